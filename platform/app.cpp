@@ -1,0 +1,34 @@
+#include "platform/app.h"
+
+#include "platform/profile.h"
+#include "platform/strings.h"
+
+#include <clocale>
+
+namespace kv {
+
+void InitProgram(const QString& program, const QString& profile)
+{
+    // Qt's application object adopts the desktop locale; files, operands,
+    // device jobs and SQL must never get decimal commas.
+    std::setlocale(LC_NUMERIC, "C");
+    SetStringTableProgram(program);
+    SetProfileProgram(profile);
+}
+
+} // namespace kv
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace kv {
+
+void ArmTestExit()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("KROVETA_TEST_EXIT_MS", &ok);
+    if (ok && ms >= 0)
+        QTimer::singleShot(ms, qApp, &QCoreApplication::quit);
+}
+
+} // namespace kv

@@ -1,0 +1,14 @@
+#include "platform/app.h"
+#include "platform/messages.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    kv::InitProgram(QStringLiteral("devirevorav"), QStringLiteral("Devirevorav"));
+    kv::InstallMessageService(std::make_unique<kv::RecordingMessageService>());
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
