@@ -1,0 +1,22 @@
+#pragma once
+// The suite's fixed 8-bit code pages: Windows-1251 for texts stored in 8-bit
+// form and for the clipboard, CP866 for files of the older DOS version.
+// Independent of the process locale. A character without an 8-bit form
+// becomes '?' (one '?' for a character outside the basic plane). Every byte
+// has a character, so bytes survive a round trip unchanged. The pointer
+// forms read length bytes, or up to the first zero byte when length < 0.
+
+#include <QByteArray>
+#include <QString>
+
+namespace kv {
+
+QByteArray ToCp1251(const QString& text);
+QString FromCp1251(const QByteArray& bytes);
+QString FromCp1251(const char* bytes, qsizetype length);
+
+QByteArray ToCp866(const QString& text);
+QString FromCp866(const QByteArray& bytes);
+QString FromCp866(const char* bytes, qsizetype length);
+
+} // namespace kv
