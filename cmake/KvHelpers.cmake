@@ -30,6 +30,7 @@ function(kv_add_test name)
     target_link_libraries(${name} PRIVATE ${A_LIBS} kv_testmain GTest::gtest)
   endif()
   target_compile_definitions(${name} PRIVATE KV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/platform/testmain/gtest_qt.h)
   add_test(NAME ${name} COMMAND ${name})
   set(home ${CMAKE_BINARY_DIR}/testhome/${name})
   set_tests_properties(${name} PROPERTIES
