@@ -1,0 +1,561 @@
+#include "platform/archive.h"
+
+#include "platform/codepage.h"
+
+#include <QFileDevice>
+#include <QIODevice>
+#include <QtEndian>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// Object tags.
+constexpr uint16_t kNullTag = 0;
+constexpr uint16_t kNewClassTag = 0xFFFF;
+constexpr uint16_t kClassTag = 0x8000;
+constexpr uint16_t kBigObjectTag = 0x7FFF;
+constexpr uint32_t kBigClassTag = 0x80000000u;
+// Indexes stay well below the class bit of the big form.
+constexpr uint32_t kMaxMapCount = 0x3FFFFFFE;
+
+// String length forms.
+constexpr uint8_t kLenByteEscape = 0xFF;
+constexpr uint16_t kUnicodeMarker = 0xFFFE;
+constexpr uint16_t kLenWordEscape = 0xFFFF;
+constexpr uint32_t kLenDwordEscape = 0xFFFFFFFFu;
+
+// Reads and writes move through the device in pieces of at most this size.
+constexpr qint64 kChunk = qint64(1) << 20;
+
+} // namespace
+
+CArchive::CArchive(QIODevice* device, Mode mode, const QString& fileName)
+    : m_device(device), m_mode(mode), m_fileName(fileName)
+{
+    if (!device)
+        throw CInvalidArgException();
+    if (m_fileName.isEmpty()) {
+        if (auto* file = qobject_cast<QFileDevice*>(device))
+            m_fileName = file->fileName();
+    }
+    if (mode == load)
+        m_loadMap.resize(1);
+}
+
+CArchive::~CArchive() = default;
+
+void CArchive::ThrowArchive(int cause) const
+{
+    throw CArchiveException(cause, m_fileName);
+}
+
+void CArchive::requireLoading() const
+{
+    if (!IsLoading())
+        ThrowArchive(CArchiveException::writeOnly);
+}
+
+void CArchive::requireStoring() const
+{
+    if (!IsStoring())
+        ThrowArchive(CArchiveException::readOnly);
+}
+
+// ---------------------------------------------------------------- raw bytes
+
+unsigned CArchive::Read(void* buffer, unsigned count)
+{
+    requireLoading();
+    char* out = static_cast<char*>(buffer);
+    unsigned done = 0;
+    while (done < count) {
+        const qint64 n = m_device->read(out + done, count - done);
+        if (n < 0) {
+            if (m_device->atEnd())
+                break;
+            throw CFileException(CFileException::genericException, m_fileName, m_device->errorString());
+        }
+        if (n == 0)
+            break;
+        done += unsigned(n);
+    }
+    return done;
+}
+
+void CArchive::ReadExact(void* buffer, unsigned count)
+{
+    if (Read(buffer, count) != count)
+        ThrowArchive(CArchiveException::endOfFile);
+}
+
+void CArchive::Write(const void* buffer, unsigned count)
+{
+    requireStoring();
+    writeBlock(static_cast<const char*>(buffer), count);
+}
+
+void CArchive::writeBlock(const char* data, qint64 bytes)
+{
+    requireStoring();
+    while (bytes > 0) {
+        const qint64 piece = std::min(bytes, kChunk);
+        const qint64 n = m_device->write(data, piece);
+        if (n != piece) {
+            int cause = CFileException::genericException;
+            if (auto* file = qobject_cast<QFileDevice*>(m_device);
+                file && file->error() == QFileDevice::ResourceError)
+                cause = CFileException::diskFull;
+            throw CFileException(cause, m_fileName, m_device->errorString());
+        }
+        data += piece;
+        bytes -= piece;
+    }
+}
+
+QByteArray CArchive::readBlock(uint64_t bytes)
+{
+    CheckBytesLeft(bytes);
+    QByteArray out;
+    if (!m_device->isSequential())
+        out.reserve(qsizetype(bytes));
+    // A sequential device cannot say how much is left: the buffer grows
+    // only as the data really arrives.
+    while (bytes > 0) {
+        const qint64 piece = std::min<uint64_t>(bytes, kChunk);
+        const qsizetype at = out.size();
+        out.resize(at + piece);
+        ReadExact(out.data() + at, unsigned(piece));
+        bytes -= uint64_t(piece);
+    }
+    return out;
+}
+
+qint64 CArchive::BytesLeft() const
+{
+    if (!IsLoading())
+        return 0;
+    if (m_device->isSequential())
+        return std::numeric_limits<qint64>::max();
+    return std::max<qint64>(0, m_device->size() - m_device->pos());
+}
+
+void CArchive::CheckBytesLeft(uint64_t bytes) const
+{
+    if (bytes > uint64_t(BytesLeft()))
+        ThrowArchive(CArchiveException::endOfFile);
+}
+
+void CArchive::Flush()
+{
+    if (!IsStoring())
+        return;
+    if (auto* file = qobject_cast<QFileDevice*>(m_device); file && !file->flush())
+        throw CFileException(CFileException::genericException, m_fileName, file->errorString());
+}
+
+// ---------------------------------------------------------------- numbers
+
+template <class T>
+CArchive& CArchive::writeValue(T v)
+{
+    static_assert(std::is_integral_v<T> && sizeof(T) <= 8);
+    const T le = qToLittleEndian(v);
+    writeBlock(reinterpret_cast<const char*>(&le), sizeof le);
+    return *this;
+}
+
+template <class T>
+CArchive& CArchive::readValue(T& v)
+{
+    static_assert(std::is_integral_v<T> && sizeof(T) <= 8);
+    requireLoading();
+    T le;
+    ReadExact(&le, sizeof le);
+    v = qFromLittleEndian(le);
+    return *this;
+}
+
+CArchive& CArchive::operator<<(signed char v) { return writeValue(uint8_t(v)); }
+CArchive& CArchive::operator<<(unsigned char v) { return writeValue(uint8_t(v)); }
+CArchive& CArchive::operator<<(char v) { return writeValue(uint8_t(v)); }
+CArchive& CArchive::operator<<(short v) { return writeValue(uint16_t(v)); }
+CArchive& CArchive::operator<<(unsigned short v) { return writeValue(uint16_t(v)); }
+CArchive& CArchive::operator<<(int v) { return writeValue(uint32_t(v)); }
+CArchive& CArchive::operator<<(unsigned int v) { return writeValue(uint32_t(v)); }
+CArchive& CArchive::operator<<(long long v) { return writeValue(uint64_t(v)); }
+CArchive& CArchive::operator<<(unsigned long long v) { return writeValue(uint64_t(v)); }
+CArchive& CArchive::operator<<(float v) { return writeValue(std::bit_cast<uint32_t>(v)); }
+CArchive& CArchive::operator<<(double v) { return writeValue(std::bit_cast<uint64_t>(v)); }
+CArchive& CArchive::operator<<(bool v) { return writeValue(uint8_t(v ? 1 : 0)); }
+CArchive& CArchive::operator<<(char16_t v) { return writeValue(uint16_t(v)); }
+
+template <class Stored, class T>
+static void fromStored(CArchive& ar, T& v)
+{
+    Stored s;
+    ar >> s;
+    if constexpr (std::is_floating_point_v<T>)
+        v = std::bit_cast<T>(s);
+    else
+        v = T(s);
+}
+
+CArchive& CArchive::operator>>(unsigned char& v) { return readValue(v); }
+CArchive& CArchive::operator>>(unsigned short& v) { return readValue(v); }
+CArchive& CArchive::operator>>(unsigned int& v) { return readValue(v); }
+CArchive& CArchive::operator>>(unsigned long long& v) { return readValue(v); }
+CArchive& CArchive::operator>>(signed char& v) { fromStored<unsigned char>(*this, v); return *this; }
+CArchive& CArchive::operator>>(char& v) { fromStored<unsigned char>(*this, v); return *this; }
+CArchive& CArchive::operator>>(short& v) { fromStored<unsigned short>(*this, v); return *this; }
+CArchive& CArchive::operator>>(int& v) { fromStored<unsigned int>(*this, v); return *this; }
+CArchive& CArchive::operator>>(long long& v) { fromStored<unsigned long long>(*this, v); return *this; }
+CArchive& CArchive::operator>>(float& v) { fromStored<unsigned int>(*this, v); return *this; }
+CArchive& CArchive::operator>>(double& v) { fromStored<unsigned long long>(*this, v); return *this; }
+CArchive& CArchive::operator>>(char16_t& v) { fromStored<unsigned short>(*this, v); return *this; }
+
+CArchive& CArchive::operator>>(bool& v)
+{
+    uint8_t b;
+    readValue(b);
+    v = b != 0;
+    return *this;
+}
+
+// ---------------------------------------------------------------- strings
+
+void CArchive::writeStringLength(uint64_t length, bool unicode)
+{
+    if (unicode) {
+        *this << kLenByteEscape;
+        *this << kUnicodeMarker;
+    }
+    if (length < kLenByteEscape) {
+        *this << uint8_t(length);
+        return;
+    }
+    *this << kLenByteEscape;
+    if (length < kUnicodeMarker) {
+        *this << uint16_t(length);
+        return;
+    }
+    *this << kLenWordEscape;
+    if (length < kLenDwordEscape) {
+        *this << uint32_t(length);
+        return;
+    }
+    *this << kLenDwordEscape;
+    *this << static_cast<unsigned long long>(length);
+}
+
+uint64_t CArchive::readStringLength(bool& unicode)
+{
+    unicode = false;
+    uint8_t b;
+    *this >> b;
+    if (b < kLenByteEscape)
+        return b;
+    uint16_t w;
+    *this >> w;
+    if (w == kUnicodeMarker) {
+        // The UTF-16 marker; the length forms start again after it.
+        unicode = true;
+        *this >> b;
+        if (b < kLenByteEscape)
+            return b;
+        *this >> w;
+    }
+    if (w < kLenWordEscape)
+        return w;
+    uint32_t d;
+    *this >> d;
+    if (d < kLenDwordEscape)
+        return d;
+    unsigned long long q;
+    *this >> q;
+    return q;
+}
+
+void CArchive::WriteStringW(const QString& s)
+{
+    requireStoring();
+    writeStringLength(uint64_t(s.size()), true);
+    if constexpr (std::endian::native == std::endian::little) {
+        writeBlock(reinterpret_cast<const char*>(s.utf16()), qint64(s.size()) * 2);
+    } else {
+        for (QChar c : s)
+            *this << char16_t(c.unicode());
+    }
+}
+
+void CArchive::WriteStringA(const QString& s)
+{
+    requireStoring();
+    const QByteArray bytes = kv::ToCp1251(s);
+    writeStringLength(uint64_t(bytes.size()), false);
+    writeBlock(bytes.constData(), bytes.size());
+}
+
+QString CArchive::ReadString()
+{
+    requireLoading();
+    bool unicode = false;
+    const uint64_t length = readStringLength(unicode);
+    if (!unicode)
+        return kv::FromCp1251(readBlock(length));
+    if (length > std::numeric_limits<uint64_t>::max() / 2)
+        ThrowArchive(CArchiveException::endOfFile);
+    const QByteArray bytes = readBlock(length * 2);
+    QString s(qsizetype(length), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(s.data());
+    for (qsizetype i = 0; i < qsizetype(length); ++i)
+        out[i] = char16_t(qFromLittleEndian<quint16>(bytes.constData() + 2 * i));
+    return s;
+}
+
+CArchive& CArchive::operator<<(const QString& s)
+{
+    WriteStringW(s);
+    return *this;
+}
+
+CArchive& CArchive::operator>>(QString& s)
+{
+    s = ReadString();
+    return *this;
+}
+
+// ---------------------------------------------------------------- counts
+
+void CArchive::WriteCount(uint64_t count)
+{
+    requireStoring();
+    if (count < 0xFFFF) {
+        *this << uint16_t(count);
+        return;
+    }
+    *this << uint16_t(0xFFFF);
+    if (count < 0xFFFFFFFFu) {
+        *this << uint32_t(count);
+        return;
+    }
+    *this << uint32_t(0xFFFFFFFFu);
+    *this << static_cast<unsigned long long>(count);
+}
+
+uint64_t CArchive::ReadCount(unsigned elementBytes)
+{
+    requireLoading();
+    uint64_t count;
+    uint16_t w;
+    *this >> w;
+    if (w < 0xFFFF) {
+        count = w;
+    } else {
+        uint32_t d;
+        *this >> d;
+        if (d < 0xFFFFFFFFu) {
+            count = d;
+        } else {
+            unsigned long long q;
+            *this >> q;
+            count = q;
+        }
+    }
+    if (elementBytes > 0 && count > uint64_t(BytesLeft()) / elementBytes)
+        ThrowArchive(CArchiveException::endOfFile);
+    return count;
+}
+
+// ---------------------------------------------------------------- objects
+
+uint32_t CArchive::nextIndex()
+{
+    if (m_mapCount >= kMaxMapCount)
+        ThrowArchive(CArchiveException::badIndex);
+    return m_mapCount++;
+}
+
+void CArchive::writeIndexTag(uint32_t index, bool isClass)
+{
+    if (index < kBigObjectTag) {
+        *this << uint16_t(isClass ? (kClassTag | index) : index);
+    } else {
+        *this << kBigObjectTag;
+        *this << uint32_t(isClass ? (kBigClassTag | index) : index);
+    }
+}
+
+void CArchive::WriteClass(const CRuntimeClass* cls)
+{
+    requireStoring();
+    if (!cls || cls->m_wSchema == 0xFFFF)
+        throw CInvalidArgException();   // could never be read back
+    if (const auto it = m_storeMap.find(cls); it != m_storeMap.end()) {
+        writeIndexTag(it->second, true);
+        return;
+    }
+    const size_t nameLength = std::strlen(cls->m_lpszClassName);
+    if (nameLength > 0xFFFF)
+        throw CInvalidArgException();
+    *this << kNewClassTag;
+    *this << uint16_t(cls->m_wSchema & ~KV_VERSIONABLE_SCHEMA);
+    *this << uint16_t(nameLength);
+    writeBlock(cls->m_lpszClassName, qint64(nameLength));
+    m_storeMap.emplace(cls, nextIndex());
+}
+
+void CArchive::WriteObject(const CObject* obj)
+{
+    requireStoring();
+    if (!obj) {
+        *this << kNullTag;
+        return;
+    }
+    if (const auto it = m_storeMap.find(obj); it != m_storeMap.end()) {
+        writeIndexTag(it->second, false);
+        return;
+    }
+    // The class takes its index before the object.
+    WriteClass(obj->GetRuntimeClass());
+    m_storeMap.emplace(obj, nextIndex());
+    // Serialize is not const, but storing leaves the object as it is.
+    const_cast<CObject*>(obj)->Serialize(*this);
+}
+
+uint32_t CArchive::readTag(bool& newClass)
+{
+    uint16_t w;
+    *this >> w;
+    newClass = w == kNewClassTag;
+    if (newClass)
+        return 0;
+    if (w == kBigObjectTag) {
+        uint32_t d;
+        *this >> d;
+        return d;
+    }
+    return (uint32_t(w & kClassTag) << 16) | uint32_t(w & ~kClassTag);
+}
+
+const CRuntimeClass* CArchive::readClassTag(bool newClass, uint32_t tag, unsigned& schema)
+{
+    if (!newClass) {
+        const uint32_t index = tag & ~kBigClassTag;
+        if (index == 0 || index >= m_loadMap.size() || !m_loadMap[index].cls || m_loadMap[index].obj)
+            ThrowArchive(CArchiveException::badIndex);
+        schema = m_loadMap[index].schema;
+        return m_loadMap[index].cls;
+    }
+    uint16_t storedSchema;
+    uint16_t nameLength;
+    *this >> storedSchema >> nameLength;
+    const QByteArray name = readBlock(nameLength);
+    const CRuntimeClass* cls = CRuntimeClass::FromName(QString::fromLatin1(name));
+    if (!cls)
+        ThrowArchive(CArchiveException::badClass);
+    const unsigned classSchema = cls->m_wSchema & ~KV_VERSIONABLE_SCHEMA;
+    if (storedSchema != classSchema && !(cls->m_wSchema & KV_VERSIONABLE_SCHEMA))
+        ThrowArchive(CArchiveException::badSchema);
+    schema = storedSchema;
+    nextIndex();
+    m_loadMap.push_back({cls, nullptr, schema});
+    return cls;
+}
+
+const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* expected, unsigned* schema)
+{
+    requireLoading();
+    bool newClass = false;
+    const uint32_t tag = readTag(newClass);
+    if (!newClass && !(tag & kBigClassTag))
+        ThrowArchive(CArchiveException::badIndex);   // an object where a class belongs
+    unsigned stored = 0;
+    const CRuntimeClass* cls = readClassTag(newClass, tag, stored);
+    if (expected && !cls->IsDerivedFrom(expected))
+        ThrowArchive(CArchiveException::badClass);
+    if (schema)
+        *schema = stored;
+    else
+        m_nObjectSchema = stored;
+    return cls;
+}
+
+CObject* CArchive::ReadObject(const CRuntimeClass* expected)
+{
+    requireLoading();
+    bool newClass = false;
+    const uint32_t tag = readTag(newClass);
+    if (!newClass && !(tag & kBigClassTag)) {
+        // Null or an object read before.
+        if (tag == kNullTag)
+            return nullptr;
+        if (tag >= m_loadMap.size() || !m_loadMap[tag].obj)
+            ThrowArchive(CArchiveException::badIndex);
+        CObject* obj = m_loadMap[tag].obj;
+        if (expected && !obj->IsKindOf(expected))
+            ThrowArchive(CArchiveException::badClass);
+        return obj;
+    }
+
+    unsigned schema = 0;
+    const CRuntimeClass* cls = readClassTag(newClass, tag, schema);
+    if (expected && !cls->IsDerivedFrom(expected))
+        ThrowArchive(CArchiveException::badClass);
+    std::unique_ptr<CObject> obj(cls->CreateObject());
+    if (!obj)
+        ThrowArchive(CArchiveException::badClass);
+
+    // Mapped before its data, so that what it contains can refer back to it.
+    nextIndex();
+    const size_t index = m_loadMap.size();
+    m_loadMap.push_back({cls, obj.get(), schema});
+
+    const unsigned savedSchema = m_nObjectSchema;
+    m_nObjectSchema = schema;
+    try {
+        obj->Serialize(*this);
+    } catch (...) {
+        m_nObjectSchema = savedSchema;
+        // The object dies here; it and whatever was read inside it must not
+        // be reachable through the map any more.
+        for (size_t i = index; i < m_loadMap.size(); ++i) {
+            if (m_loadMap[i].obj)
+                m_loadMap[i] = LoadEntry();
+        }
+        throw;
+    }
+    m_nObjectSchema = savedSchema;
+    return obj.release();
+}
+
+void CArchive::SerializeClass(const CRuntimeClass* cls)
+{
+    if (IsStoring())
+        WriteClass(cls);
+    else
+        ReadClass(cls);
+}
+
+unsigned CArchive::GetObjectSchema()
+{
+    const unsigned schema = m_nObjectSchema;
+    m_nObjectSchema = 0xFFFFFFFFu;
+    return schema;
+}
+
+void CArchive::MapObject(const CObject* obj)
+{
+    if (!obj)
+        return;
+    if (IsStoring()) {
+        if (!m_storeMap.contains(obj))
+            m_storeMap.emplace(obj, nextIndex());
+        return;
+    }
+    nextIndex();
+    m_loadMap.push_back({obj->GetRuntimeClass(), const_cast<CObject*>(obj), 0});
+}

@@ -1,0 +1,171 @@
+#pragma once
+// Binary archive with the framework's stored bytes: little-endian numbers,
+// strings in 8-bit (Windows-1251) or UTF-16LE form with the 1/3/7-byte
+// length forms, WORD/DWORD counts, and objects tagged with their class.
+//
+// Ownership when loading: the caller owns every object ReadObject returns
+// (a back reference returns the same pointer again: the reader decides who
+// deletes it). When an exception leaves the Serialize of an object being
+// read, ReadObject deletes that object and forgets it and every object
+// read after it, so later back references to them fail with badIndex
+// instead of reaching freed memory; objects read inside the failed one and
+// returned to it belong to that object's destructor. The archive never
+// deletes an object it has returned, and holds none once destroyed. After
+// a failure the stream stands wherever it stopped: callers give the load up.
+
+#include "platform/cobject.h"
+#include "platform/exceptions.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class QIODevice;
+
+class CArchive
+{
+public:
+    enum Mode { store = 0, load = 1 };
+
+    // The archive reads from or writes to an open device it does not own.
+    CArchive(QIODevice* device, Mode mode, const QString& fileName = QString());
+    ~CArchive();
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
+
+    bool IsLoading() const { return m_mode == load; }
+    bool IsStoring() const { return m_mode == store; }
+    QIODevice* GetFile() const { return m_device; }
+    const QString& GetFileName() const { return m_fileName; }
+
+    // Raw bytes. Read returns how many bytes were read (fewer at the end);
+    // ReadExact throws the end-of-file archive exception instead.
+    unsigned Read(void* buffer, unsigned count);
+    void ReadExact(void* buffer, unsigned count);
+    void Write(const void* buffer, unsigned count);
+    // Bytes left before the end of a loading archive (for size checks);
+    // a sequential device reports the largest qint64 (not known).
+    qint64 BytesLeft() const;
+    // Throws the end-of-file archive exception when fewer bytes are left.
+    void CheckBytesLeft(uint64_t bytes) const;
+    void Flush();
+
+    // Fixed sizes as stored: BYTE, WORD, 4-byte int (LONG), 8-byte long long.
+    // `long` is 8 bytes here but 4 in the stored forms, so it is refused:
+    // cast to int32_t or long long on purpose.
+    CArchive& operator<<(signed char v);
+    CArchive& operator<<(unsigned char v);
+    CArchive& operator<<(char v);
+    CArchive& operator<<(short v);
+    CArchive& operator<<(unsigned short v);
+    CArchive& operator<<(int v);
+    CArchive& operator<<(unsigned int v);
+    CArchive& operator<<(long long v);
+    CArchive& operator<<(unsigned long long v);
+    CArchive& operator<<(float v);
+    CArchive& operator<<(double v);
+    CArchive& operator<<(bool v);          // one byte
+    CArchive& operator<<(char16_t v);      // one UTF-16 unit, two bytes
+    CArchive& operator<<(wchar_t v) = delete;   // 4 bytes here, 2 stored
+    CArchive& operator<<(long v) = delete;
+    CArchive& operator<<(unsigned long v) = delete;
+    CArchive& operator<<(const char* v) = delete;
+    CArchive& operator<<(const void* v) = delete;
+
+    CArchive& operator>>(signed char& v);
+    CArchive& operator>>(unsigned char& v);
+    CArchive& operator>>(char& v);
+    CArchive& operator>>(short& v);
+    CArchive& operator>>(unsigned short& v);
+    CArchive& operator>>(int& v);
+    CArchive& operator>>(unsigned int& v);
+    CArchive& operator>>(long long& v);
+    CArchive& operator>>(unsigned long long& v);
+    CArchive& operator>>(float& v);
+    CArchive& operator>>(double& v);
+    CArchive& operator>>(bool& v);
+    CArchive& operator>>(char16_t& v);
+    CArchive& operator>>(wchar_t& v) = delete;
+    CArchive& operator>>(long& v) = delete;
+    CArchive& operator>>(unsigned long& v) = delete;
+
+    // Strings. operator<< writes the UTF-16 form; WriteStringA the 8-bit
+    // Windows-1251 form. Reading accepts either form.
+    CArchive& operator<<(const QString& s);
+    CArchive& operator>>(QString& s);
+    void WriteStringW(const QString& s);
+    void WriteStringA(const QString& s);
+    QString ReadString();
+
+    // Element counts: WORD below 0xFFFF, else 0xFFFF and a DWORD (from
+    // 0xFFFFFFFF on: DWORD 0xFFFFFFFF and a QWORD). With elementBytes, a
+    // count whose elements cannot fit in the rest of the archive throws
+    // endOfFile before the caller allocates anything for them.
+    void WriteCount(uint64_t count);
+    uint64_t ReadCount(unsigned elementBytes = 0);
+
+    // Objects with their class: new-class tag, class and object back
+    // references, null; one index map for classes and objects. Storing an
+    // object of a class that is not serialisable throws CInvalidArgException.
+    void WriteObject(const CObject* obj);
+    // Reads an object of `expected` or a class derived from it (null: any
+    // class); a class outside that tree throws badClass, an unknown or not
+    // creatable class badClass, a stored schema other than the class's
+    // badSchema (unless the class is versionable), a short archive
+    // endOfFile. The caller owns the result (see above). A back reference
+    // returns the object already read.
+    CObject* ReadObject(const CRuntimeClass* expected);
+    void WriteClass(const CRuntimeClass* cls);
+    const CRuntimeClass* ReadClass(const CRuntimeClass* expected = nullptr, unsigned* schema = nullptr);
+    void SerializeClass(const CRuntimeClass* cls);
+
+    // Schema of the object being loaded (for a versionable class the stored
+    // one); 0xFFFFFFFF once read.
+    unsigned GetObjectSchema();
+    void SetObjectSchema(unsigned schema) { m_nObjectSchema = schema; }
+
+    // Makes an object known to the map without storing it (for references
+    // to objects that the reader recreates itself).
+    void MapObject(const CObject* obj);
+
+    // Free for the owner of the archive (the document being read or written).
+    void* m_pDocument = nullptr;
+
+private:
+    [[noreturn]] void ThrowArchive(int cause) const;
+    template <class T> CArchive& writeValue(T v);
+    template <class T> CArchive& readValue(T& v);
+    uint64_t readStringLength(bool& unicode);
+    void writeStringLength(uint64_t length, bool unicode);
+    QByteArray readBlock(uint64_t bytes);
+    void writeBlock(const char* data, qint64 bytes);
+    void requireLoading() const;
+    void requireStoring() const;
+    uint32_t readTag(bool& newClass);
+    void writeIndexTag(uint32_t index, bool isClass);
+    const CRuntimeClass* readClassTag(bool newClass, uint32_t tag, unsigned& schema);
+    uint32_t nextIndex();
+
+    QIODevice* m_device;
+    Mode m_mode;
+    QString m_fileName;
+    unsigned m_nObjectSchema = 0xFFFFFFFFu;
+
+    // Storing: pointer (class or object) to index. Loading: index to entry
+    // (a class with the schema stored for it, an object, or a forgotten one).
+    std::unordered_map<const void*, uint32_t> m_storeMap;
+    struct LoadEntry
+    {
+        const CRuntimeClass* cls = nullptr;
+        CObject* obj = nullptr;
+        unsigned schema = 0;
+    };
+    std::vector<LoadEntry> m_loadMap;   // index 0 unused (null tag)
+    uint32_t m_mapCount = 1;            // next index
+};
+
+// An object pointer is stored with its class (WriteObject).
+inline CArchive& operator<<(CArchive& ar, const CObject* obj) { ar.WriteObject(obj); return ar; }
