@@ -45,13 +45,14 @@ endfunction()
 
 # kv_subsystem(<folder> [SHARED <target>] [LIBS ...] [UI_LIBS ...] [TEST_LIBS ...])
 # The library of a subsystem folder from its sources: <folder>/*.cpp gives
-# kv_<folder> (or the SHARED target name), <folder>/ui/*.cpp gives
+# kv_<folder> (or the SHARED target name; main.cpp, a program's entry, is left out), <folder>/ui/*.cpp gives
 # kv_<folder>_ui (Qt Widgets), tests/*_test.cpp the headless test
 # <folder>_tests and tests/ui/*_test.cpp the window test <folder>_ui_tests.
 function(kv_subsystem folder)
   cmake_parse_arguments(A "" "SHARED" "LIBS;UI_LIBS;TEST_LIBS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   file(GLOB core CONFIGURE_DEPENDS ${dir}/*.cpp)
+  list(FILTER core EXCLUDE REGEX "/main\\.cpp$")   # a program's entry point
   file(GLOB ui CONFIGURE_DEPENDS ${dir}/ui/*.cpp)
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/tests/*_test.cpp)
   file(GLOB uitests CONFIGURE_DEPENDS ${dir}/tests/ui/*_test.cpp)
