@@ -1,0 +1,64 @@
+#pragma once
+// The one optional index of a data set: a field's integer or text value
+// mapped to a record. A key maps to one record (the last one inserted);
+// commented records are never inserted.
+
+#include "platform/cobject.h"
+#include "tabulon/tabulondefs.h"
+
+#include <QHash>
+#include <QString>
+
+class CICField;
+class CICVariant;
+
+class CICDataIndex : public CObject
+{
+    KV_DECLARE_DYNCREATE(CICDataIndex)
+public:
+    CICDataIndex() = default;
+    ~CICDataIndex() override = default;
+
+    virtual void InsertRecordInfo(BYTE* record);
+    virtual void DeleteRecordInfo(BYTE* record);
+    virtual void InitData();
+    virtual BYTE* FindRecord(const CICVariant* value);
+
+    void SetField(CICField* field) { m_pIndexField = field; }
+    CICField* GetField() const { return m_pIndexField; }
+    // Empties the map and inserts every record of the field's data set.
+    void RefreshData();
+
+protected:
+    static bool IsComment(const BYTE* record);
+
+    CICField* m_pIndexField = nullptr;
+};
+
+class CICDataIndexInt : public CICDataIndex
+{
+    KV_DECLARE_DYNCREATE(CICDataIndexInt)
+public:
+    void InsertRecordInfo(BYTE* record) override;
+    void DeleteRecordInfo(BYTE* record) override;
+    void InitData() override;
+    BYTE* FindRecord(const CICVariant* value) override;
+
+private:
+    QHash<int, BYTE*> m_map;
+};
+
+class CICDataIndexString : public CICDataIndex
+{
+    KV_DECLARE_DYNCREATE(CICDataIndexString)
+public:
+    void InsertRecordInfo(BYTE* record) override;
+    void DeleteRecordInfo(BYTE* record) override;
+    void InitData() override;
+    BYTE* FindRecord(const CICVariant* value) override;
+    // Walks the entries; no visible effect.
+    void TraceIndex() const;
+
+private:
+    QHash<QString, BYTE*> m_map;
+};

@@ -1,0 +1,363 @@
+#pragma once
+// The in-memory table most tables of the suite derive from: fixed-layout
+// records described by fields, a current record with editing states, hooks
+// around every change, undo and redo, one optional index, filters, folders,
+// messages to bound windows and an archive form.
+//
+// A record is one block: a 32-bit row index (always equal to the record's
+// row), a state byte, then per field an info byte and the field's data.
+// Record blocks keep their address while the record lives; undo keeps a
+// deleted record's block alive so that taking the delete back restores the
+// same record.
+
+#include "platform/cobject.h"
+#include "tabulon/tabulondefs.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+class CArchive;
+class CICDataIndex;
+class CICDataSetControl;
+class CICDataSetFilter;
+class CICField;
+class CICFieldRecordRef;
+class CICRollbackInfo;
+class CICVariant;
+struct TranslateTrio;
+
+class CICDataSet : public CObject
+{
+    KV_DECLARE_SERIAL(CICDataSet)
+public:
+    static const int m_nRecordStateInfoSize;   // 1: the state byte
+    static const int m_nRecordInfoSize;        // row index + state byte
+
+    // Restores a state outside the data set on undo: called with -1 and the
+    // data block saved with the step.
+    using RollbackFunction = std::function<void(CObject*, int, BYTE*)>;
+
+    CICDataSet();
+    ~CICDataSet() override;
+    CICDataSet(const CICDataSet&) = delete;
+    CICDataSet& operator=(const CICDataSet&) = delete;
+
+    // The archive: a "2001" tag with the version, then the body.
+    void Serialize(CArchive& ar) override;
+
+    // Hooks, in the order programs override them.
+    virtual void OnSetModified();
+    virtual int CanSortByClickFixRowInDbGrid();
+    virtual void OnClearModified();
+    virtual void ReloadParams();
+    virtual uint32_t GetRecColor(int row, int column);
+    virtual void BeforeRecInfoChange(int row, BYTE newState);
+    virtual void SerializeReal(CArchive& ar);
+    virtual void BeforeDelete();
+    virtual void AfterDelete();
+    virtual void BeforeEdit();
+    virtual void BeforeInsert(int row);
+    virtual void AfterPost(eDSState posted);
+    virtual void BeforePost(eDSState pending);
+    virtual int IsCellEditable(int row, int column);
+    virtual int CanEditRecord(int row);
+    virtual int CanDeleteRecord(int row);
+    virtual int CanInsertRecord(int row);
+    virtual int CanAppendRecord();
+    virtual void OnChangeRecord();
+    virtual int LocateByFieldValue(CICField* field, const CICVariant* value, int flag);
+    virtual int LocateByFieldValue(int field, const CICVariant* value, int flag);
+    virtual int LocateByFieldValueBack(int field, const CICVariant* value, int flag);
+    virtual int LocateByFieldValueBack(CICField* field, const CICVariant* value, int flag);
+    virtual int LocateByFieldValueFiltered(CICField* field, const CICVariant* value, int flag);
+    virtual int LocateByFieldValueFiltered(int field, const CICVariant* value, int flag);
+    virtual int LocateByFieldValueBackFiltered(int field, const CICVariant* value, int flag);
+    virtual int LocateByFieldValueBackFiltered(CICField* field, const CICVariant* value, int flag);
+    virtual int IsEqualTo(CICDataSet* other);
+    virtual void CallSelectList(const QString& text);
+
+    // Fields. The data set owns its fields.
+    CICField* AddField(CICField* field);
+    void AddFieldDynamic(CICField* field);
+    void DelField(int position);
+    void CalcRecordSize();
+    CICField* GetField(int position) const;
+    CICField* GetFieldByName(const QString& name) const;
+    int GetNumFields() const { return int(m_arFields.size()); }
+    int HaveField(CICField* field) const;
+    int GetNumVisibleFields() const;
+    int GetWidthVisibleFields() const;
+    int GetRecordSize() const { return m_nRecordSize; }
+
+    // Records.
+    void CreateData(int count);
+    void RecreateData(int count);
+    BYTE* InsertRecordPtr(int row, BYTE* record);
+    void DeleteRecordPtr(int row, int free);
+    void ChangeRecordPointers(int a, int b);
+    void FreeAllFieldPointers();
+    void FreeAllData();
+    BYTE* GetRecordPtr(int row) const;
+    BYTE GetRecordInfo(int row) const;
+    BYTE* GetCurRecordPtr() const;
+    BYTE GetCurRecordInfo() const;
+    int GetRecordRowNum(const BYTE* record) const;
+    QString GetRowNum(BYTE* record);
+    int GetNumRecords() const;
+    int GetNumSerializableRecords() const;
+    void SetNumSerializableRecords(int count) { m_nNumSerializableRecords = count; }
+    void SetData(int row, int column, const CICVariant* value);
+    void GetData(int row, int column, CICVariant* value);
+    void SetReadOnly(int readOnly) { m_bReadOnly = readOnly; }
+    int GetReadOnly() const { return m_bReadOnly; }
+    int GetModified() const { return m_bModified; }
+    void SetModified();
+    void ClearModified();
+    eDSState GetState() const { return m_eState; }
+    void SetStateBrowse() { m_eState = dsBrowse; }
+    void SetStateFlat() { m_eState = dsFlat; }
+    int GetCurRecord() const { return m_nCurRecord; }
+    BYTE* GetOldRecordPtr() const { return m_eState == dsEdit ? m_pOldRecord : nullptr; }
+
+    // Editing.
+    void Insert();
+    void Append();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+
+    // Navigation in shown order (the active filter's, else row order).
+    void GotoRecord(int row);
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int IsFirst() const;
+    int IsLast() const;
+    int GetFirstRecord() const;
+    int GetLastRecord() const;
+    int GetLastNotNullRecord() const;
+    int GetLastNotNullRecord(CICField* field) const;
+    int GetNextShowRow(int row) const;
+    int GetPriorShowRow(int row) const;
+    int GetNumShowRecords() const;
+    int GetRecordShowNumber(int row) const;
+    int GetRecordShowNumber(const BYTE* record) const;
+    int GetRecordRealNumber(int position) const;
+
+    // Filters. Added filters are owned; one filter at a time is active.
+    CICDataSetFilter* AddFilter(CICDataSetFilter* filter);
+    void DelFilter(int index);
+    void SetFilter(CICDataSetFilter* filter);
+    void SetFilter(int index);
+    CICDataSetFilter* GetActiveFilter() const { return m_pActiveFilter; }
+    int IsFiltered() const { return m_pActiveFilter != nullptr; }
+    int GetNumFilters() const { return int(m_arFilters.size()); }
+    CICDataSetFilter* GetFilter(int index) const;
+
+    // Bound windows.
+    void AddControl(CICDataSetControl* control);
+    void RemoveControl(CICDataSetControl* control);
+    void SendMessageToControls(unsigned message, int row, unsigned wParam);
+    void FullUpdateControls();
+    void ShowActiveRecord();
+    void UpdateControls();
+    void LockControls();
+    void UnLockControls(int full);
+    int IsLockUpdate() const { return m_bLockUpdate; }
+    void FreeControls();
+    int GetNumControls() const { return int(m_arControls.size()); }
+
+    // Undo and redo.
+    void EnableRollback(int depth);
+    void DisableRollback();
+    int IsRollbackEnabled() const { return m_bRollback; }
+    void ClearRollbackInfo();
+    void ClearRollbackTail();
+    int SetRollbackFixPoint();
+    int SaveRollbackBegin();
+    int SaveRollbackEnd();
+    void SaveRollbackFunction(CObject* object, const BYTE* data, int length, RollbackFunction function);
+    template <class T>
+    void SaveRollbackFunction(T* object, const BYTE* data, int length, void (T::*function)(int, BYTE*))
+    {
+        SaveRollbackFunction(object, data, length, [function](CObject* o, int hint, BYTE* block) {
+            (static_cast<T*>(o)->*function)(hint, block);
+        });
+    }
+    int CanUndo();
+    int CanRedo();
+    eRBType GetUndoType() const;
+    void UndoOneStep();
+    void RedoOneStep();
+    void Undo();
+    void Redo();
+    void UndoToFixPoint();
+    void RedoToFixPoint();
+    // History length and the position of the step undo would take back
+    // (-1: none).
+    int GetRollbackCount() const { return int(m_listRollback.size()); }
+    int GetRollbackPosition() const { return m_posRollback; }
+    const CICRollbackInfo* GetRollbackStep(int position) const;
+
+    // Index, locate and bulk changes by value.
+    void CreateIntIndex(CICField* field);
+    void CreateStringIndex(CICField* field);
+    CICDataIndex* GetIndex() const { return m_pIndex.get(); }
+    void RefreshIndexValue(BYTE* record);
+    void TraceIndex();
+    BYTE* FindRecByFieldValue(CICField* key, CICField* other, BYTE* record);
+    int DeleteByFieldValue(CICField* field, const CICVariant* value);
+    int UpdateByFieldValue(CICField* field, const CICVariant* match, const CICVariant* value);
+
+    // Record marks.
+    void CommentRecord(int row);
+    void CommentRecord(BYTE* record);
+    void UnCommentRecord(int row);
+    void UnCommentRecord(BYTE* record);
+    void SelectRecord(int row);
+    void SelectRecord(BYTE* record);
+    void UnSelectRecord(int row);
+    void UnSelectRecord(BYTE* record);
+    void SetRecordUsed(int row, int used);
+    void MakeFolderRecord(int row);
+    void UnMakeFolderRecord(int row);
+    void SetFolderRecord(int row);
+    void CloseFolderRecord(int row);
+    void OpenFolderRecord(int row);
+    int GetIsComment(int row) const;
+    int GetIsSelected(int row) const;
+    int GetIsFolder(int row) const;
+    int GetIsFolderClosed(int row) const;
+    int GetIsUsed(int row) const;
+
+    // Folders.
+    void SetFolderField(CICFieldRecordRef* field);
+    CICFieldRecordRef* GetFolderField() const { return m_pFolderField; }
+    void SetShowFolders(int show) { m_bShowFolders = show; }
+    int GetShowFolders() const { return m_bShowFolders; }
+    int IsSupportFolder() const { return m_pFolderField != nullptr; }
+    int GetFolderRec(int row) const;
+    int GetFolderDepth(int row) const;
+    int IsFolderEmpty(int row) const;
+    int IsRecordInClosedFolder(int row) const;
+    int GetRecordFolderNumberFromStart(int row) const;
+    int AddRecToFolder(int row, int folderRow);
+    void DeleteFolder(int row);
+    int OpenAllFolders();
+    int OpenAllFoldersOfRecord(int row);
+
+    // Remembered copy range of bound grids.
+    void SetCopyRowStart(int row);
+    void SetCopyRowEnd(int row);
+    void SortCopyRowsOrder();
+    int GetCopyRowStart() const { return m_nCopyRowStart; }
+    int GetCopyRowEnd() const { return m_nCopyRowEnd; }
+
+    void MoveRecordUp();
+    void MoveRecordDown();
+
+    // Copying between data sets.
+    int InsertDataFrom(CICDataSet* source, int first, int last);
+    void MakeCopyOf(CICDataSet* source, int first, int last);
+
+    // Archive body of version 2001, both directions.
+    void Serialize2001(CArchive& ar);
+    int GetVersion() const { return m_nVersion; }
+    void SetWriteCurVersion(int write) { m_bWriteCurVersion = write; }
+    // While loading: false when an object was already given to a record.
+    bool NoteLoadedObject(const CObject* object);
+
+    // Text of the shown records: captions, tab between columns, line feed
+    // between rows.
+    QString GetShownRecordsAsText();
+    void CopyAsTextToClipboard();
+    // As 8-bit Windows-1251 text; 0 for an empty text or a failure.
+    static int PutTextToClipboard(const QString& text);
+    void BulkReplaceSymbols(const QString& from, const QString& to, CICField* field);
+    void BulkReplaceSymbols(const QList<TranslateTrio>& table, CICField* field);
+
+    // Set by the owner before storing or loading: texts as UTF-16.
+    int m_bStoreUnicode = 0;
+    int m_bLoadUnicode = 0;
+    static constexpr uint16_t m_nCurVersion = 1115;
+    static constexpr uint16_t m_nOldVersion = 1114;
+
+protected:
+    CICRollbackInfo* SaveRollbackInfo(eRBType type);
+    void CheckRollBackDepth() {}
+
+    // Record blocks: zero-filled, owned by the data set.
+    BYTE* NewRecord() const;
+    void FreeRecordValues(BYTE* record);
+    static void FreeRecordBlock(BYTE* record);
+    // Drops the step at the end of the history and what it holds.
+    void DropRollbackStep(int position);
+    // Replaces every record by count fresh ones (no hooks).
+    void ReplaceRecords(std::vector<BYTE*> records);
+    // Takes the current record out after its delete message: filters,
+    // storage, cursor (steps 8 to 11 of Delete). keep: the block survives.
+    void RemoveCurrentRecord(bool keepBlock);
+    // Re-inserts a kept record at its row (undo of a delete, redo of an
+    // insert).
+    void ReinsertRecord(int row, BYTE* record);
+    void SwapWithOldBuffer(BYTE* record, BYTE* other);
+    // Undo and redo of one step; undo: which direction the step goes.
+    void SwapRecordState(CICRollbackInfo* step);
+    void StepReinsert(CICRollbackInfo* step);
+    void StepTakeOut(CICRollbackInfo* step, bool undo);
+    void StepSwapEdit(CICRollbackInfo* step, bool undo);
+    void StepMove(CICRollbackInfo* step, bool undo);
+    void IndexInsert(BYTE* record);
+    void IndexDelete(BYTE* record);
+    void RebuildFilters();
+    void ForEachControl(const std::function<void(CICDataSetControl*)>& call);
+    // Changes a state byte through the hook, with message and index upkeep.
+    void ChangeRecordState(int row, BYTE newState, int indexChange);
+    // Sets or clears one mark unless it already is so.
+    void SetStateBit(int row, BYTE bit, bool set, int indexChange);
+    void MoveRecord(int step);
+    void CopyFieldsFrom(CICDataSet* source);
+    void AppendCopiedRows(CICDataSet* source, int first, int last);
+    void CopyRecordValues(CICDataSet* source, int sourceRow);
+    void StoreArchive2001(CArchive& ar);
+    // Walking locate in row order (back: from the last row) and in shown
+    // order.
+    int LocateWalking(CICField* field, const CICVariant* value, int flag, bool back);
+    int LocateShown(CICField* field, const CICVariant* value, int flag, bool back);
+    void ReplaceInEveryRecord(CICField* field, const std::function<QString(const QString&)>& replace);
+    void LoadArchive2001(CArchive& ar);
+
+    uint16_t m_nVersion = 0;
+    std::vector<BYTE*> m_arRecords;
+    std::vector<CICField*> m_arFields;
+    std::vector<CICDataSetFilter*> m_arFilters;
+    std::vector<CICDataSetControl*> m_arControls;
+    BYTE* m_pOldRecord = nullptr;
+    int m_nRecordSize = 0;
+    int m_nCurRecord = -1;
+    int m_nHiddenRecords = 0;
+    CICDataSetFilter* m_pActiveFilter = nullptr;
+    eDSState m_eState = dsNoData;
+    int m_bReadOnly = 0;
+    int m_bRollback = 0;
+    std::vector<std::unique_ptr<CICRollbackInfo>> m_listRollback;
+    int m_nRollbackDepth = 0;
+    int m_posRollback = -1;
+    int m_bModified = 0;
+    int m_nNumSerializableRecords = -1;
+    int m_nCopyRowStart = -1;
+    int m_nCopyRowEnd = -1;
+    int m_bWriteCurVersion = 0;
+    int m_bLockUpdate = 0;
+    CICFieldRecordRef* m_pFolderField = nullptr;
+    int m_bShowFolders = 0;
+    std::unique_ptr<CICDataIndex> m_pIndex;
+    std::unordered_set<const CObject*>* m_pLoadedObjects = nullptr;
+};

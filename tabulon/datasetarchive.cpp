@@ -1,0 +1,182 @@
+// The data set's archive form: a 9-byte tag "2001" + version + zero byte,
+// then the field descriptors and the records.
+
+#include "tabulon/dataset.h"
+
+#include "platform/archive.h"
+#include "platform/messages.h"
+#include "platform/strings.h"
+#include "tabulon/dataindex.h"
+#include "tabulon/field.h"
+
+namespace {
+
+constexpr int kTagSize = 9;
+constexpr int kTagSignature = 2001;
+
+[[noreturn]] void FormatError(const char* text)
+{
+    kv::MessageBox(QString::fromLatin1(text), kv::MsgOk);
+    throw CUserException();
+}
+
+} // namespace
+
+void CICDataSet::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        m_nVersion = m_bWriteCurVersion ? m_nCurVersion : m_nOldVersion;
+        const QByteArray tag = kv::Sprintf(QStringLiteral("%d%d"), kTagSignature, int(m_nVersion))
+                                   .toLatin1()
+                                   .leftJustified(kTagSize, '\0', true);
+        ar.Write(tag.constData(), kTagSize);
+        if (m_nVersion == m_nCurVersion)
+            SerializeReal(ar);
+        else
+            Serialize2001(ar);
+        return;
+    }
+    char tag[kTagSize];
+    ar.ReadExact(tag, kTagSize);
+    const QString text = QString::fromLatin1(tag, kTagSize);
+    const auto signature = uint16_t(kv::ParseLong(text.left(4)));
+    if (signature != kTagSignature)
+        FormatError("Invalid dataset version");
+    m_nVersion = uint16_t(kv::ParseLong(text.mid(4, 4)));
+    if (m_nVersion == m_nCurVersion)
+        SerializeReal(ar);
+    else
+        Serialize2001(ar);
+}
+
+void CICDataSet::SerializeReal(CArchive& ar)
+{
+    Serialize2001(ar);
+}
+
+void CICDataSet::Serialize2001(CArchive& ar)
+{
+    if (ar.IsStoring())
+        StoreArchive2001(ar);
+    else
+        LoadArchive2001(ar);
+}
+
+bool CICDataSet::NoteLoadedObject(const CObject* object)
+{
+    if (m_pLoadedObjects == nullptr)
+        return true;
+    return m_pLoadedObjects->insert(object).second;
+}
+
+void CICDataSet::StoreArchive2001(CArchive& ar)
+{
+    const int remembered = m_nCurRecord;
+    const int count = qMin(GetNumSerializableRecords(), int(m_arRecords.size()));
+    ar << int32_t(count);
+    for (CICField* field : m_arFields) {
+        if (field->GetFieldKind() == fkShow)
+            continue;
+        ar << field->GetFieldName();
+        ar << int32_t(field->GetArchiveSize(m_bStoreUnicode));
+        ar << int32_t(field->GetFieldKind() == fkData ? 1 : 0);
+    }
+    for (int row = 0; row < count; ++row) {
+        // Made current without hooks: saving does not move bound windows.
+        m_nCurRecord = row;
+        BYTE* record = m_arRecords[size_t(row)];
+        ar << tabulon::RecordState(record);
+        for (CICField* field : m_arFields) {
+            if (field->GetFieldKind() != fkData)
+                continue;
+            BYTE* info = field->GetInfoPtr(record);
+            if (m_bStoreUnicode)
+                *info |= FIELD_UNICODE;
+            else
+                *info &= BYTE(~FIELD_UNICODE);
+            field->Serialize(ar);
+        }
+    }
+    m_nCurRecord = remembered;
+}
+
+void CICDataSet::LoadArchive2001(CArchive& ar)
+{
+    int32_t count = 0;
+    ar >> count;
+    // Every record takes at least its state byte.
+    if (count < 0 || count > ar.BytesLeft())
+        throw CArchiveException(CArchiveException::endOfFile, ar.GetFileName());
+
+    for (CICField* field : m_arFields) {
+        if (field->GetFieldKind() == fkShow)
+            continue;
+        const QString name = ar.ReadString();
+        int32_t size = 0;
+        int32_t stored = 0;
+        ar >> size >> stored;
+        if (name != field->GetFieldName())
+            FormatError("Invalid dataset field name");
+        if (field->GetFieldType() == ftChar && !m_bLoadUnicode)
+            size *= 2;
+        if (size != field->GetArchiveSize(1) && field->GetFieldType() != ftRecordRef)
+            FormatError("Invalid dataset field size");
+        if (stored != (field->GetFieldKind() == fkData ? 1 : 0))
+            FormatError("Invalid dataset field kind");
+    }
+
+    // The records are read aside and take the old ones' place only when the
+    // whole body was read: a failed load leaves the data set as it was.
+    std::vector<BYTE*> fresh;
+    fresh.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        fresh.push_back(NewRecord());
+        tabulon::SetRecordRow(fresh.back(), i);
+    }
+    std::vector<BYTE*> old;
+    old.swap(m_arRecords);
+    m_arRecords.swap(fresh);
+    const int oldCurrent = m_nCurRecord;
+    std::unordered_set<const CObject*> loadedObjects;
+    m_pLoadedObjects = &loadedObjects;
+    try {
+        for (int row = 0; row < count; ++row) {
+            m_nCurRecord = row;
+            BYTE* record = m_arRecords[size_t(row)];
+            ar >> tabulon::RecordState(record);
+            for (CICField* field : m_arFields)
+                if (field->GetFieldKind() == fkData)
+                    field->Serialize(ar);
+        }
+    } catch (...) {
+        m_pLoadedObjects = nullptr;
+        for (BYTE* record : m_arRecords) {
+            FreeRecordValues(record);
+            FreeRecordBlock(record);
+        }
+        m_arRecords.swap(old);
+        m_nCurRecord = oldCurrent;
+        throw;
+    }
+    m_pLoadedObjects = nullptr;
+
+    std::vector<BYTE*> loaded;
+    loaded.swap(m_arRecords);
+    m_arRecords.swap(old);
+    ReplaceRecords(std::move(loaded));
+    if (m_pOldRecord == nullptr)
+        m_pOldRecord = NewRecord();
+    m_eState = dsBrowse;
+    m_nCurRecord = count - 1;
+    if (m_pIndex)
+        m_pIndex->RefreshData();
+    RebuildFilters();
+    FullUpdateControls();
+
+    if (m_arRecords.empty()) {
+        Insert();
+        Post();
+        if (m_pIndex)
+            m_pIndex->RefreshData();
+    }
+}

@@ -1,0 +1,208 @@
+// Copying records and structure between data sets.
+
+#include "tabulon/dataset.h"
+
+#include "platform/exceptions.h"
+#include "tabulon/field.h"
+#include "tabulon/fieldrecordref.h"
+#include "tabulon/variant.h"
+
+namespace {
+
+// A new field of the source's class, or of its nearest class that can be
+// created by name.
+CICField* NewFieldLike(CICField* source)
+{
+    for (const CRuntimeClass* cls = source->GetRuntimeClass(); cls != nullptr; cls = cls->m_pBaseClass) {
+        CObject* created = cls->CreateObject();
+        if (auto* field = dynamic_cast<CICField*>(created))
+            return field;
+        delete created;
+    }
+    return new CICField;
+}
+
+void CheckRows(const CICDataSet* source, int first, int last)
+{
+    for (int row = first; row <= last; ++row)
+        source->GetRecordPtr(row);
+}
+
+} // namespace
+
+void CICDataSet::CopyFieldsFrom(CICDataSet* source)
+{
+    for (int i = 0; i < source->GetNumFields(); ++i) {
+        CICField* sourceField = source->GetField(i);
+        CICField* field = NewFieldLike(sourceField);
+        field->CopyData(sourceField);
+        AddField(field);
+        if (sourceField == static_cast<CICField*>(source->GetFolderField())) {
+            auto* folderField = dynamic_cast<CICFieldRecordRef*>(field);
+            if (folderField != nullptr) {
+                SetFolderField(folderField);
+                folderField->SetRefDataSet(this);
+            }
+        }
+    }
+}
+
+void CICDataSet::CopyRecordValues(CICDataSet* source, int sourceRow)
+{
+    BYTE* sourceRecord = source->GetRecordPtr(sourceRow);
+    const int count = qMin(GetNumFields(), source->GetNumFields());
+    for (int j = 0; j < count; ++j) {
+        CICField* sourceField = source->GetField(j);
+        if (sourceField->GetFieldKind() != fkData)
+            continue;
+        CICVariant value;
+        sourceField->GetAsVariant(&value, sourceRecord);
+        if (!value.IsNull())
+            m_arFields[size_t(j)]->SetAsVariant(&value);
+    }
+    if (source->GetIsComment(sourceRow))
+        CommentRecord(m_nCurRecord);
+    else
+        UnCommentRecord(m_nCurRecord);
+    if (source->GetIsSelected(sourceRow))
+        SelectRecord(m_nCurRecord);
+    else
+        UnSelectRecord(m_nCurRecord);
+}
+
+int CICDataSet::InsertDataFrom(CICDataSet* source, int first, int last)
+{
+    if (m_nCurRecord >= 0 && !CanInsertRecord(m_nCurRecord))
+        return 0;
+    CheckRows(source, first, last);
+    const bool append = GetNumRecords() == 0;
+    const int target = m_pFolderField != nullptr ? GetFolderRec(m_nCurRecord) : -1;
+    SaveRollbackBegin();
+    const int base = append ? 0 : qMax(m_nCurRecord, 0);
+    bool closedCopied = false;
+    for (int i = first; i <= last; ++i) {
+        if (append)
+            Append();
+        else
+            Insert();
+        CopyRecordValues(source, i);
+        if (m_pFolderField != nullptr) {
+            if (source->GetIsFolder(i)) {
+                SetFolderRecord(m_nCurRecord);
+                if (source->GetIsFolderClosed(i)) {
+                    CloseFolderRecord(m_nCurRecord);
+                    closedCopied = true;
+                }
+            }
+            const int folder = source->GetFolderRec(i);
+            AddRecToFolder(m_nCurRecord, folder >= first && folder < i ? folder + base - first : target);
+        }
+        Post();
+        Next();
+    }
+    SaveRollbackEnd();
+    return closedCopied ? 1 : 0;
+}
+
+void CICDataSet::AppendCopiedRows(CICDataSet* source, int first, int last)
+{
+    int lastRow = last;
+    if (m_pFolderField != nullptr) {
+        // The hidden members of a closed folder that ends the range come too.
+        for (int row = source->GetNumRecords() - 1; row >= last && row >= 0; --row) {
+            const int folder = source->GetFolderRec(row);
+            if (folder >= 0 && folder <= last && source->GetIsFolderClosed(folder)) {
+                lastRow = row;
+                break;
+            }
+        }
+    }
+    if (lastRow < first)
+        return;
+    CheckRows(source, first, lastRow);
+    for (int j = first; j <= lastRow; ++j) {
+        Append();
+        CopyRecordValues(source, j);
+        if (m_pFolderField != nullptr) {
+            if (source->GetIsFolder(j)) {
+                SetFolderRecord(m_nCurRecord);
+                if (source->GetIsFolderClosed(j))
+                    CloseFolderRecord(m_nCurRecord);
+            }
+            const int folder = source->GetFolderRec(j);
+            AddRecToFolder(m_nCurRecord, folder >= first && folder < j ? folder - first : -1);
+        }
+        Post();
+    }
+}
+
+void CICDataSet::MakeCopyOf(CICDataSet* source, int first, int last)
+{
+    FreeAllData();
+    CopyFieldsFrom(source);
+    CreateData(0);
+    AppendCopiedRows(source, first, last);
+}
+
+void CICDataSet::AddFieldDynamic(CICField* field)
+{
+    // References into this data set's own records are kept as rows: the
+    // records are made anew.
+    struct SelfRef { int field; int row; int target; };
+    std::vector<SelfRef> selfRefs;
+    for (int j = 0; j < GetNumFields(); ++j) {
+        auto* ref = dynamic_cast<CICFieldRecordRef*>(m_arFields[size_t(j)]);
+        if (ref == nullptr || ref == m_pFolderField || ref->GetRefDataSet() != this)
+            continue;
+        for (int row = 0; row < GetNumRecords(); ++row) {
+            BYTE* record = m_arRecords[size_t(row)];
+            BYTE* target = ref->GetIsNull(record) ? nullptr : ref->GetRefRecord(record);
+            selfRefs.push_back({j, row, target != nullptr ? tabulon::RecordRow(target) : -1});
+        }
+    }
+
+    CICDataSet copy;
+    copy.MakeCopyOf(this, 0, GetNumRecords() - 1);
+    FreeAllData();
+    CopyFieldsFrom(&copy);
+    AddField(field);
+    CreateData(0);
+    AppendCopiedRows(&copy, 0, copy.GetNumRecords() - 1);
+
+    for (const SelfRef& selfRef : selfRefs) {
+        auto* ref = static_cast<CICFieldRecordRef*>(m_arFields[size_t(selfRef.field)]);
+        ref->SetRefDataSet(this);
+        m_nCurRecord = selfRef.row;
+        if (selfRef.target >= 0 && selfRef.target < GetNumRecords())
+            ref->SetAsPointer(m_arRecords[size_t(selfRef.target)]);
+        else
+            ref->Clear();
+    }
+    m_nCurRecord = GetNumRecords() - 1;
+}
+
+int CICDataSet::IsEqualTo(CICDataSet* other)
+{
+    if (GetNumFields() != other->GetNumFields())
+        return 0;
+    if (GetNumSerializableRecords() != other->GetNumSerializableRecords())
+        return 0;
+    for (int j = 0; j < GetNumFields(); ++j)
+        if (GetField(j)->GetFieldType() != other->GetField(j)->GetFieldType())
+            return 0;
+    const int count = qMin(GetNumSerializableRecords(), qMin(GetNumRecords(), other->GetNumRecords()));
+    for (int row = 0; row < count; ++row) {
+        if (GetIsComment(row) != other->GetIsComment(row) || GetIsSelected(row) != other->GetIsSelected(row))
+            return 0;
+        BYTE* record = m_arRecords[size_t(row)];
+        BYTE* otherRecord = other->GetRecordPtr(row);
+        for (int j = 0; j < GetNumFields(); ++j) {
+            CICField* field = m_arFields[size_t(j)];
+            if (field->GetFieldKind() != fkData || field->GetFieldType() == ftRecordRef)
+                continue;
+            if (field->Compare(record, otherRecord, other->GetField(j)) != 0)
+                return 0;
+        }
+    }
+    return 1;
+}

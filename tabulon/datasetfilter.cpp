@@ -1,0 +1,255 @@
+#include "tabulon/datasetfilter.h"
+
+#include "platform/exceptions.h"
+#include "platform/profile.h"
+#include "tabulon/dataset.h"
+#include "tabulon/field.h"
+
+#include <algorithm>
+
+KV_IMPLEMENT_DYNAMIC(CICDataSetFilter, CObject)
+KV_IMPLEMENT_DYNAMIC(CICDataSetSortFilter, CICDataSetFilter)
+KV_IMPLEMENT_DYNAMIC(CICDataSetFieldSortFilter, CICDataSetSortFilter)
+KV_IMPLEMENT_DYNAMIC(CICDataSetFieldValueFilter, CICDataSetFilter)
+
+int CICDataSetFilter::FilterFunction(BYTE*)
+{
+    return 1;
+}
+
+void CICDataSetFilter::UpdateData()
+{
+    m_arShowRecords.clear();
+    if (m_pDataSet == nullptr)
+        return;
+    const int count = m_pDataSet->GetNumRecords();
+    for (int row = 0; row < count; ++row) {
+        BYTE* record = m_pDataSet->GetRecordPtr(row);
+        if (FilterFunction(record))
+            m_arShowRecords.push_back(record);
+    }
+}
+
+BYTE* CICDataSetFilter::GetRecord(int position) const
+{
+    if (position < 0 || position >= int(m_arShowRecords.size()))
+        throw CInvalidArgException();
+    return m_arShowRecords[size_t(position)];
+}
+
+int CICDataSetFilter::GetRecordRow(int position) const
+{
+    if (position < 0 || position >= int(m_arShowRecords.size()))
+        return -1;
+    return tabulon::RecordRow(m_arShowRecords[size_t(position)]);
+}
+
+int CICDataSetFilter::FindRecord(const BYTE* record) const
+{
+    const auto it = std::find(m_arShowRecords.begin(), m_arShowRecords.end(), record);
+    return it == m_arShowRecords.end() ? -1 : int(it - m_arShowRecords.begin());
+}
+
+void CICDataSetFilter::InsertRecord(BYTE* record, int position)
+{
+    if (position < 0 || position > int(m_arShowRecords.size()))
+        m_arShowRecords.push_back(record);
+    else
+        m_arShowRecords.insert(m_arShowRecords.begin() + position, record);
+}
+
+void CICDataSetFilter::DeleteRecord(BYTE* record)
+{
+    const int position = FindRecord(record);
+    if (position >= 0)
+        m_arShowRecords.erase(m_arShowRecords.begin() + position);
+}
+
+BYTE* CICDataSetFilter::GetFirstRecord() const
+{
+    return m_arShowRecords.empty() ? nullptr : m_arShowRecords.front();
+}
+
+BYTE* CICDataSetFilter::GetLastRecord() const
+{
+    return m_arShowRecords.empty() ? nullptr : m_arShowRecords.back();
+}
+
+int CICDataSetFilter::GetNearestRecordToRow(int row) const
+{
+    if (m_pDataSet == nullptr)
+        return -1;
+    const int found = FindRecord(m_pDataSet->GetRecordPtr(row));
+    int p = found >= 0 ? found + 1 : 0;
+    if (p >= GetNumRecords() - 1)
+        --p;
+    return GetRecordRow(p);
+}
+
+// ---------------------------------------------------------------- sort filter
+
+int CICDataSetSortFilter::SortFunction(BYTE*, BYTE*)
+{
+    return 0;
+}
+
+void CICDataSetSortFilter::UpdateData()
+{
+    CICDataSetFilter::UpdateData();
+    SortData();
+}
+
+void CICDataSetSortFilter::SortData()
+{
+    Qsort();
+}
+
+void CICDataSetSortFilter::Swap(BYTE** a, BYTE** b)
+{
+    if (a != b)
+        std::swap(*a, *b);
+}
+
+void CICDataSetSortFilter::ShortSort(BYTE** lo, BYTE** hi)
+{
+    while (hi > lo) {
+        BYTE** max = lo;
+        for (BYTE** p = lo + 1; p <= hi; ++p)
+            if (SortF(p, max) > 0)
+                max = p;
+        Swap(max, hi);
+        --hi;
+    }
+}
+
+void CICDataSetSortFilter::Qsort()
+{
+    const size_t num = m_arShowRecords.size();
+    if (num < 2)
+        return;
+    constexpr int kStackSize = 30;
+    BYTE** lostk[kStackSize];
+    BYTE** histk[kStackSize];
+    int stkptr = 0;
+    BYTE** lo = m_arShowRecords.data();
+    BYTE** hi = lo + (num - 1);
+
+    for (;;) {
+        const ptrdiff_t size = (hi - lo) + 1;
+        if (size <= 8) {
+            ShortSort(lo, hi);
+        } else {
+            BYTE** mid = lo + size / 2;
+            Swap(mid, lo);
+            BYTE** loguy = lo;
+            BYTE** higuy = hi + 1;
+            for (;;) {
+                do {
+                    ++loguy;
+                } while (loguy <= hi && SortF(loguy, lo) <= 0);
+                do {
+                    --higuy;
+                } while (higuy > lo && SortF(higuy, lo) >= 0);
+                if (higuy < loguy)
+                    break;
+                Swap(loguy, higuy);
+            }
+            Swap(lo, higuy);
+            // The larger part waits on the stack; the smaller goes on.
+            if (higuy - 1 - lo >= hi - loguy) {
+                if (lo + 1 < higuy) {
+                    lostk[stkptr] = lo;
+                    histk[stkptr] = higuy - 1;
+                    ++stkptr;
+                }
+                if (loguy < hi) {
+                    lo = loguy;
+                    continue;
+                }
+            } else {
+                if (loguy < hi) {
+                    lostk[stkptr] = loguy;
+                    histk[stkptr] = hi;
+                    ++stkptr;
+                }
+                if (lo + 1 < higuy) {
+                    hi = higuy - 1;
+                    continue;
+                }
+            }
+        }
+        --stkptr;
+        if (stkptr < 0)
+            return;
+        lo = lostk[stkptr];
+        hi = histk[stkptr];
+    }
+}
+
+// ---------------------------------------------------------------- field sort filter
+
+int CICDataSetFieldSortFilter::SortFunction(BYTE* a, BYTE* b)
+{
+    if (m_pSortField == nullptr)
+        return tabulon::RecordRow(a) - tabulon::RecordRow(b);
+    if (m_pSortField->GetFieldKind() == fkData) {
+        const bool nullA = m_pSortField->GetIsNull(a) != 0;
+        const bool nullB = m_pSortField->GetIsNull(b) != 0;
+        // Null values come last whatever the direction.
+        if (nullA && !nullB)
+            return 1;
+        if (nullB && !nullA)
+            return -1;
+        if (nullA && nullB)
+            return 0;
+    }
+    int result;
+    if (m_pSortField->GetFieldType() == ftVarChar)
+        result = m_pSortField->GetAsString(a).toUpper().localeAwareCompare(m_pSortField->GetAsString(b).toUpper());
+    else
+        result = m_pSortField->Compare(a, b, nullptr);
+    return m_bIncrease ? result : -result;
+}
+
+void CICDataSetFieldSortFilter::SetSortField(CICField* field)
+{
+    m_pSortField = field;
+    UpdateData();
+}
+
+void CICDataSetFieldSortFilter::SetIncrease(int increase)
+{
+    m_bIncrease = increase;
+    UpdateData();
+}
+
+void CICDataSetFieldSortFilter::RestoreSortFieldFromRegistry(CICField* defaultField)
+{
+    m_pSortField = defaultField;
+    if (m_pDataSet != nullptr) {
+        const QString section = m_pDataSet->GetRuntimeClass()->ClassName();
+        const QString name = kv::GetProfileString(section, QStringLiteral("SortField"));
+        if (name == QLatin1String("-")) {
+            m_pSortField = nullptr;
+        } else if (!name.isEmpty()) {
+            if (CICField* field = m_pDataSet->GetFieldByName(name))
+                m_pSortField = field;
+        }
+        m_bIncrease = kv::GetProfileInt(section, QStringLiteral("SortType"), 1) == 1 ? 1 : 0;
+    }
+    UpdateData();
+}
+
+// ---------------------------------------------------------------- field value filter
+
+int CICDataSetFieldValueFilter::FilterFunction(BYTE* record)
+{
+    if (m_pMasterDataSet == nullptr || m_pMasterField == nullptr || m_pFilterField == nullptr)
+        return 0;
+    BYTE* master = m_pMasterDataSet->GetCurRecordPtr();
+    if (master == nullptr)
+        return 0;
+    if (m_pFilterField->GetIsNull(record))
+        return m_pMasterField->GetIsNull(master) ? 1 : 0;
+    return m_pFilterField->Compare(record, master, m_pMasterField) == 0 ? 1 : 0;
+}

@@ -1,0 +1,150 @@
+#pragma once
+// A column of a data set: where its bytes lie inside a record, whether a
+// value is present, conversions to and from numbers, texts and variants,
+// comparison, and copying and freeing of the memory a value owns. Setters,
+// IsEqualTo and Clear act on the owning data set's current record; getters
+// take a record pointer, null meaning the current record.
+
+#include "platform/cobject.h"
+#include "tabulon/tabulondefs.h"
+
+#include <QString>
+#include <QStringList>
+
+class CICDataSet;
+class CICVariant;
+
+class CICField : public CObject
+{
+    KV_DECLARE_DYNCREATE(CICField)
+public:
+    static const int m_nInfoSize;   // bytes of an info byte
+
+    CICField();
+    explicit CICField(eICFieldType type);
+    CICField(CICDataSet* owner, const QString& name, eICFieldType type);
+    CICField(const QString& name, eICFieldType type);
+    CICField(const CICField& other);
+    ~CICField() override;
+    CICField& operator=(const CICField&) = delete;
+
+    // Archives the current record's value (the data set's archive form).
+    void Serialize(CArchive& ar) override;
+
+    // The description of another field (not the owner, the bad-value text
+    // or the cut-row flag).
+    virtual void CopyData(CICField* source);
+    virtual QString GetMasterString(BYTE* record);
+    virtual void SetAsBoolean(int value);
+    virtual int GetAsBoolean(BYTE* record) const;
+    virtual void SetAsDouble(double value);
+    virtual double GetAsDouble(BYTE* record) const;
+    virtual void SetAsInteger(int value);
+    virtual int GetAsInteger(BYTE* record) const;
+    virtual void SetAsString(const QString& value);
+    virtual QString GetAsString(BYTE* record) const;
+    virtual void SetAsPointer(void* pointer);
+    virtual void* GetAsPointer(BYTE* record) const;
+    virtual void SetAsVariant(const CICVariant* value);
+    virtual void GetAsVariant(CICVariant* value, BYTE* record) const;
+    virtual int IsEqualTo(const CICVariant* value) const;
+    // This field's value in a against the value in b read through other
+    // (this field when null): negative, 0 or positive.
+    virtual int Compare(BYTE* a, BYTE* b, CICField* other) const;
+    // Makes the record buffer own a deep copy of the current record's value.
+    virtual void DuplicatePData(BYTE* buffer);
+    virtual int GetDataSize() const;
+    virtual void Clear();
+    // Frees the value the record owns and nulls its pointer.
+    virtual void FreePointer(BYTE* record);
+    virtual void SetSize(int size);
+
+    // Size written into an archive's field descriptor: pointer-holding kinds
+    // keep their 32-bit numbers whatever the in-memory size.
+    virtual int GetArchiveSize(int unicode) const;
+
+    BYTE* GetPData(BYTE* record) const;
+    BYTE* GetInfoPtr(BYTE* record) const;
+    int GetIsNull(BYTE* record) const;
+    int GetIsUnicodeRecord(BYTE* record) const;
+    void SetNotNull();
+    void SetUnicode(int unicode);
+
+    void SetFieldName(const QString& name);
+    const QString& GetFieldName() const { return m_strFieldName; }
+    void SetDisplayLabel(const QString& label);
+    void SetDisplayLabel(unsigned stringId);
+    const QString& GetDisplayLabel() const { return m_strDisplayLabel; }
+    void SetDisplayWidth(int width, int redraw = 1);
+    int GetDisplayWidth() const { return m_nDisplayWidth; }
+    void SetDisplayCharAmount(int amount);
+    int GetDisplayCharAmount() const { return m_nDisplayCharAmount; }
+    void SetEditMask(const QString& mask);
+    const QString& GetEditMask() const { return m_strEditMask; }
+    void SetReadOnly(int readOnly);
+    int GetReadOnly() const { return m_bReadOnly; }
+    void SetVisible(int visible);
+    int GetVisible() const { return m_bVisible; }
+    void SetFormat(unsigned format);
+    unsigned GetFormat() const { return m_nFormat; }
+    void SetFieldKind(eICFieldKind kind);
+    eICFieldKind GetFieldKind() const { return m_eFieldKind; }
+    eICFieldType GetFieldType() const { return m_eFieldType; }
+    int IsSerializable() const { return m_eFieldKind == fkData; }
+    int GetSize() const { return m_nSize; }
+    int GetDataOffset() const { return m_nDataOffset; }
+    void SetDataOffset(int offset) { m_nDataOffset = offset; }
+    int GetFieldNo() const { return m_nFieldNo; }
+    void SetFieldNo(int no) { m_nFieldNo = no; }
+    CICDataSet* GetDataSet() const { return m_pDataSet; }
+    void SetDataSet(CICDataSet* dataSet) { m_pDataSet = dataSet; }
+
+    void SetLookupList(const QStringList& list);
+    const QStringList& GetLookupList() const { return m_arLookupList; }
+    void SetNeedMasterListUpdate(int need) { m_bNeedMasterListUpdate = need; }
+    int GetNeedMasterListUpdate() const { return m_bNeedMasterListUpdate; }
+    void SetChangeColorOnCuttedRow(int change) { m_bChangeColorOnCuttedRow = change; }
+    int IsChangeColorOnCuttedRow() const { return m_bChangeColorOnCuttedRow; }
+
+    // Lookup fields: the stored value is a key into a master data set whose
+    // display field is shown and accepted instead.
+    void SetMasterData(CICDataSet* master, CICField* keyField, CICField* displayField);
+    void UpdateMasterData();
+    void SetByMasterValue(const QString& text);
+    void SetMasterBadValue(const QString& text) { m_strMasterBadValue = text; }
+    const QString& GetMasterBadValue() const { return m_strMasterBadValue; }
+    int HaveMaster() const { return m_pMasterDataSet != nullptr; }
+    CICDataSet* GetMasterDataSet() const { return m_pMasterDataSet; }
+    CICField* GetMasterKeyField() const { return m_pMasterKeyField; }
+    CICField* GetMasterDisplayField() const { return m_pMasterDisplayField; }
+
+protected:
+    // The record, or the current one for null; a missing record is a caller
+    // error reported as an invalid argument.
+    BYTE* Rec(BYTE* record) const;
+    BYTE* CurRec() const { return Rec(nullptr); }
+    void SetPresent(BYTE* record, bool present);
+    void RepaintOwner();
+
+    CICDataSet* m_pDataSet = nullptr;
+    QString m_strFieldName;
+    eICFieldType m_eFieldType = ftUnknown;
+    int m_bReadOnly = 0;
+    eICFieldKind m_eFieldKind = fkData;
+    unsigned m_nFormat = 0;
+    int m_bVisible = 1;
+    int m_nSize = 0;
+    int m_nDataOffset = 0;
+    int m_nFieldNo = 0;
+    int m_nDisplayWidth = 0;
+    int m_nDisplayCharAmount = 0;
+    QString m_strDisplayLabel;
+    QString m_strEditMask;
+    QStringList m_arLookupList;
+    int m_bNeedMasterListUpdate = 0;
+    CICDataSet* m_pMasterDataSet = nullptr;
+    CICField* m_pMasterKeyField = nullptr;
+    CICField* m_pMasterDisplayField = nullptr;
+    QString m_strMasterBadValue;
+    int m_bChangeColorOnCuttedRow = 0;
+};

@@ -1,0 +1,198 @@
+#include "tabulon/fieldvarchar.h"
+
+#include "platform/archive.h"
+#include "platform/codepage.h"
+#include "platform/strings.h"
+#include "tabulon/variant.h"
+
+using tabulon::Peek;
+using tabulon::Poke;
+
+KV_IMPLEMENT_DYNCREATE(CICFieldVarChar, CICField)
+
+CICFieldVarChar::CICFieldVarChar()
+    : CICField(ftVarChar)
+{
+    m_nSize = int(sizeof(char16_t*));
+}
+
+CICFieldVarChar::CICFieldVarChar(const QString& name)
+    : CICField(name, ftVarChar)
+{
+    m_nSize = int(sizeof(char16_t*));
+}
+
+CICFieldVarChar::CICFieldVarChar(CICDataSet* owner, const QString& name)
+    : CICField(owner, name, ftVarChar)
+{
+    m_nSize = int(sizeof(char16_t*));
+}
+
+char16_t* CICFieldVarChar::Buffer(BYTE* record) const
+{
+    return Peek<char16_t*>(GetPData(record));
+}
+
+void CICFieldVarChar::SetBuffer(BYTE* record, char16_t* buffer) const
+{
+    Poke<char16_t*>(GetPData(record), buffer);
+}
+
+void CICFieldVarChar::Serialize(CArchive& ar)
+{
+    BYTE* rec = CurRec();
+    BYTE* info = GetInfoPtr(rec);
+    if (ar.IsStoring()) {
+        ar << *info;
+        if (!(*info & FIELD_NOT_NULL))
+            return;
+        const QString text = tabulon::ReadText(Buffer(rec));
+        if (*info & FIELD_UNICODE) {
+            ar << int32_t((text.size() + 1) * 2);
+            ar.Write(text.utf16(), unsigned((text.size() + 1) * 2));
+        } else {
+            const QByteArray bytes = kv::ToCp1251(text);
+            ar << int32_t(bytes.size() + 1);
+            ar.Write(bytes.constData(), unsigned(bytes.size() + 1));
+        }
+        return;
+    }
+    Clear();
+    ar >> *info;
+    if (!(*info & FIELD_NOT_NULL))
+        return;
+    int32_t length = 0;
+    ar >> length;
+    if (length < 0 || length > ar.BytesLeft())
+        throw CArchiveException(CArchiveException::endOfFile, ar.GetFileName());
+    QByteArray bytes(length, Qt::Uninitialized);
+    ar.ReadExact(bytes.data(), unsigned(length));
+    QString text;
+    if (*info & FIELD_UNICODE)
+        text = tabulon::ReadText(bytes.constData(), length / 2);
+    else
+        text = kv::FromCp1251(bytes.constData(), qsizetype(qstrnlen(bytes.constData(), uint(length))));
+    SetBuffer(rec, tabulon::NewTextBuffer(text));
+}
+
+void CICFieldVarChar::SetAsBoolean(int value)
+{
+    SetAsString(value ? QStringLiteral("T") : QStringLiteral("F"));
+}
+
+int CICFieldVarChar::GetAsBoolean(BYTE* record) const
+{
+    BYTE* rec = Rec(record);
+    if (GetIsNull(rec))
+        return 1;
+    return GetAsString(rec).startsWith(QLatin1Char('T')) ? 1 : 0;
+}
+
+void CICFieldVarChar::SetAsDouble(double value)
+{
+    SetAsString(kv::Sprintf(QStringLiteral("%lf"), value));
+}
+
+double CICFieldVarChar::GetAsDouble(BYTE* record) const
+{
+    BYTE* rec = Rec(record);
+    return GetIsNull(rec) ? 0.0 : tabulon::LeadingDouble(GetAsString(rec));
+}
+
+void CICFieldVarChar::SetAsInteger(int value)
+{
+    SetAsString(kv::Sprintf(QStringLiteral("%ld"), value));
+}
+
+int CICFieldVarChar::GetAsInteger(BYTE* record) const
+{
+    BYTE* rec = Rec(record);
+    return GetIsNull(rec) ? 0 : tabulon::LeadingInt(GetAsString(rec));
+}
+
+void CICFieldVarChar::SetAsString(const QString& value)
+{
+    BYTE* rec = CurRec();
+    char16_t* buffer = Buffer(rec);
+    if (value.isEmpty()) {
+        if (buffer != nullptr) {
+            FreePointer(rec);
+            Clear();
+        }
+        return;
+    }
+    if (buffer != nullptr && value.size() < tabulon::TextLength(buffer)) {
+        tabulon::WriteText(buffer, value);
+    } else {
+        FreePointer(rec);
+        SetBuffer(rec, tabulon::NewTextBuffer(value));
+    }
+    SetPresent(rec, true);
+}
+
+QString CICFieldVarChar::GetAsString(BYTE* record) const
+{
+    return tabulon::ReadText(Buffer(Rec(record)));
+}
+
+void CICFieldVarChar::SetAsPointer(void* pointer)
+{
+    SetAsString(tabulon::ReadText(pointer));
+}
+
+void* CICFieldVarChar::GetAsPointer(BYTE* record) const
+{
+    return Buffer(Rec(record));
+}
+
+void CICFieldVarChar::SetAsVariant(const CICVariant* value)
+{
+    SetAsString(value != nullptr ? value->GetText() : QString());
+}
+
+void CICFieldVarChar::GetAsVariant(CICVariant* value, BYTE* record) const
+{
+    BYTE* rec = Rec(record);
+    value->m_nType = ftVarChar;
+    value->m_nLength = 0;
+    value->m_bNull = GetIsNull(rec);
+    value->m_value.p = value->m_bNull ? nullptr : Buffer(rec);
+}
+
+int CICFieldVarChar::IsEqualTo(const CICVariant* value) const
+{
+    return GetAsString(nullptr) == value->GetText() ? 1 : 0;
+}
+
+int CICFieldVarChar::Compare(BYTE* a, BYTE* b, CICField* other) const
+{
+    const CICField* fb = other != nullptr ? other : this;
+    return tabulon::CompareOrdinal(GetAsString(a), fb->GetAsString(b));
+}
+
+void CICFieldVarChar::DuplicatePData(BYTE* buffer)
+{
+    char16_t* text = Buffer(CurRec());
+    SetBuffer(buffer, text != nullptr ? tabulon::NewTextBuffer(tabulon::ReadText(text)) : nullptr);
+}
+
+int CICFieldVarChar::GetDataSize() const
+{
+    return m_nSize;
+}
+
+void CICFieldVarChar::FreePointer(BYTE* record)
+{
+    BYTE* rec = Rec(record);
+    delete[] Buffer(rec);
+    SetBuffer(rec, nullptr);
+}
+
+void CICFieldVarChar::SetSize(int)
+{
+}
+
+int CICFieldVarChar::GetArchiveSize(int) const
+{
+    return 4;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Text column of any length: the record holds a pointer to a NUL-terminated
+// UTF-16 buffer that the record owns (null when there is none).
+
+#include "tabulon/field.h"
+
+class CICFieldVarChar : public CICField
+{
+    KV_DECLARE_DYNCREATE(CICFieldVarChar)
+public:
+    CICFieldVarChar();
+    explicit CICFieldVarChar(const QString& name);
+    CICFieldVarChar(CICDataSet* owner, const QString& name);
+    CICFieldVarChar(const CICFieldVarChar& other) = default;
+
+    void Serialize(CArchive& ar) override;
+    void SetAsBoolean(int value) override;
+    int GetAsBoolean(BYTE* record) const override;
+    void SetAsDouble(double value) override;
+    double GetAsDouble(BYTE* record) const override;
+    void SetAsInteger(int value) override;
+    int GetAsInteger(BYTE* record) const override;
+    void SetAsString(const QString& value) override;
+    QString GetAsString(BYTE* record) const override;
+    void SetAsPointer(void* pointer) override;
+    void* GetAsPointer(BYTE* record) const override;
+    void SetAsVariant(const CICVariant* value) override;
+    void GetAsVariant(CICVariant* value, BYTE* record) const override;
+    int IsEqualTo(const CICVariant* value) const override;
+    int Compare(BYTE* a, BYTE* b, CICField* other) const override;
+    void DuplicatePData(BYTE* buffer) override;
+    int GetDataSize() const override;
+    void FreePointer(BYTE* record) override;
+    void SetSize(int size) override;
+    int GetArchiveSize(int unicode) const override;
+
+private:
+    char16_t* Buffer(BYTE* record) const;
+    void SetBuffer(BYTE* record, char16_t* buffer) const;
+};

@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Writes the data-set archive golden files of the tabulon tests, byte by
+byte from the stored layout (not from the library's writer):
+
+  tag        9 bytes: "2001", four version digits, a zero byte
+  N          int32 record count
+  descriptor per stored or calculated field: name (framework string),
+             int32 size, int32 flag (1 stored, 0 calculated)
+  record     state byte, then per stored field its info byte and value
+
+Run it from this folder: python3 make_golden.py
+"""
+
+import struct
+
+
+def i32(v):
+    return struct.pack('<i', v)
+
+
+def wstr(text):
+    """Framework string, UTF-16 form: FF FE FF, one-byte length, UTF-16LE."""
+    units = text.encode('utf-16-le')
+    assert len(text) < 0xFF
+    return b'\xff\xfe\xff' + bytes([len(text)]) + units
+
+
+def tag(version=1114):
+    return b'2001' + str(version).encode('ascii') + b'\x00'
+
+
+def descriptor(name, size, stored=1):
+    return wstr(name) + i32(size) + i32(stored)
+
+
+def write(name, data):
+    with open(name, 'wb') as f:
+        f.write(data)
+
+
+# ---- every value form, 8-bit texts ---------------------------------------
+# Fields: Id int, Value double, Name text, Code fixed text of 64 bytes,
+# Raw 3 bytes, Calc calculated int, Row display-only (absent).
+# Row 0: Id 7, Value 2.5, Name "abc", Code "яz", Raw 01 02 03.
+# Row 1 (comment): every value null.
+def every_form(unicode):
+    present = 0x41 if unicode else 0x01
+    null = 0x40 if unicode else 0x00
+    out = tag() + i32(2)
+    out += descriptor('Id', 4) + descriptor('Value', 8) + descriptor('Name', 4)
+    out += descriptor('Code', 64 if unicode else 32) + descriptor('Raw', 3)
+    out += descriptor('Calc', 4, 0)
+    # row 0
+    out += b'\x00'
+    out += bytes([present]) + i32(7)
+    out += bytes([present]) + struct.pack('<d', 2.5)
+    if unicode:
+        out += bytes([present]) + i32(8) + 'abc\0'.encode('utf-16-le')
+        out += bytes([present]) + ('яz'.encode('utf-16-le') + b'\x00' * 64)[:64]
+    else:
+        out += bytes([present]) + i32(4) + b'abc\x00'
+        out += bytes([present]) + (b'\xffz' + b'\x00' * 32)[:32]
+    out += bytes([present]) + b'\x01\x02\x03'
+    # row 1: comment, all null
+    out += b'\x04'
+    out += bytes([null]) + i32(0)
+    out += bytes([null]) + struct.pack('<d', 0.0)
+    out += bytes([null])
+    out += bytes([null]) + b'\x00' * (64 if unicode else 32)
+    out += bytes([null]) + b'\x00\x00\x00'
+    return out
+
+
+write('dataset_text8.bin', every_form(False))
+write('dataset_text16.bin', every_form(True))
+
+# ---- no records: one int field "Id" ---------------------------------------
+write('dataset_empty.bin', tag() + i32(0) + descriptor('Id', 4))
+
+# ---- record references: field "Ref" of the data set itself ---------------
+# Six records; row 0 refers to row 5, the others are null.
+out = tag() + i32(6) + descriptor('Ref', 4)
+out += b'\x00' + b'\x01' + i32(5)
+for _ in range(5):
+    out += b'\x00' + b'\x00'
+write('dataset_recref.bin', out)
+
+# Three records; row 0 refers to row 2, row 1 to row 5 (missing).
+out = tag() + i32(3) + descriptor('Ref', 4)
+out += b'\x00' + b'\x01' + i32(2)
+out += b'\x00' + b'\x01' + i32(5)
+out += b'\x00' + b'\x00'
+write('dataset_recref_missing.bin', out)
+
+# ---- object field "Object" holding CTestObject (schema 1, an int32) -----
+# Row 0: new class tag FFFF, schema 1, name; class index 1, object 2.
+# Row 1: known class 0x8001, then the object's data. Row 2: null.
+out = tag() + i32(3) + descriptor('Object', 4)
+name = b'CTestObject'
+out += b'\x00' + b'\x01' + struct.pack('<HHH', 0xFFFF, 1, len(name)) + name + i32(5)
+out += b'\x00' + b'\x01' + struct.pack('<H', 0x8001) + i32(6)
+out += b'\x00' + b'\x00'
+write('dataset_object.bin', out)

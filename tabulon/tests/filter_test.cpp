@@ -1,0 +1,168 @@
+// Filters and sorting, the remembered sort in the profile, master and
+// detail filters.
+
+#include "tabulon/tests/fixtures.h"
+
+#include "platform/exceptions.h"
+#include "platform/profile.h"
+#include "tabulon/datasetfilter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+std::vector<int> ShownRows(const CICDataSetFilter& filter)
+{
+    std::vector<int> rows;
+    for (int i = 0; i < filter.GetNumRecords(); ++i)
+        rows.push_back(filter.GetRecordRow(i));
+    return rows;
+}
+
+TEST(FilterTest, FieldSortPutsNullsLastInBothDirections)
+{
+    CTestDataSet ds;
+    for (std::optional<int> id : {std::optional<int>(3), std::optional<int>(), std::optional<int>(1), std::optional<int>(2)}) {
+        ds.Append();
+        if (id)
+            ds.m_pId->SetAsInteger(*id);
+        ds.Post();
+    }
+    auto* filter = new CICDataSetFieldSortFilter;
+    ds.AddFilter(filter);
+    EXPECT_EQ(ShownRows(*filter), (std::vector<int>{0, 1, 2, 3}));   // no field: row order
+    filter->SetSortField(ds.m_pId);
+    EXPECT_EQ(ShownRows(*filter), (std::vector<int>{2, 3, 0, 1}));   // 1, 2, 3, null
+    filter->SetIncrease(0);
+    EXPECT_EQ(ShownRows(*filter), (std::vector<int>{0, 3, 2, 1}));   // 3, 2, 1, null
+}
+
+TEST(FilterTest, TextSortIgnoresCase)
+{
+    CTestDataSet ds;
+    for (const char* name : {"ABD", "Zed", "abc", "apple"})
+        ds.AddRow(0, QString::fromLatin1(name));
+    auto* filter = new CICDataSetFieldSortFilter;
+    ds.AddFilter(filter);
+    filter->SetSortField(ds.m_pName);
+    EXPECT_EQ(ShownRows(*filter), (std::vector<int>{2, 0, 3, 1}));   // abc ABD apple Zed
+}
+
+TEST(FilterTest, EqualKeysKeepTheOrderThePartitioningGives)
+{
+    struct Case { int count; std::vector<int> rows; };
+    const Case cases[] = {
+        {3, {1, 2, 0}},
+        {8, {1, 2, 3, 4, 5, 6, 7, 0}},
+        {9, {4, 1, 2, 3, 0, 5, 6, 7, 8}},
+    };
+    for (const Case& c : cases) {
+        CTestDataSet ds;
+        for (int i = 0; i < c.count; ++i)
+            ds.AddRow(5);
+        auto* filter = new CICDataSetFieldSortFilter;
+        ds.AddFilter(filter);
+        filter->SetSortField(ds.m_pId);
+        EXPECT_EQ(ShownRows(*filter), c.rows) << c.count;
+    }
+
+    // Distinct keys come out sorted whatever their number.
+    CTestDataSet ds;
+    const int values[] = {17, 3, 99, 42, 8, 56, 23, 71, 5, 64, 12, 30, 88, 1, 47};
+    for (int v : values)
+        ds.AddRow(v);
+    auto* filter = new CICDataSetFieldSortFilter;
+    ds.AddFilter(filter);
+    filter->SetSortField(ds.m_pId);
+    std::vector<int> sorted;
+    for (int row : ShownRows(*filter))
+        sorted.push_back(ds.Id(row));
+    EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
+    EXPECT_EQ(sorted.size(), std::size(values));
+}
+
+TEST(FilterTest, SortRememberedInTheProfile)
+{
+    const QString section = QStringLiteral("CTestDataSet");
+    CTestDataSet ds;
+    for (int id : {2, 3, 1})
+        ds.AddRow(id, QStringLiteral("n%1").arg(4 - id));
+    auto* filter = new CICDataSetFieldSortFilter;
+    ds.AddFilter(filter);
+
+    struct Case { const char* field; int type; std::vector<int> rows; };
+    const Case cases[] = {
+        {"", 1, {2, 0, 1}},         // no name: the default field, increasing
+        {"-", 1, {0, 1, 2}},        // row order even with a default field
+        {"Name", -1, {2, 0, 1}},    // n3 n2 n1... decreasing by name
+        {"Gone", -1, {1, 0, 2}},    // unknown field: the default, decreasing
+    };
+    for (const Case& c : cases) {
+        kv::WriteProfileString(section, QStringLiteral("SortField"), QString::fromLatin1(c.field));
+        kv::WriteProfileInt(section, QStringLiteral("SortType"), c.type);
+        filter->RestoreSortFieldFromRegistry(ds.m_pId);
+        EXPECT_EQ(ShownRows(*filter), c.rows) << c.field;
+    }
+}
+
+TEST(FilterTest, ValueFilterFollowsTheMastersCurrentRecord)
+{
+    CTestDataSet master;
+    master.AddRow(1);
+    master.Append();
+    master.Post();   // null key
+    CTestDataSet detail;
+    for (std::optional<int> key : {std::optional<int>(1), std::optional<int>(), std::optional<int>(2), std::optional<int>(1)}) {
+        detail.Append();
+        if (key)
+            detail.m_pId->SetAsInteger(*key);
+        detail.Post();
+    }
+    auto* filter = new CICDataSetFieldValueFilter;
+    filter->SetMasterDataSet(&master);
+    filter->SetMasterField(master.m_pId);
+    filter->SetField(detail.m_pId);
+    master.GotoRecord(-1);
+    detail.AddFilter(filter);
+    EXPECT_EQ(ShownRows(*filter), std::vector<int>{});
+    master.GotoRecord(0);
+    filter->UpdateData();
+    EXPECT_EQ(ShownRows(*filter), (std::vector<int>{0, 3}));
+    master.GotoRecord(1);
+    filter->UpdateData();
+    EXPECT_EQ(ShownRows(*filter), (std::vector<int>{1}));
+}
+
+TEST(FilterTest, ActiveFilterFollowsInsertAndDelete)
+{
+    CTestDataSet ds;
+    for (int id : {10, 20, 30, 40})
+        ds.AddRow(id);
+    auto* filter = new CICDataSetFilter;
+    ds.AddFilter(filter);
+    ds.SetFilter(0);
+    EXPECT_EQ(filter->GetNearestRecordToRow(3), 3);   // last shown: its own row
+    EXPECT_EQ(filter->GetNearestRecordToRow(2), 2);   // second to last too
+    EXPECT_EQ(filter->GetNearestRecordToRow(0), 1);
+    EXPECT_THROW(filter->GetRecord(4), CInvalidArgException);
+    EXPECT_EQ(filter->GetRecordRow(4), -1);
+
+    ds.GotoRecord(1);
+    ds.Insert();
+    ds.m_pId->SetAsInteger(15);
+    ds.Post();
+    EXPECT_EQ(ShownRows(*filter), (std::vector<int>{0, 1, 2, 3, 4}));
+    ds.Delete();   // row 1 of five: the next shown record
+    EXPECT_EQ(ds.GetCurRecord(), 1);
+    EXPECT_EQ(ds.Id(1), 20);
+    EXPECT_EQ(filter->GetNumRecords(), 4);
+    ds.GotoRecord(2);
+    ds.Delete();   // second to last shown: the record before it
+    EXPECT_EQ(ds.GetCurRecord(), 1);
+    EXPECT_EQ(ds.Ids(), (std::vector<int>{10, 20, 40}));
+}
+
+} // namespace

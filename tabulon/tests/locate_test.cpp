@@ -1,0 +1,190 @@
+// Indexes, locate, bulk changes by value and lookup fields.
+
+#include "tabulon/tests/fixtures.h"
+
+#include "platform/exceptions.h"
+#include "platform/messages.h"
+#include "tabulon/dataindex.h"
+#include "tabulon/datasetfilter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The text must outlive the variant.
+CICVariant Text(const QString& text)
+{
+    CICVariant v;
+    v.SetTextRef(text);
+    return v;
+}
+
+CICVariant Int(int value)
+{
+    CICVariant v;
+    v = value;
+    return v;
+}
+
+TEST(LocateTest, IndexedLocateFindsTheLastInsertedKeyAndSkipsComments)
+{
+    for (bool textIndex : {true, false}) {
+        CTestDataSet ds;
+        ds.AddRow(1, QStringLiteral("x"));
+        ds.AddRow(2, QStringLiteral("dup"));
+        ds.AddRow(3, QStringLiteral("dup"));
+        ds.AddRow(4, QStringLiteral("hidden"));
+        ds.CommentRecord(3);
+        if (textIndex)
+            ds.CreateStringIndex(ds.m_pName);
+        else
+            ds.CreateIntIndex(ds.m_pName);   // keys: the texts read as integers (0)
+        Log log;
+        ds.m_log = &log;
+        ds.GotoRecord(0);
+        log.clear();
+        const QString dup = textIndex ? QStringLiteral("dup") : QStringLiteral("0");
+        CICVariant key = Text(dup);
+        if (!textIndex)
+            key = Int(0);
+        ASSERT_EQ(ds.LocateByFieldValue(ds.m_pName, &key, 1), 1) << textIndex;
+        EXPECT_EQ(ds.GetCurRecord(), 2) << textIndex;
+        EXPECT_EQ(log, (Log{"OnChangeRecord 2"})) << textIndex;   // one step, no walk
+    }
+
+    CTestDataSet ds;
+    ds.AddRow(1, QStringLiteral("x"));
+    ds.AddRow(2, QStringLiteral("hidden"));
+    ds.CommentRecord(1);
+    ds.CreateStringIndex(ds.m_pName);
+    ds.GotoRecord(0);
+    const QString hiddenText = QStringLiteral("hidden");
+    CICVariant hidden = Text(hiddenText);
+    EXPECT_EQ(ds.LocateByFieldValue(ds.m_pName, &hidden, 1), 0);
+    EXPECT_EQ(ds.GetCurRecord(), 0);
+    EXPECT_EQ(ds.LocateByFieldValue(ds.m_pName, &hidden, 0), 1);   // walking finds comments
+    EXPECT_EQ(ds.GetCurRecord(), 1);
+    // Uncommenting, editing and deleting keep the index current.
+    ds.UnCommentRecord(1);
+    ds.GotoRecord(0);
+    EXPECT_EQ(ds.LocateByFieldValue(ds.m_pName, &hidden, 1), 1);
+    ds.Edit();
+    ds.m_pName->SetAsString(QStringLiteral("shown"));
+    ds.Post();
+    EXPECT_EQ(ds.LocateByFieldValue(ds.m_pName, &hidden, 1), 0);
+    const QString shownText = QStringLiteral("shown");
+    CICVariant shown = Text(shownText);
+    EXPECT_EQ(ds.LocateByFieldValue(ds.m_pName, &shown, 1), 1);
+    ds.Delete();
+    EXPECT_EQ(ds.LocateByFieldValue(ds.m_pName, &shown, 1), 0);
+}
+
+TEST(LocateTest, FailedWalkRestoresTheRowAfterVisitingEveryRow)
+{
+    CTestDataSet ds;
+    for (int id : {1, 2, 3})
+        ds.AddRow(id);
+    Log log;
+    CRecorder control(&log);
+    ds.AddControl(&control);
+    ds.GotoRecord(1);
+    log.clear();
+    CICVariant missing = Int(7);
+    EXPECT_EQ(ds.LocateByFieldValue(ds.m_pId, &missing, 0), 0);
+    EXPECT_EQ(ds.GetCurRecord(), 1);
+    EXPECT_EQ(log, (Log{"msg 3025 0 0", "msg 3025 0 1", "msg 3025 0 2", "msg 3025 0 1"}));
+    log.clear();
+    CICVariant one = Int(1);
+    EXPECT_EQ(ds.LocateByFieldValueBack(0, &one, 0), 1);
+    EXPECT_EQ(log, (Log{"msg 3025 0 2", "msg 3025 0 1", "msg 3025 0 0"}));
+    EXPECT_THROW(ds.LocateByFieldValue(9, &one, 0), CInvalidArgException);
+}
+
+TEST(LocateTest, FilteredLocateWalksShownOrder)
+{
+    CTestDataSet ds;
+    for (int id : {1, 2, 3, 2})
+        ds.AddRow(id);
+    CICDataSetFieldSortFilter filter;
+    filter.SetDataSet(&ds);
+    filter.SetSortField(ds.m_pId);
+    filter.SetIncrease(0);
+    ds.SetFilter(&filter);   // shown rows: 2 (3), 1 (2), 3 (2), 0 (1)
+    CICVariant two = Int(2);
+    EXPECT_EQ(ds.LocateByFieldValueFiltered(ds.m_pId, &two, 0), 1);
+    EXPECT_EQ(ds.GetCurRecord(), 1);
+    EXPECT_EQ(ds.LocateByFieldValueBackFiltered(ds.m_pId, &two, 0), 1);
+    EXPECT_EQ(ds.GetCurRecord(), 3);
+    CICVariant nine = Int(9);
+    EXPECT_EQ(ds.LocateByFieldValueFiltered(ds.m_pId, &nine, 0), 0);
+    EXPECT_EQ(ds.GetCurRecord(), 3);
+    ds.SetFilter(-1);
+}
+
+TEST(LocateTest, BulkDeleteAndUpdateByValue)
+{
+    CTestDataSet ds;
+    for (int id : {1, 5, 5, 5, 2})
+        ds.AddRow(id);
+    CICVariant five = Int(5);
+    EXPECT_EQ(ds.DeleteByFieldValue(ds.m_pId, &five), 3);
+    EXPECT_EQ(ds.Ids(), (std::vector<int>{1, 2}));
+
+    ds.Append();
+    ds.Post();   // a row whose id is null
+    CICVariant null;
+    null.SetNull();
+    CICVariant seven = Int(7);
+    EXPECT_EQ(ds.UpdateByFieldValue(ds.m_pId, &null, &seven), 1);
+    EXPECT_EQ(ds.Ids(), (std::vector<int>{1, 2, 7}));
+    CICVariant one = Int(1);
+    EXPECT_EQ(ds.UpdateByFieldValue(ds.m_pId, &one, &seven), 1);
+    EXPECT_EQ(ds.Ids(), (std::vector<int>{7, 2, 7}));
+}
+
+TEST(LocateTest, LookupFieldsShowTheMastersText)
+{
+    CTestDataSet master;
+    master.AddRow(1, QStringLiteral("one"));
+    master.AddRow(2, QStringLiteral("two"));
+    master.AddRow(3);   // no display text: not listed
+
+    CTestDataSet detail;
+    detail.m_pId->SetMasterData(&master, master.m_pId, master.m_pName);
+    detail.m_pId->SetMasterBadValue(QStringLiteral("???"));
+    EXPECT_EQ(detail.m_pId->GetLookupList(), (QStringList{"one", "two"}));
+    detail.AddRow(2);
+    detail.AddRow(9);
+    detail.Append();
+    detail.Post();
+    EXPECT_EQ(detail.m_pId->GetMasterString(detail.GetRecordPtr(0)), QStringLiteral("two"));
+    EXPECT_EQ(detail.m_pId->GetMasterString(detail.GetRecordPtr(1)), QStringLiteral("???"));
+    EXPECT_EQ(detail.m_pId->GetMasterString(detail.GetRecordPtr(2)), QString());
+
+    detail.GotoRecord(1);
+    detail.Edit();
+    detail.m_pId->SetByMasterValue(QStringLiteral("one"));
+    detail.Post();
+    EXPECT_EQ(detail.Id(1), 1);
+
+    auto* messages = static_cast<kv::RecordingMessageService*>(kv::CurrentMessageService());
+    const qsizetype shown = messages->shown.size();
+    detail.Edit();
+    EXPECT_THROW(detail.m_pId->SetByMasterValue(QStringLiteral("nine")), CUserException);
+    ASSERT_EQ(messages->shown.size(), shown + 1);
+    EXPECT_EQ(messages->shown.last().text, QStringLiteral("Master display string not found!"));
+    EXPECT_EQ(detail.Id(1), 1);
+    detail.Cancel();
+
+    // The list follows the master's shown order.
+    CICDataSetFieldSortFilter filter;
+    filter.SetDataSet(&master);
+    filter.SetSortField(master.m_pId);
+    filter.SetIncrease(0);
+    master.SetFilter(&filter);
+    detail.m_pId->UpdateMasterData();
+    EXPECT_EQ(detail.m_pId->GetLookupList(), (QStringList{"two", "one"}));
+    master.SetFilter(-1);
+}
+
+} // namespace

@@ -1,0 +1,56 @@
+#pragma once
+// A tagged value handed to field setters, locate functions, indexes and bulk
+// updates. It never owns what it points to.
+
+#include "tabulon/tabulondefs.h"
+
+#include <QString>
+
+class CICDataObject;
+
+class CICVariant
+{
+public:
+    CICVariant() = default;
+    CICVariant(const CICVariant&) = default;
+    CICVariant& operator=(const CICVariant&) = default;
+
+    // Neither touches the null flag.
+    CICVariant& operator=(const int& value);
+    CICVariant& operator=(const double& value);
+    // Type 3; null when the text is empty. The text must outlive the variant.
+    CICVariant& operator=(const char16_t* text);
+    // Type 5; null when the object is null.
+    CICVariant& operator=(const CICDataObject* object);
+
+    // Type 3 pointing at the characters of a text that outlives the variant.
+    void SetTextRef(const QString& text);
+    void SetTextRef(QString&&) = delete;
+    // Type 7 (record reference) or 6 (raw bytes) with a pointer.
+    void SetPointer(int type, const void* pointer);
+    void SetNull(int null = 1) { m_bNull = null; }
+
+    // Forgets the pointer of a text type read with a length (nothing freed).
+    void Clear();
+
+    int GetType() const { return m_nType; }
+    int IsNull() const { return m_bNull; }
+    int GetInt() const { return m_value.i; }
+    double GetDouble() const { return m_value.d; }
+    // The value as a number whatever numeric type it was given as.
+    int ToInt() const;
+    double ToDouble() const;
+    const void* GetPointer() const { return m_value.p; }
+    CICDataObject* GetObject() const;
+    // The text of a text type (3, 4, 8); empty for other types or no pointer.
+    QString GetText() const;
+
+    int m_nType = 0;       // 0 empty, otherwise an eICFieldType value
+    int m_nLength = 0;     // byte length of a text read from an archive
+    int m_bNull = 0;
+    union Value {
+        int32_t i;
+        double d;
+        const void* p;
+    } m_value = {.p = nullptr};
+};
