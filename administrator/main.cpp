@@ -2,6 +2,7 @@
 #include "platform/app.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "tabulon/ui/clipboard.h"
 
 #include <QApplication>
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     kv::InitProgram(QStringLiteral("rezoridudarar"), QStringLiteral("Admin"));
     kv::InstallMessageService(kv::MakeGuiMessageService());
+    tabulon::InstallTabulonClipboard();
     kv::SetMessageCaption(kv::LoadStr(4293));
 
     CICPropSheetAdmin sheet;
