@@ -1,0 +1,3 @@
+#include "geometry/geomlinecontour.h"
+
+KV_IMPLEMENT_SERIAL(CICGeomLineContour, CICGeomLine, 1)
