@@ -1,0 +1,107 @@
+#include "geometry/geomline.h"
+#include "geometry/geompoint.h"
+#include "geometry/geomsegment.h"
+
+namespace {
+
+enum KindRank { RankPoint = 1, RankSegment = 2, RankStraight = 3, RankArch = 4, RankSplain = 5 };
+
+// The sample parameters of a line: from its start with its own step while
+// the parameter stays in its range.
+template <class F>
+void ForEachSample(const CICGeomLine* line, F f)
+{
+    const double from = line->GetStartParam(), to = line->GetEndParam();
+    const double step = line->GetParamStep();
+    for (double t = from; line->IsParamInRange(t, from, to);) {
+        f(t);
+        const double next = line->StepParam(t, step);
+        if (!(next != t))
+            break;   // a step that does not advance would never end
+        t = next;
+    }
+}
+
+// Point to line: the foot of the projection, or with withinEnds the nearer
+// end of a bounded segment or an arc when the foot lies outside it.
+double PointToLine(const CICGeomPoint* p, const CICGeomLine* line, int withinEnds, double& t)
+{
+    CICGeomPoint foot;
+    t = 0;
+    line->Project(p, &foot, &t);
+    if (withinEnds) {
+        bool outside = false;
+        if (line->GetKindRank() == RankSegment) {
+            const double length = static_cast<const CICGeomSegment*>(line)->GetLength();
+            outside = t < 0 || t > length;
+        } else if (line->GetKindRank() == RankArch) {
+            outside = !line->IsParamInRange(t, line->GetStartParam(), line->GetEndParam());
+        }
+        if (outside) {
+            CICGeomPoint start, end;
+            line->GetStartPoint(&start);
+            line->GetEndPoint(&end);
+            foot = p->DistanceTo(start) < p->DistanceTo(end) ? start : end;
+        }
+    }
+    return p->DistanceTo(foot);
+}
+
+} // namespace
+
+double GeomDistance(const CICGeomObject* a, const CICGeomObject* b, int withinEnds, double* paramOnA,
+                    double* paramOnB)
+{
+    const CICGeomObject* first = nullptr;
+    const CICGeomObject* second = nullptr;
+    OrderByKind(a, b, &first, &second);
+    const int r1 = first->GetKindRank(), r2 = second->GetKindRank();
+    double p1 = 0, p2 = 0, result = 0;
+    if (r1 == RankPoint && r2 == RankPoint) {
+        result = static_cast<const CICGeomPoint*>(first)->DistanceTo(*static_cast<const CICGeomPoint*>(second));
+    } else if (r1 == RankPoint && r2 >= RankSegment) {
+        result = PointToLine(static_cast<const CICGeomPoint*>(first), static_cast<const CICGeomLine*>(second),
+                             withinEnds, p2);
+    } else if (r1 == RankSegment || r1 == RankStraight) {
+        const auto* straight = static_cast<const CICGeomLine*>(first);
+        const auto* other = static_cast<const CICGeomLine*>(second);
+        bool any = false;
+        ForEachSample(other, [&](double t) {
+            CICGeomPoint sample, foot;
+            other->GetPoint(t, &sample);
+            double onStraight = 0;
+            straight->Project(&sample, &foot, &onStraight);
+            const double d = sample.DistanceTo(foot);
+            if (!any || d < result) {
+                any = true;
+                result = d;
+                p1 = onStraight;
+                p2 = t;
+            }
+        });
+    } else if (r1 == RankArch || r1 == RankSplain) {
+        const auto* line1 = static_cast<const CICGeomLine*>(first);
+        const auto* line2 = static_cast<const CICGeomLine*>(second);
+        bool any = false;
+        ForEachSample(line1, [&](double t1) {
+            CICGeomPoint s1;
+            line1->GetPoint(t1, &s1);
+            ForEachSample(line2, [&](double t2) {
+                CICGeomPoint s2;
+                line2->GetPoint(t2, &s2);
+                const double d = s1.DistanceTo(s2);
+                if (!any || d < result) {
+                    any = true;
+                    result = d;
+                    p1 = t1;
+                    p2 = t2;
+                }
+            });
+        });
+    }
+    if (paramOnA)
+        *paramOnA = a == first ? p1 : p2;
+    if (paramOnB)
+        *paramOnB = b == first ? p1 : p2;
+    return result;
+}
