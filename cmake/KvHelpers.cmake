@@ -82,3 +82,28 @@ function(kv_subsystem folder)
     kv_add_test(${folder}_ui_tests GUI SOURCES ${uitests} LIBS ${uilib} ${A_TEST_LIBS} LABELS gui)
   endif()
 endfunction()
+
+# kv_add_program(<name> SOURCES ... UI_LIB <lib> SUBSYSTEMS <folder> ...)
+# A program of the suite. The static libraries of the named subsystem
+# folders (and their ui/ libraries) are linked whole: classes stored in
+# files register themselves by name from static initialisers, which the
+# linker would otherwise drop when nothing in the program names them.
+function(kv_add_program name)
+  cmake_parse_arguments(A "" "UI_LIB" "SOURCES;SUBSYSTEMS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_UI_LIB})
+  set(whole)
+  foreach(folder ${A_SUBSYSTEMS})
+    foreach(lib kv_${folder} kv_${folder}_ui)
+      get_target_property(type ${lib} TYPE)
+      if(type STREQUAL "STATIC_LIBRARY")
+        list(APPEND whole "$<TARGET_FILE:${lib}>")
+      endif()
+      target_link_libraries(${name} PRIVATE ${lib})   # and what it needs
+    endforeach()
+  endforeach()
+  if(whole)
+    target_link_options(${name} PRIVATE "LINKER:--whole-archive" ${whole} "LINKER:--no-whole-archive")
+  endif()
+  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endfunction()
