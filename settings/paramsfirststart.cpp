@@ -1,0 +1,88 @@
+// First start on a machine: the folder settings point into the user's data
+// folder and get the default files shipped with the suite.
+
+#include "settings/params.h"
+
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "settings/registry.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+struct FirstStartFolder
+{
+    const char* valueName;
+    const char* folder;
+};
+
+const FirstStartFolder kFolders[] = {
+    {"CfgPath", "config"},       {"PasswordPath", "config"},  {"SizeSignPath", "sizesigns"},
+    {"AlgorithmPath", "algorithms"}, {"ProgramPath", "modules"}, {"PicturePath", "pictures"},
+    {"DocumentPath", "documents"}, {"TmpPath", "temp"},       {"ProblemPath", "backups"},
+};
+
+// Copies the tree under source into target, leaving existing files alone;
+// copies of compiled-in files are made writable for their owner.
+bool CopyDefaults(const QString& source, const QString& target)
+{
+    if (!QFileInfo(source).isDir())
+        return true;
+    bool ok = true;
+    QDirIterator it(source, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        const QString to = kv::JoinPath(target, QDir(source).relativeFilePath(from));
+        if (it.fileInfo().isDir()) {
+            ok = kv::MakeFolder(to) && ok;
+            continue;
+        }
+        if (QFileInfo::exists(to))
+            continue;
+        if (!kv::MakeFolder(QFileInfo(to).path()) || !QFile::copy(from, to)) {
+            ok = false;
+            continue;
+        }
+        QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    return ok;
+}
+
+} // namespace
+
+QString CICParams::FirstStartFolderName(const QString& valueName)
+{
+    for (const FirstStartFolder& entry : kFolders)
+        if (valueName.compare(QLatin1String(entry.valueName), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(entry.folder);
+    return QString();
+}
+
+bool CICParams::EnsureFirstStartFolders(const QString& defaultsRoot)
+{
+    const QString root = defaultsRoot.isEmpty() ? QStringLiteral(":/defaults") : defaultsRoot;
+    const QString base = kv::UserFolderPath(kv::UserFolder::Data);
+    const QString key = CommonKeyFor(kv::VersionText());
+    const CRegistry reg(kv::RegHive::LocalMachine);
+    bool ok = true;
+    for (const FirstStartFolder& entry : kFolders) {
+        const QString valueName = QString::fromLatin1(entry.valueName);
+        QString current;
+        if (reg.ReadString(key, valueName, current) && !current.isEmpty())
+            continue;
+        const QString folder = QString::fromLatin1(entry.folder);
+        const QString path = kv::JoinPath(base, folder);
+        if (!kv::MakeFolder(path)) {
+            ok = false;
+            continue;
+        }
+        ok = CopyDefaults(kv::JoinPath(root, folder), path) && ok;
+        ok = reg.WriteString(key, valueName, path) && ok;
+    }
+    return ok;
+}

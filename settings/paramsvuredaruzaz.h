@@ -1,0 +1,206 @@
+#pragma once
+// The construction program's settings object, third level: output window,
+// masters, name prefixes, new-algorithm defaults, tablet, option words,
+// operator lists and colours, formula folder colours, the default operand
+// tables and the construction program's registry values. The program holds
+// one for its whole run; constructing it installs it as GetAppParams().
+// Make it after the string table is loaded (the set names come from it).
+
+#include "output/flowparcelparams.h"
+#include "settings/defaultoperands.h"
+#include "settings/paramscommon.h"
+
+#include <QChar>
+#include <cstdint>
+#include <vector>
+
+struct CICNamePrefixes;
+
+class CICParamsVuredaruzaz : public CICParamsCommon
+{
+public:
+    static constexpr uint16_t VUREDARUZAZ_VERSION = 28;
+    static constexpr int FOLDER_COLOUR_COUNT = 32;
+
+    // Pixel sizes of the masters' markers, in stored order.
+    enum MarkerSize {
+        MarkerArrowWidth = 0,
+        MarkerArrowLength,
+        MarkerAngleRadius,
+        MarkerAngleWidth,
+        MarkerStarRadius,
+        MarkerStarRays,
+        MarkerStarRadius2,
+        MARKER_SIZE_COUNT
+    };
+
+    // DXF flags of the current user, in stored order; the first
+    // DXF_FLAGS_WRITTEN are written back whenever the archive is stored.
+    enum DxfFlag {
+        DxfDivideByLek = 0,
+        DxfDivideBySize,
+        DxfCleavesInContour,
+        DxfNoAddPoints,
+        DxfNamesByNumber,
+        DxfSmoothLines,
+        DxfSimpleTranslate,
+        DxfComplexDetalName,
+        DxfModelInDetalName,
+        DxfClassInDetalName,
+        DxfNumberInDetalName,
+        DxfNameInDetalName,
+        DxfAddNormFile,
+        DxfSizeInDetalName,
+        DxfQuantityInDetalName,
+        DXF_FLAG_COUNT,
+        DXF_FLAGS_WRITTEN = DxfAddNormFile + 1
+    };
+    static QString DxfFlagName(int flag);
+
+    // Bits of the option words that the settings classes reach themselves.
+    enum : uint32_t {
+        OPT1_INSERT_EMPTY_ROW_INTO_FOLDER = 0x400,
+        OPT1_ONE_DIMENSIONAL_TABLE = 0x1000,
+        OPT1_ADD_DOCUMENT_TYPE_TO_NAME = 0x2000,
+        OPT1_BLOCK_LINE_STYLES = 0x4000,
+    };
+
+    CICParamsVuredaruzaz();
+    ~CICParamsVuredaruzaz() override;
+
+    // Answers with the class of the level below.
+    const CRuntimeClass* GetRuntimeClass() const override;
+    QString GetModuleKey() const override;
+    QString GetConfigFileName() const override { return QStringLiteral("Devirevorav.cfg"); }
+
+    int GetOneDimensionalTable() const override { return OptionBit(OPT1_ONE_DIMENSIONAL_TABLE); }
+    void SetOneDimensionalTable(int on) override { SetOptionBit(OPT1_ONE_DIMENSIONAL_TABLE, on); }
+    int GetAddDocumentTypeToName() const override { return OptionBit(OPT1_ADD_DOCUMENT_TYPE_TO_NAME); }
+    void SetAddDocumentTypeToName(int on) override { SetOptionBit(OPT1_ADD_DOCUMENT_TYPE_TO_NAME, on); }
+    int GetInsertEmptyRowIntoFolder() const override { return OptionBit(OPT1_INSERT_EMPTY_ROW_INTO_FOLDER); }
+    int GetBlockLineStyles() const override { return OptionBit(OPT1_BLOCK_LINE_STYLES); }
+
+    void SaveExtraFiles() override { SaveDefaultBehaviour(); }
+    void LoadExtraFiles() override { LoadDefaultBehaviour(); }
+    // The common part, then the tables, prefixes and registry values of the
+    // construction program.
+    void LoadModuleSettings() override;
+
+    // Both levels, this one after the common one.
+    void Serialize(CArchive& ar) override;
+
+    // <SizeSignPath>/DefaultValues.dff: the possible-values table alone.
+    // <SizeSignPath>/DefaultBehaviour.dff: version word, the behaviour table,
+    // the four operator lists. True when the file was opened and processed;
+    // a file that cannot be read leaves the tables as they were.
+    bool LoadDefaultValues();
+    bool SaveDefaultValues();
+    bool LoadDefaultBehaviour();
+    bool SaveDefaultBehaviour();
+    QString GetDefaultValuesPath() const;
+    QString GetDefaultBehaviourPath() const;
+
+    // The basic operators, as a fresh object has them.
+    void FillDefaultMainOperators();
+    // Grows the colour list to the catalogue's rows (new ones without a
+    // colour) and gives the colours to the catalogue.
+    void GrowOperatorColours();
+    void ApplyOperatorColours();
+    // Columns 3 to 6 of the behaviour table show "Да" and "Нет".
+    void LinkDefaultTableLookups();
+
+    // The four name prefixes as the name templates use them.
+    CICNamePrefixes GetNamePrefixes() const;
+
+    // Looked up by the switches of the behaviour table: declared first so
+    // that it outlives it.
+    CICDataSetYesNo m_yesNo;
+
+    // Construction level of the archive.
+    QString m_strOutputFontName = QStringLiteral("Arial");
+    int m_nOutputFontSize = 16;
+    uint32_t m_crMasterColour = 0x00FF00;
+    int m_bCrossCursor = 1;
+    int m_nReserved5 = 1;
+    int m_bAutoStartMaster = 1;
+    int m_bSkipNameInMaster = 1;
+    int m_bModelAutosave = 1;
+    int m_arMarkerSizes[MARKER_SIZE_COUNT] = {4, 40, 60, 20, 20, 8, 5};
+    int m_bInsertMode1 = 0;
+    int m_bIdentifyMode1 = 0;
+    int m_bInsertMode2 = 0;
+    int m_bIdentifyMode2 = 0;
+    int m_bVerticalSheetLabels = 0;
+    double m_dWindowSizeRatio = 1.5;   // 0.1 to 10
+    int m_bLineCorrectionFlag = 1;
+    int m_bShowCurrentOperator = 1;
+    QString m_strLinePrefix;
+    QString m_strPointPrefix;
+    QString m_strSheetPrefix;
+    QString m_strSurfacePrefix;
+    CICFlowParcelParams m_parcelParams;
+    int m_bRunAfterOpen = 0;
+    int m_bAllowOldModelExport = 0;
+    uint32_t m_crModelImportColour = 0x00FF00;
+    int m_nNewAlgorithmGrainDirection = 0;   // 0 up, 1 right, 2 down, 3 left
+    int m_bNewAlgorithmPiecesFaceDown = 0;
+    int m_bTemplatesOnPanel = 1;
+    QString m_strMissingModuleParamText;
+    int m_bTableModuleParams = 0;
+    uint32_t m_crFixedHandleColour = 0x0000FF;
+    uint32_t m_crFreeHandleColour = 0x00FF00;
+    uint32_t m_crMasterLineColour = 0x00FFFF;
+    int m_bNewAlgorithmStrictInequalities = 1;
+    int m_nLineAngleDirections = 4;
+    int m_bSkipExtraTemplates = 1;
+    int m_bSkipTangentAngles = 1;
+    uint32_t m_dwOptions1 = 0x80;
+    CICDataSetDefaultOperandBehavior m_defaultBehaviour;
+    std::vector<uint32_t> m_arOperatorList1;   // basic operators
+    int m_nRowHeightLimit = 100;               // pixels
+    uint32_t m_crLimitColour = 0x000000;
+    std::vector<uint32_t> m_arOperatorColours; // per catalogue row
+    int m_bNewAlgorithmFirstPointBase = 1;
+    uint32_t m_arFolderColours[FOLDER_COLOUR_COUNT] = {};
+    std::vector<uint32_t> m_arOperatorList2;   // hidden operators
+    int m_nTabletWidth = 100;                  // mm
+    int m_nTabletHeight = 100;                 // mm
+    double m_dTabletInputScale = 1.0;
+    std::vector<uint32_t> m_arOperatorList3;   // cycled, first way
+    std::vector<uint32_t> m_arOperatorList4;   // cycled, second way
+    uint32_t m_dwOptions2 = 0;
+    int m_nReserved67 = 0;
+    int m_bHideUnusedFormulas = 0;
+    double m_dTabletYCorrection = 1.0;
+    CICBag m_bagVuredaruzaz;
+    int m_nMainOperatorColumns = 2;
+    int m_nMainOperatorColumnWidth = 250;
+    int m_nBracketLevelsOnDraft = 20;
+
+    // Registry values.
+    int m_bCanSetPasswordForFile = 1;
+    int m_bCheckChangeModuleList = 1;
+    int m_bNetMarker = 0;
+    int m_bReservedFlag1 = 0;
+    int m_bReservedFlag2 = 0;
+    int m_arDxfFlags[DXF_FLAG_COUNT] = {};
+    int m_bMacroWindowListMod = 0;
+    QChar m_chBracketLevelSymbol = QLatin1Char('.');
+
+    // The possible operand values.
+    CICDataSetDefaultOperandValues m_defaultValues;
+    QString m_strDefaultValuesFile = QStringLiteral("DefaultValues.dff");
+    QString m_strDefaultBehaviourFile = QStringLiteral("DefaultBehaviour.dff");
+
+    // Rows of the operator catalogue (none until it is built).
+    int m_nOperatorRows = 0;
+
+protected:
+    int OptionBit(uint32_t mask) const { return (m_dwOptions1 & mask) != 0 ? 1 : 0; }
+    void SetOptionBit(uint32_t mask, int on) { m_dwOptions1 = on ? (m_dwOptions1 | mask) : (m_dwOptions1 & ~mask); }
+    void SerializeVuredaruzaz(CArchive& ar);
+    void ReadVuredaruzazRegistryValues();
+    void WriteDxfFlags() const;
+    void SeedFolderColours();
+    void SetPrefixesFromStrings();
+};
