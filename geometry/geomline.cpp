@@ -164,7 +164,11 @@ void CICGeomLine::GetPointAt(double, double*, double*) const {}
 
 void CICGeomLine::GetMiddle(double* x, double* y, double* angle, double addAngle) const
 {
-    const double t = m_dStart + (m_dEnd - m_dStart) / 2;
+    GetPointAndAngle(m_dStart + (m_dEnd - m_dStart) / 2, x, y, angle, addAngle);
+}
+
+void CICGeomLine::GetPointAndAngle(double t, double* x, double* y, double* angle, double addAngle) const
+{
     if (x && y)
         GetPointAt(t, x, y);
     if (angle)
@@ -275,4 +279,11 @@ void CICGeomLine::ExtendTowardPoint(const CICGeomPoint* p, double length, CICGeo
         Extend(0, -length, newEnd);
     else
         Extend(0, length, newEnd);
+}
+
+void CICGeomLine::PointAlongNormal(const CICGeomPoint& p, double d, CICGeomPoint* out) const
+{
+    CICGeomSegment normal;
+    MakePerpendicular(&p, &normal);
+    normal.PointAtDistanceFrom(&p, d, out);
 }

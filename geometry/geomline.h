@@ -5,6 +5,7 @@
 // the line interface and the generic algorithms every kind inherits.
 
 #include "geometry/geomobject.h"
+#include "platform/exceptions.h"
 
 #include <memory>
 
@@ -94,8 +95,28 @@ public:
     double GetLengthBetweenPoints(const CICGeomPoint* a, const CICGeomPoint* b, double* ta, double* tb) const;
     // Extends at the end nearer (in parameter) to the projection of p.
     void ExtendTowardPoint(const CICGeomPoint* p, double length, CICGeomPoint* newEnd);
+    // The point d from p along the perpendicular that MakePerpendicular
+    // gives through p.
+    void PointAlongNormal(const CICGeomPoint& p, double d, CICGeomPoint* out) const;
 
 protected:
+    // The point at t and the tangent angle there plus addAngle, each when
+    // asked for.
+    void GetPointAndAngle(double t, double* x, double* y, double* angle, double addAngle) const;
+    // Runs a load of the own fields; when it throws, the parameters read
+    // before are put back.
+    template <class F>
+    void LoadKeepingParams(F load)
+    {
+        const double start = m_dStart, end = m_dEnd;
+        try {
+            load();
+        } catch (...) {
+            m_dStart = start;
+            m_dEnd = end;
+            throw;
+        }
+    }
     // Two arrays of count doubles from malloc for GetXYByStep; when either
     // cannot be had, nothing stays allocated, both pointers are null and a
     // CICException is thrown.
@@ -104,3 +125,14 @@ protected:
     double m_dEnd = 0;
     double m_dStart = 0;
 };
+
+// The output line of a construction as the kind it must be;
+// CInvalidArgException for any other kind.
+template <class T>
+T* OutputLineAs(CICGeomLine* out)
+{
+    auto* line = dynamic_cast<T*>(out);
+    if (!line)
+        throw CInvalidArgException();
+    return line;
+}

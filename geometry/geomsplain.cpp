@@ -1,7 +1,6 @@
 #include "geometry/geomsplain.h"
 
 #include "geometry/geompoint.h"
-#include "geometry/geomsegment.h"
 #include "geometry/planarmath.h"
 #include "platform/exceptions.h"
 
@@ -9,13 +8,6 @@
 #include <cmath>
 
 KV_IMPLEMENT_SERIAL(CICGeomSplain, CICGeomLine, 1)
-
-namespace {
-
-// Coefficient blocks: 0 node parameters, then a, b, c, d of x and y.
-enum { kParams = 0, kAx = 1, kAy = 2, kBx = 3, kBy = 4, kCx = 5, kCy = 6, kDx = 7, kDy = 8, kBlocks = 9 };
-
-} // namespace
 
 void CICGeomSplain::Serialize(CArchive& ar)
 {
@@ -33,8 +25,7 @@ void CICGeomSplain::Serialize(CArchive& ar)
             ar << v;
         return;
     }
-    const double start = m_dStart, end = m_dEnd;
-    try {
+    LoadKeepingParams([&] {
         CICGeomLine::Serialize(ar);
         SerializeGeomVersion(ar);
         std::vector<eICGeomSplainPointType> types(ar.ReadCount(4));
@@ -54,11 +45,7 @@ void CICGeomSplain::Serialize(CArchive& ar)
         m_types = std::move(types);
         m_x = std::move(xs);
         m_y = std::move(ys);
-    } catch (...) {
-        m_dStart = start;
-        m_dEnd = end;
-        throw;
-    }
+    });
     Rebuild(1);
 }
 
@@ -122,15 +109,11 @@ void CICGeomSplain::GetPointAt(double t, double* x, double* y) const
         return;
     }
     const int m = n - 1;
-    const int B = n + 1;
     const double* c = m_coef.data();
     // The smallest i in 1..m-1 with t < t_i, else m.
     const int i = int(std::upper_bound(c + 1, c + m, t) - c);
     const double u = t - c[i - 1];
-    const double ax = c[kAx * B + i], ay = c[kAy * B + i];
-    const double bx = c[kBx * B + i], by = c[kBy * B + i];
-    const double cx = c[kCx * B + i], cy = c[kCy * B + i];
-    const double dx = c[kDx * B + i], dy = c[kDy * B + i];
+    const auto [ax, ay, bx, by, cx, cy, dx, dy] = GetSpanCubic(i);
     if (t < 0) {
         *x = ax + bx * u;
         *y = ay + by * u;
@@ -399,42 +382,6 @@ void CICGeomSplain::AddBezierNodes(int count, const CICGeomPoint* control)
     }
 }
 
-void CICGeomSplain::MakeFromLine(const CICGeomLine* line, double a, double b, int inner)
-{
-    if (const auto* spline = dynamic_cast<const CICGeomSplain*>(line)) {
-        CICGeomPoint pa, pb;
-        spline->GetPoint(a, &pa);
-        spline->GetPoint(b, &pb);
-        CopyFrom(spline);
-        CutByPoints(&pa, &pb);
-        return;
-    }
-    const auto* segment = dynamic_cast<const CICGeomSegment*>(line);
-    if (!segment)
-        return;
-    const double g = b < a ? -kSplainGuideDistance : kSplainGuideDistance;
-    const double length = segment->GetLength(a, b);
-    const int k = std::max(2, RoundToInt(length / kSplainNodeSpacing));
-    const double step = (b - a) / k;
-    CICGeomPoint pa, pb, q;
-    segment->GetPoint(a, &pa);
-    segment->GetPoint(b, &pb);
-    ClearNodes();
-    AddNode(pa, SplainPointNode);
-    segment->PointAtDistanceFrom(&pa, g, &q);
-    AddNode(q, SplainPointGuide);
-    if (inner) {
-        for (int j = 1; j < k; ++j) {
-            segment->GetPoint(a + j * step, &q);
-            AddNode(q, SplainPointNode);
-        }
-    }
-    segment->PointAtDistanceFrom(&pb, -g, &q);
-    AddNode(q, SplainPointGuide);
-    AddNode(pb, SplainPointNode);
-    Rebuild(1);
-}
-
 void CICGeomSplain::Rebuild(int removeClose)
 {
     if (m_x.size() != m_types.size() || m_y.size() != m_types.size())
@@ -536,7 +483,6 @@ void CICGeomSplain::ComputeBezierPoints()
 {
     const int n = GetNodeCount();
     const int m = n - 1;
-    const int B = n + 1;
     const double* co = m_coef.data();
     m_bezX.clear();
     m_bezY.clear();
@@ -545,9 +491,7 @@ void CICGeomSplain::ComputeBezierPoints()
     for (int i = 1; i <= m; ++i) {
         const double h = co[i] - co[i - 1];
         const int j = 3 * (i - 1);
-        const double ax = co[kAx * B + i], ay = co[kAy * B + i];
-        const double bx = co[kBx * B + i], by = co[kBy * B + i];
-        const double cx = co[kCx * B + i], cy = co[kCy * B + i];
+        const auto [ax, ay, bx, by, cx, cy, dx, dy] = GetSpanCubic(i);
         m_bezX[j] = ax;
         m_bezY[j] = ay;
         m_bezX[j + 1] = ax + bx * h / 3;

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CICGeomPoint;
+class CICGeomSegment;
 
 enum eICGeomSplainPointType : int32_t {
     SplainPointNode = 0,    // given by an operator, a pick, an end or a cut point
@@ -37,14 +38,76 @@ public:
     // Colour, parameters and all arrays, derived data included.
     void CopyFrom(const CICGeomObject* other) override;
     int GetKindRank() const override { return 5; }
+    // 2 when this spline's nodes (with their types) lie on a run of the
+    // other's nodes within the tolerance, else 0.
+    int Compare(const CICGeomObject* other, double tolerance) const override;
+    // From the span boxes; fewer than two nodes leave the values alone.
+    void GetExtent(double* minX, double* maxX, double* maxY, double* minY, int extend) const override;
 
+    // Node transforms: the curve follows by the rebuild (with close-node
+    // removal; Rotate keeps all distances and rebuilds without it).
+    void TransformByRotor(const CICTransformRotor* rotor) override;
+    virtual void InverseTransformByRotor(const CICTransformRotor* rotor);
+    std::unique_ptr<CICGeomObject> CreateMapped(CICDrawVector* dv) const override;
+    void MapInPlace(CICDrawVector* dv) override;
+    void Rotate(double angle, double cx, double cy) override;
+    // Reflects in the axis's straight line, or through its first point when
+    // its ends coincide.
+    void Mirror(const CICGeomSegment* axis) override;
+    void Move(double dx, double dy) override;
+    void MovePolar(double angle, double distance) override;
+    void Scale(double kx, double ky, double cx, double cy) override;
+
+    // Evenly spaced samples over the parameter range (the two nodes of a
+    // two-node spline); 0 and nothing allocated below two nodes.
+    int GetXYByStep(double step, double** xs, double** ys) const override;
     void Reverse(int rebuild) override;
+    // A copy cut between the points at t1 and t2.
+    std::unique_ptr<CICGeomLine> CreateChord(double t1, double t2) const override;
+    // Same class, node count, types and nodes within 0.0001.
+    int IsEqual(const CObject* other) const override;
+    // Through p along the curve's normal at its projection; a positive
+    // distance along it lies left of the direction of travel.
+    void MakePerpendicular(const CICGeomPoint* p, CICGeomSegment* out) const override;
+    // Walks from the projection of p in steps of the parameter step; the
+    // ends continue straight, so long walks leave the curve on its tangent.
+    void PointAtDistanceFrom(const CICGeomPoint* p, double d, CICGeomPoint* out) const override;
+    // out: from p to the point of tangency, searched span by span from the
+    // start (direction >= 0) or from the end (direction < 0).
+    void MakeTangent(const CICGeomPoint* p, CICGeomSegment* out, int direction) const override;
+    // out must be a spline (CInvalidArgException otherwise): the piece
+    // between t1 and t2, moved, turned and scaled onto the points d1 and
+    // d2 off the curve there.
+    void MakeOffsetCurve(double d1, double d2, CICGeomLine* out, double t1, double t2) const override;
+    // out must be a spline: the nodes offset along their normals are
+    // appended to it; guide nodes keep their place beside their end node.
+    void MakeParallel(double d, CICGeomLine* out) const override;
+    // The piece between the cut points, with guide nodes beside them.
+    void CutByPoints(const CICGeomPoint* a, const CICGeomPoint* b) override;
+    void CutByParams(double t1, double t2) override;
+    // Distance to the projection: a spline has no sides.
+    double SideOfPoint(const CICGeomPoint* p) const override;
     void GetStartPoint(CICGeomPoint* out) const override;
     void GetEndPoint(CICGeomPoint* out) const override;
+    // The point |length| past the end (length >= 0) or the start; it
+    // becomes a node when farther than the near distance.
+    void Extend(int makeUnbounded, double length, CICGeomPoint* newEnd) override;
+    // Sum of the chords of unit parameter steps.
+    double GetLength(double t1, double t2) const override;
+    // A node within |dx| + |dy| < 0.015 itself, else the nearest unit-step
+    // sample refined on the chord to its nearer neighbour.
+    void Project(const CICGeomPoint* p, CICGeomPoint* foot, double* t) const override;
     double GetParamStep() const override { return kSplainParamStep; }
     // Before the first and past the last node the line goes on straight
     // along the end tangents. A single node gives that node.
     void GetPointAt(double t, double* x, double* y) const override;
+
+    // Tangency of the line from a to the curve at t, with the cubic of span
+    // `span` (node span to span + 1): zero where the line touches.
+    double TangencyFunction(int span, double t, const CICGeomPoint& a) const;
+    // Walks the span in 100 steps from its start (direction 1) or end (-1)
+    // and bisects the first sign change; residual = |F| at the result.
+    void FindTangencyInSpan(int span, double* t, const CICGeomPoint& a, double* residual, int direction) const;
 
     // All seven arrays emptied.
     void Clear();
@@ -100,9 +163,30 @@ public:
     void AddBezierNodes(int count, const CICGeomPoint* control);
 
     // This spline follows the line from a to b: a segment gives its ends
-    // with guide nodes (and ordinary nodes 100 apart with inner), a spline
-    // its piece between the points at a and b.
+    // with guide nodes (and ordinary nodes 100 apart with inner), an arc
+    // the same with inner nodes always, a spline its piece between the
+    // points at a and b. Other kinds change nothing.
     void MakeFromLine(const CICGeomLine* line, double a, double b, int inner);
+    // The arc of the ellipse (a cos t, b sin t) from t0 to t1, moved to the
+    // centre when one is given. Negative half-axes and failures while
+    // building throw CICException.
+    void MakeEllipse(double a, double b, double t0, double t1, const CICGeomPoint* centre = nullptr);
+    // Along the leg to r before its end, then round the corner towards p
+    // to r along the second leg. The leg itself is not changed.
+    void MakeRoundedCorner(const CICGeomSegment* leg, const CICGeomPoint* p, double r);
+    // Moves, turns and scales the whole spline so that its ends lie on a
+    // and b.
+    void FitToPoints(const CICGeomPoint& a, const CICGeomPoint& b);
+    // Takes the other's nodes and types, carried by the similarity that
+    // puts its ends on this spline's ends.
+    void TakeShapeOf(const CICGeomSplain* other);
+    // Drags the nodes strictly between i0 and i1 so that the curve passes
+    // through (x, y).
+    void DisplaceNodes(int i0, int i1, double x, double y);
+    // The other's nodes without its added nodes from..to, with guide nodes
+    // beside ordinary nodes whose neighbours lie far off. Returns the index
+    // of the new last node when to is below the other's node count, else 0.
+    int RebuildFromNodes(const CICGeomSplain* other, int from, int to);
 
     // Recomputes the derived data, after close-node removal when asked.
     void Rebuild(int removeClose);
@@ -114,7 +198,32 @@ public:
                                  double* x);
 
 protected:
+    // Coefficient blocks: 0 node parameters, then a, b, c, d of x and y.
+    enum CoefBlock { kParams = 0, kAx = 1, kAy = 2, kBx = 3, kBy = 4, kCx = 5, kCy = 6, kDx = 7, kDy = 8, kBlocks = 9 };
+
+    // Coefficients of span i (1 .. m) of the table, in u = t - t_(i-1).
+    struct SpanCubic
+    {
+        double ax, ay, bx, by, cx, cy, dx, dy;
+    };
+    SpanCubic GetSpanCubic(int i) const
+    {
+        const size_t B = m_coef.size() / kBlocks;
+        const double* c = m_coef.data() + i;
+        return {c[kAx * B], c[kAy * B], c[kBx * B], c[kBy * B], c[kCx * B], c[kCy * B], c[kDx * B], c[kDy * B]};
+    }
+
     void CheckIndex(int i) const;
+    // The piece lo..hi (lo <= hi) whose end points are pLo and pHi.
+    void CutBetween(double lo, double hi, const CICGeomPoint& pLo, const CICGeomPoint& pHi);
+    // Every node through f, then a rebuild.
+    template <class F>
+    void MapNodes(F f, int removeClose)
+    {
+        for (size_t i = 0; i < m_x.size(); ++i)
+            f(m_x[i], m_y[i]);
+        Rebuild(removeClose);
+    }
     // Blocks first, first + 2, first + 4, first + 6 (a, b, c, d) from the
     // values of one coordinate.
     void ComputeNaturalCoefficients(const std::vector<double>& v, int firstBlock);

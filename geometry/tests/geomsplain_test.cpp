@@ -5,6 +5,7 @@
 #include "geometry/geomsplain.h"
 #include "geometry/planarmath.h"
 #include "geometry/tests/goldenio.h"
+#include "geometry/tests/splainfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,44 +15,13 @@
 
 namespace {
 
-struct Node
-{
-    double x, y;
-    eICGeomSplainPointType type = SplainPointNode;
-};
-
-void Fill(CICGeomSplain& s, const std::vector<Node>& nodes)
-{
-    s.Clear();
-    for (const Node& n : nodes)
-        s.AddNode(CICGeomPoint(n.x, n.y), n.type);
-}
-
-std::vector<std::pair<double, double>> Nodes(const CICGeomSplain& s)
-{
-    std::vector<std::pair<double, double>> out;
-    for (int i = 0; i < s.GetNodeCount(); ++i) {
-        double x = 0, y = 0;
-        s.GetNodeXY(i, &x, &y);
-        out.emplace_back(x, y);
-    }
-    return out;
-}
-
-std::pair<double, double> At(const CICGeomSplain& s, double t)
-{
-    double x = 0, y = 0;
-    s.GetPointAt(t, &x, &y);
-    return {x, y};
-}
-
 // Block k, entry i of the coefficient table.
 double Coef(const CICGeomSplain& s, int block, int i)
 {
     return s.GetCoefficients()[size_t(block) * (s.GetNodeCount() + 1) + i];
 }
 
-const std::vector<Node> kWavy = {{0, 0}, {100, 80}, {250, -40}, {330, 60, SplainPointGuide}, {500, 0}};
+const std::vector<SplainTestNode> kWavy = {{0, 0}, {100, 80}, {250, -40}, {330, 60, SplainPointGuide}, {500, 0}};
 
 } // namespace
 
@@ -162,7 +132,7 @@ TEST(GeomSplain, CloseNodeRemoval)
     struct Case
     {
         const char* name;
-        std::vector<Node> in;
+        std::vector<SplainTestNode> in;
         std::vector<std::pair<double, double>> out;
     };
     const std::vector<Case> cases = {

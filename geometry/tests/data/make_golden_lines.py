@@ -78,3 +78,11 @@ write('spline_mismatch.bin', line_level(0.0, 0.0) + word(1)
 # The contour stores its object level only; the line contour its line level.
 write('contour_object.bin', new_class(b'CICGeomContour') + word(1))
 write('linecontour_object.bin', new_class(b'CICGeomLineContour') + line_level(0.0, 0.0))
+
+# Arc about (10, 20), radius 30, from 0 to pi/2: line level, then the arc
+# level. Version 2 stores the radius after the centre; version 1 (the older
+# form, still read) stores the centre only.
+arch = line_level(0.0, math.pi / 2) + word(2) + double(10.0) + double(20.0) + double(30.0)
+write('arch.bin', arch)
+write('arch_object.bin', new_class(b'CICGeomArch') + arch)
+write('arch_v1.bin', line_level(0.0, math.pi / 2) + word(1) + double(10.0) + double(20.0))

@@ -1,0 +1,536 @@
+// The line interface of the spline: measuring, projecting, walking,
+// tangents, cutting, extending, sampling, comparing and the node transforms.
+
+#include "geometry/geompoint.h"
+#include "geometry/geomsegment.h"
+#include "geometry/geomsplain.h"
+#include "geometry/planarmath.h"
+#include "geometry/transformrotor.h"
+#include "platform/exceptions.h"
+#include "views/drawvector.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+// A node counts as hit by a point within this Manhattan distance.
+constexpr double kNodeHitDistance = 0.001 * kSplainGuideDistance;
+// Steps per span of the tangency walk.
+constexpr int kTangencySteps = 100;
+// Halvings of the tangency bisection; the interval stops shrinking long
+// before, at the precision of the parameter.
+constexpr int kMaxBisections = 200;
+
+} // namespace
+
+double CICGeomSplain::GetLength(double t1, double t2) const
+{
+    const double lo = std::min(t1, t2), hi = std::max(t1, t2);
+    const double steps = std::floor(kSplainParamStep * (hi - lo) + 0.5);
+    const int k = steps >= 1 ? (steps < INT_MAX ? int(steps) : INT_MAX) : 1;
+    double length = 0;
+    double ax = 0, ay = 0;
+    GetPointAt(lo, &ax, &ay);
+    for (int j = 1; j <= k; ++j) {
+        double bx = 0, by = 0;
+        GetPointAt(lo + j * (hi - lo) / k, &bx, &by);
+        length += Distance2d(ax, ay, bx, by);
+        ax = bx;
+        ay = by;
+    }
+    return length;
+}
+
+void CICGeomSplain::Project(const CICGeomPoint* p, CICGeomPoint* foot, double* t) const
+{
+    const double px = p->x, py = p->y;
+    double fx = px, fy = py, ft = 0;
+    const int n = GetTableNodeCount();
+    const double* c = m_coef.data();
+    auto done = [&]() {
+        if (foot) {
+            foot->x = fx;
+            foot->y = fy;
+        }
+        if (t)
+            *t = ft;
+    };
+    if (n == 0) {
+        done();
+        return;
+    }
+    for (int i = 0; i < std::min(n, GetNodeCount()); ++i) {
+        if (ManhattanDistance2d(px, py, m_x[i], m_y[i]) < kNodeHitDistance) {
+            fx = m_x[i];
+            fy = m_y[i];
+            ft = c[i];
+            done();
+            return;
+        }
+    }
+    const double t0 = c[0], tn = c[n - 1];
+    double bt = t0, bx = 0, by = 0, bd = 0;
+    bool any = false;
+    for (double s = t0; s < tn + kSplainParamStep; s += kSplainParamStep) {
+        double x = 0, y = 0;
+        GetPointAt(s, &x, &y);
+        const double d = Distance2d(px, py, x, y);
+        if (!any || d < bd) {
+            any = true;
+            bt = s;
+            bx = x;
+            by = y;
+            bd = d;
+        }
+    }
+    fx = bx;
+    fy = by;
+    ft = bt;
+    const bool hasLower = bt - kSplainParamStep > t0;
+    double upper = 0;
+    bool hasUpper = true;
+    if (bt + kSplainParamStep < tn)
+        upper = bt + kSplainParamStep;
+    else if (bt < tn - kGeomEqualEps)
+        upper = tn;
+    else
+        hasUpper = false;
+    if (!hasLower && !hasUpper) {
+        done();
+        return;
+    }
+    const double lower = bt - kSplainParamStep;
+    double lx = 0, ly = 0, ux = 0, uy = 0;
+    if (hasLower)
+        GetPointAt(lower, &lx, &ly);
+    if (hasUpper)
+        GetPointAt(upper, &ux, &uy);
+    const bool useUpper =
+        !hasLower || (hasUpper && Distance2d(px, py, ux, uy) < Distance2d(px, py, lx, ly));
+    const double nt = useUpper ? upper : lower;
+    const double nx = useUpper ? ux : lx, ny = useUpper ? uy : ly;
+    const double cx = nx - bx, cy = ny - by;
+    const double chord2 = cx * cx + cy * cy;
+    if (chord2 > 0) {
+        const double D = ((px - bx) * cx + (py - by) * cy) / chord2;
+        if (D > 0 && D < 1) {
+            ft = bt + D * (nt - bt);
+            GetPointAt(ft, &fx, &fy);
+        }
+    }
+    done();
+}
+
+double CICGeomSplain::SideOfPoint(const CICGeomPoint* p) const
+{
+    CICGeomPoint foot;
+    Project(p, &foot, nullptr);
+    return Distance2d(p->x, p->y, foot.x, foot.y);
+}
+
+void CICGeomSplain::PointAtDistanceFrom(const CICGeomPoint* p, double d, CICGeomPoint* out) const
+{
+    CICGeomPoint foot;
+    double t = 0;
+    Project(p, &foot, &t);
+    double step = kSplainParamStep;
+    if (d < 0) {
+        step = -step;
+        d = -d;
+    }
+    const int n = GetTableNodeCount();
+    // A distance that is no finite number would never be reached.
+    if (n < 2 || !std::isfinite(d)) {
+        out->AssignXY(foot);
+        return;
+    }
+    const double t0 = m_coef[0], tn = m_coef[n - 1];
+    double ax = foot.x, ay = foot.y, bx = ax, by = ay;
+    double sum = 0, last = 0;
+    for (;;) {
+        t += step;
+        GetPointAt(t, &bx, &by);
+        last = Distance2d(ax, ay, bx, by);
+        sum += last;
+        if (sum >= d)
+            break;
+        // Past the nodes every chord is the same: a zero one never ends.
+        if (last == 0 && (t < t0 - kSplainParamStep || t > tn + kSplainParamStep)) {
+            out->x = bx;
+            out->y = by;
+            return;
+        }
+        ax = bx;
+        ay = by;
+    }
+    if (last <= 0) {
+        out->x = ax;
+        out->y = ay;
+        return;
+    }
+    const double r = d - (sum - last);
+    out->x = ax + r * (bx - ax) / last;
+    out->y = ay + r * (by - ay) / last;
+}
+
+void CICGeomSplain::MakePerpendicular(const CICGeomPoint* p, CICGeomSegment* out) const
+{
+    double t = 0;
+    Project(p, nullptr, &t);
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    GetPointAt(t - kSplainParamStep, &ax, &ay);
+    GetPointAt(t + kSplainParamStep, &bx, &by);
+    const double px = p->x, py = p->y;
+    out->x1 = px;
+    out->y1 = py;
+    out->x2 = px - (by - ay);
+    out->y2 = py + (bx - ax);
+    out->SetBounded(0);
+    out->RecalcLength();
+}
+
+double CICGeomSplain::TangencyFunction(int span, double t, const CICGeomPoint& a) const
+{
+    const int n = GetTableNodeCount();
+    if (span < 0 || span >= n - 1)
+        throw CInvalidArgException();
+    const double u = t - m_coef[span];
+    const auto [ax, ay, bx, by, cx, cy, dx, dy] = GetSpanCubic(span + 1);
+    const double x = ax + u * (bx + u * (cx + u * dx));
+    const double y = ay + u * (by + u * (cy + u * dy));
+    const double x1 = bx + u * (2 * cx + 3 * dx * u);
+    const double y1 = by + u * (2 * cy + 3 * dy * u);
+    return (x - a.x) * y1 - (y - a.y) * x1;
+}
+
+void CICGeomSplain::FindTangencyInSpan(int span, double* t, const CICGeomPoint& a, double* residual,
+                                       int direction) const
+{
+    const int n = GetTableNodeCount();
+    if (span < 0 || span >= n - 1)
+        throw CInvalidArgException();
+    const double from = m_coef[span], to = m_coef[span + 1];
+    const double h = (to - from) * direction / kTangencySteps;
+    const double start = direction < 0 ? to : from;
+    double prevT = start, prevF = TangencyFunction(span, start, a);
+    auto result = [&](double at, double f) {
+        *t = at;
+        *residual = std::fabs(f);
+    };
+    if (std::fabs(prevF) < kGeomEqualEps) {
+        result(prevT, prevF);
+        return;
+    }
+    double curT = prevT, curF = prevF;
+    for (int i = 1; i <= kTangencySteps; ++i) {
+        curT = start + i * h;
+        curF = TangencyFunction(span, curT, a);
+        if (std::fabs(curF) < kGeomEqualEps)
+            break;
+        if (prevF * curF < 0) {
+            // Far points leave |F| above the tolerance at the precision of
+            // the parameter: stop when the interval no longer shrinks.
+            double lo = prevT, flo = prevF, hi = curT;
+            for (int k = 0; k < kMaxBisections; ++k) {
+                curT = (lo + hi) / 2;
+                curF = TangencyFunction(span, curT, a);
+                if (std::fabs(curF) < kGeomEqualEps || curT == lo || curT == hi)
+                    break;
+                if ((curF < 0) == (flo < 0)) {
+                    lo = curT;
+                    flo = curF;
+                } else {
+                    hi = curT;
+                }
+            }
+            break;
+        }
+        prevT = curT;
+        prevF = curF;
+    }
+    result(curT, curF);
+}
+
+void CICGeomSplain::MakeTangent(const CICGeomPoint* p, CICGeomSegment* out, int direction) const
+{
+    const int n = GetTableNodeCount();
+    if (n < 2)
+        return;
+    const int dir = direction < 0 ? -1 : 1;
+    const CICGeomPoint a(p->x, p->y);
+    double bestT = 0, bestResidual = 0;
+    bool any = false;
+    for (int k = 0; k < n - 1; ++k) {
+        const int span = dir > 0 ? k : n - 2 - k;
+        double t = 0, residual = 0;
+        FindTangencyInSpan(span, &t, a, &residual, dir);
+        if (!any || residual < bestResidual) {
+            any = true;
+            bestT = t;
+            bestResidual = residual;
+        }
+        if (bestResidual < kGeomEqualEps)
+            break;
+    }
+    double x = 0, y = 0;
+    GetPointAt(bestT, &x, &y);
+    out->x1 = a.x;
+    out->y1 = a.y;
+    out->x2 = x;
+    out->y2 = y;
+    out->RecalcLength();
+}
+
+void CICGeomSplain::CutByParams(double t1, double t2)
+{
+    const double lo = std::min(t1, t2), hi = std::max(t1, t2);
+    if (std::fabs(lo - m_dStart) < kGeomEqualEps && std::fabs(hi - m_dEnd) < kGeomEqualEps)
+        return;
+    CICGeomPoint pLo, pHi;
+    GetPoint(lo, &pLo);
+    GetPoint(hi, &pHi);
+    CutBetween(lo, hi, pLo, pHi);
+}
+
+void CICGeomSplain::CutByPoints(const CICGeomPoint* a, const CICGeomPoint* b)
+{
+    CICGeomPoint fa, fb;
+    double ta = 0, tb = 0;
+    Project(a, &fa, &ta);
+    Project(b, &fb, &tb);
+    if (ta <= tb)
+        CutBetween(ta, tb, fa, fb);
+    else
+        CutBetween(tb, ta, fb, fa);
+}
+
+void CICGeomSplain::CutBetween(double lo, double hi, const CICGeomPoint& pLo, const CICGeomPoint& pHi)
+{
+    // Nothing to cut: an empty spline stays empty.
+    if (GetNodeCount() == 0 || GetTableNodeCount() == 0)
+        return;
+    const double smaller = std::min(m_dStart, m_dEnd), larger = std::max(m_dStart, m_dEnd);
+    if (std::fabs(lo - smaller) < kGeomSolverEps && std::fabs(hi - larger) < kGeomSolverEps)
+        return;
+    const int n = std::min(GetNodeCount(), GetTableNodeCount());
+    int s = -1, o = -1;
+    for (int k = 0; k < n; ++k) {
+        if (m_coef[k] <= lo)
+            s = k;
+        if (m_coef[k] <= hi)
+            o = k;
+    }
+    auto near = [this](const CICGeomPoint& p, int k) {
+        return Distance2d(p.x, p.y, m_x[k], m_y[k]) < kGeomNearDistance;
+    };
+    // Old nodes at the cut points and their guide nodes give way to the new ones.
+    if (s < n - 1 && near(pLo, s + 1))
+        ++s;
+    if (s < n - 1 && m_types[s + 1] == SplainPointGuide)
+        ++s;
+    if (o > 0 && near(pHi, o))
+        --o;
+    if (o > 0 && m_types[o] == SplainPointGuide)
+        --o;
+    CICGeomPoint guideLo, guideHi;
+    PointAtDistanceFrom(&pLo, kSplainGuideDistance, &guideLo);
+    PointAtDistanceFrom(&pHi, -kSplainGuideDistance, &guideHi);
+    std::vector<eICGeomSplainPointType> types{SplainPointNode, SplainPointGuide};
+    std::vector<double> xs{pLo.x, guideLo.x}, ys{pLo.y, guideLo.y};
+    for (int k = s + 1; k <= o; ++k) {
+        types.push_back(m_types[k]);
+        xs.push_back(m_x[k]);
+        ys.push_back(m_y[k]);
+    }
+    types.insert(types.end(), {SplainPointGuide, SplainPointNode});
+    xs.insert(xs.end(), {guideHi.x, pHi.x});
+    ys.insert(ys.end(), {guideHi.y, pHi.y});
+    m_types = std::move(types);
+    m_x = std::move(xs);
+    m_y = std::move(ys);
+    Rebuild(1);
+}
+
+std::unique_ptr<CICGeomLine> CICGeomSplain::CreateChord(double t1, double t2) const
+{
+    auto chord = std::make_unique<CICGeomSplain>();
+    chord->CopyFrom(this);
+    CICGeomPoint a, b;
+    GetPoint(t1, &a);
+    GetPoint(t2, &b);
+    chord->CutByPoints(&a, &b);
+    return chord;
+}
+
+void CICGeomSplain::Extend(int, double length, CICGeomPoint* newEnd)
+{
+    const int n = GetNodeCount();
+    if (n == 0)
+        return;
+    const int end = length >= 0 ? n - 1 : 0;
+    const CICGeomPoint node(m_x[end], m_y[end]);
+    CICGeomPoint q;
+    PointAtDistanceFrom(&node, length, &q);
+    if (std::fabs(length) > kGeomNearDistance) {
+        InsertNode(length >= 0 ? n : 0, q, SplainPointNode);
+        Rebuild(1);
+    }
+    if (newEnd)
+        newEnd->AssignXY(q);
+}
+
+int CICGeomSplain::GetXYByStep(double step, double** xs, double** ys) const
+{
+    *xs = nullptr;
+    *ys = nullptr;
+    const int n = GetNodeCount();
+    if (n < 2)
+        return 0;
+    int k = 2;
+    if (n > 2) {
+        // No finite count (a zero step) samples the ends only.
+        const double q = std::fabs((m_dEnd - m_dStart) / step);
+        const int r = std::isfinite(q) ? RoundToInt(q) : 0;
+        k = r <= 0 ? 2 : (r < INT_MAX ? r + 1 : INT_MAX);
+    }
+    AllocateXY(k, xs, ys);
+    if (n == 2) {
+        for (int j = 0; j < 2; ++j) {
+            (*xs)[j] = m_x[j];
+            (*ys)[j] = m_y[j];
+        }
+        return 2;
+    }
+    for (int j = 0; j < k; ++j)
+        GetPointAt(m_dStart + j * (m_dEnd - m_dStart) / (k - 1), *xs + j, *ys + j);
+    return k;
+}
+
+void CICGeomSplain::GetExtent(double* minX, double* maxX, double* maxY, double* minY, int extend) const
+{
+    if (GetNodeCount() < 2)
+        return;
+    for (size_t i = 0; i + 3 < m_boxes.size(); i += 4) {
+        const double* box = m_boxes.data() + i;
+        if (i == 0 && !extend) {
+            *minX = box[0];
+            *maxX = box[1];
+            *minY = box[2];
+            *maxY = box[3];
+        } else {
+            *minX = std::min(*minX, box[0]);
+            *maxX = std::max(*maxX, box[1]);
+            *minY = std::min(*minY, box[2]);
+            *maxY = std::max(*maxY, box[3]);
+        }
+    }
+}
+
+int CICGeomSplain::Compare(const CICGeomObject* other, double tolerance) const
+{
+    if (CICGeomObject::Compare(other, tolerance) <= 0 || GetNodeCount() == 0)
+        return 0;
+    const auto* s = static_cast<const CICGeomSplain*>(other);
+    double minX = 0, maxX = 0, maxY = 0, minY = 0;
+    double oMinX = 0, oMaxX = 0, oMaxY = 0, oMinY = 0;
+    GetExtent(&minX, &maxX, &maxY, &minY, 0);
+    s->GetExtent(&oMinX, &oMaxX, &oMaxY, &oMinY, 0);
+    const double c = 3 * tolerance;
+    if (oMinX - c > maxX || minX - c > oMaxX || oMinY - c > maxY || minY - c > oMaxY)
+        return 0;
+    int first = -1;
+    for (int k = 0; k < s->GetNodeCount(); ++k) {
+        if (Distance2d(m_x[0], m_y[0], s->m_x[k], s->m_y[k]) < tolerance) {
+            first = k;
+            break;
+        }
+    }
+    const int n = GetNodeCount();
+    if (first < 0 || s->GetNodeCount() < first + n)
+        return 0;
+    for (int j = 0; j < n; ++j) {
+        const int k = first + j;
+        if (m_types[j] != s->m_types[k] || Distance2d(m_x[j], m_y[j], s->m_x[k], s->m_y[k]) > tolerance)
+            return 0;
+    }
+    return 2;
+}
+
+int CICGeomSplain::IsEqual(const CObject* other) const
+{
+    if (!CICGeomLine::IsEqual(other))
+        return 0;
+    const auto* s = dynamic_cast<const CICGeomSplain*>(other);
+    if (!s || s->GetNodeCount() != GetNodeCount())
+        return 0;
+    for (int k = 0; k < GetNodeCount(); ++k) {
+        if (std::fabs(m_x[k] - s->m_x[k]) > kGeomEqualEps || std::fabs(m_y[k] - s->m_y[k]) > kGeomEqualEps
+            || m_types[k] != s->m_types[k])
+            return 0;
+    }
+    return 1;
+}
+
+void CICGeomSplain::Move(double dx, double dy)
+{
+    MapNodes(
+        [&](double& x, double& y) {
+            x += dx;
+            y += dy;
+        },
+        1);
+}
+
+void CICGeomSplain::MovePolar(double angle, double distance)
+{
+    const double dx = distance * std::cos(angle), dy = distance * std::sin(angle);
+    Move(dx, dy);
+}
+
+void CICGeomSplain::Rotate(double angle, double cx, double cy)
+{
+    MapNodes([&](double& x, double& y) { RotatePoint(angle, cx, cy, x, y); }, 0);
+}
+
+void CICGeomSplain::Mirror(const CICGeomSegment* axis)
+{
+    const double x1 = axis->x1, y1 = axis->y1, x2 = axis->x2, y2 = axis->y2;
+    MapNodes([&](double& x, double& y) { ReflectPoint(x1, y1, x2, y2, x, y); }, 1);
+}
+
+void CICGeomSplain::Scale(double kx, double ky, double cx, double cy)
+{
+    MapNodes(
+        [&](double& x, double& y) {
+            x = cx + kx * (x - cx);
+            y = cy + ky * (y - cy);
+        },
+        1);
+}
+
+void CICGeomSplain::TransformByRotor(const CICTransformRotor* rotor)
+{
+    MapNodes([&](double& x, double& y) { rotor->Transform(x, y); }, 1);
+}
+
+void CICGeomSplain::InverseTransformByRotor(const CICTransformRotor* rotor)
+{
+    MapNodes([&](double& x, double& y) { rotor->InverseTransform(x, y); }, 1);
+}
+
+void CICGeomSplain::MapInPlace(CICDrawVector* dv)
+{
+    MapNodes([&](double& x, double& y) { dv->ApplyTransforms(x, y); }, 1);
+}
+
+std::unique_ptr<CICGeomObject> CICGeomSplain::CreateMapped(CICDrawVector* dv) const
+{
+    auto s = std::make_unique<CICGeomSplain>();
+    s->m_types = m_types;
+    s->m_x = m_x;
+    s->m_y = m_y;
+    s->MapInPlace(dv);
+    return s;
+}
