@@ -27,8 +27,10 @@ void ArmTestExit()
 {
     bool ok = false;
     const int ms = qEnvironmentVariableIntValue("KROVETA_TEST_EXIT_MS", &ok);
+    // exit() rather than quit(): it also ends the loop of a modal message
+    // box that a start-up step is showing.
     if (ok && ms >= 0)
-        QTimer::singleShot(ms, qApp, &QCoreApplication::quit);
+        QTimer::singleShot(ms, qApp, [] { QCoreApplication::exit(0); });
 }
 
 } // namespace kv

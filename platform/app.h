@@ -15,7 +15,7 @@ void InitProgram(const QString& program, const QString& profile);
 
 namespace kv {
 
-// When KROVETA_TEST_EXIT_MS is set, the event loop ends after that many
+// When KROVETA_TEST_EXIT_MS is set, the event loops end after that many
 // milliseconds: lets a test start a program offscreen and see it close
 // cleanly.
 void ArmTestExit();

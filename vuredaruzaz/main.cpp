@@ -1,6 +1,8 @@
 #include "platform/app.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "settings/params.h"
+#include "settings/paramsvuredaruzaz.h"
 #include "tabulon/ui/clipboard.h"
 #include "vuredaruzaz/ui/mainframe.h"
 
@@ -13,9 +15,18 @@ int main(int argc, char** argv)
     kv::InstallMessageService(kv::MakeGuiMessageService());
     tabulon::InstallTabulonClipboard();
     kv::SetMessageCaption(kv::LoadStr(128));
+    kv::ArmTestExit();
+
+    // The settings object needs the string table (the draw-set names), so
+    // it is made here rather than before main.
+    CICParamsVuredaruzaz params;
+    CICParams::EnsureFirstStartFolders();
+    params.LoadFromRegistry();
+    params.LoadModuleSettings();
+    if (params.LoadConfig() == CICConfigResult::Refused)
+        return CICParamsCommon::EXIT_BAD_CONFIG;
 
     CMainFrame frame;
     frame.showMaximized();
-    kv::ArmTestExit();
     return app.exec();
 }
