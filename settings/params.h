@@ -11,6 +11,7 @@
 
 #include "platform/cobject.h"
 #include "settings/userdata.h"
+#include "settings/usersfile.h"
 
 #include <QString>
 #include <QStringList>
@@ -151,6 +152,21 @@ public:
     int m_nUserRight = 0;
 
     int m_bIsoMoveKnifeToKrest = 0;
+
+    // ---- users file and login ----
+    // <CfgPath>\Viradari.cfg into the users table; a failure is told to the
+    // user and leaves the table as it was (at start-up the fresh one).
+    CICUsersFileStatus LoadUsersFile();
+    // The login: name and password are both checked, a password alone never
+    // identifies a user. Gives the user's name, empty when refused. A user
+    // of the table becomes its current record and sets the user right to
+    // its Devirevorav level; a reserved user (consulted instead of the table
+    // when Kroveta2Path is set and reserved names exist) leaves the right.
+    QString FindUserByNameAndPassword(const QString& name, const QString& password);
+    // Set once LoadUsersFile has read the file: until then the fresh table's
+    // built-in administrator password logs nobody in.
+    bool m_bUsersFileLoaded = false;
+    // ---- end of users file and login ----
 
 protected:
     void BuildKeys();

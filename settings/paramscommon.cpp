@@ -1,5 +1,6 @@
 #include "settings/paramscommon.h"
 
+#include "geometry/exception.h"
 #include "geometry/pathfunctions.h"
 #include "geometry/units.h"
 #include "platform/messages.h"
@@ -113,10 +114,13 @@ void CICParamsCommon::LoadDrawParamsFonts()
 void CICParamsCommon::LoadModuleSettings()
 {
     NameDrawParams();
+    m_strAllClasses = kv::LoadStr(IDS_ALL_CLASSES);
     m_arTableNames = DocumentTitles(m_strDocumentPath.isEmpty() ? QString() : m_strDocumentPath + QStringLiteral("\\Table"));
     m_arSpecNames = DocumentTitles(m_strDocumentPath.isEmpty() ? QString() : m_strDocumentPath + QStringLiteral("\\Spec"));
     m_arNormNames = DocumentTitles(m_strDocumentPath.isEmpty() ? QString() : m_strDocumentPath + QStringLiteral("\\Norms"));
+    LoadModelTypes();
     ReadCommonRegistryValues();
+    LoadStandardLineStyles();
     LoadDictionary();
     ReadDictionaryRegistryValues();
 }
@@ -234,4 +238,32 @@ int CICParamsCommon::DoFileDialog(CICFileDialog* dialog, const QString& defaultF
         }
     }
     return result;
+}
+
+// ---------------------------------------------------------------- standard line styles and further settings files
+
+void CICParamsCommon::LoadStandardLineStyles()
+{
+    m_standardLineStyles.Load(CICStandardLineStyles::FilePath(m_strSizeSignPath));
+}
+
+void CICParamsCommon::SaveStandardLineStyles()
+{
+    const QString path = CICStandardLineStyles::FilePath(m_strSizeSignPath);
+    if (path.isEmpty())
+        throw CICException(IDS_CANNOT_WRITE_FILE, CICStandardLineStyles::FILE_NAME);
+    m_standardLineStyles.Save(path);
+}
+
+void CICParamsCommon::EditStandardLineStyles()
+{
+    if (m_standardLineStyles.Edit())
+        SaveStandardLineStyles();
+}
+
+void CICParamsCommon::LoadModelTypes()
+{
+    m_arModelTypes.clear();
+    if (!m_strSizeSignPath.isEmpty())
+        ReadTextLines(kv::JoinPath(kv::LocalPath(m_strSizeSignPath), QStringLiteral("ModelTypes.txt")), m_arModelTypes, 0);
 }

@@ -9,6 +9,7 @@
 
 #include "geometry/bag.h"
 #include "settings/params.h"
+#include "settings/standardlinestyles.h"
 #include "views/drawparams.h"
 #include "views/linefontlist.h"
 
@@ -205,6 +206,24 @@ protected:
     bool m_bHasDictionary = false;
     // Off while the settings are copied into memory to be restored.
     bool m_bWriteSideValues = true;
+
+    // ---- standard line styles and further settings files ----
+public:
+    enum : unsigned { IDS_ALL_CLASSES = 2035, IDS_CANNOT_WRITE_FILE = 2004 };
+
+    // <SizeSignPath>/standart.stdlnst into the standard line styles.
+    void LoadStandardLineStyles();
+    // Writes them; CICException 2143 or 2004 on failure.
+    void SaveStandardLineStyles();
+    // The line-style dialog over the styles; saves them after OK.
+    void EditStandardLineStyles();
+    // <SizeSignPath>/ModelTypes.txt, one model type a line (line ends kept).
+    void LoadModelTypes();
+
+    CICStandardLineStyles m_standardLineStyles;
+    QStringList m_arModelTypes;
+    QString m_strAllClasses;   // "Все классы"
+    // ---- end of standard line styles and further settings files ----
 };
 
 // The program's one settings object (null until a program or a test

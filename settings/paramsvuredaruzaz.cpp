@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "platform/strings.h"
 #include "settings/nametemplet.h"
+#include "settings/paramaccordance.h"
 #include "settings/paramsconfig.h"
 #include "settings/registry.h"
 #include "tabulon/field.h"
@@ -65,6 +66,7 @@ CICParamsVuredaruzaz::CICParamsVuredaruzaz()
         return true;
     }();
     (void)prefixSourceSet;
+    ConnectSettingsSources();
 }
 
 CICParamsVuredaruzaz::~CICParamsVuredaruzaz()
@@ -123,7 +125,7 @@ void CICParamsVuredaruzaz::GrowOperatorColours()
 
 void CICParamsVuredaruzaz::ApplyOperatorColours()
 {
-    // Nothing to colour until the settings hold the operator catalogue.
+    m_bAnyOperatorColour = m_operators.ApplyColours(m_arOperatorColours) ? 1 : 0;
 }
 
 void CICParamsVuredaruzaz::LinkDefaultTableLookups()
@@ -141,12 +143,16 @@ void CICParamsVuredaruzaz::LinkDefaultTableLookups()
 void CICParamsVuredaruzaz::LoadModuleSettings()
 {
     CICParamsCommon::LoadModuleSettings();
+    BuildOperatorCatalogue();
     GrowOperatorColours();
+    SetInterpreterTexts();
     ApplyOperatorColours();
     LoadDefaultValues();
     LinkDefaultTableLookups();
     SetPrefixesFromStrings();
     ReadVuredaruzazRegistryValues();
+    m_operators.SetIndentChar(m_chBracketLevelSymbol);
+    LoadDetalNames();
 }
 
 void CICParamsVuredaruzaz::ReadVuredaruzazRegistryValues()
@@ -226,4 +232,77 @@ bool CICParamsVuredaruzaz::SaveDefaultBehaviour()
         kv::StoreDwordList(ar, m_arOperatorList3);
         kv::StoreDwordList(ar, m_arOperatorList4);
     });
+}
+
+// ---------------------------------------------------------------- operator catalogue, operator lists, further files
+
+void CICParamsVuredaruzaz::ConnectSettingsSources()
+{
+    static const bool connected = [] {
+        CICParamAccordance::SetFolderSource([] {
+            CICParamsCommon* params = GetAppParams();
+            return params != nullptr ? params->m_strSizeSignPath : QString();
+        });
+        return true;
+    }();
+    (void)connected;
+}
+
+void CICParamsVuredaruzaz::BuildOperatorCatalogue()
+{
+    if (m_nOperatorRows == 0) {
+        m_operators.Build();
+        m_nOperatorRows = m_operators.GetNumRecords();
+    }
+    // The operator columns of the default tables show the operator's name.
+    CICField* id = m_operators.GetField(CICOperatorDefinitions::colId);
+    CICField* name = m_operators.GetField(CICOperatorDefinitions::colName);
+    m_defaultValues.GetField(CICDataSetDefaultOperandValues::colOperatorId)->SetMasterData(&m_operators, id, name);
+    m_defaultBehaviour.GetField(CICDataSetDefaultOperandBehavior::colOperatorId)->SetMasterData(&m_operators, id, name);
+}
+
+void CICParamsVuredaruzaz::SetInterpreterTexts()
+{
+    for (int i = 0; i < INTERPRETER_TEXT_COUNT; ++i)
+        m_arInterpreterTexts[i] = kv::LoadStr(IDS_INTERPRETER_TEXT_FIRST + unsigned(i));
+}
+
+CICOperatorLists CICParamsVuredaruzaz::GetOperatorLists() const
+{
+    return {m_arOperatorList1, m_arOperatorList2, m_arOperatorList3, m_arOperatorList4};
+}
+
+void CICParamsVuredaruzaz::SetOperatorLists(const CICOperatorLists& lists)
+{
+    m_arOperatorList1 = lists.basic;
+    m_arOperatorList2 = lists.hidden;
+    m_arOperatorList3 = lists.cycled1;
+    m_arOperatorList4 = lists.cycled2;
+}
+
+void CICParamsVuredaruzaz::MarkOperatorLists()
+{
+    m_operators.MarkLists(GetOperatorLists());
+}
+
+bool CICParamsVuredaruzaz::EditBaseOperators()
+{
+    CICOperatorLists lists = GetOperatorLists();
+    if (!m_operators.EditLists(m_bAutoStartMaster != 0, lists, m_arOperatorColours))
+        return false;
+    SetOperatorLists(lists);
+    ApplyOperatorColours();
+    return true;
+}
+
+void CICParamsVuredaruzaz::ApplyDefaultOperandTables()
+{
+    m_operators.ApplyDefaultTables(m_defaultValues, m_defaultBehaviour);
+}
+
+void CICParamsVuredaruzaz::LoadDetalNames()
+{
+    m_detalNames.RecreateData(0);
+    if (!m_strSizeSignPath.isEmpty())
+        m_detalNames.LoadFromTextFile(kv::JoinPath(kv::LocalPath(m_strSizeSignPath), QStringLiteral("DetalNames.txt")));
 }

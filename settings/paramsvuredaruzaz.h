@@ -7,11 +7,15 @@
 // Make it after the string table is loaded (the set names come from it).
 
 #include "output/flowparcelparams.h"
+#include "settings/auxtables.h"
 #include "settings/defaultoperands.h"
+#include "settings/operatorcatalogue.h"
+#include "settings/optionflags.h"
 #include "settings/paramscommon.h"
 
 #include <QChar>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct CICNamePrefixes;
@@ -203,4 +207,72 @@ protected:
     void WriteDxfFlags() const;
     void SeedFolderColours();
     void SetPrefixesFromStrings();
+
+    // ---- operator catalogue, operator lists and further settings files ----
+public:
+    enum : unsigned { IDS_INTERPRETER_TEXT_FIRST = 16992 };
+    static constexpr int INTERPRETER_TEXT_COUNT = 4;
+
+    // Makes the catalogue's columns and rows (once) and links the operator
+    // columns of the default tables to it.
+    void BuildOperatorCatalogue();
+    // Sets the list bits of the operator definitions from the four lists.
+    void MarkOperatorLists();
+    // The "Операторы" button of the mode page: true when the lists or the
+    // colours changed (in memory; the settings sheet's OK saves them).
+    bool EditBaseOperators();
+    // Gives the operand definitions their possible-value marks, default
+    // values and behaviour switches from the two default tables.
+    void ApplyDefaultOperandTables();
+    // The four operator lists in one.
+    CICOperatorLists GetOperatorLists() const;
+    void SetOperatorLists(const CICOperatorLists& lists);
+    // <SizeSignPath>/DetalNames.txt into the piece-name table.
+    void LoadDetalNames();
+    // The short texts the interpreter reads ("С", "с", "п", "в").
+    const QString& GetInterpreterText(int i) const { return m_arInterpreterTexts[i]; }
+
+    CICOperatorDefinitions m_operators;
+    int m_bAnyOperatorColour = 0;
+    QString m_arInterpreterTexts[INTERPRETER_TEXT_COUNT];
+    CICDataSetOneString m_detalNames;
+
+protected:
+    void SetInterpreterTexts();
+    // Seams of other settings parts that need this object.
+    static void ConnectSettingsSources();
+    // ---- end of operator catalogue, operator lists and further settings files ----
+
+    // ---- option words (masks in settings/optionflags.h) ----
+public:
+    int GetAccessoriesFromDispatcher() const { return kv::opt::TestBit(m_dwOptions1, kv::opt::ACCESSORIES_FROM_DISPATCHER); }
+    void SetAccessoriesFromDispatcher(int on) { kv::opt::SetBit(m_dwOptions1, kv::opt::ACCESSORIES_FROM_DISPATCHER, on); }
+    int GetBlockInvalidDetalNames() const { return kv::opt::TestBit(m_dwOptions1, kv::opt::BLOCK_INVALID_DETAL_NAMES); }
+    void SetBlockInvalidDetalNames(int on) { kv::opt::SetBit(m_dwOptions1, kv::opt::BLOCK_INVALID_DETAL_NAMES, on); }
+    int GetBlockInvalidObjectNames() const { return kv::opt::TestBit(m_dwOptions1, kv::opt::BLOCK_INVALID_OBJECT_NAMES); }
+    void SetBlockInvalidObjectNames(int on) { kv::opt::SetBit(m_dwOptions1, kv::opt::BLOCK_INVALID_OBJECT_NAMES, on); }
+    int GetAutoStartMeasureMaster() const { return kv::opt::TestBit(m_dwOptions1, kv::opt::AUTO_START_MEASURE_MASTER); }
+    void SetAutoStartMeasureMaster(int on) { kv::opt::SetBit(m_dwOptions1, kv::opt::AUTO_START_MEASURE_MASTER, on); }
+    int GetCopyIdentificationToClipboard() const { return kv::opt::TestBit(m_dwOptions1, kv::opt::COPY_IDENTIFICATION_TO_CLIPBOARD); }
+    void SetCopyIdentificationToClipboard(int on) { kv::opt::SetBit(m_dwOptions1, kv::opt::COPY_IDENTIFICATION_TO_CLIPBOARD, on); }
+    int GetShowFormulaFolders() const { return kv::opt::TestBit(m_dwOptions1, kv::opt::SHOW_FORMULA_FOLDERS); }
+    void SetShowFormulaFolders(int on) { kv::opt::SetBit(m_dwOptions1, kv::opt::SHOW_FORMULA_FOLDERS, on); }
+    void SetInsertEmptyRowIntoFolder(int on) { kv::opt::SetBit(m_dwOptions1, kv::opt::INSERT_EMPTY_ROW_INTO_FOLDER, on); }
+    int GetColourFolders() const { return kv::opt::TestBit(m_dwOptions1, kv::opt::COLOUR_FOLDERS); }
+    void SetColourFolders(int on) { kv::opt::SetBit(m_dwOptions1, kv::opt::COLOUR_FOLDERS, on); }
+    void SetBlockLineStyles(int on) { kv::opt::SetBit(m_dwOptions1, kv::opt::BLOCK_LINE_STYLES, on); }
+    int GetExitCycleByEnter() const { return kv::opt::TestBit(m_dwOptions1, kv::opt::EXIT_CYCLE_BY_ENTER); }
+    int GetDetailedModuleQueries() const { return kv::opt::TestBit(m_dwOptions1, kv::opt::DETAILED_MODULE_QUERIES); }
+    int GetSortByClick() const { return kv::opt::TestBit(m_dwOptions1, kv::opt::SORT_BY_CLICK); }
+    void SetSortByClick(int on) { kv::opt::SetBit(m_dwOptions1, kv::opt::SORT_BY_CLICK, on); }
+    int GetKeepSortAfterClose() const { return kv::opt::TestBit(m_dwOptions1, kv::opt::KEEP_SORT_AFTER_CLOSE); }
+    void SetKeepSortAfterClose(int on) { kv::opt::SetBit(m_dwOptions1, kv::opt::KEEP_SORT_AFTER_CLOSE, on); }
+    int GetSingleWindow() const { return kv::opt::TestBit(m_dwOptions1, kv::opt::SINGLE_WINDOW); }
+    void SetSingleWindow(int on) { kv::opt::SetBit(m_dwOptions1, kv::opt::SINGLE_WINDOW, on); }
+
+    // The interpreter's initial-variables table, built into the object at
+    // start-up; every draft begins with one record per record of it.
+    std::unique_ptr<CICDataSet> m_pInitVars;
+    int GetInitVarsCount() const { return m_pInitVars ? m_pInitVars->GetNumRecords() : 0; }
+    // ---- end of option words ----
 };

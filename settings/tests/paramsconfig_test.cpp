@@ -1,7 +1,7 @@
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/registry.h"
 #include "settings/tests/archivebytes.h"
-#include "settings/tests/hivefixture.h"
+#include "settings/tests/paramsfixture.h"
 
 #include "platform/messages.h"
 #include "platform/profile.h"
@@ -20,23 +20,14 @@ using Behaviour = CICDataSetDefaultOperandBehavior;
 const QString kCommon = QStringLiteral("Software\\Kroveta\\325\\Common");
 const QString kModule = QStringLiteral("Software\\Kroveta\\325\\Devirevorav");
 
-class ParamsConfigTest : public HiveTest
+class ParamsConfigTest : public ParamsFolderTest
 {
 protected:
     void SetUp() override
     {
-        HiveTest::SetUp();
-        for (const char* folder : {"cfg", "problem", "signs"})
-            ASSERT_TRUE(QDir(m_dir.path()).mkdir(QString::fromLatin1(folder)));
+        ParamsFolderTest::SetUp();
         Prepare(m_params);
         Messages().Clear();
-    }
-
-    void Prepare(CICParamsCommon& params)
-    {
-        params.m_strCfgPath = m_dir.filePath(QStringLiteral("cfg"));
-        params.m_strProblemPath = m_dir.filePath(QStringLiteral("problem"));
-        params.m_strSizeSignPath = m_dir.filePath(QStringLiteral("signs"));
     }
 
     QString CfgFile() const { return m_dir.filePath(QStringLiteral("cfg/Devirevorav.cfg")); }

@@ -4,30 +4,7 @@ tests byte by byte from the stored layouts (little-endian; texts with the
 UTF-16 marker 0xFF 0xFFFE and a one-byte length, or as a one-byte length and
 Windows-1251 bytes; data-set archives with the tag "20011114"). Run it in
 this folder."""
-import struct
-
-
-def word(v):
-    return struct.pack('<H', v)
-
-
-def long32(v):
-    return struct.pack('<i', v)
-
-
-def text_w(s):
-    data = s.encode('utf-16-le')
-    return b'\xff' + word(0xFFFE) + bytes([len(s)]) + data
-
-
-def text_a(s):
-    data = s.encode('cp1251')
-    return bytes([len(data)]) + data
-
-
-def write(name, data):
-    with open(name, 'wb') as f:
-        f.write(data)
+from goldenbytes import word, long32, text_w, text_a, write
 
 
 # Name templates: version, [discarded texts], prefix count and pairs,

@@ -4,37 +4,7 @@ layouts (little-endian; texts with the UTF-16 marker 0xFF 0xFFFE and a
 one-byte length; counts as WORD). The draw-parameter sets inside the
 settings archive are the views' golden set 0. Run it in this folder."""
 import os
-import struct
-
-
-def word(v):
-    return struct.pack('<H', v)
-
-
-def dword(v):
-    return struct.pack('<I', v)
-
-
-def long32(v):
-    return struct.pack('<i', v)
-
-
-def double(v):
-    return struct.pack('<d', v)
-
-
-def text_w(s):
-    data = s.encode('utf-16-le')
-    return b'\xff' + word(0xFFFE) + bytes([len(s)]) + data
-
-
-def write(name, data):
-    with open(name, 'wb') as f:
-        f.write(data)
-
-
-def dword_list(items):
-    return word(len(items)) + b''.join(dword(i) for i in items)
+from goldenbytes import word, dword, long32, double, text_w, write, dword_list
 
 
 HERE = os.path.dirname(os.path.abspath(__file__))
