@@ -16,34 +16,6 @@
 KV_IMPLEMENT_DYNAMIC(CICDataSetAllVars, CICDataSet)
 KV_IMPLEMENT_SERIAL(CICDataSetCommon, CICDataSet, 1)
 
-namespace kv {
-
-CICField* AddTableColumn(CICDataSet& table, CICField* field, unsigned caption, int width, bool readOnly)
-{
-    table.AddField(field);
-    if (caption != 0)
-        field->SetDisplayLabel(caption);
-    if (width > 0)
-        field->SetDisplayWidth(width);
-    if (readOnly)
-        field->SetReadOnly(1);
-    return field;
-}
-
-CICField* AddRowNumberColumn(CICDataSet& table, int chars)
-{
-    auto* field = new CICFieldShowStr(&table, QStringLiteral("N"));
-    field->m_pfnShowString = &CICDataSet::GetRowNum;
-    table.AddField(field);
-    field->SetDisplayLabel(QStringLiteral("N"));
-    field->SetDisplayCharAmount(chars);
-    field->SetReadOnly(1);
-    field->SetVisible(1);
-    return field;
-}
-
-} // namespace kv
-
 namespace {
 
 enum : unsigned {

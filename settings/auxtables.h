@@ -4,25 +4,13 @@
 // the measurement values of one trio, pattern-piece properties, a list of
 // texts and a table of text columns. Most keep no undo.
 
+#include "settings/tablecolumns.h"
 #include "tabulon/dataset.h"
 #include "views/linestyle.h"
 
 #include <QString>
 #include <QStringList>
 #include <vector>
-
-class CICField;
-
-namespace kv {
-
-// A column with a caption from the string table (0: none) and a width in
-// pixels (0: not set).
-CICField* AddTableColumn(CICDataSet& table, CICField* field, unsigned caption, int width = 0, bool readOnly = false);
-// The read-only column "N" that shows each record's row number, sized in
-// characters.
-CICField* AddRowNumberColumn(CICDataSet& table, int chars);
-
-} // namespace kv
 
 // Every variable of a draft: explanation, name, formula and value.
 class CICDataSetAllVars : public CICDataSet

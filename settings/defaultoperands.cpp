@@ -2,6 +2,7 @@
 
 #include "platform/archive.h"
 #include "platform/strings.h"
+#include "settings/tablecolumns.h"
 #include "tabulon/fieldint.h"
 #include "tabulon/fieldvarchar.h"
 #include "views/storedcounts.h"
@@ -18,16 +19,6 @@ const char kValuesSignature[5] = {'k', 'v', 'd', 'v', 'l'};
 // Smallest stored row: state byte, two ints and an empty 8-bit text.
 constexpr long long kMinValuesRowBytes = 1 + 4 + 4 + 1;
 constexpr long long kMinBehaviourRowBytes = 1 + 4 + 4 + 1 + 4 * 4;
-
-CICField* AddColumn(CICDataSet& table, CICField* field, unsigned caption, int width)
-{
-    table.AddField(field);
-    if (caption != 0)
-        field->SetDisplayLabel(caption);
-    if (width > 0)
-        field->SetDisplayWidth(width);
-    return field;
-}
 
 int IntOf(const CICField* field, BYTE* record)
 {
@@ -168,9 +159,9 @@ CICDataSetDefaultOperandValues::~CICDataSetDefaultOperandValues()
 
 void CICDataSetDefaultOperandValues::CreateFields()
 {
-    AddColumn(*this, new CICFieldInt(QStringLiteral("OperatorID")), IDS_OPERATOR, 130);
-    AddColumn(*this, new CICFieldInt(QStringLiteral("OperandNumber")), IDS_OPERAND, 70);
-    AddColumn(*this, new CICFieldVarChar(QStringLiteral("Value")), IDS_VALUE, 0);
+    kv::AddTableColumn(*this, new CICFieldInt(QStringLiteral("OperatorID")), IDS_OPERATOR, 130);
+    kv::AddTableColumn(*this, new CICFieldInt(QStringLiteral("OperandNumber")), IDS_OPERAND, 70);
+    kv::AddTableColumn(*this, new CICFieldVarChar(QStringLiteral("Value")), IDS_VALUE, 0);
     m_filter.SetDataSet(this);
     CreateData(10);
     SetStateBrowse();
@@ -222,14 +213,14 @@ void CICDataSetDefaultOperandValues::Serialize(CArchive& ar)
 
 void CICDataSetDefaultOperandBehavior::CreateFields()
 {
-    AddColumn(*this, new CICFieldInt(QStringLiteral("OperatorID")), CICDataSetDefaultOperandValues::IDS_OPERATOR, 130);
-    AddColumn(*this, new CICFieldInt(QStringLiteral("OperandNumber")), CICDataSetDefaultOperandValues::IDS_OPERAND,
+    kv::AddTableColumn(*this, new CICFieldInt(QStringLiteral("OperatorID")), CICDataSetDefaultOperandValues::IDS_OPERATOR, 130);
+    kv::AddTableColumn(*this, new CICFieldInt(QStringLiteral("OperandNumber")), CICDataSetDefaultOperandValues::IDS_OPERAND,
               70);
-    AddColumn(*this, new CICFieldVarChar(QStringLiteral("DefValue")), CICDataSetDefaultOperandValues::IDS_VALUE, 0);
-    AddColumn(*this, new CICFieldInt(QStringLiteral("AutoStepForward")), IDS_AUTO_STEP_FORWARD, 100);
-    AddColumn(*this, new CICFieldInt(QStringLiteral("AutoCallList")), IDS_AUTO_CALL_LIST, 0);
-    AddColumn(*this, new CICFieldInt(QStringLiteral("ReplaceListValue")), IDS_REPLACE_LIST_VALUE, 0);
-    AddColumn(*this, new CICFieldInt(QStringLiteral("AutoStepList")), IDS_AUTO_STEP_LIST, 120);
+    kv::AddTableColumn(*this, new CICFieldVarChar(QStringLiteral("DefValue")), CICDataSetDefaultOperandValues::IDS_VALUE, 0);
+    kv::AddTableColumn(*this, new CICFieldInt(QStringLiteral("AutoStepForward")), IDS_AUTO_STEP_FORWARD, 100);
+    kv::AddTableColumn(*this, new CICFieldInt(QStringLiteral("AutoCallList")), IDS_AUTO_CALL_LIST, 0);
+    kv::AddTableColumn(*this, new CICFieldInt(QStringLiteral("ReplaceListValue")), IDS_REPLACE_LIST_VALUE, 0);
+    kv::AddTableColumn(*this, new CICFieldInt(QStringLiteral("AutoStepList")), IDS_AUTO_STEP_LIST, 120);
     CreateData(10);
     SetStateBrowse();
     EnableRollback(0);
@@ -251,8 +242,8 @@ void CICDataSetDefaultOperandBehavior::Serialize(CArchive& ar)
 
 void CICDataSetYesNo::CreateFields()
 {
-    CICField* value = AddColumn(*this, new CICFieldInt(QStringLiteral("OperatorID")), 0, 0);
-    CICField* text = AddColumn(*this, new CICFieldVarChar(QStringLiteral("Value")), 0, 0);
+    CICField* value = kv::AddTableColumn(*this, new CICFieldInt(QStringLiteral("OperatorID")), 0, 0);
+    CICField* text = kv::AddTableColumn(*this, new CICFieldVarChar(QStringLiteral("Value")), 0, 0);
     value->SetReadOnly(1);
     text->SetReadOnly(1);
     CreateData(2);

@@ -4,6 +4,7 @@
 #include "platform/strings.h"
 #include "settings/defaultoperands.h"
 #include "settings/operatordefinition.h"
+#include "settings/tablecolumns.h"
 #include "tabulon/datasetfilter.h"
 #include "tabulon/fieldchar.h"
 #include "tabulon/fieldint.h"
@@ -75,11 +76,7 @@ std::function<bool()>& DocumentQuerySlot()
 
 CICField* AddColumn(CICDataSet& table, CICField* field, unsigned caption, int width, bool visible)
 {
-    table.AddField(field);
-    if (caption != 0)
-        field->SetDisplayLabel(caption);
-    if (width > 0)
-        field->SetDisplayWidth(width);
+    kv::AddTableColumn(table, field, caption, width);
     field->SetVisible(visible ? 1 : 0);
     return field;
 }

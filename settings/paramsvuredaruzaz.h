@@ -61,14 +61,6 @@ public:
     };
     static QString DxfFlagName(int flag);
 
-    // Bits of the option words that the settings classes reach themselves.
-    enum : uint32_t {
-        OPT1_INSERT_EMPTY_ROW_INTO_FOLDER = 0x400,
-        OPT1_ONE_DIMENSIONAL_TABLE = 0x1000,
-        OPT1_ADD_DOCUMENT_TYPE_TO_NAME = 0x2000,
-        OPT1_BLOCK_LINE_STYLES = 0x4000,
-    };
-
     CICParamsVuredaruzaz();
     ~CICParamsVuredaruzaz() override;
 
@@ -77,12 +69,12 @@ public:
     QString GetModuleKey() const override;
     QString GetConfigFileName() const override { return QStringLiteral("Devirevorav.cfg"); }
 
-    int GetOneDimensionalTable() const override { return OptionBit(OPT1_ONE_DIMENSIONAL_TABLE); }
-    void SetOneDimensionalTable(int on) override { SetOptionBit(OPT1_ONE_DIMENSIONAL_TABLE, on); }
-    int GetAddDocumentTypeToName() const override { return OptionBit(OPT1_ADD_DOCUMENT_TYPE_TO_NAME); }
-    void SetAddDocumentTypeToName(int on) override { SetOptionBit(OPT1_ADD_DOCUMENT_TYPE_TO_NAME, on); }
-    int GetInsertEmptyRowIntoFolder() const override { return OptionBit(OPT1_INSERT_EMPTY_ROW_INTO_FOLDER); }
-    int GetBlockLineStyles() const override { return OptionBit(OPT1_BLOCK_LINE_STYLES); }
+    int GetOneDimensionalTable() const override { return OptionBit(kv::opt::ONE_DIMENSIONAL_TABLE); }
+    void SetOneDimensionalTable(int on) override { SetOptionBit(kv::opt::ONE_DIMENSIONAL_TABLE, on); }
+    int GetAddDocumentTypeToName() const override { return OptionBit(kv::opt::ADD_DOCUMENT_TYPE_TO_NAME); }
+    void SetAddDocumentTypeToName(int on) override { SetOptionBit(kv::opt::ADD_DOCUMENT_TYPE_TO_NAME, on); }
+    int GetInsertEmptyRowIntoFolder() const override { return OptionBit(kv::opt::INSERT_EMPTY_ROW_INTO_FOLDER); }
+    int GetBlockLineStyles() const override { return OptionBit(kv::opt::BLOCK_LINE_STYLES); }
 
     void SaveExtraFiles() override { SaveDefaultBehaviour(); }
     void LoadExtraFiles() override { LoadDefaultBehaviour(); }

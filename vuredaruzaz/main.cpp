@@ -3,6 +3,7 @@
 #include "platform/strings.h"
 #include "settings/params.h"
 #include "settings/paramsvuredaruzaz.h"
+#include "settings/ui/dlgoperators.h"
 #include "tabulon/ui/clipboard.h"
 #include "vuredaruzaz/ui/mainframe.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     kv::InitProgram(QStringLiteral("devirevorav"), QStringLiteral("Devirevorav"));
     kv::InstallMessageService(kv::MakeGuiMessageService());
     tabulon::InstallTabulonClipboard();
+    CDlgOperators::Install();
     kv::SetMessageCaption(kv::LoadStr(128));
     kv::ArmTestExit();
 
