@@ -245,6 +245,7 @@ void CICDataSet::CreateData(int count)
     if (m_pOldRecord == nullptr)
         m_pOldRecord = NewRecord();
     m_eState = dsBrowse;
+    RebuildFilters();
 }
 
 void CICDataSet::RecreateData(int count)
@@ -252,7 +253,6 @@ void CICDataSet::RecreateData(int count)
     CreateData(count);
     if (m_pIndex)
         m_pIndex->RefreshData();
-    RebuildFilters();
     FullUpdateControls();
 }
 
@@ -514,8 +514,19 @@ void CICDataSet::Cancel()
         tabulon::SetRecordRow(record, m_nCurRecord);
         std::memset(m_pOldRecord, 0, size_t(m_nRecordSize));
     }
-    if (m_eState == dsInsert && record != nullptr)
-        Delete();
+    if (m_eState == dsInsert && record != nullptr) {
+        // A record that was never posted leaves no step behind: undoing such
+        // a delete would bring back a record that never existed.
+        const int recording = m_bRollback;
+        m_bRollback = 0;
+        try {
+            Delete();
+        } catch (...) {
+            m_bRollback = recording;
+            throw;
+        }
+        m_bRollback = recording;
+    }
     m_eState = dsBrowse;
     GotoRecord(m_nCurRecord);
 }

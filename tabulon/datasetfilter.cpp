@@ -156,7 +156,7 @@ void CICDataSetSortFilter::Qsort()
             }
             Swap(lo, higuy);
             // The larger part waits on the stack; the smaller goes on.
-            if (higuy - 1 - lo >= hi - loguy) {
+            if ((higuy - lo) - 1 >= hi - loguy) {
                 if (lo + 1 < higuy) {
                     lostk[stkptr] = lo;
                     histk[stkptr] = higuy - 1;

@@ -21,7 +21,8 @@ CICVariant& CICVariant::operator=(const char16_t* text)
 {
     m_nType = ftVarChar;
     m_value.p = text;
-    m_bNull = (text == nullptr || text[0] == 0) ? 1 : 0;
+    // A fixed text's characters may lie at an odd address inside a record.
+    m_bNull = (text == nullptr || tabulon::Peek<char16_t>(reinterpret_cast<const BYTE*>(text)) == 0) ? 1 : 0;
     return *this;
 }
 

@@ -136,6 +136,24 @@ TEST(FilterTest, ValueFilterFollowsTheMastersCurrentRecord)
     EXPECT_EQ(ShownRows(*filter), (std::vector<int>{1}));
 }
 
+TEST(FilterTest, NewRecordsRebuildTheFilters)
+{
+    // Filters hold record pointers: making the records anew must not leave
+    // them pointing at freed ones (run under the sanitizers).
+    CTestDataSet ds;
+    for (int id : {1, 2, 3})
+        ds.AddRow(id);
+    auto* filter = new CICDataSetFilter;
+    ds.AddFilter(filter);
+    ds.SetFilter(0);
+    ds.CreateData(2);
+    EXPECT_EQ(ShownRows(*filter), (std::vector<int>{0, 1}));
+    ds.Last();
+    EXPECT_EQ(ds.GetCurRecord(), 1);
+    ds.RecreateData(1);
+    EXPECT_EQ(ShownRows(*filter), (std::vector<int>{0}));
+}
+
 TEST(FilterTest, ActiveFilterFollowsInsertAndDelete)
 {
     CTestDataSet ds;

@@ -72,6 +72,26 @@ TEST_F(UndoTest, InsertUndoRedo)
     EXPECT_EQ(ds.GetCurRecord(), 1);
 }
 
+TEST_F(UndoTest, CancelledInsertLeavesNothingToUndo)
+{
+    // A draft rolled back to its fix point must not regain a record that
+    // was inserted and cancelled.
+    ds.SetRollbackFixPoint();
+    ds.GotoRecord(1);
+    ds.Insert();
+    ds.m_pName->SetAsString(QStringLiteral("never posted"));
+    log.clear();
+    ds.Cancel();
+    EXPECT_EQ(Messages(), (Log{"msg 3024 0 1"}));
+    EXPECT_EQ(log.front(), "BeforeDelete");
+    EXPECT_EQ(ds.GetRollbackCount(), 1);
+    EXPECT_EQ(ds.GetUndoType(), rbFixPoint);
+    EXPECT_EQ(ds.IsRollbackEnabled(), 1);
+    ds.UndoToFixPoint();
+    EXPECT_EQ(Names(), (std::vector<QString>{"a", "b", "c"}));
+    EXPECT_FALSE(ds.CanUndo());
+}
+
 TEST_F(UndoTest, EditUndoSendsTwoUpdatesRedoOne)
 {
     EditName(0, QStringLiteral("changed"));
@@ -209,6 +229,32 @@ TEST_F(UndoTest, MarksFoldersAndMovesAreUndone)
     EXPECT_EQ(Names(), (std::vector<QString>{"a", "b", "c"}));
     ds.Redo();
     EXPECT_EQ(Names(), (std::vector<QString>{"a", "c", "b"}));
+}
+
+TEST_F(UndoTest, MoveStepsAndTheirMessages)
+{
+    struct Case { int row; bool down; eRBType type; Log undo; Log redo; std::vector<QString> moved; };
+    const Case cases[] = {
+        {0, true, rbMoveDown, {"msg 3027 0 0", "msg 3028 0 0", "msg 3027 0 1", "msg 3028 0 1"},
+         {"msg 3027 0 0", "msg 3027 0 1"}, {"b", "a", "c"}},
+        {2, false, rbMoveUp, {"msg 3027 0 2", "msg 3028 0 2", "msg 3027 0 1", "msg 3028 0 1"},
+         {"msg 3027 0 2", "msg 3027 0 1"}, {"a", "c", "b"}},
+    };
+    for (const Case& c : cases) {
+        ds.GotoRecord(c.row);
+        c.down ? ds.MoveRecordDown() : ds.MoveRecordUp();
+        EXPECT_EQ(ds.GetUndoType(), c.type);
+        EXPECT_EQ(Names(), c.moved);
+        log.clear();
+        ds.Undo();
+        EXPECT_EQ(Names(), (std::vector<QString>{"a", "b", "c"}));
+        EXPECT_EQ(Messages(), c.undo) << c.row;
+        log.clear();
+        ds.Redo();
+        EXPECT_EQ(Names(), c.moved);
+        EXPECT_EQ(Messages(), c.redo) << c.row;
+        ds.Undo();
+    }
 }
 
 TEST_F(UndoTest, NewStepDropsTheRedoTailAndRecordingOffRecordsNothing)
