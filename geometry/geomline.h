@@ -99,6 +99,27 @@ public:
     // gives through p.
     void PointAlongNormal(const CICGeomPoint& p, double d, CICGeomPoint* out) const;
 
+    // Crossings with another line of any kind: their points and, when params
+    // is given, their parameters on this line; returns their number. Both
+    // arrays hold maxCount entries and at least two. Straight lines count as
+    // unbounded against straight lines and arcs, arcs as whole circles; the
+    // sampled kinds (splines) report at most maxCount - 1 crossings, later
+    // ones overwriting the last slot.
+    int Intersect(const CICGeomObject* other, int maxCount, CICGeomPoint* points, double* params) const;
+    // Of at most five crossings the one nearest to reference (the first of
+    // equally near ones) into out; 1 when there was one.
+    int IntersectNearest(const CICGeomObject* other, CICGeomPoint* out, int reserved,
+                         const CICGeomPoint* reference) const;
+    // This line divided at its crossings with lines: the start point, the
+    // crossings on both lines in the order of travel, the end point, with
+    // their parameters on this line. A crossing within minDistance of one
+    // taken before is dropped. Both arrays hold maxPoints entries; returns
+    // the number written.
+    int CollectIntersections(int lineCount, const CICGeomLine* const* lines, int maxPoints, CICGeomPoint* points,
+                             double* params, double minDistance) const;
+    // Pieces of this line's own class whose middle lies in the band.
+    void SplitByBand(int horizontal, double from, double to, CICGeomObjectArray* out) const override;
+
 protected:
     // The point at t and the tangent angle there plus addAngle, each when
     // asked for.

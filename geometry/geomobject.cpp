@@ -74,16 +74,22 @@ void CICGeomObject::ClipToBand(int horizontal, double from, double to, CICGeomOb
     if (to < lo || from > hi)
         return;
     if (from <= lo && to >= hi) {
-        std::unique_ptr<CObject> created(GetRuntimeClass()->CreateObject());
-        auto* copy = dynamic_cast<CICGeomObject*>(created.get());
-        if (!copy)
-            return;
-        created.release();
-        copy->CopyFrom(this);
-        out->emplace_back(copy);
+        AppendCopy(out);
         return;
     }
     SplitByBand(horizontal, from, to, out);
+}
+
+CICGeomObject* CICGeomObject::AppendCopy(CICGeomObjectArray* out) const
+{
+    std::unique_ptr<CObject> created(GetRuntimeClass()->CreateObject());
+    auto* copy = dynamic_cast<CICGeomObject*>(created.get());
+    if (!copy)
+        return nullptr;
+    created.release();
+    out->emplace_back(copy);
+    copy->CopyFrom(this);
+    return copy;
 }
 
 int CICGeomObject::IsInsideRect(double left, double right, double top, double bottom) const

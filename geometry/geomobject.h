@@ -66,6 +66,10 @@ public:
     int IsInsideRect(double left, double right, double top, double bottom) const;
 
 protected:
+    // A new object of this object's run-time class (created by name) that
+    // copies this one, appended to out; null and nothing appended when the
+    // class cannot be created.
+    CICGeomObject* AppendCopy(CICGeomObjectArray* out) const;
     // Whether an object of a draw-object kind is drawn: throws
     // CInvalidArgException when the parameter set has no such kind.
     static bool IsKindToDraw(const CICDrawVector* dv, int kind);

@@ -24,6 +24,11 @@ constexpr double kSplainParamStep = 1.0;        // sampling, lengths, projection
 constexpr double kSplainNodeSpacing = 100.0;    // nodes of a spline built from a line
 // Nodes closer than kGeomNearDistance (12.0) are merged.
 
+// The bend profile over the ramp value w (0 at a stretch's end, 1 where the
+// full deflection begins): a sine S-step for shapes above 1, otherwise two
+// parabolas joined at w = shape (0 steep at the end, 1 flat there).
+double BendProfile(double w, double shape);
+
 class CICGeomSplain : public CICGeomLine
 {
     KV_DECLARE_SERIAL(CICGeomSplain)
@@ -187,6 +192,27 @@ public:
     // beside ordinary nodes whose neighbours lie far off. Returns the index
     // of the new last node when to is below the other's node count, else 0.
     int RebuildFromNodes(const CICGeomSplain* other, int from, int to);
+
+    // Pushes the stretch t1..t2 sideways, to the right of the direction of
+    // travel for a > 0: from nothing at its ends to the full amount over
+    // m1..m2, the rising and falling sides shaped by BendProfile. byLength:
+    // a is the length the stretch gains (loses when negative), found by
+    // bisection on the amount; 0 when that did not converge (error 5204
+    // with failHard). insertNodes first puts nodes at t1, t2, m1 and m2.
+    // weight is not used.
+    int Bend(double a, double shapeStart, double shapeEnd, int byLength, double t1, double t2, double m1,
+             double m2, double weight, int insertNodes, int failHard);
+    // Bends every stretch between ordinary nodes until the length between
+    // the first and the last node is within 0.5 of length; error 5204 when
+    // that cannot be done (the last pass's shape stays).
+    void SetLength(double length);
+
+    // Bezier curves, chords spread evenly or by curvature, or chords per
+    // span by the drawing scale, as the draw parameters ask; then the inner
+    // nodes as small squares when spline nodes are shown.
+    void DrawRange(QPainter* dc, CICDrawVector* dv, double t1, double t2) override;
+    // The whole spline as one poly-Bezier with the pen selected now.
+    void DrawRaw(QPainter* dc, CICDrawVector* dv) override;
 
     // Recomputes the derived data, after close-node removal when asked.
     void Rebuild(int removeClose);

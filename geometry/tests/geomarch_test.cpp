@@ -7,6 +7,7 @@
 #include "geometry/geomsegment.h"
 #include "geometry/geomsplain.h"
 #include "geometry/planarmath.h"
+#include "geometry/tests/geomerrorcheck.h"
 #include "geometry/tests/goldenio.h"
 #include "geometry/tests/recordingdrawvector.h"
 #include "geometry/transformrotor.h"
@@ -43,15 +44,10 @@ void ExpectPoint(const CICGeomPoint& p, double x, double y, double tolerance, co
     EXPECT_NEAR(p.y, y, tolerance) << what;
 }
 
-void ExpectGeomError(const std::function<void()>& f, unsigned id)
+// Error 5203 with its text.
+void ExpectImpossible(const std::function<void()>& f)
 {
-    try {
-        f();
-        ADD_FAILURE() << "no exception";
-    } catch (const CICGeomException& e) {
-        EXPECT_EQ(e.GetResourceId(), id);
-        EXPECT_EQ(e.GetErrorMessage(), QStringLiteral("Построение невозможно"));
-    }
+    ExpectGeomError(f, IDS_GEOM_IMPOSSIBLE, QStringLiteral("Построение невозможно"));
 }
 
 } // namespace
@@ -181,7 +177,7 @@ TEST(GeomArch, TangentsAndNormals)
     EXPECT_NEAR(out.x2, 5, 1e-12);
     EXPECT_NEAR(out.y2, 100, 1e-12);
     const CICGeomPoint centre(0, 0);
-    ExpectGeomError([&] { a.MakeTangent(&centre, &out, 0); }, IDS_GEOM_IMPOSSIBLE);
+    ExpectImpossible([&] { a.MakeTangent(&centre, &out, 0); });
 
     CICGeomSegment normal;
     a.MakePerpendicular(&p, &normal);
@@ -201,8 +197,7 @@ TEST(GeomArch, CirclesThroughPoints)
     EXPECT_NEAR(a.cx, 0, 1e-12);
     EXPECT_NEAR(a.cy, 0, 1e-12);
     EXPECT_NEAR(a.GetRadius(), 10, 1e-12);
-    ExpectGeomError([&] { a.SetByThreePoints(CICGeomPoint(0, 0), CICGeomPoint(1, 1), CICGeomPoint(2, 2)); },
-                    IDS_GEOM_IMPOSSIBLE);
+    ExpectImpossible([&] { a.SetByThreePoints(CICGeomPoint(0, 0), CICGeomPoint(1, 1), CICGeomPoint(2, 2)); });
 
     // Through (10, 0) heading up and through (-10, 0): about the origin.
     a.SetByTwoPointsAndTangent(CICGeomPoint(10, 0), CICGeomPoint(-10, 0), kPi / 2);
@@ -213,8 +208,7 @@ TEST(GeomArch, CirclesThroughPoints)
     EXPECT_NEAR(a.cx, 50, 1e-9);
     EXPECT_NEAR(a.cy, -50, 1e-9);
     // Heading straight at the other point: no circle.
-    ExpectGeomError([&] { a.SetByTwoPointsAndTangent(CICGeomPoint(0, 0), CICGeomPoint(100, 0), 0); },
-                    IDS_GEOM_IMPOSSIBLE);
+    ExpectImpossible([&] { a.SetByTwoPointsAndTangent(CICGeomPoint(0, 0), CICGeomPoint(100, 0), 0); });
 }
 
 TEST(GeomArch, EqualityExtentAndCopies)

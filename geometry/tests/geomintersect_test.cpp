@@ -1,0 +1,316 @@
+// Crossings of lines of every pair of kinds, the nearest crossing, a line
+// divided at other lines, and the pieces of a line inside a band.
+
+#include "geometry/geomarch.h"
+#include "geometry/geompoint.h"
+#include "geometry/geomsegment.h"
+#include "geometry/geomsplain.h"
+#include "geometry/planarmath.h"
+#include "geometry/tests/splainfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = kGeomPi;
+constexpr double kSin60 = 8.660254037844386;
+
+void Circle(CICGeomArch& a, double x, double y, double r, double start = 0, double end = kPi / 2)
+{
+    a.SetCentre(x, y);
+    a.SetRadius(r);
+    a.SetStartParam(start);
+    a.SetEndParam(end);
+}
+
+// The unbounded line through two points.
+struct Unbounded : CICGeomSegment
+{
+    Unbounded(double x1_, double y1_, double x2_, double y2_) : CICGeomSegment(x1_, y1_, x2_, y2_) { SetBounded(0); }
+};
+
+// A zigzag that crosses the x axis six times, once between each two nodes.
+void Zigzag(CICGeomSplain& s)
+{
+    Fill(s, {{0, 10}, {100, -10}, {200, 10}, {300, -10}, {400, 10}, {500, -10}, {600, 10}});
+    s.Rebuild(1);
+}
+
+double DistanceToLine(const CICGeomLine& line, const CICGeomPoint& p)
+{
+    CICGeomPoint foot;
+    line.Project(&p, &foot, nullptr);
+    return Distance2dPlain(p.x, p.y, foot.x, foot.y);
+}
+
+} // namespace
+
+TEST(GeomIntersect, StraightLinesMeetAsUnboundedLines)
+{
+    // The segments do not reach each other; their lines cross at (20, 0).
+    CICGeomSegment a(0, 0, 10, 0), b(20, -5, 20, 5);
+    CICGeomPoint points[2];
+    double params[2] = {};
+    ASSERT_EQ(a.Intersect(&b, 2, points, params), 1);
+    EXPECT_NEAR(points[0].x, 20, 1e-9);
+    EXPECT_NEAR(points[0].y, 0, 1e-9);
+    EXPECT_NEAR(params[0], 20, 1e-9);   // fraction 2 of a's length 10
+    // Seen from b, the parameter is b's own: the crossing lies at its middle.
+    ASSERT_EQ(b.Intersect(&a, 2, points, params), 1);
+    EXPECT_NEAR(params[0], 5, 1e-9);
+
+    CICGeomSegment parallel(0, 5, 10, 5);
+    EXPECT_EQ(a.Intersect(&parallel, 2, points, params), 0);
+}
+
+TEST(GeomIntersect, SegmentAgainstArcMeetsTheWholeCircle)
+{
+    // Neither the segment's ends nor the arc's angles limit the crossings.
+    CICGeomSegment seg(-20, 0, -15, 0);
+    CICGeomArch arc;
+    Circle(arc, 0, 0, 10, 0, kPi / 2);
+    CICGeomPoint points[2];
+    double params[2] = {};
+    ASSERT_EQ(seg.Intersect(&arc, 2, points, params), 2);
+    EXPECT_NEAR(points[0].x, -10, 1e-9);
+    EXPECT_NEAR(points[0].y, 0, 1e-9);
+    EXPECT_NEAR(points[1].x, 10, 1e-9);
+    EXPECT_NEAR(points[1].y, 0, 1e-9);
+    EXPECT_NEAR(params[0], 10, 1e-9);   // fraction 2 times the length 5
+    EXPECT_NEAR(params[1], 30, 1e-9);
+    // From an arc: its angles of the two points (projected; a circle of
+    // radius 10 lies within the near distance of its centre).
+    CICGeomArch big;
+    Circle(big, 0, 0, 100, 0, kPi / 2);
+    ASSERT_EQ(big.Intersect(&seg, 2, points, params), 2);
+    EXPECT_NEAR(points[0].x, -100, 1e-9);
+    EXPECT_NEAR(params[0], kPi, 1e-9);
+    EXPECT_NEAR(params[1], 0, 1e-9);
+
+    CICGeomSegment away(-20, 20, 20, 20);
+    EXPECT_EQ(away.Intersect(&arc, 2, points, nullptr), 0);
+}
+
+TEST(GeomIntersect, ArcsMeetAtTheirCircles)
+{
+    CICGeomArch a, b;
+    Circle(a, 0, 0, 10);
+    Circle(b, 10, 0, 10);
+    CICGeomPoint points[2];
+    double params[2] = {};
+    ASSERT_EQ(a.Intersect(&b, 2, points, params), 2);
+    EXPECT_NEAR(points[0].x, 5, 1e-9);
+    EXPECT_NEAR(std::fabs(points[0].y), kSin60, 1e-9);
+    EXPECT_NEAR(points[1].x, 5, 1e-9);
+    EXPECT_NEAR(points[0].y, -points[1].y, 1e-9);
+    for (int k = 0; k < 2; ++k)
+        EXPECT_NEAR(params[k], std::atan2(points[k].y, points[k].x), 1e-9) << k;
+
+    // The nearest of the two to (4, 9).
+    const CICGeomPoint reference(4, 9);
+    CICGeomPoint nearest;
+    ASSERT_EQ(a.IntersectNearest(&b, &nearest, 0, &reference), 1);
+    EXPECT_NEAR(nearest.x, 5, 1e-9);
+    EXPECT_NEAR(nearest.y, kSin60, 1e-9);
+
+    CICGeomArch inside;
+    Circle(inside, 5, 0, 2);
+    EXPECT_EQ(a.Intersect(&inside, 2, points, params), 0);
+    EXPECT_EQ(a.IntersectNearest(&inside, &nearest, 0, &reference), 0);
+}
+
+TEST(GeomIntersect, SampledCrossingsKeepOneSlotForTheLast)
+{
+    CICGeomSplain s;
+    Zigzag(s);
+    const Unbounded axis(0, 0, 1, 0);
+    CICGeomPoint points[10];
+    double params[10] = {};
+    ASSERT_EQ(s.Intersect(&axis, 10, points, params), 6);
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_NEAR(points[k].y, 0, 1e-9) << k;
+        EXPECT_LT(DistanceToLine(s, points[k]), 0.05) << k;
+        EXPECT_GT(points[k].x, 100 * k) << k;
+        EXPECT_LT(points[k].x, 100 * (k + 1)) << k;
+        // On the spline the parameter is the crossing's projection.
+        CICGeomPoint at;
+        s.GetPoint(params[k], &at);
+        EXPECT_NEAR(at.x, points[k].x, 0.5) << k;
+    }
+    // Six crossings and room for five: four reported, the last slot holds
+    // the sixth.
+    CICGeomPoint five[5];
+    ASSERT_EQ(s.Intersect(&axis, 5, five, nullptr), 4);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(five[k].x, points[k].x, 1e-9) << k;
+    EXPECT_NEAR(five[4].x, points[5].x, 1e-9);
+    // The same from the straight line's side, with its parameters.
+    ASSERT_EQ(axis.Intersect(&s, 10, points, params), 6);
+    EXPECT_NEAR(params[0], points[0].x, 1e-9);
+
+    // A bounded segment counts only the crossings on it.
+    CICGeomSegment part(0, 0, 260, 0);
+    EXPECT_EQ(part.Intersect(&s, 10, points, params), 3);
+}
+
+TEST(GeomIntersect, CrossingOnAChordJoint)
+{
+    // A straight spline from (0, -50) to (0, 50): the x axis passes exactly
+    // through the joint of its chords at t = 50.
+    CICGeomSplain s;
+    Fill(s, {{0, -50}, {0, 50}});
+    s.Rebuild(1);
+    CICGeomSegment bounded(-10, 0, 10, 0);
+    const Unbounded unbounded(-10, 0, 10, 0);
+    CICGeomPoint points[4];
+    EXPECT_EQ(bounded.Intersect(&s, 4, points, nullptr), 1);
+    EXPECT_EQ(unbounded.Intersect(&s, 4, points, nullptr), 2);
+}
+
+TEST(GeomIntersect, ArcAgainstSpline)
+{
+    CICGeomSplain s;
+    Zigzag(s);
+    CICGeomArch arc;
+    Circle(arc, 300, 0, 60);
+    CICGeomPoint points[5];
+    double params[5] = {};
+    // The zigzag passes the circle twice, near x = 240 and x = 360.
+    ASSERT_EQ(arc.Intersect(&s, 5, points, params), 2);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_NEAR(Distance2dPlain(points[k].x, points[k].y, 300, 0), 60, 0.01) << k;
+        EXPECT_LT(DistanceToLine(s, points[k]), 0.05) << k;
+    }
+    EXPECT_NEAR(points[0].x, 240, 2);
+    EXPECT_NEAR(points[1].x, 360, 2);
+    // The arc's parameters are the angles of the points.
+    EXPECT_NEAR(params[1], NormalizeAngle(std::atan2(points[1].y, points[1].x - 300)), 1e-6);
+}
+
+TEST(GeomIntersect, SplinesThroughCoarseGridAndRefinement)
+{
+    // Mirror images in y = 25: they cross where the first reaches y = 25.
+    CICGeomSplain a, b;
+    Fill(a, {{0, 0}, {100, 50}, {200, 0}});
+    Fill(b, {{0, 50}, {100, 0}, {200, 50}});
+    a.Rebuild(1);
+    b.Rebuild(1);
+    CICGeomPoint points[5];
+    double params[5] = {};
+    const int count = a.Intersect(&b, 5, points, params);
+    ASSERT_EQ(count, 2);
+    for (int k = 0; k < count; ++k) {
+        EXPECT_NEAR(points[k].y, 25, 0.05) << k;
+        EXPECT_LT(DistanceToLine(a, points[k]), 0.05) << k;
+        EXPECT_LT(DistanceToLine(b, points[k]), 0.05) << k;
+        double t = 0;
+        a.Project(&points[k], nullptr, &t);
+        EXPECT_NEAR(params[k], t, 1e-9) << k;
+    }
+    EXPECT_NEAR(points[0].x + points[1].x, 200, 0.1);
+
+    // Apart: nothing.
+    b.Move(0, 100);
+    EXPECT_EQ(a.Intersect(&b, 5, points, params), 0);
+}
+
+TEST(GeomIntersect, PairsWithoutCrossings)
+{
+    CICGeomSegment seg(0, 0, 10, 0);
+    const CICGeomPoint point(5, 0);
+    CICGeomPoint points[2];
+    EXPECT_EQ(seg.Intersect(&point, 2, points, nullptr), 0);
+    // A spline without a parameter range.
+    CICGeomSplain single;
+    Fill(single, {{5, -5}});
+    single.Rebuild(1);
+    EXPECT_EQ(seg.Intersect(&single, 2, points, nullptr), 0);
+    EXPECT_EQ(single.Intersect(&seg, 2, points, nullptr), 0);
+}
+
+TEST(GeomIntersect, CollectIntersectionsInTheOrderOfTravel)
+{
+    CICGeomSegment line(0, 0, 100, 0);
+    CICGeomSegment at70(70, -10, 70, 10), at30(30, -10, 30, 10);
+    // Its line crosses at x = 50, but the segment does not reach y = 0.
+    CICGeomSegment short50(50, 5, 50, 20);
+    const CICGeomLine* lines[] = {&at70, &short50, &at30};
+    struct Case
+    {
+        double minDistance;
+        std::vector<double> xs;
+    };
+    const Case cases[] = {
+        {0, {0, 30, 70, 100}},
+        {40, {0, 70, 100}},   // x = 30 lies within 40 of the start point
+    };
+    for (const Case& c : cases) {
+        CICGeomPoint points[10];
+        double params[10] = {};
+        const int n = line.CollectIntersections(3, lines, 10, points, params, c.minDistance);
+        ASSERT_EQ(n, int(c.xs.size())) << c.minDistance;
+        for (int k = 0; k < n; ++k) {
+            EXPECT_NEAR(points[k].x, c.xs[k], 1e-9) << c.minDistance << " " << k;
+            EXPECT_NEAR(points[k].y, 0, 1e-9);
+            EXPECT_NEAR(params[k], c.xs[k], 1e-9);
+        }
+    }
+
+    // A reversed line lists them the other way; a full array keeps room
+    // for the end point.
+    CICGeomSplain back;
+    Fill(back, {{100, 0}, {0, 0}});
+    back.Rebuild(1);
+    CICGeomPoint points[3];
+    double params[3] = {};
+    ASSERT_EQ(back.CollectIntersections(3, lines, 3, points, params, 0), 3);
+    EXPECT_NEAR(points[1].x, 70, 0.01);
+    EXPECT_NEAR(points[2].x, 0, 1e-9);
+    EXPECT_EQ(back.CollectIntersections(3, lines, 1, points, params, 0), 0);   // no room for the ends
+    CICGeomPoint all[10];
+    double allParams[10] = {};
+    ASSERT_EQ(back.CollectIntersections(3, lines, 10, all, allParams, 0), 4);
+    EXPECT_NEAR(all[1].x, 70, 0.01);
+    EXPECT_NEAR(all[2].x, 30, 0.01);
+    EXPECT_NEAR(allParams[1], 30, 0.01);
+}
+
+TEST(GeomIntersect, SplitByBandCutsTheMiddlePieces)
+{
+    CICGeomSegment seg(0, 0, 100, 0);
+    CICGeomObjectArray out;
+    seg.SplitByBand(0, 20, 50, &out);
+    ASSERT_EQ(out.size(), 1u);
+    const auto* piece = dynamic_cast<const CICGeomSegment*>(out[0].get());
+    ASSERT_NE(piece, nullptr);
+    EXPECT_NEAR(piece->x1, 20, 1e-9);
+    EXPECT_NEAR(piece->y1, 0, 1e-9);
+    EXPECT_NEAR(piece->x2, 50, 1e-9);
+    EXPECT_NEAR(piece->GetEndParam(), 30, 1e-9);
+
+    // Wholly inside: a copy of the whole segment.
+    out.clear();
+    CICGeomSegment inside(25, -100, 40, 100);
+    inside.SplitByBand(0, 20, 50, &out);
+    ASSERT_EQ(out.size(), 1u);
+    const auto* copy = dynamic_cast<const CICGeomSegment*>(out[0].get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Compare(&inside, 1e-9), 2);
+
+    // A spline across a band of y gives a spline piece from border to border.
+    out.clear();
+    CICGeomSplain diagonal;
+    Fill(diagonal, {{0, 0}, {100, 100}});
+    diagonal.Rebuild(1);
+    diagonal.SplitByBand(1, 20, 50, &out);
+    ASSERT_EQ(out.size(), 1u);
+    const auto* s = dynamic_cast<const CICGeomSplain*>(out[0].get());
+    ASSERT_NE(s, nullptr);
+    CICGeomPoint p;
+    s->GetStartPoint(&p);
+    EXPECT_NEAR(p.y, 20, 0.01);
+    s->GetEndPoint(&p);
+    EXPECT_NEAR(p.y, 50, 0.01);
+}
