@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 KV_IMPLEMENT_SERIAL(CDib, CObject, 1)
 
@@ -104,8 +105,14 @@ qint64 CDib::ImageSize() const
     if (IsEmpty())
         return 0;
     const uint32_t compression = GetCompression();
-    if (compression == BI_RGB || compression == BI_BITFIELDS)
-        return GetStride() * GetHeight();
+    if (compression == BI_RGB || compression == BI_BITFIELDS) {
+        // Header values from a file may ask for more than any file holds.
+        const qint64 stride = GetStride();
+        const qint64 height = GetHeight();
+        if (height > 0 && stride > std::numeric_limits<qint64>::max() / height)
+            return std::numeric_limits<qint64>::max();
+        return stride * height;
+    }
     return std::min<qint64>(Rd32(m_info, 20), m_bits.size());
 }
 
@@ -143,6 +150,11 @@ qint64 CDib::LoadFromBytes(const QByteArray& bytes)
                                  || (compression == BI_RLE4 && bits == 4)
                                  || (compression == BI_BITFIELDS && (bits == 16 || bits == 32));
     if (!compressionFits || ((compression == BI_RLE8 || compression == BI_RLE4) && height < 0))
+        return 0;
+    // The masks of a bit-field image follow a 40-byte header or lie inside a
+    // larger one at the same place; a header that cuts them is damaged.
+    if (compression == BI_BITFIELDS && headerSize > uint32_t(kInfoHeaderSize)
+        && headerSize < uint32_t(kInfoHeaderSize + 12))
         return 0;
     const qint64 colours = dib.GetColourCount();
     if (colours > kMaxColours || qint64(headerSize) + dib.MaskBytes() + colours * 4 > dib.m_info.size())
@@ -422,8 +434,9 @@ int CDib::CreateRotated(const CDib& source, double angle, uint32_t fillColour)
         }
         break;
     case 16: {
-        const int at = source.HeaderSize();
-        const uint32_t redMask = compression == BI_BITFIELDS ? Rd32(source.m_info, at) : 0x7C00;
+        // The red mask is the first of the three, right after the 40-byte
+        // header or at that place inside a larger one.
+        const uint32_t redMask = compression == BI_BITFIELDS ? Rd32(source.m_info, kInfoHeaderSize) : 0x7C00;
         fill = redMask == 0x7C00 ? uint32_t((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3))
                                  : uint32_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
         break;

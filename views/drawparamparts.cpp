@@ -151,15 +151,30 @@ void CICDrawInscriptionParams::Serialize(CArchive& ar)
     m_fontParams.Serialize(ar);
 }
 
+namespace {
+
+// A font that cannot be bound leaves the block on an empty font of its own,
+// so it draws nothing; the list's first font stays free for the next block
+// instead of later taking another block's font under this one.
+int BindEmptyFont(CICLineFontList& fonts, CICLineFont*& font)
+{
+    const bool ownEmpty = font && font != fonts.GetAt(0) && font->GetPath().isEmpty() && font->GetGlyphCount() == 0;
+    if (!ownEmpty)
+        font = fonts.Add(std::make_unique<CICLineFont>());
+    return 0;
+}
+
+} // namespace
+
 int CICDrawInscriptionParams::LoadFont(CICLineFontList* list)
 {
     CICLineFontList& fonts = list ? *list : CICLineFontList::Current();
+    CICLineFont*& font = m_fontParams.m_pFont;
     QString path;
     if (!fonts.GetFontPath(m_strFontName, path))
-        return 0;
-    CICLineFont*& font = m_fontParams.m_pFont;
+        return BindEmptyFont(fonts, font);
     if (font && font->GetPath().isEmpty())
-        return fonts.LoadFontFile(*font, path);
+        return fonts.LoadFontFile(*font, path) ? 1 : BindEmptyFont(fonts, font);
     if (font && font->GetPath() == path)
         return 1;
     if (CICLineFont* shared = fonts.FindByPath(path)) {

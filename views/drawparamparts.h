@@ -143,7 +143,8 @@ public:
     void Serialize(CArchive& ar) override;
 
     // Binds the font of m_strFontName from the fonts folder, sharing the
-    // font objects of the list (null: the current list); 1 if bound.
+    // font objects of the list (null: the current list); 1 if bound. A name
+    // that is refused or does not load leaves the block on an empty font.
     int LoadFont(CICLineFontList* list = nullptr);
     CICLineFont* GetFont() const { return m_fontParams.m_pFont; }
 

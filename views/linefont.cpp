@@ -39,6 +39,12 @@ QPoint AddSaturated(QPoint a, long long dx, long long dy)
     return QPoint(Saturate(a.x() + dx), Saturate(a.y() + dy));
 }
 
+// A header value of the shape file times 10, in range.
+int TimesTen(long v)
+{
+    return Saturate(std::clamp<long long>(v, INT_MIN, INT_MAX) * 10);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -553,10 +559,11 @@ int CICLineFont::ImportShapeFont(const QString& path)
         if (number == 0) {
             const QList<QByteArray> v = in.NextLine().split(',');
             const long above = v.value(0).trimmed().toLong();
-            m_nUnitsPerHeight = above > 0 ? int(above * 10) : 1;
-            m_nDescent = int(v.value(1).trimmed().toLong() * 10);
-            m_nModes = int(v.value(2).trimmed().toLong() * 10);
-            referenceHeight = above * 10.0;
+            m_nUnitsPerHeight = above > 0 ? TimesTen(above) : 1;
+            m_nDescent = TimesTen(v.value(1).trimmed().toLong());
+            m_nModes = TimesTen(v.value(2).trimmed().toLong());
+            // The same value as the units, so a saturated height keeps scale 1.
+            referenceHeight = above > 0 ? double(m_nUnitsPerHeight) : above * 10.0;
         } else if (number == -1) {
             const long h = FirstNumber(in.NextLine());
             referenceHeight = h > 0 ? h * 10.0 : 1.0;

@@ -76,11 +76,16 @@ void CICLineStyleNamed::CopyFrom(const CICLineStyleNamed& other)
 
 void CICLineStyleNamed::Serialize(CArchive& ar)
 {
-    CICLineStyle::Serialize(ar);
     if (ar.IsStoring()) {
+        CICLineStyle::Serialize(ar);
         ar << uint16_t(1) << m_id;
-    } else {
-        uint16_t version = 0;
-        ar >> version >> m_id;
+        return;
     }
+    // Read whole before anything changes, so a damaged style stays as it was.
+    CICLineStyle base;
+    base.Serialize(ar);
+    uint16_t version = 0, id = 0;
+    ar >> version >> id;
+    m_lengths = base.GetLengths();
+    m_id = id;
 }

@@ -106,6 +106,14 @@ TEST(Dib, DamagedFilesLoadNothingAndKeepTheImage)
     patched("negative width", 18, 0xFFFFFFFF);
     patched("huge width", 18, 0x7FFFFFFF);
     patched("huge height", 22, 0x7FFFFFFF);
+    {
+        // Rows that no 64-bit size can hold.
+        QByteArray b = good;
+        Patch32(b, 18, 0x7FFFFFFF);
+        Patch32(b, 22, 0x7FFFFFFF);
+        b[28] = 32;
+        cases.push_back({"huge width and height at 32 bits", b});
+    }
     patched("zero height", 22, 0);
     patched("most negative height", 22, 0x80000000);
     patched("seven bits", 28, 0x00010007);
@@ -227,6 +235,22 @@ TEST(Dib, RotationFillsTheCornersWithTheFillColour)
     ASSERT_EQ(turned.CreateRotated(plain16, std::numbers::pi / 4, 0x0000FF), 1);
     EXPECT_EQ(turned.GetCompression(), 0u);
     EXPECT_EQ(turned.GetPixelValue(0, 0), 0x7C00u);
+
+    // A 108-byte header holds the masks itself, right after its first 40
+    // bytes, and no table follows.
+    QByteArray v4 = kvtest::ReadData("bf16_16.bmp");
+    v4.insert(66, QByteArray(108 - 52, '\0'));
+    Patch32(v4, 14, 108);
+    Patch32(v4, 10, 14 + 108);
+    Patch32(v4, 2, uint32_t(v4.size()));
+    CDib largeHeader;
+    ASSERT_GT(largeHeader.LoadFromBytes(v4), 0);
+    ASSERT_EQ(turned.CreateRotated(largeHeader, std::numbers::pi / 4, 0x0000FF), 1);
+    EXPECT_EQ(turned.GetPixelValue(0, 0), 0xF800u);
+    EXPECT_EQ(turned.GetPixelValue(11, 11), 0x07E0u);
+    // A header that ends inside the masks is refused.
+    Patch32(v4, 14, 44);
+    EXPECT_EQ(largeHeader.LoadFromBytes(v4), 0);
 }
 
 TEST(Dib, DrawsOneToOneOrStretched)

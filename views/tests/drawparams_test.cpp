@@ -426,10 +426,31 @@ TEST_F(FontBinding, NamesLeavingTheFontsFolderAreRefused)
         CICDrawInscriptionParams block;
         block.m_strFontName = QString::fromUtf8(name);
         EXPECT_EQ(block.LoadFont(), 0) << name;
-        EXPECT_EQ(block.GetFont(), m_list.GetAt(0)) << name;
+        ASSERT_NE(block.GetFont(), nullptr) << name;
+        EXPECT_NE(block.GetFont(), m_list.GetAt(0)) << name;
+        EXPECT_EQ(block.GetFont()->GetGlyphCount(), 0) << name;
         EXPECT_TRUE(m_list.GetAt(0)->GetPath().isEmpty()) << name;
     }
-    EXPECT_EQ(m_list.GetCount(), 1);
+    EXPECT_EQ(m_list.GetCount(), 6);
+}
+
+TEST_F(FontBinding, FirstBlockWithAMissingFontStaysEmpty)
+{
+    // The first block's font is missing: it must not end up drawing with the
+    // font the next block loads into the list's first font.
+    CICDrawParams set;
+    set.m_pieceAnnotation.m_strFontName = QStringLiteral("NOPE");
+    EXPECT_EQ(set.LoadFonts(), 2);
+    CICLineFont* piece = set.m_pieceAnnotation.GetFont();
+    EXPECT_NE(piece, m_list.GetAt(0));
+    EXPECT_EQ(piece->GetGlyphCount(), 0);
+    EXPECT_EQ(set.m_inscriptions.GetFont(), m_list.GetAt(0));
+    EXPECT_EQ(m_list.GetAt(0)->GetGlyphCount(), 70);
+    // Loading again reuses the empty font instead of adding one each time.
+    const int count = m_list.GetCount();
+    EXPECT_EQ(set.LoadFonts(), 2);
+    EXPECT_EQ(set.m_pieceAnnotation.GetFont(), piece);
+    EXPECT_EQ(m_list.GetCount(), count);
 }
 
 TEST_F(FontBinding, DamagedFontIsReportedOnce)

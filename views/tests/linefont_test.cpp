@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include <climits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -331,6 +333,24 @@ TEST_F(LineFontTest, ShapeImportOptionsAndBadNumbers)
                    "1,040,0\n"
                    "*2,7,scaled\n"
                    "4,2,3,3,1,040,0\n");        // x2 then /3 of the working scale
+    }
+    const QString huge = dir.filePath(QStringLiteral("huge.shp"));
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("*0,4,HUGE\n"
+                   "999999999999999999,-999999999999999999,300000000\n"
+                   "*65,3,a\n"
+                   "1,040,0\n");
+    }
+    {
+        // Header values past the integer range saturate; the scale stays 1.
+        CICLineFont font;
+        ASSERT_EQ(font.ImportShapeFont(huge), 1);
+        EXPECT_EQ(font.GetUnitsPerHeight(), INT_MAX);
+        EXPECT_EQ(font.GetDescent(), INT_MIN);
+        EXPECT_EQ(font.GetModes(), INT_MAX);
+        EXPECT_EQ(font.GetGlyphPoints('A'), (std::vector<QPoint>{{0, 0}, {40, 0}}));
     }
     CICLineFont font;
     ASSERT_EQ(font.ImportShapeFont(path), 1);

@@ -89,6 +89,14 @@ TEST(LineStyle, CountBeyondTheFileThrowsAndKeepsTheStyle)
 
     bytes[5] = char(0xFF);   // negative
     EXPECT_THROW(kvtest::Load(style, bytes), CArchiveException);
+
+    // A named style cut inside its identifier keeps its lengths too.
+    CICLineStyleNamed named;
+    named.SetLengths({3, 4});
+    named.SetId(9);
+    EXPECT_THROW(kvtest::Load(named, kvtest::ReadData("linestylenamed.bin").chopped(1)), CArchiveException);
+    EXPECT_EQ(named.GetLengths(), (std::vector<int32_t>{3, 4}));
+    EXPECT_EQ(named.GetId(), 9);
 }
 
 TEST(LineStyle, NamedStyleIsCreatedByClassName)
