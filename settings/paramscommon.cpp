@@ -161,6 +161,29 @@ void CICParamsCommon::ReadDictionaryRegistryValues()
     m_bNoAddGabaritsToHPGLFile = ReadSwitch(reg, key, QStringLiteral("NoAddGabaritsToHPGLFile"));
 }
 
+// ---------------------------------------------------------------- database connections
+
+void CICParamsCommon::SetUpDatabaseConnections()
+{
+    const auto setUp = [this](CICDatabaseIB& connection, const QString& path) {
+        if (path.isEmpty())
+            return;
+        connection.SetDatabasePath(path);
+        connection.SetPassword(m_strDBPassword);
+        connection.SetUser(m_strDBUser);
+        CICDatabaseIB::LoadClientLibrary();
+    };
+    setUp(m_dbClients, m_strUserDBName);
+    setUp(m_dbPelmaro, m_strPelmaroDBName2.isEmpty() ? m_strPelmaroDBName : m_strPelmaroDBName2);
+}
+
+void CICParamsCommon::DisconnectDatabases()
+{
+    for (CICDatabaseIB* connection : {&m_dbPelmaro, &m_dbClients, &m_dbReserved})
+        if (connection->IsConnected())
+            connection->Disconnect();
+}
+
 // ---------------------------------------------------------------- units and names
 
 void CICParamsCommon::GetUnitsInfo(int units, double* factor, QString* caption, int* decimals)

@@ -8,6 +8,7 @@
 // reached through GetAppParams().
 
 #include "geometry/bag.h"
+#include "settings/databaseib.h"
 #include "settings/params.h"
 #include "settings/standardlinestyles.h"
 #include "views/drawparams.h"
@@ -182,6 +183,19 @@ public:
     // The database password a fresh installation uses until the registry
     // holds one.
     static QString DefaultDBPassword();
+
+    // The database connections: the dispatcher database, the clients
+    // database and a third one that nothing configures. None is attached
+    // until its first use.
+    CICDatabaseIB m_dbPelmaro;
+    CICDatabaseIB m_dbClients;
+    CICDatabaseIB m_dbReserved;
+    // Start-up: the clients connection (UserDBName), then the dispatcher
+    // connection (PelmaroDBName) get their path, DBUser and DBPassword and
+    // load the client library; a connection without a name stays as it is.
+    void SetUpDatabaseConnections();
+    // Exit: detaches every connection that is attached.
+    void DisconnectDatabases();
 
 protected:
     // Reads and writes the common level.

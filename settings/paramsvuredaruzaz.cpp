@@ -57,15 +57,6 @@ CICParamsVuredaruzaz::CICParamsVuredaruzaz()
     SetPrefixesFromStrings();
 
     SetAppParams(this);
-    // New names of drafts take the prefixes of the settings in use.
-    static const bool prefixSourceSet = [] {
-        CICNameTemplet::SetPrefixSource([] {
-            auto* params = dynamic_cast<CICParamsVuredaruzaz*>(GetAppParams());
-            return params != nullptr ? params->GetNamePrefixes() : CICNameTemplet::DefaultPrefixes();
-        });
-        return true;
-    }();
-    (void)prefixSourceSet;
     ConnectSettingsSources();
 }
 
@@ -238,14 +229,18 @@ bool CICParamsVuredaruzaz::SaveDefaultBehaviour()
 
 void CICParamsVuredaruzaz::ConnectSettingsSources()
 {
-    static const bool connected = [] {
-        CICParamAccordance::SetFolderSource([] {
-            CICParamsCommon* params = GetAppParams();
-            return params != nullptr ? params->m_strSizeSignPath : QString();
-        });
-        return true;
-    }();
-    (void)connected;
+    // Set by every settings object made (not once per process), so that the
+    // settings installed last are always the ones asked.
+    // New names of drafts take the prefixes of the settings in use.
+    CICNameTemplet::SetPrefixSource([] {
+        auto* params = dynamic_cast<CICParamsVuredaruzaz*>(GetAppParams());
+        return params != nullptr ? params->GetNamePrefixes() : CICNameTemplet::DefaultPrefixes();
+    });
+    // Correspondence tables live in the size-sign folder.
+    CICParamAccordance::SetFolderSource([] {
+        CICParamsCommon* params = GetAppParams();
+        return params != nullptr ? params->m_strSizeSignPath : QString();
+    });
 }
 
 void CICParamsVuredaruzaz::BuildOperatorCatalogue()

@@ -1,6 +1,7 @@
 // Start-up loading of the construction program's further settings files and
 // its operator catalogue, and the default-behaviour file.
 
+#include "settings/nametemplet.h"
 #include "settings/operatordefinition.h"
 #include "settings/paramaccordance.h"
 #include "settings/paramsvuredaruzaz.h"
@@ -218,9 +219,23 @@ TEST_F(ModuleSettingsTest, EditedLineStylesAreSavedOnlyAfterOk)
     EXPECT_THROW(m_params.SaveStandardLineStyles(), CICException);
 }
 
-TEST_F(ModuleSettingsTest, CorrespondenceTablesLiveInTheSizeSignFolder)
+TEST_F(ModuleSettingsTest, NameTemplatesAndCorrespondenceTablesAskTheSettingsInUse)
 {
     EXPECT_EQ(CICParamAccordance::GetFolder(), m_params.m_strSizeSignPath);
+
+    // Whatever another part of the program installed before, settings made
+    // later connect both again.
+    CICNameTemplet::SetPrefixSource(nullptr);
+    CICParamAccordance::SetFolderSource(nullptr);
+    CICParamsVuredaruzaz later;
+    later.m_strSizeSignPath = m_dir.filePath(QStringLiteral("later"));
+    later.m_strSheetPrefix = QStringLiteral("  лист ");
+    later.m_strSurfacePrefix = QStringLiteral("пов");
+    EXPECT_EQ(CICParamAccordance::GetFolder(), later.m_strSizeSignPath);
+    CICNameTemplet templet;
+    EXPECT_EQ(templet.NextSheetName(), QStringLiteral("лист1"));
+    EXPECT_EQ(templet.NextSurfaceName(), QStringLiteral("пов1"));
+    EXPECT_EQ(templet.NextPointName(0), QStringLiteral("т1"));
 }
 
 } // namespace

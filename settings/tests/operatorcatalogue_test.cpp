@@ -122,8 +122,21 @@ TEST_F(OperatorCatalogueTest, RowTextsComeFromTheOperatorTexts)
     }
     EXPECT_EQ(Text(m_catalogue.FindRow(1028), CICOperatorDefinitions::colSyntax),
               QStringLiteral("МОДУЛЬ СИСТЕМА\\АЛГОРИТМ ПАРАМЕТРЫ"));
-    EXPECT_EQ(Text(m_catalogue.FindRow(1088), CICOperatorDefinitions::colSyntax),
-              QStringLiteral(" Сцена ИМЯ РАЗМЕР КОММЕНТАРИЙ"));
+    // Texts whose blanks are part of the text.
+    const struct { uint32_t id; const char* text; } exact[] = {
+        {1088, "Сцена\n\n Сцена ИМЯ РАЗМЕР КОММЕНТАРИЙ"},
+        {1089, "Точка 3D\n\nТочка 3D  ИМЯ X Y Z БАЗА"},
+        {1090, "Отрезок 3D\n\nОтрезок 3D  ИМЯ ТОЧКА3D1 ТОЧКА3D2"},
+        {1092, "Точка на линии 3D\n\nТочка на линии 3D  ТОЧКА ЛИНИЯ БАЗА РАССТОЯНИЕ"},
+        {1076, "Копия линии\n\nКопия линии НОВАЯ_ЛИНИЯ СТАРАЯ_ЛИНИЯ НОВОЕ_НАЧАЛО НОВЫЙ_КОНЕЦ СТАРОЕ_НАЧАЛО СТАРЫЙ_КОНЕЦ О    "},
+        {1154, "ПараллельУст\nПровести параллель к линии (устаревший оператор)\nПараллель к линии СТАРАЯ_ЛИНИЯ "
+               "НАПРАВЛЕНИЕ РАССТОЯНИЕ НОВАЯ_ЛИНИЯ ТОЧКА1 ТОЧКА2 ЛИНИЯ1 ЛИНИЯ2"},
+    };
+    for (const auto& e : exact)
+        EXPECT_EQ(kv::LoadStr(e.id), QString::fromUtf8(e.text)) << e.id;
+    // No operator text quotes anything.
+    for (int row = 0; row < m_catalogue.GetNumRecords(); ++row)
+        EXPECT_FALSE(kv::LoadStr(m_catalogue.GetId(row)).contains(QLatin1Char('"'))) << m_catalogue.GetId(row);
 
     const CICField* name = m_catalogue.GetField(CICOperatorDefinitions::colName);
     EXPECT_EQ(name->GetDisplayLabel(), QStringLiteral("Оператор"));

@@ -345,3 +345,29 @@ TEST_F(ParamsRegistryTest, FileDialogStartsInTheRememberedFolderAndRemembersTheC
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ParamsRegistryTest, DatabaseConnectionsTakeTheirNamesAtStartUpAndAttachOnlyWhenUsed)
+{
+    String(RegHive::LocalMachine, kCommon, "UserDBName", QStringLiteral("/data/clients.fdb"));
+    CICParamsVuredaruzaz params;
+    params.LoadFromRegistry();
+    params.LoadModuleSettings();
+    params.SetUpDatabaseConnections();
+    EXPECT_EQ(params.m_dbClients.GetDatabasePath(), QStringLiteral("/data/clients.fdb"));
+    // No dispatcher name: that connection stays unconfigured, like the third.
+    EXPECT_TRUE(params.m_dbPelmaro.GetDatabasePath().isEmpty());
+    EXPECT_TRUE(params.m_dbReserved.GetDatabasePath().isEmpty());
+    for (const CICDatabaseIB* connection : {&params.m_dbPelmaro, &params.m_dbClients, &params.m_dbReserved})
+        EXPECT_EQ(connection->IsConnected(), 0);
+
+    params.m_strPelmaroDBName2 = QStringLiteral("server:/bases/pelmaro.fdb");
+    params.SetUpDatabaseConnections();
+    EXPECT_EQ(params.m_dbPelmaro.GetDatabasePath(), QStringLiteral("server:/bases/pelmaro.fdb"));
+    // Nothing attached: nothing to detach.
+    params.DisconnectDatabases();
+    EXPECT_EQ(params.m_dbClients.IsConnected(), 0);
+}
+
+} // namespace

@@ -64,7 +64,7 @@ def construction_level(version):
     data += text_w('sh') + text_w('sf')
     data += word(1) + long32(7) + long32(8) + double(55.5) + long32(9)   # strip packing
     data += long32(1) + long32(1) + dword(0x00AAAA) + long32(2)
-    data += long32(2)                                              # copy of the spec units
+    data += long32(2)                                              # copy of DocumentSpecUnits
     data += long32(1)
     data += long32(2) + long32(75)                                 # copies of the norm units and width
     data += long32(0) + text_w('?') + long32(1)

@@ -4,16 +4,13 @@
 
 #include "settings/databaseib.h"
 #include "settings/fbclient.h"
+#include "settings/tests/db/engine.h"
 
 #include "geometry/exception.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QDir>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -21,53 +18,13 @@ const QString kUser = QStringLiteral("SYSDBA");
 const QString kQuoted = QStringLiteral("О'Нил Анна");  // a name with a quote
 const QString kSecond = QStringLiteral("Петрова Мария");
 
-// The engine reads its lock folder from the environment when the library
-// starts, so it is set before any test loads the library.
-class EngineFolder : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        QDir(m_dir.path()).mkpath(QStringLiteral("lock"));
-        setenv("FIREBIRD_LOCK", QDir(m_dir.path()).filePath(QStringLiteral("lock")).toLocal8Bit().constData(), 1);
-        setenv("FIREBIRD_TMP", m_dir.path().toLocal8Bit().constData(), 1);
-    }
-    static QString Path() { return s_instance->m_dir.path(); }
-    static EngineFolder* s_instance;
-
-private:
-    QTemporaryDir m_dir;
-};
-EngineFolder* EngineFolder::s_instance =
-    static_cast<EngineFolder*>(::testing::AddGlobalTestEnvironment(new EngineFolder));
-
-// Makes an empty database file with the engine; the reason when it cannot.
-QString CreateDatabase(const QString& path)
-{
-    const kv::fb::Api* api = kv::fb::Client();
-    if (!api)
-        return QStringLiteral("the client library %1 cannot be loaded").arg(kv::fb::ClientLibraryNames().join(", "));
-    kv::fb::Status status[kv::fb::kStatusLength] {};
-    kv::fb::Handle database = 0, transaction = 0;
-    QString quoted = path;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    const QByteArray sql = QStringLiteral("CREATE DATABASE '%1' USER '%2' DEFAULT CHARACTER SET WIN1251")
-                               .arg(quoted, kUser)
-                               .toUtf8();
-    if (api->dsql_execute_immediate(status, &database, &transaction, 0, sql.constData(), 1, nullptr))
-        return QStringLiteral("the embedded engine cannot create a database: ") + kv::fb::StatusText(status);
-    api->detach_database(status, &database);
-    return QString();
-}
-
 class DatabaseTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        s_path = QDir(EngineFolder::Path()).filePath(QStringLiteral("clients.fdb"));
-        s_skip = CreateDatabase(s_path);
+        s_path = kvtest::EngineFile(QStringLiteral("clients.fdb"));
+        s_skip = kvtest::CreateDatabase(s_path, kUser);
         if (!s_skip.isEmpty())
             return;
         CICDatabaseIB db;
@@ -295,7 +252,7 @@ TEST_F(DatabaseTest, RejectedStatementsThrowAndRollBack)
 TEST_F(DatabaseTest, UnreachableDatabaseGivesNothingAndTheAttachMessage)
 {
     const QString paths[] = {
-        QDir(EngineFolder::Path()).filePath(QStringLiteral("missing.fdb")),
+        kvtest::EngineFile(QStringLiteral("missing.fdb")),
         QStringLiteral("localhost:/nonexistent/base.fdb"),   // no server runs here
     };
     for (const QString& path : paths) {

@@ -5,42 +5,17 @@
 
 #include "settings/databaseib.h"
 #include "settings/fbclient.h"
+#include "settings/tests/db/engine.h"
 #include "tabulon/field.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 namespace {
 
 const QString kUser = QStringLiteral("SYSDBA");
-
-// The engine's lock folder must be known before the library starts; the
-// executable's other tests may already have set it.
-class SizeSignEngineFolder : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
-            QDir(m_dir.path()).mkpath(QStringLiteral("lock"));
-            setenv("FIREBIRD_LOCK", QDir(m_dir.path()).filePath(QStringLiteral("lock")).toLocal8Bit().constData(), 1);
-            setenv("FIREBIRD_TMP", m_dir.path().toLocal8Bit().constData(), 1);
-        }
-    }
-    static QString Path() { return s_instance->m_dir.path(); }
-    static SizeSignEngineFolder* s_instance;
-
-private:
-    QTemporaryDir m_dir;
-};
-SizeSignEngineFolder* SizeSignEngineFolder::s_instance =
-    static_cast<SizeSignEngineFolder*>(::testing::AddGlobalTestEnvironment(new SizeSignEngineFolder));
 
 struct Row
 {
@@ -68,23 +43,16 @@ class UserSizeSignDatabaseTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_path = QDir(SizeSignEngineFolder::Path()).filePath(QStringLiteral("sizesigns.fdb"));
+        s_path = kvtest::EngineFile(QStringLiteral("sizesigns.fdb"));
         s_skip = Create();
     }
 
     // The reason the engine cannot be used, or empty.
     static QString Create()
     {
-        if (CICDatabaseIB::LoadClientLibrary() != 1)
-            return QStringLiteral("the client library cannot be loaded");
-        const kv::fb::Api* api = kv::fb::Client();
-        kv::fb::Status status[kv::fb::kStatusLength] {};
-        kv::fb::Handle database = 0, transaction = 0;
-        const QByteArray sql =
-            QStringLiteral("CREATE DATABASE '%1' USER '%2' DEFAULT CHARACTER SET WIN1251").arg(s_path, kUser).toUtf8();
-        if (api->dsql_execute_immediate(status, &database, &transaction, 0, sql.constData(), 1, nullptr))
-            return QStringLiteral("the embedded engine cannot create a database: ") + kv::fb::StatusText(status);
-        api->detach_database(status, &database);
+        const QString reason = kvtest::CreateDatabase(s_path, kUser);
+        if (!reason.isEmpty())
+            return reason;
 
         CICDatabaseIB db;
         Open(db);
@@ -162,7 +130,7 @@ TEST_F(UserSizeSignDatabaseTest, UnreachableDatabaseLeavesTheTable)
     good.Disconnect();
 
     CICDatabaseIB missing;
-    missing.SetDatabasePath(QDir(SizeSignEngineFolder::Path()).filePath(QStringLiteral("nobody.fdb")));
+    missing.SetDatabasePath(kvtest::EngineFile(QStringLiteral("nobody.fdb")));
     missing.SetUser(kUser);
     EXPECT_EQ(table.LoadFromDatabase(missing), 0);
     ASSERT_EQ(table.GetNumRecords(), 1);
