@@ -26,15 +26,19 @@ CICGeomSegment::CICGeomSegment(double x1_, double y1_, double x2_, double y2_)
 
 void CICGeomSegment::Serialize(CArchive& ar)
 {
-    CICGeomLine::Serialize(ar);
-    SerializeGeomVersion(ar);
     if (ar.IsStoring()) {
+        CICGeomLine::Serialize(ar);
+        SerializeGeomVersion(ar);
         ar << m_bBounded1 << m_bBounded2 << x1 << y1 << x2 << y2;
         return;
     }
     int32_t b1 = 0, b2 = 0;
     double px1 = 0, py1 = 0, px2 = 0, py2 = 0;
-    ar >> b1 >> b2 >> px1 >> py1 >> px2 >> py2;
+    LoadKeepingParams([&] {
+        CICGeomLine::Serialize(ar);
+        SerializeGeomVersion(ar);
+        ar >> b1 >> b2 >> px1 >> py1 >> px2 >> py2;
+    });
     m_bBounded1 = b1;
     m_bBounded2 = b2;
     x1 = px1;

@@ -429,8 +429,13 @@ TEST(GeomSegment, StoredFormMatchesTheGoldenFiles)
     EXPECT_DOUBLE_EQ(u.GetEndParam(), 5);
     EXPECT_DOUBLE_EQ(u.m_dInvLength, 0.2);
 
+    // Cut short: refused, the segment keeps its points and parameters.
+    u.SetStartParam(2);
     EXPECT_THROW(LoadFromBytes(ReadGolden("segment.bin").left(40), [&](CArchive& ar) { u.Serialize(ar); }),
                  CArchiveException);
+    ExpectPoints(u, 10, 20, 13, 24);
+    EXPECT_EQ(u.GetStartParam(), 2);
+    EXPECT_DOUBLE_EQ(u.GetEndParam(), 5);
 }
 
 TEST(GeomSegment, DrawsBoundedWholeAndUnboundedAcrossTheView)
