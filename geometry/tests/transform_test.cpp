@@ -47,13 +47,20 @@ TEST(TransformRotor, MirrorRotateMove)
     r.TransformBack(bx, by);
     ExpectXY(bx, by, -31, -32, "back");
 
-    // Without origin and mirror TransformBack is the inverse.
-    CICTransformRotor turn;
-    turn.SetAngle(0.7);
-    x = 5, y = -2;
-    turn.Transform(x, y);
-    turn.TransformBack(x, y);
-    ExpectXY(x, y, 5, -2, "back of a turn");
+    // TransformBack is the inverse of a turn without origin and of a move
+    // without turn or mirror, the placements the views map back through.
+    const struct { double ox, oy, angle; const char* what; } inverted[] = {
+        {0, 0, 0.7, "back of a turn"},
+        {-40, 125.5, 0, "back of a move"},
+    };
+    for (const auto& c : inverted) {
+        CICTransformRotor t;
+        t.Set(c.ox, c.oy, c.angle, 0);
+        x = 5, y = -2;
+        t.Transform(x, y);
+        t.TransformBack(x, y);
+        ExpectXY(x, y, 5, -2, c.what);
+    }
 
     CICGeomPoint p(1, 2);
     r.TransformPoint(p);
