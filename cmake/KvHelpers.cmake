@@ -33,8 +33,16 @@ function(kv_add_test name)
   target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/platform/testmain/gtest_qt.h)
   add_test(NAME ${name} COMMAND ${name})
   set(home ${CMAKE_BINARY_DIR}/testhome/${name})
+  # Leaks are errors in headless tests. Window, OpenGL and database tests
+  # leave the check off: Qt's window system, Mesa and the embedded database
+  # engine (whose threads outlive the tests) keep memory to the end.
+  if(A_GUI OR "gl" IN_LIST A_LABELS OR "db" IN_LIST A_LABELS)
+    set(leaks 0)
+  else()
+    set(leaks 1)
+  endif()
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_RUNTIME_DIR=${home}/run;KROVETA_MACHINE_DIR=${home}/machine;ASAN_OPTIONS=detect_leaks=0"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_RUNTIME_DIR=${home}/run;KROVETA_MACHINE_DIR=${home}/machine;ASAN_OPTIONS=detect_leaks=${leaks};UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     LABELS "${A_LABELS}")
   if(A_TIMEOUT)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})

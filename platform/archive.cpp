@@ -484,9 +484,11 @@ const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* expected, unsigned
     return cls;
 }
 
-CObject* CArchive::ReadObject(const CRuntimeClass* expected)
+CObject* CArchive::ReadObject(const CRuntimeClass* expected, bool* backReference)
 {
     requireLoading();
+    if (backReference)
+        *backReference = false;
     bool newClass = false;
     const uint32_t tag = readTag(newClass);
     if (!newClass && !(tag & kBigClassTag)) {
@@ -498,6 +500,8 @@ CObject* CArchive::ReadObject(const CRuntimeClass* expected)
         CObject* obj = m_loadMap[tag].obj;
         if (expected && !obj->IsKindOf(expected))
             ThrowArchive(CArchiveException::badClass);
+        if (backReference)
+            *backReference = true;
         return obj;
     }
 

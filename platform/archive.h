@@ -116,8 +116,10 @@ public:
     // creatable class badClass, a stored schema other than the class's
     // badSchema (unless the class is versionable), a short archive
     // endOfFile. The caller owns the result (see above). A back reference
-    // returns the object already read.
-    CObject* ReadObject(const CRuntimeClass* expected);
+    // returns the object already read; backReference (when given) tells
+    // so, letting a reader that owns what it reads copy a shared object
+    // instead of owning it twice.
+    CObject* ReadObject(const CRuntimeClass* expected, bool* backReference = nullptr);
     void WriteClass(const CRuntimeClass* cls);
     const CRuntimeClass* ReadClass(const CRuntimeClass* expected = nullptr, unsigned* schema = nullptr);
     void SerializeClass(const CRuntimeClass* cls);

@@ -466,11 +466,16 @@ private:
         if (space) flags += ' ';
         if (hash) flags += '#';
         if (zero) flags += '0';
-        std::string spec = "%" + flags;
+        // Appended piece by piece: GCC 12 warns (-Wrestrict) on a
+        // literal + std::string temporary in optimised builds.
+        std::string spec = "%";
+        spec += flags;
         if (width >= 0)
             spec += std::to_string(width);
-        if (precision >= 0)
-            spec += "." + std::to_string(precision);
+        if (precision >= 0) {
+            spec += '.';
+            spec += std::to_string(precision);
+        }
 
         switch (conv.unicode()) {
         case u'%':

@@ -1,9 +1,18 @@
+#include "administrator/ui/propsheetadmin.h"
+#include "ladderon/ui/ladderonframe.h"
+#include "launcher/ui/launcherdlg.h"
+#include "platform/strings.h"
+#include "vuredaruzaz/ui/mainframe.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -15,12 +24,13 @@ struct RunResult
 };
 
 // Starts a program offscreen; KROVETA_TEST_EXIT_MS ends its event loops.
+// A bare name is one of the build tree's programs.
 RunResult RunProgram(const QString& program, const QProcessEnvironment& env)
 {
     QProcess proc;
     proc.setProcessEnvironment(env);
     proc.setProcessChannelMode(QProcess::MergedChannels);
-    proc.start(QStringLiteral(KV_BIN_DIR "/") + program, {});
+    proc.start(program.contains(QLatin1Char('/')) ? program : QStringLiteral(KV_BIN_DIR "/") + program, {});
     RunResult run;
     if (!proc.waitForStarted(30000) || !proc.waitForFinished(120000)) {
         proc.kill();
@@ -59,6 +69,60 @@ TEST_P(ProgramStart, StartsOffscreenOnAFreshMachineAndClosesCleanly)
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramStart,
                          ::testing::Values("devirevorav", "ladderon", "kroveta", "rezoridudarar"));
+
+// Each main window takes its title from its own program's string table.
+TEST(MainWindows, TitlesComeFromTheProgramsStringTable)
+{
+    struct Case
+    {
+        const char* program;
+        std::function<std::unique_ptr<QWidget>()> make;
+        QString title;
+    };
+    const Case cases[] = {
+        {"devirevorav", [] { return std::make_unique<CMainFrame>(); }, QStringLiteral("Devirevorav")},
+        {"ladderon", [] { return std::make_unique<CLadderonFrame>(); }, QStringLiteral("Ladderon")},
+        {"kroveta", [] { return std::make_unique<CLauncherDlg>(); }, QStringLiteral("САПР КРОВЕТА 325")},
+        {"rezoridudarar", [] { return std::make_unique<CICPropSheetAdmin>(); },
+         QStringLiteral("Настройки программы")},
+    };
+    for (const Case& c : cases) {
+        kv::SetStringTableProgram(QString::fromLatin1(c.program));
+        const std::unique_ptr<QWidget> window = c.make();
+        window->show();
+        EXPECT_EQ(window->windowTitle(), c.title) << c.program;
+    }
+    kv::SetStringTableProgram(QStringLiteral("devirevorav"));
+}
+
+// Installed to a prefix, the programs find their libraries next to them
+// ($ORIGIN/../lib) and start without the build tree.
+TEST(Installation, InstalledProgramsStartFromThePrefix)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString prefix = home.filePath(QStringLiteral("prefix"));
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(QStringLiteral(KV_CMAKE_COMMAND),
+                  {QStringLiteral("--install"), QStringLiteral(KV_BUILD_DIR), QStringLiteral("--prefix"), prefix});
+    ASSERT_TRUE(install.waitForFinished(300000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+
+    // The desktop learns the programs and the two document types.
+    for (const char* file : {"applications/kroveta-devirevorav.desktop", "applications/kroveta-ladderon.desktop",
+                             "applications/kroveta.desktop", "applications/kroveta-rezoridudarar.desktop",
+                             "mime/packages/kroveta-mime.xml"})
+        EXPECT_TRUE(QFile::exists(prefix + QStringLiteral("/share/") + QLatin1String(file))) << file;
+
+    QProcessEnvironment env = FreshEnvironment(home);
+    env.remove(QStringLiteral("LD_LIBRARY_PATH"));
+    for (const char* program : {"devirevorav", "ladderon", "kroveta", "rezoridudarar"}) {
+        const RunResult run = RunProgram(prefix + QStringLiteral("/bin/") + QLatin1String(program), env);
+        EXPECT_EQ(run.status, QProcess::NormalExit) << program << run.output;
+        EXPECT_EQ(run.exitCode, 0) << program << run.output;
+    }
+}
 
 TEST(ConstructionProgram, FirstStartMakesTheSuiteFolders)
 {

@@ -393,9 +393,17 @@ TEST_F(ArchiveTest, ObjectsCarryClassTagsAndBackReferences)
         ASSERT_TRUE(pa && pb);
         EXPECT_EQ(pa->x, 5); EXPECT_EQ(pa->y, -1);
         EXPECT_EQ(pb->x, 7); EXPECT_EQ(pb->y, 2);
-        EXPECT_EQ(ar.ReadObject(KV_RUNTIME_CLASS(CTestPoint)), pa);
-        EXPECT_EQ(ar.ReadObject(KV_RUNTIME_CLASS(CTestPoint)), nullptr);
+        bool shared = false;
+        EXPECT_EQ(ar.ReadObject(KV_RUNTIME_CLASS(CTestPoint), &shared), pa);
+        EXPECT_TRUE(shared);
+        EXPECT_EQ(ar.ReadObject(KV_RUNTIME_CLASS(CTestPoint), &shared), nullptr);
+        EXPECT_FALSE(shared);
         EXPECT_EQ(ar.ReadObject(nullptr), pb);
+    });
+    Load(bytes, [](CArchive& ar) {
+        bool shared = true;
+        std::unique_ptr<CObject> a(ar.ReadObject(nullptr, &shared));
+        EXPECT_FALSE(shared);   // a new object: the reader owns it
     });
 }
 

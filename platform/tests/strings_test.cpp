@@ -1,5 +1,7 @@
 #include "platform/strings.h"
 
+#include "platform/app.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -169,6 +171,18 @@ TEST_F(RussianLocale, FormatAndParseKeepTheDecimalPoint)
     // The thread's own locale is back: plain C formatting is Russian again.
     std::snprintf(plain, sizeof plain, "%.1f", 2.5);
     EXPECT_STREQ(plain, "2,5");
+}
+
+// A program's start puts numbers back into the C locale after the Qt
+// application object took the desktop's, and leaves the rest Russian.
+TEST_F(RussianLocale, ProgramStartSetsNumbersToTheCLocale)
+{
+    kv::InitProgram(QStringLiteral("devirevorav"), QStringLiteral("Devirevorav"));
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    char plain[32];
+    std::snprintf(plain, sizeof plain, "%.1f", 2.5);
+    EXPECT_STREQ(plain, "2.5");
+    EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "ru_RU.UTF-8");
 }
 
 // ---------------------------------------------------------------------------
