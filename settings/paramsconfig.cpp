@@ -14,7 +14,7 @@
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/registry.h"
 #include "views/storedcounts.h"
-#include "views/textfile.h"
+#include "platform/textfiles.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "platform/archive.h"
 #include "platform/exceptions.h"
-#include "views/textfile.h"
+#include "platform/textfiles.h"
 
 #include <QBuffer>
 #include <QIODevice>

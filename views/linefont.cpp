@@ -8,7 +8,7 @@
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "views/storedcounts.h"
-#include "views/textfile.h"
+#include "platform/textfiles.h"
 
 #include <QFile>
 

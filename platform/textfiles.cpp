@@ -1,4 +1,4 @@
-#include "views/textfile.h"
+#include "platform/textfiles.h"
 
 #include "platform/exceptions.h"
 

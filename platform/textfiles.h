@@ -1,5 +1,5 @@
 #pragma once
-// Small file helpers of the drawing resources: saves that replace the
+// File helpers shared by every stored format: saves that replace the
 // target only when the whole file was written, and text lines of files
 // written on either line-break convention.
 
