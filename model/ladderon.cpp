@@ -1,0 +1,743 @@
+#include "model/ladderon.h"
+
+#include "geometry/exception.h"
+#include "geometry/pathfunctions.h"
+#include "platform/archive.h"
+#include "platform/messages.h"
+#include "platform/strings.h"
+#include "tabulon/field.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+KV_IMPLEMENT_SERIAL(CICLadderon, CObject, 1)
+
+const char CICLadderon::kSignatureProgram[8] = {'g', 'r', 'd', '0', '0', '0', '1', '\0'};
+const char CICLadderon::kSignatureEditor[8] = {'g', 'r', 'd', '0', '0', '0', '2', '\0'};
+
+namespace {
+
+enum : unsigned {
+    IDS_CANNOT_OPEN_FOR_WRITING = 2004,
+    IDS_CANNOT_CREATE_FOLDER = 2143,
+    IDS_CANNOT_WRITE_FILE = 2293,
+};
+
+CICLadderon::RuleTableReader& RuleReader()
+{
+    static CICLadderon::RuleTableReader reader;
+    return reader;
+}
+
+[[noreturn]] void ThrowBadArchive(const CArchive& ar)
+{
+    throw CArchiveException(CArchiveException::genericException, ar.GetFileName());
+}
+
+// A stored count: not negative, and at least minBytes per element must be
+// left in the archive.
+int ReadCount(CArchive& ar, unsigned minBytes)
+{
+    int count = 0;
+    ar >> count;
+    if (count < 0)
+        ThrowBadArchive(ar);
+    ar.CheckBytesLeft(uint64_t(count) * minBytes);
+    return count;
+}
+
+// The leading integer of a text: blanks, an optional sign, digits; 0
+// without digits.
+long long LeadingInteger(const QString& text)
+{
+    int i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        if (value < INT_MAX)
+            value = value * 10 + (text[i].unicode() - u'0');
+    }
+    value = std::min<long long>(value, INT_MAX);
+    return negative ? -value : value;
+}
+
+// Resizes a sequence of cells, rows or arrays. Shrinking with a list of
+// removed indexes moves the later items up over each removed one; growing
+// with a list of insertion positions opens each position by moving the
+// later items down, so the opened item repeats its neighbour.
+template <class T>
+void ResizeShifting(std::vector<T>& items, int n, const std::vector<int>* changes, const T& fill)
+{
+    const int old = int(items.size());
+    if (n == old)
+        return;
+    if (n < old) {
+        if (changes != nullptr) {
+            std::vector<int> removed(*changes);
+            std::sort(removed.begin(), removed.end());
+            removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
+            for (auto it = removed.rbegin(); it != removed.rend(); ++it) {
+                if (*it < 0 || *it >= old)
+                    continue;
+                for (int r = *it; r < old - 1; ++r)
+                    items[size_t(r)] = items[size_t(r) + 1];
+            }
+        }
+        items.resize(size_t(n));
+        return;
+    }
+    items.resize(size_t(n), fill);
+    if (changes == nullptr)
+        return;
+    for (auto it = changes->rbegin(); it != changes->rend(); ++it) {
+        int c = *it;
+        if (c >= old)
+            c = old - 1;
+        if (c < 0)
+            c = 0;
+        for (int r = n - 2; r >= c; --r)
+            items[size_t(r) + 1] = items[size_t(r)];
+    }
+}
+
+} // namespace
+
+CICLadderon::CICLadderon()
+{
+    m_arTables.push_back(NewTable());
+}
+
+CICLadderon::~CICLadderon() = default;
+
+std::unique_ptr<CICGradTableInfo> CICLadderon::NewTable() const
+{
+    auto table = std::make_unique<CICGradTableInfo>();
+    table->SetEntryCount(m_SizeSigns.GetNumRecords());
+    return table;
+}
+
+// ---------------------------------------------------------------- life
+
+void CICLadderon::Clear()
+{
+    m_arPresence.clear();
+    m_arTables.clear();
+    for (QStringList& values : m_arValues)
+        values.clear();
+}
+
+void CICLadderon::Reset()
+{
+    Clear();
+    m_SizeSigns.Recreate(kInitialSizeSigns);
+    m_arTables.push_back(NewTable());
+    m_nCurTable = 0;
+    m_nUnits = kDefaultUnits;
+}
+
+// ---------------------------------------------------------------- lists
+
+QString CICLadderon::Value(int param, int i) const
+{
+    const QStringList& values = m_arValues[param];
+    if (i < 0 || i >= values.size())
+        throw CInvalidArgException();
+    return values[i];
+}
+
+void CICLadderon::SetValue(int param, int i, const QString& text)
+{
+    QStringList& values = m_arValues[param];
+    if (i < 0 || i >= values.size())
+        throw CInvalidArgException();
+    values[i] = text;
+}
+
+void CICLadderon::SetParamName(int param, const QString& name)
+{
+    m_strParamName[param] = name;
+    m_SizeSigns.GetField(CICSizeSign::fldDelta1 + param)->SetDisplayLabel(name);
+}
+
+QString CICLadderon::GetParam4Value(int sizeIndex, int fullnessIndex) const
+{
+    const long long size = LeadingInteger(Value(0, sizeIndex));
+    const long long fullness = LeadingInteger(Value(2, fullnessIndex));
+    return kv::Sprintf(QStringLiteral("%lld"), size + 4 * fullness);
+}
+
+void CICLadderon::SetSizeCount(int n, const std::vector<int>* changes)
+{
+    if (n < 0)
+        throw CInvalidArgException();
+    const int old = GetSizeCount();
+    if (n == old)
+        return;
+    const size_t heights = size_t(GetHeightCount());
+    for (std::vector<int>& cells : m_arPresence) {
+        std::vector<std::vector<int>> rows(static_cast<size_t>(old));
+        for (size_t s = 0; s < rows.size(); ++s) {
+            const size_t first = std::min(cells.size(), s * heights);
+            const size_t last = std::min(cells.size(), first + heights);
+            rows[s].assign(cells.begin() + std::ptrdiff_t(first), cells.begin() + std::ptrdiff_t(last));
+            rows[s].resize(heights, 0);
+        }
+        ResizeShifting(rows, n, changes, std::vector<int>(heights, 0));
+        cells.clear();
+        for (const std::vector<int>& row : rows)
+            cells.insert(cells.end(), row.begin(), row.end());
+    }
+    m_arValues[0].resize(n);   // new entries empty
+}
+
+void CICLadderon::SetHeightCount(int n, const std::vector<int>* changes)
+{
+    if (n < 0)
+        throw CInvalidArgException();
+    const int old = GetHeightCount();
+    if (n == old)
+        return;
+    const size_t sizes = size_t(GetSizeCount());
+    for (std::vector<int>& cells : m_arPresence) {
+        std::vector<int> relaid;
+        relaid.reserve(sizes * size_t(n));
+        for (size_t s = 0; s < sizes; ++s) {
+            const size_t first = std::min(cells.size(), s * size_t(old));
+            const size_t last = std::min(cells.size(), first + size_t(old));
+            std::vector<int> row(cells.begin() + std::ptrdiff_t(first), cells.begin() + std::ptrdiff_t(last));
+            row.resize(size_t(old), 0);
+            ResizeShifting(row, n, changes, 0);
+            relaid.insert(relaid.end(), row.begin(), row.end());
+        }
+        cells = std::move(relaid);
+    }
+    m_arValues[1].resize(n);   // new entries empty
+}
+
+void CICLadderon::SetFullnessCount(int n, const std::vector<int>* changes)
+{
+    if (n < 0)
+        throw CInvalidArgException();
+    const int old = GetFullnessCount();
+    if (n == old)
+        return;
+    const size_t cells = size_t(GetSizeCount()) * size_t(GetHeightCount());
+    // The arrays follow the list even where they were out of step with it.
+    m_arPresence.resize(size_t(old), std::vector<int>(cells, 0));
+    ResizeShifting(m_arPresence, n, changes, std::vector<int>(cells, 0));
+    m_arValues[2].resize(n);   // new entries empty
+}
+
+void CICLadderon::CheckCell(int s, int h, int f) const
+{
+    if (f < 0 || f >= int(m_arPresence.size()) || s < 0 || s >= GetSizeCount()
+        || h < 0 || h >= GetHeightCount()
+        || size_t(s) * size_t(GetHeightCount()) + size_t(h) >= m_arPresence[size_t(f)].size())
+        throw CInvalidArgException();
+}
+
+int CICLadderon::GetPresenceCell(int s, int h, int f) const
+{
+    CheckCell(s, h, f);
+    return m_arPresence[size_t(f)][size_t(s) * size_t(GetHeightCount()) + size_t(h)];
+}
+
+void CICLadderon::SetPresenceCell(int s, int h, int f, int code)
+{
+    CheckCell(s, h, f);
+    m_arPresence[size_t(f)][size_t(s) * size_t(GetHeightCount()) + size_t(h)] = code;
+}
+
+const std::vector<int>& CICLadderon::GetPresenceArray(int f) const
+{
+    if (f < 0 || f >= int(m_arPresence.size()))
+        throw CInvalidArgException();
+    return m_arPresence[size_t(f)];
+}
+
+// ---------------------------------------------------------------- tables
+
+CICGradTableInfo* CICLadderon::GetTable(int i) const
+{
+    if (i < 0 || i >= GetTableCount())
+        throw CInvalidArgException();
+    return m_arTables[size_t(i)].get();
+}
+
+int CICLadderon::RangeEnd(int param, bool max) const
+{
+    if (m_arTables.empty())
+        return 0;
+    int result = max ? m_arTables.front()->GetMax(param) : m_arTables.front()->GetMin(param);
+    for (const auto& table : m_arTables)
+        result = max ? std::max(result, table->GetMax(param)) : std::min(result, table->GetMin(param));
+    return result;
+}
+
+int CICLadderon::FindTableForTrio(int s, int h, int f, int* out, int flags) const
+{
+    if (!(flags & findNoPresenceCheck) && !m_bAllCombinations) {
+        if (GetPresenceCell(s, h, f) < 1)
+            return 0;
+    }
+    int found = -1;
+    for (int t = 0; t < GetTableCount() && found < 0; ++t) {
+        const CICGradTableInfo& table = *m_arTables[size_t(t)];
+        if (table.Holds(CICGradTableInfo::paramSize, s) && table.Holds(CICGradTableInfo::paramHeight, h)
+            && table.Holds(CICGradTableInfo::paramFullness, f))
+            found = t;
+    }
+    if (found < 0 && (flags & findNearest)) {
+        long long best = 0;
+        for (int t = 0; t < GetTableCount(); ++t) {
+            const CICGradTableInfo& table = *m_arTables[size_t(t)];
+            const long long total = (long long)table.Distance(CICGradTableInfo::paramSize, s)
+                + table.Distance(CICGradTableInfo::paramHeight, h)
+                + 100LL * table.Distance(CICGradTableInfo::paramFullness, f);
+            if (found < 0 || total < best) {
+                found = t;
+                best = total;
+            }
+        }
+    }
+    if (found < 0)
+        return 0;
+    if (out != nullptr)
+        *out = found;
+    return 1;
+}
+
+void CICLadderon::SelectTable(int i)
+{
+    const CICGradTableInfo& table = *GetTable(i);
+    const int count = m_SizeSigns.GetNumRecords();
+    // Every entry is checked before anything changes.
+    for (int r = 0; r < count; ++r) {
+        if (m_SizeSigns.IsDefined(r) && r >= table.GetEntryCount())
+            throw CInvalidArgException();
+    }
+    m_nCurTable = i;
+    const int current = m_SizeSigns.GetCurRecord();
+    m_SizeSigns.DisableRollback();
+    for (int r = 0; r < count; ++r) {
+        if (!m_SizeSigns.IsDefined(r))
+            continue;
+        const CICValAndDelta3& entry = table.GetEntry(r);
+        m_SizeSigns.SetNumbers(r, entry.m_dValue, entry.m_dDelta1, entry.m_dDelta2, entry.m_dDelta3);
+    }
+    m_SizeSigns.EnableRollback(0);
+    m_SizeSigns.GotoRecord(current);   // the bound grid keeps its row
+}
+
+void CICLadderon::StoreCurrentTable()
+{
+    CICGradTableInfo& table = *GetTable(m_nCurTable);
+    const int count = m_SizeSigns.GetNumRecords();
+    if (count > table.GetEntryCount())
+        throw CInvalidArgException();
+    for (int r = 0; r < count; ++r) {
+        CICValAndDelta3 entry;
+        if (m_SizeSigns.IsDefined(r)) {
+            entry.m_dDelta1 = m_SizeSigns.GetDouble(r, CICSizeSign::fldDelta1);
+            entry.m_dDelta2 = m_SizeSigns.GetDouble(r, CICSizeSign::fldDelta2);
+            entry.m_dDelta3 = m_SizeSigns.GetDouble(r, CICSizeSign::fldDelta3);
+            entry.m_dValue = m_SizeSigns.GetDouble(r, CICSizeSign::fldValue);
+        }
+        table.SetEntry(r, entry);
+    }
+}
+
+int CICLadderon::CalcValuesForTrio(int s, int h, int f, int flags)
+{
+    int t = 0;
+    if (!FindTableForTrio(s, h, f, &t, flags))
+        return 0;
+    SelectTable(t);
+    const CICGradTableInfo& table = *m_arTables[size_t(t)];
+    const int s0 = table.GetBase(CICGradTableInfo::paramSize);
+    const int h0 = table.GetBase(CICGradTableInfo::paramHeight);
+    const int f0 = table.GetBase(CICGradTableInfo::paramFullness);
+    const int current = m_SizeSigns.GetCurRecord();
+    for (int r = 0; r < m_SizeSigns.GetNumRecords(); ++r) {
+        if (!m_SizeSigns.IsDesignated(r))
+            continue;
+        const double value = m_SizeSigns.GetDouble(r, CICSizeSign::fldValue);
+        const double d1 = m_SizeSigns.GetDouble(r, CICSizeSign::fldDelta1);
+        const double d2 = m_SizeSigns.GetDouble(r, CICSizeSign::fldDelta2);
+        const double d3 = m_SizeSigns.GetDouble(r, CICSizeSign::fldDelta3);
+        const double calc = (double(s - s0) * d1 + value) + double(h - h0) * d2 + double(f - f0) * d3;
+        m_SizeSigns.SetCalcValue(r, calc);
+    }
+    m_SizeSigns.GotoRecord(current);
+    return 1;
+}
+
+int CICLadderon::FindFirstCoveredTrio(int* s, int* h, int* f) const
+{
+    int bs = FindSize(m_strBase[0]);
+    int bh = FindHeight(m_strBase[1]);
+    int bf = FindFullness(m_strBase[2]);
+    auto give = [&](int a, int b, int c) {
+        if (s != nullptr)
+            *s = a;
+        if (h != nullptr)
+            *h = b;
+        if (f != nullptr)
+            *f = c;
+    };
+    if (FindTableForTrio(bs, bh, bf, nullptr, findNoPresenceCheck)) {
+        give(bs, bh, bf);
+        return 1;
+    }
+    for (int k = 0; k < GetFullnessCount(); ++k) {
+        for (int j = 0; j < GetHeightCount(); ++j) {
+            for (int i = 0; i < GetSizeCount(); ++i) {
+                if (FindTableForTrio(i, j, k, nullptr, findNoPresenceCheck)) {
+                    give(i, j, k);
+                    return 1;
+                }
+            }
+        }
+    }
+    give(GetSizeCount(), GetHeightCount(), GetFullnessCount());
+    return 0;
+}
+
+// ---------------------------------------------------------------- editing
+
+void CICLadderon::SetSizeSignCount(int n)
+{
+    m_SizeSigns.Recreate(n);
+    for (auto& table : m_arTables)
+        table->SetEntryCount(n);
+}
+
+void CICLadderon::AppendSizeSign()
+{
+    m_SizeSigns.Append();
+    m_SizeSigns.Post();
+    m_SizeSigns.ShowActiveRecord();
+    for (auto& table : m_arTables)
+        table->AppendEntry();
+}
+
+void CICLadderon::InsertSizeSign(int i)
+{
+    const int count = m_SizeSigns.GetNumRecords();
+    i = std::clamp(i, 0, count);
+    for (const auto& table : m_arTables) {
+        if (i > table->GetEntryCount())
+            throw CInvalidArgException();
+    }
+    if (i == count) {
+        m_SizeSigns.Append();
+    } else {
+        m_SizeSigns.GotoRecord(i);
+        m_SizeSigns.Insert();
+    }
+    m_SizeSigns.Post();
+    for (auto& table : m_arTables)
+        table->InsertEntry(i);
+}
+
+void CICLadderon::DeleteSizeSign(int i)
+{
+    if (i < 0)
+        return;
+    if (i >= m_SizeSigns.GetNumRecords())
+        throw CInvalidArgException();
+    for (const auto& table : m_arTables) {
+        if (i >= table->GetEntryCount())
+            throw CInvalidArgException();
+    }
+    m_SizeSigns.GotoRecord(i);
+    m_SizeSigns.Delete();
+    for (auto& table : m_arTables)
+        table->RemoveEntry(i);
+}
+
+void CICLadderon::MoveSizeSignDown(int i)
+{
+    if (i < 0 || i > m_SizeSigns.GetNumRecords() - 2 || !m_SizeSigns.CanEditRecord(i))
+        return;
+    m_SizeSigns.GotoRecord(i);
+    m_SizeSigns.MoveRecordDown();
+    for (auto& table : m_arTables)
+        table->MoveEntryDown(i);
+}
+
+void CICLadderon::MoveSizeSignUp(int i)
+{
+    if (i < 1 || i > m_SizeSigns.GetNumRecords() - 1 || !m_SizeSigns.CanEditRecord(i))
+        return;
+    m_SizeSigns.GotoRecord(i);
+    m_SizeSigns.MoveRecordUp();
+    for (auto& table : m_arTables)
+        table->MoveEntryUp(i);
+}
+
+void CICLadderon::AppendTable()
+{
+    m_arTables.push_back(NewTable());
+    SelectTable(GetTableCount() - 1);
+}
+
+void CICLadderon::InsertTable()
+{
+    const int at = std::clamp(m_nCurTable, 0, GetTableCount());
+    m_arTables.insert(m_arTables.begin() + at, NewTable());
+    SelectTable(at);
+}
+
+void CICLadderon::DeleteTable()
+{
+    if (GetTableCount() < 2)
+        return;
+    int at = std::clamp(m_nCurTable, 0, GetTableCount() - 1);
+    m_arTables.erase(m_arTables.begin() + at);
+    if (at >= GetTableCount())
+        at = GetTableCount() - 1;
+    SelectTable(at);
+}
+
+// ---------------------------------------------------------------- archive
+
+void CICLadderon::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        Store(ar);
+        return;
+    }
+    CICLadderon loaded;
+    loaded.Load(ar);
+    TakeOver(loaded);
+}
+
+void CICLadderon::Store(CArchive& ar)
+{
+    if (!m_arTables.empty())
+        StoreCurrentTable();
+    if (m_bUnicode)
+        m_nVersion = 4;
+    const bool unicode = m_bUnicode != 0;
+    auto put = [&](const QString& text) {
+        if (unicode)
+            ar.WriteStringW(text);
+        else
+            ar.WriteStringA(text);
+    };
+    ar << int(unicode ? 4 : 3) << m_nUnits;
+    put(m_strDescription);
+    for (const QString& base : m_strBase)
+        put(base);
+    for (const QString& name : m_strParamName)
+        put(name);
+    for (int p = 0; p < 3; ++p) {
+        ar << int(m_arValues[p].size());
+        for (const QString& value : m_arValues[p]) {
+            if (p == 1)
+                ar.WriteStringW(value);   // heights always as UTF-16
+            else
+                put(value);
+        }
+    }
+    // Cells for every fullness; an array out of step with the lists is
+    // written padded or cut so that the file reads back.
+    const size_t cells = size_t(GetSizeCount()) * size_t(GetHeightCount());
+    for (int f = 0; f < GetFullnessCount(); ++f) {
+        for (size_t c = 0; c < cells; ++c) {
+            const bool have = size_t(f) < m_arPresence.size() && c < m_arPresence[size_t(f)].size();
+            ar << (have ? m_arPresence[size_t(f)][c] : 0);
+        }
+    }
+    ar << int(m_arTables.size());
+    for (const auto& table : m_arTables)
+        ar.WriteObject(table.get());
+    const int count = m_SizeSigns.GetNumRecords();
+    ar << count;
+    for (int r = 0; r < count; ++r) {
+        put(m_SizeSigns.GetName(r));
+        put(m_SizeSigns.GetDef(r));
+    }
+}
+
+void CICLadderon::Load(CArchive& ar)
+{
+    Clear();
+    int version = 0;
+    ar >> version;
+    if (version >= 3) {
+        ar >> m_nUnits;
+        m_strDescription = ar.ReadString();
+        for (QString& base : m_strBase)
+            base = ar.ReadString();
+    } else {
+        m_nUnits = version;
+    }
+    SetSizeName(ar.ReadString());
+    SetHeightName(ar.ReadString());
+    SetFullnessName(ar.ReadString());
+
+    for (int p = 0; p < 3; ++p) {
+        const int n = ReadCount(ar, 1);
+        if (p == 0)
+            SetSizeCount(n);
+        else if (p == 1)
+            SetHeightCount(n);
+        else
+            SetFullnessCount(n);
+        for (int i = 0; i < n; ++i)
+            m_arValues[p][i] = ar.ReadString();
+        if (m_strBase[p].isEmpty() && n > 0)
+            m_strBase[p] = m_arValues[p].front();
+    }
+
+    const uint64_t cells = uint64_t(GetSizeCount()) * uint64_t(GetHeightCount());
+    ar.CheckBytesLeft(cells * uint64_t(GetFullnessCount()) * 4);
+    bool allZero = true;
+    for (std::vector<int>& array : m_arPresence) {
+        for (int& cell : array) {
+            ar >> cell;
+            if (cell != 0)
+                allZero = false;
+        }
+    }
+    m_bAllCombinations = allZero ? 1 : 0;
+
+    const int tables = ReadCount(ar, 2);
+    for (int t = 0; t < tables; ++t) {
+        bool shared = false;
+        CObject* object = ar.ReadObject(KV_RUNTIME_CLASS(CICGradTableInfo), &shared);
+        auto* table = static_cast<CICGradTableInfo*>(object);
+        if (table == nullptr)
+            ThrowBadArchive(ar);
+        // A table stored twice is read back as two tables of their own.
+        m_arTables.push_back(shared ? std::make_unique<CICGradTableInfo>(*table)
+                                    : std::unique_ptr<CICGradTableInfo>(table));
+    }
+
+    const int signs = ReadCount(ar, 2);
+    m_SizeSigns.DisableRollback();
+    m_SizeSigns.RecreateData(signs);
+    for (int r = 0; r < signs; ++r) {
+        const QString name = ar.ReadString();
+        const QString def = ar.ReadString();
+        m_SizeSigns.SetTexts(r, name, def);
+    }
+    m_SizeSigns.EnableRollback(0);
+    m_nCurTable = 0;
+    if (!m_arTables.empty())
+        SelectTable(0);
+}
+
+void CICLadderon::TakeOver(CICLadderon& loaded)
+{
+    // Loading keeps the version and the Unicode flag.
+    m_nUnits = loaded.m_nUnits;
+    m_bAllCombinations = loaded.m_bAllCombinations;
+    m_strDescription = loaded.m_strDescription;
+    for (int p = 0; p < 3; ++p) {
+        m_strBase[p] = loaded.m_strBase[p];
+        SetParamName(p, loaded.m_strParamName[p]);
+        m_arValues[p] = loaded.m_arValues[p];
+    }
+    m_arPresence = std::move(loaded.m_arPresence);
+    m_arTables = std::move(loaded.m_arTables);
+    m_nCurTable = loaded.m_nCurTable;
+
+    const CICSizeSign& signs = loaded.m_SizeSigns;
+    const int count = signs.GetNumRecords();
+    m_SizeSigns.DisableRollback();
+    m_SizeSigns.RecreateData(count);
+    for (int r = 0; r < count; ++r)
+        m_SizeSigns.SetTexts(r, signs.GetName(r), signs.GetDef(r));
+    m_SizeSigns.EnableRollback(0);
+    if (!m_arTables.empty())
+        SelectTable(m_nCurTable);
+}
+
+void CICLadderon::WriteFileSignature(CArchive& ar, bool editor)
+{
+    ar.Write(editor ? kSignatureEditor : kSignatureProgram, 8);
+}
+
+bool CICLadderon::IsValidSignature(const char bytes[8])
+{
+    return std::memcmp(bytes, kSignatureProgram, 8) == 0 || std::memcmp(bytes, kSignatureEditor, 8) == 0;
+}
+
+void CICLadderon::ReadFileSignature(CArchive& ar)
+{
+    char bytes[8] = {};
+    if (ar.Read(bytes, 8) != 8 || !IsValidSignature(bytes)) {
+        kv::MessageBox(QStringLiteral("Invalid SizeSign file version!"), kv::MsgOk);
+        throw CUserException();
+    }
+}
+
+void CICLadderon::SaveToFile(const QString& path)
+{
+    const QString folder = GetPathFolderNoSlash(path);
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir() && !CreateDirectoryChain(folder))
+        throw CICException(IDS_CANNOT_CREATE_FOLDER, folder);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw CICException(IDS_CANNOT_OPEN_FOR_WRITING, path);
+    bool written = false;
+    try {
+        CArchive ar(&file, CArchive::store, path);
+        WriteFileSignature(ar, false);
+        Serialize(ar);
+        ar.Flush();
+        written = true;
+    } catch (...) {
+    }
+    if (!written || !file.commit()) {
+        file.cancelWriting();
+        throw CICException(IDS_CANNOT_WRITE_FILE, path);
+    }
+}
+
+// ---------------------------------------------------------------- rule tables
+
+void CICLadderon::SetRuleTableReader(RuleTableReader reader)
+{
+    RuleReader() = std::move(reader);
+}
+
+int CICLadderon::ImportRuleTable(const QString& path)
+{
+    const RuleTableReader& reader = RuleReader();
+    QStringList sizes;
+    QString sample;
+    if (!reader || !reader(path, 1.0, sizes, sample))
+        return 0;
+    ImportRuleSizes(sizes, sample);
+    return 1;
+}
+
+void CICLadderon::ImportRuleSizes(const QStringList& sizes, const QString& sampleSize)
+{
+    Reset();
+    const QString none = QStringLiteral("-");
+    SetSizeName(QStringLiteral("Size"));
+    SetHeightName(none);
+    SetFullnessName(none);
+    SetSizeCount(int(sizes.size()));
+    SetHeightCount(1);
+    SetFullnessCount(1);
+    for (int i = 0; i < sizes.size(); ++i)
+        m_arValues[0][i] = sizes[i];
+    m_arValues[1][0] = none;
+    m_arValues[2][0] = none;
+    m_strBase[0] = sampleSize;
+    m_strBase[1] = none;
+    m_strBase[2] = none;
+}

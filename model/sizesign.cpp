@@ -1,0 +1,105 @@
+#include "model/sizesign.h"
+
+#include "platform/exceptions.h"
+#include "settings/tablecolumns.h"
+#include "tabulon/field.h"
+#include "tabulon/fielddouble.h"
+#include "tabulon/fieldvarchar.h"
+
+KV_IMPLEMENT_DYNCREATE(CICSizeSign, CICDataSet)
+
+namespace {
+
+enum : unsigned {
+    IDS_SIZESIGN_DEFINITION = 3041,
+    IDS_SIZESIGN_VALUE = 3044,
+    IDS_SIZESIGN_DELTA1 = 3051,
+    IDS_SIZESIGN_DELTA2 = 3052,
+    IDS_SIZESIGN_DELTA3 = 3053,
+    IDS_SIZESIGN_NAME = 4771,
+};
+
+} // namespace
+
+CICSizeSign::CICSizeSign()
+{
+    kv::AddRowNumberColumn(*this, 3);
+    kv::AddTableColumn(*this, new CICFieldVarChar(QStringLiteral("SizeSignName")), IDS_SIZESIGN_NAME, 340);
+    kv::AddTableColumn(*this, new CICFieldVarChar(QStringLiteral("SizeSignDef")), IDS_SIZESIGN_DEFINITION, 80);
+    kv::AddTableColumn(*this, new CICFieldDouble(QStringLiteral("SizeSignValue")), IDS_SIZESIGN_VALUE, 60);
+    kv::AddTableColumn(*this, new CICFieldDouble(QStringLiteral("SizeSignDelta1")), IDS_SIZESIGN_DELTA1, 60);
+    kv::AddTableColumn(*this, new CICFieldDouble(QStringLiteral("SizeSignDelta2")), IDS_SIZESIGN_DELTA2, 60);
+    kv::AddTableColumn(*this, new CICFieldDouble(QStringLiteral("SizeSignDelta3")), IDS_SIZESIGN_DELTA3, 60);
+    CICField* calc = kv::AddTableColumn(*this, new CICFieldDouble(QStringLiteral("SizeSignCalcValue")), 0);
+    calc->SetFieldKind(fkCalculated);
+    calc->SetVisible(0);
+    CreateData(kInitialCount);
+    EnableRollback(0);
+}
+
+QString CICSizeSign::GetName(int row) const
+{
+    return GetField(fldName)->GetAsString(GetRecordPtr(row));
+}
+
+QString CICSizeSign::GetDef(int row) const
+{
+    return GetField(fldDef)->GetAsString(GetRecordPtr(row));
+}
+
+bool CICSizeSign::IsDefined(int row) const
+{
+    return !GetName(row).isEmpty() || !GetDef(row).isEmpty();
+}
+
+bool CICSizeSign::IsDesignated(int row) const
+{
+    return !GetDef(row).isEmpty();
+}
+
+double CICSizeSign::GetDouble(int row, int field) const
+{
+    return GetField(field)->GetAsDouble(GetRecordPtr(row));
+}
+
+void CICSizeSign::Recreate(int count)
+{
+    if (count < 0)
+        throw CInvalidArgException();
+    const int recording = IsRollbackEnabled();
+    DisableRollback();
+    RecreateData(count);
+    if (recording)
+        EnableRollback(0);
+}
+
+void CICSizeSign::SetTexts(int row, const QString& name, const QString& def)
+{
+    GetRecordPtr(row);
+    GotoRecord(row);
+    Edit();
+    GetField(fldName)->SetAsString(name);
+    GetField(fldDef)->SetAsString(def);
+    Post();
+}
+
+void CICSizeSign::SetNumbers(int row, double value, double delta1, double delta2, double delta3)
+{
+    GetRecordPtr(row);
+    GotoRecord(row);
+    Edit();
+    GetField(fldValue)->SetAsDouble(value);
+    GetField(fldDelta1)->SetAsDouble(delta1);
+    GetField(fldDelta2)->SetAsDouble(delta2);
+    GetField(fldDelta3)->SetAsDouble(delta3);
+    Post();
+}
+
+void CICSizeSign::SetCalcValue(int row, double value)
+{
+    GetRecordPtr(row);
+    GotoRecord(row);
+    Edit();
+    GetField(fldCalcValue)->SetAsDouble(value);
+    Post();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The size-sign table of a size-sign set: one record per size sign with its
+// name and designation, and the value and deltas of the grading table
+// currently selected. The record is the editing copy; the tables keep the
+// numbers.
+
+#include "tabulon/dataset.h"
+
+#include <QString>
+
+class CICSizeSign : public CICDataSet
+{
+    KV_DECLARE_DYNCREATE(CICSizeSign)
+public:
+    enum Fields {
+        fldN = 0,
+        fldName = 1,         // "SizeSignName"
+        fldDef = 2,          // "SizeSignDef"
+        fldValue = 3,        // "SizeSignValue"
+        fldDelta1 = 4,       // "SizeSignDelta1" .. "SizeSignDelta3"
+        fldDelta2 = 5,
+        fldDelta3 = 6,
+        fldCalcValue = 7,    // "SizeSignCalcValue", not stored
+    };
+    static constexpr int kInitialCount = 20;
+
+    // The fields, kInitialCount empty records, browse state, undo on.
+    CICSizeSign();
+
+    QString GetName(int row) const;
+    QString GetDef(int row) const;
+    // Name or designation non-empty: takes part in table selection and in
+    // storing the table.
+    bool IsDefined(int row) const;
+    // Designation non-empty: gets a calculated value.
+    bool IsDesignated(int row) const;
+    double GetDouble(int row, int field) const;
+    double GetCalcValue(int row) const { return GetDouble(row, fldCalcValue); }
+
+    // Recreates count empty records (no undo history).
+    void Recreate(int count);
+    // Edits row, sets the texts (an empty text makes the field null), posts.
+    void SetTexts(int row, const QString& name, const QString& def);
+    // Edits row, sets the value and the three deltas, posts.
+    void SetNumbers(int row, double value, double delta1, double delta2, double delta3);
+    void SetCalcValue(int row, double value);
+};
