@@ -9,6 +9,7 @@
 #include "output/flowparcelparams.h"
 #include "settings/auxtables.h"
 #include "settings/defaultoperands.h"
+#include "settings/dictionary.h"
 #include "settings/operatorcatalogue.h"
 #include "settings/optionflags.h"
 #include "settings/paramscommon.h"
@@ -267,4 +268,15 @@ public:
     std::unique_ptr<CICDataSet> m_pInitVars;
     int GetInitVarsCount() const { return m_pInitVars ? m_pInitVars->GetNumRecords() : 0; }
     // ---- end of option words ----
+
+    // ---- translation dictionary ----
+public:
+    // Loaded with the module settings (the default one when its file is
+    // missing) and written with the configuration.
+    CICDictionary m_dictionary;
+
+protected:
+    void LoadDictionary() override;
+    void SaveDictionary() override;
+    // ---- end of translation dictionary ----
 };
