@@ -1,0 +1,362 @@
+#include "output/dxfreader.h"
+
+#include "geometry/exception.h"
+#include "geometry/pathfunctions.h"
+#include "output/textlinereader.h"
+#include "platform/messages.h"
+#include "platform/strings.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+KV_IMPLEMENT_DYNAMIC(CICDxfBlock, CObject)
+KV_IMPLEMENT_DYNAMIC(CICDxf, CObject)
+
+namespace {
+
+constexpr int kMaxLine = 999;
+
+class CICDxfFileLines : public CICDxfLineSource
+{
+public:
+    explicit CICDxfFileLines(CICTextLineReader& reader) : m_reader(reader) {}
+    bool NextLine(QByteArray& line) override { return m_reader.Next(line); }
+
+private:
+    CICTextLineReader& m_reader;
+};
+
+// The rest of a text after a keyword of the given length.
+QString RestAfter(const QString& text, int length)
+{
+    return text.mid(length).trimmed();
+}
+
+int32_t DecimalInt(const QString& text)
+{
+    return CICDxfLineSource::Integer(text.toLatin1());
+}
+
+std::unique_ptr<CICDxfEntity> NewEntity(const QByteArray& line)
+{
+    if (line.startsWith("POINT"))
+        return std::make_unique<CICDxfEntityPoint>();
+    if (line.startsWith("TEXT"))
+        return std::make_unique<CICDxfEntityText>();
+    if (line.startsWith("LINE"))
+        return std::make_unique<CICDxfEntitySegment>();
+    if (line.startsWith("POLYLINE"))
+        return std::make_unique<CICDxfEntityPolyline>();
+    return nullptr;
+}
+
+} // namespace
+
+// ---- block
+
+bool CICDxfBlock::GetExtent(double* minX, double* maxX, double* maxY, double* minY, int extend) const
+{
+    bool any = false;
+    for (const auto& entity : m_arEntities)
+        if (entity->GetExtent(minX, maxX, maxY, minY, any ? 1 : extend))
+            any = true;
+    return any;
+}
+
+void CICDxfBlock::CopyFrom(const CICDxfBlock* other)
+{
+    m_strName = other->m_strName;
+    m_pOwner = other->m_pOwner;
+    m_strPieceName = other->m_strPieceName;
+    m_strCategory = other->m_strCategory;
+    m_strSize = other->m_strSize;
+    m_nQuantity1 = other->m_nQuantity1;
+    m_nQuantity2 = other->m_nQuantity2;
+    m_arEntities.clear();
+    for (const auto& entity : other->m_arEntities) {
+        std::unique_ptr<CICDxfEntity> clone(
+            static_cast<CICDxfEntity*>(entity->GetRuntimeClass()->CreateObject()));
+        clone->CopyFrom(entity.get());
+        AddEntity(std::move(clone));
+    }
+}
+
+void CICDxfBlock::AddEntity(std::unique_ptr<CICDxfEntity> entity)
+{
+    entity->m_pOwner = this;
+    m_arEntities.push_back(std::move(entity));
+}
+
+std::vector<CICDxfEntityPolyline*> CICDxfBlock::Polylines() const
+{
+    std::vector<CICDxfEntityPolyline*> result;
+    for (const auto& entity : m_arEntities)
+        if (auto* polyline = dynamic_cast<CICDxfEntityPolyline*>(entity.get()))
+            result.push_back(polyline);
+    return result;
+}
+
+bool CICDxfBlock::Read(CICDxfLineSource& src, bool isBlock)
+{
+    auto fail = [this] {
+        ReportDxfCorrupted();
+        m_arEntities.clear();
+        return false;
+    };
+    if (isBlock) {
+        const bool header = src.ReadCodes([this](int code, const QByteArray& value) {
+            if (code == 2) {
+                const QStringList words = CICDxfLineSource::Text(value).split(
+                    QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+                m_strName = words.isEmpty() ? QString() : words.front();
+            }
+        });
+        if (!header)
+            return fail();
+    }
+    const char* endMarker = isBlock ? "ENDBLK" : "ENDSEC";
+    QByteArray line;
+    for (;;) {
+        if (!src.NextLine(line))
+            return fail();
+        if (CICDxfLineSource::BeginsWith(line, endMarker, 4))
+            break;
+        std::unique_ptr<CICDxfEntity> entity = NewEntity(line);
+        if (!entity) {
+            if (!src.SkipEntity())
+                return fail();
+            continue;
+        }
+        entity->m_pOwner = this;
+        if (!entity->Read(src))
+            return fail();
+        auto* polyline = dynamic_cast<CICDxfEntityPolyline*>(entity.get());
+        if (polyline && polyline->m_arVertices.empty())
+            continue;
+        AddEntity(std::move(entity));
+    }
+    if (isBlock)
+        ParseAttributes();
+    return true;
+}
+
+void CICDxfBlock::ParseAttributes()
+{
+    m_strPieceName = m_strName;
+    m_strCategory.clear();
+    m_strSize.clear();
+    m_nQuantity1 = m_nQuantity2 = 0;
+    for (const auto& entity : m_arEntities) {
+        const auto* text = dynamic_cast<const CICDxfEntityText*>(entity.get());
+        if (!text)
+            continue;
+        const QString& t = text->m_strText;
+        if (t.startsWith(QLatin1String("PIECE NAME:"), Qt::CaseInsensitive)) {
+            m_strPieceName = RestAfter(t, 11).replace(u' ', u'_');
+        } else if (t.startsWith(QLatin1String("SIZE:"), Qt::CaseInsensitive)) {
+            m_strSize = RestAfter(t, 5);
+        } else if (t.startsWith(QLatin1String("CATEGORY:"), Qt::CaseInsensitive)) {
+            m_strCategory = RestAfter(t, 9);
+        } else if (t.startsWith(QLatin1String("QUANTITY:"), Qt::CaseInsensitive)) {
+            const QString rest = RestAfter(t, 9);
+            const qsizetype comma = rest.indexOf(u',');
+            if (comma > 0) {
+                m_nQuantity1 = DecimalInt(rest.left(comma));
+                m_nQuantity2 = DecimalInt(rest.mid(comma + 1));
+            } else {
+                m_nQuantity1 = DecimalInt(rest);
+                m_nQuantity2 = 0;
+            }
+        }
+    }
+    const std::vector<CICDxfEntityPolyline*> polylines = Polylines();
+    for (const auto& entity : m_arEntities) {
+        const auto* point = dynamic_cast<const CICDxfEntityPoint*>(entity.get());
+        if (!point || (point->m_nKind != DXF_KIND_CURVE && point->m_nKind != DXF_KIND_TURN
+                       && point->m_nKind != DXF_KIND_NOTCH))
+            continue;
+        for (CICDxfEntityPolyline* polyline : polylines)
+            polyline->MarkVertexKind(point->m_point.x, point->m_point.y, point->m_nKind);
+    }
+    for (const auto& entity : m_arEntities) {
+        const auto* text = dynamic_cast<const CICDxfEntityText*>(entity.get());
+        if (!text || !text->IsGradeLabel())
+            continue;
+        for (CICDxfEntityPolyline* polyline : polylines)
+            polyline->MarkGradeVertex(text->m_point.x, text->m_point.y);
+    }
+}
+
+void CICDxfBlock::JoinPolylines()
+{
+    auto meets = [](const CICPolylinePoint& a, const CICPolylinePoint& b) {
+        return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) < 0.01;
+    };
+    // Removes q's entity from the block.
+    auto destroy = [this](const CICDxfEntity* q) {
+        for (auto it = m_arEntities.begin(); it != m_arEntities.end(); ++it)
+            if (it->get() == q) {
+                m_arEntities.erase(it);
+                return;
+            }
+    };
+    bool joined = true;
+    while (joined) {
+        joined = false;
+        const std::vector<CICDxfEntityPolyline*> polylines = Polylines();
+        for (CICDxfEntityPolyline* p : polylines) {
+            for (CICDxfEntityPolyline* q : polylines) {
+                if (q == p || q->m_nLayer != p->m_nLayer || q->m_arVertices.empty()
+                    || p->m_arVertices.empty())
+                    continue;
+                if (meets(q->m_arVertices.front(), p->m_arVertices.back())) {
+                    p->m_arVertices.pop_back();
+                    p->Append(*q);
+                    destroy(q);
+                } else if (meets(q->m_arVertices.back(), p->m_arVertices.back())) {
+                    p->m_arVertices.pop_back();
+                    p->AppendReversed(*q);
+                    destroy(q);
+                } else if (meets(q->m_arVertices.back(), p->m_arVertices.front())) {
+                    q->m_arVertices.pop_back();
+                    q->Append(*p);
+                    destroy(p);
+                } else {
+                    continue;
+                }
+                joined = true;
+                break;
+            }
+            if (joined)
+                break;
+        }
+    }
+}
+
+void CICDxfBlock::RemoveDuplicateLabels()
+{
+    for (size_t i = 0; i < m_arEntities.size(); ++i) {
+        const auto* label = dynamic_cast<const CICDxfEntityText*>(m_arEntities[i].get());
+        if (!label || !label->IsGradeLabel())
+            continue;
+        for (size_t j = i + 1; j < m_arEntities.size();) {
+            const auto* other = dynamic_cast<const CICDxfEntityText*>(m_arEntities[j].get());
+            if (other && other->IsGradeLabel()
+                && std::fabs(other->m_point.x - label->m_point.x) < 1
+                && std::fabs(other->m_point.y - label->m_point.y) < 1)
+                m_arEntities.erase(m_arEntities.begin() + qsizetype(j));
+            else
+                ++j;
+        }
+    }
+}
+
+// ---- reader
+
+bool CICDxf::ReadBody(CICDxfLineSource& src, std::vector<std::unique_ptr<CICDxfBlock>>& blocks,
+                      CICDxfBlock& section)
+{
+    QByteArray line;
+    do {
+        if (!src.NextLine(line))
+            return false;
+    } while (!line.startsWith("BLOCKS"));
+    if (!src.NextLine(line))
+        return false;
+    for (;;) {
+        if (!src.NextLine(line))
+            return false;
+        if (CICDxfLineSource::BeginsWith(line, "BLOCK", 4)) {
+            auto block = std::make_unique<CICDxfBlock>();
+            block->m_pOwner = this;
+            if (!block->Read(src, true))
+                return false;
+            blocks.push_back(std::move(block));
+        } else if (CICDxfLineSource::BeginsWith(line, "ENDSEC", 4)) {
+            break;
+        }
+    }
+    // 0, SECTION, 2, ENTITIES, 0
+    for (int i = 0; i < 5; ++i)
+        src.NextLine(line);
+    return section.Read(src, false);
+}
+
+int CICDxf::Read(const QString& path)
+{
+    QString name = path;
+    name.remove(u'"');
+    CICTextLineReader reader(kMaxLine);
+    if (!reader.Open(name))
+        throw CICException(IDS_DXF_CANNOT_OPEN, name);
+    CICDxfFileLines src(reader);
+    // Read aside, so that a corrupt file leaves the reader as it was.
+    std::vector<std::unique_ptr<CICDxfBlock>> blocks;
+    CICDxfBlock section;
+    section.m_pOwner = this;
+    if (!ReadBody(src, blocks, section)) {
+        ReportDxfCorrupted();
+        return 0;
+    }
+    m_arBlocks = std::move(blocks);
+    m_entities.m_arEntities.clear();
+    for (auto& entity : section.m_arEntities)
+        m_entities.AddEntity(std::move(entity));
+    m_arAnnotations.clear();
+    m_strSampleSize.clear();
+    for (const auto& entity : m_entities.m_arEntities) {
+        const auto* text = dynamic_cast<const CICDxfEntityText*>(entity.get());
+        if (!text)
+            continue;
+        m_arAnnotations.append(text->m_strText);
+        if (text->m_strText.startsWith(QLatin1String("SAMPLE SIZE:"), Qt::CaseInsensitive))
+            m_strSampleSize = RestAfter(text->m_strText, 12);
+    }
+    m_ruleTable.Clear();
+    m_ruleTable.Read(GetPathWithoutExtension(name) + QStringLiteral(".rul"));
+    return 1;
+}
+
+void CICDxf::SplitEntitySection()
+{
+    std::vector<std::unique_ptr<CICDxfEntity>> kept;
+    CICDxfBlock* current = nullptr;
+    auto finish = [](CICDxfBlock* block) {
+        if (block) {
+            block->ParseAttributes();
+            block->m_strName = block->m_strPieceName;
+        }
+    };
+    for (auto& entity : m_entities.m_arEntities) {
+        const auto* text = dynamic_cast<const CICDxfEntityText*>(entity.get());
+        if (text && text->m_strText.startsWith(QLatin1String("PIECE NAME:"), Qt::CaseInsensitive)) {
+            finish(current);
+            m_arBlocks.push_back(std::make_unique<CICDxfBlock>());
+            current = m_arBlocks.back().get();
+            current->m_pOwner = this;
+        }
+        if (current)
+            current->AddEntity(std::move(entity));
+        else
+            kept.push_back(std::move(entity));
+    }
+    finish(current);
+    m_entities.m_arEntities = std::move(kept);
+}
+
+void CICDxf::PreparePieces()
+{
+    for (auto& block : m_arBlocks)
+        block->JoinPolylines();
+    SplitEntitySection();
+    for (auto& block : m_arBlocks)
+        block->RemoveDuplicateLabels();
+}
+
+int CICDxf::WriteEmptyRuleTable(const QString& path) const
+{
+    if (CICDxfRuleTable::WriteMinimal(path, m_strSampleSize))
+        return 1;
+    kv::MessageBox(kv::Sprintf(QStringLiteral("Cannot create file %s."), path), kv::MsgOk);
+    return 0;
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The AAMA DXF reader: one block per pattern piece of the sample size with
+// its contours, points and texts, the annotation texts of the ENTITIES
+// section and the companion rule table (".rul").
+
+#include "output/aamarules.h"
+#include "output/dxfentity.h"
+#include "platform/cobject.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CICDxf;
+
+class CICDxfBlock : public CObject
+{
+    KV_DECLARE_DYNAMIC(CICDxfBlock)
+public:
+    CICDxfBlock() = default;
+    CICDxfBlock(const CICDxfBlock&) = delete;
+    CICDxfBlock& operator=(const CICDxfBlock&) = delete;
+
+    // All entities; false (nothing written) when none has geometry.
+    virtual bool GetExtent(double* minX, double* maxX, double* maxY, double* minY, int extend) const;
+    // Name, owner, attributes and a clone of every entity of other.
+    virtual void CopyFrom(const CICDxfBlock* other);
+
+    // A BLOCK after its name line (header codes up to group code 0, end
+    // marker ENDBLK) or the ENTITIES section (end marker ENDSEC). False,
+    // after "dxf corrupted" and with no entities left, when it cannot be read.
+    bool Read(CICDxfLineSource& src, bool isBlock);
+    // Piece name, size, category and quantities from the texts; vertex
+    // kinds from the points and the grade labels.
+    void ParseAttributes();
+    // Joins polylines of one layer that meet end to end.
+    void JoinPolylines();
+    // Of grade labels less than 1 apart in x and y only the first remains.
+    void RemoveDuplicateLabels();
+
+    // Takes ownership; the entity's owner becomes this block.
+    void AddEntity(std::unique_ptr<CICDxfEntity> entity);
+
+    QString m_strName;
+    std::vector<std::unique_ptr<CICDxfEntity>> m_arEntities;
+    CICDxf* m_pOwner = nullptr;
+    QString m_strPieceName;
+    QString m_strCategory;
+    QString m_strSize;
+    int32_t m_nQuantity1 = 0;
+    int32_t m_nQuantity2 = 0;
+
+private:
+    std::vector<CICDxfEntityPolyline*> Polylines() const;
+};
+
+class CICDxf : public CObject
+{
+    KV_DECLARE_DYNAMIC(CICDxf)
+public:
+    // Roles of the nine layer numbers; only the drill-hole layer is consulted.
+    enum { LAYER_DRILL_HOLE = 5, LAYER_COUNT = 9 };
+
+    CICDxf() { m_entities.m_pOwner = this; }
+    CICDxf(const CICDxf&) = delete;
+    CICDxf& operator=(const CICDxf&) = delete;
+
+    // 1 when read; 0 after "dxf corrupted" with the reader unchanged.
+    // Throws CICException 10043 when the file cannot be opened.
+    int Read(const QString& path);
+    // Joins the polylines of the blocks read, splits the ENTITIES section
+    // into pieces and removes duplicate grade labels: the steps before the
+    // grading of the sizes.
+    void PreparePieces();
+    // Pieces given as entities: each "PIECE NAME:" text starts a new block.
+    void SplitEntitySection();
+    // The minimal rule table for the sample size; 0 after "Cannot create
+    // file %s." when it cannot be written.
+    int WriteEmptyRuleTable(const QString& path) const;
+
+    int32_t m_arLayers[LAYER_COUNT] = {1, 7, -1, 5, 6, 13, 4, -1, 14};
+    std::vector<std::unique_ptr<CICDxfBlock>> m_arBlocks;
+    QStringList m_arAnnotations;
+    QString m_strSampleSize;
+    CICDxfBlock m_entities;       // the ENTITIES section until it is split
+    CICDxfRuleTable m_ruleTable;
+
+private:
+    bool ReadBody(CICDxfLineSource& src, std::vector<std::unique_ptr<CICDxfBlock>>& blocks,
+                  CICDxfBlock& section);
+};
+
+// Message 10043 "Невозможно открыть файл "%s"."
+enum : unsigned { IDS_DXF_CANNOT_OPEN = 10043 };
