@@ -1,5 +1,7 @@
 #include "geometry/geomline.h"
+#include "geometry/geomline3d.h"
 #include "geometry/geompoint.h"
+#include "geometry/geompoint3d.h"
 #include "geometry/geomsegment.h"
 
 namespace {
@@ -47,11 +49,43 @@ double PointToLine(const CICGeomPoint* p, const CICGeomLine* line, int withinEnd
     return p->DistanceTo(foot);
 }
 
+// Space: point to point, or a point and a line by the projection. Other
+// pairs with a 3D object give 0. False when a is no 3D object.
+bool GeomDistance3d(const CICGeomObject* a, const CICGeomObject* b, double* paramOnA, double* paramOnB,
+                    double* result)
+{
+    const auto* pointA = dynamic_cast<const CICGeomPoint3d*>(a);
+    const auto* lineA = dynamic_cast<const CICGeomLine3d*>(a);
+    if (!pointA && !lineA)
+        return false;
+    const auto* pointB = dynamic_cast<const CICGeomPoint3d*>(b);
+    const auto* lineB = dynamic_cast<const CICGeomLine3d*>(b);
+    const CICGeomPoint3d* p = pointA ? pointA : pointB;
+    const CICGeomLine3d* line = pointA ? lineB : lineA;
+    double t = 0;
+    *result = 0;
+    if (pointA && pointB) {
+        *result = pointA->DistanceTo(*pointB);
+    } else if (p && line) {
+        CICGeomPoint3d foot = *p;
+        line->Project(p, &foot, &t);
+        *result = p->DistanceTo(foot);
+    }
+    if (paramOnA)
+        *paramOnA = lineA && pointB ? t : 0;
+    if (paramOnB)
+        *paramOnB = pointA && lineB ? t : 0;
+    return true;
+}
+
 } // namespace
 
 double GeomDistance(const CICGeomObject* a, const CICGeomObject* b, int withinEnds, double* paramOnA,
                     double* paramOnB)
 {
+    double distance3d = 0;
+    if (GeomDistance3d(a, b, paramOnA, paramOnB, &distance3d))
+        return distance3d;
     const CICGeomObject* first = nullptr;
     const CICGeomObject* second = nullptr;
     OrderByKind(a, b, &first, &second);

@@ -89,6 +89,7 @@ void OrderByKind(const CICGeomObject* a, const CICGeomObject* b, const CICGeomOb
 // reached (either output may be null): point to point, point to line (with
 // withinEnds, a foot outside a bounded segment or an arc moves to the nearer
 // end), straight line to line by sampling the other line, arc or spline to
-// line by sampling both. Other pairs give 0.
+// line by sampling both. With a 3D object as a: 3D point to 3D point, or a
+// 3D point and a 3D line by the projection. Other pairs give 0.
 double GeomDistance(const CICGeomObject* a, const CICGeomObject* b, int withinEnds,
                     double* paramOnA, double* paramOnB);

@@ -445,11 +445,18 @@ void CICGeomSplain::SolveTridiagonal(const double* p, const double* q, const dou
 void CICGeomSplain::ComputeNaturalCoefficients(const std::vector<double>& v, int firstBlock)
 {
     const int n = GetNodeCount();
+    const size_t B = size_t(n) + 1;
+    double* block = m_coef.data();
+    ComputeNaturalCubic(block, v.data(), n, block + size_t(firstBlock) * B, block + size_t(firstBlock + 2) * B,
+                        block + size_t(firstBlock + 4) * B, block + size_t(firstBlock + 6) * B);
+}
+
+void CICGeomSplain::ComputeNaturalCubic(const double* t, const double* v, int n, double* a, double* b, double* c,
+                                        double* d)
+{
     const int m = n - 1;
     if (m < 1)
         return;
-    const int B = n + 1;
-    const double* t = m_coef.data();
     const int N = m + 1;
     std::vector<double> h(size_t(m) + 1, 0.0);
     for (int k = 1; k <= m; ++k)
@@ -466,10 +473,6 @@ void CICGeomSplain::ComputeNaturalCoefficients(const std::vector<double>& v, int
         f[j] = 3 * ((v[j] - v[j - 1]) / h[j] - (v[j - 1] - v[j - 2]) / h[j - 1]);
     }
     SolveTridiagonal(p.data(), q.data(), r.data(), f.data(), N, s.data());
-    double* a = m_coef.data() + size_t(firstBlock) * B;
-    double* b = m_coef.data() + size_t(firstBlock + 2) * B;
-    double* c = m_coef.data() + size_t(firstBlock + 4) * B;
-    double* d = m_coef.data() + size_t(firstBlock + 6) * B;
     for (int j = 1; j <= m; ++j) {
         a[j] = v[j - 1];
         c[j] = s[j];

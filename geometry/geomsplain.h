@@ -7,6 +7,7 @@
 #include "geometry/geomline.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CICGeomPoint;
@@ -222,6 +223,17 @@ public:
     // indexed from 1; no pivoting.
     static void SolveTridiagonal(const double* p, const double* q, const double* r, const double* f, int N,
                                  double* x);
+    // The nodes that a cut lo..hi keeps, s + 1 .. o, of n nodes at the
+    // parameters params: s and o are the last nodes at or before lo and hi;
+    // a node near a cut point (nearLo, nearHi) and a guide node beside it
+    // give way to the new ones.
+    static void FindCutNodes(const double* params, const eICGeomSplainPointType* types, int n, double lo,
+                             double hi, const std::function<bool(int)>& nearLo,
+                             const std::function<bool(int)>& nearHi, int* s, int* o);
+    // The natural cubic of one coordinate through n values v at the node
+    // parameters t: a, b, c, d of spans 1 .. n - 1 and c of entry n.
+    static void ComputeNaturalCubic(const double* t, const double* v, int n, double* a, double* b, double* c,
+                                    double* d);
 
 protected:
     // Coefficient blocks: 0 node parameters, then a, b, c, d of x and y.

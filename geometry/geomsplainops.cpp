@@ -306,6 +306,29 @@ void CICGeomSplain::CutByPoints(const CICGeomPoint* a, const CICGeomPoint* b)
         CutBetween(tb, ta, fb, fa);
 }
 
+void CICGeomSplain::FindCutNodes(const double* params, const eICGeomSplainPointType* types, int n, double lo,
+                                 double hi, const std::function<bool(int)>& nearLo,
+                                 const std::function<bool(int)>& nearHi, int* s, int* o)
+{
+    *s = -1;
+    *o = -1;
+    for (int k = 0; k < n; ++k) {
+        if (params[k] <= lo)
+            *s = k;
+        if (params[k] <= hi)
+            *o = k;
+    }
+    // Old nodes at the cut points and their guide nodes give way to the new ones.
+    if (*s < n - 1 && nearLo(*s + 1))
+        ++*s;
+    if (*s < n - 1 && types[*s + 1] == SplainPointGuide)
+        ++*s;
+    if (*o > 0 && nearHi(*o))
+        --*o;
+    if (*o > 0 && types[*o] == SplainPointGuide)
+        --*o;
+}
+
 void CICGeomSplain::CutBetween(double lo, double hi, const CICGeomPoint& pLo, const CICGeomPoint& pHi)
 {
     // Nothing to cut: an empty spline stays empty.
@@ -315,25 +338,13 @@ void CICGeomSplain::CutBetween(double lo, double hi, const CICGeomPoint& pLo, co
     if (std::fabs(lo - smaller) < kGeomSolverEps && std::fabs(hi - larger) < kGeomSolverEps)
         return;
     const int n = std::min(GetNodeCount(), GetTableNodeCount());
-    int s = -1, o = -1;
-    for (int k = 0; k < n; ++k) {
-        if (m_coef[k] <= lo)
-            s = k;
-        if (m_coef[k] <= hi)
-            o = k;
-    }
     auto near = [this](const CICGeomPoint& p, int k) {
         return Distance2d(p.x, p.y, m_x[k], m_y[k]) < kGeomNearDistance;
     };
-    // Old nodes at the cut points and their guide nodes give way to the new ones.
-    if (s < n - 1 && near(pLo, s + 1))
-        ++s;
-    if (s < n - 1 && m_types[s + 1] == SplainPointGuide)
-        ++s;
-    if (o > 0 && near(pHi, o))
-        --o;
-    if (o > 0 && m_types[o] == SplainPointGuide)
-        --o;
+    int s = -1, o = -1;
+    FindCutNodes(
+        m_coef.data(), m_types.data(), n, lo, hi, [&](int k) { return near(pLo, k); },
+        [&](int k) { return near(pHi, k); }, &s, &o);
     CICGeomPoint guideLo, guideHi;
     PointAtDistanceFrom(&pLo, kSplainGuideDistance, &guideLo);
     PointAtDistanceFrom(&pHi, -kSplainGuideDistance, &guideHi);

@@ -1,4 +1,6 @@
 #include "geometry/transform3d.h"
+#include "geometry/geompoint3d.h"
+#include "geometry/geomsegment3d.h"
 
 #include <cmath>
 #include <cstring>
@@ -72,4 +74,16 @@ void CICTransform3d::TransformXYZ(double& x, double& y, double& z) const
     x = nx;
     y = ny;
     z = nz;
+}
+
+void CICTransform3d::RotateAboutAxis(const CICGeomSegment3d* axis, double angle)
+{
+    const CICGeomPoint3d& p = axis->GetP1();
+    const CICGeomPoint3d& q = axis->GetP2();
+    RotateAboutAxis(p.x, p.y, p.z, q.x, q.y, q.z, angle);
+}
+
+void CICTransform3d::TransformPoint(CICGeomPoint3d* point) const
+{
+    TransformXYZ(point->x, point->y, point->z);
 }
