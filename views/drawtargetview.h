@@ -1,0 +1,33 @@
+#pragma once
+// What a view gives its window drawing targets: segment and poly-Bezier
+// output (the view adds its scroll position, clips and orders the ends) and
+// the conversions between the drawing's device units and the logical units
+// of the window. The base is a plain surface: no scrolling, logical units
+// equal device units, the painter's own clipping.
+
+#include <QPoint>
+#include <QRect>
+
+class QPainter;
+
+class CICDrawTargetView
+{
+public:
+    virtual ~CICDrawTargetView() = default;
+
+    // A segment already mapped by the target; 1 when drawn. The plain
+    // surface rejects segments shorter than 0.0001 (|dx| + |dy|).
+    virtual int DrawClippedSegment(double x1, double y1, double x2, double y2, QPainter* dc);
+    // count points as a poly-Bezier (3k + 1, k >= 1); 0 for any other count.
+    virtual int PolyBezierScrolled(const QPoint* points, int count, QPainter* dc);
+
+    virtual void DeviceToLogical(QPoint&) {}
+    virtual void DeviceToLogical(QRect&) {}
+    virtual void DeviceToLogical(QPoint*, int) {}
+    virtual void LogicalToDevice(QPoint&) {}
+    virtual void LogicalToDevice(QRect&) {}
+    virtual void LogicalToDevice(QPoint*, int) {}
+
+    // The surface that targets without a view draw on.
+    static CICDrawTargetView& Plain();
+};
