@@ -1,5 +1,7 @@
 #include "output/flowgeom.h"
 
+#include "output/flow.h"
+
 #include "geometry/transformrotor.h"
 #include "platform/exceptions.h"
 #include "views/drawvector.h"
@@ -77,6 +79,7 @@ int CICFlowObject::IsCoincident(const CICFlowObject* other, double) const
 
 void CICFlowObject::Transform(const CICTransformRotor&) {}
 void CICFlowObject::Offset(double, double) {}
+void CICFlowObject::SplitInto(int, double, double, CICFlow*) const {}
 void CICFlowObject::CopyFrom(const CICFlowObject*) {}
 void CICFlowObject::Draw(QPainter*, CICDrawVector*) {}
 void CICFlowObject::GetBounds(CICDRect&, bool) const {}
@@ -188,4 +191,22 @@ void CICFlowGeom::ClipToBand(int axis, double from, double to, CICGeomObjectArra
 {
     if (m_pGeometry)
         m_pGeometry->ClipToBand(axis == 0 ? 0 : 1, from, to, &pieces);
+}
+
+void CICFlowGeom::SplitInto(int axis, double from, double to, CICFlow* target) const
+{
+    if (target == nullptr)
+        return;
+    CICGeomObjectArray pieces;
+    ClipToBand(axis, from, to, pieces);
+    for (const auto& piece : pieces) {
+        target->SetPen(m_nPen);
+        target->SetWidth(m_dWidth);
+        AddPiece(target, *piece);
+    }
+}
+
+void CICFlowGeom::AddPiece(CICFlow* target, const CICGeomObject& piece) const
+{
+    target->AddGeom(piece);
 }

@@ -13,6 +13,7 @@
 
 class QPainter;
 class CICDrawVector;
+class CICFlow;
 class CICTransformRotor;
 
 class CICFlowObject : public CObject
@@ -30,6 +31,9 @@ public:
     virtual int IsCoincident(const CICFlowObject* other, double tolerance) const;
     virtual void Transform(const CICTransformRotor& rotor);
     virtual void Offset(double dx, double dy);
+    // Adds the part of the item inside the band from..to of x (axis 0) or
+    // of y (any other axis) to the target job.
+    virtual void SplitInto(int axis, double from, double to, CICFlow* target) const;
     // other is of the same class.
     virtual void CopyFrom(const CICFlowObject* other);
     virtual void Draw(QPainter* dc, CICDrawVector* dv);
@@ -58,6 +62,9 @@ public:
     int IsCoincident(const CICFlowObject* other, double tolerance) const override;
     void Transform(const CICTransformRotor& rotor) override;
     void Offset(double dx, double dy) override;
+    // Each piece inside the band is added to the target (AddPiece) with
+    // this item's pen and width.
+    void SplitInto(int axis, double from, double to, CICFlow* target) const override;
     void CopyFrom(const CICFlowObject* other) override;
     // A solid pen of the pen number's colour, the width in device units.
     void Draw(QPainter* dc, CICDrawVector* dv) override;
@@ -80,6 +87,10 @@ public:
     int m_nPen = 0;
 
 protected:
+    // Adds one piece cut by SplitInto to the target (current pen and width
+    // already set); a plain geometry item here.
+    virtual void AddPiece(CICFlow* target, const CICGeomObject& piece) const;
+
     std::unique_ptr<CICGeomObject> m_pGeometry;
 };
 
