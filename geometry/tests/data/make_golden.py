@@ -3,38 +3,10 @@
 stored layouts (little-endian; counts as WORD; texts with the UTF-16 marker
 0xFF 0xFFFE and a one-byte length, or as a one-byte length and
 Windows-1251 bytes). Run it in this folder."""
-import struct
-
-
-def word(v):
-    return struct.pack('<H', v)
-
-
-def dword(v):
-    return struct.pack('<I', v)
-
-
-def long32(v):
-    return struct.pack('<i', v)
-
-
-def double(v):
-    return struct.pack('<d', v)
-
-
-def text_w(s):
-    data = s.encode('utf-16-le')
-    return b'\xff' + word(0xFFFE) + bytes([len(s)]) + data
-
-
-def text_a(s):
-    data = s.encode('cp1251')
-    return bytes([len(data)]) + data
-
-
-def write(name, data):
-    with open(name, 'wb') as f:
-        f.write(data)
+import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'golden'))
+from kvbytes import word, dword, long32, double, text_w, text_a, write  # noqa: E402
 
 
 # A point: version word of the object level, of the point level, x, y.

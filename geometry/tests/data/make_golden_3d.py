@@ -2,33 +2,10 @@
 """Writes the golden files of the 3D point, segment and spline tests byte by
 byte from the stored layouts (little-endian; every class level starts with
 its 16-bit version word; counts as WORD). Run it in this folder."""
-import struct
-
-
-def word(v):
-    return struct.pack('<H', v)
-
-
-def long32(v):
-    return struct.pack('<i', v)
-
-
-def double(v):
-    return struct.pack('<d', v)
-
-
-def doubles(*vs):
-    return b''.join(double(v) for v in vs)
-
-
-def write(name, data):
-    with open(name, 'wb') as f:
-        f.write(data)
-
-
-def new_class(name):
-    """Tag of a class's first object: 0xFFFF, schema 1, name length, name."""
-    return word(0xFFFF) + word(1) + word(len(name)) + name
+import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'golden'))
+from kvbytes import word, long32, double, doubles, counted, new_class, write  # noqa: E402
 
 
 def line3d_level(start, end):
@@ -53,10 +30,6 @@ write('segment3d_v1.bin', line3d_level(0.0, 99.0) + word(1) + long32(0) + long32
 # Spline through (0, 0, 0) ordinary, (30, 0, 40) guide, (30, 60, 40)
 # ordinary: line level with the chord length, version, types, x, y, z.
 nodes = [(0, 0.0, 0.0, 0.0), (1, 30.0, 0.0, 40.0), (0, 30.0, 60.0, 40.0)]
-
-
-def counted(values, pack):
-    return word(len(values)) + b''.join(pack(v) for v in values)
 
 
 spline = line3d_level(0.0, 110.0) + word(1) + counted([n[0] for n in nodes], long32)

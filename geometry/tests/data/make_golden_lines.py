@@ -4,33 +4,10 @@ from the stored layouts (little-endian; every class level starts with its
 16-bit version word; counts as WORD, or 0xFFFF and a DWORD). Run it in this
 folder."""
 import math
-import struct
-
-
-def word(v):
-    return struct.pack('<H', v)
-
-
-def dword(v):
-    return struct.pack('<I', v)
-
-
-def long32(v):
-    return struct.pack('<i', v)
-
-
-def double(v):
-    return struct.pack('<d', v)
-
-
-def write(name, data):
-    with open(name, 'wb') as f:
-        f.write(data)
-
-
-def new_class(name):
-    """Tag of a class's first object: 0xFFFF, schema 1, name length, name."""
-    return word(0xFFFF) + word(1) + word(len(name)) + name
+import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'golden'))
+from kvbytes import word, dword, long32, double, new_class, write  # noqa: E402
 
 
 def line_level(start, end):

@@ -3,25 +3,10 @@
 layouts (little-endian; every class level starts with its 16-bit version
 word; the surface base level stores nothing of its own, and the ranges and
 mesh counts are in no stored form). Run it in this folder."""
-import struct
-
-
-def word(v):
-    return struct.pack('<H', v)
-
-
-def double(v):
-    return struct.pack('<d', v)
-
-
-def write(name, data):
-    with open(name, 'wb') as f:
-        f.write(data)
-
-
-def new_class(name):
-    """Tag of a class's first object: 0xFFFF, schema 1, name length, name."""
-    return word(0xFFFF) + word(1) + word(len(name)) + name
+import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'golden'))
+from kvbytes import word, long32 as int32, double, new_class, write  # noqa: E402
 
 
 def point3d(x, y, z):
@@ -35,10 +20,6 @@ plane = word(1) + word(1) + double(250.0) \
     + point3d(1.0, 2.0, 3.0) + point3d(2.0, 2.0, 3.0) + point3d(1.0, 2.0, 4.0)
 write('plane.bin', plane)
 write('plane_object.bin', new_class(b'CICGeomSurfacePlane') + plane)
-
-
-def int32(v):
-    return struct.pack('<i', v)
 
 
 def segment3d(start, end, p1, p2):

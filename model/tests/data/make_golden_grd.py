@@ -15,36 +15,10 @@ size-sign count and per sign its name and designation.
 Table body: nine int32 (size min, max, base; height min, max, base;
 fullness min, max, base), two 8-bit texts (name, description), int32 entry
 count, entries of four doubles (delta 1, delta 2, delta 3, value)."""
-import struct
-
-
-def i32(v):
-    return struct.pack('<i', v)
-
-
-def word(v):
-    return struct.pack('<H', v)
-
-
-def dbl(v):
-    return struct.pack('<d', v)
-
-
-def text_w(s):
-    data = s.encode('utf-16-le')
-    n = len(s)
-    head = b'\xff' + word(0xFFFE)
-    if n < 255:
-        return head + bytes([n]) + data
-    return head + b'\xff' + word(n) + data
-
-
-def text_a(s):
-    data = s.encode('cp1251')
-    n = len(data)
-    if n < 255:
-        return bytes([n]) + data
-    return b'\xff' + word(n) + data
+import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'golden'))
+from kvbytes import word, long32 as i32, double as dbl, text_w, text_a, write  # noqa: E402
 
 
 SIZES = ['88', '92', '96']
@@ -94,11 +68,6 @@ def grading_set(version, presence=PRESENCE, with_head=True):
     for name, designation in SIGNS:
         out += put(name) + put(designation)
     return out
-
-
-def write(name, data):
-    with open(name, 'wb') as f:
-        f.write(data)
 
 
 write('grd_program_v3.grd', b'grd0001\0' + grading_set(3))

@@ -4,17 +4,15 @@ tagged 20000810 and 20010401 files with whole forms, a 20010401 file with
 flag 0 (set "0000", standard and vector pieces), an untagged file with its
 set in a DOS set file, and a "sets.dat"."""
 import os
-import struct
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'golden'))
+from kvbytes import int16, word as uw, write  # noqa: E402
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "dosmodel")
 
 
 def w(*values):
-    return b"".join(struct.pack("<h", v) for v in values)
-
-
-def uw(v):
-    return struct.pack("<H", v)
+    return b"".join(int16(v) for v in values)
 
 
 def field(text, size):
@@ -24,8 +22,7 @@ def field(text, size):
 
 
 def put(name, data):
-    with open(os.path.join(HERE, name), "wb") as f:
-        f.write(data)
+    write(os.path.join(HERE, name), data)
 
 
 # ---- layout B pieces (forms stored whole) ----

@@ -4,28 +4,10 @@ layouts (little-endian; objects as the new-class tag 0xFFFF, schema and class
 name, 0x8000 | index for a later object of a known class, the index alone
 for an object read before). Run it in this folder."""
 import math
-import struct
-
-
-def word(v):
-    return struct.pack('<H', v)
-
-
-def long32(v):
-    return struct.pack('<i', v)
-
-
-def double(v):
-    return struct.pack('<d', v)
-
-
-def new_class(name):
-    return word(0xFFFF) + word(1) + word(len(name)) + name
-
-
-def write(name, data):
-    with open(name, 'wb') as f:
-        f.write(data)
+import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'golden'))
+from kvbytes import word, long32, double, text_w as text16, new_class, known_class, write  # noqa: E402
 
 
 # Item base version, geometry item version, width, pen, then the point with
@@ -43,16 +25,6 @@ write('parcelparams.bin', word(1) + long32(0) + long32(2) + double(100.0) + long
 
 
 # Jobs and parcels: classes and objects share one index count from 1.
-def known_class(index):
-    return word(0x8000 | index)
-
-
-def text16(s):
-    # UTF-16 form: 0xFF, 0xFFFE, then a one-byte length (short texts).
-    units = s.encode('utf-16-le')
-    return b'\xff' + word(0xFFFE) + bytes([len(units) // 2]) + units
-
-
 def point_fields(x, y):
     return word(1) + word(1) + double(x) + double(y)
 

@@ -4,7 +4,10 @@ byte by byte from the stored layouts (little-endian; texts with the UTF-16
 marker 0xFF 0xFFFE and a one-byte length, or a one-byte length and
 Windows-1251 bytes; lists as a WORD count and 32-bit items). Run it in this
 folder."""
-from goldenbytes import word, long32, text_w, text_a, dword_list, write
+import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'golden'))
+from kvbytes import word, long32, text_w, text_a, dword_list, write  # noqa: E402
 
 
 # Standard line styles: signature, version, count, then identifier and

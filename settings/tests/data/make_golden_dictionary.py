@@ -6,7 +6,10 @@ text with the UTF-16 marker 0xFF 0xFFFE and a one-byte length (or, in older
 files, a one-byte length and Windows-1251 bytes). The dictionary file puts
 "kvlg", a zero byte and a version word before the table. Run it in this
 folder."""
-from goldenbytes import word, long32, text_w, text_a, write
+import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'golden'))
+from kvbytes import word, long32, text_w, text_a, write  # noqa: E402
 
 
 def table(rows, columns, name1, name2, row_headers, column_headers, cells, text=text_w):

@@ -4,7 +4,10 @@ tests byte by byte from the stored layouts (little-endian; texts with the
 UTF-16 marker 0xFF 0xFFFE and a one-byte length, or as a one-byte length and
 Windows-1251 bytes; data-set archives with the tag "20011114"). Run it in
 this folder."""
-from goldenbytes import word, long32, text_w, text_a, write
+import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'golden'))
+from kvbytes import word, long32, text_w, text_a, write  # noqa: E402
 
 
 # Name templates: version, [discarded texts], prefix count and pairs,

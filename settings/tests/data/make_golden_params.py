@@ -4,7 +4,9 @@ layouts (little-endian; texts with the UTF-16 marker 0xFF 0xFFFE and a
 one-byte length; counts as WORD). The draw-parameter sets inside the
 settings archive are the views' golden set 0. Run it in this folder."""
 import os
-from goldenbytes import word, dword, long32, double, text_w, write, dword_list
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'golden'))
+from kvbytes import word, dword, long32, double, text_w, write, dword_list  # noqa: E402
 
 
 HERE = os.path.dirname(os.path.abspath(__file__))

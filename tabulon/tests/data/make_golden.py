@@ -11,18 +11,10 @@ byte from the stored layout (not from the library's writer):
 Run it from this folder: python3 make_golden.py
 """
 
-import struct
-
-
-def i32(v):
-    return struct.pack('<i', v)
-
-
-def wstr(text):
-    """Framework string, UTF-16 form: FF FE FF, one-byte length, UTF-16LE."""
-    units = text.encode('utf-16-le')
-    assert len(text) < 0xFF
-    return b'\xff\xfe\xff' + bytes([len(text)]) + units
+import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'golden'))
+from kvbytes import long32 as i32, double, text_w as wstr, new_class, known_class, write  # noqa: E402
 
 
 def tag(version=1114):
@@ -31,11 +23,6 @@ def tag(version=1114):
 
 def descriptor(name, size, stored=1):
     return wstr(name) + i32(size) + i32(stored)
-
-
-def write(name, data):
-    with open(name, 'wb') as f:
-        f.write(data)
 
 
 # ---- every value form, 8-bit texts ---------------------------------------
@@ -53,7 +40,7 @@ def every_form(unicode):
     # row 0
     out += b'\x00'
     out += bytes([present]) + i32(7)
-    out += bytes([present]) + struct.pack('<d', 2.5)
+    out += bytes([present]) + double(2.5)
     if unicode:
         out += bytes([present]) + i32(8) + 'abc\0'.encode('utf-16-le')
         out += bytes([present]) + ('яz'.encode('utf-16-le') + b'\x00' * 64)[:64]
@@ -64,7 +51,7 @@ def every_form(unicode):
     # row 1: comment, all null
     out += b'\x04'
     out += bytes([null]) + i32(0)
-    out += bytes([null]) + struct.pack('<d', 0.0)
+    out += bytes([null]) + double(0.0)
     out += bytes([null])
     out += bytes([null]) + b'\x00' * (64 if unicode else 32)
     out += bytes([null]) + b'\x00\x00\x00'
@@ -97,7 +84,7 @@ write('dataset_recref_missing.bin', out)
 # Row 1: known class 0x8001, then the object's data. Row 2: null.
 out = tag() + i32(3) + descriptor('Object', 4)
 name = b'CTestObject'
-out += b'\x00' + b'\x01' + struct.pack('<HHH', 0xFFFF, 1, len(name)) + name + i32(5)
-out += b'\x00' + b'\x01' + struct.pack('<H', 0x8001) + i32(6)
+out += b'\x00' + b'\x01' + new_class(name) + i32(5)
+out += b'\x00' + b'\x01' + known_class(1) + i32(6)
 out += b'\x00' + b'\x00'
 write('dataset_object.bin', out)

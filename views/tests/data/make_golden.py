@@ -4,47 +4,11 @@ stored layouts, independently of the C++ writers. Run from this folder:
     python3 make_golden.py
 """
 
+import os
 import struct
-
-
-def w16(v):
-    return struct.pack('<H', v & 0xFFFF)
-
-
-def i32(v):
-    return struct.pack('<i', v)
-
-
-def u32(v):
-    return struct.pack('<I', v)
-
-
-def f64(v):
-    return struct.pack('<d', v)
-
-
-def cstr(s):
-    """A string in the framework's UTF-16 form: 0xFF, 0xFFFE, length, text."""
-    data = s.encode('utf-16-le')
-    n = len(s)
-    out = b'\xff' + w16(0xFFFE)
-    if n < 0xFF:
-        out += bytes([n])
-    else:
-        out += b'\xff' + w16(n)
-    return out + data
-
-
-def astr(s):
-    """A string in the 8-bit form (Windows-1251)."""
-    data = s.encode('cp1251')
-    assert len(data) < 0xFF
-    return bytes([len(data)]) + data
-
-
-def save(name, data):
-    with open(name, 'wb') as f:
-        f.write(data)
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'golden'))
+from kvbytes import word as w16, long32 as i32, dword as u32, double as f64, text_w as cstr, text_a as astr, write as save  # noqa: E402
 
 
 # ---------------------------------------------------------------- line styles

@@ -1,0 +1,73 @@
+"""Byte writers shared by the golden-file scripts of the test folders:
+little-endian numbers, the archive's text forms and counts, and class tags.
+
+A script finds this module through a sys.path line relative to its own file:
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                    '..', '..', '..', 'tests', 'golden'))
+"""
+import struct
+
+
+def word(v):
+    return struct.pack('<H', v)
+
+
+def int16(v):
+    return struct.pack('<h', v)
+
+
+def dword(v):
+    return struct.pack('<I', v)
+
+
+def long32(v):
+    return struct.pack('<i', v)
+
+
+def double(v):
+    return struct.pack('<d', v)
+
+
+def doubles(*vs):
+    return b''.join(double(v) for v in vs)
+
+
+def _length(n):
+    # One byte below 0xFF, else 0xFF and a WORD.
+    return bytes([n]) if n < 0xFF else b'\xff' + word(n)
+
+
+def text_w(s):
+    """Archive text, UTF-16 form: 0xFF, 0xFFFE, length in UTF-16 units, text."""
+    data = s.encode('utf-16-le')
+    return b'\xff' + word(0xFFFE) + _length(len(data) // 2) + data
+
+
+def text_a(s):
+    """Archive text, 8-bit form: length, Windows-1251 bytes."""
+    data = s.encode('cp1251')
+    return _length(len(data)) + data
+
+
+def counted(values, pack):
+    """A WORD count, then each value packed."""
+    return word(len(values)) + b''.join(pack(v) for v in values)
+
+
+def dword_list(items):
+    return counted(items, dword)
+
+
+def new_class(name):
+    """Tag of a class's first object: 0xFFFF, schema 1, name length, name."""
+    return word(0xFFFF) + word(1) + word(len(name)) + name
+
+
+def known_class(index):
+    """Tag of a later object of a class already read."""
+    return word(0x8000 | index)
+
+
+def write(path, data):
+    with open(path, 'wb') as f:
+        f.write(data)
