@@ -1,5 +1,6 @@
 #include "output/textreport.h"
 
+#include "platform/codepage.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
@@ -270,9 +271,7 @@ int CICTextReport::ProcessTemplate(const QString& path, bool fit)
     file.close();
 
     // The byte-order mark is skipped unchecked; an odd last byte is no unit.
-    QString units;
-    for (qsizetype pos = 2; pos + 1 < bytes.size(); pos += 2)
-        units.append(QChar(char16_t(uchar(bytes[pos]) | (uchar(bytes[pos + 1]) << 8))));
+    const QString units = bytes.size() > 2 ? kv::FromUtf16Le(bytes.constData() + 2, bytes.size() - 2) : QString();
 
     qsizetype pos = 0;
     while (pos < units.size()) {

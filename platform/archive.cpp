@@ -309,11 +309,7 @@ QString CArchive::ReadString()
     if (length > std::numeric_limits<uint64_t>::max() / 2)
         ThrowArchive(CArchiveException::endOfFile);
     const QByteArray bytes = readBlock(length * 2);
-    QString s(qsizetype(length), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(s.data());
-    for (qsizetype i = 0; i < qsizetype(length); ++i)
-        out[i] = char16_t(qFromLittleEndian<quint16>(bytes.constData() + 2 * i));
-    return s;
+    return kv::FromUtf16Le(bytes.constData(), bytes.size());
 }
 
 CArchive& CArchive::operator<<(const QString& s)

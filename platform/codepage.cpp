@@ -129,4 +129,14 @@ QString FromCp866(const char* bytes, qsizetype length)
     return Decode(kCp866, bytes, length);
 }
 
+QString FromUtf16Le(const char* bytes, qsizetype size)
+{
+    const qsizetype units = size > 0 ? size / 2 : 0;
+    QString text(units, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype i = 0; i < units; ++i)
+        out[i] = char16_t(uchar(bytes[2 * i]) | (uchar(bytes[2 * i + 1]) << 8));
+    return text;
+}
+
 } // namespace kv

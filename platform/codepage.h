@@ -19,4 +19,8 @@ QByteArray ToCp866(const QString& text);
 QString FromCp866(const QByteArray& bytes);
 QString FromCp866(const char* bytes, qsizetype length);
 
+// The UTF-16LE units of size bytes as they stand (a byte-order mark is a
+// unit like any other); an odd last byte is no unit.
+QString FromUtf16Le(const char* bytes, qsizetype size);
+
 } // namespace kv

@@ -15,11 +15,7 @@ constexpr int kMaxDepth = 512;
 // The UTF-16LE units of a stored text as they are.
 QString Units(const QByteArray& data)
 {
-    QString text;
-    text.reserve(data.size() / 2);
-    for (qsizetype pos = 0; pos + 1 < data.size(); pos += 2)
-        text.append(QChar(char16_t(uchar(data[pos]) | (uchar(data[pos + 1]) << 8))));
-    return text;
+    return FromUtf16Le(data.constData(), data.size());
 }
 
 // The tree as the 8-bit form stores it: no secret values, and the texts of

@@ -5,7 +5,7 @@
 #include "settings/tablecolumns.h"
 #include "tabulon/fieldint.h"
 #include "tabulon/fieldvarchar.h"
-#include "views/storedcounts.h"
+#include "platform/storedcounts.h"
 
 #include <cstring>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "platform/archive.h"
 #include "platform/exceptions.h"
-#include "views/storedcounts.h"
+#include "platform/storedcounts.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 #include "platform/archive.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
-#include "views/storedcounts.h"
+#include "platform/storedcounts.h"
 
 #include <new>
 

@@ -13,7 +13,7 @@
 #include "settings/nametemplet.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/registry.h"
-#include "views/storedcounts.h"
+#include "platform/storedcounts.h"
 #include "platform/textfiles.h"
 
 #include <QBuffer>

@@ -5,7 +5,7 @@
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
-#include "views/storedcounts.h"
+#include "platform/storedcounts.h"
 
 #include <QFile>
 

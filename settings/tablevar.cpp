@@ -3,7 +3,7 @@
 #include "platform/archive.h"
 #include "platform/exceptions.h"
 #include "platform/strings.h"
-#include "views/storedcounts.h"
+#include "platform/storedcounts.h"
 
 #include <cmath>
 

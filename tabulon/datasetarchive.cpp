@@ -5,6 +5,7 @@
 
 #include "platform/archive.h"
 #include "platform/messages.h"
+#include "platform/storedcounts.h"
 #include "platform/strings.h"
 #include "tabulon/dataindex.h"
 #include "tabulon/field.h"
@@ -105,8 +106,7 @@ void CICDataSet::LoadArchive2001(CArchive& ar)
     int32_t count = 0;
     ar >> count;
     // Every record takes at least its state byte.
-    if (count < 0 || count > ar.BytesLeft())
-        throw CArchiveException(CArchiveException::endOfFile, ar.GetFileName());
+    kv::CheckStoredCount(ar, count, 1);
 
     for (CICField* field : m_arFields) {
         if (field->GetFieldKind() == fkShow)

@@ -1,5 +1,6 @@
 #include "tabulon/field.h"
 
+#include "platform/archive.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
@@ -35,6 +36,15 @@ CICField::~CICField() = default;
 
 void CICField::Serialize(CArchive&)
 {
+}
+
+void CICField::SerializeInfoAndData(CArchive& ar, int dataSize)
+{
+    BYTE* info = GetInfoPtr(nullptr);
+    if (ar.IsStoring())
+        ar.Write(info, unsigned(m_nInfoSize + dataSize));
+    else
+        ar.ReadExact(info, unsigned(m_nInfoSize + dataSize));
 }
 
 void CICField::CopyData(CICField* source)

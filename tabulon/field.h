@@ -125,6 +125,9 @@ protected:
     BYTE* CurRec() const { return Rec(nullptr); }
     void SetPresent(BYTE* record, bool present);
     void RepaintOwner();
+    // Fixed-width fields store the info byte and their data as one block of
+    // the current record.
+    void SerializeInfoAndData(CArchive& ar, int dataSize);
 
     CICDataSet* m_pDataSet = nullptr;
     QString m_strFieldName;

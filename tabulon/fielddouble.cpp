@@ -31,11 +31,7 @@ CICFieldDouble::CICFieldDouble(CICDataSet* owner, const QString& name)
 
 void CICFieldDouble::Serialize(CArchive& ar)
 {
-    BYTE* info = GetInfoPtr(nullptr);
-    if (ar.IsStoring())
-        ar.Write(info, unsigned(m_nInfoSize + 8));
-    else
-        ar.ReadExact(info, unsigned(m_nInfoSize + 8));
+    SerializeInfoAndData(ar, 8);
 }
 
 void CICFieldDouble::CopyData(CICField* source)

@@ -31,11 +31,7 @@ CICFieldInt::CICFieldInt(CICDataSet* owner, const QString& name)
 
 void CICFieldInt::Serialize(CArchive& ar)
 {
-    BYTE* info = GetInfoPtr(nullptr);
-    if (ar.IsStoring())
-        ar.Write(info, unsigned(m_nInfoSize + 4));
-    else
-        ar.ReadExact(info, unsigned(m_nInfoSize + 4));
+    SerializeInfoAndData(ar, 4);
 }
 
 void CICFieldInt::Store(int value)

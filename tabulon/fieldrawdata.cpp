@@ -37,11 +37,7 @@ CICFieldRawData::CICFieldRawData(CICDataSet* owner, const QString& name, eICFiel
 
 void CICFieldRawData::Serialize(CArchive& ar)
 {
-    BYTE* info = GetInfoPtr(nullptr);
-    if (ar.IsStoring())
-        ar.Write(info, unsigned(m_nInfoSize + m_nSize));
-    else
-        ar.ReadExact(info, unsigned(m_nInfoSize + m_nSize));
+    SerializeInfoAndData(ar, m_nSize);
 }
 
 void CICFieldRawData::SetAsPointer(void* pointer)

@@ -2,6 +2,7 @@
 
 #include "platform/archive.h"
 #include "platform/codepage.h"
+#include "platform/storedcounts.h"
 #include "platform/strings.h"
 #include "tabulon/variant.h"
 
@@ -63,8 +64,7 @@ void CICFieldVarChar::Serialize(CArchive& ar)
         return;
     int32_t length = 0;
     ar >> length;
-    if (length < 0 || length > ar.BytesLeft())
-        throw CArchiveException(CArchiveException::endOfFile, ar.GetFileName());
+    kv::CheckStoredCount(ar, length, 1);
     QByteArray bytes(length, Qt::Uninitialized);
     ar.ReadExact(bytes.data(), unsigned(length));
     QString text;

@@ -7,7 +7,7 @@
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
-#include "views/storedcounts.h"
+#include "platform/storedcounts.h"
 #include "platform/textfiles.h"
 
 #include <QFile>

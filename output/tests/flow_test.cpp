@@ -1,5 +1,6 @@
 #include "output/flow.h"
 #include "output/flowparcel.h"
+#include "output/tests/storedbytes.h"
 
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
@@ -12,23 +13,6 @@
 #include <random>
 
 namespace {
-
-QByteArray Golden(const char* name)
-{
-    QFile file(QStringLiteral(KV_TEST_DATA_DIR "/") + QString::fromLatin1(name));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-    return file.readAll();
-}
-
-QByteArray Store(const CObject& object)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    ar.WriteObject(&object);
-    ar.Flush();
-    return buffer.data();
-}
 
 template <class T>
 std::unique_ptr<T> Load(const QByteArray& bytes, const CRuntimeClass* cls)
@@ -94,7 +78,7 @@ TEST(FlowTest, JobStoredFormMatchesTheGoldenFileBothWays)
     CICFlow job;
     FillGoldenJob(job);
     const QByteArray golden = Golden("flow_job.bin");
-    EXPECT_EQ(Store(job), golden);
+    EXPECT_EQ(StoreObjects({&job}), golden);
 
     auto read = Load<CICFlow>(golden, KV_RUNTIME_CLASS(CICFlow));
     ASSERT_TRUE(read);
@@ -116,7 +100,7 @@ TEST(FlowTest, JobStoredFormMatchesTheGoldenFileBothWays)
     EXPECT_EQ(cross->m_dHalfWidth, 5);
     EXPECT_EQ(cross->m_dHalfHeight, 6);
     EXPECT_EQ(static_cast<CICFlowDetal*>(read->GetAt(3))->m_nNumber, 7);
-    EXPECT_EQ(Store(*read), golden);
+    EXPECT_EQ(StoreObjects({read.get()}), golden);
 }
 
 TEST(FlowTest, ReadingReplacesTheJobAndResetsPenAndWidth)
@@ -176,7 +160,7 @@ TEST(FlowTest, ParcelStoredFormMatchesTheGoldenFileAndReplacesOldJobs)
         parcel.AddFlow(job);
     }
     const QByteArray golden = Golden("flow_parcel.bin");
-    EXPECT_EQ(Store(parcel), golden);
+    EXPECT_EQ(StoreObjects({&parcel}), golden);
 
     CICFlowParcel other;
     auto* old = new CICFlow;

@@ -1,5 +1,6 @@
 #include "output/flowgeom.h"
 #include "output/flowparcelparams.h"
+#include "output/tests/storedbytes.h"
 
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
@@ -15,24 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray Golden(const char* name)
-{
-    QFile file(QStringLiteral(KV_TEST_DATA_DIR "/") + QString::fromLatin1(name));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-    return file.readAll();
-}
-
-QByteArray StoreObjects(std::initializer_list<const CObject*> objects)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    for (const CObject* object : objects)
-        ar.WriteObject(object);
-    ar.Flush();
-    return buffer.data();
-}
 
 std::vector<std::unique_ptr<CICFlowGeom>> LoadItems(const QByteArray& bytes, int count)
 {

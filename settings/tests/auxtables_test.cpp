@@ -2,6 +2,7 @@
 #include "settings/auxtables.h"
 #include "settings/doublevaluesarray.h"
 #include "settings/paramsvuredaruzaz.h"
+#include "settings/tests/archivebytes.h"
 #include "settings/tests/hivefixture.h"
 
 #include "geometry/exception.h"
@@ -12,7 +13,6 @@
 #include "tabulon/fieldpclass.h"
 #include "tabulon/fieldvarchar.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -189,32 +189,16 @@ TEST(DoubleValuesArrayTest, StoredFormIsVersionCountAndValues)
         expected.append(reinterpret_cast<const char*>(&v), 8);   // little-endian host
 
     CICDataObjectDoubleValuesArray array({1.5, -2.0});
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        CArchive ar(&buffer, CArchive::store);
-        array.Serialize(ar);
-        ar.Flush();
-    }
-    EXPECT_EQ(buffer.data(), expected);
+    EXPECT_EQ(StoreBytes(array), expected);
 
     // Any version reads; a count the rest cannot hold is a damaged file.
     QByteArray other = expected;
     other[0] = 7;
-    QBuffer in(&other);
-    in.open(QIODevice::ReadOnly);
     CICDataObjectDoubleValuesArray read({3.0});
-    {
-        CArchive ar(&in, CArchive::load);
-        read.Serialize(ar);
-    }
+    LoadBytes(read, other);
     EXPECT_EQ(read.Values(), (std::vector<double> {1.5, -2.0}));
 
-    QByteArray cut = expected.left(expected.size() - 1);
-    QBuffer short_(&cut);
-    short_.open(QIODevice::ReadOnly);
-    CArchive ar(&short_, CArchive::load);
-    EXPECT_THROW(read.Serialize(ar), CArchiveException);
+    EXPECT_THROW(LoadBytes(read, expected.left(expected.size() - 1)), CArchiveException);
     EXPECT_EQ(read.Values(), (std::vector<double> {1.5, -2.0}));
 }
 

@@ -1,4 +1,5 @@
 #include "settings/registry.h"
+#include "settings/tests/archivebytes.h"
 #include "settings/tests/hivefixture.h"
 #include "settings/userdata.h"
 
@@ -6,7 +7,6 @@
 #include "tabulon/field.h"
 #include "tabulon/variant.h"
 
-#include <QBuffer>
 
 namespace {
 
@@ -120,19 +120,8 @@ TEST_F(UserDataTest, LocatesByNameAndArchivesTheTableWithItsColumns)
     ASSERT_TRUE(users.LocateByFieldValue(CICUserData::colName, &name, 0));
     EXPECT_EQ(users.GetCurRecord(), 1);
 
-    QBuffer buffer;
-    ASSERT_TRUE(buffer.open(QIODevice::ReadWrite));
-    {
-        CArchive store(&buffer, CArchive::store);
-        users.Serialize(store);
-        store.Flush();
-    }
-    buffer.seek(0);
     CICUserData loaded;
-    {
-        CArchive load(&buffer, CArchive::load);
-        loaded.Serialize(load);
-    }
+    LoadBytes(loaded, StoreBytes(users));
     ASSERT_EQ(loaded.GetNumRecords(), 26);
     BYTE* record = loaded.GetRecordPtr(1);
     EXPECT_EQ(loaded.GetField(CICUserData::colName)->GetAsString(record), QStringLiteral("Иванова"));
