@@ -257,28 +257,14 @@ double CICGeomLine::GetTangentAngle(double t) const
 double CICGeomLine::GetLengthBetweenPoints(const CICGeomPoint* a, const CICGeomPoint* b, double* ta,
                                            double* tb) const
 {
-    double t1 = m_dStart, t2 = m_dEnd;
-    if (a)
-        Project(a, nullptr, &t1);
-    if (b)
-        Project(b, nullptr, &t2);
-    if (ta)
-        *ta = t1;
-    if (tb)
-        *tb = t2;
-    if (a && b && ManhattanDistance2d(a->x, a->y, b->x, b->y) < kGeomEqualEps)
-        return 0;
-    return GetLength(t1, t2);
+    return LineLengthBetweenPoints(*this, a, b, ta, tb, [](const CICGeomPoint& p, const CICGeomPoint& q) {
+        return ManhattanDistance2d(p.x, p.y, q.x, q.y) < kGeomEqualEps;
+    });
 }
 
 void CICGeomLine::ExtendTowardPoint(const CICGeomPoint* p, double length, CICGeomPoint* newEnd)
 {
-    double t = 0;
-    Project(p, nullptr, &t);
-    if (std::fabs(t - m_dStart) < std::fabs(t - m_dEnd))
-        Extend(0, -length, newEnd);
-    else
-        Extend(0, length, newEnd);
+    ExtendLineTowardPoint(*this, p, length, newEnd);
 }
 
 void CICGeomLine::PointAlongNormal(const CICGeomPoint& p, double d, CICGeomPoint* out) const

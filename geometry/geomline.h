@@ -4,6 +4,7 @@
 // parameter t running from the start to the end parameter. This class fixes
 // the line interface and the generic algorithms every kind inherits.
 
+#include "geometry/geomlinecommon.h"
 #include "geometry/geomobject.h"
 #include "platform/exceptions.h"
 
@@ -129,14 +130,7 @@ protected:
     template <class F>
     void LoadKeepingParams(F load)
     {
-        const double start = m_dStart, end = m_dEnd;
-        try {
-            load();
-        } catch (...) {
-            m_dStart = start;
-            m_dEnd = end;
-            throw;
-        }
+        KeepingParamsOnThrow(m_dStart, m_dEnd, load);
     }
     // Two arrays of count doubles from malloc for GetXYByStep; when either
     // cannot be had, nothing stays allocated, both pointers are null and a

@@ -214,28 +214,14 @@ double CICGeomLine3d::GetDistanceTo(const CICGeomPoint3d* p) const
 double CICGeomLine3d::GetLengthBetweenPoints(const CICGeomPoint3d* a, const CICGeomPoint3d* b, double* ta,
                                              double* tb) const
 {
-    double t1 = m_dStart, t2 = m_dEnd;
-    if (a)
-        Project(a, nullptr, &t1);
-    if (b)
-        Project(b, nullptr, &t2);
-    if (ta)
-        *ta = t1;
-    if (tb)
-        *tb = t2;
-    if (a && b && ManhattanDistance3d(a->x, a->y, a->z, b->x, b->y, b->z) < kGeomEqualEps)
-        return 0;
-    return GetLength(t1, t2);
+    return LineLengthBetweenPoints(*this, a, b, ta, tb, [](const CICGeomPoint3d& p, const CICGeomPoint3d& q) {
+        return ManhattanDistance3d(p.x, p.y, p.z, q.x, q.y, q.z) < kGeomEqualEps;
+    });
 }
 
 void CICGeomLine3d::ExtendTowardPoint(const CICGeomPoint3d* p, double length, CICGeomPoint3d* newEnd)
 {
-    double t = 0;
-    Project(p, nullptr, &t);
-    if (std::fabs(t - m_dStart) < std::fabs(t - m_dEnd))
-        Extend(0, -length, newEnd);
-    else
-        Extend(0, length, newEnd);
+    ExtendLineTowardPoint(*this, p, length, newEnd);
 }
 
 void CICGeomLine3d::GetTangentVector3d(double t, double* dx, double* dy, double* dz) const

@@ -4,6 +4,7 @@
 // from the start to the end parameter. The base answers by sampling in
 // unit parameter steps where a kind has no exact form.
 
+#include "geometry/geomlinecommon.h"
 #include "geometry/geomobject.h"
 #include "geometry/geompoint3d.h"
 
@@ -102,14 +103,7 @@ protected:
     template <class F>
     void LoadKeepingParams(F load)
     {
-        const double start = m_dStart, end = m_dEnd;
-        try {
-            load();
-        } catch (...) {
-            m_dStart = start;
-            m_dEnd = end;
-            throw;
-        }
+        KeepingParamsOnThrow(m_dStart, m_dEnd, load);
     }
 
     double m_dEnd = 0;

@@ -27,6 +27,15 @@ int CICGeomObject::Compare(const CICGeomObject* other, double) const
     return other && other->GetRuntimeClass() == GetRuntimeClass() ? 1 : 0;
 }
 
+bool CICGeomObject::ExtentsApart(const CICGeomObject* other, double margin) const
+{
+    double minX = 0, maxX = 0, maxY = 0, minY = 0;
+    double oMinX = 0, oMaxX = 0, oMaxY = 0, oMinY = 0;
+    GetExtent(&minX, &maxX, &maxY, &minY, 0);
+    other->GetExtent(&oMinX, &oMaxX, &oMaxY, &oMinY, 0);
+    return oMinX - margin > maxX || minX - margin > oMaxX || oMinY - margin > maxY || minY - margin > oMaxY;
+}
+
 void CICGeomObject::TransformByRotor(const CICTransformRotor*) {}
 void CICGeomObject::SplitByBand(int, double, double, CICGeomObjectArray*) const {}
 void CICGeomObject::DrawRaw(QPainter*, CICDrawVector*) {}

@@ -70,6 +70,9 @@ protected:
     // copies this one, appended to out; null and nothing appended when the
     // class cannot be created.
     CICGeomObject* AppendCopy(CICGeomObjectArray* out) const;
+    // Whether the extents of this object and other lie more than margin
+    // apart on x or y (Compare's quick rejection).
+    bool ExtentsApart(const CICGeomObject* other, double margin) const;
     // Whether an object of a draw-object kind is drawn: throws
     // CInvalidArgException when the parameter set has no such kind.
     static bool IsKindToDraw(const CICDrawVector* dv, int kind);

@@ -53,12 +53,7 @@ int CICGeomSegment::Compare(const CICGeomObject* other, double tolerance) const
     if (!other || other->GetRuntimeClass() != GetRuntimeClass())
         return 0;
     const auto* s = static_cast<const CICGeomSegment*>(other);
-    double minX = 0, maxX = 0, maxY = 0, minY = 0;
-    double oMinX = 0, oMaxX = 0, oMaxY = 0, oMinY = 0;
-    GetExtent(&minX, &maxX, &maxY, &minY, 0);
-    s->GetExtent(&oMinX, &oMaxX, &oMaxY, &oMinY, 0);
-    const double c = 1.5 * tolerance;
-    if (oMinX - c > maxX || minX - c > oMaxX || oMinY - c > maxY || minY - c > oMaxY)
+    if (ExtentsApart(s, 1.5 * tolerance))
         return 0;
     for (const CICGeomPoint& p : {CICGeomPoint(x1, y1), CICGeomPoint(x2, y2)}) {
         CICGeomPoint foot;
@@ -426,14 +421,7 @@ double CICGeomSegment::GetAngle() const
 
 void CICGeomSegment::RecalcLength()
 {
-    const double length = GetLength();
-    if (length < kGeomEqualEps) {
-        m_dInvLength = 1;
-        m_dEnd = 1;
-    } else {
-        m_dInvLength = 1 / length;
-        m_dEnd = length;
-    }
+    SetSegmentParamRange(GetLength(), m_dInvLength, m_dEnd);
 }
 
 void CICGeomSegment::SetStartPoint(const CICGeomPoint& p)

@@ -232,14 +232,7 @@ void CICGeomSegment3d::CutByPoints(const CICGeomPoint3d* a, const CICGeomPoint3d
 
 void CICGeomSegment3d::RecalcLength3d()
 {
-    const double length = m_p1.DistanceTo(m_p2);
-    if (length < kGeomEqualEps) {
-        m_dInvLength = 1;
-        m_dEnd = 1;
-    } else {
-        m_dInvLength = 1 / length;
-        m_dEnd = length;
-    }
+    SetSegmentParamRange(m_p1.DistanceTo(m_p2), m_dInvLength, m_dEnd);
 }
 
 void CICGeomSegment3d::SetStartPoint3d(const CICGeomPoint3d& p)

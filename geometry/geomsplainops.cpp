@@ -444,12 +444,7 @@ int CICGeomSplain::Compare(const CICGeomObject* other, double tolerance) const
     if (CICGeomObject::Compare(other, tolerance) <= 0 || GetNodeCount() == 0)
         return 0;
     const auto* s = static_cast<const CICGeomSplain*>(other);
-    double minX = 0, maxX = 0, maxY = 0, minY = 0;
-    double oMinX = 0, oMaxX = 0, oMaxY = 0, oMinY = 0;
-    GetExtent(&minX, &maxX, &maxY, &minY, 0);
-    s->GetExtent(&oMinX, &oMaxX, &oMaxY, &oMinY, 0);
-    const double c = 3 * tolerance;
-    if (oMinX - c > maxX || minX - c > oMaxX || oMinY - c > maxY || minY - c > oMaxY)
+    if (ExtentsApart(s, 3 * tolerance))
         return 0;
     int first = -1;
     for (int k = 0; k < s->GetNodeCount(); ++k) {

@@ -107,6 +107,11 @@ double SurfaceScale(double length)
     return length < kGeomEqualEps ? 1.0 : 1.0 / length;
 }
 
+int MeshCells(int n)
+{
+    return n > 0 ? n : 1;
+}
+
 double TakeSurfaceSection(const CICGeomObject* section, const CICGeomPoint3d* cutA, const CICGeomPoint3d* cutB,
                           std::unique_ptr<CICGeomLine3d>& line, CICGeomPoint3d& start, CICGeomPoint3d& end)
 {

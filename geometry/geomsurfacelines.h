@@ -36,6 +36,8 @@ CICXyz SurfaceLineAt(const CICGeomLine3d* line, double f);
 CICXyz SurfaceLinePoint(const CICGeomLine3d* line, double t);
 // 1/length, or 1 when the length is below 0.0001.
 double SurfaceScale(double length);
+// The mesh's cell count along one direction: n, at least 1.
+int MeshCells(int n);
 // A point section (a CICGeomPoint3d) is copied into start and end and the
 // line is null; a line section is taken and cut to the part between the
 // projections of the cut points when both are given. Returns the line's

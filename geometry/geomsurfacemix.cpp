@@ -23,9 +23,11 @@ double Distance(const CICGeomPoint3d& a, const CICGeomPoint3d& b)
     return a.DistanceTo(b);
 }
 
-int Cells(int n)
+void StoreXyz(const CICXyz& p, double* x, double* y, double* z)
 {
-    return n > 0 ? n : 1;
+    *x = p.x;
+    *y = p.y;
+    *z = p.z;
 }
 
 } // namespace
@@ -119,23 +121,26 @@ void CICGeomSurfaceMixTwoLines::Evaluate(CICGeomPoint3d* out, double u, double v
 
 void CICGeomSurfaceMixTwoLines::GetXYZAt(double* x, double* y, double* z, double u, double v) const
 {
-    const CICXyz p = PointAt(u, v);
-    *x = p.x;
-    *y = p.y;
-    *z = p.z;
+    StoreXyz(PointAt(u, v), x, y, z);
 }
 
 void CICGeomSurfaceMixTwoLines::GetMeshParams(int i, int j, double* u, double* v) const
 {
-    *u = i / (Cells(m_nU) * m_dScaleU);
-    *v = j / (Cells(m_nV) * m_dScaleV);
+    *u = i / (MeshCells(m_nU) * m_dScaleU);
+    *v = j / (MeshCells(m_nV) * m_dScaleV);
+}
+
+// The drawn family that runs along the two sections.
+CICGeomSurface::Family CICGeomSurfaceMixTwoLines::SectionLines() const
+{
+    return {false, false, 0, 1 / m_dScaleU,
+            std::max(SurfaceLineLength(m_line1.get()), SurfaceLineLength(m_line2.get()))};
 }
 
 void CICGeomSurfaceMixTwoLines::DrawGlSurface(CICDrawVector* view)
 {
     DrawFamily(view, {true, true, 0, 1 / m_dScaleV, 0});
-    DrawFamily(view, {false, false, 0, 1 / m_dScaleU,
-                      std::max(SurfaceLineLength(m_line1.get()), SurfaceLineLength(m_line2.get()))});
+    DrawFamily(view, SectionLines());
 }
 
 double CICGeomSurfaceMixTwoLines::ScreenDistance(const CICGeomPoint* screenPoint, CICGeomPoint* nearest,
@@ -143,10 +148,7 @@ double CICGeomSurfaceMixTwoLines::ScreenDistance(const CICGeomPoint* screenPoint
 {
     double result = kPickStart;
     PickFamily(view, {true, true, 0, m_dVEnd, 0}, screenPoint, result, nearest);
-    PickFamily(view,
-               {false, false, 0, 1 / m_dScaleU,
-                std::max(SurfaceLineLength(m_line1.get()), SurfaceLineLength(m_line2.get()))},
-               screenPoint, result, nearest);
+    PickFamily(view, SectionLines(), screenPoint, result, nearest);
     return result;
 }
 
@@ -281,24 +283,27 @@ void CICGeomSurfaceMixTwoLinesByGuideLines::Evaluate(CICGeomPoint3d* out, double
 
 void CICGeomSurfaceMixTwoLinesByGuideLines::GetXYZAt(double* x, double* y, double* z, double u, double v) const
 {
-    const CICXyz p = PointAt(u, v);
-    *x = p.x;
-    *y = p.y;
-    *z = p.z;
+    StoreXyz(PointAt(u, v), x, y, z);
 }
 
 void CICGeomSurfaceMixTwoLinesByGuideLines::GetMeshParams(int i, int j, double* u, double* v) const
 {
-    *u = i / (Cells(m_nU) * m_dScaleU1);
-    *v = j / (Cells(m_nV) * m_dScaleV1);
+    *u = i / (MeshCells(m_nU) * m_dScaleU1);
+    *v = j / (MeshCells(m_nV) * m_dScaleV1);
+}
+
+// The drawn family that runs along the two sections.
+CICGeomSurface::Family CICGeomSurfaceMixTwoLinesByGuideLines::SectionLines() const
+{
+    return {false, false, 0, 1 / m_dScaleU1,
+            std::max(SurfaceLineLength(m_line1.get()), SurfaceLineLength(m_line2.get()))};
 }
 
 void CICGeomSurfaceMixTwoLinesByGuideLines::DrawGlSurface(CICDrawVector* view)
 {
     DrawFamily(view, {true, false, 0, 1 / m_dScaleV1,
                       std::max(SurfaceLineLength(m_guide1.get()), SurfaceLineLength(m_guide2.get()))});
-    DrawFamily(view, {false, false, 0, 1 / m_dScaleU1,
-                      std::max(SurfaceLineLength(m_line1.get()), SurfaceLineLength(m_line2.get()))});
+    DrawFamily(view, SectionLines());
 }
 
 double CICGeomSurfaceMixTwoLinesByGuideLines::ScreenDistance(const CICGeomPoint* screenPoint, CICGeomPoint* nearest,
@@ -306,9 +311,6 @@ double CICGeomSurfaceMixTwoLinesByGuideLines::ScreenDistance(const CICGeomPoint*
 {
     double result = kPickStart;
     PickFamily(view, {true, true, 0, m_dVEnd, 0}, screenPoint, result, nearest);
-    PickFamily(view,
-               {false, false, 0, 1 / m_dScaleU1,
-                std::max(SurfaceLineLength(m_line1.get()), SurfaceLineLength(m_line2.get()))},
-               screenPoint, result, nearest);
+    PickFamily(view, SectionLines(), screenPoint, result, nearest);
     return result;
 }

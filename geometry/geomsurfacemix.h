@@ -46,6 +46,7 @@ public:
 private:
     CICXyz PointAt(double u, double v) const;
     void SetRanges();
+    Family SectionLines() const;
 
     std::unique_ptr<CICGeomLine3d> m_line1;
     std::unique_ptr<CICGeomLine3d> m_line2;
@@ -90,6 +91,7 @@ public:
 private:
     CICXyz PointAt(double u, double v) const;
     void SetRanges();
+    Family SectionLines() const;
 
     std::unique_ptr<CICGeomLine3d> m_line1;
     std::unique_ptr<CICGeomLine3d> m_line2;

@@ -22,11 +22,6 @@ auto& At(V& values, int k)
     return values[size_t(k)];
 }
 
-int Cells(int n)
-{
-    return n > 0 ? n : 1;
-}
-
 // The smallest stored entry of one section: a null object, the gap count,
 // five doubles and two 3D points.
 constexpr uint64_t kMinSectionBytes = 2 + 4 + 5 * 8 + 2 * 28;
@@ -229,14 +224,14 @@ void CICGeomSurfaceMixLinesByGuideLines::GetMeshParams(int a, int b, double* u, 
             break;
         c += n;
     }
-    *u = (a - c) / (Cells(At(m_gapCounts, k)) * At(m_uScales, k));
-    *v = b / (Cells(m_nCrossCount) * At(m_guide1Spans, k));
+    *u = (a - c) / (MeshCells(At(m_gapCounts, k)) * At(m_uScales, k));
+    *v = b / (MeshCells(m_nCrossCount) * At(m_guide1Spans, k));
 }
 
 std::vector<CICXyz> CICGeomSurfaceMixLinesByGuideLines::AcrossLine(int k, int j, bool straight,
                                                                     const CICDrawVector* view) const
 {
-    const double u = j / (Cells(At(m_gapCounts, k)) * At(m_uScales, k));
+    const double u = j / (MeshCells(At(m_gapCounts, k)) * At(m_uScales, k));
     const double L = std::max(At(m_guide1Params, k + 1) - At(m_guide1Params, k),
                               At(m_guide2Params, k + 1) - At(m_guide2Params, k));
     const int n = straight ? 1 : CurveIntervals(L, view);
@@ -248,7 +243,7 @@ std::vector<CICXyz> CICGeomSurfaceMixLinesByGuideLines::AcrossLine(int k, int j,
 
 std::vector<CICXyz> CICGeomSurfaceMixLinesByGuideLines::CrossLine(int k, int j, const CICDrawVector* view) const
 {
-    const double v = j / (Cells(m_nCrossCount) * At(m_guide1Spans, k));
+    const double v = j / (MeshCells(m_nCrossCount) * At(m_guide1Spans, k));
     const double L = std::max(SurfaceLineLength(At(m_sections, k).get()), SurfaceLineLength(At(m_sections, k + 1).get()));
     const int n = CurveIntervals(L, view);
     std::vector<CICXyz> points;
