@@ -1,10 +1,37 @@
+#include "administrator/adminusers.h"
+#include "administrator/ui/dlgadminlogin.h"
 #include "administrator/ui/propsheetadmin.h"
 #include "platform/app.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "settings/paramscommon.h"
 #include "tabulon/ui/clipboard.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <memory>
+
+namespace {
+
+constexpr unsigned IDS_LOGIN_REFUSED = 62903;
+
+// When the users file names an administrator with a password, only an
+// administrator may change the settings and the users.
+bool Login(CICParamsCommon& params)
+{
+    if (!kv::AdminLoginRequired(params))
+        return true;
+    for (;;) {
+        CICDlgAdminLogin dlg;
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        if (kv::CheckAdminLogin(params, dlg.Name(), dlg.Password()))
+            return true;
+        kv::MessageBoxId(IDS_LOGIN_REFUSED, kv::MsgOk | kv::MsgIconError);
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -14,9 +41,31 @@ int main(int argc, char** argv)
     tabulon::InstallTabulonClipboard();
     kv::SetMessageCaption(kv::LoadStr(4293));
 
-    CICPropSheetAdmin sheet;
-    QObject::connect(&sheet, &QDialog::finished, &app, &QCoreApplication::quit);
-    sheet.show();
+    CICParamsCommon params;
+    SetAppParams(&params);
+    std::unique_ptr<CICPropSheetAdmin> sheet;
+    // The start runs inside the event loop so that a test's exit also ends
+    // the messages and dialogs of the start.
+    QTimer::singleShot(0, &app, [&] {
+        params.LoadFromRegistry();
+        params.LoadUsersFile();
+        if (!Login(params)) {
+            QCoreApplication::quit();
+            return;
+        }
+        sheet = std::make_unique<CICPropSheetAdmin>(nullptr, &params);
+        QObject::connect(sheet.get(), &QDialog::finished, &app, [&](int result) {
+            if (result == QDialog::Accepted) {
+                params.SaveToRegistry();
+                kv::SaveUsersFile(params);   // a file that cannot be written is not reported
+            }
+            QCoreApplication::quit();
+        });
+        sheet->show();
+    });
     kv::ArmTestExit();
-    return app.exec();
+    const int code = app.exec();
+    sheet.reset();
+    SetAppParams(nullptr);
+    return code;
 }
