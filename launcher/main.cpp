@@ -1,6 +1,8 @@
+#include "launcher/ui/krovetaapp.h"
 #include "launcher/ui/launcherdlg.h"
 #include "platform/app.h"
 #include "platform/messages.h"
+#include "settings/params.h"
 #include "tabulon/ui/clipboard.h"
 
 #include <QApplication>
@@ -12,9 +14,11 @@ int main(int argc, char** argv)
     kv::InstallMessageService(kv::MakeGuiMessageService());
     tabulon::InstallTabulonClipboard();
     kv::SetMessageCaption(CLauncherDlg::Caption());
-
-    CLauncherDlg dlg;
-    dlg.show();
+    // Armed first: the login and message boxes are modal loops too.
     kv::ArmTestExit();
-    return app.exec();
+    CICParams::EnsureFirstStartFolders();
+
+    // Everything runs in modal windows; the program ends when they close.
+    CKrovetaApp launcher;
+    return launcher.InitInstance();
 }

@@ -1,13 +1,61 @@
 #pragma once
 
-#include <QDialog>
+#include "launcher/moduletable.h"
 
-// The launcher window: one button per module of the suite.
+#include <QDialog>
+#include <QFont>
+
+#include <array>
+#include <functional>
+
+class CDIBStatic;
+class QPushButton;
+
+// The launcher window: one button per module of the suite and a help button
+// beside most of them.
 class CLauncherDlg : public QDialog
 {
     Q_OBJECT
 public:
+    static constexpr int kFirstModuleButton = 1148;
+    static constexpr int kFirstHelpButton = 1025;
+
+    // Without a login every module is shown, none allowed.
     explicit CLauncherDlg(QWidget* parent = nullptr);
+    CLauncherDlg(const QString& userName, const CModuleTable::Rights& rights, QWidget* parent = nullptr);
     // "САПР КРОВЕТА 325": the string-table title and the version text.
     static QString Caption();
+
+    // The button of a row (0 to 9) and the help button with its id (1025 to
+    // 1033).
+    QPushButton* ModuleButton(int row) const { return m_moduleButtons.at(row); }
+    QPushButton* HelpButton(int id) const { return m_helpButtons.at(id - kFirstHelpButton); }
+    bool IsModuleBold(int row) const;
+    const CModuleTable& ModuleTable() const { return m_table; }
+
+    void OnModuleButton(int id);
+    // The help page of a help button: ProgramPath + its page.
+    QString HelpPagePath(int id) const;
+
+    // Opens a page with the desktop's default program; tests replace it.
+    using PageOpener = std::function<void(const QString& path)>;
+    static void SetPageOpener(PageOpener opener);
+
+protected:
+    void accept() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Build();
+    void OnHelp(int id);
+    static void OpenPage(const QString& path);
+
+    QString m_strUser;
+    CModuleTable::Rights m_rights{};
+    CModuleTable m_table;
+    std::array<QPushButton*, CModuleTable::kRows> m_moduleButtons{};
+    std::array<QPushButton*, 9> m_helpButtons{};
+    CDIBStatic* m_pPicture = nullptr;
+    QFont m_boldFont;
+    int m_bFlat = 1;
 };

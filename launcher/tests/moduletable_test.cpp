@@ -1,0 +1,233 @@
+#include "launcher/moduletable.h"
+#include "launcher/runningprogram.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/strings.h"
+#include "settings/launchtoken.h"
+#include "settings/userdata.h"
+#include "tabulon/field.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+
+namespace {
+
+// A module program that writes its arguments, one a line, next to itself.
+const char kRecordingScript[] = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args.tmp\"\n"
+                                "mv \"$0.args.tmp\" \"$0.args\"\n";
+
+class ModuleTableTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(QDir().mkdir(m_dir.filePath(QStringLiteral("tokens"))));
+        QFile::setPermissions(m_dir.filePath(QStringLiteral("tokens")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        kv::SetLaunchTokenFolder(m_dir.filePath(QStringLiteral("tokens")));
+        kv::SetStringTableProgram(QStringLiteral("kroveta"));
+        kv::CurrentRecordingService()->Clear();
+        m_rights.fill(2);
+    }
+    void TearDown() override
+    {
+        kv::SetLaunchTokenFolder(QString());
+        kv::SetStringTableProgram(QStringLiteral("devirevorav"));
+    }
+
+    QString WriteProgram(const QString& name, const QByteArray& script = kRecordingScript)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(script);
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return path;
+    }
+
+    // The arguments the program recorded, waiting up to 5 s for them.
+    QStringList RecordedArguments(const QString& program)
+    {
+        QFile file(program + QStringLiteral(".args"));
+        QElapsedTimer timer;
+        timer.start();
+        while (!file.exists() && timer.elapsed() < 5000)
+            QThread::msleep(20);
+        if (!file.open(QIODevice::ReadOnly))
+            return {QStringLiteral("<not started>")};
+        QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        lines.removeLast();
+        return lines;
+    }
+
+    QStringList Messages() const
+    {
+        QStringList texts;
+        for (const auto& entry : kv::CurrentRecordingService()->shown)
+            texts << entry.text;
+        return texts;
+    }
+
+    QTemporaryDir m_dir;
+    CModuleTable m_table;
+    CModuleTable::Rights m_rights{};
+};
+
+TEST_F(ModuleTableTest, ConstructionProgramGetsTheUserAndAOneTimeToken)
+{
+    const QString program = WriteProgram(QStringLiteral("devirevorav"));
+    m_table.Fill(m_dir.path(), QString(), QStringLiteral("Иван Петров"));
+    ASSERT_EQ(m_table.StartModule(1, m_rights), 0);
+
+    const QStringList args = RecordedArguments(program);
+    ASSERT_EQ(args.size(), 4) << args.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(args[0], QStringLiteral("/u"));
+    EXPECT_EQ(args[1], QStringLiteral("Иван Петров"));   // one argument despite the blank
+    EXPECT_EQ(args[2], QStringLiteral("/t"));
+    const QString token = args[3];
+    EXPECT_EQ(token.size(), 32);
+    const QFileInfo file(kv::JoinPath(kv::LaunchTokenFolder(), token));
+    ASSERT_TRUE(file.isFile());
+    EXPECT_EQ(file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    EXPECT_FALSE(kv::ConsumeLaunchToken(token, QStringLiteral("Иван")));   // another name
+    EXPECT_FALSE(QFile::exists(file.filePath()));                           // and gone
+    EXPECT_TRUE(Messages().isEmpty());
+}
+
+TEST_F(ModuleTableTest, UserArgumentsOfEachRow)
+{
+    struct Case { int row; QStringList args; };
+    const Case cases[] = {
+        {3, {QStringLiteral("Анна Мария")}},
+        {5, {QStringLiteral("Анна Мария")}},
+        {9, {QStringLiteral("Анна Мария")}},
+        {6, {}},
+        {8, {}},
+    };
+    m_table.Fill(m_dir.path(), QString(), QStringLiteral("Анна Мария"));
+    for (const Case& c : cases) {
+        const QString program = WriteProgram(CModuleTable::ProgramFile(c.row));
+        ASSERT_EQ(m_table.StartModule(c.row, m_rights), 0) << c.row;
+        EXPECT_EQ(RecordedArguments(program), c.args) << c.row;
+    }
+}
+
+TEST_F(ModuleTableTest, TokenIsGoodOnceForItsUser)
+{
+    const QString token = kv::CreateLaunchToken(QStringLiteral("Admin"));
+    ASSERT_EQ(token.size(), 32);
+    EXPECT_NE(kv::CreateLaunchToken(QStringLiteral("Admin")), token);
+    EXPECT_TRUE(kv::ConsumeLaunchToken(token, QStringLiteral("Admin")));
+    EXPECT_FALSE(kv::ConsumeLaunchToken(token, QStringLiteral("Admin")));
+
+    for (const QString& bad : {QString(), QStringLiteral("../tokens/x"), token.toUpper(), token.left(31)})
+        EXPECT_FALSE(kv::ConsumeLaunchToken(bad, QStringLiteral("Admin"))) << bad.toStdString();
+
+    // Readable by others, or too old: refused and removed.
+    const QString open = kv::CreateLaunchToken(QStringLiteral("Admin"));
+    const QString openPath = kv::JoinPath(kv::LaunchTokenFolder(), open);
+    QFile::setPermissions(openPath, QFile::permissions(openPath) | QFileDevice::ReadOther);
+    EXPECT_FALSE(kv::ConsumeLaunchToken(open, QStringLiteral("Admin")));
+    EXPECT_FALSE(QFile::exists(openPath));
+
+    const QString old = kv::CreateLaunchToken(QStringLiteral("Admin"));
+    const QString oldPath = kv::JoinPath(kv::LaunchTokenFolder(), old);
+    ASSERT_TRUE(kv::SetFileModificationTime(oldPath, QDateTime::currentDateTime().addSecs(-300)));
+    EXPECT_FALSE(kv::ConsumeLaunchToken(old, QStringLiteral("Admin")));
+    EXPECT_FALSE(QFile::exists(oldPath));
+
+    // A folder others may enter holds no tokens.
+    QFile::setPermissions(kv::LaunchTokenFolder(), QFile::permissions(kv::LaunchTokenFolder()) | QFileDevice::ExeOther
+                                                       | QFileDevice::ReadOther);
+    EXPECT_TRUE(kv::CreateLaunchToken(QStringLiteral("Admin")).isEmpty());
+}
+
+TEST_F(ModuleTableTest, RefusalsAndFailuresAreToldAndStartNothing)
+{
+    const QString program = WriteProgram(QStringLiteral("devirevorav"));
+    m_table.Fill(m_dir.path(), QString(), QStringLiteral("Admin"));
+    m_rights[1] = 0;
+    EXPECT_EQ(m_table.StartModule(1, m_rights), -1);
+    // Row 4's program is missing.
+    EXPECT_EQ(m_table.StartModule(4, m_rights), -1);
+    EXPECT_EQ(Messages(), QStringList({QStringLiteral("Подсистема Конструктор\n для Вас недоступна!"),
+                                       QStringLiteral("Данная подсистема не установлена. Обратитесь в Службу "
+                                                      "тех.поддержки support@kroveta.example")}));
+    QThread::msleep(200);
+    EXPECT_FALSE(QFile::exists(program + QStringLiteral(".args")));
+    EXPECT_TRUE(QDir(kv::LaunchTokenFolder()).isEmpty());
+}
+
+TEST_F(ModuleTableTest, ModuleProgramMustBeAProgramNotAShell)
+{
+    const QString script = WriteProgram(QStringLiteral("editor"));
+    const QString plain = m_dir.filePath(QStringLiteral("notes.txt"));
+    QFile(plain).open(QIODevice::WriteOnly);
+    const QString linkToShell = m_dir.filePath(QStringLiteral("painter"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/bin/sh"), linkToShell));
+
+    EXPECT_EQ(CModuleTable::ResolveProgram(script), script);
+    for (const QString& bad : {QString(), QStringLiteral("   "), QStringLiteral("/bin/sh"), QStringLiteral("sh"),
+                               QStringLiteral("bash"), linkToShell, plain, m_dir.filePath(QStringLiteral("none")),
+                               m_dir.path()})
+        EXPECT_TRUE(CModuleTable::ResolveProgram(bad).isEmpty()) << bad.toStdString();
+
+    // The drawing program of row 0 is the setting itself, reloadable.
+    m_table.Fill(m_dir.path(), QStringLiteral("/bin/sh -c 'touch x'"), QStringLiteral("Admin"));
+    EXPECT_EQ(m_table.StartModule(0, m_rights), -1);
+    m_table.SetGraphEditor(script);
+    EXPECT_EQ(m_table.StartModule(0, m_rights), 0);
+    EXPECT_EQ(RecordedArguments(script), QStringList());
+}
+
+TEST_F(ModuleTableTest, ClientsProgramRunsOnlyOnce)
+{
+    const QString pidFile = m_dir.filePath(QStringLiteral("clients.pid"));
+    const QString program = WriteProgram(CModuleTable::ProgramFile(2),
+                                         QByteArray("#!/bin/sh\necho $$ > ") + pidFile.toUtf8() + "\nsleep 10\n");
+    m_table.Fill(m_dir.path(), QString(), QStringLiteral("Admin"));
+    EXPECT_FALSE(kv::IsProgramRunning(program));
+    ASSERT_EQ(m_table.StartModule(2, m_rights), 0);
+    QElapsedTimer timer;
+    timer.start();
+    while (!kv::IsProgramRunning(program) && timer.elapsed() < 5000)
+        QThread::msleep(20);
+    ASSERT_TRUE(kv::IsProgramRunning(program));
+    EXPECT_EQ(m_table.StartModule(2, m_rights), -1);
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral("Подсистема Клиенты\nУже запущена")});
+
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const int pid = file.readAll().trimmed().toInt();
+    ASSERT_GT(pid, 1);
+    ::kill(pid, SIGTERM);
+    timer.restart();
+    while (kv::IsProgramRunning(program) && timer.elapsed() < 5000)
+        QThread::msleep(20);
+    EXPECT_FALSE(kv::IsProgramRunning(program));
+}
+
+TEST(ModuleRights, TakenFromTheUsersColumns)
+{
+    CICUserData users;
+    users.GotoRecord(0);
+    users.GetField(CICUserData::colUsers)->SetAsInteger(0);
+    users.GetField(CICUserData::colRarore)->SetAsInteger(1);
+    const CModuleTable::Rights rights = CModuleTable::RightsFromUser(users, users.GetRecordPtr(0));
+    EXPECT_EQ(rights, (CModuleTable::Rights{2, 2, 0, 2, 1, 2, 2, 2, 2, 2}));
+    EXPECT_EQ(CModuleTable::RightsFromUser(users, nullptr), (CModuleTable::Rights{2, 0, 0, 0, 0, 0, 0, 0, 0, 2}));
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+#include "launcher/ui/krovetaapp.h"
+#include "launcher/ui/launcherdlg.h"
+#include "launcher/ui/passworddlg.h"
+#include "platform/messages.h"
+#include "platform/regstore.h"
+#include "platform/strings.h"
+#include "settings/launchtoken.h"
+#include "settings/paramscommon.h"
+#include "settings/tests/hivefixture.h"
+#include "tabulon/field.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+class LauncherWindowTest : public HiveTest
+{
+protected:
+    void SetUp() override
+    {
+        HiveTest::SetUp();
+        QDir(m_dir.path()).mkdir(QStringLiteral("tokens"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                               | QFileDevice::ExeOwner);
+        kv::SetLaunchTokenFolder(m_dir.filePath(QStringLiteral("tokens")));
+        kv::SetStringTableProgram(QStringLiteral("kroveta"));
+        kv::CurrentRecordingService()->Clear();
+        m_params.m_strProgramPath = m_dir.path();
+        m_params.m_strManualPath = m_dir.filePath(QStringLiteral("manual"));
+        m_previous = SetAppParams(&m_params);
+        CLauncherDlg::SetPageOpener([this](const QString& page) { m_opened << page; });
+    }
+    void TearDown() override
+    {
+        CLauncherDlg::SetPageOpener({});
+        SetAppParams(m_previous);
+        kv::SetLaunchTokenFolder(QString());
+        kv::SetStringTableProgram(QStringLiteral("devirevorav"));
+        HiveTest::TearDown();
+    }
+
+    QString WriteProgram(const QString& name)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\necho started > \"$0.started\"\n");
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return path;
+    }
+
+    static bool WaitFor(const QString& path)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!QFile::exists(path) && timer.elapsed() < 5000)
+            QThread::msleep(20);
+        return QFile::exists(path);
+    }
+
+    CICParamsCommon m_params;
+    CICParamsCommon* m_previous = nullptr;
+    QStringList m_opened;
+};
+
+TEST_F(LauncherWindowTest, BoldCaptionsForInstalledAllowedModules)
+{
+    WriteProgram(CModuleTable::ProgramFile(1));
+    WriteProgram(CModuleTable::ProgramFile(3));
+    CModuleTable::Rights rights{};
+    rights.fill(2);
+    rights[3] = 0;
+    CLauncherDlg dlg(QStringLiteral("Admin"), rights);
+    dlg.show();
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("САПР КРОВЕТА 325"));
+    EXPECT_TRUE(dlg.IsModuleBold(1));    // present, allowed
+    EXPECT_FALSE(dlg.IsModuleBold(3));   // present, right 0
+    EXPECT_FALSE(dlg.IsModuleBold(4));   // missing
+    EXPECT_FALSE(dlg.IsModuleBold(0));   // no drawing program set
+    EXPECT_EQ(dlg.ModuleButton(9)->text(), QStringLiteral("Планирование коллекций"));
+    EXPECT_EQ(dlg.HelpButton(1025)->text(), QStringLiteral("   ?"));
+
+    dlg.HelpButton(1027)->click();
+    EXPECT_EQ(m_opened, QStringList{m_dir.filePath(QStringLiteral("modelling.html"))});
+
+    // Enter neither starts a module nor closes the window.
+    dlg.ModuleButton(1)->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(&dlg, &enter);
+    EXPECT_TRUE(dlg.isVisible());
+    QThread::msleep(200);
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(CModuleTable::ProgramFile(1) + QStringLiteral(".started"))));
+
+    // A click starts the module and minimises the launcher; right 0 is refused.
+    dlg.ModuleButton(1)->click();
+    EXPECT_TRUE(WaitFor(m_dir.filePath(CModuleTable::ProgramFile(1) + QStringLiteral(".started"))));
+    EXPECT_TRUE(dlg.isMinimized());
+    dlg.ModuleButton(3)->click();
+    ASSERT_EQ(kv::CurrentRecordingService()->shown.size(), 1);
+    EXPECT_EQ(kv::CurrentRecordingService()->shown[0].text, QStringLiteral("Подсистема Технология\n для Вас недоступна!"));
+}
+
+TEST_F(LauncherWindowTest, FirstDesignPressShowsTheIntroductionOnce)
+{
+    const QString editor = WriteProgram(QStringLiteral("painter"));
+    m_params.m_strGraphEditor = editor;
+    QDir(m_dir.path()).mkdir(QStringLiteral("manual"));
+    const QString intro = m_dir.filePath(QStringLiteral("manual/КроветаДизайн.html"));
+    QFile(intro).open(QIODevice::WriteOnly);
+
+    CModuleTable::Rights rights{};
+    rights.fill(2);
+    CLauncherDlg dlg(QStringLiteral("Admin"), rights);
+    EXPECT_TRUE(dlg.IsModuleBold(0));
+    dlg.ModuleButton(0)->click();
+    EXPECT_EQ(m_opened, QStringList{intro});
+    uint32_t flag = 0;
+    kv::RegStore::ReadDword(kv::RegHive::CurrentUser, m_params.GetLauncherKey(), QStringLiteral("IsStartDesign"), flag);
+    EXPECT_EQ(flag, 1u);
+    QThread::msleep(100);
+    EXPECT_FALSE(QFile::exists(editor + QStringLiteral(".started")));
+
+    dlg.ModuleButton(0)->click();
+    EXPECT_EQ(m_opened.size(), 1);
+    EXPECT_TRUE(WaitFor(editor + QStringLiteral(".started")));
+}
+
+TEST_F(LauncherWindowTest, FirstDesignPressWithoutIntroductionStartsAtOnce)
+{
+    const QString editor = WriteProgram(QStringLiteral("painter"));
+    m_params.m_strGraphEditor = editor;
+    CModuleTable::Rights rights{};
+    rights.fill(2);
+    CLauncherDlg dlg(QStringLiteral("Admin"), rights);
+    dlg.ModuleButton(0)->click();
+    EXPECT_TRUE(m_opened.isEmpty());
+    EXPECT_TRUE(WaitFor(editor + QStringLiteral(".started")));
+    uint32_t flag = 0;
+    kv::RegStore::ReadDword(kv::RegHive::CurrentUser, m_params.GetLauncherKey(), QStringLiteral("IsStartDesign"), flag);
+    EXPECT_EQ(flag, 1u);
+}
+
+// Answers the login from a script instead of the dialog.
+class ScriptedApp : public CKrovetaApp
+{
+public:
+    QList<QPair<QString, QString>> logins;
+    int asked = 0;
+
+protected:
+    bool AskLogin(QString& name, QString& password) override
+    {
+        ++asked;
+        if (logins.isEmpty())
+            return false;
+        name = logins.front().first;
+        password = logins.takeFirst().second;
+        return true;
+    }
+};
+
+TEST_F(LauncherWindowTest, LoginChecksNameAndPassword)
+{
+    m_params.m_bUsersFileLoaded = true;   // the table's administrator, password "plumet"
+    m_params.m_users.GotoRecord(0);
+    const QString password = CICUserData::DefaultAdminPassword();
+
+    ScriptedApp wrong;
+    wrong.logins = {{QStringLiteral("Other"), password}, {QStringLiteral("Admin"), QStringLiteral("x")}};
+    EXPECT_FALSE(wrong.Login(m_params));   // then Cancel
+    EXPECT_EQ(wrong.asked, 3);
+    ASSERT_EQ(kv::CurrentRecordingService()->shown.size(), 2);
+    EXPECT_EQ(kv::CurrentRecordingService()->shown[0].text,
+              QStringLiteral("Пароль задан неправильно .\nПроверьте язык и клавишу Caps Lock."));
+    EXPECT_TRUE(wrong.UserName().isEmpty());
+
+    m_params.m_users.GetField(CICUserData::colUsers)->SetAsInteger(0);
+    ScriptedApp right;
+    right.logins = {{QStringLiteral("Admin"), password}};
+    EXPECT_TRUE(right.Login(m_params));
+    EXPECT_EQ(right.UserName(), QStringLiteral("Admin"));
+    EXPECT_EQ(right.GetRights(), (CModuleTable::Rights{2, 2, 0, 2, 2, 2, 2, 2, 2, 2}));
+}
+
+TEST_F(LauncherWindowTest, PasswordDialogAsksForNameAndPassword)
+{
+    CPasswordDlg dlg(QStringLiteral("Admin"));
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Идентификация"));
+    EXPECT_EQ(dlg.PasswordEdit()->echoMode(), QLineEdit::Password);
+    QTimer::singleShot(0, &dlg, [&dlg] {
+        dlg.PasswordEdit()->setText(QStringLiteral("secret"));
+        dlg.accept();
+    });
+    ASSERT_EQ(dlg.exec(), QDialog::Accepted);
+    EXPECT_EQ(dlg.GetUserName(), QStringLiteral("Admin"));
+    EXPECT_EQ(dlg.GetPassword(), QStringLiteral("secret"));
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+#include "launcher/ui/krovetaapp.h"
+
+#include "launcher/settingssnapshot.h"
+#include "launcher/ui/launcherdlg.h"
+#include "launcher/ui/passworddlg.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "settings/launchtoken.h"
+#include "settings/paramscommon.h"
+#include "settings/usersfile.h"
+#include "tabulon/field.h"
+
+#include <QDir>
+#include <QLockFile>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr unsigned IDS_NOT_INSTALLED = 2300;
+constexpr unsigned IDS_WRONG_PASSWORD = 10014;
+
+// One launcher per user: a lock file in the user's runtime folder, held
+// while the launcher runs and released by the system when it ends.
+QString LauncherLockPath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = kv::UserFolderPath(kv::UserFolder::Config);
+    QDir().mkpath(folder);
+    return kv::JoinPath(folder, QStringLiteral("kroveta-launcher.lock"));
+}
+
+} // namespace
+
+CKrovetaApp::CKrovetaApp() = default;
+CKrovetaApp::~CKrovetaApp() = default;
+
+int CKrovetaApp::InitInstance()
+{
+    auto params = std::make_unique<CICParamsCommon>();
+    CICParamsCommon* previous = SetAppParams(params.get());
+    struct Restore
+    {
+        CICParamsCommon* previous;
+        ~Restore() { SetAppParams(previous); }
+    } restore{previous};
+
+    params->LoadFromRegistry();
+    if (params->m_strCfgPath.isEmpty() || params->m_strPasswordPath.isEmpty() || params->m_strProgramPath.isEmpty()) {
+        kv::MessageBoxId(IDS_NOT_INSTALLED, kv::MsgOk);
+        return 0;
+    }
+    params->m_bUsersFileLoaded =
+        kv::LoadUsersFile(params->m_users, params->m_strPasswordPath) == CICUsersFileStatus::Loaded;
+
+    QLockFile lock(LauncherLockPath());
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0))
+        return 0;
+
+    if (!Login(*params))
+        return 0;
+    RunLauncher();
+    kv::SaveSettingsSnapshot(*params);
+    return 0;
+}
+
+bool CKrovetaApp::Login(CICParamsCommon& params)
+{
+    QString name;
+    for (;;) {
+        QString password;
+        if (!AskLogin(name, password))
+            return false;
+        const QString user = params.FindUserByNameAndPassword(name, password);
+        if (!user.isEmpty()) {
+            m_strUser = user;
+            // The rights of the user's own record; a user of the reserved
+            // list has no record and may start only the always-open rows.
+            BYTE* record = params.m_users.GetCurRecordPtr();
+            const CICField* nameField = params.m_users.GetField(CICUserData::colName);
+            if (!record || !nameField || nameField->GetAsString(record) != user)
+                record = nullptr;
+            m_rights = CModuleTable::RightsFromUser(params.m_users, record);
+            return true;
+        }
+        kv::MessageBoxId(IDS_WRONG_PASSWORD, kv::MsgOk);
+    }
+}
+
+bool CKrovetaApp::AskLogin(QString& name, QString& password)
+{
+    CPasswordDlg dlg(name);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    name = dlg.GetUserName();
+    password = dlg.GetPassword();
+    return true;
+}
+
+void CKrovetaApp::RunLauncher()
+{
+    CLauncherDlg dlg(m_strUser, m_rights);
+    dlg.exec();
+}

@@ -1,0 +1,35 @@
+#include "launcher/ui/passworddlg.h"
+
+#include "platform/strings.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+
+CPasswordDlg::CPasswordDlg(const QString& userName, QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(kv::LoadStr(8604));
+    m_pName = new QLineEdit(userName, this);
+    m_pPassword = new QLineEdit(this);
+    m_pPassword->setEchoMode(QLineEdit::Password);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QFormLayout(this);
+    layout->addRow(kv::LoadStr(8605), m_pName);
+    layout->addRow(kv::LoadStr(8606), m_pPassword);
+    layout->addRow(buttons);
+    if (!userName.isEmpty())
+        m_pPassword->setFocus();
+}
+
+QString CPasswordDlg::GetUserName() const
+{
+    return m_pName->text();
+}
+
+QString CPasswordDlg::GetPassword() const
+{
+    return m_pPassword->text();
+}
