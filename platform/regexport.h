@@ -19,7 +19,7 @@
 // Lines end with CR LF, texts are Windows-1251 (a character without a form
 // there becomes '?'), long hex lists continue after ",\" on lines indented by
 // two blanks, and a key's values come before its subkeys, depth first.
-// Values whose names contain "Password" are never written.
+// Values whose names end in "Password" are never written.
 
 #include "platform/regstore.h"
 

@@ -97,7 +97,9 @@ const char* RegStatusText(RegStatus status)
 
 bool IsSecretRegValueName(const QString& valueName)
 {
-    return valueName.contains(QLatin1String("Password"), Qt::CaseInsensitive);
+    // Value names compare without case, as the registry does; "PasswordPath"
+    // (a folder) and "CanSetPasswordForFile" (a flag) are no secrets.
+    return valueName.endsWith(QLatin1String("Password"), Qt::CaseInsensitive);
 }
 
 // ---- values ---------------------------------------------------------------

@@ -49,7 +49,7 @@ enum class RegStatus {
 const char* RegStatusText(RegStatus status);
 
 // True for values whose contents must never reach a log, an export or a
-// support package (names containing "Password", in any case).
+// support package (names ending in "Password", in any case).
 bool IsSecretRegValueName(const QString& valueName);
 
 // A typed value with its bytes. Texts are UTF-16LE with a terminating zero.

@@ -50,7 +50,8 @@ TEST(RegExport, ValueLinesByType)
         {"Lines", RegValue::FromString("a\nb"), "\"Lines\"=hex(1):61,00,0a,00,62,00,00,00\r\n"},
         {"Short", RegValue{RegDword, QByteArray("\x01", 1)}, "\"Short\"=hex(4):01\r\n"},
         {"UserPassword", RegValue::FromString("secret"), ""},
-        {"dbpassword2", RegValue::FromDword(1), ""},
+        {"dbPASSWORD", RegValue::FromDword(1), ""},
+        {"CanSetPasswordForFile", RegValue::FromDword(1), "\"CanSetPasswordForFile\"=dword:00000001\r\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(OneValue(c.name, c.value), QByteArray("REGEDIT4\r\n\r\n[K]\r\n") + c.line + "\r\n") << c.name;
@@ -96,6 +97,8 @@ TEST(RegExport, ExportFromAHive)
     RegStore::SetHiveFile(RegHive::LocalMachine, tmp.filePath("hklm.reg"));
     ASSERT_EQ(RegStore::WriteString(RegHive::LocalMachine, "Software\\Kroveta\\325\\Connect", "Path", "D:\\db"), RegStatus::Ok);
     ASSERT_EQ(RegStore::WriteString(RegHive::LocalMachine, "Software\\Kroveta\\325\\Connect", "Password", "masterkey"), RegStatus::Ok);
+    ASSERT_EQ(RegStore::WriteString(RegHive::LocalMachine, "Software\\Kroveta\\325\\Connect", "DBPassword", "masterkey"), RegStatus::Ok);
+    ASSERT_EQ(RegStore::WriteString(RegHive::LocalMachine, "Software\\Kroveta\\325\\Connect", "PasswordPath", "/srv/cfg"), RegStatus::Ok);
     ASSERT_EQ(RegStore::WriteDword(RegHive::LocalMachine, "Software\\Kroveta\\325", "Flags", 0x1A), RegStatus::Ok);
     ASSERT_EQ(RegStore::WriteDword(RegHive::LocalMachine, "Software\\Elsewhere", "X", 1), RegStatus::Ok);
 
@@ -103,14 +106,15 @@ TEST(RegExport, ExportFromAHive)
     ASSERT_EQ(ReadRegTree(RegHive::LocalMachine, "Software\\Kroveta\\325", tree), RegStatus::Ok);
     EXPECT_EQ(tree.name, QStringLiteral("325"));
     ASSERT_EQ(tree.subkeys.size(), 1u);
-    EXPECT_EQ(tree.subkeys[0]->values.size(), 2u);   // the tree itself is complete
+    EXPECT_EQ(tree.subkeys[0]->values.size(), 4u);   // the tree itself is complete
 
     const QString file = tmp.filePath("out.reg");
     ASSERT_EQ(ExportRegEdit4(RegHive::LocalMachine, "Software\\Kroveta\\325\\", file), RegStatus::Ok);
     EXPECT_EQ(ReadBytes(file), QByteArray("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Kroveta\\325]\r\n"
                                           "\"Flags\"=dword:0000001a\r\n"
                                           "\r\n[HKEY_LOCAL_MACHINE\\Software\\Kroveta\\325\\Connect]\r\n"
-                                          "\"Path\"=\"D:\\\\db\"\r\n\r\n"));
+                                          "\"Path\"=\"D:\\\\db\"\r\n"
+                                          "\"PasswordPath\"=\"/srv/cfg\"\r\n\r\n"));
 
     const QString none = tmp.filePath("none.reg");
     EXPECT_EQ(ExportRegEdit4(RegHive::LocalMachine, "Software\\Missing", none), RegStatus::NotFound);

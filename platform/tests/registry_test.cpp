@@ -612,8 +612,14 @@ TEST(RegistrySecrets, ValueNamesThatHoldSecrets)
 {
     EXPECT_TRUE(IsSecretRegValueName(QStringLiteral("DBPassword")));
     EXPECT_TRUE(IsSecretRegValueName(QStringLiteral("password")));
+    EXPECT_TRUE(IsSecretRegValueName(QStringLiteral("LastExportAlg212Password")));
+    EXPECT_TRUE(IsSecretRegValueName(QStringLiteral("dbPASSWORD")));
     EXPECT_FALSE(IsSecretRegValueName(QStringLiteral("DBUser")));
     EXPECT_FALSE(IsSecretRegValueName(QStringLiteral("Pass")));
+    // A folder and a flag that merely mention passwords are kept.
+    EXPECT_FALSE(IsSecretRegValueName(QStringLiteral("PasswordPath")));
+    EXPECT_FALSE(IsSecretRegValueName(QStringLiteral("CanSetPasswordForFile")));
+    EXPECT_FALSE(IsSecretRegValueName(QStringLiteral("Passwords")));
 }
 
 } // namespace
