@@ -1,0 +1,263 @@
+#pragma once
+// The draft: the result of running an algorithm, a data set with one record
+// per named object (points, lines, variables, signs, pictures, sheets,
+// pieces). Rows 0 to 8 are the standard variables, the only rows stored.
+// Names are found through the data set's string index on "Name".
+
+#include "draft/draftlink.h"
+#include "draft/draftobject.h"
+#include "draft/sheet.h"
+#include "settings/nametemplet.h"
+#include "tabulon/dataset.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class CICFieldPClass;
+class CICFieldRecordRef;
+
+// Message ids of the name rules.
+enum : unsigned {
+    IDS_DRAFT_OBJECT_EXISTS = 5008,       // "Геометрический объект уже существует."
+    IDS_DRAFT_NAME_BAD_CHAR = 16815,
+    IDS_DRAFT_NAME_DIGITS_ONLY = 16988,
+    IDS_DRAFT_NAME_NO_LETTER = 17009,
+};
+
+// One standard variable as the initial-variable table gives it.
+struct CICStandardVariable
+{
+    QString name;
+    QString comment;
+    double value = 0.0;
+};
+
+class CICDraft : public CICDataSet
+{
+    KV_DECLARE_SERIAL(CICDraft)
+public:
+    enum Column {
+        COL_N = 0,
+        COL_NAME = 1,
+        COL_OBJECT = 2,
+        COL_COLOR = 3,
+        COL_SHEET = 4,
+        COL_TYPE = 5,
+        COL_INFO = 6,
+        COL_PARENT = 7,
+        COL_NOP = 8,
+        COL_SURFACE = 9,
+    };
+    enum StandardRow {
+        ROW_CALCULATOR_STEP = 0,
+        ROW_SPLAIN_PARAM_STEP = 1,
+        ROW_ARCH_STEP = 2,
+        ROW_SEGMENT_STEP = 3,
+        ROW_DISTANCE_STEP = 4,
+        ROW_NEAR_DISTANCE = 5,
+        ROW_SPLAIN_ADD_STEP = 6,
+        ROW_DENOMINATION = 7,
+        ROW_SPLAIN_ANGLE_DIST = 8,
+        STANDARD_VARIABLE_COUNT = 9,
+    };
+    static constexpr uint16_t m_nCurDraftVersion = 2;
+
+    CICDraft();
+    ~CICDraft() override;
+
+    // Columns, undo on, string index on "Name".
+    void CreateFields();
+    // The nine standard variables (on an empty draft).
+    void AppendStandardVariables();
+    // The initial-variable table: the settings' one when the program has
+    // it, else the built-in nine.
+    static std::vector<CICStandardVariable> GetInitVars();
+
+    // Stores rows 0..8, the version word and the name template. Loading
+    // reads into a fresh draft and takes its rows only when the whole
+    // archive was read; otherwise the exception passes and this draft is
+    // unchanged.
+    void Serialize(CArchive& ar) override;
+
+    // The interpreter working on the draft (not owned).
+    void SetInterpreter(CICDraftInterpreterLink* link) { m_pInterpreter = link; }
+    CICDraftInterpreterLink* GetInterpreter() const { return m_pInterpreter; }
+    void* GetOwnerDocument() const;
+
+    // Standard variables: value of row 0..8 (0 when the row is missing).
+    double GetCalculatorStep() const { return GetStandardValue(ROW_CALCULATOR_STEP); }
+    double GetSplainParamStep() const { return GetStandardValue(ROW_SPLAIN_PARAM_STEP); }
+    double GetArchStep() const { return GetStandardValue(ROW_ARCH_STEP); }
+    double GetSegmentStep() const { return GetStandardValue(ROW_SEGMENT_STEP); }
+    double GetDistanceStep() const { return GetStandardValue(ROW_DISTANCE_STEP); }
+    double GetNearDistance() const { return GetStandardValue(ROW_NEAR_DISTANCE); }
+    double GetSplainAddStep() const { return GetStandardValue(ROW_SPLAIN_ADD_STEP); }
+    double GetDenomination() const { return GetStandardValue(ROW_DENOMINATION); }
+    double GetSplainAngleDist() const { return GetStandardValue(ROW_SPLAIN_ANGLE_DIST); }
+    void SetCalculatorStep(double v) { SetStandardValue(ROW_CALCULATOR_STEP, v); }
+    void SetSplainParamStep(double v) { SetStandardValue(ROW_SPLAIN_PARAM_STEP, v); }
+    void SetArchStep(double v) { SetStandardValue(ROW_ARCH_STEP, v); }
+    void SetSegmentStep(double v) { SetStandardValue(ROW_SEGMENT_STEP, v); }
+    void SetDistanceStep(double v) { SetStandardValue(ROW_DISTANCE_STEP, v); }
+    void SetNearDistance(double v) { SetStandardValue(ROW_NEAR_DISTANCE, v); }
+    void SetSplainAddStep(double v) { SetStandardValue(ROW_SPLAIN_ADD_STEP, v); }
+    void SetDenomination(double v) { SetStandardValue(ROW_DENOMINATION, v); }
+    void SetSplainAngleDist(double v) { SetStandardValue(ROW_SPLAIN_ANGLE_DIST, v); }
+    double GetStandardValue(int row) const;
+    // Writes the value directly: no edit state, undo or message.
+    void SetStandardValue(int row, double value);
+    // The variable of a standard row (null when missing).
+    CICDraftVariable* GetStandardVariable(int row) const;
+    // Column 2 of rows 0..8 of a variable table.
+    void ExportStandardValues(CICDataSet* table);
+    void ImportStandardValues(CICDataSet* table);
+    QString GetPointNamePrefix() const;
+    QString GetLineNamePrefix() const;
+    int SetPointNamePrefix(const QString& text);
+    int SetLineNamePrefix(const QString& text);
+
+    // Rows and records.
+    CICDraftObject* GetObjectAt(int row) const;
+    CICDraftObject* GetObjectOf(const BYTE* record) const;
+    CICDraftObject* GetCurrentObject() const;
+    QString GetNameAt(int row) const;
+    int GetNopAt(int row) const;
+    CICSheet* GetSheetOfRow(int row) const;
+    void SetCurrentName(const QString& name);
+    void SetRecordSheet(CICSheet* sheet);
+    int CountObjectsOfClass(const CRuntimeClass* cls) const;
+    int HasObjectOfClass(const CRuntimeClass* cls) const;
+    CICDraftObject* GetNthObjectOfClass(int n, const CRuntimeClass* cls) const;
+    CICDraftObject* FindSignOrDetalFor(const CICDraftObject* object) const;
+    // Rows of all pieces in model order: by order number, equal numbers
+    // and unnumbered pieces in row order, unnumbered last.
+    void GetDetalRowsInOrder(std::vector<int>& rows) const;
+    void CollectDetalsOnSheet(std::vector<CICDraftObject*>& detals, const CICSheet* sheet) const;
+    void CommentAllRecords();
+    void UncommentAllRecords();
+    void UncommentRecordsOfStep(int row);
+    void ReleaseNamesOfStep(int row);
+    int RenameInAlgorithm(int row, const QString& newName);
+
+    // Whether the record is in the draft now (O(1) for a record whose row
+    // is known; tag: see CICDraftRecordRef).
+    bool HoldsRecord(const BYTE* record, int& rowHint) const;
+    uint64_t GetRecordTag(const BYTE* record);
+    bool HasRecordTag(const BYTE* record, uint64_t tag) const;
+
+    // Lookup by name: own draft, base draft, then "?|A;B|" segments. Moves
+    // the current record of the data set searched.
+    CICDraftObject* FindObject(const QString& name);
+    CICSheet* FindSheetByName(const QString& name) const;
+    CICDraftGeomObject* NewTemporarySegment();
+    void ClearTemporaryObjects();
+    int GetTemporaryObjectCount() const { return int(m_arTemporary.size()); }
+
+    void SetBaseDraft(CICDraft* base) { m_pBaseDraft = base; }
+    CICDraft* GetBaseDraft() const { return m_pBaseDraft; }
+    void RecreateBaseDraft();
+
+    // Names.
+    void CheckObjectName(const QString& name);
+    void CheckNameNotDigitsOnly(const QString& name);
+    void MakeNameUnique(QString& name);
+    void MakeDerivedName(QString& name, const QString& pattern, const QString& baseName, int index,
+                         const CRuntimeClass* cls);
+    void MakeNumberedDerivedName(QString& name, const QString& pattern, const QString& baseName, int index,
+                                 const CRuntimeClass* cls);
+    void MakeDerivedNameFromCurrent(QString& name, const QString& pattern, int index);
+    QString NewPointName(int allowDefault);
+    QString NewLineName(int allowDefault);
+    CICNameTemplet& GetNameTemplet() { return m_nameTemplet; }
+
+    // Adding records. Each posts the new record and leaves it current.
+    int AddGeomObject(const CICGeomObject* geom, const QString& name, BYTE* parent = nullptr);
+    void AddDraftObject(CICDraftObject* object, const QString& name, int check);
+    void InsertDraftObjectAfterStandard(CICDraftObject* object, const QString& name, int check);
+    void AddDetal(CICDraftObject* detal, const QString& name);
+    void AddSheet(CICSheet* sheet, const QString& name);
+    void AddVariable(const QString& name, double value, const QString& comment, const QString* formula = nullptr);
+    // 1 (and nothing done) without a base draft, else 0.
+    int AppendToBaseDraft(const CICGeomObject* geom, const QString& name);
+    // Copy of the current object in the append state; the caller posts.
+    void CopyCurrentObject(const QString& pattern, int index);
+    BYTE* GetOrMirrorCopyRecord(BYTE* record, const QString& pattern, int& counter, CICDraftRecordArray& copied,
+                                const CICGeomSegment* axis, int firstNewRow);
+
+    // Sheets.
+    CICSheet* GetSheetAt(int i) const;
+    int GetSheetCount() const { return int(m_arSheets.size()); }
+    CICSheet* GetCurrentSheet() const;
+    int GetCurrentSheetIndex() const { return m_nCurrentSheet; }
+    CICSheet* GetSheetObject(BYTE* record) const;
+    void SetCurrentSheet(const CICSheet* sheet);
+    int ShowSheetTab(const CICSheet* sheet);
+    void ClearSheetList();
+    void RemoveLastSheet();
+    void SetSheetRect(const CICSheetRect& rect, CICSheet* sheet);
+
+    void SetSurfaceRecord(BYTE* record) { m_surfaceRecord = CICDraftRecordRef(this, record); }
+    BYTE* GetSurfaceRecord() const { return m_surfaceRecord.Get(); }
+    void SetDetalRefresh(int on) { m_bDetalRefresh = on; }
+
+    // Column texts.
+    QString GetTypeText(BYTE* record);
+    QString GetInfoShowText(BYTE* record);
+
+    // Hooks of the data set.
+    void BeforeEdit() override;
+    void BeforeDelete() override;
+    void BeforePost(eDSState pending) override;
+    void AfterPost(eDSState posted) override;
+    int CanSortByClickFixRowInDbGrid() override;
+
+private:
+    CICFieldPClass* ObjectField() const;
+    CICField* NameField() const;
+    CICFieldRecordRef* RefField(int column) const;
+    int LocateName(const QString& name);
+    CICDraftObject* FindTemporarySegment(const QString& name);
+    // Appends a record holding the object under the name (steps 2 to 6 of
+    // every Add); row < 0 appends, else inserts there.
+    void StoreNewRecord(CICDraftObject* object, const QString& name, BYTE* parent, bool ownSheet, int row);
+    void CheckNameIfBlocked(const QString& name, bool detal);
+    void SetPrefixComment(int row, const QString& text, int& result);
+    void ApplyRecordColour();
+    void SendToDraftViews(unsigned message, int lParam);
+    void SendToTabViews(unsigned message, int lParam);
+    // Forgets the tag of a block that now holds a new record.
+    void ForgetRecordTag(const BYTE* record)
+    {
+        m_recordTags.erase(record);
+        m_pFreshRecord = record;
+    }
+    void LoadInto(CArchive& ar);
+    void TakeRecordsFrom(CICDraft& loaded);
+
+    int32_t m_nCurrentSheet = -1;
+    CICDraft* m_pBaseDraft = nullptr;
+    std::vector<CICDraftRecordRef> m_arSheets;
+    CICDraftRecordRef m_surfaceRecord;
+    CICDraftInterpreterLink* m_pInterpreter = nullptr;
+    std::vector<std::unique_ptr<CICDraftGeomObject>> m_arTemporary;
+    int m_bDetalRefresh = 1;
+    CICNameTemplet m_nameTemplet;
+    std::unordered_map<const BYTE*, uint64_t> m_recordTags;
+    uint64_t m_nNextTag = 0;
+    // The block whose old tag the draft's own Add operations dropped.
+    const BYTE* m_pFreshRecord = nullptr;
+};
+
+// A trio's own draft: columns and standard variables made at construction.
+class CICDraftTrio
+{
+public:
+    CICDraftTrio();
+    int m_bEnabled = 0;
+    uint32_t m_nColour = 0;
+    CICDraft m_draft;
+};

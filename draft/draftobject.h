@@ -1,0 +1,232 @@
+#pragma once
+// The objects a draft's records own: the common base with its kind tests
+// and copy helpers, the geometry wrapper, the variable, the text sign and
+// the picture. A draft object knows its record and draft, so it can give its
+// name and reach the document; it draws through the drawing layer.
+
+#include "draft/draftrecordref.h"
+#include "geometry/geomobject.h"
+#include "geometry/geompoint.h"
+#include "geometry/geomsegment.h"
+#include "tabulon/dataobject.h"
+#include "views/dib.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class QPainter;
+class CICDraft;
+class CICDraftObject;
+class CICDrawVector;
+class CICGeomLine;
+class CICGeomSurface;
+
+using CICDraftObjectArray = std::vector<std::unique_ptr<CICDraftObject>>;
+using CICDraftRecordArray = std::vector<BYTE*>;
+
+// Order number of a piece that has none.
+constexpr int DETAL_NOT_NUMBERED = 2147483647;
+
+class CICDraftObject : public CICDataObject
+{
+    KV_DECLARE_SERIAL(CICDraftObject)
+public:
+    CICDraftObject();
+    ~CICDraftObject() override;
+    CICDraftObject(const CICDraftObject&) = delete;
+    CICDraftObject& operator=(const CICDraftObject&) = delete;
+
+    // Takes the source's draft and record and a copy of its geometry.
+    void CopyData(CICDataObject* source) override;
+    int CompareTo(CICDataObject* other) override;
+    virtual void Draw(QPainter* dc, CICDrawVector* dv);
+    virtual void DrawGl(CICDrawVector* dv);
+    virtual int GetExtraFlag() const { return 0; }
+    virtual QString GetInfoText();
+
+    void SetRecord(CICDraft* draft, BYTE* record);
+    // The record while it is still in the draft, else null.
+    BYTE* GetRecord() const;
+    CICDraft* GetDraft() const { return m_pDraft; }
+    const CICDraftRecordRef& GetRecordRef() const { return m_record; }
+    // Column 1 of the record; empty without one.
+    QString GetName() const;
+
+    CICGeomObject* GetGeom() const { return m_pGeom.get(); }
+    // Deletes the owned geometry and takes the given one.
+    void SetGeom(CICGeomObject* geom);
+    void SetGeom(std::unique_ptr<CICGeomObject> geom);
+
+    // Distance between two objects (a piece measured from its border);
+    // the parameters of the nearest points go to tThis and tOther.
+    double DistanceTo(CICDraftObject* other, double* tThis, double* tOther, int withinEnds);
+    // The surface that column 9 of the record refers to, else null.
+    CICGeomSurface* GetSurfaceGeom() const;
+
+    // Kind tests.
+    int IsPoint() const;
+    int IsLine() const;
+    int IsPoint3d() const;
+    int IsLine3d() const;
+    int IsSurface() const;
+    int IsSpatial() const;
+    int IsPicture() const;
+    int IsSheet() const;
+    int IsSign() const;
+    int IsVariable() const;
+    // Pieces answer 1.
+    virtual int IsDetal() const { return 0; }
+
+    // Copy helpers of the operators; see each for its result.
+    int AddRecordTo(CICDraftRecordArray* records) const;
+    int AddCopyTo(CICDraftObjectArray* objects) const;
+    int AddLineCopyWithEnds(const CICDraftObject* start, const CICDraftObject* end, CICDraftObjectArray* objects) const;
+    int AddLine3dCopyWithEnds(const CICDraftObject* start, const CICDraftObject* end, CICDraftObjectArray* objects) const;
+    void AddLinePieceCopy(double t1, double t2, CICDraftObjectArray* objects, const double* dx = nullptr,
+                          const double* dy = nullptr, const double* angle = nullptr,
+                          const CICGeomPoint* centre = nullptr) const;
+    // A new object of this class copying this one (geometry included).
+    std::unique_ptr<CICDraftObject> MakeCopy() const;
+
+    // What the draft asks of pieces; other objects answer the defaults.
+    virtual int GetDetalOrderNumber() const { return DETAL_NOT_NUMBERED; }
+    // 1 when the piece uses the record (a contour line, point or vector).
+    virtual int UsesRecord(const BYTE* record) const { (void)record; return 0; }
+    // A line of the draft was edited: 1 when a contour uses it.
+    virtual int UpdateContourLineParamsFor(const CICGeomLine* line) { (void)line; return 0; }
+    // After a post: a piece takes its record's name and rebuilds itself.
+    virtual void AfterPostInDraft() {}
+    // Gives the record's colour to the object's drawing.
+    virtual void ApplyColour(const uint32_t* colour);
+    // The border point nearest to p by |dx| + |dy|; false without a border.
+    virtual bool GetNearestBorderPoint(const CICGeomPoint& p, CICGeomPoint* out) const;
+    // The middle of the object's extent; false when it has none.
+    virtual bool GetExtentMiddle(double* x, double* y) const;
+
+protected:
+    std::unique_ptr<CICGeomObject> m_pGeom;
+    CICDraft* m_pDraft = nullptr;
+    CICDraftRecordRef m_record;
+};
+
+class CICDraftGeomObject : public CICDraftObject
+{
+    KV_DECLARE_SERIAL(CICDraftGeomObject)
+public:
+    CICDraftGeomObject() = default;
+    explicit CICDraftGeomObject(std::unique_ptr<CICGeomObject> geom);
+
+    virtual void Rotate(double angle, double cx, double cy);
+    virtual void MovePolar(double distance, double direction);
+    virtual void Move(double dx, double dy);
+    void Mirror(const CICGeomSegment* axis);
+};
+
+class CICDraftVariable : public CICDraftObject
+{
+    KV_DECLARE_SERIAL(CICDraftVariable)
+public:
+    CICDraftVariable() = default;
+    CICDraftVariable(double value, const QString& comment, const QString& formula = QString());
+
+    // Value (8 bytes) and comment; the formula text is not stored.
+    void Serialize(CArchive& ar) override;
+    void CopyData(CICDataObject* source) override;
+    int CompareTo(CICDataObject* other) override;
+    QString GetInfoText() override;
+
+    void SetValue(double value) { m_dValue = value; }
+    double GetValue() const { return m_dValue; }
+    void SetComment(const QString& text) { m_strComment = text; }
+    const QString& GetComment() const { return m_strComment; }
+    void SetFormulaText(const QString& text) { m_strFormula = text; }
+    const QString& GetFormulaText() const { return m_strFormula; }
+
+private:
+    QString m_strFormula;
+    double m_dValue = 0.0;
+    QString m_strComment;
+};
+
+class CICDraftObjectSign : public CICDraftObject
+{
+    KV_DECLARE_SERIAL(CICDraftObjectSign)
+public:
+    void CopyData(CICDataObject* source) override;
+    void Draw(QPainter* dc, CICDrawVector* dv) override;
+    QString GetInfoText() override;
+
+    void SetSourceText(const QString& text) { m_strSource = text; }
+    const QString& GetSourceText() const { return m_strSource; }
+    const QString& GetShownText() const { return m_strShown; }
+    // Anchor point with the offsets; 0 (point unchanged) when the anchor is
+    // neither a point, a line nor a piece.
+    int GetAnchorPoint(CICGeomPoint* point) const;
+    int RefersToRecord(const BYTE* record) const;
+    // Shown text := source text with each "%VAR expr%" replaced by its value.
+    void UpdateText();
+    void CollectVariableNames(const QString& text);
+
+    void SetAnchor(CICDraft* draft, BYTE* record) { m_anchor = CICDraftRecordRef(draft, record); }
+    BYTE* GetAnchor() const { return m_anchor.Get(); }
+    void AddExtraRecord(CICDraft* draft, BYTE* record) { m_arExtraRecords.emplace_back(draft, record); }
+    int GetExtraRecordCount() const { return int(m_arExtraRecords.size()); }
+    // The extra record i (null once it left the draft); a bad index raises
+    // the invalid-argument exception.
+    BYTE* GetExtraRecord(int i) const;
+    const QString& GetExtraText(int i) const;
+    void SetExtraText(int i, const QString& text);
+    const QStringList& GetVariableNames() const { return m_arVariableNames; }
+    const QString& GetVariableName(int i) const;
+
+    double m_dOffsetX = 0.0;
+    double m_dOffsetY = 0.0;
+    double m_dAngle = 0.0;
+
+private:
+    CICDraftObject* AnchorObject() const;
+    // Adds the formula or variable names of one "%VAR" expression.
+    void AddNamesOf(const QString& expression, bool variablesToo);
+    // Reports a calculation error once per text (output window when an
+    // interpreter is attached).
+    void ReportCalcError(const QString& message);
+
+    QString m_arExtraTexts[4];
+    QString m_strSource;
+    QString m_strShown;
+    CICDraftRecordRef m_anchor;
+    std::vector<CICDraftRecordRef> m_arExtraRecords;
+    QStringList m_arVariableNames;
+    // Texts whose calculation error was already shown.
+    QStringList m_arReportedErrors;
+};
+
+class CICDraftObjectBMP : public CICDraftObject
+{
+    KV_DECLARE_SERIAL(CICDraftObjectBMP)
+public:
+    CICDraftObjectBMP();
+    void CopyData(CICDataObject* source) override;
+    void Draw(QPainter* dc, CICDrawVector* dv) override;
+
+    // 1 when the picture file was read.
+    int LoadPicture(const QString& path);
+    void UpdateFrame();
+    void MovePicture(double dx, double dy);
+    void RotatePicture(double angle, int mode);
+
+    CDib& GetDib() { return m_dib; }
+    const CICGeomSegment& GetFrameSegment(int i) const;
+    void SetScale(double scale) { m_dScale = scale; }
+    double GetScale() const { return m_dScale; }
+    void SetOrigin(double x, double y) { m_origin.x = x; m_origin.y = y; }
+    const CICGeomPoint& GetOrigin() const { return m_origin; }
+
+private:
+    CDib m_dib;
+    CICGeomSegment m_frame[4];
+    double m_dScale = 1.0;
+    CICGeomPoint m_origin;
+};
