@@ -1,0 +1,397 @@
+// Painting the grid: background, fixed and normal cells, grid lines, and
+// the font and colour settings that drawing follows.
+
+#include "tabulon/grid/gridctrl.h"
+
+#include "tabulon/grid/gridcolours.h"
+#include "tabulon/grid/titletip.h"
+
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+
+using kv::grid::SysColour;
+using kv::grid::ToQColor;
+
+namespace {
+
+int QtTextFlags(uint32_t format)
+{
+    int flags = 0;
+    if (format & DT_CENTER)
+        flags |= Qt::AlignHCenter;
+    else if (format & DT_RIGHT)
+        flags |= Qt::AlignRight;
+    else
+        flags |= Qt::AlignLeft;
+    if (format & DT_VCENTER)
+        flags |= Qt::AlignVCenter;
+    else if (format & DT_BOTTOM)
+        flags |= Qt::AlignBottom;
+    else
+        flags |= Qt::AlignTop;
+    if (format & DT_WORDBREAK)
+        flags |= Qt::TextWordWrap;
+    if (format & DT_SINGLELINE)
+        flags |= Qt::TextSingleLine;
+    return flags;
+}
+
+// Both edges inclusive, as the cell rectangles are kept.
+QRect Enlarged(const QRect& r)
+{
+    return r.adjusted(0, 0, 1, 1);
+}
+
+bool IsPrinting(QPainter* dc)
+{
+    return dc->device() != nullptr && dc->device()->devType() == QInternal::Printer;
+}
+
+} // namespace
+
+void CGridCtrl::paintEvent(QPaintEvent* event)
+{
+    QPainter target(viewport());
+    const QRect clip = event->rect();
+    if (clip.isEmpty())
+        return;
+    if (m_bDoubleBuffer) {
+        QPixmap buffer(clip.size());
+        {
+            QPainter dc(&buffer);
+            dc.translate(-clip.topLeft());
+            OnDraw(&dc, clip);
+        }
+        target.drawPixmap(clip.topLeft(), buffer);
+    } else {
+        target.setClipRect(clip);
+        OnDraw(&target, clip);
+    }
+}
+
+void CGridCtrl::OnDraw(QPainter* dc, const QRect& clip)
+{
+    if (clip.isEmpty())
+        return;
+    EraseBkgnd(dc, clip);
+    const int fixedWidth = GetFixedColumnWidth();
+    const int fixedHeight = GetFixedRowHeight();
+    const CCellRange visible = GetVisibleNonFixedCellRange();
+    const int minVisibleRow = visible.GetMinRow();
+    const int minVisibleCol = visible.GetMinCol();
+    const int maxVisibleRow = visible.GetMaxRow();
+    const int maxVisibleCol = visible.GetMaxCol();
+
+    // Top-left block of fixed cells.
+    int y = 0;
+    for (int row = 0; row < m_nFixedRows; ++row) {
+        int x = 0;
+        for (int col = 0; col < m_nFixedCols; ++col) {
+            DrawFixedCell(dc, row, col, QRect(x, y, GetColumnWidth(col), GetRowHeight(row)), false);
+            x += GetColumnWidth(col);
+        }
+        y += GetRowHeight(row);
+    }
+    // Fixed columns of the shown rows.
+    y = fixedHeight;
+    for (int row = minVisibleRow; row <= maxVisibleRow && row >= 0; ++row) {
+        const int h = GetRowHeight(row);
+        if (y > clip.bottom())
+            break;
+        if (y + h - 1 >= clip.top()) {
+            int x = 0;
+            for (int col = 0; col < m_nFixedCols; ++col) {
+                const int w = GetColumnWidth(col);
+                if (x > clip.right())
+                    break;
+                if (x + w - 1 >= clip.left())
+                    DrawFixedCell(dc, row, col, QRect(x, y, w, h), false);
+                x += w;
+            }
+        }
+        y += h;
+    }
+    // Fixed rows over the shown columns.
+    y = 0;
+    for (int row = 0; row < m_nFixedRows; ++row) {
+        const int h = GetRowHeight(row);
+        if (y > clip.bottom())
+            break;
+        if (y + h - 1 >= clip.top()) {
+            int x = fixedWidth;
+            for (int col = minVisibleCol; col <= maxVisibleCol && col >= 0; ++col) {
+                const int w = GetColumnWidth(col);
+                if (x > clip.right())
+                    break;
+                if (x + w - 1 >= clip.left())
+                    DrawFixedCell(dc, row, col, QRect(x, y, w, h), false);
+                x += w;
+            }
+        }
+        y += h;
+    }
+    // The shown non-fixed cells.
+    y = fixedHeight;
+    for (int row = minVisibleRow; row <= maxVisibleRow && row >= 0; ++row) {
+        const int h = GetRowHeight(row);
+        if (y > clip.bottom())
+            break;
+        if (y + h - 1 >= clip.top()) {
+            int x = fixedWidth;
+            for (int col = minVisibleCol; col <= maxVisibleCol && col >= 0; ++col) {
+                const int w = GetColumnWidth(col);
+                if (x > clip.right())
+                    break;
+                if (x + w - 1 >= clip.left())
+                    DrawCell(dc, row, col, QRect(x, y, w, h), false);
+                x += w;
+            }
+        }
+        y += h;
+    }
+    // Grid lines over the shown non-fixed cells.
+    QRect visibleRect;
+    GetVisibleNonFixedCellRange(&visibleRect);
+    dc->setPen(QPen(ToQColor(m_crGridColour), 0));
+    if (m_nGridLines == 2 || m_nGridLines == 3) {
+        int x = fixedWidth;
+        for (int col = minVisibleCol; col <= maxVisibleCol && col >= 0; ++col) {
+            x += GetColumnWidth(col);
+            dc->drawLine(x - 1, fixedHeight, x - 1, visibleRect.bottom());
+        }
+    }
+    if (m_nGridLines == 1 || m_nGridLines == 3) {
+        y = fixedHeight;
+        for (int row = minVisibleRow; row <= maxVisibleRow && row >= 0; ++row) {
+            y += GetRowHeight(row);
+            dc->drawLine(fixedWidth, y - 1, visibleRect.right(), y - 1);
+        }
+    }
+}
+
+void CGridCtrl::EraseBkgnd(QPainter* dc, const QRect& clip)
+{
+    QRect v;
+    GetVisibleNonFixedCellRange(&v);
+    const int fixedWidth = GetFixedColumnWidth();
+    const int fixedHeight = GetFixedRowHeight();
+    auto fill = [dc](const QRect& r, COLORREF colour) {
+        if (r.width() > 0 && r.height() > 0)
+            dc->fillRect(r, ToQColor(colour));
+    };
+    fill(QRect(QPoint(clip.left(), clip.top()), QPoint(fixedWidth - 1, v.bottom())), m_crFixedBkColour);
+    fill(QRect(QPoint(fixedWidth - 1, clip.top()), QPoint(v.right(), fixedHeight - 1)), m_crFixedBkColour);
+    fill(QRect(QPoint(fixedWidth, fixedHeight), QPoint(v.right(), v.bottom())).intersected(clip), m_crTextBkColour);
+    fill(QRect(QPoint(v.right() + 1, clip.top()), QPoint(clip.right(), clip.bottom())), m_crBkColour);
+    fill(QRect(QPoint(clip.left(), v.bottom() + 1), QPoint(v.right(), clip.bottom())), m_crBkColour);
+}
+
+bool CGridCtrl::DrawFixedCell(QPainter* dc, int row, int col, QRect rect, bool)
+{
+    if (!m_bAllowDraw)
+        return false;
+    const CGridCell* cell = GetCell(row, col);
+    if (cell == nullptr)
+        return false;
+    dc->save();
+    const bool printing = IsPrinting(dc);
+    if (!printing)
+        dc->fillRect(rect, ToQColor(cell->crBkClr != CLR_NONE_SET ? cell->crBkClr : m_crFixedBkColour));
+    dc->setPen(ToQColor(cell->crFgClr != CLR_NONE_SET ? cell->crFgClr : m_crFixedTextColour));
+    const CCellID focus = m_idCurrentCell;
+    const bool inFocusRow = focus.row == row && row >= m_nFixedRows;
+    const bool inFocusCol = focus.col == col && col >= m_nFixedCols;
+    dc->setFont(CellFont(cell, inFocusRow || inFocusCol));
+    const QColor textPen = dc->pen().color();
+    if (!printing) {
+        if ((focus.IsValid() && inFocusRow) || (inFocusCol && m_bFixedBorderRaised)) {
+            // Sunken: dark on the top and left, light on the right and bottom.
+            const QRect r = Enlarged(rect).adjusted(0, 0, -1, -1);
+            dc->setPen(palette().color(QPalette::Dark));
+            dc->drawLine(r.topLeft(), r.topRight());
+            dc->drawLine(r.topLeft(), r.bottomLeft());
+            dc->setPen(palette().color(QPalette::Light));
+            dc->drawLine(r.bottomLeft(), r.bottomRight());
+            dc->drawLine(r.topRight(), r.bottomRight());
+        } else {
+            dc->setPen(palette().color(QPalette::Light));
+            dc->drawLine(rect.topLeft(), rect.topRight());
+            dc->drawLine(rect.topLeft(), rect.bottomLeft());
+            dc->setPen(palette().color(QPalette::Shadow));
+            dc->drawLine(rect.topRight(), rect.bottomRight());
+            dc->drawLine(rect.bottomLeft(), rect.bottomRight());
+        }
+        rect.adjust(1, 1, -1, -1);
+    }
+    dc->setPen(textPen);
+    rect.adjust(m_nMargin / 2, 0, -(m_nMargin / 2), 0);
+    if (m_pImageList != nullptr && cell->iImage >= 0 && cell->iImage < m_pImageList->size()) {
+        const QPixmap& image = m_pImageList->at(cell->iImage);
+        dc->drawPixmap(rect.topLeft(), image);
+        rect.setLeft(rect.left() + image.width() + m_nMargin + 1);
+    }
+    dc->drawText(rect, QtTextFlags(cell->nFormat), GetItemText(row, col));
+    dc->restore();
+    return true;
+}
+
+bool CGridCtrl::DrawCell(QPainter* dc, int row, int col, QRect rect, bool)
+{
+    if (!m_bAllowDraw)
+        return false;
+    const CGridCell* cell = GetCell(row, col);
+    if (cell == nullptr)
+        return false;
+    dc->save();
+    const QColor back = ToQColor(cell->crBkClr != CLR_NONE_SET ? cell->crBkClr : m_crTextBkColour);
+    QColor text = ToQColor(cell->crFgClr != CLR_NONE_SET ? cell->crFgClr : m_crTextColour);
+    const bool printing = IsPrinting(dc);
+    if (!printing && (cell->state & GVIS_FOCUSED)) {
+        dc->fillRect(Enlarged(rect), back);
+        dc->setPen(Qt::black);
+        dc->setBrush(Qt::NoBrush);
+        dc->drawRect(rect.adjusted(0, 0, -1, -1));
+        rect.adjust(1, 1, -1, -1);
+    } else if (!printing && (cell->state & GVIS_SELECTED)) {
+        dc->fillRect(Enlarged(rect), palette().color(QPalette::Highlight));
+        text = palette().color(QPalette::HighlightedText);
+        rect.adjust(0, 0, -2, -2);
+    } else {
+        if (!printing)
+            dc->fillRect(Enlarged(rect), back);
+        rect.adjust(0, 0, -2, -2);
+    }
+    if (!printing && (cell->state & GVIS_DROPHILITED)) {
+        dc->setPen(Qt::black);
+        dc->setBrush(Qt::NoBrush);
+        dc->drawRect(rect.adjusted(0, 0, -1, -1));
+    }
+    dc->setPen(text);
+    dc->setFont(cell->lfFont);
+    rect.adjust(m_nMargin / 2, 0, -(m_nMargin / 2), 0);
+    if (m_pImageList != nullptr && cell->iImage >= 0 && cell->iImage < m_pImageList->size()) {
+        const QPixmap& image = m_pImageList->at(cell->iImage);
+        dc->drawPixmap(rect.topLeft(), image);
+        rect.setLeft(rect.left() + image.width() + m_nMargin + 1);
+    }
+    uint32_t format = cell->nFormat;
+    if (m_bMultiLine)
+        format |= DT_WORDBREAK | DT_EDITCONTROL;
+    dc->drawText(rect, QtTextFlags(format), GetItemText(row, col));
+    dc->restore();
+    return true;
+}
+
+bool CGridCtrl::RedrawCell(int row, int col)
+{
+    QRect rect;
+    if (!m_bAllowDraw || !IsCellVisible(row, col) || !GetCellRect(row, col, &rect))
+        return false;
+    // Painting happens in the paint event; the cell with its grid lines is queued.
+    viewport()->update(Enlarged(rect));
+    return true;
+}
+
+bool CGridCtrl::RedrawRow(int row)
+{
+    bool all = true;
+    for (int col = 0; col < m_nCols; ++col)
+        all = RedrawCell(row, col) && all;
+    return all;
+}
+
+bool CGridCtrl::RedrawColumn(int col)
+{
+    bool all = true;
+    for (int row = 0; row < m_nRows; ++row)
+        all = RedrawCell(row, col) && all;
+    return all;
+}
+
+bool CGridCtrl::InvalidateCellRect(const CCellID& cell)
+{
+    QRect rect;
+    if (!m_bAllowDraw || !IsCellVisible(cell.row, cell.col) || !GetCellRect(cell.row, cell.col, &rect))
+        return false;
+    viewport()->update(Enlarged(rect));
+    return true;
+}
+
+bool CGridCtrl::InvalidateCellRect(const CCellRange& range)
+{
+    if (!m_bAllowDraw)
+        return false;
+    const CCellRange shown = range.Intersect(GetVisibleNonFixedCellRange());
+    QRect rect;
+    if (!GetCellRangeRect(shown, &rect))
+        return false;
+    viewport()->update(Enlarged(rect));
+    return true;
+}
+
+void CGridCtrl::SetRedraw(bool allow, bool resetScrollBars)
+{
+    if (allow && !m_bAllowDraw)
+        viewport()->update();
+    m_bAllowDraw = allow;
+    if (resetScrollBars)
+        ResetScrollBars();
+}
+
+void CGridCtrl::SetGridLines(int lines)
+{
+    m_nGridLines = lines;
+    viewport()->update();
+}
+
+void CGridCtrl::SetFixedBorderRaised(bool raised)
+{
+    m_bFixedBorderRaised = raised;
+    viewport()->update();
+}
+
+void CGridCtrl::SetGridFont(const QFont& font)
+{
+    m_Logfont = font;
+    for (GridRow& row : m_RowData)
+        for (auto& cell : row)
+            if (cell)
+                cell->lfFont = font;
+    setFont(font);
+    const QFontMetrics fm(font);
+    m_nMargin = fm.horizontalAdvance(QLatin1Char(' '));
+    m_nDefCellHeight = int((fm.height() + fm.leading()) * 1.4);
+    m_nDefCellWidth = 15 * fm.averageCharWidth() + 2 * m_nMargin;
+    viewport()->update();
+}
+
+void CGridCtrl::OnSysColorChange()
+{
+    const COLORREF windowText = SysColour(QPalette::WindowText);
+    const COLORREF window = SysColour(QPalette::Base);
+    const COLORREF face = SysColour(QPalette::Button);
+    const COLORREF shadow = SysColour(QPalette::Dark);
+    if (m_crTextColour == m_crWindowText)
+        m_crTextColour = windowText;
+    if (m_crTextBkColour == m_crWindowColour)
+        m_crTextBkColour = window;
+    if (m_crBkColour == m_crShadow)
+        m_crBkColour = shadow;
+    if (m_crFixedTextColour == m_crWindowText)
+        m_crFixedTextColour = windowText;
+    if (m_crFixedBkColour == m_cr3DFace)
+        m_crFixedBkColour = face;
+    m_crWindowText = windowText;
+    m_crWindowColour = window;
+    m_cr3DFace = face;
+    m_crShadow = shadow;
+    viewport()->update();
+}
+
+void CGridCtrl::OnSettingChange()
+{
+    OnSysColorChange();
+    m_nRowsPerWheelNotch = GetMouseScrollLines();
+}

@@ -1,0 +1,389 @@
+#include "tabulon/grid/inplaceedit.h"
+
+#include "tabulon/grid/gridctrl.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextBlock>
+#include <algorithm>
+
+KV_IMPLEMENT_DYNAMIC(CInPlaceEdit, CObject)
+KV_IMPLEMENT_DYNAMIC(CInPlaceList, CObject)
+KV_IMPLEMENT_DYNAMIC(CComboEdit, CObject)
+
+namespace {
+
+void Notify(CGridCtrl* owner, int code, int row, int col, const QString& text, unsigned lastKey)
+{
+    if (owner == nullptr)
+        return;
+    _GV_ITEM item;
+    item.row = row;
+    item.col = col;
+    item.mask = GVIF_TEXT | GVIF_PARAM;
+    item.szText = text;
+    item.lParam = intptr_t(lastKey);
+    owner->OnInPlaceNotify(code, item);
+}
+
+bool IsNavigationKey(unsigned key)
+{
+    return key >= VK_PRIOR && key <= VK_DOWN;
+}
+
+unsigned KeyOf(const QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Space: return VK_SPACE;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- text editor
+
+CInPlaceEdit::CInPlaceEdit(CGridCtrl* owner, const QRect& rect, unsigned style, unsigned id, int row, int col,
+                           const QString& initText, unsigned firstChar)
+    : QPlainTextEdit(owner != nullptr ? owner->viewport() : nullptr)
+    , m_pOwner(owner), m_nRow(row), m_nColumn(col), m_sInitText(initText), m_Rect(rect), m_nStyle(style)
+{
+    setObjectName(QStringLiteral("inplace%1").arg(id));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFrameShape(QFrame::Box);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode((style & ES_MULTILINE) ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    setTabChangesFocus(false);
+    document()->setDocumentMargin(1);
+    QTextOption option = document()->defaultTextOption();
+    option.setAlignment((style & ES_RIGHT) ? Qt::AlignRight : (style & ES_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft);
+    document()->setDefaultTextOption(option);
+    if (owner != nullptr)
+        setFont(owner->GetGridFont());
+    setGeometry(rect.adjusted(0, 0, 1, 1));
+    setPlainText(initText);
+    show();
+    setFocus(Qt::OtherFocusReason);
+
+    const int index = CharFromGridPoint();
+    QTextCursor cursor = textCursor();
+    switch (firstChar) {
+    case 1:
+    case VK_RETURN:
+        cursor.setPosition(index > 0 ? index : int(initText.size()));
+        setTextCursor(cursor);
+        break;
+    case VK_BACK:
+        cursor.movePosition(QTextCursor::End);
+        setTextCursor(cursor);
+        TypeChar(VK_BACK);
+        break;
+    case VK_TAB: case VK_SPACE: case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME:
+    case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN:
+        cursor.setPosition(index);
+        setTextCursor(cursor);
+        break;
+    default:
+        cursor.setPosition(index);
+        setTextCursor(cursor);
+        if (firstChar != 0)
+            TypeChar(firstChar);
+        break;
+    }
+    ensureCursorVisible();
+}
+
+int CInPlaceEdit::CharFromGridPoint() const
+{
+    if (m_pOwner == nullptr)
+        return int(m_sInitText.size());
+    const QPoint point = m_pOwner->GetLastCaretPoint();
+    if (point == QPoint(-1, -1))
+        return int(m_sInitText.size());
+    const QPoint local = mapFrom(parentWidget(), point) + QPoint(1, 0);
+    return cursorForPosition(local).position();
+}
+
+void CInPlaceEdit::StoreCaretPoint()
+{
+    if (m_pOwner == nullptr)
+        return;
+    const QRect caret = cursorRect();
+    m_pOwner->SetLastCaretPoint(mapTo(parentWidget(), caret.topLeft()));
+}
+
+void CInPlaceEdit::TypeChar(unsigned ch)
+{
+    if (ch == VK_BACK)
+        textCursor().deletePreviousChar();
+    else
+        textCursor().insertText(QString(QChar(char16_t(ch))));
+    Grow();
+}
+
+void CInPlaceEdit::Grow()
+{
+    const QString text = toPlainText() + QStringLiteral("  ");
+    const QFontMetrics fm(font());
+    QWidget* area = parentWidget();
+    if (!(m_nStyle & ES_MULTILINE)) {
+        const int width = fm.horizontalAdvance(text);
+        if (width > m_Rect.width()) {
+            int right = m_Rect.left() + width;
+            if (area != nullptr)
+                right = std::min(right, area->width() - 1);
+            m_Rect.setRight(std::max(right, m_Rect.right()));
+            setGeometry(m_Rect.adjusted(0, 0, 1, 1));
+        }
+        return;
+    }
+    const int space = fm.horizontalAdvance(QLatin1Char(' '));
+    QRect bounds = fm.boundingRect(QRect(0, 0, std::max(1, m_Rect.width() - space), 1 << 20), Qt::TextWordWrap, text);
+    bounds.setWidth(bounds.width() + space);
+    bounds.setHeight(bounds.height() + 2 * space);
+    bool grew = false;
+    if (m_Rect.height() + 1 < bounds.height()) {
+        m_Rect.setBottom(m_Rect.top() + bounds.height() + 1);
+        grew = true;
+    }
+    if (m_Rect.width() < bounds.width()) {
+        m_Rect.setRight(m_Rect.left() + bounds.width());
+        grew = true;
+    }
+    if (grew) {
+        setGeometry(m_Rect.adjusted(0, 0, 1, 1));
+        Notify(m_pOwner, GVN_EDIT_GROWN, m_Rect.width(), m_Rect.height(), text, m_nLastChar);
+    }
+}
+
+bool CInPlaceEdit::event(QEvent* event)
+{
+    // Tab reaches the editor rather than moving the focus.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QPlainTextEdit::event(event);
+}
+
+void CInPlaceEdit::keyPressEvent(QKeyEvent* event)
+{
+    const unsigned key = KeyOf(event);
+    if (key == VK_ESCAPE) {
+        if (isEnabled()) {
+            setPlainText(m_sInitText);
+            m_nLastChar = VK_ESCAPE;
+            EndEdit();
+        }
+        return;
+    }
+    if (key == VK_TAB || key == VK_RETURN) {
+        m_nLastChar = key;
+        EndEdit();
+        return;
+    }
+    if (IsNavigationKey(key) && key != VK_HOME && key != VK_END && (event->modifiers() & Qt::ControlModifier)) {
+        m_nLastChar = key;
+        StoreCaretPoint();
+        EndEdit();
+        return;
+    }
+    if (key == VK_SPACE && (event->modifiers() & Qt::ControlModifier)) {
+        textCursor().insertText(QStringLiteral(" "));
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+    if (!event->text().isEmpty() && !IsNavigationKey(key))
+        Grow();
+}
+
+void CInPlaceEdit::keyReleaseEvent(QKeyEvent* event)
+{
+    QPlainTextEdit::keyReleaseEvent(event);
+    if (event->key() == Qt::Key_Space && (event->modifiers() & Qt::ControlModifier)) {
+        QString text = toPlainText();
+        while (!text.isEmpty() && text.back().isSpace())
+            text.chop(1);
+        setPlainText(text);
+        moveCursor(QTextCursor::End);
+        Notify(m_pOwner, GVN_SELECT_LIST, m_nRow, m_nColumn, text, m_nLastChar);
+    }
+}
+
+void CInPlaceEdit::focusOutEvent(QFocusEvent* event)
+{
+    StoreCaretPoint();
+    QPlainTextEdit::focusOutEvent(event);
+    EndEdit();
+}
+
+void CInPlaceEdit::EndEdit()
+{
+    if (m_bEnded)
+        return;
+    m_bEnded = true;
+    const QString text = toPlainText();
+    hide();
+    Notify(m_pOwner, GVN_ENDLABELEDIT, m_nRow, m_nColumn, text, m_nLastChar);
+    deleteLater();
+}
+
+// ---------------------------------------------------------------- list
+
+CInPlaceList::CInPlaceList(CGridCtrl* owner, const QRect& rect, unsigned style, unsigned id, int row, int col,
+                           const QStringList& items, const QString& initText, unsigned firstChar)
+    : QComboBox(owner != nullptr ? owner->viewport() : nullptr)
+    , m_sInitText(initText), m_nRow(row), m_nCol(col), m_pOwner(owner)
+{
+    setObjectName(QStringLiteral("inplace%1").arg(id));
+    const bool dropDownList = (style & 3u) == CBS_DROPDOWNLIST;
+    setEditable(!dropDownList);
+    setInsertPolicy(QComboBox::NoInsert);
+    setMaxVisibleItems(m_nNumLines);
+    if (owner != nullptr)
+        setFont(owner->GetGridFont());
+    // Shown sorted, as a sorted list box does.
+    QStringList sorted = items;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    addItems(sorted);
+    const QFontMetrics fm(font());
+    int width = 0;
+    for (const QString& item : sorted)
+        width = std::max(width, fm.horizontalAdvance(item));
+    width += QWidget::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * fm.horizontalAdvance(QLatin1Char(' '));
+    QRect r = rect.adjusted(0, 0, 1, 1);
+    if (r.width() < width)
+        r.setWidth(width);
+    setGeometry(r);
+    view()->setMinimumWidth(width);
+    if (!dropDownList) {
+        m_edit = new CComboEdit;
+        setLineEdit(m_edit);
+    }
+    const int found = findText(initText, Qt::MatchExactly);
+    setCurrentIndex(found);
+    if (found < 0 && m_edit != nullptr)
+        m_edit->setText(initText);
+    show();
+    setFocus(Qt::OtherFocusReason);
+    if (m_edit == nullptr)
+        return;
+    switch (firstChar) {
+    case 1:
+    case VK_RETURN:
+    case 0:
+        m_edit->setCursorPosition(int(m_edit->text().size()));
+        break;
+    case VK_BACK:
+        m_edit->setCursorPosition(int(m_edit->text().size()));
+        m_edit->backspace();
+        break;
+    case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME: case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN:
+        m_edit->selectAll();
+        break;
+    default:
+        m_edit->selectAll();
+        m_edit->insert(QString(QChar(char16_t(firstChar))));
+        break;
+    }
+}
+
+QStringList CInPlaceList::Items() const
+{
+    QStringList items;
+    for (int i = 0; i < count(); ++i)
+        items << itemText(i);
+    return items;
+}
+
+void CInPlaceList::HandleKey(QKeyEvent* event)
+{
+    const unsigned key = KeyOf(event);
+    if (key == VK_TAB || key == VK_RETURN) {
+        m_nLastChar = key;
+        EndEdit();
+    } else if (key == VK_ESCAPE) {
+        if (m_edit != nullptr)
+            m_edit->setText(m_sInitText);
+        else
+            setCurrentIndex(findText(m_sInitText, Qt::MatchExactly));
+        m_nLastChar = VK_ESCAPE;
+        EndEdit();
+    } else if (IsNavigationKey(key) && key != VK_HOME && key != VK_END && (event->modifiers() & Qt::ControlModifier)) {
+        m_nLastChar = key;
+        EndEdit();
+    } else if ((key == VK_UP || key == VK_DOWN) && (event->modifiers() & Qt::AltModifier)) {
+        // The list opens with the keyboard only through its own button.
+    } else {
+        QComboBox::keyPressEvent(event);
+    }
+}
+
+void CInPlaceList::keyPressEvent(QKeyEvent* event)
+{
+    HandleKey(event);
+}
+
+void CInPlaceList::focusOutEvent(QFocusEvent* event)
+{
+    QComboBox::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason)
+        EndEdit();
+}
+
+void CInPlaceList::EndEdit()
+{
+    if (m_bEnded)
+        return;
+    m_bEnded = true;
+    const QString text = currentText();
+    hide();
+    Notify(m_pOwner, GVN_ENDLABELEDIT, m_nRow, m_nCol, text, m_nLastChar);
+    deleteLater();
+}
+
+void CComboEdit::keyPressEvent(QKeyEvent* event)
+{
+    auto* list = qobject_cast<CInPlaceList*>(parentWidget());
+    const unsigned key = KeyOf(event);
+    if (list != nullptr
+        && (key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE
+            || (IsNavigationKey(key) && key != VK_HOME && key != VK_END && (event->modifiers() & Qt::ControlModifier)))) {
+        list->HandleKey(event);
+        return;
+    }
+    if (list != nullptr && (key == VK_UP || key == VK_DOWN) && !(event->modifiers() & Qt::AltModifier)
+        && !list->view()->isVisible())
+        return;
+    QLineEdit::keyPressEvent(event);
+}
+
+void CComboEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    auto* list = qobject_cast<CInPlaceList*>(parentWidget());
+    if (list != nullptr && event->reason() != Qt::PopupFocusReason)
+        list->EndEdit();
+}
