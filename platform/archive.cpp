@@ -30,6 +30,8 @@ constexpr uint32_t kLenDwordEscape = 0xFFFFFFFFu;
 
 // Reads and writes move through the device in pieces of at most this size.
 constexpr qint64 kChunk = qint64(1) << 20;
+// Read-ahead of a loading archive; longer reads go straight to the caller.
+constexpr qint64 kReadAhead = qint64(1) << 16;
 
 } // namespace
 
@@ -42,11 +44,37 @@ CArchive::CArchive(QIODevice* device, Mode mode, const QString& fileName)
         if (auto* file = qobject_cast<QFileDevice*>(device))
             m_fileName = file->fileName();
     }
-    if (mode == load)
+    if (mode == load) {
         m_loadMap.resize(1);
+        if (!device->isSequential()) {
+            m_buffered = true;
+            m_pos = device->pos();
+            m_size = device->size();
+        }
+    }
 }
 
-CArchive::~CArchive() = default;
+CArchive::~CArchive()
+{
+    try {
+        syncDevice();
+    } catch (...) {
+    }
+}
+
+QIODevice* CArchive::GetFile() const
+{
+    syncDevice();
+    return m_device;
+}
+
+void CArchive::syncDevice() const
+{
+    // The device stands past the read-ahead: put it back at our position.
+    if (m_bufEnd > m_bufCur)
+        m_device->seek(m_pos);
+    m_bufCur = m_bufEnd = 0;
+}
 
 void CArchive::ThrowArchive(int cause) const
 {
@@ -67,11 +95,9 @@ void CArchive::requireStoring() const
 
 // ---------------------------------------------------------------- raw bytes
 
-unsigned CArchive::Read(void* buffer, unsigned count)
+qint64 CArchive::readDevice(char* out, qint64 count)
 {
-    requireLoading();
-    char* out = static_cast<char*>(buffer);
-    unsigned done = 0;
+    qint64 done = 0;
     while (done < count) {
         const qint64 n = m_device->read(out + done, count - done);
         if (n < 0) {
@@ -81,9 +107,47 @@ unsigned CArchive::Read(void* buffer, unsigned count)
         }
         if (n == 0)
             break;
-        done += unsigned(n);
+        done += n;
     }
     return done;
+}
+
+unsigned CArchive::Read(void* buffer, unsigned count)
+{
+    requireLoading();
+    if (m_bufEnd - m_bufCur >= qint64(count)) {
+        std::memcpy(buffer, m_buf.get() + m_bufCur, count);
+        m_bufCur += count;
+        m_pos += count;
+        return count;
+    }
+    return readSlow(static_cast<char*>(buffer), count);
+}
+
+unsigned CArchive::readSlow(char* out, unsigned count)
+{
+    if (!m_buffered)
+        return unsigned(readDevice(out, count));
+    qint64 done = m_bufEnd - m_bufCur;
+    if (done > 0)
+        std::memcpy(out, m_buf.get() + m_bufCur, size_t(done));
+    m_bufCur = m_bufEnd = 0;
+    const qint64 rest = qint64(count) - done;
+    if (rest >= kReadAhead) {
+        done += readDevice(out + done, rest);
+    } else {
+        if (!m_buf)
+            m_buf = std::make_unique<char[]>(size_t(kReadAhead));
+        m_bufEnd = readDevice(m_buf.get(), kReadAhead);
+        // Once per read-ahead: the size of a file that grew meanwhile.
+        m_size = m_device->size();
+        const qint64 n = std::min(rest, m_bufEnd);
+        std::memcpy(out + done, m_buf.get(), size_t(n));
+        m_bufCur = n;
+        done += n;
+    }
+    m_pos += done;
+    return unsigned(done);
 }
 
 void CArchive::ReadExact(void* buffer, unsigned count)
@@ -138,9 +202,9 @@ qint64 CArchive::BytesLeft() const
 {
     if (!IsLoading())
         return 0;
-    if (m_device->isSequential())
+    if (!m_buffered)
         return std::numeric_limits<qint64>::max();
-    return std::max<qint64>(0, m_device->size() - m_device->pos());
+    return std::max<qint64>(0, m_size - m_pos);
 }
 
 void CArchive::CheckBytesLeft(uint64_t bytes) const
@@ -151,8 +215,10 @@ void CArchive::CheckBytesLeft(uint64_t bytes) const
 
 void CArchive::Flush()
 {
-    if (!IsStoring())
+    if (!IsStoring()) {
+        syncDevice();
         return;
+    }
     if (auto* file = qobject_cast<QFileDevice*>(m_device); file && !file->flush())
         throw CFileException(CFileException::genericException, m_fileName, file->errorString());
 }
@@ -517,7 +583,18 @@ CObject* CArchive::ReadObject(const CRuntimeClass* expected, bool* backReference
     const unsigned savedSchema = m_nObjectSchema;
     m_nObjectSchema = schema;
     try {
-        obj->Serialize(*this);
+        // A file can nest objects as deep as it likes: refuse it before the
+        // stack runs out.
+        if (m_nObjectDepth >= kMaxObjectDepth)
+            ThrowArchive(CArchiveException::badIndex);
+        ++m_nObjectDepth;
+        try {
+            obj->Serialize(*this);
+        } catch (...) {
+            --m_nObjectDepth;
+            throw;
+        }
+        --m_nObjectDepth;
     } catch (...) {
         m_nObjectSchema = savedSchema;
         // The object dies here; it and whatever was read inside it must not

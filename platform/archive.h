@@ -12,6 +12,11 @@
 // returned to it belong to that object's destructor. The archive never
 // deletes an object it has returned, and holds none once destroyed. After
 // a failure the stream stands wherever it stopped: callers give the load up.
+//
+// A loading archive on a random-access device reads through its own buffer
+// and takes the device's size once: GetFile, Flush and the destructor put
+// the device back at the archive's position, so code that reads the device
+// itself must get it through GetFile.
 
 #include "platform/cobject.h"
 #include "platform/exceptions.h"
@@ -38,7 +43,8 @@ public:
 
     bool IsLoading() const { return m_mode == load; }
     bool IsStoring() const { return m_mode == store; }
-    QIODevice* GetFile() const { return m_device; }
+    // While loading, first returns the read-ahead to the device.
+    QIODevice* GetFile() const;
     const QString& GetFileName() const { return m_fileName; }
 
     // Raw bytes. Read returns how many bytes were read (fewer at the end);
@@ -112,8 +118,9 @@ public:
     // object of a class that is not serialisable throws CInvalidArgException.
     void WriteObject(const CObject* obj);
     // Reads an object of `expected` or a class derived from it (null: any
-    // class); a class outside that tree throws badClass, an unknown or not
-    // creatable class badClass, a stored schema other than the class's
+    // class); an object nested deeper than kMaxObjectDepth throws badIndex
+    // before the stack runs out, a class outside that tree badClass, an
+    // unknown or not creatable class badClass, a stored schema other than the class's
     // badSchema (unless the class is versionable), a short archive
     // endOfFile. The caller owns the result (see above). A back reference
     // returns the object already read; backReference (when given) tells
@@ -136,6 +143,8 @@ public:
     // Free for the owner of the archive (the document being read or written).
     void* m_pDocument = nullptr;
 
+    static constexpr int kMaxObjectDepth = 512;
+
 private:
     [[noreturn]] void ThrowArchive(int cause) const;
     template <class T> CArchive& writeValue(T v);
@@ -150,6 +159,9 @@ private:
     void writeIndexTag(uint32_t index, bool isClass);
     const CRuntimeClass* readClassTag(bool newClass, uint32_t tag, unsigned& schema);
     uint32_t nextIndex();
+    unsigned readSlow(char* out, unsigned count);
+    qint64 readDevice(char* out, qint64 count);
+    void syncDevice() const;
 
     QIODevice* m_device;
     Mode m_mode;
@@ -167,6 +179,17 @@ private:
     };
     std::vector<LoadEntry> m_loadMap;   // index 0 unused (null tag)
     uint32_t m_mapCount = 1;            // next index
+    int m_nObjectDepth = 0;             // objects being read inside each other
+
+    // Read-ahead of a loading archive on a random-access device: the bytes
+    // [m_bufCur, m_bufEnd) of m_buf come next; m_pos is the archive's
+    // position in the device, m_size the device's size.
+    bool m_buffered = false;
+    mutable std::unique_ptr<char[]> m_buf;
+    mutable qint64 m_bufCur = 0;
+    mutable qint64 m_bufEnd = 0;
+    qint64 m_pos = 0;
+    qint64 m_size = 0;
 };
 
 // An object pointer is stored with its class (WriteObject).

@@ -622,6 +622,68 @@ TEST_F(ArchiveTest, ObjectsOfAFailedLoadAreForgotten)
     });
 }
 
+// Groups inside groups, depth levels: one item each, the innermost none.
+QByteArray NestedGroups(int depth)
+{
+    const QByteArray newClass = Hex("FFFF 0100 0A00") + "CTestGroup";
+    QByteArray open;
+    QByteArray close;
+    for (int level = 1; level < depth; ++level) {
+        open += (level == 1 ? newClass : Hex("0180")) + Hex("0100");
+        close += Hex("0000 00");   // no alias, empty name
+    }
+    return open + (depth == 1 ? newClass : Hex("0180")) + Hex("0000 0000 00") + close;
+}
+
+TEST_F(ArchiveTest, NestingDeeperThanTheCapIsRefused)
+{
+    Load(NestedGroups(CArchive::kMaxObjectDepth), [](CArchive& ar) {
+        std::unique_ptr<CObject> obj(ar.ReadObject(KV_RUNTIME_CLASS(CTestGroup)));
+        EXPECT_EQ(LiveCount::live, CArchive::kMaxObjectDepth);
+    });
+    // 100,000 deep in 400 KB would run the stack out.
+    for (int depth : {CArchive::kMaxObjectDepth + 1, 100000})
+        EXPECT_EQ(LoadCause(NestedGroups(depth), ReadOneObject()), CArchiveException::badIndex) << depth;
+}
+
+TEST_F(ArchiveTest, LoadingLeavesTheDeviceAtTheArchivePosition)
+{
+    // Reads go through a read-ahead; whoever takes the device gets it where
+    // the archive stands, also after a long read past the read-ahead.
+    QByteArray bytes = Hex("01 0203 04") + QByteArray(200000, 'x') + Hex("05");
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::ReadOnly);
+    {
+        CArchive ar(&buf, CArchive::load);
+        uint8_t a = 0;
+        uint16_t b = 0;
+        ar >> a >> b;
+        EXPECT_EQ(b, 0x0302);
+        EXPECT_EQ(ar.BytesLeft(), bytes.size() - 3);
+        EXPECT_EQ(ar.GetFile()->pos(), 3);
+        EXPECT_EQ(ar.GetFile()->peek(1), Hex("04"));
+        ar >> a;
+        EXPECT_EQ(a, 4);
+        QByteArray big(200000, '\0');
+        ar.ReadExact(big.data(), unsigned(big.size()));
+        EXPECT_EQ(big, QByteArray(200000, 'x'));
+        EXPECT_EQ(ar.BytesLeft(), 1);
+        ar >> a;
+        EXPECT_EQ(a, 5);
+        EXPECT_EQ(ar.BytesLeft(), 0);
+    }
+    EXPECT_EQ(buf.pos(), bytes.size());
+
+    buf.seek(1);
+    {
+        CArchive ar(&buf, CArchive::load);
+        uint8_t c = 0;
+        ar >> c;
+        EXPECT_EQ(c, 2);
+    }
+    EXPECT_EQ(buf.pos(), 2);
+}
+
 TEST_F(ArchiveTest, DirectionAndDeviceErrors)
 {
     EXPECT_EQ(LoadCause(QByteArray(), [](CArchive& ar) { ar << 1; }), CArchiveException::readOnly);
