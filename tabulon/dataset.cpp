@@ -798,9 +798,21 @@ void CICDataSet::RemoveControl(CICDataSetControl* control)
     std::erase(control->m_boundTo, this);
 }
 
+template <class Call>
+void CICDataSet::ForEachControl(const Call& call)
+{
+    if (m_arControls.empty())
+        return;
+    // A control may unbind itself or others while it is called.
+    const std::vector<CICDataSetControl*> controls = m_arControls;
+    for (CICDataSetControl* control : controls)
+        if (std::find(m_arControls.begin(), m_arControls.end(), control) != m_arControls.end())
+            call(control);
+}
+
 void CICDataSet::SendMessageToControls(unsigned message, int row, unsigned wParam)
 {
-    if (m_bLockUpdate)
+    if (m_bLockUpdate || m_arControls.empty())
         return;
     int lParam = row;
     if (row >= 0) {
@@ -811,15 +823,6 @@ void CICDataSet::SendMessageToControls(unsigned message, int row, unsigned wPara
         return;
     }
     ForEachControl([&](CICDataSetControl* control) { control->OnDataSetMessage(message, wParam, lParam); });
-}
-
-void CICDataSet::ForEachControl(const std::function<void(CICDataSetControl*)>& call)
-{
-    // A control may unbind itself or others while it is called.
-    const std::vector<CICDataSetControl*> controls = m_arControls;
-    for (CICDataSetControl* control : controls)
-        if (std::find(m_arControls.begin(), m_arControls.end(), control) != m_arControls.end())
-            call(control);
 }
 
 void CICDataSet::FullUpdateControls()

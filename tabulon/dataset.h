@@ -317,7 +317,9 @@ protected:
     void IndexInsert(BYTE* record);
     void IndexDelete(BYTE* record);
     void RebuildFilters();
-    void ForEachControl(const std::function<void(CICDataSetControl*)>& call);
+    // Calls every bound window; returns at once when none is bound.
+    template <class Call>
+    void ForEachControl(const Call& call);
     // Changes a state byte through the hook, with message and index upkeep.
     void ChangeRecordState(int row, BYTE newState, int indexChange);
     // Sets or clears one mark unless it already is so.

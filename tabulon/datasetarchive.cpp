@@ -105,18 +105,26 @@ void CICDataSet::LoadArchive2001(CArchive& ar)
 {
     int32_t count = 0;
     ar >> count;
-    // Every record takes at least its state byte.
+    // Every record takes at least its state byte and the least bytes of each
+    // stored field: checked against what is left once the descriptors are
+    // read, before any record is made.
+    long long leastRecordBytes = m_nRecordStateInfoSize;
+    for (CICField* field : m_arFields)
+        if (field->GetFieldKind() == fkData)
+            leastRecordBytes += field->GetLeastArchiveBytes();
     kv::CheckStoredCount(ar, count, 1);
 
     for (CICField* field : m_arFields) {
         if (field->GetFieldKind() == fkShow)
             continue;
         const QString name = ar.ReadString();
-        int32_t size = 0;
+        int32_t stored32 = 0;
         int32_t stored = 0;
-        ar >> size >> stored;
+        ar >> stored32 >> stored;
         if (name != field->GetFieldName())
             FormatError("Invalid dataset field name");
+        // Widened first: doubling a size read from the file must not overflow.
+        long long size = stored32;
         if (field->GetFieldType() == ftChar && !m_bLoadUnicode)
             size *= 2;
         if (size != field->GetArchiveSize(1) && field->GetFieldType() != ftRecordRef)
@@ -124,6 +132,7 @@ void CICDataSet::LoadArchive2001(CArchive& ar)
         if (stored != (field->GetFieldKind() == fkData ? 1 : 0))
             FormatError("Invalid dataset field kind");
     }
+    kv::CheckStoredCount(ar, count, leastRecordBytes);
 
     // The records are read aside and take the old ones' place only when the
     // whole body was read: a failed load leaves the data set as it was.

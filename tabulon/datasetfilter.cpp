@@ -5,6 +5,8 @@
 #include "tabulon/dataset.h"
 #include "tabulon/field.h"
 
+#include <QCollator>
+
 #include <algorithm>
 
 KV_IMPLEMENT_DYNAMIC(CICDataSetFilter, CObject)
@@ -188,6 +190,21 @@ void CICDataSetSortFilter::Qsort()
 
 // ---------------------------------------------------------------- field sort filter
 
+namespace {
+
+int Sign(int v)
+{
+    return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
+
+const QCollatorSortKey* SortKey(const std::vector<std::optional<QCollatorSortKey>>& keys, const BYTE* record)
+{
+    const size_t row = size_t(tabulon::RecordRow(record));
+    return row < keys.size() && keys[row] ? &*keys[row] : nullptr;
+}
+
+} // namespace
+
 int CICDataSetFieldSortFilter::SortFunction(BYTE* a, BYTE* b)
 {
     if (m_pSortField == nullptr)
@@ -204,11 +221,43 @@ int CICDataSetFieldSortFilter::SortFunction(BYTE* a, BYTE* b)
             return 0;
     }
     int result;
-    if (m_pSortField->GetFieldType() == ftVarChar)
-        result = m_pSortField->GetAsString(a).toUpper().localeAwareCompare(m_pSortField->GetAsString(b).toUpper());
-    else
+    if (m_pSortField->GetFieldType() == ftVarChar) {
+        const QCollatorSortKey* ka = SortKey(m_sortKeys, a);
+        const QCollatorSortKey* kb = SortKey(m_sortKeys, b);
+        if (ka != nullptr && kb != nullptr)
+            result = Sign(ka->compare(*kb));
+        else
+            result = m_pSortField->GetAsString(a).toUpper().localeAwareCompare(m_pSortField->GetAsString(b).toUpper());
+    } else {
         result = m_pSortField->Compare(a, b, nullptr);
+    }
     return m_bIncrease ? result : -result;
+}
+
+void CICDataSetFieldSortFilter::UpdateData()
+{
+    CICDataSetFilter::UpdateData();
+    if (m_pSortField == nullptr || m_pSortField->GetFieldType() != ftVarChar) {
+        SortData();
+        return;
+    }
+    // The key of the upper-cased text orders two records as comparing the
+    // texts themselves does, without upper-casing and collating both on
+    // every comparison.
+    const QCollator collator;
+    for (BYTE* record : m_arShowRecords) {
+        const size_t row = size_t(tabulon::RecordRow(record));
+        if (row >= m_sortKeys.size())
+            m_sortKeys.resize(row + 1);
+        m_sortKeys[row] = collator.sortKey(m_pSortField->GetAsString(record).toUpper());
+    }
+    try {
+        SortData();
+    } catch (...) {
+        m_sortKeys.clear();
+        throw;
+    }
+    m_sortKeys.clear();
 }
 
 void CICDataSetFieldSortFilter::SetSortField(CICField* field)

@@ -8,6 +8,9 @@
 #include "platform/cobject.h"
 #include "tabulon/tabulondefs.h"
 
+#include <QCollatorSortKey>
+
+#include <optional>
 #include <vector>
 
 class CICDataSet;
@@ -66,6 +69,8 @@ class CICDataSetFieldSortFilter : public CICDataSetSortFilter
     KV_DECLARE_DYNAMIC(CICDataSetFieldSortFilter)
 public:
     int SortFunction(BYTE* a, BYTE* b) override;
+    // Sorting by a text field makes each record's collation key once.
+    void UpdateData() override;
 
     void SetSortField(CICField* field);
     CICField* GetSortField() const { return m_pSortField; }
@@ -78,6 +83,9 @@ public:
 protected:
     CICField* m_pSortField = nullptr;   // null: row order
     int m_bIncrease = 1;
+    // While UpdateData sorts by a text field: each shown record's key by
+    // its row.
+    std::vector<std::optional<QCollatorSortKey>> m_sortKeys;
 };
 
 class CICDataSetFieldValueFilter : public CICDataSetFilter

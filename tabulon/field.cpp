@@ -173,6 +173,11 @@ int CICField::GetArchiveSize(int) const
     return GetDataSize();
 }
 
+int CICField::GetLeastArchiveBytes() const
+{
+    return 0;
+}
+
 BYTE* CICField::Rec(BYTE* record) const
 {
     if (record != nullptr)

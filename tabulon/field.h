@@ -62,6 +62,9 @@ public:
     // Size written into an archive's field descriptor: pointer-holding kinds
     // keep their 32-bit numbers whatever the in-memory size.
     virtual int GetArchiveSize(int unicode) const;
+    // The fewest bytes the archive form of one value can take, for checking
+    // a stored record count before the records are made.
+    virtual int GetLeastArchiveBytes() const;
 
     BYTE* GetPData(BYTE* record) const;
     BYTE* GetInfoPtr(BYTE* record) const;

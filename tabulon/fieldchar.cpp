@@ -151,3 +151,8 @@ int CICFieldChar::GetArchiveSize(int unicode) const
 {
     return unicode ? m_nSize : m_nSize / 2;
 }
+
+int CICFieldChar::GetLeastArchiveBytes() const
+{
+    return m_nInfoSize + m_nSize / 2;
+}

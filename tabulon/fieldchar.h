@@ -28,6 +28,7 @@ public:
     int IsEqualTo(const CICVariant* value) const override;
     int Compare(BYTE* a, BYTE* b, CICField* other) const override;
     int GetDataSize() const override;
+    int GetLeastArchiveBytes() const override;
     void SetSize(int size) override;
     int GetArchiveSize(int unicode) const override;
 

@@ -146,3 +146,8 @@ int CICFieldDouble::GetDataSize() const
 {
     return 8;
 }
+
+int CICFieldDouble::GetLeastArchiveBytes() const
+{
+    return m_nInfoSize + 8;
+}

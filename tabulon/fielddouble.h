@@ -27,6 +27,7 @@ public:
     int IsEqualTo(const CICVariant* value) const override;
     int Compare(BYTE* a, BYTE* b, CICField* other) const override;
     int GetDataSize() const override;
+    int GetLeastArchiveBytes() const override;
 
     // Show magnitudes below 0.00001 in exponent form.
     int m_bShowSmallValues = 0;

@@ -128,3 +128,8 @@ int CICFieldInt::GetDataSize() const
 {
     return 4;
 }
+
+int CICFieldInt::GetLeastArchiveBytes() const
+{
+    return m_nInfoSize + 4;
+}

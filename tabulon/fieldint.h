@@ -26,6 +26,7 @@ public:
     int IsEqualTo(const CICVariant* value) const override;
     int Compare(BYTE* a, BYTE* b, CICField* other) const override;
     int GetDataSize() const override;
+    int GetLeastArchiveBytes() const override;
 
 private:
     void Store(int value);

@@ -104,3 +104,8 @@ void CICFieldRawData::SetSize(int size)
 {
     m_nSize = qMax(0, size);
 }
+
+int CICFieldRawData::GetLeastArchiveBytes() const
+{
+    return m_nInfoSize + m_nSize;
+}

@@ -145,3 +145,8 @@ void CICFieldRecordRef::UpdateRecordRefRecord(int row)
     if (refRow >= 0 && refRow < m_pRefDataSet->GetNumRecords())
         Poke<BYTE*>(GetPData(rec), m_pRefDataSet->GetRecordPtr(refRow));
 }
+
+int CICFieldRecordRef::GetLeastArchiveBytes() const
+{
+    return m_nInfoSize;
+}

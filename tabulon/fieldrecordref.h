@@ -24,6 +24,7 @@ public:
     int Compare(BYTE* a, BYTE* b, CICField* other) const override;
     void SetSize(int size) override;
     int GetArchiveSize(int unicode) const override;
+    int GetLeastArchiveBytes() const override;
 
     // The stored row part of the record at a row.
     int GetRefRowRecord(int row) const;

@@ -6,6 +6,8 @@
 #include "platform/strings.h"
 #include "tabulon/variant.h"
 
+#include <memory>
+
 using tabulon::Peek;
 using tabulon::Poke;
 
@@ -65,14 +67,30 @@ void CICFieldVarChar::Serialize(CArchive& ar)
     int32_t length = 0;
     ar >> length;
     kv::CheckStoredCount(ar, length, 1);
-    QByteArray bytes(length, Qt::Uninitialized);
-    ar.ReadExact(bytes.data(), unsigned(length));
-    QString text;
-    if (*info & FIELD_UNICODE)
-        text = tabulon::ReadText(bytes.constData(), length / 2);
-    else
-        text = kv::FromCp1251(bytes.constData(), qsizetype(qstrnlen(bytes.constData(), uint(length))));
-    SetBuffer(rec, tabulon::NewTextBuffer(text));
+    if (*info & FIELD_UNICODE) {
+        // Read straight into the value's buffer; the text ends at its first
+        // zero unit (an odd last byte is no unit).
+        const qsizetype units = length / 2;
+        std::unique_ptr<char16_t[]> text(new char16_t[size_t(units) + 1]);
+        ar.ReadExact(text.get(), unsigned(units * 2));
+        if (length % 2 != 0) {
+            char odd;
+            ar.ReadExact(&odd, 1);
+        }
+        text[size_t(units)] = 0;
+        SetBuffer(rec, text.release());
+        return;
+    }
+    // Short texts are read on the stack.
+    char local[256];
+    std::unique_ptr<char[]> large;
+    char* bytes = local;
+    if (size_t(length) > sizeof local) {
+        large.reset(new char[size_t(length)]);
+        bytes = large.get();
+    }
+    ar.ReadExact(bytes, unsigned(length));
+    SetBuffer(rec, tabulon::NewTextBuffer(kv::FromCp1251(bytes, qsizetype(qstrnlen(bytes, uint(length))))));
 }
 
 void CICFieldVarChar::SetAsBoolean(int value)
@@ -195,4 +213,9 @@ void CICFieldVarChar::SetSize(int)
 int CICFieldVarChar::GetArchiveSize(int) const
 {
     return 4;
+}
+
+int CICFieldVarChar::GetLeastArchiveBytes() const
+{
+    return m_nInfoSize;
 }

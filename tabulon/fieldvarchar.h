@@ -30,6 +30,7 @@ public:
     int Compare(BYTE* a, BYTE* b, CICField* other) const override;
     void DuplicatePData(BYTE* buffer) override;
     int GetDataSize() const override;
+    int GetLeastArchiveBytes() const override;
     void FreePointer(BYTE* record) override;
     void SetSize(int size) override;
     int GetArchiveSize(int unicode) const override;

@@ -217,6 +217,9 @@ TEST(ArchiveTest, FailedLoadShowsTheMessageAndKeepsTheData)
         {"name", [&] { QByteArray b = golden; b[0x11] = 'X'; return b; }, 0, "Invalid dataset field name"},
         {"size", [&] { return golden; }, 1, "Invalid dataset field size"},
         {"kind", [&] { QByteArray b = golden; b[0x7D] = 1; return b; }, 0, "Invalid dataset field kind"},
+        // Code's size 0x40000000 doubled for 8-bit texts would overflow.
+        {"size overflow", [&] { return golden.left(0x53) + QByteArray::fromHex("00000040") + golden.mid(0x57); }, 0,
+         "Invalid dataset field size"},
         {"truncated", [&] { return golden.left(golden.size() - 5); }, 0, nullptr},
         {"unknown class", [&] {
              QByteArray b = Golden("dataset_object.bin");
@@ -245,6 +248,49 @@ TEST(ArchiveTest, FailedLoadShowsTheMessageAndKeepsTheData)
         }
         EXPECT_EQ(Store(target), before) << c.name;
     }
+}
+
+// A raw field that counts the values it was asked to read.
+class CCountingRaw : public CICFieldRawData
+{
+public:
+    using CICFieldRawData::CICFieldRawData;
+    void Serialize(CArchive& ar) override
+    {
+        ++m_reads;
+        CICFieldRawData::Serialize(ar);
+    }
+    int m_reads = 0;
+};
+
+TEST(ArchiveTest, RecordCountIsCheckedAgainstTheLeastBytesOfARecord)
+{
+    // Exactly as many bytes as the records need at least: read.
+    const QByteArray least = Golden("dataset_least.bin");
+    ASSERT_FALSE(least.isEmpty());
+    CFormsSet ds;
+    Load(ds, least);
+    EXPECT_EQ(ds.GetNumRecords(), 2);
+    // One record more than the bytes can hold: refused.
+    QByteArray more = least;
+    more[9] = 3;
+    EXPECT_THROW(Load(ds, more), CArchiveException);
+    EXPECT_EQ(ds.GetNumRecords(), 2);
+
+    // 200 records of 64 KB claimed in 300 bytes: refused before any record
+    // is made or read.
+    CICDataSet big;
+    auto* raw = new CCountingRaw(&big, QStringLiteral("Raw"));
+    raw->SetSize(65536);
+    big.AddField(raw);
+    try {
+        Load(big, Golden("dataset_overclaim.bin"));
+        ADD_FAILURE() << "loaded";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
+    }
+    EXPECT_EQ(raw->m_reads, 0);
+    EXPECT_EQ(big.GetNumRecords(), 0);
 }
 
 TEST(ArchiveTest, VersionSelectsTheBody)

@@ -88,3 +88,19 @@ out += b'\x00' + b'\x01' + new_class(name) + i32(5)
 out += b'\x00' + b'\x01' + known_class(1) + i32(6)
 out += b'\x00' + b'\x00'
 write('dataset_object.bin', out)
+
+# ---- record counts against the least bytes a record takes -----------------
+# The fields of dataset_text8.bin; two records of the least size each (every
+# value null): state 1, Id 1+4, Value 1+8, Name 1, Code 1+32, Raw 1+3 = 53.
+out = tag() + i32(2)
+out += descriptor('Id', 4) + descriptor('Value', 8) + descriptor('Name', 4)
+out += descriptor('Code', 32) + descriptor('Raw', 3) + descriptor('Calc', 4, 0)
+null_row = b'\x00' + b'\x00' + i32(0) + b'\x00' + double(0.0) + b'\x00'
+null_row += b'\x00' + b'\x00' * 32 + b'\x00' + b'\x00' * 3
+assert len(null_row) == 53
+out += null_row * 2
+write('dataset_least.bin', out)
+
+# 200 records claimed for a raw field of 65536 bytes, 300 bytes following.
+out = tag() + i32(200) + descriptor('Raw', 65536) + b'\x00' * 300
+write('dataset_overclaim.bin', out)
