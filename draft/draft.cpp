@@ -1151,6 +1151,7 @@ void CICDraft::BeforeDelete()
 
 void CICDraft::BeforePost(eDSState pending)
 {
+    m_pPostedRecord = pending == dsInsert ? GetCurRecordPtr() : nullptr;
     if (m_pInterpreter == nullptr)
         return;
     CICDraftObject* object = GetCurrentObject();
@@ -1193,10 +1194,12 @@ void CICDraft::AfterPost(eDSState posted)
 {
     BYTE* record = GetCurRecordPtr();
     // A record appended by other code may sit in a reused block: handles
-    // to the block's earlier record must not find it.
-    if (posted == dsInsert && record != m_pFreshRecord)
+    // to the block's earlier record must not find it. Undo and redo put
+    // back the same record without a post; its handles stay valid.
+    if (posted == dsInsert && record == m_pPostedRecord && record != m_pFreshRecord)
         m_recordTags.erase(record);
     m_pFreshRecord = nullptr;
+    m_pPostedRecord = nullptr;
     CICDraftObject* object = GetObjectOf(record);
     if (object != nullptr)
         object->SetRecord(this, record);

@@ -250,6 +250,8 @@ private:
     uint64_t m_nNextTag = 0;
     // The block whose old tag the draft's own Add operations dropped.
     const BYTE* m_pFreshRecord = nullptr;
+    // The record of a posted insert, between BeforePost and AfterPost.
+    const BYTE* m_pPostedRecord = nullptr;
 };
 
 // A trio's own draft: columns and standard variables made at construction.
