@@ -1,0 +1,715 @@
+// The evaluator: preparation, conditionals, the bracket rewriting, node
+// parsing and reduction, and the resolution of atoms.
+
+#include "interpreter/calculator.h"
+
+#include "draft/draftobject.h"
+#include "geometry/planarmath.h"
+#include "settings/paramscommon.h"
+#include "tabulon/dataset.h"
+#include "tabulon/field.h"
+#include "tabulon/fieldpclass.h"
+#include "tabulon/variant.h"
+
+#include <cmath>
+
+namespace {
+
+const CICCalculatorPieces* g_pPieces = nullptr;
+
+constexpr char16_t kOperators[] = u"-+*/^><=&~";
+
+bool IsOperator(QChar c)
+{
+    for (const char16_t* p = kOperators; *p; ++p)
+        if (c == QChar(*p))
+            return true;
+    return false;
+}
+
+// Keyword ids in the order of their values below.
+constexpr unsigned kKeywordIds[] = {16939, 16940, 16941, 16942, 17525, 17526, 17527, 17528, 17529, 17530,
+                                    17531, 17532, 17533, 17534, 17535, 17536, 17537, 17538, 17539};
+
+struct Keyword {
+    int russian;          // index into kKeywordIds, -1 none
+    const char16_t* latin[2];
+    double value;
+};
+
+const Keyword kKeywords[] = {
+    {0, {u"UP", nullptr}, 90},
+    {1, {u"DOWN", nullptr}, -90},
+    {3, {u"RIGHT", nullptr}, 0},
+    {2, {u"LEFT", nullptr}, 180},
+    {4, {u"WITH_COPY", u"COPY"}, 1},
+    {5, {nullptr, nullptr}, 1},
+    {6, {u"SIMPLE", u"RELOCATION"}, 0},
+    {7, {nullptr, nullptr}, 0},
+    {8, {nullptr, nullptr}, 0},
+    {9, {u"MIRROR", nullptr}, 1},
+    {10, {u"ALL", nullptr}, 0},
+    {11, {u"NOTCHES", nullptr}, 1},
+    {12, {u"CROSSES", nullptr}, 2},
+    {13, {u"CENTRAL_LINES", nullptr}, 3},
+    {14, {u"MARK_LINES", nullptr}, 4},
+    {15, {u"ANNOTATION", nullptr}, 5},
+    {16, {u"INSKRIPTIONS", nullptr}, 6},
+    {17, {u"MATCHING", nullptr}, 7},
+    {18, {u"BASE_POINT", nullptr}, 8},
+};
+
+// Kinds of nodes.
+enum : int {
+    kOperand = 1, kSqArgument = -1, kAdd = 2, kSub = 3, kDiv = 4, kMul = 5, kSin = 6, kCos = 7,
+    kAsin = 8, kAcos = 9, kAtan = 10, kSqrt = 11, kVar = 12, kPow = 13, kLess = 14, kGreater = 15,
+    kAnd = 16, kEqual = 17, kArea = 18, kX = 19, kY = 20, kOr = 21, kZ = 22, kSizeSign = 23, kInt = 24,
+};
+
+struct Function {
+    const char16_t* name;   // with its "("
+    int kind;
+};
+// Longer names first where one ends another ("asin(" before "sin(").
+const Function kFunctions[] = {
+    {u"q(", kSqrt}, {u"x(", kX}, {u"y(", kY}, {u"z(", kZ}, {u"var(", kVar}, {u"sq(", kArea},
+    {u"st(", kSizeSign}, {u"int(", kInt}, {u"sin(", kSin}, {u"cos(", kCos}, {u"asin(", kAsin},
+    {u"acos(", kAcos}, {u"atan(", kAtan},
+};
+
+int BinaryKind(QChar c)
+{
+    switch (c.unicode()) {
+    case u'+': return kAdd;
+    case u'-': return kSub;
+    case u'/': return kDiv;
+    case u'*': return kMul;
+    case u'^': return kPow;
+    case u'<': return kLess;
+    case u'>': return kGreater;
+    case u'&': return kAnd;
+    case u'=': return kEqual;
+    case u'~': return kOr;
+    default: return 0;
+    }
+}
+
+// Walks from pos in direction dir counting "(" up and ")" down; the
+// position where the count comes back to zero, -1 when the walk leaves the
+// text or the count goes the wrong way.
+int MatchBracket(const QString& text, int dir, int pos)
+{
+    int count = 0;
+    for (int i = pos; i >= 0 && i < text.size(); i += dir) {
+        if (text[i] == u'(')
+            ++count;
+        else if (text[i] == u')')
+            --count;
+        if (count == 0)
+            return i;
+        if ((dir > 0 && count < 0) || (dir < 0 && count > 0))
+            return -1;
+    }
+    return -1;
+}
+
+// Counts one nesting level for the lifetime of a nested evaluation.
+class NestingGuard
+{
+public:
+    explicit NestingGuard(int& depth) : m_depth(depth) { ++m_depth; }
+    ~NestingGuard() { --m_depth; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+
+private:
+    int& m_depth;
+};
+
+} // namespace
+
+void SetCalculatorPieces(const CICCalculatorPieces* pieces)
+{
+    g_pPieces = pieces;
+}
+
+const CICCalculatorPieces* GetCalculatorPieces()
+{
+    return g_pPieces;
+}
+
+CICCalculator::CICCalculator()
+{
+    for (unsigned id : kKeywordIds)
+        m_arKeywords.append(kv::LoadStr(id));
+    if (CICParamsCommon* params = GetAppParams()) {
+        double factor = 1.0;
+        params->GetInputUnitsInfo(&factor, nullptr, nullptr);
+        if (factor > 0)
+            m_dUnitFactor = factor;
+    }
+}
+
+CICCalculator::~CICCalculator() = default;
+
+QString CICCalculator::CurrentText() const
+{
+    return m_pActive ? m_pActive->text : m_strWork;
+}
+
+void CICCalculator::ThrowCalcError(unsigned id) const
+{
+    throw CICCalcException(id, kv::LoadStr(id), CurrentText());
+}
+
+void CICCalculator::ThrowCalcErrorText(const QString& expression, const QString& message, unsigned id)
+{
+    throw CICCalcException(id, message, expression);
+}
+
+void CICCalculator::ThrowFormulaError(const QString& name, const QString& innerMessage)
+{
+    throw CICCalcException(IDS_FORMULA_ERROR, kv::FormatStr(IDS_FORMULA_ERROR, name) + innerMessage, name);
+}
+
+void CICCalculator::AddNameSource(CICDataSet* dataSet, int nameField, int valueField)
+{
+    m_arSources.push_back({dataSet, nameField, valueField});
+}
+
+void CICCalculator::RemoveNameSource(int index)
+{
+    if (index >= 0 && index < int(m_arSources.size()))
+        m_arSources.erase(m_arSources.begin() + index);
+}
+
+double CICCalculator::CalculateScaled(const QString& text)
+{
+    return Calculate(text) * m_dUnitFactor;
+}
+
+double CICCalculator::Calculate(const QString& text)
+{
+    if (text.isEmpty())
+        return 0.0;
+    if (m_nDepth >= kMaxNesting)
+        ThrowCalcErrorText(text, kv::LoadStr(IDS_BRACKETS), IDS_BRACKETS);
+    NestingGuard guard(m_nDepth);
+
+    Evaluation ev;
+    const Evaluation* outer = m_pActive;
+    m_pActive = &ev;
+    try {
+        Prepare(ev, text);
+        ExpandConditionals(ev);
+        MakeUnarySigns(ev);
+        CheckBrackets(ev);
+        RemoveDoubleBrackets(ev);
+        RemoveSingleCharBrackets(ev);
+        WrapOperands(ev);
+        GroupByPrecedence(ev);
+        ParseNodes(ev);
+        Reduce(ev);
+    } catch (...) {
+        m_strWork = ev.text;
+        m_dResult = ev.result;
+        m_pActive = outer;
+        throw;
+    }
+    m_strWork = ev.text;
+    m_dResult = ev.result;
+    m_pActive = outer;
+    return ev.result;
+}
+
+void CICCalculator::Prepare(Evaluation& ev, const QString& text)
+{
+    ev.text = text.trimmed();
+    ev.result = 0.0;
+    // Hostile texts: bounded length and nesting, checked before any work
+    // whose cost grows with them.
+    int depth = 0;
+    for (QChar c : ev.text) {
+        if (c == u'(' && ++depth > kMaxBracketDepth)
+            ThrowCalcError(IDS_BRACKETS);
+        if (c == u')')
+            --depth;
+    }
+    if (ev.text.size() > kMaxTextLength)
+        ThrowCalcError(IDS_BRACKETS);
+    if (!ev.text.isEmpty() && (ev.text[0] == u'-' || ev.text[0] == u'+'))
+        ev.text.prepend(u'0');
+}
+
+void CICCalculator::ExpandConditionals(Evaluation& ev)
+{
+    QString copy = ev.text;
+    const QString saved = ev.text;
+    try {
+        while (true) {
+            const int q = int(copy.indexOf(u'?'));
+            if (q < 0 || q >= copy.size() - 2 || copy[q + 1] != u'(')
+                break;
+            int depth = 1;
+            int first = -1;
+            int second = -1;
+            int end = -1;
+            for (int i = q + 2; i < copy.size(); ++i) {
+                const QChar c = copy[i];
+                if (c == u'(') {
+                    ++depth;
+                } else if (c == u')') {
+                    if (--depth == 0) {
+                        end = i;
+                        break;
+                    }
+                } else if (c == m_chSeparator && depth == 1) {
+                    if (first < 0)
+                        first = i;
+                    second = i;
+                }
+            }
+            if (end < 0 || second < 0 || second == first)
+                break;
+            const QString condition = copy.mid(q + 2, first - q - 2);
+            const int chosen = RoundToInt(CalculateScaled(condition));
+            const QString part = chosen != 0 ? copy.mid(first + 1, second - first - 1)
+                                             : copy.mid(second + 1, end - second - 1);
+            // The chosen text keeps its own precedence inside the outer one.
+            copy.replace(q, end - q + 1, u'(' + part + u')');
+            if (copy.size() > kMaxTextLength)
+                ThrowCalcError(IDS_BRACKETS);
+        }
+    } catch (...) {
+        ev.text = saved;
+        throw;
+    }
+    ev.text = copy;
+}
+
+// A sign right after an operator sign is a sign of the operand that follows:
+// "2*-3" becomes "2*(0-3)". The operand runs to the next operator outside
+// brackets, powers included ("2*-3^2" is 2*(0-3^2)). Any other sign after a
+// sign is an error.
+void CICCalculator::MakeUnarySigns(Evaluation& ev)
+{
+    QString& t = ev.text;
+    for (int i = 0; i + 1 < t.size(); ++i) {
+        if (!IsOperator(t[i]) || !IsOperator(t[i + 1]))
+            continue;
+        const QChar sign = t[i + 1];
+        if (sign != u'-' && sign != u'+')
+            ThrowCalcError(IDS_TWO_SIGNS);
+        int depth = 0;
+        int end = i + 2;
+        for (; end < t.size(); ++end) {
+            const QChar c = t[end];
+            if (c == u'(') {
+                ++depth;
+            } else if (c == u')') {
+                if (--depth < 0)
+                    break;
+            } else if (depth == 0 && IsOperator(c) && c != u'^' && !(end > 0 && t[end - 1] == u'^')) {
+                break;
+            }
+        }
+        t.insert(end, u')');
+        t.insert(i + 1, u"(0");
+        if (t.size() > kMaxTextLength)
+            ThrowCalcError(IDS_BRACKETS);
+    }
+}
+
+void CICCalculator::CheckBrackets(Evaluation& ev)
+{
+    int count = 0;
+    for (QChar c : ev.text) {
+        if (c == u'(')
+            ++count;
+        else if (c == u')' && --count < 0)
+            ThrowCalcError(IDS_BRACKETS);
+    }
+    if (count != 0)
+        ThrowCalcError(IDS_BRACKETS);
+}
+
+void CICCalculator::RemoveDoubleBrackets(Evaluation& ev)
+{
+    QString& t = ev.text;
+    // After a removal the pairs before i are as they were, so the scan goes
+    // on at i instead of starting again.
+    int i = 0;
+    while (i + 1 < t.size()) {
+        if (t[i] == u'(' && t[i + 1] == u'(') {
+            const int j = MatchBracket(t, 1, i + 1);
+            if (j >= 0 && j + 1 < t.size() && t[j + 1] == u')') {
+                t.remove(j + 1, 1);
+                t.remove(i, 1);
+                continue;
+            }
+        }
+        ++i;
+    }
+}
+
+void CICCalculator::RemoveSingleCharBrackets(Evaluation& ev)
+{
+    QString& t = ev.text;
+    for (int i = 0; i + 2 < t.size(); ++i) {
+        if (t[i] == u'[' && t[i + 2] == u']') {
+            t.remove(i + 2, 1);
+            t.remove(i, 1);
+        }
+    }
+}
+
+void CICCalculator::WrapOperands(Evaluation& ev)
+{
+    const QString& src = ev.text;
+    QString out;
+    out.reserve(src.size() * 2 + 2);
+    int pos = 0;
+    while (pos < src.size()) {
+        int n = 0;
+        while (pos + n < src.size() && !IsOperator(src[pos + n]))
+            ++n;
+        const bool keep = src[pos] == u'(' && (n == 0 || src[pos + n - 1] == u')');
+        if (!keep)
+            out += u'(';
+        out += QStringView(src).mid(pos, n);
+        if (!keep)
+            out += u')';
+        if (pos + n < src.size())
+            out += src[pos + n];
+        pos += n + 1;
+    }
+    ev.text = out;
+
+    // x( and y( calls get a pair of their own.
+    QString& t = ev.text;
+    for (int i = 0; i + 2 < t.size(); ++i) {
+        if ((t[i] != u'x' && t[i] != u'y') || t[i + 1] != u'(')
+            continue;
+        const int close = MatchBracket(t, 1, i + 1);
+        if (close < 0)
+            continue;
+        const bool wrapped = i > 0 && close + 1 < t.size() && t[i - 1] == u'(' && t[close + 1] == u')';
+        if (wrapped)
+            continue;
+        t.insert(close + 1, u')');
+        t.insert(i, u'(');
+        ++i;
+    }
+}
+
+void CICCalculator::GroupByPrecedence(Evaluation& ev)
+{
+    static const char16_t* const classes[] = {u"^", u"*/", u"+-", u"><", u"=", u"&", u"~"};
+    QString& t = ev.text;
+    for (const char16_t* cls : classes) {
+        const QStringView set(cls);
+        // An operation grouped here leaves the ones before it grouped, so
+        // the scan goes on after it instead of starting again.
+        for (int i = 1; i + 1 < t.size(); ++i) {
+            if (!set.contains(t[i]) || t[i - 1] != u')' || t[i + 1] != u'(')
+                continue;
+            const int left = MatchBracket(t, -1, i - 1);
+            const int right = MatchBracket(t, 1, i + 1);
+            if (left < 0 || right < 0)
+                return;
+            if (left == 0 || right == t.size() - 1 || t[left - 1] != u'(' || t[right + 1] != u')') {
+                t.insert(right + 1, u')');
+                t.insert(left, u'(');
+                ++i;
+            }
+        }
+    }
+}
+
+void CICCalculator::ParseNodes(Evaluation& ev)
+{
+    const QString& t = ev.text;
+    const int n = int(t.size());
+    ev.match.assign(n, -1);
+    ev.nodeAt.assign(n, -1);
+    std::vector<int> stack;
+    for (int i = 0; i < n; ++i) {
+        if (t[i] == u'(') {
+            stack.push_back(i);
+        } else if (t[i] == u')') {
+            if (stack.empty())
+                ThrowCalcError(IDS_BRACKETS);
+            ev.match[stack.back()] = i;
+            ev.match[i] = stack.back();
+            stack.pop_back();
+        }
+    }
+    if (!stack.empty())
+        ThrowCalcError(IDS_BRACKETS);
+
+    ev.nodes.clear();
+    for (int p = 0; p < n; ++p) {
+        if (t[p] != u'(')
+            continue;
+        const QStringView rest = QStringView(t).mid(p + 1);
+        CalcNode node;
+        node.open = p;
+        node.close = ev.match[p];
+        bool function = false;
+        for (const Function& f : kFunctions) {
+            if (rest.startsWith(QStringView(f.name))) {
+                node.kind = f.kind;
+                node.first = p + int(std::char_traits<char16_t>::length(f.name));
+                function = true;
+                break;
+            }
+        }
+        if (function) {
+            if (node.kind == kVar) {
+                // No value is defined for var(: refuse it rather than let
+                // the whole expression read as 0.
+                const int close = ev.match[node.first];
+                ThrowCalcErrorFormat(IDS_UNKNOWN_NAME, t.mid(p + 1, close - p));
+            }
+        } else if (p + 1 < n && t[p + 1] == u'(') {
+            const int g = ev.match[p + 1];
+            if (g + 2 >= n || t[g + 2] != u'(')
+                ThrowCalcError(IDS_BRACKETS);
+            node.kind = BinaryKind(t[g + 1]);
+            if (node.kind == 0)
+                ThrowCalcError(IDS_UNKNOWN_OPERATION);
+            node.first = p + 1;
+            node.second = g + 2;
+        } else if (p >= 2 && t[p - 1] == u'q' && t[p - 2] == u's') {
+            node.kind = kSqArgument;
+            node.first = p + 1;
+        } else {
+            node.kind = kOperand;
+            node.first = p + 1;
+        }
+        ev.nodeAt[p] = int(ev.nodes.size());
+        ev.nodes.push_back(node);
+    }
+}
+
+void CICCalculator::Reduce(Evaluation& ev)
+{
+    bool progress = true;
+    while (progress) {
+        progress = false;
+        for (CalcNode& node : ev.nodes) {
+            if (!node.done && EvaluateNode(ev, node))
+                progress = true;
+        }
+    }
+    ev.result = !ev.nodes.empty() && ev.nodes[0].done ? ev.nodes[0].value : 0.0;
+}
+
+bool CICCalculator::EvaluateNode(Evaluation& ev, CalcNode& node)
+{
+    auto operand = [&](int pos) -> CalcNode* {
+        const int index = pos >= 0 && pos < int(ev.nodeAt.size()) ? ev.nodeAt[pos] : -1;
+        return index >= 0 ? &ev.nodes[index] : nullptr;
+    };
+    auto finish = [&](double value) {
+        node.value = value;
+        node.done = 1;
+        return true;
+    };
+
+    switch (node.kind) {
+    case kSqArgument:
+        return false;
+    case kOperand:
+        return finish(EvaluateAtom(ev.text.mid(node.open + 1, node.close - node.open - 1)));
+    case kArea:
+    case kX:
+    case kY:
+    case kZ:
+    case kSizeSign: {
+        CalcNode* arg = operand(node.first);
+        if (arg == nullptr)
+            ThrowCalcError(IDS_BRACKETS);
+        arg->done = 1;
+        const QString raw = ev.text.mid(arg->open + 1, arg->close - arg->open - 1);
+        switch (node.kind) {
+        case kArea: return finish(AreaOf(raw));
+        case kX: return finish(CoordinateX(raw));
+        case kY: return finish(CoordinateY(raw));
+        case kZ: return finish(CoordinateZ(raw));
+        default: return finish(m_pHost ? m_pHost->GetSizeSignValue(raw) : 0.0);
+        }
+    }
+    default:
+        break;
+    }
+
+    const CalcNode* a = operand(node.first);
+    if (a == nullptr)
+        ThrowCalcError(IDS_BRACKETS);
+    if (!a->done)
+        return false;
+    const double l = a->value;
+    switch (node.kind) {
+    case kSqrt: return finish(SafeSqrt(l));
+    case kSin: return finish(SinDeg(l));
+    case kCos: return finish(CosDeg(l));
+    case kAsin: return finish(AsinDeg(l));
+    case kAcos: return finish(AcosDeg(l));
+    case kAtan: return finish(AtanDeg(l));
+    case kInt: return finish(RoundToInt(l));
+    default: break;
+    }
+
+    const CalcNode* b = operand(node.second);
+    if (b == nullptr)
+        ThrowCalcError(IDS_BRACKETS);
+    if (!b->done)
+        return false;
+    const double r = b->value;
+    switch (node.kind) {
+    case kAdd: return finish(l + r);
+    case kSub: return finish(l - r);
+    case kMul: return finish(l * r);
+    case kDiv:
+        if (std::fabs(r) < GetStep())
+            ThrowCalcError(IDS_DIVISION_BY_ZERO);
+        return finish(l / r);
+    case kPow: return finish(SafePow(l, r));
+    case kGreater: return finish(GetStrict() ? (l - r > 0.0001 ? 1 : 0) : (l - r > -GetStep() ? 1 : 0));
+    case kLess: return finish(GetStrict() ? (r - l > 0.0001 ? 1 : 0) : (r - l > -GetStep() ? 1 : 0));
+    case kEqual: return finish(std::fabs(l - r) <= 0.0001 ? 1 : 0);
+    case kAnd: return finish(l > 0.0001 && r > 0.0001 ? 1 : 0);
+    case kOr: return finish(l > 0.0001 || r > 0.0001 ? 1 : 0);
+    default: ThrowCalcError(IDS_UNKNOWN_OPERATION);
+    }
+}
+
+double CICCalculator::EvaluateAtom(const QString& text)
+{
+    if (text.isEmpty())
+        return 0.0;
+
+    // A number: digits, points, commas and "%".
+    static const QString numberChars = QStringLiteral("%0123456789.,");
+    bool number = true;
+    for (QChar c : text) {
+        if (!numberChars.contains(c)) {
+            number = false;
+            break;
+        }
+    }
+    if (number) {
+        QString digits;
+        bool point = false;
+        for (QChar c : text) {
+            if (c == u',' || c == u'.') {
+                if (point)
+                    break;
+                point = true;
+                digits += u'.';
+            } else if (c.isDigit()) {
+                digits += c;
+            } else {
+                break;
+            }
+        }
+        return kv::ParseDouble(digits);
+    }
+
+    const QChar first = text[0];
+    if (m_pDraft != nullptr && (first == u'|' || first == u'\\' || first == u'[')) {
+        if (m_bFormulaMode)
+            ThrowCalcErrorFormat(IDS_FORMULA_MEASUREMENT, text);
+        if (first == u'|')
+            return MeasureDistance(text);
+        if (first == u'\\')
+            return MeasureAngle(text);
+        return MeasureAxisAngle(text);
+    }
+
+    if (m_pTrioVars != nullptr) {
+        for (const CICTrioVariable& var : *m_pTrioVars)
+            if (var.name == text)
+                return var.value;
+    }
+
+    double value = 0.0;
+    if (ResolveName(text, &value))
+        return value;
+
+    bool keyword = false;
+    value = KeywordValue(text, &keyword);
+    if (keyword)
+        return value;
+
+    ThrowCalcErrorText(CurrentText(), kv::FormatStr(IDS_UNKNOWN_NAME, text), IDS_UNKNOWN_NAME);
+}
+
+bool CICCalculator::ResolveName(const QString& text, double* value)
+{
+    CICVariant key;
+    key.SetTextRef(text);
+    for (const NameSource& source : m_arSources) {
+        CICDataSet* ds = source.dataSet;
+        CICField* nameField = ds ? ds->GetField(source.nameField) : nullptr;
+        CICField* valueField = ds ? ds->GetField(source.valueField) : nullptr;
+        if (nameField == nullptr || valueField == nullptr)
+            continue;
+        const int remembered = ds->GetCurRecord();
+        if (!ds->LocateByFieldValue(nameField, &key, m_nLookupOption))
+            continue;
+        // The source goes back to the record it was on, whatever happens.
+        auto restore = [&] {
+            if (remembered >= 0)
+                ds->GotoRecord(remembered);
+        };
+        BYTE* record = ds->GetCurRecordPtr();
+        const bool present = !valueField->GetIsNull(record);
+        const bool select = m_pHost != nullptr && m_pHost->GetSelectFoundRecords();
+        double found = 0.0;
+        if (dynamic_cast<CICFieldPClass*>(valueField) != nullptr) {
+            auto* object = static_cast<CObject*>(valueField->GetAsPointer(record));
+            auto* variable = dynamic_cast<CICDraftVariable*>(object);
+            if (variable == nullptr) {
+                restore();
+                ThrowCalcError(IDS_NOT_A_VARIABLE);
+            }
+            if (m_bFormulaMode) {
+                restore();
+                ThrowCalcErrorFormat(IDS_FORMULA_VARIABLE, text);
+            }
+            if (select)
+                ds->SelectRecord(record);
+            found = variable->GetValue();
+        } else {
+            found = valueField->GetAsDouble(record);
+            if (select)
+                ds->SelectRecord(record);
+            if (m_pHost != nullptr && m_pHost->GetMarkFoundRecordsUsed())
+                ds->SetRecordUsed(ds->GetCurRecord(), 1);
+        }
+        restore();
+        if (!present)
+            ThrowCalcErrorText(text, kv::FormatStr(IDS_NOT_CALCULATED, text), IDS_NOT_CALCULATED);
+        *value = found;
+        return true;
+    }
+    return false;
+}
+
+double CICCalculator::KeywordValue(const QString& text, bool* found) const
+{
+    for (const Keyword& k : kKeywords) {
+        bool match = k.russian >= 0 && k.russian < m_arKeywords.size() && !m_arKeywords[k.russian].isEmpty() &&
+                     text == m_arKeywords[k.russian];
+        for (const char16_t* latin : k.latin)
+            match = match || (latin != nullptr && text == QStringView(latin));
+        if (match) {
+            *found = true;
+            return k.value;
+        }
+    }
+    *found = false;
+    return 0.0;
+}
