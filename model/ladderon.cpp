@@ -324,16 +324,14 @@ void CICLadderon::SelectTable(int i)
             throw CInvalidArgException();
     }
     m_nCurTable = i;
-    const int current = m_SizeSigns.GetCurRecord();
+    // Undo stays off: grading tables are switched for every trio of a build.
     m_SizeSigns.DisableRollback();
     for (int r = 0; r < count; ++r) {
         if (!m_SizeSigns.IsDefined(r))
             continue;
         const CICValAndDelta3& entry = table.GetEntry(r);
-        m_SizeSigns.SetNumbers(r, entry.m_dValue, entry.m_dDelta1, entry.m_dDelta2, entry.m_dDelta3);
+        m_SizeSigns.PutNumbers(r, entry.m_dValue, entry.m_dDelta1, entry.m_dDelta2, entry.m_dDelta3);
     }
-    m_SizeSigns.EnableRollback(0);
-    m_SizeSigns.GotoRecord(current);   // the bound grid keeps its row
 }
 
 void CICLadderon::StoreCurrentTable()
@@ -364,7 +362,6 @@ int CICLadderon::CalcValuesForTrio(int s, int h, int f, int flags)
     const int s0 = table.GetBase(CICGradTableInfo::paramSize);
     const int h0 = table.GetBase(CICGradTableInfo::paramHeight);
     const int f0 = table.GetBase(CICGradTableInfo::paramFullness);
-    const int current = m_SizeSigns.GetCurRecord();
     for (int r = 0; r < m_SizeSigns.GetNumRecords(); ++r) {
         if (!m_SizeSigns.IsDesignated(r))
             continue;
@@ -373,9 +370,8 @@ int CICLadderon::CalcValuesForTrio(int s, int h, int f, int flags)
         const double d2 = m_SizeSigns.GetDouble(r, CICSizeSign::fldDelta2);
         const double d3 = m_SizeSigns.GetDouble(r, CICSizeSign::fldDelta3);
         const double calc = (double(s - s0) * d1 + value) + double(h - h0) * d2 + double(f - f0) * d3;
-        m_SizeSigns.SetCalcValue(r, calc);
+        m_SizeSigns.PutCalcValue(r, calc);
     }
-    m_SizeSigns.GotoRecord(current);
     return 1;
 }
 
@@ -631,7 +627,6 @@ void CICLadderon::Load(CArchive& ar)
         const QString def = ar.ReadString();
         m_SizeSigns.SetTexts(r, name, def);
     }
-    m_SizeSigns.EnableRollback(0);
     m_nCurTable = 0;
     if (!m_arTables.empty())
         SelectTable(0);
@@ -658,7 +653,6 @@ void CICLadderon::TakeOver(CICLadderon& loaded)
     m_SizeSigns.RecreateData(count);
     for (int r = 0; r < count; ++r)
         m_SizeSigns.SetTexts(r, signs.GetName(r), signs.GetDef(r));
-    m_SizeSigns.EnableRollback(0);
     if (!m_arTables.empty())
         SelectTable(m_nCurTable);
 }

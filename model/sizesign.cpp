@@ -6,6 +6,9 @@
 #include "tabulon/fielddouble.h"
 #include "tabulon/fieldvarchar.h"
 
+#include <bit>
+#include <cstdint>
+
 KV_IMPLEMENT_DYNCREATE(CICSizeSign, CICDataSet)
 
 namespace {
@@ -34,7 +37,7 @@ CICSizeSign::CICSizeSign()
     calc->SetFieldKind(fkCalculated);
     calc->SetVisible(0);
     CreateData(kInitialCount);
-    EnableRollback(0);
+    DisableRollback();
 }
 
 QString CICSizeSign::GetName(int row) const
@@ -47,14 +50,21 @@ QString CICSizeSign::GetDef(int row) const
     return GetField(fldDef)->GetAsString(GetRecordPtr(row));
 }
 
+bool CICSizeSign::HasText(int row, int field) const
+{
+    // Looked at in place: asked for every record on every trio.
+    const auto* text = static_cast<const char16_t*>(GetField(field)->GetAsPointer(GetRecordPtr(row)));
+    return text != nullptr && *text != 0;
+}
+
 bool CICSizeSign::IsDefined(int row) const
 {
-    return !GetName(row).isEmpty() || !GetDef(row).isEmpty();
+    return HasText(row, fldName) || HasText(row, fldDef);
 }
 
 bool CICSizeSign::IsDesignated(int row) const
 {
-    return !GetDef(row).isEmpty();
+    return HasText(row, fldDef);
 }
 
 double CICSizeSign::GetDouble(int row, int field) const
@@ -102,4 +112,39 @@ void CICSizeSign::SetCalcValue(int row, double value)
     Edit();
     GetField(fldCalcValue)->SetAsDouble(value);
     Post();
+}
+
+void CICSizeSign::PutDoubles(int row, const int* fields, const double* values, int count)
+{
+    BYTE* record = GetRecordPtr(row);
+    bool changed = false;
+    const int current = m_nCurRecord;
+    for (int i = 0; i < count; ++i) {
+        CICField* field = GetField(fields[i]);
+        if (!field->GetIsNull(record)
+            && std::bit_cast<uint64_t>(field->GetAsDouble(record)) == std::bit_cast<uint64_t>(values[i]))
+            continue;
+        // The setters act on the current record: made current without hooks.
+        m_nCurRecord = row;
+        field->SetAsDouble(values[i]);
+        m_nCurRecord = current;
+        changed = true;
+    }
+    if (!changed)
+        return;
+    SetModified();
+    SendMessageToControls(WM_DATASET_UPDATEROW, row, 1);
+}
+
+void CICSizeSign::PutNumbers(int row, double value, double delta1, double delta2, double delta3)
+{
+    static constexpr int kFields[] = {fldValue, fldDelta1, fldDelta2, fldDelta3};
+    const double values[] = {value, delta1, delta2, delta3};
+    PutDoubles(row, kFields, values, 4);
+}
+
+void CICSizeSign::PutCalcValue(int row, double value)
+{
+    static constexpr int kFields[] = {fldCalcValue};
+    PutDoubles(row, kFields, &value, 1);
 }

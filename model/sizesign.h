@@ -24,7 +24,7 @@ public:
     };
     static constexpr int kInitialCount = 20;
 
-    // The fields, kInitialCount empty records, browse state, undo on.
+    // The fields, kInitialCount empty records, browse state, undo off.
     CICSizeSign();
 
     QString GetName(int row) const;
@@ -44,4 +44,13 @@ public:
     // Edits row, sets the value and the three deltas, posts.
     void SetNumbers(int row, double value, double delta1, double delta2, double delta3);
     void SetCalcValue(int row, double value);
+    // The same values written in place: no edit and post, no undo step, and
+    // nothing written where the value already stands. A changed row marks
+    // the table modified and is reported to the bound windows.
+    void PutNumbers(int row, double value, double delta1, double delta2, double delta3);
+    void PutCalcValue(int row, double value);
+
+private:
+    bool HasText(int row, int field) const;
+    void PutDoubles(int row, const int* fields, const double* values, int count);
 };

@@ -154,7 +154,7 @@ void CICDataSetForMeasureRealValues::CreateFields()
     kv::AddTableColumn(*this, new CICFieldDouble(QStringLiteral("MeasureValue")), IDS_VALUE, 70);
     CreateData(0);
     SetStateBrowse();
-    EnableRollback(0);
+    DisableRollback();
 }
 
 int CICDataSetForMeasureRealValues::CanEditRecord(int)
@@ -228,7 +228,7 @@ void CICDataSetMasterSetDetalInfo::CreateFields()
     kv::AddTableColumn(*this, new CICFieldDouble(QStringLiteral("RapAlignment")), IDS_RAP_ALIGNMENT, 50);
     CreateData(0);
     SetStateBrowse();
-    EnableRollback(0);
+    DisableRollback();
 }
 
 int CICDataSetMasterSetDetalInfo::CanDeleteRecord(int)
@@ -261,13 +261,13 @@ void CICDataSetOneString::CreateFields()
     field->SetDisplayLabel(m_strColumnText);
     CreateData(0);
     SetStateBrowse();
-    EnableRollback(0);
+    DisableRollback();
 }
 
 void CICDataSetOneString::LoadFromTextFile(const QString& path)
 {
     RecreateData(0);
-    EnableRollback(0);
+    DisableRollback();
     QFile file(kv::LocalPath(path));
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -287,7 +287,6 @@ void CICDataSetOneString::LoadFromTextFile(const QString& path)
         GetField(0)->SetAsString(text);
         Post();
     }
-    EnableRollback(0);
 }
 
 // --------------------------------------------------------- text columns
@@ -303,5 +302,5 @@ void CICDataSetStringArray::CreateFields(int n, const QStringList& captions)
     }
     CreateData(0);
     SetStateBrowse();
-    EnableRollback(0);
+    DisableRollback();
 }

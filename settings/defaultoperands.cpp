@@ -58,7 +58,6 @@ void StoreRows(CICDataSet& table, CArchive& ar, const std::vector<bool>& isText)
                 ar << int32_t(IntOf(field, record));
         }
     }
-    table.EnableRollback(0);
 }
 
 // Empties the table for loading, undo off.
@@ -102,8 +101,7 @@ void AppendRow(CICDataSet& table, const StoredRow& row, const std::vector<bool>&
 
 // Reads the count and the rows after the version word; rows without a
 // positive operator id are dropped, an empty result gets ten empty rows.
-// Undo stays off while reading and is switched back as the tables keep it,
-// also when the archive ends early.
+// Undo stays off, also when the archive ends early.
 void LoadRows(CICDataSet& table, CArchive& ar, const std::vector<bool>& isText, long long minRowBytes)
 {
     try {
@@ -118,14 +116,12 @@ void LoadRows(CICDataSet& table, CArchive& ar, const std::vector<bool>& isText, 
     } catch (...) {
         if (CICDataSetFilter* filter = table.GetActiveFilter())
             filter->UpdateData();
-        table.EnableRollback(0);
         throw;
     }
     if (table.GetNumRecords() == 0)
         table.RecreateData(10);
     if (CICDataSetFilter* filter = table.GetActiveFilter())
         filter->UpdateData();
-    table.EnableRollback(0);
 }
 
 const std::vector<bool> kValuesColumns = {false, false, true};
@@ -165,7 +161,7 @@ void CICDataSetDefaultOperandValues::CreateFields()
     m_filter.SetDataSet(this);
     CreateData(10);
     SetStateBrowse();
-    EnableRollback(0);
+    DisableRollback();
 }
 
 void CICDataSetDefaultOperandValues::FilterForOperand(int operatorId, int operandNumber)
@@ -200,10 +196,8 @@ void CICDataSetDefaultOperandValues::Serialize(CArchive& ar)
     char signature[sizeof kValuesSignature] = {};
     const unsigned got = ar.Read(signature, sizeof signature);
     if (got != sizeof signature
-        || QByteArray(signature, sizeof signature).toLower() != QByteArray(kValuesSignature, sizeof kValuesSignature)) {
-        EnableRollback(0);
+        || QByteArray(signature, sizeof signature).toLower() != QByteArray(kValuesSignature, sizeof kValuesSignature))
         return;
-    }
     uint16_t version = 0;
     ar >> version;
     LoadRows(*this, ar, kValuesColumns, kMinValuesRowBytes);
@@ -223,7 +217,7 @@ void CICDataSetDefaultOperandBehavior::CreateFields()
     kv::AddTableColumn(*this, new CICFieldInt(QStringLiteral("AutoStepList")), IDS_AUTO_STEP_LIST, 120);
     CreateData(10);
     SetStateBrowse();
-    EnableRollback(0);
+    DisableRollback();
 }
 
 void CICDataSetDefaultOperandBehavior::Serialize(CArchive& ar)

@@ -59,7 +59,7 @@ CICDataSetAccordance::CICDataSetAccordance()
     }
     CreateData(m_nEmptyRows);
     SetStateBrowse();
-    EnableRollback(0);
+    DisableRollback();
 }
 
 CICDataSetAccordance::~CICDataSetAccordance() = default;

@@ -1,6 +1,7 @@
 #include "model/ladderon.h"
 #include "model/tests/ladderonsample.h"
 
+#include "tabulon/datasetcontrol.h"
 #include "tabulon/field.h"
 
 #include <array>
@@ -136,6 +137,42 @@ TEST_F(GradingTest, CalcValuesGradeLinearlyFromTheTableBase)
     EXPECT_EQ(signs.GetCalcValue(0), 103.0);
 }
 
+// Counts the row updates the sign table sends to a bound window.
+class RowUpdates : public CICDataSetControl
+{
+public:
+    void OnDataSetMessage(unsigned message, unsigned, int) override { updates += message == WM_DATASET_UPDATEROW; }
+    int updates = 0;
+};
+
+TEST_F(GradingTest, CalcValuesLeaveNoUndoStepAndWriteOnlyChanges)
+{
+    FillSampleSet(m_set);
+    m_set.SetAllCombinations(1);
+    CICSizeSign& signs = m_set.GetSizeSigns();
+    signs.EnableRollback(10);   // as an editor might have left it
+    RowUpdates window;
+    signs.AddControl(&window);
+    signs.GotoRecord(2);
+
+    for (int trio = 0; trio < 3; ++trio) {
+        ASSERT_EQ(m_set.CalcValuesForTrio(trio, 1, trio % 2, 0), 1);
+        EXPECT_EQ(signs.IsRollbackEnabled(), 0);
+        EXPECT_EQ(signs.GetRollbackCount(), 0);
+    }
+    EXPECT_GT(window.updates, 0);
+    EXPECT_EQ(signs.GetCurRecord(), 2);
+    EXPECT_EQ(signs.GetState(), dsBrowse);
+
+    // The same trio again changes nothing, so nothing is written or sent.
+    const double calc = signs.GetCalcValue(0);
+    window.updates = 0;
+    ASSERT_EQ(m_set.CalcValuesForTrio(2, 1, 0, 0), 1);
+    EXPECT_EQ(signs.GetCalcValue(0), calc);
+    EXPECT_EQ(window.updates, 0);
+    signs.RemoveControl(&window);
+}
+
 TEST_F(GradingTest, SelectAndStoreKeepRecordsAndEntriesApart)
 {
     FillSampleSet(m_set);
@@ -149,7 +186,7 @@ TEST_F(GradingTest, SelectAndStoreKeepRecordsAndEntriesApart)
     m_set.SelectTable(1);
     EXPECT_EQ(signs.GetDouble(0, CICSizeSign::fldValue), 100.0);
     EXPECT_EQ(signs.GetDouble(2, CICSizeSign::fldValue), 7.0);   // not defined: left as it was
-    EXPECT_EQ(signs.IsRollbackEnabled(), 1);
+    EXPECT_EQ(signs.IsRollbackEnabled(), 0);
     EXPECT_EQ(signs.CanUndo(), 0);
     EXPECT_THROW(m_set.SelectTable(2), CInvalidArgException);
     EXPECT_EQ(m_set.GetCurrentTableIndex(), 1);
@@ -408,7 +445,7 @@ TEST_F(GradingTest, ConstructionResetAndClear)
     EXPECT_EQ(signs.GetField(CICSizeSign::fldDelta3)->GetDisplayLabel(), QStringLiteral("Норма3"));
     EXPECT_EQ(signs.GetField(CICSizeSign::fldCalcValue)->GetVisible(), 0);
     EXPECT_EQ(signs.GetState(), dsBrowse);
-    EXPECT_EQ(signs.IsRollbackEnabled(), 1);
+    EXPECT_EQ(signs.IsRollbackEnabled(), 0);
 
     FillSampleSet(set);
     set.SetUnits(4);
