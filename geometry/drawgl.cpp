@@ -1,6 +1,6 @@
 #include "geometry/drawgl.h"
 
-#include "views/drawvector.h"
+#include "geometry/drawvector.h"
 
 CICDrawGl* GetDrawGl(CICDrawVector* dv)
 {

@@ -8,7 +8,7 @@
 #include "geometry/transformrotor.h"
 #include "platform/exceptions.h"
 #include "platform/strings.h"
-#include "views/drawvector.h"
+#include "geometry/drawvector.h"
 
 #include <algorithm>
 #include <cmath>

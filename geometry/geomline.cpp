@@ -4,7 +4,7 @@
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
 #include "geometry/planarmath.h"
-#include "views/drawvector.h"
+#include "geometry/drawvector.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include "geometry/geomsegment3d.h"
 #include "geometry/planarmath.h"
 #include "platform/exceptions.h"
-#include "views/drawvector.h"
+#include "geometry/drawvector.h"
 
 #include <algorithm>
 #include <climits>

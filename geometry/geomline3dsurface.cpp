@@ -12,8 +12,8 @@
 #include "geometry/geomsurfacelines.h"
 #include "geometry/helpers.h"
 #include "geometry/planarmath.h"
-#include "views/drawparams.h"
-#include "views/drawvector.h"
+#include "geometry/drawparams.h"
+#include "geometry/drawvector.h"
 
 #include <cmath>
 #include <vector>

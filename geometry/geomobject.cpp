@@ -1,6 +1,6 @@
 #include "geometry/geomobject.h"
 
-#include "views/drawvector.h"
+#include "geometry/drawvector.h"
 
 #include <algorithm>
 #include <utility>

@@ -4,7 +4,7 @@
 #include "geometry/planarmath.h"
 #include "geometry/transformrotor.h"
 #include "platform/strings.h"
-#include "views/drawvector.h"
+#include "geometry/drawvector.h"
 
 #include <algorithm>
 #include <cmath>

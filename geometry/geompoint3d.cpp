@@ -6,7 +6,7 @@
 #include "geometry/planarmath.h"
 #include "geometry/transform3d.h"
 #include "platform/strings.h"
-#include "views/drawvector.h"
+#include "geometry/drawvector.h"
 
 #include <cmath>
 

@@ -5,8 +5,8 @@
 #include "geometry/transformrotor.h"
 #include "platform/exceptions.h"
 #include "platform/strings.h"
-#include "views/drawparams.h"
-#include "views/drawvector.h"
+#include "geometry/drawparams.h"
+#include "geometry/drawvector.h"
 
 #include <algorithm>
 #include <cmath>

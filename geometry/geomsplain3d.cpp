@@ -8,8 +8,8 @@
 #include "geometry/planarmath.h"
 #include "geometry/transform3d.h"
 #include "platform/exceptions.h"
-#include "views/drawparams.h"
-#include "views/drawvector.h"
+#include "geometry/drawparams.h"
+#include "geometry/drawvector.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,8 @@
 #include "geometry/geomsegment.h"
 #include "geometry/geomsplain.h"
 #include "geometry/planarmath.h"
-#include "views/drawparams.h"
-#include "views/drawvector.h"
+#include "geometry/drawparams.h"
+#include "geometry/drawvector.h"
 
 #include <QPoint>
 

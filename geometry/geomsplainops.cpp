@@ -7,7 +7,7 @@
 #include "geometry/planarmath.h"
 #include "geometry/transformrotor.h"
 #include "platform/exceptions.h"
-#include "views/drawvector.h"
+#include "geometry/drawvector.h"
 
 #include <algorithm>
 #include <climits>

@@ -5,8 +5,8 @@
 #include "geometry/geompoint3d.h"
 #include "geometry/drawgl.h"
 #include "geometry/planarmath.h"
-#include "views/drawparams.h"
-#include "views/drawvector.h"
+#include "geometry/drawparams.h"
+#include "geometry/drawvector.h"
 
 #include <cmath>
 

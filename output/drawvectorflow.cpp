@@ -6,7 +6,7 @@
 #include "geometry/transformrotor.h"
 #include "output/flow.h"
 #include "platform/exceptions.h"
-#include "views/drawparams.h"
+#include "geometry/drawparams.h"
 
 #include <cmath>
 

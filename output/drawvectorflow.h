@@ -3,7 +3,7 @@
 // becomes an item of a recorded vector job, in device coordinates, with the
 // pen number and width of the draw-object kind last selected.
 
-#include "views/drawvector.h"
+#include "geometry/drawvector.h"
 
 #include <memory>
 

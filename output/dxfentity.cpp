@@ -4,7 +4,7 @@
 #include "platform/codepage.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
-#include "views/drawvector.h"
+#include "geometry/drawvector.h"
 
 #include <algorithm>
 #include <climits>

@@ -4,7 +4,7 @@
 
 #include "geometry/transformrotor.h"
 #include "platform/exceptions.h"
-#include "views/drawvector.h"
+#include "geometry/drawvector.h"
 
 #include <QColor>
 #include <QIODevice>

@@ -11,8 +11,8 @@
 #include "settings/databaseib.h"
 #include "settings/params.h"
 #include "settings/standardlinestyles.h"
-#include "views/drawparams.h"
-#include "views/linefontlist.h"
+#include "geometry/drawparams.h"
+#include "geometry/linefontlist.h"
 
 #include <QDate>
 #include <QString>

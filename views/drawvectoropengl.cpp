@@ -1,8 +1,8 @@
 #include "views/drawvectoropengl.h"
 
 #include "platform/exceptions.h"
-#include "views/drawparamparts.h"
-#include "views/drawparams.h"
+#include "geometry/drawparamparts.h"
+#include "geometry/drawparams.h"
 
 #include <QOpenGLContext>
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "geometry/geomsplain.h"
 #include "geometry/planarmath.h"
 #include "platform/exceptions.h"
-#include "views/drawparams.h"
-#include "views/drawparamparts.h"
+#include "geometry/drawparams.h"
+#include "geometry/drawparamparts.h"
 #include "views/drawtargetsettings.h"
 #include "views/drawtargetview.h"
 

@@ -5,7 +5,7 @@
 // position, the mapping mode and whether it prints. Without a view the
 // target draws straight on the painter.
 
-#include "views/drawvector.h"
+#include "geometry/drawvector.h"
 
 #include <QBrush>
 #include <QColor>

@@ -9,7 +9,7 @@
 #include "geometry/geomsplain.h"
 #include "geomsurfacefixture.h"
 #include "goldenio.h"
-#include "views/drawparams.h"
+#include "geometry/drawparams.h"
 
 #include <gtest/gtest.h>
 

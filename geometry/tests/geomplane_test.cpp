@@ -4,7 +4,7 @@
 #include "geomerrorcheck.h"
 #include "geomsurfacefixture.h"
 #include "goldenio.h"
-#include "views/drawparams.h"
+#include "geometry/drawparams.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "geometry/tests/goldenio.h"
 #include "geometry/tests/recordingdrawvector.h"
 #include "geometry/transformrotor.h"
-#include "views/drawparams.h"
+#include "geometry/drawparams.h"
 
 #include <gtest/gtest.h>
 

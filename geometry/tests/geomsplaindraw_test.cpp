@@ -6,7 +6,7 @@
 #include "geometry/tests/recordingdrawvector.h"
 #include "geometry/tests/splainfixture.h"
 #include "platform/exceptions.h"
-#include "views/drawparams.h"
+#include "geometry/drawparams.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "geometry/tests/splainfixture.h"
 #include "geometry/transformrotor.h"
 #include "platform/exceptions.h"
-#include "views/drawvector.h"
+#include "geometry/drawvector.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "geometry/geompoint3d.h"
 #include "geometry/geomsurface.h"
 #include "geomsurfacefixture.h"
-#include "views/drawparams.h"
+#include "geometry/drawparams.h"
 
 #include <gtest/gtest.h>
 

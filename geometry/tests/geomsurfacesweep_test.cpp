@@ -5,7 +5,7 @@
 #include "geometry/geomsurfacesweep.h"
 #include "geomsurfacefixture.h"
 #include "goldenio.h"
-#include "views/drawparams.h"
+#include "geometry/drawparams.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "geometry/drawgl.h"
 #include "recordingdrawvector.h"
-#include "views/drawparams.h"
+#include "geometry/drawparams.h"
 
 #include <vector>
 

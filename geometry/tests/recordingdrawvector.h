@@ -3,7 +3,7 @@
 // device coordinates. Its pen selection sets a red pen on a given painter so
 // that tests can see the previous pen come back.
 
-#include "views/drawvector.h"
+#include "geometry/drawvector.h"
 
 #include <QPainter>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "geometry/geomsplain.h"
 #include "geometry/transformrotor.h"
 #include "platform/exceptions.h"
-#include "views/drawparams.h"
+#include "geometry/drawparams.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "geometry/exception.h"
 #include "platform/messages.h"
-#include "views/drawparams.h"
-#include "views/drawvector.h"
+#include "geometry/drawparams.h"
+#include "geometry/drawvector.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -5,8 +5,8 @@
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
 #include "geometry/transformrotor.h"
-#include "views/drawparams.h"
-#include "views/drawvector.h"
+#include "geometry/drawparams.h"
+#include "geometry/drawvector.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "views/drawparams.h"
+#include "geometry/drawparams.h"
 
 #include "platform/strings.h"
-#include "views/linefont.h"
-#include "views/linefontlist.h"
+#include "geometry/linefont.h"
+#include "geometry/linefontlist.h"
 #include "views/tests/viewstestutil.h"
 
 #include <QDir>

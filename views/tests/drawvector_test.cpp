@@ -5,8 +5,8 @@
 #include "geometry/planarmath.h"
 #include "geometry/tests/recordingdrawvector.h"
 #include "geometry/transformrotor.h"
-#include "views/drawparams.h"
-#include "views/linefont.h"
+#include "geometry/drawparams.h"
+#include "geometry/linefont.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "geometry/geompoint.h"
 #include "geometry/geomsplain.h"
 #include "platform/exceptions.h"
-#include "views/drawparams.h"
+#include "geometry/drawparams.h"
 #include "views/drawtargetsettings.h"
 #include "views/drawtargetview.h"
 #include "views/drawvectoropengl.h"

@@ -2,7 +2,7 @@
 // stored matrices that picking projects with.
 
 #include "geometry/drawgl.h"
-#include "views/drawparams.h"
+#include "geometry/drawparams.h"
 #include "views/drawvectoropengl.h"
 
 #include <gtest/gtest.h>

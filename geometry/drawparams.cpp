@@ -1,4 +1,4 @@
-#include "views/drawparams.h"
+#include "geometry/drawparams.h"
 
 #include "platform/archive.h"
 #include "platform/exceptions.h"

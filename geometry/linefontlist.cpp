@@ -1,9 +1,9 @@
-#include "views/linefontlist.h"
+#include "geometry/linefontlist.h"
 
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
-#include "views/linefont.h"
+#include "geometry/linefont.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "views/linefont.h"
+#include "geometry/linefont.h"
 
 #include "geometry/dpoint.h"
 #include "geometry/planarmath.h"

@@ -1,8 +1,8 @@
-#include "views/drawparamparts.h"
+#include "geometry/drawparamparts.h"
 
 #include "platform/archive.h"
-#include "views/linefont.h"
-#include "views/linefontlist.h"
+#include "geometry/linefont.h"
+#include "geometry/linefontlist.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "views/drawvector.h"
+#include "geometry/drawvector.h"
 
 #include "geometry/environment.h"
 #include "geometry/geomsegment.h"
@@ -6,8 +6,8 @@
 #include "geometry/planarmath.h"
 #include "geometry/transformrotor.h"
 #include "platform/exceptions.h"
-#include "views/drawparams.h"
-#include "views/linefont.h"
+#include "geometry/drawparams.h"
+#include "geometry/linefont.h"
 
 #include <QPainter>
 #include <algorithm>
