@@ -14,7 +14,6 @@ namespace kv {
 
 namespace {
 
-constexpr uint16_t kUsersFileVersion = 1;
 constexpr int kRightEdit = 2;
 
 QString CellText(const CICUserData& users, int row, int column)
@@ -53,11 +52,12 @@ void SetUserPassword(CICUserData& users, int row, const QString& password)
 
 bool SaveUsersFile(CICParams& params)
 {
-    if (params.m_strCfgPath.isEmpty())
+    const QString folder = UsersFileFolder(params);
+    if (folder.isEmpty())
         return false;
     CICUserData& users = params.m_users;
     RehashPlainPasswords(users);
-    const QString path = UsersFilePath(params.m_strCfgPath);
+    const QString path = UsersFilePath(folder);
     return WriteFileAtomically(path, [&](QIODevice& device) {
         const char word[2] = {char(kUsersFileVersion & 0xFF), char(kUsersFileVersion >> 8)};
         device.write(word, 2);

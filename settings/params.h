@@ -111,8 +111,8 @@ public:
     int m_bSaveLastFolderFromAnotherPath = 0;
 
     // Folders, programs and databases.
-    QString m_strCfgPath;           // settings archive and users file
-    QString m_strPasswordPath;      // users file for Ladderon
+    QString m_strCfgPath;           // settings archive and snapshots
+    QString m_strPasswordPath;      // users file (kv::UsersFileFolder)
     QString m_strDosMarkerPath;
     QString m_strDosOrderPath;
     QString m_strAddInfoPath;
@@ -154,7 +154,7 @@ public:
     int m_bIsoMoveKnifeToKrest = 0;
 
     // ---- users file and login ----
-    // <CfgPath>\Viradari.cfg into the users table; a failure is told to the
+    // <PasswordPath>\Viradari.cfg into the users table; a failure is told to the
     // user and leaves the table as it was (at start-up the fresh one).
     CICUsersFileStatus LoadUsersFile();
     // The login: name and password are both checked, a password alone never

@@ -16,8 +16,6 @@ namespace kv {
 
 namespace {
 
-constexpr uint16_t kUsersFileVersion = 1;
-
 QString TextOf(const CICUserData& users, int column, BYTE* record)
 {
     const CICField* field = users.GetField(column);
@@ -66,6 +64,11 @@ QString UsersFileName()
 QString UsersFilePath(const QString& folder)
 {
     return LocalPath(folder + QLatin1Char('\\') + UsersFileName());
+}
+
+QString UsersFileFolder(const CICParams& params)
+{
+    return params.m_strPasswordPath;
 }
 
 CICUsersFileStatus LoadUsersFile(CICUserData& users, const QString& folder)
@@ -130,7 +133,7 @@ QString CheckUserLogin(const UserLoginSource& source, const QString& name, const
 
 CICUsersFileStatus CICParams::LoadUsersFile()
 {
-    const CICUsersFileStatus status = kv::LoadUsersFile(m_users, m_strCfgPath);
+    const CICUsersFileStatus status = kv::LoadUsersFile(m_users, kv::UsersFileFolder(*this));
     if (status == CICUsersFileStatus::Loaded)
         m_bUsersFileLoaded = true;
     return status;

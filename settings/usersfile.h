@@ -12,6 +12,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
+class CICParams;
 class CICUserData;
 
 enum class CICUsersFileStatus {
@@ -24,11 +27,17 @@ enum class CICUsersFileStatus {
 namespace kv {
 
 constexpr unsigned IDS_CANNOT_OPEN_USERS_FILE = 2235;
+// The version word at the head of the file.
+constexpr uint16_t kUsersFileVersion = 1;
 
 // "Viradari.cfg".
 QString UsersFileName();
 // The local path of the users file in a stored folder path.
 QString UsersFilePath(const QString& folder);
+// The one folder of the users file for its writer and all its readers (the
+// launcher, the administration program, the construction program's login,
+// the size-sign editor): the "PasswordPath" setting.
+QString UsersFileFolder(const CICParams& params);
 
 // Reads the users file of the folder into the table, telling the user what
 // went wrong; a failure leaves the table as it was.

@@ -3,6 +3,7 @@
 
 #include "platform/messages.h"
 #include "settings/params.h"
+#include "settings/paramscommon.h"
 #include "settings/passwordhash.h"
 #include "settings/registry.h"
 #include "settings/tests/hivefixture.h"
@@ -41,9 +42,13 @@ protected:
     {
         HiveTest::SetUp();
         kv::CurrentRecordingService()->Clear();
-        m_params.m_strCfgPath = m_dir.path();
+        // The users file has a folder of its own, apart from the settings.
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("cfg")));
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("users")));
+        m_params.m_strCfgPath = m_dir.filePath(QStringLiteral("cfg"));
+        m_params.m_strPasswordPath = m_dir.filePath(QStringLiteral("users"));
     }
-    QString FilePath() const { return kv::UsersFilePath(m_params.m_strCfgPath); }
+    QString FilePath() const { return kv::UsersFilePath(m_params.m_strPasswordPath); }
 
     CICParams m_params;
 };
@@ -66,7 +71,7 @@ TEST_F(AdminUsersTest, SavedFileStartsWithVersionAndReadsBackWithPasswordsHashed
                      .contains(QStringLiteral("plain")));
 
     CICUserData read;
-    ASSERT_EQ(kv::LoadUsersFile(read, m_params.m_strCfgPath), CICUsersFileStatus::Loaded);
+    ASSERT_EQ(kv::LoadUsersFile(read, m_params.m_strPasswordPath), CICUsersFileStatus::Loaded);
     ASSERT_EQ(read.GetNumRecords(), 3);
     EXPECT_TRUE(kv::IsPasswordHashed(Cell(read, 0, CICUserData::colPassword)));
     EXPECT_TRUE(kv::VerifyPassword(Cell(read, 0, CICUserData::colPassword), QStringLiteral("plain")));
@@ -78,11 +83,42 @@ TEST_F(AdminUsersTest, SavedFileStartsWithVersionAndReadsBackWithPasswordsHashed
 
 TEST_F(AdminUsersTest, UnwritableFolderFailsAndLeavesNoFile)
 {
-    m_params.m_strCfgPath = m_dir.filePath(QStringLiteral("missing"));
+    m_params.m_strPasswordPath = m_dir.filePath(QStringLiteral("missing"));
     EXPECT_FALSE(kv::SaveUsersFile(m_params));
     EXPECT_FALSE(QFile::exists(FilePath()));
-    m_params.m_strCfgPath.clear();
+    m_params.m_strPasswordPath.clear();
     EXPECT_FALSE(kv::SaveUsersFile(m_params));
+    EXPECT_TRUE(kv::CurrentRecordingService()->shown.isEmpty());
+}
+
+// What the administration program writes on OK is what the launcher and the
+// construction program read at their start (settings from the registry, then
+// the users file), also when the users folder is not the settings folder.
+TEST_F(AdminUsersTest, EveryProgramReadsTheFileTheAdministratorWrote)
+{
+    FillUsers(m_params.m_users, {{QStringLiteral("Admin"), QStringLiteral("adm"), 2},
+                                 {QStringLiteral("Ira"), QStringLiteral("ira"), 1}});
+    m_params.SaveToRegistry();
+    ASSERT_TRUE(kv::SaveUsersFile(m_params));
+    EXPECT_TRUE(QFile::exists(FilePath()));
+    EXPECT_FALSE(QFile::exists(kv::UsersFilePath(m_params.m_strCfgPath)));
+
+    CICParamsCommon launcher;   // the launcher's and the construction program's settings object
+    launcher.LoadFromRegistry();
+    EXPECT_EQ(kv::UsersFileFolder(launcher), m_params.m_strPasswordPath);
+    ASSERT_EQ(launcher.LoadUsersFile(), CICUsersFileStatus::Loaded);
+    EXPECT_TRUE(launcher.m_bUsersFileLoaded);
+    EXPECT_EQ(launcher.FindUserByNameAndPassword(QStringLiteral("Ira"), QStringLiteral("ira")), QStringLiteral("Ira"));
+    EXPECT_EQ(launcher.m_nUserRight, 1);
+
+    // A revoked password stops working at the next start.
+    kv::SetUserPassword(m_params.m_users, 1, QStringLiteral("new"));
+    ASSERT_TRUE(kv::SaveUsersFile(m_params));
+    CICParamsCommon next;
+    next.LoadFromRegistry();
+    ASSERT_EQ(next.LoadUsersFile(), CICUsersFileStatus::Loaded);
+    EXPECT_EQ(next.FindUserByNameAndPassword(QStringLiteral("Ira"), QStringLiteral("ira")), QString());
+    EXPECT_EQ(next.FindUserByNameAndPassword(QStringLiteral("Ira"), QStringLiteral("new")), QStringLiteral("Ira"));
     EXPECT_TRUE(kv::CurrentRecordingService()->shown.isEmpty());
 }
 

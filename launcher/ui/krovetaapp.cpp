@@ -50,8 +50,7 @@ int CKrovetaApp::InitInstance()
         kv::MessageBoxId(IDS_NOT_INSTALLED, kv::MsgOk);
         return 0;
     }
-    params->m_bUsersFileLoaded =
-        kv::LoadUsersFile(params->m_users, params->m_strPasswordPath) == CICUsersFileStatus::Loaded;
+    params->LoadUsersFile();
 
     QLockFile lock(LauncherLockPath());
     lock.setStaleLockTime(0);

@@ -215,7 +215,7 @@ TEST_F(UsersFileTest, EmptyPasswordLogsInOnlyAFirstUserWithoutOne)
 
     // The user gets its own right, not one left by an earlier login.
     CICParams params;
-    params.m_strCfgPath = m_folder;
+    params.m_strPasswordPath = m_folder;
     ASSERT_EQ(params.LoadUsersFile(), CICUsersFileStatus::Loaded);
     params.m_nUserRight = 2;
     EXPECT_EQ(params.FindUserByNameAndPassword(QStringLiteral("Гость"), QString()), QStringLiteral("Гость"));
@@ -272,7 +272,7 @@ TEST_F(UsersFileTest, SettingsLoginSetsTheRightAndTheCurrentUser)
                             {QStringLiteral("Иванов"), kv::HashPassword(QStringLiteral("один"), 1000), 1},
                             {QStringLiteral("Петров"), QStringLiteral("два"), 0}});
     CICParams params;
-    params.m_strCfgPath = m_folder;
+    params.m_strPasswordPath = m_folder;
     // Before the file is read the fresh table lets nobody in.
     EXPECT_EQ(params.FindUserByNameAndPassword(QStringLiteral("Admin"), CICUserData::DefaultAdminPassword()), QString());
     ASSERT_EQ(params.LoadUsersFile(), CICUsersFileStatus::Loaded);
