@@ -325,7 +325,8 @@ int CGridCtrl::OnInPlaceNotify(int code, const _GV_ITEM& item)
         const unsigned key = unsigned(item.lParam);
         if (key == VK_TAB || (key >= VK_PRIOR && key <= VK_DOWN)) {
             const int oldCol = m_idCurrentCell.col;
-            OnKeyDown(key, QGuiApplication::keyboardModifiers());
+            // The Ctrl that made the editor let go does not scroll the grid.
+            OnKeyDown(key, QGuiApplication::keyboardModifiers() & ~Qt::ControlModifier);
             QRect rect;
             if (m_idCurrentCell.col == oldCol && GetCellRect(m_idCurrentCell, &rect))
                 m_LastCaretPoint = QPoint(m_LastCaretPoint.x(), rect.top() + 3);

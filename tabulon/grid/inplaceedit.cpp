@@ -232,6 +232,10 @@ void CInPlaceEdit::keyReleaseEvent(QKeyEvent* event)
 
 void CInPlaceEdit::focusOutEvent(QFocusEvent* event)
 {
+    if (m_bEnded) {
+        QPlainTextEdit::focusOutEvent(event);
+        return;
+    }
     StoreCaretPoint();
     QPlainTextEdit::focusOutEvent(event);
     EndEdit();
@@ -384,6 +388,8 @@ void CComboEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
     auto* list = qobject_cast<CInPlaceList*>(parentWidget());
+    if (list == nullptr)
+        list = qobject_cast<CInPlaceList*>(parent());
     if (list != nullptr && event->reason() != Qt::PopupFocusReason)
         list->EndEdit();
 }

@@ -1,9 +1,237 @@
-#include "tabulon/grid/gridctrl.h"
+// Cells, counts, insertion, deletion, sorting, layout and scrolling.
 
+#include "tabulon/grid/gridctrl.h"
+#include "tabulon/grid/tests/gridtestutil.h"
+
+#include <QFontMetrics>
 #include <gtest/gtest.h>
 
-TEST(GridCtrlTest, Smoke)
+namespace {
+
+class TestGrid : public CGridCtrl
 {
-    CGridCtrl grid(3, 3, 1, 1);
-    EXPECT_EQ(grid.GetRowCount(), 3);
+public:
+    using CGridCtrl::CGridCtrl;
+    using CGridCtrl::GetTopleftNonFixedCell;
+    using CGridCtrl::GetUnobstructedNonFixedCellRange;
+    using CGridCtrl::GetVirtualRowStart;
+    using CGridCtrl::GetVisibleNonFixedCellRange;
+};
+
+TEST(CellRangeTest, IntersectOfDisjointRangesIsNotValid)
+{
+    const CCellRange a(0, 0, 2, 2);
+    const CCellRange b(5, 0, 6, 1);
+    const CCellRange i = a.Intersect(b);
+    EXPECT_EQ(i, CCellRange(5, 0, 2, 1));
+    EXPECT_FALSE(i.IsValid());
+    EXPECT_LE(i.Count(), 0);
+    EXPECT_TRUE(CCellRange(1, 1, 3, 4).InRange(CCellID(3, 4)));
+    EXPECT_EQ(CCellRange(1, 1, 3, 4).Count(), 12);
 }
+
+TEST(GridCtrlTest, InsertRowPastTheEndAppendsButInsertColumnFails)
+{
+    TestGrid grid(3, 2, 1, 1);
+    EXPECT_EQ(grid.InsertRow(QStringLiteral("R"), 10), 3);
+    EXPECT_EQ(grid.GetRowCount(), 4);
+    EXPECT_EQ(grid.GetItemText(3, 0), QStringLiteral("R"));
+    EXPECT_EQ(grid.InsertColumn(QStringLiteral("C"), DT_LEFT, 2), -1);
+    EXPECT_EQ(grid.InsertColumn(QStringLiteral("C"), DT_LEFT, 9), -1);
+    EXPECT_EQ(grid.GetColumnCount(), 2);
+    EXPECT_EQ(grid.InsertColumn(QStringLiteral("C"), DT_LEFT, -1), 2);
+    EXPECT_EQ(grid.GetItemText(0, 2), QStringLiteral("C"));
+}
+
+TEST(GridCtrlTest, InsertColumnIntoAGridWithoutRowsMakesTheHeadingRow)
+{
+    TestGrid grid;
+    EXPECT_EQ(grid.InsertColumn(QStringLiteral("Head")), 0);
+    EXPECT_EQ(grid.GetRowCount(), 1);
+    EXPECT_EQ(grid.GetItemText(0, 0), QStringLiteral("Head"));
+    EXPECT_EQ(grid.GetColumnWidth(0), grid.GetTextExtent(QStringLiteral("Head"), true).width());
+}
+
+TEST(GridCtrlTest, CountsFixedCountsAndInvalidAddresses)
+{
+    TestGrid grid(5, 4, 2, 1);
+    grid.SetRowCount(1);
+    EXPECT_EQ(grid.GetFixedRowCount(), 1);
+    EXPECT_TRUE(grid.SetRowCount(1));
+    EXPECT_FALSE(grid.SetItemText(3, 0, QStringLiteral("x")));
+    EXPECT_EQ(grid.GetItemText(-1, 0), QString());
+    EXPECT_EQ(grid.GetItemImage(9, 9), -1);
+    EXPECT_EQ(grid.GetItemFont(9, 9), &grid.GetGridFont());
+    EXPECT_FALSE(grid.DeleteRow(7));
+    EXPECT_EQ(grid.GetRowHeight(7), -1);
+    EXPECT_FALSE(grid.SetColumnWidth(0, -2));
+}
+
+TEST(GridCtrlTest, NewCellTakesDefaultBackgroundAndFormatFromAbove)
+{
+    TestGrid grid(2, 2, 1, 1);
+    EXPECT_EQ(grid.GetItemBkColour(1, 1), CLR_NONE_SET);
+    grid.SetCellDefBkColor(0x123456);
+    grid.SetItemFormat(1, 1, DT_RIGHT);
+    grid.SetRowCount(3);
+    EXPECT_EQ(grid.GetItemBkColour(2, 1), 0x123456u);
+    EXPECT_EQ(grid.GetItemBkColour(2, 0), CLR_NONE_SET);
+    EXPECT_EQ(grid.GetItemFormat(2, 1), uint32_t(DT_RIGHT));
+}
+
+TEST(GridCtrlTest, DeletingRowsMovesOrClearsTheFocus)
+{
+    TestGrid grid(6, 3, 1, 1);
+    grid.SetFocusCell(4, 1);
+    grid.DeleteRow(2);
+    EXPECT_EQ(grid.GetFocusCell(), CCellID());   // the delete clears the selection and focus
+    grid.SetFocusCell(3, 1);
+    grid.DeleteRow(3);
+    EXPECT_FALSE(grid.GetFocusCell().IsValid());
+}
+
+TEST(GridCtrlTest, TextSortOrdersNonFixedRowsAndCarriesHeights)
+{
+    TestGrid grid(5, 2, 1, 1);
+    const QStringList texts = {QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("a"), QStringLiteral("c")};
+    for (int i = 0; i < 4; ++i) {
+        grid.SetItemText(i + 1, 1, texts[i]);
+        grid.SetRowHeight(i + 1, 20 + i);
+    }
+    EXPECT_TRUE(grid.SortTextItems(1, true));
+    EXPECT_EQ(grid.GetItemText(1, 1), QStringLiteral("a"));
+    EXPECT_EQ(grid.GetItemText(4, 1), QStringLiteral("d"));
+    EXPECT_EQ(grid.GetRowHeight(1), 22);
+    EXPECT_TRUE(grid.SortTextItems(1, false));
+    EXPECT_EQ(grid.GetItemText(1, 1), QStringLiteral("d"));
+    EXPECT_FALSE(grid.SortTextItems(5, true));
+}
+
+TEST(GridCtrlTest, SelectionMapFollowsTheStateBit)
+{
+    TestGrid grid(4, 4, 1, 1);
+    grid.SetItemState(2, 2, GVIS_SELECTED);
+    EXPECT_EQ(grid.GetSelectedCount(), 1);
+    grid.SetItemState(2, 2, GVIS_READONLY);
+    EXPECT_EQ(grid.GetSelectedCount(), 0);
+    grid.SetItemState(1, 3, GVIS_SELECTED | GVIS_MODIFIED);
+    EXPECT_EQ(grid.GetNextItem(CCellID(-1, -1), GVNI_BELOW | GVNI_TOLEFT | GVNI_TORIGHT | int(GVIS_SELECTED)),
+              CCellID(1, 3));
+    EXPECT_EQ(grid.GetNextItem(CCellID(3, 3), GVNI_ABOVE | int(GVIS_MODIFIED)), CCellID(1, 3));
+    EXPECT_EQ(grid.GetNextItem(CCellID(1, 3), GVNI_TORIGHT | int(GVIS_MODIFIED)), CCellID());
+}
+
+TEST(GridLayoutTest, ExpandColumnsToFitSharesTheRemainderFromTheLeft)
+{
+    struct Case { int spare; std::vector<int> widths; };
+    const Case cases[] = {
+        {3, {51, 51, 51, 50, 50}},
+        {-3, {49, 49, 49, 50, 50}},
+        {12, {53, 53, 52, 52, 52}},
+        {0, {50, 50, 50, 50, 50}},
+    };
+    for (const Case& c : cases) {
+        TestGrid grid(2, 5, 0, 0);
+        for (int col = 0; col < 5; ++col)
+            grid.SetColumnWidth(col, 50);
+        ShowGrid(grid, 250 + c.spare, 200);
+        grid.ExpandColumnsToFit();
+        for (int col = 0; col < 5; ++col)
+            EXPECT_EQ(grid.GetColumnWidth(col), c.widths[size_t(col)]) << "spare " << c.spare << " col " << col;
+    }
+}
+
+TEST(GridLayoutTest, EmptyCellIsMeasuredAsTheLetterC)
+{
+    TestGrid grid(3, 2, 0, 0);
+    ShowGrid(grid);
+    EXPECT_TRUE(grid.AutoSizeColumn(1));
+    const QFontMetrics fm(grid.GetGridFont());
+    EXPECT_EQ(grid.GetColumnWidth(1), fm.horizontalAdvance(QStringLiteral("c")) + 4 * grid.GetMargin());
+    EXPECT_GT(grid.GetColumnWidth(1), 0);
+}
+
+TEST(GridLayoutTest, AutoSizeRowReportsOnlyAChange)
+{
+    TestGrid grid(3, 2, 1, 0);
+    ShowGrid(grid);
+    auto* notes = RecordNotes(grid);
+    grid.SetItemText(1, 1, QStringLiteral("text"));
+    EXPECT_TRUE(grid.AutoSizeRow(1));
+    ASSERT_EQ(notes->size(), 1u);
+    EXPECT_EQ(notes->front(), (Note{GVN_ROWHEIGHT_CHANGED, 1, 0}));
+    EXPECT_FALSE(grid.AutoSizeRow(1));
+    EXPECT_EQ(notes->size(), 1u);
+}
+
+TEST(GridLayoutTest, MaximumRowHeightCutsAndMarksTheRow)
+{
+    struct Case { int max; int requested; int height; bool cut; };
+    const Case cases[] = {{40, 60, 40, true}, {40, 30, 30, false}, {0, 500, 500, false}};
+    for (const Case& c : cases) {
+        TestGrid grid(3, 2, 1, 1);
+        grid.SetRowStyleCut(true, 1);
+        grid.SetMaxRowHeight(c.max);
+        EXPECT_TRUE(grid.SetRowHeight(1, c.requested));
+        EXPECT_EQ(grid.GetRowHeight(1), c.height);
+        EXPECT_EQ(grid.GetRowStyleCut(1), c.cut);
+    }
+}
+
+TEST(GridLayoutTest, CellFromPointAndVisibility)
+{
+    TestGrid grid(20, 6, 1, 1);
+    for (int col = 0; col < 6; ++col)
+        grid.SetColumnWidth(col, 100);
+    for (int row = 0; row < 20; ++row)
+        grid.SetRowHeight(row, 20);
+    ShowGrid(grid, 300, 200);
+    EXPECT_EQ(grid.GetCellFromPt(QPoint(150, 30)), CCellID(1, 1));
+    EXPECT_EQ(grid.GetCellFromPt(QPoint(150, 10), false), CCellID(-1, 1));
+    EXPECT_EQ(grid.GetCellFromPt(QPoint(-1, 30)), CCellID(1, -1));
+    // Column 1 ends exactly on the client's right edge.
+    TestGrid exact(3, 2, 0, 0);
+    exact.SetColumnWidth(0, 150);
+    exact.SetColumnWidth(1, 150);
+    ShowGrid(exact, 300, 200);
+    EXPECT_TRUE(exact.IsCellVisible(0, 1));
+    EXPECT_FALSE(exact.IsCellFullVisible(0, 1));
+}
+
+TEST(GridScrollTest, OnePixelOverhangDoesNotScroll)
+{
+    TestGrid grid(30, 6, 1, 1);
+    for (int row = 0; row < 30; ++row)
+        grid.SetRowHeight(row, 20);
+    for (int col = 0; col < 6; ++col)
+        grid.SetColumnWidth(col, 100);
+    // Rows 0..9 fill 200 pixels; row 9 sticks out of a 199-pixel client by one.
+    ShowGrid(grid, 301, 199);
+    ASSERT_EQ(grid.GetUnobstructedNonFixedCellRange().GetMaxRow(), 8);
+    grid.EnsureVisible(9, 3);
+    EXPECT_EQ(grid.GetScrollPos32(Qt::Vertical), 0);
+    EXPECT_EQ(grid.GetScrollPos32(Qt::Horizontal), 0);
+    // Two rows further down it scrolls so that the row ends inside the client.
+    grid.EnsureVisible(11, 1);
+    EXPECT_GT(grid.GetScrollPos32(Qt::Vertical), 0);
+    EXPECT_LE(grid.GetVirtualRowStart(11) + 20 - 199, 1);
+}
+
+TEST(GridScrollTest, PagesAndLinesMoveTheTopRow)
+{
+    TestGrid grid(1000, 3, 1, 1);
+    for (int row = 0; row < 1000; ++row)
+        grid.SetRowHeight(row, 20);
+    ShowGrid(grid, 300, 201);   // 10 data rows per page under a 20-pixel heading
+    grid.OnVScroll(CGridCtrl::SB_LINEDOWN);
+    EXPECT_EQ(grid.GetTopleftNonFixedCell().row, 2);
+    grid.OnVScroll(CGridCtrl::SB_PAGEDOWN);
+    EXPECT_EQ(grid.GetScrollPos32(Qt::Vertical), 20 + 181);
+    grid.OnVScroll(CGridCtrl::SB_BOTTOM);
+    const CCellRange shown = grid.GetVisibleNonFixedCellRange();
+    EXPECT_EQ(shown.GetMaxRow(), 999);
+    grid.OnVScroll(CGridCtrl::SB_TOP);
+    EXPECT_EQ(grid.GetTopleftNonFixedCell().row, 1);
+}
+
+} // namespace

@@ -1,0 +1,265 @@
+// Focus, keyboard, in-place editing, notifications, mouse selection and the
+// title tip.
+
+#include "tabulon/grid/gridctrl.h"
+#include "tabulon/grid/inplaceedit.h"
+#include "tabulon/grid/tests/gridtestutil.h"
+#include "tabulon/grid/titletip.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class EditGrid : public CGridCtrl
+{
+public:
+    EditGrid() : CGridCtrl(6, 4, 1, 1)
+    {
+        for (int col = 0; col < 4; ++col)
+            SetColumnWidth(col, 80);
+        for (int row = 0; row < 6; ++row)
+            SetRowHeight(row, 22);
+    }
+    void CallSelectList(const QString& text) override { selectList << text; }
+    using CGridCtrl::OnEditCell;
+    QStringList selectList;
+};
+
+QPoint CentreOf(const CGridCtrl& grid, int row, int col)
+{
+    QRect rect;
+    grid.GetCellRect(row, col, &rect);
+    return rect.center();
+}
+
+CInPlaceEdit* Editor(const CGridCtrl& grid)
+{
+    return qobject_cast<CInPlaceEdit*>(grid.GetInPlaceControl());
+}
+
+TEST(GridKeyboardTest, LetterOnAReadOnlyCellSendsItsCodeAndOpensNothing)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    grid.SetItemState(2, 2, GVIS_READONLY);
+    grid.SetFocusCell(2, 2);
+    auto* notes = RecordNotes(grid);
+    SendKey(&grid, Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"));
+    EXPECT_EQ(grid.GetInPlaceControl(), nullptr);
+    EXPECT_EQ(EditNotes(*notes), (std::vector<Note>{{GVN_CHAR_READONLY, 2, 'q'}}));
+}
+
+TEST(GridKeyboardTest, DeleteEmptiesTheCellBetweenBeginAndEndEdit)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    grid.SetItemText(1, 1, QStringLiteral("abc"));
+    grid.SetFocusCell(1, 1);
+    auto* notes = RecordNotes(grid);
+    SendKey(&grid, Qt::Key_Delete);
+    EXPECT_EQ(EditNotes(*notes), (std::vector<Note>{{GVN_BEGINLABELEDIT, 1, 1}, {GVN_ENDLABELEDIT, 1, 1}}));
+    EXPECT_EQ(grid.GetItemText(1, 1), QString());
+    EXPECT_TRUE(grid.GetModified());   // the default end-edit hook clears the cell's own mark
+}
+
+TEST(GridKeyboardTest, NavigationKeys)
+{
+    struct Case { CCellID from; int key; Qt::KeyboardModifiers mods; CCellID to; };
+    const Case cases[] = {
+        {{2, 2}, Qt::Key_Down, Qt::NoModifier, {3, 2}},
+        {{1, 2}, Qt::Key_Up, Qt::NoModifier, {1, 2}},           // the arrow stop keeps the focus off the heading
+        {{2, 1}, Qt::Key_Left, Qt::NoModifier, {2, 1}},
+        {{2, 3}, Qt::Key_Tab, Qt::NoModifier, {3, 1}},          // wraps to the next row
+        {{3, 1}, Qt::Key_Backtab, Qt::ShiftModifier, {2, 3}},
+        {{5, 3}, Qt::Key_Tab, Qt::NoModifier, {5, 3}},          // last cell: left to the dialog
+        {{3, 2}, Qt::Key_Home, Qt::NoModifier, {1, 2}},
+        {{1, 2}, Qt::Key_End, Qt::NoModifier, {5, 2}},
+        {{3, 2}, Qt::Key_PageUp, Qt::NoModifier, {1, 2}},       // not scrolled: as Home
+    };
+    for (const Case& c : cases) {
+        EditGrid grid;
+        ShowGrid(grid);
+        grid.SetFocusCell(c.from);
+        SendKey(&grid, c.key, c.mods);
+        EXPECT_EQ(grid.GetFocusCell(), c.to) << "key " << c.key << " from " << c.from.row << "," << c.from.col;
+        EXPECT_EQ(grid.GetInPlaceControl(), nullptr);
+    }
+}
+
+TEST(GridEditTest, TypedLetterOpensTheEditorAndEnterStoresTheText)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    grid.SetItemText(1, 1, QStringLiteral("ab"));
+    grid.SetFocusCell(1, 1);
+    auto* notes = RecordNotes(grid);
+    SendKey(&grid, Qt::Key_C, Qt::NoModifier, QStringLiteral("c"));
+    CInPlaceEdit* editor = Editor(grid);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetWindowText(), QStringLiteral("abc"));
+    SendKey(editor, Qt::Key_Return);
+    EXPECT_EQ(grid.GetInPlaceControl(), nullptr);
+    EXPECT_EQ(grid.GetItemText(1, 1), QStringLiteral("abc"));
+    EXPECT_EQ(EditNotes(*notes), (std::vector<Note>{{GVN_BEGINLABELEDIT, 1, 1}, {GVN_ENDLABELEDIT, 1, 1}}));
+    EXPECT_EQ(grid.GetFocusCell(), CCellID(1, 1));
+}
+
+TEST(GridEditTest, StartSelectBeginsWithAnEmptyEditor)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    grid.SetStartSelect(true);
+    grid.SetItemText(1, 1, QStringLiteral("old"));
+    grid.SetFocusCell(1, 1);
+    SendKey(&grid, Qt::Key_N, Qt::NoModifier, QStringLiteral("n"));
+    ASSERT_NE(Editor(grid), nullptr);
+    EXPECT_EQ(Editor(grid)->GetWindowText(), QStringLiteral("n"));
+}
+
+TEST(GridEditTest, EscapeRestoresTheTextAndMarksNothing)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    grid.SetItemText(2, 2, QStringLiteral("keep"));
+    grid.SetFocusCell(2, 2);
+    auto* notes = RecordNotes(grid);
+    SendKey(&grid, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    ASSERT_NE(Editor(grid), nullptr);
+    SendKey(Editor(grid), Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
+    SendKey(Editor(grid), Qt::Key_Escape);
+    EXPECT_EQ(grid.GetInPlaceControl(), nullptr);
+    EXPECT_EQ(grid.GetItemText(2, 2), QStringLiteral("keep"));
+    EXPECT_FALSE(grid.GetModified(2, 2));
+    EXPECT_EQ(EditNotes(*notes), (std::vector<Note>{{GVN_BEGINLABELEDIT, 2, 2}, {GVN_ENDLABELEDIT, 2, 2}}));
+}
+
+TEST(GridEditTest, ClosingWithCtrlDownEditsTheNextRow)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    grid.SetFocusCell(1, 1);
+    SendKey(&grid, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    ASSERT_NE(Editor(grid), nullptr);
+    SendKey(Editor(grid), Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(grid.GetItemText(1, 1), QStringLiteral("a"));
+    EXPECT_EQ(grid.GetFocusCell(), CCellID(2, 1));
+    ASSERT_NE(Editor(grid), nullptr);
+    SendKey(Editor(grid), Qt::Key_Return);
+}
+
+TEST(GridEditTest, CtrlSpaceAsksForTheSelectionListWithTrimmedText)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    grid.SetFocusCell(1, 1);
+    SendKey(&grid, Qt::Key_A, Qt::ShiftModifier, QStringLiteral("A"));
+    CInPlaceEdit* editor = Editor(grid);
+    ASSERT_NE(editor, nullptr);
+    SendKey(editor, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+    SendKey(editor, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    SendKey(editor, Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "));
+    EXPECT_EQ(grid.selectList, QStringList{QStringLiteral("A1")});
+    EXPECT_EQ(Editor(grid), editor);   // still editing
+    EXPECT_EQ(editor->GetWindowText(), QStringLiteral("A1"));
+    SendKey(editor, Qt::Key_Return);
+}
+
+TEST(GridEditTest, ListCellShowsItsItemsSorted)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    grid.GetItemList(1, 1) = QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c")};
+    grid.SetItemState(1, 1, GVIS_DROPDOWNLIST);
+    grid.SetItemText(1, 1, QStringLiteral("b"));
+    grid.SetFocusCell(1, 1);
+    grid.OnEditCell(1, 1, VK_RETURN);
+    auto* list = qobject_cast<CInPlaceList*>(grid.GetInPlaceControl());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Items(), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(list->currentText(), QStringLiteral("b"));
+    list->setCurrentIndex(2);
+    list->EndEdit();
+    EXPECT_EQ(grid.GetItemText(1, 1), QStringLiteral("c"));
+}
+
+TEST(GridEditTest, MultiLineEditorGrowsAndTellsTheGrid)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    grid.SetMultiLine(true);
+    const int height = grid.GetRowHeight(1);
+    grid.SetFocusCell(1, 1);
+    SendKey(&grid, Qt::Key_W, Qt::NoModifier, QStringLiteral("w"));
+    CInPlaceEdit* editor = Editor(grid);
+    ASSERT_NE(editor, nullptr);
+    for (int i = 0; i < 12; ++i)
+        SendKey(editor, Qt::Key_W, Qt::NoModifier, i % 4 == 3 ? QStringLiteral(" ") : QStringLiteral("w"));
+    EXPECT_GT(grid.GetRowHeight(1), height);
+    SendKey(editor, Qt::Key_Return);
+}
+
+TEST(GridMouseTest, CtrlClickExtendsAndShiftClickSelectsABlock)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    grid.OnLButtonDown(CentreOf(grid, 1, 1));
+    grid.OnLButtonUp(CentreOf(grid, 1, 1));
+    EXPECT_EQ(grid.GetSelectedCount(), 1);
+    grid.OnLButtonDown(CentreOf(grid, 3, 2), Qt::ControlModifier);
+    grid.OnLButtonUp(CentreOf(grid, 3, 2));
+    EXPECT_EQ(grid.GetSelectedCount(), 2);
+    EXPECT_TRUE(grid.GetItemState(1, 1) & GVIS_SELECTED);
+    EXPECT_TRUE(grid.GetItemState(3, 2) & GVIS_SELECTED);
+    EXPECT_EQ(grid.GetFocusCell(), CCellID(3, 2));
+    grid.OnLButtonDown(CentreOf(grid, 4, 3), Qt::ShiftModifier);
+    grid.OnLButtonUp(CentreOf(grid, 4, 3));
+    EXPECT_EQ(grid.GetSelectedCellRange(), CCellRange(3, 2, 4, 3));
+    EXPECT_EQ(grid.GetSelectedCount(), 4);
+}
+
+TEST(GridMouseTest, CornerSelectsAllAndClickOnFocusCellEdits)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    grid.OnLButtonDown(CentreOf(grid, 0, 0));
+    grid.OnLButtonUp(CentreOf(grid, 0, 0));
+    EXPECT_EQ(grid.GetSelectedCount(), 5 * 3);
+    grid.SetFocusCell(2, 2);
+    grid.OnLButtonDown(CentreOf(grid, 2, 2));
+    EXPECT_EQ(grid.GetMouseMode(), CGridCtrl::MOUSE_PREPARE_EDIT);
+    grid.OnLButtonUp(CentreOf(grid, 2, 2));
+    ASSERT_NE(Editor(grid), nullptr);
+    SendKey(Editor(grid), Qt::Key_Return);
+}
+
+TEST(GridMouseTest, ClickNotificationsOnlyWhenAsked)
+{
+    for (bool on : {false, true}) {
+        EditGrid grid;
+        ShowGrid(grid);
+        grid.SetMouseClickNotify(on);
+        auto* notes = RecordNotes(grid);
+        grid.OnLButtonDown(CentreOf(grid, 2, 3));
+        grid.OnLButtonUp(CentreOf(grid, 2, 3));
+        grid.OnRButtonUp(CentreOf(grid, 2, 3));
+        const std::vector<Note> expected = on ? std::vector<Note>{{GVN_LCLICK, 2, 3}, {GVN_RCLICK, 2, 3}}
+                                              : std::vector<Note>{};
+        EXPECT_EQ(EditNotes(*notes), expected) << on;
+    }
+}
+
+TEST(TitleTipTest, ShownOnlyForCutOffText)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    grid.SetItemText(1, 1, QStringLiteral("short"));
+    grid.SetItemText(2, 1, QStringLiteral("a text much wider than its eighty-pixel column"));
+    grid.OnMouseMove(CentreOf(grid, 1, 1), Qt::NoButton);
+    EXPECT_FALSE(grid.GetTitleTip()->isVisible());
+    grid.OnMouseMove(CentreOf(grid, 2, 1), Qt::NoButton);
+    EXPECT_TRUE(grid.GetTitleTip()->isVisible());
+    grid.OnMouseMove(CentreOf(grid, 4, 3), Qt::NoButton);
+    EXPECT_FALSE(grid.GetTitleTip()->isVisible());
+}
+
+} // namespace
