@@ -1,0 +1,91 @@
+#pragma once
+// What the algorithm table needs of the parts above it: the document that
+// owns it (built with the program's shell) and the dialogs and grid state of
+// the windows. Both are interfaces here; the shell installs the real ones,
+// tests install doubles. Without a window layer installed, the dialogs
+// answer Cancel.
+
+#include <QString>
+
+class CICDSModuleParamTable;
+class CICOperatorDefinition;
+
+// The owning document as the algorithm sees it.
+class CICAlgorithmDocument
+{
+public:
+    virtual ~CICAlgorithmDocument() = default;
+
+    // Set while the document loads or runs without asking anything.
+    virtual int IsQuiet() const = 0;
+    virtual void SetModifiedFlag(int modified = 1) = 0;
+    // Message 1034 (the current line) to the document's operator lists.
+    virtual void SendMessageToOperatorViews(unsigned message, int lParam, unsigned wParam) = 0;
+    virtual QString GetDesignation() const = 0;
+    virtual void SetDesignation(const QString& designation) = 0;
+    // The document template's file extension.
+    virtual QString GetFilterExtension() const { return QStringLiteral(".cnstr"); }
+    // The interpreter's completion of a module name (flag as it takes it).
+    virtual QString ResolveModulePath(const QString& name, int flag)
+    {
+        (void)flag;
+        return name;
+    }
+    // The interpreter's temporary draft objects, the draft views, and one
+    // step of the run.
+    virtual void ClearDraftObjects() {}
+    virtual void InvalidateDraftViews() {}
+    virtual void StepForward() {}
+};
+
+// Dialogs and grid state of the window layer.
+class CICAlgorithmUi
+{
+public:
+    virtual ~CICAlgorithmUi() = default;
+
+    // The algorithm password dialog; true with the typed text after OK.
+    virtual bool AskAlgorithmPassword(QString* typed) = 0;
+    // The module parameter dialog: true after OK, with the designation as
+    // edited.
+    virtual bool EditModuleParameters(CICDSModuleParamTable& table, const QString& caption, const QString& folder,
+                                      QString* designation, const QString& algorithmName) = 0;
+    // The operator dialog over the parameter table; execute asks for the row
+    // to be run after OK.
+    virtual bool EditOperator(CICDSModuleParamTable& table, const QString& caption,
+                              const CICOperatorDefinition* definition, bool editable, bool* execute) = 0;
+    // The operator masters' normalisation of one operand item of a type.
+    virtual QString NormaliseOperandItem(const QString& item, int operandType)
+    {
+        (void)operandType;
+        return item;
+    }
+    // The caret index of the grid's in-place editor while it has the focus,
+    // -1 otherwise.
+    virtual int GetCellEditorCaret() { return -1; }
+    // The current grid column (fixed header column counted) of the operator
+    // list of the document, its frame activated; -1 without such a list.
+    virtual int GetOperatorListColumn(CICAlgorithmDocument* document)
+    {
+        (void)document;
+        return -1;
+    }
+    // The all-variables dialog; true with the chosen name after OK.
+    virtual bool ChooseVariable(CICAlgorithmDocument* document, const QString& initialName, QString* name)
+    {
+        (void)document;
+        (void)initialName;
+        (void)name;
+        return false;
+    }
+    // Ends the cell edit and puts the caret of an edit control at a position.
+    virtual void FinishCellEdit(int caret) { (void)caret; }
+};
+
+namespace kv {
+
+// The installed window layer (null: none). The caller keeps ownership.
+CICAlgorithmUi* AlgorithmUi();
+void SetAlgorithmUi(CICAlgorithmUi* ui);
+
+} // namespace kv
