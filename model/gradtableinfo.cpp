@@ -3,6 +3,7 @@
 #include "platform/archive.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 KV_IMPLEMENT_SERIAL(CICGradTableInfo, CObject, 1)
@@ -40,7 +41,9 @@ int CICGradTableInfo::Distance(int param, int index) const
     if (Holds(param, index))
         return 0;
     const Range& range = m_arRange[Param(param)];
-    return std::min(std::abs(range.min - index), std::abs(range.max - index));
+    // A stored end may lie anywhere in the int range: measured wide, bounded.
+    const long long near = std::min(std::llabs((long long)range.min - index), std::llabs((long long)range.max - index));
+    return int(std::min<long long>(near, INT_MAX));
 }
 
 void CICGradTableInfo::SetEntryCount(int count)

@@ -43,7 +43,7 @@ public:
     void SetRange(int param, int min, int max, int base);
     // Whether min <= index <= max for the parameter.
     bool Holds(int param, int index) const;
-    // 0 inside the range, else the distance to the nearer end.
+    // 0 inside the range, else the distance to the nearer end (at most INT_MAX).
     int Distance(int param, int index) const;
 
     // The first stored text (shown by the set editor as the table's name)

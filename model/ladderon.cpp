@@ -369,7 +369,8 @@ int CICLadderon::CalcValuesForTrio(int s, int h, int f, int flags)
         const double d1 = m_SizeSigns.GetDouble(r, CICSizeSign::fldDelta1);
         const double d2 = m_SizeSigns.GetDouble(r, CICSizeSign::fldDelta2);
         const double d3 = m_SizeSigns.GetDouble(r, CICSizeSign::fldDelta3);
-        const double calc = (double(s - s0) * d1 + value) + double(h - h0) * d2 + double(f - f0) * d3;
+        // In doubles: a stored base may lie anywhere in the int range.
+        const double calc = ((double(s) - s0) * d1 + value) + (double(h) - h0) * d2 + (double(f) - f0) * d3;
         m_SizeSigns.PutCalcValue(r, calc);
     }
     return 1;
@@ -581,22 +582,27 @@ void CICLadderon::Load(CArchive& ar)
     SetHeightName(ar.ReadString());
     SetFullnessName(ar.ReadString());
 
+    // The lists first, then the presence cells checked against the bytes
+    // left: only then is the table of sizes x heights x fullnesses made.
+    QStringList values[3];
     for (int p = 0; p < 3; ++p) {
         const int n = ReadCount(ar, 1);
-        if (p == 0)
-            SetSizeCount(n);
-        else if (p == 1)
-            SetHeightCount(n);
-        else
-            SetFullnessCount(n);
         for (int i = 0; i < n; ++i)
-            m_arValues[p][i] = ar.ReadString();
-        if (m_strBase[p].isEmpty() && n > 0)
-            m_strBase[p] = m_arValues[p].front();
+            values[p].append(ar.ReadString());
+    }
+    const uint64_t cells = uint64_t(values[0].size()) * uint64_t(values[1].size());
+    const uint64_t fullnesses = uint64_t(values[2].size());
+    const bool tooMany = cells != 0 && fullnesses > UINT64_MAX / 4 / cells;
+    ar.CheckBytesLeft(tooMany ? UINT64_MAX : cells * fullnesses * 4);
+    SetSizeCount(int(values[0].size()));
+    SetHeightCount(int(values[1].size()));
+    SetFullnessCount(int(values[2].size()));
+    for (int p = 0; p < 3; ++p) {
+        m_arValues[p] = values[p];
+        if (m_strBase[p].isEmpty() && !values[p].isEmpty())
+            m_strBase[p] = values[p].front();
     }
 
-    const uint64_t cells = uint64_t(GetSizeCount()) * uint64_t(GetHeightCount());
-    ar.CheckBytesLeft(cells * uint64_t(GetFullnessCount()) * 4);
     bool allZero = true;
     for (std::vector<int>& array : m_arPresence) {
         for (int& cell : array) {

@@ -10,7 +10,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 namespace {
+
+long PeakMemoryKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 
 void ExpectSampleContent(const CICLadderon& set)
 {
@@ -150,6 +159,20 @@ TEST(LadderonFileTest, FailedLoadKeepsTheSet)
 
     // A defined size sign without an entry in table 0.
     EXPECT_THROW(LoadGrd(set, ReadGolden("grd_missing_entry.grd")), CInvalidArgException);
+    EXPECT_EQ(StoreSet(set), before);
+}
+
+// The counts fit the file, the presence table they give does not: the
+// load fails before the table is made (600^3 cells would take 864 MB).
+TEST(LadderonFileTest, CountsAreCheckedBeforeThePresenceTableIsMade)
+{
+    const QByteArray bytes = ReadGolden("grd_huge_counts.grd");
+    CICLadderon set;
+    FillSampleSet(set);
+    const QByteArray before = StoreSet(set);
+    const long peak = PeakMemoryKb();
+    EXPECT_THROW(LoadGrd(set, bytes), CArchiveException);
+    EXPECT_LT(PeakMemoryKb() - peak, 200 * 1024);
     EXPECT_EQ(StoreSet(set), before);
 }
 

@@ -81,3 +81,9 @@ _tables = TABLES
 TABLES = [(TABLES[0][0], TABLES[0][1], TABLES[0][2], TABLES[0][3][:1]), TABLES[1]]
 write('grd_missing_entry.grd', b'grd0001\0' + grading_set(3))
 TABLES = _tables
+
+# 600 sizes, heights and fullnesses of empty names and no presence cells
+# after them: the counts fit the file, the table of 600^3 cells does not.
+_n = 600
+write('grd_huge_counts.grd', b'grd0001\0' + i32(3) + i32(2) + text_a('') * 7
+      + b''.join(i32(_n) + text_a('') * _n for _ in range(3)) + i32(0) * 4)
