@@ -51,6 +51,57 @@ TEST(FilterTest, TextSortIgnoresCase)
     EXPECT_EQ(ShownRows(*filter), (std::vector<int>{2, 0, 3, 1}));   // abc ABD apple Zed
 }
 
+// Sorts by comparing the upper-cased texts themselves on every comparison.
+class CDirectTextSort : public CICDataSetFieldSortFilter
+{
+public:
+    int SortFunction(BYTE* a, BYTE* b) override
+    {
+        if (m_pSortField == nullptr || m_pSortField->GetIsNull(a) || m_pSortField->GetIsNull(b))
+            return CICDataSetFieldSortFilter::SortFunction(a, b);
+        const int c = m_pSortField->GetAsString(a).toUpper().localeAwareCompare(m_pSortField->GetAsString(b).toUpper());
+        return m_bIncrease ? c : -c;
+    }
+};
+
+TEST(FilterTest, TextSortKeysGiveTheOrderOfComparingTheTexts)
+{
+    // Equal texts in other cases, Cyrillic and Latin, digits, punctuation,
+    // accents, empty and null texts, many ties: the partitioning must see
+    // the same answers, so the two orders are the same to the record.
+    const char16_t* pieces[] = {u"", u"a", u"A", u"ё", u"Ё", u"е", u"ж", u"Я", u"z", u"1", u"10", u"-", u" ",
+                                u"é", u"e\u0301", u"ß", u"_"};
+    CTestDataSet ds;
+    unsigned seed = 5;
+    for (int i = 0; i < 600; ++i) {
+        QString text;
+        for (int k = 0, n = int(seed % 4); k < n; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            text += QString::fromUtf16(pieces[(seed >> 8) % std::size(pieces)]);
+        }
+        seed = seed * 1103515245u + 12345u;
+        ds.AddRow(i, text);
+        if (i % 50 == 0) {   // a stored empty text, not null
+            ds.GotoRecord(i);
+            ds.Edit();
+            ds.m_pName->Clear();
+            ds.m_pName->SetNotNull();
+            ds.Post();
+        }
+    }
+    for (int increase : {1, 0}) {
+        auto* keyed = new CICDataSetFieldSortFilter;
+        auto* direct = new CDirectTextSort;
+        ds.AddFilter(keyed);
+        ds.AddFilter(direct);
+        keyed->SetIncrease(increase);
+        direct->SetIncrease(increase);
+        keyed->SetSortField(ds.m_pName);
+        direct->SetSortField(ds.m_pName);
+        EXPECT_EQ(ShownRows(*keyed), ShownRows(*direct)) << increase;
+    }
+}
+
 TEST(FilterTest, EqualKeysKeepTheOrderThePartitioningGives)
 {
     struct Case { int count; std::vector<int> rows; };
