@@ -75,6 +75,60 @@ int Truncate(double v)
     return int(v);
 }
 
+// Whether every pixel index of a palette image lies inside its colour table:
+// a renderer looks the index up in the table without a check.
+bool IndexesFitTable(const QByteArray& pixels, qint64 image, int width, int height, int bits,
+                     uint32_t compression, qint64 colours)
+{
+    if (bits > 8 || colours >= (qint64(1) << bits))
+        return true;
+    const auto* b = reinterpret_cast<const unsigned char*>(pixels.constData());
+    const auto fits = [colours](unsigned index) { return index < colours; };
+    if (compression == CDib::BI_RGB) {
+        const qint64 stride = StrideOf(width, bits);
+        for (qint64 row = 0; row < height; ++row) {
+            const unsigned char* p = b + row * stride;
+            for (int x = 0; x < width; ++x) {
+                const unsigned index = bits == 8 ? p[x]
+                                       : bits == 4 ? (x % 2 ? p[x / 2] & 0x0F : p[x / 2] >> 4)
+                                                   : (p[x / 8] >> (7 - x % 8)) & 1;
+                if (!fits(index))
+                    return false;
+            }
+        }
+        return true;
+    }
+    // Run-length forms: a run repeats one index (two alternating ones at 4
+    // bits); escapes end a line or the image, move, or give single pixels.
+    const qint64 n = std::min<qint64>(image, pixels.size());
+    qint64 i = 0;
+    while (i + 1 < n) {
+        const unsigned count = b[i];
+        const unsigned value = b[i + 1];
+        i += 2;
+        if (count > 0) {
+            if (bits == 8 ? !fits(value) : !fits(value >> 4) || (count > 1 && !fits(value & 0x0F)))
+                return false;
+        } else if (value == 1) {
+            break;
+        } else if (value == 2) {
+            i += 2;
+        } else if (value > 2) {
+            const qint64 bytes = bits == 8 ? value : (value + 1) / 2;
+            for (unsigned k = 0; k < value; ++k) {
+                const qint64 at = i + (bits == 8 ? k : k / 2);
+                if (at >= n)
+                    break;
+                const unsigned index = bits == 8 ? b[at] : (k % 2 ? b[at] & 0x0F : b[at] >> 4);
+                if (!fits(index))
+                    return false;
+            }
+            i += (bytes + 1) / 2 * 2;   // absolute runs are padded to a word
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -161,6 +215,8 @@ qint64 CDib::LoadFromBytes(const QByteArray& bytes)
         return 0;
     const qint64 image = dib.ImageSize();
     if (image <= 0 || image > dib.m_bits.size())
+        return 0;
+    if (!IndexesFitTable(dib.m_bits, image, width, std::abs(height), bits, compression, colours))
         return 0;
     dib.CreatePalette();
     *this = dib;

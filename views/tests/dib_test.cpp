@@ -133,6 +133,34 @@ TEST(Dib, DamagedFilesLoadNothingAndKeepTheImage)
     EXPECT_TRUE(dib.IsEmpty());
 }
 
+// A renderer looks pixel indexes up in the colour table unchecked: an index
+// past the table refuses the file, in every palette form.
+TEST(Dib, PixelIndexesPastTheColourTableAreRefused)
+{
+    for (const char* name : {"bad_index_pal8.bmp", "bad_index_pal4.bmp", "bad_index_mono1.bmp",
+                             "bad_index_rle8_run.bmp", "bad_index_rle8_absolute.bmp", "bad_index_rle4_run.bmp",
+                             "bad_index_rle4_absolute.bmp"}) {
+        CDib dib = LoadDib("pal4.bmp");
+        EXPECT_EQ(dib.LoadFromBytes(kvtest::ReadData(name)), 0) << name;
+        EXPECT_EQ(dib.GetBitCount(), 4) << name;   // the picture as it was
+    }
+    // Padding bits and nibbles are no pixels; sound run-length images load
+    // and draw with their table's colours.
+    const CDib padded = LoadDib("padding_index_mono1.bmp");
+    EXPECT_EQ(padded.GetColourCount(), 1);
+    const CDib rle8 = LoadDib("rle8.bmp");
+    const QImage image8 = rle8.CreateBitmap();
+    ASSERT_FALSE(image8.isNull());
+    EXPECT_EQ(image8.pixel(0, 1), qRgb(255, 0, 0));   // bottom row: index 1
+    EXPECT_EQ(image8.pixel(4, 1), qRgb(0, 0, 255));   // index 3
+    EXPECT_EQ(image8.pixel(0, 0), qRgb(0, 0, 255));
+    const CDib rle4 = LoadDib("rle4.bmp");
+    const QImage image4 = rle4.CreateBitmap();
+    ASSERT_FALSE(image4.isNull());
+    EXPECT_EQ(image4.pixel(1, 1), qRgb(0, 255, 0));   // the run 1 2 1: index 2
+    EXPECT_EQ(image4.pixel(3, 1), qRgb(0, 0, 255));   // absolute 3 0 2: index 3
+}
+
 TEST(Dib, CreateFromBitmap)
 {
     QImage colour(3, 2, QImage::Format_ARGB32);

@@ -228,3 +228,33 @@ save('rgb24_16.bmp', bmp(N, N, 24, [bytes([10, 20, 30] * N)] * N))
 save('mono1_16.bmp', bmp(N, N, 1, [bytes([0b01010101, 0b01010101])] * N, palette=[(0, 0, 0), (255, 255, 255)]))
 save('bf16_16.bmp', bmp(N, N, 16, [struct.pack('<H', 0x07E0) * N] * N, compression=3,
                         masks=u32(0xF800) + u32(0x07E0) + u32(0x001F)))
+
+
+# Palette images with pixel indexes past a four-colour (or one-colour) table,
+# and run-length images of both kinds, sound and with such indexes.
+def rle_bmp(width, height, bits, data, palette, used):
+    table = b''.join(struct.pack('<BBBB', b, g, r, 0) for r, g, b in palette)
+    header = (u32(40) + i32(width) + i32(height) + w16(1) + w16(bits)
+              + u32(1 if bits == 8 else 2) + u32(len(data)) + i32(3780) + i32(3780) + u32(used) + u32(0))
+    off = 14 + len(header) + len(table)
+    return b'BM' + u32(off + len(data)) + w16(0) + w16(0) + u32(off) + header + table + data
+
+
+FOUR = [(0, 0, 0), (255, 0, 0), (0, 255, 0), (0, 0, 255)]
+save('bad_index_pal8.bmp', bmp(3, 2, 8, [bytes([0, 1, 2]), bytes([3, 255, 1])], palette=FOUR, used=4))
+save('bad_index_pal4.bmp', bmp(3, 1, 4, [bytes([0x12, 0xF0])], palette=FOUR, used=4))
+save('bad_index_mono1.bmp', bmp(10, 1, 1, [bytes([0b00000000, 0b01000000])], palette=[(0, 0, 0)], used=1))
+# Bits past the width are padding: their values do not matter.
+save('padding_index_mono1.bmp', bmp(10, 1, 1, [bytes([0b00000000, 0b00111111])], palette=[(0, 0, 0)], used=1))
+# 4 x 2 at 8 bits: a run of 2 of index 1 and an absolute run of 3 (padded),
+# end of line, a run of 4 of index 3, end of image.
+RLE8_OK = bytes([2, 1, 0, 3, 0, 2, 3, 0, 0, 0, 4, 3, 0, 1])
+save('rle8.bmp', rle_bmp(5, 2, 8, RLE8_OK, FOUR, 4))
+save('bad_index_rle8_run.bmp', rle_bmp(5, 2, 8, bytes([2, 200]) + RLE8_OK[2:], FOUR, 4))
+save('bad_index_rle8_absolute.bmp', rle_bmp(5, 2, 8, bytes([2, 1, 0, 3, 0, 2, 99, 0]) + RLE8_OK[8:], FOUR, 4))
+# 4 bits: a run of 3 alternating 1 and 2, an absolute run of 3 nibbles (the
+# fourth is padding), end of line, a run of 1 with an unused low nibble.
+RLE4_OK = bytes([3, 0x12, 0, 3, 0x30, 0x2F, 0, 0, 1, 0x2F, 0, 1])
+save('rle4.bmp', rle_bmp(6, 2, 4, RLE4_OK, FOUR, 4))
+save('bad_index_rle4_run.bmp', rle_bmp(6, 2, 4, bytes([3, 0x1E]) + RLE4_OK[2:], FOUR, 4))
+save('bad_index_rle4_absolute.bmp', rle_bmp(6, 2, 4, RLE4_OK[:4] + bytes([0x30, 0x8F]) + RLE4_OK[6:], FOUR, 4))
