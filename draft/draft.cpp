@@ -23,6 +23,7 @@
 #include "tabulon/fieldvarchar.h"
 #include "tabulon/variant.h"
 
+#include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
 
@@ -179,6 +180,9 @@ std::vector<CICStandardVariable> CICDraft::GetInitVars()
 void CICDraft::AppendStandardVariables()
 {
     DisableRollback();
+    // A reset drafted anew: only the records now present can still be
+    // referred to.
+    PruneRecordTags();
     for (const CICStandardVariable& v : GetInitVars())
         AddVariable(v.name, v.value, v.comment);
     SetNumSerializableRecords(GetNumRecords());
@@ -206,6 +210,7 @@ void CICDraft::Serialize(CArchive& ar)
     CICDraft loaded;
     loaded.CreateFields();
     loaded.m_pInterpreter = m_pInterpreter;
+    loaded.m_bLoadUnicode = m_bLoadUnicode;
     loaded.LoadInto(ar);
     TakeRecordsFrom(loaded);
 }
@@ -570,6 +575,17 @@ bool CICDraft::HoldsRecord(const BYTE* record, int& rowHint) const
         return false;
     rowHint = int(it - m_arRecords.begin());
     return true;
+}
+
+void CICDraft::PruneRecordTags()
+{
+    std::unordered_map<const BYTE*, uint64_t> kept;
+    for (BYTE* record : m_arRecords) {
+        auto it = m_recordTags.find(record);
+        if (it != m_recordTags.end())
+            kept.emplace(*it);
+    }
+    m_recordTags.swap(kept);
 }
 
 uint64_t CICDraft::GetRecordTag(const BYTE* record)
@@ -1155,6 +1171,8 @@ void CICDraft::BeforePost(eDSState pending)
     if (m_pInterpreter == nullptr)
         return;
     CICDraftObject* object = GetCurrentObject();
+    if (object == nullptr)
+        return;
     CICField* nop = GetField(COL_NOP);
     if (pending == dsInsert) {
         nop->SetAsInteger(m_pInterpreter->GetCurrentLine());
@@ -1165,7 +1183,7 @@ void CICDraft::BeforePost(eDSState pending)
         }
         return;
     }
-    if (pending != dsEdit || object == nullptr)
+    if (pending != dsEdit)
         return;
     bool mark = object->IsVariable() != 0;
     if (object->IsDetal() && Option2(kv::opt::BACK_TO_DETAL_CHANGE))
@@ -1187,7 +1205,7 @@ void CICDraft::ApplyRecordColour()
     CICField* colour = GetField(COL_COLOR);
     if (object == nullptr || colour->GetIsNull(record))
         return;
-    object->ApplyColour(reinterpret_cast<const uint32_t*>(colour->GetPData(record)));
+    object->ApplyColour(tabulon::Peek<uint32_t>(colour->GetPData(record)));
 }
 
 void CICDraft::AfterPost(eDSState posted)
@@ -1233,6 +1251,14 @@ void CICDraft::AfterPost(eDSState posted)
 int CICDraft::CanSortByClickFixRowInDbGrid()
 {
     return Option1(kv::opt::SORT_BY_CLICK);
+}
+
+int IsCtrlKeyDown()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
+                   && (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)
+               ? 1
+               : 0;
 }
 
 // ---- trio ----

@@ -230,6 +230,9 @@ private:
     void SendToDraftViews(unsigned message, int lParam);
     void SendToTabViews(unsigned message, int lParam);
     // Forgets the tag of a block that now holds a new record.
+    // Drops the tags of records no longer in the draft (called when the
+    // undo history is gone, so no record can come back).
+    void PruneRecordTags();
     void ForgetRecordTag(const BYTE* record)
     {
         m_recordTags.erase(record);
@@ -253,6 +256,9 @@ private:
     // The record of a posted insert, between BeforePost and AfterPost.
     const BYTE* m_pPostedRecord = nullptr;
 };
+
+// 1 while the Ctrl key is held down (the masters ask).
+int IsCtrlKeyDown();
 
 // A trio's own draft: columns and standard variables made at construction.
 class CICDraftTrio

@@ -84,6 +84,11 @@ void CICDraftObject::CopyData(CICDataObject* source)
     m_pDraft = other->m_pDraft;
     m_record = other->m_record;
     m_pGeom = CopyGeom(other->m_pGeom.get());
+    m_nColour = other->m_nColour;
+    m_bHasColour = other->m_bHasColour;
+    // The copy draws in its own copy of the colour, never in the source's.
+    if (m_pGeom)
+        m_pGeom->m_pColour = m_bHasColour ? &m_nColour : nullptr;
 }
 
 int CICDraftObject::CompareTo(CICDataObject*)
@@ -108,10 +113,12 @@ QString CICDraftObject::GetInfoText()
     return m_pGeom ? m_pGeom->GetDescription() : QString();
 }
 
-void CICDraftObject::ApplyColour(const uint32_t* colour)
+void CICDraftObject::ApplyColour(uint32_t colour)
 {
+    m_nColour = colour;
+    m_bHasColour = 1;
     if (m_pGeom)
-        m_pGeom->m_pColour = colour;
+        m_pGeom->m_pColour = &m_nColour;
 }
 
 bool CICDraftObject::GetNearestBorderPoint(const CICGeomPoint&, CICGeomPoint*) const

@@ -98,8 +98,10 @@ public:
     virtual int UpdateContourLineParamsFor(const CICGeomLine* line) { (void)line; return 0; }
     // After a post: a piece takes its record's name and rebuilds itself.
     virtual void AfterPostInDraft() {}
-    // Gives the record's colour to the object's drawing.
-    virtual void ApplyColour(const uint32_t* colour);
+    // Gives the record's colour (0x00BBGGRR) to the object's drawing; the
+    // geometry refers to the object's own copy of it.
+    virtual void ApplyColour(uint32_t colour);
+    const uint32_t* GetColour() const { return m_bHasColour ? &m_nColour : nullptr; }
     // The border point nearest to p by |dx| + |dy|; false without a border.
     virtual bool GetNearestBorderPoint(const CICGeomPoint& p, CICGeomPoint* out) const;
     // The middle of the object's extent; false when it has none.
@@ -109,6 +111,8 @@ protected:
     std::unique_ptr<CICGeomObject> m_pGeom;
     CICDraft* m_pDraft = nullptr;
     CICDraftRecordRef m_record;
+    uint32_t m_nColour = 0;
+    int m_bHasColour = 0;
 };
 
 class CICDraftGeomObject : public CICDraftObject

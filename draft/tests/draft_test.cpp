@@ -7,6 +7,9 @@
 #include "settings/optionflags.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "tabulon/field.h"
+#include "tabulon/fielddouble.h"
+#include "tabulon/fieldvarchar.h"
+#include "tabulon/variant.h"
 
 #include <gtest/gtest.h>
 
@@ -558,3 +561,61 @@ TEST_F(DraftTest, CopyOfTheCurrentObjectAndMirroredCopies)
     EXPECT_EQ(counter, 1);
 }
 
+
+TEST_F(DraftTest, StandardValuesSurviveAResetThroughAVariableTable)
+{
+    // The interpreter's variable table: comment, name, value.
+    CICDataSet table;
+    table.AddField(new CICFieldVarChar(&table, QStringLiteral("Comment")));
+    table.AddField(new CICFieldVarChar(&table, QStringLiteral("Name")));
+    table.AddField(new CICFieldDouble(&table, QStringLiteral("Value")));
+    table.CreateData(0);
+    table.SetStateBrowse();
+    for (int i = 0; i < 9; ++i) {
+        table.Append();
+        table.Post();
+    }
+    draft.SetNearDistance(4.0);
+    draft.SetDenomination(10.0);
+    AddPoint(QStringLiteral("A"), 0, 0);
+    auto* sign = new CICDraftObjectSign;
+    sign->SetAnchor(&draft, draft.GetRecordPtr(9));
+    draft.ExportStandardValues(&table);
+    EXPECT_DOUBLE_EQ(table.GetField(2)->GetAsDouble(table.GetRecordPtr(5)), 4.0);
+
+    draft.RecreateData(0);
+    draft.ClearSheetList();
+    draft.AppendStandardVariables();
+    draft.ImportStandardValues(&table);
+    EXPECT_EQ(draft.GetNumRecords(), 9);
+    EXPECT_DOUBLE_EQ(draft.GetNearDistance(), 4.0);
+    EXPECT_DOUBLE_EQ(draft.GetDenomination(), 10.0);
+    EXPECT_DOUBLE_EQ(draft.GetSplainAddStep(), 300.0);
+    // What pointed into the old rows points nowhere now.
+    for (int i = 0; i < 20; ++i)
+        AddPoint(QStringLiteral("n%1").arg(i), i, i);
+    EXPECT_EQ(sign->GetAnchor(), nullptr);
+    delete sign;
+}
+
+TEST_F(DraftTest, AutomaticNamesAndRecordColour)
+{
+    EXPECT_EQ(draft.NewPointName(1), QStringLiteral("т1"));
+    AddPoint(QStringLiteral("т1"), 0, 0);
+    EXPECT_EQ(draft.NewPointName(1), QStringLiteral("т2"));
+    draft.SetLineNamePrefix(QStringLiteral("k"));
+    EXPECT_EQ(draft.NewLineName(1), QStringLiteral("k1"));
+
+    // A colour in column 3 reaches the geometry when the record is posted.
+    draft.GotoRecord(9);
+    draft.Edit();
+    const uint32_t red = 0x000000FF;
+    CICVariant colour;
+    colour.SetPointer(ftRawData, &red);
+    draft.GetField(CICDraft::COL_COLOR)->SetAsVariant(&colour);
+    draft.Post();
+    const uint32_t* applied = draft.GetObjectAt(9)->GetGeom()->m_pColour;
+    ASSERT_NE(applied, nullptr);
+    EXPECT_EQ(*applied, red);
+    EXPECT_EQ(IsCtrlKeyDown(), 0);
+}
