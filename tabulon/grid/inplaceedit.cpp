@@ -393,3 +393,23 @@ void CComboEdit::focusOutEvent(QFocusEvent* event)
     if (list != nullptr && event->reason() != Qt::PopupFocusReason)
         list->EndEdit();
 }
+
+void GridKillInPlaceEdit()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr)
+        return;
+    QWidget* control = nullptr;
+    if (qobject_cast<CInPlaceEdit*>(focus) != nullptr || qobject_cast<CInPlaceList*>(focus) != nullptr)
+        control = focus;
+    else if (qobject_cast<CComboEdit*>(focus) != nullptr)
+        control = focus->parentWidget();   // the list that owns the edit part
+    if (control == nullptr)
+        return;
+    QMetaObject::invokeMethod(control, "EndEdit", Qt::DirectConnection);
+    for (QWidget* w = control->parentWidget(); w != nullptr; w = w->parentWidget())
+        if (auto* grid = qobject_cast<CGridCtrl*>(w)) {
+            grid->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+}

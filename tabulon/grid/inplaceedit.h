@@ -105,3 +105,8 @@ private:
     CGridCtrl* m_pOwner;
     bool m_bEnded = false;
 };
+
+// Ends any in-place edit in progress: an editor or list with the keyboard
+// focus hands the focus to its grid, which ends its edit. Any other focus
+// window is left alone.
+void GridKillInPlaceEdit();

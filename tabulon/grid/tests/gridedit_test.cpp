@@ -5,6 +5,9 @@
 #include "tabulon/grid/inplaceedit.h"
 #include "tabulon/grid/tests/gridtestutil.h"
 #include "tabulon/grid/titletip.h"
+#include "platform/regstore.h"
+
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -260,6 +263,58 @@ TEST(TitleTipTest, ShownOnlyForCutOffText)
     EXPECT_TRUE(grid.GetTitleTip()->isVisible());
     grid.OnMouseMove(CentreOf(grid, 4, 3), Qt::NoButton);
     EXPECT_FALSE(grid.GetTitleTip()->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST(GridEditTest, KillInPlaceEditEndsOnlyAnInPlaceEditor)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    QLineEdit other(&grid);
+    other.setFocus();
+    GridKillInPlaceEdit();
+    grid.SetFocusCell(1, 1);
+    SendKey(&grid, Qt::Key_K, Qt::NoModifier, QStringLiteral("k"));
+    CInPlaceEdit* editor = Editor(grid);
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    GridKillInPlaceEdit();
+    EXPECT_EQ(grid.GetInPlaceControl(), nullptr);
+    EXPECT_EQ(grid.GetItemText(1, 1), QStringLiteral("k"));
+}
+
+TEST(GridKeyboardTest, FocusAndModifiedMarks)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    grid.SetFocusCell(2, 2);
+    auto* notes = RecordNotes(grid);
+    grid.SetFocusCell(2, 2);
+    EXPECT_TRUE(notes->empty());
+    grid.SetFocusCell(3, 2);
+    EXPECT_EQ(*notes, (std::vector<Note>{{GVN_SELCHANGING, 2, 2}, {GVN_SELCHANGED, 3, 2}}));
+    grid.SetModified(true, 1, 1);
+    grid.SetModified(true, 2, 3);
+    EXPECT_TRUE(grid.GetModified(2, 3));
+    grid.SetModified(false, -1, -1);
+    EXPECT_FALSE(grid.GetModified(1, 1));
+    EXPECT_FALSE(grid.GetModified(2, 3));
+}
+
+TEST(GridScrollWheelTest, WheelLinesComeFromTheDesktopSettings)
+{
+    EXPECT_EQ(GetMouseScrollLines(), 3);   // unset
+    kv::RegStore::WriteString(kv::RegHive::CurrentUser, QStringLiteral("Control Panel\\Desktop"),
+                              QStringLiteral("WheelScrollLines"), QStringLiteral("-1"));
+    EXPECT_EQ(GetMouseScrollLines(), -1);
+    kv::RegStore::WriteString(kv::RegHive::CurrentUser, QStringLiteral("Control Panel\\Desktop"),
+                              QStringLiteral("WheelScrollLines"), QStringLiteral("5"));
+    EXPECT_EQ(GetMouseScrollLines(), 5);
+    kv::RegStore::DeleteValue(kv::RegHive::CurrentUser, QStringLiteral("Control Panel\\Desktop"),
+                              QStringLiteral("WheelScrollLines"));
 }
 
 } // namespace
