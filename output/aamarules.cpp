@@ -129,7 +129,8 @@ int CICDxfRuleTable::Read(const QString& path)
         QString values;
         bool hasValues = false;
         if (TakeKeyword(line, "NUMBER OF SIZES:", &rest)) {
-            sizeCount = kv::ParseLong(rest);
+            // Bounded when read: the rule values are counted twice over.
+            sizeCount = std::clamp<long long>(kv::ParseLong(rest), 0, INT_MAX);
             continue;
         }
         if (TakeKeyword(line, "SAMPLE SIZE:", &rest)) {

@@ -317,7 +317,11 @@ bool CICDxfEntityPolyline::Read(CICDxfLineSource& src)
         }
     }
     if (m_bClosed && !m_arVertices.empty()) {
-        m_arVertices.push_back(m_arVertices.front());
+        // Files that already repeat the first vertex get no zero-length edge.
+        const CICPolylinePoint& first = m_arVertices.front();
+        const CICPolylinePoint& last = m_arVertices.back();
+        if (m_arVertices.size() == 1 || last.x != first.x || last.y != first.y)
+            m_arVertices.push_back(first);
         if (GetOrientation() < 0)
             Reverse();
     }

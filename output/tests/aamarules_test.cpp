@@ -86,6 +86,14 @@ TEST(AamaRuleTableTest, EdgeCases)
     }
 }
 
+TEST(AamaRuleTableTest, SizeCountAtTheLimitIsBounded)
+{
+    CICDxfRuleTable table;
+    ASSERT_EQ(table.Read(Data("huge_size_count.rul")), 1);
+    EXPECT_EQ(table.m_arSizes, QStringList({"46", "48"}));
+    EXPECT_EQ(Deltas(table, 1), std::vector<double>({1.5, -2.0, 0.5, 3.0}));
+}
+
 TEST(AamaRuleTableTest, MissingFileReadsAsEmptyAndClearEmpties)
 {
     CICDxfRuleTable table;

@@ -120,6 +120,22 @@ TEST(DxfReaderTest, ClosedRingsRunClockwiseAndVerticesTakeTheirKinds)
     EXPECT_EQ(polylines[4]->GetOrientation(), -1);
 }
 
+TEST(DxfReaderTest, ClosedRingThatRepeatsItsFirstVertexGetsNoZeroLengthEdge)
+{
+    CICDxf dxf;
+    ASSERT_EQ(dxf.Read(Data("aama_closed_repeated.dxf")), 1);
+    ASSERT_EQ(dxf.m_arBlocks.size(), 1u);
+    const auto polylines = Entities<CICDxfEntityPolyline>(*dxf.m_arBlocks[0]);
+    ASSERT_EQ(polylines.size(), 2u);
+    const std::vector<Vertex> ring{{0, 0, 2}, {0, 50, 2}, {40, 50, 2}, {40, 0, 2}, {0, 0, 2}};
+    for (const CICDxfEntityPolyline* polyline : polylines) {
+        EXPECT_EQ(Vertices(polyline), ring);
+        const auto& v = polyline->m_arVertices;
+        for (size_t i = 1; i < v.size(); ++i)
+            EXPECT_GT(std::hypot(v[i].x - v[i - 1].x, v[i].y - v[i - 1].y), 0.0) << i;
+    }
+}
+
 TEST(DxfReaderTest, PreparingJoinsPolylinesAndDropsDuplicateLabels)
 {
     CICDxf dxf;

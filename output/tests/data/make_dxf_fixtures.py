@@ -127,3 +127,18 @@ with open("sizes_split.rul", "wb") as f:
             b"sample size:\t48 \n"
             b"RULE: DELTA 1\n"
             b"0,0 0,0 0,0\n")
+
+# A size count at the 64-bit limit: the values that follow still count.
+with open("huge_size_count.rul", "wb") as f:
+    f.write(b"NUMBER OF SIZES: 9223372036854775807\r\n"
+            b"SIZE LIST: 46 48\r\n"
+            b"RULE: DELTA 1\r\n"
+            b"  1.5,  -2.0\r\n"
+            b"  0.5,   3.0\r\n")
+
+# A closed ring that repeats its first vertex, as exported files do, and one
+# that does not.
+write("aama_closed_repeated.dxf", dxf([block("YOKE",
+    text("PIECE NAME: YOKE", 0, 0)
+    + polyline([(0, 0), (0, 50), (40, 50), (40, 0), (0, 0)], layer=1, flags=1)
+    + polyline([(0, 0), (0, 50), (40, 50), (40, 0)], layer=1, flags=1))], []))
