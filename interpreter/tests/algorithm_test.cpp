@@ -139,6 +139,16 @@ protected:
         for (size_t i = 0; i < rows.size(); ++i)
             SetRow(alg, int(i), rows[i].first, rows[i].second);
     }
+    static QByteArray Store(CICAlgorithm& alg)
+    {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        CArchive ar(&buffer, CArchive::store);
+        alg.Serialize(ar);
+        ar.Flush();
+        return bytes;
+    }
     QString Operands(CICAlgorithm& alg)
     {
         QStringList parts;
@@ -302,13 +312,7 @@ TEST_F(AlgorithmTest, ArchiveLayoutsRoundTrip)
     m_alg.CommentRecord(2);
     for (int layout : {1, 0}) {
         m_alg.m_bNewLayout = layout;
-        QByteArray bytes;
-        {
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            CArchive ar(&buffer, CArchive::store);
-            m_alg.Serialize(ar);
-        }
+        QByteArray bytes = Store(m_alg);
         EXPECT_TRUE(bytes.startsWith("20011114")) << layout;
         EXPECT_EQ(bytes.contains(QByteArray("F\0o\0l\0d\0e\0r\0R\0e\0f", 17)), layout == 1);
 
@@ -334,13 +338,7 @@ TEST_F(AlgorithmTest, DamagedArchiveLeavesTheTable)
     SetRows(m_alg, {{1001, "one"}, {1002, "two"}});
     for (int layout : {1, 0}) {
         m_alg.m_bNewLayout = layout;
-        QByteArray bytes;
-        {
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            CArchive ar(&buffer, CArchive::store);
-            m_alg.Serialize(ar);
-        }
+        QByteArray bytes = Store(m_alg);
         CICAlgorithm read;
         read.CreateFields(&m_catalogue);
         read.m_bNewLayout = layout;
@@ -559,6 +557,31 @@ TEST_F(AlgorithmTest, SelectListInsertsTheChosenName)
     m_ui.caret = -1;
     m_alg.CallSelectList(QStringLiteral("Дл"));
     EXPECT_EQ(m_alg.GetOperandAt(0), QStringLiteral("Длина"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AlgorithmTest, SameAlgorithmComparesMembersAndRows)
+{
+    CICAlgorithm other;
+    other.CreateFields(&m_catalogue);
+    for (CICAlgorithm* alg : {&m_alg, &other}) {
+        SetRows(*alg, {{1028, "a"}, {1001, "b"}});
+        alg->m_strName = QStringLiteral("m.cnstr");
+        alg->m_strFolder = QStringLiteral("/f/");
+        alg->m_tModified = 100;
+    }
+    EXPECT_TRUE(m_alg.IsSameAlgorithm(&other));
+    other.m_strPassword = QStringLiteral("p");
+    EXPECT_FALSE(m_alg.IsSameAlgorithm(&other));
+    other.m_strPassword.clear();
+    other.m_tModified = 101;
+    EXPECT_FALSE(m_alg.IsSameAlgorithm(&other));
+    other.m_tModified = 100;
+    SetRow(other, 1, 1001, QStringLiteral("c"));
+    EXPECT_FALSE(m_alg.IsSameAlgorithm(&other));
 }
 
 } // namespace
