@@ -3,7 +3,7 @@
 
 #include "draft/draftobject.h"
 
-#include "views/drawvector.h"
+#include "geometry/drawvector.h"
 #include "geometry/planarmath.h"
 #include "platform/exceptions.h"
 #include "views/bitmappicture.h"

@@ -3,8 +3,8 @@
 #include "draft/draft.h"
 #include "draft/draftobject.h"
 
-#include "views/drawparams.h"
-#include "views/drawvector.h"
+#include "geometry/drawparams.h"
+#include "geometry/drawvector.h"
 #include "geometry/exception.h"
 #include "geometry/geomline.h"
 #include "geometry/planarmath.h"

@@ -1,7 +1,7 @@
 #include "draft/sheet.h"
 
 #include "geometry/drawgl.h"
-#include "views/drawvector.h"
+#include "geometry/drawvector.h"
 #include "geometry/geomsegment.h"
 #include "platform/exceptions.h"
 #include "platform/strings.h"

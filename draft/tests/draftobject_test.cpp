@@ -3,8 +3,8 @@
 
 #include "geometry/geompoint3d.h"
 #include "geometry/geomsegment3d.h"
-#include "views/drawparams.h"
-#include "views/drawvector.h"
+#include "geometry/drawparams.h"
+#include "geometry/drawvector.h"
 
 #include <QImage>
 #include <QPainter>

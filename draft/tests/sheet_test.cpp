@@ -2,8 +2,8 @@
 
 #include "geometry/drawgl.h"
 #include "platform/exceptions.h"
-#include "views/drawparams.h"
-#include "views/drawvector.h"
+#include "geometry/drawparams.h"
+#include "geometry/drawvector.h"
 
 #include <gtest/gtest.h>
 
