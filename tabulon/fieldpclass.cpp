@@ -55,11 +55,13 @@ void CICFieldPClass::Serialize(CArchive& ar)
     ar >> *info;
     if (!(*info & FIELD_NOT_NULL))
         return;
-    CObject* read = ar.ReadObject(KV_RUNTIME_CLASS(CICDataObject));
-    auto* object = dynamic_cast<CICDataObject*>(read);
-    // A back reference hands out an object another record already owns:
-    // this record gets its own copy.
-    if (object != nullptr && m_pDataSet != nullptr && !m_pDataSet->NoteLoadedObject(object))
+    bool backReference = false;
+    CObject* read = ar.ReadObject(KV_RUNTIME_CLASS(CICDataObject), &backReference);
+    auto* object = static_cast<CICDataObject*>(read);   // the archive checked the class
+    // A back reference hands out an object that its first reader owns (a
+    // record of this or another data set, or another object): this record
+    // gets its own copy.
+    if (object != nullptr && backReference)
         object = object->Duplicate();
     SetObject(rec, object);
 }

@@ -104,3 +104,12 @@ write('dataset_least.bin', out)
 # 200 records claimed for a raw field of 65536 bytes, 300 bytes following.
 out = tag() + i32(200) + descriptor('Raw', 65536) + b'\x00' * 300
 write('dataset_overclaim.bin', out)
+
+# ---- two data sets in one archive, the second referring back -------------
+# Set 1: one record holding CTestObject 5 (class index 1, object 2).
+# Set 2: one record whose object is the back reference 0x0002 to it.
+out = tag() + i32(1) + descriptor('Object', 4)
+out += b'\x00' + b'\x01' + new_class(b'CTestObject') + i32(5)
+out += tag() + i32(1) + descriptor('Object', 4)
+out += b'\x00' + b'\x01' + b'\x02\x00'
+write('dataset_object_crossref.bin', out)
