@@ -1,6 +1,18 @@
 #include "tabulon/variant.h"
 
+#include "platform/archive.h"
 #include "tabulon/dataobject.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsTextType(int type)
+{
+    return type == ftVarChar || type == ftChar || type == 8;
+}
+
+} // namespace
 
 CICVariant& CICVariant::operator=(const int& value)
 {
@@ -48,8 +60,7 @@ void CICVariant::SetPointer(int type, const void* pointer)
 
 void CICVariant::Clear()
 {
-    const bool text = m_nType == ftVarChar || m_nType == ftChar || m_nType == 8;
-    if (text && m_nLength > 0)
+    if (IsTextType(m_nType) && m_nLength > 0)
         m_value.p = nullptr;
 }
 
@@ -62,8 +73,7 @@ CICDataObject* CICVariant::GetObject() const
 
 QString CICVariant::GetText() const
 {
-    const bool text = m_nType == ftVarChar || m_nType == ftChar || m_nType == 8;
-    if (!text || m_value.p == nullptr)
+    if (!IsTextType(m_nType) || m_value.p == nullptr)
         return QString();
     return tabulon::ReadText(m_value.p);
 }
@@ -76,4 +86,66 @@ int CICVariant::ToInt() const
 double CICVariant::ToDouble() const
 {
     return m_nType == ftInt ? double(m_value.i) : m_value.d;
+}
+
+int CICVariant::LoadFromAr(CArchive& ar) const
+{
+    if (m_nType == ftInt) {
+        ar << int32_t(m_value.i);
+    } else if (m_nType == ftDouble) {
+        ar << m_value.d;
+    } else if (IsTextType(m_nType)) {
+        if (m_value.p == nullptr) {
+            ar << int32_t(0);
+        } else if (m_nLength > 0) {
+            ar << int32_t(m_nLength);
+            ar.Write(m_value.p, unsigned(m_nLength));
+        } else {
+            // A text given by pointer has no stored length: its characters.
+            const QString text = tabulon::ReadText(m_value.p);
+            const int bytes = int(text.size() * 2);
+            ar << int32_t(bytes);
+            ar.Write(text.utf16(), unsigned(bytes));
+        }
+    }
+    return 0;
+}
+
+QByteArray CICVariant::SaveToAr(CArchive& ar)
+{
+    if (m_nType == ftInt) {
+        int32_t value = 0;
+        ar >> value;
+        m_value.i = value;
+        return QByteArray();
+    }
+    if (m_nType == ftDouble) {
+        double value = 0;
+        ar >> value;
+        m_value.d = value;
+        return QByteArray();
+    }
+    if (!IsTextType(m_nType))
+        return QByteArray();
+    int32_t length = 0;
+    ar >> length;
+    if (length < 1) {
+        m_nLength = 0;
+        m_value.p = nullptr;
+        return QByteArray();
+    }
+    ar.CheckBytesLeft(uint64_t(length));
+    // In pieces: a stream of unknown size gets memory only for what it holds.
+    QByteArray bytes;
+    while (bytes.size() < length) {
+        const qsizetype at = bytes.size();
+        const qsizetype piece = std::min<qsizetype>(length - at, 65536);
+        bytes.resize(at + piece);
+        ar.ReadExact(bytes.data() + at, unsigned(piece));
+    }
+    // Zero bytes after the text up to a whole UTF-16 terminator.
+    bytes.append(QByteArray((length % 2) + 2, '\0'));
+    m_nLength = length;
+    m_value.p = bytes.constData();
+    return bytes;
 }

@@ -4,8 +4,10 @@
 
 #include "tabulon/tabulondefs.h"
 
+#include <QByteArray>
 #include <QString>
 
+class CArchive;
 class CICDataObject;
 
 class CICVariant
@@ -32,6 +34,19 @@ public:
 
     // Forgets the pointer of a text type read with a length (nothing freed).
     void Clear();
+
+    // Despite the names, LoadFromAr writes and SaveToAr reads. The form:
+    // type 1 an int32, type 2 a double, a text type (3, 4, 8) an int32 byte
+    // length and that many bytes (the text's UTF-16 without its terminating
+    // zero when the variant has no stored length); other types nothing.
+    // LoadFromAr writes to a storing archive and returns 0.
+    int LoadFromAr(CArchive& ar) const;
+    // Reads the variant's type from a loading archive. A text's bytes are
+    // returned (followed by a UTF-16 zero) and the variant points at them,
+    // with their count in the length member: they must outlive its use. A
+    // length below 1 gives a null pointer and no bytes; a length the archive
+    // cannot hold throws before anything changes.
+    [[nodiscard]] QByteArray SaveToAr(CArchive& ar);
 
     int GetType() const { return m_nType; }
     int IsNull() const { return m_bNull; }
