@@ -195,49 +195,53 @@ bool CGridCtrl::GetItem(_GV_ITEM* item)
     return true;
 }
 
-bool CGridCtrl::SetItemText(int row, int col, const QString& text)
+namespace {
+
+template <class T, class V>
+bool StoreField(CGridCell* cell, T CGridCell::*member, const V& value)
 {
-    CGridCell* cell = GetCell(row, col);
     if (cell == nullptr)
         return false;
-    cell->szText = text;
+    cell->*member = value;
     return true;
+}
+
+template <class T>
+T ReadField(const CGridCell* cell, T CGridCell::*member, T def)
+{
+    return cell != nullptr ? cell->*member : def;
+}
+
+} // namespace
+
+bool CGridCtrl::SetItemText(int row, int col, const QString& text)
+{
+    return StoreField(GetCell(row, col), &CGridCell::szText, text);
 }
 
 QString CGridCtrl::GetItemText(int row, int col)
 {
-    const CGridCell* cell = GetCell(row, col);
-    return cell != nullptr ? cell->szText : QString();
+    return ReadField(GetCell(row, col), &CGridCell::szText, QString());
 }
 
 bool CGridCtrl::SetItemData(int row, int col, intptr_t data)
 {
-    CGridCell* cell = GetCell(row, col);
-    if (cell == nullptr)
-        return false;
-    cell->lParam = data;
-    return true;
+    return StoreField(GetCell(row, col), &CGridCell::lParam, data);
 }
 
 intptr_t CGridCtrl::GetItemData(int row, int col) const
 {
-    const CGridCell* cell = GetCell(row, col);
-    return cell != nullptr ? cell->lParam : 0;
+    return ReadField(GetCell(row, col), &CGridCell::lParam, intptr_t(0));
 }
 
 bool CGridCtrl::SetItemImage(int row, int col, int image)
 {
-    CGridCell* cell = GetCell(row, col);
-    if (cell == nullptr)
-        return false;
-    cell->iImage = image;
-    return true;
+    return StoreField(GetCell(row, col), &CGridCell::iImage, image);
 }
 
 int CGridCtrl::GetItemImage(int row, int col) const
 {
-    const CGridCell* cell = GetCell(row, col);
-    return cell != nullptr ? cell->iImage : -1;
+    return ReadField(GetCell(row, col), &CGridCell::iImage, -1);
 }
 
 bool CGridCtrl::SetItemState(int row, int col, uint32_t state)
@@ -256,53 +260,37 @@ bool CGridCtrl::SetItemState(int row, int col, uint32_t state)
 
 uint32_t CGridCtrl::GetItemState(int row, int col) const
 {
-    const CGridCell* cell = GetCell(row, col);
-    return cell != nullptr ? cell->state : 0;
+    return ReadField(GetCell(row, col), &CGridCell::state, 0u);
 }
 
 bool CGridCtrl::SetItemFormat(int row, int col, uint32_t format)
 {
-    CGridCell* cell = GetCell(row, col);
-    if (cell == nullptr)
-        return false;
-    cell->nFormat = format;
-    return true;
+    return StoreField(GetCell(row, col), &CGridCell::nFormat, format);
 }
 
 uint32_t CGridCtrl::GetItemFormat(int row, int col) const
 {
-    const CGridCell* cell = GetCell(row, col);
-    return cell != nullptr ? cell->nFormat : 0;
+    return ReadField(GetCell(row, col), &CGridCell::nFormat, 0u);
 }
 
 bool CGridCtrl::SetItemBkColour(int row, int col, COLORREF colour)
 {
-    CGridCell* cell = GetCell(row, col);
-    if (cell == nullptr)
-        return false;
-    cell->crBkClr = colour;
-    return true;
+    return StoreField(GetCell(row, col), &CGridCell::crBkClr, colour);
 }
 
 COLORREF CGridCtrl::GetItemBkColour(int row, int col) const
 {
-    const CGridCell* cell = GetCell(row, col);
-    return cell != nullptr ? cell->crBkClr : 0;
+    return ReadField(GetCell(row, col), &CGridCell::crBkClr, COLORREF(0));
 }
 
 bool CGridCtrl::SetItemFgColour(int row, int col, COLORREF colour)
 {
-    CGridCell* cell = GetCell(row, col);
-    if (cell == nullptr)
-        return false;
-    cell->crFgClr = colour;
-    return true;
+    return StoreField(GetCell(row, col), &CGridCell::crFgClr, colour);
 }
 
 COLORREF CGridCtrl::GetItemFgColour(int row, int col) const
 {
-    const CGridCell* cell = GetCell(row, col);
-    return cell != nullptr ? cell->crFgClr : 0;
+    return ReadField(GetCell(row, col), &CGridCell::crFgClr, COLORREF(0));
 }
 
 bool CGridCtrl::SetItemFont(int row, int col, const QFont* font)

@@ -28,6 +28,9 @@ enum : unsigned {
     VK_END = 35, VK_HOME = 36, VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40, VK_DELETE = 46,
 };
 
+// The virtual key of a Qt key (letters as 'A'..'Z'), 0 for others.
+unsigned VirtualKeyOf(int qtKey);
+
 // Notification codes between the grid, its owner and its in-place control.
 enum : int {
     GVN_SELCHANGING = -100, GVN_SELCHANGED = -101, GVN_BEGINDRAG = -109,

@@ -18,7 +18,9 @@ namespace {
 
 constexpr int kAutoScrollTimer = 513;
 
-unsigned VirtualKey(int qtKey)
+} // namespace
+
+unsigned VirtualKeyOf(int qtKey)
 {
     switch (qtKey) {
     case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
@@ -41,8 +43,6 @@ unsigned VirtualKey(int qtKey)
         return 0;
     }
 }
-
-} // namespace
 
 // ---------------------------------------------------------------- notifications
 
@@ -140,7 +140,7 @@ bool CGridCtrl::focusNextPrevChild(bool next)
 
 void CGridCtrl::keyPressEvent(QKeyEvent* event)
 {
-    const unsigned key = VirtualKey(event->key());
+    const unsigned key = VirtualKeyOf(event->key());
     Qt::KeyboardModifiers modifiers = event->modifiers();
     if (event->key() == Qt::Key_Backtab)
         modifiers |= Qt::ShiftModifier;

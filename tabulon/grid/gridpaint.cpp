@@ -84,73 +84,36 @@ void CGridCtrl::OnDraw(QPainter* dc, const QRect& clip)
     const int maxVisibleRow = visible.GetMaxRow();
     const int maxVisibleCol = visible.GetMaxCol();
 
-    // Top-left block of fixed cells.
-    int y = 0;
-    for (int row = 0; row < m_nFixedRows; ++row) {
-        int x = 0;
-        for (int col = 0; col < m_nFixedCols; ++col) {
-            DrawFixedCell(dc, row, col, QRect(x, y, GetColumnWidth(col), GetRowHeight(row)), false);
-            x += GetColumnWidth(col);
-        }
-        y += GetRowHeight(row);
-    }
-    // Fixed columns of the shown rows.
-    y = fixedHeight;
-    for (int row = minVisibleRow; row <= maxVisibleRow && row >= 0; ++row) {
-        const int h = GetRowHeight(row);
-        if (y > clip.bottom())
-            break;
-        if (y + h - 1 >= clip.top()) {
-            int x = 0;
-            for (int col = 0; col < m_nFixedCols; ++col) {
-                const int w = GetColumnWidth(col);
-                if (x > clip.right())
-                    break;
-                if (x + w - 1 >= clip.left())
-                    DrawFixedCell(dc, row, col, QRect(x, y, w, h), false);
-                x += w;
+    // A block of rows and columns from its top-left corner; rows and
+    // columns outside the clip box are passed over.
+    auto drawBlock = [&](int firstRow, int lastRow, int top, int firstCol, int lastCol, int left, bool fixed) {
+        int y = top;
+        for (int row = firstRow; row <= lastRow && row >= 0; ++row) {
+            const int h = GetRowHeight(row);
+            if (y > clip.bottom())
+                break;
+            if (y + h - 1 >= clip.top()) {
+                int x = left;
+                for (int col = firstCol; col <= lastCol && col >= 0; ++col) {
+                    const int w = GetColumnWidth(col);
+                    if (x > clip.right())
+                        break;
+                    if (x + w - 1 >= clip.left()) {
+                        if (fixed)
+                            DrawFixedCell(dc, row, col, QRect(x, y, w, h), false);
+                        else
+                            DrawCell(dc, row, col, QRect(x, y, w, h), false);
+                    }
+                    x += w;
+                }
             }
+            y += h;
         }
-        y += h;
-    }
-    // Fixed rows over the shown columns.
-    y = 0;
-    for (int row = 0; row < m_nFixedRows; ++row) {
-        const int h = GetRowHeight(row);
-        if (y > clip.bottom())
-            break;
-        if (y + h - 1 >= clip.top()) {
-            int x = fixedWidth;
-            for (int col = minVisibleCol; col <= maxVisibleCol && col >= 0; ++col) {
-                const int w = GetColumnWidth(col);
-                if (x > clip.right())
-                    break;
-                if (x + w - 1 >= clip.left())
-                    DrawFixedCell(dc, row, col, QRect(x, y, w, h), false);
-                x += w;
-            }
-        }
-        y += h;
-    }
-    // The shown non-fixed cells.
-    y = fixedHeight;
-    for (int row = minVisibleRow; row <= maxVisibleRow && row >= 0; ++row) {
-        const int h = GetRowHeight(row);
-        if (y > clip.bottom())
-            break;
-        if (y + h - 1 >= clip.top()) {
-            int x = fixedWidth;
-            for (int col = minVisibleCol; col <= maxVisibleCol && col >= 0; ++col) {
-                const int w = GetColumnWidth(col);
-                if (x > clip.right())
-                    break;
-                if (x + w - 1 >= clip.left())
-                    DrawCell(dc, row, col, QRect(x, y, w, h), false);
-                x += w;
-            }
-        }
-        y += h;
-    }
+    };
+    drawBlock(0, m_nFixedRows - 1, 0, 0, m_nFixedCols - 1, 0, true);
+    drawBlock(minVisibleRow, maxVisibleRow, fixedHeight, 0, m_nFixedCols - 1, 0, true);
+    drawBlock(0, m_nFixedRows - 1, 0, minVisibleCol, maxVisibleCol, fixedWidth, true);
+    drawBlock(minVisibleRow, maxVisibleRow, fixedHeight, minVisibleCol, maxVisibleCol, fixedWidth, false);
     // Grid lines over the shown non-fixed cells.
     QRect visibleRect;
     GetVisibleNonFixedCellRange(&visibleRect);
@@ -163,7 +126,7 @@ void CGridCtrl::OnDraw(QPainter* dc, const QRect& clip)
         }
     }
     if (m_nGridLines == 1 || m_nGridLines == 3) {
-        y = fixedHeight;
+        int y = fixedHeight;
         for (int row = minVisibleRow; row <= maxVisibleRow && row >= 0; ++row) {
             y += GetRowHeight(row);
             dc->drawLine(fixedWidth, y - 1, visibleRect.right(), y - 1);

@@ -4,6 +4,8 @@
 #include "tabulon/grid/tests/gridtestutil.h"
 
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -232,6 +234,44 @@ TEST(GridScrollTest, PagesAndLinesMoveTheTopRow)
     EXPECT_EQ(shown.GetMaxRow(), 999);
     grid.OnVScroll(CGridCtrl::SB_TOP);
     EXPECT_EQ(grid.GetTopleftNonFixedCell().row, 1);
+}
+
+} // namespace
+
+namespace {
+
+QImage Paint(CGridCtrl& grid)
+{
+    QImage image(grid.viewport()->size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    grid.OnDraw(&painter, image.rect());
+    return image;
+}
+
+TEST(GridPaintTest, FocusCellKeepsItsBackgroundAndSelectedCellsTakeTheHighlight)
+{
+    TestGrid grid(4, 4, 1, 1);
+    for (int col = 0; col < 4; ++col)
+        grid.SetColumnWidth(col, 60);
+    for (int row = 0; row < 4; ++row)
+        grid.SetRowHeight(row, 20);
+    ShowGrid(grid, 300, 200);
+    grid.SetItemBkColour(1, 1, 0x0000FF);   // red
+    grid.SetSelectedRange(1, 1, 1, 2);
+    grid.SetFocusCell(1, 1);
+    const QImage image = Paint(grid);
+    QRect focus;
+    QRect selected;
+    grid.GetCellRect(1, 1, &focus);
+    grid.GetCellRect(1, 2, &selected);
+    EXPECT_EQ(image.pixelColor(focus.center()), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(focus.topLeft()), QColor(0, 0, 0));
+    EXPECT_EQ(image.pixelColor(selected.center()), grid.palette().color(QPalette::Highlight));
+    // The same picture without the off-screen buffer.
+    const QImage buffered = grid.viewport()->grab().toImage();
+    grid.SetDoubleBuffering(false);
+    const QImage direct = grid.viewport()->grab().toImage();
+    EXPECT_EQ(buffered, direct);
 }
 
 } // namespace
