@@ -1,5 +1,6 @@
 #include "geometry/geomarch.h"
 
+#include "geometry/geombounds.h"
 #include "geometry/exception.h"
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
@@ -49,6 +50,7 @@ void CICGeomArch::Serialize(CArchive& ar)
         ar >> x >> y;
         if (version >= 2)
             ar >> r;
+        RequireFinite({x, y, r});
         cx = x;
         cy = y;
         m_dRadius = r;
@@ -436,10 +438,12 @@ void CICGeomArch::GetMiddle(double* x, double* y, double* angle, double addAngle
     double m = m_dStart + (m_dEnd - m_dStart) / 2;
     if (IsWrapped())
         m += kGeomPi;
-    while (m < 0)
-        m += kTwoPi;
-    while (m > kTwoPi)
-        m -= kTwoPi;
+    // fmod, not repeated steps: adding 2 pi to a huge angle changes nothing.
+    if (m < 0 || m > kTwoPi) {
+        m = std::fmod(m, kTwoPi);
+        if (m < 0)
+            m += kTwoPi;
+    }
     GetPointAndAngle(m, x, y, angle, addAngle);
 }
 

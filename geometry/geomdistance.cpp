@@ -1,21 +1,34 @@
+#include "geometry/geombounds.h"
 #include "geometry/geomline.h"
 #include "geometry/geomline3d.h"
 #include "geometry/geompoint.h"
 #include "geometry/geompoint3d.h"
 #include "geometry/geomsegment.h"
+#include "geometry/planarmath.h"
 
 namespace {
 
 enum KindRank { RankPoint = 1, RankSegment = 2, RankStraight = 3, RankArch = 4, RankSplain = 5 };
 
 // The sample parameters of a line: from its start with its own step while
-// the parameter stays in its range.
+// the parameter stays in its range. An arc takes at most one turn of
+// samples: one whose start equals its end has every angle in its range and
+// is sampled as the full circle. Other lines longer than the most samples
+// are sampled with a longer step.
 template <class F>
 void ForEachSample(const CICGeomLine* line, F f)
 {
     const double from = line->GetStartParam(), to = line->GetEndParam();
-    const double step = line->GetParamStep();
-    for (double t = from; line->IsParamInRange(t, from, to);) {
+    double step = line->GetParamStep();
+    int most = 0;
+    if (line->GetKindRank() == RankArch) {
+        most = BoundedStepCount(0, 2 * kGeomPi, step) + 1;
+    } else {
+        step = BoundedStep(from, to, step);
+        most = BoundedStepCount(from, to, step) + 1;
+    }
+    double t = from;
+    for (int k = 0; k < most && line->IsParamInRange(t, from, to); ++k) {
         f(t);
         const double next = line->StepParam(t, step);
         if (!(next != t))

@@ -3,6 +3,7 @@
 // line inside a band.
 
 #include "geometry/geomarch.h"
+#include "geometry/geombounds.h"
 #include "geometry/geomline.h"
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
@@ -90,14 +91,19 @@ double StraightParam(const CICGeomLine* self, const CICGeomSegment* straight, do
 }
 
 // Chords of a spline from its start parameter in steps of its parameter
-// step while the chord's start does not pass the end parameter.
+// step while the chord's start does not pass the end parameter. A range
+// that is no finite number has no chords; a very long one is walked in
+// longer steps.
 void ForEachChord(const CICGeomSplain* s, const std::function<void(double, double, double, double)>& f)
 {
-    const double step = s->GetParamStep();
     const double start = s->GetStartParam(), end = s->GetEndParam();
+    const double step = BoundedStep(start, end, s->GetParamStep());
+    const int most = BoundedStepCount(start, end, step);
+    if (!(end >= start) || (most == 0 && start != end))
+        return;
     double ax = 0, ay = 0;
     s->GetPointAt(start, &ax, &ay);
-    for (long k = 0;; ++k) {
+    for (int k = 0; k <= most; ++k) {
         const double t = start + double(k) * step;
         if (t > end)
             break;

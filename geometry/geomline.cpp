@@ -1,5 +1,6 @@
 #include "geometry/geomline.h"
 
+#include "geometry/geombounds.h"
 #include "geometry/exception.h"
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
@@ -15,10 +16,7 @@ void CICGeomLine::Serialize(CArchive& ar)
 {
     CICGeomObject::Serialize(ar);
     SerializeGeomVersion(ar);
-    if (ar.IsStoring())
-        ar << m_dStart << m_dEnd;
-    else
-        ar >> m_dStart >> m_dEnd;
+    SerializeFinitePair(ar, m_dStart, m_dEnd);
 }
 
 void CICGeomLine::CopyFrom(const CICGeomObject* other)

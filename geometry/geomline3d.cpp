@@ -1,5 +1,6 @@
 #include "geometry/geomline3d.h"
 
+#include "geometry/geombounds.h"
 #include "geometry/drawgl.h"
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment3d.h"
@@ -37,14 +38,7 @@ void CICGeomLine3d::Serialize(CArchive& ar)
 {
     CICGeomObject::Serialize(ar);
     SerializeGeomVersion(ar);
-    if (ar.IsStoring()) {
-        ar << m_dStart << m_dEnd;
-        return;
-    }
-    double start = 0, end = 0;
-    ar >> start >> end;
-    m_dStart = start;
-    m_dEnd = end;
+    SerializeFinitePair(ar, m_dStart, m_dEnd);
 }
 
 void CICGeomLine3d::CopyFrom(const CICGeomObject* other)
@@ -159,7 +153,10 @@ double CICGeomLine3d::GetLength(double t1, double t2) const
 {
     const double lo = std::min(t1, t2), hi = std::max(t1, t2);
     const double steps = std::floor(hi - lo + 0.5);
-    const int n = steps >= 1 ? (steps < INT_MAX ? int(steps) : INT_MAX) : 1;
+    // A range that is no finite number has no length to sum.
+    if (std::isnan(steps) || std::isinf(hi - lo))
+        return 0;
+    const int n = steps >= 1 ? (steps < kMaxLineSamples ? int(steps) : kMaxLineSamples) : 1;
     double length = 0;
     CICGeomPoint3d a;
     GetPoint3d(lo, &a);
@@ -234,11 +231,10 @@ void CICGeomLine3d::GetTangentVector3d(double t, double* dx, double* dy, double*
     *dz = b.z - a.z;
 }
 
-void ProjectToWindow(CICDrawVector* dv, double x, double y, double z, double* wx, double* wy, double* wz)
+bool ProjectToWindow(CICDrawVector* dv, double x, double y, double z, double* wx, double* wy, double* wz)
 {
-    CICDrawGl* gl = GetDrawGl(dv);
-    if (!gl || !gl->GlProject(x, y, z, wx, wy, wz))
-        throw CInvalidArgException();
+    const CICDrawGl* gl = GetDrawGl(dv);
+    return gl && gl->GlProject(x, y, z, wx, wy, wz);
 }
 
 void NearestOnWindowSegment(double sx, double sy, double ax, double ay, double bx, double by, bool clamp,

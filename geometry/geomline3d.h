@@ -110,9 +110,13 @@ protected:
     double m_dStart = 0;
 };
 
+// Picking's answer for an object it cannot see: a layer without an OpenGL
+// side, or a projection that fails (a view before its first paint).
+constexpr double kPickMiss = 100.0;
 // The window projection of (x, y, z) through the layer's OpenGL side;
-// CInvalidArgException when the layer has none.
-void ProjectToWindow(CICDrawVector* dv, double x, double y, double z, double* wx, double* wy, double* wz);
+// false when the layer has none or the projection fails.
+[[nodiscard]] bool ProjectToWindow(CICDrawVector* dv, double x, double y, double z, double* wx, double* wy,
+                                   double* wz);
 // The point of the window segment a-b nearest to s by the unclamped foot;
 // with clamp, a foot outside the segment gives the nearer end (b when
 // equally near, measured by nearerBy: 0 Euclidean, 1 |dx| + |dy|).

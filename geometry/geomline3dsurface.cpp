@@ -2,6 +2,7 @@
 
 #include "geometry/drawgl.h"
 #include "geometry/exception.h"
+#include "geometry/geombounds.h"
 #include "geometry/geomarch.h"
 #include "geometry/geomplane.h"
 #include "geometry/geompoint.h"
@@ -180,7 +181,8 @@ double CICGeomLine3dSurface::ScreenDistance(const CICGeomPoint* screenPoint, CIC
     std::vector<CICDPoint> window(points.size());
     for (size_t k = 0; k < points.size(); ++k) {
         double wz = 0;
-        ProjectToWindow(dv, points[k].x, points[k].y, points[k].z, &window[k].x, &window[k].y, &wz);
+        if (!ProjectToWindow(dv, points[k].x, points[k].y, points[k].z, &window[k].x, &window[k].y, &wz))
+            return kPickMiss;
     }
     double best = 0, bx = 0, by = 0;
     for (size_t k = 0; k + 1 < window.size(); ++k) {
@@ -208,6 +210,9 @@ int IntersectSurfaceMesh(const CICGeomLine3d& line, const CICGeomSurface& surfac
         return 0;
     int found = 0;
     const double start = line.GetStartParam(), end = line.GetEndParam();
+    // Chords of parameter length 1, longer ones for a very long line.
+    const double step = BoundedStep(start, end, 1.0);
+    const int chords = BoundedStepCount(start, end, step) + 1;
     CICGeomSurfacePlane plane;
     std::vector<CICGeomPoint> polygon;
     for (const CICMeshTriangle& t : SurfaceMeshTriangles(surface)) {
@@ -217,13 +222,22 @@ int IntersectSurfaceMesh(const CICGeomLine3d& line, const CICGeomSurface& surfac
             continue;
         const QList<CICDPoint> triangle{{polygon[0].x, polygon[0].y}, {polygon[1].x, polygon[1].y},
                                         {polygon[2].x, polygon[2].y}};
-        for (double t0 = start; t0 < end + 1 && found < maxCount; t0 += 1) {
+        for (int k = 0; k < chords && found < maxCount; ++k) {
+            const double t0 = start + k * step;
+            if (!(t0 < end + step))
+                break;
             CICGeomPoint3d p, q, hit;
             line.GetPoint3d(t0, &p);
-            line.GetPoint3d(t0 + 1, &q);
+            line.GetPoint3d(t0 + step, &q);
             const CICGeomSegment3d chord(p, q);
             double s = 0, u = 0, v = 0;
             if (chord.IntersectPlaneUV(plane.m_origin, plane.m_uPoint, plane.m_vPoint, &hit, &s, &u, &v, 1) != 1)
+                continue;
+            // The last chord reaches past the line's end: only crossings
+            // within the line's range count, as with a plane.
+            const double length = chord.GetEndParam();
+            const double param = t0 + (length > 0 ? step * s / length : 0);
+            if (!CICGeomLine3d::IsParamInRange(param, start, end))
                 continue;
             if (PointInPolygonD(u, v, triangle) < 0)
                 continue;

@@ -1,5 +1,6 @@
 #include "geometry/geomplane.h"
 
+#include "geometry/geombounds.h"
 #include "geometry/drawgl.h"
 #include "geometry/exception.h"
 #include "geometry/geomline3d.h"
@@ -63,6 +64,7 @@ void CICGeomSurfacePlane::Serialize(CArchive& ar)
     double size = 0;
     CICGeomPoint3d origin, uPoint, vPoint;
     ar >> size;
+    RequireFinite({size});
     origin.Serialize(ar);
     uPoint.Serialize(ar);
     vPoint.Serialize(ar);
@@ -172,7 +174,9 @@ double CICGeomSurfacePlane::ScreenDistance(const CICGeomPoint* screenPoint, CICG
     for (int k = 0; k < 4; ++k) {
         double x = 0, y = 0, z = 0, wz = 0;
         GetXYZAt(&x, &y, &z, u[k], v[k]);
-        gl->GlProject(x, y, z, &wx[k], &wy[k], &wz);
+        // A corner the view cannot place: the plane is missed.
+        if (!gl->GlProject(x, y, z, &wx[k], &wy[k], &wz))
+            return kPickStart;
     }
     double result = 0, nx = 0, ny = 0;
     for (int k = 0; k < 4; ++k) {

@@ -1,5 +1,6 @@
 #include "geometry/geompoint.h"
 
+#include "geometry/geombounds.h"
 #include "geometry/geomsegment.h"
 #include "geometry/planarmath.h"
 #include "geometry/transformrotor.h"
@@ -15,10 +16,7 @@ void CICGeomPoint::Serialize(CArchive& ar)
 {
     CICGeomObject::Serialize(ar);
     SerializeGeomVersion(ar);
-    if (ar.IsStoring())
-        ar << x << y;
-    else
-        ar >> x >> y;
+    SerializeFinitePair(ar, x, y);
 }
 
 int CICGeomPoint::Compare(const CICGeomObject* other, double tolerance) const

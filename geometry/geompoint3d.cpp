@@ -1,5 +1,6 @@
 #include "geometry/geompoint3d.h"
 
+#include "geometry/geombounds.h"
 #include "geometry/drawgl.h"
 #include "geometry/geomline3d.h"
 #include "geometry/geompoint.h"
@@ -22,6 +23,7 @@ void CICGeomPoint3d::Serialize(CArchive& ar)
     }
     double nx = 0, ny = 0, nz = 0;
     ar >> nx >> ny >> nz;
+    RequireFinite({nx, ny, nz});
     x = nx;
     y = ny;
     z = nz;
@@ -81,7 +83,8 @@ double CICGeomPoint3d::ScreenDistance(const CICGeomPoint* screenPoint, CICGeomPo
                                       CICDrawVector* dv) const
 {
     double wx = 0, wy = 0, wz = 0;
-    ProjectToWindow(dv, x, y, z, &wx, &wy, &wz);
+    if (!ProjectToWindow(dv, x, y, z, &wx, &wy, &wz))
+        return kPickMiss;
     if (nearest) {
         nearest->x = wx;
         nearest->y = wy;

@@ -1,5 +1,6 @@
 #include "geometry/geomsegment.h"
 
+#include "geometry/geombounds.h"
 #include "geometry/geompoint.h"
 #include "geometry/planarmath.h"
 #include "geometry/transformrotor.h"
@@ -38,6 +39,7 @@ void CICGeomSegment::Serialize(CArchive& ar)
         CICGeomLine::Serialize(ar);
         SerializeGeomVersion(ar);
         ar >> b1 >> b2 >> px1 >> py1 >> px2 >> py2;
+        RequireFinite({px1, py1, px2, py2});
     });
     m_bBounded1 = b1;
     m_bBounded2 = b2;
@@ -545,12 +547,37 @@ void CICGeomSegment::MakeBisector(const CICGeomPoint* a, const CICGeomPoint* ver
         x2 = vx;
         y2 = vy;
     }
-    // Arms that (nearly) cancel give no direction. The near distance is
-    // taken on the sum of the two arms, twice the middle's offset, so that
-    // a right angle with short arms keeps its diagonal.
+    // A middle too near the vertex (short arms, or arms that cancel in a
+    // straight angle) is taken from the unit arms instead: their sum halves
+    // the angle, and a straight angle (or a missing arm) gives the
+    // perpendicular to the arm there is. The point lies an arm's length out.
+    // The near distance is taken on the sum of the two arms, twice the
+    // middle's offset.
     if (2 * Distance2d(x1, y1, x2, y2) < kGeomNearDistance) {
-        x2 = vx + (ay - vy);
-        y2 = vy + (ax - vx);
+        double ux = 0, uy = 0, wx = 0, wy = 0;
+        if (da > 0) {
+            ux = (ax - vx) / da;
+            uy = (ay - vy) / da;
+        }
+        if (db > 0) {
+            wx = (b->x - vx) / db;
+            wy = (b->y - vy) / db;
+        }
+        double dx = ux + wx, dy = uy + wy;
+        const double sum = std::hypot(dx, dy);
+        if (da > 0 && db > 0 && sum > kGeomEqualEps) {
+            dx /= sum;
+            dy /= sum;
+        } else if (da > 0) {
+            dx = -uy;
+            dy = ux;
+        } else {
+            dx = -wy;
+            dy = wx;
+        }
+        const double arm = da > 0 ? da : db;
+        x2 = vx + dx * arm;
+        y2 = vy + dy * arm;
     }
     SetBounded(0);
     RecalcLength();
@@ -623,9 +650,20 @@ void CICGeomSegment::DrawDashed(QPainter* dc, CICDrawVector* dv, const std::vect
         return;
     }
     const size_t n = pattern->size();
+    // More dashes than a line has samples cannot be told apart: solid.
+    double period = 0;
+    for (const int32_t v : *pattern)
+        period += std::max<int32_t>(v, 0);
+    if (!((to - from) / period <= kMaxLineSamples)) {
+        DrawRange(dc, dv, from, to);
+        return;
+    }
     double t = from;
     for (size_t k = 0; t < to; k = (k + 1) % n) {
         const double next = std::min(t + std::max<int32_t>((*pattern)[k], 0), to);
+        // At a huge parameter a dash no longer advances it.
+        if ((*pattern)[k] > 0 && !(next > t))
+            break;
         if (k % 2 == 0 && next > t)
             DrawRange(dc, dv, t, next);
         t = next;

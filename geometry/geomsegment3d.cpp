@@ -1,5 +1,6 @@
 #include "geometry/geomsegment3d.h"
 
+#include "geometry/geombounds.h"
 #include "geometry/drawgl.h"
 #include "geometry/geompoint.h"
 #include "geometry/helpers.h"
@@ -39,6 +40,7 @@ void CICGeomSegment3d::Serialize(CArchive& ar)
         ar >> version >> b1 >> b2 >> p1.x >> p1.y >> p1.z >> p2.x >> p2.y;
         if (version >= kSegment3dVersion)
             ar >> p2.z;
+        RequireFinite({p1.x, p1.y, p1.z, p2.x, p2.y, p2.z});
         m_bBounded1 = b1;
         m_bBounded2 = b2;
         m_p1 = p1;
@@ -150,8 +152,9 @@ double CICGeomSegment3d::ScreenDistance(const CICGeomPoint* screenPoint, CICGeom
                                         CICDrawVector* dv) const
 {
     double ax = 0, ay = 0, bx = 0, by = 0, depth = 0;
-    ProjectToWindow(dv, m_p1.x, m_p1.y, m_p1.z, &ax, &ay, &depth);
-    ProjectToWindow(dv, m_p2.x, m_p2.y, m_p2.z, &bx, &by, &depth);
+    if (!ProjectToWindow(dv, m_p1.x, m_p1.y, m_p1.z, &ax, &ay, &depth)
+        || !ProjectToWindow(dv, m_p2.x, m_p2.y, m_p2.z, &bx, &by, &depth))
+        return kPickMiss;
     double px = 0, py = 0;
     NearestOnWindowSegment(screenPoint->x, screenPoint->y, ax, ay, bx, by, IsBounded() != 0, 0, &px, &py);
     if (nearest) {

@@ -1,5 +1,6 @@
 #include "geometry/geomsplain.h"
 
+#include "geometry/geombounds.h"
 #include "geometry/geompoint.h"
 #include "geometry/planarmath.h"
 #include "platform/exceptions.h"
@@ -42,6 +43,8 @@ void CICGeomSplain::Serialize(CArchive& ar)
             ar >> v;
         if (xs.size() != types.size() || ys.size() != types.size())
             throw CInvalidArgException();
+        RequireFinite(xs);
+        RequireFinite(ys);
         m_types = std::move(types);
         m_x = std::move(xs);
         m_y = std::move(ys);

@@ -1,5 +1,6 @@
 #include "geometry/geomsplain3d.h"
 
+#include "geometry/geombounds.h"
 #include "geometry/drawgl.h"
 #include "geometry/geomline.h"
 #include "geometry/geomline3dsurface.h"
@@ -56,6 +57,7 @@ void CICGeomSplain3d::Serialize(CArchive& ar)
                 ar >> v;
             if (values.size() != types.size())
                 throw CInvalidArgException();
+            RequireFinite(values);
         }
         m_types = std::move(types);
         m_x = std::move(coords[0]);
@@ -266,11 +268,6 @@ void CICGeomSplain3d::PointAtDistanceFrom(const CICGeomPoint3d* p, double d, CIC
     CICGeomPoint3d foot = *p;
     double t = 0;
     Project(p, &foot, &t);
-    double step = GetParamStep();
-    if (d < 0) {
-        step = -step;
-        d = -d;
-    }
     const int n = GetTableNodeCount();
     // One node (every chord 0) or a distance that is no finite number would
     // never be reached.
@@ -278,10 +275,20 @@ void CICGeomSplain3d::PointAtDistanceFrom(const CICGeomPoint3d* p, double d, CIC
         *out = foot;
         return;
     }
+    // A long walk takes longer steps, and no walk more than the most steps.
+    double step = BoundedStep(0, d, GetParamStep());
+    if (d < 0) {
+        step = -step;
+        d = -d;
+    }
     const double t0 = m_coef[0], tn = m_coef[n - 1];
     CICGeomPoint3d a = foot, b = foot;
     double sum = 0, last = 0;
-    for (;;) {
+    for (int k = 0;; ++k) {
+        if (k == 2 * kMaxLineSamples) {
+            *out = b;
+            return;
+        }
         t += step;
         GetPoint3d(t, &b);
         last = a.DistanceTo(b);
@@ -477,7 +484,7 @@ void CICGeomSplain3d::MakeFromLine(const CICGeomLine3d* line, double a, double b
     Clear();
     const double g = b < a ? -kSplainGuideDistance : kSplainGuideDistance;
     const double length = segment->GetLength(a, b);
-    const int k = std::max(2, RoundToInt(length / kSplainNodeSpacing));
+    const int k = std::max(2, std::min(RoundToInt(length / kSplainNodeSpacing), kMaxBuiltNodes));
     const double delta = (b - a) / k;
     CICGeomPoint3d pa, pb, guide;
     segment->GetPoint3d(a, &pa);
@@ -509,8 +516,9 @@ void CICGeomSplain3d::MakeFromLaidLine(const CICGeomLine3dSurface* line, double 
     double end = source->GetEndParam();
     if (end <= start)
         end += 2 * M_PI;
-    const int k = std::max(3, RoundToInt(source->GetLength(source->GetStartParam(), source->GetEndParam())
-                                         / kSplainNodeSpacing));
+    const int k = std::max(3, std::min(RoundToInt(source->GetLength(source->GetStartParam(), source->GetEndParam())
+                                                  / kSplainNodeSpacing),
+                                       kMaxBuiltNodes));
     const double delta = (end - start) / k;
     CICGeomPoint3d p;
     line->GetPoint3d(a, &p);
@@ -533,7 +541,8 @@ double CICGeomSplain3d::ScreenDistance(const CICGeomPoint* screenPoint, CICGeomP
     std::vector<double> wx(size_t(n), 0.0), wy(size_t(n), 0.0);
     for (int k = 0; k < n; ++k) {
         double depth = 0;
-        ProjectToWindow(dv, m_x[k], m_y[k], m_z[k], &wx[k], &wy[k], &depth);
+        if (!ProjectToWindow(dv, m_x[k], m_y[k], m_z[k], &wx[k], &wy[k], &depth))
+            return kPickMiss;
     }
     const double sx = screenPoint->x, sy = screenPoint->y;
     // A single node is its own candidate.

@@ -2,6 +2,7 @@
 
 #include "geometry/exception.h"
 #include "geometry/geomarch.h"
+#include "geometry/geombounds.h"
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
 #include "geometry/geomsplain.h"
@@ -62,7 +63,7 @@ void CICGeomSplain::MakeFromLine(const CICGeomLine* line, double a, double b, in
         inner = 1;
     }
     const double length = line->GetLength(a, b);
-    const int k = std::max(fewest, RoundToInt(length / kSplainNodeSpacing));
+    const int k = std::max(fewest, std::min(RoundToInt(length / kSplainNodeSpacing), kMaxBuiltNodes));
     const double step = range / k;
     CICGeomPoint pa, pb, q;
     line->GetPoint(a, &pa);
@@ -94,20 +95,22 @@ void CICGeomSplain::MakeEllipse(double a, double b, double t0, double t1, const 
     try {
         auto point = [a, b](double t) { return CICGeomPoint(a * std::cos(t), b * std::sin(t)); };
         const double quarter = kGeomPi / 2;
-        int q = TruncToInt((t1 - t0) / quarter);
+        // No more turns and nodes than a line may have samples.
+        int q = std::min(TruncToInt((t1 - t0) / quarter), kMaxBuiltNodes);
         // Less than a quarter turn still starts at t0.
         if (q < 1 && t1 > t0)
             q = 1;
         const double perimeter = (kGeomPi * a * b + (a - b) * (a - b)) / (a + b);
         // Small quarters (and a + b = 0) get one node each, not an endless step.
-        const int m = std::max(1, TruncToInt(perimeter / kSplainNodeSpacing));
+        const int m = std::clamp(TruncToInt(perimeter / kSplainNodeSpacing), 1, std::max(1, kMaxBuiltNodes / std::max(q, 1)));
         const double delta = quarter / m;
         bool first = true;
         for (int i = 0; i < q; ++i) {
             double t = t0 + i * quarter;
             int k = m;
             if (i == q - 1) {
-                k = TruncToInt((t1 - t) / delta);
+                // The last quarter takes the rest of the range.
+                k = std::min(TruncToInt((t1 - t) / delta), 2 * m + 1);
                 if (i == 0)
                     k = std::max(k, 1);
             }

@@ -1,6 +1,7 @@
 // The line interface of the spline: measuring, projecting, walking,
 // tangents, cutting, extending, sampling, comparing and the node transforms.
 
+#include "geometry/geombounds.h"
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
 #include "geometry/geomsplain.h"
@@ -29,7 +30,10 @@ double CICGeomSplain::GetLength(double t1, double t2) const
 {
     const double lo = std::min(t1, t2), hi = std::max(t1, t2);
     const double steps = std::floor(kSplainParamStep * (hi - lo) + 0.5);
-    const int k = steps >= 1 ? (steps < INT_MAX ? int(steps) : INT_MAX) : 1;
+    // A range that is no finite number has no length to sum.
+    if (std::isnan(steps) || std::isinf(hi - lo))
+        return 0;
+    const int k = steps >= 1 ? (steps < kMaxLineSamples ? int(steps) : kMaxLineSamples) : 1;
     double length = 0;
     double ax = 0, ay = 0;
     GetPointAt(lo, &ax, &ay);
@@ -71,9 +75,16 @@ void CICGeomSplain::Project(const CICGeomPoint* p, CICGeomPoint* foot, double* t
         }
     }
     const double t0 = c[0], tn = c[n - 1];
+    // A very long spline is sampled with a longer step; a range that is no
+    // finite number gives no samples.
+    const double h = BoundedStep(t0, tn, kSplainParamStep);
+    const int most = BoundedStepCount(t0, tn, h) + 1;
     double bt = t0, bx = 0, by = 0, bd = 0;
     bool any = false;
-    for (double s = t0; s < tn + kSplainParamStep; s += kSplainParamStep) {
+    for (int k = 0; k <= most; ++k) {
+        const double s = t0 + k * h;
+        if (!(s < tn + h))
+            break;
         double x = 0, y = 0;
         GetPointAt(s, &x, &y);
         const double d = Distance2d(px, py, x, y);
@@ -88,11 +99,11 @@ void CICGeomSplain::Project(const CICGeomPoint* p, CICGeomPoint* foot, double* t
     fx = bx;
     fy = by;
     ft = bt;
-    const bool hasLower = bt - kSplainParamStep > t0;
+    const bool hasLower = bt - h > t0;
     double upper = 0;
     bool hasUpper = true;
-    if (bt + kSplainParamStep < tn)
-        upper = bt + kSplainParamStep;
+    if (bt + h < tn)
+        upper = bt + h;
     else if (bt < tn - kGeomEqualEps)
         upper = tn;
     else
@@ -101,7 +112,7 @@ void CICGeomSplain::Project(const CICGeomPoint* p, CICGeomPoint* foot, double* t
         done();
         return;
     }
-    const double lower = bt - kSplainParamStep;
+    const double lower = bt - h;
     double lx = 0, ly = 0, ux = 0, uy = 0;
     if (hasLower)
         GetPointAt(lower, &lx, &ly);
@@ -135,21 +146,27 @@ void CICGeomSplain::PointAtDistanceFrom(const CICGeomPoint* p, double d, CICGeom
     CICGeomPoint foot;
     double t = 0;
     Project(p, &foot, &t);
-    double step = kSplainParamStep;
-    if (d < 0) {
-        step = -step;
-        d = -d;
-    }
     const int n = GetTableNodeCount();
     // A distance that is no finite number would never be reached.
     if (n < 2 || !std::isfinite(d)) {
         out->AssignXY(foot);
         return;
     }
+    // A long walk takes longer steps, and no walk more than the most steps.
+    double step = BoundedStep(0, d, kSplainParamStep);
+    if (d < 0) {
+        step = -step;
+        d = -d;
+    }
     const double t0 = m_coef[0], tn = m_coef[n - 1];
     double ax = foot.x, ay = foot.y, bx = ax, by = ay;
     double sum = 0, last = 0;
-    for (;;) {
+    for (int k = 0;; ++k) {
+        if (k == 2 * kMaxLineSamples) {
+            out->x = bx;
+            out->y = by;
+            return;
+        }
         t += step;
         GetPointAt(t, &bx, &by);
         last = Distance2d(ax, ay, bx, by);
@@ -403,8 +420,8 @@ int CICGeomSplain::GetXYByStep(double step, double** xs, double** ys) const
     if (n > 2) {
         // No finite count (a zero step) samples the ends only.
         const double q = std::fabs((m_dEnd - m_dStart) / step);
-        const int r = std::isfinite(q) ? RoundToInt(q) : 0;
-        k = r <= 0 ? 2 : (r < INT_MAX ? r + 1 : INT_MAX);
+        const int r = std::isfinite(q) ? RoundToInt(std::min(q, double(kMaxLineSamples))) : 0;
+        k = r <= 0 ? 2 : r + 1;
     }
     AllocateXY(k, xs, ys);
     if (n == 2) {

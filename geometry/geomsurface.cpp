@@ -67,44 +67,39 @@ void CICGeomSurface::Project(const CICGeomPoint3d* p, CICGeomPoint3d* out, doubl
             bestV = cv;
         }
     };
-    for (int i = 0; i < m_nU; ++i) {
-        for (int j = 0; j < m_nV; ++j) {
-            double ua = 0, va = 0, ub = 0, vb = 0;
-            GetMeshParams(i, j, &ua, &va);
-            GetMeshParams(i + 1, j + 1, &ub, &vb);
-            const double du = ub - ua, dv = vb - va;
-            Evaluate(&f, ua, va);
-            Evaluate(&e, ub, va);
-            Evaluate(&d, ua, vb);
-            Evaluate(&c, ub, vb);
-            // Lower triangle at f.
-            const double A = ProjectOnEdge(*p, f, e, b);
-            const double B = ProjectOnEdge(*p, f, d, a);
-            if (InUnit(A))
-                consider(b, ua + A * du, va);
-            if (InUnit(B))
-                consider(a, ua, va + B * dv);
-            if (InUnit(A) && InUnit(B) && A + B <= 1.0) {
-                cand.x = a.x + b.x - f.x;
-                cand.y = a.y + b.y - f.y;
-                cand.z = a.z + b.z - f.z;
-                consider(cand, ua + A * du, va + B * dv);
-            }
-            // Upper triangle at c.
-            const double F = ProjectOnEdge(*p, c, d, a);
-            const double G = ProjectOnEdge(*p, c, e, b);
-            if (InUnit(F))
-                consider(a, ub - F * du, vb);
-            if (InUnit(G))
-                consider(b, ub, vb - G * dv);
-            if (InUnit(F) && InUnit(G) && F + G <= 1.0) {
-                cand.x = a.x + b.x - c.x;
-                cand.y = a.y + b.y - c.y;
-                cand.z = a.z + b.z - c.z;
-                consider(cand, ub - F * du, vb - G * dv);
-            }
+    ForEachMeshCell([&](double ua, double va, double ub, double vb) {
+        const double du = ub - ua, dv = vb - va;
+        Evaluate(&f, ua, va);
+        Evaluate(&e, ub, va);
+        Evaluate(&d, ua, vb);
+        Evaluate(&c, ub, vb);
+        // Lower triangle at f.
+        const double A = ProjectOnEdge(*p, f, e, b);
+        const double B = ProjectOnEdge(*p, f, d, a);
+        if (InUnit(A))
+            consider(b, ua + A * du, va);
+        if (InUnit(B))
+            consider(a, ua, va + B * dv);
+        if (InUnit(A) && InUnit(B) && A + B <= 1.0) {
+            cand.x = a.x + b.x - f.x;
+            cand.y = a.y + b.y - f.y;
+            cand.z = a.z + b.z - f.z;
+            consider(cand, ua + A * du, va + B * dv);
         }
-    }
+        // Upper triangle at c.
+        const double F = ProjectOnEdge(*p, c, d, a);
+        const double G = ProjectOnEdge(*p, c, e, b);
+        if (InUnit(F))
+            consider(a, ub - F * du, vb);
+        if (InUnit(G))
+            consider(b, ub, vb - G * dv);
+        if (InUnit(F) && InUnit(G) && F + G <= 1.0) {
+            cand.x = a.x + b.x - c.x;
+            cand.y = a.y + b.y - c.y;
+            cand.z = a.z + b.z - c.z;
+            consider(cand, ub - F * du, vb - G * dv);
+        }
+    });
     Evaluate(out, bestU, bestV);
     if (u)
         *u = bestU;
@@ -133,6 +128,18 @@ double CICGeomSurface::ScreenDistance(const CICGeomPoint*, CICGeomPoint*, CICDra
 }
 
 void CICGeomSurface::GetMeshParams(int, int, double*, double*) const {}
+
+void CICGeomSurface::ForEachMeshCell(const MeshCellFn& f) const
+{
+    for (int i = 0; i < m_nU; ++i) {
+        for (int j = 0; j < m_nV; ++j) {
+            double ua = 0, va = 0, ub = 0, vb = 0;
+            GetMeshParams(i, j, &ua, &va);
+            GetMeshParams(i + 1, j + 1, &ub, &vb);
+            f(ua, va, ub, vb);
+        }
+    }
+}
 void CICGeomSurface::DrawGlSurface(CICDrawVector*) {}
 
 int CICGeomSurface::CurveIntervals(double length, const CICDrawVector* view)
@@ -178,11 +185,15 @@ void CICGeomSurface::PickPolyline(const CICDrawGl* gl, const std::vector<CICXyz>
     if (!gl || points.size() < 2)
         return;
     std::vector<CICDPoint> window(points.size());
+    std::vector<bool> placed(points.size());
     for (size_t k = 0; k < points.size(); ++k) {
         double wz = 0;
-        gl->GlProject(points[k].x, points[k].y, points[k].z, &window[k].x, &window[k].y, &wz);
+        placed[k] = gl->GlProject(points[k].x, points[k].y, points[k].z, &window[k].x, &window[k].y, &wz);
     }
     for (size_t k = 0; k + 1 < window.size(); ++k) {
+        // A piece with an end the view cannot place is missed.
+        if (!placed[k] || !placed[k + 1])
+            continue;
         double px = 0, py = 0;
         NearestOnWindowSegment(screenPoint->x, screenPoint->y, window[k].x, window[k].y, window[k + 1].x,
                                window[k + 1].y, true, 0, &px, &py);

@@ -50,6 +50,12 @@ public:
     virtual void GetMeshParams(int i, int j, double* u, double* v) const;
     // The mesh lines in OpenGL immediate mode; the pen is already set.
     virtual void DrawGlSurface(CICDrawVector* view);
+    // The mesh cells that projection and intersection walk, in order, each
+    // as its corners (ua, va) and (ub, vb) in the coordinates of Evaluate.
+    // The base walks cell (i, j) of the nu x nv grid of GetMeshParams, i
+    // outer; a kind whose mesh nodes are no single grid gives its own.
+    using MeshCellFn = std::function<void(double ua, double va, double ub, double vb)>;
+    virtual void ForEachMeshCell(const MeshCellFn& f) const;
 
     // Ranges in the order of a line's parameters (end before start).
     double m_dUEnd = 0;

@@ -46,11 +46,14 @@ void Chain(const Segments& segments, CICGeomObjectArray* results)
     for (;;) {
         bool anyFree = false, open = false;
         CICGeomPoint3d loopStart, first;
+        size_t firstFree = 0;
         for (size_t k = 0; k < segments.size() && !open; ++k) {
             if (chained[k])
                 continue;
-            if (!anyFree)
+            if (!anyFree) {
                 loopStart = segments[k]->GetP1();
+                firstFree = k;
+            }
             anyFree = true;
             if (!meetsAnother(k, segments[k]->GetP1())) {
                 first = segments[k]->GetP1();
@@ -59,6 +62,8 @@ void Chain(const Segments& segments, CICGeomObjectArray* results)
                 first = segments[k]->GetP2();
                 open = true;
             }
+            if (open)
+                firstFree = k;
         }
         if (!anyFree)
             return;
@@ -85,6 +90,12 @@ void Chain(const Segments& segments, CICGeomObjectArray* results)
             }
             if (!open && nodes >= 2 && Meet(current, loopStart))
                 break;
+        }
+        // A segment whose ends meet nothing, not even themselves (a corner
+        // that is no number), is dropped so that the loop goes on.
+        if (nodes == 1) {
+            chained[firstFree] = true;
+            continue;
         }
         spline->Rebuild(1);
         results->push_back(std::move(spline));

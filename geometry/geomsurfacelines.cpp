@@ -159,20 +159,15 @@ CICXyz GuidedBlend(const CICGuidedBlendPoint& p, double f, double w)
 std::vector<CICMeshTriangle> SurfaceMeshTriangles(const CICGeomSurface& s)
 {
     std::vector<CICMeshTriangle> triangles;
-    for (int i = 0; i < s.m_nU; ++i) {
-        for (int j = 0; j < s.m_nV; ++j) {
-            double ua = 0, va = 0, ub = 0, vb = 0;
-            s.GetMeshParams(i, j, &ua, &va);
-            s.GetMeshParams(i + 1, j + 1, &ub, &vb);
-            CICGeomPoint3d c00, c10, c01, c11;
-            s.Evaluate(&c00, ua, va);
-            s.Evaluate(&c10, ub, va);
-            s.Evaluate(&c01, ua, vb);
-            s.Evaluate(&c11, ub, vb);
-            triangles.push_back({c00, c10, c01});
-            triangles.push_back({c11, c01, c10});
-        }
-    }
+    s.ForEachMeshCell([&](double ua, double va, double ub, double vb) {
+        CICGeomPoint3d c00, c10, c01, c11;
+        s.Evaluate(&c00, ua, va);
+        s.Evaluate(&c10, ub, va);
+        s.Evaluate(&c01, ua, vb);
+        s.Evaluate(&c11, ub, vb);
+        triangles.push_back({c00, c10, c01});
+        triangles.push_back({c11, c01, c10});
+    });
     return triangles;
 }
 

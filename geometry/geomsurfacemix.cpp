@@ -1,5 +1,6 @@
 #include "geometry/geomsurfacemix.h"
 
+#include "geometry/geombounds.h"
 #include "geometry/geomline3d.h"
 #include "geometry/geompoint.h"
 #include "geometry/geomsplain3d.h"
@@ -55,9 +56,11 @@ void CICGeomSurfaceMixTwoLines::Serialize(CArchive& ar)
     double scaleU = 1;
     CICGeomPoint3d point1, point2;
     ar >> nu >> nv;
+    RequireMeshCounts(nu, nv);
     SerializeSurfaceLine(ar, line1);
     SerializeSurfaceLine(ar, line2);
     ar >> scaleU;
+    RequireFinite({scaleU});
     point1.Serialize(ar);
     point2.Serialize(ar);
     m_nU = nu;
@@ -180,11 +183,13 @@ void CICGeomSurfaceMixTwoLinesByGuideLines::Serialize(CArchive& ar)
     double scales[4] = {1, 1, 1, 1};
     CICGeomPoint3d start1, start2, end1, end2;
     ar >> nu >> nv;
+    RequireMeshCounts(nu, nv);
     SerializeSurfaceLine(ar, line1);
     SerializeSurfaceLine(ar, line2);
     SerializeSurfaceGuide(ar, guide1);
     SerializeSurfaceGuide(ar, guide2);
     ar >> scales[0] >> scales[1] >> scales[2] >> scales[3];
+    RequireFinite({scales[0], scales[1], scales[2], scales[3]});
     start1.Serialize(ar);
     start2.Serialize(ar);
     end1.Serialize(ar);

@@ -1,6 +1,7 @@
 #include "geometry/geomsurfacemixlines.h"
 
 #include "geometry/drawgl.h"
+#include "geometry/geombounds.h"
 #include "geometry/geomline3d.h"
 #include "geometry/geompoint.h"
 #include "geometry/geomsplain3d.h"
@@ -38,9 +39,11 @@ const CICGeomLine3d* CICGeomSurfaceMixLinesByGuideLines::GetSection(int k) const
 
 void CICGeomSurfaceMixLinesByGuideLines::SetTotals()
 {
-    m_nU = 0;
+    // Summed wide and saturated: counts a caller gives may be anything.
+    int64_t total = 0;
     for (size_t k = 0; k + 1 < m_gapCounts.size(); ++k)
-        m_nU += m_gapCounts[k];
+        total += m_gapCounts[k];
+    m_nU = int32_t(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
     m_nV = m_nCrossCount;
     m_dUStart = 0;
     m_dVStart = 0;
@@ -91,6 +94,15 @@ void CICGeomSurfaceMixLinesByGuideLines::Serialize(CArchive& ar)
     SerializeSurfaceGuide(ar, read.m_guide1);
     SerializeSurfaceGuide(ar, read.m_guide2);
     ar >> read.m_nCrossCount;
+    int64_t cells = 0;
+    for (size_t k = 0; k < K; ++k) {
+        RequireMeshCounts(read.m_gapCounts[k], 0);
+        if (k + 1 < K)
+            cells += read.m_gapCounts[k];
+        RequireFinite({read.m_uScales[k], read.m_guide1Spans[k], read.m_guide2Spans[k], read.m_guide1Params[k],
+                       read.m_guide2Params[k]});
+    }
+    RequireMeshCounts(cells, read.m_nCrossCount);
     m_sections = std::move(read.m_sections);
     m_startPoints = std::move(read.m_startPoints);
     m_endPoints = std::move(read.m_endPoints);
@@ -209,6 +221,58 @@ void CICGeomSurfaceMixLinesByGuideLines::EvaluateInGap(CICGeomPoint3d* out, doub
     out->x = p.x;
     out->y = p.y;
     out->z = p.z;
+}
+
+int CICGeomSurfaceMixLinesByGuideLines::GapOfV(double v, double* local) const
+{
+    const int gaps = int(m_sections.size()) - 1;
+    double start = 0;
+    for (int k = 0; k < gaps; ++k) {
+        const double range = 1 / At(m_guide1Spans, k);
+        if (k == gaps - 1 || v < start + range) {
+            *local = v - start;
+            return k;
+        }
+        start += range;
+    }
+    return -1;
+}
+
+void CICGeomSurfaceMixLinesByGuideLines::Evaluate(CICGeomPoint3d* out, double u, double v) const
+{
+    double x = out->x, y = out->y, z = out->z;
+    GetXYZAt(&x, &y, &z, u, v);
+    out->x = x;
+    out->y = y;
+    out->z = z;
+}
+
+void CICGeomSurfaceMixLinesByGuideLines::GetXYZAt(double* x, double* y, double* z, double u, double v) const
+{
+    double local = 0;
+    const int k = GapOfV(v, &local);
+    if (k < 0)
+        return;
+    const CICXyz p = GapPoint(u, local, k);
+    *x = p.x;
+    *y = p.y;
+    *z = p.z;
+}
+
+void CICGeomSurfaceMixLinesByGuideLines::ForEachMeshCell(const MeshCellFn& f) const
+{
+    const int gaps = int(m_sections.size()) - 1;
+    const double crossCells = MeshCells(m_nCrossCount);
+    double start = 0;
+    for (int k = 0; k < gaps; ++k) {
+        const double uCell = 1 / (MeshCells(At(m_gapCounts, k)) * At(m_uScales, k));
+        const double vCell = 1 / (crossCells * At(m_guide1Spans, k));
+        for (int i = 0; i < At(m_gapCounts, k); ++i) {
+            for (int j = 0; j < m_nCrossCount; ++j)
+                f(i * uCell, start + j * vCell, (i + 1) * uCell, start + (j + 1) * vCell);
+        }
+        start += 1 / At(m_guide1Spans, k);
+    }
 }
 
 void CICGeomSurfaceMixLinesByGuideLines::GetMeshParams(int a, int b, double* u, double* v) const

@@ -2,8 +2,10 @@
 // A row of sections (3D lines or 3D points) blended one into the next, gap
 // by gap, bent to follow up to two guide lines: the first through the
 // sections' start points, the second through their end points. Each gap is
-// a guided two-line blend with its own u count; the kind is evaluated per
-// gap only, so it is drawn and picked but not projected onto.
+// a guided two-line blend with its own u count. As a whole the surface
+// lays the gaps one after the other along v (gap k from the sum of the v
+// ranges of the gaps before it), so that it can be projected onto and
+// intersected like the other kinds.
 
 #include "geometry/geompoint3d.h"
 #include "geometry/geomsurface.h"
@@ -33,6 +35,14 @@ public:
     void GetMeshParams(int a, int b, double* u, double* v) const override;
     // Every line of every gap, whatever the generatrices setting says.
     void DrawGlSurface(CICDrawVector* view) override;
+    // The point at the surface's (u, v): v picks the gap (below 0 the
+    // first, past the end the last), u is the gap's own. Fewer than two
+    // sections leave the output untouched.
+    void Evaluate(CICGeomPoint3d* out, double u, double v) const override;
+    void GetXYZAt(double* x, double* y, double* z, double u, double v) const override;
+    // Each gap's gapCounts[k] x crossCount cells, gap by gap, in the
+    // coordinates of Evaluate.
+    void ForEachMeshCell(const MeshCellFn& f) const override;
 
     // sections: K points or lines; gapCounts: entry k for gap k; cutA and
     // cutB: K optional cut points each; guide1, guide2 optional. An array
@@ -61,6 +71,8 @@ public:
 
 private:
     CICXyz GapPoint(double u, double v, int k) const;
+    // The gap holding the surface's v, and v within that gap; -1 without gaps.
+    int GapOfV(double v, double* local) const;
     // Section j at the fraction f of its range (its start point for a point).
     CICXyz SectionAt(int j, double f) const;
     // The lines across gap k (j = 0..gap count) and its cross lines

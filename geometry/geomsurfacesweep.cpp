@@ -1,5 +1,6 @@
 #include "geometry/geomsurfacesweep.h"
 
+#include "geometry/geombounds.h"
 #include "geometry/geomline3d.h"
 #include "geometry/geompoint.h"
 #include "geometry/geomsurfacelines.h"
@@ -25,6 +26,7 @@ void CICGeomSurfaceSweep::Serialize(CArchive& ar)
     std::unique_ptr<CICGeomLine3d> profile, path;
     CICGeomPoint3d anchor;
     ar >> nu >> nv;
+    RequireMeshCounts(nu, nv);
     SerializeSurfaceLine(ar, profile);
     SerializeSurfaceLine(ar, path);
     anchor.Serialize(ar);

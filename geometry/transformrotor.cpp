@@ -1,5 +1,6 @@
 #include "geometry/transformrotor.h"
 
+#include "geometry/geombounds.h"
 #include "geometry/geomsegment.h"
 #include "platform/archive.h"
 
@@ -16,12 +17,22 @@ void CICTransformRotor::Serialize(CArchive& ar)
     SerializeGeomVersion(ar);
     if (ar.IsStoring()) {
         ar << int32_t(m_bMirror) << m_dAngle << m_dCos << m_dSin;
-    } else {
-        int32_t mirror = 0;
-        ar >> mirror >> m_dAngle >> m_dCos >> m_dSin;
-        m_bMirror = mirror;
+        m_origin.Serialize(ar);
+        return;
     }
-    m_origin.Serialize(ar);
+    // Read whole before anything changes.
+    int32_t mirror = 0;
+    double angle = 0, cosine = 1, sine = 0;
+    CICGeomPoint origin;
+    ar >> mirror >> angle >> cosine >> sine;
+    RequireFinite({angle, cosine, sine});
+    origin.Serialize(ar);
+    m_bMirror = mirror;
+    m_dAngle = angle;
+    m_dCos = cosine;
+    m_dSin = sine;
+    m_origin.x = origin.x;
+    m_origin.y = origin.y;
 }
 
 void CICTransformRotor::SetAngle(double angle)

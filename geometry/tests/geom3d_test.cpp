@@ -298,10 +298,12 @@ TEST(GeomSegment3d, PicksInWindowCoordinates)
     const CICGeomPoint3d p(5, 5, 5);
     EXPECT_DOUBLE_EQ(p.ScreenDistance(&beyond, &nearest, &view), std::hypot(16.0, 2.0));
     EXPECT_DOUBLE_EQ(nearest.y, 60);
-    // Picking needs the 3D view's projection.
+    // Picking needs the 3D view's projection: without it nothing is hit.
     CICRecordingDrawVector flat;
-    EXPECT_THROW(s.ScreenDistance(&beyond, &nearest, &flat), CInvalidArgException);
-    EXPECT_THROW(p.ScreenDistance(&beyond, &nearest, &flat), CInvalidArgException);
+    nearest = CICGeomPoint(-1, -1);
+    EXPECT_EQ(s.ScreenDistance(&beyond, &nearest, &flat), 100);
+    EXPECT_EQ(p.ScreenDistance(&beyond, &nearest, &flat), 100);
+    EXPECT_EQ(nearest.x, -1);
     EXPECT_EQ(CICGeomLine3d().ScreenDistance(&beyond, &nearest, &view), 1);
 }
 

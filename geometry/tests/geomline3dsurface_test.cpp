@@ -261,6 +261,18 @@ TEST(GeomSurfaceBinding, MeshIntersectionFindsEachCrossingOnce)
     CICGeomSegment3d outside({55, 15, 3}, {55, 15, -3});
     EXPECT_EQ(IntersectSurfaceMesh(outside, flat, points, 8), 0);
 
+    // Only crossings within the line's range: a segment ending short of the
+    // sheet misses it (its last unit chord would reach past its end), one
+    // reaching through it meets it once, and so through the line call.
+    CICGeomSegment3d shortOf({15, 15, -3}, {15, 15, -0.5});
+    EXPECT_EQ(IntersectSurfaceMesh(shortOf, flat, points, 8), 0);
+    EXPECT_EQ(shortOf.IntersectSurface(&flat, nullptr, points, 1, 8), 0);
+    CICGeomSegment3d through({15, 15, -3}, {15, 15, 0.5});
+    ASSERT_EQ(through.IntersectSurface(&flat, nullptr, points, 1, 8), 1);
+    EXPECT_NEAR(points[0].z, 0, 1e-9);
+    CICGeomSegment3d endsOn({15, 15, -3}, {15, 15, 0});
+    EXPECT_EQ(IntersectSurfaceMesh(endsOn, flat, points, 8), 1);
+
     // Degenerate cells (a cone's apex) are skipped, not refused.
     CICTestSurface cone([](double u, double v) { return CICXyz{v * std::cos(u / 40), v * std::sin(u / 40), v}; },
                         0, 40, 0, 30, 4, 3);

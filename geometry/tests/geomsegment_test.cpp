@@ -190,13 +190,21 @@ TEST(GeomSegment, BisectorAndConstructionLines)
     b.MakeBisector(&a, &origin, &up);
     EXPECT_EQ(b.IsBounded(), 0);
     ExpectPoints(b, 0, 0, 5, 5);
-    // The straight angle: the middle point lies on the vertex.
+    // The straight angle: the middle point lies on the vertex; the bisector
+    // is the perpendicular, whatever way the arms run.
     b.MakeBisector(&a, &origin, &back);
     ExpectPoints(b, 0, 0, 0, 10);
-    // Arms summing to less than the near distance take the same way out.
+    const CICGeomPoint diagonal(10, 10), opposite(-10, -10);
+    b.MakeBisector(&diagonal, &origin, &opposite);
+    ExpectPoints(b, 0, 0, -10, 10);
+    // Short arms still halve the angle: a right angle gives its diagonal.
     const CICGeomPoint a4(4, 0), b4(0, 4);
     b.MakeBisector(&a4, &origin, &b4);
-    ExpectPoints(b, 0, 0, 0, 4);
+    ExpectPoints(b, 0, 0, 4 / std::sqrt(2.0), 4 / std::sqrt(2.0));
+    // Arms at 45 and 135 degrees about (1, 1): straight up.
+    const CICGeomPoint c4(2, 2), v4(1, 1), d4(-1, 3);
+    b.MakeBisector(&c4, &v4, &d4);
+    ExpectPoints(b, 1, 1, 1, 1 + std::sqrt(2.0));
     // b on the vertex gives no direction and takes the same way out.
     b.MakeBisector(&a, &origin, &origin);
     ExpectPoints(b, 0, 0, 0, 10);

@@ -23,6 +23,46 @@ double Coef(const CICGeomSplain& s, int block, int i)
 
 const std::vector<SplainTestNode> kWavy = {{0, 0}, {100, 80}, {250, -40}, {330, 60, SplainPointGuide}, {500, 0}};
 
+// The natural cubic through (ts[i], vs[i]) at t inside the nodes, from the
+// textbook form: second derivatives M with M[0] = M[n-1] = 0 solved by
+// Gaussian elimination, then on [t_i, t_i+1] with h = t_i+1 - t_i
+//   S = M_i (t_i+1 - t)^3 / 6h + M_i+1 (t - t_i)^3 / 6h
+//     + (v_i / h - M_i h / 6) (t_i+1 - t) + (v_i+1 / h - M_i+1 h / 6) (t - t_i).
+double NaturalCubicAt(const std::vector<double>& ts, const std::vector<double>& vs, double t)
+{
+    const size_t n = ts.size();
+    std::vector<std::vector<double>> a(n, std::vector<double>(n + 1, 0.0));
+    a[0][0] = 1;
+    a[n - 1][n - 1] = 1;
+    for (size_t i = 1; i + 1 < n; ++i) {
+        const double h0 = ts[i] - ts[i - 1], h1 = ts[i + 1] - ts[i];
+        a[i][i - 1] = h0 / 6;
+        a[i][i] = (h0 + h1) / 3;
+        a[i][i + 1] = h1 / 6;
+        a[i][n] = (vs[i + 1] - vs[i]) / h1 - (vs[i] - vs[i - 1]) / h0;
+    }
+    for (size_t c = 0; c < n; ++c) {
+        for (size_t r = c + 1; r < n; ++r) {
+            const double f = a[r][c] / a[c][c];
+            for (size_t k = c; k <= n; ++k)
+                a[r][k] -= f * a[c][k];
+        }
+    }
+    std::vector<double> M(n, 0.0);
+    for (size_t r = n; r-- > 0;) {
+        double v = a[r][n];
+        for (size_t k = r + 1; k < n; ++k)
+            v -= a[r][k] * M[k];
+        M[r] = v / a[r][r];
+    }
+    size_t i = 0;
+    while (i + 2 < n && t > ts[i + 1])
+        ++i;
+    const double h = ts[i + 1] - ts[i], l = ts[i + 1] - t, r = t - ts[i];
+    return M[i] * l * l * l / (6 * h) + M[i + 1] * r * r * r / (6 * h) + (vs[i] / h - M[i] * h / 6) * l
+         + (vs[i + 1] / h - M[i + 1] * h / 6) * r;
+}
+
 } // namespace
 
 TEST(GeomSplain, TwoNodesMakeAStraightLineAlsoBeyondTheEnds)
@@ -82,6 +122,34 @@ TEST(GeomSplain, PassesThroughItsNodesWithNaturalEnds)
     const auto [xe, ye] = At(s, 2 * chord + 1e-7);
     EXPECT_NEAR(xe, -100, 1e-5);
     EXPECT_NEAR(ye, 0, 1e-5);
+}
+
+TEST(GeomSplain, MatchesTheNaturalCubicInsideSpans)
+{
+    for (const std::vector<SplainTestNode>& nodes :
+         {kWavy, std::vector<SplainTestNode>{{100, 0}, {0, 100}, {-100, 0}},
+          std::vector<SplainTestNode>{{0, 0}, {30, 200}, {60, 0}, {400, 20}}}) {
+        CICGeomSplain s;
+        Fill(s, nodes);
+        s.Rebuild(1);
+        ASSERT_EQ(s.GetNodeCount(), int(nodes.size()));
+        // Cumulative chord lengths, the parameters of the nodes.
+        std::vector<double> ts{0}, xs{nodes[0].x}, ys{nodes[0].y};
+        for (size_t k = 1; k < nodes.size(); ++k) {
+            ts.push_back(ts.back() + std::hypot(nodes[k].x - nodes[k - 1].x, nodes[k].y - nodes[k - 1].y));
+            xs.push_back(nodes[k].x);
+            ys.push_back(nodes[k].y);
+            EXPECT_NEAR(s.GetNodeParam(int(k)), ts.back(), 1e-9);
+        }
+        for (size_t k = 0; k + 1 < ts.size(); ++k) {
+            for (double f : {0.1, 0.25, 0.5, 0.8, 0.97}) {
+                const double t = ts[k] + f * (ts[k + 1] - ts[k]);
+                const auto [x, y] = At(s, t);
+                EXPECT_NEAR(x, NaturalCubicAt(ts, xs, t), 1e-7) << "span " << k << " at " << f;
+                EXPECT_NEAR(y, NaturalCubicAt(ts, ys, t), 1e-7) << "span " << k << " at " << f;
+            }
+        }
+    }
 }
 
 TEST(GeomSplain, BezierPointsAndSpanBoxesFollowTheCurve)

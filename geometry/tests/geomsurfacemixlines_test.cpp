@@ -1,3 +1,4 @@
+#include "geometry/geomplane.h"
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment3d.h"
 #include "geometry/geomsplain3d.h"
@@ -61,13 +62,15 @@ TEST(GeomSurfaceMixLines, TwoSectionsAreARuledPatch)
     // The last section's gap entries belong to no gap.
     EXPECT_EQ(s.m_gapCounts[1], 0);
     EXPECT_EQ(s.m_guide1Spans[1], 0);
-    // No Evaluate: the projection reports the start and leaves out.
-    CICGeomPoint3d p(5, 0, 2), out(7, 7, 7);
+    // A point on the patch projects onto it, near itself (the search runs
+    // over the flat mesh), and its (u, v) evaluate back to the output.
+    CICGeomPoint3d p(5, 0, 2), out(7, 7, 7), back;
     double u = -1, v = -1;
     s.Project(&p, &out, &u, &v);
-    EXPECT_EQ(u, 0);
-    EXPECT_EQ(v, 0);
-    EXPECT_EQ(out.x, 7);
+    EXPECT_NEAR(out.y, 0, 1e-9);
+    EXPECT_LT(out.DistanceTo(p), 0.5);
+    s.Evaluate(&back, u, v);
+    ExpectNear(back, out.x, out.y, out.z);
 }
 
 TEST(GeomSurfaceMixLines, GapsShareTheMeshIndex)
@@ -95,6 +98,55 @@ TEST(GeomSurfaceMixLines, GapsShareTheMeshIndex)
     }
     EXPECT_THROW(InGap(r.row, 0, 0, 2), CInvalidArgException);
     EXPECT_THROW(InGap(r.row, 0, 0, -1), CInvalidArgException);
+}
+
+TEST(GeomSurfaceMixLines, EvaluatesAsOneSurfaceForProjectionAndIntersection)
+{
+    // A flat sheet at z = 0 of three sections y = 0, 50, 100 running along
+    // x from 0 to 100: the gaps follow one another along v.
+    CICGeomSegment3d s0({0, 0, 0}, {100, 0, 0}), s1({0, 50, 0}, {100, 50, 0}), s2({0, 100, 0}, {100, 100, 0});
+    CICGeomSurfaceMixLinesByGuideLines sheet;
+    sheet.Build({&s0, &s1, &s2}, {3, 3, 0}, Cuts(3), Cuts(3), nullptr, nullptr, 2);
+    CICGeomPoint3d q;
+    sheet.Evaluate(&q, 40, 20);
+    ExpectNear(q, 40, 20, 0);
+    sheet.Evaluate(&q, 40, 70);   // the second gap from v = 50
+    ExpectNear(q, 40, 70, 0);
+    double x = 0, y = 0, z = -1;
+    sheet.GetXYZAt(&x, &y, &z, 100, 100);
+    EXPECT_NEAR(x, 100, 1e-9);
+    EXPECT_NEAR(y, 100, 1e-9);
+    EXPECT_NEAR(z, 0, 1e-9);
+
+    // Project sets its output: the foot straight below.
+    CICGeomPoint3d p(50, 50, 7), out(-1, -1, -1);
+    double u = -1, v = -1;
+    sheet.Project(&p, &out, &u, &v);
+    ExpectNear(out, 50, 50, 0);
+    EXPECT_NEAR(u, 50, 1e-9);
+    EXPECT_NEAR(v, 50, 1e-9);
+
+    // Cut by the plane z = x - 50: the line x = 50 across both gaps.
+    CICGeomSurfacePlane plane;
+    const CICGeomPoint3d a(50, 0, 0), b(50, 1, 0), c(51, 0, 1);
+    plane.SetByPoints(&a, &b, &c);
+    CICGeomObjectArray results;
+    sheet.Intersect(&plane, &results);
+    ASSERT_EQ(results.size(), 1u);
+    auto* line = dynamic_cast<CICGeomSplain3d*>(results[0].get());
+    ASSERT_NE(line, nullptr);
+    ASSERT_GE(line->GetNodeCount(), 2);
+    double lo = 1e9, hi = -1e9;
+    for (int k = 0; k < line->GetNodeCount(); ++k) {
+        CICGeomPoint3d node;
+        line->GetNode(k, &node, nullptr, nullptr);
+        EXPECT_NEAR(node.x, 50, 1e-6);
+        EXPECT_NEAR(node.z, 0, 1e-6);
+        lo = std::min(lo, node.y);
+        hi = std::max(hi, node.y);
+    }
+    EXPECT_NEAR(lo, 0, 1e-6);
+    EXPECT_NEAR(hi, 100, 1e-6);
 }
 
 TEST(GeomSurfaceMixLines, GuideOneMovesEachGapByItsOffset)
