@@ -226,9 +226,12 @@ bool CICTextReport::Show()
     CloseFile();
     QString program;
     QStringList arguments;
-    if (!GetFollowUpCommand(program, arguments))
-        return false;
-    return kv::StartProgramDetached(program, arguments);
+    if (GetFollowUpCommand(program, arguments))
+        return kv::StartProgramDetached(program, arguments);
+    // No viewer set (the default): the desktop's program for the file.
+    if (m_strScriptPath.isEmpty() && m_strViewerCommand.isEmpty())
+        return kv::OpenWithDesktop(LocalOutputPath());
+    return false;
 }
 
 // ---- placeholders ----

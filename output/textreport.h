@@ -44,7 +44,8 @@ public:
     void CloseFile();
     void WriteLine(const QString& text);
     // Closes the file and starts the viewer or the script host without
-    // waiting; true when a program was started.
+    // waiting, or without a viewer set opens the file with the desktop's
+    // program for it; true when a program was started.
     bool Show();
     // What Show starts: false when there is nothing to start (no viewer or
     // script host set).

@@ -57,4 +57,27 @@ bool StartProgramDetached(const QString& program, const QStringList& arguments,
     return RunProgram(program, arguments, options).started;
 }
 
+namespace {
+
+DocumentOpener& Opener()
+{
+    static DocumentOpener opener;
+    return opener;
+}
+
+} // namespace
+
+DocumentOpener InstallDocumentOpener(DocumentOpener opener)
+{
+    DocumentOpener previous = std::move(Opener());
+    Opener() = std::move(opener);
+    return previous;
+}
+
+bool OpenWithDesktop(const QString& path)
+{
+    const DocumentOpener& opener = Opener();
+    return opener && !path.isEmpty() && opener(path);
+}
+
 } // namespace kv

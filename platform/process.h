@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace kv {
 
 struct ProcessOptions
@@ -33,5 +35,13 @@ ProcessResult RunProgram(const QString& program, const QStringList& arguments,
 // Starts a program that outlives us; true when it started.
 bool StartProgramDetached(const QString& program, const QStringList& arguments,
                           const QString& workingFolder = QString());
+
+// Opening a file with the program the desktop associates with it. The
+// window layer (platform/ui) installs the desktop's opener when it is
+// loaded; tests install their own. Install returns the opener it replaces.
+using DocumentOpener = std::function<bool(const QString& path)>;
+DocumentOpener InstallDocumentOpener(DocumentOpener opener);
+// False without an opener or when the opener could not open the file.
+bool OpenWithDesktop(const QString& path);
 
 } // namespace kv

@@ -2,6 +2,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/messages.h"
+#include "platform/process.h"
 
 #include <QDir>
 #include <QFile>
@@ -227,6 +228,48 @@ TEST(TextReportTest, OutputNameAndFollowUpCommand)
         EXPECT_FALSE(report.IsFileOpen());
         EXPECT_EQ(ReadOutput(folder.Path(QStringLiteral("plain/shown.txt"))), QStringLiteral("x\n"));
     }
+}
+
+// With no viewer set, its default, the finished report opens with the
+// desktop's program for it; a viewer or a script host that is set is used
+// instead.
+TEST(TextReportTest, WithoutAViewerTheDesktopOpensTheReport)
+{
+    ReportFolder folder({QStringLiteral("plain"), QStringLiteral("scripted")});
+    QStringList opened;
+    bool accept = true;
+    const kv::DocumentOpener before = kv::InstallDocumentOpener([&](const QString& path) {
+        opened << path;
+        return accept;
+    });
+    {
+        CICTextReport report(Settings());
+        report.SetFiles(folder.Folder(), QStringLiteral("plain"), QStringLiteral("shown"));
+        report.OpenFile();
+        report.WriteLine(QStringLiteral("x"));
+        EXPECT_TRUE(report.Show());
+        EXPECT_FALSE(report.IsFileOpen());
+        EXPECT_EQ(opened, QStringList({folder.Path(QStringLiteral("plain/shown.txt"))}));
+        EXPECT_EQ(ReadOutput(opened.value(0)), QStringLiteral("x\n"));
+        accept = false;   // the desktop could not open it
+        EXPECT_FALSE(report.Show());
+    }
+    opened.clear();
+    {
+        CICTextReport report(Settings(75, QStringLiteral("true")));
+        report.SetFiles(folder.Folder(), QStringLiteral("plain"), QStringLiteral("viewer"));
+        report.OpenFile();
+        EXPECT_TRUE(report.Show());
+        CICTextReport scripted(Settings(75, QString(), QStringLiteral("true")));
+        scripted.SetFiles(folder.Folder(), QStringLiteral("scripted"), QStringLiteral("spec"));
+        scripted.OpenFile();
+        EXPECT_TRUE(scripted.Show());
+        CICTextReport unnamed(Settings());
+        unnamed.SetFiles(folder.Folder(), QStringLiteral("plain"), QString());
+        EXPECT_FALSE(unnamed.Show());
+    }
+    EXPECT_TRUE(opened.isEmpty());
+    kv::InstallDocumentOpener(before);
 }
 
 TEST(TextReportTest, OpenFileFailsOnMissingFolderOrOutsideNames)

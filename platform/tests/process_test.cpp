@@ -75,6 +75,24 @@ TEST(Process, TimeOutKillsTheProgram)
     EXPECT_LT(clock.elapsed(), 10000);
 }
 
+TEST(Process, DocumentsOpenThroughTheInstalledOpener)
+{
+    QStringList opened;
+    const kv::DocumentOpener before = kv::InstallDocumentOpener([&](const QString& path) {
+        opened << path;
+        return path != QLatin1String("/refused");
+    });
+    EXPECT_TRUE(kv::OpenWithDesktop(QStringLiteral("/tmp/report.txt")));
+    EXPECT_FALSE(kv::OpenWithDesktop(QStringLiteral("/refused")));
+    EXPECT_FALSE(kv::OpenWithDesktop(QString()));   // never handed on
+    EXPECT_EQ(opened, QStringList({"/tmp/report.txt", "/refused"}));
+
+    const kv::DocumentOpener mine = kv::InstallDocumentOpener(nullptr);
+    EXPECT_TRUE(bool(mine));
+    EXPECT_FALSE(kv::OpenWithDesktop(QStringLiteral("/tmp/report.txt")));   // no opener
+    kv::InstallDocumentOpener(before);
+}
+
 TEST(Process, DetachedStartDoesNotWait)
 {
     QTemporaryDir tmp;

@@ -1,4 +1,5 @@
 #include "platform/messages.h"
+#include "platform/process.h"
 #include "platform/ui/desktop.h"
 
 #include <QAbstractButton>
@@ -155,6 +156,11 @@ TEST(GuiMessageBox, BeepAndMissingFiles)
     kv::MakeGuiMessageService()->Beep();
     EXPECT_FALSE(kv::OpenWithDefaultProgram(QStringLiteral("/nonexistent/file.pdf")));
     EXPECT_FALSE(kv::OpenWithDefaultProgram(QString()));
+    // The window layer hands documents to the desktop.
+    const kv::DocumentOpener installed = kv::InstallDocumentOpener(nullptr);
+    EXPECT_TRUE(bool(installed));
+    kv::InstallDocumentOpener(installed);
+    EXPECT_FALSE(kv::OpenWithDesktop(QStringLiteral("/nonexistent/file.pdf")));
 }
 
 } // namespace
