@@ -80,6 +80,25 @@ CICDraft::~CICDraft()
     m_arSheets.clear();
 }
 
+void CICDraft::AddRecordRefField(const QString& name, eICFieldKind kind)
+{
+    auto* field = new CICFieldRecordRef(this, name);
+    field->SetFieldKind(kind);
+    field->SetVisible(0);
+    field->SetRefDataSet(this);
+    AddField(field);
+}
+
+void CICDraft::AddTextField(const QString& name, unsigned label, int width, QString (CICDraft::*text)(BYTE*))
+{
+    auto* field = new CICFieldShowStr(this, name);
+    field->SetDisplayLabel(label);
+    field->SetDisplayWidth(width, 0);
+    field->SetReadOnly(1);
+    field->SetShowFunction(text);
+    AddField(field);
+}
+
 void CICDraft::CreateFields()
 {
     auto* n = new CICFieldShowStr(this, QStringLiteral("N"));
@@ -105,41 +124,17 @@ void CICDraft::CreateFields()
     colour->SetSize(4);
     AddField(colour);
 
-    auto* sheet = new CICFieldRecordRef(this, QStringLiteral("PSheet"));
-    sheet->SetVisible(0);
-    sheet->SetRefDataSet(this);
-    AddField(sheet);
-
-    auto* type = new CICFieldShowStr(this, QStringLiteral("ShowType"));
-    type->SetDisplayLabel(3048u);
-    type->SetDisplayWidth(100, 0);
-    type->SetReadOnly(1);
-    type->SetShowFunction(&CICDraft::GetTypeText);
-    AddField(type);
-
-    auto* info = new CICFieldShowStr(this, QStringLiteral("ShowInfo"));
-    info->SetDisplayLabel(3049u);
-    info->SetDisplayWidth(300, 0);
-    info->SetReadOnly(1);
-    info->SetShowFunction(&CICDraft::GetInfoShowText);
-    AddField(info);
-
-    auto* parent = new CICFieldRecordRef(this, QStringLiteral("Pparent"));
-    parent->SetFieldKind(fkShow);
-    parent->SetVisible(0);
-    parent->SetRefDataSet(this);
-    AddField(parent);
+    AddRecordRefField(QStringLiteral("PSheet"), fkData);
+    AddTextField(QStringLiteral("ShowType"), 3048u, 100, &CICDraft::GetTypeText);
+    AddTextField(QStringLiteral("ShowInfo"), 3049u, 300, &CICDraft::GetInfoShowText);
+    AddRecordRefField(QStringLiteral("Pparent"), fkShow);
 
     auto* nop = new CICFieldInt(this, QStringLiteral("Nop"));
     nop->SetFieldKind(fkShow);
     nop->SetVisible(0);
     AddField(nop);
 
-    auto* surface = new CICFieldRecordRef(this, QStringLiteral("PSurfaceRec"));
-    surface->SetFieldKind(fkShow);
-    surface->SetVisible(0);
-    surface->SetRefDataSet(this);
-    AddField(surface);
+    AddRecordRefField(QStringLiteral("PSurfaceRec"), fkShow);
 
     CreateData(0);
     SetStateBrowse();
@@ -780,25 +775,21 @@ QString DerivedName(const QString& pattern, const QString& baseName, int index, 
 void CICDraft::MakeDerivedName(QString& name, const QString& pattern, const QString& baseName, int index,
                                const CRuntimeClass* cls)
 {
-    if (pattern.isEmpty()) {
-        name.clear();
-        return;
-    }
-    name = DerivedName(pattern, baseName, index, false, cls == KV_RUNTIME_CLASS(CICGeomPoint),
-                       cls == KV_RUNTIME_CLASS(CICGeomLine));
-    MakeNameUnique(name);
+    name = pattern.isEmpty() ? QString()
+                             : DerivedName(pattern, baseName, index, false, cls == KV_RUNTIME_CLASS(CICGeomPoint),
+                                           cls == KV_RUNTIME_CLASS(CICGeomLine));
+    if (!name.isEmpty())
+        MakeNameUnique(name);
 }
 
 void CICDraft::MakeNumberedDerivedName(QString& name, const QString& pattern, const QString& baseName, int index,
                                        const CRuntimeClass* cls)
 {
-    if (pattern.isEmpty()) {
-        name.clear();
-        return;
-    }
-    name = DerivedName(pattern, baseName, index, true, cls == KV_RUNTIME_CLASS(CICGeomPoint),
-                       cls == KV_RUNTIME_CLASS(CICGeomLine));
-    MakeNameUnique(name);
+    name = pattern.isEmpty() ? QString()
+                             : DerivedName(pattern, baseName, index, true, cls == KV_RUNTIME_CLASS(CICGeomPoint),
+                                           cls == KV_RUNTIME_CLASS(CICGeomLine));
+    if (!name.isEmpty())
+        MakeNameUnique(name);
 }
 
 void CICDraft::MakeDerivedNameFromCurrent(QString& name, const QString& pattern, int index)
@@ -879,13 +870,7 @@ int CICDraft::AddGeomObject(const CICGeomObject* geom, const QString& name, BYTE
     if (geom == nullptr)
         throw CInvalidArgException();
     CheckNameIfBlocked(name, false);
-    std::unique_ptr<CObject> made(geom->GetRuntimeClass()->CreateObject());
-    auto* copy = dynamic_cast<CICGeomObject*>(made.get());
-    if (copy == nullptr)
-        throw CInvalidArgException();
-    made.release();
-    auto object = std::make_unique<CICDraftGeomObject>(std::unique_ptr<CICGeomObject>(copy));
-    copy->CopyFrom(geom);
+    auto object = std::make_unique<CICDraftGeomObject>(CopyGeomObject(geom));
     StoreNewRecord(object.release(), name, parent, false, -1);
 
     // A point outside a flat sheet grows the sheet.
@@ -969,13 +954,9 @@ int CICDraft::AppendToBaseDraft(const CICGeomObject* geom, const QString& name)
 {
     if (m_pBaseDraft == nullptr)
         return 1;
-    std::unique_ptr<CObject> made(geom->GetRuntimeClass()->CreateObject());
-    auto* copy = dynamic_cast<CICGeomObject*>(made.get());
-    if (copy == nullptr)
+    if (geom == nullptr)
         throw CInvalidArgException();
-    made.release();
-    auto object = std::make_unique<CICDraftGeomObject>(std::unique_ptr<CICGeomObject>(copy));
-    copy->CopyFrom(geom);
+    auto object = std::make_unique<CICDraftGeomObject>(CopyGeomObject(geom));
     m_pBaseDraft->Append();
     BYTE* record = m_pBaseDraft->GetCurRecordPtr();
     m_pBaseDraft->ForgetRecordTag(record);

@@ -216,6 +216,8 @@ public:
     int CanSortByClickFixRowInDbGrid() override;
 
 private:
+    void AddRecordRefField(const QString& name, eICFieldKind kind);
+    void AddTextField(const QString& name, unsigned label, int width, QString (CICDraft::*text)(BYTE*));
     CICFieldPClass* ObjectField() const;
     CICField* NameField() const;
     CICFieldRecordRef* RefField(int column) const;

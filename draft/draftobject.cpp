@@ -22,8 +22,9 @@ bool GeomIs(const CICGeomObject* geom, const CRuntimeClass* cls)
     return geom != nullptr && geom->IsKindOf(cls);
 }
 
-// A new geometry object of the source's class copying it; null for null.
-std::unique_ptr<CICGeomObject> CopyGeom(const CICGeomObject* source)
+} // namespace
+
+std::unique_ptr<CICGeomObject> CopyGeomObject(const CICGeomObject* source)
 {
     if (source == nullptr)
         return nullptr;
@@ -36,8 +37,6 @@ std::unique_ptr<CICGeomObject> CopyGeom(const CICGeomObject* source)
     copy->CopyFrom(source);
     return copy;
 }
-
-} // namespace
 
 // ---- base ----
 
@@ -83,7 +82,7 @@ void CICDraftObject::CopyData(CICDataObject* source)
         return;
     m_pDraft = other->m_pDraft;
     m_record = other->m_record;
-    m_pGeom = CopyGeom(other->m_pGeom.get());
+    m_pGeom = CopyGeomObject(other->m_pGeom.get());
     m_nColour = other->m_nColour;
     m_bHasColour = other->m_bHasColour;
     // The copy draws in its own copy of the colour, never in the source's.
@@ -233,18 +232,30 @@ int CICDraftObject::AddCopyTo(CICDraftObjectArray* objects) const
     return int(objects->size()) - 1;
 }
 
+namespace {
+
+// A copy of a line appended to objects, cut between two end objects of the
+// point class when both are given and are such points.
+template <class Line, class Point>
+int AddCutCopy(const CICDraftObject& line, const CICDraftObject* start, const CICDraftObject* end,
+               CICDraftObjectArray* objects, int (CICDraftObject::*isPoint)() const)
+{
+    std::unique_ptr<CICDraftObject> copy = line.MakeCopy();
+    if (start != nullptr && end != nullptr && (start->*isPoint)() && (end->*isPoint)())
+        static_cast<Line*>(copy->GetGeom())
+            ->CutByPoints(static_cast<const Point*>(start->GetGeom()), static_cast<const Point*>(end->GetGeom()));
+    objects->push_back(std::move(copy));
+    return int(objects->size()) - 1;
+}
+
+} // namespace
+
 int CICDraftObject::AddLineCopyWithEnds(const CICDraftObject* start, const CICDraftObject* end,
                                         CICDraftObjectArray* objects) const
 {
     if (objects == nullptr || !IsLine())
         return 0;
-    std::unique_ptr<CICDraftObject> copy = MakeCopy();
-    if (start != nullptr && end != nullptr && start->IsPoint() && end->IsPoint())
-        static_cast<CICGeomLine*>(copy->m_pGeom.get())
-            ->CutByPoints(static_cast<const CICGeomPoint*>(start->m_pGeom.get()),
-                          static_cast<const CICGeomPoint*>(end->m_pGeom.get()));
-    objects->push_back(std::move(copy));
-    return int(objects->size()) - 1;
+    return AddCutCopy<CICGeomLine, CICGeomPoint>(*this, start, end, objects, &CICDraftObject::IsPoint);
 }
 
 int CICDraftObject::AddLine3dCopyWithEnds(const CICDraftObject* start, const CICDraftObject* end,
@@ -252,13 +263,7 @@ int CICDraftObject::AddLine3dCopyWithEnds(const CICDraftObject* start, const CIC
 {
     if (objects == nullptr || !IsLine3d())
         return 0;
-    std::unique_ptr<CICDraftObject> copy = MakeCopy();
-    if (start != nullptr && end != nullptr && start->IsPoint3d() && end->IsPoint3d())
-        static_cast<CICGeomLine3d*>(copy->m_pGeom.get())
-            ->CutByPoints(static_cast<const CICGeomPoint3d*>(start->m_pGeom.get()),
-                          static_cast<const CICGeomPoint3d*>(end->m_pGeom.get()));
-    objects->push_back(std::move(copy));
-    return int(objects->size()) - 1;
+    return AddCutCopy<CICGeomLine3d, CICGeomPoint3d>(*this, start, end, objects, &CICDraftObject::IsPoint3d);
 }
 
 void CICDraftObject::AddLinePieceCopy(double t1, double t2, CICDraftObjectArray* objects, const double* dx,

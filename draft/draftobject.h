@@ -26,6 +26,9 @@ class CICGeomSurface;
 using CICDraftObjectArray = std::vector<std::unique_ptr<CICDraftObject>>;
 using CICDraftRecordArray = std::vector<BYTE*>;
 
+// A new object of the geometry's class copying it (null for null).
+std::unique_ptr<CICGeomObject> CopyGeomObject(const CICGeomObject* source);
+
 // Order number of a piece that has none.
 constexpr int DETAL_NOT_NUMBERED = 2147483647;
 

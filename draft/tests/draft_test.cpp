@@ -17,16 +17,9 @@ KV_IMPLEMENT_SERIAL(CTestDetal, CICDraftGeomObject, 1)
 
 namespace {
 
-class DraftTest : public ::testing::Test
+class DraftTest : public CDraftFixture
 {
 protected:
-    void SetUp() override
-    {
-        MakeDraft(draft);
-        draft.SetInterpreter(&interpreter);
-        interpreter.m_calculator.m_pDraft = &draft;
-    }
-
     void AddPoint(const QString& name, double x, double y)
     {
         CICGeomPoint p(x, y);
@@ -38,9 +31,6 @@ protected:
         CICGeomSegment s(x1, y1, x2, y2);
         draft.AddGeomObject(&s, name);
     }
-
-    CTestInterpreter interpreter;
-    CICDraft draft;
 };
 
 unsigned ErrorId(const std::function<void()>& call)
@@ -83,19 +73,19 @@ TEST(Draft, StoresTheStandardRowsAsDocumented)
     CICDraft draft;
     MakeDraft(draft);
 
-    EXPECT_EQ(StoreDraft(draft), Golden("draft_fresh.bin"));
+    EXPECT_EQ(StoreBytes(draft), ReadGolden("draft_fresh.bin"));
 
     // Objects after the standard rows are not stored.
     CICGeomPoint p(1, 2);
     draft.AddGeomObject(&p, QStringLiteral("A"));
-    EXPECT_EQ(StoreDraft(draft), Golden("draft_fresh.bin"));
+    EXPECT_EQ(StoreBytes(draft), ReadGolden("draft_fresh.bin"));
 }
 
 TEST(Draft, LoadingPutsBackStartValuesButKeepsDenominationAndComments)
 {
     CICDraft draft;
     MakeDraft(draft);
-    LoadDraft(draft, Golden("draft_changed.bin"));
+    LoadBytes(draft, ReadGolden("draft_changed.bin"));
     ASSERT_EQ(draft.GetNumRecords(), 9);
     EXPECT_DOUBLE_EQ(draft.GetNearDistance(), 12.0);
     EXPECT_DOUBLE_EQ(draft.GetDenomination(), 2.0);
@@ -113,7 +103,7 @@ TEST(Draft, OlderArchiveWithSevenRowsGainsTheMissingOnes)
 {
     CICDraft draft;
     MakeDraft(draft);
-    LoadDraft(draft, Golden("draft_seven.bin"));
+    LoadBytes(draft, ReadGolden("draft_seven.bin"));
     ASSERT_EQ(draft.GetNumRecords(), 9);
     EXPECT_EQ(draft.GetNumSerializableRecords(), 9);
     EXPECT_EQ(draft.GetNameAt(7), QStringLiteral("$Denomination"));
@@ -128,15 +118,15 @@ TEST(Draft, DocumentsBeforeVersion7HaveNoVersionWordOrNames)
     CICDraft source;
     MakeDraft(source);
     source.SetInterpreter(&old);
-    const QByteArray bytes = StoreDraft(source);
-    QByteArray fresh = Golden("draft_fresh.bin");
+    const QByteArray bytes = StoreBytes(source);
+    QByteArray fresh = ReadGolden("draft_fresh.bin");
     // Version 6: the data set alone (the version word and template cut).
     EXPECT_EQ(bytes, fresh.left(bytes.size()));
     EXPECT_EQ(fresh.size() - bytes.size(), 2 + 4 + 4);   // the version word is written, the template is not
     CICDraft loaded;
     MakeDraft(loaded);
     loaded.SetInterpreter(&old);
-    LoadDraft(loaded, fresh.left(fresh.size() - 2 - 4 - 4 - 2));   // no version word read either
+    LoadBytes(loaded, fresh.left(fresh.size() - 2 - 4 - 4 - 2));   // no version word read either
     EXPECT_EQ(loaded.GetNumRecords(), 9);
 }
 
@@ -149,11 +139,11 @@ TEST(Draft, DamagedArchiveIsRefusedAndTheDraftStaysAsItWas)
         draft.SetNearDistance(3.0);
         CICGeomPoint p(1, 2);
         draft.AddGeomObject(&p, QStringLiteral("A"));
-        const QByteArray bytes = Golden(name);
+        const QByteArray bytes = ReadGolden(name);
         ASSERT_FALSE(bytes.isEmpty());
         bool refused = false;
         try {
-            LoadDraft(draft, bytes);
+            LoadBytes(draft, bytes);
         } catch (const CArchiveException& e) {
             refused = true;
             EXPECT_FALSE(e.GetErrorMessage().isEmpty());

@@ -32,37 +32,15 @@ public:
     }
 };
 
-class DraftObjectTest : public ::testing::Test
+class DraftObjectTest : public CDraftFixture
 {
 protected:
-    void SetUp() override
-    {
-        MakeDraft(draft);
-        draft.SetInterpreter(&interpreter);
-        interpreter.m_calculator.m_pDraft = &draft;
-    }
-
     BYTE* Add(const CICGeomObject& geom, const QString& name)
     {
         draft.AddGeomObject(&geom, name);
         return draft.GetRecordPtr(draft.GetNumRecords() - 1);
     }
-
-    CTestInterpreter interpreter;
-    CICDraft draft;
 };
-
-QByteArray StoreObject(CObject& object)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        CArchive ar(&buffer, CArchive::store);
-        object.Serialize(ar);
-        ar.Flush();
-    }
-    return buffer.data();
-}
 
 } // namespace
 
@@ -82,7 +60,7 @@ TEST(DraftVariable, InfoTextCompareAndArchive)
 
     // Eight bytes of value, then the comment; no formula text.
     CICDraftVariable stored(2.5, QStringLiteral("ab"), QStringLiteral("x*2"));
-    const QByteArray bytes = StoreObject(stored);
+    const QByteArray bytes = StoreBytes(stored);
     QByteArray expected(8, '\0');
     const double value = 2.5;
     std::memcpy(expected.data(), &value, 8);
@@ -90,11 +68,7 @@ TEST(DraftVariable, InfoTextCompareAndArchive)
     EXPECT_EQ(bytes, expected);
     CICDraftVariable loaded;
     loaded.SetFormulaText(QStringLiteral("old"));
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    CArchive ar(&buffer, CArchive::load);
-    loaded.Serialize(ar);
+    LoadBytes(loaded, bytes);
     EXPECT_DOUBLE_EQ(loaded.GetValue(), 2.5);
     EXPECT_EQ(loaded.GetComment(), QStringLiteral("ab"));
 

@@ -6,9 +6,9 @@
 #include "draft/draft.h"
 #include "geometry/exception.h"
 #include "platform/archive.h"
+#include "settings/tests/archivebytes.h"
 
-#include <QBuffer>
-#include <QFile>
+#include <gtest/gtest.h>
 #include <utility>
 #include <vector>
 
@@ -81,32 +81,18 @@ inline void MakeDraft(CICDraft& draft)
     draft.AppendStandardVariables();
 }
 
-inline QByteArray StoreDraft(CICDraft& draft)
+// A draft with its standard variables, the recording interpreter attached
+// and the test calculator looking names up in it.
+class CDraftFixture : public ::testing::Test
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
+protected:
+    void SetUp() override
     {
-        CArchive ar(&buffer, CArchive::store);
-        draft.Serialize(ar);
-        ar.Flush();
+        MakeDraft(draft);
+        draft.SetInterpreter(&interpreter);
+        interpreter.m_calculator.m_pDraft = &draft;
     }
-    return buffer.data();
-}
 
-// Loads bytes into the draft; the exception of a refused archive passes.
-inline void LoadDraft(CICDraft& draft, const QByteArray& bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    CArchive ar(&buffer, CArchive::load);
-    draft.Serialize(ar);
-}
-
-inline QByteArray Golden(const char* name)
-{
-    QFile file(QStringLiteral(KV_TEST_DATA_DIR "/") + QString::fromLatin1(name));
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
+    CTestInterpreter interpreter;
+    CICDraft draft;
+};
