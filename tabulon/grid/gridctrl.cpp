@@ -254,6 +254,8 @@ bool CGridCtrl::SetItemState(int row, int col, uint32_t state)
         m_SelectedCellMap.remove(key);
     else if (!(cell->state & GVIS_SELECTED) && (state & GVIS_SELECTED))
         m_SelectedCellMap.insert(key, CCellID(row, col));
+    if (state & GVIS_MODIFIED)
+        m_bCellsMarked = true;
     cell->state = state;
     return true;
 }

@@ -463,6 +463,7 @@ protected:
     QPointer<QWidget> m_pInPlace;
     int m_nSizingLine = -1;         // the inverted bar while a divider is dragged
     bool m_bHadFocusOnPress = false;
+    bool m_bCellsMarked = false;    // some cell may carry the modified bit
 
 private:
     friend class CGridDropTarget;

@@ -102,17 +102,21 @@ void CGridCtrl::SetModified(bool modified, int row, int col)
             if (cell != nullptr)
                 cell->state |= GVIS_MODIFIED;
             m_bModified = true;
+            m_bCellsMarked = true;
         } else if (cell != nullptr) {
             cell->state &= ~GVIS_MODIFIED;
         }
     } else {
         m_bModified = modified;
     }
-    if (!m_bModified)
+    // Only a grid that may hold marked cells is walked.
+    if (!m_bModified && m_bCellsMarked) {
         for (GridRow& data : m_RowData)
             for (auto& cell : data)
                 if (cell)
                     cell->state &= ~GVIS_MODIFIED;
+        m_bCellsMarked = false;
+    }
 }
 
 bool CGridCtrl::GetModified(int row, int col) const
