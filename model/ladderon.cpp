@@ -365,10 +365,13 @@ int CICLadderon::CalcValuesForTrio(int s, int h, int f, int flags)
     for (int r = 0; r < m_SizeSigns.GetNumRecords(); ++r) {
         if (!m_SizeSigns.IsDesignated(r))
             continue;
-        const double value = m_SizeSigns.GetDouble(r, CICSizeSign::fldValue);
-        const double d1 = m_SizeSigns.GetDouble(r, CICSizeSign::fldDelta1);
-        const double d2 = m_SizeSigns.GetDouble(r, CICSizeSign::fldDelta2);
-        const double d3 = m_SizeSigns.GetDouble(r, CICSizeSign::fldDelta3);
+        // The record's value and deltas: SelectTable has just put the entry
+        // there.
+        const CICValAndDelta3& entry = table.GetEntry(r);
+        const double value = entry.m_dValue;
+        const double d1 = entry.m_dDelta1;
+        const double d2 = entry.m_dDelta2;
+        const double d3 = entry.m_dDelta3;
         // In doubles: a stored base may lie anywhere in the int range.
         const double calc = ((double(s) - s0) * d1 + value) + (double(h) - h0) * d2 + (double(f) - f0) * d3;
         m_SizeSigns.PutCalcValue(r, calc);

@@ -150,7 +150,7 @@ unsigned CArchive::readSlow(char* out, unsigned count)
     return unsigned(done);
 }
 
-void CArchive::ReadExact(void* buffer, unsigned count)
+void CArchive::readExactSlow(void* buffer, unsigned count)
 {
     if (Read(buffer, count) != count)
         ThrowArchive(CArchiveException::endOfFile);

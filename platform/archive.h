@@ -24,6 +24,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -50,7 +51,17 @@ public:
     // Raw bytes. Read returns how many bytes were read (fewer at the end);
     // ReadExact throws the end-of-file archive exception instead.
     unsigned Read(void* buffer, unsigned count);
-    void ReadExact(void* buffer, unsigned count);
+    void ReadExact(void* buffer, unsigned count)
+    {
+        // Inline while the read-ahead holds the bytes: the common case.
+        if (count != 0 && qint64(count) <= m_bufEnd - m_bufCur) {
+            std::memcpy(buffer, m_buf.get() + m_bufCur, count);
+            m_bufCur += count;
+            m_pos += count;
+            return;
+        }
+        readExactSlow(buffer, count);
+    }
     void Write(const void* buffer, unsigned count);
     // Bytes left before the end of a loading archive (for size checks);
     // a sequential device reports the largest qint64 (not known).
@@ -160,6 +171,7 @@ private:
     const CRuntimeClass* readClassTag(bool newClass, uint32_t tag, unsigned& schema);
     uint32_t nextIndex();
     unsigned readSlow(char* out, unsigned count);
+    void readExactSlow(void* buffer, unsigned count);
     qint64 readDevice(char* out, qint64 count);
     void syncDevice() const;
 

@@ -114,6 +114,14 @@ QString FromCp1251(const char* bytes, qsizetype length)
     return Decode(kCp1251, bytes, length);
 }
 
+void FromCp1251(const char* bytes, qsizetype length, char16_t* out)
+{
+    for (qsizetype i = 0; i < length; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        out[i] = b < 0x80 ? char16_t(b) : kCp1251[b - 0x80];
+    }
+}
+
 QByteArray ToCp866(const QString& text)
 {
     return Cp866Encoder().Encode(text);

@@ -14,6 +14,8 @@ namespace kv {
 QByteArray ToCp1251(const QString& text);
 QString FromCp1251(const QByteArray& bytes);
 QString FromCp1251(const char* bytes, qsizetype length);
+// Into a buffer of at least length units, no terminator added.
+void FromCp1251(const char* bytes, qsizetype length, char16_t* out);
 
 QByteArray ToCp866(const QString& text);
 QString FromCp866(const QByteArray& bytes);

@@ -161,11 +161,9 @@ void CICDataSet::CalcRecordSize()
     }
 }
 
-CICField* CICDataSet::GetField(int position) const
+void CICDataSet::ThrowInvalidArgument()
 {
-    if (position < 0 || position >= int(m_arFields.size()))
-        throw CInvalidArgException();
-    return m_arFields[size_t(position)];
+    throw CInvalidArgException();
 }
 
 CICField* CICDataSet::GetFieldByName(const QString& name) const
@@ -336,23 +334,9 @@ void CICDataSet::FreeAllData()
     FreeControls();
 }
 
-BYTE* CICDataSet::GetRecordPtr(int row) const
-{
-    if (row < 0 || row >= int(m_arRecords.size()))
-        throw CInvalidArgException();
-    return m_arRecords[size_t(row)];
-}
-
 BYTE CICDataSet::GetRecordInfo(int row) const
 {
     return tabulon::RecordState(GetRecordPtr(row));
-}
-
-BYTE* CICDataSet::GetCurRecordPtr() const
-{
-    if (m_nCurRecord < 0 || m_nCurRecord >= int(m_arRecords.size()))
-        return nullptr;
-    return m_arRecords[size_t(m_nCurRecord)];
 }
 
 BYTE CICDataSet::GetCurRecordInfo() const

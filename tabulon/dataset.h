@@ -86,7 +86,12 @@ public:
     void AddFieldDynamic(CICField* field);
     void DelField(int position);
     void CalcRecordSize();
-    CICField* GetField(int position) const;
+    CICField* GetField(int position) const
+    {
+        if (unsigned(position) >= m_arFields.size())
+            ThrowInvalidArgument();
+        return m_arFields[size_t(position)];
+    }
     CICField* GetFieldByName(const QString& name) const;
     int GetNumFields() const { return int(m_arFields.size()); }
     int HaveField(CICField* field) const;
@@ -102,9 +107,17 @@ public:
     void ChangeRecordPointers(int a, int b);
     void FreeAllFieldPointers();
     void FreeAllData();
-    BYTE* GetRecordPtr(int row) const;
+    BYTE* GetRecordPtr(int row) const
+    {
+        if (unsigned(row) >= m_arRecords.size())
+            ThrowInvalidArgument();
+        return m_arRecords[size_t(row)];
+    }
     BYTE GetRecordInfo(int row) const;
-    BYTE* GetCurRecordPtr() const;
+    BYTE* GetCurRecordPtr() const
+    {
+        return unsigned(m_nCurRecord) < m_arRecords.size() ? m_arRecords[size_t(m_nCurRecord)] : nullptr;
+    }
     BYTE GetCurRecordInfo() const;
     int GetRecordRowNum(const BYTE* record) const;
     QString GetRowNum(BYTE* record);
@@ -290,6 +303,7 @@ public:
     static constexpr uint16_t m_nOldVersion = 1114;
 
 protected:
+    [[noreturn]] static void ThrowInvalidArgument();
     CICRollbackInfo* SaveRollbackInfo(eRBType type);
     void CheckRollBackDepth() {}
 

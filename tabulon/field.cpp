@@ -9,8 +9,6 @@
 
 KV_IMPLEMENT_DYNCREATE(CICField, CObject)
 
-const int CICField::m_nInfoSize = 1;
-
 CICField::CICField() = default;
 
 CICField::CICField(eICFieldType type)
@@ -178,29 +176,12 @@ int CICField::GetLeastArchiveBytes() const
     return 0;
 }
 
-BYTE* CICField::Rec(BYTE* record) const
+BYTE* CICField::CurrentRecord() const
 {
-    if (record != nullptr)
-        return record;
     BYTE* current = m_pDataSet != nullptr ? m_pDataSet->GetCurRecordPtr() : nullptr;
     if (current == nullptr)
         throw CInvalidArgException();
     return current;
-}
-
-BYTE* CICField::GetPData(BYTE* record) const
-{
-    return Rec(record) + m_nDataOffset + m_nInfoSize;
-}
-
-BYTE* CICField::GetInfoPtr(BYTE* record) const
-{
-    return Rec(record) + m_nDataOffset;
-}
-
-int CICField::GetIsNull(BYTE* record) const
-{
-    return (*GetInfoPtr(record) & FIELD_NOT_NULL) ? 0 : 1;
 }
 
 int CICField::GetIsUnicodeRecord(BYTE* record) const

@@ -18,7 +18,7 @@ class CICField : public CObject
 {
     KV_DECLARE_DYNCREATE(CICField)
 public:
-    static const int m_nInfoSize;   // bytes of an info byte
+    static constexpr int m_nInfoSize = 1;   // bytes of an info byte
 
     CICField();
     explicit CICField(eICFieldType type);
@@ -66,9 +66,10 @@ public:
     // a stored record count before the records are made.
     virtual int GetLeastArchiveBytes() const;
 
-    BYTE* GetPData(BYTE* record) const;
-    BYTE* GetInfoPtr(BYTE* record) const;
-    int GetIsNull(BYTE* record) const;
+    // Inline: asked for every value of every record.
+    BYTE* GetPData(BYTE* record) const { return Rec(record) + m_nDataOffset + m_nInfoSize; }
+    BYTE* GetInfoPtr(BYTE* record) const { return Rec(record) + m_nDataOffset; }
+    int GetIsNull(BYTE* record) const { return (*GetInfoPtr(record) & FIELD_NOT_NULL) ? 0 : 1; }
     int GetIsUnicodeRecord(BYTE* record) const;
     void SetNotNull();
     void SetUnicode(int unicode);
@@ -124,8 +125,9 @@ public:
 protected:
     // The record, or the current one for null; a missing record is a caller
     // error reported as an invalid argument.
-    BYTE* Rec(BYTE* record) const;
-    BYTE* CurRec() const { return Rec(nullptr); }
+    BYTE* Rec(BYTE* record) const { return record != nullptr ? record : CurrentRecord(); }
+    BYTE* CurRec() const { return CurrentRecord(); }
+    BYTE* CurrentRecord() const;
     void SetPresent(BYTE* record, bool present);
     void RepaintOwner();
     // Fixed-width fields store the info byte and their data as one block of

@@ -90,7 +90,11 @@ void CICFieldVarChar::Serialize(CArchive& ar)
         bytes = large.get();
     }
     ar.ReadExact(bytes, unsigned(length));
-    SetBuffer(rec, tabulon::NewTextBuffer(kv::FromCp1251(bytes, qsizetype(qstrnlen(bytes, uint(length))))));
+    const auto units = qsizetype(qstrnlen(bytes, uint(length)));
+    auto* text = new char16_t[size_t(units) + 1];
+    kv::FromCp1251(bytes, units, text);
+    text[units] = 0;
+    SetBuffer(rec, text);
 }
 
 void CICFieldVarChar::SetAsBoolean(int value)
