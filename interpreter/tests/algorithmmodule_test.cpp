@@ -189,6 +189,33 @@ TEST_F(ModuleFileTest, EverySignatureAndLayoutLoads)
     EXPECT_EQ(alg->GetField(CICAlgorithm::colFolderRef)->GetFieldName(), QStringLiteral("FolderRef"));
 }
 
+TEST_F(ModuleFileTest, TableWrittenAsTheFixtureStoresIt)
+{
+    // The table part of a fixture is what the table itself writes back, in
+    // both layouts.
+    for (const char* name : {"kvdem_v23.cnstr", "cnstr_0017x.cnstr"}) {
+        QFile fixture(QStringLiteral(KV_TEST_DATA_DIR "/") + QString::fromLatin1(name));
+        ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+        const QByteArray bytes = fixture.readAll();
+        auto alg = NewTable();
+        ASSERT_TRUE(alg->LoadModuleFile(Copy(QString::fromLatin1(name)), nullptr));
+        alg->m_bStoreUnicode = 1;
+        QByteArray written;
+        {
+            QBuffer buffer(&written);
+            buffer.open(QIODevice::WriteOnly);
+            CArchive ar(&buffer, CArchive::store);
+            alg->Serialize(ar);
+            ar.Flush();
+        }
+        if (QByteArray(name).startsWith("cnstr")) {
+            // Its "p,q" was converted on reading.
+            written.replace(QByteArray("p\0;\0q", 5), QByteArray("p\0,\0q", 5));
+        }
+        EXPECT_TRUE(bytes.endsWith(written)) << name;
+    }
+}
+
 TEST_F(ModuleFileTest, BadFilesAreRefusedAndChangeNothing)
 {
     struct Case { const char* file; bool versionMessage; };

@@ -83,7 +83,8 @@ def descriptor(name):
 
 
 def table(rows, new_layout, count=None):
-    """rows: (operator id, operand text, comment)."""
+    """rows: (operator id, operand text or None, comment). Texts in UTF-16: every
+    info byte carries the Unicode bit 0x40 (0x41 with a value)."""
     out = b'2001' + b'1114' + b'\x00'
     out += i32(len(rows) if count is None else count)
     out += descriptor('Operator') + descriptor('Operand')
@@ -91,11 +92,14 @@ def table(rows, new_layout, count=None):
         out += descriptor('FolderRef')
     for op, text, comment in rows:
         out += bytes([0x04 if comment else 0x00])
-        out += b'\x01' + i32(op)
-        data = text.encode('utf-16-le') + b'\x00\x00'
-        out += b'\x41' + i32(len(data)) + data
+        out += b'\x41' + i32(op)
+        if text is None:
+            out += b'\x40'   # no operand
+        else:
+            data = text.encode('utf-16-le') + b'\x00\x00'
+            out += b'\x41' + i32(len(data)) + data
         if new_layout:
-            out += b'\x00'
+            out += b'\x40'
     return out
 
 
@@ -111,7 +115,7 @@ def module(name, sig, version, rows, **kw):
 PARAMS = [(1029, 'a b', False),
           (1104, '"Ширина[10][20]" Глубина', False),
           (1001, 'т1 10 20', False),
-          (1030, '', True)]
+          (1030, None, True)]
 
 module('kvdem_v23.cnstr', b'kvdem', 23, PARAMS, history=2)
 # "kvalg" with the stored version 7: layout 5 (no password, no reserved values).
