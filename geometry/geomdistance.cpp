@@ -6,17 +6,25 @@
 #include "geometry/geomsegment.h"
 #include "geometry/planarmath.h"
 
+#include <cmath>
+#include <utility>
+#include <vector>
+
 namespace {
 
 enum KindRank { RankPoint = 1, RankSegment = 2, RankStraight = 3, RankArch = 4, RankSplain = 5 };
 
+// Samples of each line when two curves are sampled against each other:
+// the pairs grow with the square.
+constexpr int kMaxPairedSamples = 5000;
+
 // The sample parameters of a line: from its start with its own step while
 // the parameter stays in its range. An arc takes at most one turn of
 // samples: one whose start equals its end has every angle in its range and
-// is sampled as the full circle. Other lines longer than the most samples
+// is sampled as the full circle. Other lines with more than `limit` steps
 // are sampled with a longer step.
 template <class F>
-void ForEachSample(const CICGeomLine* line, F f)
+void ForEachSample(const CICGeomLine* line, F f, int limit = kMaxLineSamples)
 {
     const double from = line->GetStartParam(), to = line->GetEndParam();
     double step = line->GetParamStep();
@@ -24,7 +32,9 @@ void ForEachSample(const CICGeomLine* line, F f)
     if (line->GetKindRank() == RankArch) {
         most = BoundedStepCount(0, 2 * kGeomPi, step) + 1;
     } else {
-        step = BoundedStep(from, to, step);
+        const double range = std::fabs(to - from);
+        if (std::isfinite(range) && range / limit > step)
+            step = range / limit;
         most = BoundedStepCount(from, to, step) + 1;
     }
     double t = from;
@@ -129,13 +139,18 @@ double GeomDistance(const CICGeomObject* a, const CICGeomObject* b, int withinEn
     } else if (r1 == RankArch || r1 == RankSplain) {
         const auto* line1 = static_cast<const CICGeomLine*>(first);
         const auto* line2 = static_cast<const CICGeomLine*>(second);
+        // The second line's samples once, not again for every sample of
+        // the first.
+        std::vector<std::pair<double, CICGeomPoint>> samples2;
+        ForEachSample(line2, [&](double t2) {
+            samples2.emplace_back(t2, CICGeomPoint());
+            line2->GetPoint(t2, &samples2.back().second);
+        }, kMaxPairedSamples);
         bool any = false;
         ForEachSample(line1, [&](double t1) {
             CICGeomPoint s1;
             line1->GetPoint(t1, &s1);
-            ForEachSample(line2, [&](double t2) {
-                CICGeomPoint s2;
-                line2->GetPoint(t2, &s2);
+            for (const auto& [t2, s2] : samples2) {
                 const double d = s1.DistanceTo(s2);
                 if (!any || d < result) {
                     any = true;
@@ -143,8 +158,8 @@ double GeomDistance(const CICGeomObject* a, const CICGeomObject* b, int withinEn
                     p1 = t1;
                     p2 = t2;
                 }
-            });
-        });
+            }
+        }, kMaxPairedSamples);
     }
     if (paramOnA)
         *paramOnA = a == first ? p1 : p2;

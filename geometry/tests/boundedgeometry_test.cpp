@@ -154,6 +154,13 @@ TEST(BoundedGeometry, HugeAndInfiniteSplineRangesAreSampledBoundedly)
     EXPECT_NEAR(foot.x, 5e12, 1e7);
     EXPECT_NEAR(length, 2e13, 1e7);
     EXPECT_NEAR(far.x, 6e12, 1e7);
+    // Two long curves sampled against each other.
+    CICGeomSplain beside;
+    Fill(beside, {{0, 40}, {1e13, 40}, {2e13, 40}});
+    beside.Rebuild(1);
+    double between = 0;
+    MustFinish("distance of two long splines", [&] { between = GeomDistance(&huge, &beside, 0, nullptr, nullptr); });
+    EXPECT_NEAR(between, 40, 1e-6);
     // An intersection on a long spline is still found.
     const CICGeomSegment across(7e12, -10, 7e12, 10);
     CICGeomPoint hit[5];
