@@ -201,16 +201,18 @@ void CICDraft::Serialize(CArchive& ar)
             m_nameTemplet.Serialize(ar);
         return;
     }
-    // A fresh draft reads the archive; this one changes only on success.
+    // A fresh draft, unknown to the views, reads the archive; this one
+    // changes only when the whole archive was read.
     CICDraft loaded;
     loaded.CreateFields();
-    loaded.m_pInterpreter = m_pInterpreter;
     loaded.m_bLoadUnicode = m_bLoadUnicode;
-    loaded.LoadInto(ar);
+    loaded.LoadInto(ar, m_pInterpreter != nullptr ? m_pInterpreter->GetDocumentVersion() : 23);
+    if (GetNumFields() == 0)
+        CreateFields();
     TakeRecordsFrom(loaded);
 }
 
-void CICDraft::LoadInto(CArchive& ar)
+void CICDraft::LoadInto(CArchive& ar, int version)
 {
     DisableRollback();
     CICDataSet::Serialize(ar);
@@ -229,7 +231,6 @@ void CICDraft::LoadInto(CArchive& ar)
         if (row != ROW_DENOMINATION)
             SetStandardValue(row, kStartValues[row]);
     }
-    const int version = m_pInterpreter != nullptr ? m_pInterpreter->GetDocumentVersion() : 23;
     uint16_t draftVersion = 1;
     if (version >= 7)
         ar >> draftVersion;

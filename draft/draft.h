@@ -240,7 +240,7 @@ private:
         m_recordTags.erase(record);
         m_pFreshRecord = record;
     }
-    void LoadInto(CArchive& ar);
+    void LoadInto(CArchive& ar, int documentVersion);
     void TakeRecordsFrom(CICDraft& loaded);
 
     int32_t m_nCurrentSheet = -1;

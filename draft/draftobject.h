@@ -165,7 +165,12 @@ public:
     void Draw(QPainter* dc, CICDrawVector* dv) override;
     QString GetInfoText() override;
 
-    void SetSourceText(const QString& text) { m_strSource = text; }
+    // A new text may fail anew: its errors are shown again.
+    void SetSourceText(const QString& text)
+    {
+        m_strSource = text;
+        m_arReportedErrors.clear();
+    }
     const QString& GetSourceText() const { return m_strSource; }
     const QString& GetShownText() const { return m_strShown; }
     // Anchor point with the offsets; 0 (point unchanged) when the anchor is

@@ -245,12 +245,24 @@ TEST_F(DraftObjectTest, FailingSignCalculationIsReportedOnceToTheOutput)
     if (boxes != nullptr)
         EXPECT_TRUE(boxes->shown.isEmpty());
 
-    // Repaints of a text that stays empty do not repeat it either.
-    s->SetSourceText(QStringLiteral("%VARnosuch%"));
+    // A sign drawn before its text was worked out: the first repaint
+    // calculates (and reports), the next ones do not repeat it.
+    auto* fresh = new CICDraftObjectSign;
+    fresh->SetAnchor(&draft, draft.GetRecordPtr(9));
+    fresh->SetSourceText(QStringLiteral("%VARnosuch%"));
+    draft.AddDraftObject(fresh, QStringLiteral("s2"), 0);
+    auto* s2 = static_cast<CICDraftObjectSign*>(draft.FindObject(QStringLiteral("s2")));
     CCountingDrawVector dv;
-    for (int i = 0; i < 3; ++i)
-        s->Draw(nullptr, &dv);
-    EXPECT_EQ(interpreter.m_output.size(), 1);
+    for (int i = 0; i < 3; ++i) {
+        s2->Draw(nullptr, &dv);
+        s2->UpdateText();
+    }
+    EXPECT_EQ(s2->GetShownText(), QStringLiteral("0"));
+    EXPECT_EQ(interpreter.m_output.size(), 2);
+    // A changed text reports its error again.
+    s2->SetSourceText(QStringLiteral("y=%VARnosuch%"));
+    s2->UpdateText();
+    EXPECT_EQ(interpreter.m_output.size(), 3);
 }
 
 TEST_F(DraftObjectTest, SignVariableNames)
