@@ -1,6 +1,25 @@
 # The libraries of the suite form layers without cycles. kv_check_link_cycles
 # walks the link graph of every library target once all folders are added and
-# stops the configuration (and so the build, which re-runs it) on a cycle.
+# stops the configuration (and so the build, which re-runs it) on a cycle;
+# kv_check_includes adds a build step that fails when a library includes a
+# header of a folder above it (KvCheckIncludes.cmake).
+
+function(kv_check_includes)
+  set(globs)
+  foreach(folder platform tabulon geometry views settings draft interpreter operators model output masters
+                 vuredaruzaz ladderon launcher administrator)
+    list(APPEND globs ${CMAKE_SOURCE_DIR}/${folder}/*.h ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  endforeach()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${globs})
+  set(stamp ${CMAKE_BINARY_DIR}/kv_layers.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DKV_SOURCE_DIR=${CMAKE_SOURCE_DIR} -DKV_STAMP=${stamp}
+            -P ${CMAKE_SOURCE_DIR}/cmake/KvCheckIncludes.cmake
+    DEPENDS ${sources} ${CMAKE_SOURCE_DIR}/cmake/KvCheckIncludes.cmake
+    COMMENT "Checking the layer order of includes"
+    VERBATIM)
+  add_custom_target(kv_layer_check ALL DEPENDS ${stamp})
+endfunction()
 
 # Every target defined in dir and the folders below it.
 function(_kv_targets_below dir out)

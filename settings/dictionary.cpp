@@ -80,7 +80,7 @@ void CICDictionary::Save(const QString& path)
 
 void CICDictionary::SetDefault()
 {
-    CICTableVar table;
+    CICTextTable table;
     table.SetDimensions(2, kDefaultEntries);
     table.SetRowHeader(0, QStringLiteral("Russian"));
     table.SetRowHeader(1, QStringLiteral("English"));

@@ -6,7 +6,7 @@
 // with its zero byte, version word 1, then the table.
 
 #include "platform/cobject.h"
-#include "settings/tablevar.h"
+#include "settings/texttable.h"
 
 #include <QString>
 
@@ -48,11 +48,11 @@ public:
     // Reading replaces the table only for a file with this signature.
     void Serialize(CArchive& ar) override;
 
-    CICTableVar& Table() { return m_table; }
-    const CICTableVar& Table() const { return m_table; }
+    CICTextTable& Table() { return m_table; }
+    const CICTextTable& Table() const { return m_table; }
 
 private:
     QString TranslateRow(int sourceRow, int targetRow, const QString& text) const;
 
-    CICTableVar m_table;
+    CICTextTable m_table;
 };

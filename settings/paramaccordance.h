@@ -4,7 +4,6 @@
 // one naming (Name2) to the same thing in the other (Name1). One set is one
 // file, "<name>.accord", in the size-sign folder.
 
-#include "model/modeltriodef.h"
 #include "platform/cobject.h"
 #include "tabulon/dataset.h"
 
@@ -70,12 +69,13 @@ public:
     // Throws the file exception when the file cannot be removed.
     void Delete();
 
-    // Size, height and fullness through the first three tables, stopping at
-    // the first value that no row has. Inline, so that the settings library
-    // itself needs nothing of the model library.
-    void TranslateTrio(CICModelTrioDef& trio)
+    // Size, height and fullness of a model trio (CICModelTrioDef) through the
+    // first three tables, stopping at the first value that no row has. A
+    // template, so that the settings know nothing of the model's classes.
+    template <class Trio>
+    void TranslateTrio(Trio& trio)
     {
-        for (int i = 0; i < CICModelTrioDef::numValues; ++i) {
+        for (int i = 0; i < Trio::numValues; ++i) {
             QString value = trio.GetValue(i);
             if (!TranslateInTable(i, CICDataSetAccordance::colName2, CICDataSetAccordance::colName1, value))
                 return;

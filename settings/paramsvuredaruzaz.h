@@ -6,10 +6,10 @@
 // one for its whole run; constructing it installs it as GetAppParams().
 // Make it after the string table is loaded (the set names come from it).
 
-#include "output/flowparcelparams.h"
 #include "settings/auxtables.h"
 #include "settings/defaultoperands.h"
 #include "settings/dictionary.h"
+#include "settings/flowparcelparams.h"
 #include "settings/operatorcatalogue.h"
 #include "settings/optionflags.h"
 #include "settings/paramscommon.h"

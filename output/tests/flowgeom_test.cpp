@@ -1,5 +1,5 @@
 #include "output/flowgeom.h"
-#include "output/flowparcelparams.h"
+#include "settings/flowparcelparams.h"
 #include "output/tests/storedbytes.h"
 
 #include "geometry/geompoint.h"

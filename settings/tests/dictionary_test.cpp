@@ -16,7 +16,7 @@ namespace {
 CICDictionary MakeDictionary(const QStringList& languages, const QList<QStringList>& entries)
 {
     CICDictionary dictionary;
-    CICTableVar& table = dictionary.Table();
+    CICTextTable& table = dictionary.Table();
     const int columns = entries.isEmpty() ? 0 : int(entries.front().size());
     table.SetDimensions(int(languages.size()), columns);
     for (int r = 0; r < languages.size(); ++r) {
@@ -47,7 +47,7 @@ TEST(DictionaryTest, GoldenFileReadsAndIsWrittenBackByteForByte)
 {
     CICDictionary dictionary;
     LoadBytes(dictionary, ReadGolden("KvDictionary.dat"));
-    const CICTableVar& table = dictionary.Table();
+    const CICTextTable& table = dictionary.Table();
     ASSERT_EQ(table.GetRowCount(), 2);
     ASSERT_EQ(table.GetColumnCount(), 3);
     EXPECT_EQ(table.GetRowHeader(1), QStringLiteral("English"));
@@ -79,7 +79,7 @@ TEST(DictionaryTest, FilesLoadSaveAndFallBackToTheDefault)
     // Missing file: two languages and ten empty entries.
     CICDictionary dictionary;
     EXPECT_FALSE(dictionary.Load(path));
-    const CICTableVar& table = dictionary.Table();
+    const CICTextTable& table = dictionary.Table();
     ASSERT_EQ(table.GetRowCount(), 2);
     EXPECT_EQ(table.GetColumnCount(), 10);
     EXPECT_EQ(table.GetRowHeader(0), QStringLiteral("Russian"));

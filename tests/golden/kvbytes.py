@@ -68,6 +68,17 @@ def known_class(index):
     return word(0x8000 | index)
 
 
+def text_table(rows, columns, name1, name2, row_headers, column_headers, cells, text=text_w):
+    """A text table: int32 row and column counts, the two parameter names,
+    the row headers, the column headers and the cells row by row."""
+    assert len(row_headers) == rows and len(column_headers) == columns
+    assert len(cells) == rows * columns
+    return (long32(rows) + long32(columns) + text(name1) + text(name2)
+            + b''.join(text(s) for s in row_headers)
+            + b''.join(text(s) for s in column_headers)
+            + b''.join(text(s) for s in cells))
+
+
 def write(path, data):
     with open(path, 'wb') as f:
         f.write(data)

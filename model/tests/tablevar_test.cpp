@@ -1,4 +1,4 @@
-#include "settings/tablevar.h"
+#include "model/tablevar.h"
 
 #include "settings/tests/archivebytes.h"
 

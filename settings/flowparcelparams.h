@@ -3,11 +3,8 @@
 // output device and the construction program's settings store inside their
 // own archives. Nothing in the suite reads the four values; they are kept
 // so that files round-trip unchanged.
-//
-// Header only: the settings are built below the output library and embed
-// the block too.
 
-#include "platform/archive.h"
+#include "platform/cobject.h"
 
 #include <cstdint>
 
@@ -24,21 +21,7 @@ public:
 
     // Version word 1, third, second, real, first. The version read is not
     // checked; a short archive throws and leaves the block as it was.
-    void Serialize(CArchive& ar) override
-    {
-        if (ar.IsStoring()) {
-            ar << uint16_t(1) << int32_t(m_nThird) << int32_t(m_nSecond) << m_dReal << int32_t(m_nFirst);
-            return;
-        }
-        uint16_t version = 0;
-        int32_t third = 0, second = 0, first = 0;
-        double real = 0.0;
-        ar >> version >> third >> second >> real >> first;
-        m_nThird = third;
-        m_nSecond = second;
-        m_dReal = real;
-        m_nFirst = first;
-    }
+    void Serialize(CArchive& ar) override;
 
     int m_nFirst = 1;      // a device sets it to 0
     int m_nSecond = 2;

@@ -1,20 +1,19 @@
 #pragma once
 // A two-dimensional table of texts: R row headers, C column headers and
-// R x C cells stored row by row (cell (r, c) at index r * C + c). It is the
-// table of a table-type formula (rows and columns chosen by the values of
-// one or two parameters, each cell an expression) and the word table of the
-// translation dictionary.
+// R x C cells stored row by row (cell (r, c) at index r * C + c). The word
+// table of the translation dictionary; the model's table variable
+// (CICTableVar) adds the lookup of rows and columns by parameter values.
 
 #include "tabulon/dataobject.h"
 
 #include <QString>
 #include <QStringList>
 
-class CICTableVar : public CICDataObject
+class CICTextTable : public CICDataObject
 {
-    KV_DECLARE_SERIAL(CICTableVar)
+    KV_DECLARE_SERIAL(CICTextTable)
 public:
-    CICTableVar() = default;
+    CICTextTable() = default;
 
     // Sets both counts and resizes the headers and the cells together.
     // Entries keep their array index (a change of the column count shifts
@@ -40,23 +39,6 @@ public:
     const QString& GetCellAt(int k) const { return m_arCells[Checked(k, m_arCells.size())]; }
     void SetCellAt(int k, const QString& text) { m_arCells[Checked(k, m_arCells.size())] = text; }
 
-    // The index of the first header that holds the value, -1 when none. A
-    // header is a single value ("48") or a range low-high split at its first
-    // '-' ("44-52", both ends included, with a margin of 1e-9). A header text
-    // stands for the number it begins with (0 when none), or, when
-    // positionValues is given, for its position in that list (-1 when
-    // absent); in that mode a range whose high end lies below its low end
-    // covers the low end alone.
-    static int FindHeader(const QStringList& headers, double value, const QStringList* positionValues = nullptr);
-    int FindRow(double value, const QStringList* positionValues = nullptr) const
-    {
-        return FindHeader(m_arRowHeaders, value, positionValues);
-    }
-    int FindColumn(double value, const QStringList* positionValues = nullptr) const
-    {
-        return FindHeader(m_arColumnHeaders, value, positionValues);
-    }
-
     // Counts (through SetDimensions), names, headers and cells of another
     // table; any other object copies nothing.
     void CopyData(CICDataObject* source) override;
@@ -69,7 +51,7 @@ public:
     // replaces the table only when the whole table was read.
     void Serialize(CArchive& ar) override;
 
-private:
+protected:
     static qsizetype Checked(qsizetype i, qsizetype size);
     int CellIndex(int row, int column) const;
 

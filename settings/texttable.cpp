@@ -1,4 +1,4 @@
-#include "settings/tablevar.h"
+#include "settings/texttable.h"
 
 #include "platform/archive.h"
 #include "platform/exceptions.h"
@@ -7,19 +7,11 @@
 
 #include <cmath>
 
-KV_IMPLEMENT_SERIAL(CICTableVar, CICDataObject, 1)
+KV_IMPLEMENT_SERIAL(CICTextTable, CICDataObject, 1)
 
 namespace {
 
-constexpr double kHeaderMargin = 1e-9;
 constexpr double kCellTolerance = 0.0001;
-
-double HeaderValue(const QString& text, const QStringList* positionValues)
-{
-    if (positionValues != nullptr)
-        return double(positionValues->indexOf(text));
-    return kv::ParseDouble(text);   // the number the text begins with, 0 when none
-}
 
 bool CellsEqual(const QString& a, const QString& b)
 {
@@ -34,14 +26,14 @@ bool CellsEqual(const QString& a, const QString& b)
 
 } // namespace
 
-qsizetype CICTableVar::Checked(qsizetype i, qsizetype size)
+qsizetype CICTextTable::Checked(qsizetype i, qsizetype size)
 {
     if (i < 0 || i >= size)
         throw CInvalidArgException();
     return i;
 }
 
-int CICTableVar::CellIndex(int row, int column) const
+int CICTextTable::CellIndex(int row, int column) const
 {
     const long long k = (long long)row * m_nColumns + column;
     if (k < 0 || k >= m_arCells.size())
@@ -49,7 +41,7 @@ int CICTableVar::CellIndex(int row, int column) const
     return int(k);
 }
 
-void CICTableVar::SetDimensions(int rows, int columns)
+void CICTextTable::SetDimensions(int rows, int columns)
 {
     const long long cells = (long long)rows * columns;
     if (rows < 0 || columns < 0 || cells > INT32_MAX)
@@ -61,30 +53,9 @@ void CICTableVar::SetDimensions(int rows, int columns)
     m_arCells.resize(qsizetype(cells));
 }
 
-int CICTableVar::FindHeader(const QStringList& headers, double value, const QStringList* positionValues)
+void CICTextTable::CopyData(CICDataObject* source)
 {
-    for (qsizetype i = 0; i < headers.size(); ++i) {
-        const QString& header = headers[i];
-        const qsizetype dash = header.indexOf(QLatin1Char('-'));
-        double low = 0;
-        double high = 0;
-        if (dash < 0) {
-            low = high = HeaderValue(header, positionValues);
-        } else {
-            low = HeaderValue(header.left(dash), positionValues);
-            high = HeaderValue(header.mid(dash + 1), positionValues);
-        }
-        if (positionValues != nullptr && high < low)
-            high = low;
-        if (value - low > -kHeaderMargin && value - high < kHeaderMargin)
-            return int(i);
-    }
-    return -1;
-}
-
-void CICTableVar::CopyData(CICDataObject* source)
-{
-    const auto* other = dynamic_cast<const CICTableVar*>(source);
+    const auto* other = dynamic_cast<const CICTextTable*>(source);
     if (other == nullptr || other == this)
         return;
     SetDimensions(other->m_nRows, other->m_nColumns);
@@ -95,9 +66,9 @@ void CICTableVar::CopyData(CICDataObject* source)
     m_arCells = other->m_arCells;
 }
 
-int CICTableVar::CompareTo(CICDataObject* other)
+int CICTextTable::CompareTo(CICDataObject* other)
 {
-    const auto* table = dynamic_cast<const CICTableVar*>(other);
+    const auto* table = dynamic_cast<const CICTextTable*>(other);
     if (table == nullptr)
         return -1;
     if (table->m_nRows != m_nRows || table->m_nColumns != m_nColumns || table->m_strParam1 != m_strParam1
@@ -110,7 +81,7 @@ int CICTableVar::CompareTo(CICDataObject* other)
     return 0;
 }
 
-void CICTableVar::Serialize(CArchive& ar)
+void CICTextTable::Serialize(CArchive& ar)
 {
     CICDataObject::Serialize(ar);
     if (ar.IsStoring()) {
@@ -128,7 +99,7 @@ void CICTableVar::Serialize(CArchive& ar)
     kv::CheckStoredCount(ar, rows, 1);
     kv::CheckStoredCount(ar, columns, 1);
     kv::CheckStoredCount(ar, 2 + (long long)rows + columns + (long long)rows * columns, 1);
-    CICTableVar read;
+    CICTextTable read;
     read.SetDimensions(rows, columns);
     ar >> read.m_strParam1 >> read.m_strParam2;
     for (QStringList* list : {&read.m_arRowHeaders, &read.m_arColumnHeaders, &read.m_arCells})
