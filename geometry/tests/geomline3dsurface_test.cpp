@@ -6,6 +6,7 @@
 #include "geometry/geompoint3dsurface.h"
 #include "geometry/geomsegment.h"
 #include "geometry/geomsegment3d.h"
+#include "geometry/geomsurfacesweep.h"
 #include "geometry/geomsplain.h"
 #include "geomsurfacefixture.h"
 #include "goldenio.h"
@@ -272,6 +273,13 @@ TEST(GeomSurfaceBinding, MeshIntersectionFindsEachCrossingOnce)
     EXPECT_NEAR(points[0].z, 0, 1e-9);
     CICGeomSegment3d endsOn({15, 15, -3}, {15, 15, 0});
     EXPECT_EQ(IntersectSurfaceMesh(endsOn, flat, points, 8), 1);
+    // The same with a swept square at z = 0.
+    CICGeomSegment3d profile({0, 0, 0}, {10, 0, 0}), path({0, 0, 0}, {0, 10, 0});
+    const CICGeomPoint3d anchor(0, 0, 0);
+    CICGeomSurfaceSweep square;
+    square.Set(&profile, &path, &anchor, 2, 2);
+    CICGeomSegment3d below({5, 5, -3}, {5, 5, -0.5});
+    EXPECT_EQ(below.IntersectSurface(&square, nullptr, points, 1, 8), 0);
 
     // Degenerate cells (a cone's apex) are skipped, not refused.
     CICTestSurface cone([](double u, double v) { return CICXyz{v * std::cos(u / 40), v * std::sin(u / 40), v}; },
