@@ -17,14 +17,30 @@ namespace {
 
 const CICCalculatorPieces* g_pPieces = nullptr;
 
-constexpr char16_t kOperators[] = u"-+*/^><=&~";
-
 bool IsOperator(QChar c)
 {
-    for (const char16_t* p = kOperators; *p; ++p)
-        if (c == QChar(*p))
-            return true;
-    return false;
+    switch (c.unicode()) {
+    case u'-': case u'+': case u'*': case u'/': case u'^':
+    case u'>': case u'<': case u'=': case u'&': case u'~':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Precedence class of an operator sign, tightest first; -1 for others.
+int PrecedenceClass(QChar c)
+{
+    switch (c.unicode()) {
+    case u'^': return 0;
+    case u'*': case u'/': return 1;
+    case u'+': case u'-': return 2;
+    case u'>': case u'<': return 3;
+    case u'=': return 4;
+    case u'&': return 5;
+    case u'~': return 6;
+    default: return -1;
+    }
 }
 
 // Keyword ids in the order of their values below.
@@ -68,14 +84,31 @@ enum : int {
 
 struct Function {
     const char16_t* name;   // with its "("
+    int length;
     int kind;
 };
-// Longer names first where one ends another ("asin(" before "sin(").
 const Function kFunctions[] = {
-    {u"q(", kSqrt}, {u"x(", kX}, {u"y(", kY}, {u"z(", kZ}, {u"var(", kVar}, {u"sq(", kArea},
-    {u"st(", kSizeSign}, {u"int(", kInt}, {u"sin(", kSin}, {u"cos(", kCos}, {u"asin(", kAsin},
-    {u"acos(", kAcos}, {u"atan(", kAtan},
+    {u"q(", 2, kSqrt}, {u"x(", 2, kX}, {u"y(", 2, kY}, {u"z(", 2, kZ}, {u"var(", 4, kVar},
+    {u"sq(", 3, kArea}, {u"st(", 3, kSizeSign}, {u"int(", 4, kInt}, {u"sin(", 4, kSin},
+    {u"cos(", 4, kCos}, {u"asin(", 5, kAsin}, {u"acos(", 5, kAcos}, {u"atan(", 5, kAtan},
 };
+
+// The function whose name with its "(" starts at pos, else null.
+const Function* FunctionAt(const QString& text, int pos)
+{
+    const int left = int(text.size()) - pos;
+    const QChar* at = text.constData() + pos;
+    for (const Function& f : kFunctions) {
+        if (f.length > left || at[0] != QChar(f.name[0]))
+            continue;
+        int i = 1;
+        while (i < f.length && at[i] == QChar(f.name[i]))
+            ++i;
+        if (i == f.length)
+            return &f;
+    }
+    return nullptr;
+}
 
 int BinaryKind(QChar c)
 {
@@ -404,14 +437,12 @@ void CICCalculator::WrapOperands(Evaluation& ev)
 
 void CICCalculator::GroupByPrecedence(Evaluation& ev)
 {
-    static const char16_t* const classes[] = {u"^", u"*/", u"+-", u"><", u"=", u"&", u"~"};
     QString& t = ev.text;
-    for (const char16_t* cls : classes) {
-        const QStringView set(cls);
+    for (int cls = 0; cls <= 6; ++cls) {
         // An operation grouped here leaves the ones before it grouped, so
         // the scan goes on after it instead of starting again.
         for (int i = 1; i + 1 < t.size(); ++i) {
-            if (!set.contains(t[i]) || t[i - 1] != u')' || t[i + 1] != u'(')
+            if (PrecedenceClass(t[i]) != cls || t[i - 1] != u')' || t[i + 1] != u'(')
                 continue;
             const int left = MatchBracket(t, -1, i - 1);
             const int right = MatchBracket(t, 1, i + 1);
@@ -451,20 +482,12 @@ void CICCalculator::ParseNodes(Evaluation& ev)
     for (int p = 0; p < n; ++p) {
         if (t[p] != u'(')
             continue;
-        const QStringView rest = QStringView(t).mid(p + 1);
         CalcNode node;
         node.open = p;
         node.close = ev.match[p];
-        bool function = false;
-        for (const Function& f : kFunctions) {
-            if (rest.startsWith(QStringView(f.name))) {
-                node.kind = f.kind;
-                node.first = p + int(std::char_traits<char16_t>::length(f.name));
-                function = true;
-                break;
-            }
-        }
-        if (function) {
+        if (const Function* f = FunctionAt(t, p + 1)) {
+            node.kind = f->kind;
+            node.first = p + f->length;
             if (node.kind == kVar) {
                 // No value is defined for var(: refuse it rather than let
                 // the whole expression read as 0.
@@ -544,12 +567,17 @@ bool CICCalculator::EvaluateNode(Evaluation& ev, CalcNode& node)
         break;
     }
 
-    const CalcNode* a = operand(node.first);
-    if (a == nullptr)
-        ThrowCalcError(IDS_BRACKETS);
-    if (!a->done)
+    // The value of an operand node; false while it is not done.
+    auto ready = [&](int pos, double* value) {
+        const CalcNode* n = operand(pos);
+        if (n == nullptr)
+            ThrowCalcError(IDS_BRACKETS);
+        *value = n->value;
+        return n->done != 0;
+    };
+    double l = 0.0;
+    if (!ready(node.first, &l))
         return false;
-    const double l = a->value;
     switch (node.kind) {
     case kSqrt: return finish(SafeSqrt(l));
     case kSin: return finish(SinDeg(l));
@@ -561,12 +589,9 @@ bool CICCalculator::EvaluateNode(Evaluation& ev, CalcNode& node)
     default: break;
     }
 
-    const CalcNode* b = operand(node.second);
-    if (b == nullptr)
-        ThrowCalcError(IDS_BRACKETS);
-    if (!b->done)
+    double r = 0.0;
+    if (!ready(node.second, &r))
         return false;
-    const double r = b->value;
     switch (node.kind) {
     case kAdd: return finish(l + r);
     case kSub: return finish(l - r);
@@ -591,10 +616,9 @@ double CICCalculator::EvaluateAtom(const QString& text)
         return 0.0;
 
     // A number: digits, points, commas and "%".
-    static const QString numberChars = QStringLiteral("%0123456789.,");
     bool number = true;
     for (QChar c : text) {
-        if (!numberChars.contains(c)) {
+        if (!(c.unicode() >= u'0' && c.unicode() <= u'9') && c != u'%' && c != u'.' && c != u',') {
             number = false;
             break;
         }
@@ -668,9 +692,8 @@ bool CICCalculator::ResolveName(const QString& text, double* value)
         const bool present = !valueField->GetIsNull(record);
         const bool select = m_pHost != nullptr && m_pHost->GetSelectFoundRecords();
         double found = 0.0;
-        if (dynamic_cast<CICFieldPClass*>(valueField) != nullptr) {
-            auto* object = static_cast<CObject*>(valueField->GetAsPointer(record));
-            auto* variable = dynamic_cast<CICDraftVariable*>(object);
+        if (auto* objectField = dynamic_cast<CICFieldPClass*>(valueField)) {
+            auto* variable = dynamic_cast<CICDraftVariable*>(objectField->GetObject(record));
             if (variable == nullptr) {
                 restore();
                 ThrowCalcError(IDS_NOT_A_VARIABLE);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -253,25 +254,29 @@ TEST_F(CalculatorTest, BadTextsRaiseTheirErrors)
 
 TEST_F(CalculatorTest, ErrorsCarryTheirTextsAndExpressions)
 {
-    try {
-        m_calc.Calculate(QStringLiteral("2+zz"));
-        FAIL();
-    } catch (const CICCalcException& e) {
-        EXPECT_EQ(e.GetErrorMessage(), QStringLiteral("\"zz\" - неизвестное обозначение."));
-        EXPECT_EQ(e.GetExpression(), QStringLiteral("((2)+(zz))"));
-    }
-    try {
-        m_calc.Calculate(QStringLiteral("1+pending"));
-        FAIL();
-    } catch (const CICCalcException& e) {
-        EXPECT_EQ(e.GetErrorMessage(), QStringLiteral("Величина \"pending\" еще не вычислена."));
-        EXPECT_EQ(e.GetExpression(), QStringLiteral("pending"));
-    }
-    try {
-        CICCalculator::ThrowFormulaError(QStringLiteral("F"), QStringLiteral("inner"));
-    } catch (const CICCalcException& e) {
-        EXPECT_EQ(e.GetErrorMessage(), QStringLiteral("Ошибка вычисления формулы \"F\"\ninner"));
-        EXPECT_EQ(e.GetExpression(), QStringLiteral("F"));
+    struct Case {
+        std::function<void()> call;
+        QString message;
+        QString expression;
+    };
+    const Case cases[] = {
+        {[&] { m_calc.Calculate(QStringLiteral("2+zz")); }, QStringLiteral("\"zz\" - неизвестное обозначение."),
+         QStringLiteral("((2)+(zz))")},
+        {[&] { m_calc.Calculate(QStringLiteral("1+pending")); },
+         QStringLiteral("Величина \"pending\" еще не вычислена."), QStringLiteral("pending")},
+        {[&] { m_calc.Calculate(QStringLiteral("a*|S100")); }, QStringLiteral("Величина \"|S100\" еще не вычислена."),
+         QStringLiteral("|S100")},
+        {[&] { CICCalculator::ThrowFormulaError(QStringLiteral("F"), QStringLiteral("inner")); },
+         QStringLiteral("Ошибка вычисления формулы \"F\"\ninner"), QStringLiteral("F")},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.message.toStdString();
+        } catch (const CICCalcException& e) {
+            EXPECT_EQ(e.GetErrorMessage(), c.message);
+            EXPECT_EQ(e.GetExpression(), c.expression);
+        }
     }
 }
 
