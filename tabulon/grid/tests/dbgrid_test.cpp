@@ -278,3 +278,35 @@ TEST(DbGridTest, RowColoursFollowCommentSelectionAndUse)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DbGridTest, CtrlEndGoesToTheLastRecordWithAValue)
+{
+    Bound b;
+    b.ds.Append();   // two empty records at the end
+    b.ds.Post();
+    b.ds.Append();
+    b.ds.Post();
+    ASSERT_EQ(b.grid.GetRowCount(), 6);
+    b.grid.SetFocusCell(1, 2);
+    SendKey(&b.grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(b.ds.GetCurRecord(), 2);
+    EXPECT_EQ(b.grid.GetFocusCell(), CCellID(3, 2));
+}
+
+TEST(DbGridTest, UnbindingLeavesRowsAndForgetsTheDataSet)
+{
+    auto b = std::make_unique<Bound>();
+    b->grid.DeleteDataSet();
+    EXPECT_EQ(b->ds.GetNumControls(), 0);
+    EXPECT_EQ(b->grid.GetRowCount(), 4);
+    b->ds.AddRow(9, QStringLiteral("n9"));
+    EXPECT_EQ(b->grid.GetRowCount(), 4);
+    EXPECT_TRUE(b->grid.IsCellEditable(1, 1));   // the grid's own answer
+    b->grid.SetDataSet(&b->ds);
+    b->ds.FreeControls();
+    EXPECT_EQ(b->grid.GetDataSet(), nullptr);
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "tabulon/grid/gridctrl.h"
 #include "tabulon/grid/tests/gridtestutil.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -272,6 +273,81 @@ TEST(GridPaintTest, FocusCellKeepsItsBackgroundAndSelectedCellsTakeTheHighlight)
     grid.SetDoubleBuffering(false);
     const QImage direct = grid.viewport()->grab().toImage();
     EXPECT_EQ(buffered, direct);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GridPaintTest, SystemColourChangeFollowsOnlyColoursNotSetByTheProgram)
+{
+    const QPalette saved = QApplication::palette();
+    TestGrid followed(2, 2, 1, 1);
+    TestGrid red(2, 2, 1, 1);
+    red.SetTextColor(0x0000FF);
+    QPalette changed = saved;
+    changed.setColor(QPalette::WindowText, QColor(10, 20, 30));
+    QApplication::setPalette(changed);
+    QApplication::processEvents();
+    followed.OnSysColorChange();
+    red.OnSysColorChange();
+    EXPECT_EQ(followed.GetTextColor(), 0x1E140Au);
+    EXPECT_EQ(red.GetTextColor(), 0x0000FFu);
+    QApplication::setPalette(saved);
+}
+
+TEST(GridMouseSizeTest, DraggingAColumnDividerSizesTheColumn)
+{
+    TestGrid grid(5, 4, 1, 1);
+    for (int col = 0; col < 4; ++col)
+        grid.SetColumnWidth(col, 60);
+    for (int row = 0; row < 5; ++row)
+        grid.SetRowHeight(row, 20);
+    ShowGrid(grid);
+    const QPoint divider(119, 10);   // right edge of column 1 in the heading
+    grid.OnMouseMove(divider, Qt::NoButton);
+    EXPECT_EQ(grid.GetMouseMode(), CGridCtrl::MOUSE_OVER_COL_DIVIDE);
+    grid.OnLButtonDown(divider);
+    EXPECT_EQ(grid.GetMouseMode(), CGridCtrl::MOUSE_SIZING_COL);
+    grid.OnMouseMove(QPoint(150, 10), Qt::LeftButton);
+    grid.OnLButtonUp(QPoint(150, 10));
+    EXPECT_EQ(grid.GetColumnWidth(1), 90);
+    // A row cannot be made lower than the default row height.
+    const QPoint rowDivider(10, 39);
+    grid.OnMouseMove(rowDivider, Qt::NoButton);
+    grid.OnLButtonDown(rowDivider);
+    grid.OnLButtonUp(QPoint(10, 21));
+    EXPECT_EQ(grid.GetRowHeight(1), grid.GetDefCellHeight());
+}
+
+TEST(GridScrollTest, SingleRowSelectionKeepsTheFocusRowShownWhilePaging)
+{
+    TestGrid grid(200, 3, 1, 1);
+    for (int row = 0; row < 200; ++row)
+        grid.SetRowHeight(row, 20);
+    grid.SetListMode(true);
+    grid.SetSingleRowSelection(true);
+    ShowGrid(grid, 300, 201);
+    grid.SetFocusCell(3, 1);
+    grid.OnVScroll(CGridCtrl::SB_PAGEDOWN);
+    const int top = grid.GetTopleftNonFixedCell().row;
+    EXPECT_GT(top, 1);
+    EXPECT_EQ(grid.GetFocusCell(), CCellID(top + 2, 1));
+    EXPECT_EQ(grid.GetSelectedCellRange(), CCellRange(top + 2, 1, top + 2, 2));
+}
+
+TEST(GridCtrlTest, InsertRowWithRedrawTellsWhetherTheRowIsShown)
+{
+    TestGrid grid(100, 2, 1, 1);
+    for (int row = 0; row < 100; ++row)
+        grid.SetRowHeight(row, 20);
+    ShowGrid(grid, 200, 200);
+    EXPECT_EQ(grid.InsertRowWithRedraw(QString(), -1), 0);
+    EXPECT_EQ(grid.GetRowCount(), 101);
+    EXPECT_EQ(grid.InsertRowWithRedraw(QString(), 2), 0);
+    EXPECT_EQ(grid.InsertRowWithRedraw(QString(), 80), 1);
+    EXPECT_TRUE(grid.DeleteRowWithRedraw(80));
+    EXPECT_FALSE(grid.DeleteRowWithRedraw(500));
 }
 
 } // namespace
