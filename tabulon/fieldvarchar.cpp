@@ -90,10 +90,10 @@ void CICFieldVarChar::Serialize(CArchive& ar)
         bytes = large.get();
     }
     ar.ReadExact(bytes, unsigned(length));
-    const auto units = qsizetype(qstrnlen(bytes, uint(length)));
-    auto* text = new char16_t[size_t(units) + 1];
-    kv::FromCp1251(bytes, units, text);
-    text[units] = 0;
+    // Every byte decoded: the text ends at the first zero byte as stored.
+    auto* text = new char16_t[size_t(length) + 1];
+    kv::FromCp1251(bytes, length, text);
+    text[length] = 0;
     SetBuffer(rec, text);
 }
 

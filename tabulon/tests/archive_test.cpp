@@ -250,6 +250,22 @@ TEST(ArchiveTest, FailedLoadShowsTheMessageAndKeepsTheData)
     }
 }
 
+TEST(ArchiveTest, StoredTextEndsAtItsFirstZero)
+{
+    // "abc" with its second character made zero: the text is "a" in both
+    // forms, whatever follows within the stored length.
+    for (int unicode : {0, 1}) {
+        QByteArray bytes = Golden(unicode ? "dataset_text16.bin" : "dataset_text8.bin");
+        ASSERT_FALSE(bytes.isEmpty());
+        bytes[0x95 + (unicode ? 2 : 1)] = 0;
+        CFormsSet ds;
+        ds.m_bLoadUnicode = unicode;
+        Load(ds, bytes);
+        EXPECT_EQ(ds.m_pName->GetAsString(ds.GetRecordPtr(0)), QStringLiteral("a")) << unicode;
+        EXPECT_EQ(ds.m_pCode->GetAsString(ds.GetRecordPtr(0)), QStringLiteral("яz")) << unicode;
+    }
+}
+
 // A raw field that counts the values it was asked to read.
 class CCountingRaw : public CICFieldRawData
 {
