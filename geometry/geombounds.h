@@ -30,12 +30,12 @@ inline int BoundedStepCount(double from, double to, double step)
 }
 
 // The step to walk [from, to] with: `step`, or longer when that would take
-// more than kMaxLineSamples steps.
-inline double BoundedStep(double from, double to, double step)
+// more than `most` steps.
+inline double BoundedStep(double from, double to, double step, int most = kMaxLineSamples)
 {
     const double range = std::fabs(to - from);
-    if (std::isfinite(range) && range / kMaxLineSamples > std::fabs(step))
-        return step < 0 ? -range / kMaxLineSamples : range / kMaxLineSamples;
+    if (std::isfinite(range) && range / most > std::fabs(step))
+        return step < 0 ? -range / most : range / most;
     return step;
 }
 

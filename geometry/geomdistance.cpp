@@ -32,9 +32,7 @@ void ForEachSample(const CICGeomLine* line, F f, int limit = kMaxLineSamples)
     if (line->GetKindRank() == RankArch) {
         most = BoundedStepCount(0, 2 * kGeomPi, step) + 1;
     } else {
-        const double range = std::fabs(to - from);
-        if (std::isfinite(range) && range / limit > step)
-            step = range / limit;
+        step = BoundedStep(from, to, step, limit);
         most = BoundedStepCount(from, to, step) + 1;
     }
     double t = from;
