@@ -199,9 +199,10 @@ void CGridCtrl::OnKeyDown(unsigned key, Qt::KeyboardModifiers modifiers)
         changeStart = true;
         break;
     case VK_ESCAPE:
-        if (m_pInPlace)
-            QApplication::sendEvent(m_pInPlace.data(),
-                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b")));
+        if (m_pInPlace) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+            QApplication::sendEvent(m_pInPlace.data(), &escape);
+        }
         return;
     case VK_PRIOR: {
         const int top = GetTopleftNonFixedCell().row;
