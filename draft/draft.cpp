@@ -564,8 +564,21 @@ bool CICDraft::HoldsRecord(const BYTE* record, int& rowHint) const
 {
     if (record == nullptr)
         return false;
-    if (rowHint >= 0 && rowHint < int(m_arRecords.size()) && m_arRecords[size_t(rowHint)] == record)
+    const int count = int(m_arRecords.size());
+    if (rowHint >= 0 && rowHint < count && m_arRecords[size_t(rowHint)] == record)
         return true;
+    // Inserts and deletes move rows by a few places: look near the old row
+    // before walking every row.
+    if (rowHint >= 0) {
+        for (int d = 1; d <= 8; ++d) {
+            for (int row : {rowHint + d, rowHint - d}) {
+                if (row >= 0 && row < count && m_arRecords[size_t(row)] == record) {
+                    rowHint = row;
+                    return true;
+                }
+            }
+        }
+    }
     const auto it = std::find(m_arRecords.begin(), m_arRecords.end(), record);
     if (it == m_arRecords.end())
         return false;
