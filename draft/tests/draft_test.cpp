@@ -609,3 +609,13 @@ TEST_F(DraftTest, AutomaticNamesAndRecordColour)
     EXPECT_EQ(*applied, red);
     EXPECT_EQ(IsCtrlKeyDown(), 0);
 }
+
+TEST_F(DraftTest, RenameInAlgorithmReplacesTheSecondWord)
+{
+    interpreter.m_operands << QStringLiteral("т1  A   10 20") << QStringLiteral("один");
+    EXPECT_EQ(draft.RenameInAlgorithm(0, QStringLiteral("B")), 1);
+    EXPECT_EQ(interpreter.m_operands[0], QStringLiteral("т1 B 10 20"));
+    EXPECT_EQ(draft.RenameInAlgorithm(1, QStringLiteral("B")), 0);
+    EXPECT_EQ(interpreter.m_operands[1], QStringLiteral("один"));
+    EXPECT_EQ(draft.RenameInAlgorithm(5, QStringLiteral("B")), 0);
+}

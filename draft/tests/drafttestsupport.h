@@ -56,6 +56,21 @@ public:
     CICDraftCalculator* GetCalculator() override { return &m_calculator; }
     int IsFormulaName(const QString& name) const override { return m_formulas.contains(name) ? 1 : 0; }
     void ReportToOutput(const QString& text) override { m_output << text; }
+    QStringList m_operands;   // operand text of each algorithm row
+    int GetOperandText(int row, QString& text) const override
+    {
+        if (row < 0 || row >= m_operands.size())
+            return 0;
+        text = m_operands[row];
+        return 1;
+    }
+    int SetOperandText(int row, const QString& text) override
+    {
+        if (row < 0 || row >= m_operands.size())
+            return 0;
+        m_operands[row] = text;
+        return 1;
+    }
 };
 
 // A piece with an order number (the real pieces live above this folder).
