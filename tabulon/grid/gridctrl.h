@@ -88,6 +88,11 @@ public:
 
     int m_bForwardChars = 0;
 
+    // Places the grid in a parent with a control id; every row and column
+    // takes the default size.
+    bool Create(const QRect& rect, QWidget* parent, unsigned id);
+    unsigned GetDlgCtrlID() const { return m_nID; }
+
     // ---- counts and cells
     int GetRowCount() const { return m_nRows; }
     int GetColumnCount() const { return m_nCols; }
@@ -301,6 +306,8 @@ public:
     void EnableDragAndDrop(bool allow = true) { m_bAllowDragAndDrop = allow; }
     bool GetDragAndDrop() const { return m_bAllowDragAndDrop; }
     void OnBeginDrag();
+    // The focus cell drawn into an image of its size (null without one).
+    virtual std::unique_ptr<QPixmap> CreateDragImage(QPoint* size);
     int OnDragEnter(const QMimeData* data, unsigned keyState, QPoint point);
     int OnDragOver(const QMimeData* data, unsigned keyState, QPoint point);
     void OnDragLeave();
@@ -464,6 +471,7 @@ protected:
     int m_nSizingLine = -1;         // the inverted bar while a divider is dragged
     bool m_bHadFocusOnPress = false;
     bool m_bCellsMarked = false;    // some cell may carry the modified bit
+    unsigned m_nID = 0;
 
 private:
     friend class CGridDropTarget;

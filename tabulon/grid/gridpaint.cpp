@@ -51,6 +51,37 @@ bool IsPrinting(QPainter* dc)
 
 } // namespace
 
+bool CGridCtrl::Create(const QRect& rect, QWidget* parent, unsigned id)
+{
+    setParent(parent);
+    setGeometry(rect);
+    m_nID = id;
+    m_DropTarget.Register(this);
+    std::fill(m_arRowHeights.begin(), m_arRowHeights.end(), m_nDefCellHeight);
+    std::fill(m_arRowStyles.begin(), m_arRowStyles.end(), 0u);
+    std::fill(m_arColWidths.begin(), m_arColWidths.end(), m_nDefCellWidth);
+    std::fill(m_arColDefWidths.begin(), m_arColDefWidths.end(), m_nDefCellWidth);
+    RowsChanged();
+    ResetScrollBars();
+    return true;
+}
+
+std::unique_ptr<QPixmap> CGridCtrl::CreateDragImage(QPoint* size)
+{
+    QRect rect;
+    if (!GetCellRect(m_idCurrentCell, &rect))
+        return nullptr;
+    auto image = std::make_unique<QPixmap>(rect.size());
+    image->fill(ToQColor(m_crTextBkColour));
+    {
+        QPainter painter(image.get());
+        DrawCell(&painter, m_idCurrentCell.row, m_idCurrentCell.col, QRect(QPoint(0, 0), rect.size()), true);
+    }
+    if (size != nullptr)
+        *size = QPoint(rect.width(), rect.height());
+    return image;
+}
+
 void CGridCtrl::paintEvent(QPaintEvent* event)
 {
     QPainter target(viewport());

@@ -351,3 +351,30 @@ TEST(GridCtrlTest, InsertRowWithRedrawTellsWhetherTheRowIsShown)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GridPaintTest, NewFontReachesEveryCellButKeepsSizes)
+{
+    QWidget parent;
+    TestGrid grid(3, 3, 1, 1);
+    ASSERT_TRUE(grid.Create(QRect(0, 0, 300, 200), &parent, 1001));
+    EXPECT_EQ(grid.GetDlgCtrlID(), 1001u);
+    EXPECT_EQ(grid.GetRowHeight(2), grid.GetDefCellHeight());
+    grid.SetRowHeight(2, 33);
+    QFont big = grid.GetGridFont();
+    big.setPixelSize(30);
+    grid.SetGridFont(big);
+    EXPECT_EQ(grid.GetItemFont(2, 2)->pixelSize(), 30);
+    EXPECT_EQ(grid.GetRowHeight(2), 33);
+    const QFontMetrics fm(big);
+    EXPECT_EQ(grid.GetMargin(), fm.horizontalAdvance(QLatin1Char(' ')));
+    EXPECT_EQ(grid.GetDefCellHeight(), int((fm.height() + fm.leading()) * 1.4));
+    grid.SetFocusCell(1, 1);
+    QPoint size;
+    const auto image = grid.CreateDragImage(&size);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(size, QPoint(grid.GetColumnWidth(1), grid.GetRowHeight(1)));
+}
+
+} // namespace
