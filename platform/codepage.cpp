@@ -116,10 +116,15 @@ QString FromCp1251(const char* bytes, qsizetype length)
 
 void FromCp1251(const char* bytes, qsizetype length, char16_t* out)
 {
-    for (qsizetype i = 0; i < length; ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        out[i] = b < 0x80 ? char16_t(b) : kCp1251[b - 0x80];
-    }
+    // Every byte through one table: no branch per character.
+    static constexpr std::array<char16_t, 256> kWhole = [] {
+        std::array<char16_t, 256> whole{};
+        for (unsigned b = 0; b < 256; ++b)
+            whole[b] = b < 0x80 ? char16_t(b) : kCp1251[b - 0x80];
+        return whole;
+    }();
+    for (qsizetype i = 0; i < length; ++i)
+        out[i] = kWhole[static_cast<unsigned char>(bytes[i])];
 }
 
 QByteArray ToCp866(const QString& text)

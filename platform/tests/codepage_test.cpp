@@ -57,6 +57,11 @@ TEST(CodePage, EveryByteSurvivesARoundTrip)
         all.append(char(b));
     EXPECT_EQ(kv::ToCp1251(kv::FromCp1251(all)), all);
     EXPECT_EQ(kv::ToCp866(kv::FromCp866(all)), all);
+
+    // Decoded into a buffer: the same characters.
+    char16_t units[256];
+    kv::FromCp1251(all.constData(), all.size(), units);
+    EXPECT_EQ(QString::fromUtf16(units, 256), kv::FromCp1251(all));
 }
 
 TEST(CodePage, PointerFormsReadLengthOrUpToZero)
