@@ -786,24 +786,26 @@ QString DerivedName(const QString& pattern, const QString& baseName, int index, 
 
 } // namespace
 
-void CICDraft::MakeDerivedName(QString& name, const QString& pattern, const QString& baseName, int index,
-                               const CRuntimeClass* cls)
+void CICDraft::DeriveName(QString& name, const QString& pattern, const QString& baseName, int index,
+                          const CRuntimeClass* cls, bool numbered)
 {
     name = pattern.isEmpty() ? QString()
-                             : DerivedName(pattern, baseName, index, false, cls == KV_RUNTIME_CLASS(CICGeomPoint),
+                             : DerivedName(pattern, baseName, index, numbered, cls == KV_RUNTIME_CLASS(CICGeomPoint),
                                            cls == KV_RUNTIME_CLASS(CICGeomLine));
     if (!name.isEmpty())
         MakeNameUnique(name);
 }
 
+void CICDraft::MakeDerivedName(QString& name, const QString& pattern, const QString& baseName, int index,
+                               const CRuntimeClass* cls)
+{
+    DeriveName(name, pattern, baseName, index, cls, false);
+}
+
 void CICDraft::MakeNumberedDerivedName(QString& name, const QString& pattern, const QString& baseName, int index,
                                        const CRuntimeClass* cls)
 {
-    name = pattern.isEmpty() ? QString()
-                             : DerivedName(pattern, baseName, index, true, cls == KV_RUNTIME_CLASS(CICGeomPoint),
-                                           cls == KV_RUNTIME_CLASS(CICGeomLine));
-    if (!name.isEmpty())
-        MakeNameUnique(name);
+    DeriveName(name, pattern, baseName, index, cls, true);
 }
 
 void CICDraft::MakeDerivedNameFromCurrent(QString& name, const QString& pattern, int index)

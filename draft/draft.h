@@ -227,6 +227,8 @@ private:
     // every Add); row < 0 appends, else inserts there.
     void StoreNewRecord(CICDraftObject* object, const QString& name, BYTE* parent, bool ownSheet, int row);
     void CheckNameIfBlocked(const QString& name, bool detal);
+    void DeriveName(QString& name, const QString& pattern, const QString& baseName, int index,
+                    const CRuntimeClass* cls, bool numbered);
     void SetPrefixComment(int row, const QString& text, int& result);
     void ApplyRecordColour();
     void SendToDraftViews(unsigned message, int lParam);
