@@ -135,8 +135,7 @@ TEST(GridLayoutTest, ExpandColumnsToFitSharesTheRemainderFromTheLeft)
     };
     for (const Case& c : cases) {
         TestGrid grid(2, 5, 0, 0);
-        for (int col = 0; col < 5; ++col)
-            grid.SetColumnWidth(col, 50);
+        SizeColumns(grid, 50);
         ShowGrid(grid, 250 + c.spare, 200);
         grid.ExpandColumnsToFit();
         for (int col = 0; col < 5; ++col)
@@ -184,10 +183,8 @@ TEST(GridLayoutTest, MaximumRowHeightCutsAndMarksTheRow)
 TEST(GridLayoutTest, CellFromPointAndVisibility)
 {
     TestGrid grid(20, 6, 1, 1);
-    for (int col = 0; col < 6; ++col)
-        grid.SetColumnWidth(col, 100);
-    for (int row = 0; row < 20; ++row)
-        grid.SetRowHeight(row, 20);
+    SizeColumns(grid, 100);
+    SizeRows(grid, 20);
     ShowGrid(grid, 300, 200);
     EXPECT_EQ(grid.GetCellFromPt(QPoint(150, 30)), CCellID(1, 1));
     EXPECT_EQ(grid.GetCellFromPt(QPoint(150, 10), false), CCellID(-1, 1));
@@ -204,10 +201,8 @@ TEST(GridLayoutTest, CellFromPointAndVisibility)
 TEST(GridScrollTest, OnePixelOverhangDoesNotScroll)
 {
     TestGrid grid(30, 6, 1, 1);
-    for (int row = 0; row < 30; ++row)
-        grid.SetRowHeight(row, 20);
-    for (int col = 0; col < 6; ++col)
-        grid.SetColumnWidth(col, 100);
+    SizeRows(grid, 20);
+    SizeColumns(grid, 100);
     // Rows 0..9 fill 200 pixels; row 9 sticks out of a 199-pixel client by one.
     ShowGrid(grid, 301, 199);
     ASSERT_EQ(grid.GetUnobstructedNonFixedCellRange().GetMaxRow(), 8);
@@ -223,8 +218,7 @@ TEST(GridScrollTest, OnePixelOverhangDoesNotScroll)
 TEST(GridScrollTest, PagesAndLinesMoveTheTopRow)
 {
     TestGrid grid(1000, 3, 1, 1);
-    for (int row = 0; row < 1000; ++row)
-        grid.SetRowHeight(row, 20);
+    SizeRows(grid, 20);
     ShowGrid(grid, 300, 201);   // 10 data rows per page under a 20-pixel heading
     grid.OnVScroll(CGridCtrl::SB_LINEDOWN);
     EXPECT_EQ(grid.GetTopleftNonFixedCell().row, 2);
@@ -252,10 +246,8 @@ QImage Paint(CGridCtrl& grid)
 TEST(GridPaintTest, FocusCellKeepsItsBackgroundAndSelectedCellsTakeTheHighlight)
 {
     TestGrid grid(4, 4, 1, 1);
-    for (int col = 0; col < 4; ++col)
-        grid.SetColumnWidth(col, 60);
-    for (int row = 0; row < 4; ++row)
-        grid.SetRowHeight(row, 20);
+    SizeColumns(grid, 60);
+    SizeRows(grid, 20);
     ShowGrid(grid, 300, 200);
     grid.SetItemBkColour(1, 1, 0x0000FF);   // red
     grid.SetSelectedRange(1, 1, 1, 2);
@@ -299,10 +291,8 @@ TEST(GridPaintTest, SystemColourChangeFollowsOnlyColoursNotSetByTheProgram)
 TEST(GridMouseSizeTest, DraggingAColumnDividerSizesTheColumn)
 {
     TestGrid grid(5, 4, 1, 1);
-    for (int col = 0; col < 4; ++col)
-        grid.SetColumnWidth(col, 60);
-    for (int row = 0; row < 5; ++row)
-        grid.SetRowHeight(row, 20);
+    SizeColumns(grid, 60);
+    SizeRows(grid, 20);
     ShowGrid(grid);
     const QPoint divider(119, 10);   // right edge of column 1 in the heading
     grid.OnMouseMove(divider, Qt::NoButton);
@@ -323,8 +313,7 @@ TEST(GridMouseSizeTest, DraggingAColumnDividerSizesTheColumn)
 TEST(GridScrollTest, SingleRowSelectionKeepsTheFocusRowShownWhilePaging)
 {
     TestGrid grid(200, 3, 1, 1);
-    for (int row = 0; row < 200; ++row)
-        grid.SetRowHeight(row, 20);
+    SizeRows(grid, 20);
     grid.SetListMode(true);
     grid.SetSingleRowSelection(true);
     ShowGrid(grid, 300, 201);
@@ -339,8 +328,7 @@ TEST(GridScrollTest, SingleRowSelectionKeepsTheFocusRowShownWhilePaging)
 TEST(GridCtrlTest, InsertRowWithRedrawTellsWhetherTheRowIsShown)
 {
     TestGrid grid(100, 2, 1, 1);
-    for (int row = 0; row < 100; ++row)
-        grid.SetRowHeight(row, 20);
+    SizeRows(grid, 20);
     ShowGrid(grid, 200, 200);
     EXPECT_EQ(grid.InsertRowWithRedraw(QString(), -1), 0);
     EXPECT_EQ(grid.GetRowCount(), 101);

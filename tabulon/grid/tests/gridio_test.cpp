@@ -148,10 +148,8 @@ TEST(GridClipboardTest, CutEmptiesEditableSelectedCells)
 TEST(GridDropTest, DropTargetIsAnEditableNonFixedCell)
 {
     CGridCtrl grid(4, 3, 1, 1);
-    for (int col = 0; col < 3; ++col)
-        grid.SetColumnWidth(col, 60);
-    for (int row = 0; row < 4; ++row)
-        grid.SetRowHeight(row, 20);
+    SizeColumns(grid, 60);
+    SizeRows(grid, 20);
     ShowGrid(grid);
     auto data = AnsiData("dropped");
     const QPoint cell(90, 30);   // (1, 1)

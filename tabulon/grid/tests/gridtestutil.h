@@ -35,6 +35,18 @@ void ShowGrid(Grid& grid, int width = 400, int height = 300)
     QApplication::processEvents();
 }
 
+inline void SizeColumns(CGridCtrl& grid, int width)
+{
+    for (int col = 0; col < grid.GetColumnCount(); ++col)
+        grid.SetColumnWidth(col, width);
+}
+
+inline void SizeRows(CGridCtrl& grid, int height)
+{
+    for (int row = 0; row < grid.GetRowCount(); ++row)
+        grid.SetRowHeight(row, height);
+}
+
 template <class Grid>
 std::vector<Note>* RecordNotes(Grid& grid)
 {
