@@ -115,6 +115,8 @@ qint64 CArchive::readDevice(char* out, qint64 count)
 unsigned CArchive::Read(void* buffer, unsigned count)
 {
     requireLoading();
+    if (count == 0)
+        return 0;
     if (m_bufEnd - m_bufCur >= qint64(count)) {
         std::memcpy(buffer, m_buf.get() + m_bufCur, count);
         m_bufCur += count;

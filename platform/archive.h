@@ -131,12 +131,12 @@ public:
     // Reads an object of `expected` or a class derived from it (null: any
     // class); an object nested deeper than kMaxObjectDepth throws badIndex
     // before the stack runs out, a class outside that tree badClass, an
-    // unknown or not creatable class badClass, a stored schema other than the class's
-    // badSchema (unless the class is versionable), a short archive
-    // endOfFile. The caller owns the result (see above). A back reference
-    // returns the object already read; backReference (when given) tells
-    // so, letting a reader that owns what it reads copy a shared object
-    // instead of owning it twice.
+    // unknown or not creatable class badClass, a stored schema other than
+    // the class's badSchema (unless the class is versionable), a short
+    // archive endOfFile. The caller owns the result (see above). A back
+    // reference returns the object already read; backReference (when given)
+    // tells so, letting a reader that owns what it reads copy a shared
+    // object instead of owning it twice.
     CObject* ReadObject(const CRuntimeClass* expected, bool* backReference = nullptr);
     void WriteClass(const CRuntimeClass* cls);
     const CRuntimeClass* ReadClass(const CRuntimeClass* expected = nullptr, unsigned* schema = nullptr);

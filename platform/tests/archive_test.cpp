@@ -664,6 +664,7 @@ TEST_F(ArchiveTest, LoadingLeavesTheDeviceAtTheArchivePosition)
         EXPECT_EQ(ar.GetFile()->peek(1), Hex("04"));
         ar >> a;
         EXPECT_EQ(a, 4);
+        EXPECT_EQ(ar.Read(&a, 0), 0u);   // nothing taken from the read-ahead
         QByteArray big(200000, '\0');
         ar.ReadExact(big.data(), unsigned(big.size()));
         EXPECT_EQ(big, QByteArray(200000, 'x'));
