@@ -5,6 +5,7 @@
 
 #include "draft/draft.h"
 #include "draft/draftobject.h"
+#include "geometry/geomplane.h"
 #include "geometry/geompoint3d.h"
 #include "geometry/geomsegment.h"
 #include "geometry/geomsegment3d.h"
@@ -351,6 +352,41 @@ TEST_F(CalculatorTest, MeasurementsReadTheDraft)
     }
     // The angle masters call the measurement directly.
     EXPECT_NEAR(m_calc.MeasureAngle(QStringLiteral("\\A3;A;C\\")), -90, 1e-9);
+}
+
+TEST_F(CalculatorTest, SurfaceFormsMeasureInSpace)
+{
+    // The plane x-z: a 2D point (x, y) lies at (x, 0, y).
+    CICGeomSurfacePlane plane;
+    const CICGeomPoint3d o(0, 0, 0), u(100, 0, 0), v(0, 0, 100);
+    plane.SetByPoints(&o, &u, &v);
+    m_draft.AddGeomObject(&plane, QStringLiteral("PL"));
+    m_draft.SetSurfaceRecord(m_draft.GetCurRecordPtr());
+    Point(u"A2", 0, 0);
+    Point(u"B2", 30, 40);
+    Segment(u"S2", 0, 0, 30, 40);
+    m_draft.SetSurfaceRecord(nullptr);
+    CICGeomPoint3d q(30, 0, 40);
+    m_draft.AddGeomObject(&q, QStringLiteral("Q3"));
+
+    const ValueCase cases[] = {
+        {u"|s:A2;B2|", 10, 5}, {u"|A2;Q3|", 10, 5}, {u"|s:S2|", 10, 5},
+        // Along a 3D line the length stays in internal units.
+        {u"|A2;B2;X3|", 10, 30}, {u"|A2;Q3;S2|", 10, 50},
+    };
+    for (const ValueCase& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        m_calc.SetUnitFactor(c.factor);
+        try {
+            EXPECT_NEAR(m_calc.Calculate(text), c.value, 1e-3) << text.toStdString();
+        } catch (const CICCalcException& e) {
+            ADD_FAILURE() << text.toStdString() << " threw " << e.GetResourceId();
+        }
+    }
+    EXPECT_EQ(ErrorOf(QStringLiteral("|A2;S100;X3|")), 5069u);
+    EXPECT_EQ(ErrorOf(QStringLiteral("|A2;Q3;a|")), 5067u);
+    // A plane line on no surface has no 3D counterpart.
+    EXPECT_EQ(ErrorOf(QStringLiteral("|A2;Q3;S100|")), 5067u);
 }
 
 struct VectorCase {
