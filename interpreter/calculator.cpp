@@ -210,6 +210,17 @@ void CICCalculator::AddNameSource(CICDataSet* dataSet, int nameField, int valueF
     m_arSources.push_back({dataSet, nameField, valueField});
 }
 
+void CICCalculator::AddNameSource(CICDataSet* dataSet, const QString& nameField, const QString& valueField)
+{
+    auto position = [dataSet](const QString& name) {
+        for (int i = 0; dataSet != nullptr && i < dataSet->GetNumFields(); ++i)
+            if (dataSet->GetField(i)->GetFieldName() == name)
+                return i;
+        return -1;
+    };
+    AddNameSource(dataSet, position(nameField), position(valueField));
+}
+
 void CICCalculator::RemoveNameSource(int index)
 {
     if (index >= 0 && index < int(m_arSources.size()))
@@ -676,8 +687,11 @@ bool CICCalculator::ResolveName(const QString& text, double* value)
     key.SetTextRef(text);
     for (const NameSource& source : m_arSources) {
         CICDataSet* ds = source.dataSet;
-        CICField* nameField = ds ? ds->GetField(source.nameField) : nullptr;
-        CICField* valueField = ds ? ds->GetField(source.valueField) : nullptr;
+        auto field = [ds](int position) {
+            return ds != nullptr && position >= 0 && position < ds->GetNumFields() ? ds->GetField(position) : nullptr;
+        };
+        CICField* nameField = field(source.nameField);
+        CICField* valueField = field(source.valueField);
         if (nameField == nullptr || valueField == nullptr)
             continue;
         const int remembered = ds->GetCurRecord();

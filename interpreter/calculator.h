@@ -133,6 +133,9 @@ public:
     CICDraft* GetDraft() const { return m_pDraft; }
     void SetHost(const CICCalculatorHost* host) { m_pHost = host; }
     void AddNameSource(CICDataSet* dataSet, int nameField, int valueField);
+    // The same with the fields given by name; a missing field makes the
+    // source find nothing.
+    void AddNameSource(CICDataSet* dataSet, const QString& nameField, const QString& valueField);
     void RemoveNameSource(int index);
     int GetNameSourceCount() const { return int(m_arSources.size()); }
     void SetTrioVariables(const std::vector<CICTrioVariable>* list) { m_pTrioVars = list; }

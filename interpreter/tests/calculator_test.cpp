@@ -102,7 +102,7 @@ protected:
         m_calc.SetHost(&m_host);
         m_calc.SetDraft(&m_draft);
         m_calc.SetUnitFactor(1.0);
-        m_calc.AddNameSource(&m_formulas, 0, 1);
+        m_calc.AddNameSource(&m_formulas, QStringLiteral("FormulaDef"), QStringLiteral("FormulaValue"));
         m_calc.AddNameSource(&m_draft, CICDraft::COL_NAME, CICDraft::COL_OBJECT);
 
         m_draft.AddVariable(QStringLiteral("a"), 4, QString());
@@ -302,6 +302,17 @@ TEST_F(CalculatorTest, FormulaModeRefusesDraftNamesAndKeepsTheRecord)
     m_calc.SetFormulaMode(0);
     EXPECT_EQ(ErrorOf(QStringLiteral("B")), 5106u);
     EXPECT_EQ(m_draft.GetCurRecord(), 2);
+}
+
+TEST_F(CalculatorTest, SourcesAreSearchedInOrderAndCanBeRemoved)
+{
+    CICDataSet empty;
+    m_calc.AddNameSource(&empty, QStringLiteral("none"), QStringLiteral("none"));
+    EXPECT_EQ(m_calc.Calculate(QStringLiteral("ВСЕ")), 42);
+    m_calc.RemoveNameSource(0);
+    EXPECT_EQ(m_calc.Calculate(QStringLiteral("ВСЕ")), 0);
+    EXPECT_EQ(m_calc.Calculate(QStringLiteral("hidden")), 70);
+    EXPECT_EQ(m_calc.GetNameSourceCount(), 2);
 }
 
 TEST_F(CalculatorTest, TrioVariablesComeFirst)
