@@ -114,6 +114,9 @@ public:
     // Draw-parameter sets: as many exist as the program made (none here,
     // ten in the construction program); DrawSetCount of them are in use.
     int GetDrawParamsCount() const { return int(m_arDrawParams.size()); }
+    // The set the drawing pages show and the program draws with (the
+    // settings sheet keeps it as "DrawParamsType").
+    int m_nDrawParamsType = 0;
     CICDrawParams* GetDrawParams(int index) const;
     CICLineFontList& GetLineFonts() { return m_fontList; }
     // Binds the fonts of the inscription blocks of the sets in use.

@@ -1,0 +1,57 @@
+#pragma once
+// The grid dialog of the settings: one data set in a bound grid with OK,
+// Cancel and up to three extra buttons. Ending a cell edit (and OK) runs
+// the table's record check; its message keeps the dialog open. In choose
+// mode a double click on a data cell runs OK.
+
+#include <QDialog>
+#include <QString>
+
+class CICDataSet;
+class CICDbGrid;
+class QPushButton;
+
+class CDlgGrid : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CDlgGrid(QWidget* parent = nullptr);
+    ~CDlgGrid() override;
+
+    void SetDataSet(CICDataSet* dataSet);
+    CICDataSet* GetDataSet() const { return m_pDataSet; }
+    void SetGridWidth(int width) { m_nGridWidth = width; }
+    void SetChooseMode(bool on) { m_bChoose = on; }
+    // Off: OK only ends the cell edit and the dialog stays open.
+    void SetOkEnds(bool on) { m_bOkEnds = on; }
+    void SetMultiLine(bool on) { m_bMultiLine = on; }
+    void SetHelpTopic(unsigned topic) { m_nHelpTopic = topic; }
+    void SetExtraButton(int index, const QString& text);
+
+    CICDbGrid* Grid() const { return m_grid; }
+    QPushButton* ExtraButton(int index) const { return index >= 0 && index < 3 ? m_extra[index] : nullptr; }
+
+    // Binds the grid (the first time the dialog is shown or run).
+    void SetUpGrid();
+    // The table's record check; false (message shown) keeps the dialog.
+    virtual bool EndCellEdit();
+    virtual void OnExtraButton(int /*index*/) {}
+    // A double click on a grid cell (row, column of the grid).
+    void OnDoubleClick(int row);
+
+    void accept() override;
+    int exec() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+    CICDataSet* m_pDataSet = nullptr;
+    CICDbGrid* m_grid = nullptr;
+    QPushButton* m_extra[3] = {};
+    int m_nGridWidth = 600;
+    bool m_bChoose = false;
+    bool m_bOkEnds = true;
+    bool m_bMultiLine = false;
+    bool m_bSetUp = false;
+    unsigned m_nHelpTopic = 0;
+};
