@@ -477,7 +477,8 @@ int CDib::CreateRotated(const CDib& source, double angle, uint32_t fillColour)
     uint32_t fill = 0;
     switch (bits) {
     case 1:
-        fill = (fillColour & 0xFFFFFF) == 0xFFFFFF ? 1 : 0;
+        // Index 1 only where the table has it: the corners stay drawable.
+        fill = (fillColour & 0xFFFFFF) == 0xFFFFFF && source.m_palette.size() > 1 ? 1 : 0;
         break;
     case 4:
     case 8:

@@ -148,6 +148,12 @@ TEST(Dib, PixelIndexesPastTheColourTableAreRefused)
     // and draw with their table's colours.
     const CDib padded = LoadDib("padding_index_mono1.bmp");
     EXPECT_EQ(padded.GetColourCount(), 1);
+    // A turned copy fills its corners with indexes of the table only.
+    CDib turned;
+    ASSERT_EQ(turned.CreateRotated(padded, std::numbers::pi / 4, 0xFFFFFF), 1);
+    for (int y = 0; y < turned.GetHeight(); ++y)
+        for (int x = 0; x < turned.GetWidth(); ++x)
+            ASSERT_LT(turned.GetPixelValue(x, y), 1u) << x << ' ' << y;
     const CDib rle8 = LoadDib("rle8.bmp");
     const QImage image8 = rle8.CreateBitmap();
     ASSERT_FALSE(image8.isNull());
