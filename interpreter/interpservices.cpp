@@ -1,0 +1,307 @@
+// Services around the execution of rows: runs, the caption, masters of the
+// operators, formula recalculation, the operand list and block calls.
+
+#include "interpreter/interpreter.h"
+
+#include "draft/draft.h"
+#include "interpreter/algorithm.h"
+#include "platform/messages.h"
+#include "settings/operatorcatalogue.h"
+#include "settings/optionflags.h"
+#include "settings/params.h"
+#include "settings/paramsvuredaruzaz.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// The operator master class of an operator id, and whether Ctrl gives the
+// plain operator master instead.
+struct OperatorMasterRow
+{
+    int id;
+    const char* cls;
+    bool ctrl;
+};
+constexpr OperatorMasterRow kOperatorMasters[] = {
+    {1008, "CICMasterOperatorCrossing", false},
+    {1009, "CICMasterOperatorCircleCrossing", false},
+    {1028, "CICMasterOperatorModule", false},
+    {1037, "CICMasterOperatorMultiExecAddDetalSegment", true},
+    {1069, "CICMasterOperatorMultiExecAddDetalSegment", true},
+    {1038, "CICMasterOperatorMultiExecAddCleaves", true},
+    {1039, "CICMasterOperatorMultiExecAddDetalInPoints", true},
+    {1063, "CICMasterOperatorMultiExecAddDetalInPoints", true},
+    {1064, "CICMasterOperatorMultiExecAddDetalInPoints", true},
+    {1065, "CICMasterOperatorMultiExecAddDetalInPoints", true},
+    {1068, "CICMasterOperatorMultiExecAddDetalInPoints", true},
+    {1070, "CICMasterOperatorMultiExecAddDetalInPoints", true},
+    {1072, "CICMasterOperatorMultiExecAddDetalInPoints", true},
+    {1078, "CICMasterOperatorMultiExecAddDetalInPoints", true},
+    {1080, "CICMasterOperatorMultiExecAddDetalInPoints", true},
+    {1082, "CICMasterOperatorMultiExecAddDetalInPoints", true},
+    {1117, "CICMasterOperatorMultiExecAddDetalInPoints", true},
+    {1119, "CICMasterOperatorMultiExecAddDetalInPoints", true},
+    {1131, "CICMasterOperatorMultiExecAddDetalInPoints", true},
+    {1136, "CICMasterOperatorMultiExecAddDetalInPoints", true},
+    {1142, "CICMasterOperatorMultiExecAddDetalInPoints", true},
+    {1073, "CICMasterOperatorDetalBendPoint", true},
+    {1085, "CICMasterOperatorDetalBendPoint", true},
+    {1114, "CICMasterOperatorSigns", false},
+    {1116, "CICMasterOperatorImportAlgModel", false},
+    {1146, "CICMasterOperatorPointSplain", false},
+    {1147, "CICMasterOperatorGroupAnnotation", false},
+    {1159, "CICMasterExtendLineTotal", false},
+};
+
+bool DraftHasPiece(const CICDraft* draft)
+{
+    if (draft == nullptr)
+        return false;
+    for (int row = 0; row < draft->GetNumRecords(); ++row)
+        if (const CICDraftObject* object = draft->GetObjectAt(row); object != nullptr && object->IsDetal())
+            return true;
+    return false;
+}
+
+QString FileNameOf(const CICAlgorithm* algorithm)
+{
+    QString name = algorithm->GetFileName();
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QFileInfo(name).fileName();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- run
+
+void CICInterpretator::BeginRun()
+{
+    m_bRunning = 1;
+    if (m_pFormulas != nullptr)
+        m_pFormulas->LockControls();
+    for (CICAlgorithm* a : m_arModules)
+        a->LockControls();
+}
+
+void CICInterpretator::EndRun()
+{
+    if (m_pFormulas != nullptr)
+        m_pFormulas->UnLockControls(1);
+    for (CICAlgorithm* a : m_arModules)
+        a->UnLockControls(1);
+    m_bRunning = 0;
+}
+
+QString CICInterpretator::GetRunCaption() const
+{
+    if (m_arModules.empty())
+        return QString();
+    QString caption = FileNameOf(m_arModules.front());
+    if (GetModuleDepth() > 0)
+        caption += QStringLiteral(": ") + FileNameOf(m_arModules.back());
+    return caption;
+}
+
+// ---------------------------------------------------------------- masters
+
+void CICInterpretator::CancelMaster()
+{
+    if (!m_pMaster)
+        return;
+    m_pMaster->SetCyclic(0);
+    m_pMaster->Stop();
+    m_pMaster.reset();
+    if (m_pDocument != nullptr)
+        m_pDocument->InvalidateDraftViews();
+}
+
+void CICInterpretator::CancelChildMasters()
+{
+    while (m_pMaster && !m_pMaster->IsOperatorMaster())
+        CancelMaster();
+}
+
+void CICInterpretator::PassTextToMaster(const QString& text)
+{
+    if (!m_pMaster)
+        return;
+    const int mode = m_pMaster->GetPickMode();
+    if (mode >= 3 && mode <= 5) {
+        if (m_pDocument != nullptr)
+            m_pDocument->AppendToInputLine(QLatin1Char(' ') + text);
+    } else {
+        m_pMaster->AcceptInput(text);
+    }
+}
+
+void CICInterpretator::StartOperatorMaster(int id)
+{
+    if (m_pDraft != nullptr)
+        m_pDraft->RecreateBaseDraft();
+    if (m_pMaster) {
+        if (m_pMaster->HasOperatorAncestor())
+            FinishChildMasters();
+        else
+            CancelChildMasters();
+    }
+    if (m_pMaster) {
+        if (!m_pMaster->IsOperatorMaster())
+            return;
+        if (m_pMaster->IsComplete())
+            m_pMaster->Complete();
+        else
+            CancelMaster();
+    }
+    if (id < 0)
+        return;
+
+    const CICOperatorDefinition* def = FindOperatorDefinition(id);
+    const uint32_t flags = def == nullptr ? 0 : def->GetFlags();
+    SetCurrentOperator(id);
+    if ((flags & 8) != 0 && id != OP_PIECE && id != OP_RECTANGLE_SET && id != OP_RECTANGLE && id != OP_ELLIPSE
+        && !DraftHasPiece(m_pDraft))
+        throw CICException(IDS_NEEDS_PIECE);
+
+    QString cls = QStringLiteral("CICMasterOperator");
+    const bool ctrl = m_pDocument != nullptr ? m_pDocument->IsCtrlDown() != 0 : false;
+    for (const OperatorMasterRow& row : kOperatorMasters)
+        if (row.id == id) {
+            if (!(row.ctrl && ctrl))
+                cls = QString::fromLatin1(row.cls);
+            break;
+        }
+    CICMasterFactory* factory = kv::MasterFactory();
+    if (factory == nullptr)
+        return;
+    std::unique_ptr<CICMaster> master = factory->CreateMaster(cls, *this, m_pDocument, CICMasterArgs());
+    if (!master)
+        return;
+    CICMaster* m = InstallMaster(std::move(master), false);
+    int cyclic = m_pDocument != nullptr ? m_pDocument->IsShiftDown() : 0;
+    if (auto* params = dynamic_cast<CICParamsVuredaruzaz*>(GetAppParams()))
+        if (kv::opt::TestBit(params->m_dwOptions1, kv::opt::MASTER_STARTS_CYCLED) && (flags & CICOperatorDefinition::KIND_CYCLED_1))
+            cyclic = 1;
+    m->SetCyclic(cyclic ? 1 : 0);
+    m->SetOperator(id);
+    m->Reset();
+    if (m_pDocument != nullptr)
+        m_pDocument->SetLastStartedOperator(id);
+}
+
+// ---------------------------------------------------------------- formulas
+
+void CICInterpretator::RecalculateFormulas(CICDataSet* formulas, int showErrors)
+{
+    if (formulas == nullptr || formulas->GetNumRecords() == 0)
+        return;
+    const int current = formulas->GetCurRecord();
+    const int wasModified = formulas->GetModified();
+    m_calculator.AddNameSource(formulas, 2, 4);
+    const bool recalcComments = [] {
+        auto* params = dynamic_cast<CICParams*>(GetAppParams());
+        return params == nullptr || params->m_bRecalcCommentDocument != 0;
+    }();
+
+    auto finish = [&] {
+        if (formulas->GetState() != dsBrowse)
+            formulas->Cancel();
+        if (!wasModified)
+            formulas->ClearModified();
+        m_calculator.RemoveNameSource(m_calculator.GetNameSourceCount() - 1);
+        if (current >= 0 && current < formulas->GetNumRecords())
+            formulas->GotoRecord(current);
+    };
+    try {
+        for (int row = 0; row < formulas->GetNumRecords(); ++row) {
+            formulas->GotoRecord(row);
+            formulas->Edit();
+            formulas->GetField(4)->Clear();
+            formulas->Post();
+        }
+        for (int row = 0; row < formulas->GetNumRecords(); ++row) {
+            formulas->GotoRecord(row);
+            const QString text = formulas->GetField(3)->GetAsString(formulas->GetRecordPtr(row));
+            const bool comment = formulas->GetIsComment(row) != 0;
+            if (text.isEmpty() || (comment && !recalcComments))
+                continue;
+            try {
+                const double value = m_calculator.Calculate(text);
+                formulas->GotoRecord(row);
+                formulas->Edit();
+                formulas->GetField(4)->SetAsDouble(value);
+                formulas->Post();
+            } catch (const CICCalcException& e) {
+                if (showErrors && !comment)
+                    e.ReportError(kv::MsgOk);
+            } catch (const CException&) {
+                kv::MessageBox(QStringLiteral("External error in RecalculateFormulas"), kv::MsgOk);
+            }
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+// ---------------------------------------------------------------- operands and block calls
+
+void CICInterpretator::ClearOperands()
+{
+    m_arOperands.clear();
+    m_nOperands = 0;
+}
+
+void CICInterpretator::DropLastOperand()
+{
+    if (m_nOperands <= 0)
+        return;
+    if (!m_arOperands.empty())
+        m_arOperands.pop_back();
+    --m_nOperands;
+}
+
+CICCallBlockInfo* CICInterpretator::PushCallBlock()
+{
+    m_arCallBlocks.push_back(std::make_unique<CICCallBlockInfo>());
+    return m_arCallBlocks.back().get();
+}
+
+int CICInterpretator::PopCallBlock()
+{
+    if (m_arCallBlocks.empty())
+        return 0;
+    m_arCallBlocks.pop_back();
+    return 1;
+}
+
+CICCallBlockInfo* CICInterpretator::GetCurrentCallBlock() const
+{
+    return m_nCurrentCallBlock >= 0 && m_nCurrentCallBlock < int(m_arCallBlocks.size())
+        ? m_arCallBlocks[size_t(m_nCurrentCallBlock)].get()
+        : nullptr;
+}
+
+CICCallBlockInfo* CICInterpretator::EnterCallBlock()
+{
+    ++m_nCurrentCallBlock;
+    const size_t n = m_arCallBlocks.size();
+    if (n < 2)
+        return nullptr;
+    auto copy = std::make_unique<CICCallBlockInfo>();
+    const CICCallBlockInfo& source = *m_arCallBlocks[n - 2];
+    copy->m_strName = source.m_strName;
+    copy->m_nNumber = source.m_nNumber;
+    copy->m_arValues = source.m_arValues;
+    copy->m_arNames = source.m_arNames;
+    copy->m_nReturnLine = source.m_nReturnLine;
+    m_arCallBlocks.push_back(std::move(copy));
+    return m_arCallBlocks.back().get();
+}
+
+void CICInterpretator::ClearCallBlocks()
+{
+    m_arCallBlocks.clear();
+    m_nCurrentCallBlock = -1;
+}

@@ -1,0 +1,225 @@
+// Operand macros: conditionals ?(c;a;b), generated lists %CYCLE...%, block
+// parameters PRM[name] and integer values %VAR...%; in message texts the
+// trio parameters %PARMn% and real values %VARdexpr%.
+//
+// Every pass works on a copy and is bounded: a text may not grow beyond
+// kMaxMacroText characters and a pass may not take more than
+// kMaxMacroRounds rounds, so a macro that expands without end (a cycle of
+// a billion steps, a parameter that names itself) ends with an error.
+
+#include "interpreter/interpreter.h"
+
+#include "geometry/planarmath.h"
+#include "platform/messages.h"
+
+namespace {
+
+const QString kCycle = QStringLiteral("%CYCLE");
+const QString kVar = QStringLiteral("%VAR");
+const QString kPrm = QStringLiteral("PRM[");
+
+// The error of a runaway expansion.
+[[noreturn]] void ThrowRunaway(CICInterpretator& interp, const QString& text)
+{
+    interp.ThrowParseError(QStringLiteral("Макрос операнда раскрывается без конца: %1").arg(text.left(80)), nullptr,
+                           QString(), 0);
+}
+
+// A calculated bound as an integer; values beyond the int range are cut to it.
+long long Bound(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value > 2.0e9)
+        return 2000000000LL;
+    if (value < -2.0e9)
+        return -2000000000LL;
+    return RoundToInt(value);
+}
+
+} // namespace
+
+void CICInterpretator::ExpandOperandMacros(QString& text)
+{
+    QString work = text;
+    ExpandConditionals(work);
+    ExpandCycles(work);
+    ExpandBlockParameters(work);
+    ExpandIntegerValues(work);
+    text = work;
+}
+
+void CICInterpretator::ExpandConditionals(QString& text)
+{
+    for (int round = 0;; ++round) {
+        if (round >= kMaxMacroRounds || text.size() > kMaxMacroText)
+            ThrowRunaway(*this, text);
+        const qsizetype q = text.indexOf(QLatin1Char('?'));
+        if (q < 0 || q + 2 >= text.size() || text[q + 1] != QLatin1Char('('))
+            return;
+        int depth = 1;
+        qsizetype s1 = -1;
+        qsizetype s2 = -1;
+        qsizetype close = -1;
+        for (qsizetype k = q + 2; k < text.size(); ++k) {
+            const QChar c = text[k];
+            if (c == QLatin1Char('('))
+                ++depth;
+            else if (c == QLatin1Char(')')) {
+                if (--depth == 0) {
+                    close = k;
+                    break;
+                }
+            } else if (c == QLatin1Char(';') && depth == 1) {
+                if (s1 < 0)
+                    s1 = k;
+                s2 = k;
+            }
+        }
+        if (s1 < 0 || close < 0 || !(s2 > s1) || !(close > s2))
+            return;
+        const QString condition = text.mid(q + 2, s1 - q - 2);
+        const long long value = Bound(m_calculator.CalculateScaled(condition));
+        const QString chosen = value != 0 ? text.mid(s1 + 1, s2 - s1 - 1) : text.mid(s2 + 1, close - s2 - 1);
+        text = text.left(q) + chosen + text.mid(close + 1);
+    }
+}
+
+void CICInterpretator::ExpandCycles(QString& text)
+{
+    for (int round = 0;; ++round) {
+        if (round >= kMaxMacroRounds || text.size() > kMaxMacroText)
+            ThrowRunaway(*this, text);
+        const qsizetype at = text.indexOf(kCycle);
+        if (at < 0)
+            return;
+        const qsizetype close = text.indexOf(QLatin1Char('%'), at + kCycle.size());
+        if (close < 0)
+            return;
+        const QString body = text.mid(at + kCycle.size(), close - at - kCycle.size());
+        const QString before = text.left(at);
+        const QString after = text.mid(close + 1);
+        const QStringList fields = body.split(QLatin1Char(';'));
+        if (fields.size() < 5) {
+            text = before + after;
+            continue;
+        }
+        const QString& templ = fields[0];
+        const QString& placeholder = fields[1];
+        QString expansion;
+        try {
+            // Bounds and step are counts, not lengths: no unit factor.
+            const long long start = Bound(m_calculator.Calculate(fields[2]));
+            const long long end = Bound(m_calculator.Calculate(fields[3]));
+            const long long step = Bound(m_calculator.Calculate(fields.mid(4).join(QLatin1Char(';'))));
+            if ((end > start && step <= 0) || (end < start && step >= 0)) {
+                text = before + after;
+                continue;
+            }
+            auto add = [&](long long v) {
+                QString copy = templ;
+                if (!placeholder.isEmpty())
+                    copy.replace(placeholder, QString::number(v));
+                expansion += copy;
+                if (before.size() + expansion.size() + after.size() > kMaxMacroText)
+                    ThrowRunaway(*this, text);
+            };
+            if (start == end)
+                add(start);
+            else if (start < end)
+                for (long long v = start; v <= end; v += step)
+                    add(v);
+            else
+                for (long long v = start; v >= end; v += step)
+                    add(v);
+        } catch (const CICParseException&) {
+            throw;
+        } catch (const CICException& e) {
+            e.ReportError(kv::MsgOkCancel);
+            expansion.clear();
+        }
+        text = before + expansion + after;
+    }
+}
+
+void CICInterpretator::ExpandBlockParameters(QString& text)
+{
+    const CICCallBlockInfo* block = GetCurrentCallBlock();
+    if (block == nullptr || block->m_nReturnLine < 0)
+        return;
+    for (int round = 0;; ++round) {
+        if (round >= kMaxMacroRounds || text.size() > kMaxMacroText)
+            ThrowRunaway(*this, text);
+        const qsizetype at = text.indexOf(kPrm);
+        if (at < 0)
+            return;
+        const qsizetype close = text.indexOf(QLatin1Char(']'), at + kPrm.size());
+        if (close < 0)
+            return;
+        const QString name = text.mid(at + kPrm.size(), close - at - kPrm.size());
+        QString value;
+        for (qsizetype k = 0; k < block->m_arValues.size() && k < block->m_arNames.size(); ++k)
+            if (block->m_arNames[k] == name) {
+                value = block->m_arValues[k];
+                break;
+            }
+        text = text.left(at) + value + text.mid(close + 1);
+    }
+}
+
+void CICInterpretator::ExpandIntegerValues(QString& text)
+{
+    for (int round = 0;; ++round) {
+        if (round >= kMaxMacroRounds || text.size() > kMaxMacroText)
+            ThrowRunaway(*this, text);
+        const qsizetype at = text.indexOf(kVar);
+        if (at < 0)
+            return;
+        const qsizetype close = text.indexOf(QLatin1Char('%'), at + kVar.size());
+        if (close < 0)
+            return;
+        const QString expression = text.mid(at + kVar.size(), close - at - kVar.size());
+        QString value;
+        if (!expression.isEmpty() && !expression.endsWith(QLatin1Char('-'))) {
+            try {
+                value = QString::number(Bound(m_calculator.CalculateScaled(expression)));
+            } catch (const CICParseException&) {
+                throw;
+            } catch (const CICException& e) {
+                e.ReportError(kv::MsgOkCancel);
+                value = QStringLiteral("0");
+            }
+        }
+        text = text.left(at) + value + text.mid(close + 1);
+    }
+}
+
+void CICInterpretator::ExpandTextMacros(QString& text)
+{
+    QString work = text;
+    if (m_pSizeSigns != nullptr && m_pSizeSigns->HasGradingTables()) {
+        QString size;
+        QString height;
+        QString fullness;
+        m_pSizeSigns->GetBaseTrio(&size, &height, &fullness);
+        work.replace(QStringLiteral("%PARM1%"), size);
+        work.replace(QStringLiteral("%PARM2%"), height);
+        work.replace(QStringLiteral("%PARM3%"), fullness);
+    }
+    for (int round = 0;; ++round) {
+        if (round >= kMaxMacroRounds || work.size() > kMaxMacroText)
+            ThrowRunaway(*this, work);
+        const qsizetype at = work.indexOf(kVar);
+        if (at < 0)
+            break;
+        const qsizetype close = work.indexOf(QLatin1Char('%'), at + kVar.size());
+        if (close < 0)
+            break;
+        const qsizetype first = at + kVar.size();
+        const int decimals = first < close && work[first].isDigit() ? work[first].unicode() - u'0' : 0;
+        const QString expression = first < close ? work.mid(first + 1, close - first - 1) : QString();
+        const double value = m_calculator.Calculate(expression);
+        work = work.left(at) + QString::asprintf("%.*f", decimals, value) + work.mid(close + 1);
+    }
+    text = work;
+}
