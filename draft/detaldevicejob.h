@@ -1,0 +1,32 @@
+#pragma once
+// What piece output needs of a drawing target that records a device job.
+// The recording target of the output layer implements it beside
+// CICDrawVector; pieces find it with DeviceJobOf and treat every other
+// target as a screen or printer.
+
+#include "geometry/drawvector.h"
+#include "geometry/geomsegment.h"
+
+#include <vector>
+
+class CICDrawVector;
+
+class CICDetalDeviceJob
+{
+public:
+    virtual ~CICDetalDeviceJob() = default;
+    // A marker where one contour of the job begins.
+    virtual void AddContourBegin() = 0;
+    // Whether the device wants solid lines instead of dash pieces.
+    virtual bool IsNoDash() const = 0;
+    // Pieces recorded so far (the number reported with removed notches).
+    virtual int CountPieces() const = 0;
+    // Merges the job's short pieces of the current piece into their
+    // neighbours; each changed segment is appended to changed.
+    virtual void MergeShortPieces(double maxLength, std::vector<CICGeomSegment>& changed) = 0;
+};
+
+inline CICDetalDeviceJob* DeviceJobOf(CICDrawVector* dv)
+{
+    return dynamic_cast<CICDetalDeviceJob*>(dv);
+}
