@@ -1,0 +1,383 @@
+// The settings sheet and its pages, offscreen.
+
+#include "geometry/drawparams.h"
+#include "platform/messages.h"
+#include "platform/speech.h"
+#include "platform/strings.h"
+#include "settings/optionflags.h"
+#include "settings/paramsvuredaruzaz.h"
+#include "settings/registry.h"
+#include "settings/tests/paramsfixture.h"
+#include "settings/ui/dlgdb.h"
+#include "settings/ui/proppagedrawparams.h"
+#include "settings/ui/proppageenv.h"
+#include "settings/ui/propsheet.h"
+#include "tabulon/field.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+
+namespace {
+
+class FakeSpeech : public kv::SpeechEngine
+{
+public:
+    bool available = true;
+    QStringList voices{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    int selected = 0, pitch = -1, speed = -1;
+    QStringList spoken;
+    bool IsAvailable() const override { return available; }
+    QString VoiceName(int n) const override { return n >= 1 && n <= voices.size() ? voices[n - 1] : QString(); }
+    void SelectVoice(int n) override { selected = n; }
+    int PitchMin() const override { return 0; }
+    int PitchMax() const override { return 200; }
+    int SpeedMin() const override { return 0; }
+    int SpeedMax() const override { return 100; }
+    void SetPitch(int v) override { pitch = v; }
+    void SetSpeed(int v) override { speed = v; }
+    bool Speak(const QString& text) override { spoken << text; return true; }
+};
+
+class PropSheetTest : public ParamsFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ParamsFolderTest::SetUp();
+        Prepare(m_params);
+        kv::CurrentRecordingService()->Clear();
+        auto engine = std::make_unique<FakeSpeech>();
+        m_speech = engine.get();
+        m_oldSpeech = kv::InstallSpeechEngine(std::move(engine));
+        m_oldPickers = kv::InstallSettingsPickers(Pickers());
+        ASSERT_TRUE(m_params.SaveConfig());
+    }
+    void TearDown() override
+    {
+        kv::InstallSpeechEngine(std::move(m_oldSpeech));
+        kv::InstallSettingsPickers(m_oldPickers);
+        ParamsFolderTest::TearDown();
+    }
+    kv::SettingsPickers Pickers()
+    {
+        kv::SettingsPickers p;
+        p.colour = [this](uint32_t& c) { c = m_colour; return true; };
+        p.folder = [this](const QString&, QString& f) { f = m_pick; return !m_pick.isEmpty(); };
+        p.file = [this](const QString&, const QString&, QString& f) { f = m_pick; return !m_pick.isEmpty(); };
+        p.font = [this](QString& face, double& points) { face = QStringLiteral("Mono"); points = m_points; return true; };
+        return p;
+    }
+    void WriteUser(const QString& key, const QString& name, uint32_t value)
+    {
+        CRegistry(kv::RegHive::CurrentUser).WriteDword(key, name, value);
+    }
+    uint32_t ReadUser(const QString& key, const QString& name)
+    {
+        uint32_t v = 99;
+        CRegistry(kv::RegHive::CurrentUser).ReadDword(key, name, v);
+        return v;
+    }
+    QString SheetKey() const { return m_params.GetModuleKey() + QStringLiteral("\\PropSheetVuredaruzazParams"); }
+    static void Click(CICPropPage* page, int id) { page->ItemAs<QAbstractButton>(id)->click(); }
+    static void Type(CICPropPage* page, int id, const QString& text) { page->Edit(id)->setText(text); }
+
+    CICParamsVuredaruzaz m_params;
+    FakeSpeech* m_speech = nullptr;
+    std::unique_ptr<kv::SpeechEngine> m_oldSpeech;
+    kv::SettingsPickers m_oldPickers;
+    uint32_t m_colour = 0x123456;
+    QString m_pick;
+    double m_points = 10.5;
+};
+
+TEST_F(PropSheetTest, StoredPageAndSetAreCheckedAndTheLastPageIsRemembered)
+{
+    const struct { uint32_t page; int shown; uint32_t set; int current; } cases[] = {
+        {12, 0, 10, 0}, {8, CICPropSheetVuredaruzaz::PageSound, 3, 3}, {4, 4, 99, 0}};
+    for (const auto& c : cases) {
+        WriteUser(SheetKey(), QStringLiteral("ActivePageIndex"), c.page);
+        WriteUser(m_params.GetModuleKey(), QStringLiteral("DrawParamsType"), c.set);
+        CICPropSheetVuredaruzaz sheet(m_params);
+        sheet.OnInitDialog();
+        EXPECT_EQ(sheet.Tabs()->currentIndex(), c.shown) << c.page;
+        EXPECT_EQ(m_params.m_nDrawParamsType, c.current) << c.set;
+        sheet.reject();
+        EXPECT_EQ(ReadUser(SheetKey(), QStringLiteral("ActivePageIndex")), uint32_t(c.shown));
+    }
+    CICPropSheetVuredaruzaz sheet(m_params);
+    sheet.OnInitDialog();
+    sheet.Tabs()->setCurrentIndex(CICPropSheetVuredaruzaz::PageDocument);
+    sheet.reject();   // also after Cancel
+    EXPECT_EQ(ReadUser(SheetKey(), QStringLiteral("ActivePageIndex")), uint32_t(CICPropSheetVuredaruzaz::PageDocument));
+}
+
+TEST_F(PropSheetTest, GraphicPageStoresMillimetresAsTenthsAndFollowsTheScaleMode)
+{
+    m_params.m_nDrawParamsType = 2;   // a set with a scale that is not a pen set
+    WriteUser(m_params.GetModuleKey(), QStringLiteral("DrawParamsType"), 2);
+    CICPropSheetVuredaruzaz sheet(m_params);
+    sheet.OnInitDialog();
+    sheet.Tabs()->setCurrentIndex(0);
+    CICPropPageGraphic* page = sheet.GraphicPage();
+    EXPECT_EQ(page->ItemAs<QLabel>(CICPropPageGraphic::IDC_PEN_HEADER)->text(), kv::LoadStr(2040));
+    EXPECT_TRUE(page->Edit(CICPropPageGraphic::IDC_PEN)->isReadOnly());
+    EXPECT_TRUE(page->Edit(CICPropPageGraphic::IDC_PEN)->text().isEmpty());
+
+    Click(page, CICPropPageGraphic::IDC_SCALE_BY_SIZE);
+    EXPECT_FALSE(page->Edit(CICPropPageGraphic::IDC_LENGTH)->isReadOnly());
+    EXPECT_FALSE(page->Edit(CICPropPageGraphic::IDC_WIDTH_MM)->isReadOnly());
+    EXPECT_TRUE(page->Edit(CICPropPageGraphic::IDC_SCALE)->isReadOnly());
+    Click(page, CICPropPageGraphic::IDC_SCALE_FIXED);
+    EXPECT_TRUE(page->Edit(CICPropPageGraphic::IDC_LENGTH)->isReadOnly());
+    EXPECT_FALSE(page->Edit(CICPropPageGraphic::IDC_SCALE)->isReadOnly());
+
+    page->SetChecked(CICPropPageGraphic::IDC_LINE_WIDTHS, true);
+    Type(page, CICPropPageGraphic::IDC_WIDTH + 3, QStringLiteral("2.5"));
+    // Leaving the page and coming back keeps what was typed.
+    sheet.Tabs()->setCurrentIndex(CICPropSheetVuredaruzaz::PageMode);
+    sheet.Tabs()->setCurrentIndex(0);
+    EXPECT_EQ(page->Edit(CICPropPageGraphic::IDC_WIDTH + 3)->text(), QStringLiteral("2.5"));
+    Click(page, CICPropPageGraphic::IDC_MONOCHROME);
+    EXPECT_TRUE(page->Item(CICPropPageGraphic::IDC_PEN)->isHidden());
+    EXPECT_TRUE(sheet.ApplyButton()->isEnabled());
+    sheet.accept();
+    EXPECT_DOUBLE_EQ(m_params.GetDrawParams(2)->GetKind(3).m_dLineWidth, 25.0);
+    EXPECT_EQ(m_params.GetDrawParams(2)->m_scale.m_nMode, 0);
+}
+
+TEST_F(PropSheetTest, MalformedScaleKeepsTheSheetOpen)
+{
+    CICPropSheetVuredaruzaz sheet(m_params);
+    sheet.OnInitDialog();
+    sheet.Tabs()->setCurrentIndex(0);
+    Type(sheet.GraphicPage(), CICPropPageGraphic::IDC_SCALE, QStringLiteral("150"));
+    sheet.accept();
+    EXPECT_EQ(sheet.result(), 0);
+    EXPECT_EQ(kv::CurrentRecordingService()->shown.size(), 1);
+}
+
+TEST_F(PropSheetTest, InscriptionHeightsRoundToTenths)
+{
+    const struct { const char* shown; int stored; } cases[] = {{"4.96", 50}, {"0.04", 0}, {"-0.05", -1}, {"2", 20}};
+    for (const auto& c : cases) {
+        CICPropSheetVuredaruzaz sheet(m_params);
+        sheet.OnInitDialog();
+        sheet.Tabs()->setCurrentIndex(1);
+        CICPropPageAnnotation* page = sheet.AnnotationPage(0);
+        Type(page, CICPropPageAnnotation::IDC_MAX_HEIGHT, QString::fromLatin1(c.shown));
+        Type(page, CICPropPageAnnotation::IDC_RISE, QString::fromLatin1(c.shown));
+        sheet.accept();
+        const CICLineFontParams& font = m_params.GetDrawParams(m_params.m_nDrawParamsType)->m_pieceAnnotation.m_fontParams;
+        EXPECT_EQ(font.m_nMaxHeight, c.stored) << c.shown;
+        EXPECT_EQ(font.m_nRise, c.stored) << c.shown;
+    }
+    CICPropPageAnnotation inscriptions(m_params, 1), annotation(m_params, 0);
+    inscriptions.OnSetActive();
+    annotation.OnSetActive();
+    EXPECT_TRUE(inscriptions.Item(CICPropPageAnnotation::IDC_INDEPENDENT)->isHidden());
+    EXPECT_FALSE(annotation.Item(CICPropPageAnnotation::IDC_INDEPENDENT)->isHidden());
+}
+
+TEST_F(PropSheetTest, TextPageClampsColumnsAndFontSizes)
+{
+    CICPropPageGrid page(m_params);
+    page.OnSetActive();
+    const struct { int id; const char* typed; const char* left; } cases[] = {
+        {CICPropPageGrid::IDC_COLUMNS, "7", "4"},        {CICPropPageGrid::IDC_COLUMNS, "0", "1"},
+        {CICPropPageGrid::IDC_COLUMNS, "x", "1"},        {CICPropPageGrid::IDC_COLUMNS, "3", "3"},
+        {CICPropPageGrid::IDC_COLUMN_WIDTH, "50", "100"}, {CICPropPageGrid::IDC_COLUMN_WIDTH, "400", "300"},
+        {CICPropPageGrid::IDC_COLUMN_WIDTH, "150", "150"},
+    };
+    for (const auto& c : cases) {
+        Type(&page, c.id, QString::fromLatin1(c.typed));
+        if (c.id == CICPropPageGrid::IDC_COLUMNS)
+            page.ClampColumns();
+        else
+            page.ClampColumnWidth();
+        EXPECT_EQ(page.Edit(c.id)->text(), QString::fromLatin1(c.left)) << c.typed;
+    }
+    Click(&page, CICPropPageGrid::IDC_ALG_FONT_BUTTON);
+    page.SetChecked(CICPropPageGrid::IDC_LIMIT_HEIGHT, false);
+    EXPECT_TRUE(page.Item(CICPropPageGrid::IDC_HEIGHT)->isHidden());
+    Type(&page, CICPropPageGrid::IDC_HEIGHT, QStringLiteral("33"));
+    ASSERT_TRUE(page.OnOK());
+    EXPECT_EQ(m_params.m_nAlgorithmFontSize, 10);
+    EXPECT_EQ(m_params.m_strAlgorithmFontName, QStringLiteral("Mono"));
+    EXPECT_EQ(m_params.m_nRowHeightLimit, 33);
+    EXPECT_EQ(m_params.m_nMainOperatorColumnWidth, 150);
+}
+
+TEST_F(PropSheetTest, CancelRestoresAColourAndApplyKeepsIt)
+{
+    const uint32_t old = m_params.m_crShowColour;
+    {
+        CICPropSheetVuredaruzaz sheet(m_params);
+        sheet.OnInitDialog();
+        sheet.Tabs()->setCurrentIndex(CICPropSheetVuredaruzaz::PageMode);
+        Click(sheet.GetPage(CICPropSheetVuredaruzaz::PageMode), CICPropPageMode::IDC_SHOW_COLOUR_BUTTON);
+        EXPECT_EQ(m_params.m_crShowColour, m_colour);   // written at once
+        sheet.reject();
+    }
+    EXPECT_EQ(m_params.m_crShowColour, old);
+    {
+        CICPropSheetVuredaruzaz sheet(m_params);
+        sheet.OnInitDialog();
+        sheet.Tabs()->setCurrentIndex(CICPropSheetVuredaruzaz::PageMode);
+        Click(sheet.GetPage(CICPropSheetVuredaruzaz::PageMode), CICPropPageMode::IDC_SHOW_COLOUR_BUTTON);
+        ASSERT_TRUE(sheet.OnApply());
+        EXPECT_FALSE(sheet.ApplyButton()->isEnabled());
+        sheet.reject();
+    }
+    EXPECT_EQ(m_params.m_crShowColour, m_colour);
+}
+
+TEST_F(PropSheetTest, EnvironmentPageBitsUnitsAndRestartMessage)
+{
+    CICPropPageMode page(m_params);
+    page.OnSetActive();
+    Click(&page, CICPropPageMode::IDC_SINGLE_WINDOW);
+    ASSERT_EQ(kv::CurrentRecordingService()->shown.size(), 1);
+    EXPECT_EQ(kv::CurrentRecordingService()->shown[0].text, kv::LoadStr(CICPropPageMode::IDS_RESTART));
+    EXPECT_TRUE(page.IsModified());
+    Click(&page, CICPropPageMode::UnitsButton(5));
+    page.SetChecked(CICPropPageMode::IDC_AUTOSAVE, false);
+    EXPECT_TRUE(page.Edit(CICPropPageMode::IDC_AUTOSAVE_PERIOD)->isReadOnly());
+    Type(&page, CICPropPageMode::IDC_AUTOSAVE_PERIOD, QStringLiteral("77"));
+    ASSERT_TRUE(page.OnOK());
+    EXPECT_EQ(m_params.m_nOutputUnits, 5);
+    EXPECT_EQ(m_params.m_nAutosavePeriod, 77);
+    EXPECT_EQ(m_params.m_bAutosaveEnabled, 0);
+    EXPECT_EQ(m_params.GetSingleWindow(), 1);
+
+    Type(&page, CICPropPageMode::IDC_RATIO, QStringLiteral("20"));
+    EXPECT_FALSE(page.OnOK());
+}
+
+TEST_F(PropSheetTest, MastersPageRaisesSizesAndInvertsThePostponeBit)
+{
+    m_params.m_dwOptions1 &= ~kv::opt::POSTPONE_MASTER_WITHOUT_LINE;
+    CICPropPagePattern page(m_params);
+    page.OnSetActive();
+    EXPECT_TRUE(page.IsChecked(CICPropPagePattern::IDC_POSTPONE_WITH_LINE));
+    Type(&page, CICPropPagePattern::IDC_STAR_RAYS, QStringLiteral("2"));
+    Type(&page, CICPropPagePattern::IDC_ANGLE_RADIUS, QStringLiteral("0"));
+    Type(&page, CICPropPagePattern::IDC_ARROW_WIDTH, QStringLiteral("-4"));
+    Type(&page, CICPropPagePattern::IDC_STAR_RADIUS, QStringLiteral("9"));
+    Click(&page, CICPropPagePattern::IDC_POSTPONE_WITH_LINE);
+    ASSERT_TRUE(page.OnOK());
+    using M = CICParamsVuredaruzaz;
+    EXPECT_EQ(m_params.m_arMarkerSizes[M::MarkerStarRays], 3);
+    EXPECT_EQ(m_params.m_arMarkerSizes[M::MarkerAngleRadius], 1);
+    EXPECT_EQ(m_params.m_arMarkerSizes[M::MarkerArrowWidth], 1);
+    EXPECT_EQ(m_params.m_arMarkerSizes[M::MarkerStarRadius], 9);
+    EXPECT_NE(m_params.m_dwOptions1 & kv::opt::POSTPONE_MASTER_WITHOUT_LINE, 0u);
+    EXPECT_FALSE(page.DefaultValuesEdited());
+    EXPECT_FALSE(QFile::exists(m_params.GetDefaultValuesPath()));
+}
+
+TEST_F(PropSheetTest, DocumentsPageWritesBackAllThreeLists)
+{
+    m_params.m_arTableNames = {QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3")};
+    m_params.m_arSpecNames = {QStringLiteral("s1")};
+    m_params.m_arNormNames = {QStringLiteral("n1")};
+    CICPropPageDocument page(m_params);
+    page.OnSetActive();
+    EXPECT_EQ(page.Names(0).GetNumRecords(), 3);
+    EXPECT_EQ(page.Names(0).GetField(0)->GetAsString(page.Names(0).GetRecordPtr(1)), QStringLiteral("t2"));
+    for (int group : {1, 2}) {
+        CICDataSetOneString& names = page.Names(group);
+        names.GotoRecord(0);
+        names.Edit();
+        names.GetField(0)->SetAsString(QStringLiteral("edited"));
+        names.Post();
+    }
+    Click(&page, CICPropPageDocument::UnitsButton(0, 5));
+    ASSERT_TRUE(page.OnOK());
+    EXPECT_EQ(m_params.m_arSpecNames, QStringList{QStringLiteral("edited")});
+    EXPECT_EQ(m_params.m_arNormNames, QStringList{QStringLiteral("edited")});
+    EXPECT_EQ(m_params.m_arTableNames.size(), 3);
+    EXPECT_EQ(m_params.m_nDocumentUnits, 5);
+}
+
+TEST_F(PropSheetTest, SoundPageClampsTheVoiceAndConvertsSliderPositions)
+{
+    m_params.m_bSpeakMessages = 1;
+    m_params.m_nSpeechVoice = 5;
+    CICPropPageSound page(m_params);
+    page.OnSetActive();
+    EXPECT_EQ(page.ItemAs<QComboBox>(CICPropPageSound::IDC_VOICE)->currentIndex(), 2);
+    EXPECT_EQ(m_params.m_nSpeechVoice, 2);
+    EXPECT_EQ(m_speech->selected, 3);
+    EXPECT_TRUE(page.Item(CICPropPageSound::IDC_UNAVAILABLE)->isHidden());
+    page.Slider(CICPropPageSound::IDC_PITCH)->setValue(50);
+    EXPECT_EQ(m_speech->pitch, 100);
+    EXPECT_EQ(m_params.m_nSpeechPitch, 50);
+    Type(&page, CICPropPageSound::IDC_TEST, QStringLiteral("-x"));
+    Click(&page, CICPropPageSound::IDC_SPEAK);
+    EXPECT_EQ(m_speech->spoken, QStringList{QStringLiteral("-x")});
+
+    m_params.m_bSpeakMessages = 0;
+    CICPropPageSound off(m_params);
+    off.OnSetActive();
+    EXPECT_EQ(off.ItemAs<QComboBox>(CICPropPageSound::IDC_VOICE)->count(), 0);
+    off.Slider(CICPropPageSound::IDC_SPEED)->setValue(80);
+    EXPECT_EQ(m_params.m_nSpeechSpeed, 100);   // unchanged while voice is off
+}
+
+TEST_F(PropSheetTest, WithoutSpeechProgramsThePageSaysSoAndTheSheetWorks)
+{
+    m_speech->available = false;
+    m_params.m_bSpeakMessages = 1;
+    WriteUser(SheetKey(), QStringLiteral("ActivePageIndex"), CICPropSheetVuredaruzaz::PageSound);
+    CICPropSheetVuredaruzaz sheet(m_params);
+    sheet.OnInitDialog();
+    CICPropPage* page = sheet.GetPage(CICPropSheetVuredaruzaz::PageSound);
+    EXPECT_FALSE(page->Item(CICPropPageSound::IDC_UNAVAILABLE)->isHidden());
+    EXPECT_FALSE(page->Item(CICPropPageSound::IDC_SPEAK)->isEnabled());
+    sheet.accept();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+TEST(SpeechArguments, TextIsOneArgumentAfterTheOptions)
+{
+    const QStringList spd = kv::SpdSayArguments(QStringLiteral("v"), 10, -5, QStringLiteral("-h; rm"));
+    EXPECT_EQ(spd.last(), QStringLiteral("-h; rm"));
+    EXPECT_EQ(spd[spd.size() - 2], QStringLiteral("--"));
+    const QStringList es = kv::EspeakArguments(QString(), 50, 175, QStringLiteral("текст"));
+    EXPECT_EQ(es, (QStringList{"-p", "50", "-s", "175", "--", "текст"}));
+    EXPECT_EQ(kv::ParseEspeakVoices("Pty Language Age/Gender VoiceName\n 5  af  --/M  Afrikaans  gmw/af\n 5  ru  --/M  Russian  zle/ru\n"),
+              (QStringList{"af", "ru"}));
+    EXPECT_EQ(kv::ParseSpdVoices("NAME LANGUAGE VARIANT\nirina ru none\n"), QStringList{"irina"});
+}
+
+TEST(DlgDB, PasswordStaysMaskedAndOnlyUserAndPasswordGoBack)
+{
+    QString path = QStringLiteral("srv:/db.gdb"), password = QStringLiteral("secret"), user = QStringLiteral("SYSDBA");
+    {
+        CICDlgDB dialog(path, password, user);
+        EXPECT_EQ(dialog.PasswordEdit()->echoMode(), QLineEdit::Password);
+        EXPECT_NE(dialog.PasswordEdit()->displayText(), password);
+        EXPECT_FALSE(dialog.PathEdit()->isEnabled());
+        dialog.PathEdit()->setText(QStringLiteral("other"));
+        dialog.UserEdit()->setText(QStringLiteral("u2"));
+        dialog.PasswordEdit()->setText(QStringLiteral("p2"));
+        dialog.reject();
+    }
+    EXPECT_EQ(user, QStringLiteral("SYSDBA"));
+    EXPECT_EQ(password, QStringLiteral("secret"));
+    CICDlgDB dialog(path, password, user);
+    dialog.PathEdit()->setText(QStringLiteral("other"));
+    dialog.UserEdit()->setText(QStringLiteral("u2"));
+    dialog.PasswordEdit()->setText(QStringLiteral("p2"));
+    dialog.accept();
+    EXPECT_EQ(path, QStringLiteral("srv:/db.gdb"));
+    EXPECT_EQ(user, QStringLiteral("u2"));
+    EXPECT_EQ(password, QStringLiteral("p2"));
+}
+
+} // namespace
