@@ -64,7 +64,10 @@ CArchive::~CArchive()
 
 QIODevice* CArchive::GetFile() const
 {
+    // Whoever takes the device may read from it: from here on the archive
+    // reads the device directly, as it stands.
     syncDevice();
+    m_buffered = false;
     return m_device;
 }
 
@@ -204,9 +207,11 @@ qint64 CArchive::BytesLeft() const
 {
     if (!IsLoading())
         return 0;
-    if (!m_buffered)
+    if (m_buffered)
+        return std::max<qint64>(0, m_size - m_pos);
+    if (m_device->isSequential())
         return std::numeric_limits<qint64>::max();
-    return std::max<qint64>(0, m_size - m_pos);
+    return std::max<qint64>(0, m_device->size() - m_device->pos());
 }
 
 void CArchive::CheckBytesLeft(uint64_t bytes) const

@@ -14,9 +14,9 @@
 // a failure the stream stands wherever it stopped: callers give the load up.
 //
 // A loading archive on a random-access device reads through its own buffer
-// and takes the device's size once: GetFile, Flush and the destructor put
-// the device back at the archive's position, so code that reads the device
-// itself must get it through GetFile.
+// and knows the device's size: Flush and the destructor put the device back
+// at the archive's position. Code that reads the device itself gets it
+// through GetFile, after which the archive reads the device directly.
 
 #include "platform/cobject.h"
 #include "platform/exceptions.h"
@@ -44,7 +44,7 @@ public:
 
     bool IsLoading() const { return m_mode == load; }
     bool IsStoring() const { return m_mode == store; }
-    // While loading, first returns the read-ahead to the device.
+    // While loading, first gives the read-ahead back to the device.
     QIODevice* GetFile() const;
     const QString& GetFileName() const { return m_fileName; }
 
@@ -196,7 +196,7 @@ private:
     // Read-ahead of a loading archive on a random-access device: the bytes
     // [m_bufCur, m_bufEnd) of m_buf come next; m_pos is the archive's
     // position in the device, m_size the device's size.
-    bool m_buffered = false;
+    mutable bool m_buffered = false;
     mutable std::unique_ptr<char[]> m_buf;
     mutable qint64 m_bufCur = 0;
     mutable qint64 m_bufEnd = 0;

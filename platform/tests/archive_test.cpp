@@ -649,7 +649,7 @@ TEST_F(ArchiveTest, NestingDeeperThanTheCapIsRefused)
 TEST_F(ArchiveTest, LoadingLeavesTheDeviceAtTheArchivePosition)
 {
     // Reads go through a read-ahead; whoever takes the device gets it where
-    // the archive stands, also after a long read past the read-ahead.
+    // the archive stands, and what it reads there is past for the archive.
     QByteArray bytes = Hex("01 0203 04") + QByteArray(200000, 'x') + Hex("05");
     QBuffer buf(&bytes);
     buf.open(QIODevice::ReadOnly);
@@ -664,10 +664,15 @@ TEST_F(ArchiveTest, LoadingLeavesTheDeviceAtTheArchivePosition)
         EXPECT_EQ(ar.GetFile()->peek(1), Hex("04"));
         ar >> a;
         EXPECT_EQ(a, 4);
+        // What the taker reads from the device is past for the archive too.
+        EXPECT_EQ(ar.GetFile()->read(1), QByteArray("x"));
+        EXPECT_EQ(ar.BytesLeft(), 200000);
+        ar >> a;
+        EXPECT_EQ(a, 'x');
         EXPECT_EQ(ar.Read(&a, 0), 0u);   // nothing taken from the read-ahead
-        QByteArray big(200000, '\0');
+        QByteArray big(199998, '\0');
         ar.ReadExact(big.data(), unsigned(big.size()));
-        EXPECT_EQ(big, QByteArray(200000, 'x'));
+        EXPECT_EQ(big, QByteArray(199998, 'x'));
         EXPECT_EQ(ar.BytesLeft(), 1);
         ar >> a;
         EXPECT_EQ(a, 5);
@@ -681,8 +686,16 @@ TEST_F(ArchiveTest, LoadingLeavesTheDeviceAtTheArchivePosition)
         uint8_t c = 0;
         ar >> c;
         EXPECT_EQ(c, 2);
+        EXPECT_EQ(ar.BytesLeft(), bytes.size() - 2);
+        // Longer than the read-ahead: its rest comes straight from the device.
+        QByteArray big(150000, '\0');
+        ar.ReadExact(big.data(), unsigned(big.size()));
+        EXPECT_EQ(big.left(3), Hex("0304") + "x");
+        EXPECT_EQ(ar.BytesLeft(), bytes.size() - 150002);
+        ar >> c;
+        EXPECT_EQ(c, 'x');
     }
-    EXPECT_EQ(buf.pos(), 2);
+    EXPECT_EQ(buf.pos(), 150003);
 }
 
 TEST_F(ArchiveTest, DirectionAndDeviceErrors)
