@@ -1,0 +1,135 @@
+#pragma once
+// The pattern piece: an ordered list of elements (contours, points and
+// vectors, each with a kind giving its role), a text written along a base
+// segment, and the cutting information. A draft piece's elements refer to
+// draft records; a model piece's elements own their geometry.
+
+#include "draft/detalobject.h"
+#include "geometry/geomsegment.h"
+
+#include <QString>
+#include <QStringList>
+
+class CICDetalContour;
+class CICLineStyleNamed;
+
+// The cutting information of a piece: class, counts of main and mirrored
+// copies, fabric repeat allowances, alignment and allowed grain deviation.
+class CICDetalInfo : public CObject
+{
+    KV_DECLARE_SERIAL(CICDetalInfo)
+public:
+    CICDetalInfo() = default;
+
+    // Version word 1, alignment, mirrored warp, mirrored weft, deviation,
+    // warp, weft, main count, mirrored count, class (wide when the Unicode
+    // flag is set, else 8-bit; either form is read).
+    void Serialize(CArchive& ar) override;
+    // Class emptied, mirrored 0, main 1, the six values 0; the Unicode
+    // flag stays.
+    void Reset();
+    // Every stored field, each repeat into its own place.
+    void CopyFrom(const CICDetalInfo& other);
+    // Equal classes and counts, the six values within 0.0001.
+    int IsEqual(const CICDetalInfo& other) const;
+
+    // Below this the grain direction is free.
+    static constexpr double FREE_DEVIATION = -999.0;
+
+    QString m_strClass;
+    int32_t m_nMirroredCount = 0;
+    int32_t m_nMainCount = 1;
+    double m_dAlignment = 0.0;
+    double m_dMirroredWeft = 0.0;
+    double m_dMirroredWarp = 0.0;
+    double m_dWeft = 0.0;
+    double m_dWarp = 0.0;
+    double m_dDeviation = 0.0;
+    int32_t m_bUnicode = 0;   // not stored
+};
+
+class CICDetal : public CObject
+{
+    KV_DECLARE_SERIAL(CICDetal)
+public:
+    enum : unsigned { IDS_DISTORTED_NOTCH = 10049, IDS_DISTORTED_SLANT_NOTCH = 10050 };
+
+    CICDetal();
+    ~CICDetal() override;
+    CICDetal(const CICDetal&) = delete;
+    CICDetal& operator=(const CICDetal&) = delete;
+
+    // Version word 1, int32 element count, the elements as objects, the
+    // info. A load first clears the piece; a failed one keeps the elements
+    // read so far and passes the archive exception on.
+    void Serialize(CArchive& ar) override;
+
+    void Clear();
+    void DeleteObjects();
+
+    virtual void GetLineRange(const CICGeomLine* line, double& from, double& to) const;
+    virtual int UpdateBaseSegment();
+    // report (may be null) receives the device output's reports: removed
+    // close notches and distorted notches.
+    virtual void Draw(QPainter* dc, CICDrawVector* dv, QStringList* report = nullptr);
+    virtual void DrawName(QPainter* dc, CICDrawVector* dv);
+    virtual QString GetName() const { return QString(); }
+    // On a throwing element copy the elements copied so far stay.
+    virtual void CopyFrom(const CICDetal* other);
+    virtual int IsEqual(const CICDetal* other) const;
+    virtual void Rotate(double angle, double cx, double cy);
+    virtual void GetExtent(double* minX, double* maxX, double* maxY, double* minY, int extend) const;
+
+    // Elements.
+    int GetObjectCount() const { return int(m_elements.size()); }
+    void AddObject(std::unique_ptr<CICDetalObject> element);
+    // Appends a copy of element (of its class); its index.
+    int AddCopy(const CICDetalObject* element);
+    // CInvalidArgException outside 0..n-1.
+    CICDetalObject* GetObjectAt(int i) const;
+    void RemoveObjectAt(int i);
+    int CountObjectsOfKind(const CRuntimeClass* kindClass) const;
+    CICDetalObject* FindObjectOfKind(const CRuntimeClass* kindClass, int n) const;
+    CICDetalContour* GetBorder() const;
+    void RemoveObjectOfKind(const CRuntimeClass* kindClass, int n);
+    void RemoveObjectsOfKind(const CRuntimeClass* kindClass);
+    CICDetalObject* FindCoupon(const QString& text, int number) const;
+    void SetBaseLineFlag(int value);
+    void SetColour(const uint32_t* colour, int bordersOnly, int onlyColoured);
+    void ApplyMarkStyles(const CICLineStyleNamed* style);
+    void UpdateNotchesAndBaseLines();
+    int GetMarkSegment(CICGeomSegment& segment) const;
+    void UpdateContourLineParams(int value);
+    int UpdateContourLineParamsFor(const CICGeomLine* line);
+    void CollectRecords(CICDraftRecordArray& records) const;
+    int GetPointCount() const;
+    void GetPoints(std::vector<CICDPoint>& points) const;
+
+    void Move(double dx, double dy);
+    void Mirror(const CICGeomSegment* segment);
+    void MoveToOrigin();
+
+    // The distorted-notch lines of a contour written to a device that
+    // changed the given segments (device coordinates), appended to report.
+    static void ReportDistortedNotches(const CICDetalContour& contour, CICDrawVector* dv,
+                                       const std::vector<CICGeomSegment>& segments, QString& report);
+    // Expands the first "_SUBSTR(SOURCE;DELIMITER;N;MODE)" of a label text;
+    // separator is the list separator of the settings.
+    static void ExpandSubstr(QString& text, QChar separator = QLatin1Char(';'));
+
+    CICDetalInfo& GetInfo() { return m_info; }
+    const CICDetalInfo& GetInfo() const { return m_info; }
+    const CICGeomSegment& GetBaseSegment() const { return m_baseSegment; }
+
+    QString m_strText;
+    int32_t m_bReverseCut = 0;
+    int32_t m_bUnicode = 0;
+
+protected:
+    CICDetalObjectArray m_elements;
+    CICGeomSegment m_baseSegment;
+    CICDetalInfo m_info;
+
+private:
+    void CheckIndex(int i) const;
+};
