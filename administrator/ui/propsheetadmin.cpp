@@ -1,7 +1,7 @@
 #include "administrator/ui/propsheetadmin.h"
 
 #include "administrator/adminsheetstate.h"
-#include "administrator/ui/proppagefolder.h"
+#include "settings/ui/proppagefolder.h"
 #include "administrator/ui/proppageusers.h"
 #include "platform/strings.h"
 #include "settings/paramscommon.h"
@@ -25,6 +25,8 @@ CICPropSheetAdmin::CICPropSheetAdmin(QWidget* parent, CICParamsCommon* params)
     m_folders[0] = new CICPropPageFolder1(*m_params);
     m_folders[1] = new CICPropPageFolder2(*m_params);
     m_users = new CICPropPageUsers(m_params->m_users);
+    m_folders[0]->EnsureCreated();
+    m_folders[1]->EnsureCreated();
     m_pages->addTab(m_folders[0], kv::LoadStr(CICPropPageFolder1::IDD));
     m_pages->addTab(m_folders[1], kv::LoadStr(CICPropPageFolder2::IDD));
     m_pages->addTab(m_users, kv::LoadStr(CICPropPageUsers::IDD));

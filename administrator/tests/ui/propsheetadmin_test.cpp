@@ -3,7 +3,7 @@
 #include "administrator/adminsheetstate.h"
 #include "administrator/ui/dlgadminlogin.h"
 #include "administrator/ui/propsheetadmin.h"
-#include "administrator/ui/proppagefolder.h"
+#include "settings/ui/proppagefolder.h"
 #include "administrator/ui/proppageusers.h"
 #include "platform/messages.h"
 #include "settings/paramscommon.h"
@@ -77,18 +77,18 @@ TEST_F(PropSheetAdminTest, OkCopiesFolderValuesCancelDropsThem)
 {
     {
         CICPropSheetAdmin sheet(nullptr, &m_params);
-        sheet.FolderPage(0)->Edit("ProgramPath")->setText(QStringLiteral("C:\\Prog"));
+        sheet.FolderPage(0)->Edit("TmpPath")->setText(QStringLiteral("C:\\Prog"));
         sheet.accept();
     }
-    EXPECT_EQ(m_params.m_strProgramPath, QStringLiteral("C:\\Prog"));
+    EXPECT_EQ(m_params.m_strTmpPath, QStringLiteral("C:\\Prog"));
     {
         CICPropSheetAdmin sheet(nullptr, &m_params);
-        EXPECT_EQ(sheet.FolderPage(0)->Edit("ProgramPath")->text(), QStringLiteral("C:\\Prog"));
+        EXPECT_EQ(sheet.FolderPage(0)->Edit("TmpPath")->text(), QStringLiteral("C:\\Prog"));
         sheet.FolderPage(1)->Edit("MarkerPath")->setText(QStringLiteral("D:\\M"));
         sheet.reject();
     }
     EXPECT_NE(m_params.m_strMarkerPath, QStringLiteral("D:\\M"));
-    EXPECT_EQ(m_params.m_strProgramPath, QStringLiteral("C:\\Prog"));   // reloaded from the registry
+    EXPECT_EQ(m_params.m_strTmpPath, QStringLiteral("C:\\Prog"));   // reloaded from the registry
 }
 
 TEST_F(PropSheetAdminTest, PasswordsAreMaskedAndStoredHashedOnlyOnOk)
