@@ -96,7 +96,12 @@ void CICInterpretator::ExpandCycles(QString& text)
         const qsizetype close = text.indexOf(QLatin1Char('%'), at + kCycle.size());
         if (close < 0)
             return;
-        const QString body = text.mid(at + kCycle.size(), close - at - kCycle.size());
+        // The blanks that part the keyword from the template are no part of it.
+        QString body = text.mid(at + kCycle.size(), close - at - kCycle.size());
+        qsizetype lead = 0;
+        while (lead < body.size() && body[lead] == QLatin1Char(' '))
+            ++lead;
+        body.remove(0, lead);
         const QString before = text.left(at);
         const QString after = text.mid(close + 1);
         const QStringList fields = body.split(QLatin1Char(';'));

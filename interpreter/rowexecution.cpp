@@ -25,7 +25,7 @@ bool IsQuotedType(int type)
 
 bool IsOwnRuleType(int type)
 {
-    return (type >= 10 && type <= 43) || type == 49;
+    return (type >= 10 && type <= 43 && type != 11 && !(type >= 36 && type <= 40)) || type == 49;
 }
 
 bool IsObjectType(int type)
