@@ -444,7 +444,7 @@ void CICDetal::Draw(QPainter* dc, CICDrawVector* dv, QStringList* report)
         contour->DrawContour(dc, dv, report);
         if (!job)
             continue;
-        std::vector<CICGeomSegment> changed;
+        std::vector<CICDeviceSegment> changed;
         contour->WriteToDevice(dc, dv, 0, changed, m_bReverseCut);
         if (!changed.empty()) {
             QString text;
@@ -511,9 +511,9 @@ void CICDetal::DrawName(QPainter* dc, CICDrawVector* dv)
 }
 
 void CICDetal::ReportDistortedNotches(const CICDetalContour& contour, CICDrawVector* dv,
-                                      const std::vector<CICGeomSegment>& segments, QString& report)
+                                      const std::vector<CICDeviceSegment>& segments, QString& report)
 {
-    for (const CICGeomSegment& segment : segments) {
+    for (const CICDeviceSegment& segment : segments) {
         for (const ICCleaveInfo& r : contour.GetNotchRecords()) {
             if (r.type < ICCleaveInfo::TYPE_STROKE || r.type > ICCleaveInfo::TYPE_TRAPEZOID)
                 continue;

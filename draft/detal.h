@@ -4,6 +4,7 @@
 // segment, and the cutting information. A draft piece's elements refer to
 // draft records; a model piece's elements own their geometry.
 
+#include "draft/detaldevicejob.h"
 #include "draft/detalobject.h"
 #include "geometry/geomsegment.h"
 
@@ -112,7 +113,7 @@ public:
     // The distorted-notch lines of a contour written to a device that
     // changed the given segments (device coordinates), appended to report.
     static void ReportDistortedNotches(const CICDetalContour& contour, CICDrawVector* dv,
-                                       const std::vector<CICGeomSegment>& segments, QString& report);
+                                       const std::vector<CICDeviceSegment>& segments, QString& report);
     // Expands the first "_SUBSTR(SOURCE;DELIMITER;N;MODE)" of a label text;
     // separator is the list separator of the settings.
     static void ExpandSubstr(QString& text, QChar separator = QLatin1Char(';'));

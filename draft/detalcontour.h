@@ -10,6 +10,7 @@
 // Contour positions are distances from the start of line 0, summing
 // |end - start| of the lines (parameters are taken as lengths).
 
+#include "draft/detaldevicejob.h"
 #include "draft/detalobject.h"
 #include "geometry/geomsegment.h"
 #include "geometry/geomsplain.h"
@@ -18,7 +19,6 @@
 #include <functional>
 
 class CICLineStyleNamed;
-class CICDetalDeviceJob;
 
 // A notch shape cut into the outline; rebuilt by every drawing, never stored.
 struct ICCleaveInfo
@@ -147,7 +147,7 @@ public:
     // Drawing. report (may be null) receives the text of notches removed
     // as too close during device output.
     void DrawContour(QPainter* dc, CICDrawVector* dv, QStringList* report);
-    void WriteToDevice(QPainter* dc, CICDrawVector* dv, int value, std::vector<CICGeomSegment>& changed,
+    void WriteToDevice(QPainter* dc, CICDrawVector* dv, int value, std::vector<CICDeviceSegment>& changed,
                        int reverse);
     int RemoveCloseNotches(double distance);
     void MakeWideNotch(CICDrawVector* dv, const CICGeomSegment& notch, CICGeomSegment out[3],

@@ -409,7 +409,7 @@ void CICDetalContour::WriteLines(QPainter* dc, CICDrawVector* dv, int from, int 
     }
 }
 
-void CICDetalContour::WriteToDevice(QPainter* dc, CICDrawVector* dv, int, std::vector<CICGeomSegment>& changed,
+void CICDetalContour::WriteToDevice(QPainter* dc, CICDrawVector* dv, int, std::vector<CICDeviceSegment>& changed,
                                     int reverse)
 {
     CICDetalDeviceJob* job = DeviceJobOf(dv);

@@ -5,11 +5,16 @@
 // target as a screen or printer.
 
 #include "geometry/drawvector.h"
-#include "geometry/geomsegment.h"
 
 #include <vector>
 
 class CICDrawVector;
+
+// A segment of a device job, in device coordinates.
+struct CICDeviceSegment
+{
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
 
 class CICDetalDeviceJob
 {
@@ -23,7 +28,7 @@ public:
     virtual int CountPieces() const = 0;
     // Merges the job's short pieces of the current piece into their
     // neighbours; each changed segment is appended to changed.
-    virtual void MergeShortPieces(double maxLength, std::vector<CICGeomSegment>& changed) = 0;
+    virtual void MergeShortPieces(double maxLength, std::vector<CICDeviceSegment>& changed) = 0;
 };
 
 inline CICDetalDeviceJob* DeviceJobOf(CICDrawVector* dv)
