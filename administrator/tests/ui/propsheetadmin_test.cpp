@@ -84,10 +84,10 @@ TEST_F(PropSheetAdminTest, OkCopiesFolderValuesCancelDropsThem)
     {
         CICPropSheetAdmin sheet(nullptr, &m_params);
         EXPECT_EQ(sheet.FolderPage(0)->Edit("TmpPath")->text(), QStringLiteral("C:\\Prog"));
-        sheet.FolderPage(1)->Edit("MarkerPath")->setText(QStringLiteral("D:\\M"));
+        sheet.FolderPage(1)->Edit("SeamsPath")->setText(QStringLiteral("D:\\M"));
         sheet.reject();
     }
-    EXPECT_NE(m_params.m_strMarkerPath, QStringLiteral("D:\\M"));
+    EXPECT_NE(m_params.m_strSeamsPath, QStringLiteral("D:\\M"));
     EXPECT_EQ(m_params.m_strTmpPath, QStringLiteral("C:\\Prog"));   // reloaded from the registry
 }
 
