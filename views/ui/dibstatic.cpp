@@ -29,6 +29,15 @@ int CDIBStatic::LoadDibFile(QIODevice& file)
     return IsValidDib() ? 1 : 0;
 }
 
+int CDIBStatic::SetPicture(const QImage& image)
+{
+    if (image.isNull() || !m_dib.CreateFromBitmap(image))
+        m_dib.Free();
+    RealizeDibPalette(false);
+    UpdatePreview();
+    return IsValidDib() ? 1 : 0;
+}
+
 void CDIBStatic::UpdatePreview()
 {
     m_bCleared = false;

@@ -20,6 +20,8 @@ public:
     // 1 if the picture was read; otherwise the control shows its cross.
     int LoadDib(const QString& path);
     int LoadDibFile(QIODevice& file);
+    // A picture of any format read by the caller; 1 when it was taken.
+    int SetPicture(const QImage& image);
     void UpdatePreview();
     void ClearPreview();
     // Colour tables need no realising with Qt; kept for callers.

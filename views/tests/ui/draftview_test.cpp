@@ -1,0 +1,277 @@
+#include "viewstestdoc.h"
+
+#include "geometry/drawparams.h"
+#include "output/flow.h"
+#include "platform/exceptions.h"
+#include "platform/strings.h"
+#include "views/ui/viewsettings.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using kvtest::RecordedMessages;
+using kvtest::TestDocument;
+
+namespace {
+
+// A view of a 2000 x 1000 client area over a draft with one plane sheet.
+class DraftViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        saved = CICViewSettings::Current();
+        doc.AddSheet(QStringLiteral("Лист1"));
+        doc.AddPoint(QStringLiteral("P0"), 0, 0);
+        doc.AddPoint(QStringLiteral("P1"), 3000, 1500);
+        doc.AddSegment(QStringLiteral("L1"), 0, 0, 3000, 0);
+        doc.AddSegment(QStringLiteral("L2"), 3000, 0, 3000, 1500);
+        doc.AddPoint(QStringLiteral("A"), 1000, 700);
+        view = std::make_unique<CICDraftView>(&doc);
+        view->resize(2000, 1000);
+        view->show();
+        view->SelectSheet(0);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        CICViewSettings::Current() = saved;
+    }
+
+    double PixelWorld() const { return view->ClientLogicalSize().width() / view->width() / view->GetScale(); }
+
+    CICViewSettings saved;
+    TestDocument doc;
+    std::unique_ptr<CICDraftView> view;
+};
+
+} // namespace
+
+TEST_F(DraftViewTest, NewSheetIsFittedAndZoomKeepsTheCentre)
+{
+    const CICSheetRect r = doc.draft.GetSheetAt(0)->GetRect();
+    const QSizeF client = view->ClientLogicalSize();
+    const double w = r.right - r.left, h = r.bottom - r.top;
+    EXPECT_DOUBLE_EQ(view->GetScale(), std::min(client.width() / (w + 1), client.height() / (h + 1)));
+    EXPECT_EQ(view->GetPendingFit(), 3);
+    // Resizing keeps the drawing fitted until the user zooms.
+    view->resize(1000, 1000);
+    EXPECT_DOUBLE_EQ(view->GetScale(), std::min(view->ClientLogicalSize().width() / (w + 1),
+                                                 view->ClientLogicalSize().height() / (h + 1)));
+    view->resize(2000, 1000);
+
+    // Once the drawing is larger than the window, zooming keeps the point
+    // under the centre of the window.
+    view->ZoomIn(2.0);
+    for (double factor : {0.0, 3.0, 2.0}) {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        view->ClientToWorld(QPointF(1000, 500), x0, y0);
+        const double scale = view->GetScale();
+        view->ZoomIn(factor);
+        EXPECT_DOUBLE_EQ(view->GetScale(), scale * (factor == 0.0 ? 1.1 : factor));
+        view->ClientToWorld(QPointF(1000, 500), x1, y1);
+        EXPECT_NEAR(x1, x0, 2 * PixelWorld()) << factor;
+        EXPECT_NEAR(y1, y0, 2 * PixelWorld()) << factor;
+    }
+    EXPECT_EQ(view->GetPendingFit(), 0);
+}
+
+TEST_F(DraftViewTest, ZoomToRect)
+{
+    RecordedMessages messages;
+    const double scale = view->GetScale();
+    // A side of zero length: refused with 2051, nothing changes.
+    view->ZoomToRect(QPoint(100, -100), QPoint(100, -300), true);
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_EQ(messages->shown[0].text, QStringLiteral("Слишком сильное увеличение."));
+    EXPECT_DOUBLE_EQ(view->GetScale(), scale);
+    // Beyond the maximum scale: refused too.
+    CICViewSettings::Current().maxZoom = scale * 3;
+    view->ZoomToRect(QPoint(0, 0), QPoint(10, -10), true);
+    EXPECT_EQ(messages->shown.size(), 2);
+    EXPECT_DOUBLE_EQ(view->GetScale(), scale);
+    // A frame of half the client height doubles the scale; its top-left
+    // corner becomes the scroll origin.
+    const QSizeF client = view->ClientLogicalSize();
+    const int bx = int(client.width() / 2), by = int(client.height() / 2);
+    view->ZoomToRect(QPoint(0, 0), QPoint(bx, -by), true);
+    const double ratio = std::min(client.height() / by, client.width() / bx);
+    EXPECT_NEAR(view->GetScale(), scale * ratio, 1e-9);
+    EXPECT_EQ(messages->shown.size(), 2);
+}
+
+TEST_F(DraftViewTest, CopyAllMonochromeGivesOneBitImageAndRefits)
+{
+    CICDrawParams mono;
+    mono.m_bMonochrome = 1;
+    mono.m_crCommon = 0;
+    mono.m_crBackground = 0xFFFFFF;
+    CICViewSettings::Current().drawParams[6] = &mono;
+    view->ZoomIn(2.0);
+    ASSERT_EQ(view->GetPendingFit(), 0);
+    view->CopyAll();
+    EXPECT_EQ(view->GetLastCopy().depth(), 1);
+    EXPECT_FALSE(QApplication::clipboard()->image().isNull());
+    EXPECT_EQ(view->GetPendingFit(), 3);
+    const CICSheetRect r = doc.draft.GetSheetAt(0)->GetRect();
+    const QSizeF client = view->ClientLogicalSize();
+    EXPECT_DOUBLE_EQ(view->GetScale(), std::min(client.width() / (r.right - r.left + 1),
+                                                client.height() / (r.bottom - r.top + 1)));
+    // A colour copy set gives a full-colour image.
+    mono.m_bMonochrome = 0;
+    view->CopyAll();
+    EXPECT_GT(view->GetLastCopy().depth(), 1);
+}
+
+TEST_F(DraftViewTest, DoubleBufferingPaintsTheSamePixels)
+{
+    view->ZoomIn(1.5);
+    CICViewSettings::Current().doubleBuffer = 0;
+    const QImage direct = view->grab().toImage();
+    CICViewSettings::Current().doubleBuffer = 1;
+    const QImage buffered = view->grab().toImage();
+    EXPECT_FALSE(kvtest::DrawnExtent(direct, 0xFFFFFF).isNull());
+    EXPECT_EQ(direct, buffered);
+}
+
+TEST_F(DraftViewTest, ExportToFlowNeedsThirteenKindsAndNamesTheJob)
+{
+    CICFlow flow;
+    QString name;
+    CICDrawParams twelve;
+    twelve.m_kinds.resize(12);
+    EXPECT_THROW(view->ExportToFlow(&flow, &twelve, name), CInvalidArgException);
+    CICDrawParams full;
+    full.SetKindDrawn(12, true);
+    view->ExportToFlow(&flow, &full, name);
+    EXPECT_EQ(name, QStringLiteral("Лист1"));
+    EXPECT_GT(flow.GetCount(), 0);
+    EXPECT_TRUE(full.IsKindDrawn(12));   // restored after the export
+}
+
+// Screenshot: a small draft drawn offscreen covers what its bounds say.
+TEST_F(DraftViewTest, ScreenshotCoversTheDraftBounds)
+{
+    CICViewSettings::Current().doubleBuffer = 0;
+    const QImage image = view->grab().toImage();
+    const QRect drawn = kvtest::DrawnExtent(image, 0xFFFFFF);
+    ASSERT_FALSE(drawn.isNull());
+    // The draft's bounds on the sheet: (0, 0)..(3000, 1500), which the
+    // sheet's frame and the segments reach.
+    const QPointF topLeft = view->WorldToClient(0, 1500);
+    const QPointF bottomRight = view->WorldToClient(3000, 0);
+    EXPECT_NEAR(drawn.left(), topLeft.x(), 2.0);
+    EXPECT_NEAR(drawn.top(), topLeft.y(), 2.0);
+    EXPECT_NEAR(drawn.right(), bottomRight.x(), 2.0);
+    EXPECT_NEAR(drawn.bottom(), bottomRight.y(), 2.0);
+}
+
+TEST_F(DraftViewTest, ObjectsOutsideTheViewAreNotDrawn)
+{
+    (void)view->grab();
+    const int all = view->GetDrawnCount();
+    EXPECT_GE(all, 3);
+    // Zoomed into the bottom-left corner only L1 (and the sheet) remain.
+    view->ZoomIn(20.0);
+    view->ScrollToDevicePosition(QPoint(0, 1 << 30));
+    (void)view->grab();
+    EXPECT_LT(view->GetDrawnCount(), all);
+    // Nothing is painted while the interpreter runs.
+    doc.running = 1;
+    (void)view->grab();
+    EXPECT_EQ(view->GetDrawnCount(), 0);
+}
+
+TEST_F(DraftViewTest, ObjectMessages)
+{
+    const int a = doc.RowOf(QStringLiteral("A"));
+    // A temporary object without a master.
+    EXPECT_EQ(view->OnMessage(WM_VIEW_DRAW_OBJECT, 0, -1), -1);
+    EXPECT_EQ(view->OnMessage(WM_VIEW_ERASE_OBJECT, 0, -1), -1);
+    EXPECT_EQ(view->OnMessage(WM_VIEW_HIGHLIGHT_OBJECT, 0, -1), -1);
+    EXPECT_EQ(view->OnMessage(WM_VIEW_SHOW_MASTER_OBJECTS, 0, 0), -1);
+    // While a run goes on the messages are ignored.
+    doc.running = 1;
+    EXPECT_EQ(view->OnMessage(WM_VIEW_DRAW_OBJECT, 1, -1), 0);
+    doc.running = 0;
+    EXPECT_EQ(view->OnMessage(WM_VIEW_HIGHLIGHT_OBJECT, 0, a), 0);
+
+    // wParam 1 follows the object's sheet.
+    doc.AddSheet(QStringLiteral("Лист2"));
+    doc.AddPoint(QStringLiteral("B"), 10, 10);
+    EXPECT_EQ(view->OnMessage(WM_VIEW_DRAW_OBJECT, 1, doc.RowOf(QStringLiteral("B"))), 0);
+    ASSERT_EQ(doc.tabsShown.size(), 1u);
+    EXPECT_EQ(doc.tabsShown[0], 1);
+    // Without a shown sheet every message is ignored.
+    view->SelectSheet(-1);
+    EXPECT_EQ(view->OnMessage(WM_VIEW_DRAW_OBJECT, 1, -1), 0);
+}
+
+TEST_F(DraftViewTest, CommandsAndStatusText)
+{
+    EXPECT_TRUE(view->IsCommandEnabled(ID_ZOOM_IN));
+    // Disabled once scale times the step reaches the maximum.
+    CICViewSettings::Current().maxZoom = view->GetScale() * 1.1;
+    EXPECT_FALSE(view->IsCommandEnabled(ID_ZOOM_IN));
+    EXPECT_TRUE(view->IsCommandEnabled(ID_ZOOM_OUT));
+    for (unsigned id : {ID_EXPORT_BMP, ID_PLOTTER_OUTPUT, ID_EXPORT_HPGL, ID_VIEW_DYNAMIC})
+        EXPECT_FALSE(view->IsCommandEnabled(id)) << id;
+    view->SelectSheet(-1);
+    for (unsigned id : {ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM_FIT, ID_ZOOM_1TO1, ID_ZOOM_FRAME})
+        EXPECT_FALSE(view->IsCommandEnabled(id)) << id;
+
+    view->SelectSheet(0);
+    view->ZoomTo(1.0);
+    double x = 0, y = 0;
+    view->ClientToWorld(QPointF(10, 20), x, y);
+    const QString expected = QStringLiteral(" МАСШТАБ 1.000000.") +
+                             kv::Format(QStringLiteral("   x = %.2lf мм   y = %.2lf мм  "), {x / 10, y / 10});
+    EXPECT_EQ(view->GetStatusText(QPoint(10, 20)), expected);
+
+    // A sheet smaller than 10 units is fitted at scale 1.
+    CICSheetRect tiny{0, 0, 5, 5};
+    doc.draft.GetSheetAt(0)->SetRect(tiny);
+    view->Fit();
+    EXPECT_DOUBLE_EQ(view->GetScale(), 1.0);
+}
+
+TEST_F(DraftViewTest, Picking)
+{
+    doc.AddPoint(QStringLiteral("A2"), 1000, 700);   // on top of A
+    doc.master = 1;
+    const QPointF at = view->WorldToClient(1000, 700);
+    // Coincident points: the user chooses; Cancel picks nothing.
+    doc.choice.clear();
+    EXPECT_TRUE(view->OnPick(at.toPoint(), 0x41, QStringLiteral("L"), 1).isEmpty());
+    EXPECT_EQ(doc.offered, (QStringList{QStringLiteral("A"), QStringLiteral("A2")}));
+    EXPECT_TRUE(doc.picks.isEmpty());
+    doc.choice = QStringLiteral("A2");
+    EXPECT_EQ(view->OnPick(at.toPoint(), 0x41, QStringLiteral("L"), 1), QStringLiteral("A2"));
+
+    // A line in pick mode 19 gives its parameter at the click.
+    doc.pickMode = 19;
+    const QPointF onLine = view->WorldToClient(1500, 0);
+    const QString text = view->OnPick(onLine.toPoint(), 0x90, QStringLiteral("R"), 2);
+    ASSERT_TRUE(text.startsWith(QStringLiteral("P(L1;"))) << text.toStdString();
+    bool ok = false;
+    const double t = text.mid(5, text.size() - 6).toDouble(&ok);
+    ASSERT_TRUE(ok);
+    double px = 0, py = 0;
+    view->ClientToWorld(onLine.toPoint(), px, py);
+    EXPECT_NEAR(t, px, 1e-6);
+
+    // Position modes give the world position without a hit test.
+    doc.pickMode = 15;
+    const QString pos = view->OnPick(QPoint(5, 5), 0x41, QStringLiteral("L"), 1);
+    view->ClientToWorld(QPointF(5, 5), px, py);
+    EXPECT_EQ(pos, kv::Format(QStringLiteral("L(%lf;%lf)"), {px, py}));
+    EXPECT_DOUBLE_EQ(doc.mouseX, px);
+    // Far from everything nothing is picked; without a sheet nothing at all.
+    doc.pickMode = 2;
+    EXPECT_TRUE(view->OnPick(view->WorldToClient(2000, 1000).toPoint(), 0x41, QStringLiteral("L"), 1).isEmpty());
+    view->SelectSheet(-1);
+    EXPECT_TRUE(view->OnPick(at.toPoint(), 0x41, QStringLiteral("L"), 1).isEmpty());
+}

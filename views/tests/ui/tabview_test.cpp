@@ -1,0 +1,108 @@
+#include "viewstestdoc.h"
+
+#include "views/ui/tabview.h"
+#include "views/ui/viewsettings.h"
+
+#include <QTabBar>
+
+#include <gtest/gtest.h>
+
+using kvtest::TestDocument;
+
+namespace {
+
+// Two plane sheets and one 3D sheet.
+class TabViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        doc.AddSheet(QStringLiteral("Лист1"));
+        doc.AddPoint(QStringLiteral("P0"), 0, 0);
+        doc.AddPoint(QStringLiteral("P1"), 3000, 1500);
+        doc.AddSheet(QStringLiteral("Лист2"));
+        doc.AddPoint(QStringLiteral("Q0"), 0, 0);
+        doc.AddPoint(QStringLiteral("Q1"), 500, 2000);
+        doc.AddSegment(QStringLiteral("L2"), 0, 0, 500, 2000);
+        doc.AddSheet(QStringLiteral("Сцена"), 1);
+        view = std::make_unique<CICTabView>(&doc);
+        view->resize(900, 600);
+        doc.onShowSheetTab = [this](int sheet) { view->OnMessage(WM_TAB_SHEET_CURRENT, 0, sheet); };
+    }
+
+    double FitScale(int sheet)
+    {
+        const CICSheetRect r = doc.draft.GetSheetAt(sheet)->GetRect();
+        const QSizeF c = view->GetChild()->ClientLogicalSize();
+        return std::min(c.width() / (r.right - r.left + 1), c.height() / (r.bottom - r.top + 1));
+    }
+
+    TestDocument doc;
+    std::unique_ptr<CICTabView> view;
+};
+
+} // namespace
+
+TEST_F(TabViewTest, TabsFollowTheSheetsAndKeepTheirViewState)
+{
+    ASSERT_EQ(view->GetTabCount(), 3);
+    EXPECT_EQ(view->GetTabBar()->tabText(1), QStringLiteral("Лист2"));
+    CICDraftView* child = view->GetChild();
+    // The current sheet (the last one added) is shown; it is the 3D one.
+    EXPECT_EQ(child->GetShownSheet(), 2);
+    EXPECT_TRUE(child->IsOpenGlMode());
+    EXPECT_TRUE(child->IsCommandEnabled(ID_VIEW_DYNAMIC));
+
+    view->SelectTab(0);
+    EXPECT_DOUBLE_EQ(child->GetScale(), FitScale(0));   // a new sheet is fitted
+    child->ZoomIn(3.0);
+    const double zoomed = child->GetScale();
+    const QPoint scroll = child->GetDeviceScrollPosition();
+    view->SelectTab(1);
+    EXPECT_DOUBLE_EQ(child->GetScale(), FitScale(1));
+    view->SelectTab(0);   // back: the state it had
+    EXPECT_DOUBLE_EQ(child->GetScale(), zoomed);
+    EXPECT_EQ(child->GetDeviceScrollPosition(), scroll);
+
+    // 1037 with wParam 1 for an object on another sheet switches the tab.
+    child->OnMessage(WM_VIEW_DRAW_OBJECT, 1, doc.RowOf(QStringLiteral("L2")));
+    EXPECT_EQ(view->GetSelectedTab(), 1);
+    EXPECT_EQ(child->GetShownSheet(), 1);
+}
+
+TEST_F(TabViewTest, ResetAndReAddGiveTheOldStateBack)
+{
+    view->SelectTab(0);
+    view->GetChild()->ZoomIn(2.0);
+    const double zoomed = view->GetChild()->GetScale();
+    view->SelectTab(1);
+    view->OnMessage(WM_TAB_DRAFT_RESET, 0, 0);
+    EXPECT_EQ(view->GetTabCount(), 0);
+    EXPECT_EQ(view->GetChild()->GetShownSheet(), -1);
+    EXPECT_FALSE(view->IsCommandEnabled(ID_ZOOM_IN));
+    view->OnMessage(WM_TAB_SHEET_ADDED, 0, 0);   // adds a tab for the last sheet
+    EXPECT_EQ(view->GetTabCount(), 1);
+    view->AddTab(1);
+    view->AddTab(2);
+    view->OnMessage(WM_TAB_SHEET_CURRENT, 0, 0);
+    EXPECT_DOUBLE_EQ(view->GetChild()->GetScale(), zoomed);
+}
+
+TEST_F(TabViewTest, DeletingTabs)
+{
+    view->SelectTab(0);
+    // Deleting a tab that is not selected keeps the selection.
+    view->OnMessage(WM_TAB_SHEET_REMOVED, 0, -1);
+    EXPECT_EQ(view->GetTabCount(), 2);
+    EXPECT_EQ(view->GetSelectedTab(), 0);
+    // Deleting the selected first tab selects the new first one.
+    view->OnMessage(WM_TAB_SHEET_REMOVED, 0, 0);
+    EXPECT_EQ(view->GetTabCount(), 1);
+    EXPECT_EQ(view->GetSelectedTab(), 0);
+    // Commands go to the child; the export commands never.
+    EXPECT_TRUE(view->IsCommandEnabled(ID_ZOOM_IN));
+    EXPECT_FALSE(view->IsCommandEnabled(ID_EXPORT_HPGL));
+    CICViewSettings::Current().maxZoom = view->GetChild()->GetScale();
+    EXPECT_FALSE(view->IsCommandEnabled(ID_ZOOM_FRAME));
+    CICViewSettings::Current().maxZoom = 10.0;
+}

@@ -1,0 +1,124 @@
+#pragma once
+// Test doubles of the view tests: a document that owns a draft built
+// through the draft API, records what the views hand to the master, and
+// answers the choice among coincident objects from a script.
+
+#include "draft/draft.h"
+#include "draft/sheet.h"
+#include "geometry/geompoint.h"
+#include "geometry/geomsegment.h"
+#include "platform/messages.h"
+#include "views/ui/draftview.h"
+
+#include <QImage>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kvtest {
+
+class TestDocument : public CICDraftViewDocument
+{
+public:
+    TestDocument()
+    {
+        draft.CreateFields();
+        draft.AppendStandardVariables();
+    }
+
+    CICDraft* GetCurrentDraft() override { return &draft; }
+    int IsRunning() const override { return running; }
+    int HasMaster() const override { return master; }
+    int GetPickMode() const override { return pickMode; }
+    std::vector<CICDraftObject*> GetMasterObjects() override { return masterObjects; }
+    void SetMasterMousePoint(double x, double y) override
+    {
+        mouseX = x;
+        mouseY = y;
+    }
+    void PassPickToMaster(const QString& text) override { picks << text; }
+    QString ChooseName(const QStringList& names) override
+    {
+        offered = names;
+        return choice;
+    }
+    void ShowSheetTab(int sheet) override
+    {
+        tabsShown.push_back(sheet);
+        if (onShowSheetTab)
+            onShowSheetTab(sheet);
+    }
+
+    void AddSheet(const QString& name, int round = 0)
+    {
+        CICSheet sheet;
+        sheet.SetRound(round);
+        sheet.SetDiameter(round ? 500.0 : 0.0);
+        draft.AddSheet(&sheet, name);
+    }
+    void AddPoint(const QString& name, double x, double y)
+    {
+        CICGeomPoint p(x, y);
+        draft.AddGeomObject(&p, name);
+    }
+    void AddSegment(const QString& name, double x1, double y1, double x2, double y2)
+    {
+        CICGeomSegment s(x1, y1, x2, y2);
+        draft.AddGeomObject(&s, name);
+    }
+    int RowOf(const QString& name)
+    {
+        for (int row = 0; row < draft.GetNumRecords(); ++row)
+            if (draft.GetNameAt(row) == name)
+                return row;
+        return -1;
+    }
+
+    CICDraft draft;
+    int running = 0;
+    int master = 0;
+    int pickMode = 2;
+    double mouseX = 0, mouseY = 0;
+    std::vector<CICDraftObject*> masterObjects;
+    QStringList picks;
+    QStringList offered;
+    QString choice;
+    std::vector<int> tabsShown;
+    std::function<void(int)> onShowSheetTab;
+};
+
+// Installs a recording message service for the lifetime of the object.
+class RecordedMessages
+{
+public:
+    RecordedMessages()
+    {
+        auto service = std::make_unique<kv::RecordingMessageService>();
+        m_service = service.get();
+        m_previous = kv::InstallMessageService(std::move(service));
+    }
+    ~RecordedMessages() { kv::InstallMessageService(std::move(m_previous)); }
+    kv::RecordingMessageService* operator->() { return m_service; }
+
+private:
+    kv::RecordingMessageService* m_service;
+    std::unique_ptr<kv::MessageService> m_previous;
+};
+
+// The bounding box of the pixels that differ from the background.
+inline QRect DrawnExtent(const QImage& image, QRgb background)
+{
+    int l = image.width(), t = image.height(), r = -1, b = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != (background & 0xFFFFFF)) {
+                l = std::min(l, x);
+                t = std::min(t, y);
+                r = std::max(r, x);
+                b = std::max(b, y);
+            }
+    return r < 0 ? QRect() : QRect(QPoint(l, t), QPoint(r, b));
+}
+
+} // namespace kvtest

@@ -1,0 +1,669 @@
+#include "views/ui/draftview.h"
+
+#include "draft/draft.h"
+#include "draft/sheet.h"
+#include "geometry/drawparams.h"
+#include "geometry/geomline.h"
+#include "geometry/geompoint.h"
+#include "output/flow.h"
+#include "platform/strings.h"
+#include "views/ui/viewaction.h"
+#include "views/ui/viewsettings.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+int Round(double v)
+{
+    return int(std::lround(v));
+}
+
+// Pick aperture around the pointer, in pixels.
+constexpr double kPickAperture = 8.0;
+
+enum : int {
+    MASK_POINTS = 0x01,
+    MASK_LINES = 0x10,
+    MASK_PIECES = 0x20,
+    MASK_SIGNS = 0x200,
+    MASK_PICTURES = 0x400,
+};
+
+} // namespace
+
+CICDraftView::CICDraftView(CICDraftViewDocument* document, QWidget* parent)
+    : CICScrollView(parent), m_pDocument(document)
+{
+    CICEnvironment* environment = document != nullptr ? document->GetEnvironment() : nullptr;
+    m_pTarget->m_pEnvironment = environment;
+    m_pGlTarget->m_pEnvironment = environment;
+    m_pTarget->m_pParams = GetScreenDrawParams();
+    m_pGlTarget->m_pParams = GetScreenDrawParams();
+    SetScrollSizes(QSize(1000, -1000));
+}
+
+CICDraftView::~CICDraftView() = default;
+
+CICDrawParams* CICDraftView::GetScreenDrawParams() const
+{
+    return CICViewSettings::Current().drawParams[0];
+}
+
+CICDrawParams* CICDraftView::GetPrintDrawParams() const
+{
+    return CICViewSettings::Current().drawParams[2];
+}
+
+CICDrawParams* CICDraftView::GetPlotterDrawParams() const
+{
+    return CICViewSettings::Current().drawParams[4];
+}
+
+CICDrawParams* CICDraftView::GetCopyDrawParams() const
+{
+    return CICViewSettings::Current().drawParams[6];
+}
+
+CICDrawParams* CICDraftView::GetHpglExportDrawParams() const
+{
+    return CICViewSettings::Current().drawParams[8];
+}
+
+CICDraft* CICDraftView::GetShownDraft() const
+{
+    if (m_pExplicitDraft != nullptr)
+        return m_pExplicitDraft;
+    if (m_pDocument == nullptr)
+        return nullptr;
+    return m_bGrading ? m_pDocument->GetGradingDraft() : m_pDocument->GetCurrentDraft();
+}
+
+CICSheet* CICDraftView::GetShownSheetObject() const
+{
+    CICDraft* draft = GetShownDraft();
+    if (draft == nullptr || m_nShownSheet < 0)
+        return nullptr;
+    return draft->GetSheetAt(m_nShownSheet);
+}
+
+void CICDraftView::GetWorldRect(int& left, int& top, int& right, int& bottom, int) const
+{
+    if (const CICSheet* sheet = GetShownSheetObject()) {
+        const CICSheetRect& r = sheet->GetRect();
+        left = r.left;
+        top = r.top;
+        right = r.right;
+        bottom = r.bottom;
+        return;
+    }
+    left = top = 0;
+    right = bottom = 1000;
+}
+
+int CICDraftView::IsOpenGlMode() const
+{
+    const CICSheet* sheet = GetShownSheetObject();
+    return sheet != nullptr && sheet->IsRound() ? 1 : 0;
+}
+
+double CICDraftView::GetSceneDiameter() const
+{
+    const CICSheet* sheet = GetShownSheetObject();
+    return sheet != nullptr ? sheet->GetDiameter() : 100.0;
+}
+
+// Sheets ------------------------------------------------------------------------
+
+void CICDraftView::SaveSheetState()
+{
+    if (m_nShownSheet < 0 || m_nShownSheet >= int(m_pSheetInfos->size()))
+        return;
+    CSheetViewInfo& info = (*m_pSheetInfos)[m_nShownSheet];
+    info.scale = GetScale();
+    info.scroll = m_scroll;
+    info.totalLogical = m_totalLog;
+    info.totalDevice = m_totalDev;
+    info.rotX = m_dRotX;
+    info.rotY = m_dRotY;
+    info.rotZ = m_dRotZ;
+    info.transX = m_dTransX;
+    info.transY = m_dTransY;
+    info.camera = m_dCamera;
+    info.scaleX = m_dScaleX;
+    info.scaleY = m_dScaleY;
+    info.scaleZ = m_dScaleZ;
+}
+
+void CICDraftView::SelectSheet(int index)
+{
+    CICDraft* draft = GetShownDraft();
+    const int count = draft != nullptr ? draft->GetSheetCount() : 0;
+    if (index >= count)
+        return;
+    if (index < 0) {
+        SaveSheetState();
+        m_nShownSheet = -1;
+        update();
+        return;
+    }
+    SaveSheetState();
+    const CICSheetRect r = draft->GetSheetAt(index)->GetRect();
+    m_pTarget->m_offset = CICDPoint(-r.left, -r.bottom);
+    m_pTarget->SetDrawingExtent(r.left, r.top, r.right, r.bottom);
+    if (int(m_pSheetInfos->size()) <= index)
+        m_pSheetInfos->resize(index + 1);
+    m_nShownSheet = index;
+    CSheetViewInfo& info = (*m_pSheetInfos)[index];
+    if (info.scale < 1e-7) {
+        m_nPendingFit = 3;
+        ApplyPendingFit(false);
+        SaveSheetState();
+        info.scroll = QPoint(0, 0);
+    } else {
+        m_pTarget->SetScale(info.scale);
+        m_dRotX = info.rotX;
+        m_dRotY = info.rotY;
+        m_dRotZ = info.rotZ;
+        m_dTransX = info.transX;
+        m_dTransY = info.transY;
+        m_dCamera = info.camera;
+        m_dScaleX = info.scaleX;
+        m_dScaleY = info.scaleY;
+        m_dScaleZ = info.scaleZ;
+        const double ySign = m_pTarget->m_dYFactor < 0 ? -1.0 : 1.0;
+        SetScrollSizes(QSize(Round((r.right - r.left) * info.scale), -Round(ySign * (r.bottom - r.top) * info.scale)));
+        ScrollToDevicePosition(info.scroll);
+    }
+    SetPrintTitle(draft->GetSheetAt(index)->GetName());
+    update();
+}
+
+void CICDraftView::Fit()
+{
+    const CICSheet* sheet = GetShownSheetObject();
+    if (sheet == nullptr)
+        return;
+    if (sheet->IsRound()) {
+        m_dScaleX = m_dScaleY = m_dScaleZ = 1.0;
+        m_dTransX = m_dTransY = 0.0;
+        m_dRotX = -60.0;
+        m_dRotY = 0.0;
+        m_dRotZ = 240.0;
+        update();
+        return;
+    }
+    const CICSheetRect& r = sheet->GetRect();
+    m_pTarget->SetDrawingExtent(r.left, r.top, r.right, r.bottom);
+    const double w = r.right - r.left, h = r.bottom - r.top;
+    const double ySign = m_pTarget->m_dYFactor < 0 ? -1.0 : 1.0;
+    const QSizeF client = ClientLogicalSize();
+    double scale = 1.0;
+    if (std::fabs(w) >= 10 && std::fabs(h) >= 10)
+        scale = std::min(std::fabs(client.height() / h / ySign), std::fabs(client.width() / w));
+    m_pTarget->m_offset = CICDPoint(-r.left, -r.bottom);
+    m_pTarget->SetScale(scale);
+    m_pGlTarget->SetScale(1.0);
+    SetScrollSizes(QSize(Round(scale * w), -Round(ySign * scale * h)));
+    update();
+}
+
+// Commands ------------------------------------------------------------------------
+
+bool CICDraftView::IsCommandEnabled(unsigned id) const
+{
+    const CICSheet* sheet = GetShownSheetObject();
+    const bool shown = sheet != nullptr;
+    const bool round = shown && sheet->IsRound();
+    switch (id) {
+    case ID_ZOOM_IN:
+        return round || (shown && GetScale() * CICViewSettings::Current().zoomStep < CICViewSettings::Current().maxZoom);
+    case ID_ZOOM_OUT:
+    case ID_ZOOM_FIT:
+        return shown;
+    case ID_ZOOM_1TO1:
+    case ID_ZOOM_FRAME:
+        return shown && !round;
+    case ID_VIEW_DYNAMIC:
+        return round;
+    case ID_EXPORT_BMP:
+    case ID_PLOTTER_OUTPUT:
+    case ID_EXPORT_HPGL:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool CICDraftView::OnCommand(unsigned id)
+{
+    if (!IsCommandEnabled(id))
+        return false;
+    switch (id) {
+    case ID_ZOOM_IN:
+        if (IsOpenGlMode()) {
+            const double step = CICViewSettings::Current().zoomStep;
+            m_dScaleX *= step;
+            m_dScaleY *= step;
+            m_dScaleZ *= step;
+            update();
+        } else {
+            ZoomIn();
+        }
+        return true;
+    case ID_ZOOM_OUT:
+        if (IsOpenGlMode()) {
+            const double step = CICViewSettings::Current().zoomStep;
+            m_dScaleX /= step;
+            m_dScaleY /= step;
+            m_dScaleZ /= step;
+            update();
+        } else {
+            ZoomOut();
+        }
+        return true;
+    case ID_ZOOM_FIT:
+        Fit();
+        return true;
+    case ID_ZOOM_1TO1:
+        SetViewAction(new CICActionFrameScale1to1(this, m_pStatus, 0));
+        return true;
+    case ID_ZOOM_FRAME:
+        SetViewAction(new CICActionFrameScale(this, m_pStatus, 0));
+        return true;
+    case ID_VIEW_DYNAMIC:
+        SetViewAction(new CICActionDinamicViewOpenGl(this, m_pStatus, 0));
+        return true;
+    case ID_COPY_ALL:
+        CopyAll();
+        return true;
+    case ID_EDIT_COPY:
+        CopyClient();
+        return true;
+    case 32803:
+        m_overlay.clear();
+        update();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Painting ------------------------------------------------------------------------
+
+bool CICDraftView::IsOnShownSheet(CICDraft* draft, int row) const
+{
+    const CICSheet* sheet = draft->GetSheetOfRow(row);
+    return sheet != nullptr && sheet == draft->GetSheetAt(m_nShownSheet);
+}
+
+bool CICDraftView::IsVisible(CICDraftObject* object, CICDrawVector* target) const
+{
+    const CICGeomObject* geom = object->GetGeom();
+    if (geom == nullptr || object->IsDetal())
+        return true;
+    double minX = 0, maxX = 0, maxY = 0, minY = 0;
+    geom->GetExtent(&minX, &maxX, &maxY, &minY, 0);
+    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY))
+        return true;   // unbounded lines
+    double vl = 0, vt = 0, vr = 0, vb = 0;
+    target->GetVisibleRect(vl, vt, vr, vb);
+    // Markers and texts reach beyond the geometry: a margin of 20 pixels.
+    const double margin = target->m_dScale > 0 ? 20.0 * m_dLogPerDevX / target->m_dScale : 0.0;
+    return maxX >= std::min(vl, vr) - margin && minX <= std::max(vl, vr) + margin &&
+           maxY >= std::min(vt, vb) - margin && minY <= std::max(vt, vb) + margin;
+}
+
+void CICDraftView::DrawSheetObjects(QPainter* dc, CICDrawVector* target, bool piecesToo, bool cull)
+{
+    CICDraft* draft = GetShownDraft();
+    const int count = draft->GetNumRecords();
+    for (int pass = 0; pass < (piecesToo ? 2 : 1); ++pass) {
+        for (int row = 0; row < count; ++row) {
+            if (m_bGrading && draft->GetIsComment(row))
+                continue;
+            CICDraftObject* object = draft->GetObjectAt(row);
+            if (object == nullptr || (object->IsDetal() != 0) != (pass == 1))
+                continue;
+            if (!IsOnShownSheet(draft, row))
+                continue;
+            if (cull && !IsVisible(object, target))
+                continue;
+            ++m_nDrawn;
+            object->Draw(dc, target);
+        }
+    }
+}
+
+void CICDraftView::OnDraw(QPainter* dc)
+{
+    m_nDrawn = 0;
+    CICDraft* draft = GetShownDraft();
+    const bool running = m_pDocument != nullptr && m_pDocument->IsRunning();
+    if (!running && draft != nullptr && GetShownSheetObject() != nullptr) {
+        DrawSheetObjects(dc, m_pTarget.get(), !m_bGrading, true);
+        if (!m_bGrading) {
+            // Highlighted objects, then the master's objects in its colour.
+            m_pTarget->SetColourMode(2, nullptr, 0, nullptr, nullptr);
+            for (const auto& [row, mode] : m_overlay) {
+                (void)mode;
+                if (row >= 0 && row < draft->GetNumRecords() && IsOnShownSheet(draft, row))
+                    if (CICDraftObject* object = draft->GetObjectAt(row))
+                        object->Draw(dc, m_pTarget.get());
+            }
+            if (m_pDocument != nullptr && m_pDocument->HasMaster())
+                for (CICDraftObject* object : m_pDocument->GetMasterObjects())
+                    if (object != nullptr)
+                        object->Draw(dc, m_pTarget.get());
+            m_pTarget->SetColourMode(0, nullptr, 0, nullptr, nullptr);
+        }
+    }
+    CICScrollView::OnDraw(dc);
+}
+
+void CICDraftView::DrawTo(CICDrawVector* target)
+{
+    if (GetShownDraft() == nullptr || GetShownSheetObject() == nullptr)
+        return;
+    DrawSheetObjects(nullptr, target, true, false);
+}
+
+void CICDraftView::ExportToFlow(CICFlow* flow, CICDrawParams* params, QString& name)
+{
+    CICScrollView::ExportToFlow(flow, params, name);
+    if (const CICSheet* sheet = GetShownSheetObject()) {
+        name = sheet->GetName();
+        flow->SetName(name);
+    }
+}
+
+// Messages ------------------------------------------------------------------------
+
+int CICDraftView::OnMessage(unsigned message, int wParam, int lParam)
+{
+    CICDraft* draft = GetShownDraft();
+    const bool running = m_pDocument != nullptr && m_pDocument->IsRunning();
+    const bool master = m_pDocument != nullptr && m_pDocument->HasMaster();
+    switch (message) {
+    case WM_VIEW_DRAW_OBJECT:
+        if (m_nShownSheet < 0 || running || draft == nullptr)
+            return 0;
+        if (lParam < 0)
+            return master ? (update(), 0) : -1;
+        if (lParam < draft->GetNumRecords()) {
+            const CICSheet* sheet = draft->GetSheetOfRow(lParam);
+            if (sheet != nullptr) {
+                if (wParam == 0 && draft->GetCurrentSheetIndex() != m_nShownSheet && draft->GetCurrentSheetIndex() >= 0)
+                    m_pDocument->ShowSheetTab(draft->GetCurrentSheetIndex());
+                else if (wParam == 1 && sheet != draft->GetSheetAt(m_nShownSheet))
+                    for (int i = 0; i < draft->GetSheetCount(); ++i)
+                        if (draft->GetSheetAt(i) == sheet)
+                            m_pDocument->ShowSheetTab(i);
+            }
+            if (IsOnShownSheet(draft, lParam))
+                update();
+        }
+        return 0;
+    case WM_VIEW_ERASE_OBJECT:
+        if (m_nShownSheet < 0 || running || draft == nullptr)
+            return 0;
+        if (lParam < 0)
+            return master ? (update(), 0) : -1;
+        if (lParam < draft->GetNumRecords() && IsOnShownSheet(draft, lParam))
+            update();
+        return 0;
+    case WM_VIEW_HIGHLIGHT_OBJECT:
+        if (m_nShownSheet < 0 || draft == nullptr)
+            return 0;
+        if (lParam < 0) {
+            if (!master || -lParam - 1 >= int(m_pDocument->GetMasterObjects().size()))
+                return -1;
+            update();
+            return 0;
+        }
+        if (lParam < draft->GetNumRecords() && IsOnShownSheet(draft, lParam)) {
+            m_overlay.emplace_back(lParam, 2);
+            update();
+        }
+        return 0;
+    case WM_VIEW_SHOW_MASTER_OBJECTS:
+        if (running)
+            return 0;
+        if (!master)
+            return -1;
+        update();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+// Status and input ----------------------------------------------------------------
+
+QString CICDraftView::GetStatusText(QPoint pixel) const
+{
+    const CICViewSettings& s = CICViewSettings::Current();
+    double x = 0, y = 0;
+    ClientToWorld(pixel, x, y);
+    const int decimals = s.outputUnitDecimals + 1;
+    const QString coordinates = kv::Format(QStringLiteral("   x = %.*lf %s   y = %.*lf %s  "),
+                                           {decimals, x / s.outputUnitFactor, s.outputUnitName, decimals,
+                                            y / s.outputUnitFactor, s.outputUnitName});
+    return QStringLiteral(" ") + kv::FormatStr(IDS_SCALE_TEXT, GetScale()) + coordinates;
+}
+
+void CICDraftView::OnMouseMove(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    if (GetScale() > 0.0001 && m_pStatus != nullptr)
+        m_pStatus->SetPaneText(0, GetStatusText(p));
+    const int mode = m_pDocument != nullptr && m_pDocument->HasMaster() ? m_pDocument->GetPickMode() : 0;
+    if (mode == 16 && event->buttons() == Qt::NoButton)
+        OnPick(p, MASK_POINTS, QStringLiteral("V"), 0);
+    if ((event->modifiers() & Qt::AltModifier) && m_bRButton) {
+        const double factor = (m_buttonPoint.y() - p.y()) / 250.0 + 1;
+        ZoomIn(factor);
+        m_buttonPoint = p;
+    } else if ((event->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) && m_bLButton) {
+        ScrollToDevicePosition(m_scroll + (m_buttonPoint - p));
+        m_buttonPoint = p;
+        update();
+    }
+}
+
+void CICDraftView::OnButtonDown(QMouseEvent* event)
+{
+    m_buttonPoint = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && GetViewAction() == nullptr)
+        m_bLButton = 1;
+    if (event->button() == Qt::RightButton)
+        m_bRButton = 1;
+}
+
+void CICDraftView::OnButtonUp(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    const bool alt = event->modifiers() & Qt::AltModifier;
+    const bool master = m_pDocument != nullptr && m_pDocument->HasMaster();
+    if (event->button() == Qt::LeftButton) {
+        if (!m_bLButton)
+            return;
+        m_bLButton = 0;
+        if (!master)
+            return;
+        const int mode = m_pDocument->GetPickMode();
+        if (alt || mode == 12)
+            OnPick(p, MASK_PIECES, QStringLiteral("D"), 1);
+        else
+            OnPick(p, 0x41, QStringLiteral("L"), 1);
+    } else if (event->button() == Qt::RightButton) {
+        if (!m_bRButton)
+            return;
+        m_bRButton = 0;
+        if (!master)
+            return;
+        if (alt)
+            OnPick(p, 0x700, QStringLiteral("P"), 2);
+        else
+            OnPick(p, 0x90, QStringLiteral("R"), 2);
+    } else if (event->button() == Qt::MiddleButton) {
+        OnPick(p, 0x41, QStringLiteral("M"), 3);
+    }
+}
+
+void CICDraftView::OnKeyDown(QKeyEvent* event)
+{
+    const int line = std::max(1, height() / 10);
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+        ScrollToDevicePosition(m_scroll - QPoint(0, height()));
+        break;
+    case Qt::Key_PageDown:
+        ScrollToDevicePosition(m_scroll + QPoint(0, height()));
+        break;
+    case Qt::Key_Home:
+        ScrollToDevicePosition(QPoint(0, 0));
+        break;
+    case Qt::Key_End:
+        ScrollToDevicePosition(QPoint(m_totalDev.width(), m_totalDev.height()));
+        break;
+    case Qt::Key_Left:
+        ScrollToDevicePosition(m_scroll - QPoint(line, 0));
+        break;
+    case Qt::Key_Right:
+        ScrollToDevicePosition(m_scroll + QPoint(line, 0));
+        break;
+    case Qt::Key_Up:
+        ScrollToDevicePosition(m_scroll - QPoint(0, line));
+        break;
+    case Qt::Key_Down:
+        ScrollToDevicePosition(m_scroll + QPoint(0, line));
+        break;
+    default:
+        CICScrollView::OnKeyDown(event);
+        return;
+    }
+    update();
+}
+
+void CICDraftView::focusOutEvent(QFocusEvent* event)
+{
+    m_bLButton = 0;
+    m_bRButton = 0;
+    CICScrollView::focusOutEvent(event);
+}
+
+// Picking -------------------------------------------------------------------------
+
+CICDraftView::Hit CICDraftView::HitTest(double x, double y, int mask) const
+{
+    Hit best;
+    best.distance = std::numeric_limits<double>::infinity();
+    CICDraft* draft = GetShownDraft();
+    if (draft == nullptr || m_nShownSheet < 0)
+        return best;
+    const CICGeomPoint p(x, y);
+    for (int row = 0; row < draft->GetNumRecords(); ++row) {
+        if (!IsOnShownSheet(draft, row))
+            continue;
+        CICDraftObject* object = draft->GetObjectAt(row);
+        if (object == nullptr)
+            continue;
+        Hit hit;
+        hit.object = object;
+        if ((mask & MASK_POINTS) && object->IsPoint()) {
+            const auto* point = static_cast<const CICGeomPoint*>(object->GetGeom());
+            hit.x = point->x;
+            hit.y = point->y;
+        } else if ((mask & MASK_LINES) && object->IsLine()) {
+            const auto* line = static_cast<const CICGeomLine*>(object->GetGeom());
+            CICGeomPoint foot;
+            line->Project(&p, &foot, &hit.t);
+            hit.x = foot.x;
+            hit.y = foot.y;
+        } else if (((mask & MASK_PIECES) && object->IsDetal()) || ((mask & MASK_SIGNS) && object->IsSign()) ||
+                   ((mask & MASK_PICTURES) && object->IsPicture())) {
+            CICGeomPoint near;
+            if (object->GetNearestBorderPoint(p, &near)) {
+                hit.x = near.x;
+                hit.y = near.y;
+            } else if (!object->GetExtentMiddle(&hit.x, &hit.y)) {
+                continue;
+            }
+        } else {
+            continue;
+        }
+        hit.distance = std::hypot(hit.x - x, hit.y - y);
+        if (hit.distance < best.distance)
+            best = hit;
+    }
+    return best;
+}
+
+QString CICDraftView::OnPick(QPoint pixel, int mask, const QString& letter, int button)
+{
+    (void)button;
+    CICDraft* draft = GetShownDraft();
+    if (draft == nullptr || GetShownSheetObject() == nullptr)
+        return QString();
+    const bool master = m_pDocument != nullptr && m_pDocument->HasMaster();
+    double x = 0, y = 0;
+    ClientToWorld(pixel, x, y);
+    const int mode = master ? m_pDocument->GetPickMode() : 0;
+    if (master) {
+        m_pDocument->SetMasterMousePoint(x, y);
+        if (mode == 15 || mode == 16 || mode == 17 || mode == 20) {
+            const QString text = kv::Format(QStringLiteral("%s(%lf;%lf)"), {letter, x, y});
+            m_pDocument->PassPickToMaster(text);
+            return text;
+        }
+    }
+    const double pixelWorld = m_dLogPerDevX / GetScale();
+    Hit hit = HitTest(x, y, mask);
+    if (hit.object == nullptr || hit.distance > kPickAperture * pixelWorld)
+        return QString();
+    // Objects lying on the nearest point within a pixel: the user chooses.
+    QStringList names;
+    for (int row = 0; row < draft->GetNumRecords(); ++row) {
+        CICDraftObject* object = draft->GetObjectAt(row);
+        if (object == nullptr || !IsOnShownSheet(draft, row) || object->IsSheet() || object->IsVariable())
+            continue;
+        double ox = 0, oy = 0;
+        if (object->IsPoint()) {
+            const auto* point = static_cast<const CICGeomPoint*>(object->GetGeom());
+            ox = point->x;
+            oy = point->y;
+        } else if (object->IsLine()) {
+            CICGeomPoint foot;
+            const CICGeomPoint near(hit.x, hit.y);
+            static_cast<const CICGeomLine*>(object->GetGeom())->Project(&near, &foot, nullptr);
+            ox = foot.x;
+            oy = foot.y;
+        } else {
+            continue;
+        }
+        if (std::hypot(ox - hit.x, oy - hit.y) <= pixelWorld)
+            names << object->GetName();
+    }
+    if (names.size() >= 2) {
+        const QString chosen = m_pDocument != nullptr ? m_pDocument->ChooseName(names) : QString();
+        if (chosen.isEmpty())
+            return QString();
+        if (chosen != hit.object->GetName())
+            if (CICDraftObject* object = draft->FindObject(chosen))
+                hit.object = object;
+    }
+    if (!master)
+        return QString();
+    QString text = hit.object->GetName();
+    if (hit.object->IsDetal() && mode == 4)
+        text = QStringLiteral("\\") + text + QStringLiteral("\\");
+    else if (hit.object->IsLine() && mode == 19)
+        text = kv::Format(QStringLiteral("P(%s;%lf)"), {text, hit.t});
+    m_pDocument->PassPickToMaster(text);
+    return text;
+}

@@ -1,0 +1,166 @@
+#pragma once
+// The draft view: one sheet of a draft at a time, plane sheets through the
+// window target (objects outside the visible world rectangle are skipped
+// before they draw), the zoom, fit and 1:1 commands, the object messages of
+// the document and the picks of the running master. It reaches the document
+// and its interpreter through CICDraftViewDocument.
+
+#include "views/ui/scrollview.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class CICDraft;
+class CICDraftObject;
+class CICEnvironment;
+class CICSheet;
+class CICStatusPanes;
+
+// Command and message ids of the draft view.
+enum : unsigned {
+    ID_ZOOM_IN = 32785,
+    ID_ZOOM_OUT = 32786,
+    ID_ZOOM_FIT = 32787,
+    ID_ZOOM_1TO1 = 32788,
+    ID_ZOOM_FRAME = 32846,
+    ID_VIEW_DYNAMIC = 32929,
+    ID_EXPORT_BMP = 32915,
+    ID_PLOTTER_OUTPUT = 32919,
+    ID_EXPORT_HPGL = 32924,
+    WM_VIEW_DRAW_OBJECT = 1037,
+    WM_VIEW_ERASE_OBJECT = 1038,
+    WM_VIEW_HIGHLIGHT_OBJECT = 1041,
+    WM_VIEW_SHOW_MASTER_OBJECTS = 1046,
+    IDS_COINCIDENT_OBJECTS = 3092,   // "Совпадающие объекты"
+    IDS_NAME_PROMPT = 4771,          // "Имя"
+};
+
+// The saved view state of one sheet (memory only).
+struct CSheetViewInfo
+{
+    double scale = 0.0;   // below 1e-7: never shown
+    QPoint scroll;
+    QSize totalLogical;
+    QSize totalDevice;
+    QSize page;
+    QSize line;
+    double rotX = 0, rotY = 0, rotZ = 0, transX = 0, transY = 0, camera = 0;
+    double scaleX = 0, scaleY = 0, scaleZ = 0;
+};
+
+// What the draft view needs of its document, its interpreter and the
+// running master.
+class CICDraftViewDocument
+{
+public:
+    virtual ~CICDraftViewDocument() = default;
+    virtual CICDraft* GetCurrentDraft() = 0;
+    virtual CICDraft* GetGradingDraft() { return nullptr; }
+    virtual CICEnvironment* GetEnvironment() { return nullptr; }
+    // The interpreter's run flag: views paint nothing while it is set.
+    virtual int IsRunning() const { return 0; }
+
+    // The running master (the view asks nothing more of it).
+    virtual int HasMaster() const { return 0; }
+    virtual int GetPickMode() const { return 0; }
+    virtual std::vector<CICDraftObject*> GetMasterObjects() { return {}; }
+    virtual void SetMasterMousePoint(double x, double y) { (void)x; (void)y; }
+    // The interpreter's delivery of a picked text to the master.
+    virtual void PassPickToMaster(const QString& text) { (void)text; }
+    // The choice among coincident objects: the chosen name, empty on Cancel.
+    virtual QString ChooseName(const QStringList& names) { return names.value(0); }
+    // The sheet tabs follow the object's sheet.
+    virtual void ShowSheetTab(int sheet) { (void)sheet; }
+};
+
+class CICDraftView : public CICScrollView
+{
+    Q_OBJECT
+public:
+    explicit CICDraftView(CICDraftViewDocument* document, QWidget* parent = nullptr);
+    ~CICDraftView() override;
+
+    CICDraft* GetShownDraft() const;
+    void SetExplicitDraft(CICDraft* draft) { m_pExplicitDraft = draft; }
+    void SetGrading(int grading) { m_bGrading = grading; }
+    int IsGrading() const { return m_bGrading; }
+    int GetShownSheet() const { return m_nShownSheet; }
+    CICSheet* GetShownSheetObject() const;
+    void SelectSheet(int index);
+    // The records of the saved sheet states (the tab view's; the view's own
+    // until one is given).
+    void SetSheetInfos(std::vector<CSheetViewInfo>* infos) { m_pSheetInfos = infos; }
+    std::vector<CSheetViewInfo>& GetSheetInfos() { return *m_pSheetInfos; }
+    void SetStatusPanes(CICStatusPanes* panes) { m_pStatus = panes; }
+
+    // Commands and their enabling.
+    bool IsCommandEnabled(unsigned id) const;
+    bool OnCommand(unsigned id);
+    void Fit();
+
+    // Document messages; the result is read by the sender.
+    int OnMessage(unsigned message, int wParam, int lParam);
+
+    // Status-bar text for the pointer at a client pixel.
+    QString GetStatusText(QPoint pixel) const;
+
+    // Picking: the nearest object of the mask kinds to a world point on the
+    // shown sheet within the distance, and what lies as near as it.
+    struct Hit
+    {
+        CICDraftObject* object = nullptr;
+        double distance = 0.0;
+        double x = 0.0, y = 0.0;   // nearest point
+        double t = 0.0;            // line parameter there
+    };
+    Hit HitTest(double x, double y, int mask) const;
+    // Handles a click; returns the text handed to the master (empty: none).
+    QString OnPick(QPoint pixel, int mask, const QString& letter, int button);
+
+    // How many objects the last paint asked to draw (after culling).
+    int GetDrawnCount() const { return m_nDrawn; }
+
+    CICDrawParams* GetScreenDrawParams() const override;
+    CICDrawParams* GetPrintDrawParams() const override;
+    CICDrawParams* GetCopyDrawParams() const override;
+    CICDrawParams* GetHpglExportDrawParams() const override;
+    CICDrawParams* GetPlotterDrawParams() const override;
+    void GetWorldRect(int& left, int& top, int& right, int& bottom, int flag) const override;
+    int IsOpenGlMode() const override;
+    double GetSceneDiameter() const override;
+    void OnDraw(QPainter* dc) override;
+    void DrawTo(CICDrawVector* target) override;
+    void ExportToFlow(CICFlow* flow, CICDrawParams* params, QString& name) override;
+
+protected:
+    void OnMouseMove(QMouseEvent* event) override;
+    void OnButtonDown(QMouseEvent* event) override;
+    void OnButtonUp(QMouseEvent* event) override;
+    void OnKeyDown(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    // Draws the objects of the shown sheet: plain ones, then (unless only
+    // plain ones are asked for) the pieces; objects whose extent misses the
+    // visible rectangle are skipped.
+    void DrawSheetObjects(QPainter* dc, CICDrawVector* target, bool piecesToo, bool cull);
+    bool IsOnShownSheet(CICDraft* draft, int row) const;
+    bool IsVisible(CICDraftObject* object, CICDrawVector* target) const;
+    void SaveSheetState();
+
+    CICDraftViewDocument* m_pDocument;
+    int m_nShownSheet = -1;
+    int m_bRButton = 0;
+    int m_bLButton = 0;
+    QPoint m_buttonPoint;
+    int m_bGrading = 0;
+    CICDraft* m_pExplicitDraft = nullptr;
+    std::vector<CSheetViewInfo> m_ownInfos;
+    std::vector<CSheetViewInfo>* m_pSheetInfos = &m_ownInfos;
+    CICStatusPanes* m_pStatus = nullptr;
+    int m_nDrawn = 0;
+    // Objects drawn on the overlay by the object messages since the last
+    // full paint, with their colour mode.
+    std::vector<std::pair<int, int>> m_overlay;
+};

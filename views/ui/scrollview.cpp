@@ -1,0 +1,598 @@
+#include "views/ui/scrollview.h"
+
+#include "geometry/drawparams.h"
+#include "output/drawvectorflow.h"
+#include "output/flow.h"
+#include "platform/exceptions.h"
+#include "platform/messages.h"
+#include "views/ui/viewaction.h"
+#include "views/ui/viewsettings.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+int Round(double v)
+{
+    return int(std::lround(v));
+}
+
+} // namespace
+
+CICScrollView::CICScrollView(QWidget* parent)
+    : QWidget(parent),
+      m_pTarget(std::make_unique<CICDrawVectorWindow>()),
+      m_pGlTarget(std::make_unique<CICDrawVectorWindowOpenGl>())
+{
+    m_pTarget->m_pView = this;
+    m_pGlTarget->m_pView = this;
+    m_bOpenGlEnabled = CICViewSettings::Current().openGl;
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Logical units are 0.1 mm with y up; measured once, not per point.
+    const double dpiX = logicalDpiX() > 0 ? logicalDpiX() : 96.0;
+    const double dpiY = logicalDpiY() > 0 ? logicalDpiY() : 96.0;
+    m_dDevPerLogX = dpiX / 254.0;
+    m_dDevPerLogY = -dpiY / 254.0;
+    m_dLogPerDevX = 1.0 / m_dDevPerLogX;
+    m_dLogPerDevY = 1.0 / m_dDevPerLogY;
+}
+
+CICScrollView::~CICScrollView()
+{
+    delete m_pAction;   // its destructor clears m_pAction
+    m_pAction = nullptr;
+}
+
+void CICScrollView::OnDraw(QPainter* dc)
+{
+    if (m_pAction != nullptr)
+        m_pAction->OnViewDraw(dc);
+}
+
+void CICScrollView::GetWorldRect(int& left, int& top, int& right, int& bottom, int flag) const
+{
+    (void)flag;
+    left = top = right = bottom = 0;
+}
+
+// Coordinates ---------------------------------------------------------------
+
+QSizeF CICScrollView::ClientLogicalSize() const
+{
+    return QSizeF(width() * m_dLogPerDevX, std::fabs(height() * m_dLogPerDevY));
+}
+
+QPoint CICScrollView::GetDeviceScrollPosition() const
+{
+    if (m_bCopyInProgress)
+        return QPoint(0, 0);
+    return m_scroll;
+}
+
+void CICScrollView::ClientToWorld(QPointF pixel, double& x, double& y) const
+{
+    const QPoint s = GetDeviceScrollPosition();
+    const double lx = (pixel.x() + s.x()) * m_dLogPerDevX;
+    const double ly = (pixel.y() + s.y()) * m_dLogPerDevY;
+    m_pTarget->DeviceToWorldExact(lx, ly, x, y);
+}
+
+QPointF CICScrollView::WorldToClient(double x, double y) const
+{
+    double lx = 0, ly = 0;
+    m_pTarget->WorldToDeviceExact(x, y, lx, ly);
+    const QPoint s = GetDeviceScrollPosition();
+    return QPointF(lx * m_dDevPerLogX - s.x(), ly * m_dDevPerLogY - s.y());
+}
+
+void CICScrollView::DeviceToLogical(QPoint& point)
+{
+    point = QPoint(Round(point.x() * m_dLogPerDevX), Round(point.y() * m_dLogPerDevY));
+}
+
+void CICScrollView::DeviceToLogical(QRect& rect)
+{
+    QPoint a = rect.topLeft(), b(rect.x() + rect.width(), rect.y() + rect.height());
+    DeviceToLogical(a);
+    DeviceToLogical(b);
+    rect = QRect(a, QSize(b.x() - a.x(), b.y() - a.y()));
+}
+
+void CICScrollView::DeviceToLogical(QPoint* points, int count)
+{
+    for (int i = 0; i < count; ++i)
+        DeviceToLogical(points[i]);
+}
+
+void CICScrollView::LogicalToDevice(QPoint& point)
+{
+    point = QPoint(Round(point.x() * m_dDevPerLogX), Round(point.y() * m_dDevPerLogY));
+}
+
+void CICScrollView::LogicalToDevice(QRect& rect)
+{
+    QPoint a = rect.topLeft(), b(rect.x() + rect.width(), rect.y() + rect.height());
+    LogicalToDevice(a);
+    LogicalToDevice(b);
+    rect = QRect(a, QSize(b.x() - a.x(), b.y() - a.y()));
+}
+
+void CICScrollView::LogicalToDevice(QPoint* points, int count)
+{
+    for (int i = 0; i < count; ++i)
+        LogicalToDevice(points[i]);
+}
+
+// Drawing primitives ---------------------------------------------------------
+
+int CICScrollView::DrawClippedSegment(double x1, double y1, double x2, double y2, QPainter* dc)
+{
+    const QPoint s = GetDeviceScrollPosition();
+    const double sx = s.x() * m_dLogPerDevX, sy = s.y() * m_dLogPerDevY;
+    x1 -= sx;
+    x2 -= sx;
+    y1 -= sy;
+    y2 -= sy;
+    if (!m_pTarget->ClipSegment(x1, y1, x2, y2))
+        return 0;
+    // Always the same direction, so that a segment drawn twice covers the
+    // same pixels.
+    if (y1 > y2 || (y1 == y2 && x1 > x2)) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    if (dc != nullptr) {
+        const QPoint a(Round(Round(x1) * m_dDevPerLogX), Round(Round(y1) * m_dDevPerLogY));
+        const QPoint b(Round(Round(x2) * m_dDevPerLogX), Round(Round(y2) * m_dDevPerLogY));
+        dc->drawLine(a, b);
+    }
+    return 1;
+}
+
+int CICScrollView::PolyBezierScrolled(const QPoint* points, int count, QPainter* dc)
+{
+    if (count < 4 || (count - 1) % 3 != 0)
+        return 0;
+    if (dc == nullptr)
+        return 1;
+    const QPoint s = GetDeviceScrollPosition();
+    auto map = [&](const QPoint& p) {
+        return QPointF(p.x() * m_dDevPerLogX - s.x(), p.y() * m_dDevPerLogY - s.y());
+    };
+    QPainterPath path(map(points[0]));
+    for (int i = 1; i + 2 < count; i += 3)
+        path.cubicTo(map(points[i]), map(points[i + 1]), map(points[i + 2]));
+    dc->drawPath(path);
+    return 1;
+}
+
+// Preparation -----------------------------------------------------------------
+
+void CICScrollView::PrepareDC(bool printing)
+{
+    CICDrawParams* params = m_bCopyInProgress ? GetCopyDrawParams()
+                            : printing        ? GetPrintDrawParams()
+                                              : GetScreenDrawParams();
+    if (params != nullptr || !m_bCopyInProgress)
+        m_pTarget->m_pParams = params != nullptr ? params : m_pTarget->m_pParams;
+    if (!m_bCopyInProgress) {
+        // Only the client area and a margin of 10 pixels reach the geometry.
+        QRect clip(-10, -10, width() + 20, height() + 20);
+        const double l = clip.left() * m_dLogPerDevX, r = (clip.right() + 1) * m_dLogPerDevX;
+        const double t = clip.top() * m_dLogPerDevY, b = (clip.bottom() + 1) * m_dLogPerDevY;
+        m_pTarget->SetClipRect(int(std::floor(l)), int(std::ceil(t)), int(std::ceil(r)), int(std::floor(b)));
+    }
+    UpdateVisibleRect();
+}
+
+void CICScrollView::UpdateVisibleRect()
+{
+    const CICDRect& c = m_pTarget->m_rectClip;
+    const QPoint s = GetDeviceScrollPosition();
+    const double sx = s.x() * m_dLogPerDevX, sy = s.y() * m_dLogPerDevY;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    m_pTarget->DeviceToWorldExact(c.left + sx, c.top + sy, x1, y1);
+    m_pTarget->DeviceToWorldExact(c.right + sx, c.bottom + sy, x2, y2);
+    m_pTarget->SetVisibleRect(CICDRect(std::min(x1, x2), std::max(y1, y2), std::max(x1, x2), std::min(y1, y2)));
+}
+
+QColor CICScrollView::BackgroundColour() const
+{
+    const CICDrawParams* p = m_pTarget->m_pParams;
+    return CICDrawVectorWindow::ToQColor(p != nullptr ? p->m_crBackground : 0xFFFFFF);
+}
+
+void CICScrollView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (IsOpenGlMode()) {
+        // The scene needs a rendering context, which an offscreen view has
+        // not: it shows the background.
+        painter.fillRect(rect(), BackgroundColour());
+        return;
+    }
+    PrepareDC(false);
+    m_pTarget->SetColourMode(0, nullptr, 0, nullptr, nullptr);
+    if (CICViewSettings::Current().doubleBuffer) {
+        QImage buffer(size(), QImage::Format_RGB32);
+        if (!buffer.isNull()) {
+            buffer.fill(BackgroundColour());
+            {
+                QPainter memory(&buffer);
+                OnDraw(&memory);
+            }
+            painter.drawImage(0, 0, buffer);
+            return;
+        }
+    }
+    painter.fillRect(rect(), BackgroundColour());
+    OnDraw(&painter);
+}
+
+// Scrolling and zoom ------------------------------------------------------------
+
+void CICScrollView::SetScrollSizes(QSize totalLogical)
+{
+    m_totalLog = totalLogical;
+    m_totalDev = QSize(std::abs(Round(totalLogical.width() * m_dDevPerLogX)),
+                       std::abs(Round(totalLogical.height() * m_dDevPerLogY)));
+    ScrollToDevicePosition(m_scroll);
+}
+
+void CICScrollView::ScrollToDevicePosition(QPoint position)
+{
+    const int maxX = std::max(0, m_totalDev.width() - width());
+    const int maxY = std::max(0, m_totalDev.height() - height());
+    m_scroll = QPoint(std::clamp(position.x(), 0, maxX), std::clamp(position.y(), 0, maxY));
+}
+
+void CICScrollView::ScrollToLogicalPosition(QPointF position)
+{
+    ScrollToDevicePosition(QPoint(Round(position.x() * m_dDevPerLogX), Round(position.y() * m_dDevPerLogY)));
+}
+
+void CICScrollView::ZoomIn(double factor)
+{
+    ZoomTo(GetScale() * (factor < 0.0001 ? CICViewSettings::Current().zoomStep : factor));
+}
+
+void CICScrollView::ZoomOut()
+{
+    ZoomTo(GetScale() / CICViewSettings::Current().zoomStep);
+}
+
+void CICScrollView::ZoomTo(double scale)
+{
+    m_nPendingFit = 0;
+    double cx = 0, cy = 0;
+    ClientToWorld(QPointF(width() / 2.0, height() / 2.0), cx, cy);
+    m_pTarget->SetScale(scale);
+    int l = 0, t = 0, r = 0, b = 0;
+    GetWorldRect(l, t, r, b, 0);
+    const double ySign = m_pTarget->m_dYFactor < 0 ? -1.0 : 1.0;
+    SetScrollSizes(QSize(Round(scale * (r - l)), -Round(ySign * scale * (b - t))));
+    if (m_totalDev.width() > width() || m_totalDev.height() > height()) {
+        double lx = 0, ly = 0;
+        m_pTarget->WorldToDeviceExact(cx, cy, lx, ly);
+        const QSizeF client = ClientLogicalSize();
+        ScrollToLogicalPosition(QPointF(lx - client.width() / 2.0, ly + client.height() / 2.0));
+    }
+    update();
+}
+
+void CICScrollView::ZoomToRect(QPoint p1, QPoint p2, bool repaint)
+{
+    const QSizeF client = ClientLogicalSize();
+    const int dx = p2.x() - p1.x(), dy = p2.y() - p1.y();
+    // A side of zero length gives an infinite ratio.
+    const double ratio = (dx == 0 || dy == 0)
+                             ? std::numeric_limits<double>::infinity()
+                             : std::min(std::fabs(client.height() / dy), std::fabs(client.width() / dx));
+    const double scale = ratio * GetScale();
+    if (!(scale < CICViewSettings::Current().maxZoom)) {
+        kv::MessageBoxId(IDS_ZOOM_TOO_STRONG, kv::MsgOk | kv::MsgIconWarning);
+        return;
+    }
+    const QPoint s = GetDeviceScrollPosition();
+    const double sx = s.x() * m_dLogPerDevX, sy = s.y() * m_dLogPerDevY;
+    m_pTarget->SetScale(scale);
+    SetScrollSizes(QSize(Round(m_totalLog.width() * ratio), Round(m_totalLog.height() * ratio)));
+    ScrollToLogicalPosition(QPointF(Round((std::min(p1.x(), p2.x()) + sx) * ratio),
+                                    Round((std::max(p1.y(), p2.y()) + sy) * ratio)));
+    if (repaint)
+        update();
+}
+
+void CICScrollView::CentreOnPoint(double x, double y)
+{
+    int l = 0, t = 0, r = 0, b = 0;
+    GetWorldRect(l, t, r, b, 1);
+    m_pTarget->SetDrawingExtent(l, t, r, b);
+    m_nPendingFit = 0;
+    const double scale = CICViewSettings::Current().scale1to1;
+    m_pTarget->SetScale(scale);
+    SetScrollSizes(QSize(Round(scale * (r - l)), -Round(scale * (b - t))));
+    double lx = 0, ly = 0;
+    m_pTarget->WorldToDeviceExact(x, y, lx, ly);
+    const QSizeF client = ClientLogicalSize();
+    ScrollToLogicalPosition(QPointF(lx - client.width() / 2.0, ly + client.height() / 2.0));
+    update();
+}
+
+void CICScrollView::ApplyPendingFit(bool repaint)
+{
+    if (m_nPendingFit != 3) {
+        m_nPendingFit = 0;
+        return;
+    }
+    const QSizeF client = ClientLogicalSize();
+    int l = 0, t = 0, r = 0, b = 0;
+    GetWorldRect(l, t, r, b, 0);
+    const double w = r - l, h = b - t;
+    const double ySign = m_pTarget->m_dYFactor < 0 ? -1.0 : 1.0;
+    const double scale = std::min(client.width() / (w + 1), client.height() / (ySign * h + 1));
+    SetScrollSizes(QSize(Round(client.width()), -Round(client.height())));
+    // The left edge too: a sheet that does not start at x = 0 stays inside.
+    m_pTarget->m_offset = CICDPoint(-l, -b);
+    m_pTarget->SetScale(scale);
+    m_scroll = QPoint(0, 0);
+    if (repaint)
+        update();
+}
+
+void CICScrollView::resizeEvent(QResizeEvent* event)
+{
+    ApplyPendingFit(false);
+    QWidget::resizeEvent(event);
+    ScrollToDevicePosition(m_scroll);
+}
+
+void CICScrollView::wheelEvent(QWheelEvent* event)
+{
+    const int delta = event->angleDelta().y();
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (delta > 0)
+            ZoomIn();
+        else if (delta < 0)
+            ZoomOut();
+        return;
+    }
+    if (event->modifiers() & Qt::ShiftModifier)
+        return;
+    const int line = std::max(1, height() / 10);
+    ScrollToDevicePosition(m_scroll - QPoint(0, delta / 120 * line * 3));
+    update();
+}
+
+// Export and clipboard -------------------------------------------------------------
+
+void CICScrollView::ExportToFlow(CICFlow* flow, CICDrawParams* params, QString& name)
+{
+    if (params == nullptr || params->GetKindCount() <= 12)
+        throw CInvalidArgException();
+    const bool drawn12 = params->IsKindDrawn(12);
+    params->SetKindDrawn(12, false);
+    try {
+        const double scale = params->m_scale.m_nMode != CICDrawScaleParams::ModeFixed ? 1.0
+                                                                                      : params->m_scale.m_dFixedScale;
+        CICDrawVectorFlow recorder(flow, params, scale);
+        int l = 0, t = 0, r = 0, b = 0;
+        GetWorldRect(l, t, r, b, 0);
+        recorder.SetVisibleRect(CICDRect(l, b, r, t));
+        DrawTo(&recorder);
+        name = recorder.m_strName;
+    } catch (...) {
+        params->SetKindDrawn(12, drawn12);
+        throw;
+    }
+    params->SetKindDrawn(12, drawn12);
+}
+
+QImage CICScrollView::RenderWhole(CICDrawParams* params, bool monochrome)
+{
+    const double scale = GetScale();
+    int l = 0, t = 0, r = 0, b = 0;
+    GetWorldRect(l, t, r, b, 0);
+    const double w = r - l, h = b - t;
+    m_pTarget->m_offset = CICDPoint(2.0 / scale - l, -b - 2.0 / scale);
+    const QSize logical(Round(scale * w), Round(scale * h));
+    m_totalLog = QSize(logical.width(), -logical.height());
+    m_totalDev = QSize(std::abs(Round(logical.width() * m_dDevPerLogX)),
+                       std::abs(Round(logical.height() * m_dDevPerLogY)));
+    QImage image(m_totalDev + QSize(4, 4), QImage::Format_RGB32);
+    m_bCopyInProgress = 1;
+    m_pTarget->m_pParams = params != nullptr ? params : m_pTarget->m_pParams;
+    image.fill(BackgroundColour());
+    const int margin = int(std::floor(10.0 / scale));
+    m_pTarget->SetClipRect(-1, 1, logical.width() + margin + 1, -1 - margin - logical.height());
+    UpdateVisibleRect();
+    m_pTarget->SetColourMode(0, nullptr, 0, nullptr, nullptr);
+    try {
+        QPainter painter(&image);
+        OnDraw(&painter);
+    } catch (...) {
+        m_bCopyInProgress = 0;
+        m_pTarget->ResetCorrection();
+        throw;
+    }
+    m_pTarget->ResetCorrection();
+    m_bCopyInProgress = 0;
+    if (monochrome)
+        return image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither | Qt::MonoOnly);
+    return image;
+}
+
+void CICScrollView::CopyClient()
+{
+    m_lastCopy = grab().toImage();
+    QApplication::clipboard()->setImage(m_lastCopy);
+}
+
+void CICScrollView::CopyAll()
+{
+    m_dSavedScale = GetScale();
+    const double yFactor = m_pTarget->m_dYFactor;
+    m_pTarget->m_dYFactor = 1.0;
+    const CICDPoint offset = m_pTarget->m_offset;
+    CICDrawParams* previous = m_pTarget->m_pParams;
+    CICDrawParams* copy = GetCopyDrawParams();
+    const bool mono = copy != nullptr && copy->m_bMonochrome && copy->m_crCommon == 0 &&
+                      copy->m_crBackground == 0xFFFFFF;
+    m_lastCopy = RenderWhole(copy, mono);
+    QApplication::clipboard()->setImage(m_lastCopy);
+    m_pTarget->m_pParams = previous;
+    m_pTarget->m_dYFactor = yFactor;
+    m_nPendingFit = 3;
+    ApplyPendingFit(false);
+    (void)offset;
+    update();
+}
+
+// Actions and input ----------------------------------------------------------------
+
+void CICScrollView::SetViewAction(CICAction* action)
+{
+    m_pAction = action;
+    if (action != nullptr)
+        action->Start();
+}
+
+void CICScrollView::ClearViewAction(CICAction* action)
+{
+    if (m_pAction == action)
+        m_pAction = nullptr;
+}
+
+QPoint CICScrollView::ClampToClient(QPoint point) const
+{
+    return QPoint(std::clamp(point.x(), 1, std::max(1, width() - 1)),
+                  std::clamp(point.y(), 1, std::max(1, height() - 1)));
+}
+
+void CICScrollView::CentreCursor(QRect* client, QPoint* centre)
+{
+    const QPoint c(width() / 2, height() / 2);
+    if (isVisible())
+        QCursor::setPos(mapToGlobal(c));
+    if (client != nullptr)
+        *client = rect();
+    if (centre != nullptr)
+        *centre = c;
+}
+
+namespace {
+
+unsigned Flags(const QMouseEvent* e)
+{
+    unsigned f = 0;
+    if (e->buttons() & Qt::LeftButton)
+        f |= 0x1;
+    if (e->buttons() & Qt::RightButton)
+        f |= 0x2;
+    if (e->modifiers() & Qt::ShiftModifier)
+        f |= 0x4;
+    if (e->modifiers() & Qt::ControlModifier)
+        f |= 0x8;
+    if (e->buttons() & Qt::MiddleButton)
+        f |= 0x10;
+    return f;
+}
+
+} // namespace
+
+void CICScrollView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    if (m_pAction != nullptr) {
+        if (event->button() == Qt::LeftButton)
+            m_pAction->OnLButtonDown(Flags(event), p);
+        else if (event->button() == Qt::RightButton)
+            m_pAction->OnRButtonDown(Flags(event), p);
+        else if (event->button() == Qt::MiddleButton)
+            m_pAction->OnMButtonDown(Flags(event), p);
+        if (event->button() != Qt::RightButton)
+            return;
+    }
+    OnButtonDown(event);
+}
+
+void CICScrollView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    if (m_pAction != nullptr) {
+        if (event->button() == Qt::LeftButton)
+            m_pAction->OnLButtonUp(Flags(event), p);
+        else if (event->button() == Qt::RightButton)
+            m_pAction->OnRButtonUp(Flags(event), p);
+        else if (event->button() == Qt::MiddleButton)
+            m_pAction->OnMButtonUp(Flags(event), p);
+        if (event->button() != Qt::RightButton)
+            return;
+    }
+    OnButtonUp(event);
+}
+
+void CICScrollView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    if (m_pAction != nullptr) {
+        if (event->button() == Qt::LeftButton)
+            m_pAction->OnLButtonDblClk(Flags(event), p);
+        else if (event->button() == Qt::RightButton)
+            m_pAction->OnRButtonDblClk(Flags(event), p);
+    }
+    mousePressEvent(event);
+}
+
+void CICScrollView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_pAction != nullptr) {
+        m_pAction->OnMouseMove(Flags(event), event->position().toPoint());
+        return;
+    }
+    OnMouseMove(event);
+}
+
+void CICScrollView::keyPressEvent(QKeyEvent* event)
+{
+    if (m_pAction != nullptr) {
+        m_pAction->OnKeyDown(event->key(), event->isAutoRepeat() ? 2 : 1, event->modifiers());
+        return;
+    }
+    OnKeyDown(event);
+}
+
+void CICScrollView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (m_pAction != nullptr) {
+        m_pAction->OnKeyUp(event->key(), 1, event->modifiers());
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void CICScrollView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (m_pAction != nullptr)
+        m_pAction->OnSetFocus();
+}
+
+void CICScrollView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    if (m_pAction != nullptr)
+        m_pAction->OnKillFocus();
+}

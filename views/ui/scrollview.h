@@ -1,0 +1,166 @@
+#pragma once
+// The base of the views that show geometry: its own scrolling and zoom in
+// double precision through the window drawing target's mapping (world 0.1
+// mm -> logical 0.1 mm with y up -> pixels), fitting, the clipboard copies,
+// export into a recorded vector job and the bridge to the running view
+// action. Painting happens only in the paint event; whatever an action
+// shows on top (rubber frames) is overlay state drawn after the content.
+
+#include "views/drawtargetview.h"
+#include "views/drawvectoropengl.h"
+#include "views/drawvectorwindow.h"
+
+#include <QImage>
+#include <QSize>
+#include <QWidget>
+#include <memory>
+
+class CICAction;
+class CICDrawParams;
+class CICFlow;
+
+// Message and command ids of the scroll views.
+enum : unsigned {
+    IDS_ZOOM_TOO_STRONG = 2051,   // "Слишком сильное увеличение."
+    IDS_SCALE_TEXT = 2055,        // "МАСШТАБ %lf."
+    ID_EDIT_COPY = 57634,
+    ID_COPY_ALL = 40925,
+};
+
+class CICScrollView : public QWidget, public CICDrawTargetView
+{
+    Q_OBJECT
+public:
+    explicit CICScrollView(QWidget* parent = nullptr);
+    ~CICScrollView() override;
+
+    // Content.
+    virtual void DrawContents() {}
+    virtual int IsOpenGlMode() const { return 0; }
+    virtual void OnDraw(QPainter* dc);
+    virtual void DrawTo(CICDrawVector* target) { (void)target; }
+    // World extent (left, top, right, bottom; bottom is the largest y).
+    virtual void GetWorldRect(int& left, int& top, int& right, int& bottom, int flag) const;
+    virtual double GetSceneDiameter() const { return 100.0; }
+    virtual CICDrawParams* GetScreenDrawParams() const { return nullptr; }
+    virtual CICDrawParams* GetPrintDrawParams() const { return nullptr; }
+    virtual CICDrawParams* GetCopyDrawParams() const { return nullptr; }
+    virtual CICDrawParams* GetHpglExportDrawParams() const { return nullptr; }
+    virtual CICDrawParams* GetPlotterDrawParams() const { return nullptr; }
+    virtual QString GetExportParamsTitle() const { return QStringLiteral("Params of Export to"); }
+    virtual QString GetExportTitle() const { return QStringLiteral("Export to"); }
+    // Records the whole drawing into the job with the set (which must hold
+    // more than 12 kinds: CInvalidArgException otherwise); kind 12 is left
+    // out of the export.
+    virtual void ExportToFlow(CICFlow* flow, CICDrawParams* params, QString& name);
+    // Zoom to the frame p1-p2 (logical units of the client area).
+    virtual void ZoomToRect(QPoint p1, QPoint p2, bool repaint);
+    virtual void CentreOnPoint(double x, double y);
+
+    // Zoom.
+    void ZoomIn(double factor = 0.0);
+    void ZoomOut();
+    void ZoomTo(double scale);
+    // Pending fit 3 fits the world rectangle at the next size change.
+    void SetPendingFit(int mode) { m_nPendingFit = mode; }
+    int GetPendingFit() const { return m_nPendingFit; }
+    void ApplyPendingFit(bool repaint);
+    double GetScale() const { return m_pTarget->m_dScale; }
+
+    // Scrolling (pixels of the scrolled drawing).
+    void SetScrollSizes(QSize totalLogical);
+    QSize GetTotalLogicalSize() const { return m_totalLog; }
+    QPoint GetDeviceScrollPosition() const;
+    void ScrollToDevicePosition(QPoint position);
+    void ScrollToLogicalPosition(QPointF position);
+
+    // Client area in logical units (width, height both positive).
+    QSizeF ClientLogicalSize() const;
+    // World point under a client pixel, and back.
+    void ClientToWorld(QPointF pixel, double& x, double& y) const;
+    QPointF WorldToClient(double x, double y) const;
+
+    // Clipboard: the client area, and the whole drawing at the current scale.
+    void CopyClient();
+    void CopyAll();
+    // The image the last copy put on the clipboard.
+    const QImage& GetLastCopy() const { return m_lastCopy; }
+
+    // The view action: stored and started; the view deletes one still
+    // running when it goes.
+    void SetViewAction(CICAction* action);
+    CICAction* GetViewAction() const { return m_pAction; }
+    void ClearViewAction(CICAction* action);
+    void CentreCursor(QRect* client = nullptr, QPoint* centre = nullptr);
+    QPoint ClampToClient(QPoint point) const;
+
+    // Print title: the first 30 characters.
+    void SetPrintTitle(const QString& text) { m_strPrintTitle = text.left(30); }
+    const QString& GetPrintTitle() const { return m_strPrintTitle; }
+
+    // CICDrawTargetView: segments and Beziers arrive in logical units of the
+    // scrolled drawing.
+    int DrawClippedSegment(double x1, double y1, double x2, double y2, QPainter* dc) override;
+    int PolyBezierScrolled(const QPoint* points, int count, QPainter* dc) override;
+    void DeviceToLogical(QPoint& point) override;
+    void DeviceToLogical(QRect& rect) override;
+    void DeviceToLogical(QPoint* points, int count) override;
+    void LogicalToDevice(QPoint& point) override;
+    void LogicalToDevice(QRect& rect) override;
+    void LogicalToDevice(QPoint* points, int count) override;
+
+    CICDrawVectorWindow* GetWindowTarget() const { return m_pTarget.get(); }
+    CICDrawVectorWindowOpenGl* GetGlTarget() const { return m_pGlTarget.get(); }
+    int IsCopyInProgress() const { return m_bCopyInProgress; }
+
+    // OpenGL camera.
+    double m_dRotX = -60.0, m_dRotY = 0.0, m_dRotZ = 240.0;
+    double m_dTransX = 0.0, m_dTransY = 0.0;
+    double m_dCamera = 0.0;
+    double m_dScaleX = 1.0, m_dScaleY = 1.0, m_dScaleZ = 1.0;
+    int m_bOpenGlEnabled = 0;
+    int m_bDirectPrint = 0;
+
+protected:
+    // Binds the set for the purpose (screen, printing, copy) and sets the
+    // clip and visible rectangles for the client area.
+    virtual void PrepareDC(bool printing);
+    void UpdateVisibleRect();
+    QColor BackgroundColour() const;
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+    // Default handling of the input when no action takes it.
+    virtual void OnMouseMove(QMouseEvent* event) { (void)event; }
+    virtual void OnButtonDown(QMouseEvent* event) { (void)event; }
+    virtual void OnButtonUp(QMouseEvent* event) { (void)event; }
+    virtual void OnKeyDown(QKeyEvent* event) { QWidget::keyPressEvent(event); }
+
+    // Renders the whole drawing for a copy; the caller restores the view.
+    QImage RenderWhole(CICDrawParams* params, bool monochrome);
+
+    std::unique_ptr<CICDrawVectorWindow> m_pTarget;
+    std::unique_ptr<CICDrawVectorWindowOpenGl> m_pGlTarget;
+    CICAction* m_pAction = nullptr;
+    int m_bCopyInProgress = 0;
+    double m_dSavedScale = 0.0;
+    int m_nPendingFit = 0;
+    // Pixels per logical unit (y negative: logical y points up) and back.
+    double m_dDevPerLogX = 1.0, m_dDevPerLogY = -1.0;
+    double m_dLogPerDevX = 1.0, m_dLogPerDevY = -1.0;
+    QSize m_totalLog;
+    QSize m_totalDev;
+    QPoint m_scroll;   // pixels
+    QString m_strPrintTitle;
+    QImage m_lastCopy;
+};

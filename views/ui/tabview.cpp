@@ -1,0 +1,164 @@
+#include "views/ui/tabview.h"
+
+#include "draft/draft.h"
+#include "draft/sheet.h"
+#include "views/ui/viewaction.h"
+#include "views/ui/viewsettings.h"
+
+#include <QTabBar>
+
+CICTabView::CICTabView(CICDraftViewDocument* document, int grading, QWidget* parent)
+    : QWidget(parent), m_pDocument(document), m_bGrading(grading)
+{
+    m_pTabs = new QTabBar(this);
+    m_pTabs->setExpanding(false);
+    m_pChild = new CICDraftView(document, this);
+    m_pChild->SetGrading(grading);
+    m_pChild->SetSheetInfos(&m_infos);
+    connect(m_pTabs, &QTabBar::currentChanged, this, [this](int index) {
+        if (!m_bSelecting && index >= 0)
+            m_pChild->SelectSheet(index);
+    });
+    if (CICDraft* draft = m_pChild->GetShownDraft()) {
+        for (int i = 0; i < draft->GetSheetCount(); ++i)
+            AddTab(i);
+        if (draft->GetSheetCount() > 0)
+            SelectTab(std::max(0, draft->GetCurrentSheetIndex()));
+    }
+    Layout();
+}
+
+CICTabView::~CICTabView() = default;
+
+int CICTabView::GetTabCount() const
+{
+    return m_pTabs->count();
+}
+
+int CICTabView::GetSelectedTab() const
+{
+    return m_pTabs->currentIndex();
+}
+
+void CICTabView::SelectTab(int index)
+{
+    m_bSelecting = true;
+    m_pTabs->setCurrentIndex(index);
+    m_bSelecting = false;
+    m_pChild->SelectSheet(index);
+}
+
+void CICTabView::AddTab(int sheet)
+{
+    CICDraft* draft = m_pChild->GetShownDraft();
+    const CICSheet* object = draft != nullptr ? draft->GetSheetAt(sheet) : nullptr;
+    const int index = m_pTabs->count();
+    // Records are never dropped: a sheet added again gets its old state.
+    if (index >= int(m_infos.size()))
+        m_infos.resize(index + 1);
+    m_bSelecting = true;
+    m_pTabs->addTab(object != nullptr ? object->GetName() : QString());
+    if (object != nullptr && index > 0)
+        m_pTabs->setTabToolTip(index, object->GetComment());
+    m_pTabs->setCurrentIndex(index);
+    m_bSelecting = false;
+    Layout();
+    m_pChild->SelectSheet(index);
+}
+
+void CICTabView::DeleteTab(int index)
+{
+    if (index < 0)
+        index = m_pTabs->count() - 1;
+    if (index < 0 || index >= m_pTabs->count())
+        return;
+    const int selected = m_pTabs->currentIndex();
+    m_bSelecting = true;
+    m_pTabs->removeTab(index);
+    m_bSelecting = false;
+    if (index == selected) {
+        const int next = std::max(0, index - 1);
+        if (m_pTabs->count() > 0) {
+            SelectTab(next);
+        } else {
+            m_pChild->SelectSheet(-1);
+        }
+    } else if (selected > index) {
+        m_bSelecting = true;
+        m_pTabs->setCurrentIndex(selected - 1);
+        m_bSelecting = false;
+    }
+    Layout();
+}
+
+int CICTabView::OnMessage(unsigned message, int wParam, int lParam)
+{
+    (void)wParam;
+    CICDraft* draft = m_pChild->GetShownDraft();
+    switch (message) {
+    case WM_TAB_SHEET_ADDED:
+        if (draft != nullptr && draft->GetSheetCount() > 0)
+            AddTab(draft->GetSheetCount() - 1);
+        return 0;
+    case WM_TAB_SHEET_REMOVED:
+        DeleteTab(lParam);
+        return 0;
+    case WM_TAB_DRAFT_RESET:
+        // The child's current state is kept for when the sheet comes back.
+        m_pChild->SelectSheet(-1);
+        while (m_pTabs->count() > 0)
+            DeleteTab(-1);
+        return 0;
+    case WM_TAB_SHEET_CURRENT:
+        if (lParam >= 0 && lParam < m_pTabs->count())
+            SelectTab(lParam);
+        return 0;
+    case WM_TAB_SHOW_AGAIN:
+        if (m_pTabs->currentIndex() >= 0)
+            m_pChild->SelectSheet(m_pTabs->currentIndex());
+        return 0;
+    default:
+        return m_pChild->OnMessage(message, wParam, lParam);
+    }
+}
+
+bool CICTabView::IsCommandEnabled(unsigned id) const
+{
+    const bool tabs = m_pTabs->count() > 0;
+    switch (id) {
+    case ID_ZOOM_IN:
+    case ID_ZOOM_OUT:
+    case ID_ZOOM_FIT:
+    case ID_ZOOM_1TO1:
+        return tabs && m_pChild->IsCommandEnabled(id);
+    case ID_ZOOM_FRAME:
+        return tabs && m_pChild->GetScale() * CICViewSettings::Current().zoomStep <
+                           CICViewSettings::Current().maxZoom;
+    case ID_EXPORT_BMP:
+    case ID_EXPORT_HPGL:
+    case ID_PLOTTER_OUTPUT:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool CICTabView::OnCommand(unsigned id)
+{
+    if (!IsCommandEnabled(id))
+        return false;
+    return m_pChild->OnCommand(id);
+}
+
+void CICTabView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Layout();
+}
+
+void CICTabView::Layout()
+{
+    const int tabHeight = m_pTabs->count() > 0 ? m_pTabs->sizeHint().height() : 0;
+    m_pTabs->setGeometry(0, 0, width(), tabHeight);
+    m_pChild->setGeometry(3, tabHeight + 3, std::max(0, width() - 6), std::max(0, height() - tabHeight - 6));
+}

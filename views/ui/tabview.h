@@ -1,0 +1,57 @@
+#pragma once
+// The sheet tabs of a draft: one tab per sheet and one draft view below
+// them that shows the sheet of the selected tab. The tabs follow the
+// draft's sheet list through the document's messages; each sheet keeps its
+// view state (scale, scroll position, OpenGL camera) while its tab comes
+// and goes.
+
+#include "views/ui/draftview.h"
+
+#include <QWidget>
+#include <vector>
+
+class QTabBar;
+
+enum : unsigned {
+    WM_TAB_SHEET_ADDED = 1035,
+    WM_TAB_SHEET_REMOVED = 1036,
+    WM_TAB_DRAFT_RESET = 1039,
+    WM_TAB_SHEET_CURRENT = 1044,
+    WM_TAB_SHOW_AGAIN = 1045,
+};
+
+class CICTabView : public QWidget
+{
+    Q_OBJECT
+public:
+    // grading: the view shows the document's grading draft.
+    CICTabView(CICDraftViewDocument* document, int grading = 0, QWidget* parent = nullptr);
+    ~CICTabView() override;
+
+    CICDraftView* GetChild() const { return m_pChild; }
+    QTabBar* GetTabBar() const { return m_pTabs; }
+    int GetTabCount() const;
+    int GetSelectedTab() const;
+
+    int OnMessage(unsigned message, int wParam, int lParam);
+    bool IsCommandEnabled(unsigned id) const;
+    bool OnCommand(unsigned id);
+
+    // Adds a tab for the sheet of that index; deletes one (-1: the last).
+    void AddTab(int sheet);
+    void DeleteTab(int index);
+    void SelectTab(int index);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Layout();
+
+    CICDraftViewDocument* m_pDocument;
+    int m_bGrading;
+    QTabBar* m_pTabs = nullptr;
+    CICDraftView* m_pChild = nullptr;
+    std::vector<CSheetViewInfo> m_infos;
+    bool m_bSelecting = false;
+};

@@ -1,0 +1,32 @@
+#pragma once
+// The program settings the views read: zoom limits and step, the 1:1
+// correction, double buffering, the output unit of the status line and the
+// ten draw-parameter sets. The construction program fills them from its
+// settings at start; until then the defaults below hold.
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+class CICDrawParams;
+
+struct CICViewSettings
+{
+    double maxZoom = 10.0;          // "Максимальный масштаб"
+    double zoomStep = 1.1;          // "Шаг изменения масштаба"
+    double scale1to1 = 1.0;         // "Поправка для масштаба 1:1"
+    int doubleBuffer = 0;
+    int openGl = 0;
+    int crossCursor = 0;            // "Крестообразный курсок мыши"
+    // Output unit of the status coordinates: world units per unit, decimals.
+    double outputUnitFactor = 10.0;
+    int outputUnitDecimals = 1;
+    QString outputUnitName = QStringLiteral("мм");
+    uint32_t hintTextColour = 0x000000;
+    // The settings' sets: draft view 0, 2, 4, 6, 8, model view 1, 3, 5, 7, 9
+    // (screen, printing, plotter, copy, HPGL export). Not owned; null means
+    // the target's defaults.
+    std::array<CICDrawParams*, 10> drawParams{};
+
+    static CICViewSettings& Current();
+};
