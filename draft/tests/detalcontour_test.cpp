@@ -1,0 +1,350 @@
+// Pattern-piece contours: points, positions and lengths, areas, notch
+// directions, dashes, notch shapes, close notches, the device-output walk,
+// and contours made of bad input.
+
+#include "draft/tests/detaltestsupport.h"
+#include "views/linestyle.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool Finite(double v)
+{
+    return std::isfinite(v);
+}
+
+} // namespace
+
+TEST(DetalContour, PointsOfOpenAndClosedContours)
+{
+    CTestContour open({{0, 0}, {10, 0}, {10, 10}, {20, 10}}, false);
+    EXPECT_EQ(open.GetLineCount(), 3);
+    EXPECT_EQ(open.GetPointCount(), 4);
+    std::vector<CICDPoint> points(4);
+    int index = 0;
+    open.GetPoints(points, index);
+    EXPECT_EQ(index, 4);
+    EXPECT_EQ(points[3].x, 20.0);
+    std::vector<CICDPoint> small(3);
+    index = 0;
+    EXPECT_THROW(open.GetPoints(small, index), CInvalidArgException);
+    // Point numbers run on from the counter, one per point.
+    CICRecordingDrawVector dv;
+    int counter = 5;
+    open.DrawPointNumbers(nullptr, &dv, counter);
+    EXPECT_EQ(counter, 9);
+    CTestContour closed(Rectangle(10, 5, true), true);
+    EXPECT_EQ(closed.GetPointCount(), 4);
+}
+
+TEST(DetalContour, AreaBySense)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<double, double>> points;
+        double area;
+    };
+    const Case cases[] = {
+        {"clockwise", Rectangle(10, 5, true), 50},
+        {"counter-clockwise", Rectangle(10, 5, false), -50},
+        {"clockwise away from the origin", {{100, 200}, {100, 205}, {110, 205}, {110, 200}}, 50},
+    };
+    for (const Case& c : cases) {
+        CTestContour contour(c.points, true);
+        EXPECT_NEAR(contour.GetArea(), c.area, 1e-9) << c.what;
+    }
+}
+
+TEST(DetalContour, PositionsAndLengths)
+{
+    // Clockwise: (0,0) up to (0,5), right to (10,5), down to (10,0), back.
+    CTestContour contour(Rectangle(10, 5, true), true);
+    EXPECT_DOUBLE_EQ(contour.GetLengthBetween(nullptr, nullptr), 30.0);
+    const CICGeomPoint a(2, 5), b(8, 5);
+    EXPECT_DOUBLE_EQ(contour.GetLengthBetween(&a, &b), 6.0);
+    // Against the contour's direction: the whole way round.
+    EXPECT_DOUBLE_EQ(contour.GetLengthBetween(&b, &a), 24.0);
+    EXPECT_DOUBLE_EQ(contour.GetLengthBetween(&a, &a), 0.0);
+    int line = -1;
+    double param = 0;
+    ASSERT_TRUE(contour.FromContourPosition(12, line, param));
+    EXPECT_EQ(line, 1);
+    EXPECT_DOUBLE_EQ(param, 7.0);
+    ASSERT_TRUE(contour.FromContourPosition(42, line, param));   // wraps
+    EXPECT_EQ(line, 1);
+    double position = 0;
+    contour.ToContourPosition(1, 7, position);
+    EXPECT_DOUBLE_EQ(position, 12.0);
+    CICGeomPoint p;
+    ASSERT_TRUE(contour.PointAtContourDistance(4, 0, 3, p, line, param));
+    EXPECT_EQ(line, 1);
+    EXPECT_NEAR(p.x, 2, 1e-9);
+    EXPECT_NEAR(p.y, 5, 1e-9);
+    // Past the last line the walk goes on with line 0.
+    ASSERT_TRUE(contour.PointAtContourDistance(8, 3, 5, p, line, param));
+    EXPECT_EQ(line, 0);
+    EXPECT_NEAR(p.x, 0, 1e-9);
+    EXPECT_NEAR(p.y, 3, 1e-9);
+    ASSERT_TRUE(contour.PointAtContourDistance(2, 1, -4, p, line, param));
+    EXPECT_EQ(line, 0);
+    EXPECT_NEAR(p.y, 3, 1e-9);
+    // A section from a to b.
+    CTestContour section;
+    contour.CopySection(&b, &a, section);
+    EXPECT_EQ(section.GetLineCount(), 5);
+}
+
+TEST(DetalContour, NotchDirections)
+{
+    CTestContour contour(Rectangle(100, 50, true), true);
+    CICGeomSegment s;
+    int line = -1;
+    double param = 0;
+    // Near the vertex (0, 50): the sum of both lines' normals, into the piece.
+    ASSERT_TRUE(contour.MakeNotchSegment(1, 51, 10, s, line, param));
+    EXPECT_EQ(s.x1, 0.0);
+    EXPECT_EQ(s.y1, 50.0);
+    EXPECT_NEAR(s.x2, 10 / std::sqrt(2.0), 1e-9);
+    EXPECT_NEAR(s.y2, 50 - 10 / std::sqrt(2.0), 1e-9);
+    EXPECT_EQ(line, 0);
+    EXPECT_EQ(param, 50.0);
+    // On an edge: the line's normal at the projection.
+    ASSERT_TRUE(contour.MakeNotchSegment(50, 52, 10, s, line, param));
+    EXPECT_EQ(line, 1);
+    EXPECT_NEAR(s.x1, 50, 1e-9);
+    EXPECT_NEAR(s.y2, 40, 1e-9);
+    // A line run backwards turns its normal.
+    contour.Reverse(1);
+    ASSERT_TRUE(contour.MakeNotchSegment(50, 52, 10, s, line, param));
+    EXPECT_NEAR(s.y2, 60, 1e-9);
+    // Stored notch segments have length 1 and are scaled on use.
+    CTestContour notched(Rectangle(100, 50, true), true);
+    notched.AddNotch(50, 50);
+    notched.RebuildNotchSegments();
+    EXPECT_EQ(notched.GetNotchSegmentCount(), 1);
+    notched.GetNotchSegment(0, 7, s);
+    EXPECT_NEAR(s.y2, 43, 1e-9);
+    CTestContour empty;
+    EXPECT_FALSE(empty.MakeNotchSegment(0, 0, 1, s, line, param));
+}
+
+TEST(DetalContour, DashesFollowThePattern)
+{
+    CICLineStyleNamed style;
+    style.SetLengths({100, 50});
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<double, double>> points;
+        std::vector<std::pair<double, double>> dashes;   // x ranges
+    };
+    const Case cases[] = {
+        {"one line of 400", {{0, 0}, {400, 0}}, {{0, 100}, {150, 250}, {300, 400}}},
+        {"a dash over a joint", {{0, 0}, {120, 0}, {400, 0}}, {{0, 100}, {150, 250}, {300, 400}}},
+    };
+    for (const Case& c : cases) {
+        CTestContour contour(c.points, false);
+        contour.SetDashStyle(&style);
+        contour.BuildDashPieces();
+        std::vector<std::pair<double, double>> got;
+        for (int i = 0; i < contour.GetDashPieceCount(); ++i) {
+            CICGeomPoint a, b;
+            contour.GetDashPiece(i)->GetStartPoint(&a);
+            contour.GetDashPiece(i)->GetEndPoint(&b);
+            // Pieces split at a joint join up again.
+            if (!got.empty() && std::fabs(got.back().second - a.x) < 1e-6)
+                got.back().second = b.x;
+            else
+                got.emplace_back(a.x, b.x);
+        }
+        ASSERT_EQ(got.size(), c.dashes.size()) << c.what;
+        for (size_t k = 0; k < got.size(); ++k) {
+            EXPECT_NEAR(got[k].first, c.dashes[k].first, 0.01) << c.what << " dash " << k;
+            EXPECT_NEAR(got[k].second, c.dashes[k].second, 0.01) << c.what << " dash " << k;
+        }
+    }
+    // A contour of a style that matches no record has no dashes.
+    CTestContour unstyled({{0, 0}, {400, 0}}, false);
+    unstyled.ApplyMarkStyle();
+    EXPECT_EQ(unstyled.GetDashPieceCount(), 0);
+}
+
+TEST(DetalContourDraw, WideNotchShapeByEndWidth)
+{
+    struct Case
+    {
+        double endWidth;
+        int type;
+    };
+    for (const Case c : {Case{0, ICCleaveInfo::TYPE_TRIANGLE}, Case{10, ICCleaveInfo::TYPE_TRAPEZOID}}) {
+        CICDrawParams params = MakeDetalParams();
+        params.SetNotchInContour(true);
+        params.m_cleave.m_bWideNotch = 1;
+        params.m_cleave.m_dBaseWidth = 4;
+        params.m_cleave.m_dEndWidth = c.endWidth;
+        CICRecordingDrawVector dv;
+        dv.m_pParams = &params;
+        CTestContour contour(Rectangle(100, 50, true), true);
+        contour.AddNotch(50, 50);
+        contour.DrawContour(nullptr, &dv, nullptr);
+        ASSERT_EQ(contour.GetNotchRecords().size(), 1u) << c.endWidth;
+        const ICCleaveInfo& r = contour.GetNotchRecords()[0];
+        EXPECT_EQ(r.type, c.type) << c.endWidth;
+        EXPECT_EQ(r.oblique, 0);
+        EXPECT_NEAR(std::fabs(r.p1.x - 50), 2, 1e-6);
+        // In the outline, not drawn as strokes on the screen.
+        for (const auto& s : dv.segments)
+            EXPECT_FALSE(s.notch);
+    }
+}
+
+TEST(DetalContourDraw, CloseNotchesReportedToTheCaller)
+{
+    CICDrawParams params = MakeDetalParams();
+    params.SetNotchInContour(true);
+    params.SetCloseNotchRemoval(true);
+    params.m_dCloseNotchDistance = 10;
+    CTestContour contour(Rectangle(100, 50, true), true);
+    contour.AddNotch(40, 50);
+    contour.AddNotch(45, 50);
+    // On the screen: merged silently.
+    CICRecordingDrawVector screen;
+    screen.m_pParams = &params;
+    QStringList report;
+    contour.DrawContour(nullptr, &screen, &report);
+    EXPECT_EQ(contour.GetNotchRecords().size(), 1u);
+    EXPECT_TRUE(report.isEmpty());
+    // In device output: one line for the caller, with the piece number.
+    CJobRecorder job;
+    job.m_pParams = &params;
+    job.m_nPieces = 3;
+    contour.DrawContour(nullptr, &job, &report);
+    EXPECT_EQ(contour.GetNotchRecords().size(), 1u);
+    ASSERT_EQ(report.size(), 1);
+    EXPECT_EQ(report[0], QStringLiteral("В детали номер 3 удалено 1 близких надсечек"));
+    // The job writes the outline with the notch cut in as a stroke.
+    std::vector<CICDeviceSegment> changed;
+    contour.WriteToDevice(nullptr, &job, 0, changed, 0);
+    int notches = 0;
+    for (const auto& s : job.segments)
+        notches += s.notch ? 1 : 0;
+    EXPECT_EQ(notches, 1);
+    EXPECT_GE(job.m_nContourBegins, 1);
+}
+
+TEST(DetalContourDraw, DeviceWalkOrder)
+{
+    const std::vector<std::pair<double, double>> pts = {{0, 0}, {0, 100}, {100, 150}, {200, 100}, {200, 0}};
+    struct Case
+    {
+        const char* what;
+        int start, end, reverse;
+        std::vector<int> lines;
+        bool backwards;
+    };
+    const Case cases[] = {
+        {"no start", -1, -1, 0, {0, 1, 2, 3, 4}, false},
+        {"start 2", 2, -1, 0, {2, 3, 4, 0, 1}, false},
+        {"start 2 reversed", 2, -1, 1, {1, 0, 4, 3, 2}, true},
+        {"start beyond the lines", 7, -1, 1, {0, 1, 2, 3, 4}, false},
+    };
+    for (const Case& c : cases) {
+        CICDrawParams params = MakeDetalParams();
+        CJobRecorder job;
+        job.m_pParams = &params;
+        CTestContour contour(pts, true);
+        contour.SetStartLine(c.start);
+        contour.SetEndLine(c.end);
+        std::vector<CICDeviceSegment> changed;
+        contour.WriteToDevice(nullptr, &job, 0, changed, c.reverse);
+        ASSERT_EQ(job.segments.size(), c.lines.size()) << c.what;
+        for (size_t k = 0; k < c.lines.size(); ++k) {
+            const auto& a = pts[size_t(c.lines[k])];
+            const auto& b = pts[(size_t(c.lines[k]) + 1) % pts.size()];
+            const auto& from = c.backwards ? b : a;
+            const auto& to = c.backwards ? a : b;
+            const auto& s = job.segments[k];
+            EXPECT_NEAR(s.x1, from.first, 1e-6) << c.what << " " << k;
+            EXPECT_NEAR(s.y1, from.second, 1e-6) << c.what << " " << k;
+            EXPECT_NEAR(s.x2, to.first, 1e-6) << c.what << " " << k;
+            EXPECT_NEAR(s.y2, to.second, 1e-6) << c.what << " " << k;
+        }
+    }
+    // Start and end: forwards to the end line, a merge, then backwards.
+    CICDrawParams params = MakeDetalParams();
+    params.SetUniformCurveStep(true);
+    CJobRecorder job;
+    job.m_pParams = &params;
+    CTestContour contour(pts, true);
+    contour.SetStartLine(1);
+    contour.SetEndLine(3);
+    std::vector<CICDeviceSegment> changed;
+    contour.WriteToDevice(nullptr, &job, 0, changed, 0);
+    EXPECT_EQ(job.segments.size(), 5u);
+    EXPECT_EQ(job.m_nMerges, 2);
+    EXPECT_NEAR(job.segments[2].x1, 0, 1e-6);   // line 0 backwards: from (0,100)
+    EXPECT_NEAR(job.segments[2].y1, 100, 1e-6);
+}
+
+TEST(DetalContour, BadInputStaysFinite)
+{
+    std::vector<std::pair<double, double>> circle;
+    for (int i = 0; i < 10000; ++i)
+        circle.emplace_back(1000 * std::cos(i * 2 * M_PI / 10000), 1000 * std::sin(i * 2 * M_PI / 10000));
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<double, double>> points;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"zero-length lines", {{0, 0}, {0, 0}, {10, 0}, {10, 0}, {0, 10}}, true},
+        {"repeated points", {{5, 5}, {5, 5}, {5, 5}}, true},
+        {"one point, closed", {{5, 5}}, true},
+        {"one point, open", {{5, 5}}, false},
+        {"no points", {}, true},
+        {"10000 points", circle, true},
+    };
+    CICLineStyleNamed style;
+    style.SetLengths({100, 50});
+    for (const Case& c : cases) {
+        CTestContour contour(c.points, c.closed);
+        contour.AddNotch(5, 5);
+        contour.AddObliqueNotch(5, 5, 5, 5);
+        EXPECT_TRUE(Finite(contour.GetArea())) << c.what;
+        EXPECT_TRUE(Finite(contour.GetLengthBetween(nullptr, nullptr))) << c.what;
+        CICGeomPoint p;
+        int line = 0;
+        double param = 0;
+        if (contour.GetLineCount() > 0 && contour.PointAtContourDistance(0, 0, 25, p, line, param)) {
+            EXPECT_TRUE(Finite(p.x) && Finite(p.y)) << c.what;
+        }
+        CICGeomSegment s;
+        if (contour.MakeNotchSegment(5, 5, 10, s, line, param)) {
+            EXPECT_TRUE(Finite(s.x2) && Finite(s.y2)) << c.what;
+        }
+        contour.SetDashStyle(&style);
+        contour.BuildDashPieces();
+        int count = 0;
+        QVector<QPoint> outline;
+        contour.Approximate(count, outline);
+        EXPECT_LE(count, CICDetalContour::MAX_OUTLINE_POINTS) << c.what;
+        CICDrawParams params = MakeDetalParams();
+        params.SetNotchInContour(true);
+        params.m_cleave.m_bWideNotch = 1;
+        params.m_cleave.m_dBaseWidth = 4;
+        params.m_cleave.m_dEndWidth = 10;
+        params.SetCloseNotchRemoval(true);
+        CJobRecorder job;
+        job.m_bNoDash = true;
+        job.m_pParams = &params;
+        QStringList report;
+        contour.DrawContour(nullptr, &job, &report);
+        std::vector<CICDeviceSegment> changed;
+        contour.WriteToDevice(nullptr, &job, 0, changed, 1);
+        for (const auto& seg : job.segments)
+            EXPECT_TRUE(Finite(seg.x1) && Finite(seg.y1) && Finite(seg.x2) && Finite(seg.y2)) << c.what;
+    }
+}
