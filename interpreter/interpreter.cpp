@@ -1,6 +1,8 @@
 #include "interpreter/interpreter.h"
 
 #include "draft/draft.h"
+#include "geometry/geomarch.h"
+#include "geometry/geomsplain.h"
 #include "interpreter/algorithm.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
@@ -190,14 +192,10 @@ void CICInterpretator::SetFormulas(CICDataSet* formulas, const std::vector<CICTr
     m_pFormulas = formulas;
     while (m_calculator.GetNameSourceCount() > 0)
         m_calculator.RemoveNameSource(m_calculator.GetNameSourceCount() - 1);
-    if (formulas != nullptr) {
-        CICField* name = formulas->GetFieldByName(QStringLiteral("FormulaDef"));
-        CICField* value = formulas->GetFieldByName(QStringLiteral("FormulaValue"));
-        if (name != nullptr && value != nullptr)
-            m_calculator.AddNameSource(formulas, name->GetFieldNo(), value->GetFieldNo());
-    }
+    if (formulas != nullptr)
+        m_calculator.AddNameSource(formulas, QStringLiteral("FormulaDef"), QStringLiteral("FormulaValue"));
     if (m_pDraft != nullptr)
-        m_calculator.AddNameSource(m_pDraft, CICDraft::COL_NAME, CICDraft::COL_OBJECT);
+        m_calculator.AddNameSource(m_pDraft, QStringLiteral("Name"), QStringLiteral("DraftObject"));
     m_calculator.SetTrioVariables(trioVariables);
 }
 
@@ -518,7 +516,61 @@ QString CICInterpretator::ResolveModulePath(const QString& stored, int mustExist
     return path;
 }
 
+// ---------------------------------------------------------------- draft-show dialog
+
+void CICInterpretator::OpenDraftShowDialog(int mode)
+{
+    if (m_pDocument != nullptr && !m_pDocument->IsDraftShowDialogOpen())
+        m_pDocument->OpenDraftShowDialog(mode);
+}
+
+void CICInterpretator::CloseDraftShowDialog()
+{
+    if (m_pDocument != nullptr && m_pDocument->IsDraftShowDialogOpen())
+        m_pDocument->CloseDraftShowDialog();
+}
+
+bool CICInterpretator::IsDraftShowDialogOpen() const
+{
+    return m_pDocument != nullptr && m_pDocument->IsDraftShowDialogOpen();
+}
+
 // ---------------------------------------------------------------- auxiliary geometry
+
+void CICInterpretator::AddAuxRoundedRectangle(const RoundedCorner corners[4], CICGeomSegment sides[4],
+                                              CICGeomSplain* splines[4], CICPreviewList* list, BYTE* record)
+{
+    const double near = m_pDraft != nullptr ? m_pDraft->GetNearDistance() : 12.0;
+    const double pi = 3.14159265358979323846;
+    for (int k = 0; k < 4; ++k) {
+        const CICGeomPoint& a = corners[k].a;
+        const CICGeomPoint& b = corners[k].b;
+        if (splines[k] != nullptr)
+            splines[k]->Clear();
+        if (std::hypot(a.x - b.x, a.y - b.y) > near && splines[k] != nullptr) {
+            // The centre takes x from one end and y from the other, by turns.
+            CICGeomArch arc;
+            if (k % 2 == 0)
+                arc.SetCentre(b.x, a.y);
+            else
+                arc.SetCentre(a.x, b.y);
+            arc.SetRadius(std::fabs(a.x - b.x));
+            const double from = pi - k * pi / 2;
+            arc.SetStartParam(from);
+            arc.SetEndParam(from + pi / 2);
+            splines[k]->MakeFromLine(&arc, from, from + pi / 2, 0);
+            AddAuxGeometry(splines[k], list, record);
+        }
+        const CICGeomPoint& next = corners[(k + 1) % 4].a;
+        if (std::hypot(next.x - b.x, next.y - b.y) > near) {
+            sides[k].SetStartPoint(b);
+            sides[k].SetEndPoint(next);
+            AddAuxGeometry(&sides[k], list, record);
+        }
+        AddAuxGeometry(&a, list, record);
+        AddAuxGeometry(&b, list, record);
+    }
+}
 
 void CICInterpretator::AddAuxGeometry(const CICGeomObject* geom, CICPreviewList* list, BYTE* record)
 {

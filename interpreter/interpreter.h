@@ -163,6 +163,23 @@ public:
         (void)separate;
         return false;
     }
+    // The modeless draft-show dialog.
+    virtual void OpenDraftShowDialog(int mode) { (void)mode; }
+    virtual void CloseDraftShowDialog() {}
+    virtual bool IsDraftShowDialogOpen() const { return false; }
+    // Measurement reports of the model: the list dialog, and the dialog of
+    // one report: 0 cancelled, 1 OK, 2 back to the list (when the document
+    // allows it). The count bounds the index.
+    virtual void OpenMeasureReports(CICInterpretator& interpreter) { (void)interpreter; }
+    virtual int GetMeasureReportCount() const { return 0; }
+    virtual int EditMeasureReport(int index, int value)
+    {
+        (void)index;
+        (void)value;
+        return 0;
+    }
+    // A command to the main window (32851 opens the report list).
+    virtual void PostMainCommand(unsigned id) { (void)id; }
     // Keyboard state at the moment of asking.
     virtual int IsShiftDown() const;
     virtual int IsCtrlDown() const;
@@ -251,6 +268,7 @@ public:
     };
     // Messages to the operator-list and tab views.
     enum : unsigned { MSG_CURRENT_LINE = 1034, MSG_SHEET_COUNT = 1036, MSG_ALGORITHM_CHANGED = 1040 };
+    enum : unsigned { ID_MEASURE_REPORTS = 32851 };
     // Operand macros may not grow a text beyond this, nor take more rounds.
     static constexpr int kMaxMacroText = 65536;
     static constexpr int kMaxMacroRounds = 10000;
@@ -335,7 +353,20 @@ public:
     // must-exist and nothing is found, or when the name leaves its folder.
     QString ResolveModulePath(const QString& name, int mustExist);
 
+    // ---- draft-show dialog
+    void OpenDraftShowDialog(int mode);
+    void CloseDraftShowDialog();
+    bool IsDraftShowDialogOpen() const;
+
     // ---- auxiliary geometry
+    // One rounded corner of a rectangle: where its rounding starts and ends.
+    struct RoundedCorner
+    {
+        CICGeomPoint a;
+        CICGeomPoint b;
+    };
+    void AddAuxRoundedRectangle(const RoundedCorner corners[4], CICGeomSegment sides[4], CICGeomSplain* splines[4],
+                                CICPreviewList* list, BYTE* record);
     void AddAuxGeometry(const CICGeomObject* geom, CICPreviewList* list, BYTE* record);
     void AddAuxDistanceArrow(double x1, double y1, double x2, double y2, CICPreviewList* list, BYTE* record);
 
@@ -389,6 +420,14 @@ public:
     void CancelChildMasters();
     void PassTextToMaster(const QString& text);
     void StartOperatorMaster(int id);
+    void StartMasterLineCorrection();
+    void StartMasterLineCorrection2(int mode);
+    void StartMousePaint();
+    void StartMousePaintDetal();
+    void StartAutoCopyDetal();
+    void StartTabletPaint();
+    void OpenMeasureReports();
+    void EditMeasureReport(int index, int value);
     void RecalculateFormulas(CICDataSet* formulas, int showErrors);
     void ClearOperands();
     void DropLastOperand();
@@ -469,6 +508,13 @@ private:
     void CheckQualifier(CICOperand& record, const CICOperandDefinition* node, int index);
     double CalculateOperand(const QString& text, bool scaled, const CICOperandDefinition* node, int index);
     void StoreOperand(const CICOperand& record, int index);
+    // The cyclic flag a starter gives: the Shift state, the master's own, or
+    // cleared.
+    enum MasterCyclic { kCyclicShift = -2, kCyclicKeep = -1, kCyclicClear = 0 };
+    // Steps 2 and 3 of starting an operator master: false when a master
+    // that is no operator master stays active.
+    bool EndMastersForOperatorMaster();
+    void StartPaintMaster(const QString& className, bool anyMasterBlocks);
     CICMaster* StartMaster(const QString& className, const CICMasterArgs& args, bool gated, int cyclic,
                            bool attach, bool childFlag);
     void ExpandConditionals(QString& text);

@@ -139,20 +139,8 @@ void CICInterpretator::StartOperatorMaster(int id)
 {
     if (m_pDraft != nullptr)
         m_pDraft->RecreateBaseDraft();
-    if (m_pMaster) {
-        if (m_pMaster->HasOperatorAncestor())
-            FinishChildMasters();
-        else
-            CancelChildMasters();
-    }
-    if (m_pMaster) {
-        if (!m_pMaster->IsOperatorMaster())
-            return;
-        if (m_pMaster->IsComplete())
-            m_pMaster->Complete();
-        else
-            CancelMaster();
-    }
+    if (!EndMastersForOperatorMaster())
+        return;
     if (id < 0)
         return;
 
@@ -187,6 +175,104 @@ void CICInterpretator::StartOperatorMaster(int id)
     m->Reset();
     if (m_pDocument != nullptr)
         m_pDocument->SetLastStartedOperator(id);
+}
+
+bool CICInterpretator::EndMastersForOperatorMaster()
+{
+    if (m_pMaster) {
+        if (m_pMaster->HasOperatorAncestor())
+            FinishChildMasters();
+        else
+            CancelChildMasters();
+    }
+    if (m_pMaster) {
+        if (!m_pMaster->IsOperatorMaster())
+            return false;
+        CICMaster* before = m_pMaster.get();
+        if (before->IsComplete())
+            before->Complete();
+        // Completing writes the row and ends the master; whatever is still
+        // active afterwards is cancelled.
+        if (m_pMaster)
+            CancelMaster();
+    }
+    return true;
+}
+
+void CICInterpretator::StartMasterLineCorrection()
+{
+    if (!EndMastersForOperatorMaster())
+        return;
+    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterLineCorrection"), {}, false, kCyclicKeep, false, false))
+        m->Reset();
+}
+
+void CICInterpretator::StartMasterLineCorrection2(int mode)
+{
+    if (!EndMastersForOperatorMaster())
+        return;
+    CICMasterArgs args;
+    args.values = {mode};
+    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterLineCorrection2"), args, false, kCyclicKeep, false, false)) {
+        m->SetDraft(m_pDraft);
+        m->SetValue(mode);
+        m->Reset();
+    }
+}
+
+void CICInterpretator::StartPaintMaster(const QString& className, bool anyMasterBlocks)
+{
+    if (m_pMaster && (anyMasterBlocks || m_pMaster->AllowsOtherMaster() == 0))
+        return;
+    if (m_pDraft == nullptr || m_pDraft->GetSheetCount() == 0) {
+        kv::MessageBoxId(IDS_NO_SHEET, kv::MsgOk);
+        return;
+    }
+    if (CICMaster* m = StartMaster(className, {}, false, kCyclicClear, true, false))
+        m->Reset();
+}
+
+void CICInterpretator::StartMousePaint()
+{
+    StartPaintMaster(QStringLiteral("CICMasterOperatorMultipleMousePaint"), false);
+}
+
+void CICInterpretator::StartMousePaintDetal()
+{
+    StartPaintMaster(QStringLiteral("CICMasterOperatorMultipleMousePaintDetal"), false);
+}
+
+void CICInterpretator::StartAutoCopyDetal()
+{
+    StartPaintMaster(QStringLiteral("CICMasterOperatorMultipleAutoCopyDetal"), false);
+}
+
+void CICInterpretator::StartTabletPaint()
+{
+    StartPaintMaster(QStringLiteral("CICMasterOperatorMultipleTabletPaint"), true);
+}
+
+void CICInterpretator::OpenMeasureReports()
+{
+    if (m_pDocument != nullptr)
+        m_pDocument->OpenMeasureReports(*this);
+}
+
+void CICInterpretator::EditMeasureReport(int index, int value)
+{
+    if (m_pMaster || m_pDocument == nullptr)
+        return;
+    if (index < 0 || index >= m_pDocument->GetMeasureReportCount())
+        throw CInvalidArgException();
+    const int result = m_pDocument->EditMeasureReport(index, value);
+    if (result == 2) {
+        m_pDocument->PostMainCommand(ID_MEASURE_REPORTS);
+    } else if (result == 1) {
+        CICMasterArgs args;
+        args.values = {index};
+        if (CICMaster* m = StartMaster(QStringLiteral("CICMasterOperatorVariable"), args, false, kCyclicKeep, false, false))
+            m->Reset();
+    }
 }
 
 // ---------------------------------------------------------------- formulas

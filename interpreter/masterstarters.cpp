@@ -6,13 +6,6 @@
 
 #include "draft/draft.h"
 
-namespace {
-
-// The cyclic flag of a start: the Shift state, cleared, or the master's own.
-enum Cyclic { kShift = -2, kClear = 0, kKeep = -1 };
-
-} // namespace
-
 CICMaster* CICInterpretator::StartMaster(const QString& className, const CICMasterArgs& args, bool gated, int cyclic,
                                          bool attach, bool childFlag)
 {
@@ -28,9 +21,9 @@ CICMaster* CICInterpretator::StartMaster(const QString& className, const CICMast
     CICMaster* m = InstallMaster(std::move(master), attach);
     if (attached && childFlag)
         m->SetChild(1);
-    if (cyclic == kShift)
+    if (cyclic == kCyclicShift)
         m->SetCyclic(m_pDocument != nullptr && m_pDocument->IsShiftDown() ? 1 : 0);
-    else if (cyclic == kClear)
+    else if (cyclic == kCyclicClear)
         m->SetCyclic(0);
     return m;
 }
@@ -39,7 +32,7 @@ void CICInterpretator::StartMasterCalc()
 {
     if (m_pMaster)
         return;
-    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterCalc"), {}, false, kShift, false, false))
+    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterCalc"), {}, false, kCyclicShift, false, false))
         m->Reset();
 }
 
@@ -47,7 +40,7 @@ void CICInterpretator::StartMasterTwoPointsOnLine(CICDraftObject* line, int a, i
 {
     CICMasterArgs args;
     args.values = {a, b};
-    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterTwoPointsOnLine"), args, false, kKeep, true, true)) {
+    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterTwoPointsOnLine"), args, false, kCyclicKeep, true, true)) {
         m->SetLineObject(line);
         m->Reset();
     }
@@ -55,7 +48,7 @@ void CICInterpretator::StartMasterTwoPointsOnLine(CICDraftObject* line, int a, i
 
 void CICInterpretator::StartMasterFreeEndOfSplain(CICDraftObject* line)
 {
-    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterFreeEndOfSplain"), {}, false, kKeep, true, true)) {
+    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterFreeEndOfSplain"), {}, false, kCyclicKeep, true, true)) {
         m->SetLineObject(line);
         m->SetDraft(m_pDraft);
         m->Reset();
@@ -64,7 +57,7 @@ void CICInterpretator::StartMasterFreeEndOfSplain(CICDraftObject* line)
 
 void CICInterpretator::StartMasterSeamAngle(const QString& text)
 {
-    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterSeamAngle"), {}, false, kKeep, true, true)) {
+    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterSeamAngle"), {}, false, kCyclicKeep, true, true)) {
         m->SetPictureFolder(m_pDocument != nullptr ? m_pDocument->GetPictureFolder() : QString());
         m->SetText(text);
         m->Reset();
@@ -75,7 +68,7 @@ void CICInterpretator::StartMasterDistance(CICDraftObject* object)
 {
     CICMasterArgs args;
     args.object = object;
-    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterDistance"), args, true, kShift, true, false))
+    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterDistance"), args, true, kCyclicShift, true, false))
         m->Reset();
 }
 
@@ -83,7 +76,7 @@ int CICInterpretator::StartMasterGotoObject(int value)
 {
     CICMasterArgs args;
     args.values = {value};
-    CICMaster* m = StartMaster(QStringLiteral("CICMasterGotoObject"), args, true, kKeep, true, false);
+    CICMaster* m = StartMaster(QStringLiteral("CICMasterGotoObject"), args, true, kCyclicKeep, true, false);
     return m != nullptr ? m->Reset() : 0;
 }
 
@@ -91,13 +84,13 @@ void CICInterpretator::StartMasterDistanceCurve(CICDraftObject* object)
 {
     CICMasterArgs args;
     args.object = object;
-    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterDistanceCurve"), args, true, kShift, true, false))
+    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterDistanceCurve"), args, true, kCyclicShift, true, false))
         m->Reset();
 }
 
 int CICInterpretator::StartMasterAngle()
 {
-    CICMaster* m = StartMaster(QStringLiteral("CICMasterAngle"), {}, true, kShift, true, false);
+    CICMaster* m = StartMaster(QStringLiteral("CICMasterAngle"), {}, true, kCyclicShift, true, false);
     return m != nullptr ? m->Reset() : 0;
 }
 
@@ -105,7 +98,7 @@ void CICInterpretator::StartMasterMouseClick(const QString& text)
 {
     CICMasterArgs args;
     args.texts = {text};
-    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterMouseClick"), args, true, kKeep, true, false))
+    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterMouseClick"), args, true, kCyclicKeep, true, false))
         m->Reset();
 }
 
@@ -113,7 +106,7 @@ void CICInterpretator::StartMasterAngle3P(CICDraftObject* object)
 {
     CICMasterArgs args;
     args.object = object;
-    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterAngle3P"), args, true, kShift, true, false))
+    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterAngle3P"), args, true, kCyclicShift, true, false))
         m->Reset();
 }
 
@@ -122,7 +115,7 @@ void CICInterpretator::StartMasterDirection(CICDraftObject* object, CICDraftObje
     CICMasterArgs args;
     args.object = object;
     args.object2 = second;
-    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterDirection"), args, true, kShift, true, false))
+    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterDirection"), args, true, kCyclicShift, true, false))
         m->Reset();
 }
 
@@ -131,7 +124,7 @@ void CICInterpretator::StartMasterVector(double x, double y, const QString& text
     CICMasterArgs args;
     args.numbers = {x, y};
     args.texts = {text};
-    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterVector"), args, true, kShift, true, false))
+    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterVector"), args, true, kCyclicShift, true, false))
         m->Reset();
 }
 
@@ -141,7 +134,7 @@ int CICInterpretator::StartMasterStraightDirection(CICDraftObject* object, doubl
     args.object = object;
     args.numbers = {px, py};
     args.values = {value};
-    CICMaster* m = StartMaster(QStringLiteral("CICMasterStraightDirection"), args, true, kClear, true, false);
+    CICMaster* m = StartMaster(QStringLiteral("CICMasterStraightDirection"), args, true, kCyclicClear, true, false);
     return m != nullptr ? m->Reset() : 0;
 }
 
@@ -150,7 +143,7 @@ int CICInterpretator::StartMasterAngleDirection(CICDraftObject* object, double p
     CICMasterArgs args;
     args.object = object;
     args.numbers = {px, py};
-    CICMaster* m = StartMaster(QStringLiteral("CICMasterAngleDirection"), args, true, kClear, true, false);
+    CICMaster* m = StartMaster(QStringLiteral("CICMasterAngleDirection"), args, true, kCyclicClear, true, false);
     return m != nullptr ? m->Reset() : 0;
 }
 
@@ -158,7 +151,7 @@ void CICInterpretator::StartMasterAddDesignation(const QString& text)
 {
     const bool attached = m_pMaster != nullptr;
     const int parentAllows = attached ? m_pMaster->AllowsOtherMaster() : 1;
-    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterAddDesignation"), {}, false, kKeep, true, false)) {
+    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterAddDesignation"), {}, false, kCyclicKeep, true, false)) {
         if (attached) {
             m->SetText(text);
             if (parentAllows == 0)
@@ -173,13 +166,13 @@ void CICInterpretator::StartMasterEditBindVar(const QString& a, const QString& b
     CICMasterArgs args;
     args.texts = {a, b, c, d};
     // Never attached: it takes the place of whatever was active.
-    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterEditBindVar"), args, false, kKeep, false, false))
+    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterEditBindVar"), args, false, kCyclicKeep, false, false))
         m->Reset();
 }
 
 int CICInterpretator::StartMasterAddDetalName()
 {
-    CICMaster* m = StartMaster(QStringLiteral("CICMasterAddDetalName"), {}, false, kKeep, true, false);
+    CICMaster* m = StartMaster(QStringLiteral("CICMasterAddDetalName"), {}, false, kCyclicKeep, true, false);
     return m != nullptr ? m->Reset() : 0;
 }
 
@@ -223,7 +216,7 @@ void CICInterpretator::StartMasterDefaultValues(const QString& text, int value)
     }
     CICMasterArgs args;
     args.values = {id, number};
-    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterDefaultValues"), args, false, kKeep, true, false)) {
+    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterDefaultValues"), args, false, kCyclicKeep, true, false)) {
         m->SetText(text);
         if (value != 0)
             m->SetValue(value);
@@ -233,52 +226,52 @@ void CICInterpretator::StartMasterDefaultValues(const QString& text, int value)
 
 void CICInterpretator::StartMasterDart()
 {
-    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterOperatorMultipleDart"), {}, true, kShift, true, false))
+    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterOperatorMultipleDart"), {}, true, kCyclicShift, true, false))
         m->Reset();
 }
 
 void CICInterpretator::StartMasterAttachAgo()
 {
     if (CICMaster* m =
-            StartMaster(QStringLiteral("CICMasterOperatorMultipleAttachAgo"), {}, true, kShift, true, false))
+            StartMaster(QStringLiteral("CICMasterOperatorMultipleAttachAgo"), {}, true, kCyclicShift, true, false))
         m->Reset();
 }
 
 void CICInterpretator::StartMasterCutDetal()
 {
-    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterOperatorMultipleCutDetal"), {}, true, kShift, true, false))
+    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterOperatorMultipleCutDetal"), {}, true, kCyclicShift, true, false))
         m->Reset();
 }
 
 void CICInterpretator::StartMasterSetDetalInfo()
 {
     if (CICMaster* m =
-            StartMaster(QStringLiteral("CICMasterOperatorMultipleSetDetalInfo"), {}, true, kShift, true, false))
+            StartMaster(QStringLiteral("CICMasterOperatorMultipleSetDetalInfo"), {}, true, kCyclicShift, true, false))
         m->Reset();
 }
 
 void CICInterpretator::StartMasterObtach()
 {
-    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterOperatorMultipleObtach"), {}, true, kShift, true, false))
+    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterOperatorMultipleObtach"), {}, true, kCyclicShift, true, false))
         m->Reset();
 }
 
 void CICInterpretator::StartMasterCopyDetals()
 {
     if (CICMaster* m =
-            StartMaster(QStringLiteral("CICMasterOperatorMultipleCopyDetals"), {}, true, kClear, true, false))
+            StartMaster(QStringLiteral("CICMasterOperatorMultipleCopyDetals"), {}, true, kCyclicClear, true, false))
         m->Reset();
 }
 
 void CICInterpretator::StartMasterCDA()
 {
-    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterOperatorMultipleCDA"), {}, true, kClear, true, false))
+    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterOperatorMultipleCDA"), {}, true, kCyclicClear, true, false))
         m->Reset();
 }
 
 void CICInterpretator::StartMasterRDD()
 {
-    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterOperatorMultipleRDD"), {}, true, kClear, true, false))
+    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterOperatorMultipleRDD"), {}, true, kCyclicClear, true, false))
         m->Reset();
 }
 
@@ -286,7 +279,7 @@ void CICInterpretator::StartMasterDraftGradation(int value)
 {
     CICMasterArgs args;
     args.values = {value};
-    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterDraftGradation"), args, false, kKeep, false, false)) {
+    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterDraftGradation"), args, false, kCyclicKeep, false, false)) {
         m->SetValue(value);
         m->InitOperands();
         m->Reset();

@@ -68,6 +68,7 @@ CICOperand& CICInterpretator::GetOperand(int index)
 
 int CICInterpretator::StepForward()
 {
+    CloseDraftShowDialog();
     if (m_pMaster)
         CancelMaster();
     if (m_pAlgorithm == nullptr || m_pDraft == nullptr)
@@ -128,6 +129,7 @@ int CICInterpretator::StepForward()
 
 int CICInterpretator::StepBack()
 {
+    CloseDraftShowDialog();
     if (m_pMaster)
         CancelMaster();
     if (m_pAlgorithm == nullptr || m_pDraft == nullptr)

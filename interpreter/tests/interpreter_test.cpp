@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "settings/operatorcatalogue.h"
 #include "settings/paramscommon.h"
+#include "settings/paramsvuredaruzaz.h"
 #include "tabulon/fielddouble.h"
 #include "tabulon/fieldvarchar.h"
 
@@ -722,6 +723,25 @@ TEST_F(InterpreterTest, DirectionArrowAndAngleArc)
     m_interp.AddAuxDirectionArrow(0, 0, 0.0, &list, nullptr, 1);
     EXPECT_EQ(list.size(), 8u);
 
+    // The sizes of the settings: L = 20, W = 6 pixels.
+    {
+        CICParamsCommon* previous = GetAppParams();
+        CICParamsVuredaruzaz params;
+        params.m_arMarkerSizes[CICParamsVuredaruzaz::MarkerArrowLength] = 20;
+        params.m_arMarkerSizes[CICParamsVuredaruzaz::MarkerArrowWidth] = 6;
+        list.clear();
+        m_interp.AddAuxDirectionArrow(10, 0, 0.0, &list, nullptr, 0);
+        ASSERT_EQ(list.size(), 3u);
+        const auto* s0 = static_cast<const CICGeomSegment*>(list[0]->GetGeom());
+        const auto* s1 = static_cast<const CICGeomSegment*>(list[1]->GetGeom());
+        EXPECT_DOUBLE_EQ(s0->x1, 30.0);
+        EXPECT_DOUBLE_EQ(s1->x1, 12.0);
+        EXPECT_DOUBLE_EQ(s1->y1, -3.0);
+        EXPECT_DOUBLE_EQ(s1->x2, 12.0);
+        EXPECT_DOUBLE_EQ(s1->y2, 3.0);
+        SetAppParams(previous);
+    }
+
     list.clear();
     m_interp.AddAuxAngleArc(0, 0, 3.14159265358979323846, &list, nullptr, 0);
     ASSERT_EQ(list.size(), 7u);
@@ -800,6 +820,98 @@ TEST_F(InterpreterTest, AppendTextAndLastPieceOperand)
     m_doc.separateWithBlank = true;
     m_interp.AppendTextToOperand(0);
     EXPECT_EQ(m_alg.GetOperandAt(2), QStringLiteral("A 1 2 B"));
+}
+
+class TestSizeSigns : public CICInterpreterSizeSigns
+{
+public:
+    bool HasGradingTables() const override { return grading; }
+    void GetBaseTrio(QString* s, QString* h, QString* f) const override
+    {
+        *s = QStringLiteral("96");
+        *h = QStringLiteral("170");
+        *f = QStringLiteral("1");
+    }
+    void GetIndexRanges(int* minS, int* maxS, int* minH, int* maxH, int* minF, int* maxF) const override
+    {
+        *minS = 0;
+        *maxS = 1;
+        *minH = 0;
+        *maxH = 1;
+        *minF = 0;
+        *maxF = 0;
+    }
+    QString GetParamValue(int param, int index) const override
+    {
+        static const char* values[3][2] = {{"96", "100"}, {"170", "176"}, {"1", "2"}};
+        return QString::fromLatin1(values[param - 1][index]);
+    }
+    int GetBaseSizeIndex() const override { return 0; }
+    int GetBaseFullnessIndex() const override { return 0; }
+    bool HasTableForTrio(int, int h, int) const override { return h == 0 || h == 1; }
+    QStringList GetTrioHeights() const override
+    {
+        QStringList list;
+        for (const Trio& t : trios)
+            list.append(t.height);
+        return list;
+    }
+    void SetTrioList(const std::vector<Trio>& list) override { trios = list; }
+    bool PrepareForModelTrios() override { return true; }
+    bool InsertSizeSignsForTrio(int, int, int) override { return true; }
+    bool LoadModelTrios(const QString&, const QString& accordance, int, std::vector<Trio>* found) override
+    {
+        lastAccordance = accordance;
+        *found = model;
+        return true;
+    }
+    bool grading = true;
+    std::vector<Trio> trios;
+    std::vector<Trio> model;
+    QString lastAccordance = QStringLiteral("?");
+};
+
+TEST_F(InterpreterTest, HeightsAndModelTrios)
+{
+    TestSizeSigns signs;
+    m_interp.SetSizeSigns(&signs);
+    EXPECT_EQ(m_interp.IsHeightUnused(1), 0);   // empty trio list
+    EXPECT_EQ(m_interp.IsHeightUnused(5), 1);   // no grading table
+    signs.trios = {{QStringLiteral("96"), QStringLiteral("170"), QStringLiteral("1"), 255}};
+    EXPECT_EQ(m_interp.IsHeightUnused(0), 0);
+    EXPECT_EQ(m_interp.IsHeightUnused(1), 1);
+
+    // A model with no matching trio leaves the list as it was.
+    signs.model = {{QStringLiteral("120"), QStringLiteral("170"), QStringLiteral("1"), 0}};
+    m_interp.SelectModelTrios(QStringLiteral("m.grd"), QStringLiteral("-"), 0);
+    EXPECT_TRUE(signs.lastAccordance.isEmpty());
+    ASSERT_EQ(signs.trios.size(), 1u);
+    signs.model = {{QStringLiteral("96"), QStringLiteral("170"), QStringLiteral("1"), 0},
+                   {QStringLiteral("100"), QStringLiteral("176"), QStringLiteral("1"), 0}};
+    m_interp.SelectModelTrios(QStringLiteral("m.grd"), QStringLiteral("T"), 0);
+    ASSERT_EQ(signs.trios.size(), 2u);
+    EXPECT_EQ(signs.trios[0].colour, 255u);
+    EXPECT_EQ(signs.trios[1].colour, 65280u);
+
+    signs.grading = false;
+    EXPECT_THROW(m_interp.SelectModelTrios(QStringLiteral("m.grd"), QString(), 0), CICParseException);
+    m_interp.SetSizeSigns(nullptr);
+}
+
+TEST_F(InterpreterTest, PaintMastersNeedASheet)
+{
+    m_interp.StartMousePaint();
+    EXPECT_EQ(m_interp.GetActiveMaster(), nullptr);
+    ASSERT_EQ(kv::CurrentRecordingService()->shown.size(), 1);
+    EXPECT_EQ(kv::CurrentRecordingService()->shown[0].text, QStringLiteral("Не задан ни один лист"));
+    CICSheet sheet;
+    m_draft.AddSheet(&sheet, QStringLiteral("S"));
+    m_interp.StartMousePaint();
+    ASSERT_NE(m_interp.GetActiveMaster(), nullptr);
+    EXPECT_EQ(m_interp.GetActiveMaster()->GetCyclic(), 0);
+    // The tablet master does nothing while any master is active.
+    m_interp.StartTabletPaint();
+    EXPECT_EQ(m_interp.GetActiveMaster()->GetClassName(), QStringLiteral("CICMasterOperatorMultipleMousePaint"));
 }
 
 } // namespace
