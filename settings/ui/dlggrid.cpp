@@ -58,6 +58,7 @@ void CDlgGrid::SetUpGrid()
     if (m_bSetUp)
         return;
     m_bSetUp = true;
+    OnInitDialog();
     m_grid->InitTipsAndDrop();
     m_grid->SetMultiLine(m_bMultiLine);
     m_grid->SetDataSet(m_pDataSet);

@@ -31,6 +31,8 @@ public:
     CICDbGrid* Grid() const { return m_grid; }
     QPushButton* ExtraButton(int index) const { return index >= 0 && index < 3 ? m_extra[index] : nullptr; }
 
+    // Fills the table (once, before the grid is bound).
+    virtual void OnInitDialog() {}
     // Binds the grid (the first time the dialog is shown or run).
     void SetUpGrid();
     // The table's record check; false (message shown) keeps the dialog.

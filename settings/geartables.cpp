@@ -1,0 +1,179 @@
+#include "settings/geartables.h"
+
+#include "geometry/exception.h"
+#include "platform/strings.h"
+#include "settings/gear.h"
+#include "settings/gearkit.h"
+#include "settings/tablecolumns.h"
+#include "tabulon/fieldchar.h"
+#include "tabulon/fielddouble.h"
+#include "tabulon/fieldvarchar.h"
+
+#include <new>
+
+namespace {
+
+QString Text(const CICDataSet& table, int column, int row)
+{
+    return table.GetField(column)->GetAsString(table.GetRecordPtr(row));
+}
+
+CICField* CharColumn(CICDataSet& table, const char* name, unsigned caption, int chars, int size)
+{
+    auto* field = new CICFieldChar(QString::fromLatin1(name));
+    field->SetSize(size);
+    kv::AddTableColumn(table, field, caption);
+    field->SetDisplayCharAmount(chars);
+    return field;
+}
+
+CICField* VarCharColumn(CICDataSet& table, const QString& name, unsigned caption, int chars, bool readOnly)
+{
+    CICField* field = kv::AddTableColumn(table, new CICFieldVarChar(name), caption, 0, readOnly);
+    if (caption == 0)
+        field->SetDisplayLabel(name);
+    field->SetDisplayCharAmount(chars);
+    return field;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- catalogue
+
+void CICDataSetGearDictionary::CreateFields()
+{
+    kv::AddRowNumberColumn(*this, 3);
+    CharColumn(*this, "Kind", 2257, 20, 40);
+    CharColumn(*this, "Code", 2251, 20, 40);
+    CharColumn(*this, "Info", 2252, 50, 100);
+    CreateData(0);
+    SetStateBrowse();
+}
+
+void CICDataSetGearDictionary::CheckRecords()
+{
+    const int current = GetCurRecord();
+    for (int r = 0; r < GetNumRecords(); ++r)
+        if (Text(*this, colCode, r).isEmpty() && Text(*this, colInfo, r).isEmpty()) {
+            GotoRecord(r);
+            Delete();
+            --r;
+        }
+    const int n = GetNumRecords();
+    for (int r = 0; r < n; ++r)
+        if (Text(*this, colCode, r).isEmpty())
+            throw CICException(IDS_NO_CODE, r + 1);
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (Text(*this, colCode, i) == Text(*this, colCode, j))
+                throw CICException(IDS_SAME_CODE, i + 1, Text(*this, colCode, i), j + 1);
+    if (current >= 0 && current < n)
+        GotoRecord(current);
+}
+
+void CICDataSetGearDictionary::RecordToGear(CICGear& gear)
+{
+    const int row = GetCurRecord();
+    if (row < 0 || row >= GetNumRecords())
+        return;
+    gear.m_strCode = Text(*this, colCode, row);
+    gear.m_strKind = Text(*this, colKind, row);
+    gear.m_strName = Text(*this, colInfo, row);
+}
+
+void CICDataSetGearDictionary::FillFromKit(const CICGearKit& kit)
+{
+    for (int i = 0; i < kit.GetSize(); ++i) {
+        const CICGear* gear = kit.GetAt(i);
+        Append();
+        GetField(colCode)->SetAsString(gear->m_strCode);
+        GetField(colInfo)->SetAsString(gear->m_strName);
+        GetField(colKind)->SetAsString(gear->m_strKind);
+        Post();
+    }
+}
+
+void CICDataSetGearDictionary::ExportGearKit(CICGearKit& kit)
+{
+    kit.DeleteAll();
+    for (int r = 0; r < GetNumRecords(); ++r) {
+        GotoRecord(r);
+        auto gear = std::unique_ptr<CICGear>(new (std::nothrow) CICGear);
+        if (!gear)
+            throw CICException(QStringLiteral("Insufficient memory in ExportGearKit"));
+        RecordToGear(*gear);
+        kit.Add(std::move(gear));
+    }
+}
+
+// ---------------------------------------------------------------- a model's accessories
+
+void CICDataSetGearInfo::CreateFields()
+{
+    kv::AddRowNumberColumn(*this, 3);
+    VarCharColumn(*this, QStringLiteral("Kind"), 2257, 40, true);
+    VarCharColumn(*this, QStringLiteral("Code"), 2251, 40, true);
+    VarCharColumn(*this, QStringLiteral("Info"), 2252, 25, true);
+    for (int pair = 1; pair <= 3; ++pair) {
+        VarCharColumn(*this, kv::Sprintf(QStringLiteral("Min%d"), pair), 0, 5, false);
+        VarCharColumn(*this, kv::Sprintf(QStringLiteral("Max%d"), pair), 0, 5, false);
+    }
+    kv::AddTableColumn(*this, new CICFieldDouble(QStringLiteral("Value")), 2255)->SetDisplayCharAmount(6);
+    CreateData(0);
+    SetStateBrowse();
+}
+
+void CICDataSetGearInfo::GearToRecord(const CICGear& gear)
+{
+    GetField(colCode)->SetAsString(gear.m_strCode);
+    GetField(colInfo)->SetAsString(gear.m_strName);
+    GetField(colKind)->SetAsString(gear.m_strKind);
+}
+
+void CICDataSetGearInfo::InfoToRecord(const CICGearInfo& info)
+{
+    GearToRecord(info);
+    for (int i = 0; i < 6; ++i)
+        GetField(colMin1 + i)->SetAsString(info.m_arRanges.value(i));
+    GetField(colValue)->SetAsDouble(info.m_dQuantity);
+}
+
+void CICDataSetGearInfo::RecordToInfo(CICGearInfo& info)
+{
+    const int row = GetCurRecord();
+    if (row < 0 || row >= GetNumRecords())
+        return;
+    info.m_strKind = Text(*this, colKind, row);
+    info.m_strCode = Text(*this, colCode, row);
+    info.m_strName = Text(*this, colInfo, row);
+    QStringList ranges;
+    for (int i = 0; i < 6; ++i)
+        ranges << Text(*this, colMin1 + i, row);
+    info.m_arRanges = ranges;
+    info.m_dQuantity = GetField(colValue)->GetAsDouble(GetRecordPtr(row));
+}
+
+void CICDataSetGearInfo::FillFromKit(const CICGearKit& kit)
+{
+    for (int i = 0; i < kit.GetSize(); ++i) {
+        Append();
+        if (const auto* info = dynamic_cast<const CICGearInfo*>(kit.GetAt(i)))
+            InfoToRecord(*info);
+        else
+            GearToRecord(*kit.GetAt(i));
+        Post();
+    }
+}
+
+void CICDataSetGearInfo::ExportGearKit(CICGearKit& kit)
+{
+    kit.DeleteAll();
+    for (int r = 0; r < GetNumRecords(); ++r) {
+        GotoRecord(r);
+        auto info = std::unique_ptr<CICGearInfo>(new (std::nothrow) CICGearInfo);
+        if (!info)
+            throw CICException(QStringLiteral("Insufficient memory in ExportGearKit"));
+        RecordToInfo(*info);
+        kit.Add(std::move(info));
+    }
+}

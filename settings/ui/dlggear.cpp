@@ -1,0 +1,133 @@
+#include "settings/ui/dlggear.h"
+
+#include "geometry/exception.h"
+#include "geometry/pathfunctions.h"
+#include "platform/strings.h"
+#include "settings/gear.h"
+#include "settings/gearkit.h"
+#include "settings/paramscommon.h"
+#include "tabulon/field.h"
+#include "tabulon/grid/dbgrid.h"
+
+// ---------------------------------------------------------------- catalogue
+
+CICDlgGearDictionary::CICDlgGearDictionary(CICGear* target, QWidget* parent) : CDlgGrid(parent), m_pTarget(target)
+{
+    if (CICParamsCommon* params = GetAppParams())
+        m_strSizeSignPath = params->m_strSizeSignPath;
+}
+
+void CICDlgGearDictionary::OnInitDialog()
+{
+    m_table.CreateFields();
+    SetDataSet(&m_table);
+    SetGridWidth(690);
+    SetChooseMode(m_pTarget != nullptr);
+    SetOkEnds(m_pTarget != nullptr);
+    SetMultiLine(false);
+    setWindowTitle(kv::LoadStr(2250));
+    CICGearKit kit;
+    if (m_pDatabase != nullptr) {
+        kit.LoadFromDatabase(*m_pDatabase);
+        m_bEditable = 0;
+    } else {
+        LoadObjectFromFile(kit, GetGearCatalogueFilePath(m_strSizeSignPath));
+    }
+    if (!m_bEditable)
+        for (int column : {CICDataSetGearDictionary::colKind, CICDataSetGearDictionary::colCode,
+                           CICDataSetGearDictionary::colInfo})
+            m_table.GetField(column)->SetReadOnly(1);
+    m_table.FillFromKit(kit);
+}
+
+bool CICDlgGearDictionary::EndCellEdit()
+{
+    if (!CDlgGrid::EndCellEdit())
+        return false;
+    if (m_pTarget != nullptr) {
+        m_table.RecordToGear(*m_pTarget);
+        return true;
+    }
+    try {
+        CICGearKit kit;
+        m_table.ExportGearKit(kit);
+        SaveGearCatalogue(kit, m_strSizeSignPath);
+    } catch (const CICException& e) {
+        e.ReportError();
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- a model's accessories
+
+std::function<int(CICDlgGearDictionary&)>& CICDlgGearInfo::ChooserRunner()
+{
+    static std::function<int(CICDlgGearDictionary&)> runner = [](CICDlgGearDictionary& dialog) {
+        return dialog.exec();
+    };
+    return runner;
+}
+
+CICDlgGearInfo::CICDlgGearInfo(CICGearKit* kit, QWidget* parent) : CDlgGrid(parent), m_pKit(kit)
+{
+}
+
+void CICDlgGearInfo::OnInitDialog()
+{
+    m_table.CreateFields();
+    if (m_pKit != nullptr)
+        m_table.FillFromKit(*m_pKit);
+    SetDataSet(&m_table);
+    SetGridWidth(820);
+    SetChooseMode(false);
+    SetOkEnds(false);
+    SetMultiLine(true);
+    setWindowTitle(kv::LoadStr(2249));
+}
+
+bool CICDlgGearInfo::EndCellEdit()
+{
+    if (!CDlgGrid::EndCellEdit())
+        return false;
+    if (m_pKit != nullptr) {
+        try {
+            m_table.ExportGearKit(*m_pKit);
+        } catch (const CICException& e) {
+            e.ReportError();
+            return false;
+        }
+    }
+    return true;
+}
+
+int CICDlgGearInfo::ChooseGear(CICGear& result)
+{
+    CICDlgGearDictionary dialog(&result, this);
+    dialog.m_bEditable = 0;
+    dialog.m_pDatabase = m_pDatabase;
+    return ChooserRunner()(dialog) == QDialog::Accepted ? 1 : 0;
+}
+
+void CICDlgGearInfo::AppendRecord()
+{
+    CICGear gear;
+    if (!ChooseGear(gear))
+        return;
+    m_table.Append();
+    m_table.GearToRecord(gear);
+    m_table.Post();
+    m_table.Last();
+    m_table.ShowActiveRecord();
+}
+
+void CICDlgGearInfo::InsertRecord()
+{
+    CICGear gear;
+    if (!ChooseGear(gear))
+        return;
+    m_table.Insert();
+    m_table.GearToRecord(gear);
+    m_table.Post();
+    m_table.ShowActiveRecord();
+}

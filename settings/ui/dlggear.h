@@ -1,0 +1,59 @@
+#pragma once
+// The accessory dialogs: the catalogue (edited and saved, or, with a
+// target entry, a chooser that fills the target from the chosen row) and
+// a model's accessories, whose new rows are chosen from the catalogue.
+
+#include "settings/geartables.h"
+#include "settings/ui/dlggrid.h"
+
+#include <functional>
+
+class CICDatabaseIB;
+class CICGear;
+class CICGearKit;
+
+class CICDlgGearDictionary : public CDlgGrid
+{
+    Q_OBJECT
+public:
+    explicit CICDlgGearDictionary(CICGear* target = nullptr, QWidget* parent = nullptr);
+
+    CICDataSetGearDictionary& Table() { return m_table; }
+    // The folder of the catalogue file (the settings' SizeSignPath unless
+    // set).
+    QString m_strSizeSignPath;
+    int m_bEditable = 1;
+    CICDatabaseIB* m_pDatabase = nullptr;
+
+    void OnInitDialog() override;
+    bool EndCellEdit() override;
+
+private:
+    CICGear* m_pTarget;
+    CICDataSetGearDictionary m_table;
+};
+
+class CICDlgGearInfo : public CDlgGrid
+{
+    Q_OBJECT
+public:
+    explicit CICDlgGearInfo(CICGearKit* kit, QWidget* parent = nullptr);
+
+    CICDataSetGearInfo& Table() { return m_table; }
+    CICDatabaseIB* m_pDatabase = nullptr;
+
+    void OnInitDialog() override;
+    bool EndCellEdit() override;
+    // Runs the catalogue as a chooser over result; 1 after OK.
+    int ChooseGear(CICGear& result);
+    // A chosen catalogue entry as a new row at the end or at the current row.
+    void AppendRecord();
+    void InsertRecord();
+
+    // The chooser that ChooseGear runs; tests replace it.
+    static std::function<int(CICDlgGearDictionary&)>& ChooserRunner();
+
+private:
+    CICGearKit* m_pKit;
+    CICDataSetGearInfo m_table;
+};
