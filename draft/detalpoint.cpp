@@ -311,10 +311,13 @@ int CICDetalPointModel::IsSameKind(const CICDetalObject* other) const
 {
     if (!CICDetalObject::IsSameKind(other))
         return 0;
-    auto* point = dynamic_cast<const CICDetalPointModel*>(other);
-    if (!point || !m_pPoint || !point->m_pPoint)
-        return point && !m_pPoint && !point->m_pPoint ? 1 : 0;
-    return m_pPoint->IsEqual(point->m_pPoint.get()) ? 1 : 0;
+    auto* point = dynamic_cast<const CICDetalPoint*>(other);
+    if (!point)
+        return 0;
+    const CICGeomPoint* q = point->GetPoint();
+    if (!m_pPoint || !q)
+        return !m_pPoint && !q ? 1 : 0;
+    return m_pPoint->IsEqual(q) ? 1 : 0;
 }
 
 // ---- vectors ----
@@ -720,13 +723,13 @@ int CICDetalVectorModel::IsSameKind(const CICDetalObject* other) const
 {
     if (!CICDetalObject::IsSameKind(other))
         return 0;
-    auto* vector = dynamic_cast<const CICDetalVectorModel*>(other);
+    auto* vector = dynamic_cast<const CICDetalVector*>(other);
     if (!vector)
         return 0;
     auto same = [](const CICGeomPoint* a, const CICGeomPoint* b) {
         return (!a && !b) || (a && b && a->IsEqual(b));
     };
-    return same(m_pStart.get(), vector->m_pStart.get()) && same(m_pEnd.get(), vector->m_pEnd.get()) ? 1 : 0;
+    return same(m_pStart.get(), vector->GetStart()) && same(m_pEnd.get(), vector->GetEnd()) ? 1 : 0;
 }
 
 void CICDetalVectorModel::DrawIfShown(QPainter* dc, CICDrawVector* dv)
