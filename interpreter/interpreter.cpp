@@ -630,9 +630,39 @@ void CICInterpretator::RecordCurrentLineStep()
 {
     if (m_pDraft == nullptr || m_pAlgorithm == nullptr)
         return;
-    const int32_t value = m_pAlgorithm->GetCurrentLine() - 1;
+    // Undone, the line becomes the one after this row; the backward step
+    // then moves it onto the row.
+    const int32_t value = m_pAlgorithm->GetCurrentLine();
     m_pDraft->SaveRollbackFunction(this, reinterpret_cast<const BYTE*>(&value), int(sizeof value),
                                    &CICInterpretator::RestoreCurrentLineStep);
+}
+
+void CICInterpretator::RecordCurrentSheetStep()
+{
+    if (m_pDraft == nullptr)
+        return;
+    const CICSheet* sheet = m_pDraft->GetCurrentSheet();
+    BYTE* record = sheet == nullptr ? nullptr : sheet->GetRecord();
+    m_pDraft->SaveRollbackFunction(this, reinterpret_cast<const BYTE*>(&record), int(sizeof record),
+                                   &CICInterpretator::RestoreCurrentSheetStep);
+}
+
+void CICInterpretator::RecordCurrentObjectStep()
+{
+    if (m_pDraft == nullptr)
+        return;
+    const int32_t row = m_pDraft->GetCurRecord();
+    m_pDraft->SaveRollbackFunction(this, reinterpret_cast<const BYTE*>(&row), int(sizeof row),
+                                   &CICInterpretator::RestoreCurrentObjectStep);
+}
+
+void CICInterpretator::RecordRefreshMaskCombosStep()
+{
+    if (m_pDraft == nullptr)
+        return;
+    const int32_t unused = 0;
+    m_pDraft->SaveRollbackFunction(this, reinterpret_cast<const BYTE*>(&unused), int(sizeof unused),
+                                   &CICInterpretator::RefreshMaskCombosStep);
 }
 
 void CICInterpretator::RestoreCurrentLineStep(int, BYTE* data)

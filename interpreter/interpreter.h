@@ -371,7 +371,12 @@ public:
     void AddAuxDistanceArrow(double x1, double y1, double x2, double y2, CICPreviewList* list, BYTE* record);
 
     // ---- undo steps (recorded with SaveRollbackFunction on the draft)
+    // Each Record... saves the present state as a call-back step; undoing
+    // the draft past it restores that state.
     void RecordCurrentLineStep();
+    void RecordCurrentSheetStep();
+    void RecordCurrentObjectStep();
+    void RecordRefreshMaskCombosStep();
     void RestoreCurrentLineStep(int hint, BYTE* data);
     void RestoreCurrentSheetStep(int hint, BYTE* data);
     void RestoreCurrentObjectStep(int hint, BYTE* data);
@@ -438,6 +443,12 @@ public:
     void ClearCallBlocks();
     int GetCallBlockCount() const { return int(m_arCallBlocks.size()); }
     int GetCurrentCallBlockIndex() const { return m_nCurrentCallBlock; }
+    CICCallBlockInfo* GetCallBlock(int index) const
+    {
+        return index >= 0 && index < int(m_arCallBlocks.size()) ? m_arCallBlocks[size_t(index)].get() : nullptr;
+    }
+    // The block calls make their record current, and the caller's again.
+    void SetCurrentCallBlockIndex(int index) { m_nCurrentCallBlock = index; }
 
     // ---- master starters (masterstarters.cpp)
     void StartMasterCalc();

@@ -221,7 +221,8 @@ void CICInterpretator::ExpandTextMacros(QString& text)
         if (close < 0)
             break;
         const qsizetype first = at + kVar.size();
-        const int decimals = first < close && work[first].isDigit() ? work[first].unicode() - u'0' : 0;
+        const QChar digit = first < close ? work[first] : QChar();
+        const int decimals = digit >= QLatin1Char('0') && digit <= QLatin1Char('9') ? digit.unicode() - u'0' : 0;
         const QString expression = first < close ? work.mid(first + 1, close - first - 1) : QString();
         const double value = m_calculator.Calculate(expression);
         work = work.left(at) + QString::asprintf("%.*f", decimals, value) + work.mid(close + 1);

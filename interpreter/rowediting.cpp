@@ -37,6 +37,7 @@ int CICInterpretator::RemoveMissingOperands()
     int start = 0;
     if (m_pDraft == nullptr || !GetObjectListPosition(&line, &pairs, &start))
         return 0;
+    CloseDraftShowDialog();
     m_pAlgorithm->GotoRecord(line);
     QString text = m_pAlgorithm->GetOperand().trimmed();
 

@@ -107,9 +107,6 @@ int CICInterpretator::StepForward()
             m_pDraft->UndoToFixPoint();
             while (m_arModules.size() > depth)
                 PopModule();
-            if (m_arModules.size() == depth && m_pAlgorithm != algorithm) {
-                // The stack was shortened by the row: nothing to return to.
-            }
             algorithm->SetCurrentLine(line);
             algorithm->GotoRecord(line);
             m_pDraft->RecreateBaseDraft();

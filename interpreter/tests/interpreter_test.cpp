@@ -403,6 +403,28 @@ TEST_F(InterpreterTest, ThrowingRowLeavesDraftAndLineAsTheyWere)
     EXPECT_EQ(m_alg.GetCurrentLine(), 1);
 }
 
+TEST_F(InterpreterTest, JumpIsTakenBackThroughItsCallBack)
+{
+    auto* jump = Define(1004, 0);
+    jump->FirstOperandLiteral(23, QStringLiteral("Строка"));
+    jump->m_build = [](CICInterpretator& in, CICPreviewList*) {
+        in.RecordCurrentLineStep();
+        in.GetAlgorithm()->SetCurrentLine(in.GetOperand(0).m_nValue - 1);
+        return 1;
+    };
+    SetRows({{1004, "2"}, {OP_POINT, "A 0 0"}, {OP_POINT, "B 1 1"}});
+    ASSERT_EQ(m_interp.StepForward(), 1);
+    EXPECT_EQ(m_alg.GetCurrentLine(), 2);
+    ASSERT_EQ(m_interp.StepForward(), 1);
+    EXPECT_EQ(m_draft.FindObject(QStringLiteral("A")), nullptr);
+    EXPECT_EQ(m_interp.StepBack(), 1);
+    EXPECT_EQ(m_draft.FindObject(QStringLiteral("B")), nullptr);
+    EXPECT_EQ(m_alg.GetCurrentLine(), 2);
+    EXPECT_EQ(m_interp.StepBack(), 1);
+    EXPECT_EQ(m_alg.GetCurrentLine(), 0);
+    EXPECT_EQ(m_doc.messages.back(), std::make_pair(unsigned(CICInterpretator::MSG_CURRENT_LINE), 0));
+}
+
 TEST_F(InterpreterTest, ParseErrorsOfTheOperandList)
 {
     struct Case
