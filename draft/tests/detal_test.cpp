@@ -324,3 +324,74 @@ TEST(Detal, SubstrMacro)
         EXPECT_EQ(text, QString::fromUtf8(c.result)) << c.text;
     }
 }
+
+namespace {
+
+// A border with two notches 5 apart, a cross and a grain line.
+void MakeDrawnPiece(CICDetal& piece)
+{
+    auto border = std::make_unique<CTestContour>(Rectangle(100, 50, true), true);
+    border->AddNotch(40, 50);
+    border->AddNotch(45, 50);
+    piece.AddObject(std::move(border));
+    auto cross = std::make_unique<CICDetalPointModel>();
+    CICDetalKindCross crossKind;
+    cross->SetKind(&crossKind);
+    const CICGeomPoint p(20, 20);
+    cross->SetPoint(&p);
+    piece.AddObject(std::move(cross));
+    auto grain = std::make_unique<CICDetalVectorModel>();
+    CICDetalKindBaseLine grainKind;
+    grain->SetKind(&grainKind);
+    grain->SetStart(50, 10);
+    grain->SetEnd(50, 40);
+    piece.AddObject(std::move(grain));
+}
+
+} // namespace
+
+TEST(DetalDraw, DeviceOutputReportsToTheCaller)
+{
+    CICDrawParams params = MakeDetalParams();
+    params.SetNotchInContour(true);
+    params.SetCloseNotchRemoval(true);
+    params.SetUniformCurveStep(true);
+    CICDetal piece;
+    MakeDrawnPiece(piece);
+    CJobRecorder job;
+    job.m_pParams = &params;
+    job.m_nPieces = 2;
+    // The device shortened a segment that ends at the kept notch's tip.
+    job.m_toReport.push_back({45, 40, 60, 40});
+    QStringList report;
+    piece.Draw(nullptr, &job, &report);
+    ASSERT_EQ(report.size(), 2);
+    EXPECT_EQ(report[0], QStringLiteral("В детали номер 2 удалено 1 близких надсечек"));
+    EXPECT_TRUE(report[1].contains(QStringLiteral("искажена надсечка"))) << report[1].toStdString();
+    EXPECT_EQ(job.crosses.size(), 1u);
+    // On the screen nothing is reported and the outline is drawn.
+    CICRecordingDrawVector screen;
+    screen.m_pParams = &params;
+    QStringList none;
+    piece.Draw(nullptr, &screen, &none);
+    EXPECT_TRUE(none.isEmpty());
+    EXPECT_GE(screen.segments.size(), 4u);
+}
+
+TEST(DetalDraw, FreeGrainAndKindTable)
+{
+    CICDrawParams params = MakeDetalParams();
+    CICDetal piece;
+    MakeDrawnPiece(piece);
+    CICRecordingDrawVector fixed;
+    fixed.m_pParams = &params;
+    piece.Draw(nullptr, &fixed);
+    piece.GetInfo().m_dDeviation = -1000;
+    CICRecordingDrawVector free;
+    free.m_pParams = &params;
+    piece.Draw(nullptr, &free);
+    EXPECT_EQ(free.segments.size(), fixed.segments.size() + 3);
+    // The piece name needs eleven draw-object kinds.
+    params.m_kinds.resize(10);
+    EXPECT_THROW(piece.DrawName(nullptr, &free), CInvalidArgException);
+}
