@@ -1,0 +1,110 @@
+#pragma once
+// The formula table of an algorithm: named quantities (explanation,
+// designation, formula, value) that expressions refer to by designation.
+// Size-sign rows (type "s") are written from the model's size-sign set;
+// the designer's formulas have type "f". Three trio parameters (the
+// grading parameters of the set with their current values) serve the
+// table-type formulas.
+
+#include "interpreter/calculator.h"
+#include "tabulon/dataset.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class CICDraft;
+class CICModel;
+class CICModelLadderon;
+class CICTableVar;
+
+// A grading parameter with its current value.
+struct CICStringVar
+{
+    QString name;
+    QString value;
+    QStringList values;
+    int position = -1;
+    double number = 0.0;
+};
+
+class CICFormulas : public CICDataSet
+{
+    KV_DECLARE_DYNCREATE(CICFormulas)
+public:
+    enum Field { fldN, fldName, fldDef, fldFormula, fldValue, fldTable, fldType, fldFolder };
+    enum : unsigned {
+        IDS_DUPLICATE = 3104,
+        IDS_TRIO_PARAM_CLASH = 5235,
+        IDS_UNKNOWN_NAME = 5104,
+        IDS_NOT_CALCULATED = 5105,
+        IDS_NOT_IN_TABLE = 5107,
+        IDS_FORMULA_ERROR = 16989,
+    };
+
+    CICFormulas();
+    ~CICFormulas() override;
+
+    void BeforePost(eDSState pending) override;
+    void Serialize(CArchive& ar) override;
+    // Archive with all fields (on) or the old 7-field layout (off).
+    int m_bAllFields = 1;
+
+    // What the table evaluates with: a calculator (the interpreter's; an
+    // own one when none is given), the draft that holds the units, the
+    // model whose current set is used and the table's own set reference.
+    void SetCalculator(CICCalculator* calculator);
+    CICCalculator& GetCalculator();
+    void SetDraft(CICDraft* draft) { m_pDraft = draft; }
+    void SetModel(CICModel* model) { m_pModel = model; }
+    void SetOwnLadderon(CICModelLadderon* set) { m_pOwnLadderon = set; }
+    CICModelLadderon* GetOwnLadderon() const { return m_pOwnLadderon; }
+    const CICModelLadderon* GetLadderon() const;
+    int GetUnitsIndex() const;
+    void SetUnitsIndex(int units);
+
+    // Row access.
+    QString GetText(int row, int field) const;
+    int AppendFormula(const QString& name, const QString& def, const QString& formula, const QString& type = "f");
+    CICTableVar* GetTable(int row) const;
+
+    // Recalculation: false when it stopped with a message (duplicate or
+    // clashing designation); calculation errors pass to the caller.
+    bool RecalculateAll();
+    void InsertSizeSigns();
+    int InsertSizeSignsForTrio(int size, int height, int fullness);
+    void SetTrioParams(int size, int height, int fullness);
+    double GetSizeSignValue(const QString& designation) const;
+    void ReplaceCommasBySemicolons();
+    void MarkFormulasUnused();
+    void DeleteCommentedFormulas();
+
+    // Trio parameters and the table lookup.
+    const std::vector<CICStringVar>& GetTrioParams() const { return m_arTrioParams; }
+    int FindTrioParam(const QString& name) const;
+    int GetTrioParamPosition(const QString& name, int* position) const;
+    QString GetTrioParamText(const QString& name) const;
+    int FindTrioParamValue(int index, const QString& text) const;
+    QString LookUpTableCell(int row);
+
+    // The value text of a size sign: "%lf" without trailing zeros.
+    static QString FormatSizeSign(double value);
+    // "," to ";" outside numbers and quoted texts.
+    static QString CommasToSemicolons(const QString& text);
+
+private:
+    void DeleteSizeSignRows();
+    void InsertSizeSignRows();
+    void InsertTypedRow(int at, const QString& def, const QString& name, const QString& formula, bool comment);
+    double EvaluateRow(int row, const QString& def);
+
+    CICCalculator* m_pCalculator = nullptr;
+    std::unique_ptr<CICCalculator> m_pOwnCalculator;
+    std::vector<CICTrioVariable> m_arCalcTrioVars;
+    CICDraft* m_pDraft = nullptr;
+    CICModel* m_pModel = nullptr;
+    CICModelLadderon* m_pOwnLadderon = nullptr;
+    int m_nOwnUnits = 0;
+    std::vector<CICStringVar> m_arTrioParams;
+};

@@ -1,0 +1,107 @@
+#pragma once
+// Building a model: the algorithm runs once per trio of the model's
+// size-sign set with that trio's size-sign values in the formula table, and
+// the pattern pieces of each run become the trio's pieces in the model.
+// The individual model takes the pieces of the current draft alone.
+//
+// The builder sits with the models; what it needs of the interpreter, the
+// document and the pieces is the host below, which the document (or a
+// test) provides.
+
+#include "model/model.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class CICDraft;
+class CICDraftObject;
+class CICFormulas;
+
+class CICModelBuildHost
+{
+public:
+    virtual ~CICModelBuildHost() = default;
+
+    // Closes the model windows and the formula windows; how many model
+    // windows were closed.
+    virtual int CloseModelWindows() { return 0; }
+    virtual QString GetAlgorithmTitle() const { return QString(); }
+    virtual int GetFaceDownSetting() const { return 0; }
+    // Runs the algorithm into the current draft: line 0 rebuilds the draft
+    // without running, -1 runs it all.
+    virtual void RunToLine(int line) = 0;
+    // The draft the last run built (the current one).
+    virtual CICDraft* GetDraft() = 0;
+    // The pieces of the current draft by row, in model order (order
+    // numbers, unnumbered last); a model of a piece, its outline's line
+    // count, and the outline check.
+    virtual void GetPieceRows(std::vector<int>& rows);
+    virtual std::unique_ptr<CObject> CreatePieceModel(int row) = 0;
+    virtual int GetBorderLineCount(const CObject* pieceModel) const = 0;
+    virtual QString GetPieceName(int row) const = 0;
+    virtual void CheckContour(CObject* pieceModel, const QString& name) { (void)pieceModel; (void)name; }
+    // The recalculation of a measurement document for the current values.
+    virtual void RecalculateDocument(CICMeasureReport& document) = 0;
+
+    // Document state: keep drafts, the stop request, the snapshot.
+    virtual bool GetKeepDrafts() const { return false; }
+    virtual void AddDraftTrio(const CICModelTrioDef& def) { (void)def; }
+    virtual void SelectTrio(int index) { (void)index; }
+    virtual void DeleteDraftTrios() {}
+    virtual void FinishDraftTrios(const CICModelTrioDef& base) { (void)base; }
+    virtual void SetAskToStop(bool on) { (void)on; }
+    virtual bool IsStopRequested() const { return false; }
+    virtual void SetIndividualMarker(int on) { (void)on; }
+    virtual void SaveStateSnapshot() {}
+    virtual void SetDocumentModified() {}
+    virtual void ShowModel() {}
+    virtual void AutosaveModel(CICModel& model) { (void)model; }
+
+    // Progress: the range, the text of a trio, a step; true when the user
+    // asked to cancel (and confirmed).
+    virtual void BeginProgress(int count) { (void)count; }
+    virtual bool ShowProgress(const QString& text) { (void)text; return false; }
+    virtual bool StepProgress() { return false; }
+    virtual void EndProgress() {}
+};
+
+class CICModelBuilder
+{
+public:
+    enum : unsigned {
+        IDS_BUILDING = 5230,
+        IDS_NO_GRADING_RULES = 3102,
+        IDS_EMPTY_OUTLINE = 16778,
+        IDS_DOCUMENT_ERROR = 3085,
+        IDS_NO_PIECES = 5221,
+    };
+    static constexpr double kNoValue = -1000001.0;
+
+    CICModelBuilder(CICModel& model, CICFormulas& formulas, CICModelBuildHost& host)
+        : m_model(model), m_formulas(formulas), m_host(host)
+    {
+    }
+
+    // Builds the model for every trio; errors are shown, never thrown.
+    void CreateModel(bool openModelWindow);
+    // The model of the current draft's pieces; 5221 when there are none.
+    void CreateIndividualModel();
+
+    // The factor from the draft's units to 0.1 mm ("$Denomination").
+    static double UnitsFactor(const CICDraft* draft);
+    // The pieces of the current draft into a trio (message for each piece
+    // without an outline line).
+    void CollectPieces(CICModelTrio& trio);
+    // The values of every document into a trio; calculatorOnly: only
+    // calculation errors are shown and passed over.
+    void CollectValues(CICModelTrio& trio, bool calculatorOnly);
+
+private:
+    QString TrioText(const CICModelTrioDef& def) const;
+
+    CICModel& m_model;
+    CICFormulas& m_formulas;
+    CICModelBuildHost& m_host;
+    double m_dUnits = 1.0;
+};

@@ -1,0 +1,198 @@
+#include "model/model.h"
+#include "model/tests/modeltestsupport.h"
+
+#include "platform/strings.h"
+#include "settings/tests/archivebytes.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+KV_IMPLEMENT_SERIAL(CTestPiece, CObject, 1)
+
+namespace {
+
+class ModelTest : public ModelPiecesFixture
+{
+};
+
+std::unique_ptr<CICModelTrio> MakeTrio(const char* s, const char* h, const char* f, std::initializer_list<const char*> pieces)
+{
+    auto trio = std::make_unique<CICModelTrio>();
+    trio->SetTrioDef(CICModelTrioDef(QString::fromUtf8(s), QString::fromUtf8(h), QString::fromUtf8(f)));
+    for (const char* name : pieces)
+        trio->AddDetal(std::make_unique<CTestPiece>(QString::fromUtf8(name), QStringLiteral("Основа")));
+    return trio;
+}
+
+TEST_F(ModelTest, VersionFourRoundTripsEveryArchivedField)
+{
+    CICModel model;
+    UseSampleSet(model);
+    model.GetMainLadderon().m_strName = QString();   // nothing to reload
+    model.m_strFileName = QStringLiteral("Юбка");
+    model.m_strRemark = QStringLiteral("замечание");
+    model.SetGradeByGivenSizes(1);
+    model.m_bOutdated = 0;
+    model.SetBaseTrio(CICModelTrioDef(QStringLiteral("92"), QStringLiteral("170"), QStringLiteral("2")));
+    auto trio = MakeTrio("92", "170", "2", {"Перед", "Спинка"});
+    trio->AddValuesArray(2);
+    trio->SetValue(1, 0, 250.0);
+    model.AddTrio(std::move(trio));
+    model.AddTrio(MakeTrio("96", "170", "2", {"Перед"}));
+    CICMeasureReportWithRealValues* doc = model.AddDocument(nullptr);
+    doc->SetName(QStringLiteral("Табель мер"));
+    doc->AppendRow(QStringLiteral("Длина"), QStringLiteral("Д"), QStringLiteral("10"));
+    doc->AddTrioColumn(model.GetTrio(0)->m_TrioDef);
+    doc->SetRealValue(0, 0, 61.5);
+    model.GetAdditionalSets().push_back(std::make_unique<CICModelLadderonAdd>());
+    model.GetAdditionalSets()[0]->SetIndex(CICModelLadderon::maxSize, 7);
+    model.m_nCurrentLadderon = 0;
+
+    for (int unicode : {0, 1}) {
+        SCOPED_TRACE(unicode);
+        model.m_bUnicode = unicode;
+        model.m_bChanged = 1;
+        const QByteArray bytes = StoreBytes(model);
+        EXPECT_EQ(model.m_bChanged, 0);
+        EXPECT_EQ(quint8(bytes[0]), 4);
+
+        CICModel read;
+        LoadBytes(read, bytes);
+        EXPECT_EQ(read.m_nVersion, 4);
+        EXPECT_EQ(read.m_strFileName, QStringLiteral("Юбка"));
+        EXPECT_EQ(read.m_strRemark, QStringLiteral("замечание"));
+        EXPECT_EQ(read.GetFlags(), 8u);
+        EXPECT_EQ(read.m_bOutdated, 0);
+        EXPECT_EQ(read.m_nCurrentLadderon, 0);
+        ASSERT_EQ(read.GetTrioCount(), 2);
+        EXPECT_TRUE(read.GetTrio(0)->IsEqual(*model.GetTrio(0)));
+        EXPECT_EQ(read.GetTrio(0)->GetValue(1, 0), 250.0);
+        EXPECT_EQ(read.GetTrio(0)->GetOwner(), &read);
+        EXPECT_EQ(static_cast<CTestPiece*>(read.GetTrio(1)->GetDetal(0))->m_pTrio, read.GetTrio(1));
+        EXPECT_TRUE(read.GetBaseTrio().IsEqual(model.GetBaseTrio()));
+        ASSERT_EQ(read.GetAdditionalSets().size(), 1u);
+        EXPECT_EQ(read.GetAdditionalSets()[0]->GetIndex(CICModelLadderon::maxSize), 7);
+        ASSERT_EQ(read.GetDocumentCount(), 1);
+        double real = 0;
+        EXPECT_EQ(read.GetDocument(0)->GetRealValue(model.GetTrio(0)->m_TrioDef, &real, 0), 1);
+        EXPECT_EQ(real, 61.5);
+        EXPECT_EQ(read.GetDocument(0)->GetName(), QStringLiteral("Табель мер"));
+        EXPECT_TRUE(read.IsEqual(model));
+    }
+}
+
+TEST_F(ModelTest, VersionOneArchiveHasNoNameFlagsSetsOrDocuments)
+{
+    // version 1, outdated 1, individual 0, no trios, base trio (word 1 and
+    // three 8-bit texts).
+    QByteArray bytes;
+    bytes += QByteArray("\x01\x00", 2);
+    bytes += QByteArray("\x01\x00\x00\x00", 4) + QByteArray("\x00\x00\x00\x00", 4) + QByteArray(4, '\0');
+    bytes += QByteArray("\x01\x00", 2) + QByteArray("\x02" "44\x03" "170\x01" "1", 9);
+    CICModel model;
+    model.m_strFileName = QStringLiteral("old");
+    model.SetFaceDown(1);
+    LoadBytes(model, bytes);
+    EXPECT_TRUE(model.m_strFileName.isEmpty());
+    EXPECT_EQ(model.GetFlags(), 0u);
+    EXPECT_EQ(model.GetTrioCount(), 0);
+    EXPECT_EQ(model.GetDocumentCount(), 0);
+    EXPECT_TRUE(model.GetAdditionalSets().empty());
+    EXPECT_EQ(model.m_GearKit.GetSize(), 0);
+    EXPECT_EQ(model.GetBaseTrio().GetValue(1), QStringLiteral("170"));
+
+    // A trio count beyond the bytes left is refused before anything is made.
+    QByteArray damaged = bytes;
+    damaged[10] = '\x7f';
+    CICModel other;
+    EXPECT_THROW(LoadBytes(other, damaged), CArchiveException);
+}
+
+TEST_F(ModelTest, TriosFindCopyAndClear)
+{
+    CICModel model;
+    model.AddTrio(MakeTrio("92", "170", "Ш", {"Перед"}));
+    EXPECT_EQ(model.FindTrio(CICModelTrioDef("92", "170", "ш")), nullptr);
+    ASSERT_NE(model.FindTrio(CICModelTrioDef("92", "170", "Ш")), nullptr);
+    EXPECT_EQ(model.GetTrio(0)->GetValue(0, 3), 0.0);
+    EXPECT_THROW(model.GetTrio(0)->SetValue(0, 0, 1.0), CInvalidArgException);
+    EXPECT_THROW(model.GetTrio(0)->GetDetal(1), CInvalidArgException);
+
+    model.SetFaceDown(1);
+    model.m_nCurrentLadderon = -1;
+    CICModel copy;
+    copy.CopyFrom(model);
+    EXPECT_EQ(copy.GetFlags(), 0u);
+    EXPECT_EQ(copy.GetTrio(0)->m_bEnabled, 0);
+    EXPECT_EQ(copy.GetDocumentCount(), 0);
+    EXPECT_TRUE(copy.GetTrio(0)->IsEqual(*model.GetTrio(0)));
+    EXPECT_NE(copy.GetTrio(0)->GetDetal(0), model.GetTrio(0)->GetDetal(0));
+
+    model.SetBaseTrio(CICModelTrioDef("1", "2", "3"));
+    model.m_bOutdated = 0;
+    model.Clear();
+    EXPECT_EQ(model.m_bOutdated, 1);
+    EXPECT_EQ(model.GetTrioCount(), 0);
+    EXPECT_EQ(model.GetBaseTrio().GetValue(0), QStringLiteral("1"));
+}
+
+// A missing ".grd" is reported with 5220, or 7500 when the document already
+// supplied the set's tables, and leaves the tables as they were.
+TEST_F(ModelTest, MissingSizeSignFileMessages)
+{
+    QTemporaryDir folder;
+    CICModelLadderon::SetFolderSource([&] { return folder.path(); });
+    struct Case
+    {
+        bool tables;
+        int explicitLoad;
+        unsigned id;
+    } cases[] = {{false, 0, 5220}, {true, 0, 7500}, {true, 1, 5220}};
+    for (const Case& c : cases) {
+        kv::CurrentRecordingService()->Clear();
+        CICModelLadderon ref;
+        if (c.tables) {
+            ref.GetLadderon().Reset();
+            FillSampleSet(ref.GetLadderon());
+        }
+        ref.m_strName = QStringLiteral("Нет");
+        EXPECT_EQ(ref.LoadFromFile(c.explicitLoad), 0);
+        ASSERT_EQ(Shown().size(), 1);
+        EXPECT_EQ(Shown()[0].text, kv::FormatStr(c.id, QStringLiteral("Нет")));
+        EXPECT_EQ(ref.GetLadderon().GetTableCount(), c.tables ? 2 : 0);
+    }
+    // A name that leaves the folder is not opened.
+    kv::CurrentRecordingService()->Clear();
+    CICLadderon sample;
+    FillSampleSet(sample);
+    QDir(folder.path()).mkdir(QStringLiteral("sub"));
+    sample.SaveToFile(folder.path() + QStringLiteral("/sub/x.grd"));
+    CICModelLadderon escaping;
+    escaping.m_strName = QStringLiteral("sub/x");
+    EXPECT_EQ(escaping.LoadFromFile(1), 0);
+    EXPECT_EQ(Shown().size(), 1);
+    // A file that is there is read; an empty name reads nothing.
+    sample.SaveToFile(folder.path() + QStringLiteral("/Женский.grd"));
+    CICModelLadderon ok;
+    ok.m_strName = QStringLiteral("Женский");
+    EXPECT_EQ(ok.LoadFromFile(1), 1);
+    EXPECT_EQ(ok.GetLadderon().GetSizes(), QStringList({"88", "92", "96"}));
+    CICModelLadderon empty;
+    EXPECT_EQ(empty.LoadFromFile(1), 0);
+    CICModelLadderon::SetFolderSource(nullptr);
+}
+
+TEST_F(ModelTest, SetComparisonIgnoresNameCase)
+{
+    CICModelLadderon a, b;
+    a.m_strName = QStringLiteral("Женский");
+    b.m_strName = QStringLiteral("женский");
+    EXPECT_EQ(a.Compare(b), 0);
+    b.SetIndex(CICModelLadderon::maxFullness, 1);
+    EXPECT_LT(a.Compare(b), 0);
+    CICModelLadderonAdd x, y;
+    y.m_strAccordanceName = QStringLiteral("t");
+    EXPECT_NE(x.CompareAdd(y), 0);
+}
+
+} // namespace

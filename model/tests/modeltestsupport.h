@@ -1,0 +1,87 @@
+#pragma once
+// A stand-in pattern piece for model tests (the model holds pieces through
+// the piece interface), and a model graded by the sample size-sign set.
+
+#include "model/model.h"
+#include "model/tests/ladderonsample.h"
+#include "platform/archive.h"
+#include "platform/messages.h"
+
+#include <gtest/gtest.h>
+
+class CTestPiece : public CObject
+{
+    KV_DECLARE_SERIAL(CTestPiece)
+public:
+    CTestPiece() = default;
+    CTestPiece(const QString& name, const QString& cls, int lines = 1) : m_name(name), m_class(cls), m_lines(lines) {}
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring()) {
+            ar << m_name << m_class << int32_t(m_lines);
+        } else {
+            int32_t lines = 0;
+            ar >> m_name >> m_class >> lines;
+            m_lines = lines;
+        }
+    }
+    QString m_name, m_class;
+    int m_lines = 1;
+    int m_rebuilt = 0;
+    CICModelTrio* m_pTrio = nullptr;
+};
+
+class CTestPieces : public CICModelPieces
+{
+public:
+    static const CTestPiece* P(const CObject* o) { return static_cast<const CTestPiece*>(o); }
+    QString GetName(const CObject* piece) const override { return P(piece)->m_name; }
+    QString GetClassName(const CObject* piece) const override { return P(piece)->m_class; }
+    std::unique_ptr<CObject> Copy(const CObject* piece) const override
+    {
+        return std::make_unique<CTestPiece>(P(piece)->m_name, P(piece)->m_class, P(piece)->m_lines);
+    }
+    bool IsEqual(const CObject* a, const CObject* b) const override
+    {
+        return P(a)->m_name == P(b)->m_name && P(a)->m_class == P(b)->m_class && P(a)->m_lines == P(b)->m_lines;
+    }
+    void SetOwnerTrio(CObject* piece, CICModelTrio* trio) const override
+    {
+        static_cast<CTestPiece*>(piece)->m_pTrio = trio;
+    }
+    void RebuildContours(CObject* piece) const override { ++static_cast<CTestPiece*>(piece)->m_rebuilt; }
+};
+
+// Installs the test pieces for the lifetime of a test.
+class ModelPiecesFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetModelPieces(&m_pieces);
+        kv::CurrentRecordingService()->Clear();
+    }
+    void TearDown() override { SetModelPieces(nullptr); }
+    static QList<kv::RecordingMessageService::Entry> Shown() { return kv::CurrentRecordingService()->shown; }
+
+    CTestPieces m_pieces;
+};
+
+// The model's main set: the sample set (sizes 88 92 96, heights 164 170,
+// fullnesses 1 2) supplied by the document, base 92-170-2.
+inline void UseSampleSet(CICModel& model)
+{
+    CICModelLadderon& ref = model.GetMainLadderon();
+    ref.GetLadderon().Reset();
+    FillSampleSet(ref.GetLadderon());
+    ref.m_bOwnCopy = 1;
+    ref.SetIndex(CICModelLadderon::baseSize, 1);
+    ref.SetIndex(CICModelLadderon::baseHeight, 1);
+    ref.SetIndex(CICModelLadderon::baseFullness, 1);
+    ref.SetIndex(CICModelLadderon::minSize, 0);
+    ref.SetIndex(CICModelLadderon::maxSize, 2);
+    ref.SetIndex(CICModelLadderon::minHeight, 0);
+    ref.SetIndex(CICModelLadderon::maxHeight, 1);
+    ref.SetIndex(CICModelLadderon::minFullness, 0);
+    ref.SetIndex(CICModelLadderon::maxFullness, 1);
+}
