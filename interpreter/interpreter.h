@@ -513,6 +513,9 @@ private:
     bool PixelsToDraft(double px, double py, double* dx, double* dy) const;
     void AddAuxSegment(double x1, double y1, double x2, double y2, CICPreviewList* list, BYTE* record);
     void PopModule();
+    // The definition of a row's operator, which becomes the current one;
+    // null for an empty row and, after message 19036, an unknown operator.
+    CICOperatorDefinition* RowOperator(CICAlgorithm* algorithm, int row);
     void SendAlgorithmChanged();
     void ResolveObjectOperand(CICOperand& record, const QString& text, const CICOperandDefinition* node,
                               int index);

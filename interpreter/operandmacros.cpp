@@ -37,6 +37,23 @@ long long Bound(double value)
     return RoundToInt(value);
 }
 
+// One round of a pass: stops a runaway expansion, then finds the next
+// macro key ... close; false when there is none (or it is not closed).
+bool NextMacro(CICInterpretator& interp, const QString& text, int round, const QString& key, QChar closeChar,
+               qsizetype* at, qsizetype* close, QString* body)
+{
+    if (round >= CICInterpretator::kMaxMacroRounds || text.size() > CICInterpretator::kMaxMacroText)
+        ThrowRunaway(interp, text);
+    *at = text.indexOf(key);
+    if (*at < 0)
+        return false;
+    *close = text.indexOf(closeChar, *at + key.size());
+    if (*close < 0)
+        return false;
+    *body = text.mid(*at + key.size(), *close - *at - key.size());
+    return true;
+}
+
 } // namespace
 
 void CICInterpretator::ExpandOperandMacros(QString& text)
@@ -87,17 +104,11 @@ void CICInterpretator::ExpandConditionals(QString& text)
 
 void CICInterpretator::ExpandCycles(QString& text)
 {
-    for (int round = 0;; ++round) {
-        if (round >= kMaxMacroRounds || text.size() > kMaxMacroText)
-            ThrowRunaway(*this, text);
-        const qsizetype at = text.indexOf(kCycle);
-        if (at < 0)
-            return;
-        const qsizetype close = text.indexOf(QLatin1Char('%'), at + kCycle.size());
-        if (close < 0)
-            return;
+    qsizetype at = 0;
+    qsizetype close = 0;
+    QString body;
+    for (int round = 0; NextMacro(*this, text, round, kCycle, QLatin1Char('%'), &at, &close, &body); ++round) {
         // The blanks that part the keyword from the template are no part of it.
-        QString body = text.mid(at + kCycle.size(), close - at - kCycle.size());
         qsizetype lead = 0;
         while (lead < body.size() && body[lead] == QLatin1Char(' '))
             ++lead;
@@ -152,16 +163,10 @@ void CICInterpretator::ExpandBlockParameters(QString& text)
     const CICCallBlockInfo* block = GetCurrentCallBlock();
     if (block == nullptr || block->m_nReturnLine < 0)
         return;
-    for (int round = 0;; ++round) {
-        if (round >= kMaxMacroRounds || text.size() > kMaxMacroText)
-            ThrowRunaway(*this, text);
-        const qsizetype at = text.indexOf(kPrm);
-        if (at < 0)
-            return;
-        const qsizetype close = text.indexOf(QLatin1Char(']'), at + kPrm.size());
-        if (close < 0)
-            return;
-        const QString name = text.mid(at + kPrm.size(), close - at - kPrm.size());
+    qsizetype at = 0;
+    qsizetype close = 0;
+    QString name;
+    for (int round = 0; NextMacro(*this, text, round, kPrm, QLatin1Char(']'), &at, &close, &name); ++round) {
         QString value;
         for (qsizetype k = 0; k < block->m_arValues.size() && k < block->m_arNames.size(); ++k)
             if (block->m_arNames[k] == name) {
@@ -174,16 +179,10 @@ void CICInterpretator::ExpandBlockParameters(QString& text)
 
 void CICInterpretator::ExpandIntegerValues(QString& text)
 {
-    for (int round = 0;; ++round) {
-        if (round >= kMaxMacroRounds || text.size() > kMaxMacroText)
-            ThrowRunaway(*this, text);
-        const qsizetype at = text.indexOf(kVar);
-        if (at < 0)
-            return;
-        const qsizetype close = text.indexOf(QLatin1Char('%'), at + kVar.size());
-        if (close < 0)
-            return;
-        const QString expression = text.mid(at + kVar.size(), close - at - kVar.size());
+    qsizetype at = 0;
+    qsizetype close = 0;
+    QString expression;
+    for (int round = 0; NextMacro(*this, text, round, kVar, QLatin1Char('%'), &at, &close, &expression); ++round) {
         QString value;
         if (!expression.isEmpty() && !expression.endsWith(QLatin1Char('-'))) {
             try {
@@ -211,19 +210,14 @@ void CICInterpretator::ExpandTextMacros(QString& text)
         work.replace(QStringLiteral("%PARM2%"), height);
         work.replace(QStringLiteral("%PARM3%"), fullness);
     }
-    for (int round = 0;; ++round) {
-        if (round >= kMaxMacroRounds || work.size() > kMaxMacroText)
-            ThrowRunaway(*this, work);
-        const qsizetype at = work.indexOf(kVar);
-        if (at < 0)
-            break;
-        const qsizetype close = work.indexOf(QLatin1Char('%'), at + kVar.size());
-        if (close < 0)
-            break;
-        const qsizetype first = at + kVar.size();
-        const QChar digit = first < close ? work[first] : QChar();
+    qsizetype at = 0;
+    qsizetype close = 0;
+    QString body;
+    for (int round = 0; NextMacro(*this, work, round, kVar, QLatin1Char('%'), &at, &close, &body); ++round) {
+        // The first character is the number of decimals.
+        const QChar digit = body.isEmpty() ? QChar() : body[0];
         const int decimals = digit >= QLatin1Char('0') && digit <= QLatin1Char('9') ? digit.unicode() - u'0' : 0;
-        const QString expression = first < close ? work.mid(first + 1, close - first - 1) : QString();
+        const QString expression = body.mid(1);
         const double value = m_calculator.Calculate(expression);
         work = work.left(at) + QString::asprintf("%.*f", decimals, value) + work.mid(close + 1);
     }

@@ -66,6 +66,20 @@ CICOperand& CICInterpretator::GetOperand(int index)
 
 // ---------------------------------------------------------------- stepping
 
+CICOperatorDefinition* CICInterpretator::RowOperator(CICAlgorithm* algorithm, int row)
+{
+    const int id = algorithm->GetOperatorIdAt(row);
+    if (id == 0)
+        return nullptr;
+    CICOperatorDefinition* def = FindOperatorDefinition(id);
+    if (def == nullptr) {
+        kv::MessageBoxId(IDS_UNKNOWN_OPERATOR, kv::MsgOk);
+        return nullptr;
+    }
+    SetCurrentOperator(id);
+    return def;
+}
+
 int CICInterpretator::StepForward()
 {
     CloseDraftShowDialog();
@@ -81,15 +95,9 @@ int CICInterpretator::StepForward()
     m_pDraft->RecreateBaseDraft();
 
     if (!algorithm->GetIsComment(line)) {
-        const int id = algorithm->GetOperatorIdAt(line);
-        if (id == 0)
+        CICOperatorDefinition* def = RowOperator(algorithm, line);
+        if (def == nullptr)
             return 0;
-        CICOperatorDefinition* def = FindOperatorDefinition(id);
-        if (def == nullptr) {
-            kv::MessageBoxId(IDS_UNKNOWN_OPERATOR, kv::MsgOk);
-            return 0;
-        }
-        SetCurrentOperator(id);
         m_pDraft->GetNameTemplet().ResetUsedNames();
         ExecuteOperatorLine(def, algorithm->GetOperandAt(line), 1);
 
@@ -138,15 +146,9 @@ int CICInterpretator::StepBack()
     if (row >= m_pAlgorithm->GetNumRecords())
         return 0;
     if (!m_pAlgorithm->GetIsComment(row)) {
-        const int id = m_pAlgorithm->GetOperatorIdAt(row);
-        if (id == 0)
+        CICOperatorDefinition* def = RowOperator(m_pAlgorithm, row);
+        if (def == nullptr)
             return 0;
-        CICOperatorDefinition* def = FindOperatorDefinition(id);
-        if (def == nullptr) {
-            kv::MessageBoxId(IDS_UNKNOWN_OPERATOR, kv::MsgOk);
-            return 0;
-        }
-        SetCurrentOperator(id);
         auto* ex = dynamic_cast<CICOperatorDefinitionEx*>(def);
         if (ex == nullptr || !ex->m_stepBack || m_pDraft->GetUndoType() == rbFunction) {
             m_pDraft->UndoToFixPoint();
