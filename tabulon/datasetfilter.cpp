@@ -8,6 +8,7 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <typeinfo>
 
 KV_IMPLEMENT_DYNAMIC(CICDataSetFilter, CObject)
 KV_IMPLEMENT_DYNAMIC(CICDataSetSortFilter, CICDataSetFilter)
@@ -106,57 +107,62 @@ void CICDataSetSortFilter::SortData()
     Qsort();
 }
 
-void CICDataSetSortFilter::Swap(BYTE** a, BYTE** b)
-{
-    if (a != b)
-        std::swap(*a, *b);
-}
+namespace {
 
-void CICDataSetSortFilter::ShortSort(BYTE** lo, BYTE** hi)
+// The sort of the filters: a quicksort with a fixed stack of pending
+// ranges, not stable. Written once for any element and comparison so that
+// sorting other elements in step with the records gives the same order.
+template <class T, class Compare>
+void ShortSortRange(T* lo, T* hi, const Compare& compare)
 {
     while (hi > lo) {
-        BYTE** max = lo;
-        for (BYTE** p = lo + 1; p <= hi; ++p)
-            if (SortF(p, max) > 0)
+        T* max = lo;
+        for (T* p = lo + 1; p <= hi; ++p)
+            if (compare(*p, *max) > 0)
                 max = p;
-        Swap(max, hi);
+        if (max != hi)
+            std::swap(*max, *hi);
         --hi;
     }
 }
 
-void CICDataSetSortFilter::Qsort()
+template <class T, class Compare>
+void QuickSort(T* base, size_t num, const Compare& compare)
 {
-    const size_t num = m_arShowRecords.size();
     if (num < 2)
         return;
+    const auto swap = [](T* a, T* b) {
+        if (a != b)
+            std::swap(*a, *b);
+    };
     constexpr int kStackSize = 30;
-    BYTE** lostk[kStackSize];
-    BYTE** histk[kStackSize];
+    T* lostk[kStackSize];
+    T* histk[kStackSize];
     int stkptr = 0;
-    BYTE** lo = m_arShowRecords.data();
-    BYTE** hi = lo + (num - 1);
+    T* lo = base;
+    T* hi = base + (num - 1);
 
     for (;;) {
         const ptrdiff_t size = (hi - lo) + 1;
         if (size <= 8) {
-            ShortSort(lo, hi);
+            ShortSortRange(lo, hi, compare);
         } else {
-            BYTE** mid = lo + size / 2;
-            Swap(mid, lo);
-            BYTE** loguy = lo;
-            BYTE** higuy = hi + 1;
+            T* mid = lo + size / 2;
+            swap(mid, lo);
+            T* loguy = lo;
+            T* higuy = hi + 1;
             for (;;) {
                 do {
                     ++loguy;
-                } while (loguy <= hi && SortF(loguy, lo) <= 0);
+                } while (loguy <= hi && compare(*loguy, *lo) <= 0);
                 do {
                     --higuy;
-                } while (higuy > lo && SortF(higuy, lo) >= 0);
+                } while (higuy > lo && compare(*higuy, *lo) >= 0);
                 if (higuy < loguy)
                     break;
-                Swap(loguy, higuy);
+                swap(loguy, higuy);
             }
-            Swap(lo, higuy);
+            swap(lo, higuy);
             // The larger part waits on the stack; the smaller goes on.
             if ((higuy - lo) - 1 >= hi - loguy) {
                 if (lo + 1 < higuy) {
@@ -188,6 +194,25 @@ void CICDataSetSortFilter::Qsort()
     }
 }
 
+} // namespace
+
+void CICDataSetSortFilter::Swap(BYTE** a, BYTE** b)
+{
+    if (a != b)
+        std::swap(*a, *b);
+}
+
+void CICDataSetSortFilter::ShortSort(BYTE** lo, BYTE** hi)
+{
+    ShortSortRange(lo, hi, [this](BYTE* a, BYTE* b) { return SortFunction(a, b); });
+}
+
+void CICDataSetSortFilter::Qsort()
+{
+    QuickSort(m_arShowRecords.data(), m_arShowRecords.size(),
+              [this](BYTE* a, BYTE* b) { return SortFunction(a, b); });
+}
+
 // ---------------------------------------------------------------- field sort filter
 
 namespace {
@@ -197,10 +222,10 @@ int Sign(int v)
     return v < 0 ? -1 : (v > 0 ? 1 : 0);
 }
 
-const QCollatorSortKey* SortKey(const std::vector<std::optional<QCollatorSortKey>>& keys, const BYTE* record)
+const QCollatorSortKey* SortKey(const std::vector<const QCollatorSortKey*>& keys, const BYTE* record)
 {
     const size_t row = size_t(tabulon::RecordRow(record));
-    return row < keys.size() && keys[row] ? &*keys[row] : nullptr;
+    return row < keys.size() ? keys[row] : nullptr;
 }
 
 } // namespace
@@ -243,13 +268,48 @@ void CICDataSetFieldSortFilter::UpdateData()
     }
     // The key of the upper-cased text orders two records as comparing the
     // texts themselves does, without upper-casing and collating both on
-    // every comparison.
+    // every comparison: made once per record.
     const QCollator collator;
+    const bool data = m_pSortField->GetFieldKind() == fkData;
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(m_arShowRecords.size());
+    struct Keyed
+    {
+        const QCollatorSortKey* key;   // null: a null value
+        BYTE* record;
+    };
+    std::vector<Keyed> items;
+    items.reserve(m_arShowRecords.size());
     for (BYTE* record : m_arShowRecords) {
-        const size_t row = size_t(tabulon::RecordRow(record));
+        const QCollatorSortKey* key = nullptr;
+        if (!data || !m_pSortField->GetIsNull(record)) {
+            keys.push_back(collator.sortKey(m_pSortField->GetAsString(record).toUpper()));
+            key = &keys.back();
+        }
+        items.push_back({key, record});
+    }
+
+    if (typeid(*this) == typeid(CICDataSetFieldSortFilter)) {
+        // Sorted in step with the records with the keys at hand: the answers
+        // of SortFunction, so the same order.
+        const int increase = m_bIncrease;
+        QuickSort(items.data(), items.size(), [increase](const Keyed& a, const Keyed& b) {
+            if (a.key == nullptr || b.key == nullptr)
+                return a.key == b.key ? 0 : (a.key == nullptr ? 1 : -1);
+            const int result = Sign(a.key->compare(*b.key));
+            return increase ? result : -result;
+        });
+        for (size_t i = 0; i < items.size(); ++i)
+            m_arShowRecords[i] = items[i].record;
+        return;
+    }
+
+    // A derived filter compares through its own SortFunction.
+    for (const Keyed& item : items) {
+        const size_t row = size_t(tabulon::RecordRow(item.record));
         if (row >= m_sortKeys.size())
-            m_sortKeys.resize(row + 1);
-        m_sortKeys[row] = collator.sortKey(m_pSortField->GetAsString(record).toUpper());
+            m_sortKeys.resize(row + 1, nullptr);
+        m_sortKeys[row] = item.key;
     }
     try {
         SortData();

@@ -10,7 +10,6 @@
 
 #include <QCollatorSortKey>
 
-#include <optional>
 #include <vector>
 
 class CICDataSet;
@@ -83,9 +82,9 @@ public:
 protected:
     CICField* m_pSortField = nullptr;   // null: row order
     int m_bIncrease = 1;
-    // While UpdateData sorts by a text field: each shown record's key by
-    // its row.
-    std::vector<std::optional<QCollatorSortKey>> m_sortKeys;
+    // While a derived filter sorts by a text field: each shown record's key
+    // by its row (null for a null value).
+    std::vector<const QCollatorSortKey*> m_sortKeys;
 };
 
 class CICDataSetFieldValueFilter : public CICDataSetFilter

@@ -64,6 +64,11 @@ public:
     }
 };
 
+// Derived without a comparison of its own: sorts through SortFunction.
+class CDerivedSort : public CICDataSetFieldSortFilter
+{
+};
+
 TEST(FilterTest, TextSortKeysGiveTheOrderOfComparingTheTexts)
 {
     // Equal texts in other cases, Cyrillic and Latin, digits, punctuation,
@@ -91,14 +96,16 @@ TEST(FilterTest, TextSortKeysGiveTheOrderOfComparingTheTexts)
     }
     for (int increase : {1, 0}) {
         auto* keyed = new CICDataSetFieldSortFilter;
+        auto* derived = new CDerivedSort;
         auto* direct = new CDirectTextSort;
-        ds.AddFilter(keyed);
-        ds.AddFilter(direct);
-        keyed->SetIncrease(increase);
-        direct->SetIncrease(increase);
-        keyed->SetSortField(ds.m_pName);
-        direct->SetSortField(ds.m_pName);
+        const std::initializer_list<CICDataSetFieldSortFilter*> filters = {keyed, derived, direct};
+        for (CICDataSetFieldSortFilter* filter : filters) {
+            ds.AddFilter(filter);
+            filter->SetIncrease(increase);
+            filter->SetSortField(ds.m_pName);
+        }
         EXPECT_EQ(ShownRows(*keyed), ShownRows(*direct)) << increase;
+        EXPECT_EQ(ShownRows(*derived), ShownRows(*direct)) << increase;
     }
 }
 
