@@ -527,6 +527,111 @@ void CICDetal::ReportDistortedNotches(const CICDetalContour& contour, CICDrawVec
     }
 }
 
+// ---- spreading ----
+
+void CICDetal::Spread(SpreadCuts& cuts, int extendCut)
+{
+    const size_t n = cuts.segments.size();
+    if (cuts.names1.size() < qsizetype(n) || cuts.names2.size() < qsizetype(n) || cuts.open1.size() < n
+        || cuts.open2.size() < n || cuts.types1.size() < n || cuts.types2.size() < n
+        || cuts.patterns.size() < qsizetype(n) || cuts.records.size() < 2 * n)
+        throw CInvalidArgException();
+    double nearDistance = 12.0;
+    std::vector<CICDetalContour*> contours;
+    for (const auto& element : m_elements) {
+        if (auto* contour = dynamic_cast<CICDetalContour*>(element.get())) {
+            contours.push_back(contour);
+            nearDistance = contour->GetNearDistance();
+        }
+    }
+    const CICParamsCommon* params = GetAppParams();
+    const bool badNegative = params && params->m_bUseBadNegativePleat;
+    int counter = 1;
+    for (size_t i = 0; i < n; ++i) {
+        CICGeomSegment& cut = *cuts.segments[i];
+        cut.RecalcLength();
+        const double len = cut.GetLength();
+        double nx = 0, ny = 0;
+        cut.GetUnitNormal(cut.GetStartParam(), &nx, &ny);
+        const double o1 = cuts.open1[i], o2 = cuts.open2[i];
+        const bool negative = o1 < -0.0001 || o2 < -0.0001;
+        double a = std::fabs(o2 - o1);
+        double m = std::fabs(o2) <= std::fabs(o1) ? std::fabs(o2) : std::fabs(o1);
+        if (negative) {
+            a = -a;
+            if (!(badNegative && extendCut)) {
+                cuts.types1[i] = cuts.types2[i] = -1;
+                m = -m;
+            }
+        }
+        const CICDetalTransform shift1{-0.5 * m * nx, -0.5 * m * ny, 0}, shift2{0.5 * m * nx, 0.5 * m * ny, 0};
+        CICGeomPoint pivot;
+        double theta = 0;
+        if (std::fabs(o2) <= std::fabs(o1)) {
+            cut.GetEndPoint(&pivot);
+            theta = len > 0 ? -0.5 * a / len : 0.0;
+        } else {
+            cut.GetStartPoint(&pivot);
+            theta = len > 0 ? 0.5 * a / len : 0.0;
+        }
+        CICDraftRecordArray lineRecords;
+        for (CICDetalContour* contour : contours)
+            contour->CollectLineRecords(lineRecords);
+        CICGeomSegment work(cut.x1, cut.y1, cut.x2, cut.y2);
+        if (extendCut && len > 0) {
+            CICGeomPoint end;
+            work.Extend(0, -50.0, &end);
+            work.Extend(0, 50.0, &end);
+        }
+        BYTE* rec1 = cuts.records[2 * i];
+        BYTE* rec2 = cuts.records[2 * i + 1];
+        std::vector<char> crossed(lineRecords.size(), 0);
+        std::vector<int> sides(lineRecords.size(), 0);
+        for (CICDetalContour* contour : contours) {
+            const bool own = contour->FindPointRecordIndex(rec1) >= 0 && contour->FindPointRecordIndex(rec2) >= 0;
+            const CICGeomLine* against = own ? static_cast<const CICGeomLine*>(&cut) : &work;
+            contour->GetCutSides(against, lineRecords, crossed, sides, extendCut);
+            int p1 = -1, p2 = -1;
+            contour->InsertCutPoints(against, cuts.names1[qsizetype(i)], cuts.names2[qsizetype(i)],
+                                     cuts.patterns[qsizetype(i)], counter, p1, p2, extendCut);
+            if (p1 < 0 || p2 < 0 || p1 == p2)
+                continue;
+            const CICGeomPoint* g1 = contour->GetPointGeom(p1);
+            const CICGeomPoint* g2 = contour->GetPointGeom(p2);
+            if (!g1 || !g2)
+                continue;
+            const CICGeomPoint kept1(*g1), kept2(*g2);
+            for (size_t j = 0; j < lineRecords.size(); ++j) {
+                if (crossed[j])
+                    contour->DetachLine(lineRecords[j], cuts.patterns[qsizetype(i)], counter);
+            }
+            contour->FindNearestPoint(&kept1);
+            contour->FindNearestPoint(&kept2);
+        }
+        CICDraftRecordArray records;
+        CollectRecords(records);
+        std::vector<char> done(records.size(), 0);
+        const CICDetalTransform t1{shift1.dx, shift1.dy, theta}, t2{shift2.dx, shift2.dy, -theta};
+        const CICDetalCutInfo info{cuts.types1[i], cuts.types2[i], cuts.patterns[qsizetype(i)],
+                                   cuts.names1[qsizetype(i)], cuts.names2[qsizetype(i)]};
+        for (const auto& element : m_elements)
+            element->TransformDraftObjects(t1, t2, pivot, &cut, records, done, info);
+        for (size_t j = i + 1; j < n; ++j) {
+            CICGeomSegment& later = *cuts.segments[j];
+            CICGeomPoint ends[2] = {CICGeomPoint(later.x1, later.y1), CICGeomPoint(later.x2, later.y2)};
+            for (CICGeomPoint& p : ends) {
+                const double side = cut.SideOfPoint(&p);
+                const CICDetalTransform* t = side > nearDistance ? &t2 : (side < -nearDistance ? &t1 : nullptr);
+                if (!t)
+                    continue;
+                p.Move(t->dx, t->dy);
+                p.Rotate(t->angle, pivot.x, pivot.y);
+            }
+            SetSegmentPoints(later, ends[0].x, ends[0].y, ends[1].x, ends[1].y);
+        }
+    }
+}
+
 // ---- label macro ----
 
 void CICDetal::ExpandSubstr(QString& text, QChar separator)

@@ -110,6 +110,21 @@ public:
     void Mirror(const CICGeomSegment* segment);
     void MoveToOrigin();
 
+    // Spreads the piece along cuts (the draft piece's copy): per cut i its
+    // segment, point names, openings and types at both ends, name pattern
+    // and the draft records of its two points (records[2i], records[2i+1]).
+    // Later cuts follow the opening of earlier ones.
+    struct SpreadCuts
+    {
+        std::vector<std::unique_ptr<CICGeomSegment>> segments;
+        QStringList names1, names2;
+        std::vector<double> open1, open2;
+        std::vector<int> types1, types2;
+        QStringList patterns;
+        CICDraftRecordArray records;
+    };
+    void Spread(SpreadCuts& cuts, int extendCut);
+
     // The distorted-notch lines of a contour written to a device that
     // changed the given segments (device coordinates), appended to report.
     static void ReportDistortedNotches(const CICDetalContour& contour, CICDrawVector* dv,

@@ -272,3 +272,56 @@ TEST_F(DetalDraftTest, DraftElementsFollowTheirRecords)
     ASSERT_NE(dynamic_cast<CICDetalPointModel*>(model.get()), nullptr);
     EXPECT_EQ(static_cast<CICDetalPointModel*>(model.get())->GetPoint()->y, 20.0);
 }
+
+TEST_F(DetalDraftTest, SpreadMovesEachSideOfTheCut)
+{
+    BYTE* a = AddPoint(QStringLiteral("A"), -10, 50);
+    BYTE* b = AddPoint(QStringLiteral("B"), 10, 50);
+    BYTE* c1 = AddPoint(QStringLiteral("C1"), 0, 0);
+    BYTE* c2 = AddPoint(QStringLiteral("C2"), 0, 100);
+    CICDetal piece;
+    CICDetalKindCross cross;
+    for (BYTE* record : {a, b}) {
+        auto point = std::make_unique<CICDetalPointDraft>();
+        point->SetDataSet(&draft);
+        point->SetRecord(record);
+        point->SetKind(&cross);
+        piece.AddObject(std::move(point));
+    }
+    struct Case
+    {
+        const char* what;
+        double o1, o2;
+        double da, db, laterX;   // moves of A and B, the later cut's x
+        int type;
+    };
+    const Case cases[] = {
+        {"opening 4", 4, 4, -2, 2, 22, 1},
+        {"negative opening closes", -4, -4, 2, -2, 18, -1},
+    };
+    for (const Case& c : cases) {
+        CICDetal copy;
+        copy.CopyFrom(&piece);
+        CICDetal::SpreadCuts cuts;
+        cuts.segments.push_back(std::make_unique<CICGeomSegment>(0, 0, 0, 100));
+        cuts.segments.push_back(std::make_unique<CICGeomSegment>(20, 0, 20, 100));
+        cuts.names1 = QStringList{QStringLiteral("P1"), QStringLiteral("P3")};
+        cuts.names2 = QStringList{QStringLiteral("P2"), QStringLiteral("P4")};
+        cuts.open1 = {c.o1, 0};
+        cuts.open2 = {c.o2, 0};
+        cuts.types1 = {1, 1};
+        cuts.types2 = {1, 1};
+        cuts.patterns = QStringList{QStringLiteral("S%d"), QStringLiteral("S%d")};
+        cuts.records = {c1, c2, c1, c2};
+        const double ax = static_cast<CICDetalPoint*>(copy.GetObjectAt(0))->GetPoint()->x;
+        const double bx = static_cast<CICDetalPoint*>(copy.GetObjectAt(1))->GetPoint()->x;
+        copy.Spread(cuts, 0);
+        EXPECT_NEAR(static_cast<CICDetalPoint*>(copy.GetObjectAt(0))->GetPoint()->x - ax, c.da, 1e-9) << c.what;
+        EXPECT_NEAR(static_cast<CICDetalPoint*>(copy.GetObjectAt(1))->GetPoint()->x - bx, c.db, 1e-9) << c.what;
+        EXPECT_NEAR(cuts.segments[1]->x1, c.laterX, 1e-9) << c.what;
+        EXPECT_EQ(cuts.types1[0], c.type) << c.what;
+        // Missing inputs are refused.
+        cuts.open1.clear();
+        EXPECT_THROW(copy.Spread(cuts, 0), CInvalidArgException);
+    }
+}
