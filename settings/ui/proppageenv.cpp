@@ -5,7 +5,9 @@
 #include "platform/strings.h"
 #include "settings/auxtables.h"
 #include "settings/paramsvuredaruzaz.h"
+#include "geometry/exception.h"
 #include "settings/ui/dlgdb.h"
+#include "settings/ui/dlgdictionary.h"
 #include "settings/ui/dlggrid.h"
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
@@ -127,8 +129,27 @@ CICPropPageMode::CICPropPageMode(CICParamsVuredaruzaz& p, QWidget* parent)
         if (m_params.EditBaseOperators())
             SetModified();
     });
-    // The export and digitizer dialogs belong to the output subsystem.
+    // The export, digitizer, graphic-data and folder-colour dialogs belong
+    // to the output subsystem and the program shell.
     AddButton(grid, row++, IDC_DXF, QStringLiteral("Экспорт в dxf"))->setEnabled(false);
+    AddButton(grid, row++, 1422, QStringLiteral("Планшет"))->setEnabled(false);
+    AddButton(grid, row++, 4694, QStringLiteral("Графические данные"))->setEnabled(false);
+    AddButton(grid, row++, 1401, QStringLiteral("Задать цвета"))->setEnabled(false);
+    connect(AddButton(grid, row++, IDC_TRANSLATION, QStringLiteral("Настройки перевода")), &QAbstractButton::clicked,
+            this, [this] {
+                CICDictionary& dictionary = m_params.m_dictionary;
+                auto save = [&dictionary] {
+                    try {
+                        dictionary.Save();
+                    } catch (const CICException& e) {
+                        e.ReportError();
+                    }
+                };
+                CICDlgTranslationParams dialog(m_params, dictionary.Table(), save, [&dictionary] { dictionary.Load(); },
+                                               this);
+                if (dialog.exec() == QDialog::Accepted)
+                    SetModified();
+            });
     connect(AddButton(grid, row++, IDC_DISPATCHER, QStringLiteral("Диспетчер")), &QAbstractButton::clicked, this, [this] {
         CICDlgDB dialog(m_params.m_strPelmaroDBName, m_params.m_strDBPassword, m_params.m_strDBUser, this);
         if (dialog.exec() == QDialog::Accepted)

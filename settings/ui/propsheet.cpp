@@ -131,6 +131,7 @@ bool CICPropSheetDrawParams::OnApply()
     for (CICPropPage* page : m_pages)
         page->SetModified(false);
     m_apply->setEnabled(false);
+    emit applied();
     return true;
 }
 

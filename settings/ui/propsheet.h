@@ -48,6 +48,10 @@ public:
     // Stores every page and the settings; the sheet stays open.
     bool OnApply();
 
+signals:
+    // After Apply: the program redraws its views.
+    void applied();
+
 protected:
     void AddPage(CICPropPage* page, const QString& caption);
     virtual bool StorePages();

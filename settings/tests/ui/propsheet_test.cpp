@@ -9,12 +9,16 @@
 #include "settings/registry.h"
 #include "settings/tests/paramsfixture.h"
 #include "settings/ui/dlgdb.h"
+#include "settings/ui/dlggrid.h"
 #include "settings/ui/proppagedrawparams.h"
 #include "settings/ui/proppageenv.h"
 #include "settings/ui/propsheet.h"
 #include "tabulon/field.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -278,6 +282,28 @@ TEST_F(PropSheetTest, MastersPageRaisesSizesAndInvertsThePostponeBit)
     EXPECT_NE(m_params.m_dwOptions1 & kv::opt::POSTPONE_MASTER_WITHOUT_LINE, 0u);
     EXPECT_FALSE(page.DefaultValuesEdited());
     EXPECT_FALSE(QFile::exists(m_params.GetDefaultValuesPath()));
+}
+
+TEST_F(PropSheetTest, PossibleValuesFileIsWrittenOnlyWhenTheSheetIsConfirmed)
+{
+    const QString file = m_params.GetDefaultValuesPath();
+    for (bool confirm : {false, true}) {
+        CICPropSheetVuredaruzaz sheet(m_params);
+        sheet.OnInitDialog();
+        sheet.Tabs()->setCurrentIndex(CICPropSheetVuredaruzaz::PagePattern);
+        QTimer::singleShot(0, [] {
+            if (auto* grid = qobject_cast<CDlgGrid*>(QApplication::activeModalWidget()))
+                grid->accept();
+        });
+        Click(sheet.GetPage(CICPropSheetVuredaruzaz::PagePattern), CICPropPagePattern::IDC_POSSIBLE_VALUES);
+        EXPECT_TRUE(static_cast<CICPropPagePattern*>(sheet.GetPage(CICPropSheetVuredaruzaz::PagePattern))->DefaultValuesEdited());
+        EXPECT_FALSE(QFile::exists(file));
+        if (confirm)
+            sheet.accept();
+        else
+            sheet.reject();
+        EXPECT_EQ(QFile::exists(file), confirm);
+    }
 }
 
 TEST_F(PropSheetTest, DocumentsPageWritesBackAllThreeLists)
