@@ -111,6 +111,16 @@ void TransformRecord(CICDraft* draft, const CICDraftRecordRef& ref, const CICDet
     done[size_t(j)] = 1;
 }
 
+// Applies f to each of a vector's own points that is there.
+template <class F>
+void ForOwnPoints(CICGeomPoint* start, CICGeomPoint* end, F f)
+{
+    for (CICGeomPoint* p : {start, end}) {
+        if (p)
+            f(*p);
+    }
+}
+
 CICDraftRecordRef CopyRecordRef(CICDraft* draft, const CICDraftRecordRef& ref, const QString& pattern, int& counter,
                                 CICDraftRecordArray& copied, int firstNewRow, const CICGeomSegment* segment)
 {
@@ -578,22 +588,18 @@ void CICDetalVectorInternalDraft::CopyWithNewObjects(const CICDetalObject* sourc
 
 void CICDetalVectorInternalDraft::Mirror(const CICGeomSegment* segment)
 {
-    if (!segment)
-        return;
-    m_start.Mirror(segment);
-    m_end.Mirror(segment);
+    if (segment)
+        ForOwnPoints(GetStart(), GetEnd(), [segment](CICGeomPoint& p) { p.Mirror(segment); });
 }
 
 void CICDetalVectorInternalDraft::Move(double dx, double dy)
 {
-    m_start.Move(dx, dy);
-    m_end.Move(dx, dy);
+    ForOwnPoints(GetStart(), GetEnd(), [=](CICGeomPoint& p) { p.Move(dx, dy); });
 }
 
 void CICDetalVectorInternalDraft::Rotate(double angle, double cx, double cy)
 {
-    m_start.Rotate(angle, cx, cy);
-    m_end.Rotate(angle, cx, cy);
+    ForOwnPoints(GetStart(), GetEnd(), [=](CICGeomPoint& p) { p.Rotate(angle, cx, cy); });
 }
 
 void CICDetalVectorInternalDraft::CopyFrom(const CICDetalObject* other)
@@ -623,10 +629,7 @@ void CICDetalVectorModel::Serialize(CArchive& ar)
 
 void CICDetalVectorModel::Scale(double kx, double ky, double cx, double cy)
 {
-    if (m_pStart)
-        m_pStart->Scale(kx, ky, cx, cy);
-    if (m_pEnd)
-        m_pEnd->Scale(kx, ky, cx, cy);
+    ForOwnPoints(GetStart(), GetEnd(), [=](CICGeomPoint& p) { p.Scale(kx, ky, cx, cy); });
 }
 
 int CICDetalVectorModel::IsInRegion(int, const QVector<QPoint>& polygon) const
@@ -681,28 +684,18 @@ void CICDetalVectorModel::MakeCopies(const CICGeomLine* line, CICDetalObjectArra
 
 void CICDetalVectorModel::Mirror(const CICGeomSegment* segment)
 {
-    if (!segment)
-        return;
-    if (m_pStart)
-        m_pStart->Mirror(segment);
-    if (m_pEnd)
-        m_pEnd->Mirror(segment);
+    if (segment)
+        ForOwnPoints(GetStart(), GetEnd(), [segment](CICGeomPoint& p) { p.Mirror(segment); });
 }
 
 void CICDetalVectorModel::Move(double dx, double dy)
 {
-    if (m_pStart)
-        m_pStart->Move(dx, dy);
-    if (m_pEnd)
-        m_pEnd->Move(dx, dy);
+    ForOwnPoints(GetStart(), GetEnd(), [=](CICGeomPoint& p) { p.Move(dx, dy); });
 }
 
 void CICDetalVectorModel::Rotate(double angle, double cx, double cy)
 {
-    if (m_pStart)
-        m_pStart->Rotate(angle, cx, cy);
-    if (m_pEnd)
-        m_pEnd->Rotate(angle, cx, cy);
+    ForOwnPoints(GetStart(), GetEnd(), [=](CICGeomPoint& p) { p.Rotate(angle, cx, cy); });
 }
 
 void CICDetalVectorModel::CopyFrom(const CICDetalObject* other)
