@@ -23,6 +23,12 @@ struct CICViewSettings
     int outputUnitDecimals = 1;
     QString outputUnitName = QStringLiteral("мм");
     uint32_t hintTextColour = 0x000000;
+    // Text page of the settings: rows of the block, the marker of the
+    // operator list ("Оператор") and cut rows ("Ограничение").
+    uint32_t blockColour = 0x000000;
+    uint32_t operatorColour = 0x0000FF;
+    uint32_t cutRowColour = 0xFF000000;
+    int maxRowHeight = 0;   // "Ограничить высоту строки", 0 off
     // The settings' sets: draft view 0, 2, 4, 6, 8, model view 1, 3, 5, 7, 9
     // (screen, printing, plotter, copy, HPGL export). Not owned; null means
     // the target's defaults.

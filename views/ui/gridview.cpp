@@ -1,0 +1,327 @@
+#include "views/ui/gridview.h"
+
+#include "geometry/environment.h"
+#include "platform/messages.h"
+#include "tabulon/dataset.h"
+#include "tabulon/grid/dbgrid.h"
+#include "views/ui/viewsettings.h"
+
+#include <QKeyEvent>
+
+CICGridView::CICGridView(QWidget* parent) : QWidget(parent)
+{
+}
+
+CICGridView::~CICGridView()
+{
+    if (m_pGrid != nullptr)
+        m_pGrid->SetDataSet(nullptr);
+}
+
+void CICGridView::OnInitialUpdate()
+{
+    CreateGrid();
+}
+
+void CICGridView::CreateGrid()
+{
+    if (m_pGrid != nullptr)
+        return;
+    m_pGrid = new CICDbGrid(this);
+    m_pGrid->setGeometry(GridRect());
+    m_pGrid->installEventFilter(this);
+    m_pGrid->show();
+}
+
+CICDataSet* CICGridView::GetDataSet() const
+{
+    return m_pGrid != nullptr ? m_pGrid->GetDataSet() : nullptr;
+}
+
+void CICGridView::SetDataSet(CICDataSet* set)
+{
+    CreateGrid();
+    m_pGrid->SetDataSet(set);
+    m_pGrid->ExpandFloatColumnsToFit();
+    m_pGrid->AutoSizeRows();
+    RecolourRows();
+}
+
+uint32_t CICGridView::GetCellColour(int record, int field)
+{
+    CICDataSet* set = GetDataSet();
+    return set != nullptr ? set->GetRecColor(record, field) : CLR_NONE_SET;
+}
+
+int CICGridView::Current() const
+{
+    CICDataSet* set = GetDataSet();
+    return set != nullptr ? set->GetCurRecord() : -1;
+}
+
+bool CICGridView::IsBlockMarked() const
+{
+    CICDataSet* set = GetDataSet();
+    return set != nullptr && set->GetCopyRowEnd() >= 0 && set->GetCopyRowEnd() >= set->GetCopyRowStart();
+}
+
+void CICGridView::RecolourRow(int record)
+{
+    CICDataSet* set = GetDataSet();
+    if (set == nullptr || record < 0 || record >= set->GetNumRecords())
+        return;
+    const int shown = set->GetRecordShowNumber(record);
+    if (shown < 0)
+        return;
+    const int row = shown + 1;
+    const int start = set->GetCopyRowStart(), end = set->GetCopyRowEnd();
+    COLORREF rowColour = CLR_NONE_SET;
+    if (start >= 0 && start <= record && record <= end)
+        rowColour = CICViewSettings::Current().blockColour;
+    else if (set->GetIsComment(record))
+        rowColour = m_pGrid->GetCommentColour();
+    else if (set->GetIsSelected(record))
+        rowColour = m_pGrid->GetSelectionColour();
+    for (int col = 1; col < m_pGrid->GetColumnCount(); ++col) {
+        COLORREF colour = rowColour;
+        if (colour == CLR_NONE_SET)
+            colour = GetCellColour(record, int(m_pGrid->GetColumnField(col)));
+        if (m_pGrid->GetItemBkColour(row, col) != colour) {
+            m_pGrid->SetItemBkColour(row, col, colour);
+            m_pGrid->RedrawCell(row, col);
+        }
+    }
+}
+
+void CICGridView::RecolourRows()
+{
+    CICDataSet* set = GetDataSet();
+    if (set == nullptr)
+        return;
+    for (int record = 0; record < set->GetNumRecords(); ++record)
+        RecolourRow(record);
+}
+
+void CICGridView::ClearBlock()
+{
+    CICDataSet* set = GetDataSet();
+    if (set == nullptr || set->GetCopyRowStart() == -1)
+        return;
+    set->SetCopyRowStart(-1);
+    set->SetCopyRowEnd(-1);
+    RecolourRows();
+}
+
+void CICGridView::CopyBlock()
+{
+    CICDataSet* set = GetDataSet();
+    if (m_pEnvironment != nullptr && IsBlockMarked())
+        m_pEnvironment->SetClipDataSet(set, set->GetCopyRowStart(), set->GetCopyRowEnd());
+}
+
+void CICGridView::PasteBlock()
+{
+    CICDataSet* set = GetDataSet();
+    CICDataSet* copy = m_pEnvironment != nullptr ? m_pEnvironment->GetClipDataSet() : nullptr;
+    if (set == nullptr || copy == nullptr)
+        return;
+    const int current = set->GetCurRecord();
+    const int n = copy->GetNumRecords();
+    set->InsertDataFrom(copy, 0, n - 1);
+    m_pGrid->UpdateDataSetInfo();
+    if (current >= 0) {
+        // The pasted rows become the block, and the copy holds them afresh.
+        set->SetCopyRowEnd(-1);
+        set->SetCopyRowStart(current);
+        set->SetCopyRowEnd(current + n - 1);
+        RecolourRows();
+        m_pEnvironment->SetClipDataSet(set, current, current + n - 1);
+    } else {
+        ClearBlock();
+    }
+}
+
+bool CICGridView::IsCommandEnabled(unsigned id) const
+{
+    CICDataSet* set = GetDataSet();
+    if (set == nullptr)
+        return false;
+    const int current = set->GetCurRecord();
+    const bool exists = current >= 0 && current < set->GetNumRecords();
+    switch (id) {
+    case ID_ROW_INSERT:
+        return exists && set->CanInsertRecord(current);
+    case ID_ROW_DELETE:
+        return exists && set->CanDeleteRecord(current);
+    case ID_ROW_COMMENT:
+        return exists && set->CanEditRecord(current);
+    case ID_BLOCK_COPY:
+    case ID_BLOCK_CUT:
+        return IsBlockMarked();
+    case ID_BLOCK_PASTE: {
+        CICDataSet* copy = m_pEnvironment != nullptr ? m_pEnvironment->GetClipDataSet() : nullptr;
+        return copy != nullptr && exists && set->CanInsertRecord(current) &&
+               copy->IsKindOf(set->GetRuntimeClass());
+    }
+    case ID_EDIT_UNDO:
+        return set->CanUndo();
+    case ID_EDIT_REDO:
+        return set->CanRedo();
+    default:
+        return true;
+    }
+}
+
+bool CICGridView::OnCommand(unsigned id)
+{
+    if (!IsCommandEnabled(id))
+        return false;
+    CICDataSet* set = GetDataSet();
+    const int current = set->GetCurRecord();
+    switch (id) {
+    case ID_ROW_INSERT:
+        ClearBlock();
+        set->Insert();
+        set->Post();
+        break;
+    case ID_ROW_APPEND:
+        ClearBlock();
+        set->Append();
+        set->Post();
+        set->Last();
+        set->ShowActiveRecord();
+        break;
+    case ID_ROW_DELETE:
+        if (set->GetIsFolder(current) &&
+            kv::MessageBoxId(IDS_DELETE_FOLDER, kv::MsgYesNo | kv::MsgIconQuestion) != kv::AnsYes)
+            return true;
+        if (set->GetNumRecords() > 1) {
+            ClearBlock();
+            set->Delete();
+        }
+        break;
+    case ID_ROW_COMMENT:
+        if (set->GetIsComment(current))
+            set->UnCommentRecord(current);
+        else
+            set->CommentRecord(current);
+        set->RefreshIndexValue(set->GetRecordPtr(current));
+        RecolourRow(current);
+        break;
+    case ID_ROW_SELECT:
+        if (current >= 0) {
+            if (set->GetIsSelected(current))
+                set->UnSelectRecord(current);
+            else
+                set->SelectRecord(current);
+        }
+        RecolourRow(current);
+        break;
+    case ID_ROW_NORMALISE:
+        if (current >= 0 && set->GetRecordShowNumber(current) >= 0)
+            m_pGrid->AutoSizeRow(set->GetRecordShowNumber(current) + 1);
+        break;
+    case ID_ROWS_NORMALISE:
+        m_pGrid->AutoSizeRows();
+        break;
+    case ID_BLOCK_START:
+        // The end moves first, so that the data set's ordering never swaps
+        // the block around the new start.
+        if (set->GetCopyRowEnd() < 0 || set->GetCopyRowEnd() < current)
+            set->SetCopyRowEnd(current);
+        set->SetCopyRowStart(current);
+        RecolourRows();
+        CopyBlock();
+        break;
+    case ID_BLOCK_END:
+        if (set->GetCopyRowStart() < 0 || set->GetCopyRowStart() > current)
+            set->SetCopyRowStart(current);
+        set->SetCopyRowEnd(current);
+        RecolourRows();
+        CopyBlock();
+        break;
+    case ID_BLOCK_COPY:
+        CopyBlock();
+        ClearBlock();
+        break;
+    case ID_BLOCK_PASTE:
+        PasteBlock();
+        break;
+    case ID_BLOCK_CUT: {
+        CopyBlock();
+        const int start = set->GetCopyRowStart(), end = set->GetCopyRowEnd();
+        set->GotoRecord(start);
+        set->SaveRollbackBegin();
+        for (int i = start; i <= end; ++i)
+            set->Delete();
+        set->SaveRollbackEnd();
+        ClearBlock();
+        break;
+    }
+    case ID_EDIT_UNDO:
+        ClearBlock();
+        set->Undo();
+        break;
+    case ID_EDIT_REDO:
+        ClearBlock();
+        set->Redo();
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+bool CICGridView::HandleKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    const bool alt = modifiers & Qt::AltModifier;
+    unsigned id = 0;
+    if (key == Qt::Key_F6)
+        id = ID_BLOCK_START;
+    else if (key == Qt::Key_F8)
+        id = ID_BLOCK_END;
+    else if (key == Qt::Key_F11)
+        id = ID_BLOCK_COPY;
+    else if (key == Qt::Key_F12)
+        id = ID_BLOCK_PASTE;
+    else if (ctrl && key == Qt::Key_I)
+        id = ID_ROW_INSERT;
+    else if (ctrl && key == Qt::Key_Y)
+        id = ID_ROW_DELETE;
+    else if (ctrl && key == Qt::Key_A)
+        id = ID_ROW_APPEND;
+    else if (ctrl && key == Qt::Key_Z)
+        id = ID_EDIT_UNDO;
+    else if (alt && key == Qt::Key_Backspace)
+        id = (modifiers & Qt::ShiftModifier) ? ID_EDIT_REDO : ID_EDIT_UNDO;
+    else if (alt && key == Qt::Key_R)
+        id = ID_ROW_COMMENT;
+    else if (alt && key == Qt::Key_S)
+        id = ID_ROW_SELECT;
+    if (id == 0)
+        return false;
+    // A disabled command is not routed, also not from a key.
+    OnCommand(id);
+    return true;
+}
+
+bool CICGridView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pGrid && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (HandleKey(key->key(), key->modifiers()))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CICGridView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_pGrid != nullptr) {
+        m_pGrid->setGeometry(GridRect());
+        m_pGrid->ExpandFloatColumnsToFit();
+        m_pGrid->AutoSizeRows();
+    }
+}
