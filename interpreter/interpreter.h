@@ -271,7 +271,7 @@ public:
     enum : unsigned { ID_MEASURE_REPORTS = 32851 };
     // Operand macros may not grow a text beyond this, nor take more rounds.
     static constexpr int kMaxMacroText = 65536;
-    static constexpr int kMaxMacroRounds = 10000;
+    static constexpr int kMaxMacroRounds = 1000;
 
     CICInterpretator();
     ~CICInterpretator() override;
@@ -397,6 +397,9 @@ public:
     // Makes the master active (the previous active one becomes its parent
     // when attach is set and one is active).
     CICMaster* InstallMaster(std::unique_ptr<CICMaster> master, bool attach);
+
+    // The index of a value in a list, -1 when it is absent.
+    static int FindIntIndex(const std::vector<int32_t>& list, int32_t value);
 
     // ---- operand names
     static void SplitOperandName(int type, const QString& item, QString* name, QString* qualifier);

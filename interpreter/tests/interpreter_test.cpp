@@ -47,6 +47,7 @@ public:
         return true;
     }
     void InvalidateDraftViews() override { ++invalidations; }
+    void SendMessageToTabViews(unsigned message, int lParam) override { tabMessages.push_back({message, lParam}); }
     void SetLastStartedOperator(int id) override { lastOperator = id; }
     bool InsertStringDialog(int, QString* text, bool* separate) override
     {
@@ -58,6 +59,7 @@ public:
     int IsCtrlDown() const override { return ctrl; }
 
     std::vector<std::pair<unsigned, int>> messages;
+    std::vector<std::pair<unsigned, int>> tabMessages;
     bool view = true;
     double scale = 1.0;
     int invalidations = 0;
@@ -423,6 +425,25 @@ TEST_F(InterpreterTest, JumpIsTakenBackThroughItsCallBack)
     EXPECT_EQ(m_interp.StepBack(), 1);
     EXPECT_EQ(m_alg.GetCurrentLine(), 0);
     EXPECT_EQ(m_doc.messages.back(), std::make_pair(unsigned(CICInterpretator::MSG_CURRENT_LINE), 0));
+}
+
+TEST_F(InterpreterTest, SheetsAddedByAFailingRowGoAway)
+{
+    auto* sheets = Define(1000, 0);
+    sheets->FirstOperandLiteral(15, QStringLiteral("Имя"));
+    sheets->m_build = [](CICInterpretator& in, CICPreviewList*) -> int {
+        CICSheet sheet;
+        in.GetDraft()->AddSheet(&sheet, in.GetOperand(0).m_strText);
+        in.RecordAddedSheets(1);
+        in.ThrowParseErrorId(CICInterpretator::IDS_NO_SHEET, nullptr, QString(), 0);
+    };
+    SetRows({{1000, "S1"}});
+    EXPECT_THROW(m_interp.StepForward(), CICParseException);
+    EXPECT_EQ(m_draft.GetSheetCount(), 0);
+    EXPECT_EQ(m_draft.FindObject(QStringLiteral("S1")), nullptr);
+    ASSERT_FALSE(m_doc.tabMessages.empty());
+    EXPECT_EQ(m_doc.tabMessages.back(), std::make_pair(unsigned(CICInterpretator::MSG_SHEET_COUNT), 0));
+    EXPECT_EQ(m_alg.GetCurrentLine(), 0);
 }
 
 TEST_F(InterpreterTest, ParseErrorsOfTheOperandList)
