@@ -348,3 +348,61 @@ TEST(DetalContour, BadInputStaysFinite)
             EXPECT_TRUE(Finite(seg.x1) && Finite(seg.y1) && Finite(seg.x2) && Finite(seg.y2)) << c.what;
     }
 }
+
+TEST(DetalContourDraw, ObliqueNotchesAndOutlineMarks)
+{
+    struct Case
+    {
+        const char* what;
+        bool inContour;
+        bool fixed;
+        double endX, endY;   // expected second point
+    };
+    const Case cases[] = {
+        {"in the outline, to the direction point", true, false, 60, 40},
+        {"in the outline, fixed length", true, true, 50 + 10 / std::sqrt(2.0), 50 - 10 / std::sqrt(2.0)},
+    };
+    for (const Case& c : cases) {
+        CICDrawParams params = MakeDetalParams();
+        params.SetSlantNotchInContour(c.inContour);
+        params.m_cleave.m_bFixedSlantLength = c.fixed ? 1 : 0;
+        params.SetKindSize(8, 10);
+        CICRecordingDrawVector dv;
+        dv.m_pParams = &params;
+        CTestContour contour(Rectangle(100, 50, true), true);
+        contour.AddObliqueNotch(50, 50, 60, 40);
+        contour.AddObliqueNotch(50.2, 50.2, 70, 40);   // within 1 of the first: skipped
+        contour.DrawContour(nullptr, &dv, nullptr);
+        ASSERT_EQ(contour.GetNotchRecords().size(), 1u) << c.what;
+        const ICCleaveInfo& r = contour.GetNotchRecords()[0];
+        EXPECT_EQ(r.oblique, 1);
+        EXPECT_EQ(r.type, ICCleaveInfo::TYPE_STROKE);
+        EXPECT_NEAR(r.p2.x, c.endX, 1e-6) << c.what;
+        EXPECT_NEAR(r.p2.y, c.endY, 1e-6) << c.what;
+    }
+    // Drawn as a stroke when not cut into the outline.
+    CICDrawParams params = MakeDetalParams();
+    CICRecordingDrawVector dv;
+    dv.m_pParams = &params;
+    CTestContour contour(Rectangle(100, 50, true), true);
+    contour.AddObliqueNotch(50, 50, 60, 40);
+    contour.DrawContour(nullptr, &dv, nullptr);
+    EXPECT_TRUE(contour.GetNotchRecords().empty());
+    ASSERT_FALSE(dv.segments.empty());
+    EXPECT_TRUE(dv.segments[0].notch);
+    // A mark of style -4 is drawn and written with the border's pen.
+    CTestContour outline({{0, 0}, {10, 0}, {10, 10}}, false);
+    CICDetalKindMark mark;
+    mark.SetStyle(CICDetalKindMark::STYLE_OUTLINE);
+    outline.SetKind(&mark);
+    CJobRecorder job;
+    job.m_pParams = &params;
+    outline.DrawContour(nullptr, &job, nullptr);
+    std::vector<CICDeviceSegment> changed;
+    outline.WriteToDevice(nullptr, &job, 0, changed, 0);
+    ASSERT_FALSE(job.pens.empty());
+    EXPECT_EQ(job.pens.back().kind, 3);
+    for (const auto& pen : job.pens)
+        EXPECT_NE(pen.kind, 5);
+    EXPECT_EQ(job.segments.size(), 2u);
+}
