@@ -481,6 +481,17 @@ TEST_F(InterpreterTest, ParseErrorsOfTheOperandList)
             EXPECT_FALSE(message.isEmpty()) << c.text;   // the calculator's own text
         }
     }
+    // A quoted text keeps its blanks and leaves the next item to the next
+    // node; without a closing quote the rest is one item, quote and all.
+    CICOperatorDefinition message(0);
+    message.FirstOperandLiteral(14, QStringLiteral("Текст"))->NextOperandLiteral(6, QStringLiteral("Точка"));
+    m_interp.ExecuteOperatorLine(&message, QStringLiteral("\"a b\" A"), 1);
+    ASSERT_EQ(m_interp.GetOperandCount(), 2);
+    EXPECT_EQ(m_interp.GetOperand(0).m_strText, QStringLiteral("a b"));
+    EXPECT_EQ(m_interp.GetOperand(1).m_strText, QStringLiteral("A"));
+    EXPECT_THROW(m_interp.ExecuteOperatorLine(&message, QStringLiteral("\"a b A"), 1), CICParseException);
+    EXPECT_EQ(m_interp.GetOperand(0).m_strText, QStringLiteral("\"a b A"));
+
     // Stepping back accepts an existing name of a new object.
     m_interp.ExecuteOperatorLine(m_interp.FindOperatorDefinition(OP_POINT), QStringLiteral("A 1 2"), 0);
     EXPECT_EQ(m_interp.GetOperandCount(), 3);
