@@ -1,0 +1,178 @@
+#include "model/formulas.h"
+#include "model/model.h"
+#include "model/tablevar.h"
+#include "model/tests/modeltestsupport.h"
+
+#include "platform/strings.h"
+#include "settings/tests/archivebytes.h"
+#include "tabulon/field.h"
+
+namespace {
+
+class FormulasTest : public ModelPiecesFixture
+{
+protected:
+    void SetUp() override
+    {
+        ModelPiecesFixture::SetUp();
+        m_formulas.RecreateData(0);
+    }
+    double Value(int row) const
+    {
+        return m_formulas.GetField(CICFormulas::fldValue)->GetAsDouble(m_formulas.GetRecordPtr(row));
+    }
+    bool IsNull(int row) const
+    {
+        return m_formulas.GetField(CICFormulas::fldValue)->GetIsNull(m_formulas.GetRecordPtr(row));
+    }
+    CICFormulas m_formulas;
+};
+
+TEST_F(FormulasTest, NewTableHasTenRowsAndStoresItsFields)
+{
+    CICFormulas fresh;
+    EXPECT_EQ(fresh.GetNumRecords(), 10);
+    fresh.AppendFormula(QStringLiteral("Длина"), QStringLiteral("L"), QStringLiteral("10"));
+    EXPECT_EQ(fresh.GetText(10, CICFormulas::fldType), QStringLiteral("f"));
+    for (int all : {1, 0}) {
+        fresh.m_bAllFields = all;
+        CICFormulas read;
+        read.m_bAllFields = all;
+        LoadBytes(read, StoreBytes(fresh));
+        EXPECT_EQ(read.GetNumRecords(), 11) << all;
+        EXPECT_EQ(read.GetText(10, CICFormulas::fldDef), QStringLiteral("L"));
+    }
+}
+
+TEST_F(FormulasTest, FormulasAreClosedAndDesignationsTidied)
+{
+    m_formulas.AppendFormula(QString(), QStringLiteral("a b"), QStringLiteral("1"));
+    m_formulas.AppendFormula(QString(), QStringLiteral("b-c"), QStringLiteral("2"));
+    m_formulas.AppendFormula(QString(), QStringLiteral("c"), QStringLiteral("((a_b + b_c"));
+    m_formulas.AppendFormula(QString(), QStringLiteral("d"), QString());
+    try {
+        ASSERT_TRUE(m_formulas.RecalculateAll());
+    } catch (const CException& e) {
+        FAIL() << e.GetErrorMessage().toStdString();
+    }
+    EXPECT_EQ(m_formulas.GetText(0, CICFormulas::fldDef), QStringLiteral("a_b"));
+    EXPECT_EQ(m_formulas.GetText(1, CICFormulas::fldDef), QStringLiteral("b_c"));
+    EXPECT_EQ(m_formulas.GetText(2, CICFormulas::fldFormula), QStringLiteral("((a_b+b_c))"));
+    EXPECT_EQ(Value(2), 3.0);
+    EXPECT_TRUE(IsNull(3));
+
+    // A comment row after the first formula is skipped.
+    m_formulas.AppendFormula(QString(), QStringLiteral("e"), QStringLiteral("4"));
+    m_formulas.AppendFormula(QString(), QStringLiteral("f"), QStringLiteral("5"));
+    m_formulas.CommentRecord(4);
+    ASSERT_TRUE(m_formulas.RecalculateAll());
+    EXPECT_TRUE(IsNull(4));
+    EXPECT_EQ(Value(5), 5.0);
+}
+
+TEST_F(FormulasTest, CalculationErrorNamesTheFormula)
+{
+    m_formulas.AppendFormula(QString(), QStringLiteral("a"), QStringLiteral("1"));
+    m_formulas.AppendFormula(QString(), QStringLiteral("b"), QStringLiteral("zz+1"));
+    m_formulas.AppendFormula(QString(), QStringLiteral("c"), QStringLiteral("2"));
+    m_formulas.ClearModified();
+    try {
+        m_formulas.RecalculateAll();
+        FAIL() << "no error";
+    } catch (const CICCalcException& e) {
+        EXPECT_TRUE(e.GetErrorMessage().startsWith(kv::FormatStr(16989, QStringLiteral("b")))) << e.GetErrorMessage().toStdString();
+    }
+    EXPECT_EQ(Value(0), 1.0);
+    EXPECT_TRUE(IsNull(2));
+    EXPECT_EQ(m_formulas.GetModified(), 0);
+}
+
+TEST_F(FormulasTest, DuplicateAndClashingDesignationsStop)
+{
+    CICModelLadderon own;
+    own.GetLadderon().Reset();
+    FillSampleSet(own.GetLadderon());
+    m_formulas.SetOwnLadderon(&own);
+    m_formulas.SetTrioParams(1, 1, 1);
+    ASSERT_EQ(m_formulas.GetTrioParams().size(), 3u);
+    EXPECT_EQ(m_formulas.GetTrioParams()[0].value, QStringLiteral("92"));
+
+    struct Case
+    {
+        QStringList defs;
+        QString message;
+    } cases[] = {
+        {{"x", "y", "x"}, kv::FormatStr(3104, 1, 3, QStringLiteral("x"))},
+        {{"x", "Размер"}, kv::FormatStr(5235, 2, QStringLiteral("Размер"))},
+    };
+    for (const Case& c : cases) {
+        kv::CurrentRecordingService()->Clear();
+        m_formulas.RecreateData(0);
+        for (const QString& def : c.defs)
+            m_formulas.AppendFormula(QString(), def, QStringLiteral("1"));
+        EXPECT_FALSE(m_formulas.RecalculateAll());
+        ASSERT_EQ(Shown().size(), 1);
+        EXPECT_EQ(Shown()[0].text, c.message);
+        EXPECT_TRUE(IsNull(0));
+    }
+}
+
+TEST_F(FormulasTest, SizeSignTextsAndCommas)
+{
+    EXPECT_EQ(CICFormulas::FormatSizeSign(12.0), QStringLiteral("12."));
+    EXPECT_EQ(CICFormulas::FormatSizeSign(12.5), QStringLiteral("12.5"));
+    struct
+    {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"max(a,b)", "max(a;b)"},
+        {"1,5+a", "1,5+a"},
+        {"f(\"a,b\",c)", "f(\"a,b\";c)"},
+        {"g(x,2)", "g(x;2)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CICFormulas::CommasToSemicolons(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+// The size signs of a trio go to the top as "s" rows; the formulas after
+// them read them; a table formula reads its cell by the trio's size.
+TEST_F(FormulasTest, SizeSignsOfATrioAndTableFormulas)
+{
+    CICModel model;
+    UseSampleSet(model);
+    m_formulas.SetModel(&model);
+    m_formulas.SetOwnLadderon(&model.GetMainLadderon());
+    m_formulas.SetUnitsIndex(2);   // the set's centimetres
+    m_formulas.AppendFormula(QString(), QStringLiteral("W"), QStringLiteral("Ог*2"));
+    m_formulas.AppendFormula(QString(), QStringLiteral("T"), QStringLiteral("x Table*2"));
+    auto table = std::make_unique<CICTableVar>();
+    table->SetDimensions(2, 1);
+    table->SetParam1Name(QStringLiteral("Размер"));
+    table->SetRowHeader(0, QStringLiteral("88-92"));
+    table->SetRowHeader(1, QStringLiteral("96"));
+    table->SetCell(0, 0, QStringLiteral("5"));
+    table->SetCell(1, 0, QStringLiteral("7"));
+    m_formulas.GotoRecord(1);
+    m_formulas.Edit();
+    m_formulas.GetField(CICFormulas::fldTable)->SetAsPointer(table.release());
+    m_formulas.Post();
+
+    ASSERT_EQ(m_formulas.InsertSizeSignsForTrio(2, 0, 0), 1);
+    const CICSizeSign& signs = model.GetMainLadderon().GetLadderon().GetSizeSigns();
+    EXPECT_EQ(m_formulas.GetText(0, CICFormulas::fldDef), QStringLiteral("Ог"));
+    EXPECT_EQ(m_formulas.GetText(0, CICFormulas::fldType), QStringLiteral("s"));
+    EXPECT_EQ(m_formulas.GetText(0, CICFormulas::fldFormula), CICFormulas::FormatSizeSign(signs.GetCalcValue(0)));
+    EXPECT_EQ(m_formulas.GetText(1, CICFormulas::fldDef), QStringLiteral("От"));
+    const int rows = m_formulas.GetNumRecords();
+    EXPECT_EQ(rows, 4);
+    EXPECT_DOUBLE_EQ(Value(2), signs.GetCalcValue(0) * 2);
+    EXPECT_EQ(Value(3), 14.0);   // size 96: the second row of the table
+
+    ASSERT_EQ(m_formulas.InsertSizeSignsForTrio(0, 1, 0), 1);
+    EXPECT_EQ(m_formulas.GetNumRecords(), 4);   // the old "s" rows replaced
+    EXPECT_EQ(Value(3), 10.0);
+    EXPECT_EQ(m_formulas.GetSizeSignValue(QStringLiteral("Ог")), signs.GetCalcValue(0));
+}
+
+} // namespace
