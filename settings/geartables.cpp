@@ -36,6 +36,22 @@ CICField* VarCharColumn(CICDataSet& table, const QString& name, unsigned caption
     return field;
 }
 
+// The kit rebuilt from the rows, each row made current and read into a new
+// entry of class Entry.
+template <class Entry, class Table, class Read>
+void ExportRows(Table& table, CICGearKit& kit, Read read)
+{
+    kit.DeleteAll();
+    for (int r = 0; r < table.GetNumRecords(); ++r) {
+        table.GotoRecord(r);
+        auto entry = std::unique_ptr<Entry>(new (std::nothrow) Entry);
+        if (!entry)
+            throw CICException(QStringLiteral("Insufficient memory in ExportGearKit"));
+        (table.*read)(*entry);
+        kit.Add(std::move(entry));
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- catalogue
@@ -95,15 +111,7 @@ void CICDataSetGearDictionary::FillFromKit(const CICGearKit& kit)
 
 void CICDataSetGearDictionary::ExportGearKit(CICGearKit& kit)
 {
-    kit.DeleteAll();
-    for (int r = 0; r < GetNumRecords(); ++r) {
-        GotoRecord(r);
-        auto gear = std::unique_ptr<CICGear>(new (std::nothrow) CICGear);
-        if (!gear)
-            throw CICException(QStringLiteral("Insufficient memory in ExportGearKit"));
-        RecordToGear(*gear);
-        kit.Add(std::move(gear));
-    }
+    ExportRows<CICGear>(*this, kit, &CICDataSetGearDictionary::RecordToGear);
 }
 
 // ---------------------------------------------------------------- a model's accessories
@@ -167,13 +175,5 @@ void CICDataSetGearInfo::FillFromKit(const CICGearKit& kit)
 
 void CICDataSetGearInfo::ExportGearKit(CICGearKit& kit)
 {
-    kit.DeleteAll();
-    for (int r = 0; r < GetNumRecords(); ++r) {
-        GotoRecord(r);
-        auto info = std::unique_ptr<CICGearInfo>(new (std::nothrow) CICGearInfo);
-        if (!info)
-            throw CICException(QStringLiteral("Insufficient memory in ExportGearKit"));
-        RecordToInfo(*info);
-        kit.Add(std::move(info));
-    }
+    ExportRows<CICGearInfo>(*this, kit, &CICDataSetGearInfo::RecordToInfo);
 }

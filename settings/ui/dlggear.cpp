@@ -111,23 +111,26 @@ int CICDlgGearInfo::ChooseGear(CICGear& result)
 
 void CICDlgGearInfo::AppendRecord()
 {
-    CICGear gear;
-    if (!ChooseGear(gear))
-        return;
-    m_table.Append();
-    m_table.GearToRecord(gear);
-    m_table.Post();
-    m_table.Last();
-    m_table.ShowActiveRecord();
+    AddChosenRecord(true);
 }
 
 void CICDlgGearInfo::InsertRecord()
 {
+    AddChosenRecord(false);
+}
+
+void CICDlgGearInfo::AddChosenRecord(bool append)
+{
     CICGear gear;
     if (!ChooseGear(gear))
         return;
-    m_table.Insert();
+    if (append)
+        m_table.Append();
+    else
+        m_table.Insert();
     m_table.GearToRecord(gear);
     m_table.Post();
+    if (append)
+        m_table.Last();
     m_table.ShowActiveRecord();
 }

@@ -54,6 +54,8 @@ public:
     static std::function<int(CICDlgGearDictionary&)>& ChooserRunner();
 
 private:
+    void AddChosenRecord(bool append);
+
     CICGearKit* m_pKit;
     CICDataSetGearInfo m_table;
 };

@@ -272,13 +272,18 @@ void CICPropPage::MarkOnChange(int id)
         connect(button, &QAbstractButton::toggled, this, mark);
 }
 
+void CICPropPage::Bind(const Bound& bound, bool marks)
+{
+    m_bound.push_back(bound);
+    if (marks)
+        MarkOnChange(bound.id);
+}
+
 QCheckBox* CICPropPage::AddFlag(QGridLayout* grid, int row, int id, const QString& label, int* member, bool marks,
                                 int column)
 {
     QCheckBox* check = AddCheck(grid, row, id, label, column);
-    m_bound.push_back({Bound::Flag, id, member});
-    if (marks)
-        MarkOnChange(id);
+    Bind({Bound::Flag, id, member}, marks);
     return check;
 }
 
@@ -286,12 +291,7 @@ QCheckBox* CICPropPage::AddBit(QGridLayout* grid, int row, int id, const QString
                                uint32_t mask, bool marks, bool inverted, int column)
 {
     QCheckBox* check = AddCheck(grid, row, id, label, column);
-    Bound bound{Bound::Bit, id, word};
-    bound.mask = mask;
-    bound.inverted = inverted;
-    m_bound.push_back(bound);
-    if (marks)
-        MarkOnChange(id);
+    Bind({Bound::Bit, id, word, mask, inverted}, marks);
     return check;
 }
 
@@ -299,12 +299,7 @@ QLineEdit* CICPropPage::AddInt(QGridLayout* grid, int row, int id, const QString
                                int max, bool marks, int column)
 {
     QLineEdit* edit = AddEdit(grid, row, id, label, column);
-    Bound bound{Bound::Int, id, member};
-    bound.min = min;
-    bound.max = max;
-    m_bound.push_back(bound);
-    if (marks)
-        MarkOnChange(id);
+    Bind({Bound::Int, id, member, 0, false, double(min), double(max)}, marks);
     return edit;
 }
 
@@ -312,12 +307,7 @@ QLineEdit* CICPropPage::AddDouble(QGridLayout* grid, int row, int id, const QStr
                                   double min, double max, bool marks, int column)
 {
     QLineEdit* edit = AddEdit(grid, row, id, label, column);
-    Bound bound{Bound::Double, id, member};
-    bound.min = min;
-    bound.max = max;
-    m_bound.push_back(bound);
-    if (marks)
-        MarkOnChange(id);
+    Bind({Bound::Double, id, member, 0, false, min, max}, marks);
     return edit;
 }
 
@@ -325,9 +315,7 @@ QLineEdit* CICPropPage::AddString(QGridLayout* grid, int row, int id, const QStr
                                   bool marks, int column)
 {
     QLineEdit* edit = AddEdit(grid, row, id, label, column);
-    m_bound.push_back({Bound::String, id, member});
-    if (marks)
-        MarkOnChange(id);
+    Bind({Bound::String, id, member}, marks);
     return edit;
 }
 

@@ -123,6 +123,7 @@ private:
         bool inverted = false;
         double min = 0, max = 0;
     };
+    void Bind(const Bound& bound, bool marks);
     std::vector<Bound> m_bound;
 
     unsigned m_nIDD;

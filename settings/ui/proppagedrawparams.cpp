@@ -139,15 +139,8 @@ CICPropPageGraphic::CICPropPageGraphic(CICParamsCommon& params, QWidget* parent)
         grid->addWidget(width, row, 4);
         for (int id : std::initializer_list<int>{IDC_DRAW + i, IDC_PEN + i, IDC_SIZE + i, IDC_WIDTH + i})
             MarkOnChange(id);
-        connect(ItemAs<QAbstractButton>(IDC_COLOUR + i), &QAbstractButton::clicked, this, [this, i] {
-            uint32_t colour = m_colours[i];
-            if (!kv::CurrentSettingsPickers().colour(colour))
-                return;
-            m_colours[i] = colour;
-            PaintSwatches();
-            if (!m_bLoading)
-                SetModified();
-        });
+        connect(ItemAs<QAbstractButton>(IDC_COLOUR + i), &QAbstractButton::clicked, this,
+                [this, i] { PickColour(&m_colours[i]); });
     }
     int row = ROW_COUNT + 2;
     AddCheck(grid, row++, IDC_MONOCHROME, QStringLiteral("Монохромное изображение"));
@@ -170,27 +163,12 @@ CICPropPageGraphic::CICPropPageGraphic(CICParamsCommon& params, QWidget* parent)
         Register(swatchId, swatch);
         grid->addWidget(swatch, row, 1);
         QAbstractButton* button = AddButton(grid, row++, buttonId, QStringLiteral("..."), 2);
-        connect(button, &QAbstractButton::clicked, this, [this, colour] {
-            uint32_t chosen = *colour;
-            if (!kv::CurrentSettingsPickers().colour(chosen))
-                return;
-            *colour = chosen;
-            PaintSwatches();
-            if (!m_bLoading)
-                SetModified();
-        });
+        connect(button, &QAbstractButton::clicked, this, [this, colour] { PickColour(colour); });
     };
     colourRow(IDC_BACKGROUND_LABEL, QStringLiteral("Цвет фона"), IDC_BACKGROUND, IDC_BACKGROUND_BUTTON, &m_crBackground);
     colourRow(IDC_DISPLAY_LABEL, QStringLiteral("Цвет показа"), IDC_DISPLAY, IDC_DISPLAY_BUTTON, &m_crDisplay);
-    connect(ItemAs<QAbstractButton>(IDC_COMMON_COLOUR), &QAbstractButton::clicked, this, [this] {
-        uint32_t chosen = m_crCommon;
-        if (!kv::CurrentSettingsPickers().colour(chosen))
-            return;
-        m_crCommon = chosen;
-        PaintSwatches();
-        if (!m_bLoading)
-            SetModified();
-    });
+    connect(ItemAs<QAbstractButton>(IDC_COMMON_COLOUR), &QAbstractButton::clicked, this,
+            [this] { PickColour(&m_crCommon); });
     AddCheck(grid, row++, IDC_BY_PRODUCT, QStringLiteral("Цвет зависит от изделия"));
     AddCheck(grid, row++, IDC_FILL, QStringLiteral("Заливка деталей"));
     MarkOnChange(IDC_BY_PRODUCT);
@@ -234,6 +212,17 @@ CICPropPageGraphic::CICPropPageGraphic(CICParamsCommon& params, QWidget* parent)
     QAbstractButton* more = AddButton(grid, row, IDC_MORE, QStringLiteral("Дополнительно"));
     // The additional graphic parameters dialog belongs to the program shell.
     more->setEnabled(false);
+}
+
+void CICPropPageGraphic::PickColour(uint32_t* colour)
+{
+    uint32_t chosen = *colour;
+    if (!kv::CurrentSettingsPickers().colour(chosen))
+        return;
+    *colour = chosen;
+    PaintSwatches();
+    if (!m_bLoading)
+        SetModified();
 }
 
 void CICPropPageGraphic::OnInitDialog()

@@ -81,6 +81,8 @@ private:
     void SetScaleMode(int mode);
     void ApplyColumnRules();
     void PaintSwatches();
+    // The colour dialog; the page keeps the colour until it is stored.
+    void PickColour(uint32_t* colour);
 
     uint32_t m_colours[ROW_COUNT] = {};
     uint32_t m_crCommon = 0;

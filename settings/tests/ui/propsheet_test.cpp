@@ -1,6 +1,7 @@
 // The settings sheet and its pages, offscreen.
 
 #include "geometry/drawparams.h"
+#include "geometry/linefont.h"
 #include "platform/messages.h"
 #include "platform/speech.h"
 #include "platform/strings.h"
@@ -17,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTimer>
 #include <QComboBox>
@@ -185,6 +187,49 @@ TEST_F(PropSheetTest, InscriptionHeightsRoundToTenths)
     annotation.OnSetActive();
     EXPECT_TRUE(inscriptions.Item(CICPropPageAnnotation::IDC_INDEPENDENT)->isHidden());
     EXPECT_FALSE(annotation.Item(CICPropPageAnnotation::IDC_INDEPENDENT)->isHidden());
+}
+
+TEST_F(PropSheetTest, ChoosingAnotherSetStoresTheShownValuesFirst)
+{
+    CICPropPageGraphic page(m_params);
+    page.OnSetActive();
+    const int first = page.GetSetIndex();
+    Type(&page, CICPropPageGraphic::IDC_SIZE, QStringLiteral("7.5"));
+    page.Chooser()->setCurrentIndex(first + 1);
+    EXPECT_DOUBLE_EQ(m_params.GetDrawParams(first)->GetKind(0).m_dSize, 75.0);
+    EXPECT_EQ(m_params.m_nDrawParamsType, first + 1);
+    EXPECT_EQ(page.Edit(CICPropPageGraphic::IDC_SIZE)->text(),
+              kv::Sprintf(QStringLiteral("%g"), m_params.GetDrawParams(first + 1)->GetKind(0).m_dSize / 10));
+
+    CICPropPageGraphic fixed(m_params);
+    fixed.SetFixedSet(4);
+    fixed.OnSetActive();
+    EXPECT_FALSE(fixed.Chooser()->isEnabled());
+    EXPECT_EQ(fixed.Chooser()->currentIndex(), 4);
+}
+
+TEST_F(PropSheetTest, FontButtonConvertsATextFontIntoTheFontsFolder)
+{
+    const QString fonts = m_dir.filePath(QStringLiteral("fonts"));
+    ASSERT_TRUE(QDir().mkpath(fonts));
+    m_params.m_strProgramPath = m_dir.path();
+    CICLineFont font;
+    font.AllocateGlyphs(1);
+    font.SetGlyphRecord(0, 10, 10);
+    font.AddGlyphPoint(0, 1, 2);
+    const QString text = m_dir.filePath(QStringLiteral("Arial.kvfonttxt"));
+    ASSERT_TRUE(font.ExportText(text));
+    m_pick = text;
+    CICPropPageAnnotation page(m_params, 1);
+    page.OnSetActive();
+    Click(&page, CICPropPageAnnotation::IDC_FONT_BUTTON);
+    EXPECT_TRUE(QFile::exists(fonts + QStringLiteral("/Arial.kvfont")));
+    EXPECT_EQ(page.Edit(CICPropPageAnnotation::IDC_FONT)->text(), QStringLiteral("Arial"));
+    EXPECT_TRUE(page.IsModified());
+
+    m_pick = m_dir.filePath(QStringLiteral("broken.shp"));   // cannot be read: nothing changes
+    Click(&page, CICPropPageAnnotation::IDC_FONT_BUTTON);
+    EXPECT_EQ(page.Edit(CICPropPageAnnotation::IDC_FONT)->text(), QStringLiteral("Arial"));
 }
 
 TEST_F(PropSheetTest, TextPageClampsColumnsAndFontSizes)
