@@ -72,6 +72,18 @@ public:
     virtual QString ChooseName(const QStringList& names) { return names.value(0); }
     // The sheet tabs follow the object's sheet.
     virtual void ShowSheetTab(int sheet) { (void)sheet; }
+
+    // Grading: the trio choice dialog (false on Cancel) giving each chosen
+    // trio's draft with the suffix of its objects' names ("_SIZE_HEIGHT_
+    // FULLNESS"); the fixed-point master; repainting every draft view.
+    struct TrioDraft
+    {
+        CICDraft* draft = nullptr;
+        QString suffix;
+    };
+    virtual bool ChooseGradingTrios(std::vector<TrioDraft>& chosen) { (void)chosen; return false; }
+    virtual void StartDraftGradation() {}
+    virtual void InvalidateDraftViews() {}
 };
 
 class CICDraftView : public CICScrollView

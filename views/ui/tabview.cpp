@@ -162,3 +162,66 @@ void CICTabView::Layout()
     m_pTabs->setGeometry(0, 0, width(), tabHeight);
     m_pChild->setGeometry(3, tabHeight + 3, std::max(0, width() - 6), std::max(0, height() - tabHeight - 6));
 }
+
+// Grading tabs ---------------------------------------------------------------------
+
+CICTabViewGradate::CICTabViewGradate(CICDraftViewDocument* document, QWidget* parent)
+    : CICTabView(document, 1, parent)
+{
+}
+
+void CICTabViewGradate::MergeTrioDrafts(CICDraft& grading, const std::vector<CICDraftViewDocument::TrioDraft>& trios)
+{
+    grading.RecreateData(0);
+    grading.ClearSheetList();
+    grading.AppendStandardVariables();
+    for (const CICDraftViewDocument::TrioDraft& trio : trios) {
+        if (trio.draft == nullptr)
+            continue;
+        CICDraft& source = *trio.draft;
+        for (int row = CICDraft::STANDARD_VARIABLE_COUNT; row < source.GetNumRecords(); ++row) {
+            CICDraftObject* object = source.GetObjectAt(row);
+            if (object == nullptr || object->IsVariable() || object->IsDetal())
+                continue;
+            const QString name = source.GetNameAt(row) + trio.suffix;
+            if (object->IsSheet())
+                grading.AddSheet(static_cast<CICSheet*>(object), name);
+            else
+                grading.AddDraftObject(object->MakeCopy().release(), name, 0);
+        }
+    }
+}
+
+bool CICTabViewGradate::OnGradateCommand(unsigned id)
+{
+    CICDraftViewDocument* document = Document();
+    CICDraft* grading = document != nullptr ? document->GetGradingDraft() : nullptr;
+    if (grading == nullptr)
+        return false;
+    switch (id) {
+    case ID_GRADATE_GRID: {
+        std::vector<CICDraftViewDocument::TrioDraft> chosen;
+        if (!document->ChooseGradingTrios(chosen))
+            return true;
+        OnMessage(WM_TAB_DRAFT_RESET, 0, 0);
+        MergeTrioDrafts(*grading, chosen);
+        for (int i = 0; i < grading->GetSheetCount(); ++i)
+            AddTab(i);
+        break;
+    }
+    case ID_GRADATE_CLEAR:
+        grading->CommentAllRecords();
+        break;
+    case ID_GRADATE_SHOW_ALL:
+        grading->UncommentAllRecords();
+        break;
+    case ID_GRADATE_FIXED_POINT:
+        document->StartDraftGradation();
+        break;
+    default:
+        return false;
+    }
+    document->InvalidateDraftViews();
+    GetChild()->update();
+    return true;
+}

@@ -18,6 +18,10 @@ enum : unsigned {
     WM_TAB_DRAFT_RESET = 1039,
     WM_TAB_SHEET_CURRENT = 1044,
     WM_TAB_SHOW_AGAIN = 1045,
+    ID_GRADATE_GRID = 1350,
+    ID_GRADATE_CLEAR = 1351,
+    ID_GRADATE_FIXED_POINT = 1352,
+    ID_GRADATE_SHOW_ALL = 4644,
 };
 
 class CICTabView : public QWidget
@@ -45,6 +49,9 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
+protected:
+    CICDraftViewDocument* Document() const { return m_pDocument; }
+
 private:
     void Layout();
 
@@ -54,4 +61,18 @@ private:
     CICDraftView* m_pChild = nullptr;
     std::vector<CSheetViewInfo> m_infos;
     bool m_bSelecting = false;
+};
+
+// The tabs over the document's grading draft, into which the drafts of the
+// chosen size trios are merged, with the grading commands.
+class CICTabViewGradate : public CICTabView
+{
+    Q_OBJECT
+public:
+    explicit CICTabViewGradate(CICDraftViewDocument* document, QWidget* parent = nullptr);
+
+    bool OnGradateCommand(unsigned id);
+    // Empties the grading draft and merges the trio drafts into it: every
+    // sheet and plain object under its name with the trio's suffix.
+    static void MergeTrioDrafts(CICDraft& grading, const std::vector<CICDraftViewDocument::TrioDraft>& trios);
 };

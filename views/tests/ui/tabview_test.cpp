@@ -106,3 +106,44 @@ TEST_F(TabViewTest, DeletingTabs)
     EXPECT_FALSE(view->IsCommandEnabled(ID_ZOOM_FRAME));
     CICViewSettings::Current().maxZoom = 10.0;
 }
+
+TEST(TabViewGradate, GridMergesTheChosenTrioDrafts)
+{
+    // Two trio drafts with one sheet and two points each.
+    TestDocument trio1, trio2, doc;
+    for (TestDocument* t : {&trio1, &trio2}) {
+        t->AddSheet(QStringLiteral("Лист1"));
+        t->AddPoint(QStringLiteral("A"), 0, 0);
+        t->AddPoint(QStringLiteral("B"), t == &trio1 ? 1000 : 1100, 500);
+    }
+    CICDraft grading;
+    grading.CreateFields();
+    grading.AppendStandardVariables();
+    doc.grading = &grading;
+    CICTabViewGradate view(&doc);
+    view.resize(800, 600);
+    EXPECT_EQ(view.GetTabCount(), 0);
+    // Cancel leaves everything as it was.
+    EXPECT_TRUE(view.OnGradateCommand(ID_GRADATE_GRID));
+    EXPECT_EQ(doc.invalidated, 0);
+
+    doc.trios = {{&trio1.draft, QStringLiteral("_44_170_1")}, {&trio2.draft, QStringLiteral("_46_170_1")}};
+    ASSERT_TRUE(view.OnGradateCommand(ID_GRADATE_GRID));
+    EXPECT_NE(grading.FindObject(QStringLiteral("A_44_170_1")), nullptr);
+    EXPECT_NE(grading.FindObject(QStringLiteral("B_46_170_1")), nullptr);
+    EXPECT_EQ(grading.FindObject(QStringLiteral("A")), nullptr);
+    EXPECT_EQ(view.GetTabCount(), 2);
+    CICDraftView* child = view.GetChild();
+    EXPECT_TRUE(child->IsGrading());
+    (void)child->grab();
+    const int drawn = child->GetDrawnCount();
+    EXPECT_GE(drawn, 2);
+    // "Очистить" comments every record: nothing is drawn; "Показать все" undoes it.
+    view.OnGradateCommand(ID_GRADATE_CLEAR);
+    (void)child->grab();
+    EXPECT_EQ(child->GetDrawnCount(), 0);
+    view.OnGradateCommand(ID_GRADATE_SHOW_ALL);
+    (void)child->grab();
+    EXPECT_EQ(child->GetDrawnCount(), drawn);
+    EXPECT_EQ(doc.invalidated, 3);
+}

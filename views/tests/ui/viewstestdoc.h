@@ -28,6 +28,13 @@ public:
     }
 
     CICDraft* GetCurrentDraft() override { return &draft; }
+    CICDraft* GetGradingDraft() override { return grading; }
+    bool ChooseGradingTrios(std::vector<TrioDraft>& chosen) override
+    {
+        chosen = trios;
+        return !trios.empty();
+    }
+    void InvalidateDraftViews() override { ++invalidated; }
     int IsRunning() const override { return running; }
     int HasMaster() const override { return master; }
     int GetPickMode() const override { return pickMode; }
@@ -86,6 +93,9 @@ public:
     QString choice;
     std::vector<int> tabsShown;
     std::function<void(int)> onShowSheetTab;
+    CICDraft* grading = nullptr;
+    std::vector<TrioDraft> trios;
+    int invalidated = 0;
 };
 
 // Installs a recording message service for the lifetime of the object.
