@@ -8,6 +8,7 @@
 #include "draft/detaldevicejob.h"
 #include "draft/detalpoint.h"
 #include "geometry/drawparams.h"
+#include "geometry/geomcontour.h"
 #include "geometry/tests/recordingdrawvector.h"
 
 #include <QBuffer>
@@ -16,8 +17,10 @@
 #include <utility>
 #include <vector>
 
-// A chain of segments through the points; closed with a Border kind.
-class CTestContour : public CICDetalContour
+// A chain of segments through the points; closed with a Border kind. It
+// keeps its chain in the kernel's contour geometry, as the model's contour
+// does, so the two bases are seen to meet without conflict.
+class CTestContour : public CICDetalContour, public CICContourGeometry
 {
 public:
     CTestContour() = default;
@@ -26,7 +29,7 @@ public:
     void SetChain(const std::vector<std::pair<double, double>>& pts, bool closed)
     {
         m_lines.clear();
-        m_points.clear();
+        m_points[0].clear();
         if (closed) {
             CICDetalKindBorder border;
             SetKind(&border);
@@ -35,7 +38,7 @@ public:
             SetKind(&mark);
         }
         for (const auto& p : pts)
-            m_points.push_back(std::make_unique<CICGeomPoint>(p.first, p.second));
+            m_points[0].push_back(std::make_unique<CICGeomPoint>(p.first, p.second));
         const size_t n = pts.size();
         const size_t lines = closed ? n : (n > 0 ? n - 1 : 0);
         for (size_t i = 0; i < lines && n > 0; ++i) {
@@ -50,7 +53,7 @@ public:
     int GetLineCount() const override { return int(m_lines.size()); }
     CICGeomLine* GetLine(int i) const override
     {
-        return i >= 0 && size_t(i) < m_lines.size() ? m_lines[size_t(i)].get() : nullptr;
+        return i >= 0 && size_t(i) < m_lines.size() ? static_cast<CICGeomLine*>(m_lines[size_t(i)].get()) : nullptr;
     }
     double GetLineStartParam(int i) const override
     {
@@ -64,7 +67,8 @@ public:
     }
     CICGeomPoint* GetPointGeom(int i) const override
     {
-        return i >= 0 && size_t(i) < m_points.size() ? m_points[size_t(i)].get() : nullptr;
+        const auto& points = m_points[0];
+        return i >= 0 && size_t(i) < points.size() ? static_cast<CICGeomPoint*>(points[size_t(i)].get()) : nullptr;
     }
     int GetNotchPointCount() const override { return int(m_notches.size()); }
     CICGeomPoint* GetNotchPoint(int i) const override
@@ -81,6 +85,9 @@ public:
         return i >= 0 && size_t(i) < m_oblique.size() ? m_oblique[size_t(i)].second.get() : nullptr;
     }
     void Clear() override { m_lines.clear(); }
+    // One drawing for both bases: the piece's.
+    void Draw(QPainter* dc, CICDrawVector* dv) override { CICDetalContour::Draw(dc, dv); }
+    using CICDetalContour::CopyFrom;
     void AppendLine(std::unique_ptr<CICGeomLine> line) override { m_lines.push_back(std::move(line)); }
 
     void AddNotch(double x, double y) { m_notches.push_back(std::make_unique<CICGeomPoint>(x, y)); }
@@ -88,8 +95,6 @@ public:
     {
         m_oblique.emplace_back(std::make_unique<CICGeomPoint>(x, y), std::make_unique<CICGeomPoint>(ex, ey));
     }
-
-    std::vector<std::unique_ptr<CICGeomLine>> m_lines;
 
 private:
     bool IsReversed(int i) const
@@ -99,7 +104,6 @@ private:
                 return true;
         return false;
     }
-    std::vector<std::unique_ptr<CICGeomPoint>> m_points;
     std::vector<std::unique_ptr<CICGeomPoint>> m_notches;
     std::vector<std::pair<std::unique_ptr<CICGeomPoint>, std::unique_ptr<CICGeomPoint>>> m_oblique;
     std::vector<int> m_reversed;
