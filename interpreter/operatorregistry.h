@@ -18,13 +18,13 @@ class CICOperatorDefinitions;
 // back).
 struct CICOperatorBody
 {
-    CICOperatorDefinitionEx::Member execute;
-    CICOperatorDefinitionEx::Member stepBack;
-    CICOperatorDefinitionEx::MasterMember startMaster;
-    CICOperatorDefinitionEx::BuildMember build;
+    CICOperatorDefinitionEx::Member execute{};
+    CICOperatorDefinitionEx::Member stepBack{};
+    CICOperatorDefinitionEx::MasterMember startMaster{};
+    CICOperatorDefinitionEx::BuildMember build{};
     // Builds the operand grammar when the registration has none of its own
     // for the operator.
-    std::function<void(CICOperatorDefinition&)> grammar;
+    std::function<void(CICOperatorDefinition&)> grammar{};
 };
 
 // One row of the operator table, in catalogue order.

@@ -1,0 +1,215 @@
+#include "interpreter/runcontrol.h"
+
+#include "draft/draft.h"
+#include "interpreter/algorithm.h"
+#include "interpreter/interpreter.h"
+
+#include <array>
+
+bool CICRunControl::ShouldStop()
+{
+    if (!m_bCancel && m_check && m_check())
+        m_bCancel = true;
+    return m_bCancel;
+}
+
+int CICRunControl::RowAt(int row) const
+{
+    const CICAlgorithm* algorithm = m_in.GetAlgorithm();
+    if (algorithm == nullptr || row < 0 || row >= algorithm->GetNumRecords() || algorithm->GetIsComment(row))
+        return 0;
+    return algorithm->GetOperatorIdAt(row);
+}
+
+void CICRunControl::FinishRun()
+{
+    m_in.EndRun();
+    CICDraft* draft = m_in.GetDraft();
+    if (draft != nullptr && draft->GetCurrentSheet() != nullptr)
+        draft->ShowSheetTab(draft->GetCurrentSheet());
+    if (m_in.GetDocument() != nullptr)
+        m_in.GetDocument()->InvalidateDraftViews();
+    if (m_in.GetAlgorithm() != nullptr)
+        m_in.SetExecutionLine(m_in.GetAlgorithm()->GetCurrentLine());
+}
+
+void CICRunControl::Rebuild()
+{
+    CICDraft* draft = m_in.GetDraft();
+    if (draft != nullptr) {
+        if (draft->GetCurrentSheet() != nullptr)
+            draft->ShowSheetTab(draft->GetCurrentSheet());
+        // The step variables survive the rebuild.
+        std::array<double, CICDraft::STANDARD_VARIABLE_COUNT> values {};
+        for (int row = 0; row < CICDraft::STANDARD_VARIABLE_COUNT; ++row)
+            values[size_t(row)] = draft->GetStandardValue(row);
+        draft->ClearRollbackInfo();
+        draft->RecreateData(0);
+        draft->ClearSheetList();
+        if (m_in.GetDocument() != nullptr)
+            m_in.GetDocument()->SendMessageToTabViews(MSG_SHEETS_GONE, 0);
+        draft->AppendStandardVariables();
+        for (int row = 0; row < CICDraft::STANDARD_VARIABLE_COUNT; ++row)
+            draft->SetStandardValue(row, values[size_t(row)]);
+        draft->ClearRollbackInfo();
+    }
+    m_in.ReturnToMainAlgorithm();
+    m_in.ClearCallBlocks();
+}
+
+void CICRunControl::RunToLine(int line)
+{
+    m_bCancel = false;
+    CICIntrprCheckPoint checkPoint;
+    m_in.SaveCheckPoint(checkPoint);
+    if (!checkPoint.m_arLines.empty())
+        checkPoint.m_arLines.back() = uint32_t(line);
+    Rebuild();
+    CICAlgorithm* algorithm = m_in.GetAlgorithm();
+    if (algorithm == nullptr)
+        return;
+    if (line < 0) {
+        line = algorithm->GetNumRecords() - 1;
+        m_in.SaveCheckPoint(checkPoint);
+        checkPoint.m_arLines.back() = uint32_t(line);
+    }
+    algorithm->SetCurrentLine(0);
+    m_in.BeginRun();
+    m_in.ClearCallBlocks();
+    if (line > 0 || checkPoint.m_arLines.size() > 1) {
+        try {
+            while (!ShouldStop()) {
+                if (m_in.GetAlgorithm()->GetCurrentLine() >= line && m_in.MatchesCheckPoint(checkPoint, 0))
+                    break;
+                if (!m_in.StepForward())
+                    break;
+            }
+        } catch (...) {
+            FinishRun();
+            throw;
+        }
+    }
+    FinishRun();
+    CICAlgorithm* now = m_in.GetAlgorithm();
+    if (line >= 0 && line < now->GetNumRecords())
+        now->GotoRecord(line);
+}
+
+void CICRunControl::ResetRun()
+{
+    m_bCancel = false;
+    Rebuild();
+    CICAlgorithm* algorithm = m_in.GetAlgorithm();
+    if (algorithm == nullptr)
+        return;
+    algorithm->SetCurrentLine(0);
+    m_in.BeginRun();
+    m_in.ClearCallBlocks();
+    if (algorithm->GetNumRecords() > 0)
+        algorithm->GotoRecord(0);
+    FinishRun();
+}
+
+int CICRunControl::GoToLine(int line, int forced, int forward)
+{
+    m_bCancel = false;
+    if (line == 0 && m_in.GetModuleDepth() <= 0)
+        RunToLine(0);
+    CICAlgorithm* algorithm = m_in.GetAlgorithm();
+    if (algorithm == nullptr || line == algorithm->GetCurrentLine())
+        return 0;
+    CICIntrprCheckPoint checkPoint;
+    m_in.SaveCheckPoint(checkPoint);
+    checkPoint.m_arLines.back() = uint32_t(line);
+    const bool ahead = forced ? forward != 0 : algorithm->GetCurrentLine() < line;
+    m_in.BeginRun();
+    try {
+        while (!ShouldStop()) {
+            if (m_in.GetAlgorithm()->GetCurrentLine() == line && m_in.MatchesCheckPoint(checkPoint, 1))
+                break;
+            if (!(ahead ? m_in.StepForward() : m_in.StepBack()))
+                break;
+        }
+    } catch (...) {
+        FinishRun();
+        throw;
+    }
+    FinishRun();
+    CICAlgorithm* now = m_in.GetAlgorithm();
+    if (line >= 0 && line < now->GetNumRecords())
+        now->GotoRecord(line);
+    return 1;
+}
+
+int CICRunControl::StepOver()
+{
+    CICAlgorithm* algorithm = m_in.GetAlgorithm();
+    if (algorithm == nullptr)
+        return 0;
+    const int line = algorithm->GetCurrentLine();
+    const int id = RowAt(line);
+    if (id == OP_MODULE || id == OP_CALL_BLOCK)
+        return GoToLine(line + 1, 0, 0);
+    return m_in.StepForward();
+}
+
+int CICRunControl::StepBackOver()
+{
+    CICAlgorithm* algorithm = m_in.GetAlgorithm();
+    if (algorithm == nullptr || algorithm->GetCurrentLine() <= 0)
+        return 0;
+    const int line = algorithm->GetCurrentLine();
+    const int id = RowAt(line - 1);
+    if (id == OP_MODULE || id == OP_CALL_BLOCK)
+        return GoToLine(line - 1, 0, 0);
+    return m_in.StepBack();
+}
+
+void CICRunControl::RunAll()
+{
+    m_bCancel = false;
+    m_in.BeginRun();
+    try {
+        while (!ShouldStop() && m_in.StepForward()) {
+        }
+    } catch (...) {
+        FinishRun();
+        throw;
+    }
+    FinishRun();
+}
+
+void CICRunControl::RunToPause()
+{
+    m_bCancel = false;
+    m_in.BeginRun();
+    try {
+        while (!ShouldStop()) {
+            const int a = m_in.GetAlgorithm()->GetCurrentLine();
+            const bool pause = RowAt(a) == OP_PAUSE;
+            if (!StepOver() || pause)
+                break;
+        }
+    } catch (...) {
+        FinishRun();
+        throw;
+    }
+    FinishRun();
+}
+
+void CICRunControl::RunBackToPause()
+{
+    m_bCancel = false;
+    m_in.BeginRun();
+    try {
+        while (!ShouldStop()) {
+            const int a = m_in.GetAlgorithm()->GetCurrentLine();
+            if (!StepBackOver() || a == 0 || RowAt(a - 1) == OP_PAUSE)
+                break;
+        }
+    } catch (...) {
+        FinishRun();
+        throw;
+    }
+    FinishRun();
+}
