@@ -509,16 +509,19 @@ void CICInterpretator::ResolveObjectOperand(CICOperand& record, const QString& t
 
     CheckQualifier(record, node, index);
 
+    // A plane object where a 3D one is asked: a temporary 3D object on the
+    // plane object's geometry and surface, owned by the record.
+    std::unique_ptr<CICGeomObject> geom3d;
     if (type == 36 && object->IsPoint()) {
-        auto geom3d = std::make_unique<CICGeomPoint3dSurface>();
-        geom3d->SetSource(static_cast<CICGeomPoint*>(object->GetGeom()), object->GetSurfaceGeom());
-        auto temporary = std::make_unique<CICDraftGeomObject>(std::move(geom3d));
-        temporary->SetRecord(object->GetDraft(), object->GetRecord());
-        record.SetTemporaryObject(std::move(temporary));
-        record.m_pObject = record.GetTemporaryObject();
+        auto p = std::make_unique<CICGeomPoint3dSurface>();
+        p->SetSource(static_cast<CICGeomPoint*>(object->GetGeom()), object->GetSurfaceGeom());
+        geom3d = std::move(p);
     } else if (type == 37 && object->IsLine()) {
-        auto geom3d = std::make_unique<CICGeomLine3dSurface>();
-        geom3d->SetSource(static_cast<CICGeomLine*>(object->GetGeom()), object->GetSurfaceGeom());
+        auto l = std::make_unique<CICGeomLine3dSurface>();
+        l->SetSource(static_cast<CICGeomLine*>(object->GetGeom()), object->GetSurfaceGeom());
+        geom3d = std::move(l);
+    }
+    if (geom3d) {
         auto temporary = std::make_unique<CICDraftGeomObject>(std::move(geom3d));
         temporary->SetRecord(object->GetDraft(), object->GetRecord());
         record.SetTemporaryObject(std::move(temporary));

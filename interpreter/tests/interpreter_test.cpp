@@ -552,6 +552,10 @@ TEST_F(InterpreterTest, PlanePointBecomesTemporary3dPointOwnedByEveryCopy)
     EXPECT_NE(copy.GetTemporaryObject(), record.GetTemporaryObject());
     EXPECT_EQ(copy.m_pObject, copy.GetTemporaryObject());
     EXPECT_EQ(m_interp.GetOperand(0).m_pObject, m_interp.GetOperand(0).GetTemporaryObject());
+    Segment(QStringLiteral("AB"), 0, 0, 10, 0);
+    const CICOperand line = Resolve(37, QStringLiteral("AB"));
+    ASSERT_NE(line.GetTemporaryObject(), nullptr);
+    EXPECT_TRUE(line.m_pObject->IsLine3d());
 }
 
 // ---------------------------------------------------------------- macros
