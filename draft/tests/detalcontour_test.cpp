@@ -3,6 +3,7 @@
 // and contours made of bad input.
 
 #include "draft/tests/detaltestsupport.h"
+#include "settings/paramscommon.h"
 #include "views/linestyle.h"
 
 #include <gtest/gtest.h>
@@ -405,4 +406,52 @@ TEST(DetalContourDraw, ObliqueNotchesAndOutlineMarks)
     for (const auto& pen : job.pens)
         EXPECT_NE(pen.kind, 5);
     EXPECT_EQ(job.segments.size(), 2u);
+}
+
+TEST(DetalContour, MarkStylesFromTheSettings)
+{
+    CICParamsCommon params;
+    CICLineStyleNamed dashed;
+    dashed.SetId(3);
+    dashed.SetLengths({100, 50});
+    params.m_standardLineStyles.m_styles.push_back(dashed);
+    CICParamsCommon* previous = SetAppParams(&params);
+    struct Case
+    {
+        const char* what;
+        int16_t style;
+        int dashes;
+    };
+    const Case cases[] = {{"style 3", 3, 3}, {"no such style", 4, 0}, {"stretch line", -5, 0}};
+    for (const Case& c : cases) {
+        CTestContour contour({{0, 0}, {400, 0}}, false);
+        CICDetalKindMark mark;
+        mark.SetStyle(c.style);
+        contour.SetKind(&mark);
+        contour.ApplyMarkStyle();
+        EXPECT_EQ(contour.GetDashPieceCount(), c.dashes) << c.what;
+        // The piece applies the styles of all its contours.
+        CICDetal piece;
+        piece.AddObject(std::make_unique<CTestContour>(std::vector<std::pair<double, double>>{{0, 0}, {400, 0}}, false));
+        piece.GetObjectAt(0)->SetKind(&mark);
+        piece.ApplyMarkStyles(nullptr);
+        EXPECT_EQ(static_cast<CICDetalContour*>(piece.GetObjectAt(0))->GetDashPieceCount(), c.dashes) << c.what;
+        CICGeomSegment segment;
+        EXPECT_EQ(piece.GetMarkSegment(segment), c.style == -5 ? 1 : 0) << c.what;
+    }
+    SetAppParams(previous);
+}
+
+TEST(DetalContour, OutlinePolygon)
+{
+    CTestContour contour(Rectangle(1000, 500, true), true);
+    int count = 0;
+    QVector<QPoint> points;
+    contour.Approximate(count, points);
+    ASSERT_GE(count, 4);
+    EXPECT_LE(count, CICDetalContour::MAX_OUTLINE_POINTS);
+    EXPECT_EQ(points.size(), count);
+    for (const QPoint& p : points) {
+        EXPECT_TRUE(p.x() >= -1 && p.x() <= 1001 && p.y() >= -1 && p.y() <= 501) << p.x() << "," << p.y();
+    }
 }
