@@ -3,6 +3,7 @@
 #include "geometry/drawparams.h"
 #include "geometry/linefont.h"
 #include "platform/messages.h"
+#include "platform/regexport.h"
 #include "platform/speech.h"
 #include "platform/strings.h"
 #include "settings/optionflags.h"
@@ -412,6 +413,39 @@ TEST_F(PropSheetTest, WithoutSpeechProgramsThePageSaysSoAndTheSheetWorks)
     EXPECT_FALSE(page->Item(CICPropPageSound::IDC_SPEAK)->isEnabled());
     sheet.accept();
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+TEST_F(PropSheetTest, DispatcherPasswordSetOnTheEnvironmentPageStaysOutOfExports)
+{
+    const QString secret = QStringLiteral("Zx9-secret");
+    {
+        CICPropSheetVuredaruzaz sheet(m_params);
+        sheet.OnInitDialog();
+        sheet.Tabs()->setCurrentIndex(CICPropSheetVuredaruzaz::PageMode);
+        QTimer::singleShot(0, [secret] {
+            auto* dialog = qobject_cast<CICDlgDB*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_NE(dialog->PasswordEdit()->displayText(), dialog->PasswordEdit()->text());
+            dialog->PasswordEdit()->setText(secret);
+            dialog->accept();
+        });
+        Click(sheet.GetPage(CICPropSheetVuredaruzaz::PageMode), CICPropPageMode::IDC_DISPATCHER);
+        EXPECT_TRUE(sheet.GetPage(CICPropSheetVuredaruzaz::PageMode)->IsModified());
+        sheet.accept();
+    }
+    EXPECT_EQ(m_params.m_strDBPassword, secret);
+    // The hive holds it (the program needs it); its export does not.
+    CRegistryValue stored;
+    ASSERT_TRUE(CRegistry(kv::RegHive::LocalMachine).ReadValue(m_params.GetCommonKey(), QStringLiteral("DBPassword"), stored));
+    const QString file = m_dir.filePath(QStringLiteral("export.reg"));
+    kv::ExportRegEdit4(kv::RegHive::LocalMachine, m_params.GetCommonKey(), file);
+    QFile exported(file);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QByteArray bytes = exported.readAll();
+    EXPECT_TRUE(bytes.contains("DBUser"));
+    EXPECT_FALSE(bytes.contains(secret.toLatin1()));
+    EXPECT_FALSE(bytes.contains("DBPassword"));
+    EXPECT_TRUE(kv::CurrentRecordingService()->shown.isEmpty());
 }
 
 TEST(SpeechArguments, TextIsOneArgumentAfterTheOptions)
