@@ -115,13 +115,13 @@ int BuildSheet(CICInterpretator& in, CICPreviewList* preview)
     const int y = count >= 5 ? int(in.GetOperand(5).m_dNumber1) : 0;
 
     CICDraft* draft = in.GetDraft();
-    auto sheet = std::make_unique<CICSheet>();
-    sheet->SetRect({x, y, width, height});
-    sheet->SetComment(comment);
+    CICSheet sheet;
+    sheet.SetRect({x, y, width, height});
+    sheet.SetComment(comment);
     // Undone, the previous sheet becomes current again.
     if (draft->GetCurrentSheet() != nullptr)
         in.RecordCurrentSheetStep();
-    draft->AddSheet(sheet.release(), in.GetOperand(0).m_strText);
+    draft->AddSheet(&sheet, in.GetOperand(0).m_strText);   // the draft keeps a copy
     in.RecordAddedSheets(1);
     if (in.GetDocument() != nullptr)
         in.GetDocument()->SendMessageToTabViews(MSG_SHEET_ADDED, draft->GetSheetCount());

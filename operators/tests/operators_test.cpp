@@ -276,7 +276,7 @@ TEST_F(OperatorsTest, StopEndsTheRunOnItsRow)
 
 TEST_F(OperatorsTest, ModuleParametersBindByPositionAndByName)
 {
-    m_modules[QStringLiteral("М")] = {{PARAMETERS, "A B"}, {ASSIGN, "X A"}, {ASSIGN, "Y B"}, {ASSIGN, "LINE 1"}, {RETURN, ""}};
+    m_modules[QStringLiteral("М")] = {{PARAMETERS, "A B"}, {ASSIGN, "X A"}, {ASSIGN, "Y B"}, {ASSIGN, "W A+AB"}, {RETURN, ""}};
     struct Case { const char* actuals; double x; double y; };
     for (const Case c : {Case {"10 20", 10, 20}, Case {"20[B] 10[A]", 10, 20}}) {
         const QString error = RunAll({{MODULE, QStringLiteral("М ") + QString::fromLatin1(c.actuals)}, {ASSIGN, "Z 1"}, {0, ""}});
@@ -286,9 +286,8 @@ TEST_F(OperatorsTest, ModuleParametersBindByPositionAndByName)
         EXPECT_TRUE(Has("Z"));
         EXPECT_EQ(m_interp.GetModuleDepth(), 0);
     }
-    // A formal also replaces its letters inside longer words: "LINE" keeps
-    // no "A" or "B" here, but "L" is no formal either.
-    EXPECT_TRUE(Has("LINE"));
+    // Formals are replaced inside longer words too: "AB" became "1020".
+    EXPECT_EQ(Value("W"), 1030.0);
 }
 
 TEST_F(OperatorsTest, ModuleWithTooFewActualsFails)
