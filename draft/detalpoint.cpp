@@ -198,14 +198,15 @@ void CICDetalPoint::GetPoints(std::vector<CICDPoint>& points, int& index) const
 
 void CICDetalPointDraft::SetRecord(BYTE* record)
 {
+    m_pUnbound = m_pDraft ? nullptr : record;
     m_record = CICDraftRecordRef(m_pDraft, record);
 }
 
 void CICDetalPointDraft::SetDataSet(CICDraft* draft)
 {
-    BYTE* record = m_record.Get();
+    BYTE* record = m_pDraft ? m_record.Get() : m_pUnbound;
     m_pDraft = draft;
-    m_record = CICDraftRecordRef(draft, record);
+    SetRecord(record);
 }
 
 CICGeomPoint* CICDetalPointDraft::GetPoint() const
@@ -490,14 +491,16 @@ void CICDetalVector::Draw(QPainter* dc, CICDrawVector* dv)
 
 void CICDetalVectorDraft::SetRecords(BYTE* start, BYTE* end)
 {
+    m_pUnboundStart = m_pDraft ? nullptr : start;
+    m_pUnboundEnd = m_pDraft ? nullptr : end;
     m_start = CICDraftRecordRef(m_pDraft, start);
     m_end = CICDraftRecordRef(m_pDraft, end);
 }
 
 void CICDetalVectorDraft::SetDraft(CICDraft* draft)
 {
-    BYTE* start = m_start.Get();
-    BYTE* end = m_end.Get();
+    BYTE* start = m_pDraft ? m_start.Get() : m_pUnboundStart;
+    BYTE* end = m_pDraft ? m_end.Get() : m_pUnboundEnd;
     m_pDraft = draft;
     SetRecords(start, end);
 }

@@ -53,6 +53,8 @@ public:
 private:
     CICDraftRecordRef m_record;
     CICDraft* m_pDraft = nullptr;
+    // A record set before the draft, bound when the draft comes.
+    BYTE* m_pUnbound = nullptr;
 };
 
 class CICDetalPointModel : public CICDetalPoint
@@ -124,6 +126,9 @@ private:
     CICDraftRecordRef m_start;
     CICDraftRecordRef m_end;
     CICDraft* m_pDraft = nullptr;
+    // Records set before the draft, bound when the draft comes.
+    BYTE* m_pUnboundStart = nullptr;
+    BYTE* m_pUnboundEnd = nullptr;
 };
 
 class CICDetalVectorInternalDraft : public CICDetalVector

@@ -236,8 +236,8 @@ TEST_F(DetalDraftTest, DraftElementsFollowTheirRecords)
     CICDetalVectorDraft v1, v2;
     v1.SetDraft(&draft);
     v1.SetRecords(a, b);
+    v2.SetRecords(b, c);   // records first, the draft after them
     v2.SetDraft(&draft);
-    v2.SetRecords(b, c);
     v1.SetKind(&kind);
     v2.SetKind(&kind);
     EXPECT_EQ(v1.GetStart()->x, -10.0);
