@@ -6,6 +6,7 @@
 #include "geometry/geomplane.h"
 #include "geometry/geomsplain3d.h"
 #include "geometry/planarmath.h"
+#include "platform/objectcopy.h"
 
 #include <cmath>
 
@@ -13,14 +14,10 @@ std::unique_ptr<CICGeomLine3d> CloneSurfaceLine(const CICGeomLine3d* line)
 {
     if (!line)
         return nullptr;
-    std::unique_ptr<CObject> created(line->GetRuntimeClass()->CreateObject());
-    auto* copy = dynamic_cast<CICGeomLine3d*>(created.get());
+    std::unique_ptr<CICGeomLine3d> copy = kv::NewCopyOfClass(*line);
     if (!copy)
         throw CInvalidArgException();
-    created.release();
-    std::unique_ptr<CICGeomLine3d> result(copy);
-    result->CopyFrom(line);
-    return result;
+    return copy;
 }
 
 std::unique_ptr<CICGeomSplain3d> CloneSurfaceGuide(const CICGeomSplain3d* guide)

@@ -3,6 +3,7 @@
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
 #include "platform/exceptions.h"
+#include "platform/objectcopy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,14 +82,10 @@ void SetSegmentEnd(CICGeomSegment& segment, double x, double y)
 // archive hands out a second time, so that no two slots own one object.
 std::unique_ptr<CICFlowObject> CloneItem(const CICFlowObject* item)
 {
-    std::unique_ptr<CObject> created(item->GetRuntimeClass()->CreateObject());
-    auto* copy = dynamic_cast<CICFlowObject*>(created.get());
+    std::unique_ptr<CICFlowObject> copy = kv::NewCopyOfClass(*item);
     if (copy == nullptr)
         throw CArchiveException(CArchiveException::badClass);
-    created.release();
-    std::unique_ptr<CICFlowObject> result(copy);
-    result->CopyFrom(item);
-    return result;
+    return copy;
 }
 
 } // namespace

@@ -2,12 +2,12 @@
 
 #include "output/flow.h"
 
+#include "geometry/drawvector.h"
 #include "geometry/transformrotor.h"
 #include "platform/exceptions.h"
-#include "geometry/drawvector.h"
+#include "platform/objectcopy.h"
 
 #include <QColor>
-#include <QIODevice>
 #include <QPainter>
 #include <QPen>
 #include <cmath>
@@ -27,42 +27,16 @@ void SerializeVersion(CArchive& ar)
     }
 }
 
-// Whether the next object tag of a loading archive refers back to an object
-// read before (which its first reader already owns). Looked up without
-// consuming anything; false when the tag cannot be seen.
-bool NextIsObjectBackReference(CArchive& ar)
-{
-    QIODevice* device = ar.GetFile();
-    if (device == nullptr)
-        return false;
-    const QByteArray head = device->peek(6);
-    if (head.size() < 2)
-        return false;
-    const auto byteAt = [&](int i) { return uint32_t(uint8_t(head[i])); };
-    const uint32_t tag = byteAt(0) | (byteAt(1) << 8);
-    if (tag == 0x7FFF) {
-        if (head.size() < 6)
-            return false;
-        const uint32_t big = byteAt(2) | (byteAt(3) << 8) | (byteAt(4) << 16) | (byteAt(5) << 24);
-        return (big & 0x80000000u) == 0 && big != 0;
-    }
-    return tag != 0 && tag != 0xFFFF && (tag & 0x8000) == 0;
-}
-
 } // namespace
 
 std::unique_ptr<CICGeomObject> CloneGeometry(const CICGeomObject* geometry)
 {
     if (geometry == nullptr)
         return nullptr;
-    std::unique_ptr<CObject> created(geometry->GetRuntimeClass()->CreateObject());
-    auto* copy = dynamic_cast<CICGeomObject*>(created.get());
+    std::unique_ptr<CICGeomObject> copy = kv::NewCopyOfClass(*geometry);
     if (copy == nullptr)
         throw CInvalidArgException();
-    created.release();
-    std::unique_ptr<CICGeomObject> result(copy);
-    result->CopyFrom(geometry);
-    return result;
+    return copy;
 }
 
 // ---------------------------------------------------------------- CICFlowObject
@@ -110,8 +84,8 @@ void CICFlowGeom::Serialize(CArchive& ar)
     double width = 0.0;
     int32_t pen = 0;
     ar >> version >> width >> pen;
-    const bool shared = NextIsObjectBackReference(ar);
-    CObject* read = ar.ReadObject(KV_RUNTIME_CLASS(CICGeomObject));
+    bool shared = false;
+    CObject* read = ar.ReadObject(KV_RUNTIME_CLASS(CICGeomObject), &shared);
     auto* geometry = static_cast<CICGeomObject*>(read);
     if (shared)
         m_pGeometry = CloneGeometry(geometry);

@@ -17,4 +17,13 @@ inline void CheckStoredCount(const CArchive& ar, long long count, long long minE
         throw CArchiveException(CArchiveException::endOfFile, ar.GetFileName());
 }
 
+// An int32 count read from the archive and checked as above.
+inline int32_t ReadStoredCount(CArchive& ar, long long minElementSize)
+{
+    int32_t count = 0;
+    ar >> count;
+    CheckStoredCount(ar, count, minElementSize);
+    return count;
+}
+
 } // namespace kv

@@ -49,6 +49,12 @@ int CICGear::IsEqual(const CICGear& other) const
            : 0;
 }
 
+void CICGear::CopyFrom(const CICGear* other)
+{
+    if (other != nullptr && other != this)
+        CICGear::operator=(*other);
+}
+
 // -------------------------------------------------------------- CICGearInfo
 
 CICGearInfo::CICGearInfo()
@@ -84,6 +90,14 @@ int CICGearInfo::IsEqual(const CICGear& other) const
     if (!(std::fabs(m_dQuantity - info->m_dQuantity) <= kQuantityTolerance))
         return 0;
     return m_arRanges == info->m_arRanges ? 1 : 0;
+}
+
+void CICGearInfo::CopyFrom(const CICGear* other)
+{
+    if (const auto* info = dynamic_cast<const CICGearInfo*>(other))
+        *this = *info;
+    else
+        CICGear::CopyFrom(other);
 }
 
 QString CICGearInfo::GetText() const

@@ -20,6 +20,8 @@ public:
     void Serialize(CArchive& ar) override;
     // 1 when the reserved numbers and code, kind and name are equal (exact).
     virtual int IsEqual(const CICGear& other) const;
+    // Every member of other that this class has.
+    virtual void CopyFrom(const CICGear* other);
 
     int32_t m_nReserved = 0;
     QString m_strCode;
@@ -43,6 +45,7 @@ public:
     // 0 unless other is a CICGearInfo; then the entries, the quantities
     // (within 0.0001) and every range text must agree.
     int IsEqual(const CICGear& other) const override;
+    void CopyFrom(const CICGear* other) override;
     // The report line: code, three blanks, name, a blank and the quantity
     // when it is a whole number.
     QString GetText() const;

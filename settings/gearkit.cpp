@@ -6,6 +6,7 @@
 #include "geometry/exception.h"
 #include "geometry/pathfunctions.h"
 #include "platform/archive.h"
+#include "platform/objectcopy.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
 #include "platform/storedcounts.h"
@@ -29,9 +30,10 @@ const QString kGearQuery = QStringLiteral(
 // that no entry is owned twice.
 std::unique_ptr<CICGear> CopyOf(const CICGear& gear)
 {
-    if (const auto* info = dynamic_cast<const CICGearInfo*>(&gear))
-        return std::make_unique<CICGearInfo>(*info);
-    return std::make_unique<CICGear>(gear);
+    std::unique_ptr<CICGear> copy = kv::NewCopyOfClass(gear);
+    if (copy == nullptr)
+        throw CArchiveException(CArchiveException::badClass);
+    return copy;
 }
 
 } // namespace

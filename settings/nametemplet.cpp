@@ -1,6 +1,7 @@
 #include "settings/nametemplet.h"
 
 #include "platform/archive.h"
+#include "platform/storedcounts.h"
 #include "platform/strings.h"
 
 #include <utility>
@@ -27,17 +28,7 @@ int FirstDigit(const QString& name)
 }
 
 // Smallest stored size of one text: its one-byte length.
-constexpr uint64_t kMinTextBytes = 1;
-
-int32_t ReadCount(CArchive& ar, uint64_t minEntryBytes)
-{
-    int32_t count = 0;
-    ar >> count;
-    if (count < 0)
-        throw CArchiveException(CArchiveException::genericException, ar.GetFileName());
-    ar.CheckBytesLeft(uint64_t(count) * minEntryBytes);
-    return count;
-}
+constexpr long long kMinTextBytes = 1;
 
 } // namespace
 
@@ -278,7 +269,7 @@ void CICNameTemplet::Serialize(CArchive& ar)
     QList<int32_t> counters;
     QStringList reserved;
     if (version >= 2) {
-        const int32_t count = ReadCount(ar, kMinTextBytes + sizeof(int32_t));
+        const int32_t count = kv::ReadStoredCount(ar, kMinTextBytes + sizeof(int32_t));
         for (int32_t i = 0; i < count; ++i) {
             int32_t counter = 0;
             prefixes.append(ar.ReadString());
@@ -287,7 +278,7 @@ void CICNameTemplet::Serialize(CArchive& ar)
         }
     }
     if (version >= 3) {
-        const int32_t count = ReadCount(ar, kMinTextBytes);
+        const int32_t count = kv::ReadStoredCount(ar, kMinTextBytes);
         for (int32_t i = 0; i < count; ++i)
             reserved.append(ar.ReadString());
     }

@@ -9,6 +9,7 @@
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/readaside.h"
 #include "platform/strings.h"
 #include "settings/nametemplet.h"
 #include "settings/paramsvuredaruzaz.h"
@@ -58,30 +59,6 @@ std::vector<uint32_t> LoadDwordList(CArchive& ar)
     return items;
 }
 
-QByteArray StoreSnapshot(CObject& object)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    object.Serialize(ar);
-    ar.Flush();
-    return buffer.data();
-}
-
-bool RestoreSnapshot(CObject& object, const QByteArray& snapshot)
-{
-    QBuffer buffer;
-    buffer.setData(snapshot);
-    buffer.open(QIODevice::ReadOnly);
-    try {
-        CArchive ar(&buffer, CArchive::load);
-        object.Serialize(ar);
-        return true;
-    } catch (const CException&) {
-        return false;
-    }
-}
-
 bool WriteArchiveFile(const QString& path, const std::function<void(CArchive&)>& write)
 {
     if (path.isEmpty())
@@ -98,13 +75,13 @@ bool ReadArchiveFileInto(const QString& path, CICDataSet& table, const std::func
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray before = StoreSnapshot(table);
     try {
-        CArchive ar(&file, CArchive::load, path);
-        read(ar);
+        ReadOrRestore(table, [&] {
+            CArchive ar(&file, CArchive::load, path);
+            read(ar);
+        });
         return true;
     } catch (const CException&) {
-        RestoreSnapshot(table, before);
         return false;
     }
 }
@@ -419,21 +396,21 @@ CICConfigResult CICParamsCommon::LoadConfig()
     const QString path = GetConfigFilePath();
     QFile file(path);
     if (!path.isEmpty() && file.open(QIODevice::ReadOnly)) {
+        // The snapshot leaves out the values the registry holds.
         m_bWriteSideValues = false;
-        const QByteArray before = kv::StoreSnapshot(*this);
-        m_bWriteSideValues = true;
         try {
-            CArchive ar(&file, CArchive::load, path);
-            Serialize(ar);
+            kv::ReadOrRestore(*this, [&] {
+                m_bWriteSideValues = true;
+                CArchive ar(&file, CArchive::load, path);
+                Serialize(ar);
+            });
             result = CICConfigResult::Loaded;
         } catch (const CICConfigFormatException& e) {
-            kv::RestoreSnapshot(*this, before);
             kv::MessageBox(e.GetErrorMessage(), kv::MsgOk);
             return CICConfigResult::Refused;
         } catch (const CException& e) {
             // A file cut short or otherwise broken: the settings stay as they
             // were and the program goes on.
-            kv::RestoreSnapshot(*this, before);
             QString text = e.GetErrorMessage();
             if (text.isEmpty())
                 text = kv::FormatStr(IDS_BAD_CONFIG_FORMAT, path);

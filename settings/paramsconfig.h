@@ -31,12 +31,6 @@ namespace kv {
 void StoreDwordList(CArchive& ar, const std::vector<uint32_t>& items);
 std::vector<uint32_t> LoadDwordList(CArchive& ar);
 
-// An object's stored form kept in memory, so that a failed load can put the
-// object back as it was.
-QByteArray StoreSnapshot(CObject& object);
-// False when the snapshot did not read back.
-bool RestoreSnapshot(CObject& object, const QByteArray& snapshot);
-
 // Writes a file through an archive into a temporary file renamed over the
 // target; false (the old file kept) when any of it failed.
 bool WriteArchiveFile(const QString& path, const std::function<void(CArchive&)>& write);

@@ -1,6 +1,7 @@
 #include "settings/translatordata.h"
 
 #include "platform/archive.h"
+#include "platform/readaside.h"
 #include "settings/paramsconfig.h"
 #include "tabulon/field.h"
 #include "tabulon/fieldvarchar.h"
@@ -38,14 +39,10 @@ bool CICTranslatorData::LoadFromFile(const QString& path)
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray before = kv::StoreSnapshot(*this);
-    try {
+    kv::ReadOrRestore(*this, [&] {
         CArchive ar(&file, CArchive::load, path);
         Serialize(ar);
-    } catch (const CException&) {
-        kv::RestoreSnapshot(*this, before);
-        throw;
-    }
+    });
     return true;
 }
 
