@@ -39,6 +39,7 @@ enum : int {
 CICDraftView::CICDraftView(CICDraftViewDocument* document, QWidget* parent)
     : CICScrollView(parent), m_pDocument(document)
 {
+    m_nDrawSetKind = 0;
     CICEnvironment* environment = document != nullptr ? document->GetEnvironment() : nullptr;
     m_pTarget->m_pEnvironment = environment;
     m_pGlTarget->m_pEnvironment = environment;
@@ -48,31 +49,6 @@ CICDraftView::CICDraftView(CICDraftViewDocument* document, QWidget* parent)
 }
 
 CICDraftView::~CICDraftView() = default;
-
-CICDrawParams* CICDraftView::GetScreenDrawParams() const
-{
-    return CICViewSettings::Current().drawParams[0];
-}
-
-CICDrawParams* CICDraftView::GetPrintDrawParams() const
-{
-    return CICViewSettings::Current().drawParams[2];
-}
-
-CICDrawParams* CICDraftView::GetPlotterDrawParams() const
-{
-    return CICViewSettings::Current().drawParams[4];
-}
-
-CICDrawParams* CICDraftView::GetCopyDrawParams() const
-{
-    return CICViewSettings::Current().drawParams[6];
-}
-
-CICDrawParams* CICDraftView::GetHpglExportDrawParams() const
-{
-    return CICViewSettings::Current().drawParams[8];
-}
 
 CICDraft* CICDraftView::GetShownDraft() const
 {
@@ -119,6 +95,16 @@ double CICDraftView::GetSceneDiameter() const
 
 // Sheets ------------------------------------------------------------------------
 
+std::array<double*, 9> CICDraftView::CameraFields()
+{
+    return {&m_dRotX, &m_dRotY, &m_dRotZ, &m_dTransX, &m_dTransY, &m_dCamera, &m_dScaleX, &m_dScaleY, &m_dScaleZ};
+}
+
+std::array<double*, 9> CICDraftView::InfoCameraFields(CSheetViewInfo& i)
+{
+    return {&i.rotX, &i.rotY, &i.rotZ, &i.transX, &i.transY, &i.camera, &i.scaleX, &i.scaleY, &i.scaleZ};
+}
+
 void CICDraftView::SaveSheetState()
 {
     if (m_nShownSheet < 0 || m_nShownSheet >= int(m_pSheetInfos->size()))
@@ -128,15 +114,9 @@ void CICDraftView::SaveSheetState()
     info.scroll = m_scroll;
     info.totalLogical = m_totalLog;
     info.totalDevice = m_totalDev;
-    info.rotX = m_dRotX;
-    info.rotY = m_dRotY;
-    info.rotZ = m_dRotZ;
-    info.transX = m_dTransX;
-    info.transY = m_dTransY;
-    info.camera = m_dCamera;
-    info.scaleX = m_dScaleX;
-    info.scaleY = m_dScaleY;
-    info.scaleZ = m_dScaleZ;
+    const auto from = CameraFields(), to = InfoCameraFields(info);
+    for (size_t i = 0; i < from.size(); ++i)
+        *to[i] = *from[i];
 }
 
 void CICDraftView::SelectSheet(int index)
@@ -166,15 +146,9 @@ void CICDraftView::SelectSheet(int index)
         info.scroll = QPoint(0, 0);
     } else {
         m_pTarget->SetScale(info.scale);
-        m_dRotX = info.rotX;
-        m_dRotY = info.rotY;
-        m_dRotZ = info.rotZ;
-        m_dTransX = info.transX;
-        m_dTransY = info.transY;
-        m_dCamera = info.camera;
-        m_dScaleX = info.scaleX;
-        m_dScaleY = info.scaleY;
-        m_dScaleZ = info.scaleZ;
+        const auto from = InfoCameraFields(info), to = CameraFields();
+        for (size_t i = 0; i < from.size(); ++i)
+            *to[i] = *from[i];
         const double ySign = m_pTarget->m_dYFactor < 0 ? -1.0 : 1.0;
         SetScrollSizes(QSize(Round((r.right - r.left) * info.scale), -Round(ySign * (r.bottom - r.top) * info.scale)));
         ScrollToDevicePosition(info.scroll);

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <vector>
 
 class CICDraft;
@@ -133,11 +134,6 @@ public:
     // How many objects the last paint asked to draw (after culling).
     int GetDrawnCount() const { return m_nDrawn; }
 
-    CICDrawParams* GetScreenDrawParams() const override;
-    CICDrawParams* GetPrintDrawParams() const override;
-    CICDrawParams* GetCopyDrawParams() const override;
-    CICDrawParams* GetHpglExportDrawParams() const override;
-    CICDrawParams* GetPlotterDrawParams() const override;
     void GetWorldRect(int& left, int& top, int& right, int& bottom, int flag) const override;
     int IsOpenGlMode() const override;
     double GetSceneDiameter() const override;
@@ -160,6 +156,9 @@ private:
     bool IsOnShownSheet(CICDraft* draft, int row) const;
     bool IsVisible(CICDraftObject* object, CICDrawVector* target) const;
     void SaveSheetState();
+    // The OpenGL camera of the view and of a saved state, field by field.
+    std::array<double*, 9> CameraFields();
+    static std::array<double*, 9> InfoCameraFields(CSheetViewInfo& info);
 
     CICDraftViewDocument* m_pDocument;
     int m_nShownSheet = -1;

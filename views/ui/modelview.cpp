@@ -11,32 +11,8 @@
 
 CICModelView::CICModelView(CICModelViewSource* model, QWidget* parent) : CICScrollView(parent), m_pModel(model)
 {
+    m_nDrawSetKind = 1;
     m_pTarget->m_pParams = GetScreenDrawParams();
-}
-
-CICDrawParams* CICModelView::GetScreenDrawParams() const
-{
-    return CICViewSettings::Current().drawParams[1];
-}
-
-CICDrawParams* CICModelView::GetPrintDrawParams() const
-{
-    return CICViewSettings::Current().drawParams[3];
-}
-
-CICDrawParams* CICModelView::GetPlotterDrawParams() const
-{
-    return CICViewSettings::Current().drawParams[5];
-}
-
-CICDrawParams* CICModelView::GetCopyDrawParams() const
-{
-    return CICViewSettings::Current().drawParams[7];
-}
-
-CICDrawParams* CICModelView::GetHpglExportDrawParams() const
-{
-    return CICViewSettings::Current().drawParams[9];
 }
 
 void CICModelView::OnInitialUpdate()

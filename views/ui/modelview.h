@@ -70,11 +70,6 @@ public:
     void ZoomToRect(QPoint p1, QPoint p2, bool repaint) override;
     void CentreOnPoint(double x, double y) override;
     void ExportToFlow(CICFlow* flow, CICDrawParams* params, QString& name) override;
-    CICDrawParams* GetScreenDrawParams() const override;
-    CICDrawParams* GetPrintDrawParams() const override;
-    CICDrawParams* GetCopyDrawParams() const override;
-    CICDrawParams* GetHpglExportDrawParams() const override;
-    CICDrawParams* GetPlotterDrawParams() const override;
 
     int m_bPieceInfo = 1;
 

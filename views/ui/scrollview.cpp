@@ -61,6 +61,11 @@ void CICScrollView::OnDraw(QPainter* dc)
         m_pAction->OnViewDraw(dc);
 }
 
+CICDrawParams* CICScrollView::DrawSet(int purpose) const
+{
+    return m_nDrawSetKind < 0 ? nullptr : CICViewSettings::Current().drawParams[purpose + m_nDrawSetKind];
+}
+
 void CICScrollView::GetWorldRect(int& left, int& top, int& right, int& bottom, int flag) const
 {
     (void)flag;

@@ -42,11 +42,13 @@ public:
     // World extent (left, top, right, bottom; bottom is the largest y).
     virtual void GetWorldRect(int& left, int& top, int& right, int& bottom, int flag) const;
     virtual double GetSceneDiameter() const { return 100.0; }
-    virtual CICDrawParams* GetScreenDrawParams() const { return nullptr; }
-    virtual CICDrawParams* GetPrintDrawParams() const { return nullptr; }
-    virtual CICDrawParams* GetCopyDrawParams() const { return nullptr; }
-    virtual CICDrawParams* GetHpglExportDrawParams() const { return nullptr; }
-    virtual CICDrawParams* GetPlotterDrawParams() const { return nullptr; }
+    // The settings' sets of the view's kind (draft views the even sets,
+    // model views the odd ones): screen, printing, plotter, copy, HPGL.
+    virtual CICDrawParams* GetScreenDrawParams() const { return DrawSet(0); }
+    virtual CICDrawParams* GetPrintDrawParams() const { return DrawSet(2); }
+    virtual CICDrawParams* GetPlotterDrawParams() const { return DrawSet(4); }
+    virtual CICDrawParams* GetCopyDrawParams() const { return DrawSet(6); }
+    virtual CICDrawParams* GetHpglExportDrawParams() const { return DrawSet(8); }
     virtual QString GetExportParamsTitle() const { return QStringLiteral("Params of Export to"); }
     virtual QString GetExportTitle() const { return QStringLiteral("Export to"); }
     // Records the whole drawing into the job with the set (which must hold
@@ -148,6 +150,11 @@ protected:
 
     // Renders the whole drawing for a copy; the caller restores the view.
     QImage RenderWhole(CICDrawParams* params, bool monochrome);
+
+    // Purpose 0, 2, 4, 6 or 8 of the view's kind; null for the base view.
+    CICDrawParams* DrawSet(int purpose) const;
+    // 0 for the draft views' sets, 1 for the model views'; -1: none.
+    int m_nDrawSetKind = -1;
 
     std::unique_ptr<CICDrawVectorWindow> m_pTarget;
     std::unique_ptr<CICDrawVectorWindowOpenGl> m_pGlTarget;
