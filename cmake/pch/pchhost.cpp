@@ -1,0 +1,1 @@
+// The target that builds a precompiled header the libraries and tests reuse.
