@@ -109,10 +109,8 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
     const int s0 = ref->GetIndex(CICModelLadderon::minSize), s1 = ref->GetIndex(CICModelLadderon::maxSize);
     const int h0 = ref->GetIndex(CICModelLadderon::minHeight), h1 = ref->GetIndex(CICModelLadderon::maxHeight);
     const int f0 = ref->GetIndex(CICModelLadderon::minFullness), f1 = ref->GetIndex(CICModelLadderon::maxFullness);
-    // The document may supply the set's tables itself; the file is read
-    // otherwise.
-    if (!ref->m_bOwnCopy)
-        ref->LoadFromFile(0);
+    // Later corrections of the standard set reach the build.
+    ref->LoadFromFile(0);
     const int bs = ref->GetIndex(CICModelLadderon::baseSize);
     const int bh = ref->GetIndex(CICModelLadderon::baseHeight);
     const int bf = ref->GetIndex(CICModelLadderon::baseFullness);

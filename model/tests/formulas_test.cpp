@@ -173,6 +173,17 @@ TEST_F(FormulasTest, SizeSignsOfATrioAndTableFormulas)
     EXPECT_EQ(m_formulas.GetNumRecords(), 4);   // the old "s" rows replaced
     EXPECT_EQ(Value(3), 10.0);
     EXPECT_EQ(m_formulas.GetSizeSignValue(QStringLiteral("Ог")), signs.GetCalcValue(0));
+
+    // A header that is not among the set's values never matches: the size
+    // 96 falls outside the table.
+    m_formulas.GetTable(3)->SetRowHeader(1, QStringLiteral("100"));
+    try {
+        m_formulas.InsertSizeSignsForTrio(2, 0, 0);
+        FAIL() << "no error";
+    } catch (const CICCalcException& e) {
+        EXPECT_EQ(e.GetErrorMessage(), kv::FormatStr(16989, QStringLiteral("T"))
+                                           + kv::FormatStr(5107, QStringLiteral("96"), QStringLiteral("Размер")));
+    }
 }
 
 } // namespace
