@@ -11,6 +11,7 @@
 #include "settings/registry.h"
 #include "settings/tests/paramsfixture.h"
 #include "settings/ui/dlgdb.h"
+#include "settings/ui/dlgdictionary.h"
 #include "settings/ui/dlggrid.h"
 #include "settings/ui/proppagedrawparams.h"
 #include "settings/ui/proppageenv.h"
@@ -350,6 +351,26 @@ TEST_F(PropSheetTest, PossibleValuesFileIsWrittenOnlyWhenTheSheetIsConfirmed)
             sheet.reject();
         EXPECT_EQ(QFile::exists(file), confirm);
     }
+}
+
+TEST_F(PropSheetTest, CancellingThePossibleValuesGridReadsTheTableBack)
+{
+    kv::AddDetalNames(m_params.m_defaultValues, {QStringLiteral("Перед")});
+    ASSERT_TRUE(m_params.SaveDefaultValues());
+    ASSERT_TRUE(m_params.LoadDefaultValues());   // the file keeps no empty rows
+    const int rows = m_params.m_defaultValues.GetNumRecords();
+    CICPropPagePattern page(m_params);
+    page.OnSetActive();
+    QTimer::singleShot(0, [] {
+        auto* grid = qobject_cast<CDlgGrid*>(QApplication::activeModalWidget());
+        ASSERT_NE(grid, nullptr);
+        kv::AddDetalNames(*grid->GetDataSet(), {QStringLiteral("Спинка")});
+        grid->reject();
+    });
+    Click(&page, CICPropPagePattern::IDC_POSSIBLE_VALUES);
+    EXPECT_EQ(m_params.m_defaultValues.GetNumRecords(), rows);
+    EXPECT_FALSE(page.IsModified());
+    EXPECT_FALSE(page.DefaultValuesEdited());
 }
 
 TEST_F(PropSheetTest, DocumentsPageWritesBackAllThreeLists)
