@@ -61,6 +61,39 @@ constexpr const char16_t* kAngleThird = u"Укажите третью точку
 constexpr const char16_t* kCrossingPlace = u"Укажите щелчком левой кнопки мыши место пересечения";
 constexpr const char16_t* kTarget = u"Введите расстояние ИЛИ укажите, до какой линии ИЛИ до какой точки";
 
+constexpr const char16_t* kExtendBy = u"Введите расстояние, на которое надо продлить линию ";
+constexpr const char16_t* kExtendEnd = u"Введите имя точки, которую надо поставить в конце продленной линии(необязательно)";
+constexpr const char16_t* kBendLine = u"Укажите линию, которую надо прогнуть";
+constexpr const char16_t* kBendDepth = u"Введите величину максимального прогиба";
+constexpr const char16_t* kBendStartDegree = u"Введите число от 0.0 до 1.0, задающее степень прогиба в начале участка прогиба";
+constexpr const char16_t* kBendEndDegree = u"Введите число от 0.0 до 1.0, задающее степень прогиба в конце участка прогиба";
+constexpr const char16_t* kBendFrom = u"Укажите начало участка прогиба(необязательно)";
+constexpr const char16_t* kBendTo = u"Укажите конец участка прогиба";
+constexpr const char16_t* kBendMaxFrom = u"Укажите начало участка максимального прогиба";
+constexpr const char16_t* kBendMaxTo = u"Укажите конец участка максимального прогиба";
+constexpr const char16_t* kPolyVector = u"Укажите вектор направления отрезка";
+constexpr const char16_t* kPolyLine = u"Введите имя новой линии";
+constexpr const char16_t* kPolyVertex = u"Укажите следующую точку последовательности отрезков";
+constexpr const char16_t* kAnyObject = u"Укажите точку, линию, деталь или переменную";
+constexpr const char16_t* kNameTemplate = u"Введите шаблон для создания имен новых объектов";
+constexpr const char16_t* kFollowFirst = u"Укажите первую линию, которая должна \"потянуться\" за сдвигаемой точкой (не обязательно)";
+constexpr const char16_t* kFollowNext = u"Укажите следующую линию, которая должна \"потянуться\" за сдвигаемой точкой (не обязательно)";
+constexpr const char16_t* kTurned3d = u"Укажите точку, линию или поверхность которая поворачивается";
+constexpr const char16_t* kNewPieceName = u"Введите новое имя детали";
+constexpr const char16_t* kNewPieceNameOrMove = u"Введите новое имя детали (или щелкните Enter, если деталь просто сдвигается)";
+constexpr const char16_t* kPieceToCopy = u"Укажите деталь, которую надо скопировать в другое место";
+constexpr const char16_t* kShiftX = u"Введите сдвиг детали по горизонтали";
+constexpr const char16_t* kShiftY = u"Введите сдвиг детали по вертикали";
+constexpr const char16_t* kMatchFirst = u"Укажите первую точку совмещения детали";
+constexpr const char16_t* kMatchFirstNew = u"Укажите новое положение первой точки совмещения детали";
+constexpr const char16_t* kNotchPiece = u"Укажите деталь, для которой задаются надсечки";
+
+void EqualizeLine(G& g)
+{
+    g.f(6, u"Укажите точку на сдвигаемом конце линии").n(6, u"Укажите второй конец линии").n(1, u"Укажите линию, у которой надо изменить длину")
+        .n(21, u"Введите новую длину линии").a(1, kFollowFirst).a(1, kFollowNext).loop(0);
+}
+
 void ParallelToLine(G& g)
 {
     g.f(1, u"Укажите линию, к которой строится параллель").n(28, u"Укажите направление, в котором откладывается параллель")
