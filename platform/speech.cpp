@@ -6,23 +6,31 @@
 
 namespace kv {
 
-QStringList SpdSayArguments(const QString& voice, int pitch, int speed, const QString& text)
+namespace {
+
+// Pitch, speed and voice options, then "--" so that a text which begins
+// with "-" is still a text.
+QStringList SpeakArguments(const char* pitchOption, const char* speedOption, const char* voiceOption,
+                           const QString& voice, int pitch, int speed, const QString& text)
 {
-    QStringList args{QStringLiteral("-p"), QString::number(pitch), QStringLiteral("-r"), QString::number(speed)};
+    QStringList args{QString::fromLatin1(pitchOption), QString::number(pitch), QString::fromLatin1(speedOption),
+                     QString::number(speed)};
     if (!voice.isEmpty())
-        args << QStringLiteral("-y") << voice;
-    // "--" ends the options: a text that begins with "-" is still a text.
+        args << QString::fromLatin1(voiceOption) << voice;
     args << QStringLiteral("--") << text;
     return args;
 }
 
+} // namespace
+
+QStringList SpdSayArguments(const QString& voice, int pitch, int speed, const QString& text)
+{
+    return SpeakArguments("-p", "-r", "-y", voice, pitch, speed, text);
+}
+
 QStringList EspeakArguments(const QString& voice, int pitch, int speed, const QString& text)
 {
-    QStringList args{QStringLiteral("-p"), QString::number(pitch), QStringLiteral("-s"), QString::number(speed)};
-    if (!voice.isEmpty())
-        args << QStringLiteral("-v") << voice;
-    args << QStringLiteral("--") << text;
-    return args;
+    return SpeakArguments("-p", "-s", "-v", voice, pitch, speed, text);
 }
 
 namespace {
