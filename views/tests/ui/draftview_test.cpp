@@ -114,7 +114,7 @@ TEST_F(DraftViewTest, CopyAllMonochromeGivesOneBitImageAndRefits)
     ASSERT_EQ(view->GetPendingFit(), 0);
     view->CopyAll();
     EXPECT_EQ(view->GetLastCopy().depth(), 1);
-    EXPECT_FALSE(QApplication::clipboard()->image().isNull());
+    EXPECT_EQ(QApplication::clipboard()->image().depth(), 1);
     EXPECT_EQ(view->GetPendingFit(), 3);
     const CICSheetRect r = doc.draft.GetSheetAt(0)->GetRect();
     const QSizeF client = view->ClientLogicalSize();
