@@ -88,6 +88,44 @@ constexpr const char16_t* kMatchFirst = u"Укажите первую точку
 constexpr const char16_t* kMatchFirstNew = u"Укажите новое положение первой точки совмещения детали";
 constexpr const char16_t* kNotchPiece = u"Укажите деталь, для которой задаются надсечки";
 
+constexpr const char16_t* kNewPlane = u"Задайте имя новой плоскости";
+constexpr const char16_t* kPlaneOrigin = u"Укажите точку начала координат плоскости";
+constexpr const char16_t* kPlaneSize = u"Введите размер плоскости";
+constexpr const char16_t* kNewSurface = u"Задайте имя новой поверхности";
+constexpr const char16_t* kSurfaceStart = u"Укажите точку или линию, в которой начинается поверхность";
+constexpr const char16_t* kSurfaceEnd = u"Укажите точку или линию, в которой поверхность заканчивается";
+constexpr const char16_t* kLevelsFirst = u"Введите число линий уровня по первой линии";
+constexpr const char16_t* kLevelsGuides = u"Введите число линий уровня вдоль направляющих";
+constexpr const char16_t* kLevelsGenerators = u"Введите число линий уровня вдоль образующих";
+constexpr const char16_t* kFirstGuide = u"Укажите первую направляющую поверхности";
+constexpr const char16_t* kSecondGuide = u"Укажите вторую направляющую поверхности";
+
+// The seven operands of one fold of an opening.
+G& Fold(G& g)
+{
+    return g.n(6, u"Укажите первую точку складки").n(21, u"Введите величину раскрытия в первой точке").n(23, u"Введите тип раскрытия в первой точке(0,1 или 2)")
+        .n(6, u"Укажите вторую точку складки").n(21, u"Введите величину раскрытия во второй точке").n(23, u"Введите тип раскрытия во второй точке(0,1 или 2)")
+        .n(31, u"Введите шаблон для новых объектов");
+}
+
+void AxisPlane(G& g)
+{
+    g.f(15, kNewPlane).n(36, kPlaneOrigin).n(21, kPlaneSize);
+}
+
+// File, distance, sheet and the two name templates of the model imports.
+G& ImportHead(G& g)
+{
+    return g.f(34, 16614).n(21, 16618).n(18, 16583).n(31, 16619).n(31, 16620);
+}
+
+G& ImportLayers(G& g)
+{
+    for (unsigned id : {16874u, 16875u, 16876u, 16877u, 16878u, 16879u, 16880u, 16900u})
+        g.a(23, id);
+    return g;
+}
+
 void EqualizeLine(G& g)
 {
     g.f(6, u"Укажите точку на сдвигаемом конце линии").n(6, u"Укажите второй конец линии").n(1, u"Укажите линию, у которой надо изменить длину")
