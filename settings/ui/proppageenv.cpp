@@ -501,7 +501,7 @@ CICPropPageSound::CICPropPageSound(CICParamsVuredaruzaz& p, QWidget* parent)
         connect(slider, &QSlider::valueChanged, this, [this, id](int position) { OnSlider(id, position); });
     }
     AddEdit(grid, row++, IDC_TEST, QStringLiteral("Тест"));
-    auto* note = new QLabel(kv::LoadStr(61800), this);
+    auto* note = new QLabel(kv::LoadStr(IDS_NO_SPEECH), this);
     Register(IDC_UNAVAILABLE, note);
     note->setWordWrap(true);
     grid->addWidget(note, row++, 0, 1, 2);

@@ -125,6 +125,7 @@ class CICPropPageSound : public CICPropPage
 public:
     enum { IDD = 179, IDC_VOICE_ON = 1234, IDC_VOICE = 1238, IDC_PITCH = 1236, IDC_SPEED = 1235, IDC_TEST = 1239,
            IDC_SPEAK = 1240, IDC_UNAVAILABLE = 1241 };
+    static constexpr unsigned IDS_NO_SPEECH = 61820;
 
     explicit CICPropPageSound(CICParamsVuredaruzaz& params, QWidget* parent = nullptr);
     bool OnOK() override;

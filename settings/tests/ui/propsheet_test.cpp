@@ -431,6 +431,8 @@ TEST_F(PropSheetTest, WithoutSpeechProgramsThePageSaysSoAndTheSheetWorks)
     sheet.OnInitDialog();
     CICPropPage* page = sheet.GetPage(CICPropSheetVuredaruzaz::PageSound);
     EXPECT_FALSE(page->Item(CICPropPageSound::IDC_UNAVAILABLE)->isHidden());
+    EXPECT_EQ(page->ItemAs<QLabel>(CICPropPageSound::IDC_UNAVAILABLE)->text(), kv::LoadStr(CICPropPageSound::IDS_NO_SPEECH));
+    EXPECT_FALSE(kv::LoadStr(CICPropPageSound::IDS_NO_SPEECH).isEmpty());
     EXPECT_FALSE(page->Item(CICPropPageSound::IDC_SPEAK)->isEnabled());
     sheet.accept();
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
