@@ -10,9 +10,13 @@
 #include "views/ui/viewaction.h"
 #include "views/ui/viewsettings.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -260,6 +264,7 @@ bool CICDraftView::OnCommand(unsigned id)
         return true;
     case 32803:
         m_overlay.clear();
+        m_strIdentified.clear();
         update();
         return true;
     default:
@@ -334,6 +339,15 @@ void CICDraftView::OnDraw(QPainter* dc)
                     if (object != nullptr)
                         object->Draw(dc, m_pTarget.get());
             m_pTarget->SetColourMode(0, nullptr, 0, nullptr, nullptr);
+        }
+        if (!m_strIdentified.isEmpty() && dc != nullptr && !m_bCopyInProgress) {
+            // The name ends inside the window and stays below its top edge.
+            const QFontMetrics metrics(font());
+            const int w = metrics.horizontalAdvance(m_strIdentified);
+            const int x = std::clamp(m_identifiedAt.x(), 1, std::max(1, width() - w - 1));
+            const int y = std::max(m_identifiedAt.y(), metrics.height() + 1);
+            dc->setPen(CICDrawVectorWindow::ToQColor(CICViewSettings::Current().hintTextColour));
+            dc->drawText(QPoint(x, y), m_strIdentified);
         }
     }
     CICScrollView::OnDraw(dc);
@@ -578,6 +592,15 @@ CICDraftView::Hit CICDraftView::HitTest(double x, double y, int mask) const
     return best;
 }
 
+void CICDraftView::HighlightRow(CICDraft* draft, CICDraftObject* object)
+{
+    for (int row = 0; row < draft->GetNumRecords(); ++row)
+        if (draft->GetObjectAt(row) == object) {
+            m_overlay.emplace_back(row, 2);
+            return;
+        }
+}
+
 QString CICDraftView::OnPick(QPoint pixel, int mask, const QString& letter, int button)
 {
     (void)button;
@@ -631,8 +654,29 @@ QString CICDraftView::OnPick(QPoint pixel, int mask, const QString& letter, int 
             if (CICDraftObject* object = draft->FindObject(chosen))
                 hit.object = object;
     }
-    if (!master)
+    if (!master) {
+        const QString name = hit.object->GetName();
+        if (m_pDocument == nullptr)
+            return QString();
+        if (m_pDocument->IsIdentificationMode()) {
+            if (m_pDocument->CopyIdentificationText())
+                QApplication::clipboard()->setText(name);
+            // Highlighted, and named beside the click unless it is a sign.
+            HighlightRow(draft, hit.object);
+            if (!hit.object->IsSign()) {
+                m_strIdentified = name;
+                m_identifiedAt = pixel;
+            }
+            update();
+            return name;
+        }
+        if (m_pDocument->IsInsertionMode() && m_pDocument->AppendToCurrentOperand(name)) {
+            HighlightRow(draft, hit.object);
+            update();
+            return name;
+        }
         return QString();
+    }
     QString text = hit.object->GetName();
     if (hit.object->IsDetal() && mode == 4)
         text = QStringLiteral("\\") + text + QStringLiteral("\\");

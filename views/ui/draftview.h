@@ -71,6 +71,15 @@ public:
     virtual void PassPickToMaster(const QString& text) { (void)text; }
     // The choice among coincident objects: the chosen name, empty on Cancel.
     virtual QString ChooseName(const QStringList& names) { return names.value(0); }
+    // The application's modes without a master: identification (32801,
+    // with the option to copy the name to the clipboard) and insertion
+    // (32802), which appends a picked name to the operand of the current
+    // algorithm row (false when there is no current row).
+    virtual int IsIdentificationMode() const { return 0; }
+    virtual int CopyIdentificationText() const { return 0; }
+    virtual int IsInsertionMode() const { return 0; }
+    virtual bool AppendToCurrentOperand(const QString& name) { (void)name; return false; }
+
     // The sheet tabs follow the object's sheet.
     virtual void ShowSheetTab(int sheet) { (void)sheet; }
 
@@ -131,6 +140,9 @@ public:
     // Handles a click; returns the text handed to the master (empty: none).
     QString OnPick(QPoint pixel, int mask, const QString& letter, int button);
 
+    // The name the identification mode shows beside the last pick.
+    const QString& GetIdentifiedName() const { return m_strIdentified; }
+
     // How many objects the last paint asked to draw (after culling).
     int GetDrawnCount() const { return m_nDrawn; }
 
@@ -156,6 +168,7 @@ private:
     bool IsOnShownSheet(CICDraft* draft, int row) const;
     bool IsVisible(CICDraftObject* object, CICDrawVector* target) const;
     void SaveSheetState();
+    void HighlightRow(CICDraft* draft, CICDraftObject* object);
     // The OpenGL camera of the view and of a saved state, field by field.
     std::array<double*, 9> CameraFields();
     static std::array<double*, 9> InfoCameraFields(CSheetViewInfo& info);
@@ -171,6 +184,8 @@ private:
     std::vector<CSheetViewInfo>* m_pSheetInfos = &m_ownInfos;
     CICStatusPanes* m_pStatus = nullptr;
     int m_nDrawn = 0;
+    QString m_strIdentified;
+    QPoint m_identifiedAt;
     // Objects drawn on the overlay by the object messages since the last
     // full paint, with their colour mode.
     std::vector<std::pair<int, int>> m_overlay;

@@ -275,3 +275,22 @@ TEST_F(DraftViewTest, Picking)
     view->SelectSheet(-1);
     EXPECT_TRUE(view->OnPick(at.toPoint(), 0x41, QStringLiteral("L"), 1).isEmpty());
 }
+
+TEST_F(DraftViewTest, IdentificationAndInsertionWithoutAMaster)
+{
+    const QPoint at = view->WorldToClient(1000, 700).toPoint();
+    // Neither mode: a pick does nothing.
+    EXPECT_TRUE(view->OnPick(at, 0x41, QStringLiteral("M"), 3).isEmpty());
+    doc.identification = 1;
+    doc.copyIdentification = 1;
+    EXPECT_EQ(view->OnPick(at, 0x41, QStringLiteral("L"), 1), QStringLiteral("A"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("A"));
+    EXPECT_EQ(view->GetIdentifiedName(), QStringLiteral("A"));
+    view->OnCommand(32803);
+    EXPECT_TRUE(view->GetIdentifiedName().isEmpty());
+    doc.identification = 0;
+    doc.insertion = 1;
+    view->OnPick(at, 0x41, QStringLiteral("L"), 1);
+    view->OnPick(view->WorldToClient(1500, 0).toPoint(), 0x90, QStringLiteral("R"), 2);
+    EXPECT_EQ(doc.operand, QStringLiteral(" A L1"));
+}

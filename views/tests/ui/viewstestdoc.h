@@ -35,6 +35,14 @@ public:
         return !trios.empty();
     }
     void InvalidateDraftViews() override { ++invalidated; }
+    int IsIdentificationMode() const override { return identification; }
+    int CopyIdentificationText() const override { return copyIdentification; }
+    int IsInsertionMode() const override { return insertion; }
+    bool AppendToCurrentOperand(const QString& name) override
+    {
+        operand += QStringLiteral(" ") + name;
+        return true;
+    }
     int IsRunning() const override { return running; }
     int HasMaster() const override { return master; }
     int GetPickMode() const override { return pickMode; }
@@ -96,6 +104,10 @@ public:
     CICDraft* grading = nullptr;
     std::vector<TrioDraft> trios;
     int invalidated = 0;
+    int identification = 0;
+    int copyIdentification = 0;
+    int insertion = 0;
+    QString operand;
 };
 
 // Installs a recording message service for the lifetime of the object.
