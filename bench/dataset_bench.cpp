@@ -1,7 +1,11 @@
 // Data sets against plain code doing the same work: archive loads, appending
 // records, indexed locates, sorting by a text field, and the size-sign
 // values of one trio. Each measured operation has its baseline next to it
-// (suffix _Plain); the ratio of the two is what matters.
+// (suffix _Plain); the ratio of the two is what matters. Freeing what an
+// iteration built is left out of its time. Where touching fresh pages is
+// slow (some virtual machines), both sides measure the page faults of
+// memory the allocator gave back; keep it in the heap with
+//   GLIBC_TUNABLES=glibc.malloc.trim_threshold=1073741824:glibc.malloc.mmap_threshold=33554432
 
 #include "model/ladderon.h"
 #include "platform/archive.h"
