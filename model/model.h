@@ -39,6 +39,14 @@ public:
     virtual void SetOwnerTrio(CObject* piece, class CICModelTrio* trio) const { (void)piece; (void)trio; }
     virtual void RebuildContours(CObject* piece) const { (void)piece; }
     virtual void SetUnicode(CObject* piece, int unicode) const { (void)piece; (void)unicode; }
+    // Inscriptions.
+    virtual int GetMainCount(const CObject* piece) const { (void)piece; return 0; }
+    virtual int GetMirrorCount(const CObject* piece) const { (void)piece; return 0; }
+    // Only a piece with an annotation or a base line is inscribed.
+    virtual bool IsInscribed(const CObject* piece) const { (void)piece; return true; }
+    virtual void SetInscription(CObject* piece, const QString& text) const { (void)piece; (void)text; }
+    // The piece's "_SUBSTR(" macro over a text.
+    virtual QString ExpandSubstr(const CObject* piece, const QString& text) const { (void)piece; return text; }
 };
 void SetModelPieces(const CICModelPieces* pieces);
 const CICModelPieces* GetModelPieces();
@@ -242,6 +250,15 @@ public:
 
     const QString& GetName() const { return m_strName; }
     void SetName(const QString& name) { m_strName = name; }
+
+    // Inscriptions of pieces: the template's placeholders for one piece
+    // (and one trio when given); the values of one parameter over trios
+    // that share the other two, in set order; the inscription of a piece
+    // shared by several trios (templ: the draw parameters' template).
+    QString ExpandPieceText(const CObject* piece, const CICModelTrioDef* trio, const QString& text) const;
+    void CollectParamValues(const std::vector<const CICTrio*>& trios, int kind, QStringList& out, const QString& size,
+                            const QString& height, const QString& fullness) const;
+    void ComposeGroupText(CObject* piece, const std::vector<const CICTrio*>& trios, const QString& templ) const;
 
     CICGearKit m_GearKit;
     int16_t m_nReadyForProduction = 0;

@@ -1,5 +1,6 @@
-// The production record of a model: its grading frame, piece classes and
-// trios sent to the dispatcher database as one call of its procedure.
+// The model as text for the outside world: the production record (its
+// grading frame, piece classes and trios sent to the dispatcher database
+// as one call of its procedure) and the inscriptions of its pieces.
 
 #include "model/model.h"
 
@@ -87,4 +88,124 @@ void CICModel::SaveProductionRecord(const QString& name, CICDatabaseIB& database
     QVariantList params;
     MakeProductionRecord(name, &sql, &params);
     database.ExecuteSql(sql, params);
+}
+
+// ---------------------------------------------------------------- inscriptions
+
+QString CICModel::ExpandPieceText(const CObject* piece, const CICModelTrioDef* trio, const QString& source) const
+{
+    QString text = source;
+    if (trio) {
+        text.replace(QStringLiteral("%PARM1%"), trio->GetValue(0));
+        text.replace(QStringLiteral("%PARM2%"), trio->GetValue(1));
+        text.replace(QStringLiteral("%PARM3%"), trio->GetValue(2));
+    }
+    const CICModelPieces* pieces = GetModelPieces();
+    const int main = pieces ? pieces->GetMainCount(piece) : 0;
+    const int mirrored = pieces ? pieces->GetMirrorCount(piece) : 0;
+    text.replace(QStringLiteral("%MODEL%"), m_strName);
+    text.replace(QStringLiteral("%DETAL%"), pieces ? pieces->GetName(piece) : QString());
+    text.replace(QStringLiteral("%CLASS%"), pieces ? pieces->GetClassName(piece) : QString());
+    text.replace(QStringLiteral("%AMOUNT%"), QString::number(main));
+    text.replace(QStringLiteral("%AMOUNTZ%"), QString::number(mirrored));
+    text.replace(QStringLiteral("%AMOUNTSUM%"), QString::number(main + mirrored));
+    text.remove(QLatin1Char('@'));
+    const QDateTime now = QDateTime::currentDateTime();
+    text.replace(QStringLiteral("%DATE%"), now.toString(QStringLiteral("dd-MM-yyyy")));
+    text.replace(QStringLiteral("%TIME%"), now.toString(QStringLiteral("HH:mm")));
+    return pieces ? pieces->ExpandSubstr(piece, text) : text;
+}
+
+void CICModel::CollectParamValues(const std::vector<const CICTrio*>& trios, int kind, QStringList& out,
+                                  const QString& size, const QString& height, const QString& fullness) const
+{
+    out.clear();
+    const CICLadderon& set = GetCurrentLadderon()->GetLadderon();
+    const QString given[3] = {size, height, fullness};
+    std::vector<int> indexes;
+    for (const CICTrio* trio : trios) {
+        bool same = true;
+        for (int i = 0; i < 3; ++i)
+            if (i != kind && trio->m_TrioDef.GetValue(i) != given[i])
+                same = false;
+        if (!same)
+            continue;
+        const QString value = trio->m_TrioDef.GetValue(kind);
+        indexes.push_back(kind == 0 ? set.FindSize(value) : kind == 1 ? set.FindHeight(value) : set.FindFullness(value));
+    }
+    std::sort(indexes.begin(), indexes.end());
+    for (int index : indexes)
+        out << (kind == 0 ? set.GetParam1Value(index) : kind == 1 ? set.GetParam2Value(index) : set.GetParam3Value(index));
+}
+
+void CICModel::ComposeGroupText(CObject* piece, const std::vector<const CICTrio*>& trios, const QString& templ) const
+{
+    const CICModelPieces* pieces = GetModelPieces();
+    if (pieces && !pieces->IsInscribed(piece)) {
+        pieces->SetInscription(piece, QString());
+        return;
+    }
+    QString text = templ.isEmpty() ? QStringLiteral("%MODEL% %DETAL% @ %PARM1%-%PARM2%-%PARM3%@ %CLASS%") : templ;
+    QString head, middle, tail;
+    const QStringList parts = text.split(QLatin1Char('@'));
+    if (text.count(QLatin1Char('@')) == 2) {
+        head = parts[0];
+        middle = parts[1];
+        tail = parts[2];
+    } else {
+        head = QStringLiteral("%MODEL% %DETAL%");
+        middle = QStringLiteral("%PARM1%-%PARM2%-%PARM3%");
+    }
+    if (trios.empty())
+        throw CInvalidArgException();
+    const CICModelTrioDef& first = trios.front()->m_TrioDef;
+    const QString s = first.GetValue(0), h = first.GetValue(1), f = first.GetValue(2);
+    int minS = 0, maxS = 0, minH = 0, maxH = 0, minF = 0, maxF = 0;
+    const CICLadderon& set = GetCurrentLadderon()->GetLadderon();
+    GetIndexRangesOf(set, trios, &minS, &maxS, &minH, &maxH, &minF, &maxF);
+    auto fixed = [&](int kind) {
+        for (const CICTrio* trio : trios)
+            if (trio->m_TrioDef.GetValue(kind) != first.GetValue(kind))
+                return false;
+        return true;
+    };
+    const bool fixS = fixed(0), fixH = fixed(1), fixF = fixed(2);
+    const int varying = int(!fixS) + int(!fixH) + int(!fixF);
+    QStringList list;
+    if (fixH && fixF) {
+        CollectParamValues(trios, 0, list, s, h, f);
+        middle.replace(QStringLiteral("%PARM1%"), list.join(QLatin1Char(',')));
+        middle.replace(QStringLiteral("%PARM2%"), h);
+        middle.replace(QStringLiteral("%PARM3%"), f);
+    }
+    if (fixS && fixF) {
+        CollectParamValues(trios, 1, list, s, h, f);
+        middle.replace(QStringLiteral("%PARM1%"), s);
+        middle.replace(QStringLiteral("%PARM2%"), list.join(QLatin1Char(',')));
+        middle.replace(QStringLiteral("%PARM3%"), f);
+    }
+    if (fixS && fixH) {
+        CollectParamValues(trios, 2, list, s, h, f);
+        middle.replace(QStringLiteral("%PARM1%"), s);
+        middle.replace(QStringLiteral("%PARM2%"), h);
+        middle.replace(QStringLiteral("%PARM3%"), list.join(QLatin1Char(',')));
+    }
+    if (varying >= 2) {
+        if (trios.size() >= 5) {
+            auto range = [](bool isFixed, const QString& value, const QString& low, const QString& high) {
+                return isFixed ? value : low + QLatin1Char(':') + high;
+            };
+            middle.replace(QStringLiteral("%PARM1%"), range(fixS, s, set.GetParam1Value(minS), set.GetParam1Value(maxS)));
+            middle.replace(QStringLiteral("%PARM2%"), range(fixH, h, set.GetParam2Value(minH), set.GetParam2Value(maxH)));
+            middle.replace(QStringLiteral("%PARM3%"), range(fixF, f, set.GetParam3Value(minF), set.GetParam3Value(maxF)));
+        } else {
+            QStringList copies;
+            for (const CICTrio* trio : trios)
+                copies << ExpandPieceText(piece, &trio->m_TrioDef, middle);
+            middle = copies.join(QLatin1Char(','));
+        }
+    }
+    const QString inscription = ExpandPieceText(piece, nullptr, head) + middle + ExpandPieceText(piece, nullptr, tail);
+    if (pieces)
+        pieces->SetInscription(piece, inscription);
 }

@@ -5,6 +5,7 @@
 #include "settings/tests/archivebytes.h"
 
 #include <QDir>
+#include <array>
 #include <QTemporaryDir>
 
 KV_IMPLEMENT_SERIAL(CTestPiece, CObject, 1)
@@ -193,6 +194,54 @@ TEST_F(ModelTest, SetComparisonIgnoresNameCase)
     CICModelLadderonAdd x, y;
     y.m_strAccordanceName = QStringLiteral("t");
     EXPECT_NE(x.CompareAdd(y), 0);
+}
+
+// Inscriptions of a piece shared by several trios: a list of the one
+// parameter that varies, ranges from five trios on, trio texts below.
+TEST_F(ModelTest, GroupInscriptions)
+{
+    CICModel model;
+    UseSampleSet(model);
+    model.SetName(QStringLiteral("Юбка"));
+    CTestPiece piece(QStringLiteral("Перед"), QStringLiteral("Основа"));
+    const CICModelTrioDef one("92", "170", "2");
+    EXPECT_EQ(model.ExpandPieceText(&piece, &one, QStringLiteral("%MODEL% %DETAL%@%PARM1%/%PARM3% %CLASS% %AMOUNT%+%AMOUNTZ%=%AMOUNTSUM%")),
+              QStringLiteral("Юбка Перед92/2 Основа 2+1=3"));
+
+    std::vector<std::unique_ptr<CICTrio>> store;
+    auto trios = [&store](std::initializer_list<std::array<const char*, 3>> defs) {
+        std::vector<const CICTrio*> out;
+        for (const auto& d : defs) {
+            store.push_back(std::make_unique<CICTrio>());
+            store.back()->SetTrioDef(CICModelTrioDef(d[0], d[1], d[2]));
+            out.push_back(store.back().get());
+        }
+        return out;
+    };
+    struct Case
+    {
+        std::vector<const CICTrio*> trios;
+        QString templ;
+        QString expected;
+    };
+    const Case cases[] = {
+        {trios({{"96", "170", "2"}, {"88", "170", "2"}, {"92", "170", "2"}}), QString(),
+         QStringLiteral("Юбка Перед  88,92,96-170-2 Основа")},
+        {trios({{"88", "164", "1"}, {"92", "164", "1"}, {"96", "164", "1"}, {"88", "170", "1"}, {"92", "170", "1"},
+                {"96", "170", "1"}}),
+         QStringLiteral("%DETAL%@ %PARM1% %PARM2% %PARM3%@"), QStringLiteral("Перед 88:96 164:170 1")},
+        {trios({{"88", "164", "1"}, {"92", "170", "1"}, {"96", "164", "1"}}), QStringLiteral("no at %PARM1%"),
+         QStringLiteral("Юбка Перед88-164-1,92-170-1,96-164-1")},
+    };
+    for (const Case& c : cases) {
+        model.ComposeGroupText(&piece, c.trios, c.templ);
+        EXPECT_EQ(piece.m_inscription, c.expected);
+    }
+    piece.m_inscribed = false;
+    model.ComposeGroupText(&piece, cases[0].trios, QString());
+    EXPECT_TRUE(piece.m_inscription.isEmpty());
+    piece.m_inscribed = true;
+    EXPECT_THROW(model.ComposeGroupText(&piece, {}, QString()), CInvalidArgException);
 }
 
 } // namespace

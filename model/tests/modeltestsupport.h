@@ -28,6 +28,9 @@ public:
     QString m_name, m_class;
     int m_lines = 1;
     int m_rebuilt = 0;
+    int m_main = 2;
+    bool m_inscribed = true;
+    QString m_inscription;
     CICModelTrio* m_pTrio = nullptr;
 };
 
@@ -50,6 +53,13 @@ public:
         static_cast<CTestPiece*>(piece)->m_pTrio = trio;
     }
     void RebuildContours(CObject* piece) const override { ++static_cast<CTestPiece*>(piece)->m_rebuilt; }
+    int GetMainCount(const CObject* piece) const override { return P(piece)->m_main; }
+    int GetMirrorCount(const CObject*) const override { return 1; }
+    bool IsInscribed(const CObject* piece) const override { return P(piece)->m_inscribed; }
+    void SetInscription(CObject* piece, const QString& text) const override
+    {
+        static_cast<CTestPiece*>(piece)->m_inscription = text;
+    }
 };
 
 // Installs the test pieces for the lifetime of a test.
