@@ -3,6 +3,7 @@
 #include "draft/draft.h"
 #include "draft/sheet.h"
 #include "geometry/drawparams.h"
+#include "geometry/planarmath.h"
 #include "geometry/geomline.h"
 #include "geometry/geompoint.h"
 #include "output/flow.h"
@@ -21,11 +22,6 @@
 #include <limits>
 
 namespace {
-
-int Round(double v)
-{
-    return int(std::lround(v));
-}
 
 // Pick aperture around the pointer, in pixels.
 constexpr double kPickAperture = 8.0;
@@ -154,7 +150,7 @@ void CICDraftView::SelectSheet(int index)
         for (size_t i = 0; i < from.size(); ++i)
             *to[i] = *from[i];
         const double ySign = m_pTarget->m_dYFactor < 0 ? -1.0 : 1.0;
-        SetScrollSizes(QSize(Round((r.right - r.left) * info.scale), -Round(ySign * (r.bottom - r.top) * info.scale)));
+        SetScrollSizes(QSize(RoundToInt((r.right - r.left) * info.scale), -RoundToInt(ySign * (r.bottom - r.top) * info.scale)));
         ScrollToDevicePosition(info.scroll);
     }
     SetPrintTitle(draft->GetSheetAt(index)->GetName());
@@ -186,7 +182,7 @@ void CICDraftView::Fit()
     m_pTarget->m_offset = CICDPoint(-r.left, -r.bottom);
     m_pTarget->SetScale(scale);
     m_pGlTarget->SetScale(1.0);
-    SetScrollSizes(QSize(Round(scale * w), -Round(ySign * scale * h)));
+    SetScrollSizes(QSize(RoundToInt(scale * w), -RoundToInt(ySign * scale * h)));
     update();
 }
 

@@ -1,6 +1,7 @@
 #include "views/ui/scrollview.h"
 
 #include "geometry/drawparams.h"
+#include "geometry/planarmath.h"
 #include "output/drawvectorflow.h"
 #include "output/flow.h"
 #include "platform/exceptions.h"
@@ -19,15 +20,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-namespace {
-
-int Round(double v)
-{
-    return int(std::lround(v));
-}
-
-} // namespace
 
 CICScrollView::CICScrollView(QWidget* parent)
     : QWidget(parent),
@@ -104,7 +96,7 @@ QPointF CICScrollView::WorldToClient(double x, double y) const
 
 void CICScrollView::DeviceToLogical(QPoint& point)
 {
-    point = QPoint(Round(point.x() * m_dLogPerDevX), Round(point.y() * m_dLogPerDevY));
+    point = QPoint(RoundToInt(point.x() * m_dLogPerDevX), RoundToInt(point.y() * m_dLogPerDevY));
 }
 
 void CICScrollView::DeviceToLogical(QRect& rect)
@@ -123,7 +115,7 @@ void CICScrollView::DeviceToLogical(QPoint* points, int count)
 
 void CICScrollView::LogicalToDevice(QPoint& point)
 {
-    point = QPoint(Round(point.x() * m_dDevPerLogX), Round(point.y() * m_dDevPerLogY));
+    point = QPoint(RoundToInt(point.x() * m_dDevPerLogX), RoundToInt(point.y() * m_dDevPerLogY));
 }
 
 void CICScrollView::LogicalToDevice(QRect& rect)
@@ -159,8 +151,8 @@ int CICScrollView::DrawClippedSegment(double x1, double y1, double x2, double y2
         std::swap(y1, y2);
     }
     if (dc != nullptr) {
-        const QPoint a(Round(Round(x1) * m_dDevPerLogX), Round(Round(y1) * m_dDevPerLogY));
-        const QPoint b(Round(Round(x2) * m_dDevPerLogX), Round(Round(y2) * m_dDevPerLogY));
+        const QPoint a(RoundToInt(RoundToInt(x1) * m_dDevPerLogX), RoundToInt(RoundToInt(y1) * m_dDevPerLogY));
+        const QPoint b(RoundToInt(RoundToInt(x2) * m_dDevPerLogX), RoundToInt(RoundToInt(y2) * m_dDevPerLogY));
         dc->drawLine(a, b);
     }
     return 1;
@@ -251,8 +243,8 @@ void CICScrollView::paintEvent(QPaintEvent*)
 void CICScrollView::SetScrollSizes(QSize totalLogical)
 {
     m_totalLog = totalLogical;
-    m_totalDev = QSize(std::abs(Round(totalLogical.width() * m_dDevPerLogX)),
-                       std::abs(Round(totalLogical.height() * m_dDevPerLogY)));
+    m_totalDev = QSize(std::abs(RoundToInt(totalLogical.width() * m_dDevPerLogX)),
+                       std::abs(RoundToInt(totalLogical.height() * m_dDevPerLogY)));
     ScrollToDevicePosition(m_scroll);
 }
 
@@ -265,7 +257,7 @@ void CICScrollView::ScrollToDevicePosition(QPoint position)
 
 void CICScrollView::ScrollToLogicalPosition(QPointF position)
 {
-    ScrollToDevicePosition(QPoint(Round(position.x() * m_dDevPerLogX), Round(position.y() * m_dDevPerLogY)));
+    ScrollToDevicePosition(QPoint(RoundToInt(position.x() * m_dDevPerLogX), RoundToInt(position.y() * m_dDevPerLogY)));
 }
 
 void CICScrollView::ZoomIn(double factor)
@@ -287,7 +279,7 @@ void CICScrollView::ZoomTo(double scale)
     int l = 0, t = 0, r = 0, b = 0;
     GetWorldRect(l, t, r, b, 0);
     const double ySign = m_pTarget->m_dYFactor < 0 ? -1.0 : 1.0;
-    SetScrollSizes(QSize(Round(scale * (r - l)), -Round(ySign * scale * (b - t))));
+    SetScrollSizes(QSize(RoundToInt(scale * (r - l)), -RoundToInt(ySign * scale * (b - t))));
     if (m_totalDev.width() > width() || m_totalDev.height() > height()) {
         double lx = 0, ly = 0;
         m_pTarget->WorldToDeviceExact(cx, cy, lx, ly);
@@ -313,9 +305,9 @@ void CICScrollView::ZoomToRect(QPoint p1, QPoint p2, bool repaint)
     const QPoint s = GetDeviceScrollPosition();
     const double sx = s.x() * m_dLogPerDevX, sy = s.y() * m_dLogPerDevY;
     m_pTarget->SetScale(scale);
-    SetScrollSizes(QSize(Round(m_totalLog.width() * ratio), Round(m_totalLog.height() * ratio)));
-    ScrollToLogicalPosition(QPointF(Round((std::min(p1.x(), p2.x()) + sx) * ratio),
-                                    Round((std::max(p1.y(), p2.y()) + sy) * ratio)));
+    SetScrollSizes(QSize(RoundToInt(m_totalLog.width() * ratio), RoundToInt(m_totalLog.height() * ratio)));
+    ScrollToLogicalPosition(QPointF(RoundToInt((std::min(p1.x(), p2.x()) + sx) * ratio),
+                                    RoundToInt((std::max(p1.y(), p2.y()) + sy) * ratio)));
     if (repaint)
         update();
 }
@@ -328,7 +320,7 @@ void CICScrollView::CentreOnPoint(double x, double y)
     m_nPendingFit = 0;
     const double scale = CICViewSettings::Current().scale1to1;
     m_pTarget->SetScale(scale);
-    SetScrollSizes(QSize(Round(scale * (r - l)), -Round(scale * (b - t))));
+    SetScrollSizes(QSize(RoundToInt(scale * (r - l)), -RoundToInt(scale * (b - t))));
     double lx = 0, ly = 0;
     m_pTarget->WorldToDeviceExact(x, y, lx, ly);
     const QSizeF client = ClientLogicalSize();
@@ -348,7 +340,7 @@ void CICScrollView::ApplyPendingFit(bool repaint)
     const double w = r - l, h = b - t;
     const double ySign = m_pTarget->m_dYFactor < 0 ? -1.0 : 1.0;
     const double scale = std::min(client.width() / (w + 1), client.height() / (ySign * h + 1));
-    SetScrollSizes(QSize(Round(client.width()), -Round(client.height())));
+    SetScrollSizes(QSize(RoundToInt(client.width()), -RoundToInt(client.height())));
     // The left edge too: a sheet that does not start at x = 0 stays inside.
     m_pTarget->m_offset = CICDPoint(-l, -b);
     m_pTarget->SetScale(scale);
@@ -412,10 +404,10 @@ QImage CICScrollView::RenderWhole(CICDrawParams* params, bool monochrome)
     GetWorldRect(l, t, r, b, 0);
     const double w = r - l, h = b - t;
     m_pTarget->m_offset = CICDPoint(2.0 / scale - l, -b - 2.0 / scale);
-    const QSize logical(Round(scale * w), Round(scale * h));
+    const QSize logical(RoundToInt(scale * w), RoundToInt(scale * h));
     m_totalLog = QSize(logical.width(), -logical.height());
-    m_totalDev = QSize(std::abs(Round(logical.width() * m_dDevPerLogX)),
-                       std::abs(Round(logical.height() * m_dDevPerLogY)));
+    m_totalDev = QSize(std::abs(RoundToInt(logical.width() * m_dDevPerLogX)),
+                       std::abs(RoundToInt(logical.height() * m_dDevPerLogY)));
     QImage image(m_totalDev + QSize(4, 4), QImage::Format_RGB32);
     m_bCopyInProgress = 1;
     m_pTarget->m_pParams = params != nullptr ? params : m_pTarget->m_pParams;
@@ -450,7 +442,6 @@ void CICScrollView::CopyAll()
     m_dSavedScale = GetScale();
     const double yFactor = m_pTarget->m_dYFactor;
     m_pTarget->m_dYFactor = 1.0;
-    const CICDPoint offset = m_pTarget->m_offset;
     CICDrawParams* previous = m_pTarget->m_pParams;
     CICDrawParams* copy = GetCopyDrawParams();
     const bool mono = copy != nullptr && copy->m_bMonochrome && copy->m_crCommon == 0 &&
@@ -460,8 +451,8 @@ void CICScrollView::CopyAll()
     m_pTarget->m_pParams = previous;
     m_pTarget->m_dYFactor = yFactor;
     m_nPendingFit = 3;
+    // The view is fitted afresh: its offset is the fit's, not the one before.
     ApplyPendingFit(false);
-    (void)offset;
     update();
 }
 

@@ -1,5 +1,6 @@
 #include "views/ui/viewaction.h"
 
+#include "geometry/planarmath.h"
 #include "platform/strings.h"
 #include "views/drawvectorwindow.h"
 #include "views/ui/scrollview.h"
@@ -19,11 +20,6 @@ KV_IMPLEMENT_DYNCREATE(CICActionDinamicViewOpenGl, CICAction)
 namespace {
 
 constexpr uint32_t kPromptColour = 0x00FF00;
-
-int Round(double v)
-{
-    return int(std::lround(v));
-}
 
 } // namespace
 
@@ -239,14 +235,14 @@ QPoint CICActionFrameScale::AdjustCorner(QPoint point)
     if (dx == 0 && dy == 0)
         return point;
     if (dx == 0) {
-        dx = std::abs(Round(dy / k));
+        dx = std::abs(RoundToInt(dy / k));
     } else {
         const double ratio = double(dy) / dx;
         const double s = ratio < 0 ? -1.0 : 1.0;
         if (std::fabs(k) > std::fabs(ratio))
-            dy = Round(k * dx * s);
+            dy = RoundToInt(k * dx * s);
         else
-            dx = Round(dy * s / k);
+            dx = RoundToInt(dy * s / k);
     }
     return m_anchor + QPoint(dx, dy);
 }
@@ -292,7 +288,7 @@ void CICActionFrameScale1to1::ComputeFrameSize()
     m_pView->DeviceToLogical(size);
     const double scale = m_pView->GetWindowTarget()->m_dScale;
     const double correction = CICViewSettings::Current().scale1to1;
-    QPoint half(Round(size.x() * scale / correction / 2.0), Round(size.y() * scale / correction / 2.0));
+    QPoint half(RoundToInt(size.x() * scale / correction / 2.0), RoundToInt(size.y() * scale / correction / 2.0));
     m_pView->LogicalToDevice(half);
     m_nHalfWidth = std::abs(half.x());
     m_nHalfHeight = std::abs(half.y());
