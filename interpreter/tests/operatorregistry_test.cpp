@@ -162,6 +162,15 @@ TEST_F(RegistryTest, GrammarNodesAndLoops)
     EXPECT_EQ(sheet->GetOperandDefinition(4)->GetPrompt(), QStringLiteral("Base X"));
     EXPECT_EQ(sheet->GetOperandDefinition(6), nullptr);
 
+    // Every operator has its grammar; those without operands an empty one.
+    for (int row = 0; row < kv::kOperatorCount; ++row) {
+        CICOperatorDefinition scratch;
+        EXPECT_TRUE(kv::BuildOperatorGrammar(kv::OperatorTable()[row].id, scratch)) << kv::OperatorTable()[row].id;
+    }
+    // A group repeating after a mandatory one: the stitch of a seam
+    // allowance, the seven operands of an opening.
+    EXPECT_EQ(Def(1082)->GetOperandDefinition(8), Def(1082)->GetOperandDefinition(1));
+    EXPECT_EQ(Def(1063)->GetOperandDefinition(6), Def(1063)->GetOperandDefinition(4));
     // Operators without operands have no grammar.
     for (int id : {1027, 1030, 1033, 1034, 1036})
         EXPECT_EQ(Def(id)->GetFirstOperand(), nullptr) << id;
