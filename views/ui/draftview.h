@@ -80,6 +80,12 @@ public:
     virtual int IsInsertionMode() const { return 0; }
     virtual bool AppendToCurrentOperand(const QString& name) { (void)name; return false; }
 
+    // The algorithm row that built a draft object becomes the current row
+    // and is shown in the operator list.
+    virtual void GoToAlgorithmRow(int row) { (void)row; }
+    // A text typed for the running master (the interpreter's delivery).
+    virtual void PassInputToMaster(const QString& text) { (void)text; }
+
     // The sheet tabs follow the object's sheet.
     virtual void ShowSheetTab(int sheet) { (void)sheet; }
 

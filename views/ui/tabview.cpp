@@ -5,6 +5,8 @@
 #include "views/ui/viewaction.h"
 #include "views/ui/viewsettings.h"
 
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QTabBar>
 
 CICTabView::CICTabView(CICDraftViewDocument* document, int grading, QWidget* parent)
@@ -16,9 +18,13 @@ CICTabView::CICTabView(CICDraftViewDocument* document, int grading, QWidget* par
     m_pChild->SetGrading(grading);
     m_pChild->SetSheetInfos(&m_infos);
     connect(m_pTabs, &QTabBar::currentChanged, this, [this](int index) {
-        if (!m_bSelecting && index >= 0)
-            m_pChild->SelectSheet(index);
+        if (m_bSelecting || index < 0)
+            return;
+        m_pChild->SelectSheet(index);
+        if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)
+            GoToSheetRow(index);
     });
+    m_pTabs->installEventFilter(this);
     if (CICDraft* draft = m_pChild->GetShownDraft()) {
         for (int i = 0; i < draft->GetSheetCount(); ++i)
             AddTab(i);
@@ -46,6 +52,44 @@ void CICTabView::SelectTab(int index)
     m_pTabs->setCurrentIndex(index);
     m_bSelecting = false;
     m_pChild->SelectSheet(index);
+}
+
+void CICTabView::GoToSheetRow(int index)
+{
+    CICDraft* draft = m_pChild->GetShownDraft();
+    const CICSheet* sheet = draft != nullptr ? draft->GetSheetAt(index) : nullptr;
+    if (sheet == nullptr || m_pDocument == nullptr)
+        return;
+    for (int row = 0; row < draft->GetNumRecords(); ++row)
+        if (draft->GetObjectAt(row) == sheet) {
+            m_pDocument->GoToAlgorithmRow(draft->GetNopAt(row));
+            return;
+        }
+}
+
+void CICTabView::OnTabAltClick(int index)
+{
+    CICDraft* draft = m_pChild->GetShownDraft();
+    const CICSheet* sheet = draft != nullptr ? draft->GetSheetAt(index) : nullptr;
+    if (sheet == nullptr || m_pDocument == nullptr)
+        return;
+    if (m_pDocument->HasMaster())
+        m_pDocument->PassInputToMaster(sheet->GetName());
+    else if (m_pDocument->IsInsertionMode())
+        m_pDocument->AppendToCurrentOperand(sheet->GetName());
+}
+
+bool CICTabView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pTabs && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::AltModifier)) {
+            const int index = m_pTabs->tabAt(mouse->position().toPoint());
+            if (index >= 0)
+                OnTabAltClick(index);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CICTabView::AddTab(int sheet)

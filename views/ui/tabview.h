@@ -45,9 +45,15 @@ public:
     void AddTab(int sheet);
     void DeleteTab(int index);
     void SelectTab(int index);
+    // Shift with a tab choice: the operator list goes to the sheet's row.
+    void GoToSheetRow(int index);
+    // Alt+click on a tab: the sheet's name for the master, or for the
+    // operand of the current row in insertion mode.
+    void OnTabAltClick(int index);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected:
     CICDraftViewDocument* Document() const { return m_pDocument; }

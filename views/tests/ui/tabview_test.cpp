@@ -147,3 +147,20 @@ TEST(TabViewGradate, GridMergesTheChosenTrioDrafts)
     EXPECT_EQ(child->GetDrawnCount(), drawn);
     EXPECT_EQ(doc.invalidated, 3);
 }
+
+TEST_F(TabViewTest, SheetRowAndAltClickOnATab)
+{
+    // The sheet records carry the algorithm row that built them.
+    view->GoToSheetRow(1);
+    ASSERT_EQ(doc.algorithmRows.size(), 1u);
+    EXPECT_EQ(doc.algorithmRows[0], doc.draft.GetNopAt(doc.RowOf(QStringLiteral("Лист2"))));
+    // Alt+click: the sheet's name for the master, else for the operand.
+    view->OnTabAltClick(1);
+    EXPECT_TRUE(doc.inputs.isEmpty());
+    doc.insertion = 1;
+    view->OnTabAltClick(1);
+    EXPECT_EQ(doc.operand, QStringLiteral(" Лист2"));
+    doc.master = 1;
+    view->OnTabAltClick(2);
+    EXPECT_EQ(doc.inputs, QStringList{QStringLiteral("Сцена")});
+}

@@ -35,6 +35,8 @@ public:
         return !trios.empty();
     }
     void InvalidateDraftViews() override { ++invalidated; }
+    void GoToAlgorithmRow(int row) override { algorithmRows.push_back(row); }
+    void PassInputToMaster(const QString& text) override { inputs << text; }
     int IsIdentificationMode() const override { return identification; }
     int CopyIdentificationText() const override { return copyIdentification; }
     int IsInsertionMode() const override { return insertion; }
@@ -108,6 +110,8 @@ public:
     int copyIdentification = 0;
     int insertion = 0;
     QString operand;
+    std::vector<int> algorithmRows;
+    QStringList inputs;
 };
 
 // Installs a recording message service for the lifetime of the object.
