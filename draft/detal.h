@@ -12,6 +12,7 @@
 #include <QStringList>
 
 class CICDetalContour;
+class CICDetalModel;
 class CICLineStyleNamed;
 
 // The cutting information of a piece: class, counts of main and mirrored
@@ -132,6 +133,25 @@ public:
     // Expands the first "_SUBSTR(SOURCE;DELIMITER;N;MODE)" of a label text;
     // separator is the list separator of the settings.
     static void ExpandSubstr(QString& text, QChar separator = QLatin1Char(';'));
+
+    // The model piece of a draft piece: elements made standalone, unfolded
+    // at bend points, a grain line when there is none, turned so that the
+    // grain runs along +x and, with moveToOrigin, moved to the origin.
+    // Faults go into report (message boxes without one).
+    std::unique_ptr<CICDetalModel> CreateModel(const QString& name, int defaultDirection,
+                                               const std::vector<double>& grainAngles, int moveToOrigin,
+                                               QStringList* report = nullptr) const;
+    // Direction from (x1, y1) to (x2, y2) over the full circle (-π, π]; 0
+    // for points closer than 0.0001.
+    static double DirectionAngle(double x1, double y1, double x2, double y2);
+    // Direction of the i-th BaseLine element; 0 without one.
+    double GetGrainAngleOf(int i) const;
+    void GetCentre(double* x, double* y, int borderOnly) const;
+    void MirrorAboutGrain();
+    // 0 when the fold is off the border (reported with the name), else 1.
+    int UnfoldAtBendPoints(const QString& name = QString(), QStringList* report = nullptr);
+    int RotateToLine(int toStretchLine);
+    void ScaleAlongStretchLine(double kx, double ky, double cx, double cy);
 
     CICDetalInfo& GetInfo() { return m_info; }
     const CICDetalInfo& GetInfo() const { return m_info; }
