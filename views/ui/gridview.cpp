@@ -141,6 +141,48 @@ void CICGridView::PasteBlock()
     }
 }
 
+std::vector<int> CICGridView::BlockRecords() const
+{
+    std::vector<int> records;
+    CICDataSet* set = GetDataSet();
+    if (!IsBlockMarked())
+        return records;
+    for (int r = set->GetCopyRowStart(); r <= set->GetCopyRowEnd() && r < set->GetNumRecords(); ++r)
+        if (set->GetRecordShowNumber(r) >= 0)
+            records.push_back(r);
+    return records;
+}
+
+void CICGridView::SelectAll(bool select)
+{
+    CICDataSet* set = GetDataSet();
+    const int current = set->GetCurRecord();
+    for (int r = 0; r < set->GetNumRecords(); ++r) {
+        if (select)
+            set->SelectRecord(r);
+        else
+            set->UnSelectRecord(r);
+    }
+    if (current >= 0)
+        set->GotoRecord(current);
+    RecolourRows();
+}
+
+void CICGridView::MoveRow(int step)
+{
+    CICDataSet* set = GetDataSet();
+    const int moved = set->GetCurRecord() + step;
+    if (step > 0)
+        set->MoveRecordDown();
+    else
+        set->MoveRecordUp();
+    if (set->IsFiltered()) {
+        m_pGrid->UpdateDataSetInfo();
+        set->GotoRecord(moved);
+    }
+    RecolourRows();
+}
+
 bool CICGridView::IsCommandEnabled(unsigned id) const
 {
     CICDataSet* set = GetDataSet();
@@ -163,6 +205,29 @@ bool CICGridView::IsCommandEnabled(unsigned id) const
         return copy != nullptr && exists && set->CanInsertRecord(current) &&
                copy->IsKindOf(set->GetRuntimeClass());
     }
+    case ID_ROW_DOWN:
+    case ID_ROW_UP: {
+        // Never across a folder boundary, never a folder record.
+        const int other = id == ID_ROW_DOWN ? current + 1 : current - 1;
+        if (!exists || other < 0 || other >= set->GetNumRecords())
+            return false;
+        return !set->GetIsFolder(current) && !set->GetIsFolder(other) &&
+               set->GetFolderRec(current) == set->GetFolderRec(other) &&
+               set->CanEditRecord(id == ID_ROW_DOWN ? current : other);
+    }
+    case ID_BLOCK_COMMENT: {
+        if (!IsBlockMarked())
+            return false;
+        for (int r : BlockRecords()) {
+            if (!set->GetIsComment(r))
+                return true;
+            if (!set->CanEditRecord(r))
+                return false;
+        }
+        return true;
+    }
+    case ID_BLOCK_ALL:
+        return set->GetFirstRecord() >= 0;
     case ID_EDIT_UNDO:
         return set->CanUndo();
     case ID_EDIT_REDO:
@@ -258,6 +323,40 @@ bool CICGridView::OnCommand(unsigned id)
         ClearBlock();
         break;
     }
+    case ID_ROW_DOWN:
+        MoveRow(1);
+        break;
+    case ID_ROW_UP:
+        MoveRow(-1);
+        break;
+    case ID_SELECT_ALL_ROWS:
+    case ID_UNSELECT_ALL_ROWS:
+        SelectAll(id == ID_SELECT_ALL_ROWS);
+        break;
+    case ID_BLOCK_ALL:
+        set->SetCopyRowEnd(-1);
+        set->SetCopyRowStart(set->GetFirstRecord());
+        set->SetCopyRowEnd(set->GetLastRecord());
+        RecolourRows();
+        break;
+    case ID_BLOCK_COMMENT: {
+        const std::vector<int> records = BlockRecords();
+        bool allComments = true;
+        for (int r : records)
+            allComments = allComments && set->GetIsComment(r);
+        for (int r : records) {
+            if (allComments && !set->CanEditRecord(r))
+                break;
+            if (allComments)
+                set->UnCommentRecord(r);
+            else if (!set->GetIsComment(r))
+                set->CommentRecord(r);
+            set->RefreshIndexValue(set->GetRecordPtr(r));
+        }
+        ClearBlock();
+        RecolourRows();
+        break;
+    }
     case ID_EDIT_UNDO:
         ClearBlock();
         set->Undo();
@@ -299,6 +398,10 @@ bool CICGridView::HandleKey(int key, Qt::KeyboardModifiers modifiers)
         id = ID_ROW_COMMENT;
     else if (alt && key == Qt::Key_S)
         id = ID_ROW_SELECT;
+    else if (ctrl && key == Qt::Key_D && !(modifiers & Qt::ShiftModifier))
+        id = ID_ROW_DOWN;
+    else if (ctrl && key == Qt::Key_U && !(modifiers & Qt::ShiftModifier))
+        id = ID_ROW_UP;
     if (id == 0)
         return false;
     // A disabled command is not routed, also not from a key.

@@ -7,6 +7,7 @@
 #include "tabulon/grid/gridcell.h"
 
 #include <QWidget>
+#include <vector>
 
 class CICDataSet;
 class CICDbGrid;
@@ -27,6 +28,10 @@ enum : unsigned {
     ID_BLOCK_COPY = 40858,
     ID_BLOCK_PASTE = 40859,
     ID_BLOCK_CUT = 40923,
+    ID_BLOCK_COMMENT = 40965,
+    ID_SELECT_ALL_ROWS = 32982,
+    ID_UNSELECT_ALL_ROWS = 32983,
+    ID_BLOCK_ALL = 57642,
     ID_EDIT_UNDO = 57643,
     ID_EDIT_REDO = 57644,
     IDS_DELETE_FOLDER = 10048,   // "Вы уверены, что хотите удалить папку?"
@@ -66,6 +71,10 @@ protected:
     virtual QRect GridRect() const { return rect(); }
 
     void CreateGrid();
+    // The shown records inside the block, in record order.
+    std::vector<int> BlockRecords() const;
+    void SelectAll(bool select);
+    void MoveRow(int step);
     int Current() const;
     void CopyBlock();
     void PasteBlock();

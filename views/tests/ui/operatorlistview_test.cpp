@@ -251,3 +251,54 @@ TEST_F(OperatorListTest, HelpAndRowEditors)
     view->HandleKey(Qt::Key_Enter, Qt::ControlModifier);
     EXPECT_EQ(doc.edited, (QList<int>{1, 20}));
 }
+
+TEST_F(OperatorListTest, RowMovesStayInsideFoldersAndTheBlockCommentsTogether)
+{
+    // Rows 12..13 lie in folder 11.
+    doc.algorithm.MakeFolderRecord(11);
+    doc.algorithm.AddRecToFolder(12, 11);
+    doc.algorithm.AddRecToFolder(13, 11);
+    struct Case { int row; unsigned id; bool enabled; };
+    const Case cases[] = {
+        {12, ID_ROW_DOWN, true},    // both in the folder
+        {13, ID_ROW_DOWN, false},   // out of the folder
+        {12, ID_ROW_UP, false},     // onto the folder record
+        {11, ID_ROW_DOWN, false},   // a folder itself
+        {5, ID_ROW_UP, true},
+        {0, ID_ROW_UP, false},
+    };
+    for (const Case& c : cases) {
+        Go(c.row);
+        EXPECT_EQ(view->IsCommandEnabled(c.id), c.enabled) << c.row << " " << c.id;
+    }
+    Go(5);
+    ASSERT_TRUE(view->HandleKey(Qt::Key_U, Qt::ControlModifier));
+    EXPECT_EQ(doc.GetOperand(4), QStringLiteral("A5"));
+    EXPECT_EQ(doc.GetOperand(5), QStringLiteral("A4"));
+
+    // A block with one plain row is commented whole; then uncommented whole.
+    doc.algorithm.CommentRecord(2);
+    Go(1);
+    view->OnCommand(ID_BLOCK_START);
+    Go(3);
+    view->OnCommand(ID_BLOCK_END);
+    ASSERT_TRUE(view->OnCommand(ID_BLOCK_COMMENT));
+    for (int row : {1, 2, 3})
+        EXPECT_TRUE(doc.algorithm.GetIsComment(row)) << row;
+    EXPECT_FALSE(view->IsBlockMarked());
+    view->OnCommand(ID_BLOCK_START);   // current is 3: block 3..3
+    Go(1);
+    view->OnCommand(ID_BLOCK_START);   // block 1..3
+    view->OnCommand(ID_BLOCK_COMMENT);
+    for (int row : {1, 2, 3})
+        EXPECT_FALSE(doc.algorithm.GetIsComment(row)) << row;
+
+    // 57642 makes every shown record the block; 32982 selects them all.
+    view->OnCommand(ID_BLOCK_ALL);
+    EXPECT_EQ(doc.algorithm.GetCopyRowStart(), 0);
+    EXPECT_EQ(doc.algorithm.GetCopyRowEnd(), doc.algorithm.GetNumRecords() - 1);
+    view->OnCommand(ID_SELECT_ALL_ROWS);
+    EXPECT_TRUE(doc.algorithm.GetIsSelected(7));
+    view->OnCommand(ID_UNSELECT_ALL_ROWS);
+    EXPECT_FALSE(doc.algorithm.GetIsSelected(7));
+}
