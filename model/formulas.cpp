@@ -13,6 +13,8 @@
 #include "tabulon/fielddouble.h"
 #include "tabulon/fieldpclass.h"
 #include "tabulon/fieldrecordref.h"
+#include "tabulon/fieldshowstr.h"
+#include "tabulon/tabulondefs.h"
 #include "tabulon/fieldvarchar.h"
 #include "tabulon/variant.h"
 
@@ -22,7 +24,7 @@ KV_IMPLEMENT_DYNCREATE(CICFormulas, CICDataSet)
 
 namespace {
 
-enum : unsigned { IDS_NAME = 3056, IDS_DEF = 3041, IDS_FORMULA = 3043, IDS_VALUE = 3044 };
+enum : unsigned { IDS_NAME = 3056, IDS_DEF = 3041, IDS_FORMULA = 3043, IDS_VALUE = 3044, IDS_PRESS_F4 = 16978 };
 constexpr int kInitialRows = 10;
 
 const QString kTypeFormula = QStringLiteral("f");
@@ -58,6 +60,21 @@ void AddFormulaFields(CICDataSet& table, bool all)
     auto* folder = new CICFieldRecordRef(&table, QStringLiteral("FolderRef"));
     kv::AddTableColumn(table, folder, 0)->SetVisible(0);
     table.SetFolderField(folder);
+    // "-" for a comment row, a prompt for a formula not yet calculated,
+    // else the value.
+    auto* shown = new CICFieldShowStr(&table, QStringLiteral("FormulaShowValue"));
+    shown->m_pfnShowString = [](CICDataSet* set, BYTE* record) {
+        const int row = record ? tabulon::RecordRow(record) : set->GetCurRecord();
+        BYTE* rec = set->GetRecordPtr(row);
+        if (set->GetIsComment(row))
+            return QStringLiteral("-");
+        CICField* value = set->GetField(CICFormulas::fldValue);
+        if (value->GetIsNull(rec))
+            return set->GetField(CICFormulas::fldFormula)->GetAsString(rec).isEmpty() ? QString()
+                                                                                   : kv::LoadStr(IDS_PRESS_F4);
+        return value->GetAsString(rec);
+    };
+    kv::AddTableColumn(table, shown, IDS_VALUE, 80, true)->SetFieldKind(fkShow);
 }
 
 // A table with the old seven fields, for the archive of old layouts.

@@ -33,7 +33,7 @@ class CICFormulas : public CICDataSet
 {
     KV_DECLARE_DYNCREATE(CICFormulas)
 public:
-    enum Field { fldN, fldName, fldDef, fldFormula, fldValue, fldTable, fldType, fldFolder };
+    enum Field { fldN, fldName, fldDef, fldFormula, fldValue, fldTable, fldType, fldFolder, fldShowValue };
     enum : unsigned {
         IDS_DUPLICATE = 3104,
         IDS_TRIO_PARAM_CLASH = 5235,

@@ -4,6 +4,7 @@
 #include "model/model.h"
 #include "platform/archive.h"
 #include "platform/messages.h"
+#include "platform/paths.h"
 #include "platform/strings.h"
 #include "settings/doublevaluesarray.h"
 #include "settings/tablecolumns.h"
@@ -12,6 +13,7 @@
 #include "tabulon/fieldpclass.h"
 #include "tabulon/fieldvarchar.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 
@@ -72,6 +74,15 @@ int CICMeasureReport::FindRealValue(const CICModelTrioDef&, double*, int, int) c
 QString CICMeasureReport::GetDisplayName(bool oneDimensional) const
 {
     return oneDimensional ? m_strName + QLatin1Char('_') : m_strName;
+}
+
+QString CICMeasureReport::GetTextExportPath(const QString& documentFolder, bool oneDimensional, bool addType) const
+{
+    const QString display = GetDisplayName(oneDimensional);
+    const QString title = m_pModel ? QFileInfo(kv::MapStoredPath(m_pModel->m_strFileName)).completeBaseName() : QString();
+    const QString file = addType ? display + QLatin1Char(' ') + title : title;
+    return kv::JoinPath(kv::JoinPath(kv::JoinPath(documentFolder, QStringLiteral("Table")), display),
+                        file + QStringLiteral(".txt"));
 }
 
 QString CICMeasureReport::GetText(int row, int field) const

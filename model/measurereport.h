@@ -33,6 +33,10 @@ public:
     const QString& GetName() const { return m_strName; }
     // The name, with "_" when the one-dimensional table is chosen.
     QString GetDisplayName(bool oneDimensional) const;
+    // <document folder>/Table/<display name>/<report name>.txt, where the
+    // report name is the model's file title, after the display name and a
+    // blank when the document type is added to the name.
+    QString GetTextExportPath(const QString& documentFolder, bool oneDimensional, bool addType) const;
     void DeleteEmptyRows();
     void ConvertFormulaSeparators();
     void CopyFrom(CICMeasureReport& source, bool oneDimensional = false);

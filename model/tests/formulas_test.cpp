@@ -68,6 +68,12 @@ TEST_F(FormulasTest, FormulasAreClosedAndDesignationsTidied)
     ASSERT_TRUE(m_formulas.RecalculateAll());
     EXPECT_TRUE(IsNull(4));
     EXPECT_EQ(Value(5), 5.0);
+    auto shown = [&](int row) { return m_formulas.GetField(CICFormulas::fldShowValue)->GetAsString(m_formulas.GetRecordPtr(row)); };
+    EXPECT_EQ(shown(4), QStringLiteral("-"));
+    EXPECT_EQ(shown(5), m_formulas.GetField(CICFormulas::fldValue)->GetAsString(m_formulas.GetRecordPtr(5)));
+    EXPECT_EQ(shown(3), QString());
+    m_formulas.AppendFormula(QString(), QStringLiteral("g"), QStringLiteral("1"));
+    EXPECT_EQ(shown(6), kv::LoadStr(16978));
 }
 
 TEST_F(FormulasTest, CalculationErrorNamesTheFormula)

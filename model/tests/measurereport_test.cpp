@@ -126,6 +126,14 @@ TEST_F(MeasureReportTest, RowsAndRealValueColumns)
     EXPECT_EQ(v, 5.0);
     EXPECT_EQ(doc.GetDisplayName(true), QStringLiteral("_"));
 
+    CICModel model;
+    model.m_strFileName = QStringLiteral("C:\\Алгоритмы\\Юбка.cnstr");
+    doc.m_pModel = &model;
+    doc.SetName(QStringLiteral("Табель"));
+    EXPECT_EQ(doc.GetTextExportPath(QStringLiteral("/d"), false, false), QStringLiteral("/d/Table/Табель/Юбка.txt"));
+    EXPECT_EQ(doc.GetTextExportPath(QStringLiteral("/d"), true, true), QStringLiteral("/d/Table/Табель_/Табель_ Юбка.txt"));
+    doc.m_pModel = nullptr;
+
     // Archive: name, trio columns and real values come back.
     doc.SetName(QStringLiteral("Табель мер"));
     CICMeasureReportWithRealValues read;

@@ -180,6 +180,28 @@ TEST_F(ModelTest, MissingSizeSignFileMessages)
     EXPECT_EQ(ok.GetLadderon().GetSizes(), QStringList({"88", "92", "96"}));
     CICModelLadderon empty;
     EXPECT_EQ(empty.LoadFromFile(1), 0);
+
+    // The archive keeps the name and the indexes, not the flags or the
+    // chosen trios; reading loads the grading information from the file.
+    kv::CurrentRecordingService()->Clear();
+    ok.SetIndex(CICModelLadderon::maxSize, 2);
+    ok.SetGradeByGivenSizes(1);
+    ok.GetTrios().push_back(std::make_unique<CICTrio>());
+    CICModelLadderonAdd add;
+    add.m_strName = ok.m_strName;
+    add.m_strAccordanceName = QString();
+    for (CICModelLadderon* set : {static_cast<CICModelLadderon*>(&ok), static_cast<CICModelLadderon*>(&add)}) {
+        CICModelLadderon plain;
+        CICModelLadderonAdd extra;
+        CICModelLadderon& read = set == &ok ? plain : extra;
+        LoadBytes(read, StoreBytes(*set));
+        EXPECT_EQ(read.m_strName, QStringLiteral("Женский"));
+        EXPECT_EQ(read.GetIndex(CICModelLadderon::maxSize), set->GetIndex(CICModelLadderon::maxSize));
+        EXPECT_EQ(read.m_nFlags, 0u);
+        EXPECT_TRUE(read.GetTrios().empty());
+        EXPECT_EQ(read.GetLadderon().GetSizes(), QStringList({"88", "92", "96"}));
+    }
+    EXPECT_TRUE(Shown().isEmpty());
     CICModelLadderon::SetFolderSource(nullptr);
 }
 
