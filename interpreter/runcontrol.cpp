@@ -165,51 +165,38 @@ int CICRunControl::StepBackOver()
     return m_in.StepBack();
 }
 
-void CICRunControl::RunAll()
+template <class Step>
+void CICRunControl::Loop(Step step)
 {
     m_bCancel = false;
     m_in.BeginRun();
     try {
-        while (!ShouldStop() && m_in.StepForward()) {
+        while (!ShouldStop() && step()) {
         }
     } catch (...) {
         FinishRun();
         throw;
     }
     FinishRun();
+}
+
+void CICRunControl::RunAll()
+{
+    Loop([this] { return m_in.StepForward() != 0; });
 }
 
 void CICRunControl::RunToPause()
 {
-    m_bCancel = false;
-    m_in.BeginRun();
-    try {
-        while (!ShouldStop()) {
-            const int a = m_in.GetAlgorithm()->GetCurrentLine();
-            const bool pause = RowAt(a) == OP_PAUSE;
-            if (!StepOver() || pause)
-                break;
-        }
-    } catch (...) {
-        FinishRun();
-        throw;
-    }
-    FinishRun();
+    Loop([this] {
+        const bool pause = RowAt(m_in.GetAlgorithm()->GetCurrentLine()) == OP_PAUSE;
+        return StepOver() != 0 && !pause;
+    });
 }
 
 void CICRunControl::RunBackToPause()
 {
-    m_bCancel = false;
-    m_in.BeginRun();
-    try {
-        while (!ShouldStop()) {
-            const int a = m_in.GetAlgorithm()->GetCurrentLine();
-            if (!StepBackOver() || a == 0 || RowAt(a - 1) == OP_PAUSE)
-                break;
-        }
-    } catch (...) {
-        FinishRun();
-        throw;
-    }
-    FinishRun();
+    Loop([this] {
+        const int a = m_in.GetAlgorithm()->GetCurrentLine();
+        return StepBackOver() != 0 && a != 0 && RowAt(a - 1) != OP_PAUSE;
+    });
 }

@@ -48,6 +48,10 @@ public:
 
 private:
     bool ShouldStop();
+    // Begins a run, repeats the step until it returns false or a stop is
+    // asked for, and ends the run also when the step throws.
+    template <class Step>
+    void Loop(Step step);
     void Rebuild();
     void FinishRun();
     int RowAt(int row) const;

@@ -465,3 +465,27 @@ TEST_F(OperatorsTest, NameTemplateSetsAndClearsThePrefixes)
 }
 
 } // namespace
+
+namespace {
+
+// A long run of simple rows reaches its end with every row executed.
+TEST_F(OperatorsTest, ThousandRowsRunToTheEnd)
+{
+    Rows rows = {{SHEET, "Л 1000 1000"}};
+    for (int i = 0; rows.size() < 999; ++i) {
+        switch (i % 4) {
+        case 0: rows.push_back({ASSIGN, QStringLiteral("П%1 %1*2+1").arg(i)}); break;
+        case 1: rows.push_back({VARIABLE, QStringLiteral("П%1 П%1+1").arg(i - 1)}); break;
+        case 2: rows.push_back({IF, QStringLiteral("П%1-3").arg(i - 2)}); break;
+        default: rows.push_back({ASSIGN, QStringLiteral("Q%1 (П%2+3)/2").arg(i).arg(i - 3)}); break;
+        }
+    }
+    rows.push_back({0, QString()});
+    const QString error = RunAll(rows);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(m_alg.GetCurrentLine(), 999);
+    EXPECT_EQ(Value("П996"), 1994.0);
+    EXPECT_EQ(Value("Q995"), (1986.0 + 3) / 2);
+}
+
+} // namespace
