@@ -167,6 +167,16 @@ void CICFormulas::BeforePost(eDSState pending)
     const QString def = GetField(fldDef)->GetAsString(record);
     if (def.trimmed() != def)
         GetField(fldDef)->SetAsString(def.trimmed());
+    // A changed formula or table makes the old value stale.
+    BYTE* old = pending == dsEdit ? GetOldRecordPtr() : nullptr;
+    if (old == nullptr)
+        return;
+    auto* table = static_cast<CICTableVar*>(GetField(fldTable)->GetAsPointer(record));
+    auto* oldTable = static_cast<CICTableVar*>(GetField(fldTable)->GetAsPointer(old));
+    const bool tableChanged = (table == nullptr) != (oldTable == nullptr)
+                              || (table != nullptr && table->CompareTo(oldTable) != 0);
+    if (tableChanged || GetField(fldFormula)->GetAsString(record) != GetField(fldFormula)->GetAsString(old))
+        GetField(fldValue)->Clear();
 }
 
 void CICFormulas::Serialize(CArchive& ar)

@@ -74,6 +74,17 @@ TEST_F(FormulasTest, FormulasAreClosedAndDesignationsTidied)
     EXPECT_EQ(shown(3), QString());
     m_formulas.AppendFormula(QString(), QStringLiteral("g"), QStringLiteral("1"));
     EXPECT_EQ(shown(6), kv::LoadStr(16978));
+
+    // Editing a row keeps its value unless its formula changes.
+    for (const char* formula : {"5", "6"}) {
+        m_formulas.GotoRecord(5);
+        m_formulas.Edit();
+        m_formulas.GetField(CICFormulas::fldFormula)->SetAsString(QString::fromUtf8(formula));
+        m_formulas.GetField(CICFormulas::fldDef)->SetAsString(QStringLiteral(" f "));
+        m_formulas.Post();
+        EXPECT_EQ(IsNull(5), formula[0] == '6') << formula;
+    }
+    EXPECT_EQ(m_formulas.GetText(5, CICFormulas::fldDef), QStringLiteral("f"));
 }
 
 TEST_F(FormulasTest, CalculationErrorNamesTheFormula)
