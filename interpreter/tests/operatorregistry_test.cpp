@@ -262,3 +262,32 @@ TEST_F(RegistryTest, InstalledBodiesReplaceTheStub)
 }
 
 } // namespace
+
+#include "settings/paramsvuredaruzaz.h"
+
+namespace {
+
+// An interpreter of a document registers into the catalogue of the
+// application settings, which then mark their operator lists again.
+TEST(RegistryForInterpreterTest, RegistersIntoTheSettingsCatalogue)
+{
+    CICInterpretator interpreter;
+    CICParamsCommon* previous = SetAppParams(nullptr);
+    EXPECT_FALSE(kv::RegisterOperatorsFor(interpreter));
+    {
+        CICParamsVuredaruzaz params;
+        params.SetOperatorLists({{1002}, {1003}, {}, {}});
+        SetAppParams(&params);
+        ASSERT_TRUE(kv::RegisterOperatorsFor(interpreter));
+        ASSERT_EQ(interpreter.GetCatalogue(), &params.m_operators);
+        const CICOperatorDefinition* segment = interpreter.FindOperatorDefinition(1002);
+        ASSERT_NE(segment, nullptr);
+        EXPECT_EQ(segment->GetFlags(), 0x4002u | CICOperatorDefinition::KIND_BASIC);
+        EXPECT_EQ(interpreter.FindOperatorDefinition(1003)->GetFlags(), 0x4002u | CICOperatorDefinition::KIND_HIDDEN);
+        EXPECT_NE(segment->GetFirstOperand(), nullptr);
+        SetAppParams(nullptr);
+    }
+    SetAppParams(previous);
+}
+
+} // namespace
