@@ -78,6 +78,7 @@ void InstallOperatorBodies()
 {
     ops::InstallControlFlowBodies();
     ops::InstallSheetAndVariableBodies();
+    ops::InstallConstructionBodies();
 }
 
 } // namespace kv

@@ -39,6 +39,7 @@ void SetOutputSink(std::function<void(const QString&)> sink);
 // Body families; InstallOperatorBodies installs them all.
 void InstallControlFlowBodies();
 void InstallSheetAndVariableBodies();
+void InstallConstructionBodies();
 
 } // namespace kv::ops
 

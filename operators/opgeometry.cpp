@@ -1,0 +1,160 @@
+#include "operators/opgeometry.h"
+
+#include "draft/sheet.h"
+#include "platform/strings.h"
+
+namespace kv::ops {
+
+CICGeomPoint PointOf(CICInterpretator& in, int k)
+{
+    const CICDraftObject* object = in.GetOperand(k).m_pObject;
+    const auto* p = object != nullptr ? dynamic_cast<const CICGeomPoint*>(object->GetGeom()) : nullptr;
+    return p != nullptr ? CICGeomPoint(p->x, p->y) : CICGeomPoint(0.0, 0.0);
+}
+
+CICGeomLine* LineOf(CICInterpretator& in, int k)
+{
+    CICDraftObject* object = in.GetOperand(k).m_pObject;
+    return object != nullptr ? dynamic_cast<CICGeomLine*>(object->GetGeom()) : nullptr;
+}
+
+bool IsPointOperand(CICInterpretator& in, int k)
+{
+    const CICDraftObject* object = in.GetOperand(k).m_pObject;
+    return object != nullptr && dynamic_cast<const CICGeomPoint*>(object->GetGeom()) != nullptr;
+}
+
+bool IsLineOperand(CICInterpretator& in, int k) { return LineOf(in, k) != nullptr; }
+
+double Near(CICInterpretator& in) { return in.GetDraft()->GetNearDistance(); }
+
+void CopyToPreview(CICInterpretator& in, int k, CICPreviewList* preview)
+{
+    if (preview == nullptr || k >= in.GetOperandCount())
+        return;
+    if (const CICDraftObject* object = in.GetOperand(k).m_pObject)
+        object->AddCopyTo(preview);
+}
+
+void PointMark(CICInterpretator& in, const CICGeomPoint& p, CICPreviewList* preview, BYTE* record, double factor)
+{
+    in.AddAuxPointMark(p.x, p.y, preview, record, factor);
+}
+
+void AddResult(CICInterpretator& in, const CICGeomObject& geom, const QString& name, CICPreviewList* preview,
+               BYTE* record)
+{
+    if (preview != nullptr)
+        in.AddAuxGeometry(&geom, preview, record);
+    else
+        in.GetDraft()->AddGeomObject(&geom, name);
+}
+
+void AddPoint(CICInterpretator& in, const CICGeomPoint& p, const QString& name)
+{
+    const CICGeomPoint point(p.x, p.y);
+    in.GetDraft()->AddGeomObject(&point, name);
+}
+
+void CheckNotNear(CICInterpretator& in, const CICGeomPoint& p, const CICGeomPoint& q, int a, int b, int on)
+{
+    if (p.DistanceTo(q) < Near(in))
+        in.RaiseInterpreterError(on, IDS_TOO_CLOSE, Text(in, a), Text(in, b));
+}
+
+void ChangeGeomInPlace(CICInterpretator& in, int k, const std::function<void(CICGeomObject&)>& change)
+{
+    CICDraft* draft = in.GetDraft();
+    CICDraftObject* object = in.GetOperand(k).m_pObject;
+    BYTE* record = object != nullptr ? object->GetRecord() : nullptr;
+    int row = -1;
+    if (record == nullptr || !draft->HoldsRecord(record, row) || row < 0)
+        in.ThrowParseErrorId(CICInterpretator::IDS_NO_SUCH_OBJECT, nullptr, Text(in, k), k);
+    draft->GotoRecord(row);
+    draft->Edit();
+    try {
+        CICDraftObject* current = draft->GetCurrentObject();
+        if (current == nullptr || current->GetGeom() == nullptr)
+            throw CInvalidArgException();
+        change(*current->GetGeom());
+        draft->Post();
+    } catch (...) {
+        draft->Cancel();
+        throw;
+    }
+}
+
+void ReplaceGeom(CICInterpretator& in, int k, const CICGeomObject& geom)
+{
+    CICDraft* draft = in.GetDraft();
+    CICDraftObject* object = in.GetOperand(k).m_pObject;
+    BYTE* record = object != nullptr ? object->GetRecord() : nullptr;
+    int row = -1;
+    if (record == nullptr || !draft->HoldsRecord(record, row) || row < 0)
+        in.ThrowParseErrorId(CICInterpretator::IDS_NO_SUCH_OBJECT, nullptr, Text(in, k), k);
+    draft->GotoRecord(row);
+    draft->Edit();
+    try {
+        CICDraftObject* current = draft->GetCurrentObject();
+        if (current == nullptr)
+            throw CInvalidArgException();
+        current->SetGeom(CopyGeomObject(&geom));
+        draft->Post();
+    } catch (...) {
+        draft->Cancel();
+        throw;
+    }
+}
+
+double SheetDiagonal(CICInterpretator& in, CICDraftObject* object)
+{
+    CICDraft* draft = in.GetDraft();
+    CICSheet* sheet = object != nullptr && object->GetRecord() != nullptr ? draft->GetSheetObject(object->GetRecord())
+                                                                           : nullptr;
+    if (sheet == nullptr)
+        sheet = draft->GetCurrentSheet();
+    if (sheet == nullptr)
+        return 10000.0;
+    const CICSheetRect& r = sheet->GetRect();
+    return std::hypot(double(r.right - r.left), double(r.bottom - r.top));
+}
+
+std::unique_ptr<CICGeomSegment> MakeSegment(const CICGeomPoint& a, const CICGeomPoint& b)
+{
+    auto segment = std::make_unique<CICGeomSegment>(a.x, a.y, b.x, b.y);
+    segment->RecalcLength();
+    return segment;
+}
+
+std::unique_ptr<CICGeomSegment> MakeRay(const CICGeomPoint& p, double angle)
+{
+    auto segment = std::make_unique<CICGeomSegment>(p.x, p.y, p.x + 100.0 * std::cos(angle),
+                                                    p.y + 100.0 * std::sin(angle));
+    segment->RecalcLength();
+    segment->SetBounded(0);
+    return segment;
+}
+
+std::unique_ptr<CICGeomLine> CloneLine(const CICGeomLine& line)
+{
+    std::unique_ptr<CICGeomObject> copy = CopyGeomObject(&line);
+    auto* raw = dynamic_cast<CICGeomLine*>(copy.get());
+    if (raw == nullptr)
+        throw CInvalidArgException();
+    copy.release();
+    return std::unique_ptr<CICGeomLine>(raw);
+}
+
+void InstallConstructionBodies()
+{
+    InstallSegmentBodies();
+    InstallPointBodies();
+    InstallDivisionBodies();
+    InstallSmoothBodies();
+    InstallParallelBodies();
+    InstallIntersectionBodies();
+    InstallDirectionBodies();
+    InstallExtensionBodies();
+}
+
+} // namespace kv::ops

@@ -1,0 +1,105 @@
+#pragma once
+// Helpers shared by the bodies that build points and lines: operand
+// geometry, preview copies, results added to the draft, lines changed in
+// place through their record, and the families' installers.
+
+#include "operators/bodyprotocol.h"
+
+#include "draft/draft.h"
+#include "geometry/geomarch.h"
+#include "geometry/geompoint.h"
+#include "geometry/geomsegment.h"
+#include "geometry/geomsplain.h"
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace kv::ops {
+
+enum : unsigned {
+    IDS_BAD_RADIUS = 5019,
+    IDS_SMALL_NUMBER = 5041,
+    IDS_NO_EXTEND_UNBOUNDED = 5048,
+    IDS_EXTEND_ONLY_SEGMENTS = 5049,
+    IDS_ONE_POINT_SMOOTH = 5078,
+    IDS_NO_CROSSING = 5200,
+    IDS_POINT_NOT_ON_LINE = 5201,
+    IDS_TOO_CLOSE = 5202,
+    IDS_NO_CONSTRUCTION = 5203,
+    IDS_CANNOT_BEND = 5204,
+    IDS_BAD_NODE_NUMBER = 5228,
+    IDS_TO_ITSELF = 5232,
+};
+
+constexpr double kDegree = 3.14159265358979323846 / 180.0;
+
+inline int Count(CICInterpretator& in) { return in.GetOperandCount(); }
+inline const CICOperand& Op(CICInterpretator& in, int k) { return in.GetOperand(k); }
+inline const QString& Text(CICInterpretator& in, int k) { return in.GetOperand(k).m_strText; }
+inline double Num(CICInterpretator& in, int k) { return in.GetOperand(k).m_dNumber1; }
+inline BYTE* Rec(CICInterpretator& in, int k)
+{
+    CICDraftObject* object = in.GetOperand(k).m_pObject;
+    return object != nullptr ? object->GetRecord() : nullptr;
+}
+// The point of operand k; the origin for "-" or a non-point.
+CICGeomPoint PointOf(CICInterpretator& in, int k);
+// The line of operand k, null when it names no line.
+CICGeomLine* LineOf(CICInterpretator& in, int k);
+bool IsPointOperand(CICInterpretator& in, int k);
+bool IsLineOperand(CICInterpretator& in, int k);
+double Near(CICInterpretator& in);
+
+// A copy of operand k's object into the preview list.
+void CopyToPreview(CICInterpretator& in, int k, CICPreviewList* preview);
+void PointMark(CICInterpretator& in, const CICGeomPoint& p, CICPreviewList* preview, BYTE* record,
+               double factor = 1.0);
+
+// Adds the geometry under the name (execution) or shows it (preview).
+void AddResult(CICInterpretator& in, const CICGeomObject& geom, const QString& name, CICPreviewList* preview,
+               BYTE* record);
+void AddPoint(CICInterpretator& in, const CICGeomPoint& p, const QString& name);
+
+// 5202 with the texts of operands a and b, on operand `on`, when the points
+// are nearer than the near distance.
+void CheckNotNear(CICInterpretator& in, const CICGeomPoint& p, const CICGeomPoint& q, int a, int b, int on);
+
+// Edits the draft record of operand k's object, lets change work on its
+// geometry and posts; an exception cancels the edit and passes on.
+void ChangeGeomInPlace(CICInterpretator& in, int k, const std::function<void(CICGeomObject&)>& change);
+// Moves operand k's point through its record.
+void MovePoint(CICInterpretator& in, int k, const CICGeomPoint& to);
+// Replaces operand k's geometry through its record.
+void ReplaceGeom(CICInterpretator& in, int k, const CICGeomObject& geom);
+
+// The diagonal of the sheet an object lies on (the current sheet when it
+// has none).
+double SheetDiagonal(CICInterpretator& in, CICDraftObject* object);
+
+// A segment from a to b with its length.
+std::unique_ptr<CICGeomSegment> MakeSegment(const CICGeomPoint& a, const CICGeomPoint& b);
+// The unbounded line through p in direction a.
+std::unique_ptr<CICGeomSegment> MakeRay(const CICGeomPoint& p, double angle);
+std::unique_ptr<CICGeomLine> CloneLine(const CICGeomLine& line);
+
+// The parallel of a line at d1 (start) and d2 (end); to a straight
+// segment it is an unbounded straight line. Arcs: the plain style keeps a
+// constant parallel an arc, the to-line style makes a spline of the arc
+// first, the old style offsets the arc itself with both distances negated
+// when its start is not above its end.
+enum ParallelStyle { kParallelPlain, kParallelToLine, kParallelOld };
+std::unique_ptr<CICGeomLine> MakeParallelLine(CICInterpretator& in, const CICGeomLine& line, double d1, double d2,
+                                              ParallelStyle style);
+
+// Family installers.
+void InstallSegmentBodies();
+void InstallPointBodies();
+void InstallDivisionBodies();
+void InstallSmoothBodies();
+void InstallParallelBodies();
+void InstallIntersectionBodies();
+void InstallDirectionBodies();
+void InstallExtensionBodies();
+
+} // namespace kv::ops

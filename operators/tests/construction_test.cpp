@@ -1,0 +1,335 @@
+// Points, segments, arcs, division, intersections, smooth lines,
+// parallels, directions and extensions run as algorithm rows through the
+// interpreter against a draft.
+
+#include "operators/bodyprotocol.h"
+
+#include "draft/draft.h"
+#include "geometry/geomarch.h"
+#include "geometry/geompoint.h"
+#include "geometry/geomsegment.h"
+#include "geometry/geomsplain.h"
+#include "interpreter/algorithm.h"
+#include "interpreter/runcontrol.h"
+#include "platform/messages.h"
+#include "platform/strings.h"
+#include "settings/operatorcatalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class Document : public CICInterpreterDocument
+{
+public:
+    int IsQuiet() const override { return 1; }
+    void SetModifiedFlag(int) override {}
+    void SendMessageToOperatorViews(unsigned, int, unsigned) override {}
+    QString GetDesignation() const override { return QString(); }
+    void SetDesignation(const QString&) override {}
+};
+
+using Rows = std::vector<std::pair<int, QString>>;
+
+enum : int {
+    SHEET = 1000, SEGMENT = 1002, CIRCLE = 1003, SMOOTH = 1004, PROJECTION = 1005, POINT_ON_LINE = 1007,
+    LINE_CROSS = 1008, CIRCLE_CROSS = 1009, EXTEND = 1012, PARALLEL = 1014, BISECTOR_LINE = 1015, DIVISION = 1019,
+    EXTEND_AT = 1050, PARALLEL_THROUGH = 1057, CIRCLE2 = 1058, CIRCLE3 = 1059, ARC2 = 1060, ARC3 = 1061,
+    DIVISION_N = 1062, CONTINUE = 1079, POINT = 1111, POINT_AT_ANGLE = 1112, EXTENDED_CROSS = 1141,
+    SMOOTH_POINT = 1146, ENVELOPE = 1148, LAY_OFF = 1150, BISECTOR = 1151, PERPENDICULAR = 1153,
+    PARALLEL_OLD = 1154, LAY_OFF_ALONG = 1155, EXTEND_LINE = 1159, DIVISION_PARTS = 1181, PARALLEL_TO_LINE = 1183,
+};
+
+// A sheet and the points A (0,0), B (100,0), C (0,100), D (1000,0),
+// E (1000,1000), the segment s from A to B and the circle o about A.
+const Rows kBase = {
+    {SHEET, "Л 2000 2000"}, {POINT, "A - 0 0"}, {POINT, "B - 100 0"}, {POINT, "C - 0 100"},
+    {POINT, "D - 1000 0"}, {POINT, "E - 1000 1000"}, {SEGMENT, "s A B"}, {CIRCLE, "o A 50"},
+};
+
+class ConstructionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        kv::CurrentRecordingService()->Clear();
+        kv::InstallOperatorBodies();
+        m_catalogue.Build();
+        ASSERT_TRUE(kv::RegisterOperators(m_catalogue));
+        m_alg.CreateFields(&m_catalogue);
+        m_alg.m_strName = QStringLiteral("main.cnstr");
+        m_draft.CreateFields();
+        m_draft.AppendStandardVariables();
+        m_interp.SetDocument(&m_doc);
+        m_interp.SetCatalogue(&m_catalogue);
+        m_interp.PushAlgorithm(&m_alg);
+        m_interp.SetDraft(&m_draft);
+        m_interp.SetFormulas(nullptr);
+        m_interp.Calculator().SetUnitFactor(1.0);
+    }
+
+    // Runs the base rows and then these; the error text, empty when none.
+    QString Run(const Rows& extra)
+    {
+        Rows rows = kBase;
+        rows.insert(rows.end(), extra.begin(), extra.end());
+        // The last row of an algorithm is its empty input row.
+        rows.push_back({0, QString()});
+        m_alg.RecreateData(0);
+        for (const auto& [id, text] : rows) {
+            m_alg.Append();
+            m_alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
+            m_alg.SetOperand(text);
+            m_alg.Post();
+        }
+        m_alg.SetCurrentLine(0);
+        try {
+            m_run.RunToLine(-1);
+        } catch (const CICException& e) {
+            return e.GetErrorMessage();
+        }
+        return QString();
+    }
+    template <class T>
+    const T* Geom(const char* name)
+    {
+        CICDraftObject* object = m_draft.FindObject(QString::fromUtf8(name));
+        return object != nullptr ? dynamic_cast<const T*>(object->GetGeom()) : nullptr;
+    }
+    void ExpectPoint(const char* name, double x, double y)
+    {
+        const auto* p = Geom<CICGeomPoint>(name);
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_NEAR(p->x, x, 1e-6) << name;
+        EXPECT_NEAR(p->y, y, 1e-6) << name;
+    }
+    // Every record's name and geometry, to compare drafts.
+    QStringList Snapshot()
+    {
+        QStringList out;
+        for (int row = 0; row < m_draft.GetNumRecords(); ++row) {
+            CICDraftObject* object = m_draft.GetObjectAt(row);
+            QString line = m_draft.GetNameAt(row);
+            if (object != nullptr && object->GetGeom() != nullptr) {
+                line += QLatin1Char(' ') + object->GetGeom()->GetDescription();
+                if (const auto* p = dynamic_cast<const CICGeomPoint*>(object->GetGeom()))
+                    line += QString::asprintf(" %.6f %.6f", p->x, p->y);
+                if (const auto* l = dynamic_cast<const CICGeomLine*>(object->GetGeom())) {
+                    CICGeomPoint a, b;
+                    l->GetStartPoint(&a);
+                    l->GetEndPoint(&b);
+                    line += QString::asprintf(" %.6f %.6f %.6f %.6f", a.x, a.y, b.x, b.y);
+                }
+            }
+            out.append(line);
+        }
+        return out;
+    }
+    static bool Starts(const QString& error, unsigned id)
+    {
+        // The text up to its first formatted field.
+        const QString text = kv::LoadStr(id).section(QLatin1Char('%'), 0, 0);
+        return !text.isEmpty() && error.startsWith(text);
+    }
+
+    CICOperatorDefinitions m_catalogue;
+    CICAlgorithm m_alg;
+    CICDraft m_draft;
+    Document m_doc;
+    CICInterpretator m_interp;
+    CICRunControl m_run {m_interp};
+};
+
+TEST_F(ConstructionTest, CirclesAndArcs)
+{
+    EXPECT_TRUE(Starts(Run({{CIRCLE, "k A 0.0001"}}), 5019));
+    EXPECT_EQ(Run({{CIRCLE, "k A 0.00011"}}), QString());
+    EXPECT_TRUE(Starts(Run({{ARC2, "d A B 0 +"}}), 5203));
+    EXPECT_TRUE(Starts(Run({{ARC2, "d A B 180 +"}}), 5203));
+    EXPECT_TRUE(Starts(Run({{CIRCLE3, "k A B D"}}), 5203));
+    EXPECT_TRUE(Starts(Run({{SEGMENT, "k A A"}}), 5207));
+
+    ASSERT_EQ(Run({{ARC2, "d1 A B 90 +"}, {ARC2, "d2 A B 90 -"}, {ARC2, "d3 A B 90 плюс"}}), QString());
+    const auto* d1 = Geom<CICGeomArch>("d1");
+    const auto* d2 = Geom<CICGeomArch>("d2");
+    const auto* d3 = Geom<CICGeomArch>("d3");
+    ASSERT_TRUE(d1 && d2 && d3);
+    EXPECT_NEAR(d1->cx, 50.0, 1e-6);
+    EXPECT_NEAR(d1->GetRadius(), 50.0, 1e-6);
+    // Together the two arcs make the whole circle.
+    EXPECT_NEAR(d1->GetStartParam(), d2->GetEndParam(), 1e-9);
+    EXPECT_NEAR(d1->GetEndParam(), d2->GetStartParam(), 1e-9);
+    EXPECT_NEAR(d1->GetLength(d1->GetStartParam(), d1->GetEndParam())
+                    + d2->GetLength(d2->GetStartParam(), d2->GetEndParam()),
+                2 * 3.14159265358979323846 * 50.0, 1e-6);
+    EXPECT_EQ(d3->GetStartParam(), d2->GetStartParam());
+    EXPECT_EQ(d3->GetEndParam(), d2->GetEndParam());
+
+    // Through three points: the arc from A through C' to B.
+    ASSERT_EQ(Run({{POINT, "M - 50 50"}, {ARC3, "a3 A M B"}}), QString());
+    const auto* a3 = Geom<CICGeomArch>("a3");
+    ASSERT_NE(a3, nullptr);
+    double t = 0;
+    CICGeomPoint m(50, 50);
+    a3->Project(&m, nullptr, &t);
+    EXPECT_TRUE(a3->IsParamInRange(t, a3->GetStartParam(), a3->GetEndParam()));
+}
+
+TEST_F(ConstructionTest, PointsDivisionAndIntersections)
+{
+    ASSERT_EQ(Run({{POINT_AT_ANGLE, "P - 90 10 5"}, {POINT, "Q - 30 -20"}, {POINT, "R B 30 -20"},
+                   {CIRCLE_CROSS, "X1 A 130 B 130 1"}, {CIRCLE_CROSS, "X2 A 130 B 130 2"},
+                   {CIRCLE_CROSS, "X3 B 130 A 130 1"}, {DIVISION, "N - A B 1 3"}, {DIVISION, "N2 s B A 3 1"},
+                   {DIVISION_N, "т s A B 4"}, {DIVISION_PARTS, "_ А s A B 3"}, {LINE_CROSS, "Y s o 2"}}),
+              QString());
+    ExpectPoint("P", -5, 10);
+    ExpectPoint("Q", 30, -20);
+    ExpectPoint("R", 130, -20);
+    ExpectPoint("X1", 50, 120);
+    ExpectPoint("X2", 50, -120);
+    ExpectPoint("X3", 50, -120);
+    ExpectPoint("N", 25, 0);
+    ExpectPoint("N2", 25, 0);
+    ExpectPoint("т1", 25, 0);
+    ExpectPoint("т3", 75, 0);
+    ExpectPoint("А", 100.0 / 3, 0);
+    ExpectPoint("А_2", 200.0 / 3, 0);
+    ExpectPoint("Y", 50, 0);
+
+    const QStringList before = (Run({{POINT, "т2 - 5 5"}}), Snapshot());
+    EXPECT_TRUE(Starts(Run({{POINT, "т2 - 5 5"}, {DIVISION_N, "т s A B 4"}}), 5008));
+    EXPECT_EQ(m_draft.FindObject(QStringLiteral("т1")), nullptr);
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(ConstructionTest, SmoothAndEnvelopeLines)
+{
+    ASSERT_EQ(Run({{ENVELOPE, "env A D 100 E"}}), QString());
+    const auto* env = Geom<CICGeomSplain>("env");
+    ASSERT_NE(env, nullptr);
+    auto hasNode = [](const CICGeomSplain* s, double x, double y) {
+        for (int i = 0; i < s->GetNodeCount(); ++i) {
+            CICGeomPoint p;
+            s->GetNode(i, &p, nullptr, nullptr);
+            if (std::fabs(p.x - x) < 1e-6 && std::fabs(p.y - y) < 1e-6)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(hasNode(env, 900, 0));
+    EXPECT_TRUE(hasNode(env, 1000, 100));
+    EXPECT_TRUE(hasNode(env, 1000, 1000));
+
+    EXPECT_TRUE(Starts(Run({{SMOOTH, "sm A"}}), 5078));
+    EXPECT_TRUE(Starts(Run({{SMOOTH, "sm(10) A B"}}), 5204));
+    EXPECT_TRUE(Starts(Run({{ENVELOPE, "env A D 11 E"}}), 16916));
+}
+
+TEST_F(ConstructionTest, ContinuationResamplesOnlyTheNewSpans)
+{
+    auto added = [this]() {
+        const auto* s = Geom<CICGeomSplain>("sp");
+        int n = 0;
+        for (int i = 0; s != nullptr && i < s->GetNodeCount(); ++i)
+            n += s->GetNodeType(i) == SplainPointAdded;
+        return n;
+    };
+    ASSERT_EQ(Run({{POINT, "F - 750 0"}, {SMOOTH, "sp A B"}, {CONTINUE, "sp B F"}}), QString());
+    EXPECT_EQ(added(), 1);
+    ASSERT_EQ(Run({{POINT, "F - 750 0"}, {POINT, "G - 800 0"}, {SMOOTH, "sp A B"}, {CONTINUE, "sp B F(;3) G"}}),
+              QString());
+    EXPECT_EQ(added(), 4);
+    // Attached at the start, the line keeps its direction.
+    ASSERT_EQ(Run({{POINT, "F - -650 0"}, {SMOOTH, "sp A B"}, {CONTINUE, "sp A F"}}), QString());
+    const auto* s = Geom<CICGeomSplain>("sp");
+    CICGeomPoint first, last;
+    s->GetNode(0, &first, nullptr, nullptr);
+    s->GetNode(s->GetNodeCount() - 1, &last, nullptr, nullptr);
+    EXPECT_NEAR(first.x, -650, 1e-6);
+    EXPECT_NEAR(last.x, 100, 1e-6);
+}
+
+TEST_F(ConstructionTest, ParallelsAndBisectors)
+{
+    ASSERT_EQ(Run({{PARALLEL, "p s 10:20"}, {BISECTOR_LINE, "bi B A C"}, {PARALLEL_TO_LINE, "s [-] 10:20 pl"},
+                   {PARALLEL_OLD, "s [-] 10:20 po"}, {PARALLEL, "p2 s 10 p2a p2b"}}),
+              QString());
+    auto expectLine = [this](const char* name, double x1, double y1, double x2, double y2) {
+        const auto* l = Geom<CICGeomSegment>(name);
+        ASSERT_NE(l, nullptr) << name;
+        EXPECT_FALSE(l->IsBounded()) << name;
+        EXPECT_NEAR(l->x1, x1, 1e-6) << name;
+        EXPECT_NEAR(l->y1, y1, 1e-6) << name;
+        EXPECT_NEAR(l->x2, x2, 1e-6) << name;
+        EXPECT_NEAR(l->y2, y2, 1e-6) << name;
+    };
+    expectLine("p", 0, 10, 100, 20);
+    expectLine("pl", 0, -10, 100, -20);
+    expectLine("po", 0, -10, 100, 20);
+    ExpectPoint("p2a", 0, 10);
+    ExpectPoint("p2b", 100, 10);
+    const auto* bi = Geom<CICGeomSegment>("bi");
+    ASSERT_NE(bi, nullptr);
+    EXPECT_NEAR(bi->x1, 0, 1e-6);
+    EXPECT_NEAR(bi->y1, 0, 1e-6);
+    EXPECT_GT(bi->x2 - bi->x1, 0);
+    EXPECT_NEAR(bi->x2 - bi->x1, bi->y2 - bi->y1, 1e-6);
+}
+
+TEST_F(ConstructionTest, DirectionsAndExtensions)
+{
+    ASSERT_EQ(Run({{PERPENDICULAR, "A s [+] 100 P1"}, {PERPENDICULAR, "B s [-] 100 P2 l2"},
+                   {BISECTOR, "B A C [+] 100 Q1"}, {EXTEND_LINE, "s [+] 50 Z"}}),
+              QString());
+    ExpectPoint("P1", 0, 100);
+    ExpectPoint("P2", 100, -100);
+    ExpectPoint("Q1", 100 / std::sqrt(2.0), 100 / std::sqrt(2.0));
+    ExpectPoint("Z", 150, 0);
+
+    ASSERT_EQ(Run({{PERPENDICULAR, "A s [+] 100 -"}}), QString());
+    ExpectPoint("A", 0, 100);
+
+    ASSERT_EQ(Run({{EXTEND, "s -50 Z"}}), QString());
+    const auto* s = Geom<CICGeomSegment>("s");
+    ASSERT_NE(s, nullptr);
+    EXPECT_NEAR(s->x1, -50, 1e-6);
+    EXPECT_NEAR(s->x2, 100, 1e-6);
+    ExpectPoint("Z", -50, 0);
+    EXPECT_TRUE(Starts(Run({{EXTEND, "s"}, {EXTEND, "s"}}), 5048));
+    ASSERT_EQ(Run({{EXTEND_AT, "s A 30"}}), QString());
+    EXPECT_NEAR(Geom<CICGeomSegment>("s")->x1, -30, 1e-6);
+}
+
+// A failing row of every operator leaves the draft as the rows before it
+// made it.
+TEST_F(ConstructionTest, FailingRowsLeaveTheDraftUnchanged)
+{
+    const Rows failing = {
+        {SEGMENT, "k A A"}, {CIRCLE, "k A 0"}, {CIRCLE2, "k A B 0"}, {CIRCLE3, "k A B D"}, {ARC2, "k A B 0 +"},
+        {ARC3, "k A B D"}, {1001, "k 1 2 nope"}, {POINT, "k nope 1 2"}, {POINT_AT_ANGLE, "k nope 1 2 3"},
+        {PROJECTION, "- s A"}, {POINT_ON_LINE, "k s C 10"}, {LAY_OFF, "A 0 A k"}, {LAY_OFF_ALONG, "C s + 10 k"},
+        {DIVISION, "k s A C 1 1"}, {DIVISION, "k - A B 1 -1"}, {DIVISION_N, "т s A B 0"},
+        // Fails after adding its first point.
+        {DIVISION_N, "т s A B 5"},
+        {DIVISION_PARTS, "_ k s A B 0"}, {SMOOTH, "k A"}, {SMOOTH, "k(10) A B"}, {ENVELOPE, "k A D 2000 E"},
+        {SMOOTH_POINT, "k s 1"}, {CONTINUE, "s B C"}, {PARALLEL, "k s 10 A B"}, {PARALLEL_THROUGH, "k s C A A"},
+        {BISECTOR_LINE, "k A A C"}, {LINE_CROSS, "k s s3"}, {CIRCLE_CROSS, "k A 10 D 10"},
+        {EXTENDED_CROSS, "k s B s3 1"}, {BISECTOR, "B A C [+] s4 k"}, {PERPENDICULAR, "A s [+] A k"},
+        {PARALLEL_TO_LINE, "s [+] 10 k A A"}, {PARALLEL_OLD, "s [+] 10 k A1 A2 s2 s2"},
+        {EXTEND_LINE, "s [+] s3 k"}, {EXTEND, "s2 10"}, {EXTEND_AT, "s2 A 10"},
+    };
+    const Rows extra = {{POINT, "т3 - 1 1"}, {SEGMENT, "s2 C E"}, {EXTEND, "s2"}, {POINT, "F - 100 100"}, {POINT, "G - 200 100"},
+                       {SEGMENT, "s3 C F"}, {SEGMENT, "s4 B G"}};
+    ASSERT_EQ(Run(extra), QString());
+    const QStringList before = Snapshot();
+    for (const auto& row : failing) {
+        Rows rows = extra;
+        rows.push_back(row);
+        EXPECT_NE(Run(rows), QString()) << row.first << ' ' << row.second.toStdString();
+        EXPECT_EQ(Snapshot(), before) << row.first << ' ' << row.second.toStdString();
+    }
+}
+
+} // namespace
