@@ -12,6 +12,7 @@
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "settings/operatorcatalogue.h"
+#include "settings/paramsvuredaruzaz.h"
 #include "tabulon/fieldchar.h"
 #include "tabulon/fielddouble.h"
 
@@ -297,6 +298,20 @@ TEST_F(OperatorsTest, ModuleWithTooFewActualsFails)
     EXPECT_TRUE(error.startsWith(kv::LoadStr(5011))) << error.toStdString();
     EXPECT_EQ(m_interp.GetModuleDepth(), 0);
     EXPECT_FALSE(Has("X"));
+
+    // With a replacement text in the settings the missing formal takes it.
+    CICParamsCommon* previous = SetAppParams(nullptr);
+    {
+        CICParamsVuredaruzaz params;
+        params.m_strMissingModuleParamText = QStringLiteral("0");
+        SetAppParams(&params);
+        m_modules[QStringLiteral("М")] = {{PARAMETERS, "A B"}, {ASSIGN, "X A+B"}, {RETURN, ""}};
+        const QString filled = RunAll({{MODULE, "М 10"}, {0, ""}});
+        EXPECT_TRUE(filled.isEmpty()) << filled.toStdString();
+        EXPECT_EQ(Value("X"), 10.0);
+        SetAppParams(nullptr);
+    }
+    SetAppParams(previous);
 }
 
 TEST_F(OperatorsTest, ModuleWithoutReturnIsRefused)
@@ -486,6 +501,41 @@ TEST_F(OperatorsTest, ThousandRowsRunToTheEnd)
     EXPECT_EQ(m_alg.GetCurrentLine(), 999);
     EXPECT_EQ(Value("П996"), 1994.0);
     EXPECT_EQ(Value("Q995"), (1986.0 + 3) / 2);
+}
+
+} // namespace
+
+namespace {
+
+// Stepping over a module call runs it whole, and stepping back over it
+// takes back all of its rows.
+TEST_F(OperatorsTest, StepBackOverAModuleTakesItsRowsBack)
+{
+    m_modules[QStringLiteral("М")] = {{PARAMETERS, ""}, {ASSIGN, "X 1"}, {RETURN, ""}};
+    Fill(m_alg, {{ASSIGN, "A 1"}, {MODULE, "М"}, {ASSIGN, "Z 3"}, {0, ""}});
+    ASSERT_EQ(m_run.StepOver(), 1);
+    ASSERT_EQ(m_run.StepOver(), 1);
+    EXPECT_TRUE(Has("X"));
+    EXPECT_EQ(m_alg.GetCurrentLine(), 2);
+    ASSERT_EQ(m_run.StepBackOver(), 1);
+    EXPECT_EQ(m_interp.GetModuleDepth(), 0);
+    EXPECT_EQ(m_interp.GetAlgorithm(), &m_alg);
+    EXPECT_EQ(m_alg.GetCurrentLine(), 1);
+    EXPECT_FALSE(Has("X"));
+    EXPECT_TRUE(Has("A"));
+}
+
+// Stepping over a block call runs the block and stops on the row after the
+// call.
+TEST_F(OperatorsTest, StepOverABlockCallRunsTheBlock)
+{
+    Fill(m_alg, {{ASSIGN, "S 0"}, {CALL_BLOCK, "Б 5"}, {ASSIGN, "Z 1"}, {GOTO, "Конец"}, {BLOCK, "Б P"},
+                 {VARIABLE, "S S+PRM[P]"}, {RETURN_FROM_BLOCK, "Б"}, {LABEL, "Конец"}, {0, ""}});
+    ASSERT_EQ(m_run.StepOver(), 1);
+    ASSERT_EQ(m_run.StepOver(), 1);
+    EXPECT_EQ(m_alg.GetCurrentLine(), 2);
+    EXPECT_EQ(Value("S"), 5.0);
+    EXPECT_FALSE(Has("Z"));
 }
 
 } // namespace
