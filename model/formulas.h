@@ -82,6 +82,8 @@ public:
 
     // Trio parameters and the table lookup.
     const std::vector<CICStringVar>& GetTrioParams() const { return m_arTrioParams; }
+    // The trio parameters as the calculator's trio variables.
+    const std::vector<CICTrioVariable>* GetCalcTrioVariables() const { return &m_arCalcTrioVars; }
     int FindTrioParam(const QString& name) const;
     int GetTrioParamPosition(const QString& name, int* position) const;
     QString GetTrioParamText(const QString& name) const;

@@ -1,0 +1,31 @@
+#pragma once
+// The model build over a document's interpreter: the algorithm runs
+// through the interpreter's run control into the interpreter's draft, and
+// measurement documents are recalculated by the interpreter. What is left
+// to the document (pieces, windows, draft trios) stays virtual.
+
+#include "model/modelbuilder.h"
+
+class CICInterpretator;
+
+class CICInterpreterBuildHost : public CICModelBuildHost
+{
+public:
+    explicit CICInterpreterBuildHost(CICInterpretator& interpreter) : m_in(interpreter) {}
+
+    void RunToLine(int line) override;
+    CICDraft* GetDraft() override;
+    void RecalculateDocument(CICMeasureReport& document) override;
+    bool IsStopRequested() const override { return m_bStop; }
+    void SetAskToStop(bool on) override
+    {
+        if (!on)
+            m_bStop = false;
+    }
+    // The stop request of the document ("Прервать" in the stop question).
+    void RequestStop() { m_bStop = true; }
+
+protected:
+    CICInterpretator& m_in;
+    bool m_bStop = false;
+};
