@@ -4,6 +4,7 @@
 #include "geometry/geomarch.h"
 #include "geometry/geomsplain.h"
 #include "interpreter/algorithm.h"
+#include "interpreter/operatorregistry.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
 #include "settings/operatorcatalogue.h"
@@ -150,6 +151,9 @@ int CICInterpreterDocument::IsCtrlDown() const
 CICInterpretator::CICInterpretator()
 {
     m_calculator.SetHost(this);
+    // The application's operator catalogue takes this interpreter's
+    // definitions (nothing happens without application settings).
+    kv::RegisterOperatorsFor(*this);
 }
 
 CICInterpretator::~CICInterpretator()

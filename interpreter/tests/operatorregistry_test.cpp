@@ -285,6 +285,9 @@ TEST(RegistryForInterpreterTest, RegistersIntoTheSettingsCatalogue)
         EXPECT_EQ(segment->GetFlags(), 0x4002u | CICOperatorDefinition::KIND_BASIC);
         EXPECT_EQ(interpreter.FindOperatorDefinition(1003)->GetFlags(), 0x4002u | CICOperatorDefinition::KIND_HIDDEN);
         EXPECT_NE(segment->GetFirstOperand(), nullptr);
+        // A new interpreter registers by itself.
+        CICInterpretator another;
+        EXPECT_EQ(another.GetCatalogue(), &params.m_operators);
         SetAppParams(nullptr);
     }
     SetAppParams(previous);
