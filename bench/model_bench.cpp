@@ -1,39 +1,34 @@
 // Building a model for 4 sizes × 3 heights × 2 fullnesses (24 trios): per
 // trio the size signs are graded into the formula table (50 formulas
-// recalculated), the "algorithm" runs into a draft of its own (60 rows,
-// each an operand evaluated against the size signs and formulas and a
-// point or segment added), four pieces are taken from it and a measurement
-// document of 10 rows is recalculated. Reported: time per trio.
+// recalculated), the algorithm of 60 rows runs through the interpreter
+// (points whose coordinates are expressions over size signs and formulas,
+// and segments between them) into a rebuilt draft, four pieces are taken
+// from it and a measurement document of 10 rows is recalculated. Reported:
+// time per trio.
 
 #include "draft/draft.h"
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
 #include "interpreter/calculator.h"
 #include "model/formulas.h"
+#include "interpreter/algorithm.h"
+#include "interpreter/interpreter.h"
+#include "model/interpreterbuildhost.h"
 #include "model/modelbuilder.h"
+#include "settings/operatorcatalogue.h"
 #include "tabulon/field.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-constexpr int kSizes = 4, kHeights = 3, kFullnesses = 2, kRows = 60, kPieces = 4;
+constexpr int kSizes = 4, kHeights = 3, kFullnesses = 2, kRows = 60;
 
 class BenchPiece : public CObject
 {
 public:
     explicit BenchPiece(const CICGeomPoint& p) : m_point(p) {}
     CICGeomPoint m_point;
-};
-
-class DraftLink : public CICDraftInterpreterLink
-{
-public:
-    explicit DraftLink(CICCalculator* c) : m_calc(c) {}
-    CICDraftCalculator* GetCalculator() override { return m_calc; }
-
-private:
-    CICCalculator* m_calc;
 };
 
 void FillSet(CICModelLadderon& ref)
@@ -73,89 +68,133 @@ void FillSet(CICModelLadderon& ref)
         ref.SetIndex(idx[i], idx[i + 1]);
 }
 
-// Each run builds into a draft of its own: nothing of one trio's run is
-// seen by the next but the formula table's size-sign rows.
-class BenchHost : public CICModelBuildHost
+class QuietDocument : public CICInterpreterDocument
 {
 public:
-    explicit BenchHost(CICFormulas& formulas) : m_formulas(formulas) { NewDraft(); }
-    void NewDraft()
+    int IsQuiet() const override { return 1; }
+    void SetModifiedFlag(int) override {}
+    void SendMessageToOperatorViews(unsigned, int, unsigned) override {}
+    QString GetDesignation() const override { return QString(); }
+    void SetDesignation(const QString&) override {}
+};
+
+// The algorithm runs through the interpreter: a "point" operator (NAME X
+// Y) and a "segment" operator (NAME P1 P2) whose operands are expressions
+// over the size signs and formulas; the points named "D…" stand for the
+// pieces. Every run rebuilds the draft from its standard variables.
+class BenchHost : public CICInterpreterBuildHost
+{
+public:
+    using CICInterpreterBuildHost::CICInterpreterBuildHost;
+    void GetPieceRows(std::vector<int>& rows) override
     {
-        m_draft = std::make_unique<CICDraft>();
-        m_draft->CreateFields();
-        m_draft->AppendStandardVariables();
-        m_draft->SetDenomination(2);
-        m_calc = std::make_unique<CICCalculator>();
-        m_link = std::make_unique<DraftLink>(m_calc.get());
-        m_draft->SetInterpreter(m_link.get());
-        m_calc->SetDraft(m_draft.get());
-        m_calc->AddNameSource(&m_formulas, CICFormulas::fldDef, CICFormulas::fldValue);
-        m_calc->AddNameSource(m_draft.get(), CICDraft::COL_NAME, CICDraft::COL_OBJECT);
+        rows.clear();
+        CICDraft* draft = GetDraft();
+        for (int row = 0; row < draft->GetNumRecords(); ++row)
+            if (draft->GetNameAt(row).startsWith(QLatin1Char('D')))
+                rows.push_back(row);
     }
-    void RunToLine(int line) override
-    {
-        NewDraft();
-        if (line != -1)
-            return;
-        m_pieceRows.clear();
-        for (int r = 0; r < kRows; ++r) {
-            const double x = m_calc->Calculate(QStringLiteral("S%1/4+F%2*2-%3").arg(r % 12).arg(r % 50).arg(r));
-            const double y = m_calc->Calculate(QStringLiteral("(S%1+F%2)/3").arg((r + 5) % 12).arg((r + 7) % 50));
-            if (r % 2 == 0) {
-                CICGeomPoint p(x, y);
-                const int row = m_draft->AddGeomObject(&p, QStringLiteral("T%1").arg(r));
-                if (int(m_pieceRows.size()) < kPieces)
-                    m_pieceRows.push_back(row);
-            } else {
-                CICGeomSegment s(x, y, x + 10, y + 20);
-                m_draft->AddGeomObject(&s, QStringLiteral("L%1").arg(r));
-            }
-        }
-    }
-    CICDraft* GetDraft() override { return m_draft.get(); }
-    void GetPieceRows(std::vector<int>& rows) override { rows = m_pieceRows; }
     std::unique_ptr<CObject> CreatePieceModel(int row) override
     {
-        (void)row;
-        return std::make_unique<BenchPiece>(CICGeomPoint(row, row));
+        return std::make_unique<BenchPiece>(*static_cast<const CICGeomPoint*>(GetDraft()->GetObjectAt(row)->GetGeom()));
     }
     int GetBorderLineCount(const CObject*) const override { return 1; }
-    QString GetPieceName(int row) const override { return QStringLiteral("P%1").arg(row); }
-    void RecalculateDocument(CICMeasureReport& document) override
+    QString GetPieceName(int row) const override { return m_in.GetDraft()->GetNameAt(row); }
+};
+
+struct Scene
+{
+    enum { OP_POINT = 1001, OP_SEGMENT = 1002 };
+    Scene()
     {
-        CICField* value = document.GetField(CICMeasureReport::fldValue);
-        for (int r = 0; r < document.GetNumRecords(); ++r) {
-            const double v = m_calc->Calculate(document.GetText(r, CICMeasureReport::fldFormula));
-            document.GotoRecord(r);
-            value->SetAsDouble(v);
+        FillSet(model.GetMainLadderon());
+        catalogue.Build();
+        algorithm.CreateFields(&catalogue);
+        draft.CreateFields();
+        draft.AppendStandardVariables();
+        draft.SetDenomination(2);
+        interp.SetDocument(&document);
+        interp.SetCatalogue(&catalogue);
+        interp.PushAlgorithm(&algorithm);
+        interp.SetDraft(&draft);
+        formulas.RecreateData(0);
+        interp.SetFormulas(&formulas, formulas.GetCalcTrioVariables());
+        interp.UpdateCalculatorUnits();
+        formulas.SetCalculator(&interp.Calculator());
+        formulas.SetDraft(&draft);
+        formulas.SetModel(&model);
+        formulas.SetOwnLadderon(&model.GetMainLadderon());
+        for (int i = 0; i < 50; ++i)
+            formulas.AppendFormula(QString(), QStringLiteral("F%1").arg(i),
+                                   i == 0 ? QStringLiteral("S0/2") : QStringLiteral("F%1+S%2*0.1").arg(i - 1).arg(i % 12));
+        CICMeasureReportWithRealValues* doc = model.AddDocument(nullptr);
+        for (int i = 0; i < 10; ++i)
+            doc->AppendRow(QStringLiteral("Мера %1").arg(i), QStringLiteral("M%1").arg(i),
+                           QStringLiteral("F%1+S%2").arg(i * 4).arg(i));
+
+        auto* point = Define(OP_POINT);
+        point->FirstOperandLiteral(15, QStringLiteral("Имя"))->NextOperandLiteral(21, QStringLiteral("X"))
+            ->NextOperandLiteral(21, QStringLiteral("Y"));
+        point->m_build = [](CICInterpretator& in, CICPreviewList* preview) {
+            if (preview != nullptr)
+                return 0;
+            CICGeomPoint p(in.GetOperand(1).m_dNumber1, in.GetOperand(2).m_dNumber1);
+            in.GetDraft()->AddGeomObject(&p, in.GetOperand(0).m_strText);
+            return 1;
+        };
+        auto* segment = Define(OP_SEGMENT);
+        segment->FirstOperandLiteral(15, QStringLiteral("Имя"))->NextOperandLiteral(6, QStringLiteral("P1"))
+            ->NextOperandLiteral(6, QStringLiteral("P2"));
+        segment->m_build = [](CICInterpretator& in, CICPreviewList* preview) {
+            if (preview != nullptr)
+                return 0;
+            const auto* a = static_cast<const CICGeomPoint*>(in.GetOperand(1).m_pObject->GetGeom());
+            const auto* b = static_cast<const CICGeomPoint*>(in.GetOperand(2).m_pObject->GetGeom());
+            CICGeomSegment s(a->x, a->y, b->x, b->y);
+            in.GetDraft()->AddGeomObject(&s, in.GetOperand(0).m_strText);
+            return 1;
+        };
+        auto name = [](int r) { return (r % 15 == 0 ? QStringLiteral("D%1") : QStringLiteral("T%1")).arg(r); };
+        algorithm.RecreateData(0);
+        for (int r = 0; r < kRows; ++r) {
+            algorithm.Append();
+            if (r % 3 == 2) {
+                algorithm.GetField(CICAlgorithm::colOperator)->SetAsInteger(OP_SEGMENT);
+                algorithm.SetOperand(QStringLiteral("L%1 %2 %3").arg(r).arg(name(r - 2), name(r - 1)));
+            } else {
+                algorithm.GetField(CICAlgorithm::colOperator)->SetAsInteger(OP_POINT);
+                algorithm.SetOperand(QStringLiteral("%1 S%2/4+F%3*2-%4 (S%5+F%6)/3")
+                                         .arg(name(r)).arg(r % 12).arg(r % 50).arg(r).arg((r + 5) % 12).arg((r + 7) % 50));
+            }
+            algorithm.Post();
         }
+        algorithm.SetCurrentLine(0);
+    }
+    CICOperatorDefinitionEx* Define(int id)
+    {
+        auto* def = new CICOperatorDefinitionEx(0);
+        catalogue.SetStateFlat();
+        catalogue.GotoRecord(catalogue.FindRow(uint32_t(id)));
+        catalogue.GetField(CICOperatorDefinitions::colDefinition)->SetAsPointer(def);
+        catalogue.SetStateBrowse();
+        return def;
     }
 
-private:
-    CICFormulas& m_formulas;
-    std::unique_ptr<CICDraft> m_draft;
-    std::unique_ptr<CICCalculator> m_calc;
-    std::unique_ptr<DraftLink> m_link;
-    std::vector<int> m_pieceRows;
+    CICModel model;
+    CICOperatorDefinitions catalogue;
+    CICAlgorithm algorithm;
+    CICDraft draft;
+    QuietDocument document;
+    CICInterpretator interp;
+    CICFormulas formulas;
 };
 
 void BM_BuildModel24Trios(benchmark::State& state)
 {
-    CICModel model;
-    FillSet(model.GetMainLadderon());
-    CICFormulas formulas;
-    formulas.RecreateData(0);
-    formulas.SetModel(&model);
-    formulas.SetOwnLadderon(&model.GetMainLadderon());
-    formulas.SetUnitsIndex(1);
-    for (int i = 0; i < 50; ++i)
-        formulas.AppendFormula(QString(), QStringLiteral("F%1").arg(i),
-                               i == 0 ? QStringLiteral("S0/2") : QStringLiteral("F%1+S%2*0.1").arg(i - 1).arg(i % 12));
-    CICMeasureReportWithRealValues* doc = model.AddDocument(nullptr);
-    for (int i = 0; i < 10; ++i)
-        doc->AppendRow(QStringLiteral("Мера %1").arg(i), QStringLiteral("M%1").arg(i),
-                       QStringLiteral("F%1+S%2").arg(i * 4).arg(i));
-    BenchHost host(formulas);
+    Scene scene;
+    BenchHost host(scene.interp);
+    CICModel& model = scene.model;
+    CICFormulas& formulas = scene.formulas;
     int trios = 0;
     for (auto _ : state) {
         model.GetMainLadderon().GetTrios().clear();   // grade by the ranges
@@ -165,8 +204,13 @@ void BM_BuildModel24Trios(benchmark::State& state)
     if (trios != kSizes * kHeights * kFullnesses)
         state.SkipWithError("not every trio was built");
     state.counters["trios"] = trios;
-    state.counters["time_per_trio"] =
-        benchmark::Counter(double(trios) * 1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    int pieces = 0;
+    for (int i = 0; i < model.GetTrioCount(); ++i)
+        pieces += model.GetTrio(i)->GetDetalCount();
+    state.counters["pieces"] = pieces;
+    state.counters["draft_rows"] = scene.draft.GetNumRecords();
+    // Trios per second: 1000 / rate is the time per trio in milliseconds.
+    state.counters["trios_per_second"] = benchmark::Counter(double(trios), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_BuildModel24Trios)->Unit(benchmark::kMillisecond);
 
