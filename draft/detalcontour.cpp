@@ -656,6 +656,17 @@ double CICDetalContour::GetStepLimit()
     return step > 0 && std::isfinite(step) ? step : 50.0;
 }
 
+double CICDetalContour::GetApproximationStep() const
+{
+    return GetStepLimit();
+}
+
+int CICDetalContour::SampleLine(int i, double step, double** xs, double** ys) const
+{
+    const CICGeomLine* line = GetLine(i);
+    return line ? line->GetXYByStep(step, xs, ys) : 0;
+}
+
 void CICDetalContour::Approximate(int& count, QVector<QPoint>& points) const
 {
     count = 0;
@@ -663,7 +674,7 @@ void CICDetalContour::Approximate(int& count, QVector<QPoint>& points) const
     const int n = GetLineCount();
     if (n <= 0)
         return;
-    const double step = GetStepLimit();
+    const double step = GetApproximationStep();
     std::vector<double*> xs, ys;
     std::vector<int> counts;
     struct Freer
@@ -686,12 +697,9 @@ void CICDetalContour::Approximate(int& count, QVector<QPoint>& points) const
         throw CICException(QStringLiteral("Insufficient memory in Approximate."));
     }
     for (int i = 0; i < n; ++i) {
-        const CICGeomLine* line = GetLine(i);
-        if (!line)
-            continue;
         double* x = nullptr;
         double* y = nullptr;
-        const int k = line->GetXYByStep(step, &x, &y);
+        const int k = SampleLine(i, step, &x, &y);
         if (k <= 0 || !x || !y) {
             std::free(x);
             std::free(y);

@@ -163,6 +163,10 @@ public:
     // limit; the program installs the source (50 without one).
     static void SetStepLimitSource(std::function<double()> source);
     static double GetStepLimit();
+    // What Approximate samples: the step, and line i sampled into arrays
+    // the caller frees (the count; 0 for nothing).
+    virtual double GetApproximationStep() const;
+    virtual int SampleLine(int i, double step, double** xs, double** ys) const;
 
 protected:
     std::vector<ICCleaveInfo> m_notchRecords;

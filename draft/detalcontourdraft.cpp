@@ -2,7 +2,6 @@
 
 #include "draft/detalcontourmodel.h"
 #include "draft/draft.h"
-#include "geometry/approxcurve.h"
 #include "geometry/exception.h"
 #include "geometry/geomarch.h"
 #include "geometry/planarmath.h"
@@ -12,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 KV_IMPLEMENT_SERIAL(CICDetalContourDraft, CICDetalContour, 1)
 
@@ -91,6 +89,13 @@ void CICDetalContourDraft::CheckPos(size_t i, size_t size) const
 {
     if (i >= size)
         throw CInvalidArgException();
+}
+
+template <class T>
+const T& CICDetalContourDraft::At(const std::vector<T>& list, int i) const
+{
+    CheckPos(size_t(i), list.size());
+    return list[size_t(i)];
 }
 
 void CICDetalContourDraft::AddPointRecord(BYTE* record) { m_points.push_back(MakeRef(record)); }
@@ -174,35 +179,15 @@ void CICDetalContourDraft::ClearNotches()
     m_obliqueLengths.clear();
 }
 
-BYTE* CICDetalContourDraft::GetPointRecord(int i) const
-{
-    CheckPos(size_t(i), m_points.size());
-    return m_points[size_t(i)].Get();
-}
+BYTE* CICDetalContourDraft::GetPointRecord(int i) const { return At(m_points, i).Get(); }
 
-BYTE* CICDetalContourDraft::GetLineRecord(int i) const
-{
-    CheckPos(size_t(i), m_lines.size());
-    return m_lines[size_t(i)].Get();
-}
+BYTE* CICDetalContourDraft::GetLineRecord(int i) const { return At(m_lines, i).Get(); }
 
-BYTE* CICDetalContourDraft::GetNotchPointRecord(int i) const
-{
-    CheckPos(size_t(i), m_notches.size());
-    return m_notches[size_t(i)].Get();
-}
+BYTE* CICDetalContourDraft::GetNotchPointRecord(int i) const { return At(m_notches, i).Get(); }
 
-BYTE* CICDetalContourDraft::GetObliqueNotchRecord(int i) const
-{
-    CheckPos(size_t(i), m_obliquePoints.size());
-    return m_obliquePoints[size_t(i)].Get();
-}
+BYTE* CICDetalContourDraft::GetObliqueNotchRecord(int i) const { return At(m_obliquePoints, i).Get(); }
 
-BYTE* CICDetalContourDraft::GetObliqueNotchEndRecord(int i) const
-{
-    CheckPos(size_t(i), m_obliqueEnds.size());
-    return m_obliqueEnds[size_t(i)].Get();
-}
+BYTE* CICDetalContourDraft::GetObliqueNotchEndRecord(int i) const { return At(m_obliqueEnds, i).Get(); }
 
 bool CICDetalContourDraft::UsesRecord(const BYTE* record) const
 {
@@ -223,11 +208,7 @@ CICGeomLine* CICDetalContourDraft::GetLine(int index) const
     return LineOf(m_pDraft, m_lines[size_t(index)]);
 }
 
-CICGeomPoint* CICDetalContourDraft::GetPointGeom(int index) const
-{
-    CheckPos(size_t(index), m_points.size());
-    return PointOf(m_pDraft, m_points[size_t(index)]);
-}
+CICGeomPoint* CICDetalContourDraft::GetPointGeom(int index) const { return PointOf(m_pDraft, At(m_points, index)); }
 
 void CICDetalContourDraft::GetPointAt(CICDPoint& out, int index) const
 {
@@ -237,35 +218,15 @@ void CICDetalContourDraft::GetPointAt(CICDPoint& out, int index) const
     }
 }
 
-double CICDetalContourDraft::GetLineStartParam(int index) const
-{
-    CheckPos(size_t(index), m_start.size());
-    return m_start[size_t(index)];
-}
+double CICDetalContourDraft::GetLineStartParam(int index) const { return At(m_start, index); }
 
-double CICDetalContourDraft::GetLineEndParam(int index) const
-{
-    CheckPos(size_t(index), m_end.size());
-    return m_end[size_t(index)];
-}
+double CICDetalContourDraft::GetLineEndParam(int index) const { return At(m_end, index); }
 
-CICGeomPoint* CICDetalContourDraft::GetNotchPoint(int index) const
-{
-    CheckPos(size_t(index), m_notches.size());
-    return PointOf(m_pDraft, m_notches[size_t(index)]);
-}
+CICGeomPoint* CICDetalContourDraft::GetNotchPoint(int index) const { return PointOf(m_pDraft, At(m_notches, index)); }
 
-CICGeomPoint* CICDetalContourDraft::GetObliqueNotchPoint(int index) const
-{
-    CheckPos(size_t(index), m_obliquePoints.size());
-    return PointOf(m_pDraft, m_obliquePoints[size_t(index)]);
-}
+CICGeomPoint* CICDetalContourDraft::GetObliqueNotchPoint(int index) const { return PointOf(m_pDraft, At(m_obliquePoints, index)); }
 
-CICGeomPoint* CICDetalContourDraft::GetObliqueNotchEnd(int index) const
-{
-    CheckPos(size_t(index), m_obliqueEnds.size());
-    return PointOf(m_pDraft, m_obliqueEnds[size_t(index)]);
-}
+CICGeomPoint* CICDetalContourDraft::GetObliqueNotchEnd(int index) const { return PointOf(m_pDraft, At(m_obliqueEnds, index)); }
 
 double CICDetalContourDraft::GetObliqueNotchLength(int index) const
 {
@@ -495,53 +456,12 @@ void CICDetalContourDraft::GetExtent(double* minX, double* maxX, double* maxY, d
     }
 }
 
-void CICDetalContourDraft::Approximate(int& count, QVector<QPoint>& points) const
+int CICDetalContourDraft::SampleLine(int i, double step, double** xs, double** ys) const
 {
-    count = 0;
-    points.clear();
-    std::vector<double*> xs, ys;
-    std::vector<int> counts;
-    struct Freer
-    {
-        std::vector<double*>& a;
-        std::vector<double*>& b;
-        ~Freer()
-        {
-            for (double* p : a)
-                std::free(p);
-            for (double* p : b)
-                std::free(p);
-        }
-    } freer{xs, ys};
-    const int n = int(std::min(m_lines.size(), m_start.size()));
-    for (int i = 0; i < n; ++i) {
-        std::unique_ptr<CICGeomSplain> s = UsedPartAsSplain(i);
-        if (!s)
-            continue;
-        double* x = nullptr;
-        double* y = nullptr;
-        const int k = s->GetXYByStep(50.0, &x, &y);
-        if (k <= 0 || !x || !y) {
-            std::free(x);
-            std::free(y);
-            continue;
-        }
-        xs.push_back(x);
-        ys.push_back(y);
-        counts.push_back(k);
-    }
-    if (counts.empty())
-        return;
-    CICApproximate approx;
-    double tolerance = 4.0;
-    int resultCount = 0;
-    QVector<QPoint> result;
-    approx.approxCurve(int(counts.size()), counts.data(), xs.data(), ys.data(), MAX_OUTLINE_POINTS, 200.0, result,
-                       &resultCount, &tolerance);
-    if (resultCount <= 0 || resultCount > MAX_OUTLINE_POINTS || resultCount > result.size())
-        return;
-    points = result.mid(0, resultCount);
-    count = resultCount;
+    if (size_t(i) >= m_start.size())
+        return 0;
+    std::unique_ptr<CICGeomSplain> used = UsedPartAsSplain(i);
+    return used ? used->GetXYByStep(step, xs, ys) : 0;
 }
 
 int CICDetalContourDraft::FindNearestPoint(const CICGeomPoint* point) const

@@ -93,8 +93,9 @@ public:
     int RemoveMissingRecords();
 
     void GetExtent(double* minX, double* maxX, double* maxY, double* minY, int extend) const override;
-    // Sampled from the used parts of the lines, step 50.
-    void Approximate(int& count, QVector<QPoint>& points) const override;
+    // The outline samples the used parts of the lines, always with step 50.
+    double GetApproximationStep() const override { return 50.0; }
+    int SampleLine(int i, double step, double** xs, double** ys) const override;
     int FindNearestPoint(const CICGeomPoint* point) const override;
     void CollectLineRecords(CICDraftRecordArray& records) const override;
     int FindPointRecordIndex(const BYTE* record) const override;
@@ -128,13 +129,27 @@ public:
     void CopyWithNewObjects(const CICDetalObject* source, const QString& pattern, int& counter,
                             CICDraftRecordArray& copied, int firstNewRow, const CICGeomSegment* segment) override;
     void SnapLinesToPoint(int i);
+    // Moves every referenced draft object once (done flags), by a on the
+    // part from the cut's first point to its second and by b on the rest,
+    // then opens the contour at the cut's two points by their types.
+    void TransformDraftObjects(const CICDetalTransform& a, const CICDetalTransform& b, const CICGeomPoint& centre,
+                               const CICGeomLine* divider, const CICDraftRecordArray& records,
+                               std::vector<char>& done, const CICDetalCutInfo& cut) override;
 
 private:
     void CheckPos(size_t i, size_t size) const;
+    // The entry, bounds-tested.
+    template <class T>
+    const T& At(const std::vector<T>& list, int i) const;
     CICDraftRecordRef MakeRef(BYTE* record) const;
     QString NameOf(const CICDraftRecordRef& ref) const;
     // The used part of position i as a spline running the contour's way.
     std::unique_ptr<CICGeomSplain> UsedPartAsSplain(int i, double* s = nullptr, double* e = nullptr) const;
+    // Opens the contour at position p (phase 2 of a spread); B shifts with
+    // what is inserted before it.
+    void OpenAt(int p, int type, const QString& pointName, const CICDetalTransform& before,
+                const CICDetalTransform& after, const CICGeomPoint& centre, const CICDetalCutInfo& cut,
+                int& counter, int& shift);
     [[noreturn]] void RaiseParse(unsigned id, const QString& a, const QString& b = QString()) const;
 
     CICDraft* m_pDraft = nullptr;

@@ -159,31 +159,23 @@ int CICDetalDraft::RemoveMissingRecords()
 
 CICDetalContourDraft* CICDetalDraft::FindContourWithRecord(const CICDraftObject* object, int* position) const
 {
-    if (position)
-        *position = -1;
-    BYTE* record = object ? object->GetRecord() : nullptr;
-    for (int i = 0; record && i < m_detal.GetObjectCount(); ++i) {
-        auto* c = dynamic_cast<CICDetalContourDraft*>(m_detal.GetObjectAt(i));
-        if (!c)
-            continue;
-        const int at = c->FindPointRecordIndex(record);
-        if (at >= 0) {
-            if (position)
-                *position = at;
-            return c;
-        }
-    }
-    return nullptr;
+    return FindContourWithPoint(object, position, false);
 }
 
 CICDetalContourDraft* CICDetalDraft::FindMarkedContourWithRecord(const CICDraftObject* object, int* position) const
+{
+    return FindContourWithPoint(object, position, true);
+}
+
+CICDetalContourDraft* CICDetalDraft::FindContourWithPoint(const CICDraftObject* object, int* position,
+                                                          bool seamLine) const
 {
     if (position)
         *position = -1;
     BYTE* record = object ? object->GetRecord() : nullptr;
     for (int i = 0; record && i < m_detal.GetObjectCount(); ++i) {
         auto* c = dynamic_cast<CICDetalContourDraft*>(m_detal.GetObjectAt(i));
-        if (!c || c->GetMarkStyle() != -1)
+        if (!c || (seamLine && c->GetMarkStyle() != -1))
             continue;
         const int at = c->FindPointRecordIndex(record);
         if (at >= 0) {

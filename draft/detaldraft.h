@@ -106,6 +106,9 @@ public:
     int GetDefaultGrainDirection() const;
 
 private:
+    // The first draft contour whose point list holds the object's record
+    // (only seam-allowance lines, mark style -1, with seamLine).
+    CICDetalContourDraft* FindContourWithPoint(const CICDraftObject* object, int* position, bool seamLine) const;
     // Deletes, last first, the elements of the kinds that refer to the
     // record; 1 when one was deleted.
     int RemoveElementsAt(const BYTE* record, std::initializer_list<const CRuntimeClass*> kinds, bool vectors);

@@ -41,6 +41,11 @@ struct CICDetalCutInfo
     QString pattern;
     QString name1;
     QString name2;
+    // Counter of the names of new objects (null: a local one from 1) and
+    // the mode of draft contours (positive: a contour wholly on one side of
+    // the cut moves whole).
+    int* counter = nullptr;
+    int mode = 1;
 };
 
 class CICDetalObject : public CObject

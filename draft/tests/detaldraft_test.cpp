@@ -346,6 +346,78 @@ TEST_F(DraftPieceTest, CutSidesMarkOnlyCrossedLines)
     EXPECT_EQ(crossed[2], 1);
 }
 
+TEST_F(DraftPieceTest, SpreadingMovesASharedPointOnce)
+{
+    CICDetalContourDraft border, mark;
+    Chain(border, Square(), true);
+    BYTE* shared = border.GetPointRecord(1);
+    mark.SetDraft(&draft);
+    CICDetalKindMark k;
+    mark.SetKind(&k);
+    mark.AddPointRecord(shared);
+    mark.AddPointRecord(Point("M1", 50, 50));
+    mark.AddLineRecord(Segment("ML", 0, 100, 50, 50));
+    mark.UpdateLineParams(0);
+    CICDraftRecordArray records;
+    border.CollectRecords(records);
+    mark.CollectRecords(records);
+    std::vector<char> done(records.size(), 0);
+    const CICDetalTransform a{-5, 0, 0}, b{7, 3, 0};
+    CICGeomSegment divider(200, -50, 200, 150);   // every point on one side
+    CICDetalCutInfo info;
+    border.TransformDraftObjects(a, b, CICGeomPoint(0, 0), &divider, records, done, info);
+    mark.TransformDraftObjects(a, b, CICGeomPoint(0, 0), &divider, records, done, info);
+    const CICGeomPoint* p = border.GetPointGeom(1);
+    const double dx = divider.SideOfPoint(p) > 0 ? 7 : -5;
+    EXPECT_NEAR(p->x, dx, 1e-9);
+    EXPECT_NEAR(mark.GetPointGeom(1)->x, 50 + dx, 1e-9);
+    EXPECT_TRUE(std::all_of(done.begin(), done.end(), [](char d) { return d != 0; }));
+
+    CICDraftRecordArray missing;   // a record without a place: "Bad geom"
+    std::vector<char> none;
+    EXPECT_THROW(border.TransformDraftObjects(a, b, CICGeomPoint(0, 0), &divider, missing, none, info),
+                 CICGeomException);
+}
+
+TEST_F(DraftPieceTest, SpreadingOpensTheContourAtTheCut)
+{
+    draft.SetNearDistance(12.0);
+    draft.SetSplainAngleDist(10.0);
+    struct Case { int type; double open; int lines; bool segment; };
+    // A type-1 opening shorter than 5 × "$SplainAngleDist" is a segment.
+    const Case cases[] = {{1, 10.0, 8, true}, {1, 40.0, 8, false}, {0, 40.0, 8, true}, {0, 5.0, 6, true}};
+    int n = 0;
+    for (const Case& k : cases) {
+        CICDetalContourDraft c;
+        Chain(c, {{0, 0}, {0, 100}, {50, 100}, {100, 100}, {100, 0}, {50, 0}}, true, "S" + QString::number(n++));
+        CICDraftRecordArray records;
+        c.CollectRecords(records);
+        std::vector<char> done(records.size(), 0);
+        const CICDetalTransform a{-k.open, 0, 0}, b{k.open, 0, 0};
+        CICGeomSegment divider(50, 0, 50, 100);
+        CICDetalCutInfo info;
+        info.type1 = info.type2 = k.type;
+        info.pattern = QStringLiteral("r");
+        info.name1 = QStringLiteral("K") + QString::number(n);
+        info.name2 = QStringLiteral("Z") + QString::number(n);
+        int counter = 1;
+        info.counter = &counter;
+        c.TransformDraftObjects(a, b, CICGeomPoint(50, 0), &divider, records, done, info);
+        ASSERT_EQ(c.GetLineCount(), k.lines) << k.type << " " << k.open;
+        ASSERT_EQ(c.GetPointRecordCount(), k.lines);
+        if (k.lines == 6)
+            continue;
+        // The first opening follows the cut's first point (50, 0), at its end.
+        const int opening = 6;
+        const CICGeomLine* line = c.GetLine(opening);
+        EXPECT_EQ(dynamic_cast<const CICGeomSegment*>(line) != nullptr, k.segment) << k.type << " " << k.open;
+        const CICGeomPoint* p = c.GetPointGeom(opening);
+        const CICGeomPoint* q = c.GetPointGeom(opening + 1 == c.GetPointRecordCount() ? 0 : opening + 1);
+        EXPECT_NEAR(std::fabs(p->x - q->x), 2 * k.open, 1e-6);
+        EXPECT_EQ(IdOf([&] { c.UpdateLineParams(1); }), 0u);
+    }
+}
+
 // ---- records a contour uses ----
 
 TEST_F(DraftPieceTest, DeletedRecordsLeaveTheContourInsteadOfDangling)

@@ -1,0 +1,192 @@
+// The draft contour's part of spreading a piece: moving the draft objects
+// it refers to, each once, and opening the chain at the cut.
+
+#include "draft/detalcontourdraft.h"
+
+#include "draft/draft.h"
+#include "geometry/exception.h"
+#include "geometry/planarmath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+void Apply(CICGeomObject& geom, const CICDetalTransform& t, const CICGeomPoint& centre)
+{
+    geom.Move(t.dx, t.dy);
+    geom.Rotate(t.angle, centre.x, centre.y);
+}
+
+} // namespace
+
+void CICDetalContourDraft::TransformDraftObjects(const CICDetalTransform& a, const CICDetalTransform& b,
+                                                 const CICGeomPoint& centre, const CICGeomLine* divider,
+                                                 const CICDraftRecordArray& records, std::vector<char>& done,
+                                                 const CICDetalCutInfo& cut)
+{
+    if (!m_pDraft || (!IsClosed() && cut.mode == 0))
+        return;
+    const int side = cut.mode > 0 && divider ? SideOfLine(divider) : 0;
+    const int n = GetLineCount();
+    int posA = -1, posB = -1;
+    if (divider) {
+        CICGeomPoint d, e;
+        divider->GetStartPoint(&d);
+        divider->GetEndPoint(&e);
+        posA = FindNearestPoint(&d);
+        posB = FindNearestPoint(&e);
+    }
+    // Positions from A up to B (wrapping) take a, the others b.
+    auto inFirstPart = [&](int j) {
+        if (posA < 0 || posB < 0 || posA == posB)
+            return true;
+        return posA < posB ? (j >= posA && j < posB) : (j >= posA || j < posB);
+    };
+    const double near = GetNearDistance();
+    auto move = [&](const CICDraftRecordRef& ref, const CICDetalTransform* t) {
+        BYTE* record = ref.Get();
+        const auto found = std::find(records.begin(), records.end(), record);
+        if (!record || found == records.end())
+            throw CICGeomException(QStringLiteral("Bad geom"));
+        const size_t k = size_t(found - records.begin());
+        if (k >= done.size() || done[k] || !t)
+            return;
+        CICDraftObject* object = m_pDraft->GetObjectOf(record);
+        if (!object || !object->GetGeom())
+            return;
+        m_pDraft->GotoRecord(ref.GetRow());
+        m_pDraft->Edit();
+        if (CICDraftObject* edited = m_pDraft->GetObjectOf(record); edited && edited->GetGeom())
+            Apply(*edited->GetGeom(), *t, centre);
+        m_pDraft->Post();
+        done[k] = 1;
+    };
+    auto byPosition = [&](int j) { return side > 0 ? &b : (side < 0 ? &a : (inFirstPart(j) ? &a : &b)); };
+    auto bySide = [&](const CICDraftRecordRef& ref) -> const CICDetalTransform* {
+        if (side != 0)
+            return side > 0 ? &b : &a;
+        CICDraftObject* object = m_pDraft->GetObjectOf(ref.Get());
+        auto* p = object ? dynamic_cast<const CICGeomPoint*>(object->GetGeom()) : nullptr;
+        if (!p || !divider)
+            return nullptr;
+        const double v = divider->SideOfPoint(p);
+        return std::fabs(v) < near ? nullptr : (v > 0 ? &b : &a);
+    };
+    for (int j = 0; j < n; ++j)
+        move(m_lines[size_t(j)], byPosition(j));
+    for (int j = 0; j < int(m_points.size()); ++j) {
+        if (side == 0 && (j == posA || j == posB))
+            continue;
+        move(m_points[size_t(j)], byPosition(j));
+    }
+    for (auto* list : {&m_notches, &m_obliquePoints, &m_obliqueEnds}) {
+        for (const CICDraftRecordRef& ref : *list)
+            move(ref, bySide(ref));
+    }
+    UpdateLineParamsChecked(0);
+    if (side != 0 || posA < 0 || posB < 0 || posA == posB)
+        return;
+    int localCounter = 1;
+    int& counter = cut.counter ? *cut.counter : localCounter;
+    int shift = 0;
+    const bool bAfterA = posB > posA;
+    OpenAt(posA, cut.type1, cut.name1, b, a, centre, cut, counter, shift);
+    if (bAfterA)
+        posB += shift;
+    int unused = 0;
+    OpenAt(posB, cut.type2, cut.name2, a, b, centre, cut, counter, unused);
+    UpdateLineParamsChecked(0);
+}
+
+void CICDetalContourDraft::OpenAt(int p, int type, const QString& pointName, const CICDetalTransform& before,
+                                  const CICDetalTransform& after, const CICGeomPoint& centre,
+                                  const CICDetalCutInfo& cut, int& counter, int& shift)
+{
+    const int n = GetLineCount();
+    if (n == 0 || p < 0 || size_t(p) >= m_points.size())
+        return;
+    const int prev = p == 0 ? n - 1 : p - 1;
+    if (!IsClosed() && p == 0)
+        return;
+    const CICGeomPoint* point = GetPointGeom(p);
+    CICGeomLine* lineBefore = GetLine(prev);
+    CICGeomLine* lineAfter = p < n ? GetLine(p) : nullptr;
+    if (!point || !lineBefore || !lineAfter)
+        return;
+    CICGeomPoint pb(point->x, point->y), pa(point->x, point->y);
+    Apply(pb, before, centre);
+    Apply(pa, after, centre);
+    const double near = GetNearDistance();
+    const double gap = Distance2dPlain(pb.x, pb.y, pa.x, pa.y);
+    if (gap <= near)
+        return;
+    auto newPoint = [&](const CICGeomPoint& at) {
+        QString name;
+        m_pDraft->MakeNumberedDerivedName(name, cut.pattern, pointName, counter, KV_RUNTIME_CLASS(CICGeomPoint));
+        m_pDraft->AddGeomObject(&at, name);
+        ++counter;
+        return m_pDraft->GetCurRecordPtr();
+    };
+    if (type == -1 || type == 3) {
+        CICGeomPoint meet;
+        const bool met = lineBefore->IntersectNearest(lineAfter, &meet, 0, point) != 0;
+        if (!met && type == -1)
+            return;
+        if (!met)
+            meet.SetMidpoint(pb, pa);
+        m_points[size_t(p)] = MakeRef(newPoint(meet));
+        UpdateLineParamsAt(prev);
+        UpdateLineParamsAt(p);
+        if (type == 3)
+            SnapLinesToPoint(p);
+        return;
+    }
+    if (type < 0 || type > 2)
+        return;
+    const double guide = m_pDraft->GetSplainAngleDist();
+    if (gap < 5 * guide)
+        type = 0;
+    const CICDraftObject* lineObject = m_pDraft->GetObjectOf(m_lines[size_t(prev)].Get());
+    const QString lineName = lineObject ? lineObject->GetName() : QString();
+    // Directions along the contour where it leaves the line before and
+    // enters the line after.
+    double ux = 0, uy = 0, vx = 0, vy = 0;
+    lineBefore->GetUnitTangent(m_end[size_t(prev)], &ux, &uy);
+    if (m_end[size_t(prev)] < m_start[size_t(prev)]) {
+        ux = -ux;
+        uy = -uy;
+    }
+    lineAfter->GetUnitTangent(m_start[size_t(p)], &vx, &vy);
+    if (m_end[size_t(p)] < m_start[size_t(p)]) {
+        vx = -vx;
+        vy = -vy;
+    }
+    BYTE* first = newPoint(pb);
+    BYTE* second = newPoint(pa);
+    std::unique_ptr<CICGeomLine> opening;
+    if (type == 0) {
+        opening = std::make_unique<CICGeomSegment>(pb.x, pb.y, pa.x, pa.y);
+    } else {
+        // A dart-shaped opening is made as a smooth one here.
+        auto spline = std::make_unique<CICGeomSplain>();
+        spline->AddNode(pb, SplainPointNode);
+        spline->AddNode(CICGeomPoint(pb.x + guide * ux, pb.y + guide * uy), SplainPointGuide);
+        spline->AddNode(CICGeomPoint(pa.x - guide * vx, pa.y - guide * vy), SplainPointGuide);
+        spline->AddNode(pa, SplainPointNode);
+        spline->Rebuild(0);
+        opening = std::move(spline);
+    }
+    QString name;
+    m_pDraft->MakeNumberedDerivedName(name, cut.pattern, lineName, counter, opening->GetRuntimeClass());
+    m_pDraft->AddGeomObject(opening.get(), name);
+    ++counter;
+    BYTE* line = m_pDraft->GetCurRecordPtr();
+    m_points[size_t(p)] = MakeRef(first);
+    InsertPointRecord(second, p + 1);
+    InsertLineRecord(line, p);
+    UpdateLineParamsAt(prev);
+    UpdateLineParamsAt(p);
+    UpdateLineParamsAt(p + 1);
+    shift += 1;
+}
