@@ -610,3 +610,10 @@ void CICFormulas::DeleteCommentedFormulas()
             Delete();
         }
 }
+
+void CICFormulas::UnselectFormulas()
+{
+    for (int row = 0; row < GetNumRecords(); ++row)
+        if (GetIsSelected(row) && GetText(row, fldType) != kTypeSizeSign)
+            UnSelectRecord(row);
+}

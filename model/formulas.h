@@ -79,6 +79,7 @@ public:
     void ReplaceCommasBySemicolons();
     void MarkFormulasUnused();
     void DeleteCommentedFormulas();
+    void UnselectFormulas();
 
     // Trio parameters and the table lookup.
     const std::vector<CICStringVar>& GetTrioParams() const { return m_arTrioParams; }

@@ -134,6 +134,27 @@ TEST_F(FormulasTest, DuplicateAndClashingDesignationsStop)
     }
 }
 
+// Module building: commented formulas go, size signs stay; the selection
+// of formulas is cleared, that of size signs kept.
+TEST_F(FormulasTest, ModuleBuildingHelpers)
+{
+    m_formulas.AppendFormula(QString(), QStringLiteral("s"), QStringLiteral("1"), QStringLiteral("s"));
+    m_formulas.AppendFormula(QString(), QStringLiteral("a"), QStringLiteral("1"));
+    m_formulas.AppendFormula(QString(), QStringLiteral("b"), QStringLiteral("2"));
+    for (int row : {0, 1, 2})
+        m_formulas.SelectRecord(row);
+    m_formulas.UnselectFormulas();
+    EXPECT_EQ(m_formulas.GetIsSelected(0), 1);
+    EXPECT_EQ(m_formulas.GetIsSelected(1), 0);
+    m_formulas.CommentRecord(0);
+    m_formulas.CommentRecord(2);
+    m_formulas.DeleteCommentedFormulas();
+    ASSERT_EQ(m_formulas.GetNumRecords(), 2);
+    EXPECT_EQ(m_formulas.GetText(1, CICFormulas::fldDef), QStringLiteral("a"));
+    m_formulas.MarkFormulasUnused();
+    EXPECT_EQ(m_formulas.GetIsUsed(1), 0);
+}
+
 TEST_F(FormulasTest, SizeSignTextsAndCommas)
 {
     EXPECT_EQ(CICFormulas::FormatSizeSign(12.0), QStringLiteral("12."));

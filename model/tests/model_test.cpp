@@ -109,6 +109,28 @@ TEST_F(ModelTest, VersionOneArchiveHasNoNameFlagsSetsOrDocuments)
     EXPECT_THROW(LoadBytes(other, damaged), CArchiveException);
 }
 
+// A document read under a name the settings no longer list takes the
+// settings' name at its position (with message 3129); beyond the list it
+// keeps its name silently.
+TEST_F(ModelTest, DocumentsTakeTheSettingsNamesWhenRead)
+{
+    CICModel model;
+    for (const char* name : {"Табель мер", "Старое", "Третий"})
+        model.AddDocument(nullptr)->SetName(QString::fromUtf8(name));
+    const QByteArray bytes = StoreBytes(model);
+    CICModel::DocumentNames() = QStringList({"Табель мер", "Новое"});
+    CICModel read;
+    LoadBytes(read, bytes);
+    CICModel::DocumentNames().clear();
+    ASSERT_EQ(read.GetDocumentCount(), 3);
+    EXPECT_EQ(read.GetDocument(0)->GetName(), QStringLiteral("Табель мер"));
+    EXPECT_EQ(read.GetDocument(1)->GetName(), QStringLiteral("Новое"));
+    EXPECT_EQ(read.GetDocument(2)->GetName(), QStringLiteral("Третий"));
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_EQ(Shown()[0].text, kv::LoadStr(3129));
+    EXPECT_EQ(read.GetDocument(2)->m_pModel, &read);
+}
+
 TEST_F(ModelTest, TriosFindCopyAndClear)
 {
     CICModel model;
