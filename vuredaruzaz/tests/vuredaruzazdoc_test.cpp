@@ -1,0 +1,523 @@
+#include "vuredaruzaz/vuredaruzazdoc.h"
+
+#include "platform/archive.h"
+#include "platform/messages.h"
+#include "platform/regstore.h"
+#include "settings/operatorcatalogue.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Data(const char* name)
+{
+    return QStringLiteral(KV_TEST_DATA_DIR "/") + QLatin1String(name);
+}
+
+int32_t Int32At(const QByteArray& bytes, int offset)
+{
+    uint32_t v = 0;
+    for (int b = 0; b < 4; ++b)
+        v |= uint32_t(uint8_t(bytes[offset + b])) << (8 * b);
+    return int32_t(v);
+}
+
+class CapturingUi : public CICAlgorithmUi
+{
+public:
+    bool AskAlgorithmPassword(QString* typed) override
+    {
+        ++asked;
+        *typed = answer;
+        return !answer.isNull();
+    }
+    bool EditModuleParameters(CICDSModuleParamTable&, const QString&, const QString&, QString*,
+                              const QString&) override
+    {
+        return false;
+    }
+    bool EditOperator(CICDSModuleParamTable&, const QString&, const CICOperatorDefinition*, bool, bool*) override
+    {
+        return false;
+    }
+    QString answer;
+    int asked = 0;
+};
+
+class DocTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_tmp.isValid());
+        m_catalogue.Build();
+        auto& s = CVuredaruzazDoc::Settings();
+        s = CICDocSettings();
+        s.catalogue = &m_catalogue;
+        s.userName = QStringLiteral("Иванова");
+        s.tmpPath = m_tmp.filePath(QStringLiteral("tmp"));
+        s.algorithmPath = m_tmp.filePath(QStringLiteral("alg"));
+        QDir().mkpath(s.tmpPath);
+        QDir().mkpath(s.algorithmPath);
+        kv::RegStore::DeleteTree(kv::RegHive::CurrentUser, s.openFileListKey);
+        kv::CurrentRecordingService()->Clear();
+        kv::ResetModulePasswordSession();
+        kv::SetAlgorithmUi(&m_ui);
+    }
+    void TearDown() override { kv::SetAlgorithmUi(nullptr); }
+
+    static void SetRows(CICAlgorithm& alg, const std::vector<std::pair<int, QString>>& rows)
+    {
+        alg.RecreateData(0);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            alg.Append();
+            alg.Post();
+            alg.GotoRecord(int(i));
+            alg.Edit();
+            alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(rows[i].first);
+            alg.SetOperand(rows[i].second);
+            alg.Post();
+        }
+    }
+    static QString Rows(const CICAlgorithm& alg)
+    {
+        QStringList parts;
+        for (int row = 0; row < alg.GetNumRecords(); ++row)
+            parts.append(QString::number(alg.GetOperatorIdAt(row)) + QLatin1Char(':') + alg.GetOperandAt(row));
+        return parts.join(QLatin1Char('|'));
+    }
+    QString Alg(const char* name) const { return m_tmp.filePath(QStringLiteral("alg/") + QLatin1String(name)); }
+    static QStringList Shown()
+    {
+        QStringList texts;
+        for (const auto& e : kv::CurrentRecordingService()->shown)
+            texts.append(e.text);
+        return texts;
+    }
+    static bool Read(CVuredaruzazDoc& doc, const QByteArray& bytes) { return doc.ReadStream(bytes); }
+    static QByteArray WithVersion(CVuredaruzazDoc& doc, int version)
+    {
+        doc.m_nCurrentVersion = int16_t(version);
+        return doc.WriteStream();
+    }
+    // The same stream with another signature and version field (7 bytes).
+    static QByteArray Resigned(const QByteArray& stream, const QByteArray& head)
+    {
+        return head + stream.mid(7);
+    }
+
+    QTemporaryDir m_tmp;
+    CICOperatorDefinitions m_catalogue;
+    CapturingUi m_ui;
+};
+
+TEST_F(DocTest, HeaderBytesFollowTheLayout)
+{
+    CVuredaruzazDoc doc;
+    doc.m_nHeaderValue1 = 5;
+    doc.m_strHeaderText = QStringLiteral("Заголовок");
+    doc.m_bReady = 1;
+    doc.m_nHeaderValue2 = 9;
+    doc.m_strDescription = QStringLiteral("Юбка прямая");
+    doc.m_strAuthor = QStringLiteral("Иванова");
+    doc.m_bLocked = 1;
+    doc.m_nKeptValue = 77;
+    SetRows(doc.m_algorithm, {{1000, QStringLiteral("А1")}});
+    const QByteArray bytes = doc.WriteStream();
+
+    QFile file(Data("cnstr_head_v23.bin"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray golden = file.readAll();
+    const int history = Int32At(golden, 11);
+    EXPECT_EQ(Int32At(bytes, 7), 31);
+    EXPECT_EQ(Int32At(bytes, 11), history);
+    for (int i = 4; i < 6; ++i)
+        EXPECT_EQ(Int32At(bytes, 7 + 4 * i), 0);
+    // D: the algorithm section, readable on its own from there.
+    const int d = Int32At(bytes, 15);
+    ASSERT_GT(d, history);
+    ASSERT_LT(d, bytes.size());
+    QByteArray masked = bytes.left(golden.size());
+    masked.replace(15, 4, QByteArray(4, '\0'));
+    EXPECT_EQ(masked.toHex(), golden.toHex());
+
+    QByteArray tail = bytes.mid(d);
+    QBuffer buffer(&tail);
+    buffer.open(QIODevice::ReadOnly);
+    CArchive ar(&buffer, CArchive::load);
+    CICAlgorithm alg;
+    alg.CreateFields(&m_catalogue);
+    alg.m_bLoadUnicode = 1;
+    alg.Serialize(ar);
+    EXPECT_EQ(Rows(alg), QStringLiteral("1000:А1"));
+}
+
+TEST_F(DocTest, Layout23KeepsEveryField)
+{
+    CVuredaruzazDoc doc;
+    doc.m_nHeaderValue1 = 5;
+    doc.m_strHeaderText = QStringLiteral("Заголовок");
+    doc.m_strPassword = QStringLiteral("тайна");
+    doc.m_bReady = 1;
+    doc.m_nHeaderValue2 = 9;
+    doc.m_strDescription = QStringLiteral("Описание\r\nвторая строка");
+    doc.m_strAuthor = QStringLiteral("Петров");
+    doc.m_bLocked = 1;
+    doc.m_nKeptValue = 77;
+    doc.m_tCreated = 1700000000;
+    doc.m_tChanged = 1700000500;
+    doc.m_nKeptValue2 = 42;
+    doc.m_nFlags = 0x1B;
+    doc.m_bag.m_arrString = QStringList{QStringLiteral("мешок")};
+    auto module = std::make_unique<CICAlgorithmModule>();
+    module->CreateFields(&m_catalogue);
+    SetRows(*module, {{1028, QStringLiteral("Модуль1")}});
+    doc.m_arModules.push_back(std::move(module));
+    SetRows(doc.m_algorithm, {{1000, QStringLiteral("А1 \"x;y\"")}, {1117, QStringLiteral("Ш")}});
+    doc.AppendHistory(QStringLiteral("NewFile"), QStringLiteral("23"), QString());
+    doc.AppendHistory(QStringLiteral("Save"), QString(), QString());
+    const QByteArray bytes = doc.WriteStream();
+    // The password is stored as a salted hash, never as typed.
+    EXPECT_FALSE(bytes.contains(QStringLiteral("тайна").toUtf8()));
+    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2)
+                  .contains(QStringLiteral("тайна")),
+              false);
+
+    m_ui.answer = QStringLiteral("тайна");
+    CVuredaruzazDoc read;
+    ASSERT_TRUE(Read(read, bytes)) << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(m_ui.asked, 1);
+    EXPECT_EQ(read.m_nVersionRead, 23);
+    EXPECT_EQ(read.m_nHeaderValue1, 5);
+    EXPECT_EQ(read.m_strHeaderText, doc.m_strHeaderText);
+    EXPECT_EQ(read.m_bReady, 1);
+    EXPECT_EQ(read.m_bReadyAtLoad, 1);
+    EXPECT_EQ(read.m_nHeaderValue2, 9);
+    EXPECT_EQ(read.m_strDescription, doc.m_strDescription);
+    EXPECT_EQ(read.m_strAuthor, QStringLiteral("Петров"));
+    EXPECT_EQ(read.m_bLocked, 1);
+    EXPECT_EQ(read.m_nKeptValue, 77);
+    EXPECT_EQ(read.m_tCreated, 1700000000);
+    EXPECT_EQ(read.m_tChanged, 1700000500);
+    EXPECT_EQ(read.m_nKeptValue2, 42);
+    EXPECT_EQ(read.m_nFlags, 0x1B);
+    EXPECT_FALSE(read.m_strPassword.isEmpty());
+    ASSERT_EQ(read.m_arHistory.size(), 2u);
+    EXPECT_EQ(read.m_arHistory[1]->m_strText[1], QStringLiteral("Save"));
+    EXPECT_EQ(Rows(read.m_algorithm), Rows(doc.m_algorithm));
+    EXPECT_EQ(read.m_bag.m_arrString, doc.m_bag.m_arrString);
+    ASSERT_EQ(read.m_arModules.size(), 1u);
+    EXPECT_EQ(Rows(*read.m_arModules[0]), QStringLiteral("1028:Модуль1"));
+
+    // A second read in the same session does not ask again.
+    CVuredaruzazDoc again;
+    ASSERT_TRUE(Read(again, bytes));
+    EXPECT_EQ(m_ui.asked, 1);
+
+    // A wrong password: 10014, the read fails.
+    kv::ResetModulePasswordSession();
+    m_ui.answer = QStringLiteral("не то");
+    CVuredaruzazDoc wrong;
+    EXPECT_FALSE(Read(wrong, bytes));
+    EXPECT_EQ(Shown().value(0), kv::LoadStr(10014));
+}
+
+TEST_F(DocTest, SignaturesAndVersionTexts)
+{
+    CVuredaruzazDoc doc;
+    SetRows(doc.m_algorithm, {{1000, QStringLiteral("А1")}});
+    const QByteArray v15 = WithVersion(doc, 15);
+    const QByteArray v23 = WithVersion(doc, 23);
+    struct Case
+    {
+        QByteArray stream;
+        int version;   // 0: refused
+    } cases[] = {
+        {Resigned(v15, QByteArray("cnstr0015 ", 10)), 15},
+        {Resigned(v15, QByteArray("CNSTR  15x", 10)), 15},
+        {Resigned(v23, QByteArray("cnstr00230", 10)), 23},
+        {Resigned(v23, QByteArray("cnstr23000", 10)), 0},
+        {Resigned(v23, QByteArray("KvDeM\x17\x00", 7)), 23},
+        {Resigned(v15, QByteArray("kvstu\x0f\x00", 7)), 15},
+        {Resigned(v23, QByteArray("kvdem\x18\x00", 7)), 0},
+        {Resigned(v23, QByteArray("kvdem\x00\x00", 7)), 0},
+        {Resigned(v23, QByteArray("kvwrk\x17\x00", 7)), 0},
+    };
+    for (const Case& c : cases) {
+        kv::CurrentRecordingService()->Clear();
+        CVuredaruzazDoc read;
+        EXPECT_EQ(Read(read, c.stream), c.version != 0) << c.stream.left(10).toStdString() << Shown().join(QLatin1Char('/')).toStdString();
+        if (c.version != 0) {
+            EXPECT_EQ(read.m_nVersionRead, c.version);
+            EXPECT_EQ(Rows(read.m_algorithm), QStringLiteral("1000:А1"));
+        } else {
+            EXPECT_EQ(Shown(), QStringList{QStringLiteral("Invalid constructor file version!")});
+        }
+    }
+}
+
+// A layout-5 stream from its documented fields: "kvalg" with 9 reads as 5.
+TEST_F(DocTest, KvalgAboveFiveReadsAsFive)
+{
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        CArchive ar(&buffer, CArchive::store);
+        ar.Write("kvalg", 5);
+        ar << int16_t(9);
+        ar.WriteStringA(QStringLiteral("Старое"));      // description
+        ar.WriteStringA(QStringLiteral("Автор"));       // author
+        ar << int32_t(1) << int32_t(3);                   // lock, kept value
+        ar.WriteStringA(QString());                       // reserved text
+        CICModel model;
+        model.GetMainLadderon().Serialize(ar);            // main size-sign set
+        CICAlgorithm alg;
+        alg.CreateFields(&m_catalogue);
+        SetRows(alg, {{1054, QStringLiteral("a,b")}});
+        alg.m_bNewLayout = 0;
+        alg.Serialize(ar);
+        CICFormulas formulas;
+        formulas.Serialize(ar);
+        CICDraft draft;
+        draft.CreateFields();
+        draft.AppendStandardVariables();
+        draft.Serialize(ar);
+        ar << int32_t(0);                                 // measurement documents
+        model.Serialize(ar);                              // model, old position
+        ar.Flush();
+    }
+    CVuredaruzazDoc read;
+    ASSERT_TRUE(Read(read, bytes)) << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(read.m_nVersionRead, 5);
+    EXPECT_EQ(read.m_strDescription, QStringLiteral("Старое"));
+    EXPECT_EQ(read.m_strAuthor, QStringLiteral("Автор"));
+    EXPECT_EQ(read.m_bLocked, 1);
+    // V <= 4 conversions do not apply to 5; the comma rule of V <= 20 does.
+    EXPECT_EQ(Rows(read.m_algorithm), QStringLiteral("1054:a;b"));
+    ASSERT_EQ(read.m_arHistory.size(), 1u);
+    EXPECT_EQ(read.m_arHistory[0]->m_strText[1], QStringLiteral("OpenOldVer"));
+    EXPECT_EQ(read.m_arHistory[0]->m_strText[2], QStringLiteral("5"));
+}
+
+TEST_F(DocTest, OldLayoutsAndConversions)
+{
+    CVuredaruzazDoc doc;
+    doc.AppendHistory(QStringLiteral("NewFile"), QStringLiteral("23"), QString());
+    doc.m_bag.m_arrString = QStringList{QStringLiteral("x")};
+    SetRows(doc.m_algorithm, {{1150, QStringLiteral("a,b")},
+                              {1156, QStringLiteral("w0 w1 w2 w3")},
+                              {1117, QStringLiteral("t")}});
+    struct Case
+    {
+        int version;
+        const char* rows;
+    } cases[] = {
+        {23, "1150:a,b|1156:w0 w1 w2 w3|1117:t"},
+        {22, "1150:a,b|1156:w0 w1 w2 w3|1117:t"},
+        {21, "1150:a,b|1156:w1 w2 w3 w0|1117:t"},
+        {20, "1150:a;b|1156:w0 w1 w2 w3|1117:t"},
+        {19, "1164:a;b|1156:w0 w1 w2 w3|1117:t"},
+        {18, "1164:a;b|1156:w0 w1 w2 w3|1117:t"},
+        {17, "1150:a;b|1156:w0 w1 w2 w3|1117:t"},
+        {15, "1150:a;b|1156:w0 w1 w2 w3|1117:t"},
+        {14, "1150:a;b|1156:w0 w1 w2 w3|1065:t"},
+        {12, "1150:a;b|1156:w0 w1 w2 w3|1065:t"},
+        {11, "1150:a;b|1156:w0 w1 w2 w3|1065:t"},
+    };
+    for (const Case& c : cases) {
+        const QByteArray bytes = WithVersion(doc, c.version);
+        CVuredaruzazDoc read;
+        ASSERT_TRUE(Read(read, bytes)) << c.version << Shown().join(QLatin1Char('/')).toStdString();
+        EXPECT_EQ(read.m_nVersionRead, c.version);
+        EXPECT_EQ(Rows(read.m_algorithm), QString::fromUtf8(c.rows)) << c.version;
+        EXPECT_EQ(read.m_bag.m_arrString.size(), c.version >= 23 ? 1 : 0) << c.version;
+        if (c.version < 13) {
+            ASSERT_EQ(read.m_arHistory.size(), 1u);
+            EXPECT_EQ(read.m_arHistory[0]->m_strText[1], QStringLiteral("OpenOldVer"));
+            EXPECT_EQ(read.m_arHistory[0]->m_strText[2], QString::number(c.version));
+        } else {
+            ASSERT_EQ(read.m_arHistory.size(), 1u);
+            EXPECT_EQ(read.m_arHistory[0]->m_strText[1], QStringLiteral("NewFile"));
+        }
+    }
+    // Writing older layouts left the document as it was.
+    EXPECT_EQ(doc.m_arHistory.size(), 1u);
+    EXPECT_EQ(doc.m_algorithm.GetOperatorIdAt(2), 1117);
+}
+
+TEST_F(DocTest, BadStreamsAreRefusedWithAMessage)
+{
+    CVuredaruzazDoc doc;
+    SetRows(doc.m_algorithm, {{1000, QStringLiteral("А1")}});
+    const QByteArray good = doc.WriteStream();
+    QByteArray random(4096, '\0');
+    QRandomGenerator gen(35);
+    for (char& c : random)
+        c = char(gen.bounded(256));
+    QByteArray hugeCount = good;
+    // The history count at offset C claims far more entries than the file holds.
+    const int c = Int32At(good, 11);
+    hugeCount[c] = char(0xFF);
+    hugeCount[c + 1] = char(0xFF);
+    hugeCount[c + 2] = char(0xFF);
+    hugeCount[c + 3] = char(0x7F);
+    std::vector<QByteArray> bad = {good.left(40), good.left(good.size() / 2), good.left(good.size() - 1),
+                                   QByteArray("kvdem") + random, random, hugeCount};
+    for (size_t i = 0; i < bad.size(); ++i) {
+        kv::CurrentRecordingService()->Clear();
+        CVuredaruzazDoc read;
+        EXPECT_FALSE(Read(read, bad[i])) << i;
+        EXPECT_EQ(Shown().size(), 1) << i;
+    }
+    // Fewer than five bytes: a new algorithm.
+    CVuredaruzazDoc empty;
+    EXPECT_TRUE(Read(empty, QByteArray("kvd")));
+    ASSERT_EQ(empty.m_arHistory.size(), 1u);
+    EXPECT_EQ(empty.m_arHistory[0]->m_strText[1], QStringLiteral("NewFile"));
+}
+
+TEST_F(DocTest, OpenRefusals)
+{
+    CVuredaruzazDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    SetRows(doc.m_algorithm, {{1000, QStringLiteral("А1")}});
+    ASSERT_TRUE(doc.DoSave(Alg("a.cnstr")));
+    auto& s = CVuredaruzazDoc::Settings();
+    s.readWriteAnyPath = 0;
+
+    QFile::copy(Alg("a.cnstr"), m_tmp.filePath(QStringLiteral("outside.cnstr")));
+    QFile::copy(Alg("a.cnstr"), m_tmp.filePath(QStringLiteral("tmp/3.asalg")));
+    QFile::copy(Alg("a.cnstr"), Alg("ro.cnstr"));
+    QFile::setPermissions(Alg("ro.cnstr"), QFileDevice::ReadOwner);
+    struct Case
+    {
+        QString path;
+        int message;   // 0: opens
+    } cases[] = {
+        {m_tmp.filePath(QStringLiteral("outside.cnstr")), 16790},
+        {m_tmp.filePath(QStringLiteral("tmp/3.asalg")), 0},
+        {Alg("ro.cnstr"), 2021},
+        {Alg("missing.cnstr"), 2022},
+        {Alg("a.cnstr"), 0},
+    };
+    for (const Case& c : cases) {
+        kv::CurrentRecordingService()->Clear();
+        CVuredaruzazDoc read;
+        EXPECT_EQ(read.OnOpenDocument(c.path), c.message == 0) << c.path.toStdString() << Shown().join(QLatin1Char('/')).toStdString();
+        if (c.message != 0)
+            EXPECT_EQ(Shown(), QStringList{kv::LoadStr(c.message)}) << c.path.toStdString();
+        else
+            EXPECT_EQ(Rows(read.m_algorithm), QStringLiteral("1000:А1"));
+    }
+}
+
+TEST_F(DocTest, SaveRefusalsAndHistory)
+{
+    CVuredaruzazDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    SetRows(doc.m_algorithm, {{1000, QStringLiteral("А1")}});
+    ASSERT_TRUE(doc.SaveAs(Alg("a.cnstr")));
+    EXPECT_EQ(doc.m_model.GetTrioCount(), 0);
+    EXPECT_EQ(doc.m_model.m_bOutdated, 1);
+
+    // Unchanged: Save asks 3084; No stops, Yes writes.
+    kv::CurrentRecordingService()->answers = {kv::AnsNo};
+    EXPECT_FALSE(doc.Save());
+    EXPECT_EQ(Shown(), QStringList{kv::LoadStr(3084)});
+    for (int i = 0; i < 12; ++i) {
+        kv::CurrentRecordingService()->Clear();
+        SetRows(doc.m_algorithm, {{1000, QString::number(i)}});
+        ASSERT_TRUE(doc.Save()) << i;
+        EXPECT_TRUE(Shown().isEmpty());
+    }
+    int saves = 0;
+    for (const auto& e : doc.m_arHistory)
+        saves += e->m_strText[1] == QLatin1String("Save");
+    EXPECT_EQ(saves, 10);
+    EXPECT_EQ(doc.m_arHistory.front()->m_strText[1], QStringLiteral("NewFile"));
+
+    // Another user: 3118 under the same name, Save As makes them the author.
+    CVuredaruzazDoc::Settings().userName = QStringLiteral("Сидоров");
+    kv::CurrentRecordingService()->Clear();
+    SetRows(doc.m_algorithm, {{1000, QStringLiteral("Б")}});
+    EXPECT_FALSE(doc.Save());
+    EXPECT_EQ(Shown(), QStringList{kv::FormatStr(3118, QStringLiteral("Иванова"))});
+    ASSERT_TRUE(doc.SaveAs(Alg("b.cnstr")));
+    EXPECT_EQ(doc.m_strAuthor, QStringLiteral("Сидоров"));
+
+    // Locking: one more save succeeds, the next is refused with 3119.
+    doc.m_bLocked = 1;
+    kv::CurrentRecordingService()->Clear();
+    EXPECT_TRUE(doc.Save());
+    SetRows(doc.m_algorithm, {{1000, QStringLiteral("В")}});
+    EXPECT_FALSE(doc.Save());
+    EXPECT_EQ(Shown(), QStringList{kv::LoadStr(3119)});
+
+    // Outside the algorithm folder.
+    CVuredaruzazDoc::Settings().readWriteAnyPath = 0;
+    doc.m_bLocked = 0;
+    kv::CurrentRecordingService()->Clear();
+    EXPECT_FALSE(doc.SaveAs(m_tmp.filePath(QStringLiteral("out.cnstr"))));
+    EXPECT_EQ(Shown(), QStringList{kv::LoadStr(16790)});
+    EXPECT_EQ(doc.GetPathName(), Alg("b.cnstr"));
+    EXPECT_FALSE(QFile::exists(m_tmp.filePath(QStringLiteral("out.cnstr"))));
+}
+
+TEST_F(DocTest, AutosaveCopiesAndRecovery)
+{
+    const QString key = CVuredaruzazDoc::Settings().openFileListKey;
+    auto entry = [&](int n) {
+        QString value;
+        kv::RegStore::ReadString(kv::RegHive::CurrentUser, key, QString::number(n), value);
+        return value;
+    };
+    CVuredaruzazDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(doc.m_nAutosave, 1);
+    EXPECT_EQ(entry(1), QStringLiteral("New"));
+    doc.SetModifiedFlag();
+    doc.AutoSave();   // never saved: no path, no copy
+    EXPECT_FALSE(QFile::exists(doc.AutosavePath()));
+
+    ASSERT_TRUE(doc.SaveAs(Alg("a.cnstr")));
+    SetRows(doc.m_algorithm, {{1000, QStringLiteral("правка")}});
+    doc.SetModifiedFlag();
+    doc.m_bBusy = true;
+    doc.AutoSave();
+    EXPECT_FALSE(QFile::exists(doc.AutosavePath()));
+    doc.m_bBusy = false;
+    doc.AutoSave();
+    const QString copy = doc.AutosavePath();
+    EXPECT_TRUE(QFile::exists(copy));
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(doc.GetPathName(), Alg("a.cnstr"));
+    EXPECT_EQ(entry(doc.m_nAutosave), Alg("a.cnstr"));
+
+    // Recovery: opened from the copy, not registered again, shown modified.
+    CVuredaruzazDoc restored;
+    ASSERT_TRUE(restored.OnOpenDocument(copy));
+    EXPECT_EQ(restored.m_nAutosave, 0);
+    restored.RestoreFromAutosave(doc.m_nAutosave, entry(doc.m_nAutosave));
+    EXPECT_TRUE(restored.IsModified());
+    EXPECT_EQ(restored.GetPathName(), Alg("a.cnstr"));
+    EXPECT_EQ(Rows(restored.m_algorithm), QStringLiteral("1000:правка"));
+
+    // Save deletes the copy and keeps the entry; close removes both.
+    ASSERT_TRUE(doc.Save());
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_EQ(entry(doc.m_nAutosave), Alg("a.cnstr"));
+    doc.SetModifiedFlag();
+    doc.AutoSave();
+    EXPECT_TRUE(QFile::exists(copy));
+    doc.OnCloseDocument();
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_TRUE(entry(doc.m_nAutosave).isEmpty());
+}
+
+} // namespace

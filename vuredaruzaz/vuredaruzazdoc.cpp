@@ -1,0 +1,773 @@
+#include "vuredaruzaz/vuredaruzazdoc.h"
+
+#include "geometry/exception.h"
+#include "platform/archive.h"
+#include "platform/exceptions.h"
+#include "platform/messages.h"
+#include "platform/regstore.h"
+#include "platform/storedcounts.h"
+#include "platform/strings.h"
+#include "platform/textfiles.h"
+#include "settings/operatorcatalogue.h"
+#include "settings/passwordhash.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+
+namespace {
+
+constexpr int IDS_PROGRAM_TITLE = 2188;
+// The stream begins with the signature, the version and the reserved block.
+constexpr int kReservedOffset = 7;
+
+bool SignatureIs(const char* bytes, const char* signature)
+{
+    return QByteArray(bytes, 5).compare(QByteArray(signature), Qt::CaseInsensitive) == 0;
+}
+
+// Up to four characters as a decimal number: leading blanks and a sign
+// allowed, reading stops at the first other character.
+int VersionFromText(const char* text)
+{
+    int i = 0;
+    while (i < 4 && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < 4 && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    int value = 0;
+    for (; i < 4 && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value * 10 + (text[i] - '0');
+    return negative ? -value : value;
+}
+
+void Skip32(CArchive& ar, int count)
+{
+    int32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        ar >> value;
+}
+
+qint64 StreamPos(CArchive& ar)
+{
+    ar.Flush();
+    return ar.GetFile()->pos();
+}
+
+void SetUnicode(CICDataSet& set, int on)
+{
+    set.m_bStoreUnicode = on;
+    set.m_bLoadUnicode = on;
+}
+
+QString LocalPath(const QString& path)
+{
+    return QDir::fromNativeSeparators(path);
+}
+
+// The folder of a path with its separator.
+QString FolderOf(const QString& path)
+{
+    const qsizetype cut = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.left(cut + 1);
+}
+
+} // namespace
+
+CVuredaruzazDoc::CVuredaruzazDoc()
+{
+    static CICOperatorDefinitions empty;
+    CICOperatorDefinitions* catalogue = Settings().catalogue != nullptr ? Settings().catalogue : &empty;
+    m_algorithm.CreateFields(catalogue);
+    m_algorithm.m_pDocument = this;
+    m_draft.CreateFields();
+    m_draft.AppendStandardVariables();
+}
+
+CVuredaruzazDoc::~CVuredaruzazDoc() = default;
+
+CICDocSettings& CVuredaruzazDoc::Settings()
+{
+    static CICDocSettings settings;
+    return settings;
+}
+
+// ---------------------------------------------------------------- history
+
+void CVuredaruzazDoc::FillHistoryRecord(CICBlack* entry)
+{
+    entry->m_strUser = m_strAuthor;
+    entry->m_strProgram = kv::LoadStr(IDS_PROGRAM_TITLE);
+    entry->m_strText[0] = kv::FormatStr(IDS_BLACK_DOCUMENT_TITLE, FileTitle());
+}
+
+QString CVuredaruzazDoc::FileTitle() const
+{
+    return QFileInfo(LocalPath(m_strPathName)).completeBaseName();
+}
+
+void CVuredaruzazDoc::AppendHistory(const QString& action, const QString& detail, const QString& note)
+{
+    auto entry = std::make_unique<CICBlack>(this);
+    entry->m_nTime = CICBlack::CurrentTime();
+    entry->m_strText[1] = action;
+    entry->m_strText[2] = detail;
+    entry->m_strExtra[0] = note;
+    m_arHistory.push_back(std::move(entry));
+}
+
+void CVuredaruzazDoc::TrimSaveHistory()
+{
+    int saves = 0;
+    for (const auto& entry : m_arHistory)
+        saves += entry->m_strText[1] == QLatin1String("Save") ? 1 : 0;
+    for (auto it = m_arHistory.begin(); saves > KEPT_SAVE_ENTRIES && it != m_arHistory.end();) {
+        if ((*it)->m_strText[1] == QLatin1String("Save")) {
+            it = m_arHistory.erase(it);
+            --saves;
+        } else {
+            ++it;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- stream
+
+void CVuredaruzazDoc::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+        Store(ar);
+    else
+        Load(ar);
+}
+
+void CVuredaruzazDoc::Load(CArchive& ar)
+{
+    m_nVersionRead = 0;
+    m_nCurrentVersion = CURRENT_VERSION;
+    if (ar.BytesLeft() < 5) {
+        OnNewDocument();
+        return;
+    }
+    m_model.DeleteAdditionalSets();
+
+    char bytes[5] = {};
+    ar.ReadExact(bytes, 5);
+    int version = 0;
+    if (SignatureIs(bytes, "cnstr")) {
+        char text[5] = {};
+        ar.ReadExact(text, 5);
+        version = VersionFromText(text);
+    } else if (SignatureIs(bytes, "kvalg") || SignatureIs(bytes, "kvstu") || SignatureIs(bytes, "kvdem")) {
+        int16_t stored = 0;
+        ar >> stored;
+        version = stored;
+        if (SignatureIs(bytes, "kvalg") && version >= 6)
+            version = 5;
+    }
+    if (version < 1 || version > CURRENT_VERSION) {
+        kv::MessageBox(QStringLiteral("Invalid constructor file version!"), kv::MsgOk);
+        throw CUserException();
+    }
+    m_nVersionRead = int16_t(version);
+    const int V = version;
+    const int unicode = V >= 19 ? 1 : 0;
+    m_algorithm.m_bNewLayout = V > 17 ? 1 : 0;
+
+    QString stored;
+    if (V >= 11)
+        Skip32(ar, 6);
+    int32_t ready = 0;
+    if (V >= 6) {
+        ar >> m_nHeaderValue1;
+        m_strHeaderText = ar.ReadString();
+        stored = ar.ReadString();
+        ar >> ready;
+    } else {
+        m_nHeaderValue1 = 0;
+        m_strHeaderText.clear();
+    }
+    if (!stored.isEmpty()) {
+        // A file we wrote holds a salted hash; an older one the plain text.
+        const QString last = kv::LastAcceptedPassword();
+        if (last.isEmpty() || !kv::VerifyPassword(stored, last)) {
+            QString typed;
+            CICAlgorithmUi* ui = kv::AlgorithmUi();
+            if (ui == nullptr || !ui->AskAlgorithmPassword(&typed))
+                throw CUserException();
+            if (!kv::VerifyPassword(stored, typed)) {
+                kv::MessageBox(kv::LoadStr(IDS_WRONG_PASSWORD), kv::MsgOk);
+                throw CUserException();
+            }
+            kv::SetLastAcceptedPassword(typed);
+        }
+    }
+    m_strStoredPassword = stored;
+    m_strPassword = stored;
+    m_nHeaderValue2 = 0;
+    if (V >= 14)
+        ar >> m_nHeaderValue2;
+    m_strDescription = ar.ReadString();
+    int32_t lock = 0;
+    m_strAuthor.clear();
+    if (V >= 5) {
+        m_strAuthor = ar.ReadString();
+        ar >> lock >> m_nKeptValue;
+        (void)ar.ReadString();
+    }
+    if (m_strAuthor.isEmpty())
+        m_strAuthor = Settings().userName;
+    m_bReady = ready;
+    m_bReadyAtLoad = ready;
+    if (V >= 11)
+        Skip32(ar, 2);
+
+    m_arHistory.clear();
+    if (V >= 13) {
+        int32_t count = 0;
+        ar >> count;
+        kv::CheckStoredCount(ar, count, 2);
+        for (int32_t i = 0; i < count; ++i) {
+            bool backReference = false;
+            CObject* object = ar.ReadObject(KV_RUNTIME_CLASS(CICBlack), &backReference);
+            if (backReference || object == nullptr)
+                throw CArchiveException(CArchiveException::badIndex);
+            m_arHistory.emplace_back(static_cast<CICBlack*>(object));
+        }
+    } else {
+        AppendHistory(QStringLiteral("OpenOldVer"), QString::number(V), m_strHeaderText);
+    }
+    if (V >= 17)
+        ar >> m_tCreated >> m_tChanged >> m_nKeptValue2;
+
+    // Model, size-sign set and grading information.
+    if (V >= 11)
+        m_model.GetMainLadderon().m_bOwnCopy = 1;
+    if (V >= 15) {
+        m_model.Clear();
+        m_model.m_bUnicode = unicode;
+        m_model.Serialize(ar);
+        m_model.RebuildDetalContours();
+    } else if (V >= 10) {
+        CICModel temporary;
+        temporary.m_pEnvironment = m_model.m_pEnvironment;
+        temporary.m_bUnicode = unicode;
+        temporary.Serialize(ar);
+    }
+    if (V < 16)
+        m_model.GetMainLadderon().Serialize(ar);
+    if (V >= 11) {
+        CICLadderon& grading = m_model.GetMainLadderon().GetLadderon();
+        grading.SetUnicode(1);
+        grading.Serialize(ar);
+        m_model.GetMainLadderon().m_bOwnCopy = 0;
+        Skip32(ar, 2);
+    }
+
+    // Algorithm and its conversions.
+    SetUnicode(m_algorithm, unicode);
+    m_algorithm.Serialize(ar);
+    if (V == 18 || V == 19)
+        m_algorithm.ConvertOperatorsOfVersion19();
+    if (V <= 20)
+        m_algorithm.ReplaceOperandCommas();
+    if (V == 21)
+        m_algorithm.ConvertOperandsOfVersion21();
+    m_algorithm.m_strPassword = stored;
+    if (V <= 4)
+        m_algorithm.ConvertOperatorsOfVersion4();
+
+    SetUnicode(m_formulas, unicode);
+    m_formulas.Serialize(ar);
+    if (V <= 20)
+        m_formulas.ReplaceCommasBySemicolons();
+
+    SetUnicode(m_draft, unicode);
+    m_draft.Serialize(ar);
+
+    if (V >= 2 && V < 16) {
+        int32_t count = 0;
+        ar >> count;
+        kv::CheckStoredCount(ar, count, 2);
+        for (int32_t i = 0; i < count; ++i) {
+            bool backReference = false;
+            CObject* object = ar.ReadObject(KV_RUNTIME_CLASS(CICMeasureReport), &backReference);
+            if (!backReference)
+                delete object;   // old measurement documents: rebuilt by the model
+        }
+    }
+    if (V >= 5 && V < 10) {
+        m_model.m_bUnicode = unicode;
+        m_model.Serialize(ar);
+    }
+    if (V >= 5)
+        m_bLocked = lock;
+
+    m_arCalled.clear();
+    if (V == 11) {
+        Skip32(ar, 1);
+    } else if (V >= 12) {
+        int32_t count = 0;
+        ar >> count;
+        kv::CheckStoredCount(ar, count, 8);
+        for (int32_t i = 0; i < count; ++i) {
+            auto called = std::make_unique<CICAlgorithm>();
+            called->CreateFields(m_algorithm.GetCatalogue());
+            called->m_pDocument = this;
+            called->m_bNewLayout = V > 17 ? 1 : 0;
+            SetUnicode(*called, unicode);
+            called->Serialize(ar);
+            called->m_strName = ar.ReadString();
+            called->m_strFolder = ar.ReadString();
+            called->m_strPassword = ar.ReadString();
+            ar >> called->m_tModified >> called->m_tCreated;
+            if (V <= 20)
+                called->ReplaceOperandCommas();
+            m_arCalled.push_back(std::move(called));
+        }
+    }
+    m_nFlags = 0;
+    if (V >= 11)
+        ar >> m_nFlags;
+    if (V < 16) {
+        int32_t count = 0;
+        if (V >= 11)
+            ar >> count;
+        kv::CheckStoredCount(ar, count, 4);
+        for (int32_t i = 0; i < count; ++i) {
+            auto set = std::make_unique<CICModelLadderonAdd>();
+            set->Serialize(ar);
+            m_model.GetAdditionalSets().push_back(std::move(set));
+        }
+        if (count > 0) {
+            int32_t current = 0;
+            ar >> current;
+            m_model.m_nCurrentLadderon = current;
+        }
+    }
+    m_nUnitIndex = int32_t(std::round(m_draft.GetDenomination())) - 1;
+
+    m_arModules.clear();
+    m_bag = CICBag();
+    if (V >= 23) {
+        m_bag.Serialize(ar);
+        int32_t count = 0;
+        ar >> count;
+        kv::CheckStoredCount(ar, count, 8);
+        for (int32_t i = 0; i < count; ++i) {
+            auto module = std::make_unique<CICAlgorithmModule>();
+            module->CreateFields(m_algorithm.GetCatalogue());
+            module->m_pDocument = this;
+            module->m_bNewLayout = 1;
+            SetUnicode(*module, 1);
+            module->Serialize(ar);
+            m_arModules.push_back(std::move(module));
+        }
+    }
+}
+
+void CVuredaruzazDoc::WriteAlgorithm(CArchive& ar, int version)
+{
+    if (version > 14) {
+        // Readers take the text kind from the layout version.
+        const int kind = m_algorithm.m_bNewLayout;
+        m_algorithm.m_bNewLayout = version > 17 ? 1 : 0;
+        try {
+            m_algorithm.Serialize(ar);
+        } catch (...) {
+            m_algorithm.m_bNewLayout = kind;
+            throw;
+        }
+        m_algorithm.m_bNewLayout = kind;
+        return;
+    }
+    // Old readers know the template operator under its former id.
+    CICAlgorithm old;
+    old.CreateFields(m_algorithm.GetCatalogue());
+    old.TakeCopyOf(m_algorithm);
+    old.m_bNewLayout = 0;
+    SetUnicode(old, m_algorithm.m_bStoreUnicode);
+    old.ConvertOperatorsForVersion14();
+    old.Serialize(ar);
+}
+
+void CVuredaruzazDoc::Store(CArchive& ar)
+{
+    const int W = m_nCurrentVersion;
+    const int unicode = W >= 19 ? 1 : 0;
+    ar.Write("kvdem", 5);
+    ar << int16_t(W);
+    m_nBlockPos[0] = int32_t(StreamPos(ar));
+    for (int i = 0; i < 6; ++i)
+        ar << int32_t(0);
+    auto text = [&](const QString& s) {
+        if (unicode)
+            ar.WriteStringW(s);
+        else
+            ar.WriteStringA(s);
+    };
+    m_nBlockPos[1] = int32_t(StreamPos(ar));
+    ar << m_nHeaderValue1;
+    text(m_strHeaderText);
+    text(kv::StoredModulePassword(m_strPassword));
+    ar << m_bReady;
+    if (W >= 14)
+        ar << m_nHeaderValue2;
+    text(m_strDescription);
+    text(m_strAuthor);
+    ar << m_bLocked << m_nKeptValue;
+    text(QString());
+    ar << int32_t(0) << int32_t(0);
+    m_nBlockPos[2] = int32_t(StreamPos(ar));
+    if (W >= 13) {
+        ar << int32_t(m_arHistory.size());
+        for (const auto& entry : m_arHistory) {
+            entry->m_bUnicode = unicode;
+            ar.WriteObject(entry.get());
+        }
+    }
+    if (W >= 17)
+        ar << m_tCreated << m_tChanged << m_nKeptValue2;
+    if (W <= 14) {
+        CICModel empty;
+        empty.m_pEnvironment = m_model.m_pEnvironment;
+        empty.m_bUnicode = unicode;
+        empty.Serialize(ar);
+    } else {
+        m_model.m_bUnicode = unicode;
+        m_model.Serialize(ar);
+    }
+    if (W < 16)
+        m_model.GetMainLadderon().Serialize(ar);
+    CICLadderon& grading = m_model.GetMainLadderon().GetLadderon();
+    grading.SetUnicode(1);
+    grading.Serialize(ar);
+    ar << int32_t(0) << int32_t(0);
+    m_nBlockPos[3] = int32_t(StreamPos(ar));
+    SetUnicode(m_algorithm, unicode);
+    WriteAlgorithm(ar, W);
+    SetUnicode(m_formulas, unicode);
+    m_formulas.Serialize(ar);
+    SetUnicode(m_draft, unicode);
+    m_draft.Serialize(ar);
+    if (W < 16)
+        ar << int32_t(0);   // measurement documents: the model rebuilds them
+    if (W == 11) {
+        ar << int32_t(0);
+    } else {
+        ar << int32_t(m_arCalled.size());
+        for (const auto& called : m_arCalled) {
+            called->m_bNewLayout = W > 17 ? 1 : 0;
+            SetUnicode(*called, unicode);
+            called->Serialize(ar);
+            text(called->m_strName);
+            text(called->m_strFolder);
+            text(called->m_strPassword);
+            ar << called->m_tModified << called->m_tCreated;
+        }
+    }
+    ar << m_nFlags;
+    if (W < 16) {
+        const auto& sets = m_model.GetAdditionalSets();
+        ar << int32_t(sets.size());
+        for (const auto& set : sets)
+            set->Serialize(ar);
+        if (!sets.empty())
+            ar << int32_t(m_model.m_nCurrentLadderon);
+    }
+    if (W >= 23) {
+        m_bag.Serialize(ar);
+        ar << int32_t(m_arModules.size());
+        for (const auto& module : m_arModules) {
+            SetUnicode(*module, 1);
+            module->Serialize(ar);
+        }
+    }
+}
+
+QByteArray CVuredaruzazDoc::WriteStream()
+{
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        CArchive ar(&buffer, CArchive::store);
+        Serialize(ar);
+        ar.Flush();
+    }
+    // The section offsets go over the first three reserved values.
+    for (int i = 0; i < 3; ++i) {
+        const int32_t value = m_nBlockPos[i + 1];
+        for (int b = 0; b < 4; ++b)
+            bytes[kReservedOffset + 4 * i + b] = char((uint32_t(value) >> (8 * b)) & 0xFF);
+    }
+    return bytes;
+}
+
+bool CVuredaruzazDoc::ReadStream(const QByteArray& bytes)
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    try {
+        CArchive ar(&buffer, CArchive::load);
+        Serialize(ar);
+    } catch (const CUserException&) {
+        return false;   // already reported
+    } catch (const CException& e) {
+        QString message = e.GetErrorMessage();
+        if (message.isEmpty())
+            message = kv::LoadStr(IDS_CANNOT_OPEN);
+        kv::MessageBox(message, kv::MsgOk | kv::MsgIconError);
+        return false;
+    }
+    m_algorithm.m_bNewLayout = 1;
+    return true;
+}
+
+// ---------------------------------------------------------------- snapshot
+
+void CVuredaruzazDoc::TakeSaveSnapshot()
+{
+    m_snapshot.clear();
+    QBuffer buffer(&m_snapshot);
+    buffer.open(QIODevice::WriteOnly);
+    CArchive ar(&buffer, CArchive::store);
+    ar << m_nKeptValue << m_nFlags << m_bLocked << m_bReady << m_nHeaderValue1;
+    ar.WriteStringW(m_strPassword);
+    ar.WriteStringW(m_strDescription);
+    SetUnicode(m_algorithm, 1);
+    m_algorithm.Serialize(ar);
+    SetUnicode(m_formulas, 1);
+    m_formulas.Serialize(ar);
+    ar.Flush();
+}
+
+bool CVuredaruzazDoc::IsStateUnchanged() const
+{
+    auto* self = const_cast<CVuredaruzazDoc*>(this);
+    const QByteArray before = m_snapshot;
+    self->TakeSaveSnapshot();
+    const bool same = before == m_snapshot;
+    self->m_snapshot = before;
+    return same && !before.isEmpty();
+}
+
+// ---------------------------------------------------------------- open and save
+
+bool CVuredaruzazDoc::InAlgorithmFolder(const QString& path) const
+{
+    const QString folder = Settings().algorithmPath;
+    if (folder.isEmpty())
+        return true;
+    QString prefix = QDir::cleanPath(LocalPath(folder));
+    if (!prefix.endsWith(QLatin1Char('/')))
+        prefix += QLatin1Char('/');
+    const QString full = QDir::cleanPath(LocalPath(path));
+    return full.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+bool CVuredaruzazDoc::OnNewDocument()
+{
+    m_strAuthor = Settings().userName;
+    m_snapshot.clear();
+    RegisterOpenFile(QStringLiteral("New"));
+    ClearHistory();
+    AppendHistory(QStringLiteral("NewFile"), QString::number(m_nCurrentVersion), QString());
+    m_model.DeleteAdditionalSets();
+    m_draft.SetDenomination(m_nUnitIndex + 1);
+    return true;
+}
+
+bool CVuredaruzazDoc::OnOpenDocument(const QString& path)
+{
+    const QString local = LocalPath(path);
+    QFile file(local);
+    if (!file.open(QIODevice::ReadOnly)) {
+        kv::MessageBox(kv::LoadStr(IDS_CANNOT_OPEN), kv::MsgOk | kv::MsgIconError);
+        return false;
+    }
+    if (!Settings().readWriteAnyPath && !InAlgorithmFolder(path) && !path.endsWith(QLatin1String(".asalg"))) {
+        kv::MessageBox(kv::LoadStr(IDS_FOLDER_LOCKED), kv::MsgOk | kv::MsgIconError);
+        return false;
+    }
+    const QFileInfo info(local);
+    if (!(info.permissions() & QFileDevice::WriteOwner)) {   // the read-only attribute
+        kv::MessageBox(kv::LoadStr(IDS_READ_ONLY), kv::MsgOk | kv::MsgIconError);
+        return false;
+    }
+    m_model.m_nModifyTime = info.lastModified().toSecsSinceEpoch();
+    m_model.m_nCreateTime = info.birthTime().isValid() ? info.birthTime().toSecsSinceEpoch() : 0;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    m_strPathName = path;
+    if (!ReadStream(bytes))
+        return false;
+    m_algorithm.m_strName = path;
+    m_algorithm.m_strFolder = FolderOf(path);
+    m_model.SetName(info.completeBaseName());
+    TakeSaveSnapshot();
+    m_bModified = 0;
+    RegisterOpenFile(path);
+    return true;
+}
+
+bool CVuredaruzazDoc::OnSaveDocument(const QString& path)
+{
+    if (!m_bCopyWriting) {
+        if (m_bSaveCommand && !m_bExportMode && IsStateUnchanged()
+            && kv::MessageBox(kv::LoadStr(IDS_NOT_CHANGED), kv::MsgYesNo | kv::MsgDefButton2) != kv::AnsYes)
+            return false;
+    } else if (!m_bModified) {
+        return false;
+    }
+    QByteArray bytes;
+    try {
+        bytes = WriteStream();
+    } catch (const CException& e) {
+        kv::MessageBox(e.GetErrorMessage(), kv::MsgOk | kv::MsgIconError);
+        return false;
+    }
+    // The views show nothing of the model after a save: it is rebuilt.
+    m_model.DeleteTrios();
+    m_model.m_bOutdated = 1;
+    if (!kv::WriteFileAtomically(LocalPath(path), [&](QIODevice& out) { out.write(bytes); })) {
+        kv::MessageBox(kv::FormatStr(IDS_CANNOT_OPEN), kv::MsgOk | kv::MsgIconError);
+        return false;
+    }
+    if (!m_bCopyWriting && !m_bExportMode) {
+        m_bModified = 0;
+        m_algorithm.m_strName = path;
+        m_algorithm.m_strFolder = FolderOf(path);
+        TakeSaveSnapshot();
+    }
+    return true;
+}
+
+bool CVuredaruzazDoc::DoSave(const QString& path)
+{
+    const QString name = path.isEmpty() ? m_strPathName : path;
+    if (name.isEmpty())
+        return false;
+    if (name == m_strPathName) {
+        if (Settings().userName != m_strAuthor) {
+            kv::MessageBox(kv::FormatStr(IDS_NOT_AUTHOR, m_strAuthor), kv::MsgOk | kv::MsgIconWarning);
+            return false;
+        }
+    } else if (!m_bCopyWriting) {
+        m_strAuthor = Settings().userName;
+    }
+    if (m_bLocked && m_bLockedAtSave && !m_bCopyWriting) {
+        kv::MessageBox(kv::LoadStr(IDS_LOCKED), kv::MsgOk | kv::MsgIconWarning);
+        return false;
+    }
+    if (!Settings().readWriteAnyPath && !m_bCopyWriting && !InAlgorithmFolder(name)) {
+        kv::MessageBox(kv::LoadStr(IDS_FOLDER_LOCKED), kv::MsgOk | kv::MsgIconError);
+        return false;
+    }
+    if (!OnSaveDocument(name))
+        return false;
+    m_bLockedAtSave = m_bLocked;
+    m_strPathName = name;
+    return true;
+}
+
+bool CVuredaruzazDoc::Save()
+{
+    m_bSaveCommand = 1;
+    AppendHistory(QStringLiteral("Save"), QString(), m_algorithm.m_strName);
+    TrimSaveHistory();
+    const bool saved = DoSave(QString());
+    m_bSaveCommand = 0;
+    if (saved)
+        DeleteAutosaveFile();
+    else
+        m_arHistory.pop_back();
+    return saved;
+}
+
+bool CVuredaruzazDoc::SaveAs(const QString& path)
+{
+    m_bSaveCommand = 0;
+    AppendHistory(QStringLiteral("SaveAs"), QFileInfo(LocalPath(path)).fileName(), m_strHeaderText);
+    const QString oldPath = m_strPathName;
+    if (!DoSave(path)) {
+        m_strPathName = oldPath;
+        m_arHistory.pop_back();
+        return false;
+    }
+    UnregisterOpenFile();
+    RegisterOpenFile(path);
+    return true;
+}
+
+void CVuredaruzazDoc::OnCloseDocument()
+{
+    UnregisterOpenFile();
+}
+
+// ---------------------------------------------------------------- autosave
+
+QString CVuredaruzazDoc::AutosavePath() const
+{
+    return QDir(LocalPath(Settings().tmpPath)).filePath(QString::number(m_nAutosave) + QStringLiteral(".asalg"));
+}
+
+void CVuredaruzazDoc::RegisterOpenFile(const QString& path)
+{
+    const QString tmp = QDir::cleanPath(LocalPath(Settings().tmpPath));
+    if (!tmp.isEmpty() && QDir::cleanPath(LocalPath(FolderOf(path))) == tmp)
+        return;   // opened from an autosave copy: recovery gives it its number
+    const QStringList copies = QDir(tmp).entryList({QStringLiteral("*.asalg")}, QDir::Files);
+    m_nAutosave = int32_t(copies.size()) + 1;
+    kv::RegStore::WriteString(kv::RegHive::CurrentUser, Settings().openFileListKey, QString::number(m_nAutosave),
+                              path);
+}
+
+void CVuredaruzazDoc::UnregisterOpenFile()
+{
+    if (m_nAutosave == 0)
+        return;
+    kv::RegStore::DeleteValue(kv::RegHive::CurrentUser, Settings().openFileListKey, QString::number(m_nAutosave));
+    QFile::remove(AutosavePath());
+}
+
+void CVuredaruzazDoc::DeleteAutosaveFile()
+{
+    if (m_nAutosave != 0)
+        QFile::remove(AutosavePath());
+}
+
+void CVuredaruzazDoc::AutoSave()
+{
+    if (m_nAutosave == 0 || m_bBusy)
+        return;
+    const QString path = m_strPathName.trimmed();
+    if (path.isEmpty())
+        return;
+    kv::RegStore::WriteString(kv::RegHive::CurrentUser, Settings().openFileListKey, QString::number(m_nAutosave),
+                              path);
+    m_bCopyWriting = 1;
+    struct Off
+    {
+        int32_t& flag;
+        ~Off() { flag = 0; }
+    } off{m_bCopyWriting};
+    OnSaveDocument(AutosavePath());
+}
+
+void CVuredaruzazDoc::RestoreFromAutosave(int number, const QString& path)
+{
+    m_nAutosave = number;
+    m_strPathName = path;
+    m_algorithm.m_strName = path;
+    m_algorithm.m_strFolder = FolderOf(path);
+    m_bModified = 1;
+    m_snapshot.clear();
+}
