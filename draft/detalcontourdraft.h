@@ -129,6 +129,11 @@ public:
     void CopyWithNewObjects(const CICDetalObject* source, const QString& pattern, int& counter,
                             CICDraftRecordArray& copied, int firstNewRow, const CICGeomSegment* segment) override;
     void SnapLinesToPoint(int i);
+    // Unfolds about the segment from point start (end - 1 when negative) to
+    // point end: the part off the fold is kept and its mirror image in new
+    // draft objects appended; fold receives the segment.
+    void Unfold(int end, CICDraftRecordArray& copied, const QString& pattern, CICGeomSegment& fold, int& counter,
+                int firstRow, int start = -1);
     // Moves every referenced draft object once (done flags), by a on the
     // part from the cut's first point to its second and by b on the rest,
     // then opens the contour at the cut's two points by their types.

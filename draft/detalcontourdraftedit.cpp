@@ -266,3 +266,70 @@ void CICDetalContourDraft::SnapLinesToPoint(int i)
     else if (IsClosed() && GetLineCount() > 0)
         snap(GetLineCount() - 1, false);
 }
+
+void CICDetalContourDraft::Unfold(int end, CICDraftRecordArray& copied, const QString& pattern, CICGeomSegment& fold,
+                                  int& counter, int firstRow, int start)
+{
+    const int n = GetLineCount();
+    if (!m_pDraft || n == 0 || m_points.size() < size_t(n))
+        return;
+    auto wrap = [n](int i) { return ((i % n) + n) % n; };
+    end = wrap(end);
+    const int w = wrap(start >= 0 ? start : end - 1);
+    int k = end - w;
+    if (k < 0)
+        k += n;
+    CICDetalContourDraft copy;
+    copy.CopyFrom(this);
+    const CICGeomPoint* pw = GetPointGeom(w);
+    const CICGeomPoint* pe = GetPointGeom(end);
+    if (!pw || !pe)
+        return;
+    SetSegmentPoints(fold, pw->x, pw->y, pe->x, pe->y);
+    auto mirrored = [&](const CICDraftRecordRef& ref) {
+        BYTE* record = ref.Get();
+        return record ? m_pDraft->GetOrMirrorCopyRecord(record, pattern, counter, copied, &fold, firstRow) : nullptr;
+    };
+    m_lines.clear();
+    m_points.clear();
+    m_start.clear();
+    m_end.clear();
+    for (int i = end; i != w; i = (i + 1) % n) {
+        m_lines.push_back(copy.m_lines[size_t(i)]);
+        m_points.push_back(copy.m_points[size_t(i)]);
+    }
+    m_points.push_back(copy.m_points[size_t(w)]);
+    const int kept = n - k;
+    for (int step = 0, i = wrap(w - 1); step < kept; ++step, i = wrap(i - 1)) {
+        AddLineRecord(mirrored(copy.m_lines[size_t(i)]));
+        if (step + 1 < kept)
+            AddPointRecord(mirrored(copy.m_points[size_t(i)]));
+    }
+    UpdateLineParamsChecked(1);
+    // Notches on the fold's line stay single; the others get a mirror image.
+    const CICGeomLine* endLine = copy.GetLine(end);
+    auto onFold = [&](const CICGeomPoint* p) {
+        if (!p)
+            return true;
+        double px = 0, py = 0, dist = 0, t = 0;
+        if (copy.ProjectPoint(p->x, p->y, px, py, dist, t) != w)
+            return false;
+        const CICGeomPoint foot(px, py);
+        if (endLine && !(GeomDistance(p, &foot, 1, nullptr, nullptr) < GeomDistance(p, endLine, 1, nullptr, nullptr)))
+            return false;
+        return Distance2dPlain(p->x, p->y, fold.x1, fold.y1) > 12.0
+               && Distance2dPlain(p->x, p->y, fold.x2, fold.y2) > 12.0;
+    };
+    for (int i = 0; i < copy.GetNotchPointCount(); ++i) {
+        if (!onFold(copy.GetNotchPoint(i)))
+            AddNotchPointRecord(mirrored(copy.m_notches[size_t(i)]));
+    }
+    for (int i = 0; i < copy.GetObliqueNotchCount(); ++i) {
+        if (onFold(copy.GetObliqueNotchPoint(i)))
+            continue;
+        AddObliqueNotchRecord(mirrored(copy.m_obliquePoints[size_t(i)]));
+        AddObliqueNotchLength(copy.GetObliqueNotchLength(i));
+        AddObliqueNotchEndRecord(size_t(i) < copy.m_obliqueEnds.size() ? mirrored(copy.m_obliqueEnds[size_t(i)])
+                                                                        : nullptr);
+    }
+}

@@ -346,6 +346,32 @@ TEST_F(DraftPieceTest, CutSidesMarkOnlyCrossedLines)
     EXPECT_EQ(crossed[2], 1);
 }
 
+TEST_F(DraftPieceTest, UnfoldAppendsTheMirroredSide)
+{
+    CICDetalContourDraft c;
+    Chain(c, Square(), true);   // line 2 runs down the right side
+    c.AddNotchPointRecord(Point("N1", 100, 50));   // on the fold: stays single
+    c.AddNotchPointRecord(Point("N2", 0, 50));
+    CICDraftRecordArray copied;
+    CICGeomSegment fold;
+    int counter = 1;
+    const int rows = draft.GetNumRecords();
+    c.Unfold(3, copied, QStringLiteral("m"), fold, counter, rows);
+    EXPECT_NEAR(fold.x1, 100.0, 1e-9);
+    EXPECT_NEAR(fold.y1, 100.0, 1e-9);
+    ASSERT_EQ(c.GetLineCount(), 6);
+    ASSERT_EQ(c.GetPointRecordCount(), 6);
+    EXPECT_EQ(draft.GetNumRecords(), rows + 6);   // three lines, two points, one notch
+    double minX = 0, maxX = 0, maxY = 0, minY = 0;
+    c.GetExtent(&minX, &maxX, &maxY, &minY, 0);
+    EXPECT_NEAR(maxX, 200.0, 1e-6);
+    EXPECT_NEAR(minX, 0.0, 1e-6);
+    EXPECT_EQ(c.GetNotchPointCount(), 3);
+    EXPECT_NEAR(c.GetNotchPoint(2)->x, 200.0, 1e-6);
+    EXPECT_NEAR(c.GetPointGeom(0)->x, 100.0, 1e-9);   // starts at the fold's end
+    EXPECT_NEAR(c.GetPointGeom(0)->y, 0.0, 1e-9);
+}
+
 TEST_F(DraftPieceTest, SpreadingMovesASharedPointOnce)
 {
     CICDetalContourDraft border, mark;
