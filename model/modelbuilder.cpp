@@ -156,10 +156,8 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
                 ref->SetIndex(CICModelLadderon::baseSize, s);
                 ref->SetIndex(CICModelLadderon::baseHeight, h);
                 ref->SetIndex(CICModelLadderon::baseFullness, f);
-                if (m_host.GetKeepDrafts()) {
+                if (m_host.GetKeepDrafts())
                     m_host.AddDraftTrio(def);
-                    m_host.SelectTrio(-2);   // the last one
-                }
                 try {
                     m_host.RunToLine(-1);
                     restoreBase();

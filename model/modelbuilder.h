@@ -46,7 +46,10 @@ public:
 
     // Document state: keep drafts, the stop request, the snapshot.
     virtual bool GetKeepDrafts() const { return false; }
+    // A draft of its own for a trio, made current, so that the run builds
+    // into it.
     virtual void AddDraftTrio(const CICModelTrioDef& def) { (void)def; }
+    // -1: the main draft becomes current again.
     virtual void SelectTrio(int index) { (void)index; }
     virtual void DeleteDraftTrios() {}
     virtual void FinishDraftTrios(const CICModelTrioDef& base) { (void)base; }
