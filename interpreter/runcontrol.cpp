@@ -2,7 +2,10 @@
 
 #include "draft/draft.h"
 #include "interpreter/algorithm.h"
+#include "interpreter/algorithmmodule.h"
 #include "interpreter/interpreter.h"
+#include "platform/messages.h"
+#include "settings/passwordhash.h"
 
 #include <array>
 
@@ -21,8 +24,35 @@ int CICRunControl::RowAt(int row) const
     return algorithm->GetOperatorIdAt(row);
 }
 
+bool CICRunControl::IsProtected(const CICAlgorithm* algorithm)
+{
+    const QString stored = algorithm == nullptr ? QString() : algorithm->GetPassword();
+    if (stored.isEmpty())
+        return false;
+    const QString last = kv::LastAcceptedPassword();
+    return last.isEmpty() || !kv::VerifyPassword(stored, last);
+}
+
+void CICRunControl::LeaveProtectedModules()
+{
+    // A run never stops inside a module whose rows may not be shown: step
+    // back out of it. A module that cannot be stepped out of is left
+    // altogether rather than shown.
+    try {
+        for (int guard = 0; m_in.GetModuleDepth() > 0 && IsProtected(m_in.GetAlgorithm()); ++guard)
+            if (guard > 1000000 || !m_in.StepBack())
+                break;
+    } catch (const CException&) {
+        kv::MessageBox(QStringLiteral("Ну что, нажал?\nМолодец!"));
+    }
+    if (m_in.GetModuleDepth() > 0 && IsProtected(m_in.GetAlgorithm()))
+        m_in.ReturnToMainAlgorithm();
+}
+
 void CICRunControl::FinishRun()
 {
+    if (m_in.IsRunning())
+        LeaveProtectedModules();
     m_in.EndRun();
     CICDraft* draft = m_in.GetDraft();
     if (draft != nullptr && draft->GetCurrentSheet() != nullptr)

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class CICAlgorithm;
 class CICInterpretator;
 
 class CICRunControl
@@ -54,6 +55,8 @@ private:
     void Loop(Step step);
     void Rebuild();
     void FinishRun();
+    void LeaveProtectedModules();
+    static bool IsProtected(const CICAlgorithm* algorithm);
     int RowAt(int row) const;
 
     CICInterpretator& m_in;

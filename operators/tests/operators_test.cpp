@@ -8,6 +8,7 @@
 #include "draft/draft.h"
 #include "geometry/geompoint.h"
 #include "interpreter/algorithm.h"
+#include "interpreter/algorithmmodule.h"
 #include "interpreter/runcontrol.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
@@ -83,6 +84,8 @@ protected:
             auto module = std::make_unique<CICAlgorithm>();
             module->CreateFields(&m_catalogue);
             module->m_strName = name + QStringLiteral(".cnstr");
+            if (name == QStringLiteral("Тайный"))
+                module->m_strPassword = QStringLiteral("секрет");
             Fill(*module, it->second);
             return module;
         });
@@ -536,6 +539,32 @@ TEST_F(OperatorsTest, StepOverABlockCallRunsTheBlock)
     EXPECT_EQ(m_alg.GetCurrentLine(), 2);
     EXPECT_EQ(Value("S"), 5.0);
     EXPECT_FALSE(Has("Z"));
+}
+
+} // namespace
+
+namespace {
+
+// A run that fails inside a module protected by a password not given in
+// this session does not stop there: it steps back out of the module.
+TEST_F(OperatorsTest, RunNeverStopsInsideAProtectedModule)
+{
+    kv::ResetModulePasswordSession();
+    m_modules[QStringLiteral("Тайный")] = {{PARAMETERS, ""}, {ASSIGN, "X 1"}, {STOP, ""}, {RETURN, ""}};
+    const QString error = RunAll({{ASSIGN, "A 1"}, {MODULE, "Тайный"}, {ASSIGN, "Z 1"}, {0, ""}});
+    EXPECT_EQ(error, QStringLiteral("Стоп на строке 3"));
+    EXPECT_EQ(m_interp.GetModuleDepth(), 0);
+    EXPECT_EQ(m_interp.GetAlgorithm(), &m_alg);
+    EXPECT_EQ(m_alg.GetCurrentLine(), 1);
+    EXPECT_FALSE(Has("X"));
+    EXPECT_TRUE(Has("A"));
+
+    // Once its password was accepted the run may stop inside it.
+    kv::SetLastAcceptedPassword(QStringLiteral("секрет"));
+    RunAll({{ASSIGN, "A 1"}, {MODULE, "Тайный"}, {ASSIGN, "Z 1"}, {0, ""}});
+    EXPECT_EQ(m_interp.GetModuleDepth(), 1);
+    EXPECT_TRUE(Has("X"));
+    kv::ResetModulePasswordSession();
 }
 
 } // namespace
