@@ -50,6 +50,10 @@ public:
         value->Clear();
     }
     QString GetAlgorithmTitle() const override { return QStringLiteral("Юбка"); }
+    bool GetKeepDrafts() const override { return m_keep; }
+    void AddDraftTrio(const CICModelTrioDef& def) override { m_kept.push_back(def); }
+    void FinishDraftTrios(const CICModelTrioDef& base) override { m_finishedWith = base.GetValue(0); }
+    bool StepProgress() override { return ++m_steps == m_cancelAtStep; }
     void ShowModel() override { ++m_shown; }
 
     CICDraft m_draft;
@@ -57,6 +61,11 @@ public:
     int m_runs = 0;
     int m_failAtRun = 0;
     int m_shown = 0;
+    bool m_keep = false;
+    std::vector<CICModelTrioDef> m_kept;
+    QString m_finishedWith;
+    int m_steps = 0;
+    int m_cancelAtStep = 0;
 };
 
 class ModelBuilderTest : public ModelPiecesFixture
@@ -168,6 +177,24 @@ TEST_F(ModelBuilderTest, ErrorInThirdTrioKeepsTheFirstTwo)
     // The set's base is back and the draft was rebuilt for it.
     EXPECT_EQ(m_model.GetMainLadderon().GetIndex(CICModelLadderon::baseSize), 1);
     EXPECT_EQ(m_host.m_runs, 4);
+}
+
+TEST_F(ModelBuilderTest, KeptDraftsAndCancel)
+{
+    SetRange(0, 2, 0, 0, 0, 0);
+    m_host.m_keep = true;
+    CICModelBuilder(m_model, m_formulas, m_host).CreateModel(false);
+    EXPECT_EQ(m_host.m_kept.size(), 3u);
+    EXPECT_EQ(m_host.m_finishedWith, QStringLiteral("92"));
+
+    // Cancel at the second trio: the model is left empty, the draft is
+    // rebuilt for the base trio.
+    TestBuildHost cancelling;
+    cancelling.m_cancelAtStep = 2;
+    CICModelBuilder(m_model, m_formulas, cancelling).CreateModel(true);
+    EXPECT_EQ(m_model.GetTrioCount(), 0);
+    EXPECT_EQ(cancelling.m_runs, 3);   // two trios, then the base trio
+    EXPECT_EQ(cancelling.m_shown, 1);
 }
 
 TEST_F(ModelBuilderTest, SetWithoutTablesBuildsNothing)
