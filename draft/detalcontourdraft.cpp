@@ -2,6 +2,7 @@
 
 #include "draft/detalcontourmodel.h"
 #include "draft/draft.h"
+#include "geometry/drawvector.h"
 #include "geometry/exception.h"
 #include "geometry/geomarch.h"
 #include "geometry/planarmath.h"
@@ -462,6 +463,22 @@ int CICDetalContourDraft::SampleLine(int i, double step, double** xs, double** y
         return 0;
     std::unique_ptr<CICGeomSplain> used = UsedPartAsSplain(i);
     return used ? used->GetXYByStep(step, xs, ys) : 0;
+}
+
+void CICDetalContourDraft::Draw(QPainter* dc, CICDrawVector* dv)
+{
+    CICDetalContour::Draw(dc, dv);
+    if (!dv || !dv->IsWindow())
+        return;
+    if (dv->GetKindCount() < 4)
+        throw CInvalidArgException();
+    // Own colours draw the points in the element's colour.
+    const uint32_t* colour = dv->m_nColourMode == 0 ? GetColour() : nullptr;
+    CICSelectedPen pen(dv, 3, colour, dc);
+    for (int i = 0; i < int(m_points.size()); ++i) {
+        if (CICGeomPoint* p = GetPointGeom(i))
+            p->DrawMarker(dc, dv);
+    }
 }
 
 int CICDetalContourDraft::FindNearestPoint(const CICGeomPoint* point) const

@@ -97,6 +97,8 @@ public:
     double GetApproximationStep() const override { return 50.0; }
     int SampleLine(int i, double step, double** xs, double** ys) const override;
     int FindNearestPoint(const CICGeomPoint* point) const override;
+    // The base drawing; on a window the contour's points are marked too.
+    void Draw(QPainter* dc, CICDrawVector* dv) override;
     void CollectLineRecords(CICDraftRecordArray& records) const override;
     int FindPointRecordIndex(const BYTE* record) const override;
     void CollectRecords(CICDraftRecordArray& records) const override;

@@ -6,6 +6,7 @@
 #include "draft/draft.h"
 #include "drafttestsupport.h"
 
+#include "geometry/drawvector.h"
 #include "geometry/exception.h"
 #include "platform/archive.h"
 
@@ -257,6 +258,41 @@ TEST_F(DraftPieceTest, FindPointsOnLineNeedsTwoPoints)
     first = second = -7;
     EXPECT_EQ(c.FindPointsOnLine(&one, first, second), 0);
     EXPECT_EQ(first, -7);
+}
+
+namespace {
+
+class CWindowCounter : public CICDrawVector
+{
+public:
+    int m_nSegments = 0;
+    int m_bWindow = 0;
+    std::vector<int> m_pens;
+    int DrawSegment(double, double, double, double, QPainter*) override
+    {
+        ++m_nSegments;
+        return 1;
+    }
+    int IsWindow() const override { return m_bWindow; }
+    std::optional<QPen> SelectPen(int kind, const uint32_t*, QPainter*, QPen*) override
+    {
+        m_pens.push_back(kind);
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+TEST_F(DraftPieceTest, PointsAreMarkedOnlyInWindows)
+{
+    CICDetalContourDraft c;
+    Chain(c, Square(), true);
+    CWindowCounter device, window;
+    window.m_bWindow = 1;
+    c.Draw(nullptr, &device);
+    c.Draw(nullptr, &window);
+    EXPECT_GT(window.m_nSegments, device.m_nSegments);
+    EXPECT_NE(std::find(window.m_pens.begin(), window.m_pens.end(), 3), window.m_pens.end());
 }
 
 // ---- draft contour edits ----
