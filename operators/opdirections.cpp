@@ -11,27 +11,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// The crossing of s with a line that the sign picks: +1 the smallest
-// parameter along s, -1 the largest. 5200 on `on` without a crossing.
-CICGeomPoint ChosenCrossing(CICInterpretator& in, const CICGeomLine& s, const CICGeomLine& t, int sign, int on)
-{
-    CICGeomPoint points[10];
-    const int found = s.Intersect(&t, 10, points, nullptr);
-    if (found <= 0)
-        in.RaiseInterpreterError(on, IDS_NO_CROSSING);
-    int best = 0;
-    double bestT = 0.0;
-    for (int i = 0; i < found; ++i) {
-        double u = 0.0;
-        s.Project(&points[i], nullptr, &u);
-        if (i == 0 || (sign > 0 ? u < bestT : u > bestT)) {
-            best = i;
-            bestT = u;
-        }
-    }
-    return CICGeomPoint(points[best].x, points[best].y);
-}
-
 // The target rule on the construction line s from its first end b.
 CICGeomPoint TargetOnLine(CICInterpretator& in, const CICGeomSegment& s, const CICGeomPoint& b, int sign, int k)
 {
@@ -263,17 +242,7 @@ int ExtendLineInDirection(CICInterpretator& in, CICPreviewList* preview)
                 }
                 if (found <= 0)
                     in.RaiseInterpreterError(2, IDS_NO_CROSSING);
-                int best = 0;
-                double bestT = 0.0;
-                for (int i = 0; i < found; ++i) {
-                    double u = 0.0;
-                    g.Project(&points[i], nullptr, &u);
-                    if (i == 0 || (sign > 0 ? u < bestT : u > bestT)) {
-                        best = i;
-                        bestT = u;
-                    }
-                }
-                q = CICGeomPoint(points[best].x, points[best].y);
+                q = PickCrossing(g, points, found, sign);
             } else {
                 const CICGeomPoint p = PointOf(in, 2);
                 g.Project(&p, &q, nullptr);

@@ -70,18 +70,8 @@ int BuildDivision(CICInterpretator& in, CICPreviewList* preview)
     Section section;
     if (!ReadSection(in, 1, section, preview, false, true) || Count(in) < 5)
         return 0;
-    const double a = Num(in, 4);
-    if (std::fabs(a) < 0.0001)
-        in.RaiseInterpreterError(4, IDS_SMALL_NUMBER, a);
-    if (Count(in) < 6)
-        return 0;
-    const double b = Num(in, 5);
-    if (std::fabs(b) < 0.0001)
-        in.RaiseInterpreterError(5, IDS_SMALL_NUMBER, b);
-    // Equal numbers of opposite sign put the point at infinity.
-    if (std::fabs(a + b) < 0.0001)
-        in.RaiseInterpreterError(5, IDS_SMALL_NUMBER, a + b);
-    if (preview != nullptr)
+    double a = 0.0, b = 0.0;
+    if (!ReadRatio(in, 4, &a, &b) || preview != nullptr)
         return 0;
     double t1 = 0.0, t2 = 0.0;
     const double length = section.line->GetLengthBetweenPoints(&section.p1, &section.p2, &t1, &t2);

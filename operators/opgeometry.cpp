@@ -145,6 +145,45 @@ std::unique_ptr<CICGeomLine> CloneLine(const CICGeomLine& line)
     return std::unique_ptr<CICGeomLine>(raw);
 }
 
+CICGeomPoint PickCrossing(const CICGeomLine& along, const CICGeomPoint* points, int found, int sign)
+{
+    int best = 0;
+    double bestT = 0.0;
+    for (int i = 0; i < found; ++i) {
+        double u = 0.0;
+        along.Project(&points[i], nullptr, &u);
+        if (i == 0 || (sign > 0 ? u < bestT : u > bestT)) {
+            best = i;
+            bestT = u;
+        }
+    }
+    return CICGeomPoint(points[best].x, points[best].y);
+}
+
+CICGeomPoint ChosenCrossing(CICInterpretator& in, const CICGeomLine& along, const CICGeomLine& t, int sign, int on)
+{
+    CICGeomPoint points[10];
+    const int found = along.Intersect(&t, 10, points, nullptr);
+    if (found <= 0)
+        in.RaiseInterpreterError(on, IDS_NO_CROSSING);
+    return PickCrossing(along, points, found, sign);
+}
+
+bool ReadRatio(CICInterpretator& in, int k, double* a, double* b)
+{
+    *a = Num(in, k);
+    if (std::fabs(*a) < 0.0001)
+        in.RaiseInterpreterError(k, IDS_SMALL_NUMBER, *a);
+    if (Count(in) <= k + 1)
+        return false;
+    *b = Num(in, k + 1);
+    if (std::fabs(*b) < 0.0001)
+        in.RaiseInterpreterError(k + 1, IDS_SMALL_NUMBER, *b);
+    if (std::fabs(*a + *b) < 0.0001)
+        in.RaiseInterpreterError(k + 1, IDS_SMALL_NUMBER, *a + *b);
+    return true;
+}
+
 void InstallConstructionBodies()
 {
     InstallSegmentBodies();
@@ -155,6 +194,8 @@ void InstallConstructionBodies()
     InstallIntersectionBodies();
     InstallDirectionBodies();
     InstallExtensionBodies();
+    InstallDerivedLineBodies();
+    Install3dLineBodies();
 }
 
 } // namespace kv::ops

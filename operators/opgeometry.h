@@ -92,6 +92,19 @@ enum ParallelStyle { kParallelPlain, kParallelToLine, kParallelOld };
 std::unique_ptr<CICGeomLine> MakeParallelLine(CICInterpretator& in, const CICGeomLine& line, double d1, double d2,
                                               ParallelStyle style);
 
+// Of the crossings found, the one with the smallest parameter along the
+// line (sign > 0) or the largest (sign < 0); equal parameters keep the
+// earlier crossing.
+CICGeomPoint PickCrossing(const CICGeomLine& along, const CICGeomPoint* points, int found, int sign);
+// The crossings of `along` with t; 5200 on operand `on` when there are
+// none.
+CICGeomPoint ChosenCrossing(CICInterpretator& in, const CICGeomLine& along, const CICGeomLine& t, int sign, int on);
+
+// The ratio numbers A and B of operands k and k + 1: 5041 for a number
+// below 0.0001 in size or for a sum that small (no finite point). False
+// while B is missing.
+bool ReadRatio(CICInterpretator& in, int k, double* a, double* b);
+
 // Family installers.
 void InstallSegmentBodies();
 void InstallPointBodies();
@@ -101,5 +114,7 @@ void InstallParallelBodies();
 void InstallIntersectionBodies();
 void InstallDirectionBodies();
 void InstallExtensionBodies();
+void InstallDerivedLineBodies();
+void Install3dLineBodies();
 
 } // namespace kv::ops

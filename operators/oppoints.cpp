@@ -181,22 +181,7 @@ int BuildLayOff(CICInterpretator& in, CICPreviewList* preview)
     if (target.m_pObject == nullptr) {
         n = CICGeomPoint(b.x + target.m_dNumber1 * std::cos(a), b.y + target.m_dNumber1 * std::sin(a));
     } else if (const CICGeomLine* t = LineOf(in, 2)) {
-        CICGeomPoint points[10];
-        double params[10] = {};
-        const int found = direction->Intersect(t, 10, points, params);
-        if (found <= 0)
-            in.RaiseInterpreterError(2, IDS_NO_CROSSING);
-        int best = 0;
-        double bestT = 0.0;
-        for (int i = 0; i < found; ++i) {
-            double u = 0.0;
-            direction->Project(&points[i], nullptr, &u);
-            if (i == 0 || u < bestT) {
-                best = i;
-                bestT = u;
-            }
-        }
-        n = CICGeomPoint(points[best].x, points[best].y);
+        n = ChosenCrossing(in, *direction, *t, 1, 2);
         in.AddAuxGeometry(t, preview, Rec(in, 2));
     } else {
         if (target.m_pObject == Op(in, 0).m_pObject)

@@ -7,6 +7,8 @@
 #include "draft/draft.h"
 #include "geometry/geomarch.h"
 #include "geometry/geompoint.h"
+#include "geometry/geompoint3d.h"
+#include "geometry/geomsegment3d.h"
 #include "geometry/geomsegment.h"
 #include "geometry/geomsplain.h"
 #include "interpreter/algorithm.h"
@@ -302,6 +304,124 @@ TEST_F(ConstructionTest, DirectionsAndExtensions)
     EXPECT_NEAR(Geom<CICGeomSegment>("s")->x1, -30, 1e-6);
 }
 
+TEST_F(ConstructionTest, PointsOnLinesProjectionsAndLayOff)
+{
+    ASSERT_EQ(Run({{PROJECTION, "pr D s"}, {POINT_ON_LINE, "pl s A 30"}, {POINT_ON_LINE, "pm s B -30"},
+                   {POINT, "F - 0 100"}, {POINT, "G - 100 100"}, {SEGMENT, "s3 F G"}, {LAY_OFF, "A 0 50 L1"},
+                   {LAY_OFF, "A 90 s3 L2"}, {LAY_OFF, "A 45 G L3"}, {LAY_OFF_ALONG, "B s [-] 50 L4"},
+                   {LAY_OFF_ALONG, "B s [+] -50 L5"}, {LINE_CROSS, "Y1 s o 1"}, {LINE_CROSS, "Y5 s o 5"},
+                   {LINE_CROSS, "Y0 s o 0"}, {1001, "K 10 20 B 90"}}),
+              QString());
+    ExpectPoint("pr", 1000, 0);
+    ExpectPoint("pl", 30, 0);
+    ExpectPoint("pm", 70, 0);
+    ExpectPoint("L1", 50, 0);
+    ExpectPoint("L2", 0, 100);
+    ExpectPoint("L3", 100, 100);
+    ExpectPoint("L4", 50, 0);
+    ExpectPoint("L5", 50, 0);
+    ExpectPoint("Y1", -50, 0);
+    ExpectPoint("Y5", 50, 0);
+    ExpectPoint("Y0", -50, 0);
+    ExpectPoint("K", 80, 10);
+    EXPECT_TRUE(Starts(Run({{POINT_ON_LINE, "pl s C 30"}}), 5201));
+    EXPECT_TRUE(Starts(Run({{LAY_OFF, "A 0 A L"}}), 5232));
+
+    // "-" moves the point; the segment starts where the point was.
+    ASSERT_EQ(Run({{PROJECTION, "- C s"}, {LAY_OFF, "B 90 30 - seg"}}), QString());
+    ExpectPoint("C", 0, 0);
+    ExpectPoint("B", 100, 30);
+    const auto* seg = Geom<CICGeomSegment>("seg");
+    ASSERT_NE(seg, nullptr);
+    EXPECT_NEAR(seg->y1, 0, 1e-6);
+    EXPECT_NEAR(seg->y2, 30, 1e-6);
+}
+
+TEST_F(ConstructionTest, DerivedLines)
+{
+    ASSERT_EQ(Run({{1016, "v s -20"}, {1017, "h A 15"}, {1018, "n A 90"}, {1013, "pu s C"}, {1053, "t1 B o + T1"},
+                   {1053, "t2 B o - T2"}, {POINT, "H - 200 100"}, {1076, "cp s C H A B"},
+                   {1076, "co s C H A B о"}, {1047, "sim s C E"}, {1047, "sim2 s C E A B"}}),
+              QString());
+    const auto* v = Geom<CICGeomSegment>("v");
+    ASSERT_NE(v, nullptr);
+    EXPECT_NEAR(v->x1, -20, 1e-6);
+    EXPECT_NEAR(v->x2, -20, 1e-6);
+    EXPECT_FALSE(v->IsBounded());
+    EXPECT_NEAR(Geom<CICGeomSegment>("h")->y1, 15, 1e-6);
+    EXPECT_NEAR(Geom<CICGeomSegment>("n")->x2, 0, 1e-6);
+    EXPECT_NEAR(Geom<CICGeomSegment>("pu")->x2, 0, 1e-6);
+    const auto* t1 = Geom<CICGeomPoint>("T1");
+    const auto* t2 = Geom<CICGeomPoint>("T2");
+    ASSERT_TRUE(t1 && t2);
+    EXPECT_GT(std::hypot(t1->x - t2->x, t1->y - t2->y), 1.0);
+    for (const auto* t : {t1, t2}) {
+        EXPECT_NEAR(std::hypot(t->x, t->y), 50, 1e-6);
+        EXPECT_NEAR(t->x * (t->x - 100) + t->y * t->y, 0, 1e-6);
+    }
+    const auto* cp = Geom<CICGeomSegment>("cp");
+    ASSERT_NE(cp, nullptr);
+    EXPECT_NEAR(cp->x1, 0, 1e-6);
+    EXPECT_NEAR(cp->y1, 100, 1e-6);
+    EXPECT_NEAR(cp->GetLength(), 100, 1e-6);
+    EXPECT_NEAR(Geom<CICGeomSegment>("co")->GetLength(), 200, 1e-6);
+    // sim (five operands) is not created; sim2 runs from C to E.
+    EXPECT_EQ(Geom<CICGeomSplain>("sim"), nullptr);
+    const auto* sim2 = Geom<CICGeomSplain>("sim2");
+    ASSERT_NE(sim2, nullptr);
+    CICGeomPoint a, b;
+    sim2->GetStartPoint(&a);
+    sim2->GetEndPoint(&b);
+    EXPECT_NEAR(a.x, 0, 1e-3);
+    EXPECT_NEAR(a.y, 100, 1e-3);
+    EXPECT_NEAR(b.x, 1000, 1e-3);
+    EXPECT_NEAR(b.y, 1000, 1e-3);
+    EXPECT_TRUE(Starts(Run({{POINT, "I - 10 10"}, {1053, "t I o +"}}), 5203));
+}
+
+// 3D objects put into the draft between steps.
+TEST_F(ConstructionTest, ThreeDimensionalDivisionAndExtension)
+{
+    m_alg.RecreateData(0);
+    const Rows rows = {{SHEET, "Л 2000 2000"}, {1124, "k3 L3 P1 P2 1 3"}, {1125, "n L3 P1 P2 4"},
+                       {1122, "L3 -50 Z"}, {1123, "L3 P2 30 Z2"}, {1122, "L3"}, {1122, "L3 5"}, {0, ""}};
+    for (const auto& [id, text] : rows) {
+        m_alg.Append();
+        m_alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
+        m_alg.SetOperand(text);
+        m_alg.Post();
+    }
+    m_alg.SetCurrentLine(0);
+    ASSERT_EQ(m_interp.StepForward(), 1);
+    const CICGeomPoint3d p1(0, 0, 0), p2(100, 0, 100);
+    CICGeomSegment3d line(p1, p2);
+    m_draft.AddGeomObject(&p1, QStringLiteral("P1"));
+    m_draft.AddGeomObject(&p2, QStringLiteral("P2"));
+    m_draft.AddGeomObject(&line, QStringLiteral("L3"));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(m_interp.StepForward(), 1) << i;
+    const double r = std::sqrt(2.0) / 2;
+    const auto* k3 = Geom<CICGeomPoint3d>("k3");
+    ASSERT_NE(k3, nullptr);
+    EXPECT_NEAR(k3->x, 25, 1e-6);
+    EXPECT_NEAR(k3->z, 25, 1e-6);
+    ASSERT_NE(Geom<CICGeomPoint3d>("n3"), nullptr);
+    EXPECT_NEAR(Geom<CICGeomPoint3d>("n3")->x, 75, 1e-6);
+    const auto* z = Geom<CICGeomPoint3d>("Z");
+    ASSERT_NE(z, nullptr);
+    EXPECT_NEAR(z->x, -50 * r, 1e-6);
+    const auto* z2 = Geom<CICGeomPoint3d>("Z2");
+    ASSERT_NE(z2, nullptr);
+    EXPECT_NEAR(z2->z, 100 + 30 * r, 1e-6);
+    // Made unbounded, the line cannot be lengthened again.
+    try {
+        m_interp.StepForward();
+        ADD_FAILURE() << "no error";
+    } catch (const CICException& e) {
+        EXPECT_TRUE(Starts(e.GetErrorMessage(), 5048));
+    }
+}
+
 // A failing row of every operator leaves the draft as the rows before it
 // made it.
 TEST_F(ConstructionTest, FailingRowsLeaveTheDraftUnchanged)
@@ -318,7 +438,10 @@ TEST_F(ConstructionTest, FailingRowsLeaveTheDraftUnchanged)
         {BISECTOR_LINE, "k A A C"}, {LINE_CROSS, "k s s3"}, {CIRCLE_CROSS, "k A 10 D 10"},
         {EXTENDED_CROSS, "k s B s3 1"}, {BISECTOR, "B A C [+] s4 k"}, {PERPENDICULAR, "A s [+] A k"},
         {PARALLEL_TO_LINE, "s [+] 10 k A A"}, {PARALLEL_OLD, "s [+] 10 k A1 A2 s2 s2"},
-        {EXTEND_LINE, "s [+] s3 k"}, {EXTEND, "s2 10"}, {EXTEND_AT, "s2 A 10"},
+        {EXTEND_LINE, "s [+] s3 k"}, {EXTEND, "s2 10"}, {EXTEND_AT, "s2 A 10"}, {1016, "k nope"},
+        {1017, "k nope"}, {1018, "k nope 10"}, {1013, "k nope A"}, {1053, "k т3 o +"}, {1047, "k nope A B"},
+        {1076, "k s A A nope B"}, {1124, "k - A B 1 0"}, {1125, "т - A B 5"}, {1122, "s 10"},
+        {1123, "s A 10"},
     };
     const Rows extra = {{POINT, "т3 - 1 1"}, {SEGMENT, "s2 C E"}, {EXTEND, "s2"}, {POINT, "F - 100 100"}, {POINT, "G - 200 100"},
                        {SEGMENT, "s3 C F"}, {SEGMENT, "s4 B G"}};
