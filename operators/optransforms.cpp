@@ -1,0 +1,355 @@
+// One engine that moves, turns and mirrors points, lines and pieces, in
+// place or as copies named from a template or pairwise.
+
+#include "operators/opediting.h"
+
+#include "draft/detalcontourdraft.h"
+#include "draft/detaldraft.h"
+#include "draft/sheet.h"
+#include "geometry/geomobject.h"
+#include "platform/exceptions.h"
+
+#include <cmath>
+#include <vector>
+
+namespace kv::ops {
+
+namespace {
+
+enum : unsigned { IDS_NOT_ON_LINE = 5031, IDS_PIECE_NO_COPY = 16955 };
+
+struct Placement
+{
+    double dx = 0.0;
+    double dy = 0.0;
+    bool polar = false;
+    double polarAngle = 0.0;
+    double polarDistance = 0.0;
+    bool centre = false;
+    CICGeomPoint c;
+    double angle = 0.0;
+    std::unique_ptr<CICGeomSegment> mirror;
+    QString pattern;
+    bool byKind = false;
+
+    void Apply(CICGeomObject& geom) const
+    {
+        if (dx != 0.0 || dy != 0.0)
+            if (!polar)
+                geom.Move(dx, dy);
+        if (polar)
+            geom.MovePolar(polarAngle, polarDistance);
+        if (centre && angle != 0.0)
+            geom.Rotate(angle, c.x, c.y);
+        if (mirror)
+            geom.Mirror(mirror.get());
+    }
+};
+
+// The operand where the objects start.
+int FirstObjectOperand(int mode)
+{
+    static const int first[20] = {0, 2, 3, 2, 3, 3, 3, 2, 3, 2, 1, 2, 1, 4, 2, 3, 5, 4, 3, 3};
+    return first[mode];
+}
+
+bool TemplateMode(int mode)
+{
+    return mode == 2 || mode == 5 || mode == 6 || mode == 8 || mode == 11 || mode == 18 || mode == 19;
+}
+
+// The copy choice operand of modes 13 to 17.
+int ChoiceOperand(int mode)
+{
+    switch (mode) {
+    case 13: return 3;
+    case 14: return 1;
+    case 15: return 2;
+    case 16: return 4;
+    case 17: return 2;
+    default: return -1;
+    }
+}
+
+int Direction(CICInterpretator& in, int k) { return Op(in, k).m_nValue < 0 ? -1 : 1; }
+
+// The rotation angle of operand k; "*" and a length turns the first object
+// by that arc length about the centre.
+double RotationAngle(CICInterpretator& in, int k, const CICGeomPoint& c, int firstObject, int needed)
+{
+    const QString& text = Text(in, k);
+    if (!text.startsWith(QLatin1Char('*')) || Count(in) <= 2)
+        return Num(in, k) * kDegree;
+    const double length = in.Calculator().CalculateScaled(text.mid(1));
+    double r = 0.0;
+    if (Count(in) >= needed && firstObject < Count(in) && Op(in, firstObject).m_pObject != nullptr &&
+        Op(in, firstObject).m_pObject->GetGeom() != nullptr)
+        r = GeomDistance(&c, Op(in, firstObject).m_pObject->GetGeom(), 0, nullptr, nullptr);
+    return r <= 1e-8 ? 0.0 : length / r;
+}
+
+// The shift that moves the point of operand 1 along the line of operand 0
+// by the signed distance.
+void AlongLine(CICInterpretator& in, double distance, Placement& p)
+{
+    CICGeomLine* line = LineOf(in, 0);
+    const CICGeomPoint point = PointOf(in, 1);
+    if (line == nullptr)
+        return;
+    if (GeomDistance(&point, line, 0, nullptr, nullptr) > Near(in))
+        in.RaiseInterpreterError(1, IDS_NOT_ON_LINE, Text(in, 1), Text(in, 0));
+    CICGeomPoint moved;
+    line->PointAtDistanceFrom(&point, distance, &moved);
+    p.dx = moved.x - point.x;
+    p.dy = moved.y - point.y;
+}
+
+// The placement of the leading operands; false while they are incomplete.
+bool ReadPlacement(CICInterpretator& in, int mode, Placement& p)
+{
+    const int count = Count(in);
+    const int first = FirstObjectOperand(mode);
+    switch (mode) {
+    case 1: case 2: case 15:
+        if (count < 2)
+            return false;
+        p.dx = Num(in, 0);
+        p.dy = Num(in, 1);
+        break;
+    case 3:
+        if (count < 2)
+            return false;
+        p.polar = true;
+        p.polarAngle = Num(in, 0) * kDegree;
+        p.polarDistance = Num(in, 1);
+        p.dx = p.polarDistance * std::cos(p.polarAngle);
+        p.dy = p.polarDistance * std::sin(p.polarAngle);
+        break;
+    case 4:
+        if (count < 3)
+            return false;
+        AlongLine(in, Num(in, 2), p);
+        break;
+    case 16:
+        if (count < 4)
+            return false;
+        AlongLine(in, Direction(in, 2) * Num(in, 3), p);
+        break;
+    case 7: case 8: case 9: {
+        if (count < 2)
+            return false;
+        p.centre = true;
+        p.c = PointOf(in, 0);
+        const int needed = mode == 7 ? 3 : mode == 9 ? 4 : 5;
+        p.angle = RotationAngle(in, 1, p.c, first, needed);
+        break;
+    }
+    case 13:
+        if (count < 3)
+            return false;
+        p.centre = true;
+        p.c = PointOf(in, 0);
+        p.angle = Direction(in, 1) * RotationAngle(in, 2, p.c, first, 5);
+        break;
+    case 10: case 11: case 12: case 14:
+        if (count < 1)
+            return false;
+        if (const auto* axis = dynamic_cast<const CICGeomSegment*>(LineOf(in, 0))) {
+            CICGeomPoint a, b;
+            axis->GetStartPoint(&a);
+            axis->GetEndPoint(&b);
+            p.mirror = MakeSegment(a, b);
+        }
+        break;
+    default: {
+        // Alignment: A laid onto B, mirrored about the vertical through B.
+        if (count < 2)
+            return false;
+        const CICGeomPoint a = PointOf(in, 0);
+        const CICGeomPoint b = PointOf(in, 1);
+        p.dx = b.x - a.x;
+        p.dy = b.y - a.y;
+        p.centre = true;
+        p.c = b;
+        bool mirrored = mode == 6 || mode == 19;
+        if (mode == 17 && count > 3)
+            mirrored = Op(in, 3).m_nValue == 1;
+        if (mirrored)
+            p.mirror = MakeSegment(b, CICGeomPoint(b.x, b.y + 100.0));
+        break;
+    }
+    }
+    if (TemplateMode(mode) && count > first - 1 && first >= 1) {
+        p.pattern = Text(in, first - 1);
+        p.byKind = p.pattern.startsWith(QLatin1Char('^'));
+    }
+    const int choice = ChoiceOperand(mode);
+    if (choice >= 0 && choice < count && Op(in, choice).m_nValue == 1)
+        p.pattern = Op(in, choice).m_strQualifier;
+    return true;
+}
+
+// The section of a line between the qualifier's two points, when given.
+void CutToQualifier(CICDraft& draft, const CICOperand& operand, CICGeomObject& geom)
+{
+    auto* line = dynamic_cast<CICGeomLine*>(&geom);
+    if (line == nullptr || operand.m_nParts != 2 || operand.m_arParts.size() < 2)
+        return;
+    CICDraftObject* a = draft.FindObject(operand.m_arParts[0]);
+    CICDraftObject* b = draft.FindObject(operand.m_arParts[1]);
+    const auto* pa = a != nullptr ? dynamic_cast<const CICGeomPoint*>(a->GetGeom()) : nullptr;
+    const auto* pb = b != nullptr ? dynamic_cast<const CICGeomPoint*>(b->GetGeom()) : nullptr;
+    if (pa != nullptr && pb != nullptr) {
+        const CICGeomPoint from(pa->x, pa->y);
+        const CICGeomPoint to(pb->x, pb->y);
+        line->CutByPoints(&from, &to);
+    }
+}
+
+void Preview(CICInterpretator& in, int mode, const Placement& p, CICPreviewList* preview)
+{
+    CICDraft& draft = *in.GetDraft();
+    CICSheet* sheet = draft.GetCurrentSheet();
+    BYTE* sheetRecord = sheet != nullptr ? sheet->GetRecord() : nullptr;
+    if (p.centre)
+        PointMark(in, p.c, preview, sheetRecord);
+    if (p.mirror && mode >= 10 && mode <= 14)
+        CopyToPreview(in, 0, preview);
+    const bool copies = !p.pattern.isEmpty() || mode == 9 || mode == 12;
+    const int stride = mode == 9 || mode == 12 ? 2 : 1;
+    for (int k = FirstObjectOperand(mode); k < Count(in); k += stride) {
+        CICDraftObject* object = Op(in, k).m_pObject;
+        if (object == nullptr || object->GetGeom() == nullptr || sheetRecord == nullptr)
+            continue;
+        std::unique_ptr<CICGeomObject> geom = CopyGeomObject(object->GetGeom());
+        CutToQualifier(draft, Op(in, k), *geom);
+        p.Apply(*geom);
+        in.AddAuxGeometry(geom.get(), preview, sheetRecord);
+        if (copies || k + stride >= Count(in))
+            object->AddCopyTo(preview);
+    }
+}
+
+void TransformPieces(CICDraft& draft, int mode, const Placement& p, const std::vector<BYTE*>& pieces)
+{
+    const bool rotate = mode == 7 || mode == 13;
+    const bool mirror = mode == 10 || mode == 14;
+    for (BYTE* record : pieces) {
+        EditRecord(draft, record, [&](CICDraftObject& object) {
+            auto* detal = dynamic_cast<CICDetalDraft*>(&object);
+            if (detal == nullptr)
+                return;
+            if (rotate && p.centre) {
+                detal->RotateGrainAngles(p.angle);
+                detal->RotateInternalVectors(p.angle, p.c.x, p.c.y);
+            }
+            if (mirror && p.mirror) {
+                detal->MirrorGrainAngles(p.mirror.get());
+                detal->MirrorInternalVectors(p.mirror.get());
+                if (auto* border = dynamic_cast<CICDetalContourDraft*>(detal->GetDetal().GetBorder()))
+                    border->Reverse(0);
+            }
+            detal->GetDetal().UpdateContourLineParams(1);
+        });
+    }
+}
+
+int TransformObjects(CICInterpretator& in, int mode, CICPreviewList* preview)
+{
+    RequireSheet(in);
+    Placement p;
+    if (!ReadPlacement(in, mode, p))
+        return 0;
+    const int first = FirstObjectOperand(mode);
+    const int stride = mode == 9 || mode == 12 ? 2 : 1;
+    for (int i = 0; i < stride; ++i)
+        CheckRepeatedOperands(in, first + i, stride, IDS_REPEATED_OBJECT);
+
+    CICDraft& draft = *in.GetDraft();
+    std::vector<std::pair<BYTE*, int>> objects;
+    std::vector<BYTE*> pieces;
+    for (int k = first; k < Count(in); k += stride) {
+        CICDraftObject* x = Op(in, k).m_pObject;
+        if (x == nullptr)
+            continue;
+        if (x->IsDetal()) {
+            if (mode >= 13 && mode <= 16 && !p.pattern.isEmpty())
+                in.ThrowParseErrorId(IDS_PIECE_NO_COPY, nullptr, Text(in, k), k);
+            if (const auto* detal = dynamic_cast<const CICDetalDraft*>(x)) {
+                CICDraftRecordArray records;
+                detal->CollectRecords(records);
+                for (BYTE* record : records) {
+                    const bool listed = std::any_of(objects.begin(), objects.end(),
+                                                    [&](const auto& entry) { return entry.first == record; });
+                    if (!listed)
+                        objects.emplace_back(record, k);
+                }
+            }
+            pieces.push_back(x->GetRecord());
+        } else {
+            objects.emplace_back(x->GetRecord(), k);
+        }
+    }
+    if (preview != nullptr) {
+        Preview(in, mode, p, preview);
+        return 1;
+    }
+
+    const bool pairs = mode == 9 || mode == 12;
+    const bool inPlace = !pairs && p.pattern.isEmpty();
+    int points = 0;
+    int lines = 0;
+    for (const auto& [record, k] : objects) {
+        const int row = RowOfRecord(draft, record);
+        if (row < 0 || dynamic_cast<CICDraftGeomObject*>(draft.GetObjectAt(row)) == nullptr)
+            continue;
+        draft.GotoRecord(row);
+        try {
+            if (inPlace) {
+                draft.Edit();
+            } else if (pairs) {
+                draft.CopyCurrentObject(QString(), 0);
+                draft.SetCurrentName(Text(in, k + 1));
+            } else {
+                int n = k - 3;
+                if (p.byKind) {
+                    CICDraftObject* source = draft.GetObjectAt(row);
+                    if (source->IsPoint())
+                        n = points++;
+                    else if (source->IsLine())
+                        n = lines++;
+                }
+                draft.CopyCurrentObject(p.pattern, n);
+            }
+            CICDraftObject* target = draft.GetCurrentObject();
+            if (target == nullptr || target->GetGeom() == nullptr)
+                throw CInvalidArgException();
+            CutToQualifier(draft, Op(in, k), *target->GetGeom());
+            p.Apply(*target->GetGeom());
+            // Pieces are brought up to date once, after all their records.
+            draft.SetDetalRefresh(0);
+            draft.Post();
+            draft.SetDetalRefresh(1);
+        } catch (...) {
+            draft.Cancel();
+            draft.SetDetalRefresh(1);
+            throw;
+        }
+    }
+    TransformPieces(draft, mode, p, pieces);
+    return 1;
+}
+
+} // namespace
+
+void InstallTransformBodies()
+{
+    static const int ids[20] = {0,    1022, 1074, 1023, 1110, 1075, 1084, 1024, 1044, 1049,
+                                1025, 1006, 1048, 1156, 1157, 1158, 1160, 1162, 1164, 1165};
+    for (int mode = 1; mode <= 19; ++mode)
+        InstallOperatorBody(ids[mode], {.build = [mode](CICInterpretator& in, CICPreviewList* preview) {
+                                 return TransformObjects(in, mode, preview);
+                             }});
+}
+
+} // namespace kv::ops

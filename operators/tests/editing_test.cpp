@@ -1,0 +1,273 @@
+// Lines limited, oriented and split, objects replaced, deleted and
+// renamed, labels, and lengths equalized, run as algorithm rows.
+
+#include "operators/opediting.h"
+
+#include "draft/draft.h"
+#include "geometry/geomarch.h"
+#include "geometry/geompoint.h"
+#include "geometry/geomsegment.h"
+#include "interpreter/algorithm.h"
+#include "interpreter/runcontrol.h"
+#include "platform/messages.h"
+#include "platform/strings.h"
+#include "settings/operatorcatalogue.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Document : public CICInterpreterDocument
+{
+public:
+    int IsQuiet() const override { return 1; }
+    void SetModifiedFlag(int) override {}
+    void SendMessageToOperatorViews(unsigned, int, unsigned) override {}
+    QString GetDesignation() const override { return QString(); }
+    void SetDesignation(const QString&) override {}
+};
+
+using Rows = std::vector<std::pair<int, QString>>;
+
+enum : int {
+    SHEET = 1000, SEGMENT = 1002, LIMIT = 1010, SPLIT = 1020, DELETE = 1021, RENAME = 1054, RENAME_TEMPLATE = 1055,
+    RENAME_MASK = 1056, ARC3 = 1061, POINT = 1111, EQUALIZE_OLD = 1113, DESIGNATE = 1114, DESIGNATE_ALL = 1115,
+    EQUALIZE_DISTANCE = 1140, REPLACE = 1149, EQUALIZE = 1168, ORIENT = 1177,
+};
+
+// A sheet, the points A (0,0), B (100,0), C (30,5), D (70,-5), P (40,10),
+// the segment s from A to B.
+const Rows kBase = {
+    {SHEET, "Л 2000 2000"}, {POINT, "A - 0 0"},  {POINT, "B - 100 0"},  {POINT, "C - 30 5"},
+    {POINT, "D - 70 -5"},   {POINT, "P - 40 10"}, {SEGMENT, "s A B"},
+};
+
+class EditingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        kv::CurrentRecordingService()->Clear();
+        kv::InstallOperatorBodies();
+        kv::InstallEditingBodies();
+        m_catalogue.Build();
+        ASSERT_TRUE(kv::RegisterOperators(m_catalogue));
+        m_alg.CreateFields(&m_catalogue);
+        m_alg.m_strName = QStringLiteral("main.cnstr");
+        m_draft.CreateFields();
+        m_draft.AppendStandardVariables();
+        m_interp.SetDocument(&m_doc);
+        m_interp.SetCatalogue(&m_catalogue);
+        m_interp.PushAlgorithm(&m_alg);
+        m_interp.SetDraft(&m_draft);
+        m_interp.SetFormulas(nullptr);
+        m_interp.Calculator().SetUnitFactor(1.0);
+    }
+
+    // Runs the base rows and then these; the error text, empty when none.
+    QString Run(const Rows& extra)
+    {
+        Rows rows = kBase;
+        rows.insert(rows.end(), extra.begin(), extra.end());
+        rows.push_back({0, QString()});
+        m_alg.RecreateData(0);
+        for (const auto& [id, text] : rows) {
+            m_alg.Append();
+            m_alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
+            m_alg.SetOperand(text);
+            m_alg.Post();
+        }
+        m_alg.SetCurrentLine(0);
+        try {
+            m_run.RunToLine(-1);
+        } catch (const CICException& e) {
+            return e.GetErrorMessage();
+        }
+        return QString();
+    }
+    CICDraftObject* Find(const char* name) { return m_draft.FindObject(QString::fromUtf8(name)); }
+    template <class T>
+    const T* Geom(const char* name)
+    {
+        CICDraftObject* object = Find(name);
+        return object != nullptr ? dynamic_cast<const T*>(object->GetGeom()) : nullptr;
+    }
+    void ExpectPoint(const char* name, double x, double y)
+    {
+        const auto* p = Geom<CICGeomPoint>(name);
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_NEAR(p->x, x, 1e-6) << name;
+        EXPECT_NEAR(p->y, y, 1e-6) << name;
+    }
+    void ExpectLine(const char* name, double x1, double y1, double x2, double y2)
+    {
+        const auto* l = Geom<CICGeomLine>(name);
+        ASSERT_NE(l, nullptr) << name;
+        CICGeomPoint a, b;
+        l->GetStartPoint(&a);
+        l->GetEndPoint(&b);
+        EXPECT_NEAR(a.x, x1, 1e-6) << name;
+        EXPECT_NEAR(a.y, y1, 1e-6) << name;
+        EXPECT_NEAR(b.x, x2, 1e-6) << name;
+        EXPECT_NEAR(b.y, y2, 1e-6) << name;
+    }
+    QStringList Snapshot()
+    {
+        QStringList out;
+        for (int row = 0; row < m_draft.GetNumRecords(); ++row) {
+            CICDraftObject* object = m_draft.GetObjectAt(row);
+            QString line = m_draft.GetNameAt(row);
+            if (object != nullptr && object->GetGeom() != nullptr) {
+                if (const auto* p = dynamic_cast<const CICGeomPoint*>(object->GetGeom()))
+                    line += QString::asprintf(" %.6f %.6f", p->x, p->y);
+                if (const auto* l = dynamic_cast<const CICGeomLine*>(object->GetGeom())) {
+                    CICGeomPoint a, b;
+                    l->GetStartPoint(&a);
+                    l->GetEndPoint(&b);
+                    line += QString::asprintf(" %.6f %.6f %.6f %.6f", a.x, a.y, b.x, b.y);
+                }
+            }
+            out.append(line);
+        }
+        return out;
+    }
+    static bool Starts(const QString& error, unsigned id)
+    {
+        const QString text = kv::LoadStr(id).section(QLatin1Char('%'), 0, 0);
+        return !text.isEmpty() && error.startsWith(text);
+    }
+
+    CICOperatorDefinitions m_catalogue;
+    CICAlgorithm m_alg;
+    CICDraft m_draft;
+    Document m_doc;
+    CICInterpretator m_interp;
+    CICRunControl m_run {m_interp};
+};
+
+TEST_F(EditingTest, LimitAndOrientKeepTheLine)
+{
+    ASSERT_EQ(Run({{LIMIT, "s C D"}}), QString());
+    ExpectLine("s", 30, 0, 70, 0);
+    ASSERT_EQ(Run({{LIMIT, "s D C"}}), QString());
+    ExpectLine("s", 70, 0, 30, 0);
+
+    ASSERT_EQ(Run({{POINT, "E - 80 0"}, {POINT, "F - 20 0"}, {ORIENT, "s E F"}}), QString());
+    ExpectLine("s", 100, 0, 0, 0);
+    ASSERT_EQ(Run({{POINT, "E - 80 0"}, {POINT, "F - 20 0"}, {ORIENT, "s F E"}}), QString());
+    ExpectLine("s", 0, 0, 100, 0);
+    EXPECT_TRUE(Starts(Run({{POINT, "G - 50 50"}, {ARC3, "d A G B"}, {ORIENT, "d A B"}}), kv::ops::IDS_ORIENT_CIRCLE));
+}
+
+TEST_F(EditingTest, SplitMakesTwoLines)
+{
+    ASSERT_EQ(Run({{SPLIT, "s s1 s2 P"}}), QString());
+    ExpectLine("s1", 0, 0, 40, 0);
+    ExpectLine("s2", 40, 0, 100, 0);
+    EXPECT_EQ(Find("s"), nullptr);
+}
+
+TEST_F(EditingTest, ReplaceGivesTheOldName)
+{
+    ASSERT_EQ(Run({{REPLACE, "C P"}, {SEGMENT, "t A C"}}), QString());
+    ExpectPoint("C", 40, 10);
+    EXPECT_EQ(Find("P"), nullptr);
+    ExpectLine("t", 0, 0, 40, 10);
+
+    EXPECT_TRUE(Starts(Run({{REPLACE, "C C"}}), kv::ops::IDS_POINT_BY_ITSELF));
+    EXPECT_TRUE(Starts(Run({{REPLACE, "C s"}}), kv::ops::IDS_POINT_BY_LINE));
+    // Old in one pair and new in another: refused, nothing renamed.
+    EXPECT_NE(Run({{REPLACE, "C P D C"}}), QString());
+}
+
+TEST_F(EditingTest, DeleteRespectsLabelsAndStandardVariables)
+{
+    ASSERT_EQ(Run({{DESIGNATE, "C(5:10)"}}), QString());
+    ASSERT_NE(Find("___C"), nullptr);
+    const QString error = Run({{DESIGNATE, "C"}, {DELETE, "C"}});
+    EXPECT_TRUE(error.startsWith(QStringLiteral("\"Объект \"\"C\"\" связан с надписью на чертеже \"\"___C\"\".\"")))
+        << error.toStdString();
+    ASSERT_EQ(Run({{DESIGNATE, "C"}, {DELETE, "___C"}, {DELETE, "C"}}), QString());
+    EXPECT_EQ(Find("C"), nullptr);
+
+    ASSERT_EQ(Run({{DELETE, "C D s"}}), QString());
+    EXPECT_EQ(Find("C"), nullptr);
+    EXPECT_EQ(Find("s"), nullptr);
+    ExpectPoint("A", 0, 0);
+
+    ASSERT_EQ(Run({}), QString());
+    const QStringList before = Snapshot();
+    ASSERT_EQ(Run({{DELETE, "$NearDistance"}}), QString());
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(EditingTest, Renaming)
+{
+    ASSERT_EQ(Run({{RENAME, "C X D Y"}}), QString());
+    ExpectPoint("X", 30, 5);
+    ExpectPoint("Y", 70, -5);
+    EXPECT_EQ(Find("C"), nullptr);
+
+    ASSERT_EQ(Run({{RENAME_TEMPLATE, "*к C s"}}), QString());
+    ExpectPoint("тк1", 30, 5);
+    ExpectLine("лк2", 0, 0, 100, 0);
+    ASSERT_EQ(Run({{RENAME_TEMPLATE, "_x C s"}}), QString());
+    ExpectPoint("C_x", 30, 5);
+    ASSERT_NE(Find("s_x"), nullptr);
+
+    ASSERT_EQ(Run({{POINT, "т1 - 1 1"}, {POINT, "т12 - 12 12"}, {RENAME_MASK, "т A"}}), QString());
+    ExpectPoint("A1", 1, 1);
+    ExpectPoint("A12", 12, 12);
+    EXPECT_EQ(Find("т12"), nullptr);
+    ExpectPoint("A", 0, 0);
+}
+
+TEST_F(EditingTest, EqualizeMovesThePointAndItsLines)
+{
+    // s runs from A (Q) to B (P); t hangs on B.
+    const Rows lines = {{POINT, "G - 100 50"}, {SEGMENT, "t B G"}};
+    Rows rows = lines;
+    rows.push_back({EQUALIZE, "B A s 60 t"});
+    ASSERT_EQ(Run(rows), QString());
+    ExpectPoint("B", 60, 0);
+    ExpectLine("s", 0, 0, 60, 0);
+    ExpectLine("t", 60, 0, 100, 50);
+
+    ASSERT_EQ(Run({{EQUALIZE, "B A s 150"}}), QString());
+    ExpectLine("s", 0, 0, 150, 0);
+    // P at the segment's first end.
+    ASSERT_EQ(Run({{EQUALIZE, "A B s 60"}}), QString());
+    ExpectPoint("A", 40, 0);
+    ExpectLine("s", 40, 0, 100, 0);
+
+    // Inside the line: only the point moves.
+    ASSERT_EQ(Run({{POINT, "M - 50 0"}, {EQUALIZE_DISTANCE, "M A s 20"}}), QString());
+    ExpectPoint("M", 20, 0);
+    ExpectLine("s", 0, 0, 100, 0);
+}
+
+TEST_F(EditingTest, FailingRowsLeaveTheDraft)
+{
+    const Rows setup = {{DESIGNATE, "B"}, {POINT, "F - 50 50"}};
+    ASSERT_EQ(Run(setup), QString());
+    const QStringList before = Snapshot();
+    const std::vector<std::pair<std::pair<int, QString>, unsigned>> failing = {
+        {{LIMIT, "s C C"}, kv::ops::IDS_REPEATED_OBJECT},
+        {{SPLIT, "s s1 s1 P"}, kv::ops::IDS_REPEATED_OBJECT},
+        {{REPLACE, "C P D C"}, kv::ops::IDS_REPEATED_OBJECT},
+        {{REPLACE, "C P D D"}, kv::ops::IDS_POINT_BY_ITSELF},
+        {{REPLACE, "s C"}, kv::ops::IDS_LINE_BY_POINT},
+        {{DELETE, "C B"}, kv::ops::IDS_LINKED_TO_SIGN},
+        {{RENAME, "C X D X"}, kv::ops::IDS_REPEATED_OBJECT},
+        {{EQUALIZE, "F A s 60"}, kv::ops::IDS_POINT_NOT_ON_LINE},
+    };
+    for (const auto& [row, id] : failing) {
+        Rows rows = setup;
+        rows.push_back(row);
+        const QString error = Run(rows);
+        EXPECT_TRUE(Starts(error, id)) << row.second.toStdString() << ": " << error.toStdString();
+        EXPECT_EQ(Snapshot(), before) << row.second.toStdString();
+    }
+}
+
+} // namespace
