@@ -1,0 +1,368 @@
+#include "draft/detalcontourdraft.h"
+#include "draft/detaldraft.h"
+#include "draft/draft.h"
+#include "draft/seam.h"
+#include "drafttestsupport.h"
+
+#include "geometry/exception.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+class SeamTest : public CDraftFixture
+{
+protected:
+    // The draft the helpers work in (loops use a fresh one per case).
+    CICDraft* d = &draft;
+    void Fresh(CICDraft& local)
+    {
+        MakeDraft(local);
+        local.SetInterpreter(&interpreter);
+        d = &local;
+    }
+    BYTE* Point(const QString& name, double x, double y)
+    {
+        CICGeomPoint p(x, y);
+        d->AddGeomObject(&p, name);
+        return d->GetRecordPtr(d->GetNumRecords() - 1);
+    }
+    BYTE* Segment(const QString& name, double x1, double y1, double x2, double y2)
+    {
+        CICGeomSegment s(x1, y1, x2, y2);
+        d->AddGeomObject(&s, name);
+        return d->GetRecordPtr(d->GetNumRecords() - 1);
+    }
+    // A chain of new points P<i> and segments LP<i>; closed ones are borders.
+    void Chain(CICDetalContourDraft& c, const std::vector<std::pair<double, double>>& pts, bool closed)
+    {
+        c.SetDraft(d);
+        if (closed) {
+            CICDetalKindBorder k;
+            c.SetKind(&k);
+        } else {
+            CICDetalKindMark k;
+            c.SetKind(&k);
+        }
+        std::vector<BYTE*> points;
+        for (size_t i = 0; i < pts.size(); ++i)
+            points.push_back(Point(QStringLiteral("P") + QString::number(i), pts[i].first, pts[i].second));
+        const size_t lines = closed ? pts.size() : pts.size() - 1;
+        for (size_t i = 0; i < lines; ++i) {
+            const auto& a = pts[i];
+            const auto& b = pts[(i + 1) % pts.size()];
+            c.AddLineRecord(Segment(QStringLiteral("LP") + QString::number(i), a.first, a.second, b.first, b.second));
+        }
+        for (BYTE* r : points)
+            c.AddPointRecord(r);
+        c.UpdateLineParams(0);
+    }
+    // Clockwise, so the allowance lies outside.
+    static std::vector<std::pair<double, double>> Square() { return {{0, 0}, {0, 100}, {100, 100}, {100, 0}}; }
+
+    // The operator's way: the start point, then the same point again, so
+    // the width runs all the way round.
+    void Uniform(CICSeam& seam, CICDetalContourDraft& c, double w)
+    {
+        seam.SetDraft(d);
+        seam.SetNameTemplate(QStringLiteral("s"));
+        seam.SetContour(&c);
+        seam.SetLineCount(c.GetPointRecordCount());
+        seam.SetLineAllowance(0, 0, 0, 0, 0, 1, 1);
+        seam.SetLineAllowance(0, w, w, 0, 0, 1, 0);
+    }
+    static double Dist(const CICGeomPoint& a, const CICGeomPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+    static unsigned IdOf(const std::function<void()>& f)
+    {
+        try {
+            f();
+        } catch (const CICException& e) {
+            return e.GetResourceId();
+        }
+        return 0;
+    }
+};
+
+TEST_F(SeamTest, WidthsSpreadByLengthOverTheStretch)
+{
+    CICDetalContourDraft c;
+    Chain(c, {{0, 0}, {0, 100}, {0, 200}, {0, 400}}, false);
+    CICSeam seam;
+    seam.SetDraft(&draft);
+    EXPECT_EQ(seam.SetContour(&c), 0);
+    seam.SetLineCount(4);
+    seam.SetLineAllowance(0, 0, 0, 0, 0, 1, 1);
+    seam.SetLineAllowance(3, 10, 20, 0, 0, 1, 0);
+    const double expected[3][2] = {{10, 12.5}, {12.5, 15}, {15, 20}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(seam.GetInfo(i).m_dWidthStart, expected[i][0], 1e-9) << i;
+        EXPECT_NEAR(seam.GetInfo(i).m_dWidthEnd, expected[i][1], 1e-9) << i;
+        EXPECT_EQ(seam.GetInfo(i).m_nCornerType, 1);
+    }
+    EXPECT_THROW(seam.GetInfo(4), CInvalidArgException);
+}
+
+TEST_F(SeamTest, EqualWidthsCoverTheStretchOrTheWholeRound)
+{
+    CICDetalContourDraft c;
+    Chain(c, {{0, 0}, {0, 100}, {50, 150}, {100, 100}, {100, 0}, {50, -50}}, true);
+    CICSeam seam;
+    seam.SetDraft(&draft);
+    EXPECT_EQ(seam.SetContour(&c), 1);
+    seam.SetLineCount(6);
+    for (int i = 0; i < 6; ++i)
+        seam.GetInfo(i).m_dWidthStart = seam.GetInfo(i).m_dWidthEnd = 7;
+    seam.SetLineAllowance(0, 10, 10, 0, 0, 1, 1);
+    seam.SetLineAllowance(3, 10, 10, 0, 0, 1, 0);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(seam.GetInfo(i).m_dWidthEnd, i == 0 || i >= 3 ? (i == 0 ? 10 : 7) : 10) << i;
+
+    CICSeam round;
+    round.SetDraft(&draft);
+    round.SetContour(&c);
+    round.SetLineCount(6);
+    round.SetLineAllowance(2, 0, 0, 0, 0, 1, 1);
+    round.SetLineAllowance(2, 4, 4, 0, 0, 1, 0);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(round.GetInfo(i).m_dWidthStart, 4) << i;
+}
+
+TEST_F(SeamTest, OffsetsAreExtendedByTenTimesTheWidestNeighbour)
+{
+    CICDetalContourDraft c;
+    Chain(c, Square(), true);
+    CICSeam seam;
+    Uniform(seam, c, 1);
+    seam.PrepareLines();
+    EXPECT_NEAR(seam.GetInfo(1).m_lines[0]->GetLength(seam.GetInfo(1).m_lines[0]->GetStartParam(),
+                                                      seam.GetInfo(1).m_lines[0]->GetEndParam()),
+                100 + 2 * 20, 1e-6);
+
+    CICSeam wide;
+    Uniform(wide, c, 5);
+    wide.GetInfo(2).m_dWidthStart = 30;
+    wide.PrepareLines();
+    const CICGeomLine* line = wide.GetInfo(1).m_lines[0].get();
+    EXPECT_NEAR(line->GetLength(line->GetStartParam(), line->GetEndParam()), 100 + 2 * 300, 1e-6);
+    // The allowance lies outside the clockwise square.
+    CICGeomPoint a;
+    wide.GetInfo(0).m_lines[0]->GetStartPoint(&a);
+    EXPECT_NEAR(a.x, -5, 1e-9);
+}
+
+TEST_F(SeamTest, NearlyParallelLinesMeetByProjectionsAboveFiveDegreesByCrossing)
+{
+    for (double degrees : {4.0, 6.0}) {
+        CICDraft local;
+        Fresh(local);
+        const double a = degrees * kPi / 180;
+        CICDetalContourDraft c;
+        Chain(c, {{0, 0}, {100, 0}, {100 + 100 * std::cos(a), 100 * std::sin(a)}}, false);
+        CICSeam seam;
+        Uniform(seam, c, 10);
+        seam.Build();
+        ASSERT_EQ(seam.GetInfo(1).m_corners.size(), 1u) << degrees;
+        const double dist = Dist(*seam.GetInfo(1).m_corners[0], CICGeomPoint(100, 0));
+        const double expected = degrees < 5 ? 10 * std::cos(a / 2) : 10 / std::cos(a / 2);
+        EXPECT_NEAR(dist, expected, 1e-6) << degrees;
+        // Open ends: the perpendicular projections.
+        EXPECT_NEAR(seam.GetInfo(0).m_corners[0]->x, 0, 1e-9);
+        EXPECT_NEAR(std::fabs(seam.GetInfo(0).m_corners[0]->y), 10, 1e-9);
+        d = &draft;
+    }
+}
+
+TEST_F(SeamTest, SquareCornerKeepsTwoPointsOrMergesThemBelowOneAndAHalfNearDistances)
+{
+    for (double w : {15.0, 10.0}) {
+        CICDraft local;
+        Fresh(local);
+        CICDetalContourDraft c;
+        Chain(c, Square(), true);
+        CICSeam seam;
+        Uniform(seam, c, w);
+        seam.GetInfo(1).m_nCornerType = 12;
+        seam.Build();
+        const CICSeamInfo& info = seam.GetInfo(1);
+        if (w == 15.0) {
+            ASSERT_EQ(info.m_corners.size(), 2u);
+            EXPECT_NEAR(Dist(*info.m_corners[0], *info.m_corners[1]), 21.2132, 1e-4);
+            ASSERT_EQ(info.m_lines.size(), 2u);
+            EXPECT_TRUE(info.m_lines[0]->IsKindOf(KV_RUNTIME_CLASS(CICGeomSegment)));
+            // The names: a second line of the same line object and a second
+            // corner point of the same point take the suffix "1".
+            EXPECT_NE(local.FindObject(QStringLiteral("LP1s")), nullptr);
+            EXPECT_NE(local.FindObject(QStringLiteral("LP1s1")), nullptr);
+            EXPECT_NE(local.FindObject(QStringLiteral("P1s1")), nullptr);
+            EXPECT_EQ(seam.GetResultPoints().size(), 5u);
+            EXPECT_EQ(seam.GetResultLines().size(), 5u);
+        } else {
+            ASSERT_EQ(info.m_corners.size(), 1u);
+            EXPECT_NEAR(info.m_corners[0]->x, -5, 1e-9);
+            EXPECT_NEAR(info.m_corners[0]->y, 105, 1e-9);
+        }
+        d = &draft;
+    }
+}
+
+TEST_F(SeamTest, ResultFillsAClosedContourAndNewPointsHangOnTheirContourPoint)
+{
+    CICDetalContourDraft c;
+    Chain(c, Square(), true);
+    CICSeam seam;
+    Uniform(seam, c, 10);
+    seam.Build();
+    ASSERT_EQ(seam.GetResultPoints().size(), 4u);
+    CICDraftObject* p1 = draft.FindObject(QStringLiteral("P1s"));
+    ASSERT_NE(p1, nullptr);
+    const auto* g = static_cast<const CICGeomPoint*>(p1->GetGeom());
+    EXPECT_NEAR(g->x, -10, 1e-9);
+    EXPECT_NEAR(g->y, 110, 1e-9);
+    CICDetalContourDraft out;
+    out.SetDraft(&draft);
+    CICDetalKindBorder k;
+    out.SetKind(&k);
+    seam.FillContour(&out);
+    EXPECT_EQ(out.GetLineCount(), 4);
+    EXPECT_EQ(out.GetPointRecordCount(), 4);
+    EXPECT_NEAR(out.GetTotalLength(), 4 * 120, 1e-6);
+}
+
+TEST_F(SeamTest, PreviewShowsTheResultAndAddsNoRecord)
+{
+    CICDetalContourDraft c;
+    Chain(c, Square(), true);
+    const int rows = draft.GetNumRecords();
+    CICDraftObjectArray shown;
+    CICSeam seam;
+    Uniform(seam, c, 10);
+    seam.SetPreview(&shown, draft.GetRecordPtr(rows - 1));
+    seam.Build();
+    EXPECT_EQ(draft.GetNumRecords(), rows);
+    EXPECT_EQ(shown.size(), 8u);
+    EXPECT_TRUE(seam.GetResultPoints().empty());
+}
+
+TEST_F(SeamTest, CornerFollowingAPieceWithoutSeamLineNamesPointAndPiece)
+{
+    CICDetalContourDraft c;
+    Chain(c, Square(), true);
+    BYTE* joinedPoint = Point(QStringLiteral("J"), 300, 300);
+    CICDetalDraft piece;
+    draft.AddDetal(&piece, QStringLiteral("D2"));
+    auto* joined = dynamic_cast<CICDetalDraft*>(draft.FindObject(QStringLiteral("D2")));
+    ASSERT_NE(joined, nullptr);
+    CICDraftObject* j = draft.GetObjectOf(joinedPoint);
+    for (int type : {25, 26, 27, 28}) {
+        CICSeam seam;
+        Uniform(seam, c, 10);
+        seam.SetLineAllowance(1, 10, 10, 0, 0, type, 1, joined, j, j);
+        const int rows = draft.GetNumRecords();
+        try {
+            seam.Build();
+            ADD_FAILURE() << type;
+        } catch (const CICException& e) {
+            EXPECT_EQ(e.GetResourceId(), IDS_SEAM_NOT_ON_CONTOUR);
+            EXPECT_TRUE(e.GetText().contains(QStringLiteral("\"J\""))) << e.GetText().toStdString();
+            EXPECT_TRUE(e.GetText().contains(QStringLiteral("\"D2\""))) << e.GetText().toStdString();
+        }
+        EXPECT_EQ(draft.GetNumRecords(), rows);
+    }
+}
+
+// Every corner type at point 1 of the square (allowance 15, corner sizes
+// p1 and 5): the number of corner points made there, or the message id.
+// Points closer than 18 merge into one; the normals of 21 and 22 run
+// parallel to one allowance line at a right angle.
+TEST_F(SeamTest, EveryCornerTypeFormsItsCorner)
+{
+    struct Case {
+        int type;
+        double p1;
+        int points;
+        unsigned error;
+    };
+    const Case cases[] = {
+        {0, 5, 1, 0},   {1, 5, 1, 0},   {2, 5, 1, 0},   {3, 5, 1, 0},   {4, 5, 2, 0},   {5, 5, 2, 0},
+        {6, 5, 1, 0},   {7, 5, 1, 0},   {8, 5, 1, 0},   {8, 30, 2, 0},  {9, 5, 2, 0},   {10, 5, 1, 0},
+        {11, 5, 1, 0},  {12, 5, 2, 0},  {13, 5, 2, 0},  {14, 5, 2, 0},  {15, -5, 3, 0}, {15, 5, 0, IDS_SEAM_CORNER},
+        {16, 5, 2, 0},  {17, 5, 1, 0},  {18, 5, 1, 0},  {19, 5, 2, 0},  {20, 5, 2, 0},  {21, 5, 0, IDS_SEAM_CORNER},
+        {22, 5, 0, IDS_SEAM_CORNER},    {23, 5, 1, 0},  {24, 5, 1, 0},  {29, 5, 2, 0},  {30, 5, 2, 0},
+        {31, 5, 2, 0},  {32, 5, 1, 0},  {33, 5, 1, 0},
+    };
+    for (const Case& k : cases) {
+        CICDraft local;
+        Fresh(local);
+        CICDetalContourDraft c;
+        Chain(c, Square(), true);
+        BYTE* dir = Point(QStringLiteral("D"), -50, 150);
+        const int rows = local.GetNumRecords();
+        CICSeam seam;
+        Uniform(seam, c, 15);
+        seam.SetLineAllowance(1, 15, 15, k.p1, 5, k.type, 1, nullptr, local.GetObjectOf(dir), nullptr);
+        const unsigned id = IdOf([&] { seam.Build(); });
+        EXPECT_EQ(id, k.error) << k.type;
+        if (id == 0) {
+            EXPECT_EQ(int(seam.GetInfo(1).m_corners.size()), k.points) << k.type;
+            EXPECT_EQ(seam.GetResultPoints().size(), seam.GetResultLines().size()) << k.type;
+        } else {
+            EXPECT_EQ(local.GetNumRecords(), rows) << k.type;
+        }
+        d = &draft;
+    }
+}
+
+// Types 21 and 22 on an obtuse corner, the fold-under sizes, the bisector
+// cut and the direction cut, by position.
+TEST_F(SeamTest, CornerFormsPlaceTheirPoints)
+{
+    struct Case {
+        int type;
+        double x1, y1, x2, y2;  // pt1, pt2 (pt1 only when merged)
+    };
+    // Point 1 of the square is (0, 100); L1 is x = -15, L2 is y = 115.
+    const Case square[] = {
+        {12, -15, 100, 0, 115},
+        {9, -15, 100, 0, 115},
+        {32, -15, 115, -15, 115},
+    };
+    for (const Case& k : square) {
+        CICDraft local;
+        Fresh(local);
+        CICDetalContourDraft c;
+        Chain(c, Square(), true);
+        BYTE* dir = Point(QStringLiteral("D"), -50, 150);
+        CICSeam seam;
+        Uniform(seam, c, 15);
+        seam.SetLineAllowance(1, 15, 15, 5, 5, k.type, 1, nullptr, local.GetObjectOf(dir), nullptr);
+        seam.Build();
+        const auto& corners = seam.GetInfo(1).m_corners;
+        ASSERT_GE(corners.size(), 1u) << k.type;
+        EXPECT_NEAR(corners[0]->x, k.x1, 1e-6) << k.type;
+        EXPECT_NEAR(corners[0]->y, k.y1, 1e-6) << k.type;
+        if (corners.size() > 1) {
+            EXPECT_NEAR(corners[1]->x, k.x2, 1e-6) << k.type;
+            EXPECT_NEAR(corners[1]->y, k.y2, 1e-6) << k.type;
+        }
+        d = &draft;
+    }
+    // 16: the cut lies 40 beyond P along the outer bisector, square to it.
+    CICDraft local;
+    Fresh(local);
+    CICDetalContourDraft c;
+    Chain(c, Square(), true);
+    CICSeam seam;
+    Uniform(seam, c, 15);
+    seam.SetLineAllowance(1, 15, 15, 40, 0, 16, 1);
+    seam.Build();
+    const auto& corners = seam.GetInfo(1).m_corners;
+    ASSERT_EQ(corners.size(), 2u);
+    const double h = 40 * std::sqrt(2.0);
+    for (const auto& p : corners)
+        EXPECT_NEAR(-p->x + (p->y - 100), h, 1e-6);
+    d = &draft;
+}
+} // namespace
