@@ -87,6 +87,27 @@ void CICRunControl::Rebuild()
     m_in.ClearCallBlocks();
 }
 
+template <class Step>
+void CICRunControl::Steps(Step step)
+{
+    try {
+        while (!ShouldStop() && step()) {
+        }
+    } catch (...) {
+        FinishRun();
+        throw;
+    }
+    FinishRun();
+}
+
+template <class Step>
+void CICRunControl::Loop(Step step)
+{
+    m_bCancel = false;
+    m_in.BeginRun();
+    Steps(step);
+}
+
 void CICRunControl::RunToLine(int line)
 {
     m_bCancel = false;
@@ -106,20 +127,17 @@ void CICRunControl::RunToLine(int line)
     algorithm->SetCurrentLine(0);
     m_in.BeginRun();
     m_in.ClearCallBlocks();
-    if (line > 0 || checkPoint.m_arLines.size() > 1) {
-        try {
-            while (!ShouldStop()) {
-                if (m_in.GetAlgorithm()->GetCurrentLine() >= line && m_in.MatchesCheckPoint(checkPoint, 0))
-                    break;
-                if (!m_in.StepForward())
-                    break;
-            }
-        } catch (...) {
-            FinishRun();
-            throw;
-        }
-    }
-    FinishRun();
+    // Steps until the position is the checkpoint's, the target being
+    // inside a module when it has more than one level.
+    auto step = [&] {
+        if (m_in.GetAlgorithm()->GetCurrentLine() >= line && m_in.MatchesCheckPoint(checkPoint, 0))
+            return false;
+        return m_in.StepForward() != 0;
+    };
+    if (line > 0 || checkPoint.m_arLines.size() > 1)
+        Steps(step);
+    else
+        FinishRun();
     CICAlgorithm* now = m_in.GetAlgorithm();
     if (line >= 0 && line < now->GetNumRecords())
         now->GotoRecord(line);
@@ -153,18 +171,12 @@ int CICRunControl::GoToLine(int line, int forced, int forward)
     checkPoint.m_arLines.back() = uint32_t(line);
     const bool ahead = forced ? forward != 0 : algorithm->GetCurrentLine() < line;
     m_in.BeginRun();
-    try {
-        while (!ShouldStop()) {
-            if (m_in.GetAlgorithm()->GetCurrentLine() == line && m_in.MatchesCheckPoint(checkPoint, 1))
-                break;
-            if (!(ahead ? m_in.StepForward() : m_in.StepBack()))
-                break;
-        }
-    } catch (...) {
-        FinishRun();
-        throw;
-    }
-    FinishRun();
+    // Level 0's line is not compared: the target is at the current nesting.
+    Steps([&] {
+        if (m_in.GetAlgorithm()->GetCurrentLine() == line && m_in.MatchesCheckPoint(checkPoint, 1))
+            return false;
+        return (ahead ? m_in.StepForward() : m_in.StepBack()) != 0;
+    });
     CICAlgorithm* now = m_in.GetAlgorithm();
     if (line >= 0 && line < now->GetNumRecords())
         now->GotoRecord(line);
@@ -193,21 +205,6 @@ int CICRunControl::StepBackOver()
     if (id == OP_MODULE || id == OP_CALL_BLOCK)
         return GoToLine(line - 1, 0, 0);
     return m_in.StepBack();
-}
-
-template <class Step>
-void CICRunControl::Loop(Step step)
-{
-    m_bCancel = false;
-    m_in.BeginRun();
-    try {
-        while (!ShouldStop() && step()) {
-        }
-    } catch (...) {
-        FinishRun();
-        throw;
-    }
-    FinishRun();
 }
 
 void CICRunControl::RunAll()

@@ -53,6 +53,9 @@ private:
     // asked for, and ends the run also when the step throws.
     template <class Step>
     void Loop(Step step);
+    // The same inside a run already begun.
+    template <class Step>
+    void Steps(Step step);
     void Rebuild();
     void FinishRun();
     void LeaveProtectedModules();
