@@ -12,6 +12,13 @@
 class CICDraft;
 class CICDetalContourModel;
 
+// The two lines a dart-shaped opening of a spread is built from.
+struct CICDetalDart
+{
+    const CICGeomSegment* side = nullptr;   // the cut on the second transform's side
+    const CICGeomSegment* axis = nullptr;   // the middle line of the opening
+};
+
 class CICDetalContourDraft : public CICDetalContour
 {
     KV_DECLARE_SERIAL(CICDetalContourDraft)
@@ -19,6 +26,7 @@ public:
     enum : unsigned {
         IDS_POINT_OFF_LINE = 5031,   // "Точка "%s" не лежит на линии "%s"."
         IDS_LOOP = 5033,             // "В точке "%s" образуется петля"
+        IDS_DART_SEAM = 5026,        // "Нельзя оформить шов в вытачке"
     };
 
     CICDetalContourDraft();
@@ -155,8 +163,8 @@ private:
     // Opens the contour at position p (phase 2 of a spread); B shifts with
     // what is inserted before it.
     void OpenAt(int p, int type, const QString& pointName, const CICDetalTransform& before,
-                const CICDetalTransform& after, const CICGeomPoint& centre, const CICDetalCutInfo& cut,
-                int& counter, int& shift);
+                const CICDetalTransform& after, const CICGeomPoint& centre, const CICDetalDart& dart,
+                const CICDetalCutInfo& cut, int& counter, int& shift);
     [[noreturn]] void RaiseParse(unsigned id, const QString& a, const QString& b = QString()) const;
 
     CICDraft* m_pDraft = nullptr;

@@ -89,19 +89,36 @@ void CICDetalContourDraft::TransformDraftObjects(const CICDetalTransform& a, con
         return;
     int localCounter = 1;
     int& counter = cut.counter ? *cut.counter : localCounter;
+    // A dart-shaped opening: the cut as it lies on b's side, and the middle
+    // line of the opening, long enough to meet the reflected sides.
+    CICGeomPoint d, e;
+    divider->GetStartPoint(&d);
+    divider->GetEndPoint(&e);
+    CICGeomPoint da = d, db = d, ea = e, eb = e;
+    Apply(da, a, centre);
+    Apply(db, b, centre);
+    Apply(ea, a, centre);
+    Apply(eb, b, centre);
+    const CICGeomSegment sideOfB(db.x, db.y, eb.x, eb.y);
+    const double mx1 = (da.x + db.x) / 2, my1 = (da.y + db.y) / 2, mx2 = (ea.x + eb.x) / 2, my2 = (ea.y + eb.y) / 2;
+    const double len = std::hypot(mx2 - mx1, my2 - my1);
+    const double ux = len > 0 ? (mx2 - mx1) / len : 0.0, uy = len > 0 ? (my2 - my1) / len : 0.0;
+    const double far = 1e6;
+    const CICGeomSegment axis(mx1 - far * ux, my1 - far * uy, mx2 + far * ux, my2 + far * uy);
+    const CICDetalDart dart{&sideOfB, &axis};
     int shift = 0;
     const bool bAfterA = posB > posA;
-    OpenAt(posA, cut.type1, cut.name1, b, a, centre, cut, counter, shift);
+    OpenAt(posA, cut.type1, cut.name1, b, a, centre, dart, cut, counter, shift);
     if (bAfterA)
         posB += shift;
     int unused = 0;
-    OpenAt(posB, cut.type2, cut.name2, a, b, centre, cut, counter, unused);
+    OpenAt(posB, cut.type2, cut.name2, a, b, centre, dart, cut, counter, unused);
     UpdateLineParamsChecked(0);
 }
 
 void CICDetalContourDraft::OpenAt(int p, int type, const QString& pointName, const CICDetalTransform& before,
                                   const CICDetalTransform& after, const CICGeomPoint& centre,
-                                  const CICDetalCutInfo& cut, int& counter, int& shift)
+                                  const CICDetalDart& dart, const CICDetalCutInfo& cut, int& counter, int& shift)
 {
     const int n = GetLineCount();
     if (n == 0 || p < 0 || size_t(p) >= m_points.size())
@@ -162,13 +179,49 @@ void CICDetalContourDraft::OpenAt(int p, int type, const QString& pointName, con
         vx = -vx;
         vy = -vy;
     }
+    auto newLine = [&](const CICGeomLine& geom) {
+        QString name;
+        m_pDraft->MakeNumberedDerivedName(name, cut.pattern, lineName, counter, geom.GetRuntimeClass());
+        m_pDraft->AddGeomObject(&geom, name);
+        ++counter;
+        return m_pDraft->GetCurRecordPtr();
+    };
+    if (type == 2) {
+        // The side before the point reflected into the opening, and its
+        // mirror image in the middle line, meet at the dart's tip.
+        std::unique_ptr<CICGeomLine> one = CopyGeomLine(lineBefore);
+        one->Mirror(dart.side);
+        std::unique_ptr<CICGeomLine> two = CopyGeomLine(one.get());
+        two->Mirror(dart.axis);
+        CICGeomPoint tip;
+        if (!two->IntersectNearest(dart.axis, &tip, 0, point)) {
+            if (CICDraftInterpreterLink* link = m_pDraft->GetInterpreter())
+                link->ThrowParseErrorId(IDS_DART_SEAM, QString());
+            throw CICException(IDS_DART_SEAM);
+        }
+        one->CutByPoints(&pb, &tip);
+        two->CutByPoints(&pa, &tip);
+        BYTE* first = newPoint(pb);
+        BYTE* middle = newPoint(tip);
+        BYTE* second = newPoint(pa);
+        BYTE* lineOne = newLine(*one);
+        BYTE* lineTwo = newLine(*two);
+        m_points[size_t(p)] = MakeRef(first);
+        InsertPointRecord(middle, p + 1);
+        InsertPointRecord(second, p + 2);
+        InsertLineRecord(lineOne, p);
+        InsertLineRecord(lineTwo, p + 1);
+        for (int j : {prev, p, p + 1, p + 2})
+            UpdateLineParamsAt(j);
+        shift += 2;
+        return;
+    }
     BYTE* first = newPoint(pb);
     BYTE* second = newPoint(pa);
     std::unique_ptr<CICGeomLine> opening;
     if (type == 0) {
         opening = std::make_unique<CICGeomSegment>(pb.x, pb.y, pa.x, pa.y);
     } else {
-        // A dart-shaped opening is made as a smooth one here.
         auto spline = std::make_unique<CICGeomSplain>();
         spline->AddNode(pb, SplainPointNode);
         spline->AddNode(CICGeomPoint(pb.x + guide * ux, pb.y + guide * uy), SplainPointGuide);
@@ -177,11 +230,7 @@ void CICDetalContourDraft::OpenAt(int p, int type, const QString& pointName, con
         spline->Rebuild(0);
         opening = std::move(spline);
     }
-    QString name;
-    m_pDraft->MakeNumberedDerivedName(name, cut.pattern, lineName, counter, opening->GetRuntimeClass());
-    m_pDraft->AddGeomObject(opening.get(), name);
-    ++counter;
-    BYTE* line = m_pDraft->GetCurRecordPtr();
+    BYTE* line = newLine(*opening);
     m_points[size_t(p)] = MakeRef(first);
     InsertPointRecord(second, p + 1);
     InsertLineRecord(line, p);

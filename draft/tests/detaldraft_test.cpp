@@ -480,6 +480,32 @@ TEST_F(DraftPieceTest, SpreadingOpensTheContourAtTheCut)
     }
 }
 
+TEST_F(DraftPieceTest, DartOpeningClosesAtItsTip)
+{
+    draft.SetNearDistance(12.0);
+    draft.SetSplainAngleDist(5.0);
+    CICDetalContourDraft c;
+    Chain(c, {{0, 0}, {0, 100}, {50, 100}, {100, 100}, {100, 0}, {50, 0}}, true, "T");
+    CICDraftRecordArray records;
+    c.CollectRecords(records);
+    std::vector<char> done(records.size(), 0);
+    const CICDetalTransform a{-20, 0, 0}, b{20, 0, 0};
+    CICGeomSegment divider(50, 0, 50, 100);
+    CICDetalCutInfo info;
+    info.type1 = info.type2 = 2;
+    info.pattern = QStringLiteral("v");
+    info.name1 = QStringLiteral("V1");
+    info.name2 = QStringLiteral("V2");
+    c.TransformDraftObjects(a, b, CICGeomPoint(50, 0), &divider, records, done, info);
+    ASSERT_EQ(c.GetLineCount(), 10);
+    ASSERT_EQ(c.GetPointRecordCount(), 10);
+    struct Tip { int index; double x, y; };
+    for (const Tip& t : {Tip{8, 50, 0}, Tip{3, 50, 100}, Tip{7, 70, 0}, Tip{9, 30, 0}}) {
+        EXPECT_NEAR(c.GetPointGeom(t.index)->x, t.x, 1e-6) << t.index;
+        EXPECT_NEAR(c.GetPointGeom(t.index)->y, t.y, 1e-6) << t.index;
+    }
+}
+
 // ---- records a contour uses ----
 
 TEST_F(DraftPieceTest, DeletedRecordsLeaveTheContourInsteadOfDangling)
