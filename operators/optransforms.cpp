@@ -189,21 +189,36 @@ bool ReadPlacement(CICInterpretator& in, int mode, Placement& p)
     return true;
 }
 
-// The section of a line between the qualifier's two points, when given.
-void CutToQualifier(CICDraft& draft, const CICOperand& operand, CICGeomObject& geom)
+// The two points of a line operand's qualifier (looked up before any edit:
+// a lookup moves the draft's current record).
+struct Section
 {
-    auto* line = dynamic_cast<CICGeomLine*>(&geom);
-    if (line == nullptr || operand.m_nParts != 2 || operand.m_arParts.size() < 2)
-        return;
+    bool given = false;
+    CICGeomPoint a;
+    CICGeomPoint b;
+};
+
+Section SectionOf(CICDraft& draft, const CICOperand& operand)
+{
+    Section section;
+    if (operand.m_nParts != 2 || operand.m_arParts.size() < 2)
+        return section;
     CICDraftObject* a = draft.FindObject(operand.m_arParts[0]);
     CICDraftObject* b = draft.FindObject(operand.m_arParts[1]);
     const auto* pa = a != nullptr ? dynamic_cast<const CICGeomPoint*>(a->GetGeom()) : nullptr;
     const auto* pb = b != nullptr ? dynamic_cast<const CICGeomPoint*>(b->GetGeom()) : nullptr;
     if (pa != nullptr && pb != nullptr) {
-        const CICGeomPoint from(pa->x, pa->y);
-        const CICGeomPoint to(pb->x, pb->y);
-        line->CutByPoints(&from, &to);
+        section.given = true;
+        section.a = CICGeomPoint(pa->x, pa->y);
+        section.b = CICGeomPoint(pb->x, pb->y);
     }
+    return section;
+}
+
+void CutToSection(const Section& section, CICGeomObject& geom)
+{
+    if (auto* line = dynamic_cast<CICGeomLine*>(&geom); line != nullptr && section.given)
+        line->CutByPoints(&section.a, &section.b);
 }
 
 void Preview(CICInterpretator& in, int mode, const Placement& p, CICPreviewList* preview)
@@ -222,7 +237,7 @@ void Preview(CICInterpretator& in, int mode, const Placement& p, CICPreviewList*
         if (object == nullptr || object->GetGeom() == nullptr || sheetRecord == nullptr)
             continue;
         std::unique_ptr<CICGeomObject> geom = CopyGeomObject(object->GetGeom());
-        CutToQualifier(draft, Op(in, k), *geom);
+        CutToSection(SectionOf(draft, Op(in, k)), *geom);
         p.Apply(*geom);
         in.AddAuxGeometry(geom.get(), preview, sheetRecord);
         if (copies || k + stride >= Count(in))
@@ -303,6 +318,7 @@ int TransformObjects(CICInterpretator& in, int mode, CICPreviewList* preview)
         const int row = RowOfRecord(draft, record);
         if (row < 0 || dynamic_cast<CICDraftGeomObject*>(draft.GetObjectAt(row)) == nullptr)
             continue;
+        const Section section = SectionOf(draft, Op(in, k));
         draft.GotoRecord(row);
         try {
             if (inPlace) {
@@ -324,7 +340,7 @@ int TransformObjects(CICInterpretator& in, int mode, CICPreviewList* preview)
             CICDraftObject* target = draft.GetCurrentObject();
             if (target == nullptr || target->GetGeom() == nullptr)
                 throw CInvalidArgException();
-            CutToQualifier(draft, Op(in, k), *target->GetGeom());
+            CutToSection(section, *target->GetGeom());
             p.Apply(*target->GetGeom());
             // Pieces are brought up to date once, after all their records.
             draft.SetDetalRefresh(0);

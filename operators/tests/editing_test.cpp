@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 class Document : public CICInterpreterDocument
@@ -31,7 +33,8 @@ using Rows = std::vector<std::pair<int, QString>>;
 
 enum : int {
     SHEET = 1000, SEGMENT = 1002, LIMIT = 1010, SPLIT = 1020, DELETE = 1021, RENAME = 1054, RENAME_TEMPLATE = 1055,
-    RENAME_MASK = 1056, ARC3 = 1061, POINT = 1111, EQUALIZE_OLD = 1113, DESIGNATE = 1114, DESIGNATE_ALL = 1115,
+    RENAME_MASK = 1056, ARC3 = 1061, REFLECTION2 = 1006, SHIFT = 1022, ROTATION = 1024, REFLECTION = 1025,
+    ROTATION1 = 1049, COPY = 1074, TURN = 1156, MIRROR = 1157, MOVE = 1158, COPY_BY_POINTS = 1164, POINT = 1111, EQUALIZE_OLD = 1113, DESIGNATE = 1114, DESIGNATE_ALL = 1115,
     EQUALIZE_DISTANCE = 1140, REPLACE = 1149, EQUALIZE = 1168, ORIENT = 1177,
 };
 
@@ -246,6 +249,62 @@ TEST_F(EditingTest, EqualizeMovesThePointAndItsLines)
     ExpectLine("s", 0, 0, 100, 0);
 }
 
+TEST_F(EditingTest, CopiesAreNamedFromTheTemplate)
+{
+    const struct {
+        const char* pattern;
+        const char* point;
+        const char* line;
+    } cases[] = {{"*к", "тк1", "лк2"}, {"^к", "тк1", "лк1"}, {"_2", "C_2", "s_2"}, {"+x", "Cx", "sx"}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run({{COPY, QStringLiteral("10 0 %1 C s").arg(QString::fromUtf8(c.pattern))}}), QString()) << c.pattern;
+        ExpectPoint(c.point, 40, 5);
+        ExpectLine(c.line, 10, 0, 110, 0);
+        ExpectPoint("C", 30, 5);
+    }
+    // The axis is the line x = 0; the first object is operand 2.
+    ASSERT_EQ(Run({{POINT, "V - 0 100"}, {SEGMENT, "ax A V"}, {REFLECTION2, "ax *з C"}}), QString());
+    ExpectPoint("тз0", -30, 5);
+    ASSERT_EQ(Run({{POINT, "V - 0 100"}, {SEGMENT, "ax A V"}, {REFLECTION, "ax C s"}}), QString());
+    ExpectPoint("C", -30, 5);
+    ExpectLine("s", 0, 0, -100, 0);
+}
+
+TEST_F(EditingTest, ShiftsAndTurns)
+{
+    ASSERT_EQ(Run({{SHIFT, "5 -5 C s"}}), QString());
+    ExpectPoint("C", 35, 0);
+    ExpectLine("s", 5, -5, 105, -5);
+    // The section of s between the projections of C and D, moved.
+    ASSERT_EQ(Run({{SHIFT, "5 0 s(C;D)"}}), QString());
+    ExpectLine("s", 35, 0, 75, 0);
+
+    ASSERT_EQ(Run({{ROTATION, "A 90 B"}}), QString());
+    ExpectPoint("B", 0, 100);
+    ASSERT_EQ(Run({{ROTATION, "A *50 B"}}), QString());
+    ExpectPoint("B", 100 * std::cos(0.5), 100 * std::sin(0.5));
+    ASSERT_EQ(Run({{ROTATION, "A *50 A"}}), QString());
+    ExpectPoint("A", 0, 0);
+    ASSERT_EQ(Run({{TURN, "A - 90 ПРОСТО B"}}), QString());
+    ExpectPoint("B", 0, -100);
+
+    ASSERT_EQ(Run({{ROTATION1, "A 90 B B2 C C2"}}), QString());
+    ExpectPoint("B2", 0, 100);
+    ExpectPoint("C2", -5, 30);
+    ExpectPoint("B", 100, 0);
+    EXPECT_TRUE(Starts(Run({{ROTATION1, "A 90 B B2 B B3"}}), kv::ops::IDS_REPEATED_OBJECT));
+
+    ASSERT_EQ(Run({{MOVE, "0 10 С_КОПИЕЙ(к) C"}}), QString());
+    ExpectPoint("Cк", 30, 15);
+    ExpectPoint("C", 30, 5);
+    ASSERT_EQ(Run({{MOVE, "0 10 С_КОПИЕЙ C"}}), QString());
+    ExpectPoint("C", 30, 15);
+
+    // Laid from A onto P without directions: a translation.
+    ASSERT_EQ(Run({{COPY_BY_POINTS, "A P _t C"}}), QString());
+    ExpectPoint("C_t", 70, 15);
+}
+
 TEST_F(EditingTest, FailingRowsLeaveTheDraft)
 {
     const Rows setup = {{DESIGNATE, "B"}, {POINT, "F - 50 50"}};
@@ -260,6 +319,8 @@ TEST_F(EditingTest, FailingRowsLeaveTheDraft)
         {{DELETE, "C B"}, kv::ops::IDS_LINKED_TO_SIGN},
         {{RENAME, "C X D X"}, kv::ops::IDS_REPEATED_OBJECT},
         {{EQUALIZE, "F A s 60"}, kv::ops::IDS_POINT_NOT_ON_LINE},
+        {{SHIFT, "5 5 C s C"}, kv::ops::IDS_REPEATED_OBJECT},
+        {{ROTATION1, "A 90 C C2 C C3"}, kv::ops::IDS_REPEATED_OBJECT},
     };
     for (const auto& [row, id] : failing) {
         Rows rows = setup;
