@@ -163,9 +163,12 @@ int ExtendLine3d(CICInterpretator& in, CICPreviewList* preview)
         in.AddAuxGeometry(copy.get(), preview, Rec(in, 0));
         return 0;
     }
-    ChangeGeomInPlace(in, 0, [&](CICGeomObject& geom) {
-        dynamic_cast<CICGeomLine3d&>(geom).Extend(unbounded, length, &reached);
-    });
+    if (!unbounded && length == 0.0)
+        g->GetEndPoint(&reached);   // nothing to lengthen: the end itself
+    else
+        ChangeGeomInPlace(in, 0, [&](CICGeomObject& geom) {
+            dynamic_cast<CICGeomLine3d&>(geom).Extend(unbounded, length, &reached);
+        });
     if (Count(in) >= 3)
         AddPoint3d(in, reached, Text(in, 2));
     return 1;

@@ -44,9 +44,12 @@ int ExtendLine(CICInterpretator& in, CICPreviewList* preview)
         return 0;
     }
     CICGeomPoint reached;
-    ChangeGeomInPlace(in, 0, [&](CICGeomObject& geom) {
-        dynamic_cast<CICGeomLine&>(geom).Extend(unbounded, length, &reached);
-    });
+    if (!unbounded && length == 0.0)
+        g->GetEndPoint(&reached);   // nothing to lengthen: the end itself
+    else
+        ChangeGeomInPlace(in, 0, [&](CICGeomObject& geom) {
+            dynamic_cast<CICGeomLine&>(geom).Extend(unbounded, length, &reached);
+        });
     if (Count(in) >= 3)
         AddPoint(in, reached, Text(in, 2));
     return 1;

@@ -278,6 +278,14 @@ TEST_F(ConstructionTest, ParallelsAndBisectors)
     EXPECT_NEAR(bi->y1, 0, 1e-6);
     EXPECT_GT(bi->x2 - bi->x1, 0);
     EXPECT_NEAR(bi->x2 - bi->x1, bi->y2 - bi->y1, 1e-6);
+    ASSERT_EQ(Run({{PARALLEL, "po o 10"}, {PARALLEL, "pi o -10"}, {PARALLEL_THROUGH, "pt s C e1 e2"}}), QString());
+    EXPECT_NEAR(Geom<CICGeomArch>("po")->GetRadius(), 60, 1e-6);
+    EXPECT_NEAR(Geom<CICGeomArch>("pi")->GetRadius(), 40, 1e-6);
+    // Through a point, a parallel to a segment is unbounded: no end points.
+    EXPECT_FALSE(Geom<CICGeomSegment>("pt")->IsBounded());
+    EXPECT_EQ(m_draft.FindObject(QStringLiteral("e1")), nullptr);
+    ASSERT_FALSE(kv::CurrentRecordingService()->shown.isEmpty());
+    EXPECT_TRUE(kv::CurrentRecordingService()->shown.back().text.contains(QStringLiteral("бесконечной прямой")));
 }
 
 TEST_F(ConstructionTest, DirectionsAndExtensions)
@@ -302,6 +310,15 @@ TEST_F(ConstructionTest, DirectionsAndExtensions)
     EXPECT_TRUE(Starts(Run({{EXTEND, "s"}, {EXTEND, "s"}}), 5048));
     ASSERT_EQ(Run({{EXTEND_AT, "s A 30"}}), QString());
     EXPECT_NEAR(Geom<CICGeomSegment>("s")->x1, -30, 1e-6);
+    // Distance 0 names the end and changes nothing.
+    ASSERT_EQ(Run({{EXTEND, "s 0 Z"}, {EXTEND_LINE, "s [-] 0 Z2"}, {EXTEND_LINE, "s [+] -30 Z3"}}), QString());
+    ExpectPoint("Z", 100, 0);
+    ExpectPoint("Z2", 0, 0);
+    ExpectPoint("Z3", 70, 0);
+    EXPECT_NEAR(Geom<CICGeomSegment>("s")->x2, 70, 1e-6);
+    // An arc is left unchanged without a distance, with a message at the end.
+    ASSERT_EQ(Run({{ARC2, "d A B 90 +"}, {EXTEND, "d"}}), QString());
+    EXPECT_TRUE(m_interp.GetOperatorMessage().contains(QStringLiteral("отрезком не является")));
 }
 
 TEST_F(ConstructionTest, PointsOnLinesProjectionsAndLayOff)
