@@ -19,6 +19,8 @@
 
 class CICFieldPClass;
 class CICFieldRecordRef;
+class CICDetalDraft;
+class CICDraftTrio;
 
 // Message ids of the name rules.
 enum : unsigned {
@@ -203,6 +205,23 @@ public:
     void SetSurfaceRecord(BYTE* record) { m_surfaceRecord = CICDraftRecordRef(this, record); }
     BYTE* GetSurfaceRecord() const { return m_surfaceRecord.Get(); }
     void SetDetalRefresh(int on) { m_bDetalRefresh = on; }
+
+    // Composite edits and searches (draftediting.cpp).
+    void CopyDetal(CICDetalDraft* source, const QString& name, const QString& pattern, double dx, double dy,
+                   double angle, const CICGeomPoint* centre, BYTE* deleteRecord);
+    void SplitLineAtPoint(CICDraftObject* line, const CICGeomPoint* point, const QString& name1,
+                          const QString& name2);
+    int ScaleCurrentObject(double kx, double ky);
+    void ScaleSheet(CICSheet* sheet, double kx, double ky);
+    int ConvertArcToSplain(BYTE* record);
+    void ConvertDetalArcsToSplains(CICDetalDraft* piece);
+    // The trio's values size, height and fullness name the copies.
+    void MergeFrom(CICDraftTrio& trio, int size, int height, int fullness);
+    static int HasPrefix(const QString& text, const QString& prefix);
+    static QString ReplaceNamePrefix(const QString& oldPrefix, const QString& newPrefix, const QString& name);
+    void CollectRowObjects(std::vector<CICDraftObject*>& objects, int row);
+    CICDraftObject* FindNearestObject(const CICGeomPoint& point, int flags, int sheetIndex, CICGeomPoint* out,
+                                      double* distance);
 
     // Column texts.
     QString GetTypeText(BYTE* record);

@@ -1,0 +1,401 @@
+// Composite edits of the draft (copying a piece, splitting a line, scaling
+// a sheet, merging the trios of a grading) and the searches that resolve a
+// mouse position to an object.
+
+#include "draft/detaldraft.h"
+#include "draft/draft.h"
+#include "geometry/exception.h"
+#include "geometry/geomarch.h"
+#include "geometry/geomsplain.h"
+#include "geometry/planarmath.h"
+#include "platform/exceptions.h"
+#include "settings/optionflags.h"
+#include "settings/paramsvuredaruzaz.h"
+#include "tabulon/field.h"
+#include "tabulon/fieldrecordref.h"
+#include "tabulon/variant.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+enum : unsigned {
+    IDS_OBJECT_OF_DETAL = 5021,   // "Объект "%s" принадлежит детали "%s"."
+};
+
+enum : int {
+    FIND_POINTS = 0x1,
+    FIND_LINES = 0x10,
+    FIND_DETALS = 0x20,
+    FIND_SIGNS = 0x200,
+    FIND_PICTURES = 0x400,
+};
+
+bool PointsAndLinesOption()
+{
+    const auto* params = dynamic_cast<const CICParamsVuredaruzaz*>(GetAppParams());
+    return params != nullptr && kv::opt::TestBit(params->m_dwOptions2, kv::opt::LEFT_BUTTON_POINTS_AND_LINES);
+}
+
+bool IsArc(const CICGeomObject* geom)
+{
+    return geom != nullptr && geom->IsKindOf(KV_RUNTIME_CLASS(CICGeomArch));
+}
+
+std::unique_ptr<CICGeomSplain> SplainOfArc(const CICGeomLine* arc)
+{
+    auto spline = std::make_unique<CICGeomSplain>();
+    spline->MakeFromLine(arc, arc->GetStartParam(), arc->GetEndParam(), 0);
+    return spline;
+}
+
+// The nearest candidate of one draft; the sheet test only with a sheet.
+struct CNearest
+{
+    CICDraftObject* object = nullptr;
+    double value = std::numeric_limits<double>::max();
+    CICGeomPoint at;
+
+    void Offer(CICDraftObject* candidate, double v, const CICGeomPoint& p)
+    {
+        if (object == nullptr || v < value) {
+            object = candidate;
+            value = v;
+            at = p;
+        }
+    }
+};
+
+void SearchNearest(CICDraft& draft, const CICGeomPoint& point, int flags, const CICSheet* sheet, CNearest& best)
+{
+    const bool both = PointsAndLinesOption() && (flags & FIND_POINTS);
+    for (int row = 0; row < draft.GetNumRecords(); ++row) {
+        CICDraftObject* object = draft.GetObjectAt(row);
+        if (object == nullptr)
+            continue;
+        if (sheet != nullptr) {
+            const CICSheet* on = draft.GetSheetOfRow(row);
+            if (on != nullptr && on != sheet)
+                continue;
+        }
+        const CICGeomObject* geom = object->GetGeom();
+        const auto* p = dynamic_cast<const CICGeomPoint*>(geom);
+        const auto* line = dynamic_cast<const CICGeomLine*>(geom);
+        if (object->IsDetal()) {
+            if (flags & FIND_DETALS) {
+                CICDraftGeomObject probe(std::make_unique<CICGeomPoint>(point.x, point.y));
+                double a = 0, b = 0;
+                const double d = object->DistanceTo(&probe, &a, &b, 0);
+                CICGeomPoint at(point.x, point.y);
+                object->GetNearestBorderPoint(point, &at);
+                best.Offer(object, d, at);
+            }
+            continue;
+        }
+        if (p != nullptr && object->IsPoint() && ((flags & FIND_POINTS) || both)) {
+            best.Offer(object, std::hypot(p->x - point.x, p->y - point.y), *p);
+        } else if (line != nullptr && object->IsLine() && (both || (flags & FIND_LINES))) {
+            CICGeomPoint foot;
+            line->Project(&point, &foot, nullptr);
+            const double d = std::hypot(foot.x - point.x, foot.y - point.y);
+            // Points win over lines at equal distance.
+            best.Offer(object, both ? 2 * d : d, foot);
+        } else if (auto* sign = dynamic_cast<CICDraftObjectSign*>(object); sign && (flags & FIND_SIGNS)) {
+            CICGeomPoint anchor;
+            sign->GetAnchorPoint(&anchor);
+            best.Offer(object, std::hypot(anchor.x - point.x, anchor.y - point.y), anchor);
+        } else if (auto* bmp = dynamic_cast<CICDraftObjectBMP*>(object); bmp && (flags & FIND_PICTURES)) {
+            const CICGeomPoint& o = bmp->GetOrigin();
+            best.Offer(object, std::hypot(o.x - point.x, o.y - point.y), o);
+        }
+    }
+}
+
+} // namespace
+
+int CICDraft::HasPrefix(const QString& text, const QString& prefix)
+{
+    return prefix.isEmpty() || text.startsWith(prefix) ? 1 : 0;
+}
+
+QString CICDraft::ReplaceNamePrefix(const QString& oldPrefix, const QString& newPrefix, const QString& name)
+{
+    return newPrefix + name.mid(oldPrefix.size());
+}
+
+void CICDraft::CopyDetal(CICDetalDraft* source, const QString& name, const QString& pattern, double dx, double dy,
+                         double angle, const CICGeomPoint* centre, BYTE* deleteRecord)
+{
+    if (source == nullptr)
+        throw CInvalidArgException();
+    CheckNameIfBlocked(name, true);
+    CICDraftRecordArray records;
+    source->CollectRecords(records);
+    const int firstNew = GetNumRecords();
+    const double cx = centre ? centre->x : 0.0;
+    const double cy = centre ? centre->y : 0.0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const int row = GetRecordRowNum(records[i]);
+        if (row < 0)
+            throw CInvalidArgException();
+        GotoRecord(row);
+        const CICGeomObject* sourceGeom = GetCurrentObject() ? GetCurrentObject()->GetGeom() : nullptr;
+        CopyCurrentObject(pattern, int(i));
+        if (auto* copy = dynamic_cast<CICDraftGeomObject*>(GetCurrentObject())) {
+            copy->Move(dx, dy);
+            copy->Rotate(angle, cx, cy);
+            const auto* line = dynamic_cast<const CICGeomLine*>(sourceGeom);
+            if (line != nullptr && !IsArc(line)) {
+                double from = 0, to = 0;
+                source->GetDetal().GetLineRange(line, from, to);
+                if (from < to)
+                    static_cast<CICGeomLine*>(copy->GetGeom())->CutByParams(from, to);
+            }
+        }
+        Post();
+    }
+    CICDetalDraft piece;
+    piece.CopyData(source);
+    piece.RemapRecords(records, firstNew);
+    piece.GetDetal().UpdateContourLineParams(0);
+    piece.RotateGrainAngles(angle);
+    piece.MoveInternalVectors(dx, dy);
+    piece.RotateInternalVectors(angle, cx, cy);
+    if (deleteRecord != nullptr) {
+        const int row = GetRecordRowNum(deleteRecord);
+        if (row >= 0) {
+            GotoRecord(row);
+            Delete();
+        }
+    }
+    if (FindObject(name) != nullptr) {
+        if (m_pInterpreter)
+            m_pInterpreter->RaiseInterpreterError(IDS_DRAFT_OBJECT_EXISTS, name);
+        throw CICException(IDS_DRAFT_OBJECT_EXISTS);
+    }
+    AddDetal(&piece, name);
+}
+
+void CICDraft::SplitLineAtPoint(CICDraftObject* lineObject, const CICGeomPoint* point, const QString& name1,
+                                const QString& name2)
+{
+    const auto* line = lineObject ? dynamic_cast<const CICGeomLine*>(lineObject->GetGeom()) : nullptr;
+    if (line == nullptr || point == nullptr)
+        throw CInvalidArgException();
+    for (int row = 0; row < GetNumRecords(); ++row) {
+        CICDraftObject* object = GetObjectAt(row);
+        if (object != nullptr && object->IsDetal() && object->UsesRecord(lineObject->GetRecord()))
+            throw CICException(IDS_OBJECT_OF_DETAL, lineObject->GetName(), object->GetName());
+    }
+    CICGeomPoint start, end;
+    line->GetStartPoint(&start);
+    line->GetEndPoint(&end);
+    // The new names keep the name rules: a taken one is padded or refused.
+    QString first = name1;
+    QString second = name2;
+    MakeNameUnique(first);
+    MakeNameUnique(second);
+    BYTE* record = lineObject->GetRecord();
+    std::unique_ptr<CICGeomObject> a = CopyGeomObject(line);
+    static_cast<CICGeomLine*>(a.get())->CutByPoints(&start, point);
+    AddGeomObject(a.get(), first);
+    std::unique_ptr<CICGeomObject> b = CopyGeomObject(line);
+    static_cast<CICGeomLine*>(b.get())->CutByPoints(point, &end);
+    AddGeomObject(b.get(), second);
+    const int row = GetRecordRowNum(record);
+    if (row >= 0) {
+        GotoRecord(row);
+        Delete();
+    }
+}
+
+int CICDraft::ScaleCurrentObject(double kx, double ky)
+{
+    CICDraftObject* object = GetCurrentObject();
+    if (object == nullptr || object->GetGeom() == nullptr)
+        return 0;
+    if (object->IsPoint()) {
+        Edit();
+        if (auto* p = dynamic_cast<CICGeomPoint*>(GetCurrentObject()->GetGeom()))
+            p->Scale(kx, ky, 0, 0);
+        Post();
+        return 0;
+    }
+    if (!object->IsLine())
+        return 0;
+    Edit();
+    CICDraftObject* edited = GetCurrentObject();
+    if (IsArc(edited->GetGeom()))
+        edited->SetGeom(SplainOfArc(static_cast<const CICGeomLine*>(edited->GetGeom())));
+    static_cast<CICGeomLine*>(edited->GetGeom())->Scale(kx, ky, 0, 0);
+    Post();
+    return 1;
+}
+
+void CICDraft::ScaleSheet(CICSheet* sheet, double kx, double ky)
+{
+    if (sheet == nullptr)
+        throw CInvalidArgException();
+    // All four sides scale about (0, 0), as the objects on the sheet do.
+    CICSheetRect rect = sheet->GetRect();
+    rect.left = RoundToInt(rect.left * kx);
+    rect.top = RoundToInt(rect.top * ky);
+    rect.right = RoundToInt(rect.right * kx);
+    rect.bottom = RoundToInt(rect.bottom * ky);
+    SetSheetRect(rect, sheet);
+    const int rows = GetNumRecords();
+    for (int row = 0; row < rows; ++row) {
+        CICDraftObject* object = GetObjectAt(row);
+        if (object == nullptr || object->GetGeom() == nullptr || object->IsDetal() || GetSheetOfRow(row) != sheet)
+            continue;
+        GotoRecord(row);
+        ScaleCurrentObject(kx, ky);
+    }
+    for (int row = 0; row < GetNumRecords(); ++row) {
+        auto* piece = dynamic_cast<CICDetalDraft*>(GetObjectAt(row));
+        if (piece == nullptr)
+            continue;
+        GotoRecord(row);
+        Edit();
+        if (auto* edited = dynamic_cast<CICDetalDraft*>(GetCurrentObject()))
+            edited->GetDetal().UpdateContourLineParams(1);
+        Post();
+    }
+}
+
+int CICDraft::ConvertArcToSplain(BYTE* record)
+{
+    CICDraftObject* object = GetObjectOf(record);
+    if (object == nullptr || !IsArc(object->GetGeom()))
+        return 0;
+    GotoRecord(GetRecordRowNum(record));
+    Edit();
+    CICDraftObject* edited = GetCurrentObject();
+    edited->SetGeom(SplainOfArc(static_cast<const CICGeomLine*>(edited->GetGeom())));
+    Post();
+    return 1;
+}
+
+void CICDraft::ConvertDetalArcsToSplains(CICDetalDraft* piece)
+{
+    if (piece == nullptr)
+        return;
+    CICDraftRecordArray records;
+    piece->CollectRecords(records);
+    for (BYTE* record : records) {
+        if (!ConvertArcToSplain(record))
+            continue;
+        if (const auto* line = dynamic_cast<const CICGeomLine*>(GetObjectOf(record)->GetGeom()))
+            piece->GetDetal().UpdateContourLineParamsFor(line);
+    }
+}
+
+void CICDraft::MergeFrom(CICDraftTrio& trio, int size, int height, int fullness)
+{
+    CICDraft& source = trio.m_draft;
+    const QString suffix = QString::asprintf("_%d_%d_%d", size, height, fullness);
+    const uint32_t colour = trio.m_nColour;
+    const int last = source.GetNumRecords();
+    for (int row = source.GetNumSerializableRecords(); row < last; ++row) {
+        CICDraftObject* object = source.GetObjectAt(row);
+        if (object == nullptr || object->IsSign())
+            continue;
+        const QString name = source.GetNameAt(row);
+        if (auto* sheet = dynamic_cast<CICSheet*>(object)) {
+            if (FindSheetByName(name) != nullptr)
+                continue;
+            AddSheet(sheet, name);
+            SetCurrentSheet(GetSheetAt(GetSheetCount() - 1));
+            Edit();
+            GetField(COL_NOP)->SetAsInteger(row);
+            Post();
+            continue;
+        }
+        std::unique_ptr<CICDraftObject> copy;
+        if (auto* piece = dynamic_cast<CICDetalDraft*>(object)) {
+            auto p = std::make_unique<CICDetalDraft>();
+            p->CopyData(piece);
+            copy = std::move(p);
+        } else if (object->IsVariable()) {
+            copy = object->MakeCopy();
+        } else {
+            copy = std::make_unique<CICDraftGeomObject>(CopyGeomObject(object->GetGeom()));
+        }
+        CICDraftObject* kept = copy.get();
+        StoreNewRecord(copy.release(), name + suffix, nullptr, false, -1);
+        Edit();
+        GetField(COL_NOP)->SetAsInteger(row);
+        const CICSheet* from = source.GetSheetOfRow(row);
+        CICSheet* own = from != nullptr ? FindSheetByName(from->GetName()) : nullptr;
+        if (own == nullptr)
+            own = GetCurrentSheet();
+        if (own != nullptr && own->GetRecord() != nullptr) {
+            CICVariant value;
+            value.SetPointer(ftRecordRef, own->GetRecord());
+            RefField(COL_SHEET)->SetAsVariant(&value);
+        }
+        if (!kept->IsVariable()) {
+            uint32_t value = colour;
+            GetField(COL_COLOR)->SetAsPointer(&value);
+            if (auto* piece = dynamic_cast<CICDetalDraft*>(GetCurrentObject()))
+                piece->GetDetal().SetColour(&colour, 1, 0);
+            else if (GetCurrentObject() != nullptr)
+                GetCurrentObject()->ApplyColour(colour);
+        }
+        Post();
+    }
+}
+
+void CICDraft::CollectRowObjects(std::vector<CICDraftObject*>& objects, int row)
+{
+    QString text;
+    if (m_pInterpreter == nullptr || !m_pInterpreter->GetOperandText(row, text))
+        return;
+    static const QString separators = QStringLiteral(" ,;.+-*/()^|\\");
+    QStringList words;
+    QString word;
+    auto flush = [&] {
+        const QString w = word.trimmed();
+        if (!w.isEmpty() && !words.contains(w))
+            words << w;
+        word.clear();
+    };
+    for (const QChar ch : text) {
+        if (separators.contains(ch))
+            flush();
+        else
+            word += ch;
+    }
+    flush();
+    for (int r = 0; r < GetNumRecords(); ++r) {
+        CICDraftObject* object = GetObjectAt(r);
+        if (object == nullptr)
+            continue;
+        if (words.contains(GetNameAt(r)))
+            objects.push_back(object);
+        if (!GetField(COL_NOP)->GetIsNull(GetRecordPtr(r)) && GetNopAt(r) == row)
+            objects.push_back(object);
+    }
+}
+
+CICDraftObject* CICDraft::FindNearestObject(const CICGeomPoint& point, int flags, int sheetIndex, CICGeomPoint* out,
+                                            double* distance)
+{
+    CNearest best;
+    const CICSheet* sheet = sheetIndex >= 0 && sheetIndex < GetSheetCount() ? GetSheetAt(sheetIndex) : nullptr;
+    SearchNearest(*this, point, flags, sheet, best);
+    if (m_pBaseDraft != nullptr && m_pBaseDraft->GetNumRecords() > 0) {
+        CNearest base;
+        SearchNearest(*m_pBaseDraft, point, flags, nullptr, base);
+        if (base.object != nullptr && (best.object == nullptr || base.value < best.value))
+            best = base;
+    }
+    if (best.object == nullptr)
+        return nullptr;
+    if (out)
+        out->AssignXY(best.at);
+    if (distance)
+        *distance = best.value;
+    return best.object;
+}

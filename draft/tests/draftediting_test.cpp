@@ -1,0 +1,207 @@
+#include "draft/detalcontourdraft.h"
+#include "draft/detaldraft.h"
+#include "draft/draft.h"
+#include "drafttestsupport.h"
+
+#include "geometry/exception.h"
+#include "geometry/geomarch.h"
+#include "geometry/geomsplain.h"
+#include "settings/optionflags.h"
+#include "settings/paramsvuredaruzaz.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DraftEditingTest : public CDraftFixture
+{
+protected:
+    BYTE* Point(const QString& name, double x, double y)
+    {
+        CICGeomPoint p(x, y);
+        draft.AddGeomObject(&p, name);
+        return draft.GetRecordPtr(draft.GetNumRecords() - 1);
+    }
+    BYTE* Segment(const QString& name, double x1, double y1, double x2, double y2)
+    {
+        CICGeomSegment s(x1, y1, x2, y2);
+        draft.AddGeomObject(&s, name);
+        return draft.GetRecordPtr(draft.GetNumRecords() - 1);
+    }
+    // A square piece "D" over points P0..P3 and lines L0..L3.
+    CICDetalDraft* SquarePiece()
+    {
+        const double pts[4][2] = {{0, 0}, {0, 100}, {100, 100}, {100, 0}};
+        auto contour = std::make_unique<CICDetalContourDraft>();
+        contour->SetDraft(&draft);
+        CICDetalKindBorder k;
+        contour->SetKind(&k);
+        std::vector<BYTE*> points;
+        for (int i = 0; i < 4; ++i)
+            points.push_back(Point(QStringLiteral("P%1").arg(i), pts[i][0], pts[i][1]));
+        for (int i = 0; i < 4; ++i)
+            contour->AddLineRecord(Segment(QStringLiteral("L%1").arg(i), pts[i][0], pts[i][1], pts[(i + 1) % 4][0],
+                                           pts[(i + 1) % 4][1]));
+        for (BYTE* r : points)
+            contour->AddPointRecord(r);
+        contour->UpdateLineParams(0);
+        CICDetalDraft piece;
+        piece.GetDetal().AddObject(std::move(contour));
+        draft.AddDetal(&piece, QStringLiteral("D"));
+        return dynamic_cast<CICDetalDraft*>(draft.FindObject(QStringLiteral("D")));
+    }
+    static unsigned IdOf(const std::function<void()>& f)
+    {
+        try {
+            f();
+        } catch (const CICException& e) {
+            return e.GetResourceId();
+        }
+        return 0;
+    }
+};
+
+TEST_F(DraftEditingTest, CopyDetalMakesMovedCopiesAndRefusesATakenName)
+{
+    CICDetalDraft* source = SquarePiece();
+    ASSERT_NE(source, nullptr);
+    const int rows = draft.GetNumRecords();
+    draft.SetRollbackFixPoint();
+    EXPECT_EQ(IdOf([&] {
+                  draft.CopyDetal(source, QStringLiteral("P0"), QStringLiteral("*c"), 10, 0, 0, nullptr, nullptr);
+              }),
+              IDS_DRAFT_OBJECT_EXISTS);
+    EXPECT_EQ(draft.GetNumRecords(), rows + 8);
+    draft.UndoToFixPoint();
+    EXPECT_EQ(draft.GetNumRecords(), rows);
+
+    source = dynamic_cast<CICDetalDraft*>(draft.FindObject(QStringLiteral("D")));
+    draft.CopyDetal(source, QStringLiteral("D2"), QStringLiteral("*c"), 10, 5, 0, nullptr, nullptr);
+    auto* copy = dynamic_cast<CICDetalDraft*>(draft.FindObject(QStringLiteral("D2")));
+    ASSERT_NE(copy, nullptr);
+    const CICDetalContour* border = copy->GetDetal().GetBorder();
+    ASSERT_NE(border, nullptr);
+    EXPECT_EQ(border->GetLineCount(), 4);
+    EXPECT_NEAR(border->GetPointGeom(2)->x, 110, 1e-9);
+    EXPECT_NEAR(border->GetPointGeom(2)->y, 105, 1e-9);
+    EXPECT_NEAR(border->GetTotalLength(), 400, 1e-6);
+    // The source piece keeps its own objects.
+    EXPECT_NEAR(source->GetDetal().GetBorder()->GetPointGeom(2)->x, 100, 1e-9);
+}
+
+TEST_F(DraftEditingTest, SplitLineAtPointRefusesPieceLinesAndTakenNames)
+{
+    CICDetalDraft* piece = SquarePiece();
+    ASSERT_NE(piece, nullptr);
+    const CICGeomPoint mid(50, 0);
+    CICDraftObject* used = draft.FindObject(QStringLiteral("L0"));
+    try {
+        draft.SplitLineAtPoint(used, &mid, QStringLiteral("A1"), QStringLiteral("A2"));
+        ADD_FAILURE();
+    } catch (const CICException& e) {
+        EXPECT_EQ(e.GetResourceId(), 5021u);
+        EXPECT_TRUE(e.GetText().contains(QStringLiteral("\"L0\"")));
+        EXPECT_TRUE(e.GetText().contains(QStringLiteral("\"D\"")));
+    }
+
+    Segment(QStringLiteral("F"), 0, -50, 100, -50);
+    const CICGeomPoint at(30, -50);
+    EXPECT_EQ(IdOf([&] {
+                  draft.SplitLineAtPoint(draft.FindObject(QStringLiteral("F")), &at, QStringLiteral("F1"),
+                                         QStringLiteral("P1"));
+              }),
+              IDS_DRAFT_OBJECT_EXISTS);
+
+    draft.SplitLineAtPoint(draft.FindObject(QStringLiteral("F")), &at, QStringLiteral("G1"), QStringLiteral("G2"));
+    EXPECT_EQ(draft.FindObject(QStringLiteral("F")), nullptr);
+    auto length = [&](const char* name) {
+        const auto* l = static_cast<const CICGeomLine*>(draft.FindObject(QString::fromLatin1(name))->GetGeom());
+        return l->GetLength(l->GetStartParam(), l->GetEndParam());
+    };
+    EXPECT_NEAR(length("G1"), 30, 1e-9);
+    EXPECT_NEAR(length("G2"), 70, 1e-9);
+}
+
+TEST_F(DraftEditingTest, ScaleSheetScalesTheSheetAndEverythingOnIt)
+{
+    CICSheet sheet;
+    CICSheetRect rect;
+    rect.left = 10;
+    rect.top = 20;
+    rect.right = 1000;
+    rect.bottom = 500;
+    sheet.SetRect(rect);
+    draft.AddSheet(&sheet, QStringLiteral("S"));
+    CICSheet* own = draft.GetSheetAt(draft.GetSheetCount() - 1);
+    draft.SetCurrentSheet(own);
+    Point(QStringLiteral("A"), 100, 40);
+    CICGeomArch arc;
+    arc.SetCentre(500, 250);
+    arc.SetRadius(100);
+    arc.SetStartParam(0);
+    arc.SetEndParam(1.5);
+    draft.AddGeomObject(&arc, QStringLiteral("R"));
+    draft.ScaleSheet(own, 2, 1);
+    const CICSheetRect& r = own->GetRect();
+    EXPECT_EQ(r.left, 20);
+    EXPECT_EQ(r.top, 20);
+    EXPECT_EQ(r.right, 2000);
+    EXPECT_EQ(r.bottom, 500);
+    const auto* a = static_cast<const CICGeomPoint*>(draft.FindObject(QStringLiteral("A"))->GetGeom());
+    EXPECT_DOUBLE_EQ(a->x, 200);
+    EXPECT_DOUBLE_EQ(a->y, 40);
+    const CICGeomObject* spline = draft.FindObject(QStringLiteral("R"))->GetGeom();
+    ASSERT_TRUE(spline->IsKindOf(KV_RUNTIME_CLASS(CICGeomSplain)));
+    CICGeomPoint s;
+    static_cast<const CICGeomLine*>(spline)->GetStartPoint(&s);
+    EXPECT_NEAR(s.x, 1200, 1e-6);
+    EXPECT_NEAR(s.y, 250, 1e-6);
+}
+
+TEST_F(DraftEditingTest, MergeFromNamesTheCopiesAfterTheTrio)
+{
+    CICDraftTrio trio;
+    trio.m_nColour = 0x0000FF;
+    CICGeomPoint p(7, 8);
+    trio.m_draft.AddGeomObject(&p, QStringLiteral("A"));
+    const int rows = draft.GetNumRecords();
+    draft.MergeFrom(trio, 48, 170, 2);
+    EXPECT_EQ(draft.GetNumRecords(), rows + 1);
+    CICDraftObject* a = draft.FindObject(QStringLiteral("A_48_170_2"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(static_cast<const CICGeomPoint*>(a->GetGeom())->x, 7);
+    ASSERT_NE(a->GetColour(), nullptr);
+    EXPECT_EQ(*a->GetColour(), 0x0000FFu);
+    EXPECT_EQ(CICDraft::HasPrefix(QStringLiteral("A_48"), QStringLiteral("A_")), 1);
+    EXPECT_EQ(CICDraft::HasPrefix(QStringLiteral("A_48"), QString()), 1);
+    EXPECT_EQ(CICDraft::HasPrefix(QStringLiteral("A_48"), QStringLiteral("B")), 0);
+    EXPECT_EQ(CICDraft::ReplaceNamePrefix(QStringLiteral("A_"), QStringLiteral("Bx"), QStringLiteral("A_48")),
+              QStringLiteral("Bx48"));
+}
+
+TEST_F(DraftEditingTest, NearestObjectPrefersPointsWhenPointsAndLinesArePicked)
+{
+    Point(QStringLiteral("A"), 3, 0);
+    Segment(QStringLiteral("S"), -100, -2, 100, -2);
+    const CICGeomPoint at(0, 0);
+    CICGeomPoint out;
+    double d = 0;
+    CICDraftObject* found = draft.FindNearestObject(at, 0x11, -1, &out, &d);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetName(), QStringLiteral("S"));
+    EXPECT_DOUBLE_EQ(d, 2);
+    EXPECT_DOUBLE_EQ(out.y, -2);
+
+    CICParamsVuredaruzaz params;
+    params.m_dwOptions2 |= kv::opt::LEFT_BUTTON_POINTS_AND_LINES;
+    CICParamsCommon* previous = SetAppParams(&params);
+    found = draft.FindNearestObject(at, 0x1, -1, &out, &d);
+    SetAppParams(previous);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetName(), QStringLiteral("A"));
+    EXPECT_DOUBLE_EQ(d, 3);
+    EXPECT_EQ(draft.FindNearestObject(at, 0x400, -1, &out, &d), nullptr);
+}
+
+} // namespace
