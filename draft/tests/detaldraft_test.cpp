@@ -696,6 +696,38 @@ TEST(DetalContourModel, UnfoldMirrorsTheKeptSide)
     EXPECT_NEAR(maxX, 200.0, 1e-6);
 }
 
+TEST(DetalContourModel, MirrorKeepsTheSenseAndCopiesTakeTheUsedPart)
+{
+    std::unique_ptr<CICDetalContourModel> c = Outline({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    const double area = c->GetArea();
+    CICGeomSegment xAxis(0, 0, 100, 0);
+    c->Mirror(&xAxis);
+    EXPECT_NEAR(c->GetArea(), area, 1e-6);   // the sense of rotation stays
+    const double expected[4][2] = {{0, 0}, {0, -100}, {100, -100}, {100, 0}};   // P0', P3', P2', P1'
+    for (int i = 0; i < 4; ++i) {
+        CICDPoint p;
+        c->GetPointAt(p, i);
+        EXPECT_NEAR(p.x, expected[i][0], 1e-6) << i;
+        EXPECT_NEAR(p.y, expected[i][1], 1e-6) << i;
+    }
+
+    CICDetalContourModel open;
+    CICDetalKindMark mark;
+    open.SetKind(&mark);
+    open.AddLine(Spline({{0, 0}, {10, 0}}));
+    open.AddLine(Spline({{10, 0}, {10, 30}}));
+    CICDPoint end;
+    open.GetPointAt(end, 2);
+    EXPECT_NEAR(end.y, 30.0, 1e-6);
+    EXPECT_EQ(open.GetNodeCount(), 3);
+
+    CICDetalContourModel copy;
+    copy.CopyFrom(&open);
+    EXPECT_EQ(copy.GetLineCount(), 2);
+    EXPECT_TRUE(copy.HasKind(KV_RUNTIME_CLASS(CICDetalKindMark)));
+    EXPECT_THROW(copy.GetLine(2), CInvalidArgException);
+}
+
 // ---- model piece ----
 
 TEST_F(DraftPieceTest, ModelOfAPieceWithoutGrainLineTurnsByTheDefaultDirection)
