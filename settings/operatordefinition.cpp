@@ -69,6 +69,26 @@ void CICOperandDefinition::LoopBack(int n)
     m_pLoopTarget = target;
 }
 
+int CICOperandDefinition::GetDepth() const
+{
+    int depth = 0;
+    for (const CICOperandDefinition* node = m_pPrev; node != nullptr; node = node->m_pPrev)
+        ++depth;
+    return depth;
+}
+
+const CICOperandDefinition* CICOperandDefinition::IsLoopStart() const
+{
+    const CICOperandDefinition* node = this;
+    for (;;) {
+        if (node->m_bLoop)
+            return node->m_pLoopTarget == this ? this : nullptr;
+        node = node->m_pNext ? node->m_pNext.get() : node->m_pAlt.get();
+        if (node == nullptr || node == this)
+            return nullptr;
+    }
+}
+
 void CICOperandDefinition::ResetInput()
 {
     m_strDefValue.clear();

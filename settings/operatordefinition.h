@@ -39,6 +39,13 @@ public:
     int GetType() const { return m_nType; }
     const QString& GetPrompt() const { return m_strPrompt; }
 
+    // Number of previous links up to the first node.
+    int GetDepth() const;
+    // This node when the group that the next loop-back of the grammar
+    // repeats starts here (the first node with the loop flag met along
+    // next, else alternative, links points back to it); null otherwise.
+    const CICOperandDefinition* IsLoopStart() const;
+
     // Empties the default value and zeroes the five input integers.
     void ResetInput();
 

@@ -171,6 +171,16 @@ TEST_F(RegistryTest, GrammarNodesAndLoops)
     // allowance, the seven operands of an opening.
     EXPECT_EQ(Def(1082)->GetOperandDefinition(8), Def(1082)->GetOperandDefinition(1));
     EXPECT_EQ(Def(1063)->GetOperandDefinition(6), Def(1063)->GetOperandDefinition(4));
+    // Depths and the starts of repeated groups.
+    const CICOperatorDefinition* piece = Def(1026);
+    EXPECT_EQ(piece->GetOperandDefinition(4)->GetDepth(), 4);
+    EXPECT_EQ(piece->GetOperandDefinition(5)->GetDepth(), 5);   // hangs from node 4
+    EXPECT_EQ(piece->GetOperandDefinition(5)->IsLoopStart(), piece->GetOperandDefinition(5));
+    EXPECT_EQ(piece->GetOperandDefinition(3)->IsLoopStart(), nullptr);
+    EXPECT_EQ(piece->GetOperandDefinition(0)->IsLoopStart(), nullptr);
+    EXPECT_EQ(repeat->IsLoopStart(), repeat);
+    EXPECT_EQ(Def(1002)->GetOperandDefinition(0)->IsLoopStart(), nullptr);
+
     // Operators without operands have no grammar.
     for (int id : {1027, 1030, 1033, 1034, 1036})
         EXPECT_EQ(Def(id)->GetFirstOperand(), nullptr) << id;
