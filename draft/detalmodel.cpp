@@ -18,6 +18,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr unsigned IDS_FOLD_OFF_BORDER = 2024;
+constexpr unsigned IDS_NO_BORDER_LINES = 16778;
 
 std::function<QString(const CICDetalModel&, CICDrawVector*)>& LabelSource()
 {
@@ -358,6 +359,15 @@ int CICDetalModel::IsEqual(const CICDetal* other) const
 {
     auto* model = dynamic_cast<const CICDetalModel*>(other);
     return model && model->m_strName == m_strName && CICDetal::IsEqual(other) ? 1 : 0;
+}
+
+int CICDetalModel::HasBorderLines(QStringList* report) const
+{
+    const CICDetalContour* border = GetBorder();
+    if (border && border->GetLineCount() > 0)
+        return 1;
+    Report(report, kv::FormatStr(IDS_NO_BORDER_LINES, m_strName));
+    return 0;
 }
 
 const QVector<QPoint>& CICDetalModel::RebuildOutline()
