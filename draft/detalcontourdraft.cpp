@@ -160,16 +160,21 @@ int CICDetalContourDraft::RemoveNotchRecord(const BYTE* record)
         }
     }
     for (size_t i = m_obliquePoints.size(); i-- > 0;) {
-        if (!m_obliquePoints[i].Refers(record))
-            continue;
-        m_obliquePoints.erase(m_obliquePoints.begin() + long(i));
-        if (i < m_obliqueEnds.size())
-            m_obliqueEnds.erase(m_obliqueEnds.begin() + long(i));
-        if (i < m_obliqueLengths.size())
-            m_obliqueLengths.erase(m_obliqueLengths.begin() + long(i));
-        removed = 1;
+        if (m_obliquePoints[i].Refers(record)) {
+            RemoveObliqueNotchAt(i);
+            removed = 1;
+        }
     }
     return removed;
+}
+
+void CICDetalContourDraft::RemoveObliqueNotchAt(size_t i)
+{
+    m_obliquePoints.erase(m_obliquePoints.begin() + long(i));
+    if (i < m_obliqueEnds.size())
+        m_obliqueEnds.erase(m_obliqueEnds.begin() + long(i));
+    if (i < m_obliqueLengths.size())
+        m_obliqueLengths.erase(m_obliqueLengths.begin() + long(i));
 }
 
 void CICDetalContourDraft::ClearNotches()
@@ -300,11 +305,7 @@ int CICDetalContourDraft::RemoveMissingRecords()
         const bool endGone = i < m_obliqueEnds.size() && !m_obliqueEnds[i].Get();
         if (m_obliquePoints[i].Get() && !endGone)
             continue;
-        m_obliquePoints.erase(m_obliquePoints.begin() + long(i));
-        if (i < m_obliqueEnds.size())
-            m_obliqueEnds.erase(m_obliqueEnds.begin() + long(i));
-        if (i < m_obliqueLengths.size())
-            m_obliqueLengths.erase(m_obliqueLengths.begin() + long(i));
+        RemoveObliqueNotchAt(i);
         ++dropped;
     }
     return dropped;

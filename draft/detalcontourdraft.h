@@ -157,6 +157,8 @@ private:
     template <class T>
     const T& At(const std::vector<T>& list, int i) const;
     CICDraftRecordRef MakeRef(BYTE* record) const;
+    // Removes oblique notch i with its end and length.
+    void RemoveObliqueNotchAt(size_t i);
     QString NameOf(const CICDraftRecordRef& ref) const;
     // The used part of position i as a spline running the contour's way.
     std::unique_ptr<CICGeomSplain> UsedPartAsSplain(int i, double* s = nullptr, double* e = nullptr) const;

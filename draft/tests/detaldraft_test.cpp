@@ -7,6 +7,7 @@
 #include "drafttestsupport.h"
 
 #include "geometry/drawvector.h"
+#include "geometry/tests/recordingdrawvector.h"
 #include "geometry/exception.h"
 #include "platform/archive.h"
 
@@ -262,23 +263,11 @@ TEST_F(DraftPieceTest, FindPointsOnLineNeedsTwoPoints)
 
 namespace {
 
-class CWindowCounter : public CICDrawVector
+class CWindowCounter : public CICRecordingDrawVector
 {
 public:
-    int m_nSegments = 0;
     int m_bWindow = 0;
-    std::vector<int> m_pens;
-    int DrawSegment(double, double, double, double, QPainter*) override
-    {
-        ++m_nSegments;
-        return 1;
-    }
     int IsWindow() const override { return m_bWindow; }
-    std::optional<QPen> SelectPen(int kind, const uint32_t*, QPainter*, QPen*) override
-    {
-        m_pens.push_back(kind);
-        return std::nullopt;
-    }
 };
 
 } // namespace
@@ -291,8 +280,8 @@ TEST_F(DraftPieceTest, PointsAreMarkedOnlyInWindows)
     window.m_bWindow = 1;
     c.Draw(nullptr, &device);
     c.Draw(nullptr, &window);
-    EXPECT_GT(window.m_nSegments, device.m_nSegments);
-    EXPECT_NE(std::find(window.m_pens.begin(), window.m_pens.end(), 3), window.m_pens.end());
+    EXPECT_GT(window.segments.size(), device.segments.size());
+    EXPECT_TRUE(std::any_of(window.pens.begin(), window.pens.end(), [](const auto& pen) { return pen.kind == 3; }));
 }
 
 // ---- draft contour edits ----
