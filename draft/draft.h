@@ -20,6 +20,7 @@
 class CICFieldPClass;
 class CICFieldRecordRef;
 class CICDetalDraft;
+class CICDetalModel;
 class CICDraftTrio;
 
 // Message ids of the name rules.
@@ -222,6 +223,10 @@ public:
     void CollectRowObjects(std::vector<CICDraftObject*>& objects, int row);
     CICDraftObject* FindNearestObject(const CICGeomPoint& point, int flags, int sheetIndex, CICGeomPoint* out,
                                       double* distance);
+    // A model piece as a draft piece over new named objects
+    // (draftfrommodel.cpp); the counters number the plain-prefix names.
+    void CreateDetalVariant(CICDetalModel& piece, QString pointPrefix, QString linePrefix, int& pointCounter,
+                            int& lineCounter, int closing, int naming);
 
     // Column texts.
     QString GetTypeText(BYTE* record);
