@@ -553,6 +553,20 @@ TEST_F(DraftPieceTest, NewPieceOrderInfoTextAndGrainAngles)
     EXPECT_NEAR(piece.GetGrainAngleAt(0), -kPi / 6, 1e-9);
 }
 
+TEST_F(DraftPieceTest, FreeGrainDrawsTheStarOnTheFirstAngleOnly)
+{
+    struct Case { double deviation; size_t segments; };
+    for (const Case& k : {Case{0.05, 8}, Case{-1000.0, 11}}) {
+        CICDetalDraft piece;
+        piece.GetDetal().GetInfo().m_dDeviation = k.deviation;
+        piece.AddGrainAngle(0.0);
+        piece.AddGrainAngle(kPi / 2);
+        CWindowCounter target;
+        piece.DrawGrainAngles(nullptr, &target);
+        EXPECT_EQ(target.segments.size(), k.segments) << k.deviation;   // line and arrow per angle
+    }
+}
+
 TEST_F(DraftPieceTest, GrainLinePointingLeftIsPi)
 {
     CICDetalDraft piece;
