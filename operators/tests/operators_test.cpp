@@ -568,3 +568,18 @@ TEST_F(OperatorsTest, RunNeverStopsInsideAProtectedModule)
 }
 
 } // namespace
+
+namespace {
+
+// The declarative rows change nothing when a run passes them.
+TEST_F(OperatorsTest, DeclarativeRowsChangeNothing)
+{
+    const QString error = RunAll({{PAUSE, ""}, {PARAMETERS, "A B"}, {LABEL, "М"}, {OPEN, ""}, {CLOSE, ""},
+                                  {1104, "\"первый параметр\" второй"}, {BLOCK, "Б A B"}, {ASSIGN, "Z 1"}, {0, ""}});
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(m_draft.GetNumRecords(), int(CICDraft::STANDARD_VARIABLE_COUNT) + 1);
+    EXPECT_TRUE(Has("Z"));
+    EXPECT_EQ(m_interp.GetCallBlockCount(), 0);
+}
+
+} // namespace
