@@ -268,46 +268,31 @@ void CICSeam::FormCorner(int g)
     const bool startFold = type == 4 || type == 5 || type == 14 || type == 31;
     const bool endFold = typeC == 2 || typeC == 4 || typeC == 31 || type == 13;
     if (startFold || endFold) {
-        std::unique_ptr<CICGeomLine> mirrored;
+        // A start fold mirrors L1 about the fold at the start of line g, an
+        // end fold L2 about the fold at the end of line c.
+        const CICSeamInfo& own = startFold ? ig : ic;
+        const CICGeomLine* kept = startFold ? L2 : L1;
         CICGeomSegment fold;
-        if (startFold) {
-            mirrored = CopyLine(L1);
-            if (type == 31) {
-                CICGeomPoint far;
-                lineG->GetPoint(ig.m_dEndParam, &far);
-                LineThrough(fold, P, far);
-            } else {
-                LineAlong(fold, P, tgx, tgy);
-            }
-            mirrored->Mirror(&fold);
-            pt1 = meet(mirrored.get(), &fold, P, IDS_SEAM_FOLD);
-            pt2 = meet(mirrored.get(), L2, P, IDS_SEAM_FOLD);
-            if (type == 14 || type == 31) {
-                double d = -ig.m_dCorner1;
-                if (DirectionProduct(lineG, ig.m_dStartParam, ig.m_dEndParam) < 0)
-                    d = -d;
-                L2->PointAtDistanceFrom(pt1.get(), d, pt2.get());
-            }
+        if (startFold ? type == 31 : typeC == 31) {
+            CICGeomPoint far;
+            own.m_pLineCopy->GetPoint(startFold ? ig.m_dEndParam : ic.m_dStartParam, &far);
+            LineThrough(fold, P, far);
         } else {
-            mirrored = CopyLine(L2);
-            if (typeC == 31) {
-                CICGeomPoint far;
-                lineC->GetPoint(ic.m_dStartParam, &far);
-                LineThrough(fold, P, far);
-            } else {
-                LineAlong(fold, P, tcx, tcy);
-            }
-            mirrored->Mirror(&fold);
-            pt2 = meet(mirrored.get(), &fold, P, IDS_SEAM_FOLD);
-            pt1 = meet(mirrored.get(), L1, P, IDS_SEAM_FOLD);
-            if (typeC == 31 || type == 13) {
-                double d = typeC == 31 ? ic.m_dCorner2 : ig.m_dCorner1;
-                if (DirectionProduct(lineC, ic.m_dStartParam, ic.m_dEndParam) < 0)
-                    d = -d;
-                const CICGeomPoint from(*pt1);
-                L1->PointAtDistanceFrom(&from, d, pt1.get());
-            }
+            LineAlong(fold, P, startFold ? tgx : tcx, startFold ? tgy : tcy);
         }
+        auto mirrored = CopyLine(startFold ? L1 : L2);
+        mirrored->Mirror(&fold);
+        PointPtr onFold = meet(mirrored.get(), &fold, P, IDS_SEAM_FOLD);
+        PointPtr onKept = meet(mirrored.get(), kept, P, IDS_SEAM_FOLD);
+        if (startFold ? (type == 14 || type == 31) : (typeC == 31 || type == 13)) {
+            double d = startFold ? -ig.m_dCorner1 : (typeC == 31 ? ic.m_dCorner2 : ig.m_dCorner1);
+            if (DirectionProduct(own.m_pLineCopy.get(), own.m_dStartParam, own.m_dEndParam) < 0)
+                d = -d;
+            const CICGeomPoint from(startFold ? *onFold : *onKept);
+            kept->PointAtDistanceFrom(&from, d, onKept.get());
+        }
+        pt1 = std::move(startFold ? onFold : onKept);
+        pt2 = std::move(startFold ? onKept : onFold);
         ig.m_corners.push_back(std::move(pt1));
         ig.m_corners.push_back(std::move(pt2));
         ig.m_lines.insert(ig.m_lines.begin(), std::move(mirrored));

@@ -1,7 +1,7 @@
 #include "draft/detalcontourdraft.h"
 #include "draft/detaldraft.h"
 #include "draft/draft.h"
-#include "drafttestsupport.h"
+#include "draftrecordsfixture.h"
 
 #include "geometry/exception.h"
 #include "geometry/geomarch.h"
@@ -14,51 +14,18 @@
 
 namespace {
 
-class DraftEditingTest : public CDraftFixture
+class DraftEditingTest : public CDraftRecordsFixture
 {
 protected:
-    BYTE* Point(const QString& name, double x, double y)
-    {
-        CICGeomPoint p(x, y);
-        draft.AddGeomObject(&p, name);
-        return draft.GetRecordPtr(draft.GetNumRecords() - 1);
-    }
-    BYTE* Segment(const QString& name, double x1, double y1, double x2, double y2)
-    {
-        CICGeomSegment s(x1, y1, x2, y2);
-        draft.AddGeomObject(&s, name);
-        return draft.GetRecordPtr(draft.GetNumRecords() - 1);
-    }
-    // A square piece "D" over points P0..P3 and lines L0..L3.
+    // A square piece "D" over points P0..P3 and lines LP0..LP3.
     CICDetalDraft* SquarePiece()
     {
-        const double pts[4][2] = {{0, 0}, {0, 100}, {100, 100}, {100, 0}};
         auto contour = std::make_unique<CICDetalContourDraft>();
-        contour->SetDraft(&draft);
-        CICDetalKindBorder k;
-        contour->SetKind(&k);
-        std::vector<BYTE*> points;
-        for (int i = 0; i < 4; ++i)
-            points.push_back(Point(QStringLiteral("P%1").arg(i), pts[i][0], pts[i][1]));
-        for (int i = 0; i < 4; ++i)
-            contour->AddLineRecord(Segment(QStringLiteral("L%1").arg(i), pts[i][0], pts[i][1], pts[(i + 1) % 4][0],
-                                           pts[(i + 1) % 4][1]));
-        for (BYTE* r : points)
-            contour->AddPointRecord(r);
-        contour->UpdateLineParams(0);
+        Chain(*contour, Square(), true);
         CICDetalDraft piece;
         piece.GetDetal().AddObject(std::move(contour));
         draft.AddDetal(&piece, QStringLiteral("D"));
         return dynamic_cast<CICDetalDraft*>(draft.FindObject(QStringLiteral("D")));
-    }
-    static unsigned IdOf(const std::function<void()>& f)
-    {
-        try {
-            f();
-        } catch (const CICException& e) {
-            return e.GetResourceId();
-        }
-        return 0;
     }
 };
 
@@ -95,13 +62,13 @@ TEST_F(DraftEditingTest, SplitLineAtPointRefusesPieceLinesAndTakenNames)
     CICDetalDraft* piece = SquarePiece();
     ASSERT_NE(piece, nullptr);
     const CICGeomPoint mid(50, 0);
-    CICDraftObject* used = draft.FindObject(QStringLiteral("L0"));
+    CICDraftObject* used = draft.FindObject(QStringLiteral("LP0"));
     try {
         draft.SplitLineAtPoint(used, &mid, QStringLiteral("A1"), QStringLiteral("A2"));
         ADD_FAILURE();
     } catch (const CICException& e) {
         EXPECT_EQ(e.GetResourceId(), 5021u);
-        EXPECT_TRUE(e.GetText().contains(QStringLiteral("\"L0\"")));
+        EXPECT_TRUE(e.GetText().contains(QStringLiteral("\"LP0\"")));
         EXPECT_TRUE(e.GetText().contains(QStringLiteral("\"D\"")));
     }
 
