@@ -1,4 +1,6 @@
 #include "operators/bodyprotocol.h"
+#include "operators/opbuttonhole.h"
+#include "operators/opediting.h"
 
 #include "draft/draft.h"
 #include "geometry/geompoint.h"
@@ -79,6 +81,8 @@ void InstallOperatorBodies()
     ops::InstallControlFlowBodies();
     ops::InstallSheetAndVariableBodies();
     ops::InstallConstructionBodies();
+    ops::InstallButtonholeBodies();
+    InstallEditingBodies();
 }
 
 } // namespace kv

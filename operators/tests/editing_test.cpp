@@ -52,7 +52,6 @@ protected:
     {
         kv::CurrentRecordingService()->Clear();
         kv::InstallOperatorBodies();
-        kv::InstallEditingBodies();
         m_catalogue.Build();
         ASSERT_TRUE(kv::RegisterOperators(m_catalogue));
         m_alg.CreateFields(&m_catalogue);
