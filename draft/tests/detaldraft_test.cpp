@@ -613,6 +613,16 @@ TEST_F(DraftPieceTest, ElementQueriesByRecord)
     CICDraftObjectArray lines;
     piece.CopyBorderLines(&lines);
     EXPECT_EQ(lines.size(), 4u);
+    CICGeomPoint near;
+    ASSERT_TRUE(piece.GetNearestBorderPoint(CICGeomPoint(-30, 40), &near));
+    EXPECT_NEAR(near.x, 0.0, 1e-6);
+    EXPECT_NEAR(near.y, 40.0, 1e-6);
+    double mx = 0, my = 0;
+    ASSERT_TRUE(piece.GetExtentMiddle(&mx, &my));
+    EXPECT_NEAR(mx, 50.0, 1e-6);
+    double area = 0;
+    ASSERT_TRUE(piece.GetBorderArea(&area));
+    EXPECT_NEAR(area, 10000.0, 1e-6);
 }
 
 // ---- model contour ----
