@@ -92,6 +92,7 @@ std::unique_ptr<CICAlgorithm> LoadModule(CICInterpretator& in, const QString& na
         return LoaderSlot()(in, name);
     const QString path = in.ResolveModulePath(name, 1);
     auto module = std::make_unique<CICAlgorithm>();
+    module->m_pDocument = in.GetDocument();
     module->CreateFields(in.GetCatalogue());
     if (!module->LoadModuleFile(path, nullptr))
         in.ThrowParseErrorId(CICInterpretator::IDS_NO_MODULE, nullptr, name, 0);
