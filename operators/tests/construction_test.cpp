@@ -12,6 +12,7 @@
 #include "geometry/geomsegment.h"
 #include "geometry/geomsplain.h"
 #include "interpreter/algorithm.h"
+#include "interpreter/operatorregistry.h"
 #include "interpreter/runcontrol.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
@@ -436,6 +437,41 @@ TEST_F(ConstructionTest, ThreeDimensionalDivisionAndExtension)
         ADD_FAILURE() << "no error";
     } catch (const CICException& e) {
         EXPECT_TRUE(Starts(e.GetErrorMessage(), 5048));
+    }
+}
+
+// A preview changes nothing in the draft and shows the would-be result.
+TEST_F(ConstructionTest, PreviewsLeaveTheDraftAlone)
+{
+    ASSERT_EQ(Run({}), QString());
+    const QStringList before = Snapshot();
+    struct Case
+    {
+        int id;
+        const char* text;
+        bool shows;   // something is drawn into the list
+    };
+    const Case cases[] = {
+        {SEGMENT, "k A B", true}, {ARC2, "k A B 90 +", true}, {CIRCLE_CROSS, "k A 130 B 130 1", true},
+        {PARALLEL, "k s 10", true}, {EXTEND, "s 50", true}, {EXTEND_LINE, "s [+] 50 Z", true},
+        {PERPENDICULAR, "A s [+] 100 -", true}, {DIVISION_N, "т s A B 4", true}, {ENVELOPE, "k A D 100 E", true},
+        {SMOOTH, "k A B", true}, {LAY_OFF, "A 90 30 - seg", true},
+    };
+    for (const Case& c : cases) {
+        CICOperatorDefinition* definition = m_interp.FindOperatorDefinition(c.id);
+        ASSERT_NE(definition, nullptr);
+        const CICOperatorBody* body = kv::FindOperatorBody(c.id);
+        ASSERT_TRUE(body != nullptr && body->build) << c.id;
+        CICPreviewList list;
+        try {
+            m_interp.ExecuteOperatorLine(definition, QString::fromUtf8(c.text), 0);
+            body->build(m_interp, &list);
+        } catch (const CICException& e) {
+            ADD_FAILURE() << c.text << ": " << e.GetErrorMessage().toStdString();
+        }
+        EXPECT_EQ(Snapshot(), before) << c.text;
+        if (c.shows)
+            EXPECT_FALSE(list.empty()) << c.text;
     }
 }
 
