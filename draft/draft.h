@@ -223,6 +223,13 @@ public:
     void CollectRowObjects(std::vector<CICDraftObject*>& objects, int row);
     CICDraftObject* FindNearestObject(const CICGeomPoint& point, int flags, int sheetIndex, CICGeomPoint* out,
                                       double* distance);
+    CICDraftObject* FindNearestObjectToTwoPoints(const CICGeomPoint& p1, const CICGeomPoint& p2, int flags,
+                                                 int sheetIndex, CICGeomPoint* out);
+    // objects holds the reference object first.
+    void CollectObjectsNear(const CICGeomPoint& point, double radius, int flags, int sheetIndex,
+                            std::vector<CICDraftObject*>& objects);
+    void SplitLineAtVertex(CICDraftObject* spline, int node, const QString& name1, const QString& name2,
+                           int deleteFlag);
     // A model piece as a draft piece over new named objects
     // (draftfrommodel.cpp); the counters number the plain-prefix names.
     void CreateDetalVariant(CICDetalModel& piece, QString pointPrefix, QString linePrefix, int& pointCounter,

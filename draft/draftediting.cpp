@@ -50,6 +50,73 @@ std::unique_ptr<CICGeomSplain> SplainOfArc(const CICGeomLine* arc)
     return spline;
 }
 
+enum class Kind { None, Point, Line, Detal, Sign, Picture };
+
+Kind KindOf(const CICDraftObject* object)
+{
+    if (object->IsDetal())
+        return Kind::Detal;
+    if (object->IsPoint() && dynamic_cast<const CICGeomPoint*>(object->GetGeom()))
+        return Kind::Point;
+    if (object->IsLine() && dynamic_cast<const CICGeomLine*>(object->GetGeom()))
+        return Kind::Line;
+    if (dynamic_cast<const CICDraftObjectSign*>(object))
+        return Kind::Sign;
+    if (dynamic_cast<const CICDraftObjectBMP*>(object))
+        return Kind::Picture;
+    return Kind::None;
+}
+
+// Distance of the object from p, and its point nearest to p.
+double Measure(CICDraftObject* object, Kind kind, const CICGeomPoint& p, CICGeomPoint* at)
+{
+    CICGeomPoint q(p.x, p.y);
+    double d = 0.0;
+    switch (kind) {
+    case Kind::Point:
+        q = *static_cast<const CICGeomPoint*>(object->GetGeom());
+        break;
+    case Kind::Line:
+        static_cast<const CICGeomLine*>(object->GetGeom())->Project(&p, &q, nullptr);
+        break;
+    case Kind::Sign:
+        static_cast<CICDraftObjectSign*>(object)->GetAnchorPoint(&q);
+        break;
+    case Kind::Picture:
+        q = static_cast<CICDraftObjectBMP*>(object)->GetOrigin();
+        break;
+    case Kind::Detal: {
+        CICDraftGeomObject probe(std::make_unique<CICGeomPoint>(p.x, p.y));
+        double a = 0, b = 0;
+        d = object->DistanceTo(&probe, &a, &b, 0);
+        object->GetNearestBorderPoint(p, &q);
+        break;
+    }
+    case Kind::None:
+        break;
+    }
+    if (kind != Kind::Detal)
+        d = std::hypot(q.x - p.x, q.y - p.y);
+    if (at)
+        at->AssignXY(q);
+    return d;
+}
+
+// Whether the search flags ask for the kind (the points-and-lines option
+// aside).
+bool Wanted(Kind kind, int flags)
+{
+    switch (kind) {
+    case Kind::Point: return (flags & FIND_POINTS) != 0;
+    case Kind::Line: return (flags & FIND_LINES) != 0;
+    case Kind::Detal: return (flags & FIND_DETALS) != 0;
+    case Kind::Sign: return (flags & FIND_SIGNS) != 0;
+    case Kind::Picture: return (flags & FIND_PICTURES) != 0;
+    case Kind::None: break;
+    }
+    return false;
+}
+
 // The nearest candidate of one draft; the sheet test only with a sheet.
 struct CNearest
 {
@@ -79,36 +146,14 @@ void SearchNearest(CICDraft& draft, const CICGeomPoint& point, int flags, const 
             if (on != nullptr && on != sheet)
                 continue;
         }
-        const CICGeomObject* geom = object->GetGeom();
-        const auto* p = dynamic_cast<const CICGeomPoint*>(geom);
-        const auto* line = dynamic_cast<const CICGeomLine*>(geom);
-        if (object->IsDetal()) {
-            if (flags & FIND_DETALS) {
-                CICDraftGeomObject probe(std::make_unique<CICGeomPoint>(point.x, point.y));
-                double a = 0, b = 0;
-                const double d = object->DistanceTo(&probe, &a, &b, 0);
-                CICGeomPoint at(point.x, point.y);
-                object->GetNearestBorderPoint(point, &at);
-                best.Offer(object, d, at);
-            }
+        const Kind kind = KindOf(object);
+        const bool pointOrLine = kind == Kind::Point || kind == Kind::Line;
+        if (!(both && pointOrLine) && !Wanted(kind, flags))
             continue;
-        }
-        if (p != nullptr && object->IsPoint() && ((flags & FIND_POINTS) || both)) {
-            best.Offer(object, std::hypot(p->x - point.x, p->y - point.y), *p);
-        } else if (line != nullptr && object->IsLine() && (both || (flags & FIND_LINES))) {
-            CICGeomPoint foot;
-            line->Project(&point, &foot, nullptr);
-            const double d = std::hypot(foot.x - point.x, foot.y - point.y);
-            // Points win over lines at equal distance.
-            best.Offer(object, both ? 2 * d : d, foot);
-        } else if (auto* sign = dynamic_cast<CICDraftObjectSign*>(object); sign && (flags & FIND_SIGNS)) {
-            CICGeomPoint anchor;
-            sign->GetAnchorPoint(&anchor);
-            best.Offer(object, std::hypot(anchor.x - point.x, anchor.y - point.y), anchor);
-        } else if (auto* bmp = dynamic_cast<CICDraftObjectBMP*>(object); bmp && (flags & FIND_PICTURES)) {
-            const CICGeomPoint& o = bmp->GetOrigin();
-            best.Offer(object, std::hypot(o.x - point.x, o.y - point.y), o);
-        }
+        CICGeomPoint at;
+        const double d = Measure(object, kind, point, &at);
+        // Points win over lines at equal distance.
+        best.Offer(object, both && kind == Kind::Line ? 2 * d : d, at);
     }
 }
 
@@ -376,6 +421,83 @@ void CICDraft::CollectRowObjects(std::vector<CICDraftObject*>& objects, int row)
             objects.push_back(object);
         if (!GetField(COL_NOP)->GetIsNull(GetRecordPtr(r)) && GetNopAt(r) == row)
             objects.push_back(object);
+    }
+}
+
+CICDraftObject* CICDraft::FindNearestObjectToTwoPoints(const CICGeomPoint& p1, const CICGeomPoint& p2, int flags,
+                                                       int sheetIndex, CICGeomPoint* out)
+{
+    if (sheetIndex < 0 || sheetIndex >= GetSheetCount())
+        throw CInvalidArgException();
+    const CICSheet* sheet = GetSheetAt(sheetIndex);
+    CNearest best;
+    for (int row = 0; row < GetNumRecords(); ++row) {
+        CICDraftObject* object = GetObjectAt(row);
+        if (object == nullptr || GetSheetOfRow(row) != sheet)
+            continue;
+        const Kind kind = KindOf(object);
+        if (!Wanted(kind, flags))
+            continue;
+        CICGeomPoint at1, at2;
+        const double v = Measure(object, kind, p1, &at1) + Measure(object, kind, p2, &at2);
+        best.Offer(object, v, kind == Kind::Line ? at2 : at1);
+    }
+    if (best.object != nullptr && out)
+        out->AssignXY(best.at);
+    return best.object;
+}
+
+void CICDraft::CollectObjectsNear(const CICGeomPoint& point, double radius, int flags, int sheetIndex,
+                                  std::vector<CICDraftObject*>& objects)
+{
+    if (objects.empty() || objects.front() == nullptr || sheetIndex < 0 || sheetIndex >= GetSheetCount())
+        throw CInvalidArgException();
+    const CICSheet* sheet = GetSheetAt(sheetIndex);
+    const CICDraftObject* reference = objects.front();
+    const Kind admitted = KindOf(reference);
+    const bool both = PointsAndLinesOption() && (flags & FIND_POINTS);
+    for (int row = 0; row < GetNumRecords(); ++row) {
+        CICDraftObject* object = GetObjectAt(row);
+        if (object == nullptr || object == reference || GetSheetOfRow(row) != sheet)
+            continue;
+        const Kind kind = KindOf(object);
+        bool take = false;
+        if (kind == Kind::Detal) {
+            take = Wanted(kind, flags);
+        } else if ((kind == Kind::Point || kind == Kind::Line) && kind == admitted) {
+            take = Wanted(kind, flags) || both;
+        }
+        if (!take)
+            continue;
+        double d = Measure(object, kind, point, nullptr);
+        if (both && kind == Kind::Line && !Wanted(kind, flags))
+            d *= 2;
+        if (d < radius)
+            objects.push_back(object);
+    }
+}
+
+void CICDraft::SplitLineAtVertex(CICDraftObject* splineObject, int node, const QString& name1, const QString& name2,
+                                 int deleteFlag)
+{
+    const auto* spline = splineObject ? dynamic_cast<const CICGeomSplain*>(splineObject->GetGeom()) : nullptr;
+    if (spline == nullptr || node < 0 || node >= spline->GetNodeCount())
+        throw CInvalidArgException();
+    BYTE* record = splineObject->GetRecord();
+    const int last = spline->GetNodeCount() - 1;
+    auto part = [&](int from, int to, const QString& name) {
+        std::unique_ptr<CICGeomObject> copy = CopyGeomObject(spline);
+        static_cast<CICGeomSplain*>(copy.get())->CopyNodeRange(spline, from, to);
+        AddGeomObject(copy.get(), name);
+    };
+    part(0, node, name1);
+    part(node, last, name2);
+    if (deleteFlag) {
+        const int row = GetRecordRowNum(record);
+        if (row >= 0) {
+            GotoRecord(row);
+            Delete();
+        }
     }
 }
 

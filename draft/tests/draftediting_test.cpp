@@ -171,4 +171,70 @@ TEST_F(DraftEditingTest, NearestObjectPrefersPointsWhenPointsAndLinesArePicked)
     EXPECT_EQ(draft.FindNearestObject(at, 0x400, -1, &out, &d), nullptr);
 }
 
+TEST_F(DraftEditingTest, SearchesOnOneSheetAndInTheBaseDraft)
+{
+    CICSheet sheet;
+    draft.AddSheet(&sheet, QStringLiteral("S"));
+    draft.SetCurrentSheet(draft.GetSheetAt(0));
+    Point(QStringLiteral("A"), 0, 0);
+    Point(QStringLiteral("B"), 5, 0);
+    Segment(QStringLiteral("L"), 0, 20, 100, 20);
+    Point(QStringLiteral("C"), 50, 0);
+    CICGeomPoint out;
+    // The sum of the distances to both points.
+    CICDraftObject* found =
+        draft.FindNearestObjectToTwoPoints(CICGeomPoint(0, 5), CICGeomPoint(10, 5), 0x11, 0, &out);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetName(), QStringLiteral("B"));
+    found = draft.FindNearestObjectToTwoPoints(CICGeomPoint(0, 18), CICGeomPoint(10, 18), 0x11, 0, &out);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetName(), QStringLiteral("L"));
+    EXPECT_DOUBLE_EQ(out.x, 10);
+    EXPECT_THROW(draft.FindNearestObjectToTwoPoints(out, out, 0x1, 3, &out), CInvalidArgException);
+
+    // Near a point: the other points within the radius (strictly).
+    std::vector<CICDraftObject*> near{draft.FindObject(QStringLiteral("A"))};
+    draft.CollectObjectsNear(CICGeomPoint(0, 0), 50, 0x11, 0, near);
+    ASSERT_EQ(near.size(), 2u);
+    EXPECT_EQ(near[1]->GetName(), QStringLiteral("B"));
+    std::vector<CICDraftObject*> none;
+    EXPECT_THROW(draft.CollectObjectsNear(CICGeomPoint(0, 0), 5, 0x1, 0, none), CInvalidArgException);
+
+    // A draft without candidates answers from its base draft.
+    CICDraft base;
+    MakeDraft(base);
+    CICGeomPoint b(1, 1);
+    base.AddGeomObject(&b, QStringLiteral("Base"));
+    CICDraft empty;
+    MakeDraft(empty);
+    empty.SetBaseDraft(&base);
+    double d = 0;
+    found = empty.FindNearestObject(CICGeomPoint(0, 0), 0x1, -1, &out, &d);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetName(), QStringLiteral("Base"));
+    EXPECT_NEAR(d, std::sqrt(2.0), 1e-12);
+}
+
+TEST_F(DraftEditingTest, SplitLineAtVertexMakesTwoSplinesSharingTheNode)
+{
+    CICGeomSplain spline;
+    for (int i = 0; i < 5; ++i)
+        spline.AddNode(CICGeomPoint(i * 100, (i % 2) * 30), SplainPointNode);
+    spline.Rebuild(0);
+    draft.AddGeomObject(&spline, QStringLiteral("S"));
+    draft.SplitLineAtVertex(draft.FindObject(QStringLiteral("S")), 2, QStringLiteral("S1"), QStringLiteral("S2"), 1);
+    EXPECT_EQ(draft.FindObject(QStringLiteral("S")), nullptr);
+    const auto* a = dynamic_cast<const CICGeomSplain*>(draft.FindObject(QStringLiteral("S1"))->GetGeom());
+    const auto* b = dynamic_cast<const CICGeomSplain*>(draft.FindObject(QStringLiteral("S2"))->GetGeom());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->GetNodeCount(), 3);
+    EXPECT_EQ(b->GetNodeCount(), 3);
+    CICGeomPoint end, start;
+    a->GetEndPoint(&end);
+    b->GetStartPoint(&start);
+    EXPECT_NEAR(end.x, 200, 1e-6);
+    EXPECT_NEAR(start.x, 200, 1e-6);
+}
+
 } // namespace
