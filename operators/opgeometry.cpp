@@ -62,29 +62,11 @@ void CheckNotNear(CICInterpretator& in, const CICGeomPoint& p, const CICGeomPoin
         in.RaiseInterpreterError(on, IDS_TOO_CLOSE, Text(in, a), Text(in, b));
 }
 
-void ChangeGeomInPlace(CICInterpretator& in, int k, const std::function<void(CICGeomObject&)>& change)
-{
-    CICDraft* draft = in.GetDraft();
-    CICDraftObject* object = in.GetOperand(k).m_pObject;
-    BYTE* record = object != nullptr ? object->GetRecord() : nullptr;
-    int row = -1;
-    if (record == nullptr || !draft->HoldsRecord(record, row) || row < 0)
-        in.ThrowParseErrorId(CICInterpretator::IDS_NO_SUCH_OBJECT, nullptr, Text(in, k), k);
-    draft->GotoRecord(row);
-    draft->Edit();
-    try {
-        CICDraftObject* current = draft->GetCurrentObject();
-        if (current == nullptr || current->GetGeom() == nullptr)
-            throw CInvalidArgException();
-        change(*current->GetGeom());
-        draft->Post();
-    } catch (...) {
-        draft->Cancel();
-        throw;
-    }
-}
+namespace {
 
-void ReplaceGeom(CICInterpretator& in, int k, const CICGeomObject& geom)
+// Edits the draft record of operand k's object, lets change work on the
+// record's object and posts; an exception cancels the edit and passes on.
+void EditOperandRecord(CICInterpretator& in, int k, const std::function<void(CICDraftObject&)>& change)
 {
     CICDraft* draft = in.GetDraft();
     CICDraftObject* object = in.GetOperand(k).m_pObject;
@@ -98,12 +80,28 @@ void ReplaceGeom(CICInterpretator& in, int k, const CICGeomObject& geom)
         CICDraftObject* current = draft->GetCurrentObject();
         if (current == nullptr)
             throw CInvalidArgException();
-        current->SetGeom(CopyGeomObject(&geom));
+        change(*current);
         draft->Post();
     } catch (...) {
         draft->Cancel();
         throw;
     }
+}
+
+} // namespace
+
+void ChangeGeomInPlace(CICInterpretator& in, int k, const std::function<void(CICGeomObject&)>& change)
+{
+    EditOperandRecord(in, k, [&](CICDraftObject& object) {
+        if (object.GetGeom() == nullptr)
+            throw CInvalidArgException();
+        change(*object.GetGeom());
+    });
+}
+
+void ReplaceGeom(CICInterpretator& in, int k, const CICGeomObject& geom)
+{
+    EditOperandRecord(in, k, [&](CICDraftObject& object) { object.SetGeom(CopyGeomObject(&geom)); });
 }
 
 double SheetDiagonal(CICInterpretator& in, CICDraftObject* object)

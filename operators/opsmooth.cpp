@@ -75,6 +75,20 @@ void AppendNodes(CICGeomSplain& target, const CICGeomSplain& source, bool revers
     }
 }
 
+// Rebuilds the node list and densifies it into r; a list of at most one
+// node is refused in execution and draws nothing in a preview.
+bool Densify(CICInterpretator& in, CICGeomSplain& s, CICGeomSplain& r, CICPreviewList* preview)
+{
+    if (s.GetNodeCount() <= 1) {
+        if (preview != nullptr)
+            return false;
+        GeomError(IDS_ONE_POINT_SMOOTH);
+    }
+    s.Rebuild(0);
+    in.DensifySplainNodes(s, r);
+    return true;
+}
+
 double SplainLength(const CICGeomSplain& s) { return s.GetLength(s.GetStartParam(), s.GetEndParam()); }
 
 int BuildSmoothLine(CICInterpretator& in, CICPreviewList* preview)
@@ -165,14 +179,9 @@ int BuildSmoothLine(CICInterpretator& in, CICPreviewList* preview)
             CopyToPreview(in, i, preview);
         }
     }
-    if (s.GetNodeCount() <= 1) {
-        if (preview != nullptr)
-            return 0;
-        GeomError(IDS_ONE_POINT_SMOOTH);
-    }
-    s.Rebuild(0);
     CICGeomSplain r;
-    in.DensifySplainNodes(s, r);
+    if (!Densify(in, s, r, preview))
+        return 0;
 
     if (lengthMode && slide != nullptr) {
         const int last = s.GetNodeCount() - 1;
@@ -239,13 +248,11 @@ int BuildEnvelopeLine(CICInterpretator& in, CICPreviewList* preview)
             in.RaiseInterpreterError(opB - 2 >= 0 ? opB - 2 : 0, 16921, Text(in, opB), Text(in, opA));
         const double ux = (b.x - a.x) / length, uy = (b.y - a.y) / length;
         CICGeomPoint start = a;
-        double used = 0.0;
         if (opA >= 2) {
             const double ra = Num(in, opA + 1);
             if (length < nearDistance + ra)
                 in.RaiseInterpreterError(opB, 16922, Text(in, opB), Text(in, opA));
             start = CICGeomPoint(a.x + ra * ux, a.y + ra * uy);
-            used = ra;
         }
         CICGeomPoint end = b;
         if (j + 2 < points.size()) {
@@ -258,18 +265,12 @@ int BuildEnvelopeLine(CICInterpretator& in, CICPreviewList* preview)
                 in.RaiseInterpreterError(opB + 1, 16920, Text(in, opB));
             end = CICGeomPoint(b.x - rb * ux, b.y - rb * uy);
         }
-        (void)used;
         s.AddNode(start, SplainPointNode);
         s.AddNode(end, SplainPointNode);
     }
-    if (s.GetNodeCount() <= 1) {
-        if (preview != nullptr)
-            return 0;
-        GeomError(IDS_ONE_POINT_SMOOTH);
-    }
-    s.Rebuild(0);
     CICGeomSplain r;
-    in.DensifySplainNodes(s, r);
+    if (!Densify(in, s, r, preview))
+        return 0;
     AddResult(in, r, Text(in, 0), preview, Rec(in, 2));
     return 1;
 }
