@@ -3,6 +3,7 @@
 
 #include "operators/opediting.h"
 
+#include "draft/detalcontourdraft.h"
 #include "draft/detaldraft.h"
 #include "draft/sheet.h"
 #include "platform/exceptions.h"
@@ -268,6 +269,100 @@ int BuildDelete(CICInterpretator& in, CICPreviewList* preview)
     return 1;
 }
 
+// The parameter range of the line's record that the piece's contours use;
+// false when none uses it.
+bool UsedLineRange(const CICDetalDraft& piece, const BYTE* record, double* lo, double* hi)
+{
+    bool used = false;
+    const CICDetal& detal = piece.GetDetal();
+    for (int i = 0; i < detal.GetObjectCount(); ++i) {
+        const auto* contour = dynamic_cast<const CICDetalContourDraft*>(detal.GetObjectAt(i));
+        if (contour == nullptr)
+            continue;
+        for (int j = 0; j < contour->GetLineCount(); ++j) {
+            if (contour->GetLineRecord(j) != record)
+                continue;
+            const double a = std::min(contour->GetLineStartParam(j), contour->GetLineEndParam(j));
+            const double b = std::max(contour->GetLineStartParam(j), contour->GetLineEndParam(j));
+            *lo = used ? std::min(*lo, a) : a;
+            *hi = used ? std::max(*hi, b) : b;
+            used = true;
+        }
+    }
+    return used;
+}
+
+int BuildClearSheet(CICInterpretator& in, CICPreviewList* preview)
+{
+    RequireSheet(in);
+    if (Count(in) < 1)
+        return 0;
+    CICDraft& draft = *in.GetDraft();
+    CICDraftObject* x = Op(in, 0).m_pObject;
+    auto* sheetTarget = dynamic_cast<CICSheet*>(x);
+    auto* piece = dynamic_cast<CICDetalDraft*>(x);
+    if (sheetTarget == nullptr && piece == nullptr)
+        in.ThrowParseErrorId(IDS_NOT_SHEET_NOR_PIECE, nullptr, Text(in, 0), 0);
+    const bool sheetMode = sheetTarget != nullptr;
+    CICSheet* target = sheetMode ? sheetTarget : draft.GetSheetObject(piece->GetRecord());
+    double minX = 0.0, maxX = 0.0, maxY = 0.0, minY = 0.0;
+    if (!sheetMode) {
+        piece->GetDetal().GetExtent(&minX, &maxX, &maxY, &minY, 0);
+        const double e = Count(in) > 1 ? Num(in, 1) : 0.0;
+        minX -= e;
+        maxX += e;
+        maxY += e;
+        minY -= e;
+    }
+    CheckRepeatedOperands(in, 0, 1, IDS_REPEATED_OBJECT);
+
+    struct Trim { BYTE* record; double lo; double hi; };
+    std::vector<Trim> trims;
+    std::vector<BYTE*> objects;
+    for (int row = 0; row < draft.GetNumRecords(); ++row) {
+        BYTE* record = draft.GetRecordPtr(row);
+        CICDraftObject* y = draft.GetObjectAt(row);
+        if (y == nullptr || y->IsDetal() || y->GetGeom() == nullptr || draft.GetSheetObject(record) != target)
+            continue;
+        const bool inside = !sheetMode && y->GetGeom()->IsInsideRect(minX, maxX, maxY, minY);
+        if (dynamic_cast<const CICGeomLine*>(y->GetGeom()) != nullptr &&
+            (sheetMode || inside || piece->UsesRecord(record))) {
+            for (int r = 0; r < draft.GetNumRecords(); ++r) {
+                const auto* q = dynamic_cast<const CICDetalDraft*>(draft.GetObjectAt(r));
+                double lo = 0.0, hi = 0.0;
+                if (q == nullptr || !UsedLineRange(*q, record, &lo, &hi))
+                    continue;
+                auto it = std::find_if(trims.begin(), trims.end(), [&](const Trim& t) { return t.record == record; });
+                if (it == trims.end()) {
+                    trims.push_back({record, lo, hi});
+                } else {
+                    it->lo = std::min(it->lo, lo);
+                    it->hi = std::max(it->hi, hi);
+                }
+            }
+        }
+        if (draft.FindSignOrDetalFor(y) == nullptr && (sheetMode || inside)) {
+            AddOnce(objects, record);
+            if (preview != nullptr)
+                y->AddCopyTo(preview);
+        }
+    }
+    if (preview != nullptr)
+        return 1;
+    for (const Trim& trim : trims) {
+        const int row = RowOfRecord(draft, trim.record);
+        auto* line = row >= 0 ? dynamic_cast<CICGeomLine*>(draft.GetObjectAt(row)->GetGeom()) : nullptr;
+        if (line == nullptr || (line->GetStartParam() >= trim.lo && line->GetEndParam() <= trim.hi))
+            continue;
+        EditRecord(draft, trim.record, [&](CICDraftObject& object) {
+            dynamic_cast<CICGeomLine&>(*object.GetGeom()).CutByParams(trim.lo, trim.hi);
+        });
+    }
+    for (BYTE* record : objects)
+        RemoveDraftObject(draft, record);
+    return 1;
+}
+
 } // namespace
 
 int RowOfRecord(CICDraft& draft, const BYTE* record)
@@ -331,6 +426,7 @@ void InstallLineEditingBodies()
     InstallOperatorBody(1020, {.build = BuildSplitLine});
     InstallOperatorBody(1149, {.build = BuildReplace});
     InstallOperatorBody(1021, {.build = BuildDelete});
+    InstallOperatorBody(1166, {.build = BuildClearSheet});
 }
 
 } // namespace kv::ops

@@ -3,6 +3,9 @@
 
 #include "operators/opediting.h"
 
+#include "draft/detalcontourdraft.h"
+#include "draft/detaldraft.h"
+#include "draft/detalkind.h"
 #include "draft/draft.h"
 #include "geometry/geomarch.h"
 #include "geometry/geompoint.h"
@@ -35,7 +38,7 @@ enum : int {
     SHEET = 1000, SEGMENT = 1002, LIMIT = 1010, SPLIT = 1020, DELETE = 1021, RENAME = 1054, RENAME_TEMPLATE = 1055,
     RENAME_MASK = 1056, ARC3 = 1061, REFLECTION2 = 1006, SHIFT = 1022, ROTATION = 1024, REFLECTION = 1025,
     ROTATION1 = 1049, COPY = 1074, TURN = 1156, MIRROR = 1157, MOVE = 1158, COPY_BY_POINTS = 1164, POINT = 1111, EQUALIZE_OLD = 1113, DESIGNATE = 1114, DESIGNATE_ALL = 1115,
-    EQUALIZE_DISTANCE = 1140, REPLACE = 1149, EQUALIZE = 1168, ORIENT = 1177,
+    EQUALIZE_DISTANCE = 1140, REPLACE = 1149, CLEAR = 1166, EQUALIZE = 1168, ORIENT = 1177,
 };
 
 // A sheet, the points A (0,0), B (100,0), C (30,5), D (70,-5), P (40,10),
@@ -86,6 +89,54 @@ protected:
             return e.GetErrorMessage();
         }
         return QString();
+    }
+    // Runs the base rows and `before`, adds the pieces, then steps over
+    // `after`; the first error text.
+    QString RunWithPieces(const Rows& before, const std::vector<std::vector<const char*>>& pieces, const Rows& after)
+    {
+        Rows rows = kBase;
+        rows.insert(rows.end(), before.begin(), before.end());
+        const int stop = int(rows.size());
+        rows.insert(rows.end(), after.begin(), after.end());
+        rows.push_back({0, QString()});
+        m_alg.RecreateData(0);
+        for (const auto& [id, text] : rows) {
+            m_alg.Append();
+            m_alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
+            m_alg.SetOperand(text);
+            m_alg.Post();
+        }
+        m_alg.SetCurrentLine(0);
+        try {
+            m_run.RunToLine(stop);
+            int n = 0;
+            for (const auto& names : pieces)
+                AddPiece(QStringLiteral("Д%1").arg(++n), names);
+            for (size_t i = 0; i < after.size(); ++i)
+                m_run.StepOver();
+        } catch (const CICException& e) {
+            return e.GetErrorMessage();
+        }
+        return QString();
+    }
+    // A closed piece outline: point, line, point, line ... by name.
+    void AddPiece(const QString& name, const std::vector<const char*>& chain)
+    {
+        CICDetalDraft made;
+        auto contour = std::make_unique<CICDetalContourDraft>();
+        contour->SetDraft(&m_draft);
+        CICDetalKindBorder kind;
+        contour->SetKind(&kind);
+        for (size_t i = 0; i < chain.size(); ++i) {
+            BYTE* record = Find(chain[i])->GetRecord();
+            if (i % 2 == 0)
+                contour->AddPointRecord(record);
+            else
+                contour->AddLineRecord(record);
+        }
+        contour->UpdateLineParams(0);
+        made.GetDetal().AddObject(std::move(contour));
+        m_draft.AddDetal(&made, name);
     }
     CICDraftObject* Find(const char* name) { return m_draft.FindObject(QString::fromUtf8(name)); }
     template <class T>
@@ -302,6 +353,52 @@ TEST_F(EditingTest, ShiftsAndTurns)
     // Laid from A onto P without directions: a translation.
     ASSERT_EQ(Run({{COPY_BY_POINTS, "A P _t C"}}), QString());
     ExpectPoint("C_t", 70, 15);
+}
+
+// Two pieces on s: one over 20..60, one over 40..80.
+const Rows kPieceRows = {
+    {POINT, "Q20 - 20 0"}, {POINT, "Q60 - 60 0"}, {POINT, "T1 - 40 -50"}, {SEGMENT, "a1 Q60 T1"}, {SEGMENT, "b1 T1 Q20"},
+    {POINT, "Q40 - 40 0"}, {POINT, "Q80 - 80 0"}, {POINT, "T2 - 60 -50"}, {SEGMENT, "a2 Q80 T2"}, {SEGMENT, "b2 T2 Q40"},
+};
+const std::vector<std::vector<const char*>> kPieces = {{"Q20", "s", "Q60", "a1", "T1", "b1"},
+                                                       {"Q40", "s", "Q80", "a2", "T2", "b2"}};
+
+TEST_F(EditingTest, ClearingKeepsWhatPiecesUse)
+{
+    ASSERT_EQ(RunWithPieces(kPieceRows, kPieces, {{CLEAR, "Л"}}), QString());
+    ExpectLine("s", 20, 0, 80, 0);
+    EXPECT_EQ(Find("C"), nullptr);
+    EXPECT_EQ(Find("A"), nullptr);
+    EXPECT_NE(Find("T2"), nullptr);
+    EXPECT_NE(Find("a1"), nullptr);
+
+    // Piece mode: only what lies inside the piece's extent widened by 10.
+    ASSERT_EQ(RunWithPieces(kPieceRows, {kPieces[0]}, {{POINT, "N - 45 -55"}, {POINT, "O - 75 -5"}, {CLEAR, "Д1 10"}}), QString());
+    EXPECT_EQ(Find("N"), nullptr);
+    EXPECT_EQ(Find("C"), nullptr);
+    EXPECT_NE(Find("O"), nullptr);   // 15 beyond the extent
+    EXPECT_NE(Find("B"), nullptr);
+
+    EXPECT_TRUE(Starts(RunWithPieces({}, {}, {{CLEAR, "C"}}), kv::ops::IDS_NOT_SHEET_NOR_PIECE));
+}
+
+TEST_F(EditingTest, PiecesInDeletionAndTransforms)
+{
+    EXPECT_TRUE(Starts(RunWithPieces(kPieceRows, kPieces, {{DELETE, "s"}}), kv::ops::IDS_BELONGS_TO_PIECE));
+    EXPECT_TRUE(Starts(RunWithPieces(kPieceRows, kPieces, {{SPLIT, "s s1 s2 P"}}), kv::ops::IDS_BELONGS_TO_PIECE));
+    ASSERT_EQ(RunWithPieces(kPieceRows, kPieces, {{DELETE, "Д1"}}), QString());
+    EXPECT_EQ(Find("Д1"), nullptr);
+    EXPECT_NE(Find("a1"), nullptr);
+    // With a one-part qualifier its objects go too, except those Д2 uses.
+    ASSERT_EQ(RunWithPieces(kPieceRows, kPieces, {{DELETE, "Д1(1)"}}), QString());
+    EXPECT_EQ(Find("a1"), nullptr);
+    EXPECT_EQ(Find("Q20"), nullptr);
+    EXPECT_NE(Find("s"), nullptr);
+
+    EXPECT_TRUE(Starts(RunWithPieces(kPieceRows, kPieces, {{MOVE, "0 10 С_КОПИЕЙ(x) Д1"}}), 16955));
+    ASSERT_EQ(RunWithPieces(kPieceRows, kPieces, {{MOVE, "0 10 С_КОПИЕЙ Д1"}}), QString());
+    ExpectPoint("T1", 40, -40);
+    ExpectLine("a1", 60, 10, 40, -40);
 }
 
 TEST_F(EditingTest, FailingRowsLeaveTheDraft)
