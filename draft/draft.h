@@ -210,6 +210,7 @@ public:
     // Composite edits and searches (draftediting.cpp).
     void CopyDetal(CICDetalDraft* source, const QString& name, const QString& pattern, double dx, double dy,
                    double angle, const CICGeomPoint* centre, BYTE* deleteRecord);
+    void UnfoldDetal(CICDetalDraft* source, int foldEnd, const QString& pattern, int foldStart);
     void SplitLineAtPoint(CICDraftObject* line, const CICGeomPoint* point, const QString& name1,
                           const QString& name2);
     int ScaleCurrentObject(double kx, double ky);

@@ -2,7 +2,9 @@
 // a sheet, merging the trios of a grading) and the searches that resolve a
 // mouse position to an object.
 
+#include "draft/detalcontourdraft.h"
 #include "draft/detaldraft.h"
+#include "draft/detalkind.h"
 #include "draft/draft.h"
 #include "geometry/exception.h"
 #include "geometry/geomarch.h"
@@ -12,6 +14,7 @@
 #include "settings/optionflags.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "tabulon/field.h"
+#include "tabulon/fieldpclass.h"
 #include "tabulon/fieldrecordref.h"
 #include "tabulon/variant.h"
 
@@ -220,6 +223,71 @@ void CICDraft::CopyDetal(CICDetalDraft* source, const QString& name, const QStri
         throw CICException(IDS_DRAFT_OBJECT_EXISTS);
     }
     AddDetal(&piece, name);
+}
+
+void CICDraft::UnfoldDetal(CICDetalDraft* source, int foldEnd, const QString& pattern, int foldStart)
+{
+    if (source == nullptr || source->GetRecord() == nullptr)
+        throw CInvalidArgException();
+    auto piece = std::make_unique<CICDetalDraft>();
+    piece->CopyData(source);
+    CICDetal& detal = piece->GetDetal();
+    detal.RemoveObjectsOfKind(KV_RUNTIME_CLASS(CICDetalKindBendPoint));
+    auto* border = dynamic_cast<CICDetalContourDraft*>(detal.GetBorder());
+    if (border == nullptr)
+        throw CInvalidArgException();
+    CICDraftRecordArray copied;
+    CICGeomSegment fold;
+    int counter = 0;
+    const int firstNew = GetNumRecords();
+    border->Unfold(foldEnd, copied, pattern, fold, counter, firstNew, foldStart);
+    // Every element but the border and the kinds that belong to one side
+    // only gets its mirror image.
+    std::vector<CICDetalContourDraft*> added;
+    const int count = detal.GetObjectCount();
+    for (int i = 0; i < count; ++i) {
+        const CICDetalObject* element = detal.GetObjectAt(i);
+        const CICDetalKindObject* kind = element->GetKind();
+        if (kind != nullptr &&
+            (kind->IsKindOf(KV_RUNTIME_CLASS(CICDetalKindBorder)) ||
+             kind->IsKindOf(KV_RUNTIME_CLASS(CICDetalKindBaseLine)) ||
+             kind->IsKindOf(KV_RUNTIME_CLASS(CICDetalKindMatching)) ||
+             kind->IsKindOf(KV_RUNTIME_CLASS(CICDetalKindAnnotation)) ||
+             kind->IsKindOf(KV_RUNTIME_CLASS(CICDetalKindStartCutPoint))))
+            continue;
+        std::unique_ptr<CICDetalObject> mirror(dynamic_cast<CICDetalObject*>(element->GetRuntimeClass()->CreateObject()));
+        if (!mirror)
+            continue;
+        mirror->CopyWithNewObjects(element, pattern, counter, copied, firstNew, &fold);
+        if (auto* c = dynamic_cast<CICDetalContourDraft*>(mirror.get()))
+            added.push_back(c);
+        detal.AddObject(std::move(mirror));
+    }
+    bool cut = false;
+    const int rows = GetNumRecords();
+    for (int row = rows - 1; row >= rows - int(copied.size()) && row >= 0; --row) {
+        CICDraftObject* object = GetObjectAt(row);
+        auto* line = object ? dynamic_cast<CICGeomLine*>(object->GetGeom()) : nullptr;
+        if (line == nullptr || IsArc(line))
+            continue;
+        double from = 0, to = 0;
+        detal.GetLineRange(line, from, to);
+        if (!(from < to))
+            continue;
+        SendToDraftViews(WM_DRAFT_BEFORE_CHANGE, row);
+        line->CutByParams(from, to);
+        cut = true;
+        if (line->IsKindOf(KV_RUNTIME_CLASS(CICGeomSegment)))
+            border->UpdateLineParamsFor(line);
+    }
+    if (cut)
+        for (CICDetalContourDraft* c : added)
+            c->UpdateLineParams(1);
+    GotoRecord(GetRecordRowNum(source->GetRecord()));
+    Edit();
+    piece->SetRecord(this, GetCurRecordPtr());
+    ObjectField()->SetAsPointer(piece.release());
+    Post();
 }
 
 void CICDraft::SplitLineAtPoint(CICDraftObject* lineObject, const CICGeomPoint* point, const QString& name1,

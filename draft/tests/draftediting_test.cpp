@@ -237,4 +237,19 @@ TEST_F(DraftEditingTest, SplitLineAtVertexMakesTwoSplinesSharingTheNode)
     EXPECT_NEAR(start.x, 200, 1e-6);
 }
 
+TEST_F(DraftEditingTest, UnfoldDetalGivesTheRecordAPieceOpenedAboutTheFold)
+{
+    CICDetalDraft* source = SquarePiece();
+    ASSERT_NE(source, nullptr);
+    const int rows = draft.GetNumRecords();
+    // The fold is the left side, from point 0 to point 1.
+    draft.UnfoldDetal(source, 1, QStringLiteral("*u"), 0);
+    EXPECT_GT(draft.GetNumRecords(), rows);
+    auto* piece = dynamic_cast<CICDetalDraft*>(draft.FindObject(QStringLiteral("D")));
+    ASSERT_NE(piece, nullptr);
+    const CICDetalContour* border = piece->GetDetal().GetBorder();
+    ASSERT_NE(border, nullptr);
+    EXPECT_NEAR(border->GetTotalLength(), 600, 1e-6);
+}
+
 } // namespace
