@@ -46,6 +46,7 @@ void InstallLineEditingBodies();
 void InstallRenameBodies();
 void InstallEqualizeBodies();
 void InstallTransformBodies();
+void InstallBendBodies();
 
 } // namespace kv::ops
 

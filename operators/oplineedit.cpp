@@ -439,6 +439,7 @@ void InstallEditingBodies()
     ops::InstallRenameBodies();
     ops::InstallEqualizeBodies();
     ops::InstallTransformBodies();
+    ops::InstallBendBodies();
 }
 
 } // namespace kv

@@ -38,7 +38,7 @@ enum : int {
     SHEET = 1000, SEGMENT = 1002, LIMIT = 1010, SPLIT = 1020, DELETE = 1021, RENAME = 1054, RENAME_TEMPLATE = 1055,
     RENAME_MASK = 1056, ARC3 = 1061, REFLECTION2 = 1006, SHIFT = 1022, ROTATION = 1024, REFLECTION = 1025,
     ROTATION1 = 1049, COPY = 1074, TURN = 1156, MIRROR = 1157, MOVE = 1158, COPY_BY_POINTS = 1164, POINT = 1111, EQUALIZE_OLD = 1113, DESIGNATE = 1114, DESIGNATE_ALL = 1115,
-    EQUALIZE_DISTANCE = 1140, REPLACE = 1149, CLEAR = 1166, EQUALIZE = 1168, ORIENT = 1177,
+    EQUALIZE_DISTANCE = 1140, REPLACE = 1149, CLEAR = 1166, BEND = 1066, BEND_LINE = 1161, EQUALIZE = 1168, ORIENT = 1177,
 };
 
 // A sheet, the points A (0,0), B (100,0), C (30,5), D (70,-5), P (40,10),
@@ -399,6 +399,56 @@ TEST_F(EditingTest, PiecesInDeletionAndTransforms)
     ASSERT_EQ(RunWithPieces(kPieceRows, kPieces, {{MOVE, "0 10 С_КОПИЕЙ Д1"}}), QString());
     ExpectPoint("T1", 40, -40);
     ExpectLine("a1", 60, 10, 40, -40);
+}
+
+TEST_F(EditingTest, Bending)
+{
+    // How far a point lies from the line named.
+    auto off = [&](const char* name, double x, double y) {
+        const auto* line = Geom<CICGeomLine>(name);
+        if (line == nullptr)
+            return 1e9;
+        const CICGeomPoint p(x, y);
+        CICGeomPoint foot;
+        double t = 0.0;
+        line->Project(&p, &foot, &t);
+        return p.DistanceTo(foot);
+    };
+    const Rows longLine = {{POINT, "K - 1000 0"}, {SEGMENT, "u A K"}};
+    Rows rows = longLine;
+    rows.push_back({BEND, "u 100"});
+    ASSERT_EQ(Run(rows), QString());
+    EXPECT_LT(off("u", 500, -100), 0.5);
+    // Degree 0: 2k - k² at k = 0.4.
+    EXPECT_LT(off("u", 200, -64), 0.5);
+
+    rows = longLine;
+    rows.push_back({BEND, "u 100 1.00005 1.00005"});
+    ASSERT_EQ(Run(rows), QString());
+    EXPECT_LT(off("u", 500, -100), 0.5);
+    EXPECT_LT(off("u", 200, -100 * (1 - std::cos(0.4 * 3.14159265358979323846)) / 2), 0.5);
+
+    rows = longLine;
+    rows.push_back({BEND_LINE, "u - 100"});
+    ASSERT_EQ(Run(rows), QString());
+    EXPECT_LT(off("u", 500, 100), 0.5);
+
+    rows = longLine;
+    rows.push_back({BEND, "u(Д) 30"});
+    ASSERT_EQ(Run(rows), QString());
+    const auto* u = Geom<CICGeomLine>("u");
+    ASSERT_NE(u, nullptr);
+    EXPECT_NEAR(u->GetEndParam() - u->GetStartParam(), 1030, 1.0);
+    EXPECT_GT(off("u", 500, 0), 1.0);
+
+    // A section from (0,0) to B: the middle at 50 moves.
+    rows = longLine;
+    rows.push_back({BEND, "u 10 0 0 A B"});
+    ASSERT_EQ(Run(rows), QString());
+    EXPECT_LT(off("u", 50, -10), 0.5);
+    EXPECT_LT(off("u", 500, 0), 1e-6);
+    const QString error = Run({{BEND, "s 100 2 0"}});
+    EXPECT_TRUE(Starts(error, 5030)) << error.toStdString();
 }
 
 TEST_F(EditingTest, FailingRowsLeaveTheDraft)
