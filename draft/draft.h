@@ -219,6 +219,7 @@ public:
     void ConvertDetalArcsToSplains(CICDetalDraft* piece);
     // The trio's values size, height and fullness name the copies.
     void MergeFrom(CICDraftTrio& trio, int size, int height, int fullness);
+    void AlignTrioCopies(CICDraftTrio& trio, CICDraftObject* point, int size, int height, int fullness);
     static int HasPrefix(const QString& text, const QString& prefix);
     static QString ReplaceNamePrefix(const QString& oldPrefix, const QString& newPrefix, const QString& name);
     void CollectRowObjects(std::vector<CICDraftObject*>& objects, int row);

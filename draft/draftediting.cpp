@@ -460,6 +460,41 @@ void CICDraft::MergeFrom(CICDraftTrio& trio, int size, int height, int fullness)
     }
 }
 
+void CICDraft::AlignTrioCopies(CICDraftTrio& trio, CICDraftObject* point, int size, int height, int fullness)
+{
+    CICDraft& source = trio.m_draft;
+    const QString suffix = QString::asprintf("_%d_%d_%d", size, height, fullness);
+    double dx = 0, dy = 0;
+    if (point != nullptr) {
+        CICDraftObject* same = source.FindObject(point->GetName());
+        const auto* here = dynamic_cast<const CICGeomPoint*>(point->GetGeom());
+        const auto* there = same ? dynamic_cast<const CICGeomPoint*>(same->GetGeom()) : nullptr;
+        if (here && there) {
+            dx = here->x - there->x;
+            dy = here->y - there->y;
+        }
+    }
+    const uint32_t colour = trio.m_nColour;
+    for (int row = source.GetNumSerializableRecords(); row < source.GetNumRecords(); ++row) {
+        CICDraftObject* object = source.GetObjectAt(row);
+        if (object == nullptr || object->IsSheet() || object->GetGeom() == nullptr)
+            continue;
+        CICDraftObject* copy = FindObject(source.GetNameAt(row) + suffix);
+        if (copy == nullptr || copy->IsDetal() || dynamic_cast<CICDraftGeomObject*>(copy) == nullptr)
+            continue;
+        GotoRecord(GetRecordRowNum(copy->GetRecord()));
+        Edit();
+        auto moved = std::make_unique<CICDraftGeomObject>(CopyGeomObject(object->GetGeom()));
+        moved->GetGeom()->Move(dx, dy);
+        moved->SetRecord(this, GetCurRecordPtr());
+        moved->ApplyColour(colour);
+        ObjectField()->SetAsPointer(moved.release());
+        uint32_t value = colour;
+        GetField(COL_COLOR)->SetAsPointer(&value);
+        Post();
+    }
+}
+
 void CICDraft::CollectRowObjects(std::vector<CICDraftObject*>& objects, int row)
 {
     QString text;

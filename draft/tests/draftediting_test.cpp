@@ -140,6 +140,16 @@ TEST_F(DraftEditingTest, MergeFromNamesTheCopiesAfterTheTrio)
     EXPECT_EQ(static_cast<const CICGeomPoint*>(a->GetGeom())->x, 7);
     ASSERT_NE(a->GetColour(), nullptr);
     EXPECT_EQ(*a->GetColour(), 0x0000FFu);
+    // Aligned: the trio's A meets this draft's point A.
+    CICGeomPoint b(1, 1);
+    trio.m_draft.AddGeomObject(&b, QStringLiteral("B"));
+    draft.MergeFrom(trio, 48, 170, 3);
+    BYTE* mine = Point(QStringLiteral("A"), 17, 28);
+    draft.AlignTrioCopies(trio, draft.GetObjectOf(mine), 48, 170, 3);
+    const auto* moved = static_cast<const CICGeomPoint*>(draft.FindObject(QStringLiteral("B_48_170_3"))->GetGeom());
+    EXPECT_DOUBLE_EQ(moved->x, 11);
+    EXPECT_DOUBLE_EQ(moved->y, 21);
+    EXPECT_EQ(static_cast<const CICGeomPoint*>(draft.FindObject(QStringLiteral("A_48_170_2"))->GetGeom())->x, 7);
     EXPECT_EQ(CICDraft::HasPrefix(QStringLiteral("A_48"), QStringLiteral("A_")), 1);
     EXPECT_EQ(CICDraft::HasPrefix(QStringLiteral("A_48"), QString()), 1);
     EXPECT_EQ(CICDraft::HasPrefix(QStringLiteral("A_48"), QStringLiteral("B")), 0);
