@@ -228,6 +228,16 @@ TEST_F(ConstructionTest, SmoothAndEnvelopeLines)
     EXPECT_TRUE(Starts(Run({{SMOOTH, "sm A"}}), 5078));
     EXPECT_TRUE(Starts(Run({{SMOOTH, "sm(10) A B"}}), 5204));
     EXPECT_TRUE(Starts(Run({{ENVELOPE, "env A D 11 E"}}), 16916));
+    EXPECT_EQ(Run({{ENVELOPE, "env A D 12 E"}}), QString());
+
+    // A point at an inner node, and the line split there.
+    ASSERT_EQ(Run({{SMOOTH, "sm A B C"}, {SMOOTH_POINT, "N sm 1 sm1 sm2"}}), QString());
+    ExpectPoint("N", 100, 0);
+    ASSERT_NE(Geom<CICGeomSplain>("sm1"), nullptr);
+    EXPECT_EQ(Geom<CICGeomSplain>("sm1")->GetNodeCount(), 2);
+    EXPECT_EQ(Geom<CICGeomSplain>("sm2")->GetNodeCount(), 2);
+    EXPECT_TRUE(Starts(Run({{SMOOTH, "sm A B C"}, {SMOOTH_POINT, "N sm 2"}}), 5228));
+    EXPECT_TRUE(Starts(Run({{SMOOTH, "sm A B C"}, {SMOOTH_POINT, "N sm 0"}}), 5228));
 }
 
 TEST_F(ConstructionTest, ContinuationResamplesOnlyTheNewSpans)
