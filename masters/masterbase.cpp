@@ -1,0 +1,220 @@
+#include "masters/masterbase.h"
+
+#include "draft/draftobject.h"
+#include "interpreter/algorithm.h"
+#include "interpreter/interpreter.h"
+#include "masters/masterexception.h"
+#include "masters/masterhost.h"
+#include "settings/operatordefinition.h"
+
+CICMasterBase::CICMasterBase(CICInterpretator& interpreter, CICInterpreterDocument* document, CICMasterHost* host)
+    : m_interp(interpreter), m_pDocument(document), m_pHost(host)
+{
+    if (m_pHost != nullptr && m_interp.GetActiveMaster() != nullptr) {
+        m_strParentLastLine = m_pHost->GetLastOutputLine();
+        m_strParentPrompt = m_pHost->GetPrompt();
+        m_strParentTyped = m_pHost->GetTypedText();
+    }
+}
+
+CICMasterBase::~CICMasterBase()
+{
+    ClearTempObjects();
+}
+
+void CICMasterBase::AddTempObject(std::unique_ptr<CICDraftObject> object)
+{
+    if (object)
+        m_arTemp.push_back(std::move(object));
+}
+
+void CICMasterBase::ClearTempObjects()
+{
+    m_arTemp.clear();
+}
+
+void CICMasterBase::SaveStep()
+{
+    if (m_pHost != nullptr) {
+        m_strStepPrompt = m_pHost->GetPrompt();
+        m_strStepTyped = m_pHost->GetTypedText();
+    }
+    m_nStepPickMode = m_nPickMode;
+}
+
+void CICMasterBase::SetPrompt(const QString& text)
+{
+    if (m_pHost != nullptr) {
+        m_pHost->ShowPrompt(text);
+        m_pHost->FocusInputLine();
+    }
+}
+
+void CICMasterBase::AppendInputText(const QString& text)
+{
+    if (m_pHost != nullptr) {
+        m_pHost->AppendToInputLine(text);
+        m_pHost->FocusInputLine();
+    }
+}
+
+void CICMasterBase::AddInput(const QString& text)
+{
+    while (m_arInputs.size() <= m_nInputCount)
+        m_arInputs.append(QString());
+    m_arInputs[m_nInputCount] = text;
+    ++m_nInputCount;
+    m_bMousePointValid = 0;
+}
+
+QString CICMasterBase::TakeLastInput()
+{
+    if (m_nInputCount <= 0)
+        return QString();
+    QString last = m_arInputs.value(m_nInputCount - 1);
+    m_arInputs.removeAt(m_nInputCount - 1);
+    --m_nInputCount;
+    return last;
+}
+
+void CICMasterBase::RaiseErrorText(const QString& text)
+{
+    throw CICMasterException(text);
+}
+
+int CICMasterBase::Reset()
+{
+    m_nPickMode = 18;
+    m_nInputState = 0;
+    if (m_pHost != nullptr) {
+        m_pHost->SetInputLineReadOnly(0);
+        m_pHost->ShowMasterIndicator(1, m_bCyclic);
+    }
+    m_arInputs.clear();
+    m_nInputCount = 0;
+    m_bMousePointValid = 0;
+    return 1;
+}
+
+void CICMasterBase::Stop()
+{
+    if (m_pHost != nullptr)
+        m_pHost->SendMessageToDraftViews(WM_SHOW_MASTER_OBJECTS, 0, -1);
+    m_nPickMode = 1;
+    m_nInputCount = 0;
+    m_arInputs.clear();
+    if (m_pHost != nullptr) {
+        m_pHost->AddOutputLine(kv::LoadStr(IDS_CANCELLED));
+        m_pHost->SetInputLineReadOnly(1);
+        m_pHost->ShowMasterIndicator(0, 0);
+    }
+}
+
+void CICMasterBase::StepBack()
+{
+    CICMaster* parent = GetParent();
+    if (parent != nullptr && m_nInputCount == 0) {
+        CICMasterHost* host = m_pHost;
+        const QString typed = m_strParentTyped + m_strResult;
+        if (host != nullptr) {
+            host->AddOutputLine(m_strParentLastLine);
+            host->ShowPrompt(m_strParentPrompt);
+            host->AppendToInputLine(typed);
+        }
+        const bool operandChild = GetChild() != 0;
+        // This master is deleted here.
+        m_interp.ReplaceActiveMaster(parent);
+        if (operandChild)
+            if (auto* p = dynamic_cast<CICMasterBase*>(parent))
+                p->SetInputState(0);
+        return;
+    }
+    if (m_nInputCount > 0) {
+        TakeLastInput();
+        m_nPickMode = m_nStepPickMode;
+        if (m_pHost != nullptr) {
+            m_pHost->ShowPrompt(m_strStepPrompt);
+            m_pHost->AppendToInputLine(m_strStepTyped);
+            m_pHost->FocusInputLine();
+        }
+        ShowPrompt();
+    }
+    m_bMousePointValid = 0;
+}
+
+void CICMasterBase::Finish()
+{
+    CICMaster* parent = GetParent();
+    CICMasterHost* host = m_pHost;
+    CICInterpretator& interp = m_interp;
+    if (parent == nullptr) {
+        if (host != nullptr) {
+            host->SetInputLineReadOnly(1);
+            if (m_bRefreshOnFinish)
+                host->UpdateAllViews();
+        }
+        m_nPickMode = 1;
+        if (host != nullptr)
+            host->ShowMasterIndicator(0, 0);
+        if (interp.GetActiveMaster() == this)
+            interp.DeleteActiveMaster();
+        return;
+    }
+
+    const QString result = m_strResult;
+    const QString parentPrompt = m_strParentPrompt;
+    const QString parentTyped = m_strParentTyped;
+    // From here on this master may be gone.
+    interp.ReplaceActiveMaster(parent);
+    if (host != nullptr)
+        host->ShowPrompt(parentPrompt);
+    if (parent->IsKindOf(QStringLiteral("CICMasterOperatorModule"))
+        || parent->IsKindOf(QStringLiteral("CICMasterStraightDirection"))
+        || parent->IsKindOf(QStringLiteral("CICMasterAngleDirection"))) {
+        if (result.isEmpty()) {
+            if (host != nullptr)
+                host->AppendToInputLine(parentTyped);
+        } else {
+            parent->AcceptInput(result);
+        }
+        return;
+    }
+    if (parent->IsOperatorMaster() && !result.isEmpty()) {
+        const auto* p = dynamic_cast<CICMasterBase*>(parent);
+        const CICOperandDefinition* node = p != nullptr ? p->GetCurrentOperand() : nullptr;
+        if (host != nullptr) {
+            host->ShowPrompt(parentPrompt);
+            host->AppendToInputLine(node != nullptr && node->m_nReplaceListValue ? result : parentTyped + result);
+        }
+        if (node != nullptr && node->m_nAutoStepList)
+            parent->AcceptInput(result);
+        return;
+    }
+    if (host != nullptr)
+        host->AppendToInputLine(parentTyped + result);
+}
+
+void CICMasterBase::Complete()
+{
+    if (IsComplete() == 0)
+        throw CICMasterException(IDS_CANNOT_COMPLETE);
+    Stop();
+    Finish();
+}
+
+void CICMasterBase::InsertIntoCurrentRow(const QString& text)
+{
+    if (m_pHost == nullptr || !m_pHost->IsInsertMode() || GetParent() != nullptr)
+        return;
+    CICAlgorithm* algorithm = m_interp.GetAlgorithm();
+    if (algorithm == nullptr)
+        return;
+    const int row = algorithm->GetCurrentLine();
+    if (row < 0 || row >= algorithm->GetNumRecords())
+        return;
+    const QString old = algorithm->GetOperandAt(row);
+    algorithm->GotoRecord(row);
+    algorithm->Edit();
+    algorithm->SetOperand(old + QLatin1Char(' ') + text);
+    algorithm->Post();
+}

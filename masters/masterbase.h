@@ -1,0 +1,115 @@
+#pragma once
+// The shared behaviour of every master: the collected inputs, the pick
+// mode, the temporary draft objects, the saved step, the parent's texts and
+// the fixed ways of stopping, stepping back, finishing and completing.
+//
+// The interpreter's active master owns its parent chain, so handing control
+// back to the parent deletes this master: the hand-over code keeps what it
+// still needs in locals before it does.
+
+#include "interpreter/master.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class CICDraft;
+class CICDraftObject;
+class CICMasterHost;
+class CICOperandDefinition;
+
+class CICMasterBase : public CICMaster
+{
+public:
+    enum : unsigned {
+        IDS_CANCELLED = 3011,          // "Отмена"
+        IDS_CANNOT_COMPLETE = 5216,
+        WM_SHOW_MASTER_OBJECTS = 1046,
+    };
+
+    // Saves the host's last output line, prompt and typed text: a master
+    // made while another is active becomes its child right after.
+    CICMasterBase(CICInterpretator& interpreter, CICInterpreterDocument* document, CICMasterHost* host);
+    ~CICMasterBase() override;
+
+    int Reset() override;
+    void Stop() override;
+    void Finish() override;
+    void Complete() override;
+    void StepBack() override;
+    int GetPickMode() const override { return m_nPickMode; }
+    virtual void ShowPrompt() {}
+    virtual int CanStepForward() const { return 0; }
+    virtual int IsBusy() const { return (GetParent() != nullptr || m_nInputCount > 0) && m_nInputState == 0; }
+    virtual void SelectActionGroup(int group) { m_nActionGroup = group; }
+    // The grammar node an operator master waits for; null for others.
+    virtual const CICOperandDefinition* GetCurrentOperand() const { return nullptr; }
+
+    // Written by the draft view's click handler before it hands a pick over.
+    void SetMousePoint(double x, double y)
+    {
+        m_dMouseX = x;
+        m_dMouseY = y;
+        m_bMousePointValid = 1;
+    }
+    int IsMousePointValid() const { return m_bMousePointValid; }
+    int GetInputCount() const { return m_nInputCount; }
+    const QStringList& GetInputs() const { return m_arInputs; }
+    int GetInputState() const { return m_nInputState; }
+    void SetInputState(int state) { m_nInputState = state; }
+    QString GetResultText() const { return m_strResult; }
+    void SetResultText(const QString& text) { m_strResult = text; }
+    void SetRefreshOnFinish(int on) { m_bRefreshOnFinish = on; }
+    int GetRepeatOverride() const { return m_nRepeatOverride; }
+    void SetRepeatOverride(int value) { m_nRepeatOverride = value; }
+    const std::vector<std::unique_ptr<CICDraftObject>>& GetTempObjects() const { return m_arTemp; }
+    void AddTempObject(std::unique_ptr<CICDraftObject> object);
+    void ClearTempObjects();
+    CICMasterHost* GetHost() const { return m_pHost; }
+    CICInterpretator& GetInterpreter() const { return m_interp; }
+
+    // The application's insert mode: a top-level master appends its result
+    // after a blank to the operand of the current algorithm row.
+    void InsertIntoCurrentRow(const QString& text);
+
+    [[noreturn]] static void RaiseErrorText(const QString& text);
+
+protected:
+    void SaveStep();
+    void SetPrompt(const QString& text);
+    void AppendInputText(const QString& text);
+    void AddInput(const QString& text);
+    void SetPickMode(int mode) { m_nPickMode = mode; }
+    // Takes the last input off (the step back of a subclass).
+    QString TakeLastInput();
+
+    CICInterpretator& m_interp;
+    CICInterpreterDocument* m_pDocument;
+    CICMasterHost* m_pHost;
+    CICDraft* m_pSearchDraft = nullptr;
+
+    int m_nSpare = 0;
+    double m_dSpare = 0.0;
+    int m_nActionGroup = 0;
+    int m_bMousePointValid = 0;
+    double m_dMouseX = 0.0;
+    double m_dMouseY = 0.0;
+    int m_nInputCount = 0;
+    int m_nRepeatOverride = 0;
+    int m_nInputState = 0;
+    int m_nPickMode = 1;
+    int m_nHeldPickMode = 0;
+    int m_nStepPickMode = 0;
+    int m_bRefreshOnFinish = 0;
+    QStringList m_arInputs;
+    QString m_strParentLastLine;
+    QString m_strParentPrompt;
+    QString m_strParentTyped;
+    QString m_strResult;
+    QString m_strStepPrompt;
+    QString m_strStepTyped;
+
+private:
+    std::vector<std::unique_ptr<CICDraftObject>> m_arTemp;
+};

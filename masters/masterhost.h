@@ -1,0 +1,53 @@
+#pragma once
+// What a master needs of the program shell: the output window (its log,
+// prompt and input line), the master indicator, the insert mode, the
+// document's views, a few dialogs and the commands to the main window. The
+// shell implements it; tests record through it, so masters run headless.
+
+#include <QString>
+
+class CICMasterHost
+{
+public:
+    virtual ~CICMasterHost() = default;
+
+    // The output window.
+    virtual void AddOutputLine(const QString& text) = 0;
+    virtual QString GetLastOutputLine() const = 0;
+    virtual void ShowPrompt(const QString& text) = 0;
+    virtual QString GetPrompt() const = 0;
+    virtual void AppendToInputLine(const QString& text) = 0;
+    // The text typed after the prompt.
+    virtual QString GetTypedText() const = 0;
+    virtual void FocusInputLine() {}
+    virtual void SetInputLineReadOnly(int readOnly) = 0;
+
+    // The status-bar master pane ("МАСТЕР", "МАСТЕР Цикл") and the insert
+    // mode (32802).
+    virtual void ShowMasterIndicator(int on, int cyclic) = 0;
+    virtual int IsInsertMode() const { return 0; }
+
+    // The document's views.
+    virtual void SendMessageToDraftViews(unsigned message, int wParam, int lParam)
+    {
+        (void)message;
+        (void)wParam;
+        (void)lParam;
+    }
+    virtual void SendMessageToOperatorViews(unsigned message) { (void)message; }
+    virtual void InvalidateDraftViews() {}
+    virtual void UpdateAllViews() {}
+
+    // Commands to the main window: sent (run before the call returns) or
+    // posted (run later).
+    virtual void SendCommand(unsigned id) = 0;
+    virtual void PostCommand(unsigned id) { SendCommand(id); }
+
+    // The one-value dialog; true after OK.
+    virtual bool AskValue(const QString& caption, QString* value)
+    {
+        (void)caption;
+        (void)value;
+        return false;
+    }
+};

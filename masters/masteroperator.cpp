@@ -1,0 +1,429 @@
+#include "masters/masteroperator.h"
+
+#include "draft/draft.h"
+#include "interpreter/algorithm.h"
+#include "interpreter/interpreter.h"
+#include "masters/masterexception.h"
+#include "masters/masterhost.h"
+#include "settings/operatorcatalogue.h"
+#include "settings/operatordefinition.h"
+#include "settings/optionflags.h"
+#include "settings/paramsvuredaruzaz.h"
+
+namespace {
+
+CICParamsVuredaruzaz* Params()
+{
+    return dynamic_cast<CICParamsVuredaruzaz*>(GetAppParams());
+}
+
+int SkipNameInMaster()
+{
+    CICParamsVuredaruzaz* p = Params();
+    return p != nullptr ? p->m_bSkipNameInMaster : 1;
+}
+
+int ShowCurrentOperator()
+{
+    CICParamsVuredaruzaz* p = Params();
+    return p != nullptr ? p->m_bShowCurrentOperator : 1;
+}
+
+int Option1(uint32_t mask)
+{
+    CICParamsVuredaruzaz* p = Params();
+    return p != nullptr ? kv::opt::TestBit(p->m_dwOptions1, mask) : 0;
+}
+
+bool IsNewNameType(int type)
+{
+    return type >= 15 && type <= 19;
+}
+
+} // namespace
+
+void CICMasterOperator::SetOperator(int operatorId)
+{
+    m_nOperatorId = operatorId;
+    m_pDefinition = m_interp.FindOperatorDefinition(operatorId);
+    m_strOperatorName.clear();
+    m_nNewNameKind = 0;
+    if (CICOperatorDefinitions* catalogue = m_interp.GetCatalogue()) {
+        const int row = catalogue->FindRow(uint32_t(operatorId));
+        if (row >= 0) {
+            BYTE* record = catalogue->GetRecordPtr(row);
+            m_strOperatorName = catalogue->GetField(CICOperatorDefinitions::colName)->GetAsString(record);
+            CICField* kind = catalogue->GetField(CICOperatorDefinitions::colNewName);
+            m_nNewNameKind = kind->GetIsNull(record) ? 0 : kind->GetAsInteger(record);
+        }
+    }
+}
+
+const CICOperandDefinition* CICMasterOperator::GetFirstOperand() const
+{
+    return m_pDefinition != nullptr ? m_pDefinition->GetFirstOperand() : nullptr;
+}
+
+QString CICMasterOperator::GetOperandPrompt() const
+{
+    return m_pCurrent != nullptr ? m_pCurrent->GetPrompt() : QString();
+}
+
+QString CICMasterOperator::JoinOperands(const QString& separator) const
+{
+    return QStringList(m_arInputs.mid(0, m_nInputCount)).join(separator);
+}
+
+int CICMasterOperator::PickModeForType(int type)
+{
+    switch (type) {
+    case 1: case 2: case 3: case 37: case 38: case 51: case 52: return 9;
+    case 4: case 39: return 10;
+    case 5: return 11;
+    case 6: case 7: case 8: case 36: case 45: case 50: return 8;
+    case 9: case 46: case 47: case 48: case 53: return 14;
+    case 10: return 12;
+    case 11: case 12: case 49: return 2;
+    case 20: case 25: return 4;
+    case 21: case 22: return 5;
+    case 24: return 20;
+    case 26: return 17;
+    case 40: return 13;
+    case 41: return 21;
+    case 42: case 43: return 22;
+    default: return 3;
+    }
+}
+
+void CICMasterOperator::SetPickModeForType(int type)
+{
+    m_nPickMode = PickModeForType(type);
+}
+
+bool CICMasterOperator::NormalizeOperandText(int type, QString& text, int operatorId, int index)
+{
+    const QString before = text;
+    QString characters = QStringLiteral(" ");
+    int effective = type;
+    if (operatorId == 1167 && index == 0) {
+        effective = 15;
+        characters = QStringLiteral(" +-*/");
+    } else if ((operatorId == 1144 && (index == 0 || index == 1)) || (operatorId == 1051 && index == 0)) {
+        effective = 15;
+    }
+    bool found = false;
+    for (QChar c : characters)
+        if (text.contains(c))
+            found = true;
+    if (found) {
+        if (effective == 14 || effective == 33 || effective == 34) {
+            if (!text.startsWith(QLatin1Char('"')))
+                text.prepend(QLatin1Char('"'));
+            if (text.size() < 2 || !text.endsWith(QLatin1Char('"')))
+                text.append(QLatin1Char('"'));
+        } else {
+            for (QChar c : characters)
+                text.replace(c, IsNewNameType(effective) ? QStringLiteral("_") : QString());
+        }
+    }
+    int open = 0;
+    for (QChar c : text) {
+        if (c == QLatin1Char('('))
+            ++open;
+        else if (c == QLatin1Char(')') && open > 0)
+            --open;
+    }
+    text += QString(open, QLatin1Char(')'));
+    return text != before;
+}
+
+bool CICMasterOperator::IsOptionalTail(const CICOperandDefinition* node) const
+{
+    if (node == nullptr)
+        return false;
+    const CICOperandDefinition* owner = node->GetPrevious();
+    return owner != nullptr && owner->GetNext() == nullptr && owner->GetAlternative() == node;
+}
+
+int CICMasterOperator::IsComplete() const
+{
+    if (m_pCurrent == nullptr)
+        return 1;
+    if (IsOptionalTail(m_pCurrent))
+        return 1;
+    return m_pCurrent == GetFirstOperand() && m_pCurrent->IsLoopStart() != nullptr ? 1 : 0;
+}
+
+int CICMasterOperator::Reset()
+{
+    CICMasterBase::Reset();
+    CICDraft* draft = m_interp.GetDraft();
+    m_pSearchDraft = draft;
+    if (draft != nullptr)
+        draft->RecreateBaseDraft();
+    m_interp.ClearOperands();
+    m_pCurrent = GetFirstOperand();
+    if (m_pCurrent == nullptr)
+        return 1;
+    if (m_pHost != nullptr)
+        m_pHost->AddOutputLine(m_strOperatorName);
+    SetPrompt(m_pCurrent->GetPrompt() + QLatin1Char(':'));
+    SetPickModeForType(m_pCurrent->GetType());
+
+    // The first operand's suggested name.
+    QString suggestion;
+    if (draft != nullptr) {
+        if (m_nNewNameKind == 1)
+            suggestion = draft->NewPointName(1);
+        else if (m_nNewNameKind == 2)
+            suggestion = draft->NewLineName(1);
+    }
+    if (!suggestion.isEmpty()) {
+        if (SkipNameInMaster()) {
+            AcceptInput(suggestion);
+            return 1;
+        }
+        AppendInputText(suggestion);
+    } else if (IsNewNameType(m_pCurrent->GetType()) && m_pHost != nullptr
+               && kv::opt::TestBit(Params() != nullptr ? Params()->m_dwOptions2 : 0,
+                                   kv::opt::NEW_OBJECT_NAME_IN_WINDOW)
+               && m_pCurrent->GetType() <= 18) {
+        QString name;
+        if (m_pHost->AskValue(m_pCurrent->GetPrompt(), &name)) {
+            AcceptInput(name);
+            return 1;
+        }
+    }
+    OfferLiteral();
+    return 1;
+}
+
+bool CICMasterOperator::OfferLiteral()
+{
+    if (m_pCurrent == nullptr)
+        return false;
+    const QString literal = m_pCurrent->m_strDefValue;
+    if (!literal.isEmpty())
+        AppendInputText(literal);
+    if (m_pCurrent->m_nAutoCallList)
+        m_interp.StartMasterDefaultValues(m_pCurrent->GetPrompt(), 0);
+    if (m_pCurrent->m_nAutoStepForward && !m_pCurrent->IsLoop()) {
+        AcceptInput(literal);
+        return true;
+    }
+    return false;
+}
+
+void CICMasterOperator::CheckNewName(const QString& name) const
+{
+    const bool detal = m_nOperatorId == 1026 || m_nOperatorId == 1051 || m_nOperatorId == 1052
+        || m_nOperatorId == 1179 || m_nOperatorId == 1180;
+    const bool dash = name == QStringLiteral("-") && (m_nOperatorId == 1150 || m_nOperatorId == 1155);
+    const bool block = detal ? Option1(kv::opt::BLOCK_INVALID_DETAL_NAMES) != 0
+                             : (Option1(kv::opt::BLOCK_INVALID_OBJECT_NAMES) != 0 && !dash);
+    if (block) {
+        for (QChar c : QStringLiteral("*/-+|\\^()"))
+            if (name.contains(c))
+                throw CICMasterException(IDS_BAD_NAME_CHARACTER, name);
+        bool numberLike = true;
+        for (QChar c : name)
+            if (!QStringLiteral("%0123456789.,").contains(c))
+                numberLike = false;
+        if (numberLike)
+            throw CICMasterException(IDS_NAME_NUMBER_LIKE, name);
+    }
+    for (QChar c : name)
+        if (!c.isDigit())
+            return;
+    throw CICMasterException(IDS_NAME_DIGITS_ONLY, name);
+}
+
+void CICMasterOperator::CheckOperand(QString& text, int single)
+{
+    CICOperand working;
+    if (single) {
+        const int type = m_pCurrent->GetType();
+        QString name, qualifier;
+        CICInterpretator::SplitOperandName(type, text, &name, &qualifier);
+        if (NormalizeOperandText(type, name, m_nOperatorId, m_nInputCount))
+            text = qualifier.isEmpty() ? name : name + QLatin1Char('(') + qualifier + QLatin1Char(')');
+        m_interp.ResolveOperand(working, name, m_pCurrent, m_nInputCount, qualifier, 1);
+        return;
+    }
+    m_interp.ClearOperands();
+    const CICOperandDefinition* node = GetFirstOperand();
+    for (int i = 0; i < m_nInputCount && node != nullptr; ++i) {
+        QString name, qualifier;
+        CICInterpretator::SplitOperandName(node->GetType(), m_arInputs[i], &name, &qualifier);
+        m_interp.ResolveOperand(working, name, node, i, qualifier, 1);
+        node = node->GetNext() != nullptr ? node->GetNext() : node->GetAlternative();
+    }
+}
+
+void CICMasterOperator::AcceptInput(const QString& input)
+{
+    m_bAlternativePick = 0;
+    QString text = input.trimmed();
+    CICDraft* draft = m_interp.GetDraft();
+    if (draft != nullptr)
+        draft->RecreateBaseDraft();
+    SaveStep();
+    if (m_pCurrent == nullptr)
+        return;
+    const int type = m_pCurrent->GetType();
+    if (IsNewNameType(type))
+        CheckNewName(text);
+
+    bool complete = false;
+    if (text.isEmpty() && IsOptionalTail(m_pCurrent)) {
+        complete = true;
+    } else {
+        // An empty angle or number means 0, also to the resolver.
+        if (text.isEmpty() && (type == 20 || type == 21))
+            text = QStringLiteral("0");
+        CheckOperand(text, 1);
+        if (type == 14 && text.contains(QLatin1Char(' '))) {
+            if (!text.startsWith(QLatin1Char('"')))
+                text.prepend(QLatin1Char('"'));
+            if (text.size() < 2 || !text.endsWith(QLatin1Char('"')))
+                text.append(QLatin1Char('"'));
+        }
+        complete = m_pCurrent->GetNext() == nullptr && m_pCurrent->GetAlternative() == nullptr;
+    }
+    if (complete) {
+        AddInput(text);
+        WriteOperator();
+        return;
+    }
+
+    AddInput(text);
+    if (m_pHost != nullptr) {
+        m_pHost->AddOutputLine(m_pCurrent->GetPrompt() + QStringLiteral(": ") + text);
+        if (ShowCurrentOperator()) {
+            QString line = m_strOperatorName;
+            for (int i = 0; i < m_nInputCount; ++i)
+                line += QLatin1Char(' ') + m_arInputs[i];
+            m_pHost->AddOutputLine(line);
+        }
+    }
+    const bool byNext = m_pCurrent->GetNext() != nullptr;
+    m_pCurrent = byNext ? m_pCurrent->GetNext() : m_pCurrent->GetAlternative();
+    SetPickModeForType(m_pCurrent->GetType());
+    SetPrompt(m_pCurrent->GetPrompt() + QLatin1Char(':'));
+    if (!SuggestOperand(byNext))
+        OfferLiteral();
+}
+
+bool CICMasterOperator::SuggestOperand(bool advancedByNext)
+{
+    const int type = m_pCurrent->GetType();
+    CICDraft* draft = m_interp.GetDraft();
+    QString suggestion;
+    bool atOnce = false;
+    if (draft != nullptr && (type == 16 || type == 17)) {
+        suggestion = type == 16 ? draft->NewPointName(1) : draft->NewLineName(1);
+        atOnce = SkipNameInMaster() && (type == 17 || advancedByNext);
+        if (type == 16 && (m_nOperatorId == 1154 || m_nOperatorId == 1159 || m_nOperatorId == 1183))
+            atOnce = true;
+    }
+    if (suggestion.isEmpty())
+        return false;
+    if (atOnce) {
+        AcceptInput(suggestion);
+        return true;
+    }
+    AppendInputText(suggestion);
+    return false;
+}
+
+void CICMasterOperator::StepBack()
+{
+    CICDraft* draft = m_interp.GetDraft();
+    if (draft != nullptr)
+        draft->RecreateBaseDraft();
+    if (m_nInputCount > 0) {
+        if (m_pCurrent == nullptr || m_pCurrent->IsLoopStart() == nullptr || m_nInputCount <= m_pCurrent->GetDepth())
+            m_pCurrent = m_pCurrent != nullptr ? m_pCurrent->GetPrevious() : nullptr;
+        if (m_pCurrent == nullptr)
+            m_pCurrent = GetFirstOperand();
+        QString last = TakeLastInput();
+        QString recheck;
+        if (m_pHost != nullptr && ShowCurrentOperator()) {
+            QString line = m_strOperatorName;
+            for (int i = 0; i < m_nInputCount; ++i)
+                line += QLatin1Char(' ') + m_arInputs[i];
+            m_pHost->AddOutputLine(line);
+        }
+        m_nPickMode = m_nStepPickMode;
+        CheckOperand(recheck, 0);
+        if (m_pCurrent != nullptr) {
+            SetPickModeForType(m_pCurrent->GetType());
+            SetPrompt(m_pCurrent->GetPrompt() + QLatin1Char(':'));
+        }
+        AppendInputText(last);
+    }
+    m_bMousePointValid = 0;
+}
+
+void CICMasterOperator::Complete()
+{
+    if (!(m_strResult.isEmpty() && m_nInputCount == 0) && IsComplete() == 0)
+        throw CICMasterException(IDS_CANNOT_COMPLETE);
+    WriteOperator();
+}
+
+void CICMasterOperator::WriteRow()
+{
+    CICAlgorithm* algorithm = m_interp.GetAlgorithm();
+    if (algorithm == nullptr)
+        return;
+    QString operands = JoinOperands(QStringLiteral(" "));
+    if (m_nInputState == 2 && !m_strPending.isEmpty())
+        operands += QLatin1Char(' ') + m_strPending;
+    algorithm->GotoRecord(algorithm->GetCurrentLine());
+    if (m_pHost != nullptr)
+        m_pHost->SendMessageToOperatorViews(WM_BEFORE_ROW_WRITE);
+    if (m_bEditMode)
+        algorithm->Edit();
+    else
+        algorithm->Insert();
+    algorithm->GetField(CICAlgorithm::colOperator)->SetAsInteger(m_nOperatorId);
+    algorithm->SetOperand(operands);
+    algorithm->Post();
+    if (m_pHost != nullptr)
+        m_pHost->SendMessageToOperatorViews(WM_AFTER_ROW_WRITE);
+}
+
+void CICMasterOperator::WriteOperator()
+{
+    if (m_pHost != nullptr)
+        m_pHost->InvalidateDraftViews();
+    const bool written = m_nInputCount > 0;
+    if (written) {
+        WriteRow();
+        if (m_pHost != nullptr)
+            m_pHost->AddOutputLine(m_strOperatorName + QStringLiteral("   ") + JoinOperands(QStringLiteral(" ")));
+    }
+    SetPrompt(QString());
+    // Finish ends the master; what comes after uses these.
+    const int cyclic = m_bCyclic;
+    const int override = m_nRepeatOverride;
+    const int id = m_nOperatorId;
+    const uint32_t flags = m_pDefinition != nullptr ? m_pDefinition->GetFlags() : 0;
+    CICMasterHost* host = m_pHost;
+    CICInterpretator& interp = m_interp;
+    Finish();
+    if (written && host != nullptr)
+        host->SendCommand(ID_ALGORITHM_STEP);
+    if (cyclic) {
+        interp.StartOperatorMaster(id);
+        CICMaster* next = interp.GetActiveMaster();
+        if (next != nullptr && next->IsOperatorMaster()) {
+            next->SetCyclic(override != 0 ? override : 1);
+            if (host != nullptr)
+                host->ShowMasterIndicator(1, 1);
+        }
+    } else if ((flags & KIND_PALETTE) != 0 && host != nullptr) {
+        host->SendCommand(ID_BASIC_OPERATORS);
+    }
+}

@@ -1,0 +1,144 @@
+#pragma once
+// A recording shell for the masters: the output window, the indicator, the
+// view messages and the commands, with 32771 doing what the main window
+// does (complete a running master, else step the algorithm). Also the
+// construction fixture: an interpreter over the full operator catalogue
+// with a sheet, points A, B and the segment s from A to B.
+
+#include "draft/draft.h"
+#include "interpreter/algorithm.h"
+#include "interpreter/interpreter.h"
+#include "interpreter/operatorregistry.h"
+#include "interpreter/runcontrol.h"
+#include "masters/masterfactory.h"
+#include "masters/masterhost.h"
+#include "operators/bodyprotocol.h"
+#include "settings/operatorcatalogue.h"
+#include "settings/paramsvuredaruzaz.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kvtest {
+
+class RecordingHost : public CICMasterHost
+{
+public:
+    void AddOutputLine(const QString& text) override { output << text; }
+    QString GetLastOutputLine() const override { return output.value(output.size() - 1); }
+    void ShowPrompt(const QString& text) override
+    {
+        prompt = text;
+        typed.clear();
+    }
+    QString GetPrompt() const override { return prompt; }
+    void AppendToInputLine(const QString& text) override { typed += text; }
+    QString GetTypedText() const override { return typed; }
+    void SetInputLineReadOnly(int on) override { readOnly = on; }
+    void ShowMasterIndicator(int on, int cyclic) override
+    {
+        indicator = on;
+        indicatorCyclic = cyclic;
+    }
+    int IsInsertMode() const override { return insertMode; }
+    void SendMessageToDraftViews(unsigned message, int wParam, int lParam) override
+    {
+        draftMessages.push_back({int(message), wParam, lParam});
+    }
+    void SendMessageToOperatorViews(unsigned message) override { operatorMessages.push_back(message); }
+    void SendCommand(unsigned id) override
+    {
+        commands.push_back(id);
+        if (id != 32771 || interp == nullptr)
+            return;
+        try {
+            if (interp->GetActiveMaster() != nullptr)
+                interp->GetActiveMaster()->Complete();
+            else
+                interp->StepForward();
+        } catch (const CICException& e) {
+            errors << e.GetErrorMessage();
+        }
+    }
+
+    CICInterpretator* interp = nullptr;
+    QStringList output;
+    QString prompt;
+    QString typed;
+    int readOnly = 1;
+    int indicator = 0;
+    int indicatorCyclic = 0;
+    int insertMode = 0;
+    std::vector<std::vector<int>> draftMessages;
+    std::vector<unsigned> operatorMessages;
+    std::vector<unsigned> commands;
+    QStringList errors;
+};
+
+class Document : public CICInterpreterDocument
+{
+public:
+    int IsQuiet() const override { return 1; }
+    void SetModifiedFlag(int) override {}
+    void SendMessageToOperatorViews(unsigned, int, unsigned) override {}
+    QString GetDesignation() const override { return QString(); }
+    void SetDesignation(const QString&) override {}
+    int IsShiftDown() const override { return shift; }
+    int IsCtrlDown() const override { return 0; }
+    int shift = 0;
+};
+
+class MastersFixture : public ::testing::Test
+{
+protected:
+    enum : int { SHEET = 1000, SEGMENT = 1002, CIRCLE = 1003, EXTEND = 1012, POINT = 1111, POINT_AT_ANGLE = 1112 };
+
+    void SetUp() override
+    {
+        kv::InstallOperatorBodies();
+        catalogue.Build();
+        ASSERT_TRUE(kv::RegisterOperators(catalogue));
+        alg.CreateFields(&catalogue);
+        alg.m_strName = QStringLiteral("main.cnstr");
+        draft.CreateFields();
+        draft.AppendStandardVariables();
+        interp.SetDocument(&doc);
+        interp.SetCatalogue(&catalogue);
+        interp.PushAlgorithm(&alg);
+        interp.SetDraft(&draft);
+        interp.SetFormulas(nullptr);
+        interp.Calculator().SetUnitFactor(1.0);
+        host.interp = &interp;
+        kv::InstallMasters(factory);
+
+        const std::vector<std::pair<int, QString>> rows = {
+            {SHEET, "Л 2000 2000"}, {POINT, "A - 0 0"}, {POINT, "B - 100 0"}, {SEGMENT, "s A B"}, {0, QString()}};
+        alg.RecreateData(0);
+        for (const auto& [id, text] : rows) {
+            alg.Append();
+            alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
+            alg.SetOperand(text);
+            alg.Post();
+        }
+        alg.SetCurrentLine(0);
+        run.RunToLine(-1);
+    }
+    void TearDown() override
+    {
+        interp.DeleteActiveMaster();
+        kv::SetMasterFactory(nullptr);
+    }
+
+    CICParamsVuredaruzaz params;
+    CICOperatorDefinitions catalogue;
+    CICAlgorithm alg;
+    CICDraft draft;
+    Document doc;
+    CICInterpretator interp;
+    CICRunControl run {interp};
+    RecordingHost host;
+    CICMastersFactory factory {&host};
+};
+
+} // namespace kvtest
