@@ -309,4 +309,39 @@ TEST_F(SeamTest, CornerFormsPlaceTheirPoints)
         EXPECT_NEAR(-p->x + (p->y - 100), h, 1e-6);
     d = &draft;
 }
+// Type 8 writes back the corner size it used: negated where the incoming
+// allowance line runs against the contour (its line is drawn backwards).
+TEST_F(SeamTest, CutAtDistancesKeepsTheSignItUsed)
+{
+    CICDetalContourDraft c;
+    c.SetDraft(&draft);
+    CICDetalKindBorder k;
+    c.SetKind(&k);
+    const auto pts = Square();
+    std::vector<BYTE*> points;
+    for (size_t i = 0; i < pts.size(); ++i)
+        points.push_back(Point(QStringLiteral("P") + QString::number(i), pts[i].first, pts[i].second));
+    c.AddLineRecord(Segment(QStringLiteral("LP0"), 0, 100, 0, 0));
+    for (size_t i = 1; i < 4; ++i)
+        c.AddLineRecord(Segment(QStringLiteral("LP") + QString::number(i), pts[i].first, pts[i].second,
+                                pts[(i + 1) % 4].first, pts[(i + 1) % 4].second));
+    for (BYTE* r : points)
+        c.AddPointRecord(r);
+    c.UpdateLineParams(0);
+    CICSeam seam;
+    Uniform(seam, c, 15);
+    seam.SetLineAllowance(1, 15, 15, 30, 30, 8, 1);
+    seam.Build();
+    EXPECT_EQ(seam.GetInfo(1).m_dCorner1, -30);
+    EXPECT_EQ(seam.GetInfo(1).m_dCorner2, 30);
+    // The same corner as with the line drawn forwards: 30 on from the
+    // feet of P along the extended allowance lines.
+    const auto& corners = seam.GetInfo(1).m_corners;
+    ASSERT_EQ(corners.size(), 2u);
+    EXPECT_NEAR(corners[0]->x, -15, 1e-9);
+    EXPECT_NEAR(corners[0]->y, 130, 1e-9);
+    EXPECT_NEAR(corners[1]->x, -30, 1e-9);
+    EXPECT_NEAR(corners[1]->y, 115, 1e-9);
+}
+
 } // namespace
