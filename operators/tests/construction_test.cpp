@@ -455,33 +455,25 @@ TEST_F(ConstructionTest, PreviewsLeaveTheDraftAlone)
 {
     ASSERT_EQ(Run({}), QString());
     const QStringList before = Snapshot();
-    struct Case
-    {
-        int id;
-        const char* text;
-        bool shows;   // something is drawn into the list
+    const Rows cases = {
+        {SEGMENT, "k A B"}, {ARC2, "k A B 90 +"}, {CIRCLE_CROSS, "k A 130 B 130 1"}, {PARALLEL, "k s 10"},
+        {EXTEND, "s 50"}, {EXTEND_LINE, "s [+] 50 Z"}, {PERPENDICULAR, "A s [+] 100 -"}, {DIVISION_N, "т s A B 4"},
+        {ENVELOPE, "k A D 100 E"}, {SMOOTH, "k A B"}, {LAY_OFF, "A 90 30 - seg"}, {1076, "k s C E A B"},
     };
-    const Case cases[] = {
-        {SEGMENT, "k A B", true}, {ARC2, "k A B 90 +", true}, {CIRCLE_CROSS, "k A 130 B 130 1", true},
-        {PARALLEL, "k s 10", true}, {EXTEND, "s 50", true}, {EXTEND_LINE, "s [+] 50 Z", true},
-        {PERPENDICULAR, "A s [+] 100 -", true}, {DIVISION_N, "т s A B 4", true}, {ENVELOPE, "k A D 100 E", true},
-        {SMOOTH, "k A B", true}, {LAY_OFF, "A 90 30 - seg", true},
-    };
-    for (const Case& c : cases) {
-        CICOperatorDefinition* definition = m_interp.FindOperatorDefinition(c.id);
+    for (const auto& [id, text] : cases) {
+        CICOperatorDefinition* definition = m_interp.FindOperatorDefinition(id);
         ASSERT_NE(definition, nullptr);
-        const CICOperatorBody* body = kv::FindOperatorBody(c.id);
-        ASSERT_TRUE(body != nullptr && body->build) << c.id;
+        const CICOperatorBody* body = kv::FindOperatorBody(id);
+        ASSERT_TRUE(body != nullptr && body->build) << id;
         CICPreviewList list;
         try {
-            m_interp.ExecuteOperatorLine(definition, QString::fromUtf8(c.text), 0);
+            m_interp.ExecuteOperatorLine(definition, text, 0);
             body->build(m_interp, &list);
         } catch (const CICException& e) {
-            ADD_FAILURE() << c.text << ": " << e.GetErrorMessage().toStdString();
+            ADD_FAILURE() << text.toStdString() << ": " << e.GetErrorMessage().toStdString();
         }
-        EXPECT_EQ(Snapshot(), before) << c.text;
-        if (c.shows)
-            EXPECT_FALSE(list.empty()) << c.text;
+        EXPECT_EQ(Snapshot(), before) << text.toStdString();
+        EXPECT_FALSE(list.empty()) << text.toStdString();
     }
 }
 
