@@ -1,2 +1,0 @@
-#pragma once
-#include "geometry/drawparams.h"  // moved; this forwarding header goes once every include is updated
