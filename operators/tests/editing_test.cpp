@@ -2,37 +2,18 @@
 // renamed, labels, and lengths equalized, run as algorithm rows.
 
 #include "operators/opediting.h"
+#include "operators/tests/rowtestkit.h"
 
 #include "draft/detalcontourdraft.h"
 #include "draft/detaldraft.h"
 #include "draft/detalkind.h"
-#include "draft/draft.h"
-#include "geometry/geomarch.h"
-#include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
-#include "interpreter/algorithm.h"
-#include "interpreter/runcontrol.h"
-#include "platform/messages.h"
-#include "platform/strings.h"
-#include "settings/operatorcatalogue.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace {
 
-class Document : public CICInterpreterDocument
-{
-public:
-    int IsQuiet() const override { return 1; }
-    void SetModifiedFlag(int) override {}
-    void SendMessageToOperatorViews(unsigned, int, unsigned) override {}
-    QString GetDesignation() const override { return QString(); }
-    void SetDesignation(const QString&) override {}
-};
-
-using Rows = std::vector<std::pair<int, QString>>;
+using kv::test::Rows;
 
 enum : int {
     SHEET = 1000, SEGMENT = 1002, LIMIT = 1010, SPLIT = 1020, DELETE = 1021, RENAME = 1054, RENAME_TEMPLATE = 1055,
@@ -48,47 +29,15 @@ const Rows kBase = {
     {POINT, "D - 70 -5"},   {POINT, "P - 40 10"}, {SEGMENT, "s A B"},
 };
 
-class EditingTest : public ::testing::Test
+class EditingTest : public kv::test::RowTest
 {
 protected:
-    void SetUp() override
-    {
-        kv::CurrentRecordingService()->Clear();
-        kv::InstallOperatorBodies();
-        m_catalogue.Build();
-        ASSERT_TRUE(kv::RegisterOperators(m_catalogue));
-        m_alg.CreateFields(&m_catalogue);
-        m_alg.m_strName = QStringLiteral("main.cnstr");
-        m_draft.CreateFields();
-        m_draft.AppendStandardVariables();
-        m_interp.SetDocument(&m_doc);
-        m_interp.SetCatalogue(&m_catalogue);
-        m_interp.PushAlgorithm(&m_alg);
-        m_interp.SetDraft(&m_draft);
-        m_interp.SetFormulas(nullptr);
-        m_interp.Calculator().SetUnitFactor(1.0);
-    }
-
     // Runs the base rows and then these; the error text, empty when none.
     QString Run(const Rows& extra)
     {
         Rows rows = kBase;
         rows.insert(rows.end(), extra.begin(), extra.end());
-        rows.push_back({0, QString()});
-        m_alg.RecreateData(0);
-        for (const auto& [id, text] : rows) {
-            m_alg.Append();
-            m_alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
-            m_alg.SetOperand(text);
-            m_alg.Post();
-        }
-        m_alg.SetCurrentLine(0);
-        try {
-            m_run.RunToLine(-1);
-        } catch (const CICException& e) {
-            return e.GetErrorMessage();
-        }
-        return QString();
+        return RunRows(rows);
     }
     // Runs the base rows and `before`, adds the pieces, then steps over
     // `after`; the first error text.
@@ -98,15 +47,7 @@ protected:
         rows.insert(rows.end(), before.begin(), before.end());
         const int stop = int(rows.size());
         rows.insert(rows.end(), after.begin(), after.end());
-        rows.push_back({0, QString()});
-        m_alg.RecreateData(0);
-        for (const auto& [id, text] : rows) {
-            m_alg.Append();
-            m_alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
-            m_alg.SetOperand(text);
-            m_alg.Post();
-        }
-        m_alg.SetCurrentLine(0);
+        LoadRows(rows);
         try {
             m_run.RunToLine(stop);
             int n = 0;
@@ -138,64 +79,6 @@ protected:
         made.GetDetal().AddObject(std::move(contour));
         m_draft.AddDetal(&made, name);
     }
-    CICDraftObject* Find(const char* name) { return m_draft.FindObject(QString::fromUtf8(name)); }
-    template <class T>
-    const T* Geom(const char* name)
-    {
-        CICDraftObject* object = Find(name);
-        return object != nullptr ? dynamic_cast<const T*>(object->GetGeom()) : nullptr;
-    }
-    void ExpectPoint(const char* name, double x, double y)
-    {
-        const auto* p = Geom<CICGeomPoint>(name);
-        ASSERT_NE(p, nullptr) << name;
-        EXPECT_NEAR(p->x, x, 1e-6) << name;
-        EXPECT_NEAR(p->y, y, 1e-6) << name;
-    }
-    void ExpectLine(const char* name, double x1, double y1, double x2, double y2)
-    {
-        const auto* l = Geom<CICGeomLine>(name);
-        ASSERT_NE(l, nullptr) << name;
-        CICGeomPoint a, b;
-        l->GetStartPoint(&a);
-        l->GetEndPoint(&b);
-        EXPECT_NEAR(a.x, x1, 1e-6) << name;
-        EXPECT_NEAR(a.y, y1, 1e-6) << name;
-        EXPECT_NEAR(b.x, x2, 1e-6) << name;
-        EXPECT_NEAR(b.y, y2, 1e-6) << name;
-    }
-    QStringList Snapshot()
-    {
-        QStringList out;
-        for (int row = 0; row < m_draft.GetNumRecords(); ++row) {
-            CICDraftObject* object = m_draft.GetObjectAt(row);
-            QString line = m_draft.GetNameAt(row);
-            if (object != nullptr && object->GetGeom() != nullptr) {
-                if (const auto* p = dynamic_cast<const CICGeomPoint*>(object->GetGeom()))
-                    line += QString::asprintf(" %.6f %.6f", p->x, p->y);
-                if (const auto* l = dynamic_cast<const CICGeomLine*>(object->GetGeom())) {
-                    CICGeomPoint a, b;
-                    l->GetStartPoint(&a);
-                    l->GetEndPoint(&b);
-                    line += QString::asprintf(" %.6f %.6f %.6f %.6f", a.x, a.y, b.x, b.y);
-                }
-            }
-            out.append(line);
-        }
-        return out;
-    }
-    static bool Starts(const QString& error, unsigned id)
-    {
-        const QString text = kv::LoadStr(id).section(QLatin1Char('%'), 0, 0);
-        return !text.isEmpty() && error.startsWith(text);
-    }
-
-    CICOperatorDefinitions m_catalogue;
-    CICAlgorithm m_alg;
-    CICDraft m_draft;
-    Document m_doc;
-    CICInterpretator m_interp;
-    CICRunControl m_run {m_interp};
 };
 
 TEST_F(EditingTest, LimitAndOrientKeepTheLine)

@@ -1,0 +1,147 @@
+#pragma once
+// A draft, an interpreter with the operators' bodies and an algorithm whose
+// rows a test runs; helpers to look at the draft afterwards.
+
+#include "operators/bodyprotocol.h"
+
+#include "draft/draft.h"
+#include "geometry/geompoint.h"
+#include "geometry/geomline.h"
+#include "interpreter/algorithm.h"
+#include "interpreter/runcontrol.h"
+#include "platform/messages.h"
+#include "platform/strings.h"
+#include "settings/operatorcatalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace kv::test {
+
+class QuietDocument : public CICInterpreterDocument
+{
+public:
+    int IsQuiet() const override { return 1; }
+    void SetModifiedFlag(int) override {}
+    void SendMessageToOperatorViews(unsigned, int, unsigned) override {}
+    QString GetDesignation() const override { return QString(); }
+    void SetDesignation(const QString&) override {}
+};
+
+using Rows = std::vector<std::pair<int, QString>>;
+
+class RowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        kv::CurrentRecordingService()->Clear();
+        kv::InstallOperatorBodies();
+        m_catalogue.Build();
+        ASSERT_TRUE(kv::RegisterOperators(m_catalogue));
+        m_alg.CreateFields(&m_catalogue);
+        m_alg.m_strName = QStringLiteral("main.cnstr");
+        m_draft.CreateFields();
+        m_draft.AppendStandardVariables();
+        m_interp.SetDocument(&m_doc);
+        m_interp.SetCatalogue(&m_catalogue);
+        m_interp.PushAlgorithm(&m_alg);
+        m_interp.SetDraft(&m_draft);
+        m_interp.SetFormulas(nullptr);
+        m_interp.Calculator().SetUnitFactor(1.0);
+    }
+
+    // The algorithm holds these rows and its empty input row; line 0.
+    void LoadRows(const Rows& rows)
+    {
+        m_alg.RecreateData(0);
+        for (const auto& [id, text] : rows) {
+            m_alg.Append();
+            m_alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
+            m_alg.SetOperand(text);
+            m_alg.Post();
+        }
+        m_alg.Append();
+        m_alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(0);
+        m_alg.SetOperand(QString());
+        m_alg.Post();
+        m_alg.SetCurrentLine(0);
+    }
+    // Runs the rows from a fresh draft; the error text, empty when none.
+    QString RunRows(const Rows& rows)
+    {
+        LoadRows(rows);
+        try {
+            m_run.RunToLine(-1);
+        } catch (const CICException& e) {
+            return e.GetErrorMessage();
+        }
+        return QString();
+    }
+
+    CICDraftObject* Find(const char* name) { return m_draft.FindObject(QString::fromUtf8(name)); }
+    template <class T>
+    const T* Geom(const char* name)
+    {
+        CICDraftObject* object = Find(name);
+        return object != nullptr ? dynamic_cast<const T*>(object->GetGeom()) : nullptr;
+    }
+    void ExpectPoint(const char* name, double x, double y)
+    {
+        const auto* p = Geom<CICGeomPoint>(name);
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_NEAR(p->x, x, 1e-6) << name;
+        EXPECT_NEAR(p->y, y, 1e-6) << name;
+    }
+    void ExpectLine(const char* name, double x1, double y1, double x2, double y2)
+    {
+        const auto* l = Geom<CICGeomLine>(name);
+        ASSERT_NE(l, nullptr) << name;
+        CICGeomPoint a, b;
+        l->GetStartPoint(&a);
+        l->GetEndPoint(&b);
+        EXPECT_NEAR(a.x, x1, 1e-6) << name;
+        EXPECT_NEAR(a.y, y1, 1e-6) << name;
+        EXPECT_NEAR(b.x, x2, 1e-6) << name;
+        EXPECT_NEAR(b.y, y2, 1e-6) << name;
+    }
+    // Every record's name and the points of its geometry.
+    QStringList Snapshot()
+    {
+        QStringList out;
+        for (int row = 0; row < m_draft.GetNumRecords(); ++row) {
+            CICDraftObject* object = m_draft.GetObjectAt(row);
+            QString line = m_draft.GetNameAt(row);
+            if (object != nullptr && object->GetGeom() != nullptr) {
+                if (const auto* p = dynamic_cast<const CICGeomPoint*>(object->GetGeom()))
+                    line += QString::asprintf(" %.6f %.6f", p->x, p->y);
+                if (const auto* l = dynamic_cast<const CICGeomLine*>(object->GetGeom())) {
+                    CICGeomPoint a, b;
+                    l->GetStartPoint(&a);
+                    l->GetEndPoint(&b);
+                    line += QString::asprintf(" %.6f %.6f %.6f %.6f", a.x, a.y, b.x, b.y);
+                }
+            }
+            out.append(line);
+        }
+        return out;
+    }
+    // Whether the error starts with the message's text up to its first
+    // formatted field.
+    static bool Starts(const QString& error, unsigned id)
+    {
+        const QString text = kv::LoadStr(id).section(QLatin1Char('%'), 0, 0);
+        return !text.isEmpty() && error.startsWith(text);
+    }
+
+    CICOperatorDefinitions m_catalogue;
+    CICAlgorithm m_alg;
+    CICDraft m_draft;
+    QuietDocument m_doc;
+    CICInterpretator m_interp;
+    CICRunControl m_run {m_interp};
+};
+
+} // namespace kv::test
