@@ -9,6 +9,8 @@
 #include "draft/detalkind.h"
 #include "geometry/geomsegment.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace {
@@ -118,8 +120,16 @@ TEST_F(EditingTest, ReplaceGivesTheOldName)
 
 TEST_F(EditingTest, DeleteRespectsLabelsAndStandardVariables)
 {
-    ASSERT_EQ(Run({{DESIGNATE, "C(5:10)"}}), QString());
-    ASSERT_NE(Find("___C"), nullptr);
+    ASSERT_EQ(Run({{DESIGNATE, "C(5:10)"}, {DESIGNATE, "C(7)"}}), QString());
+    const auto* label = dynamic_cast<const CICDraftObjectSign*>(Find("___C"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->m_dOffsetX, 7);
+    EXPECT_EQ(label->m_dOffsetY, 7);
+    ASSERT_EQ(Run({{SHEET, "Л2 100 100"}, {POINT, "Z - 1 1"}, {DESIGNATE_ALL, "2 3"}}), QString());
+    EXPECT_NE(Find("___Z"), nullptr);
+    EXPECT_EQ(Find("___C"), nullptr);
+    const int labels = int(Snapshot().filter(QRegularExpression(QStringLiteral("^___"))).size());
+    EXPECT_EQ(labels, 1);
     const QString error = Run({{DESIGNATE, "C"}, {DELETE, "C"}});
     EXPECT_TRUE(error.startsWith(QStringLiteral("\"Объект \"\"C\"\" связан с надписью на чертеже \"\"___C\"\".\"")))
         << error.toStdString();
