@@ -1,0 +1,328 @@
+// Dashes and thick outlines of stitch lines, and buttonhole marks run as
+// algorithm rows on a pattern piece.
+
+#include "operators/bodyprotocol.h"
+#include "operators/ophatch.h"
+
+#include "draft/detal.h"
+#include "draft/detalcontourdraft.h"
+#include "draft/detaldraft.h"
+#include "draft/detalkind.h"
+#include "draft/detalpoint.h"
+#include "draft/draft.h"
+#include "geometry/geompoint.h"
+#include "geometry/geomsegment.h"
+#include "interpreter/algorithm.h"
+#include "interpreter/runcontrol.h"
+#include "platform/messages.h"
+#include "settings/operatorcatalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using kv::ops::LineArray;
+using kv::ops::PointArray;
+
+struct Hatched
+{
+    LineArray lines;
+    PointArray points;
+    std::vector<int> first;
+};
+
+// Hatches the segments from (0,0) to (L,0) for each length.
+Hatched Hatch(const std::vector<double>& lengths, int count, double minimum, double dash, double gap,
+              const std::vector<double>* params = nullptr)
+{
+    LineArray lines;
+    PointArray points;
+    for (double L : lengths) {
+        auto s = std::make_unique<CICGeomSegment>(0.0, 0.0, L, 0.0);
+        s->RecalcLength();
+        lines.push_back(std::move(s));
+        if (params != nullptr && (*params)[2 * (lines.size() - 1)] > (*params)[2 * lines.size() - 1]) {
+            points.emplace_back(L, 0.0);
+            points.emplace_back(0.0, 0.0);
+        } else {
+            points.emplace_back(0.0, 0.0);
+            points.emplace_back(L, 0.0);
+        }
+    }
+    Hatched out;
+    kv::ops::MakeHatchLines(lines, lengths, points, params, count, minimum, dash, gap, &out.first, &out.lines,
+                            &out.points);
+    return out;
+}
+
+// The dashes as x ranges, in the order made.
+std::vector<std::pair<double, double>> Ranges(const Hatched& h)
+{
+    std::vector<std::pair<double, double>> out;
+    for (size_t i = 0; i < h.lines.size(); ++i)
+        out.emplace_back(h.points[2 * i].x, h.points[2 * i + 1].x);
+    return out;
+}
+
+void ExpectRanges(const Hatched& h, const std::vector<std::pair<double, double>>& want)
+{
+    const auto got = Ranges(h);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_NEAR(got[i].first, want[i].first, 1e-6) << i;
+        EXPECT_NEAR(got[i].second, want[i].second, 1e-6) << i;
+        CICGeomPoint a, b;
+        h.lines[i]->GetStartPoint(&a);
+        h.lines[i]->GetEndPoint(&b);
+        EXPECT_NEAR(std::fabs(b.x - a.x), std::fabs(want[i].second - want[i].first), 1e-6) << i;
+    }
+}
+
+TEST(HatchLines, CountsAndLengthsFollowTheRules)
+{
+    // Automatic count: (230 + 20) / 50 = 5 dashes of 30 with gaps of 20.
+    ExpectRanges(Hatch({230}, 0, 12, 30, 20), {{0, 30}, {50, 80}, {100, 130}, {150, 180}, {200, 230}});
+    // Three dashes of 30 do not leave gaps of 13: dashes and gaps of L/5.
+    ExpectRanges(Hatch({100}, 3, 12, 30, 0), {{0, 20}, {40, 60}, {80, 100}});
+    // Four dashes and nothing else asked: all seven parts of L/7.
+    const double s = 140.0 / 7.0;
+    ExpectRanges(Hatch({140}, 4, 12, 0, 0), {{0, s}, {2 * s, 3 * s}, {4 * s, 5 * s}, {6 * s, 7 * s}});
+    // Automatic count with both lengths below the minimum: two dashes of L/3.
+    ExpectRanges(Hatch({90}, 0, 12, 5, 5), {{0, 30}, {60, 90}});
+    // Wanted dash, gaps take the rest: 3 dashes of 20, gaps of 20.
+    ExpectRanges(Hatch({100}, 3, 12, 20, 0), {{0, 20}, {40, 60}, {80, 100}});
+    // Wanted gap, dashes take the rest.
+    ExpectRanges(Hatch({100}, 2, 12, 0, 20), {{0, 40}, {60, 100}});
+}
+
+TEST(HatchLines, ShortLinesAndDirection)
+{
+    // Shorter than minimum + dash: one dash over the whole line; below the
+    // minimum: none. The first index counts the dashes before each line.
+    const Hatched h = Hatch({30, 10, 230}, 0, 12, 30, 20);
+    ASSERT_EQ(h.lines.size(), 6u);
+    EXPECT_EQ(h.first, (std::vector<int>{0, 1, 1}));
+    EXPECT_NEAR(h.points[1].x, 30.0, 1e-6);
+    // A start parameter above the end parameter lays the dashes backwards.
+    const std::vector<double> params = {100.0, 0.0};
+    ExpectRanges(Hatch({100}, 3, 12, 30, 0, &params), {{100, 80}, {60, 40}, {20, 0}});
+}
+
+TEST(HatchLines, NegativeCountKeepsThePreviousLinesChoice)
+{
+    // The first line has no choice to keep and gets no dashes.
+    const Hatched h = Hatch({100, 100}, -2, 12, 30, 0);
+    EXPECT_TRUE(h.lines.empty());
+}
+
+TEST(ThickLines, SegmentBecomesAClosedRectangle)
+{
+    LineArray lines;
+    PointArray points{CICGeomPoint(0, 0), CICGeomPoint(100, 0), CICGeomPoint(0, 50), CICGeomPoint(100, 50)};
+    lines.push_back(std::make_unique<CICGeomSegment>(0.0, 0.0, 100.0, 0.0));
+    lines.push_back(std::make_unique<CICGeomSegment>(0.0, 50.0, 100.0, 50.0));
+    for (auto& l : lines)
+        static_cast<CICGeomSegment*>(l.get())->RecalcLength();
+    kv::ops::MakeThickLines(&lines, &points, 10.0);
+    ASSERT_EQ(lines.size(), 8u);
+    ASSERT_EQ(points.size(), 16u);
+    for (int g = 0; g < 2; ++g) {
+        const double y = 50.0 * g;
+        for (int j = 0; j < 4; ++j) {
+            // The points of each line are its ends, and each line starts
+            // where the one before it ends.
+            CICGeomPoint a, b;
+            lines[4 * g + j]->GetStartPoint(&a);
+            lines[4 * g + j]->GetEndPoint(&b);
+            EXPECT_NEAR(a.DistanceTo(points[8 * g + 2 * j]), 0.0, 1e-6);
+            EXPECT_NEAR(b.DistanceTo(points[8 * g + 2 * j + 1]), 0.0, 1e-6);
+            EXPECT_NEAR(points[8 * g + 2 * j + 1].DistanceTo(points[8 * g + (2 * j + 2) % 8]), 0.0, 1e-6);
+        }
+        // Sides 10 apart about the line, ends at 0 and 100.
+        EXPECT_NEAR(std::fabs(points[8 * g].y - points[8 * g + 4].y), 10.0, 1e-6);
+        EXPECT_NEAR(points[8 * g].y + points[8 * g + 4].y, 2 * y, 1e-6);
+        EXPECT_NEAR(points[8 * g].x, 0.0, 1e-6);
+        EXPECT_NEAR(points[8 * g + 1].x, 100.0, 1e-6);
+        EXPECT_NEAR(points[8 * g + 4].x, 100.0, 1e-6);
+    }
+}
+
+class Document : public CICInterpreterDocument
+{
+public:
+    int IsQuiet() const override { return 1; }
+    void SetModifiedFlag(int) override {}
+    void SendMessageToOperatorViews(unsigned, int, unsigned) override {}
+    QString GetDesignation() const override { return QString(); }
+    void SetDesignation(const QString&) override {}
+};
+
+using Rows = std::vector<std::pair<int, QString>>;
+enum : int { SHEET = 1000, SEGMENT = 1002, POINT = 1111, BUTTONHOLES = 1173 };
+
+class ButtonholeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        kv::CurrentRecordingService()->Clear();
+        kv::InstallOperatorBodies();
+        m_catalogue.Build();
+        ASSERT_TRUE(kv::RegisterOperators(m_catalogue));
+        m_alg.CreateFields(&m_catalogue);
+        m_alg.m_strName = QStringLiteral("main.cnstr");
+        m_draft.CreateFields();
+        m_draft.AppendStandardVariables();
+        m_interp.SetDocument(&m_doc);
+        m_interp.SetCatalogue(&m_catalogue);
+        m_interp.PushAlgorithm(&m_alg);
+        m_interp.SetDraft(&m_draft);
+        m_interp.SetFormulas(nullptr);
+        m_interp.Calculator().SetUnitFactor(1.0);
+    }
+
+    // Runs a sheet, the base line s along the x axis and the limits A and
+    // F, adds the piece D beside the rows, then runs these rows.
+    QString Run(const Rows& extra)
+    {
+        Rows rows = {{SHEET, "Л 2000 2000"}, {POINT, "A - 0 0"}, {POINT, "F - 100 0"}, {POINT, "B - 1000 0"},
+                     {SEGMENT, "s A B"}};
+        const int base = int(rows.size());
+        rows.insert(rows.end(), extra.begin(), extra.end());
+        rows.push_back({0, QString()});
+        m_alg.RecreateData(0);
+        for (const auto& [id, text] : rows) {
+            m_alg.Append();
+            m_alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
+            m_alg.SetOperand(text);
+            m_alg.Post();
+        }
+        m_alg.SetCurrentLine(0);
+        try {
+            m_run.RunToLine(base);
+            CICDetalDraft piece;
+            m_draft.AddDetal(&piece, QStringLiteral("D"));
+            m_run.GoToLine(int(rows.size()) - 1, 0, 0);
+        } catch (const CICException& e) {
+            return e.GetErrorMessage();
+        }
+        return QString();
+    }
+    const CICGeomPoint* Point(const QString& name)
+    {
+        CICDraftObject* object = m_draft.FindObject(name);
+        return object != nullptr ? dynamic_cast<const CICGeomPoint*>(object->GetGeom()) : nullptr;
+    }
+    CICDetal& Piece() { return dynamic_cast<CICDetalDraft*>(m_draft.FindObject(QStringLiteral("D")))->GetDetal(); }
+    int CountKind(const CICDetalKindObject& kind)
+    {
+        int n = 0;
+        for (int i = 0; i < Piece().GetObjectCount(); ++i)
+            if (kind.IsSameKind(Piece().GetObjectAt(i)->GetKind()))
+                ++n;
+        return n;
+    }
+
+    CICOperatorDefinitions m_catalogue;
+    CICAlgorithm m_alg;
+    CICDraft m_draft;
+    Document m_doc;
+    CICInterpretator m_interp;
+    CICRunControl m_run{m_interp};
+};
+
+TEST_F(ButtonholeTest, FiveCentresOverAHundredAreTwentyFiveApart)
+{
+    ASSERT_EQ(Run({{BUTTONHOLES, "D п s [+] 50 A [+] 0 F [+] 0 5"}}), QString());
+    double y = 0.0;
+    for (int i = 0; i < 5; ++i) {
+        const CICGeomPoint* c = Point(QStringLiteral("Aп%1").arg(10 * i + 1));
+        ASSERT_NE(c, nullptr) << i;
+        EXPECT_NEAR(c->x, 25.0 * i, 1e-6);
+        EXPECT_NEAR(std::fabs(c->y), 50.0, 1e-6);
+        if (i > 0)
+            EXPECT_NEAR(c->y, y, 1e-6) << "one side of the line";
+        y = c->y;
+    }
+    EXPECT_EQ(Point(QStringLiteral("Aп51")), nullptr);
+    EXPECT_EQ(CountKind(CICDetalKindCross()), 5);
+}
+
+TEST_F(ButtonholeTest, SidesShiftsAndSingleButtonhole)
+{
+    // The other side, a shift past the start and one buttonhole at Q1.
+    ASSERT_EQ(Run({{BUTTONHOLES, "D п s [+] 50 A [+] 0 F [+] 0 1"}, {BUTTONHOLES, "D к s [-] 50 A [-] 30 F [+] 0 1"}}),
+              QString());
+    const CICGeomPoint* plus = Point(QStringLiteral("Aп1"));
+    const CICGeomPoint* minus = Point(QStringLiteral("Aк1"));
+    ASSERT_NE(plus, nullptr);
+    ASSERT_NE(minus, nullptr);
+    EXPECT_NEAR(plus->x, 0.0, 1e-6);
+    EXPECT_NEAR(minus->x, -30.0, 1e-6);
+    EXPECT_NEAR(plus->y, -minus->y, 1e-6);
+}
+
+TEST_F(ButtonholeTest, SlitsBarsWidthAndTilt)
+{
+    // Slit 20, bars 10, no tilt, width 6: two slits 6 apart along the line.
+    ASSERT_EQ(Run({{BUTTONHOLES, "D п s [+] 50 A [+] 0 F [+] 0 2 20 10 0 6"}}), QString());
+    for (int i = 0; i < 2; ++i) {
+        const int N = 10 * i;
+        const CICGeomPoint* a = Point(QStringLiteral("Aп%1").arg(N + 2));
+        const CICGeomPoint* b = Point(QStringLiteral("Aп%1").arg(N + 3));
+        const CICGeomPoint* a2 = Point(QStringLiteral("Aп%1").arg(N + 8));
+        const CICGeomPoint* ap = Point(QStringLiteral("Aп%1").arg(N + 4));
+        const CICGeomPoint* am = Point(QStringLiteral("Aп%1").arg(N + 5));
+        ASSERT_TRUE(a && b && a2 && ap && am) << i;
+        EXPECT_NEAR(a->DistanceTo(*b), 20.0, 1e-6);
+        EXPECT_NEAR(a->x - a2->x, 6.0 * (a->x > a2->x ? 1 : -1), 1e-6);
+        EXPECT_NEAR((a->x + a2->x) / 2, 100.0 * i, 1e-6);
+        EXPECT_NEAR(ap->DistanceTo(*am), 10.0, 1e-6);
+        EXPECT_NEAR((ap->x + am->x) / 2, 100.0 * i, 1e-6) << "bars stay on the axis";
+        for (int line = 1; line <= 4; ++line)
+            EXPECT_NE(m_draft.FindObject(QStringLiteral("sп%1").arg(N + line)), nullptr) << N + line;
+    }
+    EXPECT_EQ(CountKind(CICDetalKindMark()), 8);
+    EXPECT_EQ(CountKind(CICDetalKindCross()), 0);
+
+    // Turned by 90 the slit lies along the centre line.
+    ASSERT_EQ(Run({{BUTTONHOLES, "D к s [+] 50 A [+] 0 F [+] 0 1 20 0 90"}}), QString());
+    const CICGeomPoint* a = Point(QStringLiteral("Aк2"));
+    const CICGeomPoint* b = Point(QStringLiteral("Aк3"));
+    ASSERT_TRUE(a && b);
+    EXPECT_NEAR(std::fabs(a->x - b->x), 20.0, 1e-6);
+    EXPECT_NEAR(a->y, b->y, 1e-6);
+}
+
+TEST_F(ButtonholeTest, NoCountCreatesNothingAndPreviewAddsNothing)
+{
+    ASSERT_EQ(Run({}), QString());
+    const int before = m_draft.GetNumRecords();
+    ASSERT_EQ(Run({{BUTTONHOLES, "D п s [+] 50 A [+] 0 F [+] 0 0"}}), QString());
+    EXPECT_EQ(m_draft.GetNumRecords(), before);
+    EXPECT_EQ(Piece().GetObjectCount(), 0);
+    // A preview draws the slits and bars and adds nothing (centre marks need
+    // a view to size them).
+    CICPreviewList list;
+    CICOperatorDefinition* definition = m_interp.FindOperatorDefinition(BUTTONHOLES);
+    ASSERT_NE(definition, nullptr);
+    const CICOperatorBody* body = kv::FindOperatorBody(BUTTONHOLES);
+    ASSERT_TRUE(body != nullptr && body->build);
+    const std::pair<const char*, bool> rows[] = {{"D п s [+] 50 A [+] 0 F [+] 0 5 20 10", true},
+                                                 {"D п s [+] 50 A [+] 0 F [+] 0 3", false}};
+    for (const auto& [text, shows] : rows) {
+        list.clear();
+        try {
+            m_interp.ExecuteOperatorLine(definition, QString::fromUtf8(text), 0);
+            body->build(m_interp, &list);
+        } catch (const CICException& e) {
+            ADD_FAILURE() << text << ": " << e.GetErrorMessage().toStdString();
+        }
+        EXPECT_EQ(!list.empty(), shows) << text;
+        EXPECT_EQ(m_draft.GetNumRecords(), before) << text;
+    }
+}
+
+} // namespace
