@@ -1,6 +1,7 @@
 #include "operators/bodyprotocol.h"
 #include "operators/opbuttonhole.h"
 #include "operators/opediting.h"
+#include "operators/oppieces.h"
 
 #include "draft/draft.h"
 #include "geometry/geompoint.h"
@@ -83,6 +84,7 @@ void InstallOperatorBodies()
     ops::InstallConstructionBodies();
     ops::InstallButtonholeBodies();
     InstallEditingBodies();
+    ops::InstallPieceBodies();
 }
 
 } // namespace kv

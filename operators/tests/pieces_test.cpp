@@ -1,0 +1,276 @@
+// Pattern pieces made from chains of draft points and lines, run as
+// algorithm rows through the interpreter, and a whole skirt block drafted
+// from its sample algorithm.
+
+#include "operators/bodyprotocol.h"
+#include "operators/oppieces.h"
+
+#include "draft/detalcontourdraft.h"
+#include "draft/detaldraft.h"
+#include "draft/detalkind.h"
+#include "draft/draft.h"
+#include "geometry/geomarch.h"
+#include "geometry/geompoint.h"
+#include "interpreter/algorithm.h"
+#include "interpreter/calculator.h"
+#include "interpreter/operatorregistry.h"
+#include "interpreter/runcontrol.h"
+#include "platform/messages.h"
+#include "platform/strings.h"
+#include "settings/operatorcatalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTextStream>
+
+#include <cmath>
+
+namespace {
+
+class Document : public CICInterpreterDocument
+{
+public:
+    int IsQuiet() const override { return 1; }
+    void SetModifiedFlag(int) override {}
+    void SendMessageToOperatorViews(unsigned, int, unsigned) override {}
+    QString GetDesignation() const override { return QString(); }
+    void SetDesignation(const QString&) override {}
+};
+
+using Rows = std::vector<std::pair<int, QString>>;
+
+enum : int { SHEET = 1000, SEGMENT = 1002, PIECE = 1026, POINT = 1111, VARIABLE = 1167 };
+
+// The skirt sample: rows of "id<TAB>operands", '#' starts a comment.
+Rows ReadRows(const QString& path)
+{
+    Rows rows;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return rows;
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::Utf8);
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        rows.push_back({line.section(QLatin1Char('\t'), 0, 0).toInt(), line.section(QLatin1Char('\t'), 1)});
+    }
+    return rows;
+}
+
+// Shoelace area of a polygon.
+double PolygonArea(const std::vector<CICGeomPoint>& p)
+{
+    double sum = 0.0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const CICGeomPoint& a = p[i];
+        const CICGeomPoint& b = p[(i + 1) % p.size()];
+        sum += a.x * b.y - b.x * a.y;
+    }
+    return std::fabs(sum) / 2.0;
+}
+
+class PiecesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        kv::CurrentRecordingService()->Clear();
+        kv::InstallOperatorBodies();
+        m_catalogue.Build();
+        ASSERT_TRUE(kv::RegisterOperators(m_catalogue));
+        m_alg.CreateFields(&m_catalogue);
+        m_alg.m_strName = QStringLiteral("main.cnstr");
+        m_draft.CreateFields();
+        m_draft.AppendStandardVariables();
+        m_interp.SetDocument(&m_doc);
+        m_interp.SetCatalogue(&m_catalogue);
+        m_interp.PushAlgorithm(&m_alg);
+        m_interp.SetDraft(&m_draft);
+        m_interp.SetFormulas(nullptr);
+        m_interp.Calculator().SetUnitFactor(1.0);
+    }
+    void TearDown() override { kv::ops::SetFirstPointBaseSource(nullptr); }
+
+    // Runs the rows; the error text, empty when none.
+    QString Run(Rows rows)
+    {
+        rows.push_back({0, QString()});
+        m_alg.RecreateData(0);
+        for (const auto& [id, text] : rows) {
+            m_alg.Append();
+            m_alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
+            m_alg.SetOperand(text);
+            m_alg.Post();
+        }
+        m_alg.SetCurrentLine(0);
+        try {
+            m_run.RunToLine(-1);
+        } catch (const CICException& e) {
+            return e.GetErrorMessage();
+        }
+        return QString();
+    }
+    // A sheet, a triangle A (0,0) B (300,0) C (0,400) with sides ab, bc,
+    // ca, and the extra rows.
+    QString RunTriangle(const Rows& extra)
+    {
+        Rows rows = {{SHEET, "Л 2000 2000"}, {POINT, "A - 0 0"},   {POINT, "B - 300 0"},
+                     {POINT, "C - 0 400"},   {SEGMENT, "ab A B"}, {SEGMENT, "bc B C"},
+                     {SEGMENT, "ca C A"}};
+        rows.insert(rows.end(), extra.begin(), extra.end());
+        return Run(rows);
+    }
+    CICDetalDraft* Piece(const QString& name)
+    {
+        return dynamic_cast<CICDetalDraft*>(m_draft.FindObject(name));
+    }
+    static bool Starts(const QString& error, unsigned id)
+    {
+        const QString text = kv::LoadStr(id).section(QLatin1Char('%'), 0, 0);
+        return !text.isEmpty() && error.contains(text);
+    }
+
+    CICOperatorDefinitions m_catalogue;
+    CICAlgorithm m_alg;
+    CICDraft m_draft;
+    Document m_doc;
+    CICInterpretator m_interp;
+    CICRunControl m_run{m_interp};
+};
+
+TEST_F(PiecesTest, ClosedChainMakesPieceOverTheDraftRecords)
+{
+    ASSERT_EQ(RunTriangle({{PIECE, "Т A ab B bc C ca"}}), QString());
+    EXPECT_TRUE(m_interp.GetOperatorMessage().isEmpty());
+    CICDetalDraft* piece = Piece(QStringLiteral("Т"));
+    ASSERT_NE(piece, nullptr);
+    ASSERT_EQ(piece->GetDetal().GetObjectCount(), 1);
+    const auto* border = dynamic_cast<const CICDetalContourDraft*>(piece->GetDetal().GetBorder());
+    ASSERT_NE(border, nullptr);
+    EXPECT_EQ(border->GetPointRecordCount(), 3);
+    EXPECT_EQ(border->GetLineCount(), 3);
+    EXPECT_EQ(border->GetPointRecord(1), m_draft.FindObject(QStringLiteral("B"))->GetRecord());
+    EXPECT_EQ(border->GetLineRecord(2), m_draft.FindObject(QStringLiteral("ca"))->GetRecord());
+    double area = 0.0, length = 0.0;
+    ASSERT_TRUE(piece->GetBorderArea(&area));
+    EXPECT_NEAR(area, 300.0 * 400.0 / 2.0, 1e-6);
+    ASSERT_TRUE(piece->GetBorderLength(nullptr, nullptr, &length));
+    EXPECT_NEAR(length, 1200.0, 1e-6);
+}
+
+TEST_F(PiecesTest, LastLineMissingFirstPointLeavesRunMessage)
+{
+    // D is off the triangle: bd misses A by far more than the near distance.
+    ASSERT_EQ(RunTriangle({{POINT, "D - 300 300"}, {POINT, "E - 300 600"}, {SEGMENT, "bd B D"}, {SEGMENT, "de D E"},
+                           {PIECE, "Т A ab B bd D de"}}),
+              QString());
+    EXPECT_NE(Piece(QStringLiteral("Т")), nullptr);
+    EXPECT_TRUE(Starts(m_interp.GetOperatorMessage(), kv::ops::IDS_LAST_LINE_MISSES_FIRST));
+    EXPECT_TRUE(m_interp.GetOperatorMessage().contains(QStringLiteral("\"de\"")));
+}
+
+TEST_F(PiecesTest, OnlyTheLastLinesVerdictCounts)
+{
+    // The first line bc misses A, the last line ca passes it: no message.
+    ASSERT_EQ(RunTriangle({{PIECE, "Т B bc C ca A ab"}}), QString());
+    EXPECT_TRUE(m_interp.GetOperatorMessage().isEmpty());
+}
+
+TEST_F(PiecesTest, NearPointsAndRepeatsAreRefused)
+{
+    // Exactly the near distance apart is accepted, a hair closer is not.
+    ASSERT_EQ(RunTriangle({{POINT, "E - 12 0"}, {PIECE, "Т A ab E ab B bc C ca"}}), QString());
+    EXPECT_TRUE(Starts(RunTriangle({{POINT, "E - 11.999 0"}, {PIECE, "Т A ab E ab B bc C ca"}}),
+                       kv::ops::IDS_POINTS_TOO_CLOSE));
+    EXPECT_EQ(Piece(QStringLiteral("Т")), nullptr);
+    // Any other point named twice is too close to itself.
+    EXPECT_TRUE(Starts(RunTriangle({{PIECE, "Т A ab B bc B ca"}}), kv::ops::IDS_POINTS_TOO_CLOSE));
+}
+
+TEST_F(PiecesTest, BasePointFollowsTheOption)
+{
+    ASSERT_EQ(RunTriangle({{PIECE, "Т A ab B bc C ca"}}), QString());
+    EXPECT_EQ(Piece(QStringLiteral("Т"))->GetDetal().GetObjectCount(), 1);
+    kv::ops::SetFirstPointBaseSource([](CICInterpretator&) { return true; });
+    ASSERT_EQ(RunTriangle({{PIECE, "Т2 A ab B bc C ca"}}), QString());
+    CICDetalDraft* piece = Piece(QStringLiteral("Т2"));
+    ASSERT_NE(piece, nullptr);
+    ASSERT_EQ(piece->GetDetal().GetObjectCount(), 2);
+    EXPECT_TRUE(piece->GetDetal().GetObjectAt(1)->HasKind(KV_RUNTIME_CLASS(CICDetalKindFixedPoint)));
+}
+
+TEST_F(PiecesTest, CalculatorReadsAreaAndLengthOfPieces)
+{
+    ASSERT_EQ(RunTriangle({{PIECE, "Т A ab B bc C ca"}, {VARIABLE, "S sq(Т)"}}), QString());
+    CICDraftObject* s = m_draft.FindObject(QStringLiteral("S"));
+    ASSERT_NE(s, nullptr);
+    const CICCalculatorPieces* pieces = GetCalculatorPieces();
+    ASSERT_NE(pieces, nullptr);
+    double area = 0.0;
+    ASSERT_TRUE(pieces->GetBorderArea(Piece(QStringLiteral("Т")), &area));
+    EXPECT_NEAR(area, 60000.0, 1e-6);
+    EXPECT_EQ(pieces->GetMainCount(Piece(QStringLiteral("Т"))), 1);
+    EXPECT_EQ(pieces->GetMirrorCount(Piece(QStringLiteral("Т"))), 0);
+    EXPECT_FALSE(pieces->GetBorderArea(m_draft.FindObject(QStringLiteral("A")), &area));
+}
+
+// The skirt sample drafts a front and a back half: a rectangle split by a
+// straight side line up to the hip, then a side curve tangent to it (an arc
+// through the hip point, vertical there) to the waist, 20 mm in at the
+// front and 30 mm in at the back.
+TEST_F(PiecesTest, SkirtSampleDraftsFrontAndBackByHand)
+{
+    const Rows rows = ReadRows(QStringLiteral(KV_TEST_DATA_DIR "/skirt.txt"));
+    ASSERT_GT(rows.size(), 10u);
+    ASSERT_EQ(Run(rows), QString());
+    EXPECT_TRUE(m_interp.GetOperatorMessage().isEmpty()) << m_interp.GetOperatorMessage().toStdString();
+
+    struct Half {
+        const char* name;
+        std::vector<CICGeomPoint> polygon;   // the outline from the centre waist
+        double waistX;                       // side waist point
+        double centreX;                      // centre of the side curve's circle
+    };
+    // Circle through the hip (250,400), vertical there, and the side waist
+    // (w,600): its centre (c,400) solves (w-c)² + 200² = (250-c)².
+    const auto centreFor = [](double w) { return (250.0 * 250.0 - w * w - 200.0 * 200.0) / (2.0 * (250.0 - w)); };
+    const Half halves[] = {
+        {"Перед", {{0, 600}, {0, 0}, {250, 0}, {250, 400}, {230, 600}}, 230.0, centreFor(230.0)},
+        {"Спинка", {{500, 600}, {280, 600}, {250, 400}, {250, 0}, {500, 0}}, 280.0, centreFor(280.0)},
+    };
+    EXPECT_NEAR(halves[0].centreX, -760.0, 1e-9);
+    for (const Half& h : halves) {
+        SCOPED_TRACE(h.name);
+        const double radius = std::fabs(250.0 - h.centreX);
+        const double chord = std::hypot(h.waistX - 250.0, 200.0);
+        const double theta = 2.0 * std::asin(chord / (2.0 * radius));
+        // The curve bulges out of the piece, away from its circle's centre.
+        const double segment = radius * radius / 2.0 * (theta - std::sin(theta));
+        const double area = PolygonArea(h.polygon) + segment;
+        const double centreLine = 600.0, hem = 250.0, sideLine = 400.0;
+        const double waist = std::fabs(h.polygon[0].x - h.waistX);
+        const double perimeter = centreLine + hem + sideLine + radius * theta + waist;
+
+        CICDetalDraft* piece = Piece(QString::fromUtf8(h.name));
+        ASSERT_NE(piece, nullptr);
+        const auto* border = dynamic_cast<const CICDetalContourDraft*>(piece->GetDetal().GetBorder());
+        ASSERT_NE(border, nullptr);
+        ASSERT_EQ(border->GetPointRecordCount(), 5);
+        for (int i = 0; i < 5; ++i) {
+            const CICGeomPoint* p = border->GetPointGeom(i);
+            ASSERT_NE(p, nullptr);
+            EXPECT_NEAR(p->x, h.polygon[size_t(i)].x, 1e-9) << i;
+            EXPECT_NEAR(p->y, h.polygon[size_t(i)].y, 1e-9) << i;
+        }
+        double gotArea = 0.0, gotLength = 0.0;
+        ASSERT_TRUE(piece->GetBorderArea(&gotArea));
+        ASSERT_TRUE(piece->GetBorderLength(nullptr, nullptr, &gotLength));
+        EXPECT_NEAR(gotArea, area, area * 1e-4);
+        EXPECT_NEAR(gotLength, perimeter, 1e-3);
+    }
+}
+
+} // namespace
