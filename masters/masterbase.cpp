@@ -206,15 +206,20 @@ void CICMasterBase::InsertIntoCurrentRow(const QString& text)
 {
     if (m_pHost == nullptr || !m_pHost->IsInsertMode() || GetParent() != nullptr)
         return;
-    CICAlgorithm* algorithm = m_interp.GetAlgorithm();
+    AppendToCurrentOperand(m_interp.GetAlgorithm(), text);
+}
+
+bool CICMasterBase::AppendToCurrentOperand(CICAlgorithm* algorithm, const QString& text)
+{
     if (algorithm == nullptr)
-        return;
+        return false;
     const int row = algorithm->GetCurrentLine();
     if (row < 0 || row >= algorithm->GetNumRecords())
-        return;
+        return false;
     const QString old = algorithm->GetOperandAt(row);
     algorithm->GotoRecord(row);
     algorithm->Edit();
     algorithm->SetOperand(old + QLatin1Char(' ') + text);
     algorithm->Post();
+    return true;
 }

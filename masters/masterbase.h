@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class CICAlgorithm;
 class CICDraft;
 class CICDraftObject;
 class CICMasterHost;
@@ -72,6 +73,10 @@ public:
     // The application's insert mode: a top-level master appends its result
     // after a blank to the operand of the current algorithm row.
     void InsertIntoCurrentRow(const QString& text);
+    // The name picked in the insert mode without a master goes the same way:
+    // the current row's operand gets a blank and the text; false without a
+    // current row.
+    static bool AppendToCurrentOperand(CICAlgorithm* algorithm, const QString& text);
 
     [[noreturn]] static void RaiseErrorText(const QString& text);
 

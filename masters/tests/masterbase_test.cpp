@@ -12,27 +12,7 @@ namespace {
 
 using kvtest::MastersFixture;
 
-// Takes every text, one step each, prompting "step N" at pick mode 5;
-// "bad" is refused. Complete once "complete" is set.
-class ProbeMaster : public CICMasterBase
-{
-public:
-    using CICMasterBase::CICMasterBase;
-    QString GetClassName() const override { return QStringLiteral("ProbeMaster"); }
-    int IsComplete() const override { return complete; }
-    void AcceptInput(const QString& text) override
-    {
-        SaveStep();
-        if (text == QStringLiteral("bad"))
-            RaiseErrorText(QStringLiteral("refused"));
-        AddInput(text);
-        SetPickMode(5);
-        SetPrompt(QStringLiteral("step %1").arg(m_nInputCount));
-    }
-    void ShowPrompt() override { ++shown; }
-    int complete = 0;
-    int shown = 0;
-};
+using kvtest::ProbeMaster;
 
 class MasterBaseTest : public MastersFixture
 {

@@ -10,6 +10,7 @@
 #include "interpreter/interpreter.h"
 #include "interpreter/operatorregistry.h"
 #include "interpreter/runcontrol.h"
+#include "masters/masterbase.h"
 #include "masters/masterfactory.h"
 #include "masters/masterhost.h"
 #include "operators/bodyprotocol.h"
@@ -87,6 +88,29 @@ public:
     int IsShiftDown() const override { return shift; }
     int IsCtrlDown() const override { return 0; }
     int shift = 0;
+};
+
+// Takes every text, one step each, prompting "step N" at pick mode 5;
+// "bad" is refused. Complete once "complete" is set.
+class ProbeMaster : public CICMasterBase
+{
+public:
+    using CICMasterBase::CICMasterBase;
+    QString GetClassName() const override { return QStringLiteral("ProbeMaster"); }
+    int IsComplete() const override { return complete; }
+    void AcceptInput(const QString& text) override
+    {
+        SaveStep();
+        if (text == QStringLiteral("bad"))
+            RaiseErrorText(QStringLiteral("refused"));
+        AddInput(text);
+        SetPickMode(5);
+        SetPrompt(QStringLiteral("step %1").arg(m_nInputCount));
+    }
+    void ShowPrompt() override { ++shown; }
+    void SetPickModeForTest(int mode) { SetPickMode(mode); }
+    int complete = 0;
+    int shown = 0;
 };
 
 class MastersFixture : public ::testing::Test
