@@ -1,4 +1,5 @@
 #include "operators/bodyprotocol.h"
+#include "operators/op3dscene.h"
 #include "operators/opbuttonhole.h"
 #include "operators/opediting.h"
 #include "operators/oppieces.h"
@@ -83,6 +84,7 @@ void InstallOperatorBodies()
     ops::InstallSheetAndVariableBodies();
     ops::InstallConstructionBodies();
     ops::InstallButtonholeBodies();
+    ops::InstallSceneBodies();
     InstallEditingBodies();
     ops::InstallPieceBodies();
 }

@@ -1,0 +1,118 @@
+// Scenes and the 3D points, segments and smooth lines run as rows.
+
+#include "operators/tests/rowtestkit.h"
+
+#include "draft/sheet.h"
+#include "geometry/geompoint3d.h"
+#include "geometry/geomsegment3d.h"
+#include "geometry/geomsplain3d.h"
+
+namespace {
+
+enum : int {
+    SHEET = 1000, SCENE = 1088, POINT3D = 1089, SEGMENT3D = 1090, SMOOTH3D = 1091, ON_LINE3D = 1092,
+    PROJECTION3D = 1093, TRIM3D = 1094,
+};
+
+class SceneTest : public kv::test::RowTest
+{
+protected:
+    static bool Starts(const QString& error, unsigned id)
+    {
+        const QString text = kv::LoadStr(id).section(QLatin1Char('%'), 0, 0);
+        return !text.isEmpty() && error.startsWith(text);
+    }
+    void ExpectPoint3d(const char* name, double x, double y, double z)
+    {
+        const auto* p = Geom<CICGeomPoint3d>(name);
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_NEAR(p->x, x, 1e-6) << name;
+        EXPECT_NEAR(p->y, y, 1e-6) << name;
+        EXPECT_NEAR(p->z, z, 1e-6) << name;
+    }
+    int NodesOfType(const char* name, eICGeomSplainPointType wanted)
+    {
+        const auto* s = Geom<CICGeomSplain3d>(name);
+        if (s == nullptr)
+            return -1;
+        int count = 0;
+        for (int i = 0; i < s->GetNodeCount(); ++i) {
+            CICGeomPoint3d p;
+            eICGeomSplainPointType type = SplainPointNode;
+            double t = 0.0;
+            s->GetNode(i, &p, &type, &t);
+            count += type == wanted ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+TEST_F(SceneTest, ScenesAndTheirChecks)
+{
+    EXPECT_TRUE(Starts(RunRows({{SCENE, "С 0"}}), 5061));
+    EXPECT_TRUE(Starts(RunRows({{POINT3D, "a 10 20 30"}}), 5003));
+    EXPECT_TRUE(Starts(RunRows({{SHEET, "Л 2000 2000"}, {POINT3D, "a 10 20 30"}}), 5060));
+    ASSERT_EQ(RunRows({{SHEET, "Л 2000 2000"}, {SCENE, "С 1000 шар"}, {POINT3D, "a 10 20 30"},
+                       {POINT3D, "b 1 2 3 a"}}),
+              QString());
+    const CICSheet* scene = m_draft.GetCurrentSheet();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(scene->IsRound());
+    EXPECT_DOUBLE_EQ(scene->GetDiameter(), 1000.0);
+    EXPECT_EQ(scene->GetComment(), QStringLiteral("шар"));
+    ExpectPoint3d("a", 10, 20, 30);
+    ExpectPoint3d("b", 11, 22, 33);
+}
+
+TEST_F(SceneTest, SegmentsPointsOnLinesProjectionAndTrim)
+{
+    const kv::test::Rows base = {{SCENE, "С 1000"}, {POINT3D, "a 0 0 0"}, {POINT3D, "b 100 0 0"},
+                                 {POINT3D, "c 50 30 0"}, {SEGMENT3D, "s a b"}};
+    kv::test::Rows rows = base;
+    rows.insert(rows.end(), {{ON_LINE3D, "p s a 40"}, {ON_LINE3D, "q s b -10"}, {PROJECTION3D, "r c s"},
+                             {POINT3D, "m 20 0 0"}, {TRIM3D, "s m q"}});
+    ASSERT_EQ(RunRows(rows), QString());
+    ExpectPoint3d("p", 40, 0, 0);
+    ExpectPoint3d("q", 90, 0, 0);
+    ExpectPoint3d("r", 50, 0, 0);
+    const auto* s = Geom<CICGeomLine3d>("s");
+    ASSERT_NE(s, nullptr);
+    CICGeomPoint3d from, to;
+    s->GetStartPoint(&from);
+    s->GetEndPoint(&to);
+    EXPECT_NEAR(from.x, 20, 1e-6);
+    EXPECT_NEAR(to.x, 90, 1e-6);
+
+    rows = base;
+    rows.push_back({SEGMENT3D, "t a a"});
+    EXPECT_TRUE(Starts(RunRows(rows), 5207));
+    rows = base;
+    rows.push_back({ON_LINE3D, "p s c 10"});
+    EXPECT_TRUE(Starts(RunRows(rows), 5201));
+}
+
+TEST_F(SceneTest, SmoothLinesGetIntermediateAndGuideNodes)
+{
+    const kv::test::Rows base = {{SCENE, "С 1000"}, {POINT3D, "a 0 0 0"}, {POINT3D, "b 700 0 0"}};
+    kv::test::Rows rows = base;
+    rows.push_back({SMOOTH3D, "k a b"});
+    ASSERT_EQ(RunRows(rows), QString());
+    EXPECT_EQ(NodesOfType("k", SplainPointNode), 2);
+    EXPECT_EQ(NodesOfType("k", SplainPointAdded), 2);
+    EXPECT_EQ(NodesOfType("k", SplainPointGuide), 0);
+
+    // A direction on the first point: one guide node after it.
+    rows = base;
+    rows.push_back({SMOOTH3D, "k a(1:0:0) b"});
+    ASSERT_EQ(RunRows(rows), QString());
+    EXPECT_EQ(NodesOfType("k", SplainPointGuide), 1);
+    // Zero vector or a single ":" gives none.
+    for (const char* text : {"k a(0:0:0) b", "k a(1:0) b"}) {
+        rows = base;
+        rows.push_back({SMOOTH3D, text});
+        ASSERT_EQ(RunRows(rows), QString()) << text;
+        EXPECT_EQ(NodesOfType("k", SplainPointGuide), 0) << text;
+    }
+}
+
+} // namespace
