@@ -20,6 +20,7 @@
 class CICFieldPClass;
 class CICFieldRecordRef;
 class CICDetalDraft;
+class CICDrawVector;
 class CICDetalModel;
 class CICDraftTrio;
 
@@ -211,6 +212,13 @@ public:
     void CopyDetal(CICDetalDraft* source, const QString& name, const QString& pattern, double dx, double dy,
                    double angle, const CICGeomPoint* centre, BYTE* deleteRecord);
     void UnfoldDetal(CICDetalDraft* source, int foldEnd, const QString& pattern, int foldStart);
+    // Cut i runs from starts[i] to ends[i]; its openings, end types and
+    // name pattern are open1/open2[i], types1/types2[i] and patterns[i];
+    // extendCut lengthens the cuts of contours without both cut ends.
+    void SpreadDetal(CICDetalDraft* source, const std::vector<CICDraftObject*>& starts,
+                     const std::vector<CICDraftObject*>& ends, const std::vector<double>& open1,
+                     const std::vector<double>& open2, const std::vector<int>& types1,
+                     const std::vector<int>& types2, const QStringList& patterns, int extendCut);
     void SplitLineAtPoint(CICDraftObject* line, const CICGeomPoint* point, const QString& name1,
                           const QString& name2);
     int ScaleCurrentObject(double kx, double ky);
@@ -225,6 +233,10 @@ public:
     void CollectRowObjects(std::vector<CICDraftObject*>& objects, int row);
     CICDraftObject* FindNearestObject(const CICGeomPoint& point, int flags, int sheetIndex, CICGeomPoint* out,
                                       double* distance);
+    // Nearest 3D object on the sheet in window distance through the
+    // view's projection (flags 0x40 points, 0x80 lines, 0x100 surfaces).
+    CICDraftObject* FindNearestSpatialObject(const CICGeomPoint& windowPoint, int flags, int sheetIndex,
+                                             CICGeomPoint* out, CICDrawVector* projection);
     CICDraftObject* FindNearestObjectToTwoPoints(const CICGeomPoint& p1, const CICGeomPoint& p2, int flags,
                                                  int sheetIndex, CICGeomPoint* out);
     // objects holds the reference object first.
@@ -252,6 +264,8 @@ private:
     void AddRecordRefField(const QString& name, eICFieldKind kind);
     void AddTextField(const QString& name, unsigned label, int width, QString (CICDraft::*text)(BYTE*));
     CICFieldPClass* ObjectField() const;
+    // The source piece's record takes the new piece (the old one goes).
+    void ReplacePiece(CICDetalDraft* source, std::unique_ptr<CICDetalDraft> piece);
     CICField* NameField() const;
     CICFieldRecordRef* RefField(int column) const;
     int LocateName(const QString& name);

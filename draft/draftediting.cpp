@@ -8,6 +8,9 @@
 #include "draft/draft.h"
 #include "geometry/exception.h"
 #include "geometry/geomarch.h"
+#include "geometry/geomline3dsurface.h"
+#include "geometry/geompoint3dsurface.h"
+#include "geometry/geomsurface.h"
 #include "geometry/geomsplain.h"
 #include "geometry/planarmath.h"
 #include "platform/exceptions.h"
@@ -25,10 +28,14 @@ namespace {
 
 enum : unsigned {
     IDS_OBJECT_OF_DETAL = 5021,   // "Объект "%s" принадлежит детали "%s"."
+    IDS_BUILD_IMPOSSIBLE = 5203,  // "Построение невозможно"
 };
 
 enum : int {
     FIND_POINTS = 0x1,
+    FIND_POINTS_3D = 0x40,
+    FIND_LINES_3D = 0x80,
+    FIND_SURFACES = 0x100,
     FIND_LINES = 0x10,
     FIND_DETALS = 0x20,
     FIND_SIGNS = 0x200,
@@ -160,6 +167,30 @@ void SearchNearest(CICDraft& draft, const CICGeomPoint& point, int flags, const 
     }
 }
 
+
+// The nearest object on the sheet (a valid index) by measure(object, value,
+// at), which declines an object by returning false.
+template <class Measure>
+CICDraftObject* NearestOnSheet(CICDraft& draft, int sheetIndex, CICGeomPoint* out, Measure measure)
+{
+    if (sheetIndex < 0 || sheetIndex >= draft.GetSheetCount())
+        throw CInvalidArgException();
+    const CICSheet* sheet = draft.GetSheetAt(sheetIndex);
+    CNearest best;
+    for (int row = 0; row < draft.GetNumRecords(); ++row) {
+        CICDraftObject* object = draft.GetObjectAt(row);
+        if (object == nullptr || draft.GetSheetOfRow(row) != sheet)
+            continue;
+        double value = 0.0;
+        CICGeomPoint at;
+        if (measure(object, value, at))
+            best.Offer(object, value, at);
+    }
+    if (best.object != nullptr && out)
+        out->AssignXY(best.at);
+    return best.object;
+}
+
 } // namespace
 
 int CICDraft::HasPrefix(const QString& text, const QString& prefix)
@@ -283,11 +314,57 @@ void CICDraft::UnfoldDetal(CICDetalDraft* source, int foldEnd, const QString& pa
     if (cut)
         for (CICDetalContourDraft* c : added)
             c->UpdateLineParams(1);
+    ReplacePiece(source, std::move(piece));
+}
+
+void CICDraft::ReplacePiece(CICDetalDraft* source, std::unique_ptr<CICDetalDraft> piece)
+{
     GotoRecord(GetRecordRowNum(source->GetRecord()));
     Edit();
     piece->SetRecord(this, GetCurRecordPtr());
     ObjectField()->SetAsPointer(piece.release());
     Post();
+}
+
+void CICDraft::SpreadDetal(CICDetalDraft* source, const std::vector<CICDraftObject*>& starts,
+                           const std::vector<CICDraftObject*>& ends, const std::vector<double>& open1,
+                           const std::vector<double>& open2, const std::vector<int>& types1,
+                           const std::vector<int>& types2, const QStringList& patterns, int extendCut)
+{
+    if (source == nullptr || source->GetRecord() == nullptr || ends.size() < starts.size())
+        throw CInvalidArgException();
+    CICDetal::SpreadCuts cuts;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        CICDraftObject* start = starts[i];
+        CICDraftObject* end = ends[i];
+        const auto* p1 = start ? dynamic_cast<const CICGeomPoint*>(start->GetGeom()) : nullptr;
+        const auto* p2 = end ? dynamic_cast<const CICGeomPoint*>(end->GetGeom()) : nullptr;
+        if (p1 == nullptr || p2 == nullptr)
+            throw CInvalidArgException();
+        cuts.names1.append(start->GetName());
+        cuts.names2.append(end->GetName());
+        cuts.segments.push_back(std::make_unique<CICGeomSegment>(p1->x, p1->y, p2->x, p2->y));
+        cuts.records.push_back(start->GetRecord());
+        cuts.records.push_back(end->GetRecord());
+    }
+    // Spread sets the types of a negative cut, so it works on copies.
+    cuts.open1 = open1;
+    cuts.open2 = open2;
+    cuts.types1 = types1;
+    cuts.types2 = types2;
+    cuts.patterns = patterns;
+    auto piece = std::make_unique<CICDetalDraft>();
+    try {
+        piece->CopyData(source);
+        ConvertDetalArcsToSplains(piece.get());
+        piece->GetDetal().Spread(cuts, extendCut);
+    } catch (...) {
+        piece.reset();
+        if (m_pInterpreter)
+            m_pInterpreter->RaiseInterpreterError(IDS_BUILD_IMPOSSIBLE, QString());
+        throw CICException(IDS_BUILD_IMPOSSIBLE);
+    }
+    ReplacePiece(source, std::move(piece));
 }
 
 void CICDraft::SplitLineAtPoint(CICDraftObject* lineObject, const CICGeomPoint* point, const QString& name1,
@@ -530,24 +607,15 @@ void CICDraft::CollectRowObjects(std::vector<CICDraftObject*>& objects, int row)
 CICDraftObject* CICDraft::FindNearestObjectToTwoPoints(const CICGeomPoint& p1, const CICGeomPoint& p2, int flags,
                                                        int sheetIndex, CICGeomPoint* out)
 {
-    if (sheetIndex < 0 || sheetIndex >= GetSheetCount())
-        throw CInvalidArgException();
-    const CICSheet* sheet = GetSheetAt(sheetIndex);
-    CNearest best;
-    for (int row = 0; row < GetNumRecords(); ++row) {
-        CICDraftObject* object = GetObjectAt(row);
-        if (object == nullptr || GetSheetOfRow(row) != sheet)
-            continue;
+    return NearestOnSheet(*this, sheetIndex, out, [&](CICDraftObject* object, double& value, CICGeomPoint& at) {
         const Kind kind = KindOf(object);
         if (!Wanted(kind, flags))
-            continue;
+            return false;
         CICGeomPoint at1, at2;
-        const double v = Measure(object, kind, p1, &at1) + Measure(object, kind, p2, &at2);
-        best.Offer(object, v, kind == Kind::Line ? at2 : at1);
-    }
-    if (best.object != nullptr && out)
-        out->AssignXY(best.at);
-    return best.object;
+        value = Measure(object, kind, p1, &at1) + Measure(object, kind, p2, &at2);
+        at = kind == Kind::Line ? at2 : at1;
+        return true;
+    });
 }
 
 void CICDraft::CollectObjectsNear(const CICGeomPoint& point, double radius, int flags, int sheetIndex,
@@ -623,4 +691,36 @@ CICDraftObject* CICDraft::FindNearestObject(const CICGeomPoint& point, int flags
     if (distance)
         *distance = best.value;
     return best.object;
+}
+
+CICDraftObject* CICDraft::FindNearestSpatialObject(const CICGeomPoint& windowPoint, int flags, int sheetIndex,
+                                                   CICGeomPoint* out, CICDrawVector* projection)
+{
+    return NearestOnSheet(*this, sheetIndex, out, [&](CICDraftObject* object, double& d, CICGeomPoint& at) {
+        CICGeomObject* geom = object->GetGeom();
+        if (auto* p = dynamic_cast<CICGeomPoint*>(geom)) {
+            CICGeomSurface* surface = (flags & FIND_POINTS_3D) ? object->GetSurfaceGeom() : nullptr;
+            if (surface == nullptr)
+                return false;
+            CICGeomPoint3dSurface onSurface;
+            onSurface.SetSource(p, surface);
+            d = onSurface.ScreenDistance(&windowPoint, &at, projection);
+        } else if (auto* l = dynamic_cast<CICGeomLine*>(geom)) {
+            CICGeomSurface* surface = (flags & FIND_LINES_3D) ? object->GetSurfaceGeom() : nullptr;
+            if (surface == nullptr)
+                return false;
+            CICGeomLine3dSurface onSurface;
+            onSurface.SetSource(l, surface);
+            d = onSurface.ScreenDistance(&windowPoint, &at, projection);
+        } else if (auto* p3 = dynamic_cast<const CICGeomPoint3d*>(geom); p3 && (flags & FIND_POINTS_3D)) {
+            d = p3->ScreenDistance(&windowPoint, &at, projection);
+        } else if (auto* l3 = dynamic_cast<const CICGeomLine3d*>(geom); l3 && (flags & FIND_LINES_3D)) {
+            d = l3->ScreenDistance(&windowPoint, &at, projection);
+        } else if (auto* s = dynamic_cast<const CICGeomSurface*>(geom); s && (flags & FIND_SURFACES)) {
+            d = s->ScreenDistance(&windowPoint, &at, projection);
+        } else {
+            return false;
+        }
+        return true;
+    });
 }

@@ -2,9 +2,12 @@
 #include "draft/detaldraft.h"
 #include "draft/draft.h"
 #include "draftrecordsfixture.h"
+#include "geometry/tests/glview3d.h"
 
 #include "geometry/exception.h"
 #include "geometry/geomarch.h"
+#include "geometry/geomplane.h"
+#include "geometry/geompoint3d.h"
 #include "geometry/geomsplain.h"
 #include "settings/optionflags.h"
 #include "settings/paramsvuredaruzaz.h"
@@ -260,6 +263,83 @@ TEST_F(DraftEditingTest, UnfoldDetalGivesTheRecordAPieceOpenedAboutTheFold)
     const CICDetalContour* border = piece->GetDetal().GetBorder();
     ASSERT_NE(border, nullptr);
     EXPECT_NEAR(border->GetTotalLength(), 600, 1e-6);
+}
+
+TEST_F(DraftEditingTest, SpreadDetalOpensThePieceInItsOwnRecord)
+{
+    // A square with points in the middle of its bottom (P5) and top (P2).
+    auto contour = std::make_unique<CICDetalContourDraft>();
+    Chain(*contour, {{0, 0}, {0, 100}, {50, 100}, {100, 100}, {100, 0}, {50, 0}}, true);
+    CICDetalDraft made;
+    made.GetDetal().AddObject(std::move(contour));
+    draft.AddDetal(&made, QStringLiteral("D"));
+    auto* source = dynamic_cast<CICDetalDraft*>(draft.FindObject(QStringLiteral("D")));
+    ASSERT_NE(source, nullptr);
+    const int row = draft.GetRecordRowNum(source->GetRecord());
+    const int rows = draft.GetNumRecords();
+    const std::vector<CICDraftObject*> starts{draft.FindObject(QStringLiteral("P5"))};
+    const std::vector<CICDraftObject*> ends{draft.FindObject(QStringLiteral("P2"))};
+    const std::vector<double> open{40.0};
+    const std::vector<int> types{0};
+    const QStringList patterns{QStringLiteral("r")};
+
+    // A failing spread leaves the piece as it was and reports 5203.
+    EXPECT_EQ(IdOf([&] { draft.SpreadDetal(source, starts, ends, open, open, types, types, {}, 0); }), 5203u);
+    auto* piece = dynamic_cast<CICDetalDraft*>(draft.GetObjectAt(row));
+    ASSERT_EQ(piece, source);
+    EXPECT_NEAR(piece->GetDetal().GetBorder()->GetTotalLength(), 400, 1e-6);
+    EXPECT_THROW(draft.SpreadDetal(source, starts, {}, open, open, types, types, patterns, 0), CInvalidArgException);
+
+    draft.SpreadDetal(source, starts, ends, open, open, types, types, patterns, 0);
+    piece = dynamic_cast<CICDetalDraft*>(draft.GetObjectAt(row));
+    ASSERT_NE(piece, nullptr);
+    EXPECT_EQ(draft.FindObject(QStringLiteral("D")), piece);
+    const CICDetalContour* border = piece->GetDetal().GetBorder();
+    ASSERT_NE(border, nullptr);
+    // Both sides move apart by 40; the gaps are closed by straight lines.
+    EXPECT_EQ(border->GetLineCount(), 8);
+    EXPECT_NEAR(border->GetTotalLength(), 480, 1e-6);
+    EXPECT_GT(draft.GetNumRecords(), rows);
+}
+
+TEST_F(DraftEditingTest, FindNearestSpatialObjectMeasuresInTheWindow)
+{
+    CICSheet sheet;
+    draft.AddSheet(&sheet, QStringLiteral("S"));
+    draft.SetCurrentSheet(draft.GetSheetAt(0));
+    CICGeomSurfacePlane plane;
+    const CICGeomPoint3d o(0, 0, 0), u(1, 0, 0), v(0, 1, 0);
+    plane.SetByPoints(&o, &u, &v);
+    draft.AddGeomObject(&plane, QStringLiteral("PL"));
+    draft.SetSurfaceRecord(draft.GetRecordPtr(draft.GetNumRecords() - 1));
+    Point(QStringLiteral("SP"), 10, 5);               // window (120, 60)
+    Segment(QStringLiteral("SL"), 0, 40, 100, 40);    // window y 130
+    draft.SetSurfaceRecord(nullptr);
+    Point(QStringLiteral("Flat"), 10, 5);             // on no surface
+    CICGeomPoint3d q(30, 30, 0);                      // window (160, 110)
+    draft.AddGeomObject(&q, QStringLiteral("Q"));
+
+    CICTestGlView view;
+    struct Case { double x, y; int flags; const char* name; double ox, oy; };
+    const Case cases[] = {
+        {121, 61, 0x40, "SP", 120, 60},
+        {160, 112, 0x40, "Q", 160, 110},
+        {121, 61, 0x80, "SL", 121, 130},
+        {160, 118, 0xC0, "Q", 160, 110},
+        {160, 125, 0xC0, "SL", 160, 130},
+    };
+    for (const Case& c : cases) {
+        CICGeomPoint out;
+        CICDraftObject* found = draft.FindNearestSpatialObject(CICGeomPoint(c.x, c.y), c.flags, 0, &out, &view);
+        ASSERT_NE(found, nullptr) << c.name;
+        EXPECT_EQ(found->GetName(), QString::fromUtf8(c.name));
+        EXPECT_NEAR(out.x, c.ox, 1e-6) << c.name;
+        EXPECT_NEAR(out.y, c.oy, 1e-6) << c.name;
+    }
+    CICGeomPoint out;
+    EXPECT_EQ(draft.FindNearestSpatialObject(CICGeomPoint(0, 0), 0x1 | 0x10, 0, &out, &view), nullptr);
+    EXPECT_THROW(draft.FindNearestSpatialObject(CICGeomPoint(0, 0), 0x40, 1, &out, &view), CInvalidArgException);
+    EXPECT_THROW(draft.FindNearestSpatialObject(CICGeomPoint(0, 0), 0x40, -1, &out, &view), CInvalidArgException);
 }
 
 } // namespace
