@@ -1,5 +1,5 @@
 // Lines bent sideways over a section, the bend fading out towards the
-// section's ends.
+// section's ends, and lines given evenly spaced intermediate nodes.
 
 #include "operators/opediting.h"
 
@@ -11,7 +11,13 @@ namespace kv::ops {
 
 namespace {
 
-enum : unsigned { IDS_NOT_ON_LINE = 5031, IDS_BAD_DEGREE = 5030 };
+enum : unsigned {
+    IDS_NOT_ON_LINE = 5031,
+    IDS_BAD_DEGREE = 5030,
+    IDS_NODES_CLOSE = 5020,
+    IDS_NEGATIVE_COUNT = 5046,
+    IDS_UNBOUNDED_TO_SPLINE = 5047,
+};
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -202,6 +208,56 @@ int BendLineInDirection(CICInterpretator& in, CICPreviewList* preview)
     return 1;
 }
 
+int SetLineSmoothness(CICInterpretator& in, CICPreviewList* preview)
+{
+    CheckRepeatedOperands(in, 0, 2, IDS_REPEATED_OBJECT);
+    CICDraft& draft = *in.GetDraft();
+    for (int i = 0; i < Count(in); i += 2) {
+        CICDraftObject* object = Op(in, i).m_pObject;
+        CICGeomLine* line = LineOf(in, i);
+        if (object == nullptr || line == nullptr)
+            continue;
+        if (const auto* segment = dynamic_cast<const CICGeomSegment*>(line); segment != nullptr && !segment->IsBounded())
+            in.RaiseInterpreterError(i, IDS_UNBOUNDED_TO_SPLINE, object->GetName());
+        std::unique_ptr<CICGeomSplain> sp;
+        if (auto* spline = dynamic_cast<CICGeomSplain*>(line)) {
+            sp.reset(static_cast<CICGeomSplain*>(CopyGeomObject(spline).release()));
+        } else {
+            sp = std::make_unique<CICGeomSplain>();
+            sp->MakeFromLine(line, line->GetStartParam(), line->GetEndParam(), 0);
+        }
+        // The limiting points of a NAME(A;B) line.
+        const CICOperand& operand = Op(in, i);
+        const CICGeomPoint* limits[2] = {nullptr, nullptr};
+        if (operand.m_nParts == 2 && operand.m_arParts.size() >= 2)
+            for (int j = 0; j < 2; ++j)
+                if (CICDraftObject* p = draft.FindObject(operand.m_arParts[j]))
+                    limits[j] = dynamic_cast<const CICGeomPoint*>(p->GetGeom());
+        CopyToPreview(in, i, preview);
+        if (i + 1 >= Count(in))
+            return 0;
+        const int n = Op(in, i + 1).m_nValue;
+        if (n < 0)
+            in.RaiseInterpreterError(i + 1, IDS_NEGATIVE_COUNT, n);
+        int i0 = 0;
+        int i1 = sp->GetNodeCount() - 1;
+        if (limits[0] != nullptr && limits[1] != nullptr) {
+            i0 = sp->FindNearestNodeToPoint(*limits[0]);
+            i1 = sp->FindNearestNodeToPoint(*limits[1]);
+            if (i0 == i1)
+                in.RaiseInterpreterError(i, IDS_NODES_CLOSE);
+            if (i0 > i1)
+                std::swap(i0, i1);
+        }
+        sp->InsertNodesBetween(i0, i1, n - (i1 - i0 - 1), 1);
+        if (preview != nullptr)
+            in.AddAuxGeometry(sp.get(), preview, object->GetRecord());
+        else
+            ReplaceGeom(in, i, *sp);
+    }
+    return 1;
+}
+
 } // namespace
 
 void InstallBendBodies()
@@ -213,6 +269,7 @@ void InstallBendBodies()
                                    return BendLine(in, 1, preview);
                                }});
     InstallOperatorBody(1161, {.build = BendLineInDirection});
+    InstallOperatorBody(1067, {.build = SetLineSmoothness});
 }
 
 } // namespace kv::ops

@@ -8,6 +8,7 @@
 #include "draft/detaldraft.h"
 #include "draft/detalkind.h"
 #include "geometry/geomsegment.h"
+#include "geometry/geomsplain.h"
 
 #include <QRegularExpression>
 
@@ -21,7 +22,7 @@ enum : int {
     SHEET = 1000, SEGMENT = 1002, LIMIT = 1010, SPLIT = 1020, DELETE = 1021, RENAME = 1054, RENAME_TEMPLATE = 1055,
     RENAME_MASK = 1056, ARC3 = 1061, REFLECTION2 = 1006, SHIFT = 1022, ROTATION = 1024, REFLECTION = 1025,
     ROTATION1 = 1049, COPY = 1074, TURN = 1156, MIRROR = 1157, MOVE = 1158, COPY_BY_POINTS = 1164, POINT = 1111, EQUALIZE_OLD = 1113, DESIGNATE = 1114, DESIGNATE_ALL = 1115,
-    EQUALIZE_DISTANCE = 1140, REPLACE = 1149, CLEAR = 1166, BEND = 1066, BEND_LINE = 1161, EQUALIZE = 1168, ORIENT = 1177,
+    EQUALIZE_DISTANCE = 1140, REPLACE = 1149, CLEAR = 1166, BEND = 1066, SMOOTHNESS = 1067, BEND_LINE = 1161, EQUALIZE = 1168, ORIENT = 1177,
 };
 
 // A sheet, the points A (0,0), B (100,0), C (30,5), D (70,-5), P (40,10),
@@ -342,6 +343,23 @@ TEST_F(EditingTest, Bending)
     EXPECT_LT(off("u", 500, 0), 1e-6);
     const QString error = Run({{BEND, "s 100 2 0"}});
     EXPECT_TRUE(Starts(error, 5030)) << error.toStdString();
+}
+
+TEST_F(EditingTest, Smoothness)
+{
+    ASSERT_EQ(Run({{SMOOTHNESS, "s 5"}}), QString());
+    const auto* s5 = Geom<CICGeomSplain>("s");
+    ASSERT_NE(s5, nullptr);
+    ASSERT_EQ(s5->GetNodeCount(), 7);
+    for (int i = 0; i < 7; ++i) {
+        CICGeomPoint p;
+        s5->GetNode(i, &p, nullptr, nullptr);
+        EXPECT_NEAR(p.x, 100.0 * i / 6, 1e-6);
+    }
+    ASSERT_EQ(Run({{SMOOTHNESS, "s 0"}}), QString());
+    ASSERT_NE(Geom<CICGeomSplain>("s"), nullptr);
+    EXPECT_EQ(Geom<CICGeomSplain>("s")->GetNodeCount(), 2);
+    EXPECT_TRUE(Starts(Run({{SMOOTHNESS, "s 1 s 2"}}), kv::ops::IDS_REPEATED_OBJECT));
 }
 
 TEST_F(EditingTest, FailingRowsLeaveTheDraft)
