@@ -10,6 +10,9 @@
 #include "settings/optionflags.h"
 #include "settings/paramsvuredaruzaz.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 CICParamsVuredaruzaz* Params()
@@ -38,6 +41,15 @@ int Option1(uint32_t mask)
 bool IsNewNameType(int type)
 {
     return type >= 15 && type <= 19;
+}
+
+// Double quotes at both ends, each added only where missing.
+void Quote(QString& text)
+{
+    if (!text.startsWith(QLatin1Char('"')))
+        text.prepend(QLatin1Char('"'));
+    if (text.size() < 2 || !text.endsWith(QLatin1Char('"')))
+        text.append(QLatin1Char('"'));
 }
 
 } // namespace
@@ -117,10 +129,7 @@ bool CICMasterOperator::NormalizeOperandText(int type, QString& text, int operat
             found = true;
     if (found) {
         if (effective == 14 || effective == 33 || effective == 34) {
-            if (!text.startsWith(QLatin1Char('"')))
-                text.prepend(QLatin1Char('"'));
-            if (text.size() < 2 || !text.endsWith(QLatin1Char('"')))
-                text.append(QLatin1Char('"'));
+            Quote(text);
         } else {
             for (QChar c : characters)
                 text.replace(c, IsNewNameType(effective) ? QStringLiteral("_") : QString());
@@ -169,6 +178,15 @@ int CICMasterOperator::Reset()
         m_pHost->AddOutputLine(m_strOperatorName);
     SetPrompt(m_pCurrent->GetPrompt() + QLatin1Char(':'));
     SetPickModeForType(m_pCurrent->GetType());
+    // Repeated over pieces: the piece of the nearest piece row above.
+    const uint32_t flags = m_pDefinition->GetFlags();
+    static const int kNotOnPiece[] = {1042, 1043, 1118, 1136, 1137, 1147};
+    if ((flags & 8) != 0 && m_nRepeatOverride != 0
+        && std::find(std::begin(kNotOnPiece), std::end(kNotOnPiece), m_nOperatorId) == std::end(kNotOnPiece)) {
+        const QString piece = m_interp.GetLastPieceOperand();
+        if (!piece.isEmpty())
+            AcceptInput(piece);
+    }
 
     // The first operand's suggested name.
     QString suggestion;
@@ -282,12 +300,8 @@ void CICMasterOperator::AcceptInput(const QString& input)
         if (text.isEmpty() && (type == 20 || type == 21))
             text = QStringLiteral("0");
         CheckOperand(text, 1);
-        if (type == 14 && text.contains(QLatin1Char(' '))) {
-            if (!text.startsWith(QLatin1Char('"')))
-                text.prepend(QLatin1Char('"'));
-            if (text.size() < 2 || !text.endsWith(QLatin1Char('"')))
-                text.append(QLatin1Char('"'));
-        }
+        if (type == 14 && text.contains(QLatin1Char(' ')))
+            Quote(text);
         complete = m_pCurrent->GetNext() == nullptr && m_pCurrent->GetAlternative() == nullptr;
     }
     if (complete) {
@@ -299,12 +313,7 @@ void CICMasterOperator::AcceptInput(const QString& input)
     AddInput(text);
     if (m_pHost != nullptr) {
         m_pHost->AddOutputLine(m_pCurrent->GetPrompt() + QStringLiteral(": ") + text);
-        if (ShowCurrentOperator()) {
-            QString line = m_strOperatorName;
-            for (int i = 0; i < m_nInputCount; ++i)
-                line += QLatin1Char(' ') + m_arInputs[i];
-            m_pHost->AddOutputLine(line);
-        }
+        ShowCurrentRow();
     }
     const bool byNext = m_pCurrent->GetNext() != nullptr;
     m_pCurrent = byNext ? m_pCurrent->GetNext() : m_pCurrent->GetAlternative();
@@ -336,6 +345,16 @@ bool CICMasterOperator::SuggestOperand(bool advancedByNext)
     return false;
 }
 
+void CICMasterOperator::ShowCurrentRow()
+{
+    if (m_pHost == nullptr || !ShowCurrentOperator())
+        return;
+    QString line = m_strOperatorName;
+    for (int i = 0; i < m_nInputCount; ++i)
+        line += QLatin1Char(' ') + m_arInputs[i];
+    m_pHost->AddOutputLine(line);
+}
+
 void CICMasterOperator::StepBack()
 {
     CICDraft* draft = m_interp.GetDraft();
@@ -348,12 +367,7 @@ void CICMasterOperator::StepBack()
             m_pCurrent = GetFirstOperand();
         QString last = TakeLastInput();
         QString recheck;
-        if (m_pHost != nullptr && ShowCurrentOperator()) {
-            QString line = m_strOperatorName;
-            for (int i = 0; i < m_nInputCount; ++i)
-                line += QLatin1Char(' ') + m_arInputs[i];
-            m_pHost->AddOutputLine(line);
-        }
+        ShowCurrentRow();
         m_nPickMode = m_nStepPickMode;
         CheckOperand(recheck, 0);
         if (m_pCurrent != nullptr) {

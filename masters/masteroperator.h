@@ -65,6 +65,8 @@ protected:
     bool SuggestOperand(bool advancedByNext);
     bool OfferLiteral();
     bool IsOptionalTail(const CICOperandDefinition* node) const;
+    // The operator and the inputs so far, when the settings ask for it.
+    void ShowCurrentRow();
 
     int m_bAlternativePick = 0;
     int m_bEditMode = 0;
