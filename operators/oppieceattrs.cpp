@@ -54,7 +54,7 @@ void CheckOnOutline(CICInterpretator& in, CICDetalDraft& piece, int k)
     const CICDetalContourDraft* outline = OutlineOf(in, piece, k);
     const CICGeomPoint p = PointOf(in, k);
     double px = 0, py = 0, distance = 0, param = 0;
-    if (outline->ProjectPoint(p.x, p.y, px, py, distance, param) == 0 || distance > Near(in))
+    if (outline->ProjectPoint(p.x, p.y, px, py, distance, param) < 0 || distance > Near(in))
         in.RaiseInterpreterError(k, IDS_NOT_ON_BORDER, Text(in, k), Text(in, 0));
 }
 

@@ -40,7 +40,11 @@ public:
 
 using Rows = std::vector<std::pair<int, QString>>;
 
-enum : int { SHEET = 1000, SEGMENT = 1002, PIECE = 1026, POINT = 1111, VARIABLE = 1167 };
+enum : int {
+    SHEET = 1000, SEGMENT = 1002, PIECE = 1026, GRAIN = 1037, NOTCHES = 1038, SLANT_NOTCHES = 1039,
+    DEVIATION = 1040, REPEAT = 1041, MULTIPLICITY = 1042, CLASS = 1043, POINT = 1111, ORDER = 1137,
+    VARIABLE = 1167,
+};
 
 // The skirt sample: rows of "id<TAB>operands", '#' starts a comment.
 Rows ReadRows(const QString& path)
@@ -270,7 +274,78 @@ TEST_F(PiecesTest, SkirtSampleDraftsFrontAndBackByHand)
         ASSERT_TRUE(piece->GetBorderLength(nullptr, nullptr, &gotLength));
         EXPECT_NEAR(gotArea, area, area * 1e-4);
         EXPECT_NEAR(gotLength, perimeter, 1e-3);
+        // Grain line up the piece, a notch at the hip on the side seam.
+        EXPECT_NEAR(GetCalculatorPieces()->GetGrainAngle(piece), M_PI / 2, 1e-9);
+        EXPECT_EQ(border->GetNotchPointCount(), 1);
+        EXPECT_EQ(border->GetNotchPointRecord(0), m_draft.FindObject(QStringLiteral("F4"))->GetRecord());
+        EXPECT_EQ(piece->GetDetal().GetInfo().m_strClass, QStringLiteral("верх"));
+        EXPECT_EQ(piece->GetDetal().GetInfo().m_nMirroredCount, 1);
     }
+    EXPECT_EQ(Piece(QStringLiteral("Перед"))->GetDetalOrderNumber(), 0);
+    EXPECT_EQ(Piece(QStringLiteral("Спинка"))->GetDetalOrderNumber(), 1);
+}
+
+TEST_F(PiecesTest, CuttingInformationIsStoredAsGiven)
+{
+    const Rows piece = {{PIECE, "Т A ab B bc C ca"}};
+    struct Case {
+        const char* deviation;
+        double stored;
+    };
+    for (const Case& c : {Case{"5", 0.05}, Case{"-1000", -1000.0}, Case{"-999", -9.99}}) {
+        Rows rows = piece;
+        rows.push_back({DEVIATION, QStringLiteral("Т ") + QLatin1String(c.deviation)});
+        ASSERT_EQ(RunTriangle(rows), QString()) << c.deviation;
+        EXPECT_NEAR(Piece(QStringLiteral("Т"))->GetDetal().GetInfo().m_dDeviation, c.stored, 1e-12) << c.deviation;
+    }
+    ASSERT_EQ(RunTriangle({piece[0], {REPEAT, "Т 10 20 30 40 15"}, {MULTIPLICITY, "Т 1+1 3"}, {CLASS, "подкл Т"},
+                           {CLASS, "верх Т"}}),
+              QString());
+    const CICDetalInfo& info = Piece(QStringLiteral("Т"))->GetDetal().GetInfo();
+    EXPECT_NEAR(info.m_dWarp, 0.1, 1e-12);
+    EXPECT_NEAR(info.m_dWeft, 0.2, 1e-12);
+    EXPECT_NEAR(info.m_dMirroredWarp, 0.3, 1e-12);
+    EXPECT_NEAR(info.m_dMirroredWeft, 0.4, 1e-12);
+    EXPECT_NEAR(info.m_dAlignment, 15.0, 1e-12);
+    EXPECT_EQ(info.m_nMainCount, 1);
+    EXPECT_EQ(info.m_nMirroredCount, 3);
+    EXPECT_EQ(info.m_strClass, QStringLiteral("верх"));
+    EXPECT_TRUE(Starts(RunTriangle({piece[0], {MULTIPLICITY, "Т 1 1 Т 2 2"}}), kv::ops::IDS_REPEATED_OBJECT));
+}
+
+TEST_F(PiecesTest, NotchesLieOnTheOutline)
+{
+    // M on the side ab, N at the near distance below it, O a hair farther.
+    const Rows points = {{PIECE, "Т A ab B bc C ca"}, {POINT, "M - 150 200"}, {POINT, "N - 100 -12"},
+                         {POINT, "O - 100 -12.001"}, {POINT, "D - 500 500"}};
+    Rows rows = points;
+    rows.push_back({NOTCHES, "Т M N A(D) B(D;5)"});
+    ASSERT_EQ(RunTriangle(rows), QString());
+    const auto* border = dynamic_cast<const CICDetalContourDraft*>(Piece(QStringLiteral("Т"))->GetDetal().GetBorder());
+    ASSERT_NE(border, nullptr);
+    EXPECT_EQ(border->GetNotchPointCount(), 2);
+    ASSERT_EQ(border->GetObliqueNotchCount(), 2);
+    EXPECT_EQ(border->GetObliqueNotchLength(0), -1.0);
+    EXPECT_NEAR(border->GetObliqueNotchLength(1), 5.0, 1e-12);
+    rows = points;
+    rows.push_back({NOTCHES, "Т O"});
+    EXPECT_TRUE(Starts(RunTriangle(rows), kv::ops::IDS_NOT_ON_BORDER));
+    rows = points;
+    rows.push_back({NOTCHES, "Т M(ab)"});
+    EXPECT_TRUE(Starts(RunTriangle(rows), 5005));
+    rows = points;
+    rows.push_back({NOTCHES, "Т M M"});
+    EXPECT_TRUE(Starts(RunTriangle(rows), kv::ops::IDS_REPEATED_OBJECT));
+}
+
+TEST_F(PiecesTest, GrainLinesAddUpAndRefuseNearEnds)
+{
+    ASSERT_EQ(RunTriangle({{PIECE, "Т A ab B bc C ca"}, {GRAIN, "Т A B"}, {GRAIN, "Т A C"}}), QString());
+    CICDetalDraft* piece = Piece(QStringLiteral("Т"));
+    EXPECT_EQ(piece->GetDetal().CountObjectsOfKind(KV_RUNTIME_CLASS(CICDetalKindBaseLine)), 2);
+    EXPECT_NEAR(piece->GetGrainAngle(), 0.0, 1e-12);
+    EXPECT_TRUE(Starts(RunTriangle({{PIECE, "Т A ab B bc C ca"}, {POINT, "E - 11 0"}, {GRAIN, "Т A E"}}),
+                       kv::ops::IDS_POINTS_TOO_CLOSE));
 }
 
 } // namespace
