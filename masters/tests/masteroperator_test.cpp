@@ -213,3 +213,35 @@ TEST_F(OperatorMasterTest, ShiftAtStartRepeatsAfterEachRow)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OperatorMasterTest, StepBackAtARepeatedOperandStaysOnIt)
+{
+    const int DELETE_OBJECTS = 1021;
+    alg.SetCurrentLine(4);
+    CICMasterOperator* m = Start(DELETE_OBJECTS);
+    ASSERT_NE(m, nullptr);
+    const CICOperandDefinition* first = m->GetCurrentOperand();
+    Enter(QStringLiteral("A"));
+    const CICOperandDefinition* repeated = m->GetCurrentOperand();
+    ASSERT_NE(repeated, first);
+    Enter(QStringLiteral("B"));
+    EXPECT_EQ(m->GetCurrentOperand(), repeated);
+    m->StepBack();
+    EXPECT_EQ(m->GetCurrentOperand(), repeated);
+    EXPECT_EQ(m->GetInputs(), QStringList{"A"});
+    EXPECT_EQ(host.typed, QStringLiteral("B"));
+    m->StepBack();
+    EXPECT_EQ(m->GetCurrentOperand(), first);
+    EXPECT_EQ(m->GetInputCount(), 0);
+    EXPECT_EQ(host.typed, QStringLiteral("A"));
+    Enter(QStringLiteral("A"));
+    Enter(QStringLiteral("B"));
+    m->Complete();
+    EXPECT_EQ(interp.GetActiveMaster(), nullptr);
+    EXPECT_EQ(alg.GetOperatorIdAt(4), DELETE_OBJECTS);
+    EXPECT_EQ(alg.GetOperandAt(4), QStringLiteral("A B"));
+}
+
+} // namespace
