@@ -85,6 +85,7 @@ void InstallOperatorBodies()
     ops::InstallConstructionBodies();
     ops::InstallButtonholeBodies();
     ops::InstallSceneBodies();
+    ops::InstallTransform3dBodies();
     InstallEditingBodies();
     ops::InstallPieceBodies();
 }

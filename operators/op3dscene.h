@@ -1,8 +1,10 @@
 #pragma once
-// Scenes and the 3D points, segments and smooth lines built on them.
+// Scenes, the 3D points, segments and smooth lines built on them, and
+// their turns and shifts.
 
 namespace kv::ops {
 
 void InstallSceneBodies();
+void InstallTransform3dBodies();
 
 } // namespace kv::ops

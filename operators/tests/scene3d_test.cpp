@@ -116,3 +116,54 @@ TEST_F(SceneTest, SmoothLinesGetIntermediateAndGuideNodes)
 }
 
 } // namespace
+
+namespace {
+
+enum : int { POINT = 1111, TURN3D = 1095, SHIFT3D = 1096, TURN_COPY3D = 1097, COPY3D = 1126 };
+
+TEST_F(SceneTest, TurnsAboutTheAxisByTheRightHandRule)
+{
+    const kv::test::Rows base = {{SCENE, "С 1000"}, {POINT3D, "o 0 0 0"}, {POINT3D, "z 0 0 1"},
+                                 {POINT3D, "a 1 0 0"}, {SEGMENT3D, "up o z"}, {SEGMENT3D, "down z o"}};
+    struct Case
+    {
+        int id;
+        const char* text;
+        const char* name;
+        double x, y, z;
+    };
+    const Case cases[] = {
+        {TURN3D, "up 90 a", "a", 0, 1, 0},
+        {TURN3D, "down 90 a", "a", 0, -1, 0},
+        {SHIFT3D, "10 0 5 a", "a", 11, 0, 5},
+        {TURN_COPY3D, "up 90 *b a", "b1", 0, 1, 0},
+        {COPY3D, "0 2 0 *c a", "c1", 1, 2, 0},
+    };
+    for (const Case& c : cases) {
+        kv::test::Rows rows = base;
+        rows.push_back({c.id, QString::fromUtf8(c.text)});
+        ASSERT_EQ(RunRows(rows), QString()) << c.text;
+        ExpectPoint3d(c.name, c.x, c.y, c.z);
+        if (c.id == TURN_COPY3D || c.id == COPY3D)
+            ExpectPoint3d("a", 1, 0, 0);
+    }
+    // An axis off the origin turns about its own line.
+    kv::test::Rows rows = base;
+    rows.insert(rows.end(), {{POINT3D, "p 5 0 0"}, {POINT3D, "q 5 0 1"}, {SEGMENT3D, "ax p q"}, {TURN3D, "ax 90 a"}});
+    ASSERT_EQ(RunRows(rows), QString());
+    ExpectPoint3d("a", 5, -4, 0);
+    // A plane point among the objects stays; a shifted segment moves whole.
+    rows = base;
+    rows.insert(rows.end(), {{SHEET, "Л 100 100"}, {POINT, "f - 3 4"}, {SHIFT3D, "10 0 0 up f"}});
+    ASSERT_EQ(RunRows(rows), QString());
+    const auto* up = Geom<CICGeomSegment3d>("up");
+    ASSERT_NE(up, nullptr);
+    EXPECT_NEAR(up->GetP1().x, 10, 1e-6);
+    ExpectPoint("f", 3, 4);
+    // A repeated object changes nothing.
+    rows = base;
+    rows.push_back({TURN3D, "up 90 a a"});
+    EXPECT_TRUE(Starts(RunRows(rows), 5207));
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+// Turning and shifting 3D points, lines and surfaces in place or as named
+// copies.
+
+#include "operators/op3dscene.h"
+
+#include "geometry/geomline3d.h"
+#include "geometry/geompoint3d.h"
+#include "geometry/geomsegment3d.h"
+#include "geometry/geomsurface.h"
+#include "geometry/transform3d.h"
+#include "operators/opgeometry.h"
+
+namespace kv::ops {
+
+namespace {
+
+enum Mode { kTurn, kShift, kTurnCopy, kShiftCopy };
+
+int FirstObjectOperand(Mode mode)
+{
+    return mode == kTurn ? 2 : mode == kShiftCopy ? 4 : 3;
+}
+
+// Maps the geometry by its kind; plane objects stay as they are.
+void MapGeometry(CICDraftObject& object, const CICTransform3d& m)
+{
+    CICGeomObject* geom = object.GetGeom();
+    if (geom == nullptr)
+        return;
+    if (object.IsLine3d()) {
+        if (auto* line = dynamic_cast<CICGeomLine3d*>(geom))
+            line->Transform3d(&m);
+    } else if (object.IsPoint3d()) {
+        if (auto* point = dynamic_cast<CICGeomPoint3d*>(geom))
+            point->Transform3d(&m);
+    } else if (object.IsSurface()) {
+        if (auto* surface = dynamic_cast<CICGeomSurface*>(geom))
+            surface->Transform3d(&m);
+    }
+}
+
+CICTransform3d MakeTransform(CICInterpretator& in, Mode mode)
+{
+    CICTransform3d m;
+    if (mode == kShift || mode == kShiftCopy) {
+        m.SetTranslation(Num(in, 0), Num(in, 1), Num(in, 2));
+        return m;
+    }
+    const double angle = Num(in, 1) * kDegree;
+    const CICGeomObject* geom = Op(in, 0).m_pObject != nullptr ? Op(in, 0).m_pObject->GetGeom() : nullptr;
+    if (const auto* axis = dynamic_cast<const CICGeomSegment3d*>(geom)) {
+        m.RotateAboutAxis(axis, angle);
+    } else if (const auto* line = dynamic_cast<const CICGeomLine3d*>(geom)) {
+        // A curved axis turns about the chord between its ends.
+        CICGeomPoint3d p, q;
+        line->GetStartPoint(&p);
+        line->GetEndPoint(&q);
+        m.RotateAboutAxis(p.x, p.y, p.z, q.x, q.y, q.z, angle);
+    } else {
+        throw CInvalidArgException();
+    }
+    return m;
+}
+
+// A copied 3D line cut to the piece between the operand's two qualifier
+// points, when it has such a pair.
+void CutToQualifierPoints(CICInterpretator& in, const CICOperand& operand, CICDraftObject& copy)
+{
+    if (operand.m_nParts != 2 || !copy.IsLine3d())
+        return;
+    auto* line = dynamic_cast<CICGeomLine3d*>(copy.GetGeom());
+    const CICDraftObject* a = in.GetDraft()->FindObject(operand.m_arParts.value(0));
+    const CICDraftObject* b = in.GetDraft()->FindObject(operand.m_arParts.value(1));
+    const auto* pa = a != nullptr ? dynamic_cast<const CICGeomPoint3d*>(a->GetGeom()) : nullptr;
+    const auto* pb = b != nullptr ? dynamic_cast<const CICGeomPoint3d*>(b->GetGeom()) : nullptr;
+    if (line != nullptr && pa != nullptr && pb != nullptr)
+        line->CutByPoints(pa, pb);
+}
+
+int Transform3d(CICInterpretator& in, CICPreviewList* preview, Mode mode)
+{
+    RequireSheet(in);
+    const int first = FirstObjectOperand(mode);
+    const int n = Count(in);
+    if (n < (mode == kTurn ? 2 : mode == kShiftCopy ? 4 : 3))
+        return 0;
+    const QString pattern = mode == kTurnCopy ? Text(in, 2) : mode == kShiftCopy ? Text(in, 3) : QString();
+    CheckRepeatedOperands(in, first, 1, IDS_REPEATED_OBJECT);
+    CICDraftRecordArray records;
+    std::vector<int> operandOf;
+    for (int k = first; k < n; ++k) {
+        CICDraftObject* object = Op(in, k).m_pObject;
+        if (object == nullptr)
+            continue;
+        const size_t before = records.size();
+        object->AddRecordTo(&records);
+        if (records.size() > before)
+            operandOf.push_back(k);
+        CopyToPreview(in, k, preview);
+    }
+    if (preview != nullptr)
+        return 0;
+
+    const CICTransform3d m = MakeTransform(in, mode);
+    CICDraft* draft = in.GetDraft();
+    const bool copies = mode == kTurnCopy || mode == kShiftCopy;
+    for (size_t j = 0; j < records.size(); ++j) {
+        int row = -1;
+        if (!draft->HoldsRecord(records[j], row) || row < 0)
+            continue;
+        draft->GotoRecord(row);
+        if (copies)
+            draft->CopyCurrentObject(pattern, int(j));
+        else
+            draft->Edit();
+        try {
+            CICDraftObject* object = draft->GetCurrentObject();
+            if (object == nullptr)
+                throw CInvalidArgException();
+            if (mode == kTurnCopy && j < operandOf.size())
+                CutToQualifierPoints(in, Op(in, operandOf[j]), *object);
+            MapGeometry(*object, m);
+            draft->Post();
+        } catch (...) {
+            draft->Cancel();
+            throw;
+        }
+    }
+    return 1;
+}
+
+} // namespace
+
+void InstallTransform3dBodies()
+{
+    InstallOperatorBody(1095, {.build = [](CICInterpretator& in, CICPreviewList* p) { return Transform3d(in, p, kTurn); }});
+    InstallOperatorBody(1096, {.build = [](CICInterpretator& in, CICPreviewList* p) { return Transform3d(in, p, kShift); }});
+    InstallOperatorBody(1097,
+                        {.build = [](CICInterpretator& in, CICPreviewList* p) { return Transform3d(in, p, kTurnCopy); }});
+    InstallOperatorBody(1126,
+                        {.build = [](CICInterpretator& in, CICPreviewList* p) { return Transform3d(in, p, kShiftCopy); }});
+}
+
+} // namespace kv::ops
