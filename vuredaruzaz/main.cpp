@@ -1,11 +1,10 @@
 #include "platform/app.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
-#include "settings/params.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/ui/dlgoperators.h"
 #include "tabulon/ui/clipboard.h"
-#include "vuredaruzaz/ui/mainframe.h"
+#include "vuredaruzaz/ui/vuredaruzazapp.h"
 
 #include <QApplication>
 
@@ -22,13 +21,9 @@ int main(int argc, char** argv)
     // The settings object needs the string table (the draw-set names), so
     // it is made here rather than before main.
     CICParamsVuredaruzaz params;
-    CICParams::EnsureFirstStartFolders();
-    params.LoadFromRegistry();
-    params.LoadModuleSettings();
-    if (params.LoadConfig() == CICConfigResult::Refused)
-        return CICParamsCommon::EXIT_BAD_CONFIG;
-
-    CMainFrame frame;
-    frame.showMaximized();
+    CVuredaruzazApp shell(params);
+    const int code = shell.InitInstance(app.arguments().mid(1));
+    if (code != 0)
+        return code;
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include "geometry/exception.h"
+#include "interpreter/runcontrol.h"
 #include "platform/archive.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
@@ -83,11 +84,25 @@ QString FolderOf(const QString& path)
 CVuredaruzazDoc::CVuredaruzazDoc()
 {
     static CICOperatorDefinitions empty;
-    CICOperatorDefinitions* catalogue = Settings().catalogue != nullptr ? Settings().catalogue : &empty;
+    CICOperatorDefinitions* catalogue = Settings().catalogue;
+    if (catalogue == nullptr)
+        catalogue = m_interpreter.GetCatalogue() != nullptr ? m_interpreter.GetCatalogue() : &empty;
+    m_interpreter.SetCatalogue(catalogue);
     m_algorithm.CreateFields(catalogue);
     m_algorithm.m_pDocument = this;
     m_draft.CreateFields();
     m_draft.AppendStandardVariables();
+    m_interpreter.SetDocument(this);
+    m_interpreter.PushAlgorithm(&m_algorithm);
+    m_interpreter.SetDraft(&m_draft);
+    m_interpreter.SetFormulas(&m_formulas);
+    m_interpreter.SetModel(&m_model);
+}
+
+void CVuredaruzazDoc::RunAll()
+{
+    CICRunControl run(m_interpreter);
+    run.RunToLine(-1);
 }
 
 CVuredaruzazDoc::~CVuredaruzazDoc() = default;
@@ -602,6 +617,10 @@ bool CVuredaruzazDoc::OnOpenDocument(const QString& path)
         kv::MessageBox(kv::LoadStr(IDS_READ_ONLY), kv::MsgOk | kv::MsgIconError);
         return false;
     }
+    if (info.size() > MAX_FILE_BYTES) {
+        kv::MessageBox(kv::LoadStr(IDS_CANNOT_OPEN), kv::MsgOk | kv::MsgIconError);
+        return false;
+    }
     m_model.m_nModifyTime = info.lastModified().toSecsSinceEpoch();
     m_model.m_nCreateTime = info.birthTime().isValid() ? info.birthTime().toSecsSinceEpoch() : 0;
     const QByteArray bytes = file.readAll();
@@ -746,7 +765,7 @@ void CVuredaruzazDoc::DeleteAutosaveFile()
 
 void CVuredaruzazDoc::AutoSave()
 {
-    if (m_nAutosave == 0 || m_bBusy)
+    if (m_nAutosave == 0 || m_bBusy || m_interpreter.IsRunning())
         return;
     const QString path = m_strPathName.trimmed();
     if (path.isEmpty())

@@ -8,6 +8,7 @@
 #include "geometry/bag.h"
 #include "geometry/black.h"
 #include "interpreter/algorithmmodule.h"
+#include "interpreter/interpreter.h"
 #include "model/formulas.h"
 #include "model/model.h"
 
@@ -30,7 +31,7 @@ struct CICDocSettings
     QString openFileListKey = QStringLiteral("Software\\Kroveta\\325\\Devirevorav\\Open File List");
 };
 
-class CVuredaruzazDoc : public CObject, public CICAlgorithmDocument
+class CVuredaruzazDoc : public CObject, public CICInterpreterDocument
 {
 public:
     enum : unsigned {
@@ -45,6 +46,8 @@ public:
     static constexpr int CURRENT_VERSION = 23;
     static constexpr int MIN_WRITE_VERSION = 11;
     static constexpr int KEPT_SAVE_ENTRIES = 10;
+    // Larger files are refused unread: no algorithm comes near this size.
+    static constexpr qint64 MAX_FILE_BYTES = qint64(256) << 20;
 
     CVuredaruzazDoc();
     ~CVuredaruzazDoc() override;
@@ -137,6 +140,10 @@ public:
     std::vector<std::unique_ptr<CICAlgorithm>> m_arCalled;
     std::vector<std::unique_ptr<CICAlgorithmModule>> m_arModules;
     CICBag m_bag;
+    // Runs the algorithm over the main draft; bound at construction.
+    CICInterpretator m_interpreter;
+    // Runs the whole algorithm again from its first row (F5 after a reset).
+    void RunAll();
 
 private:
     void Load(CArchive& ar);

@@ -1,18 +1,74 @@
 #pragma once
+// Main window of the construction program: the MDI area for the algorithm
+// documents' frames, the main tool bar and the two master tool bars, the
+// output bar and a status bar with the master, row, identification and
+// insert indicators.
 
+#include <QList>
 #include <QMainWindow>
 
+class QAction;
+class QLabel;
 class QMdiArea;
+class QToolBar;
+class CICOutputBar;
 
-// Main window of the construction program: an MDI area for the algorithm
-// documents' frames.
 class CMainFrame : public QMainWindow
 {
     Q_OBJECT
 public:
+    enum : int {
+        IDR_MAINFRAME = 128,
+        IDR_MASTERS = 165,
+        IDR_MASTERS_3D = 218,
+        ID_INDICATOR_MASTER = 32866,
+        ID_INDICATOR_MASTER_CYCLE = 32867,
+        ID_INDICATOR_ROW = 32850,
+        ID_INDICATOR_IDENT = 32848,
+        ID_INDICATOR_INSERT = 32849,
+        ID_IDENTIFY_MODE = 32801,
+        ID_INSERT_MODE = 32802,
+        PANE_COUNT = 5,
+    };
+    // The buttons of the three bars, 0 for a separator.
+    static const QList<int>& MainBarButtons();
+    static const QList<int>& MasterBarButtons();
+    static const QList<int>& Master3DBarButtons();
+
     explicit CMainFrame(QWidget* parent = nullptr);
     QMdiArea* MdiArea() const { return m_mdi; }
+    CICOutputBar* OutputBar() const { return m_pOutput; }
+    QToolBar* ToolBar(int id) const;
+    // The action of a command id on the tool bars (the first one), or null.
+    QAction* Command(int id) const;
+
+    // Panes in order: message, master, row, identification, insert.
+    QLabel* Pane(int index) const { return m_panes.value(index); }
+    void SetRowText(const QString& text);
+    void ShowMasterIndicator(bool on, bool cycle = false);
+    bool IsPaneEnabled(int index) const;
+    void SetIdentifyMode(bool on);
+    void SetInsertMode(bool on);
+    bool IdentifyMode() const { return m_bIdentify; }
+    bool InsertMode() const { return m_bInsert; }
+    // Puts back the standard bars (command 33023).
+    void RestoreStandardLayout();
+
+signals:
+    // A tool-bar command with its id.
+    void commandTriggered(int id);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QToolBar* MakeBar(int id, const QString& name, const QList<int>& buttons);
+    void SetPaneEnabled(int index, bool on);
+
     QMdiArea* m_mdi;
+    CICOutputBar* m_pOutput;
+    QList<QToolBar*> m_bars;
+    QList<QLabel*> m_panes;
+    bool m_bIdentify = false;
+    bool m_bInsert = false;
 };

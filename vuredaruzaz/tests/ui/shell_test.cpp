@@ -1,0 +1,435 @@
+#include "vuredaruzaz/ui/childframe.h"
+#include "vuredaruzaz/ui/mainframe.h"
+#include "vuredaruzaz/ui/outputbar.h"
+#include "vuredaruzaz/ui/vuredaruzazapp.h"
+#include "vuredaruzaz/vuredaruzazdoc.h"
+
+#include "geometry/geompoint.h"
+#include "operators/bodyprotocol.h"
+#include "platform/archive.h"
+#include "platform/messages.h"
+#include "platform/regstore.h"
+#include "platform/strings.h"
+#include "settings/launchtoken.h"
+#include "settings/paramsvuredaruzaz.h"
+#include "settings/userdata.h"
+#include "settings/usersfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+void WriteUsersFile(const QString& path, const QList<QPair<QString, QString>>& users)
+{
+    CICUserData table;
+    table.RecreateData(0);
+    for (const auto& user : users) {
+        table.Append();
+        table.GetField(CICUserData::colName)->SetAsString(user.first);
+        table.GetField(CICUserData::colPassword)->SetAsString(user.second);
+        for (int column = CICUserData::colFirstRight; column <= CICUserData::colLastRight; ++column)
+            table.GetField(column)->SetAsInteger(2);
+        table.Post();
+    }
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const char word[2] = {1, 0};
+    file.write(word, 2);
+    CArchive ar(&file, CArchive::store, path);
+    table.m_bStoreUnicode = 1;
+    table.Serialize(ar);
+    ar.Flush();
+}
+
+void Key(QWidget* w, int key, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &release);
+}
+
+void Type(QWidget* w, const QString& text)
+{
+    for (QChar c : text)
+        Key(w, 0, QString(c));
+}
+
+void Click(QWidget* w)
+{
+    const QPointF at(2, 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+QStringList Shown()
+{
+    QStringList texts;
+    for (const auto& e : kv::CurrentRecordingService()->shown)
+        texts.append(e.text);
+    return texts;
+}
+
+class ShellTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_tmp.isValid());
+        kv::CurrentRecordingService()->Clear();
+        kv::SetLaunchTokenFolder(m_tmp.filePath(QStringLiteral("tokens")));
+        m_params = std::make_unique<CICParamsVuredaruzaz>();
+        CICParams::EnsureFirstStartFolders();
+        m_params->LoadFromRegistry();
+        WriteUsersFile(kv::UsersFilePath(kv::UsersFileFolder(*m_params)),
+                       {{QStringLiteral("Иванова"), QStringLiteral("секрет")}, {QStringLiteral("Петров"), QStringLiteral("п")}});
+        QDir(QDir::fromNativeSeparators(m_params->m_strTmpPath)).removeRecursively();
+        QDir().mkpath(QDir::fromNativeSeparators(m_params->m_strTmpPath));
+        kv::RegStore::DeleteTree(kv::RegHive::CurrentUser, CVuredaruzazDoc::Settings().openFileListKey);
+        m_app = std::make_unique<CVuredaruzazApp>(*m_params);
+        m_app->SetLoginAsk([this](QString* name, QString* password) {
+            ++m_asked;
+            if (m_logins.isEmpty())
+                return false;
+            *name = m_logins.front().first;
+            *password = m_logins.takeFirst().second;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        m_params.reset();
+        kv::SetLaunchTokenFolder(QString());
+    }
+    QString AlgPath(const QString& name) const
+    {
+        return QDir(QDir::fromNativeSeparators(m_params->m_strAlgorithmPath)).filePath(name);
+    }
+    static void SetRows(CICAlgorithm& alg, const std::vector<std::pair<int, QString>>& rows)
+    {
+        alg.RecreateData(0);
+        for (const auto& [id, text] : rows) {
+            alg.Append();
+            alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
+            alg.SetOperand(text);
+            alg.Post();
+        }
+    }
+
+    QTemporaryDir m_tmp;
+    std::unique_ptr<CICParamsVuredaruzaz> m_params;
+    std::unique_ptr<CVuredaruzazApp> m_app;
+    QList<QPair<QString, QString>> m_logins;
+    int m_asked = 0;
+};
+
+TEST_F(ShellTest, MissingFolderSettingShows2300)
+{
+    CICParamsVuredaruzaz& p = *m_params;
+    p.m_strCfgPath.clear();
+    EXPECT_FALSE(CVuredaruzazApp::CheckFolders(p));
+    EXPECT_EQ(Shown(), QStringList{kv::LoadStr(2300)});
+    EXPECT_TRUE(Shown().value(0).startsWith(QStringLiteral("САПР Кровета не установлена")));
+}
+
+TEST_F(ShellTest, LoginNeedsNameAndPassword)
+{
+    // A wrong password: 10014 and the dialog again; the right one logs in.
+    m_logins = {{QStringLiteral("Иванова"), QStringLiteral("п")}, {QStringLiteral("Иванова"), QStringLiteral("секрет")}};
+    ASSERT_EQ(m_app->InitInstance({}), 0);
+    EXPECT_EQ(m_asked, 2);
+    EXPECT_EQ(Shown(), QStringList{kv::LoadStr(10014)});
+    EXPECT_EQ(m_app->UserName(), QStringLiteral("Иванова"));
+    EXPECT_TRUE(m_app->MainFrame()->windowTitle().endsWith(QStringLiteral("  Иванова")));
+    EXPECT_EQ(CVuredaruzazDoc::Settings().userName, QStringLiteral("Иванова"));
+}
+
+TEST_F(ShellTest, LoginRefusals)
+{
+    CICCommandLineInfo info;
+    // Cancel, and an empty password, end the login.
+    EXPECT_FALSE(m_app->Login(info));
+    m_logins = {{QStringLiteral("Иванова"), QString()}};
+    EXPECT_FALSE(m_app->Login(info));
+    // "/u" without a token does not skip the password.
+    info.Parse({QStringLiteral("/u"), QStringLiteral("Петров")});
+    EXPECT_EQ(info.userName, QStringLiteral("Петров"));
+    m_asked = 0;
+    EXPECT_FALSE(m_app->Login(info));
+    EXPECT_EQ(m_asked, 1);
+}
+
+TEST_F(ShellTest, LauncherTokenWorksOnce)
+{
+    const QString token = kv::CreateLaunchToken(QStringLiteral("Петров"));
+    ASSERT_FALSE(token.isEmpty());
+    CICCommandLineInfo info;
+    info.Parse({QStringLiteral("-u"), QStringLiteral("Петров"), QStringLiteral("/t"), token, QStringLiteral("a.cnstr")});
+    EXPECT_EQ(info.tokenId, token);
+    EXPECT_EQ(info.files, QStringList{QStringLiteral("a.cnstr")});
+    EXPECT_TRUE(m_app->Login(info));
+    EXPECT_EQ(m_asked, 0);
+    EXPECT_EQ(m_app->UserName(), QStringLiteral("Петров"));
+    // Reused, or given for another name: the dialog.
+    EXPECT_FALSE(m_app->Login(info));
+    EXPECT_EQ(m_asked, 1);
+    const QString other = kv::CreateLaunchToken(QStringLiteral("Петров"));
+    CICCommandLineInfo wrong;
+    wrong.Parse({QStringLiteral("/u"), QStringLiteral("Иванова"), QStringLiteral("/t"), other});
+    EXPECT_FALSE(m_app->Login(wrong));
+    EXPECT_EQ(m_asked, 2);
+}
+
+TEST_F(ShellTest, AutosaveTimerPeriod)
+{
+    m_app->StartAutosaveTimer(60);
+    EXPECT_TRUE(m_app->AutosaveTimer().isActive());
+    EXPECT_EQ(m_app->AutosaveTimer().interval(), 60000);
+    m_app->StartAutosaveTimer(0);
+    EXPECT_FALSE(m_app->AutosaveTimer().isActive());
+}
+
+TEST_F(ShellTest, MainFrameBarsAndPanes)
+{
+    CMainFrame frame;
+    frame.show();
+    ASSERT_NE(frame.ToolBar(128), nullptr);
+    ASSERT_NE(frame.ToolBar(165), nullptr);
+    ASSERT_NE(frame.ToolBar(218), nullptr);
+    EXPECT_FALSE(frame.ToolBar(218)->isVisible());
+    auto ids = [](QToolBar* bar) {
+        QList<int> out;
+        for (QAction* a : bar->actions())
+            out.append(a->isSeparator() ? 0 : a->data().toInt());
+        return out;
+    };
+    EXPECT_EQ(ids(frame.ToolBar(128)), CMainFrame::MainBarButtons());
+    EXPECT_EQ(ids(frame.ToolBar(165)), CMainFrame::MasterBarButtons());
+    EXPECT_EQ(ids(frame.ToolBar(218)), (QList<int>{32834, 32835, 32836, 32837}));
+    EXPECT_EQ(frame.MainBarButtons().count(0), 8);
+
+    const char* texts[] = {"", "МАСТЕР", "СТРОКА", "ИД", "ВСТ"};
+    for (int i = 0; i < CMainFrame::PANE_COUNT; ++i)
+        EXPECT_EQ(frame.Pane(i)->text(), QString::fromUtf8(texts[i])) << i;
+    EXPECT_EQ(frame.Pane(5), nullptr);
+    EXPECT_FALSE(frame.IsPaneEnabled(1));
+    frame.ShowMasterIndicator(true, true);
+    EXPECT_EQ(frame.Pane(1)->text(), QStringLiteral("МАСТЕР Цикл"));
+    EXPECT_TRUE(frame.IsPaneEnabled(1));
+    // A click on "ИД" toggles identification mode.
+    EXPECT_FALSE(frame.IdentifyMode());
+    Click(frame.Pane(3));
+    EXPECT_TRUE(frame.IdentifyMode());
+    EXPECT_TRUE(frame.IsPaneEnabled(3));
+    frame.close();
+}
+
+TEST_F(ShellTest, OutputBarLogAndPrompt)
+{
+    CICOutputBar bar;
+    bar.show();
+    for (int i = 1; i <= 15; ++i)
+        bar.AddLine(QStringLiteral("строка %1").arg(i));
+    EXPECT_EQ(bar.GetLines().size(), 10);
+    EXPECT_EQ(bar.GetLines().front(), QStringLiteral("строка 6"));
+    EXPECT_EQ(bar.GetLastLine(), QStringLiteral("строка 15"));
+    EXPECT_EQ(bar.Log()->toPlainText().split(QLatin1Char('\n')).size(), 10);
+
+    // The prompt cannot be erased; the typed text follows it.
+    bar.SetInputReadOnly(false);
+    bar.SetPrompt(QStringLiteral("Укажите точку: "));
+    CICOutputEdit* input = bar.Input();
+    input->setFocus();
+    Type(input, QStringLiteral("A1"));
+    EXPECT_EQ(bar.GetTypedText(), QStringLiteral("A1"));
+    for (int i = 0; i < 6; ++i)
+        Key(input, Qt::Key_Backspace);
+    EXPECT_EQ(input->text(), QStringLiteral("Укажите точку: "));
+    input->setCursorPosition(2);
+    Key(input, Qt::Key_Delete);
+    EXPECT_TRUE(input->text().startsWith(QStringLiteral("Укажите точку: ")));
+
+    // Enter with no master: the text goes to the log, the line is emptied.
+    Type(input, QStringLiteral("ответ"));
+    Key(input, Qt::Key_Return);
+    EXPECT_EQ(bar.GetLastLine(), QStringLiteral("ответ"));
+    EXPECT_TRUE(input->text().isEmpty());
+    EXPECT_TRUE(bar.GetPrompt().isEmpty());
+}
+
+TEST_F(ShellTest, RecoveryAsks31117)
+{
+    m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
+    ASSERT_EQ(m_app->InitInstance({}), 0);
+    // A crashed session left two copies, one with a recorded path.
+    CVuredaruzazDoc* doc = m_app->NewDocument();
+    SetRows(doc->m_algorithm, {{1000, QStringLiteral("Л 100 100")}});
+    ASSERT_TRUE(doc->SaveAs(AlgPath(QStringLiteral("crash.cnstr"))));
+    SetRows(doc->m_algorithm, {{1000, QStringLiteral("Л 200 200")}});
+    doc->SetModifiedFlag();
+    doc->AutoSave();
+    const QString copy = doc->AutosavePath();
+    ASSERT_TRUE(QFile::exists(copy));
+    const QString tmp = QDir::fromNativeSeparators(m_params->m_strTmpPath);
+    QFile::copy(copy, tmp + QStringLiteral("/copy-of.asalg"));
+    const int number = doc->m_nAutosave;
+    // Leave the copies behind as a crash would.
+    doc->m_nAutosave = 0;
+    m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+    ASSERT_TRUE(m_app->Frames().isEmpty());
+
+    // No deletes them.
+    QFile::copy(copy, tmp + QStringLiteral("/keep.bak"));
+    kv::CurrentRecordingService()->Clear();
+    kv::CurrentRecordingService()->answers = {kv::AnsNo};
+    m_app->RecoverAutosaved();
+    EXPECT_EQ(Shown(), QStringList{kv::LoadStr(31117)});
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_TRUE(m_app->Frames().isEmpty());
+
+    // Yes reopens each under its recorded path, modified.
+    QFile::copy(tmp + QStringLiteral("/keep.bak"), copy);
+    kv::CurrentRecordingService()->Clear();
+    kv::CurrentRecordingService()->answers = {kv::AnsYes};
+    m_app->RecoverAutosaved();
+    ASSERT_EQ(m_app->Frames().size(), 1);
+    CVuredaruzazDoc* restored = m_app->Frames().front()->Document();
+    EXPECT_EQ(restored->m_nAutosave, number);
+    EXPECT_EQ(restored->GetPathName(), AlgPath(QStringLiteral("crash.cnstr")));
+    EXPECT_TRUE(restored->IsModified());
+    EXPECT_EQ(restored->m_algorithm.GetOperandAt(0), QStringLiteral("Л 200 200"));
+}
+
+TEST_F(ShellTest, BadFilesAreRefusedAndTheProgramGoesOn)
+{
+    m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
+    ASSERT_EQ(m_app->InitInstance({}), 0);
+    CVuredaruzazDoc* doc = m_app->NewDocument();
+    SetRows(doc->m_algorithm, {{1000, QStringLiteral("Л 100 100")}});
+    ASSERT_TRUE(doc->SaveAs(AlgPath(QStringLiteral("good.cnstr"))));
+    QFile good(AlgPath(QStringLiteral("good.cnstr")));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray bytes = good.readAll();
+    struct Case
+    {
+        const char* name;
+        QByteArray data;
+    } cases[] = {
+        {"truncated.cnstr", bytes.left(bytes.size() / 2)},
+        {"random.cnstr", QByteArray(5000, '\x9c')},
+        {"header.cnstr", QByteArray("kvdem\x17\x00", 7) + QByteArray(24, '\xff')},
+    };
+    for (const Case& c : cases) {
+        QFile out(AlgPath(QString::fromUtf8(c.name)));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.data);
+        out.close();
+        kv::CurrentRecordingService()->Clear();
+        EXPECT_EQ(m_app->OpenDocument(out.fileName()), nullptr) << c.name;
+        EXPECT_EQ(Shown().size(), 1) << c.name;
+        ASSERT_EQ(m_app->Frames().size(), 1) << c.name;
+        EXPECT_EQ(m_app->GetActiveDoc()->m_algorithm.GetOperandAt(0), QStringLiteral("Л 100 100"));
+    }
+    // A file beyond any algorithm's size is not read at all.
+    QFile huge(AlgPath(QStringLiteral("oversized.cnstr")));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write(bytes);
+    ASSERT_TRUE(huge.resize(CVuredaruzazDoc::MAX_FILE_BYTES + 1));
+    huge.close();
+    kv::CurrentRecordingService()->Clear();
+    EXPECT_EQ(m_app->OpenDocument(huge.fileName()), nullptr);
+    EXPECT_EQ(Shown().size(), 1);
+    QFile::remove(huge.fileName());
+    // An empty file opens as a new algorithm.
+    QFile empty(AlgPath(QStringLiteral("empty.cnstr")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    EXPECT_NE(m_app->OpenDocument(empty.fileName()), nullptr);
+}
+
+TEST_F(ShellTest, SaveAsFilterTwoWritesLayout22)
+{
+    m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
+    ASSERT_EQ(m_app->InitInstance({}), 0);
+    m_app->NewDocument();
+    ASSERT_TRUE(m_app->SaveActiveAs(AlgPath(QStringLiteral("old.cnstr")), 2));
+    QFile file(AlgPath(QStringLiteral("old.cnstr")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(7);
+    EXPECT_EQ(head, QByteArray("kvdem\x16\x00", 7));
+}
+
+// The program as a person uses it: log in through the launcher's token,
+// open an algorithm file, run it, save it under a new name, reopen it.
+TEST_F(ShellTest, WholeProgramOpenRunSaveReopen)
+{
+    kv::InstallOperatorBodies();
+    // The algorithm file, written by a first session.
+    {
+        CVuredaruzazDoc::Settings().userName = QStringLiteral("Иванова");
+        CVuredaruzazDoc first;
+        first.OnNewDocument();
+        SetRows(first.m_algorithm, {{1000, QStringLiteral("Л 2000 2000")},
+                                    {1111, QStringLiteral("A - 0 0")},
+                                    {1111, QStringLiteral("B - 100 0")},
+                                    {1111, QStringLiteral("C - 0 100")},
+                                    {1002, QStringLiteral("s A B")},
+                                    {0, QString()}});
+        ASSERT_TRUE(first.SaveAs(AlgPath(QStringLiteral("start.cnstr"))));
+        first.OnCloseDocument();
+    }
+    const QString token = kv::CreateLaunchToken(QStringLiteral("Иванова"));
+    ASSERT_EQ(m_app->InitInstance({QStringLiteral("/u"), QStringLiteral("Иванова"), QStringLiteral("/t"), token,
+                                   AlgPath(QStringLiteral("start.cnstr"))}),
+              0);
+    EXPECT_EQ(m_asked, 0);
+    CVuredaruzazDoc* doc = m_app->GetActiveDoc();
+    ASSERT_NE(doc, nullptr) << Shown().join(QLatin1Char('\n')).toStdString();
+    doc->m_algorithm.SetCurrentLine(0);
+    doc->RunAll();
+    auto draftOf = [](CVuredaruzazDoc& d) {
+        QStringList out;
+        for (int row = 0; row < d.m_draft.GetNumRecords(); ++row) {
+            QString line = d.m_draft.GetNameAt(row);
+            if (CICDraftObject* object = d.m_draft.GetObjectAt(row))
+                if (const auto* p = dynamic_cast<const CICGeomPoint*>(object->GetGeom()))
+                    line += QStringLiteral(" %1 %2").arg(p->x).arg(p->y);
+            out.append(line);
+        }
+        return out;
+    };
+    const QStringList built = draftOf(*doc);
+    // Coordinates in the draft's units (the document's unit scale applied).
+    EXPECT_EQ(built.filter(QRegularExpression(QStringLiteral("^[ABC] "))).size(), 3)
+        << built.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(built.contains(QStringLiteral("s")));
+    ASSERT_TRUE(m_app->SaveActiveAs(AlgPath(QStringLiteral("renamed.cnstr")), 1));
+    m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+
+    CVuredaruzazDoc* reopened = m_app->OpenDocument(AlgPath(QStringLiteral("renamed.cnstr")));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->m_strAuthor, QStringLiteral("Иванова"));
+    reopened->m_algorithm.SetCurrentLine(0);
+    reopened->RunAll();
+    EXPECT_EQ(draftOf(*reopened), built);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+#include "vuredaruzaz/ui/outputbar.h"
+
+#include <QFont>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+CICOutputEdit::CICOutputEdit(QWidget* parent)
+    : QLineEdit(parent)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(12.5);
+    setFont(font);
+    // Whatever edits the text, the prompt comes back in front.
+    connect(this, &QLineEdit::textEdited, this, [this] { KeepPrompt(); });
+}
+
+void CICOutputEdit::SetPrompt(const QString& prompt)
+{
+    m_strPrompt = prompt;
+    m_strLastValid = prompt;
+    setText(prompt);
+    setCursorPosition(int(text().size()));
+}
+
+QString CICOutputEdit::GetTypedText() const
+{
+    const QString all = text();
+    return all.startsWith(m_strPrompt) ? all.mid(m_strPrompt.size()) : all;
+}
+
+void CICOutputEdit::ClearInput()
+{
+    m_strPrompt.clear();
+    m_strLastValid.clear();
+    clear();
+}
+
+void CICOutputEdit::KeepPrompt()
+{
+    if (text().startsWith(m_strPrompt)) {
+        m_strLastValid = text();
+        return;
+    }
+    // The edit reached into the prompt: take it back.
+    setText(m_strLastValid.startsWith(m_strPrompt) ? m_strLastValid : m_strPrompt);
+    setCursorPosition(int(text().size()));
+}
+
+void CICOutputEdit::keyPressEvent(QKeyEvent* event)
+{
+    const int promptEnd = int(m_strPrompt.size());
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (onEnter)
+            onEnter(GetTypedText());
+        return;
+    case Qt::Key_Escape:
+        if (onEscape)
+            onEscape();
+        return;
+    case Qt::Key_Backspace:
+        if (event->modifiers() & Qt::ControlModifier) {
+            if (onStepBack)
+                onStepBack();
+            return;
+        }
+        if (cursorPosition() <= promptEnd && !hasSelectedText())
+            return;   // the prompt cannot be erased
+        break;
+    case Qt::Key_Delete:
+        if (cursorPosition() < promptEnd)
+            return;
+        break;
+    default:
+        break;
+    }
+    if (!event->text().isEmpty() && cursorPosition() < promptEnd)
+        setCursorPosition(int(text().size()));
+    QLineEdit::keyPressEvent(event);
+    KeepPrompt();
+}
+
+CICOutputBar::CICOutputBar(QWidget* parent)
+    : QDockWidget(parent), m_pLog(new QPlainTextEdit), m_pInput(new CICOutputEdit)
+{
+    setObjectName(QStringLiteral("OutputBar"));
+    setFeatures(QDockWidget::NoDockWidgetFeatures);   // no close or float buttons
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(1);
+    m_pLog->setReadOnly(true);
+    m_pLog->setObjectName(QStringLiteral("OutputLog"));
+    m_pLog->setFont(QFont(QStringLiteral("Arial"), 12));
+    m_pInput->setObjectName(QStringLiteral("OutputInput"));
+    m_pInput->setReadOnly(true);
+    layout->addWidget(m_pLog, 1);
+    layout->addWidget(m_pInput);
+    setWidget(body);
+
+    m_pInput->onEnter = [this](const QString& text) {
+        OnInputLine(text);
+        if (!masterRunning || !masterRunning())
+            m_pInput->ClearInput();
+    };
+    m_pInput->onEscape = [this] {
+        if (cancelMaster && masterRunning && masterRunning())
+            cancelMaster();
+    };
+    m_pInput->onStepBack = [this] {
+        if (masterStepBack && masterRunning && masterRunning())
+            masterStepBack();
+    };
+}
+
+void CICOutputBar::AddLine(const QString& text)
+{
+    while (m_lines.size() >= LINE_LIMIT)
+        m_lines.removeFirst();
+    m_lines.append(text);
+    m_pLog->setPlainText(m_lines.join(QLatin1Char('\n')));
+    m_pLog->verticalScrollBar()->setValue(m_pLog->verticalScrollBar()->maximum());
+    m_pInput->ClearInput();
+}
+
+void CICOutputBar::AppendToInput(const QString& text)
+{
+    m_pInput->setText(m_pInput->text() + text);
+    m_pInput->setCursorPosition(int(m_pInput->text().size()));
+}
+
+void CICOutputBar::OnInputLine(const QString& text)
+{
+    if (masterInput && masterInput(text))
+        return;
+    AddLine(text);
+}
+
+QString CICOutputBar::GetLastLine() const
+{
+    return m_lines.isEmpty() ? QString() : m_lines.last();
+}
