@@ -43,6 +43,18 @@ public:
     virtual void SendCommand(unsigned id) = 0;
     virtual void PostCommand(unsigned id) { SendCommand(id); }
 
+    // The file-open dialog (filter "*" or an extension): the chosen path,
+    // empty on Cancel.
+    virtual QString ChooseFile(const QString& caption, const QString& filter, const QString& folder)
+    {
+        (void)caption;
+        (void)filter;
+        (void)folder;
+        return QString();
+    }
+    // The colour dialog: "%d:%d:%d" (red, green, blue), empty on Cancel.
+    virtual QString ChooseColour() { return QString(); }
+
     // The one-value dialog; true after OK.
     virtual bool AskValue(const QString& caption, QString* value)
     {

@@ -202,6 +202,23 @@ int CICMasterOperator::Reset()
             return 1;
         }
         AppendInputText(suggestion);
+    } else if (m_pCurrent->GetType() == 34 && m_pHost != nullptr) {
+        // A file chosen in the dialog; Cancel leaves the path to be typed.
+        QString path = m_nOperatorId == 1116
+            ? m_pHost->ChooseFile(kv::LoadStr(IDS_MODEL_OR_ALGORITHM), QStringLiteral("*"), QString())
+            : m_pHost->ChooseFile(m_pCurrent->GetPrompt(), QStringLiteral("*"), QString());
+        if (!path.isEmpty()) {
+            if (path.contains(QLatin1Char(' ')))
+                Quote(path);
+            AcceptInput(path);
+            return 1;
+        }
+    } else if (m_pCurrent->GetType() == 35 && m_pHost != nullptr) {
+        const QString colour = m_pHost->ChooseColour();
+        if (!colour.isEmpty()) {
+            AcceptInput(colour);
+            return 1;
+        }
     } else if (IsNewNameType(m_pCurrent->GetType()) && m_pHost != nullptr
                && kv::opt::TestBit(Params() != nullptr ? Params()->m_dwOptions2 : 0,
                                    kv::opt::NEW_OBJECT_NAME_IN_WINDOW)
@@ -329,6 +346,10 @@ bool CICMasterOperator::SuggestOperand(bool advancedByNext)
     CICDraft* draft = m_interp.GetDraft();
     QString suggestion;
     bool atOnce = false;
+    if (type == 35 && m_pHost != nullptr) {
+        suggestion = m_pHost->ChooseColour();
+        atOnce = true;
+    }
     if (draft != nullptr && (type == 16 || type == 17)) {
         suggestion = type == 16 ? draft->NewPointName(1) : draft->NewLineName(1);
         atOnce = SkipNameInMaster() && (type == 17 || advancedByNext);

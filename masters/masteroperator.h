@@ -12,6 +12,7 @@ class CICMasterOperator : public CICMasterBase
 {
 public:
     enum : unsigned {
+        IDS_MODEL_OR_ALGORITHM = 3184,
         IDS_BAD_NAME_CHARACTER = 16815,
         IDS_NAME_DIGITS_ONLY = 16988,
         IDS_NAME_NUMBER_LIKE = 17009,

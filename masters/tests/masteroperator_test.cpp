@@ -245,3 +245,31 @@ TEST_F(OperatorMasterTest, StepBackAtARepeatedOperandStaysOnIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OperatorMasterTest, FileAndColourDialogs)
+{
+    const int FILE_OPERATOR = 1083, COLOUR = 1087;
+    // Cancel: the path is typed.
+    CICMasterOperator* m = Start(FILE_OPERATOR);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(host.fileDialogs.size(), 1);
+    EXPECT_EQ(m->GetInputCount(), 0);
+    interp.CancelMaster();
+
+    host.chosenFile = QStringLiteral("/home/u/my file.txt");
+    m = Start(FILE_OPERATOR);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->GetInputCount(), 1);
+    EXPECT_EQ(m->GetInputs().front(), QStringLiteral("\"/home/u/my file.txt\""));
+    interp.CancelMaster();
+
+    host.chosenColour = QStringLiteral("255:0:0");
+    m = Start(COLOUR);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->GetInputCount(), 1);
+    EXPECT_EQ(m->GetInputs().front(), QStringLiteral("255:0:0"));
+}
+
+} // namespace

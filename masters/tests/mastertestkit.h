@@ -63,7 +63,17 @@ public:
         }
     }
 
+    QString ChooseFile(const QString& caption, const QString& filter, const QString&) override
+    {
+        fileDialogs << caption + QLatin1Char('|') + filter;
+        return chosenFile;
+    }
+    QString ChooseColour() override { return chosenColour; }
+
     CICInterpretator* interp = nullptr;
+    QString chosenFile;
+    QString chosenColour;
+    QStringList fileDialogs;
     QStringList output;
     QString prompt;
     QString typed;
