@@ -85,7 +85,11 @@ int BuildRenameByMask(CICInterpretator& in, CICPreviewList* preview)
         }
         if (!hasNew)
             continue;
-        const QString name = newMask + draft.GetNameAt(row).mid(oldMask.size());
+        QString name = newMask + draft.GetNameAt(row).mid(oldMask.size());
+        // A name another object holds is refused as the draft refuses it
+        // for new objects.
+        if (name != draft.GetNameAt(row))
+            draft.MakeNameUnique(name);
         RenameRecord(draft, record, name);
     }
     return 1;

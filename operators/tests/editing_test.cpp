@@ -167,6 +167,14 @@ TEST_F(EditingTest, Renaming)
     ExpectPoint("A12", 12, 12);
     EXPECT_EQ(Find("т12"), nullptr);
     ExpectPoint("A", 0, 0);
+    // q1 would become A1, which another point holds: the row is refused.
+    const Rows clash = {{POINT, "A1 - 0 5"}, {POINT, "q1 - 7 7"}};
+    ASSERT_EQ(Run(clash), QString());
+    const QStringList before = Snapshot();
+    Rows rows = clash;
+    rows.push_back({RENAME_MASK, "q A"});
+    EXPECT_NE(Run(rows), QString());
+    EXPECT_EQ(Snapshot(), before);
 }
 
 TEST_F(EditingTest, EqualizeMovesThePointAndItsLines)
