@@ -281,7 +281,10 @@ bool CICDbGrid::IsCellEditable(int row, int col) const
     const int record = RecordOfRow(row);
     if (record < 0)
         return false;
-    // A data set that refuses edits of the record keeps it as it is.
+    // A row or cell marked read only (SetReadOnlyRow) stays as it is, and so
+    // does a record the data set refuses to edit.
+    if (GetItemState(row, col) & GVIS_READONLY)
+        return false;
     return m_pDataSet->IsCellEditable(record, int(GetColumnField(col))) && m_pDataSet->CanEditRecord(record);
 }
 
@@ -313,11 +316,15 @@ void CICDbGrid::OnEndEdit(int row, int col)
     const eDSState state = m_pDataSet->GetState();
     const bool editing = state == dsEdit || state == dsInsert;
     if (!IsCellEditable(row, col)) {
-        // Text the grid put into a cell the data set does not take goes back.
+        // Text the grid put into a cell the data set does not take goes back;
+        // the cell states stay, so a read-only row is not released.
         SetModified(false, row, col);
         const int record = RecordOfRow(row);
-        if (record >= 0)
-            UpdateRecordInfo(record);
+        if (record >= 0) {
+            CICField* field = FieldOfColumn(col);
+            BYTE* data = m_pDataSet->GetRecordPtr(record);
+            SetItemText(row, col, field->HaveMaster() ? field->GetMasterString(data) : field->GetAsString(data));
+        }
         return;
     }
     if (GetModified(row, col)) {

@@ -218,6 +218,27 @@ TEST(DbGridTest, ReadOnlyDataSetStaysUnchanged)
     EXPECT_FALSE(b.ds.GetModified());
 }
 
+TEST(DbGridTest, ReadOnlyRowRefusesTypingAndPasteUntilReleased)
+{
+    Bound b;
+    b.grid.SetReadOnlyRow(1, true);   // record 1, grid row 2
+    EXPECT_FALSE(b.grid.IsCellEditable(2, 2));
+    EXPECT_TRUE(b.grid.IsCellEditable(1, 2));
+    b.grid.SetFocusCell(2, 2);
+    SendKey(&b.grid, Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"));
+    EXPECT_EQ(b.grid.GetInPlaceControl(), nullptr);
+    QMimeData data;
+    data.setData(QStringLiteral("text/plain;charset=windows-1251"), "7\tseven\n8\teight");
+    b.grid.PasteTextToGrid(CCellID(1, 1), &data);
+    EXPECT_EQ(b.ds.m_pName->GetAsString(b.ds.GetRecordPtr(0)), QStringLiteral("seven"));
+    EXPECT_EQ(b.ds.m_pId->GetAsInteger(b.ds.GetRecordPtr(1)), 2);
+    EXPECT_EQ(b.ds.m_pName->GetAsString(b.ds.GetRecordPtr(1)), QStringLiteral("n2"));
+
+    b.grid.SetReadOnlyRow(1, false);
+    EXPECT_TRUE(b.grid.IsCellEditable(2, 2));
+    EXPECT_FALSE(b.grid.IsCellEditable(2, 3));   // the read-only field stays so
+}
+
 TEST(DbGridTest, PasteWritesEachRowsOwnRecordAndSkipsReadOnlyFields)
 {
     Bound b;
