@@ -86,6 +86,7 @@ void InstallOperatorBodies()
     ops::InstallButtonholeBodies();
     ops::InstallSceneBodies();
     ops::InstallTransform3dBodies();
+    ops::InstallPlaneBodies();
     InstallEditingBodies();
     ops::InstallPieceBodies();
 }

@@ -6,5 +6,6 @@ namespace kv::ops {
 
 void InstallSceneBodies();
 void InstallTransform3dBodies();
+void InstallPlaneBodies();
 
 } // namespace kv::ops

@@ -167,3 +167,43 @@ TEST_F(SceneTest, TurnsAboutTheAxisByTheRightHandRule)
 }
 
 } // namespace
+
+#include "geometry/geomplane.h"
+
+namespace {
+
+enum : int { PLANE3 = 1098, PLANE_XY = 1101, PLANE_XZ = 1102, PLANE_YZ = 1103 };
+
+TEST_F(SceneTest, PlanesThroughAPointParallelToTheAxes)
+{
+    const kv::test::Rows base = {{SCENE, "С 1000"}, {POINT3D, "o 10 20 30"}, {POINT3D, "x 20 20 30"},
+                                 {POINT3D, "y 10 30 30"}};
+    struct Case
+    {
+        int id;
+        const char* text;
+        int fixedAxis;   // the coordinate that stays that of o
+    };
+    const Case cases[] = {{PLANE_XY, "п o 100", 2}, {PLANE_YZ, "п o 100", 0}, {PLANE_XZ, "п o 100", 1},
+                          {PLANE3, "п o x y 100", 2}};
+    for (const Case& c : cases) {
+        kv::test::Rows rows = base;
+        rows.push_back({c.id, QString::fromUtf8(c.text)});
+        ASSERT_EQ(RunRows(rows), QString()) << c.id;
+        const auto* plane = Geom<CICGeomSurfacePlane>("п");
+        ASSERT_NE(plane, nullptr) << c.id;
+        const double o[3] = {10, 20, 30};
+        for (const auto& [u, v] : {std::pair{0.0, 0.0}, std::pair{7.0, -3.0}, std::pair{-50.0, 40.0}}) {
+            CICGeomPoint3d p;
+            plane->Evaluate(&p, u, v);
+            const double xyz[3] = {p.x, p.y, p.z};
+            EXPECT_NEAR(xyz[c.fixedAxis], o[c.fixedAxis], 1e-6) << c.id;
+        }
+    }
+    // On an ordinary sheet no plane is made.
+    kv::test::Rows rows = base;
+    rows.insert(rows.end(), {{SHEET, "Л 100 100"}, {PLANE_XY, "п o 100"}});
+    EXPECT_TRUE(Starts(RunRows(rows), 5060));
+}
+
+} // namespace
