@@ -283,6 +283,7 @@ void CICMasterOperator::CheckOperand(QString& text, int single)
         if (NormalizeOperandText(type, name, m_nOperatorId, m_nInputCount))
             text = qualifier.isEmpty() ? name : name + QLatin1Char('(') + qualifier + QLatin1Char(')');
         m_interp.ResolveOperand(working, name, m_pCurrent, m_nInputCount, qualifier, 1);
+        ShowPreview();
         return;
     }
     m_interp.ClearOperands();
@@ -293,6 +294,30 @@ void CICMasterOperator::CheckOperand(QString& text, int single)
         m_interp.ResolveOperand(working, name, node, i, qualifier, 1);
         node = node->GetNext() != nullptr ? node->GetNext() : node->GetAlternative();
     }
+    ShowPreview();
+}
+
+void CICMasterOperator::ShowPreview()
+{
+    auto* definition = dynamic_cast<CICOperatorDefinitionEx*>(m_pDefinition);
+    if (definition == nullptr || !definition->m_build || m_interp.GetOperandCount() < 1)
+        return;
+    CICPreviewList list;
+    try {
+        definition->m_build(m_interp, &list);
+    } catch (const CICException& e) {
+        if (m_pHost != nullptr)
+            m_pHost->InvalidateDraftViews();
+        throw CICMasterException(e.GetErrorMessage().left(1024));
+    } catch (const CException&) {
+        // A body that needs operands not given yet shows nothing so far.
+        return;
+    }
+    ClearTempObjects();
+    for (auto& object : list)
+        AddTempObject(std::move(object));
+    if (m_pHost != nullptr)
+        m_pHost->InvalidateDraftViews();
 }
 
 void CICMasterOperator::AcceptInput(const QString& input)

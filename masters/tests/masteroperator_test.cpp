@@ -273,3 +273,23 @@ TEST_F(OperatorMasterTest, FileAndColourDialogs)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OperatorMasterTest, PreviewShowsTheWouldBeResultOnly)
+{
+    const int records = draft.GetNumRecords();
+    CICMasterOperator* m = Start(EXTEND);
+    ASSERT_NE(m, nullptr);
+    Enter(QStringLiteral("s"));
+    Enter(QStringLiteral("50"));
+    ASSERT_EQ(m->GetInputCount(), 2);
+    EXPECT_FALSE(m->GetTempObjects().empty());
+    EXPECT_EQ(draft.GetNumRecords(), records);
+    // A step back rebuilds the preview from the inputs left.
+    m->StepBack();
+    EXPECT_EQ(m->GetInputCount(), 1);
+    EXPECT_EQ(draft.GetNumRecords(), records);
+}
+
+} // namespace
