@@ -1,11 +1,15 @@
-// Planes of a scene through three points or parallel to a coordinate plane.
+// Planes of a scene through three points or parallel to a coordinate
+// plane, the active surface, and points where lines and surfaces meet.
 
 #include "operators/op3dscene.h"
 
 #include "draft/sheet.h"
+#include "geometry/geomline3d.h"
 #include "geometry/geomplane.h"
 #include "geometry/geompoint3d.h"
 #include "operators/opgeometry.h"
+
+#include <cstring>
 
 namespace kv::ops {
 
@@ -20,6 +24,96 @@ CICGeomPoint3d ScenePoint(CICInterpretator& in, int k)
         operand.GetTemporaryObject() != nullptr ? operand.GetTemporaryObject() : operand.m_pObject;
     const auto* p = object != nullptr ? dynamic_cast<const CICGeomPoint3d*>(object->GetGeom()) : nullptr;
     return p != nullptr ? CICGeomPoint3d(p->x, p->y, p->z) : CICGeomPoint3d(0, 0, 0);
+}
+
+// Makes the record the draft's active surface; undone, the former one is
+// active again (and redone, this one).
+void SetActiveSurface(CICDraft* draft, BYTE* record)
+{
+    BYTE* old = draft->GetSurfaceRecord();
+    draft->SaveRollbackFunction(draft, reinterpret_cast<const BYTE*>(&old), int(sizeof old),
+                                [](CObject* object, int, BYTE* block) {
+                                    auto* d = static_cast<CICDraft*>(object);
+                                    BYTE* now = d->GetSurfaceRecord();
+                                    BYTE* previous = nullptr;
+                                    std::memcpy(&previous, block, sizeof previous);
+                                    d->SetSurfaceRecord(previous);
+                                    std::memcpy(block, &now, sizeof now);
+                                });
+    draft->SetSurfaceRecord(record);
+}
+
+const CICGeomSurface* SurfaceOf(CICInterpretator& in, int k)
+{
+    const CICDraftObject* object = Op(in, k).m_pObject;
+    const auto* surface = object != nullptr ? dynamic_cast<const CICGeomSurface*>(object->GetGeom()) : nullptr;
+    if (surface == nullptr)
+        throw CInvalidArgException();
+    return surface;
+}
+
+int ActivateSurface(CICInterpretator& in, CICPreviewList* preview)
+{
+    if (preview != nullptr) {
+        const CICSheet* sheet = in.GetDraft()->GetCurrentSheet();
+        if (sheet == nullptr || !sheet->IsRound())
+            in.ThrowParseErrorId(IDS_NO_SCENE, nullptr, QString(), 0);
+    }
+    if (Count(in) < 1)
+        return 0;
+    SetActiveSurface(in.GetDraft(), Rec(in, 0));
+    return 1;
+}
+
+int BuildLineSurfaceIntersection(CICInterpretator& in, CICPreviewList* preview)
+{
+    const int n = Count(in);
+    if (n < 2)
+        return 0;
+    CopyToPreview(in, 1, preview);
+    if (n < 3)
+        return 0;
+    const CICOperand& lineOp = Op(in, 1);
+    const CICDraftObject* lineObject =
+        lineOp.GetTemporaryObject() != nullptr ? lineOp.GetTemporaryObject() : lineOp.m_pObject;
+    const auto* line = lineObject != nullptr ? dynamic_cast<const CICGeomLine3d*>(lineObject->GetGeom()) : nullptr;
+    if (line == nullptr)
+        throw CInvalidArgException();
+    double t[10];
+    CICGeomPoint3d points[10];
+    const int found = line->IntersectSurface(SurfaceOf(in, 2), t, points, 1, 10);
+    if (found <= 0)
+        in.ThrowParseErrorId(IDS_NO_CROSSING, nullptr, Text(in, 2), 2);
+    CopyToPreview(in, 2, preview);
+    if (preview != nullptr)
+        return 0;
+    const int k = std::clamp(n > 3 ? Text(in, 3).toInt() - 1 : 0, 0, found - 1);
+    in.GetDraft()->AddGeomObject(&points[k], Text(in, 0));
+    return 1;
+}
+
+int BuildSurfaceProjection(CICInterpretator& in, CICPreviewList* preview)
+{
+    RequireSheet(in);
+    if (Count(in) < 3 || preview != nullptr)
+        return 0;
+    const CICGeomPoint3d p = ScenePoint(in, 1);
+    CICGeomPoint3d foot;
+    double u = 0.0, v = 0.0;
+    SurfaceOf(in, 2)->Project(&p, &foot, &u, &v);
+    // The point lies on the projected surface, in its parameter plane.
+    CICDraft* draft = in.GetDraft();
+    BYTE* active = draft->GetSurfaceRecord();
+    draft->SetSurfaceRecord(Rec(in, 2));
+    try {
+        const CICGeomPoint point(u, v);
+        draft->AddGeomObject(&point, Text(in, 0));
+    } catch (...) {
+        draft->SetSurfaceRecord(active);
+        throw;
+    }
+    draft->SetSurfaceRecord(active);
+    return 1;
 }
 
 // The axis points of a plane: x-axis and third point as offsets from O;
@@ -53,7 +147,10 @@ int BuildPlane(CICInterpretator& in, CICPreviewList* preview, const PlaneKind* k
     CICGeomSurfacePlane plane;
     plane.SetByPoints(&o, &u, &v);
     plane.m_dSize = Num(in, points + 1);
-    in.GetDraft()->AddGeomObject(&plane, Text(in, 0));
+    CICDraft* draft = in.GetDraft();
+    draft->AddGeomObject(&plane, Text(in, 0));
+    draft->Last();
+    SetActiveSurface(draft, draft->GetCurRecordPtr());
     return 1;
 }
 
@@ -69,6 +166,9 @@ void InstallPlaneBodies()
     InstallOperatorBody(1101, {.build = [](CICInterpretator& in, CICPreviewList* p) { return BuildPlane(in, p, &kXY); }});
     InstallOperatorBody(1103, {.build = [](CICInterpretator& in, CICPreviewList* p) { return BuildPlane(in, p, &kYZ); }});
     InstallOperatorBody(1102, {.build = [](CICInterpretator& in, CICPreviewList* p) { return BuildPlane(in, p, &kXZ); }});
+    InstallOperatorBody(1099, {.build = ActivateSurface});
+    InstallOperatorBody(1132, {.build = BuildLineSurfaceIntersection});
+    InstallOperatorBody(1133, {.build = BuildSurfaceProjection});
 }
 
 } // namespace kv::ops

@@ -207,3 +207,31 @@ TEST_F(SceneTest, PlanesThroughAPointParallelToTheAxes)
 }
 
 } // namespace
+
+namespace {
+
+enum : int { ACTIVATE = 1099, LINE_SURFACE = 1132, SURFACE_PROJECTION = 1133 };
+
+TEST_F(SceneTest, ActiveSurfaceCrossingsAndProjections)
+{
+    const kv::test::Rows rows = {{SCENE, "С 1000"}, {POINT3D, "o 10 20 30"}, {PLANE_XY, "п o 100"},
+                                 {PLANE_YZ, "в o 100"}, {POINT3D, "a 15 25 0"}, {POINT3D, "b 15 25 100"},
+                                 {SEGMENT3D, "s a b"}, {LINE_SURFACE, "i s п"}, {POINT3D, "c 13 22 99"},
+                                 {SURFACE_PROJECTION, "pp c п"}, {ACTIVATE, "п"}};
+    ASSERT_EQ(RunRows(rows), QString());
+    ExpectPoint3d("i", 15, 25, 30);
+    // The projection is a point of the plane's parameter plane, on it.
+    ExpectPoint("pp", 3, 2);
+    CICDraftObject* plane = Find("п");
+    ASSERT_NE(plane, nullptr);
+    EXPECT_EQ(m_draft.GetSurfaceRecord(), plane->GetRecord());
+    // A plane made last is the active surface; a line along it misses it.
+    kv::test::Rows missing(rows.begin(), rows.begin() + 4);
+    ASSERT_EQ(RunRows(missing), QString());
+    EXPECT_EQ(m_draft.GetSurfaceRecord(), Find("в")->GetRecord());
+    missing.insert(missing.end(), {{POINT3D, "a 0 0 30"}, {POINT3D, "b 100 5 30"}, {SEGMENT3D, "s a b"},
+                                   {LINE_SURFACE, "i s п"}});
+    EXPECT_TRUE(Starts(RunRows(missing), 5200));
+}
+
+} // namespace
