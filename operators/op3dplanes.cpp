@@ -17,15 +17,6 @@ namespace {
 
 enum : unsigned { IDS_NO_SCENE = 5060 };
 
-CICGeomPoint3d ScenePoint(CICInterpretator& in, int k)
-{
-    const CICOperand& operand = Op(in, k);
-    const CICDraftObject* object =
-        operand.GetTemporaryObject() != nullptr ? operand.GetTemporaryObject() : operand.m_pObject;
-    const auto* p = object != nullptr ? dynamic_cast<const CICGeomPoint3d*>(object->GetGeom()) : nullptr;
-    return p != nullptr ? CICGeomPoint3d(p->x, p->y, p->z) : CICGeomPoint3d(0, 0, 0);
-}
-
 // Makes the record the draft's active surface; undone, the former one is
 // active again (and redone, this one).
 void SetActiveSurface(CICDraft* draft, BYTE* record)
@@ -97,7 +88,7 @@ int BuildSurfaceProjection(CICInterpretator& in, CICPreviewList* preview)
     RequireSheet(in);
     if (Count(in) < 3 || preview != nullptr)
         return 0;
-    const CICGeomPoint3d p = ScenePoint(in, 1);
+    const CICGeomPoint3d p = Point3dOf(in, 1);
     CICGeomPoint3d foot;
     double u = 0.0, v = 0.0;
     SurfaceOf(in, 2)->Project(&p, &foot, &u, &v);
@@ -125,21 +116,18 @@ struct PlaneKind
 
 int BuildPlane(CICInterpretator& in, CICPreviewList* preview, const PlaneKind* kind)
 {
-    RequireSheet(in);
-    const CICSheet* sheet = in.GetDraft()->GetCurrentSheet();
-    if (sheet == nullptr || !sheet->IsRound())
-        in.ThrowParseErrorId(IDS_NO_SCENE, nullptr, QString(), 0);
+    RequireScene(in);
     const int n = Count(in);
     const int points = kind == nullptr ? 3 : 1;
     for (int k = 1; k <= points && k < n; ++k)
         CopyToPreview(in, k, preview);
     if (n < points + 2 || preview != nullptr)
         return 0;
-    const CICGeomPoint3d o = ScenePoint(in, 1);
+    const CICGeomPoint3d o = Point3dOf(in, 1);
     CICGeomPoint3d u, v;
     if (kind == nullptr) {
-        u = ScenePoint(in, 2);
-        v = ScenePoint(in, 3);
+        u = Point3dOf(in, 2);
+        v = Point3dOf(in, 3);
     } else {
         u = CICGeomPoint3d(o.x + kind->ux, o.y + kind->uy, o.z + kind->uz);
         v = CICGeomPoint3d(o.x + kind->vx, o.y + kind->vy, o.z + kind->vz);

@@ -16,15 +16,6 @@ namespace {
 enum : unsigned { IDS_NO_SCENE = 5060, IDS_BAD_DIAMETER = 5061 };
 enum : int { MSG_SHEET_ADDED = 1035 };
 
-// 5003 without a sheet, 5060 when the current sheet is not a scene.
-void RequireScene(CICInterpretator& in)
-{
-    RequireSheet(in);
-    const CICSheet* sheet = in.GetDraft()->GetCurrentSheet();
-    if (sheet == nullptr || !sheet->IsRound())
-        in.ThrowParseErrorId(IDS_NO_SCENE, nullptr, QString(), 0);
-}
-
 // The 3D geometry of operand k (the temporary 3D stand-in of a plane one).
 const CICGeomObject* Geom3dOf(CICInterpretator& in, int k)
 {
@@ -34,11 +25,23 @@ const CICGeomObject* Geom3dOf(CICInterpretator& in, int k)
     return operand.m_pObject != nullptr ? operand.m_pObject->GetGeom() : nullptr;
 }
 
+} // namespace
+
+void RequireScene(CICInterpretator& in)
+{
+    RequireSheet(in);
+    const CICSheet* sheet = in.GetDraft()->GetCurrentSheet();
+    if (sheet == nullptr || !sheet->IsRound())
+        in.ThrowParseErrorId(IDS_NO_SCENE, nullptr, QString(), 0);
+}
+
 CICGeomPoint3d Point3dOf(CICInterpretator& in, int k)
 {
     const auto* p = dynamic_cast<const CICGeomPoint3d*>(Geom3dOf(in, k));
     return p != nullptr ? CICGeomPoint3d(p->x, p->y, p->z) : CICGeomPoint3d(0, 0, 0);
 }
+
+namespace {
 
 const CICGeomLine3d* Line3dOf(CICInterpretator& in, int k)
 {

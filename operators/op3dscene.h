@@ -2,7 +2,16 @@
 // Scenes, the 3D points, segments and smooth lines built on them, and
 // their turns and shifts.
 
+class CICGeomPoint3d;
+class CICInterpretator;
+
 namespace kv::ops {
+
+// 5003 without a sheet, 5060 when the current sheet is not a scene.
+void RequireScene(CICInterpretator& in);
+// The 3D point of operand k (the temporary 3D stand-in of a plane one);
+// the origin when it is none.
+CICGeomPoint3d Point3dOf(CICInterpretator& in, int k);
 
 void InstallSceneBodies();
 void InstallTransform3dBodies();

@@ -1,23 +1,16 @@
 // Dashes and thick outlines of stitch lines, and buttonhole marks run as
 // algorithm rows on a pattern piece.
 
-#include "operators/bodyprotocol.h"
 #include "operators/ophatch.h"
+#include "operators/tests/rowtestkit.h"
 
 #include "draft/detal.h"
 #include "draft/detalcontourdraft.h"
 #include "draft/detaldraft.h"
 #include "draft/detalkind.h"
 #include "draft/detalpoint.h"
-#include "draft/draft.h"
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
-#include "interpreter/algorithm.h"
-#include "interpreter/runcontrol.h"
-#include "platform/messages.h"
-#include "settings/operatorcatalogue.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 
@@ -149,62 +142,25 @@ TEST(ThickLines, SegmentBecomesAClosedRectangle)
     }
 }
 
-class Document : public CICInterpreterDocument
-{
-public:
-    int IsQuiet() const override { return 1; }
-    void SetModifiedFlag(int) override {}
-    void SendMessageToOperatorViews(unsigned, int, unsigned) override {}
-    QString GetDesignation() const override { return QString(); }
-    void SetDesignation(const QString&) override {}
-};
-
-using Rows = std::vector<std::pair<int, QString>>;
 enum : int { SHEET = 1000, SEGMENT = 1002, POINT = 1111, BUTTONHOLES = 1173 };
 
-class ButtonholeTest : public ::testing::Test
+class ButtonholeTest : public kv::test::RowTest
 {
 protected:
-    void SetUp() override
-    {
-        kv::CurrentRecordingService()->Clear();
-        kv::InstallOperatorBodies();
-        m_catalogue.Build();
-        ASSERT_TRUE(kv::RegisterOperators(m_catalogue));
-        m_alg.CreateFields(&m_catalogue);
-        m_alg.m_strName = QStringLiteral("main.cnstr");
-        m_draft.CreateFields();
-        m_draft.AppendStandardVariables();
-        m_interp.SetDocument(&m_doc);
-        m_interp.SetCatalogue(&m_catalogue);
-        m_interp.PushAlgorithm(&m_alg);
-        m_interp.SetDraft(&m_draft);
-        m_interp.SetFormulas(nullptr);
-        m_interp.Calculator().SetUnitFactor(1.0);
-    }
-
     // Runs a sheet, the base line s along the x axis and the limits A and
     // F, adds the piece D beside the rows, then runs these rows.
-    QString Run(const Rows& extra)
+    QString Run(const kv::test::Rows& extra)
     {
-        Rows rows = {{SHEET, "Л 2000 2000"}, {POINT, "A - 0 0"}, {POINT, "F - 100 0"}, {POINT, "B - 1000 0"},
-                     {SEGMENT, "s A B"}};
+        kv::test::Rows rows = {{SHEET, "Л 2000 2000"}, {POINT, "A - 0 0"}, {POINT, "F - 100 0"},
+                               {POINT, "B - 1000 0"}, {SEGMENT, "s A B"}};
         const int base = int(rows.size());
         rows.insert(rows.end(), extra.begin(), extra.end());
-        rows.push_back({0, QString()});
-        m_alg.RecreateData(0);
-        for (const auto& [id, text] : rows) {
-            m_alg.Append();
-            m_alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
-            m_alg.SetOperand(text);
-            m_alg.Post();
-        }
-        m_alg.SetCurrentLine(0);
+        LoadRows(rows);
         try {
             m_run.RunToLine(base);
             CICDetalDraft piece;
             m_draft.AddDetal(&piece, QStringLiteral("D"));
-            m_run.GoToLine(int(rows.size()) - 1, 0, 0);
+            m_run.GoToLine(int(rows.size()), 0, 0);
         } catch (const CICException& e) {
             return e.GetErrorMessage();
         }
@@ -224,13 +180,6 @@ protected:
                 ++n;
         return n;
     }
-
-    CICOperatorDefinitions m_catalogue;
-    CICAlgorithm m_alg;
-    CICDraft m_draft;
-    Document m_doc;
-    CICInterpretator m_interp;
-    CICRunControl m_run{m_interp};
 };
 
 TEST_F(ButtonholeTest, FiveCentresOverAHundredAreTwentyFiveApart)
