@@ -1,0 +1,89 @@
+#include "vuredaruzaz/ui/progresswnd.h"
+
+#include "platform/messages.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CICProgressWnd::CICProgressWnd(QWidget* parent, const QString& title, const QString& cancelText,
+                               const QString& confirmText, unsigned confirmStyle, int keepGoing)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
+      m_strTitle(title.isEmpty() ? QStringLiteral("Progress") : title), m_strConfirm(confirmText),
+      m_nConfirmStyle(confirmStyle), m_nKeepGoing(keepGoing), m_pText(new QLabel), m_pBar(new QProgressBar),
+      m_pCancel(new QPushButton(cancelText.isEmpty() ? QStringLiteral(" Cancel ") : cancelText))
+{
+    setWindowTitle(m_strTitle);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pText);
+    layout->addWidget(m_pBar);
+    layout->addWidget(m_pCancel, 0, Qt::AlignRight);
+    m_pBar->setRange(m_nLower, m_nUpper);
+    m_pBar->setTextVisible(false);
+    connect(m_pCancel, &QPushButton::clicked, this, &CICProgressWnd::OnCancel);
+    resize(390, 130);
+}
+
+void CICProgressWnd::SetRange(int lower, int upper, int step)
+{
+    m_nLower = lower;
+    m_nUpper = upper;
+    m_nStep = step;
+    m_pBar->setRange(lower, upper);
+}
+
+int CICProgressWnd::SetPos(int position)
+{
+    if (!isVisible())
+        show();
+    const int previous = m_nPos;
+    m_nPos = position;
+    const int percent = m_nUpper > m_nLower ? int(qint64(position) * 100 / (m_nUpper - m_nLower)) : 0;
+    if (percent != m_nPercent) {
+        m_nPercent = percent;
+        setWindowTitle(QStringLiteral("%1 [%2%]").arg(m_strTitle).arg(percent));
+    }
+    m_pBar->setValue(qBound(m_nLower, position, m_nUpper));
+    return previous;
+}
+
+void CICProgressWnd::SetText(const QString& text)
+{
+    m_pText->setText(text.left(511));
+}
+
+bool CICProgressWnd::IsCancelled(int* answer) const
+{
+    if (answer != nullptr)
+        *answer = m_nLastAnswer;
+    return m_bCancelled;
+}
+
+void CICProgressWnd::PeekAndPump(bool cancelOnEscape)
+{
+    m_bEscapeCancels = cancelOnEscape;
+    QApplication::processEvents();
+}
+
+void CICProgressWnd::OnCancel()
+{
+    if (m_nConfirmStyle != 0) {
+        m_nLastAnswer = kv::MessageBox(m_strConfirm, m_nConfirmStyle);
+        if (m_nLastAnswer == m_nKeepGoing)
+            return;
+    }
+    m_bCancelled = true;
+    hide();
+}
+
+void CICProgressWnd::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && m_bEscapeCancels) {
+        OnCancel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
