@@ -178,6 +178,7 @@ void InstallPieceBodies()
     SetCalculatorPieces(&measure);
     InstallOperatorBody(1026, {.build = BuildDetal});
     InstallPieceAttributeBodies();
+    InstallSeamBodies();
 }
 
 } // namespace kv::ops

@@ -7,6 +7,7 @@
 #include <functional>
 
 class CICDetalDraft;
+class CICDraftObject;
 
 namespace kv::ops {
 
@@ -16,6 +17,8 @@ enum : unsigned {
     IDS_POINT_OFF_LINE = 5031,
     IDS_LINE_MISSES_POINT = 5044,
     IDS_NOT_ON_BORDER = 5205,
+    IDS_SEAM_SET = 5024,
+    IDS_CUT_WITHOUT_DIRECTION = 5079,
 };
 
 // Whether the document makes the first point of a new piece's outline its
@@ -29,7 +32,19 @@ void EditPiece(CICInterpretator& in, int k, const std::function<void(CICDetalDra
 // a parse error on operand `on`.
 double ScaledLength(CICInterpretator& in, const QString& text, int on);
 
+// The corner finish a seam walk's point operand asks for in its qualifier.
+struct SeamCorner {
+    int kind = 1;
+    double value1 = 0.0;
+    double value2 = 0.0;
+    CICDetalDraft* piece = nullptr;
+    CICDraftObject* object1 = nullptr;
+    CICDraftObject* object2 = nullptr;
+};
+SeamCorner ReadSeamCorner(CICInterpretator& in, int k);
+
 void InstallPieceAttributeBodies();
+void InstallSeamBodies();
 
 // Installs the piece bodies and the calculator's piece measurements.
 void InstallPieceBodies();

@@ -43,7 +43,7 @@ using Rows = std::vector<std::pair<int, QString>>;
 enum : int {
     SHEET = 1000, SEGMENT = 1002, PIECE = 1026, GRAIN = 1037, NOTCHES = 1038, SLANT_NOTCHES = 1039,
     DEVIATION = 1040, REPEAT = 1041, MULTIPLICITY = 1042, CLASS = 1043, POINT = 1111, ORDER = 1137,
-    VARIABLE = 1167,
+    VARIABLE = 1167, SEAM = 1063,
 };
 
 // The skirt sample: rows of "id<TAB>operands", '#' starts a comment.
@@ -229,6 +229,32 @@ TEST_F(PiecesTest, SkirtSampleDraftsFrontAndBackByHand)
 {
     const Rows rows = ReadRows(QStringLiteral(KV_TEST_DATA_DIR "/skirt.txt"));
     ASSERT_GT(rows.size(), 10u);
+    // The front as drafted, before its seam allowance: outline and
+    // perimeter by hand.
+    {
+        Rows drafted;
+        for (const auto& row : rows) {
+            if (row.first == SEAM)
+                break;
+            drafted.push_back(row);
+        }
+        ASSERT_EQ(Run(drafted), QString());
+        const double r = 1010.0;
+        const double theta = 2.0 * std::asin(std::hypot(20.0, 200.0) / (2.0 * r));
+        const std::vector<CICGeomPoint> outline = {{0, 600}, {230, 600}, {250, 400}, {250, 0}, {0, 0}};
+        CICDetalDraft* front = Piece(QStringLiteral("Перед"));
+        ASSERT_NE(front, nullptr);
+        const auto* border = dynamic_cast<const CICDetalContourDraft*>(front->GetDetal().GetBorder());
+        ASSERT_NE(border, nullptr);
+        ASSERT_EQ(border->GetPointRecordCount(), 5);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_NEAR(border->GetPointGeom(i)->x, outline[size_t(i)].x, 1e-9) << i;
+            EXPECT_NEAR(border->GetPointGeom(i)->y, outline[size_t(i)].y, 1e-9) << i;
+        }
+        double length = 0.0;
+        ASSERT_TRUE(front->GetBorderLength(nullptr, nullptr, &length));
+        EXPECT_NEAR(length, 230.0 + r * theta + 400.0 + 250.0 + 600.0, 1e-3);
+    }
     ASSERT_EQ(Run(rows), QString());
     EXPECT_TRUE(m_interp.GetOperatorMessage().isEmpty()) << m_interp.GetOperatorMessage().toStdString();
 
@@ -242,10 +268,9 @@ TEST_F(PiecesTest, SkirtSampleDraftsFrontAndBackByHand)
     // (w,600): its centre (c,400) solves (w-c)² + 200² = (250-c)².
     const auto centreFor = [](double w) { return (250.0 * 250.0 - w * w - 200.0 * 200.0) / (2.0 * (250.0 - w)); };
     const Half halves[] = {
-        {"Перед", {{0, 600}, {0, 0}, {250, 0}, {250, 400}, {230, 600}}, 230.0, centreFor(230.0)},
         {"Спинка", {{500, 600}, {280, 600}, {250, 400}, {250, 0}, {500, 0}}, 280.0, centreFor(280.0)},
     };
-    EXPECT_NEAR(halves[0].centreX, -760.0, 1e-9);
+    EXPECT_NEAR(centreFor(230.0), -760.0, 1e-9);
     for (const Half& h : halves) {
         SCOPED_TRACE(h.name);
         const double radius = std::fabs(250.0 - h.centreX);
@@ -280,6 +305,25 @@ TEST_F(PiecesTest, SkirtSampleDraftsFrontAndBackByHand)
         EXPECT_EQ(border->GetNotchPointRecord(0), m_draft.FindObject(QStringLiteral("F4"))->GetRecord());
         EXPECT_EQ(piece->GetDetal().GetInfo().m_strClass, QStringLiteral("верх"));
         EXPECT_EQ(piece->GetDetal().GetInfo().m_nMirroredCount, 1);
+    }
+    // The front's seam allowance: 10 at the centre line and the waist, 40
+    // at the hem, 15 along the side; its straight corners are where the
+    // offset lines cross.
+    {
+        CICDetalDraft* front = Piece(QStringLiteral("Перед"));
+        ASSERT_NE(front, nullptr);
+        EXPECT_NEAR(GetCalculatorPieces()->GetGrainAngle(front), M_PI / 2, 1e-9);
+        const auto* border = dynamic_cast<const CICDetalContourDraft*>(front->GetDetal().GetBorder());
+        ASSERT_NE(border, nullptr);
+        ASSERT_EQ(border->GetPointRecordCount(), 5);
+        const std::pair<int, CICGeomPoint> corners[] = {{0, {-10, 610}}, {3, {265, -40}}, {4, {-10, -40}}};
+        for (const auto& [i, p] : corners) {
+            EXPECT_NEAR(border->GetPointGeom(i)->x, p.x, 1e-6) << i;
+            EXPECT_NEAR(border->GetPointGeom(i)->y, p.y, 1e-6) << i;
+        }
+        EXPECT_NEAR(border->GetPointGeom(1)->y, 610.0, 1e-6);
+        // The hip notch comes after the allowance.
+        EXPECT_EQ(border->GetNotchPointCount(), 1);
     }
     EXPECT_EQ(Piece(QStringLiteral("Перед"))->GetDetalOrderNumber(), 0);
     EXPECT_EQ(Piece(QStringLiteral("Спинка"))->GetDetalOrderNumber(), 1);
@@ -346,6 +390,70 @@ TEST_F(PiecesTest, GrainLinesAddUpAndRefuseNearEnds)
     EXPECT_NEAR(piece->GetGrainAngle(), 0.0, 1e-12);
     EXPECT_TRUE(Starts(RunTriangle({{PIECE, "Т A ab B bc C ca"}, {POINT, "E - 11 0"}, {GRAIN, "Т A E"}}),
                        kv::ops::IDS_POINTS_TOO_CLOSE));
+}
+
+} // namespace
+
+namespace {
+
+class SeamTest : public PiecesTest
+{
+protected:
+    // A 100 by 50 rectangle piece R over P0 (0,0) P1 (100,0) P2 (100,50)
+    // P3 (0,50), then the extra rows.
+    QString RunRect(const Rows& extra)
+    {
+        Rows rows = {{SHEET, "Л 2000 2000"},  {POINT, "P0 - 0 0"},     {POINT, "P1 - 100 0"},
+                     {POINT, "P2 - 100 50"},   {POINT, "P3 - 0 50"},     {SEGMENT, "a P0 P1"},
+                     {SEGMENT, "b P1 P2"},     {SEGMENT, "c P2 P3"},     {SEGMENT, "d P3 P0"},
+                     {PIECE, "R P0 d P3 c P2 b P1 a"}};
+        rows.insert(rows.end(), extra.begin(), extra.end());
+        return Run(rows);
+    }
+};
+
+TEST_F(SeamTest, WalkReplacesTheBorderWithTheAllowance)
+{
+    ASSERT_EQ(RunRect({{NOTCHES, "R P1"}, {SEAM, "R ш 0 P0 10 P3 10 P2 10 P1 10 P0"}}), QString());
+    CICDetalDraft* piece = Piece(QStringLiteral("R"));
+    double area = 0, length = 0;
+    ASSERT_TRUE(piece->GetBorderArea(&area));
+    ASSERT_TRUE(piece->GetBorderLength(nullptr, nullptr, &length));
+    EXPECT_NEAR(area, 120.0 * 70.0, 1e-6);
+    EXPECT_NEAR(length, 2 * (120.0 + 70.0), 1e-6);
+    const auto* border = dynamic_cast<const CICDetalContourDraft*>(piece->GetDetal().GetBorder());
+    EXPECT_EQ(border->GetNotchPointCount(), 0);
+    EXPECT_EQ(piece->GetDetal().GetObjectCount(), 1);
+}
+
+TEST_F(SeamTest, KeepModesLeaveTheBastingLine)
+{
+    ASSERT_EQ(RunRect({{SEAM, "R ш 1 P0 10 P3 10 P2 10 P1 10 P0"}}), QString());
+    CICDetalDraft* piece = Piece(QStringLiteral("R"));
+    ASSERT_EQ(piece->GetDetal().GetObjectCount(), 2);
+    const auto* marked = dynamic_cast<const CICDetalContourDraft*>(piece->GetDetal().GetObjectAt(1));
+    ASSERT_NE(marked, nullptr);
+    EXPECT_EQ(marked->GetPointRecordCount(), 5);
+    const auto* kind = dynamic_cast<const CICDetalKindMark*>(marked->GetKind());
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(kind->GetStyle(), -1);
+    double area = 0;
+    ASSERT_TRUE(piece->GetBorderArea(&area));
+    EXPECT_NEAR(area, 8400.0, 1e-6);
+
+    ASSERT_EQ(RunRect({{SEAM, "R ш -1 P0 10 P3 10 P2 10 P1 10 P0"}}), QString());
+    piece = Piece(QStringLiteral("R"));
+    ASSERT_EQ(piece->GetDetal().GetObjectCount(), 2);
+    ASSERT_TRUE(piece->GetBorderArea(&area));
+    EXPECT_NEAR(area, 5000.0, 1e-6);
+}
+
+TEST_F(SeamTest, WalkErrors)
+{
+    EXPECT_TRUE(Starts(RunRect({{SEAM, "R ш 0 P0 10 P3 10 P3 10 P0"}}), kv::ops::IDS_SEAM_SET));
+    EXPECT_TRUE(Starts(RunRect({{SEAM, "R ш 0 P0 10 P3(c;23) 10 P2 10 P1 10 P0"}}), kv::ops::IDS_CUT_WITHOUT_DIRECTION));
+    EXPECT_TRUE(Starts(RunRect({{POINT, "Q - 500 500"}, {SEAM, "R ш 0 P0 10 Q 10 P0"}}), kv::ops::IDS_NOT_ON_BORDER));
+    EXPECT_TRUE(Starts(RunRect({{SEAM, "R ш 0 P0 10 P3(c;23;zz) 10 P2 10 P1 10 P0"}}), 5018));
 }
 
 } // namespace

@@ -1,0 +1,213 @@
+// Seam allowances: a walk along the piece's outline from point to point,
+// with the allowance width of each stretch and the corner finish at each
+// point reached, handed to the seam builder.
+
+#include "operators/oppieces.h"
+
+#include "operators/opgeometry.h"
+
+#include "draft/detalcontourdraft.h"
+#include "draft/detaldraft.h"
+#include "draft/detalkind.h"
+#include "draft/draft.h"
+#include "draft/seam.h"
+#include "geometry/geomline.h"
+#include "geometry/geompoint.h"
+#include "interpreter/calculator.h"
+
+#include <cmath>
+#include <memory>
+#include <tuple>
+
+namespace kv::ops {
+
+namespace {
+
+bool Is(const QString& s, std::initializer_list<const char16_t*> words)
+{
+    for (const char16_t* w : words)
+        if (s == QStringView(w))
+            return true;
+    return false;
+}
+
+double Evaluate(CICInterpretator& in, const QString& text, int on)
+{
+    try {
+        return in.Calculator().Calculate(text);
+    } catch (const CICException& e) {
+        in.ThrowParseError(e.GetErrorMessage(), nullptr, Text(in, on), on);
+    }
+}
+
+CICDraftObject* PointOrLine(CICInterpretator& in, const QString& name, int on)
+{
+    CICDraftObject* object = in.GetDraft()->FindObject(name);
+    if (object == nullptr)
+        in.RaiseInterpreterError(on, CICInterpretator::IDS_NOT_POINT_OR_LINE, name);
+    const CICGeomObject* geom = object->GetGeom();
+    if (dynamic_cast<const CICGeomPoint*>(geom) == nullptr && dynamic_cast<const CICGeomLine*>(geom) == nullptr)
+        in.RaiseInterpreterError(on, CICCalculator::IDS_NOT_A_POINT, name);
+    return object;
+}
+
+} // namespace
+
+SeamCorner ReadSeamCorner(CICInterpretator& in, int k)
+{
+    SeamCorner c;
+    const QStringList& q = Op(in, k).m_arParts;
+    if (q.size() < 2)
+        return c;
+    if (Is(q[0], {u"в", u"d"}))
+        c.kind = 23;
+    if (Is(q[1], {u"в", u"d"}))
+        c.kind = 24;
+    if (Is(q[0], {u"п", u"t"})) {
+        if (q[1] == u"0")
+            c.kind = 4;
+        else if (q[1] == u"1")
+            c.kind = 2;
+        else if (q[1] == u"2")
+            c.kind = 5;
+    }
+    if (Is(q[0], {u"с", u"С", u"c", u"C"})) {
+        const int n = int(std::lround(Evaluate(in, q[1], k)));
+        c.kind = n + 9;
+        if ((n == 4 || n == 5) && q.size() >= 3) {
+            c.value1 = ScaledLength(in, q[2], k);
+        } else if (n >= 16 && n <= 19) {
+            if (q.size() >= 3)
+                c.piece = dynamic_cast<CICDetalDraft*>(in.GetDraft()->FindObject(q[2]));
+            if (q.size() >= 4)
+                c.object1 = in.GetDraft()->FindObject(q[3]);
+            if (q.size() >= 5)
+                c.object2 = in.GetDraft()->FindObject(q[4]);
+        } else if (n == 22) {
+            if (q.size() >= 4) {
+                c.value1 = ScaledLength(in, q[2], k);
+                c.value2 = ScaledLength(in, q[3], k);
+            }
+        } else if (n == 23 || n == 24) {
+            if (q.size() < 3)
+                in.RaiseInterpreterError(k, IDS_CUT_WITHOUT_DIRECTION, Text(in, k));
+            c.object1 = PointOrLine(in, q[2], k);
+        } else if (q.size() == 3 && (n < 16 || n > 24)) {
+            c.value1 = ScaledLength(in, q[2], k);
+        }
+    }
+    if (Is(q[0], {u"н", u"n"}))
+        c.kind = 6;
+    if (Is(q[1], {u"н", u"n"}))
+        c.kind = 7;
+    if (c.kind == 1) {
+        c.kind = 8;
+        c.value1 = ScaledLength(in, q[0], k);
+        c.value2 = ScaledLength(in, q[1], k);
+    }
+    return c;
+}
+
+namespace {
+
+// The start and end widths of an allowance operand "a" or "a:b".
+void Widths(CICInterpretator& in, int k, double* a, double* b)
+{
+    *a = Num(in, k);
+    *b = Text(in, k).contains(QLatin1Char(':')) ? Op(in, k).m_dNumber2 : *a;
+}
+
+int PointIndex(CICInterpretator& in, const CICDetalContourDraft& outline, int k)
+{
+    const int i = outline.FindPointRecordIndex(Rec(in, k));
+    if (i < 0)
+        in.RaiseInterpreterError(k, IDS_NOT_ON_BORDER, Text(in, k), Text(in, 0));
+    return i;
+}
+
+int BuildSeam(CICInterpretator& in, CICPreviewList* preview)
+{
+    RequireSheet(in);
+    auto* piece = dynamic_cast<CICDetalDraft*>(in.GetOperand(0).m_pObject);
+    if (piece == nullptr)
+        in.ThrowParseErrorId(CICInterpretator::IDS_NO_SUCH_OBJECT, nullptr, Text(in, 0), 0);
+    if (Count(in) < 4)
+        return 0;
+    auto* outline = dynamic_cast<CICDetalContourDraft*>(piece->GetDetal().GetBorder());
+    if (outline == nullptr)
+        in.RaiseInterpreterError(3, IDS_NOT_ON_BORDER, Text(in, 3), Text(in, 0));
+    const int keep = int(std::lround(Num(in, 2)));
+    const int i0 = PointIndex(in, *outline, 3);
+    CICSeam seam;
+    seam.SetDraft(in.GetDraft());
+    seam.SetNameTemplate(Text(in, 1));
+    seam.SetDetal(piece);
+    seam.SetLineCount(outline->GetPointRecordCount());
+    seam.SetContour(outline);
+    if (preview != nullptr)
+        seam.SetPreview(preview, piece->GetRecord());
+    seam.SetLineAllowance(i0, 0, 0, 0, 0, 1, 1);
+    for (int k = 4; k < Count(in); k += 2) {
+        double a = 0, b = 0;
+        Widths(in, k, &a, &b);
+        if (k == Count(in) - 1)
+            break;
+        const int i = PointIndex(in, *outline, k + 1);
+        if (seam.GetInfo(i).m_nCornerType != 0 && Rec(in, k + 1) != Rec(in, 3))
+            in.RaiseInterpreterError(k + 1, IDS_SEAM_SET, Text(in, k + 1));
+        const SeamCorner c = ReadSeamCorner(in, k + 1);
+        seam.SetLineAllowance(i, a, b, c.value1, c.value2, c.kind, 0, c.piece, c.object1, c.object2);
+    }
+    seam.Build();
+    if (preview != nullptr)
+        return 1;
+    EditPiece(in, 0, [&](CICDetalDraft& stored) {
+        CICDetal& detal = stored.GetDetal();
+        detal.RemoveObjectsOfKind(KV_RUNTIME_CLASS(CICDetalKindBendPoint));
+        auto* border = dynamic_cast<CICDetalContourDraft*>(detal.GetBorder());
+        if (border == nullptr)
+            throw CInvalidArgException();
+        if (keep != 0) {
+            CICDetalContourDraft marked;
+            marked.SetDraft(in.GetDraft());
+            if (keep > 0)
+                marked.CopyFrom(border);
+            else
+                seam.FillContour(&marked);
+            CICDetalKindMark kind;
+            kind.SetStyle(CICDetalKindMark::STYLE_SEAM);
+            marked.SetKind(&kind);
+            if (marked.GetPointRecordCount() > 0)
+                marked.AddPointRecord(marked.GetPointRecord(0));
+            if (keep >= 0)
+                marked.ClearNotches();
+            if (keep == 1 || keep == -1)
+                detal.AddCopy(&marked);
+        }
+        if (keep >= 0) {
+            seam.FillContour(border);
+            // Straight notches go; slant notches stay.
+            std::vector<std::tuple<BYTE*, BYTE*, double>> slant;
+            for (int i = 0; i < border->GetObliqueNotchCount(); ++i)
+                slant.emplace_back(border->GetObliqueNotchRecord(i), border->GetObliqueNotchEndRecord(i),
+                                   border->GetObliqueNotchLength(i));
+            border->ClearNotches();
+            for (const auto& [point, end, length] : slant) {
+                border->AddObliqueNotchRecord(point);
+                border->AddObliqueNotchLength(length);
+                border->AddObliqueNotchEndRecord(end);
+            }
+            border->ClearSegments();
+        }
+    });
+    return 1;
+}
+
+} // namespace
+
+void InstallSeamBodies()
+{
+    InstallOperatorBody(1063, {.build = BuildSeam});
+}
+
+} // namespace kv::ops
