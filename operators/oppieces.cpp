@@ -179,6 +179,7 @@ void InstallPieceBodies()
     InstallOperatorBody(1026, {.build = BuildDetal});
     InstallPieceAttributeBodies();
     InstallSeamBodies();
+    InstallRemovalBodies();
 }
 
 } // namespace kv::ops

@@ -45,6 +45,7 @@ SeamCorner ReadSeamCorner(CICInterpretator& in, int k);
 
 void InstallPieceAttributeBodies();
 void InstallSeamBodies();
+void InstallRemovalBodies();
 
 // Installs the piece bodies and the calculator's piece measurements.
 void InstallPieceBodies();

@@ -43,7 +43,7 @@ using Rows = std::vector<std::pair<int, QString>>;
 enum : int {
     SHEET = 1000, SEGMENT = 1002, PIECE = 1026, GRAIN = 1037, NOTCHES = 1038, SLANT_NOTCHES = 1039,
     DEVIATION = 1040, REPEAT = 1041, MULTIPLICITY = 1042, CLASS = 1043, POINT = 1111, ORDER = 1137,
-    VARIABLE = 1167, SEAM = 1063,
+    VARIABLE = 1167, SEAM = 1063, REMOVE_NOTCHES = 1107, REMOVE_GRAIN = 1130, EXCLUDE = 1163,
 };
 
 // The skirt sample: rows of "id<TAB>operands", '#' starts a comment.
@@ -454,6 +454,54 @@ TEST_F(SeamTest, WalkErrors)
     EXPECT_TRUE(Starts(RunRect({{SEAM, "R ш 0 P0 10 P3(c;23) 10 P2 10 P1 10 P0"}}), kv::ops::IDS_CUT_WITHOUT_DIRECTION));
     EXPECT_TRUE(Starts(RunRect({{POINT, "Q - 500 500"}, {SEAM, "R ш 0 P0 10 Q 10 P0"}}), kv::ops::IDS_NOT_ON_BORDER));
     EXPECT_TRUE(Starts(RunRect({{SEAM, "R ш 0 P0 10 P3(c;23;zz) 10 P2 10 P1 10 P0"}}), 5018));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PiecesTest, RemovalByFamilyAtPointsOrWhole)
+{
+    const Rows base = {{PIECE, "Т A ab B bc C ca"}, {POINT, "M - 150 0"}, {NOTCHES, "Т M B"}, {GRAIN, "Т A C"}};
+    const auto notches = [this] {
+        const auto* b = dynamic_cast<const CICDetalContourDraft*>(Piece(QStringLiteral("Т"))->GetDetal().GetBorder());
+        return b->GetNotchPointCount();
+    };
+    const auto grains = [this] {
+        return Piece(QStringLiteral("Т"))->GetDetal().CountObjectsOfKind(KV_RUNTIME_CLASS(CICDetalKindBaseLine));
+    };
+    Rows rows = base;
+    rows.push_back({REMOVE_NOTCHES, "Т M"});
+    ASSERT_EQ(RunTriangle(rows), QString());
+    EXPECT_EQ(notches(), 1);
+    rows = base;
+    rows.push_back({REMOVE_NOTCHES, "Т"});
+    ASSERT_EQ(RunTriangle(rows), QString());
+    EXPECT_EQ(notches(), 0);
+    EXPECT_EQ(grains(), 1);
+    rows = base;
+    rows.push_back({REMOVE_NOTCHES, "Т C"});
+    EXPECT_TRUE(Starts(RunTriangle(rows), 5065));
+    rows = base;
+    rows.push_back({REMOVE_GRAIN, "Т C"});
+    ASSERT_EQ(RunTriangle(rows), QString());
+    EXPECT_EQ(grains(), 0);
+    EXPECT_EQ(notches(), 2);
+    // The notch test comes first: a point that is only a grain line's end.
+    rows = base;
+    rows.push_back({EXCLUDE, "Т ВСЕ C"});
+    EXPECT_TRUE(Starts(RunTriangle(rows), 5065));
+    rows = base;
+    rows.push_back({EXCLUDE, "Т ВСЕ"});
+    ASSERT_EQ(RunTriangle(rows), QString());
+    EXPECT_EQ(notches(), 0);
+    EXPECT_EQ(grains(), 0);
+    EXPECT_EQ(Piece(QStringLiteral("Т"))->GetDetal().GetObjectCount(), 1);
+    rows = base;
+    rows.push_back({EXCLUDE, "Т 9 C A"});
+    ASSERT_EQ(RunTriangle(rows), QString());
+    EXPECT_EQ(notches(), 2);
+    EXPECT_EQ(grains(), 1);
 }
 
 } // namespace
