@@ -1,6 +1,7 @@
 #include "operators/bodyprotocol.h"
 #include "operators/op3dscene.h"
 #include "operators/opbuttonhole.h"
+#include "operators/opfitpicture.h"
 #include "operators/opediting.h"
 #include "operators/oppieces.h"
 
@@ -87,6 +88,7 @@ void InstallOperatorBodies()
     ops::InstallSceneBodies();
     ops::InstallTransform3dBodies();
     ops::InstallPlaneBodies();
+    ops::InstallFitPictureBodies();
     InstallEditingBodies();
     ops::InstallPieceBodies();
 }

@@ -1,0 +1,70 @@
+// A picture of the draft fitted onto two draft points.
+
+#include "operators/tests/rowtestkit.h"
+
+#include "draft/draftobject.h"
+#include "views/dib.h"
+
+#include <QImage>
+
+#include <memory>
+
+namespace {
+
+enum : int { SHEET = 1000, POINT = 1111, FIT_PICTURE = 1145 };
+
+class PictureTest : public kv::test::RowTest
+{
+protected:
+    // Points P (10,10) and Q (10,110), a picture "рис" of 200 x 100 pixels
+    // at the origin with scale 1, then these rows.
+    QString Run(const kv::test::Rows& extra)
+    {
+        kv::test::Rows rows = {{SHEET, "Л 2000 2000"}, {POINT, "P - 10 10"}, {POINT, "Q - 10 110"},
+                               {POINT, "R - 0 0"}, {POINT, "S - 200 0"}};
+        const int base = int(rows.size());
+        rows.insert(rows.end(), extra.begin(), extra.end());
+        LoadRows(rows);
+        try {
+            m_run.RunToLine(base);
+            QImage image(200, 100, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            auto picture = std::make_unique<CICDraftObjectBMP>();
+            picture->GetDib().CreateFromBitmap(image);
+            picture->UpdateFrame();
+            // The draft owns the object it is given.
+            m_draft.AddDraftObject(picture.release(), QStringLiteral("рис"), 0);
+            m_run.GoToLine(int(rows.size()), 0, 0);
+        } catch (const CICException& e) {
+            return e.GetErrorMessage();
+        }
+        return QString();
+    }
+    CICDraftObjectBMP* Picture() { return dynamic_cast<CICDraftObjectBMP*>(Find("рис")); }
+};
+
+TEST_F(PictureTest, TwoPlacesLandOnTwoPoints)
+{
+    ASSERT_EQ(Run({{FIT_PICTURE, "рис P Q 0:0 1:0 255:255:255"}}), QString());
+    CICDraftObjectBMP* picture = Picture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NEAR(picture->GetScale(), 0.5, 1e-9);
+    EXPECT_NEAR(picture->GetOrigin().x, -40.0, 1e-6);
+    EXPECT_NEAR(picture->GetOrigin().y, 10.0, 1e-6);
+    // Turned a quarter: the bitmap is now 100 wide and 200 high.
+    EXPECT_EQ(picture->GetDib().GetWidth(), 100);
+    EXPECT_EQ(std::abs(picture->GetDib().GetHeight()), 200);
+}
+
+TEST_F(PictureTest, CoincidingPlacesLeaveThePictureAlone)
+{
+    ASSERT_EQ(Run({{FIT_PICTURE, "рис R S 0:0 1:0 255:255:255"}}), QString());
+    CICDraftObjectBMP* picture = Picture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NEAR(picture->GetScale(), 1.0, 1e-9);
+    EXPECT_NEAR(picture->GetOrigin().x, 0.0, 1e-6);
+    EXPECT_NEAR(picture->GetOrigin().y, 0.0, 1e-6);
+    EXPECT_EQ(picture->GetDib().GetWidth(), 200);
+}
+
+} // namespace
