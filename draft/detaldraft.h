@@ -84,6 +84,13 @@ public:
     double GetGrainAngleAt(int i) const;
     // Appends an angle; false when four are in use.
     bool AddGrainAngle(double angle);
+    // Replaces the directions with these (the first four).
+    void SetGrainAngles(std::initializer_list<double> angles)
+    {
+        m_nGrainCount = 0;
+        for (double a : angles)
+            AddGrainAngle(a);
+    }
     void RotateGrainAngles(double angle);
     void MirrorGrainAngles(const CICGeomSegment* segment);
     void DrawGrainAngles(QPainter* dc, CICDrawVector* dv);

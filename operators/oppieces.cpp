@@ -180,6 +180,7 @@ void InstallPieceBodies()
     InstallPieceAttributeBodies();
     InstallSeamBodies();
     InstallRemovalBodies();
+    InstallGrainAngleBodies();
 }
 
 } // namespace kv::ops

@@ -46,6 +46,7 @@ SeamCorner ReadSeamCorner(CICInterpretator& in, int k);
 void InstallPieceAttributeBodies();
 void InstallSeamBodies();
 void InstallRemovalBodies();
+void InstallGrainAngleBodies();
 
 // Installs the piece bodies and the calculator's piece measurements.
 void InstallPieceBodies();

@@ -43,7 +43,7 @@ using Rows = std::vector<std::pair<int, QString>>;
 enum : int {
     SHEET = 1000, SEGMENT = 1002, PIECE = 1026, GRAIN = 1037, NOTCHES = 1038, SLANT_NOTCHES = 1039,
     DEVIATION = 1040, REPEAT = 1041, MULTIPLICITY = 1042, CLASS = 1043, POINT = 1111, ORDER = 1137,
-    VARIABLE = 1167, SEAM = 1063, REMOVE_NOTCHES = 1107, REMOVE_GRAIN = 1130, EXCLUDE = 1163,
+    VARIABLE = 1167, SEAM = 1063, REMOVE_NOTCHES = 1107, GRAIN_ANGLE = 1169, GRAIN_ANGLES = 1118, REMOVE_GRAIN = 1130, EXCLUDE = 1163,
 };
 
 // The skirt sample: rows of "id<TAB>operands", '#' starts a comment.
@@ -502,6 +502,47 @@ TEST_F(PiecesTest, RemovalByFamilyAtPointsOrWhole)
     ASSERT_EQ(RunTriangle(rows), QString());
     EXPECT_EQ(notches(), 2);
     EXPECT_EQ(grains(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PiecesTest, GrainDirectionsByAngle)
+{
+    struct Case {
+        const char* row;
+        double first;
+        int count;
+        double deviation;
+    };
+    const Case cases[] = {
+        {"Т 90", 90.0, 1, 0.0},           {"Т 90:270", 90.0, 2, 0.0},   {"Т 0:[+]", 0.0, 2, 0.0},
+        {"Т 90:90", 90.0, 1, 0.0},        {"Т 30 5", 30.0, 1, 0.05},    {"Т 0:[-] *", 0.0, 1, -1000.0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(RunTriangle({{PIECE, "Т A ab B bc C ca"}, {GRAIN_ANGLE, QString::fromUtf8(c.row)}}), QString())
+            << c.row;
+        CICDetalDraft* piece = Piece(QStringLiteral("Т"));
+        EXPECT_EQ(piece->GetGrainAngleCount(), c.count) << c.row;
+        EXPECT_NEAR(piece->GetGrainAngleAt(0), c.first * M_PI / 180.0, 1e-12) << c.row;
+        EXPECT_NEAR(piece->GetDetal().GetInfo().m_dDeviation, c.deviation, 1e-12) << c.row;
+    }
+    ASSERT_EQ(RunTriangle({{PIECE, "Т A ab B bc C ca"}, {GRAIN_ANGLE, "Т 0:[+]"}}), QString());
+    EXPECT_NEAR(Piece(QStringLiteral("Т"))->GetGrainAngleAt(1), M_PI / 2, 1e-12);
+    // A later row without the deviation keeps it; a second row replaces the
+    // directions.
+    ASSERT_EQ(RunTriangle({{PIECE, "Т A ab B bc C ca"}, {GRAIN_ANGLE, "Т 0:90 5"}, {GRAIN_ANGLE, "Т 45"}}), QString());
+    EXPECT_EQ(Piece(QStringLiteral("Т"))->GetGrainAngleCount(), 1);
+    EXPECT_NEAR(Piece(QStringLiteral("Т"))->GetDetal().GetInfo().m_dDeviation, 0.05, 1e-12);
+    ASSERT_EQ(RunTriangle({{PIECE, "Т A ab B bc C ca"}, {PIECE, "У A ab B bc C ca"}, {DEVIATION, "У 7"},
+                           {GRAIN_ANGLES, "30 Т У"}}),
+              QString());
+    for (const char* name : {"Т", "У"}) {
+        EXPECT_NEAR(Piece(QString::fromUtf8(name))->GetGrainAngle(), 30.0 * M_PI / 180.0, 1e-12) << name;
+    }
+    EXPECT_NEAR(Piece(QStringLiteral("У"))->GetDetal().GetInfo().m_dDeviation, 0.07, 1e-12);
+    EXPECT_TRUE(Starts(RunTriangle({{PIECE, "Т A ab B bc C ca"}, {GRAIN_ANGLES, "30 Т Т"}}), kv::ops::IDS_REPEATED_OBJECT));
 }
 
 } // namespace
