@@ -9,6 +9,7 @@
 #include "geometry/geomsurface.h"
 #include "geometry/transform3d.h"
 #include "operators/opgeometry.h"
+#include "operators/oprecordedit.h"
 
 namespace kv::ops {
 
@@ -105,26 +106,17 @@ int Transform3d(CICInterpretator& in, CICPreviewList* preview, Mode mode)
     CICDraft* draft = in.GetDraft();
     const bool copies = mode == kTurnCopy || mode == kShiftCopy;
     for (size_t j = 0; j < records.size(); ++j) {
-        int row = -1;
-        if (!draft->HoldsRecord(records[j], row) || row < 0)
-            continue;
-        draft->GotoRecord(row);
-        if (copies)
-            draft->CopyCurrentObject(pattern, int(j));
-        else
-            draft->Edit();
-        try {
-            CICDraftObject* object = draft->GetCurrentObject();
-            if (object == nullptr)
-                throw CInvalidArgException();
+        const auto open = [&](CICDraft& d) {
+            if (copies)
+                d.CopyCurrentObject(pattern, int(j));
+            else
+                d.Edit();
+        };
+        EditDraftRecord(*draft, records[j], open, [&](CICDraftObject& object) {
             if (mode == kTurnCopy && j < operandOf.size())
-                CutToQualifierPoints(in, Op(in, operandOf[j]), *object);
-            MapGeometry(*object, m);
-            draft->Post();
-        } catch (...) {
-            draft->Cancel();
-            throw;
-        }
+                CutToQualifierPoints(in, Op(in, operandOf[j]), object);
+            MapGeometry(object, m);
+        });
     }
     return 1;
 }

@@ -12,6 +12,7 @@
 #include "draft/detalpoint.h"
 #include "geometry/planarmath.h"
 #include "operators/opgeometry.h"
+#include "operators/oprecordedit.h"
 
 namespace kv::ops {
 
@@ -244,36 +245,28 @@ int BuildButtonholeMarks(CICInterpretator& in, CICPreviewList* preview)
             slit2Rec = AddNamed(in, h.slit2, linePrefix, N + 4);
         }
 
-        int row = -1;
-        BYTE* pieceRecord = pieceObject != nullptr ? pieceObject->GetRecord() : nullptr;
-        if (pieceRecord == nullptr || !draft->HoldsRecord(pieceRecord, row) || row < 0)
-            continue;
-        draft->GotoRecord(row);
-        draft->Edit();
-        try {
-            auto* piece = dynamic_cast<CICDetalDraft*>(draft->GetCurrentObject());
-            if (piece == nullptr)
-                throw CInvalidArgException();
-            CICDetal& detal = piece->GetDetal();
-            if (centreRec != nullptr) {
-                CICDetalPointDraft cross;
-                cross.SetDataSet(draft);
-                CICDetalKindCross kind;
-                cross.SetKind(&kind);
-                cross.SetRecord(centreRec);
-                detal.AddCopy(&cross);
-            }
-            const BYTE* const marks[4][3] = {
-                {aRec, bRec, slitRec}, {apRec, amRec, barARec}, {bpRec, bmRec, barBRec}, {a2Rec, b2Rec, slit2Rec}};
-            for (const auto& m : marks)
-                if (m[0] != nullptr && m[1] != nullptr && m[2] != nullptr)
-                    AddMark(draft, detal, const_cast<BYTE*>(m[0]), const_cast<BYTE*>(m[1]),
-                            const_cast<BYTE*>(m[2]));
-            draft->Post();
-        } catch (...) {
-            draft->Cancel();
-            throw;
-        }
+        EditDraftRecord(*draft, pieceObject != nullptr ? pieceObject->GetRecord() : nullptr,
+                        [&](CICDraftObject& object) {
+                            auto* piece = dynamic_cast<CICDetalDraft*>(&object);
+                            if (piece == nullptr)
+                                throw CInvalidArgException();
+                            CICDetal& detal = piece->GetDetal();
+                            if (centreRec != nullptr) {
+                                CICDetalPointDraft cross;
+                                cross.SetDataSet(draft);
+                                CICDetalKindCross kind;
+                                cross.SetKind(&kind);
+                                cross.SetRecord(centreRec);
+                                detal.AddCopy(&cross);
+                            }
+                            BYTE* const marks[4][3] = {{aRec, bRec, slitRec},
+                                                       {apRec, amRec, barARec},
+                                                       {bpRec, bmRec, barBRec},
+                                                       {a2Rec, b2Rec, slit2Rec}};
+                            for (const auto& m : marks)
+                                if (m[0] != nullptr && m[1] != nullptr && m[2] != nullptr)
+                                    AddMark(draft, detal, m[0], m[1], m[2]);
+                        });
     }
     return 1;
 }

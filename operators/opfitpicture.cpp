@@ -7,6 +7,7 @@
 #include "draft/draftobject.h"
 #include "geometry/planarmath.h"
 #include "operators/opgeometry.h"
+#include "operators/oprecordedit.h"
 #include "views/dib.h"
 
 namespace kv::ops {
@@ -32,14 +33,8 @@ int BuildFitPicture(CICInterpretator& in, CICPreviewList* preview)
     const double a1 = Op(in, 3).m_dNumber1, b1 = Op(in, 3).m_dNumber2;
     const double a2 = Op(in, 4).m_dNumber1, b2 = Op(in, 4).m_dNumber2;
     const auto colour = uint32_t(Op(in, 5).m_nValue);
-    CICDraft* draft = in.GetDraft();
-    int row = -1;
-    if (Rec(in, 0) == nullptr || !draft->HoldsRecord(Rec(in, 0), row) || row < 0)
-        in.ThrowParseErrorId(CICInterpretator::IDS_NO_SUCH_OBJECT, nullptr, Text(in, 0), 0);
-    draft->GotoRecord(row);
-    draft->Edit();
-    try {
-        auto* picture = dynamic_cast<CICDraftObjectBMP*>(draft->GetCurrentObject());
+    if (!EditDraftRecord(*in.GetDraft(), Rec(in, 0), [&](CICDraftObject& object) {
+        auto* picture = dynamic_cast<CICDraftObjectBMP*>(&object);
         if (picture == nullptr)
             throw CInvalidArgException();
         const double pixelsW = picture->GetDib().GetWidth(), pixelsH = std::abs(picture->GetDib().GetHeight());
@@ -66,11 +61,8 @@ int BuildFitPicture(CICInterpretator& in, CICPreviewList* preview)
         const CDib source(picture->GetDib());
         picture->GetDib().CreateRotated(source, theta, colour);
         picture->UpdateFrame();
-        draft->Post();
-    } catch (...) {
-        draft->Cancel();
-        throw;
-    }
+    }))
+        in.ThrowParseErrorId(CICInterpretator::IDS_NO_SUCH_OBJECT, nullptr, Text(in, 0), 0);
     return 1;
 }
 
