@@ -4,6 +4,7 @@
 
 #include "operators/bodyprotocol.h"
 #include "operators/oppieces.h"
+#include "operators/tests/rowtestkit.h"
 
 #include "draft/detalcontourdraft.h"
 #include "draft/detaldraft.h"
@@ -28,22 +29,13 @@
 
 namespace {
 
-class Document : public CICInterpreterDocument
-{
-public:
-    int IsQuiet() const override { return 1; }
-    void SetModifiedFlag(int) override {}
-    void SendMessageToOperatorViews(unsigned, int, unsigned) override {}
-    QString GetDesignation() const override { return QString(); }
-    void SetDesignation(const QString&) override {}
-};
-
-using Rows = std::vector<std::pair<int, QString>>;
+using kv::test::Rows;
 
 enum : int {
     SHEET = 1000, SEGMENT = 1002, PIECE = 1026, GRAIN = 1037, NOTCHES = 1038, SLANT_NOTCHES = 1039,
     DEVIATION = 1040, REPEAT = 1041, MULTIPLICITY = 1042, CLASS = 1043, POINT = 1111, ORDER = 1137,
-    VARIABLE = 1167, SEAM = 1063, REMOVE_NOTCHES = 1107, GRAIN_ANGLE = 1169, GRAIN_ANGLES = 1118, REMOVE_GRAIN = 1130, EXCLUDE = 1163,
+    VARIABLE = 1167, SEAM = 1063, REMOVE_NOTCHES = 1107, GRAIN_ANGLE = 1169, GRAIN_ANGLES = 1118,
+    REMOVE_GRAIN = 1130, EXCLUDE = 1163,
 };
 
 // The skirt sample: rows of "id<TAB>operands", '#' starts a comment.
@@ -76,47 +68,12 @@ double PolygonArea(const std::vector<CICGeomPoint>& p)
     return std::fabs(sum) / 2.0;
 }
 
-class PiecesTest : public ::testing::Test
+class PiecesTest : public kv::test::RowTest
 {
 protected:
-    void SetUp() override
-    {
-        kv::CurrentRecordingService()->Clear();
-        kv::InstallOperatorBodies();
-        m_catalogue.Build();
-        ASSERT_TRUE(kv::RegisterOperators(m_catalogue));
-        m_alg.CreateFields(&m_catalogue);
-        m_alg.m_strName = QStringLiteral("main.cnstr");
-        m_draft.CreateFields();
-        m_draft.AppendStandardVariables();
-        m_interp.SetDocument(&m_doc);
-        m_interp.SetCatalogue(&m_catalogue);
-        m_interp.PushAlgorithm(&m_alg);
-        m_interp.SetDraft(&m_draft);
-        m_interp.SetFormulas(nullptr);
-        m_interp.Calculator().SetUnitFactor(1.0);
-    }
     void TearDown() override { kv::ops::SetFirstPointBaseSource(nullptr); }
 
-    // Runs the rows; the error text, empty when none.
-    QString Run(Rows rows)
-    {
-        rows.push_back({0, QString()});
-        m_alg.RecreateData(0);
-        for (const auto& [id, text] : rows) {
-            m_alg.Append();
-            m_alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
-            m_alg.SetOperand(text);
-            m_alg.Post();
-        }
-        m_alg.SetCurrentLine(0);
-        try {
-            m_run.RunToLine(-1);
-        } catch (const CICException& e) {
-            return e.GetErrorMessage();
-        }
-        return QString();
-    }
+    QString Run(const Rows& rows) { return RunRows(rows); }
     // A sheet, a triangle A (0,0) B (300,0) C (0,400) with sides ab, bc,
     // ca, and the extra rows.
     QString RunTriangle(const Rows& extra)
@@ -131,18 +88,13 @@ protected:
     {
         return dynamic_cast<CICDetalDraft*>(m_draft.FindObject(name));
     }
-    static bool Starts(const QString& error, unsigned id)
+    // Whether the run's kept messages hold the message's text up to its
+    // first formatted field.
+    static bool Mentions(const QString& messages, unsigned id)
     {
         const QString text = kv::LoadStr(id).section(QLatin1Char('%'), 0, 0);
-        return !text.isEmpty() && error.contains(text);
+        return !text.isEmpty() && messages.contains(text);
     }
-
-    CICOperatorDefinitions m_catalogue;
-    CICAlgorithm m_alg;
-    CICDraft m_draft;
-    Document m_doc;
-    CICInterpretator m_interp;
-    CICRunControl m_run{m_interp};
 };
 
 TEST_F(PiecesTest, ClosedChainMakesPieceOverTheDraftRecords)
@@ -172,7 +124,7 @@ TEST_F(PiecesTest, LastLineMissingFirstPointLeavesRunMessage)
                            {PIECE, "Т A ab B bd D de"}}),
               QString());
     EXPECT_NE(Piece(QStringLiteral("Т")), nullptr);
-    EXPECT_TRUE(Starts(m_interp.GetOperatorMessage(), kv::ops::IDS_LAST_LINE_MISSES_FIRST));
+    EXPECT_TRUE(Mentions(m_interp.GetOperatorMessage(), kv::ops::IDS_LAST_LINE_MISSES_FIRST));
     EXPECT_TRUE(m_interp.GetOperatorMessage().contains(QStringLiteral("\"de\"")));
 }
 
