@@ -5,6 +5,7 @@
 #include "operators/oppieces.h"
 
 #include "operators/opgeometry.h"
+#include "operators/oprecordedit.h"
 
 #include "draft/detalcontourdraft.h"
 #include "draft/detaldraft.h"
@@ -273,24 +274,16 @@ int BuildDetalOrder(CICInterpretator& in, CICPreviewList* preview)
 
 void EditPiece(CICInterpretator& in, int k, const std::function<void(CICDetalDraft&)>& change)
 {
-    CICDraft* draft = in.GetDraft();
     CICDraftObject* object = in.GetOperand(k).m_pObject;
     BYTE* record = object != nullptr ? object->GetRecord() : nullptr;
-    int row = -1;
-    if (record == nullptr || !draft->HoldsRecord(record, row) || row < 0)
-        in.ThrowParseErrorId(CICInterpretator::IDS_NO_SUCH_OBJECT, nullptr, Text(in, k), k);
-    draft->GotoRecord(row);
-    draft->Edit();
-    try {
-        auto* piece = dynamic_cast<CICDetalDraft*>(draft->GetCurrentObject());
+    const bool held = record != nullptr && EditDraftRecord(*in.GetDraft(), record, [&](CICDraftObject& current) {
+        auto* piece = dynamic_cast<CICDetalDraft*>(&current);
         if (piece == nullptr)
             in.ThrowParseErrorId(CICInterpretator::IDS_NO_SUCH_OBJECT, nullptr, Text(in, k), k);
         change(*piece);
-        draft->Post();
-    } catch (...) {
-        draft->Cancel();
-        throw;
-    }
+    });
+    if (!held)
+        in.ThrowParseErrorId(CICInterpretator::IDS_NO_SUCH_OBJECT, nullptr, Text(in, k), k);
 }
 
 double ScaledLength(CICInterpretator& in, const QString& text, int on)
