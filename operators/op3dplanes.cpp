@@ -6,6 +6,8 @@
 #include "draft/sheet.h"
 #include "geometry/geomline3d.h"
 #include "geometry/geomplane.h"
+#include "geometry/geomsegment3d.h"
+#include "geometry/geomsurfacesweep.h"
 #include "geometry/geompoint3d.h"
 #include "operators/opgeometry.h"
 
@@ -107,6 +109,93 @@ int BuildSurfaceProjection(CICInterpretator& in, CICPreviewList* preview)
     return 1;
 }
 
+enum : unsigned { IDS_NO_SURFACE_CROSSING = 16804 };
+
+int BuildSurfaceIntersection(CICInterpretator& in, CICPreviewList* preview)
+{
+    RequireSheet(in);
+    const int n = Count(in);
+    if (n < 3)
+        return 0;
+    const QString startName = n > 3 ? Text(in, 3) : QString();
+    const QString endName = n > 4 ? Text(in, 4) : QString();
+    int k = n > 5 ? Text(in, 5).toInt() - 1 : 0;
+    const CICGeomSurface* first = SurfaceOf(in, 1);
+    const CICGeomSurface* second = SurfaceOf(in, 2);
+    CICGeomObjectArray lines;
+    const auto* plane1 = dynamic_cast<const CICGeomSurfacePlane*>(first);
+    const auto* plane2 = dynamic_cast<const CICGeomSurfacePlane*>(second);
+    if (plane1 != nullptr && plane2 != nullptr) {
+        // Two planes meet in the piece of their line inside both squares.
+        const auto square = [](const CICGeomSurfacePlane* plane) {
+            double u[4], v[4];
+            plane->GetSquare(u, v);
+            std::vector<CICGeomPoint> polygon;
+            for (int i = 0; i <= 4; ++i)
+                polygon.emplace_back(u[i % 4], v[i % 4]);
+            return polygon;
+        };
+        const std::vector<CICGeomPoint> inSecond = square(plane2), inFirst = square(plane1);
+        if (auto segment = plane1->IntersectPlanes(plane2, inSecond.data(), 4, inFirst.data(), 4, false))
+            lines.push_back(std::move(segment));
+    } else if (const auto* plane = plane2)
+        first->IntersectWithPlane(plane, &lines);
+    else if (plane1 != nullptr)
+        second->IntersectWithPlane(plane1, &lines);
+    else
+        first->IntersectSurfaces(second, &lines);
+    if (lines.empty())
+        in.ThrowParseErrorId(IDS_NO_SURFACE_CROSSING, nullptr, QString(), 0);
+    // A number below 1 asks for no line at all.
+    if (k < 0)
+        in.ThrowParseErrorId(IDS_NO_SURFACE_CROSSING, nullptr, QString(), 5);
+    k = std::min(k, int(lines.size()) - 1);
+    if (preview != nullptr)
+        return 0;
+    const auto* line = dynamic_cast<const CICGeomLine3d*>(lines[size_t(k)].get());
+    if (line == nullptr)
+        throw CInvalidArgException();
+    CICDraft* draft = in.GetDraft();
+    draft->AddGeomObject(line, Text(in, 0));
+    CICGeomPoint3d end;
+    if (!startName.isEmpty()) {
+        line->GetStartPoint(&end);
+        draft->AddGeomObject(&end, startName);
+    }
+    if (!endName.isEmpty()) {
+        line->GetEndPoint(&end);
+        draft->AddGeomObject(&end, endName);
+    }
+    return 1;
+}
+
+int BuildSweepSurface(CICInterpretator& in, CICPreviewList* preview)
+{
+    RequireScene(in);
+    const int n = Count(in);
+    for (int k = 1; k <= 3 && k < n; ++k)
+        CopyToPreview(in, k, preview);
+    if (n < 6 || preview != nullptr)
+        return 0;
+    const auto line3d = [&in](int k) {
+        const CICOperand& operand = Op(in, k);
+        const CICDraftObject* object =
+            operand.GetTemporaryObject() != nullptr ? operand.GetTemporaryObject() : operand.m_pObject;
+        const auto* line = object != nullptr ? dynamic_cast<const CICGeomLine3d*>(object->GetGeom()) : nullptr;
+        if (line == nullptr)
+            throw CInvalidArgException();
+        return line;
+    };
+    const CICGeomPoint3d anchor = Point3dOf(in, 3);
+    CICGeomSurfaceSweep surface;
+    surface.Set(line3d(1), line3d(2), &anchor, Op(in, 4).m_nValue, Op(in, 5).m_nValue);
+    CICDraft* draft = in.GetDraft();
+    draft->AddGeomObject(&surface, Text(in, 0));
+    draft->Last();
+    SetActiveSurface(draft, draft->GetCurRecordPtr());
+    return 1;
+}
+
 // The axis points of a plane: x-axis and third point as offsets from O;
 // all zero for the plane through three operand points.
 struct PlaneKind
@@ -157,6 +246,8 @@ void InstallPlaneBodies()
     InstallOperatorBody(1099, {.build = ActivateSurface});
     InstallOperatorBody(1132, {.build = BuildLineSurfaceIntersection});
     InstallOperatorBody(1133, {.build = BuildSurfaceProjection});
+    InstallOperatorBody(1134, {.build = BuildSurfaceIntersection});
+    InstallOperatorBody(1100, {.build = BuildSweepSurface});
 }
 
 } // namespace kv::ops

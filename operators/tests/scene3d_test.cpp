@@ -235,3 +235,37 @@ TEST_F(SceneTest, ActiveSurfaceCrossingsAndProjections)
 }
 
 } // namespace
+
+namespace {
+
+enum : int { SURFACES_CROSS = 1134, SWEEP = 1100 };
+
+TEST_F(SceneTest, CrossingPlanesAndASweptSurface)
+{
+    const kv::test::Rows base = {{SCENE, "С 1000"}, {POINT3D, "o 10 20 30"}, {PLANE_XY, "п o 100"},
+                                 {PLANE_YZ, "в o 100"}};
+    kv::test::Rows rows = base;
+    rows.push_back({SURFACES_CROSS, "л п в н к"});
+    ASSERT_EQ(RunRows(rows), QString());
+    // The crossing of z = 30 and x = 10 runs along y.
+    ASSERT_NE(Geom<CICGeomLine3d>("л"), nullptr);
+    for (const char* end : {"н", "к"}) {
+        const auto* p = Geom<CICGeomPoint3d>(end);
+        ASSERT_NE(p, nullptr) << end;
+        EXPECT_NEAR(p->x, 10, 1e-3) << end;
+        EXPECT_NEAR(p->z, 30, 1e-3) << end;
+    }
+    // Parallel planes never meet.
+    rows = base;
+    rows.insert(rows.end(), {{POINT3D, "q 0 0 90"}, {PLANE_XY, "р q 100"}, {SURFACES_CROSS, "л п р"}});
+    EXPECT_TRUE(Starts(RunRows(rows), 16804));
+
+    rows = {{SCENE, "С 1000"}, {POINT3D, "a 0 0 0"}, {POINT3D, "b 100 0 0"}, {POINT3D, "c 0 100 0"},
+            {SEGMENT3D, "s a b"}, {SEGMENT3D, "t a c"}, {SWEEP, "пов s t a 4 4"}};
+    ASSERT_EQ(RunRows(rows), QString());
+    CICDraftObject* surface = Find("пов");
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(m_draft.GetSurfaceRecord(), surface->GetRecord());
+}
+
+} // namespace
