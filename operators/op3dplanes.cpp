@@ -66,12 +66,7 @@ int BuildLineSurfaceIntersection(CICInterpretator& in, CICPreviewList* preview)
     CopyToPreview(in, 1, preview);
     if (n < 3)
         return 0;
-    const CICOperand& lineOp = Op(in, 1);
-    const CICDraftObject* lineObject =
-        lineOp.GetTemporaryObject() != nullptr ? lineOp.GetTemporaryObject() : lineOp.m_pObject;
-    const auto* line = lineObject != nullptr ? dynamic_cast<const CICGeomLine3d*>(lineObject->GetGeom()) : nullptr;
-    if (line == nullptr)
-        throw CInvalidArgException();
+    const CICGeomLine3d* line = Line3dOf(in, 1);
     double t[10];
     CICGeomPoint3d points[10];
     const int found = line->IntersectSurface(SurfaceOf(in, 2), t, points, 1, 10);
@@ -177,18 +172,9 @@ int BuildSweepSurface(CICInterpretator& in, CICPreviewList* preview)
         CopyToPreview(in, k, preview);
     if (n < 6 || preview != nullptr)
         return 0;
-    const auto line3d = [&in](int k) {
-        const CICOperand& operand = Op(in, k);
-        const CICDraftObject* object =
-            operand.GetTemporaryObject() != nullptr ? operand.GetTemporaryObject() : operand.m_pObject;
-        const auto* line = object != nullptr ? dynamic_cast<const CICGeomLine3d*>(object->GetGeom()) : nullptr;
-        if (line == nullptr)
-            throw CInvalidArgException();
-        return line;
-    };
     const CICGeomPoint3d anchor = Point3dOf(in, 3);
     CICGeomSurfaceSweep surface;
-    surface.Set(line3d(1), line3d(2), &anchor, Op(in, 4).m_nValue, Op(in, 5).m_nValue);
+    surface.Set(Line3dOf(in, 1), Line3dOf(in, 2), &anchor, Op(in, 4).m_nValue, Op(in, 5).m_nValue);
     CICDraft* draft = in.GetDraft();
     draft->AddGeomObject(&surface, Text(in, 0));
     draft->Last();

@@ -41,8 +41,6 @@ CICGeomPoint3d Point3dOf(CICInterpretator& in, int k)
     return p != nullptr ? CICGeomPoint3d(p->x, p->y, p->z) : CICGeomPoint3d(0, 0, 0);
 }
 
-namespace {
-
 const CICGeomLine3d* Line3dOf(CICInterpretator& in, int k)
 {
     const auto* line = dynamic_cast<const CICGeomLine3d*>(Geom3dOf(in, k));
@@ -50,6 +48,8 @@ const CICGeomLine3d* Line3dOf(CICInterpretator& in, int k)
         throw CInvalidArgException();
     return line;
 }
+
+namespace {
 
 int BuildScene(CICInterpretator& in, CICPreviewList* preview)
 {

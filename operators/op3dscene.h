@@ -2,6 +2,7 @@
 // Scenes, the 3D points, segments and smooth lines built on them, and
 // their turns and shifts.
 
+class CICGeomLine3d;
 class CICGeomPoint3d;
 class CICInterpretator;
 
@@ -12,6 +13,9 @@ void RequireScene(CICInterpretator& in);
 // The 3D point of operand k (the temporary 3D stand-in of a plane one);
 // the origin when it is none.
 CICGeomPoint3d Point3dOf(CICInterpretator& in, int k);
+// The 3D line of operand k (or its stand-in); CInvalidArgException when
+// it is none.
+const CICGeomLine3d* Line3dOf(CICInterpretator& in, int k);
 
 void InstallSceneBodies();
 void InstallTransform3dBodies();
