@@ -23,6 +23,8 @@ int main(int argc, char** argv)
     CICParamsVuredaruzaz params;
     CVuredaruzazApp shell(params);
     const int code = shell.InitInstance(app.arguments().mid(1));
+    if (code == CVuredaruzazApp::END_QUIETLY)
+        return 0;
     if (code != 0)
         return code;
     return app.exec();

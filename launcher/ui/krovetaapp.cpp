@@ -2,7 +2,7 @@
 
 #include "launcher/settingssnapshot.h"
 #include "launcher/ui/launcherdlg.h"
-#include "launcher/ui/passworddlg.h"
+#include "settings/ui/passworddlg.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "settings/launchtoken.h"

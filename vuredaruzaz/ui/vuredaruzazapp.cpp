@@ -1,5 +1,7 @@
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 
+#include "settings/ui/passworddlg.h"
+
 #include "platform/messages.h"
 #include "platform/regstore.h"
 #include "platform/strings.h"
@@ -53,37 +55,6 @@ void CICCommandLineInfo::Parse(const QStringList& args)
     }
 }
 
-// ---------------------------------------------------------------- login dialog
-
-CPasswordDlg::CPasswordDlg(const QString& name, QWidget* parent)
-    : QDialog(parent), m_pName(new QLineEdit(name)), m_pPassword(new QLineEdit)
-{
-    setWindowTitle(QStringLiteral("Идентификация"));
-    m_pPassword->setEchoMode(QLineEdit::Password);
-    auto* form = new QFormLayout(this);
-    form->addRow(QStringLiteral("Пользователь:"), m_pName);
-    form->addRow(QStringLiteral("Введите пароль:"), m_pPassword);
-    auto* now = new QLineEdit(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy    HH:mm:ss")));
-    now->setReadOnly(true);
-    form->addRow(QString(), now);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    form->addRow(buttons);
-    (name.isEmpty() ? m_pName : m_pPassword)->setFocus();
-}
-
-QString CPasswordDlg::Name() const
-{
-    return m_pName->text().trimmed();
-}
-
-QString CPasswordDlg::Password() const
-{
-    return m_pPassword->text();
-}
-
 // ---------------------------------------------------------------- application
 
 CVuredaruzazApp::CVuredaruzazApp(CICParamsVuredaruzaz& params)
@@ -94,8 +65,8 @@ CVuredaruzazApp::CVuredaruzazApp(CICParamsVuredaruzaz& params)
         CPasswordDlg dialog(*name);
         if (dialog.exec() != QDialog::Accepted)
             return false;
-        *name = dialog.Name();
-        *password = dialog.Password();
+        *name = dialog.GetUserName().trimmed();
+        *password = dialog.GetPassword();
         return true;
     };
     connect(&m_autosave, &QTimer::timeout, this, &CVuredaruzazApp::OnAutosaveTick);
@@ -143,7 +114,7 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
     CICCommandLineInfo info;
     info.Parse(args);
     if (!Login(info))
-        return EXIT_LOGIN_FAILED;
+        return END_QUIETLY;
     ApplyDocumentSettings();
 
     m_pFrame->SetIdentifyMode(m_params.m_bIdentifyMode1 != 0);

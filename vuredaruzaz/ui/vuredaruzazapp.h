@@ -29,20 +29,6 @@ struct CICCommandLineInfo
     QStringList files;
 };
 
-// The login dialog: user name and password.
-class CPasswordDlg : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit CPasswordDlg(const QString& name, QWidget* parent = nullptr);
-    QString Name() const;
-    QString Password() const;
-
-private:
-    QLineEdit* m_pName;
-    QLineEdit* m_pPassword;
-};
-
 class CVuredaruzazApp : public QObject
 {
     Q_OBJECT
@@ -55,13 +41,15 @@ public:
         IDS_PROGRAM = 10012,
     };
     static constexpr int EXIT_NOT_INSTALLED = 1;
-    static constexpr int EXIT_LOGIN_FAILED = 3;
+    // A cancelled login ends the program silently with the normal exit code.
+    static constexpr int END_QUIETLY = -1;
 
     explicit CVuredaruzazApp(CICParamsVuredaruzaz& params);
     ~CVuredaruzazApp() override;
     static CVuredaruzazApp* Instance();
 
-    // The start-up sequence: 0 when the program runs on, else its exit code.
+    // The start-up sequence: 0 when the program runs on, END_QUIETLY after a
+    // cancelled login, else its exit code.
     int InitInstance(const QStringList& args);
     // Shows 2300 and gives false when a folder setting is missing.
     static bool CheckFolders(const CICParams& params);

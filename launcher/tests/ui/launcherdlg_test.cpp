@@ -1,6 +1,6 @@
 #include "launcher/ui/krovetaapp.h"
 #include "launcher/ui/launcherdlg.h"
-#include "launcher/ui/passworddlg.h"
+#include "settings/ui/passworddlg.h"
 #include "platform/messages.h"
 #include "platform/regstore.h"
 #include "platform/strings.h"

@@ -1,4 +1,4 @@
-#include "launcher/ui/passworddlg.h"
+#include "settings/ui/passworddlg.h"
 
 #include "platform/strings.h"
 
