@@ -619,12 +619,16 @@ double CICDetalContour::GetArea() const
         const double s = GetLineStartParam(i), e = GetLineEndParam(i);
         const bool segment = dynamic_cast<const CICGeomSegment*>(line) != nullptr;
         double step = segment ? e - s : line->GetParamStep();
-        if (!segment && RunsBackwards(i))
+        const bool backwards = !segment && RunsBackwards(i);
+        if (backwards)
             step = -step;
         if (!(std::fabs(step) >= 0.0001))
             continue;
+        // A line run against its direction covers the forward range e..s;
+        // read as s..e an arc's range would wrap and the walk stop at once.
+        const double from = backwards ? e : s, to = backwards ? s : e;
         double t = s;
-        for (int guard = 0; guard < kMaxWalkSteps && std::isfinite(t) && line->IsParamInRange(t, s, e); ++guard) {
+        for (int guard = 0; guard < kMaxWalkSteps && std::isfinite(t) && line->IsParamInRange(t, from, to); ++guard) {
             double x = 0, y = 0;
             line->GetPointAt(t, &x, &y);
             add(x, y);

@@ -3,6 +3,7 @@
 // and contours made of bad input.
 
 #include "draft/tests/detaltestsupport.h"
+#include "geometry/geomarch.h"
 #include "settings/paramscommon.h"
 #include "views/linestyle.h"
 
@@ -56,6 +57,24 @@ TEST(DetalContour, AreaBySense)
         CTestContour contour(c.points, true);
         EXPECT_NEAR(contour.GetArea(), c.area, 1e-9) << c.what;
     }
+}
+
+TEST(DetalContour, AreaOfAnArcRunAgainstItsDirection)
+{
+    // Upper half disc of radius 10, clockwise: over the arc from (-10,0) to
+    // (10,0), which runs against the arc's own counter-clockwise sense, then
+    // back along the x axis.
+    CTestContour contour({{-10, 0}, {10, 0}}, true);
+    auto arc = std::make_unique<CICGeomArch>();
+    arc->SetCentre(0, 0);
+    arc->SetRadius(10);
+    arc->SetStartParam(0);
+    arc->SetEndParam(M_PI);
+    contour.Clear();
+    contour.AppendLine(std::move(arc));
+    contour.AppendLine(std::make_unique<CICGeomSegment>(10, 0, -10, 0));
+    contour.Reverse(0);
+    EXPECT_NEAR(contour.GetArea(), M_PI * 100 / 2, 1.0);
 }
 
 TEST(DetalContour, PositionsAndLengths)
