@@ -43,24 +43,6 @@ bool SignatureIs(const QByteArray& bytes, const char* signature)
     return bytes.compare(QByteArray(signature), Qt::CaseInsensitive) == 0;
 }
 
-// Up to four characters as a decimal number: leading blanks and a sign
-// allowed, reading stops at the first other character.
-int VersionFromText(const char* text)
-{
-    int i = 0;
-    while (i < 4 && text[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < 4 && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    int value = 0;
-    for (; i < 4 && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = value * 10 + (text[i] - '0');
-    return int(int16_t(negative ? -value : value));
-}
-
 void Skip32(CArchive& ar, int32_t* values, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -88,7 +70,7 @@ void CICModuleFileHeader::ReadSignature(CArchive& ar)
     if (SignatureIs(signature, "cnstr")) {
         char text[5] = {};
         ar.ReadExact(text, 5);
-        version = VersionFromText(text);
+        version = kv::CnstrVersionFromText(text);
     } else if (SignatureIs(signature, "kvalg") || SignatureIs(signature, "kvdem")) {
         int16_t stored = 0;
         ar >> stored;
@@ -170,6 +152,23 @@ void CICModuleFileHeader::Write(CArchive& ar) const
 // ---------------------------------------------------------------- session
 
 namespace kv {
+
+int CnstrVersionFromText(const char* text)
+{
+    int i = 0;
+    while (i < 4 && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < 4 && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    int value = 0;
+    for (; i < 4 && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value * 10 + (text[i] - '0');
+    return negative ? -value : value;
+}
+
 
 CICModuleModelReader* ModuleModelReader()
 {

@@ -77,6 +77,11 @@ public:
 
 namespace kv {
 
+// The version digits after a file signature: up to four characters as a
+// decimal number, leading blanks and a sign allowed, reading stops at the
+// first other character.
+int CnstrVersionFromText(const char* text);
+
 CICModuleModelReader* ModuleModelReader();
 void SetModuleModelReader(CICModuleModelReader* reader);
 

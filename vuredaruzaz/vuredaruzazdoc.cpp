@@ -1,6 +1,7 @@
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include "geometry/exception.h"
+#include "interpreter/algorithmmodule.h"
 #include "interpreter/runcontrol.h"
 #include "platform/archive.h"
 #include "platform/exceptions.h"
@@ -28,24 +29,6 @@ constexpr int kReservedOffset = 7;
 bool SignatureIs(const char* bytes, const char* signature)
 {
     return QByteArray(bytes, 5).compare(QByteArray(signature), Qt::CaseInsensitive) == 0;
-}
-
-// Up to four characters as a decimal number: leading blanks and a sign
-// allowed, reading stops at the first other character.
-int VersionFromText(const char* text)
-{
-    int i = 0;
-    while (i < 4 && text[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < 4 && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    int value = 0;
-    for (; i < 4 && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = value * 10 + (text[i] - '0');
-    return negative ? -value : value;
 }
 
 void Skip32(CArchive& ar, int count)
@@ -178,7 +161,7 @@ void CVuredaruzazDoc::Load(CArchive& ar)
     if (SignatureIs(bytes, "cnstr")) {
         char text[5] = {};
         ar.ReadExact(text, 5);
-        version = VersionFromText(text);
+        version = kv::CnstrVersionFromText(text);
     } else if (SignatureIs(bytes, "kvalg") || SignatureIs(bytes, "kvstu") || SignatureIs(bytes, "kvdem")) {
         int16_t stored = 0;
         ar >> stored;

@@ -16,21 +16,19 @@ using kv::grid::ToQColor;
 
 namespace {
 
+// One axis of the alignment: the middle wins over the far edge, the near
+// edge is the default.
+int AxisAlignment(uint32_t format, uint32_t middleBit, int middle, uint32_t farBit, int farEdge, int nearEdge)
+{
+    if (format & middleBit)
+        return middle;
+    return (format & farBit) ? farEdge : nearEdge;
+}
+
 int QtTextFlags(uint32_t format)
 {
-    int flags = 0;
-    if (format & DT_CENTER)
-        flags |= Qt::AlignHCenter;
-    else if (format & DT_RIGHT)
-        flags |= Qt::AlignRight;
-    else
-        flags |= Qt::AlignLeft;
-    if (format & DT_VCENTER)
-        flags |= Qt::AlignVCenter;
-    else if (format & DT_BOTTOM)
-        flags |= Qt::AlignBottom;
-    else
-        flags |= Qt::AlignTop;
+    int flags = AxisAlignment(format, DT_CENTER, Qt::AlignHCenter, DT_RIGHT, Qt::AlignRight, Qt::AlignLeft)
+        | AxisAlignment(format, DT_VCENTER, Qt::AlignVCenter, DT_BOTTOM, Qt::AlignBottom, Qt::AlignTop);
     if (format & DT_WORDBREAK)
         flags |= Qt::TextWordWrap;
     if (format & DT_SINGLELINE)
