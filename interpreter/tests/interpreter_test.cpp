@@ -10,6 +10,7 @@
 #include "geometry/geomsegment.h"
 #include "geometry/geomsplain.h"
 #include "interpreter/algorithm.h"
+#include "interpreter/tests/algorithmrows.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "settings/operatorcatalogue.h"
@@ -195,17 +196,7 @@ protected:
         m_catalogue.SetStateBrowse();
         return def;
     }
-    void SetRows(const std::vector<std::pair<int, QString>>& rows)
-    {
-        m_alg.RecreateData(0);
-        for (size_t i = 0; i < rows.size(); ++i) {
-            m_alg.Append();
-            m_alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(rows[i].first);
-            m_alg.SetOperand(rows[i].second);
-            m_alg.Post();
-        }
-        m_alg.SetCurrentLine(0);
-    }
+    void SetRows(const kv::test::Rows& rows) { kv::test::FillAlgorithm(m_alg, rows); }
     void Point(const QString& name, double x, double y)
     {
         CICGeomPoint p(x, y);

@@ -3,6 +3,7 @@
 // interpreter against a draft.
 
 #include "operators/bodyprotocol.h"
+#include "operators/tests/rowtestkit.h"
 
 #include "draft/draft.h"
 #include "geometry/geomarch.h"
@@ -24,17 +25,7 @@
 
 namespace {
 
-class Document : public CICInterpreterDocument
-{
-public:
-    int IsQuiet() const override { return 1; }
-    void SetModifiedFlag(int) override {}
-    void SendMessageToOperatorViews(unsigned, int, unsigned) override {}
-    QString GetDesignation() const override { return QString(); }
-    void SetDesignation(const QString&) override {}
-};
-
-using Rows = std::vector<std::pair<int, QString>>;
+using kv::test::Rows;
 
 enum : int {
     SHEET = 1000, SEGMENT = 1002, CIRCLE = 1003, SMOOTH = 1004, PROJECTION = 1005, POINT_ON_LINE = 1007,
@@ -52,97 +43,16 @@ const Rows kBase = {
     {POINT, "D - 1000 0"}, {POINT, "E - 1000 1000"}, {SEGMENT, "s A B"}, {CIRCLE, "o A 50"},
 };
 
-class ConstructionTest : public ::testing::Test
+class ConstructionTest : public kv::test::RowTest
 {
 protected:
-    void SetUp() override
-    {
-        kv::CurrentRecordingService()->Clear();
-        kv::InstallOperatorBodies();
-        m_catalogue.Build();
-        ASSERT_TRUE(kv::RegisterOperators(m_catalogue));
-        m_alg.CreateFields(&m_catalogue);
-        m_alg.m_strName = QStringLiteral("main.cnstr");
-        m_draft.CreateFields();
-        m_draft.AppendStandardVariables();
-        m_interp.SetDocument(&m_doc);
-        m_interp.SetCatalogue(&m_catalogue);
-        m_interp.PushAlgorithm(&m_alg);
-        m_interp.SetDraft(&m_draft);
-        m_interp.SetFormulas(nullptr);
-        m_interp.Calculator().SetUnitFactor(1.0);
-    }
-
     // Runs the base rows and then these; the error text, empty when none.
     QString Run(const Rows& extra)
     {
         Rows rows = kBase;
         rows.insert(rows.end(), extra.begin(), extra.end());
-        // The last row of an algorithm is its empty input row.
-        rows.push_back({0, QString()});
-        m_alg.RecreateData(0);
-        for (const auto& [id, text] : rows) {
-            m_alg.Append();
-            m_alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
-            m_alg.SetOperand(text);
-            m_alg.Post();
-        }
-        m_alg.SetCurrentLine(0);
-        try {
-            m_run.RunToLine(-1);
-        } catch (const CICException& e) {
-            return e.GetErrorMessage();
-        }
-        return QString();
+        return RunRows(rows);
     }
-    template <class T>
-    const T* Geom(const char* name)
-    {
-        CICDraftObject* object = m_draft.FindObject(QString::fromUtf8(name));
-        return object != nullptr ? dynamic_cast<const T*>(object->GetGeom()) : nullptr;
-    }
-    void ExpectPoint(const char* name, double x, double y)
-    {
-        const auto* p = Geom<CICGeomPoint>(name);
-        ASSERT_NE(p, nullptr) << name;
-        EXPECT_NEAR(p->x, x, 1e-6) << name;
-        EXPECT_NEAR(p->y, y, 1e-6) << name;
-    }
-    // Every record's name and geometry, to compare drafts.
-    QStringList Snapshot()
-    {
-        QStringList out;
-        for (int row = 0; row < m_draft.GetNumRecords(); ++row) {
-            CICDraftObject* object = m_draft.GetObjectAt(row);
-            QString line = m_draft.GetNameAt(row);
-            if (object != nullptr && object->GetGeom() != nullptr) {
-                line += QLatin1Char(' ') + object->GetGeom()->GetDescription();
-                if (const auto* p = dynamic_cast<const CICGeomPoint*>(object->GetGeom()))
-                    line += QString::asprintf(" %.6f %.6f", p->x, p->y);
-                if (const auto* l = dynamic_cast<const CICGeomLine*>(object->GetGeom())) {
-                    CICGeomPoint a, b;
-                    l->GetStartPoint(&a);
-                    l->GetEndPoint(&b);
-                    line += QString::asprintf(" %.6f %.6f %.6f %.6f", a.x, a.y, b.x, b.y);
-                }
-            }
-            out.append(line);
-        }
-        return out;
-    }
-    static bool Starts(const QString& error, unsigned id)
-    {
-        // The text up to its first formatted field.
-        const QString text = kv::LoadStr(id).section(QLatin1Char('%'), 0, 0);
-        return !text.isEmpty() && error.startsWith(text);
-    }
-
-    CICOperatorDefinitions m_catalogue;
-    CICAlgorithm m_alg;
-    CICDraft m_draft;
-    Document m_doc;
-    CICInterpretator m_interp;
-    CICRunControl m_run {m_interp};
 };
 
 TEST_F(ConstructionTest, CirclesAndArcs)
@@ -201,10 +111,10 @@ TEST_F(ConstructionTest, PointsDivisionAndIntersections)
     ExpectPoint("А_2", 200.0 / 3, 0);
     ExpectPoint("Y", 50, 0);
 
-    const QStringList before = (Run({{POINT, "т2 - 5 5"}}), Snapshot());
+    const QStringList before = (Run({{POINT, "т2 - 5 5"}}), Snapshot(true));
     EXPECT_TRUE(Starts(Run({{POINT, "т2 - 5 5"}, {DIVISION_N, "т s A B 4"}}), 5008));
     EXPECT_EQ(m_draft.FindObject(QStringLiteral("т1")), nullptr);
-    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Snapshot(true), before);
 }
 
 TEST_F(ConstructionTest, SmoothAndEnvelopeLines)
@@ -454,7 +364,7 @@ TEST_F(ConstructionTest, ThreeDimensionalDivisionAndExtension)
 TEST_F(ConstructionTest, PreviewsLeaveTheDraftAlone)
 {
     ASSERT_EQ(Run({}), QString());
-    const QStringList before = Snapshot();
+    const QStringList before = Snapshot(true);
     const Rows cases = {
         {SEGMENT, "k A B"}, {ARC2, "k A B 90 +"}, {CIRCLE_CROSS, "k A 130 B 130 1"}, {PARALLEL, "k s 10"},
         {EXTEND, "s 50"}, {EXTEND_LINE, "s [+] 50 Z"}, {PERPENDICULAR, "A s [+] 100 -"}, {DIVISION_N, "т s A B 4"},
@@ -472,7 +382,7 @@ TEST_F(ConstructionTest, PreviewsLeaveTheDraftAlone)
         } catch (const CICException& e) {
             ADD_FAILURE() << text.toStdString() << ": " << e.GetErrorMessage().toStdString();
         }
-        EXPECT_EQ(Snapshot(), before) << text.toStdString();
+        EXPECT_EQ(Snapshot(true), before) << text.toStdString();
         EXPECT_FALSE(list.empty()) << text.toStdString();
     }
 }
@@ -501,12 +411,12 @@ TEST_F(ConstructionTest, FailingRowsLeaveTheDraftUnchanged)
     const Rows extra = {{POINT, "т3 - 1 1"}, {SEGMENT, "s2 C E"}, {EXTEND, "s2"}, {POINT, "F - 100 100"}, {POINT, "G - 200 100"},
                        {SEGMENT, "s3 C F"}, {SEGMENT, "s4 B G"}};
     ASSERT_EQ(Run(extra), QString());
-    const QStringList before = Snapshot();
+    const QStringList before = Snapshot(true);
     for (const auto& row : failing) {
         Rows rows = extra;
         rows.push_back(row);
         EXPECT_NE(Run(rows), QString()) << row.first << ' ' << row.second.toStdString();
-        EXPECT_EQ(Snapshot(), before) << row.first << ' ' << row.second.toStdString();
+        EXPECT_EQ(Snapshot(true), before) << row.first << ' ' << row.second.toStdString();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "operators/bodyprotocol.h"
 #include "operators/controlflow.h"
+#include "operators/tests/rowtestkit.h"
 
 #include "draft/draft.h"
 #include "geometry/geompoint.h"
@@ -36,19 +37,7 @@ public:
     std::vector<std::pair<unsigned, int>> tabMessages;
 };
 
-using Rows = std::vector<std::pair<int, QString>>;
-
-void Fill(CICAlgorithm& algorithm, const Rows& rows)
-{
-    algorithm.RecreateData(0);
-    for (const auto& [id, text] : rows) {
-        algorithm.Append();
-        algorithm.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
-        algorithm.SetOperand(text);
-        algorithm.Post();
-    }
-    algorithm.SetCurrentLine(0);
-}
+using kv::test::Rows;
 
 enum : int {
     SHEET = 1000, ASSIGN = 1011, PIECE = 1026, PAUSE = 1027, MODULE = 1028, PARAMETERS = 1029, RETURN = 1030,
@@ -57,25 +46,15 @@ enum : int {
     RETURN_FROM_BLOCK = 1172,
 };
 
-class OperatorsTest : public ::testing::Test
+class OperatorsTest : public kv::test::RowTest
 {
 protected:
     void SetUp() override
     {
-        kv::CurrentRecordingService()->Clear();
-        kv::InstallOperatorBodies();
-        m_catalogue.Build();
-        ASSERT_TRUE(kv::RegisterOperators(m_catalogue));
-        m_alg.CreateFields(&m_catalogue);
-        m_alg.m_strName = QStringLiteral("main.cnstr");
-        m_draft.CreateFields();
-        m_draft.AppendStandardVariables();
-        m_interp.SetDocument(&m_doc);
-        m_interp.SetCatalogue(&m_catalogue);
-        m_interp.PushAlgorithm(&m_alg);
-        m_interp.SetDraft(&m_draft);
-        m_interp.SetFormulas(nullptr);
-        m_interp.Calculator().SetUnitFactor(1.0);
+        RowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_interp.SetDocument(&m_recorder);
         kv::ops::SetOutputSink([this](const QString& line) { m_output.append(line); });
         kv::ops::SetModuleLoader([this](CICInterpretator& in, const QString& name) -> std::unique_ptr<CICAlgorithm> {
             auto it = m_modules.find(name);
@@ -116,12 +95,7 @@ protected:
         return QString();
     }
 
-    CICOperatorDefinitions m_catalogue;
-    CICAlgorithm m_alg;
-    CICDraft m_draft;
-    TestDocument m_doc;
-    CICInterpretator m_interp;
-    CICRunControl m_run {m_interp};
+    TestDocument m_recorder;
     QStringList m_output;
     std::map<QString, Rows> m_modules;
 };

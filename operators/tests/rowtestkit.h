@@ -9,6 +9,7 @@
 #include "geometry/geomline.h"
 #include "interpreter/algorithm.h"
 #include "interpreter/runcontrol.h"
+#include "interpreter/tests/algorithmrows.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "settings/operatorcatalogue.h"
@@ -29,8 +30,6 @@ public:
     QString GetDesignation() const override { return QString(); }
     void SetDesignation(const QString&) override {}
 };
-
-using Rows = std::vector<std::pair<int, QString>>;
 
 class RowTest : public ::testing::Test
 {
@@ -53,21 +52,13 @@ protected:
         m_interp.Calculator().SetUnitFactor(1.0);
     }
 
+    static void Fill(CICAlgorithm& algorithm, const Rows& rows) { FillAlgorithm(algorithm, rows); }
     // The algorithm holds these rows and its empty input row; line 0.
     void LoadRows(const Rows& rows)
     {
-        m_alg.RecreateData(0);
-        for (const auto& [id, text] : rows) {
-            m_alg.Append();
-            m_alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
-            m_alg.SetOperand(text);
-            m_alg.Post();
-        }
-        m_alg.Append();
-        m_alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(0);
-        m_alg.SetOperand(QString());
-        m_alg.Post();
-        m_alg.SetCurrentLine(0);
+        Rows all = rows;
+        all.push_back({0, QString()});
+        Fill(m_alg, all);
     }
     // Runs the rows from a fresh draft; the error text, empty when none.
     QString RunRows(const Rows& rows)
@@ -107,14 +98,17 @@ protected:
         EXPECT_NEAR(b.x, x2, 1e-6) << name;
         EXPECT_NEAR(b.y, y2, 1e-6) << name;
     }
-    // Every record's name and the points of its geometry.
-    QStringList Snapshot()
+    // Every record's name and the points of its geometry; with describe,
+    // the geometry's description too.
+    QStringList Snapshot(bool describe = false)
     {
         QStringList out;
         for (int row = 0; row < m_draft.GetNumRecords(); ++row) {
             CICDraftObject* object = m_draft.GetObjectAt(row);
             QString line = m_draft.GetNameAt(row);
             if (object != nullptr && object->GetGeom() != nullptr) {
+                if (describe)
+                    line += QLatin1Char(' ') + object->GetGeom()->GetDescription();
                 if (const auto* p = dynamic_cast<const CICGeomPoint*>(object->GetGeom()))
                     line += QString::asprintf(" %.6f %.6f", p->x, p->y);
                 if (const auto* l = dynamic_cast<const CICGeomLine*>(object->GetGeom())) {
