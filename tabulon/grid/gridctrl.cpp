@@ -594,6 +594,46 @@ bool CGridCtrl::SortTextItems(int col, bool ascending)
     return SortTextItems(col, ascending, m_nFixedRows, -1);
 }
 
+namespace {
+
+// Quicksort of the rows low..high on key(row); compare(a, b) is below,
+// at or above zero as a sorts before, with or after b. Rows whose keys
+// compare equal are not swapped.
+template <class Key, class Compare, class Swap>
+void SortRowRange(int low, int high, bool ascending, const Key& key, const Compare& compare, const Swap& swap)
+{
+    if (high <= low)
+        return;
+    const auto pivot = key((low + high) / 2);
+    int lo = low;
+    int hi = high;
+    while (lo <= hi) {
+        if (ascending) {
+            while (lo < high && compare(key(lo), pivot) < 0)
+                ++lo;
+            while (hi > low && compare(key(hi), pivot) > 0)
+                --hi;
+        } else {
+            while (lo < high && compare(key(lo), pivot) > 0)
+                ++lo;
+            while (hi > low && compare(key(hi), pivot) < 0)
+                --hi;
+        }
+        if (lo <= hi) {
+            if (compare(key(lo), key(hi)) != 0)
+                swap(lo, hi);
+            ++lo;
+            --hi;
+        }
+    }
+    if (low < hi)
+        SortRowRange(low, hi, ascending, key, compare, swap);
+    if (lo < high)
+        SortRowRange(lo, high, ascending, key, compare, swap);
+}
+
+} // namespace
+
 bool CGridCtrl::SortTextItems(int col, bool ascending, int low, int high)
 {
     if (col >= m_nCols)
@@ -602,32 +642,10 @@ bool CGridCtrl::SortTextItems(int col, bool ascending, int low, int high)
         high = m_nRows - 1;
     if (high <= low)
         return false;
-    const QString pivot = GetItemText((low + high) / 2, col);
-    int lo = low;
-    int hi = high;
-    while (lo <= hi) {
-        if (ascending) {
-            while (lo < high && GetItemText(lo, col) < pivot)
-                ++lo;
-            while (hi > low && GetItemText(hi, col) > pivot)
-                --hi;
-        } else {
-            while (lo < high && GetItemText(lo, col) > pivot)
-                ++lo;
-            while (hi > low && GetItemText(hi, col) < pivot)
-                --hi;
-        }
-        if (lo <= hi) {
-            if (GetItemText(lo, col) != GetItemText(hi, col))
-                SwapRows(lo, hi);
-            ++lo;
-            --hi;
-        }
-    }
-    if (low < hi)
-        SortTextItems(col, ascending, low, hi);
-    if (lo < high)
-        SortTextItems(col, ascending, lo, high);
+    SortRowRange(
+        low, high, ascending, [&](int row) { return GetItemText(row, col); },
+        [](const QString& a, const QString& b) { return QString::compare(a, b); },
+        [&](int a, int b) { SwapRows(a, b); });
     return true;
 }
 
@@ -645,32 +663,9 @@ bool CGridCtrl::SortItems(CompareFunc compare, int col, bool ascending, intptr_t
         high = m_nRows - 1;
     if (high <= low)
         return false;
-    const intptr_t pivot = GetItemData((low + high) / 2, col);
-    int lo = low;
-    int hi = high;
-    while (lo <= hi) {
-        if (ascending) {
-            while (lo < high && compare(GetItemData(lo, col), pivot, data) < 0)
-                ++lo;
-            while (hi > low && compare(GetItemData(hi, col), pivot, data) > 0)
-                --hi;
-        } else {
-            while (lo < high && compare(GetItemData(lo, col), pivot, data) > 0)
-                ++lo;
-            while (hi > low && compare(GetItemData(hi, col), pivot, data) < 0)
-                --hi;
-        }
-        if (lo <= hi) {
-            if (compare(GetItemData(lo, col), GetItemData(hi, col), data) != 0)
-                SwapRows(lo, hi);
-            ++lo;
-            --hi;
-        }
-    }
-    if (low < hi)
-        SortItems(compare, col, ascending, data, low, hi);
-    if (lo < high)
-        SortItems(compare, col, ascending, data, lo, high);
+    SortRowRange(
+        low, high, ascending, [&](int row) { return GetItemData(row, col); },
+        [&](intptr_t a, intptr_t b) { return compare(a, b, data); }, [&](int a, int b) { SwapRows(a, b); });
     return true;
 }
 

@@ -110,6 +110,39 @@ TEST(GridCtrlTest, TextSortOrdersNonFixedRowsAndCarriesHeights)
     EXPECT_FALSE(grid.SortTextItems(5, true));
 }
 
+TEST(GridCtrlTest, DataSortUsesTheCallersComparisonAndKeepsFixedRows)
+{
+    struct Case {
+        std::vector<intptr_t> data;
+        bool ascending;
+        std::vector<intptr_t> sorted;
+    };
+    const Case cases[] = {
+        {{5, 1, 4, 2, 3}, true, {1, 2, 3, 4, 5}},
+        {{5, 1, 4, 2, 3}, false, {5, 4, 3, 2, 1}},
+        {{2, 7, 2, 7, 1}, true, {1, 2, 2, 7, 7}},
+        {{3, 3, 3, 3, 3}, false, {3, 3, 3, 3, 3}},
+    };
+    // The extra argument reverses the order, so it must reach the comparison.
+    const auto compare = [](intptr_t a, intptr_t b, intptr_t sign) { return int(sign * (a < b ? -1 : a > b ? 1 : 0)); };
+    for (const Case& c : cases) {
+        TestGrid grid(6, 2, 1, 1);
+        grid.SetItemData(0, 1, 99);
+        for (size_t i = 0; i < c.data.size(); ++i)
+            grid.SetItemData(int(i) + 1, 1, c.data[i]);
+        EXPECT_TRUE(grid.SortItems(compare, 1, c.ascending, 1));
+        EXPECT_EQ(grid.GetItemData(0, 1), 99);
+        for (size_t i = 0; i < c.sorted.size(); ++i)
+            EXPECT_EQ(grid.GetItemData(int(i) + 1, 1), c.sorted[i]) << "row " << i + 1;
+        EXPECT_TRUE(grid.SortItems(compare, 1, c.ascending, -1));
+        for (size_t i = 0; i < c.sorted.size(); ++i)
+            EXPECT_EQ(grid.GetItemData(int(i) + 1, 1), c.sorted[c.sorted.size() - 1 - i]) << "reversed row " << i + 1;
+    }
+    TestGrid grid(3, 2, 1, 1);
+    EXPECT_FALSE(grid.SortItems(nullptr, 1, true));
+    EXPECT_FALSE(grid.SortItems(compare, 5, true));
+}
+
 TEST(GridCtrlTest, SelectionMapFollowsTheStateBit)
 {
     TestGrid grid(4, 4, 1, 1);
