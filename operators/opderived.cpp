@@ -12,15 +12,24 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// Needs a sheet; shows the object the new line comes from. False while
+// that object is still missing.
+bool ShowSourceObject(CICInterpretator& in, CICPreviewList* preview)
+{
+    RequireSheet(in);
+    if (Count(in) < 2)
+        return false;
+    CopyToPreview(in, 1, preview);
+    return true;
+}
+
 // The vertical (or horizontal) through a point, through the first end of
 // a segment, or through the start of another line; other objects have no
 // anchor and are refused.
 int BuildAxisLine(CICInterpretator& in, CICPreviewList* preview, bool vertical)
 {
-    RequireSheet(in);
-    if (Count(in) < 2)
+    if (!ShowSourceObject(in, preview))
         return 0;
-    CopyToPreview(in, 1, preview);
     const double d = Count(in) > 2 ? Num(in, 2) : 0.0;
     if (preview != nullptr)
         return 0;
@@ -46,11 +55,7 @@ int BuildAxisLine(CICInterpretator& in, CICPreviewList* preview, bool vertical)
 
 int BuildInclined(CICInterpretator& in, CICPreviewList* preview)
 {
-    RequireSheet(in);
-    if (Count(in) < 2)
-        return 0;
-    CopyToPreview(in, 1, preview);
-    if (preview != nullptr || Count(in) < 3)
+    if (!ShowSourceObject(in, preview) || preview != nullptr || Count(in) < 3)
         return 0;
     const CICGeomPoint p = PointOf(in, 1);
     CICGeomSegment line;
@@ -61,11 +66,7 @@ int BuildInclined(CICInterpretator& in, CICPreviewList* preview)
 
 int BuildPerpendicularOld(CICInterpretator& in, CICPreviewList* preview)
 {
-    RequireSheet(in);
-    if (Count(in) < 2)
-        return 0;
-    CopyToPreview(in, 1, preview);
-    if (preview != nullptr || Count(in) < 3)
+    if (!ShowSourceObject(in, preview) || preview != nullptr || Count(in) < 3)
         return 0;
     const CICGeomLine* l = LineOf(in, 1);
     const CICGeomPoint p = PointOf(in, 2);

@@ -51,21 +51,31 @@ CICGeomPoint PositionOf(const CICDraftObject* object)
 bool IsPointObject(const CICDraftObject* o) { return o != nullptr && dynamic_cast<const CICGeomPoint*>(o->GetGeom()); }
 bool IsLineObject(const CICDraftObject* o) { return o != nullptr && dynamic_cast<const CICGeomLine*>(o->GetGeom()); }
 
+// The two distinct points after the line, each marked as it is given;
+// false while either is still missing.
+bool ReadTwoPoints(CICInterpretator& in, CICPreviewList* preview, CICGeomPoint& a, CICGeomPoint& b)
+{
+    if (Count(in) < 2)
+        return false;
+    a = PointOf(in, 1);
+    PointMark(in, a, preview, Rec(in, 1));
+    if (Count(in) < 3)
+        return false;
+    CheckRepeatedOperands(in, 1, 1, IDS_REPEATED_OBJECT);
+    b = PointOf(in, 2);
+    PointMark(in, b, preview, Rec(in, 2));
+    return true;
+}
+
 int BuildLimitLine(CICInterpretator& in, CICPreviewList* preview)
 {
     if (Count(in) < 1 || LineOf(in, 0) == nullptr)
         return 0;
     if (Count(in) < 3)
         CopyToPreview(in, 0, preview);
-    if (Count(in) < 2)
+    CICGeomPoint a, b;
+    if (!ReadTwoPoints(in, preview, a, b))
         return 0;
-    const CICGeomPoint a = PointOf(in, 1);
-    PointMark(in, a, preview, Rec(in, 1));
-    if (Count(in) < 3)
-        return 0;
-    CheckRepeatedOperands(in, 1, 1, IDS_REPEATED_OBJECT);
-    const CICGeomPoint b = PointOf(in, 2);
-    PointMark(in, b, preview, Rec(in, 2));
     if (preview != nullptr) {
         std::unique_ptr<CICGeomLine> copy = CloneLine(*LineOf(in, 0));
         copy->CutByPoints(&a, &b);
@@ -90,15 +100,9 @@ int BuildOrientLine(CICInterpretator& in, CICPreviewList* preview)
     CopyToPreview(in, 0, preview);
     if (Count(in) < 3)
         in.AddAuxDirectionArrow(mx, my, angle, preview, nullptr, 0);
-    if (Count(in) < 2)
+    CICGeomPoint a, b;
+    if (!ReadTwoPoints(in, preview, a, b))
         return 0;
-    const CICGeomPoint a = PointOf(in, 1);
-    PointMark(in, a, preview, Rec(in, 1));
-    if (Count(in) < 3)
-        return 0;
-    CheckRepeatedOperands(in, 1, 1, IDS_REPEATED_OBJECT);
-    const CICGeomPoint b = PointOf(in, 2);
-    PointMark(in, b, preview, Rec(in, 2));
     if (preview != nullptr) {
         std::unique_ptr<CICGeomLine> copy = CloneLine(*line);
         copy->OrientByPoints(&a, &b);

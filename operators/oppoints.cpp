@@ -161,14 +161,31 @@ int BuildPointOnLine(CICInterpretator& in, CICPreviewList* preview)
     return 1;
 }
 
-int BuildLayOff(CICInterpretator& in, CICPreviewList* preview)
+// The point laid off from, marked; false while it or the next operand is
+// still missing.
+bool ReadBasePoint(CICInterpretator& in, CICPreviewList* preview, CICGeomPoint& b)
 {
     RequireSheet(in);
     if (Count(in) < 1)
-        return 0;
-    const CICGeomPoint b = PointOf(in, 0);
+        return false;
+    b = PointOf(in, 0);
     PointMark(in, b, preview, Rec(in, 0));
-    if (Count(in) < 2)
+    return Count(in) >= 2;
+}
+
+// The name "-" moves the point laid off from; any other names a new point.
+void PlaceLaidOffPoint(CICInterpretator& in, int nameOp, const CICGeomPoint& n)
+{
+    if (Text(in, nameOp) == u"-")
+        MovePoint(in, 0, n);
+    else
+        AddPoint(in, n, Text(in, nameOp));
+}
+
+int BuildLayOff(CICInterpretator& in, CICPreviewList* preview)
+{
+    CICGeomPoint b;
+    if (!ReadBasePoint(in, preview, b))
         return 0;
     const double a = Num(in, 1) * kDegree;
     if (Count(in) == 2) {
@@ -198,10 +215,7 @@ int BuildLayOff(CICInterpretator& in, CICPreviewList* preview)
     }
     if (preview != nullptr || Count(in) < 4)
         return 0;
-    if (Text(in, 3) == u"-")
-        MovePoint(in, 0, n);
-    else
-        AddPoint(in, n, Text(in, 3));
+    PlaceLaidOffPoint(in, 3, n);
     if (withLine) {
         const auto segment = MakeSegment(b, n);
         in.GetDraft()->AddGeomObject(segment.get(), Text(in, 4));
@@ -211,12 +225,8 @@ int BuildLayOff(CICInterpretator& in, CICPreviewList* preview)
 
 int BuildLayOffAlongLine(CICInterpretator& in, CICPreviewList* preview)
 {
-    RequireSheet(in);
-    if (Count(in) < 1)
-        return 0;
-    const CICGeomPoint b = PointOf(in, 0);
-    PointMark(in, b, preview, Rec(in, 0));
-    if (Count(in) < 2)
+    CICGeomPoint b;
+    if (!ReadBasePoint(in, preview, b))
         return 0;
     const CICGeomLine* line = LineOf(in, 1);
     if (line == nullptr)
@@ -239,10 +249,7 @@ int BuildLayOffAlongLine(CICInterpretator& in, CICPreviewList* preview)
     }
     if (Count(in) < 5)
         return 0;
-    if (Text(in, 4) == u"-")
-        MovePoint(in, 0, n);
-    else
-        AddPoint(in, n, Text(in, 4));
+    PlaceLaidOffPoint(in, 4, n);
     return 1;
 }
 

@@ -10,6 +10,7 @@
 #include "interpreter/interpreter.h"
 #include "interpreter/operatorregistry.h"
 #include "interpreter/runcontrol.h"
+#include "interpreter/tests/algorithmrows.h"
 #include "masters/masterbase.h"
 #include "masters/masterfactory.h"
 #include "masters/masterhost.h"
@@ -146,16 +147,8 @@ protected:
         host.interp = &interp;
         kv::InstallMasters(factory);
 
-        const std::vector<std::pair<int, QString>> rows = {
-            {SHEET, "Л 2000 2000"}, {POINT, "A - 0 0"}, {POINT, "B - 100 0"}, {SEGMENT, "s A B"}, {0, QString()}};
-        alg.RecreateData(0);
-        for (const auto& [id, text] : rows) {
-            alg.Append();
-            alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
-            alg.SetOperand(text);
-            alg.Post();
-        }
-        alg.SetCurrentLine(0);
+        kv::test::FillAlgorithm(alg, {{SHEET, "Л 2000 2000"}, {POINT, "A - 0 0"}, {POINT, "B - 100 0"},
+                                      {SEGMENT, "s A B"}, {0, QString()}});
         run.RunToLine(-1);
     }
     void TearDown() override
