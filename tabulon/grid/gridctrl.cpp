@@ -464,6 +464,22 @@ int CGridCtrl::InsertRow(const QString& heading, int row)
     return index;
 }
 
+namespace {
+
+// A row or column at index has gone: the fixed band shrinks if it held it,
+// and the focus goes with it or moves back by one.
+void ForgetIndex(int index, int& fixedCount, int& focusIndex, CCellID& focus)
+{
+    if (index < fixedCount)
+        --fixedCount;
+    if (focusIndex == index)
+        focus = CCellID();
+    else if (focusIndex > index)
+        --focusIndex;
+}
+
+} // namespace
+
 bool CGridCtrl::DeleteColumn(int col)
 {
     if (col < 0 || col >= m_nCols)
@@ -478,12 +494,7 @@ bool CGridCtrl::DeleteColumn(int col)
     m_arColWidths.erase(m_arColWidths.begin() + col);
     m_arColDefWidths.erase(m_arColDefWidths.begin() + col);
     --m_nCols;
-    if (col < m_nFixedCols)
-        --m_nFixedCols;
-    if (m_idCurrentCell.col == col)
-        m_idCurrentCell = CCellID();
-    else if (m_idCurrentCell.col > col)
-        --m_idCurrentCell.col;
+    ForgetIndex(col, m_nFixedCols, m_idCurrentCell.col, m_idCurrentCell);
     ResetScrollBars();
     return true;
 }
@@ -500,12 +511,7 @@ bool CGridCtrl::DeleteRow(int row)
     m_arRowHeights.erase(m_arRowHeights.begin() + row);
     m_arRowStyles.erase(m_arRowStyles.begin() + row);
     --m_nRows;
-    if (row < m_nFixedRows)
-        --m_nFixedRows;
-    if (m_idCurrentCell.row == row)
-        m_idCurrentCell = CCellID();
-    else if (m_idCurrentCell.row > row)
-        --m_idCurrentCell.row;
+    ForgetIndex(row, m_nFixedRows, m_idCurrentCell.row, m_idCurrentCell);
     RowsChanged();
     ResetScrollBars();
     return true;
