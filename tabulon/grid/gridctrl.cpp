@@ -381,32 +381,38 @@ bool CGridCtrl::SetColumnCount(int cols)
     return true;
 }
 
+namespace {
+
+// Fixed rows and fixed columns follow one rule along their own axis: the
+// grid grows to hold the band, a focus inside it is dropped, and the arrow
+// keys may be stopped at its edge.
+bool SetFixedBand(CGridCtrl& grid, int count, bool stopArrows, int total, bool (CGridCtrl::*setCount)(int),
+                  const CCellID& focus, const int& focusIndex, int& fixedCount, int& arrowStop)
+{
+    if (count > total && !(grid.*setCount)(count))
+        return false;
+    if (focusIndex < count && focus.IsValid())
+        grid.SetFocusCell(-1, -1);
+    fixedCount = count;
+    if (stopArrows)
+        arrowStop = count;
+    if (grid.IsRedrawAllowed())
+        grid.viewport()->update();
+    return true;
+}
+
+} // namespace
+
 bool CGridCtrl::SetFixedRowCount(int rows, bool stopArrows)
 {
-    if (rows > m_nRows && !SetRowCount(rows))
-        return false;
-    if (m_idCurrentCell.row < rows && m_idCurrentCell.IsValid())
-        SetFocusCell(-1, -1);
-    m_nFixedRows = rows;
-    if (stopArrows)
-        m_nArrowStopRow = rows;
-    if (m_bAllowDraw)
-        viewport()->update();
-    return true;
+    return SetFixedBand(*this, rows, stopArrows, m_nRows, &CGridCtrl::SetRowCount, m_idCurrentCell, m_idCurrentCell.row,
+                        m_nFixedRows, m_nArrowStopRow);
 }
 
 bool CGridCtrl::SetFixedColumnCount(int cols, bool stopArrows)
 {
-    if (cols > m_nCols && !SetColumnCount(cols))
-        return false;
-    if (m_idCurrentCell.col < cols && m_idCurrentCell.IsValid())
-        SetFocusCell(-1, -1);
-    m_nFixedCols = cols;
-    if (stopArrows)
-        m_nArrowStopCol = cols;
-    if (m_bAllowDraw)
-        viewport()->update();
-    return true;
+    return SetFixedBand(*this, cols, stopArrows, m_nCols, &CGridCtrl::SetColumnCount, m_idCurrentCell,
+                        m_idCurrentCell.col, m_nFixedCols, m_nArrowStopCol);
 }
 
 // ---------------------------------------------------------------- insert and delete
