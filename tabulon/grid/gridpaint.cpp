@@ -36,6 +36,18 @@ int QtTextFlags(uint32_t format)
     return flags;
 }
 
+// Inside the margins, the cell's image (if any) goes at the left and the
+// text box starts past it.
+void DrawCellImage(QPainter* dc, QRect& rect, const QList<QPixmap>* images, int image, int margin)
+{
+    rect.adjust(margin / 2, 0, -(margin / 2), 0);
+    if (images != nullptr && image >= 0 && image < images->size()) {
+        const QPixmap& pixmap = images->at(image);
+        dc->drawPixmap(rect.topLeft(), pixmap);
+        rect.setLeft(rect.left() + pixmap.width() + margin + 1);
+    }
+}
+
 // Both edges inclusive, as the cell rectangles are kept.
 QRect Enlarged(const QRect& r)
 {
@@ -218,12 +230,7 @@ bool CGridCtrl::DrawFixedCell(QPainter* dc, int row, int col, QRect rect, bool)
         rect.adjust(1, 1, -1, -1);
     }
     dc->setPen(textPen);
-    rect.adjust(m_nMargin / 2, 0, -(m_nMargin / 2), 0);
-    if (m_pImageList != nullptr && cell->iImage >= 0 && cell->iImage < m_pImageList->size()) {
-        const QPixmap& image = m_pImageList->at(cell->iImage);
-        dc->drawPixmap(rect.topLeft(), image);
-        rect.setLeft(rect.left() + image.width() + m_nMargin + 1);
-    }
+    DrawCellImage(dc, rect, m_pImageList, cell->iImage, m_nMargin);
     dc->drawText(rect, QtTextFlags(cell->nFormat), GetItemText(row, col));
     dc->restore();
     return true;
@@ -262,12 +269,7 @@ bool CGridCtrl::DrawCell(QPainter* dc, int row, int col, QRect rect, bool)
     }
     dc->setPen(text);
     dc->setFont(cell->lfFont);
-    rect.adjust(m_nMargin / 2, 0, -(m_nMargin / 2), 0);
-    if (m_pImageList != nullptr && cell->iImage >= 0 && cell->iImage < m_pImageList->size()) {
-        const QPixmap& image = m_pImageList->at(cell->iImage);
-        dc->drawPixmap(rect.topLeft(), image);
-        rect.setLeft(rect.left() + image.width() + m_nMargin + 1);
-    }
+    DrawCellImage(dc, rect, m_pImageList, cell->iImage, m_nMargin);
     uint32_t format = cell->nFormat;
     if (m_bMultiLine)
         format |= DT_WORDBREAK | DT_EDITCONTROL;
