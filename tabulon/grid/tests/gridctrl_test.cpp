@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <gtest/gtest.h>
 
 namespace {
@@ -298,6 +299,40 @@ TEST(GridPaintTest, FocusCellKeepsItsBackgroundAndSelectedCellsTakeTheHighlight)
     grid.SetDoubleBuffering(false);
     const QImage direct = grid.viewport()->grab().toImage();
     EXPECT_EQ(buffered, direct);
+}
+
+TEST(GridPaintTest, CellImageSitsInsideTheMarginInFixedAndNormalCells)
+{
+    TestGrid grid(3, 3, 1, 1);
+    SizeColumns(grid, 60);
+    SizeRows(grid, 20);
+    ShowGrid(grid, 300, 200);
+    grid.SetMargin(8);
+    QPixmap green(6, 6);
+    green.fill(QColor(0, 255, 0));
+    const QList<QPixmap> images = {green};
+    grid.SetImageList(&images);
+    grid.SetItemImage(0, 1, 0);
+    grid.SetItemImage(1, 1, 0);
+    grid.SetItemImage(1, 2, 5);   // out of the list: no image
+    const QImage image = Paint(grid);
+    struct Case {
+        int row;
+        int col;
+        QPoint corner;   // where the image starts inside the cell
+    };
+    // A fixed cell loses its one-pixel border first; a normal one does not.
+    for (const Case& c : {Case{0, 1, QPoint(5, 1)}, Case{1, 1, QPoint(4, 0)}}) {
+        QRect cell;
+        ASSERT_TRUE(grid.GetCellRect(c.row, c.col, &cell));
+        const QPoint at = cell.topLeft() + c.corner;
+        EXPECT_EQ(image.pixelColor(at), QColor(0, 255, 0)) << c.row << "," << c.col;
+        EXPECT_EQ(image.pixelColor(at + QPoint(5, 5)), QColor(0, 255, 0)) << c.row << "," << c.col;
+        EXPECT_NE(image.pixelColor(at - QPoint(1, 0)), QColor(0, 255, 0)) << c.row << "," << c.col;
+    }
+    QRect none;
+    grid.GetCellRect(1, 2, &none);
+    EXPECT_NE(image.pixelColor(none.topLeft() + QPoint(5, 1)), QColor(0, 255, 0));
 }
 
 } // namespace
