@@ -73,14 +73,7 @@ int BuildDivision3d(CICInterpretator& in, CICPreviewList* preview)
     double a = 0.0, b = 0.0;
     if (!ReadRatio(in, 4, &a, &b) || preview != nullptr)
         return 0;
-    double t1 = 0.0, t2 = 0.0;
-    const double length = section.line->GetLengthBetweenPoints(&section.p1, &section.p2, &t1, &t2);
-    double d = length * a / (a + b);
-    if (t2 < t1)
-        d = -d;
-    CICGeomPoint3d n;
-    section.line->PointAtDistanceFrom(&section.p1, d, &n);
-    AddPoint3d(in, n, Text(in, 0));
+    AddPoint3d(in, DividingPoint(section, a, b), Text(in, 0));
     return 1;
 }
 

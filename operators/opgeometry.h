@@ -117,4 +117,19 @@ void InstallExtensionBodies();
 void InstallDerivedLineBodies();
 void Install3dLineBodies();
 
+// The point dividing a section of a flat or spatial line in the ratio
+// a : b, counted from its first point.
+template <class Section>
+auto DividingPoint(const Section& section, double a, double b)
+{
+    double t1 = 0.0, t2 = 0.0;
+    const double length = section.line->GetLengthBetweenPoints(&section.p1, &section.p2, &t1, &t2);
+    double d = length * a / (a + b);
+    if (t2 < t1)
+        d = -d;
+    decltype(Section::p1) n;
+    section.line->PointAtDistanceFrom(&section.p1, d, &n);
+    return n;
+}
+
 } // namespace kv::ops
