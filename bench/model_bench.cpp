@@ -15,6 +15,7 @@
 #include "interpreter/interpreter.h"
 #include "model/interpreterbuildhost.h"
 #include "model/modelbuilder.h"
+#include "model/tests/modelbuildfixture.h"
 #include "settings/operatorcatalogue.h"
 #include "tabulon/field.h"
 
@@ -68,38 +69,18 @@ void FillSet(CICModelLadderon& ref)
         ref.SetIndex(idx[i], idx[i + 1]);
 }
 
-class QuietDocument : public CICInterpreterDocument
-{
-public:
-    int IsQuiet() const override { return 1; }
-    void SetModifiedFlag(int) override {}
-    void SendMessageToOperatorViews(unsigned, int, unsigned) override {}
-    QString GetDesignation() const override { return QString(); }
-    void SetDesignation(const QString&) override {}
-};
-
 // The algorithm runs through the interpreter: a "point" operator (NAME X
 // Y) and a "segment" operator (NAME P1 P2) whose operands are expressions
 // over the size signs and formulas; the points named "D…" stand for the
 // pieces. Every run rebuilds the draft from its standard variables.
-class BenchHost : public CICInterpreterBuildHost
+class BenchHost : public DPointPiecesHost
 {
 public:
-    using CICInterpreterBuildHost::CICInterpreterBuildHost;
-    void GetPieceRows(std::vector<int>& rows) override
-    {
-        rows.clear();
-        CICDraft* draft = GetDraft();
-        for (int row = 0; row < draft->GetNumRecords(); ++row)
-            if (draft->GetNameAt(row).startsWith(QLatin1Char('D')))
-                rows.push_back(row);
-    }
+    using DPointPiecesHost::DPointPiecesHost;
     std::unique_ptr<CObject> CreatePieceModel(int row) override
     {
         return std::make_unique<BenchPiece>(*static_cast<const CICGeomPoint*>(GetDraft()->GetObjectAt(row)->GetGeom()));
     }
-    int GetBorderLineCount(const CObject*) const override { return 1; }
-    QString GetPieceName(int row) const override { return m_in.GetDraft()->GetNameAt(row); }
 };
 
 struct Scene

@@ -4,6 +4,7 @@
 
 #include "model/formulas.h"
 #include "model/interpreterbuildhost.h"
+#include "model/tests/modelbuildfixture.h"
 #include "model/tests/modeltestsupport.h"
 
 #include "draft/draft.h"
@@ -17,37 +18,17 @@
 
 namespace {
 
-class QuietDocument : public CICInterpreterDocument
-{
-public:
-    int IsQuiet() const override { return 1; }
-    void SetModifiedFlag(int) override {}
-    void SendMessageToOperatorViews(unsigned, int, unsigned) override {}
-    QString GetDesignation() const override { return QString(); }
-    void SetDesignation(const QString&) override {}
-};
-
 // The points named "D…" are the pieces; a piece model keeps the point's x
 // as its class text.
-class PointPiecesHost : public CICInterpreterBuildHost
+class PointPiecesHost : public DPointPiecesHost
 {
 public:
-    using CICInterpreterBuildHost::CICInterpreterBuildHost;
-    void GetPieceRows(std::vector<int>& rows) override
-    {
-        rows.clear();
-        CICDraft* draft = GetDraft();
-        for (int row = 0; row < draft->GetNumRecords(); ++row)
-            if (draft->GetNameAt(row).startsWith(QLatin1Char('D')))
-                rows.push_back(row);
-    }
+    using DPointPiecesHost::DPointPiecesHost;
     std::unique_ptr<CObject> CreatePieceModel(int row) override
     {
         const auto* p = static_cast<const CICGeomPoint*>(GetDraft()->GetObjectAt(row)->GetGeom());
         return std::make_unique<CTestPiece>(GetDraft()->GetNameAt(row), QString::number(p->x));
     }
-    int GetBorderLineCount(const CObject*) const override { return 1; }
-    QString GetPieceName(int row) const override { return const_cast<PointPiecesHost*>(this)->GetDraft()->GetNameAt(row); }
 };
 
 class ModelBuildRunTest : public ModelPiecesFixture
