@@ -15,6 +15,7 @@
 #include "masters/masterfactory.h"
 #include "masters/masterhost.h"
 #include "operators/bodyprotocol.h"
+#include "operators/tests/rowtestkit.h"
 #include "settings/operatorcatalogue.h"
 #include "settings/paramsvuredaruzaz.h"
 
@@ -88,14 +89,9 @@ public:
     QStringList errors;
 };
 
-class Document : public CICInterpreterDocument
+class Document : public kv::test::QuietDocument
 {
 public:
-    int IsQuiet() const override { return 1; }
-    void SetModifiedFlag(int) override {}
-    void SendMessageToOperatorViews(unsigned, int, unsigned) override {}
-    QString GetDesignation() const override { return QString(); }
-    void SetDesignation(const QString&) override {}
     int IsShiftDown() const override { return shift; }
     int IsCtrlDown() const override { return 0; }
     int shift = 0;
@@ -131,19 +127,7 @@ protected:
 
     void SetUp() override
     {
-        kv::InstallOperatorBodies();
-        catalogue.Build();
-        ASSERT_TRUE(kv::RegisterOperators(catalogue));
-        alg.CreateFields(&catalogue);
-        alg.m_strName = QStringLiteral("main.cnstr");
-        draft.CreateFields();
-        draft.AppendStandardVariables();
-        interp.SetDocument(&doc);
-        interp.SetCatalogue(&catalogue);
-        interp.PushAlgorithm(&alg);
-        interp.SetDraft(&draft);
-        interp.SetFormulas(nullptr);
-        interp.Calculator().SetUnitFactor(1.0);
+        ASSERT_TRUE(kv::test::PrepareRun(catalogue, alg, draft, doc, interp));
         host.interp = &interp;
         kv::InstallMasters(factory);
 

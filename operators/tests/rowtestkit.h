@@ -31,25 +31,36 @@ public:
     void SetDesignation(const QString&) override {}
 };
 
+// The operators' bodies behind the catalogue, an empty "main.cnstr" and a
+// draft with the standard variables, and the interpreter set to run them at
+// unit scale; false when the operators do not register.
+inline bool PrepareRun(CICOperatorDefinitions& catalogue, CICAlgorithm& algorithm, CICDraft& draft,
+                       CICInterpreterDocument& document, CICInterpretator& interp)
+{
+    kv::InstallOperatorBodies();
+    catalogue.Build();
+    if (!kv::RegisterOperators(catalogue))
+        return false;
+    algorithm.CreateFields(&catalogue);
+    algorithm.m_strName = QStringLiteral("main.cnstr");
+    draft.CreateFields();
+    draft.AppendStandardVariables();
+    interp.SetDocument(&document);
+    interp.SetCatalogue(&catalogue);
+    interp.PushAlgorithm(&algorithm);
+    interp.SetDraft(&draft);
+    interp.SetFormulas(nullptr);
+    interp.Calculator().SetUnitFactor(1.0);
+    return true;
+}
+
 class RowTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         kv::CurrentRecordingService()->Clear();
-        kv::InstallOperatorBodies();
-        m_catalogue.Build();
-        ASSERT_TRUE(kv::RegisterOperators(m_catalogue));
-        m_alg.CreateFields(&m_catalogue);
-        m_alg.m_strName = QStringLiteral("main.cnstr");
-        m_draft.CreateFields();
-        m_draft.AppendStandardVariables();
-        m_interp.SetDocument(&m_doc);
-        m_interp.SetCatalogue(&m_catalogue);
-        m_interp.PushAlgorithm(&m_alg);
-        m_interp.SetDraft(&m_draft);
-        m_interp.SetFormulas(nullptr);
-        m_interp.Calculator().SetUnitFactor(1.0);
+        ASSERT_TRUE(PrepareRun(m_catalogue, m_alg, m_draft, m_doc, m_interp));
     }
 
     static void Fill(CICAlgorithm& algorithm, const Rows& rows) { FillAlgorithm(algorithm, rows); }
