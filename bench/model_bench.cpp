@@ -113,17 +113,8 @@ struct Scene
             doc->AppendRow(QStringLiteral("Мера %1").arg(i), QStringLiteral("M%1").arg(i),
                            QStringLiteral("F%1+S%2").arg(i * 4).arg(i));
 
-        auto* point = Define(OP_POINT);
-        point->FirstOperandLiteral(15, QStringLiteral("Имя"))->NextOperandLiteral(21, QStringLiteral("X"))
-            ->NextOperandLiteral(21, QStringLiteral("Y"));
-        point->m_build = [](CICInterpretator& in, CICPreviewList* preview) {
-            if (preview != nullptr)
-                return 0;
-            CICGeomPoint p(in.GetOperand(1).m_dNumber1, in.GetOperand(2).m_dNumber1);
-            in.GetDraft()->AddGeomObject(&p, in.GetOperand(0).m_strText);
-            return 1;
-        };
-        auto* segment = Define(OP_SEGMENT);
+        DefinePointOperator(catalogue, OP_POINT);
+        auto* segment = DefineOperator(catalogue, OP_SEGMENT);
         segment->FirstOperandLiteral(15, QStringLiteral("Имя"))->NextOperandLiteral(6, QStringLiteral("P1"))
             ->NextOperandLiteral(6, QStringLiteral("P2"));
         segment->m_build = [](CICInterpretator& in, CICPreviewList* preview) {
@@ -151,16 +142,6 @@ struct Scene
         }
         algorithm.SetCurrentLine(0);
     }
-    CICOperatorDefinitionEx* Define(int id)
-    {
-        auto* def = new CICOperatorDefinitionEx(0);
-        catalogue.SetStateFlat();
-        catalogue.GotoRecord(catalogue.FindRow(uint32_t(id)));
-        catalogue.GetField(CICOperatorDefinitions::colDefinition)->SetAsPointer(def);
-        catalogue.SetStateBrowse();
-        return def;
-    }
-
     CICModel model;
     CICOperatorDefinitions catalogue;
     CICAlgorithm algorithm;

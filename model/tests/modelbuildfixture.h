@@ -1,11 +1,14 @@
 #pragma once
 // Shared set-up for building a model through the interpreter (model tests
-// and the model benchmark): a document that asks nothing, and a build host
-// whose pieces are the draft points named "D…".
+// and the model benchmark): a document that asks nothing, a build host
+// whose pieces are the draft points named "D…", and a test "point" operator.
 
 #include "draft/draft.h"
+#include "geometry/geompoint.h"
 #include "interpreter/interpreter.h"
 #include "model/interpreterbuildhost.h"
+#include "settings/operatorcatalogue.h"
+#include "tabulon/field.h"
 
 #include <QLatin1Char>
 #include <QString>
@@ -38,3 +41,30 @@ public:
     int GetBorderLineCount(const CObject*) const override { return 1; }
     QString GetPieceName(int row) const override { return m_in.GetDraft()->GetNameAt(row); }
 };
+
+// Puts a new definition into the catalogue row of operator id; the
+// catalogue owns it.
+inline CICOperatorDefinitionEx* DefineOperator(CICOperatorDefinitions& catalogue, int id)
+{
+    auto* def = new CICOperatorDefinitionEx(0);
+    catalogue.SetStateFlat();
+    catalogue.GotoRecord(catalogue.FindRow(uint32_t(id)));
+    catalogue.GetField(CICOperatorDefinitions::colDefinition)->SetAsPointer(def);
+    catalogue.SetStateBrowse();
+    return def;
+}
+
+// Operator id becomes "point" (NAME X Y): adds a point named NAME to the draft.
+inline void DefinePointOperator(CICOperatorDefinitions& catalogue, int id)
+{
+    auto* point = DefineOperator(catalogue, id);
+    point->FirstOperandLiteral(15, QStringLiteral("Имя"))->NextOperandLiteral(21, QStringLiteral("X"))
+        ->NextOperandLiteral(21, QStringLiteral("Y"));
+    point->m_build = [](CICInterpretator& in, CICPreviewList* preview) {
+        if (preview != nullptr)
+            return 0;
+        CICGeomPoint p(in.GetOperand(1).m_dNumber1, in.GetOperand(2).m_dNumber1);
+        in.GetDraft()->AddGeomObject(&p, in.GetOperand(0).m_strText);
+        return 1;
+    };
+}

@@ -55,20 +55,7 @@ protected:
         UseSampleSet(m_model);
         m_formulas.SetOwnLadderon(&m_model.GetMainLadderon());
 
-        auto* point = new CICOperatorDefinitionEx(0);
-        point->FirstOperandLiteral(15, QStringLiteral("Имя"))->NextOperandLiteral(21, QStringLiteral("X"))
-            ->NextOperandLiteral(21, QStringLiteral("Y"));
-        point->m_build = [](CICInterpretator& in, CICPreviewList* preview) {
-            if (preview != nullptr)
-                return 0;
-            CICGeomPoint p(in.GetOperand(1).m_dNumber1, in.GetOperand(2).m_dNumber1);
-            in.GetDraft()->AddGeomObject(&p, in.GetOperand(0).m_strText);
-            return 1;
-        };
-        m_catalogue.SetStateFlat();
-        m_catalogue.GotoRecord(m_catalogue.FindRow(uint32_t(OP_POINT)));
-        m_catalogue.GetField(CICOperatorDefinitions::colDefinition)->SetAsPointer(point);
-        m_catalogue.SetStateBrowse();
+        DefinePointOperator(m_catalogue, OP_POINT);
 
         const QString rows[] = {QStringLiteral("A Ог 0"), QStringLiteral("D1 Ог/2 От")};
         m_alg.RecreateData(0);
