@@ -47,6 +47,8 @@ void InstallRenameBodies();
 void InstallEqualizeBodies();
 void InstallTransformBodies();
 void InstallBendBodies();
+void InstallPolylineBodies();
+void InstallCorrectionBodies();
 
 } // namespace kv::ops
 

@@ -444,6 +444,7 @@ void InstallEditingBodies()
     ops::InstallEqualizeBodies();
     ops::InstallTransformBodies();
     ops::InstallBendBodies();
+    ops::InstallPolylineBodies();
 }
 
 } // namespace kv
