@@ -21,6 +21,16 @@ std::unique_ptr<CICGeomLine> NewLineLike(const CICGeomLine* line)
     return std::unique_ptr<CICGeomLine>(static_cast<CICGeomLine*>(copy.release()));
 }
 
+// The target of an offset: a spline's parallel appends its nodes to what
+// the target holds, so a spline copy starts without nodes.
+std::unique_ptr<CICGeomLine> OffsetTargetLike(const CICGeomLine* line)
+{
+    auto out = NewLineLike(line);
+    if (auto* spline = dynamic_cast<CICGeomSplain*>(out.get()))
+        spline->ClearNodes();
+    return out;
+}
+
 double Manhattan(const CICGeomPoint& a, const CICGeomPoint& b)
 {
     return std::fabs(a.x - b.x) + std::fabs(a.y - b.y);
@@ -178,7 +188,7 @@ std::unique_ptr<CICGeomLine> CICSeam::MakeOffset(int i, int sign) const
     const bool forward = sign > 0 ? d > 0 : d < 0;
     double ws = info.m_dWidthStart;
     double we = info.m_dWidthEnd;
-    auto out = NewLineLike(line);
+    auto out = OffsetTargetLike(line);
     if (std::fabs(ws - we) < 0.0001) {
         line->MakeParallel(forward ? ws : -ws, out.get());
     } else if (d > 0) {

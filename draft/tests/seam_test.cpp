@@ -5,6 +5,7 @@
 #include "draftrecordsfixture.h"
 
 #include "geometry/exception.h"
+#include "geometry/geomarch.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -342,6 +343,42 @@ TEST_F(SeamTest, CutAtDistancesKeepsTheSignItUsed)
     EXPECT_NEAR(corners[0]->y, 130, 1e-9);
     EXPECT_NEAR(corners[1]->x, -30, 1e-9);
     EXPECT_NEAR(corners[1]->y, 115, 1e-9);
+}
+
+} // namespace
+
+namespace {
+
+// A straight side running on into an arc tangent to it: the arc's
+// allowance is its parallel alone (a spline's parallel adds its nodes to
+// the target, which must start empty), so the two allowances meet square
+// to the side.
+TEST_F(SeamTest, SideRunningIntoATangentArcKeepsItsWidth)
+{
+    CICDetalContourDraft c;
+    Chain(c, {{0, 600}, {230, 600}, {250, 400}, {250, 0}, {0, 0}}, true);
+    // The arc about (-760, 400) from (250, 400), vertical there, to (230, 600);
+    // the outline runs it backwards.
+    auto arc = std::make_unique<CICGeomArch>();
+    arc->SetCentre(-760, 400);
+    arc->SetRadius(1010);
+    arc->SetStartParam(0);
+    arc->SetEndParam(std::atan2(200.0, 990.0));
+    d->FindObject(QStringLiteral("LP1"))->SetGeom(std::move(arc));
+    c.UpdateLineParams(0);
+    CICSeam seam;
+    Uniform(seam, c, 15);
+    seam.Build();
+    ASSERT_EQ(seam.GetInfo(2).m_corners.size(), 1u);
+    EXPECT_NEAR(seam.GetInfo(2).m_corners[0]->x, 265, 0.1);
+    EXPECT_NEAR(seam.GetInfo(2).m_corners[0]->y, 400, 0.1);
+    // Along the whole curve the allowance keeps 15 from the arc's circle.
+    const CICGeomLine* curve = seam.GetInfo(1).m_lines.at(0).get();
+    for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+        CICGeomPoint p;
+        curve->GetPoint(curve->GetStartParam() + f * (curve->GetEndParam() - curve->GetStartParam()), &p);
+        EXPECT_NEAR(std::hypot(p.x + 760, p.y - 400), 1025, 0.5) << f;
+    }
 }
 
 } // namespace

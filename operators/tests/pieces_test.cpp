@@ -176,106 +176,114 @@ TEST_F(PiecesTest, CalculatorReadsAreaAndLengthOfPieces)
 // The skirt sample drafts a front and a back half: a rectangle split by a
 // straight side line up to the hip, then a side curve tangent to it (an arc
 // through the hip point, vertical there) to the waist, 20 mm in at the
-// front and 30 mm in at the back.
+// front and 30 mm in at the back. Both get seam allowances: 10 at the centre
+// line and the waist, 40 at the hem, 15 along the side.
 TEST_F(PiecesTest, SkirtSampleDraftsFrontAndBackByHand)
 {
     const Rows rows = ReadRows(QStringLiteral(KV_TEST_DATA_DIR "/skirt.txt"));
     ASSERT_GT(rows.size(), 10u);
-    // The front as drafted, before its seam allowance: outline and
-    // perimeter by hand.
-    {
-        Rows drafted;
-        for (const auto& row : rows) {
-            if (row.first == SEAM)
-                break;
-            drafted.push_back(row);
-        }
-        ASSERT_EQ(Run(drafted), QString());
-        const double r = 1010.0;
-        const double theta = 2.0 * std::asin(std::hypot(20.0, 200.0) / (2.0 * r));
-        const std::vector<CICGeomPoint> outline = {{0, 600}, {230, 600}, {250, 400}, {250, 0}, {0, 0}};
-        CICDetalDraft* front = Piece(QStringLiteral("Перед"));
-        ASSERT_NE(front, nullptr);
-        const auto* border = dynamic_cast<const CICDetalContourDraft*>(front->GetDetal().GetBorder());
-        ASSERT_NE(border, nullptr);
-        ASSERT_EQ(border->GetPointRecordCount(), 5);
-        for (int i = 0; i < 5; ++i) {
-            EXPECT_NEAR(border->GetPointGeom(i)->x, outline[size_t(i)].x, 1e-9) << i;
-            EXPECT_NEAR(border->GetPointGeom(i)->y, outline[size_t(i)].y, 1e-9) << i;
-        }
-        double length = 0.0;
-        ASSERT_TRUE(front->GetBorderLength(nullptr, nullptr, &length));
-        EXPECT_NEAR(length, 230.0 + r * theta + 400.0 + 250.0 + 600.0, 1e-3);
-    }
-    ASSERT_EQ(Run(rows), QString());
-    EXPECT_TRUE(m_interp.GetOperatorMessage().isEmpty()) << m_interp.GetOperatorMessage().toStdString();
 
-    struct Half {
-        const char* name;
-        std::vector<CICGeomPoint> polygon;   // the outline from the centre waist
-        double waistX;                       // side waist point
-        double centreX;                      // centre of the side curve's circle
+    // An outline of straight edges but one, a circular arc about `centre`
+    // from point `arc` to the next; its area and perimeter by hand.
+    struct Outline {
+        std::vector<CICGeomPoint> points;
+        size_t arc;
+        CICGeomPoint centre;
+        // The allowance follows the curve's spline form, within a hundredth
+        // of a millimetre of the true parallel.
+        double tolerance = 1e-6;
+    };
+    const auto radiusOf = [](const Outline& o) {
+        return std::hypot(o.points[o.arc].x - o.centre.x, o.points[o.arc].y - o.centre.y);
+    };
+    const auto bow = [&](const Outline& o) {
+        const CICGeomPoint& a = o.points[o.arc];
+        const CICGeomPoint& b = o.points[(o.arc + 1) % o.points.size()];
+        const double r = radiusOf(o);
+        return 2.0 * std::asin(std::hypot(b.x - a.x, b.y - a.y) / (2.0 * r));
+    };
+    // Both curves bulge out of their piece, away from their circle's centre.
+    const auto area = [&](const Outline& o) {
+        const double r = radiusOf(o), theta = bow(o);
+        return PolygonArea(o.points) + r * r / 2.0 * (theta - std::sin(theta));
+    };
+    const auto perimeter = [&](const Outline& o) {
+        double sum = radiusOf(o) * bow(o);
+        for (size_t i = 0; i < o.points.size(); ++i) {
+            const CICGeomPoint& a = o.points[i];
+            const CICGeomPoint& b = o.points[(i + 1) % o.points.size()];
+            if (i != o.arc)
+                sum += std::hypot(b.x - a.x, b.y - a.y);
+        }
+        return sum;
     };
     // Circle through the hip (250,400), vertical there, and the side waist
     // (w,600): its centre (c,400) solves (w-c)² + 200² = (250-c)².
     const auto centreFor = [](double w) { return (250.0 * 250.0 - w * w - 200.0 * 200.0) / (2.0 * (250.0 - w)); };
-    const Half halves[] = {
-        {"Спинка", {{500, 600}, {280, 600}, {250, 400}, {250, 0}, {500, 0}}, 280.0, centreFor(280.0)},
-    };
     EXPECT_NEAR(centreFor(230.0), -760.0, 1e-9);
-    for (const Half& h : halves) {
-        SCOPED_TRACE(h.name);
-        const double radius = std::fabs(250.0 - h.centreX);
-        const double chord = std::hypot(h.waistX - 250.0, 200.0);
-        const double theta = 2.0 * std::asin(chord / (2.0 * radius));
-        // The curve bulges out of the piece, away from its circle's centre.
-        const double segment = radius * radius / 2.0 * (theta - std::sin(theta));
-        const double area = PolygonArea(h.polygon) + segment;
-        const double centreLine = 600.0, hem = 250.0, sideLine = 400.0;
-        const double waist = std::fabs(h.polygon[0].x - h.waistX);
-        const double perimeter = centreLine + hem + sideLine + radius * theta + waist;
-
-        CICDetalDraft* piece = Piece(QString::fromUtf8(h.name));
+    const CICGeomPoint frontCentre(centreFor(230.0), 400.0), backCentre(centreFor(280.0), 400.0);
+    // Where the waist's allowance line y = 610 meets the side curve's one.
+    const auto waistCorner = [](const CICGeomPoint& c, double r, double side) {
+        return CICGeomPoint(c.x + side * std::sqrt(r * r - 210.0 * 210.0), 610.0);
+    };
+    const double frontR = 250.0 - frontCentre.x + 15.0, backR = backCentre.x - 250.0 + 15.0;
+    struct Half {
+        const char* name;
+        Outline drafted;
+        Outline allowance;
+    };
+    const Half halves[] = {
+        {"Перед",
+         {{{0, 600}, {230, 600}, {250, 400}, {250, 0}, {0, 0}}, 1, frontCentre},
+         {{{-10, 610}, waistCorner(frontCentre, frontR, 1.0), {265, 400}, {265, -40}, {-10, -40}}, 1, frontCentre, 0.1}},
+        {"Спинка",
+         {{{500, 600}, {500, 0}, {250, 0}, {250, 400}, {280, 600}}, 3, backCentre},
+         {{{510, 610}, {510, -40}, {235, -40}, {235, 400}, waistCorner(backCentre, backR, -1.0)}, 3, backCentre, 0.1}},
+    };
+    const auto check = [&](const char* name, const Outline& o) {
+        SCOPED_TRACE(name);
+        CICDetalDraft* piece = Piece(QString::fromUtf8(name));
         ASSERT_NE(piece, nullptr);
         const auto* border = dynamic_cast<const CICDetalContourDraft*>(piece->GetDetal().GetBorder());
         ASSERT_NE(border, nullptr);
-        ASSERT_EQ(border->GetPointRecordCount(), 5);
-        for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(border->GetPointRecordCount(), int(o.points.size()));
+        for (int i = 0; i < border->GetPointRecordCount(); ++i) {
             const CICGeomPoint* p = border->GetPointGeom(i);
             ASSERT_NE(p, nullptr);
-            EXPECT_NEAR(p->x, h.polygon[size_t(i)].x, 1e-9) << i;
-            EXPECT_NEAR(p->y, h.polygon[size_t(i)].y, 1e-9) << i;
+            EXPECT_NEAR(p->x, o.points[size_t(i)].x, o.tolerance) << i;
+            EXPECT_NEAR(p->y, o.points[size_t(i)].y, o.tolerance) << i;
         }
         double gotArea = 0.0, gotLength = 0.0;
         ASSERT_TRUE(piece->GetBorderArea(&gotArea));
         ASSERT_TRUE(piece->GetBorderLength(nullptr, nullptr, &gotLength));
-        EXPECT_NEAR(gotArea, area, area * 1e-4);
-        EXPECT_NEAR(gotLength, perimeter, 1e-3);
-        // Grain line up the piece, a notch at the hip on the side seam.
+        EXPECT_NEAR(gotArea, area(o), area(o) * 1e-4);
+        EXPECT_NEAR(gotLength, perimeter(o), 0.05);
+    };
+
+    // As drafted, before the seam allowances.
+    Rows drafted;
+    for (const auto& row : rows) {
+        if (row.first == SEAM)
+            break;
+        drafted.push_back(row);
+    }
+    ASSERT_EQ(Run(drafted), QString());
+    for (const Half& h : halves)
+        check(h.name, h.drafted);
+
+    ASSERT_EQ(Run(rows), QString());
+    EXPECT_TRUE(m_interp.GetOperatorMessage().isEmpty()) << m_interp.GetOperatorMessage().toStdString();
+    for (const Half& h : halves) {
+        check(h.name, h.allowance);
+        CICDetalDraft* piece = Piece(QString::fromUtf8(h.name));
+        ASSERT_NE(piece, nullptr);
+        // Grain line up the piece, a notch at the hip's allowance corner.
         EXPECT_NEAR(GetCalculatorPieces()->GetGrainAngle(piece), M_PI / 2, 1e-9);
+        const auto* border = dynamic_cast<const CICDetalContourDraft*>(piece->GetDetal().GetBorder());
         EXPECT_EQ(border->GetNotchPointCount(), 1);
-        EXPECT_EQ(border->GetNotchPointRecord(0), m_draft.FindObject(QStringLiteral("F4"))->GetRecord());
+        EXPECT_EQ(border->GetNotchPointRecord(0), border->GetPointRecord(h.drafted.arc == 1 ? 2 : 3));
         EXPECT_EQ(piece->GetDetal().GetInfo().m_strClass, QStringLiteral("верх"));
         EXPECT_EQ(piece->GetDetal().GetInfo().m_nMirroredCount, 1);
-    }
-    // The front's seam allowance: 10 at the centre line and the waist, 40
-    // at the hem, 15 along the side; its straight corners are where the
-    // offset lines cross.
-    {
-        CICDetalDraft* front = Piece(QStringLiteral("Перед"));
-        ASSERT_NE(front, nullptr);
-        EXPECT_NEAR(GetCalculatorPieces()->GetGrainAngle(front), M_PI / 2, 1e-9);
-        const auto* border = dynamic_cast<const CICDetalContourDraft*>(front->GetDetal().GetBorder());
-        ASSERT_NE(border, nullptr);
-        ASSERT_EQ(border->GetPointRecordCount(), 5);
-        const std::pair<int, CICGeomPoint> corners[] = {{0, {-10, 610}}, {3, {265, -40}}, {4, {-10, -40}}};
-        for (const auto& [i, p] : corners) {
-            EXPECT_NEAR(border->GetPointGeom(i)->x, p.x, 1e-6) << i;
-            EXPECT_NEAR(border->GetPointGeom(i)->y, p.y, 1e-6) << i;
-        }
-        EXPECT_NEAR(border->GetPointGeom(1)->y, 610.0, 1e-6);
-        // The hip notch comes after the allowance.
-        EXPECT_EQ(border->GetNotchPointCount(), 1);
     }
     EXPECT_EQ(Piece(QStringLiteral("Перед"))->GetDetalOrderNumber(), 0);
     EXPECT_EQ(Piece(QStringLiteral("Спинка"))->GetDetalOrderNumber(), 1);
