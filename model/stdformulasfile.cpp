@@ -1,0 +1,141 @@
+#include "model/stdformulasfile.h"
+
+#include "geometry/exception.h"
+#include "geometry/pathfunctions.h"
+#include "model/formulas.h"
+#include "model/model.h"
+#include "platform/archive.h"
+#include "platform/messages.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+const char kSignature[] = "kvstdformul";
+constexpr unsigned kSignatureLength = 11;
+
+} // namespace
+
+QString StandardFormulasPath(const QString& folder, const QString& name)
+{
+    QString base = folder;
+    if (!base.isEmpty() && !base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return base + name + QStringLiteral(".stdfrm");
+}
+
+QStringList StandardFormulaSetNames(const QString& folder)
+{
+    QStringList names;
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({QStringLiteral("*.stdfrm")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& file : files)
+        names << file.completeBaseName();
+    return names;
+}
+
+void SaveStandardFormulas(CICFormulas& formulas, CICModelLadderon& set, const QString& path)
+{
+    const QString folder = GetPathFolderNoSlash(path);
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir() && !CreateDirectoryChain(folder))
+        throw CICException(2143u, folder);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw CICException(2004u, path);
+    bool written = false;
+    const int allFields = formulas.m_bAllFields;
+    const int storeUnicode = formulas.m_bStoreUnicode;
+    const int setUnicode = set.m_bUnicode;
+    try {
+        CArchive ar(&file, CArchive::store, path);
+        ar.Write(kSignature, kSignatureLength);
+        ar << uint16_t(kStdFormulasVersion);
+        ar << int32_t(formulas.GetUnitsIndex());
+        formulas.m_bAllFields = 1;
+        formulas.m_bStoreUnicode = 1;
+        set.m_bUnicode = 1;
+        formulas.Serialize(ar);
+        set.Serialize(ar);
+        ar.Flush();
+        written = true;
+    } catch (...) {
+    }
+    formulas.m_bAllFields = allFields;
+    formulas.m_bStoreUnicode = storeUnicode;
+    set.m_bUnicode = setUnicode;
+    if (!written || !file.commit()) {
+        file.cancelWriting();
+        throw CICException(2004u, path);
+    }
+}
+
+namespace {
+
+// Reads the archive after the signature into the table and the reference;
+// false when the bytes run out or do not fit.
+bool ReadBody(const QByteArray& bytes, const QString& path, int version, CICFormulas& table,
+              CICModelLadderon& reference)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    try {
+        CArchive ar(&buffer, CArchive::load, path);
+        table.m_bAllFields = 1;
+        table.m_bLoadUnicode = version == 2 ? 1 : 0;
+        table.Serialize(ar);
+        reference.Serialize(ar);
+    } catch (const CException&) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int LoadStandardFormulas(CICFormulas& formulas, CICModelLadderon& set, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        kv::MessageBox(QStringLiteral("file") + path + QStringLiteral("not exist"));
+        throw CUserException();
+    }
+    const QByteArray bytes = file.readAll();
+    constexpr int head = int(kSignatureLength) + 2 + 4;
+    const bool signed_ = bytes.size() >= int(kSignatureLength) + 2
+        && bytes.left(kSignatureLength).toLower() == QByteArray(kSignature);
+    const int version = signed_ ? (uchar(bytes[kSignatureLength]) | (uchar(bytes[kSignatureLength + 1]) << 8)) : 0;
+    if (version < 1 || version > 2) {
+        kv::MessageBox(QStringLiteral("Invalid stdformul file version!"));
+        return 0;
+    }
+    if (bytes.size() < head)
+        return 0;
+    const int32_t units = int32_t(uint32_t(uchar(bytes[13])) | (uint32_t(uchar(bytes[14])) << 8)
+                                  | (uint32_t(uchar(bytes[15])) << 16) | (uint32_t(uchar(bytes[16])) << 24));
+    const QByteArray body = bytes.mid(head);
+    // A trial read first, so that a file that breaks off changes nothing.
+    {
+        CICFormulas trial;
+        CICModelLadderon reference;
+        if (!ReadBody(body, path, version, trial, reference))
+            return 0;
+    }
+    const int allFields = formulas.m_bAllFields;
+    const int loadUnicode = formulas.m_bLoadUnicode;
+    CICModelLadderon reference;
+    const bool read = ReadBody(body, path, version, formulas, reference);
+    formulas.m_bAllFields = allFields;
+    formulas.m_bLoadUnicode = loadUnicode;
+    if (!read)
+        return 0;
+    if (version == 1)
+        formulas.ReplaceCommasBySemicolons();
+    formulas.SetUnitsIndex(units);
+    set.Assign(reference);
+    return 1;
+}
