@@ -6,10 +6,32 @@
 #include "tabulon/grid/dbgrid.h"
 #include "views/ui/viewsettings.h"
 
+#include "tabulon/datasetfilter.h"
+
+#include <QApplication>
 #include <QKeyEvent>
+
+namespace {
+CICGridSearchDialogFactory& SearchDialogFactory()
+{
+    static CICGridSearchDialogFactory factory;
+    return factory;
+}
+} // namespace
+
+int CICGridView::s_bEmptyRowInNewFolder = 0;
+
+void CICGridView::SetSearchDialogFactory(CICGridSearchDialogFactory factory)
+{
+    SearchDialogFactory() = std::move(factory);
+}
 
 CICGridView::CICGridView(QWidget* parent) : QWidget(parent)
 {
+    if (SearchDialogFactory()) {
+        m_pFindDlg = SearchDialogFactory()(IDD_GRID_FIND);
+        m_pReplaceDlg = SearchDialogFactory()(IDD_GRID_REPLACE);
+    }
 }
 
 CICGridView::~CICGridView()
@@ -232,9 +254,208 @@ bool CICGridView::IsCommandEnabled(unsigned id) const
         return set->CanUndo();
     case ID_EDIT_REDO:
         return set->CanRedo();
+    case ID_EDIT_GRID_COPY:
+        return IsBlockMarked() || m_pGrid->CanEditCopy();
+    case ID_EDIT_GRID_CUT:
+        return IsBlockMarked() || m_pGrid->CanEditCut();
+    case ID_EDIT_GRID_PASTE:
+        return (m_pEnvironment != nullptr && m_pEnvironment->GetClipDataSet() != nullptr) ||
+               m_pGrid->CanEditPaste();
+    case ID_GRID_COPY_ALL:
+        return set->GetFirstRecord() >= 0;
+    case ID_FOLDER_CREATE:
+    case ID_FOLDER_INTO_ABOVE:
+    case ID_FOLDER_INTO_BELOW:
+    case ID_FOLDER_TOGGLE:
+    case ID_FOLDER_INSERT_INTO:
+    case ID_FOLDER_EMPTY:
+        return FolderCommandEnabled(id);
     default:
         return true;
     }
+}
+
+bool CICGridView::FoldersAllowed() const
+{
+    CICDataSet* set = GetDataSet();
+    return set != nullptr && set->IsSupportFolder() && set->GetShowFolders();
+}
+
+void CICGridView::RefreshFolders(int record)
+{
+    CICDataSet* set = GetDataSet();
+    if (CICDataSetFilter* filter = set->GetActiveFilter())
+        filter->UpdateData();
+    m_pGrid->UpdateDataSetInfo();
+    if (record >= 0 && record < set->GetNumRecords())
+        set->GotoRecord(record);
+    RecolourRows();
+}
+
+int CICGridView::FolderAboveTarget() const
+{
+    CICDataSet* set = GetDataSet();
+    const int r = set->GetCurRecord();
+    if (r <= 0)
+        return -1;
+    const int p = set->GetPriorShowRow(r);
+    if (p < 0)
+        return -1;
+    return set->GetIsFolder(p) ? p : set->GetFolderRec(p);
+}
+
+bool CICGridView::FolderCommandEnabled(unsigned id) const
+{
+    if (!FoldersAllowed())
+        return false;
+    CICDataSet* set = GetDataSet();
+    const int r = set->GetCurRecord();
+    const int count = set->GetNumRecords();
+    switch (id) {
+    case ID_FOLDER_CREATE:
+        return true;
+    case ID_FOLDER_TOGGLE:
+        return r >= 0 && r < count && set->GetIsFolder(r);
+    case ID_FOLDER_EMPTY:
+        return r > 0 && r < count && set->GetIsFolder(r);
+    case ID_FOLDER_INTO_ABOVE: {
+        if (r <= 0 || r >= count || set->GetPriorShowRow(r) < 0)
+            return false;
+        return FolderAboveTarget() != set->GetFolderRec(r);
+    }
+    case ID_FOLDER_INTO_BELOW:
+        // Also into a folder that stands right below in the same folder.
+        return r > 0 && r + 1 < count &&
+               (set->GetFolderRec(r + 1) != set->GetFolderRec(r) || (set->GetIsFolder(r + 1) && !set->GetIsFolder(r)));
+    case ID_FOLDER_INSERT_INTO: {
+        if (r <= 0 || r >= count)
+            return false;
+        const int p = set->GetPriorShowRow(r);
+        if (p < 0)
+            return false;
+        const int target = set->GetIsFolder(p) ? p : set->GetFolderRec(p);
+        return target >= 0 && !set->GetIsFolderClosed(target);
+    }
+    default:
+        return false;
+    }
+}
+
+void CICGridView::FolderCommand(unsigned id)
+{
+    CICDataSet* set = GetDataSet();
+    const int r = set->GetCurRecord();
+    switch (id) {
+    case ID_FOLDER_CREATE: {
+        ClearBlock();
+        const int folder = set->GetFolderRec(r);
+        set->SaveRollbackBegin();
+        set->Insert();
+        const int row = set->GetCurRecord();
+        if (folder >= 0)
+            set->AddRecToFolder(row, folder);
+        set->Post();
+        set->MakeFolderRecord(row);
+        set->RefreshIndexValue(set->GetRecordPtr(row));
+        if (s_bEmptyRowInNewFolder) {
+            if (row + 1 < set->GetNumRecords()) {
+                set->GotoRecord(row + 1);
+                set->Insert();
+            } else {
+                set->Append();
+            }
+            set->AddRecToFolder(set->GetCurRecord(), row);
+            set->Post();
+            set->RefreshIndexValue(set->GetCurRecordPtr());
+        }
+        set->SaveRollbackEnd();
+        RefreshFolders(set->GetCurRecord());
+        break;
+    }
+    case ID_FOLDER_TOGGLE:
+        if (set->GetIsFolderClosed(r))
+            set->OpenFolderRecord(r);
+        else
+            set->CloseFolderRecord(r);
+        RefreshFolders(r);
+        break;
+    case ID_FOLDER_INTO_ABOVE: {
+        const int target = FolderAboveTarget();
+        if (target >= 0) {
+            if (set->GetIsFolderClosed(target)) {
+                set->OpenFolderRecord(target);
+                RefreshFolders(r);
+            }
+            set->AddRecToFolder(r, target);
+        }
+        set->GotoRecord(r);
+        set->RefreshIndexValue(set->GetRecordPtr(r));
+        RefreshFolders(r);
+        break;
+    }
+    case ID_FOLDER_INTO_BELOW: {
+        const int below = set->GetFolderRec(r + 1);
+        if (below != set->GetFolderRec(r)) {
+            set->AddRecToFolder(r, below);
+            set->RefreshIndexValue(set->GetRecordPtr(r));
+            RefreshFolders(r);
+        } else if (set->GetIsFolder(r + 1)) {
+            // The folder below opens first, so the moved record stays visible.
+            if (set->GetIsFolderClosed(r + 1)) {
+                set->OpenFolderRecord(r + 1);
+                RefreshFolders(r);
+            }
+            set->SaveRollbackBegin();
+            set->MoveRecordDown();
+            set->AddRecToFolder(r + 1, r);
+            set->SaveRollbackEnd();
+            RefreshFolders(r + 1);
+        }
+        break;
+    }
+    case ID_FOLDER_INSERT_INTO: {
+        const int p = set->GetPriorShowRow(r);
+        const int target = set->GetIsFolder(p) ? p : set->GetFolderRec(p);
+        if (target < 0)
+            break;
+        if (set->GetIsFolderClosed(target))
+            set->OpenFolderRecord(target);
+        ClearBlock();
+        set->GotoRecord(r);
+        set->Insert();
+        set->AddRecToFolder(set->GetCurRecord(), target);
+        set->Post();
+        set->RefreshIndexValue(set->GetCurRecordPtr());
+        RefreshFolders(set->GetCurRecord());
+        break;
+    }
+    case ID_FOLDER_EMPTY: {
+        const int outer = set->GetFolderRec(r);
+        for (int row = r + 1; row < set->GetNumRecords(); ++row) {
+            if (set->GetFolderRec(row) != r)
+                continue;
+            set->AddRecToFolder(row, outer);
+            set->RefreshIndexValue(set->GetRecordPtr(row));
+        }
+        RefreshFolders(r);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CICGridView::OpenSearchDialog(unsigned id)
+{
+    CICGridSearchDialog* dialog = id == ID_EDIT_FIND ? m_pFindDlg.get() : m_pReplaceDlg.get();
+    if (dialog == nullptr || dialog->IsWindowCreated())
+        return;
+    dialog->SetGrid(m_pGrid);
+    if (id == ID_EDIT_FIND)
+        AddFindColumns();
+    else
+        AddReplaceColumns();
+    dialog->Create(this);
 }
 
 bool CICGridView::OnCommand(unsigned id)
@@ -244,11 +465,15 @@ bool CICGridView::OnCommand(unsigned id)
     CICDataSet* set = GetDataSet();
     const int current = set->GetCurRecord();
     switch (id) {
-    case ID_ROW_INSERT:
+    case ID_ROW_INSERT: {
         ClearBlock();
+        const int folder = set->GetFolderRec(current);
         set->Insert();
+        if (folder >= 0)
+            set->AddRecToFolder(set->GetCurRecord(), folder);
         set->Post();
         break;
+    }
     case ID_ROW_APPEND:
         ClearBlock();
         set->Append();
@@ -365,6 +590,47 @@ bool CICGridView::OnCommand(unsigned id)
         ClearBlock();
         set->Redo();
         break;
+    case ID_EDIT_GRID_COPY:
+        if (IsBlockMarked())
+            return OnCommand(ID_BLOCK_COPY);
+        m_pGrid->OnEditCopy();
+        break;
+    case ID_EDIT_GRID_CUT:
+        if (IsBlockMarked())
+            return OnCommand(ID_BLOCK_CUT);
+        m_pGrid->OnEditCut();
+        break;
+    case ID_EDIT_GRID_PASTE: {
+        // An open cell editor takes the paste itself.
+        QWidget* editor = m_pGrid->GetInPlaceControl();
+        if (editor != nullptr && editor->isVisible()) {
+            if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && editor->isAncestorOf(focus))
+                editor = focus;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+            QApplication::sendEvent(editor, &press);
+            break;
+        }
+        if (m_pEnvironment != nullptr && m_pEnvironment->GetClipDataSet() != nullptr)
+            return OnCommand(ID_BLOCK_PASTE);
+        m_pGrid->OnEditPaste();
+        OnCommand(ID_ROW_NORMALISE);
+        break;
+    }
+    case ID_GRID_COPY_ALL:
+        set->CopyAsTextToClipboard();
+        break;
+    case ID_EDIT_FIND:
+    case ID_EDIT_REPLACE:
+        OpenSearchDialog(id);
+        break;
+    case ID_FOLDER_CREATE:
+    case ID_FOLDER_INTO_ABOVE:
+    case ID_FOLDER_INTO_BELOW:
+    case ID_FOLDER_TOGGLE:
+    case ID_FOLDER_INSERT_INTO:
+    case ID_FOLDER_EMPTY:
+        FolderCommand(id);
+        break;
     default:
         return false;
     }
@@ -375,8 +641,27 @@ bool CICGridView::HandleKey(int key, Qt::KeyboardModifiers modifiers)
 {
     const bool ctrl = modifiers & Qt::ControlModifier;
     const bool alt = modifiers & Qt::AltModifier;
+    const bool shift = modifiers & Qt::ShiftModifier;
     unsigned id = 0;
-    if (key == Qt::Key_F6)
+    if (ctrl && shift && key == Qt::Key_U)
+        id = ID_FOLDER_INTO_ABOVE;
+    else if (ctrl && shift && key == Qt::Key_D)
+        id = ID_FOLDER_INTO_BELOW;
+    else if (ctrl && shift && key == Qt::Key_I)
+        id = ID_FOLDER_INSERT_INTO;
+    else if (ctrl && key == Qt::Key_G)
+        id = ID_FOLDER_CREATE;
+    else if (ctrl && key == Qt::Key_F)
+        id = ID_EDIT_FIND;
+    else if (ctrl && key == Qt::Key_H)
+        id = ID_EDIT_REPLACE;
+    else if ((ctrl && key == Qt::Key_C) || (ctrl && key == Qt::Key_Insert))
+        id = ID_EDIT_GRID_COPY;
+    else if ((ctrl && key == Qt::Key_X) || (shift && key == Qt::Key_Delete))
+        id = ID_EDIT_GRID_CUT;
+    else if (shift && key == Qt::Key_Insert)
+        id = ID_EDIT_GRID_PASTE;
+    else if (key == Qt::Key_F6)
         id = ID_BLOCK_START;
     else if (key == Qt::Key_F8)
         id = ID_BLOCK_END;

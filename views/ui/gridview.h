@@ -7,6 +7,8 @@
 #include "tabulon/grid/gridcell.h"
 
 #include <QWidget>
+#include <functional>
+#include <memory>
 #include <vector>
 
 class CICDataSet;
@@ -34,8 +36,40 @@ enum : unsigned {
     ID_BLOCK_ALL = 57642,
     ID_EDIT_UNDO = 57643,
     ID_EDIT_REDO = 57644,
+    ID_EDIT_GRID_COPY = 57634,
+    ID_EDIT_GRID_CUT = 57635,
+    ID_EDIT_GRID_PASTE = 57637,
+    ID_GRID_COPY_ALL = 40925,
+    ID_EDIT_FIND = 57636,
+    ID_EDIT_REPLACE = 57641,
+    ID_FOLDER_CREATE = 40966,
+    ID_FOLDER_INTO_ABOVE = 40967,
+    ID_FOLDER_INTO_BELOW = 40970,
+    ID_FOLDER_TOGGLE = 40968,
+    ID_FOLDER_INSERT_INTO = 40969,
+    ID_FOLDER_EMPTY = 40971,
+    IDD_GRID_FIND = 2046,      // "Найти"
+    IDD_GRID_REPLACE = 2045,   // "Заменить"
     IDS_DELETE_FOLDER = 10048,   // "Вы уверены, что хотите удалить папку?"
 };
+
+// The modeless find and replace dialogs of a grid view. They belong to the
+// program shell, which installs the factory at start; without one the find
+// and replace commands do nothing.
+class CICGridSearchDialog
+{
+public:
+    virtual ~CICGridSearchDialog() = default;
+    // Remembers the grid and empties the field list.
+    virtual void SetGrid(CICDbGrid* grid) = 0;
+    // A data-set field index that the dialog searches (or replaces in).
+    virtual void AddSearchColumn(int field) = 0;
+    virtual bool IsWindowCreated() const = 0;
+    // Creates and shows the modeless window.
+    virtual void Create(QWidget* parent) = 0;
+};
+
+using CICGridSearchDialogFactory = std::function<std::unique_ptr<CICGridSearchDialog>(unsigned dialogId)>;
 
 class CICGridView : public QWidget
 {
@@ -47,6 +81,9 @@ public:
     // Creates the grid on the first call.
     virtual void OnInitialUpdate();
     virtual uint32_t GetCellColour(int record, int field);
+    // The fields that find searches and replace changes.
+    virtual void AddFindColumns() {}
+    virtual void AddReplaceColumns() {}
 
     void SetDataSet(CICDataSet* set);
     CICDataSet* GetDataSet() const;
@@ -64,6 +101,12 @@ public:
     // The accelerator keys of the table commands; true when handled.
     virtual bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
 
+    static void SetSearchDialogFactory(CICGridSearchDialogFactory factory);
+    CICGridSearchDialog* GetFindDialog() const { return m_pFindDlg.get(); }
+    CICGridSearchDialog* GetReplaceDialog() const { return m_pReplaceDlg.get(); }
+    // Setting "Сразу вставлять в папку пустую строку".
+    static int s_bEmptyRowInNewFolder;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -78,7 +121,18 @@ protected:
     int Current() const;
     void CopyBlock();
     void PasteBlock();
+    bool FoldersAllowed() const;
+    // After a folder opened, closed or changed: the filter and the grid
+    // follow, and the record becomes current again.
+    void RefreshFolders(int record);
+    // The target folder of 40967 for the current record (-1: none).
+    int FolderAboveTarget() const;
+    bool FolderCommandEnabled(unsigned id) const;
+    void FolderCommand(unsigned id);
+    void OpenSearchDialog(unsigned id);
 
     CICDbGrid* m_pGrid = nullptr;
     CICEnvironment* m_pEnvironment = nullptr;
+    std::unique_ptr<CICGridSearchDialog> m_pFindDlg;
+    std::unique_ptr<CICGridSearchDialog> m_pReplaceDlg;
 };

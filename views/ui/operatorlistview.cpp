@@ -1,11 +1,34 @@
 #include "views/ui/operatorlistview.h"
 
 #include "geometry/textfunctions.h"
+#include "output/dxfreader.h"
+#include "platform/exceptions.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/strings.h"
 #include "tabulon/dataset.h"
+#include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
 #include "views/ui/viewsettings.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
+
+void CICOperatorListDocument::InsertOperatorRow(int row, int operatorId)
+{
+    CICDataSet* set = GetAlgorithm();
+    if (set == nullptr || set->GetNumFields() < 2)
+        return;
+    if (row >= set->GetNumRecords()) {
+        set->Append();
+    } else {
+        set->GotoRecord(row);
+        set->Insert();
+    }
+    set->GetField(1)->SetAsInteger(operatorId);
+    set->Post();
+}
 
 CVuredaruzazView::CVuredaruzazView(CICOperatorListDocument* document, QWidget* parent)
     : CICGridView(parent), m_pDocument(document)
@@ -18,6 +41,12 @@ void CVuredaruzazView::OnInitialUpdate()
     CICGridView::OnInitialUpdate();
     const CICViewSettings& s = CICViewSettings::Current();
     m_pGrid->SetCuttedRowColour(s.cutRowColour);
+    if (s.maxRowHeight > 0)
+        m_pGrid->SetMaxRowHeight(s.maxRowHeight);
+    m_pGrid->SetMouseClickNotify(true);
+    connect(m_pGrid, &CGridCtrl::gridNotify, this, [this](int code, int row, int col) {
+        OnGridNotify(code, row, col, QApplication::keyboardModifiers() & Qt::ShiftModifier);
+    }, Qt::UniqueConnection);
     SetDataSet(m_pDocument->GetAlgorithm());
     PaintMarker(m_nCursorRow, s.operatorColour);
 }
@@ -130,6 +159,19 @@ bool CVuredaruzazView::IsCommandEnabled(unsigned id) const
         return set->GetCurRecord() >= m_nCursorRow && CICGridView::IsCommandEnabled(id);
     case ID_BLOCK_CUT:
         return IsBlockMarked() && set->GetCopyRowStart() >= m_pDocument->GetAlgorithmCursor();
+    case ID_INSERT_BRACKETS:
+        return IsBlockMarked() && set->GetCopyRowStart() >= m_pDocument->GetAlgorithmCursor();
+    case ID_RUN_TO_CURSOR:
+    case ID_RUN_AGAIN_TO_CURSOR:
+    case ID_EDIT_OPERATOR:
+    case ID_REDRAW:
+    case ID_PALETTE_ALL:
+    case ID_PALETTE_POINTS:
+    case ID_PALETTE_LINES:
+    case ID_PALETTE_GRAPHIC:
+    case ID_PALETTE_PIECES:
+    case ID_PALETTE_STRUCTURE:
+        return true;
     default:
         return CICGridView::IsCommandEnabled(id);
     }
@@ -142,26 +184,35 @@ bool CVuredaruzazView::OnCommand(unsigned id)
     CICDataSet* set = GetDataSet();
     switch (id) {
     case ID_RUN_TO_CURSOR:
-        setFocus();
-        m_pGrid->SetRedraw(false);
-        try {
-            m_pDocument->GoToLine(set->GetCurRecord(), m_bShift ? 1 : 0);
-        } catch (...) {
-            m_pGrid->SetRedraw(true);
-            throw;
-        }
-        m_pGrid->SetRedraw(true);
-        return true;
     case ID_RUN_AGAIN_TO_CURSOR:
-        m_pGrid->SetRedraw(false);
-        try {
-            m_pDocument->RunToLine(set->GetCurRecord());
-        } catch (...) {
-            m_pGrid->SetRedraw(true);
-            throw;
-        }
-        m_pGrid->SetRedraw(true);
+        RunTo(id == ID_RUN_AGAIN_TO_CURSOR);
         return true;
+    case ID_REDRAW:
+        Redraw();
+        return true;
+    case ID_INSERT_BRACKETS: {
+        const int start = set->GetCopyRowStart(), end = set->GetCopyRowEnd();
+        ClearBlock();
+        // The closing row first, so the block start keeps its index.
+        m_pDocument->InsertOperatorRow(end + 1, OPERATOR_CLOSE_BRACKET);
+        m_pDocument->InsertOperatorRow(start, OPERATOR_OPEN_BRACKET);
+        if (CICViewSettings::Current().showBrackets) {
+            m_pDocument->RecomputeBracketLevels();
+            m_pGrid->UpdateDataSetInfo();
+        }
+        RecolourRows();
+        return true;
+    }
+    case ID_PALETTE_ALL:
+    case ID_PALETTE_POINTS:
+    case ID_PALETTE_LINES:
+    case ID_PALETTE_GRAPHIC:
+    case ID_PALETTE_PIECES:
+    case ID_PALETTE_STRUCTURE: {
+        static const int filters[] = {0, 1, 2, 4, 8, 32};
+        m_pDocument->ShowOperatorPalette(filters[id - ID_PALETTE_ALL]);
+        return true;
+    }
     case ID_EDIT_OPERATOR:
         EditOperator(m_bShift);
         return true;
@@ -195,6 +246,169 @@ bool CVuredaruzazView::HandleKey(int key, Qt::KeyboardModifiers modifiers)
     return CICGridView::HandleKey(key, modifiers);
 }
 
+void CVuredaruzazView::RunTo(bool again)
+{
+    CICDataSet* set = GetDataSet();
+    if (!again)
+        setFocus();
+    m_pGrid->SetRedraw(false);
+    try {
+        if (again) {
+            m_pDocument->RunToLine(set->GetCurRecord());
+        } else {
+            m_pDocument->GoToLine(set->GetCurRecord(), m_bShift ? 1 : 0);
+            if (CICViewSettings::Current().tableEditAfterF7)
+                EditOperator(false);
+        }
+    } catch (...) {
+        m_pGrid->SetRedraw(true);
+        throw;
+    }
+    m_pGrid->SetRedraw(true);
+}
+
+void CVuredaruzazView::Redraw()
+{
+    if (CICViewSettings::Current().showBrackets) {
+        CICDataSet* set = GetDataSet();
+        const int current = set->GetCurRecord();
+        m_pDocument->RecomputeBracketLevels();
+        m_pGrid->UpdateDataSetInfo();
+        if (current >= 0 && current < set->GetNumRecords())
+            set->GotoRecord(current);
+        RecolourRows();
+    }
+    m_pDocument->InvalidateDraftViews();
+}
+
+void CVuredaruzazView::AddFindColumns()
+{
+    GetFindDialog()->AddSearchColumn(1);
+    GetFindDialog()->AddSearchColumn(2);
+}
+
+void CVuredaruzazView::AddReplaceColumns()
+{
+    GetReplaceDialog()->AddSearchColumn(2);
+}
+
+void CVuredaruzazView::OnGridNotify(int code, int gridRow, int gridCol, bool shift)
+{
+    CICDataSet* set = GetDataSet();
+    if (set == nullptr)
+        return;
+    const CICViewSettings& s = CICViewSettings::Current();
+    const int record = gridRow - 1;
+    switch (code) {
+    case GRID_DOUBLE_CLICK: {
+        if (!(s.tableEditOperators || s.tableEditOperands) || shift)
+            return;
+        if (record < 0 || record >= set->GetNumRecords() || set->GetIsComment(record))
+            return;
+        const int operatorColumn = s.showRowNumbers ? 2 : 1;
+        if (s.showRowNumbers && gridCol == 1 && m_pDocument->IsIdentificationMode()) {
+            if (m_pDocument->GetOperatorId(record) == 0)
+                Redraw();
+            else
+                m_pDocument->IdentifyRow(record);
+        }
+        if (gridCol == operatorColumn && s.tableEditOperators) {
+            EditOperator(false);
+        } else if (gridCol == operatorColumn + 1 && s.tableEditOperands) {
+            // A DXF import row gets the operand table here, not the check.
+            m_bOperandTableEdit = 1;
+            try {
+                EditOperator(false);
+            } catch (...) {
+                m_bOperandTableEdit = 0;
+                throw;
+            }
+            m_bOperandTableEdit = 0;
+        }
+        return;
+    }
+    case GRID_LBUTTON_UP:
+        if (shift && m_pDocument->IsIdentificationMode() && record >= 0)
+            m_pDocument->IdentifyRow(record);
+        return;
+    case -101:
+        m_pDocument->SetRowStatusText(QStringLiteral("%1 %2").arg(kv::LoadStr(IDS_ROW_TEXT)).arg(gridRow));
+        return;
+    case GRID_ROW_HEIGHT_CHANGED:
+        RecolourRow(set->GetCurRecord());
+        return;
+    default:
+        return;
+    }
+}
+
+bool CVuredaruzazView::OnChar(const QString& text)
+{
+    // Typing in the list feeds the running master's command line.
+    if (!m_pDocument->HasMaster() || text.isEmpty())
+        return false;
+    m_pDocument->PassCharToInputLine(text);
+    return true;
+}
+
+bool CVuredaruzazView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pGrid) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+            if (plain && !key->text().isEmpty() && key->text().front().isPrint() && OnChar(key->text()))
+                return true;
+        } else if (event->type() == QEvent::FocusOut) {
+            m_pDocument->SetRowStatusText(kv::LoadStr(IDS_ROW_TEXT));
+        }
+    }
+    return CICGridView::eventFilter(watched, event);
+}
+
+void CVuredaruzazView::CheckDxfRow(int row)
+{
+    const QString text = m_pDocument->GetOperand(row).trimmed();
+    if (text.isEmpty())
+        return;
+    // The file is the first word; a quoted one runs to the first blank
+    // after its closing quote.
+    int end = -1;
+    if (text.startsWith(QLatin1Char('"'))) {
+        const int close = text.indexOf(QLatin1Char('"'), 1);
+        end = close < 0 ? -1 : text.indexOf(QLatin1Char(' '), close);
+    } else {
+        end = text.indexOf(QLatin1Char(' '));
+    }
+    QString name = end < 0 ? text : text.left(end);
+    if (name.startsWith(QLatin1Char('"')))
+        name.remove(0, 1);
+    if (name.endsWith(QLatin1Char('"')))
+        name.chop(1);
+    if (name.startsWith(QLatin1Char('\\')) && !name.startsWith(QStringLiteral("\\\\")))
+        name = m_pDocument->GetImportPath() + name;
+    CICDxf dxf;
+    try {
+        if (!dxf.Read(kv::LocalPath(name)))
+            return;
+    } catch (const CException& e) {
+        kv::MessageBox(e.GetErrorMessage(), kv::MsgOk | kv::MsgIconError);
+        return;
+    }
+    dxf.PreparePieces();
+    QString question = kv::LoadStr(IDS_DXF_SIZES) + QLatin1Char('\n');
+    for (const QString& size : dxf.m_ruleTable.m_arSizes)
+        question += size + QStringLiteral("  ");
+    question += QLatin1Char('\n') + kv::LoadStr(IDS_DXF_ADD_SIZES);
+    if (kv::MessageBox(question, kv::MsgYesNo | kv::MsgIconQuestion | kv::MsgDefButton2) != kv::AnsYes)
+        return;
+    QStringList items;
+    SplitText(m_pDocument->GetOperand(row), items, QStringLiteral(" "), QStringLiteral("\""));
+    if (items.isEmpty())
+        return;
+    m_pDocument->AddGradingSizes(items.front(), items.value(7), items.mid(8));
+}
+
 unsigned CVuredaruzazView::GetHelpContext(int row) const
 {
     const int id = row >= 0 ? m_pDocument->GetOperatorId(row) : 0;
@@ -208,6 +422,25 @@ void CVuredaruzazView::EditOperator(bool shift)
         return;
     const int row = set->GetCurRecord();
     const int id = m_pDocument->GetOperatorId(row);
+    const int cursor = m_pDocument->GetAlgorithmCursor();
+    if (CICViewSettings::Current().tableEditOperators && row == cursor && id == 0) {
+        m_pDocument->OnBasicOperators();
+        return;
+    }
+    if (id == OPERATOR_BEZIER_CORRECTION) {
+        m_pDocument->EditBezierCorrection();
+        return;
+    }
+    // Rows that may not be edited only show their operand table.
+    if (id == OPERATOR_PARAMS && set->CanEditRecord(row)) {
+        m_pDocument->EditParamsRow(row);
+        return;
+    }
+    if ((id == OPERATOR_DXF_IMPORT || id == OPERATOR_DXF_IMPORT_2) && !m_bOperandTableEdit &&
+        set->CanEditRecord(row)) {
+        CheckDxfRow(row);
+        return;
+    }
     if (id == OPERATOR_MODULE && set->CanEditRecord(row)) {
         const QString operand = m_pDocument->GetOperand(row);
         if (shift && !operand.trimmed().isEmpty()) {
@@ -222,5 +455,5 @@ void CVuredaruzazView::EditOperator(bool shift)
             m_pDocument->StartModuleMaster(row);
         return;
     }
-    m_pDocument->EditOperatorRow(row, row == m_pDocument->GetAlgorithmCursor() ? 1 : 0);
+    m_pDocument->EditOperatorRow(row, row == cursor ? 1 : 0);
 }

@@ -21,7 +21,27 @@ enum : unsigned {
     ID_RUN_TO_CURSOR = 32804,
     ID_RUN_AGAIN_TO_CURSOR = 32815,
     ID_EDIT_OPERATOR = 40811,
+    ID_REDRAW = 32803,
+    ID_INSERT_BRACKETS = 33062,
+    ID_PALETTE_ALL = 32828,
+    ID_PALETTE_POINTS = 32829,
+    ID_PALETTE_LINES = 32830,
+    ID_PALETTE_GRAPHIC = 32831,
+    ID_PALETTE_PIECES = 32832,
+    ID_PALETTE_STRUCTURE = 32833,
     OPERATOR_MODULE = 1028,
+    OPERATOR_PARAMS = 1029,
+    OPERATOR_OPEN_BRACKET = 1033,
+    OPERATOR_CLOSE_BRACKET = 1034,
+    OPERATOR_DXF_IMPORT = 1120,
+    OPERATOR_BEZIER_CORRECTION = 1121,
+    OPERATOR_DXF_IMPORT_2 = 1176,
+    GRID_DOUBLE_CLICK = 2024,
+    GRID_LBUTTON_UP = 2026,
+    GRID_ROW_HEIGHT_CHANGED = 2028,
+    IDS_DXF_SIZES = 16770,       // "В файле задана сетка с размерами:"
+    IDS_DXF_NORMS_FOUND = 16837, // "Найден файл с нормами. ..."
+    IDS_DXF_ADD_SIZES = 19013,   // "Добавить выделение этих размеров в параметрах размножения?"
     HELP_NO_OPERATOR = 10001,
     IDS_ROW_TEXT = 32850,   // "СТРОКА"
 };
@@ -52,6 +72,39 @@ public:
     virtual QString ResolveModulePath(const QString& name) { return name; }
     virtual void OpenAlgorithm(const QString& path) { (void)path; }
     virtual void ShowHelp(unsigned context) { (void)context; }
+
+    // The operator palette with a kind filter (0 all, 1 points, 2 lines,
+    // 4 graphic, 8 pieces, 32 structure); it inserts the chosen operator.
+    virtual void ShowOperatorPalette(int kindFilter) { (void)kindFilter; }
+    // The basic-operator palette (command 33014).
+    virtual void OnBasicOperators() {}
+    // The bracket levels of the shown algorithm computed again.
+    virtual void RecomputeBracketLevels() {}
+    // Every draft view of the document repaints.
+    virtual void InvalidateDraftViews() {}
+    // A new row with the operator before the row (the algorithm's field 1
+    // holds the operator id).
+    virtual void InsertOperatorRow(int row, int operatorId);
+    virtual void EditBezierCorrection() {}
+    virtual void EditParamsRow(int row) { (void)row; }
+    // The folder ImportPath of the settings.
+    virtual QString GetImportPath() const { return QString(); }
+    // A DXF import's file, its grid item and the items after it added to the
+    // grading sizes of the interpreter.
+    virtual void AddGradingSizes(const QString& file, const QString& grid, const QStringList& rest)
+    {
+        (void)file;
+        (void)grid;
+        (void)rest;
+    }
+    // Typed characters while a master runs go to the input line.
+    virtual void PassCharToInputLine(const QString& text) { (void)text; }
+    // Status-bar pane 2 of the main window.
+    virtual void SetRowStatusText(const QString& text) { (void)text; }
+    // The application's identification mode (32801) and the draft view
+    // showing the objects that a row built.
+    virtual int IsIdentificationMode() const { return 0; }
+    virtual void IdentifyRow(int row) { (void)row; }
 };
 
 class CVuredaruzazView : public CICGridView
@@ -75,6 +128,15 @@ public:
     void EditOperator(bool shift);
     // Help context of a record row: its operator id + 1, 10001 without one.
     unsigned GetHelpContext(int row) const;
+    // The grid's notifications: double click, left button up (with the
+    // state of Shift), focus cell change (-101) and row height change.
+    void OnGridNotify(int code, int gridRow, int gridCol, bool shift);
+    // A character typed in the list.
+    bool OnChar(const QString& text);
+    // The AAMA DXF check of an import row.
+    void CheckDxfRow(int row);
+    void AddFindColumns() override;
+    void AddReplaceColumns() override;
 
     int m_bOperandTableEdit = 0;
     int m_nCursorRow = 0;
@@ -82,9 +144,12 @@ public:
 protected:
     QRect GridRect() const override;
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void PaintMarker(int row, uint32_t colour);
+    void RunTo(bool again);
+    void Redraw();
 
     CICOperatorListDocument* m_pDocument;
     bool m_bShift = false;

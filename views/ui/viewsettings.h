@@ -29,6 +29,11 @@ struct CICViewSettings
     uint32_t operatorColour = 0x0000FF;
     uint32_t cutRowColour = 0xFF000000;
     int maxRowHeight = 0;   // "Ограничить высоту строки", 0 off
+    int showRowNumbers = 0;       // "Показывать номера строк"
+    int showBrackets = 0;         // "Показывать вложенность скобок"
+    int tableEditOperators = 0;   // "Табличное редактирование операторов"
+    int tableEditOperands = 0;    // "Табличное редактирование операндов"
+    int tableEditAfterF7 = 0;     // "Табличное редактирование оператора после F7"
     // The settings' sets: draft view 0, 2, 4, 6, 8, model view 1, 3, 5, 7, 9
     // (screen, printing, plotter, copy, HPGL export). Not owned; null means
     // the target's defaults.

@@ -9,6 +9,10 @@
 #include "views/ui/operatorlistview.h"
 #include "views/ui/viewsettings.h"
 
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -23,6 +27,8 @@ class TestAlgorithm : public CICDataSet
 public:
     TestAlgorithm()
     {
+        // As in the algorithm: the row number, the operator, the operand.
+        AddField(new CICFieldInt(this, QStringLiteral("N")))->SetVisible(0);
         m_pOp = static_cast<CICFieldInt*>(AddField(new CICFieldInt(this, QStringLiteral("Operator"))));
         m_pOperand = static_cast<CICFieldVarChar*>(AddField(new CICFieldVarChar(this, QStringLiteral("Operand"))));
         auto* folder = static_cast<CICFieldRecordRef*>(AddField(new CICFieldRecordRef(this, QStringLiteral("Folder"))));
@@ -82,14 +88,32 @@ public:
     QString ResolveModulePath(const QString& name) override { return QStringLiteral("/alg/") + name + QStringLiteral(".cnstr"); }
     void OpenAlgorithm(const QString& path) override { opened << path; }
     void ShowHelp(unsigned context) override { help << int(context); }
+    void ShowOperatorPalette(int filter) override { palettes << filter; }
+    void OnBasicOperators() override { ++basic; }
+    void RecomputeBracketLevels() override { ++bracketLevels; }
+    void InvalidateDraftViews() override { ++redrawn; }
+    void EditBezierCorrection() override { ++bezier; }
+    void EditParamsRow(int row) override { params << row; }
+    QString GetImportPath() const override { return importPath; }
+    void AddGradingSizes(const QString& file, const QString& grid, const QStringList& rest) override
+    {
+        gradingSizes << file << grid << rest;
+    }
+    int HasMaster() const override { return master; }
+    void PassCharToInputLine(const QString& text) override { typed += text; }
+    void SetRowStatusText(const QString& text) override { status = text; }
+    int IsIdentificationMode() const override { return identification; }
+    void IdentifyRow(int row) override { identified << row; }
 
     mutable TestAlgorithm algorithm;
     TestEnvironment environment;
     int running = 0;
     int cursor = 0;
     CVuredaruzazView* view = nullptr;
-    QList<int> shifts, edited, moduleMasters, help;
-    QStringList opened;
+    QList<int> shifts, edited, moduleMasters, help, palettes, params, identified;
+    QStringList opened, gradingSizes;
+    QString importPath, typed, status;
+    int basic = 0, bracketLevels = 0, redrawn = 0, bezier = 0, master = 0, identification = 0;
 };
 
 class OperatorListTest : public ::testing::Test
@@ -301,4 +325,236 @@ TEST_F(OperatorListTest, RowMovesStayInsideFoldersAndTheBlockCommentsTogether)
     EXPECT_TRUE(doc.algorithm.GetIsSelected(7));
     view->OnCommand(ID_UNSELECT_ALL_ROWS);
     EXPECT_FALSE(doc.algorithm.GetIsSelected(7));
+}
+
+TEST_F(OperatorListTest, FolderCommands)
+{
+    TestAlgorithm& alg = doc.algorithm;
+    // A new folder at row 5 with an empty row inside it; one undo step.
+    CICGridView::s_bEmptyRowInNewFolder = 1;
+    Go(5);
+    ASSERT_TRUE(view->HandleKey(Qt::Key_G, Qt::ControlModifier));
+    CICGridView::s_bEmptyRowInNewFolder = 0;
+    ASSERT_EQ(alg.GetNumRecords(), 22);
+    EXPECT_TRUE(alg.GetIsFolder(5));
+    EXPECT_EQ(alg.GetFolderRec(6), 5);
+    EXPECT_EQ(doc.GetOperand(6), QString());
+    EXPECT_EQ(doc.GetOperand(7), QStringLiteral("A5"));
+
+    // Row 7 follows the row above it into the folder; then it is there.
+    Go(7);
+    ASSERT_TRUE(view->IsCommandEnabled(ID_FOLDER_INTO_ABOVE));
+    view->HandleKey(Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(alg.GetFolderRec(7), 5);
+    EXPECT_FALSE(view->IsCommandEnabled(ID_FOLDER_INTO_ABOVE));
+    // A new row inside the folder of the row above.
+    Go(8);
+    view->HandleKey(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(alg.GetNumRecords(), 23);
+    EXPECT_EQ(alg.GetFolderRec(8), 5);
+    EXPECT_EQ(doc.GetOperand(9), QStringLiteral("A6"));
+    EXPECT_EQ(alg.GetFolderRec(9), -1);
+    // Everything out of the folder again.
+    Go(5);
+    ASSERT_TRUE(view->OnCommand(ID_FOLDER_EMPTY));
+    for (int row : {6, 7, 8})
+        EXPECT_EQ(alg.GetFolderRec(row), -1) << row;
+
+    // Into a closed folder right below: it opens, the folder moves up and
+    // the record goes into it.
+    alg.MakeFolderRecord(15);
+    alg.AddRecToFolder(16, 15);
+    alg.CloseFolderRecord(15);
+    const QString moved = doc.GetOperand(14);
+    Go(14);
+    ASSERT_TRUE(view->IsCommandEnabled(ID_FOLDER_INTO_BELOW));
+    view->HandleKey(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(alg.GetIsFolder(14));
+    EXPECT_FALSE(alg.GetIsFolderClosed(14));
+    EXPECT_EQ(doc.GetOperand(15), moved);
+    EXPECT_EQ(alg.GetFolderRec(15), 14);
+    // Open and close.
+    Go(14);
+    view->OnCommand(ID_FOLDER_TOGGLE);
+    EXPECT_TRUE(alg.GetIsFolderClosed(14));
+    view->OnCommand(ID_FOLDER_TOGGLE);
+    EXPECT_FALSE(alg.GetIsFolderClosed(14));
+    // A plain row has nothing to open.
+    Go(13);
+    EXPECT_FALSE(view->IsCommandEnabled(ID_FOLDER_TOGGLE));
+}
+
+namespace {
+struct FakeSearchDialog : CICGridSearchDialog
+{
+    void SetGrid(CICDbGrid* g) override
+    {
+        grid = g;
+        columns.clear();
+    }
+    void AddSearchColumn(int field) override { columns << field; }
+    bool IsWindowCreated() const override { return created; }
+    void Create(QWidget*) override { created = true; }
+    CICDbGrid* grid = nullptr;
+    QList<int> columns;
+    bool created = false;
+};
+} // namespace
+
+TEST_F(OperatorListTest, FindAndReplaceDialogsGetTheGridAndTheirFields)
+{
+    // Without the shell's dialogs the commands do nothing.
+    EXPECT_TRUE(view->HandleKey(Qt::Key_F, Qt::ControlModifier));
+    CICGridView::SetSearchDialogFactory([](unsigned) { return std::make_unique<FakeSearchDialog>(); });
+    CVuredaruzazView list(&doc);
+    list.OnInitialUpdate();
+    CICGridView::SetSearchDialogFactory(nullptr);
+    auto* find = static_cast<FakeSearchDialog*>(list.GetFindDialog());
+    auto* replace = static_cast<FakeSearchDialog*>(list.GetReplaceDialog());
+    ASSERT_NE(find, nullptr);
+    list.HandleKey(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(find->created);
+    EXPECT_EQ(find->grid, list.GetGrid());
+    EXPECT_EQ(find->columns, (QList<int>{1, 2}));
+    // An open dialog is left as it is.
+    find->columns.clear();
+    list.HandleKey(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(find->columns.isEmpty());
+    list.HandleKey(Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(replace->columns, QList<int>{2});
+}
+
+TEST_F(OperatorListTest, BracketsPaletteAndRedraw)
+{
+    CICViewSettings& s = CICViewSettings::Current();
+    s.showBrackets = 1;
+    Go(3);
+    view->OnCommand(ID_BLOCK_START);
+    Go(5);
+    view->OnCommand(ID_BLOCK_END);
+    ASSERT_TRUE(view->OnCommand(ID_INSERT_BRACKETS));
+    EXPECT_EQ(doc.algorithm.GetNumRecords(), 22);
+    EXPECT_EQ(doc.GetOperatorId(3), int(OPERATOR_OPEN_BRACKET));
+    EXPECT_EQ(doc.GetOperand(4), QStringLiteral("A3"));
+    EXPECT_EQ(doc.GetOperand(6), QStringLiteral("A5"));
+    EXPECT_EQ(doc.GetOperatorId(7), int(OPERATOR_CLOSE_BRACKET));
+    EXPECT_EQ(doc.bracketLevels, 1);
+    view->OnCommand(ID_REDRAW);
+    EXPECT_EQ(doc.bracketLevels, 2);
+    EXPECT_EQ(doc.redrawn, 1);
+    s.showBrackets = 0;
+    view->OnCommand(ID_REDRAW);
+    EXPECT_EQ(doc.bracketLevels, 2);
+    EXPECT_EQ(doc.redrawn, 2);
+    // Not around executed rows.
+    Go(10);
+    view->HandleKey(Qt::Key_F7, Qt::NoModifier);
+    Go(8);
+    view->OnCommand(ID_BLOCK_START);
+    Go(12);
+    view->OnCommand(ID_BLOCK_END);
+    EXPECT_FALSE(view->IsCommandEnabled(ID_INSERT_BRACKETS));
+
+    for (unsigned id = ID_PALETTE_ALL; id <= ID_PALETTE_STRUCTURE; ++id)
+        view->OnCommand(id);
+    EXPECT_EQ(doc.palettes, (QList<int>{0, 1, 2, 4, 8, 32}));
+}
+
+TEST_F(OperatorListTest, RowEditorsByOperator)
+{
+    CICViewSettings& s = CICViewSettings::Current();
+    auto setRow = [&](int row, int op, const QString& operand) {
+        doc.algorithm.GotoRecord(row);
+        doc.algorithm.Edit();
+        doc.algorithm.m_pOp->SetAsInteger(op);
+        doc.algorithm.m_pOperand->SetAsString(operand);
+        doc.algorithm.Post();
+    };
+    setRow(1, OPERATOR_BEZIER_CORRECTION, QString());
+    setRow(2, OPERATOR_PARAMS, QString());
+    setRow(0, 0, QString());
+    Go(1);
+    view->OnCommand(ID_EDIT_OPERATOR);
+    EXPECT_EQ(doc.bezier, 1);
+    Go(2);
+    view->OnCommand(ID_EDIT_OPERATOR);
+    EXPECT_EQ(doc.params, QList<int>{2});
+    // An empty cursor row with table editing: the basic operators.
+    s.tableEditOperators = 1;
+    Go(0);
+    view->OnCommand(ID_EDIT_OPERATOR);
+    EXPECT_EQ(doc.basic, 1);
+    EXPECT_TRUE(doc.edited.isEmpty());
+    s.tableEditOperators = 0;
+    view->OnCommand(ID_EDIT_OPERATOR);
+    EXPECT_EQ(doc.edited, QList<int>{1});
+
+    // Double clicks: the operator column and the operand column (grid row =
+    // record + 1); Shift or a comment row does nothing.
+    s.tableEditOperands = 1;
+    doc.edited.clear();
+    Go(4);
+    view->OnGridNotify(GRID_DOUBLE_CLICK, 5, 2, false);
+    view->OnGridNotify(GRID_DOUBLE_CLICK, 5, 2, true);
+    doc.algorithm.CommentRecord(4);
+    view->OnGridNotify(GRID_DOUBLE_CLICK, 5, 2, false);
+    EXPECT_EQ(doc.edited, QList<int>{40});
+    s.tableEditOperands = 0;
+    // Focus cell changes show the row in the status bar.
+    view->OnGridNotify(-101, 7, 1, false);
+    EXPECT_EQ(doc.status, QStringLiteral("СТРОКА 7"));
+}
+
+TEST_F(OperatorListTest, DxfImportRowAsksToAddTheFileSizes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(QStringLiteral("coat.dxf"), "  0\r\nSECTION\r\n  2\r\nBLOCKS\r\n  0\r\nENDSEC\r\n  0\r\nSECTION\r\n"
+                                      "  2\r\nENTITIES\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
+    write(QStringLiteral("coat.rul"), "ANSI/AAMA VERSION: 1.0.0\r\nNUMBER OF SIZES: 2\r\nSIZE LIST: 46 48\r\n"
+                                      "SAMPLE SIZE: 48\r\nEND\r\n");
+    doc.importPath = dir.path();
+    doc.algorithm.GotoRecord(6);
+    doc.algorithm.Edit();
+    doc.algorithm.m_pOp->SetAsInteger(OPERATOR_DXF_IMPORT);
+    doc.algorithm.m_pOperand->SetAsString(QStringLiteral("\\coat.dxf a b c d e f G7 H8 I9"));
+    doc.algorithm.Post();
+    Go(6);
+    RecordedMessages messages;
+    messages->answers << kv::AnsNo << kv::AnsYes;
+    view->OnCommand(ID_EDIT_OPERATOR);
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_EQ(messages->shown[0].text, QStringLiteral("В файле задана сетка с размерами:\n46  48  \n"
+                                                      "Добавить выделение этих размеров в параметрах размножения?"));
+    EXPECT_EQ(messages->shown[0].style & kv::MsgDefMask, unsigned(kv::MsgDefButton2));
+    EXPECT_TRUE(doc.gradingSizes.isEmpty());
+    view->OnCommand(ID_EDIT_OPERATOR);
+    EXPECT_EQ(doc.gradingSizes, (QStringList{QStringLiteral("\\coat.dxf"), QStringLiteral("G7"),
+                                             QStringLiteral("H8"), QStringLiteral("I9")}));
+    // A double click on the operand column opens the operand table instead.
+    CICViewSettings::Current().tableEditOperands = 1;
+    view->OnGridNotify(GRID_DOUBLE_CLICK, 7, 2, false);
+    CICViewSettings::Current().tableEditOperands = 0;
+    EXPECT_EQ(doc.edited, QList<int>{60});
+    EXPECT_EQ(messages->shown.size(), 2);
+    // A missing file: the reader's message and nothing more.
+    doc.algorithm.GotoRecord(6);
+    doc.algorithm.Edit();
+    doc.algorithm.m_pOperand->SetAsString(QStringLiteral("\"\\no such.dxf\" a"));
+    doc.algorithm.Post();
+    Go(6);
+    view->OnCommand(ID_EDIT_OPERATOR);
+    ASSERT_EQ(messages->shown.size(), 3);
+    EXPECT_TRUE(messages->shown[2].text.contains(QStringLiteral("no such.dxf"))) << messages->shown[2].text.toStdString();
+    EXPECT_EQ(doc.gradingSizes.size(), 4);
+    // Typed characters go to the input line while a master runs.
+    doc.master = 1;
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(view->GetGrid(), &key);
+    EXPECT_EQ(doc.typed, QStringLiteral("a"));
 }
