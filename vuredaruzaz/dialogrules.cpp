@@ -1,0 +1,185 @@
+#include "vuredaruzaz/dialogrules.h"
+
+#include "geometry/textfunctions.h"
+#include "platform/strings.h"
+#include "vuredaruzaz/vuredaruzazdoc.h"
+
+#include <QDateTime>
+#include <cmath>
+
+// ------------------------------------------------------------ value dialogs
+
+namespace ValueRules {
+
+QString DraftSignSpin(const QString& text, int direction, bool shift, int scale)
+{
+    int decimals = 0;
+    switch (scale) {
+    case 1: decimals = 0; break;
+    case 10: decimals = 1; break;
+    case 100: decimals = 2; break;
+    default: return text;
+    }
+    const double step = (shift ? 100.0 : 10.0) / scale;
+    const double value = kv::ParseDouble(text) + (direction >= 0 ? step : -step);
+    return kv::Sprintf(QStringLiteral("%.*f"), decimals, value);
+}
+
+QString IntegerSpin(const QString& text, int direction)
+{
+    const long long value = kv::ParseLong(text) + (direction >= 0 ? 1 : -1);
+    return kv::Sprintf(QStringLiteral("%d"), value);
+}
+
+QString ReformatDecimalBox(const QString& text)
+{
+    QString result = text;
+    result.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (result.trimmed().isEmpty())
+        return result;
+    QString formatted;
+    FormatMinDecimals(5, kv::ParseDouble(result), &formatted);
+    return formatted;
+}
+
+QString StepDecimalBox(const QString& text, double step, int direction)
+{
+    QString source = text;
+    source.replace(QLatin1Char(','), QLatin1Char('.'));
+    QString formatted;
+    FormatMinDecimals(5, kv::ParseDouble(source) + (direction >= 0 ? step : -step), &formatted);
+    return formatted;
+}
+
+QString DraftSignInitialText()
+{
+    return kv::Sprintf(QStringLiteral("%.*f"), 2, 0.0);
+}
+
+} // namespace ValueRules
+
+// ------------------------------------------------------------ document properties
+
+namespace DocPropertyRules {
+
+uint32_t GrainToBits(int direction)
+{
+    switch (direction) {
+    case 1: return 3;
+    case 2: return 2;
+    case 3: return 1;
+    default: return 0;
+    }
+}
+
+int GrainFromBits(uint32_t flags)
+{
+    switch (flags & GrainBits) {
+    case 3: return 1;
+    case 2: return 2;
+    case 1: return 3;
+    default: return 0;
+    }
+}
+
+CICDocAddProperties Read(const CVuredaruzazDoc& doc)
+{
+    CICDocAddProperties p;
+    const uint32_t flags = uint32_t(doc.m_nFlags);
+    p.units = doc.m_nUnitIndex;
+    p.grainDirection = GrainFromBits(flags);
+    p.faceDown = (flags & FaceDownBit) ? 1 : 0;
+    p.strictInequalities = (flags & StrictBit) ? 1 : 0;
+    p.firstPointBase = (flags & FirstPointBaseBit) ? 1 : 0;
+    return p;
+}
+
+namespace {
+void SetBit(CVuredaruzazDoc& doc, uint32_t bit, bool on)
+{
+    uint32_t flags = uint32_t(doc.m_nFlags);
+    flags = on ? (flags | bit) : (flags & ~bit);
+    doc.m_nFlags = int32_t(flags);
+}
+} // namespace
+
+bool Apply(CVuredaruzazDoc& doc, const CICDocAddProperties& before, const CICDocAddProperties& after,
+           const std::function<void()>& closeModelWindows)
+{
+    bool clearModel = false;
+    if (after.units != before.units && after.units >= 0) {
+        doc.m_nUnitIndex = after.units;
+        doc.m_formulas.SetUnitsIndex(after.units);
+        doc.SetModifiedFlag();
+    }
+    if (after.grainDirection != before.grainDirection && after.grainDirection >= 0) {
+        doc.m_nFlags = int32_t((uint32_t(doc.m_nFlags) & ~uint32_t(GrainBits)) | GrainToBits(after.grainDirection));
+        doc.SetModifiedFlag();
+        clearModel = true;
+    }
+    if (after.strictInequalities != before.strictInequalities) {
+        SetBit(doc, StrictBit, after.strictInequalities != 0);
+        doc.SetModifiedFlag();
+    }
+    if (after.firstPointBase != before.firstPointBase) {
+        SetBit(doc, FirstPointBaseBit, after.firstPointBase != 0);
+        doc.SetModifiedFlag();
+    }
+    if (after.faceDown != before.faceDown) {
+        SetBit(doc, FaceDownBit, after.faceDown != 0);
+        doc.m_model.SetFaceDown(after.faceDown);
+        doc.SetModifiedFlag();
+        clearModel = true;
+    }
+    if (clearModel) {
+        if (closeModelWindows)
+            closeModelWindows();
+        doc.m_model.Clear();
+        doc.m_model.SetFaceDown((uint32_t(doc.m_nFlags) & FaceDownBit) ? 1 : 0);
+    }
+    return clearModel;
+}
+
+QString PathFolder(const QString& path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return cut < 0 ? QString() : path.left(cut + 1);
+}
+
+QString PathTitle(const QString& path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    QString name = path.mid(cut + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+QString SizeText(long long bytes)
+{
+    return kv::Sprintf(QStringLiteral("%d bytes"), bytes);
+}
+
+QString TimeText(long long time)
+{
+    if (time <= 0)
+        return QString();
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(time);
+    if (!local.isValid())
+        return QString();
+    return local.toString(QStringLiteral("dd/MM/yyyy   HH:mm:ss"));
+}
+
+} // namespace DocPropertyRules
+
+// ------------------------------------------------------------ settings dialogs
+
+namespace SettingsRules {
+
+double CalibratedFactor(double factor, double should, double measured)
+{
+    if (std::fabs(should) > 0.01 && std::fabs(measured) > 0.01)
+        return should * factor / measured;
+    return factor;
+}
+
+} // namespace SettingsRules
