@@ -1,8 +1,9 @@
 #pragma once
 // The model build over a document's interpreter: the algorithm runs
-// through the interpreter's run control into the interpreter's draft, and
-// measurement documents are recalculated by the interpreter. What is left
-// to the document (pieces, windows, draft trios) stays virtual.
+// through the interpreter's run control into the interpreter's draft, the
+// draft's pattern pieces become model pieces, and measurement documents
+// are recalculated by the interpreter. What is left to the document
+// (windows, draft trios) stays virtual.
 
 #include "model/modelbuilder.h"
 
@@ -15,6 +16,12 @@ public:
 
     void RunToLine(int line) override;
     CICDraft* GetDraft() override;
+    // The model piece of the draft piece at row (moved to the origin), null
+    // when the row holds no pattern piece.
+    std::unique_ptr<CObject> CreatePieceModel(int row) override;
+    // The line count of the piece model's outline (0 without one).
+    int GetBorderLineCount(const CObject* pieceModel) const override;
+    QString GetPieceName(int row) const override;
     void RecalculateDocument(CICMeasureReport& document) override;
     bool IsStopRequested() const override { return m_bStop; }
     void SetAskToStop(bool on) override

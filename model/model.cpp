@@ -1,6 +1,7 @@
 #include "model/model.h"
 
 #include "model/measurereport.h"
+#include "model/modelpieces.h"
 #include "geometry/exception.h"
 #include "platform/archive.h"
 #include "platform/messages.h"
@@ -17,7 +18,13 @@ KV_IMPLEMENT_SERIAL(CICModel, CObject, 1)
 
 namespace {
 
-const CICModelPieces* g_pieces = nullptr;
+const CICModelPieces* DefaultPieces()
+{
+    static const CICDetalModelPieces pieces;
+    return &pieces;
+}
+
+const CICModelPieces* g_pieces = DefaultPieces();
 CICModelLadderon::FolderSource g_folderSource;
 
 void WriteText(CArchive& ar, const QString& text, int unicode)
@@ -44,7 +51,7 @@ int ReadCount32(CArchive& ar, unsigned minBytes)
 
 void SetModelPieces(const CICModelPieces* pieces)
 {
-    g_pieces = pieces;
+    g_pieces = pieces ? pieces : DefaultPieces();
 }
 
 const CICModelPieces* GetModelPieces()
@@ -382,7 +389,11 @@ int CICModelLadderonAdd::LoadCorrespondence()
 
 // ---------------------------------------------------------------- model
 
-CICModel::CICModel() = default;
+CICModel::CICModel()
+{
+    static const bool labels = (InstallModelPieceLabels(), true);
+    (void)labels;
+}
 CICModel::~CICModel() = default;
 
 QStringList& CICModel::DocumentNames()

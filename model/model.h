@@ -24,6 +24,8 @@ class CArchive;
 class CICModel;
 class CICMeasureReportWithRealValues;
 class CICDatabaseIB;
+class CICDataSet;
+class CICDrawVector;
 
 // What the model asks of its pattern pieces. The piece library (built
 // below the model) installs the implementation; the model holds the pieces
@@ -91,6 +93,9 @@ public:
     void CopyFrom(const CICModelTrio& other);
     bool IsEqual(const CICModelTrio& other) const;
     void CollectPieceClasses(QStringList& list) const;
+    // Every model piece takes its base segment from its annotation, else
+    // its base line.
+    void ResetBaseLines();
 
     int m_bUnicode = 0;
     uint16_t m_nWriteVersion = 2;
@@ -259,6 +264,27 @@ public:
     void CollectParamValues(const std::vector<const CICTrio*>& trios, int kind, QStringList& out, const QString& size,
                             const QString& height, const QString& fullness) const;
     void ComposeGroupText(CObject* piece, const std::vector<const CICTrio*>& trios, const QString& templ) const;
+
+    // Piece geometry over the model pieces of the enabled trios.
+    // The extent of every piece of that name moved by its placement origin
+    // (y up: top above bottom); false, nothing written, when there is none.
+    bool GetPieceBounds(const QString& name, double* left, double* right, double* top, double* bottom) const;
+    // The model window's piece table, recreated: one row per piece name
+    // (number, name, class, main and mirrored counts, warp, weft, mirrored
+    // warp and weft in hundredths, alignment in the display units).
+    void FillPieceTable(CICDataSet& table, int units) const;
+    // The eleven fields of the piece table (column 0 the record number).
+    static void CreatePieceTableFields(CICDataSet& table);
+    // The spline lines of every other trio's pieces take the node layout of
+    // the same-named base-trio piece where contours and lines correspond;
+    // CICException 7506 without a base trio.
+    void MatchSplinesToBaseTrio();
+    // Lays the pieces of one name over each other at their fixed point and
+    // inscribes the widest from the template of the layer's drawing
+    // parameters.
+    void LayoutPieceNest(const QString& name, CICDrawVector* drawLayer);
+    // The inscription template of a drawing layer (the default without one).
+    static QString GetPieceTemplate(const CICDrawVector* drawLayer);
 
     CICGearKit m_GearKit;
     int16_t m_nReadyForProduction = 0;
