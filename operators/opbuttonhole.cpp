@@ -276,6 +276,7 @@ int BuildButtonholeMarks(CICInterpretator& in, CICPreviewList* preview)
 void InstallButtonholeBodies()
 {
     InstallOperatorBody(1173, {.build = BuildButtonholeMarks});
+    InstallStitchBodies();
 }
 
 } // namespace kv::ops

@@ -3,6 +3,8 @@
 
 namespace kv::ops {
 
+// Buttonhole marks and stitch lines.
 void InstallButtonholeBodies();
+void InstallStitchBodies();
 
 } // namespace kv::ops

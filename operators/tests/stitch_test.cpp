@@ -12,6 +12,8 @@
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -271,6 +273,224 @@ TEST_F(ButtonholeTest, NoCountCreatesNothingAndPreviewAddsNothing)
         }
         EXPECT_EQ(!list.empty(), shows) << text;
         EXPECT_EQ(m_draft.GetNumRecords(), before) << text;
+    }
+}
+
+} // namespace
+
+namespace {
+
+enum : int { PIECE = 1026, STITCH = 1178 };
+
+// A sheet 2000 × 2000, the shape line s from A (0,0) up to C (0,300), the
+// border end F (1200,0) and the piece Р, a rectangle from x −100 to 1000
+// and y 50 to 250.
+class StitchTest : public kv::test::RowTest
+{
+protected:
+    QString Run(const char* stitch, const kv::test::Rows& before = {})
+    {
+        kv::test::Rows rows = {{SHEET, "Л 2000 2000"},       {POINT, "A - 0 0"},        {POINT, "C - 0 300"},
+                               {POINT, "F - 1200 0"},        {POINT, "G - 1200 300"},   {SEGMENT, "s A C"},
+                               {POINT, "K1 - -100 50"},      {POINT, "K2 - 1000 50"},   {POINT, "K3 - 1000 250"},
+                               {POINT, "K4 - -100 250"},     {SEGMENT, "k12 K1 K2"},    {SEGMENT, "k23 K2 K3"},
+                               {SEGMENT, "k34 K3 K4"},       {SEGMENT, "k41 K4 K1"},
+                               {PIECE, "Р K1 k12 K2 k23 K3 k34 K4 k41"}};
+        rows.insert(rows.end(), before.begin(), before.end());
+        rows.push_back({STITCH, QString::fromUtf8(stitch)});
+        return RunRows(rows);
+    }
+    // The x and the y range of each vertical stitch line sт10, sт20, ...
+    // that was added (a line equal to the shape line is not).
+    std::vector<std::array<double, 3>> Verticals(const char* prefix = "sт")
+    {
+        std::vector<std::array<double, 3>> out;
+        for (int number = 10; number <= 400; number += 10) {
+            const auto* line = Geom<CICGeomLine>(QStringLiteral("%1%2").arg(QString::fromUtf8(prefix)).arg(number).toUtf8().constData());
+            if (line == nullptr)
+                continue;
+            CICGeomPoint a, b;
+            line->GetStartPoint(&a);
+            line->GetEndPoint(&b);
+            EXPECT_NEAR(a.x, b.x, 1e-6) << number;
+            out.push_back({a.x, std::min(a.y, b.y), std::max(a.y, b.y)});
+        }
+        return out;
+    }
+    std::vector<double> Xs(const char* prefix = "sт")
+    {
+        std::vector<double> xs;
+        for (const auto& v : Verticals(prefix))
+            xs.push_back(std::round(v[0] * 1000.0) / 1000.0);
+        std::sort(xs.begin(), xs.end());
+        return xs;
+    }
+    CICDetal& Piece() { return dynamic_cast<CICDetalDraft*>(Find("Р"))->GetDetal(); }
+    int Marks()
+    {
+        int n = 0;
+        for (int i = 0; i < Piece().GetObjectCount(); ++i)
+            n += CICDetalKindMark().IsSameKind(Piece().GetObjectAt(i)->GetKind()) ? 1 : 0;
+        return n;
+    }
+    int Notches()
+    {
+        auto* border = dynamic_cast<CICDetalContourDraft*>(Piece().GetBorder());
+        return border != nullptr ? border->GetObliqueNotchCount() : -1;
+    }
+};
+
+TEST_F(StitchTest, CountsAndStepsAlongTheBorders)
+{
+    // Counts 5 and 3 on two borders: three lines joining the first three
+    // positions of each; the first one is the shape line itself.
+    ASSERT_EQ(Run("т s A - F -5 C - G -3"), QString());
+    EXPECT_EQ(Find("sт10"), nullptr) << "the shape line is reused";
+    ExpectLine("sт20", 300, 0, 600, 300);
+    ExpectLine("sт30", 600, 0, 1200, 300);
+    EXPECT_EQ(Find("sт40"), nullptr);
+    EXPECT_EQ(Find("Aт11"), nullptr) << "A and C are reused";
+    ExpectPoint("Aт21", 300, 0);
+    ExpectPoint("Aт31", 600, 0);
+    EXPECT_EQ(Find("Aт32"), nullptr) << "the last end is G, counted to";
+
+    // A step typed as −10 is a count: ten copies from A to F; without a
+    // count along the second border each copy is cut by both borders.
+    ASSERT_EQ(Run("т s A - F -10 C - 100 0"), QString());
+    std::vector<double> want;
+    for (int k = 1; k < 10; ++k)
+        want.push_back(1200.0 * k / 9);
+    const auto lines = Verticals();
+    ASSERT_EQ(lines.size(), 9u);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_NEAR(lines[i][0], want[i], 1e-6) << i;
+        EXPECT_NEAR(lines[i][2] - lines[i][1], 300.0, 1e-6) << i;
+    }
+    // A count on one border and a step on the other give no lines.
+    ASSERT_EQ(Run("т s A - F -5 C - G 3"), QString());
+    EXPECT_TRUE(Verticals().empty());
+    EXPECT_EQ(Find("Aт21"), nullptr);
+}
+
+TEST_F(StitchTest, BorderToTheSheetEdgesLaysWholeStepsFromTheBase)
+{
+    // The sheet has grown to take the piece: x −100 … 2000. From x 550
+    // whole steps of 300 reach to 1750 on one side and −50 on the other.
+    ASSERT_EQ(Run("т s2 P - - 300 Q - 100 0", {{POINT, "P - 550 100"}, {POINT, "Q - 550 400"}, {SEGMENT, "s2 P Q"}}),
+              QString());
+    EXPECT_EQ(Xs("s2т"), (std::vector<double>{-50, 250, 550, 850, 1150, 1450, 1750}));
+}
+
+TEST_F(StitchTest, BorderErrors)
+{
+    // P off the given border, a point end off it, a shift below the near
+    // distance; a shift of exactly the near distance is taken.
+    const std::pair<const char*, unsigned> cases[] = {
+        {"т s C k12 F 300 C - G 0", 5201},
+        {"т s K1 k12 G 300 C - G 0", 5201},
+        {"т s A - 11 300 C - G 0", 17056},
+        {"т s A - F 300 C - -11.9 0", 17057},
+    };
+    for (const auto& [row, id] : cases)
+        EXPECT_TRUE(Starts(Run(row), id)) << row << ": " << Run(row).toStdString();
+    EXPECT_EQ(Run("т s A - -12 -2 C - 100 0"), QString());
+    const auto lines = Verticals();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NEAR(std::fabs(lines[0][0]), 12.0, 1e-6);
+}
+
+TEST_F(StitchTest, ClippedToThePieceWithNotches)
+{
+    // Five positions 0 … 1200; the one at 1200 lies outside the piece.
+    ASSERT_EQ(Run("т s A - F 300 C - 100 0 Р 30 2"), QString());
+    const auto lines = Verticals();
+    ASSERT_EQ(lines.size(), 4u);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_NEAR(lines[i][0], 300.0 * double(i), 1e-6);
+        EXPECT_NEAR(lines[i][1], 50.0, 1e-6);
+        EXPECT_NEAR(lines[i][2], 250.0, 1e-6);
+    }
+    // Both ends lie on the outline: a notch of 30 into the piece at each,
+    // based on the line's own end points.
+    ExpectPoint("Aт13", 0, 80);
+    ExpectPoint("Aт14", 0, 220);
+    EXPECT_EQ(Notches(), 8);
+    EXPECT_EQ(Marks(), 4);
+
+    // A notch length not above the near distance makes none; type 1 draws
+    // the lines but marks nothing on the piece; type 0 creates nothing but
+    // the notch points.
+    ASSERT_EQ(Run("т s A - F 300 C - 100 0 Р 12 1"), QString());
+    EXPECT_EQ(Notches(), 0);
+    EXPECT_EQ(Marks(), 0);
+    EXPECT_EQ(Verticals().size(), 4u);
+    ASSERT_EQ(Run("т s A - F 300 C - 100 0 Р 30 0"), QString());
+    EXPECT_TRUE(Verticals().empty());
+    EXPECT_EQ(Notches(), 8);
+    ExpectPoint("Aт11", 0, 50);
+    ExpectPoint("Aт13", 0, 80);
+}
+
+TEST_F(StitchTest, OffsetsDashesAndThickness)
+{
+    // Offsets of 20 and 30 leave y 70 … 220; the moved ends are numbered 5
+    // and 6; an offset over the length less a millimetre drops the line.
+    ASSERT_EQ(Run("т s A - F 300 C - 100 0 Р 0 2 0 20 30"), QString());
+    const auto lines = Verticals();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NEAR(lines[0][1], 70.0, 1e-6);
+    EXPECT_NEAR(lines[0][2], 220.0, 1e-6);
+    EXPECT_NE(Find("Aт15"), nullptr);
+    EXPECT_NE(Find("Aт16"), nullptr);
+    ASSERT_EQ(Run("т s A - F 300 C - 100 0 Р 0 2 0 190 0"), QString());
+    EXPECT_EQ(Verticals().size(), 4u) << "length 200 less 10 is still kept";
+    ASSERT_EQ(Run("т s A - F 300 C - 100 0 Р 0 2 0 190.1 0"), QString());
+    EXPECT_TRUE(Verticals().empty());
+
+    // Count 4 without lengths: four dashes of 200 / 7 on each line.
+    ASSERT_EQ(Run("т s A - F 300 C - 100 0 Р 0 2 0 0 0 4"), QString());
+    const auto dashes = Verticals();
+    ASSERT_EQ(dashes.size(), 16u);
+    EXPECT_NEAR(dashes[0][2] - dashes[0][1], 200.0 / 7, 1e-6);
+    EXPECT_EQ(Marks(), 16);
+
+    // A dash or gap below the near distance is refused with the near text.
+    const QString dash = Run("т s A - F 300 C - 100 0 Р 0 2 0 0 0 1 5");
+    EXPECT_TRUE(Starts(dash, 17067)) << dash.toStdString();
+    EXPECT_TRUE(dash.contains(QStringLiteral("0.12 см"))) << dash.toStdString();
+    EXPECT_TRUE(Starts(Run("т s A - F 300 C - 100 0 Р 0 2 0 0 0 1 30 -1"), 17068));
+
+    // Thickness 9.0 keeps the lines; 9.1 makes four-line outlines.
+    ASSERT_EQ(Run("т s A - F 300 C - 100 0 Р 0 2 0 0 0 1 0 0 9"), QString());
+    EXPECT_NE(Find("sт10"), nullptr);
+    EXPECT_EQ(Find("sт15"), nullptr);
+    ASSERT_EQ(Run("т s A - F 300 C - 100 0 Р 0 2 0 0 0 1 0 0 9.1"), QString());
+    EXPECT_EQ(Find("sт10"), nullptr);
+    for (const char* name : {"sт15", "sт18", "sт45", "sт48", "Aт15", "Aт48"})
+        EXPECT_NE(Find(name), nullptr) << name;
+    EXPECT_EQ(Marks(), 4);
+}
+
+TEST_F(StitchTest, PreviewAddsNothing)
+{
+    ASSERT_EQ(Run("т s A - F -5 C - G -3"), QString());
+    CICOperatorDefinition* definition = m_interp.FindOperatorDefinition(STITCH);
+    const CICOperatorBody* body = kv::FindOperatorBody(STITCH);
+    ASSERT_TRUE(definition != nullptr && body != nullptr && body->build);
+    for (const char* row : {"т s A - F -5 C - G -3", "т s A - F 300 C - 100 0 Р 30", "т s A - F 300 C - 100 0 Р 30 2 0 0 0 4",
+                            "т s A - F 300 C - 100 0 Р 30 2 0 0 0 1 0 0 10"}) {
+        CICPreviewList list;
+        RunRows({{SHEET, "Л 2000 2000"}});
+        ASSERT_EQ(Run("т s A - F 0 C - G 0"), QString());
+        const int before = m_draft.GetNumRecords();
+        try {
+            m_interp.ExecuteOperatorLine(definition, QString::fromUtf8(row), 0);
+            body->build(m_interp, &list);
+        } catch (const CICException& e) {
+            ADD_FAILURE() << row << ": " << e.GetErrorMessage().toStdString();
+        }
+        EXPECT_FALSE(list.empty()) << row;
+        EXPECT_EQ(m_draft.GetNumRecords(), before) << row;
     }
 }
 
