@@ -445,6 +445,7 @@ void InstallEditingBodies()
     ops::InstallTransformBodies();
     ops::InstallBendBodies();
     ops::InstallPolylineBodies();
+    ops::InstallCorrectionBodies();
 }
 
 } // namespace kv

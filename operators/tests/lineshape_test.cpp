@@ -13,7 +13,7 @@ namespace {
 
 using kv::test::Rows;
 
-enum : int { SHEET = 1000, SEGMENT = 1002, POINT = 1111, POLYLINE = 1182, CORRECTION = 1045, BEZIER = 1121 };
+enum : int { SHEET = 1000, SEGMENT = 1002, SMOOTH = 1004, POINT = 1111, POLYLINE = 1182, CORRECTION = 1045, BEZIER = 1121 };
 
 // A sheet and the point A (10, 10).
 const Rows kStart = {{SHEET, "Л 2000 2000"}, {POINT, "A - 10 10"}};
@@ -181,6 +181,109 @@ TEST_F(LineShapeTest, FailingChainLeavesTheDraft)
         EXPECT_NE(Run(rows), QString()) << text;
         EXPECT_EQ(Snapshot(), before) << text;
     }
+}
+
+// A smooth line sm through A (10, 10), M1, M2 and B (610, 10); a straight
+// line t up from A.
+const Rows kSmooth = {{POINT, "M1 - 210 60"}, {POINT, "M2 - 410 60"}, {POINT, "B - 610 10"}, {SMOOTH, "sm A M1 M2 B"},
+                      {POINT, "C - 10 110"}, {SEGMENT, "t A C"}};
+
+class CorrectionTest : public LineShapeTest
+{
+protected:
+    QString Correct(int id, const QString& text, const Rows& before = {})
+    {
+        Rows rows = kSmooth;
+        rows.insert(rows.end(), before.begin(), before.end());
+        rows.push_back({id, text});
+        return Run(rows);
+    }
+    CICGeomPoint Node(int i)
+    {
+        CICGeomPoint p;
+        Geom<CICGeomSplain>("sm")->GetNode(i, &p, nullptr, nullptr);
+        return p;
+    }
+    double Length(const char* name)
+    {
+        const auto* line = Geom<CICGeomLine>(name);
+        return line->GetLength(line->GetStartParam(), line->GetEndParam());
+    }
+};
+
+TEST_F(CorrectionTest, NodesFollowTheChord)
+{
+    // The stretch between the anchor nodes becomes the recorded nodes.
+    ASSERT_EQ(Correct(CORRECTION, "sm A B K(0.5;0.1)"), QString());
+    ASSERT_EQ(Geom<CICGeomSplain>("sm")->GetNodeCount(), 3);
+    EXPECT_NEAR(Node(1).x, 310, 1e-6);
+    EXPECT_NEAR(Node(1).y, 70, 1e-6);
+    ASSERT_EQ(Correct(CORRECTION, "sm B A K(0.25;0) K(0.75;-0.1)"), QString());
+    ASSERT_EQ(Geom<CICGeomSplain>("sm")->GetNodeCount(), 4);
+    EXPECT_NEAR(Node(1).x, 160, 1e-6);
+    EXPECT_NEAR(Node(1).y, 10, 1e-6);
+    EXPECT_NEAR(Node(2).y, -50, 1e-6);
+
+    // The same row on a line whose end lies elsewhere now.
+    const Rows moved = {{POINT, "M1 - 210 60"}, {POINT, "M2 - 410 60"}, {POINT, "B - 10 610"}, {SMOOTH, "sm A M1 M2 B"},
+                        {CORRECTION, "sm A B K(0.5;0.1)"}};
+    ASSERT_EQ(Run(moved), QString());
+    EXPECT_NEAR(Node(1).x, -50, 1e-6);
+    EXPECT_NEAR(Node(1).y, 310, 1e-6);
+
+    // Both anchors nearest to one node: nothing changes.
+    ASSERT_EQ(Correct(CORRECTION, "sm A N K(0.5;0.5)", {{POINT, "N - 15 12"}}), QString());
+    EXPECT_EQ(Geom<CICGeomSplain>("sm")->GetNodeCount(), [&] {
+        Run(kSmooth);
+        return Geom<CICGeomSplain>("sm")->GetNodeCount();
+    }());
+
+    EXPECT_TRUE(Starts(Correct(CORRECTION, "t A C K(0.5;0)"), 5016));
+}
+
+TEST_F(CorrectionTest, BezierArms)
+{
+    // Three spans: six arms; the arms as they were redraw the same ends.
+    ASSERT_EQ(Correct(BEZIER, "sm 0 A B 3 1 0 5 1 0 1 0 5 1 0 1 0 5 1 0"), QString());
+    ExpectLine("sm", 10, 10, 610, 10);
+    const double before = [&] {
+        Run(kSmooth);
+        return Length("sm");
+    }();
+    ASSERT_EQ(Correct(BEZIER, "sm 0 A B 3 1 0 5 1 0"), QString());
+    EXPECT_NEAR(Length("sm"), before, 2.0);
+    // More arm groups than spans.
+    const QString error = Correct(BEZIER, "sm 0 A B 3 1 0 5 1 0 1 0 5 1 0 1 0 5 1 0 1 0 5 1 0");
+    EXPECT_TRUE(error.contains(kv::FormatStr(5225, QStringLiteral("sm")))) << error.toStdString();
+    EXPECT_TRUE(Starts(Correct(BEZIER, "t 0 A C 3 1"), 5016));
+
+    // Free arms stretched to a target length; anchors in either order.
+    ASSERT_EQ(Correct(BEZIER, "sm 700 A B 3 0 0 5 0 0 0 0 5 0 0 0 0 5 0 0"), QString());
+    EXPECT_NEAR(Length("sm"), 700, 0.5);
+    const QStringList inOrder = Snapshot();
+    ASSERT_EQ(Correct(BEZIER, "sm 700 B A 3 0 0 5 0 0 0 0 5 0 0 0 0 5 0 0"), QString());
+    EXPECT_EQ(Snapshot(), inOrder);
+    // Fixed arms and no sliding end: no factor helps.
+    EXPECT_TRUE(Starts(Correct(BEZIER, "sm 2000 A B 3 1 0 5 1 0"), 16774));
+}
+
+TEST_F(CorrectionTest, SlidingEnd)
+{
+    // The start slides up t from A towards C until the line is 616 long;
+    // A follows the line's start.
+    ASSERT_EQ(Correct(BEZIER, "sm 616 A(t;A;C) B 3 1 0 5 1 0"), QString());
+    const auto* sm = Geom<CICGeomSplain>("sm");
+    ASSERT_NE(sm, nullptr);
+    EXPECT_NEAR(Length("sm"), 616, 0.5);
+    CICGeomPoint start;
+    sm->GetStartPoint(&start);
+    EXPECT_NEAR(start.x, 10, 1e-6);
+    EXPECT_GT(start.y, 10.5);
+    EXPECT_LT(start.y, 110);
+    ExpectPoint("A", start.x, start.y);
+    ExpectPoint("B", 610, 10);
+
+    EXPECT_TRUE(Starts(Correct(BEZIER, "sm 616 A(t;A;N) B 3 1", {{POINT, "N - 10 12"}}), 5211));
 }
 
 } // namespace
