@@ -107,19 +107,9 @@ int BuildDetal(CICInterpretator& in, CICPreviewList* preview)
     }
     if (preview != nullptr)
         return 1;
-    outline.UpdateLineParams(1);
-    outline.CheckGeometry(0);
-    CICDetalDraft piece;
-    piece.GetDetal().AddCopy(&outline);
     const auto& base = FirstPointBaseSource();
-    if (base && base(in) && outline.GetPointRecordCount() > 0) {
-        CICDetalPointDraft fixed;
-        fixed.SetDataSet(draft);
-        fixed.SetRecord(outline.GetPointRecord(0));
-        fixed.SetKind(std::make_unique<CICDetalKindFixedPoint>().get());
-        piece.GetDetal().AddCopy(&fixed);
-    }
-    draft->AddDetal(&piece, in.GetOperand(0).m_strText);
+    const bool fixed = base && base(in) && outline.GetPointRecordCount() > 0;
+    StorePiece(in, outline, in.GetOperand(0).m_strText, fixed ? outline.GetPointRecord(0) : nullptr);
     // Added to what earlier rows left, which the run shows at its end; only
     // once the piece is stored, so a failed row leaves nothing.
     if (missesFirst)
@@ -167,6 +157,23 @@ public:
 
 } // namespace
 
+void StorePiece(CICInterpretator& in, CICDetalContourDraft& outline, const QString& name, BYTE* fixedPoint)
+{
+    CICDraft* draft = in.GetDraft();
+    outline.UpdateLineParams(1);
+    outline.CheckGeometry(0);
+    CICDetalDraft piece;
+    piece.GetDetal().AddCopy(&outline);
+    if (fixedPoint != nullptr) {
+        CICDetalPointDraft fixed;
+        fixed.SetDataSet(draft);
+        fixed.SetRecord(fixedPoint);
+        fixed.SetKind(std::make_unique<CICDetalKindFixedPoint>().get());
+        piece.GetDetal().AddCopy(&fixed);
+    }
+    draft->AddDetal(&piece, name);
+}
+
 void SetFirstPointBaseSource(std::function<bool(CICInterpretator&)> source)
 {
     FirstPointBaseSource() = std::move(source);
@@ -181,6 +188,8 @@ void InstallPieceBodies()
     InstallSeamBodies();
     InstallRemovalBodies();
     InstallGrainAngleBodies();
+    InstallOpeningBodies();
+    InstallShapeBodies();
 }
 
 } // namespace kv::ops

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class CICDetalContourDraft;
 class CICDetalDraft;
 class CICDraftObject;
 
@@ -19,11 +20,22 @@ enum : unsigned {
     IDS_NOT_ON_BORDER = 5205,
     IDS_SEAM_SET = 5024,
     IDS_CUT_WITHOUT_DIRECTION = 5079,
+    IDS_OPENING_TOO_SHORT = 5040,
+    IDS_ANGLE_AGAINST_NONZERO = 5050,
+    IDS_OPENINGS_OF_BOTH_SIGNS = 5051,
 };
 
 // Whether the document makes the first point of a new piece's outline its
-// base point; the program installs the source (no base point without one).
+// base point (its "first point base" option), asked by "Деталь" for every
+// piece it makes. The program installs the source when it opens a
+// document's interpreter; without one no piece gets a base point. Passing
+// an empty function removes the source.
 void SetFirstPointBaseSource(std::function<bool(CICInterpretator&)> source);
+
+// Stores a new piece under the name over the outline (a border bound to
+// the draft): its line parameters with the loop check, its geometry check,
+// and a fixed point element at fixedPoint when that is given.
+void StorePiece(CICInterpretator& in, CICDetalContourDraft& outline, const QString& name, BYTE* fixedPoint);
 
 // Edits the stored piece of operand k through its draft record and posts;
 // an exception cancels the edit and passes on.
@@ -43,7 +55,19 @@ struct SeamCorner {
 };
 SeamCorner ReadSeamCorner(CICInterpretator& in, int k);
 
+// The openings at the two ends of a fold of the given length, from
+// operands k1 and k2: "*angle" at one end gives tan(angle) × length there
+// and 0 at the other (5050 unless that one is 0); plain amounts must not
+// have opposite signs (5051). Errors go to operand k2.
+struct OpeningPair {
+    double first = 0.0;
+    double second = 0.0;
+};
+OpeningPair SettleOpenings(CICInterpretator& in, int k1, int k2, double length);
+
 void InstallPieceAttributeBodies();
+void InstallOpeningBodies();
+void InstallShapeBodies();
 void InstallSeamBodies();
 void InstallRemovalBodies();
 void InstallGrainAngleBodies();

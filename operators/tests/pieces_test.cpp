@@ -506,3 +506,177 @@ TEST_F(PiecesTest, GrainDirectionsByAngle)
 }
 
 } // namespace
+
+namespace {
+
+class PieceOpsTest : public PiecesTest
+{
+protected:
+    // A 100 by 100 square piece S over Q0 (0,0) Q1 (0,100) N (50,100)
+    // Q2 (100,100) Q3 (100,0) M (50,0), run clockwise; then the extra rows.
+    QString RunSquare(const Rows& extra)
+    {
+        Rows rows = {{SHEET, "Л 2000 2000"},  {POINT, "Q0 - 0 0"},    {POINT, "Q1 - 0 100"},
+                     {POINT, "Q2 - 100 100"},  {POINT, "Q3 - 100 0"},  {POINT, "M - 50 0"},
+                     {POINT, "N - 50 100"},    {SEGMENT, "q01 Q0 Q1"}, {SEGMENT, "q1n Q1 N"},
+                     {SEGMENT, "qn2 N Q2"},    {SEGMENT, "q23 Q2 Q3"}, {SEGMENT, "q3m Q3 M"},
+                     {SEGMENT, "qm0 M Q0"},    {PIECE, "S Q0 q01 Q1 q1n N qn2 Q2 q23 Q3 q3m M qm0"}};
+        rows.insert(rows.end(), extra.begin(), extra.end());
+        return Run(rows);
+    }
+    double Width(const QString& name)
+    {
+        double minX = 0, maxX = 0, maxY = 0, minY = 0;
+        Piece(name)->GetDetal().GetExtent(&minX, &maxX, &maxY, &minY, 0);
+        return maxX - minX;
+    }
+};
+
+enum : int { OPENING = 1082, OPEN_PIECE = 1142 };
+
+TEST_F(PieceOpsTest, OpeningByAngleTurnsTheSidesAboutTheOtherEnd)
+{
+    // "*30" at M on a fold of 100: tan 30° × 100 = 57.735 at M, 0 at N; the
+    // two halves turn about N by ±57.735 / 200 rad.
+    for (const char* row : {"S M *30 0 N 0 0 р", "S N 0 0 M *30 0 р"}) {
+        ASSERT_EQ(RunSquare({{OPENING, QString::fromUtf8(row)}}), QString()) << row;
+        const double b = std::tan(30.0 * M_PI / 180.0) * 100.0 / 200.0;
+        EXPECT_NEAR(std::tan(30.0 * M_PI / 180.0) * 100.0, 57.735, 1e-3);
+        EXPECT_NEAR(Width(QStringLiteral("S")), 100.0 * std::cos(b) + 200.0 * std::sin(b), 1e-6) << row;
+    }
+    // A parallel opening of 10 at both ends with the save type row.
+    ASSERT_EQ(RunSquare({{OPEN_PIECE, "S 0 M 10 0 N 10 0 р"}}), QString());
+    EXPECT_NEAR(Width(QStringLiteral("S")), 110.0, 1e-6);
+}
+
+TEST_F(PieceOpsTest, OpeningAmountsAreChecked)
+{
+    EXPECT_TRUE(Starts(RunSquare({{OPENING, "S M *30 0 N 0.001 0 р"}}), kv::ops::IDS_ANGLE_AGAINST_NONZERO));
+    EXPECT_TRUE(Starts(RunSquare({{OPENING, "S M *30 0 N *10 0 р"}}), kv::ops::IDS_ANGLE_AGAINST_NONZERO));
+    EXPECT_TRUE(Starts(RunSquare({{OPENING, "S M 5 0 N -5 0 р"}}), kv::ops::IDS_OPENINGS_OF_BOTH_SIGNS));
+    EXPECT_EQ(RunSquare({{OPENING, "S M *30 0 N 0.00005 0 р"}}), QString());
+    EXPECT_TRUE(Starts(RunSquare({{POINT, "M2 - 50 0.5"}, {OPENING, "S M 5 0 M2 5 0 р"}}),
+                       kv::ops::IDS_OPENING_TOO_SHORT));
+    EXPECT_TRUE(Starts(RunSquare({{OPENING, "S M 5 0 N 5 0 р M 5 0 N 5 0 р"}}), kv::ops::IDS_REPEATED_OBJECT));
+}
+
+} // namespace
+
+namespace {
+
+enum : int { RECTANGLE = 1179, ELLIPSE = 1180, RECTANGLE_PIECE = 1109 };
+
+class ShapeTest : public PieceOpsTest
+{
+protected:
+    QString RunShape(const Rows& extra)
+    {
+        Rows rows = {{SHEET, "Л 2000 2000"}};
+        rows.insert(rows.end(), extra.begin(), extra.end());
+        return Run(rows);
+    }
+    CICGeomPoint At(const char* name)
+    {
+        CICDraftObject* object = m_draft.FindObject(QString::fromUtf8(name));
+        const auto* p = object ? dynamic_cast<const CICGeomPoint*>(object->GetGeom()) : nullptr;
+        return p ? *p : CICGeomPoint(-1e9, -1e9);
+    }
+    std::vector<QString> OutlineNames(const QString& piece)
+    {
+        std::vector<QString> names;
+        const auto* border = dynamic_cast<const CICDetalContourDraft*>(Piece(piece)->GetDetal().GetBorder());
+        for (int i = 0; border && i < border->GetPointRecordCount(); ++i)
+            names.push_back(m_draft.GetObjectOf(border->GetPointRecord(i))->GetName());
+        return names;
+    }
+};
+
+TEST_F(ShapeTest, RectangleNamesItsCornersAndSides)
+{
+    ASSERT_EQ(RunShape({{POINT, "B - 10 20"}, {RECTANGLE, "T P L B 5 5 100 50 R"}}), QString());
+    const std::pair<const char*, CICGeomPoint> points[] = {
+        {"P", {15, 25}}, {"PT3", {15, 75}}, {"PT5", {115, 75}}, {"PT7", {115, 25}}};
+    for (const auto& [name, p] : points) {
+        EXPECT_NEAR(At(name).x, p.x, 1e-9) << name;
+        EXPECT_NEAR(At(name).y, p.y, 1e-9) << name;
+    }
+    for (const char* name : {"L", "LT4", "LT6", "LT8"})
+        EXPECT_NE(m_draft.FindObject(QString::fromUtf8(name)), nullptr) << name;
+    EXPECT_EQ(OutlineNames(QStringLiteral("R")), (std::vector<QString>{"P", "PT3", "PT5", "PT7"}));
+    double area = 0;
+    ASSERT_TRUE(Piece(QStringLiteral("R"))->GetBorderArea(&area));
+    EXPECT_NEAR(area, 5000.0, 1e-6);
+    EXPECT_EQ(Piece(QStringLiteral("R"))->GetDetal().GetObjectCount(), 1);
+
+    // A negative width: to the left of C, the same size; no piece for "-".
+    ASSERT_EQ(RunShape({{RECTANGLE, "T P L - 0 0 -100 50 -"}}), QString());
+    EXPECT_NEAR(At("P").x, -100, 1e-9);
+    EXPECT_EQ(Piece(QStringLiteral("-")), nullptr);
+    EXPECT_TRUE(Starts(RunShape({{RECTANGLE, "T P L - 0 0 11 50"}}), 17035));
+}
+
+TEST_F(ShapeTest, RectangleCornerRadiiMustFitTheSides)
+{
+    ASSERT_EQ(RunShape({{RECTANGLE, "T P L - 0 0 100 100 R 20 20 20 20"}}), QString());
+    EXPECT_NEAR(At("P").x, 20, 1e-9);
+    EXPECT_NEAR(At("P").y, 0, 1e-9);
+    EXPECT_TRUE(m_draft.FindObject(QStringLiteral("L"))->GetGeom()->IsKindOf(KV_RUNTIME_CLASS(CICGeomSplain)));
+    EXPECT_EQ(OutlineNames(QStringLiteral("R")).size(), 8u);
+    // The lower left curve runs from P (20,0) to PT2 (0,20) round (20,20).
+    const auto* curve = dynamic_cast<const CICGeomLine*>(m_draft.FindObject(QStringLiteral("L"))->GetGeom());
+    ASSERT_NE(curve, nullptr);
+    CICGeomPoint a, mid;
+    curve->GetStartPoint(&a);
+    curve->GetPoint((curve->GetStartParam() + curve->GetEndParam()) / 2, &mid);
+    EXPECT_NEAR(a.x, 20, 1e-6);
+    EXPECT_NEAR(a.y, 0, 1e-6);
+    EXPECT_NEAR(At("PT2").x, 0, 1e-9);
+    EXPECT_NEAR(At("PT2").y, 20, 1e-9);
+    EXPECT_NEAR(std::hypot(mid.x - 20, mid.y - 20), 20, 0.1);
+    EXPECT_LT(mid.x, 20 - 10);
+    // 30 and 20 fill the left side exactly, which then has no line: the
+    // upper left corner's curve starts at the lower left one's end.
+    ASSERT_EQ(RunShape({{RECTANGLE, "T P L - 0 0 100 50 R 30 20"}}), QString());
+    EXPECT_EQ(OutlineNames(QStringLiteral("R")).size(), 5u);
+    const QString tooBig = RunShape({{RECTANGLE, "T P L - 0 0 100 50 R 30 21"}});
+    EXPECT_TRUE(Starts(tooBig, 17036));
+    EXPECT_TRUE(tooBig.contains(QStringLiteral("21"))) << tooBig.toStdString();
+    // A radius of the near distance leaves the corner sharp.
+    ASSERT_EQ(RunShape({{RECTANGLE, "T P L - 0 0 100 50 R 12"}}), QString());
+    EXPECT_EQ(OutlineNames(QStringLiteral("R")).size(), 4u);
+}
+
+TEST_F(ShapeTest, EllipseAndCircleWithTheirCentreFixed)
+{
+    ASSERT_EQ(RunShape({{ELLIPSE, "T C L - 100 100 200 - E"}}), QString());
+    const std::pair<const char*, CICGeomPoint> points[] = {
+        {"C", {100, 100}}, {"CT1", {200, 100}}, {"CT2", {100, 0}}, {"CT3", {0, 100}}, {"CT4", {100, 200}}};
+    for (const auto& [name, p] : points) {
+        EXPECT_NEAR(At(name).x, p.x, 1e-9) << name;
+        EXPECT_NEAR(At(name).y, p.y, 1e-9) << name;
+    }
+    CICDetalDraft* piece = Piece(QStringLiteral("E"));
+    ASSERT_NE(piece, nullptr);
+    EXPECT_EQ(piece->GetDetal().CountObjectsOfKind(KV_RUNTIME_CLASS(CICDetalKindFixedPoint)), 1);
+    double area = 0;
+    ASSERT_TRUE(piece->GetBorderArea(&area));
+    // The halves are splines close to the ellipse.
+    EXPECT_NEAR(area, M_PI * 100 * 100, 200.0);
+    ASSERT_EQ(RunShape({{ELLIPSE, "T C L - 0 0 200 100"}}), QString());
+    EXPECT_NEAR(At("CT2").y, -50, 1e-9);
+    EXPECT_TRUE(Starts(RunShape({{ELLIPSE, "T C L - 0 0 23.9"}}), 17048));
+}
+
+TEST_F(ShapeTest, RectanglePieceRunsAgainstItsNames)
+{
+    ASSERT_EQ(RunShape({{RECTANGLE_PIECE, "0 0 100 50 P1 P2 P3 P4 L1 L2 L3 L4"}}), QString());
+    EXPECT_NEAR(At("P3").x, 100, 1e-9);
+    EXPECT_NEAR(At("P3").y, 50, 1e-9);
+    ASSERT_EQ(RunShape({{RECTANGLE_PIECE, "0 0 100 50 P1 P2 P3 P4 L1 L2 L3 L4 R"}}), QString());
+    EXPECT_EQ(OutlineNames(QStringLiteral("R")), (std::vector<QString>{"P1", "P4", "P3", "P2"}));
+    double area = 0;
+    ASSERT_TRUE(Piece(QStringLiteral("R"))->GetBorderArea(&area));
+    EXPECT_NEAR(area, 5000.0, 1e-6);
+}
+
+} // namespace
