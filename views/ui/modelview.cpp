@@ -1,18 +1,120 @@
 #include "views/ui/modelview.h"
 
+#include "draft/detal.h"
+#include "draft/detalcontour.h"
+#include "draft/detaldraft.h"
 #include "draft/draftobject.h"
 #include "geometry/drawparams.h"
 #include "output/flow.h"
 #include "platform/exceptions.h"
+#include "platform/strings.h"
 #include "views/ui/viewaction.h"
 #include "views/ui/viewsettings.h"
 
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
 #include <cmath>
+
+namespace {
+const CICDetal* DetalOf(const CICModelViewSource::Piece& p)
+{
+    if (p.detal != nullptr)
+        return p.detal;
+    const auto* draft = dynamic_cast<const CICDetalDraft*>(p.piece);
+    return draft != nullptr ? &draft->GetDetal() : nullptr;
+}
+} // namespace
+
+CICModelViewBar1::CICModelViewBar1(CICModelView* view) : m_pView(view)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+    auto field = [&](unsigned id, const QString& label) {
+        auto* text = new QLabel(this);
+        text->setObjectName(QString::number(id));
+        m_fields.emplace_back(id, text);
+        if (label.isEmpty())
+            form->addRow(text);
+        else
+            form->addRow(label, text);
+    };
+    field(IDC_BAR_PIECE_NAME, QString());
+    field(IDC_BAR_FACE, QString());
+    field(IDC_BAR_SIZE, QStringLiteral("Размер"));
+    field(IDC_BAR_HEIGHT, QStringLiteral("Рост"));
+    field(IDC_BAR_FULLNESS, QStringLiteral("Полнота"));
+    field(IDC_BAR_AREA, QStringLiteral("Площадь"));
+    field(IDC_BAR_CLASS, QStringLiteral("Класс"));
+    field(IDC_BAR_COUNT, QStringLiteral("Кратность"));
+    field(IDC_BAR_COUNT_MIRRORED, QString());
+    field(IDC_BAR_FILE, QString());
+    m_pBasting = new QCheckBox(QStringLiteral("Показать наметочные"), this);
+    m_pBasting->setChecked(true);
+    layout->addWidget(m_pBasting);
+    connect(m_pBasting, &QCheckBox::toggled, this, [this] { m_pView->OnCommand(ID_MODEL_BASTING); });
+    const std::pair<unsigned, const char*> buttons[] = {
+        {ID_MODEL_NEXT_PIECE, "Следующая деталь"}, {ID_MODEL_PREV_PIECE, "Предыдущая деталь"},
+        {ID_MODEL_GRID, "Сетка"}, {ID_MODEL_PIECE_LIST, "Список деталей"}, {ID_MODEL_EXPORT, "Экспорт"},
+    };
+    for (const auto& [id, text] : buttons) {
+        auto* button = new QPushButton(QString::fromUtf8(text), this);
+        m_buttons.emplace_back(id, button);
+        layout->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this, id = id] {
+            m_pView->OnCommand(id);
+            UpdateControls();
+        });
+    }
+    layout->addStretch();
+}
+
+QString CICModelViewBar1::GetText(unsigned id) const
+{
+    for (const auto& [fieldId, label] : m_fields)
+        if (fieldId == id)
+            return label->text();
+    return QString();
+}
+
+void CICModelViewBar1::SetText(unsigned id, const QString& text)
+{
+    for (const auto& [fieldId, label] : m_fields)
+        if (fieldId == id)
+            label->setText(text);
+}
+
+QPushButton* CICModelViewBar1::GetButton(unsigned id) const
+{
+    for (const auto& [buttonId, button] : m_buttons)
+        if (buttonId == id)
+            return button;
+    return nullptr;
+}
+
+void CICModelViewBar1::UpdateControls()
+{
+    for (const auto& [id, button] : m_buttons)
+        button->setEnabled(m_pView->IsCommandEnabled(id));
+}
 
 CICModelView::CICModelView(CICModelViewSource* model, QWidget* parent) : CICScrollView(parent), m_pModel(model)
 {
     m_nDrawSetKind = 1;
     m_pTarget->m_pParams = GetScreenDrawParams();
+    m_pBar = new CICModelViewBar1(this);
+}
+
+CICModelView::~CICModelView()
+{
+    delete m_pBar.data();
 }
 
 void CICModelView::OnInitialUpdate()
@@ -20,7 +122,96 @@ void CICModelView::OnInitialUpdate()
     m_names = m_pModel->GetPieceNames();
     m_nCurrentPiece = 0;
     m_pTarget->m_pParams = GetScreenDrawParams();
+    // Only the trio of the current definition, in red.
+    const int current = m_pModel->GetCurrentTrio();
+    for (int trio = 0; trio < m_pModel->GetTrioCount(); ++trio) {
+        m_pModel->SetTrioEnabled(trio, trio == current ? 1 : 0);
+        if (trio == current)
+            m_pModel->SetTrioColour(trio, 0x0000FF);
+    }
+    ShowPieceName();
+    m_pBar->SetText(IDC_BAR_FILE, m_pModel->GetFileName());
+    m_pModel->AlignPieces();
+    FillTrioFields();
+    const bool exportDxf = CICViewSettings::Current().exportDxf != 0;
+    m_pBar->findChild<QLabel*>(QString::number(IDC_BAR_FILE))->setEnabled(exportDxf);
+    ComputeArea();
+    if (const CICDrawParams* params = GetScreenDrawParams()) {
+        const QSignalBlocker block(m_pBar->GetBastingBox());
+        m_pBar->GetBastingBox()->setChecked(params->IsKindDrawn(5));
+    }
+    m_pBar->UpdateControls();
     Fit(true);
+}
+
+void CICModelView::ShowPieceName()
+{
+    setWindowTitle(GetCurrentName());
+    m_pBar->SetText(IDC_BAR_PIECE_NAME, GetCurrentName());
+}
+
+void CICModelView::SetCurrentPiece(int index)
+{
+    if (index < 0 || index >= m_names.size())
+        throw CInvalidArgException();
+    m_nCurrentPiece = index;
+    ShowPieceName();
+    ComputeArea();
+    m_pBar->UpdateControls();
+    Fit(true);
+}
+
+QString CICModelView::GetTrioFieldText(int sign) const
+{
+    QStringList values;
+    for (int trio = 0; trio < m_pModel->GetTrioCount(); ++trio) {
+        if (!m_pModel->IsTrioEnabled(trio))
+            continue;
+        QString v[3];
+        m_pModel->GetTrioSigns(trio, v[0], v[1], v[2]);
+        values << v[sign];
+    }
+    if (values.isEmpty())
+        return QString();
+    if (values.count(values.front()) == values.size())
+        return values.front();
+    // Values the set does not list keep their place after the listed ones.
+    const QStringList order = m_pModel->GetSignOrder(sign);
+    auto rank = [&order](const QString& v) {
+        const int i = int(order.indexOf(v));
+        return i < 0 ? INT_MAX : i;
+    };
+    std::stable_sort(values.begin(), values.end(),
+                     [&](const QString& a, const QString& b) { return rank(a) < rank(b); });
+    return values.front() + QStringLiteral("-") + values.back();
+}
+
+void CICModelView::FillTrioFields()
+{
+    m_pBar->SetText(IDC_BAR_SIZE, GetTrioFieldText(0));
+    m_pBar->SetText(IDC_BAR_HEIGHT, GetTrioFieldText(1));
+    m_pBar->SetText(IDC_BAR_FULLNESS, GetTrioFieldText(2));
+}
+
+void CICModelView::ComputeArea()
+{
+    m_strArea.clear();
+    const CICViewSettings& s = CICViewSettings::Current();
+    for (int trio = 0; trio < m_pModel->GetTrioCount() && m_strArea.isEmpty(); ++trio) {
+        if (!m_pModel->IsTrioEnabled(trio))
+            continue;
+        for (const CICModelViewSource::Piece& p : m_pModel->GetPieces(trio, GetCurrentName())) {
+            const CICDetal* detal = DetalOf(p);
+            const CICDetalContour* border = detal != nullptr ? detal->GetBorder() : nullptr;
+            if (border == nullptr)
+                continue;
+            const double area = std::fabs(border->GetArea());
+            const double u = s.outputUnitFactor;
+            m_strArea = QString::asprintf("%.*lf", s.outputUnitDecimals, area / (u * u));
+            break;
+        }
+    }
+    m_pBar->SetText(IDC_BAR_AREA, m_strArea);
 }
 
 QString CICModelView::GetCurrentName() const
@@ -83,18 +274,34 @@ void CICModelView::Fit(bool setFitted)
 void CICModelView::DrawPieces(QPainter* dc, CICDrawVector* target)
 {
     const QString name = GetCurrentName();
+    if (dc != nullptr) {
+        m_pBar->SetText(IDC_BAR_FACE, kv::LoadStr(m_pModel->IsFaceDown() ? IDS_FACE_DOWN : IDS_FACE_UP));
+        m_pBar->SetText(IDC_BAR_PIECE_NAME, name);
+    }
     for (int trio = 0; trio < m_pModel->GetTrioCount(); ++trio) {
         if (!m_pModel->IsTrioEnabled(trio))
             continue;
         for (const CICModelViewSource::Piece& p : m_pModel->GetPieces(trio, name)) {
-            if (p.piece == nullptr)
+            if (p.piece == nullptr && p.detal == nullptr)
                 continue;
+            if (const CICDetal* detal = DetalOf(p); detal != nullptr && dc != nullptr) {
+                const CICDetalInfo& info = detal->GetInfo();
+                m_pBar->SetText(IDC_BAR_CLASS, info.m_strClass);
+                m_pBar->SetText(IDC_BAR_COUNT, QString::asprintf("%d", int(info.m_nMainCount)));
+                m_pBar->SetText(IDC_BAR_COUNT_MIRRORED, QString::asprintf("%d", int(info.m_nMirroredCount)));
+                m_pBar->SetText(IDC_BAR_AREA, m_strArea);
+            }
             target->SetTransform(p.placement);
             ++m_nDrawn;
-            p.piece->Draw(dc, target);
+            if (p.detal != nullptr)
+                p.detal->Draw(dc, target);
+            else
+                p.piece->Draw(dc, target);
         }
     }
     target->SetTransform(nullptr);
+    if (dc != nullptr)
+        m_pBar->UpdateControls();
 }
 
 void CICModelView::OnDraw(QPainter* dc)
@@ -139,6 +346,9 @@ bool CICModelView::IsCommandEnabled(unsigned id) const
         return m_nCurrentPiece > 0;
     case ID_MODEL_GRID:
         return !m_pModel->IsIndividual();
+    case ID_MODEL_EXPORT:
+    case ID_MODEL_EXPORT_AAMA:
+        return s.exportDxf != 0;
     case 32785:
     case 32846:
         return GetScale() < s.maxZoom;
@@ -155,11 +365,24 @@ bool CICModelView::OnCommand(unsigned id)
     switch (id) {
     case ID_MODEL_NEXT_PIECE:
     case ID_MODEL_PREV_PIECE:
-        m_nCurrentPiece += id == ID_MODEL_NEXT_PIECE ? 1 : -1;
-        Fit(true);
+        SetCurrentPiece(m_nCurrentPiece + (id == ID_MODEL_NEXT_PIECE ? 1 : -1));
         return true;
     case 32787:
         Fit(true);
+        return true;
+    case ID_MODEL_FIT_QUIET:
+        Fit(false);
+        return true;
+    case ID_MODEL_GRID:
+        ChooseTrios();
+        return true;
+    case ID_MODEL_PIECE_LIST:
+        ShowPieceList();
+        return true;
+    case ID_MODEL_EXPORT:
+        Export();
+        return true;
+    case ID_MODEL_EXPORT_AAMA:
         return true;
     case 32785:
     case 32786: {
@@ -181,10 +404,62 @@ bool CICModelView::OnCommand(unsigned id)
         return true;
     case ID_MODEL_BASTING:
         if (CICDrawParams* params = GetScreenDrawParams())
-            params->SetKindDrawn(5, !params->IsKindDrawn(5));
+            params->SetKindDrawn(5, m_pBar->GetBastingBox()->isChecked());
         update();
         return true;
     default:
         return false;
     }
+}
+
+void CICModelView::ChooseTrios()
+{
+    if (!m_pModel->ChooseTrios())
+        return;
+    bool any = false;
+    for (int trio = 0; trio < m_pModel->GetTrioCount(); ++trio)
+        any = any || m_pModel->IsTrioEnabled(trio);
+    if (!any && m_pModel->GetCurrentTrio() >= 0)
+        m_pModel->SetTrioEnabled(m_pModel->GetCurrentTrio(), 1);
+    m_pModel->AlignPieces();
+    Fit(false);
+    FillTrioFields();
+    ComputeArea();
+    update();
+}
+
+void CICModelView::ShowPieceList()
+{
+    QString name;
+    if (!m_pModel->ChoosePieceFromList(name))
+        return;
+    const int index = int(m_names.indexOf(name));
+    if (index >= 0)
+        SetCurrentPiece(index);
+}
+
+bool CICModelView::AskExportPath(const QString& folder, QString& path)
+{
+    path = QFileDialog::getSaveFileName(this, QString(), folder);
+    return !path.isEmpty();
+}
+
+void CICModelView::Export()
+{
+    const QString folder = m_pModel->GetDosModelPath();
+    QString path;
+    if (!AskExportPath(folder, path))
+        return;
+    auto trimmed = [](QString dir) {
+        while (dir.size() > 1 && (dir.endsWith(QLatin1Char('/')) || dir.endsWith(QLatin1Char('\\'))))
+            dir.chop(1);
+        return dir;
+    };
+    const QFileInfo chosen(path);
+    const QString fileName = chosen.fileName();
+    const bool elsewhere = trimmed(chosen.absolutePath()).compare(trimmed(folder), Qt::CaseInsensitive) != 0;
+    m_pBar->SetText(IDC_BAR_FILE, elsewhere ? path : fileName);
+    if (m_pModel->GetFileName() != fileName)
+        m_pModel->SetFileName(fileName);
+    m_pModel->ExportDosModel(path, fileName);
 }

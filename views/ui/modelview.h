@@ -6,10 +6,17 @@
 
 #include "views/ui/scrollview.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <vector>
 
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+class CICDetal;
 class CICDraftObject;
 class CICTransformRotor;
 
@@ -20,6 +27,21 @@ enum : unsigned {
     ID_MODEL_PIECE_LIST = 1056,
     ID_MODEL_EXPORT = 1094,
     ID_MODEL_BASTING = 1402,
+    ID_MODEL_FIT_QUIET = 1058,
+    ID_MODEL_PRINT_GROUP = 32855,
+    ID_MODEL_EXPORT_AAMA = 32928,
+    IDC_BAR_PIECE_NAME = 1055,
+    IDC_BAR_FACE = 1347,
+    IDC_BAR_SIZE = 1061,
+    IDC_BAR_HEIGHT = 1062,
+    IDC_BAR_FULLNESS = 1063,
+    IDC_BAR_AREA = 1330,
+    IDC_BAR_CLASS = 1324,
+    IDC_BAR_COUNT = 1322,
+    IDC_BAR_COUNT_MIRRORED = 1323,
+    IDC_BAR_FILE = 1159,
+    IDS_FACE_UP = 2100,     // "Лицом вверх"
+    IDS_FACE_DOWN = 2101,   // "Лицом вниз"
     HELP_MODEL_VIEW = 10002,
 };
 
@@ -34,10 +56,13 @@ public:
     virtual int IsTrioEnabled(int trio) const = 0;
     virtual uint32_t GetTrioColour(int trio) const = 0;
     // A piece of a trio with that name and its placement (null: none).
+    // A model's pattern piece (CICDetalModel) comes as detal; a draft
+    // object as piece (a CICDetalDraft's properties are read as well).
     struct Piece
     {
         CICDraftObject* piece = nullptr;
         CICTransformRotor* placement = nullptr;
+        CICDetal* detal = nullptr;
     };
     virtual std::vector<Piece> GetPieces(int trio, const QString& name) const = 0;
     // The extent of the pieces of that name over the enabled trios; false
@@ -45,6 +70,61 @@ public:
     virtual bool GetPieceExtent(const QString& name, double& x1, double& x2, double& y1, double& y2) const = 0;
     // A model built for one set of measurements.
     virtual int IsIndividual() const { return 0; }
+
+    // The trio definition: size, height and fullness of a trio.
+    virtual void GetTrioSigns(int trio, QString& size, QString& height, QString& fullness) const
+    {
+        (void)trio;
+        size.clear();
+        height.clear();
+        fullness.clear();
+    }
+    // The values of one sign (0 size, 1 height, 2 fullness) in the order of
+    // the model's current size-sign set; empty: the trios' own order.
+    virtual QStringList GetSignOrder(int sign) const { (void)sign; return {}; }
+    // The trio of the current definition (the individual model's own, else
+    // the size-sign set's base trio, else the first); -1: none.
+    virtual int GetCurrentTrio() const { return 0; }
+    virtual void SetTrioEnabled(int trio, int enabled) { (void)trio; (void)enabled; }
+    virtual void SetTrioColour(int trio, uint32_t colour) { (void)trio; (void)colour; }
+    // The pieces of every name of the enabled trios aligned on their fixed
+    // point.
+    virtual void AlignPieces() {}
+    virtual int IsFaceDown() const { return 0; }
+    virtual QString GetFileName() const { return QString(); }
+    virtual void SetFileName(const QString& name) { (void)name; }
+    // The trio choice dialog over the model's trios (false on Cancel).
+    virtual bool ChooseTrios() { return false; }
+    // The piece list dialog; the chosen piece's name (false on Cancel).
+    virtual bool ChoosePieceFromList(QString& name) { (void)name; return false; }
+    // The folder DosModelPath, and the export in the DOS-version model form.
+    virtual QString GetDosModelPath() const { return QString(); }
+    virtual void ExportDosModel(const QString& path, const QString& fileName) { (void)path; (void)fileName; }
+};
+
+class CICModelView;
+
+// The dialog bar of the model view: the piece, its properties, the trios
+// and the navigation, list, trio choice and export buttons.
+class CICModelViewBar1 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CICModelViewBar1(CICModelView* view);
+
+    // The text of a field by its control id.
+    QString GetText(unsigned id) const;
+    void SetText(unsigned id, const QString& text);
+    // Buttons enabled as their commands.
+    void UpdateControls();
+    QPushButton* GetButton(unsigned id) const;
+    QCheckBox* GetBastingBox() const { return m_pBasting; }
+
+private:
+    CICModelView* m_pView;
+    std::vector<std::pair<unsigned, QLabel*>> m_fields;
+    std::vector<std::pair<unsigned, QPushButton*>> m_buttons;
+    QCheckBox* m_pBasting = nullptr;
 };
 
 class CICModelView : public CICScrollView
@@ -52,6 +132,15 @@ class CICModelView : public CICScrollView
     Q_OBJECT
 public:
     explicit CICModelView(CICModelViewSource* model, QWidget* parent = nullptr);
+    ~CICModelView() override;
+
+    // The bar; the frame docks it at its right.
+    CICModelViewBar1* GetBar() const { return m_pBar; }
+    const QString& GetAreaText() const { return m_strArea; }
+    // The trio fields of the bar: a sign's value when every enabled trio has
+    // the same, else the first and the last in the size-sign set's order.
+    QString GetTrioFieldText(int sign) const;
+    void SetCurrentPiece(int index);
 
     void OnInitialUpdate();
     int GetCurrentPiece() const { return m_nCurrentPiece; }
@@ -73,12 +162,24 @@ public:
 
     int m_bPieceInfo = 1;
 
+protected:
+    // The export file chosen in the folder (false on Cancel).
+    virtual bool AskExportPath(const QString& folder, QString& path);
+
 private:
     void DrawPieces(QPainter* dc, CICDrawVector* target);
+    void ComputeArea();
+    void FillTrioFields();
+    void ShowPieceName();
+    void ChooseTrios();
+    void ShowPieceList();
+    void Export();
 
     CICModelViewSource* m_pModel;
     QStringList m_names;
     int m_nCurrentPiece = 0;
     int m_bFitted = 0;
     int m_nDrawn = 0;
+    QString m_strArea;
+    QPointer<CICModelViewBar1> m_pBar;
 };

@@ -34,6 +34,7 @@ struct CICViewSettings
     int tableEditOperators = 0;   // "Табличное редактирование операторов"
     int tableEditOperands = 0;    // "Табличное редактирование операндов"
     int tableEditAfterF7 = 0;     // "Табличное редактирование оператора после F7"
+    int exportDxf = 0;            // "Экспорт в dxf"
     // The settings' sets: draft view 0, 2, 4, 6, 8, model view 1, 3, 5, 7, 9
     // (screen, printing, plotter, copy, HPGL export). Not owned; null means
     // the target's defaults.

@@ -1,8 +1,14 @@
 #include "viewstestdoc.h"
 
+#include "draft/detalcontourmodel.h"
+#include "draft/detalkind.h"
+#include "draft/detalmodel.h"
+#include "geometry/drawparams.h"
 #include "views/ui/modelview.h"
 #include "views/ui/viewsettings.h"
 
+#include <QCheckBox>
+#include <QPushButton>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -89,4 +95,196 @@ TEST(ModelView, DrawsThePieceOncePerEnabledTrioAndNavigatesWithinTheEnds)
     EXPECT_TRUE(view.IsCommandEnabled(ID_MODEL_GRID));
     model.individual = 1;
     EXPECT_FALSE(view.IsCommandEnabled(ID_MODEL_GRID));
+}
+
+namespace {
+
+// A model of pattern pieces: "Полочка" in four trios, each a square of its
+// own side with a class and counts.
+class PieceModel : public CICModelViewSource
+{
+public:
+    PieceModel()
+    {
+        const char* sizes[] = {"100", "88", "96", "92"};
+        for (int trio = 0; trio < 4; ++trio) {
+            auto piece = std::make_unique<CICDetalModel>();
+            piece->SetName(QStringLiteral("Полочка"));
+            auto border = std::make_unique<CICDetalContourModel>();
+            CICDetalKindBorder kind;
+            border->SetKind(&kind);
+            const double side = 1000.0 + trio * 100.0;
+            const double pts[4][2] = {{0, 0}, {0, side}, {side, side}, {side, 0}};
+            for (int i = 0; i < 4; ++i)
+                border->AddLine(std::make_unique<CICGeomSegment>(pts[i][0], pts[i][1], pts[(i + 1) % 4][0],
+                                                                 pts[(i + 1) % 4][1]));
+            piece->AddObject(std::move(border));
+            piece->GetInfo().m_strClass = QStringLiteral("Верх");
+            piece->GetInfo().m_nMainCount = 2;
+            piece->GetInfo().m_nMirroredCount = 1;
+            pieces.push_back(std::move(piece));
+            signs.push_back({QString::fromUtf8(sizes[trio]), QStringLiteral("170"), trio == 3 ? "2" : "1"});
+        }
+    }
+    QStringList GetPieceNames() const override { return {QStringLiteral("Полочка"), QStringLiteral("Спинка")}; }
+    int GetTrioCount() const override { return 4; }
+    int IsTrioEnabled(int trio) const override { return enabled[size_t(trio)]; }
+    uint32_t GetTrioColour(int) const override { return 0x0000FF; }
+    std::vector<Piece> GetPieces(int trio, const QString& name) const override
+    {
+        if (name != QStringLiteral("Полочка"))
+            return {};
+        Piece p;
+        p.detal = pieces[size_t(trio)].get();
+        return {p};
+    }
+    bool GetPieceExtent(const QString&, double& x1, double& x2, double& y1, double& y2) const override
+    {
+        x1 = y1 = 0;
+        x2 = y2 = 1300;
+        return true;
+    }
+    void GetTrioSigns(int trio, QString& size, QString& height, QString& fullness) const override
+    {
+        size = signs[size_t(trio)][0];
+        height = signs[size_t(trio)][1];
+        fullness = signs[size_t(trio)][2];
+    }
+    QStringList GetSignOrder(int sign) const override
+    {
+        return sign == 0 ? QStringList{QStringLiteral("88"), QStringLiteral("92"), QStringLiteral("96"),
+                                       QStringLiteral("100")}
+                         : QStringList();
+    }
+    int GetCurrentTrio() const override { return 1; }
+    void SetTrioEnabled(int trio, int on) override { enabled[size_t(trio)] = on; }
+    void SetTrioColour(int trio, uint32_t colour) override { colours[size_t(trio)] = colour; }
+    void AlignPieces() override { ++aligned; }
+    int IsFaceDown() const override { return 1; }
+    QString GetFileName() const override { return fileName; }
+    void SetFileName(const QString& name) override { fileName = name; }
+    bool ChooseTrios() override
+    {
+        enabled = chosen;
+        return true;
+    }
+    bool ChoosePieceFromList(QString& name) override
+    {
+        name = QStringLiteral("Спинка");
+        return true;
+    }
+    QString GetDosModelPath() const override { return QStringLiteral("/data/Models"); }
+    void ExportDosModel(const QString& path, const QString& file) override { exported << path << file; }
+
+    std::vector<std::unique_ptr<CICDetalModel>> pieces;
+    std::vector<std::array<QString, 3>> signs;
+    std::array<int, 4> enabled{1, 1, 1, 1};
+    std::array<int, 4> chosen{};
+    std::array<uint32_t, 4> colours{};
+    int aligned = 0;
+    QString fileName = QStringLiteral("coat.mdl");
+    QStringList exported;
+};
+
+class ExportingView : public CICModelView
+{
+public:
+    using CICModelView::CICModelView;
+    QString answer;
+    QString askedFolder;
+
+protected:
+    bool AskExportPath(const QString& folder, QString& path) override
+    {
+        askedFolder = folder;
+        path = answer;
+        return !answer.isEmpty();
+    }
+};
+
+} // namespace
+
+TEST(ModelView, BarShowsThePieceTheTriosAndTheArea)
+{
+    PieceModel model;
+    CICViewSettings& s = CICViewSettings::Current();
+    ExportingView view(&model);
+    view.resize(600, 600);
+    view.OnInitialUpdate();
+    // Only the trio of the current definition is shown, in red.
+    EXPECT_EQ(model.enabled, (std::array<int, 4>{0, 1, 0, 0}));
+    EXPECT_EQ(model.colours[1], 0x0000FFu);
+    EXPECT_EQ(model.aligned, 1);
+    CICModelViewBar1* bar = view.GetBar();
+    view.grab();
+    EXPECT_EQ(view.GetDrawnCount(), 1);
+    EXPECT_EQ(bar->GetText(IDC_BAR_PIECE_NAME), QStringLiteral("Полочка"));
+    EXPECT_EQ(bar->GetText(IDC_BAR_FACE), QStringLiteral("Лицом вниз"));
+    EXPECT_EQ(bar->GetText(IDC_BAR_CLASS), QStringLiteral("Верх"));
+    EXPECT_EQ(bar->GetText(IDC_BAR_COUNT), QStringLiteral("2"));
+    EXPECT_EQ(bar->GetText(IDC_BAR_COUNT_MIRRORED), QStringLiteral("1"));
+    EXPECT_EQ(bar->GetText(IDC_BAR_FILE), QStringLiteral("coat.mdl"));
+    EXPECT_EQ(bar->GetText(IDC_BAR_SIZE), QStringLiteral("88"));
+    // 1100 x 1100 units of 0.1 mm in mm (factor 10, one decimal): 12100.0.
+    EXPECT_EQ(bar->GetText(IDC_BAR_AREA), QStringLiteral("12100.0"));
+    EXPECT_FALSE(bar->GetButton(ID_MODEL_PREV_PIECE)->isEnabled());
+    EXPECT_TRUE(bar->GetButton(ID_MODEL_NEXT_PIECE)->isEnabled());
+
+    // Several trios: the first and the last size in the set's order; equal
+    // heights stay one value.
+    model.chosen = {1, 0, 1, 1};
+    ASSERT_TRUE(view.OnCommand(ID_MODEL_GRID));
+    EXPECT_EQ(bar->GetText(IDC_BAR_SIZE), QStringLiteral("92-100"));
+    EXPECT_EQ(bar->GetText(IDC_BAR_HEIGHT), QStringLiteral("170"));
+    EXPECT_EQ(bar->GetText(IDC_BAR_FULLNESS), QStringLiteral("1-2"));
+    EXPECT_EQ(bar->GetText(IDC_BAR_AREA), QStringLiteral("10000.0"));
+    view.grab();
+    EXPECT_EQ(view.GetDrawnCount(), 3);
+    // A choice of none keeps the current trio.
+    model.chosen = {0, 0, 0, 0};
+    view.OnCommand(ID_MODEL_GRID);
+    EXPECT_EQ(model.enabled, (std::array<int, 4>{0, 1, 0, 0}));
+
+    // The piece list makes the chosen piece current.
+    ASSERT_TRUE(view.OnCommand(ID_MODEL_PIECE_LIST));
+    EXPECT_EQ(view.GetCurrentName(), QStringLiteral("Спинка"));
+    EXPECT_EQ(bar->GetText(IDC_BAR_PIECE_NAME), QStringLiteral("Спинка"));
+    EXPECT_EQ(bar->GetText(IDC_BAR_AREA), QString());
+
+    // The basting lines follow the check box.
+    CICDrawParams params;
+    s.drawParams[1] = &params;
+    view.OnInitialUpdate();
+    bar->GetBastingBox()->setChecked(false);
+    EXPECT_FALSE(params.IsKindDrawn(5));
+    bar->GetBastingBox()->setChecked(true);
+    EXPECT_TRUE(params.IsKindDrawn(5));
+    s.drawParams[1] = nullptr;
+}
+
+TEST(ModelView, ExportFollowsTheSetting)
+{
+    PieceModel model;
+    CICViewSettings& s = CICViewSettings::Current();
+    ExportingView view(&model);
+    view.resize(400, 400);
+    view.OnInitialUpdate();
+    EXPECT_FALSE(view.IsCommandEnabled(ID_MODEL_EXPORT));
+    s.exportDxf = 1;
+    // In the DOS model folder (case and a trailing separator aside) the bar
+    // shows the file name; elsewhere the whole path.
+    view.answer = QStringLiteral("/DATA/models/new.mdl");
+    ASSERT_TRUE(view.OnCommand(ID_MODEL_EXPORT));
+    EXPECT_EQ(view.askedFolder, QStringLiteral("/data/Models"));
+    EXPECT_EQ(view.GetBar()->GetText(IDC_BAR_FILE), QStringLiteral("new.mdl"));
+    EXPECT_EQ(model.fileName, QStringLiteral("new.mdl"));
+    view.answer = QStringLiteral("/tmp/out/old.mdl");
+    view.OnCommand(ID_MODEL_EXPORT);
+    EXPECT_EQ(view.GetBar()->GetText(IDC_BAR_FILE), QStringLiteral("/tmp/out/old.mdl"));
+    EXPECT_EQ(model.exported, (QStringList{QStringLiteral("/DATA/models/new.mdl"), QStringLiteral("new.mdl"),
+                                           QStringLiteral("/tmp/out/old.mdl"), QStringLiteral("old.mdl")}));
+    view.answer.clear();
+    view.OnCommand(ID_MODEL_EXPORT);
+    EXPECT_EQ(model.exported.size(), 4);
+    s.exportDxf = 0;
 }
