@@ -1,5 +1,7 @@
 #include "model/formulas.h"
 
+#include "geometry/textfunctions.h"
+
 #include "draft/draft.h"
 #include "model/model.h"
 #include "model/tablevar.h"
@@ -203,6 +205,24 @@ void CICFormulas::Serialize(CArchive& ar)
 
 // ---------------------------------------------------------------- recalculation
 
+QString CICFormulas::CompleteFormula(const QString& formula)
+{
+    QString text = formula;
+    const int open = int(formula.count(QLatin1Char('('))) - int(formula.count(QLatin1Char(')')));
+    for (int i = 0; i < open; ++i)
+        text += QLatin1Char(')');
+    text.remove(QLatin1Char(' '));
+    return text;
+}
+
+QString CICFormulas::TableExpression(const QString& formula, const QString& cell)
+{
+    const qsizetype blank = formula.indexOf(QLatin1Char(' '));
+    if (blank <= 0)
+        return cell;
+    return formula.mid(blank + 1).replace(QStringLiteral("Table"), QLatin1Char('(') + cell + QLatin1Char(')'));
+}
+
 bool CICFormulas::RecalculateAll()
 {
     const int n = GetNumRecords();
@@ -263,22 +283,12 @@ bool CICFormulas::RecalculateAll()
             QString expression;
             bool changed = false;
             if (GetTable(row) == nullptr) {
-                const int open = int(formula.count(QLatin1Char('('))) - int(formula.count(QLatin1Char(')')));
-                QString text = formula;
-                for (int i = 0; i < open; ++i)
-                    text += QLatin1Char(')');
-                text.remove(QLatin1Char(' '));
+                const QString text = CompleteFormula(formula);
                 changed = text != formula;
                 formula = text;
                 expression = text;
             } else {
-                const QString cell = LookUpTableCell(row);
-                const qsizetype blank = formula.indexOf(QLatin1Char(' '));
-                if (blank <= 0)
-                    expression = cell;
-                else
-                    expression = formula.mid(blank + 1).replace(QStringLiteral("Table"),
-                                                                QLatin1Char('(') + cell + QLatin1Char(')'));
+                expression = TableExpression(formula, LookUpTableCell(row));
             }
             CICCalculator& calc = GetCalculator();
             double value = 0.0;
@@ -616,4 +626,98 @@ void CICFormulas::UnselectFormulas()
     for (int row = 0; row < GetNumRecords(); ++row)
         if (GetIsSelected(row) && GetText(row, fldType) != kTypeSizeSign)
             UnSelectRecord(row);
+}
+
+// ---------------------------------------------------------------- module building
+
+void CICFormulas::SelectReferencedFormulas()
+{
+    const int n = GetNumRecords();
+    if (n == 0)
+        return;
+    const int current = m_nCurRecord;
+    const int modified = GetModified();
+    CICCalculator& calc = GetCalculator();
+    auto evaluate = [&](const QString& expression) {
+        calc.SetFormulaMode(1);
+        try {
+            calc.Calculate(expression);
+        } catch (const CException&) {
+            // Only the references matter here.
+        }
+        calc.SetFormulaMode(0);
+    };
+    auto selectByDef = [&](const QString& name) {
+        if (name.isEmpty())
+            return;
+        for (int r = 0; r < n; ++r)
+            if (GetText(r, fldDef) == name)
+                SelectRecord(r);
+    };
+    // A formula selected on the way may refer to earlier ones: passes go on
+    // until no selected formula is left unvisited.
+    std::vector<char> visited(size_t(n), 0);
+    for (bool again = true; again;) {
+        again = false;
+        for (int row = 0; row < n; ++row) {
+            if (visited[size_t(row)] || !GetIsSelected(row))
+                continue;
+            visited[size_t(row)] = 1;
+            const QString formula = GetText(row, fldFormula);
+            if (formula.isEmpty() || GetText(row, fldType) == kTypeSizeSign)
+                continue;
+            again = true;
+            if (const CICTableVar* table = GetTable(row)) {
+                selectByDef(table->GetParam1Name());
+                selectByDef(table->GetParam2Name());
+                for (int r = 0; r < table->GetRowCount(); ++r)
+                    for (int c = 0; c < table->GetColumnCount(); ++c)
+                        evaluate(TableExpression(formula, table->GetCell(r, c)));
+            } else {
+                evaluate(CompleteFormula(formula));
+            }
+        }
+    }
+    if (!modified)
+        ClearModified();
+    if (current >= 0 && current < GetNumRecords())
+        GotoRecord(current);
+}
+
+void CICFormulas::TranslateTableVars(const QList<TranslateEntry>& translation)
+{
+    const int n = GetNumRecords();
+    if (n == 0)
+        return;
+    const int current = m_nCurRecord;
+    const int modified = GetModified();
+    auto restore = [&] {
+        if (!modified)
+            ClearModified();
+        if (current >= 0 && current < GetNumRecords())
+            GotoRecord(current);
+    };
+    try {
+        for (int row = 0; row < n; ++row) {
+            CICTableVar* table = GetTable(row);
+            if (table == nullptr || GetText(row, fldFormula).isEmpty())
+                continue;
+            QString name = table->GetParam1Name();
+            TranslateCharacters(translation, name);
+            table->SetParam1Name(name);
+            name = table->GetParam2Name();
+            TranslateCharacters(translation, name);
+            table->SetParam2Name(name);
+            for (int r = 0; r < table->GetRowCount(); ++r)
+                for (int c = 0; c < table->GetColumnCount(); ++c) {
+                    QString cell = table->GetCell(r, c);
+                    TranslateCharacters(translation, cell);
+                    table->SetCell(r, c, cell);
+                }
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
 }

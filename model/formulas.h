@@ -10,6 +10,7 @@
 #include "tabulon/dataset.h"
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -18,6 +19,7 @@ class CICDraft;
 class CICModel;
 class CICModelLadderon;
 class CICTableVar;
+struct TranslateEntry;
 
 // A grading parameter with its current value.
 struct CICStringVar
@@ -80,6 +82,16 @@ public:
     void MarkFormulasUnused();
     void DeleteCommentedFormulas();
     void UnselectFormulas();
+    // Module building: every selected formula (not a size sign) is
+    // evaluated so that the calculator, in its selecting mode, selects the
+    // rows it refers to; a table formula also selects its parameters' rows
+    // and evaluates every cell. Results and errors are dropped; the
+    // modified flag and the current row are kept.
+    void SelectReferencedFormulas();
+    // The parameter names and cells of every table formula through the
+    // character translation (headers stay); modified flag and current row
+    // are kept.
+    void TranslateTableVars(const QList<TranslateEntry>& translation);
 
     // Trio parameters and the table lookup.
     const std::vector<CICStringVar>& GetTrioParams() const { return m_arTrioParams; }
@@ -93,6 +105,11 @@ public:
 
     // The value text of a size sign: "%lf" without trailing zeros.
     static QString FormatSizeSign(double value);
+    // A formula as evaluated: missing ")" appended, blanks removed.
+    static QString CompleteFormula(const QString& formula);
+    // The expression of a table formula for one cell: the cell itself, or
+    // the text after the first blank with "Table" standing for the cell.
+    static QString TableExpression(const QString& formula, const QString& cell);
     // "," to ";" outside numbers and quoted texts.
     static QString CommasToSemicolons(const QString& text);
 

@@ -3,6 +3,8 @@
 #include "model/tablevar.h"
 #include "model/tests/modeltestsupport.h"
 
+#include "geometry/textfunctions.h"
+#include "interpreter/calculator.h"
 #include "platform/strings.h"
 #include "settings/tests/archivebytes.h"
 #include "tabulon/field.h"
@@ -153,6 +155,92 @@ TEST_F(FormulasTest, ModuleBuildingHelpers)
     EXPECT_EQ(m_formulas.GetText(1, CICFormulas::fldDef), QStringLiteral("a"));
     m_formulas.MarkFormulasUnused();
     EXPECT_EQ(m_formulas.GetIsUsed(1), 0);
+}
+
+// The calculator in its selecting mode selects the rows it reads.
+class SelectingHost : public CICCalculatorHost
+{
+public:
+    bool GetSelectFoundRecords() const override { return true; }
+};
+
+// The table of a table formula: one row per header, one column.
+void PutTable(CICFormulas& formulas, int row, const QString& param, const QStringList& headers, const QStringList& cells)
+{
+    auto table = std::make_unique<CICTableVar>();
+    table->SetDimensions(int(headers.size()), 1);
+    table->SetParam1Name(param);
+    for (int i = 0; i < headers.size(); ++i) {
+        table->SetRowHeader(i, headers[i]);
+        table->SetCell(i, 0, cells[i]);
+    }
+    formulas.GotoRecord(row);
+    formulas.Edit();
+    formulas.GetField(CICFormulas::fldTable)->SetAsPointer(table.release());
+    formulas.Post();
+}
+
+// Selecting one formula for a module brings in what it reads, through
+// earlier and later rows and table cells, but nothing else.
+TEST_F(FormulasTest, SelectedFormulasSelectWhatTheyRead)
+{
+    const char* rows[][3] = {
+        {"a", "1", "f"},       // 0 read by c
+        {"b", "2", "f"},       // 1 read by nothing
+        {"c", "a+1", "f"},     // 2 read by the table's cell
+        {"p", "3", "f"},       // 3 the table's parameter
+        {"t", "x Table", "f"}, // 4 table: p 1 "e", p 3 "c*2"
+        {"e", "5", "f"},       // 5 read by the unused cell (a later row)
+        {"s", "7", "s"},       // 6 a size sign: not evaluated when selected
+        {"z", "(b", "f"},      // 7 unselected
+    };
+    for (const auto& r : rows)
+        m_formulas.AppendFormula(QString(), QString::fromUtf8(r[0]), QString::fromUtf8(r[1]), QString::fromUtf8(r[2]));
+    PutTable(m_formulas, 4, QStringLiteral("p"), {QStringLiteral("1"), QStringLiteral("3")},
+             {QStringLiteral("e"), QStringLiteral("c*2")});
+    ASSERT_TRUE(m_formulas.RecalculateAll());
+    SelectingHost host;
+    m_formulas.GetCalculator().SetHost(&host);
+    m_formulas.SelectRecord(4);
+    m_formulas.SelectRecord(6);
+    m_formulas.GotoRecord(1);
+    m_formulas.ClearModified();
+
+    m_formulas.SelectReferencedFormulas();
+    m_formulas.GetCalculator().SetHost(nullptr);
+    const int selected[] = {1, 0, 1, 1, 1, 1, 1, 0};
+    for (int row = 0; row < 8; ++row)
+        EXPECT_EQ(m_formulas.GetIsSelected(row) != 0, selected[row] != 0) << row;
+    EXPECT_EQ(m_formulas.GetCurRecord(), 1);
+    EXPECT_FALSE(m_formulas.GetModified());
+}
+
+TEST_F(FormulasTest, TableFormulasAreTranslatedButNotTheirHeaders)
+{
+    m_formulas.AppendFormula(QString(), QStringLiteral("t"), QStringLiteral("x Table"));
+    m_formulas.AppendFormula(QString(), QStringLiteral("u"), QString());
+    PutTable(m_formulas, 0, QStringLiteral("Рост"), {QStringLiteral("Рост")}, {QStringLiteral("Рост+1")});
+    PutTable(m_formulas, 1, QStringLiteral("Рост"), {QStringLiteral("1")}, {QStringLiteral("Рост")});
+    m_formulas.GotoRecord(1);
+    m_formulas.ClearModified();
+    // "Р" (0xD0 in Windows-1251) becomes "R", "о" (0xEE) becomes "o" and "s".
+    TranslateEntry r;
+    r.from = char(0xD0);
+    r.to[0] = 'R';
+    TranslateEntry o;
+    o.from = char(0xEE);
+    o.to[0] = 'o';
+    o.to[1] = 's';
+    o.length = 2;
+    m_formulas.TranslateTableVars({r, o});
+    const CICTableVar* t = m_formulas.GetTable(0);
+    EXPECT_EQ(t->GetParam1Name(), QStringLiteral("Rosст"));
+    EXPECT_EQ(t->GetCell(0, 0), QStringLiteral("Rosст+1"));
+    EXPECT_EQ(t->GetRowHeader(0), QStringLiteral("Рост"));
+    // A row without a formula text keeps its table.
+    EXPECT_EQ(m_formulas.GetTable(1)->GetCell(0, 0), QStringLiteral("Рост"));
+    EXPECT_EQ(m_formulas.GetCurRecord(), 1);
+    EXPECT_FALSE(m_formulas.GetModified());
 }
 
 TEST_F(FormulasTest, SizeSignTextsAndCommas)
