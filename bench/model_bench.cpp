@@ -1,11 +1,20 @@
-// Building a model for 4 sizes × 3 heights × 2 fullnesses (24 trios): per
-// trio the size signs are graded into the formula table (50 formulas
-// recalculated), the algorithm of 60 rows runs through the interpreter
-// (points whose coordinates are expressions over size signs and formulas,
-// and segments between them) into a rebuilt draft, four pieces are taken
-// from it and a measurement document of 10 rows is recalculated. Reported:
-// time per trio.
+// Building a model for 4 sizes × 3 heights × 2 fullnesses (24 trios).
+//
+// BM_BuildSkirtModel24Trios: the straight skirt block of the operators'
+// sample, its measures made into formulas over the size signs, runs through
+// the interpreter with the suite's operators for every trio: size signs
+// graded into the formula table, the draft rebuilt, points, segments, arcs,
+// two pieces with seam allowances, grain lines, notches, counts and classes;
+// both pieces become model pieces and a measurement document is
+// recalculated.
+//
+// BM_BuildModel24Trios: a synthetic algorithm of 60 rows (points whose
+// coordinates are expressions over size signs and 50 formulas, segments
+// between them), four point pieces, a document of 10 rows.
+//
+// Reported: trios per second (1000 / rate = milliseconds per trio).
 
+#include "draft/detalmodel.h"
 #include "draft/draft.h"
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
@@ -16,10 +25,18 @@
 #include "model/interpreterbuildhost.h"
 #include "model/modelbuilder.h"
 #include "model/tests/modelbuildfixture.h"
+#include "operators/bodyprotocol.h"
+#include "platform/messages.h"
+#include "interpreter/operatorregistry.h"
 #include "settings/operatorcatalogue.h"
 #include "tabulon/field.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <cmath>
+#include <QHash>
+#include <QTextStream>
 
 namespace {
 
@@ -32,7 +49,7 @@ public:
     CICGeomPoint m_point;
 };
 
-void FillSet(CICModelLadderon& ref)
+void FillSet(CICModelLadderon& ref, int signs = 12)
 {
     CICLadderon& set = ref.GetLadderon();
     set.Reset();
@@ -49,14 +66,14 @@ void FillSet(CICModelLadderon& ref)
     for (int i = 0; i < kFullnesses; ++i)
         set.SetParam3Value(i, QString::number(1 + i));
     set.SetAllCombinations(1);
-    set.SetSizeSignCount(12);
-    for (int i = 0; i < 12; ++i)
+    set.SetSizeSignCount(signs);
+    for (int i = 0; i < signs; ++i)
         set.GetSizeSigns().SetTexts(i, QStringLiteral("Признак %1").arg(i), QStringLiteral("S%1").arg(i));
     CICGradTableInfo* table = set.GetTable(0);
     table->SetRange(CICGradTableInfo::paramSize, 0, kSizes - 1, 1);
     table->SetRange(CICGradTableInfo::paramHeight, 0, kHeights - 1, 1);
     table->SetRange(CICGradTableInfo::paramFullness, 0, kFullnesses - 1, 0);
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < signs; ++i)
         table->SetEntry(i, {1.0 + i * 0.1, 0.5, 0.2, 40.0 + i});
     set.SelectTable(0);
     ref.m_bOwnCopy = 1;
@@ -175,5 +192,167 @@ void BM_BuildModel24Trios(benchmark::State& state)
     state.counters["trios_per_second"] = benchmark::Counter(double(trios), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_BuildModel24Trios)->Unit(benchmark::kMillisecond);
+
+
+// The skirt block: the operators' sample with its measures (mm) made into
+// formulas over three size signs (hip girth Сб, waist girth Ст, skirt
+// length Дю; the set keeps 20 signs in all). At the base trio (size 46,
+// height 164, fullness 1) every formula gives the sample's own number.
+struct SkirtScene
+{
+    SkirtScene()
+    {
+        FillSet(model.GetMainLadderon(), CICLadderon::kInitialSizeSigns);
+        CICLadderon& set = model.GetMainLadderon().GetLadderon();
+        CICSizeSign& signs = set.GetSizeSigns();
+        signs.SetTexts(0, QStringLiteral("Обхват бедер"), QStringLiteral("Сб"));
+        signs.SetTexts(1, QStringLiteral("Обхват талии"), QStringLiteral("Ст"));
+        signs.SetTexts(2, QStringLiteral("Длина юбки"), QStringLiteral("Дю"));
+        // Centimetres: value at the base trio, then per size, height and
+        // fullness step.
+        CICGradTableInfo* table = set.GetTable(0);
+        table->SetEntry(0, {4.0, 0.0, 4.0, 96.0});
+        table->SetEntry(1, {4.0, 0.0, 3.0, 74.0});
+        table->SetEntry(2, {0.5, 2.0, 0.0, 60.0});
+        set.SelectTable(0);
+
+        kv::InstallOperatorBodies();
+        catalogue.Build();
+        registered = kv::RegisterOperators(catalogue);
+        algorithm.CreateFields(&catalogue);
+        algorithm.m_strName = QStringLiteral("skirt.cnstr");
+        draft.CreateFields();
+        draft.AppendStandardVariables();
+        draft.SetDenomination(2);
+        interp.SetDocument(&document);
+        interp.SetCatalogue(&catalogue);
+        interp.PushAlgorithm(&algorithm);
+        interp.SetDraft(&draft);
+        formulas.RecreateData(0);
+        interp.SetFormulas(&formulas, formulas.GetCalcTrioVariables());
+        interp.UpdateCalculatorUnits();
+        formulas.SetCalculator(&interp.Calculator());
+        formulas.SetDraft(&draft);
+        formulas.SetModel(&model);
+        formulas.SetOwnLadderon(&model.GetMainLadderon());
+        const char* table_[][3] = {
+            {"Ширина половины юбки", "Ш", "Сб/4+10"},
+            {"Длина", "Д", "Дю"},
+            {"Глубина бедер", "Гб", "200"},
+            {"Сужение спереди", "Пп", "(Сб-Ст)*10/11"},
+            {"Сужение сзади", "Пз", "(Сб-Ст)*15/11"},
+            {"Отступ нити", "Нн", "130"},
+        };
+        for (const auto& f : table_)
+            formulas.AppendFormula(QString::fromUtf8(f[0]), QString::fromUtf8(f[1]), QString::fromUtf8(f[2]));
+        CICMeasureReportWithRealValues* doc = model.AddDocument(nullptr);
+        doc->AppendRow(QStringLiteral("Ширина юбки по бедрам"), QStringLiteral("М1"), QStringLiteral("Ш*2"));
+        doc->AppendRow(QStringLiteral("Длина юбки"), QStringLiteral("М2"), QStringLiteral("Д"));
+        doc->AppendRow(QStringLiteral("Талия переда"), QStringLiteral("М3"), QStringLiteral("Ш-Пп"));
+        doc->AppendRow(QStringLiteral("Талия спинки"), QStringLiteral("М4"), QStringLiteral("Ш-Пз"));
+        doc->AppendRow(QStringLiteral("Прибавка по бедрам"), QStringLiteral("М5"), QStringLiteral("Ш*4-Сб"));
+
+        // Point coordinates of the sample by point name.
+        const QHash<QString, QString> points = {
+            {"F1", "0 Д"},        {"F2", "0 0"},          {"F3", "Ш 0"},          {"F4", "Ш Д-Гб"},
+            {"F5", "Ш-Пп Д"},     {"B1", "2*Ш Д"},        {"B2", "2*Ш 0"},        {"B5", "Ш+Пз Д"},
+            {"G1", "Ш-Нн 100"},   {"G2", "Ш-Нн Д-100"},   {"G3", "Ш+Нн 100"},     {"G4", "Ш+Нн Д-100"},
+        };
+        QFile file(QStringLiteral(KV_SKIRT_ALGORITHM));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return;
+        QTextStream in(&file);
+        in.setEncoding(QStringConverter::Utf8);
+        algorithm.RecreateData(0);
+        while (!in.atEnd()) {
+            const QString line = in.readLine();
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+                continue;
+            const int id = line.section(QLatin1Char('\t'), 0, 0).toInt();
+            QString operand = line.section(QLatin1Char('\t'), 1);
+            if (id == kPoint) {
+                const QString name = operand.section(QLatin1Char(' '), 0, 0);
+                if (!points.contains(name))
+                    return;
+                operand = name + QStringLiteral(" - ") + points.value(name);
+            }
+            algorithm.Append();
+            algorithm.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
+            algorithm.SetOperand(operand);
+            algorithm.Post();
+            ++rows;
+        }
+        algorithm.Append();
+        algorithm.Post();
+        algorithm.SetCurrentLine(0);
+    }
+    static constexpr int kPoint = 1111;
+    bool registered = false;
+    int rows = 0;
+    CICModel model;
+    CICOperatorDefinitions catalogue;
+    CICAlgorithm algorithm;
+    CICDraft draft;
+    QuietDocument document;
+    CICInterpretator interp;
+    CICFormulas formulas;
+};
+
+// The extent area of a trio's first piece.
+double FirstPieceArea(const CICModelTrio& trio)
+{
+    const auto* piece = dynamic_cast<const CICDetalModel*>(trio.GetDetal(0));
+    double minX = 0, maxX = 0, maxY = 0, minY = 0;
+    if (piece)
+        piece->GetExtent(&minX, &maxX, &maxY, &minY, 0);
+    return (maxX - minX) * (maxY - minY);
+}
+
+// The base trio measures the sample's hip width (2 × 250 mm, stored in
+// 0.1 mm), and the front grows from the smallest trio to the largest.
+bool Graded(const CICModel& model)
+{
+    const CICModelTrio* base = model.FindTrio(model.GetBaseTrio());
+    const CICModelTrio* first = model.GetTrio(0);
+    const CICModelTrio* last = model.GetTrio(model.GetTrioCount() - 1);
+    return base && std::abs(base->GetValue(0, 0) - 5000.0) < 1e-6 && FirstPieceArea(*first) > 0
+           && FirstPieceArea(*last) > FirstPieceArea(*first) * 1.1;
+}
+
+void BM_BuildSkirtModel24Trios(benchmark::State& state)
+{
+    SkirtScene scene;
+    if (!scene.registered || scene.rows < 30) {
+        state.SkipWithError("the skirt algorithm could not be set up");
+        return;
+    }
+    CICInterpreterBuildHost host(scene.interp);
+    CICModel& model = scene.model;
+    // Messages are recorded: any message shown fails the benchmark.
+    auto recorder = std::make_unique<kv::RecordingMessageService>();
+    kv::RecordingMessageService* shown = recorder.get();
+    auto previous = kv::InstallMessageService(std::move(recorder));
+    for (auto _ : state) {
+        model.GetMainLadderon().GetTrios().clear();   // grade by the ranges
+        CICModelBuilder(model, scene.formulas, host).CreateModel(false);
+    }
+    const int trios = model.GetTrioCount();
+    int pieces = 0;
+    for (int i = 0; i < trios; ++i)
+        pieces += model.GetTrio(i)->GetDetalCount();
+    if (!shown->shown.isEmpty())
+        state.SkipWithError(shown->shown.first().text.toStdString().c_str());
+    else if (trios != kSizes * kHeights * kFullnesses || pieces != 2 * trios)
+        state.SkipWithError("not every trio was built with both pieces");
+    else if (!Graded(model))
+        state.SkipWithError("the trios were not graded");
+    state.counters["trios"] = trios;
+    state.counters["pieces"] = pieces;
+    state.counters["algorithm_rows"] = scene.rows;
+    state.counters["draft_rows"] = scene.draft.GetNumRecords();
+    state.counters["trios_per_second"] = benchmark::Counter(double(trios), benchmark::Counter::kIsIterationInvariantRate);
+    kv::InstallMessageService(std::move(previous));
+}
+BENCHMARK(BM_BuildSkirtModel24Trios)->Unit(benchmark::kMillisecond);
 
 } // namespace
