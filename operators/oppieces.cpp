@@ -190,6 +190,7 @@ void InstallPieceBodies()
     InstallGrainAngleBodies();
     InstallOpeningBodies();
     InstallShapeBodies();
+    InstallPieceCopyBodies();
 }
 
 } // namespace kv::ops

@@ -68,6 +68,7 @@ OpeningPair SettleOpenings(CICInterpretator& in, int k1, int k2, double length);
 void InstallPieceAttributeBodies();
 void InstallOpeningBodies();
 void InstallShapeBodies();
+void InstallPieceCopyBodies();
 void InstallSeamBodies();
 void InstallRemovalBodies();
 void InstallGrainAngleBodies();

@@ -680,3 +680,81 @@ TEST_F(ShapeTest, RectanglePieceRunsAgainstItsNames)
 }
 
 } // namespace
+
+namespace {
+
+enum : int { PIECE_COPY = 1051, PIECE_SHIFT = 1174, PIECE_ATTACH = 1175, PIECE_COPY_BY_POINTS = 1052 };
+
+class PieceCopyTest : public PieceOpsTest
+{
+protected:
+    CICGeomPoint BoxCentre(const char* name)
+    {
+        double minX = 0, maxX = 0, maxY = 0, minY = 0;
+        Piece(QString::fromUtf8(name))->GetDetal().GetExtent(&minX, &maxX, &maxY, &minY, 0);
+        return CICGeomPoint((minX + maxX) / 2, (minY + maxY) / 2);
+    }
+    int PieceCount()
+    {
+        int n = 0;
+        for (int row = 0; row < m_draft.GetNumRecords(); ++row)
+            if (CICDraftObject* object = m_draft.GetObjectAt(row); object != nullptr && object->IsDetal())
+                ++n;
+        return n;
+    }
+    // The outline's first point of a piece.
+    CICGeomPoint First(const char* name)
+    {
+        return *Piece(QString::fromUtf8(name))->GetDetal().GetBorder()->GetPointGeom(0);
+    }
+};
+
+TEST_F(PieceCopyTest, ShiftsPlaceCopiesOrMoveThePiece)
+{
+    // Box-centre placement: both shifts with a colon after their first
+    // character.
+    ASSERT_EQ(RunSquare({{PIECE_COPY, "S2 S +к 1000: 500:"}}), QString());
+    EXPECT_EQ(PieceCount(), 2);
+    EXPECT_NEAR(BoxCentre("S2").x, 1000, 1e-6);
+    EXPECT_NEAR(BoxCentre("S2").y, 500, 1e-6);
+    EXPECT_NEAR(BoxCentre("S").x, 50, 1e-6);
+    EXPECT_NE(m_draft.FindObject(QStringLiteral("Q0к")), nullptr);
+    // Without the colon in y both are plain shifts.
+    ASSERT_EQ(RunSquare({{PIECE_COPY, "S2 S +к 1000: 500"}}), QString());
+    EXPECT_NEAR(BoxCentre("S2").x, 1050, 1e-6);
+    EXPECT_NEAR(BoxCentre("S2").y, 550, 1e-6);
+    // A turn of 90 about the outline's first point at its old place.
+    ASSERT_EQ(RunSquare({{PIECE_COPY, "S2 S +к 200 0 90"}}), QString());
+    EXPECT_NEAR(First("S2").x, 0, 1e-6);
+    EXPECT_NEAR(First("S2").y, 200, 1e-6);
+    // The piece's own name moves it.
+    ASSERT_EQ(RunSquare({{PIECE_COPY, "S S +к 10 20"}}), QString());
+    EXPECT_EQ(PieceCount(), 1);
+    EXPECT_NEAR(First("S").x, 10, 1e-6);
+
+    ASSERT_EQ(RunSquare({{PIECE_SHIFT, "S +к 10 20"}}), QString());
+    EXPECT_EQ(PieceCount(), 1);
+    EXPECT_NEAR(First("S").y, 20, 1e-6);
+    EXPECT_NE(m_draft.FindObject(QStringLiteral("Q0")), nullptr);
+    ASSERT_EQ(RunSquare({{PIECE_SHIFT, "S +к 10 20 S2"}}), QString());
+    EXPECT_EQ(PieceCount(), 2);
+    EXPECT_NEAR(First("S2").x, 10, 1e-6);
+    EXPECT_NEAR(First("S").x, 0, 1e-6);
+}
+
+TEST_F(PieceCopyTest, MatchPointsShiftAndTurn)
+{
+    // "-" for the second points: a pure shift by B1 - A1.
+    ASSERT_EQ(RunSquare({{POINT, "B1 - 300 300"}, {PIECE_ATTACH, "S +к Q0 - B1 - S2"}}), QString());
+    EXPECT_NEAR(First("S2").x, 300, 1e-6);
+    EXPECT_NEAR(First("S2").y, 300, 1e-6);
+    // A1 = B1 with A2 and B2 on opposite sides of it: a half turn about A1.
+    ASSERT_EQ(RunSquare({{POINT, "W - -100 0"}, {PIECE_COPY_BY_POINTS, "S2 S +к Q0 Q3 Q0 W"}}), QString());
+    EXPECT_NEAR(BoxCentre("S2").x, -50, 1e-6);
+    EXPECT_NEAR(BoxCentre("S2").y, -50, 1e-6);
+    ASSERT_EQ(RunSquare({{POINT, "W - -100 0"}, {PIECE_ATTACH, "S +к Q0 Q3 Q0 W"}}), QString());
+    EXPECT_EQ(PieceCount(), 1);
+    EXPECT_NEAR(BoxCentre("S").y, -50, 1e-6);
+}
+
+} // namespace
