@@ -16,7 +16,14 @@ namespace kv::ops {
 
 namespace {
 
-enum : unsigned { IDS_NOT_ON_LINE = 5031, IDS_PIECE_NO_COPY = 16955 };
+enum : unsigned {
+    IDS_NOT_ON_LINE = 5031,
+    IDS_VALUE_TOO_SMALL = 5084,
+    IDS_LINE_TOO_SHORT = 5086,
+    IDS_POINTS_TOO_CLOSE = 5211,
+    IDS_NO_OBJECT = 5215,
+    IDS_PIECE_NO_COPY = 16955,
+};
 
 struct Placement
 {
@@ -104,8 +111,114 @@ void AlongLine(CICInterpretator& in, double distance, Placement& p)
     p.dy = moved.y - point.y;
 }
 
+BYTE* SheetRecord(CICInterpretator& in)
+{
+    CICSheet* sheet = in.GetDraft()->GetCurrentSheet();
+    return sheet != nullptr ? sheet->GetRecord() : nullptr;
+}
+
+// The direction at a matching point P(L;Q): along its reference line (L,
+// or the straight line from P to Q) towards Q; the tangent there.
+struct Reference
+{
+    double angle = 0.0;
+    std::unique_ptr<CICGeomSegment> tangent;
+};
+
+Reference ReferenceAt(CICInterpretator& in, int mode, int k, CICPreviewList* preview)
+{
+    CICDraft& draft = *in.GetDraft();
+    const CICOperand& operand = Op(in, k);
+    const CICGeomPoint p = PointOf(in, k);
+    const QString& lineName = operand.m_arParts[0];
+    const QString& qName = operand.m_arParts[1];
+    const CICGeomLine* line = nullptr;
+    if (lineName != u"-")
+        if (CICDraftObject* object = draft.FindObject(lineName))
+            line = dynamic_cast<const CICGeomLine*>(object->GetGeom());
+    CICDraftObject* qObject = draft.FindObject(qName);
+    const auto* qPoint = qObject != nullptr ? dynamic_cast<const CICGeomPoint*>(qObject->GetGeom()) : nullptr;
+    if (mode == 17 && line != nullptr && line->GetLengthBetweenPoints(nullptr, nullptr, nullptr, nullptr) < 0.0001)
+        throw CICException(IDS_LINE_TOO_SHORT, lineName);
+    CICGeomPoint q;
+    bool numeric = false;
+    if (qPoint != nullptr) {
+        q = CICGeomPoint(qPoint->x, qPoint->y);
+    } else if (mode == 17) {
+        double v = 0.0;
+        try {
+            v = in.Calculator().CalculateScaled(qName);
+        } catch (const CICCalcException& e) {
+            in.ThrowParseError(e.GetErrorMessage().left(1023), nullptr, qName, k);
+        }
+        if (std::fabs(v) < 0.0001)
+            throw CICException(IDS_VALUE_TOO_SMALL, qName);
+        if (line != nullptr)
+            line->PointAtDistanceFrom(&p, v, &q);
+        else
+            q = CICGeomPoint(p.x, p.y - v);
+        numeric = true;
+    } else {
+        in.RaiseInterpreterError(-1, IDS_NO_OBJECT, qName);
+    }
+    if (mode == 17 && preview != nullptr && qPoint != nullptr && p.DistanceTo(q) < 0.0001)
+        throw CICException(IDS_POINTS_TOO_CLOSE, operand.m_pObject != nullptr ? operand.m_pObject->GetName() : Text(in, k),
+                           qObject->GetName());
+
+    std::unique_ptr<CICGeomLine> reference;
+    if (line == nullptr || numeric)
+        reference = MakeSegment(p, q);
+    else
+        reference = CloneLine(*line);
+    if (preview != nullptr) {
+        if (line != nullptr && !numeric) {
+            std::unique_ptr<CICGeomLine> cut = CloneLine(*line);
+            cut->CutByPoints(&p, &q);
+            in.AddAuxGeometry(cut.get(), preview, SheetRecord(in));
+        } else {
+            in.AddAuxGeometry(MakeSegment(p, q).get(), preview, SheetRecord(in));
+        }
+    }
+    CICGeomPoint foot, footQ;
+    double tp = 0.0, tq = 0.0;
+    reference->Project(&p, &foot, &tp);
+    reference->Project(&q, &footQ, &tq);
+    if (std::fabs(tp - tq) < draft.GetDistanceStep())
+        tq = tp + 1.0;
+    const double along = reference->GetTangentAngle(tp);
+    Reference result;
+    result.tangent = MakeSegment(foot, CICGeomPoint(foot.x + 100.0 * std::cos(along), foot.y + 100.0 * std::sin(along)));
+    if (dynamic_cast<const CICGeomSegment*>(reference.get()) != nullptr) {
+        if (std::fabs(p.x - q.x) + std::fabs(p.y - q.y) > Near(in)) {
+            result.tangent->SetEndPoint(q);
+            result.tangent->RecalcLength();
+        }
+    } else {
+        CICGeomPoint s, e, f;
+        reference->GetStartPoint(&s);
+        reference->GetEndPoint(&e);
+        double ts = 0.0, te = 0.0;
+        reference->Project(&s, &f, &ts);
+        reference->Project(&e, &f, &te);
+        auto between = [&](double t, double a, double b) {
+            return a <= b ? reference->IsParamInRange(t, a, b) != 0 : reference->IsParamInRange(t, b, a) != 0;
+        };
+        bool reverse = false;
+        if (mode == 5 || mode == 6)
+            reverse = !between(tq, tp, te);
+        else if (std::fabs(tp - te) > std::fabs(tp - ts))
+            reverse = between(tp, tq, te);
+        else
+            reverse = !between(tp, tq, ts);
+        if (reverse)
+            result.tangent->Reverse(0);
+    }
+    result.angle = result.tangent->GetAngle();
+    return result;
+}
+
 // The placement of the leading operands; false while they are incomplete.
-bool ReadPlacement(CICInterpretator& in, int mode, Placement& p)
+bool ReadPlacement(CICInterpretator& in, int mode, Placement& p, CICPreviewList* preview)
 {
     const int count = Count(in);
     const int first = FirstObjectOperand(mode);
@@ -162,7 +275,9 @@ bool ReadPlacement(CICInterpretator& in, int mode, Placement& p)
         }
         break;
     default: {
-        // Alignment: A laid onto B, mirrored about the vertical through B.
+        // Alignment: A laid onto B, turned from A's direction to B's,
+        // mirrored about B's tangent (the vertical through B without
+        // directions).
         if (count < 2)
             return false;
         const CICGeomPoint a = PointOf(in, 0);
@@ -171,11 +286,23 @@ bool ReadPlacement(CICInterpretator& in, int mode, Placement& p)
         p.dy = b.y - a.y;
         p.centre = true;
         p.c = b;
+        const bool early = mode != 17 || count < 5;
+        PointMark(in, a, early ? preview : nullptr, SheetRecord(in));
+        PointMark(in, b, early ? preview : nullptr, SheetRecord(in));
+        std::unique_ptr<CICGeomSegment> axis = MakeSegment(b, CICGeomPoint(b.x, b.y + 100.0));
+        if (Op(in, 0).m_nParts == 2) {
+            const Reference ra = ReferenceAt(in, mode, 0, early ? preview : nullptr);
+            if (Op(in, 1).m_nParts == 2) {
+                Reference rb = ReferenceAt(in, mode, 1, early ? preview : nullptr);
+                p.angle = rb.angle - ra.angle;
+                axis = std::move(rb.tangent);
+            }
+        }
         bool mirrored = mode == 6 || mode == 19;
         if (mode == 17 && count > 3)
             mirrored = Op(in, 3).m_nValue == 1;
         if (mirrored)
-            p.mirror = MakeSegment(b, CICGeomPoint(b.x, b.y + 100.0));
+            p.mirror = std::move(axis);
         break;
     }
     }
@@ -273,7 +400,7 @@ int TransformObjects(CICInterpretator& in, int mode, CICPreviewList* preview)
 {
     RequireSheet(in);
     Placement p;
-    if (!ReadPlacement(in, mode, p))
+    if (!ReadPlacement(in, mode, p, preview))
         return 0;
     const int first = FirstObjectOperand(mode);
     const int stride = mode == 9 || mode == 12 ? 2 : 1;

@@ -23,6 +23,7 @@ enum : int {
     RENAME_MASK = 1056, ARC3 = 1061, REFLECTION2 = 1006, SHIFT = 1022, ROTATION = 1024, REFLECTION = 1025,
     ROTATION1 = 1049, COPY = 1074, TURN = 1156, MIRROR = 1157, MOVE = 1158, COPY_BY_POINTS = 1164, POINT = 1111, EQUALIZE_OLD = 1113, DESIGNATE = 1114, DESIGNATE_ALL = 1115,
     EQUALIZE_DISTANCE = 1140, REPLACE = 1149, CLEAR = 1166, BEND = 1066, SMOOTHNESS = 1067, BEND_LINE = 1161, EQUALIZE = 1168, ORIENT = 1177,
+    COPY_OLD = 1075, MIRROR_COPY_OLD = 1084, APPLY = 1162, MIRROR_COPY_BY_POINTS = 1165,
 };
 
 // A sheet, the points A (0,0), B (100,0), C (30,5), D (70,-5), P (40,10),
@@ -255,6 +256,53 @@ TEST_F(EditingTest, ShiftsAndTurns)
     // Laid from A onto P without directions: a translation.
     ASSERT_EQ(Run({{COPY_BY_POINTS, "A P _t C"}}), QString());
     ExpectPoint("C_t", 70, 15);
+}
+
+// A laid onto P: moved by P - A, turned from A's direction to P's, and in
+// the mirrored variants reflected about P's tangent.
+TEST_F(EditingTest, LayingOnto)
+{
+    // t runs up from P through Q; s runs from A towards B.
+    const Rows up = {{POINT, "Q - 40 110"}, {SEGMENT, "t P Q"}};
+    const struct {
+        int id;
+        const char* text;
+        const char* name;
+        double x, y;
+    } cases[] = {
+        {COPY_BY_POINTS, "A P _r C", "C_r", 70, 15},
+        {MIRROR_COPY_BY_POINTS, "A P _r C", "C_r", 10, 15},
+        {COPY_BY_POINTS, "A(s;B) P(t;Q) _r C", "C_r", 35, 40},
+        {MIRROR_COPY_BY_POINTS, "A(s;B) P(t;Q) _r C", "C_r", 45, 40},
+        {COPY_OLD, "A(s;B) P(t;Q) _r C", "C_r", 35, 40},
+        {MIRROR_COPY_OLD, "A(-;B) P(-;Q) _r C", "C_r", 45, 40},
+        // Towards A on s: the direction turns round.
+        {COPY_BY_POINTS, "B(s;A) P(t;Q) _r C", "C_r", 45, 80},
+        {APPLY, "A(s;B) P(t;Q) ПЕРЕНОС ЗЕРКАЛЬНО C", "C", 45, 40},
+        {APPLY, "A(s;B) P(t;Q) С_КОПИЕЙ(к) ПРЯМО C", "Cк", 35, 40},
+        // Both straight down: no turn.
+        {APPLY, "A(-;10) P(-;10) ПЕРЕНОС ПРЯМО C", "C", 70, 15},
+        {APPLY, "A(s;10) P(t;10) ПЕРЕНОС ПРЯМО C", "C", 35, 40},
+    };
+    for (const auto& c : cases) {
+        Rows rows = up;
+        rows.push_back({c.id, QString::fromUtf8(c.text)});
+        ASSERT_EQ(Run(rows), QString()) << c.text;
+        ExpectPoint(c.name, c.x, c.y);
+    }
+
+    const std::vector<std::pair<Rows, unsigned>> failing = {
+        {{{COPY_BY_POINTS, "A(s;ZZ) P(t;Q) _r C"}}, 5215},
+        {{{COPY_OLD, "A(s;B) P(t;ZZ) _r C"}}, 5215},
+        {{{APPLY, "A(-;0) P(t;Q) ПЕРЕНОС ПРЯМО C"}}, 5084},
+        {{{POINT, "A2 - 0 0"}, {SEGMENT, "z A A2"}, {APPLY, "A(z;5) P(t;Q) ПЕРЕНОС ПРЯМО C"}}, 5086},
+    };
+    for (const auto& [extra, id] : failing) {
+        Rows rows = up;
+        rows.insert(rows.end(), extra.begin(), extra.end());
+        const QString error = Run(rows);
+        EXPECT_TRUE(error.contains(kv::LoadStr(id).section(QLatin1Char('%'), 0, 0))) << id << ": " << error.toStdString();
+    }
 }
 
 // Two pieces on s: one over 20..60, one over 40..80.
