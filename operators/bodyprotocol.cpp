@@ -2,6 +2,7 @@
 #include "operators/op3dscene.h"
 #include "operators/opbuttonhole.h"
 #include "operators/opfitpicture.h"
+#include "operators/opimports.h"
 #include "operators/opediting.h"
 #include "operators/oppieces.h"
 
@@ -89,6 +90,7 @@ void InstallOperatorBodies()
     ops::InstallTransform3dBodies();
     ops::InstallPlaneBodies();
     ops::InstallFitPictureBodies();
+    ops::InstallImportBodies();
     InstallEditingBodies();
     ops::InstallPieceBodies();
 }
