@@ -388,7 +388,7 @@ TEST_F(EditingTest, Bending)
     ASSERT_EQ(Run(rows), QString());
     const auto* u = Geom<CICGeomLine>("u");
     ASSERT_NE(u, nullptr);
-    EXPECT_NEAR(u->GetEndParam() - u->GetStartParam(), 1030, 1.0);
+    EXPECT_NEAR(u->GetLength(u->GetStartParam(), u->GetEndParam()), 1030, 0.5);
     EXPECT_GT(off("u", 500, 0), 1.0);
 
     // A section from (0,0) to B: the middle at 50 moves.
