@@ -1,0 +1,32 @@
+#include "vuredaruzaz/appcommands.h"
+
+namespace AppCommands {
+
+void NewAlgorithm(CICAppCommandHost& host, bool shift, bool wizard)
+{
+    if (!shift && host.CountOpenDocuments() > 0) {
+        if (!host.CloseActiveDocument())
+            return;
+        // The command comes back here for the next document; the last
+        // round makes the new one.
+        host.SendCommand(ID_FILE_NEW);
+        return;
+    }
+    if (wizard && !host.RunNewAlgorithmWizard())
+        return;
+    host.CreateNewDocument(wizard);
+}
+
+void Settings(CICAppCommandHost& host)
+{
+    host.ShowSettingsSheet();
+    host.ApplyVoiceSettings();
+    if (host.IsAutosaveTimerRunning())
+        host.StopAutosaveTimer();
+    const int seconds = host.AutosaveSeconds();
+    if (seconds > 0)
+        host.StartAutosaveTimer(seconds * 1000);
+    host.UpdateAllViews();
+}
+
+} // namespace AppCommands

@@ -1,0 +1,177 @@
+#include "vuredaruzaz/doccommands.h"
+
+#include "draft/draft.h"
+#include "interpreter/master.h"
+#include "interpreter/oprtrtypefilter.h"
+#include "platform/messages.h"
+#include "settings/nametemplet.h"
+#include "settings/operatorcatalogue.h"
+#include "settings/paramsvuredaruzaz.h"
+#include "tabulon/field.h"
+#include "vuredaruzaz/palettetable.h"
+#include "vuredaruzaz/vuredaruzazdoc.h"
+
+bool CICDocCommandHost::IsModelUpToDate(CVuredaruzazDoc& doc)
+{
+    return doc.m_model.m_bOutdated == 0;
+}
+
+namespace DocCommands {
+
+namespace {
+
+bool CurrentRowCallsModule(CVuredaruzazDoc& doc)
+{
+    CICAlgorithm* algorithm = doc.m_interpreter.GetAlgorithm();
+    if (algorithm == nullptr || algorithm->GetCurRecord() < 0)
+        return false;
+    const int id = algorithm->GetOperatorIdAt(algorithm->GetCurRecord());
+    return id == OP_MODULE || id == OP_CALL_BLOCK;
+}
+
+} // namespace
+
+void StepForward(CVuredaruzazDoc& doc, bool shift)
+{
+    CICInterpretator& interp = doc.m_interpreter;
+    if (interp.GetActiveMaster() != nullptr) {
+        interp.FinishMaster();
+        return;
+    }
+    if (shift || !CurrentRowCallsModule(doc)) {
+        interp.StepForward();
+        return;
+    }
+    // A call is run through: step until the interpreter is back at the
+    // depth it started from.
+    const int depth = interp.GetModuleDepth();
+    if (!interp.StepForward())
+        return;
+    while (interp.GetModuleDepth() > depth && interp.GetActiveMaster() == nullptr)
+        if (!interp.StepForward())
+            break;
+}
+
+void StepBack(CVuredaruzazDoc& doc, bool shift)
+{
+    CICInterpretator& interp = doc.m_interpreter;
+    if (interp.GetActiveMaster() != nullptr) {
+        interp.CancelMaster();
+        return;
+    }
+    const int depth = interp.GetModuleDepth();
+    if (!interp.StepBack() || shift)
+        return;
+    while (interp.GetModuleDepth() > depth)
+        if (!interp.StepBack())
+            break;
+}
+
+bool CanFinishMaster(const CVuredaruzazDoc& doc)
+{
+    const CICMaster* master = doc.m_interpreter.GetActiveMaster();
+    return master != nullptr && master->IsComplete();
+}
+
+void FinishMaster(CVuredaruzazDoc& doc, CICDocCommandHost& host)
+{
+    host.FocusInputLine();
+    if (CanFinishMaster(doc))
+        doc.m_interpreter.FinishMaster();
+}
+
+bool PaletteCommand(CVuredaruzazDoc& doc, unsigned command, CICDocCommandHost& host)
+{
+    const int kind = PaletteRules::CommandKind(command);
+    if (kind < 0)
+        return false;
+    CICInterpretator& interp = doc.m_interpreter;
+    if (command == 32837 || interp.GetActiveMaster() == nullptr || interp.IsPaintMasterAbsent())
+        return OpenOperatorPalette(doc, kind, host);
+    // A free-hand master with action groups takes the command's group:
+    // 32828 is group 0, 32829-32836 groups 1-8, 33014 group 9.
+    const int group = command == 33014 ? 9 : int(command) - 32828;
+    interp.GetActiveMaster()->SetValue(group);
+    return false;
+}
+
+bool OpenOperatorPalette(CVuredaruzazDoc& doc, int kind, CICDocCommandHost& host)
+{
+    const auto* params = dynamic_cast<const CICParamsVuredaruzaz*>(GetAppParams());
+    if (params == nullptr || !params->m_bAutoStartMaster)
+        return false;
+    CICOperatorDefinitions* catalogue = doc.m_interpreter.GetCatalogue();
+    if (catalogue == nullptr)
+        return false;
+    auto* filter = new CICOprtrTypeFilter;
+    filter->SetMask(uint32_t(kind));
+    catalogue->AddFilter(filter);
+    filter->SetSortField(catalogue->GetField(CICOperatorDefinitions::colName));
+    catalogue->SetFilter(filter);
+    bool emptyChoice = false;
+    bool ok = false;
+    try {
+        ok = host.ShowOperatorPalette(*catalogue, kind, &emptyChoice);
+    } catch (...) {
+        catalogue->SetFilter(nullptr);
+        catalogue->DelFilter(catalogue->GetNumFilters() - 1);
+        throw;
+    }
+    const int row = catalogue->GetCurRecord();
+    catalogue->SetFilter(nullptr);
+    catalogue->DelFilter(catalogue->GetNumFilters() - 1);
+    if (!ok || emptyChoice || row < 0)
+        return false;
+    const int id = int(catalogue->GetId(row));
+    auto* definition = dynamic_cast<CICOperatorDefinitionEx*>(catalogue->GetDefinition(row));
+    if (definition != nullptr && definition->m_startMaster) {
+        definition->m_startMaster(doc.m_interpreter, id);
+        return true;
+    }
+    QString operand;
+    CICDraft& draft = doc.m_draft;
+    switch (catalogue->GetField(CICOperatorDefinitions::colNewName)->GetAsInteger(catalogue->GetRecordPtr(row))) {
+    case CICOperatorDefinitions::NamePoint: operand = draft.NewPointName(1); break;
+    case CICOperatorDefinitions::NameLine: operand = draft.NewLineName(1); break;
+    case CICOperatorDefinitions::NameSheet: operand = draft.GetNameTemplet().NextSheetName(); break;
+    case CICOperatorDefinitions::NameSurface: operand = draft.GetNameTemplet().NextSurfaceName(); break;
+    default: break;
+    }
+    CICAlgorithm& algorithm = doc.m_algorithm;
+    if (algorithm.GetCurRecord() < 0 || algorithm.GetNumRecords() == 0)
+        algorithm.Append();
+    else
+        algorithm.Insert();
+    algorithm.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
+    algorithm.SetOperand(operand);
+    algorithm.Post();
+    return true;
+}
+
+bool RecreateModel(CVuredaruzazDoc& doc, CICDocCommandHost& host)
+{
+    CICModel& model = doc.m_model;
+    if (!model.m_bIndividual && model.GetTrioCount() > 0 && host.IsModelUpToDate(doc)) {
+        if (kv::MessageBoxId(IDS_MODEL_UNCHANGED, kv::MsgYesNo | kv::MsgIconQuestion | kv::MsgDefButton2) != kv::AnsYes)
+            return false;
+    }
+    if (!host.ChooseGradingParameters(doc))
+        return false;
+    doc.m_formulas.InsertSizeSigns();
+    host.BuildModel(doc, 1);
+    return true;
+}
+
+bool CanDeleteModel(const CVuredaruzazDoc& doc)
+{
+    return doc.m_model.GetTrioCount() > 0;
+}
+
+void DeleteModel(CVuredaruzazDoc& doc, CICDocCommandHost& host)
+{
+    host.CloseModelViews(doc);
+    doc.m_model.Clear();
+    doc.SetModifiedFlag();
+}
+
+} // namespace DocCommands

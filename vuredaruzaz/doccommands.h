@@ -1,0 +1,66 @@
+#pragma once
+// The algorithm document's commands that do more than call one operation:
+// stepping with and without a master, the operator palettes, the question
+// before a model is built again. The windows they need come through a host
+// that the shell installs (tests give their own).
+
+#include <cstdint>
+
+class CICOperatorDefinitions;
+class CVuredaruzazDoc;
+
+// What the commands ask of the windows.
+class CICDocCommandHost
+{
+public:
+    virtual ~CICDocCommandHost() = default;
+    // The palette over the (filtered) catalogue; true after OK, with the
+    // chosen operator as the catalogue's current record, and emptyChoice set
+    // when an empty cell of the main operators table was chosen.
+    virtual bool ShowOperatorPalette(CICOperatorDefinitions& catalogue, int kind, bool* emptyChoice) = 0;
+    // The grading parameters dialog on the formula table's set; true after
+    // OK (the size-sign rows are then replaced by the caller).
+    virtual bool ChooseGradingParameters(CVuredaruzazDoc& doc) = 0;
+    // Builds the model for all trios (mode 1: shown afterwards).
+    virtual void BuildModel(CVuredaruzazDoc& doc, int mode) = 0;
+    virtual void CloseModelViews(CVuredaruzazDoc& doc) { (void)doc; }
+    virtual void FocusInputLine() {}
+    // Whether the model was built from the algorithm as it stands.
+    virtual bool IsModelUpToDate(CVuredaruzazDoc& doc);
+};
+
+namespace DocCommands {
+enum : unsigned {
+    ID_STEP_FORWARD = 32771,        // F10
+    ID_STEP_BACK = 32772,           // F9
+    ID_RUN_MASTER = 32881,          // F10 in the masters menu
+    ID_CANCEL_MASTER = 32882,
+    ID_RECREATE_MODEL = 32920,
+    ID_DELETE_MODEL = 32927,
+    IDS_MODEL_UNCHANGED = 3116,
+};
+// Operators whose row is run through by a plain step forward.
+enum : int { OP_MODULE = 1028, OP_CALL_BLOCK = 1171 };
+
+// 32771: the active master is finished; else with Shift one plain step;
+// else a module or block call row is run through to the next row.
+void StepForward(CVuredaruzazDoc& doc, bool shift);
+// 32772: the active master is cancelled; else one step back (with Shift a
+// plain one).
+void StepBack(CVuredaruzazDoc& doc, bool shift);
+// 32881: enabled when the active master reports itself complete.
+bool CanFinishMaster(const CVuredaruzazDoc& doc);
+void FinishMaster(CVuredaruzazDoc& doc, CICDocCommandHost& host);
+
+// The palette commands (33014, 32828-32837); false when they did nothing.
+bool PaletteCommand(CVuredaruzazDoc& doc, unsigned command, CICDocCommandHost& host);
+// Nothing unless "Автозапуск мастера" is on. After OK the chosen operator's
+// master starts, or a row of it is inserted before the current row.
+bool OpenOperatorPalette(CVuredaruzazDoc& doc, int kind, CICDocCommandHost& host);
+
+// 32920: an up-to-date model is built again only after "Да" to 3116.
+bool RecreateModel(CVuredaruzazDoc& doc, CICDocCommandHost& host);
+// 32927: enabled with at least one trio.
+bool CanDeleteModel(const CVuredaruzazDoc& doc);
+void DeleteModel(CVuredaruzazDoc& doc, CICDocCommandHost& host);
+}

@@ -1,0 +1,105 @@
+#include "vuredaruzaz/appcommands.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Open documents are counted; New is sent back to the same handler, with
+// Shift as the original command had it (a re-sent command carries no
+// keyboard state of its own: the user still holds the keys).
+class FakeShell : public CICAppCommandHost
+{
+public:
+    int CountOpenDocuments() override { return documents; }
+    bool CloseActiveDocument() override
+    {
+        ++closeAsked;
+        if (refuseAt == closeAsked)
+            return false;
+        --documents;
+        return true;
+    }
+    void SendCommand(unsigned id) override
+    {
+        sent.push_back(id);
+        if (id == AppCommands::ID_FILE_NEW)
+            AppCommands::NewAlgorithm(*this, false, wizard);
+    }
+    bool RunNewAlgorithmWizard() override { return wizardFinishes; }
+    void CreateNewDocument(bool fromWizard) override
+    {
+        ++documents;
+        ++created;
+        createdFromWizard = fromWizard;
+    }
+    void ShowSettingsSheet() override { ++sheets; }
+    bool IsAutosaveTimerRunning() override { return timerRunning; }
+    void StopAutosaveTimer() override { timerRunning = false; ++stops; }
+    void StartAutosaveTimer(int ms) override
+    {
+        timerRunning = true;
+        startedWith = ms;
+    }
+    int AutosaveSeconds() override { return seconds; }
+
+    int documents = 0, closeAsked = 0, refuseAt = 0, created = 0, sheets = 0, stops = 0, startedWith = 0, seconds = 0;
+    bool wizard = false, wizardFinishes = true, createdFromWizard = false, timerRunning = false;
+    std::vector<unsigned> sent;
+};
+
+TEST(AppCommandsTest, NewClosesThreeDocumentsInTurnShiftKeepsThem)
+{
+    FakeShell shell;
+    shell.documents = 3;
+    AppCommands::NewAlgorithm(shell, false, false);
+    EXPECT_EQ(shell.closeAsked, 3);
+    EXPECT_EQ(shell.sent.size(), 3u);
+    EXPECT_EQ(shell.created, 1);
+    EXPECT_EQ(shell.documents, 1);
+
+    FakeShell kept;
+    kept.documents = 3;
+    AppCommands::NewAlgorithm(kept, true, false);
+    EXPECT_EQ(kept.closeAsked, 0);
+    EXPECT_EQ(kept.created, 1);
+    EXPECT_EQ(kept.documents, 4);
+}
+
+TEST(AppCommandsTest, ADocumentThatStaysStopsNewAndTheWizardMayCancel)
+{
+    FakeShell shell;
+    shell.documents = 3;
+    shell.refuseAt = 2;
+    AppCommands::NewAlgorithm(shell, false, false);
+    EXPECT_EQ(shell.closeAsked, 2);
+    EXPECT_EQ(shell.created, 0);
+    EXPECT_EQ(shell.documents, 2);
+
+    FakeShell wizard;
+    wizard.wizard = true;
+    wizard.wizardFinishes = false;
+    AppCommands::NewAlgorithm(wizard, false, true);
+    EXPECT_EQ(wizard.created, 0);
+    wizard.wizardFinishes = true;
+    AppCommands::NewAlgorithm(wizard, false, true);
+    EXPECT_EQ(wizard.created, 1);
+    EXPECT_TRUE(wizard.createdFromWizard);
+}
+
+TEST(AppCommandsTest, SettingsRestartTheAutosaveTimerWhateverTheButton)
+{
+    FakeShell shell;
+    shell.timerRunning = true;
+    shell.seconds = 90;
+    AppCommands::Settings(shell);
+    EXPECT_EQ(shell.sheets, 1);
+    EXPECT_EQ(shell.stops, 1);
+    EXPECT_TRUE(shell.timerRunning);
+    EXPECT_EQ(shell.startedWith, 90000);
+
+    shell.seconds = 0;
+    AppCommands::Settings(shell);
+    EXPECT_FALSE(shell.timerRunning);
+}
+
+} // namespace

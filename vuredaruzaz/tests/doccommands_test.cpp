@@ -1,0 +1,147 @@
+#include "vuredaruzaz/doccommands.h"
+
+#include "interpreter/master.h"
+#include "platform/messages.h"
+#include "settings/operatorcatalogue.h"
+#include "settings/paramsvuredaruzaz.h"
+#include "vuredaruzaz/vuredaruzazdoc.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// A master that only counts what it is asked.
+class CountingMaster : public CICMaster
+{
+public:
+    explicit CountingMaster(int* completed, bool complete) : m_pCompleted(completed), m_bComplete(complete) {}
+    QString GetClassName() const override { return QStringLiteral("CountingMaster"); }
+    int Reset() override { return 1; }
+    void Complete() override { ++*m_pCompleted; }
+    int IsComplete() const override { return m_bComplete ? 1 : 0; }
+
+private:
+    int* m_pCompleted;
+    bool m_bComplete;
+};
+
+class ScriptedHost : public CICDocCommandHost
+{
+public:
+    bool ShowOperatorPalette(CICOperatorDefinitions& catalogue, int kind, bool* emptyChoice) override
+    {
+        ++palettes;
+        shownKind = kind;
+        shownRows = catalogue.GetNumShowRecords();
+        if (chooseId != 0)
+            catalogue.GotoRecord(catalogue.FindRow(chooseId));
+        *emptyChoice = false;
+        return chooseId != 0;
+    }
+    bool ChooseGradingParameters(CVuredaruzazDoc&) override
+    {
+        ++chosen;
+        return true;
+    }
+    void BuildModel(CVuredaruzazDoc&, int mode) override { built = mode; }
+    bool IsModelUpToDate(CVuredaruzazDoc&) override { return upToDate; }
+
+    int palettes = 0, shownKind = -1, shownRows = 0, chosen = 0, built = 0;
+    uint32_t chooseId = 0;
+    bool upToDate = true;
+};
+
+class DocCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_catalogue.Build();
+        CVuredaruzazDoc::Settings().catalogue = &m_catalogue;
+        m_params = std::make_unique<CICParamsVuredaruzaz>();
+        m_doc = std::make_unique<CVuredaruzazDoc>();
+        kv::CurrentRecordingService()->Clear();
+    }
+    void TearDown() override
+    {
+        m_doc.reset();
+        CVuredaruzazDoc::Settings().catalogue = nullptr;
+    }
+
+    CICOperatorDefinitions m_catalogue;
+    std::unique_ptr<CICParamsVuredaruzaz> m_params;
+    std::unique_ptr<CVuredaruzazDoc> m_doc;
+    ScriptedHost m_host;
+};
+
+TEST_F(DocCommandsTest, F10FinishesTheActiveMasterAndDoesNotStep)
+{
+    int completed = 0;
+    m_doc->m_interpreter.InstallMaster(std::make_unique<CountingMaster>(&completed, true), false);
+    const int row = m_doc->m_algorithm.GetCurRecord();
+    DocCommands::StepForward(*m_doc, false);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(m_doc->m_algorithm.GetCurRecord(), row);
+
+    EXPECT_TRUE(DocCommands::CanFinishMaster(*m_doc));
+    DocCommands::FinishMaster(*m_doc, m_host);
+    EXPECT_EQ(completed, 2);
+}
+
+TEST_F(DocCommandsTest, MasterNotCompleteCannotBeFinishedFromTheMenu)
+{
+    int completed = 0;
+    m_doc->m_interpreter.InstallMaster(std::make_unique<CountingMaster>(&completed, false), false);
+    EXPECT_FALSE(DocCommands::CanFinishMaster(*m_doc));
+    DocCommands::FinishMaster(*m_doc, m_host);
+    EXPECT_EQ(completed, 0);
+}
+
+TEST_F(DocCommandsTest, PalettesDoNothingWithoutAutostart)
+{
+    m_params->m_bAutoStartMaster = 0;
+    EXPECT_FALSE(DocCommands::PaletteCommand(*m_doc, 32829, m_host));
+    EXPECT_EQ(m_host.palettes, 0);
+
+    m_params->m_bAutoStartMaster = 1;
+    const int filters = m_catalogue.GetNumFilters();
+    EXPECT_FALSE(DocCommands::PaletteCommand(*m_doc, 32829, m_host));   // Cancel
+    EXPECT_EQ(m_host.palettes, 1);
+    EXPECT_EQ(m_host.shownKind, 1);
+    EXPECT_LT(m_host.shownRows, m_catalogue.GetNumRecords());
+    // The filter is removed again.
+    EXPECT_EQ(m_catalogue.GetNumFilters(), filters);
+    EXPECT_EQ(m_catalogue.GetActiveFilter(), nullptr);
+}
+
+TEST_F(DocCommandsTest, RecreatingAnUpToDateModelAsks3116First)
+{
+    m_doc->m_model.AddTrio(std::make_unique<CICModelTrio>());
+    auto* messages = kv::CurrentRecordingService();
+    messages->answers = {kv::AnsNo};
+    EXPECT_FALSE(DocCommands::RecreateModel(*m_doc, m_host));
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_TRUE(messages->shown[0].text.startsWith(QStringLiteral("С момента последнего создания модели")));
+    EXPECT_EQ(messages->shown[0].style & kv::MsgDefMask, unsigned(kv::MsgDefButton2));
+    EXPECT_EQ(m_host.chosen, 0);
+    EXPECT_EQ(m_doc->m_model.GetTrioCount(), 1);
+
+    messages->answers = {kv::AnsYes};
+    EXPECT_TRUE(DocCommands::RecreateModel(*m_doc, m_host));
+    EXPECT_EQ(m_host.chosen, 1);
+    EXPECT_EQ(m_host.built, 1);
+
+    // An outdated model is built without the question.
+    messages->Clear();
+    m_host.upToDate = false;
+    EXPECT_TRUE(DocCommands::RecreateModel(*m_doc, m_host));
+    EXPECT_TRUE(messages->shown.isEmpty());
+
+    EXPECT_TRUE(DocCommands::CanDeleteModel(*m_doc));
+    DocCommands::DeleteModel(*m_doc, m_host);
+    EXPECT_FALSE(DocCommands::CanDeleteModel(*m_doc));
+    EXPECT_TRUE(m_doc->IsModified());
+}
+
+} // namespace
