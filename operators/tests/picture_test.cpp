@@ -1,5 +1,6 @@
 // A picture of the draft fitted onto two draft points.
 
+#include "operators/oppacking.h"
 #include "operators/tests/rowtestkit.h"
 
 #include "draft/draftobject.h"
@@ -148,6 +149,20 @@ TEST_F(PictureImportTest, DamagedPictureIsRefusedAndAddsNothing)
     EXPECT_TRUE(Starts(error, 5064)) << error.toStdString();
     EXPECT_EQ(Picture(), nullptr);
     EXPECT_EQ(m_draft.GetNumRecords(), records);
+}
+
+TEST(ImportPacking, StripWidthAndGap)
+{
+    // 50 × 100 and 30 × 30 at distance 10: the area gives only √11800, the
+    // widest piece plus 100 gives 150.
+    const kv::ops::PackingStrip model = kv::ops::ImportPackingStrip({{50, 100}, {30, 30}}, 10, false);
+    EXPECT_DOUBLE_EQ(model.width, 150.0);
+    EXPECT_DOUBLE_EQ(model.gap, 5.0);
+    // Large pieces: the area decides; DXF pieces add twice the distance to
+    // their longer side.
+    EXPECT_DOUBLE_EQ(kv::ops::ImportPackingStrip({{500, 1000}}, 10, false).width, 1000.0);
+    EXPECT_DOUBLE_EQ(kv::ops::ImportPackingStrip({{50, 100}, {30, 30}}, 10, true).width, 120.0);
+    EXPECT_DOUBLE_EQ(kv::ops::ImportPackingStrip({}, 10, false).width, 0.0);
 }
 
 } // namespace

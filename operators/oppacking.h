@@ -1,0 +1,22 @@
+#pragma once
+// The strip that the import operators lay imported pieces out in: its
+// width from the pieces' sizes and the gap between pieces.
+
+#include <utility>
+#include <vector>
+
+namespace kv::ops {
+
+struct PackingStrip
+{
+    double width = 0.0;
+    double gap = 0.0;
+};
+
+// sizes: width and height of each piece after its turn. The strip is as
+// wide as the square root of twice the pieces' area, but no narrower than
+// the widest piece plus 100 (model import) or the widest side of a piece
+// plus twice the distance (DXF import); the gap is half the distance.
+PackingStrip ImportPackingStrip(const std::vector<std::pair<double, double>>& sizes, double distance, bool dxf);
+
+} // namespace kv::ops
