@@ -20,15 +20,6 @@
 
 namespace kv::ops {
 
-namespace {
-
-CICDetalDraft* PieceOf(CICInterpretator& in, int k)
-{
-    return dynamic_cast<CICDetalDraft*>(in.GetOperand(k).m_pObject);
-}
-
-// The leading decimal integer of a text, 0 when it starts with neither a
-// digit nor a sign.
 int LeadingInteger(const QString& text)
 {
     const QString t = text.trimmed();
@@ -39,6 +30,13 @@ int LeadingInteger(const QString& text)
     while (end < t.size() && t[end].isDigit())
         ++end;
     return end > i ? t.left(end).toInt() : 0;
+}
+
+namespace {
+
+CICDetalDraft* PieceOf(CICInterpretator& in, int k)
+{
+    return dynamic_cast<CICDetalDraft*>(in.GetOperand(k).m_pObject);
 }
 
 // The outline of a piece; 5205 on the operand when it has none.

@@ -191,6 +191,7 @@ void InstallPieceBodies()
     InstallOpeningBodies();
     InstallShapeBodies();
     InstallPieceCopyBodies();
+    InstallInscriptionBodies();
 }
 
 } // namespace kv::ops

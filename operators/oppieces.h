@@ -4,6 +4,9 @@
 
 #include "operators/bodyprotocol.h"
 
+#include "geometry/geompoint.h"
+
+#include <cstdint>
 #include <functional>
 
 class CICDetalContourDraft;
@@ -37,6 +40,17 @@ void SetFirstPointBaseSource(std::function<bool(CICInterpretator&)> source);
 // and a fixed point element at fixedPoint when that is given.
 void StorePiece(CICInterpretator& in, CICDetalContourDraft& outline, const QString& name, BYTE* fixedPoint);
 
+// The leading decimal integer of a text (an optional sign and digits), 0
+// when it starts with neither.
+int LeadingInteger(const QString& text);
+
+// The mark style a marking line's style text asks for: -1 to -4 give -2 to
+// -5, a positive number itself, anything else the default 1.
+int16_t MarkStyleNumber(const QString& text);
+// The point at (u, v) of a piece's bounding box: (0, 0) its centre, ±1 its
+// sides.
+CICGeomPoint LabelPoint(const CICDetalDraft& piece, double u, double v);
+
 // Edits the stored piece of operand k through its draft record and posts;
 // an exception cancels the edit and passes on.
 void EditPiece(CICInterpretator& in, int k, const std::function<void(CICDetalDraft&)>& change);
@@ -69,6 +83,7 @@ void InstallPieceAttributeBodies();
 void InstallOpeningBodies();
 void InstallShapeBodies();
 void InstallPieceCopyBodies();
+void InstallInscriptionBodies();
 void InstallSeamBodies();
 void InstallRemovalBodies();
 void InstallGrainAngleBodies();

@@ -9,7 +9,9 @@
 #include "draft/detalcontourdraft.h"
 #include "draft/detaldraft.h"
 #include "draft/detalkind.h"
+#include "draft/detalpoint.h"
 #include "draft/draft.h"
+#include "draft/draftobject.h"
 #include "geometry/geomarch.h"
 #include "geometry/geompoint.h"
 #include "interpreter/algorithm.h"
@@ -755,6 +757,116 @@ TEST_F(PieceCopyTest, MatchPointsShiftAndTurn)
     ASSERT_EQ(RunSquare({{POINT, "W - -100 0"}, {PIECE_ATTACH, "S +к Q0 Q3 Q0 W"}}), QString());
     EXPECT_EQ(PieceCount(), 1);
     EXPECT_NEAR(BoxCentre("S").y, -50, 1e-6);
+}
+
+} // namespace
+
+namespace {
+
+enum : int {
+    MARK_LINE = 1064, CROSSES = 1065, MARK_CROSSES = 1117, INSCRIPTIONS = 1068, ANNOTATION = 1069, MATCHINGS = 1070,
+    COUPON = 1136, LABEL = 1147, DRAFT_SIGN = 1138,
+};
+
+class MarkingTest : public PiecesTest
+{
+protected:
+    QString RunOnPiece(const Rows& extra)
+    {
+        Rows rows = {{PIECE, "Т A ab B bc C ca"}, {POINT, "M - 100 100"}, {POINT, "K - 150 100"}};
+        rows.insert(rows.end(), extra.begin(), extra.end());
+        return RunTriangle(rows);
+    }
+    CICDetal& Detal() { return Piece(QStringLiteral("Т"))->GetDetal(); }
+    template <class K>
+    const K* KindAt(int i)
+    {
+        return dynamic_cast<const K*>(Detal().GetObjectAt(i)->GetKind());
+    }
+};
+
+TEST_F(MarkingTest, MarkingLineStyleAndChain)
+{
+    struct Case {
+        const char* style;
+        int stored;
+    };
+    for (const Case& c : {Case{"-1", -2}, Case{"-4", -5}, Case{"-5", 1}, Case{"0", 1}, Case{"7", 7}, Case{"abc", 1}}) {
+        ASSERT_EQ(RunOnPiece({{MARK_LINE, QStringLiteral("Т %1 A ab B bc C").arg(QLatin1String(c.style))}}), QString())
+            << c.style;
+        ASSERT_EQ(Detal().GetObjectCount(), 2) << c.style;
+        const auto* line = dynamic_cast<const CICDetalContourDraft*>(Detal().GetObjectAt(1));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->GetPointRecordCount(), 3);
+        EXPECT_EQ(KindAt<CICDetalKindMark>(1)->GetStyle(), c.stored) << c.style;
+    }
+    EXPECT_TRUE(Starts(RunOnPiece({{MARK_LINE, "Т 0 A bc C"}}), kv::ops::IDS_LINE_MISSES_POINT));
+    EXPECT_TRUE(Starts(RunOnPiece({{MARK_LINE, "Т 0 A ab C"}}), kv::ops::IDS_POINT_OFF_LINE));
+}
+
+TEST_F(MarkingTest, PuncturesOnePerPointNoRepeats)
+{
+    ASSERT_EQ(RunOnPiece({{CROSSES, "Т M K"}, {MARK_CROSSES, "Т M"}}), QString());
+    EXPECT_EQ(Detal().CountObjectsOfKind(KV_RUNTIME_CLASS(CICDetalKindCross)), 2);
+    EXPECT_EQ(Detal().CountObjectsOfKind(KV_RUNTIME_CLASS(CICDetalKindMarkCross)), 1);
+    EXPECT_TRUE(Starts(RunOnPiece({{CROSSES, "Т M K M"}}), kv::ops::IDS_REPEATED_OBJECT));
+}
+
+TEST_F(MarkingTest, InscriptionsAnnotationAndMatchings)
+{
+    ASSERT_EQ(RunOnPiece({{INSCRIPTIONS, "Т 0 A B перед 00 M K зад"}}), QString());
+    ASSERT_EQ(Detal().GetObjectCount(), 3);
+    EXPECT_EQ(KindAt<CICDetalKindInscription>(1)->m_bFlag, 0);
+    EXPECT_EQ(KindAt<CICDetalKindInscription>(1)->GetText(), QStringLiteral("перед"));
+    EXPECT_EQ(KindAt<CICDetalKindInscription>(2)->m_bFlag, 1);
+    EXPECT_TRUE(Starts(RunOnPiece({{POINT, "Z - 100 105"}, {INSCRIPTIONS, "Т 1 M Z а"}}), kv::ops::IDS_POINTS_TOO_CLOSE));
+
+    ASSERT_EQ(RunOnPiece({{ANNOTATION, "Т A B"}, {ANNOTATION, "Т M K"}}), QString());
+    EXPECT_EQ(Detal().CountObjectsOfKind(KV_RUNTIME_CLASS(CICDetalKindAnnotation)), 1);
+
+    ASSERT_EQ(RunOnPiece({{MATCHINGS, "Т 1 A B 2 M K"}}), QString());
+    EXPECT_EQ(Detal().CountObjectsOfKind(KV_RUNTIME_CLASS(CICDetalKindMatching)), 2);
+    // "1" and "1.0" differ as texts but not as numbers.
+    const QString twice = RunOnPiece({{MATCHINGS, "Т 1 A B 1.0 M K"}});
+    EXPECT_TRUE(Starts(twice, 5063)) << twice.toStdString();
+    EXPECT_EQ(Detal().CountObjectsOfKind(KV_RUNTIME_CLASS(CICDetalKindMatching)), 0);
+    EXPECT_TRUE(Starts(RunOnPiece({{MATCHINGS, "Т 1 A B 1 M K"}}), 5063));
+}
+
+TEST_F(MarkingTest, CouponPointsAndLabels)
+{
+    ASSERT_EQ(RunOnPiece({{PIECE, "У A ab B bc C ca"}, {COUPON, "5 1 Т M У K"}, {COUPON, "5 2 Т M"}}), QString());
+    EXPECT_EQ(Detal().CountObjectsOfKind(KV_RUNTIME_CLASS(CICDetalKindCoupon)), 2);
+    EXPECT_TRUE(Starts(RunOnPiece({{COUPON, "5 1 Т M"}, {COUPON, "5 1 Т K"}}), 5077));
+    EXPECT_TRUE(Starts(RunOnPiece({{PIECE, "У A ab B bc C ca"}, {COUPON, "5 1 Т M Т K"}}), kv::ops::IDS_REPEATED_OBJECT));
+
+    // The triangle's box is 0..300 by 0..400.
+    ASSERT_EQ(RunOnPiece({{LABEL, "метка 90 Т 1:-1"}}), QString());
+    ASSERT_EQ(Detal().GetObjectCount(), 2);
+    const auto* label = dynamic_cast<const CICDetalVectorInternalDraft*>(Detal().GetObjectAt(1));
+    ASSERT_NE(label, nullptr);
+    EXPECT_NEAR(label->GetStart()->x, 300, 1e-9);
+    EXPECT_NEAR(label->GetStart()->y, 0, 1e-9);
+    EXPECT_NEAR(label->GetEnd()->x, 300, 1e-6);
+    EXPECT_NEAR(label->GetEnd()->y, 1000, 1e-6);
+    EXPECT_EQ(KindAt<CICDetalKindInscription>(1)->GetText(), QStringLiteral("метка"));
+    ASSERT_EQ(RunOnPiece({{LABEL, "метка 0 Т 0"}}), QString());
+    label = dynamic_cast<const CICDetalVectorInternalDraft*>(Detal().GetObjectAt(1));
+    EXPECT_NEAR(label->GetStart()->x, 150, 1e-9);
+    EXPECT_NEAR(label->GetStart()->y, 200, 1e-9);
+}
+
+TEST_F(MarkingTest, DraftSignNeedsAnAttachedObject)
+{
+    ASSERT_EQ(RunOnPiece({{DRAFT_SIGN, "Н M 5 5 0 текст"}}), QString());
+    EXPECT_EQ(m_draft.FindObject(QStringLiteral("Н")), nullptr);
+    ASSERT_EQ(RunOnPiece({{DRAFT_SIGN, "Н M(x;y) 5 5 0 текст K"}}), QString());
+    auto* sign = dynamic_cast<CICDraftObjectSign*>(m_draft.FindObject(QStringLiteral("Н")));
+    ASSERT_NE(sign, nullptr);
+    EXPECT_EQ(sign->GetExtraText(0), QStringLiteral("x"));
+    EXPECT_EQ(sign->GetExtraText(2), QStringLiteral("y"));
+    EXPECT_EQ(sign->GetExtraRecordCount(), 1);
+    EXPECT_EQ(sign->GetSourceText(), QStringLiteral("текст"));
 }
 
 } // namespace
