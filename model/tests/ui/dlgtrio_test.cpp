@@ -1,0 +1,148 @@
+// The trio dialogs on the screen: combos within the grading range, the
+// grid of colour marks with Ctrl, the fixed column width, and the
+// alternative-set list that keeps a set added before Cancel.
+
+#include "model/model.h"
+#include "model/tests/ladderonsample.h"
+#include "model/tests/modeltestsupport.h"
+#include "model/ui/dlgaltladderon.h"
+#include "model/ui/dlgtrio.h"
+#include "model/ui/modeluicommon.h"
+#include "platform/profile.h"
+#include "tabulon/grid/gridctrl.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+// The test pieces of the model tests, once for this program.
+KV_IMPLEMENT_SERIAL(CTestPiece, CObject, 1)
+
+namespace {
+
+class TrioDialogTest : public ModelPiecesFixture
+{
+protected:
+    void SetUp() override
+    {
+        ModelPiecesFixture::SetUp();
+        UseSampleSet(m_model);
+        for (const char* s : {"88", "92", "96"})
+            for (const char* h : {"164", "170"}) {
+                auto trio = std::make_unique<CICTrio>();
+                trio->SetTrioDef(CICModelTrioDef(QString::fromLatin1(s), QString::fromLatin1(h), QStringLiteral("1")));
+                m_trios.push_back(std::move(trio));
+            }
+    }
+    std::vector<CICTrio*> Pointers()
+    {
+        std::vector<CICTrio*> list;
+        for (auto& t : m_trios)
+            list.push_back(t.get());
+        return list;
+    }
+    CICModel m_model;
+    std::vector<std::unique_ptr<CICTrio>> m_trios;
+};
+
+TEST_F(TrioDialogTest, ChangeTrioDefOffersTheRangeAndKeepsTypedText)
+{
+    CICModelLadderon& set = m_model.GetMainLadderon();
+    set.SetIndex(CICModelLadderon::minSize, 1);
+    set.SetIndex(CICModelLadderon::maxSize, 2);
+    CICDlgChangeTrioDef dialog;
+    dialog.SetLadderon(&set);
+    dialog.SetTrioDef(CICModelTrioDef(QStringLiteral("96"), QStringLiteral("170"), QStringLiteral("X")));
+    dialog.OnInitDialog();
+    EXPECT_EQ(dialog.Label(0)->text(), QStringLiteral("Размер"));
+    ASSERT_EQ(dialog.Combo(0)->count(), 2);
+    EXPECT_EQ(dialog.Combo(0)->itemText(0), QStringLiteral("92"));
+    EXPECT_EQ(dialog.Combo(0)->currentText(), QStringLiteral("96"));
+    EXPECT_EQ(dialog.Combo(2)->currentIndex(), -1);
+    dialog.Combo(2)->setEditText(QStringLiteral("3"));
+    dialog.accept();
+    EXPECT_TRUE(dialog.GetTrioDef().IsEqual(
+        CICModelTrioDef(QStringLiteral("96"), QStringLiteral("170"), QStringLiteral("3"))));
+}
+
+TEST_F(TrioDialogTest, GridShowsMarksAndCtrlClearsThePage)
+{
+    CICDlgChoiseTrio dialog;
+    dialog.m_arTrios = Pointers();
+    dialog.m_pLadderon = &m_model.GetMainLadderon().GetLadderon();
+    dialog.m_TrioDef = CICModelTrioDef(QStringLiteral("92"), QStringLiteral("170"), QStringLiteral("1"));
+    dialog.m_nBaseSize = 1;
+    dialog.m_nBaseHeight = 1;
+    dialog.OnInitDialog();
+    CGridCtrl* grid = dialog.Grid();
+    ASSERT_EQ(grid->GetRowCount(), 3);
+    ASSERT_EQ(grid->GetColumnCount(), 4);
+    EXPECT_EQ(grid->GetItemText(0, 1), QStringLiteral("88"));
+    EXPECT_EQ(grid->GetItemText(2, 0), QStringLiteral("170"));
+    dialog.OnGridClick(1, 1, false, false);
+    dialog.OnGridClick(2, 3, true, false);
+    EXPECT_EQ(grid->GetItemBkColour(1, 1), 0x00FF00u);
+    EXPECT_EQ(grid->GetItemBkColour(2, 3), 0x0000FFu);
+    dialog.OnGridClick(1, 2, false, true);
+    EXPECT_EQ(grid->GetItemBkColour(1, 1), 0xFFFFFFu);
+    EXPECT_EQ(grid->GetItemBkColour(2, 3), 0xFFFFFFu);
+    dialog.OnGridClick(0, 0, false, false);   // the corner: nothing
+    dialog.OnGridClick(2, 0, false, false);   // the height header toggles the row
+    EXPECT_EQ(grid->GetItemBkColour(2, 1), 0x00FF00u);
+    EXPECT_EQ(grid->GetItemBkColour(2, 2), 0x0000FFu);   // base size column
+    // Page 2 has no trios: all grey.
+    dialog.Pages()->setCurrentRow(1);
+    EXPECT_EQ(grid->GetItemBkColour(1, 1), 0xC0C0C0u);
+    dialog.accept();
+    EXPECT_EQ(m_trios[0]->m_bEnabled, 0);
+    EXPECT_EQ(m_trios[1]->m_bEnabled, 1);   // 88/170 green
+    EXPECT_EQ(m_trios[1]->m_nColor, 0x00FF00u);
+}
+
+TEST_F(TrioDialogTest, FixedWidthShowsItsButtonAndIsKeptInTheProfile)
+{
+    kv::DeleteProfileSection(QStringLiteral("DlgChoiseTrio"));
+    CICDlgChoiseTrio dialog;
+    dialog.m_arTrios = Pointers();
+    dialog.m_pLadderon = &m_model.GetMainLadderon().GetLadderon();
+    dialog.OnInitDialog();
+    EXPECT_TRUE(dialog.WidthButton()->isHidden());
+    dialog.OnFixedWidth(true);
+    EXPECT_FALSE(dialog.WidthButton()->isHidden());
+    kvmodelui::NumberInput() = [](const QString&, const QString&, double& v) {
+        v = 72.5;
+        return true;
+    };
+    dialog.OnWidthButton();
+    kvmodelui::NumberInput() = nullptr;
+    EXPECT_EQ(dialog.WidthButton()->text(), QStringLiteral("Ширина = 73"));
+    EXPECT_EQ(kv::GetProfileInt(QStringLiteral("DlgChoiseTrio"), QStringLiteral("GradColWidth"), 0), 73);
+    EXPECT_EQ(kv::GetProfileInt(QStringLiteral("DlgChoiseTrio"), QStringLiteral("GradColWidthFixed"), 0), 1);
+}
+
+TEST_F(TrioDialogTest, CancelledAlternativeListKeepsTheAddedSet)
+{
+    QTemporaryDir dir;
+    CICModelLadderon::SetFolderSource([&dir] { return dir.path(); });
+    CICDlgAltModelLadderonList dialog;
+    dialog.m_pList = &m_model.GetAdditionalSets();
+    dialog.m_askSet = [](QString& name, QString& accordance) {
+        name = QStringLiteral("Мужской");
+        accordance = QStringLiteral("Т2");
+        return true;
+    };
+    dialog.OnInitDialog();
+    dialog.OnAdd();
+    EXPECT_EQ(dialog.List()->count(), 1);
+    EXPECT_EQ(dialog.List()->currentRow(), 0);
+    EXPECT_EQ(dialog.List()->item(0)->text(), QStringLiteral("Мужской    Т2"));
+    dialog.reject();
+    EXPECT_EQ(dialog.m_nChosen, -1);
+    ASSERT_EQ(m_model.GetAdditionalSets().size(), 1u);
+    EXPECT_EQ(m_model.GetAdditionalSets()[0]->m_strName, QStringLiteral("Мужской"));
+    CICModelLadderon::SetFolderSource(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+#include "model/ui/dlgaltladderon.h"
+
+#include "model/model.h"
+#include "model/ui/modeluicommon.h"
+#include "settings/paramaccordance.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+CICDlgAltModelLadderon::CICDlgAltModelLadderon(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Альтернативные обмеры"));
+    auto* layout = new QGridLayout(this);
+    m_name = new QLineEdit(this);
+    m_accordance = new QLineEdit(this);
+    m_name->setReadOnly(true);
+    m_accordance->setReadOnly(true);
+    auto* chooseSet = new QPushButton(QStringLiteral("..."), this);
+    auto* chooseTable = new QPushButton(QStringLiteral("..."), this);
+    layout->addWidget(new QLabel(QStringLiteral("Название стандарта"), this), 0, 0);
+    layout->addWidget(m_name, 0, 1);
+    layout->addWidget(chooseSet, 0, 2);
+    layout->addWidget(new QLabel(QStringLiteral("Таблица соответствий"), this), 1, 0);
+    layout->addWidget(m_accordance, 1, 1);
+    layout->addWidget(chooseTable, 1, 2);
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    layout->addWidget(box, 2, 0, 1, 3);
+    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(chooseSet, &QPushButton::clicked, this, &CICDlgAltModelLadderon::OnChooseSet);
+    connect(chooseTable, &QPushButton::clicked, this, &CICDlgAltModelLadderon::OnChooseAccordance);
+}
+
+void CICDlgAltModelLadderon::showEvent(QShowEvent* event)
+{
+    UpdateData();
+    QDialog::showEvent(event);
+}
+
+void CICDlgAltModelLadderon::UpdateData()
+{
+    m_name->setText(m_strName);
+    m_accordance->setText(m_strAccordanceName);
+}
+
+void CICDlgAltModelLadderon::OnChooseSet()
+{
+    QString name;
+    if (kvmodelui::ChooseStandardSet(this, name) && !name.isEmpty())
+        m_strName = name;
+    UpdateData();
+}
+
+void CICDlgAltModelLadderon::OnChooseAccordance()
+{
+    QString name;
+    const QStringList tables = kvmodelui::FileTitles(CICParamAccordance::GetFolder(), QStringLiteral("*.accord"));
+    if (kvmodelui::AskItem(this, QStringLiteral("Таблицы соответствий"), tables, name) && !name.isEmpty())
+        m_strAccordanceName = name;
+    UpdateData();
+}
+
+// ---------------------------------------------------------------- list
+
+CICDlgAltModelLadderonList::CICDlgAltModelLadderonList(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Альтернативные параметры размножения"));
+    auto* layout = new QGridLayout(this);
+    m_listBox = new QListWidget(this);
+    layout->addWidget(m_listBox, 0, 0, 7, 1);
+    const struct { const char* text; void (CICDlgAltModelLadderonList::*slot)(); } buttons[] = {
+        {"Добавить", &CICDlgAltModelLadderonList::OnAdd},
+        {"Удалить", &CICDlgAltModelLadderonList::OnRemove},
+        {"Изменить", &CICDlgAltModelLadderonList::OnChange},
+        {"Вверх", &CICDlgAltModelLadderonList::OnUp},
+        {"Вниз", &CICDlgAltModelLadderonList::OnDown},
+    };
+    int row = 0;
+    for (const auto& b : buttons) {
+        auto* button = new QPushButton(QString::fromUtf8(b.text), this);
+        layout->addWidget(button, row++, 1);
+        connect(button, &QPushButton::clicked, this, b.slot);
+    }
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Vertical, this);
+    box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    layout->addWidget(box, row, 1);
+    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_listBox, &QListWidget::itemDoubleClicked, this, [this] {
+        if (m_listBox->currentRow() >= 0)
+            accept();
+    });
+}
+
+void CICDlgAltModelLadderonList::showEvent(QShowEvent* event)
+{
+    if (!m_bInit)
+        OnInitDialog();
+    QDialog::showEvent(event);
+}
+
+void CICDlgAltModelLadderonList::OnInitDialog()
+{
+    m_bInit = true;
+    m_listBox->clear();
+    if (m_pList == nullptr)
+        return;
+    CICAltSetList list(*m_pList);
+    for (int i = 0; i < list.GetCount(); ++i)
+        m_listBox->addItem(list.GetEntryText(i));
+}
+
+bool CICDlgAltModelLadderonList::AskSet(QString& name, QString& accordance)
+{
+    if (m_askSet)
+        return m_askSet(name, accordance);
+    CICDlgAltModelLadderon dialog(this);
+    dialog.m_strName = name;
+    dialog.m_strAccordanceName = accordance;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    name = dialog.m_strName;
+    accordance = dialog.m_strAccordanceName;
+    return true;
+}
+
+void CICDlgAltModelLadderonList::OnAdd()
+{
+    QString name, accordance;
+    if (m_pList == nullptr || !AskSet(name, accordance))
+        return;
+    m_listBox->addItem(name + QStringLiteral("    ") + accordance);
+    const int index = CICAltSetList(*m_pList).Add(name, accordance);
+    m_listBox->setCurrentRow(index);
+}
+
+void CICDlgAltModelLadderonList::OnRemove()
+{
+    const int index = m_listBox->currentRow();
+    if (m_pList == nullptr || index < 0 || !CICAltSetList(*m_pList).Remove(index))
+        return;
+    delete m_listBox->takeItem(index);
+    m_listBox->setCurrentRow(std::min(index, m_listBox->count() - 1));
+}
+
+void CICDlgAltModelLadderonList::OnChange()
+{
+    const int index = m_listBox->currentRow();
+    if (m_pList == nullptr || index < 0 || index >= int(m_pList->size()))
+        return;
+    CICModelLadderonAdd& set = *(*m_pList)[size_t(index)];
+    QString name = set.m_strName, accordance = set.m_strAccordanceName;
+    if (!AskSet(name, accordance))
+        return;
+    CICAltSetList list(*m_pList);
+    list.Change(index, name, accordance);
+    m_listBox->item(index)->setText(list.GetEntryText(index));
+    m_listBox->setCurrentRow(index);
+}
+
+void CICDlgAltModelLadderonList::OnUp()
+{
+    const int index = m_listBox->currentRow();
+    if (m_pList == nullptr || !CICAltSetList(*m_pList).MoveUp(index))
+        return;
+    CICAltSetList list(*m_pList);
+    m_listBox->item(index)->setText(list.GetEntryText(index));
+    m_listBox->item(index - 1)->setText(list.GetEntryText(index - 1));
+    m_listBox->setCurrentRow(index - 1);
+}
+
+void CICDlgAltModelLadderonList::OnDown()
+{
+    const int index = m_listBox->currentRow();
+    if (m_pList == nullptr || !CICAltSetList(*m_pList).MoveDown(index))
+        return;
+    CICAltSetList list(*m_pList);
+    m_listBox->item(index)->setText(list.GetEntryText(index));
+    m_listBox->item(index + 1)->setText(list.GetEntryText(index + 1));
+    m_listBox->setCurrentRow(index + 1);
+}
+
+void CICDlgAltModelLadderonList::accept()
+{
+    m_nChosen = m_listBox->currentRow();
+    QDialog::accept();
+}
+
+void CICDlgAltModelLadderonList::reject()
+{
+    m_nChosen = -1;
+    QDialog::reject();
+}
