@@ -1,7 +1,10 @@
-// Objects renamed by pairs, by a name template or by a leading mask, and
-// name labels set beside objects.
+// Objects renamed by pairs, by a name template or by a leading mask,
+// coloured, and name labels set beside objects.
 
 #include "operators/opediting.h"
+
+#include "draft/detaldraft.h"
+#include "tabulon/field.h"
 
 #include "platform/exceptions.h"
 
@@ -183,6 +186,39 @@ int BuildDesignateAll(CICInterpretator& in, CICPreviewList* preview)
     return 1;
 }
 
+// The colour goes into the record's "Color" field and the object draws in
+// it; "-" keeps the stored value but draws with the kind's pen again.
+int BuildColour(CICInterpretator& in, CICPreviewList* preview)
+{
+    if (Count(in) < 1)
+        return 0;
+    const int colour = Op(in, 0).m_nValue;
+    CICDraft& draft = *in.GetDraft();
+    for (int k = 1; k < Count(in); ++k) {
+        CICDraftObject* object = Op(in, k).m_pObject;
+        if (object == nullptr)
+            continue;
+        if (preview != nullptr) {
+            object->AddCopyTo(preview);
+            continue;
+        }
+        EditRecord(draft, object->GetRecord(), [&](CICDraftObject& target) {
+            if (colour != -1) {
+                uint32_t value = uint32_t(colour);
+                draft.GetField(CICDraft::COL_COLOR)->SetAsPointer(&value);
+                target.ApplyColour(value);
+            }
+            if (auto* piece = dynamic_cast<CICDetalDraft*>(&target))
+                piece->GetDetal().SetColour(colour != -1 ? target.GetColour() : nullptr, 1, 0);
+        });
+        // The post gives a stored colour back to the drawing; "-" takes it
+        // off again.
+        if (colour == -1 && object->GetGeom() != nullptr)
+            object->GetGeom()->m_pColour = nullptr;
+    }
+    return 1;
+}
+
 } // namespace
 
 void InstallRenameBodies()
@@ -192,6 +228,7 @@ void InstallRenameBodies()
     InstallOperatorBody(1056, {.build = BuildRenameByMask});
     InstallOperatorBody(1114, {.build = BuildDesignate});
     InstallOperatorBody(1115, {.build = BuildDesignateAll});
+    InstallOperatorBody(1087, {.build = BuildColour});
 }
 
 } // namespace kv::ops

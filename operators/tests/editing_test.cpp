@@ -9,6 +9,7 @@
 #include "draft/detalkind.h"
 #include "geometry/geomsegment.h"
 #include "geometry/geomsplain.h"
+#include "tabulon/field.h"
 
 #include <QRegularExpression>
 
@@ -23,7 +24,7 @@ enum : int {
     RENAME_MASK = 1056, ARC3 = 1061, REFLECTION2 = 1006, SHIFT = 1022, ROTATION = 1024, REFLECTION = 1025,
     ROTATION1 = 1049, COPY = 1074, TURN = 1156, MIRROR = 1157, MOVE = 1158, COPY_BY_POINTS = 1164, POINT = 1111, EQUALIZE_OLD = 1113, DESIGNATE = 1114, DESIGNATE_ALL = 1115,
     EQUALIZE_DISTANCE = 1140, REPLACE = 1149, CLEAR = 1166, BEND = 1066, SMOOTHNESS = 1067, BEND_LINE = 1161, EQUALIZE = 1168, ORIENT = 1177,
-    COPY_OLD = 1075, MIRROR_COPY_OLD = 1084, APPLY = 1162, MIRROR_COPY_BY_POINTS = 1165,
+    COLOUR = 1087, COPY_OLD = 1075, MIRROR_COPY_OLD = 1084, APPLY = 1162, MIRROR_COPY_BY_POINTS = 1165,
 };
 
 // A sheet, the points A (0,0), B (100,0), C (30,5), D (70,-5), P (40,10),
@@ -442,6 +443,34 @@ TEST_F(EditingTest, FailingRowsLeaveTheDraft)
         EXPECT_TRUE(Starts(error, id)) << row.second.toStdString() << ": " << error.toStdString();
         EXPECT_EQ(Snapshot(), before) << row.second.toStdString();
     }
+}
+
+TEST_F(EditingTest, ColourIsStoredAndDrawn)
+{
+    auto stored = [&](const char* name) {
+        return tabulon::Peek<uint32_t>(m_draft.GetField(CICDraft::COL_COLOR)->GetPData(Find(name)->GetRecord()));
+    };
+    ASSERT_EQ(Run({{COLOUR, "255:0:1 s C"}}), QString());
+    ASSERT_NE(Geom<CICGeomLine>("s")->m_pColour, nullptr);
+    EXPECT_EQ(*Geom<CICGeomLine>("s")->m_pColour, 255u + 65536u);
+    EXPECT_EQ(stored("C"), 255u + 65536u);
+    ExpectPoint("C", 30, 5);
+
+    ASSERT_EQ(Run({{COLOUR, "255:0:1 s"}, {COLOUR, "- s"}}), QString());
+    EXPECT_EQ(Geom<CICGeomLine>("s")->m_pColour, nullptr);
+    EXPECT_EQ(stored("s"), 255u + 65536u);
+    EXPECT_NE(Run({{COLOUR, "256:0:0 s"}}), QString());
+
+    // A piece: its outline draws in the colour.
+    ASSERT_EQ(RunWithPieces(kPieceRows, {kPieces[0]}, {{COLOUR, "0:255:0 Д1"}}), QString());
+    const auto* piece = dynamic_cast<const CICDetalDraft*>(Find("Д1"));
+    ASSERT_NE(piece, nullptr);
+    const CICDetalContour* border = piece->GetDetal().GetBorder();
+    ASSERT_NE(border, nullptr);
+    ASSERT_NE(border->GetColour(), nullptr);
+    EXPECT_EQ(*border->GetColour(), 255u * 256u);
+    ASSERT_EQ(RunWithPieces(kPieceRows, {kPieces[0]}, {{COLOUR, "0:255:0 Д1"}, {COLOUR, "- Д1"}}), QString());
+    EXPECT_EQ(dynamic_cast<const CICDetalDraft*>(Find("Д1"))->GetDetal().GetBorder()->GetColour(), nullptr);
 }
 
 } // namespace
