@@ -79,10 +79,19 @@ QString CICMeasureReport::GetDisplayName(bool oneDimensional) const
 QString CICMeasureReport::GetTextExportPath(const QString& documentFolder, bool oneDimensional, bool addType) const
 {
     const QString display = GetDisplayName(oneDimensional);
-    const QString title = m_pModel ? QFileInfo(kv::MapStoredPath(m_pModel->m_strFileName)).completeBaseName() : QString();
-    const QString file = addType ? display + QLatin1Char(' ') + title : title;
     return kv::JoinPath(kv::JoinPath(kv::JoinPath(documentFolder, QStringLiteral("Table")), display),
-                        file + QStringLiteral(".txt"));
+                        GetReportFileName(oneDimensional, addType) + QStringLiteral(".txt"));
+}
+
+QString CICMeasureReport::GetModelFileTitle() const
+{
+    return m_pModel ? QFileInfo(kv::MapStoredPath(m_pModel->m_strFileName)).completeBaseName() : QString();
+}
+
+QString CICMeasureReport::GetReportFileName(bool oneDimensional, bool addType) const
+{
+    const QString title = GetModelFileTitle();
+    return addType ? GetDisplayName(oneDimensional) + QLatin1Char(' ') + title : title;
 }
 
 QString CICMeasureReport::GetText(int row, int field) const

@@ -37,6 +37,10 @@ public:
     // report name is the model's file title, after the display name and a
     // blank when the document type is added to the name.
     QString GetTextExportPath(const QString& documentFolder, bool oneDimensional, bool addType) const;
+    // The report's file name without folder and extension (the table
+    // report writes under this name), and the model's file title in it.
+    QString GetReportFileName(bool oneDimensional, bool addType) const;
+    QString GetModelFileTitle() const;
     void DeleteEmptyRows();
     void ConvertFormulaSeparators();
     void CopyFrom(CICMeasureReport& source, bool oneDimensional = false);
