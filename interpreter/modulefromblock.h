@@ -1,0 +1,50 @@
+#pragma once
+// "Создать модуль": a block of rows of the current algorithm becomes a
+// module. The rows before the block are run, then the block with usage
+// collection on; the draft objects the block reads without making or
+// changing them become the module's parameters ("Параметры" and
+// "ОписательП" in front of the block, "Возврат" behind it).
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class CICDSModuleParamTable;
+class CICInterpretator;
+class CICRunControl;
+
+// What the command needs of the document above the interpreter: the
+// formula table's clean-up and the save under a new name. The base has no
+// formula table and saves nothing.
+class CICModuleFromBlockHost
+{
+public:
+    virtual ~CICModuleFromBlockHost() = default;
+    // Deletes the formula rows marked as not in use (size-sign rows kept).
+    virtual void DeleteFormulasNotInUse() {}
+    // Completes the selection of formula rows with what they depend on.
+    virtual void SelectFormulaDependencies() {}
+    virtual std::vector<int> GetSelectedFormulaRows() const { return {}; }
+    // Unselects every formula row but the size-sign rows.
+    virtual void UnselectFormulas() {}
+    // Deletes every formula row not in keep (size-sign rows included).
+    virtual void DeleteFormulasExcept(const std::vector<int>& keep) { (void)keep; }
+    // The file dialog with this title, always shown.
+    virtual void SaveAsWithTitle(const QString& title) { (void)title; }
+};
+
+namespace kv {
+
+// The operands of "Параметры" and "ОписательП" for a parameter table: a
+// blank before each name, and a blank before each quoted explanation.
+QString ModuleParameterNames(CICDSModuleParamTable& table);
+QString ModuleParameterDescriptors(CICDSModuleParamTable& table);
+
+// Turns rows first .. last of the interpreter's algorithm into a module
+// (a negative first or last: the whole algorithm, after asking). False
+// when nothing was done (a master active, inside a module, module rows
+// already present, or the question declined).
+bool CreateModuleFromBlock(CICInterpretator& interpreter, CICRunControl& run, int first, int last,
+                           CICModuleFromBlockHost* host = nullptr);
+
+} // namespace kv
