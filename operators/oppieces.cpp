@@ -192,6 +192,7 @@ void InstallPieceBodies()
     InstallShapeBodies();
     InstallPieceCopyBodies();
     InstallInscriptionBodies();
+    InstallPiecePointBodies();
 }
 
 } // namespace kv::ops

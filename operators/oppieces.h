@@ -84,6 +84,7 @@ void InstallOpeningBodies();
 void InstallShapeBodies();
 void InstallPieceCopyBodies();
 void InstallInscriptionBodies();
+void InstallPiecePointBodies();
 void InstallSeamBodies();
 void InstallRemovalBodies();
 void InstallGrainAngleBodies();

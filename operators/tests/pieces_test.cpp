@@ -870,3 +870,93 @@ TEST_F(MarkingTest, DraftSignNeedsAnAttachedObject)
 }
 
 } // namespace
+
+namespace {
+
+enum : int { FIXED_POINT = 1072, SYMMETRIC_CUT = 1131, BEND_POINT = 1073, UNFOLD = 1085, STRETCH = 1077 };
+
+class PiecePointsTest : public MarkingTest
+{
+protected:
+    // A half piece H over P0 (0,0) P1 (50,0) P2 (80,40) P3 (80,100)
+    // P4 (50,140) P5 (0,140), its last line the fold P5 P0 on the y axis.
+    QString RunHalf(const Rows& extra)
+    {
+        Rows rows = {{SHEET, "Л 2000 2000"}};
+        const double xy[6][2] = {{0, 0}, {50, 0}, {80, 40}, {80, 100}, {50, 140}, {0, 140}};
+        QString chain = QStringLiteral("H");
+        for (int i = 0; i < 6; ++i)
+            rows.push_back({POINT, QStringLiteral("P%1 - %2 %3").arg(i).arg(xy[i][0]).arg(xy[i][1])});
+        for (int i = 0; i < 6; ++i) {
+            rows.push_back({SEGMENT, QStringLiteral("l%1 P%1 P%2").arg(i).arg((i + 1) % 6)});
+            chain += QStringLiteral(" P%1 l%1").arg(i);
+        }
+        rows.push_back({PIECE, chain});
+        rows.insert(rows.end(), extra.begin(), extra.end());
+        return Run(rows);
+    }
+    int Count(const char* piece, const CRuntimeClass* kind)
+    {
+        return Piece(QString::fromUtf8(piece))->GetDetal().CountObjectsOfKind(kind);
+    }
+};
+
+TEST_F(PiecePointsTest, FixedCutAndBendPointsReplaceTheirKind)
+{
+    ASSERT_EQ(RunOnPiece({{FIXED_POINT, "Т M"}, {FIXED_POINT, "Т K"}}), QString());
+    EXPECT_EQ(Count("Т", KV_RUNTIME_CLASS(CICDetalKindFixedPoint)), 1);
+    ASSERT_EQ(RunOnPiece({{BEND_POINT, "Т A"}, {SYMMETRIC_CUT, "Т B C"}}), QString());
+    EXPECT_EQ(Count("Т", KV_RUNTIME_CLASS(CICDetalKindBendPoint)), 0);
+    EXPECT_EQ(Count("Т", KV_RUNTIME_CLASS(CICDetalKindStartCutPoint)), 2);
+    ASSERT_EQ(RunOnPiece({{SYMMETRIC_CUT, "Т B"}, {BEND_POINT, "Т A C"}}), QString());
+    EXPECT_EQ(Count("Т", KV_RUNTIME_CLASS(CICDetalKindBendPoint)), 2);
+    EXPECT_EQ(Count("Т", KV_RUNTIME_CLASS(CICDetalKindStartCutPoint)), 1);
+    EXPECT_TRUE(Starts(RunOnPiece({{SYMMETRIC_CUT, "Т B B"}}), 5070));
+    EXPECT_TRUE(Starts(RunOnPiece({{SYMMETRIC_CUT, "Т M"}}), 5206));
+    // A line longer than the side: the bend points are the outline points
+    // on it, not its ends.
+    ASSERT_EQ(RunOnPiece({{POINT, "X1 - -100 0"}, {POINT, "X2 - 500 0"}, {SEGMENT, "x X1 X2"}, {BEND_POINT, "Т x"}}),
+              QString());
+    EXPECT_EQ(Count("Т", KV_RUNTIME_CLASS(CICDetalKindBendPoint)), 2);
+    EXPECT_TRUE(Starts(RunOnPiece({{POINT, "X1 - -100 50"}, {POINT, "X2 - 500 50"}, {SEGMENT, "x X1 X2"},
+                                   {BEND_POINT, "Т x"}}),
+                       16971));
+}
+
+TEST_F(PiecePointsTest, UnfoldingMirrorsTheOutlineAboutTheFold)
+{
+    ASSERT_EQ(RunHalf({{UNFOLD, "H P0 *u"}}), QString());
+    CICDetalDraft* piece = Piece(QStringLiteral("H"));
+    ASSERT_NE(piece, nullptr);
+    const CICDetalContour* border = piece->GetDetal().GetBorder();
+    ASSERT_EQ(border->GetPointCount(), 10);
+    const double expected[10][2] = {{0, 0},      {50, 0},    {80, 40},   {80, 100}, {50, 140},
+                                    {0, 140},    {-50, 140}, {-80, 100}, {-80, 40}, {-50, 0}};
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_NEAR(border->GetPointGeom(i)->x, expected[i][0], 1e-6) << i;
+        EXPECT_NEAR(border->GetPointGeom(i)->y, expected[i][1], 1e-6) << i;
+    }
+    EXPECT_EQ(Count("H", KV_RUNTIME_CLASS(CICDetalKindStartCutPoint)), 1);
+    EXPECT_TRUE(Starts(RunHalf({{UNFOLD, "H P0 *u P0"}}), 5070));
+}
+
+TEST_F(PiecePointsTest, StretchingScalesSharedObjectsOnce)
+{
+    ASSERT_EQ(RunOnPiece({{PIECE, "У A ab B bc C ca"}, {STRETCH, "10 -50 Т У"}}), QString());
+    const auto* b = dynamic_cast<const CICGeomPoint*>(m_draft.FindObject(QStringLiteral("B"))->GetGeom());
+    const auto* c = dynamic_cast<const CICGeomPoint*>(m_draft.FindObject(QStringLiteral("C"))->GetGeom());
+    EXPECT_NEAR(b->x, 330, 1e-9);
+    EXPECT_NEAR(c->y, 200, 1e-9);
+    double length = 0;
+    ASSERT_TRUE(Piece(QStringLiteral("У"))->GetBorderLength(nullptr, nullptr, &length));
+    EXPECT_NEAR(length, 330 + 200 + std::hypot(330.0, 200.0), 1e-6);
+    EXPECT_TRUE(Starts(RunOnPiece({{STRETCH, "10 0 Т Т"}}), kv::ops::IDS_REPEATED_OBJECT));
+    // No piece: the whole current sheet, its width rounded.
+    ASSERT_EQ(RunOnPiece({{STRETCH, "10 0"}}), QString());
+    EXPECT_EQ(m_draft.GetCurrentSheet()->GetRect().right, 2200);
+    const auto* m = dynamic_cast<const CICGeomPoint*>(m_draft.FindObject(QStringLiteral("M"))->GetGeom());
+    EXPECT_NEAR(m->x, 110, 1e-9);
+    EXPECT_NEAR(m->y, 100, 1e-9);
+}
+
+} // namespace
