@@ -1,0 +1,561 @@
+#include "model/ui/dlgtablevaredit.h"
+
+#include "interpreter/calculator.h"
+#include "model/formulas.h"
+#include "model/model.h"
+#include "model/tablevar.h"
+#include "model/ui/dlgtablevar.h"
+#include "model/ui/modeluicommon.h"
+#include "platform/exceptions.h"
+#include "platform/messages.h"
+#include "platform/strings.h"
+#include "settings/paramscommon.h"
+#include "tabulon/field.h"
+#include "tabulon/grid/gridctrl.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kEps = 0.0001;
+constexpr uint32_t kCurrentCell = 0x9696FF;
+
+} // namespace
+
+CDlgTableVarEdit::CDlgTableVarEdit(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Редактирование формулы табличного типа"));
+    auto* layout = new QGridLayout(this);
+    m_first = new QComboBox(this);
+    m_second = new QComboBox(this);
+    m_first->setEditable(true);
+    m_second->setEditable(true);
+    m_common = new QLineEdit(this);
+    layout->addWidget(new QLabel(QStringLiteral("Первый параметр"), this), 0, 0);
+    layout->addWidget(m_first, 0, 1);
+    layout->addWidget(new QLabel(QStringLiteral("Второй параметр"), this), 1, 0);
+    layout->addWidget(m_second, 1, 1);
+    layout->addWidget(new QLabel(QStringLiteral("Общая формула"), this), 2, 0);
+    layout->addWidget(m_common, 2, 1);
+    for (int p = 0; p < 2; ++p) {
+        m_value[p] = new QLabel(this);
+        m_tableStepLabel[p] = new QLabel(this);
+        layout->addWidget(m_value[p], 0 + p, 2);
+        layout->addWidget(m_tableStepLabel[p], 0 + p, 3);
+    }
+    m_grid = new CGridCtrl(2, 2, 1, 1, this);
+    m_grid->SetEditable(true);
+    layout->addWidget(m_grid, 3, 0, 1, 4);
+    const struct { const char* text; std::function<void()> action; } buttons[] = {
+        {"Обновить", [this] { OnUpdate(); }},
+        {"Заново сформировать заголовки таблицы", [this] { OnRebuildHeaders(); }},
+        {"Очистить ячейки таблицы", [this] { OnClearCells(); }},
+        {"Заново сформировать ячейки таблицы", [this] { OnFillCells(); }},
+        {"Вставить столбец в начало", [this] { OnInsertColumn(1); }},
+        {"Добавить столбец в конец", [this] { OnInsertColumn(-1); }},
+        {"Вставить строку в начало", [this] { OnInsertRow(1); }},
+        {"Добавить строку в конец", [this] { OnInsertRow(-1); }},
+        {"OK", [this] { accept(); }},
+        {"Отмена", [this] { reject(); }},
+        {"Удалить", [this] { OnDelete(); }},
+    };
+    int n = 0;
+    for (const auto& b : buttons) {
+        auto* button = new QPushButton(QString::fromUtf8(b.text), this);
+        button->setAutoDefault(false);
+        layout->addWidget(button, 4 + n / 4, n % 4);
+        connect(button, &QPushButton::clicked, this, b.action);
+        ++n;
+    }
+    connect(m_grid, &CGridCtrl::gridNotify, this, [this](int code, int, int) {
+        if (code == GVN_ENDLABELEDIT) {
+            ReadCells();
+            UpdateInfo();
+        }
+    });
+}
+
+void CDlgTableVarEdit::showEvent(QShowEvent* event)
+{
+    if (!m_bInit)
+        OnInitDialog();
+    QDialog::showEvent(event);
+}
+
+void CDlgTableVarEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+QString CDlgTableVarEdit::Def() const
+{
+    if (m_pFormulas == nullptr || m_pFormulas->GetCurRecord() < 0
+        || m_pFormulas->GetCurRecord() >= m_pFormulas->GetNumRecords())
+        return QString();
+    return m_pFormulas->GetText(m_pFormulas->GetCurRecord(), CICFormulas::fldDef);
+}
+
+QString CDlgTableVarEdit::Calc(const QString& text, bool* ok)
+{
+    *ok = false;
+    if (m_pCalc == nullptr)
+        return QString();
+    m_pCalc->SetFormulaMode(1);
+    double value = 0;
+    try {
+        value = m_pCalc->Calculate(text);
+        *ok = true;
+    } catch (const CException&) {
+    }
+    m_pCalc->SetFormulaMode(0);
+    return *ok ? FormatRuleNumber(value, m_nDecimals) : QString();
+}
+
+void CDlgTableVarEdit::OnInitDialog()
+{
+    m_bInit = true;
+    if (m_pFormulas == nullptr || m_pTableVar == nullptr)
+        return;
+    m_pCalc = &m_pFormulas->GetCalculator();
+    double factor = 1;
+    QString caption;
+    CICParamsCommon::GetUnitsInfo(m_nUnits, &factor, &caption, &m_nDecimals);
+    m_first->setEditText(m_pTableVar->GetParam1Name());
+    m_second->setEditText(m_pTableVar->GetParam2Name());
+    const QString formula = m_pFormulas->GetText(m_pFormulas->GetCurRecord(), CICFormulas::fldFormula);
+    m_common->setText(CommonFormulaOf(formula));
+    QStringList standard;
+    if (const CICModelLadderon* set = m_pFormulas->GetLadderon())
+        standard = {set->GetLadderon().GetParam1Name(), set->GetLadderon().GetParam2Name(),
+                    set->GetLadderon().GetParam3Name()};
+    const QStringList names = TableParamCandidates(standard, *m_pFormulas, m_pFormulas->GetCurRecord());
+    const QString p1 = m_first->currentText(), p2 = m_second->currentText();
+    m_first->addItems(names);
+    m_second->addItems(names);
+    m_first->setEditText(p1);
+    m_second->setEditText(p2);
+    setWindowTitle(windowTitle() + QStringLiteral(":  ") + Def());
+    m_cells.Load(*m_pTableVar);
+    ShowCells();
+    if (m_bNewTable) {
+        UpdateInfo();
+        if (!OnRebuildHeaders(true)) {
+            m_bDelete = 1;
+            QDialog::accept();
+            return;
+        }
+    }
+    UpdateInfo();
+}
+
+void CDlgTableVarEdit::ShowCells()
+{
+    m_grid->SetRowCount(m_cells.GetRowCount());
+    m_grid->SetColumnCount(m_cells.GetColumnCount());
+    m_grid->SetFixedRowCount(1);
+    m_grid->SetFixedColumnCount(1);
+    for (int r = 0; r < m_cells.GetRowCount(); ++r)
+        for (int c = 0; c < m_cells.GetColumnCount(); ++c)
+            m_grid->SetItemText(r, c, m_cells.GetCell(r, c));
+    m_grid->SetItemText(0, 0, m_second->currentText() + QStringLiteral(" \\ ") + m_first->currentText());
+    m_grid->viewport()->update();
+}
+
+void CDlgTableVarEdit::ReadCells()
+{
+    m_cells.Resize(m_grid->GetRowCount(), m_grid->GetColumnCount());
+    for (int r = 0; r < m_grid->GetRowCount(); ++r)
+        for (int c = 0; c < m_grid->GetColumnCount(); ++c)
+            if (r != 0 || c != 0)
+                m_cells.SetCell(r, c, m_grid->GetItemText(r, c));
+}
+
+QString CDlgTableVarEdit::CurrentValue(int param)
+{
+    const QString name = param == 0 ? m_first->currentText() : m_second->currentText();
+    if (name.isEmpty() || m_pFormulas == nullptr)
+        return QString();
+    if (m_pFormulas->FindTrioParam(name) >= 0)
+        return m_pFormulas->GetTrioParamText(name);
+    bool ok = false;
+    return Calc(name, &ok);
+}
+
+int CDlgTableVarEdit::FindCurrent(int param) const
+{
+    const QString name = param == 0 ? m_first->currentText() : m_second->currentText();
+    if (name.isEmpty())
+        return 1;
+    const int count = param == 0 ? m_cells.GetColumnCount() : m_cells.GetRowCount();
+    auto header = [&](int i) { return param == 0 ? m_cells.GetCell(0, i) : m_cells.GetCell(i, 0); };
+    const QString current = m_strCurrent[param];
+    if (m_pFormulas != nullptr && m_pFormulas->FindTrioParam(name) >= 0) {
+        for (int i = 1; i < count; ++i)
+            if (header(i) == current)
+                return i;
+        const int index = m_pFormulas->FindTrioParam(name);
+        const int pos = m_pFormulas->FindTrioParamValue(index, current);
+        for (int i = 1; i < count; ++i) {
+            const QString text = header(i);
+            const qsizetype dash = text.indexOf(QLatin1Char('-'), 1);
+            if (dash < 0)
+                continue;
+            const int lo = m_pFormulas->FindTrioParamValue(index, text.left(dash));
+            const int hi = m_pFormulas->FindTrioParamValue(index, text.mid(dash + 1));
+            if (lo >= 0 && hi >= 0 && lo <= pos && pos <= hi)
+                return i;
+        }
+        return -1;
+    }
+    if (current.isEmpty())
+        return -1;
+    const double v = ReadUserNumber(current);
+    for (int i = 1; i < count; ++i) {
+        double lo = 0, hi = 0;
+        if (ReadHeaderRange(header(i), &lo, &hi) && lo - kEps <= v && v <= hi + kEps)
+            return i;
+    }
+    return -1;
+}
+
+void CDlgTableVarEdit::RecogniseTableSteps()
+{
+    for (int p = 0; p < 2; ++p) {
+        m_strTableStep[p].clear();
+        bool consistent = true, any = false;
+        double first = 0;
+        const int rows = m_cells.GetRowCount(), cols = m_cells.GetColumnCount();
+        for (int r = 1; r < rows && consistent; ++r)
+            for (int c = 1; c < cols && consistent; ++c) {
+                const int r2 = p == 1 ? r + 1 : r, c2 = p == 0 ? c + 1 : c;
+                if (r2 >= rows || c2 >= cols)
+                    continue;
+                const QString a = m_cells.GetCell(r, c), b = m_cells.GetCell(r2, c2);
+                bool okA = false, okB = false;
+                const QString va = a.isEmpty() ? QString() : Calc(a, &okA);
+                const QString vb = b.isEmpty() ? QString() : Calc(b, &okB);
+                if (!okA || !okB) {
+                    consistent = false;
+                    break;
+                }
+                const double d = ReadUserNumber(vb) - ReadUserNumber(va);
+                if (!any) {
+                    first = d;
+                    any = true;
+                } else if (std::fabs(d - first) > kEps) {
+                    consistent = false;
+                }
+            }
+        if (consistent && any)
+            m_strTableStep[p] = FormatRuleNumber(first, m_nDecimals);
+    }
+}
+
+void CDlgTableVarEdit::UpdateInfo()
+{
+    if (m_first->currentText().isEmpty() && m_cells.GetColumnCount() > 2) {
+        m_cells.Resize(m_cells.GetRowCount(), 2);
+        m_cells.SetCell(0, 1, QString());
+    }
+    if (m_second->currentText().isEmpty() && m_cells.GetRowCount() > 2) {
+        m_cells.Resize(2, m_cells.GetColumnCount());
+        m_cells.SetCell(1, 0, QString());
+    }
+    if (m_second->currentText().isEmpty())
+        m_cells.SetCell(1, 0, QString());
+    for (int p = 0; p < 2; ++p)
+        m_strCurrent[p] = CurrentValue(p);
+    ShowCells();
+    const int column = FindCurrent(0), row = FindCurrent(1);
+    for (int r = 1; r < m_cells.GetRowCount(); ++r)
+        for (int c = 1; c < m_cells.GetColumnCount(); ++c)
+            m_grid->SetItemBkColour(r, c, r == row && c == column ? kCurrentCell : 0xFFFFFF);
+    RecogniseTableSteps();
+    for (int p = 0; p < 2; ++p) {
+        m_value[p]->setText(m_strCurrent[p].isEmpty() ? QString()
+                                                      : QStringLiteral("Текущее значение: ") + m_strCurrent[p]);
+        m_tableStepLabel[p]->setText(m_strTableStep[p].isEmpty() ? QString()
+                                                                 : QStringLiteral("Шаг таблицы: ") + m_strTableStep[p]);
+    }
+}
+
+bool CDlgTableVarEdit::CheckParams()
+{
+    if (m_pCalc == nullptr)
+        return false;
+    const CICTableParamCheck check =
+        CheckEditorParams(m_first->currentText(), m_second->currentText(), Def(), *m_pCalc);
+    if (check.Passed())
+        return true;
+    kv::MessageBox(check.message);
+    (check.box == 0 ? m_first : m_second)->setFocus();
+    return false;
+}
+
+bool CDlgTableVarEdit::OnRebuildHeaders(bool fromSet)
+{
+    if (!fromSet) {
+        ReadCells();
+        if (!CheckParams())
+            return false;
+    }
+    CDlgTableGenerate rules(this);
+    rules.m_nUnits = m_nUnits;
+    rules.m_nDecimals = m_nDecimals;
+    const CICModelLadderon* set = m_pFormulas != nullptr ? m_pFormulas->GetLadderon() : nullptr;
+    for (int p = 0; p < 2; ++p) {
+        const QString name = p == 0 ? m_first->currentText() : m_second->currentText();
+        rules.m_bPresent[p] = name.isEmpty() ? 0 : 1;
+        rules.m_strName[p] = name;
+        rules.m_strCurrent[p] = m_strCurrent[p];
+        if (name.isEmpty())
+            continue;
+        const int trio = m_pFormulas != nullptr ? m_pFormulas->FindTrioParam(name) : -1;
+        if (trio >= 0 && trio < int(m_pFormulas->GetTrioParams().size())) {
+            const CICStringVar& var = m_pFormulas->GetTrioParams()[size_t(trio)];
+            rules.m_bList[p] = 1;
+            rules.m_arValues[p] = var.values;
+            rules.m_nCur[p] = var.position;
+            if (fromSet && set != nullptr && trio < 3) {
+                const int kinds[3][2] = {{CICModelLadderon::minSize, CICModelLadderon::maxSize},
+                                         {CICModelLadderon::minHeight, CICModelLadderon::maxHeight},
+                                         {CICModelLadderon::minFullness, CICModelLadderon::maxFullness}};
+                rules.m_nLow[p] = set->GetIndex(kinds[trio][0]);
+                rules.m_nHigh[p] = set->GetIndex(kinds[trio][1]);
+            } else {
+                const int count = p == 0 ? m_cells.GetColumnCount() : m_cells.GetRowCount();
+                auto low = [&](int i) {
+                    const QString h = p == 0 ? m_cells.GetCell(0, i) : m_cells.GetCell(i, 0);
+                    const qsizetype dash = h.indexOf(QLatin1Char('-'), 1);
+                    return dash > 0 ? h.left(dash) : h;
+                };
+                rules.m_nLow[p] = count > 1 ? m_pFormulas->FindTrioParamValue(trio, low(1)) : -1;
+                rules.m_nHigh[p] = count > 1 ? m_pFormulas->FindTrioParamValue(trio, low(count - 1)) : -1;
+                if (rules.m_nLow[p] > var.position)
+                    rules.m_nLow[p] = var.position;
+                if (rules.m_nHigh[p] >= 0 && rules.m_nHigh[p] < var.position)
+                    rules.m_nHigh[p] = var.position;
+            }
+        } else {
+            if (fromSet) {
+                rules.m_strMin[p] = rules.m_strMax[p] = m_strCurrent[p];
+            } else {
+                const int count = p == 0 ? m_cells.GetColumnCount() : m_cells.GetRowCount();
+                auto low = [&](int i) {
+                    const QString h = p == 0 ? m_cells.GetCell(0, i) : m_cells.GetCell(i, 0);
+                    const qsizetype dash = h.indexOf(QLatin1Char('-'), 1);
+                    return dash > 0 ? h.left(dash) : h;
+                };
+                if (count > 1) {
+                    rules.m_strMin[p] = low(1);
+                    rules.m_strMax[p] = low(count - 1);
+                }
+                const double v = ReadUserNumber(m_strCurrent[p]);
+                if (!m_strCurrent[p].isEmpty() && v < ReadUserNumber(rules.m_strMin[p]))
+                    rules.m_strMin[p] = m_strCurrent[p];
+                if (!m_strCurrent[p].isEmpty() && v > ReadUserNumber(rules.m_strMax[p]))
+                    rules.m_strMax[p] = m_strCurrent[p];
+            }
+            rules.m_strStep[p] = m_strHeaderStep[p];
+            rules.m_strWidth[p] = m_strHeaderWidth[p];
+        }
+    }
+    const bool ok = m_runRules ? m_runRules(rules) : rules.exec() == QDialog::Accepted;
+    if (!ok)
+        return false;
+    const std::vector<CICSavedCell> saved = m_cells.SaveCells();
+    for (int p = 0; p < 2; ++p) {
+        if (!rules.m_bPresent[p])
+            continue;
+        QStringList headers;
+        if (rules.m_bList[p])
+            headers = ListHeaderSeries(rules.m_arValues[p], rules.m_nLow[p], rules.m_nHigh[p]);
+        else
+            headers = NumericHeaderSeries(rules.m_strMin[p], rules.m_strMax[p], rules.m_strStep[p],
+                                          rules.m_strWidth[p], m_nDecimals);
+        if (headers.isEmpty())
+            continue;
+        if (p == 0)
+            m_cells.SetColumnHeaders(headers);
+        else
+            m_cells.SetRowHeaders(headers);
+    }
+    if (!fromSet)
+        m_cells.RestoreCells(saved);
+    ShowCells();
+    UpdateInfo();
+    return true;
+}
+
+void CDlgTableVarEdit::OnFillCells()
+{
+    ReadCells();
+    if (!CheckParams())
+        return;
+    int column = FindCurrent(0), row = FindCurrent(1);
+    if (column < 1 || row < 1) {
+        column = 1;
+        row = 1;
+    }
+    QString value = m_cells.GetCell(row, column), s1 = m_strTableStep[0], s2 = m_strTableStep[1];
+    bool ok = false;
+    if (m_runCellRules) {
+        ok = m_runCellRules(value, s1, s2);
+    } else {
+        const QString p1 = m_first->currentText(), p2 = m_second->currentText();
+        const QString prompt = p2.isEmpty()
+            ? kv::FormatStr(IDS_TABLE_VALUE_PROMPT1, p1, m_cells.GetCell(0, column))
+            : kv::FormatStr(IDS_TABLE_VALUE_PROMPT2, p1, m_cells.GetCell(0, column), p2, m_cells.GetCell(row, 0));
+        ok = kvmodelui::AskText(this, kv::LoadStr(IDS_TABLE_CELL_RULES), prompt, value);
+    }
+    if (!ok)
+        return;
+    bool good = false;
+    const double step1 = s1.isEmpty() ? 0 : ReadUserNumber(Calc(s1, &good));
+    const double step2 = s2.isEmpty() ? 0 : ReadUserNumber(Calc(s2, &good));
+    m_cells.SetCell(row, column, value);
+    for (int c = 1; c < m_cells.GetColumnCount(); ++c)
+        for (int r = 1; r < m_cells.GetRowCount(); ++r) {
+            const int sc = s1.isEmpty() ? c : column;
+            const int sr = s2.isEmpty() ? r : row;
+            if (sc == c && sr == r)
+                continue;
+            const QString source = m_cells.GetCell(sr, sc);
+            if (source.isEmpty())
+                continue;
+            const QString calculated = Calc(source, &good);
+            if (!good) {
+                kv::MessageBox(TableErrorReport(source));
+                ShowCells();
+                return;
+            }
+            m_cells.SetCell(r, c, FormatRuleNumber(ReadUserNumber(calculated) + (c - column) * step1
+                                                       + (r - row) * step2, m_nDecimals));
+        }
+    ShowCells();
+    UpdateInfo();
+}
+
+void CDlgTableVarEdit::OnUpdate()
+{
+    ReadCells();
+    if (!CheckParams())
+        return;
+    m_cells.DropEmptyLines();
+    UpdateInfo();
+}
+
+void CDlgTableVarEdit::OnClearCells()
+{
+    if (kv::MessageBoxId(IDS_TABLE_CLEAR_CELLS, kv::MsgOkCancel) != kv::AnsOk)
+        return;
+    ReadCells();
+    m_cells.ClearCells();
+    UpdateInfo();
+}
+
+void CDlgTableVarEdit::ProposeLine(int param, int at, bool appended)
+{
+    // Cells of the new line from the table step when at least three data
+    // lines lie in that direction.
+    const int lines = param == 0 ? m_cells.GetColumnCount() - 1 : m_cells.GetRowCount() - 1;
+    if (m_strTableStep[param].isEmpty() || lines < 3)
+        return;
+    const double step = ReadUserNumber(m_strTableStep[param]);
+    const int other = param == 0 ? m_cells.GetRowCount() : m_cells.GetColumnCount();
+    const int from = appended ? at - 1 : at + 1;
+    const double sign = appended ? 1 : -1;
+    for (int k = 1; k < other; ++k) {
+        const QString source = param == 0 ? m_cells.GetCell(k, from) : m_cells.GetCell(from, k);
+        if (source.isEmpty())
+            continue;
+        bool ok = false;
+        const QString value = Calc(source, &ok);
+        if (!ok)
+            continue;
+        const QString text = FormatRuleNumber(ReadUserNumber(value) + sign * step, m_nDecimals);
+        if (param == 0)
+            m_cells.SetCell(k, at, text);
+        else
+            m_cells.SetCell(at, k, text);
+    }
+}
+
+void CDlgTableVarEdit::OnInsertColumn(int at)
+{
+    ReadCells();
+    const bool appended = at < 0;
+    if (appended)
+        at = m_cells.GetColumnCount();
+    m_cells.InsertColumn(at);
+    if (appended || at == 1)
+        ProposeLine(0, at, appended);
+    UpdateInfo();
+}
+
+void CDlgTableVarEdit::OnInsertRow(int at)
+{
+    ReadCells();
+    const bool appended = at < 0;
+    if (appended)
+        at = m_cells.GetRowCount();
+    m_cells.InsertRow(at);
+    if (appended || at == 1)
+        ProposeLine(1, at, appended);
+    UpdateInfo();
+}
+
+void CDlgTableVarEdit::OnDeleteColumn()
+{
+    ReadCells();
+    m_cells.DeleteColumn(m_grid->GetFocusCell().col);
+    UpdateInfo();
+}
+
+void CDlgTableVarEdit::OnDeleteRow()
+{
+    ReadCells();
+    m_cells.DeleteRow(m_grid->GetFocusCell().row);
+    UpdateInfo();
+}
+
+void CDlgTableVarEdit::OnDelete()
+{
+    m_bDelete = 1;
+    QDialog::accept();
+}
+
+void CDlgTableVarEdit::accept()
+{
+    ReadCells();
+    if (!CheckParams())
+        return;
+    const QString p1 = m_first->currentText(), p2 = m_second->currentText();
+    m_cells.Store(*m_pTableVar, p1, p2);
+    const QChar separator = m_pCalc != nullptr ? m_pCalc->GetSeparator() : QLatin1Char(';');
+    m_pFormulas->GotoRecord(m_pFormulas->GetCurRecord());
+    m_pFormulas->Edit();
+    m_pFormulas->GetField(CICFormulas::fldFormula)->SetAsString(MakeTableFormula(p1, p2, separator, m_common->text()));
+    m_pFormulas->Post();
+    QDialog::accept();
+}
+
+void CDlgTableVarEdit::reject()
+{
+    if (!CheckParams())
+        return;
+    if (m_bNewTable) {
+        OnDelete();
+        return;
+    }
+    QDialog::reject();
+}

@@ -1,0 +1,89 @@
+#pragma once
+// "Редактирование формулы табличного типа": the parameters, headers and
+// cells of a table variable in a grid (the table transposed), its common
+// formula, header rebuilding from rules, filling cells by steps, and OK
+// writing the table and the formula text.
+
+#include "model/tablevarrules.h"
+
+#include <QDialog>
+#include <functional>
+
+class CGridCtrl;
+class CICCalculator;
+class CICFormulas;
+class CICTableVar;
+class CDlgTableGenerate;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class CDlgTableVarEdit : public QDialog
+{
+    Q_OBJECT
+public:
+    enum { kHelpContext = 10007 };
+    explicit CDlgTableVarEdit(QWidget* parent = nullptr);
+
+    int m_nUnits = 2;
+    int m_bNewTable = 0;
+    int m_bDelete = 0;
+    CICFormulas* m_pFormulas = nullptr;
+    CICTableVar* m_pTableVar = nullptr;
+
+    // Window tests answer the rules dialog here (false: Cancel).
+    std::function<bool(CDlgTableGenerate&)> m_runRules;
+    // The cell rules: first value and the two step texts (false: Cancel).
+    std::function<bool(QString& value, QString& step1, QString& step2)> m_runCellRules;
+
+    void OnInitDialog();
+    void UpdateInfo();
+    bool OnRebuildHeaders(bool fromSet = false);
+    void OnFillCells();
+    void OnUpdate();
+    void OnClearCells();
+    void OnInsertColumn(int at);
+    void OnInsertRow(int at);
+    void OnDeleteColumn();
+    void OnDeleteRow();
+    void OnDelete();
+    void accept() override;
+    void reject() override;
+
+    QComboBox* First() const { return m_first; }
+    QComboBox* Second() const { return m_second; }
+    QLineEdit* Common() const { return m_common; }
+    CGridCtrl* Grid() const { return m_grid; }
+    CICTableVarGrid& Cells() { return m_cells; }
+    void ShowCells();
+    void ReadCells();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool CheckParams();
+    QString Def() const;
+    QString Calc(const QString& text, bool* ok);
+    int FindCurrent(int param) const;
+    QString CurrentValue(int param);
+    void RecogniseTableSteps();
+    void ProposeLine(int param, int at, bool appended);
+
+    CGridCtrl* m_grid = nullptr;
+    QComboBox* m_first = nullptr;
+    QComboBox* m_second = nullptr;
+    QLineEdit* m_common = nullptr;
+    QLabel* m_value[2] = {};
+    QLabel* m_tableStepLabel[2] = {};
+    CICCalculator* m_pCalc = nullptr;
+    CICTableVarGrid m_cells;
+    QString m_strCurrent[2];
+    QString m_strHeaderStep[2];
+    QString m_strHeaderWidth[2];
+    QString m_strTableStep[2];
+    int m_nDecimals = 1;
+    bool m_bInit = false;
+};
