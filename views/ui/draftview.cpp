@@ -15,6 +15,9 @@
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -208,6 +211,13 @@ bool CICDraftView::IsCommandEnabled(unsigned id) const
     case ID_PLOTTER_OUTPUT:
     case ID_EXPORT_HPGL:
         return false;
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_PREVIEW:
+        return shown;
+    case ID_BEZIER_POINT_COUNT:
+    case ID_BEZIER_RESET_HANDLE:
+    case ID_BEZIER_FIXED_HANDLE:
+        return m_pDocument != nullptr && m_pDocument->IsBezierCorrection();
     default:
         return true;
     }
@@ -258,6 +268,21 @@ bool CICDraftView::OnCommand(unsigned id)
     case ID_EDIT_COPY:
         CopyClient();
         return true;
+    case ID_FILE_PRINT:
+        Print();
+        return true;
+    case ID_FILE_PRINT_PREVIEW:
+        m_bFramePrint = 0;
+        PrintPreview();
+        return true;
+    case ID_PRINT_FRAGMENT:
+        StartFragmentPrint();
+        return true;
+    case ID_BEZIER_POINT_COUNT:
+    case ID_BEZIER_RESET_HANDLE:
+    case ID_BEZIER_FIXED_HANDLE:
+        BezierCommand(id);
+        return true;
     case 32803:
         m_overlay.clear();
         m_strIdentified.clear();
@@ -266,6 +291,72 @@ bool CICDraftView::OnCommand(unsigned id)
     default:
         return false;
     }
+}
+
+void CICDraftView::StartFragmentPrint()
+{
+    std::unique_ptr<QPrinter> printer = MakePrinter(m_bDirectPrint != 0);
+    if (!printer)
+        return;
+    // The printable page in world units at the current scale.
+    const QPageLayout layout = printer->pageLayout();
+    const QSizeF paper = layout.fullRect(QPageLayout::Millimeter).size();
+    const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
+    const double w = (paper.width() - 1) * 10 - (margins.left() + margins.right()) * 10;
+    const double h = (paper.height() - 1) * 10 - (margins.top() + margins.bottom()) * 10;
+    const double ySign = m_pTarget->m_dYFactor < 0 ? -1.0 : 1.0;
+    QPoint half(RoundToInt(GetScale() * w / 2), RoundToInt(ySign * GetScale() * h / 2));
+    LogicalToDevice(half);
+    SetViewAction(new CICActionFrameMoveRectPrint(this, m_pStatus, 0, std::abs(half.x()), std::abs(half.y())));
+}
+
+void CICDraftView::BezierCommand(unsigned id)
+{
+    double x = 0, y = 0;
+    ClientToWorld(m_buttonPoint, x, y);
+    switch (id) {
+    case ID_BEZIER_RESET_HANDLE:
+        m_pDocument->ResetBezierHandle(x, y);
+        break;
+    case ID_BEZIER_FIXED_HANDLE:
+        m_pDocument->SetBezierHandleFixed(m_pDocument->IsBezierHandleFixed(x, y) ? 0 : 1, x, y);
+        break;
+    case ID_BEZIER_POINT_COUNT: {
+        QString text = QString::asprintf("%d", m_pDocument->GetBezierIntervalPointCount(x, y));
+        if (m_pDocument->AskValue(kv::LoadStr(IDS_NEW_POINT_COUNT), text))
+            m_pDocument->SetBezierIntervalPointCount(text.trimmed().toInt(), x, y);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CICDraftView::ShowContextMenu(QMenu& menu, QPoint global)
+{
+    menu.exec(global);
+}
+
+void CICDraftView::ShowBezierMenu(QPoint global)
+{
+    double x = 0, y = 0;
+    ClientToWorld(m_buttonPoint, x, y);
+    QMenu menu(window());
+    const std::pair<unsigned, const char*> items[] = {
+        {ID_BEZIER_POINT_COUNT, "Число точек"},
+        {ID_BEZIER_RESET_HANDLE, "Вернуть на место"},
+        {ID_BEZIER_FIXED_HANDLE, "Неподвижная"},
+    };
+    for (const auto& [id, text] : items) {
+        QAction* action = menu.addAction(QString::fromUtf8(text));
+        action->setData(id);
+        if (id == ID_BEZIER_FIXED_HANDLE) {
+            action->setCheckable(true);
+            action->setChecked(m_pDocument->IsBezierHandleFixed(x, y) != 0);
+        }
+        connect(action, &QAction::triggered, this, [this, id = id] { OnCommand(id); });
+    }
+    ShowContextMenu(menu, global);
 }
 
 // Painting ------------------------------------------------------------------------
@@ -490,6 +581,11 @@ void CICDraftView::OnButtonUp(QMouseEvent* event)
         m_bRButton = 0;
         if (!master)
             return;
+        // The Bezier correction takes no right picks: its menu instead.
+        if (m_pDocument->GetPickMode() == PICK_MODE_BEZIER && m_pDocument->IsBezierCorrection()) {
+            ShowBezierMenu(mapToGlobal(p));
+            return;
+        }
         if (alt)
             OnPick(p, 0x700, QStringLiteral("P"), 2);
         else

@@ -17,6 +17,7 @@ class CICDraftObject;
 class CICEnvironment;
 class CICSheet;
 class CICStatusPanes;
+class QMenu;
 
 // Command and message ids of the draft view.
 enum : unsigned {
@@ -29,6 +30,12 @@ enum : unsigned {
     ID_EXPORT_BMP = 32915,
     ID_PLOTTER_OUTPUT = 32919,
     ID_EXPORT_HPGL = 32924,
+    ID_PRINT_FRAGMENT = 32984,
+    ID_BEZIER_POINT_COUNT = 32975,
+    ID_BEZIER_RESET_HANDLE = 32976,
+    ID_BEZIER_FIXED_HANDLE = 32977,
+    IDS_NEW_POINT_COUNT = 16771,     // "Новое число точек"
+    PICK_MODE_BEZIER = 17,
     WM_VIEW_DRAW_OBJECT = 1037,
     WM_VIEW_ERASE_OBJECT = 1038,
     WM_VIEW_HIGHLIGHT_OBJECT = 1041,
@@ -100,6 +107,17 @@ public:
     virtual bool ChooseGradingTrios(std::vector<TrioDraft>& chosen) { (void)chosen; return false; }
     virtual void StartDraftGradation() {}
     virtual void InvalidateDraftViews() {}
+
+    // The running master as the Bezier line correction master, reached at
+    // a world point (the handle nearest to it, its interval).
+    virtual int IsBezierCorrection() const { return 0; }
+    virtual int IsBezierHandleFixed(double x, double y) const { (void)x; (void)y; return 0; }
+    virtual void SetBezierHandleFixed(int fixed, double x, double y) { (void)fixed; (void)x; (void)y; }
+    virtual void ResetBezierHandle(double x, double y) { (void)x; (void)y; }
+    virtual int GetBezierIntervalPointCount(double x, double y) const { (void)x; (void)y; return 0; }
+    virtual void SetBezierIntervalPointCount(int count, double x, double y) { (void)count; (void)x; (void)y; }
+    // The value dialog with the caption and prompt; false on Cancel.
+    virtual bool AskValue(const QString& prompt, QString& text) { (void)prompt; (void)text; return false; }
 };
 
 class CICDraftView : public CICScrollView
@@ -165,6 +183,11 @@ protected:
     void OnButtonUp(QMouseEvent* event) override;
     void OnKeyDown(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // Shows the context menu at a screen point and runs the chosen command.
+    virtual void ShowContextMenu(QMenu& menu, QPoint global);
+    void ShowBezierMenu(QPoint global);
+    void StartFragmentPrint();
+    void BezierCommand(unsigned id);
 
 private:
     // Draws the objects of the shown sheet: plain ones, then (unless only

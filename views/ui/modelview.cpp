@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
+#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -384,6 +385,17 @@ bool CICModelView::OnCommand(unsigned id)
         return true;
     case ID_MODEL_EXPORT_AAMA:
         return true;
+    case ID_MODEL_PRINT_GROUP:
+        PrintGroup();
+        return true;
+    case ID_FILE_PRINT:
+        Print();
+        return true;
+    case ID_FILE_PRINT_PREVIEW:
+        m_bFramePrint = 0;
+        PrintPreview();
+        Fit(true);
+        return true;
     case 32785:
     case 32786: {
         // The scroll position scales with the drawing.
@@ -462,4 +474,31 @@ void CICModelView::Export()
     if (m_pModel->GetFileName() != fileName)
         m_pModel->SetFileName(fileName);
     m_pModel->ExportDosModel(path, fileName);
+}
+
+void CICModelView::PrintGroup()
+{
+    QStringList chosen;
+    if (!m_pModel->ChoosePrintGroup(chosen))
+        return;
+    // One printer for the group; a job per piece.
+    std::unique_ptr<QPrinter> printer = MakePrinter(m_bDirectPrint != 0);
+    if (!printer)
+        return;
+    try {
+        for (int i = 0; i < m_names.size(); ++i) {
+            if (!chosen.contains(m_names[i]))
+                continue;
+            m_nCurrentPiece = i;
+            Fit(false);
+            ShowPieceName();
+            printer->setDocName(GetCurrentName());
+            if (!PrintTo(*printer))
+                break;
+        }
+    } catch (...) {
+        Fit(false);
+        throw;
+    }
+    Fit(false);
 }

@@ -100,6 +100,9 @@ public:
     // The folder DosModelPath, and the export in the DOS-version model form.
     virtual QString GetDosModelPath() const { return QString(); }
     virtual void ExportDosModel(const QString& path, const QString& fileName) { (void)path; (void)fileName; }
+    // The group print dialog: the names of the pieces to print (false on
+    // Cancel).
+    virtual bool ChoosePrintGroup(QStringList& names) { (void)names; return false; }
 };
 
 class CICModelView;
@@ -174,6 +177,7 @@ private:
     void ChooseTrios();
     void ShowPieceList();
     void Export();
+    void PrintGroup();
 
     CICModelViewSource* m_pModel;
     QStringList m_names;

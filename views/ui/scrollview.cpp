@@ -10,6 +10,9 @@
 #include "views/ui/viewsettings.h"
 
 #include <QApplication>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QClipboard>
 #include <QCursor>
 #include <QKeyEvent>
@@ -73,7 +76,7 @@ QSizeF CICScrollView::ClientLogicalSize() const
 
 QPoint CICScrollView::GetDeviceScrollPosition() const
 {
-    if (m_bCopyInProgress)
+    if (m_bCopyInProgress || m_bPrinting)
         return QPoint(0, 0);
     return m_scroll;
 }
@@ -397,38 +400,157 @@ void CICScrollView::ExportToFlow(CICFlow* flow, CICDrawParams* params, QString& 
     params->SetKindDrawn(12, drawn12);
 }
 
-QImage CICScrollView::RenderWhole(CICDrawParams* params, bool monochrome)
+void CICScrollView::DrawWorld(QPainter& painter, double left, double bottom, QSize logical)
 {
     const double scale = GetScale();
-    int l = 0, t = 0, r = 0, b = 0;
-    GetWorldRect(l, t, r, b, 0);
-    const double w = r - l, h = b - t;
-    m_pTarget->m_offset = CICDPoint(2.0 / scale - l, -b - 2.0 / scale);
-    const QSize logical(RoundToInt(scale * w), RoundToInt(scale * h));
+    m_pTarget->m_offset = CICDPoint(2.0 / scale - left, -bottom - 2.0 / scale);
     m_totalLog = QSize(logical.width(), -logical.height());
     m_totalDev = QSize(std::abs(RoundToInt(logical.width() * m_dDevPerLogX)),
                        std::abs(RoundToInt(logical.height() * m_dDevPerLogY)));
-    QImage image(m_totalDev + QSize(4, 4), QImage::Format_RGB32);
-    m_bCopyInProgress = 1;
-    m_pTarget->m_pParams = params != nullptr ? params : m_pTarget->m_pParams;
-    image.fill(BackgroundColour());
     const int margin = int(std::floor(10.0 / scale));
     m_pTarget->SetClipRect(-1, 1, logical.width() + margin + 1, -1 - margin - logical.height());
     UpdateVisibleRect();
     m_pTarget->SetColourMode(0, nullptr, 0, nullptr, nullptr);
     try {
-        QPainter painter(&image);
         OnDraw(&painter);
     } catch (...) {
-        m_bCopyInProgress = 0;
         m_pTarget->ResetCorrection();
         throw;
     }
     m_pTarget->ResetCorrection();
+}
+
+QImage CICScrollView::RenderWhole(CICDrawParams* params, bool monochrome)
+{
+    const double scale = GetScale();
+    int l = 0, t = 0, r = 0, b = 0;
+    GetWorldRect(l, t, r, b, 0);
+    const QSize logical(RoundToInt(scale * (r - l)), RoundToInt(scale * (b - t)));
+    const QSize device(std::abs(RoundToInt(logical.width() * m_dDevPerLogX)),
+                       std::abs(RoundToInt(logical.height() * m_dDevPerLogY)));
+    QImage image(device + QSize(4, 4), QImage::Format_RGB32);
+    m_bCopyInProgress = 1;
+    m_pTarget->m_pParams = params != nullptr ? params : m_pTarget->m_pParams;
+    image.fill(BackgroundColour());
+    try {
+        QPainter painter(&image);
+        DrawWorld(painter, l, b, logical);
+    } catch (...) {
+        m_bCopyInProgress = 0;
+        throw;
+    }
     m_bCopyInProgress = 0;
     if (monochrome)
         return image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither | Qt::MonoOnly);
     return image;
+}
+
+// Printing -----------------------------------------------------------------------
+
+std::unique_ptr<QPrinter> CICScrollView::MakePrinter(bool direct)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!direct) {
+        QPrintDialog dialog(printer.get(), this);
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+        if (dialog.exec() != QDialog::Accepted)
+            return nullptr;
+    }
+    return printer;
+}
+
+bool CICScrollView::Print()
+{
+    bool printed = false;
+    try {
+        if (std::unique_ptr<QPrinter> printer = MakePrinter(m_bDirectPrint != 0)) {
+            printer->setDocName(m_strPrintTitle.isEmpty() ? windowTitle() : m_strPrintTitle);
+            printed = PrintTo(*printer);
+        }
+    } catch (...) {
+        m_bFramePrint = 0;
+        throw;
+    }
+    m_bFramePrint = 0;
+    return printed;
+}
+
+void CICScrollView::PrintPreview()
+{
+    QPrintPreviewDialog preview(this);
+    preview.printer()->setDocName(m_strPrintTitle.isEmpty() ? windowTitle() : m_strPrintTitle);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { PrintTo(*printer); });
+    preview.exec();
+    m_bFramePrint = 0;
+}
+
+void CICScrollView::PrintFrame(double left, double top, double right, double bottom)
+{
+    m_frame[0] = left;
+    m_frame[1] = top;
+    m_frame[2] = right;
+    m_frame[3] = bottom;
+    m_bFramePrint = 1;
+    PrintPreview();
+}
+
+bool CICScrollView::PrintTo(QPaintDevice& device)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    // The view comes back as it was, also after an error.
+    const double scale = GetScale();
+    const CICDPoint offset = m_pTarget->m_offset;
+    const QSize totalLog = m_totalLog, totalDev = m_totalDev;
+    CICDrawParams* params = m_pTarget->m_pParams;
+    auto restore = [&] {
+        painter.end();
+        m_pTarget->SetScale(scale);
+        m_pTarget->m_offset = offset;
+        m_totalLog = totalLog;
+        m_totalDev = totalDev;
+        m_pTarget->m_pParams = params;
+        m_bPrinting = 0;
+        OnEndPrinting();
+        update();
+    };
+    m_bPrinting = 1;
+    try {
+        OnBeginPrinting();
+        double l = 0, t = 0, r = 0, b = 0;
+        if (m_bFramePrint) {
+            l = std::min(m_frame[0], m_frame[2]);
+            r = std::max(m_frame[0], m_frame[2]);
+            t = std::min(m_frame[1], m_frame[3]);
+            b = std::max(m_frame[1], m_frame[3]);
+        } else {
+            int il = 0, it = 0, ir = 0, ib = 0;
+            GetWorldRect(il, it, ir, ib, 0);
+            l = il;
+            t = it;
+            r = ir;
+            b = ib;
+        }
+        // Pens and texts as wide as on the screen: the page in screen pixels.
+        const double f = double(device.logicalDpiX()) / std::max(1, logicalDpiX());
+        painter.scale(f, f);
+        const double pageW = device.width() / f - 4, pageH = device.height() / f - 4;
+        const double w = r - l, h = b - t;
+        const double fit = std::min(pageW / ((w + 1) * std::fabs(m_dDevPerLogX)),
+                                    pageH / ((h + 1) * std::fabs(m_dDevPerLogY)));
+        if (fit > 0)
+            m_pTarget->SetScale(fit);
+        if (CICDrawParams* print = GetPrintDrawParams())
+            m_pTarget->m_pParams = print;
+        DrawWorld(painter, l, b, QSize(RoundToInt(GetScale() * w), RoundToInt(GetScale() * h)));
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return true;
 }
 
 void CICScrollView::CopyClient()

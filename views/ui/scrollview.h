@@ -16,6 +16,8 @@
 #include <memory>
 
 class CICAction;
+class QPaintDevice;
+class QPrinter;
 class CICDrawParams;
 class CICFlow;
 
@@ -25,6 +27,9 @@ enum : unsigned {
     IDS_SCALE_TEXT = 2055,        // "МАСШТАБ %lf."
     ID_EDIT_COPY = 57634,
     ID_COPY_ALL = 40925,
+    ID_FILE_PRINT = 57607,
+    ID_FILE_PRINT_DIRECT = 57608,
+    ID_FILE_PRINT_PREVIEW = 57609,
 };
 
 class CICScrollView : public QWidget, public CICDrawTargetView
@@ -96,6 +101,18 @@ public:
     void CentreCursor(QRect* client = nullptr, QPoint* centre = nullptr);
     QPoint ClampToClient(QPoint point) const;
 
+    // Printing: the world rectangle (or, after PrintFrame, the fragment)
+    // drawn with the printing set, fitted to the page. Print asks for the
+    // printer unless the direct-print flag is set; the title goes to the
+    // job. False when nothing was printed.
+    bool Print();
+    void PrintPreview();
+    // The fragment (world left, top, right, bottom) shown in the preview.
+    void PrintFrame(double left, double top, double right, double bottom);
+    bool PrintTo(QPaintDevice& device);
+    int IsPrinting() const { return m_bPrinting; }
+    int IsFramePrint() const { return m_bFramePrint; }
+
     // Print title: the first 30 characters.
     void SetPrintTitle(const QString& text) { m_strPrintTitle = text.left(30); }
     const QString& GetPrintTitle() const { return m_strPrintTitle; }
@@ -148,6 +165,15 @@ protected:
     virtual void OnButtonUp(QMouseEvent* event) { (void)event; }
     virtual void OnKeyDown(QKeyEvent* event) { QWidget::keyPressEvent(event); }
 
+    // The printer of a print (null: cancelled); the print dialog unless
+    // the print is direct.
+    virtual std::unique_ptr<QPrinter> MakePrinter(bool direct);
+    virtual void OnBeginPrinting() {}
+    virtual void OnEndPrinting() {}
+
+    // Draws the world from left, bottom at the current scale into the
+    // logical size, with a margin of 2 units; the caller restores the view.
+    void DrawWorld(QPainter& painter, double left, double bottom, QSize logical);
     // Renders the whole drawing for a copy; the caller restores the view.
     QImage RenderWhole(CICDrawParams* params, bool monochrome);
 
@@ -169,5 +195,8 @@ protected:
     QSize m_totalDev;
     QPoint m_scroll;   // pixels
     QString m_strPrintTitle;
+    int m_bPrinting = 0;
+    int m_bFramePrint = 0;
+    double m_frame[4] = {0, 0, 0, 0};
     QImage m_lastCopy;
 };

@@ -16,6 +16,7 @@ KV_IMPLEMENT_DYNCREATE(CICActionFrameScale, CICActionFrame)
 KV_IMPLEMENT_DYNCREATE(CICActionFrameMoveRect, CICActionFrame)
 KV_IMPLEMENT_DYNCREATE(CICActionFrameScale1to1, CICActionFrameMoveRect)
 KV_IMPLEMENT_DYNCREATE(CICActionDinamicViewOpenGl, CICAction)
+KV_IMPLEMENT_DYNCREATE(CICActionFrameMoveRectPrint, CICActionFrameMoveRect)
 
 namespace {
 
@@ -292,6 +293,19 @@ void CICActionFrameScale1to1::ComputeFrameSize()
     m_pView->LogicalToDevice(half);
     m_nHalfWidth = std::abs(half.x());
     m_nHalfHeight = std::abs(half.y());
+}
+
+void CICActionFrameMoveRectPrint::Execute()
+{
+    CICScrollView* view = m_pView;
+    const QPoint a = m_anchor, c = m_corner;
+    Finish();   // deletes this
+    if (view == nullptr)
+        return;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    view->ClientToWorld(a, x1, y1);
+    view->ClientToWorld(c, x2, y2);
+    view->PrintFrame(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
 }
 
 // Dynamic OpenGL view --------------------------------------------------------------

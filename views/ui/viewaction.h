@@ -166,6 +166,23 @@ public:
     void Execute() override { ZoomToFrame(); }
 };
 
+// A frame of the printable page at the view's scale; a click prints the
+// fragment under it through the print preview.
+class CICActionFrameMoveRectPrint : public CICActionFrameMoveRect
+{
+    KV_DECLARE_DYNCREATE(CICActionFrameMoveRectPrint)
+public:
+    CICActionFrameMoveRectPrint() = default;
+    CICActionFrameMoveRectPrint(CICScrollView* view, CICStatusPanes* status, int pane, int halfWidth, int halfHeight)
+        : CICActionFrameMoveRect(view, status, pane)
+    {
+        m_nHalfWidth = halfWidth;
+        m_nHalfHeight = halfHeight;
+    }
+    void OnStart() override { SetPrompt(IDS_ACTION_PRINT_FRAGMENT); }
+    void Execute() override;
+};
+
 class CICActionDinamicViewOpenGl : public CICAction
 {
     KV_DECLARE_DYNCREATE(CICActionDinamicViewOpenGl)

@@ -4,11 +4,18 @@
 #include "output/flow.h"
 #include "platform/exceptions.h"
 #include "platform/strings.h"
+#include "views/ui/viewaction.h"
 #include "views/ui/viewsettings.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -293,4 +300,128 @@ TEST_F(DraftViewTest, IdentificationAndInsertionWithoutAMaster)
     view->OnPick(at, 0x41, QStringLiteral("L"), 1);
     view->OnPick(view->WorldToClient(1500, 0).toPoint(), 0x90, QStringLiteral("R"), 2);
     EXPECT_EQ(doc.operand, QStringLiteral(" A L1"));
+}
+
+namespace {
+
+// A draft view that prints into a PDF file and answers its context menu.
+class PrintingDraftView : public CICDraftView
+{
+public:
+    using CICDraftView::CICDraftView;
+    QString pdf;
+    QList<bool> directs;
+    QStringList menuTexts;
+    QList<bool> menuChecked;
+    int menuChoice = -1;
+
+protected:
+    std::unique_ptr<QPrinter> MakePrinter(bool direct) override
+    {
+        directs << direct;
+        auto printer = std::make_unique<QPrinter>();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return printer;
+    }
+    void ShowContextMenu(QMenu& menu, QPoint) override
+    {
+        for (QAction* action : menu.actions()) {
+            menuTexts << action->text();
+            menuChecked << action->isChecked();
+        }
+        if (menuChoice >= 0)
+            menu.actions().at(menuChoice)->trigger();
+    }
+};
+
+} // namespace
+
+TEST_F(DraftViewTest, PrintsTheSheetFittedToThePageAndComesBack)
+{
+    const double scale = view->GetScale();
+    QImage page(1200, 900, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    ASSERT_TRUE(view->PrintTo(page));
+    EXPECT_DOUBLE_EQ(view->GetScale(), scale);
+    EXPECT_FALSE(view->IsPrinting());
+    // The objects (3000 x 1500) keep their proportions and fill much of the
+    // page; nothing falls outside it.
+    const QRect drawn = kvtest::DrawnExtent(page, 0xFFFFFF);
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_NEAR(double(drawn.width()) / drawn.height(), 2.0, 0.1);
+    EXPECT_GT(drawn.width(), 400);
+    // The view paints as before.
+    EXPECT_EQ(view->grab().toImage(), view->grab().toImage());
+
+    QTemporaryDir dir;
+    PrintingDraftView printing(&doc);
+    printing.resize(800, 600);
+    printing.SelectSheet(0);
+    printing.pdf = dir.filePath(QStringLiteral("sheet.pdf"));
+    ASSERT_TRUE(printing.IsCommandEnabled(ID_FILE_PRINT));
+    ASSERT_TRUE(printing.OnCommand(ID_FILE_PRINT));
+    EXPECT_EQ(printing.directs, QList<bool>{false});
+    EXPECT_GT(QFileInfo(printing.pdf).size(), 0);
+    // A fragment: a frame of the page at the view's scale follows the mouse.
+    ASSERT_TRUE(printing.OnCommand(ID_PRINT_FRAGMENT));
+    auto* frame = dynamic_cast<CICActionFrameMoveRectPrint*>(printing.GetViewAction());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_GT(frame->m_nHalfHeight, frame->m_nHalfWidth);   // A4 upright
+    EXPECT_GT(frame->m_nHalfWidth, 0);
+    frame->Finish();
+    EXPECT_EQ(printing.GetViewAction(), nullptr);
+    // Without a sheet there is nothing to print.
+    printing.SelectSheet(-1);
+    EXPECT_FALSE(printing.IsCommandEnabled(ID_FILE_PRINT));
+}
+
+TEST_F(DraftViewTest, BezierCorrectionMenuOnTheRightButton)
+{
+    PrintingDraftView bezierView(&doc);
+    bezierView.resize(800, 600);
+    bezierView.SelectSheet(0);
+    doc.master = 1;
+    doc.pickMode = PICK_MODE_BEZIER;
+    doc.bezier = 1;
+    doc.handleFixed = 1;
+    auto click = [&](QPoint at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, bezierView.mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&bezierView, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, bezierView.mapToGlobal(at), Qt::RightButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&bezierView, &release);
+    };
+    // "Неподвижная" is checked for a fixed handle and toggles it at the
+    // click's world point; no right pick is made.
+    bezierView.menuChoice = 2;
+    click(QPoint(200, 150));
+    EXPECT_EQ(bezierView.menuTexts, (QStringList{QStringLiteral("Число точек"), QStringLiteral("Вернуть на место"),
+                                                 QStringLiteral("Неподвижная")}));
+    EXPECT_EQ(bezierView.menuChecked, (QList<bool>{false, false, true}));
+    EXPECT_EQ(doc.bezierCalls, QStringList{QStringLiteral("fixed 0")});
+    double x = 0, y = 0;
+    bezierView.ClientToWorld(QPointF(200, 150), x, y);
+    EXPECT_DOUBLE_EQ(doc.bezierX, x);
+    EXPECT_DOUBLE_EQ(doc.bezierY, y);
+    EXPECT_TRUE(doc.picks.isEmpty());
+    // The point count: the dialog shows the current count; Cancel keeps it.
+    doc.pointCount = 7;
+    bezierView.menuChoice = 0;
+    click(QPoint(210, 150));
+    EXPECT_EQ(doc.asked, (QStringList{QStringLiteral("Новое число точек"), QStringLiteral("7")}));
+    EXPECT_EQ(doc.pointCount, 7);
+    doc.valueAnswer = QStringLiteral(" 12");
+    bezierView.OnCommand(ID_BEZIER_POINT_COUNT);
+    EXPECT_EQ(doc.pointCount, 12);
+    bezierView.menuChoice = 1;
+    click(QPoint(220, 150));
+    EXPECT_EQ(doc.bezierCalls.back(), QStringLiteral("reset"));
+    // Another master: the right button picks.
+    doc.bezier = 0;
+    EXPECT_FALSE(bezierView.IsCommandEnabled(ID_BEZIER_RESET_HANDLE));
+    bezierView.menuTexts.clear();
+    click(QPoint(220, 150));
+    EXPECT_TRUE(bezierView.menuTexts.isEmpty());
 }

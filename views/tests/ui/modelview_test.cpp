@@ -8,6 +8,9 @@
 #include "views/ui/viewsettings.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <map>
@@ -168,6 +171,11 @@ public:
         enabled = chosen;
         return true;
     }
+    bool ChoosePrintGroup(QStringList& names) override
+    {
+        names = group;
+        return !group.isEmpty();
+    }
     bool ChoosePieceFromList(QString& name) override
     {
         name = QStringLiteral("Спинка");
@@ -184,6 +192,7 @@ public:
     int aligned = 0;
     QString fileName = QStringLiteral("coat.mdl");
     QStringList exported;
+    QStringList group;
 };
 
 class ExportingView : public CICModelView
@@ -192,8 +201,20 @@ public:
     using CICModelView::CICModelView;
     QString answer;
     QString askedFolder;
+    QString pdf;
+    int printers = 0;
+    QStringList printed;
 
 protected:
+    std::unique_ptr<QPrinter> MakePrinter(bool) override
+    {
+        ++printers;
+        auto printer = std::make_unique<QPrinter>();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return printer;
+    }
+    void OnBeginPrinting() override { printed << GetCurrentName(); }
     bool AskExportPath(const QString& folder, QString& path) override
     {
         askedFolder = folder;
@@ -287,4 +308,25 @@ TEST(ModelView, ExportFollowsTheSetting)
     view.OnCommand(ID_MODEL_EXPORT);
     EXPECT_EQ(model.exported.size(), 4);
     s.exportDxf = 0;
+}
+
+TEST(ModelView, PrintsAGroupOfPiecesInNameOrder)
+{
+    PieceModel model;
+    ExportingView view(&model);
+    view.resize(400, 400);
+    view.OnInitialUpdate();
+    QTemporaryDir dir;
+    view.pdf = dir.filePath(QStringLiteral("group.pdf"));
+    model.group = {QStringLiteral("Спинка"), QStringLiteral("Полочка")};
+    ASSERT_TRUE(view.OnCommand(ID_MODEL_PRINT_GROUP));
+    EXPECT_EQ(view.printers, 1);
+    EXPECT_EQ(view.printed, model.GetPieceNames());
+    EXPECT_GT(QFileInfo(view.pdf).size(), 0);
+    EXPECT_EQ(view.GetCurrentName(), QStringLiteral("Спинка"));
+    EXPECT_FALSE(view.IsPrinting());
+    // Cancel prints nothing.
+    model.group.clear();
+    view.OnCommand(ID_MODEL_PRINT_GROUP);
+    EXPECT_EQ(view.printers, 1);
 }

@@ -67,6 +67,25 @@ public:
             onShowSheetTab(sheet);
     }
 
+    int IsBezierCorrection() const override { return bezier; }
+    int IsBezierHandleFixed(double, double) const override { return handleFixed; }
+    void SetBezierHandleFixed(int fixed, double x, double y) override
+    {
+        handleFixed = fixed;
+        bezierCalls << QStringLiteral("fixed %1").arg(fixed);
+        bezierX = x;
+        bezierY = y;
+    }
+    void ResetBezierHandle(double, double) override { bezierCalls << QStringLiteral("reset"); }
+    int GetBezierIntervalPointCount(double, double) const override { return pointCount; }
+    void SetBezierIntervalPointCount(int count, double, double) override { pointCount = count; }
+    bool AskValue(const QString& prompt, QString& text) override
+    {
+        asked << prompt << text;
+        text = valueAnswer;
+        return !valueAnswer.isEmpty();
+    }
+
     void AddSheet(const QString& name, int round = 0)
     {
         CICSheet sheet;
@@ -112,6 +131,12 @@ public:
     QString operand;
     std::vector<int> algorithmRows;
     QStringList inputs;
+    int bezier = 0;
+    int handleFixed = 0;
+    int pointCount = 0;
+    double bezierX = 0, bezierY = 0;
+    QStringList bezierCalls, asked;
+    QString valueAnswer;
 };
 
 // Installs a recording message service for the lifetime of the object.
