@@ -125,7 +125,8 @@ struct Reference
     std::unique_ptr<CICGeomSegment> tangent;
 };
 
-Reference ReferenceAt(CICInterpretator& in, int mode, int k, CICPreviewList* preview)
+// marks: where the reference lines are shown (null: not shown).
+Reference ReferenceAt(CICInterpretator& in, int mode, int k, bool previewing, CICPreviewList* marks)
 {
     CICDraft& draft = *in.GetDraft();
     const CICOperand& operand = Op(in, k);
@@ -161,7 +162,7 @@ Reference ReferenceAt(CICInterpretator& in, int mode, int k, CICPreviewList* pre
     } else {
         in.RaiseInterpreterError(-1, IDS_NO_OBJECT, qName);
     }
-    if (mode == 17 && preview != nullptr && qPoint != nullptr && p.DistanceTo(q) < 0.0001)
+    if (mode == 17 && previewing && qPoint != nullptr && p.DistanceTo(q) < 0.0001)
         throw CICException(IDS_POINTS_TOO_CLOSE, operand.m_pObject != nullptr ? operand.m_pObject->GetName() : Text(in, k),
                            qObject->GetName());
 
@@ -170,13 +171,13 @@ Reference ReferenceAt(CICInterpretator& in, int mode, int k, CICPreviewList* pre
         reference = MakeSegment(p, q);
     else
         reference = CloneLine(*line);
-    if (preview != nullptr) {
+    if (marks != nullptr) {
         if (line != nullptr && !numeric) {
             std::unique_ptr<CICGeomLine> cut = CloneLine(*line);
             cut->CutByPoints(&p, &q);
-            in.AddAuxGeometry(cut.get(), preview, SheetRecord(in));
+            in.AddAuxGeometry(cut.get(), marks, SheetRecord(in));
         } else {
-            in.AddAuxGeometry(MakeSegment(p, q).get(), preview, SheetRecord(in));
+            in.AddAuxGeometry(MakeSegment(p, q).get(), marks, SheetRecord(in));
         }
     }
     CICGeomPoint foot, footQ;
@@ -291,9 +292,9 @@ bool ReadPlacement(CICInterpretator& in, int mode, Placement& p, CICPreviewList*
         PointMark(in, b, early ? preview : nullptr, SheetRecord(in));
         std::unique_ptr<CICGeomSegment> axis = MakeSegment(b, CICGeomPoint(b.x, b.y + 100.0));
         if (Op(in, 0).m_nParts == 2) {
-            const Reference ra = ReferenceAt(in, mode, 0, early ? preview : nullptr);
+            const Reference ra = ReferenceAt(in, mode, 0, preview != nullptr, early ? preview : nullptr);
             if (Op(in, 1).m_nParts == 2) {
-                Reference rb = ReferenceAt(in, mode, 1, early ? preview : nullptr);
+                Reference rb = ReferenceAt(in, mode, 1, preview != nullptr, early ? preview : nullptr);
                 p.angle = rb.angle - ra.angle;
                 axis = std::move(rb.tangent);
             }
@@ -348,26 +349,140 @@ void CutToSection(const Section& section, CICGeomObject& geom)
         line->CutByPoints(&section.a, &section.b);
 }
 
+// An offset shown from the corner of the current sheet it is measured
+// from.
+void SheetOffsetArrow(CICInterpretator& in, CICPreviewList* preview, double dx, double dy)
+{
+    CICSheet* sheet = in.GetDraft()->GetCurrentSheet();
+    if (preview == nullptr || (std::fabs(dx) < 0.0001 && std::fabs(dy) < 0.0001) || sheet == nullptr ||
+        sheet->GetRecord() == nullptr)
+        return;
+    const CICSheetRect& r = sheet->GetRect();
+    const double x0 = dx >= 0.0 ? 0.0 : r.right;
+    const double y0 = dy >= 0.0 ? 0.0 : r.bottom;
+    PointMark(in, CICGeomPoint(x0, y0), preview, sheet->GetRecord());
+    in.AddAuxDistanceArrow(x0, y0, x0 + dx, y0 + dy, preview, sheet->GetRecord());
+}
+
+// The line of operand 0 with the point of operand 1 on it; its tangent
+// angle there.
+double LineMarks(CICInterpretator& in, CICPreviewList* preview)
+{
+    CICGeomLine* line = LineOf(in, 0);
+    if (line == nullptr)
+        return 0.0;
+    in.AddAuxGeometry(line, preview, SheetRecord(in));
+    const CICGeomPoint point = PointOf(in, 1);
+    CICGeomPoint foot;
+    double t = 0.0;
+    line->Project(&point, &foot, &t);
+    return line->GetTangentAngle(t);
+}
+
+// Marks of a row whose placement operands are not all entered yet.
+void EarlyMarks(CICInterpretator& in, int mode, CICPreviewList* preview)
+{
+    const int n = Count(in);
+    BYTE* sheetRecord = SheetRecord(in);
+    if (preview == nullptr || n < 1)
+        return;
+    if (mode == 7 || mode == 8 || mode == 9 || mode == 13)
+        PointMark(in, PointOf(in, 0), preview, sheetRecord);
+    if (mode == 13 && n >= 2)
+        in.AddAuxAngleArc(PointOf(in, 0).x, PointOf(in, 0).y, Direction(in, 1) * 3.14159265358979323846 / 4.0, preview,
+                          sheetRecord, 1);
+    if ((mode == 4 || mode == 16) && n >= 2) {
+        const double angle = LineMarks(in, preview);
+        const CICGeomPoint point = PointOf(in, 1);
+        if (mode == 4)
+            CopyToPreview(in, 1, preview);
+        PointMark(in, point, preview, sheetRecord);
+        if (mode == 4 || n >= 3) {
+            const double turn = mode == 16 && Direction(in, 2) < 0 ? 3.14159265358979323846 : 0.0;
+            in.AddAuxDirectionArrow(point.x, point.y, angle + turn, preview, sheetRecord, mode == 16 ? 1 : 0);
+        }
+    }
+}
+
+// Marks of the placement itself.
+void PlacementMarks(CICInterpretator& in, int mode, const Placement& p, CICPreviewList* preview)
+{
+    const int n = Count(in);
+    BYTE* sheetRecord = SheetRecord(in);
+    switch (mode) {
+    case 3:
+        if (n < 3)
+            SheetOffsetArrow(in, preview, p.dx, p.dy);
+        break;
+    case 4:
+        EarlyMarks(in, mode, preview);
+        break;
+    case 16:
+        EarlyMarks(in, mode, preview);
+        if (n < 6) {
+            const CICGeomPoint point = PointOf(in, 1);
+            in.AddAuxDistanceArrow(point.x, point.y, point.x + p.dx, point.y + p.dy, preview, sheetRecord);
+        }
+        break;
+    case 7: case 8: case 9: case 13:
+        PointMark(in, p.c, preview, sheetRecord);
+        in.AddAuxAngleArc(p.c.x, p.c.y, p.angle, preview, sheetRecord, 0);
+        break;
+    case 10: case 11: case 12: case 14:
+        if (p.mirror)
+            CopyToPreview(in, 0, preview);
+        break;
+    case 15:
+        if (n < 4) {
+            SheetOffsetArrow(in, preview, p.dx, 0.0);
+            SheetOffsetArrow(in, preview, p.dx, p.dy);
+        }
+        break;
+    default:
+        // Laying onto a point marks its points while reading them.
+        break;
+    }
+}
+
+// A point's own place, a line's middle.
+CICGeomPoint ReferencePoint(const CICGeomObject& geom)
+{
+    if (const auto* point = dynamic_cast<const CICGeomPoint*>(&geom))
+        return CICGeomPoint(point->x, point->y);
+    CICGeomPoint middle;
+    if (const auto* line = dynamic_cast<const CICGeomLine*>(&geom))
+        line->GetPointAt((line->GetStartParam() + line->GetEndParam()) / 2.0, &middle.x, &middle.y);
+    return middle;
+}
+
 void Preview(CICInterpretator& in, int mode, const Placement& p, CICPreviewList* preview)
 {
     CICDraft& draft = *in.GetDraft();
-    CICSheet* sheet = draft.GetCurrentSheet();
-    BYTE* sheetRecord = sheet != nullptr ? sheet->GetRecord() : nullptr;
-    if (p.centre)
-        PointMark(in, p.c, preview, sheetRecord);
-    if (p.mirror && mode >= 10 && mode <= 14)
-        CopyToPreview(in, 0, preview);
+    BYTE* sheetRecord = SheetRecord(in);
+    PlacementMarks(in, mode, p, preview);
     const bool copies = !p.pattern.isEmpty() || mode == 9 || mode == 12;
     const int stride = mode == 9 || mode == 12 ? 2 : 1;
     for (int k = FirstObjectOperand(mode); k < Count(in); k += stride) {
         CICDraftObject* object = Op(in, k).m_pObject;
         if (object == nullptr || object->GetGeom() == nullptr || sheetRecord == nullptr)
             continue;
-        std::unique_ptr<CICGeomObject> geom = CopyGeomObject(object->GetGeom());
-        CutToSection(SectionOf(draft, Op(in, k)), *geom);
+        std::unique_ptr<CICGeomObject> source = CopyGeomObject(object->GetGeom());
+        CutToSection(SectionOf(draft, Op(in, k)), *source);
+        std::unique_ptr<CICGeomObject> geom = CopyGeomObject(source.get());
         p.Apply(*geom);
         in.AddAuxGeometry(geom.get(), preview, sheetRecord);
-        if (copies || k + stride >= Count(in))
+        const bool last = k + stride >= Count(in);
+        if (last) {
+            const CICGeomPoint from = ReferencePoint(*source);
+            const CICGeomPoint to = ReferencePoint(*geom);
+            PointMark(in, from, preview, sheetRecord);
+            in.AddAuxDistanceArrow(from.x, from.y, to.x, to.y, preview, sheetRecord);
+        }
+        if (!copies && !last)
+            continue;
+        if (SectionOf(draft, Op(in, k)).given)
+            in.AddAuxGeometry(source.get(), preview, object->GetRecord());
+        else
             object->AddCopyTo(preview);
     }
 }
@@ -400,8 +515,10 @@ int TransformObjects(CICInterpretator& in, int mode, CICPreviewList* preview)
 {
     RequireSheet(in);
     Placement p;
-    if (!ReadPlacement(in, mode, p, preview))
+    if (!ReadPlacement(in, mode, p, preview)) {
+        EarlyMarks(in, mode, preview);
         return 0;
+    }
     const int first = FirstObjectOperand(mode);
     const int stride = mode == 9 || mode == 12 ? 2 : 1;
     for (int i = 0; i < stride; ++i)

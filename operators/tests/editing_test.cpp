@@ -473,4 +473,55 @@ TEST_F(EditingTest, ColourIsStoredAndDrawn)
     EXPECT_EQ(dynamic_cast<const CICDetalDraft*>(Find("Д1"))->GetDetal().GetBorder()->GetColour(), nullptr);
 }
 
+// A preview of every transform, whole or partly entered, adds nothing to
+// the draft; a whole row shows its objects.
+TEST_F(EditingTest, TransformPreviews)
+{
+    ASSERT_EQ(Run({{POINT, "Q - 40 110"}, {SEGMENT, "t P Q"}}), QString());
+    const QStringList before = Snapshot(true);
+    const Rows rows = {
+        {SHIFT, "5 5 C s(C;D)"}, {COPY, "10 0 *к C s"}, {1023, "45 10 C"}, {1110, "s A 10 C"},
+        {COPY_OLD, "A(s;B) P(t;Q) _r C"}, {MIRROR_COPY_OLD, "A P _r C"}, {ROTATION, "A 90 C"}, {1044, "A *50 _r C"},
+        {ROTATION1, "A 90 C C2"}, {REFLECTION, "t C"}, {REFLECTION2, "t _r C"}, {1048, "t C C2"},
+        {TURN, "A - 90 ПРОСТО C"}, {MIRROR, "t С_КОПИЕЙ(м) C"}, {MOVE, "0 10 ПЕРЕНОС C"}, {1160, "s A - 30 ПЕРЕНОС C"},
+        {APPLY, "A(-;10) P(-;A) ПЕРЕНОС ЗЕРКАЛЬНО C"}, {COPY_BY_POINTS, "A P _t C"}, {MIRROR_COPY_BY_POINTS, "A P _t s"},
+    };
+    for (const auto& [id, text] : rows) {
+        CICOperatorDefinition* definition = m_interp.FindOperatorDefinition(id);
+        ASSERT_NE(definition, nullptr) << id;
+        const CICOperatorBody* body = kv::FindOperatorBody(id);
+        ASSERT_TRUE(body != nullptr && body->build) << id;
+        const QStringList words = text.split(QLatin1Char(' '));
+        for (int n = 1; n <= words.size(); ++n) {
+            const QString part = QStringList(words.mid(0, n)).join(QLatin1Char(' '));
+            CICPreviewList list;
+            try {
+                m_interp.ExecuteOperatorLine(definition, part, 0);
+            } catch (const CICException& e) {
+                // The grammar wants the rest of the row first.
+                EXPECT_LT(n, words.size()) << part.toStdString() << ": " << e.GetErrorMessage().toStdString();
+                continue;
+            }
+            try {
+                body->build(m_interp, &list);
+            } catch (const CICException& e) {
+                ADD_FAILURE() << part.toStdString() << ": " << e.GetErrorMessage().toStdString();
+            }
+            EXPECT_EQ(Snapshot(true), before) << part.toStdString();
+            if (n == words.size())
+                EXPECT_FALSE(list.empty()) << part.toStdString();
+        }
+    }
+    // Only the preview refuses a direction towards the point itself.
+    CICPreviewList list;
+    QString error;
+    try {
+        m_interp.ExecuteOperatorLine(m_interp.FindOperatorDefinition(APPLY), QStringLiteral("A(-;10) P(-;P) ПЕРЕНОС ПРЯМО C"), 0);
+        kv::FindOperatorBody(APPLY)->build(m_interp, &list);
+    } catch (const CICException& e) {
+        error = e.GetErrorMessage();
+    }
+    EXPECT_TRUE(Starts(error, 5211)) << error.toStdString();
+}
+
 } // namespace
