@@ -1,0 +1,169 @@
+// The measurement dialogs on the screen: the sheet's buttons by the
+// machine setting, Ctrl choosing from the variable list, real values of a
+// new trio column, the show parameters, the size comparison cells.
+
+#include "model/measuredialogrules.h"
+#include "model/measurereport.h"
+#include "model/model.h"
+#include "model/tests/modeltestsupport.h"
+#include "model/ui/dlgmeasure.h"
+#include "platform/profile.h"
+#include "platform/regstore.h"
+#include "settings/registry.h"
+#include "tabulon/field.h"
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+const QString kKey = QStringLiteral("Software\\Kroveta\\325\\Devirevorav");
+
+class MeasureDialogTest : public ModelPiecesFixture
+{
+protected:
+    void SetUp() override
+    {
+        ModelPiecesFixture::SetUp();
+        m_table.RecreateData(0);
+        m_table.AppendRow(QStringLiteral("Длина"), QStringLiteral("Д"), QStringLiteral("Д"));
+        m_table.AppendRow(QStringLiteral("Ширина"), QStringLiteral("Ш"), QStringLiteral("Ш"));
+    }
+    CICMeasureReportWithRealValues m_table;
+};
+
+TEST_F(MeasureDialogTest, RealValueButtonOnlyWithTheSetting)
+{
+    CRegistry machine(kv::RegHive::LocalMachine);
+    machine.Delete(kKey, QStringLiteral("EnableRealValues"));
+    {
+        CDlgMeasureReport sheet;
+        sheet.m_pTable = &m_table;
+        sheet.SetUpGrid();
+        EXPECT_EQ(sheet.Button(IDC_SHEET_REAL_VALUES), nullptr);
+        EXPECT_EQ(sheet.Button(IDC_SHEET_ADD_NEW), nullptr);
+        ASSERT_NE(sheet.Button(IDC_SHEET_FROM_LIST), nullptr);
+        EXPECT_EQ(sheet.Button(IDC_SHEET_FROM_LIST)->text(), QStringLiteral("Добавить из списка"));
+        EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Табель мер"));
+    }
+    ASSERT_TRUE(machine.WriteDword(kKey, QStringLiteral("EnableRealValues"), 1));
+    CDlgMeasureReport sheet;
+    sheet.m_pTable = &m_table;
+    sheet.m_bOfferAddNew = 1;
+    sheet.SetUpGrid();
+    ASSERT_NE(sheet.Button(IDC_SHEET_REAL_VALUES), nullptr);
+    EXPECT_EQ(sheet.Button(IDC_SHEET_REAL_VALUES)->text(), QStringLiteral("Реальные значения"));
+    EXPECT_LT(sheet.Button(IDC_SHEET_REAL_VALUES)->x(), sheet.Button(IDC_SHEET_FROM_LIST)->x());
+    sheet.OnAddNew();
+    EXPECT_EQ(sheet.m_bAddNew, 1);
+    machine.Delete(kKey, QStringLiteral("EnableRealValues"));
+}
+
+TEST_F(MeasureDialogTest, CtrlOverwritesTheCurrentRowAndClosingDropsEmptyRows)
+{
+    {
+        CDlgMeasureReport sheet;
+        sheet.m_pTable = &m_table;
+        sheet.m_chooseVariable = [](QString& name, QString& def, QString&) {
+            name = QStringLiteral("Рост");
+            def = QStringLiteral("Р");
+            return true;
+        };
+        sheet.SetUpGrid();
+        m_table.GotoRecord(0);
+        sheet.OnAddFromList(true);
+        EXPECT_EQ(m_table.GetNumRecords(), 2);
+        EXPECT_EQ(m_table.GetText(0, CICMeasureReport::fldName), QStringLiteral("Рост"));
+        sheet.OnAddFromList(false);
+        EXPECT_EQ(m_table.GetNumRecords(), 3);
+        m_table.AppendRow(QString(), QString(), QString());
+    }
+    EXPECT_EQ(m_table.GetNumRecords(), 3);
+}
+
+TEST_F(MeasureDialogTest, CancelledValuesOfANewTrioColumnStayZero)
+{
+    bool modified = false;
+    CICDlgMeasureRealValuesDefinitions dialog;
+    dialog.m_pTable = &m_table;
+    dialog.m_chooseTrio = [](CICModelTrioDef& trio) {
+        trio.Set(QStringLiteral("92"), QStringLiteral("170"), QStringLiteral("2"));
+        return true;
+    };
+    dialog.m_editValues = [](CICDlgGridMeasureReportRealValues&) { return false; };
+    dialog.m_setModified = [&modified] { modified = true; };
+    dialog.OnInitDialog();
+    dialog.OnAdd();
+    ASSERT_EQ(dialog.List()->count(), 1);
+    EXPECT_EQ(dialog.List()->item(0)->text(), QStringLiteral("92  170  2"));
+    ASSERT_EQ(m_table.GetTrioColumnCount(), 1);
+    double value = -1;
+    ASSERT_EQ(m_table.GetRealValue(m_table.m_arTrios[0], &value, 1), 1);
+    EXPECT_DOUBLE_EQ(value, 0.0);
+    EXPECT_FALSE(modified);
+    // Values entered in the grid go back into the column.
+    dialog.m_editValues = [](CICDlgGridMeasureReportRealValues& grid) {
+        CICDataSet& values = grid.Values();
+        values.GotoRecord(1);
+        values.Edit();
+        values.GetField(CICDataSetForMeasureRealValues::colMeasureValue)->SetAsDouble(42.5);
+        values.Post();
+        return true;
+    };
+    dialog.List()->setCurrentRow(0);
+    dialog.OnChange();
+    ASSERT_EQ(m_table.GetRealValue(m_table.m_arTrios[0], &value, 1), 1);
+    EXPECT_DOUBLE_EQ(value, 42.5);
+    EXPECT_TRUE(modified);
+    dialog.OnRemove();
+    EXPECT_EQ(m_table.GetTrioColumnCount(), 0);
+    EXPECT_EQ(Shown().size(), 0);   // no question asked
+}
+
+TEST(ShowParamsDialog, FirstOpeningChecksOnlyCalculatedValues)
+{
+    kv::DeleteProfileSection(QStringLiteral("DlgParamsShowDocument"));
+    CICDlgParamsShowDocument dialog;
+    EXPECT_FALSE(dialog.Box(0)->isChecked());
+    EXPECT_TRUE(dialog.Box(1)->isChecked());
+    EXPECT_FALSE(dialog.Box(2)->isChecked());
+    dialog.Box(2)->setChecked(true);
+    dialog.accept();
+    EXPECT_EQ(kv::GetProfileInt(QStringLiteral("DlgParamsShowDocument"), QStringLiteral("RealValues"), 0), 1);
+}
+
+TEST_F(MeasureDialogTest, SizeComparisonCellsAndTheirIds)
+{
+    CICModel model;
+    model.SetBaseTrio(CICModelTrioDef(QStringLiteral("92"), QStringLiteral("170"), QStringLiteral("2")));
+    auto trio = std::make_unique<CICModelTrio>();
+    trio->SetTrioDef(CICModelTrioDef(QStringLiteral("96"), QStringLiteral("176"), QStringLiteral("2")));
+    trio->m_bEnabled = 1;
+    model.AddTrio(std::move(trio));
+    CICDlgDraftArray dialog;
+    dialog.m_arSizes = {QStringLiteral("88"), QStringLiteral("92"), QStringLiteral("96"), QStringLiteral("100")};
+    dialog.m_arHeights = {QStringLiteral("164"), QStringLiteral("176"), QStringLiteral("182")};
+    dialog.m_pModel = &model;
+    int drawn = -1;
+    dialog.m_drawTrio = [&drawn](int index, QSize size) {
+        drawn = index;
+        QPixmap picture(size);
+        picture.fill(Qt::white);
+        return picture;
+    };
+    dialog.OnInitDialog();
+    QPushButton* cell = dialog.CellButton(6);   // row 1, column 2
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->objectName(), QStringLiteral("1154"));
+    EXPECT_TRUE(cell->isEnabled());
+    EXPECT_EQ(drawn, 0);
+    EXPECT_FALSE(dialog.CellButton(0)->isEnabled());
+    dialog.OnCell(1161);   // beyond the 13th cell: no action
+    EXPECT_EQ(dialog.m_nChosen, -1);
+    dialog.OnCell(1154);
+    EXPECT_EQ(dialog.m_nChosen, 6);
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+}
+
+} // namespace

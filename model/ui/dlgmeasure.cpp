@@ -1,0 +1,445 @@
+#include "model/ui/dlgmeasure.h"
+
+#include "model/measuredialogrules.h"
+#include "model/measurereport.h"
+#include "model/model.h"
+#include "model/modeldialogrules.h"
+#include "model/ui/dlgtrio.h"
+#include "platform/exceptions.h"
+#include "platform/messages.h"
+#include "platform/profile.h"
+#include "platform/strings.h"
+#include "settings/paramscommon.h"
+#include "tabulon/grid/dbgrid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+enum : unsigned { IDS_SHEET_TITLE = 3038 };
+
+QString ModuleKey()
+{
+    if (CICParamsCommon* params = GetAppParams())
+        return params->GetModuleKey();
+    return QStringLiteral("Software\\Kroveta\\") + kv::VersionText() + QStringLiteral("\\Devirevorav");
+}
+
+QDialogButtonBox* OkCancel(QDialog* dialog)
+{
+    auto* box = new QDialogButtonBox(dialog);
+    box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    box->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return box;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- sheet
+
+CDlgMeasureReport::CDlgMeasureReport(QWidget* parent) : CDlgGrid(parent)
+{
+    SetOkEnds(false);
+    SetMultiLine(true);
+    SetGridWidth(650);
+    m_buttonRow = new QWidget(this);
+    m_buttonRow->setMinimumHeight(28);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_buttonRow);
+    for (QDialogButtonBox* box : findChildren<QDialogButtonBox*>())
+        box->hide();
+}
+
+CDlgMeasureReport::~CDlgMeasureReport()
+{
+    Grid()->SetDataSet(nullptr);
+    if (m_pTable != nullptr)
+        m_pTable->DeleteEmptyRows();
+}
+
+QPushButton* CDlgMeasureReport::Button(int id) const
+{
+    for (const auto& [bid, button] : m_buttons)
+        if (bid == id)
+            return button;
+    return nullptr;
+}
+
+void CDlgMeasureReport::OnInitDialog()
+{
+    SetDataSet(m_pTable);
+    const bool real = RealValuesEnabled(ModuleKey());
+    struct { int id; unsigned text; } all[] = {
+        {IDC_SHEET_REAL_VALUES, 16791}, {IDC_SHEET_FROM_LIST, 16757}, {IDC_SHEET_ADD_NEW, 16756},
+        {IDC_SHEET_RECALC, 3091},       {IDC_SHEET_SHOW, 2214},       {IDC_SHEET_PARAMS, 2273},
+    };
+    for (const auto& b : all) {
+        if ((b.id == IDC_SHEET_REAL_VALUES && !real) || (b.id == IDC_SHEET_ADD_NEW && !m_bOfferAddNew))
+            continue;
+        auto* button = new QPushButton(kv::LoadStr(b.text), m_buttonRow);
+        button->setObjectName(QString::number(b.id));
+        m_buttons.emplace_back(b.id, button);
+        const int id = b.id;
+        connect(button, &QPushButton::clicked, this, [this, id] {
+            switch (id) {
+            case IDC_SHEET_REAL_VALUES: OnRealValues(); break;
+            case IDC_SHEET_FROM_LIST:
+                OnAddFromList(QApplication::keyboardModifiers() & Qt::ControlModifier);
+                break;
+            case IDC_SHEET_ADD_NEW: OnAddNew(); break;
+            case IDC_SHEET_RECALC: OnRecalculate(); break;
+            case IDC_SHEET_SHOW:
+                OnRecalculate();
+                if (m_show)
+                    m_show();
+                break;
+            default: OnParams(); break;
+            }
+        });
+    }
+    LayOutButtons();
+    setWindowTitle(kv::LoadStr(IDS_SHEET_TITLE));
+    try {
+        if (m_recalculate)
+            m_recalculate();
+    } catch (const CException& e) {
+        kv::MessageBox(e.GetErrorMessage(), kv::MsgOkCancel);
+    }
+}
+
+void CDlgMeasureReport::LayOutButtons()
+{
+    const std::array<int, 5> ids = MeasureSheetSlots(Button(IDC_SHEET_REAL_VALUES) != nullptr,
+                                                     Button(IDC_SHEET_ADD_NEW) != nullptr);
+    const int dialogWidth = std::max(width(), 650);
+    for (int slot = 0; slot < 5; ++slot)
+        if (QPushButton* button = Button(ids[size_t(slot)]))
+            button->setGeometry(MeasureSheetSlotRect(slot, dialogWidth, 28, 24));
+    if (QPushButton* params = Button(IDC_SHEET_PARAMS)) {
+        QRect r = MeasureSheetSlotRect(4, dialogWidth, 2, 24);
+        // Above the show button, at the top of the dialog.
+        params->setGeometry(r.left(), 2, r.width(), 24);
+    }
+    m_buttonRow->setMinimumHeight(54);
+}
+
+void CDlgMeasureReport::OnAddFromList(bool ctrl)
+{
+    QString name, def, formula;
+    if (!m_chooseVariable || !m_chooseVariable(name, def, formula) || m_pTable == nullptr)
+        return;
+    WriteChosenMeasure(*m_pTable, name, def, formula, ctrl);
+    m_pTable->FullUpdateControls();
+}
+
+void CDlgMeasureReport::OnAddNew()
+{
+    m_bAddNew = 1;
+    QDialog::accept();
+}
+
+void CDlgMeasureReport::OnRecalculate()
+{
+    if (m_recalculate)
+        m_recalculate();
+}
+
+void CDlgMeasureReport::OnRealValues()
+{
+    CICDlgMeasureRealValuesDefinitions dialog(this);
+    dialog.m_pLadderon = m_pLadderon;
+    dialog.m_pTable = m_pTable;
+    dialog.exec();
+}
+
+void CDlgMeasureReport::OnParams()
+{
+    CICDlgParamsShowDocument dialog(this);
+    if (dialog.exec() == QDialog::Accepted)
+        if (CICParamsCommon* params = GetAppParams())
+            params->SaveConfig();
+}
+
+// ---------------------------------------------------------------- real values
+
+CICDlgGridMeasureReportRealValues::CICDlgGridMeasureReportRealValues(QWidget* parent) : CDlgGrid(parent)
+{
+    m_values.CreateFields();
+    SetMultiLine(true);
+    SetGridWidth(650);
+    SetDataSet(&m_values);
+}
+
+bool CICDlgGridMeasureReportRealValues::LoadColumn(CICMeasureReportWithRealValues& table, int k)
+{
+    // Rows added after the column was defined have no value for it; the
+    // grid then cannot show the column.
+    try {
+        m_values.FillFromReport(table, k);
+    } catch (const CException&) {
+        return false;
+    }
+    return true;
+}
+
+bool CICDlgGridMeasureReportRealValues::StoreColumn(CICMeasureReportWithRealValues& table, int k)
+{
+    try {
+        m_values.StoreToReport(table, k);
+    } catch (const CException&) {
+        return false;
+    }
+    table.SetModified();
+    return true;
+}
+
+CICDlgMeasureRealValuesDefinitions::CICDlgMeasureRealValuesDefinitions(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Реальные значения"));
+    auto* layout = new QGridLayout(this);
+    m_list = new QListWidget(this);
+    layout->addWidget(m_list, 0, 0, 5, 1);
+    const struct { const char* text; void (CICDlgMeasureRealValuesDefinitions::*slot)(); } buttons[] = {
+        {"Добавить", &CICDlgMeasureRealValuesDefinitions::OnAdd},
+        {"Изменить", &CICDlgMeasureRealValuesDefinitions::OnChange},
+        {"Удалить", &CICDlgMeasureRealValuesDefinitions::OnRemove},
+    };
+    int row = 0;
+    for (const auto& b : buttons) {
+        auto* button = new QPushButton(QString::fromUtf8(b.text), this);
+        layout->addWidget(button, row++, 1);
+        connect(button, &QPushButton::clicked, this, b.slot);
+    }
+    auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
+    layout->addWidget(close, row, 1);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void CICDlgMeasureRealValuesDefinitions::showEvent(QShowEvent* event)
+{
+    if (!m_bInit)
+        OnInitDialog();
+    QDialog::showEvent(event);
+}
+
+void CICDlgMeasureRealValuesDefinitions::OnInitDialog()
+{
+    m_bInit = true;
+    m_list->clear();
+    if (m_pTable == nullptr)
+        return;
+    for (const CICModelTrioDef& trio : m_pTable->m_arTrios)
+        m_list->addItem(RealValueTrioLine(trio));
+}
+
+bool CICDlgMeasureRealValuesDefinitions::EditColumn(int k, const QString& title)
+{
+    CICDlgGridMeasureReportRealValues grid(this);
+    grid.setWindowTitle(title);
+    if (!grid.LoadColumn(*m_pTable, k))
+        return false;
+    const bool ok = m_editValues ? m_editValues(grid) : grid.exec() == QDialog::Accepted;
+    if (!ok)
+        return false;
+    grid.StoreColumn(*m_pTable, k);
+    if (m_setModified)
+        m_setModified();
+    return true;
+}
+
+void CICDlgMeasureRealValuesDefinitions::OnAdd()
+{
+    if (m_pTable == nullptr)
+        return;
+    CICModelTrioDef trio;
+    if (m_pLadderon != nullptr)
+        m_pLadderon->GetBaseTrioValues(trio);
+    bool ok = false;
+    if (m_chooseTrio) {
+        ok = m_chooseTrio(trio);
+    } else {
+        CICDlgChangeTrioDef dialog(this);
+        dialog.SetLadderon(m_pLadderon);
+        dialog.SetTrioDef(trio);
+        ok = dialog.exec() == QDialog::Accepted;
+        trio = dialog.GetTrioDef();
+    }
+    if (!ok)
+        return;
+    m_pTable->AddTrioColumn(trio);
+    const QString line = RealValueTrioLine(trio);
+    m_list->addItem(line);
+    EditColumn(m_pTable->GetTrioColumnCount() - 1, line);
+}
+
+void CICDlgMeasureRealValuesDefinitions::OnChange()
+{
+    const int k = m_list->currentRow();
+    if (m_pTable == nullptr || k < 0)
+        return;
+    EditColumn(k, m_list->item(k)->text());
+}
+
+void CICDlgMeasureRealValuesDefinitions::OnRemove()
+{
+    const int k = m_list->currentRow();
+    if (m_pTable == nullptr || k < 0)
+        return;
+    m_pTable->RemoveTrioColumn(k);
+    delete m_list->takeItem(k);
+    if (m_setModified)
+        m_setModified();
+}
+
+// ---------------------------------------------------------------- clients
+
+CDlgLoadUser::CDlgLoadUser(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Индивидуальные обмеры"));
+    auto* layout = new QVBoxLayout(this);
+    m_list = new QListWidget(this);
+    layout->addWidget(m_list);
+    layout->addWidget(OkCancel(this));
+}
+
+void CDlgLoadUser::showEvent(QShowEvent* event)
+{
+    if (!m_bInit)
+        OnInitDialog();
+    QDialog::showEvent(event);
+}
+
+void CDlgLoadUser::OnInitDialog()
+{
+    m_bInit = true;
+    m_list->clear();
+    QStringList names;
+    if (m_pDatabase != nullptr)
+        LoadClientNames(*m_pDatabase, names);
+    m_list->addItems(names);
+}
+
+void CDlgLoadUser::accept()
+{
+    QListWidgetItem* item = m_list->currentItem();
+    if (item == nullptr || m_pDatabase == nullptr)
+        return;
+    LoadClientMeasures(*m_pDatabase, item->text(), m_SizeSigns);
+    m_strName = item->text();
+    QDialog::accept();
+}
+
+// ---------------------------------------------------------------- show parameters
+
+CICDlgParamsShowDocument::CICDlgParamsShowDocument(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Параметры показа документа"));
+    auto* layout = new QVBoxLayout(this);
+    const char* texts[5] = {"Аппроксимированные значения", "Расчетные значения", "Реальные значения",
+                            "Добавить тип документа в его название", "Одномерная таблица"};
+    for (int i = 0; i < 5; ++i) {
+        m_box[i] = new QCheckBox(QString::fromUtf8(texts[i]), this);
+        layout->addWidget(m_box[i]);
+    }
+    layout->addWidget(OkCancel(this));
+    const QString section = QStringLiteral("DlgParamsShowDocument");
+    m_box[0]->setChecked(kv::GetProfileInt(section, QStringLiteral("ApproxValues"), 0) != 0);
+    m_box[1]->setChecked(kv::GetProfileInt(section, QStringLiteral("CalcValues"), 1) != 0);
+    m_box[2]->setChecked(kv::GetProfileInt(section, QStringLiteral("RealValues"), 0) != 0);
+    if (CICParamsCommon* params = GetAppParams()) {
+        m_box[3]->setChecked(params->GetAddDocumentTypeToName() != 0);
+        m_box[4]->setChecked(params->GetOneDimensionalTable() != 0);
+    }
+}
+
+void CICDlgParamsShowDocument::accept()
+{
+    const QString section = QStringLiteral("DlgParamsShowDocument");
+    kv::WriteProfileInt(section, QStringLiteral("ApproxValues"), m_box[0]->isChecked() ? 1 : 0);
+    kv::WriteProfileInt(section, QStringLiteral("CalcValues"), m_box[1]->isChecked() ? 1 : 0);
+    kv::WriteProfileInt(section, QStringLiteral("RealValues"), m_box[2]->isChecked() ? 1 : 0);
+    if (CICParamsCommon* params = GetAppParams()) {
+        params->SetAddDocumentTypeToName(m_box[3]->isChecked() ? 1 : 0);
+        params->SetOneDimensionalTable(m_box[4]->isChecked() ? 1 : 0);
+    }
+    QDialog::accept();
+}
+
+// ---------------------------------------------------------------- size comparison
+
+CICDlgDraftArray::CICDlgDraftArray(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Сравнение размеров"));
+}
+
+void CICDlgDraftArray::showEvent(QShowEvent* event)
+{
+    if (!m_bInit)
+        OnInitDialog();
+    QDialog::showEvent(event);
+}
+
+QPushButton* CICDlgDraftArray::CellButton(int index) const
+{
+    return index >= 0 && index < int(m_cells.size()) ? m_cells[size_t(index)] : nullptr;
+}
+
+void CICDlgDraftArray::OnInitDialog()
+{
+    m_bInit = true;
+    const QRect desktop = QGuiApplication::primaryScreen() != nullptr
+        ? QGuiApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    resize(desktop.width(), desktop.height() * 96 / 100);
+    const QPoint origin(60, 30);   // the template button's corner
+    const int rows = std::max(m_nRows, 1), columns = std::max(m_nColumns, 1);
+    const int w = (width() - origin.x()) / columns - m_nGap;
+    const int h = (height() - origin.y()) / rows - m_nGap;
+    int mx = 0, my = 0;
+    DraftArrayMargins(w, h, m_dAspect, &mx, &my);
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            const int index = DraftArrayCellIndex(row, column, columns);
+            auto* button = new QPushButton(this);
+            button->setObjectName(QString::number(DraftArrayButtonId(index)));
+            button->setGeometry(origin.x() + column * (w + m_nGap), origin.y() + row * (h + m_nGap), w, h);
+            const int trio = m_pModel != nullptr && column < m_arSizes.size() && row < m_arHeights.size()
+                ? FindDraftArrayTrio(*m_pModel, m_arSizes[column], m_arHeights[row]) : -1;
+            if (trio < 0) {
+                button->setEnabled(false);
+                button->setFlat(true);
+            } else if (m_drawTrio) {
+                const QSize picture(std::max(w - 2 * mx, 1), std::max(h - 2 * my, 1));
+                button->setIcon(QIcon(m_drawTrio(trio, picture)));
+                button->setIconSize(picture);
+            }
+            const int id = DraftArrayButtonId(index);
+            connect(button, &QPushButton::clicked, this, [this, id] { OnCell(id); });
+            m_cells.push_back(button);
+        }
+    for (int column = 0; column < columns && column < m_arSizes.size(); ++column) {
+        auto* label = new QLabel(m_arSizes[column], this);
+        label->move(origin.x() + column * (w + m_nGap), origin.y() - 20);
+    }
+    for (int row = 0; row < rows && row < m_arHeights.size(); ++row) {
+        auto* label = new QLabel(m_arHeights[row], this);
+        label->setGeometry(4, origin.y() + row * (h + m_nGap), origin.x() - 8, h);
+    }
+}
+
+void CICDlgDraftArray::OnCell(int id)
+{
+    const int cell = DraftArrayChosenCell(id);
+    if (cell < 0)
+        return;
+    m_nChosen = cell;
+    QDialog::accept();
+}
