@@ -100,13 +100,12 @@ public:
     }
 };
 
-struct Scene
+// A model, its formula table and an interpreter over one draft, wired as
+// the document wires them; the catalogue is built by the scene.
+struct BuildScene
 {
-    enum { OP_POINT = 1001, OP_SEGMENT = 1002 };
-    Scene()
+    void Wire()
     {
-        FillSet(model.GetMainLadderon());
-        catalogue.Build();
         algorithm.CreateFields(&catalogue);
         draft.CreateFields();
         draft.AppendStandardVariables();
@@ -122,6 +121,24 @@ struct Scene
         formulas.SetDraft(&draft);
         formulas.SetModel(&model);
         formulas.SetOwnLadderon(&model.GetMainLadderon());
+    }
+    CICModel model;
+    CICOperatorDefinitions catalogue;
+    CICAlgorithm algorithm;
+    CICDraft draft;
+    QuietDocument document;
+    CICInterpretator interp;
+    CICFormulas formulas;
+};
+
+struct Scene : BuildScene
+{
+    enum { OP_POINT = 1001, OP_SEGMENT = 1002 };
+    Scene()
+    {
+        FillSet(model.GetMainLadderon());
+        catalogue.Build();
+        Wire();
         for (int i = 0; i < 50; ++i)
             formulas.AppendFormula(QString(), QStringLiteral("F%1").arg(i),
                                    i == 0 ? QStringLiteral("S0/2") : QStringLiteral("F%1+S%2*0.1").arg(i - 1).arg(i % 12));
@@ -159,13 +176,6 @@ struct Scene
         }
         algorithm.SetCurrentLine(0);
     }
-    CICModel model;
-    CICOperatorDefinitions catalogue;
-    CICAlgorithm algorithm;
-    CICDraft draft;
-    QuietDocument document;
-    CICInterpretator interp;
-    CICFormulas formulas;
 };
 
 void BM_BuildModel24Trios(benchmark::State& state)
@@ -198,7 +208,7 @@ BENCHMARK(BM_BuildModel24Trios)->Unit(benchmark::kMillisecond);
 // formulas over three size signs (hip girth Сб, waist girth Ст, skirt
 // length Дю; the set keeps 20 signs in all). At the base trio (size 46,
 // height 164, fullness 1) every formula gives the sample's own number.
-struct SkirtScene
+struct SkirtScene : BuildScene
 {
     SkirtScene()
     {
@@ -219,22 +229,8 @@ struct SkirtScene
         kv::InstallOperatorBodies();
         catalogue.Build();
         registered = kv::RegisterOperators(catalogue);
-        algorithm.CreateFields(&catalogue);
         algorithm.m_strName = QStringLiteral("skirt.cnstr");
-        draft.CreateFields();
-        draft.AppendStandardVariables();
-        draft.SetDenomination(2);
-        interp.SetDocument(&document);
-        interp.SetCatalogue(&catalogue);
-        interp.PushAlgorithm(&algorithm);
-        interp.SetDraft(&draft);
-        formulas.RecreateData(0);
-        interp.SetFormulas(&formulas, formulas.GetCalcTrioVariables());
-        interp.UpdateCalculatorUnits();
-        formulas.SetCalculator(&interp.Calculator());
-        formulas.SetDraft(&draft);
-        formulas.SetModel(&model);
-        formulas.SetOwnLadderon(&model.GetMainLadderon());
+        Wire();
         const char* table_[][3] = {
             {"Ширина половины юбки", "Ш", "Сб/4+10"},
             {"Длина", "Д", "Дю"},
@@ -289,13 +285,6 @@ struct SkirtScene
     static constexpr int kPoint = 1111;
     bool registered = false;
     int rows = 0;
-    CICModel model;
-    CICOperatorDefinitions catalogue;
-    CICAlgorithm algorithm;
-    CICDraft draft;
-    QuietDocument document;
-    CICInterpretator interp;
-    CICFormulas formulas;
 };
 
 // The extent area of a trio's first piece.

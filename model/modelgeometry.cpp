@@ -76,6 +76,22 @@ void MatchPieceTo(CICDetalModel& piece, const CICDetalModel& base)
     }
 }
 
+// Calls fn(trio, piece) for every model piece of that name in the enabled
+// trios, in order.
+template <class Fn>
+void ForEachNamedPiece(const std::vector<std::unique_ptr<CICModelTrio>>& trios, const QString& name, Fn fn)
+{
+    for (const auto& trio : trios) {
+        if (!trio->m_bEnabled)
+            continue;
+        for (int i = 0; i < trio->GetDetalCount(); ++i) {
+            CICDetalModel* piece = AsPiece(trio->GetDetal(i));
+            if (piece && piece->GetName() == name)
+                fn(*trio, *piece);
+        }
+    }
+}
+
 } // namespace
 
 void CICModelTrio::ResetBaseLines()
@@ -88,34 +104,27 @@ void CICModelTrio::ResetBaseLines()
 bool CICModel::GetPieceBounds(const QString& name, double* left, double* right, double* top, double* bottom) const
 {
     bool found = false;
-    for (const auto& trio : m_arTrios) {
-        if (!trio->m_bEnabled)
-            continue;
-        for (int i = 0; i < trio->GetDetalCount(); ++i) {
-            CICDetalModel* piece = AsPiece(trio->GetDetal(i));
-            if (!piece || piece->GetName() != name)
-                continue;
-            double minX = 0, maxX = 0, maxY = 0, minY = 0;
-            piece->GetExtent(&minX, &maxX, &maxY, &minY, 0);
-            const CICGeomPoint& origin = piece->GetPlacement().m_origin;
-            minX += origin.x;
-            maxX += origin.x;
-            maxY += origin.y;
-            minY += origin.y;
-            if (!found) {
-                *left = minX;
-                *right = maxX;
-                *top = maxY;
-                *bottom = minY;
-                found = true;
-            } else {
-                *left = std::min(*left, minX);
-                *right = std::max(*right, maxX);
-                *top = std::max(*top, maxY);
-                *bottom = std::min(*bottom, minY);
-            }
+    ForEachNamedPiece(m_arTrios, name, [&](const CICModelTrio&, CICDetalModel& piece) {
+        double minX = 0, maxX = 0, maxY = 0, minY = 0;
+        piece.GetExtent(&minX, &maxX, &maxY, &minY, 0);
+        const CICGeomPoint& origin = piece.GetPlacement().m_origin;
+        minX += origin.x;
+        maxX += origin.x;
+        maxY += origin.y;
+        minY += origin.y;
+        if (!found) {
+            *left = minX;
+            *right = maxX;
+            *top = maxY;
+            *bottom = minY;
+            found = true;
+        } else {
+            *left = std::min(*left, minX);
+            *right = std::max(*right, maxX);
+            *top = std::max(*top, maxY);
+            *bottom = std::min(*bottom, minY);
         }
-    }
+    });
     return found;
 }
 
@@ -203,26 +212,19 @@ void CICModel::LayoutPieceNest(const QString& name, CICDrawVector* drawLayer)
     const CICGeomPoint* reference = nullptr;
     CICDetalModel* widest = nullptr;
     double widestWidth = 0.0;
-    for (const auto& trio : m_arTrios) {
-        if (!trio->m_bEnabled)
-            continue;
-        for (int i = 0; i < trio->GetDetalCount(); ++i) {
-            CICDetalModel* piece = AsPiece(trio->GetDetal(i));
-            if (!piece || piece->GetName() != name)
-                continue;
-            trios.push_back(trio.get());
-            if (pieces.empty())
-                reference = FixedPoint(*piece);
-            pieces.push_back(piece);
-            double minX = 0, maxX = 0, maxY = 0, minY = 0;
-            piece->GetExtent(&minX, &maxX, &maxY, &minY, 0);
-            piece->RebuildOutline();
-            if (!widest || maxX - minX > widestWidth) {
-                widest = piece;
-                widestWidth = maxX - minX;
-            }
+    ForEachNamedPiece(m_arTrios, name, [&](const CICModelTrio& trio, CICDetalModel& piece) {
+        trios.push_back(&trio);
+        if (pieces.empty())
+            reference = FixedPoint(piece);
+        pieces.push_back(&piece);
+        double minX = 0, maxX = 0, maxY = 0, minY = 0;
+        piece.GetExtent(&minX, &maxX, &maxY, &minY, 0);
+        piece.RebuildOutline();
+        if (!widest || maxX - minX > widestWidth) {
+            widest = &piece;
+            widestWidth = maxX - minX;
         }
-    }
+    });
     for (CICDetalModel* piece : pieces) {
         CICTransformRotor& placement = piece->GetPlacement();
         placement = CICTransformRotor();
