@@ -2,6 +2,7 @@
 // the default piece interface, bounds, the piece table, the nest of one
 // piece's sizes with its inscription, base lines and spline matching.
 
+#include "model/interpreterbuildhost.h"
 #include "model/modelpieces.h"
 #include "model/tests/modeltestsupport.h"
 
@@ -9,6 +10,8 @@
 #include "draft/detalkind.h"
 #include "draft/detalmodel.h"
 #include "draft/detalpoint.h"
+#include "draft/draft.h"
+#include "interpreter/interpreter.h"
 #include "geometry/drawparams.h"
 #include "geometry/drawvector.h"
 #include "geometry/exception.h"
@@ -290,6 +293,27 @@ TEST_F(ModelGeometryTest, SplineMatchingNeedsTheBaseTrio)
     firstSpline(0)->GetNode(0, &moved, nullptr, nullptr);
     EXPECT_DOUBLE_EQ(moved.x, 0);   // the geometry stays the trio's own
     EXPECT_EQ(firstSpline(2)->GetNodeType(0), SplainPointNode);
+}
+
+// The interpreter's build host makes model pieces only of draft pieces and
+// counts the lines of their outline.
+TEST_F(ModelGeometryTest, BuildHostTakesOnlyPatternPieces)
+{
+    CICDraft draft;
+    draft.CreateFields();
+    draft.AppendStandardVariables();
+    CICInterpretator interp;
+    interp.SetDraft(&draft);
+    CICInterpreterBuildHost host(interp);
+    EXPECT_EQ(host.CreatePieceModel(0), nullptr);   // a standard variable
+    EXPECT_EQ(host.CreatePieceModel(-1), nullptr);
+    EXPECT_EQ(host.CreatePieceModel(draft.GetNumRecords()), nullptr);
+    EXPECT_EQ(host.GetPieceName(draft.GetNumRecords()), QString());
+    const auto piece = MakePiece({"Перед", 0, 0, 10, 10});
+    EXPECT_EQ(host.GetBorderLineCount(piece.get()), 4);
+    const CICDetalModel empty;
+    EXPECT_EQ(host.GetBorderLineCount(&empty), 0);
+    EXPECT_EQ(host.GetBorderLineCount(nullptr), 0);
 }
 
 } // namespace
