@@ -7,6 +7,8 @@
 #include "geometry/geomline3d.h"
 #include "geometry/geomplane.h"
 #include "geometry/geomsegment3d.h"
+#include "geometry/geomsurfacemix.h"
+#include "geometry/geomsurfacemixlines.h"
 #include "geometry/geomsurfacesweep.h"
 #include "geometry/geompoint3d.h"
 #include "operators/opgeometry.h"
@@ -17,7 +19,7 @@ namespace kv::ops {
 
 namespace {
 
-enum : unsigned { IDS_NO_SCENE = 5060 };
+enum : unsigned { IDS_NO_SCENE = 5060, IDS_NOT_A_POINT = 5005 };
 
 // Makes the record the draft's active surface; undone, the former one is
 // active again (and redone, this one).
@@ -164,6 +166,15 @@ int BuildSurfaceIntersection(CICInterpretator& in, CICPreviewList* preview)
     return 1;
 }
 
+// Adds the surface under operand 0's name and makes it the active one.
+void AddActiveSurface(CICInterpretator& in, const CICGeomObject& surface)
+{
+    CICDraft* draft = in.GetDraft();
+    draft->AddGeomObject(&surface, Text(in, 0));
+    draft->Last();
+    SetActiveSurface(draft, draft->GetCurRecordPtr());
+}
+
 int BuildSweepSurface(CICInterpretator& in, CICPreviewList* preview)
 {
     RequireScene(in);
@@ -175,10 +186,7 @@ int BuildSweepSurface(CICInterpretator& in, CICPreviewList* preview)
     const CICGeomPoint3d anchor = Point3dOf(in, 3);
     CICGeomSurfaceSweep surface;
     surface.Set(Line3dOf(in, 1), Line3dOf(in, 2), &anchor, Op(in, 4).m_nValue, Op(in, 5).m_nValue);
-    CICDraft* draft = in.GetDraft();
-    draft->AddGeomObject(&surface, Text(in, 0));
-    draft->Last();
-    SetActiveSurface(draft, draft->GetCurRecordPtr());
+    AddActiveSurface(in, surface);
     return 1;
 }
 
@@ -210,16 +218,108 @@ int BuildPlane(CICInterpretator& in, CICPreviewList* preview, const PlaneKind* k
     CICGeomSurfacePlane plane;
     plane.SetByPoints(&o, &u, &v);
     plane.m_dSize = Num(in, points + 1);
-    CICDraft* draft = in.GetDraft();
-    draft->AddGeomObject(&plane, Text(in, 0));
-    draft->Last();
-    SetActiveSurface(draft, draft->GetCurRecordPtr());
+    AddActiveSurface(in, plane);
     return 1;
 }
 
 const PlaneKind kXY = {1, 0, 0, 0, 1, 0};
 const PlaneKind kYZ = {0, 1, 0, 0, 0, 1};
 const PlaneKind kXZ = {1, 0, 0, 0, 0, 1};
+
+// An edge of a blended surface: a 3D point or line, and for a line named
+// with two parts A;B the two 3D points it is cut between.
+struct Edge
+{
+    const CICGeomObject* geom = nullptr;
+    const CICGeomPoint3d* cutA = nullptr;
+    const CICGeomPoint3d* cutB = nullptr;
+};
+
+Edge ReadEdge(CICInterpretator& in, int k, CICPreviewList* preview)
+{
+    Edge edge;
+    const CICOperand& operand = Op(in, k);
+    edge.geom = operand.GetTemporaryObject() != nullptr ? operand.GetTemporaryObject()->GetGeom()
+                : operand.m_pObject != nullptr         ? operand.m_pObject->GetGeom()
+                                                       : nullptr;
+    if (edge.geom == nullptr)
+        throw CInvalidArgException();
+    if (operand.m_nParts != 2 || operand.m_arParts.size() < 2) {
+        CopyToPreview(in, k, preview);
+        return edge;
+    }
+    const CICDraftObject* ends[2] = {};
+    const CICGeomPoint3d** cuts[2] = {&edge.cutA, &edge.cutB};
+    for (int i = 0; i < 2; ++i) {
+        const QString& part = operand.m_arParts[i];
+        ends[i] = in.GetDraft()->FindObject(part);
+        *cuts[i] = ends[i] != nullptr ? dynamic_cast<const CICGeomPoint3d*>(ends[i]->GetGeom()) : nullptr;
+        if (*cuts[i] == nullptr)
+            in.RaiseInterpreterError(k, IDS_NOT_A_POINT, part);
+    }
+    if (preview != nullptr && operand.m_pObject != nullptr)
+        operand.m_pObject->AddLine3dCopyWithEnds(ends[0], ends[1], preview);
+    return edge;
+}
+
+const CICGeomLine3d* OptionalLine3d(CICInterpretator& in, int k)
+{
+    return k < Count(in) ? Line3dOf(in, k) : nullptr;
+}
+
+// A surface blending one edge into the other, with or without guides.
+int BuildMixSurface(CICInterpretator& in, CICPreviewList* preview, bool guided)
+{
+    RequireScene(in);
+    const int n = Count(in);
+    if (n < 2)
+        return 0;
+    const Edge start = ReadEdge(in, 1, preview);
+    if (n < 3)
+        return 0;
+    const Edge end = ReadEdge(in, 2, preview);
+    for (int k = 5; guided && k < n && k < 7; ++k)
+        CopyToPreview(in, k, preview);
+    if (n < 5 || preview != nullptr)
+        return 0;
+    const int levels1 = Op(in, 3).m_nValue, levels2 = Op(in, 4).m_nValue;
+    if (!guided) {
+        CICGeomSurfaceMixTwoLines surface;
+        surface.Set(start.geom, end.geom, levels1, levels2, start.cutA, start.cutB, end.cutA, end.cutB);
+        AddActiveSurface(in, surface);
+    } else {
+        CICGeomSurfaceMixTwoLinesByGuideLines surface;
+        surface.Set(start.geom, end.geom, levels1, levels2, start.cutA, start.cutB, end.cutA, end.cutB,
+                    OptionalLine3d(in, 5), OptionalLine3d(in, 6));
+        AddActiveSurface(in, surface);
+    }
+    return 1;
+}
+
+// A surface blending a row of sections along two guides.
+int BuildMultiMixSurface(CICInterpretator& in, CICPreviewList* preview)
+{
+    RequireScene(in);
+    const int n = Count(in);
+    for (int k = 1; k <= 2 && k < n; ++k)
+        CopyToPreview(in, k, preview);
+    std::vector<const CICGeomObject*> sections;
+    std::vector<int> levels;
+    std::vector<const CICGeomPoint3d*> cutA, cutB;
+    for (int k = 4; k < n; k += 2) {
+        const Edge edge = ReadEdge(in, k, preview);
+        sections.push_back(edge.geom);
+        cutA.push_back(edge.cutA);
+        cutB.push_back(edge.cutB);
+        levels.push_back(k + 1 < n ? Op(in, k + 1).m_nValue : 0);
+    }
+    if (n < 5 || preview != nullptr)
+        return 0;
+    CICGeomSurfaceMixLinesByGuideLines surface;
+    surface.Build(sections, levels, cutA, cutB, Line3dOf(in, 1), Line3dOf(in, 2), Op(in, 3).m_nValue);
+    AddActiveSurface(in, surface);
+    return 1;
+}
 
 } // namespace
 
@@ -234,6 +334,9 @@ void InstallPlaneBodies()
     InstallOperatorBody(1133, {.build = BuildSurfaceProjection});
     InstallOperatorBody(1134, {.build = BuildSurfaceIntersection});
     InstallOperatorBody(1100, {.build = BuildSweepSurface});
+    InstallOperatorBody(1127, {.build = [](CICInterpretator& in, CICPreviewList* p) { return BuildMixSurface(in, p, false); }});
+    InstallOperatorBody(1128, {.build = [](CICInterpretator& in, CICPreviewList* p) { return BuildMixSurface(in, p, true); }});
+    InstallOperatorBody(1129, {.build = BuildMultiMixSurface});
 }
 
 } // namespace kv::ops

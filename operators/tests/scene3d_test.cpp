@@ -3,6 +3,8 @@
 #include "operators/tests/rowtestkit.h"
 
 #include "draft/sheet.h"
+#include "geometry/geomsurfacemix.h"
+#include "geometry/geomsurfacemixlines.h"
 #include "geometry/geompoint3d.h"
 #include "geometry/geomsegment3d.h"
 #include "geometry/geomsplain3d.h"
@@ -266,6 +268,77 @@ TEST_F(SceneTest, CrossingPlanesAndASweptSurface)
     CICDraftObject* surface = Find("пов");
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(m_draft.GetSurfaceRecord(), surface->GetRecord());
+}
+
+enum : int { MIX = 1127, MIX_GUIDED = 1128, MIX_MANY = 1129 };
+
+TEST_F(SceneTest, BlendedSurfaces)
+{
+    // Three parallel edges 100 apart in z, guides along their ends.
+    const kv::test::Rows base = {{SCENE, "С 1000"},         {POINT3D, "a 0 0 0"},     {POINT3D, "b 100 0 0"},
+                                 {POINT3D, "c 0 0 100"},    {POINT3D, "d 100 0 100"}, {POINT3D, "e 0 0 200"},
+                                 {POINT3D, "f 100 0 200"},  {POINT3D, "m 50 0 0"},    {SEGMENT3D, "s a b"},
+                                 {SEGMENT3D, "t c d"},      {SEGMENT3D, "u e f"},     {SEGMENT3D, "g a e"},
+                                 {SEGMENT3D, "h b f"}};
+    auto run = [&](int id, const char* operands) {
+        kv::test::Rows rows = base;
+        rows.push_back({id, QString::fromUtf8(operands)});
+        return RunRows(rows);
+    };
+    // Every mesh point of the surface lies in the plane y = 0 between the
+    // edges, and the new surface is the active one.
+    auto check = [&](const char* name) {
+        CICDraftObject* object = Find(name);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(m_draft.GetSurfaceRecord(), object->GetRecord());
+        const auto* surface = dynamic_cast<const CICGeomSurface*>(object->GetGeom());
+        ASSERT_NE(surface, nullptr);
+        for (int i = 0; i <= 3; ++i)
+            for (int j = 0; j <= 3; ++j) {
+                double u = 0.0, v = 0.0;
+                surface->GetMeshParams(i, j, &u, &v);
+                CICGeomPoint3d p;
+                surface->Evaluate(&p, u, v);
+                EXPECT_NEAR(p.y, 0.0, 1e-6) << i << " " << j;
+                EXPECT_TRUE(p.z > -1e-6 && p.z < 200 + 1e-6) << p.z;
+            }
+    };
+
+    ASSERT_EQ(run(MIX, "пов s t 3 3"), QString());
+    check("пов");
+    // An edge cut between two 3D points; a 2D point cannot cut it.
+    ASSERT_EQ(run(MIX, "пов s(a;m) t 3 3"), QString());
+    const auto* cut = dynamic_cast<const CICGeomSurfaceMixTwoLines*>(Find("пов")->GetGeom());
+    ASSERT_TRUE(cut != nullptr && cut->GetLine1() != nullptr);
+    CICGeomPoint3d end;
+    cut->GetLine1()->GetEndPoint(&end);
+    EXPECT_NEAR(end.x, 50.0, 1e-6);
+    kv::test::Rows flat = base;
+    flat.insert(flat.end(), {{SHEET, "Л 100 100"}, {POINT, "q - 50 0"}, {SCENE, "С2 1000"}, {MIX, "пов s(a;q) t 3 3"}});
+    EXPECT_TRUE(Starts(RunRows(flat), 5005));
+    EXPECT_EQ(Find("пов"), nullptr);
+
+    ASSERT_EQ(run(MIX_GUIDED, "пов s t 3 3 g h"), QString());
+    check("пов");
+    const auto* guided = dynamic_cast<const CICGeomSurfaceMixTwoLinesByGuideLines*>(Find("пов")->GetGeom());
+    ASSERT_NE(guided, nullptr);
+    EXPECT_NE(guided->GetGuide1(), nullptr);
+    EXPECT_NE(guided->GetGuide2(), nullptr);
+
+    ASSERT_EQ(run(MIX_MANY, "пов g h 3 s 2 t 2 u 0"), QString());
+    check("пов");
+    const auto* many = dynamic_cast<const CICGeomSurfaceMixLinesByGuideLines*>(Find("пов")->GetGeom());
+    ASSERT_NE(many, nullptr);
+    EXPECT_EQ(many->GetSectionCount(), 3);
+
+    // A preview shows the edges and adds nothing.
+    ASSERT_EQ(RunRows(base), QString());
+    const int records = m_draft.GetNumRecords();
+    CICPreviewList list;
+    m_interp.ExecuteOperatorLine(m_interp.FindOperatorDefinition(MIX), QStringLiteral("пов s t 3 3"), 0);
+    kv::FindOperatorBody(MIX)->build(m_interp, &list);
+    EXPECT_EQ(list.size(), 2u);
+    EXPECT_EQ(m_draft.GetNumRecords(), records);
 }
 
 } // namespace
