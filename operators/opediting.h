@@ -39,6 +39,10 @@ void RenameRecord(CICDraft& draft, BYTE* record, const QString& name);
 // cancels the edit and passes on.
 void EditRecord(CICDraft& draft, BYTE* record, const std::function<void(CICDraftObject&)>& change);
 
+// The record of the current sheet, where previews put their marks; null
+// without one.
+BYTE* CurrentSheetRecord(CICInterpretator& in);
+
 // The label's name for an object name.
 inline QString LabelName(const QString& name) { return QStringLiteral("___") + name; }
 

@@ -418,6 +418,12 @@ void EditRecord(CICDraft& draft, BYTE* record, const std::function<void(CICDraft
     }
 }
 
+BYTE* CurrentSheetRecord(CICInterpretator& in)
+{
+    CICSheet* sheet = in.GetDraft()->GetCurrentSheet();
+    return sheet != nullptr ? sheet->GetRecord() : nullptr;
+}
+
 void RenameRecord(CICDraft& draft, BYTE* record, const QString& name)
 {
     EditRecord(draft, record, [&](CICDraftObject&) { draft.SetCurrentName(name); });

@@ -22,12 +22,6 @@ enum : unsigned {
 
 constexpr double kPi = 3.14159265358979323846;
 
-BYTE* SheetRecord(CICInterpretator& in)
-{
-    CICSheet* sheet = in.GetDraft()->GetCurrentSheet();
-    return sheet != nullptr ? sheet->GetRecord() : nullptr;
-}
-
 // A qualifier cut at each unquoted ";".
 QStringList SplitParts(const QString& text)
 {
@@ -112,7 +106,7 @@ int BuildPolyline(CICInterpretator& in, CICPreviewList* preview)
     if (n < 1)
         return 0;
     const CICGeomPoint start = Text(in, 0) == u"-" ? CICGeomPoint(0.0, 0.0) : PointOf(in, 0);
-    PointMark(in, start, preview, SheetRecord(in));
+    PointMark(in, start, preview, CurrentSheetRecord(in));
     if (n < 2)
         return 0;
 

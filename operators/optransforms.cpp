@@ -111,12 +111,6 @@ void AlongLine(CICInterpretator& in, double distance, Placement& p)
     p.dy = moved.y - point.y;
 }
 
-BYTE* SheetRecord(CICInterpretator& in)
-{
-    CICSheet* sheet = in.GetDraft()->GetCurrentSheet();
-    return sheet != nullptr ? sheet->GetRecord() : nullptr;
-}
-
 // The direction at a matching point P(L;Q): along its reference line (L,
 // or the straight line from P to Q) towards Q; the tangent there.
 struct Reference
@@ -175,9 +169,9 @@ Reference ReferenceAt(CICInterpretator& in, int mode, int k, bool previewing, CI
         if (line != nullptr && !numeric) {
             std::unique_ptr<CICGeomLine> cut = CloneLine(*line);
             cut->CutByPoints(&p, &q);
-            in.AddAuxGeometry(cut.get(), marks, SheetRecord(in));
+            in.AddAuxGeometry(cut.get(), marks, CurrentSheetRecord(in));
         } else {
-            in.AddAuxGeometry(MakeSegment(p, q).get(), marks, SheetRecord(in));
+            in.AddAuxGeometry(MakeSegment(p, q).get(), marks, CurrentSheetRecord(in));
         }
     }
     CICGeomPoint foot, footQ;
@@ -288,8 +282,8 @@ bool ReadPlacement(CICInterpretator& in, int mode, Placement& p, CICPreviewList*
         p.centre = true;
         p.c = b;
         const bool early = mode != 17 || count < 5;
-        PointMark(in, a, early ? preview : nullptr, SheetRecord(in));
-        PointMark(in, b, early ? preview : nullptr, SheetRecord(in));
+        PointMark(in, a, early ? preview : nullptr, CurrentSheetRecord(in));
+        PointMark(in, b, early ? preview : nullptr, CurrentSheetRecord(in));
         std::unique_ptr<CICGeomSegment> axis = MakeSegment(b, CICGeomPoint(b.x, b.y + 100.0));
         if (Op(in, 0).m_nParts == 2) {
             const Reference ra = ReferenceAt(in, mode, 0, preview != nullptr, early ? preview : nullptr);
@@ -371,7 +365,7 @@ double LineMarks(CICInterpretator& in, CICPreviewList* preview)
     CICGeomLine* line = LineOf(in, 0);
     if (line == nullptr)
         return 0.0;
-    in.AddAuxGeometry(line, preview, SheetRecord(in));
+    in.AddAuxGeometry(line, preview, CurrentSheetRecord(in));
     const CICGeomPoint point = PointOf(in, 1);
     CICGeomPoint foot;
     double t = 0.0;
@@ -383,7 +377,7 @@ double LineMarks(CICInterpretator& in, CICPreviewList* preview)
 void EarlyMarks(CICInterpretator& in, int mode, CICPreviewList* preview)
 {
     const int n = Count(in);
-    BYTE* sheetRecord = SheetRecord(in);
+    BYTE* sheetRecord = CurrentSheetRecord(in);
     if (preview == nullptr || n < 1)
         return;
     if (mode == 7 || mode == 8 || mode == 9 || mode == 13)
@@ -408,7 +402,7 @@ void EarlyMarks(CICInterpretator& in, int mode, CICPreviewList* preview)
 void PlacementMarks(CICInterpretator& in, int mode, const Placement& p, CICPreviewList* preview)
 {
     const int n = Count(in);
-    BYTE* sheetRecord = SheetRecord(in);
+    BYTE* sheetRecord = CurrentSheetRecord(in);
     switch (mode) {
     case 3:
         if (n < 3)
@@ -458,7 +452,7 @@ CICGeomPoint ReferencePoint(const CICGeomObject& geom)
 void Preview(CICInterpretator& in, int mode, const Placement& p, CICPreviewList* preview)
 {
     CICDraft& draft = *in.GetDraft();
-    BYTE* sheetRecord = SheetRecord(in);
+    BYTE* sheetRecord = CurrentSheetRecord(in);
     PlacementMarks(in, mode, p, preview);
     const bool copies = !p.pattern.isEmpty() || mode == 9 || mode == 12;
     const int stride = mode == 9 || mode == 12 ? 2 : 1;

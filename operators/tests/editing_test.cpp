@@ -354,35 +354,24 @@ TEST_F(EditingTest, PiecesInDeletionAndTransforms)
 
 TEST_F(EditingTest, Bending)
 {
-    // How far a point lies from the line named.
-    auto off = [&](const char* name, double x, double y) {
-        const auto* line = Geom<CICGeomLine>(name);
-        if (line == nullptr)
-            return 1e9;
-        const CICGeomPoint p(x, y);
-        CICGeomPoint foot;
-        double t = 0.0;
-        line->Project(&p, &foot, &t);
-        return p.DistanceTo(foot);
-    };
     const Rows longLine = {{POINT, "K - 1000 0"}, {SEGMENT, "u A K"}};
     Rows rows = longLine;
     rows.push_back({BEND, "u 100"});
     ASSERT_EQ(Run(rows), QString());
-    EXPECT_LT(off("u", 500, -100), 0.5);
+    EXPECT_LT(DistanceToLine("u", 500, -100), 0.5);
     // Degree 0: 2k - k² at k = 0.4.
-    EXPECT_LT(off("u", 200, -64), 0.5);
+    EXPECT_LT(DistanceToLine("u", 200, -64), 0.5);
 
     rows = longLine;
     rows.push_back({BEND, "u 100 1.00005 1.00005"});
     ASSERT_EQ(Run(rows), QString());
-    EXPECT_LT(off("u", 500, -100), 0.5);
-    EXPECT_LT(off("u", 200, -100 * (1 - std::cos(0.4 * 3.14159265358979323846)) / 2), 0.5);
+    EXPECT_LT(DistanceToLine("u", 500, -100), 0.5);
+    EXPECT_LT(DistanceToLine("u", 200, -100 * (1 - std::cos(0.4 * 3.14159265358979323846)) / 2), 0.5);
 
     rows = longLine;
     rows.push_back({BEND_LINE, "u - 100"});
     ASSERT_EQ(Run(rows), QString());
-    EXPECT_LT(off("u", 500, 100), 0.5);
+    EXPECT_LT(DistanceToLine("u", 500, 100), 0.5);
 
     rows = longLine;
     rows.push_back({BEND, "u(Д) 30"});
@@ -390,14 +379,14 @@ TEST_F(EditingTest, Bending)
     const auto* u = Geom<CICGeomLine>("u");
     ASSERT_NE(u, nullptr);
     EXPECT_NEAR(u->GetLength(u->GetStartParam(), u->GetEndParam()), 1030, 0.5);
-    EXPECT_GT(off("u", 500, 0), 1.0);
+    EXPECT_GT(DistanceToLine("u", 500, 0), 1.0);
 
     // A section from (0,0) to B: the middle at 50 moves.
     rows = longLine;
     rows.push_back({BEND, "u 10 0 0 A B"});
     ASSERT_EQ(Run(rows), QString());
-    EXPECT_LT(off("u", 50, -10), 0.5);
-    EXPECT_LT(off("u", 500, 0), 1e-6);
+    EXPECT_LT(DistanceToLine("u", 50, -10), 0.5);
+    EXPECT_LT(DistanceToLine("u", 500, 0), 1e-6);
     const QString error = Run({{BEND, "s 100 2 0"}});
     EXPECT_TRUE(Starts(error, 5030)) << error.toStdString();
 }

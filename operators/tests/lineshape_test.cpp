@@ -36,18 +36,6 @@ protected:
         return RunRows(rows);
     }
     QString Chain(const char* text) { return Run({{POLYLINE, QString::fromUtf8(text)}}); }
-    // How far the point lies from the named line.
-    double Off(const char* name, double x, double y)
-    {
-        const auto* line = Geom<CICGeomLine>(name);
-        if (line == nullptr)
-            return 1e9;
-        const CICGeomPoint p(x, y);
-        CICGeomPoint foot;
-        double t = 0.0;
-        line->Project(&p, &foot, &t);
-        return p.DistanceTo(foot);
-    }
     // The names of the draft's records after the standard variables.
     QStringList Names()
     {
@@ -118,7 +106,7 @@ TEST_F(LineShapeTest, RoundedVertexAndCurvedSteps)
     ExpectPoint("N", 1010, 210);
     ExpectPoint("P1", 1010, 10);
     // On the arc about (810, 210), half way round.
-    EXPECT_LT(Off("l1", 810 + 200 * std::sqrt(0.5), 210 - 200 * std::sqrt(0.5)), 0.5);
+    EXPECT_LT(DistanceToLine("l1", 810 + 200 * std::sqrt(0.5), 210 - 200 * std::sqrt(0.5)), 0.5);
     EXPECT_EQ(Names(), QStringList({"A", "P1", "P2", "l1", "N", "l2"}));
 
     // On the last vertex a rounding changes nothing; going straight on

@@ -109,6 +109,18 @@ protected:
         EXPECT_NEAR(b.x, x2, 1e-6) << name;
         EXPECT_NEAR(b.y, y2, 1e-6) << name;
     }
+    // How far the point lies from the named line; 1e9 without one.
+    double DistanceToLine(const char* name, double x, double y)
+    {
+        const auto* line = Geom<CICGeomLine>(name);
+        if (line == nullptr)
+            return 1e9;
+        const CICGeomPoint p(x, y);
+        CICGeomPoint foot;
+        double t = 0.0;
+        line->Project(&p, &foot, &t);
+        return p.DistanceTo(foot);
+    }
     // Every record's name and the points of its geometry; with describe,
     // the geometry's description too.
     QStringList Snapshot(bool describe = false)
