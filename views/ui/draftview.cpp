@@ -6,6 +6,9 @@
 #include "geometry/planarmath.h"
 #include "geometry/geomline.h"
 #include "geometry/geompoint.h"
+#include "geometry/geompoint3d.h"
+#include "geometry/geomline3d.h"
+#include "geometry/geomsurface.h"
 #include "output/flow.h"
 #include "platform/strings.h"
 #include "views/ui/viewaction.h"
@@ -34,6 +37,9 @@ enum : int {
     MASK_LINES = 0x10,
     MASK_PIECES = 0x20,
     MASK_SIGNS = 0x200,
+    MASK_POINTS_3D = 0x40,
+    MASK_LINES_3D = 0x80,
+    MASK_SURFACES = 0x100,
     MASK_PICTURES = 0x400,
 };
 
@@ -693,6 +699,74 @@ void CICDraftView::HighlightRow(CICDraft* draft, CICDraftObject* object)
         }
 }
 
+void CICDraftView::DrawContents()
+{
+    CICDraft* draft = GetShownDraft();
+    if (draft == nullptr || GetShownSheetObject() == nullptr || (m_pDocument != nullptr && m_pDocument->IsRunning()))
+        return;
+    CICDrawVectorWindowOpenGl* gl = m_pGlTarget.get();
+    m_nDrawn = 0;
+    for (int row = 0; row < draft->GetNumRecords(); ++row) {
+        if (!IsOnShownSheet(draft, row))
+            continue;
+        CICDraftObject* object = draft->GetObjectAt(row);
+        if (object == nullptr || object->IsSheet() || object->IsVariable())
+            continue;
+        ++m_nDrawn;
+        object->DrawGl(gl);
+    }
+    // Highlighted objects, then the master's, in front.
+    gl->SetColourMode(2, nullptr, 0, nullptr, nullptr);
+    for (const auto& [row, mode] : m_overlay) {
+        (void)mode;
+        if (row >= 0 && row < draft->GetNumRecords() && IsOnShownSheet(draft, row))
+            if (CICDraftObject* object = draft->GetObjectAt(row))
+                object->DrawGl(gl);
+    }
+    if (m_pDocument != nullptr && m_pDocument->HasMaster())
+        for (CICDraftObject* object : m_pDocument->GetMasterObjects())
+            if (object != nullptr)
+                object->DrawGl(gl);
+    gl->SetColourMode(0, nullptr, 0, nullptr, nullptr);
+}
+
+CICDraftView::Hit CICDraftView::HitTest3d(double wx, double wy, int mask) const
+{
+    Hit best;
+    best.distance = std::numeric_limits<double>::infinity();
+    CICDraft* draft = GetShownDraft();
+    if (draft == nullptr || m_nShownSheet < 0)
+        return best;
+    const CICGeomPoint screen(wx, wy);
+    for (int row = 0; row < draft->GetNumRecords(); ++row) {
+        if (!IsOnShownSheet(draft, row))
+            continue;
+        CICDraftObject* object = draft->GetObjectAt(row);
+        if (object == nullptr || object->GetGeom() == nullptr)
+            continue;
+        CICGeomPoint nearest(wx, wy);
+        double distance = 0.0;
+        if ((mask & MASK_POINTS_3D) && object->IsPoint3d())
+            distance = static_cast<const CICGeomPoint3d*>(object->GetGeom())->ScreenDistance(&screen, &nearest,
+                                                                                             m_pGlTarget.get());
+        else if ((mask & MASK_LINES_3D) && object->IsLine3d())
+            distance = static_cast<const CICGeomLine3d*>(object->GetGeom())->ScreenDistance(&screen, &nearest,
+                                                                                            m_pGlTarget.get());
+        else if ((mask & MASK_SURFACES) && object->IsSurface())
+            distance = static_cast<const CICGeomSurface*>(object->GetGeom())->ScreenDistance(&screen, &nearest,
+                                                                                             m_pGlTarget.get());
+        else
+            continue;
+        if (distance < best.distance) {
+            best.object = object;
+            best.distance = distance;
+            best.x = nearest.x;
+            best.y = nearest.y;
+        }
+    }
+    return best;
+}
+
 QString CICDraftView::OnPick(QPoint pixel, int mask, const QString& letter, int button)
 {
     (void)button;
@@ -712,6 +786,25 @@ QString CICDraftView::OnPick(QPoint pixel, int mask, const QString& letter, int 
         }
     }
     const double pixelWorld = m_dLogPerDevX / GetScale();
+    if (IsOpenGlMode()) {
+        // Window pixels with y up, against the last frame's projection.
+        const Hit hit = HitTest3d(pixel.x(), height() - pixel.y(), mask);
+        if (hit.object == nullptr || hit.distance > kPickAperture)
+            return QString();
+        const QString name = hit.object->GetName();
+        if (master) {
+            m_pDocument->PassPickToMaster(name);
+            return name;
+        }
+        if (m_pDocument != nullptr && m_pDocument->IsIdentificationMode()) {
+            if (m_pDocument->CopyIdentificationText())
+                QApplication::clipboard()->setText(name);
+            HighlightRow(draft, hit.object);
+            update();
+            return name;
+        }
+        return QString();
+    }
     Hit hit = HitTest(x, y, mask);
     if (hit.object == nullptr || hit.distance > kPickAperture * pixelWorld)
         return QString();

@@ -161,6 +161,12 @@ public:
         double t = 0.0;            // line parameter there
     };
     Hit HitTest(double x, double y, int mask) const;
+    // On a three-dimensional sheet: the nearest object of the mask kinds
+    // (0x40 points, 0x80 lines, 0x100 surfaces) to a window point (pixels,
+    // y up) with the projection of the last OpenGL frame; the distance and
+    // the nearest point in pixels.
+    Hit HitTest3d(double wx, double wy, int mask) const;
+    void DrawContents() override;
     // Handles a click; returns the text handed to the master (empty: none).
     QString OnPick(QPoint pixel, int mask, const QString& letter, int button);
 

@@ -10,6 +10,10 @@
 #include "views/ui/viewsettings.h"
 
 #include <QApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QSurfaceFormat>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -20,6 +24,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QWheelEvent>
+#include <GL/gl.h>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -48,6 +53,11 @@ CICScrollView::~CICScrollView()
 {
     delete m_pAction;   // its destructor clears m_pAction
     m_pAction = nullptr;
+    // The frame buffer goes while its context is current.
+    if (m_pGlContext && m_pGlBuffer && m_pGlContext->makeCurrent(m_pGlSurface.get())) {
+        m_pGlBuffer.reset();
+        m_pGlContext->doneCurrent();
+    }
 }
 
 void CICScrollView::OnDraw(QPainter* dc)
@@ -218,9 +228,12 @@ void CICScrollView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     if (IsOpenGlMode()) {
-        // The scene needs a rendering context, which an offscreen view has
-        // not: it shows the background.
-        painter.fillRect(rect(), BackgroundColour());
+        // Without a rendering context the view shows no scene.
+        QImage scene;
+        if (RenderGlScene(scene))
+            painter.drawImage(0, 0, scene);
+        else
+            painter.fillRect(rect(), BackgroundColour());
         return;
     }
     PrepareDC(false);
@@ -443,6 +456,98 @@ QImage CICScrollView::RenderWhole(CICDrawParams* params, bool monochrome)
     if (monochrome)
         return image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither | Qt::MonoOnly);
     return image;
+}
+
+// OpenGL -----------------------------------------------------------------------
+
+bool CICScrollView::RenderGlScene(QImage& image)
+{
+    if (!m_bOpenGlEnabled || m_bGlFailed)
+        return false;
+    if (!m_pGlContext) {
+        QSurfaceFormat format;
+        format.setProfile(QSurfaceFormat::CompatibilityProfile);
+        format.setVersion(2, 1);
+        format.setDepthBufferSize(24);
+        auto context = std::make_unique<QOpenGLContext>();
+        context->setFormat(format);
+        if (!context->create()) {
+            m_bGlFailed = true;
+            return false;
+        }
+        m_pGlSurface = std::make_unique<QOffscreenSurface>();
+        m_pGlSurface->setFormat(context->format());
+        m_pGlSurface->create();
+        m_pGlContext = std::move(context);
+    }
+    if (!m_pGlContext->makeCurrent(m_pGlSurface.get()))
+        return false;
+    const QSize size = this->size().expandedTo(QSize(1, 1));
+    if (!m_pGlBuffer || m_pGlBuffer->size() != size)
+        m_pGlBuffer = std::make_unique<QOpenGLFramebufferObject>(size, QOpenGLFramebufferObject::Depth);
+    if (!m_pGlBuffer->isValid() || !m_pGlBuffer->bind()) {
+        m_pGlContext->doneCurrent();
+        return false;
+    }
+    SetupGlProjection(size.width(), size.height());
+    m_pGlTarget->SetColourMode(0, nullptr, 0, nullptr, nullptr);
+    BeginGlFrame();
+    DrawContents();
+    EndGlFrame();
+    image = m_pGlBuffer->toImage();
+    m_pGlBuffer->release();
+    m_pGlContext->doneCurrent();
+    return true;
+}
+
+void CICScrollView::SetupGlProjection(int width, int height)
+{
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    // The shorter side spans 1.75 scene diameters either way.
+    const double e = 1.75 * GetSceneDiameter();
+    const double ex = width <= height ? e : e * width / height;
+    const double ey = width <= height ? e * height / width : e;
+    glOrtho(-ex, ex, -ey, ey, 0.0, 5.0 * e * m_dScaleZ);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_DEPTH_TEST);
+}
+
+void CICScrollView::BeginGlFrame()
+{
+    const CICDrawParams* params = m_pGlTarget->m_pParams;
+    const uint32_t background = params != nullptr ? params->m_crBackground : 0xFFFFFF;
+    glClearColor((background & 0xFF) / 255.0f, ((background >> 8) & 0xFF) / 255.0f,
+                 ((background >> 16) & 0xFF) / 255.0f, 1.0f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glPushMatrix();
+    m_dCamera = -2.0 * GetSceneDiameter() * m_dScaleZ;
+    glTranslated(m_dTransX, m_dTransY, m_dCamera);
+    glRotated(m_dRotX, 1, 0, 0);
+    glRotated(m_dRotY, 0, 1, 0);
+    glRotated(m_dRotZ, 0, 0, 1);
+    glScaled(m_dScaleX, m_dScaleY, m_dScaleZ);
+    // Picking projects with this state; one pixel's world length gives the
+    // target's scale.
+    m_pGlTarget->StoreGlState();
+    double a[3] = {0, 0, 0}, b[3] = {0, 0, 0};
+    if (m_pGlTarget->GlUnProject(0, 1, 0, &a[0], &a[1], &a[2]) &&
+        m_pGlTarget->GlUnProject(0, 0, 0, &b[0], &b[1], &b[2])) {
+        const double pixel = std::max({std::fabs(a[0] - b[0]), std::fabs(a[1] - b[1]), std::fabs(a[2] - b[2])});
+        if (pixel > 0)
+            m_pGlTarget->SetScale(1.0 / pixel);
+    }
+}
+
+void CICScrollView::EndGlFrame()
+{
+    glPopMatrix();
+    glFinish();
 }
 
 // Printing -----------------------------------------------------------------------

@@ -16,6 +16,9 @@
 #include <memory>
 
 class CICAction;
+class QOffscreenSurface;
+class QOpenGLContext;
+class QOpenGLFramebufferObject;
 class QPaintDevice;
 class QPrinter;
 class CICDrawParams;
@@ -63,6 +66,14 @@ public:
     // Zoom to the frame p1-p2 (logical units of the client area).
     virtual void ZoomToRect(QPoint p1, QPoint p2, bool repaint);
     virtual void CentreOnPoint(double x, double y);
+
+    // OpenGL: the scene rendered offscreen into an image of the view's size
+    // (false without a context: OpenGL off or not available). The frame
+    // steps need a current context.
+    bool RenderGlScene(QImage& image);
+    void SetupGlProjection(int width, int height);
+    void BeginGlFrame();
+    void EndGlFrame();
 
     // Zoom.
     void ZoomIn(double factor = 0.0);
@@ -195,6 +206,10 @@ protected:
     QSize m_totalDev;
     QPoint m_scroll;   // pixels
     QString m_strPrintTitle;
+    std::unique_ptr<QOpenGLContext> m_pGlContext;
+    std::unique_ptr<QOffscreenSurface> m_pGlSurface;
+    std::unique_ptr<QOpenGLFramebufferObject> m_pGlBuffer;
+    bool m_bGlFailed = false;
     int m_bPrinting = 0;
     int m_bFramePrint = 0;
     double m_frame[4] = {0, 0, 0, 0};

@@ -28,10 +28,13 @@ protected:
         format.setProfile(QSurfaceFormat::CompatibilityProfile);
         format.setVersion(2, 1);
         m_context.setFormat(format);
-        ASSERT_TRUE(m_context.create()) << "no OpenGL context";
+        // A machine without OpenGL skips these tests.
+        if (!m_context.create())
+            GTEST_SKIP() << "no OpenGL context";
         m_surface.setFormat(m_context.format());
         m_surface.create();
-        ASSERT_TRUE(m_context.makeCurrent(&m_surface));
+        if (!m_context.makeCurrent(&m_surface))
+            GTEST_SKIP() << "no current OpenGL context";
         m_fbo = std::make_unique<QOpenGLFramebufferObject>(64, 64);
         ASSERT_TRUE(m_fbo->bind());
         glViewport(0, 0, 64, 64);
@@ -46,7 +49,8 @@ protected:
     void TearDown() override
     {
         m_fbo.reset();
-        m_context.doneCurrent();
+        if (m_context.isValid())
+            m_context.doneCurrent();
     }
 
     QOpenGLContext m_context;

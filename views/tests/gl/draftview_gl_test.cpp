@@ -1,0 +1,87 @@
+// The draft view on a three-dimensional sheet: the scene painted through an
+// offscreen OpenGL context and picked with the projection of that frame.
+// Skipped where no OpenGL context can be made.
+
+#include "../ui/viewstestdoc.h"
+
+#include "geometry/geompoint3d.h"
+#include "geometry/geomsegment3d.h"
+#include "views/ui/viewsettings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DraftViewGl : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        saved = CICViewSettings::Current();
+        CICViewSettings::Current().openGl = 1;
+        doc.AddSheet(QStringLiteral("Объем"), 1);
+        CICGeomPoint3d point(100, 50, 0);
+        doc.draft.AddGeomObject(&point, QStringLiteral("T3"));
+        CICGeomSegment3d segment(CICGeomPoint3d(-200, -200, 0), CICGeomPoint3d(200, -200, 0));
+        doc.draft.AddGeomObject(&segment, QStringLiteral("S3"));
+        view = std::make_unique<CICDraftView>(&doc);
+        view->resize(300, 200);
+        view->SelectSheet(0);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        CICViewSettings::Current() = saved;
+    }
+
+    CICViewSettings saved;
+    kvtest::TestDocument doc;
+    std::unique_ptr<CICDraftView> view;
+};
+
+} // namespace
+
+TEST_F(DraftViewGl, PaintsTheSceneAndPicksWithItsProjection)
+{
+    ASSERT_TRUE(view->IsOpenGlMode());
+    QImage scene;
+    if (!view->RenderGlScene(scene))
+        GTEST_SKIP() << "no OpenGL context";
+    ASSERT_EQ(scene.size(), QSize(300, 200));
+    EXPECT_EQ(view->GetDrawnCount(), 2);
+    EXPECT_FALSE(kvtest::DrawnExtent(scene, scene.pixel(0, 0)).isNull());
+    EXPECT_GT(view->GetGlTarget()->m_dScale, 0.0);
+
+    // The point projected with the frame's state is picked there.
+    double wx = 0, wy = 0, wz = 0;
+    ASSERT_TRUE(view->GetGlTarget()->GlProject(100, 50, 0, &wx, &wy, &wz));
+    const CICDraftView::Hit hit = view->HitTest3d(wx + 2, wy, 0x40);
+    ASSERT_NE(hit.object, nullptr);
+    EXPECT_EQ(hit.object->GetName(), QStringLiteral("T3"));
+    EXPECT_NEAR(hit.distance, 2.0, 0.5);
+    // Lines answer to the line bit only.
+    double lx = 0, ly = 0, lz = 0;
+    ASSERT_TRUE(view->GetGlTarget()->GlProject(0, -200, 0, &lx, &ly, &lz));
+    EXPECT_EQ(view->HitTest3d(lx, ly, 0x80).object->GetName(), QStringLiteral("S3"));
+    EXPECT_EQ(view->HitTest3d(lx, ly, 0x40).object->GetName(), QStringLiteral("T3"));
+    // A click there reaches the master with the point's name (window y down).
+    doc.master = 1;
+    EXPECT_EQ(view->OnPick(QPoint(qRound(wx), view->height() - qRound(wy)), 0x41, QStringLiteral("L"), 1),
+              QStringLiteral("T3"));
+    EXPECT_EQ(doc.picks, QStringList{QStringLiteral("T3")});
+    // Far away nothing is picked.
+    EXPECT_TRUE(view->OnPick(QPoint(2, 2), 0x40, QStringLiteral("L"), 1).isEmpty());
+}
+
+TEST_F(DraftViewGl, WithoutOpenGlTheViewShowsNoScene)
+{
+    CICViewSettings::Current().openGl = 0;
+    CICDraftView plain(&doc);
+    plain.resize(100, 100);
+    plain.SelectSheet(0);
+    QImage scene;
+    EXPECT_FALSE(plain.RenderGlScene(scene));
+    // Painting falls back to the background.
+    const QImage shown = plain.grab().toImage();
+    EXPECT_TRUE(kvtest::DrawnExtent(shown, shown.pixel(0, 0)).isNull());
+}
