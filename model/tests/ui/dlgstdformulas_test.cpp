@@ -1,0 +1,145 @@
+// Standard formula sets and correspondence tables on the screen: a saved
+// set opens into the grid, new sets start with 23 empty rows, the choice
+// lists the folder's files; "Загрузить" maps a set's values onto
+// themselves.
+
+#include "model/formulas.h"
+#include "model/model.h"
+#include "model/stdformulasfile.h"
+#include "model/tests/ladderonsample.h"
+#include "model/tests/modeltestsupport.h"
+#include "model/ui/dlgaccordance.h"
+#include "model/ui/dlgstdformulas.h"
+#include "model/ui/modeluicommon.h"
+#include "tabulon/field.h"
+#include "tabulon/grid/dbgrid.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+class StdFormulasDialogTest : public ModelPiecesFixture
+{
+protected:
+    void SetUp() override
+    {
+        ModelPiecesFixture::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        CICModelLadderon::SetFolderSource([this] { return m_dir.path(); });
+        CICParamAccordance::SetFolderSource([this] { return m_dir.path(); });
+        CICLadderon set;
+        set.Reset();
+        FillSampleSet(set);
+        set.SaveToFile(m_dir.filePath(QStringLiteral("Женский.grd")));
+    }
+    void TearDown() override
+    {
+        CICModelLadderon::SetFolderSource(nullptr);
+        CICParamAccordance::SetFolderSource(nullptr);
+        kvmodelui::TextInput() = nullptr;
+        ModelPiecesFixture::TearDown();
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(StdFormulasDialogTest, SavedSetOpensIntoTheGrid)
+{
+    CICFormulas formulas;
+    formulas.RecreateData(0);
+    formulas.AppendFormula(QStringLiteral("Ширина"), QStringLiteral("Ш"), QStringLiteral("10"));
+    formulas.AppendFormula(QStringLiteral("Длина"), QStringLiteral("Д"), QStringLiteral("Ш*2"));
+    CICModelLadderon set;
+    SaveStandardFormulas(formulas, set, StandardFormulasPath(m_dir.path(), QStringLiteral("Платья")));
+
+    CICDlgChoiseStandartFormulas choice;
+    choice.OnInitDialog();
+    ASSERT_EQ(choice.List()->count(), 2);
+    EXPECT_EQ(choice.List()->item(0)->text(), QStringLiteral("Новый набор"));
+    choice.List()->setCurrentRow(1);
+    choice.accept();
+    EXPECT_EQ(choice.m_strPath, StandardFormulasPath(m_dir.path(), QStringLiteral("Платья")));
+
+    CICDlgStandartFormulas dialog;
+    dialog.m_choose = [&choice](QString& path) {
+        path = choice.m_strPath;
+        return true;
+    };
+    ASSERT_TRUE(dialog.OnInitDialog());
+    EXPECT_EQ(dialog.GetSetName(), QStringLiteral("Платья"));
+    ASSERT_EQ(dialog.Formulas().GetNumRecords(), 2);
+    EXPECT_EQ(dialog.Formulas().GetText(1, CICFormulas::fldFormula), QStringLiteral("Ш*2"));
+    EXPECT_EQ(dialog.Grid()->GetRowCount() - dialog.Grid()->GetFixedRowCount(), 2);
+
+    // A size-sign set chosen: labels and trio from its base.
+    dialog.OnSetChosen(QStringLiteral("Женский"));
+    EXPECT_EQ(dialog.SetNameEdit()->text(), QStringLiteral("Женский"));
+    EXPECT_EQ(dialog.ParamLabel(0)->text(), QStringLiteral("Размер"));
+    EXPECT_FALSE(dialog.TrioEdit(0)->text().isEmpty());
+    dialog.OnSetChosen(QStringLiteral("Нет"));
+    EXPECT_TRUE(dialog.SetNameEdit()->text().isEmpty());
+    EXPECT_TRUE(Shown().back().text.contains(QStringLiteral("Не удалось загрузить набор")));
+}
+
+TEST_F(StdFormulasDialogTest, NewSetStartsEmptyAndCancelledOpenCloses)
+{
+    kvmodelui::TextInput() = [](const QString&, const QString&, QString& value) {
+        value = QStringLiteral("Юбки");
+        return true;
+    };
+    CICDlgStandartFormulas dialog;
+    dialog.m_choose = [](QString& path) {
+        path.clear();
+        return true;
+    };
+    ASSERT_TRUE(dialog.OnInitDialog());
+    EXPECT_EQ(dialog.GetSetName(), QStringLiteral("Юбки"));
+    EXPECT_EQ(dialog.Formulas().GetNumRecords(), 23);
+    dialog.OnSave();
+    EXPECT_TRUE(QFile::exists(StandardFormulasPath(m_dir.path(), QStringLiteral("Юбки"))));
+
+    CICDlgStandartFormulas cancelled;
+    cancelled.m_choose = [](QString&) { return false; };
+    EXPECT_FALSE(cancelled.OnInitDialog());
+}
+
+QStringList Column(CICDataSet& table, int column)
+{
+    QStringList texts;
+    for (int r = 0; r < table.GetNumRecords(); ++r)
+        texts << table.GetField(column)->GetAsString(table.GetRecordPtr(r));
+    return texts;
+}
+
+TEST_F(StdFormulasDialogTest, LoadFromASetMapsValuesOntoThemselves)
+{
+    kvmodelui::TextInput() = [](const QString&, const QString&, QString& value) {
+        value = QStringLiteral("Т1");
+        return true;
+    };
+    CICDlgAccordance dialog;
+    dialog.m_choose = [](QString& path) {
+        path.clear();
+        return true;
+    };
+    ASSERT_TRUE(dialog.OnInitDialog());
+    EXPECT_EQ(dialog.NameEdit()->text(), QStringLiteral("Т1"));
+    dialog.OnLoadFromSet(QStringLiteral("Женский"), false);
+    EXPECT_EQ(Column(*dialog.Accordance().GetSizes(), 0), (QStringList {"88", "92", "96"}));
+    EXPECT_EQ(Column(*dialog.Accordance().GetSizes(), 1), (QStringList {"88", "92", "96"}));
+    EXPECT_EQ(Column(*dialog.Accordance().GetFullnesses(), 1), (QStringList {"1", "2"}));
+    // A set that does not load leaves the tables.
+    dialog.OnLoadFromSet(QStringLiteral("Нет"), false);
+    EXPECT_EQ(dialog.Accordance().GetSizes()->GetNumRecords(), 3);
+    dialog.OnSave();
+    EXPECT_TRUE(QFile::exists(m_dir.filePath(QStringLiteral("Т1.accord"))));
+    CICDlgChoiseAccordance choice;
+    choice.OnInitDialog();
+    ASSERT_EQ(choice.List()->count(), 2);
+    EXPECT_EQ(choice.List()->item(1)->text(), QStringLiteral("Т1"));
+}
+
+} // namespace

@@ -1,0 +1,204 @@
+#include "model/ui/dlgaccordance.h"
+
+#include "geometry/exception.h"
+#include "model/model.h"
+#include "model/modeldialogrules.h"
+#include "model/ui/modeluicommon.h"
+#include "platform/exceptions.h"
+#include "platform/messages.h"
+#include "platform/strings.h"
+#include "tabulon/grid/dbgrid.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+enum : unsigned { IDS_NEW_TABLE = 3178, IDS_TABLE_NAME = 3179, IDS_NAME_PROMPT = 4771 };
+
+} // namespace
+
+CICDlgChoiseAccordance::CICDlgChoiseAccordance(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Таблицы соответствий"));
+    auto* layout = new QVBoxLayout(this);
+    m_list = new QListWidget(this);
+    layout->addWidget(m_list);
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    layout->addWidget(box);
+    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+}
+
+void CICDlgChoiseAccordance::showEvent(QShowEvent* event)
+{
+    if (!m_bInit)
+        OnInitDialog();
+    QDialog::showEvent(event);
+}
+
+void CICDlgChoiseAccordance::OnInitDialog()
+{
+    m_bInit = true;
+    m_strFolder = CICParamAccordance::GetFolder();
+    m_list->clear();
+    m_list->addItem(kv::LoadStr(IDS_NEW_TABLE));
+    m_list->addItems(kvmodelui::FileTitles(m_strFolder, QStringLiteral("*.accord")));
+}
+
+void CICDlgChoiseAccordance::accept()
+{
+    const int row = m_list->currentRow();
+    m_strPath = row <= 0 ? QString()
+                         : m_strFolder + QLatin1Char('/') + m_list->item(row)->text() + QStringLiteral(".accord");
+    QDialog::accept();
+}
+
+// ---------------------------------------------------------------- tables
+
+CICDlgAccordance::CICDlgAccordance(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Таблицы соответствия параметров"));
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Название таблицы"), this), 0, 0);
+    m_name = new QLineEdit(this);
+    m_name->setReadOnly(true);
+    layout->addWidget(m_name, 0, 1, 1, 3);
+    for (int t = 0; t < 4; ++t) {
+        m_grids[t] = new CICDbGrid(this);
+        layout->addWidget(m_grids[t], 1, t);
+    }
+    const struct { const char* text; std::function<void()> action; } buttons[] = {
+        {"Новая", [this] { OnNew(); }},
+        {"Открыть", [this] { OnOpen(); }},
+        {"Переименовать", [this] { OnRename(); }},
+        {"Сохранить", [this] { OnSave(); }},
+        {"Удалить", [this] { OnDelete(); }},
+        {"Загрузить", [this] {
+             const bool alt = QApplication::keyboardModifiers() & Qt::AltModifier;
+             QString name;
+             if (kvmodelui::ChooseStandardSet(this, name))
+                 OnLoadFromSet(name, alt);
+         }},
+        {"Выход", [this] { reject(); }},
+    };
+    int n = 0;
+    for (const auto& b : buttons) {
+        auto* button = new QPushButton(QString::fromUtf8(b.text), this);
+        layout->addWidget(button, 2 + n / 4, n % 4);
+        connect(button, &QPushButton::clicked, this, b.action);
+        ++n;
+    }
+}
+
+CICDlgAccordance::~CICDlgAccordance()
+{
+    for (CICDbGrid* grid : m_grids)
+        grid->SetDataSet(nullptr);
+}
+
+bool CICDlgAccordance::OnInitDialog()
+{
+    for (int t = 0; t < 4; ++t) {
+        m_grids[t]->InitTipsAndDrop();
+        m_grids[t]->SetMultiLine(false);
+        m_grids[t]->SetDataSet(m_accordance.GetTable(t));
+    }
+    return OnOpen();
+}
+
+void CICDlgAccordance::SetName(const QString& name)
+{
+    m_accordance.SetName(name);
+    m_name->setText(name);
+}
+
+bool CICDlgAccordance::OnOpen()
+{
+    QString path;
+    bool ok = false;
+    if (m_choose) {
+        ok = m_choose(path);
+    } else {
+        CICDlgChoiseAccordance choice(this);
+        ok = choice.exec() == QDialog::Accepted;
+        path = choice.m_strPath;
+    }
+    if (!ok)
+        return false;
+    if (path.isEmpty()) {
+        OnNew();
+        return true;
+    }
+    SetName(QFileInfo(path).completeBaseName());
+    m_accordance.Load();
+    for (int t = 0; t < 4; ++t)
+        m_accordance.GetTable(t)->FullUpdateControls();
+    return true;
+}
+
+void CICDlgAccordance::OnNew()
+{
+    QString name;
+    if (!kvmodelui::AskText(this, kv::LoadStr(IDS_TABLE_NAME), kv::LoadStr(IDS_NAME_PROMPT), name))
+        name.clear();
+    m_accordance.ClearTables();
+    SetName(name);
+    for (int t = 0; t < 4; ++t)
+        m_accordance.GetTable(t)->FullUpdateControls();
+}
+
+void CICDlgAccordance::OnRename()
+{
+    QString name = m_accordance.GetName();
+    if (kvmodelui::AskText(this, kv::LoadStr(IDS_TABLE_NAME), kv::LoadStr(IDS_NAME_PROMPT), name))
+        SetName(name);
+}
+
+void CICDlgAccordance::OnSave()
+{
+    if (m_accordance.GetName().isEmpty())
+        return;
+    try {
+        m_accordance.Save();
+    } catch (const CICException& e) {
+        e.ReportError();
+    }
+}
+
+void CICDlgAccordance::OnDelete()
+{
+    try {
+        m_accordance.Delete();
+    } catch (const CException& e) {
+        kv::MessageBox(e.GetErrorMessage());
+        return;
+    }
+    m_accordance.ClearTables();
+    SetName(QString());
+    OnOpen();
+}
+
+void CICDlgAccordance::OnLoadFromSet(const QString& setName, bool alt)
+{
+    CICModelLadderon set;
+    set.m_strName = setName;
+    try {
+        if (!set.LoadFromFile(1))
+            return;
+    } catch (const CException&) {
+        return;
+    }
+    FillAccordanceFromSet(m_accordance, set.GetLadderon(), alt);
+    for (int t = 0; t < 4; ++t)
+        m_accordance.GetTable(t)->FullUpdateControls();
+}

@@ -1,0 +1,320 @@
+#include "model/ui/dlgstdformulas.h"
+
+#include "geometry/exception.h"
+#include "model/stdformulasfile.h"
+#include "model/ui/modeluicommon.h"
+#include "platform/exceptions.h"
+#include "platform/messages.h"
+#include "platform/strings.h"
+#include "settings/paramscommon.h"
+#include "tabulon/grid/dbgrid.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+enum : unsigned { IDS_NO_BASE_IN_TABLES = 3074, IDS_SET_NOT_LOADED = 3173, IDS_TRIO_MISSING = 16754,
+                  IDS_NO_TABLES = 16755 };
+constexpr int kEmptyRows = 23;
+
+} // namespace
+
+// ---------------------------------------------------------------- choice
+
+CICDlgChoiseStandartFormulas::CICDlgChoiseStandartFormulas(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Типовые формулы"));
+    auto* layout = new QVBoxLayout(this);
+    m_list = new QListWidget(this);
+    layout->addWidget(m_list);
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    layout->addWidget(box);
+    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+}
+
+void CICDlgChoiseStandartFormulas::showEvent(QShowEvent* event)
+{
+    if (!m_bInit)
+        OnInitDialog();
+    QDialog::showEvent(event);
+}
+
+void CICDlgChoiseStandartFormulas::OnInitDialog()
+{
+    m_bInit = true;
+    m_strFolder = CICModelLadderon::GetFolder();
+    m_list->clear();
+    if (m_bNewEntry)
+        m_list->addItem(kv::LoadStr(IDS_STDFRM_NEW_SET));
+    m_list->addItems(StandardFormulaSetNames(m_strFolder));
+}
+
+void CICDlgChoiseStandartFormulas::accept()
+{
+    const int row = m_list->currentRow();
+    if (row < 0 || (m_bNewEntry && row == 0))
+        m_strPath.clear();
+    else
+        m_strPath = StandardFormulasPath(m_strFolder, m_list->item(row)->text());
+    QDialog::accept();
+}
+
+// ---------------------------------------------------------------- the sets
+
+CICDlgStandartFormulas::CICDlgStandartFormulas(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Типовые формулы"));
+    auto* layout = new QGridLayout(this);
+    m_name = new QLineEdit(this);
+    m_setName = new QLineEdit(this);
+    m_units = new QLineEdit(this);
+    for (QLineEdit* e : {m_name, m_setName, m_units})
+        e->setReadOnly(true);
+    layout->addWidget(m_name, 0, 0, 1, 3);
+    layout->addWidget(m_setName, 1, 0, 1, 3);
+    const char* labels[3] = {"Размер", "Рост", "Полнота"};
+    for (int i = 0; i < 3; ++i) {
+        m_param[i] = new QLabel(QString::fromUtf8(labels[i]), this);
+        m_trio[i] = new QLineEdit(this);
+        m_trio[i]->setReadOnly(true);
+        layout->addWidget(m_param[i], 2, i);
+        layout->addWidget(m_trio[i], 3, i);
+    }
+    layout->addWidget(m_units, 4, 0);
+    m_showSigns = new QCheckBox(QStringLiteral("Показывать размерные признаки"), this);
+    layout->addWidget(m_showSigns, 4, 1, 1, 2);
+    m_grid = new CICDbGrid(this);
+    layout->addWidget(m_grid, 5, 0, 1, 3);
+    const struct { const char* text; std::function<void()> action; } buttons[] = {
+        {"Новая", [this] { OnNew(); }},
+        {"Открыть", [this] { OnOpen(); }},
+        {"Переименовать", [this] { OnRename(); }},
+        {"Сохранить", [this] { OnSave(); }},
+        {"Удалить", [this] { OnDelete(); }},
+        {"...", [this] {
+             QString name;
+             if (kvmodelui::ChooseStandardSet(this, name))
+                 OnSetChosen(name);
+         }},
+    };
+    int n = 0;
+    for (const auto& b : buttons) {
+        auto* button = new QPushButton(QString::fromUtf8(b.text), this);
+        layout->addWidget(button, 6 + n / 3, n % 3);
+        connect(button, &QPushButton::clicked, this, b.action);
+        ++n;
+    }
+    auto* close = new QPushButton(QStringLiteral("Отмена"), this);
+    layout->addWidget(close, 8, 2);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    m_formulas.SetOwnLadderon(&m_set);
+}
+
+CICDlgStandartFormulas::~CICDlgStandartFormulas()
+{
+    m_grid->SetDataSet(nullptr);
+}
+
+QString CICDlgStandartFormulas::Folder() const
+{
+    return CICModelLadderon::GetFolder();
+}
+
+bool CICDlgStandartFormulas::OnInitDialog()
+{
+    m_set.Clear();
+    m_grid->SetMultiLine(false);
+    m_grid->SetDataSet(&m_formulas);
+    if (!OnOpen())
+        return false;
+    ShowUnits();
+    return true;
+}
+
+void CICDlgStandartFormulas::EmptyTable()
+{
+    m_formulas.RecreateData(0);
+    for (int i = 0; i < kEmptyRows; ++i) {
+        m_formulas.Append();
+        m_formulas.Post();
+    }
+    m_formulas.FullUpdateControls();
+}
+
+void CICDlgStandartFormulas::ShowUnits()
+{
+    double factor = 1;
+    QString caption;
+    int decimals = 0;
+    CICParamsCommon::GetUnitsInfo(m_formulas.GetUnitsIndex(), &factor, &caption, &decimals);
+    m_units->setText(caption);
+}
+
+void CICDlgStandartFormulas::RefreshLabels()
+{
+    const CICLadderon& set = m_set.GetLadderon();
+    const bool has = set.GetSizeCount() > 0;
+    const QString names[3] = {set.GetParam1Name(), set.GetParam2Name(), set.GetParam3Name()};
+    const QStringList* values[3] = {&set.GetSizes(), &set.GetHeights(), &set.GetFullnesses()};
+    const int base[3] = {m_set.GetIndex(CICModelLadderon::baseSize), m_set.GetIndex(CICModelLadderon::baseHeight),
+                         m_set.GetIndex(CICModelLadderon::baseFullness)};
+    for (int i = 0; i < 3; ++i) {
+        m_param[i]->setText(has ? names[i] : QString());
+        m_trio[i]->setText(has && base[i] >= 0 && base[i] < values[i]->size() ? (*values[i])[base[i]] : QString());
+    }
+}
+
+void CICDlgStandartFormulas::LoadOwnSet()
+{
+    m_setName->setText(m_set.m_strName);
+    if (m_set.m_strName.isEmpty() || !m_set.LoadFromFile(1))
+        return;
+    CICLadderon& set = m_set.GetLadderon();
+    if (!set.CalcValuesForTrio(m_set.GetIndex(CICModelLadderon::baseSize), m_set.GetIndex(CICModelLadderon::baseHeight),
+                               m_set.GetIndex(CICModelLadderon::baseFullness), CICLadderon::findNoPresenceCheck))
+        kv::MessageBoxId(IDS_NO_BASE_IN_TABLES);
+    m_formulas.InsertSizeSigns();
+}
+
+bool CICDlgStandartFormulas::OnOpen()
+{
+    QString path;
+    bool ok = false;
+    if (m_choose) {
+        ok = m_choose(path);
+    } else {
+        CICDlgChoiseStandartFormulas choice(this);
+        ok = choice.exec() == QDialog::Accepted;
+        path = choice.m_strPath;
+    }
+    if (!ok)
+        return false;
+    if (path.isEmpty()) {
+        QString name;
+        if (!kvmodelui::AskText(this, kv::LoadStr(IDS_STDFRM_NAME_CAPTION), kv::LoadStr(IDS_STDFRM_NAME_PROMPT), name))
+            name.clear();
+        EmptyTable();
+        m_set.Clear();
+        m_strName = name;
+    } else {
+        try {
+            LoadStandardFormulas(m_formulas, m_set, path);
+        } catch (const CException&) {
+            return true;   // a missing file: told, the dialog keeps its state
+        }
+        m_strName = QFileInfo(path).completeBaseName();
+        m_formulas.FullUpdateControls();
+    }
+    m_name->setText(m_strName);
+    m_grid->ExpandFloatColumnsToFit();
+    LoadOwnSet();
+    RefreshLabels();
+    ShowUnits();
+    return true;
+}
+
+void CICDlgStandartFormulas::OnNew()
+{
+    QString name;
+    if (!kvmodelui::AskText(this, kv::LoadStr(IDS_STDFRM_NAME_CAPTION), kv::LoadStr(IDS_STDFRM_NAME_PROMPT), name))
+        name.clear();
+    m_strName = name;
+    m_name->setText(name);
+    EmptyTable();
+    m_set.Clear();
+    m_setName->clear();
+    ShowUnits();
+    RefreshLabels();
+}
+
+void CICDlgStandartFormulas::OnRename()
+{
+    QString name = m_strName;
+    if (!kvmodelui::AskText(this, kv::LoadStr(IDS_STDFRM_NAME_CAPTION), kv::LoadStr(IDS_STDFRM_NAME_PROMPT), name))
+        return;
+    m_strName = name;
+    m_name->setText(name);
+}
+
+void CICDlgStandartFormulas::OnSave()
+{
+    try {
+        SaveStandardFormulas(m_formulas, m_set, StandardFormulasPath(Folder(), m_strName));
+    } catch (const CICException& e) {
+        e.ReportError();
+    }
+}
+
+void CICDlgStandartFormulas::OnDelete()
+{
+    if (kv::MessageBox(kv::FormatStr(IDS_STDFRM_DELETE, m_strName), kv::MsgYesNo | kv::MsgDefButton2) != kv::AnsYes)
+        return;
+    const QString path = StandardFormulasPath(Folder(), m_strName);
+    if (!QFile::remove(path))
+        kv::MessageBox(QStringLiteral("Невозможно удалить файл \"%1\".").arg(path));
+    EmptyTable();
+    m_set.Clear();
+    OnOpen();
+}
+
+void CICDlgStandartFormulas::OnSetChosen(const QString& name)
+{
+    m_set.m_strName = name;
+    int loaded = 0;
+    try {
+        loaded = m_set.LoadFromFile(1);
+    } catch (const CException& e) {
+        kv::MessageBox(kv::FormatStr(IDS_SET_NOT_LOADED, name) + e.GetErrorMessage());
+        m_setName->clear();
+        m_set.Clear();
+        return;
+    }
+    if (!loaded) {
+        kv::MessageBox(kv::FormatStr(IDS_SET_NOT_LOADED, name));
+        m_setName->clear();
+        m_set.Clear();
+        return;
+    }
+    CICLadderon& set = m_set.GetLadderon();
+    int s = 0, h = 0, f = 0;
+    if (!set.FindFirstCoveredTrio(&s, &h, &f)) {
+        kv::MessageBeep();
+        kv::MessageBox(kv::FormatStr(IDS_NO_TABLES, name));
+        m_set.Clear();
+        m_setName->clear();
+        RefreshLabels();
+        return;
+    }
+    m_set.SetIndex(CICModelLadderon::baseSize, s);
+    m_set.SetIndex(CICModelLadderon::baseHeight, h);
+    m_set.SetIndex(CICModelLadderon::baseFullness, f);
+    m_set.SetIndex(CICModelLadderon::minSize, set.GetMinSizeIndex());
+    m_set.SetIndex(CICModelLadderon::maxSize, set.GetMaxSizeIndex());
+    m_set.SetIndex(CICModelLadderon::minHeight, set.GetMinHeightIndex());
+    m_set.SetIndex(CICModelLadderon::maxHeight, set.GetMaxHeightIndex());
+    m_set.SetIndex(CICModelLadderon::minFullness, set.GetMinFullnessIndex());
+    m_set.SetIndex(CICModelLadderon::maxFullness, set.GetMaxFullnessIndex());
+    m_setName->setText(name);
+    set.CalcValuesForTrio(s, h, f, CICLadderon::findNoPresenceCheck);
+    RefreshLabels();
+    m_formulas.InsertSizeSigns();
+}
+
+void CICDlgStandartFormulas::OnUnits(int units)
+{
+    m_formulas.SetUnitsIndex(units);
+    ShowUnits();
+    m_formulas.InsertSizeSigns();
+}

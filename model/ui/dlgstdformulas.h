@@ -1,0 +1,87 @@
+#pragma once
+// Standard formula sets: the choice of a set ("Типовые формулы", list of
+// the ".stdfrm" files of the size-sign folder) and the dialog that creates,
+// opens, edits, renames, saves and deletes a set with its own size-sign
+// set, trio and units.
+
+#include "model/formulas.h"
+#include "model/model.h"
+
+#include <QDialog>
+#include <functional>
+
+class CICDbGrid;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+
+class CICDlgChoiseStandartFormulas : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CICDlgChoiseStandartFormulas(QWidget* parent = nullptr);
+    int m_bNewEntry = 1;
+    QString m_strPath;   // empty for the new-set entry
+
+    void OnInitDialog();
+    void accept() override;
+    QListWidget* List() const { return m_list; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString m_strFolder;
+    QListWidget* m_list = nullptr;
+    bool m_bInit = false;
+};
+
+class CICDlgStandartFormulas : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CICDlgStandartFormulas(QWidget* parent = nullptr);
+    ~CICDlgStandartFormulas() override;
+
+    // The choice of a set (false: Cancel); window tests replace it.
+    std::function<bool(QString& path)> m_choose;
+
+    // Opening runs Open; false when it was cancelled (the dialog closes).
+    bool OnInitDialog();
+    bool OnOpen();
+    void OnNew();
+    void OnRename();
+    void OnSave();
+    void OnDelete();
+    // The size-sign set of that name (the "..." button after its chooser).
+    void OnSetChosen(const QString& name);
+    void OnUnits(int units);
+
+    const QString& GetSetName() const { return m_strName; }
+    CICFormulas& Formulas() { return m_formulas; }
+    CICModelLadderon& OwnSet() { return m_set; }
+    QLabel* ParamLabel(int i) const { return m_param[i]; }
+    QLineEdit* TrioEdit(int i) const { return m_trio[i]; }
+    QLineEdit* UnitsEdit() const { return m_units; }
+    QLineEdit* SetNameEdit() const { return m_setName; }
+    CICDbGrid* Grid() const { return m_grid; }
+
+private:
+    void EmptyTable();
+    void RefreshLabels();
+    void LoadOwnSet();
+    void ShowUnits();
+    QString Folder() const;
+
+    CICFormulas m_formulas;
+    CICModelLadderon m_set;
+    QString m_strName;
+    CICDbGrid* m_grid = nullptr;
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_setName = nullptr;
+    QLineEdit* m_units = nullptr;
+    QLabel* m_param[3] = {};
+    QLineEdit* m_trio[3] = {};
+    QCheckBox* m_showSigns = nullptr;
+};
