@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -24,7 +25,7 @@ enum : int {
     RENAME_MASK = 1056, ARC3 = 1061, REFLECTION2 = 1006, SHIFT = 1022, ROTATION = 1024, REFLECTION = 1025,
     ROTATION1 = 1049, COPY = 1074, TURN = 1156, MIRROR = 1157, MOVE = 1158, COPY_BY_POINTS = 1164, POINT = 1111, EQUALIZE_OLD = 1113, DESIGNATE = 1114, DESIGNATE_ALL = 1115,
     EQUALIZE_DISTANCE = 1140, REPLACE = 1149, CLEAR = 1166, BEND = 1066, SMOOTHNESS = 1067, BEND_LINE = 1161, EQUALIZE = 1168, ORIENT = 1177,
-    COLOUR = 1087, COPY_OLD = 1075, MIRROR_COPY_OLD = 1084, APPLY = 1162, MIRROR_COPY_BY_POINTS = 1165,
+    SMOOTH = 1004, COLOUR = 1087, COPY_OLD = 1075, MIRROR_COPY_OLD = 1084, APPLY = 1162, MIRROR_COPY_BY_POINTS = 1165,
 };
 
 // A sheet, the points A (0,0), B (100,0), C (30,5), D (70,-5), P (40,10),
@@ -291,6 +292,17 @@ TEST_F(EditingTest, LayingOnto)
         ASSERT_EQ(Run(rows), QString()) << c.text;
         ExpectPoint(c.name, c.x, c.y);
     }
+
+    // Along a curve: towards a point before G the direction turns round.
+    const Rows curve = {{POINT, "G - 50 50"}, {SMOOTH, "k A G B"}};
+    for (const int id : {COPY_BY_POINTS, COPY_OLD})
+        for (const auto& [text, x, y] : {std::tuple{"G(k;B) G(k;A) _r C", 70.0, 95.0}, std::tuple{"G(k;B) G(k;B) _r C", 30.0, 5.0},
+                                         std::tuple{"G(k;A) G(k;A) _r C", 30.0, 5.0}}) {
+            Rows rows = curve;
+            rows.push_back({id, QString::fromUtf8(text)});
+            ASSERT_EQ(Run(rows), QString()) << text;
+            ExpectPoint("C_r", x, y);
+        }
 
     const std::vector<std::pair<Rows, unsigned>> failing = {
         {{{COPY_BY_POINTS, "A(s;ZZ) P(t;Q) _r C"}}, 5215},
