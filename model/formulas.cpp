@@ -9,6 +9,7 @@
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "settings/paramscommon.h"
+#include "settings/paramsvuredaruzaz.h"
 #include "settings/tablecolumns.h"
 #include "tabulon/field.h"
 #include "tabulon/fieldchar.h"
@@ -97,7 +98,36 @@ CICFormulas::CICFormulas()
     EnableRollback(0);
 }
 
-CICFormulas::~CICFormulas() = default;
+CICFormulas::~CICFormulas()
+{
+    // The embedded filter goes before the rows it points into.
+    SetFilter(-1);
+}
+
+int CICFormulas::IsCellEditable(int row, int column)
+{
+    if (column == fldShowValue)
+        return 0;
+    if (column == fldFormula)
+        return GetTable(row) == nullptr ? 1 : 0;
+    return CICDataSet::IsCellEditable(row, column);
+}
+
+void CICFormulas::SetFilterPreset(FilterPreset preset)
+{
+    m_filter.m_bShowFormulas = preset != showSizeSigns ? 1 : 0;
+    m_filter.m_bShowSizeSigns = preset != showFormulas ? 1 : 0;
+    const CICParamsVuredaruzaz* params = dynamic_cast<const CICParamsVuredaruzaz*>(GetAppParams());
+    m_filter.m_bHideUnused = params ? params->m_bHideUnusedFormulas : 0;
+    m_filter.SetDataSet(this);
+    m_filter.SetSortField(GetField(fldN));
+    SetFilter(&m_filter);
+}
+
+int CICFormulas::ShowsFormulas() const
+{
+    return GetActiveFilter() == &m_filter ? m_filter.m_bShowFormulas : 1;
+}
 
 void CICFormulas::SetCalculator(CICCalculator* calculator)
 {

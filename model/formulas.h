@@ -7,6 +7,7 @@
 // table-type formulas.
 
 #include "interpreter/calculator.h"
+#include "model/formulafilter.h"
 #include "tabulon/dataset.h"
 
 #include <QString>
@@ -49,6 +50,9 @@ public:
     ~CICFormulas() override;
 
     void BeforePost(eDSState pending) override;
+    // The shown value is never edited; the formula only on rows without a
+    // table.
+    int IsCellEditable(int row, int column) override;
     void Serialize(CArchive& ar) override;
     // Archive with all fields (on) or the old 7-field layout (off).
     int m_bAllFields = 1;
@@ -93,6 +97,14 @@ public:
     // are kept.
     void TranslateTableVars(const QList<TranslateEntry>& translation);
 
+    // The window's filter: formulas only, size signs only, or both, in row
+    // order; each installs the filter. Whether designer formulas show (also
+    // without a filter installed).
+    enum FilterPreset { showFormulas, showSizeSigns, showBoth };
+    void SetFilterPreset(FilterPreset preset);
+    int ShowsFormulas() const;
+    CICFormulaFilter& GetFormulaFilter() { return m_filter; }
+
     // Trio parameters and the table lookup.
     const std::vector<CICStringVar>& GetTrioParams() const { return m_arTrioParams; }
     // The trio parameters as the calculator's trio variables.
@@ -127,4 +139,5 @@ private:
     CICModelLadderon* m_pOwnLadderon = nullptr;
     int m_nOwnUnits = 0;
     std::vector<CICStringVar> m_arTrioParams;
+    CICFormulaFilter m_filter;
 };

@@ -243,6 +243,47 @@ TEST_F(FormulasTest, TableFormulasAreTranslatedButNotTheirHeaders)
     EXPECT_FALSE(m_formulas.GetModified());
 }
 
+TEST_F(FormulasTest, EditingRulesAndTheWindowFilter)
+{
+    m_formulas.AppendFormula(QString(), QStringLiteral("s1"), QStringLiteral("1"), QStringLiteral("s"));
+    m_formulas.AppendFormula(QString(), QStringLiteral("a"), QStringLiteral("s1*2"));
+    m_formulas.AppendFormula(QString(), QStringLiteral("t"), QStringLiteral("x Table"));
+    m_formulas.AppendFormula(QString(), QStringLiteral("b"), QStringLiteral("a+1"));
+    PutTable(m_formulas, 2, QStringLiteral("a"), {QStringLiteral("2")}, {QStringLiteral("a")});
+    EXPECT_EQ(m_formulas.IsCellEditable(1, CICFormulas::fldFormula), 1);
+    EXPECT_EQ(m_formulas.IsCellEditable(2, CICFormulas::fldFormula), 0);
+    EXPECT_EQ(m_formulas.IsCellEditable(1, CICFormulas::fldShowValue), 0);
+    EXPECT_EQ(m_formulas.IsCellEditable(2, CICFormulas::fldName), 1);
+
+    EXPECT_EQ(m_formulas.ShowsFormulas(), 1);   // no filter installed
+    auto shownDefs = [&] {
+        QStringList defs;
+        CICFormulaFilter& filter = m_formulas.GetFormulaFilter();
+        for (int i = 0; i < filter.GetNumRecords(); ++i)
+            defs << m_formulas.GetText(filter.GetRecordRow(i), CICFormulas::fldDef);
+        return defs;
+    };
+    m_formulas.SetFilterPreset(CICFormulas::showFormulas);
+    EXPECT_EQ(m_formulas.GetActiveFilter(), &m_formulas.GetFormulaFilter());
+    EXPECT_EQ(m_formulas.ShowsFormulas(), 1);
+    EXPECT_EQ(shownDefs(), QStringList({"a", "t", "b"}));
+    m_formulas.SetFilterPreset(CICFormulas::showSizeSigns);
+    EXPECT_EQ(m_formulas.ShowsFormulas(), 0);
+    EXPECT_EQ(shownDefs(), QStringList({"s1"}));
+    m_formulas.SetFilterPreset(CICFormulas::showBoth);
+    m_formulas.GetFormulaFilter().SetIncrease(0);
+    m_formulas.GetFormulaFilter().UpdateData();
+    EXPECT_EQ(shownDefs(), QStringList({"b", "t", "a", "s1"}));   // row order, backwards
+
+    // Unused formulas hidden on request.
+    m_formulas.MarkFormulasUnused();
+    m_formulas.SetRecordUsed(1, 1);
+    m_formulas.GetFormulaFilter().m_bHideUnused = 1;
+    m_formulas.GetFormulaFilter().SetIncrease(1);
+    m_formulas.GetFormulaFilter().UpdateData();
+    EXPECT_EQ(shownDefs(), QStringList({"a"}));
+}
+
 TEST_F(FormulasTest, SizeSignTextsAndCommas)
 {
     EXPECT_EQ(CICFormulas::FormatSizeSign(12.0), QStringLiteral("12."));
