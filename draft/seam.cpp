@@ -195,8 +195,10 @@ std::unique_ptr<CICGeomLine> CICSeam::MakeOffset(int i, int sign) const
         const double k = forward ? 1.0 : -1.0;
         line->MakeOffsetCurve(k * ws, k * we, out.get(), ts, te);
     } else {
+        // Against the line's direction: from the end width at t_e to the
+        // start width at t_s, on the same side as the constant parallel.
         const double k = forward ? 1.0 : -1.0;
-        line->MakeOffsetCurve(-k * we, -k * ws, out.get(), te, ts);
+        line->MakeOffsetCurve(k * we, k * ws, out.get(), te, ts);
     }
     double m = 0.0;
     if (sign > 0) {
@@ -395,10 +397,17 @@ void CICSeam::Output()
                 name += QString::asprintf("%d", count);
             m_resultLines.push_back(addNew(info.m_lines[k].get(), name, nullptr));
         }
+        // A point met twice (a stretch round the whole contour back to its
+        // start) numbers on, as a line met twice does.
+        int earlierCorners = 0;
+        for (int j = 0; j < i; ++j)
+            if (m_infos[size_t(j)].m_pPoint == info.m_pPoint)
+                earlierCorners += int(m_infos[size_t(j)].m_corners.size());
         for (size_t k = 0; k < info.m_corners.size(); ++k) {
             QString name = info.m_pPoint->GetName() + m_strNameTemplate;
-            if (k > 0)
-                name += QString::asprintf("%d", int(k));
+            const int count = earlierCorners + int(k);
+            if (count > 0)
+                name += QString::asprintf("%d", count);
             m_resultPoints.push_back(addNew(info.m_corners[k].get(), name, info.m_pPoint->GetRecord()));
         }
     }

@@ -193,6 +193,7 @@ void InstallPieceBodies()
     InstallPieceCopyBodies();
     InstallInscriptionBodies();
     InstallPiecePointBodies();
+    InstallContourBodies();
 }
 
 } // namespace kv::ops

@@ -85,6 +85,7 @@ void InstallShapeBodies();
 void InstallPieceCopyBodies();
 void InstallInscriptionBodies();
 void InstallPiecePointBodies();
+void InstallContourBodies();
 void InstallSeamBodies();
 void InstallRemovalBodies();
 void InstallGrainAngleBodies();

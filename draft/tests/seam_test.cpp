@@ -382,3 +382,35 @@ TEST_F(SeamTest, SideRunningIntoATangentArcKeepsItsWidth)
 }
 
 } // namespace
+
+namespace {
+
+// A line drawn against the contour's direction keeps its allowance on the
+// contour's side whether the width is constant or grows.
+TEST_F(SeamTest, GrowingWidthAgainstTheLineDirectionStaysOnTheSide)
+{
+    for (double end : {10.0, 20.0}) {
+        CICDraft local;
+        Fresh(local);
+        CICDetalContourDraft c;
+        Chain(c, {{0, 0}, {0, 100}, {0, 200}}, false);
+        d->FindObject(QStringLiteral("LP0"))->SetGeom(std::make_unique<CICGeomSegment>(0, 100, 0, 0));
+        d->FindObject(QStringLiteral("LP1"))->SetGeom(std::make_unique<CICGeomSegment>(0, 200, 0, 100));
+        c.UpdateLineParams(0);
+        CICSeam seam;
+        seam.SetDraft(d);
+        seam.SetNameTemplate(QStringLiteral("s"));
+        seam.SetContour(&c);
+        seam.SetLineCount(3);
+        seam.SetLineAllowance(0, 0, 0, 0, 0, 1, 1);
+        seam.SetLineAllowance(2, 10, end, 0, 0, 1, 0);
+        seam.Build();
+        // Left of the travel from (0,0) up to (0,200): negative x (the ends
+        // are the feet on the slanting allowance when the width grows).
+        EXPECT_NEAR(seam.GetInfo(0).m_corners.at(0)->x, -10, 0.1) << end;
+        EXPECT_NEAR(seam.GetInfo(2).m_corners.at(0)->x, -end, 0.1) << end;
+        d = &draft;
+    }
+}
+
+} // namespace

@@ -960,3 +960,128 @@ TEST_F(PiecePointsTest, StretchingScalesSharedObjectsOnce)
 }
 
 } // namespace
+
+namespace {
+
+enum : int { CHANGE_CONTOUR = 1080, INSERT_POINT = 1078, PIECE_PARALLEL = 1108 };
+
+class ContourTest : public PiecePointsTest
+{
+protected:
+    // A closed outline D over P0..P9 on a circle of radius 500, run
+    // clockwise, with lines l0..l9.
+    QString RunTen(const Rows& extra)
+    {
+        Rows rows = {{SHEET, "Л 2000 2000"}};
+        QString chain = QStringLiteral("D");
+        for (int i = 0; i < 10; ++i) {
+            const double a = -i * M_PI / 5;
+            rows.push_back({POINT, QStringLiteral("P%1 - %2 %3").arg(i).arg(1000 + 500 * std::cos(a)).arg(1000 + 500 * std::sin(a))});
+        }
+        for (int i = 0; i < 10; ++i) {
+            rows.push_back({SEGMENT, QStringLiteral("l%1 P%1 P%2").arg(i).arg((i + 1) % 10)});
+            chain += QStringLiteral(" P%1 l%1").arg(i);
+        }
+        rows.push_back({PIECE, chain});
+        rows.push_back({SEGMENT, "n P2 P5"});
+        rows.insert(rows.end(), extra.begin(), extra.end());
+        return Run(rows);
+    }
+    QStringList PointNames(const char* piece, int element = 0)
+    {
+        QStringList names;
+        const auto* c = dynamic_cast<const CICDetalContourDraft*>(
+            Piece(QString::fromUtf8(piece))->GetDetal().GetObjectAt(element));
+        for (int i = 0; c != nullptr && i < c->GetPointRecordCount(); ++i)
+            names.append(m_draft.GetObjectOf(c->GetPointRecord(i))->GetName());
+        return names;
+    }
+    CICGeomPoint At(const char* name)
+    {
+        CICDraftObject* object = m_draft.FindObject(QString::fromUtf8(name));
+        const auto* p = object ? dynamic_cast<const CICGeomPoint*>(object->GetGeom()) : nullptr;
+        return p ? *p : CICGeomPoint(-1e9, -1e9);
+    }
+    QStringList LineNames(const char* piece)
+    {
+        QStringList names;
+        const auto* c = dynamic_cast<const CICDetalContourDraft*>(Piece(QString::fromUtf8(piece))->GetDetal().GetBorder());
+        for (int i = 0; c != nullptr && i < c->GetLineCount(); ++i)
+            names.append(m_draft.GetObjectOf(c->GetLineRecord(i))->GetName());
+        return names;
+    }
+};
+
+TEST_F(ContourTest, ChangedStretchReplacesTheOutlinePart)
+{
+    ASSERT_EQ(RunTen({{FIXED_POINT, "D P3"}, {CHANGE_CONTOUR, "D P2 n P5"}}), QString());
+    EXPECT_EQ(PointNames("D"), QStringList({"P2", "P5", "P6", "P7", "P8", "P9", "P0", "P1"}));
+    EXPECT_EQ(LineNames("D"), QStringList({"n", "l5", "l6", "l7", "l8", "l9", "l0", "l1"}));
+    // The fixed point was on the removed stretch: it moves to the start.
+    const auto* fixed = dynamic_cast<const CICDetalPointDraft*>(
+        Piece(QStringLiteral("D"))->GetDetal().FindObjectOfKind(KV_RUNTIME_CLASS(CICDetalKindFixedPoint), 0));
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(fixed->GetRecord(), m_draft.FindObject(QStringLiteral("P2"))->GetRecord());
+    EXPECT_TRUE(Starts(RunTen({{POINT, "X - 0 0"}, {CHANGE_CONTOUR, "D X l0 P1"}}), 5212));
+    EXPECT_TRUE(Starts(RunTen({{CHANGE_CONTOUR, "D P2 l0 P5"}}), kv::ops::IDS_LINE_MISSES_POINT));
+    EXPECT_TRUE(Starts(RunTen({{CHANGE_CONTOUR, "D P2 n P7"}}), kv::ops::IDS_POINT_OFF_LINE));
+}
+
+TEST_F(ContourTest, InsertedPointSplitsItsLine)
+{
+    ASSERT_EQ(RunOnPiece({{POINT, "E - 150 6"}, {INSERT_POINT, "Т A E"}}), QString());
+    EXPECT_EQ(PointNames("Т"), QStringList({"A", "E", "B", "C"}));
+    EXPECT_EQ(LineNames("Т"), QStringList({"ab", "ab", "bc", "ca"}));
+    // After the last point of the outline the closing line is split.
+    ASSERT_EQ(RunOnPiece({{POINT, "E - 0 200"}, {INSERT_POINT, "Т C E"}}), QString());
+    EXPECT_EQ(PointNames("Т"), QStringList({"A", "B", "C", "E"}));
+    EXPECT_TRUE(Starts(RunOnPiece({{INSERT_POINT, "Т A B"}}), 5217));
+    EXPECT_TRUE(Starts(RunOnPiece({{POINT, "E - 150 13"}, {INSERT_POINT, "Т A E"}}), kv::ops::IDS_POINT_OFF_LINE));
+    // After the last point of an open marking line: refused.
+    EXPECT_TRUE(Starts(RunOnPiece({{MARK_LINE, "Т 0 A ab B"}, {POINT, "E - 150 0"}, {INSERT_POINT, "Т B E"}}), 5218));
+}
+
+TEST_F(ContourTest, ParallelToAStretchOfTheOutline)
+{
+    // The 100 by 50 rectangle R run P0 P3 P2 P1, its stretch P0 P3 P2.
+    Rows rows = {{SHEET, "Л 2000 2000"},  {POINT, "P0 - 0 0"},     {POINT, "P1 - 100 0"},
+                 {POINT, "P2 - 100 50"},   {POINT, "P3 - 0 50"},     {SEGMENT, "a P0 P1"},
+                 {SEGMENT, "b P1 P2"},     {SEGMENT, "c P2 P3"},     {SEGMENT, "d P3 P0"},
+                 {PIECE, "R P0 d P3 c P2 b P1 a"}};
+    rows.push_back({PIECE_PARALLEL, "R п 10 P0 P2"});
+    ASSERT_EQ(Run(rows), QString());
+    const std::pair<const char*, CICGeomPoint> points[] = {{"P0п", {-10, 0}}, {"P3п", {-10, 60}}, {"P2п", {100, 60}}};
+    for (const auto& [name, p] : points) {
+        EXPECT_NEAR(At(name).x, p.x, 1e-6) << name;
+        EXPECT_NEAR(At(name).y, p.y, 1e-6) << name;
+    }
+    EXPECT_NE(m_draft.FindObject(QStringLiteral("dп")), nullptr);
+    EXPECT_NE(m_draft.FindObject(QStringLiteral("cп")), nullptr);
+    EXPECT_EQ(m_draft.FindObject(QStringLiteral("bп")), nullptr);
+    // 10:20 grows along the stretch of 50 + 100: 10 at P0, 13.33 at P3, 20
+    // at P2. The open stretch's ends are the feet of P0 and P2 on the
+    // slanting first and last parallels.
+    rows.back() = {PIECE_PARALLEL, "R п 10:20 P0 P2"};
+    ASSERT_EQ(Run(rows), QString());
+    const auto foot = [](CICGeomPoint p, CICGeomPoint a, CICGeomPoint b) {
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy);
+        return CICGeomPoint(a.x + t * dx, a.y + t * dy);
+    };
+    const double w3 = 10.0 + 10.0 * 50.0 / 150.0;
+    const CICGeomPoint start = foot({0, 0}, {-10, 0}, {-w3, 50});
+    const CICGeomPoint end = foot({100, 50}, {0, 50 + w3}, {100, 70});
+    EXPECT_NEAR(At("P0п").x, start.x, 1e-6);
+    EXPECT_NEAR(At("P0п").y, start.y, 1e-6);
+    EXPECT_NEAR(At("P2п").x, end.x, 1e-6);
+    EXPECT_NEAR(At("P2п").y, end.y, 1e-6);
+    // From a point back to itself: the whole contour, its start met twice.
+    rows.back() = {PIECE_PARALLEL, "R п 10 P0 P0"};
+    ASSERT_EQ(Run(rows), QString());
+    EXPECT_NE(m_draft.FindObject(QStringLiteral("aп")), nullptr);
+    EXPECT_NEAR(At("P1п").x, 110, 1e-6);
+    EXPECT_NEAR(At("P1п").y, -10, 1e-6);
+    EXPECT_NE(m_draft.FindObject(QStringLiteral("P0п1")), nullptr);
+}
+
+} // namespace
