@@ -8,6 +8,7 @@
 #include "draft/sheet.h"
 #include "geometry/geomobject.h"
 #include "platform/exceptions.h"
+#include "settings/paramscommon.h"
 
 #include <cmath>
 #include <vector>
@@ -580,6 +581,11 @@ int TransformObjects(CICInterpretator& in, int mode, CICPreviewList* preview)
                 throw CInvalidArgException();
             CutToSection(section, *target->GetGeom());
             p.Apply(*target->GetGeom());
+            // Laid objects draw in the colour set for them, by which they
+            // are known again.
+            if (const CICParamsCommon* params = GetAppParams();
+                mode == 17 && params != nullptr && params->m_crColorForAttached != 0)
+                target->GetGeom()->m_pColour = &params->m_crColorForAttached;
             // Pieces are brought up to date once, after all their records.
             draft.SetDetalRefresh(0);
             draft.Post();

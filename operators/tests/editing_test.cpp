@@ -9,6 +9,7 @@
 #include "draft/detalkind.h"
 #include "geometry/geomsegment.h"
 #include "geometry/geomsplain.h"
+#include "settings/paramscommon.h"
 #include "tabulon/field.h"
 
 #include <QRegularExpression>
@@ -291,6 +292,20 @@ TEST_F(EditingTest, LayingOnto)
         rows.push_back({c.id, QString::fromUtf8(c.text)});
         ASSERT_EQ(Run(rows), QString()) << c.text;
         ExpectPoint(c.name, c.x, c.y);
+    }
+
+    // Laid objects take the colour set for them, unless it is 0.
+    CICParamsCommon params;
+    struct Restore
+    {
+        CICParamsCommon* before;
+        ~Restore() { SetAppParams(before); }
+    } restore {SetAppParams(&params)};
+    for (const uint32_t colour : {0x123456u, 0u}) {
+        params.m_crColorForAttached = colour;
+        ASSERT_EQ(Run({{APPLY, "A P ПЕРЕНОС ПРЯМО C s"}}), QString());
+        const uint32_t* drawn = Geom<CICGeomLine>("s")->m_pColour;
+        EXPECT_EQ(drawn != nullptr ? *drawn : 0u, colour);
     }
 
     // Along a curve: towards a point before G the direction turns round.
