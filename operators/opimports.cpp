@@ -1,4 +1,5 @@
-// Import operators: a picture placed in the draft to be traced over.
+// Import operators: a picture placed in the draft to be traced over; the
+// import folder check shared by the imports.
 
 #include "operators/opimports.h"
 
@@ -104,6 +105,7 @@ QString ImportFileInFolder(const QString& folder, const QString& name)
 void InstallImportBodies()
 {
     InstallOperatorBody(1105, {.build = BuildPictureImport});
+    InstallStaprimImportBodies();
 }
 
 } // namespace kv::ops

@@ -14,5 +14,6 @@ namespace kv::ops {
 QString ImportFileInFolder(const QString& folder, const QString& name);
 
 void InstallImportBodies();
+void InstallStaprimImportBodies();
 
 } // namespace kv::ops
