@@ -122,6 +122,10 @@ int BuildPolyline(CICInterpretator& in, CICPreviewList* preview)
         double x = 0.0, y = 0.0;
         int kind = -1;
         Evaluate(in, k, vectorText, [&](CICCalculator& c) { c.CalculateVector(vectorText, &x, &y, &kind); return 0; });
+        CICOperand& vector = in.GetOperand(k);
+        vector.m_dNumber1 = x;
+        vector.m_dNumber2 = y;
+        vector.m_nValue = kind;
         const CICGeomPoint a = current;
         CICGeomPoint b = kind == 4 ? CICGeomPoint(x, y) : CICGeomPoint(a.x + x, a.y + y);
 
