@@ -1,0 +1,172 @@
+#include "model/ui/formulaview.h"
+
+#include "model/formulas.h"
+#include "model/model.h"
+#include "model/modeldialogrules.h"
+#include "model/tablevar.h"
+#include "model/tablevarrules.h"
+#include "model/ui/dlgtablevar.h"
+#include "model/ui/dlgtablevaredit.h"
+#include "platform/ui/desktop.h"
+#include "settings/formulaexplanation.h"
+#include "tabulon/field.h"
+#include "tabulon/grid/dbgrid.h"
+
+
+CICFormulaView::CICFormulaView(QWidget* parent) : CICGridView(parent)
+{
+}
+
+CICFormulaView::~CICFormulaView()
+{
+    if (m_pFormulas != nullptr)
+        m_pFormulas->SetFilter(nullptr);
+}
+
+void CICFormulaView::SetFormulas(CICFormulas* formulas)
+{
+    m_pFormulas = formulas;
+    SetDataSet(formulas);
+}
+
+void CICFormulaView::OnInitialUpdate()
+{
+    CICGridView::OnInitialUpdate();
+    if (m_pGrid == nullptr)
+        return;
+    m_pGrid->SetMouseClickNotify(true);
+    connect(m_pGrid, &CGridCtrl::gridNotify, this, [this](int code, int row, int column) {
+        if (code == GVN_LCLICK)
+            OnGridClick(row, column);
+    }, Qt::UniqueConnection);
+    if (m_pFormulas != nullptr && m_pFormulas->GetNumRecords() > 0 && m_pFormulas->GetCurRecord() < 0)
+        m_pFormulas->First();
+}
+
+void CICFormulaView::AddFindColumns()
+{
+    if (CICGridSearchDialog* find = GetFindDialog())
+        for (int field : {CICFormulas::fldName, CICFormulas::fldDef, CICFormulas::fldFormula})
+            find->AddSearchColumn(field);
+}
+
+void CICFormulaView::AddReplaceColumns()
+{
+    if (CICGridSearchDialog* replace = GetReplaceDialog())
+        for (int field : {CICFormulas::fldName, CICFormulas::fldDef, CICFormulas::fldFormula})
+            replace->AddSearchColumn(field);
+}
+
+bool CICFormulaView::IsCommandEnabled(unsigned id) const
+{
+    if (id == ID_FORMULA_EXPLANATION_CMD)
+        return m_pFormulas != nullptr && m_pFormulas->GetCurRecord() >= 0;
+    if (id == ID_TABLE_FORMULA)
+        return true;
+    if (id == ID_ROW_COMMENT && m_pFormulas != nullptr) {
+        const int row = m_pFormulas->GetCurRecord();
+        if (row < 0 || m_pFormulas->GetText(row, CICFormulas::fldType) == QStringLiteral("s"))
+            return false;
+    }
+    return CICGridView::IsCommandEnabled(id);
+}
+
+bool CICFormulaView::OnCommand(unsigned id)
+{
+    if (id == ID_TABLE_FORMULA) {
+        OnEditTableFormula();
+        return true;
+    }
+    if (id == ID_FORMULA_EXPLANATION_CMD) {
+        OnOpenExplanation();
+        return true;
+    }
+    return CICGridView::OnCommand(id);
+}
+
+void CICFormulaView::OnGridClick(int row, int column)
+{
+    if (m_pFormulas == nullptr)
+        return;
+    const int record = row >= 1 ? m_pFormulas->GetCurRecord() : -1;
+    const bool rows = m_pFormulas->GetNumRecords() > 0;
+    const bool folder = record >= 0 && m_pFormulas->GetIsFolder(record);
+    const bool table = record >= 0 && m_pFormulas->GetTable(record) != nullptr;
+    const bool numberShown = m_pFormulas->GetField(CICFormulas::fldN)->GetVisible() != 0;
+    switch (FormulaViewClick(column, numberShown, folder, table, rows)) {
+    case eFormulaClick::Folder:
+        CICGridView::OnCommand(ID_FOLDER_TOGGLE);
+        break;
+    case eFormulaClick::Recalculate:
+        if (m_recalculate)
+            m_recalculate();
+        break;
+    case eFormulaClick::EditTable:
+        OnEditTableFormula();
+        break;
+    case eFormulaClick::None:
+        break;
+    }
+}
+
+void CICFormulaView::OnEditTableFormula()
+{
+    if (m_pFormulas == nullptr || m_pFormulas->GetNumRecords() == 0)
+        return;
+    const int row = std::max(m_pFormulas->GetCurRecord(), 0);
+    m_pFormulas->GotoRecord(row);
+    auto* copy = new CICTableVar;
+    bool newTable = false;
+    if (CICTableVar* table = m_pFormulas->GetTable(row)) {
+        copy->CopyData(table);
+    } else {
+        auto* fresh = new CICTableVar;
+        bool ok = false;
+        if (m_newTable) {
+            ok = m_newTable(*fresh);
+        } else {
+            CDlgNewTableVar dialog(this);
+            if (const CICModelLadderon* set = m_pFormulas->GetOwnLadderon())
+                dialog.m_arStandardNames = {set->GetLadderon().GetParam1Name(), set->GetLadderon().GetParam2Name(),
+                                            set->GetLadderon().GetParam3Name()};
+            dialog.m_pFormulas = m_pFormulas;
+            dialog.m_pTableVar = fresh;
+            dialog.m_pCalculator = &m_pFormulas->GetCalculator();
+            ok = dialog.exec() == QDialog::Accepted;
+        }
+        if (!ok) {
+            delete fresh;
+            delete copy;
+            return;
+        }
+        copy->CopyData(fresh);
+        m_pFormulas->GotoRecord(row);
+        m_pFormulas->Edit();
+        m_pFormulas->GetField(CICFormulas::fldTable)->SetAsPointer(fresh);
+        m_pFormulas->Post();
+        newTable = true;
+    }
+    bool deleteFlag = false;
+    bool ok = false;
+    m_pFormulas->GotoRecord(row);
+    if (m_editTable) {
+        ok = m_editTable(*copy, newTable, deleteFlag);
+    } else {
+        CDlgTableVarEdit editor(this);
+        editor.m_nUnits = m_nUnits;
+        editor.m_bNewTable = newTable ? 1 : 0;
+        editor.m_pFormulas = m_pFormulas;
+        editor.m_pTableVar = copy;
+        ok = editor.exec() == QDialog::Accepted;
+        deleteFlag = editor.m_bDelete != 0;
+    }
+    ApplyTableEdit(*m_pFormulas, row, copy, ok, deleteFlag);
+}
+
+void CICFormulaView::OnOpenExplanation()
+{
+    if (m_pFormulas == nullptr || m_pFileDialog == nullptr)
+        return;
+    ShowFormulaExplanation(*m_pFormulas, m_strAddInfoPath, *m_pFileDialog,
+                           [](const QString& path) { return kv::OpenWithDefaultProgram(path); });
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The formula window ("Формулы" / "Размерные признаки"): a grid view over
+// the document's formula table that opens the table editor for table-type
+// formulas, recalculates on a click in the value column and opens the
+// document named in a formula's explanation.
+
+#include "views/ui/gridview.h"
+
+#include <functional>
+
+class CICFormulas;
+class CICFileDialog;
+class CICTableVar;
+
+enum : unsigned {
+    ID_TABLE_FORMULA = 40811,
+    ID_FORMULA_EXPLANATION_CMD = 33031,
+};
+
+class CICFormulaView : public CICGridView
+{
+    Q_OBJECT
+public:
+    enum { kHelpContext = 10003 };
+    explicit CICFormulaView(QWidget* parent = nullptr);
+    ~CICFormulaView() override;
+
+    void SetFormulas(CICFormulas* formulas);
+    CICFormulas* GetFormulas() const { return m_pFormulas; }
+    void OnInitialUpdate() override;
+    void AddFindColumns() override;
+    void AddReplaceColumns() override;
+    bool OnCommand(unsigned id) override;
+    bool IsCommandEnabled(unsigned id) const override;
+
+    // The document's units and the commands above the view.
+    int m_nUnits = 2;
+    std::function<void()> m_recalculate;
+    // The nested dialogs, replaced by window tests: the new table's
+    // parameters, then the editor (false: Cancel; deleteFlag set by it).
+    std::function<bool(CICTableVar& table)> m_newTable;
+    std::function<bool(CICTableVar& copy, bool newTable, bool& deleteFlag)> m_editTable;
+    CICFileDialog* m_pFileDialog = nullptr;
+    QString m_strAddInfoPath;
+
+    // A left click on grid row and column.
+    void OnGridClick(int row, int column);
+    void OnEditTableFormula();
+    void OnOpenExplanation();
+
+private:
+    CICFormulas* m_pFormulas = nullptr;
+};
