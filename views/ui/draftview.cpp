@@ -284,6 +284,9 @@ bool CICDraftView::OnCommand(unsigned id)
     case ID_PRINT_FRAGMENT:
         StartFragmentPrint();
         return true;
+    case ID_TABLET_INPUT:
+        StartTabletFragment();
+        return true;
     case ID_BEZIER_POINT_COUNT:
     case ID_BEZIER_RESET_HANDLE:
     case ID_BEZIER_FIXED_HANDLE:
@@ -314,6 +317,38 @@ void CICDraftView::StartFragmentPrint()
     QPoint half(RoundToInt(GetScale() * w / 2), RoundToInt(ySign * GetScale() * h / 2));
     LogicalToDevice(half);
     SetViewAction(new CICActionFrameMoveRectPrint(this, m_pStatus, 0, std::abs(half.x()), std::abs(half.y())));
+}
+
+void CICDraftView::StartTabletFragment()
+{
+    const CICViewSettings& s = CICViewSettings::Current();
+    const double ySign = m_pTarget->m_dYFactor < 0 ? -1.0 : 1.0;
+    QPoint half(RoundToInt(GetScale() * s.tabletWidth * 10 * s.tabletFactor / 2),
+                RoundToInt(ySign * GetScale() * s.tabletHeight * 10 * s.tabletFactor / 2));
+    LogicalToDevice(half);
+    if (m_pDocument != nullptr)
+        m_pDocument->HideControlBars();
+    SetViewAction(new CICActionFrameMoveRectDigitizer(this, m_pStatus, 0, std::abs(half.x()), std::abs(half.y())));
+}
+
+void CICDraftView::RestoreControlBars()
+{
+    if (m_pDocument != nullptr)
+        m_pDocument->RestoreControlBars();
+}
+
+void CICDraftView::OnTabletFragment(QPoint a, QPoint c)
+{
+    DeviceToLogical(a);
+    DeviceToLogical(c);
+    SetPendingFit(0);
+    ZoomToRect(a, c, true);
+    if (m_pDocument != nullptr)
+        m_pDocument->StartTabletInput();
+    const double input = CICViewSettings::Current().tabletInputScale;
+    if (input > 0)
+        ZoomTo(1.0 / input);
+    m_bTabletMode = 1;
 }
 
 void CICDraftView::BezierCommand(unsigned id)

@@ -31,6 +31,7 @@ enum : unsigned {
     ID_PLOTTER_OUTPUT = 32919,
     ID_EXPORT_HPGL = 32924,
     ID_PRINT_FRAGMENT = 32984,
+    ID_TABLET_INPUT = 33021,
     ID_BEZIER_POINT_COUNT = 32975,
     ID_BEZIER_RESET_HANDLE = 32976,
     ID_BEZIER_FIXED_HANDLE = 32977,
@@ -116,6 +117,11 @@ public:
     virtual void ResetBezierHandle(double x, double y) { (void)x; (void)y; }
     virtual int GetBezierIntervalPointCount(double x, double y) const { (void)x; (void)y; return 0; }
     virtual void SetBezierIntervalPointCount(int count, double x, double y) { (void)count; (void)x; (void)y; }
+    // Tablet input: the frame window maximised and the main window's
+    // control bars hidden, shown again; the interpreter's tablet master.
+    virtual void HideControlBars() {}
+    virtual void RestoreControlBars() {}
+    virtual void StartTabletInput() {}
     // The value dialog with the caption and prompt; false on Cancel.
     virtual bool AskValue(const QString& prompt, QString& text) { (void)prompt; (void)text; return false; }
 };
@@ -167,6 +173,8 @@ public:
     // the nearest point in pixels.
     Hit HitTest3d(double wx, double wy, int mask) const;
     void DrawContents() override;
+    void OnTabletFragment(QPoint a, QPoint c) override;
+    void RestoreControlBars() override;
     // Handles a click; returns the text handed to the master (empty: none).
     QString OnPick(QPoint pixel, int mask, const QString& letter, int button);
 
@@ -193,6 +201,7 @@ protected:
     virtual void ShowContextMenu(QMenu& menu, QPoint global);
     void ShowBezierMenu(QPoint global);
     void StartFragmentPrint();
+    void StartTabletFragment();
     void BezierCommand(unsigned id);
 
 private:

@@ -124,6 +124,12 @@ public:
     int IsPrinting() const { return m_bPrinting; }
     int IsFramePrint() const { return m_bFramePrint; }
 
+    // Tablet input: the frame's fragment (device corners) chosen, and the
+    // control bars that the tablet frame hid shown again.
+    virtual void OnTabletFragment(QPoint a, QPoint c) { (void)a; (void)c; }
+    virtual void RestoreControlBars() {}
+    int m_bTabletMode = 0;
+
     // Print title: the first 30 characters.
     void SetPrintTitle(const QString& text) { m_strPrintTitle = text.left(30); }
     const QString& GetPrintTitle() const { return m_strPrintTitle; }

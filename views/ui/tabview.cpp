@@ -14,6 +14,8 @@ CICTabView::CICTabView(CICDraftViewDocument* document, int grading, QWidget* par
 {
     m_pTabs = new QTabBar(this);
     m_pTabs->setExpanding(false);
+    if (CICViewSettings::Current().verticalTabs)
+        m_pTabs->setShape(QTabBar::RoundedWest);
     m_pChild = new CICDraftView(document, this);
     m_pChild->SetGrading(grading);
     m_pChild->SetSheetInfos(&m_infos);
@@ -202,6 +204,14 @@ void CICTabView::resizeEvent(QResizeEvent* event)
 
 void CICTabView::Layout()
 {
+    // The display area gives up the side of the tabs: the top, or the left
+    // edge with vertical tabs.
+    if (m_pTabs->shape() == QTabBar::RoundedWest) {
+        const int tabWidth = m_pTabs->count() > 0 ? m_pTabs->sizeHint().width() : 0;
+        m_pTabs->setGeometry(0, 0, tabWidth, height());
+        m_pChild->setGeometry(tabWidth + 3, 3, std::max(0, width() - tabWidth - 6), std::max(0, height() - 6));
+        return;
+    }
     const int tabHeight = m_pTabs->count() > 0 ? m_pTabs->sizeHint().height() : 0;
     m_pTabs->setGeometry(0, 0, width(), tabHeight);
     m_pChild->setGeometry(3, tabHeight + 3, std::max(0, width() - 6), std::max(0, height() - tabHeight - 6));

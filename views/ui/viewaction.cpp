@@ -17,6 +17,7 @@ KV_IMPLEMENT_DYNCREATE(CICActionFrameMoveRect, CICActionFrame)
 KV_IMPLEMENT_DYNCREATE(CICActionFrameScale1to1, CICActionFrameMoveRect)
 KV_IMPLEMENT_DYNCREATE(CICActionDinamicViewOpenGl, CICAction)
 KV_IMPLEMENT_DYNCREATE(CICActionFrameMoveRectPrint, CICActionFrameMoveRect)
+KV_IMPLEMENT_DYNCREATE(CICActionFrameMoveRectDigitizer, CICActionFrameMoveRect)
 
 namespace {
 
@@ -306,6 +307,21 @@ void CICActionFrameMoveRectPrint::Execute()
     view->ClientToWorld(a, x1, y1);
     view->ClientToWorld(c, x2, y2);
     view->PrintFrame(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+}
+
+void CICActionFrameMoveRectDigitizer::Finish()
+{
+    if (m_pView != nullptr)
+        m_pView->RestoreControlBars();
+}
+
+void CICActionFrameMoveRectDigitizer::Execute()
+{
+    CICScrollView* view = m_pView;
+    const QPoint a = m_anchor, c = m_corner;
+    CICAction::Finish();   // deletes this
+    if (view != nullptr)
+        view->OnTabletFragment(a, c);
 }
 
 // Dynamic OpenGL view --------------------------------------------------------------

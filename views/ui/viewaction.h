@@ -22,6 +22,7 @@ enum : unsigned {
     IDS_ACTION_SCALE_1TO1 = 2140,      // "Масштаб 1:1 (отмена - клавиша ESC)"
     IDS_ACTION_DYNAMIC = 2141,         // "Динамический масштаб (отмена - клавиша ESC)"
     IDS_ACTION_PRINT_FRAGMENT = 2234,  // "Укажите фрагмент для вывода на принтер"
+    IDS_ACTION_TABLET_FRAGMENT = 16934,  // "Укажите фрагмент для ввода деталей с планшета"
 };
 
 // The status-bar panes an action writes its prompt into.
@@ -180,6 +181,26 @@ public:
         m_nHalfHeight = halfHeight;
     }
     void OnStart() override { SetPrompt(IDS_ACTION_PRINT_FRAGMENT); }
+    void Execute() override;
+};
+
+// The frame of the tablet area at the view's scale. Esc and the loss of
+// the focus only bring the hidden control bars back; a click zooms to the
+// fragment and starts the tablet input there.
+class CICActionFrameMoveRectDigitizer : public CICActionFrameMoveRect
+{
+    KV_DECLARE_DYNCREATE(CICActionFrameMoveRectDigitizer)
+public:
+    CICActionFrameMoveRectDigitizer() = default;
+    CICActionFrameMoveRectDigitizer(CICScrollView* view, CICStatusPanes* status, int pane, int halfWidth,
+                                    int halfHeight)
+        : CICActionFrameMoveRect(view, status, pane)
+    {
+        m_nHalfWidth = halfWidth;
+        m_nHalfHeight = halfHeight;
+    }
+    void OnStart() override { SetPrompt(IDS_ACTION_TABLET_FRAGMENT); }
+    void Finish() override;
     void Execute() override;
 };
 

@@ -35,6 +35,13 @@ struct CICViewSettings
     int tableEditOperands = 0;    // "Табличное редактирование операндов"
     int tableEditAfterF7 = 0;     // "Табличное редактирование оператора после F7"
     int exportDxf = 0;            // "Экспорт в dxf"
+    int verticalTabs = 0;         // "Вертикальная подпись листов "
+    // The tablet area (mm), its scale factor and the input scale
+    // ("Масштаб ввода").
+    double tabletWidth = 300.0;
+    double tabletHeight = 300.0;
+    double tabletFactor = 1.0;
+    double tabletInputScale = 1.0;
     // The settings' sets: draft view 0, 2, 4, 6, 8, model view 1, 3, 5, 7, 9
     // (screen, printing, plotter, copy, HPGL export). Not owned; null means
     // the target's defaults.

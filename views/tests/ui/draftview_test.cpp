@@ -425,3 +425,30 @@ TEST_F(DraftViewTest, BezierCorrectionMenuOnTheRightButton)
     click(QPoint(220, 150));
     EXPECT_TRUE(bezierView.menuTexts.isEmpty());
 }
+
+TEST_F(DraftViewTest, TabletFragmentZoomsThereAndStartsTheTabletInput)
+{
+    CICViewSettings& s = CICViewSettings::Current();
+    s.tabletWidth = 200;
+    s.tabletHeight = 100;
+    s.tabletInputScale = 4.0;
+    ASSERT_TRUE(view->OnCommand(ID_TABLET_INPUT));
+    EXPECT_EQ(doc.barsHidden, 1);
+    auto* frame = dynamic_cast<CICActionFrameMoveRectDigitizer*>(view->GetViewAction());
+    ASSERT_NE(frame, nullptr);
+    // The tablet's 2000 x 1000 world units at the view's scale.
+    EXPECT_NEAR(double(frame->m_nHalfWidth) / frame->m_nHalfHeight, 2.0, 0.05);
+    // Esc only brings the control bars back; the frame stays.
+    frame->OnKeyDown(Qt::Key_Escape, 1, 0);
+    frame->OnKeyUp(Qt::Key_Escape, 1, 0);
+    EXPECT_EQ(doc.barsRestored, 1);
+    ASSERT_EQ(view->GetViewAction(), frame);
+    // A click: the tablet input starts at the input scale.
+    frame->OnMouseMove(0, QPoint(600, 400));
+    frame->OnLButtonDown(CICAction::MK_LBUTTON, QPoint(600, 400));
+    frame->OnLButtonUp(0, QPoint(600, 400));
+    EXPECT_EQ(view->GetViewAction(), nullptr);
+    EXPECT_EQ(doc.tabletStarts, 1);
+    EXPECT_DOUBLE_EQ(view->GetScale(), 0.25);
+    EXPECT_EQ(view->m_bTabletMode, 1);
+}

@@ -164,3 +164,25 @@ TEST_F(TabViewTest, SheetRowAndAltClickOnATab)
     view->OnTabAltClick(2);
     EXPECT_EQ(doc.inputs, QStringList{QStringLiteral("Сцена")});
 }
+
+TEST(TabViewLayout, VerticalTabsTakeTheLeftEdge)
+{
+    const CICViewSettings saved = CICViewSettings::Current();
+    CICViewSettings::Current().verticalTabs = 1;
+    TestDocument doc;
+    doc.AddSheet(QStringLiteral("Лист1"));
+    doc.AddSheet(QStringLiteral("Лист2"));
+    CICTabView view(&doc);
+    view.resize(900, 600);
+    view.OnMessage(WM_TAB_SHEET_ADDED, 0, 0);
+    view.OnMessage(WM_TAB_SHEET_ADDED, 0, 1);
+    CICViewSettings::Current() = saved;
+    EXPECT_EQ(view.GetTabBar()->shape(), QTabBar::RoundedWest);
+    const QRect child = view.GetChild()->geometry();
+    const int tabs = view.GetTabBar()->width();
+    EXPECT_GT(tabs, 0);
+    EXPECT_EQ(child.left(), tabs + 3);
+    EXPECT_EQ(child.top(), 3);
+    EXPECT_EQ(child.height(), 600 - 6);
+    EXPECT_EQ(child.width(), 900 - tabs - 6);
+}

@@ -86,6 +86,10 @@ public:
         return !valueAnswer.isEmpty();
     }
 
+    void HideControlBars() override { ++barsHidden; }
+    void RestoreControlBars() override { ++barsRestored; }
+    void StartTabletInput() override { ++tabletStarts; }
+
     void AddSheet(const QString& name, int round = 0)
     {
         CICSheet sheet;
@@ -137,6 +141,7 @@ public:
     double bezierX = 0, bezierY = 0;
     QStringList bezierCalls, asked;
     QString valueAnswer;
+    int barsHidden = 0, barsRestored = 0, tabletStarts = 0;
 };
 
 // Installs a recording message service for the lifetime of the object.
