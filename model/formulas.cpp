@@ -96,6 +96,9 @@ CICFormulas::CICFormulas()
     CreateData(kInitialRows);
     CreateStringIndex(GetField(fldDef));
     EnableRollback(0);
+    const CICParamsVuredaruzaz* params = dynamic_cast<const CICParamsVuredaruzaz*>(GetAppParams());
+    if (params)
+        SetShowFolders(params->GetShowFormulaFolders());
 }
 
 CICFormulas::~CICFormulas()
@@ -120,8 +123,17 @@ void CICFormulas::SetFilterPreset(FilterPreset preset)
     const CICParamsVuredaruzaz* params = dynamic_cast<const CICParamsVuredaruzaz*>(GetAppParams());
     m_filter.m_bHideUnused = params ? params->m_bHideUnusedFormulas : 0;
     m_filter.SetDataSet(this);
-    m_filter.SetSortField(GetField(fldN));
+    if (params && params->GetKeepSortAfterClose())
+        m_filter.RestoreSortFieldFromRegistry(GetField(fldN));
+    else
+        m_filter.SetSortField(GetField(fldN));
     SetFilter(&m_filter);
+}
+
+int CICFormulas::CanSortByClickFixRowInDbGrid()
+{
+    const CICParamsVuredaruzaz* params = dynamic_cast<const CICParamsVuredaruzaz*>(GetAppParams());
+    return params && params->GetSortByClick() ? 1 : 0;
 }
 
 int CICFormulas::ShowsFormulas() const

@@ -53,6 +53,8 @@ public:
     // The shown value is never edited; the formula only on rows without a
     // table.
     int IsCellEditable(int row, int column) override;
+    // By the setting "Сортировать записи в окнах по клику мышки".
+    int CanSortByClickFixRowInDbGrid() override;
     void Serialize(CArchive& ar) override;
     // Archive with all fields (on) or the old 7-field layout (off).
     int m_bAllFields = 1;
