@@ -1,6 +1,6 @@
-// "Импорт Стаприм": the pattern pieces of another CAD's text export read
-// from the import folder and rebuilt on a new sheet as draft points, lines
-// and pattern pieces.
+// "Импорт Стаприм": the pattern pieces of another CAD's text export, or
+// the points of a plot file, read from the import folder and rebuilt on a
+// new sheet as draft points, lines and pattern pieces.
 
 #include "operators/opimports.h"
 
@@ -179,6 +179,130 @@ std::vector<StaprimPiece> ReadTextExport(const QString& path, const CICDraft& dr
     return pieces;
 }
 
+// Plot files (".iso"): pen moves and drawn points in 1/40 mm.
+class PlotReader
+{
+public:
+    explicit PlotReader(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+
+    // The drawn points of the whole file.
+    std::vector<CICGeomPoint> ReadAll()
+    {
+        std::vector<CICGeomPoint> points;
+        CICGeomPoint position;
+        for (;;) {
+            CICGeomPoint p;
+            const int status = Command(&p);
+            if (status == kEnd)
+                return points;
+            if (status == kMove) {
+                position = p;
+            } else if (status == kDrawn) {
+                if (!points.empty() && !points.back().IsEqual(&position))
+                    points.push_back(position);
+                points.push_back(p);
+                position = p;
+            }
+        }
+    }
+
+private:
+    enum { kDrawn = 0, kMove = 1, kNothing = 2, kEnd = 3 };
+
+    // -1 at the end of the file (a byte 255 ends it too).
+    int Get()
+    {
+        if (m_next >= m_bytes.size())
+            return -1;
+        const int c = uchar(m_bytes[m_next++]);
+        return c == 255 ? -1 : c;
+    }
+    int Peek() const { return m_next < m_bytes.size() ? uchar(m_bytes[m_next]) : -1; }
+    // A signed decimal number; the byte after it is left unread.
+    long Number()
+    {
+        long sign = 1, value = 0;
+        if (Peek() == '-' || Peek() == '+')
+            sign = Get() == '-' ? -1 : 1;
+        while (Peek() >= '0' && Peek() <= '9' && value < 100000000L)
+            value = value * 10 + (Get() - '0');
+        return sign * value;
+    }
+    static double Units(long v) { return double(long(double(v) * 0.25 + 0.5)); }
+    void SkipCommand()
+    {
+        for (int c = Peek(); c >= 0 && c != ';' && c != '*' && c != '\n' && c != '\r'; c = Peek())
+            Get();
+        if (Peek() != '\r')
+            Get();
+    }
+    int Point(long x, long y, CICGeomPoint* out)
+    {
+        *out = CICGeomPoint(Units(x), Units(y));
+        return m_penUp ? kMove : kDrawn;
+    }
+
+    int Command(CICGeomPoint* out)
+    {
+        const int c = Get();
+        if (c < 0) {
+            *out = CICGeomPoint(0, 0);
+            return kEnd;
+        }
+        if (c == 'P') {
+            const int d = Get();
+            if (d == 'U' || d == 'D') {
+                m_penUp = d == 'U';
+                Get();
+                return kNothing;
+            }
+            if (d == 'A') {
+                const long x = Number();
+                if (Get() != ',')
+                    return SkipCommand(), kNothing;
+                const long y = Number();
+                Get();
+                return Point(x, y, out);
+            }
+            SkipCommand();
+            return kNothing;
+        }
+        if (c == 'X') {
+            const long x = Number();
+            if (Get() != 'Y')
+                return SkipCommand(), kNothing;
+            const long y = Number();
+            const int end = Get();
+            if (end == 'M') {
+                const int a = Get(), b = Get();
+                m_penUp = a == '1' && b == '5';
+                Get();
+            }
+            return Point(x, y, out);
+        }
+        if (c == 'M') {
+            Get();
+            const int b = Get();
+            m_penUp = b != '4';
+            Get();
+            return kNothing;
+        }
+        if (c == 'F') {
+            m_penUp = true;
+            if (Peek() == 'F')
+                Get();
+            return kNothing;
+        }
+        if (c != ';' && c != '*' && c != '\n' && c != '\r')
+            SkipCommand();
+        return kNothing;
+    }
+
+    QByteArray m_bytes;
+    qsizetype m_next = 0;
+    bool m_penUp = true;
+};
+
 bool IsLineEnd(int type)
 {
     static const int kEnds[] = {0, 2, 4, 6, 8, 10, 12, 14, 16, 20, 21, 22, 23, 24};
@@ -253,9 +377,23 @@ int ExecuteImportStaprim(CICInterpretator& in)
     const QString folder = settings != nullptr ? kv::LocalPath(settings->m_strImportPath) : QString();
     // Read whole before anything is added: a damaged file leaves the draft
     // as it was.
-    std::vector<StaprimPiece> pieces = ReadTextExport(ImportFileInFolder(folder, Text(in, 0)), *draft);
+    const QString path = ImportFileInFolder(folder, Text(in, 0));
+    std::vector<StaprimPiece> pieces;
+    std::vector<CICGeomPoint> plotted;
+    if (path.endsWith(QStringLiteral(".iso"))) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            plotted = PlotReader(file.readAll()).ReadAll();
+    } else {
+        pieces = ReadTextExport(path, *draft);
+    }
 
     int minX = INT_MAX, minY = INT_MAX, maxX = 0, maxY = 0;
+    // Without pieces the bounds are those of the first plotted point.
+    if (pieces.empty() && !plotted.empty()) {
+        maxX = RoundToInt(plotted.front().x);
+        maxY = RoundToInt(plotted.front().y);
+    }
     for (const StaprimPiece& piece : pieces)
         for (const StaprimPoint& p : piece.contour) {
             minX = std::min(minX, p.x);
@@ -283,6 +421,8 @@ int ExecuteImportStaprim(CICInterpretator& in)
     };
     const QString points = starred(Text(in, 3)), lines = starred(Text(in, 4));
     int pointCounter = 0, lineCounter = 0;
+    for (const CICGeomPoint& p : plotted)
+        AddNamed(*draft, p, points, pointCounter++);
     for (const StaprimPiece& piece : pieces)
         CreatePiece(*draft, piece, points, lines, pointCounter, lineCounter);
     return 1;

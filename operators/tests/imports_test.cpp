@@ -93,4 +93,23 @@ TEST_F(StaprimImportTest, DamagedFileChangesNothingAndOutsideFilesAreNotRead)
     }
 }
 
+TEST_F(StaprimImportTest, PlotFilePoints)
+{
+    // A move to (100, 200), drawn points at (200, 200) and (200, 300), then
+    // a move back with the pen up; values in 1/40 mm.
+    QFile plot(m_folder + QStringLiteral("/plot.iso"));
+    ASSERT_TRUE(plot.open(QIODevice::WriteOnly));
+    plot.write("PU;PA400,800;PD;PA800,800;X800Y1200*X-1Y0M15*F\n");
+    plot.close();
+    ASSERT_EQ(Import(QStringLiteral("plot.iso")), QString());
+    ExpectPoint("т1", 200, 200);
+    ExpectPoint("т2", 200, 300);
+    EXPECT_EQ(Find("т3"), nullptr);
+    // The sheet is sized by the first point (and grows in height to take
+    // the second).
+    const CICSheet* sheet = m_draft.FindSheetByName(QStringLiteral("Л2"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->GetRect().right, 220);
+}
+
 } // namespace
