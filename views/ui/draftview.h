@@ -13,6 +13,7 @@
 #include <vector>
 
 class CICDraft;
+class CICDraftTrio;
 class CICDraftObject;
 class CICEnvironment;
 class CICSheet;
@@ -100,10 +101,15 @@ public:
     // Grading: the trio choice dialog (false on Cancel) giving each chosen
     // trio's draft with the suffix of its objects' names ("_SIZE_HEIGHT_
     // FULLNESS"); the fixed-point master; repainting every draft view.
+    // With its trio (and the trio's size, height and fullness values) the
+    // draft is merged by the draft itself: sheets shared by name, objects
+    // in the trio's colour.
     struct TrioDraft
     {
         CICDraft* draft = nullptr;
         QString suffix;
+        CICDraftTrio* trio = nullptr;
+        int size = 0, height = 0, fullness = 0;
     };
     virtual bool ChooseGradingTrios(std::vector<TrioDraft>& chosen) { (void)chosen; return false; }
     virtual void StartDraftGradation() {}

@@ -230,6 +230,10 @@ void CICTabViewGradate::MergeTrioDrafts(CICDraft& grading, const std::vector<CIC
     grading.ClearSheetList();
     grading.AppendStandardVariables();
     for (const CICDraftViewDocument::TrioDraft& trio : trios) {
+        if (trio.trio != nullptr) {
+            grading.MergeFrom(*trio.trio, trio.size, trio.height, trio.fullness);
+            continue;
+        }
         if (trio.draft == nullptr)
             continue;
         CICDraft& source = *trio.draft;

@@ -148,6 +148,44 @@ TEST(TabViewGradate, GridMergesTheChosenTrioDrafts)
     EXPECT_EQ(doc.invalidated, 3);
 }
 
+TEST(TabViewGradate, TrioDraftsWithTheirTrioMergeThemselves)
+{
+    CICDraftTrio trio44, trio46;
+    for (CICDraftTrio* t : {&trio44, &trio46}) {
+        CICSheet sheet;
+        t->m_draft.AddSheet(&sheet, QStringLiteral("Лист1"));
+        CICGeomPoint a(0, 0), b(t == &trio44 ? 1000 : 1100, 500);
+        t->m_draft.AddGeomObject(&a, QStringLiteral("A"));
+        t->m_draft.AddGeomObject(&b, QStringLiteral("B"));
+        t->m_nColour = t == &trio44 ? 0x0000FF : 0x00FF00;
+    }
+    CICDraft grading;
+    grading.CreateFields();
+    grading.AppendStandardVariables();
+    TestDocument doc;
+    doc.grading = &grading;
+    CICTabViewGradate view(&doc);
+    view.resize(800, 600);
+    CICDraftViewDocument::TrioDraft first, second;
+    first.trio = &trio44;
+    first.size = 44;
+    first.height = 170;
+    first.fullness = 1;
+    second.trio = &trio46;
+    second.size = 46;
+    second.height = 170;
+    second.fullness = 1;
+    doc.trios = {first, second};
+    ASSERT_TRUE(view.OnGradateCommand(ID_GRADATE_GRID));
+    EXPECT_NE(grading.FindObject(QStringLiteral("A_44_170_1")), nullptr);
+    EXPECT_NE(grading.FindObject(QStringLiteral("B_46_170_1")), nullptr);
+    // One sheet of that name for both trios.
+    EXPECT_EQ(grading.GetSheetCount(), 1);
+    EXPECT_EQ(view.GetTabCount(), 1);
+    (void)view.GetChild()->grab();
+    EXPECT_GE(view.GetChild()->GetDrawnCount(), 4);
+}
+
 TEST_F(TabViewTest, SheetRowAndAltClickOnATab)
 {
     // The sheet records carry the algorithm row that built them.
