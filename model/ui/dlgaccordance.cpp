@@ -25,42 +25,10 @@ enum : unsigned { IDS_NEW_TABLE = 3178, IDS_TABLE_NAME = 3179, IDS_NAME_PROMPT =
 
 } // namespace
 
-CICDlgChoiseAccordance::CICDlgChoiseAccordance(QWidget* parent) : QDialog(parent)
+CICDlgChoiseAccordance::CICDlgChoiseAccordance(QWidget* parent)
+    : CICDlgChoiseFile(QStringLiteral("Таблицы соответствий"), kv::LoadStr(IDS_NEW_TABLE), QStringLiteral("accord"),
+                       parent)
 {
-    setWindowTitle(QStringLiteral("Таблицы соответствий"));
-    auto* layout = new QVBoxLayout(this);
-    m_list = new QListWidget(this);
-    layout->addWidget(m_list);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-    layout->addWidget(box);
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
-}
-
-void CICDlgChoiseAccordance::showEvent(QShowEvent* event)
-{
-    if (!m_bInit)
-        OnInitDialog();
-    QDialog::showEvent(event);
-}
-
-void CICDlgChoiseAccordance::OnInitDialog()
-{
-    m_bInit = true;
-    m_strFolder = CICParamAccordance::GetFolder();
-    m_list->clear();
-    m_list->addItem(kv::LoadStr(IDS_NEW_TABLE));
-    m_list->addItems(kvmodelui::FileTitles(m_strFolder, QStringLiteral("*.accord")));
-}
-
-void CICDlgChoiseAccordance::accept()
-{
-    const int row = m_list->currentRow();
-    m_strPath = row <= 0 ? QString()
-                         : m_strFolder + QLatin1Char('/') + m_list->item(row)->text() + QStringLiteral(".accord");
-    QDialog::accept();
 }
 
 // ---------------------------------------------------------------- tables

@@ -3,6 +3,7 @@
 // the ".accord" files of the size-sign folder) and the dialog with the
 // four tables side by side ("Таблицы соответствия параметров").
 
+#include "model/ui/modeluicommon.h"
 #include "settings/paramaccordance.h"
 
 #include <QDialog>
@@ -12,24 +13,14 @@ class CICDbGrid;
 class QLineEdit;
 class QListWidget;
 
-class CICDlgChoiseAccordance : public QDialog
+class CICDlgChoiseAccordance : public CICDlgChoiseFile
 {
     Q_OBJECT
 public:
     explicit CICDlgChoiseAccordance(QWidget* parent = nullptr);
-    QString m_strPath;   // empty for the new-table entry
-
-    void OnInitDialog();
-    void accept() override;
-    QListWidget* List() const { return m_list; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    QString m_strFolder;
-    QListWidget* m_list = nullptr;
-    bool m_bInit = false;
+    QString Folder() const override { return CICParamAccordance::GetFolder(); }
 };
 
 class CICDlgAccordance : public QDialog

@@ -27,11 +27,7 @@ CICDlgAltModelLadderon::CICDlgAltModelLadderon(QWidget* parent) : QDialog(parent
     layout->addWidget(new QLabel(QStringLiteral("Таблица соответствий"), this), 1, 0);
     layout->addWidget(m_accordance, 1, 1);
     layout->addWidget(chooseTable, 1, 2);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-    layout->addWidget(box, 2, 0, 1, 3);
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(kvmodelui::OkCancel(this), 2, 0, 1, 3);
     connect(chooseSet, &QPushButton::clicked, this, &CICDlgAltModelLadderon::OnChooseSet);
     connect(chooseTable, &QPushButton::clicked, this, &CICDlgAltModelLadderon::OnChooseAccordance);
 }
@@ -86,11 +82,7 @@ CICDlgAltModelLadderonList::CICDlgAltModelLadderonList(QWidget* parent) : QDialo
         layout->addWidget(button, row++, 1);
         connect(button, &QPushButton::clicked, this, b.slot);
     }
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Vertical, this);
-    box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-    layout->addWidget(box, row, 1);
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(kvmodelui::OkCancel(this, Qt::Vertical), row, 1);
     connect(m_listBox, &QListWidget::itemDoubleClicked, this, [this] {
         if (m_listBox->currentRow() >= 0)
             accept();

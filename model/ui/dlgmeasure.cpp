@@ -5,6 +5,7 @@
 #include "model/model.h"
 #include "model/modeldialogrules.h"
 #include "model/ui/dlgtrio.h"
+#include "model/ui/modeluicommon.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
@@ -31,16 +32,6 @@ QString ModuleKey()
     if (CICParamsCommon* params = GetAppParams())
         return params->GetModuleKey();
     return QStringLiteral("Software\\Kroveta\\") + kv::VersionText() + QStringLiteral("\\Devirevorav");
-}
-
-QDialogButtonBox* OkCancel(QDialog* dialog)
-{
-    auto* box = new QDialogButtonBox(dialog);
-    box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    box->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return box;
 }
 
 } // namespace
@@ -308,7 +299,7 @@ CDlgLoadUser::CDlgLoadUser(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     m_list = new QListWidget(this);
     layout->addWidget(m_list);
-    layout->addWidget(OkCancel(this));
+    layout->addWidget(kvmodelui::OkCancel(this));
 }
 
 void CDlgLoadUser::showEvent(QShowEvent* event)
@@ -350,7 +341,7 @@ CICDlgParamsShowDocument::CICDlgParamsShowDocument(QWidget* parent) : QDialog(pa
         m_box[i] = new QCheckBox(QString::fromUtf8(texts[i]), this);
         layout->addWidget(m_box[i]);
     }
-    layout->addWidget(OkCancel(this));
+    layout->addWidget(kvmodelui::OkCancel(this));
     const QString section = QStringLiteral("DlgParamsShowDocument");
     m_box[0]->setChecked(kv::GetProfileInt(section, QStringLiteral("ApproxValues"), 0) != 0);
     m_box[1]->setChecked(kv::GetProfileInt(section, QStringLiteral("CalcValues"), 1) != 0);

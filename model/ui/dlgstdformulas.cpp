@@ -30,45 +30,10 @@ constexpr int kEmptyRows = 23;
 
 // ---------------------------------------------------------------- choice
 
-CICDlgChoiseStandartFormulas::CICDlgChoiseStandartFormulas(QWidget* parent) : QDialog(parent)
+CICDlgChoiseStandartFormulas::CICDlgChoiseStandartFormulas(QWidget* parent, bool newEntry)
+    : CICDlgChoiseFile(QStringLiteral("Типовые формулы"), newEntry ? kv::LoadStr(IDS_STDFRM_NEW_SET) : QString(),
+                       QStringLiteral("stdfrm"), parent)
 {
-    setWindowTitle(QStringLiteral("Типовые формулы"));
-    auto* layout = new QVBoxLayout(this);
-    m_list = new QListWidget(this);
-    layout->addWidget(m_list);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-    layout->addWidget(box);
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
-}
-
-void CICDlgChoiseStandartFormulas::showEvent(QShowEvent* event)
-{
-    if (!m_bInit)
-        OnInitDialog();
-    QDialog::showEvent(event);
-}
-
-void CICDlgChoiseStandartFormulas::OnInitDialog()
-{
-    m_bInit = true;
-    m_strFolder = CICModelLadderon::GetFolder();
-    m_list->clear();
-    if (m_bNewEntry)
-        m_list->addItem(kv::LoadStr(IDS_STDFRM_NEW_SET));
-    m_list->addItems(StandardFormulaSetNames(m_strFolder));
-}
-
-void CICDlgChoiseStandartFormulas::accept()
-{
-    const int row = m_list->currentRow();
-    if (row < 0 || (m_bNewEntry && row == 0))
-        m_strPath.clear();
-    else
-        m_strPath = StandardFormulasPath(m_strFolder, m_list->item(row)->text());
-    QDialog::accept();
 }
 
 // ---------------------------------------------------------------- the sets

@@ -6,6 +6,7 @@
 
 #include "model/formulas.h"
 #include "model/model.h"
+#include "model/ui/modeluicommon.h"
 
 #include <QDialog>
 #include <functional>
@@ -16,25 +17,16 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 
-class CICDlgChoiseStandartFormulas : public QDialog
+class CICDlgChoiseStandartFormulas : public CICDlgChoiseFile
 {
     Q_OBJECT
 public:
-    explicit CICDlgChoiseStandartFormulas(QWidget* parent = nullptr);
-    int m_bNewEntry = 1;
-    QString m_strPath;   // empty for the new-set entry
-
-    void OnInitDialog();
-    void accept() override;
-    QListWidget* List() const { return m_list; }
+    // newEntry: the "Новый набор" entry comes first (off for inserting a
+    // set into a document).
+    explicit CICDlgChoiseStandartFormulas(QWidget* parent = nullptr, bool newEntry = true);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    QString m_strFolder;
-    QListWidget* m_list = nullptr;
-    bool m_bInit = false;
+    QString Folder() const override { return CICModelLadderon::GetFolder(); }
 };
 
 class CICDlgStandartFormulas : public QDialog

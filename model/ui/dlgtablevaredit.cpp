@@ -490,27 +490,18 @@ void CDlgTableVarEdit::ProposeLine(int param, int at, bool appended)
     }
 }
 
-void CDlgTableVarEdit::OnInsertColumn(int at)
+void CDlgTableVarEdit::InsertLine(int param, int at)
 {
     ReadCells();
     const bool appended = at < 0;
     if (appended)
-        at = m_cells.GetColumnCount();
-    m_cells.InsertColumn(at);
+        at = param == 0 ? m_cells.GetColumnCount() : m_cells.GetRowCount();
+    if (param == 0)
+        m_cells.InsertColumn(at);
+    else
+        m_cells.InsertRow(at);
     if (appended || at == 1)
-        ProposeLine(0, at, appended);
-    UpdateInfo();
-}
-
-void CDlgTableVarEdit::OnInsertRow(int at)
-{
-    ReadCells();
-    const bool appended = at < 0;
-    if (appended)
-        at = m_cells.GetRowCount();
-    m_cells.InsertRow(at);
-    if (appended || at == 1)
-        ProposeLine(1, at, appended);
+        ProposeLine(param, at, appended);
     UpdateInfo();
 }
 

@@ -43,8 +43,9 @@ public:
     void OnFillCells();
     void OnUpdate();
     void OnClearCells();
-    void OnInsertColumn(int at);
-    void OnInsertRow(int at);
+    // Insert before a line (1: at the start), or append with -1.
+    void OnInsertColumn(int at) { InsertLine(0, at); }
+    void OnInsertRow(int at) { InsertLine(1, at); }
     void OnDeleteColumn();
     void OnDeleteRow();
     void OnDelete();
@@ -71,6 +72,7 @@ private:
     QString CurrentValue(int param);
     void RecogniseTableSteps();
     void ProposeLine(int param, int at, bool appended);
+    void InsertLine(int param, int at);
 
     CGridCtrl* m_grid = nullptr;
     QComboBox* m_first = nullptr;

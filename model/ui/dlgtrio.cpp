@@ -24,16 +24,6 @@ namespace {
 const QString kSection = QStringLiteral("DlgChoiseTrio");
 enum : unsigned { IDS_WIDTH_PROMPT = 18525, IDS_WIDTH_BUTTON = 18526 };
 
-QDialogButtonBox* OkCancel(QDialog* dialog)
-{
-    auto* box = new QDialogButtonBox(dialog);
-    box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    box->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return box;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- one trio
@@ -51,7 +41,7 @@ CICDlgChangeTrioDef::CICDlgChangeTrioDef(QWidget* parent) : QDialog(parent)
         layout->addWidget(m_label[i], 0, i);
         layout->addWidget(m_combo[i], 1, i);
     }
-    layout->addWidget(OkCancel(this), 2, 0, 1, 3);
+    layout->addWidget(kvmodelui::OkCancel(this), 2, 0, 1, 3);
 }
 
 void CICDlgChangeTrioDef::showEvent(QShowEvent* event)
@@ -120,7 +110,7 @@ CICDlgChoiseTrio::CICDlgChoiseTrio(QWidget* parent) : QDialog(parent)
     layout->addWidget(base, 2, 1);
     layout->addWidget(m_fixed, 4, 0);
     layout->addWidget(m_width, 4, 1);
-    layout->addWidget(OkCancel(this), 5, 0, 1, 2);
+    layout->addWidget(kvmodelui::OkCancel(this), 5, 0, 1, 2);
     layout->setColumnStretch(0, 1);
     connect(m_grid, &CGridCtrl::gridNotify, this, [this](int code, int row, int column) {
         const bool ctrl = QApplication::keyboardModifiers() & Qt::ControlModifier;

@@ -2,8 +2,12 @@
 
 #include "model/model.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QInputDialog>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace kvmodelui {
 
@@ -77,4 +81,52 @@ bool ChooseStandardSet(QWidget* parent, QString& name)
                    FileTitles(CICModelLadderon::GetFolder(), QStringLiteral("*.grd")), name);
 }
 
+QDialogButtonBox* OkCancel(QDialog* dialog, Qt::Orientation orientation)
+{
+    auto* box = new QDialogButtonBox(orientation, dialog);
+    box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    box->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return box;
+}
+
 } // namespace kvmodelui
+
+CICDlgChoiseFile::CICDlgChoiseFile(const QString& title, const QString& newEntry, const QString& extension,
+                                   QWidget* parent)
+    : QDialog(parent), m_strNewEntry(newEntry), m_strExtension(extension)
+{
+    setWindowTitle(title);
+    auto* layout = new QVBoxLayout(this);
+    m_list = new QListWidget(this);
+    layout->addWidget(m_list);
+    layout->addWidget(kvmodelui::OkCancel(this));
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+}
+
+void CICDlgChoiseFile::showEvent(QShowEvent* event)
+{
+    if (!m_bInit)
+        OnInitDialog();
+    QDialog::showEvent(event);
+}
+
+void CICDlgChoiseFile::OnInitDialog()
+{
+    m_bInit = true;
+    m_strFolder = Folder();
+    m_list->clear();
+    if (!m_strNewEntry.isEmpty())
+        m_list->addItem(m_strNewEntry);
+    m_list->addItems(kvmodelui::FileTitles(m_strFolder, QStringLiteral("*.") + m_strExtension));
+}
+
+void CICDlgChoiseFile::accept()
+{
+    const int row = m_list->currentRow();
+    const int first = m_strNewEntry.isEmpty() ? 0 : 1;
+    m_strPath = row < first ? QString()
+                            : QDir(m_strFolder).filePath(m_list->item(row)->text() + QLatin1Char('.') + m_strExtension);
+    QDialog::accept();
+}

@@ -3,10 +3,13 @@
 // a choice from a list. Each has a hook so that window tests answer them
 // without a modal loop (a hook returns false for Cancel).
 
+#include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
+class QDialogButtonBox;
+class QListWidget;
 class QWidget;
 
 namespace kvmodelui {
@@ -28,4 +31,37 @@ QStringList FileTitles(const QString& folder, const QString& mask);
 // The standard-set chooser: a ".grd" name of the size-sign folder.
 bool ChooseStandardSet(QWidget* parent, QString& name);
 
+// "OK" and "Отмена" wired to the dialog's accept and reject.
+QDialogButtonBox* OkCancel(QDialog* dialog, Qt::Orientation orientation = Qt::Horizontal);
+
 } // namespace kvmodelui
+
+// The choice of one file of a folder by its title, with a first entry for
+// a new one: OK or a double click gives the chosen file's path, or an empty
+// path for the new entry or no selection.
+class CICDlgChoiseFile : public QDialog
+{
+    Q_OBJECT
+public:
+    // newEntry: the text of the first entry (none when empty); extension
+    // without the dot.
+    CICDlgChoiseFile(const QString& title, const QString& newEntry, const QString& extension,
+                     QWidget* parent = nullptr);
+    QString m_strPath;
+
+    // The folder's files are listed from the folder source.
+    void OnInitDialog();
+    void accept() override;
+    QListWidget* List() const { return m_list; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    virtual QString Folder() const = 0;
+    QString m_strNewEntry;
+
+private:
+    QString m_strFolder;
+    QString m_strExtension;
+    QListWidget* m_list = nullptr;
+    bool m_bInit = false;
+};
