@@ -29,20 +29,6 @@ enum : unsigned {
     IDS_POINTS_ON_TWO_CONTOURS = 5222,
 };
 
-CICDetalDraft* RequirePiece(CICInterpretator& in, int k)
-{
-    auto* piece = dynamic_cast<CICDetalDraft*>(in.GetOperand(k).m_pObject);
-    if (piece == nullptr)
-        in.ThrowParseErrorId(CICInterpretator::IDS_NO_SUCH_OBJECT, nullptr, Text(in, k), k);
-    return piece;
-}
-
-double Distance(CICInterpretator& in, int a, int b)
-{
-    return GeomDistance(in.GetOperand(a).m_pObject->GetGeom(), in.GetOperand(b).m_pObject->GetGeom(), 0, nullptr,
-                        nullptr);
-}
-
 // The contour of the piece that holds point operand k, and the point's
 // position there; 5212 when none does.
 CICDetalContourDraft* ContourOf(CICInterpretator& in, CICDetalDraft& piece, int k, int* position)
@@ -72,10 +58,10 @@ int BuildChangeContour(CICInterpretator& in, CICPreviewList* preview)
         contour->CopyLinePieces(preview, 0, contour->GetLineCount());
     const double near = Near(in);
     for (int i = 2; i < Count(in); i += 2) {
-        if (Distance(in, i, i - 1) > near)
+        if (OperandDistance(in, i, i - 1) > near)
             in.RaiseInterpreterError(i, IDS_LINE_MISSES_POINT, Text(in, i), Text(in, i - 1));
         const bool last = i == Count(in) - 1;
-        if (!last && Distance(in, i - 1, i + 1) < near)
+        if (!last && OperandDistance(in, i - 1, i + 1) < near)
             in.RaiseInterpreterError(i, IDS_POINTS_TOO_CLOSE, Text(in, i - 1), Text(in, i + 1));
         if (preview != nullptr && !last) {
             const bool onContour = contour->FindPointRecordIndex(Rec(in, i + 1)) >= 0;
@@ -86,7 +72,7 @@ int BuildChangeContour(CICInterpretator& in, CICPreviewList* preview)
             CopyToPreview(in, i, preview);
             return 0;
         }
-        if (Distance(in, i, i + 1) > near)
+        if (OperandDistance(in, i, i + 1) > near)
             in.RaiseInterpreterError(i, IDS_POINT_OFF_LINE, Text(in, i + 1), Text(in, i));
         if (preview != nullptr) {
             in.GetOperand(i).m_pObject->AddLineCopyWithEnds(in.GetOperand(i - 1).m_pObject,

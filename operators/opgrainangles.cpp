@@ -56,9 +56,7 @@ void StoreAngles(CICDetalDraft& piece, const GrainAngles& g)
 int BuildGrainAngle(CICInterpretator& in, CICPreviewList* preview)
 {
     RequireSheet(in);
-    auto* piece = dynamic_cast<CICDetalDraft*>(in.GetOperand(0).m_pObject);
-    if (piece == nullptr)
-        in.ThrowParseErrorId(CICInterpretator::IDS_NO_SUCH_OBJECT, nullptr, Text(in, 0), 0);
+    CICDetalDraft* piece = RequirePiece(in, 0);
     CopyToPreview(in, 0, preview);
     double minX = 0, maxX = 0, maxY = 0, minY = 0;
     piece->GetDetal().GetExtent(&minX, &maxX, &maxY, &minY, 0);

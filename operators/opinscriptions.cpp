@@ -29,25 +29,11 @@ enum : unsigned {
     IDS_COUPON_POINT_USED = 5077,
 };
 
-CICDetalDraft* RequirePiece(CICInterpretator& in, int k)
-{
-    auto* piece = dynamic_cast<CICDetalDraft*>(in.GetOperand(k).m_pObject);
-    if (piece == nullptr)
-        in.ThrowParseErrorId(CICInterpretator::IDS_NO_SUCH_OBJECT, nullptr, Text(in, k), k);
-    return piece;
-}
-
-double Distance(CICInterpretator& in, int a, int b)
-{
-    return GeomDistance(in.GetOperand(a).m_pObject->GetGeom(), in.GetOperand(b).m_pObject->GetGeom(), 0, nullptr,
-                        nullptr);
-}
-
 // 5211 on operand `on` when the end point is nearer the start than the near
 // distance (the end named first).
 void CheckApart(CICInterpretator& in, int start, int end, int on)
 {
-    if (Distance(in, start, end) < Near(in))
+    if (OperandDistance(in, start, end) < Near(in))
         in.RaiseInterpreterError(on, IDS_POINTS_TOO_CLOSE, Text(in, end), Text(in, start));
 }
 
@@ -91,13 +77,13 @@ int BuildMarkLine(CICInterpretator& in, CICPreviewList* preview)
     line.AddPointRecord(Rec(in, 2));
     const double near = Near(in);
     for (int i = 3; i < Count(in); i += 2) {
-        if (Distance(in, i, i - 1) > near)
+        if (OperandDistance(in, i, i - 1) > near)
             in.RaiseInterpreterError(i, IDS_LINE_MISSES_POINT, Text(in, i), Text(in, i - 1));
         if (i == Count(in) - 1) {
             CopyToPreview(in, i, preview);
             break;
         }
-        if (Distance(in, i, i + 1) > near)
+        if (OperandDistance(in, i, i + 1) > near)
             in.RaiseInterpreterError(i + 1, IDS_POINT_OFF_LINE, Text(in, i + 1), Text(in, i));
         if (preview != nullptr) {
             in.GetOperand(i).m_pObject->AddLineCopyWithEnds(in.GetOperand(i - 1).m_pObject,

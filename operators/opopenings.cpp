@@ -64,9 +64,7 @@ namespace {
 int BuildOpenings(CICInterpretator& in, CICPreviewList* preview, int first, int saveType)
 {
     RequireSheet(in);
-    auto* piece = dynamic_cast<CICDetalDraft*>(in.GetOperand(0).m_pObject);
-    if (piece == nullptr)
-        in.ThrowParseErrorId(CICInterpretator::IDS_NO_SUCH_OBJECT, nullptr, Text(in, 0), 0);
+    CICDetalDraft* piece = RequirePiece(in, 0);
     CopyToPreview(in, 0, preview);
     if (Count(in) < first + 1)
         return 0;

@@ -18,20 +18,6 @@ namespace kv::ops {
 
 namespace {
 
-CICDetalDraft* RequirePiece(CICInterpretator& in, int k)
-{
-    auto* piece = dynamic_cast<CICDetalDraft*>(in.GetOperand(k).m_pObject);
-    if (piece == nullptr)
-        in.ThrowParseErrorId(CICInterpretator::IDS_NO_SUCH_OBJECT, nullptr, Text(in, k), k);
-    return piece;
-}
-
-CICDetalContourDraft* Outline(CICDetalDraft& piece)
-{
-    return dynamic_cast<CICDetalContourDraft*>(
-        piece.GetDetal().FindObjectOfKind(KV_RUNTIME_CLASS(CICDetalKindBorder), 0));
-}
-
 // How the piece goes: shift, turn about a centre, copy or move.
 struct Placement {
     CICDetalDraft* piece = nullptr;
@@ -54,7 +40,7 @@ void BoxCentre(const CICDetalDraft& piece, double* cx, double* cy)
 // The outline's first point, where a shifted piece turns.
 CICGeomPoint FirstOutlinePoint(CICInterpretator& in, CICDetalDraft& piece, int on)
 {
-    const CICDetalContourDraft* outline = Outline(piece);
+    const CICDetalContourDraft* outline = BorderOf(piece);
     const CICGeomPoint* p = outline != nullptr && outline->GetPointRecordCount() > 0 ? outline->GetPointGeom(0) : nullptr;
     if (p == nullptr)
         in.RaiseInterpreterError(on, IDS_NOT_ON_BORDER, Text(in, on), Text(in, on));
@@ -67,7 +53,7 @@ void ShowPlacement(CICInterpretator& in, const Placement& p, bool showOld, bool 
 {
     if (preview == nullptr)
         return;
-    CICDetalContourDraft* outline = Outline(*p.piece);
+    CICDetalContourDraft* outline = BorderOf(*p.piece);
     if (outline == nullptr)
         return;
     if (showOld)
@@ -85,10 +71,31 @@ void ShowPlacement(CICInterpretator& in, const Placement& p, bool showOld, bool 
     outline->CopyLinePieces(preview, 0, outline->GetLineCount(), &p.dx, &p.dy, &p.angle, &p.centre);
 }
 
-void Place(CICInterpretator& in, const Placement& p, const QString& templ)
+// The piece of operand pieceOp under the name of operand nameOp: a copy,
+// or a move when the name is the piece's own (named) or when the optional
+// name is absent (not named).
+Placement StartPlacement(CICInterpretator& in, int pieceOp, int nameOp, bool named)
 {
-    in.GetDraft()->CopyDetal(p.piece, p.name, templ, p.dx, p.dy, p.angle, &p.centre,
+    Placement p;
+    p.piece = RequirePiece(in, pieceOp);
+    if (named) {
+        p.name = Text(in, nameOp);
+        p.move = p.name == p.piece->GetName();
+    } else {
+        p.move = Count(in) <= nameOp;
+        p.name = p.move ? p.piece->GetName() : Text(in, nameOp);
+    }
+    return p;
+}
+
+// A run with at least `minimum` operands places the piece.
+int Place(CICInterpretator& in, const Placement& p, int templOp, int minimum, CICPreviewList* preview)
+{
+    if (preview != nullptr || Count(in) < minimum)
+        return 1;
+    in.GetDraft()->CopyDetal(p.piece, p.name, Text(in, templOp), p.dx, p.dy, p.angle, &p.centre,
                              p.move ? p.piece->GetRecord() : nullptr);
+    return 1;
 }
 
 // "Копия детали": new name, piece, template, dx, dy, angle.
@@ -97,10 +104,7 @@ int BuildDetalCopy(CICInterpretator& in, CICPreviewList* preview)
     RequireSheet(in);
     if (Count(in) < 2)
         return 0;
-    Placement p;
-    p.piece = RequirePiece(in, 1);
-    p.name = Text(in, 0);
-    p.move = p.name == p.piece->GetName();
+    Placement p = StartPlacement(in, 1, 0, true);
     const bool shifted = Count(in) >= 4;
     if (shifted) {
         p.centre = FirstOutlinePoint(in, *p.piece, 1);
@@ -117,10 +121,7 @@ int BuildDetalCopy(CICInterpretator& in, CICPreviewList* preview)
             p.angle = Num(in, 5) * 3.141592653589793 / 180;
     }
     ShowPlacement(in, p, Count(in) < 4 || !p.move, shifted, preview);
-    if (preview != nullptr || Count(in) < 5)
-        return 1;
-    Place(in, p, Text(in, 2));
-    return 1;
+    return Place(in, p, 2, 5, preview);
 }
 
 // "Скопировать деталь": piece, template, dx, dy, new name.
@@ -129,10 +130,7 @@ int BuildDetalShift(CICInterpretator& in, CICPreviewList* preview)
     RequireSheet(in);
     if (Count(in) < 1)
         return 0;
-    Placement p;
-    p.piece = RequirePiece(in, 0);
-    p.move = Count(in) < 5;
-    p.name = p.move ? p.piece->GetName() : Text(in, 4);
+    Placement p = StartPlacement(in, 0, 4, false);
     const bool shifted = Count(in) >= 3;
     if (shifted) {
         p.centre = FirstOutlinePoint(in, *p.piece, 0);
@@ -140,10 +138,7 @@ int BuildDetalShift(CICInterpretator& in, CICPreviewList* preview)
         p.dy = Count(in) > 3 ? Num(in, 3) : 0.0;
     }
     ShowPlacement(in, p, Count(in) < 3 || Count(in) == 5, shifted, preview);
-    if (preview != nullptr || Count(in) < 4)
-        return 1;
-    Place(in, p, Text(in, 1));
-    return 1;
+    return Place(in, p, 1, 4, preview);
 }
 
 // A1 lands on B1; with A2 and B2 the piece turns about B1 until A1→A2 runs
@@ -176,16 +171,10 @@ int BuildDetalAttach(CICInterpretator& in, CICPreviewList* preview)
     RequireSheet(in);
     if (Count(in) < 1)
         return 0;
-    Placement p;
-    p.piece = RequirePiece(in, 0);
-    p.move = Count(in) < 7;
-    p.name = p.move ? p.piece->GetName() : Text(in, 6);
+    Placement p = StartPlacement(in, 0, 6, false);
     ShiftByPoints(in, 2, p, preview);
     ShowPlacement(in, p, Count(in) < 3 || Count(in) == 7, Count(in) >= 5, preview);
-    if (preview != nullptr || Count(in) < 6)
-        return 1;
-    Place(in, p, Text(in, 1));
-    return 1;
+    return Place(in, p, 1, 6, preview);
 }
 
 // "КопияДТ": new name, piece, template, A1, A2, B1, B2.
@@ -194,16 +183,10 @@ int BuildDetalCopyByPoints(CICInterpretator& in, CICPreviewList* preview)
     RequireSheet(in);
     if (Count(in) < 2)
         return 0;
-    Placement p;
-    p.piece = RequirePiece(in, 1);
-    p.name = Text(in, 0);
-    p.move = p.name == p.piece->GetName();
+    Placement p = StartPlacement(in, 1, 0, true);
     ShiftByPoints(in, 3, p, preview);
     ShowPlacement(in, p, Count(in) < 7 || !p.move, Count(in) >= 6, preview);
-    if (preview != nullptr || Count(in) < 7)
-        return 1;
-    Place(in, p, Text(in, 2));
-    return 1;
+    return Place(in, p, 2, 7, preview);
 }
 
 } // namespace

@@ -27,25 +27,11 @@ enum : unsigned {
     IDS_SAME_POINTS = 5070,
 };
 
-CICDetalDraft* RequirePiece(CICInterpretator& in, int k)
-{
-    auto* piece = dynamic_cast<CICDetalDraft*>(in.GetOperand(k).m_pObject);
-    if (piece == nullptr)
-        in.ThrowParseErrorId(CICInterpretator::IDS_NO_SUCH_OBJECT, nullptr, Text(in, k), k);
-    return piece;
-}
-
-CICDetalContourDraft* Outline(CICDetalDraft& piece)
-{
-    return dynamic_cast<CICDetalContourDraft*>(
-        piece.GetDetal().FindObjectOfKind(KV_RUNTIME_CLASS(CICDetalKindBorder), 0));
-}
-
 // The outline position of point operand k; 5206 when it is not an outline
 // point. Marked in the preview.
 int OutlinePosition(CICInterpretator& in, CICDetalDraft& piece, int k, CICPreviewList* preview)
 {
-    const CICDetalContourDraft* outline = Outline(piece);
+    const CICDetalContourDraft* outline = BorderOf(piece);
     const int i = outline != nullptr ? outline->FindPointRecordIndex(Rec(in, k)) : -1;
     if (i < 0)
         in.RaiseInterpreterError(k, IDS_NOT_OUTLINE_POINT, Text(in, k), Text(in, 0));
@@ -57,7 +43,7 @@ int OutlinePosition(CICInterpretator& in, CICDetalDraft& piece, int k, CICPrevie
 // two.
 void OutlinePositionsOnLine(CICInterpretator& in, CICDetalDraft& piece, int k, int* first, int* second)
 {
-    const CICDetalContourDraft* outline = Outline(piece);
+    const CICDetalContourDraft* outline = BorderOf(piece);
     const CICGeomLine* line = LineOf(in, k);
     if (outline == nullptr || line == nullptr || outline->FindPointsOnLine(line, *first, *second) == 0)
         in.RaiseInterpreterError(k, IDS_CANNOT_UNFOLD_ALONG, Text(in, k), Text(in, 0));
@@ -121,8 +107,8 @@ int BuildBendPoint(CICInterpretator& in, CICPreviewList* preview)
         records.push_back(Rec(in, 1));
     } else {
         OutlinePositionsOnLine(in, *piece, 1, &first, &second);
-        records.push_back(Outline(*piece)->GetPointRecord(first));
-        records.push_back(Outline(*piece)->GetPointRecord(second));
+        records.push_back(BorderOf(*piece)->GetPointRecord(first));
+        records.push_back(BorderOf(*piece)->GetPointRecord(second));
     }
     if (Count(in) > 2) {
         if (OutlinePosition(in, *piece, 2, preview) == first)
@@ -161,7 +147,7 @@ int BuildUnfoldDetal(CICInterpretator& in, CICPreviewList* preview)
         in.RaiseInterpreterError(3, IDS_SAME_POINTS, Text(in, 1), Count(in) > 3 ? Text(in, 3) : QString());
     if (preview != nullptr)
         return 1;
-    const CICDetalContourDraft* outline = Outline(*piece);
+    const CICDetalContourDraft* outline = BorderOf(*piece);
     BYTE* endRecord = outline->GetPointRecord(e);
     BYTE* startRecord = s >= 0 ? outline->GetPointRecord(s) : nullptr;
     in.GetDraft()->UnfoldDetal(piece, e, Text(in, 2), s);

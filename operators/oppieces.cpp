@@ -157,6 +157,26 @@ public:
 
 } // namespace
 
+CICDetalDraft* RequirePiece(CICInterpretator& in, int k)
+{
+    auto* piece = dynamic_cast<CICDetalDraft*>(in.GetOperand(k).m_pObject);
+    if (piece == nullptr)
+        in.ThrowParseErrorId(CICInterpretator::IDS_NO_SUCH_OBJECT, nullptr, Text(in, k), k);
+    return piece;
+}
+
+CICDetalContourDraft* BorderOf(CICDetalDraft& piece)
+{
+    return dynamic_cast<CICDetalContourDraft*>(
+        piece.GetDetal().FindObjectOfKind(KV_RUNTIME_CLASS(CICDetalKindBorder), 0));
+}
+
+double OperandDistance(CICInterpretator& in, int a, int b)
+{
+    return GeomDistance(in.GetOperand(a).m_pObject->GetGeom(), in.GetOperand(b).m_pObject->GetGeom(), 0, nullptr,
+                        nullptr);
+}
+
 void StorePiece(CICInterpretator& in, CICDetalContourDraft& outline, const QString& name, BYTE* fixedPoint)
 {
     CICDraft* draft = in.GetDraft();

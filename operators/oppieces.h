@@ -51,6 +51,13 @@ int16_t MarkStyleNumber(const QString& text);
 // sides.
 CICGeomPoint LabelPoint(const CICDetalDraft& piece, double u, double v);
 
+// The piece of operand k; 5014-style "no such object" when it is none.
+CICDetalDraft* RequirePiece(CICInterpretator& in, int k);
+// The piece's outline: its first element of the border kind, or null.
+CICDetalContourDraft* BorderOf(CICDetalDraft& piece);
+// The distance between the geometries of operands a and b.
+double OperandDistance(CICInterpretator& in, int a, int b);
+
 // Edits the stored piece of operand k through its draft record and posts;
 // an exception cancels the edit and passes on.
 void EditPiece(CICInterpretator& in, int k, const std::function<void(CICDetalDraft&)>& change);

@@ -128,9 +128,7 @@ int PointIndex(CICInterpretator& in, const CICDetalContourDraft& outline, int k)
 int BuildSeam(CICInterpretator& in, CICPreviewList* preview)
 {
     RequireSheet(in);
-    auto* piece = dynamic_cast<CICDetalDraft*>(in.GetOperand(0).m_pObject);
-    if (piece == nullptr)
-        in.ThrowParseErrorId(CICInterpretator::IDS_NO_SUCH_OBJECT, nullptr, Text(in, 0), 0);
+    CICDetalDraft* piece = RequirePiece(in, 0);
     if (Count(in) < 4)
         return 0;
     auto* outline = dynamic_cast<CICDetalContourDraft*>(piece->GetDetal().GetBorder());

@@ -85,6 +85,12 @@ struct ShapeObjects {
     }
 };
 
+void StartBorder(CICInterpretator& in, CICDetalContourDraft& outline)
+{
+    outline.SetDraft(in.GetDraft());
+    outline.SetKind(std::make_unique<CICDetalKindBorder>().get());
+}
+
 bool HasPieceName(CICInterpretator& in, int k)
 {
     return k < Count(in) && Text(in, k).trimmed() != u"-";
@@ -178,8 +184,7 @@ int BuildRectangle(CICInterpretator& in, CICPreviewList* preview)
     if (preview != nullptr || !HasPieceName(in, 8))
         return 1;
     CICDetalContourDraft outline;
-    outline.SetDraft(in.GetDraft());
-    outline.SetKind(std::make_unique<CICDetalKindBorder>().get());
+    StartBorder(in, outline);
     for (size_t i = 0; i < records.size(); ++i) {
         if (shape.items[i].point)
             outline.AddPointRecord(records[i]);
@@ -228,8 +233,7 @@ int BuildEllipse(CICInterpretator& in, CICPreviewList* preview)
     if (preview != nullptr || !HasPieceName(in, 8))
         return 1;
     CICDetalContourDraft outline;
-    outline.SetDraft(in.GetDraft());
-    outline.SetKind(std::make_unique<CICDetalKindBorder>().get());
+    StartBorder(in, outline);
     BYTE* up = records[5];
     BYTE* down = records[6];
     const std::pair<int, BYTE*> stretches[4] = {{1, down}, {2, down}, {3, up}, {4, up}};
@@ -283,8 +287,7 @@ int BuildRectangleDetal(CICInterpretator& in, CICPreviewList* preview)
         return 1;
     // Round against the order of the names: P1, P4, P3, P2.
     CICDetalContourDraft outline;
-    outline.SetDraft(draft);
-    outline.SetKind(std::make_unique<CICDetalKindBorder>().get());
+    StartBorder(in, outline);
     for (int k : {0, 3, 2, 1})
         outline.AddPointRecord(points[k]);
     for (int k : {3, 2, 1, 0})

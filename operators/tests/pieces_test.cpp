@@ -90,6 +90,24 @@ protected:
     {
         return dynamic_cast<CICDetalDraft*>(m_draft.FindObject(name));
     }
+    // A 100 by 50 rectangle piece R over P0 (0,0) P1 (100,0) P2 (100,50)
+    // P3 (0,50), run P0 P3 P2 P1, then the extra rows.
+    QString RunRect(const Rows& extra)
+    {
+        Rows rows = {{SHEET, "Л 2000 2000"},  {POINT, "P0 - 0 0"},     {POINT, "P1 - 100 0"},
+                     {POINT, "P2 - 100 50"},   {POINT, "P3 - 0 50"},     {SEGMENT, "a P0 P1"},
+                     {SEGMENT, "b P1 P2"},     {SEGMENT, "c P2 P3"},     {SEGMENT, "d P3 P0"},
+                     {PIECE, "R P0 d P3 c P2 b P1 a"}};
+        rows.insert(rows.end(), extra.begin(), extra.end());
+        return Run(rows);
+    }
+    // The position of a named draft point; far away when there is none.
+    CICGeomPoint At(const char* name)
+    {
+        CICDraftObject* object = m_draft.FindObject(QString::fromUtf8(name));
+        const auto* p = object ? dynamic_cast<const CICGeomPoint*>(object->GetGeom()) : nullptr;
+        return p ? *p : CICGeomPoint(-1e9, -1e9);
+    }
     // Whether the run's kept messages hold the message's text up to its
     // first formatted field.
     static bool Mentions(const QString& messages, unsigned id)
@@ -358,21 +376,7 @@ TEST_F(PiecesTest, GrainLinesAddUpAndRefuseNearEnds)
 
 namespace {
 
-class SeamTest : public PiecesTest
-{
-protected:
-    // A 100 by 50 rectangle piece R over P0 (0,0) P1 (100,0) P2 (100,50)
-    // P3 (0,50), then the extra rows.
-    QString RunRect(const Rows& extra)
-    {
-        Rows rows = {{SHEET, "Л 2000 2000"},  {POINT, "P0 - 0 0"},     {POINT, "P1 - 100 0"},
-                     {POINT, "P2 - 100 50"},   {POINT, "P3 - 0 50"},     {SEGMENT, "a P0 P1"},
-                     {SEGMENT, "b P1 P2"},     {SEGMENT, "c P2 P3"},     {SEGMENT, "d P3 P0"},
-                     {PIECE, "R P0 d P3 c P2 b P1 a"}};
-        rows.insert(rows.end(), extra.begin(), extra.end());
-        return Run(rows);
-    }
-};
+using SeamTest = PiecesTest;
 
 TEST_F(SeamTest, WalkReplacesTheBorderWithTheAllowance)
 {
@@ -576,12 +580,6 @@ protected:
         Rows rows = {{SHEET, "Л 2000 2000"}};
         rows.insert(rows.end(), extra.begin(), extra.end());
         return Run(rows);
-    }
-    CICGeomPoint At(const char* name)
-    {
-        CICDraftObject* object = m_draft.FindObject(QString::fromUtf8(name));
-        const auto* p = object ? dynamic_cast<const CICGeomPoint*>(object->GetGeom()) : nullptr;
-        return p ? *p : CICGeomPoint(-1e9, -1e9);
     }
     std::vector<QString> OutlineNames(const QString& piece)
     {
@@ -996,12 +994,6 @@ protected:
             names.append(m_draft.GetObjectOf(c->GetPointRecord(i))->GetName());
         return names;
     }
-    CICGeomPoint At(const char* name)
-    {
-        CICDraftObject* object = m_draft.FindObject(QString::fromUtf8(name));
-        const auto* p = object ? dynamic_cast<const CICGeomPoint*>(object->GetGeom()) : nullptr;
-        return p ? *p : CICGeomPoint(-1e9, -1e9);
-    }
     QStringList LineNames(const char* piece)
     {
         QStringList names;
@@ -1043,13 +1035,8 @@ TEST_F(ContourTest, InsertedPointSplitsItsLine)
 
 TEST_F(ContourTest, ParallelToAStretchOfTheOutline)
 {
-    // The 100 by 50 rectangle R run P0 P3 P2 P1, its stretch P0 P3 P2.
-    Rows rows = {{SHEET, "Л 2000 2000"},  {POINT, "P0 - 0 0"},     {POINT, "P1 - 100 0"},
-                 {POINT, "P2 - 100 50"},   {POINT, "P3 - 0 50"},     {SEGMENT, "a P0 P1"},
-                 {SEGMENT, "b P1 P2"},     {SEGMENT, "c P2 P3"},     {SEGMENT, "d P3 P0"},
-                 {PIECE, "R P0 d P3 c P2 b P1 a"}};
-    rows.push_back({PIECE_PARALLEL, "R п 10 P0 P2"});
-    ASSERT_EQ(Run(rows), QString());
+    // The rectangle R run P0 P3 P2 P1, its stretch P0 P3 P2.
+    ASSERT_EQ(RunRect({{PIECE_PARALLEL, "R п 10 P0 P2"}}), QString());
     const std::pair<const char*, CICGeomPoint> points[] = {{"P0п", {-10, 0}}, {"P3п", {-10, 60}}, {"P2п", {100, 60}}};
     for (const auto& [name, p] : points) {
         EXPECT_NEAR(At(name).x, p.x, 1e-6) << name;
@@ -1061,8 +1048,7 @@ TEST_F(ContourTest, ParallelToAStretchOfTheOutline)
     // 10:20 grows along the stretch of 50 + 100: 10 at P0, 13.33 at P3, 20
     // at P2. The open stretch's ends are the feet of P0 and P2 on the
     // slanting first and last parallels.
-    rows.back() = {PIECE_PARALLEL, "R п 10:20 P0 P2"};
-    ASSERT_EQ(Run(rows), QString());
+    ASSERT_EQ(RunRect({{PIECE_PARALLEL, "R п 10:20 P0 P2"}}), QString());
     const auto foot = [](CICGeomPoint p, CICGeomPoint a, CICGeomPoint b) {
         const double dx = b.x - a.x, dy = b.y - a.y;
         const double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy);
@@ -1076,8 +1062,7 @@ TEST_F(ContourTest, ParallelToAStretchOfTheOutline)
     EXPECT_NEAR(At("P2п").x, end.x, 1e-6);
     EXPECT_NEAR(At("P2п").y, end.y, 1e-6);
     // From a point back to itself: the whole contour, its start met twice.
-    rows.back() = {PIECE_PARALLEL, "R п 10 P0 P0"};
-    ASSERT_EQ(Run(rows), QString());
+    ASSERT_EQ(RunRect({{PIECE_PARALLEL, "R п 10 P0 P0"}}), QString());
     EXPECT_NE(m_draft.FindObject(QStringLiteral("aп")), nullptr);
     EXPECT_NEAR(At("P1п").x, 110, 1e-6);
     EXPECT_NEAR(At("P1п").y, -10, 1e-6);
