@@ -1,40 +1,62 @@
-// Pieces imported from another CAD's text export: read only from the
-// import folder, and a damaged file changes nothing.
+// Imports of pictures and of another CAD's files: read only from their
+// folders, and a damaged file changes nothing.
 
 #include "operators/tests/rowtestkit.h"
 
 #include "draft/detal.h"
 #include "draft/detalcontour.h"
 #include "draft/detaldraft.h"
+#include "draft/draftobject.h"
 #include "draft/sheet.h"
 #include "geometry/geomsplain.h"
 #include "settings/paramscommon.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 namespace {
 
-enum : int { SHEET = 1000, POINT = 1111, STAPRIM = 1083 };
+enum : int { SHEET = 1000, POINT = 1111, STAPRIM = 1083, PICTURE_IMPORT = 1105 };
 
-// The import folder holds copies of the fixtures; beside it lies another.
-class StaprimImportTest : public kv::test::RowTest
+// A temporary root with the import folder below it; the settings in force
+// while the test runs.
+class ImportFolderTest : public kv::test::RowTest
 {
 protected:
     void SetUp() override
     {
         RowTest::SetUp();
         m_folder = m_root.filePath(QStringLiteral("import"));
-        QDir().mkpath(m_folder);
-        for (const char* name : {"staprim.txt", "staprim_damaged.txt"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(KV_TEST_DATA_DIR "/") + QString::fromUtf8(name),
-                                    m_folder + QLatin1Char('/') + QString::fromUtf8(name)));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KV_TEST_DATA_DIR "/staprim.txt"), m_root.filePath(QStringLiteral("outside.txt"))));
-        m_params.m_strImportPath = m_folder;
+        QDir().mkpath(m_folder + QStringLiteral("/sub"));
         m_previous = SetAppParams(&m_params);
     }
     void TearDown() override { SetAppParams(m_previous); }
+    // A fixture of tests/data copied to a path.
+    static bool CopyFixture(const char* name, const QString& to)
+    {
+        return QFile::copy(QStringLiteral(KV_TEST_DATA_DIR "/") + QString::fromUtf8(name), to);
+    }
+
+    QTemporaryDir m_root;
+    QString m_folder;
+    CICParamsCommon m_params;
+    CICParamsCommon* m_previous = nullptr;
+};
+
+// The import folder holds copies of the fixtures; beside it lies another.
+class StaprimImportTest : public ImportFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ImportFolderTest::SetUp();
+        for (const char* name : {"staprim.txt", "staprim_damaged.txt"})
+            ASSERT_TRUE(CopyFixture(name, m_folder + QLatin1Char('/') + QString::fromUtf8(name)));
+        ASSERT_TRUE(CopyFixture("staprim.txt", m_root.filePath(QStringLiteral("outside.txt"))));
+        m_params.m_strImportPath = m_folder;
+    }
 
     QString Import(const QString& file)
     {
@@ -45,11 +67,6 @@ protected:
         auto* piece = dynamic_cast<CICDetalDraft*>(Find(name));
         return piece != nullptr ? &piece->GetDetal() : nullptr;
     }
-
-    QTemporaryDir m_root;
-    QString m_folder;
-    CICParamsCommon m_params;
-    CICParamsCommon* m_previous = nullptr;
 };
 
 TEST_F(StaprimImportTest, PiecesOnANewSheetAtTheGap)
@@ -110,6 +127,76 @@ TEST_F(StaprimImportTest, PlotFilePoints)
     const CICSheet* sheet = m_draft.FindSheetByName(QStringLiteral("Л2"));
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->GetRect().right, 220);
+}
+
+// The pictures folder holds p.png (500 × 20 pixels), sub/p.png, and a
+// copy of the damaged fixture; beside it lies secret.png.
+class PictureImportTest : public ImportFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ImportFolderTest::SetUp();
+        QImage image(500, 20, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        ASSERT_TRUE(image.save(m_folder + QStringLiteral("/p.png")));
+        ASSERT_TRUE(image.save(m_folder + QStringLiteral("/sub/p.png")));
+        ASSERT_TRUE(image.save(m_root.filePath(QStringLiteral("secret.png"))));
+        ASSERT_TRUE(CopyFixture("damaged.bmp", m_folder + QStringLiteral("/damaged.bmp")));
+        m_params.m_strPicturePath = m_folder;
+    }
+
+    QString Import(const QString& row)
+    {
+        return RunRows({{SHEET, "Л 2000 2000"}, {POINT, "B - 100 200"}, {PICTURE_IMPORT, row}});
+    }
+    CICDraftObjectBMP* Picture() { return dynamic_cast<CICDraftObjectBMP*>(Find("рис")); }
+};
+
+TEST_F(PictureImportTest, ScaleAndOrigin)
+{
+    // A real width of 1000 on 500 pixels at k = 1: 2 units a pixel, placed
+    // at the base point shifted by dx and dy.
+    ASSERT_EQ(Import(QStringLiteral("p.png рис 1 10 20 B 1000")), QString());
+    ASSERT_NE(Picture(), nullptr);
+    EXPECT_NEAR(Picture()->GetScale(), 2.0, 1e-9);
+    EXPECT_NEAR(Picture()->GetOrigin().x, 110.0, 1e-9);
+    EXPECT_NEAR(Picture()->GetOrigin().y, 220.0, 1e-9);
+    CICGeomPoint corner;
+    Picture()->GetFrameSegment(0).GetEndPoint(&corner);
+    EXPECT_NEAR(corner.x, 1110.0, 1e-9) << "the frame is 1000 wide";
+
+    // Without the width the scale comes from the units: k / 0.379 here.
+    ASSERT_EQ(Import(QStringLiteral("p.png рис 1 10 20")), QString());
+    ASSERT_NE(Picture(), nullptr);
+    EXPECT_NEAR(Picture()->GetScale(), 1.0 / 0.379, 1e-9);
+    EXPECT_NEAR(Picture()->GetOrigin().x, 10.0, 1e-9);
+}
+
+TEST_F(PictureImportTest, OnlyFilesInsideThePicturesFolderAreRead)
+{
+    for (const char* name : {"p.png", "sub/p.png", "\\sub\\p.png", "P.PNG"}) {
+        EXPECT_EQ(Import(QStringLiteral("%1 рис 1 0 0").arg(QString::fromUtf8(name))), QString()) << name;
+        EXPECT_NE(Picture(), nullptr) << name;
+    }
+    const QString outside[] = {QStringLiteral("../secret.png"), QStringLiteral("sub/../../secret.png"),
+                               m_root.filePath(QStringLiteral("secret.png")), QStringLiteral("C:\\secret.png"),
+                               QStringLiteral("\\\\server\\secret.png"), QStringLiteral("missing.png")};
+    for (const QString& name : outside) {
+        const QString error = Import(name + QStringLiteral(" рис 1 0 0"));
+        EXPECT_TRUE(Starts(error, 5064)) << name.toStdString() << ": " << error.toStdString();
+        EXPECT_EQ(Picture(), nullptr) << name.toStdString();
+    }
+}
+
+TEST_F(PictureImportTest, DamagedPictureIsRefusedAndAddsNothing)
+{
+    ASSERT_EQ(RunRows({{SHEET, "Л 2000 2000"}, {POINT, "B - 100 200"}}), QString());
+    const int records = m_draft.GetNumRecords();
+    const QString error = Import(QStringLiteral("damaged.bmp рис 1 0 0"));
+    EXPECT_TRUE(Starts(error, 5064)) << error.toStdString();
+    EXPECT_EQ(Picture(), nullptr);
+    EXPECT_EQ(m_draft.GetNumRecords(), records);
 }
 
 } // namespace
