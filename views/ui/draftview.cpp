@@ -287,6 +287,10 @@ bool CICDraftView::OnCommand(unsigned id)
     case ID_TABLET_INPUT:
         StartTabletFragment();
         return true;
+    case ID_COMPARE_SIZES:
+        if (m_pDocument != nullptr)
+            m_pDocument->CompareSizes(this);
+        return true;
     case ID_BEZIER_POINT_COUNT:
     case ID_BEZIER_RESET_HANDLE:
     case ID_BEZIER_FIXED_HANDLE:

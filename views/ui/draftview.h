@@ -14,6 +14,7 @@
 
 class CICDraft;
 class CICDraftTrio;
+class CICDraftView;
 class CICDraftObject;
 class CICEnvironment;
 class CICSheet;
@@ -33,6 +34,7 @@ enum : unsigned {
     ID_EXPORT_HPGL = 32924,
     ID_PRINT_FRAGMENT = 32984,
     ID_TABLET_INPUT = 33021,
+    ID_COMPARE_SIZES = 33000,
     ID_BEZIER_POINT_COUNT = 32975,
     ID_BEZIER_RESET_HANDLE = 32976,
     ID_BEZIER_FIXED_HANDLE = 32977,
@@ -128,6 +130,9 @@ public:
     virtual void HideControlBars() {}
     virtual void RestoreControlBars() {}
     virtual void StartTabletInput() {}
+    // "Сравнить построение в разных размерах": the trio choice and the
+    // draft-array dialog, which renders this view (RenderToDib).
+    virtual void CompareSizes(CICDraftView* view) { (void)view; }
     // The value dialog with the caption and prompt; false on Cancel.
     virtual bool AskValue(const QString& prompt, QString& text) { (void)prompt; (void)text; return false; }
 };

@@ -1,6 +1,8 @@
 #include "views/ui/scrollview.h"
 
+#include "geometry/drawparamparts.h"
 #include "geometry/drawparams.h"
+#include "views/dib.h"
 #include "geometry/planarmath.h"
 #include "output/drawvectorflow.h"
 #include "output/flow.h"
@@ -656,6 +658,37 @@ bool CICScrollView::PrintTo(QPaintDevice& device)
     }
     restore();
     return true;
+}
+
+void CICScrollView::RenderToDib(CDib& dib, CICDrawParams* params)
+{
+    m_dSavedScale = GetScale();
+    int l = 0, t = 0, r = 0, b = 0;
+    GetWorldRect(l, t, r, b, 0);
+    const double w = std::max(1, r - l), h = std::max(1, b - t);
+    // 3.79 screen pixels per millimetre, 0.379 per world unit.
+    const double perUnit = 0.379 * std::fabs(m_dLogPerDevX);
+    double scale = m_dSavedScale;
+    if (params != nullptr && params->m_scale.m_nMode == CICDrawScaleParams::ModeFixed)
+        scale = perUnit * params->m_scale.m_dFixedScale;
+    else if (params != nullptr && params->m_scale.m_nMode == CICDrawScaleParams::ModeBySize)
+        scale = perUnit * std::min(params->m_scale.m_dLength * 10 / h, params->m_scale.m_dWidth * 10 / w);
+    CICDrawParams* previous = m_pTarget->m_pParams;
+    m_pTarget->SetScale(scale);
+    QImage image;
+    try {
+        image = RenderWhole(params, false);
+    } catch (...) {
+        m_pTarget->m_pParams = previous;
+        m_pTarget->SetScale(m_dSavedScale);
+        throw;
+    }
+    dib.CreateFromBitmap(image);
+    m_pTarget->m_pParams = previous;
+    m_pTarget->SetScale(m_dSavedScale);
+    m_nPendingFit = 3;
+    ApplyPendingFit(false);
+    update();
 }
 
 void CICScrollView::CopyClient()

@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <memory>
 
+class CDib;
 class CICAction;
 class QOffscreenSurface;
 class QOpenGLContext;
@@ -101,6 +102,10 @@ public:
     // Clipboard: the client area, and the whole drawing at the current scale.
     void CopyClient();
     void CopyAll();
+    // The whole drawing as a picture with the set, at the set's scale mode:
+    // fixed (its scale at 3.79 pixels per mm), the view's own, or fitted to
+    // the set's box (mm); the view is fitted again afterwards.
+    void RenderToDib(CDib& dib, CICDrawParams* params);
     // The image the last copy put on the clipboard.
     const QImage& GetLastCopy() const { return m_lastCopy; }
 

@@ -1,6 +1,8 @@
 #include "viewstestdoc.h"
 
+#include "geometry/drawparamparts.h"
 #include "geometry/drawparams.h"
+#include "views/dib.h"
 #include "output/flow.h"
 #include "platform/exceptions.h"
 #include "platform/strings.h"
@@ -451,4 +453,29 @@ TEST_F(DraftViewTest, TabletFragmentZoomsThereAndStartsTheTabletInput)
     EXPECT_EQ(doc.tabletStarts, 1);
     EXPECT_DOUBLE_EQ(view->GetScale(), 0.25);
     EXPECT_EQ(view->m_bTabletMode, 1);
+}
+
+TEST_F(DraftViewTest, RendersThePictureOfTheSizeComparison)
+{
+    const double scale = view->GetScale();
+    int l = 0, t = 0, r = 0, b = 0;
+    view->GetWorldRect(l, t, r, b, 0);
+    struct Case { int mode; double fixed; double expectedWidth; };
+    const double real = 0.379 * (r - l);   // 3.79 pixels per mm
+    const Case cases[] = {
+        {CICDrawScaleParams::ModeFixed, 1.0, real},
+        {CICDrawScaleParams::ModeFixed, 0.5, real / 2},
+        {CICDrawScaleParams::ModeOriginal, 0.0, view->width() * 1.0},
+    };
+    for (const Case& c : cases) {
+        CICDrawParams params;
+        params.m_scale.m_nMode = c.mode;
+        params.m_scale.m_dFixedScale = c.fixed;
+        CDib dib;
+        view->RenderToDib(dib, &params);
+        ASSERT_FALSE(dib.IsEmpty()) << c.mode;
+        EXPECT_NEAR(dib.CreateBitmap().width(), c.expectedWidth, c.expectedWidth * 0.02 + 6) << c.mode;
+        // The view is fitted again.
+        EXPECT_DOUBLE_EQ(view->GetScale(), scale) << c.mode;
+    }
 }
