@@ -36,6 +36,136 @@ QString ModuleKey()
 
 } // namespace
 
+// ---------------------------------------------------------------- documents
+
+CDlgMeasureReports::CDlgMeasureReports(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Документы"));
+    auto* layout = new QGridLayout(this);
+    m_list = new QListWidget(this);
+    layout->addWidget(m_list, 0, 0, 8, 1);
+    const struct { const char* text; void (CDlgMeasureReports::*slot)(); } buttons[] = {
+        {"Добавить", &CDlgMeasureReports::OnAdd},       {"Изменить", &CDlgMeasureReports::OnChange},
+        {"Переименовать", &CDlgMeasureReports::OnRename}, {"Удалить", &CDlgMeasureReports::OnDelete},
+        {"Вставить", &CDlgMeasureReports::OnInsert},    {"Распечатать", &CDlgMeasureReports::OnPrint},
+    };
+    int row = 0;
+    for (const auto& b : buttons) {
+        auto* button = new QPushButton(QString::fromUtf8(b.text), this);
+        layout->addWidget(button, row++, 1);
+        connect(button, &QPushButton::clicked, this, b.slot);
+    }
+    auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
+    layout->addWidget(close, row, 1);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void CDlgMeasureReports::showEvent(QShowEvent* event)
+{
+    if (!m_bInit)
+        OnInitDialog();
+    QDialog::showEvent(event);
+}
+
+QString CDlgMeasureReports::DisplayName(int document) const
+{
+    const CICParamsCommon* params = GetAppParams();
+    return m_pModel->GetDocument(document)->GetDisplayName(params != nullptr && params->GetOneDimensionalTable());
+}
+
+void CDlgMeasureReports::OnInitDialog()
+{
+    m_bInit = true;
+    m_list->clear();
+    if (m_pModel == nullptr)
+        return;
+    for (int i = 0; i < m_pModel->GetDocumentCount(); ++i)
+        m_list->addItem(DisplayName(i));
+    m_list->setCurrentRow(m_list->count() > 0 ? 0 : -1);
+}
+
+bool CDlgMeasureReports::ChooseName(QString& name)
+{
+    if (m_chooseName)
+        return m_chooseName(name);
+    return kvmodelui::AskItem(this, kv::LoadStr(3038), CICModel::DocumentNames(), name);
+}
+
+void CDlgMeasureReports::Modified()
+{
+    if (m_setModified)
+        m_setModified();
+}
+
+void CDlgMeasureReports::AddAt(int index, bool insert)
+{
+    QString name;
+    if (m_pModel == nullptr || !ChooseName(name))
+        return;
+    CICMeasureReportWithRealValues* document =
+        insert ? m_pModel->InsertDocument(index, m_pDocument) : m_pModel->AddDocument(m_pDocument);
+    document->SetName(name);
+    if (!insert)
+        index = m_pModel->GetDocumentCount() - 1;
+    if (m_openSheet)
+        m_openSheet(index);
+    m_list->insertItem(index, DisplayName(index));
+    if (insert)
+        m_list->setCurrentRow(index);
+    Modified();
+}
+
+void CDlgMeasureReports::OnAdd()
+{
+    AddAt(-1, false);
+}
+
+void CDlgMeasureReports::OnInsert()
+{
+    AddAt(std::max(m_list->currentRow(), 0), true);
+}
+
+void CDlgMeasureReports::OnRename()
+{
+    QString name;
+    if (m_pModel == nullptr || m_pModel->GetDocumentCount() == 0 || !ChooseName(name))
+        return;
+    const int index = std::max(m_list->currentRow(), 0);
+    m_pModel->GetDocument(index)->SetName(name);
+    m_list->item(index)->setText(DisplayName(index));
+    m_list->setCurrentRow(index);
+    Modified();
+}
+
+void CDlgMeasureReports::OnDelete()
+{
+    const int index = m_list->currentRow();
+    if (m_pModel == nullptr || index < 0)
+        return;
+    if (kv::MessageBox(kv::LoadStr(3039), kv::MsgYesNo | kv::MsgIconQuestion) != kv::AnsYes)
+        return;
+    delete m_list->takeItem(index);
+    m_pModel->RemoveDocument(index);
+    Modified();
+}
+
+void CDlgMeasureReports::OnChange()
+{
+    const int index = m_list->currentRow();
+    if (index < 0)
+        return;
+    accept();
+    if (m_editSheet)
+        m_editSheet(index);
+}
+
+void CDlgMeasureReports::OnPrint()
+{
+    const int index = m_list->currentRow();
+    if (index >= 0 && m_print)
+        m_print(index);
+}
+
 // ---------------------------------------------------------------- sheet
 
 CDlgMeasureReport::CDlgMeasureReport(QWidget* parent) : CDlgGrid(parent)

@@ -22,6 +22,46 @@ class QCheckBox;
 class QListWidget;
 class QPushButton;
 
+// "Документы": the measurement documents of a model.
+class CDlgMeasureReports : public QDialog
+{
+    Q_OBJECT
+public:
+    enum { kHelpContext = 98385 };
+    explicit CDlgMeasureReports(QWidget* parent = nullptr);
+
+    CICModel* m_pModel = nullptr;
+    void* m_pDocument = nullptr;
+    // What lies above the model: the name choice (false: Cancel), the sheet
+    // of a document, the interpreter's sheet after "Изменить", printing,
+    // and marking the algorithm document modified.
+    std::function<bool(QString& name)> m_chooseName;
+    std::function<void(int document)> m_openSheet;
+    std::function<void(int document)> m_editSheet;
+    std::function<void(int document)> m_print;
+    std::function<void()> m_setModified;
+
+    void OnInitDialog();
+    void OnAdd();
+    void OnInsert();
+    void OnRename();
+    void OnDelete();
+    void OnChange();
+    void OnPrint();
+    QListWidget* List() const { return m_list; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString DisplayName(int document) const;
+    bool ChooseName(QString& name);
+    void AddAt(int index, bool insert);
+    void Modified();
+    QListWidget* m_list = nullptr;
+    bool m_bInit = false;
+};
+
 class CDlgMeasureReport : public CDlgGrid
 {
     Q_OBJECT

@@ -167,3 +167,43 @@ TEST_F(MeasureDialogTest, SizeComparisonCellsAndTheirIds)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MeasureDialogTest, DocumentListAddsInsertsRenamesAndDeletes)
+{
+    CICModel model;
+    CDlgMeasureReports dialog;
+    dialog.m_pModel = &model;
+    int modified = 0, sheets = 0;
+    QString next = QStringLiteral("Табель мер");
+    dialog.m_chooseName = [&next](QString& name) {
+        name = next;
+        return true;
+    };
+    dialog.m_openSheet = [&sheets](int) { ++sheets; };
+    dialog.m_setModified = [&modified] { ++modified; };
+    dialog.OnInitDialog();
+    dialog.OnAdd();
+    next = QStringLiteral("Спецификация");
+    dialog.List()->setCurrentRow(0);
+    dialog.OnInsert();
+    ASSERT_EQ(model.GetDocumentCount(), 2);
+    EXPECT_EQ(model.GetDocument(0)->GetName(), QStringLiteral("Спецификация"));
+    EXPECT_EQ(dialog.List()->item(1)->text(), QStringLiteral("Табель мер"));
+    EXPECT_EQ(dialog.List()->currentRow(), 0);
+    EXPECT_EQ(sheets, 2);
+    next = QStringLiteral("Обмеры");
+    dialog.List()->setCurrentRow(1);
+    dialog.OnRename();
+    EXPECT_EQ(model.GetDocument(1)->GetName(), QStringLiteral("Обмеры"));
+    kv::CurrentRecordingService()->answers = {kv::AnsNo, kv::AnsYes};
+    dialog.OnDelete();
+    EXPECT_EQ(model.GetDocumentCount(), 2);
+    dialog.OnDelete();
+    EXPECT_EQ(model.GetDocumentCount(), 1);
+    EXPECT_EQ(dialog.List()->count(), 1);
+    EXPECT_EQ(modified, 4);
+}
+
+} // namespace
