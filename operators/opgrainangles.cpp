@@ -1,11 +1,15 @@
 // Grain directions of pieces given by angle: one direction, or two
-// alternative ones, and the allowed deviation from the warp.
+// alternative ones, and the allowed deviation from the warp; and the
+// height notches, where a grading point moves from one height to the next.
 
 #include "operators/oppieces.h"
 
 #include "operators/opgeometry.h"
 
+#include "draft/detalcontourdraft.h"
 #include "draft/detaldraft.h"
+#include "draft/detalkind.h"
+#include "draft/detalpoint.h"
 #include "draft/draft.h"
 #include "interpreter/calculator.h"
 
@@ -99,12 +103,145 @@ int BuildGrainAngles(CICInterpretator& in, CICPreviewList* preview)
     return 1;
 }
 
+// The heights of the size-sign set: the current one's index, the first of
+// the range, and the name of each.
+struct Heights {
+    CICInterpreterSizeSigns* signs = nullptr;
+    int current = 0;
+    int first = 0;
+};
+
+Heights ReadHeights(CICInterpretator& in)
+{
+    Heights h;
+    h.signs = in.GetSizeSigns();
+    if (h.signs == nullptr)
+        return h;
+    int minSize = 0, maxSize = 0, maxHeight = 0, minFullness = 0, maxFullness = 0;
+    h.signs->GetIndexRanges(&minSize, &maxSize, &h.first, &maxHeight, &minFullness, &maxFullness);
+    QString size, height, fullness;
+    h.signs->GetBaseTrio(&size, &height, &fullness);
+    h.current = h.first;
+    for (int k = h.first; k <= maxHeight; ++k)
+        if (h.signs->GetParamValue(2, k) == height)
+            h.current = k;
+    return h;
+}
+
+// The unit normal of the outline at (line, param), to the left of its
+// direction of travel; at an outline point between the two lines' normals.
+CICGeomPoint NormalAt(const CICDetalContour& outline, int line, double param)
+{
+    CICGeomPoint before, after;
+    int l = 0;
+    double t = 0;
+    outline.PointAtContourDistance(param, line, -0.5, before, l, t);
+    outline.PointAtContourDistance(param, line, 0.5, after, l, t);
+    const double dx = after.x - before.x, dy = after.y - before.y;
+    const double length = std::hypot(dx, dy);
+    return length > 0 ? CICGeomPoint(-dy / length, dx / length) : CICGeomPoint(0, 0);
+}
+
+int BuildHeightNotches(CICInterpretator& in, CICPreviewList* preview)
+{
+    RequireSheet(in);
+    CICDetalDraft* piece = RequirePiece(in, 0);
+    CopyToPreview(in, 0, preview);
+    if (Count(in) < 4 || preview != nullptr)
+        return 0;
+    const CICDetalContour* outline = piece->GetDetal().GetBorder();
+    if (outline == nullptr || outline->GetLineCount() == 0)
+        return 1;
+    const double step = Num(in, 2);
+    const QString templ = Text(in, 3);
+    const bool labels = Count(in) > 4;
+    const double d = Count(in) >= 6 ? Num(in, 5) : 0.0;
+    const bool plus = Count(in) >= 6 && Text(in, 4) == u"+";
+    const bool fixed = Count(in) >= 7;
+    const CICGeomPoint fixedDirection(std::cos(Num(in, fixed ? 6 : 0) * kDegree), std::sin(Num(in, fixed ? 6 : 0) * kDegree));
+    const CICGeomPoint g = PointOf(in, 1);
+    double bx = 0, by = 0, distance = 0, param = 0;
+    const int line = outline->ProjectPoint(g.x, g.y, bx, by, distance, param);
+    if (line < 0)
+        return 1;
+    CICDraft* draft = in.GetDraft();
+    int v = 1;
+    const auto add = [&](const CICGeomPoint& p, int number) {
+        QString name;
+        draft->MakeDerivedName(name, templ + QString::number(number), Text(in, 1), 0, KV_RUNTIME_CLASS(CICGeomPoint));
+        draft->MakeNameUnique(name);
+        draft->AddGeomObject(&p, name);
+        return draft->GetRecordPtr(draft->GetNumRecords() - 1);
+    };
+    struct Notch {
+        BYTE* point;
+        BYTE* labelStart;
+        BYTE* labelEnd;
+        QString height;
+    };
+    std::vector<Notch> notches;
+    CICGeomPoint n = fixed ? fixedDirection : CICGeomPoint(0, 0);
+    const Heights heights = ReadHeights(in);
+    int m = 1;
+    for (int k = heights.current - 1; heights.signs != nullptr && k >= heights.first; --k, ++m) {
+        if (in.IsHeightUnused(k))
+            continue;
+        CICGeomPoint at;
+        int atLine = 0;
+        double atParam = 0;
+        if (!outline->PointAtContourDistance(param, line, m * step, at, atLine, atParam))
+            continue;
+        Notch notch{add(at, v), nullptr, nullptr, heights.signs->GetParamValue(2, k)};
+        if (labels) {
+            if (!fixed)
+                n = NormalAt(*outline, atLine, atParam);
+            const CICGeomPoint start(at.x + d * n.x, at.y + d * n.y);
+            notch.labelStart = add(start, v + 1);
+            notch.labelEnd = plus ? notch.point : add(CICGeomPoint(start.x + 10 * n.x, start.y + 10 * n.y), v + 2);
+            v += plus ? 2 : 3;
+        } else {
+            v += 1;
+        }
+        notches.push_back(notch);
+    }
+    Notch current{Rec(in, 1), nullptr, nullptr, heights.signs ? heights.signs->GetParamValue(2, heights.current) : QString()};
+    if (labels) {
+        const CICGeomPoint start(bx + d * n.x, by + d * n.y);
+        current.labelStart = add(start, v);
+        current.labelEnd = plus ? Rec(in, 1) : add(CICGeomPoint(start.x + 10 * n.x, start.y + 10 * n.y), v + 1);
+    }
+    EditPiece(in, 0, [&](CICDetalDraft& stored) {
+        auto* border = dynamic_cast<CICDetalContourDraft*>(stored.GetDetal().GetBorder());
+        if (border == nullptr)
+            return;
+        for (const Notch& notch : notches)
+            border->AddNotchPointRecord(notch.point);
+        if (!labels)
+            return;
+        const auto label = [&](const Notch& notch) {
+            CICDetalKindInscription kind;
+            kind.SetText(notch.height);
+            kind.m_bFlag = 0;
+            CICDetalVectorDraft vector;
+            vector.SetDraft(draft);
+            vector.SetRecords(notch.labelStart, notch.labelEnd);
+            vector.SetKind(&kind);
+            stored.GetDetal().AddCopy(&vector);
+        };
+        for (const Notch& notch : notches)
+            label(notch);
+        label(current);
+    });
+    return 1;
+}
+
 } // namespace
 
 void InstallGrainAngleBodies()
 {
     InstallOperatorBody(1169, {.build = BuildGrainAngle});
     InstallOperatorBody(1118, {.build = BuildGrainAngles});
+    InstallOperatorBody(1119, {.build = BuildHeightNotches});
 }
 
 } // namespace kv::ops

@@ -73,7 +73,11 @@ double PolygonArea(const std::vector<CICGeomPoint>& p)
 class PiecesTest : public kv::test::RowTest
 {
 protected:
-    void TearDown() override { kv::ops::SetFirstPointBaseSource(nullptr); }
+    void TearDown() override
+    {
+        kv::ops::SetFirstPointBaseSource(nullptr);
+        m_interp.SetSizeSigns(nullptr);
+    }
 
     QString Run(const Rows& rows) { return RunRows(rows); }
     // A sheet, a triangle A (0,0) B (300,0) C (0,400) with sides ab, bc,
@@ -1067,6 +1071,86 @@ TEST_F(ContourTest, ParallelToAStretchOfTheOutline)
     EXPECT_NEAR(At("P1п").x, 110, 1e-6);
     EXPECT_NEAR(At("P1п").y, -10, 1e-6);
     EXPECT_NE(m_draft.FindObject(QStringLiteral("P0п1")), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+enum : int { HEIGHT_NOTCHES = 1119 };
+
+// Heights 158, 164, 170 and 176 with 170 current and no table for 164.
+class FourHeights : public CICInterpreterSizeSigns
+{
+public:
+    bool HasGradingTables() const override { return true; }
+    void GetBaseTrio(QString* size, QString* height, QString* fullness) const override
+    {
+        *size = QStringLiteral("48");
+        *height = QStringLiteral("170");
+        *fullness = QStringLiteral("1");
+    }
+    void GetIndexRanges(int* minSize, int* maxSize, int* minHeight, int* maxHeight, int* minFullness,
+                        int* maxFullness) const override
+    {
+        *minSize = *maxSize = *minFullness = *maxFullness = 0;
+        *minHeight = 0;
+        *maxHeight = 3;
+    }
+    QString GetParamValue(int param, int index) const override
+    {
+        static const char* heights[] = {"158", "164", "170", "176"};
+        return param == 2 && index >= 0 && index < 4 ? QString::fromLatin1(heights[index]) : QString();
+    }
+    int GetBaseSizeIndex() const override { return 0; }
+    int GetBaseFullnessIndex() const override { return 0; }
+    bool HasTableForTrio(int, int heightIndex, int) const override { return heightIndex != 1; }
+    QStringList GetTrioHeights() const override { return {}; }
+    void SetTrioList(const std::vector<Trio>&) override {}
+    bool PrepareForModelTrios() override { return false; }
+    bool InsertSizeSignsForTrio(int, int, int) override { return false; }
+    bool LoadModelTrios(const QString&, const QString&, int, std::vector<Trio>*) override { return false; }
+};
+
+TEST_F(PiecesTest, HeightNotchesStepAlongTheOutlinePerHeight)
+{
+    FourHeights heights;
+    m_interp.SetSizeSigns(&heights);
+    // G in the middle of the top line P3 P2, which the outline runs to +x.
+    // 164 has no table but still counts: 158's notch lies two steps on.
+    ASSERT_EQ(RunRect({{POINT, "G - 50 50"}, {HEIGHT_NOTCHES, "R G 10 н + 5"}}), QString());
+    m_interp.SetSizeSigns(nullptr);
+    const auto* border = dynamic_cast<const CICDetalContourDraft*>(Piece(QStringLiteral("R"))->GetDetal().GetBorder());
+    ASSERT_EQ(border->GetNotchPointCount(), 1);
+    EXPECT_NEAR(border->GetNotchPoint(0)->x, 70, 1e-6);
+    EXPECT_NEAR(border->GetNotchPoint(0)->y, 50, 1e-6);
+    // Labels 5 out from the edge, running to the notch and to G.
+    const CICDetal& detal = Piece(QStringLiteral("R"))->GetDetal();
+    ASSERT_EQ(detal.CountObjectsOfKind(KV_RUNTIME_CLASS(CICDetalKindInscription)), 2);
+    const auto* first = dynamic_cast<const CICDetalVectorDraft*>(
+        detal.FindObjectOfKind(KV_RUNTIME_CLASS(CICDetalKindInscription), 0));
+    const auto* second = dynamic_cast<const CICDetalVectorDraft*>(
+        detal.FindObjectOfKind(KV_RUNTIME_CLASS(CICDetalKindInscription), 1));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NEAR(first->GetStart()->x, 70, 1e-6);
+    EXPECT_NEAR(first->GetStart()->y, 55, 1e-6);
+    EXPECT_EQ(first->GetEndRecord(), border->GetNotchPointRecord(0));
+    EXPECT_EQ(dynamic_cast<const CICDetalKindInscription*>(first->GetKind())->GetText(), QStringLiteral("158"));
+    EXPECT_NEAR(second->GetStart()->x, 50, 1e-6);
+    EXPECT_NEAR(second->GetStart()->y, 55, 1e-6);
+    EXPECT_EQ(second->GetEndRecord(), m_draft.FindObject(QStringLiteral("G"))->GetRecord());
+    EXPECT_EQ(dynamic_cast<const CICDetalKindInscription*>(second->GetKind())->GetText(), QStringLiteral("170"));
+
+    // Without labels, only the notch; with "-" the labels run 10 further
+    // out.
+    m_interp.SetSizeSigns(&heights);
+    ASSERT_EQ(RunRect({{POINT, "G - 50 50"}, {HEIGHT_NOTCHES, "R G -10 н"}}), QString());
+    m_interp.SetSizeSigns(nullptr);
+    border = dynamic_cast<const CICDetalContourDraft*>(Piece(QStringLiteral("R"))->GetDetal().GetBorder());
+    ASSERT_EQ(border->GetNotchPointCount(), 1);
+    EXPECT_NEAR(border->GetNotchPoint(0)->x, 30, 1e-6);
+    EXPECT_EQ(Piece(QStringLiteral("R"))->GetDetal().CountObjectsOfKind(KV_RUNTIME_CLASS(CICDetalKindInscription)), 0);
 }
 
 } // namespace
