@@ -528,9 +528,12 @@ void CICDraft::MergeFrom(CICDraftTrio& trio, int size, int height, int fullness)
         if (!kept->IsVariable()) {
             uint32_t value = colour;
             GetField(COL_COLOR)->SetAsPointer(&value);
-            if (auto* piece = dynamic_cast<CICDetalDraft*>(GetCurrentObject()))
-                piece->GetDetal().SetColour(&colour, 1, 0);
-            else if (GetCurrentObject() != nullptr)
+            if (auto* piece = dynamic_cast<CICDetalDraft*>(GetCurrentObject())) {
+                // The outline keeps a pointer to its colour: give it the
+                // piece's own copy, which lives as long as the outline.
+                piece->ApplyColour(colour);
+                piece->GetDetal().SetColour(piece->GetColour(), 1, 0);
+            } else if (GetCurrentObject() != nullptr)
                 GetCurrentObject()->ApplyColour(colour);
         }
         Post();

@@ -129,6 +129,29 @@ TEST_F(DraftEditingTest, ScaleSheetScalesTheSheetAndEverythingOnIt)
     EXPECT_NEAR(s.y, 250, 1e-6);
 }
 
+TEST_F(DraftEditingTest, MergedPieceOutlineKeepsThePiecesOwnColour)
+{
+    CICDraftTrio trio;
+    trio.m_nColour = 0x00FF00;
+    CICDetalDraft* source = SquarePiece();
+    ASSERT_NE(source, nullptr);
+    trio.m_draft.AddDetal(source, QStringLiteral("D"));
+    draft.MergeFrom(trio, 48, 170, 2);
+    auto* copy = dynamic_cast<CICDetalDraft*>(draft.FindObject(QStringLiteral("D_48_170_2")));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->GetColour(), nullptr);
+    int coloured = 0;
+    for (int i = 0; i < copy->GetDetal().GetObjectCount(); ++i) {
+        const uint32_t* c = copy->GetDetal().GetObjectAt(i)->GetColour();
+        if (c == nullptr)
+            continue;
+        ++coloured;
+        EXPECT_EQ(c, copy->GetColour());   // not a copy that went out of scope
+        EXPECT_EQ(*c, 0x00FF00u);
+    }
+    EXPECT_GT(coloured, 0);
+}
+
 TEST_F(DraftEditingTest, MergeFromNamesTheCopiesAfterTheTrio)
 {
     CICDraftTrio trio;
