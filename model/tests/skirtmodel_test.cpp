@@ -1,0 +1,86 @@
+// The operators' skirt block graded end to end: every trio of the set runs
+// the algorithm with the suite's operators, both draft pieces become model
+// pieces, and their sizes follow the size signs.
+
+#include "model/interpreterbuildhost.h"
+#include "model/modelbuilder.h"
+#include "model/tests/skirtscene.h"
+
+#include "draft/detalmodel.h"
+#include "platform/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using kv::test::SkirtScene;
+
+// Extents of a trio's piece: the longer and the shorter side.
+std::pair<double, double> Sides(const CICModelTrio& trio, const QString& name)
+{
+    const auto* piece = dynamic_cast<const CICDetalModel*>(trio.FindDetal(name));
+    if (!piece)
+        return {0.0, 0.0};
+    double minX = 0, maxX = 0, maxY = 0, minY = 0;
+    piece->GetExtent(&minX, &maxX, &maxY, &minY, 0);
+    return {std::max(maxX - minX, maxY - minY), std::min(maxX - minX, maxY - minY)};
+}
+
+class SkirtModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetModelPieces(nullptr);
+        kv::CurrentRecordingService()->Clear();
+        ASSERT_TRUE(m_scene.registered);
+        ASSERT_GT(m_scene.rows, 30);
+    }
+    const CICModelTrio* Trio(const char* s, const char* h, const char* f) const
+    {
+        return m_scene.model.FindTrio(CICModelTrioDef(QString::fromUtf8(s), QString::fromUtf8(h), QString::fromUtf8(f)));
+    }
+
+    SkirtScene m_scene {QStringLiteral(KV_TEST_DATA_DIR "/../../../operators/tests/data/skirt.txt")};
+};
+
+TEST_F(SkirtModelTest, EveryTrioHoldsBothPiecesGradedBySizeAndHeight)
+{
+    CICInterpreterBuildHost host(m_scene.interp);
+    CICModelBuilder(m_scene.model, m_scene.formulas, host).CreateModel(false);
+    for (const auto& shown : kv::CurrentRecordingService()->shown)
+        ADD_FAILURE() << shown.text.toStdString();
+    const CICModel& model = m_scene.model;
+    ASSERT_EQ(model.GetTrioCount(), 24);
+    EXPECT_EQ(model.m_bOutdated, 0);
+    for (int t = 0; t < model.GetTrioCount(); ++t) {
+        const CICModelTrio* trio = model.GetTrio(t);
+        ASSERT_EQ(trio->GetDetalCount(), 2) << t;
+        EXPECT_NE(trio->FindDetal(QStringLiteral("Перед")), nullptr);
+        EXPECT_NE(trio->FindDetal(QStringLiteral("Спинка")), nullptr);
+        EXPECT_EQ(static_cast<const CICDetalModel*>(trio->GetDetal(0))->GetTrio(), trio);
+    }
+    // The base trio measures the sample: hips 2 × 250 mm, length 600 mm
+    // (stored in 0.1 mm).
+    const CICModelTrio* base = model.FindTrio(model.GetBaseTrio());
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(model.GetBaseTrio().GetValue(0), QStringLiteral("46"));
+    EXPECT_DOUBLE_EQ(base->GetValue(0, 0), 5000.0);
+    EXPECT_DOUBLE_EQ(base->GetValue(1, 0), 6000.0);
+
+    // One size up: hips +4 cm (front 10 mm wider), length +5 mm; one
+    // height up: length +20 mm, width unchanged (pieces in 0.1 mm).
+    const auto b = Sides(*Trio("46", "164", "1"), QStringLiteral("Перед"));
+    const auto s = Sides(*Trio("48", "164", "1"), QStringLiteral("Перед"));
+    const auto h = Sides(*Trio("46", "170", "1"), QStringLiteral("Перед"));
+    EXPECT_NEAR(s.first - b.first, 50.0, 1e-6);
+    EXPECT_NEAR(s.second - b.second, 100.0, 1e-6);
+    EXPECT_NEAR(h.first - b.first, 200.0, 1e-6);
+    EXPECT_NEAR(h.second - b.second, 0.0, 1e-6);
+    // Afterwards the draft and the formulas show the base trio again.
+    EXPECT_EQ(m_scene.formulas.GetTrioParams()[0].value, QStringLiteral("46"));
+}
+
+} // namespace
