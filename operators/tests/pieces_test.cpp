@@ -394,6 +394,11 @@ TEST_F(SeamTest, WalkReplacesTheBorderWithTheAllowance)
     const auto* border = dynamic_cast<const CICDetalContourDraft*>(piece->GetDetal().GetBorder());
     EXPECT_EQ(border->GetNotchPointCount(), 0);
     EXPECT_EQ(piece->GetDetal().GetObjectCount(), 1);
+    // The allowance lies left of the outline's travel: outside a clockwise
+    // outline, inside one drawn counter-clockwise.
+    ASSERT_EQ(RunRect({{PIECE, "W P0 a P1 b P2 c P3 d"}, {SEAM, "W ш 0 P0 10 P1 10 P2 10 P3 10 P0"}}), QString());
+    ASSERT_TRUE(Piece(QStringLiteral("W"))->GetBorderArea(&area));
+    EXPECT_NEAR(std::fabs(area), 80.0 * 30.0, 1e-6);
 }
 
 TEST_F(SeamTest, KeepModesLeaveTheBastingLine)
