@@ -1159,3 +1159,71 @@ TEST_F(PiecesTest, HeightNotchesStepAlongTheOutlinePerHeight)
 }
 
 } // namespace
+
+namespace {
+
+// Every piece operator's preview, row by row as it is entered, shows
+// something at the end and leaves the draft as it was.
+TEST_F(PieceOpsTest, PreviewsLeaveTheDraftAlone)
+{
+    ASSERT_EQ(RunSquare({{POINT, "G - 50 50"}, {POINT, "G2 - 0 50"}, {POINT, "W - -100 0"}, {SEGMENT, "q12 Q1 Q2"}}),
+              QString());
+    const QStringList before = Snapshot(true);
+    const std::pair<int, const char*> rows[] = {
+        {OPENING, "S M *30 0 N 0 0 р"},
+        {OPEN_PIECE, "S 0 M 10 0 N 10 0 р"},
+        {RECTANGLE, "T P L - 0 0 100 50 R 20 20 10 10"},
+        {ELLIPSE, "T C L - 0 0 200 100 E"},
+        {RECTANGLE_PIECE, "0 0 100 50 P1 P2 P3 P4 L1 L2 L3 L4 R"},
+        {PIECE_COPY, "S2 S +к 1000: 500: 30"},
+        {PIECE_SHIFT, "S +к 10 20 S2"},
+        {PIECE_ATTACH, "S +к Q0 Q3 Q0 W S2"},
+        {PIECE_COPY_BY_POINTS, "S2 S +к Q0 Q3 Q0 W"},
+        {MARK_LINE, "S 0 Q0 q01 Q1"},
+        {CROSSES, "S G"},
+        {MARK_CROSSES, "S G"},
+        {INSCRIPTIONS, "S 0 Q0 Q1 т"},
+        {ANNOTATION, "S Q0 Q1"},
+        {MATCHINGS, "S 1 Q0 Q1"},
+        {COUPON, "5 1 S G"},
+        {LABEL, "м 0 S 0"},
+        {DRAFT_SIGN, "Н G 5 5 0 т Q0"},
+        {FIXED_POINT, "S G"},
+        {SYMMETRIC_CUT, "S Q0 Q1"},
+        {BEND_POINT, "S Q0 Q1"},
+        {UNFOLD, "S Q0 *u Q1"},
+        {STRETCH, "10 0 S"},
+        {CHANGE_CONTOUR, "S Q1 q12 Q2"},
+        {INSERT_POINT, "S Q0 G2"},
+        {PIECE_PARALLEL, "S п 10 Q0 Q2"},
+        {HEIGHT_NOTCHES, "S G2 10 н"},
+        {SEAM, "S ш 0 Q0 10 Q1 10 N 10 Q2 10 Q3 10 M 10 Q0"},
+    };
+    for (const auto& [id, text] : rows) {
+        CICOperatorDefinition* definition = m_interp.FindOperatorDefinition(id);
+        ASSERT_NE(definition, nullptr) << id;
+        const CICOperatorBody* body = kv::FindOperatorBody(id);
+        ASSERT_TRUE(body != nullptr && body->build) << id;
+        const QStringList words = QString::fromUtf8(text).split(QLatin1Char(' '));
+        for (int n = 1; n <= words.size(); ++n) {
+            const QString part = QStringList(words.mid(0, n)).join(QLatin1Char(' '));
+            CICPreviewList list;
+            try {
+                m_interp.ExecuteOperatorLine(definition, part, 0);
+            } catch (const CICException& e) {
+                EXPECT_LT(n, words.size()) << part.toStdString() << ": " << e.GetErrorMessage().toStdString();
+                continue;
+            }
+            try {
+                body->build(m_interp, &list);
+            } catch (const CICException& e) {
+                ADD_FAILURE() << id << " " << part.toStdString() << ": " << e.GetErrorMessage().toStdString();
+            }
+            EXPECT_EQ(Snapshot(true), before) << id << " " << part.toStdString();
+            if (n == words.size())
+                EXPECT_FALSE(list.empty()) << id << " " << part.toStdString();
+        }
+    }
+}
+
+} // namespace
