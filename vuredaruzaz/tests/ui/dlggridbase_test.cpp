@@ -1,0 +1,104 @@
+#include "vuredaruzaz/ui/dlggridbase.h"
+
+#include "platform/messages.h"
+#include "settings/auxtables.h"
+#include "tabulon/field.h"
+#include "tabulon/grid/dbgrid.h"
+
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Texts : CICDataSetOneString
+{
+    explicit Texts(const QStringList& texts)
+    {
+        for (const QString& text : texts) {
+            Append();
+            GetField(0)->SetAsString(text);
+            Post();
+        }
+        First();
+    }
+};
+
+TEST(DlgGridBaseTest, EnterClosesOnlyWhenAskedButOkAlways)
+{
+    Texts table({"a", "b"});
+    CICDlgGrid dialog;
+    dialog.SetDataSet(&table);
+    dialog.Initialise();
+    EXPECT_FALSE(dialog.m_bCloseOnEnter);
+    dialog.OnOK();
+    EXPECT_EQ(dialog.result(), 0);
+    dialog.OkButton()->click();
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+
+    vuredaruzaz::CDlgGrid closing;
+    closing.SetDataSet(&table);
+    closing.Initialise();
+    closing.OnOK();
+    EXPECT_EQ(closing.result(), int(QDialog::Accepted));
+}
+
+TEST(DlgGridBaseTest, CommandsRunOnTheDataSetAndTheLastRecordStays)
+{
+    Texts table({"a"});
+    vuredaruzaz::CDlgGrid dialog;
+    dialog.SetDataSet(&table);
+    dialog.m_nExtraButtons = 2;
+    dialog.m_strButton1 = QStringLiteral("Один");
+    dialog.Initialise();
+    EXPECT_FALSE(dialog.ExtraButton(0)->isHidden());
+    EXPECT_FALSE(dialog.ExtraButton(1)->isHidden());
+    EXPECT_TRUE(dialog.ExtraButton(2)->isHidden());
+    EXPECT_EQ(dialog.ExtraButton(0)->text(), QStringLiteral("Один"));
+    EXPECT_FALSE(dialog.OnCommand(GridCmd::Delete));
+    EXPECT_EQ(table.GetNumRecords(), 1);
+    EXPECT_TRUE(dialog.OnCommand(GridCmd::Append));
+    EXPECT_EQ(table.GetNumRecords(), 2);
+    EXPECT_EQ(table.GetCurRecord(), 1);
+}
+
+TEST(DlgGridBaseTest, HistoryDoesNotRepeatAnEntryInAnotherCase)
+{
+    const QString value = QStringLiteral("TestGridEditHistory");
+    GridEdit::WriteHistory(value, {QStringLiteral("ABC")});
+    CICDlgGridEdit dialog(GridEdit::ModeName, value, 0);
+    dialog.Initialise();
+    EXPECT_EQ(dialog.ExtraButton(0)->text(), QStringLiteral("Удалить"));
+    ASSERT_EQ(dialog.GetDataSet()->GetNumRecords(), 1);
+    dialog.LocateEdit()->setText(QStringLiteral("abc"));
+    dialog.accept();
+    EXPECT_EQ(dialog.m_strResult, QStringLiteral("abc"));
+    EXPECT_EQ(GridEdit::ReadHistory(value), QStringList {"ABC"});
+
+    CICDlgGridEdit second(GridEdit::ModeName, value, 0);
+    second.Initialise();
+    second.LocateEdit()->setText(QStringLiteral("new name"));
+    second.accept();
+    EXPECT_EQ(second.m_strResult, QStringLiteral("new_name"));
+    EXPECT_EQ(GridEdit::ReadHistory(value), (QStringList {"ABC", "new_name"}));
+    // "Удалить" needs two records.
+    CICDlgGridEdit third(GridEdit::ModeName, value, 0);
+    third.Initialise();
+    third.OnExtraButton1();
+    EXPECT_EQ(third.GetDataSet()->GetNumRecords(), 1);
+    third.OnExtraButton1();
+    EXPECT_EQ(third.GetDataSet()->GetNumRecords(), 1);
+}
+
+TEST(DlgGridBaseTest, OneStringStartsWithTheFirstRecord)
+{
+    Texts table({"first", "second"});
+    CICDlgGridOneString dialog;
+    dialog.SetDataSet(&table);
+    dialog.Initialise();
+    EXPECT_EQ(dialog.LocateEdit()->text(), QStringLiteral("first"));
+    dialog.LocateEdit()->setText(QStringLiteral("typed"));
+    dialog.accept();
+    EXPECT_EQ(dialog.m_strResult, QStringLiteral("typed"));
+}
+
+} // namespace

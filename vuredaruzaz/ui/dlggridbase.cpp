@@ -1,0 +1,525 @@
+#include "vuredaruzaz/ui/dlggridbase.h"
+
+#include "geometry/exception.h"
+#include "platform/profile.h"
+#include "platform/strings.h"
+#include "settings/auxtables.h"
+#include "settings/paramscommon.h"
+#include "tabulon/dataset.h"
+#include "tabulon/field.h"
+#include "tabulon/fieldvarchar.h"
+#include "tabulon/grid/dbgrid.h"
+
+#include <QCursor>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+// ------------------------------------------------------------ locate box
+
+CICLocateEdit::CICLocateEdit(QWidget* parent) : QLineEdit(parent)
+{
+    setObjectName(QStringLiteral("1126"));
+}
+
+void CICLocateEdit::Bind(CICDbGrid* grid, CICDataSet* dataSet, CICField* field)
+{
+    m_pGrid = grid;
+    m_pDataSet = dataSet;
+    m_pField = field;
+}
+
+bool CICLocateEdit::Search()
+{
+    return LocateInDataSet(m_pDataSet, m_pField, text(), m_bIgnoreCase, m_strLastText);
+}
+
+void CICLocateEdit::keyPressEvent(QKeyEvent* event)
+{
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    if (m_pDataSet != nullptr) {
+        switch (event->key()) {
+        case Qt::Key_Up: m_pDataSet->Prior(); m_pDataSet->ShowActiveRecord(); return;
+        case Qt::Key_Down: m_pDataSet->Next(); m_pDataSet->ShowActiveRecord(); return;
+        case Qt::Key_Home:
+            if (ctrl) { m_pDataSet->First(); m_pDataSet->ShowActiveRecord(); return; }
+            break;
+        case Qt::Key_End:
+            if (ctrl) { m_pDataSet->Last(); m_pDataSet->ShowActiveRecord(); return; }
+            break;
+        default: break;
+        }
+    }
+    if (m_pGrid != nullptr) {
+        if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) {
+            m_pGrid->OnKeyDown(unsigned(event->key()), event->modifiers());
+            return;
+        }
+        if (ctrl && event->key() == Qt::Key_Space) {
+            m_pGrid->OnChar(32, event->modifiers());
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void CICLocateEdit::keyReleaseEvent(QKeyEvent* event)
+{
+    QLineEdit::keyReleaseEvent(event);
+    static const int moving[] = {Qt::Key_End, Qt::Key_Home, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
+    if (m_bFilterMode && std::find(std::begin(moving), std::end(moving), event->key()) == std::end(moving))
+        ApplyLocateFilter(m_pDataSet, text());
+    Search();
+}
+
+// ------------------------------------------------------------ grid dialog
+
+namespace vuredaruzaz {
+
+namespace {
+struct Accel { QKeySequence key; unsigned id; };
+const std::vector<Accel>& AcceleratorTable()
+{
+    static const std::vector<Accel> table = {
+        {QKeySequence(Qt::CTRL | Qt::Key_I), GridCmd::Insert},
+        {QKeySequence(Qt::CTRL | Qt::Key_A), GridCmd::Append},
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), GridCmd::Delete},
+        {QKeySequence(Qt::CTRL | Qt::Key_D), GridCmd::MoveDown},
+        {QKeySequence(Qt::CTRL | Qt::Key_U), GridCmd::MoveUp},
+        {QKeySequence(Qt::ALT | Qt::Key_R), GridCmd::Comment},
+        {QKeySequence(Qt::ALT | Qt::Key_S), GridCmd::Select},
+        {QKeySequence(Qt::ALT | Qt::Key_W), GridCmd::Select},
+        {QKeySequence(Qt::Key_F6), GridCmd::BlockStart},
+        {QKeySequence(Qt::Key_F8), GridCmd::BlockEnd},
+        {QKeySequence(Qt::Key_F11), GridCmd::CopyBlock},
+        {QKeySequence(Qt::Key_F12), GridCmd::PasteBlock},
+        {QKeySequence(Qt::CTRL | Qt::Key_W), GridCmd::CopyText},
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), GridCmd::Undo},
+        {QKeySequence(Qt::ALT | Qt::Key_Backspace), GridCmd::Undo},
+        {QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Backspace), GridCmd::Redo},
+        {QKeySequence(Qt::CTRL | Qt::Key_P), GridCmd::Print},
+        {QKeySequence(Qt::CTRL | Qt::Key_X), GridCmd::Cut},
+        {QKeySequence(Qt::Key_F4), GridCmd::Recalculate},
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), GridCmd::Properties},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return), GridCmd::Properties},
+    };
+    return table;
+}
+} // namespace
+
+CDlgGrid::CDlgGrid(QWidget* parent) : QDialog(parent), m_grid(new CICDbGrid(this)), m_locateEdit(new CICLocateEdit(this))
+{
+    setWindowTitle(QStringLiteral("Показ"));
+    m_grid->setObjectName(QStringLiteral("1071"));
+    m_locateEdit->m_bIgnoreCase = true;
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_locateEdit);
+    top->addStretch(1);
+    for (int i = 0; i < 3; ++i) {
+        m_extra[i] = new QPushButton(this);
+        m_extra[i]->setObjectName(QString::number(1293 + i));
+        m_extra[i]->setAutoDefault(false);
+        top->addWidget(m_extra[i]);
+    }
+    connect(m_extra[0], &QPushButton::clicked, this, [this] { OnExtraButton1(); });
+    connect(m_extra[1], &QPushButton::clicked, this, [this] { OnExtraButton2(); });
+    connect(m_extra[2], &QPushButton::clicked, this, [this] { OnExtraButton3(); });
+    layout->addLayout(top);
+    layout->addWidget(m_grid, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok->setObjectName(QStringLiteral("1"));
+    m_cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    m_cancel->setObjectName(QStringLiteral("2"));
+    m_ok->setAutoDefault(false);
+    m_cancel->setAutoDefault(false);
+    bottom->addWidget(m_ok);
+    bottom->addWidget(m_cancel);
+    layout->addLayout(bottom);
+    connect(m_ok, &QPushButton::clicked, this, &CDlgGrid::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_grid, &CGridCtrl::gridNotify, this, [this](int code, int row, int col) { OnGridNotify(code, row, col); });
+    for (const Accel& accel : AcceleratorTable()) {
+        auto* shortcut = new QShortcut(accel.key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        const unsigned id = accel.id;
+        connect(shortcut, &QShortcut::activated, this, [this, id] { OnCommand(id); });
+    }
+    m_commands.m_onBlockChanged = [this] { RecolourBlock(); };
+}
+
+CDlgGrid::~CDlgGrid()
+{
+    disconnect(m_grid, nullptr, this, nullptr);
+    m_grid->SetDataSet(nullptr);
+}
+
+void CDlgGrid::SetDataSet(CICDataSet* dataSet)
+{
+    m_pDataSet = dataSet;
+}
+
+void CDlgGrid::Initialise()
+{
+    if (m_bInitialised)
+        return;
+    m_bInitialised = true;
+    m_commands.SetDataSet(m_pDataSet);
+    m_grid->EnableTitleTips(false);
+    m_grid->SetMultiLine(m_bMultiLine);
+    m_grid->SetListMode(true);
+    m_grid->SetDataSet(m_pDataSet);
+    m_grid->SetEditable(m_bGridEditable);
+    m_grid->SetStartSelect(m_bGridStartSelect);
+
+    m_extra[2]->setVisible(m_nExtraButtons >= 3);
+    m_extra[1]->setVisible(m_nExtraButtons >= 2);
+    m_extra[0]->setVisible(m_nExtraButtons >= 1);
+    m_extra[0]->setText(m_strButton1);
+    m_extra[1]->setText(m_strButton2);
+    m_extra[2]->setText(m_strButton3);
+    m_cancel->setVisible(m_bShowCancel);
+    m_ok->setVisible(m_bShowOk);
+
+    OnInitDialog();
+
+    if (m_nGridWidth != 0) {
+        const int wanted = m_nGridWidth == -1 ? m_grid->GetVirtualWidth() : m_nGridWidth;
+        m_grid->setMinimumWidth(wanted);
+        m_grid->AutoSizeColumn(0);
+    }
+    m_grid->ExpandFloatColumnsToFit();
+    if (!m_strCaption.isEmpty())
+        setWindowTitle(m_strCaption);
+
+    adjustSize();
+    const QScreen* scr = screen();
+    const int screenHeight = scr != nullptr ? scr->availableGeometry().height() : 768;
+    int rowsHeight = 0;
+    for (int row = 0; row < m_grid->GetRowCount(); ++row)
+        rowsHeight += m_grid->GetRowHeight(row);
+    const int change = GridHeightChange(m_bFitRowsHeight, m_bFitScreenHeight, rowsHeight, m_grid->height(), height(),
+                                        screenHeight);
+    if (change != 0) {
+        resize(width(), height() + change);
+        m_grid->AutoSizeColumn(0);
+    }
+    if (m_nDialogWidth > 0) {
+        resize(m_nDialogWidth, height());
+        m_grid->ExpandFloatColumnsToFit();
+        m_grid->AutoSizeColumn(0);
+    }
+    if (m_bPlaceAtCursor) {
+        QRect frame = geometry();
+        frame.moveCenter(QCursor::pos());
+        frame.moveLeft(std::max(frame.left(), 7));
+        frame.moveTop(std::max(frame.top(), 7));
+        if (const QWidget* main = parentWidget() != nullptr ? parentWidget()->window() : nullptr) {
+            const QRect limits = main->geometry();
+            if (frame.right() > limits.right() - 7)
+                frame.moveRight(limits.right() - 7);
+            if (frame.bottom() > limits.bottom() - 7)
+                frame.moveBottom(limits.bottom() - 7);
+        }
+        move(frame.topLeft());
+    }
+
+    m_locateEdit->Bind(m_grid, m_pDataSet, m_pLocateField);
+    m_locateEdit->ClearLastText();
+    if (m_pDataSet != nullptr)
+        m_pDataSet->First();
+}
+
+int CDlgGrid::exec()
+{
+    Initialise();
+    return QDialog::exec();
+}
+
+void CDlgGrid::showEvent(QShowEvent* event)
+{
+    Initialise();
+    QDialog::showEvent(event);
+}
+
+bool CDlgGrid::EndCellEdit()
+{
+    if (QWidget* editor = m_grid->GetInPlaceControl())
+        editor->clearFocus();
+    return true;
+}
+
+void CDlgGrid::InsertRecord()
+{
+    m_commands.Run(GridCmd::Insert);
+}
+
+void CDlgGrid::AppendRecord()
+{
+    m_commands.Run(GridCmd::Append);
+}
+
+void CDlgGrid::OnOK()
+{
+    if (!EndCellEdit())
+        return;
+    if (m_bCloseOnEnter)
+        QDialog::accept();
+}
+
+void CDlgGrid::accept()
+{
+    if (EndCellEdit())
+        QDialog::accept();
+}
+
+void CDlgGrid::OnGridNotify(int code, int row, int col)
+{
+    if (code == GVN_DBLCLICK && row >= m_grid->GetFixedRowCount() && col >= m_grid->GetFixedColumnCount())
+        OnOK();
+}
+
+void CDlgGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (m_bCloseOnEnter && event->modifiers() == Qt::NoModifier)
+            OnOK();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool CDlgGrid::IsCommandEnabled(unsigned id) const
+{
+    return m_commands.IsEnabled(id);
+}
+
+bool CDlgGrid::OnCommand(unsigned id)
+{
+    if (m_pDataSet == nullptr)
+        return false;
+    switch (id) {
+    case GridCmd::Insert:
+        if (!IsCommandEnabled(id))
+            return false;
+        InsertRecord();
+        return true;
+    case GridCmd::Append:
+        AppendRecord();
+        return true;
+    case GridCmd::FitRow: {
+        const int position = m_pDataSet->GetRecordShowNumber(m_pDataSet->GetCurRecord());
+        if (position >= 0)
+            m_grid->AutoSizeRow(m_grid->GetFixedRowCount() + position);
+        m_grid->update();
+        return true;
+    }
+    case GridCmd::CopyText:
+        if (!IsCommandEnabled(id))
+            return false;
+        m_pDataSet->CopyAsTextToClipboard();
+        return true;
+    case GridCmd::Print:
+        if (m_bPrintEnabled)
+            m_grid->Print();
+        return m_bPrintEnabled;
+    case GridCmd::Button1: OnExtraButton1(); return true;
+    case GridCmd::Button2: OnExtraButton2(); return true;
+    case GridCmd::Button3: OnExtraButton3(); return true;
+    default:
+        break;
+    }
+    const bool done = m_commands.Run(id);
+    if (done)
+        m_pDataSet->FullUpdateControls();
+    return done;
+}
+
+void CDlgGrid::RecolourBlock()
+{
+    if (m_pDataSet == nullptr)
+        return;
+    const auto* params = GetAppParams();
+    const COLORREF colour = params != nullptr ? params->m_crBlockColour : 0;
+    const bool valid = m_commands.IsBlockValid();
+    const int first = std::max(0, m_pDataSet->GetCopyRowStart());
+    const int last = m_pDataSet->GetCopyRowEnd();
+    bool changed = false;
+    for (int position = 0; position < m_pDataSet->GetNumShowRecords(); ++position) {
+        const int row = m_pDataSet->GetRecordRealNumber(position);
+        const bool inBlock = valid && row >= first && row <= last;
+        const int gridRow = m_grid->GetFixedRowCount() + position;
+        for (int col = 1; col < m_grid->GetColumnCount(); ++col)
+            changed |= m_grid->SetItemBkColour(gridRow, col, inBlock ? colour : CLR_NONE_SET);
+    }
+    if (changed)
+        m_grid->update();
+}
+
+void CDlgGrid::RestorePosition(const QString& section)
+{
+    const int x = kv::GetProfileInt(section, QStringLiteral("XTop"), -1);
+    const int y = kv::GetProfileInt(section, QStringLiteral("YTop"), -1);
+    if (x != -1 && y != -1)
+        move(x, y);
+}
+
+void CDlgGrid::StorePosition(const QString& section)
+{
+    kv::WriteProfileInt(section, QStringLiteral("XTop"), pos().x());
+    kv::WriteProfileInt(section, QStringLiteral("YTop"), pos().y());
+}
+
+} // namespace vuredaruzaz
+
+// ------------------------------------------------------------ variants
+
+CICDlgGrid::CICDlgGrid(QWidget* parent) : vuredaruzaz::CDlgGrid(parent)
+{
+    m_bCloseOnEnter = false;
+    m_nDialogWidth = 0;
+}
+
+void CICDlgGrid::SetCaption(unsigned stringId)
+{
+    m_strCaption = kv::LoadStr(stringId);
+}
+
+bool CICDlgGrid::EndCellEdit()
+{
+    vuredaruzaz::CDlgGrid::EndCellEdit();
+    auto* table = dynamic_cast<CICDataSetCommon*>(m_pDataSet);
+    if (table == nullptr)
+        return true;
+    try {
+        table->CheckRecords();
+    } catch (const CICException& e) {
+        e.ReportError();
+        return false;
+    }
+    return true;
+}
+
+CICDlgGridEdit::CICDlgGridEdit(int mode, const QString& valueName, unsigned captionId, QWidget* parent)
+    : CICDlgGrid(parent), m_nMode(mode), m_strValueName(valueName)
+{
+    SetCaption(captionId);
+}
+
+CICDlgGridEdit::~CICDlgGridEdit()
+{
+    disconnect(m_grid, nullptr, this, nullptr);
+    m_grid->SetDataSet(nullptr);
+}
+
+void CICDlgGridEdit::OnInitDialog()
+{
+    if (!m_ownData) {
+        m_ownData = std::make_unique<CICDataSet>();
+        CICField* field = m_ownData->AddField(new CICFieldVarChar(QStringLiteral("Value")));
+        field->SetDisplayLabel(IDS_VALUE);
+        field->SetReadOnly(1);
+        m_ownData->CreateData(0);
+        for (const QString& entry : GridEdit::ReadHistory(m_strValueName)) {
+            m_ownData->Append();
+            field->SetAsString(entry);
+            m_ownData->Post();
+        }
+        m_ownData->SetStateBrowse();
+        m_ownData->DisableRollback();
+        m_pFilter = new CICGridSortFilter;
+        m_ownData->AddFilter(m_pFilter);
+        m_ownData->SetFilter(m_pFilter);
+    }
+    m_pDataSet = m_ownData.get();
+    m_commands.SetDataSet(m_pDataSet);
+    m_grid->SetDataSet(m_pDataSet);
+    int width = std::max(400, QFontMetrics(font()).horizontalAdvance(windowTitle()) + 80);
+    for (const QString& entry : History())
+        width = std::max(width, QFontMetrics(font()).horizontalAdvance(entry) + 80);
+    m_nDialogWidth = width;
+    m_nExtraButtons = 1;
+    m_extra[0]->setText(kv::LoadStr(IDS_DELETE));
+    m_extra[0]->setVisible(true);
+    m_bFitRowsHeight = true;
+    m_bCloseOnEnter = true;
+    RestorePosition(m_strValueName);
+    m_grid->setFocus();
+}
+
+QStringList CICDlgGridEdit::History() const
+{
+    QStringList list;
+    if (!m_ownData)
+        return list;
+    for (int row = 0; row < m_ownData->GetNumRecords(); ++row)
+        list << m_ownData->GetField(0)->GetAsString(m_ownData->GetRecordPtr(row));
+    return list;
+}
+
+void CICDlgGridEdit::OnGridNotify(int code, int row, int col)
+{
+    if ((code == GVN_LCLICK || code == GVN_DBLCLICK) && m_pDataSet != nullptr && row >= m_grid->GetFixedRowCount()) {
+        const int position = row - m_grid->GetFixedRowCount();
+        if (position < m_pDataSet->GetNumShowRecords())
+            m_locateEdit->setText(
+                m_pDataSet->GetField(0)->GetAsString(m_pDataSet->GetRecordPtr(m_pDataSet->GetRecordRealNumber(position))));
+    }
+    CICDlgGrid::OnGridNotify(code, row, col);
+}
+
+void CICDlgGridEdit::OnExtraButton1()
+{
+    if (m_pDataSet == nullptr || m_pDataSet->GetNumRecords() < 2 || m_pDataSet->GetCurRecord() < 0)
+        return;
+    m_pDataSet->Delete();
+    m_pDataSet->FullUpdateControls();
+    m_locateEdit->clear();
+}
+
+void CICDlgGridEdit::accept()
+{
+    StorePosition(m_strValueName);
+    m_strResult = GridEdit::ApplyMode(m_locateEdit->text(), m_nMode);
+    QStringList history = History();
+    GridEdit::AddToHistory(history, m_strResult);
+    GridEdit::WriteHistory(m_strValueName, history);
+    QDialog::accept();
+}
+
+CICDlgGridOneString::CICDlgGridOneString(QWidget* parent) : CICDlgGrid(parent) {}
+
+void CICDlgGridOneString::OnInitDialog()
+{
+    m_nDialogWidth = std::max(m_nDialogWidth, QFontMetrics(font()).horizontalAdvance(m_strCaption) + 80);
+    m_grid->setFocus();
+    if (m_pDataSet != nullptr && m_pDataSet->GetNumRecords() > 0 && m_nField < m_pDataSet->GetNumFields()) {
+        m_pDataSet->First();
+        if (BYTE* record = m_pDataSet->GetCurRecordPtr())
+            m_locateEdit->setText(m_pDataSet->GetField(m_nField)->GetAsString(record));
+    }
+}
+
+void CICDlgGridOneString::OnGridNotify(int code, int row, int col)
+{
+    if ((code == GVN_LCLICK || code == GVN_DBLCLICK) && m_pDataSet != nullptr && row >= m_grid->GetFixedRowCount()
+        && m_nField < m_pDataSet->GetNumFields()) {
+        const int position = row - m_grid->GetFixedRowCount();
+        if (position < m_pDataSet->GetNumShowRecords())
+            m_locateEdit->setText(m_pDataSet->GetField(m_nField)->GetAsString(
+                m_pDataSet->GetRecordPtr(m_pDataSet->GetRecordRealNumber(position))));
+    }
+    CICDlgGrid::OnGridNotify(code, row, col);
+}
+
+void CICDlgGridOneString::accept()
+{
+    m_strResult = m_locateEdit->text();
+    CICDlgGrid::accept();
+}
