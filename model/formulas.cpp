@@ -130,6 +130,34 @@ void CICFormulas::SetFilterPreset(FilterPreset preset)
     SetFilter(&m_filter);
 }
 
+uint32_t& CICFormulas::TableFormulaColour()
+{
+    static uint32_t colour = 0xC0FFFFu;   // a light yellow
+    return colour;
+}
+
+uint32_t CICFormulas::GetRecColor(int row, int column)
+{
+    const CICParamsVuredaruzaz* params = dynamic_cast<const CICParamsVuredaruzaz*>(GetAppParams());
+    if (params == nullptr || row < 0 || row >= GetNumRecords())
+        return ICCOLOR_NONE;
+    if (kv::opt::TestBit(params->m_dwOptions1, kv::opt::COLOUR_TABLE_FORMULAS)) {
+        if (column == fldFormula && GetTable(row) != nullptr)
+            return TableFormulaColour();
+        return ICCOLOR_NONE;
+    }
+    if (column != fldName || !params->GetShowFormulaFolders() || !params->GetColourFolders())
+        return ICCOLOR_NONE;
+    const int folder = GetFolderRec(row);
+    if (folder < 0)
+        return ICCOLOR_NONE;
+    int ordinal = 0;
+    for (int r = 0; r < folder; ++r)
+        if (GetIsFolder(r))
+            ++ordinal;
+    return params->m_arFolderColours[ordinal % CICParamsVuredaruzaz::FOLDER_COLOUR_COUNT];
+}
+
 int CICFormulas::CanSortByClickFixRowInDbGrid()
 {
     const CICParamsVuredaruzaz* params = dynamic_cast<const CICParamsVuredaruzaz*>(GetAppParams());

@@ -53,6 +53,11 @@ public:
     // The shown value is never edited; the formula only on rows without a
     // table.
     int IsCellEditable(int row, int column) override;
+    // The formula cell of a table formula in the table-formula colour, or
+    // the name cell of a row in a folder in that folder's colour, as the
+    // settings ask.
+    uint32_t GetRecColor(int row, int column) override;
+    static uint32_t& TableFormulaColour();
     // By the setting "Сортировать записи в окнах по клику мышки".
     int CanSortByClickFixRowInDbGrid() override;
     void Serialize(CArchive& ar) override;

@@ -6,6 +6,8 @@
 #include "geometry/textfunctions.h"
 #include "interpreter/calculator.h"
 #include "platform/strings.h"
+#include "settings/paramsvuredaruzaz.h"
+#include "tabulon/tabulondefs.h"
 #include "settings/tests/archivebytes.h"
 #include "tabulon/field.h"
 
@@ -282,6 +284,46 @@ TEST_F(FormulasTest, EditingRulesAndTheWindowFilter)
     m_formulas.GetFormulaFilter().SetIncrease(1);
     m_formulas.GetFormulaFilter().UpdateData();
     EXPECT_EQ(shownDefs(), QStringList({"a"}));
+}
+
+// Colours as the settings ask: table formulas, or the name cells of rows in
+// folders by the folder's ordinal.
+TEST_F(FormulasTest, RowColoursFollowTheSettings)
+{
+    m_formulas.AppendFormula(QString(), QStringLiteral("f1"), QString());      // folder 0
+    m_formulas.AppendFormula(QString(), QStringLiteral("a"), QStringLiteral("1"));
+    m_formulas.AppendFormula(QString(), QStringLiteral("f2"), QString());      // folder 1
+    m_formulas.AppendFormula(QString(), QStringLiteral("t"), QStringLiteral("x Table"));
+    PutTable(m_formulas, 3, QStringLiteral("a"), {QStringLiteral("1")}, {QStringLiteral("2")});
+    for (int folder : {0, 2})
+        m_formulas.MakeFolderRecord(folder);
+    auto inFolder = [&](int row, int folder) {
+        m_formulas.GotoRecord(row);
+        m_formulas.Edit();
+        m_formulas.GetField(CICFormulas::fldFolder)->SetAsPointer(m_formulas.GetRecordPtr(folder));
+        m_formulas.Post();
+    };
+    inFolder(1, 0);
+    inFolder(3, 2);
+    EXPECT_EQ(m_formulas.GetRecColor(3, CICFormulas::fldFormula), ICCOLOR_NONE);   // no settings
+
+    CICParamsVuredaruzaz params;
+    params.m_arFolderColours[0] = 0x111111;
+    params.m_arFolderColours[1] = 0x222222;
+    params.SetShowFormulaFolders(1);
+    params.SetColourFolders(1);
+    EXPECT_EQ(m_formulas.GetRecColor(1, CICFormulas::fldName), 0x111111u);
+    EXPECT_EQ(m_formulas.GetRecColor(3, CICFormulas::fldName), 0x222222u);
+    EXPECT_EQ(m_formulas.GetRecColor(3, CICFormulas::fldFormula), ICCOLOR_NONE);
+    EXPECT_EQ(m_formulas.GetRecColor(0, CICFormulas::fldName), ICCOLOR_NONE);   // not inside a folder
+    params.SetColourFolders(0);
+    EXPECT_EQ(m_formulas.GetRecColor(1, CICFormulas::fldName), ICCOLOR_NONE);
+
+    kv::opt::SetBit(params.m_dwOptions1, kv::opt::COLOUR_TABLE_FORMULAS, 1);
+    params.SetColourFolders(1);
+    EXPECT_EQ(m_formulas.GetRecColor(3, CICFormulas::fldFormula), CICFormulas::TableFormulaColour());
+    EXPECT_EQ(m_formulas.GetRecColor(1, CICFormulas::fldFormula), ICCOLOR_NONE);
+    EXPECT_EQ(m_formulas.GetRecColor(3, CICFormulas::fldName), ICCOLOR_NONE);
 }
 
 TEST_F(FormulasTest, SizeSignTextsAndCommas)
