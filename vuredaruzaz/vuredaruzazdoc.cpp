@@ -6,6 +6,7 @@
 #include "platform/archive.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
+#include "platform/paths.h"
 #include "platform/regstore.h"
 #include "platform/storedcounts.h"
 #include "platform/strings.h"
@@ -96,11 +97,104 @@ CICDocSettings& CVuredaruzazDoc::Settings()
     return settings;
 }
 
+// ---------------------------------------------------------------- document base
+
+void CICDoc::ReportStepError(long value)
+{
+    kv::MessageBox(QString::asprintf("Error dStep = %ld", value), kv::MsgOk);
+}
+
+void CICDoc::FillHistoryRecord(CICBlack* entry)
+{
+    entry->m_strUser = m_strAuthor;
+}
+
+int CICDoc::SendMessageToViews(unsigned message, int lParam, const QString& viewClass, int wParam)
+{
+    return m_pWindows != nullptr ? m_pWindows->SendMessageToViews(message, lParam, viewClass, wParam) : 0;
+}
+
+int CICDoc::CloseViewFrames(const QString& viewClass)
+{
+    return m_pWindows != nullptr ? m_pWindows->CloseViewFrames(viewClass) : 0;
+}
+
+void CICDoc::TrimSaveHistory()
+{
+    int saves = 0;
+    for (const auto& entry : m_arHistory)
+        saves += entry->m_strText[1] == QLatin1String("Save") ? 1 : 0;
+    for (auto it = m_arHistory.begin(); saves > KEPT_SAVE_ENTRIES && it != m_arHistory.end();) {
+        if ((*it)->m_strText[1] == QLatin1String("Save")) {
+            it = m_arHistory.erase(it);
+            --saves;
+        } else {
+            ++it;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- windows
+
+void CVuredaruzazDoc::SendMessageToOperatorViews(unsigned message, int lParam, unsigned wParam)
+{
+    SendMessageToViews(message, lParam, QStringLiteral("CVuredaruzazView"), int(wParam));
+}
+
+void CVuredaruzazDoc::SendMessageToTabViews(unsigned message, int lParam)
+{
+    SendMessageToViews(message, lParam, QStringLiteral("CICTabView"), 0);
+}
+
+void CVuredaruzazDoc::InvalidateDraftViews()
+{
+    if (m_pWindows != nullptr)
+        m_pWindows->InvalidateDraftViews();
+}
+
+bool CVuredaruzazDoc::PixelsToDraft(double px, double py, double* dx, double* dy)
+{
+    return m_pWindows != nullptr && m_pWindows->PixelsToDraft(px, py, dx, dy);
+}
+
+void CVuredaruzazDoc::AppendToInputLine(const QString& text)
+{
+    if (m_pWindows != nullptr)
+        m_pWindows->AppendToInputLine(text);
+}
+
+void CVuredaruzazDoc::RefreshMaskCombos()
+{
+    if (m_pWindows != nullptr)
+        m_pWindows->RefreshMaskCombos();
+}
+
+int CVuredaruzazDoc::GetDefaultGrainDirection() const
+{
+    switch (m_nFlags & 3) {
+    case 0: return 0;
+    case 3: return 1;
+    case 2: return 2;
+    default: return 3;
+    }
+}
+
+void CVuredaruzazDoc::SetDefaultGrainDirection(int direction)
+{
+    m_nFlags = (m_nFlags & ~3) | (MakeFlags(direction, 0, 0, 0) & 3);
+}
+
+int32_t CVuredaruzazDoc::MakeFlags(int grainDirection, int faceDown, int option3, int option4)
+{
+    static const int bits[4] = {0, 3, 2, 1};
+    return bits[grainDirection & 3] | (faceDown ? 4 : 0) | (option3 ? 8 : 0) | (option4 ? 16 : 0);
+}
+
 // ---------------------------------------------------------------- history
 
 void CVuredaruzazDoc::FillHistoryRecord(CICBlack* entry)
 {
-    entry->m_strUser = m_strAuthor;
+    CICDoc::FillHistoryRecord(entry);
     entry->m_strProgram = kv::LoadStr(IDS_PROGRAM_TITLE);
     entry->m_strText[0] = kv::FormatStr(IDS_BLACK_DOCUMENT_TITLE, FileTitle());
 }
@@ -118,21 +212,6 @@ void CVuredaruzazDoc::AppendHistory(const QString& action, const QString& detail
     entry->m_strText[2] = detail;
     entry->m_strExtra[0] = note;
     m_arHistory.push_back(std::move(entry));
-}
-
-void CVuredaruzazDoc::TrimSaveHistory()
-{
-    int saves = 0;
-    for (const auto& entry : m_arHistory)
-        saves += entry->m_strText[1] == QLatin1String("Save") ? 1 : 0;
-    for (auto it = m_arHistory.begin(); saves > KEPT_SAVE_ENTRIES && it != m_arHistory.end();) {
-        if ((*it)->m_strText[1] == QLatin1String("Save")) {
-            it = m_arHistory.erase(it);
-            --saves;
-        } else {
-            ++it;
-        }
-    }
 }
 
 // ---------------------------------------------------------------- stream
@@ -526,7 +605,76 @@ bool CVuredaruzazDoc::ReadStream(const QByteArray& bytes)
         return false;
     }
     m_algorithm.m_bNewLayout = 1;
+    if (!m_bCopyWriting)
+        RestoreMissingSizeSignSet();
     return true;
+}
+
+void CVuredaruzazDoc::RestoreMissingSizeSignSet()
+{
+    const QString name = m_model.GetMainLadderon().m_strName;
+    if (name.isEmpty() || QFileInfo(name).suffix().compare(QLatin1String("rul"), Qt::CaseInsensitive) == 0)
+        return;
+    CICLadderon& grading = m_model.GetMainLadderon().GetLadderon();
+    if (grading.GetTableCount() < 1)
+        return;
+    // The name comes from the file: it may only name a set inside the folder.
+    const QString folder = QDir::fromNativeSeparators(CICModelLadderon::GetFolder());
+    QString path;
+    if (folder.isEmpty() || !kv::IsPlainNameInside(folder, name + QStringLiteral(".grd"), &path) || QFileInfo::exists(path))
+        return;
+    if (kv::MessageBox(kv::FormatStr(IDS_RESTORE_SET, name), kv::MsgYesNo | kv::MsgIconQuestion) != kv::AnsYes)
+        return;
+    try {
+        grading.SaveToFile(path);
+    } catch (const CException&) {
+        // the set is offered again at the next open
+    }
+    kv::MessageBox(kv::FormatStr(IDS_SET_RESTORED, name), kv::MsgOk);
+}
+
+CVuredaruzazDoc::PendingRecord CVuredaruzazDoc::PrepareProductionRecord(const QString& path)
+{
+    PendingRecord record;
+    const CICDocSettings& s = Settings();
+    if (m_bCopyWriting || m_bExportMode || !s.saveInfoToDispatcher || !s.executeDispatcherSql)
+        return record;
+    // Only algorithms inside the algorithm folder have a record, named by
+    // their path below it without the extension.
+    QString name = QDir::cleanPath(LocalPath(path));
+    name = name.left(name.size() - QFileInfo(name).suffix().size() - (QFileInfo(name).suffix().isEmpty() ? 0 : 1));
+    const QString folder = QDir::cleanPath(LocalPath(s.algorithmPath));
+    if (folder.isEmpty() || !name.startsWith(folder + QLatin1Char('/'), Qt::CaseInsensitive))
+        return record;
+    record.wanted = true;
+    record.name = QDir::toNativeSeparators(name.mid(folder.size())).replace(QLatin1Char('/'), QLatin1Char('\\'));
+    m_tChanged = QDateTime::currentSecsSinceEpoch();
+    m_model.m_strAuthor = m_strAuthor;
+    m_model.m_nReadyForProduction = int16_t(m_bReady);
+    try {
+        m_model.MakeProductionRecord(record.name, &record.sql, &record.values);
+    } catch (const CException& e) {
+        record.error = e.GetErrorMessage();
+    }
+    return record;
+}
+
+void CVuredaruzazDoc::WriteProductionRecord(const PendingRecord& record)
+{
+    if (!record.wanted)
+        return;
+    QString error = record.error;
+    if (error.isEmpty()) {
+        try {
+            Settings().executeDispatcherSql(record.sql, record.values);
+            return;
+        } catch (const CException& e) {
+            error = e.GetErrorMessage();
+        }
+    }
+    if (Settings().reportInfoToDispatcher)
+        kv::MessageBox(kv::FormatStr(IDS_RECORD_NOT_SAVED, record.name) + QLatin1Char('\n') + error,
+                       kv::MsgOk | kv::MsgIconWarning);
 }
 
 // ---------------------------------------------------------------- snapshot
@@ -579,6 +727,10 @@ bool CVuredaruzazDoc::OnNewDocument()
     ClearHistory();
     AppendHistory(QStringLiteral("NewFile"), QString::number(m_nCurrentVersion), QString());
     m_model.DeleteAdditionalSets();
+    if (Settings().newUnitIndex >= 0)
+        m_nUnitIndex = Settings().newUnitIndex;
+    m_nFlags = Settings().newFlags;
+    m_nLastOperator = -1;
     m_draft.SetDenomination(m_nUnitIndex + 1);
     return true;
 }
@@ -629,6 +781,8 @@ bool CVuredaruzazDoc::OnSaveDocument(const QString& path)
     } else if (!m_bModified) {
         return false;
     }
+    // The record describes the model as built, before the save clears it.
+    const PendingRecord record = PrepareProductionRecord(path);
     QByteArray bytes;
     try {
         bytes = WriteStream();
@@ -648,6 +802,7 @@ bool CVuredaruzazDoc::OnSaveDocument(const QString& path)
         m_algorithm.m_strName = path;
         m_algorithm.m_strFolder = FolderOf(path);
         TakeSaveSnapshot();
+        WriteProductionRecord(record);
     }
     return true;
 }

@@ -13,6 +13,8 @@
 #include "model/model.h"
 
 #include <QString>
+#include <QVariantList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,12 +31,92 @@ struct CICDocSettings
     QString userName;               // the logged-in user
     CICOperatorDefinitions* catalogue = nullptr;   // the program's operators; null: an empty one
     QString openFileListKey = QStringLiteral("Software\\Kroveta\\325\\Devirevorav\\Open File List");
+    // SaveInfoToPelmaro and ReportInfoToPelmaro; the dispatcher database's
+    // statement runner (its values bound, never put into the text).
+    int saveInfoToDispatcher = 0;
+    int reportInfoToDispatcher = 0;
+    std::function<void(const QString& sql, const QVariantList& values)> executeDispatcherSql;
+    // A new document's defaults: unit index (-1: keep 0) and flag word.
+    int newUnitIndex = -1;
+    int32_t newFlags = 0;
 };
 
-class CVuredaruzazDoc : public CObject, public CICInterpreterDocument
+// What a document tells its windows. The program's window layer implements
+// it for every open document; the document itself is no window, so without
+// one (tests, batch work) nothing is shown. View classes are named by their
+// run-time class names ("CVuredaruzazView", "CICTabView", "CICDraftView",
+// "CICModelView", "CICModelViewByNorms", "CICTabViewGradate").
+class CICDocumentWindows
+{
+public:
+    virtual ~CICDocumentWindows() = default;
+    // The result of the last view's answer; 0 without views of the class.
+    virtual int SendMessageToViews(unsigned message, int lParam, const QString& viewClass, int wParam) = 0;
+    // Closes the frames of every view of the class; the number closed.
+    virtual int CloseViewFrames(const QString& viewClass) = 0;
+    virtual void InvalidateDraftViews() = 0;
+    virtual bool PixelsToDraft(double px, double py, double* dx, double* dy)
+    {
+        (void)px;
+        (void)py;
+        (void)dx;
+        (void)dy;
+        return false;
+    }
+    virtual void AppendToInputLine(const QString& text) { (void)text; }
+    virtual void RefreshMaskCombos() {}
+    virtual void ShowPromptOnDraftViews(const QString& text) { (void)text; }
+};
+
+// The document base of the construction documents: the history log, the
+// header fields of the file and the walks over the document's views.
+class CICDoc : public CObject
+{
+public:
+    static constexpr int KEPT_SAVE_ENTRIES = 10;
+
+    virtual int GetStepLimit() const { return 50; }
+    // "Error dStep = %ld".
+    virtual void ReportStepError(long value);
+    virtual void LoadTranslation() {}
+    virtual void ApplyUnits() {}
+    virtual void FillHistoryRecord(CICBlack* entry);
+
+    int SendMessageToViews(unsigned message, int lParam, const QString& viewClass, int wParam = 0);
+    int CloseViewFrames(const QString& viewClass);
+    void ClearHistory() { m_arHistory.clear(); }
+    // Keeps the ten newest "Save" entries; entries of other actions stay.
+    void TrimSaveHistory();
+
+    void SetWindows(CICDocumentWindows* windows) { m_pWindows = windows; }
+    CICDocumentWindows* GetWindows() const { return m_pWindows; }
+
+    // Header fields (stored).
+    std::vector<std::unique_ptr<CICBlack>> m_arHistory;
+    int32_t m_nUnitIndex = 0;
+    int32_t m_bReadyAtLoad = 0;
+    int32_t m_bReady = 0;
+    QString m_strAuthor;
+    int32_t m_nAutosave = 0;
+    int32_t m_bCopyWriting = 0;
+    int32_t m_bLocked = 0;
+    QString m_strDescription;
+    QString m_strPassword;
+    QString m_strHeaderText;
+    int32_t m_nHeaderValue2 = 0;
+    int32_t m_nHeaderValue1 = 0;
+
+protected:
+    CICDocumentWindows* m_pWindows = nullptr;
+};
+
+class CVuredaruzazDoc : public CICDoc, public CICInterpreterDocument
 {
 public:
     enum : unsigned {
+        IDS_RESTORE_SET = 17013,
+        IDS_SET_RESTORED = 17010,
+        IDS_RECORD_NOT_SAVED = 2271,
         IDS_CANNOT_OPEN = 2022,
         IDS_READ_ONLY = 2021,
         IDS_FOLDER_LOCKED = 16790,
@@ -45,7 +127,6 @@ public:
     };
     static constexpr int CURRENT_VERSION = 23;
     static constexpr int MIN_WRITE_VERSION = 11;
-    static constexpr int KEPT_SAVE_ENTRIES = 10;
     // Larger files are refused unread: no algorithm comes near this size.
     static constexpr qint64 MAX_FILE_BYTES = qint64(256) << 20;
 
@@ -88,9 +169,7 @@ public:
 
     // History.
     void AppendHistory(const QString& action, const QString& detail, const QString& note);
-    void ClearHistory() { m_arHistory.clear(); }
-    void TrimSaveHistory();
-    void FillHistoryRecord(CICBlack* entry);
+    void FillHistoryRecord(CICBlack* entry) override;
 
     // State snapshot (what a save compares against).
     void TakeSaveSnapshot();
@@ -99,7 +178,32 @@ public:
     // CICAlgorithmDocument.
     int IsQuiet() const override { return m_bCopyWriting; }
     void SetModifiedFlag(int modified = 1) override { m_bModified = modified; }
-    void SendMessageToOperatorViews(unsigned, int, unsigned) override {}
+    void SendMessageToOperatorViews(unsigned message, int lParam, unsigned wParam) override;
+    void InvalidateDraftViews() override;
+
+    // CICInterpreterDocument: the windows take these.
+    bool PixelsToDraft(double px, double py, double* dx, double* dy) override;
+    void SendMessageToTabViews(unsigned message, int lParam) override;
+    void AppendToInputLine(const QString& text) override;
+    void RefreshMaskCombos() override;
+    void SetLastStartedOperator(int id) override { m_nLastOperator = id; }
+
+    // The draft operators, masters and views build into and read.
+    CICDraft* GetCurrentDraft() { return &m_draft; }
+    // The operator id a master started last (-1: none).
+    int m_nLastOperator = -1;
+
+    // Document flags: bits 0 and 1 the default grain direction of new
+    // pieces, bit 2 pieces made face down, bits 3 and 4 two piece options.
+    int GetDefaultGrainDirection() const;
+    void SetDefaultGrainDirection(int direction);
+    static int32_t MakeFlags(int grainDirection, int faceDown, int option3, int option4);
+    int GetPiecesFaceDown() const { return (m_nFlags >> 2) & 1; }
+    void SetPiecesFaceDown(int on) { SetFlagBit(2, on); }
+    int GetPieceOption3() const { return (m_nFlags >> 3) & 1; }
+    void SetPieceOption3(int on) { SetFlagBit(3, on); }
+    int GetPieceOption4() const { return (m_nFlags >> 4) & 1; }
+    void SetPieceOption4(int on) { SetFlagBit(4, on); }
     QString GetDesignation() const override { return m_strDescription; }
     void SetDesignation(const QString& designation) override { m_strDescription = designation; }
 
@@ -107,20 +211,7 @@ public:
     const QString& GetPathName() const { return m_strPathName; }
     void SetPathName(const QString& path) { m_strPathName = path; }
 
-    // Header fields (stored).
-    std::vector<std::unique_ptr<CICBlack>> m_arHistory;
-    int32_t m_nUnitIndex = 0;
-    int32_t m_bReadyAtLoad = 0;
-    int32_t m_bReady = 0;
-    QString m_strAuthor;
-    int32_t m_nAutosave = 0;
-    int32_t m_bCopyWriting = 0;
-    int32_t m_bLocked = 0;
-    QString m_strDescription;
-    QString m_strPassword;
-    QString m_strHeaderText;
-    int32_t m_nHeaderValue2 = 0;
-    int32_t m_nHeaderValue1 = 0;
+    // Header fields (stored; the rest are the base's).
     int16_t m_nCurrentVersion = CURRENT_VERSION;
     int16_t m_nVersionRead = 0;
     QString m_strStoredPassword;
@@ -145,7 +236,24 @@ public:
     // Runs the whole algorithm again from its first row (F5 after a reset).
     void RunAll();
 
+    // A standard size-sign set the algorithm was made with and that is gone
+    // from the size-sign folder is offered back from the copy in the file.
+    void RestoreMissingSizeSignSet();
+
 private:
+    // The production record of the model as it stands, written after the
+    // file: the statement, or the reason it cannot be made.
+    struct PendingRecord
+    {
+        bool wanted = false;
+        QString name;
+        QString sql;
+        QVariantList values;
+        QString error;
+    };
+    PendingRecord PrepareProductionRecord(const QString& path);
+    void WriteProductionRecord(const PendingRecord& record);
+    void SetFlagBit(int bit, int on) { m_nFlags = on ? (m_nFlags | (1 << bit)) : (m_nFlags & ~(1 << bit)); }
     void Load(CArchive& ar);
     void Store(CArchive& ar);
     void WriteAlgorithm(CArchive& ar, int version);

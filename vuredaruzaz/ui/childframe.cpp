@@ -1,46 +1,151 @@
 #include "vuredaruzaz/ui/childframe.h"
 
-#include "views/ui/gridview.h"
+#include "platform/strings.h"
+#include "settings/paramscommon.h"
+#include "views/ui/modelview.h"
+#include "views/ui/operatorlistview.h"
+#include "views/ui/tabview.h"
+#include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/vuredaruzazapp.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QSplitter>
+#include <cmath>
 
-CChildFrame::CChildFrame(std::unique_ptr<CVuredaruzazDoc> document, QWidget* parent)
-    : QMdiSubWindow(parent), m_pDocument(std::move(document)), m_pView(new CICGridView(this))
+namespace {
+
+enum : unsigned {
+    IDS_ALGORITHM = 3002,    // "Алгоритм"
+    IDS_MODEL = 3005,        // "Модель"
+    IDS_MODEL_BY_NORMS = 16767,
+    IDS_FOREIGN = 3201,      // "ЧУЖОЙ АЛГОРИТМ!"
+};
+
+} // namespace
+
+CChildFrame::CChildFrame(CICDocViews* views, Kind kind, QWidget* parent)
+    : QMdiSubWindow(parent), m_pViews(views), m_kind(kind)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    m_pView->SetDataSet(&m_pDocument->m_algorithm);
-    m_pView->OnInitialUpdate();
-    setWidget(m_pView);
+    switch (kind) {
+    case OperatorList:
+        m_pOperators = new CVuredaruzazView(views, this);
+        setWidget(m_pOperators);
+        break;
+    case Tabs:
+    case Grading:
+        m_pTabs = kind == Grading ? new CICTabViewGradate(views, this) : new CICTabView(views, 0, this);
+        setWidget(m_pTabs);
+        break;
+    case Split:
+        m_pSplitter = new QSplitter(Qt::Horizontal, this);
+        m_pTabs = new CICTabView(views, 0, m_pSplitter);
+        m_pOperators = new CVuredaruzazView(views, m_pSplitter);
+        m_pSplitter->addWidget(m_pTabs);
+        m_pSplitter->addWidget(m_pOperators);
+        setWidget(m_pSplitter);
+        break;
+    case Model:
+    case ModelByNorms:
+        m_pModel = new CICModelView(views, this);
+        setWidget(m_pModel);
+        break;
+    }
+    if (m_pOperators != nullptr)
+        m_pOperators->OnInitialUpdate();
+    if (m_pModel != nullptr)
+        m_pModel->OnInitialUpdate();
+    m_pViews->AddFrame(this);
     UpdateTitle();
 }
 
 CChildFrame::~CChildFrame()
 {
-    // The view goes before the table it shows.
-    delete m_pView;
+    // The views go before the document they show.
+    delete widget();
+    m_pViews->RemoveFrame(this);
+    if (CVuredaruzazApp* app = CVuredaruzazApp::Instance())
+        app->FrameDestroyed(m_pViews);
+}
+
+CVuredaruzazDoc* CChildFrame::Document() const
+{
+    return m_pViews->Document();
+}
+
+QWidget* CChildFrame::ActiveView() const
+{
+    if (m_kind == Split) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus != nullptr && m_pOperators != nullptr && m_pOperators->isAncestorOf(focus))
+            return m_pOperators;
+        return m_pTabs;
+    }
+    return widget();
 }
 
 void CChildFrame::UpdateTitle()
 {
-    const QString path = m_pDocument->GetPathName();
-    QString title = path.isEmpty() ? QStringLiteral("Алгоритм") : QFileInfo(QDir::fromNativeSeparators(path)).fileName();
-    if (m_pDocument->IsModified())
+    CVuredaruzazDoc* doc = Document();
+    const QString path = doc->GetPathName();
+    QString title = path.isEmpty() ? kv::LoadStr(IDS_ALGORITHM) : QFileInfo(QDir::fromNativeSeparators(path)).fileName();
+    const QString user = CVuredaruzazApp::Instance() != nullptr ? CVuredaruzazApp::Instance()->UserName() : QString();
+    switch (m_kind) {
+    case OperatorList: {
+        double factor = 0;
+        int decimals = 0;
+        QString units;
+        CICParamsCommon::GetUnitsInfo(doc->m_nUnitIndex, &factor, &units, &decimals);
+        if (!units.isEmpty())
+            title += QStringLiteral(" (") + units + QLatin1Char(')');
+        title += QLatin1Char(' ') + kv::LoadStr(IDS_ALGORITHM);
+        break;
+    }
+    case Tabs:
+    case Grading:
+    case Split:
+        title += QLatin1Char(' ') + doc->m_strAuthor;
+        if (!user.isEmpty() && doc->m_strAuthor != user)
+            title += QStringLiteral(" (") + kv::LoadStr(IDS_FOREIGN) + QLatin1Char(')');
+        break;
+    case Model:
+        title += QLatin1Char(' ') + kv::LoadStr(IDS_MODEL);
+        break;
+    case ModelByNorms:
+        title += QLatin1Char(' ') + kv::LoadStr(IDS_MODEL_BY_NORMS);
+        break;
+    }
+    if (doc->IsModified())
         title += QLatin1Char('*');
     setWindowTitle(title);
 }
 
 void CChildFrame::RefreshView()
 {
-    m_pView->SetDataSet(&m_pDocument->m_algorithm);
-    m_pView->update();
-    UpdateTitle();
+    m_pViews->RefreshAll();
+}
+
+void CChildFrame::SetColumnWidths(double ratio)
+{
+    if (m_pSplitter == nullptr || m_pSplitter->count() < 2)
+        return;
+    const QList<int> sizes = m_pSplitter->sizes();
+    const int a = sizes.value(0) + sizes.value(1);
+    const int b = int(std::lround(a * ratio / (ratio + 1.0)));
+    m_pSplitter->setSizes({std::max(10, b), std::max(10, a - b)});
 }
 
 void CChildFrame::closeEvent(QCloseEvent* event)
 {
-    m_pDocument->OnCloseDocument();
+    CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    if (app != nullptr && !app->CanCloseFrame(this)) {
+        event->ignore();
+        return;
+    }
+    m_bClosing = true;
     QMdiSubWindow::closeEvent(event);
 }

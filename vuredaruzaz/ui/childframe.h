@@ -1,30 +1,56 @@
 #pragma once
-// The MDI child frame of one algorithm document: it owns the document and
-// shows its operator table.
+// An MDI child frame of an algorithm document. Each frame shows one kind
+// of view: the operator list, the sheet tabs with the draft, a model view,
+// or (the single-window option) the tabs and the operator list side by
+// side in one frame. A document stays open while any of its frames is.
 
 #include <QMdiSubWindow>
-#include <memory>
 
 class CVuredaruzazDoc;
-class CICGridView;
+class CVuredaruzazView;
+class CICDocViews;
+class CICModelView;
+class CICTabView;
+class QSplitter;
 
 class CChildFrame : public QMdiSubWindow
 {
     Q_OBJECT
 public:
-    explicit CChildFrame(std::unique_ptr<CVuredaruzazDoc> document, QWidget* parent = nullptr);
+    enum Kind { OperatorList, Tabs, Split, Model, ModelByNorms, Grading };
+
+    CChildFrame(CICDocViews* views, Kind kind, QWidget* parent = nullptr);
     ~CChildFrame() override;
 
-    CVuredaruzazDoc* Document() const { return m_pDocument.get(); }
-    // The file name, or "Алгоритм" for a document not saved yet; "*" when
-    // modified.
+    CVuredaruzazDoc* Document() const;
+    CICDocViews* Views() const { return m_pViews; }
+    Kind GetKind() const { return m_kind; }
+    // The frame's views (null when it has none of the kind).
+    CVuredaruzazView* OperatorView() const { return m_pOperators; }
+    CICTabView* TabView() const { return m_pTabs; }
+    CICModelView* ModelView() const { return m_pModel; }
+    // The view that has (or last had) the focus, else the frame's main one.
+    QWidget* ActiveView() const;
+
+    // The run title, then by the view: the units for the operator list,
+    // the author for the draft ("ЧУЖОЙ АЛГОРИТМ!" when not the user's),
+    // "Модель" for the model view; "*" when modified.
     void UpdateTitle();
     void RefreshView();
+    // Set once the frame accepted its closing.
+    bool IsClosing() const { return m_bClosing; }
+    // Column widths of the split frame: the draft gets r / (r + 1).
+    void SetColumnWidths(double ratio);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    std::unique_ptr<CVuredaruzazDoc> m_pDocument;
-    CICGridView* m_pView;
+    CICDocViews* m_pViews;
+    Kind m_kind;
+    CVuredaruzazView* m_pOperators = nullptr;
+    CICTabView* m_pTabs = nullptr;
+    CICModelView* m_pModel = nullptr;
+    QSplitter* m_pSplitter = nullptr;
+    bool m_bClosing = false;
 };

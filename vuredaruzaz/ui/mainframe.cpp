@@ -1,10 +1,15 @@
 #include "vuredaruzaz/ui/mainframe.h"
 
+#include "platform/profile.h"
+#include "platform/regstore.h"
 #include "platform/strings.h"
 #include "vuredaruzaz/ui/outputbar.h"
+#include "vuredaruzaz/ui/vuredaruzazapp.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QEvent>
+#include <QMenuBar>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMouseEvent>
@@ -70,6 +75,122 @@ CMainFrame::CMainFrame(QWidget* parent)
     SetPaneEnabled(1, false);
     SetPaneEnabled(3, false);
     SetPaneEnabled(4, false);
+    MakeMenus();
+}
+
+namespace {
+
+const QString kBarSection = QStringLiteral("Tool Bars");
+const QString kBarValue = QStringLiteral("State");
+constexpr int kBarStateVersion = 1;
+
+} // namespace
+
+void CMainFrame::MakeMenus()
+{
+    QMenu* view = Menu(QStringLiteral("&Вид"));
+    struct Toggle
+    {
+        int id;
+        const char* text;
+        QWidget* bar;
+    };
+    const Toggle toggles[] = {
+        {59392, "&Панель инструментов", ToolBar(IDR_MAINFRAME)},
+        {59393, "&Строка состояния", statusBar()},
+        {32877, "Панель &мастеров", ToolBar(IDR_MASTERS)},
+        {33007, "Панель мастеров &3D", ToolBar(IDR_MASTERS_3D)},
+        {32820, "&Окно вывода", m_pOutput},
+    };
+    for (const Toggle& t : toggles) {
+        QAction* action = AddMenuCommand(view, t.id, QString::fromUtf8(t.text));
+        action->setCheckable(true);
+    }
+    connect(view, &QMenu::aboutToShow, this, [this, view] {
+        for (QAction* action : view->actions()) {
+            const int id = action->data().toInt();
+            QWidget* bar = id == 59392   ? static_cast<QWidget*>(ToolBar(IDR_MAINFRAME))
+                           : id == 59393 ? static_cast<QWidget*>(statusBar())
+                           : id == 32877 ? static_cast<QWidget*>(ToolBar(IDR_MASTERS))
+                           : id == 33007 ? static_cast<QWidget*>(ToolBar(IDR_MASTERS_3D))
+                           : id == 32820 ? static_cast<QWidget*>(m_pOutput)
+                                         : nullptr;
+            if (bar != nullptr)
+                action->setChecked(bar->isVisible());
+            CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+            action->setEnabled(app == nullptr || app->IsCommandEnabled(id));
+        }
+    });
+    QMenu* window = Menu(QStringLiteral("&Окно"));
+    const std::pair<int, const char*> commands[] = {
+        {57648, "&Новое окно"},          {57650, "&Каскадом"},          {57651, "&Мозаикой"},
+        {57652, "&Упорядочить по горизонтали"}, {0, nullptr},          {32775, "Окно &операторов"},
+        {32776, "Окно &чертежа"},        {32814, "&Показать модель"},
+    };
+    for (const auto& [id, text] : commands) {
+        if (id == 0)
+            window->addSeparator();
+        else
+            AddMenuCommand(window, id, QString::fromUtf8(text));
+    }
+    connect(window, &QMenu::aboutToShow, this, [window] {
+        CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+        for (QAction* action : window->actions())
+            if (!action->isSeparator())
+                action->setEnabled(app == nullptr || app->IsCommandEnabled(action->data().toInt()));
+    });
+}
+
+QMenu* CMainFrame::Menu(const QString& title)
+{
+    for (QAction* action : menuBar()->actions())
+        if (action->menu() != nullptr && action->text() == title)
+            return action->menu();
+    return menuBar()->addMenu(title);
+}
+
+QAction* CMainFrame::AddMenuCommand(QMenu* menu, int id, const QString& text)
+{
+    QAction* action = menu->addAction(text);
+    action->setData(id);
+    connect(action, &QAction::triggered, this, [this, id] { emit commandTriggered(id); });
+    m_menuCommands.append(action);
+    return action;
+}
+
+QAction* CMainFrame::MenuCommand(int id) const
+{
+    for (QAction* action : m_menuCommands)
+        if (action->data().toInt() == id)
+            return action;
+    return nullptr;
+}
+
+void CMainFrame::LoadBarState()
+{
+    const int height = kv::GetProfileInt(QStringLiteral("Settings"), QStringLiteral("WndOutputHeight"), 65);
+    resizeDocks({m_pOutput}, {std::max(height, 20)}, Qt::Vertical);
+    kv::RegValue value;
+    const QString key = kv::ProfileKeyPath() + QLatin1Char('\\') + kBarSection;
+    if (kv::RegStore::QueryValue(kv::RegHive::CurrentUser, key, kBarValue, value) == kv::RegStatus::Ok
+        && value.type == kv::RegBinary)
+        restoreState(value.data, kBarStateVersion);   // false on a broken state: the layout stays
+}
+
+void CMainFrame::SaveBarState() const
+{
+    const QString key = kv::ProfileKeyPath() + QLatin1Char('\\') + kBarSection;
+    kv::RegStore::SetValue(kv::RegHive::CurrentUser, key, kBarValue,
+                           kv::RegValue::FromBinary(saveState(kBarStateVersion)));
+    kv::WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("WndOutputHeight"), m_pOutput->height());
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    SaveBarState();
+    if (CVuredaruzazApp* app = CVuredaruzazApp::Instance())
+        app->StartAutosaveTimer(0);
+    QMainWindow::closeEvent(event);
 }
 
 QToolBar* CMainFrame::MakeBar(int id, const QString& name, const QList<int>& buttons)

@@ -9,6 +9,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QMdiArea;
 class QToolBar;
 class CICOutputBar;
@@ -54,20 +55,36 @@ public:
     // Puts back the standard bars (command 33023).
     void RestoreStandardLayout();
 
+    // Bar positions and visibility under the profile section "Tool Bars",
+    // the output bar's height as "Settings"/"WndOutputHeight" (default 65).
+    // A broken stored state is ignored.
+    void LoadBarState();
+    void SaveBarState() const;
+
+    // The menu bar's pop-up of that title (made when missing) and a command
+    // in it: the action emits commandTriggered with the id.
+    QMenu* Menu(const QString& title);
+    QAction* AddMenuCommand(QMenu* menu, int id, const QString& text);
+    // The first menu action of a command id, or null.
+    QAction* MenuCommand(int id) const;
+
 signals:
     // A tool-bar command with its id.
     void commandTriggered(int id);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QToolBar* MakeBar(int id, const QString& name, const QList<int>& buttons);
+    void MakeMenus();
     void SetPaneEnabled(int index, bool on);
 
     QMdiArea* m_mdi;
     CICOutputBar* m_pOutput;
     QList<QToolBar*> m_bars;
+    QList<QAction*> m_menuCommands;
     QList<QLabel*> m_panes;
     bool m_bIdentify = false;
     bool m_bInsert = false;

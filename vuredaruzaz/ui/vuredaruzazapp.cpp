@@ -2,17 +2,32 @@
 
 #include "settings/ui/passworddlg.h"
 
+#include "draft/detalcontour.h"
+#include "draft/detaldraft.h"
+#include "geometry/messagefunctions.h"
+#include "interpreter/runcontrol.h"
+#include "masters/masterfactory.h"
+#include "operators/bodyprotocol.h"
+#include "operators/oppieces.h"
 #include "platform/messages.h"
+#include "platform/profile.h"
 #include "platform/regstore.h"
 #include "platform/strings.h"
+#include "platform/textfiles.h"
 #include "settings/launchtoken.h"
 #include "settings/paramsvuredaruzaz.h"
+#include "views/ui/modelview.h"
+#include "views/ui/tabview.h"
+#include "views/ui/viewsettings.h"
 #include "vuredaruzaz/fileinfoarray.h"
 #include "vuredaruzaz/ui/childframe.h"
+#include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/outputbar.h"
+#include "vuredaruzaz/ui/shellmasterhost.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -23,10 +38,40 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+#include <cmath>
 
 namespace {
 
 CVuredaruzazApp* g_app = nullptr;
+
+enum : unsigned {
+    IDS_RUN_FAILED = 3124,         // "Ошибка при выполнении алгоритма."
+    IDS_NO_PIECES = 3055,          // "В модели нет деталей"
+    IDS_COMMAND_FAILED = 61705,
+};
+
+enum : int {
+    ID_OPERATOR_WINDOW = 32775,
+    ID_DRAFT_WINDOW = 32776,
+    ID_SHOW_MODEL = 32814,
+    ID_BUILD_MODEL = 32920,
+    ID_WINDOW_NEW = 57648,
+    ID_WINDOW_CASCADE = 57650,
+    ID_WINDOW_TILE = 57651,
+    ID_WINDOW_ARRANGE = 57652,
+    ID_VIEW_TOOLBAR = 59392,
+    ID_VIEW_STATUS_BAR = 59393,
+    ID_VIEW_MASTERS = 32877,
+    ID_VIEW_MASTERS_3D = 33007,
+    ID_VIEW_OUTPUT = 32820,
+    ID_STANDARD_LAYOUT = 33023,
+    ID_ALGORITHM_STEP = 32771,
+};
+
+// The sample algorithm: rows of "operator<TAB>operand", '#' a comment.
+constexpr const char* kSampleResource = ":/samples/skirt.txt";
 
 } // namespace
 
@@ -74,8 +119,12 @@ CVuredaruzazApp::CVuredaruzazApp(CICParamsVuredaruzaz& params)
 
 CVuredaruzazApp::~CVuredaruzazApp()
 {
+    m_bDestroying = true;
     m_autosave.stop();
     m_pFrame.reset();   // closes the documents
+    m_docs.clear();     // their masters still know the host
+    if (m_pFactory && kv::MasterFactory() == m_pFactory.get())
+        kv::SetMasterFactory(nullptr);
     if (g_app == this)
         g_app = nullptr;
 }
@@ -103,19 +152,47 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
     if (m_params.LoadConfig() == CICConfigResult::Refused)
         return CICParamsCommon::EXIT_BAD_CONFIG;
     m_params.LoadUsersFile();
+    ApplyViewSettings();
+    InstallHooks();
 
     m_pFrame = std::make_unique<CMainFrame>();
+    m_pFrame->LoadBarState();
+    connect(m_pFrame.get(), &CMainFrame::commandTriggered, this, [this](int id) { OnCommand(id); });
     CICOutputBar* output = m_pFrame->OutputBar();
     output->masterRunning = [this] {
         CVuredaruzazDoc* doc = GetActiveDoc();
         return doc != nullptr && doc->m_interpreter.GetActiveMaster() != nullptr;
     };
+    output->masterInput = [this](const QString& text) {
+        CVuredaruzazDoc* doc = GetActiveDoc();
+        if (doc == nullptr || doc->m_interpreter.GetActiveMaster() == nullptr)
+            return false;
+        CICDocViews::Report([&] { doc->m_interpreter.PassTextToActiveMaster(text); });
+        AfterMasterStep();
+        return true;
+    };
+    output->cancelMaster = [this] {
+        if (CVuredaruzazDoc* doc = GetActiveDoc()) {
+            CICDocViews::Report([&] { doc->m_interpreter.CancelMaster(); });
+            AfterMasterStep();
+        }
+    };
+    output->masterStepBack = [this] {
+        if (CVuredaruzazDoc* doc = GetActiveDoc()) {
+            CICDocViews::Report([&] { doc->m_interpreter.StepBackActiveMaster(); });
+            AfterMasterStep();
+        }
+    };
+    m_pHost = std::make_unique<CICShellMasterHost>(*this);
+    m_pFactory = std::make_unique<CICMastersFactory>(m_pHost.get());
+    kv::InstallMasters(*m_pFactory);
 
     CICCommandLineInfo info;
     info.Parse(args);
     if (!Login(info))
         return END_QUIETLY;
     ApplyDocumentSettings();
+    InstallSample();
 
     m_pFrame->SetIdentifyMode(m_params.m_bIdentifyMode1 != 0);
     m_pFrame->SetInsertMode(m_params.m_bInsertMode1 != 0);
@@ -125,6 +202,8 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
     RecoverAutosaved();
     for (const QString& file : info.files)
         OpenDocument(file);
+    if (CChildFrame* frame = FrameOfKind(GetActiveDoc(), CChildFrame::OperatorList))
+        m_pFrame->MdiArea()->setActiveSubWindow(frame);
     StartAutosaveTimer(m_params.m_bAutosaveEnabled ? m_params.m_nAutosavePeriod : 0);
     return 0;
 }
@@ -157,6 +236,17 @@ void CVuredaruzazApp::ApplyDocumentSettings()
     s.tmpPath = m_params.m_strTmpPath;
     s.readWriteAnyPath = m_params.m_bReadWriteAlgFromAnotherPath;
     s.userName = m_strUser;
+    s.saveInfoToDispatcher = m_params.m_bSaveInfoToPelmaro;
+    s.reportInfoToDispatcher = m_params.m_bReportInfoToPelmaro;
+    s.executeDispatcherSql = [this](const QString& sql, const QVariantList& values) {
+        m_params.m_dbPelmaro.ExecuteSql(sql, values);
+    };
+    // A new algorithm takes the units and piece options of the settings.
+    s.newUnitIndex = m_params.m_nInputUnits;
+    s.newFlags = CVuredaruzazDoc::MakeFlags(m_params.m_nNewAlgorithmGrainDirection,
+                                            m_params.m_bNewAlgorithmPiecesFaceDown,
+                                            m_params.m_bNewAlgorithmStrictInequalities,
+                                            m_params.m_bNewAlgorithmFirstPointBase);
 }
 
 void CVuredaruzazApp::RecoverAutosaved()
@@ -183,8 +273,8 @@ void CVuredaruzazApp::RecoverAutosaved()
         QString path;
         kv::RegStore::ReadString(kv::RegHive::CurrentUser, key, QString::number(number), path);
         doc->RestoreFromAutosave(number, path);
-        if (CChildFrame* frame = GetActiveFrame())
-            frame->UpdateTitle();
+        if (CICDocViews* views = ViewsOf(doc))
+            views->RefreshAll();
     }
 }
 
@@ -206,20 +296,236 @@ void CVuredaruzazApp::OnAutosaveTick()
     }
 }
 
-CChildFrame* CVuredaruzazApp::AddFrame(std::unique_ptr<CVuredaruzazDoc> document)
+// ---------------------------------------------------------------- settings and hooks
+
+void CVuredaruzazApp::ApplyViewSettings()
 {
-    auto* frame = new CChildFrame(std::move(document));
+    CICViewSettings& v = CICViewSettings::Current();
+    v.maxZoom = m_params.m_dMaxZoom;
+    v.zoomStep = m_params.m_dZoomStep;
+    v.crossCursor = m_params.m_bCrossCursor;
+    m_params.GetOutputUnitsInfo(&v.outputUnitFactor, &v.outputUnitName, &v.outputUnitDecimals);
+    v.blockColour = m_params.m_crBlockColour;
+    v.operatorColour = m_params.m_crOperatorColour;
+    v.cutRowColour = m_params.m_crLimitColour;
+    v.maxRowHeight = m_params.m_nRowHeightLimit;
+    for (size_t i = 0; i < v.drawParams.size(); ++i)
+        v.drawParams[i] = int(i) < m_params.GetDrawParamsCount() ? m_params.GetDrawParams(int(i)) : nullptr;
+}
+
+namespace {
+
+CVuredaruzazDoc* DocumentOfDraft(const CICDraft* draft)
+{
+    CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    if (app == nullptr)
+        return nullptr;
+    for (CVuredaruzazDoc* doc : app->Documents())
+        if (doc->GetCurrentDraft() == draft || &doc->m_draft == draft)
+            return doc;
+    return nullptr;
+}
+
+} // namespace
+
+void CVuredaruzazApp::InstallHooks()
+{
+    kv::InstallOperatorBodies();
+    // The document's options reach the operators and pieces built below it.
+    kv::ops::SetFirstPointBaseSource([](CICInterpretator& in) {
+        const auto* doc = dynamic_cast<const CVuredaruzazDoc*>(in.GetDocument());
+        return doc != nullptr && doc->GetPieceOption4() != 0;
+    });
+    CICDetalDraft::SetDefaultGrainSource([](const CICDraft* draft) {
+        const CVuredaruzazDoc* doc = DocumentOfDraft(draft);
+        return doc != nullptr ? doc->GetDefaultGrainDirection() : 0;
+    });
+    CICDetalContour::SetStepLimitSource([] {
+        CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+        CVuredaruzazDoc* doc = app != nullptr ? app->GetActiveDoc() : nullptr;
+        return double(doc != nullptr ? doc->GetStepLimit() : 50);
+    });
+}
+
+// ---------------------------------------------------------------- sample
+
+QString CVuredaruzazApp::SampleFileName()
+{
+    return QStringLiteral("Юбка.cnstr");
+}
+
+bool CVuredaruzazApp::InstallSample()
+{
+    const QString folder = QDir::fromNativeSeparators(m_params.m_strAlgorithmPath);
+    if (folder.isEmpty() || kv::GetProfileInt(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"), 0) != 0)
+        return false;
+    kv::WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"), 1);
+    const QString target = QDir(folder).filePath(SampleFileName());
+    if (QFileInfo::exists(target))
+        return false;
+    QFile source(QString::fromLatin1(kSampleResource));
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    CVuredaruzazDoc doc;
+    doc.m_strAuthor = m_strUser;
+    CICAlgorithm& alg = doc.m_algorithm;
+    alg.RecreateData(0);
+    for (const QString& raw : QString::fromUtf8(source.readAll()).split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const qsizetype tab = raw.indexOf(QLatin1Char('\t'));
+        bool ok = false;
+        const int id = raw.left(tab).trimmed().toInt(&ok);
+        if (tab < 0 || !ok)
+            continue;
+        alg.Append();
+        alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
+        alg.SetOperand(raw.mid(tab + 1).trimmed());
+        alg.Post();
+    }
+    alg.Append();
+    alg.Post();
+    doc.AppendHistory(QStringLiteral("NewFile"), QString::number(CVuredaruzazDoc::CURRENT_VERSION), QString());
+    QByteArray bytes;
+    try {
+        bytes = doc.WriteStream();
+    } catch (const CException&) {
+        return false;
+    }
+    QDir().mkpath(folder);
+    return kv::WriteFileAtomically(target, [&](QIODevice& out) { out.write(bytes); });
+}
+
+// ---------------------------------------------------------------- documents and frames
+
+CVuredaruzazDoc* CVuredaruzazApp::AddDocument(std::unique_ptr<CVuredaruzazDoc> document)
+{
+    auto entry = std::make_unique<DocEntry>();
+    entry->doc = std::move(document);
+    entry->views = std::make_unique<CICDocViews>(entry->doc.get());
+    CVuredaruzazDoc* doc = entry->doc.get();
+    m_docs.push_back(std::move(entry));
+    if (m_params.GetSingleWindow()) {
+        ShowFrame(doc, CChildFrame::Split);
+    } else {
+        ShowFrame(doc, CChildFrame::OperatorList);
+        ShowDraftWindow(doc);
+        ArrangeWindows();
+        if (CChildFrame* list = FrameOfKind(doc, CChildFrame::OperatorList))
+            m_pFrame->MdiArea()->setActiveSubWindow(list);
+    }
+    return doc;
+}
+
+CChildFrame* CVuredaruzazApp::FrameOfKind(const CVuredaruzazDoc* doc, int kind) const
+{
+    CICDocViews* views = ViewsOf(doc);
+    if (views == nullptr)
+        return nullptr;
+    for (CChildFrame* frame : views->Frames())
+        if (frame->GetKind() == kind)
+            return frame;
+    // The split frame holds both the operator list and the tabs.
+    if (kind == CChildFrame::OperatorList || kind == CChildFrame::Tabs)
+        for (CChildFrame* frame : views->Frames())
+            if (frame->GetKind() == CChildFrame::Split)
+                return frame;
+    return nullptr;
+}
+
+CChildFrame* CVuredaruzazApp::ShowFrame(CVuredaruzazDoc* doc, int kind)
+{
+    CICDocViews* views = ViewsOf(doc);
+    if (views == nullptr || !m_pFrame)
+        return nullptr;
+    if (CChildFrame* frame = FrameOfKind(doc, kind)) {
+        if (frame->isMinimized())
+            frame->showNormal();
+        m_pFrame->MdiArea()->setActiveSubWindow(frame);
+        return frame;
+    }
+    auto* frame = new CChildFrame(views, CChildFrame::Kind(kind));
     m_pFrame->MdiArea()->addSubWindow(frame);
-    frame->show();
+    if (kind == CChildFrame::Split && CountOpenDocuments() < 2)
+        frame->showMaximized();
+    else
+        frame->show();
+    if (kind == CChildFrame::Split)
+        frame->SetColumnWidths(m_params.m_dWindowSizeRatio);
     m_pFrame->MdiArea()->setActiveSubWindow(frame);
     return frame;
+}
+
+CChildFrame* CVuredaruzazApp::ShowDraftWindow(CVuredaruzazDoc* doc)
+{
+    return ShowFrame(doc, m_params.GetSingleWindow() ? CChildFrame::Split : CChildFrame::Tabs);
+}
+
+void CVuredaruzazApp::ArrangeWindows()
+{
+    if (!m_pFrame || m_params.GetSingleWindow())
+        return;
+    QMdiArea* mdi = m_pFrame->MdiArea();
+    const QList<CVuredaruzazDoc*> docs = Documents();
+    if (docs.isEmpty() || GetActiveDoc() == nullptr) {
+        mdi->tileSubWindows();
+        return;
+    }
+    struct Pair
+    {
+        CChildFrame* list;
+        CChildFrame* tabs;
+        bool minimised;
+    };
+    std::vector<Pair> pairs;
+    int minimised = 0;
+    int minimisedHeight = 0;
+    for (CVuredaruzazDoc* doc : docs) {
+        CChildFrame* list = FrameOfKind(doc, CChildFrame::OperatorList);
+        CChildFrame* tabs = FrameOfKind(doc, CChildFrame::Tabs);
+        if (list == nullptr || tabs == nullptr || list == tabs) {
+            mdi->tileSubWindows();
+            return;
+        }
+        const bool min = list->isMinimized() && tabs->isMinimized();
+        if (min) {
+            ++minimised;
+            minimisedHeight = tabs->height();
+        }
+        pairs.push_back({list, tabs, min});
+    }
+    if (minimised == int(pairs.size())) {
+        mdi->tileSubWindows();
+        return;
+    }
+    const int W = mdi->viewport()->width();
+    const int H = mdi->viewport()->height();
+    const int others = int(pairs.size()) - minimised;
+    const int row = (H - minimised * minimisedHeight - 5) / others;
+    const double r = m_params.m_dWindowSizeRatio;
+    const int split = int(std::lround(W * r / (r + 1.0)));
+    int y = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Pair& p : pairs) {
+            if (p.minimised != (pass == 1))
+                continue;
+            const int height = pass == 0 ? row : minimisedHeight;
+            if (pass == 0) {
+                p.tabs->showNormal();
+                p.list->showNormal();
+            }
+            p.tabs->setGeometry(0, y, split, height + 1);
+            p.list->setGeometry(split + 1, y, W - split - 5, height + 1);
+            y += height;
+        }
 }
 
 CVuredaruzazDoc* CVuredaruzazApp::NewDocument()
 {
     auto doc = std::make_unique<CVuredaruzazDoc>();
     doc->OnNewDocument();
-    return AddFrame(std::move(doc))->Document();
+    return AddDocument(std::move(doc));
 }
 
 CVuredaruzazDoc* CVuredaruzazApp::OpenDocument(const QString& path)
@@ -228,7 +534,7 @@ CVuredaruzazDoc* CVuredaruzazApp::OpenDocument(const QString& path)
     auto doc = std::make_unique<CVuredaruzazDoc>();
     if (!doc->OnOpenDocument(path))
         return nullptr;
-    return AddFrame(std::move(doc))->Document();
+    return AddDocument(std::move(doc));
 }
 
 CChildFrame* CVuredaruzazApp::GetActiveFrame() const
@@ -240,7 +546,10 @@ CChildFrame* CVuredaruzazApp::GetActiveFrame() const
         const auto list = m_pFrame->MdiArea()->subWindowList();
         active = list.isEmpty() ? nullptr : list.last();
     }
-    return qobject_cast<CChildFrame*>(active);
+    auto* frame = qobject_cast<CChildFrame*>(active);
+    if (frame != nullptr && ViewsOf(frame->Document()) == nullptr)
+        return nullptr;   // its document is closing
+    return frame;
 }
 
 CVuredaruzazDoc* CVuredaruzazApp::GetActiveDoc() const
@@ -259,6 +568,58 @@ QList<CChildFrame*> CVuredaruzazApp::Frames() const
     return frames;
 }
 
+QList<CVuredaruzazDoc*> CVuredaruzazApp::Documents() const
+{
+    QList<CVuredaruzazDoc*> docs;
+    for (const auto& entry : m_docs)
+        if (!entry->closing)
+            docs.append(entry->doc.get());
+    return docs;
+}
+
+CICDocViews* CVuredaruzazApp::ViewsOf(const CVuredaruzazDoc* doc) const
+{
+    for (const auto& entry : m_docs)
+        if (entry->doc.get() == doc && !entry->closing)
+            return entry->views.get();
+    return nullptr;
+}
+
+void CVuredaruzazApp::UpdateAllDocumentViews()
+{
+    for (const auto& entry : m_docs)
+        if (!entry->closing)
+            entry->views->RefreshAll();
+}
+
+bool CVuredaruzazApp::CanCloseFrame(CChildFrame* frame)
+{
+    CICDocViews* views = frame->Views();
+    int others = 0;
+    for (CChildFrame* f : views->Frames())
+        others += f != frame && !f->IsClosing() ? 1 : 0;
+    for (const auto& entry : m_docs)
+        if (entry->views.get() == views && !entry->closing && others == 0) {
+            entry->closing = true;
+            entry->doc->m_interpreter.DeleteActiveMaster();
+            entry->doc->OnCloseDocument();
+        }
+    return true;
+}
+
+void CVuredaruzazApp::FrameDestroyed(CICDocViews* views)
+{
+    if (!views->Frames().isEmpty())
+        return;
+    for (auto it = m_docs.begin(); it != m_docs.end(); ++it)
+        if ((*it)->views.get() == views) {
+            if (!(*it)->closing)
+                (*it)->doc->OnCloseDocument();
+            m_docs.erase(it);
+            return;
+        }
+}
+
 bool CVuredaruzazApp::SaveActiveAs(const QString& path, int filter)
 {
     CVuredaruzazDoc* doc = GetActiveDoc();
@@ -266,13 +627,247 @@ bool CVuredaruzazApp::SaveActiveAs(const QString& path, int filter)
         return false;
     doc->m_nCurrentVersion = int16_t(filter == 2 ? 22 : CVuredaruzazDoc::CURRENT_VERSION);
     const bool saved = doc->SaveAs(path);
-    if (CChildFrame* frame = GetActiveFrame())
-        frame->UpdateTitle();
+    if (CICDocViews* views = ViewsOf(doc))
+        views->RefreshAll();
     return saved;
 }
+
+void CVuredaruzazApp::RunActive()
+{
+    CVuredaruzazDoc* doc = GetActiveDoc();
+    if (doc == nullptr)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        CICRunControl run(doc->m_interpreter);
+        run.RunToLine(-1);
+    } catch (const CUserException&) {
+    } catch (const CException& e) {
+        QApplication::restoreOverrideCursor();
+        ReportException(e, IDS_RUN_FAILED);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    QApplication::restoreOverrideCursor();
+    if (CICDocViews* views = ViewsOf(doc))
+        views->RefreshAll();
+}
+
+// ---------------------------------------------------------------- commands
+
+bool CVuredaruzazApp::OnCommand(int id)
+{
+    for (const CommandHandler& handler : m_handlers)
+        if (handler(id))
+            return true;
+    if (OnWindowCommand(id))
+        return true;
+    CVuredaruzazDoc* doc = GetActiveDoc();
+    if (doc == nullptr)
+        return false;
+    if (id == ID_ALGORITHM_STEP) {
+        // A running master is completed; otherwise one row is executed.
+        CICDocViews::Report([&] {
+            if (CICMaster* master = doc->m_interpreter.GetActiveMaster())
+                master->Complete();
+            else
+                CICRunControl(doc->m_interpreter).StepOver();
+        });
+        AfterMasterStep();
+        return true;
+    }
+    CChildFrame* frame = GetActiveFrame();
+    QWidget* view = frame != nullptr ? frame->ActiveView() : nullptr;
+    if (auto* tabs = qobject_cast<CICTabView*>(view))
+        return tabs->OnCommand(unsigned(id));
+    if (auto* list = qobject_cast<CVuredaruzazView*>(view))
+        return list->OnCommand(unsigned(id));
+    if (auto* model = qobject_cast<CICModelView*>(view))
+        return model->OnCommand(unsigned(id));
+    return false;
+}
+
+bool CVuredaruzazApp::IsCommandEnabled(int id) const
+{
+    CVuredaruzazDoc* doc = GetActiveDoc();
+    switch (id) {
+    case ID_SHOW_MODEL:
+    case ID_OPERATOR_WINDOW:
+    case ID_DRAFT_WINDOW:
+    case ID_WINDOW_NEW:
+        return doc != nullptr;
+    case ID_VIEW_OUTPUT:
+        return doc == nullptr || doc->m_interpreter.GetActiveMaster() == nullptr;
+    default:
+        return true;
+    }
+}
+
+bool CVuredaruzazApp::OnWindowCommand(int id)
+{
+    if (!m_pFrame)
+        return false;
+    CVuredaruzazDoc* doc = GetActiveDoc();
+    auto failed = [] { kv::MessageBox(kv::LoadStr(IDS_COMMAND_FAILED), kv::MsgOk | kv::MsgIconError); };
+    switch (id) {
+    case ID_OPERATOR_WINDOW:
+    case ID_DRAFT_WINDOW:
+        if (doc == nullptr) {
+            failed();
+            return true;
+        }
+        if (id == ID_DRAFT_WINDOW)
+            ShowDraftWindow(doc);
+        else
+            ShowFrame(doc, m_params.GetSingleWindow() ? CChildFrame::Split : CChildFrame::OperatorList);
+        return true;
+    case ID_SHOW_MODEL: {
+        if (doc == nullptr) {
+            failed();
+            return true;
+        }
+        if (doc->m_model.GetTrioCount() == 0) {
+            OnCommand(ID_BUILD_MODEL);
+            return true;
+        }
+        if (!doc->m_model.HasPieces()) {
+            kv::MessageBox(kv::LoadStr(IDS_NO_PIECES), kv::MsgOk);
+            return true;
+        }
+        const bool existed = FrameOfKind(doc, CChildFrame::Model) != nullptr;
+        CChildFrame* frame = ShowFrame(doc, CChildFrame::Model);
+        if (!existed && frame != nullptr && frame->ModelView() != nullptr)
+            frame->ModelView()->Fit(true);
+        return true;
+    }
+    case ID_WINDOW_NEW: {
+        CChildFrame* active = GetActiveFrame();
+        if (active == nullptr) {
+            failed();
+            return true;
+        }
+        auto* frame = new CChildFrame(active->Views(), active->GetKind());
+        m_pFrame->MdiArea()->addSubWindow(frame);
+        frame->show();
+        m_pFrame->MdiArea()->setActiveSubWindow(frame);
+        return true;
+    }
+    case ID_WINDOW_CASCADE:
+        m_pFrame->MdiArea()->cascadeSubWindows();
+        return true;
+    case ID_WINDOW_TILE:
+        m_pFrame->MdiArea()->tileSubWindows();
+        return true;
+    case ID_WINDOW_ARRANGE:
+        ArrangeWindows();
+        return true;
+    case ID_VIEW_TOOLBAR:
+        m_pFrame->ToolBar(CMainFrame::IDR_MAINFRAME)->setVisible(!m_pFrame->ToolBar(CMainFrame::IDR_MAINFRAME)->isVisible());
+        return true;
+    case ID_VIEW_MASTERS:
+        m_pFrame->ToolBar(CMainFrame::IDR_MASTERS)->setVisible(!m_pFrame->ToolBar(CMainFrame::IDR_MASTERS)->isVisible());
+        return true;
+    case ID_VIEW_MASTERS_3D:
+        m_pFrame->ToolBar(CMainFrame::IDR_MASTERS_3D)
+            ->setVisible(!m_pFrame->ToolBar(CMainFrame::IDR_MASTERS_3D)->isVisible());
+        return true;
+    case ID_VIEW_STATUS_BAR:
+        m_pFrame->statusBar()->setVisible(!m_pFrame->statusBar()->isVisible());
+        return true;
+    case ID_VIEW_OUTPUT:
+        // The input line stays while a master runs.
+        if (IsCommandEnabled(ID_VIEW_OUTPUT))
+            m_pFrame->OutputBar()->setVisible(!m_pFrame->OutputBar()->isVisible());
+        return true;
+    case ID_STANDARD_LAYOUT:
+        m_pFrame->RestoreStandardLayout();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- masters
+
+void CVuredaruzazApp::StartOperatorMaster(int operatorId)
+{
+    CVuredaruzazDoc* doc = GetActiveDoc();
+    if (doc == nullptr)
+        return;
+    CICDocViews::Report([&] { doc->m_interpreter.StartOperatorMaster(operatorId); });
+    AfterMasterStep();
+}
+
+void CVuredaruzazApp::AfterMasterStep()
+{
+    if (CICDocViews* views = ViewsOf(GetActiveDoc()))
+        views->RefreshAll();
+}
+
+// ---------------------------------------------------------------- output services
 
 void CVuredaruzazApp::AddLine(const QString& text)
 {
     if (m_pFrame)
         m_pFrame->OutputBar()->AddLine(text);
+}
+
+void CVuredaruzazApp::ShowPrompt(const QString& text)
+{
+    if (!m_pFrame)
+        return;
+    m_pFrame->OutputBar()->SetPrompt(text);
+    if (!m_pFrame->OutputBar()->isVisible())
+        if (CICDocViews* views = ViewsOf(GetActiveDoc()))
+            views->ShowPromptOnDraftViews(text);
+}
+
+QString CVuredaruzazApp::GetInputPrompt() const
+{
+    return m_pFrame ? m_pFrame->OutputBar()->GetPrompt() : QString();
+}
+
+QString CVuredaruzazApp::GetInputText() const
+{
+    return m_pFrame ? m_pFrame->OutputBar()->GetTypedText() : QString();
+}
+
+void CVuredaruzazApp::AppendToInputLine(const QString& text)
+{
+    if (!m_pFrame)
+        return;
+    m_pFrame->OutputBar()->AppendToInput(text);
+    FocusInputLine();
+}
+
+void CVuredaruzazApp::FocusInputLine()
+{
+    if (m_pFrame)
+        m_pFrame->OutputBar()->Input()->setFocus();
+}
+
+void CVuredaruzazApp::SetInputLineReadOnly(int readOnly)
+{
+    if (m_pFrame)
+        m_pFrame->OutputBar()->SetInputReadOnly(readOnly != 0);
+}
+
+// ---------------------------------------------------------------- internal clipboard
+
+CICDataSet* CVuredaruzazApp::StoreDataSetCopy(const CICDataSet& set, int first, int last)
+{
+    m_pDataSetCopy.reset();
+    CObject* object = set.GetRuntimeClass()->CreateObject();
+    auto* copy = dynamic_cast<CICDataSet*>(object);
+    if (copy == nullptr) {
+        delete object;
+        return nullptr;
+    }
+    m_pDataSetCopy.reset(copy);
+    copy->MakeCopyOf(const_cast<CICDataSet*>(&set), first, last);
+    return copy;
+}
+
+void CVuredaruzazApp::ReleaseDataSetCopy()
+{
+    m_pDataSetCopy.reset();
 }

@@ -5,17 +5,23 @@
 // autosaved copies after a crash and the autosave timer.
 
 #include <QDialog>
+#include <QList>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CICParams;
 class CICParamsVuredaruzaz;
 class CMainFrame;
 class CChildFrame;
 class CVuredaruzazDoc;
+class CICDocViews;
+class CICMastersFactory;
+class CICShellMasterHost;
+class CICDataSet;
 class QLineEdit;
 
 // "/u name" (or "-u name") gives the user, "/t id" the launcher's token;
@@ -66,14 +72,51 @@ public:
 
     CMainFrame* MainFrame() const { return m_pFrame.get(); }
     const QString& UserName() const { return m_strUser; }
+    CICParamsVuredaruzaz& Params() const { return m_params; }
 
-    // Documents.
+    // Documents. A new or opened document shows its operator list and its
+    // draft side by side (one split frame with the single-window option).
     CVuredaruzazDoc* NewDocument();
     // Null when the open was refused (the message has been shown).
     CVuredaruzazDoc* OpenDocument(const QString& path);
     CVuredaruzazDoc* GetActiveDoc() const;
     CChildFrame* GetActiveFrame() const;
     QList<CChildFrame*> Frames() const;
+    // The open documents in the order they were opened.
+    QList<CVuredaruzazDoc*> Documents() const;
+    CICDocViews* ViewsOf(const CVuredaruzazDoc* doc) const;
+    int CountOpenDocuments() const { return int(Documents().size()); }
+    // Every open document's views repaint and follow their document.
+    void UpdateAllDocumentViews();
+
+    // Windows of a document: the frame of a view kind is activated, or
+    // opened when there is none (null when it cannot be).
+    CChildFrame* ShowFrame(CVuredaruzazDoc* doc, int kind);
+    CChildFrame* ShowDraftWindow(CVuredaruzazDoc* doc);
+    // The draft at the left and the operator list at the right, one row
+    // per document, minimised documents below the others.
+    void ArrangeWindows();
+    // Runs the whole algorithm of the active document (an error is shown
+    // with 3124) and brings its windows up to date.
+    void RunActive();
+
+    // Commands of the menus and bars: the handlers that others add are
+    // asked first (true: handled), then the frame's and the views' own.
+    using CommandHandler = std::function<bool(int id)>;
+    void AddCommandHandler(CommandHandler handler) { m_handlers.push_back(std::move(handler)); }
+    bool OnCommand(int id);
+    bool IsCommandEnabled(int id) const;
+
+    // Masters.
+    CICShellMasterHost* MasterHost() const { return m_pHost.get(); }
+    // Starts the operator's master on the active document.
+    void StartOperatorMaster(int operatorId);
+    // After a master took an input: indicator, input line and views.
+    void AfterMasterStep();
+
+    // Frames tell the application about their closing.
+    bool CanCloseFrame(CChildFrame* frame);
+    void FrameDestroyed(CICDocViews* views);
     // Save As with the file dialog's filter: 2 writes layout 22 (the
     // previous program version), any other the current one.
     bool SaveActiveAs(const QString& path, int filter);
@@ -81,14 +124,49 @@ public:
 
     // Output services.
     void AddLine(const QString& text);
+    void AddOutputLine(const QString& text) { AddLine(text); }
+    void ShowPrompt(const QString& text);
+    QString GetInputPrompt() const;
+    QString GetInputText() const;
+    void AppendToInputLine(const QString& text);
+    void FocusInputLine();
+    void SetInputLineReadOnly(int readOnly);
+
+    // The internal clipboard of data-set rows: a copy of rows first to last
+    // of the set, owned by the application until replaced or released.
+    CICDataSet* StoreDataSetCopy(const CICDataSet& set, int first, int last);
+    void ReleaseDataSetCopy();
+    CICDataSet* GetDataSetCopy() const { return m_pDataSetCopy.get(); }
+
+    // The first start writes the sample algorithm into the algorithms
+    // folder; false when it was there or cannot be written.
+    static QString SampleFileName();
+    bool InstallSample();
 
 private:
     void ApplyDocumentSettings();
-    CChildFrame* AddFrame(std::unique_ptr<CVuredaruzazDoc> document);
+    void ApplyViewSettings();
+    CVuredaruzazDoc* AddDocument(std::unique_ptr<CVuredaruzazDoc> document);
+    bool OnWindowCommand(int id);
+    CChildFrame* FrameOfKind(const CVuredaruzazDoc* doc, int kind) const;
+    void InstallHooks();
+
+    struct DocEntry
+    {
+        std::unique_ptr<CVuredaruzazDoc> doc;
+        std::unique_ptr<CICDocViews> views;
+        bool closing = false;
+    };
+    std::vector<std::unique_ptr<DocEntry>> m_docs;
+    std::vector<CommandHandler> m_handlers;
+    std::unique_ptr<CICShellMasterHost> m_pHost;
+    std::unique_ptr<CICMastersFactory> m_pFactory;
+    std::unique_ptr<CICDataSet> m_pDataSetCopy;
 
     CICParamsVuredaruzaz& m_params;
     std::unique_ptr<CMainFrame> m_pFrame;
     QString m_strUser;
     LoginAsk m_ask;
     QTimer m_autosave;
+    bool m_bDestroying = false;
 };

@@ -1,144 +1,21 @@
-#include "vuredaruzaz/ui/childframe.h"
-#include "vuredaruzaz/ui/mainframe.h"
-#include "vuredaruzaz/ui/outputbar.h"
-#include "vuredaruzaz/ui/vuredaruzazapp.h"
-#include "vuredaruzaz/vuredaruzazdoc.h"
+#include "shelltestkit.h"
 
 #include "geometry/geompoint.h"
 #include "operators/bodyprotocol.h"
-#include "platform/archive.h"
-#include "platform/messages.h"
 #include "platform/regstore.h"
-#include "platform/strings.h"
 #include "settings/launchtoken.h"
-#include "settings/paramsvuredaruzaz.h"
-#include "settings/userdata.h"
-#include "settings/usersfile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStatusBar>
-#include <QTemporaryDir>
-#include <QApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QToolBar>
-#include <gtest/gtest.h>
 
 namespace {
 
-void WriteUsersFile(const QString& path, const QList<QPair<QString, QString>>& users)
-{
-    CICUserData table;
-    table.RecreateData(0);
-    for (const auto& user : users) {
-        table.Append();
-        table.GetField(CICUserData::colName)->SetAsString(user.first);
-        table.GetField(CICUserData::colPassword)->SetAsString(user.second);
-        for (int column = CICUserData::colFirstRight; column <= CICUserData::colLastRight; ++column)
-            table.GetField(column)->SetAsInteger(2);
-        table.Post();
-    }
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    const char word[2] = {1, 0};
-    file.write(word, 2);
-    CArchive ar(&file, CArchive::store, path);
-    table.m_bStoreUnicode = 1;
-    table.Serialize(ar);
-    ar.Flush();
-}
-
-void Key(QWidget* w, int key, const QString& text = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &release);
-}
-
-void Type(QWidget* w, const QString& text)
-{
-    for (QChar c : text)
-        Key(w, 0, QString(c));
-}
-
-void Click(QWidget* w)
-{
-    const QPointF at(2, 2);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
-}
-
-QStringList Shown()
-{
-    QStringList texts;
-    for (const auto& e : kv::CurrentRecordingService()->shown)
-        texts.append(e.text);
-    return texts;
-}
-
-class ShellTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_tmp.isValid());
-        kv::CurrentRecordingService()->Clear();
-        kv::SetLaunchTokenFolder(m_tmp.filePath(QStringLiteral("tokens")));
-        m_params = std::make_unique<CICParamsVuredaruzaz>();
-        CICParams::EnsureFirstStartFolders();
-        m_params->LoadFromRegistry();
-        WriteUsersFile(kv::UsersFilePath(kv::UsersFileFolder(*m_params)),
-                       {{QStringLiteral("Иванова"), QStringLiteral("секрет")}, {QStringLiteral("Петров"), QStringLiteral("п")}});
-        QDir(QDir::fromNativeSeparators(m_params->m_strTmpPath)).removeRecursively();
-        QDir().mkpath(QDir::fromNativeSeparators(m_params->m_strTmpPath));
-        kv::RegStore::DeleteTree(kv::RegHive::CurrentUser, CVuredaruzazDoc::Settings().openFileListKey);
-        m_app = std::make_unique<CVuredaruzazApp>(*m_params);
-        m_app->SetLoginAsk([this](QString* name, QString* password) {
-            ++m_asked;
-            if (m_logins.isEmpty())
-                return false;
-            *name = m_logins.front().first;
-            *password = m_logins.takeFirst().second;
-            return true;
-        });
-    }
-    void TearDown() override
-    {
-        m_app.reset();
-        m_params.reset();
-        kv::SetLaunchTokenFolder(QString());
-    }
-    QString AlgPath(const QString& name) const
-    {
-        return QDir(QDir::fromNativeSeparators(m_params->m_strAlgorithmPath)).filePath(name);
-    }
-    static void SetRows(CICAlgorithm& alg, const std::vector<std::pair<int, QString>>& rows)
-    {
-        alg.RecreateData(0);
-        for (const auto& [id, text] : rows) {
-            alg.Append();
-            alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
-            alg.SetOperand(text);
-            alg.Post();
-        }
-    }
-
-    QTemporaryDir m_tmp;
-    std::unique_ptr<CICParamsVuredaruzaz> m_params;
-    std::unique_ptr<CVuredaruzazApp> m_app;
-    QList<QPair<QString, QString>> m_logins;
-    int m_asked = 0;
-};
+using namespace kvtest;
 
 TEST_F(ShellTest, MissingFolderSettingShows2300)
 {
@@ -302,15 +179,15 @@ TEST_F(ShellTest, RecoveryAsks31117)
     m_app->RecoverAutosaved();
     EXPECT_EQ(Shown(), QStringList{kv::LoadStr(31117)});
     EXPECT_FALSE(QFile::exists(copy));
-    EXPECT_TRUE(m_app->Frames().isEmpty());
+    EXPECT_TRUE(m_app->Documents().isEmpty());
 
     // Yes reopens each under its recorded path, modified.
     QFile::copy(tmp + QStringLiteral("/keep.bak"), copy);
     kv::CurrentRecordingService()->Clear();
     kv::CurrentRecordingService()->answers = {kv::AnsYes};
     m_app->RecoverAutosaved();
-    ASSERT_EQ(m_app->Frames().size(), 1);
-    CVuredaruzazDoc* restored = m_app->Frames().front()->Document();
+    ASSERT_EQ(m_app->Documents().size(), 1);
+    CVuredaruzazDoc* restored = m_app->Documents().front();
     EXPECT_EQ(restored->m_nAutosave, number);
     EXPECT_EQ(restored->GetPathName(), AlgPath(QStringLiteral("crash.cnstr")));
     EXPECT_TRUE(restored->IsModified());
@@ -344,7 +221,7 @@ TEST_F(ShellTest, BadFilesAreRefusedAndTheProgramGoesOn)
         kv::CurrentRecordingService()->Clear();
         EXPECT_EQ(m_app->OpenDocument(out.fileName()), nullptr) << c.name;
         EXPECT_EQ(Shown().size(), 1) << c.name;
-        ASSERT_EQ(m_app->Frames().size(), 1) << c.name;
+        ASSERT_EQ(m_app->Documents().size(), 1) << c.name;
         EXPECT_EQ(m_app->GetActiveDoc()->m_algorithm.GetOperandAt(0), QStringLiteral("Л 100 100"));
     }
     // A file beyond any algorithm's size is not read at all.

@@ -1,0 +1,150 @@
+#pragma once
+// The program under test: a users file, the folders of a first start,
+// a fresh application whose login dialog answers from a script, and the
+// key and mouse events a person would give.
+
+#include "vuredaruzaz/ui/childframe.h"
+#include "vuredaruzaz/ui/mainframe.h"
+#include "vuredaruzaz/ui/outputbar.h"
+#include "vuredaruzaz/ui/vuredaruzazapp.h"
+#include "vuredaruzaz/vuredaruzazdoc.h"
+
+#include "geometry/geompoint.h"
+#include "operators/bodyprotocol.h"
+#include "platform/archive.h"
+#include "platform/messages.h"
+#include "platform/regstore.h"
+#include "platform/strings.h"
+#include "settings/launchtoken.h"
+#include "settings/paramsvuredaruzaz.h"
+#include "settings/userdata.h"
+#include "settings/usersfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+
+namespace kvtest {
+
+
+inline void WriteUsersFile(const QString& path, const QList<QPair<QString, QString>>& users)
+{
+    CICUserData table;
+    table.RecreateData(0);
+    for (const auto& user : users) {
+        table.Append();
+        table.GetField(CICUserData::colName)->SetAsString(user.first);
+        table.GetField(CICUserData::colPassword)->SetAsString(user.second);
+        for (int column = CICUserData::colFirstRight; column <= CICUserData::colLastRight; ++column)
+            table.GetField(column)->SetAsInteger(2);
+        table.Post();
+    }
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const char word[2] = {1, 0};
+    file.write(word, 2);
+    CArchive ar(&file, CArchive::store, path);
+    table.m_bStoreUnicode = 1;
+    table.Serialize(ar);
+    ar.Flush();
+}
+
+inline void Key(QWidget* w, int key, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &release);
+}
+
+inline void Type(QWidget* w, const QString& text)
+{
+    for (QChar c : text)
+        Key(w, 0, QString(c));
+}
+
+inline void Click(QWidget* w)
+{
+    const QPointF at(2, 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+inline QStringList Shown()
+{
+    QStringList texts;
+    for (const auto& e : kv::CurrentRecordingService()->shown)
+        texts.append(e.text);
+    return texts;
+}
+
+class ShellTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_tmp.isValid());
+        kv::CurrentRecordingService()->Clear();
+        kv::SetLaunchTokenFolder(m_tmp.filePath(QStringLiteral("tokens")));
+        m_params = std::make_unique<CICParamsVuredaruzaz>();
+        CICParams::EnsureFirstStartFolders();
+        m_params->LoadFromRegistry();
+        WriteUsersFile(kv::UsersFilePath(kv::UsersFileFolder(*m_params)),
+                       {{QStringLiteral("Иванова"), QStringLiteral("секрет")}, {QStringLiteral("Петров"), QStringLiteral("п")}});
+        QDir(QDir::fromNativeSeparators(m_params->m_strTmpPath)).removeRecursively();
+        QDir().mkpath(QDir::fromNativeSeparators(m_params->m_strTmpPath));
+        kv::RegStore::DeleteTree(kv::RegHive::CurrentUser, CVuredaruzazDoc::Settings().openFileListKey);
+        m_app = std::make_unique<CVuredaruzazApp>(*m_params);
+        m_app->SetLoginAsk([this](QString* name, QString* password) {
+            ++m_asked;
+            if (m_logins.isEmpty())
+                return false;
+            *name = m_logins.front().first;
+            *password = m_logins.takeFirst().second;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        m_params.reset();
+        kv::SetLaunchTokenFolder(QString());
+    }
+    QString AlgPath(const QString& name) const
+    {
+        return QDir(QDir::fromNativeSeparators(m_params->m_strAlgorithmPath)).filePath(name);
+    }
+    static void SetRows(CICAlgorithm& alg, const std::vector<std::pair<int, QString>>& rows)
+    {
+        alg.RecreateData(0);
+        for (const auto& [id, text] : rows) {
+            alg.Append();
+            alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
+            alg.SetOperand(text);
+            alg.Post();
+        }
+    }
+
+    QTemporaryDir m_tmp;
+    std::unique_ptr<CICParamsVuredaruzaz> m_params;
+    std::unique_ptr<CVuredaruzazApp> m_app;
+    QList<QPair<QString, QString>> m_logins;
+    int m_asked = 0;
+};
+
+} // namespace kvtest

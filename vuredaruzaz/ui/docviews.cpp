@@ -1,0 +1,395 @@
+#include "vuredaruzaz/ui/docviews.h"
+
+#include "draft/draft.h"
+#include "draft/draftobject.h"
+#include "geometry/geomobject.h"
+#include "interpreter/runcontrol.h"
+#include "masters/masterbase.h"
+#include "platform/exceptions.h"
+#include "platform/messages.h"
+#include "platform/strings.h"
+#include "settings/paramsvuredaruzaz.h"
+#include "views/ui/tabview.h"
+#include "vuredaruzaz/ui/childframe.h"
+#include "vuredaruzaz/ui/mainframe.h"
+#include "vuredaruzaz/ui/outputbar.h"
+#include "vuredaruzaz/ui/vuredaruzazapp.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMdiArea>
+
+CICDocViews::CICDocViews(CVuredaruzazDoc* document) : m_pDoc(document)
+{
+    m_pDoc->SetWindows(this);
+}
+
+CICDocViews::~CICDocViews()
+{
+    if (m_pDoc->GetWindows() == this)
+        m_pDoc->SetWindows(nullptr);
+}
+
+void CICDocViews::AddFrame(CChildFrame* frame)
+{
+    m_frames.append(frame);
+}
+
+void CICDocViews::RemoveFrame(CChildFrame* frame)
+{
+    m_frames.removeAll(frame);
+}
+
+QList<CVuredaruzazView*> CICDocViews::OperatorViews() const
+{
+    QList<CVuredaruzazView*> views;
+    for (CChildFrame* frame : m_frames)
+        if (frame->OperatorView() != nullptr)
+            views.append(frame->OperatorView());
+    return views;
+}
+
+QList<CICTabView*> CICDocViews::TabViews() const
+{
+    QList<CICTabView*> views;
+    for (CChildFrame* frame : m_frames)
+        if (frame->TabView() != nullptr)
+            views.append(frame->TabView());
+    return views;
+}
+
+QList<CICModelView*> CICDocViews::ModelViews() const
+{
+    QList<CICModelView*> views;
+    for (CChildFrame* frame : m_frames)
+        if (frame->ModelView() != nullptr)
+            views.append(frame->ModelView());
+    return views;
+}
+
+void CICDocViews::Report(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const CUserException&) {
+        // already shown
+    } catch (const CException& e) {
+        kv::MessageBox(e.GetErrorMessage(), kv::MsgOk | kv::MsgIconError);
+    }
+}
+
+void CICDocViews::RefreshAll()
+{
+    CICDraft* draft = GetCurrentDraft();
+    for (CICTabView* tabs : TabViews()) {
+        if (tabs->GetChild()->IsGrading())
+            continue;
+        const int sheets = draft != nullptr ? draft->GetSheetCount() : 0;
+        if (tabs->GetTabCount() != sheets) {
+            tabs->OnMessage(WM_TAB_DRAFT_RESET, 0, 0);
+            for (int i = 0; i < sheets; ++i)
+                tabs->AddTab(i);
+            if (sheets > 0)
+                tabs->SelectTab(std::max(0, std::min(draft->GetCurrentSheetIndex(), sheets - 1)));
+        }
+        tabs->GetChild()->update();
+    }
+    const int cursor = GetAlgorithmCursor();
+    for (CVuredaruzazView* list : OperatorViews()) {
+        list->OnAlgorithmChanged();
+        list->OnCursorMoved(0, cursor);
+    }
+    for (CChildFrame* frame : m_frames)
+        frame->UpdateTitle();
+}
+
+// ---------------------------------------------------------------- document messages
+
+int CICDocViews::SendMessageToViews(unsigned message, int lParam, const QString& viewClass, int wParam)
+{
+    int result = 0;
+    if (viewClass == QLatin1String("CVuredaruzazView")) {
+        for (CVuredaruzazView* view : OperatorViews())
+            result = view->OnMessage(message, wParam, lParam);
+    } else if (viewClass == QLatin1String("CICTabView") || viewClass == QLatin1String("CICTabViewGradate")) {
+        const bool grading = viewClass == QLatin1String("CICTabViewGradate");
+        for (CICTabView* view : TabViews())
+            if (!grading || view->GetChild()->IsGrading())
+                result = view->OnMessage(message, wParam, lParam);
+    } else if (viewClass == QLatin1String("CICDraftView")) {
+        for (CICTabView* view : TabViews())
+            result = view->GetChild()->OnMessage(message, wParam, lParam);
+    }
+    return result;
+}
+
+int CICDocViews::CloseViewFrames(const QString& viewClass)
+{
+    auto matches = [&viewClass](CChildFrame* frame) {
+        switch (frame->GetKind()) {
+        case CChildFrame::OperatorList:
+            return viewClass == QLatin1String("CVuredaruzazView");
+        case CChildFrame::Tabs:
+        case CChildFrame::Grading:
+            return viewClass == QLatin1String("CICTabView") || viewClass == QLatin1String("CICDraftView")
+                   || (frame->GetKind() == CChildFrame::Grading && viewClass == QLatin1String("CICTabViewGradate"));
+        case CChildFrame::Split:
+            return viewClass == QLatin1String("CVuredaruzazView") || viewClass == QLatin1String("CICTabView")
+                   || viewClass == QLatin1String("CICDraftView");
+        case CChildFrame::Model:
+            return viewClass == QLatin1String("CICModelView");
+        case CChildFrame::ModelByNorms:
+            return viewClass == QLatin1String("CICModelView") || viewClass == QLatin1String("CICModelViewByNorms");
+        }
+        return false;
+    };
+    int closed = 0;
+    for (;;) {
+        CChildFrame* found = nullptr;
+        for (CChildFrame* frame : m_frames)
+            if (!frame->IsClosing() && matches(frame)) {
+                found = frame;
+                break;
+            }
+        if (found == nullptr || !found->close())
+            return closed;
+        ++closed;
+    }
+}
+
+void CICDocViews::InvalidateDraftViews()
+{
+    for (CICTabView* view : TabViews())
+        view->GetChild()->update();
+}
+
+bool CICDocViews::PixelsToDraft(double px, double py, double* dx, double* dy)
+{
+    const QList<CICTabView*> views = TabViews();
+    if (views.isEmpty())
+        return false;
+    const double scale = views.last()->GetChild()->GetScale();
+    if (scale <= 0)
+        return false;
+    *dx = px / scale;
+    *dy = py / scale;
+    return true;
+}
+
+void CICDocViews::AppendToInputLine(const QString& text)
+{
+    if (CVuredaruzazApp* app = CVuredaruzazApp::Instance())
+        app->AppendToInputLine(text);
+}
+
+void CICDocViews::ShowPromptOnDraftViews(const QString& text)
+{
+    for (CICTabView* view : TabViews())
+        view->GetChild()->setToolTip(text);
+}
+
+// ---------------------------------------------------------------- draft views
+
+int CICDocViews::GetPickMode() const
+{
+    const CICMaster* master = m_pDoc->m_interpreter.GetActiveMaster();
+    return master != nullptr ? master->GetPickMode() : 0;
+}
+
+void CICDocViews::SetMasterMousePoint(double x, double y)
+{
+    if (auto* master = dynamic_cast<CICMasterBase*>(m_pDoc->m_interpreter.GetActiveMaster()))
+        master->SetMousePoint(x, y);
+}
+
+void CICDocViews::PassPickToMaster(const QString& text)
+{
+    Report([&] { m_pDoc->m_interpreter.PassTextToActiveMaster(text); });
+    if (CVuredaruzazApp* app = CVuredaruzazApp::Instance())
+        app->AfterMasterStep();
+}
+
+void CICDocViews::PassInputToMaster(const QString& text)
+{
+    PassPickToMaster(text);
+}
+
+QString CICDocViews::ChooseName(const QStringList& names)
+{
+    if (chooseName)
+        return chooseName(names);
+    bool ok = false;
+    const QString name = QInputDialog::getItem(QApplication::activeWindow(), kv::LoadStr(IDS_COINCIDENT_OBJECTS),
+                                               kv::LoadStr(IDS_NAME_PROMPT), names, 0, false, &ok);
+    return ok ? name : QString();
+}
+
+int CICDocViews::IsIdentificationMode() const
+{
+    CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    return app != nullptr && app->MainFrame() != nullptr && app->MainFrame()->IdentifyMode();
+}
+
+int CICDocViews::CopyIdentificationText() const
+{
+    CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    return app != nullptr && app->Params().GetCopyIdentificationToClipboard();
+}
+
+int CICDocViews::IsInsertionMode() const
+{
+    CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    return app != nullptr && app->MainFrame() != nullptr && app->MainFrame()->InsertMode();
+}
+
+bool CICDocViews::AppendToCurrentOperand(const QString& name)
+{
+    const bool done = CICMasterBase::AppendToCurrentOperand(m_pDoc->m_interpreter.GetAlgorithm(), name);
+    if (done)
+        for (CVuredaruzazView* view : OperatorViews())
+            view->update();
+    return done;
+}
+
+void CICDocViews::GoToAlgorithmRow(int row)
+{
+    CICAlgorithm* algorithm = m_pDoc->m_interpreter.GetAlgorithm();
+    if (algorithm == nullptr || row < 0 || row >= algorithm->GetNumRecords())
+        return;
+    algorithm->GotoRecord(row);
+    for (CChildFrame* frame : m_frames)
+        if (CVuredaruzazView* view = frame->OperatorView()) {
+            view->update();
+            if (frame->mdiArea() != nullptr)
+                frame->mdiArea()->setActiveSubWindow(frame);
+        }
+}
+
+void CICDocViews::ShowSheetTab(int sheet)
+{
+    for (CICTabView* view : TabViews())
+        if (!view->GetChild()->IsGrading() && sheet >= 0 && sheet < view->GetTabCount())
+            view->SelectTab(sheet);
+}
+
+// ---------------------------------------------------------------- operator list
+
+CICDataSet* CICDocViews::GetAlgorithm()
+{
+    return m_pDoc->m_interpreter.GetAlgorithm();
+}
+
+int CICDocViews::GetAlgorithmCursor() const
+{
+    const CICAlgorithm* algorithm = m_pDoc->m_interpreter.GetAlgorithm();
+    return algorithm != nullptr ? algorithm->GetCurrentLine() : 0;
+}
+
+int CICDocViews::GetOperatorId(int row) const
+{
+    const CICAlgorithm* algorithm = m_pDoc->m_interpreter.GetAlgorithm();
+    return algorithm != nullptr && row >= 0 && row < algorithm->GetNumRecords() ? algorithm->GetOperatorIdAt(row) : 0;
+}
+
+QString CICDocViews::GetOperand(int row) const
+{
+    const CICAlgorithm* algorithm = m_pDoc->m_interpreter.GetAlgorithm();
+    return algorithm != nullptr && row >= 0 && row < algorithm->GetNumRecords() ? algorithm->GetOperandAt(row)
+                                                                               : QString();
+}
+
+QString CICDocViews::GetCursorHint() const
+{
+    const int id = GetOperatorId(GetAlgorithmCursor());
+    if (id == 0)
+        return QString();
+    auto& in = const_cast<CICInterpretator&>(m_pDoc->m_interpreter);
+    if (in.FindOperatorDefinition(id) == nullptr)
+        return QString();
+    return in.GetCurrentOperatorDescription();
+}
+
+void CICDocViews::GoToLine(int row, int shift)
+{
+    Report([&] {
+        CICRunControl run(m_pDoc->m_interpreter);
+        run.GoToLine(row, shift, row > GetAlgorithmCursor() ? 1 : 0);
+    });
+    RefreshAll();
+}
+
+void CICDocViews::RunToLine(int row)
+{
+    Report([&] {
+        CICRunControl run(m_pDoc->m_interpreter);
+        run.RunToLine(row);
+    });
+    RefreshAll();
+}
+
+void CICDocViews::OpenAlgorithm(const QString& path)
+{
+    if (CVuredaruzazApp* app = CVuredaruzazApp::Instance())
+        app->OpenDocument(path);
+}
+
+// ---------------------------------------------------------------- model
+
+QStringList CICDocViews::GetPieceNames() const
+{
+    QStringList names;
+    m_pDoc->m_model.CollectPieceNames(names);
+    return names;
+}
+
+int CICDocViews::IsTrioEnabled(int trio) const
+{
+    const CICModelTrio* t = m_pDoc->m_model.GetTrio(trio);
+    return t != nullptr && t->m_bEnabled;
+}
+
+uint32_t CICDocViews::GetTrioColour(int trio) const
+{
+    const CICModelTrio* t = m_pDoc->m_model.GetTrio(trio);
+    return t != nullptr ? t->m_nColor : 0;
+}
+
+std::vector<CICModelViewSource::Piece> CICDocViews::GetPieces(int trio, const QString& name) const
+{
+    std::vector<Piece> pieces;
+    const CICModelTrio* t = m_pDoc->m_model.GetTrio(trio);
+    if (t == nullptr)
+        return pieces;
+    if (auto* piece = dynamic_cast<CICDraftObject*>(t->FindDetal(name)))
+        pieces.push_back(Piece{piece, nullptr});
+    return pieces;
+}
+
+bool CICDocViews::GetPieceExtent(const QString& name, double& x1, double& x2, double& y1, double& y2) const
+{
+    bool any = false;
+    for (int trio = 0; trio < GetTrioCount(); ++trio) {
+        if (!IsTrioEnabled(trio))
+            continue;
+        for (const Piece& piece : GetPieces(trio, name)) {
+            const CICGeomObject* geom = piece.piece->GetGeom();
+            if (geom == nullptr)
+                continue;
+            double minX = 0, maxX = 0, maxY = 0, minY = 0;
+            geom->GetExtent(&minX, &maxX, &maxY, &minY, 0);
+            if (!any) {
+                x1 = minX;
+                x2 = maxX;
+                y1 = minY;
+                y2 = maxY;
+                any = true;
+            } else {
+                x1 = std::min(x1, minX);
+                x2 = std::max(x2, maxX);
+                y1 = std::min(y1, minY);
+                y2 = std::max(y2, maxY);
+            }
+        }
+    }
+    return any;
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The window side of one open algorithm document: what its operator list,
+// sheet tabs, draft views and model views ask of the document, its
+// interpreter and the running master, and the document's messages to them.
+// The application keeps one for every open document, next to it; the
+// frames that show the document register here.
+
+#include "views/ui/draftview.h"
+#include "views/ui/modelview.h"
+#include "views/ui/operatorlistview.h"
+#include "vuredaruzaz/vuredaruzazdoc.h"
+
+#include <QList>
+#include <functional>
+
+class CChildFrame;
+class CICTabView;
+
+class CICDocViews : public CICDocumentWindows,
+                    public CICDraftViewDocument,
+                    public CICOperatorListDocument,
+                    public CICModelViewSource
+{
+public:
+    // The document's own model, or its second model (the model view by
+    // norms) for the view that shows it.
+    explicit CICDocViews(CVuredaruzazDoc* document);
+    ~CICDocViews() override;
+    CICDocViews(const CICDocViews&) = delete;
+    CICDocViews& operator=(const CICDocViews&) = delete;
+
+    CVuredaruzazDoc* Document() const { return m_pDoc; }
+
+    // The frames showing the document, in the order they were opened.
+    void AddFrame(CChildFrame* frame);
+    void RemoveFrame(CChildFrame* frame);
+    const QList<CChildFrame*>& Frames() const { return m_frames; }
+    QList<CVuredaruzazView*> OperatorViews() const;
+    QList<CICTabView*> TabViews() const;
+    QList<CICModelView*> ModelViews() const;
+    // After a run: every sheet of the draft has its tab, the lists show
+    // the cursor, the drafts repaint.
+    void RefreshAll();
+
+    // Errors of the interpreter and the masters inside a window handler:
+    // reported and swallowed (the input line gets the focus back).
+    static void Report(const std::function<void()>& action);
+
+    // CICDocumentWindows.
+    int SendMessageToViews(unsigned message, int lParam, const QString& viewClass, int wParam) override;
+    int CloseViewFrames(const QString& viewClass) override;
+    void InvalidateDraftViews() override;
+    bool PixelsToDraft(double px, double py, double* dx, double* dy) override;
+    void AppendToInputLine(const QString& text) override;
+    void ShowPromptOnDraftViews(const QString& text) override;
+
+    // CICDraftViewDocument and CICOperatorListDocument.
+    CICDraft* GetCurrentDraft() override { return m_pDoc->GetCurrentDraft(); }
+    int IsRunning() const override { return m_pDoc->m_interpreter.IsRunning(); }
+    int HasMaster() const override { return m_pDoc->m_interpreter.GetActiveMaster() != nullptr; }
+    int GetPickMode() const override;
+    void SetMasterMousePoint(double x, double y) override;
+    void PassPickToMaster(const QString& text) override;
+    QString ChooseName(const QStringList& names) override;
+    int IsIdentificationMode() const override;
+    int CopyIdentificationText() const override;
+    int IsInsertionMode() const override;
+    bool AppendToCurrentOperand(const QString& name) override;
+    void GoToAlgorithmRow(int row) override;
+    void PassInputToMaster(const QString& text) override;
+    void ShowSheetTab(int sheet) override;
+
+    CICDataSet* GetAlgorithm() override;
+    int GetAlgorithmCursor() const override;
+    int GetOperatorId(int row) const override;
+    QString GetOperand(int row) const override;
+    QString GetCursorHint() const override;
+    void GoToLine(int row, int shift) override;
+    void RunToLine(int row) override;
+    QString ResolveModulePath(const QString& name) override { return m_pDoc->ResolveModulePath(name, 0); }
+    void OpenAlgorithm(const QString& path) override;
+
+    // CICModelViewSource over the document's model.
+    QStringList GetPieceNames() const override;
+    int GetTrioCount() const override { return m_pDoc->m_model.GetTrioCount(); }
+    int IsTrioEnabled(int trio) const override;
+    uint32_t GetTrioColour(int trio) const override;
+    std::vector<Piece> GetPieces(int trio, const QString& name) const override;
+    bool GetPieceExtent(const QString& name, double& x1, double& x2, double& y1, double& y2) const override;
+    int IsIndividual() const override { return m_pDoc->m_model.m_bIndividual; }
+
+    // Tests answer the choice among coincident objects.
+    std::function<QString(const QStringList&)> chooseName;
+
+private:
+    CVuredaruzazDoc* m_pDoc;
+    QList<CChildFrame*> m_frames;
+};

@@ -1,0 +1,133 @@
+#include "vuredaruzaz/ui/shellmasterhost.h"
+
+#include "settings/paramsvuredaruzaz.h"
+#include "views/ui/tabview.h"
+#include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/mainframe.h"
+#include "vuredaruzaz/ui/outputbar.h"
+#include "vuredaruzaz/ui/vuredaruzazapp.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QStyle>
+#include <QTimer>
+
+void CICShellMasterHost::AddOutputLine(const QString& text)
+{
+    m_app.AddOutputLine(text);
+}
+
+QString CICShellMasterHost::GetLastOutputLine() const
+{
+    return m_app.MainFrame() != nullptr ? m_app.MainFrame()->OutputBar()->GetLastLine() : QString();
+}
+
+void CICShellMasterHost::ShowPrompt(const QString& text)
+{
+    m_app.ShowPrompt(text);
+}
+
+QString CICShellMasterHost::GetPrompt() const
+{
+    return m_app.GetInputPrompt();
+}
+
+void CICShellMasterHost::AppendToInputLine(const QString& text)
+{
+    m_app.AppendToInputLine(text);
+}
+
+QString CICShellMasterHost::GetTypedText() const
+{
+    return m_app.GetInputText();
+}
+
+void CICShellMasterHost::FocusInputLine()
+{
+    m_app.FocusInputLine();
+}
+
+void CICShellMasterHost::SetInputLineReadOnly(int readOnly)
+{
+    m_app.SetInputLineReadOnly(readOnly);
+}
+
+void CICShellMasterHost::ShowMasterIndicator(int on, int cyclic)
+{
+    CMainFrame* frame = m_app.MainFrame();
+    if (frame == nullptr)
+        return;
+    frame->ShowMasterIndicator(on != 0, cyclic != 0);
+    // The input line takes the master colour while a master runs.
+    CICOutputEdit* input = frame->OutputBar()->Input();
+    QPalette palette = input->style() != nullptr ? input->style()->standardPalette() : input->palette();
+    if (on) {
+        const uint32_t c = m_app.Params().m_crMasterColour;
+        palette.setColor(QPalette::Base, QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
+    }
+    input->setPalette(palette);
+}
+
+int CICShellMasterHost::IsInsertMode() const
+{
+    return m_app.MainFrame() != nullptr && m_app.MainFrame()->InsertMode();
+}
+
+void CICShellMasterHost::SendMessageToDraftViews(unsigned message, int wParam, int lParam)
+{
+    if (CICDocViews* views = m_app.ViewsOf(m_app.GetActiveDoc()))
+        for (CICTabView* tabs : views->TabViews())
+            tabs->OnMessage(message, wParam, lParam);
+}
+
+void CICShellMasterHost::SendMessageToOperatorViews(unsigned message)
+{
+    if (CICDocViews* views = m_app.ViewsOf(m_app.GetActiveDoc()))
+        for (CVuredaruzazView* list : views->OperatorViews())
+            list->OnMessage(message, 0, 0);
+}
+
+void CICShellMasterHost::InvalidateDraftViews()
+{
+    if (CICDocViews* views = m_app.ViewsOf(m_app.GetActiveDoc()))
+        views->InvalidateDraftViews();
+}
+
+void CICShellMasterHost::UpdateAllViews()
+{
+    m_app.UpdateAllDocumentViews();
+}
+
+void CICShellMasterHost::SendCommand(unsigned id)
+{
+    m_app.OnCommand(int(id));
+}
+
+void CICShellMasterHost::PostCommand(unsigned id)
+{
+    QTimer::singleShot(0, &m_app, [this, id] { m_app.OnCommand(int(id)); });
+}
+
+QString CICShellMasterHost::ChooseFile(const QString& caption, const QString& filter, const QString& folder)
+{
+    const QString pattern = filter == QLatin1String("*") ? QStringLiteral("*") : QStringLiteral("*") + filter;
+    return QFileDialog::getOpenFileName(m_app.MainFrame(), caption, folder, pattern);
+}
+
+QString CICShellMasterHost::ChooseColour()
+{
+    const QColor colour = QColorDialog::getColor(Qt::black, m_app.MainFrame());
+    if (!colour.isValid())
+        return QString();
+    return QString::asprintf("%d:%d:%d", colour.red(), colour.green(), colour.blue());
+}
+
+bool CICShellMasterHost::AskValue(const QString& caption, QString* value)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(m_app.MainFrame(), caption, QString(), QLineEdit::Normal, *value, &ok);
+    if (ok)
+        *value = text;
+    return ok;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The program shell as the masters see it: the output bar, the master
+// indicator of the status bar, the insert mode, the active document's
+// views and the commands of the main window.
+
+#include "masters/masterhost.h"
+
+class CVuredaruzazApp;
+
+class CICShellMasterHost : public CICMasterHost
+{
+public:
+    explicit CICShellMasterHost(CVuredaruzazApp& app) : m_app(app) {}
+
+    void AddOutputLine(const QString& text) override;
+    QString GetLastOutputLine() const override;
+    void ShowPrompt(const QString& text) override;
+    QString GetPrompt() const override;
+    void AppendToInputLine(const QString& text) override;
+    QString GetTypedText() const override;
+    void FocusInputLine() override;
+    void SetInputLineReadOnly(int readOnly) override;
+
+    void ShowMasterIndicator(int on, int cyclic) override;
+    int IsInsertMode() const override;
+
+    void SendMessageToDraftViews(unsigned message, int wParam, int lParam) override;
+    void SendMessageToOperatorViews(unsigned message) override;
+    void InvalidateDraftViews() override;
+    void UpdateAllViews() override;
+
+    void SendCommand(unsigned id) override;
+    void PostCommand(unsigned id) override;
+
+    QString ChooseFile(const QString& caption, const QString& filter, const QString& folder) override;
+    QString ChooseColour() override;
+    bool AskValue(const QString& caption, QString* value) override;
+
+private:
+    CVuredaruzazApp& m_app;
+};
