@@ -9,7 +9,9 @@
 #include "tabulon/datasetfilter.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QKeyEvent>
+#include <QMenu>
 
 namespace {
 CICGridSearchDialogFactory& SearchDialogFactory()
@@ -36,8 +38,12 @@ CICGridView::CICGridView(QWidget* parent) : QWidget(parent)
 
 CICGridView::~CICGridView()
 {
-    if (m_pGrid != nullptr)
+    // The grid outlives the subclasses' parts: it notifies nobody any more.
+    if (m_pGrid != nullptr) {
+        m_pGrid->disconnect(this);
+        m_pGrid->removeEventFilter(this);
         m_pGrid->SetDataSet(nullptr);
+    }
 }
 
 void CICGridView::OnInitialUpdate()
@@ -51,7 +57,27 @@ void CICGridView::CreateGrid()
         return;
     m_pGrid = new CICDbGrid(this);
     m_pGrid->setGeometry(GridRect());
+    m_pGrid->SetEditable(true);
+    m_pGrid->EnableDragAndDrop(false);
+    m_pGrid->SetListMode(false);
+    m_pGrid->EnableTitleTips(false);
+    m_pGrid->SetMultiLine(true);
+    m_pGrid->SetColumnResize(false);
+    const CICViewSettings& s = CICViewSettings::Current();
+    m_pGrid->SetCommentColour(s.commentColour);
+    m_pGrid->SetSelectionColour(s.selectionColour);
+    m_pGrid->SetNotUsedColour(s.notUsedColour);
+    m_pGrid->SetTextColor(s.textColour);
+    m_pGrid->SetTextBkColor(s.textBackground);
+    if (!s.useSystemFont && !s.fontName.isEmpty()) {
+        QFont font(s.fontName);
+        font.setPointSize(std::max(1, s.fontSize));
+        m_pGrid->setFont(font);
+    }
     m_pGrid->installEventFilter(this);
+    m_pGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_pGrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { ShowContextMenu(m_pGrid->mapToGlobal(at)); });
     m_pGrid->show();
 }
 
@@ -443,6 +469,47 @@ void CICGridView::FolderCommand(unsigned id)
     default:
         break;
     }
+}
+
+std::vector<unsigned> CICGridView::ContextMenuCommands() const
+{
+    return {ID_ROW_INSERT, ID_ROW_APPEND, ID_ROW_DELETE, ID_ROW_COMMENT, ID_ROW_DOWN, ID_ROW_UP, ID_ROW_NORMALISE,
+            ID_ROW_SELECT, ID_BLOCK_START, ID_BLOCK_END, ID_BLOCK_COPY, ID_BLOCK_PASTE, ID_BLOCK_CUT,
+            ID_BLOCK_COMMENT};
+}
+
+QString CICGridView::CommandText(unsigned id)
+{
+    static const std::pair<unsigned, const char*> texts[] = {
+        {ID_ROW_INSERT, "&Вставить строку"}, {ID_ROW_APPEND, "Добавить строку в &конец"},
+        {ID_ROW_DELETE, "&Удалить строку"}, {ID_ROW_COMMENT, "&Заблокировать строку"},
+        {ID_ROW_DOWN, "Сдвинуть строку в&низ"}, {ID_ROW_UP, "Сдвинуть строку вве&рх"},
+        {ID_ROW_NORMALISE, "Нор&мализовать"}, {ID_ROWS_NORMALISE, "Н&ормализовать все"},
+        {ID_ROW_SELECT, "Выделить строку"}, {ID_BLOCK_START, "На&чало блока"}, {ID_BLOCK_END, "Коне&ц блока"},
+        {ID_BLOCK_COPY, "&Скопировать блок"}, {ID_BLOCK_PASTE, "Вст&авить блок"}, {ID_BLOCK_CUT, "Вырезать блок"},
+        {ID_BLOCK_COMMENT, "Заблокировать блок"}, {32992, "Удалить несуществующие операнды"},
+        {33062, "Вставить скобки до и после блока"}, {40811, "Редактировать оператор"},
+    };
+    for (const auto& [textId, text] : texts)
+        if (textId == id)
+            return QString::fromUtf8(text);
+    return QString::number(id);
+}
+
+void CICGridView::ShowContextMenu(QPoint global)
+{
+    QMenu menu(this);
+    for (unsigned id : ContextMenuCommands()) {
+        QAction* action = menu.addAction(CommandText(id));
+        action->setEnabled(IsCommandEnabled(id));
+        if (id == ID_ROW_COMMENT) {
+            CICDataSet* set = GetDataSet();
+            action->setCheckable(true);
+            action->setChecked(set != nullptr && set->GetCurRecord() >= 0 && set->GetIsComment(set->GetCurRecord()));
+        }
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    }
+    menu.exec(global);
 }
 
 void CICGridView::OpenSearchDialog(unsigned id)

@@ -114,6 +114,10 @@ protected:
     virtual QRect GridRect() const { return rect(); }
 
     void CreateGrid();
+    // The context menu of the grid (3121; the operator list's 3123).
+    virtual std::vector<unsigned> ContextMenuCommands() const;
+    void ShowContextMenu(QPoint global);
+    static QString CommandText(unsigned id);
     // The shown records inside the block, in record order.
     std::vector<int> BlockRecords() const;
     void SelectAll(bool select);

@@ -44,9 +44,12 @@ void CVuredaruzazView::OnInitialUpdate()
     if (s.maxRowHeight > 0)
         m_pGrid->SetMaxRowHeight(s.maxRowHeight);
     m_pGrid->SetMouseClickNotify(true);
-    connect(m_pGrid, &CGridCtrl::gridNotify, this, [this](int code, int row, int col) {
-        OnGridNotify(code, row, col, QApplication::keyboardModifiers() & Qt::ShiftModifier);
-    }, Qt::UniqueConnection);
+    if (!m_bNotifyConnected) {
+        connect(m_pGrid, &CGridCtrl::gridNotify, this, [this](int code, int row, int col) {
+            OnGridNotify(code, row, col, QApplication::keyboardModifiers() & Qt::ShiftModifier);
+        });
+        m_bNotifyConnected = true;
+    }
     SetDataSet(m_pDocument->GetAlgorithm());
     PaintMarker(m_nCursorRow, s.operatorColour);
 }
@@ -165,6 +168,7 @@ bool CVuredaruzazView::IsCommandEnabled(unsigned id) const
     case ID_RUN_AGAIN_TO_CURSOR:
     case ID_EDIT_OPERATOR:
     case ID_REDRAW:
+    case ID_REMOVE_MISSING_OPERANDS:
     case ID_PALETTE_ALL:
     case ID_PALETTE_POINTS:
     case ID_PALETTE_LINES:
@@ -189,6 +193,9 @@ bool CVuredaruzazView::OnCommand(unsigned id)
         return true;
     case ID_REDRAW:
         Redraw();
+        return true;
+    case ID_REMOVE_MISSING_OPERANDS:
+        m_pDocument->RemoveMissingOperands();
         return true;
     case ID_INSERT_BRACKETS: {
         const int start = set->GetCopyRowStart(), end = set->GetCopyRowEnd();
@@ -279,6 +286,13 @@ void CVuredaruzazView::Redraw()
         RecolourRows();
     }
     m_pDocument->InvalidateDraftViews();
+}
+
+std::vector<unsigned> CVuredaruzazView::ContextMenuCommands() const
+{
+    return {ID_ROW_INSERT,   ID_ROW_DELETE, ID_ROW_APPEND, ID_ROW_COMMENT, ID_EDIT_OPERATOR, ID_ROW_UP,
+            ID_ROW_DOWN,     ID_ROW_NORMALISE, ID_REMOVE_MISSING_OPERANDS, ID_ROW_SELECT, ID_BLOCK_START,
+            ID_BLOCK_END,    ID_BLOCK_COPY, ID_BLOCK_PASTE, ID_BLOCK_CUT, ID_BLOCK_COMMENT, ID_INSERT_BRACKETS};
 }
 
 void CVuredaruzazView::AddFindColumns()

@@ -23,6 +23,7 @@ enum : unsigned {
     ID_EDIT_OPERATOR = 40811,
     ID_REDRAW = 32803,
     ID_INSERT_BRACKETS = 33062,
+    ID_REMOVE_MISSING_OPERANDS = 32992,
     ID_PALETTE_ALL = 32828,
     ID_PALETTE_POINTS = 32829,
     ID_PALETTE_LINES = 32830,
@@ -78,6 +79,8 @@ public:
     virtual void ShowOperatorPalette(int kindFilter) { (void)kindFilter; }
     // The basic-operator palette (command 33014).
     virtual void OnBasicOperators() {}
+    // "Удалить несуществующие операнды" (32992).
+    virtual void RemoveMissingOperands() {}
     // The bracket levels of the shown algorithm computed again.
     virtual void RecomputeBracketLevels() {}
     // Every draft view of the document repaints.
@@ -136,6 +139,8 @@ public:
     // The AAMA DXF check of an import row.
     void CheckDxfRow(int row);
     void AddFindColumns() override;
+    std::vector<unsigned> ContextMenuCommands() const override;
+
     void AddReplaceColumns() override;
 
     int m_bOperandTableEdit = 0;
@@ -153,4 +158,5 @@ private:
 
     CICOperatorListDocument* m_pDocument;
     bool m_bShift = false;
+    bool m_bNotifyConnected = false;
 };

@@ -26,6 +26,14 @@ struct CICViewSettings
     // Text page of the settings: rows of the block, the marker of the
     // operator list ("Оператор") and cut rows ("Ограничение").
     uint32_t blockColour = 0x000000;
+    uint32_t textColour = 0x000000;          // "Шрифт"
+    uint32_t textBackground = 0xFFFFFF;      // "Фон"
+    uint32_t commentColour = 0xC0C0C0;       // "Комментарий"
+    uint32_t selectionColour = 0xFFFF00;     // "Выделение"
+    uint32_t notUsedColour = 0xE0E0E0;       // "Приложить"
+    QString fontName;                        // empty or "Использовать системный": the system font
+    int fontSize = 10;                       // "Размер", points
+    int useSystemFont = 1;
     uint32_t operatorColour = 0x0000FF;
     uint32_t cutRowColour = 0xFF000000;
     int maxRowHeight = 0;   // "Ограничить высоту строки", 0 off

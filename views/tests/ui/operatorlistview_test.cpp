@@ -500,8 +500,8 @@ TEST_F(OperatorListTest, RowEditorsByOperator)
     view->OnGridNotify(GRID_DOUBLE_CLICK, 5, 2, false);
     EXPECT_EQ(doc.edited, QList<int>{40});
     s.tableEditOperands = 0;
-    // Focus cell changes show the row in the status bar.
-    view->OnGridNotify(-101, 7, 1, false);
+    // Focus cell changes, sent by the grid, show the row in the status bar.
+    emit view->GetGrid()->gridNotify(-101, 7, 1);
     EXPECT_EQ(doc.status, QStringLiteral("СТРОКА 7"));
 }
 
