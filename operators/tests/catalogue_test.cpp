@@ -10,16 +10,10 @@
 
 namespace {
 
-// Operators whose bodies are being written at the moment: line
-// corrections, polyline and colour; piece copies, openings, marking lines,
-// inscriptions, piece points, contour editing, rectangle and ellipse
-// pieces and height notches; imports of models and DXF files.
-const std::set<int> kStillOpen = {
-    1045, 1087, 1121, 1182,
-    1051, 1052, 1064, 1065, 1068, 1069, 1070, 1072, 1073, 1077, 1078, 1080, 1082, 1085, 1108, 1109,
-    1117, 1119, 1131, 1136, 1138, 1142, 1147, 1174, 1175, 1179, 1180,
-    1116, 1120, 1176,
-};
+// Operators whose bodies are still to come: the imports of models and of
+// DXF files, which need model loading and DXF reading from the layers
+// above the operators.
+const std::set<int> kStillOpen = {1116, 1120, 1176};
 
 // What the row needs from the body and the body lacks; empty when none.
 QString MissingMembers(const CICOperatorTableRow& row)
