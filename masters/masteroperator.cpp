@@ -156,6 +156,18 @@ bool CICMasterOperator::IsOptionalTail(const CICOperandDefinition* node) const
 
 int CICMasterOperator::IsComplete() const
 {
+    if (m_nOperatorId == 1004 || m_nOperatorId == 1079) {
+        if (m_nInputCount != 2)
+            return m_nInputCount > 2 ? 1 : 0;
+        if (m_nInputState == 2 && !m_strPending.isEmpty())
+            return 1;
+        CICDraft* draft = m_interp.GetDraft();
+        const int open = m_arInputs[1].indexOf(QLatin1Char('('));
+        CICDraftObject* last = m_nOperatorId == 1004 && draft != nullptr
+            ? draft->FindObject(open < 0 ? m_arInputs[1] : m_arInputs[1].left(open))
+            : nullptr;
+        return last != nullptr && last->IsLine() ? 1 : 0;
+    }
     if (m_pCurrent == nullptr)
         return 1;
     if (IsOptionalTail(m_pCurrent))
@@ -195,6 +207,10 @@ int CICMasterOperator::Reset()
             suggestion = draft->NewPointName(1);
         else if (m_nNewNameKind == 2)
             suggestion = draft->NewLineName(1);
+        else if (m_nNewNameKind == 3)
+            suggestion = draft->GetNameTemplet().NextSheetName();
+        else if (m_nNewNameKind == 4)
+            suggestion = draft->GetNameTemplet().NextSurfaceName();
     }
     if (!suggestion.isEmpty()) {
         if (SkipNameInMaster()) {
@@ -322,6 +338,7 @@ void CICMasterOperator::ShowPreview()
 
 void CICMasterOperator::AcceptInput(const QString& input)
 {
+    const bool alternative = m_bAlternativePick != 0;
     m_bAlternativePick = 0;
     QString text = input.trimmed();
     CICDraft* draft = m_interp.GetDraft();
@@ -331,25 +348,40 @@ void CICMasterOperator::AcceptInput(const QString& input)
     if (m_pCurrent == nullptr)
         return;
     const int type = m_pCurrent->GetType();
-    if (IsNewNameType(type))
+    if (IsNewNameType(type) && m_nInputState == 0)
         CheckNewName(text);
-
-    bool complete = false;
-    if (text.isEmpty() && IsOptionalTail(m_pCurrent)) {
-        complete = true;
-    } else {
-        // An empty angle or number means 0, also to the resolver.
-        if (text.isEmpty() && (type == 20 || type == 21))
-            text = QStringLiteral("0");
-        CheckOperand(text, 1);
-        if (type == 14 && text.contains(QLatin1Char(' ')))
-            Quote(text);
-        complete = m_pCurrent->GetNext() == nullptr && m_pCurrent->GetAlternative() == nullptr;
-    }
-    if (complete) {
-        AddInput(text);
-        WriteOperator();
+    if (PrepareOperatorInput(text, alternative))
         return;
+
+    const bool answering = m_nInputState != 0;
+    if (type >= 45) {
+        const bool ctrl = alternative || (m_pDocument != nullptr && m_pDocument->IsCtrlDown());
+        if (AskSubQuestion(text, ctrl))
+            return;
+    }
+    try {
+        bool complete = false;
+        if (text.isEmpty() && (IsOptionalTail(m_pCurrent) || (m_nOperatorId == 1081 && m_nInputCount == 0))) {
+            complete = true;
+        } else {
+            // An empty angle or number means 0, also to the resolver.
+            if (text.isEmpty() && (type == 20 || type == 21))
+                text = QStringLiteral("0");
+            CheckOperand(text, 1);
+            if (type == 14 && text.contains(QLatin1Char(' ')))
+                Quote(text);
+            complete = (m_pCurrent->GetNext() == nullptr && m_pCurrent->GetAlternative() == nullptr)
+                || EndsOperator(text);
+        }
+        if (complete) {
+            AddInput(text);
+            WriteOperator();
+            return;
+        }
+    } catch (...) {
+        if (answering)
+            RestoreSubQuestion();
+        throw;
     }
 
     AddInput(text);
@@ -361,7 +393,11 @@ void CICMasterOperator::AcceptInput(const QString& input)
     m_pCurrent = byNext ? m_pCurrent->GetNext() : m_pCurrent->GetAlternative();
     SetPickModeForType(m_pCurrent->GetType());
     SetPrompt(m_pCurrent->GetPrompt() + QLatin1Char(':'));
-    if (!SuggestOperand(byNext))
+    if (SuggestOperand(byNext))
+        return;
+    StartDirectionHelper();
+    // A chooser that started owns the input line now.
+    if (m_interp.GetActiveMaster() == this)
         OfferLiteral();
 }
 
@@ -375,8 +411,15 @@ bool CICMasterOperator::SuggestOperand(bool advancedByNext)
         suggestion = m_pHost->ChooseColour();
         atOnce = true;
     }
-    if (draft != nullptr && (type == 16 || type == 17)) {
-        suggestion = type == 16 ? draft->NewPointName(1) : draft->NewLineName(1);
+    if (draft != nullptr && type >= 16 && type <= 19) {
+        if (type == 16)
+            suggestion = draft->NewPointName(1);
+        else if (type == 17)
+            suggestion = draft->NewLineName(1);
+        else if (type == 18)
+            suggestion = draft->GetNameTemplet().NextSheetName();
+        else
+            suggestion = draft->GetNameTemplet().NextSurfaceName();
         atOnce = SkipNameInMaster() && (type == 17 || advancedByNext);
         if (type == 16 && (m_nOperatorId == 1154 || m_nOperatorId == 1159 || m_nOperatorId == 1183))
             atOnce = true;
@@ -403,6 +446,13 @@ void CICMasterOperator::ShowCurrentRow()
 
 void CICMasterOperator::StepBack()
 {
+    if (m_nInputState != 0) {
+        // Back out of a sub-question: the operand is asked for again.
+        m_nInputState = 0;
+        RestoreSubQuestion();
+        m_bMousePointValid = 0;
+        return;
+    }
     CICDraft* draft = m_interp.GetDraft();
     if (draft != nullptr)
         draft->RecreateBaseDraft();

@@ -6,6 +6,7 @@
 
 #include "masters/masterbase.h"
 
+class CICDraftObject;
 class CICOperatorDefinition;
 
 class CICMasterOperator : public CICMasterBase
@@ -16,6 +17,14 @@ public:
         IDS_BAD_NAME_CHARACTER = 16815,
         IDS_NAME_DIGITS_ONLY = 16988,
         IDS_NAME_NUMBER_LIKE = 17009,
+        IDS_DELETE_PIECE_POINTS = 16622,
+        IDS_SMOOTH_ANGLE_OPTIONAL = 16597,
+        IDS_LINE_ANGLE_OR_NEXT = 16990,
+        IDS_WHOLE_ALIGNMENT = 16568,
+        IDS_FIRST_ALIGNMENT_POINT = 16982,
+        IDS_POINT_ON_MIRROR_LINE = 16983,
+        IDS_PIECE_LIST = 32990,
+        IDS_DXF_FILE = 16768,
         WM_BEFORE_ROW_WRITE = 1042,
         WM_AFTER_ROW_WRITE = 1043,
         ID_ALGORITHM_STEP = 32771,
@@ -47,7 +56,18 @@ public:
     virtual void WriteOperator();
     QString JoinOperands(const QString& separator) const;
 
+    // Piece search around a point: the border near the point, the point
+    // inside the piece, or only the border (third mode). Several pieces are
+    // offered in a list; Cancel there writes what was collected and gives
+    // none.
+    enum DetalSearch { kNearBorder = 0, kInside = 1, kBorderOnly = 2 };
+    CICDraftObject* FindDetalAtPoint(const CICDraftObject* point, int mode);
+    // Starts the chooser child for a direction operand, where the operator
+    // and the count of inputs ask for one.
+    void StartDirectionHelper();
+
     void SetEditMode(int on) { m_bEditMode = on; }
+    const QString& GetPendingText() const { return m_strPending; }
     void SetAlternativePick(int on) { m_bAlternativePick = on; }
     const QString& GetOperatorName() const { return m_strOperatorName; }
 
@@ -68,12 +88,25 @@ protected:
     bool SuggestOperand(bool advancedByNext);
     bool OfferLiteral();
     bool IsOptionalTail(const CICOperandDefinition* node) const;
+    // Step 4 of the walk for object operands with a qualifier (types 45 and
+    // above): true when a sub-question was opened and the input ends; an
+    // answer to one is folded into text.
+    bool AskSubQuestion(QString& text, bool ctrl);
+    void RestoreSubQuestion();
+    // Rules of single operators before the operand check; true when the
+    // input was handed elsewhere.
+    bool PrepareOperatorInput(QString& text, bool alternative);
+    // Closing and shortcut rules: true when the row is to be written with
+    // text (which may be changed).
+    bool EndsOperator(QString& text);
+    QString InputName(int index) const;
     // The operator and the inputs so far, when the settings ask for it.
     void ShowCurrentRow();
 
     int m_bAlternativePick = 0;
     int m_bEditMode = 0;
     QString m_strPending;
+    QString m_strHeldPrompt;
     int m_nOperatorId = 0;
     int m_nNewNameKind = 0;
     QString m_strOperatorName;

@@ -93,8 +93,9 @@ class Document : public kv::test::QuietDocument
 {
 public:
     int IsShiftDown() const override { return shift; }
-    int IsCtrlDown() const override { return 0; }
+    int IsCtrlDown() const override { return ctrl; }
     int shift = 0;
+    int ctrl = 0;
 };
 
 // Takes every text, one step each, prompting "step N" at pick mode 5;

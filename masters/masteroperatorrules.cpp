@@ -1,0 +1,318 @@
+// The parts of the operator master's walk that depend on the operand's
+// object or on the operator: sub-questions for objects with a qualifier,
+// the closing and shortcut rules of single operators, the direction
+// choosers and the piece search around a point.
+
+#include "masters/masteroperator.h"
+
+#include "draft/detaldraft.h"
+#include "draft/draft.h"
+#include "draft/draftobject.h"
+#include "geometry/geomline.h"
+#include "geometry/geompoint.h"
+#include "interpreter/interpreter.h"
+#include "masters/masterexception.h"
+#include "masters/masterhost.h"
+#include "settings/optionflags.h"
+#include "settings/paramsvuredaruzaz.h"
+
+#include <cmath>
+
+namespace {
+
+uint32_t Options1()
+{
+    auto* p = dynamic_cast<CICParamsVuredaruzaz*>(GetAppParams());
+    return p != nullptr ? p->m_dwOptions1 : 0;
+}
+
+// "Отложить" and its kin end with the new point unless the box "finish with
+// a line" is ticked (the bit is set while it is clear).
+bool PostponeWithoutLine()
+{
+    return kv::opt::TestBit(Options1(), kv::opt::POSTPONE_MASTER_WITHOUT_LINE) != 0;
+}
+
+QString NamePart(const QString& text)
+{
+    const int open = text.indexOf(QLatin1Char('('));
+    return (open < 0 ? text : text.left(open)).trimmed();
+}
+
+const CICGeomLine* LineOf(const CICDraftObject* object)
+{
+    return object != nullptr && object->IsLine() ? dynamic_cast<const CICGeomLine*>(object->GetGeom()) : nullptr;
+}
+
+const CICGeomPoint* PointOf(const CICDraftObject* object)
+{
+    return object != nullptr && object->IsPoint() ? dynamic_cast<const CICGeomPoint*>(object->GetGeom()) : nullptr;
+}
+
+double Middle(const CICGeomLine* line)
+{
+    return (line->GetStartParam() + line->GetEndParam()) / 2.0;
+}
+
+double ProjectedTangent(const CICGeomLine* line, const CICGeomPoint* point)
+{
+    double t = Middle(line);
+    line->Project(point, nullptr, &t);
+    return line->GetTangentAngle(t);
+}
+
+} // namespace
+
+QString CICMasterOperator::InputName(int index) const
+{
+    return index >= 0 && index < m_nInputCount ? NamePart(m_arInputs[index]) : QString();
+}
+
+bool CICMasterOperator::AskSubQuestion(QString& text, bool ctrl)
+{
+    const int type = m_pCurrent->GetType();
+    if (m_nInputState != 0) {
+        // The answer completes the operand waiting in the pending text,
+        // which stays as it was for a retry after an error.
+        QString operand = m_strPending;
+        if (m_nInputState == 2) {
+            if (!text.isEmpty())
+                operand += QLatin1Char('(') + text + QLatin1Char(')');
+        } else if (!text.isEmpty()) {
+            operand = text;
+        }
+        m_nInputState = 0;
+        text = operand;
+        return false;
+    }
+    m_strHeldPrompt = m_pHost != nullptr ? m_pHost->GetPrompt() : QString();
+    m_nHeldPickMode = m_nPickMode;
+    QString name, qualifier;
+    CICInterpretator::SplitOperandName(type, text, &name, &qualifier);
+    if (!qualifier.isEmpty())
+        return false;
+    CICDraft* draft = m_interp.GetDraft();
+    CICDraftObject* object = draft != nullptr ? draft->FindObject(name) : nullptr;
+    if (object == nullptr)
+        m_interp.RaiseInterpreterError(m_nInputCount, CICInterpretator::IDS_NO_SUCH_OBJECT, name);
+
+    auto ask = [&](int state, int pickMode, unsigned promptId) {
+        m_strPending = text;
+        m_nInputState = state;
+        m_nPickMode = pickMode;
+        SetPrompt(kv::LoadStr(promptId) + QLatin1Char(':'));
+        return true;
+    };
+    auto askChild = [&](int state, int alignment, int whole) {
+        m_strPending = text;
+        m_nInputState = state;
+        m_nPickMode = state == 4 ? 9 : 8;
+        AppendInputText(text);
+        m_interp.StartMasterTwoPointsOnLine(object, alignment, whole);
+        return true;
+    };
+
+    if (type == 49 && object->IsDetal())
+        return ask(2, 3, IDS_DELETE_PIECE_POINTS);
+    if (type == 45) {
+        if (!object->IsPoint()) {
+            if (m_pHost != nullptr)
+                m_pHost->InvalidateDraftViews();
+            m_interp.RaiseInterpreterError(m_nInputCount, CICInterpretator::IDS_NOT_A_POINT, name);
+        }
+        return ask(2, 4, IDS_SMOOTH_ANGLE_OPTIONAL);
+    }
+    const bool pointTypes = type == 46 || type == 47 || type == 48 || type == 50 || type == 51 || type == 53;
+    if (pointTypes && object->IsPoint()) {
+        if (type == 50) {
+            const int whole = m_strHeldPrompt == kv::LoadStr(IDS_WHOLE_ALIGNMENT) + QLatin1Char(':') ? 1 : 0;
+            return askChild(4, 1, whole);
+        }
+        if (type == 48) {
+            CheckOperand(text, 1);
+            return ask(2, 4, IDS_LINE_ANGLE_OR_NEXT);
+        }
+        return false;
+    }
+    bool lineCtrl = ctrl;
+    if (type == 48 && kv::opt::TestBit(Options1(), kv::opt::ADD_SMOOTH_PART_WITHOUT_CTRL))
+        lineCtrl = !lineCtrl;
+    const bool linePart = (type == 46 || type == 48 || type == 51 || type == 53) && object->IsLine();
+    if ((linePart && lineCtrl) || (type == 47 && object->IsLine3d() && ctrl))
+        return askChild(1, 0, 0);
+    return false;
+}
+
+void CICMasterOperator::RestoreSubQuestion()
+{
+    SetPrompt(m_strHeldPrompt);
+    AppendInputText(m_strPending);
+    m_nPickMode = m_nHeldPickMode;
+}
+
+bool CICMasterOperator::PrepareOperatorInput(QString& text, bool alternative)
+{
+    const int n = m_nInputCount;
+    if (m_nOperatorId == 1063 && m_nPickMode == 8 && alternative) {
+        // The corner of the seam is qualified by its own master.
+        AppendInputText(text);
+        m_interp.StartMasterSeamAngle(text);
+        return true;
+    }
+    if (m_nOperatorId == 1162 && n >= 4 && NamePart(text) == InputName(0) && !text.isEmpty())
+        m_interp.RaiseInterpreterError(n, IDS_FIRST_ALIGNMENT_POINT, text);
+    if (m_nOperatorId == 1157 && n >= 2) {
+        CICDraft* draft = m_interp.GetDraft();
+        if (draft != nullptr) {
+            const CICGeomPoint* point = PointOf(draft->FindObject(NamePart(text)));
+            const CICGeomLine* axis = point != nullptr ? LineOf(draft->FindObject(InputName(0))) : nullptr;
+            if (axis != nullptr) {
+                CICGeomPoint foot;
+                axis->Project(point, &foot, nullptr);
+                if (std::hypot(foot.x - point->x, foot.y - point->y) < draft->GetNearDistance() / 2.0)
+                    m_interp.RaiseInterpreterError(n, IDS_POINT_ON_MIRROR_LINE, text, InputName(0));
+            }
+        }
+    }
+    return false;
+}
+
+bool CICMasterOperator::EndsOperator(QString& text)
+{
+    const int n = m_nInputCount;
+    CICDraft* draft = m_interp.GetDraft();
+    auto isLine = [&](const QString& name) {
+        CICDraftObject* object = draft != nullptr ? draft->FindObject(name) : nullptr;
+        return object != nullptr && object->IsLine();
+    };
+    switch (m_nOperatorId) {
+    case 1063:
+        // Back at the first point of the seam: the contour is closed.
+        return n >= 5 && n % 2 == 1 && NamePart(text) == InputName(3);
+    case 1026:
+        if (n >= 4 && n % 2 == 1 && NamePart(text) == InputName(1)) {
+            text.clear();
+            return true;
+        }
+        return false;
+    case 1085:
+        return n == 2 && isLine(InputName(1));
+    case 1073:
+        return n == 1 && isLine(NamePart(text));
+    case 1037:
+        return n == 2;
+    case 1151:
+        return n == 5 && PostponeWithoutLine();
+    case 1153:
+        return n == 4 && PostponeWithoutLine();
+    case 1150:
+        return n == 3 && (PostponeWithoutLine() || text == QStringLiteral("-"));
+    default:
+        return false;
+    }
+}
+
+void CICMasterOperator::StartDirectionHelper()
+{
+    CICDraft* draft = m_interp.GetDraft();
+    if (draft == nullptr)
+        return;
+    const int n = m_nInputCount;
+    auto object = [&](int index) { return draft->FindObject(InputName(index)); };
+    // The base angle goes to the chooser in radians with a flag that one is
+    // given.
+    auto straight = [&](CICDraftObject* at, const double* base) {
+        if (at != nullptr)
+            m_interp.StartMasterStraightDirection(at, base != nullptr ? *base : 0.0, base != nullptr ? 1.0 : 0.0, 0);
+    };
+    double base = 0.0;
+    switch (m_nOperatorId) {
+    case 1156:
+        if (n == 1)
+            if (CICDraftObject* at = object(0))
+                m_interp.StartMasterAngleDirection(at, 0.0, 0.0);
+        return;
+    case 1150:
+    case 1169:
+        if (n == 1)
+            straight(object(0), nullptr);
+        return;
+    case 1161:
+        if (n == 1)
+            if (const CICGeomLine* line = LineOf(object(0))) {
+                base = line->GetTangentAngle(Middle(line)) - M_PI / 2.0;
+                straight(object(0), &base);
+            }
+        return;
+    case 1160:
+        if (n == 2) {
+            const CICGeomLine* line = LineOf(object(0));
+            const CICGeomPoint* point = PointOf(object(1));
+            if (line != nullptr && point != nullptr) {
+                base = ProjectedTangent(line, point);
+                straight(object(1), &base);
+            }
+        }
+        return;
+    case 1151:
+        if (n == 3) {
+            const CICGeomPoint* a = PointOf(object(0));
+            const CICGeomPoint* v = PointOf(object(1));
+            const CICGeomPoint* c = PointOf(object(2));
+            if (a != nullptr && v != nullptr && c != nullptr) {
+                const double a1 = std::atan2(a->y - v->y, a->x - v->x);
+                const double a2 = std::atan2(c->y - v->y, c->x - v->x);
+                base = std::atan2(std::sin(a1) + std::sin(a2), std::cos(a1) + std::cos(a2));
+                straight(object(1), &base);
+            }
+        }
+        return;
+    case 1153:
+        if (n == 2) {
+            const CICGeomPoint* point = PointOf(object(0));
+            const CICGeomLine* line = LineOf(object(1));
+            if (point != nullptr && line != nullptr) {
+                CICGeomPoint foot;
+                line->Project(point, &foot, nullptr);
+                base = std::atan2(foot.y - point->y, foot.x - point->x);
+                straight(object(0), &base);
+            }
+        }
+        return;
+    case 1155:
+        if (n == 2) {
+            const CICGeomPoint* point = PointOf(object(0));
+            const CICGeomLine* line = LineOf(object(1));
+            if (point != nullptr && line != nullptr) {
+                base = ProjectedTangent(line, point);
+                straight(object(0), &base);
+            }
+        }
+        return;
+    case 1154:
+    case 1183:
+        if (n == 1)
+            if (const CICGeomLine* line = LineOf(object(0))) {
+                base = line->GetTangentAngle(Middle(line)) + M_PI / 2.0;
+                straight(object(0), &base);
+            }
+        return;
+    case 1173:
+        if (n == 3) {
+            if (const CICGeomLine* line = LineOf(object(2))) {
+                base = line->GetTangentAngle(Middle(line)) + M_PI / 2.0;
+                straight(object(2), &base);
+            }
+        } else if (n == 6 || n == 9) {
+            const CICGeomLine* line = LineOf(object(2));
+            const CICGeomPoint* point = PointOf(object(n - 1));
+            if (line != nullptr && point != nullptr) {
+                base = ProjectedTangent(line, point);
+                straight(object(n - 1), &base);
+            }
+        }
+        return;
+    default:
+        return;
+    }
+}
