@@ -313,6 +313,9 @@ private:
                         spline->FitToPoints(q1, q2);
                     else
                         spline->FitToPoints(q2, q1);
+                } else {
+                    // Other shapes cannot be fitted: the shape moved to Q1.
+                    stitch->Move(q1.x - B1.x, q1.y - B1.y);
                 }
                 S = q1;
                 E = q2;
