@@ -6,32 +6,17 @@
 #include "model/model.h"
 #include "model/tests/ladderonsample.h"
 #include "model/tests/modeltestsupport.h"
+#include "model/tests/samplesetfolder.h"
 #include "settings/paramaccordance.h"
 #include "tabulon/field.h"
 
-#include <QTemporaryDir>
 
 namespace {
 
 class AltSetListTest : public ModelPiecesFixture
 {
 protected:
-    void SetUp() override
-    {
-        ModelPiecesFixture::SetUp();
-        ASSERT_TRUE(m_dir.isValid());
-        CICModelLadderon::SetFolderSource([this] { return m_dir.path(); });
-        CICLadderon set;
-        set.Reset();
-        FillSampleSet(set);
-        set.SaveToFile(m_dir.filePath(QStringLiteral("Женский.grd")));
-    }
-    void TearDown() override
-    {
-        CICModelLadderon::SetFolderSource(nullptr);
-        ModelPiecesFixture::TearDown();
-    }
-    QTemporaryDir m_dir;
+    SampleSetFolder m_folder;
     CICModel m_model;
 };
 

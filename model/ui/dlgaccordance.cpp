@@ -45,7 +45,7 @@ CICDlgAccordance::CICDlgAccordance(QWidget* parent) : QDialog(parent)
         m_grids[t] = new CICDbGrid(this);
         layout->addWidget(m_grids[t], 1, t);
     }
-    const struct { const char* text; std::function<void()> action; } buttons[] = {
+    kvmodelui::AddButtons(this, layout, {
         {"Новая", [this] { OnNew(); }},
         {"Открыть", [this] { OnOpen(); }},
         {"Переименовать", [this] { OnRename(); }},
@@ -58,14 +58,7 @@ CICDlgAccordance::CICDlgAccordance(QWidget* parent) : QDialog(parent)
                  OnLoadFromSet(name, alt);
          }},
         {"Выход", [this] { reject(); }},
-    };
-    int n = 0;
-    for (const auto& b : buttons) {
-        auto* button = new QPushButton(QString::fromUtf8(b.text), this);
-        layout->addWidget(button, 2 + n / 4, n % 4);
-        connect(button, &QPushButton::clicked, this, b.action);
-        ++n;
-    }
+    }, 2, 0, 4);
 }
 
 CICDlgAccordance::~CICDlgAccordance()
@@ -93,15 +86,8 @@ void CICDlgAccordance::SetName(const QString& name)
 bool CICDlgAccordance::OnOpen()
 {
     QString path;
-    bool ok = false;
-    if (m_choose) {
-        ok = m_choose(path);
-    } else {
-        CICDlgChoiseAccordance choice(this);
-        ok = choice.exec() == QDialog::Accepted;
-        path = choice.m_strPath;
-    }
-    if (!ok)
+    CICDlgChoiseAccordance choice(this);
+    if (!kvmodelui::RunFileChoice(choice, m_choose, path))
         return false;
     if (path.isEmpty()) {
         OnNew();

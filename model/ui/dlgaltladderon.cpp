@@ -69,20 +69,14 @@ CICDlgAltModelLadderonList::CICDlgAltModelLadderonList(QWidget* parent) : QDialo
     auto* layout = new QGridLayout(this);
     m_listBox = new QListWidget(this);
     layout->addWidget(m_listBox, 0, 0, 7, 1);
-    const struct { const char* text; void (CICDlgAltModelLadderonList::*slot)(); } buttons[] = {
-        {"Добавить", &CICDlgAltModelLadderonList::OnAdd},
-        {"Удалить", &CICDlgAltModelLadderonList::OnRemove},
-        {"Изменить", &CICDlgAltModelLadderonList::OnChange},
-        {"Вверх", &CICDlgAltModelLadderonList::OnUp},
-        {"Вниз", &CICDlgAltModelLadderonList::OnDown},
-    };
-    int row = 0;
-    for (const auto& b : buttons) {
-        auto* button = new QPushButton(QString::fromUtf8(b.text), this);
-        layout->addWidget(button, row++, 1);
-        connect(button, &QPushButton::clicked, this, b.slot);
-    }
-    layout->addWidget(kvmodelui::OkCancel(this, Qt::Vertical), row, 1);
+    kvmodelui::AddButtons(this, layout,
+                          {{"Добавить", [this] { OnAdd(); }},
+                           {"Удалить", [this] { OnRemove(); }},
+                           {"Изменить", [this] { OnChange(); }},
+                           {"Вверх", [this] { OnUp(); }},
+                           {"Вниз", [this] { OnDown(); }}},
+                          0, 1, 1);
+    layout->addWidget(kvmodelui::OkCancel(this, Qt::Vertical), 5, 1);
     connect(m_listBox, &QListWidget::itemDoubleClicked, this, [this] {
         if (m_listBox->currentRow() >= 0)
             accept();

@@ -44,20 +44,15 @@ CDlgMeasureReports::CDlgMeasureReports(QWidget* parent) : QDialog(parent)
     auto* layout = new QGridLayout(this);
     m_list = new QListWidget(this);
     layout->addWidget(m_list, 0, 0, 8, 1);
-    const struct { const char* text; void (CDlgMeasureReports::*slot)(); } buttons[] = {
-        {"Добавить", &CDlgMeasureReports::OnAdd},       {"Изменить", &CDlgMeasureReports::OnChange},
-        {"Переименовать", &CDlgMeasureReports::OnRename}, {"Удалить", &CDlgMeasureReports::OnDelete},
-        {"Вставить", &CDlgMeasureReports::OnInsert},    {"Распечатать", &CDlgMeasureReports::OnPrint},
-    };
-    int row = 0;
-    for (const auto& b : buttons) {
-        auto* button = new QPushButton(QString::fromUtf8(b.text), this);
-        layout->addWidget(button, row++, 1);
-        connect(button, &QPushButton::clicked, this, b.slot);
-    }
-    auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
-    layout->addWidget(close, row, 1);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    kvmodelui::AddButtons(this, layout,
+                          {{"Добавить", [this] { OnAdd(); }},
+                           {"Изменить", [this] { OnChange(); }},
+                           {"Переименовать", [this] { OnRename(); }},
+                           {"Удалить", [this] { OnDelete(); }},
+                           {"Вставить", [this] { OnInsert(); }},
+                           {"Распечатать", [this] { OnPrint(); }},
+                           {"Закрыть", [this] { accept(); }}},
+                          0, 1, 1);
 }
 
 void CDlgMeasureReports::showEvent(QShowEvent* event)
@@ -329,20 +324,12 @@ CICDlgMeasureRealValuesDefinitions::CICDlgMeasureRealValuesDefinitions(QWidget* 
     auto* layout = new QGridLayout(this);
     m_list = new QListWidget(this);
     layout->addWidget(m_list, 0, 0, 5, 1);
-    const struct { const char* text; void (CICDlgMeasureRealValuesDefinitions::*slot)(); } buttons[] = {
-        {"Добавить", &CICDlgMeasureRealValuesDefinitions::OnAdd},
-        {"Изменить", &CICDlgMeasureRealValuesDefinitions::OnChange},
-        {"Удалить", &CICDlgMeasureRealValuesDefinitions::OnRemove},
-    };
-    int row = 0;
-    for (const auto& b : buttons) {
-        auto* button = new QPushButton(QString::fromUtf8(b.text), this);
-        layout->addWidget(button, row++, 1);
-        connect(button, &QPushButton::clicked, this, b.slot);
-    }
-    auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
-    layout->addWidget(close, row, 1);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    kvmodelui::AddButtons(this, layout,
+                          {{"Добавить", [this] { OnAdd(); }},
+                           {"Изменить", [this] { OnChange(); }},
+                           {"Удалить", [this] { OnRemove(); }},
+                           {"Закрыть", [this] { accept(); }}},
+                          0, 1, 1);
 }
 
 void CICDlgMeasureRealValuesDefinitions::showEvent(QShowEvent* event)

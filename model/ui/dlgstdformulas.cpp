@@ -62,7 +62,7 @@ CICDlgStandartFormulas::CICDlgStandartFormulas(QWidget* parent) : QDialog(parent
     layout->addWidget(m_showSigns, 4, 1, 1, 2);
     m_grid = new CICDbGrid(this);
     layout->addWidget(m_grid, 5, 0, 1, 3);
-    const struct { const char* text; std::function<void()> action; } buttons[] = {
+    kvmodelui::AddButtons(this, layout, {
         {"Новая", [this] { OnNew(); }},
         {"Открыть", [this] { OnOpen(); }},
         {"Переименовать", [this] { OnRename(); }},
@@ -73,14 +73,7 @@ CICDlgStandartFormulas::CICDlgStandartFormulas(QWidget* parent) : QDialog(parent
              if (kvmodelui::ChooseStandardSet(this, name))
                  OnSetChosen(name);
          }},
-    };
-    int n = 0;
-    for (const auto& b : buttons) {
-        auto* button = new QPushButton(QString::fromUtf8(b.text), this);
-        layout->addWidget(button, 6 + n / 3, n % 3);
-        connect(button, &QPushButton::clicked, this, b.action);
-        ++n;
-    }
+    }, 6, 0, 3);
     auto* close = new QPushButton(QStringLiteral("Отмена"), this);
     layout->addWidget(close, 8, 2);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -156,15 +149,8 @@ void CICDlgStandartFormulas::LoadOwnSet()
 bool CICDlgStandartFormulas::OnOpen()
 {
     QString path;
-    bool ok = false;
-    if (m_choose) {
-        ok = m_choose(path);
-    } else {
-        CICDlgChoiseStandartFormulas choice(this);
-        ok = choice.exec() == QDialog::Accepted;
-        path = choice.m_strPath;
-    }
-    if (!ok)
+    CICDlgChoiseStandartFormulas choice(this);
+    if (!kvmodelui::RunFileChoice(choice, m_choose, path))
         return false;
     if (path.isEmpty()) {
         QString name;

@@ -53,7 +53,7 @@ CDlgTableVarEdit::CDlgTableVarEdit(QWidget* parent) : QDialog(parent)
     m_grid = new CGridCtrl(2, 2, 1, 1, this);
     m_grid->SetEditable(true);
     layout->addWidget(m_grid, 3, 0, 1, 4);
-    const struct { const char* text; std::function<void()> action; } buttons[] = {
+    kvmodelui::AddButtons(this, layout, {
         {"Обновить", [this] { OnUpdate(); }},
         {"Заново сформировать заголовки таблицы", [this] { OnRebuildHeaders(); }},
         {"Очистить ячейки таблицы", [this] { OnClearCells(); }},
@@ -65,15 +65,7 @@ CDlgTableVarEdit::CDlgTableVarEdit(QWidget* parent) : QDialog(parent)
         {"OK", [this] { accept(); }},
         {"Отмена", [this] { reject(); }},
         {"Удалить", [this] { OnDelete(); }},
-    };
-    int n = 0;
-    for (const auto& b : buttons) {
-        auto* button = new QPushButton(QString::fromUtf8(b.text), this);
-        button->setAutoDefault(false);
-        layout->addWidget(button, 4 + n / 4, n % 4);
-        connect(button, &QPushButton::clicked, this, b.action);
-        ++n;
-    }
+    }, 4, 0, 4);
     connect(m_grid, &CGridCtrl::gridNotify, this, [this](int code, int, int) {
         if (code == GVN_ENDLABELEDIT) {
             ReadCells();

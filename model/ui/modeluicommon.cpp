@@ -4,6 +4,7 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QListWidget>
 #include <QPushButton>
@@ -81,6 +82,19 @@ bool ChooseStandardSet(QWidget* parent, QString& name)
                    FileTitles(CICModelLadderon::GetFolder(), QStringLiteral("*.grd")), name);
 }
 
+void AddButtons(QWidget* parent, QGridLayout* layout, const std::vector<ButtonSpec>& buttons, int row, int column,
+                int perRow)
+{
+    int n = 0;
+    for (const ButtonSpec& spec : buttons) {
+        auto* button = new QPushButton(QString::fromUtf8(spec.text), parent);
+        button->setAutoDefault(false);
+        layout->addWidget(button, row + n / perRow, column + n % perRow);
+        QObject::connect(button, &QPushButton::clicked, parent, spec.action);
+        ++n;
+    }
+}
+
 QDialogButtonBox* OkCancel(QDialog* dialog, Qt::Orientation orientation)
 {
     auto* box = new QDialogButtonBox(orientation, dialog);
@@ -129,4 +143,13 @@ void CICDlgChoiseFile::accept()
     m_strPath = row < first ? QString()
                             : QDir(m_strFolder).filePath(m_list->item(row)->text() + QLatin1Char('.') + m_strExtension);
     QDialog::accept();
+}
+
+bool kvmodelui::RunFileChoice(CICDlgChoiseFile& dialog, const std::function<bool(QString& path)>& hook, QString& path)
+{
+    if (hook)
+        return hook(path);
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    path = dialog.m_strPath;
+    return ok;
 }

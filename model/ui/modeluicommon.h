@@ -7,8 +7,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 class QDialogButtonBox;
+class QGridLayout;
 class QListWidget;
 class QWidget;
 
@@ -30,6 +32,16 @@ bool AskItem(QWidget* parent, const QString& caption, const QStringList& items, 
 QStringList FileTitles(const QString& folder, const QString& mask);
 // The standard-set chooser: a ".grd" name of the size-sign folder.
 bool ChooseStandardSet(QWidget* parent, QString& name);
+
+// Push buttons placed in a grid layout, perRow to a row from (row, column),
+// each running its action when clicked.
+struct ButtonSpec
+{
+    const char* text;
+    std::function<void()> action;
+};
+void AddButtons(QWidget* parent, QGridLayout* layout, const std::vector<ButtonSpec>& buttons, int row, int column,
+                int perRow);
 
 // "OK" and "Отмена" wired to the dialog's accept and reject.
 QDialogButtonBox* OkCancel(QDialog* dialog, Qt::Orientation orientation = Qt::Horizontal);
@@ -65,3 +77,9 @@ private:
     QListWidget* m_list = nullptr;
     bool m_bInit = false;
 };
+
+namespace kvmodelui {
+// Runs a file choice, or its replacement when a window test gave one;
+// false on Cancel.
+bool RunFileChoice(CICDlgChoiseFile& dialog, const std::function<bool(QString& path)>& hook, QString& path);
+} // namespace kvmodelui

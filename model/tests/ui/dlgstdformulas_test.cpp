@@ -8,6 +8,7 @@
 #include "model/stdformulasfile.h"
 #include "model/tests/ladderonsample.h"
 #include "model/tests/modeltestsupport.h"
+#include "model/tests/samplesetfolder.h"
 #include "model/ui/dlgaccordance.h"
 #include "model/ui/dlgstdformulas.h"
 #include "model/ui/modeluicommon.h"
@@ -18,32 +19,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTemporaryDir>
 
 namespace {
 
 class StdFormulasDialogTest : public ModelPiecesFixture
 {
 protected:
-    void SetUp() override
-    {
-        ModelPiecesFixture::SetUp();
-        ASSERT_TRUE(m_dir.isValid());
-        CICModelLadderon::SetFolderSource([this] { return m_dir.path(); });
-        CICParamAccordance::SetFolderSource([this] { return m_dir.path(); });
-        CICLadderon set;
-        set.Reset();
-        FillSampleSet(set);
-        set.SaveToFile(m_dir.filePath(QStringLiteral("Женский.grd")));
-    }
     void TearDown() override
     {
-        CICModelLadderon::SetFolderSource(nullptr);
-        CICParamAccordance::SetFolderSource(nullptr);
         kvmodelui::TextInput() = nullptr;
         ModelPiecesFixture::TearDown();
     }
-    QTemporaryDir m_dir;
+    SampleSetFolder m_dir;
 };
 
 TEST_F(StdFormulasDialogTest, SavedSetOpensIntoTheGrid)
@@ -53,7 +40,7 @@ TEST_F(StdFormulasDialogTest, SavedSetOpensIntoTheGrid)
     formulas.AppendFormula(QStringLiteral("Ширина"), QStringLiteral("Ш"), QStringLiteral("10"));
     formulas.AppendFormula(QStringLiteral("Длина"), QStringLiteral("Д"), QStringLiteral("Ш*2"));
     CICModelLadderon set;
-    SaveStandardFormulas(formulas, set, StandardFormulasPath(m_dir.path(), QStringLiteral("Платья")));
+    SaveStandardFormulas(formulas, set, StandardFormulasPath(m_dir.Path(), QStringLiteral("Платья")));
 
     CICDlgChoiseStandartFormulas choice;
     choice.OnInitDialog();
@@ -61,7 +48,7 @@ TEST_F(StdFormulasDialogTest, SavedSetOpensIntoTheGrid)
     EXPECT_EQ(choice.List()->item(0)->text(), QStringLiteral("Новый набор"));
     choice.List()->setCurrentRow(1);
     choice.accept();
-    EXPECT_EQ(choice.m_strPath, StandardFormulasPath(m_dir.path(), QStringLiteral("Платья")));
+    EXPECT_EQ(choice.m_strPath, StandardFormulasPath(m_dir.Path(), QStringLiteral("Платья")));
 
     CICDlgStandartFormulas dialog;
     dialog.m_choose = [&choice](QString& path) {
@@ -99,7 +86,7 @@ TEST_F(StdFormulasDialogTest, NewSetStartsEmptyAndCancelledOpenCloses)
     EXPECT_EQ(dialog.GetSetName(), QStringLiteral("Юбки"));
     EXPECT_EQ(dialog.Formulas().GetNumRecords(), 23);
     dialog.OnSave();
-    EXPECT_TRUE(QFile::exists(StandardFormulasPath(m_dir.path(), QStringLiteral("Юбки"))));
+    EXPECT_TRUE(QFile::exists(StandardFormulasPath(m_dir.Path(), QStringLiteral("Юбки"))));
 
     CICDlgStandartFormulas cancelled;
     cancelled.m_choose = [](QString&) { return false; };
@@ -135,7 +122,7 @@ TEST_F(StdFormulasDialogTest, LoadFromASetMapsValuesOntoThemselves)
     dialog.OnLoadFromSet(QStringLiteral("Нет"), false);
     EXPECT_EQ(dialog.Accordance().GetSizes()->GetNumRecords(), 3);
     dialog.OnSave();
-    EXPECT_TRUE(QFile::exists(m_dir.filePath(QStringLiteral("Т1.accord"))));
+    EXPECT_TRUE(QFile::exists(m_dir.FilePath(QStringLiteral("Т1.accord"))));
     CICDlgChoiseAccordance choice;
     choice.OnInitDialog();
     ASSERT_EQ(choice.List()->count(), 2);
