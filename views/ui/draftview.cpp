@@ -220,6 +220,10 @@ bool CICDraftView::IsCommandEnabled(unsigned id) const
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_PREVIEW:
         return shown;
+    case ID_ALGORITHM_UNDO:
+        return m_pDocument != nullptr && m_pDocument->CanUndoAlgorithm();
+    case ID_ALGORITHM_REDO:
+        return m_pDocument != nullptr && m_pDocument->CanRedoAlgorithm();
     case ID_BEZIER_POINT_COUNT:
     case ID_BEZIER_RESET_HANDLE:
     case ID_BEZIER_FIXED_HANDLE:
@@ -290,6 +294,12 @@ bool CICDraftView::OnCommand(unsigned id)
     case ID_COMPARE_SIZES:
         if (m_pDocument != nullptr)
             m_pDocument->CompareSizes(this);
+        return true;
+    case ID_ALGORITHM_UNDO:
+        m_pDocument->UndoAlgorithm();
+        return true;
+    case ID_ALGORITHM_REDO:
+        m_pDocument->RedoAlgorithm();
         return true;
     case ID_BEZIER_POINT_COUNT:
     case ID_BEZIER_RESET_HANDLE:
@@ -668,6 +678,20 @@ void CICDraftView::OnKeyDown(QKeyEvent* event)
     case Qt::Key_Down:
         ScrollToDevicePosition(m_scroll + QPoint(0, line));
         break;
+    case Qt::Key_Escape:
+        if (m_pDocument != nullptr)
+            m_pDocument->StopMaster();
+        return;
+    case Qt::Key_C:
+    case Qt::Key_3:
+        // The numeric-keypad 3 as well as C, in insertion mode.
+        if (m_pDocument != nullptr && m_pDocument->IsInsertionMode() &&
+            (event->key() == Qt::Key_C || (event->modifiers() & Qt::KeypadModifier))) {
+            m_pDocument->InsertTextIntoRow((event->modifiers() & Qt::ShiftModifier) ? 0 : 1);
+            return;
+        }
+        CICScrollView::OnKeyDown(event);
+        return;
     default:
         CICScrollView::OnKeyDown(event);
         return;

@@ -35,6 +35,8 @@ enum : unsigned {
     ID_PRINT_FRAGMENT = 32984,
     ID_TABLET_INPUT = 33021,
     ID_COMPARE_SIZES = 33000,
+    ID_ALGORITHM_UNDO = 57643,
+    ID_ALGORITHM_REDO = 57644,
     ID_BEZIER_POINT_COUNT = 32975,
     ID_BEZIER_RESET_HANDLE = 32976,
     ID_BEZIER_FIXED_HANDLE = 32977,
@@ -130,6 +132,15 @@ public:
     virtual void HideControlBars() {}
     virtual void RestoreControlBars() {}
     virtual void StartTabletInput() {}
+    // Esc stops the running master; the C key in insertion mode opens the
+    // insert-text dialog for the current row (1 without Shift).
+    virtual void StopMaster() {}
+    virtual void InsertTextIntoRow(int withoutShift) { (void)withoutShift; }
+    // Undo and redo in the algorithm table.
+    virtual int CanUndoAlgorithm() const { return 0; }
+    virtual int CanRedoAlgorithm() const { return 0; }
+    virtual void UndoAlgorithm() {}
+    virtual void RedoAlgorithm() {}
     // "Сравнить построение в разных размерах": the trio choice and the
     // draft-array dialog, which renders this view (RenderToDib).
     virtual void CompareSizes(CICDraftView* view) { (void)view; }

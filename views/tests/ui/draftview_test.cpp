@@ -479,3 +479,27 @@ TEST_F(DraftViewTest, RendersThePictureOfTheSizeComparison)
         EXPECT_DOUBLE_EQ(view->GetScale(), scale) << c.mode;
     }
 }
+
+TEST_F(DraftViewTest, KeysForTheMasterAndTheAlgorithm)
+{
+    auto press = [&](int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(view.get(), &event);
+    };
+    press(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_EQ(doc.masterStops, 1);
+    // C and the keypad 3 insert text only in insertion mode; Shift is told.
+    press(Qt::Key_C, Qt::NoModifier);
+    EXPECT_TRUE(doc.insertTexts.isEmpty());
+    doc.insertion = 1;
+    press(Qt::Key_C, Qt::NoModifier);
+    press(Qt::Key_C, Qt::ShiftModifier);
+    press(Qt::Key_3, Qt::KeypadModifier);
+    press(Qt::Key_3, Qt::NoModifier);
+    EXPECT_EQ(doc.insertTexts, (QList<int>{1, 0, 1}));
+    // Undo in the algorithm table, when it can.
+    EXPECT_FALSE(view->OnCommand(ID_ALGORITHM_UNDO));
+    doc.canUndo = 1;
+    EXPECT_TRUE(view->OnCommand(ID_ALGORITHM_UNDO));
+    EXPECT_EQ(doc.undos, 1);
+}

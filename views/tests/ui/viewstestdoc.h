@@ -86,6 +86,10 @@ public:
         return !valueAnswer.isEmpty();
     }
 
+    void StopMaster() override { ++masterStops; }
+    void InsertTextIntoRow(int withoutShift) override { insertTexts << withoutShift; }
+    int CanUndoAlgorithm() const override { return canUndo; }
+    void UndoAlgorithm() override { ++undos; }
     void HideControlBars() override { ++barsHidden; }
     void RestoreControlBars() override { ++barsRestored; }
     void StartTabletInput() override { ++tabletStarts; }
@@ -142,6 +146,8 @@ public:
     QStringList bezierCalls, asked;
     QString valueAnswer;
     int barsHidden = 0, barsRestored = 0, tabletStarts = 0;
+    int masterStops = 0, canUndo = 0, undos = 0;
+    QList<int> insertTexts;
 };
 
 // Installs a recording message service for the lifetime of the object.
