@@ -11,6 +11,7 @@
 #include "draft/detalpoint.h"
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
+#include "geometry/geomsplain.h"
 
 #include <algorithm>
 #include <array>
@@ -370,6 +371,26 @@ TEST_F(StitchTest, CountsAndStepsAlongTheBorders)
     ASSERT_EQ(Run("т s A - F -5 C - G 3"), QString());
     EXPECT_TRUE(Verticals().empty());
     EXPECT_EQ(Find("Aт21"), nullptr);
+}
+
+TEST_F(StitchTest, ArcShapeGivesFittedSplines)
+{
+    ASSERT_EQ(Run("т d A - F -3 C - G -3", {{POINT, "M - 60 150"}, {1061, "d A M C"}}), QString());
+    for (int k = 0; k < 3; ++k) {
+        const auto* spline = Geom<CICGeomSplain>(QStringLiteral("dт%1").arg(10 * (k + 1)).toUtf8().constData());
+        ASSERT_NE(spline, nullptr) << k;
+        CICGeomPoint a, b;
+        spline->GetStartPoint(&a);
+        spline->GetEndPoint(&b);
+        EXPECT_NEAR(std::min(a.y, b.y), 0.0, 1e-6) << k;
+        EXPECT_NEAR(std::max(a.y, b.y), 300.0, 1e-6) << k;
+        EXPECT_NEAR(a.x, 600.0 * k, 1e-6) << k;
+        EXPECT_NEAR(b.x, 600.0 * k, 1e-6) << k;
+        // The bow of the arc goes with it.
+        double x = 0.0, y = 0.0;
+        spline->GetPointAt((spline->GetStartParam() + spline->GetEndParam()) / 2, &x, &y);
+        EXPECT_GT(x, 600.0 * k + 30.0) << k;
+    }
 }
 
 TEST_F(StitchTest, BorderToTheSheetEdgesLaysWholeStepsFromTheBase)
