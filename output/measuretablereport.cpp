@@ -1,7 +1,9 @@
 #include "output/measuretablereport.h"
 
 #include "model/model.h"
+#include "platform/profile.h"
 #include "platform/strings.h"
+#include "settings/paramscommon.h"
 
 #include <QDateTime>
 
@@ -48,6 +50,26 @@ void SetColumns(CICTextReport& report, const CICMeasureTableBand& band, const QS
 }
 
 } // namespace
+
+CICMeasureTableReportSettings CICMeasureTableReportSettings::FromAppParams()
+{
+    CICMeasureTableReportSettings settings;
+    const QString section = QStringLiteral("DlgParamsShowDocument");
+    settings.table.realValues = kv::GetProfileInt(section, QStringLiteral("RealValues"), 0) != 0;
+    settings.table.approxValues = kv::GetProfileInt(section, QStringLiteral("ApproxValues"), 0) != 0;
+    settings.report = CICTextReportSettings::FromAppParams();
+    const CICParamsCommon* params = GetAppParams();
+    int units = 2;
+    if (params) {
+        settings.documentFolder = params->m_strDocumentPath;
+        settings.table.oneDimensional = params->GetOneDimensionalTable() != 0;
+        settings.addType = params->GetAddDocumentTypeToName() != 0;
+        units = params->m_nDocumentUnits;
+    }
+    QString caption;
+    CICParamsCommon::GetUnitsInfo(units, &settings.table.unitFactor, &caption, &settings.table.decimals);
+    return settings;
+}
 
 int WriteMeasureTableReport(const CICModel& model, int documentIndex, const CICMeasureTableReportSettings& settings,
                             bool show)

@@ -17,6 +17,12 @@ struct CICMeasureTableReportSettings
     bool addType = false;     // "Добавить тип документа в его название"
     CICMeasureTableOptions table;
     CICTextReportSettings report;
+
+    // From the program's settings (document folder, the two name options,
+    // the control-measurement units and the report's width and viewer) and
+    // the profile section "DlgParamsShowDocument" ("RealValues",
+    // "ApproxValues", both off by default); defaults without settings.
+    static CICMeasureTableReportSettings FromAppParams();
 };
 
 // Writes the report of the model's document documentIndex and, with show,

@@ -9,6 +9,7 @@
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
+#include "settings/paramsvuredaruzaz.h"
 #include "tabulon/field.h"
 
 #include <QDir>
@@ -151,6 +152,25 @@ TEST_F(MeasureTableReportTest, OneDimensionalFormHasAColumnPerTrioOfTheBand)
     EXPECT_TRUE(text.contains(QStringLiteral("|Длина       |25.0    26.0              |\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("|            |88-164 |Прим.     |\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("|Ширина      |123.4   сзади     |\n")));
+}
+
+TEST(MeasureTableReportSettingsTest, TakenFromTheProgramSettings)
+{
+    CICParamsVuredaruzaz params;
+    params.m_strDocumentPath = QStringLiteral("D:\\Docs");
+    params.m_nDocumentUnits = 1;   // millimetres
+    params.SetOneDimensionalTable(1);
+    params.SetAddDocumentTypeToName(1);
+    const CICMeasureTableReportSettings settings = CICMeasureTableReportSettings::FromAppParams();
+    EXPECT_EQ(settings.documentFolder, QStringLiteral("D:\\Docs"));
+    EXPECT_TRUE(settings.table.oneDimensional);
+    EXPECT_TRUE(settings.addType);
+    double factor = 0;
+    QString caption;
+    int decimals = -1;
+    CICParamsCommon::GetUnitsInfo(1, &factor, &caption, &decimals);
+    EXPECT_EQ(settings.table.unitFactor, factor);
+    EXPECT_EQ(settings.table.decimals, decimals);
 }
 
 } // namespace
