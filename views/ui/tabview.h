@@ -7,9 +7,11 @@
 
 #include "views/ui/draftview.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <vector>
 
+class QPushButton;
 class QTabBar;
 
 enum : unsigned {
@@ -69,6 +71,21 @@ private:
     bool m_bSelecting = false;
 };
 
+class CICTabViewGradate;
+
+// The grading bar: "Сетка", "Очистить", "Показать все", "Неподвижная точка".
+// The frame docks it at its right.
+class CICDraftGradateBar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CICDraftGradateBar(CICTabViewGradate* view);
+    QPushButton* GetButton(unsigned id) const;
+
+private:
+    std::vector<std::pair<unsigned, QPushButton*>> m_buttons;
+};
+
 // The tabs over the document's grading draft, into which the drafts of the
 // chosen size trios are merged, with the grading commands.
 class CICTabViewGradate : public CICTabView
@@ -76,9 +93,14 @@ class CICTabViewGradate : public CICTabView
     Q_OBJECT
 public:
     explicit CICTabViewGradate(CICDraftViewDocument* document, QWidget* parent = nullptr);
+    ~CICTabViewGradate() override;
+    CICDraftGradateBar* GetBar() const { return m_pBar; }
 
     bool OnGradateCommand(unsigned id);
     // Empties the grading draft and merges the trio drafts into it: every
     // sheet and plain object under its name with the trio's suffix.
     static void MergeTrioDrafts(CICDraft& grading, const std::vector<CICDraftViewDocument::TrioDraft>& trios);
+
+private:
+    QPointer<CICDraftGradateBar> m_pBar;
 };

@@ -3,6 +3,7 @@
 #include "views/ui/tabview.h"
 #include "views/ui/viewsettings.h"
 
+#include <QPushButton>
 #include <QTabBar>
 
 #include <gtest/gtest.h>
@@ -138,11 +139,12 @@ TEST(TabViewGradate, GridMergesTheChosenTrioDrafts)
     (void)child->grab();
     const int drawn = child->GetDrawnCount();
     EXPECT_GE(drawn, 2);
-    // "Очистить" comments every record: nothing is drawn; "Показать все" undoes it.
-    view.OnGradateCommand(ID_GRADATE_CLEAR);
+    // "Очистить" comments every record: nothing is drawn; "Показать все" undoes
+    // it. The bar's buttons run the commands.
+    view.GetBar()->GetButton(ID_GRADATE_CLEAR)->click();
     (void)child->grab();
     EXPECT_EQ(child->GetDrawnCount(), 0);
-    view.OnGradateCommand(ID_GRADATE_SHOW_ALL);
+    view.GetBar()->GetButton(ID_GRADATE_SHOW_ALL)->click();
     (void)child->grab();
     EXPECT_EQ(child->GetDrawnCount(), drawn);
     EXPECT_EQ(doc.invalidated, 3);
