@@ -1,0 +1,110 @@
+#include "vuredaruzaz/ui/operatorpalette.h"
+
+#include "interpreter/oprtrtypefilter.h"
+#include "settings/operatorcatalogue.h"
+#include "settings/operatordefinition.h"
+#include "tabulon/field.h"
+#include "tabulon/grid/dbgrid.h"
+#include "vuredaruzaz/palettetable.h"
+
+#include <QAction>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace PaletteRules;
+
+class PaletteTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_catalogue.Build();
+        ASSERT_GE(m_catalogue.GetNumRecords(), 3);
+        SetFlags(0, FlagMain | FlagCreates | FlagChanges | 1);
+        SetFlags(1, FlagMain | FlagPieces | FlagMakesPieces | 8);
+        SetFlags(2, FlagExcluded | 1);
+        m_filter = new CICOprtrTypeFilter;
+        m_catalogue.AddFilter(m_filter);
+        m_filter->SetSortField(m_catalogue.GetField(CICOperatorDefinitions::colName));
+    }
+    void SetFlags(int row, uint32_t flags)
+    {
+        m_catalogue.GotoRecord(row);
+        m_catalogue.Edit();
+        m_catalogue.GetField(CICOperatorDefinitions::colDefinition)->SetAsPointer(new CICOperatorDefinition(flags));
+        m_catalogue.Post();
+    }
+    QString Name(int row) const
+    {
+        return m_catalogue.GetField(CICOperatorDefinitions::colName)->GetAsString(m_catalogue.GetRecordPtr(row));
+    }
+    QStringList Column(vuredaruzaz::CDlgOperators& dialog, int column)
+    {
+        QStringList texts;
+        CICDataSet& table = dialog.MainTable();
+        for (int row = 0; row < table.GetNumRecords(); ++row) {
+            const QString text = table.GetField(column)->GetAsString(table.GetRecordPtr(row));
+            if (!text.isEmpty())
+                texts << text;
+        }
+        return texts;
+    }
+
+    CICOperatorDefinitions m_catalogue;
+    CICOprtrTypeFilter* m_filter = nullptr;
+};
+
+TEST_F(PaletteTest, MainOperatorsInTheirColumnsAndEmptyChoice)
+{
+    vuredaruzaz::CDlgOperators dialog;
+    dialog.SetDataSet(&m_catalogue);
+    dialog.m_pKindFilter = m_filter;
+    dialog.m_nKind = KindMain;
+    dialog.m_nMainColumns = 3;
+    dialog.Initialise();
+    ASSERT_TRUE(dialog.IsMainTableShown());
+    EXPECT_EQ(dialog.MainTable().GetNumFields(), 3);
+    EXPECT_EQ(Column(dialog, 0), QStringList {Name(0)});
+    EXPECT_EQ(Column(dialog, 1), QStringList {Name(0)});   // 0x4000 with 0x8000 in both
+    EXPECT_EQ(Column(dialog, 2), QStringList {Name(1)});
+    EXPECT_TRUE(dialog.CategoryAction(33014)->isChecked());
+    EXPECT_FALSE(dialog.CategoryAction(32829)->isChecked());
+
+    // An empty cell of the main table.
+    dialog.Grid()->SetFocusCell(1, 2);
+    dialog.accept();
+    EXPECT_FALSE(dialog.m_bEmptyChoice);
+    dialog.Grid()->SetFocusCell(2, 2);
+    dialog.accept();
+    EXPECT_TRUE(dialog.m_bEmptyChoice);
+}
+
+TEST_F(PaletteTest, CategoriesNarrowTheCatalogueOrStayAllFromTheSettings)
+{
+    vuredaruzaz::CDlgOperators dialog;
+    dialog.SetDataSet(&m_catalogue);
+    dialog.m_pKindFilter = m_filter;
+    dialog.m_nKind = KindMain;
+    dialog.Initialise();
+    dialog.ChooseCategory(32829);
+    EXPECT_FALSE(dialog.IsMainTableShown());
+    EXPECT_EQ(dialog.GetKind(), 1);
+    EXPECT_TRUE(dialog.CategoryAction(32829)->isChecked());
+    EXPECT_FALSE(dialog.CategoryAction(33014)->isChecked());
+    // Only operator 0 holds kind 1 without 0x800.
+    EXPECT_EQ(m_catalogue.GetNumShowRecords(), 1);
+
+    vuredaruzaz::CDlgOperators settings;
+    settings.SetDataSet(&m_catalogue);
+    settings.m_pKindFilter = m_filter;
+    settings.m_nKind = 0;
+    settings.m_bCategoriesFollow = false;
+    settings.Initialise();
+    settings.ChooseCategory(32830);
+    EXPECT_EQ(settings.GetKind(), 0);
+    EXPECT_EQ(m_catalogue.GetNumShowRecords(), m_catalogue.GetNumRecords());
+    m_catalogue.SetFilter(nullptr);
+}
+
+} // namespace
