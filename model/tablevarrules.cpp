@@ -189,6 +189,50 @@ QStringList ListHeaderSeries(const QStringList& values, int low, int high)
     return values.mid(low, high - low + 1);
 }
 
+void RecogniseHeaderStep(const QStringList& headers, const std::function<bool(const QString&, double*)>& calc,
+                         int decimals, QString* step, QString* width)
+{
+    step->clear();
+    width->clear();
+    struct Header { double low = 0, high = 0; bool range = false; };
+    std::vector<Header> read;
+    for (const QString& text : headers) {
+        if (text.isEmpty())
+            return;
+        Header h;
+        const qsizetype dash = text.indexOf(QLatin1Char('-'), 1);
+        h.range = dash > 0;
+        if (!calc(h.range ? text.left(dash) : text, &h.low))
+            return;
+        if (h.range && !calc(text.mid(dash + 1), &h.high))
+            return;
+        read.push_back(h);
+    }
+    bool widthOk = true, anyRange = false;
+    double w = 0;
+    for (const Header& h : read) {
+        if (!h.range)
+            continue;
+        if (anyRange && std::fabs(h.high - h.low - w) > kEps)
+            widthOk = false;
+        if (!anyRange)
+            w = h.high - h.low;
+        anyRange = true;
+    }
+    if (widthOk && anyRange)
+        *width = FormatRuleNumber(w, decimals);
+    if (read.size() < 2)
+        return;
+    const double s = read[1].low - read[0].low;
+    for (size_t i = 1; i < read.size(); ++i) {
+        if (std::fabs(read[i].low - read[i - 1].low - s) > kEps)
+            return;
+        if (read[i].range && read[i - 1].range && std::fabs(read[i].high - read[i - 1].high - s) > kEps)
+            return;
+    }
+    *step = FormatRuleNumber(s, decimals);
+}
+
 bool ReadHeaderRange(const QString& text, double* low, double* high)
 {
     if (text.trimmed().isEmpty() || !ParseRange(text, low, high))

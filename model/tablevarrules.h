@@ -86,6 +86,14 @@ QStringList NumericHeaderSeries(const QString& minimum, const QString& maximum, 
 // unless both positions lie in the list and low <= high).
 QStringList ListHeaderSeries(const QStringList& values, int low, int high);
 
+// The step and width a header series shows: every header non-empty, range
+// headers ("low-high") all of one width, the lows (and, between two ranges,
+// the highs) one step apart, within 0.0001. calc reads a text as a number
+// (false on an error, which ends the recognition). Empty texts where there
+// is no consistent step or width.
+void RecogniseHeaderStep(const QStringList& headers, const std::function<bool(const QString&, double*)>& calc,
+                         int decimals, QString* step, QString* width);
+
 // A range header "44-46" as numbers; a single value is both ends. False when
 // it is not a number range.
 bool ReadHeaderRange(const QString& text, double* low, double* high);

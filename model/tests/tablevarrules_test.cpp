@@ -143,6 +143,31 @@ TEST(TableHeaderRules, NumericAndListSeries)
     EXPECT_TRUE(ListHeaderSeries(values, 2, 4).isEmpty());
 }
 
+TEST(TableHeaderRules, RecognisesTheStepAndWidthOfHeaders)
+{
+    auto calc = [](const QString& text, double* value) {
+        bool ok = false;
+        *value = kv::ParseDouble(text, &ok);
+        return ok;
+    };
+    struct Case { QStringList headers; const char *step, *width; };
+    const Case cases[] = {
+        {{"44", "46", "48"}, "2", ""},
+        {{"44-45", "46-47", "48-49"}, "2", "1"},
+        {{"44", "46", "49"}, "", ""},            // uneven
+        {{"44-45", "46-48"}, "", ""},            // widths and highs differ
+        {{"44", "", "48"}, "", ""},              // an empty header
+        {{"44", "x"}, "", ""},                   // not a number
+        {{"44"}, "", ""},
+    };
+    for (const Case& c : cases) {
+        QString step, width;
+        RecogniseHeaderStep(c.headers, calc, 1, &step, &width);
+        EXPECT_EQ(step, QString::fromLatin1(c.step)) << c.headers.join(' ').toStdString();
+        EXPECT_EQ(width, QString::fromLatin1(c.width)) << c.headers.join(' ').toStdString();
+    }
+}
+
 // A table of sizes (first parameter) by heights (second).
 void FillSample(CICTableVar& table)
 {

@@ -272,6 +272,22 @@ void CDlgTableVarEdit::UpdateInfo()
         for (int c = 1; c < m_cells.GetColumnCount(); ++c)
             m_grid->SetItemBkColour(r, c, r == row && c == column ? kCurrentCell : 0xFFFFFF);
     RecogniseTableSteps();
+    auto calc = [this](const QString& text, double* value) {
+        bool ok = false;
+        *value = ReadUserNumber(Calc(text, &ok));
+        return ok;
+    };
+    for (int p = 0; p < 2; ++p) {
+        QStringList headers;
+        const int count = p == 0 ? m_cells.GetColumnCount() : m_cells.GetRowCount();
+        for (int i = 1; i < count; ++i)
+            headers << (p == 0 ? m_cells.GetCell(0, i) : m_cells.GetCell(i, 0));
+        const QString name = p == 0 ? m_first->currentText() : m_second->currentText();
+        m_strHeaderStep[p].clear();
+        m_strHeaderWidth[p].clear();
+        if (!name.isEmpty())
+            RecogniseHeaderStep(headers, calc, m_nDecimals, &m_strHeaderStep[p], &m_strHeaderWidth[p]);
+    }
     for (int p = 0; p < 2; ++p) {
         m_value[p]->setText(m_strCurrent[p].isEmpty() ? QString()
                                                       : QStringLiteral("Текущее значение: ") + m_strCurrent[p]);
