@@ -12,13 +12,13 @@
 
 #include <cmath>
 #include <optional>
+#include "geometry/planarmath.h"
 
 KV_IMPLEMENT_SERIAL(CICDetalInfo, CObject, 1)
 KV_IMPLEMENT_SERIAL(CICDetal, CObject, 1)
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 std::unique_ptr<CICDetalObject> NewElementLike(const CICDetalObject* element)
 {
@@ -473,7 +473,7 @@ void CICDetal::Draw(QPainter* dc, CICDrawVector* dv, QStringList* report)
         const double mx = (s->x + e->x) / 2, my = (s->y + e->y) / 2;
         double angle = std::atan2(e->y - s->y, e->x - s->x);
         for (int k = 0; k < 3; ++k) {
-            angle += kPi / 4;
+            angle += kGeomPi / 4;
             const double dx = std::cos(angle) * half, dy = std::sin(angle) * half;
             double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
             dv->WorldToDeviceExact(mx - dx, my - dy, X1, Y1);

@@ -7,6 +7,7 @@
 #include "geometry/geompoint.h"
 #include "settings/paramscommon.h"
 #include "views/linestyle.h"
+#include "geometry/planarmath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,11 +26,6 @@ std::function<double()>& StepLimitSource()
 // Bound of every walk along a line or the contour: a damaged chain (steps
 // that do not advance, lines of no length) must not hang the program.
 constexpr int kMaxWalkSteps = 1000000;
-
-double Manhattan(double ax, double ay, double bx, double by)
-{
-    return std::fabs(ax - bx) + std::fabs(ay - by);
-}
 
 } // namespace
 
@@ -350,7 +346,7 @@ double CICDetalContour::GetLengthBetween(const CICGeomPoint* a, const CICGeomPoi
     const int n = GetLineCount();
     if (n <= 0)
         return 0.0;
-    if (a && b && Manhattan(a->x, a->y, b->x, b->y) < 0.0001)
+    if (a && b && ManhattanDistance2d(a->x, a->y, b->x, b->y) < 0.0001)
         return 0.0;
     int lineA = 0, lineB = n - 1;
     double tA = GetLineStartParam(0), tB = GetLineEndParam(n - 1);
@@ -380,7 +376,7 @@ void CICDetalContour::CopySection(const CICGeomPoint* a, const CICGeomPoint* b, 
 {
     target.Clear();
     const int n = GetLineCount();
-    if (n <= 0 || !a || !b || Manhattan(a->x, a->y, b->x, b->y) < 0.0001)
+    if (n <= 0 || !a || !b || ManhattanDistance2d(a->x, a->y, b->x, b->y) < 0.0001)
         return;
     double px = 0, py = 0, d = 0, tA = 0, tB = 0;
     const int lineA = ProjectPoint(a->x, a->y, px, py, d, tA);
@@ -486,7 +482,7 @@ bool CICDetalContour::MakeNotchSegment(double x, double y, double length, CICGeo
         const int count = GetPointCount();
         for (int i = 0; i < count; ++i) {
             const CICGeomPoint* p = GetPointGeom(i);
-            if (!p || Manhattan(p->x, p->y, x, y) > tolerance)
+            if (!p || ManhattanDistance2d(p->x, p->y, x, y) > tolerance)
                 continue;
             const int ia = i % n, ib = (i - 1 + n) % n;
             const CICGeomLine* la = GetLine(ia);
@@ -793,7 +789,7 @@ void CICDetalContour::BuildDashPieces()
                 spline.PointAtDistanceFrom(&P, L * sign, &Q);
                 laid = 0;
             }
-            if (entry % 2 == 0 && Manhattan(P.x, P.y, Q.x, Q.y) > 1e-6) {
+            if (entry % 2 == 0 && ManhattanDistance2d(P.x, P.y, Q.x, Q.y) > 1e-6) {
                 auto dash = std::make_unique<CICGeomSplain>();
                 dash->CopyFrom(&spline);
                 dash->CutByPoints(&P, &Q);

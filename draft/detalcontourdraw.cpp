@@ -11,6 +11,7 @@
 #include "geometry/geompoint.h"
 #include "platform/exceptions.h"
 #include "platform/strings.h"
+#include "geometry/planarmath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,18 +19,13 @@
 
 namespace {
 
-double Manhattan(double ax, double ay, double bx, double by)
-{
-    return std::fabs(ax - bx) + std::fabs(ay - by);
-}
-
 // Whether a point lies within |dx| + |dy| < 1 of one of the first `count`.
 template <class Get>
 bool NearEarlier(int count, double x, double y, Get get)
 {
     for (int j = 0; j < count; ++j) {
         const CICGeomPoint* q = get(j);
-        if (q && Manhattan(q->x, q->y, x, y) < 1)
+        if (q && ManhattanDistance2d(q->x, q->y, x, y) < 1)
             return true;
     }
     return false;
@@ -112,7 +108,7 @@ void CICDetalContour::MakeNotchRecord(CICDrawVector* dv, const CICGeomSegment& s
             uy /= length;
         }
         const CICDPoint left(s.x2 - uy * f, s.y2 + ux * f), right(s.x2 + uy * f, s.y2 - ux * f);
-        const bool leftFirst = Manhattan(left.x, left.y, r.p1.x, r.p1.y) <= Manhattan(right.x, right.y, r.p1.x, r.p1.y);
+        const bool leftFirst = ManhattanDistance2d(left.x, left.y, r.p1.x, r.p1.y) <= ManhattanDistance2d(right.x, right.y, r.p1.x, r.p1.y);
         r.p2 = leftFirst ? left : right;
         r.p3 = leftFirst ? right : left;
         if (!PointAtContourDistance(param, line, e, p, foundLine, foundParam))

@@ -15,7 +15,6 @@ KV_IMPLEMENT_SERIAL(CICDetalDraft, CICDraftGeomObject, 1)
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 std::function<int(const CICDraft*)>& GrainSource()
 {
@@ -449,10 +448,10 @@ double CICDetalDraft::GetGrainAngle() const
     if (m_nGrainCount > 0)
         return m_grainAngles[0];
     switch (GetDefaultGrainDirection()) {
-    case 0: return kPi / 2;
+    case 0: return kGeomPi / 2;
     case 1: return 0.0;
-    case 2: return -kPi / 2;
-    default: return kPi;
+    case 2: return -kGeomPi / 2;
+    default: return kGeomPi;
     }
 }
 
@@ -504,7 +503,7 @@ void CICDetalDraft::DrawGrainAngles(QPainter* dc, CICDrawVector* dv)
     for (int i = 0; i < m_nGrainCount; ++i) {
         const double a = m_grainAngles[i];
         const double r = std::sqrt(std::pow(0.25 * w * std::cos(a), 2) + std::pow(0.25 * h * std::sin(a), 2)) + 1;
-        const double x1 = cx + r * std::cos(a + kPi), y1 = cy + r * std::sin(a + kPi);
+        const double x1 = cx + r * std::cos(a + kGeomPi), y1 = cy + r * std::sin(a + kGeomPi);
         const double x2 = cx + r * std::cos(a), y2 = cy + r * std::sin(a);
         DrawWorld(dc, dv, x1, y1, x2, y2);
         const double ux = std::cos(a), uy = std::sin(a), nx = -uy, ny = ux;
@@ -515,7 +514,7 @@ void CICDetalDraft::DrawGrainAngles(QPainter* dc, CICDrawVector* dv)
         if (i == 0 && m_detal.GetInfo().m_dDeviation < CICDetalInfo::FREE_DEVIATION) {
             const double mx = cx, my = cy;
             for (int k = 1; k <= 3; ++k) {
-                const double b = a + k * kPi / 4;
+                const double b = a + k * kGeomPi / 4;
                 DrawWorld(dc, dv, mx - 2 * s * std::cos(b), my - 2 * s * std::sin(b), mx + 2 * s * std::cos(b),
                           my + 2 * s * std::sin(b));
             }

@@ -16,7 +16,6 @@ KV_IMPLEMENT_SERIAL(CICDetalModel, CICDetal, 1)
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr unsigned IDS_FOLD_OFF_BORDER = 2024;
 constexpr unsigned IDS_NO_BORDER_LINES = 16778;
 
@@ -37,7 +36,7 @@ std::unique_ptr<CICDetalVectorModel> GrainLineFor(double a, double minX, double 
     const double w = maxX - minX, h = maxY - minY, cx = (minX + maxX) / 2, cy = (minY + maxY) / 2;
     const double r = std::sqrt(std::pow(0.25 * w * std::cos(a), 2) + std::pow(0.25 * h * std::sin(a), 2)) + 1;
     auto v = std::make_unique<CICDetalVectorModel>();
-    v->SetStart(cx + r * std::cos(a + kPi), cy + r * std::sin(a + kPi));
+    v->SetStart(cx + r * std::cos(a + kGeomPi), cy + r * std::sin(a + kGeomPi));
     v->SetEnd(cx + r * std::cos(a), cy + r * std::sin(a));
     CICDetalKindBaseLine kind;
     v->SetKind(&kind);
@@ -62,7 +61,7 @@ double CICDetal::DirectionAngle(double x1, double y1, double x2, double y2)
     if (d <= 0.0001)
         return 0.0;
     if (std::fabs(dy) <= 0.0001)
-        return dx < 0 ? kPi : 0.0;
+        return dx < 0 ? kGeomPi : 0.0;
     const double a = SafeAcos(dx / d);
     return dy < 0 ? -a : a;
 }
@@ -152,7 +151,7 @@ int CICDetal::RotateToLine(int toStretchLine)
         stretch->GetPointAt(z, stretch->GetPointCount() - 1);
         const double dx = z.x - a.x, dy = z.y - a.y, d = std::hypot(dx, dy);
         if (std::fabs(dy) <= 0.0001 || d <= 0.0001)
-            b = a.x > z.x ? -kPi : 0.0;
+            b = a.x > z.x ? -kGeomPi : 0.0;
         else
             b = dy < 0 ? -SafeAcos(dx / d) : SafeAcos(dx / d);
     } else {
@@ -193,7 +192,7 @@ std::unique_ptr<CICDetalModel> CICDetal::CreateModel(const QString& name, int de
         const CICGeomPoint& b = *base->GetEnd();
         const double dx = b.x - a.x, dy = b.y - a.y, d = std::hypot(dx, dy);
         if (std::fabs(dy) <= 0.0001 || d <= 0.0001)
-            g = a.x > b.x ? -kPi : 0.0;
+            g = a.x > b.x ? -kGeomPi : 0.0;
         else
             g = dy < 0 ? -SafeAcos(dx / d) : SafeAcos(dx / d);
         turn = a;
@@ -213,7 +212,7 @@ std::unique_ptr<CICDetalModel> CICDetal::CreateModel(const QString& name, int de
             case 0:
                 line->SetStart(cx, minY + h / 4);
                 line->SetEnd(cx, minY + 3 * h / 4);
-                g = kPi / 2;
+                g = kGeomPi / 2;
                 break;
             case 1:
                 line->SetStart(minX + w / 4, cy);
@@ -223,12 +222,12 @@ std::unique_ptr<CICDetalModel> CICDetal::CreateModel(const QString& name, int de
             case 2:
                 line->SetStart(cx, minY + 3 * h / 4);
                 line->SetEnd(cx, minY + h / 4);
-                g = -kPi / 2;
+                g = -kGeomPi / 2;
                 break;
             default:
                 line->SetStart(minX + 3 * w / 4, cy);
                 line->SetEnd(minX + w / 4, cy);
-                g = kPi;
+                g = kGeomPi;
                 break;
             }
         }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include "geometry/planarmath.h"
 
 KV_IMPLEMENT_SERIAL(CICDetalPoint, CICDetalObject, 1)
 KV_IMPLEMENT_SERIAL(CICDetalPointDraft, CICDetalPoint, 1)
@@ -22,7 +23,6 @@ KV_IMPLEMENT_SERIAL(CICDetalVectorModel, CICDetalVector, 1)
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 void DrawWorld(QPainter* dc, CICDrawVector* dv, double x1, double y1, double x2, double y2)
 {
@@ -475,7 +475,7 @@ void CICDetalVector::Draw(QPainter* dc, CICDrawVector* dv)
                 return;
             const double h = dv->GetObjectSize(9) / 2;
             for (int k = 0; k < 8; ++k) {
-                const double angle = k * kPi / 4;
+                const double angle = k * kGeomPi / 4;
                 DrawWorld(dc, dv, x1, y1, x1 + h * std::cos(angle), y1 + h * std::sin(angle));
             }
         }

@@ -10,10 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include "geometry/planarmath.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 std::unique_ptr<CICGeomLine> NewLineLike(const CICGeomLine* line)
 {
@@ -269,11 +269,11 @@ void CICSeam::MakePlainCorners()
                 line->Project(ic.m_pPointCopy.get(), nullptr, &t);
                 double a = line->GetTangentAngle(t);
                 if (info.m_dStartParam < info.m_dEndParam)
-                    a += kPi;
+                    a += kGeomPi;
                 return a;
             };
             const double u = std::fabs(angleOf(first, in) - angleOf(second, ic));
-            if (u < m_dThreshold || std::fabs(u - 2 * kPi) < m_dThreshold)
+            if (u < m_dThreshold || std::fabs(u - 2 * kGeomPi) < m_dThreshold)
                 continue;
         }
         CICGeomPoint x;

@@ -17,7 +17,7 @@
 namespace {
 
 // A node counts as hit by a point within this Manhattan distance.
-constexpr double kNodeHitDistance = 0.001 * kSplainGuideDistance;
+constexpr double kOpsNodeHitDistance = 0.001 * kSplainGuideDistance;
 // Steps per span of the tangency walk.
 constexpr int kTangencySteps = 100;
 // Halvings of the tangency bisection; the interval stops shrinking long
@@ -66,7 +66,7 @@ void CICGeomSplain::Project(const CICGeomPoint* p, CICGeomPoint* foot, double* t
         return;
     }
     for (int i = 0; i < std::min(n, GetNodeCount()); ++i) {
-        if (ManhattanDistance2d(px, py, m_x[i], m_y[i]) < kNodeHitDistance) {
+        if (ManhattanDistance2d(px, py, m_x[i], m_y[i]) < kOpsNodeHitDistance) {
             fx = m_x[i];
             fy = m_y[i];
             ft = c[i];

@@ -25,7 +25,6 @@ int MarkerSize(int which)
     return defaults[which];
 }
 
-constexpr double kPi = 3.14159265358979323846;
 
 } // namespace
 
@@ -73,7 +72,7 @@ void CICInterpretator::AddAuxAngleArc(double x, double y, double angle, CICPrevi
     double w = 0.0;
     if (!PixelsToDraft(MarkerSize(P::MarkerAngleRadius), MarkerSize(P::MarkerAngleWidth), &r, &w))
         return;
-    const double k = std::fabs(angle) * 0.2 > kPi / 10 ? 1.0 - (kPi / 10) / std::fabs(angle) : 0.8;
+    const double k = std::fabs(angle) * 0.2 > kGeomPi / 10 ? 1.0 - (kGeomPi / 10) / std::fabs(angle) : 0.8;
     auto arc = [&](double radius, double a1, double a2) {
         CICGeomArch a;
         a.SetCentre(x, y);
@@ -112,7 +111,7 @@ void CICInterpretator::AddAuxPointMark(double x, double y, CICPreviewList* list,
     if (!PixelsToDraft(pixels, pixels, &s, &unused))
         return;
     for (int i = 0; i < n; ++i) {
-        const double a = i * kPi / n;
+        const double a = i * kGeomPi / n;
         const double dx = s / 2 * std::cos(a);
         const double dy = s / 2 * std::sin(a);
         AddAuxSegment(x - dx, y - dy, x + dx, y + dy, list, record);

@@ -14,7 +14,7 @@ KV_IMPLEMENT_DYNAMIC(CICDxf, CObject)
 
 namespace {
 
-constexpr int kMaxLine = 999;
+constexpr int kMaxDxfLine = 999;
 
 class CICDxfFileLines : public CICDxfLineSource
 {
@@ -286,7 +286,7 @@ int CICDxf::Read(const QString& path)
 {
     QString name = path;
     name.remove(u'"');
-    CICTextLineReader reader(kMaxLine);
+    CICTextLineReader reader(kMaxDxfLine);
     if (!reader.Open(name))
         throw CICException(IDS_DXF_CANNOT_OPEN, name);
     CICDxfFileLines src(reader);

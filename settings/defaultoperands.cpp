@@ -25,7 +25,7 @@ int IntOf(const CICField* field, BYTE* record)
     return field->GetIsNull(record) ? 0 : field->GetAsInteger(record);
 }
 
-QString TextOf(const CICField* field, BYTE* record)
+QString StoredText(const CICField* field, BYTE* record)
 {
     return field->GetIsNull(record) ? QString() : field->GetAsString(record);
 }
@@ -53,7 +53,7 @@ void StoreRows(CICDataSet& table, CArchive& ar, const std::vector<bool>& isText)
         for (int column = 0; column < int(isText.size()); ++column) {
             const CICField* field = table.GetField(column);
             if (isText[size_t(column)])
-                ar << TextOf(field, record);
+                ar << StoredText(field, record);
             else
                 ar << int32_t(IntOf(field, record));
         }

@@ -11,10 +11,10 @@ KV_IMPLEMENT_SERIAL(CICGearInfo, CICGear, 1)
 
 namespace {
 
-constexpr uint16_t kVersion = 1;
+constexpr uint16_t kGearVersion = 1;
 constexpr double kQuantityTolerance = 0.0001;
 // Each stored text takes at least its one-byte length.
-constexpr unsigned kMinTextBytes = 1;
+constexpr unsigned kMinGearTextBytes = 1;
 
 } // namespace
 
@@ -23,7 +23,7 @@ constexpr unsigned kMinTextBytes = 1;
 void CICGear::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        ar << kVersion << m_nReserved;
+        ar << kGearVersion << m_nReserved;
         for (const QString* text : {&m_strCode, &m_strName, &m_strKind}) {
             if (m_bUnicode)
                 ar.WriteStringW(*text);
@@ -66,7 +66,7 @@ void CICGearInfo::Serialize(CArchive& ar)
 {
     CICGear::Serialize(ar);
     if (ar.IsStoring()) {
-        ar << kVersion << m_dQuantity;
+        ar << kGearVersion << m_dQuantity;
         ar.WriteCount(uint64_t(m_arRanges.size()));
         for (const QString& range : m_arRanges)
             ar << range;
@@ -74,7 +74,7 @@ void CICGearInfo::Serialize(CArchive& ar)
     }
     uint16_t version = 0;
     ar >> version >> m_dQuantity;
-    const uint64_t count = ar.ReadCount(kMinTextBytes);
+    const uint64_t count = ar.ReadCount(kMinGearTextBytes);
     QStringList ranges;
     ranges.reserve(qsizetype(count));
     for (uint64_t i = 0; i < count; ++i)

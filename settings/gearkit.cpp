@@ -17,7 +17,7 @@ KV_IMPLEMENT_SERIAL(CICGearKit, CObject, 1)
 
 namespace {
 
-constexpr uint16_t kVersion = 1;
+constexpr uint16_t kGearKitVersion = 1;
 // The shortest stored entry: a two-byte class or object tag.
 constexpr int kMinEntryBytes = 2;
 constexpr unsigned IDS_GEAR_CATALOGUE_FILE = 2249;   // "Фурнитура"
@@ -69,7 +69,7 @@ void CICGearKit::TakeFrom(CICGearKit& other)
 void CICGearKit::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        ar << kVersion;
+        ar << kGearKitVersion;
         if (m_bUnicode)
             ar.WriteStringW(m_strName);
         else

@@ -28,7 +28,7 @@ int FirstDigit(const QString& name)
 }
 
 // Smallest stored size of one text: its one-byte length.
-constexpr long long kMinTextBytes = 1;
+constexpr long long kMinTempletBytes = 1;
 
 } // namespace
 
@@ -269,7 +269,7 @@ void CICNameTemplet::Serialize(CArchive& ar)
     QList<int32_t> counters;
     QStringList reserved;
     if (version >= 2) {
-        const int32_t count = kv::ReadStoredCount(ar, kMinTextBytes + sizeof(int32_t));
+        const int32_t count = kv::ReadStoredCount(ar, kMinTempletBytes + sizeof(int32_t));
         for (int32_t i = 0; i < count; ++i) {
             int32_t counter = 0;
             prefixes.append(ar.ReadString());
@@ -278,7 +278,7 @@ void CICNameTemplet::Serialize(CArchive& ar)
         }
     }
     if (version >= 3) {
-        const int32_t count = kv::ReadStoredCount(ar, kMinTextBytes);
+        const int32_t count = kv::ReadStoredCount(ar, kMinTempletBytes);
         for (int32_t i = 0; i < count; ++i)
             reserved.append(ar.ReadString());
     }

@@ -14,10 +14,10 @@
 #include <QBuffer>
 #include <cmath>
 #include <gtest/gtest.h>
+#include "geometry/planarmath.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // A draft with named points and segments, and contours over them.
 class DraftPieceTest : public CDraftFixture
@@ -540,17 +540,17 @@ TEST_F(DraftPieceTest, NewPieceOrderInfoTextAndGrainAngles)
     EXPECT_EQ(piece.GetInfoText(), QStringLiteral("А 2 1  0.05"));
 
     struct Case { int direction; double angle; };
-    for (const Case& k : {Case{0, kPi / 2}, Case{1, 0.0}, Case{2, -kPi / 2}, Case{3, kPi}}) {
+    for (const Case& k : {Case{0, kGeomPi / 2}, Case{1, 0.0}, Case{2, -kGeomPi / 2}, Case{3, kGeomPi}}) {
         CICDetalDraft::SetDefaultGrainSource([&](const CICDraft*) { return k.direction; });
         EXPECT_DOUBLE_EQ(piece.GetGrainAngle(), k.angle) << k.direction;
     }
     CICDetalDraft::SetDefaultGrainSource(nullptr);
 
-    ASSERT_TRUE(piece.AddGrainAngle(kPi / 6));
-    EXPECT_DOUBLE_EQ(piece.GetGrainAngle(), kPi / 6);
+    ASSERT_TRUE(piece.AddGrainAngle(kGeomPi / 6));
+    EXPECT_DOUBLE_EQ(piece.GetGrainAngle(), kGeomPi / 6);
     CICGeomSegment xAxis(0, 0, 100, 0);
     piece.MirrorGrainAngles(&xAxis);
-    EXPECT_NEAR(piece.GetGrainAngleAt(0), -kPi / 6, 1e-9);
+    EXPECT_NEAR(piece.GetGrainAngleAt(0), -kGeomPi / 6, 1e-9);
 }
 
 TEST_F(DraftPieceTest, FreeGrainDrawsTheStarOnTheFirstAngleOnly)
@@ -560,7 +560,7 @@ TEST_F(DraftPieceTest, FreeGrainDrawsTheStarOnTheFirstAngleOnly)
         CICDetalDraft piece;
         piece.GetDetal().GetInfo().m_dDeviation = k.deviation;
         piece.AddGrainAngle(0.0);
-        piece.AddGrainAngle(kPi / 2);
+        piece.AddGrainAngle(kGeomPi / 2);
         CWindowCounter target;
         piece.DrawGrainAngles(nullptr, &target);
         EXPECT_EQ(target.segments.size(), k.segments) << k.deviation;   // line and arrow per angle
@@ -576,8 +576,8 @@ TEST_F(DraftPieceTest, GrainLinePointingLeftIsPi)
     CICDetalKindBaseLine k;
     v->SetKind(&k);
     piece.GetDetal().AddObject(std::move(v));
-    EXPECT_DOUBLE_EQ(piece.GetGrainAngle(), kPi);
-    EXPECT_DOUBLE_EQ(piece.GetDetal().GetGrainAngleOf(0), kPi);
+    EXPECT_DOUBLE_EQ(piece.GetGrainAngle(), kGeomPi);
+    EXPECT_DOUBLE_EQ(piece.GetDetal().GetGrainAngleOf(0), kGeomPi);
 }
 
 TEST_F(DraftPieceTest, ElementQueriesByRecord)
@@ -766,7 +766,7 @@ TEST_F(DraftPieceTest, ModelOfAPieceWithoutGrainLineTurnsByTheDefaultDirection)
     EXPECT_NEAR(p.x, 300.0, 1e-6);   // (0, 0) turned by -π about (150, 50)
     EXPECT_NEAR(p.y, 100.0, 1e-6);
 
-    std::unique_ptr<CICDetalModel> two = piece.CreateModel("Полочка", 3, {0.0, kPi / 2}, 1);
+    std::unique_ptr<CICDetalModel> two = piece.CreateModel("Полочка", 3, {0.0, kGeomPi / 2}, 1);
     ASSERT_EQ(two->CountObjectsOfKind(KV_RUNTIME_CLASS(CICDetalKindBaseLine)), 2);
     double minX = 1, maxX = 0, maxY = 0, minY = 1;
     two->GetExtent(&minX, &maxX, &maxY, &minY, 0);

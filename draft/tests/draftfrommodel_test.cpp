@@ -12,10 +12,10 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include "geometry/planarmath.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 class DraftFromModelTest : public CDraftFixture
 {
@@ -146,7 +146,7 @@ TEST_F(DraftFromModelTest, ATurnedAndMirroredPieceKeepsItsPlacement)
 {
     CICDetalModel piece;
     Fill(piece);
-    piece.GetPlacement() = CICTransformRotor(CICGeomPoint(100, 0), kPi / 2);
+    piece.GetPlacement() = CICTransformRotor(CICGeomPoint(100, 0), kGeomPi / 2);
     int points = 0, lines = 0;
     draft.CreateDetalVariant(piece, QStringLiteral("A"), QStringLiteral("B"), points, lines, 0, 0);
     const CICGeomPoint* first = PointOf("тA1");

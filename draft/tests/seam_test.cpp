@@ -9,10 +9,10 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include "geometry/planarmath.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 class SeamTest : public CDraftRecordsFixture
 {
@@ -103,7 +103,7 @@ TEST_F(SeamTest, NearlyParallelLinesMeetByProjectionsAboveFiveDegreesByCrossing)
     for (double degrees : {4.0, 6.0}) {
         CICDraft local;
         Fresh(local);
-        const double a = degrees * kPi / 180;
+        const double a = degrees * kGeomPi / 180;
         CICDetalContourDraft c;
         Chain(c, {{0, 0}, {100, 0}, {100 + 100 * std::cos(a), 100 * std::sin(a)}}, false);
         CICSeam seam;

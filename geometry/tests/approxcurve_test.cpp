@@ -7,10 +7,10 @@
 
 #include <cmath>
 #include <vector>
+#include "geometry/planarmath.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 struct Polyline
 {
@@ -29,7 +29,7 @@ Polyline Arc(double cx, double cy, double r, double a0Deg, double a1Deg)
     Polyline p;
     const int steps = int(std::fabs(a1Deg - a0Deg));
     for (int k = 0; k <= steps; ++k) {
-        const double a = (a0Deg + (a1Deg - a0Deg) * k / steps) * kPi / 180;
+        const double a = (a0Deg + (a1Deg - a0Deg) * k / steps) * kGeomPi / 180;
         p.Add(cx + r * std::cos(a), cy + r * std::sin(a));
     }
     return p;

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr double kPi = kGeomPi;
 
 // Centre (x, y), radius r, from start to end.
 void Set(CICGeomArch& a, double x, double y, double r, double start, double end)
@@ -35,7 +34,7 @@ void Set(CICGeomArch& a, double x, double y, double r, double start, double end)
 // The quarter of radius 10 about the origin from 0 to pi/2.
 void Quarter(CICGeomArch& a)
 {
-    Set(a, 0, 0, 10, 0, kPi / 2);
+    Set(a, 0, 0, 10, 0, kGeomPi / 2);
 }
 
 void ExpectPoint(const CICGeomPoint& p, double x, double y, double tolerance, const char* what = "")
@@ -57,44 +56,44 @@ TEST(GeomArch, AnglesWrapAndLengths)
     CICGeomArch a;
     EXPECT_EQ(a.GetRadius(), 0);
     EXPECT_EQ(a.GetKindRank(), 4);
-    a.SetStartParam(-kPi / 2);
-    a.SetEndParam(5 * kPi / 2);
-    EXPECT_NEAR(a.GetStartParam(), 3 * kPi / 2, 1e-12);
-    EXPECT_NEAR(a.GetEndParam(), kPi / 2, 1e-12);
+    a.SetStartParam(-kGeomPi / 2);
+    a.SetEndParam(5 * kGeomPi / 2);
+    EXPECT_NEAR(a.GetStartParam(), 3 * kGeomPi / 2, 1e-12);
+    EXPECT_NEAR(a.GetEndParam(), kGeomPi / 2, 1e-12);
     EXPECT_EQ(a.IsWrapped(), 1);
 
     Quarter(a);
-    EXPECT_NEAR(a.GetLength(0, kPi / 2), 5 * kPi, 1e-12);
-    EXPECT_NEAR(a.GetLength(kPi / 2, 0), 5 * kPi, 1e-12);
+    EXPECT_NEAR(a.GetLength(0, kGeomPi / 2), 5 * kGeomPi, 1e-12);
+    EXPECT_NEAR(a.GetLength(kGeomPi / 2, 0), 5 * kGeomPi, 1e-12);
     CICGeomPoint p;
-    a.GetPoint(kPi / 2, &p);
+    a.GetPoint(kGeomPi / 2, &p);
     ExpectPoint(p, 0, 10, 1e-12);
     double x = 0, y = 0, angle = 0;
     a.GetMiddle(&x, &y, &angle, 0);
-    EXPECT_NEAR(x, 10 * std::cos(kPi / 4), 1e-12);
-    EXPECT_NEAR(y, 10 * std::sin(kPi / 4), 1e-12);
-    EXPECT_NEAR(angle, 3 * kPi / 4, 0.01);   // the direction of travel there
-    EXPECT_NEAR(a.GetParamStep(), kPi / 180, 1e-15);
+    EXPECT_NEAR(x, 10 * std::cos(kGeomPi / 4), 1e-12);
+    EXPECT_NEAR(y, 10 * std::sin(kGeomPi / 4), 1e-12);
+    EXPECT_NEAR(angle, 3 * kGeomPi / 4, 0.01);   // the direction of travel there
+    EXPECT_NEAR(a.GetParamStep(), kGeomPi / 180, 1e-15);
 
     // Reversed: the other three quarters, through the angle 0.
     a.Reverse(1);
-    EXPECT_NEAR(a.GetStartParam(), kPi / 2, 1e-12);
+    EXPECT_NEAR(a.GetStartParam(), kGeomPi / 2, 1e-12);
     EXPECT_EQ(a.GetEndParam(), 0);
-    EXPECT_EQ(a.IsParamInRange(kPi, kPi / 2, 0), 1);
-    EXPECT_EQ(a.IsParamInRange(kPi / 4, kPi / 2, 0), 0);
-    EXPECT_EQ(a.IsParamInRange(kPi / 4, 0, kPi / 2), 1);
-    EXPECT_NEAR(a.GetLength(kPi / 2, 0), 15 * kPi, 1e-12);
-    EXPECT_NEAR(a.GetLength(kPi, 3 * kPi / 2), 5 * kPi, 1e-12);
+    EXPECT_EQ(a.IsParamInRange(kGeomPi, kGeomPi / 2, 0), 1);
+    EXPECT_EQ(a.IsParamInRange(kGeomPi / 4, kGeomPi / 2, 0), 0);
+    EXPECT_EQ(a.IsParamInRange(kGeomPi / 4, 0, kGeomPi / 2), 1);
+    EXPECT_NEAR(a.GetLength(kGeomPi / 2, 0), 15 * kGeomPi, 1e-12);
+    EXPECT_NEAR(a.GetLength(kGeomPi, 3 * kGeomPi / 2), 5 * kGeomPi, 1e-12);
     a.GetMiddle(&x, &y, nullptr, 0);
-    EXPECT_NEAR(x, -10 * std::cos(kPi / 4), 1e-12);
-    EXPECT_NEAR(y, -10 * std::sin(kPi / 4), 1e-12);
-    EXPECT_NEAR(a.StepParam(6.2, 0.2), 6.4 - 2 * kPi, 1e-12);   // wraps past 2 pi
+    EXPECT_NEAR(x, -10 * std::cos(kGeomPi / 4), 1e-12);
+    EXPECT_NEAR(y, -10 * std::sin(kGeomPi / 4), 1e-12);
+    EXPECT_NEAR(a.StepParam(6.2, 0.2), 6.4 - 2 * kGeomPi, 1e-12);   // wraps past 2 pi
 
     // The full circle measures from its start.
-    Set(a, 0, 0, 10, 0, 2 * kPi);
+    Set(a, 0, 0, 10, 0, 2 * kGeomPi);
     EXPECT_EQ(a.IsFullCircle(), 1);
-    EXPECT_NEAR(a.GetLength(0, kPi), 10 * kPi, 1e-12);
-    EXPECT_NEAR(a.GetLength(3 * kPi / 2, kPi / 2), 10 * kPi, 1e-12);
+    EXPECT_NEAR(a.GetLength(0, kGeomPi), 10 * kGeomPi, 1e-12);
+    EXPECT_NEAR(a.GetLength(3 * kGeomPi / 2, kGeomPi / 2), 10 * kGeomPi, 1e-12);
     EXPECT_NEAR(a.StepParam(6.2, 0.2), 6.4, 1e-12);
 }
 
@@ -107,7 +106,7 @@ TEST(GeomArch, ProjectionWalkingAndSide)
     const CICGeomPoint below(0, -20);
     a.Project(&below, &foot, &t);
     ExpectPoint(foot, 0, -10, 1e-12);
-    EXPECT_NEAR(t, 3 * kPi / 2, 1e-12);
+    EXPECT_NEAR(t, 3 * kGeomPi / 2, 1e-12);
     const CICGeomPoint nearCentre(3, 4);   // within 12 of the centre
     a.Project(&nearCentre, &foot, &t);
     ExpectPoint(foot, 10, 0, 1e-12);
@@ -115,9 +114,9 @@ TEST(GeomArch, ProjectionWalkingAndSide)
 
     CICGeomPoint out;
     const CICGeomPoint start(20, 0);
-    a.PointAtDistanceFrom(&start, 10 * kPi / 2, &out);
+    a.PointAtDistanceFrom(&start, 10 * kGeomPi / 2, &out);
     ExpectPoint(out, 0, 10, 1e-12);
-    a.PointAtDistanceFrom(&start, -10 * kPi / 2, &out);
+    a.PointAtDistanceFrom(&start, -10 * kGeomPi / 2, &out);
     ExpectPoint(out, 0, -10, 1e-12);
 
     const CICGeomPoint outside(20, 0), inside(5, 0);
@@ -143,16 +142,16 @@ TEST(GeomArch, Extending)
     CICGeomArch a;
     Quarter(a);
     CICGeomPoint end;
-    a.Extend(0, 10 * kPi / 2, &end);
-    EXPECT_NEAR(a.GetEndParam(), kPi, 1e-12);
+    a.Extend(0, 10 * kGeomPi / 2, &end);
+    EXPECT_NEAR(a.GetEndParam(), kGeomPi, 1e-12);
     ExpectPoint(end, -10, 0, 1e-12);
     Quarter(a);
-    a.Extend(0, -10 * kPi / 2, &end);
-    EXPECT_NEAR(a.GetStartParam(), 3 * kPi / 2, 1e-12);
+    a.Extend(0, -10 * kGeomPi / 2, &end);
+    EXPECT_NEAR(a.GetStartParam(), 3 * kGeomPi / 2, 1e-12);
     ExpectPoint(end, 0, -10, 1e-12);
     a.Extend(1, 100, &end);   // an arc is never unbounded
-    EXPECT_NEAR(a.GetStartParam(), 3 * kPi / 2, 1e-12);
-    EXPECT_NEAR(a.GetEndParam(), kPi / 2, 1e-12);
+    EXPECT_NEAR(a.GetStartParam(), 3 * kGeomPi / 2, 1e-12);
+    EXPECT_NEAR(a.GetEndParam(), kGeomPi / 2, 1e-12);
 }
 
 TEST(GeomArch, TangentsAndNormals)
@@ -200,11 +199,11 @@ TEST(GeomArch, CirclesThroughPoints)
     ExpectImpossible([&] { a.SetByThreePoints(CICGeomPoint(0, 0), CICGeomPoint(1, 1), CICGeomPoint(2, 2)); });
 
     // Through (10, 0) heading up and through (-10, 0): about the origin.
-    a.SetByTwoPointsAndTangent(CICGeomPoint(10, 0), CICGeomPoint(-10, 0), kPi / 2);
+    a.SetByTwoPointsAndTangent(CICGeomPoint(10, 0), CICGeomPoint(-10, 0), kGeomPi / 2);
     EXPECT_NEAR(a.cx, 0, 1e-12);
     EXPECT_NEAR(a.cy, 0, 1e-12);
     EXPECT_NEAR(a.GetRadius(), 10, 1e-12);
-    a.SetByTwoPointsAndTangent(CICGeomPoint(0, 0), CICGeomPoint(100, 0), kPi / 4);
+    a.SetByTwoPointsAndTangent(CICGeomPoint(0, 0), CICGeomPoint(100, 0), kGeomPi / 4);
     EXPECT_NEAR(a.cx, 50, 1e-9);
     EXPECT_NEAR(a.cy, -50, 1e-9);
     // Heading straight at the other point: no circle.
@@ -261,38 +260,38 @@ TEST(GeomArch, EqualityExtentAndCopies)
 TEST(GeomArch, RigidMoves)
 {
     CICGeomArch a;
-    Set(a, 10, 0, 10, 0, kPi / 2);
-    a.Rotate(kPi / 2, 0, 0);
+    Set(a, 10, 0, 10, 0, kGeomPi / 2);
+    a.Rotate(kGeomPi / 2, 0, 0);
     EXPECT_NEAR(a.cx, 0, 1e-12);
     EXPECT_NEAR(a.cy, 10, 1e-12);
-    EXPECT_NEAR(a.GetStartParam(), kPi / 2, 1e-12);
-    EXPECT_NEAR(a.GetEndParam(), kPi, 1e-12);
+    EXPECT_NEAR(a.GetStartParam(), kGeomPi / 2, 1e-12);
+    EXPECT_NEAR(a.GetEndParam(), kGeomPi, 1e-12);
     a.Move(1, 2);
     EXPECT_NEAR(a.cx, 1, 1e-12);
-    a.MovePolar(kPi / 2, 3);
+    a.MovePolar(kGeomPi / 2, 3);
     EXPECT_NEAR(a.cy, 15, 1e-12);
 
     // Mirrored in the y axis: the quarter 0..pi/2 becomes pi/2..pi, also
     // for a radius within the near distance (projecting the mirrored ends
     // would give the angle 0 there).
     for (double r : {10.0, 100.0}) {
-        Set(a, 0, 0, r, 0, kPi / 2);
+        Set(a, 0, 0, r, 0, kGeomPi / 2);
         const CICGeomSegment yAxis(0, 0, 0, 10);
         a.Mirror(&yAxis);
-        EXPECT_NEAR(a.GetStartParam(), kPi / 2, 1e-12) << r;
-        EXPECT_NEAR(a.GetEndParam(), kPi, 1e-12) << r;
+        EXPECT_NEAR(a.GetStartParam(), kGeomPi / 2, 1e-12) << r;
+        EXPECT_NEAR(a.GetEndParam(), kGeomPi, 1e-12) << r;
     }
     const CICGeomSegment shifted(20, 0, 20, 10);
-    Set(a, 0, 0, 10, 0, 2 * kPi);
+    Set(a, 0, 0, 10, 0, 2 * kGeomPi);
     a.Mirror(&shifted);
     EXPECT_NEAR(a.cx, 40, 1e-12);
-    EXPECT_EQ(a.GetEndParam(), 2 * kPi);   // a full circle keeps its angles
+    EXPECT_EQ(a.GetEndParam(), 2 * kGeomPi);   // a full circle keeps its angles
 
     // Turning a full circle keeps it whole instead of folding it to nothing.
-    Set(a, 0, 0, 10, 0, 2 * kPi);
-    a.Rotate(kPi / 3, 5, 0);
+    Set(a, 0, 0, 10, 0, 2 * kGeomPi);
+    a.Rotate(kGeomPi / 3, 5, 0);
     EXPECT_EQ(a.IsFullCircle(), 1);
-    EXPECT_NEAR(a.GetLength(0, kPi), 10 * kPi, 1e-12);
+    EXPECT_NEAR(a.GetLength(0, kGeomPi), 10 * kGeomPi, 1e-12);
 }
 
 TEST(GeomArch, PlacementsMapCentreAnglesAndRadius)
@@ -365,7 +364,7 @@ TEST(GeomArch, PlacementsMapCentreAnglesAndRadius)
 
     // A full circle stays whole.
     CICGeomArch full;
-    Set(full, 0, 0, 10, 0, 2 * kPi);
+    Set(full, 0, 0, 10, 0, 2 * kGeomPi);
     full.TransformByRotor(&mirrored);
     EXPECT_EQ(full.IsFullCircle(), 1);
     EXPECT_NEAR(full.GetRadius(), 10, 1e-9);
@@ -376,7 +375,7 @@ TEST(GeomArch, DrawsChordsOfAboutFiveDeviceUnits)
     CICRecordingDrawVector dv;
     dv.SetScale(10);
     CICGeomArch a;
-    Set(a, 0, 0, 100, 0, kPi / 2);
+    Set(a, 0, 0, 100, 0, kGeomPi / 2);
     a.Draw(nullptr, &dv);
     ASSERT_EQ(dv.pens.size(), 1u);
     EXPECT_EQ(dv.pens[0].kind, 1);
@@ -393,7 +392,7 @@ TEST(GeomArch, DrawsChordsOfAboutFiveDeviceUnits)
 
     // Through the angle 0: from the start round to the end.
     dv.segments.clear();
-    Set(a, 0, 0, 100, 3 * kPi / 2, kPi / 2);
+    Set(a, 0, 0, 100, 3 * kGeomPi / 2, kGeomPi / 2);
     a.DrawWhole(nullptr, &dv);
     EXPECT_EQ(dv.segments.size(), 628u);
     EXPECT_EQ(dv.segments.front().y1, -1000);
@@ -401,7 +400,7 @@ TEST(GeomArch, DrawsChordsOfAboutFiveDeviceUnits)
 
     // Nothing for a radius 0 or a range shorter than one step.
     dv.segments.clear();
-    Set(a, 0, 0, 0, 0, kPi);
+    Set(a, 0, 0, 0, 0, kGeomPi);
     a.Draw(nullptr, &dv);
     Set(a, 0, 0, 100, 1, 1.004);
     a.Draw(nullptr, &dv);
@@ -419,7 +418,7 @@ TEST(GeomArch, DrawsChordsOfAboutFiveDeviceUnits)
 TEST(GeomArch, SampledThroughASpline)
 {
     CICGeomArch a;
-    Set(a, 0, 0, 1000, 0, kPi / 2);
+    Set(a, 0, 0, 1000, 0, kGeomPi / 2);
     double* xs = nullptr;
     double* ys = nullptr;
     const int n = a.GetXYByStep(10, &xs, &ys);
@@ -436,9 +435,9 @@ TEST(GeomArch, SampledThroughASpline)
 TEST(GeomArch, OffsetCurveTowardsTheCentre)
 {
     CICGeomArch a;
-    Set(a, 0, 0, 1000, 0, kPi / 2);
+    Set(a, 0, 0, 1000, 0, kGeomPi / 2);
     CICGeomSplain out;
-    a.MakeOffsetCurve(100, 200, &out, 0, kPi / 2);
+    a.MakeOffsetCurve(100, 200, &out, 0, kGeomPi / 2);
     CICGeomPoint s, e;
     out.GetStartPoint(&s);
     out.GetEndPoint(&e);
@@ -450,7 +449,7 @@ TEST(GeomArch, OffsetCurveTowardsTheCentre)
 TEST(GeomArch, StoredFormKeepsTheRadius)
 {
     CICGeomArch a;
-    Set(a, 10, 20, 30, 0, kPi / 2);
+    Set(a, 10, 20, 30, 0, kGeomPi / 2);
     EXPECT_EQ(StoreToBytes([&](CArchive& ar) { ar.WriteObject(&a); }), ReadGolden("arch_object.bin"));
     EXPECT_EQ(StoreToBytes([&](CArchive& ar) { a.Serialize(ar); }), ReadGolden("arch.bin"));
 
@@ -461,7 +460,7 @@ TEST(GeomArch, StoredFormKeepsTheRadius)
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->IsEqual(&a), 1);
     EXPECT_EQ(r->GetRadius(), 30);
-    EXPECT_EQ(r->GetEndParam(), kPi / 2);
+    EXPECT_EQ(r->GetEndParam(), kGeomPi / 2);
 
     // The older form has no radius.
     CICGeomArch old;
@@ -470,7 +469,7 @@ TEST(GeomArch, StoredFormKeepsTheRadius)
     EXPECT_EQ(old.cx, 10);
     EXPECT_EQ(old.cy, 20);
     EXPECT_EQ(old.GetRadius(), 0);
-    EXPECT_EQ(old.GetEndParam(), kPi / 2);
+    EXPECT_EQ(old.GetEndParam(), kGeomPi / 2);
 
     // Cut short or of an unknown newer version: refused, nothing changes.
     CICGeomArch keep;

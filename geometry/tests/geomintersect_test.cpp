@@ -14,10 +14,9 @@
 
 namespace {
 
-constexpr double kPi = kGeomPi;
 constexpr double kSin60 = 8.660254037844386;
 
-void Circle(CICGeomArch& a, double x, double y, double r, double start = 0, double end = kPi / 2)
+void Circle(CICGeomArch& a, double x, double y, double r, double start = 0, double end = kGeomPi / 2)
 {
     a.SetCentre(x, y);
     a.SetRadius(r);
@@ -70,7 +69,7 @@ TEST(GeomIntersect, SegmentAgainstArcMeetsTheWholeCircle)
     // Neither the segment's ends nor the arc's angles limit the crossings.
     CICGeomSegment seg(-20, 0, -15, 0);
     CICGeomArch arc;
-    Circle(arc, 0, 0, 10, 0, kPi / 2);
+    Circle(arc, 0, 0, 10, 0, kGeomPi / 2);
     CICGeomPoint points[2];
     double params[2] = {};
     ASSERT_EQ(seg.Intersect(&arc, 2, points, params), 2);
@@ -83,10 +82,10 @@ TEST(GeomIntersect, SegmentAgainstArcMeetsTheWholeCircle)
     // From an arc: its angles of the two points (projected; a circle of
     // radius 10 lies within the near distance of its centre).
     CICGeomArch big;
-    Circle(big, 0, 0, 100, 0, kPi / 2);
+    Circle(big, 0, 0, 100, 0, kGeomPi / 2);
     ASSERT_EQ(big.Intersect(&seg, 2, points, params), 2);
     EXPECT_NEAR(points[0].x, -100, 1e-9);
-    EXPECT_NEAR(params[0], kPi, 1e-9);
+    EXPECT_NEAR(params[0], kGeomPi, 1e-9);
     EXPECT_NEAR(params[1], 0, 1e-9);
 
     CICGeomSegment away(-20, 20, 20, 20);

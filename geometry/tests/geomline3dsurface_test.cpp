@@ -29,9 +29,9 @@ struct FlatPlane : CICGeomSurfacePlane
     }
 };
 
-struct DrawFixture
+struct Line3dDrawFixture
 {
-    DrawFixture()
+    Line3dDrawFixture()
     {
         dv.m_pParams = &params;
         params.m_dCurveStep = 1.0;
@@ -69,7 +69,7 @@ TEST(GeomSurfaceBinding, PointFollowsItsSourceAndStoresAsAPlainPoint)
     double lx = 1, ly = 2, lz = 3;
     loose.GetPointAt(5, &lx, &ly, &lz);
     EXPECT_EQ(lx, 1);
-    DrawFixture f;
+    Line3dDrawFixture f;
     loose.DrawGl(&f.dv);
     EXPECT_TRUE(f.dv.shapes.empty());
 
@@ -99,7 +99,7 @@ TEST(GeomSurfaceBinding, SegmentIsDrawnWithAtLeastTenPieces)
         {300, 0.1, 11},
     };
     for (const auto& c : cases) {
-        DrawFixture f;
+        Line3dDrawFixture f;
         f.dv.m_dScale = c.scale;
         CICGeomSegment s(0, 0, c.x2, 0);
         CICGeomLine3dSurface l;
@@ -112,7 +112,7 @@ TEST(GeomSurfaceBinding, SegmentIsDrawnWithAtLeastTenPieces)
         EXPECT_EQ(f.dv.shapes[0].vertices.back().z, 7);
     }
     // A curve step of 0 gives a bounded count, not an endless one.
-    DrawFixture f;
+    Line3dDrawFixture f;
     f.params.m_dCurveStep = 0;
     line.DrawGl(&f.dv);
     ASSERT_EQ(f.dv.shapes.size(), 1u);
@@ -125,7 +125,7 @@ TEST(GeomSurfaceBinding, ContourSourceDrawsAndPicksNothing)
     CICGeomLineContour contour;
     CICGeomLine3dSurface line;
     line.SetSource(&contour, &plane);
-    DrawFixture f;
+    Line3dDrawFixture f;
     line.DrawGl(&f.dv);
     EXPECT_TRUE(f.dv.shapes.empty());
     CICGeomPoint s(1, 1), nearest(-1, -1);
@@ -146,7 +146,7 @@ TEST(GeomSurfaceBinding, SplineIsDrawnPerNodeIntervalWithNodeMarkers)
     const uint32_t colour = 0x00FF0000;
     line.m_pColour = &colour;
 
-    DrawFixture f;
+    Line3dDrawFixture f;
     f.params.SetKindDrawn(2, true);
     line.DrawGl(&f.dv);
     // The strip: the start, then each interval's start and its subdivisions.
@@ -164,7 +164,7 @@ TEST(GeomSurfaceBinding, SplineIsDrawnPerNodeIntervalWithNodeMarkers)
     EXPECT_EQ(f.dv.glPens[1].colour, &colour);
 
     // Kind 2 off: no markers; too few kinds: invalid argument.
-    DrawFixture g;
+    Line3dDrawFixture g;
     g.params.SetKindDrawn(2, false);
     line.DrawGl(&g.dv);
     EXPECT_EQ(g.dv.shapes.size(), 1u);
@@ -192,7 +192,7 @@ TEST(GeomSurfaceBinding, ArcIsSampledByAngleSteps)
     arc.SetEndParam(std::acos(-1.0) / 2);
     CICGeomLine3dSurface line;
     line.SetSource(&arc, &plane);
-    DrawFixture f;
+    Line3dDrawFixture f;
     line.DrawGl(&f.dv);
     ASSERT_EQ(f.dv.shapes.size(), 1u);
     // Steps of 5 / 100 from 0 while inside 0..pi/2.
@@ -212,7 +212,7 @@ TEST(GeomSurfaceBinding, SegmentPickingClampsToFifteenPieces)
     CICGeomSegment source(0, 0, 30, 40);
     CICGeomLine3dSurface line;
     line.SetSource(&source, &plane);
-    DrawFixture f;
+    Line3dDrawFixture f;
     // 10 pieces of 5; 3 off the joint at t = 25.
     CICGeomPoint s(12.6, 21.8), nearest;
     EXPECT_NEAR(line.ScreenDistance(&s, &nearest, &f.dv), 3, 1e-9);

@@ -12,7 +12,7 @@
 
 namespace {
 
-void ExpectPoint(const CICGeomPoint3d& p, double x, double y, double z, double eps = 1e-9)
+void ExpectPlanePoint(const CICGeomPoint3d& p, double x, double y, double z, double eps = 1e-9)
 {
     EXPECT_NEAR(p.x, x, eps);
     EXPECT_NEAR(p.y, y, eps);
@@ -46,9 +46,9 @@ TEST(GeomPlane, SetByPointsLaysAnOrthonormalFrame)
     };
     for (const auto& c : cases) {
         TestPlane plane(c.p1, c.p2, c.p3);
-        ExpectPoint(plane.m_origin, c.p1.x, c.p1.y, c.p1.z);
-        ExpectPoint(plane.m_uPoint, c.u.x, c.u.y, c.u.z);
-        ExpectPoint(plane.m_vPoint, c.v.x, c.v.y, c.v.z);
+        ExpectPlanePoint(plane.m_origin, c.p1.x, c.p1.y, c.p1.z);
+        ExpectPlanePoint(plane.m_uPoint, c.u.x, c.u.y, c.u.z);
+        ExpectPlanePoint(plane.m_vPoint, c.v.x, c.v.y, c.v.z);
         EXPECT_EQ(plane.m_nU, 2);
         EXPECT_EQ(plane.m_nV, 2);
     }
@@ -63,7 +63,7 @@ TEST(GeomPlane, SetByPointsLaysAnOrthonormalFrame)
     double u = 0, v = 0;
     plane.Project(&p3, &foot, &u, &v);
     EXPECT_GT(v, 0);
-    ExpectPoint(foot, -3, 7, 1, 1e-9);
+    ExpectPlanePoint(foot, -3, 7, 1, 1e-9);
 }
 
 TEST(GeomPlane, CollinearPointsAreRefusedAndLeaveThePlane)
@@ -72,9 +72,9 @@ TEST(GeomPlane, CollinearPointsAreRefusedAndLeaveThePlane)
     const CICGeomPoint3d p1(100, 100, 100), p2(110, 100, 100), p3(105, 100.00005, 100);
     ExpectGeomError([&] { plane.SetByPoints(&p1, &p2, &p3); }, IDS_GEOM_POINTS_ON_ONE_LINE, kOnOneLine);
     // Unchanged, not half-set.
-    ExpectPoint(plane.m_origin, 0, 0, 0);
-    ExpectPoint(plane.m_uPoint, 1, 0, 0);
-    ExpectPoint(plane.m_vPoint, 0, 1, 0);
+    ExpectPlanePoint(plane.m_origin, 0, 0, 0);
+    ExpectPlanePoint(plane.m_uPoint, 1, 0, 0);
+    ExpectPlanePoint(plane.m_vPoint, 0, 1, 0);
     // All three points equal.
     ExpectGeomError([&] { plane.SetByPoints(&p1, &p1, &p1); }, IDS_GEOM_POINTS_ON_ONE_LINE, kOnOneLine);
 }
@@ -84,7 +84,7 @@ TEST(GeomPlane, EvaluateAndExactProjection)
     TestPlane plane({1, 2, 3}, {1, 12, 3}, {1, 2, 20});
     CICGeomPoint3d p;
     plane.Evaluate(&p, 4, 5);
-    ExpectPoint(p, 1, 6, 8);
+    ExpectPlanePoint(p, 1, 6, 8);
     double x = 0, y = 0, z = 0;
     plane.GetXYZAt(&x, &y, &z, -4, 0.5);
     EXPECT_NEAR(x, 1, 1e-12);
@@ -95,7 +95,7 @@ TEST(GeomPlane, EvaluateAndExactProjection)
     CICGeomPoint3d above(8, 6, 8), foot;
     double u = 0, v = 0;
     plane.Project(&above, &foot, &u, &v);
-    ExpectPoint(foot, 1, 6, 8);
+    ExpectPlanePoint(foot, 1, 6, 8);
     EXPECT_NEAR(u, 4, 1e-12);
     EXPECT_NEAR(v, 5, 1e-12);
     double fu = 0, fv = 0;
@@ -105,7 +105,7 @@ TEST(GeomPlane, EvaluateAndExactProjection)
     // Each output may be left out.
     CICGeomPoint3d onlyOut;
     plane.Project(&above, &onlyOut, nullptr, nullptr);
-    ExpectPoint(onlyOut, 1, 6, 8);
+    ExpectPlanePoint(onlyOut, 1, 6, 8);
 }
 
 TEST(GeomPlane, TransformMapsEveryPoint)
@@ -120,7 +120,7 @@ TEST(GeomPlane, TransformMapsEveryPoint)
     t.TransformPoint(&before);
     CICGeomPoint3d after;
     plane.Evaluate(&after, 13, -8);
-    ExpectPoint(after, before.x, before.y, before.z, 1e-9);
+    ExpectPlanePoint(after, before.x, before.y, before.z, 1e-9);
 }
 
 TEST(GeomPlane, DrawsTheSquareAroundTheFootOfTheWorldOrigin)
@@ -187,9 +187,9 @@ TEST(GeomPlane, StoredFormAndCopy)
     auto* r = dynamic_cast<CICGeomSurfacePlane*>(read.get());
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->m_dSize, 250);
-    ExpectPoint(r->m_origin, 1, 2, 3);
-    ExpectPoint(r->m_uPoint, 2, 2, 3);
-    ExpectPoint(r->m_vPoint, 1, 2, 4);
+    ExpectPlanePoint(r->m_origin, 1, 2, 3);
+    ExpectPlanePoint(r->m_uPoint, 2, 2, 3);
+    ExpectPlanePoint(r->m_vPoint, 1, 2, 4);
     EXPECT_EQ(r->m_nU, 2);
     EXPECT_EQ(r->m_nV, 2);
 
@@ -197,8 +197,8 @@ TEST(GeomPlane, StoredFormAndCopy)
     TestPlane other({0, 0, 0}, {10, 0, 0}, {0, 10, 0}, 100);
     EXPECT_ANY_THROW(LoadFromBytes(ReadGolden("plane.bin").left(70), [&](CArchive& ar) { other.Serialize(ar); }));
     EXPECT_EQ(other.m_dSize, 100);
-    ExpectPoint(other.m_origin, 0, 0, 0);
-    ExpectPoint(other.m_uPoint, 1, 0, 0);
+    ExpectPlanePoint(other.m_origin, 0, 0, 0);
+    ExpectPlanePoint(other.m_uPoint, 1, 0, 0);
 
     // CopyFrom: grid part, frame and size.
     const uint32_t colour = 0x00ABCDEF;
@@ -210,7 +210,7 @@ TEST(GeomPlane, StoredFormAndCopy)
     EXPECT_EQ(other.m_dUEnd, 7);
     EXPECT_EQ(other.m_nU, 9);
     EXPECT_EQ(other.m_dSize, 250);
-    ExpectPoint(other.m_vPoint, 1, 2, 4);
+    ExpectPlanePoint(other.m_vPoint, 1, 2, 4);
     CICGeomSurface notPlane;
     EXPECT_THROW(other.CopyFrom(&notPlane), CInvalidArgException);
 }

@@ -66,7 +66,7 @@ CICGeomPoint3d At(const CICGeomLine3d& s, double t)
     return p;
 }
 
-void ExpectPoint(const CICGeomPoint3d& p, double x, double y, double z, double eps = 1e-9)
+void ExpectSplinePoint(const CICGeomPoint3d& p, double x, double y, double z, double eps = 1e-9)
 {
     EXPECT_NEAR(p.x, x, eps);
     EXPECT_NEAR(p.y, y, eps);
@@ -94,18 +94,18 @@ TEST(GeomSplain3d, FlatSplineEvaluatesLikeThePlanarOne)
     for (double t = -60; t < s.GetEndParam() + 60; t += 7.3) {
         double x = 0, y = 0;
         planar.GetPointAt(t, &x, &y);
-        ExpectPoint(At(s, t), x, y, 0, 1e-9);
+        ExpectSplinePoint(At(s, t), x, y, 0, 1e-9);
     }
     // The curve passes through its nodes in space too.
     const S3 space = Make(kSpace);
     for (int i = 0; i < space.GetNodeCount(); ++i) {
         const CICGeomPoint3d n = Node(space, i);
-        ExpectPoint(At(space, space.GetNodeParam(i)), n.x, n.y, n.z, 1e-9);
+        ExpectSplinePoint(At(space, space.GetNodeParam(i)), n.x, n.y, n.z, 1e-9);
     }
     EXPECT_DOUBLE_EQ(space.GetNodeParam(1), std::sqrt(100.0 * 100 + 50 * 50 + 30 * 30));
     // A single node is the whole curve.
     const S3 one = Make({{5, 6, 7}});
-    ExpectPoint(At(one, 40), 5, 6, 7);
+    ExpectSplinePoint(At(one, 40), 5, 6, 7);
 }
 
 TEST(GeomSplain3d, RemovesCloseNodesIn3d)
@@ -137,7 +137,7 @@ TEST(GeomSplain3d, RemovesCloseNodesIn3d)
         if (!c.types.empty()) {
             EXPECT_EQ(Types(s), c.types);
         }
-        ExpectPoint(Node(s, 0), 0, 0, 0);
+        ExpectSplinePoint(Node(s, 0), 0, 0, 0);
     }
 }
 
@@ -149,13 +149,13 @@ TEST(GeomSplain3d, ProjectsOntoNodesOrWholeSteps)
     // Within 0.15 by |dx| + |dy| + |dz|: the node and its parameter.
     const CICGeomPoint3d nearNode(100.05, 50.05, 30.04);
     s.Project(&nearNode, &foot, &t);
-    ExpectPoint(foot, 100, 50, 30);
+    ExpectSplinePoint(foot, 100, 50, 30);
     EXPECT_EQ(t, s.GetNodeParam(1));
     // Otherwise a sample at a whole step from the start, the nearest one.
     const CICGeomPoint3d off(150, 20, 100);
     s.Project(&off, &foot, &t);
     EXPECT_EQ(t, std::floor(t));
-    ExpectPoint(foot, At(s, t).x, At(s, t).y, At(s, t).z);
+    ExpectSplinePoint(foot, At(s, t).x, At(s, t).y, At(s, t).z);
     EXPECT_LE(off.DistanceTo(foot), off.DistanceTo(At(s, t - 1)));
     EXPECT_LE(off.DistanceTo(foot), off.DistanceTo(At(s, t + 1)));
     EXPECT_DOUBLE_EQ(s.DistanceToPoint(&off), off.DistanceTo(foot));
@@ -163,7 +163,7 @@ TEST(GeomSplain3d, ProjectsOntoNodesOrWholeSteps)
     CICGeomSplain3d empty;
     t = -5;
     empty.Project(&off, &foot, &t);
-    ExpectPoint(foot, 150, 20, 100);
+    ExpectSplinePoint(foot, 150, 20, 100);
     EXPECT_EQ(t, -5);
 }
 
@@ -176,7 +176,7 @@ TEST(GeomSplain3d, CutsWithGuideNodes)
     EXPECT_EQ(Types(s), expected);
     const double zs[] = {150, 165, 200, 300, 390, 405};
     for (int i = 0; i < 6; ++i)
-        ExpectPoint(Node(s, i), 0, 0, zs[i], 1e-6);
+        ExpectSplinePoint(Node(s, i), 0, 0, zs[i], 1e-6);
     EXPECT_NEAR(s.GetEndParam(), 255, 1e-6);
     // The whole range changes nothing.
     const S3 before = s;
@@ -188,8 +188,8 @@ TEST(GeomSplain3d, CutsWithGuideNodes)
     S3 r = Make({{0, 0, 0}, {0, 0, 100}, {0, 0, 200}, {0, 0, 300}});
     const CICGeomPoint3d a(5, 0, 250), b(0, 5, 50);
     r.CutByPoints(&a, &b);
-    ExpectPoint(Node(r, 0), 0, 0, 250, 1e-6);
-    ExpectPoint(Node(r, r.GetNodeCount() - 1), 0, 0, 50, 1e-6);
+    ExpectSplinePoint(Node(r, 0), 0, 0, 250, 1e-6);
+    ExpectSplinePoint(Node(r, r.GetNodeCount() - 1), 0, 0, 50, 1e-6);
     EXPECT_NEAR(r.GetEndParam(), 200, 1e-6);
 
     // A chord is a new cut copy; the original stays.
@@ -217,7 +217,7 @@ TEST(GeomSplain3d, MovesScalesAndTransformsItsNodes)
         EXPECT_DOUBLE_EQ(s.GetNodeParam(i), params[size_t(i)]);
     }
     s.Scale(2, 2, 0.5, 0, 0, 100);
-    ExpectPoint(Node(s, 1), 200, 100, 115);
+    ExpectSplinePoint(Node(s, 1), 200, 100, 115);
 
     // A quarter turn about the z axis turns the whole curve.
     const S3 w = Make(kSpace);
@@ -228,7 +228,7 @@ TEST(GeomSplain3d, MovesScalesAndTransformsItsNodes)
     turned.Transform3d(&m);
     for (double t = 0; t < w.GetEndParam(); t += 37) {
         const CICGeomPoint3d p = At(w, t);
-        ExpectPoint(At(turned, t), -p.y, p.x, p.z, 1e-6);
+        ExpectSplinePoint(At(turned, t), -p.y, p.x, p.z, 1e-6);
     }
     EXPECT_NEAR(turned.GetLength(0, turned.GetEndParam()), w.GetLength(0, w.GetEndParam()), 1e-6);
 }
@@ -241,26 +241,26 @@ TEST(GeomSplain3d, WalksAndExtends)
     CICGeomPoint3d out;
     const CICGeomPoint3d from(0, 60, 80);
     s.PointAtDistanceFrom(&from, 50, &out);
-    ExpectPoint(out, 0, 90, 120, 1e-9);
+    ExpectSplinePoint(out, 0, 90, 120, 1e-9);
     s.PointAtDistanceFrom(&from, -25.5, &out);
-    ExpectPoint(out, 0, 60 - 15.3, 80 - 20.4, 1e-9);
+    ExpectSplinePoint(out, 0, 60 - 15.3, 80 - 20.4, 1e-9);
 
     // Past the end by more than 12: a new ordinary node.
     s.Extend(0, 50, &out);
-    ExpectPoint(out, 0, 150, 200, 1e-9);
+    ExpectSplinePoint(out, 0, 150, 200, 1e-9);
     EXPECT_EQ(s.GetNodeCount(), 4);
-    ExpectPoint(Node(s, 3), 0, 150, 200, 1e-9);
+    ExpectSplinePoint(Node(s, 3), 0, 150, 200, 1e-9);
     s.Extend(0, -10, &out);
-    ExpectPoint(out, 0, -6, -8, 1e-9);
+    ExpectSplinePoint(out, 0, -6, -8, 1e-9);
     EXPECT_EQ(s.GetNodeCount(), 4);
     s.Extend(0, -20, &out);
     EXPECT_EQ(s.GetNodeCount(), 5);
-    ExpectPoint(Node(s, 0), 0, -12, -16, 1e-9);
+    ExpectSplinePoint(Node(s, 0), 0, -12, -16, 1e-9);
 
     // A single node: every chord is 0; the walk stops at the foot.
     const S3 one = Make({{1, 2, 3}});
     one.PointAtDistanceFrom(&from, 100, &out);
-    ExpectPoint(out, 1, 2, 3);
+    ExpectSplinePoint(out, 1, 2, 3);
 }
 
 TEST(GeomSplain3d, BuildsFromASegment)
@@ -270,16 +270,16 @@ TEST(GeomSplain3d, BuildsFromASegment)
     s.MakeFromLine(&seg, 100, 700, 0);
     EXPECT_EQ(Types(s), (std::vector<eICGeomSplainPointType>{SplainPointNode, SplainPointGuide, SplainPointGuide,
                                                              SplainPointNode}));
-    ExpectPoint(Node(s, 1), 0, 0, 115);
-    ExpectPoint(Node(s, 2), 0, 0, 685);
+    ExpectSplinePoint(Node(s, 1), 0, 0, 115);
+    ExpectSplinePoint(Node(s, 2), 0, 0, 685);
     s.MakeFromLine(&seg, 100, 700, 1);
     EXPECT_EQ(s.GetNodeCount(), 4 + 5);   // k = 6 pieces: 5 inner nodes
-    ExpectPoint(Node(s, 2), 0, 0, 200);
+    ExpectSplinePoint(Node(s, 2), 0, 0, 200);
     // Backwards: the guides still lie inside.
     s.MakeFromLine(&seg, 700, 100, 0);
-    ExpectPoint(Node(s, 0), 0, 0, 700);
-    ExpectPoint(Node(s, 1), 0, 0, 685);
-    ExpectPoint(Node(s, 2), 0, 0, 115);
+    ExpectSplinePoint(Node(s, 0), 0, 0, 700);
+    ExpectSplinePoint(Node(s, 1), 0, 0, 685);
+    ExpectSplinePoint(Node(s, 2), 0, 0, 115);
     // From a 3D spline: its piece.
     const S3 w = Make(kSpace);
     s.MakeFromLine(&w, 40, 200, 0);
@@ -296,7 +296,7 @@ TEST(GeomSplain3d, BuildsFromASegment)
     ASSERT_EQ(s.GetNodeCount(), 6);
     const double xs[] = {50, 100, 200, 300, 400, 500};
     for (int i = 0; i < 6; ++i)
-        ExpectPoint(Node(s, i), xs[i], 0, 7, 1e-9);
+        ExpectSplinePoint(Node(s, i), xs[i], 0, 7, 1e-9);
     EXPECT_EQ(Types(s), std::vector<eICGeomSplainPointType>(6, SplainPointNode));
     // Other kinds change nothing.
     const int before = s.GetNodeCount();
@@ -321,7 +321,7 @@ TEST(GeomSplain3d, StoredFormMatchesTheGoldenFiles)
     // Evaluates without further calls.
     for (double t = -20; t < 140; t += 9.5) {
         const CICGeomPoint3d p = At(s, t);
-        ExpectPoint(At(*r, t), p.x, p.y, p.z, 1e-12);
+        ExpectSplinePoint(At(*r, t), p.x, p.y, p.z, 1e-12);
     }
 
     // Arrays of different lengths: an error and no change.
@@ -330,7 +330,7 @@ TEST(GeomSplain3d, StoredFormMatchesTheGoldenFiles)
                  CInvalidArgException);
     EXPECT_EQ(keep.GetNodeCount(), 5);
     EXPECT_NEAR(keep.GetStartParam(), 0, 0);
-    ExpectPoint(At(keep, 10), At(Make(kSpace), 10).x, At(Make(kSpace), 10).y, At(Make(kSpace), 10).z);
+    ExpectSplinePoint(At(keep, 10), At(Make(kSpace), 10).x, At(Make(kSpace), 10).y, At(Make(kSpace), 10).z);
 }
 
 TEST(GeomSplain3d, RefusesWhatItCannotAnswer)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "geometry/planarmath.h"
 
 namespace {
 
@@ -32,7 +33,6 @@ CICGeomPoint3d Node(const CICGeomSplain3d* s, int i)
     return p;
 }
 
-const double kPi = std::acos(-1.0);
 
 } // namespace
 
@@ -77,7 +77,7 @@ TEST(GeomSurfaceIntersect, TwoPlanesMeetInASegmentOfTheSquares)
 TEST(GeomSurfaceIntersect, ATubeCutAcrossGivesOneClosedSpline)
 {
     CICTestSurface tube([](double u, double v) { return CICXyz{300 * std::cos(u), 300 * std::sin(u), v}; }, 0,
-                        2 * kPi, 0, 100, 12, 3);
+                        2 * kGeomPi, 0, 100, 12, 3);
     Plane level({0, 0, 50}, {10, 0, 50}, {0, 10, 50});
     CICGeomObjectArray results;
     tube.Intersect(&level, &results);
@@ -141,7 +141,7 @@ TEST(GeomSurfaceIntersect, TwoCurvedSurfacesMeetAlongTheirCommonLine)
 TEST(GeomSurfaceIntersect, DegenerateTrianglesMeetNothing)
 {
     // A cone: the cells at its apex have collinear corners.
-    CICTestSurface cone([](double u, double v) { return CICXyz{v * std::cos(u), v * std::sin(u), v}; }, 0, 2 * kPi,
+    CICTestSurface cone([](double u, double v) { return CICXyz{v * std::cos(u), v * std::sin(u), v}; }, 0, 2 * kGeomPi,
                         0, 300, 12, 3);
     Plane level({0, 0, 150}, {10, 0, 150}, {0, 10, 150});
     CICGeomObjectArray results;

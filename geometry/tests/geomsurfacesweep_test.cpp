@@ -43,9 +43,9 @@ void Bulge(CICGeomSplain3d& s, CICGeomPoint3d a, CICGeomPoint3d middle, CICGeomP
     s.Rebuild(0);
 }
 
-struct DrawFixture
+struct SweepDrawFixture
 {
-    DrawFixture() { dv.m_pParams = &params; }
+    SweepDrawFixture() { dv.m_pParams = &params; }
     CICDrawParams params;
     CICRecordingDrawGl dv;
 };
@@ -96,7 +96,7 @@ TEST(GeomSurfaceSweep, EvaluatesProfilePlusPathDisplacement)
     CICGeomPoint3d untouched(1, 2, 3);
     empty.Evaluate(&untouched, 1, 1);
     EXPECT_EQ(untouched.x, 1);
-    DrawFixture d;
+    SweepDrawFixture d;
     empty.DrawGl(&d.dv);
     EXPECT_TRUE(d.dv.shapes.empty());
     CICGeomPoint s(0, 0);
@@ -106,7 +106,7 @@ TEST(GeomSurfaceSweep, EvaluatesProfilePlusPathDisplacement)
 TEST(GeomSurfaceSweep, DrawsAndPicksBothFamiliesSampled)
 {
     SweepFixture f;
-    DrawFixture d;
+    SweepDrawFixture d;
     d.params.m_bDrawGeneratrices = 0;
     f.sweep.DrawGl(&d.dv);
     ASSERT_EQ(d.dv.shapes.size(), 4u);
@@ -197,7 +197,7 @@ TEST(GeomSurfaceMix, DrawsRulingsStraightAndPicksThem)
     CICGeomSegment3d a({0, 0, 0}, {10, 0, 0}), b({0, 50, 0}, {30, 50, 0});
     CICGeomSurfaceMixTwoLines mix;
     mix.Set(&a, &b, 4, 6, nullptr, nullptr, nullptr, nullptr);
-    DrawFixture d;
+    SweepDrawFixture d;
     d.params.m_bDrawGeneratrices = 0;
     mix.DrawGl(&d.dv);
     ASSERT_EQ(d.dv.shapes.size(), 2u + 2u);
@@ -311,7 +311,7 @@ TEST(GeomSurfaceMixGuided, DrawingStoredFormAndRoundTrip)
     ExpectAt(read, 0, 2, 0, 0, 2);
 
     // Without guides the first family is two-point lines; 2 + 2 lines.
-    DrawFixture d;
+    SweepDrawFixture d;
     d.params.m_bDrawGeneratrices = 0;
     mix.DrawGl(&d.dv);
     ASSERT_EQ(d.dv.shapes.size(), 4u);

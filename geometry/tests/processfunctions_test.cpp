@@ -16,7 +16,7 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
+QByteArray ReadProcessFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
@@ -92,13 +92,13 @@ TEST(ProcessFunctions, ProgramsStartWithArgumentLists)
     const QString out = folder + "/out.txt";
 
     ASSERT_TRUE(RunProcess(script, "\"run me\" \"a b\" \"say \\\"hi\\\"\" ;touch${IFS}pwned $(id)", tmp.path(), 1, true));
-    EXPECT_EQ(ReadAll(out), QByteArray("[a b]\n[say \"hi\"]\n[;touch${IFS}pwned]\n[$(id)]\n"));
+    EXPECT_EQ(ReadProcessFile(out), QByteArray("[a b]\n[say \"hi\"]\n[;touch${IFS}pwned]\n[$(id)]\n"));
     EXPECT_FALSE(QFileInfo::exists(tmp.filePath("pwned")));
 
     const QString plainFolder = tmp.filePath("dir with blank");
     const QString script2 = MakeEchoScript(plainFolder, "run me.sh");
     ASSERT_TRUE(RunCommandLine("\"" + script2 + "\" \"arg with \\\"quote\\\" and blank\" `id`", true));
-    EXPECT_EQ(ReadAll(plainFolder + "/out.txt"), QByteArray("[arg with \"quote\" and blank]\n[`id`]\n"));
+    EXPECT_EQ(ReadProcessFile(plainFolder + "/out.txt"), QByteArray("[arg with \"quote\" and blank]\n[`id`]\n"));
 
     EXPECT_FALSE(RunCommandLine(tmp.filePath("missing") + " x", true));
     EXPECT_FALSE(RunCommandLine("   ", true));
@@ -114,7 +114,7 @@ TEST(ProcessFunctions, StoredProgramPathIsMadeLocal)
     const bool started = RunCommandLine("C:\\TOOLS\\echo.sh x", true);
     kv::SetDriveRoot(QLatin1Char('c'), QString());
     ASSERT_TRUE(started);
-    EXPECT_EQ(ReadAll(tmp.filePath("Tools/out.txt")), QByteArray("[x]\n"));
+    EXPECT_EQ(ReadProcessFile(tmp.filePath("Tools/out.txt")), QByteArray("[x]\n"));
 }
 
 TEST(ProcessFunctions, OverlongCommandThrows2238)
@@ -161,7 +161,7 @@ TEST(ProcessFunctions, ShortcutsAreDesktopEntries)
     // 2188 is a text of the table: its text names the entry.
     CreateShortcut(ShellFolderDocuments, 2188, target);
     const QString link = home.filePath("Documents/Конструирование и моделирование 325.desktop");
-    const QString entry = QString::fromUtf8(ReadAll(link));
+    const QString entry = QString::fromUtf8(ReadProcessFile(link));
     EXPECT_TRUE(entry.startsWith("[Desktop Entry]\nType=Link\n")) << entry.toStdString();
     EXPECT_TRUE(entry.contains("\nName=Конструирование и моделирование 325\n")) << entry.toStdString();
     EXPECT_TRUE(entry.contains("\nURL=file://" + QString::fromLatin1(QUrl::toPercentEncoding(target, "/")) + "\n")) << entry.toStdString();
@@ -203,9 +203,9 @@ TEST(ProcessFunctions, ExportRegistryFilesWritesTheBranches)
     ListRegistryExportFiles(tmp.path(), "pc", files);
     EXPECT_TRUE(ExportRegistryFiles(files));
     EXPECT_FALSE(QFileInfo::exists(files[0]));   // no 32-bit branch here
-    EXPECT_EQ(ReadAll(files[1]), QByteArray("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kroveta\\325]\r\n"
+    EXPECT_EQ(ReadProcessFile(files[1]), QByteArray("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kroveta\\325]\r\n"
                                             "\"Count\"=dword:000000ff\r\n\r\n"));
-    EXPECT_EQ(ReadAll(files[2]), QByteArray("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Kroveta\\325]\r\n"
+    EXPECT_EQ(ReadProcessFile(files[2]), QByteArray("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Kroveta\\325]\r\n"
                                             "\r\n[HKEY_CURRENT_USER\\Software\\Kroveta\\325\\Common]\r\n"
                                             "\"Folder\"=\"C:\\\\Data\"\r\n\r\n"));
     // The result is that of the last file.

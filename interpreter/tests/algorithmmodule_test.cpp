@@ -53,7 +53,7 @@ private:
     }
 };
 
-class FakeDocument : public CICAlgorithmDocument
+class FakeModuleDocument : public CICAlgorithmDocument
 {
 public:
     int IsQuiet() const override { return quiet; }
@@ -141,7 +141,7 @@ protected:
     CICOperatorDefinitions m_catalogue;
     StubModelReader m_reader;
     PasswordUi m_ui;
-    FakeDocument m_document;
+    FakeModuleDocument m_document;
     QTemporaryDir m_dir;
 };
 

@@ -122,7 +122,7 @@ public:
 };
 
 // A draft object that answers as a pattern piece.
-class TestPiece : public CICDraftObject
+class RunTestPiece : public CICDraftObject
 {
 public:
     int IsDetal() const override { return 1; }
@@ -664,7 +664,7 @@ TEST_F(InterpreterTest, OperatorMasterStarts)
     m_interp.StartOperatorMaster(1026);
     EXPECT_NE(m_interp.GetActiveMaster(), nullptr);
     m_interp.CancelMaster();
-    m_draft.AddDraftObject(new TestPiece, QStringLiteral("D"), 0);
+    m_draft.AddDraftObject(new RunTestPiece, QStringLiteral("D"), 0);
     m_interp.StartOperatorMaster(OP_PIECE_OP);
     EXPECT_NE(m_interp.GetActiveMaster(), nullptr);
 }

@@ -38,7 +38,7 @@ enum : int {
 
 // A sheet and the points A (0,0), B (100,0), C (0,100), D (1000,0),
 // E (1000,1000), the segment s from A to B and the circle o about A.
-const Rows kBase = {
+const Rows kConstructionBase = {
     {SHEET, "Л 2000 2000"}, {POINT, "A - 0 0"}, {POINT, "B - 100 0"}, {POINT, "C - 0 100"},
     {POINT, "D - 1000 0"}, {POINT, "E - 1000 1000"}, {SEGMENT, "s A B"}, {CIRCLE, "o A 50"},
 };
@@ -49,7 +49,7 @@ protected:
     // Runs the base rows and then these; the error text, empty when none.
     QString Run(const Rows& extra)
     {
-        Rows rows = kBase;
+        Rows rows = kConstructionBase;
         rows.insert(rows.end(), extra.begin(), extra.end());
         return RunRows(rows);
     }

@@ -11,7 +11,7 @@
 
 namespace {
 
-QString Data(const char* name)
+QString DxfData(const char* name)
 {
     return QStringLiteral(KV_TEST_DATA_DIR "/") + QString::fromLatin1(name);
 }
@@ -58,7 +58,7 @@ TEST(DxfReaderTest, ReadsBlocksWithTheirAttributes)
 {
     kv::RecordingMessageService& rec = Messages();
     CICDxf dxf;
-    ASSERT_EQ(dxf.Read(QStringLiteral("\"") + Data("aama_blocks.dxf") + QStringLiteral("\"")), 1);
+    ASSERT_EQ(dxf.Read(QStringLiteral("\"") + DxfData("aama_blocks.dxf") + QStringLiteral("\"")), 1);
     EXPECT_TRUE(rec.shown.isEmpty());
     ASSERT_EQ(dxf.m_arBlocks.size(), 3u);
 
@@ -105,7 +105,7 @@ TEST(DxfReaderTest, ReadsBlocksWithTheirAttributes)
 TEST(DxfReaderTest, ClosedRingsRunClockwiseAndVerticesTakeTheirKinds)
 {
     CICDxf dxf;
-    ASSERT_EQ(dxf.Read(Data("aama_blocks.dxf")), 1);
+    ASSERT_EQ(dxf.Read(DxfData("aama_blocks.dxf")), 1);
     const auto polylines = Entities<CICDxfEntityPolyline>(*dxf.m_arBlocks[0]);
     // Counter-clockwise in the file: reversed, first vertex repeated. Bulge
     // 0.5 gave curve points; the turn point, the grade label and the notch
@@ -123,7 +123,7 @@ TEST(DxfReaderTest, ClosedRingsRunClockwiseAndVerticesTakeTheirKinds)
 TEST(DxfReaderTest, ClosedRingThatRepeatsItsFirstVertexGetsNoZeroLengthEdge)
 {
     CICDxf dxf;
-    ASSERT_EQ(dxf.Read(Data("aama_closed_repeated.dxf")), 1);
+    ASSERT_EQ(dxf.Read(DxfData("aama_closed_repeated.dxf")), 1);
     ASSERT_EQ(dxf.m_arBlocks.size(), 1u);
     const auto polylines = Entities<CICDxfEntityPolyline>(*dxf.m_arBlocks[0]);
     ASSERT_EQ(polylines.size(), 2u);
@@ -139,7 +139,7 @@ TEST(DxfReaderTest, ClosedRingThatRepeatsItsFirstVertexGetsNoZeroLengthEdge)
 TEST(DxfReaderTest, PreparingJoinsPolylinesAndDropsDuplicateLabels)
 {
     CICDxf dxf;
-    ASSERT_EQ(dxf.Read(Data("aama_blocks.dxf")), 1);
+    ASSERT_EQ(dxf.Read(DxfData("aama_blocks.dxf")), 1);
     dxf.PreparePieces();
     ASSERT_EQ(dxf.m_arBlocks.size(), 3u);
     const auto polylines = Entities<CICDxfEntityPolyline>(*dxf.m_arBlocks[0]);
@@ -205,7 +205,7 @@ TEST(DxfReaderTest, JoinCases)
 TEST(DxfReaderTest, PiecesGivenAsEntitiesBecomeBlocks)
 {
     CICDxf dxf;
-    ASSERT_EQ(dxf.Read(Data("aama_entities.dxf")), 1);
+    ASSERT_EQ(dxf.Read(DxfData("aama_entities.dxf")), 1);
     EXPECT_EQ(dxf.m_strSampleSize, QStringLiteral("M"));
     EXPECT_TRUE(dxf.m_arBlocks.empty());
     EXPECT_TRUE(dxf.m_ruleTable.m_arSizes.isEmpty());   // no rule table beside it
@@ -231,7 +231,7 @@ TEST(DxfReaderTest, PiecesGivenAsEntitiesBecomeBlocks)
 TEST(DxfReaderTest, CopyAndExtent)
 {
     CICDxf dxf;
-    ASSERT_EQ(dxf.Read(Data("aama_blocks.dxf")), 1);
+    ASSERT_EQ(dxf.Read(DxfData("aama_blocks.dxf")), 1);
     CICDxfBlock copy;
     copy.CopyFrom(dxf.m_arBlocks[0].get());
     EXPECT_EQ(copy.m_strPieceName, QStringLiteral("FRONT_PANEL"));
@@ -283,7 +283,7 @@ TEST(DxfReaderTest, CorruptFilesSayDxfCorruptedAndChangeNothing)
         {"", 1},
     };
     CICDxf dxf;
-    ASSERT_EQ(dxf.Read(Data("aama_blocks.dxf")), 1);
+    ASSERT_EQ(dxf.Read(DxfData("aama_blocks.dxf")), 1);
     int n = 0;
     for (const Case& c : cases) {
         QFile f(path);

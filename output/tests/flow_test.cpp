@@ -37,7 +37,7 @@ void LoadInto(CObject& object, const QByteArray& bytes)
     object.Serialize(ar);
 }
 
-CICGeomSegment* SegmentAt(const CICFlow& job, int index)
+CICGeomSegment* FlowSegmentAt(const CICFlow& job, int index)
 {
     auto* item = dynamic_cast<CICFlowGeom*>(job.GetAt(index));
     return item != nullptr ? dynamic_cast<CICGeomSegment*>(item->GetGeometry()) : nullptr;
@@ -45,7 +45,7 @@ CICGeomSegment* SegmentAt(const CICFlow& job, int index)
 
 void ExpectSegment(const CICFlow& job, int index, double x1, double y1, double x2, double y2)
 {
-    const CICGeomSegment* s = SegmentAt(job, index);
+    const CICGeomSegment* s = FlowSegmentAt(job, index);
     ASSERT_NE(s, nullptr) << index;
     EXPECT_NEAR(s->x1, x1, 1e-9) << index;
     EXPECT_NEAR(s->y1, y1, 1e-9) << index;
@@ -324,7 +324,7 @@ TEST(FlowTest, SortByStartXOrdersSegmentItemsAndKeepsEveryItem)
         job.AddGeom(CICGeomSegment(double(random() % 50), 0, 1000, 1));
     job.SortByStartX();
     for (int i = 1; i < job.GetCount(); ++i)
-        EXPECT_LE(SegmentAt(job, i - 1)->x1, SegmentAt(job, i)->x1);
+        EXPECT_LE(FlowSegmentAt(job, i - 1)->x1, FlowSegmentAt(job, i)->x1);
 
     // Items without a key compare equal to everything: the order is open,
     // but nothing may be lost or run out of range.

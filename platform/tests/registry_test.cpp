@@ -33,7 +33,7 @@ QByteArray Bytes(std::initializer_list<int> list)
     return b;
 }
 
-QByteArray ReadBytes(const QString& file)
+QByteArray ReadHiveBytes(const QString& file)
 {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -322,7 +322,7 @@ TEST_F(RegistryTest, DeletingKeysAndValues)
     QString s;
     EXPECT_EQ(RegStore::ReadString(HKCU, QStringLiteral("A\\B\\C\\D"), QStringLiteral("v"), s), RegStatus::NotFound);
     EXPECT_TRUE(RegStore::KeyExists(HKCU, QStringLiteral("Other")));
-    EXPECT_FALSE(ReadBytes(m_file).contains("[HKEY_CURRENT_USER\\A"));
+    EXPECT_FALSE(ReadHiveBytes(m_file).contains("[HKEY_CURRENT_USER\\A"));
 
     EXPECT_EQ(RegStore::DeleteTree(HKCU, QStringLiteral("A")), RegStatus::NotFound);
     EXPECT_EQ(RegStore::DeleteKey(HKCU, QStringLiteral("A")), RegStatus::NotFound);
@@ -397,7 +397,7 @@ TEST_F(RegistryTest, ACorruptHiveIsReportedAndNeverOverwritten)
                   RegStatus::Corrupt) << c.what;
         EXPECT_EQ(RegStore::DeleteTree(HKCU, QStringLiteral("Software")), RegStatus::Corrupt) << c.what;
         EXPECT_EQ(RegStore::CreateKey(HKCU, QStringLiteral("Software\\New")), RegStatus::Corrupt) << c.what;
-        EXPECT_EQ(ReadBytes(m_file), c.text) << c.what;
+        EXPECT_EQ(ReadHiveBytes(m_file), c.text) << c.what;
 
         EXPECT_FALSE(g_log.isEmpty()) << c.what;
         EXPECT_FALSE(g_log.join(QLatin1Char('\n')).contains(QLatin1String("cret"))) << c.what;
@@ -436,7 +436,7 @@ TEST_F(RegistryTest, MissingEmptyAndUnreadableHiveFiles)
 
 TEST_F(RegistryTest, TextFormReadsAndWritesEveryType)
 {
-    const QByteArray golden = ReadBytes(QStringLiteral(KV_TEST_DATA_DIR "/hive_every_type.reg"));
+    const QByteArray golden = ReadHiveBytes(QStringLiteral(KV_TEST_DATA_DIR "/hive_every_type.reg"));
     ASSERT_FALSE(golden.isEmpty());
     RegKey root;
     QString error;

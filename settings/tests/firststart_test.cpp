@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kCommon = QStringLiteral("Software\\Kroveta\\325\\Common");
+const QString kFirstStartCommon = QStringLiteral("Software\\Kroveta\\325\\Common");
 
 class FirstStartTest : public HiveTest
 {
@@ -44,7 +44,7 @@ protected:
     QString Setting(const char* name) const
     {
         QString value;
-        CRegistry(kv::RegHive::LocalMachine).ReadString(kCommon, QString::fromLatin1(name), value);
+        CRegistry(kv::RegHive::LocalMachine).ReadString(kFirstStartCommon, QString::fromLatin1(name), value);
         return value;
     }
 
@@ -56,7 +56,7 @@ protected:
 TEST_F(FirstStartTest, FillsTheMissingFoldersAndCopiesTheDefaults)
 {
     ASSERT_TRUE(CRegistry(kv::RegHive::LocalMachine)
-                    .WriteString(kCommon, QStringLiteral("AlgorithmPath"), QStringLiteral("/custom/algorithms")));
+                    .WriteString(kFirstStartCommon, QStringLiteral("AlgorithmPath"), QStringLiteral("/custom/algorithms")));
     ASSERT_TRUE(CICParams::EnsureFirstStartFolders(m_defaults.path()));
 
     const QString base = m_data.filePath(QStringLiteral("kroveta"));

@@ -17,8 +17,8 @@ namespace {
 using kv::RegHive;
 using Behaviour = CICDataSetDefaultOperandBehavior;
 
-const QString kCommon = QStringLiteral("Software\\Kroveta\\325\\Common");
-const QString kModule = QStringLiteral("Software\\Kroveta\\325\\Devirevorav");
+const QString kConfigCommon = QStringLiteral("Software\\Kroveta\\325\\Common");
+const QString kConfigModule = QStringLiteral("Software\\Kroveta\\325\\Devirevorav");
 
 class ParamsConfigTest : public ParamsFolderTest
 {
@@ -387,28 +387,28 @@ TEST_F(ParamsConfigTest, StoringWritesTheSideValuesButNotTheBuiltInPassword)
 
     QString text;
     uint32_t number = 0;
-    EXPECT_FALSE(machine.ReadString(kCommon, QStringLiteral("DBPassword"), text));
-    ASSERT_TRUE(machine.ReadString(kCommon, QStringLiteral("DBUser"), text));
+    EXPECT_FALSE(machine.ReadString(kConfigCommon, QStringLiteral("DBPassword"), text));
+    ASSERT_TRUE(machine.ReadString(kConfigCommon, QStringLiteral("DBUser"), text));
     EXPECT_EQ(text, QStringLiteral("KROVETA"));
-    ASSERT_TRUE(machine.ReadString(kCommon, QStringLiteral("OutLang"), text));
+    ASSERT_TRUE(machine.ReadString(kConfigCommon, QStringLiteral("OutLang"), text));
     EXPECT_EQ(text, QStringLiteral("English"));
     EXPECT_EQ(kv::GetProfileString(QStringLiteral("PrinterParams"), QStringLiteral("PrinterCalibrateY1")),
               QStringLiteral("0.995000"));
     EXPECT_EQ(kv::GetProfileInt(QStringLiteral("Colors"), QStringLiteral("ColorForAttached"), 0), 0xFFFF00);
-    ASSERT_TRUE(user.ReadDword(kModule, QStringLiteral("DxfAddNormFile"), number));
+    ASSERT_TRUE(user.ReadDword(kConfigModule, QStringLiteral("DxfAddNormFile"), number));
     EXPECT_EQ(number, 1u);
-    ASSERT_TRUE(user.ReadDword(kModule, QStringLiteral("DxfDivideByLek"), number));
+    ASSERT_TRUE(user.ReadDword(kConfigModule, QStringLiteral("DxfDivideByLek"), number));
     EXPECT_EQ(number, 0u);
-    EXPECT_FALSE(user.ReadDword(kModule, QStringLiteral("DxfSizeInDetalName"), number));
+    EXPECT_FALSE(user.ReadDword(kConfigModule, QStringLiteral("DxfSizeInDetalName"), number));
 
     m_params.m_strDBPassword = QStringLiteral("changed");
     ASSERT_TRUE(m_params.SaveConfig());
-    ASSERT_TRUE(machine.ReadString(kCommon, QStringLiteral("DBPassword"), text));
+    ASSERT_TRUE(machine.ReadString(kConfigCommon, QStringLiteral("DBPassword"), text));
     EXPECT_EQ(text, QStringLiteral("changed"));
     // Set back to the built-in value, the stored one follows.
     m_params.m_strDBPassword = CICParamsCommon::DefaultDBPassword();
     ASSERT_TRUE(m_params.SaveConfig());
-    ASSERT_TRUE(machine.ReadString(kCommon, QStringLiteral("DBPassword"), text));
+    ASSERT_TRUE(machine.ReadString(kConfigCommon, QStringLiteral("DBPassword"), text));
     EXPECT_EQ(text, CICParamsCommon::DefaultDBPassword());
     // The hive export leaves the password out.
     EXPECT_TRUE(kv::IsSecretRegValueName(QStringLiteral("DBPassword")));

@@ -12,10 +12,10 @@
 
 namespace {
 
-class CObjectSet : public CICDataSet
+class CClassObjectSet : public CICDataSet
 {
 public:
-    CObjectSet() { m_pObject = static_cast<CICFieldPClass*>(AddField(new CICFieldPClass(this, QStringLiteral("Object")))); }
+    CClassObjectSet() { m_pObject = static_cast<CICFieldPClass*>(AddField(new CICFieldPClass(this, QStringLiteral("Object")))); }
     CTestObject* Object(int row) const
     {
         return dynamic_cast<CTestObject*>(static_cast<CICDataObject*>(m_pObject->GetAsPointer(GetRecordPtr(row))));
@@ -32,8 +32,8 @@ TEST(PClassFieldTest, BackReferenceAcrossDataSetsGivesACopy)
     QByteArray bytes = file.readAll();
     const int live = CTestObject::s_live;
     {
-        auto first = std::make_unique<CObjectSet>();
-        auto second = std::make_unique<CObjectSet>();
+        auto first = std::make_unique<CClassObjectSet>();
+        auto second = std::make_unique<CClassObjectSet>();
         {
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::ReadOnly);

@@ -14,7 +14,7 @@
 
 namespace {
 
-QString Data(const char* name)
+QString DocData(const char* name)
 {
     return QStringLiteral(KV_TEST_DATA_DIR "/") + QLatin1String(name);
 }
@@ -130,7 +130,7 @@ TEST_F(DocTest, HeaderBytesFollowTheLayout)
     SetRows(doc.m_algorithm, {{1000, QStringLiteral("А1")}});
     const QByteArray bytes = doc.WriteStream();
 
-    QFile file(Data("cnstr_head_v23.bin"));
+    QFile file(DocData("cnstr_head_v23.bin"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QByteArray golden = file.readAll();
     const int history = Int32At(golden, 11);

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kUser = QStringLiteral("SYSDBA");
+const QString kGearUser = QStringLiteral("SYSDBA");
 const QString kLongName = QStringLiteral("Пуговица костяная четырёхпрокольная, диаметр 15 мм, цвет слоновая кость");
 
 struct Entry
@@ -46,7 +46,7 @@ protected:
         s_broken = kvtest::EngineFile(QStringLiteral("broken.fdb"));
         for (const QString& path : {s_path, s_empty, s_broken})
             if (s_skip.isEmpty())
-                s_skip = kvtest::CreateDatabase(path, kUser);
+                s_skip = kvtest::CreateDatabase(path, kGearUser);
         if (!s_skip.isEmpty())
             return;
         CreateBroken();
@@ -93,7 +93,7 @@ protected:
     static void Open(CICDatabaseIB& db, const QString& path)
     {
         db.SetDatabasePath(path);
-        db.SetUser(kUser);
+        db.SetUser(kGearUser);
         db.SetPassword(QStringLiteral("masterkey"));
     }
 

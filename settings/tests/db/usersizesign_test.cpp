@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString kUser = QStringLiteral("SYSDBA");
+const QString kSignUser = QStringLiteral("SYSDBA");
 
 struct Row
 {
@@ -50,7 +50,7 @@ protected:
     // The reason the engine cannot be used, or empty.
     static QString Create()
     {
-        const QString reason = kvtest::CreateDatabase(s_path, kUser);
+        const QString reason = kvtest::CreateDatabase(s_path, kSignUser);
         if (!reason.isEmpty())
             return reason;
 
@@ -74,7 +74,7 @@ protected:
     static void Open(CICDatabaseIB& db)
     {
         db.SetDatabasePath(s_path);
-        db.SetUser(kUser);
+        db.SetUser(kSignUser);
         db.SetPassword(QStringLiteral("masterkey"));
     }
 
@@ -131,7 +131,7 @@ TEST_F(UserSizeSignDatabaseTest, UnreachableDatabaseLeavesTheTable)
 
     CICDatabaseIB missing;
     missing.SetDatabasePath(kvtest::EngineFile(QStringLiteral("nobody.fdb")));
-    missing.SetUser(kUser);
+    missing.SetUser(kSignUser);
     EXPECT_EQ(table.LoadFromDatabase(missing), 0);
     ASSERT_EQ(table.GetNumRecords(), 1);
     EXPECT_DOUBLE_EQ(Rows(table)[0].value, 158.0);

@@ -28,7 +28,7 @@ public:
     QStringList selectList;
 };
 
-QPoint CentreOf(const CGridCtrl& grid, int row, int col)
+QPoint CellCentre(const CGridCtrl& grid, int row, int col)
 {
     QRect rect;
     grid.GetCellRect(row, col, &rect);
@@ -205,17 +205,17 @@ TEST(GridMouseTest, CtrlClickExtendsAndShiftClickSelectsABlock)
 {
     EditGrid grid;
     ShowGrid(grid);
-    grid.OnLButtonDown(CentreOf(grid, 1, 1));
-    grid.OnLButtonUp(CentreOf(grid, 1, 1));
+    grid.OnLButtonDown(CellCentre(grid, 1, 1));
+    grid.OnLButtonUp(CellCentre(grid, 1, 1));
     EXPECT_EQ(grid.GetSelectedCount(), 1);
-    grid.OnLButtonDown(CentreOf(grid, 3, 2), Qt::ControlModifier);
-    grid.OnLButtonUp(CentreOf(grid, 3, 2));
+    grid.OnLButtonDown(CellCentre(grid, 3, 2), Qt::ControlModifier);
+    grid.OnLButtonUp(CellCentre(grid, 3, 2));
     EXPECT_EQ(grid.GetSelectedCount(), 2);
     EXPECT_TRUE(grid.GetItemState(1, 1) & GVIS_SELECTED);
     EXPECT_TRUE(grid.GetItemState(3, 2) & GVIS_SELECTED);
     EXPECT_EQ(grid.GetFocusCell(), CCellID(3, 2));
-    grid.OnLButtonDown(CentreOf(grid, 4, 3), Qt::ShiftModifier);
-    grid.OnLButtonUp(CentreOf(grid, 4, 3));
+    grid.OnLButtonDown(CellCentre(grid, 4, 3), Qt::ShiftModifier);
+    grid.OnLButtonUp(CellCentre(grid, 4, 3));
     EXPECT_EQ(grid.GetSelectedCellRange(), CCellRange(3, 2, 4, 3));
     EXPECT_EQ(grid.GetSelectedCount(), 4);
 }
@@ -224,13 +224,13 @@ TEST(GridMouseTest, CornerSelectsAllAndClickOnFocusCellEdits)
 {
     EditGrid grid;
     ShowGrid(grid);
-    grid.OnLButtonDown(CentreOf(grid, 0, 0));
-    grid.OnLButtonUp(CentreOf(grid, 0, 0));
+    grid.OnLButtonDown(CellCentre(grid, 0, 0));
+    grid.OnLButtonUp(CellCentre(grid, 0, 0));
     EXPECT_EQ(grid.GetSelectedCount(), 5 * 3);
     grid.SetFocusCell(2, 2);
-    grid.OnLButtonDown(CentreOf(grid, 2, 2));
+    grid.OnLButtonDown(CellCentre(grid, 2, 2));
     EXPECT_EQ(grid.GetMouseMode(), CGridCtrl::MOUSE_PREPARE_EDIT);
-    grid.OnLButtonUp(CentreOf(grid, 2, 2));
+    grid.OnLButtonUp(CellCentre(grid, 2, 2));
     ASSERT_NE(Editor(grid), nullptr);
     SendKey(Editor(grid), Qt::Key_Return);
 }
@@ -242,9 +242,9 @@ TEST(GridMouseTest, ClickNotificationsOnlyWhenAsked)
         ShowGrid(grid);
         grid.SetMouseClickNotify(on);
         auto* notes = RecordNotes(grid);
-        grid.OnLButtonDown(CentreOf(grid, 2, 3));
-        grid.OnLButtonUp(CentreOf(grid, 2, 3));
-        grid.OnRButtonUp(CentreOf(grid, 2, 3));
+        grid.OnLButtonDown(CellCentre(grid, 2, 3));
+        grid.OnLButtonUp(CellCentre(grid, 2, 3));
+        grid.OnRButtonUp(CellCentre(grid, 2, 3));
         const std::vector<Note> expected = on ? std::vector<Note>{{GVN_LCLICK, 2, 3}, {GVN_RCLICK, 2, 3}}
                                               : std::vector<Note>{};
         EXPECT_EQ(EditNotes(*notes), expected) << on;
@@ -257,11 +257,11 @@ TEST(TitleTipTest, ShownOnlyForCutOffText)
     ShowGrid(grid);
     grid.SetItemText(1, 1, QStringLiteral("short"));
     grid.SetItemText(2, 1, QStringLiteral("a text much wider than its eighty-pixel column"));
-    grid.OnMouseMove(CentreOf(grid, 1, 1), Qt::NoButton);
+    grid.OnMouseMove(CellCentre(grid, 1, 1), Qt::NoButton);
     EXPECT_FALSE(grid.GetTitleTip()->isVisible());
-    grid.OnMouseMove(CentreOf(grid, 2, 1), Qt::NoButton);
+    grid.OnMouseMove(CellCentre(grid, 2, 1), Qt::NoButton);
     EXPECT_TRUE(grid.GetTitleTip()->isVisible());
-    grid.OnMouseMove(CentreOf(grid, 4, 3), Qt::NoButton);
+    grid.OnMouseMove(CellCentre(grid, 4, 3), Qt::NoButton);
     EXPECT_FALSE(grid.GetTitleTip()->isVisible());
 }
 
