@@ -508,9 +508,55 @@ void CDlgTableVarEdit::InsertLine(int param, int at)
         m_cells.InsertColumn(at);
     else
         m_cells.InsertRow(at);
+    ProposeHeader(param, at, appended);
     if (appended || at == 1)
         ProposeLine(param, at, appended);
     UpdateInfo();
+}
+
+void CDlgTableVarEdit::ProposeHeader(int param, int at, bool appended)
+{
+    const QString name = param == 0 ? m_first->currentText() : m_second->currentText();
+    const int count = param == 0 ? m_cells.GetColumnCount() : m_cells.GetRowCount();
+    auto header = [&](int i) { return param == 0 ? m_cells.GetCell(0, i) : m_cells.GetCell(i, 0); };
+    auto set = [&](const QString& text) {
+        if (param == 0)
+            m_cells.SetCell(0, at, text);
+        else
+            m_cells.SetCell(at, 0, text);
+    };
+    const int trio = m_pFormulas != nullptr ? m_pFormulas->FindTrioParam(name) : -1;
+    if (trio >= 0) {
+        const int p = at > 1 ? m_pFormulas->FindTrioParamValue(trio, header(at - 1)) : -1;
+        const int n = at + 1 < count ? m_pFormulas->FindTrioParamValue(trio, header(at + 1)) : -1;
+        if (p >= 0 && n >= 1 && n <= p + 1)
+            return;
+        const QStringList& values = m_pFormulas->GetTrioParams()[size_t(trio)].values;
+        QString text;
+        if (n >= 1)
+            text = values[n - 1];
+        if (p >= 0 && p + 1 < values.size())
+            text = values[p + 1];
+        set(text);
+        return;
+    }
+    if (m_strHeaderStep[param].isEmpty() || (!appended && at != 1) || count < 3)
+        return;
+    const QString neighbour = header(appended ? at - 1 : at + 1);
+    const double step = ReadUserNumber(m_strHeaderStep[param]) * (appended ? 1 : -1);
+    const qsizetype dash = neighbour.indexOf(QLatin1Char('-'), 1);
+    bool ok = false;
+    if (dash < 0) {
+        const QString value = Calc(neighbour, &ok);
+        if (ok)
+            set(FormatRuleNumber(ReadUserNumber(value) + step, m_nDecimals));
+        return;
+    }
+    bool okHigh = false;
+    const QString low = Calc(neighbour.left(dash), &ok), high = Calc(neighbour.mid(dash + 1), &okHigh);
+    if (ok && okHigh)
+        set(FormatRuleNumber(ReadUserNumber(low) + step, m_nDecimals) + QLatin1Char('-')
+            + FormatRuleNumber(ReadUserNumber(high) + step, m_nDecimals));
 }
 
 void CDlgTableVarEdit::OnDeleteColumn()

@@ -73,6 +73,7 @@ private:
     void RecogniseTableSteps();
     void ProposeLine(int param, int at, bool appended);
     void InsertLine(int param, int at);
+    void ProposeHeader(int param, int at, bool appended);
 
     CGridCtrl* m_grid = nullptr;
     QComboBox* m_first = nullptr;

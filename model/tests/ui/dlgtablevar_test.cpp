@@ -152,6 +152,15 @@ TEST_F(TableVarDialogTest, EditorRebuildsHeadersKeepsCellsAndWritesTheFormula)
     EXPECT_EQ(dialog.Grid()->GetItemText(1, 2), QStringLiteral("3"));   // 46 inside 46-48
     EXPECT_EQ(dialog.Grid()->GetItemText(1, 3), QStringLiteral("3"));   // 48 too
     EXPECT_EQ(dialog.Grid()->GetItemBkColour(1, 4), 0x9696FFu);         // the current value 50
+    // A column appended after 52 is proposed as 54; one inserted first as 42.
+    dialog.OnInsertColumn(-1);
+    EXPECT_EQ(dialog.Grid()->GetItemText(0, 6), QStringLiteral("54"));
+    dialog.OnInsertColumn(1);
+    EXPECT_EQ(dialog.Grid()->GetItemText(0, 1), QStringLiteral("42"));
+    dialog.Grid()->SetFocusCell(1, 1);
+    dialog.OnDeleteColumn();
+    dialog.Grid()->SetFocusCell(1, 6);
+    dialog.OnDeleteColumn();
     dialog.accept();
     EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
     EXPECT_EQ(table.GetRowCount(), 5);
