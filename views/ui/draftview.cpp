@@ -279,12 +279,8 @@ bool CICDraftView::OnCommand(unsigned id)
         CopyClient();
         return true;
     case ID_FILE_PRINT:
-        Print();
-        return true;
     case ID_FILE_PRINT_PREVIEW:
-        m_bFramePrint = 0;
-        PrintPreview();
-        return true;
+        return OnPrintCommand(id);
     case ID_PRINT_FRAGMENT:
         StartFragmentPrint();
         return true;

@@ -301,6 +301,17 @@ bool CICGridView::IsCommandEnabled(unsigned id) const
     }
 }
 
+int CICGridView::InsertInFolder(int folder)
+{
+    CICDataSet* set = GetDataSet();
+    set->Insert();
+    const int row = set->GetCurRecord();
+    if (folder >= 0)
+        set->AddRecToFolder(row, folder);
+    set->Post();
+    return row;
+}
+
 bool CICGridView::FoldersAllowed() const
 {
     CICDataSet* set = GetDataSet();
@@ -376,22 +387,18 @@ void CICGridView::FolderCommand(unsigned id)
         ClearBlock();
         const int folder = set->GetFolderRec(r);
         set->SaveRollbackBegin();
-        set->Insert();
-        const int row = set->GetCurRecord();
-        if (folder >= 0)
-            set->AddRecToFolder(row, folder);
-        set->Post();
+        const int row = InsertInFolder(folder);
         set->MakeFolderRecord(row);
         set->RefreshIndexValue(set->GetRecordPtr(row));
         if (s_bEmptyRowInNewFolder) {
             if (row + 1 < set->GetNumRecords()) {
                 set->GotoRecord(row + 1);
-                set->Insert();
+                InsertInFolder(row);
             } else {
                 set->Append();
+                set->AddRecToFolder(set->GetCurRecord(), row);
+                set->Post();
             }
-            set->AddRecToFolder(set->GetCurRecord(), row);
-            set->Post();
             set->RefreshIndexValue(set->GetCurRecordPtr());
         }
         set->SaveRollbackEnd();
@@ -448,9 +455,7 @@ void CICGridView::FolderCommand(unsigned id)
             set->OpenFolderRecord(target);
         ClearBlock();
         set->GotoRecord(r);
-        set->Insert();
-        set->AddRecToFolder(set->GetCurRecord(), target);
-        set->Post();
+        InsertInFolder(target);
         set->RefreshIndexValue(set->GetCurRecordPtr());
         RefreshFolders(set->GetCurRecord());
         break;
@@ -532,15 +537,10 @@ bool CICGridView::OnCommand(unsigned id)
     CICDataSet* set = GetDataSet();
     const int current = set->GetCurRecord();
     switch (id) {
-    case ID_ROW_INSERT: {
+    case ID_ROW_INSERT:
         ClearBlock();
-        const int folder = set->GetFolderRec(current);
-        set->Insert();
-        if (folder >= 0)
-            set->AddRecToFolder(set->GetCurRecord(), folder);
-        set->Post();
+        InsertInFolder(set->GetFolderRec(current));
         break;
-    }
     case ID_ROW_APPEND:
         ClearBlock();
         set->Append();

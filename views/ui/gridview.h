@@ -126,6 +126,9 @@ protected:
     void CopyBlock();
     void PasteBlock();
     bool FoldersAllowed() const;
+    // A new record at the current one, put into the folder (-1: none) and
+    // posted; its row.
+    int InsertInFolder(int folder);
     // After a folder opened, closed or changed: the filter and the grid
     // follow, and the record becomes current again.
     void RefreshFolders(int record);

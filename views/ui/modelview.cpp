@@ -389,11 +389,10 @@ bool CICModelView::OnCommand(unsigned id)
         PrintGroup();
         return true;
     case ID_FILE_PRINT:
-        Print();
-        return true;
+        return OnPrintCommand(id);
     case ID_FILE_PRINT_PREVIEW:
-        m_bFramePrint = 0;
-        PrintPreview();
+        // After the preview the piece is fitted again.
+        OnPrintCommand(id);
         Fit(true);
         return true;
     case 32785:

@@ -583,6 +583,20 @@ bool CICScrollView::Print()
     return printed;
 }
 
+bool CICScrollView::OnPrintCommand(unsigned id)
+{
+    if (id == ID_FILE_PRINT) {
+        Print();
+        return true;
+    }
+    if (id == ID_FILE_PRINT_PREVIEW) {
+        m_bFramePrint = 0;
+        PrintPreview();
+        return true;
+    }
+    return false;
+}
+
 void CICScrollView::PrintPreview()
 {
     QPrintPreviewDialog preview(this);

@@ -123,6 +123,8 @@ public:
     // job. False when nothing was printed.
     bool Print();
     void PrintPreview();
+    // 57607 and 57609; false for other commands.
+    bool OnPrintCommand(unsigned id);
     // The fragment (world left, top, right, bottom) shown in the preview.
     void PrintFrame(double left, double top, double right, double bottom);
     bool PrintTo(QPaintDevice& device);

@@ -321,10 +321,7 @@ protected:
     std::unique_ptr<QPrinter> MakePrinter(bool direct) override
     {
         directs << direct;
-        auto printer = std::make_unique<QPrinter>();
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(pdf);
-        return printer;
+        return kvtest::PdfPrinter(pdf);
     }
     void ShowContextMenu(QMenu& menu, QPoint) override
     {

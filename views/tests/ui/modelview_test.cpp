@@ -209,10 +209,7 @@ protected:
     std::unique_ptr<QPrinter> MakePrinter(bool) override
     {
         ++printers;
-        auto printer = std::make_unique<QPrinter>();
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(pdf);
-        return printer;
+        return kvtest::PdfPrinter(pdf);
     }
     void OnBeginPrinting() override { printed << GetCurrentName(); }
     bool AskExportPath(const QString& folder, QString& path) override

@@ -11,6 +11,7 @@
 #include "views/ui/draftview.h"
 
 #include <QImage>
+#include <QPrinter>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -167,6 +168,15 @@ private:
     kv::RecordingMessageService* m_service;
     std::unique_ptr<kv::MessageService> m_previous;
 };
+
+// A printer that writes a PDF file.
+inline std::unique_ptr<QPrinter> PdfPrinter(const QString& file)
+{
+    auto printer = std::make_unique<QPrinter>();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(file);
+    return printer;
+}
 
 // The bounding box of the pixels that differ from the background.
 inline QRect DrawnExtent(const QImage& image, QRgb background)
