@@ -2,6 +2,7 @@
 
 #include "geometry/exception.h"
 #include "model/stdformulasfile.h"
+#include "model/ui/dlgtrio.h"
 #include "model/ui/modeluicommon.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
@@ -72,6 +73,33 @@ CICDlgStandartFormulas::CICDlgStandartFormulas(QWidget* parent) : QDialog(parent
              QString name;
              if (kvmodelui::ChooseStandardSet(this, name))
                  OnSetChosen(name);
+         }},
+        {"Размер, рост, полнота", [this] {
+             if (m_set.GetLadderon().GetSizeCount() < 1) {
+                 RefreshLabels();
+                 return;
+             }
+             CICDlgChangeTrioDef dialog(this);
+             CICModelTrioDef trio;
+             m_set.GetBaseTrioValues(trio);
+             dialog.SetLadderon(&m_set);
+             dialog.SetTrioDef(trio);
+             if (dialog.exec() == QDialog::Accepted)
+                 OnTrioChosen(dialog.GetTrioDef());
+         }},
+        {"Единицы измерения", [this] {
+             QStringList captions;
+             for (int units = 0; units <= 5; ++units) {
+                 double factor = 1;
+                 QString caption;
+                 int decimals = 0;
+                 CICParamsCommon::GetUnitsInfo(units, &factor, &caption, &decimals);
+                 captions << caption;
+             }
+             QString chosen = m_units->text();
+             if (kvmodelui::AskItem(this, QStringLiteral("Единицы измерения"), captions, chosen)
+                 && captions.contains(chosen))
+                 OnUnits(int(captions.indexOf(chosen)));
          }},
     }, 6, 0, 3);
     auto* close = new QPushButton(QStringLiteral("Отмена"), this);
@@ -261,6 +289,28 @@ void CICDlgStandartFormulas::OnSetChosen(const QString& name)
     set.CalcValuesForTrio(s, h, f, CICLadderon::findNoPresenceCheck);
     RefreshLabels();
     m_formulas.InsertSizeSigns();
+}
+
+bool CICDlgStandartFormulas::OnTrioChosen(const CICModelTrioDef& trio)
+{
+    CICLadderon& set = m_set.GetLadderon();
+    const int s = set.FindSize(trio.GetValue(0));
+    const int h = set.FindHeight(trio.GetValue(1));
+    const int f = set.FindFullness(trio.GetValue(2));
+    if (s < 0 || h < 0 || f < 0 || !set.FindTableForTrio(s, h, f, nullptr, CICLadderon::findNoPresenceCheck)) {
+        kv::MessageBeep();
+        kv::MessageBox(kv::FormatStr(IDS_TRIO_MISSING, m_set.m_strName, set.GetParam1Name(), trio.GetValue(0),
+                                     set.GetParam2Name(), trio.GetValue(1), set.GetParam3Name(), trio.GetValue(2),
+                                     set.GetParam1Name(), set.GetParam2Name(), set.GetParam3Name()));
+        return false;
+    }
+    m_set.SetIndex(CICModelLadderon::baseSize, s);
+    m_set.SetIndex(CICModelLadderon::baseHeight, h);
+    m_set.SetIndex(CICModelLadderon::baseFullness, f);
+    set.CalcValuesForTrio(s, h, f, CICLadderon::findNoPresenceCheck);
+    RefreshLabels();
+    m_formulas.InsertSizeSigns();
+    return true;
 }
 
 void CICDlgStandartFormulas::OnUnits(int units)

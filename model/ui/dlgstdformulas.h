@@ -49,6 +49,9 @@ public:
     // The size-sign set of that name (the "..." button after its chooser).
     void OnSetChosen(const QString& name);
     void OnUnits(int units);
+    // The trio chosen for the own set: its base when a table covers it,
+    // else message 16754 and false.
+    bool OnTrioChosen(const CICModelTrioDef& trio);
 
     const QString& GetSetName() const { return m_strName; }
     CICFormulas& Formulas() { return m_formulas; }

@@ -66,6 +66,12 @@ TEST_F(StdFormulasDialogTest, SavedSetOpensIntoTheGrid)
     EXPECT_EQ(dialog.SetNameEdit()->text(), QStringLiteral("Женский"));
     EXPECT_EQ(dialog.ParamLabel(0)->text(), QStringLiteral("Размер"));
     EXPECT_FALSE(dialog.TrioEdit(0)->text().isEmpty());
+    EXPECT_TRUE(dialog.OnTrioChosen(CICModelTrioDef(QStringLiteral("96"), QStringLiteral("164"), QStringLiteral("1"))));
+    EXPECT_EQ(dialog.TrioEdit(0)->text(), QStringLiteral("96"));
+    EXPECT_FALSE(dialog.OnTrioChosen(CICModelTrioDef(QStringLiteral("100"), QStringLiteral("164"), QStringLiteral("1"))));
+    EXPECT_TRUE(Shown().back().text.startsWith(QStringLiteral("В типовом наборе размерных признаков \"Женский\" отсутствует")));
+    dialog.OnUnits(1);
+    EXPECT_EQ(dialog.UnitsEdit()->text(), QStringLiteral("мм"));
     dialog.OnSetChosen(QStringLiteral("Нет"));
     EXPECT_TRUE(dialog.SetNameEdit()->text().isEmpty());
     EXPECT_TRUE(Shown().back().text.contains(QStringLiteral("Не удалось загрузить набор")));
