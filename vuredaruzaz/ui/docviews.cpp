@@ -333,6 +333,19 @@ void CICDocViews::OpenAlgorithm(const QString& path)
         app->OpenDocument(path);
 }
 
+void CICDocViews::SetRowStatusText(const QString& text)
+{
+    CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    if (app != nullptr && app->MainFrame() != nullptr)
+        app->MainFrame()->SetRowText(text);
+}
+
+QString CICDocViews::GetImportPath() const
+{
+    CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    return app != nullptr ? app->Params().m_strImportPath : QString();
+}
+
 // ---------------------------------------------------------------- model
 
 QStringList CICDocViews::GetPieceNames() const

@@ -79,6 +79,9 @@ public:
     void RunToLine(int row) override;
     QString ResolveModulePath(const QString& name) override { return m_pDoc->ResolveModulePath(name, 0); }
     void OpenAlgorithm(const QString& path) override;
+    void PassCharToInputLine(const QString& text) override { AppendToInputLine(text); }
+    void SetRowStatusText(const QString& text) override;
+    QString GetImportPath() const override;
 
     // CICModelViewSource over the document's model.
     QStringList GetPieceNames() const override;

@@ -851,6 +851,16 @@ void CVuredaruzazApp::SetInputLineReadOnly(int readOnly)
         m_pFrame->OutputBar()->SetInputReadOnly(readOnly != 0);
 }
 
+int CVuredaruzazApp::MergeStringList(const QStringList& strings)
+{
+    return CICApp::MergeStringList(m_params.m_defaultValues, strings);
+}
+
+CObject* CVuredaruzazApp::GetActiveDocument() const
+{
+    return GetActiveDoc();
+}
+
 // ---------------------------------------------------------------- internal clipboard
 
 CICDataSet* CVuredaruzazApp::StoreDataSetCopy(const CICDataSet& set, int first, int last)

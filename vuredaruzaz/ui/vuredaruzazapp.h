@@ -4,6 +4,8 @@
 // one-time token), the main window, the algorithm documents, recovery of
 // autosaved copies after a crash and the autosave timer.
 
+#include "vuredaruzaz/icapp.h"
+
 #include <QDialog>
 #include <QList>
 #include <QObject>
@@ -35,7 +37,7 @@ struct CICCommandLineInfo
     QStringList files;
 };
 
-class CVuredaruzazApp : public QObject
+class CVuredaruzazApp : public QObject, public CICApp
 {
     Q_OBJECT
 public:
@@ -73,6 +75,9 @@ public:
     CMainFrame* MainFrame() const { return m_pFrame.get(); }
     const QString& UserName() const { return m_strUser; }
     CICParamsVuredaruzaz& Params() const { return m_params; }
+    // The piece names join the default operand values of the settings.
+    int MergeStringList(const QStringList& strings) override;
+    CObject* GetActiveDocument() const override;
 
     // Documents. A new or opened document shows its operator list and its
     // draft side by side (one split frame with the single-window option).

@@ -1,0 +1,200 @@
+// What a save and an open do beyond the file: the production record sent
+// to the dispatcher database for algorithms in the algorithm folder, the
+// offer to restore a standard size-sign set that has gone, and the options
+// a new algorithm takes from the settings.
+
+#include "vuredaruzaz/vuredaruzazdoc.h"
+
+#include "model/ladderon.h"
+#include "platform/messages.h"
+#include "platform/regstore.h"
+#include "platform/strings.h"
+#include "settings/operatorcatalogue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList Shown()
+{
+    QStringList texts;
+    for (const auto& e : kv::CurrentRecordingService()->shown)
+        texts.append(e.text);
+    return texts;
+}
+
+class DocRecordTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_tmp.isValid());
+        m_catalogue.Build();
+        auto& s = CVuredaruzazDoc::Settings();
+        s = CICDocSettings();
+        s.catalogue = &m_catalogue;
+        s.userName = QStringLiteral("Иванова");
+        s.tmpPath = m_tmp.filePath(QStringLiteral("tmp"));
+        s.algorithmPath = m_tmp.filePath(QStringLiteral("alg"));
+        QDir().mkpath(s.tmpPath);
+        QDir().mkpath(s.algorithmPath + QStringLiteral("/Юбки"));
+        kv::RegStore::DeleteTree(kv::RegHive::CurrentUser, s.openFileListKey);
+        kv::CurrentRecordingService()->Clear();
+        s.saveInfoToDispatcher = 1;
+        s.executeDispatcherSql = [this](const QString& sql, const QVariantList& values) {
+            m_sql.append(sql);
+            m_values = values;
+            if (m_fail)
+                throw CICException(QStringLiteral("нет связи"));
+        };
+    }
+    void TearDown() override { CVuredaruzazDoc::Settings() = CICDocSettings(); }
+    // A model built for its base trio, marked ready for production.
+    static void BuildModel(CVuredaruzazDoc& doc)
+    {
+        CICModelTrioDef base;
+        base.SetValue(0, QStringLiteral("48"));
+        base.SetValue(1, QStringLiteral("170"));
+        base.SetValue(2, QStringLiteral("1"));
+        doc.m_model.SetBaseTrio(base);
+        CICLadderon& set = doc.m_model.GetMainLadderon().GetLadderon();
+        set.Reset();
+        set.SetSizeCount(1);
+        set.SetHeightCount(1);
+        set.SetFullnessCount(1);
+        for (int i = 0; i < 3; ++i)
+            (i == 0 ? set.SetParam1Value(0, base.GetValue(0))
+                    : i == 1 ? set.SetParam2Value(0, base.GetValue(1)) : set.SetParam3Value(0, base.GetValue(2)));
+        auto trio = std::make_unique<CICModelTrio>();
+        trio->SetTrioDef(base);
+        doc.m_model.AddTrio(std::move(trio));
+        doc.m_model.m_bOutdated = 0;
+        doc.m_bReady = 1;
+    }
+    QString AlgPath(const QString& name) const { return CVuredaruzazDoc::Settings().algorithmPath + QLatin1Char('/') + name; }
+
+    QTemporaryDir m_tmp;
+    CICOperatorDefinitions m_catalogue;
+    QStringList m_sql;
+    QVariantList m_values;
+    bool m_fail = false;
+};
+
+TEST_F(DocRecordTest, SaveInTheAlgorithmFolderWritesTheRecordOfTheBuiltModel)
+{
+    CVuredaruzazDoc doc;
+    doc.OnNewDocument();
+    BuildModel(doc);
+    ASSERT_TRUE(doc.SaveAs(AlgPath(QStringLiteral("Юбки/прямая.cnstr"))));
+    ASSERT_EQ(m_sql.size(), 1);
+    EXPECT_TRUE(m_sql.front().startsWith(QStringLiteral("EXECUTE PROCEDURE algoritm_info_save(?")));
+    // The name below the folder without extension, in the record's case.
+    ASSERT_FALSE(m_values.isEmpty());
+    EXPECT_EQ(m_values.front().toString(), QStringLiteral("\\Юбки\\прямая"));
+    // The file still leaves the model without trios.
+    EXPECT_EQ(doc.m_model.GetTrioCount(), 0);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
+
+    // Outside the folder there is no record.
+    CVuredaruzazDoc other;
+    other.OnNewDocument();
+    BuildModel(other);
+    ASSERT_TRUE(other.SaveAs(m_tmp.filePath(QStringLiteral("elsewhere.cnstr"))));
+    EXPECT_EQ(m_sql.size(), 1);
+}
+
+TEST_F(DocRecordTest, RecordErrorsAreShownOnlyWhenAskedFor)
+{
+    CVuredaruzazDoc doc;
+    doc.OnNewDocument();
+    BuildModel(doc);
+    m_fail = true;
+    ASSERT_TRUE(doc.SaveAs(AlgPath(QStringLiteral("a.cnstr"))));
+    EXPECT_TRUE(Shown().isEmpty());
+    CVuredaruzazDoc::Settings().reportInfoToDispatcher = 1;
+    BuildModel(doc);
+    ASSERT_TRUE(doc.SaveAs(AlgPath(QStringLiteral("b.cnstr"))));
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_EQ(Shown().front(), kv::FormatStr(2271, QStringLiteral("\\b")) + QStringLiteral("\nнет связи"));
+    // A model that is not ready makes no statement; its reason is shown.
+    m_sql.clear();
+    kv::CurrentRecordingService()->Clear();
+    doc.m_bReady = 0;
+    ASSERT_TRUE(doc.SaveAs(AlgPath(QStringLiteral("c.cnstr"))));
+    EXPECT_TRUE(m_sql.isEmpty());
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(Shown().front().startsWith(kv::FormatStr(2271, QStringLiteral("\\c"))));
+}
+
+TEST_F(DocRecordTest, AMissingSizeSignSetIsOfferedBack)
+{
+    const QString folder = m_tmp.filePath(QStringLiteral("signs"));
+    QDir().mkpath(folder);
+    CICModelLadderon::SetFolderSource([folder] { return folder; });
+    CVuredaruzazDoc doc;
+    doc.OnNewDocument();
+    doc.m_model.GetMainLadderon().m_strName = QStringLiteral("Женский");
+    doc.m_model.GetMainLadderon().GetLadderon().Reset();
+    ASSERT_TRUE(doc.SaveAs(AlgPath(QStringLiteral("set.cnstr"))));
+    const QString grd = folder + QStringLiteral("/Женский.grd");
+
+    struct Case
+    {
+        int answer;
+        bool restored;
+    } cases[] = {{kv::AnsNo, false}, {kv::AnsYes, true}};
+    for (const Case& c : cases) {
+        kv::CurrentRecordingService()->Clear();
+        kv::CurrentRecordingService()->answers = {c.answer};
+        CVuredaruzazDoc reopened;
+        ASSERT_TRUE(reopened.OnOpenDocument(AlgPath(QStringLiteral("set.cnstr"))));
+        ASSERT_GE(Shown().size(), 1);
+        EXPECT_EQ(Shown().front(), kv::FormatStr(17013, QStringLiteral("Женский")));
+        EXPECT_EQ(QFile::exists(grd), c.restored);
+        if (c.restored)
+            EXPECT_EQ(Shown().value(1), kv::FormatStr(17010, QStringLiteral("Женский")));
+    }
+    // Present now: nothing is asked.
+    kv::CurrentRecordingService()->Clear();
+    CVuredaruzazDoc again;
+    ASSERT_TRUE(again.OnOpenDocument(AlgPath(QStringLiteral("set.cnstr"))));
+    EXPECT_TRUE(Shown().isEmpty());
+    // A name that would leave the folder is never written.
+    CVuredaruzazDoc bad;
+    bad.OnNewDocument();
+    bad.m_model.GetMainLadderon().m_strName = QStringLiteral("../outside");
+    bad.m_model.GetMainLadderon().GetLadderon().Reset();
+    ASSERT_TRUE(bad.SaveAs(AlgPath(QStringLiteral("bad.cnstr"))));
+    kv::CurrentRecordingService()->answers = {kv::AnsYes};
+    CVuredaruzazDoc badOpen;
+    ASSERT_TRUE(badOpen.OnOpenDocument(AlgPath(QStringLiteral("bad.cnstr"))));
+    EXPECT_FALSE(QFile::exists(m_tmp.filePath(QStringLiteral("outside.grd"))));
+    CICModelLadderon::SetFolderSource(nullptr);
+}
+
+TEST_F(DocRecordTest, NewAlgorithmTakesTheSettingsOptions)
+{
+    struct Case
+    {
+        int grain, faceDown, option3, option4;
+        int32_t flags;
+    } cases[] = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 3}, {2, 1, 0, 0, 2 | 4}, {3, 0, 1, 1, 1 | 8 | 16}};
+    for (const Case& c : cases) {
+        CVuredaruzazDoc::Settings().newFlags = CVuredaruzazDoc::MakeFlags(c.grain, c.faceDown, c.option3, c.option4);
+        CVuredaruzazDoc::Settings().newUnitIndex = 1;
+        CVuredaruzazDoc doc;
+        doc.OnNewDocument();
+        EXPECT_EQ(doc.m_nFlags, c.flags) << c.grain;
+        EXPECT_EQ(doc.GetDefaultGrainDirection(), c.grain);
+        EXPECT_EQ(doc.GetPiecesFaceDown(), c.faceDown);
+        EXPECT_EQ(doc.GetPieceOption3(), c.option3);
+        EXPECT_EQ(doc.GetPieceOption4(), c.option4);
+        EXPECT_EQ(doc.m_nUnitIndex, 1);
+        doc.OnCloseDocument();
+    }
+}
+
+} // namespace
