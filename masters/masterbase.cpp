@@ -28,6 +28,14 @@ void CICMasterBase::AddTempObject(std::unique_ptr<CICDraftObject> object)
         m_arTemp.push_back(std::move(object));
 }
 
+void CICMasterBase::AddPointMark(double x, double y, unsigned char* record, int small)
+{
+    CICPreviewList strokes;
+    m_interp.AddAuxPointMark(x, y, &strokes, record, small ? 1.0 / 3.0 : 1.0);
+    for (auto& stroke : strokes)
+        AddTempObject(std::move(stroke));
+}
+
 void CICMasterBase::ClearTempObjects()
 {
     m_arTemp.clear();

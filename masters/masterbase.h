@@ -66,6 +66,10 @@ public:
     void SetRepeatOverride(int value) { m_nRepeatOverride = value; }
     const std::vector<std::unique_ptr<CICDraftObject>>& GetTempObjects() const { return m_arTemp; }
     void AddTempObject(std::unique_ptr<CICDraftObject> object);
+    // A star of short strokes at the world point, the size of the
+    // interpreter's point marks on the draft view (a third of it when
+    // small), bound to the record; nothing without a draft view.
+    void AddPointMark(double x, double y, unsigned char* record, int small);
     void ClearTempObjects();
     CICMasterHost* GetHost() const { return m_pHost; }
     CICInterpretator& GetInterpreter() const { return m_interp; }

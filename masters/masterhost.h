@@ -5,6 +5,7 @@
 // shell implements it; tests record through it, so masters run headless.
 
 #include <QString>
+#include <QStringList>
 
 class CICMasterHost
 {
@@ -54,6 +55,14 @@ public:
     }
     // The colour dialog: "%d:%d:%d" (red, green, blue), empty on Cancel.
     virtual QString ChooseColour() { return QString(); }
+
+    // A list to choose one entry from: its index, -1 on Cancel.
+    virtual int ChooseFromList(const QString& caption, const QStringList& items)
+    {
+        (void)caption;
+        (void)items;
+        return -1;
+    }
 
     // The one-value dialog; true after OK.
     virtual bool AskValue(const QString& caption, QString* value)

@@ -220,15 +220,16 @@ int CICMasterOperator::Reset()
         AppendInputText(suggestion);
     } else if (m_pCurrent->GetType() == 34 && m_pHost != nullptr) {
         // A file chosen in the dialog; Cancel leaves the path to be typed.
-        QString path = m_nOperatorId == 1116
-            ? m_pHost->ChooseFile(kv::LoadStr(IDS_MODEL_OR_ALGORITHM), QStringLiteral("*"), QString())
-            : m_pHost->ChooseFile(m_pCurrent->GetPrompt(), QStringLiteral("*"), QString());
+        const QString path = ChooseFileOperand();
         if (!path.isEmpty()) {
-            if (path.contains(QLatin1Char(' ')))
-                Quote(path);
             AcceptInput(path);
             return 1;
         }
+    } else if (m_pCurrent->GetType() == 33 && m_pHost != nullptr && !m_bEditMode) {
+        const QString module = ChooseModuleOperand();
+        if (!module.isEmpty())
+            AcceptInput(module);
+        return 1;
     } else if (m_pCurrent->GetType() == 35 && m_pHost != nullptr) {
         const QString colour = m_pHost->ChooseColour();
         if (!colour.isEmpty()) {

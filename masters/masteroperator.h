@@ -100,6 +100,13 @@ protected:
     // text (which may be changed).
     bool EndsOperator(QString& text);
     QString InputName(int index) const;
+    // The first operand's file from its dialog (a DXF import reads the file
+    // and shows its size grid first); empty on Cancel.
+    QString ChooseFileOperand();
+    // A module from the folder used last, as rows name it: no ".cnstr", a
+    // module of the algorithms folder by its rest after a backslash; empty
+    // on Cancel.
+    QString ChooseModuleOperand();
     // The operator and the inputs so far, when the settings ask for it.
     void ShowCurrentRow();
 

@@ -5,17 +5,25 @@
 
 #include "masters/masteroperator.h"
 
+#include "draft/detalcontour.h"
 #include "draft/detaldraft.h"
 #include "draft/draft.h"
 #include "draft/draftobject.h"
 #include "geometry/geomline.h"
 #include "geometry/geompoint.h"
+#include "geometry/helpers.h"
 #include "interpreter/interpreter.h"
 #include "masters/masterexception.h"
 #include "masters/masterhost.h"
+#include "output/aamarules.h"
+#include "output/dxfreader.h"
+#include "platform/messages.h"
+#include "settings/registry.h"
 #include "settings/optionflags.h"
 #include "settings/paramsvuredaruzaz.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <cmath>
 
 namespace {
@@ -31,6 +39,18 @@ uint32_t Options1()
 bool PostponeWithoutLine()
 {
     return kv::opt::TestBit(Options1(), kv::opt::POSTPONE_MASTER_WITHOUT_LINE) != 0;
+}
+
+CICParamsVuredaruzaz* Params()
+{
+    return dynamic_cast<CICParamsVuredaruzaz*>(GetAppParams());
+}
+
+QString Quoted(QString text)
+{
+    if (text.contains(QLatin1Char(' ')))
+        text = QLatin1Char('"') + text + QLatin1Char('"');
+    return text;
 }
 
 QString NamePart(const QString& text)
@@ -315,4 +335,113 @@ void CICMasterOperator::StartDirectionHelper()
     default:
         return;
     }
+}
+
+CICDraftObject* CICMasterOperator::FindDetalAtPoint(const CICDraftObject* pointObject, int mode)
+{
+    CICDraft* draft = m_interp.GetDraft();
+    const CICGeomPoint* p = PointOf(pointObject);
+    if (draft == nullptr || p == nullptr)
+        return nullptr;
+    int row = -1;
+    CICSheet* sheet = draft->HoldsRecord(pointObject->GetRecord(), row) ? draft->GetSheetOfRow(row)
+                                                                         : draft->GetCurrentSheet();
+    std::vector<CICDraftObject*> detals;
+    draft->CollectDetalsOnSheet(detals, sheet);
+    const double near = draft->GetNearDistance();
+    std::vector<CICDraftObject*> kept;
+    for (CICDraftObject* object : detals) {
+        auto* piece = dynamic_cast<CICDetalDraft*>(object);
+        if (piece == nullptr || piece->GetDetal().GetObjectCount() == 0)
+            continue;
+        double minX = 0, maxX = 0, maxY = 0, minY = 0;
+        piece->GetDetal().GetExtent(&minX, &maxX, &maxY, &minY, 0);
+        if (p->x < minX - 30 || p->x > maxX + 30 || p->y < std::min(minY, maxY) - 30
+            || p->y > std::max(minY, maxY) + 30)
+            continue;
+        bool hit = false;
+        if (mode == kInside) {
+            int position = 0;
+            hit = piece->FindContourWithRecord(pointObject, &position) != nullptr;
+            if (!hit && piece->GetDetal().GetBorder() != nullptr) {
+                const CICDetalContour* border = piece->GetDetal().GetBorder();
+                std::vector<CICDPoint> points(size_t(std::max(0, border->GetPointCount())));
+                int index = 0;
+                border->GetPoints(points, index);
+                QList<CICDPoint> polygon;
+                for (const CICDPoint& q : points)
+                    polygon.append(CICDPoint(std::round(q.x), std::round(q.y)));
+                hit = !polygon.isEmpty() && PointInPolygonD(std::round(p->x), std::round(p->y), polygon) >= 0;
+            }
+        } else {
+            CICGeomPoint foot;
+            hit = piece->GetNearestBorderPoint(*p, &foot) && std::hypot(foot.x - p->x, foot.y - p->y) < near;
+        }
+        if (hit)
+            kept.push_back(object);
+    }
+    if (kept.size() <= 1)
+        return kept.empty() ? nullptr : kept.front();
+    QStringList names;
+    for (CICDraftObject* object : kept)
+        names << object->GetName();
+    const int chosen = m_pHost != nullptr ? m_pHost->ChooseFromList(kv::LoadStr(IDS_PIECE_LIST), names) : -1;
+    if (chosen >= 0 && chosen < int(kept.size()))
+        return kept[size_t(chosen)];
+    // Cancel ends the repeating with what was collected; this master is
+    // gone after it.
+    m_bCyclic = 0;
+    m_nRepeatOverride = 0;
+    WriteOperator();
+    return nullptr;
+}
+
+QString CICMasterOperator::ChooseFileOperand()
+{
+    CICParamsVuredaruzaz* params = Params();
+    if (m_nOperatorId == 1116)
+        return Quoted(m_pHost->ChooseFile(kv::LoadStr(IDS_MODEL_OR_ALGORITHM), QStringLiteral("*"),
+                                          params != nullptr ? QDir::fromNativeSeparators(params->m_strKroveta2Path) : QString()));
+    if (m_nOperatorId != 1120 && m_nOperatorId != 1176)
+        return Quoted(m_pHost->ChooseFile(m_pCurrent->GetPrompt(), QStringLiteral("*"), QString()));
+    const QString path = m_pHost->ChooseFile(kv::LoadStr(IDS_DXF_FILE), QStringLiteral("dxf"), QString());
+    if (path.isEmpty())
+        return path;
+    CICDxf dxf;
+    try {
+        if (dxf.Read(path) != 0) {
+            QString sizes = QStringLiteral("В файле задана сетка с размерами:");
+            for (const QString& size : dxf.m_ruleTable.m_arSizes)
+                sizes += QStringLiteral("\n  ") + size;
+            kv::MessageBox(sizes);
+        }
+    } catch (const CICException& e) {
+        kv::MessageBox(e.GetErrorMessage());
+    }
+    return Quoted(path);
+}
+
+QString CICMasterOperator::ChooseModuleOperand()
+{
+    CICParamsVuredaruzaz* params = Params();
+    const QString algorithms = params != nullptr ? QDir::fromNativeSeparators(params->m_strAlgorithmPath) : QString();
+    const QString valueName = QStringLiteral("LastModuleFolder");
+    const CRegistry registry(kv::RegHive::CurrentUser);
+    QString folder;
+    if (params == nullptr || !registry.ReadString(params->GetModuleKey(), valueName, folder) || folder.isEmpty())
+        folder = algorithms;
+    QString path = m_pHost->ChooseFile(m_pCurrent->GetPrompt(), QStringLiteral("cnstr"), folder);
+    if (path.isEmpty())
+        return path;
+    if (params != nullptr)
+        registry.WriteString(params->GetModuleKey(), valueName, QFileInfo(path).absolutePath());
+    if (path.endsWith(QStringLiteral(".cnstr"), Qt::CaseInsensitive))
+        path.chop(6);
+    QString inside = QDir::fromNativeSeparators(path);
+    QString root = algorithms;
+    while (root.endsWith(QLatin1Char('/')))
+        root.chop(1);
+    if (!root.isEmpty() && inside.startsWith(root + QLatin1Char('/'), Qt::CaseInsensitive))
+        path = QLatin1Char('\\') + inside.mid(root.size() + 1).replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return Quoted(path);
 }

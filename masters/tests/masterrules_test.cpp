@@ -1,12 +1,15 @@
 // The operator master's sub-questions for objects with a qualifier, the
 // closing and shortcut rules of single operators and the direction
-// choosers it starts, on a triangle A (0,0) B (300,0) C (0,400) with sides
-// ab, bc, ca and the piece Т over it.
+// choosers it starts, the piece search and the point marks, on a triangle
+// A (0,0) B (300,0) C (0,400) with sides ab, bc, ca, the piece Т over it,
+// P inside it and F far away.
 
 #include "mastertestkit.h"
 
+#include "geometry/geomsegment.h"
 #include "masters/masterexception.h"
 #include "masters/masteroperator.h"
+#include "platform/messages.h"
 #include "platform/strings.h"
 #include "settings/optionflags.h"
 
@@ -46,6 +49,7 @@ public:
 class MasterRulesTest : public kvtest::MastersFixture
 {
 protected:
+    enum : int { ROW = 10 };
     void SetUp() override
     {
         MastersFixture::SetUp();
@@ -55,18 +59,20 @@ protected:
                                                              CICMasterHost* h, const CICMasterArgs& a) {
                 return std::make_unique<ChildProbe>(in, d, h, QString::fromUtf8(name), a);
             });
-        kv::test::FillAlgorithm(alg, {{SHEET, "Л 2000 2000"},
-                                      {POINT, "A - 0 0"},
-                                      {POINT, "B - 300 0"},
-                                      {POINT, "C - 0 400"},
-                                      {SEGMENT, "ab A B"},
-                                      {SEGMENT, "bc B C"},
-                                      {SEGMENT, "ca C A"},
-                                      {PIECE, "Т A ab B bc C ca"},
-                                      {0, QString()}});
-        run.RunToLine(-1);
-        alg.SetCurrentLine(8);
+        Build({});
         params.m_bSkipNameInMaster = 1;
+    }
+    void Build(const kv::test::Rows& extra)
+    {
+        kv::test::Rows rows = {{SHEET, "Л 2000 2000"}, {POINT, "A - 0 0"},         {POINT, "B - 300 0"},
+                               {POINT, "C - 0 400"},   {SEGMENT, "ab A B"},        {SEGMENT, "bc B C"},
+                               {SEGMENT, "ca C A"},    {PIECE, "Т A ab B bc C ca"}, {POINT, "P - 50 50"},
+                               {POINT, "F - 1000 1000"}};
+        rows.insert(rows.end(), extra.begin(), extra.end());
+        rows.push_back({0, QString()});
+        kv::test::FillAlgorithm(alg, rows);
+        run.RunToLine(-1);
+        alg.SetCurrentLine(ROW);
     }
     CICMasterOperator* Start(int id)
     {
@@ -120,8 +126,8 @@ TEST_F(MasterRulesTest, SmoothLinePointAsksForItsAngle)
     EXPECT_EQ(m->IsComplete(), 1);
     m->Complete();
     EXPECT_EQ(interp.GetActiveMaster(), nullptr);
-    EXPECT_EQ(alg.GetOperatorIdAt(8), SMOOTH_LINE);
-    EXPECT_EQ(alg.GetOperandAt(8), name + QStringLiteral(" A(30) B"));
+    EXPECT_EQ(alg.GetOperatorIdAt(ROW), SMOOTH_LINE);
+    EXPECT_EQ(alg.GetOperandAt(ROW), name + QStringLiteral(" A(30) B"));
 }
 
 TEST_F(MasterRulesTest, SubQuestionErrorsRestoreTheOperand)
@@ -217,7 +223,7 @@ TEST_F(MasterRulesTest, PieceToDeleteAsksWhetherItsPointsGoToo)
     EXPECT_EQ(m->GetInputs()[0], QStringLiteral("Т(+)"));
     m->Complete();
     EXPECT_EQ(interp.GetActiveMaster(), nullptr);
-    EXPECT_EQ(alg.GetOperandAt(8), QStringLiteral("Т(+)"));
+    EXPECT_EQ(alg.GetOperandAt(ROW), QStringLiteral("Т(+)"));
 }
 
 TEST_F(MasterRulesTest, ClosingAndShortcutRulesWriteTheRow)
@@ -236,7 +242,7 @@ TEST_F(MasterRulesTest, ClosingAndShortcutRulesWriteTheRow)
         // One grain line and no more.
         {GRAIN_LINE, {"Т", "A", "B"}, "Т A B", 1},
     };
-    int line = 8;
+    int line = ROW;
     for (const Case& c : cases) {
         alg.SetCurrentLine(line);
         doc.ctrl = c.ctrl;
@@ -278,7 +284,7 @@ TEST_F(MasterRulesTest, PostponeEndsAtTheDistanceWithoutTheLineOption)
     // The new point ends the row; no line is asked for.
     Enter(QStringLiteral("X"));
     EXPECT_NE(interp.GetActiveMaster(), m);
-    EXPECT_EQ(alg.GetOperandAt(8), QStringLiteral("A ВПРАВО 50 X"));
+    EXPECT_EQ(alg.GetOperandAt(ROW), QStringLiteral("A ВПРАВО 50 X"));
 }
 
 TEST_F(MasterRulesTest, DirectionChoosersGetTheirBase)
@@ -317,6 +323,116 @@ TEST_F(MasterRulesTest, MirroringAPointOfTheAxisIsRefused)
     EXPECT_EQ(m->GetInputCount(), 2);
     EXPECT_EQ(Refused(QStringLiteral("C")), QString());
     EXPECT_EQ(m->GetInputCount(), 3);
+}
+
+TEST_F(MasterRulesTest, PieceSearchAroundAPoint)
+{
+    CICMasterOperator* m = Start(DELETE_OBJECTS);
+    ASSERT_NE(m, nullptr);
+    CICDraftObject* piece = draft.FindObject(QStringLiteral("Т"));
+    ASSERT_NE(piece, nullptr);
+    struct Case
+    {
+        const char* point;
+        int mode;
+        bool found;
+    };
+    const Case cases[] = {
+        {"A", CICMasterOperator::kNearBorder, true},  {"A", CICMasterOperator::kInside, true},
+        {"P", CICMasterOperator::kNearBorder, false}, {"P", CICMasterOperator::kInside, true},
+        {"P", CICMasterOperator::kBorderOnly, false}, {"F", CICMasterOperator::kInside, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(m->FindDetalAtPoint(draft.FindObject(QString::fromUtf8(c.point)), c.mode), c.found ? piece : nullptr)
+            << c.point << " " << c.mode;
+    EXPECT_TRUE(host.lists.isEmpty());
+}
+
+TEST_F(MasterRulesTest, SeveralPiecesAreChosenFromAListAndCancelEndsTheMaster)
+{
+    Build({{PIECE, "Т9 A ab B bc C ca"}});
+    ASSERT_NE(draft.FindObject(QStringLiteral("Т9")), nullptr);
+    CICMasterOperator* m = Start(DELETE_OBJECTS);
+    ASSERT_NE(m, nullptr);
+    host.listChoice = 1;
+    CICDraftObject* chosen = m->FindDetalAtPoint(draft.FindObject(QStringLiteral("P")), CICMasterOperator::kInside);
+    ASSERT_EQ(host.lists.size(), 1);
+    EXPECT_EQ(host.lists.front(), QStringLiteral("Список деталей|Т,Т9"));
+    EXPECT_EQ(chosen, draft.FindObject(QStringLiteral("Т9")));
+
+    host.listChoice = -1;
+    m->SetCyclic(1);
+    EXPECT_EQ(m->FindDetalAtPoint(draft.FindObject(QStringLiteral("P")), CICMasterOperator::kInside), nullptr);
+    EXPECT_EQ(interp.GetActiveMaster(), nullptr);   // ended, not restarted
+    EXPECT_TRUE(host.commands.empty());             // and nothing written
+}
+
+TEST_F(MasterRulesTest, PointMarksNeedADraftView)
+{
+    CICMasterOperator* m = Start(DELETE_OBJECTS);
+    ASSERT_NE(m, nullptr);
+    BYTE* record = draft.FindObject(QStringLiteral("A"))->GetRecord();
+    m->AddPointMark(10, 20, record, 0);
+    EXPECT_TRUE(m->GetTempObjects().empty());
+
+    doc.draftView = 1;
+    auto strokes = [&](int small) {
+        m->ClearTempObjects();
+        m->AddPointMark(10, 20, record, small);
+        std::vector<double> lengths;
+        for (const auto& object : m->GetTempObjects()) {
+            const auto* segment = dynamic_cast<const CICGeomSegment*>(object->GetGeom());
+            EXPECT_NE(segment, nullptr);
+            if (segment == nullptr)
+                continue;
+            CICGeomPoint a, b;
+            segment->GetStartPoint(&a);
+            segment->GetEndPoint(&b);
+            EXPECT_NEAR((a.x + b.x) / 2, 10.0, 1e-9);
+            EXPECT_NEAR((a.y + b.y) / 2, 20.0, 1e-9);
+            lengths.push_back(std::hypot(b.x - a.x, b.y - a.y));
+        }
+        return lengths;
+    };
+    const std::vector<double> full = strokes(0);
+    const std::vector<double> small = strokes(1);
+    ASSERT_GE(full.size(), 3u);
+    ASSERT_EQ(small.size(), full.size());
+    EXPECT_GT(full.front(), 0.0);
+    EXPECT_LT(small.front(), full.front() / 2);
+}
+
+TEST_F(MasterRulesTest, ModuleAndDxfOperandsComeFromTheirDialogs)
+{
+    // The module's own master stands in as the plain operator master here.
+    factory.Register(QStringLiteral("CICMasterOperatorModule"),
+                     [](CICInterpretator& in, CICInterpreterDocument* d, CICMasterHost* h, const CICMasterArgs&) {
+                         return std::make_unique<CICMasterOperator>(in, d, h);
+                     });
+    params.m_strAlgorithmPath = QStringLiteral("/data/alg");
+    host.chosenFile = QStringLiteral("/data/alg/blocks/my collar.cnstr");
+    CICMasterOperator* m = Start(1028);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->GetInputCount(), 1);
+    EXPECT_EQ(m->GetInputs().front(), QStringLiteral("\"\\blocks\\my collar\""));
+    EXPECT_TRUE(host.fileDialogs.back().endsWith(QStringLiteral("|cnstr")));
+    interp.CancelMaster();
+
+    host.chosenFile = QStringLiteral("/elsewhere/m.cnstr");
+    m = Start(1028);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->GetInputs().value(0), QStringLiteral("/elsewhere/m"));
+    interp.CancelMaster();
+
+    // An import: the DXF file is read and its sizes shown, its name taken.
+    auto messages = kv::InstallMessageService(std::make_unique<kv::RecordingMessageService>());
+    host.chosenFile = QStringLiteral("/nowhere/pattern.dxf");
+    m = Start(1120);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(host.fileDialogs.back(), QStringLiteral("Имя импортируемого dxf файла|dxf"));
+    EXPECT_EQ(m->GetInputs().value(0), QStringLiteral("/nowhere/pattern.dxf"));
+    EXPECT_EQ(kv::CurrentRecordingService()->shown.size(), 1);
+    kv::InstallMessageService(std::move(messages));
 }
 
 } // namespace

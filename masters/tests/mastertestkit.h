@@ -71,11 +71,18 @@ public:
         return chosenFile;
     }
     QString ChooseColour() override { return chosenColour; }
+    int ChooseFromList(const QString& caption, const QStringList& items) override
+    {
+        lists << caption + QLatin1Char('|') + items.join(QLatin1Char(','));
+        return listChoice;
+    }
 
     CICInterpretator* interp = nullptr;
     QString chosenFile;
     QString chosenColour;
     QStringList fileDialogs;
+    QStringList lists;
+    int listChoice = -1;
     QStringList output;
     QString prompt;
     QString typed;
@@ -94,8 +101,18 @@ class Document : public kv::test::QuietDocument
 public:
     int IsShiftDown() const override { return shift; }
     int IsCtrlDown() const override { return ctrl; }
+    // A draft view two world units a pixel, when there is one.
+    bool PixelsToDraft(double px, double py, double* dx, double* dy) override
+    {
+        if (!draftView)
+            return false;
+        *dx = 2 * px;
+        *dy = 2 * py;
+        return true;
+    }
     int shift = 0;
     int ctrl = 0;
+    int draftView = 0;
 };
 
 // Takes every text, one step each, prompting "step N" at pick mode 5;
