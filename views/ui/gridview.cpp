@@ -75,6 +75,8 @@ void CICGridView::CreateGrid()
         m_pGrid->setFont(font);
     }
     m_pGrid->installEventFilter(this);
+    // The focus goes on to the grid.
+    setFocusProxy(m_pGrid);
     m_pGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_pGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { ShowContextMenu(m_pGrid->mapToGlobal(at)); });
