@@ -423,6 +423,52 @@ void CVuredaruzazView::CheckDxfRow(int row)
     m_pDocument->AddGradingSizes(items.front(), items.value(7), items.mid(8));
 }
 
+QString CVuredaruzazView::ModuleNameFromPath(const QString& path, const QString& algorithmPath)
+{
+    QString name = path;
+    if (name.endsWith(QStringLiteral(".cnstr"), Qt::CaseInsensitive))
+        name.chop(6);
+    QString folder = algorithmPath;
+    while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
+        folder.chop(1);
+    if (!folder.isEmpty() && name.startsWith(folder, Qt::CaseInsensitive) && name.size() > folder.size() &&
+        (name[folder.size()] == QLatin1Char('/') || name[folder.size()] == QLatin1Char('\\'))) {
+        name = name.mid(folder.size());
+        name.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    }
+    if (name.contains(QLatin1Char(' ')))
+        name = QLatin1Char('"') + name + QLatin1Char('"');
+    return name;
+}
+
+void CVuredaruzazView::CallModule(int row, const QString& operand)
+{
+    m_pDocument->StartModuleMaster(row);
+    if (operand.trimmed().isEmpty()) {
+        // Cancel leaves the master waiting for its module.
+        QString path;
+        if (m_pDocument->ChooseModuleFile(path))
+            m_pDocument->PassInputToMaster(ModuleNameFromPath(path, m_pDocument->GetAlgorithmPath()));
+        return;
+    }
+    QStringList items;
+    SplitText(operand, items, QStringLiteral(" "), QStringLiteral("\""));
+    if (items.isEmpty()) {
+        m_pDocument->CancelMaster();
+        return;
+    }
+    QString name = items.front();
+    if (name.contains(QLatin1Char(' ')))
+        name = QLatin1Char('"') + name + QLatin1Char('"');
+    try {
+        m_pDocument->SetModuleParamValues(items.front(), items.mid(1));
+        m_pDocument->PassInputToMaster(name);
+    } catch (...) {
+        m_pDocument->CancelMaster();
+        throw;
+    }
+}
+
 unsigned CVuredaruzazView::GetHelpContext(int row) const
 {
     const int id = row >= 0 ? m_pDocument->GetOperatorId(row) : 0;
@@ -466,7 +512,7 @@ void CVuredaruzazView::EditOperator(bool shift)
             return;
         }
         if (!m_pDocument->HasMaster())
-            m_pDocument->StartModuleMaster(row);
+            CallModule(row, operand);
         return;
     }
     m_pDocument->EditOperatorRow(row, row == cursor ? 1 : 0);

@@ -68,7 +68,27 @@ public:
     virtual void RunToLine(int row) { (void)row; }
     // Row editors.
     virtual void EditOperatorRow(int row, int isCursor) { (void)row; (void)isCursor; }
+    // The module call master made the interpreter's active master for the
+    // row: in edit mode, its parameters asked in a table, given the current
+    // draft and the operator 1028, and reset. The list then hands it the
+    // module (below).
     virtual void StartModuleMaster(int row) { (void)row; }
+    // The running master: a text as typed input, and its cancellation.
+    virtual void PassInputToMaster(const QString& text) { (void)text; }
+    virtual void CancelMaster() {}
+    // The module file chosen in the open dialog with picture preview
+    // ("Выберите вызываемый модуль", remembered folder "LastModuleFolder",
+    // else AlgorithmPath); false on Cancel.
+    virtual bool ChooseModuleFile(QString& path) { (void)path; return false; }
+    virtual QString GetAlgorithmPath() const { return QString(); }
+    // The module's parameter table filled from its "Параметры" and
+    // "ОписательП" rows and the call's values, given to the master; throws
+    // when the module cannot be loaded.
+    virtual void SetModuleParamValues(const QString& module, const QStringList& values)
+    {
+        (void)module;
+        (void)values;
+    }
     // A module name completed to its file, and opening it as a document.
     virtual QString ResolveModulePath(const QString& name) { return name; }
     virtual void OpenAlgorithm(const QString& path) { (void)path; }
@@ -136,6 +156,10 @@ public:
     void OnGridNotify(int code, int gridRow, int gridCol, bool shift);
     // A character typed in the list.
     bool OnChar(const QString& text);
+    // A chosen module file as the operand names it: without ".cnstr", inside
+    // AlgorithmPath as the rest after it (backslashes), quoted when it holds
+    // a blank.
+    static QString ModuleNameFromPath(const QString& path, const QString& algorithmPath);
     // The AAMA DXF check of an import row.
     void CheckDxfRow(int row);
     void AddFindColumns() override;
@@ -154,6 +178,7 @@ protected:
 private:
     void PaintMarker(int row, uint32_t colour);
     void RunTo(bool again);
+    void CallModule(int row, const QString& operand);
     void Redraw();
 
     CICOperatorListDocument* m_pDocument;

@@ -1,6 +1,7 @@
 #include "viewstestdoc.h"
 
 #include "geometry/environment.h"
+#include "platform/exceptions.h"
 #include "tabulon/dataset.h"
 #include "tabulon/fieldint.h"
 #include "tabulon/fieldrecordref.h"
@@ -104,6 +105,20 @@ public:
     void SetRowStatusText(const QString& text) override { status = text; }
     int IsIdentificationMode() const override { return identification; }
     void IdentifyRow(int row) override { identified << row; }
+    void PassInputToMaster(const QString& text) override { masterInputs << text; }
+    void CancelMaster() override { ++cancelled; }
+    bool ChooseModuleFile(QString& path) override
+    {
+        path = chosenModule;
+        return !path.isEmpty();
+    }
+    QString GetAlgorithmPath() const override { return QStringLiteral("/data/Alg/"); }
+    void SetModuleParamValues(const QString& module, const QStringList& values) override
+    {
+        if (module == QStringLiteral("broken"))
+            throw CInvalidArgException();
+        moduleCalls << module + QStringLiteral(":") + values.join(QLatin1Char(','));
+    }
 
     mutable TestAlgorithm algorithm;
     TestEnvironment environment;
@@ -113,6 +128,9 @@ public:
     QList<int> shifts, edited, moduleMasters, help, palettes, params, identified;
     QStringList opened, gradingSizes;
     QString importPath, typed, status;
+    QStringList masterInputs, moduleCalls;
+    QString chosenModule;
+    int cancelled = 0;
     int basic = 0, bracketLevels = 0, redrawn = 0, bezier = 0, master = 0, identification = 0;
 };
 
@@ -557,4 +575,51 @@ TEST_F(OperatorListTest, DxfImportRowAsksToAddTheFileSizes)
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     QApplication::sendEvent(view->GetGrid(), &key);
     EXPECT_EQ(doc.typed, QStringLiteral("a"));
+}
+
+TEST(OperatorListModule, ChosenFileAsTheOperandNamesIt)
+{
+    struct Case { const char* path; const char* expected; };
+    const Case cases[] = {
+        {"/data/Alg/Юбки/Пояс.cnstr", "\\Юбки\\Пояс"},
+        {"/data/alg/base.CNSTR", "\\base"},
+        {"/data/Alg/my part/a.cnstr", "\"\\my part\\a\""},
+        {"/data/Algorithms/x.cnstr", "/data/Algorithms/x"},
+        {"/other/y.txt", "/other/y.txt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CVuredaruzazView::ModuleNameFromPath(QString::fromUtf8(c.path), QStringLiteral("/data/Alg/")),
+                  QString::fromUtf8(c.expected))
+            << c.path;
+}
+
+TEST_F(OperatorListTest, ModuleRowHandsTheModuleToItsMaster)
+{
+    auto setOperand = [&](int row, const QString& operand) {
+        doc.algorithm.GotoRecord(row);
+        doc.algorithm.Edit();
+        doc.algorithm.m_pOp->SetAsInteger(OPERATOR_MODULE);
+        doc.algorithm.m_pOperand->SetAsString(operand);
+        doc.algorithm.Post();
+        Go(row);
+    };
+    // With values: the parameter table gets them, the master the name.
+    setOperand(3, QStringLiteral("\"my part\" 10 20"));
+    view->OnCommand(ID_EDIT_OPERATOR);
+    EXPECT_EQ(doc.moduleMasters, QList<int>{3});
+    EXPECT_EQ(doc.moduleCalls, QStringList{QStringLiteral("my part:10,20")});
+    EXPECT_EQ(doc.masterInputs, QStringList{QStringLiteral("\"my part\"")});
+    // An empty operand: the chosen file; Cancel leaves the master waiting.
+    setOperand(4, QString());
+    view->OnCommand(ID_EDIT_OPERATOR);
+    EXPECT_EQ(doc.masterInputs.size(), 1);
+    EXPECT_EQ(doc.cancelled, 0);
+    doc.chosenModule = QStringLiteral("/data/Alg/Пояс.cnstr");
+    view->OnCommand(ID_EDIT_OPERATOR);
+    EXPECT_EQ(doc.masterInputs.back(), QStringLiteral("\\Пояс"));
+    // A module that fails to load cancels the master and passes the error on.
+    setOperand(5, QStringLiteral("broken 1"));
+    EXPECT_THROW(view->OnCommand(ID_EDIT_OPERATOR), CInvalidArgException);
+    EXPECT_EQ(doc.cancelled, 1);
+    EXPECT_EQ(doc.masterInputs.size(), 2);
 }
