@@ -106,11 +106,22 @@ CICDlgStandartFormulas::CICDlgStandartFormulas(QWidget* parent) : QDialog(parent
     layout->addWidget(close, 8, 2);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     m_formulas.SetOwnLadderon(&m_set);
+    connect(m_showSigns, &QCheckBox::toggled, this, &CICDlgStandartFormulas::ApplyShowSigns);
+}
+
+void CICDlgStandartFormulas::ApplyShowSigns()
+{
+    if (m_showSigns->isChecked())
+        m_formulas.SetFilter(nullptr);
+    else
+        m_formulas.SetFilterPreset(CICFormulas::showFormulas);
+    m_formulas.FullUpdateControls();
 }
 
 CICDlgStandartFormulas::~CICDlgStandartFormulas()
 {
     m_grid->SetDataSet(nullptr);
+    m_formulas.SetFilter(nullptr);
 }
 
 QString CICDlgStandartFormulas::Folder() const
@@ -201,6 +212,7 @@ bool CICDlgStandartFormulas::OnOpen()
     LoadOwnSet();
     RefreshLabels();
     ShowUnits();
+    ApplyShowSigns();
     return true;
 }
 
@@ -289,6 +301,7 @@ void CICDlgStandartFormulas::OnSetChosen(const QString& name)
     set.CalcValuesForTrio(s, h, f, CICLadderon::findNoPresenceCheck);
     RefreshLabels();
     m_formulas.InsertSizeSigns();
+    ApplyShowSigns();
 }
 
 bool CICDlgStandartFormulas::OnTrioChosen(const CICModelTrioDef& trio)
@@ -310,6 +323,7 @@ bool CICDlgStandartFormulas::OnTrioChosen(const CICModelTrioDef& trio)
     set.CalcValuesForTrio(s, h, f, CICLadderon::findNoPresenceCheck);
     RefreshLabels();
     m_formulas.InsertSizeSigns();
+    ApplyShowSigns();
     return true;
 }
 
@@ -318,4 +332,5 @@ void CICDlgStandartFormulas::OnUnits(int units)
     m_formulas.SetUnitsIndex(units);
     ShowUnits();
     m_formulas.InsertSizeSigns();
+    ApplyShowSigns();
 }

@@ -61,6 +61,9 @@ public:
     QLineEdit* UnitsEdit() const { return m_units; }
     QLineEdit* SetNameEdit() const { return m_setName; }
     CICDbGrid* Grid() const { return m_grid; }
+    QCheckBox* ShowSignsBox() const { return m_showSigns; }
+    // Checked: every row; else formulas only.
+    void ApplyShowSigns();
 
 private:
     void EmptyTable();

@@ -15,6 +15,7 @@
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +67,11 @@ TEST_F(StdFormulasDialogTest, SavedSetOpensIntoTheGrid)
     EXPECT_EQ(dialog.SetNameEdit()->text(), QStringLiteral("Женский"));
     EXPECT_EQ(dialog.ParamLabel(0)->text(), QStringLiteral("Размер"));
     EXPECT_FALSE(dialog.TrioEdit(0)->text().isEmpty());
+    // The size-sign rows show only with the check box.
+    const int formulasOnly = dialog.Grid()->GetRowCount();
+    dialog.ShowSignsBox()->setChecked(true);
+    EXPECT_GT(dialog.Grid()->GetRowCount(), formulasOnly);
+    EXPECT_GT(dialog.Formulas().GetNumRecords(), 2);
     EXPECT_TRUE(dialog.OnTrioChosen(CICModelTrioDef(QStringLiteral("96"), QStringLiteral("164"), QStringLiteral("1"))));
     EXPECT_EQ(dialog.TrioEdit(0)->text(), QStringLiteral("96"));
     EXPECT_FALSE(dialog.OnTrioChosen(CICModelTrioDef(QStringLiteral("100"), QStringLiteral("164"), QStringLiteral("1"))));
