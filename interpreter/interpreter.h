@@ -348,6 +348,10 @@ public:
     void AddOperatorMessage(const QString& message);
     const QString& GetOperatorMessage() const { return m_strMessage; }
     void ClearOperatorMessage() { m_strMessage.clear(); }
+    // A problem a master's preview met that keeps the operator master from
+    // writing its row; emptied by the operator master before each preview.
+    void SetPendingMasterError(const QString& text) { m_strMasterError = text; }
+    const QString& GetPendingMasterError() const { return m_strMasterError; }
 
     // ---- module paths: the local path of a stored module name; 5010 when
     // must-exist and nothing is found, or when the name leaves its folder.
@@ -557,6 +561,7 @@ private:
     int m_nCurrentCallBlock = -1;
     std::unique_ptr<CICMaster> m_pMaster;
     QString m_strMessage;
+    QString m_strMasterError;
     QString m_strCurrentOperator;
     int m_nMessageLine = -1;   // the row whose operator message is kept
     int m_bRunning = 0;

@@ -54,6 +54,14 @@ void Quote(QString& text)
 
 } // namespace
 
+CICMasterOperator::CICMasterOperator(CICInterpretator& interpreter, CICInterpreterDocument* document,
+                                     CICMasterHost* host)
+    : CICMasterBase(interpreter, document, host)
+{
+    m_interp.ClearOperands();
+    m_interp.SetPendingMasterError(QString());
+}
+
 void CICMasterOperator::SetOperator(int operatorId)
 {
     m_nOperatorId = operatorId;
@@ -180,8 +188,11 @@ int CICMasterOperator::Reset()
     CICMasterBase::Reset();
     CICDraft* draft = m_interp.GetDraft();
     m_pSearchDraft = draft;
-    if (draft != nullptr)
+    if (draft != nullptr) {
         draft->RecreateBaseDraft();
+        draft->GetNameTemplet().ResetUsedNames();
+    }
+    m_interp.SetPendingMasterError(QString());
     m_interp.ClearOperands();
     m_pCurrent = GetFirstOperand();
     if (m_pCurrent == nullptr)
@@ -319,6 +330,7 @@ void CICMasterOperator::ShowPreview()
     auto* definition = dynamic_cast<CICOperatorDefinitionEx*>(m_pDefinition);
     if (definition == nullptr || !definition->m_build || m_interp.GetOperandCount() < 1)
         return;
+    m_interp.SetPendingMasterError(QString());
     CICPreviewList list;
     try {
         definition->m_build(m_interp, &list);
@@ -507,6 +519,8 @@ void CICMasterOperator::WriteRow()
 
 void CICMasterOperator::WriteOperator()
 {
+    if (!m_interp.GetPendingMasterError().isEmpty())
+        RaiseErrorText(m_interp.GetPendingMasterError());
     if (m_pHost != nullptr)
         m_pHost->InvalidateDraftViews();
     const bool written = m_nInputCount > 0;

@@ -32,7 +32,8 @@ public:
     };
     enum : uint32_t { KIND_PALETTE = 0x2000 };
 
-    using CICMasterBase::CICMasterBase;
+    // Starts with no resolved operand and no pending master error.
+    CICMasterOperator(CICInterpretator& interpreter, CICInterpreterDocument* document, CICMasterHost* host);
 
     QString GetClassName() const override { return QStringLiteral("CICMasterOperator"); }
     bool IsOperatorMaster() const override { return true; }

@@ -293,3 +293,33 @@ TEST_F(OperatorMasterTest, PreviewShowsTheWouldBeResultOnly)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OperatorMasterTest, PendingMasterErrorStopsTheRow)
+{
+    alg.SetCurrentLine(4);
+    const int rows = alg.GetNumRecords();
+    CICMasterOperator* m = Start(EXTEND);
+    ASSERT_NE(m, nullptr);
+    Enter(QStringLiteral("s"));
+    interp.SetPendingMasterError(QStringLiteral("the line cannot grow here"));
+    try {
+        m->Complete();
+        FAIL() << "written";
+    } catch (const CICMasterException& e) {
+        EXPECT_EQ(e.GetErrorMessage(), QStringLiteral("the line cannot grow here"));
+    }
+    EXPECT_EQ(interp.GetActiveMaster(), m);
+    EXPECT_EQ(alg.GetNumRecords(), rows);
+    EXPECT_TRUE(host.operatorMessages.empty());
+    // The next preview starts clean.
+    m->StepBack();
+    Enter(QStringLiteral("s"));
+    EXPECT_TRUE(interp.GetPendingMasterError().isEmpty());
+    m->Complete();
+    EXPECT_EQ(interp.GetActiveMaster(), nullptr);
+    EXPECT_EQ(alg.GetNumRecords(), rows + 1);
+}
+
+} // namespace
