@@ -1,0 +1,100 @@
+#include "vuredaruzaz/ui/namelists.h"
+
+#include "platform/messages.h"
+#include "settings/operatorcatalogue.h"
+#include "tabulon/field.h"
+#include "vuredaruzaz/vuredaruzazdoc.h"
+
+#include <QCheckBox>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class NameListsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_catalogue.Build();
+        CVuredaruzazDoc::Settings().catalogue = &m_catalogue;
+        m_doc = std::make_unique<CVuredaruzazDoc>();
+        CICFormulas& f = m_doc->m_formulas;
+        f.AppendFormula(QStringLiteral("Обхват"), QStringLiteral("Ог"), QString(), QStringLiteral("s"));
+        f.AppendFormula(QStringLiteral("Ширина"), QStringLiteral("Б"), QStringLiteral("1"));
+        f.AppendFormula(QStringLiteral("Ширина 2"), QStringLiteral("Б2"), QStringLiteral("2"));
+        f.AppendFormula(QStringLiteral("Длина"), QStringLiteral("Д"), QStringLiteral("3"));
+        kv::CurrentRecordingService()->Clear();
+    }
+    void TearDown() override
+    {
+        m_doc.reset();
+        CVuredaruzazDoc::Settings().catalogue = nullptr;
+    }
+    static QStringList Shown(CICDataSet& list)
+    {
+        QStringList texts;
+        for (int i = 0; i < list.GetNumShowRecords(); ++i)
+            texts << list.GetField(CICDataSetAllVars::colFormulaDef)->GetAsString(list.GetRecordPtr(list.GetRecordRealNumber(i)));
+        return texts;
+    }
+
+    CICOperatorDefinitions m_catalogue;
+    std::unique_ptr<CVuredaruzazDoc> m_doc;
+};
+
+TEST_F(NameListsTest, InitialNameFiltersOnThePartAfterTheLastOperator)
+{
+    CDlgAllVars dialog;
+    dialog.SetDocument(m_doc.get());
+    dialog.SetInitialName(QStringLiteral("2*(А+Б"));
+    dialog.Initialise();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Список величин"));
+    EXPECT_EQ(dialog.LocateEdit()->text(), QStringLiteral("Б"));
+    EXPECT_EQ(Shown(dialog.List()), (QStringList {"Б", "Б2"}));
+    dialog.accept();
+    EXPECT_EQ(dialog.GetSelectedName(), QStringLiteral("Б"));
+    EXPECT_EQ(dialog.m_strResultName, QStringLiteral("Ширина"));
+}
+
+TEST_F(NameListsTest, UntickingFormulasKeepsSizeSignsAndSwitchesSurvive)
+{
+    {
+        CDlgAllVars dialog;
+        dialog.SetDocument(m_doc.get());
+        dialog.Initialise();
+        dialog.ToggleBox(0);
+        EXPECT_FALSE(dialog.Box(0)->isChecked());
+        EXPECT_EQ(Shown(dialog.List()), QStringList {"Ог"});
+        dialog.accept();
+    }
+    CDlgAllVars again;
+    again.SetDocument(m_doc.get());
+    again.Initialise();
+    EXPECT_FALSE(again.Box(0)->isChecked());
+    EXPECT_TRUE(again.Box(1)->isChecked());
+    again.ToggleBox(0);
+    again.accept();
+}
+
+TEST_F(NameListsTest, LimitDisablesTheBoxes)
+{
+    CDlgAllVars dialog;
+    dialog.SetDocument(m_doc.get());
+    dialog.m_nFormulaLimit = m_doc->m_formulas.GetNumRecords() - 1;
+    dialog.Initialise();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(dialog.Box(i)->isEnabled());
+    EXPECT_EQ(Shown(dialog.List()), (QStringList {"Б", "Б2", "Ог"}));   // by designation
+}
+
+TEST_F(NameListsTest, EmptyDraftListSaysNothingToShow)
+{
+    CDlgDraftShow dialog;
+    EXPECT_FALSE(dialog.Open(&m_doc->m_draft, 1));
+    EXPECT_FALSE(dialog.IsActive());
+    ASSERT_EQ(kv::CurrentRecordingService()->shown.size(), 1);
+    EXPECT_EQ(kv::CurrentRecordingService()->shown[0].text, QStringLiteral("Нечего показывать."));
+}
+
+} // namespace
