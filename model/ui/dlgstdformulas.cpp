@@ -6,6 +6,7 @@
 #include "model/ui/modeluicommon.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
+#include "platform/paths.h"
 #include "platform/strings.h"
 #include "settings/paramscommon.h"
 #include "tabulon/grid/dbgrid.h"
@@ -216,6 +217,17 @@ bool CICDlgStandartFormulas::OnOpen()
     return true;
 }
 
+bool CICDlgStandartFormulas::SetFilePath(QString& path) const
+{
+    // The name comes from the user: only a plain file name inside the folder.
+    const QString name = m_strName + QStringLiteral(".stdfrm");
+    if (!kv::IsPlainName(name))
+        return false;
+    if (!kv::IsPlainNameInside(Folder(), name, &path))
+        path = StandardFormulasPath(Folder(), m_strName);   // a new file
+    return true;
+}
+
 void CICDlgStandartFormulas::OnNew()
 {
     QString name;
@@ -242,7 +254,10 @@ void CICDlgStandartFormulas::OnRename()
 void CICDlgStandartFormulas::OnSave()
 {
     try {
-        SaveStandardFormulas(m_formulas, m_set, StandardFormulasPath(Folder(), m_strName));
+        QString path;
+        if (!SetFilePath(path))
+            throw CICException(2004u, StandardFormulasPath(Folder(), m_strName));
+        SaveStandardFormulas(m_formulas, m_set, path);
     } catch (const CICException& e) {
         e.ReportError();
     }
@@ -252,8 +267,8 @@ void CICDlgStandartFormulas::OnDelete()
 {
     if (kv::MessageBox(kv::FormatStr(IDS_STDFRM_DELETE, m_strName), kv::MsgYesNo | kv::MsgDefButton2) != kv::AnsYes)
         return;
-    const QString path = StandardFormulasPath(Folder(), m_strName);
-    if (!QFile::remove(path))
+    QString path;
+    if (!SetFilePath(path) || !QFile::remove(path))
         kv::MessageBox(QStringLiteral("Невозможно удалить файл \"%1\".").arg(path));
     EmptyTable();
     m_set.Clear();

@@ -71,6 +71,7 @@ private:
     void LoadOwnSet();
     void ShowUnits();
     QString Folder() const;
+    bool SetFilePath(QString& path) const;
 
     CICFormulas m_formulas;
     CICModelLadderon m_set;

@@ -100,6 +100,15 @@ TEST_F(StdFormulasDialogTest, NewSetStartsEmptyAndCancelledOpenCloses)
     dialog.OnSave();
     EXPECT_TRUE(QFile::exists(StandardFormulasPath(m_dir.Path(), QStringLiteral("Юбки"))));
 
+    // A name that leaves the folder is not written.
+    kvmodelui::TextInput() = [](const QString&, const QString&, QString& value) {
+        value = QStringLiteral("../вне");
+        return true;
+    };
+    dialog.OnRename();
+    dialog.OnSave();
+    EXPECT_FALSE(QFile::exists(StandardFormulasPath(m_dir.Path(), QStringLiteral("../вне"))));
+
     CICDlgStandartFormulas cancelled;
     cancelled.m_choose = [](QString&) { return false; };
     EXPECT_FALSE(cancelled.OnInitDialog());
