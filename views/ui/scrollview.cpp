@@ -22,6 +22,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QTabletEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -781,6 +782,38 @@ unsigned Flags(const QMouseEvent* e)
 }
 
 } // namespace
+
+void CICScrollView::tabletEvent(QTabletEvent* event)
+{
+    // Outside tablet mode Qt turns the pen into mouse input itself.
+    if (!m_bTabletMode) {
+        event->ignore();
+        return;
+    }
+    QEvent::Type type = QEvent::MouseMove;
+    if (event->type() == QEvent::TabletPress)
+        type = QEvent::MouseButtonPress;
+    else if (event->type() == QEvent::TabletRelease)
+        type = QEvent::MouseButtonRelease;
+    else if (event->type() != QEvent::TabletMove) {
+        event->ignore();
+        return;
+    }
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    Qt::MouseButtons buttons = event->buttons() != Qt::NoButton ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton;
+    if (type == QEvent::MouseButtonPress)
+        buttons = Qt::LeftButton;
+    else if (type == QEvent::MouseButtonRelease)
+        buttons = Qt::NoButton;
+    QMouseEvent mouse(type, event->position(), event->globalPosition(), button, buttons, event->modifiers());
+    if (type == QEvent::MouseButtonPress)
+        mousePressEvent(&mouse);
+    else if (type == QEvent::MouseButtonRelease)
+        mouseReleaseEvent(&mouse);
+    else
+        mouseMoveEvent(&mouse);
+    event->accept();
+}
 
 void CICScrollView::mousePressEvent(QMouseEvent* event)
 {

@@ -16,7 +16,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointingDevice>
 #include <QPrinter>
+#include <QTabletEvent>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -450,6 +452,25 @@ TEST_F(DraftViewTest, TabletFragmentZoomsThereAndStartsTheTabletInput)
     EXPECT_EQ(doc.tabletStarts, 1);
     EXPECT_DOUBLE_EQ(view->GetScale(), 0.25);
     EXPECT_EQ(view->m_bTabletMode, 1);
+
+    // The pen is the left button: a position pick at its point.
+    doc.master = 1;
+    doc.pickMode = 15;
+    const QPointF pen(120, 80);
+    auto tablet = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QTabletEvent event(type, QPointingDevice::primaryPointingDevice(), pen, view->mapToGlobal(pen), 0.5, 0, 0,
+                           0, 0, 0, Qt::NoModifier, Qt::LeftButton, buttons);
+        QApplication::sendEvent(view.get(), &event);
+        return event.isAccepted();
+    };
+    EXPECT_TRUE(tablet(QEvent::TabletPress, Qt::LeftButton));
+    EXPECT_TRUE(tablet(QEvent::TabletRelease, Qt::NoButton));
+    double x = 0, y = 0;
+    view->ClientToWorld(pen, x, y);
+    EXPECT_EQ(doc.picks, QStringList{kv::Format(QStringLiteral("L(%lf;%lf)"), {x, y})});
+    // Out of tablet mode the pen is left to Qt.
+    view->m_bTabletMode = 0;
+    EXPECT_FALSE(tablet(QEvent::TabletPress, Qt::LeftButton));
 }
 
 TEST_F(DraftViewTest, RendersThePictureOfTheSizeComparison)
