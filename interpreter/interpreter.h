@@ -180,6 +180,10 @@ public:
     }
     // A command to the main window (32851 opens the report list).
     virtual void PostMainCommand(unsigned id) { (void)id; }
+    // Document options the imports read: pieces made face down (0 or 1) and
+    // the default grain direction (0 up, 1 right, 2 down, 3 left).
+    virtual int GetPiecesFaceDown() const { return 0; }
+    virtual int GetDefaultGrainDirection() const { return 0; }
     // Keyboard state at the moment of asking.
     virtual int IsShiftDown() const;
     virtual int IsCtrlDown() const;
@@ -198,6 +202,12 @@ public:
     virtual void GetIndexRanges(int* minSize, int* maxSize, int* minHeight, int* maxHeight, int* minFullness,
                                 int* maxFullness) const = 0;
     virtual QString GetParamValue(int param, int index) const = 0;   // param 1..3
+    // The parameter's name (param 1..3).
+    virtual QString GetParamName(int param) const
+    {
+        static const char16_t* const names[] = {u"Размер", u"Рост", u"Полнота"};
+        return param >= 1 && param <= 3 ? QString::fromUtf16(names[param - 1]) : QString();
+    }
     virtual int GetBaseSizeIndex() const = 0;
     virtual int GetBaseFullnessIndex() const = 0;
     virtual bool HasTableForTrio(int sizeIndex, int heightIndex, int fullnessIndex) const = 0;

@@ -61,6 +61,12 @@ QString CICModelSizeSigns::GetParamValue(int param, int index) const
     return param == 1 ? set.GetParam1Value(index) : param == 2 ? set.GetParam2Value(index) : set.GetParam3Value(index);
 }
 
+QString CICModelSizeSigns::GetParamName(int param) const
+{
+    const CICLadderon& set = Set()->GetLadderon();
+    return param == 1 ? set.GetParam1Name() : param == 2 ? set.GetParam2Name() : param == 3 ? set.GetParam3Name() : QString();
+}
+
 int CICModelSizeSigns::GetBaseSizeIndex() const
 {
     return Set()->GetIndex(CICModelLadderon::baseSize);

@@ -23,6 +23,7 @@ public:
                         int* maxFullness) const override;
     // An index outside the value list gives an empty text.
     QString GetParamValue(int param, int index) const override;
+    QString GetParamName(int param) const override;
     int GetBaseSizeIndex() const override;
     int GetBaseFullnessIndex() const override;
     // With the set's own flags (presence check, nearest table).

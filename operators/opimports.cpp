@@ -106,6 +106,7 @@ void InstallImportBodies()
 {
     InstallOperatorBody(1105, {.build = BuildPictureImport});
     InstallStaprimImportBodies();
+    InstallModelImportBodies();
 }
 
 } // namespace kv::ops
