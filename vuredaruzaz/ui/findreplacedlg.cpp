@@ -1,0 +1,142 @@
+#include "vuredaruzaz/ui/findreplacedlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QComboBox* MakeDirectionList(QWidget* parent)
+{
+    auto* list = new QComboBox(parent);
+    list->setObjectName(QStringLiteral("4079"));
+    list->addItems({QStringLiteral("Вперед"), QStringLiteral("Назад"), QStringLiteral("Везде")});
+    // Nothing chosen yet: "Везде".
+    list->setCurrentIndex(CICTextGridSearch::Everywhere);
+    return list;
+}
+
+QPushButton* Button(const QString& text, const char* id, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(id));
+    return button;
+}
+} // namespace
+
+// ------------------------------------------------------------ find
+
+CICTextGridFindDlg::CICTextGridFindDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Найти"));
+    m_find = new QLineEdit(this);
+    m_find->setObjectName(QStringLiteral("4080"));
+    m_wholeWord = new QCheckBox(QStringLiteral("Только слово целиком"), this);
+    m_wholeWord->setObjectName(QStringLiteral("4081"));
+    m_matchCase = new QCheckBox(QStringLiteral("Учитывать регистр"), this);
+    m_matchCase->setObjectName(QStringLiteral("4082"));
+    m_direction = MakeDirectionList(this);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Найти:"), m_find);
+    form->addRow(QStringLiteral("Направление"), m_direction);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_wholeWord);
+    layout->addWidget(m_matchCase);
+    auto* buttons = new QHBoxLayout;
+    QPushButton* find = Button(QStringLiteral("Найти"), "4025", this);
+    find->setDefault(true);
+    QPushButton* close = Button(QStringLiteral("Закрыть"), "2", this);
+    buttons->addStretch(1);
+    buttons->addWidget(find);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    connect(find, &QPushButton::clicked, this, [this] { FindNext(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CICTextGridFindDlg::ReadFields()
+{
+    m_search.m_strFind = m_find->text();
+    m_search.m_bMatchCase = m_matchCase->isChecked();
+    m_search.m_bWholeWord = m_wholeWord->isChecked();
+    m_search.m_nDirection = m_direction->currentIndex() < 0 ? CICTextGridSearch::Everywhere : m_direction->currentIndex();
+}
+
+bool CICTextGridFindDlg::FindNext()
+{
+    ReadFields();
+    return m_search.FindNext(true);
+}
+
+// ------------------------------------------------------------ replace
+
+CICTextGridReplaceDlg::CICTextGridReplaceDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Заменить"));
+    m_find = new QLineEdit(this);
+    m_find->setObjectName(QStringLiteral("4080"));
+    m_replace = new QLineEdit(this);
+    m_replace->setObjectName(QStringLiteral("4120"));
+    m_wholeWord = new QCheckBox(QStringLiteral("Только слово целиком"), this);
+    m_wholeWord->setObjectName(QStringLiteral("4117"));
+    m_matchCase = new QCheckBox(QStringLiteral("Учитывать регистр"), this);
+    m_matchCase->setObjectName(QStringLiteral("4118"));
+    m_direction = MakeDirectionList(this);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Найти"), m_find);
+    form->addRow(QStringLiteral("Заменить"), m_replace);
+    form->addRow(QStringLiteral("Направление"), m_direction);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_wholeWord);
+    layout->addWidget(m_matchCase);
+    auto* buttons = new QHBoxLayout;
+    QPushButton* next = Button(QStringLiteral("Найти далее"), "4115", this);
+    QPushButton* replace = Button(QStringLiteral("Заменить"), "4116", this);
+    replace->setDefault(true);
+    QPushButton* all = Button(QStringLiteral("Заменить все"), "4114", this);
+    QPushButton* close = Button(QStringLiteral("Закрыть"), "2", this);
+    for (QPushButton* b : {next, replace, all, close})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+    connect(next, &QPushButton::clicked, this, [this] { FindNext(); });
+    connect(replace, &QPushButton::clicked, this, [this] { Replace(); });
+    connect(all, &QPushButton::clicked, this, [this] { ReplaceAll(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    // A change of the options starts the search again.
+    connect(m_direction, &QComboBox::currentIndexChanged, this, [this] { m_search.Reset(); });
+    connect(m_wholeWord, &QCheckBox::toggled, this, [this] { m_search.Reset(); });
+    connect(m_matchCase, &QCheckBox::toggled, this, [this] { m_search.Reset(); });
+}
+
+void CICTextGridReplaceDlg::ReadFields()
+{
+    m_search.m_strFind = m_find->text();
+    m_search.m_strReplace = m_replace->text();
+    m_search.m_bMatchCase = m_matchCase->isChecked();
+    m_search.m_bWholeWord = m_wholeWord->isChecked();
+    m_search.m_nDirection = m_direction->currentIndex() < 0 ? CICTextGridSearch::Everywhere : m_direction->currentIndex();
+}
+
+bool CICTextGridReplaceDlg::FindNext()
+{
+    ReadFields();
+    return m_search.FindNext(true);
+}
+
+void CICTextGridReplaceDlg::Replace()
+{
+    ReadFields();
+    m_search.Replace();
+}
+
+int CICTextGridReplaceDlg::ReplaceAll()
+{
+    ReadFields();
+    return m_search.ReplaceAll();
+}

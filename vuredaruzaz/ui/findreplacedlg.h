@@ -1,0 +1,66 @@
+#pragma once
+// The modeless find and replace dialogs of the grid views: they search the
+// records of the view's data set through the fields the view lists.
+
+#include "vuredaruzaz/gridfind.h"
+
+#include <QDialog>
+
+class CICDataSet;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+class CICTextGridFindDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CICTextGridFindDlg(QWidget* parent = nullptr);
+    void SetGrid(CICDataSet* dataSet) { m_search.SetDataSet(dataSet); }
+    void AddSearchColumn(int field) { m_search.AddSearchColumn(field); }
+    // Button 4025.
+    bool FindNext();
+
+    QLineEdit* FindEdit() const { return m_find; }
+    QCheckBox* WholeWordBox() const { return m_wholeWord; }
+    QCheckBox* MatchCaseBox() const { return m_matchCase; }
+    QComboBox* DirectionList() const { return m_direction; }
+    CICTextGridSearch& Search() { return m_search; }
+
+private:
+    void ReadFields();
+    CICTextGridSearch m_search;
+    QLineEdit* m_find = nullptr;
+    QCheckBox* m_wholeWord = nullptr;
+    QCheckBox* m_matchCase = nullptr;
+    QComboBox* m_direction = nullptr;
+};
+
+class CICTextGridReplaceDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CICTextGridReplaceDlg(QWidget* parent = nullptr);
+    void SetGrid(CICDataSet* dataSet) { m_search.SetDataSet(dataSet); }
+    void AddSearchColumn(int field) { m_search.AddSearchColumn(field); }
+    // Buttons 4115, 4116 and 4114.
+    bool FindNext();
+    void Replace();
+    int ReplaceAll();
+
+    QLineEdit* FindEdit() const { return m_find; }
+    QLineEdit* ReplaceEdit() const { return m_replace; }
+    QCheckBox* WholeWordBox() const { return m_wholeWord; }
+    QCheckBox* MatchCaseBox() const { return m_matchCase; }
+    QComboBox* DirectionList() const { return m_direction; }
+    CICTextGridSearch& Search() { return m_search; }
+
+private:
+    void ReadFields();
+    CICTextGridSearch m_search {true};
+    QLineEdit* m_find = nullptr;
+    QLineEdit* m_replace = nullptr;
+    QCheckBox* m_wholeWord = nullptr;
+    QCheckBox* m_matchCase = nullptr;
+    QComboBox* m_direction = nullptr;
+};
