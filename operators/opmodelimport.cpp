@@ -40,7 +40,7 @@ struct ModelImportReaders
     StripPacker packer;
 };
 
-ModelImportReaders& Readers()
+ModelImportReaders& ModelImportReaderSlot()
 {
     static ModelImportReaders readers;
     return readers;
@@ -99,7 +99,7 @@ struct ModelImportKind
     bool aama = false;
 };
 
-int ExecuteImport(CICInterpretator& in, ModelImportKind kind)
+int ExecuteModelImport(CICInterpretator& in, ModelImportKind kind)
 {
     CICDraft* draft = in.GetDraft();
     CICInterpreterSizeSigns* signs = in.GetSizeSigns();
@@ -143,7 +143,7 @@ int ExecuteImport(CICInterpretator& in, ModelImportKind kind)
 
     // Read whole before the draft changes: a refused file leaves it as it was.
     std::vector<ImportedTrio> trios;
-    const ModelImportReaders& readers = Readers();
+    const ModelImportReaders& readers = ModelImportReaderSlot();
     if (kind.dxf) {
         DxfImportRequest request;
         request.path = path;
@@ -160,7 +160,7 @@ int ExecuteImport(CICInterpretator& in, ModelImportKind kind)
             in.RaiseInterpreterError(0, IDS_MODELIMPORT_MISSING, path);
         readers.models(path, factor, trios);
         if (trios.empty())
-            throw CICException(kv::FormatStr(IDS_MODELIMPORT_NOT_BUILT, path, path));
+            throw CICException(IDS_MODELIMPORT_NOT_BUILT, path, path);
     }
 
     if (useTable)
@@ -264,14 +264,14 @@ int ExecuteImport(CICInterpretator& in, ModelImportKind kind)
 
 void SetImportReaders(ModelFileReader models, DxfFileReader dxf, StripPacker packer)
 {
-    Readers() = {std::move(models), std::move(dxf), std::move(packer)};
+    ModelImportReaderSlot() = {std::move(models), std::move(dxf), std::move(packer)};
 }
 
 void InstallModelImportBodies()
 {
-    InstallOperatorBody(1116, {.execute = [](CICInterpretator& in) { return ExecuteImport(in, {}); }});
-    InstallOperatorBody(1120, {.execute = [](CICInterpretator& in) { return ExecuteImport(in, {true, false}); }});
-    InstallOperatorBody(1176, {.execute = [](CICInterpretator& in) { return ExecuteImport(in, {true, true}); }});
+    InstallOperatorBody(1116, {.execute = [](CICInterpretator& in) { return ExecuteModelImport(in, {}); }});
+    InstallOperatorBody(1120, {.execute = [](CICInterpretator& in) { return ExecuteModelImport(in, {true, false}); }});
+    InstallOperatorBody(1176, {.execute = [](CICInterpretator& in) { return ExecuteModelImport(in, {true, true}); }});
 }
 
 } // namespace kv::ops

@@ -1,0 +1,126 @@
+// Reading the model section of an algorithm file: the header fields as the
+// module reader takes them, then the model, its set and its grading.
+
+#include "model/modelimport.h"
+
+#include "model/model.h"
+
+#include "geometry/exception.h"
+#include "interpreter/algorithmmodule.h"
+#include "platform/archive.h"
+#include "platform/exceptions.h"
+#include "platform/strings.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+namespace kv {
+
+namespace {
+
+enum : unsigned {
+    IDS_MODELFILE_MISSING = 2016,
+    IDS_MODELFILE_TOO_OLD = 2265,
+    IDS_MODELFILE_TOO_NEW = 2266,
+    IDS_MODELFILE_NOT_READ = 2267,
+};
+
+constexpr int kModelFileMinVersion = 10;
+constexpr int kModelFileMaxVersion = 23;
+// Larger files are no algorithm files of ours.
+constexpr qint64 kModelFileMaxBytes = qint64(256) << 20;
+
+bool ModelFileSignatureIs(const QByteArray& bytes, const char* signature)
+{
+    return bytes.compare(QByteArray(signature), Qt::CaseInsensitive) == 0;
+}
+
+// The version after the signature; -1 for a content of another kind.
+int ModelFileVersion(CArchive& ar)
+{
+    char bytes[5] = {};
+    ar.ReadExact(bytes, 5);
+    const QByteArray signature(bytes, 5);
+    if (ModelFileSignatureIs(signature, "kvstu") || ModelFileSignatureIs(signature, "kvdem")) {
+        int16_t stored = 0;
+        ar >> stored;
+        return stored;
+    }
+    if (ModelFileSignatureIs(signature, "kvalg") || ModelFileSignatureIs(signature, "kvwrk"))
+        return 0;
+    // The header the document reader also takes for algorithm files.
+    if (ModelFileSignatureIs(signature, "cnstr")) {
+        char text[5] = {};
+        ar.ReadExact(text, 5);
+        return kv::CnstrVersionFromText(text);
+    }
+    return -1;
+}
+
+void ReadStoredModel(CICModel& model, CArchive& ar, const QString& path)
+{
+    CICModuleFileHeader header;
+    header.version = ModelFileVersion(ar);
+    if (header.version < 0)
+        return;   // a DOS model: not converted here
+    if (header.version < kModelFileMinVersion)
+        throw CICException(IDS_MODELFILE_TOO_OLD, path);
+    if (header.version > kModelFileMaxVersion)
+        throw CICException(IDS_MODELFILE_TOO_NEW, path, kModelFileMaxVersion);
+    const int V = header.version;
+    // The password guards the algorithm, not the model taken over here.
+    header.ReadFields(ar, [](const QString&) {});
+    model.m_nReadyForProduction = int16_t(header.readyFlag);
+    model.m_strDescription = header.designation;
+    model.m_strAuthor = header.author;
+
+    // The set is read from the file, not from a ".grd" of the folder.
+    const int unicode = V >= 19 ? 1 : 0;
+    if (V >= 11)
+        model.GetMainLadderon().m_bOwnCopy = 1;
+    model.m_bUnicode = unicode;
+    model.Serialize(ar);
+    if (V < 16)
+        model.GetMainLadderon().Serialize(ar);
+    if (V >= 11) {
+        CICLadderon& grading = model.GetMainLadderon().GetLadderon();
+        grading.SetUnicode(1);
+        grading.Serialize(ar);
+        model.GetMainLadderon().m_bOwnCopy = 0;
+    }
+}
+
+} // namespace
+
+int ImportModelFile(CICModel& model, const QString& path, void* environment)
+{
+    model.Clear();
+    if (environment != nullptr)
+        model.m_pEnvironment = environment;
+    const QFileInfo info(path);
+    if (!info.isFile())
+        throw CICException(IDS_MODELFILE_MISSING, path);
+    model.m_nModifyTime = info.lastModified().toSecsSinceEpoch();
+    model.m_nCreateTime = info.birthTime().isValid() ? info.birthTime().toSecsSinceEpoch() : 0;
+
+    QString inner;
+    try {
+        QFile file(path);
+        if (info.size() > kModelFileMaxBytes || !file.open(QIODevice::ReadOnly))
+            throw CFileException(CFileException::genericException, path);
+        QByteArray bytes = file.readAll();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        CArchive ar(&buffer, CArchive::load, path);
+        ReadStoredModel(model, ar, path);
+        return 1;
+    } catch (const CException& e) {
+        inner = e.GetErrorMessage().left(2048);
+    }
+    model.GetMainLadderon().m_bOwnCopy = 0;
+    throw CICException(IDS_MODELFILE_NOT_READ, path, inner);
+}
+
+} // namespace kv

@@ -1,0 +1,82 @@
+// Model files through the model import, DXF files through the DXF reader
+// and the layout of imported pieces through the strip packer.
+
+#include "output/importreaders.h"
+
+#include "output/batchmarker.h"
+#include "output/dxfentity.h"
+#include "output/dxfreader.h"
+
+#include "draft/detalmodel.h"
+#include "geometry/exception.h"
+#include "model/model.h"
+#include "model/modelimport.h"
+#include "model/modelsizesigns.h"
+#include "operators/opimports.h"
+#include "platform/messages.h"
+
+namespace kv {
+
+namespace {
+
+void ReadImportModel(const QString& path, double, std::vector<kv::ops::ImportedTrio>& trios)
+{
+    CICModel model;
+    ImportModelFile(model, path, nullptr);
+    for (int t = 0; t < model.GetTrioCount(); ++t) {
+        const CICModelTrio* trio = model.GetTrio(t);
+        kv::ops::ImportedTrio out{trio->m_TrioDef.GetValue(CICModelTrioDef::valSize),
+                                  trio->m_TrioDef.GetValue(CICModelTrioDef::valHeight),
+                                  trio->m_TrioDef.GetValue(CICModelTrioDef::valFullness),
+                                  {}};
+        for (int i = 0; i < trio->GetDetalCount(); ++i)
+            if (const auto* piece = dynamic_cast<const CICDetalModel*>(trio->GetDetal(i))) {
+                auto copy = std::make_unique<CICDetalModel>();
+                copy->CopyFrom(piece);
+                copy->SetTrio(nullptr);   // the trio read goes with the model
+                out.pieces.push_back(std::move(copy));
+            }
+        trios.push_back(std::move(out));
+    }
+}
+
+// The reader takes the file; building trios of pieces from its blocks is
+// not connected yet, so the import finds no trio in it.
+void ReadImportDxf(const kv::ops::DxfImportRequest& request, std::vector<kv::ops::ImportedTrio>&)
+{
+    CICDxf dxf;
+    if (dxf.Read(request.path) == 0)
+        throw CICException(QString::fromLatin1(kDxfCorrupted));
+}
+
+CICDRect PackImportStrip(std::vector<kv::ops::StripItem>& items, double width, double gap)
+{
+    CICBatchMarker packer;
+    for (const kv::ops::StripItem& item : items)
+        packer.Add(CICBatchMarkerDetalInfo(0, 0, CICDPoint(0, 0), item.rect, item.name));
+    packer.m_dWidthLimit = width;
+    packer.m_dGap = gap;
+    packer.Arrange(0, 0);
+    for (int i = 0; i < packer.GetSize(); ++i)
+        items[size_t(i)].position = packer.GetAt(i).m_ptPosition;
+    return packer.GetBoundingRect();
+}
+
+} // namespace
+
+void InstallImportReaders()
+{
+    kv::ops::SetImportReaders(ReadImportModel, ReadImportDxf, PackImportStrip);
+    CICModelSizeSigns::SetModelLoader(
+        [](const QString& file, double, int, CICParamAccordance&, CICModel& into) {
+            try {
+                ImportModelFile(into, file, nullptr);
+                return true;
+            } catch (const CException& e) {
+                kv::MessageBox(e.GetErrorMessage(), kv::MsgOk | kv::MsgIconError);
+                return false;
+            }
+        });
+}
+
+} // namespace kv

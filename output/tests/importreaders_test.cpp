@@ -1,0 +1,212 @@
+// The import operators over the real readers: another algorithm file's
+// model laid out by the strip packer, files that cannot be read refused
+// with their message, and DXF files read but not yet turned into pieces.
+
+#include "output/importreaders.h"
+
+#include "operators/opimports.h"
+#include "operators/tests/rowtestkit.h"
+
+#include "draft/detalcontourmodel.h"
+#include "draft/detaldraft.h"
+#include "draft/detalkind.h"
+#include "draft/detalmodel.h"
+#include "draft/sheet.h"
+#include "geometry/geomsegment.h"
+#include "interpreter/algorithmmodule.h"
+#include "model/model.h"
+#include "model/modelimport.h"
+#include "platform/archive.h"
+#include "platform/exceptions.h"
+#include "settings/paramscommon.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+enum : int { IR_SHEET = 1000, IR_MODEL = 1116, IR_DXF = 1120 };
+
+std::unique_ptr<CICDetalModel> ReaderPiece(const char* name, double w, double h)
+{
+    auto piece = std::make_unique<CICDetalModel>();
+    piece->SetName(QString::fromUtf8(name));
+    CICDetalContourModel segments;
+    const double xs[] = {0, w, w, 0};
+    const double ys[] = {0, 0, h, h};
+    for (int i = 0; i < 4; ++i)
+        segments.AddLine(std::make_unique<CICGeomSegment>(xs[i], ys[i], xs[(i + 1) % 4], ys[(i + 1) % 4]));
+    CICDetalKindBorder border;
+    segments.SetKind(&border);
+    auto contour = std::make_unique<CICDetalContourModel>();
+    contour->CopyFromContour(segments);
+    piece->AddObject(std::move(contour));
+    return piece;
+}
+
+// An algorithm file of the given signature and version holding a model of
+// one individual trio with two pieces, as the document writes it.
+QByteArray ReaderModelFile(const char* signature, int version)
+{
+    CICModel model;
+    model.GetMainLadderon().m_bOwnCopy = 1;
+    auto trio = std::make_unique<CICModelTrio>();
+    trio->SetTrioDef(CICModelTrioDef(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")));
+    trio->AddDetal(ReaderPiece("Перед", 100, 50));
+    trio->AddDetal(ReaderPiece("Спинка", 30, 30));
+    model.AddTrio(std::move(trio));
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        CArchive ar(&buffer, CArchive::store);
+        CICModuleFileHeader header;
+        header.version = version;
+        header.designation = QStringLiteral("Юбка");
+        header.Write(ar);
+        model.m_bUnicode = version >= 19 ? 1 : 0;
+        model.Serialize(ar);
+        if (version < 16)
+            model.GetMainLadderon().Serialize(ar);
+        CICLadderon& grading = model.GetMainLadderon().GetLadderon();
+        grading.SetUnicode(1);
+        grading.Serialize(ar);
+        ar.Flush();
+    }
+    QByteArray bytes = buffer.data();
+    bytes.replace(0, 5, QByteArray(signature));
+    return bytes;
+}
+
+class ImportReadersTest : public kv::test::RowTest
+{
+protected:
+    void SetUp() override
+    {
+        RowTest::SetUp();
+        kv::InstallImportReaders();
+        m_previous = SetAppParams(&m_params);
+        m_folder = m_root.filePath(QStringLiteral("alg"));
+        QDir().mkpath(m_folder);
+        m_params.m_strImportPath = m_folder;
+        m_alg.m_strFolder = m_folder + QStringLiteral("/");
+    }
+    void TearDown() override
+    {
+        kv::ops::SetImportReaders(nullptr, nullptr, nullptr);
+        SetAppParams(m_previous);
+    }
+    void Write(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(m_folder + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QString Import(int op, const QString& row) { return RunRows({{IR_SHEET, "Л 100 100"}, {op, row}}); }
+    CICDetalDraft* Piece(const char* name) { return dynamic_cast<CICDetalDraft*>(Find(name)); }
+    // After a refused import: the first sheet alone and no piece.
+    void ExpectNothingAdded(const QString& error, const std::string& why)
+    {
+        EXPECT_FALSE(error.isEmpty()) << why;
+        EXPECT_EQ(m_draft.GetSheetCount(), 1) << why;
+        EXPECT_EQ(Piece("Перед"), nullptr) << why;
+    }
+
+    QTemporaryDir m_root;
+    QString m_folder;
+    CICParamsCommon m_params;
+    CICParamsCommon* m_previous = nullptr;
+};
+
+TEST_F(ImportReadersTest, ModelOfAnotherAlgorithmFileOnThePackedStrip)
+{
+    Write(QStringLiteral("skirt.cnstr"), ReaderModelFile("kvdem", 23));
+    ASSERT_EQ(Import(IR_MODEL, QStringLiteral("skirt 10 Л2 т л 0")), QString());
+    ASSERT_NE(Piece("Перед"), nullptr);
+    ASSERT_NE(Piece("Спинка"), nullptr);
+    // Turned a quarter: 50 by 100, and 30 by 30; each box 1 larger all
+    // round, packed on a strip 150 wide with the gap 5.
+    double minX = 0, maxX = 0, maxY = 0, minY = 0;
+    Piece("Перед")->GetDetal().GetExtent(&minX, &maxX, &maxY, &minY, 0);
+    EXPECT_NEAR(minX, 11, 1e-6);
+    EXPECT_NEAR(minY, 11, 1e-6);
+    EXPECT_NEAR(maxX - minX, 50, 1e-6);
+    EXPECT_NEAR(maxY - minY, 100, 1e-6);
+    const CICSheet* sheet = m_draft.FindSheetByName(QStringLiteral("Л2"));
+    ASSERT_NE(sheet, nullptr);
+    Piece("Спинка")->GetDetal().GetExtent(&minX, &maxX, &maxY, &minY, 0);
+    EXPECT_LE(maxX + 10, sheet->GetRect().right + 1e-6);
+    EXPECT_LE(maxY + 10, sheet->GetRect().bottom + 1e-6);
+    EXPECT_GE(sheet->GetRect().bottom, 122);
+}
+
+TEST_F(ImportReadersTest, FilesThatCannotBeReadAreRefusedWithTheirMessage)
+{
+    const QByteArray good = ReaderModelFile("kvdem", 23);
+    const QString path = m_folder + QStringLiteral("/bad.cnstr");
+    struct Case
+    {
+        QByteArray bytes;
+        QString inner;   // the reader's message inside 2267
+    };
+    const Case cases[] = {
+        {ReaderModelFile("kvalg", 23), kv::FormatStr(2265, path)},
+        {ReaderModelFile("kvdem", 24), kv::FormatStr(2266, path, 23)},
+        {good.left(good.size() - 40), CArchiveException(CArchiveException::endOfFile, path).GetErrorMessage()},
+    };
+    for (const Case& c : cases) {
+        Write(QStringLiteral("bad.cnstr"), c.bytes);
+        const QString error = Import(IR_MODEL, QStringLiteral("bad 10 Л2 т л 0"));
+        EXPECT_EQ(error, kv::FormatStr(2267, path, c.inner));
+        ExpectNothingAdded(error, error.toStdString());
+    }
+    // The reader itself: a folder is no model file.
+    CICModel model;
+    try {
+        kv::ImportModelFile(model, m_folder, nullptr);
+        ADD_FAILURE() << "a folder was read";
+    } catch (const CICException& e) {
+        EXPECT_EQ(e.GetErrorMessage(), kv::FormatStr(2016, m_folder));
+    }
+}
+
+TEST_F(ImportReadersTest, DxfFilesAreReadButGiveNoTrioYet)
+{
+    kv::ops::SetImportReaders(nullptr, nullptr, nullptr);
+    kv::InstallImportReaders();
+    QFile fixture(QStringLiteral(KV_TEST_DATA_DIR "/aama_blocks.dxf"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    Write(QStringLiteral("p.dxf"), fixture.readAll());
+    Write(QStringLiteral("bad.dxf"), QByteArray("0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\n"));
+    struct SizeSigns : CICInterpreterSizeSigns
+    {
+        bool HasGradingTables() const override { return true; }
+        void GetBaseTrio(QString* s, QString* h, QString* f) const override
+        {
+            *s = QStringLiteral("48");
+            *h = QStringLiteral("170");
+            *f = QStringLiteral("1");
+        }
+        void GetIndexRanges(int*, int*, int*, int*, int*, int*) const override {}
+        QString GetParamValue(int, int) const override { return QString(); }
+        int GetBaseSizeIndex() const override { return 0; }
+        int GetBaseFullnessIndex() const override { return 0; }
+        bool HasTableForTrio(int, int, int) const override { return true; }
+        QStringList GetTrioHeights() const override { return {}; }
+        void SetTrioList(const std::vector<Trio>&) override {}
+        bool PrepareForModelTrios() override { return false; }
+        bool InsertSizeSignsForTrio(int, int, int) override { return false; }
+        bool LoadModelTrios(const QString&, const QString&, int, std::vector<Trio>*) override { return false; }
+    } signs;
+    m_interp.SetSizeSigns(&signs);
+    const QString error = Import(IR_DXF, QStringLiteral("p.dxf 10 Л2 т л 3 10"));
+    EXPECT_TRUE(Starts(error, 16816)) << error.toStdString();
+    const QString damaged = Import(IR_DXF, QStringLiteral("bad.dxf 10 Л2 т л 3 10"));
+    EXPECT_EQ(damaged, QStringLiteral("dxf corrupted"));
+    ExpectNothingAdded(damaged, "damaged dxf");
+    m_interp.SetSizeSigns(nullptr);
+}
+
+} // namespace
