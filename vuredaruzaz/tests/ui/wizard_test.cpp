@@ -1,0 +1,226 @@
+#include "vuredaruzaz/ui/wizarddlgs.h"
+
+#include "interpreter/algorithm.h"
+#include "model/ladderon.h"
+#include "platform/messages.h"
+#include "platform/strings.h"
+#include "settings/operatorcatalogue.h"
+#include "vuredaruzaz/vuredaruzazdoc.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kMillimetres = 1;
+
+class WizardTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_signs = m_dir.filePath(QStringLiteral("signs"));
+        QDir().mkpath(m_signs);
+        const QString signs = m_signs;
+        CICModelLadderon::SetFolderSource([signs] { return signs; });
+        kv::CurrentRecordingService()->Clear();
+    }
+    void TearDown() override { CICModelLadderon::SetFolderSource(nullptr); }
+
+    static QStringList Shown()
+    {
+        QStringList texts;
+        for (const auto& e : kv::CurrentRecordingService()->shown)
+            texts << e.text;
+        return texts;
+    }
+    static QStringList Titles(const CICWizard& wizard)
+    {
+        QStringList titles;
+        for (const CICWizardPage* page : wizard.Pages())
+            titles << page->Title();
+        return titles;
+    }
+    // Sizes 88 and 92, height 164, fullness 1; the one table covers only
+    // size 88 (tables: 0 none, else one table of these ranges).
+    void WriteSet(const QString& name, bool withTable)
+    {
+        CICLadderon set;
+        set.Reset();
+        set.SetSizeName(QStringLiteral("Размер"));
+        set.SetHeightName(QStringLiteral("Рост"));
+        set.SetFullnessName(QStringLiteral("Полнота"));
+        set.SetSizeCount(2);
+        set.SetHeightCount(1);
+        set.SetFullnessCount(1);
+        set.SetParam1Value(0, QStringLiteral("88"));
+        set.SetParam1Value(1, QStringLiteral("92"));
+        set.SetParam2Value(0, QStringLiteral("164"));
+        set.SetParam3Value(0, QStringLiteral("1"));
+        set.SetAllCombinations(1);
+        for (int p = 0; p < 3; ++p)
+            set.GetTable(0)->SetRange(p, 0, 0, 0);
+        if (!withTable)
+            set.Clear();
+        set.SaveToFile(m_signs + QLatin1Char('/') + name + QStringLiteral(".grd"));
+    }
+
+    QTemporaryDir m_dir;
+    QString m_signs;
+};
+
+TEST_F(WizardTest, WithoutASetTheTrioPageIsSkippedAndTheAnswersAreChecked)
+{
+    CICWizardAlgNew wizard(kMillimetres);
+    wizard.m_strInitialFolder = m_dir.path();
+    wizard.SizesignPage()->m_chooseSet = [] { return QString(); };
+    wizard.Start();
+    EXPECT_FALSE(wizard.BackButton()->isEnabled());
+
+    // An empty name, then a name whose file exists, are refused.
+    EXPECT_FALSE(wizard.Next());
+    EXPECT_EQ(Shown().value(0), kv::LoadStr(10015));
+    QFile existing(m_dir.filePath(QStringLiteral("Юбка.cnstr")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    wizard.FilePage()->NameEdit()->setText(QStringLiteral("Юбка"));
+    EXPECT_FALSE(wizard.Next());
+    EXPECT_EQ(Shown().value(1), kv::FormatStr(10017, QStringLiteral("Юбка"), m_dir.path()));
+    EXPECT_EQ(wizard.CurrentPage(), wizard.FilePage());
+    wizard.FilePage()->NameEdit()->setText(QStringLiteral("Брюки"));
+    ASSERT_TRUE(wizard.Next());
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("Брюки.cnstr"))));   // the test file is gone
+
+    // No set chosen: sheet, first point and final follow without the trio.
+    EXPECT_EQ(wizard.CurrentPage(), wizard.SizesignPage());
+    ASSERT_TRUE(wizard.Next());
+    EXPECT_FALSE(wizard.HasPage(wizard.TrioPage()));
+    EXPECT_EQ(Titles(wizard), (QStringList {"Имя нового файла", "Выбор типового набора размерных признаков",
+                                             "Свойства первого листа чертежа", "Первая точка чертежа",
+                                             "Завершение мастера"}));
+
+    // The sheet: 1200 mm at start; 9.9 mm is refused, 10 mm accepted.
+    EXPECT_EQ(wizard.SheetPage()->WidthEdit()->text(), QStringLiteral("1200"));
+    wizard.SheetPage()->WidthEdit()->setText(QStringLiteral("9.9"));
+    kv::CurrentRecordingService()->Clear();
+    EXPECT_FALSE(wizard.Next());
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(Shown()[0].startsWith(QStringLiteral("Вы ввели неправильный размер листа по горизонтали.")));
+    wizard.SheetPage()->WidthEdit()->setText(QStringLiteral("10"));
+    wizard.SheetPage()->HeightEdit()->setText(QStringLiteral("800"));
+    ASSERT_TRUE(wizard.Next());
+
+    wizard.FirstPointPage()->SetPosition(4);
+    wizard.FirstPointPage()->NameEdit()->setText(QStringLiteral("А"));
+    ASSERT_TRUE(wizard.Next());
+    EXPECT_EQ(wizard.CurrentPage(), wizard.FinalPage());
+    EXPECT_TRUE(wizard.FinalPage()->Text().contains(QStringLiteral("Типовой набор размерных признаков не указан.")));
+    EXPECT_TRUE(wizard.FinalPage()->Text().contains(QStringLiteral("в центре чертежа")));
+    ASSERT_TRUE(wizard.Next());
+    EXPECT_EQ(wizard.result(), QDialog::Accepted);
+
+    const QString sheetName = wizard.SheetPage()->NameEdit()->text();
+    EXPECT_EQ(wizard.GetSheetOperand(), sheetName + QStringLiteral(" 10 800"));
+    EXPECT_EQ(wizard.GetFirstPointOperand(), QStringLiteral("А - 5 400"));
+    EXPECT_EQ(wizard.GetNewFilePath(), m_dir.filePath(QStringLiteral("Брюки.cnstr")));
+
+    // The new document takes the two rows and the path.
+    CICOperatorDefinitions catalogue;
+    catalogue.Build();
+    CVuredaruzazDoc::Settings().catalogue = &catalogue;
+    {
+        CVuredaruzazDoc doc;
+        doc.OnNewDocument();
+        WizardRules::TakeWizardChoices(doc, wizard);
+        EXPECT_EQ(doc.m_algorithm.GetOperatorIdAt(0), 1000);
+        EXPECT_EQ(doc.m_algorithm.GetOperandAt(0), wizard.GetSheetOperand());
+        EXPECT_EQ(doc.m_algorithm.GetOperatorIdAt(1), 1111);
+        EXPECT_EQ(doc.m_algorithm.GetOperandAt(1), QStringLiteral("А - 5 400"));
+        EXPECT_EQ(doc.GetPathName(), wizard.GetNewFilePath());
+        EXPECT_TRUE(doc.m_model.GetMainLadderon().m_strName.isEmpty());
+    }
+    CVuredaruzazDoc::Settings().catalogue = nullptr;
+}
+
+TEST_F(WizardTest, ASetBringsTheTrioPageAndAFailedSetRemovesIt)
+{
+    WriteSet(QStringLiteral("Женский"), true);
+    WriteSet(QStringLiteral("Пустой"), false);
+    CICWizardAlgNew wizard(kMillimetres);
+    wizard.m_strInitialFolder = m_dir.path();
+    QString next = QStringLiteral("Женский");
+    wizard.SizesignPage()->m_chooseSet = [&next] { return next; };
+    wizard.Start();
+    wizard.FilePage()->NameEdit()->setText(QStringLiteral("Платье"));
+    ASSERT_TRUE(wizard.Next());
+    EXPECT_EQ(wizard.SizesignPage()->SetName(), QStringLiteral("Женский"));
+    ASSERT_TRUE(wizard.Next());
+    ASSERT_EQ(wizard.CurrentPage(), wizard.TrioPage());
+    EXPECT_EQ(wizard.TrioPage()->Label(0)->text(), QStringLiteral("Размер"));
+    EXPECT_EQ(wizard.TrioPage()->List(0)->count(), 2);
+    EXPECT_EQ(wizard.TrioPage()->List(0)->currentRow(), 0);
+
+    // 92 has no table: refused with 16754.
+    kv::CurrentRecordingService()->Clear();
+    wizard.TrioPage()->List(0)->setCurrentRow(1);
+    EXPECT_FALSE(wizard.Next());
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(Shown()[0].contains(QStringLiteral("Размер 92, Рост 164, Полнота 1")));
+    wizard.TrioPage()->List(0)->setCurrentRow(0);
+    ASSERT_TRUE(wizard.Next());
+    EXPECT_EQ(wizard.CurrentPage(), wizard.SheetPage());
+
+    // Back to the set: a set without a table leaves none chosen, and Next
+    // skips the trio page again.
+    wizard.Back();
+    wizard.Back();
+    ASSERT_EQ(wizard.CurrentPage(), wizard.SizesignPage());
+    next = QStringLiteral("Пустой");
+    kv::CurrentRecordingService()->Clear();
+    wizard.SizesignPage()->ChooseSet();
+    EXPECT_TRUE(wizard.SizesignPage()->SetName().isEmpty());
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_EQ(Shown()[0], kv::FormatStr(16755, QStringLiteral("Пустой")));
+    next = QStringLiteral("Нет");   // no such file
+    wizard.SizesignPage()->ChooseSet();
+    EXPECT_TRUE(wizard.SizesignPage()->SetName().isEmpty());
+    ASSERT_TRUE(wizard.Next());
+    EXPECT_EQ(wizard.CurrentPage(), wizard.SheetPage());
+    EXPECT_FALSE(wizard.HasPage(wizard.TrioPage()));
+}
+
+TEST_F(WizardTest, FromAnOldAlgorithmCopiesWithoutOverwriting)
+{
+    const QString old = m_dir.filePath(QStringLiteral("old.cnstr"));
+    QFile file(old);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kvdem");
+    file.close();
+
+    CICWizardAlgFrom wizard(kMillimetres);
+    wizard.m_strInitialFolder = m_dir.path();
+    QString chosen;
+    wizard.OldPage()->m_chooseFile = [&chosen] { return chosen; };
+    wizard.Start();   // an empty path runs the chooser, Cancel leaves it empty
+    EXPECT_TRUE(wizard.GetOldFilePath().isEmpty());
+    EXPECT_FALSE(wizard.Next());
+    EXPECT_EQ(Shown().value(0), kv::LoadStr(16732));
+    chosen = old;
+    wizard.OldPage()->ChooseFile();
+    ASSERT_TRUE(wizard.Next());
+    wizard.FilePage()->NameEdit()->setText(QStringLiteral("new"));
+    ASSERT_TRUE(wizard.Next());
+    EXPECT_EQ(wizard.GetSummary(), kv::FormatStr(16733, QStringLiteral("new"), m_dir.path(), old));
+
+    EXPECT_TRUE(WizardRules::CopyOldAlgorithm(old, wizard.GetNewFilePath()));
+    EXPECT_FALSE(WizardRules::CopyOldAlgorithm(old, wizard.GetNewFilePath()));
+}
+
+} // namespace

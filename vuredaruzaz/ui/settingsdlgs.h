@@ -1,0 +1,173 @@
+#pragma once
+// Small modal dialogs that edit one group of settings or ask for one value:
+// the model colours, the common graphic parameters, the additional drawing
+// parameters of one set, the 1:1 scale calibration, the unit, the seam
+// corner type, one number and the choice of a standard size-sign set.
+// They change only what the caller gives them, and only on OK.
+
+#include <QDialog>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class CICDrawParams;
+class QButtonGroup;
+class QCheckBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+
+class CICDlgColors : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int COLOUR_COUNT = 32;
+    // colours: the model colour list (0x00BBGGRR); OK writes it back.
+    explicit CICDlgColors(std::vector<uint32_t>* colours, QWidget* parent = nullptr);
+    void accept() override;
+    // The "..." button of colour i; with chosen the colour dialog's answer
+    // (tests), else the standard colour dialog.
+    void PickColour(int index, const uint32_t* chosen = nullptr);
+    uint32_t Colour(int index) const { return m_shown[size_t(index)]; }
+    bool IsChanged() const { return m_bChanged; }
+
+private:
+    void Paint(int index);
+    std::vector<uint32_t>* m_pColours;
+    std::vector<uint32_t> m_shown;
+    std::vector<QLineEdit*> m_edits;
+    bool m_bChanged = false;
+};
+
+class CDlgScale1to1Calibration : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CDlgScale1to1Calibration(QWidget* parent = nullptr);
+    int exec() override;
+    void accept() override;
+    QLineEdit* ShouldEdit() const { return m_should; }
+    QLineEdit* MeasuredEdit() const { return m_measured; }
+    double m_dFactor = 1.0;
+
+private:
+    QLineEdit* m_should = nullptr;
+    QLineEdit* m_measured = nullptr;
+};
+
+class CICDlgCommonGraphicParams : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CICDlgCommonGraphicParams(QWidget* parent = nullptr);
+    // The values are the caller's; Initialise shows them, OK reads them.
+    void Initialise();
+    int exec() override;
+    void accept() override;
+    // "Расчет" beside the 1:1 correction (0) or the Y correction (1); the
+    // calibration dialog is run by runCalibration when given (tests).
+    void Calculate(int which);
+    std::function<bool(CDlgScale1to1Calibration&)> m_runCalibration;
+    QLineEdit* CorrectionEdit(int which) const { return which == 0 ? m_scale : m_y; }
+
+    int m_bOpenGL = 0;
+    int m_bShowDescription = 0;
+    double m_dScaleCorrection = 1.0;
+    double m_dYCorrection = 1.0;
+    int m_bDosMarkersFaceDown = 0;
+    int m_bDosModelsFaceDown = 0;
+
+private:
+    QCheckBox* m_boxes[4] = {};
+    QLineEdit* m_scale = nullptr;
+    QLineEdit* m_y = nullptr;
+};
+
+class CDlgAddGraphicParams : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CDlgAddGraphicParams(QWidget* parent = nullptr);
+    void Initialise();
+    int exec() override;
+    // Refused (the dialog stays) when a number is out of its range.
+    void accept() override;
+    // The edit of a control id (lengths in mm, percents, zoom values).
+    QLineEdit* Edit(int id) const;
+    QCheckBox* Box(int id) const;
+
+    CICDrawParams* m_pDrawParams = nullptr;
+    double m_dLengthFactor = 10.0;
+    // The two zoom settings of the common settings.
+    double* m_pMaxZoom = nullptr;
+    double* m_pZoomStep = nullptr;
+
+private:
+    std::vector<std::pair<int, QLineEdit*>> m_edits;
+    std::vector<std::pair<int, QCheckBox*>> m_boxes;
+};
+
+class CICDlgUnits : public QDialog
+{
+    Q_OBJECT
+public:
+    CICDlgUnits(int* units, QWidget* parent = nullptr);
+    void accept() override;
+    QButtonGroup* Group() const { return m_group; }
+
+private:
+    int* m_pUnits;
+    QButtonGroup* m_group = nullptr;
+};
+
+class CDlgSeamAngles : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CDlgSeamAngles(QWidget* parent = nullptr);
+    // Loads the pictures "angle0.bmp" to "angle25.bmp" of the folder.
+    void SetPictureFolder(const QString& folder);
+    int GetType() const { return m_nType; }
+    QPushButton* Button(int id) const { return m_buttons[size_t(id - 1148)]; }
+
+private:
+    std::vector<QPushButton*> m_buttons;
+    int m_nType = 0;
+};
+
+class CICDlgDoubleValue : public QDialog
+{
+    Q_OBJECT
+public:
+    // texts[0] the caption, texts[1] the prompt.
+    CICDlgDoubleValue(const QStringList& texts, double value, QWidget* parent = nullptr);
+    void accept() override;
+    QLineEdit* Edit() const { return m_edit; }
+    double m_dValue = 0.0;
+
+private:
+    QLineEdit* m_edit = nullptr;
+};
+
+class CDlgChoiseStandart : public QDialog
+{
+    Q_OBJECT
+public:
+    enum : unsigned { HELP_CONTEXT = 10036 };
+    explicit CDlgChoiseStandart(QWidget* parent = nullptr);
+    // Lists the "*.grd" files of m_strFolder (exec does it).
+    void Fill();
+    int exec() override;
+    // Without a selection OK does nothing.
+    void accept() override;
+    QListWidget* List() const { return m_list; }
+    QString m_strFolder;
+    QString m_strSetName;
+
+private:
+    QListWidget* m_list = nullptr;
+};
