@@ -1,3 +1,4 @@
+#include "output/importreaders.h"
 #include "platform/app.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     kv::InstallMessageService(kv::MakeGuiMessageService());
     tabulon::InstallTabulonClipboard();
     CDlgOperators::Install();
+    kv::InstallImportReaders();
     kv::SetMessageCaption(kv::LoadStr(128));
     kv::ArmTestExit();
 
