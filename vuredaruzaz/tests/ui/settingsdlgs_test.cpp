@@ -1,0 +1,164 @@
+#include "vuredaruzaz/ui/settingsdlgs.h"
+
+#include "geometry/drawparams.h"
+#include "platform/messages.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SettingsDialogsTest, CalibrationAndItsUseByTheCommonParameters)
+{
+    struct Case { const char* should; const char* measured; double factor; };
+    const Case cases[] = {{"100", "98", 100.0 / 98.0}, {"100", "0.005", 1.0}, {"0", "0", 1.0}};
+    for (const Case& c : cases) {
+        CDlgScale1to1Calibration dialog;
+        EXPECT_EQ(dialog.ShouldEdit()->text(), QStringLiteral("0"));
+        dialog.ShouldEdit()->setText(QString::fromLatin1(c.should));
+        dialog.MeasuredEdit()->setText(QString::fromLatin1(c.measured));
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << c.measured;
+        EXPECT_NEAR(dialog.m_dFactor, c.factor, 1e-9) << c.measured;
+    }
+
+    // "Расчет" puts the new factor into its box; only OK stores the values.
+    CICDlgCommonGraphicParams params;
+    params.m_dScaleCorrection = 1.0;
+    params.m_bOpenGL = 1;
+    params.Initialise();
+    params.m_runCalibration = [](CDlgScale1to1Calibration& calibration) {
+        EXPECT_DOUBLE_EQ(calibration.m_dFactor, 1.0);
+        calibration.ShouldEdit()->setText(QStringLiteral("100"));
+        calibration.MeasuredEdit()->setText(QStringLiteral("98"));
+        calibration.accept();
+        return true;
+    };
+    params.Calculate(0);
+    EXPECT_EQ(params.CorrectionEdit(0)->text(), QStringLiteral("1.02041"));
+    EXPECT_DOUBLE_EQ(params.m_dScaleCorrection, 1.0);
+    params.accept();
+    EXPECT_NEAR(params.m_dScaleCorrection, 1.02041, 1e-9);
+    EXPECT_EQ(params.m_bOpenGL, 1);
+}
+
+TEST(SettingsDialogsTest, SeamCornersUnitsNumberAndSetChoice)
+{
+    CDlgSeamAngles seams;
+    seams.SetPictureFolder(QStringLiteral("/no/such/folder/"));   // missing pictures: empty buttons
+    EXPECT_TRUE(seams.Button(1148)->icon().isNull());
+    seams.Button(1174)->click();
+    EXPECT_EQ(seams.GetType(), 27);
+    EXPECT_EQ(seams.result(), QDialog::Accepted);
+
+    int units = 3;
+    CICDlgUnits unitsDialog(&units);
+    EXPECT_EQ(unitsDialog.Group()->checkedId(), 3);
+    unitsDialog.Group()->button(5)->setChecked(true);
+    unitsDialog.accept();
+    EXPECT_EQ(units, 5);
+
+    kv::CurrentRecordingService()->Clear();
+    CICDlgDoubleValue number({QStringLiteral("Припуск"), QStringLiteral("Величина")}, 2.5);
+    EXPECT_EQ(number.windowTitle(), QStringLiteral("Припуск"));
+    EXPECT_EQ(number.Edit()->text(), QStringLiteral("2.5"));
+    number.Edit()->setText(QStringLiteral("абв"));
+    number.accept();
+    EXPECT_NE(number.result(), QDialog::Accepted);
+    EXPECT_EQ(kv::CurrentRecordingService()->shown.size(), 1);
+    number.Edit()->setText(QStringLiteral("7.25"));
+    number.accept();
+    EXPECT_DOUBLE_EQ(number.m_dValue, 7.25);
+
+    QTemporaryDir dir;
+    for (const char* name : {"Женский.grd", "Мужской.GRD", "notes.txt"}) {
+        QFile f(dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    CDlgChoiseStandart choice;
+    choice.Fill();   // no folder: an empty list
+    EXPECT_EQ(choice.List()->count(), 0);
+    choice.accept();   // OK without a selection does nothing
+    EXPECT_NE(choice.result(), QDialog::Accepted);
+    choice.m_strFolder = dir.path();
+    choice.Fill();
+    QStringList names;
+    for (int i = 0; i < choice.List()->count(); ++i)
+        names << choice.List()->item(i)->text();
+    names.sort();
+    EXPECT_EQ(names, (QStringList {"Женский", "Мужской"}));
+    choice.List()->setCurrentRow(names.indexOf(QStringLiteral("Женский")) >= 0 ? 0 : 1);
+    choice.accept();
+    EXPECT_EQ(choice.result(), QDialog::Accepted);
+    EXPECT_EQ(choice.m_strSetName, choice.List()->currentItem()->text());
+}
+
+TEST(SettingsDialogsTest, ColoursReportOnlyARealChange)
+{
+    std::vector<uint32_t> colours(32, 0x00FF00);
+    {
+        CICDlgColors dialog(&colours);
+        dialog.accept();
+        EXPECT_FALSE(dialog.IsChanged());
+    }
+    {
+        CICDlgColors dialog(&colours);
+        const uint32_t red = 0x0000FF;
+        dialog.PickColour(31, &red);
+        dialog.reject();   // Cancel: nothing stored
+        EXPECT_EQ(colours[31], 0x00FF00u);
+    }
+    CICDlgColors dialog(&colours);
+    const uint32_t red = 0x0000FF;
+    dialog.PickColour(31, &red);
+    dialog.accept();
+    EXPECT_TRUE(dialog.IsChanged());
+    EXPECT_EQ(colours[31], 0x0000FFu);
+}
+
+TEST(SettingsDialogsTest, DrawingParametersStoreLengthsInTenthsAndFlags)
+{
+    CICDrawParams params;
+    params.m_dCurveStep = 20;
+    params.m_dwFlags = 0;
+    double maxZoom = 10, zoomStep = 1.1;
+    CDlgAddGraphicParams dialog;
+    dialog.m_pDrawParams = &params;
+    dialog.m_pMaxZoom = &maxZoom;
+    dialog.m_pZoomStep = &zoomStep;
+    dialog.Initialise();
+    EXPECT_EQ(dialog.Edit(4372)->text(), QStringLiteral("2"));
+    dialog.Edit(4372)->setText(QStringLiteral("1.5"));
+    dialog.Box(4745)->setChecked(true);
+    dialog.Box(4508)->setChecked(true);
+
+    // Out of range: refused, nothing written.
+    kv::CurrentRecordingService()->Clear();
+    dialog.Edit(4381)->setText(QStringLiteral("101"));
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(params.m_dCurveStep, 20);
+    dialog.Edit(4381)->setText(QStringLiteral("100"));
+    dialog.Edit(2053)->setText(QStringLiteral("2"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(params.m_dCurveStep, 15);
+    EXPECT_EQ(params.m_dwFlags, uint32_t(CICDrawParams::FLAG_NOTCH_IN_CONTOUR));
+    EXPECT_EQ(params.m_bBezier, 1);
+    EXPECT_DOUBLE_EQ(zoomStep, 2);
+
+    CDlgAddGraphicParams again;
+    again.m_pDrawParams = &params;
+    again.Initialise();
+    EXPECT_EQ(again.Edit(4372)->text(), QStringLiteral("1.5"));
+    EXPECT_TRUE(again.Box(4745)->isChecked());
+}
+
+} // namespace
