@@ -612,10 +612,22 @@ void CICDetal::Spread(SpreadCuts& cuts, int extendCut)
         CollectRecords(records);
         std::vector<char> done(records.size(), 0);
         const CICDetalTransform t1{shift1.dx, shift1.dy, theta}, t2{shift2.dx, shift2.dy, -theta};
-        const CICDetalCutInfo info{cuts.types1[i], cuts.types2[i], cuts.patterns[qsizetype(i)],
-                                   cuts.names1[qsizetype(i)], cuts.names2[qsizetype(i)]};
-        for (const auto& element : m_elements)
+        CICDetalObjectArray marks;
+        CICDetalCutInfo info{cuts.types1[i], cuts.types2[i], cuts.patterns[qsizetype(i)],
+                             cuts.names1[qsizetype(i)], cuts.names2[qsizetype(i)]};
+        info.counter = &counter;
+        info.mode = extendCut;
+        info.record1 = rec1;
+        info.record2 = rec2;
+        info.marks = &marks;
+        for (const auto& element : m_elements) {
             element->TransformDraftObjects(t1, t2, pivot, &cut, records, done, info);
+            // The marking lines are made once per cut.
+            if (!marks.empty() && info.mode > 1)
+                info.mode = 1;
+        }
+        for (auto& mark : marks)
+            m_elements.push_back(std::move(mark));
         for (size_t j = i + 1; j < n; ++j) {
             CICGeomSegment& later = *cuts.segments[j];
             CICGeomPoint ends[2] = {CICGeomPoint(later.x1, later.y1), CICGeomPoint(later.x2, later.y2)};

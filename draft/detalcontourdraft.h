@@ -163,10 +163,13 @@ private:
     // The used part of position i as a spline running the contour's way.
     std::unique_ptr<CICGeomSplain> UsedPartAsSplain(int i, double* s = nullptr, double* e = nullptr) const;
     // Opens the contour at position p (phase 2 of a spread); B shifts with
-    // what is inserted before it.
+    // what is inserted before it. copies receives the records of the points
+    // at the copy moved by before and at the one moved by after.
     void OpenAt(int p, int type, const QString& pointName, const CICDetalTransform& before,
                 const CICDetalTransform& after, const CICGeomPoint& centre, const CICDetalDart& dart,
-                const CICDetalCutInfo& cut, int& counter, int& shift);
+                const CICDetalCutInfo& cut, int& counter, int& shift, BYTE* copies[2]);
+    // The marking contour point, new segment, point over the given points.
+    void AddMarkLine(CICDetalObjectArray& marks, BYTE* from, BYTE* to, const CICDetalCutInfo& cut, int& counter);
     [[noreturn]] void RaiseParse(unsigned id, const QString& a, const QString& b = QString()) const;
 
     CICDraft* m_pDraft = nullptr;

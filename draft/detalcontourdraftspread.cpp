@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -106,23 +107,65 @@ void CICDetalContourDraft::TransformDraftObjects(const CICDetalTransform& a, con
     const double far = 1e6;
     const CICGeomSegment axis(mx1 - far * ux, my1 - far * uy, mx2 + far * ux, my2 + far * uy);
     const CICDetalDart dart{&sideOfB, &axis};
+    // The contour that holds the cut's second point keeps the marking lines.
+    const bool marks = cut.marks && cut.mode >= 2 && cut.mode <= 4 && cut.record2
+                       && m_points[size_t(posB)].Get() == cut.record2;
     int shift = 0;
     const bool bAfterA = posB > posA;
-    OpenAt(posA, cut.type1, cut.name1, b, a, centre, dart, cut, counter, shift);
+    BYTE* atA[2] = {};
+    BYTE* atB[2] = {};
+    OpenAt(posA, cut.type1, cut.name1, b, a, centre, dart, cut, counter, shift, atA);
     if (bAfterA)
         posB += shift;
     int unused = 0;
-    OpenAt(posB, cut.type2, cut.name2, a, b, centre, dart, cut, counter, unused);
+    OpenAt(posB, cut.type2, cut.name2, a, b, centre, dart, cut, counter, unused, atB);
     UpdateLineParamsChecked(0);
+    if (!marks)
+        return;
+    if (cut.mode != 3 && cut.record1)
+        AddMarkLine(*cut.marks, cut.record1, cut.record2, cut, counter);
+    if (cut.mode >= 3) {
+        // At A the copy moved by a follows the one moved by b; at B the reverse.
+        AddMarkLine(*cut.marks, atA[1], atB[0], cut, counter);
+        AddMarkLine(*cut.marks, atA[0], atB[1], cut, counter);
+    }
+}
+
+void CICDetalContourDraft::AddMarkLine(CICDetalObjectArray& marks, BYTE* from, BYTE* to, const CICDetalCutInfo& cut,
+                                       int& counter)
+{
+    const CICDraftObject* p = from ? m_pDraft->GetObjectOf(from) : nullptr;
+    const CICDraftObject* q = to ? m_pDraft->GetObjectOf(to) : nullptr;
+    const auto* g1 = p ? dynamic_cast<const CICGeomPoint*>(p->GetGeom()) : nullptr;
+    const auto* g2 = q ? dynamic_cast<const CICGeomPoint*>(q->GetGeom()) : nullptr;
+    if (!g1 || !g2 || from == to)
+        return;
+    const CICGeomSegment segment(g1->x, g1->y, g2->x, g2->y);
+    QString name;
+    m_pDraft->MakeNumberedDerivedName(name, cut.pattern, cut.name1, counter, segment.GetRuntimeClass());
+    m_pDraft->AddGeomObject(&segment, name);
+    ++counter;
+    auto mark = std::make_unique<CICDetalContourDraft>();
+    mark->SetDraft(m_pDraft);
+    CICDetalKindMark kind;
+    mark->SetKind(&kind);
+    mark->AddPointRecord(from);
+    mark->AddPointRecord(to);
+    mark->AddLineRecord(m_pDraft->GetCurRecordPtr());
+    mark->UpdateLineParams(1);
+    mark->ApplyMarkStyle();
+    marks.push_back(std::move(mark));
 }
 
 void CICDetalContourDraft::OpenAt(int p, int type, const QString& pointName, const CICDetalTransform& before,
                                   const CICDetalTransform& after, const CICGeomPoint& centre,
-                                  const CICDetalDart& dart, const CICDetalCutInfo& cut, int& counter, int& shift)
+                                  const CICDetalDart& dart, const CICDetalCutInfo& cut, int& counter, int& shift,
+                                  BYTE* copies[2])
 {
     const int n = GetLineCount();
     if (n == 0 || p < 0 || size_t(p) >= m_points.size())
         return;
+    copies[0] = copies[1] = m_points[size_t(p)].Get();
     const int prev = p == 0 ? n - 1 : p - 1;
     if (!IsClosed() && p == 0)
         return;
@@ -153,6 +196,7 @@ void CICDetalContourDraft::OpenAt(int p, int type, const QString& pointName, con
         if (!met)
             meet.SetMidpoint(pb, pa);
         m_points[size_t(p)] = MakeRef(newPoint(meet));
+        copies[0] = copies[1] = m_points[size_t(p)].Get();
         UpdateLineParamsAt(prev);
         UpdateLineParamsAt(p);
         if (type == 3)
@@ -213,6 +257,8 @@ void CICDetalContourDraft::OpenAt(int p, int type, const QString& pointName, con
         InsertLineRecord(lineTwo, p + 1);
         for (int j : {prev, p, p + 1, p + 2})
             UpdateLineParamsAt(j);
+        copies[0] = first;
+        copies[1] = second;
         shift += 2;
         return;
     }
@@ -237,5 +283,7 @@ void CICDetalContourDraft::OpenAt(int p, int type, const QString& pointName, con
     UpdateLineParamsAt(prev);
     UpdateLineParamsAt(p);
     UpdateLineParamsAt(p + 1);
+    copies[0] = first;
+    copies[1] = second;
     shift += 1;
 }

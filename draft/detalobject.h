@@ -46,6 +46,12 @@ struct CICDetalCutInfo
     // the cut moves whole).
     int* counter = nullptr;
     int mode = 1;
+    // The records of the cut's two points, and where the contour that holds
+    // the second one puts the marking lines of modes 2 to 4 (2: the cut
+    // where it stood, 3: the two edges of the opening, 4: all three).
+    BYTE* record1 = nullptr;
+    BYTE* record2 = nullptr;
+    CICDetalObjectArray* marks = nullptr;
 };
 
 class CICDetalObject : public CObject

@@ -12,6 +12,7 @@
 #include "settings/optionflags.h"
 #include "settings/paramsvuredaruzaz.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -323,6 +324,64 @@ TEST_F(DraftEditingTest, SpreadDetalOpensThePieceInItsOwnRecord)
     EXPECT_EQ(border->GetLineCount(), 8);
     EXPECT_NEAR(border->GetTotalLength(), 480, 1e-6);
     EXPECT_GT(draft.GetNumRecords(), rows);
+}
+
+TEST_F(DraftEditingTest, SpreadDetalKeepsTheOpeningLinesAsMarkingLines)
+{
+    // The square of the test above, cut from P5 (50, 0) to P2 (50, 100).
+    auto contour = std::make_unique<CICDetalContourDraft>();
+    Chain(*contour, {{0, 0}, {0, 100}, {50, 100}, {100, 100}, {100, 0}, {50, 0}}, true);
+    CICDetalDraft made;
+    made.GetDetal().AddObject(std::move(contour));
+    draft.AddDetal(&made, QStringLiteral("D"));
+    const int row = draft.GetRecordRowNum(draft.FindObject(QStringLiteral("D"))->GetRecord());
+    const std::vector<CICDraftObject*> starts{draft.FindObject(QStringLiteral("P5"))};
+    const std::vector<CICDraftObject*> ends{draft.FindObject(QStringLiteral("P2"))};
+    const std::vector<int> types{0};
+    const QStringList patterns{QStringLiteral("+r")};
+    // A conic opening of 40 at P2 turns the sides by 0.2 rad about P5.
+    const double sx = 100 * std::sin(0.2), cy = 100 * std::cos(0.2);
+    struct Mark { double x1, y1, x2, y2; };
+    struct Case { int saveType; double open1, open2; std::vector<Mark> marks; };
+    const Case cases[] = {
+        {0, 40, 40, {}},
+        {1, 40, 40, {}},
+        {2, 40, 40, {{50, 0, 50, 100}}},
+        {3, 40, 40, {{30, 0, 30, 100}, {70, 0, 70, 100}}},
+        {4, 40, 40, {{50, 0, 50, 100}, {30, 0, 30, 100}, {70, 0, 70, 100}}},
+        {4, 0, 40, {{50, 0, 50, 100}, {50, 0, 50 - sx, cy}, {50, 0, 50 + sx, cy}}},
+    };
+    for (const Case& k : cases) {
+        draft.SetRollbackFixPoint();
+        auto* source = dynamic_cast<CICDetalDraft*>(draft.GetObjectAt(row));
+        ASSERT_NE(source, nullptr);
+        draft.SpreadDetal(source, starts, ends, {k.open1}, {k.open2}, types, types, patterns, k.saveType);
+        const CICDetal& detal = dynamic_cast<CICDetalDraft*>(draft.GetObjectAt(row))->GetDetal();
+        std::vector<Mark> marks;
+        for (int i = 0; i < detal.GetObjectCount(); ++i) {
+            const auto* c = dynamic_cast<const CICDetalContourDraft*>(detal.GetObjectAt(i));
+            if (c == nullptr || !c->HasKind(KV_RUNTIME_CLASS(CICDetalKindMark)))
+                continue;
+            ASSERT_EQ(c->GetLineCount(), 1);
+            ASSERT_EQ(c->GetPointRecordCount(), 2);
+            const CICGeomPoint *p = c->GetPointGeom(0), *q = c->GetPointGeom(1);
+            if (p->y > q->y)
+                std::swap(p, q);
+            marks.push_back({p->x, p->y, q->x, q->y});
+            EXPECT_NEAR(c->GetTotalLength(), std::hypot(q->x - p->x, q->y - p->y), 1e-6);
+        }
+        // The cut first when kept with the edges; the edges in order of x.
+        std::sort(marks.begin() + (k.saveType == 4 ? 1 : 0), marks.end(),
+                  [](const Mark& a, const Mark& b) { return a.x2 < b.x2; });
+        ASSERT_EQ(marks.size(), k.marks.size()) << k.saveType;
+        for (size_t i = 0; i < marks.size(); ++i) {
+            EXPECT_NEAR(marks[i].x1, k.marks[i].x1, 1e-6) << k.saveType << " " << i;
+            EXPECT_NEAR(marks[i].y1, k.marks[i].y1, 1e-6) << k.saveType << " " << i;
+            EXPECT_NEAR(marks[i].x2, k.marks[i].x2, 1e-6) << k.saveType << " " << i;
+            EXPECT_NEAR(marks[i].y2, k.marks[i].y2, 1e-6) << k.saveType << " " << i;
+        }
+        draft.UndoToFixPoint();
+    }
 }
 
 TEST_F(DraftEditingTest, FindNearestSpatialObjectMeasuresInTheWindow)

@@ -27,16 +27,19 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
+using namespace kv::test::opid;
+
 using kv::test::Rows;
 
 enum : int {
-    SHEET = 1000, SEGMENT = 1002, PIECE = 1026, GRAIN = 1037, NOTCHES = 1038, SLANT_NOTCHES = 1039,
-    DEVIATION = 1040, REPEAT = 1041, MULTIPLICITY = 1042, CLASS = 1043, POINT = 1111, ORDER = 1137,
-    VARIABLE = 1167, SEAM = 1063, REMOVE_NOTCHES = 1107, GRAIN_ANGLE = 1169, GRAIN_ANGLES = 1118,
+    GRAIN = 1037, NOTCHES = 1038, SLANT_NOTCHES = 1039,
+    DEVIATION = 1040, REPEAT = 1041, MULTIPLICITY = 1042, CLASS = 1043, ORDER = 1137,
+    SEAM = 1063, REMOVE_NOTCHES = 1107, GRAIN_ANGLE = 1169, GRAIN_ANGLES = 1118,
     REMOVE_GRAIN = 1130, EXCLUDE = 1163,
 };
 
@@ -564,6 +567,36 @@ TEST_F(PieceOpsTest, OpeningByAngleTurnsTheSidesAboutTheOtherEnd)
     EXPECT_NEAR(Width(QStringLiteral("S")), 110.0, 1e-6);
 }
 
+TEST_F(PieceOpsTest, OpeningKeepsTheLinesTheSaveTypeAsksFor)
+{
+    // S = 0 keeps nothing, 1 the fold line, 2 the two edges, 3 all three.
+    struct Case { const char* row; std::vector<double> xs; };
+    const Case cases[] = {{"S 0 M 40 0 N 40 0 р", {}},
+                          {"S 1 M 40 0 N 40 0 р", {50}},
+                          {"S 2 M 40 0 N 40 0 р", {30, 70}},
+                          {"S 3 M 40 0 N 40 0 р", {30, 50, 70}}};
+    for (const Case& k : cases) {
+        ASSERT_EQ(RunSquare({{OPEN_PIECE, QString::fromUtf8(k.row)}}), QString()) << k.row;
+        EXPECT_NEAR(Width(QStringLiteral("S")), 140.0, 1e-6) << k.row;
+        const CICDetal& detal = Piece(QStringLiteral("S"))->GetDetal();
+        std::vector<double> xs;
+        for (int i = 0; i < detal.GetObjectCount(); ++i) {
+            const auto* c = dynamic_cast<const CICDetalContour*>(detal.GetObjectAt(i));
+            if (c == nullptr || !c->HasKind(KV_RUNTIME_CLASS(CICDetalKindMark)))
+                continue;
+            // Each a vertical line over the whole height of the piece.
+            ASSERT_EQ(c->GetLineCount(), 1) << k.row;
+            EXPECT_NEAR(c->GetPointGeom(0)->x, c->GetPointGeom(1)->x, 1e-6) << k.row;
+            EXPECT_NEAR(std::fabs(c->GetPointGeom(0)->y - c->GetPointGeom(1)->y), 100.0, 1e-6) << k.row;
+            xs.push_back(c->GetPointGeom(0)->x);
+        }
+        std::sort(xs.begin(), xs.end());
+        ASSERT_EQ(xs.size(), k.xs.size()) << k.row;
+        for (size_t i = 0; i < xs.size(); ++i)
+            EXPECT_NEAR(xs[i], k.xs[i], 1e-6) << k.row;
+    }
+}
+
 TEST_F(PieceOpsTest, OpeningAmountsAreChecked)
 {
     EXPECT_TRUE(Starts(RunSquare({{OPENING, "S M *30 0 N 0.001 0 р"}}), kv::ops::IDS_ANGLE_AGAINST_NONZERO));
@@ -772,7 +805,7 @@ namespace {
 
 enum : int {
     MARK_LINE = 1064, CROSSES = 1065, MARK_CROSSES = 1117, INSCRIPTIONS = 1068, ANNOTATION = 1069, MATCHINGS = 1070,
-    COUPON = 1136, LABEL = 1147, DRAFT_SIGN = 1138,
+    COUPON = 1136, PIECE_LABEL = 1147, DRAFT_SIGN = 1138,
 };
 
 class MarkingTest : public PiecesTest
@@ -848,7 +881,7 @@ TEST_F(MarkingTest, CouponPointsAndLabels)
     EXPECT_TRUE(Starts(RunOnPiece({{PIECE, "У A ab B bc C ca"}, {COUPON, "5 1 Т M Т K"}}), kv::ops::IDS_REPEATED_OBJECT));
 
     // The triangle's box is 0..300 by 0..400.
-    ASSERT_EQ(RunOnPiece({{LABEL, "метка 90 Т 1:-1"}}), QString());
+    ASSERT_EQ(RunOnPiece({{PIECE_LABEL, "метка 90 Т 1:-1"}}), QString());
     ASSERT_EQ(Detal().GetObjectCount(), 2);
     const auto* label = dynamic_cast<const CICDetalVectorInternalDraft*>(Detal().GetObjectAt(1));
     ASSERT_NE(label, nullptr);
@@ -857,7 +890,7 @@ TEST_F(MarkingTest, CouponPointsAndLabels)
     EXPECT_NEAR(label->GetEnd()->x, 300, 1e-6);
     EXPECT_NEAR(label->GetEnd()->y, 1000, 1e-6);
     EXPECT_EQ(KindAt<CICDetalKindInscription>(1)->GetText(), QStringLiteral("метка"));
-    ASSERT_EQ(RunOnPiece({{LABEL, "метка 0 Т 0"}}), QString());
+    ASSERT_EQ(RunOnPiece({{PIECE_LABEL, "метка 0 Т 0"}}), QString());
     label = dynamic_cast<const CICDetalVectorInternalDraft*>(Detal().GetObjectAt(1));
     EXPECT_NEAR(label->GetStart()->x, 150, 1e-9);
     EXPECT_NEAR(label->GetStart()->y, 200, 1e-9);
@@ -1186,7 +1219,7 @@ TEST_F(PieceOpsTest, PreviewsLeaveTheDraftAlone)
         {ANNOTATION, "S Q0 Q1"},
         {MATCHINGS, "S 1 Q0 Q1"},
         {COUPON, "5 1 S G"},
-        {LABEL, "м 0 S 0"},
+        {PIECE_LABEL, "м 0 S 0"},
         {DRAFT_SIGN, "Н G 5 5 0 т Q0"},
         {FIXED_POINT, "S G"},
         {SYMMETRIC_CUT, "S Q0 Q1"},
