@@ -23,11 +23,11 @@ KV_IMPLEMENT_SERIAL(CICMeasureReportWithRealValues, CICMeasureReport, 1)
 namespace {
 
 enum : unsigned {
-    IDS_NAME = 3056,
-    IDS_DEF = 3041,
-    IDS_FORMULA = 3043,
-    IDS_VALUE = 3044,
-    IDS_COMMENT = 3045,
+    IDS_REPORT_NAME = 3056,
+    IDS_REPORT_DEF = 3041,
+    IDS_REPORT_FORMULA = 3043,
+    IDS_REPORT_VALUE = 3044,
+    IDS_REPORT_COMMENT = 3045,
 };
 
 constexpr double kNoValue = -1000000.0;
@@ -44,12 +44,12 @@ void CICMeasureReport::CreateFields()
     if (GetNumFields() > 0)
         return;
     kv::AddRowNumberColumn(*this, 3);
-    kv::AddTableColumn(*this, new CICFieldVarChar(QStringLiteral("MeasureName")), IDS_NAME);
-    kv::AddTableColumn(*this, new CICFieldVarChar(QStringLiteral("MeasureDef")), IDS_DEF, 100);
-    kv::AddTableColumn(*this, new CICFieldVarChar(QStringLiteral("MeasureFormula")), IDS_FORMULA, 100);
-    CICField* value = kv::AddTableColumn(*this, new CICFieldDouble(QStringLiteral("MeasureValue")), IDS_VALUE, 70);
+    kv::AddTableColumn(*this, new CICFieldVarChar(QStringLiteral("MeasureName")), IDS_REPORT_NAME);
+    kv::AddTableColumn(*this, new CICFieldVarChar(QStringLiteral("MeasureDef")), IDS_REPORT_DEF, 100);
+    kv::AddTableColumn(*this, new CICFieldVarChar(QStringLiteral("MeasureFormula")), IDS_REPORT_FORMULA, 100);
+    CICField* value = kv::AddTableColumn(*this, new CICFieldDouble(QStringLiteral("MeasureValue")), IDS_REPORT_VALUE, 70);
     value->SetFieldKind(fkCalculated);
-    kv::AddTableColumn(*this, new CICFieldVarChar(QStringLiteral("MeasureComment")), IDS_COMMENT, 60);
+    kv::AddTableColumn(*this, new CICFieldVarChar(QStringLiteral("MeasureComment")), IDS_REPORT_COMMENT, 60);
     CreateData(0);
     EnableRollback(0);
 }

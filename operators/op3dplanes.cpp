@@ -19,7 +19,7 @@ namespace kv::ops {
 
 namespace {
 
-enum : unsigned { IDS_NO_SCENE = 5060, IDS_NOT_A_POINT = 5005 };
+enum : unsigned { IDS_PLANES_NO_SCENE = 5060, IDS_NOT_A_POINT = 5005 };
 
 // Makes the record the draft's active surface; undone, the former one is
 // active again (and redone, this one).
@@ -52,7 +52,7 @@ int ActivateSurface(CICInterpretator& in, CICPreviewList* preview)
     if (preview != nullptr) {
         const CICSheet* sheet = in.GetDraft()->GetCurrentSheet();
         if (sheet == nullptr || !sheet->IsRound())
-            in.ThrowParseErrorId(IDS_NO_SCENE, nullptr, QString(), 0);
+            in.ThrowParseErrorId(IDS_PLANES_NO_SCENE, nullptr, QString(), 0);
     }
     if (Count(in) < 1)
         return 0;

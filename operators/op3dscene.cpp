@@ -14,7 +14,7 @@ namespace kv::ops {
 namespace {
 
 enum : unsigned { IDS_NO_SCENE = 5060, IDS_BAD_DIAMETER = 5061 };
-enum : int { MSG_SHEET_ADDED = 1035 };
+enum : int { MSG_SCENE_SHEET_ADDED = 1035 };
 
 // The 3D geometry of operand k (the temporary 3D stand-in of a plane one).
 const CICGeomObject* Geom3dOf(CICInterpretator& in, int k)
@@ -71,7 +71,7 @@ int BuildScene(CICInterpretator& in, CICPreviewList* preview)
     draft->AddSheet(&sheet, Text(in, 0));
     in.RecordAddedSheets(1);
     if (in.GetDocument() != nullptr)
-        in.GetDocument()->SendMessageToTabViews(MSG_SHEET_ADDED, draft->GetSheetCount());
+        in.GetDocument()->SendMessageToTabViews(MSG_SCENE_SHEET_ADDED, draft->GetSheetCount());
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include "operators/opediting.h"
 
 #include "geometry/geomsplain.h"
+#include "geometry/planarmath.h"
 
 #include <cmath>
 
@@ -18,8 +19,6 @@ enum : unsigned {
     IDS_NEGATIVE_COUNT = 5046,
     IDS_UNBOUNDED_TO_SPLINE = 5047,
 };
-
-constexpr double kPi = 3.14159265358979323846;
 
 struct Bend
 {
@@ -80,7 +79,7 @@ void SideArrow(CICInterpretator& in, const CICGeomSplain& spline, double t, doub
 {
     double x = 0.0, y = 0.0;
     spline.GetPointAt(t, &x, &y);
-    in.AddAuxDirectionArrow(x, y, spline.GetTangentAngle(t) - kPi / 2.0 + turn, preview, Rec(in, 0), 0);
+    in.AddAuxDirectionArrow(x, y, spline.GetTangentAngle(t) - kGeomPi / 2.0 + turn, preview, Rec(in, 0), 0);
 }
 
 std::unique_ptr<CICGeomSplain> Bent(const CICGeomSplain& spline, const Bend& bend)
@@ -181,7 +180,7 @@ int BendLineInDirection(CICInterpretator& in, CICPreviewList* preview)
     const double sign = n > 1 && Op(in, 1).m_nValue < 0 ? -1.0 : 1.0;
     CopyToPreview(in, 0, preview);
     if (n >= 2)
-        SideArrow(in, *sp, (sp->GetStartParam() + sp->GetEndParam()) / 2.0, sign < 0 ? kPi : 0.0, preview);
+        SideArrow(in, *sp, (sp->GetStartParam() + sp->GetEndParam()) / 2.0, sign < 0 ? kGeomPi : 0.0, preview);
     if (n < 3)
         return 0;
     Bend bend;

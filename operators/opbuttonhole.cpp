@@ -19,7 +19,6 @@ namespace kv::ops {
 namespace {
 
 constexpr double kTiny = 0.0001;
-constexpr double kPi = 3.14159265358979323846;
 
 // The point at distance r from c towards c + v.
 CICGeomPoint Toward(const CICGeomPoint& c, double vx, double vy, double r)
@@ -73,7 +72,7 @@ bool ReadLimit(CICInterpretator& in, int k, const CICGeomLine& centre, CICPrevie
     const int sign = Op(in, k + 1).m_nValue < 0 ? -1 : 1;
     if (n < k + 3)
         in.AddAuxDirectionArrow(limit->foot.x, limit->foot.y,
-                                centre.GetTangentAngle(t) + (sign < 0 ? kPi : 0.0), preview, Rec(in, 2), 0);
+                                centre.GetTangentAngle(t) + (sign < 0 ? kGeomPi : 0.0), preview, Rec(in, 2), 0);
     if (n <= k + 2)
         return false;
     centre.PointAtDistanceFrom(&limit->foot, sign * Num(in, k + 2), &limit->shifted);
@@ -133,7 +132,7 @@ int BuildButtonholeMarks(CICInterpretator& in, CICPreviewList* preview)
     if (n < 5) {
         if (preview != nullptr) {
             double x = 0.0, y = 0.0, angle = 0.0;
-            base->GetMiddle(&x, &y, &angle, kPi / 2.0 + (side < 0 ? kPi : 0.0));
+            base->GetMiddle(&x, &y, &angle, kGeomPi / 2.0 + (side < 0 ? kGeomPi : 0.0));
             in.AddAuxDirectionArrow(x, y, angle, preview, Rec(in, 2), 0);
         }
         return 0;

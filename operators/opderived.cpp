@@ -5,12 +5,11 @@
 #include "operators/opgeometry.h"
 
 #include "platform/strings.h"
+#include "geometry/planarmath.h"
 
 namespace kv::ops {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Needs a sheet; shows the object the new line comes from. False while
 // that object is still missing.

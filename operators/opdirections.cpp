@@ -3,13 +3,11 @@
 // a line on the chosen side, and a line lengthened at the chosen end.
 
 #include "operators/opgeometry.h"
+#include "geometry/planarmath.h"
 
 namespace kv::ops {
 
-
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // The target rule on the construction line s from its first end b.
 CICGeomPoint TargetOnLine(CICInterpretator& in, const CICGeomSegment& s, const CICGeomPoint& b, int sign, int k)
@@ -55,7 +53,7 @@ int BuildBisector(CICInterpretator& in, CICPreviewList* preview)
     s.MakeBisector(&a, &v, &c);
     s.SetBounded(0);
     if (Count(in) == 4) {
-        in.AddAuxDirectionArrow(v.x, v.y, s.GetAngle() + (sign < 0 ? kPi : 0.0), preview, Rec(in, 2), 1);
+        in.AddAuxDirectionArrow(v.x, v.y, s.GetAngle() + (sign < 0 ? kGeomPi : 0.0), preview, Rec(in, 2), 1);
         return 0;
     }
     const CICGeomPoint q = TargetOnLine(in, s, v, sign, 4);
@@ -88,7 +86,7 @@ int BuildPerpendicular(CICInterpretator& in, CICPreviewList* preview)
     l->MakePerpendicular(&p, &s);
     s.SetBounded(0);
     if (Count(in) == 3) {
-        in.AddAuxDirectionArrow(p.x, p.y, s.GetAngle() + (sign < 0 ? kPi : 0.0), preview, Rec(in, 1), 1);
+        in.AddAuxDirectionArrow(p.x, p.y, s.GetAngle() + (sign < 0 ? kGeomPi : 0.0), preview, Rec(in, 1), 1);
         return 0;
     }
     if (IsPointOperand(in, 3) && Op(in, 3).m_pObject == Op(in, 0).m_pObject)
@@ -126,7 +124,7 @@ int BuildParallelToLine(CICInterpretator& in, CICPreviewList* preview, bool old)
     const int sign = Op(in, 1).m_nValue < 0 ? -1 : 1;
     if (preview != nullptr) {
         double x = 0.0, y = 0.0, angle = 0.0;
-        l->GetMiddle(&x, &y, &angle, sign < 0 ? -kPi / 2.0 : kPi / 2.0);
+        l->GetMiddle(&x, &y, &angle, sign < 0 ? -kGeomPi / 2.0 : kGeomPi / 2.0);
         in.AddAuxDirectionArrow(x, y, angle, preview, Rec(in, 0), 1);
     }
     if (Count(in) < 4)
@@ -215,7 +213,7 @@ int ExtendLineInDirection(CICInterpretator& in, CICPreviewList* preview)
         const double t = sign > 0 ? line->GetEndParam() : line->GetStartParam();
         double x = 0.0, y = 0.0;
         line->GetPointAt(t, &x, &y);
-        in.AddAuxDirectionArrow(x, y, line->GetTangentAngle(t) + (sign < 0 ? kPi : 0.0), preview, Rec(in, 0), 1);
+        in.AddAuxDirectionArrow(x, y, line->GetTangentAngle(t) + (sign < 0 ? kGeomPi : 0.0), preview, Rec(in, 0), 1);
         return 0;
     }
     CICGeomPoint q;

@@ -5,9 +5,9 @@
 
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "geometry/planarmath.h"
 
 namespace kv::ops {
-
 
 // The parallel of a line at d1 (start) and d2 (end); a parallel to a
 // straight segment is an unbounded straight line.
@@ -54,8 +54,6 @@ std::unique_ptr<CICGeomLine> MakeParallelLine(CICInterpretator& in, const CICGeo
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // The end points of a parallel under operands `first` and `first` + 1.
 void ParallelEnds(CICInterpretator& in, const CICGeomLine& p, int first, CICPreviewList* preview, BYTE* record)
 {
@@ -85,7 +83,7 @@ int BuildParallel(CICInterpretator& in, CICPreviewList* preview)
         const double t = l->GetStartParam() + (l->GetEndParam() - l->GetStartParam()) / 2.0;
         double x = 0.0, y = 0.0;
         l->GetPointAt(t, &x, &y);
-        in.AddAuxDirectionArrow(x, y, l->GetTangentAngle(t) + kPi / 2.0, preview, Rec(in, 1), 0);
+        in.AddAuxDirectionArrow(x, y, l->GetTangentAngle(t) + kGeomPi / 2.0, preview, Rec(in, 1), 0);
     }
     if (Count(in) < 3)
         return 0;

@@ -6,6 +6,7 @@
 
 #include "operators/opediting.h"
 
+#include "geometry/planarmath.h"
 #include "geometry/textfunctions.h"
 #include "interpreter/calculator.h"
 
@@ -19,8 +20,6 @@ enum : unsigned {
     IDS_NOT_A_POINT = 5005,
     IDS_OBJECT_EXISTS = 5008,
 };
-
-constexpr double kPi = 3.14159265358979323846;
 
 // A qualifier cut at each unquoted ";".
 QStringList SplitParts(const QString& text)
@@ -210,8 +209,8 @@ int BuildPolyline(CICInterpretator& in, CICPreviewList* preview)
         double a1 = 0.0, a2 = 0.0;
         if (curved) {
             const QStringList& parts = lineOperand.m_arParts;
-            a1 = Evaluate(in, k - 1, parts[0], [&](CICCalculator& c) { return c.Calculate(parts[0]); }) * kPi / 180.0;
-            a2 = Evaluate(in, k - 1, parts[1], [&](CICCalculator& c) { return c.Calculate(parts[1]); }) * kPi / 180.0;
+            a1 = Evaluate(in, k - 1, parts[0], [&](CICCalculator& c) { return c.Calculate(parts[0]); }) * kGeomPi / 180.0;
+            a2 = Evaluate(in, k - 1, parts[1], [&](CICCalculator& c) { return c.Calculate(parts[1]); }) * kGeomPi / 180.0;
         }
         if (lineName != u"-" && FindOwn(draft, lineName) != nullptr)
             in.RaiseInterpreterError(k - 1, IDS_OBJECT_EXISTS);

@@ -5,12 +5,11 @@
 #include "operators/opgeometry.h"
 
 #include "platform/strings.h"
+#include "geometry/planarmath.h"
 
 namespace kv::ops {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 [[noreturn]] void GeomError(unsigned id) { throw CICGeomException(kv::LoadStr(id), id); }
 
@@ -324,7 +323,7 @@ int ContinueSmoothLine(CICInterpretator& in, CICPreviewList* preview)
     const bool atStart = std::fabs(t - line->GetStartParam()) < std::fabs(t - line->GetEndParam());
     if (n == 2) {
         const CICGeomPoint f = PointAt(*line, t);
-        in.AddAuxDirectionArrow(f.x, f.y, line->GetTangentAngle(t) + (atStart ? kPi : 0.0), preview, Rec(in, 0), 0);
+        in.AddAuxDirectionArrow(f.x, f.y, line->GetTangentAngle(t) + (atStart ? kGeomPi : 0.0), preview, Rec(in, 0), 0);
         return 0;
     }
     CICDraft* draft = in.GetDraft();

@@ -27,7 +27,7 @@ namespace kv::ops {
 
 namespace {
 
-enum : unsigned { MSG_SHEET_ADDED = 1035 };
+enum : unsigned { MSG_STAPRIM_SHEET_ADDED = 1035 };
 
 struct StaprimPoint
 {
@@ -414,7 +414,7 @@ int ExecuteImportStaprim(CICInterpretator& in)
     draft->AddSheet(&sheet, Text(in, 2));
     in.RecordAddedSheets(1);
     if (in.GetDocument() != nullptr)
-        in.GetDocument()->SendMessageToTabViews(MSG_SHEET_ADDED, draft->GetSheetCount());
+        in.GetDocument()->SendMessageToTabViews(MSG_STAPRIM_SHEET_ADDED, draft->GetSheetCount());
 
     auto starred = [](const QString& pattern) {
         return pattern.startsWith(QLatin1Char('*')) ? pattern : QStringLiteral("*") + pattern;

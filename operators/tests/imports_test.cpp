@@ -18,7 +18,9 @@
 
 namespace {
 
-enum : int { SHEET = 1000, POINT = 1111, STAPRIM = 1083, PICTURE_IMPORT = 1105 };
+using namespace kv::test::opid;
+
+enum : int { STAPRIM = 1083, PICTURE_IMPORT = 1105 };
 
 // A temporary root with the import folder below it; the settings in force
 // while the test runs.

@@ -11,9 +11,11 @@
 
 namespace {
 
+using namespace kv::test::opid;
+
 using kv::test::Rows;
 
-enum : int { SHEET = 1000, SEGMENT = 1002, SMOOTH = 1004, POINT = 1111, POLYLINE = 1182, CORRECTION = 1045, BEZIER = 1121 };
+enum : int { POLYLINE = 1182, CORRECTION = 1045, BEZIER = 1121 };
 
 // A sheet and the point A (10, 10).
 const Rows kStart = {{SHEET, "Л 2000 2000"}, {POINT, "A - 10 10"}};

@@ -8,8 +8,10 @@
 
 namespace {
 
+using namespace kv::test::opid;
+
 enum : int {
-    SHEET = 1000, SEGMENT = 1002, PARAMETERS = 1029, RETURN = 1030, DESCRIPTOR = 1104, POINT = 1111, VARIABLE = 1167
+    DESCRIPTOR = 1104
 };
 
 class ModuleFromBlockTest : public kv::test::RowTest

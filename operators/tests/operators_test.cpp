@@ -24,6 +24,8 @@
 
 namespace {
 
+using namespace kv::test::opid;
+
 class TestDocument : public CICInterpreterDocument
 {
 public:
@@ -40,9 +42,8 @@ public:
 using kv::test::Rows;
 
 enum : int {
-    SHEET = 1000, ASSIGN = 1011, PIECE = 1026, PAUSE = 1027, MODULE = 1028, PARAMETERS = 1029, RETURN = 1030,
-    LABEL = 1031, GOTO = 1032, OPEN = 1033, CLOSE = 1034, IF = 1035, ELSE = 1036, GO_TO_SHEET = 1046, STOP = 1081,
-    CHANGE = 1139, MESSAGE = 1143, TEMPLATE = 1144, VARIABLE = 1167, BLOCK = 1170, CALL_BLOCK = 1171,
+    ASSIGN = 1011, PAUSE = 1027, MODULE = 1028, LABEL = 1031, GOTO = 1032, OPEN = 1033, CLOSE = 1034, IF = 1035, ELSE = 1036, GO_TO_SHEET = 1046, STOP = 1081,
+    CHANGE = 1139, MESSAGE = 1143, TEMPLATE = 1144, BLOCK = 1170, CALL_BLOCK = 1171,
     RETURN_FROM_BLOCK = 1172,
 };
 

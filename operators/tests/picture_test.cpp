@@ -13,7 +13,9 @@
 
 namespace {
 
-enum : int { SHEET = 1000, POINT = 1111, FIT_PICTURE = 1145 };
+using namespace kv::test::opid;
+
+enum : int { FIT_PICTURE = 1145 };
 
 class PictureTest : public kv::test::RowTest
 {

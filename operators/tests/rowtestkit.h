@@ -21,6 +21,14 @@
 
 namespace kv::test {
 
+// Ids of the operators most row tests use.
+namespace opid {
+enum : int {
+    SHEET = 1000, SEGMENT = 1002, SMOOTH = 1004, PIECE = 1026, PARAMETERS = 1029, RETURN = 1030, ARC3 = 1061,
+    POINT = 1111, VARIABLE = 1167,
+};
+} // namespace opid
+
 class QuietDocument : public CICInterpreterDocument
 {
 public:

@@ -11,8 +11,10 @@
 
 namespace {
 
+using namespace kv::test::opid;
+
 enum : int {
-    SHEET = 1000, SCENE = 1088, POINT3D = 1089, SEGMENT3D = 1090, SMOOTH3D = 1091, ON_LINE3D = 1092,
+    SCENE = 1088, POINT3D = 1089, SEGMENT3D = 1090, SMOOTH3D = 1091, ON_LINE3D = 1092,
     PROJECTION3D = 1093, TRIM3D = 1094,
 };
 
@@ -121,7 +123,7 @@ TEST_F(SceneTest, SmoothLinesGetIntermediateAndGuideNodes)
 
 namespace {
 
-enum : int { POINT = 1111, TURN3D = 1095, SHIFT3D = 1096, TURN_COPY3D = 1097, COPY3D = 1126 };
+enum : int { TURN3D = 1095, SHIFT3D = 1096, TURN_COPY3D = 1097, COPY3D = 1126 };
 
 TEST_F(SceneTest, TurnsAboutTheAxisByTheRightHandRule)
 {

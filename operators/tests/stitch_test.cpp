@@ -19,6 +19,8 @@
 
 namespace {
 
+using namespace kv::test::opid;
+
 using kv::ops::LineArray;
 using kv::ops::PointArray;
 
@@ -145,7 +147,7 @@ TEST(ThickLines, SegmentBecomesAClosedRectangle)
     }
 }
 
-enum : int { SHEET = 1000, SEGMENT = 1002, POINT = 1111, BUTTONHOLES = 1173 };
+enum : int { BUTTONHOLES = 1173 };
 
 class ButtonholeTest : public kv::test::RowTest
 {
@@ -281,7 +283,7 @@ TEST_F(ButtonholeTest, NoCountCreatesNothingAndPreviewAddsNothing)
 
 namespace {
 
-enum : int { PIECE = 1026, STITCH = 1178 };
+enum : int { STITCH = 1178 };
 
 // A sheet 2000 × 2000, the shape line s from A (0,0) up to C (0,300), the
 // border end F (1200,0) and the piece Р, a rectangle from x −100 to 1000

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kUser = QStringLiteral("SYSDBA");
+const QString kClientsUser = QStringLiteral("SYSDBA");
 const QString kQuoted = QStringLiteral("О'Нил \"Мэри\"");
 
 class ClientChoiceTest : public ::testing::Test
@@ -22,7 +22,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_path = kvtest::EngineFile(QStringLiteral("clients.fdb"));
-        s_skip = kvtest::CreateDatabase(s_path, kUser);
+        s_skip = kvtest::CreateDatabase(s_path, kClientsUser);
         if (!s_skip.isEmpty())
             return;
         CICDatabaseIB db;
@@ -42,7 +42,7 @@ protected:
     static void Open(CICDatabaseIB& db)
     {
         db.SetDatabasePath(s_path);
-        db.SetUser(kUser);
+        db.SetUser(kClientsUser);
         db.SetPassword(QStringLiteral("masterkey"));
     }
     void SetUp() override

@@ -15,7 +15,7 @@ KV_IMPLEMENT_SERIAL(CTestPiece, CObject, 1)
 
 namespace {
 
-const QString kUser = QStringLiteral("SYSDBA");
+const QString kRecordUser = QStringLiteral("SYSDBA");
 
 class ProductionRecordTest : public ModelPiecesFixture
 {
@@ -23,7 +23,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_path = kvtest::EngineFile(QStringLiteral("dispatcher.fdb"));
-        s_skip = kvtest::CreateDatabase(s_path, kUser);
+        s_skip = kvtest::CreateDatabase(s_path, kRecordUser);
         if (!s_skip.isEmpty())
             return;
         CICDatabaseIB db;
@@ -50,7 +50,7 @@ protected:
     static void Open(CICDatabaseIB& db)
     {
         db.SetDatabasePath(s_path);
-        db.SetUser(kUser);
+        db.SetUser(kRecordUser);
         db.SetPassword(QStringLiteral("masterkey"));
     }
     void SetUp() override
