@@ -101,6 +101,9 @@ protected:
     // text (which may be changed).
     bool EndsOperator(QString& text);
     QString InputName(int index) const;
+    // "Отложить" along a line that is already there: the new point needs
+    // no line of its own.
+    bool PostponedOntoLine();
     // The first operand's file from its dialog (a DXF import reads the file
     // and shows its size grid first); empty on Cancel.
     QString ChooseFileOperand();

@@ -10,8 +10,10 @@
 #include "draft/draft.h"
 #include "draft/draftobject.h"
 #include "geometry/geomline.h"
+#include "geometry/geomsegment.h"
 #include "geometry/geompoint.h"
 #include "geometry/helpers.h"
+#include "geometry/planarmath.h"
 #include "interpreter/interpreter.h"
 #include "masters/masterexception.h"
 #include "masters/masterhost.h"
@@ -28,9 +30,14 @@
 
 namespace {
 
+CICParamsVuredaruzaz* RulesParams()
+{
+    return dynamic_cast<CICParamsVuredaruzaz*>(GetAppParams());
+}
+
 uint32_t Options1()
 {
-    auto* p = dynamic_cast<CICParamsVuredaruzaz*>(GetAppParams());
+    auto* p = RulesParams();
     return p != nullptr ? p->m_dwOptions1 : 0;
 }
 
@@ -39,11 +46,6 @@ uint32_t Options1()
 bool PostponeWithoutLine()
 {
     return kv::opt::TestBit(Options1(), kv::opt::POSTPONE_MASTER_WITHOUT_LINE) != 0;
-}
-
-CICParamsVuredaruzaz* Params()
-{
-    return dynamic_cast<CICParamsVuredaruzaz*>(GetAppParams());
 }
 
 QString Quoted(QString text)
@@ -226,10 +228,72 @@ bool CICMasterOperator::EndsOperator(QString& text)
     case 1153:
         return n == 4 && PostponeWithoutLine();
     case 1150:
-        return n == 3 && (PostponeWithoutLine() || text == QStringLiteral("-"));
+        return n == 3 && (PostponeWithoutLine() || text == QStringLiteral("-") || PostponedOntoLine());
     default:
         return false;
     }
+}
+
+bool CICMasterOperator::PostponedOntoLine()
+{
+    CICDraft* draft = m_interp.GetDraft();
+    const CICGeomPoint* base = draft != nullptr ? PointOf(draft->FindObject(InputName(0))) : nullptr;
+    if (base == nullptr)
+        return false;
+    double angle = 0.0;
+    double distance = 0.0;
+    CICDraftObject* target = draft->FindObject(InputName(2));
+    try {
+        angle = m_interp.Calculator().Calculate(m_arInputs[1]) * kGeomPi / 180.0;
+        if (target == nullptr)
+            distance = m_interp.Calculator().CalculateScaled(m_arInputs[2]);
+    } catch (const CException&) {
+        return false;
+    }
+    const double dx = std::cos(angle);
+    const double dy = std::sin(angle);
+    CICGeomPoint end;
+    if (target == nullptr) {
+        end = CICGeomPoint(base->x + distance * dx, base->y + distance * dy);
+    } else if (const CICGeomPoint* point = PointOf(target)) {
+        // The point's projection onto the direction.
+        const double along = (point->x - base->x) * dx + (point->y - base->y) * dy;
+        end = CICGeomPoint(base->x + along * dx, base->y + along * dy);
+    } else if (const CICGeomLine* line = LineOf(target)) {
+        const CICGeomSegment ray(base->x, base->y, base->x + 1e7 * dx, base->y + 1e7 * dy);
+        if (line->IntersectNearest(&ray, &end, 0, base) == 0)
+            return false;
+    } else {
+        return false;
+    }
+    const double near = draft->GetNearDistance();
+    for (int row = 0; row < draft->GetNumRecords(); ++row) {
+        const CICGeomLine* line = LineOf(draft->GetObjectAt(row));
+        if (line == nullptr)
+            continue;
+        CICGeomPoint foot;
+        line->Project(base, &foot, nullptr);
+        if (std::hypot(foot.x - base->x, foot.y - base->y) >= near)
+            continue;
+        line->Project(&end, &foot, nullptr);
+        if (std::hypot(foot.x - end.x, foot.y - end.y) >= near)
+            continue;
+        if (dynamic_cast<const CICGeomSegment*>(line) != nullptr) {
+            // A segment projects onto its whole straight line: the point
+            // must lie more than 0.1 inside its ends.
+            CICGeomPoint a, b;
+            line->GetStartPoint(&a);
+            line->GetEndPoint(&b);
+            const double length = std::hypot(b.x - a.x, b.y - a.y);
+            if (length <= 0.2)
+                continue;
+            const double along = ((end.x - a.x) * (b.x - a.x) + (end.y - a.y) * (b.y - a.y)) / length;
+            if (along <= 0.1 || along >= length - 0.1)
+                continue;
+        }
+        return true;
+    }
+    return false;
 }
 
 void CICMasterOperator::StartDirectionHelper()
@@ -260,7 +324,7 @@ void CICMasterOperator::StartDirectionHelper()
     case 1161:
         if (n == 1)
             if (const CICGeomLine* line = LineOf(object(0))) {
-                base = line->GetTangentAngle(Middle(line)) - M_PI / 2.0;
+                base = line->GetTangentAngle(Middle(line)) - kGeomPi / 2.0;
                 straight(object(0), &base);
             }
         return;
@@ -313,14 +377,14 @@ void CICMasterOperator::StartDirectionHelper()
     case 1183:
         if (n == 1)
             if (const CICGeomLine* line = LineOf(object(0))) {
-                base = line->GetTangentAngle(Middle(line)) + M_PI / 2.0;
+                base = line->GetTangentAngle(Middle(line)) + kGeomPi / 2.0;
                 straight(object(0), &base);
             }
         return;
     case 1173:
         if (n == 3) {
             if (const CICGeomLine* line = LineOf(object(2))) {
-                base = line->GetTangentAngle(Middle(line)) + M_PI / 2.0;
+                base = line->GetTangentAngle(Middle(line)) + kGeomPi / 2.0;
                 straight(object(2), &base);
             }
         } else if (n == 6 || n == 9) {
@@ -398,7 +462,7 @@ CICDraftObject* CICMasterOperator::FindDetalAtPoint(const CICDraftObject* pointO
 
 QString CICMasterOperator::ChooseFileOperand()
 {
-    CICParamsVuredaruzaz* params = Params();
+    CICParamsVuredaruzaz* params = RulesParams();
     if (m_nOperatorId == 1116)
         return Quoted(m_pHost->ChooseFile(kv::LoadStr(IDS_MODEL_OR_ALGORITHM), QStringLiteral("*"),
                                           params != nullptr ? QDir::fromNativeSeparators(params->m_strKroveta2Path) : QString()));
@@ -423,7 +487,7 @@ QString CICMasterOperator::ChooseFileOperand()
 
 QString CICMasterOperator::ChooseModuleOperand()
 {
-    CICParamsVuredaruzaz* params = Params();
+    CICParamsVuredaruzaz* params = RulesParams();
     const QString algorithms = params != nullptr ? QDir::fromNativeSeparators(params->m_strAlgorithmPath) : QString();
     const QString valueName = QStringLiteral("LastModuleFolder");
     const CRegistry registry(kv::RegHive::CurrentUser);

@@ -287,6 +287,38 @@ TEST_F(MasterRulesTest, PostponeEndsAtTheDistanceWithoutTheLineOption)
     EXPECT_EQ(alg.GetOperandAt(ROW), QStringLiteral("A ВПРАВО 50 X"));
 }
 
+TEST_F(MasterRulesTest, PostponeOntoAnExistingLineEndsAtThePoint)
+{
+    params.m_dwOptions1 &= ~uint32_t(kv::opt::POSTPONE_MASTER_WITHOUT_LINE);
+    params.m_bSkipNameInMaster = 0;
+    struct Case
+    {
+        const char* distance;
+        const char* name;
+        bool ends;
+    };
+    // Along ab from A: inside the segment, and beyond its end B.
+    const Case cases[] = {{"50", "X", true}, {"400", "Y", false}};
+    for (const Case& c : cases) {
+        CICMasterOperator* m = Start(POSTPONE);
+        ASSERT_NE(m, nullptr);
+        Enter(QStringLiteral("A"));
+        ASSERT_NE(Child(), nullptr);
+        Child()->StepBack();
+        ASSERT_EQ(interp.GetActiveMaster(), m);
+        Enter(QStringLiteral("0"));
+        Enter(QString::fromUtf8(c.distance));
+        EXPECT_EQ(Refused(QString::fromUtf8(c.name)), QString());
+        const bool ended = interp.GetActiveMaster() == nullptr;
+        EXPECT_EQ(ended, c.ends) << c.distance;
+        if (!ended) {
+            EXPECT_EQ(m->GetInputCount(), 4);
+            interp.CancelMaster();
+        }
+    }
+    EXPECT_EQ(alg.GetOperandAt(ROW), QStringLiteral("A 0 50 X"));
+}
+
 TEST_F(MasterRulesTest, DirectionChoosersGetTheirBase)
 {
     CICMasterOperator* m = Start(PERPENDICULAR);
