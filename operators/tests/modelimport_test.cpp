@@ -13,7 +13,9 @@
 #include "draft/sheet.h"
 #include "geometry/exception.h"
 #include "geometry/geomsegment.h"
+#include "settings/paramaccordance.h"
 #include "settings/paramscommon.h"
+#include "tabulon/field.h"
 
 #include <QDir>
 #include <QFile>
@@ -287,6 +289,44 @@ TEST_F(ModelImportTest, ChoiceOfTrio)
     ASSERT_EQ(Import(MI_MODEL, QStringLiteral("m 10 Л2 т л 0")), QString());
     EXPECT_NE(Piece("K"), nullptr);
     EXPECT_EQ(Piece("J"), nullptr);
+}
+
+TEST_F(ModelImportTest, CorrespondenceTableTranslatesTheTrioUpToTheFirstMiss)
+{
+    // Table "t": size 48 is 96 there, height 170 is 176; table "u" has no
+    // row for 48, so its height row is never reached.
+    const QString folder = m_root.filePath(QStringLiteral("sizes"));
+    QDir().mkpath(folder);
+    CICParamAccordance::SetFolderSource([folder] { return folder; });
+    const auto save = [](const char* name, const char* size, const char* from, const char* height) {
+        CICParamAccordance table;
+        table.SetName(QString::fromUtf8(name));
+        const auto set = [](CICDataSet* t, const char* name1, const char* name2) {
+            t->GotoRecord(0);
+            t->Edit();
+            t->GetField(CICDataSetAccordance::colName1)->SetAsString(QString::fromUtf8(name1));
+            t->GetField(CICDataSetAccordance::colName2)->SetAsString(QString::fromUtf8(name2));
+            t->Post();
+        };
+        set(table.GetSizes(), size, from);
+        set(table.GetHeights(), height, "170");
+        table.Save();
+    };
+    save("t", "96", "48", "176");
+    save("u", "96", "44", "176");
+    m_trios.push_back(ImportTrio("48", "170", "1", {{"P", 0, 0, 10, 10}}));
+    m_trios.push_back(ImportTrio("96", "176", "1", {{"T", 0, 0, 10, 10}}));
+    m_trios.push_back(ImportTrio("48", "176", "1", {{"U", 0, 0, 10, 10}}));
+    const QString translated = Import(MI_MODEL, QStringLiteral("m 10 Л2 т л 0 t"));
+    EXPECT_EQ(translated, QString());
+    EXPECT_NE(Piece("T"), nullptr);
+
+    m_trios.push_back(ImportTrio("48", "170", "1", {{"P", 0, 0, 10, 10}}));
+    m_trios.push_back(ImportTrio("48", "176", "1", {{"U", 0, 0, 10, 10}}));
+    EXPECT_EQ(Import(MI_MODEL, QStringLiteral("m 10 Л2 т л 0 u")), QString());
+    EXPECT_NE(Piece("P"), nullptr);
+    EXPECT_EQ(Piece("U"), nullptr);
+    CICParamAccordance::SetFolderSource(nullptr);
 }
 
 TEST_F(ModelImportTest, FaceDownPiecesAreMirroredOnlyWhenTheDocumentDiffers)
