@@ -53,8 +53,13 @@ TEST_F(TabViewTest, TabsFollowTheSheetsAndKeepTheirViewState)
     EXPECT_EQ(child->GetShownSheet(), 2);
     EXPECT_TRUE(child->IsOpenGlMode());
     EXPECT_TRUE(child->IsCommandEnabled(ID_VIEW_DYNAMIC));
+    // The scene's camera is turned and zoomed; it comes back with its tab.
+    child->m_dRotX = 15.0;
+    child->m_dTransY = -40.0;
+    child->m_dScaleZ = 2.5;
 
     view->SelectTab(0);
+    EXPECT_FALSE(child->IsOpenGlMode());
     EXPECT_DOUBLE_EQ(child->GetScale(), FitScale(0));   // a new sheet is fitted
     child->ZoomIn(3.0);
     const double zoomed = child->GetScale();
@@ -64,6 +69,12 @@ TEST_F(TabViewTest, TabsFollowTheSheetsAndKeepTheirViewState)
     view->SelectTab(0);   // back: the state it had
     EXPECT_DOUBLE_EQ(child->GetScale(), zoomed);
     EXPECT_EQ(child->GetDeviceScrollPosition(), scroll);
+    view->SelectTab(2);
+    EXPECT_TRUE(child->IsOpenGlMode());
+    EXPECT_DOUBLE_EQ(child->m_dRotX, 15.0);
+    EXPECT_DOUBLE_EQ(child->m_dTransY, -40.0);
+    EXPECT_DOUBLE_EQ(child->m_dScaleZ, 2.5);
+    view->SelectTab(0);
 
     // 1037 with wParam 1 for an object on another sheet switches the tab.
     child->OnMessage(WM_VIEW_DRAW_OBJECT, 1, doc.RowOf(QStringLiteral("L2")));
