@@ -1,6 +1,7 @@
 #include "views/ui/draftview.h"
 
 #include "draft/draft.h"
+#include "draft/draftobject.h"
 #include "draft/sheet.h"
 #include "geometry/drawparams.h"
 #include "geometry/planarmath.h"
@@ -33,6 +34,14 @@ namespace {
 constexpr double kPickAperture = 8.0;
 
 enum : int {
+    // Operators the picks treat apart: the seam, the measured operands and
+    // the directions.
+    PICK_OP_SEAM = 1063,
+    PICK_OP_MEASURE_A = 1011,
+    PICK_OP_MEASURE_B = 1139,
+    PICK_OP_MEASURE_C = 1167,
+    PICK_OP_DIRECTION_A = 1004,
+    PICK_OP_DIRECTION_B = 1079,
     MASK_POINTS = 0x01,
     MASK_LINES = 0x10,
     MASK_PIECES = 0x20,
@@ -588,8 +597,20 @@ void CICDraftView::OnMouseMove(QMouseEvent* event)
     if (GetScale() > 0.0001 && m_pStatus != nullptr)
         m_pStatus->SetPaneText(0, GetStatusText(p));
     const int mode = m_pDocument != nullptr && m_pDocument->HasMaster() ? m_pDocument->GetPickMode() : 0;
-    if (mode == 16 && event->buttons() == Qt::NoButton)
-        OnPick(p, MASK_POINTS, QStringLiteral("V"), 0);
+    if (mode == 16 || mode == 17) {
+        // Positions while the mouse moves: with a button held as that
+        // button, without one always in mode 16 and in mode 17 only with a
+        // key or the middle button held.
+        const Qt::KeyboardModifiers keys = event->modifiers();
+        const Qt::MouseButtons buttons = event->buttons();
+        const bool alt = keys & Qt::AltModifier;
+        if (buttons & Qt::LeftButton)
+            OnPick(p, alt ? MASK_PIECES : MASK_POINTS, alt ? QStringLiteral("D") : QStringLiteral("L"), 0, keys);
+        else if (buttons & Qt::RightButton)
+            OnPick(p, MASK_LINES, QStringLiteral("R"), 0, keys);
+        else if (mode == 16 || keys != Qt::NoModifier || (buttons & Qt::MiddleButton))
+            OnPick(p, MASK_POINTS, QStringLiteral("V"), 0, keys);
+    }
     if ((event->modifiers() & Qt::AltModifier) && m_bRButton) {
         const double factor = (m_buttonPoint.y() - p.y()) / 250.0 + 1;
         ZoomIn(factor);
@@ -614,35 +635,39 @@ void CICDraftView::OnButtonUp(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
     const bool alt = event->modifiers() & Qt::AltModifier;
+    const Qt::KeyboardModifiers keys = event->modifiers();
     const bool master = m_pDocument != nullptr && m_pDocument->HasMaster();
+    // Without a master only the identification and insertion modes pick.
+    const bool picks = master || (m_pDocument != nullptr &&
+                                  (m_pDocument->IsIdentificationMode() || m_pDocument->IsInsertionMode()));
     if (event->button() == Qt::LeftButton) {
         if (!m_bLButton)
             return;
         m_bLButton = 0;
-        if (!master)
+        if (!picks)
             return;
-        const int mode = m_pDocument->GetPickMode();
-        if (alt || mode == 12)
-            OnPick(p, MASK_PIECES, QStringLiteral("D"), 1);
+        const int mode = master ? m_pDocument->GetPickMode() : 0;
+        if (alt || (mode == 12 && !m_pDocument->IsMultiExecutionMaster()))
+            OnPick(p, MASK_PIECES, QStringLiteral("D"), 1, keys);
         else
-            OnPick(p, 0x41, QStringLiteral("L"), 1);
+            OnPick(p, 0x41, QStringLiteral("L"), 1, keys);
     } else if (event->button() == Qt::RightButton) {
         if (!m_bRButton)
             return;
         m_bRButton = 0;
-        if (!master)
+        if (!picks)
             return;
         // The Bezier correction takes no right picks: its menu instead.
-        if (m_pDocument->GetPickMode() == PICK_MODE_BEZIER && m_pDocument->IsBezierCorrection()) {
+        if (master && m_pDocument->GetPickMode() == PICK_MODE_BEZIER && m_pDocument->IsBezierCorrection()) {
             ShowBezierMenu(mapToGlobal(p));
             return;
         }
         if (alt)
-            OnPick(p, 0x700, QStringLiteral("P"), 2);
+            OnPick(p, 0x700, QStringLiteral("P"), 2, keys);
         else
-            OnPick(p, 0x90, QStringLiteral("R"), 2);
+            OnPick(p, 0x90, QStringLiteral("R"), 2, keys);
     } else if (event->button() == Qt::MiddleButton) {
-        OnPick(p, 0x41, QStringLiteral("M"), 3);
+        OnPick(p, 0x41, QStringLiteral("M"), 3, keys);
     }
 }
 
@@ -704,7 +729,7 @@ void CICDraftView::focusOutEvent(QFocusEvent* event)
 
 // Picking -------------------------------------------------------------------------
 
-CICDraftView::Hit CICDraftView::HitTest(double x, double y, int mask) const
+CICDraftView::Hit CICDraftView::HitTest(double x, double y, int mask, bool pointsAndLines) const
 {
     Hit best;
     best.distance = std::numeric_limits<double>::infinity();
@@ -712,6 +737,7 @@ CICDraftView::Hit CICDraftView::HitTest(double x, double y, int mask) const
     if (draft == nullptr || m_nShownSheet < 0)
         return best;
     const CICGeomPoint p(x, y);
+    double bestWeight = 1.0;
     for (int row = 0; row < draft->GetNumRecords(); ++row) {
         if (!IsOnShownSheet(draft, row))
             continue;
@@ -720,16 +746,21 @@ CICDraftView::Hit CICDraftView::HitTest(double x, double y, int mask) const
             continue;
         Hit hit;
         hit.object = object;
+        // Ranked distance: a line found through the point bit counts double.
+        double weight = 1.0;
+        const bool lines = pointsAndLines ? (mask & MASK_POINTS) != 0 : (mask & MASK_LINES) != 0;
         if ((mask & MASK_POINTS) && object->IsPoint()) {
             const auto* point = static_cast<const CICGeomPoint*>(object->GetGeom());
             hit.x = point->x;
             hit.y = point->y;
-        } else if ((mask & MASK_LINES) && object->IsLine()) {
+        } else if (lines && object->IsLine()) {
             const auto* line = static_cast<const CICGeomLine*>(object->GetGeom());
             CICGeomPoint foot;
             line->Project(&p, &foot, &hit.t);
             hit.x = foot.x;
             hit.y = foot.y;
+            if (pointsAndLines)
+                weight = 2.0;
         } else if (((mask & MASK_PIECES) && object->IsDetal()) || ((mask & MASK_SIGNS) && object->IsSign()) ||
                    ((mask & MASK_PICTURES) && object->IsPicture())) {
             CICGeomPoint near;
@@ -743,19 +774,27 @@ CICDraftView::Hit CICDraftView::HitTest(double x, double y, int mask) const
             continue;
         }
         hit.distance = std::hypot(hit.x - x, hit.y - y);
-        if (hit.distance < best.distance)
+        if (hit.distance * weight < best.distance * bestWeight) {
             best = hit;
+            bestWeight = weight;
+        }
     }
     return best;
 }
 
-void CICDraftView::HighlightRow(CICDraft* draft, CICDraftObject* object)
+int CICDraftView::RowOf(CICDraft* draft, const CICDraftObject* object)
 {
     for (int row = 0; row < draft->GetNumRecords(); ++row)
-        if (draft->GetObjectAt(row) == object) {
-            m_overlay.emplace_back(row, 2);
-            return;
-        }
+        if (draft->GetObjectAt(row) == object)
+            return row;
+    return -1;
+}
+
+void CICDraftView::HighlightRow(CICDraft* draft, CICDraftObject* object)
+{
+    const int row = RowOf(draft, object);
+    if (row >= 0)
+        m_overlay.emplace_back(row, 2);
 }
 
 void CICDraftView::DrawContents()
@@ -826,16 +865,37 @@ CICDraftView::Hit CICDraftView::HitTest3d(double wx, double wy, int mask) const
     return best;
 }
 
-QString CICDraftView::OnPick(QPoint pixel, int mask, const QString& letter, int button)
+QString CICDraftView::OnPick(QPoint pixel, int mask, const QString& letterIn, int button,
+                             Qt::KeyboardModifiers keys)
 {
-    (void)button;
     CICDraft* draft = GetShownDraft();
     if (draft == nullptr || GetShownSheetObject() == nullptr)
         return QString();
+    const CICViewSettings& settings = CICViewSettings::Current();
     const bool master = m_pDocument != nullptr && m_pDocument->HasMaster();
+    const int mode = master ? m_pDocument->GetPickMode() : 0;
+    QString letter = letterIn;
+    if (master) {
+        // How the click is read while the master waits.
+        const int op = m_pDocument->GetMasterOperatorId();
+        if (op != 0 && (keys & Qt::ControlModifier))
+            m_pDocument->SetMasterCtrlFlag();
+        if (op == PICK_OP_SEAM && mode == 8 && button == 2) {
+            m_pDocument->SetMasterCtrlFlag();
+            mask = 0x41;
+            letter = QStringLiteral("L");
+        } else if (settings.clickByMasterWait) {
+            if (button == 2 && (mode == 8 || mode == 12)) {
+                mask = 0x41;
+                letter = QStringLiteral("L");
+            } else if (button == 1 && mode >= 9 && mode <= 11) {
+                mask = 0x90;
+                letter = QStringLiteral("R");
+            }
+        }
+    }
     double x = 0, y = 0;
     ClientToWorld(pixel, x, y);
-    const int mode = master ? m_pDocument->GetPickMode() : 0;
     if (master) {
         m_pDocument->SetMasterMousePoint(x, y);
         if (mode == 15 || mode == 16 || mode == 17 || mode == 20) {
@@ -864,7 +924,16 @@ QString CICDraftView::OnPick(QPoint pixel, int mask, const QString& letter, int 
         }
         return QString();
     }
-    Hit hit = HitTest(x, y, mask);
+    // With the option, the point bit finds lines too: only points while
+    // the master waits for points, only lines while it waits for lines.
+    bool pointsAndLines = settings.leftPicksPointsAndLines != 0;
+    if (pointsAndLines && (mask & MASK_POINTS)) {
+        if (mode == 8)
+            pointsAndLines = false;
+        else if (mode >= 9 && mode <= 11)
+            mask = (mask & ~MASK_POINTS) | MASK_LINES, pointsAndLines = false;
+    }
+    Hit hit = HitTest(x, y, mask, pointsAndLines);
     if (hit.object == nullptr || hit.distance > kPickAperture * pixelWorld)
         return QString();
     // Objects lying on the nearest point within a pixel: the user chooses.
@@ -898,34 +967,145 @@ QString CICDraftView::OnPick(QPoint pixel, int mask, const QString& letter, int 
             if (CICDraftObject* object = draft->FindObject(chosen))
                 hit.object = object;
     }
-    if (!master) {
-        const QString name = hit.object->GetName();
-        if (m_pDocument == nullptr)
-            return QString();
-        if (m_pDocument->IsIdentificationMode()) {
-            if (m_pDocument->CopyIdentificationText())
-                QApplication::clipboard()->setText(name);
-            // Highlighted, and named beside the click unless it is a sign.
-            HighlightRow(draft, hit.object);
-            if (!hit.object->IsSign()) {
-                m_strIdentified = name;
-                m_identifiedAt = pixel;
-            }
-            update();
-            return name;
-        }
-        if (m_pDocument->IsInsertionMode() && m_pDocument->AppendToCurrentOperand(name)) {
-            HighlightRow(draft, hit.object);
-            update();
-            return name;
-        }
+    if (m_pDocument == nullptr)
+        return QString();
+    // Ctrl on a line in insertion mode: two points on that line.
+    if (!master && (keys & Qt::ControlModifier) && m_pDocument->IsInsertionMode() && hit.object->IsLine()) {
+        m_pDocument->StartMasterTwoPointsOnLine(hit.object);
         return QString();
     }
-    QString text = hit.object->GetName();
-    if (hit.object->IsDetal() && mode == 4)
-        text = QStringLiteral("\\") + text + QStringLiteral("\\");
-    else if (hit.object->IsLine() && mode == 19)
-        text = kv::Format(QStringLiteral("P(%s;%lf)"), {text, hit.t});
+    if (!master)
+        return PickWithoutMaster(draft, hit, pixel, keys);
+    QString text;
+    if (!PickForMaster(draft, hit, mode, text))
+        return QString();
     m_pDocument->PassPickToMaster(text);
     return text;
+}
+
+bool CICDraftView::PickForMaster(CICDraft* draft, const Hit& hit, int mode, QString& text)
+{
+    const CICViewSettings& settings = CICViewSettings::Current();
+    CICDraftObject* object = hit.object;
+    HighlightRow(draft, object);
+    update();
+    text = object->GetName();
+    if (object->IsDetal() && mode == 4)
+        text = QStringLiteral("\\") + text + QStringLiteral("\\");
+    const int op = m_pDocument->GetMasterOperatorId();
+    // Masters that measure a distance of their own operand.
+    const bool measures = m_pDocument->IsCalculatorMaster() || op == PICK_OP_MEASURE_A ||
+                          op == PICK_OP_MEASURE_B || op == PICK_OP_MEASURE_C;
+    const bool direction = op == PICK_OP_DIRECTION_A || op == PICK_OP_DIRECTION_B;
+    if (settings.autoStartMeasure && object->IsPoint()) {
+        switch (mode) {
+        case 3:
+            if (measures) {
+                m_pDocument->StartMasterDistance(object);
+                return false;
+            }
+            break;
+        case 4:
+            if (direction) {
+                m_pDocument->AcceptMasterInput(QString());
+                m_pDocument->AcceptMasterInput(object->GetName());
+                if (!settings.askPointForDirection)
+                    m_pDocument->SetMasterLastPicked(object);
+            } else {
+                m_pDocument->StartMasterAngle3P(object);
+            }
+            return false;
+        case 5:
+            m_pDocument->StartMasterDistance(object);
+            return false;
+        case 14:
+            if (direction && !settings.askPointForDirection)
+                m_pDocument->SetMasterLastPicked(object);
+            break;
+        default:
+            break;
+        }
+    }
+    if (settings.autoStartMeasure && object->IsLine()) {
+        if ((mode == 3 && measures) || mode == 5) {
+            m_pDocument->StartMasterDistanceCurve(object);
+            return false;
+        }
+        if (mode == 4) {
+            // The point picked last, when it lies on the line.
+            CICDraftObject* last = m_pDocument->GetMasterLastPicked();
+            CICDraftObject* near = nullptr;
+            if (last != nullptr && last->IsPoint()) {
+                const auto* p = static_cast<const CICGeomPoint*>(last->GetGeom());
+                CICGeomPoint foot;
+                static_cast<const CICGeomLine*>(object->GetGeom())->Project(p, &foot, nullptr);
+                if (p->DistanceTo(foot) < draft->GetNearDistance())
+                    near = last;
+            }
+            m_pDocument->StartMasterDirection(object, near);
+            return false;
+        }
+    }
+    if (object->IsLine() && mode == 19)
+        text = kv::Format(QStringLiteral("P(%s;%lf)"), {object->GetName(), hit.t});
+    return true;
+}
+
+QString CICDraftView::PickWithoutMaster(CICDraft* draft, const Hit& hit, QPoint pixel, Qt::KeyboardModifiers keys)
+{
+    CICDraftObject* object = hit.object;
+    const QString name = object->GetName();
+    if (m_pDocument->IsIdentificationMode()) {
+        if (m_pDocument->CopyIdentificationText())
+            QApplication::clipboard()->setText(name);
+        // Highlighted, and named beside the click unless it is a sign.
+        HighlightRow(draft, object);
+        if (!object->IsSign()) {
+            m_strIdentified = name;
+            m_identifiedAt = pixel;
+        }
+        update();
+        // Shift: a sign's text is edited; any other object shows the row
+        // that built it (Ctrl: and runs the algorithm to it).
+        if (!m_pDocument->IsInsertionMode() && (keys & Qt::ShiftModifier)) {
+            if (object->IsSign() && EditSignAtPick(object))
+                return name;
+            const int row = RowOf(draft, object);
+            const int nop = row >= 0 ? draft->GetNopAt(row) : -1;
+            if (!object->IsSign() && nop >= 0) {
+                m_pDocument->GoToAlgorithmRow(nop);
+                if (keys & Qt::ControlModifier)
+                    m_pDocument->RunToAlgorithmRow(nop);
+            }
+        }
+        return name;
+    }
+    if (!m_pDocument->IsInsertionMode())
+        return QString();
+    // In front of a grading sheet view the pick shows that step's objects
+    // of the grading draft.
+    if (!m_bGrading) {
+        if (CICDraft* grading = m_pDocument->ActivateGradingView()) {
+            const int row = RowOf(draft, object);
+            if (row >= 0)
+                grading->UncommentRecordsOfStep(draft->GetNopAt(row));
+            m_pDocument->InvalidateDraftViews();
+            return QString();
+        }
+    }
+    if (m_pDocument->AppendToCurrentOperand(name)) {
+        HighlightRow(draft, object);
+        update();
+        return name;
+    }
+    return QString();
+}
+
+int CICDraftView::EditSignAtPick(CICDraftObject* sign)
+{
+    const auto* s = dynamic_cast<const CICDraftObjectSign*>(sign);
+    if (s == nullptr || m_pDocument == nullptr || s->GetSourceText().isEmpty())
+        return 0;
+    m_pDocument->StartMasterEditBindVar(s->GetName());
+    return 1;
 }

@@ -146,6 +146,35 @@ public:
     virtual void CompareSizes(CICDraftView* view) { (void)view; }
     // The value dialog with the caption and prompt; false on Cancel.
     virtual bool AskValue(const QString& prompt, QString& text) { (void)prompt; (void)text; return false; }
+
+    // Picks for the running master: the operator of an operator master (0
+    // for any other master), the calculator master, the multiple-execution
+    // and piece bend-point masters (which take plain left clicks in pick
+    // mode 12 as points); the operator master's Ctrl flag; the master's last
+    // picked object; an input handed to the master itself, not through the
+    // command line.
+    virtual int GetMasterOperatorId() const { return 0; }
+    virtual int IsCalculatorMaster() const { return 0; }
+    virtual int IsMultiExecutionMaster() const { return 0; }
+    virtual void SetMasterCtrlFlag() {}
+    virtual CICDraftObject* GetMasterLastPicked() const { return nullptr; }
+    virtual void SetMasterLastPicked(CICDraftObject* object) { (void)object; }
+    virtual void AcceptMasterInput(const QString& text) { (void)text; }
+    // The measuring masters started on a picked object (the direction
+    // master with a point near the line, or null).
+    virtual void StartMasterDistance(CICDraftObject* point) { (void)point; }
+    virtual void StartMasterDistanceCurve(CICDraftObject* line) { (void)line; }
+    virtual void StartMasterAngle3P(CICDraftObject* point) { (void)point; }
+    virtual void StartMasterDirection(CICDraftObject* line, CICDraftObject* nearPoint) { (void)line; (void)nearPoint; }
+    virtual void StartMasterTwoPointsOnLine(CICDraftObject* line) { (void)line; }
+    // Identification with Shift: a sign's text editing (the bound-variable
+    // editing master with the sign's name); the operator list running the
+    // algorithm to a row.
+    virtual void StartMasterEditBindVar(const QString& name) { (void)name; }
+    virtual void RunToAlgorithmRow(int row) { (void)row; }
+    // The grading draft when the document has a grading sheet view, which
+    // becomes the active view; null without one.
+    virtual CICDraft* ActivateGradingView() { return nullptr; }
 };
 
 class CICDraftView : public CICScrollView
@@ -188,7 +217,9 @@ public:
         double x = 0.0, y = 0.0;   // nearest point
         double t = 0.0;            // line parameter there
     };
-    Hit HitTest(double x, double y, int mask) const;
+    // With pointsAndLines the point bit takes lines too, their distance
+    // counting double; the line bit alone then finds no plane lines.
+    Hit HitTest(double x, double y, int mask, bool pointsAndLines = false) const;
     // On a three-dimensional sheet: the nearest object of the mask kinds
     // (0x40 points, 0x80 lines, 0x100 surfaces) to a window point (pixels,
     // y up) with the projection of the last OpenGL frame; the distance and
@@ -197,8 +228,12 @@ public:
     void DrawContents() override;
     void OnTabletFragment(QPoint a, QPoint c) override;
     void RestoreControlBars() override;
-    // Handles a click; returns the text handed to the master (empty: none).
-    QString OnPick(QPoint pixel, int mask, const QString& letter, int button);
+    // Handles a click with the keys held; returns the text handed to the
+    // master or the name identified or inserted (empty: none).
+    QString OnPick(QPoint pixel, int mask, const QString& letter, int button,
+                   Qt::KeyboardModifiers keys = Qt::NoModifier);
+    // Starts the sign's text editing when it has a text; 0 otherwise.
+    int EditSignAtPick(CICDraftObject* sign);
 
     // The name the identification mode shows beside the last pick.
     const QString& GetIdentifiedName() const { return m_strIdentified; }
@@ -235,6 +270,12 @@ private:
     bool IsVisible(CICDraftObject* object, CICDrawVector* target) const;
     void SaveSheetState();
     void HighlightRow(CICDraft* draft, CICDraftObject* object);
+    static int RowOf(CICDraft* draft, const CICDraftObject* object);
+    // What a pick hands to the running master; false when it started a
+    // measuring master or handed the input over itself.
+    bool PickForMaster(CICDraft* draft, const Hit& hit, int mode, QString& text);
+    // Identification and insertion picks without a master.
+    QString PickWithoutMaster(CICDraft* draft, const Hit& hit, QPoint pixel, Qt::KeyboardModifiers keys);
     // The OpenGL camera of the view and of a saved state, field by field.
     std::array<double*, 9> CameraFields();
     static std::array<double*, 9> InfoCameraFields(CSheetViewInfo& info);

@@ -1,6 +1,9 @@
 #include "views/ui/previewfiledlg.h"
 
 #include "views/ui/dibstatic.h"
+#include "views/ui/viewsettings.h"
+
+#include "platform/paths.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -66,6 +69,10 @@ CPreviewFileDlg::CPreviewFileDlg(bool open, const QString& defaultExtension, con
                                  const QString& filter, QWidget* parent)
     : QFileDialog(parent), m_strExtension(defaultExtension)
 {
+    const CICViewSettings& settings = CICViewSettings::Current();
+    m_strPicturePath = settings.picturePath;
+    m_strProgramPath = settings.programPath;
+    m_bShowDescription = settings.modelDescriptionShow;
     setOption(QFileDialog::DontUseNativeDialog, true);
     setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -109,8 +116,7 @@ QString CPreviewFileDlg::FindPicture(const QString& selected, const QString& pic
     }
     if (picturesFolder.isEmpty())
         return QString();
-    QString folder = picturesFolder;
-    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString folder = kv::LocalPath(picturesFolder);
     for (const char* ext : extensions) {
         const QString candidate = folder + QLatin1Char('/') + info.completeBaseName() + QLatin1String(ext);
         if (QFileInfo(candidate).isFile())

@@ -50,6 +50,18 @@ struct CICViewSettings
     double tabletHeight = 300.0;
     double tabletFactor = 1.0;
     double tabletInputScale = 1.0;
+    // Picking: "Толковать щелчок мыши по ожиданию мастера", "Левой кнопкой
+    // мыши указывать и точки, и линии", "Автоматический запуск мастера
+    // измерений", "При задании направления запрашивать точку".
+    int clickByMasterWait = 0;
+    int leftPicksPointsAndLines = 0;
+    int autoStartMeasure = 0;
+    int askPointForDirection = 0;
+    // The open-file dialog's preview: "PicturePath", "ProgramPath" and
+    // "ModelDescriptionShow".
+    QString picturePath;
+    QString programPath;
+    int modelDescriptionShow = 0;
     // The settings' sets: draft view 0, 2, 4, 6, 8, model view 1, 3, 5, 7, 9
     // (screen, printing, plotter, copy, HPGL export). Not owned; null means
     // the target's defaults.

@@ -306,6 +306,142 @@ TEST_F(DraftViewTest, IdentificationAndInsertionWithoutAMaster)
     EXPECT_EQ(doc.operand, QStringLiteral(" A L1"));
 }
 
+// Mouse releases in the view pick in the identification and insertion
+// modes as well as for a master; Shift shows the row that built the object,
+// Shift+Ctrl runs the algorithm to it; Ctrl on a line in insertion mode
+// starts the two-points-on-line master.
+TEST_F(DraftViewTest, ClicksWithoutAMasterPickInTheModes)
+{
+    const QPointF a = view->WorldToClient(1000, 700);
+    const auto click = [&](QPointF at, Qt::MouseButton button, Qt::KeyboardModifiers keys) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, view->mapToGlobal(at), button, button, keys);
+        QApplication::sendEvent(view.get(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, view->mapToGlobal(at), button, Qt::NoButton, keys);
+        QApplication::sendEvent(view.get(), &release);
+    };
+    click(a, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(view->GetIdentifiedName().isEmpty());   // no mode, no master
+    doc.identification = 1;
+    click(a, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(view->GetIdentifiedName(), QStringLiteral("A"));
+    EXPECT_TRUE(doc.algorithmRows.empty());
+    const int nop = doc.draft.GetNopAt(doc.RowOf(QStringLiteral("A")));
+    click(a, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(doc.algorithmRows, std::vector<int>{nop});
+    EXPECT_TRUE(doc.calls.isEmpty());
+    click(a, Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(doc.calls, QStringList{QStringLiteral("run %1").arg(nop)});
+
+    doc.identification = 0;
+    doc.insertion = 1;
+    doc.calls.clear();
+    click(view->WorldToClient(1500, 0), Qt::RightButton, Qt::NoModifier);
+    EXPECT_EQ(doc.operand, QStringLiteral(" L1"));
+    click(view->WorldToClient(1500, 0), Qt::RightButton, Qt::ControlModifier);
+    EXPECT_EQ(doc.calls, QStringList{QStringLiteral("two points L1")});
+    EXPECT_EQ(doc.operand, QStringLiteral(" L1"));
+    // In front of a grading sheet view the pick shows the grading draft's
+    // objects of that step instead.
+    CICDraft grading;
+    grading.CreateFields();
+    grading.AppendStandardVariables();
+    doc.gradingView = &grading;
+    const int invalidated = doc.invalidated;
+    click(a, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(doc.invalidated, invalidated + 1);
+    EXPECT_EQ(doc.operand, QStringLiteral(" L1"));
+}
+
+// What a pick hands a master: how the click is read while the master waits,
+// and the measuring masters the auto-start opens on points and lines.
+TEST_F(DraftViewTest, PicksForAMasterReadTheClickAndStartMeasuringMasters)
+{
+    CICViewSettings& s = CICViewSettings::Current();
+    doc.master = 1;
+    doc.draft.SetNearDistance(1.0);
+    const QPoint a = view->WorldToClient(1000, 700).toPoint();
+    const QPoint onL1 = view->WorldToClient(1500, 0).toPoint();
+    struct Case
+    {
+        const char* what;
+        int autoStart, mode, op, calculator;
+        QPoint at;
+        int mask;
+        const char* letter;
+        int button;
+        const char* delivered;   // null: nothing
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {"distance for a measured operand", 1, 3, 1011, 0, a, 0x41, "L", 1, nullptr, {"distance A"}},
+        {"distance for the calculator", 1, 3, 0, 1, a, 0x41, "L", 1, nullptr, {"distance A"}},
+        {"point to the command line", 1, 3, 1002, 0, a, 0x41, "L", 1, "A", {}},
+        {"curve for a measured operand", 1, 3, 1167, 0, onL1, 0x90, "R", 2, nullptr, {"curve L1"}},
+        {"distance in mode 5", 1, 5, 0, 0, a, 0x41, "L", 1, nullptr, {"distance A"}},
+        {"curve in mode 5", 1, 5, 0, 0, onL1, 0x90, "R", 2, nullptr, {"curve L1"}},
+        {"no auto-start", 0, 5, 0, 0, a, 0x41, "L", 1, "A", {}},
+        {"direction operator takes the point", 1, 4, 1004, 0, a, 0x41, "L", 1, nullptr,
+         {"accept ", "accept A", "last A"}},
+        {"angle by three points", 1, 4, 0, 0, a, 0x41, "L", 1, nullptr, {"angle A"}},
+        {"direction of a line", 1, 4, 0, 0, onL1, 0x90, "R", 2, nullptr, {"direction L1"}},
+        {"last point for direction", 1, 14, 1079, 0, a, 0x41, "L", 1, "A", {"last A"}},
+        {"Ctrl flag of the seam", 0, 8, 1063, 0, a, 0x90, "R", 2, "A", {"ctrl"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.autoStartMeasure = c.autoStart;
+        doc.pickMode = c.mode;
+        doc.masterOperator = c.op;
+        doc.calculator = c.calculator;
+        doc.lastPicked = nullptr;
+        doc.calls.clear();
+        doc.picks.clear();
+        view->OnPick(c.at, c.mask, QString::fromUtf8(c.letter), c.button);
+        EXPECT_EQ(doc.picks, c.delivered ? QStringList{QString::fromUtf8(c.delivered)} : QStringList());
+        EXPECT_EQ(doc.calls, c.calls);
+    }
+    // The direction master gets the point picked before when it lies on
+    // the line; the setting to ask for the point keeps it from the master.
+    s.autoStartMeasure = 1;
+    doc.pickMode = 4;
+    doc.masterOperator = 0;
+    doc.lastPicked = doc.draft.FindObject(QStringLiteral("P0"));
+    doc.calls.clear();
+    view->OnPick(onL1, 0x90, QStringLiteral("R"), 2);
+    EXPECT_EQ(doc.calls, QStringList{QStringLiteral("direction L1 P0")});
+    s.askPointForDirection = 1;
+    doc.masterOperator = 1004;
+    doc.calls.clear();
+    view->OnPick(a, 0x41, QStringLiteral("L"), 1);
+    EXPECT_EQ(doc.calls, (QStringList{QStringLiteral("accept "), QStringLiteral("accept A")}));
+
+    // Reading the click by what the master waits for: a left click on a
+    // line while it waits for lines, a right click on a point while it
+    // waits for points.
+    s.autoStartMeasure = 0;
+    s.clickByMasterWait = 1;
+    doc.masterOperator = 0;
+    doc.picks.clear();
+    doc.pickMode = 9;
+    view->OnPick(onL1, 0x41, QStringLiteral("L"), 1);
+    doc.pickMode = 12;
+    view->OnPick(a, 0x90, QStringLiteral("R"), 2);
+    EXPECT_EQ(doc.picks, (QStringList{QStringLiteral("L1"), QStringLiteral("A")}));
+
+    // Points and lines with the left button: a line counts when no point
+    // is nearer than half as far; only points in mode 8.
+    s.clickByMasterWait = 0;
+    s.leftPicksPointsAndLines = 1;
+    doc.picks.clear();
+    doc.pickMode = 2;
+    view->OnPick(onL1, 0x41, QStringLiteral("L"), 1);
+    doc.pickMode = 8;
+    EXPECT_TRUE(view->OnPick(onL1, 0x41, QStringLiteral("L"), 1).isEmpty());
+    doc.pickMode = 2;
+    EXPECT_TRUE(view->OnPick(onL1, 0x10, QStringLiteral("R"), 2).isEmpty());   // the line bit alone
+    EXPECT_EQ(doc.picks, QStringList{QStringLiteral("L1")});
+}
+
 namespace {
 
 // A draft view that prints into a PDF file and answers its context menu.

@@ -1,5 +1,6 @@
 #include "views/ui/dibstatic.h"
 #include "views/ui/previewfiledlg.h"
+#include "views/ui/viewsettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,9 +48,14 @@ TEST(PreviewFileDlg, PictureBesideTheFileWinsOverThePicturesFolder)
     EXPECT_EQ(CPreviewFileDlg::FindPicture(file, pictures), dir.path() + QStringLiteral("/skirt.png"));
     EXPECT_TRUE(CPreviewFileDlg::FindPicture(dir.path() + QStringLiteral("/other.cnstr"), pictures).isEmpty());
 
+    // The dialog takes the pictures folder and the description switch from
+    // the settings.
+    const CICViewSettings saved = CICViewSettings::Current();
+    CICViewSettings::Current().picturePath = pictures;
+    CICViewSettings::Current().modelDescriptionShow = 1;
     CPreviewFileDlg dialog(true, QStringLiteral("cnstr"), QString(), QString());
-    dialog.m_strPicturePath = pictures;
-    dialog.m_bShowDescription = 1;
+    CICViewSettings::Current() = saved;
+    EXPECT_EQ(dialog.m_strPicturePath, pictures);
     dialog.m_describe = [](const QString& path) { return QStringLiteral("Описание ") + QFileInfo(path).fileName(); };
     dialog.OnFileNameChange(file);
     ASSERT_TRUE(dialog.GetPictureControl()->IsValidDib());

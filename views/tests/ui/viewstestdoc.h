@@ -95,6 +95,29 @@ public:
     void RestoreControlBars() override { ++barsRestored; }
     void StartTabletInput() override { ++tabletStarts; }
 
+    // The masters' side of a pick, written to calls.
+    int GetMasterOperatorId() const override { return masterOperator; }
+    int IsCalculatorMaster() const override { return calculator; }
+    void SetMasterCtrlFlag() override { calls << QStringLiteral("ctrl"); }
+    CICDraftObject* GetMasterLastPicked() const override { return lastPicked; }
+    void SetMasterLastPicked(CICDraftObject* object) override
+    {
+        lastPicked = object;
+        calls << QStringLiteral("last ") + object->GetName();
+    }
+    void AcceptMasterInput(const QString& text) override { calls << QStringLiteral("accept ") + text; }
+    void StartMasterDistance(CICDraftObject* o) override { calls << QStringLiteral("distance ") + o->GetName(); }
+    void StartMasterDistanceCurve(CICDraftObject* o) override { calls << QStringLiteral("curve ") + o->GetName(); }
+    void StartMasterAngle3P(CICDraftObject* o) override { calls << QStringLiteral("angle ") + o->GetName(); }
+    void StartMasterDirection(CICDraftObject* line, CICDraftObject* near) override
+    {
+        calls << QStringLiteral("direction ") + line->GetName() + (near ? QStringLiteral(" ") + near->GetName() : QString());
+    }
+    void StartMasterTwoPointsOnLine(CICDraftObject* o) override { calls << QStringLiteral("two points ") + o->GetName(); }
+    void StartMasterEditBindVar(const QString& name) override { calls << QStringLiteral("edit ") + name; }
+    void RunToAlgorithmRow(int row) override { calls << QStringLiteral("run %1").arg(row); }
+    CICDraft* ActivateGradingView() override { return gradingView; }
+
     void AddSheet(const QString& name, int round = 0)
     {
         CICSheet sheet;
@@ -148,6 +171,10 @@ public:
     QString valueAnswer;
     int barsHidden = 0, barsRestored = 0, tabletStarts = 0;
     int masterStops = 0, canUndo = 0, undos = 0;
+    int masterOperator = 0, calculator = 0;
+    CICDraftObject* lastPicked = nullptr;
+    CICDraft* gradingView = nullptr;
+    QStringList calls;
     QList<int> insertTexts;
 };
 
