@@ -214,6 +214,16 @@ void CICDocViews::PassInputToMaster(const QString& text)
     PassPickToMaster(text);
 }
 
+void CICDocViews::StopMaster()
+{
+    if (m_pDoc->m_interpreter.GetActiveMaster() == nullptr)
+        return;
+    Report([&] { m_pDoc->m_interpreter.StopActiveMaster(); });
+    InvalidateDraftViews();
+    if (CVuredaruzazApp* app = CVuredaruzazApp::Instance())
+        app->AfterMasterStep();
+}
+
 QString CICDocViews::ChooseName(const QStringList& names)
 {
     if (chooseName)

@@ -68,6 +68,8 @@ public:
     bool AppendToCurrentOperand(const QString& name) override;
     void GoToAlgorithmRow(int row) override;
     void PassInputToMaster(const QString& text) override;
+    // Esc on a draft view: the master stops and goes, without finishing.
+    void StopMaster() override;
     void ShowSheetTab(int sheet) override;
 
     CICDataSet* GetAlgorithm() override;

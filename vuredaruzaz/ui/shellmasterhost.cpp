@@ -1,5 +1,6 @@
 #include "vuredaruzaz/ui/shellmasterhost.h"
 
+#include "masters/masterbase.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "views/ui/tabview.h"
 #include "vuredaruzaz/ui/docviews.h"
@@ -12,6 +13,60 @@
 #include <QInputDialog>
 #include <QStyle>
 #include <QTimer>
+
+namespace {
+
+enum : int {
+    MASTER_CMD_STEP_FORWARD = 32879,   // "Шаг мастера вперед"
+    MASTER_CMD_STEP_BACK = 32880,      // "Шаг мастера назад"
+    MASTER_CMD_COMPLETE = 32881,       // "Выполнить мастер", F10
+    MASTER_CMD_CANCEL = 32882,         // "Отменить мастер"
+};
+
+} // namespace
+
+CICShellMasterHost::CICShellMasterHost(CVuredaruzazApp& app) : m_app(app)
+{
+    // The handler outlives the host: it holds the application only.
+    CVuredaruzazApp* shell = &app;
+    app.AddCommandHandler([shell](int id) { return OnMasterCommand(*shell, id); });
+}
+
+bool CICShellMasterHost::OnMasterCommand(CVuredaruzazApp& app, int id)
+{
+    if (id < MASTER_CMD_STEP_FORWARD || id > MASTER_CMD_CANCEL)
+        return false;
+    CVuredaruzazDoc* doc = app.GetActiveDoc();
+    CICMaster* master = doc != nullptr ? doc->m_interpreter.GetActiveMaster() : nullptr;
+    if (master == nullptr)
+        return true;
+    // A command whose master is not ready for it does nothing, as a
+    // disabled button would.
+    const auto* base = dynamic_cast<const CICMasterBase*>(master);
+    CICInterpretator& interp = doc->m_interpreter;
+    switch (id) {
+    case MASTER_CMD_STEP_FORWARD:
+        if (base != nullptr && base->CanStepForward()) {
+            const QString typed = app.GetInputText();
+            CICDocViews::Report([&] { interp.PassTextToActiveMaster(typed); });
+        }
+        break;
+    case MASTER_CMD_STEP_BACK:
+        if (base != nullptr && base->IsBusy())
+            CICDocViews::Report([&] { interp.StepBackActiveMaster(); });
+        break;
+    case MASTER_CMD_COMPLETE:
+        if (master->IsComplete())
+            CICDocViews::Report([&] { interp.FinishMaster(); });
+        app.FocusInputLine();
+        break;
+    default:
+        CICDocViews::Report([&] { interp.CancelMaster(); });
+        break;
+    }
+    app.AfterMasterStep();
+    return true;
+}
 
 void CICShellMasterHost::AddOutputLine(const QString& text)
 {

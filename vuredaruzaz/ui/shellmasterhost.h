@@ -10,7 +10,10 @@ class CVuredaruzazApp;
 class CICShellMasterHost : public CICMasterHost
 {
 public:
-    explicit CICShellMasterHost(CVuredaruzazApp& app) : m_app(app) {}
+    // Also gives the application the masters' commands: step forward (the
+    // typed text, as Enter), step back, complete (F10) and cancel.
+    explicit CICShellMasterHost(CVuredaruzazApp& app);
+    static bool OnMasterCommand(CVuredaruzazApp& app, int id);
 
     void AddOutputLine(const QString& text) override;
     QString GetLastOutputLine() const override;
