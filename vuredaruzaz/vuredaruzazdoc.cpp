@@ -2,6 +2,7 @@
 
 #include "geometry/exception.h"
 #include "interpreter/algorithmmodule.h"
+#include "interpreter/calculator.h"
 #include "interpreter/runcontrol.h"
 #include "platform/archive.h"
 #include "platform/exceptions.h"
@@ -79,8 +80,15 @@ CVuredaruzazDoc::CVuredaruzazDoc()
     m_interpreter.SetDocument(this);
     m_interpreter.PushAlgorithm(&m_algorithm);
     m_interpreter.SetDraft(&m_draft);
-    m_interpreter.SetFormulas(&m_formulas);
+    m_interpreter.SetFormulas(&m_formulas, m_formulas.GetCalcTrioVariables());
     m_interpreter.SetModel(&m_model);
+    m_interpreter.SetSizeSigns(&m_sizeSigns);
+    // The formula table evaluates with the interpreter's calculator and
+    // reads its size signs from the model's set in use.
+    m_formulas.SetCalculator(&m_interpreter.Calculator());
+    m_formulas.SetDraft(&m_draft);
+    m_formulas.SetModel(&m_model);
+    m_formulas.SetOwnLadderon(&m_model.GetMainLadderon());
 }
 
 void CVuredaruzazDoc::RunAll()
@@ -677,6 +685,24 @@ void CVuredaruzazDoc::WriteProductionRecord(const PendingRecord& record)
                        kv::MsgOk | kv::MsgIconWarning);
 }
 
+void CVuredaruzazDoc::RecalculateAtBaseTrio()
+{
+    CICModelLadderon& set = m_model.GetMainLadderon();
+    const int size = set.GetIndex(CICModelLadderon::baseSize);
+    const int height = set.GetIndex(CICModelLadderon::baseHeight);
+    const int fullness = set.GetIndex(CICModelLadderon::baseFullness);
+    // Errors are shown and the open goes on: the values stay null.
+    try {
+        set.GetLadderon().CalcValuesForTrio(size, height, fullness, 0);
+        m_formulas.SetTrioParams(size, height, fullness);
+        m_formulas.RecalculateAll();
+    } catch (const CICCalcException& e) {
+        kv::MessageBox(e.GetErrorMessage().left(1024), kv::MsgOk | kv::MsgIconWarning);
+    } catch (const CException&) {
+        kv::MessageBox(QStringLiteral("External error in RecalculateFormulas"), kv::MsgOk | kv::MsgIconWarning);
+    }
+}
+
 // ---------------------------------------------------------------- snapshot
 
 void CVuredaruzazDoc::TakeSaveSnapshot()
@@ -766,6 +792,8 @@ bool CVuredaruzazDoc::OnOpenDocument(const QString& path)
     m_algorithm.m_strName = path;
     m_algorithm.m_strFolder = FolderOf(path);
     m_model.SetName(info.completeBaseName());
+    RecalculateAtBaseTrio();
+    m_interpreter.UpdateCalculatorUnits();
     TakeSaveSnapshot();
     m_bModified = 0;
     RegisterOpenFile(path);
@@ -882,7 +910,15 @@ void CVuredaruzazDoc::RegisterOpenFile(const QString& path)
     if (!tmp.isEmpty() && QDir::cleanPath(LocalPath(FolderOf(path))) == tmp)
         return;   // opened from an autosave copy: recovery gives it its number
     const QStringList copies = QDir(tmp).entryList({QStringLiteral("*.asalg")}, QDir::Files);
-    m_nAutosave = int32_t(copies.size()) + 1;
+    // One more than the copies present, skipping numbers that a copy or
+    // another open document already uses: two documents must never share
+    // one copy file.
+    QStringList taken;
+    kv::RegStore::ValueNames(kv::RegHive::CurrentUser, Settings().openFileListKey, taken);
+    int number = int(copies.size()) + 1;
+    while (taken.contains(QString::number(number)) || copies.contains(QString::number(number) + QStringLiteral(".asalg")))
+        ++number;
+    m_nAutosave = int32_t(number);
     kv::RegStore::WriteString(kv::RegHive::CurrentUser, Settings().openFileListKey, QString::number(m_nAutosave),
                               path);
 }
@@ -927,4 +963,53 @@ void CVuredaruzazDoc::RestoreFromAutosave(int number, const QString& path)
     m_algorithm.m_strFolder = FolderOf(path);
     m_bModified = 1;
     m_snapshot.clear();
+}
+
+// ---------------------------------------------------------------- module files
+
+namespace {
+
+class DocModuleModelReader : public CICModuleModelReader
+{
+public:
+    void SkipModelSection(CArchive& ar, int version) override
+    {
+        CICModel model;
+        const int unicode = version >= 19 ? 1 : 0;
+        if (version >= 11)
+            model.GetMainLadderon().m_bOwnCopy = 1;   // no .grd file is loaded
+        if (version >= 10) {
+            model.m_bUnicode = unicode;
+            model.Serialize(ar);
+        }
+        if (version < 16)
+            model.GetMainLadderon().Serialize(ar);
+        if (version >= 11) {
+            CICLadderon& grading = model.GetMainLadderon().GetLadderon();
+            grading.SetUnicode(1);
+            grading.Serialize(ar);
+        }
+    }
+    void WriteEmptyModelSection(CArchive& ar, int version) override
+    {
+        CICModel model;
+        model.m_bUnicode = version >= 19 ? 1 : 0;
+        if (version >= 10)
+            model.Serialize(ar);
+        if (version < 16)
+            model.GetMainLadderon().Serialize(ar);
+        if (version >= 11) {
+            CICLadderon& grading = model.GetMainLadderon().GetLadderon();
+            grading.SetUnicode(1);
+            grading.Serialize(ar);
+        }
+    }
+};
+
+} // namespace
+
+CICModuleModelReader* DocumentModuleModelReader()
+{
+    static DocModuleModelReader reader;
+    return &reader;
 }

@@ -11,6 +11,7 @@
 #include "interpreter/interpreter.h"
 #include "model/formulas.h"
 #include "model/model.h"
+#include "model/modelsizesigns.h"
 
 #include <QString>
 #include <QVariantList>
@@ -231,6 +232,8 @@ public:
     std::vector<std::unique_ptr<CICAlgorithm>> m_arCalled;
     std::vector<std::unique_ptr<CICAlgorithmModule>> m_arModules;
     CICBag m_bag;
+    // The interpreter's view of the model's size-sign set in use.
+    CICModelSizeSigns m_sizeSigns {m_model, m_formulas};
     // Runs the algorithm over the main draft; bound at construction.
     CICInterpretator m_interpreter;
     // Runs the whole algorithm again from its first row (F5 after a reset).
@@ -239,6 +242,9 @@ public:
     // A standard size-sign set the algorithm was made with and that is gone
     // from the size-sign folder is offered back from the copy in the file.
     void RestoreMissingSizeSignSet();
+    // The size signs of the main set's base trio and the formulas over
+    // them; a calculation error is shown and the values stay null.
+    void RecalculateAtBaseTrio();
 
 private:
     // The production record of the model as it stands, written after the
@@ -267,3 +273,9 @@ private:
     // made with the current version.
     QByteArray m_snapshot;
 };
+
+// Module files are algorithm files: the module reader passes over their
+// model section by the document's rules (the model, the main set before
+// layout 16, the grading information from layout 11). The program
+// installs it (kv::SetModuleModelReader).
+CICModuleModelReader* DocumentModuleModelReader();

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -518,6 +519,105 @@ TEST_F(DocTest, AutosaveCopiesAndRecovery)
     doc.OnCloseDocument();
     EXPECT_FALSE(QFile::exists(copy));
     EXPECT_TRUE(entry(doc.m_nAutosave).isEmpty());
+}
+
+// An opened algorithm computes its formulas at the base trio of its
+// size-sign set, and its interpreter answers from that set.
+TEST_F(DocTest, OpenComputesFormulasAndTheInterpreterSeesTheSet)
+{
+    CVuredaruzazDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    CICLadderon& set = doc.m_model.GetMainLadderon().GetLadderon();
+    set.SetSizeCount(2);
+    set.SetHeightCount(1);
+    set.SetFullnessCount(1);
+    set.SetParam1Value(0, QStringLiteral("44"));
+    set.SetParam1Value(1, QStringLiteral("46"));
+    set.SetParam2Value(0, QStringLiteral("164"));
+    set.SetParam3Value(0, QStringLiteral("1"));
+    doc.m_model.GetMainLadderon().SetIndex(CICModelLadderon::baseSize, 1);
+    doc.m_formulas.AppendFormula(QStringLiteral("Ширина"), QStringLiteral("Ш"), QStringLiteral("10*2"));
+    ASSERT_TRUE(doc.SaveAs(Alg("f.cnstr")));
+
+    CVuredaruzazDoc read;
+    ASSERT_TRUE(read.OnOpenDocument(Alg("f.cnstr"))) << Shown().join(QLatin1Char('/')).toStdString();
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('/')).toStdString();
+    int row = -1;
+    for (int r = 0; r < read.m_formulas.GetNumRecords(); ++r)
+        if (read.m_formulas.GetText(r, CICFormulas::fldDef) == QStringLiteral("Ш"))
+            row = r;
+    ASSERT_GE(row, 0);
+    CICField* value = read.m_formulas.GetField(CICFormulas::fldValue);
+    ASSERT_EQ(value->GetIsNull(read.m_formulas.GetRecordPtr(row)), 0);
+    EXPECT_DOUBLE_EQ(value->GetAsDouble(read.m_formulas.GetRecordPtr(row)), 20.0);
+    EXPECT_FALSE(read.IsModified());
+
+    CICInterpreterSizeSigns* signs = read.m_interpreter.GetSizeSigns();
+    ASSERT_NE(signs, nullptr);
+    QString size, height, fullness;
+    signs->GetBaseTrio(&size, &height, &fullness);
+    EXPECT_EQ(QStringList({size, height, fullness}), QStringList({"46", "164", "1"}));
+    EXPECT_EQ(signs->GetParamValue(1, 0), QStringLiteral("44"));
+}
+
+// Two open documents never share an autosave number, so never one copy.
+TEST_F(DocTest, EveryOpenDocumentHasItsOwnAutosaveCopy)
+{
+    CVuredaruzazDoc first;
+    CVuredaruzazDoc second;
+    ASSERT_TRUE(first.OnNewDocument());
+    ASSERT_TRUE(second.OnNewDocument());
+    EXPECT_NE(first.m_nAutosave, second.m_nAutosave);
+    ASSERT_TRUE(first.SaveAs(Alg("one.cnstr")));
+    ASSERT_TRUE(second.SaveAs(Alg("two.cnstr")));
+    EXPECT_NE(first.m_nAutosave, second.m_nAutosave);
+    EXPECT_EQ(QFileInfo(first.AutosavePath()).fileName(), QStringLiteral("%1.asalg").arg(first.m_nAutosave));
+    SetRows(first.m_algorithm, {{1000, QStringLiteral("один")}});
+    SetRows(second.m_algorithm, {{1000, QStringLiteral("два")}});
+    first.SetModifiedFlag();
+    second.SetModifiedFlag();
+    first.AutoSave();
+    second.AutoSave();
+    CVuredaruzazDoc copy;
+    ASSERT_TRUE(copy.OnOpenDocument(first.AutosavePath()));
+    EXPECT_EQ(Rows(copy.m_algorithm), QStringLiteral("1000:один"));
+    // Save As never asks whether an unchanged algorithm should be saved.
+    kv::CurrentRecordingService()->Clear();
+    ASSERT_TRUE(second.SaveAs(Alg("three.cnstr")));
+    ASSERT_TRUE(second.SaveAs(Alg("four.cnstr")));
+    EXPECT_TRUE(Shown().isEmpty());
+}
+
+// An algorithm file read as a module: the reader passes over the model
+// section of every layout and finds the algorithm's rows.
+TEST_F(DocTest, AlgorithmFilesReadAsModules)
+{
+    kv::SetModuleModelReader(DocumentModuleModelReader());
+    CVuredaruzazDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    CICLadderon& set = doc.m_model.GetMainLadderon().GetLadderon();
+    set.SetSizeCount(1);
+    set.SetParam1Value(0, QStringLiteral("44"));
+    SetRows(doc.m_algorithm, {{1000, QStringLiteral("Л 100 100")}, {1111, QStringLiteral("A - 0 0")}});
+    for (int version : {23, 19, 16, 15, 14, 11}) {
+        const QByteArray bytes = WithVersion(doc, version);
+        const QString path = Alg("module.cnstr");
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        CICAlgorithm module;
+        module.CreateFields(&m_catalogue);
+        bool loaded = false;
+        try {
+            loaded = module.LoadModuleFile(path, nullptr);
+        } catch (const CException& e) {
+            ADD_FAILURE() << version << " " << e.GetErrorMessage().toStdString();
+        }
+        EXPECT_TRUE(loaded) << version;
+        EXPECT_EQ(Rows(module), QStringLiteral("1000:Л 100 100|1111:A - 0 0")) << version;
+    }
+    kv::SetModuleModelReader(nullptr);
 }
 
 } // namespace
