@@ -3,6 +3,7 @@
 // offer to restore a standard size-sign set that has gone, and the options
 // a new algorithm takes from the settings.
 
+#include "vuredaruzaz/problemfiles.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include "model/ladderon.h"
@@ -195,6 +196,50 @@ TEST_F(DocRecordTest, NewAlgorithmTakesTheSettingsOptions)
         EXPECT_EQ(doc.m_nUnitIndex, 1);
         doc.OnCloseDocument();
     }
+}
+
+// The support package takes the algorithm, the modules it calls and those
+// they call (each once), the files of its import operators that exist, the
+// correspondence tables and the size-sign set of its formula table.
+TEST_F(DocRecordTest, ProblemFilesOfAnAlgorithm)
+{
+    kv::SetModuleModelReader(DocumentModuleModelReader());
+    auto write = [this](const QString& name, const std::vector<std::pair<int, QString>>& rows) {
+        CVuredaruzazDoc doc;
+        doc.OnNewDocument();
+        doc.m_algorithm.RecreateData(0);
+        for (const auto& [id, operand] : rows) {
+            doc.m_algorithm.Append();
+            doc.m_algorithm.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
+            doc.m_algorithm.SetOperand(operand);
+            doc.m_algorithm.Post();
+        }
+        EXPECT_TRUE(doc.SaveAs(AlgPath(name)));
+        doc.OnCloseDocument();
+    };
+    const QString picture = m_tmp.filePath(QStringLiteral("рисунок.bmp"));
+    QFile(picture).open(QIODevice::WriteOnly);
+    write(QStringLiteral("sub.cnstr"), {{1000, QStringLiteral("Л 10 10")}});
+    write(QStringLiteral("mod.cnstr"), {{1028, QStringLiteral("sub.cnstr")}});
+    write(QStringLiteral("main.cnstr"), {{1028, QStringLiteral("mod.cnstr")},
+                                         {1028, QStringLiteral("sub.cnstr")},
+                                         {1105, picture + QStringLiteral(" 0 0")},
+                                         {1116, m_tmp.filePath(QStringLiteral("нет.cnstr"))}});
+    const QString signs = m_tmp.filePath(QStringLiteral("signs"));
+    QDir().mkpath(signs);
+    QFile(signs + QStringLiteral("/Женский.grd")).open(QIODevice::WriteOnly);
+
+    CVuredaruzazDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(AlgPath(QStringLiteral("main.cnstr"))));
+    doc.m_model.GetMainLadderon().m_strName = QStringLiteral("Женский");
+    EXPECT_EQ(kv::CollectProblemFiles(doc, signs),
+              QStringList({AlgPath(QStringLiteral("main.cnstr")), AlgPath(QStringLiteral("mod.cnstr")),
+                           AlgPath(QStringLiteral("sub.cnstr")), picture, signs + QStringLiteral("/*.accord"),
+                           signs + QStringLiteral("/Женский.grd")}));
+    QString command = QStringLiteral("zip");
+    kv::AppendQuotedPaths(command, {QStringLiteral("a b"), QStringLiteral("c")});
+    EXPECT_EQ(command, QStringLiteral("zip \"a b\" \"c\""));
+    kv::SetModuleModelReader(nullptr);
 }
 
 } // namespace
