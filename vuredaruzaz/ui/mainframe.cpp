@@ -188,8 +188,17 @@ void CMainFrame::SaveBarState() const
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     SaveBarState();
-    if (CVuredaruzazApp* app = CVuredaruzazApp::Instance())
+    CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    if (app != nullptr && app->MainFrame() == this) {
+        if (!app->CanCloseAll()) {
+            event->ignore();
+            return;
+        }
         app->StartAutosaveTimer(0);
+        app->SetClosingAll(true);
+        m_mdi->closeAllSubWindows();
+        app->SetClosingAll(false);
+    }
     QMainWindow::closeEvent(event);
 }
 

@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -50,6 +51,8 @@ enum : unsigned {
     IDS_RUN_FAILED = 3124,         // "Ошибка при выполнении алгоритма."
     IDS_NO_PIECES = 3055,          // "В модели нет деталей"
     IDS_COMMAND_FAILED = 61705,
+    IDS_ASK_TO_SAVE = 61458,       // "Сохранить изменения в %s?"
+    IDS_ALGORITHM = 3002,
 };
 
 enum : int {
@@ -113,6 +116,9 @@ CVuredaruzazApp::CVuredaruzazApp(CICParamsVuredaruzaz& params)
         *name = dialog.GetUserName().trimmed();
         *password = dialog.GetPassword();
         return true;
+    };
+    m_savePathAsk = [this](const QString& folder) {
+        return QFileDialog::getSaveFileName(m_pFrame.get(), QString(), folder, QStringLiteral("*.cnstr"));
     };
     connect(&m_autosave, &QTimer::timeout, this, &CVuredaruzazApp::OnAutosaveTick);
 }
@@ -205,6 +211,8 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
     if (CChildFrame* frame = FrameOfKind(GetActiveDoc(), CChildFrame::OperatorList))
         m_pFrame->MdiArea()->setActiveSubWindow(frame);
     StartAutosaveTimer(m_params.m_bAutosaveEnabled ? m_params.m_nAutosavePeriod : 0);
+    StartVoice();
+    ApplyVoiceSettings();
     return 0;
 }
 
@@ -331,6 +339,7 @@ CVuredaruzazDoc* DocumentOfDraft(const CICDraft* draft)
 void CVuredaruzazApp::InstallHooks()
 {
     kv::InstallOperatorBodies();
+    kv::SetModuleModelReader(DocumentModuleModelReader());
     // The document's options reach the operators and pieces built below it.
     kv::ops::SetFirstPointBaseSource([](CICInterpretator& in) {
         const auto* doc = dynamic_cast<const CVuredaruzazDoc*>(in.GetDocument());
@@ -592,12 +601,41 @@ void CVuredaruzazApp::UpdateAllDocumentViews()
             entry->views->RefreshAll();
 }
 
+bool CVuredaruzazApp::SaveModified(CVuredaruzazDoc* doc)
+{
+    if (doc->IsStateUnchanged())
+        doc->SetModifiedFlag(0);
+    if (!doc->IsModified())
+        return true;
+    const QString path = doc->GetPathName();
+    const QString name = path.isEmpty() ? kv::LoadStr(IDS_ALGORITHM) : QFileInfo(QDir::fromNativeSeparators(path)).fileName();
+    const int answer = kv::MessageBox(kv::FormatStr(IDS_ASK_TO_SAVE, name), kv::MsgYesNoCancel | kv::MsgIconQuestion);
+    if (answer == kv::AnsCancel)
+        return false;
+    if (answer == kv::AnsNo)
+        return true;
+    if (!path.isEmpty())
+        return doc->DoSave(QString());
+    const QString chosen = m_savePathAsk(QDir::fromNativeSeparators(m_params.m_strAlgorithmPath));
+    return !chosen.isEmpty() && doc->SaveAs(chosen);
+}
+
+bool CVuredaruzazApp::CanCloseAll()
+{
+    for (CVuredaruzazDoc* doc : Documents())
+        if (!SaveModified(doc))
+            return false;
+    return true;
+}
+
 bool CVuredaruzazApp::CanCloseFrame(CChildFrame* frame)
 {
     CICDocViews* views = frame->Views();
     int others = 0;
     for (CChildFrame* f : views->Frames())
         others += f != frame && !f->IsClosing() ? 1 : 0;
+    if (others == 0 && !m_bClosingAll && !SaveModified(frame->Document()))
+        return false;
     for (const auto& entry : m_docs)
         if (entry->views.get() == views && !entry->closing && others == 0) {
             entry->closing = true;
@@ -819,6 +857,7 @@ void CVuredaruzazApp::ShowPrompt(const QString& text)
     if (!m_pFrame->OutputBar()->isVisible())
         if (CICDocViews* views = ViewsOf(GetActiveDoc()))
             views->ShowPromptOnDraftViews(text);
+    Speak(text);
 }
 
 QString CVuredaruzazApp::GetInputPrompt() const

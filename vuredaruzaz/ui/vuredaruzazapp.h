@@ -78,6 +78,8 @@ public:
     // The piece names join the default operand values of the settings.
     int MergeStringList(const QStringList& strings) override;
     CObject* GetActiveDocument() const override;
+    // The algorithm's files for the support package, quoted after the command.
+    void CollectProblemFiles(CObject* document, QString& command) override;
 
     // Documents. A new or opened document shows its operator list and its
     // draft side by side (one split frame with the single-window option).
@@ -119,6 +121,16 @@ public:
     // After a master took an input: indicator, input line and views.
     void AfterMasterStep();
 
+    // Before a document closes: a changed one is offered for saving (Cancel
+    // keeps it open); CanCloseAll asks every open document in turn.
+    bool SaveModified(CVuredaruzazDoc* doc);
+    bool CanCloseAll();
+    // The file name a never-saved document is saved under; empty when the
+    // dialog was cancelled. Tests replace the dialog.
+    using SavePathAsk = std::function<QString(const QString& folder)>;
+    void SetSavePathAsk(SavePathAsk ask) { m_savePathAsk = std::move(ask); }
+    // While the main window closes every frame after CanCloseAll.
+    void SetClosingAll(bool on) { m_bClosingAll = on; }
     // Frames tell the application about their closing.
     bool CanCloseFrame(CChildFrame* frame);
     void FrameDestroyed(CICDocViews* views);
@@ -136,6 +148,15 @@ public:
     void AppendToInputLine(const QString& text);
     void FocusInputLine();
     void SetInputLineReadOnly(int readOnly);
+
+    // Voice output through the speech engine, by the settings' "Звук" page.
+    // StartVoice shows "Voice initialization failed" when the switch is on
+    // and no engine answers, and the program goes on without voice.
+    void StartVoice();
+    void ApplyVoiceSettings();
+    void Speak(const QString& text);
+    void StopVoice() { m_bVoice = false; }
+    bool HasVoice() const { return m_bVoice; }
 
     // The internal clipboard of data-set rows: a copy of rows first to last
     // of the set, owned by the application until replaced or released.
@@ -172,6 +193,10 @@ private:
     std::unique_ptr<CMainFrame> m_pFrame;
     QString m_strUser;
     LoginAsk m_ask;
+    SavePathAsk m_savePathAsk;
     QTimer m_autosave;
     bool m_bDestroying = false;
+    bool m_bVoice = false;
+    // Set once the main window asked every document.
+    bool m_bClosingAll = false;
 };

@@ -1,7 +1,16 @@
+#include "vuredaruzaz/ui/iccombobox.h"
+#include "vuredaruzaz/ui/problemdialog.h"
 #include "vuredaruzaz/ui/progresswnd.h"
 
+#include "platform/exceptions.h"
 #include "platform/messages.h"
+#include "platform/strings.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 TEST(ProgressWnd, PercentInCaptionAndConfirmedCancel)
@@ -36,4 +45,55 @@ TEST(ProgressWnd, PercentInCaptionAndConfirmedCancel)
     EXPECT_EQ(plain.windowTitle(), QStringLiteral("Progress [0%]"));
     plain.OnCancel();
     EXPECT_TRUE(plain.IsCancelled());
+}
+
+TEST(ProblemDialog, CaptionTextAndReturnInTheText)
+{
+    CICProblemDialog plain;
+    QTimer::singleShot(0, &plain, [&plain] { plain.reject(); });
+    EXPECT_EQ(plain.exec(), QDialog::Rejected);
+    EXPECT_EQ(plain.windowTitle(), QStringLiteral("Описание проблемы"));
+
+    CICProblemDialog dialog;
+    dialog.m_strCaption = QStringLiteral("Описание алгоритма");
+    dialog.SetText(QStringLiteral("Юбка"));
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        QPlainTextEdit* edit = dialog.Edit();
+        edit->setFocus();
+        edit->moveCursor(QTextCursor::End);
+        // Return makes a new line and leaves the dialog open.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(edit, &press);
+        edit->insertPlainText(QStringLiteral("прямая"));
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.SaveButton()->click();
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Описание алгоритма"));
+    EXPECT_EQ(dialog.GetText(), QStringLiteral("Юбка\nпрямая"));
+
+    // Cancel keeps the text it was given.
+    CICProblemDialog cancelled;
+    cancelled.SetText(QStringLiteral("было"));
+    QTimer::singleShot(0, &cancelled, [&cancelled] {
+        cancelled.Edit()->setPlainText(QStringLiteral("стало"));
+        cancelled.reject();
+    });
+    EXPECT_EQ(cancelled.exec(), QDialog::Rejected);
+    EXPECT_EQ(cancelled.GetText(), QStringLiteral("было"));
+}
+
+TEST(ICComboBox, StringsByIdAndAMissingOneStopsTheCaller)
+{
+    kv::CurrentRecordingService()->Clear();
+    CICComboBox box;
+    box.AddStringById(3002);
+    box.AddString(QStringLiteral("свой"));
+    EXPECT_EQ(box.count(), 2);
+    EXPECT_EQ(box.itemText(0), kv::LoadStr(3002));
+    EXPECT_THROW(box.AddStringById(4000000), CUserException);
+    EXPECT_EQ(box.count(), 2);
+    ASSERT_EQ(kv::CurrentRecordingService()->shown.size(), 1);
+    EXPECT_EQ(kv::CurrentRecordingService()->shown.front().text,
+              QStringLiteral("Can'n load string by id = 4000000 from resource"));
 }

@@ -2,7 +2,9 @@
 
 #include "geometry/geompoint.h"
 #include "operators/bodyprotocol.h"
+#include "platform/profile.h"
 #include "platform/regstore.h"
+#include "platform/speech.h"
 #include "settings/launchtoken.h"
 
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QToolBar>
+#include <typeinfo>
 
 namespace {
 
@@ -169,6 +172,7 @@ TEST_F(ShellTest, RecoveryAsks31117)
     const int number = doc->m_nAutosave;
     // Leave the copies behind as a crash would.
     doc->m_nAutosave = 0;
+    kv::CurrentRecordingService()->answers = {kv::AnsNo};   // not saved on closing
     m_app->MainFrame()->MdiArea()->closeAllSubWindows();
     ASSERT_TRUE(m_app->Frames().isEmpty());
 
@@ -253,60 +257,153 @@ TEST_F(ShellTest, SaveAsFilterTwoWritesLayout22)
     EXPECT_EQ(head, QByteArray("kvdem\x16\x00", 7));
 }
 
-// The program as a person uses it: log in through the launcher's token,
-// open an algorithm file, run it, save it under a new name, reopen it.
+// The program as a person uses it: log in with a name and password of the
+// users file, open the sample skirt algorithm given on the command line,
+// run it, save it under a new name, reopen it and find the same draft.
 TEST_F(ShellTest, WholeProgramOpenRunSaveReopen)
 {
-    kv::InstallOperatorBodies();
-    // The algorithm file, written by a first session.
-    {
-        CVuredaruzazDoc::Settings().userName = QStringLiteral("Иванова");
-        CVuredaruzazDoc first;
-        first.OnNewDocument();
-        SetRows(first.m_algorithm, {{1000, QStringLiteral("Л 2000 2000")},
-                                    {1111, QStringLiteral("A - 0 0")},
-                                    {1111, QStringLiteral("B - 100 0")},
-                                    {1111, QStringLiteral("C - 0 100")},
-                                    {1002, QStringLiteral("s A B")},
-                                    {0, QString()}});
-        ASSERT_TRUE(first.SaveAs(AlgPath(QStringLiteral("start.cnstr"))));
-        first.OnCloseDocument();
-    }
-    const QString token = kv::CreateLaunchToken(QStringLiteral("Иванова"));
-    ASSERT_EQ(m_app->InitInstance({QStringLiteral("/u"), QStringLiteral("Иванова"), QStringLiteral("/t"), token,
-                                   AlgPath(QStringLiteral("start.cnstr"))}),
-              0);
-    EXPECT_EQ(m_asked, 0);
+    kv::DeleteProfileEntry(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"));
+    const QString sample = AlgPath(CVuredaruzazApp::SampleFileName());
+    QFile::remove(sample);
+    m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
+    ASSERT_EQ(m_app->InitInstance({sample}), 0);
+    EXPECT_EQ(m_asked, 1);
     CVuredaruzazDoc* doc = m_app->GetActiveDoc();
     ASSERT_NE(doc, nullptr) << Shown().join(QLatin1Char('\n')).toStdString();
-    doc->m_algorithm.SetCurrentLine(0);
-    doc->RunAll();
+    EXPECT_EQ(doc->GetPathName(), sample);
+    m_app->RunActive();
     auto draftOf = [](CVuredaruzazDoc& d) {
         QStringList out;
         for (int row = 0; row < d.m_draft.GetNumRecords(); ++row) {
             QString line = d.m_draft.GetNameAt(row);
-            if (CICDraftObject* object = d.m_draft.GetObjectAt(row))
+            if (CICDraftObject* object = d.m_draft.GetObjectAt(row)) {
+                line += QLatin1Char(' ') + QString::fromLatin1(typeid(*object).name());
                 if (const auto* p = dynamic_cast<const CICGeomPoint*>(object->GetGeom()))
                     line += QStringLiteral(" %1 %2").arg(p->x).arg(p->y);
+            }
             out.append(line);
         }
         return out;
     };
     const QStringList built = draftOf(*doc);
-    // Coordinates in the draft's units (the document's unit scale applied).
-    EXPECT_EQ(built.filter(QRegularExpression(QStringLiteral("^[ABC] "))).size(), 3)
+    EXPECT_EQ(built.filter(QRegularExpression(QStringLiteral("^[FBG][1-5] "))).size(), 12)
         << built.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(built.contains(QStringLiteral("s")));
-    ASSERT_TRUE(m_app->SaveActiveAs(AlgPath(QStringLiteral("renamed.cnstr")), 1));
+    EXPECT_EQ(built.filter(QRegularExpression(QStringLiteral("^(Перед|Спинка) "))).size(), 2)
+        << built.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(m_app->SaveActiveAs(AlgPath(QStringLiteral("Юбка-2.cnstr")), 1));
+    EXPECT_FALSE(doc->IsModified());
     m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+    ASSERT_TRUE(m_app->Documents().isEmpty());
 
-    CVuredaruzazDoc* reopened = m_app->OpenDocument(AlgPath(QStringLiteral("renamed.cnstr")));
+    CVuredaruzazDoc* reopened = m_app->OpenDocument(AlgPath(QStringLiteral("Юбка-2.cnstr")));
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->m_strAuthor, QStringLiteral("Иванова"));
-    reopened->m_algorithm.SetCurrentLine(0);
-    reopened->RunAll();
+    m_app->RunActive();
     EXPECT_EQ(draftOf(*reopened), built);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+class ShellSpeech : public kv::SpeechEngine
+{
+public:
+    bool available = true;
+    int selected = 0, pitch = -1, speed = -1;
+    QStringList spoken;
+    bool IsAvailable() const override { return available; }
+    QString VoiceName(int n) const override { return n == 1 ? QStringLiteral("a") : QString(); }
+    void SelectVoice(int n) override { selected = n; }
+    int PitchMin() const override { return 50; }
+    int PitchMax() const override { return 250; }
+    int SpeedMin() const override { return 80; }
+    int SpeedMax() const override { return 480; }
+    void SetPitch(int v) override { pitch = v; }
+    void SetSpeed(int v) override { speed = v; }
+    bool Speak(const QString& text) override
+    {
+        spoken << text;
+        return true;
+    }
+};
+
+// Prompts are spoken with the voice, speed and pitch of the settings; a
+// machine without speech says so once and the program goes on silent.
+TEST_F(ShellTest, PromptsAreSpokenWhenTheSettingsAskForIt)
+{
+    auto owned = std::make_unique<ShellSpeech>();
+    ShellSpeech* speech = owned.get();
+    auto previous = kv::InstallSpeechEngine(std::move(owned));
+    m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
+    ASSERT_EQ(m_app->InitInstance({}), 0);
+    EXPECT_FALSE(m_app->HasVoice());   // off in the settings
+    m_app->ShowPrompt(QStringLiteral("Укажите точку"));
+    EXPECT_TRUE(speech->spoken.isEmpty());
+
+    m_params->m_bSpeakMessages = 1;
+    m_params->m_nSpeechVoice = 2;
+    m_params->m_nSpeechSpeed = 25;
+    m_params->m_nSpeechPitch = 50;
+    speech->available = false;
+    kv::CurrentRecordingService()->Clear();
+    m_app->StartVoice();
+    EXPECT_FALSE(m_app->HasVoice());
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("Voice initialization failed")});
+
+    speech->available = true;
+    m_app->StartVoice();
+    m_app->ApplyVoiceSettings();
+    ASSERT_TRUE(m_app->HasVoice());
+    EXPECT_EQ(speech->selected, 3);
+    EXPECT_EQ(speech->speed, 180);
+    EXPECT_EQ(speech->pitch, 150);
+    m_app->ShowPrompt(QStringLiteral("Укажите точку"));
+    EXPECT_EQ(speech->spoken, QStringList{QStringLiteral("Укажите точку")});
+    EXPECT_EQ(m_app->GetInputPrompt(), QStringLiteral("Укажите точку"));
+    kv::InstallSpeechEngine(std::move(previous));
+}
+
+// Closing a changed algorithm offers to save it: Cancel keeps it, Yes
+// saves a never-saved one under the name the dialog gives; the main
+// window asks every document before it closes.
+TEST_F(ShellTest, ClosingAChangedAlgorithmOffersToSave)
+{
+    m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
+    ASSERT_EQ(m_app->InitInstance({}), 0);
+    QString offered;
+    m_app->SetSavePathAsk([&](const QString& folder) {
+        offered = folder;
+        return AlgPath(QStringLiteral("new.cnstr"));
+    });
+    QFile::remove(AlgPath(QStringLiteral("new.cnstr")));
+    CVuredaruzazDoc* doc = m_app->NewDocument();
+    SetRows(doc->m_algorithm, {{1000, QStringLiteral("Л 100 100")}});
+    doc->SetModifiedFlag();
+    kv::CurrentRecordingService()->Clear();
+    kv::CurrentRecordingService()->answers = {kv::AnsCancel};
+    m_app->MainFrame()->close();
+    EXPECT_EQ(Shown(), QStringList{kv::FormatStr(61458, kv::LoadStr(3002))});
+    EXPECT_EQ(m_app->Documents().size(), 1);
+
+    kv::CurrentRecordingService()->Clear();
+    kv::CurrentRecordingService()->answers = {kv::AnsYes};
+    m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+    EXPECT_TRUE(m_app->Documents().isEmpty());
+    EXPECT_EQ(offered, QDir::fromNativeSeparators(m_params->m_strAlgorithmPath));
+    ASSERT_TRUE(QFile::exists(AlgPath(QStringLiteral("new.cnstr"))));
+
+    // A saved one is saved under its own name without a dialog.
+    doc = m_app->OpenDocument(AlgPath(QStringLiteral("new.cnstr")));
+    ASSERT_NE(doc, nullptr);
+    SetRows(doc->m_algorithm, {{1000, QStringLiteral("Л 300 300")}});
+    doc->SetModifiedFlag();
+    offered.clear();
+    kv::CurrentRecordingService()->Clear();
+    kv::CurrentRecordingService()->answers = {kv::AnsYes};
+    m_app->MainFrame()->close();
+    EXPECT_TRUE(offered.isEmpty());
+    EXPECT_EQ(Shown(), QStringList{kv::FormatStr(61458, QStringLiteral("new.cnstr"))});
+    CVuredaruzazDoc check;
+    ASSERT_TRUE(check.OnOpenDocument(AlgPath(QStringLiteral("new.cnstr"))));
+    EXPECT_EQ(check.m_algorithm.GetOperandAt(0), QStringLiteral("Л 300 300"));
 }
 
 } // namespace

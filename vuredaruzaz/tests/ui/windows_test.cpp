@@ -93,7 +93,15 @@ TEST_F(WindowsTest, OperatorListBesideTheDraftAndTheLastFrameClosesTheDocument)
     EXPECT_EQ(doc->CloseViewFrames(QStringLiteral("CICTabView")), 1);
     EXPECT_EQ(m_app->Documents().size(), 1);
     EXPECT_EQ(doc->CloseViewFrames(QStringLiteral("CICModelView")), 0);
-    list->close();
+    // A changed algorithm is offered for saving; Cancel keeps it open.
+    doc->SetModifiedFlag();
+    kv::CurrentRecordingService()->Clear();
+    kv::CurrentRecordingService()->answers = {kv::AnsCancel};
+    EXPECT_FALSE(list->close());
+    EXPECT_EQ(Shown(), QStringList{kv::FormatStr(61458, QStringLiteral("Алгоритм"))});
+    EXPECT_EQ(m_app->Documents().size(), 1);
+    kv::CurrentRecordingService()->answers = {kv::AnsNo};
+    EXPECT_TRUE(list->close());
     EXPECT_TRUE(m_app->Documents().isEmpty());
     EXPECT_EQ(m_app->GetActiveDoc(), nullptr);
 }
