@@ -6,8 +6,10 @@
 
 #include "draft/draft.h"
 #include "geometry/geompoint.h"
+#include "geometry/geomsegment.h"
 #include "geometry/geomsplain.h"
 #include "interpreter/interpreter.h"
+#include "masters/masterbase.h"
 #include "platform/profile.h"
 #include "views/ui/draftview.h"
 #include "views/ui/tabview.h"
@@ -46,9 +48,11 @@ protected:
         m_view->Fit();
     }
     // A left click on a named point of the draft.
-    void ClickOn(const char* name)
+    void ClickOn(const QString& name)
     {
-        const auto* p = dynamic_cast<const CICGeomPoint*>(m_doc->m_draft.FindObject(QString::fromLatin1(name))->GetGeom());
+        CICDraftObject* object = m_doc->m_draft.FindObject(name);
+        ASSERT_NE(object, nullptr) << name.toStdString();
+        const auto* p = dynamic_cast<const CICGeomPoint*>(object->GetGeom());
         ASSERT_NE(p, nullptr);
         const QPointF at = m_view->WorldToClient(p->x, p->y);
         QMouseEvent press(QEvent::MouseButtonPress, at, m_view->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
@@ -81,14 +85,14 @@ TEST_F(MastersProgramTest, SmoothLineFromClicksAndTypedAngles)
     ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
     const QString anglePrompt = kv::LoadStr(16990) + QLatin1Char(':');
 
-    ClickOn("A");
+    ClickOn(QStringLiteral("A"));
     EXPECT_EQ(m_app->GetInputPrompt(), anglePrompt);
     Answer(QStringLiteral("30"));
     EXPECT_NE(m_app->GetInputPrompt(), anglePrompt);
-    ClickOn("B");
+    ClickOn(QStringLiteral("B"));
     EXPECT_EQ(m_app->GetInputPrompt(), anglePrompt);
     Answer(QString());
-    ClickOn("C");
+    ClickOn(QStringLiteral("C"));
     EXPECT_TRUE(m_app->IsCommandEnabled(32881));
     m_app->OnCommand(32881);
 
@@ -110,12 +114,110 @@ TEST_F(MastersProgramTest, EscapeOnTheDraftCancels)
     const int rows = m_doc->m_algorithm.GetNumRecords();
     m_app->StartOperatorMaster(1002);
     ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
-    ClickOn("A");
+    ClickOn(QStringLiteral("A"));
     Key(m_view, Qt::Key_Escape);
     EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
     EXPECT_EQ(LastLine(), QStringLiteral("Отмена"));
     EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
     EXPECT_FALSE(m_app->MainFrame()->IsPaneEnabled(1));
+}
+
+// The masters' menu commands: a step back puts the last pick on the input
+// line, a step forward takes it again, cancel ends the master unwritten.
+TEST_F(MastersProgramTest, MasterCommandsStepAndCancel)
+{
+    const int rows = m_doc->m_algorithm.GetNumRecords();
+    m_app->StartOperatorMaster(1002);
+    auto* master = dynamic_cast<CICMasterBase*>(m_doc->m_interpreter.GetActiveMaster());
+    ASSERT_NE(master, nullptr);
+    const QString firstPrompt = m_app->GetInputPrompt();
+    ClickOn(QStringLiteral("A"));
+    ASSERT_EQ(master->GetInputCount(), 2);
+    EXPECT_NE(m_app->GetInputPrompt(), firstPrompt);
+    // F10 before the last point changes nothing.
+    m_app->OnCommand(32881);
+    ASSERT_EQ(m_doc->m_interpreter.GetActiveMaster(), master);
+    EXPECT_EQ(master->GetInputCount(), 2);
+
+    m_app->OnCommand(32880);
+    EXPECT_EQ(master->GetInputCount(), 1);
+    EXPECT_EQ(m_app->GetInputPrompt(), firstPrompt);
+    EXPECT_EQ(m_app->GetInputText(), QStringLiteral("A"));
+    m_app->OnCommand(32879);
+    EXPECT_EQ(master->GetInputs().value(1), QStringLiteral("A"));
+
+    m_app->OnCommand(32882);
+    EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_EQ(LastLine(), QStringLiteral("Отмена"));
+    EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+// A new algorithm built from nothing by masters: the sheet and two points
+// from answers typed on the input line, then "Отрезок" from two clicks on
+// the draft; each row lands at the cursor and runs.
+TEST_F(MastersProgramTest, NewAlgorithmBuiltByMastersEndsWithASegmentFromClicks)
+{
+    CVuredaruzazDoc* doc = m_app->NewDocument();
+    ASSERT_EQ(m_app->GetActiveDoc(), doc);
+    CICAlgorithm& alg = doc->m_algorithm;
+    auto build = [&](int id, const QStringList& answers) {
+        m_app->StartOperatorMaster(id);
+        ASSERT_NE(doc->m_interpreter.GetActiveMaster(), nullptr) << id;
+        for (const QString& answer : answers)
+            Answer(answer);
+        EXPECT_EQ(doc->m_interpreter.GetActiveMaster(), nullptr) << id;
+    };
+    // The sheet's optional note is left empty: Enter writes the row.
+    build(1000, {QStringLiteral("2000"), QStringLiteral("2000"), QString()});
+    build(1111, {QStringLiteral("-"), QStringLiteral("300"), QStringLiteral("400")});
+    build(1111, {QStringLiteral("-"), QStringLiteral("1200"), QStringLiteral("900")});
+    ASSERT_EQ(doc->m_draft.GetSheetCount(), 1);
+    const QString first = alg.GetOperandAt(1).section(QLatin1Char(' '), 0, 0);
+    const QString second = alg.GetOperandAt(2).section(QLatin1Char(' '), 0, 0);
+    ASSERT_NE(doc->m_draft.FindObject(first), nullptr);
+    ASSERT_NE(doc->m_draft.FindObject(second), nullptr);
+
+    CICDraftView* view = nullptr;
+    for (CChildFrame* frame : m_app->ViewsOf(doc)->Frames())
+        if (frame->GetKind() == CChildFrame::Tabs)
+            view = frame->TabView()->GetChild();
+    ASSERT_NE(view, nullptr);
+    view->resize(800, 800);
+    view->Fit();
+    m_doc = doc;
+    m_view = view;
+    m_app->StartOperatorMaster(1002);
+    ClickOn(first);
+    ASSERT_NE(doc->m_interpreter.GetActiveMaster(), nullptr);
+    ClickOn(second);
+    EXPECT_EQ(doc->m_interpreter.GetActiveMaster(), nullptr);
+
+    QList<int> ids;
+    for (int row = 0; row < alg.GetNumRecords(); ++row)
+        if (alg.GetOperatorIdAt(row) != 0)
+            ids << alg.GetOperatorIdAt(row);
+    EXPECT_EQ(ids, (QList<int>{1000, 1111, 1111, 1002}));
+    const QStringList operands = alg.GetOperandAt(3).split(QLatin1Char(' '));
+    ASSERT_EQ(operands.size(), 3);
+    EXPECT_EQ(operands.mid(1), (QStringList{first, second}));
+    CICDraftObject* object = doc->m_draft.FindObject(operands.front());
+    ASSERT_NE(object, nullptr);
+    const auto* segment = dynamic_cast<const CICGeomSegment*>(object->GetGeom());
+    ASSERT_NE(segment, nullptr);
+    CICGeomPoint a, b;
+    segment->GetStartPoint(&a);
+    segment->GetEndPoint(&b);
+    const auto* p = dynamic_cast<const CICGeomPoint*>(doc->m_draft.FindObject(first)->GetGeom());
+    const auto* q = dynamic_cast<const CICGeomPoint*>(doc->m_draft.FindObject(second)->GetGeom());
+    ASSERT_TRUE(p != nullptr && q != nullptr);
+    EXPECT_NEAR(a.x, p->x, 1e-6);
+    EXPECT_NEAR(a.y, p->y, 1e-6);
+    EXPECT_NEAR(b.x, q->x, 1e-6);
+    EXPECT_NEAR(b.y, q->y, 1e-6);
+    // The cursor stands after the new row, the run reached it.
+    EXPECT_EQ(alg.GetCurrentLine(), 4);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
