@@ -234,6 +234,7 @@ void CDlgGrid::Initialise()
     m_locateEdit->ClearLastText();
     if (m_pDataSet != nullptr)
         m_pDataSet->First();
+    OnInitDone();
 }
 
 int CDlgGrid::exec()

@@ -115,6 +115,9 @@ public:
 protected:
     // Extra opening of a variant, after the base steps.
     virtual void OnInitDialog() {}
+    // The last step of the opening, after the search box was bound and the
+    // data set went to its first record.
+    virtual void OnInitDone() {}
     // Grid notifications (code, grid row, grid column).
     virtual void OnGridNotify(int code, int row, int col);
     void showEvent(QShowEvent* event) override;

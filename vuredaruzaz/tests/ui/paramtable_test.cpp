@@ -1,0 +1,274 @@
+#include "vuredaruzaz/ui/paramtabledlgs.h"
+
+#include "draft/draft.h"
+#include "interpreter/algorithm.h"
+#include "interpreter/operatorregistry.h"
+#include "platform/messages.h"
+#include "operators/bodyprotocol.h"
+#include "settings/operatorcatalogue.h"
+#include "tabulon/field.h"
+#include "vuredaruzaz/vuredaruzazdoc.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QImage>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Text(CICDataSet& set, int row, int column)
+{
+    return set.GetField(column)->GetAsString(set.GetRecordPtr(row));
+}
+
+// Explanation, name and (may be null) value list per row; no values.
+void FillTable(CICDSModuleParamTable& table, const QList<QStringList>& rows)
+{
+    table.CreateFields();
+    for (const QStringList& r : rows) {
+        table.Append();
+        table.GetField(CICDSModuleParamTable::colExplanation)->SetAsString(r[0]);
+        table.GetField(CICDSModuleParamTable::colName)->SetAsString(r[1]);
+        if (!r[2].isEmpty())
+            table.GetField(CICDSModuleParamTable::colDefaultValues)->SetAsString(r[2]);
+        table.Post();
+        if (!r[2].isEmpty())
+            table.SelectRecord(table.GetNumRecords() - 1);
+    }
+    table.First();
+}
+
+class ParamTableTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { kv::CurrentRecordingService()->Clear(); }
+    static QStringList Shown()
+    {
+        QStringList texts;
+        for (const auto& e : kv::CurrentRecordingService()->shown)
+            texts << e.text;
+        return texts;
+    }
+};
+
+TEST_F(ParamTableTest, CallModeNeedsEveryValueAndTakesListValues)
+{
+    CICDSModuleParamTable table;
+    FillTable(table, {{"Длина", "L", ""}, {"Ширина", "W", "[10][20 мм][30]"}});
+    QTemporaryDir dir;
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("Карман.bmp")), "BMP"));
+
+    CICDlgGridModuleParamTable dialog;
+    dialog.SetDataSet(&table);
+    dialog.m_bCallMode = true;
+    dialog.SetFolder(dir.path());
+    dialog.SetModuleName(QStringLiteral("\"Карман\""));
+    dialog.SetExplanation(QStringLiteral("Накладной карман"));
+    dialog.Initialise();
+    EXPECT_EQ(dialog.PicturePath(), dir.filePath(QStringLiteral("Карман.bmp")));
+    EXPECT_TRUE(dialog.CopyButton()->isEnabled());
+    EXPECT_FALSE(dialog.IsAppendEnabled());
+    EXPECT_FALSE(dialog.IsDeleteEnabled());
+
+    // The list dialog fills the value with the first word of the line.
+    table.GotoRecord(1);
+    QStringList offered;
+    dialog.m_chooseListValue = [&offered](CICDataSet& values, bool editable) {
+        EXPECT_FALSE(editable);
+        for (int i = 0; i < values.GetNumRecords(); ++i)
+            offered << Text(values, i, 0);
+        values.GotoRecord(1);
+        return true;
+    };
+    dialog.PickValue(false);
+    EXPECT_EQ(offered, (QStringList {"10", "20 мм", "30"}));
+    EXPECT_EQ(Text(table, 1, CICDSModuleParamTable::colValue), QStringLiteral("20"));
+
+    // The first parameter has no value: 5001 and its explanation.
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Shown(), QStringList {QStringLiteral("Не задан операнд: Длина")});
+
+    // "Копировать значения": every parameter gets its own name.
+    dialog.CopyButton()->click();
+    EXPECT_EQ(Text(table, 0, CICDSModuleParamTable::colValue), QStringLiteral("L"));
+    EXPECT_EQ(Text(table, 1, CICDSModuleParamTable::colValue), QStringLiteral("W"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.m_nPickRow, -1);
+    EXPECT_EQ(dialog.GetExplanation(), QStringLiteral("Накладной карман"));
+}
+
+TEST_F(ParamTableTest, PickingInTheDraftAndDefinitionLists)
+{
+    CICDSModuleParamTable table;
+    FillTable(table, {{"Точка", "A", ""}, {"Ширина", "W", "[10]"}});
+    {
+        CICDlgGridModuleParamTable call;
+        call.SetDataSet(&table);
+        call.m_bCallMode = true;
+        call.Initialise();
+        table.GotoRecord(0);
+        call.PickValue(false);   // no list: the caller picks in the draft
+        EXPECT_EQ(call.m_nPickRow, 0);
+        EXPECT_EQ(call.result(), QDialog::Accepted);
+    }
+
+    CICDlgGridModuleParamTable definition;
+    definition.SetDataSet(&table);
+    definition.m_nFirstDeletableRow = 1;
+    definition.Initialise();
+    EXPECT_FALSE(definition.CopyButton()->isEnabled());
+    table.GotoRecord(0);
+    EXPECT_FALSE(definition.IsDeleteEnabled());
+    table.GotoRecord(1);
+    EXPECT_TRUE(definition.IsDeleteEnabled());
+    // The author lists [10][20][30] ...
+    definition.m_chooseListValue = [](CICDataSet& values, bool editable) {
+        EXPECT_TRUE(editable);
+        values.GotoRecord(0);
+        values.Edit();
+        values.GetField(0)->SetAsString(QStringLiteral("10"));
+        values.Post();
+        for (const char* v : {"", "20", "30"}) {
+            values.Append();
+            values.GetField(0)->SetAsString(QString::fromUtf8(v));
+            values.Post();
+        }
+        return true;
+    };
+    definition.PickValue(false);
+    EXPECT_EQ(Text(table, 1, CICDSModuleParamTable::colDefaultValues), QStringLiteral("[10][20][30]"));
+    EXPECT_TRUE(table.GetIsSelected(1));
+    // ... and an emptied list unmarks the record.
+    definition.m_chooseListValue = [](CICDataSet& values, bool) {
+        values.RecreateData(0);
+        return true;
+    };
+    definition.PickValue(false);
+    EXPECT_FALSE(table.GetIsSelected(1));
+    EXPECT_TRUE(table.GetField(CICDSModuleParamTable::colDefaultValues)->GetIsNull(table.GetRecordPtr(1)));
+}
+
+class EditOperatorTest : public ParamTableTest
+{
+protected:
+    void SetUp() override
+    {
+        ParamTableTest::SetUp();
+        kv::InstallOperatorBodies();
+        m_catalogue.Build();
+        ASSERT_TRUE(kv::RegisterOperators(m_catalogue));
+        CVuredaruzazDoc::Settings().catalogue = &m_catalogue;
+        m_doc = std::make_unique<CVuredaruzazDoc>();
+        m_doc->OnNewDocument();
+        CICAlgorithm& alg = m_doc->m_algorithm;
+        const std::pair<int, const char*> rows[] = {
+            {1000, "Л 2000 2000"}, {1111, "F1 - 0 600"}, {1111, "F2 - 0 0"}};
+        alg.RecreateData(0);
+        for (const auto& [id, operand] : rows) {
+            alg.Append();
+            alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
+            alg.SetOperand(QString::fromUtf8(operand));
+            alg.Post();
+        }
+        alg.Append();
+        alg.Post();
+        m_doc->RunAll();
+        kv::CurrentRecordingService()->Clear();
+    }
+    void TearDown() override
+    {
+        m_doc.reset();
+        CVuredaruzazDoc::Settings().catalogue = nullptr;
+    }
+    // The segment operator's three operands.
+    void FillSegment(CICDSModuleParamTable& table, const QStringList& items)
+    {
+        table.CreateFields();
+        table.SetStructureEdit(1);
+        for (const QString& item : items) {
+            table.Append();
+            table.GetField(CICDSModuleParamTable::colName)->SetAsString(item);
+            table.Post();
+        }
+        table.SetStructureEdit(0);
+        table.GetField(CICDSModuleParamTable::colValue)->SetReadOnly(1);
+        table.First();
+    }
+    const CICOperatorDefinition* Segment() { return m_catalogue.GetDefinition(m_catalogue.FindRow(1002)); }
+
+    CICOperatorDefinitions m_catalogue;
+    std::unique_ptr<CVuredaruzazDoc> m_doc;
+};
+
+TEST_F(EditOperatorTest, AWrongOperandGetsItsNoteAndTheOriginalsComeBack)
+{
+    ASSERT_NE(m_doc->m_draft.FindObject(QStringLiteral("F1")), nullptr);
+    ASSERT_NE(Segment(), nullptr);
+    CICDSModuleParamTable table;
+    FillSegment(table, {"cf", "ZZ", "F2"});
+    CICDlgGridEditOperator dialog;
+    dialog.SetDataSet(&table);
+    dialog.m_pDefinition = Segment();
+    dialog.m_pDocument = m_doc.get();
+    dialog.Initialise();
+    EXPECT_FALSE(dialog.Note(1).isEmpty());
+    EXPECT_TRUE(dialog.Note(0).isEmpty());
+    EXPECT_TRUE(dialog.Note(2).isEmpty());
+    EXPECT_EQ(table.GetCurRecord(), 1);   // the focus is on the wrong operand
+
+    // Corrected: every note goes and all are checked again.
+    table.GotoRecord(1);
+    table.Edit();
+    table.GetField(CICDSModuleParamTable::colName)->SetAsString(QStringLiteral("F1"));
+    table.Post();
+    for (int row = 0; row < 3; ++row)
+        EXPECT_TRUE(dialog.Note(row).isEmpty()) << row;
+    table.GotoRecord(2);
+    table.Edit();
+    table.GetField(CICDSModuleParamTable::colName)->SetAsString(QStringLiteral("QQ"));
+    table.Post();
+    EXPECT_FALSE(dialog.Note(2).isEmpty());
+
+    // The texts of the opening come back.
+    dialog.RestoreButton()->click();
+    ASSERT_EQ(table.GetNumRecords(), 3);
+    EXPECT_EQ(Text(table, 1, CICDSModuleParamTable::colName), QStringLiteral("ZZ"));
+    EXPECT_EQ(Text(table, 2, CICDSModuleParamTable::colName), QStringLiteral("F2"));
+
+    dialog.Run();
+    EXPECT_TRUE(dialog.m_bRunRequested);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(EditOperatorTest, ViewModeSavesNothingAndTheOnlyRowStays)
+{
+    CICDSModuleParamTable table;
+    FillSegment(table, {"cf"});
+    CICDlgGridEditOperator dialog;
+    dialog.SetDataSet(&table);
+    dialog.m_pDefinition = Segment();
+    dialog.m_pDocument = m_doc.get();
+    dialog.m_bEditable = false;
+    dialog.Initialise();
+    EXPECT_FALSE(dialog.SaveButton()->isEnabled());
+    EXPECT_FALSE(dialog.RunButton()->isEnabled());
+    EXPECT_TRUE(dialog.Note(0).isEmpty());   // nothing is checked
+    EXPECT_TRUE(table.GetField(CICDSModuleParamTable::colName)->GetReadOnly());
+    dialog.Run();
+    EXPECT_FALSE(dialog.m_bRunRequested);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+
+    // Ctrl+Y never deletes the only row.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Y, Qt::ControlModifier);
+    QApplication::sendEvent(&dialog, &press);
+    EXPECT_EQ(table.GetNumRecords(), 1);
+}
+
+} // namespace
