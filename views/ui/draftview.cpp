@@ -1,6 +1,7 @@
 #include "views/ui/draftview.h"
 
 #include "draft/draft.h"
+#include "draft/detaldraft.h"
 #include "draft/draftobject.h"
 #include "draft/sheet.h"
 #include "geometry/drawparams.h"
@@ -429,11 +430,19 @@ bool CICDraftView::IsOnShownSheet(CICDraft* draft, int row) const
 
 bool CICDraftView::IsVisible(CICDraftObject* object, CICDrawVector* target) const
 {
-    const CICGeomObject* geom = object->GetGeom();
-    if (geom == nullptr || object->IsDetal())
-        return true;
     double minX = 0, maxX = 0, maxY = 0, minY = 0;
-    geom->GetExtent(&minX, &maxX, &maxY, &minY, 0);
+    if (const auto* piece = dynamic_cast<const CICDetalDraft*>(object)) {
+        // A piece spans its elements: border, allowance, marks, texts.
+        minX = minY = std::numeric_limits<double>::max();
+        maxX = maxY = -std::numeric_limits<double>::max();
+        piece->GetDetal().GetExtent(&minX, &maxX, &maxY, &minY, 1);
+        if (minX > maxX || minY > maxY)
+            return true;   // no elements to measure
+    } else if (const CICGeomObject* geom = object->GetGeom()) {
+        geom->GetExtent(&minX, &maxX, &maxY, &minY, 0);
+    } else {
+        return true;
+    }
     if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY))
         return true;   // unbounded lines
     double vl = 0, vt = 0, vr = 0, vb = 0;
@@ -460,6 +469,7 @@ void CICDraftView::DrawSheetObjects(QPainter* dc, CICDrawVector* target, bool pi
             if (cull && !IsVisible(object, target))
                 continue;
             ++m_nDrawn;
+            m_nDrawnPieces += pass;
             object->Draw(dc, target);
         }
     }
@@ -468,6 +478,7 @@ void CICDraftView::DrawSheetObjects(QPainter* dc, CICDrawVector* target, bool pi
 void CICDraftView::OnDraw(QPainter* dc)
 {
     m_nDrawn = 0;
+    m_nDrawnPieces = 0;
     CICDraft* draft = GetShownDraft();
     const bool running = m_pDocument != nullptr && m_pDocument->IsRunning();
     if (!running && draft != nullptr && GetShownSheetObject() != nullptr) {

@@ -240,6 +240,8 @@ public:
 
     // How many objects the last paint asked to draw (after culling).
     int GetDrawnCount() const { return m_nDrawn; }
+    // How many of them were pattern pieces.
+    int GetDrawnPieceCount() const { return m_nDrawnPieces; }
 
     void GetWorldRect(int& left, int& top, int& right, int& bottom, int flag) const override;
     int IsOpenGlMode() const override;
@@ -291,6 +293,7 @@ private:
     std::vector<CSheetViewInfo>* m_pSheetInfos = &m_ownInfos;
     CICStatusPanes* m_pStatus = nullptr;
     int m_nDrawn = 0;
+    int m_nDrawnPieces = 0;
     QString m_strIdentified;
     QPoint m_identifiedAt;
     // Objects drawn on the overlay by the object messages since the last

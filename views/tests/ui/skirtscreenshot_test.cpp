@@ -156,6 +156,7 @@ TEST_F(SkirtScreenshot, DrawnExtentMatchesTheDraftBounds)
         expectNear(drawn, ToClient(view, whole), 2.0);
         expectNear(ColourExtent(image, border), ToClient(view, pieces), 2.0);
     }
+    EXPECT_EQ(view.GetDrawnPieceCount(), 2);
 
     // Zoomed in to the pieces in the sheet's lower left corner: the borders
     // still span exactly the halves, now four times as large.
@@ -169,5 +170,15 @@ TEST_F(SkirtScreenshot, DrawnExtentMatchesTheDraftBounds)
         ASSERT_NEAR(zoomed.height(), fitted * 2.5, 2.0);
         ASSERT_LT(zoomed.top(), image.height() * 0.5);
         expectNear(ColourExtent(image, border), zoomed, 2.0);
+    }
+
+    // In the empty upper right corner of the sheet the pieces are skipped
+    // before they draw.
+    {
+        SCOPED_TRACE("empty corner");
+        view.ScrollToDevicePosition(QPoint(1 << 30, 0));
+        const QImage image = view.grab().toImage();
+        EXPECT_TRUE(ColourExtent(image, border).isNull());
+        EXPECT_EQ(view.GetDrawnPieceCount(), 0);
     }
 }
