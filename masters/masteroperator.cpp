@@ -447,6 +447,24 @@ bool CICMasterOperator::SuggestOperand(bool advancedByNext)
     return false;
 }
 
+void CICMasterOperator::CheckNotRepeated(int start, const QString& text)
+{
+    for (int i = std::max(start, 0); i < m_nInputCount; ++i)
+        if (m_arInputs[i] == text)
+            m_interp.RaiseInterpreterError(i, IDS_OBJECT_REPEATED, text);
+}
+
+QString CICMasterOperator::ChooseColour()
+{
+    return m_pHost != nullptr ? m_pHost->ChooseColour() : QString();
+}
+
+CICNameTemplet* CICMasterOperator::GetNameTemplates() const
+{
+    CICDraft* draft = m_interp.GetDraft();
+    return draft != nullptr ? &draft->GetNameTemplet() : nullptr;
+}
+
 void CICMasterOperator::ShowCurrentRow()
 {
     if (m_pHost == nullptr || !ShowCurrentOperator())

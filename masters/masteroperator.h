@@ -7,6 +7,7 @@
 #include "masters/masterbase.h"
 
 class CICDraftObject;
+class CICNameTemplet;
 class CICOperatorDefinition;
 
 class CICMasterOperator : public CICMasterBase
@@ -25,6 +26,7 @@ public:
         IDS_POINT_ON_MIRROR_LINE = 16983,
         IDS_PIECE_LIST = 32990,
         IDS_DXF_FILE = 16768,
+        IDS_OBJECT_REPEATED = 5207,
         WM_BEFORE_ROW_WRITE = 1042,
         WM_AFTER_ROW_WRITE = 1043,
         ID_ALGORITHM_STEP = 32771,
@@ -66,6 +68,15 @@ public:
     // Starts the chooser child for a direction operand, where the operator
     // and the count of inputs ask for one.
     void StartDirectionHelper();
+
+    // Block masters refuse an object named twice: 5207 with the index of
+    // the equal input, when the text equals an input from start on.
+    void CheckNotRepeated(int start, const QString& text);
+    // The colour dialog: "%d:%d:%d", empty on Cancel.
+    QString ChooseColour();
+    // The current draft's name templates, source of suggested names; null
+    // without a draft.
+    CICNameTemplet* GetNameTemplates() const;
 
     void SetEditMode(int on) { m_bEditMode = on; }
     const QString& GetPendingText() const { return m_strPending; }

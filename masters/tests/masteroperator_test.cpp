@@ -244,6 +244,25 @@ TEST_F(OperatorMasterTest, StepBackAtARepeatedOperandStaysOnIt)
     EXPECT_EQ(alg.GetOperandAt(4), QStringLiteral("A B"));
 }
 
+TEST_F(OperatorMasterTest, ARepeatedObjectIsNamedWithItsInput)
+{
+    CICMasterOperator* m = Start(1021);
+    ASSERT_NE(m, nullptr);
+    Enter(QStringLiteral("A"));
+    Enter(QStringLiteral("B"));
+    try {
+        m->CheckNotRepeated(0, QStringLiteral("B"));
+        FAIL() << "not refused";
+    } catch (const CICParseException& e) {
+        EXPECT_EQ(e.GetErrorMessage(), kv::FormatStr(5207, QStringLiteral("B")));
+        EXPECT_EQ(e.GetNumber(), 2);
+    }
+    // Inputs before the start do not count.
+    EXPECT_NO_THROW(m->CheckNotRepeated(1, QStringLiteral("A")));
+    EXPECT_NO_THROW(m->CheckNotRepeated(0, QStringLiteral("C")));
+    EXPECT_EQ(m->GetInputCount(), 2);
+}
+
 } // namespace
 
 namespace {
