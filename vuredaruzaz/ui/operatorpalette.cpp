@@ -7,9 +7,11 @@
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
 #include "vuredaruzaz/palettetable.h"
+#include "vuredaruzaz/ui/algdialogs.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QToolBar>
@@ -189,6 +191,42 @@ void CDlgOperators::accept()
     }
     EndCellEdit();
     QDialog::accept();
+}
+
+bool CDlgOperators::EditProperties(const std::function<bool(CICDlgOperatorProperties&)>& run)
+{
+    auto* catalogue = dynamic_cast<CICOperatorDefinitions*>(m_pCatalogue);
+    if (!m_bPropertiesAllowed || catalogue == nullptr)
+        return false;
+    const int row = catalogue->GetCurRecord();
+    if (row < 0 || row >= catalogue->GetNumRecords())
+        return false;
+    CICDlgOperatorProperties dialog(this);
+    dialog.m_bMain = catalogue->GetField(CICOperatorDefinitions::colIfBasic)->GetAsInteger(catalogue->GetRecordPtr(row)) != 0;
+    dialog.m_nColour = catalogue->GetColour(row);
+    dialog.m_bHighlight = dialog.m_nColour != ICCOLOR_NONE;
+    if (!dialog.m_bHighlight)
+        dialog.m_nColour = 0xFFFFFF;
+    dialog.Initialise();
+    const bool ok = run ? run(dialog) : dialog.QDialog::exec() == QDialog::Accepted;
+    if (!ok || !catalogue->CanEditRecord(row))
+        return false;
+    uint32_t colour = dialog.m_bHighlight ? dialog.m_nColour : ICCOLOR_NONE;
+    catalogue->GotoRecord(row);
+    catalogue->Edit();
+    catalogue->GetField(CICOperatorDefinitions::colIfBasic)->SetAsInteger(dialog.m_bMain);
+    catalogue->GetField(CICOperatorDefinitions::colColor)->SetAsPointer(&colour);
+    catalogue->Post();
+    return true;
+}
+
+void CDlgOperators::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (event->modifiers() & Qt::ControlModifier)) {
+        EditProperties();
+        return;
+    }
+    CDlgGrid::keyPressEvent(event);
 }
 
 void CDlgOperators::closeEvent(QCloseEvent* event)

@@ -7,6 +7,9 @@
 #include "settings/auxtables.h"
 #include "vuredaruzaz/ui/dlggridbase.h"
 
+#include <functional>
+
+class CICDlgOperatorProperties;
 class CICOprtrTypeFilter;
 class QToolBar;
 class QAction;
@@ -29,6 +32,10 @@ public:
     CICDataSetStringArray& MainTable() { return m_mainTable; }
 
     void accept() override;
+    // Ctrl+Enter (only when allowed): the current operator's main flag and
+    // colour in the properties dialog (run by run when given); true when the
+    // catalogue record was changed.
+    bool EditProperties(const std::function<bool(CICDlgOperatorProperties&)>& run = {});
 
     bool m_bEmptyChoice = false;
     CICOprtrTypeFilter* m_pKindFilter = nullptr;
@@ -43,6 +50,7 @@ protected:
     void OnInitDialog() override;
     void OnGridNotify(int code, int row, int col) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildMainTable();

@@ -6,8 +6,10 @@
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
 #include "vuredaruzaz/palettetable.h"
+#include "vuredaruzaz/ui/algdialogs.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,6 +106,43 @@ TEST_F(PaletteTest, CategoriesNarrowTheCatalogueOrStayAllFromTheSettings)
     settings.ChooseCategory(32830);
     EXPECT_EQ(settings.GetKind(), 0);
     EXPECT_EQ(m_catalogue.GetNumShowRecords(), m_catalogue.GetNumRecords());
+    m_catalogue.SetFilter(nullptr);
+}
+
+TEST_F(PaletteTest, PropertiesSetTheMainFlagAndTheColourOnlyWhenAllowed)
+{
+    vuredaruzaz::CDlgOperators dialog;
+    dialog.SetDataSet(&m_catalogue);
+    dialog.m_pKindFilter = m_filter;
+    dialog.Initialise();
+    m_catalogue.GotoRecord(0);
+    bool asked = false;
+    const auto run = [&asked](CICDlgOperatorProperties& properties) {
+        asked = true;
+        EXPECT_EQ(properties.m_bHighlight, 0);   // no colour yet
+        properties.HighlightBox()->setChecked(true);
+        const uint32_t blue = 0xFF0000;
+        properties.PickColour(&blue);
+        properties.accept();
+        return true;
+    };
+    EXPECT_FALSE(dialog.EditProperties(run));   // not from the document's palette
+    EXPECT_FALSE(asked);
+
+    dialog.m_bPropertiesAllowed = true;
+    ASSERT_TRUE(dialog.EditProperties(run));
+    EXPECT_EQ(m_catalogue.GetColour(0), 0xFF0000u);
+    EXPECT_EQ(m_catalogue.GetField(CICOperatorDefinitions::colIfBasic)->GetAsInteger(m_catalogue.GetRecordPtr(0)), 0);
+
+    // Unticking "Выделить цветом" takes the colour away.
+    m_catalogue.GotoRecord(0);
+    ASSERT_TRUE(dialog.EditProperties([](CICDlgOperatorProperties& properties) {
+        EXPECT_EQ(properties.m_bHighlight, 1);
+        properties.HighlightBox()->setChecked(false);
+        properties.accept();
+        return true;
+    }));
+    EXPECT_EQ(m_catalogue.GetColour(0), 0xFF000000u);
     m_catalogue.SetFilter(nullptr);
 }
 
