@@ -685,6 +685,38 @@ void CVuredaruzazDoc::WriteProductionRecord(const PendingRecord& record)
                        kv::MsgOk | kv::MsgIconWarning);
 }
 
+void CVuredaruzazDoc::InitFromWizard(const CICModelLadderon* set, const QString& sheetOperand,
+                                     const QString& pointOperand, const QString& path)
+{
+    if (set != nullptr && !set->m_strName.isEmpty()) {
+        CICModelLadderon& main = m_model.GetMainLadderon();
+        main.Assign(*set);
+        main.m_bOwnCopy = 0;
+        const int loaded = main.LoadFromFile(1);
+        if (!loaded
+            || !main.GetLadderon().CalcValuesForTrio(main.GetIndex(CICModelLadderon::baseSize),
+                                                     main.GetIndex(CICModelLadderon::baseHeight),
+                                                     main.GetIndex(CICModelLadderon::baseFullness), 0))
+            throw CICException(IDS_SET_RECALC_FAILED, main.m_strName);
+        m_formulas.InsertSizeSigns();
+    }
+    m_algorithm.RecreateData(0);
+    const int ids[2] = {1000, 1111};   // "Лист", the first point
+    const QString operands[2] = {sheetOperand, pointOperand};
+    for (int i = 0; i < 2; ++i) {
+        m_algorithm.Append();
+        m_algorithm.GetField(CICAlgorithm::colOperator)->SetAsInteger(ids[i]);
+        m_algorithm.SetOperand(operands[i]);
+        m_algorithm.Post();
+    }
+    // The empty row to type the next operator into; a run stops before it.
+    m_algorithm.Append();
+    m_algorithm.Post();
+    m_algorithm.SetCurrentLine(0);
+    RunAll();
+    m_strPathName = path;
+}
+
 void CVuredaruzazDoc::RecalculateAtBaseTrio()
 {
     CICModelLadderon& set = m_model.GetMainLadderon();

@@ -125,6 +125,7 @@ public:
         IDS_LOCKED = 3119,
         IDS_NOT_CHANGED = 3084,
         IDS_WRONG_PASSWORD = 10014,
+        IDS_SET_RECALC_FAILED = 3174,
     };
     static constexpr int CURRENT_VERSION = 23;
     static constexpr int MIN_WRITE_VERSION = 11;
@@ -242,6 +243,12 @@ public:
     // A standard size-sign set the algorithm was made with and that is gone
     // from the size-sign folder is offered back from the copy in the file.
     void RestoreMissingSizeSignSet();
+    // A new algorithm as the new-algorithm wizard chose it: the size-sign
+    // set (its file loaded and its base trio computed; CICException 3174
+    // when that fails), the formula table's size-sign rows, the sheet and
+    // first-point rows, one run of the algorithm, and the path.
+    void InitFromWizard(const CICModelLadderon* set, const QString& sheetOperand, const QString& pointOperand,
+                        const QString& path);
     // The size signs of the main set's base trio and the formulas over
     // them; a calculation error is shown and the values stay null.
     void RecalculateAtBaseTrio();

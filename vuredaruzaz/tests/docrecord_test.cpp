@@ -7,6 +7,8 @@
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include "model/ladderon.h"
+#include "interpreter/operatorregistry.h"
+#include "operators/bodyprotocol.h"
 #include "platform/messages.h"
 #include "platform/regstore.h"
 #include "platform/strings.h"
@@ -240,6 +242,49 @@ TEST_F(DocRecordTest, ProblemFilesOfAnAlgorithm)
     kv::AppendQuotedPaths(command, {QStringLiteral("a b"), QStringLiteral("c")});
     EXPECT_EQ(command, QStringLiteral("zip \"a b\" \"c\""));
     kv::SetModuleModelReader(nullptr);
+}
+
+// The wizard's choices: the set's file loaded with its size-sign rows, the
+// sheet and first point run at once, the chosen path; a set that cannot be
+// read stops it with 3174.
+TEST_F(DocRecordTest, NewAlgorithmFromTheWizard)
+{
+    kv::InstallOperatorBodies();
+    ASSERT_TRUE(kv::RegisterOperators(m_catalogue));
+    const QString folder = m_tmp.filePath(QStringLiteral("signs"));
+    QDir().mkpath(folder);
+    CICModelLadderon::SetFolderSource([folder] { return folder; });
+    CICLadderon file;
+    file.Reset();
+    file.SaveToFile(folder + QStringLiteral("/Женский.grd"));
+    CICModelLadderon chosen;
+    chosen.m_strName = QStringLiteral("Женский");
+
+    CVuredaruzazDoc doc;
+    doc.OnNewDocument();
+    doc.InitFromWizard(&chosen, QStringLiteral("Л 2000 2000"), QStringLiteral("A - 10 20"),
+                       AlgPath(QStringLiteral("мастер.cnstr")));
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(doc.m_model.GetMainLadderon().m_strName, QStringLiteral("Женский"));
+    EXPECT_GT(doc.m_formulas.GetNumRecords(), 0);
+    ASSERT_EQ(doc.m_algorithm.GetNumRecords(), 3);
+    EXPECT_EQ(doc.m_algorithm.GetOperatorIdAt(0), 1000);
+    EXPECT_EQ(doc.m_algorithm.GetOperatorIdAt(1), 1111);
+    EXPECT_EQ(doc.m_algorithm.GetOperandAt(1), QStringLiteral("A - 10 20"));
+    EXPECT_NE(doc.m_draft.FindObject(QStringLiteral("A")), nullptr);
+    EXPECT_EQ(doc.GetPathName(), AlgPath(QStringLiteral("мастер.cnstr")));
+
+    chosen.m_strName = QStringLiteral("Нет");
+    CVuredaruzazDoc missing;
+    missing.OnNewDocument();
+    try {
+        missing.InitFromWizard(&chosen, QStringLiteral("Л 2000 2000"), QStringLiteral("A - 10 20"), QString());
+        ADD_FAILURE() << "no exception";
+    } catch (const CICException& e) {
+        EXPECT_EQ(e.GetErrorMessage(), kv::FormatStr(3174, QStringLiteral("Нет")));
+    }
+    EXPECT_EQ(missing.m_algorithm.CountOperatorRows(1111, 1), 0);
+    CICModelLadderon::SetFolderSource(nullptr);
 }
 
 } // namespace
