@@ -6,11 +6,11 @@
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/outputbar.h"
+#include "vuredaruzaz/ui/valuedialogs.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QStyle>
 #include <QTimer>
 
@@ -178,11 +178,21 @@ QString CICShellMasterHost::ChooseColour()
     return QString::asprintf("%d:%d:%d", colour.red(), colour.green(), colour.blue());
 }
 
+int CICShellMasterHost::ChooseFromList(const QString& caption, const QStringList& items)
+{
+    CICDlgStrListValue dialog(m_app.MainFrame());
+    dialog.SetCaption(caption);
+    dialog.AppendChoices(items);
+    if (dialog.exec() != QDialog::Accepted)
+        return -1;
+    return dialog.m_nResult;
+}
+
 bool CICShellMasterHost::AskValue(const QString& caption, QString* value)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(m_app.MainFrame(), caption, QString(), QLineEdit::Normal, *value, &ok);
-    if (ok)
-        *value = text;
-    return ok;
+    CICDlgStrValue dialog(caption, caption, *value, m_app.MainFrame());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *value = dialog.GetValue();
+    return true;
 }

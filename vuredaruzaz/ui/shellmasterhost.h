@@ -37,6 +37,7 @@ public:
 
     QString ChooseFile(const QString& caption, const QString& filter, const QString& folder) override;
     QString ChooseColour() override;
+    int ChooseFromList(const QString& caption, const QStringList& items) override;
     bool AskValue(const QString& caption, QString* value) override;
 
 private:

@@ -14,6 +14,13 @@
 #include "views/ui/draftview.h"
 #include "views/ui/tabview.h"
 #include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/shellmasterhost.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -151,6 +158,48 @@ TEST_F(MastersProgramTest, MasterCommandsStepAndCancel)
     EXPECT_EQ(LastLine(), QStringLiteral("Отмена"));
     EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+// The list and one-value dialogs the masters open through the program:
+// the chosen row or typed value, -1 and false on Cancel.
+TEST_F(MastersProgramTest, MasterDialogsAnswerWithTheChoice)
+{
+    CICShellMasterHost* host = m_app->MasterHost();
+    ASSERT_NE(host, nullptr);
+    // The dialog is answered once it runs modally.
+    auto answer = [](const std::function<void(QDialog*)>& act) {
+        QTimer::singleShot(0, [act] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            act(dialog);
+        });
+    };
+    answer([](QDialog* d) {
+        auto* list = d->findChild<QListWidget*>();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->count(), 3);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Список деталей"));
+        list->setCurrentRow(1);
+        d->accept();
+    });
+    const QStringList pieces{QStringLiteral("Перед"), QStringLiteral("Спинка"), QStringLiteral("Рукав")};
+    EXPECT_EQ(host->ChooseFromList(QStringLiteral("Список деталей"), pieces), 1);
+    answer([](QDialog* d) { d->reject(); });
+    EXPECT_EQ(host->ChooseFromList(QStringLiteral("Список деталей"), pieces), -1);
+
+    answer([](QDialog* d) {
+        auto* edit = d->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), QStringLiteral("т1"));
+        edit->setText(QStringLiteral("т7"));
+        d->accept();
+    });
+    QString value = QStringLiteral("т1");
+    EXPECT_TRUE(host->AskValue(QStringLiteral("Введите имя новой точки"), &value));
+    EXPECT_EQ(value, QStringLiteral("т7"));
+    answer([](QDialog* d) { d->reject(); });
+    EXPECT_FALSE(host->AskValue(QStringLiteral("Введите имя новой точки"), &value));
+    EXPECT_EQ(value, QStringLiteral("т7"));
 }
 
 // A new algorithm built from nothing by masters: the sheet and two points
