@@ -315,6 +315,7 @@ bool CICDraftView::OnCommand(unsigned id)
     case 32803:
         m_overlay.clear();
         m_strIdentified.clear();
+        m_rowLabels.clear();
         update();
         return true;
     default:
@@ -507,8 +508,77 @@ void CICDraftView::OnDraw(QPainter* dc)
             dc->setPen(CICDrawVectorWindow::ToQColor(CICViewSettings::Current().hintTextColour));
             dc->drawText(QPoint(x, y), m_strIdentified);
         }
+        if (dc != nullptr && !m_bCopyInProgress && !m_rowLabels.empty()) {
+            // 3 pixels off the object, above it: points to the right,
+            // lines and pieces to the left.
+            const QFontMetrics metrics(font());
+            dc->setPen(CICDrawVectorWindow::ToQColor(CICViewSettings::Current().hintTextColour));
+            for (const RowLabel& label : m_rowLabels) {
+                const QPointF at = WorldToClient(label.x, label.y);
+                const int w = metrics.horizontalAdvance(label.text);
+                const int x = label.endsAt ? RoundToInt(at.x()) - 3 - w : RoundToInt(at.x()) + 3;
+                dc->drawText(QPoint(x, RoundToInt(at.y()) - 3), label.text);
+            }
+        }
+    }
+    if (!m_strHint.isEmpty() && dc != nullptr && !m_bCopyInProgress) {
+        const QFontMetrics metrics(font());
+        const QRect box(3, 3, width() - 3, metrics.height());
+        dc->fillRect(box, BackgroundColour());
+        dc->setPen(CICDrawVectorWindow::ToQColor(CICViewSettings::Current().hintTextColour));
+        dc->drawText(box, Qt::AlignLeft | Qt::AlignVCenter, m_strHint);
     }
     CICScrollView::OnDraw(dc);
+}
+
+QStringList CICDraftView::IdentifyRow(int row)
+{
+    QStringList names;
+    CICDraft* draft = GetShownDraft();
+    if (draft == nullptr || GetShownSheetObject() == nullptr)
+        return names;
+    m_rowLabels.clear();
+    // The objects the row's operand names and those the row built.
+    std::vector<CICDraftObject*> objects;
+    draft->CollectRowObjects(objects, row);
+    std::vector<int> seen;
+    for (CICDraftObject* found : objects) {
+        const int r = RowOf(draft, found);
+        if (r < 0 || std::find(seen.begin(), seen.end(), r) != seen.end())
+            continue;
+        seen.push_back(r);
+        CICDraftObject* object = draft->GetObjectAt(r);
+        if (object == nullptr || object->IsSheet() || object->IsVariable() || !IsOnShownSheet(draft, r))
+            continue;
+        RowLabel label;
+        label.text = object->GetName();
+        if (object->IsPoint()) {
+            const auto* p = static_cast<const CICGeomPoint*>(object->GetGeom());
+            label.x = p->x;
+            label.y = p->y;
+        } else if (object->IsLine()) {
+            const auto* line = static_cast<const CICGeomLine*>(object->GetGeom());
+            line->GetPointAt((line->GetStartParam() + line->GetEndParam()) / 2, &label.x, &label.y);
+            label.endsAt = true;
+        } else if (object->IsDetal()) {
+            if (!object->GetExtentMiddle(&label.x, &label.y))
+                continue;
+            label.endsAt = true;
+        } else {
+            continue;
+        }
+        m_overlay.emplace_back(r, 2);
+        m_rowLabels.push_back(label);
+        names << label.text;
+    }
+    update();
+    return names;
+}
+
+void CICDraftView::ShowHint(const QString& text)
+{
+    m_strHint = text;
+    update();
 }
 
 void CICDraftView::DrawTo(CICDrawVector* target)

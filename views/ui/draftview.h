@@ -237,6 +237,13 @@ public:
 
     // The name the identification mode shows beside the last pick.
     const QString& GetIdentifiedName() const { return m_strIdentified; }
+    // Shows the objects one algorithm row named and built that lie on the
+    // shown sheet, highlighted and labelled with their names; the names.
+    QStringList IdentifyRow(int row);
+    // A master's prompt in the window's upper left corner, over any longer
+    // text shown before.
+    void ShowHint(const QString& text);
+    const QString& GetHint() const { return m_strHint; }
 
     // How many objects the last paint asked to draw (after culling).
     int GetDrawnCount() const { return m_nDrawn; }
@@ -296,6 +303,16 @@ private:
     int m_nDrawnPieces = 0;
     QString m_strIdentified;
     QPoint m_identifiedAt;
+    // Labels of an identified row: the name, its world position and whether
+    // the text ends there (lines and pieces) or starts there (points).
+    struct RowLabel
+    {
+        QString text;
+        double x = 0.0, y = 0.0;
+        bool endsAt = false;
+    };
+    std::vector<RowLabel> m_rowLabels;
+    QString m_strHint;
     // Objects drawn on the overlay by the object messages since the last
     // full paint, with their colour mode.
     std::vector<std::pair<int, int>> m_overlay;

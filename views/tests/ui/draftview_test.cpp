@@ -180,6 +180,25 @@ TEST_F(DraftViewTest, ScreenshotCoversTheDraftBounds)
     EXPECT_NEAR(drawn.bottom(), bottomRight.y(), 2.0);
 }
 
+TEST_F(DraftViewTest, HintStandsInTheUpperLeftCorner)
+{
+    CICViewSettings::Current().doubleBuffer = 0;
+    const QImage before = view->grab().toImage();
+    view->ShowHint(QStringLiteral("Укажите точку"));
+    const QImage shown = view->grab().toImage();
+    QRect changed;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) != before.pixel(x, y))
+                changed = changed.united(QRect(x, y, 1, 1));
+    ASSERT_FALSE(changed.isNull());
+    EXPECT_LE(changed.left(), 10);
+    EXPECT_LE(changed.top(), 10);
+    EXPECT_LT(changed.bottom(), 40);
+    view->ShowHint(QString());
+    EXPECT_EQ(view->grab().toImage(), before);
+}
+
 TEST_F(DraftViewTest, ObjectsOutsideTheViewAreNotDrawn)
 {
     (void)view->grab();

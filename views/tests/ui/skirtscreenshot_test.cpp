@@ -172,6 +172,23 @@ TEST_F(SkirtScreenshot, DrawnExtentMatchesTheDraftBounds)
         expectNear(ColourExtent(image, border), zoomed, 2.0);
     }
 
+    // The row that made the front half, identified: the piece and the
+    // points and lines of its outline.
+    {
+        SCOPED_TRACE("identified row");
+        int row = 0;
+        while (row < int(rows.size()) && !(rows[size_t(row)].first == 1026 && rows[size_t(row)].second.startsWith(QStringLiteral("Перед"))))
+            ++row;
+        ASSERT_LT(row, int(rows.size()));
+        QStringList names = view.IdentifyRow(row);
+        names.sort();
+        QStringList expected = rows[size_t(row)].second.split(QLatin1Char(' '));
+        expected.sort();
+        EXPECT_EQ(names, expected);
+        view.OnCommand(32803);   // the labels go with a redraw
+        EXPECT_TRUE(view.IdentifyRow(-5).isEmpty());
+    }
+
     // In the empty upper right corner of the sheet the pieces are skipped
     // before they draw.
     {
