@@ -608,6 +608,10 @@ int CICDraftView::OnMessage(unsigned message, int wParam, int lParam)
     case WM_VIEW_DRAW_OBJECT:
         if (m_nShownSheet < 0 || running || draft == nullptr)
             return 0;
+        if (IsOpenGlMode()) {
+            update();   // a scene is drawn whole
+            return 0;
+        }
         if (lParam < 0)
             return master ? (update(), 0) : -1;
         if (lParam < draft->GetNumRecords()) {
@@ -629,8 +633,15 @@ int CICDraftView::OnMessage(unsigned message, int wParam, int lParam)
             return 0;
         if (lParam < 0)
             return master ? (update(), 0) : -1;
-        if (lParam < draft->GetNumRecords() && IsOnShownSheet(draft, lParam))
-            update();
+        if (const CICDraftObject* object = draft->GetObjectAt(lParam);
+            object != nullptr && !object->IsSheet() && draft->GetSheetOfRow(lParam) != nullptr) {
+            // The tabs go back to the draft's current sheet first.
+            const int current = draft->GetCurrentSheetIndex();
+            if (current >= 0 && current != m_nShownSheet)
+                m_pDocument->ShowSheetTab(current);
+            if (IsOnShownSheet(draft, lParam))
+                update();
+        }
         return 0;
     case WM_VIEW_HIGHLIGHT_OBJECT:
         if (m_nShownSheet < 0 || draft == nullptr)
@@ -675,6 +686,11 @@ QString CICDraftView::GetStatusText(QPoint pixel) const
 void CICDraftView::OnMouseMove(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
+    // The cross over the drawing when the settings ask for it.
+    if (CICViewSettings::Current().crossCursor)
+        setCursor(Qt::CrossCursor);
+    else
+        unsetCursor();
     if (GetScale() > 0.0001 && m_pStatus != nullptr)
         m_pStatus->SetPaneText(0, GetStatusText(p));
     const int mode = m_pDocument != nullptr && m_pDocument->HasMaster() ? m_pDocument->GetPickMode() : 0;

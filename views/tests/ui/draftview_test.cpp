@@ -180,8 +180,18 @@ TEST_F(DraftViewTest, ScreenshotCoversTheDraftBounds)
     EXPECT_NEAR(drawn.bottom(), bottomRight.y(), 2.0);
 }
 
-TEST_F(DraftViewTest, HintStandsInTheUpperLeftCorner)
+TEST_F(DraftViewTest, CrossCursorAndHint)
 {
+    // The cursor: a cross over the drawing when the settings ask for it.
+    CICViewSettings::Current().crossCursor = 1;
+    QMouseEvent move(QEvent::MouseMove, QPointF(50, 50), view->mapToGlobal(QPointF(50, 50)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &move);
+    EXPECT_EQ(view->cursor().shape(), Qt::CrossCursor);
+    CICViewSettings::Current().crossCursor = 0;
+    QApplication::sendEvent(view.get(), &move);
+    EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
+
     CICViewSettings::Current().doubleBuffer = 0;
     const QImage before = view->grab().toImage();
     view->ShowHint(QStringLiteral("Укажите точку"));
@@ -235,6 +245,14 @@ TEST_F(DraftViewTest, ObjectMessages)
     EXPECT_EQ(view->OnMessage(WM_VIEW_DRAW_OBJECT, 1, doc.RowOf(QStringLiteral("B"))), 0);
     ASSERT_EQ(doc.tabsShown.size(), 1u);
     EXPECT_EQ(doc.tabsShown[0], 1);
+    // Erasing goes back to the draft's current sheet first.
+    EXPECT_EQ(view->OnMessage(WM_VIEW_ERASE_OBJECT, 0, a), 0);
+    EXPECT_EQ(doc.tabsShown, (std::vector<int>{1, 1}));
+    // A scene is repainted whole: no tab follows an object.
+    doc.AddSheet(QStringLiteral("Сцена"), 1);
+    view->SelectSheet(2);
+    EXPECT_EQ(view->OnMessage(WM_VIEW_DRAW_OBJECT, 1, doc.RowOf(QStringLiteral("B"))), 0);
+    EXPECT_EQ(doc.tabsShown.size(), 2u);
     // Without a shown sheet every message is ignored.
     view->SelectSheet(-1);
     EXPECT_EQ(view->OnMessage(WM_VIEW_DRAW_OBJECT, 1, -1), 0);
