@@ -5,6 +5,7 @@
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/ui/dlgoperators.h"
 #include "tabulon/ui/clipboard.h"
+#include "vuredaruzaz/ui/dialoghooks.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     // it is made here rather than before main.
     CICParamsVuredaruzaz params;
     CVuredaruzazApp shell(params);
+    DialogHooks::Install(shell);
     const int code = shell.InitInstance(app.arguments().mid(1));
     if (code == CVuredaruzazApp::END_QUIETLY)
         return 0;

@@ -1,4 +1,5 @@
 #include "vuredaruzaz/ui/paramtabledlgs.h"
+#include "vuredaruzaz/ui/namelists.h"
 
 #include "draft/draft.h"
 #include "interpreter/algorithm.h"
@@ -7,6 +8,7 @@
 #include "operators/bodyprotocol.h"
 #include "settings/operatorcatalogue.h"
 #include "tabulon/field.h"
+#include "tabulon/grid/dbgrid.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include <QApplication>
@@ -269,6 +271,21 @@ TEST_F(EditOperatorTest, ViewModeSavesNothingAndTheOnlyRowStays)
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Y, Qt::ControlModifier);
     QApplication::sendEvent(&dialog, &press);
     EXPECT_EQ(table.GetNumRecords(), 1);
+}
+
+TEST_F(EditOperatorTest, CtrlSpaceInTheDraftListAddsTheObjectName)
+{
+    CDlgDraftShow list;
+    QStringList appended;
+    list.m_appendToLine = [&appended](const QString& text) { appended << text; };
+    ASSERT_TRUE(list.Open(&m_doc->m_draft, 1));
+    ASSERT_NE(m_doc->m_draft.GetCurrentObject(), nullptr);
+    const QString name = m_doc->m_draft.GetCurrentObject()->GetName();
+    EXPECT_TRUE(name == QStringLiteral("F1") || name == QStringLiteral("F2")) << name.toStdString();
+    emit list.Grid()->gridNotify(GVN_CHAR_READONLY, 1, 1);   // Ctrl+Space in the grid
+    EXPECT_EQ(appended, QStringList {QStringLiteral(" ") + name});
+    list.reject();
+    EXPECT_FALSE(list.IsActive());
 }
 
 } // namespace

@@ -1,0 +1,114 @@
+#include "vuredaruzaz/ui/dialoghooks.h"
+
+#include "interpreter/interptables.h"
+#include "interpreter/oprtrtypefilter.h"
+#include "settings/operatorcatalogue.h"
+#include "tabulon/field.h"
+#include "vuredaruzaz/ui/namelists.h"
+#include "vuredaruzaz/ui/operatorpalette.h"
+#include "vuredaruzaz/ui/paramtabledlgs.h"
+#include "vuredaruzaz/vuredaruzazdoc.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// Answers the next modal dialog: what it is, then OK or Cancel.
+void AnswerNextDialog(QString* className, bool ok)
+{
+    QTimer::singleShot(0, [className, ok] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        *className = QString::fromLatin1(dialog->metaObject()->className());
+        if (ok)
+            dialog->accept();
+        else
+            dialog->reject();
+    });
+}
+
+class DialogHooksTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_catalogue.Build();
+        CVuredaruzazDoc::Settings().catalogue = &m_catalogue;
+        m_doc = std::make_unique<CVuredaruzazDoc>();
+    }
+    void TearDown() override
+    {
+        m_doc.reset();
+        CVuredaruzazDoc::Settings().catalogue = nullptr;
+    }
+
+    CICOperatorDefinitions m_catalogue;
+    std::unique_ptr<CVuredaruzazDoc> m_doc;
+};
+
+TEST_F(DialogHooksTest, TheAlgorithmTableGetsTheProgramsDialogs)
+{
+    CVuredaruzazDoc* doc = m_doc.get();
+    CICShellAlgorithmUi ui([doc] { return doc; }, {});
+    CICDSModuleParamTable table;
+    table.CreateFields();
+    table.Append();
+    table.GetField(CICDSModuleParamTable::colName)->SetAsString(QStringLiteral("A"));
+    table.Post();
+
+    QString shown;
+    bool execute = true;
+    AnswerNextDialog(&shown, false);
+    EXPECT_FALSE(ui.EditOperator(table, QStringLiteral("Просмотр"), nullptr, false, &execute));
+    EXPECT_EQ(shown, QStringLiteral("CICDlgGridEditOperator"));
+    EXPECT_FALSE(execute);
+
+    QString designation = QStringLiteral("Пояснение");
+    AnswerNextDialog(&shown, true);
+    EXPECT_TRUE(ui.EditModuleParameters(table, QStringLiteral("Параметры"), QString(), &designation,
+                                        QStringLiteral("m.cnstr")));
+    EXPECT_EQ(shown, QStringLiteral("CICDlgGridModuleParamTable"));
+    EXPECT_EQ(designation, QStringLiteral("Пояснение"));
+
+    QString typed;
+    AnswerNextDialog(&shown, true);
+    EXPECT_TRUE(ui.AskAlgorithmPassword(&typed));
+    EXPECT_EQ(shown, QStringLiteral("CDlgAlgPassword"));
+
+    QString name;
+    AnswerNextDialog(&shown, false);
+    EXPECT_FALSE(ui.ChooseVariable(doc, QStringLiteral("А+"), &name));
+    EXPECT_EQ(shown, QStringLiteral("CDlgAllVars"));
+}
+
+TEST_F(DialogHooksTest, PaletteAndDocumentDialogsOpenFromTheirCommands)
+{
+    CICShellDocCommandHost host({});
+    auto* filter = new CICOprtrTypeFilter;
+    filter->SetMask(1);
+    m_catalogue.AddFilter(filter);
+    m_catalogue.SetFilter(filter);
+    QString shown;
+    bool empty = true;
+    AnswerNextDialog(&shown, true);
+    EXPECT_TRUE(host.ShowOperatorPalette(m_catalogue, 1, &empty));
+    EXPECT_EQ(shown, QStringLiteral("vuredaruzaz::CDlgOperators"));
+    EXPECT_FALSE(empty);
+    m_catalogue.SetFilter(nullptr);
+
+    AnswerNextDialog(&shown, false);
+    EXPECT_TRUE(DialogHooks::OnDocumentCommand(m_doc.get(), DialogHooks::ID_PROPERTIES, host, nullptr));
+    EXPECT_EQ(shown, QStringLiteral("CDlgDocPropertiesCreator"));
+    AnswerNextDialog(&shown, false);
+    EXPECT_TRUE(DialogHooks::OnDocumentCommand(m_doc.get(), DialogHooks::ID_CALLED_MODULES, host, nullptr));
+    EXPECT_EQ(shown, QStringLiteral("CICDlgStrListValueModules"));
+    EXPECT_FALSE(DialogHooks::OnDocumentCommand(m_doc.get(), 57600, host, nullptr));
+    EXPECT_FALSE(DialogHooks::OnDocumentCommand(nullptr, DialogHooks::ID_PROPERTIES, host, nullptr));
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+#pragma once
+// The construction program's dialogs behind the algorithm table's requests
+// (password, module parameters, operator operands, the variable list) and
+// behind the document commands that only open a dialog (properties, called
+// modules, operator palettes).
+
+#include "interpreter/algorithmhost.h"
+#include "vuredaruzaz/doccommands.h"
+
+#include <QString>
+#include <functional>
+
+class CVuredaruzazApp;
+class CVuredaruzazDoc;
+class QWidget;
+
+class CICShellAlgorithmUi : public CICAlgorithmUi
+{
+public:
+    // activeDocument: the document whose draft the operand editor checks
+    // against; parent: the dialogs' parent window (either may give null).
+    CICShellAlgorithmUi(std::function<CVuredaruzazDoc*()> activeDocument, std::function<QWidget*()> parent);
+
+    bool AskAlgorithmPassword(QString* typed) override;
+    bool EditModuleParameters(CICDSModuleParamTable& table, const QString& caption, const QString& folder,
+                              QString* designation, const QString& algorithmName) override;
+    bool EditOperator(CICDSModuleParamTable& table, const QString& caption, const CICOperatorDefinition* definition,
+                      bool editable, bool* execute) override;
+    bool ChooseVariable(CICAlgorithmDocument* document, const QString& initialName, QString* name) override;
+
+    // The folder of module pictures besides the module's own (empty: the
+    // settings' picture folder).
+    QString m_strPictureFolder;
+
+private:
+    std::function<CVuredaruzazDoc*()> m_activeDocument;
+    std::function<QWidget*()> m_parent;
+};
+
+// The document's palette: the operator catalogue narrowed to a kind in the
+// palette dialog.
+class CICShellDocCommandHost : public CICDocCommandHost
+{
+public:
+    explicit CICShellDocCommandHost(std::function<QWidget*()> parent) : m_parent(std::move(parent)) {}
+    bool ShowOperatorPalette(CICOperatorDefinitions& catalogue, int kind, bool* emptyChoice) override;
+    bool ChooseGradingParameters(CVuredaruzazDoc& doc) override;
+    void BuildModel(CVuredaruzazDoc& doc, int mode) override;
+
+    // The application's model build (the shell sets it).
+    std::function<void(CVuredaruzazDoc&, int)> m_buildModel;
+
+private:
+    std::function<QWidget*()> m_parent;
+};
+
+namespace DialogHooks {
+enum : unsigned { ID_PROPERTIES = 32921, ID_CALLED_MODULES = 32939 };
+// The dialog commands of the active document: 32921, 32939 and the
+// palettes (33014, 32828-32837). False for another command or without a
+// document.
+bool OnDocumentCommand(CVuredaruzazDoc* doc, unsigned id, CICDocCommandHost& host, QWidget* parent);
+// Installs the algorithm table's dialogs and the document dialog commands
+// into the running program.
+void Install(CVuredaruzazApp& app);
+}
