@@ -7,6 +7,8 @@
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "settings/nametemplet.h"
+#include "settings/paramscommon.h"
+#include "settings/registry.h"
 #include "tabulon/field.h"
 #include "vuredaruzaz/ui/settingsdlgs.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
@@ -212,7 +214,14 @@ void CICWizardPageFileNew::OnSetActive()
     if (m_bInitialised)
         return;
     m_bInitialised = true;
-    m_folder->setText(m_pWizard->m_strInitialFolder);
+    // The folder remembered by the algorithm dialogs, else AlgorithmPath.
+    QString folder = m_pWizard->m_strInitialFolder;
+    if (folder.isEmpty())
+        if (const CICParamsCommon* params = GetAppParams())
+            CRegistry(kv::RegHive::CurrentUser).ReadString(params->GetModuleKey(), QStringLiteral("LastAlgoritmFolder"), folder);
+    if (folder.isEmpty())
+        folder = CVuredaruzazDoc::Settings().algorithmPath;
+    m_folder->setText(folder);
     m_name->setText(m_pWizard->GetDefaultFileName(Folder()));
     m_name->setFocus();
 }
@@ -330,7 +339,7 @@ void CICWizardPageSizesign::ChooseSet()
         chosen = m_chooseSet();
     } else {
         CDlgChoiseStandart dialog(this);
-        dialog.m_strFolder = m_strSetFolder;
+        dialog.m_strFolder = m_strSetFolder.isEmpty() ? CICModelLadderon::GetFolder() : m_strSetFolder;
         if (dialog.exec() == QDialog::Accepted)
             chosen = dialog.m_strSetName;
     }
