@@ -4,6 +4,7 @@
 #include "platform/strings.h"
 #include "settings/operatorcatalogue.h"
 #include "settings/paramscommon.h"
+#include "settings/standardlinestyles.h"
 #include "tabulon/field.h"
 #include "vuredaruzaz/ui/algdialogs.h"
 #include "vuredaruzaz/ui/docpropdlgs.h"
@@ -11,6 +12,7 @@
 #include "vuredaruzaz/ui/namelists.h"
 #include "vuredaruzaz/ui/operatorpalette.h"
 #include "vuredaruzaz/ui/paramtabledlgs.h"
+#include "vuredaruzaz/ui/settingsdlgs.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
@@ -158,6 +160,10 @@ void Install(CVuredaruzazApp& app)
     static std::unique_ptr<CICShellAlgorithmUi> ui;
     ui = std::make_unique<CICShellAlgorithmUi>([shell] { return shell->GetActiveDoc(); }, parent);
     kv::SetAlgorithmUi(ui.get());
+    CICStandardLineStyles::SetEditDialog([parent](std::vector<CICLineStyleNamed>& styles) {
+        CICDlgLineStyles dialog(&styles, parent());
+        return dialog.exec() == QDialog::Accepted;
+    });
     auto host = std::make_shared<CICShellDocCommandHost>(parent);
     host->m_buildModel = [shell](CVuredaruzazDoc&, int) { shell->OnCommand(32813); };
     app.AddCommandHandler([shell, host, parent](int id) {

@@ -579,3 +579,47 @@ void CDlgChoiseStandart::accept()
     m_strSetName = item->text();
     QDialog::accept();
 }
+
+// ------------------------------------------------------------ basting line styles
+
+CICDlgLineStyles::CICDlgLineStyles(std::vector<CICLineStyleNamed>* styles, QWidget* parent)
+    : CICDlgGrid(parent), m_pStyles(styles)
+{
+    m_table.CreateFields();
+    m_table.FillFromStyles(*styles);
+    m_table.First();
+    SetDataSet(&m_table);
+    SetCaption(IDS_CAPTION);
+    m_nGridWidth = 620;
+    m_bCloseOnEnter = false;
+    m_bMultiLine = true;
+    m_bFitScreenHeight = true;
+    m_bGridEditable = true;
+    m_nHelpContext = HELP_CONTEXT;
+}
+
+void CICDlgLineStyles::InsertRecord()
+{
+    const int row = m_table.GetCurRecord();
+    if (row >= 0 && row < m_table.GetNumRecords()) {
+        m_table.Insert();
+        m_table.Post();
+    } else {
+        AppendRecord();
+    }
+}
+
+void CICDlgLineStyles::AppendRecord()
+{
+    m_table.Append();
+    m_table.Post();
+    m_table.Last();
+}
+
+void CICDlgLineStyles::accept()
+{
+    if (!EndCellEdit())
+        return;
+    m_table.StoreToStyles(*m_pStyles);
+    QDialog::accept();
+}

@@ -5,6 +5,10 @@
 // corner type, one number and the choice of a standard size-sign set.
 // They change only what the caller gives them, and only on OK.
 
+#include "settings/auxtables.h"
+#include "views/linestyle.h"
+#include "vuredaruzaz/ui/dlggridbase.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <cstdint>
@@ -170,4 +174,24 @@ public:
 
 private:
     QListWidget* m_list = nullptr;
+};
+
+// The basting line styles in a grid: number and dash lengths per row.
+class CICDlgLineStyles : public CICDlgGrid
+{
+    Q_OBJECT
+public:
+    enum : unsigned { IDS_CAPTION = 4782, HELP_CONTEXT = 98548 };
+    explicit CICDlgLineStyles(std::vector<CICLineStyleNamed>* styles, QWidget* parent = nullptr);
+    // Append and insert add an empty row without asking the table.
+    void InsertRecord() override;
+    void AppendRecord() override;
+    // The rows are checked (rows without a number go; a row without a
+    // pattern keeps the dialog open), then the styles are rebuilt in order.
+    void accept() override;
+    CICDataSetLineStyleDictionary& Table() { return m_table; }
+
+private:
+    std::vector<CICLineStyleNamed>* m_pStyles;
+    CICDataSetLineStyleDictionary m_table;
 };

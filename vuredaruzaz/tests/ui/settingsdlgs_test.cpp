@@ -2,6 +2,7 @@
 
 #include "geometry/drawparams.h"
 #include "platform/messages.h"
+#include "tabulon/field.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -159,6 +160,45 @@ TEST(SettingsDialogsTest, DrawingParametersStoreLengthsInTenthsAndFlags)
     again.Initialise();
     EXPECT_EQ(again.Edit(4372)->text(), QStringLiteral("1.5"));
     EXPECT_TRUE(again.Box(4745)->isChecked());
+}
+
+TEST(SettingsDialogsTest, LineStylesDropRowsWithoutANumberAndKeepBadPatternsOpen)
+{
+    std::vector<CICLineStyleNamed> styles(2);
+    styles[0].SetId(3);
+    styles[0].SetLengths({50, 20});
+    styles[1].SetId(7);
+    styles[1].SetLengths({100, 20, 10, 20});
+    CICDlgLineStyles dialog(&styles);
+    dialog.Initialise();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Стили наметочных линий"));
+    CICDataSetLineStyleDictionary& table = dialog.Table();
+    ASSERT_EQ(table.GetNumRecords(), 2);
+
+    // A new row without a pattern is refused with the table's message.
+    dialog.AppendRecord();
+    ASSERT_EQ(table.GetNumRecords(), 3);
+    table.GotoRecord(2);
+    table.Edit();
+    table.GetField(CICDataSetLineStyleDictionary::colKind)->SetAsInteger(9);
+    table.Post();
+    kv::CurrentRecordingService()->Clear();
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(kv::CurrentRecordingService()->shown.size(), 1);
+    EXPECT_EQ(styles.size(), 2u);
+
+    // Its number emptied, the row goes on OK with the first style's.
+    table.GotoRecord(2);
+    table.Delete();
+    table.GotoRecord(0);
+    table.Edit();
+    table.GetField(CICDataSetLineStyleDictionary::colKind)->Clear();
+    table.Post();
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(styles.size(), 1u);
+    EXPECT_EQ(styles[0].GetId(), 7);
 }
 
 } // namespace
