@@ -800,6 +800,12 @@ void CICDraftView::OnKeyDown(QKeyEvent* event)
         if (m_pDocument != nullptr)
             m_pDocument->StopMaster();
         return;
+    case Qt::Key_Tab:
+        if (parentWidget() != nullptr) {
+            QKeyEvent forwarded(QEvent::KeyPress, event->key(), event->modifiers());
+            QApplication::sendEvent(parentWidget(), &forwarded);
+        }
+        return;
     case Qt::Key_C:
     case Qt::Key_3:
         // The numeric-keypad 3 as well as C, in insertion mode.
@@ -815,6 +821,11 @@ void CICDraftView::OnKeyDown(QKeyEvent* event)
         return;
     }
     update();
+}
+
+bool CICDraftView::focusNextPrevChild(bool)
+{
+    return false;
 }
 
 void CICDraftView::focusOutEvent(QFocusEvent* event)

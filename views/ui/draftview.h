@@ -263,6 +263,8 @@ protected:
     void OnButtonUp(QMouseEvent* event) override;
     void OnKeyDown(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // Tab goes to the parent (the sheet tabs) instead of moving the focus.
+    bool focusNextPrevChild(bool next) override;
     // Shows the context menu at a screen point and runs the chosen command.
     virtual void ShowContextMenu(QMenu& menu, QPoint global);
     void ShowBezierMenu(QPoint global);

@@ -5,6 +5,8 @@
 #include "views/ui/viewaction.h"
 #include "views/ui/viewsettings.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -94,6 +96,33 @@ bool CICTabView::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void CICTabView::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Tab:
+        if (GetTabCount() >= 2)
+            SelectTab((GetSelectedTab() + 1) % GetTabCount());
+        return;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_End:
+    case Qt::Key_Home:
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        QApplication::sendEvent(m_pChild, event);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+bool CICTabView::focusNextPrevChild(bool)
+{
+    return false;   // Tab switches the tabs
 }
 
 void CICTabView::AddTab(int sheet)

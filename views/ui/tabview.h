@@ -56,6 +56,10 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab moves to the next tab (the last to the first); the page, home,
+    // end and arrow keys scroll the sheet.
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 protected:
     CICDraftViewDocument* Document() const { return m_pDocument; }

@@ -3,6 +3,8 @@
 #include "views/ui/tabview.h"
 #include "views/ui/viewsettings.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTabBar>
 
@@ -98,6 +100,30 @@ TEST_F(TabViewTest, ResetAndReAddGiveTheOldStateBack)
     view->AddTab(2);
     view->OnMessage(WM_TAB_SHEET_CURRENT, 0, 0);
     EXPECT_DOUBLE_EQ(view->GetChild()->GetScale(), zoomed);
+}
+
+TEST_F(TabViewTest, TabGoesToTheNextSheetAndPageKeysScrollIt)
+{
+    const auto press = [](QWidget* target, int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    CICDraftView* child = view->GetChild();
+    ASSERT_EQ(view->GetSelectedTab(), 2);
+    press(child, Qt::Key_Tab);   // from the last to the first
+    EXPECT_EQ(view->GetSelectedTab(), 0);
+    EXPECT_EQ(child->GetShownSheet(), 0);
+    press(child, Qt::Key_Tab);
+    EXPECT_EQ(view->GetSelectedTab(), 1);
+    child->ZoomIn(4.0);
+    const QPoint scroll = child->GetDeviceScrollPosition();
+    press(view.get(), Qt::Key_PageDown);
+    EXPECT_GT(child->GetDeviceScrollPosition().y(), scroll.y());
+    // With one tab Tab stays.
+    view->OnMessage(WM_TAB_SHEET_REMOVED, 0, -1);
+    view->OnMessage(WM_TAB_SHEET_REMOVED, 0, -1);
+    press(child, Qt::Key_Tab);
+    EXPECT_EQ(view->GetSelectedTab(), 0);
 }
 
 TEST_F(TabViewTest, DeletingTabs)
