@@ -188,6 +188,12 @@ void CICDocViews::ShowPromptOnDraftViews(const QString& text)
         view->GetChild()->setToolTip(text);
 }
 
+void CICDocViews::RefreshMaskCombos()
+{
+    if (CVuredaruzazApp* app = CVuredaruzazApp::Instance(); app != nullptr && app->MainFrame() != nullptr)
+        app->MainFrame()->UpdateMaskCombos(true);
+}
+
 // ---------------------------------------------------------------- draft views
 
 int CICDocViews::GetPickMode() const

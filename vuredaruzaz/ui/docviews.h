@@ -53,6 +53,7 @@ public:
     bool PixelsToDraft(double px, double py, double* dx, double* dy) override;
     void AppendToInputLine(const QString& text) override;
     void ShowPromptOnDraftViews(const QString& text) override;
+    void RefreshMaskCombos() override;
 
     // CICDraftViewDocument and CICOperatorListDocument.
     CICDraft* GetCurrentDraft() override { return m_pDoc->GetCurrentDraft(); }

@@ -3,6 +3,7 @@
 #include "platform/profile.h"
 #include "platform/regstore.h"
 #include "platform/strings.h"
+#include "settings/recentstringlist.h"
 #include "vuredaruzaz/ui/outputbar.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 
@@ -88,6 +89,21 @@ constexpr int kBarStateVersion = 1;
 
 void CMainFrame::MakeMenus()
 {
+    QMenu* file = Menu(QStringLiteral("&Файл"));
+    const std::pair<int, const char*> fileCommands[] = {
+        {57600, "&Новый\tCtrl+N"}, {57601, "&Открыть..."}, {32843, "Открыть друго&й...\tCtrl+O"},
+        {57603, "&Сохранить\tCtrl+S"}, {57604, "Сохранить &как..."}, {0, nullptr}, {57665, "Вы&ход"},
+    };
+    for (const auto& [id, text] : fileCommands) {
+        if (id == 0) {
+            file->addSeparator();
+            continue;
+        }
+        QAction* action = AddMenuCommand(file, id, QString::fromUtf8(text));
+        const QString keys = QString::fromUtf8(text).section(QLatin1Char('\t'), 1);
+        if (!keys.isEmpty())
+            action->setShortcut(QKeySequence(keys));
+    }
     QMenu* view = Menu(QStringLiteral("&Вид"));
     struct Toggle
     {

@@ -6,8 +6,12 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <functional>
+#include <memory>
 
 class QAction;
+class QComboBox;
+class CICRecentStringList;
 class QLabel;
 class QMenu;
 class QMdiArea;
@@ -55,6 +59,24 @@ public:
     // Puts back the standard bars (command 33023).
     void RestoreStandardLayout();
 
+    // The point-name and line-name mask boxes on the main tool bar, when
+    // the settings put them there (otherwise their buttons are hidden):
+    // each shows the current mask and the masks it replaced (registry
+    // "Point Mask" and "Line Mask", "Mask%d", 10 of them); while the active
+    // draft has its own name prefix the box shows that prefix, disabled. A
+    // mask typed into a box loses its spaces and becomes the current one.
+    enum MaskKind : int { PointMask = 0, LineMask = 1, ID_POINT_MASK = 32972, ID_LINE_MASK = 32973 };
+    struct MaskSource
+    {
+        std::function<QString(int kind)> current;
+        std::function<void(int kind, const QString& mask)> store;
+        std::function<QString(int kind)> draftPrefix;
+    };
+    void CreateMaskCombos(bool onPanel, MaskSource source);
+    void UpdateMaskCombos(bool force);
+    QComboBox* MaskBox(int kind) const { return kind == PointMask || kind == LineMask ? m_maskBoxes[kind] : nullptr; }
+    void OnMaskEdited(int kind);
+
     // Bar positions and visibility under the profile section "Tool Bars",
     // the output bar's height as "Settings"/"WndOutputHeight" (default 65).
     // A broken stored state is ignored.
@@ -88,4 +110,11 @@ private:
     QList<QLabel*> m_panes;
     bool m_bIdentify = false;
     bool m_bInsert = false;
+    MaskSource m_maskSource;
+    QComboBox* m_maskBoxes[2] = {};
+    std::unique_ptr<CICRecentStringList> m_maskLists[2];
+    QString m_shownMask[2];
+
+public:
+    ~CMainFrame() override;
 };

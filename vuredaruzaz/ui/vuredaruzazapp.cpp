@@ -3,6 +3,7 @@
 #include "settings/ui/passworddlg.h"
 
 #include "draft/detalcontour.h"
+#include "draft/draft.h"
 #include "draft/detaldraft.h"
 #include "geometry/messagefunctions.h"
 #include "interpreter/runcontrol.h"
@@ -19,6 +20,7 @@
 #include "views/ui/modelview.h"
 #include "views/ui/tabview.h"
 #include "views/ui/viewsettings.h"
+#include "vuredaruzaz/algfiledialog.h"
 #include "vuredaruzaz/fileinfoarray.h"
 #include "vuredaruzaz/ui/childframe.h"
 #include "vuredaruzaz/ui/docviews.h"
@@ -118,7 +120,17 @@ CVuredaruzazApp::CVuredaruzazApp(CICParamsVuredaruzaz& params)
         return true;
     };
     m_savePathAsk = [this](const QString& folder) {
-        return QFileDialog::getSaveFileName(m_pFrame.get(), QString(), folder, QStringLiteral("*.cnstr"));
+        (void)folder;
+        return PromptFileName(false, QString());
+    };
+    m_fileAsk = [this](bool open, const QString& title, const QString& folder, const QStringList& filters,
+                       FileChoice* choice) {
+        QString selected;
+        const QString filter = filters.join(QStringLiteral(";;"));
+        choice->path = open ? QFileDialog::getOpenFileName(m_pFrame.get(), title, folder, filter, &selected)
+                            : QFileDialog::getSaveFileName(m_pFrame.get(), title, folder, filter, &selected);
+        choice->filter = int(filters.indexOf(selected)) + 1;
+        return !choice->path.isEmpty();
     };
     connect(&m_autosave, &QTimer::timeout, this, &CVuredaruzazApp::OnAutosaveTick);
 }
@@ -160,9 +172,33 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
     m_params.LoadUsersFile();
     ApplyViewSettings();
     InstallHooks();
+    AddCommandHandler([this](int id) {
+        return OnFileCommand(id, (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
+    });
 
     m_pFrame = std::make_unique<CMainFrame>();
     m_pFrame->LoadBarState();
+    CMainFrame::MaskSource masks;
+    masks.current = [this](int kind) {
+        return kind == CMainFrame::PointMask ? m_params.m_strPointPrefix : m_params.m_strLinePrefix;
+    };
+    masks.store = [this](int kind, const QString& mask) {
+        (kind == CMainFrame::PointMask ? m_params.m_strPointPrefix : m_params.m_strLinePrefix) = mask;
+        m_params.SaveConfig();
+    };
+    masks.draftPrefix = [this](int kind) {
+        CVuredaruzazDoc* doc = GetActiveDoc();
+        if (doc == nullptr)
+            return QString();
+        CICDraft* draft = doc->GetCurrentDraft();
+        return kind == CMainFrame::PointMask ? draft->GetPointNamePrefix() : draft->GetLineNamePrefix();
+    };
+    m_pFrame->CreateMaskCombos(m_params.m_bTemplatesOnPanel != 0, std::move(masks));
+    // The boxes follow the active draft's prefixes.
+    connect(m_pFrame->MdiArea(), &QMdiArea::subWindowActivated, this, [this] {
+        if (m_pFrame && !m_bDestroying)
+            m_pFrame->UpdateMaskCombos(true);
+    });
     connect(m_pFrame.get(), &CMainFrame::commandTriggered, this, [this](int id) { OnCommand(id); });
     CICOutputBar* output = m_pFrame->OutputBar();
     output->masterRunning = [this] {
@@ -663,7 +699,7 @@ bool CVuredaruzazApp::SaveActiveAs(const QString& path, int filter)
     CVuredaruzazDoc* doc = GetActiveDoc();
     if (doc == nullptr)
         return false;
-    doc->m_nCurrentVersion = int16_t(filter == 2 ? 22 : CVuredaruzazDoc::CURRENT_VERSION);
+    doc->m_nCurrentVersion = int16_t(kv::FileVersionOfFilter(filter));
     const bool saved = doc->SaveAs(path);
     if (CICDocViews* views = ViewsOf(doc))
         views->RefreshAll();

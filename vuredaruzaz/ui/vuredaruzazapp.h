@@ -121,6 +121,29 @@ public:
     // After a master took an input: indicator, input line and views.
     void AfterMasterStep();
 
+    // The algorithm file dialog: it starts in the given file's folder, else
+    // the one used last, kept inside the algorithm folder unless the
+    // settings allow others; OK remembers the folder ("LastAlgoritmFolder").
+    // For a save the chosen filter gives the file version (else 0). Empty
+    // when cancelled. Tests replace the dialog itself.
+    struct FileChoice
+    {
+        QString path;
+        int filter = 1;
+    };
+    using FileAsk = std::function<bool(bool open, const QString& title, const QString& folder,
+                                       const QStringList& filters, FileChoice* choice)>;
+    void SetFileAsk(FileAsk ask) { m_fileAsk = std::move(ask); }
+    QString PromptFileName(bool open, const QString& fileName, int* version = nullptr);
+    // The file commands: New (57600, the open documents closed in turn
+    // first unless Shift is held; with the wizard when the settings ask),
+    // Open (57601), Open another (32843, the active one closed first), Save
+    // (57603) and Save As (57604). A refused file has shown its message.
+    bool OnFileCommand(int id, bool shift = false);
+    // Closes the active document's frames after the save question; false
+    // when it stays open.
+    bool CloseActiveDocument();
+
     // Before a document closes: a changed one is offered for saving (Cancel
     // keeps it open); CanCloseAll asks every open document in turn.
     bool SaveModified(CVuredaruzazDoc* doc);
@@ -194,6 +217,7 @@ private:
     QString m_strUser;
     LoginAsk m_ask;
     SavePathAsk m_savePathAsk;
+    FileAsk m_fileAsk;
     QTimer m_autosave;
     bool m_bDestroying = false;
     bool m_bVoice = false;

@@ -1,0 +1,137 @@
+// The file commands as a person uses them from the tool bar: open through
+// the algorithm file dialog (its folder remembered), Save As with an older
+// layout's filter, Save, "Открыть другой" closing the active algorithm and
+// New closing the open ones in turn.
+
+#include "shelltestkit.h"
+
+#include "settings/registry.h"
+
+#include <QMdiArea>
+
+namespace {
+
+using namespace kvtest;
+
+class FileCommandsTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
+        ASSERT_EQ(m_app->InitInstance({}), 0);
+        m_app->SetFileAsk([this](bool open, const QString& title, const QString& folder, const QStringList& filters,
+                                 CVuredaruzazApp::FileChoice* choice) {
+            m_asks.append({open, title, folder, filters});
+            if (m_answers.isEmpty())
+                return false;
+            *choice = m_answers.takeFirst();
+            return true;
+        });
+        m_params->m_bNewAlgorithmWizard = 0;
+        m_params->m_bRunAfterOpen = 0;
+    }
+    CVuredaruzazDoc* Saved(const QString& name, const QString& operand)
+    {
+        CVuredaruzazDoc* doc = m_app->NewDocument();
+        SetRows(doc->m_algorithm, {{1000, operand}});
+        EXPECT_TRUE(doc->SaveAs(AlgPath(name)));
+        return doc;
+    }
+    struct Ask
+    {
+        bool open;
+        QString title;
+        QString folder;
+        QStringList filters;
+    };
+    QList<Ask> m_asks;
+    QList<CVuredaruzazApp::FileChoice> m_answers;
+};
+
+TEST_F(FileCommandsTest, OpenSaveAsAndSave)
+{
+    Saved(QStringLiteral("a.cnstr"), QStringLiteral("Л 100 100"));
+    m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+    ASSERT_TRUE(m_app->Documents().isEmpty());
+
+    // Open: the dialog starts in the algorithm folder and offers no versions.
+    m_answers = {{AlgPath(QStringLiteral("a.cnstr")), 1}};
+    EXPECT_TRUE(m_app->OnCommand(57601));
+    ASSERT_EQ(m_app->Documents().size(), 1);
+    ASSERT_EQ(m_asks.size(), 1);
+    EXPECT_TRUE(m_asks[0].open);
+    EXPECT_EQ(m_asks[0].folder, QDir::fromNativeSeparators(m_params->m_strAlgorithmPath));
+    EXPECT_EQ(m_asks[0].filters.size(), 2);
+    QString remembered;
+    CRegistry(kv::RegHive::CurrentUser)
+        .ReadString(m_params->GetModuleKey(), QStringLiteral("LastAlgoritmFolder"), remembered);
+    EXPECT_EQ(remembered, QDir::fromNativeSeparators(m_params->m_strAlgorithmPath));
+
+    // Save As with the third filter writes layout 20; a name without its
+    // extension takes ".cnstr".
+    m_answers = {{AlgPath(QStringLiteral("old")), 3}};
+    EXPECT_TRUE(m_app->OnCommand(57604));
+    ASSERT_EQ(m_asks.size(), 2);
+    EXPECT_FALSE(m_asks[1].open);
+    EXPECT_EQ(m_asks[1].title, kv::LoadStr(61441));
+    EXPECT_EQ(m_asks[1].filters.size(), 13);
+    QFile file(AlgPath(QStringLiteral("old.cnstr")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.read(7), QByteArray("kvdem\x14\x00", 7));
+    file.close();
+    CVuredaruzazDoc* doc = m_app->GetActiveDoc();
+    EXPECT_EQ(doc->GetPathName(), AlgPath(QStringLiteral("old.cnstr")));
+
+    // Save writes under the document's name without a dialog.
+    SetRows(doc->m_algorithm, {{1000, QStringLiteral("Л 500 500")}});
+    EXPECT_TRUE(m_app->OnCommand(57603));
+    EXPECT_EQ(m_asks.size(), 2);
+    CVuredaruzazDoc check;
+    ASSERT_TRUE(check.OnOpenDocument(AlgPath(QStringLiteral("old.cnstr"))));
+    EXPECT_EQ(check.m_algorithm.GetOperandAt(0), QStringLiteral("Л 500 500"));
+
+    // A cancelled dialog opens nothing; a refused file shows its message.
+    EXPECT_TRUE(m_app->OnCommand(57601));
+    EXPECT_EQ(m_app->Documents().size(), 1);
+    QFile bad(AlgPath(QStringLiteral("bad.cnstr")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(100, '\x55'));
+    bad.close();
+    kv::CurrentRecordingService()->Clear();
+    m_answers = {{bad.fileName(), 1}};
+    EXPECT_TRUE(m_app->OnCommand(57601));
+    EXPECT_EQ(m_app->Documents().size(), 1);
+    EXPECT_EQ(Shown().size(), 1);
+}
+
+TEST_F(FileCommandsTest, OpenAnotherAndNewCloseTheOpenAlgorithms)
+{
+    Saved(QStringLiteral("a.cnstr"), QStringLiteral("Л 100 100"));
+    Saved(QStringLiteral("b.cnstr"), QStringLiteral("Л 200 200"));
+    ASSERT_EQ(m_app->Documents().size(), 2);
+    CVuredaruzazDoc* active = m_app->GetActiveDoc();
+    m_answers = {{AlgPath(QStringLiteral("a.cnstr")), 1}};
+    EXPECT_TRUE(m_app->OnCommand(32843));
+    ASSERT_EQ(m_app->Documents().size(), 2);
+    EXPECT_FALSE(m_app->Documents().contains(active));
+
+    // New: each open algorithm is closed in turn; a changed one that the
+    // user keeps stops it all.
+    m_app->GetActiveDoc()->SetModifiedFlag();
+    SetRows(m_app->GetActiveDoc()->m_algorithm, {{1000, QStringLiteral("Л 1 1")}});
+    kv::CurrentRecordingService()->Clear();
+    kv::CurrentRecordingService()->answers = {kv::AnsCancel};
+    EXPECT_TRUE(m_app->OnFileCommand(57600));
+    EXPECT_EQ(m_app->Documents().size(), 2);
+    kv::CurrentRecordingService()->answers = {kv::AnsNo};
+    EXPECT_TRUE(m_app->OnFileCommand(57600));
+    ASSERT_EQ(m_app->Documents().size(), 1);
+    EXPECT_TRUE(m_app->GetActiveDoc()->GetPathName().isEmpty());
+    // Shift keeps them and adds one.
+    EXPECT_TRUE(m_app->OnFileCommand(57600, true));
+    EXPECT_EQ(m_app->Documents().size(), 2);
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+// The algorithm file commands of the construction program and its file
+// dialog.
+
+#include "vuredaruzaz/ui/vuredaruzazapp.h"
+
+#include "geometry/exception.h"
+#include "platform/messages.h"
+#include "platform/strings.h"
+#include "settings/paramsvuredaruzaz.h"
+#include "settings/registry.h"
+#include "vuredaruzaz/algfiledialog.h"
+#include "vuredaruzaz/appcommands.h"
+#include "vuredaruzaz/ui/childframe.h"
+#include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/mainframe.h"
+#include "vuredaruzaz/ui/wizarddlgs.h"
+#include "vuredaruzaz/vuredaruzazdoc.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+
+namespace {
+
+enum : int {
+    kFileNew = 57600,
+    kFileOpen = 57601,
+    kFileOpenOther = 32843,
+    kFileSave = 57603,
+    kFileSaveAs = 57604,
+    kAppExit = 57665,
+};
+constexpr const char* kLastFolderValue = "LastAlgoritmFolder";
+
+// The New command through the application: closing documents in turn,
+// the wizard and the new document.
+class CFileCommandsHost : public CICAppCommandHost
+{
+public:
+    explicit CFileCommandsHost(CVuredaruzazApp& app) : m_app(app) {}
+    int CountOpenDocuments() override { return m_app.CountOpenDocuments(); }
+    bool CloseActiveDocument() override { return m_app.CloseActiveDocument(); }
+    void SendCommand(unsigned id) override { m_app.OnFileCommand(int(id), false); }
+    bool RunNewAlgorithmWizard() override
+    {
+        m_wizard = std::make_unique<CICWizardAlgNew>(m_app.Params().m_nInputUnits, m_app.MainFrame());
+        return m_wizard->exec() == QDialog::Accepted;
+    }
+    void CreateNewDocument(bool fromWizard) override
+    {
+        CVuredaruzazDoc* doc = m_app.NewDocument();
+        if (!fromWizard || !m_wizard)
+            return;
+        try {
+            doc->InitFromWizard(&m_wizard->GetModelLadderon(), m_wizard->GetSheetOperand(),
+                                m_wizard->GetFirstPointOperand(), m_wizard->GetNewFilePath());
+            doc->SaveAs(doc->GetPathName());
+        } catch (const CException& e) {
+            kv::MessageBox(e.GetErrorMessage(), kv::MsgOk | kv::MsgIconError);
+        }
+        if (CICDocViews* views = m_app.ViewsOf(doc))
+            views->RefreshAll();
+    }
+    void ShowSettingsSheet() override {}
+    bool IsAutosaveTimerRunning() override { return false; }
+    void StopAutosaveTimer() override {}
+    void StartAutosaveTimer(int) override {}
+    int AutosaveSeconds() override { return 0; }
+
+private:
+    CVuredaruzazApp& m_app;
+    std::unique_ptr<CICWizardAlgNew> m_wizard;
+};
+
+} // namespace
+
+QString CVuredaruzazApp::PromptFileName(bool open, const QString& fileName, int* version)
+{
+    const CRegistry registry(kv::RegHive::CurrentUser);
+    QString last;
+    registry.ReadString(m_params.GetModuleKey(), QString::fromLatin1(kLastFolderValue), last);
+    const QString folder = kv::AlgorithmDialogFolder(fileName, last, m_params.m_strAlgorithmPath,
+                                                     m_params.m_bSaveLastFolderFromAnotherPath == 1);
+    const QString title = open ? QString() : kv::LoadStr(kv::IDS_SAVE_AS_TITLE);
+    FileChoice choice;
+    if (!m_fileAsk || !m_fileAsk(open, title, folder, kv::AlgorithmFileFilters(!open), &choice) || choice.path.isEmpty())
+        return QString();
+    QString path = choice.path;
+    // A name typed without its extension takes the algorithm's.
+    if (!open && QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".cnstr");
+    registry.WriteString(m_params.GetModuleKey(), QString::fromLatin1(kLastFolderValue), QFileInfo(path).path());
+    if (version != nullptr)
+        *version = open ? 0 : kv::FileVersionOfFilter(choice.filter);
+    return path;
+}
+
+bool CVuredaruzazApp::CloseActiveDocument()
+{
+    CVuredaruzazDoc* doc = GetActiveDoc();
+    if (doc == nullptr)
+        return true;
+    if (!SaveModified(doc))
+        return false;
+    m_bClosingAll = true;
+    CICDocViews* views = ViewsOf(doc);
+    const QList<CChildFrame*> frames = views != nullptr ? views->Frames() : QList<CChildFrame*>();
+    for (CChildFrame* frame : frames)
+        frame->close();
+    m_bClosingAll = false;
+    return ViewsOf(doc) == nullptr;
+}
+
+bool CVuredaruzazApp::OnFileCommand(int id, bool shift)
+{
+    switch (id) {
+    case kAppExit:
+        if (MainFrame() != nullptr)
+            MainFrame()->close();
+        return true;
+    case kFileNew: {
+        CFileCommandsHost host(*this);
+        AppCommands::NewAlgorithm(host, shift, m_params.m_bNewAlgorithmWizard != 0);
+        return true;
+    }
+    case kFileOpen:
+    case kFileOpenOther: {
+        if (id == kFileOpenOther && !CloseActiveDocument())
+            return true;
+        const QString path = PromptFileName(true, QString());
+        if (!path.isEmpty() && OpenDocument(path) != nullptr && m_params.m_bRunAfterOpen)
+            RunActive();
+        return true;
+    }
+    case kFileSave:
+    case kFileSaveAs: {
+        CVuredaruzazDoc* doc = GetActiveDoc();
+        if (doc == nullptr)
+            return false;
+        if (id == kFileSave && !doc->GetPathName().isEmpty()) {
+            doc->Save();
+        } else {
+            int version = CVuredaruzazDoc::CURRENT_VERSION;
+            const QString path = PromptFileName(false, doc->GetPathName(), &version);
+            if (path.isEmpty())
+                return true;
+            doc->m_nCurrentVersion = int16_t(version);
+            doc->SaveAs(path);
+        }
+        if (CICDocViews* views = ViewsOf(doc))
+            views->RefreshAll();
+        return true;
+    }
+    default:
+        return false;
+    }
+}

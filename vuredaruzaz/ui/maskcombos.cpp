@@ -1,0 +1,96 @@
+// The name-mask boxes of the main tool bar.
+
+#include "vuredaruzaz/ui/mainframe.h"
+
+#include "settings/recentstringlist.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolBar>
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::CreateMaskCombos(bool onPanel, MaskSource source)
+{
+    m_maskSource = std::move(source);
+    QToolBar* bar = ToolBar(IDR_MAINFRAME);
+    const int ids[2] = {ID_POINT_MASK, ID_LINE_MASK};
+    const QString sections[2] = {QStringLiteral("Point Mask"), QStringLiteral("Line Mask")};
+    for (int kind = PointMask; kind <= LineMask; ++kind) {
+        QAction* button = Command(ids[kind]);
+        if (button == nullptr || m_maskBoxes[kind] != nullptr)
+            continue;
+        if (!onPanel) {
+            button->setVisible(false);
+            continue;
+        }
+        m_maskLists[kind] = std::make_unique<CICRecentStringList>(sections[kind], QStringLiteral("Mask%d"), 10);
+        m_maskLists[kind]->ReadList();
+        auto* box = new QComboBox(bar);
+        box->setEditable(true);
+        box->setFixedWidth(80);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->setObjectName(QStringLiteral("Mask%1").arg(ids[kind]));
+        // The box takes the button's place and its command id.
+        QAction* holder = bar->insertWidget(button, box);
+        holder->setData(ids[kind]);
+        bar->removeAction(button);
+        button->deleteLater();
+        connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, kind] { OnMaskEdited(kind); });
+        m_maskBoxes[kind] = box;
+    }
+    UpdateMaskCombos(false);
+}
+
+void CMainFrame::UpdateMaskCombos(bool force)
+{
+    for (int kind = PointMask; kind <= LineMask; ++kind) {
+        QComboBox* box = m_maskBoxes[kind];
+        if (box == nullptr)
+            continue;
+        const QString current = m_maskSource.current ? m_maskSource.current(kind) : QString();
+        QString& shown = m_shownMask[kind];
+        if (shown == current && !force)
+            continue;
+        // The list keeps the masks that were replaced.
+        if (!(shown.isEmpty() && box->count() > 0)) {
+            CICRecentStringList& list = *m_maskLists[kind];
+            list.Add(shown);
+            const QSignalBlocker quiet(box);
+            box->clear();
+            for (int i = 0; i < list.GetSize(); ++i)
+                if (!list[i].isEmpty())
+                    box->addItem(list[i]);
+            list.WriteList();
+        }
+        shown = current;
+        const QSignalBlocker quiet(box);
+        box->setEnabled(true);
+        box->setEditText(current);
+        box->lineEdit()->selectAll();
+        const QString prefix = m_maskSource.draftPrefix ? m_maskSource.draftPrefix(kind) : QString();
+        if (!prefix.isEmpty()) {
+            box->setEnabled(false);
+            box->setEditText(prefix);
+        }
+    }
+}
+
+void CMainFrame::OnMaskEdited(int kind)
+{
+    QComboBox* box = MaskBox(kind);
+    if (box == nullptr || !box->isEnabled())
+        return;
+    if (m_maskSource.draftPrefix && !m_maskSource.draftPrefix(kind).isEmpty())
+        return;
+    QString mask = box->currentText().trimmed();
+    mask.remove(QLatin1Char(' '));
+    {
+        const QSignalBlocker quiet(box);
+        box->setEditText(mask);
+    }
+    if (m_maskSource.store)
+        m_maskSource.store(kind, mask);
+    UpdateMaskCombos(false);
+}
