@@ -316,6 +316,7 @@ bool CICDraftView::OnCommand(unsigned id)
         m_overlay.clear();
         m_strIdentified.clear();
         m_rowLabels.clear();
+        m_bArrow = false;
         update();
         return true;
     default:
@@ -507,6 +508,20 @@ void CICDraftView::OnDraw(QPainter* dc)
             const int y = std::max(m_identifiedAt.y(), metrics.height() + 1);
             dc->setPen(CICDrawVectorWindow::ToQColor(CICViewSettings::Current().hintTextColour));
             dc->drawText(QPoint(x, y), m_strIdentified);
+        }
+        if (m_bArrow && dc != nullptr && !m_bCopyInProgress) {
+            // The line's direction at the pick: a 24-pixel arrow.
+            const QPointF at = WorldToClient(m_arrowX, m_arrowY);
+            const double c = std::cos(m_arrowAngle), sn = std::sin(m_arrowAngle);
+            const QPointF tip = at + QPointF(24 * c, -24 * sn);
+            const auto barb = [&](double turn) {
+                const double a = m_arrowAngle + kGeomPi + turn;
+                return tip + QPointF(8 * std::cos(a), -8 * std::sin(a));
+            };
+            dc->setPen(CICDrawVectorWindow::ToQColor(CICViewSettings::Current().hintTextColour));
+            dc->drawLine(at, tip);
+            dc->drawLine(tip, barb(0.5));
+            dc->drawLine(tip, barb(-0.5));
         }
         if (dc != nullptr && !m_bCopyInProgress && !m_rowLabels.empty()) {
             // 3 pixels off the object, above it: points to the right,
@@ -1166,8 +1181,15 @@ QString CICDraftView::PickWithoutMaster(CICDraft* draft, const Hit& hit, QPoint 
     if (m_pDocument->IsIdentificationMode()) {
         if (m_pDocument->CopyIdentificationText())
             QApplication::clipboard()->setText(name);
-        // Highlighted, and named beside the click unless it is a sign.
+        // Highlighted, a line with its direction at the pick, and named
+        // beside the click unless it is a sign.
         HighlightRow(draft, object);
+        m_bArrow = object->IsLine() != 0;
+        if (m_bArrow) {
+            m_arrowX = hit.x;
+            m_arrowY = hit.y;
+            m_arrowAngle = static_cast<const CICGeomLine*>(object->GetGeom())->GetTangentAngle(hit.t);
+        }
         if (!object->IsSign()) {
             m_strIdentified = name;
             m_identifiedAt = pixel;

@@ -237,6 +237,15 @@ public:
 
     // The name the identification mode shows beside the last pick.
     const QString& GetIdentifiedName() const { return m_strIdentified; }
+    // The direction of an identified line at the pick: its world point and
+    // tangent angle; false when the last identification was no line.
+    bool GetIdentifiedDirection(double& x, double& y, double& angle) const
+    {
+        x = m_arrowX;
+        y = m_arrowY;
+        angle = m_arrowAngle;
+        return m_bArrow;
+    }
     // Shows the objects one algorithm row named and built that lie on the
     // shown sheet, highlighted and labelled with their names; the names.
     QStringList IdentifyRow(int row);
@@ -305,6 +314,8 @@ private:
     int m_nDrawnPieces = 0;
     QString m_strIdentified;
     QPoint m_identifiedAt;
+    bool m_bArrow = false;
+    double m_arrowX = 0.0, m_arrowY = 0.0, m_arrowAngle = 0.0;
     // Labels of an identified row: the name, its world position and whether
     // the text ends there (lines and pieces) or starts there (points).
     struct RowLabel

@@ -2,6 +2,7 @@
 
 #include "geometry/drawparamparts.h"
 #include "geometry/drawparams.h"
+#include "geometry/planarmath.h"
 #include "views/dib.h"
 #include "output/flow.h"
 #include "platform/exceptions.h"
@@ -334,8 +335,19 @@ TEST_F(DraftViewTest, IdentificationAndInsertionWithoutAMaster)
     EXPECT_EQ(view->OnPick(at, 0x41, QStringLiteral("L"), 1), QStringLiteral("A"));
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("A"));
     EXPECT_EQ(view->GetIdentifiedName(), QStringLiteral("A"));
+    double ax = 0, ay = 0, angle = 0;
+    EXPECT_FALSE(view->GetIdentifiedDirection(ax, ay, angle));   // a point has none
+    // A line shows its direction where it was picked: L2 runs upwards.
+    const QImage before = view->grab().toImage();
+    EXPECT_EQ(view->OnPick(view->WorldToClient(3000, 600).toPoint(), 0x90, QStringLiteral("R"), 2), QStringLiteral("L2"));
+    ASSERT_TRUE(view->GetIdentifiedDirection(ax, ay, angle));
+    EXPECT_NEAR(ax, 3000, 1e-9);
+    EXPECT_NEAR(ay, 600, 2 * PixelWorld());
+    EXPECT_NEAR(angle, kGeomPi / 2, 1e-9);
+    EXPECT_NE(view->grab().toImage(), before);
     view->OnCommand(32803);
     EXPECT_TRUE(view->GetIdentifiedName().isEmpty());
+    EXPECT_FALSE(view->GetIdentifiedDirection(ax, ay, angle));
     doc.identification = 0;
     doc.insertion = 1;
     view->OnPick(at, 0x41, QStringLiteral("L"), 1);
