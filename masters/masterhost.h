@@ -64,6 +64,14 @@ public:
         return -1;
     }
 
+    // A value from a named grid of values (the seam allowances); the shell
+    // may ask in the one-value dialog. True after OK.
+    virtual bool AskGridValue(const QString& grid, const QString& caption, QString* value)
+    {
+        (void)grid;
+        return AskValue(caption, value);
+    }
+
     // The one-value dialog; true after OK.
     virtual bool AskValue(const QString& caption, QString* value)
     {

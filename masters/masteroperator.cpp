@@ -38,6 +38,18 @@ int Option1(uint32_t mask)
     return p != nullptr ? kv::opt::TestBit(p->m_dwOptions1, mask) : 0;
 }
 
+int SkipExtraTemplates()
+{
+    CICParamsVuredaruzaz* p = Params();
+    return p != nullptr ? p->m_bSkipExtraTemplates : 1;
+}
+
+int Option2(uint32_t mask)
+{
+    CICParamsVuredaruzaz* p = Params();
+    return p != nullptr ? kv::opt::TestBit(p->m_dwOptions2, mask) : 0;
+}
+
 bool IsNewNameType(int type)
 {
     return type >= 15 && type <= 19;
@@ -223,8 +235,15 @@ int CICMasterOperator::Reset()
         else if (m_nNewNameKind == 4)
             suggestion = draft->GetNameTemplet().NextSurfaceName();
     }
+    const int firstType = m_pCurrent->GetType();
+    int skip = SkipNameInMaster();
+    if (suggestion.isEmpty() && (firstType == 31 || firstType == 32)) {
+        suggestion = TemplateSuggestion(firstType);
+        if (firstType == 31)
+            skip = SkipExtraTemplates();
+    }
     if (!suggestion.isEmpty()) {
-        if (SkipNameInMaster()) {
+        if (skip) {
             AcceptInput(suggestion);
             return 1;
         }
@@ -248,15 +267,15 @@ int CICMasterOperator::Reset()
             return 1;
         }
     } else if (IsNewNameType(m_pCurrent->GetType()) && m_pHost != nullptr
-               && kv::opt::TestBit(Params() != nullptr ? Params()->m_dwOptions2 : 0,
-                                   kv::opt::NEW_OBJECT_NAME_IN_WINDOW)
-               && m_pCurrent->GetType() <= 18) {
+               && Option2(kv::opt::NEW_OBJECT_NAME_IN_WINDOW) && m_pCurrent->GetType() <= 18) {
         QString name;
         if (m_pHost->AskValue(m_pCurrent->GetPrompt(), &name)) {
             AcceptInput(name);
             return 1;
         }
     }
+    if (m_nOperatorId == 1026 && firstType == 15 && m_nInputCount == 0 && Option2(kv::opt::NEW_DETAL_NAME_IN_WINDOW))
+        OfferDetalName();
     OfferLiteral();
     return 1;
 }
@@ -437,6 +456,29 @@ bool CICMasterOperator::SuggestOperand(bool advancedByNext)
         if (type == 16 && (m_nOperatorId == 1154 || m_nOperatorId == 1159 || m_nOperatorId == 1183))
             atOnce = true;
     }
+    if (draft != nullptr && (type == 31 || type == 32)) {
+        suggestion = TemplateSuggestion(type);
+        atOnce = type == 31 ? SkipExtraTemplates() != 0 : SkipNameInMaster() != 0;
+    }
+    const QString special = OperatorSuggestion(type);
+    if (!special.isEmpty()) {
+        suggestion = special;
+        atOnce = m_nOperatorId == 1105;
+    }
+    if (suggestion.isEmpty() && m_pHost != nullptr) {
+        QString value;
+        if (type >= 15 && type <= 18 && Option2(kv::opt::NEW_OBJECT_NAME_IN_WINDOW)) {
+            if (m_pHost->AskValue(m_pCurrent->GetPrompt(), &value)) {
+                AcceptInput(value);
+                return true;
+            }
+        } else if (m_nOperatorId == 1063 && type == 22 && Option2(kv::opt::SEAM_ALLOWANCES_IN_WINDOW)) {
+            if (m_pHost->AskGridValue(QStringLiteral("SeamValues"), kv::LoadStr(IDS_SEAM_ALLOWANCE), &value)) {
+                AcceptInput(value.trimmed().isEmpty() ? QStringLiteral("0") : value);
+                return true;
+            }
+        }
+    }
     if (suggestion.isEmpty())
         return false;
     if (atOnce) {
@@ -445,6 +487,36 @@ bool CICMasterOperator::SuggestOperand(bool advancedByNext)
     }
     AppendInputText(suggestion);
     return false;
+}
+
+QString CICMasterOperator::TemplateSuggestion(int type) const
+{
+    CICDraft* draft = m_interp.GetDraft();
+    if (draft == nullptr)
+        return QString();
+    CICNameTemplet& templet = draft->GetNameTemplet();
+    return type == 31 ? templet.NextLetterName() : templet.FirstLetterNotPrefix();
+}
+
+bool CICMasterOperator::OfferDetalName()
+{
+    CICParamsVuredaruzaz* p = Params();
+    if (p == nullptr || m_pHost == nullptr || m_pCurrent == nullptr)
+        return false;
+    QStringList names;
+    CICDataSet& list = p->m_detalNames;
+    for (int row = 0; row < list.GetNumRecords(); ++row) {
+        const QString name = list.GetField(0)->GetAsString(list.GetRecordPtr(row));
+        if (!name.isEmpty())
+            names << name;
+    }
+    if (names.isEmpty())
+        return false;
+    const int chosen = m_pHost->ChooseFromList(m_pCurrent->GetPrompt(), names);
+    if (chosen < 0 || chosen >= names.size())
+        return false;
+    AppendInputText(names[chosen]);
+    return true;
 }
 
 void CICMasterOperator::CheckNotRepeated(int start, const QString& text)

@@ -27,6 +27,7 @@ public:
         IDS_PIECE_LIST = 32990,
         IDS_DXF_FILE = 16768,
         IDS_OBJECT_REPEATED = 5207,
+        IDS_SEAM_ALLOWANCE = 16536,
         WM_BEFORE_ROW_WRITE = 1042,
         WM_AFTER_ROW_WRITE = 1043,
         ID_ALGORITHM_STEP = 32771,
@@ -99,6 +100,22 @@ protected:
     // true when it was accepted at once.
     bool SuggestOperand(bool advancedByNext);
     bool OfferLiteral();
+    // Names from the further templates: a letter name for a copies template
+    // (type 31), a letter that no numbered name uses for a point template
+    // (type 32).
+    QString TemplateSuggestion(int type) const;
+    // The first operand of a new piece from the list of piece names; true
+    // when one was chosen.
+    bool OfferDetalName();
+    // Operator-specific suggestions while the walk moves on: the picture's
+    // name from its file, a point name after a broken line's "-" vector;
+    // empty when none.
+    QString OperatorSuggestion(int type) const;
+    // Numbers of copies get the next template name in parentheses.
+    void NameCopies(QString& text) const;
+    // A position on the picture of an import (1145) becomes its fractions
+    // of the picture's width and height; true when it did.
+    bool PictureFraction(QString& text) const;
     bool IsOptionalTail(const CICOperandDefinition* node) const;
     // Step 4 of the walk for object operands with a qualifier (types 45 and
     // above): true when a sub-question was opened and the input ends; an

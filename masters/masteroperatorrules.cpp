@@ -172,9 +172,57 @@ void CICMasterOperator::RestoreSubQuestion()
     m_nPickMode = m_nHeldPickMode;
 }
 
+void CICMasterOperator::NameCopies(QString& text) const
+{
+    const int n = m_nInputCount;
+    const bool copiesOperand = (m_nOperatorId == 1156 && n == 3) || (m_nOperatorId == 1157 && n == 1)
+        || (m_nOperatorId == 1158 && n == 2) || (m_nOperatorId == 1160 && n == 4) || (m_nOperatorId == 1162 && n == 2);
+    if (!copiesOperand || text.isEmpty() || text.contains(QLatin1Char('(')))
+        return;
+    double copies = 0.0;
+    try {
+        copies = m_interp.Calculator().Calculate(text);
+    } catch (const CException&) {
+        return;   // the operand check reports it
+    }
+    CICDraft* draft = m_interp.GetDraft();
+    if (draft == nullptr || std::lround(copies) < 1)
+        return;
+    text += QLatin1Char('(') + draft->GetNameTemplet().NextLetterName() + QLatin1Char(')');
+}
+
+bool CICMasterOperator::PictureFraction(QString& text) const
+{
+    const int n = m_nInputCount;
+    if (m_nOperatorId != 1145 || (n != 3 && n != 4))
+        return false;
+    CICDraft* draft = m_interp.GetDraft();
+    auto* picture = draft != nullptr ? dynamic_cast<CICDraftObjectBMP*>(draft->FindObject(InputName(0))) : nullptr;
+    if (picture == nullptr)
+        return false;
+    // A position: a letter, "(", x, the separator, y, ")".
+    const QChar separator = m_interp.Calculator().GetSeparator();
+    if (text.size() < 5 || !text[0].isLetter() || text[1] != QLatin1Char('(') || !text.endsWith(QLatin1Char(')')))
+        return false;
+    const QStringList parts = text.mid(2, text.size() - 3).split(separator);
+    bool okX = false, okY = false;
+    const double x = parts.size() == 2 ? parts[0].trimmed().toDouble(&okX) : 0.0;
+    const double y = parts.size() == 2 ? parts[1].trimmed().toDouble(&okY) : 0.0;
+    if (!okX || !okY)
+        return false;
+    const double width = picture->GetScale() * picture->GetDib().GetWidth();
+    const double height = picture->GetScale() * picture->GetDib().GetHeight();
+    const CICGeomPoint& origin = picture->GetOrigin();
+    text = QString::asprintf("%lf:%lf", width > 0.0001 ? (x - origin.x) / width : 0.0,
+                             height > 0.0001 ? (y - origin.y) / height : 0.0);
+    return true;
+}
+
 bool CICMasterOperator::PrepareOperatorInput(QString& text, bool alternative)
 {
     const int n = m_nInputCount;
+    NameCopies(text);
+    PictureFraction(text);
     if (m_nOperatorId == 1063 && m_nPickMode == 8 && alternative) {
         // The corner of the seam is qualified by its own master.
         AppendInputText(text);
@@ -294,6 +342,23 @@ bool CICMasterOperator::PostponedOntoLine()
         return true;
     }
     return false;
+}
+
+QString CICMasterOperator::OperatorSuggestion(int type) const
+{
+    const int n = m_nInputCount;
+    if (m_nOperatorId == 1105 && n == 1) {
+        // The picture is named after its file.
+        QString path = m_arInputs[0];
+        path.remove(QLatin1Char('"'));
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        return QFileInfo(path).completeBaseName().replace(QLatin1Char(' '), QLatin1Char('_'));
+    }
+    if (m_nOperatorId == 1182 && type == 14 && n >= 3 && n % 3 == 0 && m_arInputs[n - 2] == QStringLiteral("-")) {
+        CICDraft* draft = m_interp.GetDraft();
+        return draft != nullptr ? draft->NewPointName(1) : QString();
+    }
+    return QString();
 }
 
 void CICMasterOperator::StartDirectionHelper()

@@ -6,6 +6,7 @@
 
 #include "mastertestkit.h"
 
+#include "draft/draftobject.h"
 #include "geometry/geomsegment.h"
 #include "masters/masterexception.h"
 #include "masters/masteroperator.h"
@@ -13,6 +14,8 @@
 #include "platform/strings.h"
 #include "settings/optionflags.h"
 
+#include <QImage>
+#include <QTemporaryDir>
 #include <cmath>
 
 namespace {
@@ -317,6 +320,130 @@ TEST_F(MasterRulesTest, PostponeOntoAnExistingLineEndsAtThePoint)
         }
     }
     EXPECT_EQ(alg.GetOperandAt(ROW), QStringLiteral("A 0 50 X"));
+}
+
+TEST_F(MasterRulesTest, CopiesAndTemplatesGetLetterNames)
+{
+    // A number of copies takes the next letter name as its template; none,
+    // or a template given, stays as typed.
+    CICMasterOperator* m = Start(MIRROR);
+    ASSERT_NE(m, nullptr);
+    Enter(QStringLiteral("ab"));
+    Enter(QStringLiteral("1"));
+    ASSERT_EQ(m->GetInputCount(), 2);
+    EXPECT_EQ(m->GetInputs()[1], QStringLiteral("1(а)"));
+    m->StepBack();
+    Enter(QStringLiteral("0"));
+    EXPECT_EQ(m->GetInputs()[1], QStringLiteral("0"));
+    interp.CancelMaster();
+
+    // A copies template (type 31) is accepted at once while the extra
+    // templates are skipped; a point-name template (type 32) waits.
+    struct Case
+    {
+        int op, skipExtra, skipName;
+        int inputs;
+        const char* typed;
+    };
+    const Case cases[] = {{1055, 1, 0, 1, ""}, {1055, 0, 1, 0, "а"}, {1062, 0, 0, 0, "а"}, {1062, 0, 1, 1, ""}};
+    for (const Case& c : cases) {
+        params.m_bSkipExtraTemplates = c.skipExtra;
+        params.m_bSkipNameInMaster = c.skipName;
+        host.typed.clear();
+        m = Start(c.op);
+        ASSERT_NE(m, nullptr) << c.op;
+        EXPECT_EQ(m->GetInputCount(), c.inputs) << c.op << c.skipExtra << c.skipName;
+        if (c.inputs == 1)
+            EXPECT_EQ(m->GetInputs().front(), QStringLiteral("а"));
+        else
+            EXPECT_EQ(host.typed, QString::fromUtf8(c.typed));
+        interp.CancelMaster();
+    }
+}
+
+TEST_F(MasterRulesTest, OperatorSuggestionsAndDialogs)
+{
+    // A picture is named after its file, blanks made "_".
+    QTemporaryDir folder;
+    params.m_strPicturePath = folder.path();
+    // Pictures come from their folder, named inside it.
+    host.chosenFile = QStringLiteral("my photo.v2.bmp");
+    QImage(4, 2, QImage::Format_RGB32).save(folder.filePath(host.chosenFile));
+    CICMasterOperator* m = Start(1105);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->GetInputCount(), 2);
+    EXPECT_EQ(m->GetInputs()[0], QLatin1Char('"') + host.chosenFile + QLatin1Char('"'));
+    EXPECT_EQ(m->GetInputs()[1], QStringLiteral("my_photo.v2"));
+    interp.CancelMaster();
+
+    // A broken line's vertex after a "-" vector: a new point name waits.
+    m = Start(1182);
+    ASSERT_NE(m, nullptr);
+    Enter(QStringLiteral("A"));
+    if (interp.GetActiveMaster() != m)
+        interp.CancelChildMasters();
+    ASSERT_EQ(interp.GetActiveMaster(), m);
+    Enter(QStringLiteral("-"));
+    ASSERT_EQ(m->GetInputCount(), 3);
+    EXPECT_EQ(m->GetCurrentOperand()->GetType(), 14);
+    EXPECT_FALSE(host.typed.isEmpty());
+    EXPECT_EQ(draft.FindObject(host.typed), nullptr);
+    interp.CancelMaster();
+
+    // A picked position on a picture being fitted: fractions of its size.
+    alg.SetCurrentLine(ROW);
+    doc.ctrl = 1;   // the plain operator master
+    Build({{1105, "\"my photo.v2.bmp\" pic 1 100 200"}});
+    alg.SetCurrentLine(ROW + 1);
+    auto* picture = dynamic_cast<CICDraftObjectBMP*>(draft.FindObject(QStringLiteral("pic")));
+    ASSERT_NE(picture, nullptr);
+    const double width = picture->GetScale() * picture->GetDib().GetWidth();
+    const double height = picture->GetScale() * picture->GetDib().GetHeight();
+    ASSERT_GT(width, 0.0001);
+    m = Start(1145);
+    ASSERT_NE(m, nullptr);
+    for (const char* input : {"pic", "A", "B"})
+        Enter(QString::fromUtf8(input));
+    const CICGeomPoint& origin = picture->GetOrigin();
+    Enter(QString::asprintf("L(%lf;%lf)", origin.x + width / 2, origin.y + height / 4));
+    ASSERT_EQ(m->GetInputCount(), 4);
+    EXPECT_EQ(m->GetInputs()[3], QStringLiteral("0.500000:0.250000"));
+    interp.CancelMaster();
+
+    // Seam allowances in a window: an empty answer is 0, Cancel waits.
+    params.m_dwOptions2 |= kv::opt::SEAM_ALLOWANCES_IN_WINDOW;
+    host.answers = QStringList{QString(), QStringLiteral("15")};
+    m = Start(1063);
+    ASSERT_NE(m, nullptr);
+    for (const char* input : {"Т", "0", "A", "B", "C"})
+        Enter(QString::fromUtf8(input));
+    ASSERT_EQ(m->GetInputCount(), 8);
+    EXPECT_EQ(m->GetInputs()[4], QStringLiteral("0"));
+    EXPECT_EQ(m->GetInputs()[6], QStringLiteral("15"));
+    EXPECT_EQ(host.asked.size(), 3);
+    EXPECT_EQ(host.asked.value(0), QStringLiteral("SeamValues|") + kv::LoadStr(16536));
+    EXPECT_EQ(m->GetCurrentOperand()->GetType(), 22);   // the third one cancelled: typed
+    interp.CancelMaster();
+    doc.ctrl = 0;
+
+    // Names in a window: a new piece offers the piece names; OK puts the
+    // chosen one on the input line.
+    params.m_dwOptions2 |= kv::opt::NEW_DETAL_NAME_IN_WINDOW;
+    params.m_detalNames.RecreateData(0);
+    for (const char* name : {"Перед", "Спинка"}) {
+        params.m_detalNames.Append();
+        params.m_detalNames.GetField(0)->SetAsString(QString::fromUtf8(name));
+        params.m_detalNames.Post();
+    }
+    host.listChoice = 1;
+    host.typed.clear();
+    m = Start(PIECE);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(host.lists.size(), 1);
+    EXPECT_TRUE(host.lists.front().endsWith(QStringLiteral("|Перед,Спинка")));
+    EXPECT_EQ(host.typed, QStringLiteral("Спинка"));
+    EXPECT_EQ(m->GetInputCount(), 0);
+    interp.CancelMaster();
 }
 
 TEST_F(MasterRulesTest, DirectionChoosersGetTheirBase)

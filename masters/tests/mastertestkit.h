@@ -77,7 +77,23 @@ public:
         return listChoice;
     }
 
+    bool AskGridValue(const QString& grid, const QString& caption, QString* value) override
+    {
+        return AskValue(grid + QLatin1Char('|') + caption, value);
+    }
+    // The next of the scripted answers; Cancel when none is left.
+    bool AskValue(const QString& caption, QString* value) override
+    {
+        asked << caption;
+        if (answers.isEmpty())
+            return false;
+        *value = answers.takeFirst();
+        return true;
+    }
+
     CICInterpretator* interp = nullptr;
+    QStringList asked;
+    QStringList answers;
     QString chosenFile;
     QString chosenColour;
     QStringList fileDialogs;
