@@ -1053,8 +1053,10 @@ QString CICDraftView::OnPick(QPoint pixel, int mask, const QString& letterIn, in
     if (pointsAndLines && (mask & MASK_POINTS)) {
         if (mode == 8)
             pointsAndLines = false;
-        else if (mode >= 9 && mode <= 11)
-            mask = (mask & ~MASK_POINTS) | MASK_LINES, pointsAndLines = false;
+        else if (mode >= 9 && mode <= 11) {
+            mask = (mask & ~MASK_POINTS) | MASK_LINES;
+            pointsAndLines = false;
+        }
     }
     Hit hit = HitTest(x, y, mask, pointsAndLines);
     if (hit.object == nullptr || hit.distance > kPickAperture * pixelWorld)
