@@ -7,6 +7,7 @@
 #include "settings/standardlinestyles.h"
 #include "tabulon/field.h"
 #include "vuredaruzaz/ui/algdialogs.h"
+#include "vuredaruzaz/ui/appdialogs.h"
 #include "vuredaruzaz/ui/docpropdlgs.h"
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/namelists.h"
@@ -167,7 +168,8 @@ void Install(CVuredaruzazApp& app)
     auto host = std::make_shared<CICShellDocCommandHost>(parent);
     host->m_buildModel = [shell](CVuredaruzazDoc&, int) { shell->OnCommand(32813); };
     app.AddCommandHandler([shell, host, parent](int id) {
-        return OnDocumentCommand(shell->GetActiveDoc(), unsigned(id), *host, parent());
+        return AppDialogs::OnAppCommand(*shell, unsigned(id))
+            || OnDocumentCommand(shell->GetActiveDoc(), unsigned(id), *host, parent());
     });
 }
 

@@ -1,0 +1,169 @@
+#include "vuredaruzaz/ui/appdialogs.h"
+
+#include "platform/messages.h"
+#include "platform/strings.h"
+#include "settings/paramsvuredaruzaz.h"
+#include "settings/ui/propsheet.h"
+#include "vuredaruzaz/ui/docpropdlgs.h"
+#include "vuredaruzaz/ui/mainframe.h"
+#include "vuredaruzaz/ui/vuredaruzazapp.h"
+#include "vuredaruzaz/ui/wizarddlgs.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cstdlib>
+
+namespace {
+// The settings command through the application's timer and voice.
+class AppDialogsSettingsHost : public CICAppCommandHost
+{
+public:
+    explicit AppDialogsSettingsHost(CVuredaruzazApp& app) : m_app(app) {}
+    int CountOpenDocuments() override { return m_app.CountOpenDocuments(); }
+    bool CloseActiveDocument() override { return false; }
+    void SendCommand(unsigned id) override { m_app.OnCommand(int(id)); }
+    void CreateNewDocument(bool) override {}
+    void ShowSettingsSheet() override
+    {
+        CICPropSheetVuredaruzaz sheet(m_app.Params(), m_app.MainFrame());
+        sheet.exec();
+    }
+    void ApplyVoiceSettings() override { m_app.ApplyVoiceSettings(); }
+    bool IsAutosaveTimerRunning() override { return m_app.AutosaveTimer().isActive(); }
+    void StopAutosaveTimer() override { m_app.StartAutosaveTimer(0); }
+    void StartAutosaveTimer(int milliseconds) override { m_app.StartAutosaveTimer(milliseconds / 1000); }
+    int AutosaveSeconds() override
+    {
+        const CICParamsVuredaruzaz& p = m_app.Params();
+        return p.m_bAutosaveEnabled ? p.m_nAutosavePeriod : 0;
+    }
+    void UpdateAllViews() override { m_app.UpdateAllDocumentViews(); }
+
+private:
+    CVuredaruzazApp& m_app;
+};
+
+// The start choice through the application's commands.
+class AppDialogsStartHost : public CICStartChoiceHost
+{
+public:
+    explicit AppDialogsStartHost(CVuredaruzazApp& app) : m_app(app) {}
+    void NewWithWizard() override
+    {
+        // The new command asks for the wizard by the settings; the start
+        // dialog's choice always wants it.
+        CICParamsVuredaruzaz& p = m_app.Params();
+        const int wizard = p.m_bNewAlgorithmWizard;
+        p.m_bNewAlgorithmWizard = 1;
+        m_app.OnCommand(AppCommands::ID_FILE_NEW);
+        p.m_bNewAlgorithmWizard = wizard;
+    }
+    void OpenOther(bool run) override
+    {
+        m_app.OnCommand(AppCommands::ID_OPEN_OTHER);
+        if (run && m_app.GetActiveDoc() != nullptr)
+            m_app.RunActive();
+    }
+    bool RunWizardFrom(QString* oldPath, QString* newPath) override
+    {
+        CICWizardAlgFrom wizard(m_app.Params().m_nInputUnits, m_app.MainFrame());
+        if (wizard.exec() != QDialog::Accepted)
+            return false;
+        *oldPath = wizard.GetOldFilePath();
+        *newPath = wizard.GetNewFilePath();
+        return true;
+    }
+    void OpenFile(const QString& path) override { m_app.OpenDocument(path); }
+
+private:
+    CVuredaruzazApp& m_app;
+};
+} // namespace
+
+namespace AppDialogs {
+
+void StartChoice(int action, CICStartChoiceHost& host)
+{
+    switch (action) {
+    case 1: host.NewWithWizard(); break;
+    case 2: host.OpenOther(true); break;
+    case 3: host.OpenOther(false); break;
+    case 4: {
+        QString oldPath, newPath;
+        // A failed copy opens nothing and shows nothing.
+        if (host.RunWizardFrom(&oldPath, &newPath) && WizardRules::CopyOldAlgorithm(oldPath, newPath))
+            host.OpenFile(newPath);
+        break;
+    }
+    default: break;
+    }
+}
+
+bool OnAppCommand(CVuredaruzazApp& app, unsigned id)
+{
+    switch (id) {
+    case ID_START: {
+        CICDlgCreatorLaunch dialog(app.MainFrame());
+        dialog.exec();
+        AppDialogsStartHost host(app);
+        StartChoice(dialog.m_nAction, host);
+        return true;
+    }
+    case ID_ABOUT: {
+        CICDlgAbout about(app.MainFrame());
+        about.exec();
+        return true;
+    }
+    case ID_SETTINGS: {
+        AppDialogsSettingsHost host(app);
+        AppCommands::Settings(host);
+        return true;
+    }
+    case ID_PUSH_ME:
+        kv::MessageBox(QStringLiteral("Ну что, нажал?\nМолодец!"), kv::MsgOk);
+        std::_Exit(0);
+    default:
+        return false;
+    }
+}
+
+} // namespace AppDialogs
+
+CICDlgAbout::CICDlgAbout(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("О программе"));
+    auto* layout = new QVBoxLayout(this);
+    auto* text = new QPlainTextEdit(this);
+    text->setObjectName(QStringLiteral("1155"));
+    text->setReadOnly(true);
+    text->setPlainText(kv::LoadStr(128) + QStringLiteral("\n") + kv::LoadStr(CVuredaruzazApp::IDS_VERSION));
+    layout->addWidget(text);
+    layout->addWidget(new QLabel(QStringLiteral("Полезные ссылки:"), this));
+    static const char* const texts[5] = {"Комплекты САПР Кровета и их стоимость",
+                                         "Коммерческое предложение на покупку (аренду) САПР Кровета",
+                                         "Оставить отзыв или задать вопрос", "Наш сайт", "Написать нам"};
+    const QStringList links = Links();
+    for (int i = 0; i < 5; ++i) {
+        m_links[i] = new QPushButton(QString::fromUtf8(texts[i]), this);
+        m_links[i]->setObjectName(QString::number(1433 + i));
+        layout->addWidget(m_links[i]);
+        const QString link = links.value(i);
+        connect(m_links[i], &QPushButton::clicked, this, [link] { QDesktopServices::openUrl(QUrl(link)); });
+    }
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("1"));
+    layout->addWidget(ok);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+QStringList CICDlgAbout::Links()
+{
+    QStringList links;
+    for (unsigned i = 0; i < 5; ++i)
+        links << kv::LoadStr(AppDialogs::IDS_FIRST_LINK + i);
+    return links;
+}
