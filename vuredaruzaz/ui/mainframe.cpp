@@ -304,7 +304,9 @@ void CMainFrame::RestoreStandardLayout()
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        if (watched == m_panes.value(3)) {
+        if (watched == m_panes.value(1)) {
+            emit masterPaneClicked();
+        } else if (watched == m_panes.value(3)) {
             SetIdentifyMode(!m_bIdentify);
             emit commandTriggered(ID_IDENTIFY_MODE);
         } else if (watched == m_panes.value(4)) {

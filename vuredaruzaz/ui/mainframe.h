@@ -93,6 +93,8 @@ public:
 signals:
     // A tool-bar command with its id.
     void commandTriggered(int id);
+    // A click on the master indicator.
+    void masterPaneClicked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,7 +1,12 @@
 #include "vuredaruzaz/ui/outputbar.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFont>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -83,6 +88,28 @@ void CICOutputEdit::keyPressEvent(QKeyEvent* event)
     KeepPrompt();
 }
 
+void CICOutputEdit::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && (event->modifiers() & Qt::ControlModifier)) {
+        // The designation is typed without its trailing blanks.
+        QString all = text();
+        while (all.size() > m_strPrompt.size() && all.endsWith(QLatin1Char(' ')))
+            all.chop(1);
+        setText(all);
+        if (onDesignation)
+            onDesignation(GetTypedText());
+        return;
+    }
+    QLineEdit::keyReleaseEvent(event);
+}
+
+void CICOutputEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton && onRightRelease)
+        onRightRelease((event->modifiers() & Qt::ControlModifier) != 0);
+    QLineEdit::mouseReleaseEvent(event);
+}
+
 CICOutputBar::CICOutputBar(QWidget* parent)
     : QDockWidget(parent), m_pLog(new QPlainTextEdit), m_pInput(new CICOutputEdit)
 {
@@ -114,6 +141,77 @@ CICOutputBar::CICOutputBar(QWidget* parent)
         if (masterStepBack && masterRunning && masterRunning())
             masterStepBack();
     };
+    m_pInput->onDesignation = [this](const QString& text) {
+        if (startDesignation && masterRunning && masterRunning())
+            startDesignation(text);
+    };
+    m_pInput->onRightRelease = [this](bool ctrl) {
+        if (masterRunning && masterRunning()) {
+            m_pInput->onEnter(m_pInput->GetTypedText());
+        } else if (ctrl && repeatOperator) {
+            repeatOperator();
+        }
+    };
+}
+
+bool CICOutputBar::IsInputCommandEnabled(int id, bool* handled) const
+{
+    *handled = true;
+    switch (id) {
+    case ID_COPY:
+        return m_pInput->hasSelectedText();
+    case ID_CUT:
+        return m_pInput->hasSelectedText() && !m_pInput->isReadOnly();
+    case ID_PASTE: {
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        return data != nullptr && data->hasText() && !m_pInput->isReadOnly();
+    }
+    case ID_UNDO:
+        return m_pInput->isUndoAvailable();
+    case ID_REDO:
+        return false;
+    default:
+        *handled = false;
+        return false;
+    }
+}
+
+bool CICOutputBar::OnInputCommand(int id)
+{
+    bool handled = false;
+    const bool enabled = IsInputCommandEnabled(id, &handled);
+    if (!handled)
+        return false;
+    if (!enabled)
+        return true;
+    switch (id) {
+    case ID_COPY:
+        QApplication::clipboard()->setText(m_pInput->selectedText());
+        break;
+    case ID_CUT:
+        m_pInput->cut();
+        break;
+    case ID_PASTE:
+        m_pInput->paste();
+        break;
+    case ID_UNDO:
+        m_pInput->undo();
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void CICOutputBar::SetLogFont(const QString& name, int size)
+{
+    QFont font(name.isEmpty() ? QStringLiteral("Arial") : name);
+    if (size > 0)
+        font.setPixelSize(size);
+    m_pLog->setFont(font);
+    // The input line is 1.6 times as high as a line of that font.
+    const QFontMetrics metrics(font);
+    m_pInput->setFixedHeight(int((metrics.height() + metrics.leading()) * 1.6));
 }
 
 void CICOutputBar::AddLine(const QString& text)

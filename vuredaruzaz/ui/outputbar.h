@@ -21,13 +21,19 @@ public:
     QString GetTypedText() const;
     void ClearInput();
 
-    // Enter with the text after the prompt; Escape; Ctrl+Backspace.
+    // Enter with the text after the prompt; Escape; Ctrl+Backspace;
+    // Ctrl+Space (on release) with the text after the prompt, trailing
+    // blanks trimmed; the right button released, with the Ctrl state.
     std::function<void(const QString&)> onEnter;
     std::function<void()> onEscape;
     std::function<void()> onStepBack;
+    std::function<void(const QString&)> onDesignation;
+    std::function<void(bool ctrl)> onRightRelease;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void KeepPrompt();
@@ -63,6 +69,21 @@ public:
     std::function<bool()> masterRunning;
     std::function<void()> cancelMaster;
     std::function<void()> masterStepBack;
+    // Ctrl+Space under a running master: the designation sub-master with
+    // the typed text. Ctrl with the right button without a master: the
+    // command that repeats the last operator.
+    std::function<void(const QString&)> startDesignation;
+    std::function<void()> repeatOperator;
+
+    // The clipboard and undo commands while the input line has the focus:
+    // copy 57634, cut 57635, paste 57637, undo 57643, redo 57644 (always
+    // disabled here). False for any other command.
+    enum : int { ID_COPY = 57634, ID_CUT = 57635, ID_PASTE = 57637, ID_UNDO = 57643, ID_REDO = 57644,
+                 ID_REPEAT_OPERATOR = 32969 };
+    bool OnInputCommand(int id);
+    bool IsInputCommandEnabled(int id, bool* handled) const;
+    // The log's font (the settings' output window font).
+    void SetLogFont(const QString& name, int size);
 
 private:
     QPlainTextEdit* m_pLog;

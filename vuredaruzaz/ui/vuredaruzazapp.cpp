@@ -6,6 +6,7 @@
 #include "draft/draft.h"
 #include "draft/detaldraft.h"
 #include "geometry/messagefunctions.h"
+#include "interpreter/master.h"
 #include "interpreter/runcontrol.h"
 #include "masters/masterfactory.h"
 #include "operators/bodyprotocol.h"
@@ -225,6 +226,23 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
             AfterMasterStep();
         }
     };
+    output->startDesignation = [this](const QString& text) {
+        if (CVuredaruzazDoc* doc = GetActiveDoc()) {
+            CICDocViews::Report([&] { doc->m_interpreter.StartMasterAddDesignation(text); });
+            AfterMasterStep();
+        }
+    };
+    output->repeatOperator = [this] { OnCommand(CICOutputBar::ID_REPEAT_OPERATOR); };
+    output->SetLogFont(m_params.m_strOutputFontName, m_params.m_nOutputFontSize);
+    // A click on "МАСТЕР" switches the running master's cycle.
+    connect(m_pFrame.get(), &CMainFrame::masterPaneClicked, this, [this] {
+        CVuredaruzazDoc* doc = GetActiveDoc();
+        CICMaster* master = doc != nullptr ? doc->m_interpreter.GetActiveMaster() : nullptr;
+        if (master == nullptr)
+            return;
+        master->SetCyclic(master->GetCyclic() ? 0 : 1);
+        m_pFrame->ShowMasterIndicator(true, master->GetCyclic() != 0);
+    });
     m_pHost = std::make_unique<CICShellMasterHost>(*this);
     m_pFactory = std::make_unique<CICMastersFactory>(m_pHost.get());
     kv::InstallMasters(*m_pFactory);
@@ -730,6 +748,11 @@ void CVuredaruzazApp::RunActive()
 
 bool CVuredaruzazApp::OnCommand(int id)
 {
+    // The input line takes its clipboard commands first.
+    if (m_pFrame && m_pFrame->OutputBar()->Input()->hasFocus() && m_pFrame->OutputBar()->OnInputCommand(id))
+        return true;
+    if (id == CICOutputBar::ID_COPY || id == CICOutputBar::ID_CUT)
+        ReleaseDataSetCopy();
     for (const CommandHandler& handler : m_handlers)
         if (handler(id))
             return true;
@@ -762,6 +785,12 @@ bool CVuredaruzazApp::OnCommand(int id)
 
 bool CVuredaruzazApp::IsCommandEnabled(int id) const
 {
+    if (m_pFrame && m_pFrame->OutputBar()->Input()->hasFocus()) {
+        bool handled = false;
+        const bool enabled = m_pFrame->OutputBar()->IsInputCommandEnabled(id, &handled);
+        if (handled)
+            return enabled;
+    }
     CVuredaruzazDoc* doc = GetActiveDoc();
     switch (id) {
     case ID_SHOW_MODEL:
