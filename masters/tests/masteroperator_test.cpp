@@ -8,6 +8,7 @@
 #include "masters/masterexception.h"
 #include "masters/masteroperator.h"
 #include "platform/strings.h"
+#include "settings/operatordefinition.h"
 
 namespace {
 
@@ -242,6 +243,54 @@ TEST_F(OperatorMasterTest, StepBackAtARepeatedOperandStaysOnIt)
     EXPECT_EQ(interp.GetActiveMaster(), nullptr);
     EXPECT_EQ(alg.GetOperatorIdAt(4), DELETE_OBJECTS);
     EXPECT_EQ(alg.GetOperandAt(4), QStringLiteral("A B"));
+}
+
+TEST_F(OperatorMasterTest, EditModeLiteralsPaletteAndRepeatOverride)
+{
+    params.m_bSkipNameInMaster = 1;
+    // Edit mode writes over the current row.
+    const int rows = alg.GetNumRecords();
+    alg.SetCurrentLine(3);
+    CICMasterOperator* m = Start(SEGMENT);
+    ASSERT_NE(m, nullptr);
+    m->SetEditMode(1);
+    Enter(QStringLiteral("B"));
+    Enter(QStringLiteral("A"));
+    EXPECT_EQ(alg.GetNumRecords(), rows);
+    EXPECT_EQ(alg.GetOperatorIdAt(3), SEGMENT);
+    EXPECT_EQ(alg.GetOperandAt(3).section(' ', 1), QStringLiteral("B A"));
+
+    // A literal that is accepted at once, and a palette operator that
+    // opens its palette again after the row.
+    auto* definition = const_cast<CICOperatorDefinition*>(interp.FindOperatorDefinition(SEGMENT));
+    ASSERT_NE(definition, nullptr);
+    definition->SetFlag(CICMasterOperator::KIND_PALETTE, true);
+    CICOperandDefinition* start = definition->GetFirstOperand()->GetNext();
+    start->m_strDefValue = QStringLiteral("A");
+    start->m_nAutoStepForward = 1;
+    host.commands.clear();
+    alg.SetCurrentLine(4);
+    m = Start(SEGMENT);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->GetInputCount(), 2);
+    EXPECT_EQ(m->GetInputs()[1], QStringLiteral("A"));
+    Enter(QStringLiteral("B"));
+    EXPECT_EQ(host.commands, (std::vector<unsigned>{32771, 33014}));
+    start->m_nAutoStepForward = 0;
+    start->m_strDefValue.clear();
+    definition->SetFlag(CICMasterOperator::KIND_PALETTE, false);
+
+    // A repeat override carries over to the master that starts again.
+    m = Start(SEGMENT);
+    ASSERT_NE(m, nullptr);
+    m->SetCyclic(1);
+    m->SetRepeatOverride(3);
+    Enter(QStringLiteral("A"));
+    Enter(QStringLiteral("B"));
+    auto* again = dynamic_cast<CICMasterOperator*>(interp.GetActiveMaster());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetCyclic(), 3);
+    interp.CancelMaster();
 }
 
 TEST_F(OperatorMasterTest, ARepeatedObjectIsNamedWithItsInput)
