@@ -815,6 +815,10 @@ void CICDraftView::OnKeyDown(QKeyEvent* event)
         if (m_pDocument != nullptr)
             m_pDocument->StopMaster();
         return;
+    case Qt::Key_F1:
+        if (m_pDocument != nullptr)
+            m_pDocument->ShowHelp(HELP_DRAFT_VIEW);
+        return;
     case Qt::Key_Tab:
         if (parentWidget() != nullptr) {
             QKeyEvent forwarded(QEvent::KeyPress, event->key(), event->modifiers());

@@ -48,6 +48,7 @@ enum : unsigned {
     WM_VIEW_SHOW_MASTER_OBJECTS = 1046,
     IDS_COINCIDENT_OBJECTS = 3092,   // "Совпадающие объекты"
     IDS_NAME_PROMPT = 4771,          // "Имя"
+    HELP_DRAFT_VIEW = 10000,
 };
 
 // The saved view state of one sheet (memory only).
@@ -172,6 +173,8 @@ public:
     // algorithm to a row.
     virtual void StartMasterEditBindVar(const QString& name) { (void)name; }
     virtual void RunToAlgorithmRow(int row) { (void)row; }
+    // The help page of a context (the draft view's is 10000).
+    virtual void ShowHelp(unsigned context) { (void)context; }
     // The grading draft when the document has a grading sheet view, which
     // becomes the active view; null without one.
     virtual CICDraft* ActivateGradingView() { return nullptr; }

@@ -700,6 +700,8 @@ TEST_F(DraftViewTest, KeysForTheMasterAndTheAlgorithm)
     press(Qt::Key_3, Qt::KeypadModifier);
     press(Qt::Key_3, Qt::NoModifier);
     EXPECT_EQ(doc.insertTexts, (QList<int>{1, 0, 1}));
+    press(Qt::Key_F1, Qt::NoModifier);
+    EXPECT_EQ(doc.helps, QList<int>{10000});
     // Undo in the algorithm table, when it can.
     EXPECT_FALSE(view->OnCommand(ID_ALGORITHM_UNDO));
     doc.canUndo = 1;

@@ -117,6 +117,7 @@ public:
     void StartMasterEditBindVar(const QString& name) override { calls << QStringLiteral("edit ") + name; }
     void RunToAlgorithmRow(int row) override { calls << QStringLiteral("run %1").arg(row); }
     CICDraft* ActivateGradingView() override { return gradingView; }
+    void ShowHelp(unsigned context) override { helps << int(context); }
 
     void AddSheet(const QString& name, int round = 0)
     {
@@ -176,6 +177,7 @@ public:
     CICDraft* gradingView = nullptr;
     QStringList calls;
     QList<int> insertTexts;
+    QList<int> helps;
 };
 
 // Installs a recording message service for the lifetime of the object.
