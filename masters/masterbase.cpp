@@ -1,6 +1,7 @@
 #include "masters/masterbase.h"
 
 #include "draft/draftobject.h"
+#include "geometry/drawparams.h"
 #include "interpreter/algorithm.h"
 #include "interpreter/interpreter.h"
 #include "masters/masterexception.h"
@@ -20,6 +21,11 @@ CICMasterBase::CICMasterBase(CICInterpretator& interpreter, CICInterpreterDocume
 CICMasterBase::~CICMasterBase()
 {
     ClearTempObjects();
+}
+
+void CICMasterBase::SetOwnDrawParams(std::unique_ptr<CICDrawParams> params)
+{
+    m_pOwnDrawParams = std::move(params);
 }
 
 void CICMasterBase::AddTempObject(std::unique_ptr<CICDraftObject> object)

@@ -17,6 +17,7 @@
 class CICAlgorithm;
 class CICDraft;
 class CICDraftObject;
+class CICDrawParams;
 class CICMasterHost;
 class CICOperandDefinition;
 
@@ -71,6 +72,10 @@ public:
     // small), bound to the record; nothing without a draft view.
     void AddPointMark(double x, double y, unsigned char* record, int small);
     void ClearTempObjects();
+    // A private copy of draw parameters some masters draw with; owned and
+    // deleted with the master.
+    void SetOwnDrawParams(std::unique_ptr<CICDrawParams> params);
+    CICDrawParams* GetOwnDrawParams() const { return m_pOwnDrawParams.get(); }
     CICMasterHost* GetHost() const { return m_pHost; }
     CICInterpretator& GetInterpreter() const { return m_interp; }
 
@@ -121,4 +126,5 @@ protected:
 
 private:
     std::vector<std::unique_ptr<CICDraftObject>> m_arTemp;
+    std::unique_ptr<CICDrawParams> m_pOwnDrawParams;
 };

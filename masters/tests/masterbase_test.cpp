@@ -3,6 +3,7 @@
 
 #include "mastertestkit.h"
 
+#include "geometry/drawparams.h"
 #include "masters/masterexception.h"
 #include "masters/masteroperator.h"
 #include "platform/strings.h"
@@ -181,6 +182,11 @@ TEST_F(HandOverTest, ResultByFlags)
 TEST_F(HandOverTest, StepBackWithoutInputReturnsToTheParent)
 {
     host.AddOutputLine(QStringLiteral("child line"));
+    // What the child owns goes with it; its parent stays.
+    doc.draftView = 1;
+    child->AddPointMark(0, 0, nullptr, 0);
+    EXPECT_FALSE(child->GetTempObjects().empty());
+    child->SetOwnDrawParams(std::make_unique<CICDrawParams>());
     child->SetChild(1);
     parent->SetInputState(1);
     child->StepBack();
