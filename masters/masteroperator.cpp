@@ -15,38 +15,38 @@
 
 namespace {
 
-CICParamsVuredaruzaz* Params()
+CICParamsVuredaruzaz* OperatorParams()
 {
     return dynamic_cast<CICParamsVuredaruzaz*>(GetAppParams());
 }
 
 int SkipNameInMaster()
 {
-    CICParamsVuredaruzaz* p = Params();
+    CICParamsVuredaruzaz* p = OperatorParams();
     return p != nullptr ? p->m_bSkipNameInMaster : 1;
 }
 
 int ShowCurrentOperator()
 {
-    CICParamsVuredaruzaz* p = Params();
+    CICParamsVuredaruzaz* p = OperatorParams();
     return p != nullptr ? p->m_bShowCurrentOperator : 1;
 }
 
 int Option1(uint32_t mask)
 {
-    CICParamsVuredaruzaz* p = Params();
+    CICParamsVuredaruzaz* p = OperatorParams();
     return p != nullptr ? kv::opt::TestBit(p->m_dwOptions1, mask) : 0;
 }
 
 int SkipExtraTemplates()
 {
-    CICParamsVuredaruzaz* p = Params();
+    CICParamsVuredaruzaz* p = OperatorParams();
     return p != nullptr ? p->m_bSkipExtraTemplates : 1;
 }
 
 int Option2(uint32_t mask)
 {
-    CICParamsVuredaruzaz* p = Params();
+    CICParamsVuredaruzaz* p = OperatorParams();
     return p != nullptr ? kv::opt::TestBit(p->m_dwOptions2, mask) : 0;
 }
 
@@ -500,7 +500,7 @@ QString CICMasterOperator::TemplateSuggestion(int type) const
 
 bool CICMasterOperator::OfferDetalName()
 {
-    CICParamsVuredaruzaz* p = Params();
+    CICParamsVuredaruzaz* p = OperatorParams();
     if (p == nullptr || m_pHost == nullptr || m_pCurrent == nullptr)
         return false;
     QStringList names;
