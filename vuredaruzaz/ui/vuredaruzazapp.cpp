@@ -6,6 +6,7 @@
 #include "draft/draft.h"
 #include "draft/detaldraft.h"
 #include "geometry/messagefunctions.h"
+#include "geometry/processfunctions.h"
 #include "interpreter/master.h"
 #include "interpreter/runcontrol.h"
 #include "masters/masterfactory.h"
@@ -56,6 +57,8 @@ enum : unsigned {
     IDS_COMMAND_FAILED = 61705,
     IDS_ASK_TO_SAVE = 61458,       // "Сохранить изменения в %s?"
     IDS_ALGORITHM = 3002,
+    IDS_MODELS_LINK = 2276,        // "Модели Кроветы"
+    IDS_PICTURES_LINK = 2278,      // "Рисунки Кроветы"
 };
 
 enum : int {
@@ -74,6 +77,7 @@ enum : int {
     ID_VIEW_OUTPUT = 32820,
     ID_STANDARD_LAYOUT = 33023,
     ID_ALGORITHM_STEP = 32771,
+    ID_START_DIALOG = 32948,
 };
 
 // The sample algorithm: rows of "operator<TAB>operand", '#' a comment.
@@ -267,6 +271,17 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
     StartAutosaveTimer(m_params.m_bAutosaveEnabled ? m_params.m_nAutosavePeriod : 0);
     StartVoice();
     ApplyVoiceSettings();
+    // The start dialog once the window runs, when asked for and nothing
+    // was opened.
+    if (m_params.m_bStartWizard && Documents().isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            if (Documents().isEmpty())
+                OnCommand(ID_START_DIALOG);
+        });
+    // Links to the algorithm and picture folders in the user's folders.
+    CreateShortcut(ShellFolderDocuments, IDS_MODELS_LINK, QDir::fromNativeSeparators(m_params.m_strAlgorithmPath));
+    CreateShortcut(ShellFolderDocuments, IDS_PICTURES_LINK, QDir::fromNativeSeparators(m_params.m_strPicturePath));
+    CreateShortcut(ShellFolderPictures, IDS_PICTURES_LINK, QDir::fromNativeSeparators(m_params.m_strPicturePath));
     return 0;
 }
 
