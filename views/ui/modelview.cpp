@@ -11,6 +11,7 @@
 #include "views/ui/viewaction.h"
 #include "views/ui/viewsettings.h"
 
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -500,4 +501,13 @@ void CICModelView::PrintGroup()
         throw;
     }
     Fit(false);
+}
+
+void CICModelView::OnKeyDown(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        m_pModel->ShowHelp(HELP_MODEL_VIEW);
+        return;
+    }
+    CICScrollView::OnKeyDown(event);
 }

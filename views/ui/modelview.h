@@ -103,6 +103,8 @@ public:
     // The group print dialog: the names of the pieces to print (false on
     // Cancel).
     virtual bool ChoosePrintGroup(QStringList& names) { (void)names; return false; }
+    // The help page of a context (the model view's is 10002).
+    virtual void ShowHelp(unsigned context) { (void)context; }
 };
 
 class CICModelView;
@@ -168,6 +170,8 @@ public:
 protected:
     // The export file chosen in the folder (false on Cancel).
     virtual bool AskExportPath(const QString& folder, QString& path);
+    // F1: the model view's help page.
+    void OnKeyDown(QKeyEvent* event) override;
 
 private:
     void DrawPieces(QPainter* dc, CICDrawVector* target);

@@ -7,7 +7,9 @@
 #include "views/ui/modelview.h"
 #include "views/ui/viewsettings.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -53,9 +55,11 @@ public:
         return true;
     }
     int IsIndividual() const override { return individual; }
+    void ShowHelp(unsigned context) override { helps << int(context); }
 
     std::map<std::pair<int, QString>, std::unique_ptr<CICDraftObject>> pieces;
     int individual = 0;
+    QList<int> helps;
 };
 
 } // namespace
@@ -98,6 +102,10 @@ TEST(ModelView, DrawsThePieceOncePerEnabledTrioAndNavigatesWithinTheEnds)
     EXPECT_TRUE(view.IsCommandEnabled(ID_MODEL_GRID));
     model.individual = 1;
     EXPECT_FALSE(view.IsCommandEnabled(ID_MODEL_GRID));
+
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(&view, &f1);
+    EXPECT_EQ(model.helps, QList<int>{10002});
 }
 
 namespace {
