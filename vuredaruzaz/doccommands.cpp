@@ -1,6 +1,7 @@
 #include "vuredaruzaz/doccommands.h"
 
 #include "draft/draft.h"
+#include "interpreter/runcontrol.h"
 #include "interpreter/master.h"
 #include "interpreter/oprtrtypefilter.h"
 #include "platform/messages.h"
@@ -65,6 +66,85 @@ void StepBack(CVuredaruzazDoc& doc, bool shift)
     while (interp.GetModuleDepth() > depth)
         if (!interp.StepBack())
             break;
+}
+
+bool RunCommand(CVuredaruzazDoc& doc, unsigned id, bool shift, bool alt)
+{
+    CICInterpretator& interp = doc.m_interpreter;
+    CICRunControl run(interp);
+    CICMaster* master = interp.GetActiveMaster();
+    // A comment row is passed over by the module steps.
+    const auto onComment = [&doc] {
+        CICAlgorithm& alg = doc.m_algorithm;
+        const int line = alg.GetCurrentLine();
+        return line >= 0 && line < alg.GetNumRecords() && alg.GetIsComment(line);
+    };
+    switch (id) {
+    case 32772:
+        if (master == nullptr && !shift) {
+            run.StepBackOver();
+            return true;
+        }
+        StepBack(doc, shift);
+        return true;
+    case 32819:
+        run.RunToPause();
+        return true;
+    case 32987:
+        run.RunBackToPause();
+        return true;
+    case 32805:
+        if (master != nullptr)
+            interp.FinishMaster();
+        else if (alt)
+            run.RunToPause();
+        else
+            run.RunAll();
+        return true;
+    case 32816:
+        if (master != nullptr) {
+            if (master->IsComplete())
+                interp.FinishMaster();
+            else
+                interp.CancelMaster();
+        }
+        run.RunToLine(-1);
+        return true;
+    case 32908:
+        if (master != nullptr)
+            interp.CancelMaster();
+        if (alt)
+            run.RunBackToPause();
+        else
+            run.ResetRun();
+        return true;
+    case 32817:
+        while (interp.StepForward() && onComment()) {
+        }
+        return true;
+    case 32818:
+        while (interp.StepBack() && onComment()) {
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool StartMacro(CVuredaruzazDoc& doc, int choice)
+{
+    CICInterpretator& interp = doc.m_interpreter;
+    switch (choice) {
+    case 0: interp.StartMasterDart(); return true;
+    case 1: interp.StartMasterAttachAgo(); return true;
+    case 2: interp.StartMasterObtach(); return true;
+    case 3: interp.StartMasterCutDetal(); return true;
+    case 4: interp.StartMasterCopyDetals(); return true;
+    case 6: interp.StartMasterCDA(); return true;
+    case 7: interp.StartMasterRDD(); return true;
+    case 8: interp.StartMasterSetDetalInfo(); return true;
+    default: return false;
+    }
 }
 
 bool CanFinishMaster(const CVuredaruzazDoc& doc)

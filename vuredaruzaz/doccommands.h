@@ -58,6 +58,16 @@ bool PaletteCommand(CVuredaruzazDoc& doc, unsigned command, CICDocCommandHost& h
 // master starts, or a row of it is inserted before the current row.
 bool OpenOperatorPalette(CVuredaruzazDoc& doc, int kind, CICDocCommandHost& host);
 
+// The running commands of the "В&ыполнение" menu: 32772 (F9), 32819
+// (Shift+F5), 32987, 32805 (F5; Alt: to the pause), 32816 (Ctrl+F5),
+// 32908 (Ctrl+F4; Alt: back to the pause), 32817 (into a module), 32818
+// (back into a module). An active master is finished or cancelled first as
+// each command says. False for another command.
+bool RunCommand(CVuredaruzazDoc& doc, unsigned id, bool shift, bool alt);
+// 32945: the macro operation of the chooser's result 0-10 starts its
+// master; false for another result or one the interpreter cannot start.
+bool StartMacro(CVuredaruzazDoc& doc, int choice);
+
 // 32920: an up-to-date model is built again only after "Да" to 3116.
 bool RecreateModel(CVuredaruzazDoc& doc, CICDocCommandHost& host);
 // 32927: enabled with at least one trio.

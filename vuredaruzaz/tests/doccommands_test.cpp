@@ -98,6 +98,29 @@ TEST_F(DocCommandsTest, MasterNotCompleteCannotBeFinishedFromTheMenu)
     EXPECT_EQ(completed, 0);
 }
 
+TEST_F(DocCommandsTest, RunCommandsFinishOrCancelTheMasterFirst)
+{
+    // F5 with a master: the master is finished, nothing runs.
+    int completed = 0;
+    m_doc->m_interpreter.InstallMaster(std::make_unique<CountingMaster>(&completed, true), false);
+    EXPECT_TRUE(DocCommands::RunCommand(*m_doc, 32805, false, false));
+    EXPECT_EQ(completed, 1);
+
+    // Ctrl+F5 with a master that is not complete: cancelled, then the run
+    // from the start.
+    m_doc->m_interpreter.InstallMaster(std::make_unique<CountingMaster>(&completed, false), false);
+    ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_TRUE(DocCommands::RunCommand(*m_doc, 32816, false, false));
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+
+    // Ctrl+F4 back to the start; other commands are not run commands.
+    EXPECT_TRUE(DocCommands::RunCommand(*m_doc, 32908, false, false));
+    EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), 0);
+    EXPECT_FALSE(DocCommands::RunCommand(*m_doc, 32771, false, false));
+    EXPECT_FALSE(DocCommands::StartMacro(*m_doc, 11));
+}
+
 TEST_F(DocCommandsTest, PalettesDoNothingWithoutAutostart)
 {
     m_params->m_bAutoStartMaster = 0;

@@ -8,6 +8,7 @@
 #include "tabulon/field.h"
 #include "vuredaruzaz/ui/algdialogs.h"
 #include "vuredaruzaz/ui/appdialogs.h"
+#include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/docpropdlgs.h"
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/namelists.h"
@@ -17,11 +18,16 @@
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
+#include <QApplication>
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace {
 enum : unsigned { IDS_HOOKS_OPERATORS = 3081 };
 constexpr int kHooksPaletteWidth = 580;
+// The commands of the "В&ыполнение" menu that DocCommands::RunCommand runs.
+constexpr unsigned kHooksRunCommands[] = {32772, 32819, 32987, 32805, 32816, 32908, 32817, 32818};
 } // namespace
 
 // ------------------------------------------------------------ algorithm table
@@ -168,8 +174,35 @@ void Install(CVuredaruzazApp& app)
     auto host = std::make_shared<CICShellDocCommandHost>(parent);
     host->m_buildModel = [shell](CVuredaruzazDoc&, int) { shell->OnCommand(32813); };
     app.AddCommandHandler([shell, host, parent](int id) {
-        return AppDialogs::OnAppCommand(*shell, unsigned(id))
-            || OnDocumentCommand(shell->GetActiveDoc(), unsigned(id), *host, parent());
+        if (AppDialogs::OnAppCommand(*shell, unsigned(id)))
+            return true;
+        CVuredaruzazDoc* doc = shell->GetActiveDoc();
+        if (doc == nullptr)
+            return false;
+        const Qt::KeyboardModifiers keys = QApplication::keyboardModifiers();
+        bool handled = false;
+        if (id == ID_MACROS) {
+            // Only while no master is active.
+            if (doc->m_interpreter.GetActiveMaster() == nullptr) {
+                CICDlgMacros macros(parent());
+                if (const CICParamsCommon* params = GetAppParams())
+                    macros.SetPictureFolder(params->m_strPicturePath + QLatin1Char('/'));
+                macros.exec();
+                CICDocViews::Report([&] { DocCommands::StartMacro(*doc, macros.m_nChoice); });
+            }
+            handled = true;
+        } else if (std::find(std::begin(kHooksRunCommands), std::end(kHooksRunCommands), unsigned(id))
+                   != std::end(kHooksRunCommands)) {
+            CICDocViews::Report([&] {
+                DocCommands::RunCommand(*doc, unsigned(id), keys & Qt::ShiftModifier, keys & Qt::AltModifier);
+            });
+            handled = true;
+        }
+        if (handled) {
+            shell->AfterMasterStep();
+            return true;
+        }
+        return OnDocumentCommand(doc, unsigned(id), *host, parent());
     });
 }
 
