@@ -20,6 +20,7 @@
 #include "output/aamarules.h"
 #include "output/dxfreader.h"
 #include "platform/messages.h"
+#include "platform/paths.h"
 #include "settings/registry.h"
 #include "settings/optionflags.h"
 #include "settings/paramsvuredaruzaz.h"
@@ -53,6 +54,18 @@ QString Quoted(QString text)
     if (text.contains(QLatin1Char(' ')))
         text = QLatin1Char('"') + text + QLatin1Char('"');
     return text;
+}
+
+// A path inside the folder as its name there; any other path unchanged.
+QString InsideFolder(const QString& path, QString folder)
+{
+    folder = QDir::fromNativeSeparators(folder);
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    const QString own = QDir::fromNativeSeparators(path);
+    if (folder.isEmpty() || !own.startsWith(folder + QLatin1Char('/')))
+        return path;
+    return own.mid(folder.size() + 1);
 }
 
 QString NamePart(const QString& text)
@@ -531,9 +544,16 @@ QString CICMasterOperator::ChooseFileOperand()
     if (m_nOperatorId == 1116)
         return Quoted(m_pHost->ChooseFile(kv::LoadStr(IDS_MODEL_OR_ALGORITHM), QStringLiteral("*"),
                                           params != nullptr ? QDir::fromNativeSeparators(params->m_strKroveta2Path) : QString()));
+    // Imports read only inside their folder: the dialog starts there, and a
+    // file inside it is written by its name in the folder.
+    QString folder;
+    if (params != nullptr && m_nOperatorId == 1105)
+        folder = kv::LocalPath(params->m_strPicturePath);
+    else if (params != nullptr && (m_nOperatorId == 1083 || m_nOperatorId == 1120 || m_nOperatorId == 1176))
+        folder = kv::LocalPath(params->m_strImportPath);
     if (m_nOperatorId != 1120 && m_nOperatorId != 1176)
-        return Quoted(m_pHost->ChooseFile(m_pCurrent->GetPrompt(), QStringLiteral("*"), QString()));
-    const QString path = m_pHost->ChooseFile(kv::LoadStr(IDS_DXF_FILE), QStringLiteral("dxf"), QString());
+        return Quoted(InsideFolder(m_pHost->ChooseFile(m_pCurrent->GetPrompt(), QStringLiteral("*"), folder), folder));
+    const QString path = m_pHost->ChooseFile(kv::LoadStr(IDS_DXF_FILE), QStringLiteral("dxf"), folder);
     if (path.isEmpty())
         return path;
     CICDxf dxf;
@@ -547,7 +567,7 @@ QString CICMasterOperator::ChooseFileOperand()
     } catch (const CICException& e) {
         kv::MessageBox(e.GetErrorMessage());
     }
-    return Quoted(path);
+    return Quoted(InsideFolder(path, folder));
 }
 
 QString CICMasterOperator::ChooseModuleOperand()

@@ -366,13 +366,14 @@ TEST_F(MasterRulesTest, OperatorSuggestionsAndDialogs)
     // A picture is named after its file, blanks made "_".
     QTemporaryDir folder;
     params.m_strPicturePath = folder.path();
-    // Pictures come from their folder, named inside it.
-    host.chosenFile = QStringLiteral("my photo.v2.bmp");
-    QImage(4, 2, QImage::Format_RGB32).save(folder.filePath(host.chosenFile));
+    // Pictures come from their folder: one chosen there is named inside it.
+    host.chosenFile = folder.filePath(QStringLiteral("my photo.v2.bmp"));
+    QImage(4, 2, QImage::Format_RGB32).save(host.chosenFile);
     CICMasterOperator* m = Start(1105);
     ASSERT_NE(m, nullptr);
+    EXPECT_EQ(host.fileDialogs.value(0).section(QLatin1Char('|'), 1), QStringLiteral("*"));
     ASSERT_EQ(m->GetInputCount(), 2);
-    EXPECT_EQ(m->GetInputs()[0], QLatin1Char('"') + host.chosenFile + QLatin1Char('"'));
+    EXPECT_EQ(m->GetInputs()[0], QStringLiteral("\"my photo.v2.bmp\""));
     EXPECT_EQ(m->GetInputs()[1], QStringLiteral("my_photo.v2"));
     interp.CancelMaster();
 
