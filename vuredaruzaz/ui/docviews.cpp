@@ -188,6 +188,18 @@ void CICDocViews::ShowPromptOnDraftViews(const QString& text)
         view->GetChild()->setToolTip(text);
 }
 
+void CICDocViews::HideControlBars()
+{
+    if (CVuredaruzazApp* app = CVuredaruzazApp::Instance(); app != nullptr && app->MainFrame() != nullptr)
+        app->MainFrame()->HideControlBars();
+}
+
+void CICDocViews::RestoreControlBars()
+{
+    if (CVuredaruzazApp* app = CVuredaruzazApp::Instance(); app != nullptr && app->MainFrame() != nullptr)
+        app->MainFrame()->RestoreControlBars();
+}
+
 void CICDocViews::RefreshMaskCombos()
 {
     if (CVuredaruzazApp* app = CVuredaruzazApp::Instance(); app != nullptr && app->MainFrame() != nullptr)

@@ -71,6 +71,8 @@ public:
     void PassInputToMaster(const QString& text) override;
     // Esc on a draft view: the master stops and goes, without finishing.
     void StopMaster() override;
+    void HideControlBars() override;
+    void RestoreControlBars() override;
     void ShowSheetTab(int sheet) override;
 
     CICDataSet* GetAlgorithm() override;

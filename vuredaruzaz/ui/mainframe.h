@@ -56,6 +56,12 @@ public:
     void SetInsertMode(bool on);
     bool IdentifyMode() const { return m_bIdentify; }
     bool InsertMode() const { return m_bInsert; }
+    // Full-screen work: the five bars (main, master, 3D master, output and
+    // status) and the menu go, their visibility kept; Restore shows again
+    // the ones that were visible.
+    void HideControlBars();
+    void RestoreControlBars();
+    bool AreControlBarsHidden() const { return m_bBarsHidden; }
     // Puts back the standard bars (command 33023).
     void RestoreStandardLayout();
 
@@ -116,6 +122,8 @@ private:
     QComboBox* m_maskBoxes[2] = {};
     std::unique_ptr<CICRecentStringList> m_maskLists[2];
     QString m_shownMask[2];
+    bool m_bBarsHidden = false;
+    bool m_savedVisible[5] = {};
 
 public:
     ~CMainFrame() override;

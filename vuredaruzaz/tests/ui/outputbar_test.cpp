@@ -5,6 +5,7 @@
 #include "shelltestkit.h"
 
 #include <QClipboard>
+#include <QMenuBar>
 
 namespace {
 
@@ -99,6 +100,29 @@ TEST(OutputBarCommands, AClickOnTheMasterIndicator)
     QObject::connect(&frame, &CMainFrame::masterPaneClicked, [&clicks] { ++clicks; });
     Click(frame.Pane(1));
     EXPECT_EQ(clicks, 1);
+}
+
+// Full-screen work hides the five bars and the menu; restoring shows the
+// ones that were visible, the hidden 3D master bar staying hidden.
+TEST(OutputBarCommands, BarsHiddenAndRestoredForFullScreen)
+{
+    CMainFrame frame;
+    frame.show();
+    ASSERT_FALSE(frame.ToolBar(CMainFrame::IDR_MASTERS_3D)->isVisible());
+    frame.HideControlBars();
+    EXPECT_TRUE(frame.AreControlBarsHidden());
+    EXPECT_FALSE(frame.ToolBar(CMainFrame::IDR_MAINFRAME)->isVisible());
+    EXPECT_FALSE(frame.OutputBar()->isVisible());
+    EXPECT_FALSE(frame.statusBar()->isVisible());
+    EXPECT_FALSE(frame.menuBar()->isVisible());
+    frame.HideControlBars();   // a second call keeps the first state
+    frame.RestoreControlBars();
+    EXPECT_TRUE(frame.ToolBar(CMainFrame::IDR_MAINFRAME)->isVisible());
+    EXPECT_TRUE(frame.ToolBar(CMainFrame::IDR_MASTERS)->isVisible());
+    EXPECT_FALSE(frame.ToolBar(CMainFrame::IDR_MASTERS_3D)->isVisible());
+    EXPECT_TRUE(frame.OutputBar()->isVisible());
+    EXPECT_TRUE(frame.statusBar()->isVisible());
+    EXPECT_TRUE(frame.menuBar()->isVisible());
 }
 
 } // namespace
