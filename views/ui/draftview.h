@@ -175,6 +175,9 @@ public:
     virtual void RunToAlgorithmRow(int row) { (void)row; }
     // The help page of a context (the draft view's is 10000).
     virtual void ShowHelp(unsigned context) { (void)context; }
+    // A character typed over the sheets while a master runs: the focus
+    // goes to the application's input line, which gets the character.
+    virtual void PassCharToInputLine(const QString& text) { (void)text; }
     // The grading draft when the document has a grading sheet view, which
     // becomes the active view; null without one.
     virtual CICDraft* ActivateGradingView() { return nullptr; }

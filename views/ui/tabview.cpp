@@ -116,6 +116,13 @@ void CICTabView::keyPressEvent(QKeyEvent* event)
         QApplication::sendEvent(m_pChild, event);
         return;
     default:
+        // Typed characters go to the running master's input line.
+        if (!event->text().isEmpty() && event->text().front().isPrint() &&
+            !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && m_pDocument != nullptr &&
+            m_pDocument->HasMaster()) {
+            m_pDocument->PassCharToInputLine(event->text());
+            return;
+        }
         QWidget::keyPressEvent(event);
     }
 }

@@ -119,6 +119,19 @@ TEST_F(TabViewTest, TabGoesToTheNextSheetAndPageKeysScrollIt)
     const QPoint scroll = child->GetDeviceScrollPosition();
     press(view.get(), Qt::Key_PageDown);
     EXPECT_GT(child->GetDeviceScrollPosition().y(), scroll.y());
+    // Characters typed over the sheet go to the master's input line, only
+    // while a master runs.
+    const auto type = [&](const QString& text) {
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+        QApplication::sendEvent(child, &event);
+    };
+    type(QStringLiteral("a"));
+    EXPECT_TRUE(doc.typed.isEmpty());
+    doc.master = 1;
+    type(QStringLiteral("1"));
+    type(QStringLiteral("Б"));
+    EXPECT_EQ(doc.typed, QStringLiteral("1Б"));
+    doc.master = 0;
     // With one tab Tab stays.
     view->OnMessage(WM_TAB_SHEET_REMOVED, 0, -1);
     view->OnMessage(WM_TAB_SHEET_REMOVED, 0, -1);

@@ -118,6 +118,7 @@ public:
     void RunToAlgorithmRow(int row) override { calls << QStringLiteral("run %1").arg(row); }
     CICDraft* ActivateGradingView() override { return gradingView; }
     void ShowHelp(unsigned context) override { helps << int(context); }
+    void PassCharToInputLine(const QString& text) override { typed += text; }
 
     void AddSheet(const QString& name, int round = 0)
     {
@@ -178,6 +179,7 @@ public:
     QStringList calls;
     QList<int> insertTexts;
     QList<int> helps;
+    QString typed;
 };
 
 // Installs a recording message service for the lifetime of the object.
