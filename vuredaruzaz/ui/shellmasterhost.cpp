@@ -32,6 +32,26 @@ CICShellMasterHost::CICShellMasterHost(CVuredaruzazApp& app) : m_app(app)
     app.AddCommandHandler([shell](int id) { return OnMasterCommand(*shell, id); });
 }
 
+bool CICShellMasterHost::IsMasterCommandEnabled(CVuredaruzazDoc* doc, int id)
+{
+    if (id < MASTER_CMD_STEP_FORWARD || id > MASTER_CMD_CANCEL)
+        return true;
+    const CICMaster* master = doc != nullptr ? doc->m_interpreter.GetActiveMaster() : nullptr;
+    if (master == nullptr)
+        return false;
+    const auto* base = dynamic_cast<const CICMasterBase*>(master);
+    switch (id) {
+    case MASTER_CMD_STEP_FORWARD:
+        return base != nullptr && base->CanStepForward();
+    case MASTER_CMD_STEP_BACK:
+        return base != nullptr && base->IsBusy();
+    case MASTER_CMD_COMPLETE:
+        return master->IsComplete() != 0;
+    default:
+        return true;
+    }
+}
+
 bool CICShellMasterHost::OnMasterCommand(CVuredaruzazApp& app, int id)
 {
     if (id < MASTER_CMD_STEP_FORWARD || id > MASTER_CMD_CANCEL)

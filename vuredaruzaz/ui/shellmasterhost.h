@@ -6,6 +6,7 @@
 #include "masters/masterhost.h"
 
 class CVuredaruzazApp;
+class CVuredaruzazDoc;
 
 class CICShellMasterHost : public CICMasterHost
 {
@@ -14,6 +15,10 @@ public:
     // typed text, as Enter), step back, complete (F10) and cancel.
     explicit CICShellMasterHost(CVuredaruzazApp& app);
     static bool OnMasterCommand(CVuredaruzazApp& app, int id);
+    // Those commands by the active master: step forward when it takes
+    // Enter, step back when busy, complete when complete, cancel while one
+    // runs. Every other command: true.
+    static bool IsMasterCommandEnabled(CVuredaruzazDoc* doc, int id);
 
     void AddOutputLine(const QString& text) override;
     QString GetLastOutputLine() const override;

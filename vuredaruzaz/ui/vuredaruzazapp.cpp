@@ -816,7 +816,7 @@ bool CVuredaruzazApp::IsCommandEnabled(int id) const
     case ID_VIEW_OUTPUT:
         return doc == nullptr || doc->m_interpreter.GetActiveMaster() == nullptr;
     default:
-        return true;
+        return CICShellMasterHost::IsMasterCommandEnabled(doc, id);
     }
 }
 

@@ -141,7 +141,10 @@ TEST_F(MastersProgramTest, MasterCommandsStepAndCancel)
     ClickOn(QStringLiteral("A"));
     ASSERT_EQ(master->GetInputCount(), 2);
     EXPECT_NE(m_app->GetInputPrompt(), firstPrompt);
-    // F10 before the last point changes nothing.
+    for (int id : {32879, 32880, 32882})
+        EXPECT_TRUE(m_app->IsCommandEnabled(id)) << id;
+    // F10 before the last point is disabled and changes nothing.
+    EXPECT_FALSE(m_app->IsCommandEnabled(32881));
     m_app->OnCommand(32881);
     ASSERT_EQ(m_doc->m_interpreter.GetActiveMaster(), master);
     EXPECT_EQ(master->GetInputCount(), 2);
@@ -155,6 +158,8 @@ TEST_F(MastersProgramTest, MasterCommandsStepAndCancel)
 
     m_app->OnCommand(32882);
     EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    for (int id : {32879, 32880, 32881, 32882})
+        EXPECT_FALSE(m_app->IsCommandEnabled(id)) << id;
     EXPECT_EQ(LastLine(), QStringLiteral("Отмена"));
     EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
