@@ -12,6 +12,7 @@
 #include <array>
 #include <vector>
 
+class CICBlack;
 class CICDraft;
 class CICDraftTrio;
 class CICDraftView;
@@ -175,6 +176,11 @@ public:
     virtual void RunToAlgorithmRow(int row) { (void)row; }
     // The help page of a context (the draft view's is 10000).
     virtual void ShowHelp(unsigned context) { (void)context; }
+    // A sheet printed from the sheet tabs: the document's history entry
+    // (filled by the document with what it knows, then with the print's
+    // title and subtitle) is recorded once the sheet is printed.
+    virtual void FillHistoryRecord(CICBlack* entry) { (void)entry; }
+    virtual void RecordPrint(const CICBlack& entry) { (void)entry; }
     // A character typed over the sheets while a master runs: the focus
     // goes to the application's input line, which gets the character.
     virtual void PassCharToInputLine(const QString& text) { (void)text; }

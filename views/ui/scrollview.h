@@ -23,6 +23,7 @@ class QOpenGLFramebufferObject;
 class QPaintDevice;
 class QPrinter;
 class CICDrawParams;
+class CICBlack;
 class CICFlow;
 
 // Message and command ids of the scroll views.
@@ -137,6 +138,9 @@ public:
     virtual void RestoreControlBars() {}
     int m_bTabletMode = 0;
 
+    // The header record a print is made with (not owned; null: none).
+    void SetPrintHeader(CICBlack* header) { m_pPrintHeader = header; }
+    CICBlack* GetPrintHeader() const { return m_pPrintHeader; }
     // Print title: the first 30 characters.
     void SetPrintTitle(const QString& text) { m_strPrintTitle = text.left(30); }
     const QString& GetPrintTitle() const { return m_strPrintTitle; }
@@ -227,6 +231,7 @@ protected:
     bool m_bGlFailed = false;
     int m_bPrinting = 0;
     int m_bFramePrint = 0;
+    CICBlack* m_pPrintHeader = nullptr;
     double m_frame[4] = {0, 0, 0, 0};
     QImage m_lastCopy;
 };

@@ -2,6 +2,9 @@
 
 #include "draft/draft.h"
 #include "draft/sheet.h"
+#include "geometry/black.h"
+#include "platform/exceptions.h"
+#include "platform/strings.h"
 #include "views/ui/viewaction.h"
 #include "views/ui/viewsettings.h"
 
@@ -231,7 +234,44 @@ bool CICTabView::OnCommand(unsigned id)
 {
     if (!IsCommandEnabled(id))
         return false;
+    if (id == ID_FILE_PRINT || id == ID_FILE_PRINT_DIRECT) {
+        PrintWithHeader(id == ID_FILE_PRINT_DIRECT);
+        return true;
+    }
     return m_pChild->OnCommand(id);
+}
+
+bool CICTabView::PrintChild(bool direct)
+{
+    const int saved = m_pChild->m_bDirectPrint;
+    m_pChild->m_bDirectPrint = direct ? 1 : saved;
+    struct Restore
+    {
+        CICDraftView* view;
+        int direct;
+        ~Restore() { view->m_bDirectPrint = direct; }
+    } restore{m_pChild, saved};
+    return m_pChild->Print();
+}
+
+void CICTabView::PrintWithHeader(bool direct)
+{
+    CICBlack header;
+    if (m_pDocument != nullptr)
+        m_pDocument->FillHistoryRecord(&header);
+    const CICSheet* sheet = m_pChild->GetShownSheetObject();
+    header.m_strText[1] = kv::LoadStr(IDS_BLACK_PRINT_OPERATION);
+    header.m_strText[2] = kv::FormatStr(IDS_BLACK_PRINT_SHEET, sheet != nullptr ? sheet->GetName() : QString());
+    m_pChild->SetPrintHeader(&header);
+    try {
+        if (PrintChild(direct) && m_pDocument != nullptr) {
+            header.m_nTime = CICBlack::CurrentTime();
+            m_pDocument->RecordPrint(header);
+        }
+    } catch (const CException&) {
+        // The child has left its printing state; the error goes no further.
+    }
+    m_pChild->SetPrintHeader(nullptr);
 }
 
 void CICTabView::resizeEvent(QResizeEvent* event)

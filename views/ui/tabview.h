@@ -63,6 +63,11 @@ protected:
 
 protected:
     CICDraftViewDocument* Document() const { return m_pDocument; }
+    // 57607 and 57608: the sheet printed with a header for the document's
+    // history; errors end the print quietly.
+    void PrintWithHeader(bool direct);
+    // Prints the child (direct: without the print dialog); true when printed.
+    virtual bool PrintChild(bool direct);
 
 private:
     void Layout();

@@ -1,5 +1,6 @@
 #include "viewstestdoc.h"
 
+#include "platform/exceptions.h"
 #include "views/ui/tabview.h"
 #include "views/ui/viewsettings.h"
 
@@ -137,6 +138,53 @@ TEST_F(TabViewTest, TabGoesToTheNextSheetAndPageKeysScrollIt)
     view->OnMessage(WM_TAB_SHEET_REMOVED, 0, -1);
     press(child, Qt::Key_Tab);
     EXPECT_EQ(view->GetSelectedTab(), 0);
+}
+
+namespace {
+
+// Sheet tabs whose print succeeds, fails or throws as told, and which see
+// the header the child prints with.
+class PrintingTabView : public CICTabView
+{
+public:
+    using CICTabView::CICTabView;
+    using CICTabView::OnCommand;
+    int outcome = 1;   // 1 printed, 0 cancelled, -1 an error
+    QString header;
+    QList<bool> directs;
+
+protected:
+    bool PrintChild(bool direct) override
+    {
+        directs << direct;
+        const CICBlack* h = GetChild()->GetPrintHeader();
+        header = h != nullptr ? h->m_strText[2] : QString();
+        if (outcome < 0)
+            throw CInvalidArgException();
+        return outcome == 1;
+    }
+};
+
+} // namespace
+
+// Printing a sheet from the tabs records it in the document's history with
+// the sheet's name; a cancelled print records nothing, an error goes no
+// further; the child forgets the header afterwards.
+TEST_F(TabViewTest, PrintRecordsTheSheetInTheHistory)
+{
+    PrintingTabView tabs(&doc);
+    tabs.SelectTab(1);
+    ASSERT_TRUE(tabs.OnCommand(ID_FILE_PRINT));
+    EXPECT_EQ(tabs.header, QStringLiteral("Лист \"Лист2\""));
+    EXPECT_EQ(doc.printed, QStringList{QStringLiteral("Иванов|Вывод чертежа на принтер|Лист \"Лист2\"")});
+    EXPECT_EQ(tabs.GetChild()->GetPrintHeader(), nullptr);
+    tabs.outcome = 0;
+    tabs.OnCommand(ID_FILE_PRINT_DIRECT);
+    tabs.outcome = -1;
+    EXPECT_NO_THROW(tabs.OnCommand(ID_FILE_PRINT));
+    EXPECT_EQ(doc.printed.size(), 1);
+    EXPECT_EQ(tabs.directs, (QList<bool>{false, true, false}));
+    EXPECT_EQ(tabs.GetChild()->GetPrintHeader(), nullptr);
 }
 
 TEST_F(TabViewTest, DeletingTabs)

@@ -5,6 +5,7 @@
 
 #include "draft/draft.h"
 #include "draft/sheet.h"
+#include "geometry/black.h"
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
 #include "platform/messages.h"
@@ -119,6 +120,11 @@ public:
     CICDraft* ActivateGradingView() override { return gradingView; }
     void ShowHelp(unsigned context) override { helps << int(context); }
     void PassCharToInputLine(const QString& text) override { typed += text; }
+    void FillHistoryRecord(CICBlack* entry) override { entry->m_strUser = QStringLiteral("Иванов"); }
+    void RecordPrint(const CICBlack& entry) override
+    {
+        printed << entry.m_strUser + QLatin1Char('|') + entry.m_strText[1] + QLatin1Char('|') + entry.m_strText[2];
+    }
 
     void AddSheet(const QString& name, int round = 0)
     {
@@ -180,6 +186,7 @@ public:
     QList<int> insertTexts;
     QList<int> helps;
     QString typed;
+    QStringList printed;
 };
 
 // Installs a recording message service for the lifetime of the object.
