@@ -1,12 +1,17 @@
 #include "vuredaruzaz/ui/dialoghooks.h"
 
+#include "draft/draft.h"
+#include "interpreter/algorithm.h"
+#include "interpreter/interptables.h"
 #include "interpreter/oprtrtypefilter.h"
+#include "interpreter/runcontrol.h"
 #include "platform/strings.h"
 #include "settings/operatorcatalogue.h"
 #include "settings/paramscommon.h"
 #include "settings/standardlinestyles.h"
 #include "tabulon/field.h"
 #include "vuredaruzaz/ui/algdialogs.h"
+#include "vuredaruzaz/ui/algpropsheet.h"
 #include "vuredaruzaz/ui/appdialogs.h"
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/docpropdlgs.h"
@@ -19,6 +24,7 @@
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <algorithm>
 #include <iterator>
 #include <memory>
@@ -129,11 +135,75 @@ void CICShellDocCommandHost::BuildModel(CVuredaruzazDoc& doc, int mode)
 
 namespace DialogHooks {
 
+int ShowCommandKind(unsigned id)
+{
+    switch (id) {
+    case 32823: return 0;
+    case 32824: return 1;
+    case 32825: return 2;
+    case 32826: return 4;
+    case 32827: return 8;
+    case 32940: return 16;
+    case 32941: return 32;
+    case 32942: return 64;
+    case 32997: return 128;
+    default: return -1;
+    }
+}
+
+void OpenDraftShow(CVuredaruzazDoc& doc, int kind, QWidget* parent)
+{
+    static QPointer<CDlgDraftShow> shown;
+    if (shown != nullptr && shown->isVisible())
+        return;
+    delete shown.data();
+    auto* list = new CDlgDraftShow(parent);
+    list->setAttribute(Qt::WA_DeleteOnClose);
+    shown = list;
+    CVuredaruzazDoc* document = &doc;
+    list->m_appendToLine = [document](const QString& text) {
+        CICAlgorithm& alg = document->m_algorithm;
+        const int row = alg.GetCurrentLine();
+        if (row < 0 || row >= alg.GetNumRecords())
+            return;
+        alg.GotoRecord(row);
+        alg.Edit();
+        alg.SetOperand(alg.GetOperandAt(row) + text);
+        alg.Post();
+        document->SetModifiedFlag();
+    };
+    list->Open(&doc.m_draft, kind);
+    list->show();
+}
+
+void AlgorithmSettings(CVuredaruzazDoc& doc, QWidget* parent, const std::function<bool(CICAlgoritthmPropSheet&, CICInitVars&)>& runSheet)
+{
+    CICInitVars vars;
+    vars.CreateFields();
+    doc.m_draft.ExportStandardValues(&vars);
+    CICAlgoritthmPropSheet sheet(parent);
+    sheet.SetInitVars(&vars);
+    sheet.SetDocument(&doc);
+    const bool ok = runSheet ? runSheet(sheet, vars) : sheet.exec() == QDialog::Accepted;
+    if (!ok || !sheet.IsModified())
+        return;
+    doc.m_draft.ImportStandardValues(&vars);
+    CICRunControl(doc.m_interpreter).RunToLine(doc.m_algorithm.GetCurrentLine());
+    doc.SetModifiedFlag();
+}
+
 bool OnDocumentCommand(CVuredaruzazDoc* doc, unsigned id, CICDocCommandHost& host, QWidget* parent)
 {
     if (doc == nullptr)
         return false;
+    if (const int kind = ShowCommandKind(id); kind >= 0) {
+        OpenDraftShow(*doc, kind, parent);
+        return true;
+    }
     switch (id) {
+    case ID_ALGORITHM_SETTINGS:
+        CICDocViews::Report([&] { AlgorithmSettings(*doc, parent); });
+        return true;
     case ID_PROPERTIES: {
         CDlgDocPropertiesCreator dialog(doc, parent);
         dialog.m_closeModelWindows = [doc] {

@@ -10,6 +10,8 @@
 #include <QString>
 #include <functional>
 
+class CICAlgoritthmPropSheet;
+class CICInitVars;
 class CVuredaruzazApp;
 class CVuredaruzazDoc;
 class QWidget;
@@ -55,11 +57,22 @@ private:
 };
 
 namespace DialogHooks {
-enum : unsigned { ID_PROPERTIES = 32921, ID_CALLED_MODULES = 32939, ID_MACROS = 32945 };
+enum : unsigned { ID_PROPERTIES = 32921, ID_CALLED_MODULES = 32939, ID_MACROS = 32945, ID_ALGORITHM_SETTINGS = 32845 };
 // The dialog commands of the active document: 32921, 32939 and the
 // palettes (33014, 32828-32837). False for another command or without a
 // document.
 bool OnDocumentCommand(CVuredaruzazDoc* doc, unsigned id, CICDocCommandHost& host, QWidget* parent);
+// The kind mask of a show command (32823-32827, 32940-32942, 32997); -1
+// for another command.
+int ShowCommandKind(unsigned id);
+// The draft object list of the kind over the document's draft, one at a
+// time: nothing happens while it is open. Ctrl+Space in it adds the object
+// name to the operand of the algorithm's current row.
+void OpenDraftShow(CVuredaruzazDoc& doc, int kind, QWidget* parent);
+// 32845: the algorithm settings over the draft's standard values; a changed
+// table goes back into the draft, the algorithm runs to its current row and
+// is marked modified. runSheet answers the sheet (over the table) in tests.
+void AlgorithmSettings(CVuredaruzazDoc& doc, QWidget* parent, const std::function<bool(CICAlgoritthmPropSheet&, CICInitVars&)>& runSheet = {});
 // Installs the algorithm table's dialogs and the document dialog commands
 // into the running program.
 void Install(CVuredaruzazApp& app);

@@ -4,7 +4,11 @@
 #include "interpreter/oprtrtypefilter.h"
 #include "settings/operatorcatalogue.h"
 #include "tabulon/field.h"
+#include "vuredaruzaz/ui/algpropsheet.h"
 #include "vuredaruzaz/ui/namelists.h"
+#include "settings/ui/proppageinitalg.h"
+#include "draft/draft.h"
+#include "tabulon/grid/dbgrid.h"
 #include "vuredaruzaz/ui/operatorpalette.h"
 #include "vuredaruzaz/ui/paramtabledlgs.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
@@ -109,6 +113,32 @@ TEST_F(DialogHooksTest, PaletteAndDocumentDialogsOpenFromTheirCommands)
     EXPECT_EQ(shown, QStringLiteral("CICDlgStrListValueModules"));
     EXPECT_FALSE(DialogHooks::OnDocumentCommand(m_doc.get(), 57600, host, nullptr));
     EXPECT_FALSE(DialogHooks::OnDocumentCommand(nullptr, DialogHooks::ID_PROPERTIES, host, nullptr));
+}
+
+TEST_F(DialogHooksTest, ShowCommandsAndAlgorithmSettings)
+{
+    EXPECT_EQ(DialogHooks::ShowCommandKind(32823), 0);
+    EXPECT_EQ(DialogHooks::ShowCommandKind(32827), 8);
+    EXPECT_EQ(DialogHooks::ShowCommandKind(32997), 128);
+    EXPECT_EQ(DialogHooks::ShowCommandKind(32921), -1);
+
+    m_doc->OnNewDocument();
+    // Cancel and an unchanged table leave the document as it was.
+    m_doc->SetModifiedFlag(0);
+    DialogHooks::AlgorithmSettings(*m_doc, nullptr, [](CICAlgoritthmPropSheet&, CICInitVars&) { return false; });
+    DialogHooks::AlgorithmSettings(*m_doc, nullptr, [](CICAlgoritthmPropSheet&, CICInitVars&) { return true; });
+    EXPECT_FALSE(m_doc->IsModified());
+    // A changed step goes into the draft's standard variable.
+    DialogHooks::AlgorithmSettings(*m_doc, nullptr, [](CICAlgoritthmPropSheet& sheet, CICInitVars& vars) {
+        vars.SetValueAt(3, 7.5);
+        sheet.Page()->SetModified(true);
+        return true;
+    });
+    EXPECT_TRUE(m_doc->IsModified());
+    CICInitVars after;
+    after.CreateFields();
+    m_doc->m_draft.ExportStandardValues(&after);
+    EXPECT_DOUBLE_EQ(after.GetValueAt(3), 7.5);
 }
 
 } // namespace
