@@ -140,9 +140,61 @@ bool StartMacro(CVuredaruzazDoc& doc, int choice)
     case 2: interp.StartMasterObtach(); return true;
     case 3: interp.StartMasterCutDetal(); return true;
     case 4: interp.StartMasterCopyDetals(); return true;
+    case 5: interp.StartAutoCopyDetal(); return true;
     case 6: interp.StartMasterCDA(); return true;
     case 7: interp.StartMasterRDD(); return true;
     case 8: interp.StartMasterSetDetalInfo(); return true;
+    case 9: interp.StartMousePaint(); return true;
+    case 10: interp.StartMousePaintDetal(); return true;
+    default: return false;
+    }
+}
+
+bool MasterCommand(CVuredaruzazDoc& doc, unsigned id, bool ctrl, bool shift)
+{
+    CICInterpretator& interp = doc.m_interpreter;
+    const CICMaster* master = interp.GetActiveMaster();
+    // The measuring masters run beside a master that allows another one.
+    const bool measuring = master == nullptr || master->AllowsOtherMaster();
+    switch (id) {
+    case 32792:
+        if (master == nullptr)
+            interp.StartMasterCalc();
+        return true;
+    case 32821:
+        if (measuring)
+            interp.StartMasterDistance(nullptr);
+        return true;
+    case 32822:
+        if (measuring)
+            interp.StartMasterDistanceCurve(nullptr);
+        return true;
+    case 32840:
+        if (measuring)
+            interp.StartMasterAngle();
+        return true;
+    case 32898:
+        if (measuring)
+            interp.StartMasterAngle3P(nullptr);
+        return true;
+    case 32878:
+        if (measuring)
+            interp.StartMasterDirection(nullptr, nullptr);
+        return true;
+    case 32978: interp.StartMasterLineCorrection(); return true;
+    case 32979: interp.StartMasterLineCorrection2(0); return true;
+    case 32980: interp.StartMasterLineCorrection2(1); return true;
+    case 32839:
+        if (ctrl)
+            interp.StartMasterLineCorrection2(0);
+        else if (shift)
+            interp.StartMasterLineCorrection2(1);
+        else
+            interp.StartMasterLineCorrection();
+        return true;
+    case 32944: interp.StartMasterDart(); return true;
+    case 32990: interp.StartMasterAddDetalName(); return true;
+    case 33051: interp.StartMasterSeamAngle(QString()); return true;
     default: return false;
     }
 }

@@ -68,6 +68,14 @@ bool RunCommand(CVuredaruzazDoc& doc, unsigned id, bool shift, bool alt);
 // master; false for another result or one the interpreter cannot start.
 bool StartMacro(CVuredaruzazDoc& doc, int choice);
 
+// The commands that start a master: the calculator (32792, only without an
+// active master), the measuring masters (32821, 32822, 32840, 32898, 32878,
+// without a master or beside one that allows another), the line
+// corrections (32978-32980, 32839 by Ctrl and Shift), the dart transfer
+// (32944), the piece names (32990) and the seam corners (33051). False for
+// another command.
+bool MasterCommand(CVuredaruzazDoc& doc, unsigned id, bool ctrl, bool shift);
+
 // 32920: an up-to-date model is built again only after "Да" to 3116.
 bool RecreateModel(CVuredaruzazDoc& doc, CICDocCommandHost& host);
 // 32927: enabled with at least one trio.

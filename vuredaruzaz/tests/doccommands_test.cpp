@@ -121,6 +121,16 @@ TEST_F(DocCommandsTest, RunCommandsFinishOrCancelTheMasterFirst)
     EXPECT_FALSE(DocCommands::StartMacro(*m_doc, 11));
 }
 
+TEST_F(DocCommandsTest, TheCalculatorWaitsForTheActiveMasterToEnd)
+{
+    int completed = 0;
+    m_doc->m_interpreter.InstallMaster(std::make_unique<CountingMaster>(&completed, false), false);
+    const CICMaster* active = m_doc->m_interpreter.GetActiveMaster();
+    EXPECT_TRUE(DocCommands::MasterCommand(*m_doc, 32792, false, false));
+    EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), active);
+    EXPECT_FALSE(DocCommands::MasterCommand(*m_doc, 32921, false, false));
+}
+
 TEST_F(DocCommandsTest, PalettesDoNothingWithoutAutostart)
 {
     m_params->m_bAutoStartMaster = 0;

@@ -267,6 +267,11 @@ void Install(CVuredaruzazApp& app)
                 DocCommands::RunCommand(*doc, unsigned(id), keys & Qt::ShiftModifier, keys & Qt::AltModifier);
             });
             handled = true;
+        } else {
+            CICDocViews::Report([&] {
+                handled = DocCommands::MasterCommand(*doc, unsigned(id), keys & Qt::ControlModifier,
+                                                     keys & Qt::ShiftModifier);
+            });
         }
         if (handled) {
             shell->AfterMasterStep();
