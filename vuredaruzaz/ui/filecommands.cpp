@@ -7,6 +7,7 @@
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "settings/paramsvuredaruzaz.h"
+#include "settings/recentstringlist.h"
 #include "settings/registry.h"
 #include "vuredaruzaz/algfiledialog.h"
 #include "vuredaruzaz/appcommands.h"
@@ -30,6 +31,9 @@ enum : int {
     kFileSave = 57603,
     kFileSaveAs = 57604,
     kAppExit = 57665,
+    kFileMruFirst = 57616,
+    kFileMruLast = 57631,
+    kRecentFiles = 10,
 };
 constexpr const char* kLastFolderValue = "LastAlgoritmFolder";
 
@@ -96,6 +100,27 @@ QString CVuredaruzazApp::PromptFileName(bool open, const QString& fileName, int*
     return path;
 }
 
+void CVuredaruzazApp::AddToRecentFileList(const QString& path)
+{
+    RecentFiles();   // reads the list the first time
+    m_pRecent->Add(QDir::fromNativeSeparators(path));
+    m_pRecent->WriteList();
+}
+
+QStringList CVuredaruzazApp::RecentFiles() const
+{
+    if (!m_pRecent) {
+        m_pRecent = std::make_unique<CICRecentStringList>(QStringLiteral("Recent File List"), QStringLiteral("File%d"),
+                                                          kRecentFiles);
+        m_pRecent->ReadList();
+    }
+    QStringList files;
+    for (int i = 0; i < m_pRecent->GetSize(); ++i)
+        if (!(*m_pRecent)[i].isEmpty())
+            files.append((*m_pRecent)[i]);
+    return files;
+}
+
 bool CVuredaruzazApp::CloseActiveDocument()
 {
     CVuredaruzazDoc* doc = GetActiveDoc();
@@ -146,13 +171,28 @@ bool CVuredaruzazApp::OnFileCommand(int id, bool shift)
             if (path.isEmpty())
                 return true;
             doc->m_nCurrentVersion = int16_t(version);
-            doc->SaveAs(path);
+            if (doc->SaveAs(path))
+                AddToRecentFileList(path);
         }
         if (CICDocViews* views = ViewsOf(doc))
             views->RefreshAll();
         return true;
     }
     default:
-        return false;
+        break;
     }
+    if (id >= kFileMruFirst && id <= kFileMruLast) {
+        const QString path = RecentFiles().value(id - kFileMruFirst);
+        if (path.isEmpty())
+            return true;
+        // Without Shift the open algorithms are closed one by one first.
+        if (!shift && CountOpenDocuments() > 0) {
+            if (CloseActiveDocument())
+                OnFileCommand(id, false);
+            return true;
+        }
+        OpenDocument(path);
+        return true;
+    }
+    return false;
 }

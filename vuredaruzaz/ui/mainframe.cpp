@@ -104,6 +104,8 @@ void CMainFrame::MakeMenus()
         if (!keys.isEmpty())
             action->setShortcut(QKeySequence(keys));
     }
+    // The recent files go between the commands and "Выход".
+    connect(file, &QMenu::aboutToShow, this, [this, file] { FillRecentFiles(file); });
     QMenu* view = Menu(QStringLiteral("&Вид"));
     struct Toggle
     {
@@ -155,6 +157,27 @@ void CMainFrame::MakeMenus()
             if (!action->isSeparator())
                 action->setEnabled(app == nullptr || app->IsCommandEnabled(action->data().toInt()));
     });
+}
+
+void CMainFrame::FillRecentFiles(QMenu* file)
+{
+    for (QAction* action : file->actions())
+        if (action->property("recent").toBool()) {
+            m_menuCommands.removeAll(action);
+            file->removeAction(action);
+            action->deleteLater();
+        }
+    const QStringList files = recentFiles ? recentFiles() : QStringList();
+    QAction* exit = MenuCommand(ID_APP_EXIT);
+    for (int i = 0; i < files.size(); ++i) {
+        const int id = ID_FILE_MRU_FIRST + i;
+        auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(files[i]), file);
+        action->setData(id);
+        action->setProperty("recent", true);
+        connect(action, &QAction::triggered, this, [this, id] { emit commandTriggered(id); });
+        file->insertAction(exit, action);
+        m_menuCommands.append(action);
+    }
 }
 
 QMenu* CMainFrame::Menu(const QString& title)

@@ -89,9 +89,15 @@ public:
     void LoadBarState();
     void SaveBarState() const;
 
+    // The recent files the File menu lists (commands 57616 on).
+    std::function<QStringList()> recentFiles;
+
     // The menu bar's pop-up of that title (made when missing) and a command
     // in it: the action emits commandTriggered with the id.
     QMenu* Menu(const QString& title);
+    enum : int { ID_FILE_MRU_FIRST = 57616, ID_APP_EXIT = 57665 };
+    // Puts the recent files into the File menu (when it is about to show).
+    void FillRecentFiles(QMenu* file);
     QAction* AddMenuCommand(QMenu* menu, int id, const QString& text);
     // The first menu action of a command id, or null.
     QAction* MenuCommand(int id) const;

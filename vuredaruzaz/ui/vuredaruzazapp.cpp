@@ -19,6 +19,7 @@
 #include "platform/textfiles.h"
 #include "settings/launchtoken.h"
 #include "settings/paramsvuredaruzaz.h"
+#include "settings/recentstringlist.h"
 #include "views/ui/modelview.h"
 #include "views/ui/tabview.h"
 #include "views/ui/viewsettings.h"
@@ -199,6 +200,7 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
         return kind == CMainFrame::PointMask ? draft->GetPointNamePrefix() : draft->GetLineNamePrefix();
     };
     m_pFrame->CreateMaskCombos(m_params.m_bTemplatesOnPanel != 0, std::move(masks));
+    m_pFrame->recentFiles = [this] { return RecentFiles(); };
     // The boxes follow the active draft's prefixes.
     connect(m_pFrame->MdiArea(), &QMdiArea::subWindowActivated, this, [this] {
         if (m_pFrame && !m_bDestroying)
@@ -350,6 +352,8 @@ void CVuredaruzazApp::RecoverAutosaved()
         QString path;
         kv::RegStore::ReadString(kv::RegHive::CurrentUser, key, QString::number(number), path);
         doc->RestoreFromAutosave(number, path);
+        if (!path.isEmpty())
+            AddToRecentFileList(path);
         if (CICDocViews* views = ViewsOf(doc))
             views->RefreshAll();
     }
@@ -612,6 +616,8 @@ CVuredaruzazDoc* CVuredaruzazApp::OpenDocument(const QString& path)
     auto doc = std::make_unique<CVuredaruzazDoc>();
     if (!doc->OnOpenDocument(path))
         return nullptr;
+    if (!path.endsWith(QLatin1String(".asalg")))
+        AddToRecentFileList(path);
     return AddDocument(std::move(doc));
 }
 
@@ -686,7 +692,10 @@ bool CVuredaruzazApp::SaveModified(CVuredaruzazDoc* doc)
     if (!path.isEmpty())
         return doc->DoSave(QString());
     const QString chosen = m_savePathAsk(QDir::fromNativeSeparators(m_params.m_strAlgorithmPath));
-    return !chosen.isEmpty() && doc->SaveAs(chosen);
+    if (chosen.isEmpty() || !doc->SaveAs(chosen))
+        return false;
+    AddToRecentFileList(chosen);
+    return true;
 }
 
 bool CVuredaruzazApp::CanCloseAll()
@@ -734,6 +743,8 @@ bool CVuredaruzazApp::SaveActiveAs(const QString& path, int filter)
         return false;
     doc->m_nCurrentVersion = int16_t(kv::FileVersionOfFilter(filter));
     const bool saved = doc->SaveAs(path);
+    if (saved)
+        AddToRecentFileList(path);
     if (CICDocViews* views = ViewsOf(doc))
         views->RefreshAll();
     return saved;

@@ -24,6 +24,7 @@ class CICDocViews;
 class CICMastersFactory;
 class CICShellMasterHost;
 class CICDataSet;
+class CICRecentStringList;
 class QLineEdit;
 
 // "/u name" (or "-u name") gives the user, "/t id" the launcher's token;
@@ -143,6 +144,10 @@ public:
     // Closes the active document's frames after the save question; false
     // when it stays open.
     bool CloseActiveDocument();
+    // The ten recent algorithm files (profile "Recent File List",
+    // "File%d"), newest first; the commands 57616 on open them.
+    void AddToRecentFileList(const QString& path);
+    QStringList RecentFiles() const;
 
     // Before a document closes: a changed one is offered for saving (Cancel
     // keeps it open); CanCloseAll asks every open document in turn.
@@ -217,6 +222,7 @@ private:
     QString m_strUser;
     LoginAsk m_ask;
     SavePathAsk m_savePathAsk;
+    mutable std::unique_ptr<CICRecentStringList> m_pRecent;
     FileAsk m_fileAsk;
     QTimer m_autosave;
     bool m_bDestroying = false;

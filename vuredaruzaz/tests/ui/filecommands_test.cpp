@@ -5,9 +5,12 @@
 
 #include "shelltestkit.h"
 
+#include "platform/profile.h"
+#include "platform/regstore.h"
 #include "settings/registry.h"
 
 #include <QMdiArea>
+#include <QMenu>
 
 namespace {
 
@@ -132,6 +135,35 @@ TEST_F(FileCommandsTest, OpenAnotherAndNewCloseTheOpenAlgorithms)
     // Shift keeps them and adds one.
     EXPECT_TRUE(m_app->OnFileCommand(57600, true));
     EXPECT_EQ(m_app->Documents().size(), 2);
+}
+
+// Opened and saved files join the recent list, newest first; its command
+// closes the open algorithms first unless Shift is held.
+TEST_F(FileCommandsTest, RecentFiles)
+{
+    kv::RegStore::DeleteTree(kv::RegHive::CurrentUser, kv::ProfileKeyPath() + QStringLiteral("\\Recent File List"));
+    Saved(QStringLiteral("a.cnstr"), QStringLiteral("Л 100 100"));
+    m_answers = {{AlgPath(QStringLiteral("b.cnstr")), 1}};
+    EXPECT_TRUE(m_app->OnCommand(57604));
+    m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+    m_answers = {{AlgPath(QStringLiteral("a.cnstr")), 1}};
+    EXPECT_TRUE(m_app->OnCommand(57601));
+    EXPECT_EQ(m_app->RecentFiles(), QStringList({AlgPath(QStringLiteral("a.cnstr")), AlgPath(QStringLiteral("b.cnstr"))}));
+
+    // The File menu lists them before "Выход".
+    QMenu* file = m_app->MainFrame()->Menu(QStringLiteral("&Файл"));
+    m_app->MainFrame()->FillRecentFiles(file);
+    ASSERT_NE(m_app->MainFrame()->MenuCommand(57617), nullptr);
+    EXPECT_TRUE(m_app->MainFrame()->MenuCommand(57617)->text().endsWith(QStringLiteral("b.cnstr")));
+
+    // b replaces a and comes first; with Shift a joins it.
+    EXPECT_TRUE(m_app->OnCommand(57617));
+    ASSERT_EQ(m_app->Documents().size(), 1);
+    EXPECT_EQ(m_app->GetActiveDoc()->GetPathName(), AlgPath(QStringLiteral("b.cnstr")));
+    EXPECT_EQ(m_app->RecentFiles().front(), AlgPath(QStringLiteral("b.cnstr")));
+    EXPECT_TRUE(m_app->OnFileCommand(57617, true));
+    ASSERT_EQ(m_app->Documents().size(), 2);
+    EXPECT_EQ(m_app->Documents().back()->GetPathName(), AlgPath(QStringLiteral("a.cnstr")));
 }
 
 } // namespace
