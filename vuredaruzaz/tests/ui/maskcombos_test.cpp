@@ -15,7 +15,7 @@ namespace {
 
 using namespace kvtest;
 
-QStringList Items(QComboBox* box)
+QStringList MaskBoxItems(QComboBox* box)
 {
     QStringList items;
     for (int i = 0; i < box->count(); ++i)
@@ -66,7 +66,7 @@ TEST_F(ShellTest, MaskBoxesKeepTheReplacedMasksAndFollowTheDraft)
     QStringList expected{QStringLiteral("Т1а")};
     if (!first.isEmpty())
         expected.append(first);
-    EXPECT_EQ(Items(box), expected);
+    EXPECT_EQ(MaskBoxItems(box), expected);
 
     // A draft with its own prefix: shown disabled, typing changes nothing.
     CVuredaruzazDoc* doc = m_app->NewDocument();
