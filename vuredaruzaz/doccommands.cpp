@@ -122,6 +122,28 @@ bool RunCommand(CVuredaruzazDoc& doc, unsigned id, bool shift, bool alt)
         while (interp.StepForward() && onComment()) {
         }
         return true;
+    case 32793:
+        // F4: the formulas again, then the draft up to the current row.
+        interp.RecalculateFormulas(&doc.m_formulas, 1);
+        run.RunToLine(doc.m_algorithm.GetCurrentLine());
+        return true;
+    case 32897: {
+        // Ctrl+F9: the names made by the previous row are free again, and
+        // the row goes.
+        CICAlgorithm& alg = doc.m_algorithm;
+        const int line = alg.GetCurrentLine();
+        doc.m_draft.ReleaseNamesOfStep(line - 1);
+        if (line <= 0)
+            return true;
+        run.StepBackOver();
+        const int back = alg.GetCurrentLine();
+        if (back >= 0 && back < alg.GetNumRecords() && alg.GetNumRecords() > 1) {
+            alg.GotoRecord(back);
+            alg.Delete();
+            doc.SetModifiedFlag();
+        }
+        return true;
+    }
     case 32818:
         while (interp.StepBack() && onComment()) {
         }
@@ -195,6 +217,8 @@ bool MasterCommand(CVuredaruzazDoc& doc, unsigned id, bool ctrl, bool shift)
     case 32944: interp.StartMasterDart(); return true;
     case 32990: interp.StartMasterAddDetalName(); return true;
     case 33051: interp.StartMasterSeamAngle(QString()); return true;
+    case 33053: interp.StartMasterGotoObject(0); return true;
+    case 32899: interp.StartMasterAddDesignation(QString()); return true;
     default: return false;
     }
 }

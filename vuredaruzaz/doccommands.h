@@ -61,7 +61,9 @@ bool OpenOperatorPalette(CVuredaruzazDoc& doc, int kind, CICDocCommandHost& host
 // The running commands of the "В&ыполнение" menu: 32772 (F9), 32819
 // (Shift+F5), 32987, 32805 (F5; Alt: to the pause), 32816 (Ctrl+F5),
 // 32908 (Ctrl+F4; Alt: back to the pause), 32817 (into a module), 32818
-// (back into a module). An active master is finished or cancelled first as
+// (back into a module), 32793 (F4: the formulas, then the draft to the
+// current row) and 32897 (Ctrl+F9: back one row and delete it, its names
+// free again). An active master is finished or cancelled first as
 // each command says. False for another command.
 bool RunCommand(CVuredaruzazDoc& doc, unsigned id, bool shift, bool alt);
 // 32945: the macro operation of the chooser's result 0-10 starts its
@@ -72,7 +74,8 @@ bool StartMacro(CVuredaruzazDoc& doc, int choice);
 // active master), the measuring masters (32821, 32822, 32840, 32898, 32878,
 // without a master or beside one that allows another), the line
 // corrections (32978-32980, 32839 by Ctrl and Shift), the dart transfer
-// (32944), the piece names (32990) and the seam corners (33051). False for
+// (32944), the piece names (32990), the seam corners (33051), the way back
+// to an object (33053) and a designation added to a text (32899). False for
 // another command.
 bool MasterCommand(CVuredaruzazDoc& doc, unsigned id, bool ctrl, bool shift);
 

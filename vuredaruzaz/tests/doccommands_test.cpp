@@ -117,6 +117,10 @@ TEST_F(DocCommandsTest, RunCommandsFinishOrCancelTheMasterFirst)
     // Ctrl+F4 back to the start; other commands are not run commands.
     EXPECT_TRUE(DocCommands::RunCommand(*m_doc, 32908, false, false));
     EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), 0);
+    // Ctrl+F9 on the first row deletes nothing.
+    const int rows = m_doc->m_algorithm.GetNumRecords();
+    EXPECT_TRUE(DocCommands::RunCommand(*m_doc, 32897, false, false));
+    EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
     EXPECT_FALSE(DocCommands::RunCommand(*m_doc, 32771, false, false));
     EXPECT_FALSE(DocCommands::StartMacro(*m_doc, 11));
 }

@@ -1,5 +1,6 @@
 #include "vuredaruzaz/ui/paramtabledlgs.h"
 #include "vuredaruzaz/ui/namelists.h"
+#include "vuredaruzaz/doccommands.h"
 
 #include "draft/draft.h"
 #include "interpreter/algorithm.h"
@@ -286,6 +287,19 @@ TEST_F(EditOperatorTest, CtrlSpaceInTheDraftListAddsTheObjectName)
     EXPECT_EQ(appended, QStringList {QStringLiteral(" ") + name});
     list.reject();
     EXPECT_FALSE(list.IsActive());
+}
+
+TEST_F(EditOperatorTest, CtrlF9StepsBackAndDeletesTheRow)
+{
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    ASSERT_EQ(alg.GetCurrentLine(), 3);
+    ASSERT_EQ(alg.GetNumRecords(), 4);
+    EXPECT_TRUE(DocCommands::RunCommand(*m_doc, 32897, false, false));
+    EXPECT_EQ(alg.GetNumRecords(), 3);
+    EXPECT_EQ(alg.GetOperandAt(1), QStringLiteral("F1 - 0 600"));
+    EXPECT_EQ(alg.GetOperatorIdAt(2), 0);
+    EXPECT_EQ(m_doc->m_draft.FindObject(QStringLiteral("F2")), nullptr);
+    EXPECT_TRUE(m_doc->IsModified());
 }
 
 } // namespace
