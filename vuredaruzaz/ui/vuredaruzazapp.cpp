@@ -145,6 +145,8 @@ CVuredaruzazApp::~CVuredaruzazApp()
 {
     m_bDestroying = true;
     m_autosave.stop();
+    m_params.DisconnectDatabases();
+    StopVoice();
     m_pFrame.reset();   // closes the documents
     m_docs.clear();     // their masters still know the host
     if (m_pFactory && kv::MasterFactory() == m_pFactory.get())
@@ -176,6 +178,8 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
     if (m_params.LoadConfig() == CICConfigResult::Refused)
         return CICParamsCommon::EXIT_BAD_CONFIG;
     m_params.LoadUsersFile();
+    // The databases learn where they are; nothing is attached yet.
+    m_params.SetUpDatabaseConnections();
     ApplyViewSettings();
     InstallHooks();
     AddCommandHandler([this](int id) {
