@@ -685,6 +685,34 @@ void CVuredaruzazDoc::WriteProductionRecord(const PendingRecord& record)
                        kv::MsgOk | kv::MsgIconWarning);
 }
 
+void CVuredaruzazDoc::SetDescription(const QString& text)
+{
+    if (text != m_strDescription) {
+        m_strDescription = text;
+        SetModifiedFlag();
+    }
+    m_model.m_strDescription = text;
+}
+
+int CVuredaruzazDoc::HasBarReference(const QString& text)
+{
+    bool onlyNumber = true;
+    for (QChar c : text)
+        if (!QStringLiteral("-.1234567890").contains(c)) {
+            onlyNumber = false;
+            break;
+        }
+    return onlyNumber || !text.contains(QLatin1Char('|')) ? 0 : 1;
+}
+
+bool CVuredaruzazDoc::DeleteCalledAlgorithm(int index)
+{
+    if (index < 0 || index >= int(m_arCalled.size()))
+        return false;
+    m_arCalled.erase(m_arCalled.begin() + index);
+    return true;
+}
+
 void CVuredaruzazDoc::InitFromWizard(const CICModelLadderon* set, const QString& sheetOperand,
                                      const QString& pointOperand, const QString& path)
 {
@@ -790,6 +818,9 @@ bool CVuredaruzazDoc::OnNewDocument()
     m_nFlags = Settings().newFlags;
     m_nLastOperator = -1;
     m_draft.SetDenomination(m_nUnitIndex + 1);
+    m_draft.SetLineNamePrefix(QString());
+    m_draft.SetPointNamePrefix(QString());
+    RefreshMaskCombos();
     return true;
 }
 
@@ -826,6 +857,9 @@ bool CVuredaruzazDoc::OnOpenDocument(const QString& path)
     m_model.SetName(info.completeBaseName());
     RecalculateAtBaseTrio();
     m_interpreter.UpdateCalculatorUnits();
+    m_draft.SetLineNamePrefix(QString());
+    m_draft.SetPointNamePrefix(QString());
+    RefreshMaskCombos();
     TakeSaveSnapshot();
     m_bModified = 0;
     RegisterOpenFile(path);
@@ -926,7 +960,10 @@ bool CVuredaruzazDoc::SaveAs(const QString& path)
 
 void CVuredaruzazDoc::OnCloseDocument()
 {
+    m_draft.SetLineNamePrefix(QString());
+    m_draft.SetPointNamePrefix(QString());
     UnregisterOpenFile();
+    RefreshMaskCombos();
 }
 
 // ---------------------------------------------------------------- autosave

@@ -243,6 +243,16 @@ public:
     // A standard size-sign set the algorithm was made with and that is gone
     // from the size-sign folder is offered back from the copy in the file.
     void RestoreMissingSizeSignSet();
+    // A changed description marks the document modified; the model takes
+    // it in any case.
+    void SetDescription(const QString& text);
+    // 0 when the text holds only "-.1234567890" or no "|", else 1.
+    static int HasBarReference(const QString& text);
+    // False for an index outside the called algorithms.
+    bool DeleteCalledAlgorithm(int index);
+    void DeleteCalledAlgorithms() { m_arCalled.clear(); }
+    void DeleteModules() { m_arModules.clear(); }
+
     // A new algorithm as the new-algorithm wizard chose it: the size-sign
     // set (its file loaded and its base trio computed; CICException 3174
     // when that fails), the formula table's size-sign rows, the sheet and

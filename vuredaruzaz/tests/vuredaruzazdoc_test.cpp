@@ -620,4 +620,36 @@ TEST_F(DocTest, AlgorithmFilesReadAsModules)
     kv::SetModuleModelReader(nullptr);
 }
 
+TEST_F(DocTest, SmallDocumentOperations)
+{
+    struct Case
+    {
+        const char* text;
+        int bar;
+    } cases[] = {{"12.5", 0}, {"-3", 0}, {"", 0}, {"a|b", 1}, {"|", 1}, {"abc", 0}, {"1|2", 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CVuredaruzazDoc::HasBarReference(QString::fromUtf8(c.text)), c.bar) << c.text;
+
+    CVuredaruzazDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.SetDescription(QString());
+    EXPECT_FALSE(doc.IsModified());
+    doc.SetDescription(QStringLiteral("Юбка"));
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(doc.m_model.m_strDescription, QStringLiteral("Юбка"));
+
+    doc.m_arCalled.push_back(std::make_unique<CICAlgorithm>());
+    EXPECT_FALSE(doc.DeleteCalledAlgorithm(1));
+    EXPECT_FALSE(doc.DeleteCalledAlgorithm(-1));
+    EXPECT_TRUE(doc.DeleteCalledAlgorithm(0));
+    EXPECT_TRUE(doc.m_arCalled.empty());
+
+    // A draft's own name prefixes do not outlive an open.
+    doc.m_draft.SetPointNamePrefix(QStringLiteral("П"));
+    ASSERT_TRUE(doc.SaveAs(Alg("prefix.cnstr")));
+    CVuredaruzazDoc read;
+    ASSERT_TRUE(read.OnOpenDocument(Alg("prefix.cnstr")));
+    EXPECT_TRUE(read.m_draft.GetPointNamePrefix().isEmpty());
+}
+
 } // namespace
