@@ -14,6 +14,8 @@
 #include "vuredaruzaz/ui/algpropsheet.h"
 #include "vuredaruzaz/ui/appdialogs.h"
 #include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/findreplacedlg.h"
+#include "views/ui/gridview.h"
 #include "vuredaruzaz/ui/docpropdlgs.h"
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/namelists.h"
@@ -237,6 +239,7 @@ void Install(CVuredaruzazApp& app)
     static std::unique_ptr<CICShellAlgorithmUi> ui;
     ui = std::make_unique<CICShellAlgorithmUi>([shell] { return shell->GetActiveDoc(); }, parent);
     kv::SetAlgorithmUi(ui.get());
+    CICGridView::SetSearchDialogFactory(&MakeGridSearchDialog);
     CICStandardLineStyles::SetEditDialog([parent](std::vector<CICLineStyleNamed>& styles) {
         CICDlgLineStyles dialog(&styles, parent());
         return dialog.exec() == QDialog::Accepted;

@@ -1,5 +1,9 @@
 #include "vuredaruzaz/ui/findreplacedlg.h"
 
+#include "tabulon/dataset.h"
+#include "tabulon/grid/dbgrid.h"
+#include "views/ui/gridview.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -26,7 +30,50 @@ QPushButton* Button(const QString& text, const char* id, QWidget* parent)
     button->setObjectName(QLatin1String(id));
     return button;
 }
+// The grid view's side of the two dialogs.
+template <class Dialog>
+class GridSearchAdapter : public CICGridSearchDialog
+{
+public:
+    ~GridSearchAdapter() override { delete m_dialog.data(); }
+    void SetGrid(CICDbGrid* grid) override
+    {
+        m_pGrid = grid;
+        m_fields.clear();
+    }
+    void AddSearchColumn(int field) override { m_fields.push_back(field); }
+    bool IsWindowCreated() const override { return m_dialog != nullptr && m_dialog->isVisible(); }
+    void Create(QWidget* parent) override
+    {
+        if (m_dialog == nullptr)
+            m_dialog = new Dialog(parent != nullptr ? parent->window() : nullptr);
+        m_dialog->SetGrid(m_pGrid != nullptr ? m_pGrid->GetDataSet() : nullptr);
+        for (int field : m_fields)
+            m_dialog->AddSearchColumn(field);
+        CICDbGrid* grid = m_pGrid;
+        m_dialog->Search().m_onFound = [grid] {
+            if (grid != nullptr && grid->GetDataSet() != nullptr)
+                grid->EnsureVisible(grid->GetDataSet()->GetCurRecord() + grid->GetFixedRowCount(), 1);
+        };
+        m_dialog->setModal(false);
+        m_dialog->show();
+    }
+
+private:
+    QPointer<Dialog> m_dialog;
+    CICDbGrid* m_pGrid = nullptr;
+    std::vector<int> m_fields;
+};
 } // namespace
+
+std::unique_ptr<CICGridSearchDialog> MakeGridSearchDialog(unsigned dialogId)
+{
+    if (dialogId == IDD_GRID_FIND)
+        return std::make_unique<GridSearchAdapter<CICTextGridFindDlg>>();
+    if (dialogId == IDD_GRID_REPLACE)
+        return std::make_unique<GridSearchAdapter<CICTextGridReplaceDlg>>();
+    return nullptr;
+}
 
 // ------------------------------------------------------------ find
 

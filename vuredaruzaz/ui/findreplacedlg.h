@@ -5,8 +5,12 @@
 #include "vuredaruzaz/gridfind.h"
 
 #include <QDialog>
+#include <QPointer>
+#include <memory>
 
 class CICDataSet;
+class CICDbGrid;
+class CICGridSearchDialog;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -64,3 +68,7 @@ private:
     QCheckBox* m_matchCase = nullptr;
     QComboBox* m_direction = nullptr;
 };
+
+// The find (2046) or replace (2045) dialog of a grid view: the dialog keeps
+// its last match while the view lives; "Закрыть" only hides its window.
+std::unique_ptr<CICGridSearchDialog> MakeGridSearchDialog(unsigned dialogId);

@@ -5,8 +5,11 @@
 #include "settings/auxtables.h"
 #include "settings/operatorcatalogue.h"
 #include "tabulon/field.h"
+#include "tabulon/grid/dbgrid.h"
+#include "views/ui/gridview.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -190,6 +193,40 @@ TEST_F(DocDialogsTest, FindAndReplaceDialogsReadTheirFields)
     EXPECT_EQ(rows.Text(2, 1), QStringLiteral("Q"));
     EXPECT_TRUE(Shown().contains(QStringLiteral("Редактирование этой строки заблокировано")));
     EXPECT_EQ(Shown().last(), QStringLiteral("Замена сделана 2 раз."));
+}
+
+TEST_F(DocDialogsTest, GridViewsGetTheDialogsThatKeepTheirMatch)
+{
+    FindRows rows({"a|ab", "b|xx", "c|ab"});
+    CICDbGrid grid;
+    grid.SetDataSet(&rows);
+    std::unique_ptr<CICGridSearchDialog> dialog = MakeGridSearchDialog(IDD_GRID_FIND);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(MakeGridSearchDialog(1), nullptr);
+    dialog->SetGrid(&grid);
+    dialog->AddSearchColumn(1);
+    dialog->Create(nullptr);
+    ASSERT_TRUE(dialog->IsWindowCreated());
+    CICTextGridFindDlg* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* find = qobject_cast<CICTextGridFindDlg*>(w); find != nullptr && find->isVisible())
+            window = find;
+    ASSERT_NE(window, nullptr);
+    window->FindEdit()->setText(QStringLiteral("ab"));
+    rows.First();
+    ASSERT_TRUE(window->FindNext());
+    EXPECT_EQ(rows.GetCurRecord(), 0);
+    window->reject();   // "Закрыть"
+    EXPECT_FALSE(dialog->IsWindowCreated());
+
+    // Opened again, the search goes on after the last match.
+    dialog->SetGrid(&grid);
+    dialog->AddSearchColumn(1);
+    dialog->Create(nullptr);
+    ASSERT_TRUE(window->FindNext());
+    EXPECT_EQ(rows.GetCurRecord(), 2);
+    window->reject();
+    grid.SetDataSet(nullptr);
 }
 
 } // namespace
