@@ -262,48 +262,61 @@ TEST_F(DocTest, SignaturesAndVersionTexts)
     }
 }
 
-// A layout-5 stream from its documented fields: "kvalg" with 9 reads as 5.
+// Layout-5 and layout-4 streams from their documented fields: "kvalg"
+// with 9 reads as 5; only layout 4 renumbers the operators 1054-1056.
 TEST_F(DocTest, KvalgAboveFiveReadsAsFive)
 {
-    QByteArray bytes;
+    struct Case
     {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        CArchive ar(&buffer, CArchive::store);
-        ar.Write("kvalg", 5);
-        ar << int16_t(9);
-        ar.WriteStringA(QStringLiteral("Старое"));      // description
-        ar.WriteStringA(QStringLiteral("Автор"));       // author
-        ar << int32_t(1) << int32_t(3);                   // lock, kept value
-        ar.WriteStringA(QString());                       // reserved text
-        CICModel model;
-        model.GetMainLadderon().Serialize(ar);            // main size-sign set
-        CICAlgorithm alg;
-        alg.CreateFields(&m_catalogue);
-        SetRows(alg, {{1054, QStringLiteral("a,b")}});
-        alg.m_bNewLayout = 0;
-        alg.Serialize(ar);
-        CICFormulas formulas;
-        formulas.Serialize(ar);
-        CICDraft draft;
-        draft.CreateFields();
-        draft.AppendStandardVariables();
-        draft.Serialize(ar);
-        ar << int32_t(0);                                 // measurement documents
-        model.Serialize(ar);                              // model, old position
-        ar.Flush();
+        int stored;
+        int version;
+        const char* rows;
+    } cases[] = {{9, 5, "1054:a;b|1055:c|1056:d"}, {4, 4, "1006:a;b|1025:c|1048:d"}};
+    for (const Case& c : cases) {
+        QByteArray bytes;
+        {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            CArchive ar(&buffer, CArchive::store);
+            ar.Write("kvalg", 5);
+            ar << int16_t(c.stored);
+            ar.WriteStringA(QStringLiteral("Старое"));          // description
+            if (c.version >= 5) {
+                ar.WriteStringA(QStringLiteral("Автор"));       // author
+                ar << int32_t(1) << int32_t(3);                   // lock, kept value
+                ar.WriteStringA(QString());                       // reserved text
+            }
+            CICModel model;
+            model.GetMainLadderon().Serialize(ar);            // main size-sign set
+            CICAlgorithm alg;
+            alg.CreateFields(&m_catalogue);
+            SetRows(alg, {{1054, QStringLiteral("a,b")}, {1055, QStringLiteral("c")}, {1056, QStringLiteral("d")}});
+            alg.m_bNewLayout = 0;
+            alg.Serialize(ar);
+            CICFormulas formulas;
+            formulas.Serialize(ar);
+            CICDraft draft;
+            draft.CreateFields();
+            draft.AppendStandardVariables();
+            draft.Serialize(ar);
+            ar << int32_t(0);                                 // measurement documents
+            if (c.version >= 5)
+                model.Serialize(ar);                          // model, old position
+            ar.Flush();
+        }
+        kv::CurrentRecordingService()->Clear();
+        CVuredaruzazDoc read;
+        ASSERT_TRUE(Read(read, bytes)) << c.version << Shown().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(read.m_nVersionRead, c.version);
+        EXPECT_EQ(read.m_strDescription, QStringLiteral("Старое"));
+        EXPECT_EQ(read.m_strAuthor, c.version >= 5 ? QStringLiteral("Автор") : QStringLiteral("Иванова"));
+        EXPECT_EQ(read.m_bLocked, c.version >= 5 ? 1 : 0);
+        // The comma rule of V <= 20 applies to both.
+        EXPECT_EQ(Rows(read.m_algorithm), QString::fromUtf8(c.rows)) << c.version;
+        ASSERT_EQ(read.m_arHistory.size(), 1u);
+        EXPECT_EQ(read.m_arHistory[0]->m_strText[1], QStringLiteral("OpenOldVer"));
+        EXPECT_EQ(read.m_arHistory[0]->m_strText[2], QString::number(c.version));
     }
-    CVuredaruzazDoc read;
-    ASSERT_TRUE(Read(read, bytes)) << Shown().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(read.m_nVersionRead, 5);
-    EXPECT_EQ(read.m_strDescription, QStringLiteral("Старое"));
-    EXPECT_EQ(read.m_strAuthor, QStringLiteral("Автор"));
-    EXPECT_EQ(read.m_bLocked, 1);
-    // V <= 4 conversions do not apply to 5; the comma rule of V <= 20 does.
-    EXPECT_EQ(Rows(read.m_algorithm), QStringLiteral("1054:a;b"));
-    ASSERT_EQ(read.m_arHistory.size(), 1u);
-    EXPECT_EQ(read.m_arHistory[0]->m_strText[1], QStringLiteral("OpenOldVer"));
-    EXPECT_EQ(read.m_arHistory[0]->m_strText[2], QStringLiteral("5"));
 }
 
 TEST_F(DocTest, OldLayoutsAndConversions)
@@ -423,6 +436,11 @@ TEST_F(DocTest, SaveRefusalsAndHistory)
     CVuredaruzazDoc doc;
     ASSERT_TRUE(doc.OnNewDocument());
     SetRows(doc.m_algorithm, {{1000, QStringLiteral("А1")}});
+    auto trio = std::make_unique<CICModelTrio>();
+    trio->SetTrioDef(CICModelTrioDef(QStringLiteral("48"), QStringLiteral("170"), QStringLiteral("1")));
+    doc.m_model.AddTrio(std::move(trio));
+    doc.m_model.m_bOutdated = 0;
+    ASSERT_EQ(doc.m_model.GetTrioCount(), 1);
     ASSERT_TRUE(doc.SaveAs(Alg("a.cnstr")));
     EXPECT_EQ(doc.m_model.GetTrioCount(), 0);
     EXPECT_EQ(doc.m_model.m_bOutdated, 1);
