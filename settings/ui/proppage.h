@@ -12,6 +12,7 @@
 #include <vector>
 
 class QAbstractButton;
+class CICDrawParams;
 class QCheckBox;
 class QGridLayout;
 class QLabel;
@@ -26,6 +27,9 @@ struct SettingsPickers
     std::function<bool(const QString& title, QString& folder)> folder;
     std::function<bool(const QString& title, const QString& filter, QString& path)> file;
     std::function<bool(QString& face, double& points)> font;
+    // The additional drawing parameters of a set and the zoom settings;
+    // the program shell installs it (none: the button stays disabled).
+    std::function<bool(CICDrawParams& params, double& maxZoom, double& zoomStep)> drawParams;
 };
 // The pickers the pages use; the system dialogs until others are installed.
 SettingsPickers& CurrentSettingsPickers();

@@ -211,7 +211,13 @@ CICPropPageGraphic::CICPropPageGraphic(CICParamsCommon& params, QWidget* parent)
     grid->addWidget(scaleBox, row++, 0, 1, 3);
     QAbstractButton* more = AddButton(grid, row, IDC_MORE, QStringLiteral("Дополнительно"));
     // The additional graphic parameters dialog belongs to the program shell.
-    more->setEnabled(false);
+    more->setEnabled(bool(kv::CurrentSettingsPickers().drawParams));
+    connect(more, &QAbstractButton::clicked, this, [this] {
+        CICDrawParams* set = Set();
+        if (set != nullptr && kv::CurrentSettingsPickers().drawParams
+            && kv::CurrentSettingsPickers().drawParams(*set, m_params.m_dMaxZoom, m_params.m_dZoomStep))
+            SetModified();
+    });
 }
 
 void CICPropPageGraphic::PickColour(uint32_t* colour)

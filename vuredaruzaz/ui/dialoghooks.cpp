@@ -9,6 +9,7 @@
 #include "settings/operatorcatalogue.h"
 #include "settings/paramscommon.h"
 #include "settings/standardlinestyles.h"
+#include "settings/ui/proppage.h"
 #include "tabulon/field.h"
 #include "vuredaruzaz/ui/algdialogs.h"
 #include "vuredaruzaz/ui/algpropsheet.h"
@@ -240,6 +241,15 @@ void Install(CVuredaruzazApp& app)
     ui = std::make_unique<CICShellAlgorithmUi>([shell] { return shell->GetActiveDoc(); }, parent);
     kv::SetAlgorithmUi(ui.get());
     CICGridView::SetSearchDialogFactory(&MakeGridSearchDialog);
+    kv::SettingsPickers pickers = kv::CurrentSettingsPickers();
+    pickers.drawParams = [parent](CICDrawParams& params, double& maxZoom, double& zoomStep) {
+        CDlgAddGraphicParams dialog(parent());
+        dialog.m_pDrawParams = &params;
+        dialog.m_pMaxZoom = &maxZoom;
+        dialog.m_pZoomStep = &zoomStep;
+        return dialog.exec() == QDialog::Accepted;
+    };
+    kv::InstallSettingsPickers(pickers);
     CICStandardLineStyles::SetEditDialog([parent](std::vector<CICLineStyleNamed>& styles) {
         CICDlgLineStyles dialog(&styles, parent());
         return dialog.exec() == QDialog::Accepted;
