@@ -38,6 +38,11 @@ TEST(OutputBarCommands, ClipboardCommandsOfTheInputLine)
     EXPECT_TRUE(bar.OnInputCommand(CICOutputBar::ID_PASTE));
     EXPECT_EQ(bar.GetTypedText(), QStringLiteral("A1A1"));
     EXPECT_TRUE(bar.IsInputCommandEnabled(CICOutputBar::ID_UNDO, &handled));
+
+    // A line written to the log clears the prompt and what was typed.
+    bar.AddLine(QStringLiteral("Готово"));
+    EXPECT_TRUE(input->text().isEmpty());
+    EXPECT_TRUE(bar.GetPrompt().isEmpty());
 }
 
 TEST(OutputBarCommands, DesignationAndTheRightButton)

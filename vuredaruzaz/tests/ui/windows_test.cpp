@@ -250,4 +250,26 @@ TEST_F(WindowsTest, FirstStartWritesTheSampleThatRuns)
     EXPECT_NE(doc->m_draft.FindObject(QStringLiteral("Спинка")), nullptr);
 }
 
+// Three documents, the first minimised: the two others share the free
+// height in two rows, the minimised one comes below them at its own height.
+TEST_F(WindowsTest, ArrangingPutsAMinimisedDocumentBelowTheOthers)
+{
+    ASSERT_EQ(m_app->InitInstance({}), 0);
+    m_app->MainFrame()->resize(1200, 900);
+    CVuredaruzazDoc* docs[3] = {SegmentDocument(), SegmentDocument(), SegmentDocument()};
+    FrameOf(docs[0], CChildFrame::OperatorList)->showMinimized();
+    FrameOf(docs[0], CChildFrame::Tabs)->showMinimized();
+    const int minimisedHeight = FrameOf(docs[0], CChildFrame::Tabs)->height();
+    m_app->MainFrame()->MdiArea()->setActiveSubWindow(FrameOf(docs[2], CChildFrame::OperatorList));
+    m_app->ArrangeWindows();
+    const int H = m_app->MainFrame()->MdiArea()->viewport()->height();
+    const int row = (H - minimisedHeight - 5) / 2;
+    EXPECT_EQ(FrameOf(docs[1], CChildFrame::Tabs)->geometry().y(), 0);
+    EXPECT_EQ(FrameOf(docs[1], CChildFrame::Tabs)->geometry().height(), row + 1);
+    EXPECT_EQ(FrameOf(docs[2], CChildFrame::Tabs)->geometry().y(), row);
+    EXPECT_EQ(FrameOf(docs[2], CChildFrame::OperatorList)->geometry().y(), row);
+    EXPECT_EQ(FrameOf(docs[0], CChildFrame::Tabs)->geometry().y(), 2 * row);
+    EXPECT_EQ(FrameOf(docs[0], CChildFrame::Tabs)->geometry().height(), minimisedHeight + 1);
+}
+
 } // namespace
