@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 CICProgressWnd::CICProgressWnd(QWidget* parent, const QString& title, const QString& cancelText,
-                               const QString& confirmText, unsigned confirmStyle, int keepGoing)
+                               const QString& confirmText, unsigned confirmStyle, int keepGoing, bool modal)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
       m_strTitle(title.isEmpty() ? QStringLiteral("Progress") : title), m_strConfirm(confirmText),
       m_nConfirmStyle(confirmStyle), m_nKeepGoing(keepGoing), m_pText(new QLabel), m_pBar(new QProgressBar),
@@ -25,6 +25,23 @@ CICProgressWnd::CICProgressWnd(QWidget* parent, const QString& title, const QStr
     m_pBar->setTextVisible(false);
     connect(m_pCancel, &QPushButton::clicked, this, &CICProgressWnd::OnCancel);
     resize(390, 130);
+    m_bModal = modal;
+    if (modal)
+        setWindowModality(Qt::ApplicationModal);
+}
+
+void CICProgressWnd::Show()
+{
+    if (isVisible())
+        return;
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    show();
+}
+
+void CICProgressWnd::Hide()
+{
+    if (isVisible())
+        hide();
 }
 
 void CICProgressWnd::SetRange(int lower, int upper, int step)
@@ -65,6 +82,10 @@ bool CICProgressWnd::IsCancelled(int* answer) const
 void CICProgressWnd::PeekAndPump(bool cancelOnEscape)
 {
     m_bEscapeCancels = cancelOnEscape;
+    if (m_bCancelled)
+        return;
+    if (m_bModal && !hasFocus())
+        setFocus();
     QApplication::processEvents();
 }
 
@@ -77,6 +98,10 @@ void CICProgressWnd::OnCancel()
     }
     m_bCancelled = true;
     hide();
+    if (m_bModal)
+        close();
+    if (QWidget* owner = parentWidget())
+        owner->activateWindow();
 }
 
 void CICProgressWnd::keyPressEvent(QKeyEvent* event)

@@ -16,8 +16,15 @@ class CICProgressWnd : public QWidget
 public:
     // confirmStyle 0: Cancel asks nothing; otherwise the message box with
     // confirmText and that style, and keepGoing is the answer that goes on.
+    // A modal window keeps the rest of the program from input while it
+    // shows and takes the focus while it pumps.
     CICProgressWnd(QWidget* parent, const QString& title, const QString& cancelText = QString(),
-                   const QString& confirmText = QString(), unsigned confirmStyle = 0, int keepGoing = 0);
+                   const QString& confirmText = QString(), unsigned confirmStyle = 0, int keepGoing = 0,
+                   bool modal = false);
+
+    // Shown without taking the focus; hidden.
+    void Show();
+    void Hide();
 
     void SetRange(int lower, int upper, int step = 1);
     int SetPos(int position);
@@ -40,6 +47,7 @@ private:
     int m_nLastAnswer = 0;
     bool m_bCancelled = false;
     bool m_bEscapeCancels = true;
+    bool m_bModal = false;
     int m_nPos = 0;
     int m_nPercent = -1;
     int m_nStep = 1;

@@ -45,6 +45,22 @@ TEST(ProgressWnd, PercentInCaptionAndConfirmedCancel)
     EXPECT_EQ(plain.windowTitle(), QStringLiteral("Progress [0%]"));
     plain.OnCancel();
     EXPECT_TRUE(plain.IsCancelled());
+
+    // Escape cancels only when asked to; a modal window blocks the rest.
+    QWidget owner;
+    CICProgressWnd modal(&owner, QStringLiteral("Модель"), QString(), QString(), 0, 0, true);
+    EXPECT_EQ(modal.windowModality(), Qt::ApplicationModal);
+    modal.Show();
+    EXPECT_TRUE(modal.isVisible());
+    modal.PeekAndPump(false);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&modal, &escape);
+    EXPECT_FALSE(modal.IsCancelled());
+    modal.PeekAndPump(true);
+    QApplication::sendEvent(&modal, &escape);
+    EXPECT_TRUE(modal.IsCancelled());
+    EXPECT_FALSE(modal.isVisible());
+    modal.Hide();
 }
 
 TEST(ProblemDialog, CaptionTextAndReturnInTheText)
