@@ -394,6 +394,13 @@ void CVuredaruzazApp::ApplyViewSettings()
     v.operatorColour = m_params.m_crOperatorColour;
     v.cutRowColour = m_params.m_crLimitColour;
     v.maxRowHeight = m_params.m_nRowHeightLimit;
+    v.clickByMasterWait = kv::opt::TestBit(m_params.m_dwOptions2, kv::opt::CLICK_WHILE_MASTER_WAITS);
+    v.leftPicksPointsAndLines = kv::opt::TestBit(m_params.m_dwOptions2, kv::opt::LEFT_BUTTON_POINTS_AND_LINES);
+    v.autoStartMeasure = m_params.GetAutoStartMeasureMaster();
+    v.askPointForDirection = kv::opt::TestBit(m_params.m_dwOptions1, kv::opt::ASK_POINT_FOR_DIRECTION);
+    v.picturePath = m_params.m_strPicturePath;
+    v.programPath = m_params.m_strProgramPath;
+    v.modelDescriptionShow = m_params.m_bModelDescriptionShow;
     for (size_t i = 0; i < v.drawParams.size(); ++i)
         v.drawParams[i] = int(i) < m_params.GetDrawParamsCount() ? m_params.GetDrawParams(int(i)) : nullptr;
 }
