@@ -343,6 +343,10 @@ void CICSeam::TrimLines()
                 if (Manhattan(ls, from) >= s || Manhattan(le, to) >= s) {
                     seg->SetStartPoint(from);
                     seg->SetEndPoint(to);
+                    // The line is drawn over its parameter range: it has to
+                    // run from the new start to the new end.
+                    seg->SetStartParam(0);
+                    seg->RecalcLength();
                 }
             } else if (auto* spline = dynamic_cast<CICGeomSplain*>(line)) {
                 const bool reversed = Manhattan(ls, b) < Manhattan(ls, a);

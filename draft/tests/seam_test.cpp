@@ -414,3 +414,68 @@ TEST_F(SeamTest, GrowingWidthAgainstTheLineDirectionStaysOnTheSide)
 }
 
 } // namespace
+
+namespace {
+
+// The trimmed allowance lines are drawn over their parameter range, so the
+// range has to run from corner to corner, whichever way the contour line
+// runs along the outline and whatever corner ends it.
+TEST_F(SeamTest, TrimmedLinesAreDrawnFromCornerToCorner)
+{
+    const auto ends = [](const CICGeomLine& line, CICGeomPoint* from, CICGeomPoint* to) {
+        line.GetPoint(line.GetStartParam(), from);
+        line.GetPoint(line.GetEndParam(), to);
+    };
+    for (bool against : {false, true}) {
+        for (int type = 0; type <= 33; ++type) {
+            CICDraft local;
+            Fresh(local);
+            CICDetalContourDraft c;
+            Chain(c, Square(), true);
+            // The top side drawn from right to left.
+            if (against)
+                d->FindObject(QStringLiteral("LP1"))->SetGeom(std::make_unique<CICGeomSegment>(100, 100, 0, 100));
+            c.UpdateLineParams(0);
+            BYTE* dir = Point(QStringLiteral("D"), -50, 150);
+            CICSeam seam;
+            Uniform(seam, c, 15);
+            seam.SetLineAllowance(1, 15, 15, 5, 5, type, 1, nullptr, local.GetObjectOf(dir), nullptr);
+            const QString trace = QStringLiteral("%1 type %2").arg(against ? "against" : "along").arg(type);
+            SCOPED_TRACE(trace.toStdString());
+            if (IdOf([&] { seam.Build(); }) != 0)
+                continue;   // the corner types that cannot form here
+            for (int i = 0; i < 4; ++i) {
+                const CICSeamInfo& info = seam.GetInfo(i);
+                const CICSeamInfo& next = seam.GetInfo((i + 1) % 4);
+                for (size_t k = 0; k < info.m_lines.size(); ++k) {
+                    const CICGeomLine& line = *info.m_lines[k];
+                    CICGeomPoint from, to, s, e;
+                    ends(line, &from, &to);
+                    line.GetStartPoint(&s);
+                    line.GetEndPoint(&e);
+                    EXPECT_LT(Dist(from, s) + Dist(to, e), 1e-6) << i << "." << k;
+                    // Trimming leaves ends that close to their corners
+                    // (either way round: darts turn their legs).
+                    const CICGeomPoint& a = *info.m_corners.at(k);
+                    const CICGeomPoint& b = k + 1 < info.m_lines.size() ? *info.m_corners.at(k + 1) : *next.m_corners.at(0);
+                    EXPECT_LT(std::min(Dist(from, a) + Dist(to, b), Dist(from, b) + Dist(to, a)), 3.0) << i << "." << k;
+                }
+            }
+            // The plain corner: the new line of the draft runs from
+            // (115, 115) back to (-15, 115), as its contour line does.
+            if (type == 1 && against) {
+                CICDraftObject* top = local.FindObject(QStringLiteral("LP1s"));
+                ASSERT_NE(top, nullptr);
+                CICGeomPoint from, to;
+                ends(*static_cast<const CICGeomLine*>(top->GetGeom()), &from, &to);
+                EXPECT_NEAR(from.x, 115, 1e-9);
+                EXPECT_NEAR(from.y, 115, 1e-9);
+                EXPECT_NEAR(to.x, -15, 1e-9);
+                EXPECT_NEAR(to.y, 115, 1e-9);
+            }
+        }
+    }
+    d = &draft;
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 #include "draft/detaldraft.h"
 #include "geometry/drawparams.h"
 #include "geometry/geompoint.h"
+#include "geometry/geomsegment.h"
 #include "operators/tests/rowtestkit.h"
 #include "views/ui/viewsettings.h"
 
@@ -82,6 +83,27 @@ protected:
         }
         return b;
     }
+    // The lines of the draft on the sheet over the parameter range they are
+    // drawn with (unbounded lines run to the window's edge and are left out).
+    Bounds LineBounds(const CICSheet* sheet)
+    {
+        Bounds b;
+        for (int row = 0; row < m_draft.GetNumRecords(); ++row) {
+            CICDraftObject* object = m_draft.GetObjectAt(row);
+            if (object == nullptr || !object->IsLine() || m_draft.GetSheetOfRow(row) != sheet)
+                continue;
+            const auto* line = static_cast<const CICGeomLine*>(object->GetGeom());
+            if (const auto* s = dynamic_cast<const CICGeomSegment*>(line); s != nullptr && !s->IsBounded())
+                continue;
+            const double t0 = line->GetStartParam(), t1 = line->GetEndParam();
+            for (int k = 0; k <= 32; ++k) {
+                CICGeomPoint p;
+                line->GetPoint(t0 + (t1 - t0) * k / 32, &p);
+                b.Add(p.x, p.x, p.y, p.y);
+            }
+        }
+        return b;
+    }
     // The bounding box of the pixels of one colour.
     static QRect ColourExtent(const QImage& image, QRgb colour)
     {
@@ -119,10 +141,17 @@ TEST_F(SkirtScreenshot, DrawnExtentMatchesTheDraftBounds)
         piece->GetDetal().GetExtent(&minX, &maxX, &maxY, &minY, 1);
         pieces.Add(minX, maxX, minY, maxY);
     }
-    // The points of the draft and the pieces with their allowances: what
-    // the sheet has grown to hold.
+    // The points and lines of the draft and the pieces with their
+    // allowances: what the sheet has grown to hold. The allowance lines run
+    // from corner to corner, inside the pieces.
     const Bounds points = PointBounds(sheet);
     ASSERT_FALSE(points.IsEmpty());
+    const Bounds lines = LineBounds(sheet);
+    ASSERT_FALSE(lines.IsEmpty());
+    EXPECT_GE(lines.minX, pieces.minX - 0.01);
+    EXPECT_LE(lines.maxX, pieces.maxX + 0.01);
+    EXPECT_GE(lines.minY, pieces.minY - 0.01);
+    EXPECT_LE(lines.maxY, pieces.maxY + 0.01);
 
     // The screen set with its default colours.
     CICDrawParams screen;
@@ -151,6 +180,7 @@ TEST_F(SkirtScreenshot, DrawnExtentMatchesTheDraftBounds)
         ASSERT_FALSE(drawn.isNull()) << "blank screenshot";
         Bounds whole = pieces;
         whole.Add(points.minX, points.maxX, points.minY, points.maxY);
+        whole.Add(lines.minX, lines.maxX, lines.minY, lines.maxY);
         const CICSheetRect& r = sheet->GetRect();
         whole.Add(r.left, r.right, r.top, r.bottom);
         expectNear(drawn, ToClient(view, whole), 2.0);
