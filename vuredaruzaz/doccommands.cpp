@@ -80,6 +80,9 @@ bool RunCommand(CVuredaruzazDoc& doc, unsigned id, bool shift, bool alt)
         return line >= 0 && line < alg.GetNumRecords() && alg.GetIsComment(line);
     };
     switch (id) {
+    case 32771:
+        StepForward(doc, shift);
+        return true;
     case 32772:
         if (master == nullptr && !shift) {
             run.StepBackOver();

@@ -58,7 +58,7 @@ bool PaletteCommand(CVuredaruzazDoc& doc, unsigned command, CICDocCommandHost& h
 // master starts, or a row of it is inserted before the current row.
 bool OpenOperatorPalette(CVuredaruzazDoc& doc, int kind, CICDocCommandHost& host);
 
-// The running commands of the "В&ыполнение" menu: 32772 (F9), 32819
+// The running commands of the "В&ыполнение" menu: 32771 (F10), 32772 (F9), 32819
 // (Shift+F5), 32987, 32805 (F5; Alt: to the pause), 32816 (Ctrl+F5),
 // 32908 (Ctrl+F4; Alt: back to the pause), 32817 (into a module), 32818
 // (back into a module), 32793 (F4: the formulas, then the draft to the

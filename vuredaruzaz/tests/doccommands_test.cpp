@@ -121,7 +121,7 @@ TEST_F(DocCommandsTest, RunCommandsFinishOrCancelTheMasterFirst)
     const int rows = m_doc->m_algorithm.GetNumRecords();
     EXPECT_TRUE(DocCommands::RunCommand(*m_doc, 32897, false, false));
     EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
-    EXPECT_FALSE(DocCommands::RunCommand(*m_doc, 32771, false, false));
+    EXPECT_FALSE(DocCommands::RunCommand(*m_doc, 32921, false, false));
     EXPECT_FALSE(DocCommands::StartMacro(*m_doc, 11));
 }
 

@@ -36,7 +36,7 @@ namespace {
 enum : unsigned { IDS_HOOKS_OPERATORS = 3081 };
 constexpr int kHooksPaletteWidth = 580;
 // The commands of the "В&ыполнение" menu that DocCommands::RunCommand runs.
-constexpr unsigned kHooksRunCommands[] = {32772, 32819, 32987, 32805, 32816, 32908, 32817, 32818, 32793, 32897};
+constexpr unsigned kHooksRunCommands[] = {32771, 32772, 32819, 32987, 32805, 32816, 32908, 32817, 32818, 32793, 32897};
 } // namespace
 
 // ------------------------------------------------------------ algorithm table
