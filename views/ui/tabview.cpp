@@ -12,9 +12,7 @@
 #include <QKeyEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QTabBar>
-#include <QVBoxLayout>
 
 CICTabView::CICTabView(CICDraftViewDocument* document, int grading, QWidget* parent)
     : QWidget(parent), m_pDocument(document), m_bGrading(grading)
@@ -297,36 +295,11 @@ void CICTabView::Layout()
 
 // Grading tabs ---------------------------------------------------------------------
 
-CICDraftGradateBar::CICDraftGradateBar(CICTabViewGradate* view)
-{
-    auto* layout = new QVBoxLayout(this);
-    const std::pair<unsigned, const char*> buttons[] = {
-        {ID_GRADATE_GRID, "Сетка"},
-        {ID_GRADATE_CLEAR, "Очистить"},
-        {ID_GRADATE_SHOW_ALL, "Показать все"},
-        {ID_GRADATE_FIXED_POINT, "Неподвижная точка"},
-    };
-    for (const auto& [id, text] : buttons) {
-        auto* button = new QPushButton(QString::fromUtf8(text), this);
-        layout->addWidget(button);
-        m_buttons.emplace_back(id, button);
-        connect(button, &QPushButton::clicked, view, [view, id = id] { view->OnGradateCommand(id); });
-    }
-    layout->addStretch();
-}
-
-QPushButton* CICDraftGradateBar::GetButton(unsigned id) const
-{
-    for (const auto& [buttonId, button] : m_buttons)
-        if (buttonId == id)
-            return button;
-    return nullptr;
-}
-
 CICTabViewGradate::CICTabViewGradate(CICDraftViewDocument* document, QWidget* parent)
     : CICTabView(document, 1, parent)
 {
-    m_pBar = new CICDraftGradateBar(this);
+    m_pBar = new CICDraftGradateBar();
+    connect(m_pBar, &CICDraftGradateBar::commandClicked, this, [this](unsigned id) { OnGradateCommand(id); });
 }
 
 CICTabViewGradate::~CICTabViewGradate()

@@ -5,13 +5,13 @@
 // view state (scale, scroll position, OpenGL camera) while its tab comes
 // and goes.
 
+#include "views/ui/draftgradatebar.h"
 #include "views/ui/draftview.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <vector>
 
-class QPushButton;
 class QTabBar;
 
 enum : unsigned {
@@ -20,10 +20,6 @@ enum : unsigned {
     WM_TAB_DRAFT_RESET = 1039,
     WM_TAB_SHEET_CURRENT = 1044,
     WM_TAB_SHOW_AGAIN = 1045,
-    ID_GRADATE_GRID = 1350,
-    ID_GRADATE_CLEAR = 1351,
-    ID_GRADATE_FIXED_POINT = 1352,
-    ID_GRADATE_SHOW_ALL = 4644,
 };
 
 class CICTabView : public QWidget
@@ -80,21 +76,6 @@ private:
     bool m_bSelecting = false;
 };
 
-class CICTabViewGradate;
-
-// The grading bar: "Сетка", "Очистить", "Показать все", "Неподвижная точка".
-// The frame docks it at its right.
-class CICDraftGradateBar : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit CICDraftGradateBar(CICTabViewGradate* view);
-    QPushButton* GetButton(unsigned id) const;
-
-private:
-    std::vector<std::pair<unsigned, QPushButton*>> m_buttons;
-};
-
 // The tabs over the document's grading draft, into which the drafts of the
 // chosen size trios are merged, with the grading commands.
 class CICTabViewGradate : public CICTabView
@@ -103,6 +84,8 @@ class CICTabViewGradate : public CICTabView
 public:
     explicit CICTabViewGradate(CICDraftViewDocument* document, QWidget* parent = nullptr);
     ~CICTabViewGradate() override;
+    // The grading bar, without a parent until the frame docks it; its
+    // buttons run OnGradateCommand.
     CICDraftGradateBar* GetBar() const { return m_pBar; }
 
     bool OnGradateCommand(unsigned id);

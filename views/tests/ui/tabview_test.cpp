@@ -239,10 +239,10 @@ TEST(TabViewGradate, GridMergesTheChosenTrioDrafts)
     EXPECT_GE(drawn, 2);
     // "Очистить" comments every record: nothing is drawn; "Показать все" undoes
     // it. The bar's buttons run the commands.
-    view.GetBar()->GetButton(ID_GRADATE_CLEAR)->click();
+    view.GetBar()->GetCommandButton(ID_GRADATE_CLEAR)->click();
     (void)child->grab();
     EXPECT_EQ(child->GetDrawnCount(), 0);
-    view.GetBar()->GetButton(ID_GRADATE_SHOW_ALL)->click();
+    view.GetBar()->GetCommandButton(ID_GRADATE_SHOW_ALL)->click();
     (void)child->grab();
     EXPECT_EQ(child->GetDrawnCount(), drawn);
     EXPECT_EQ(doc.invalidated, 3);

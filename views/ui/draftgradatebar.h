@@ -1,10 +1,18 @@
 #pragma once
-// The bar of the grading tab view: four buttons whose commands the view
-// handles, and context help at the bar's own help context.
+// The bar of the grading tab view: "Сетка", "Очистить", "Показать все" and
+// "Неподвижная точка", whose commands the view handles, and context help at
+// the bar's own help context. The frame docks it at its right.
 
 #include <QWidget>
 
 class QPushButton;
+
+enum : unsigned {
+    ID_GRADATE_GRID = 1350,
+    ID_GRADATE_CLEAR = 1351,
+    ID_GRADATE_FIXED_POINT = 1352,
+    ID_GRADATE_SHOW_ALL = 4644,
+};
 
 class CICDraftGradateBar : public QWidget
 {
@@ -21,10 +29,17 @@ public:
     // application's help opens there (helpRequested).
     unsigned OnCommandHelp(unsigned context);
 
+    // By position; CInvalidArgException outside the four.
     QPushButton* GetButton(int button) const;
+    // By command id; null for an id not on the bar.
+    QPushButton* GetCommandButton(unsigned id) const;
+    // The command of a button; CInvalidArgException outside the four.
+    static unsigned GetCommandId(int button);
 
 signals:
+    // Both for every click: the button's position and its command.
     void buttonClicked(int button);
+    void commandClicked(unsigned id);
     void helpRequested(unsigned context);
 
 private:
