@@ -136,6 +136,12 @@ void CICShellDocCommandHost::BuildModel(CVuredaruzazDoc& doc, int mode)
         m_buildModel(doc, mode);
 }
 
+void CICShellDocCommandHost::CloseModelViews(CVuredaruzazDoc& doc)
+{
+    if (CICDocumentWindows* windows = doc.GetWindows())
+        windows->CloseViewFrames(QStringLiteral("CICModelView"));
+}
+
 namespace DialogHooks {
 
 int ShowCommandKind(unsigned id)
@@ -204,6 +210,10 @@ bool OnDocumentCommand(CVuredaruzazDoc* doc, unsigned id, CICDocCommandHost& hos
         return true;
     }
     switch (id) {
+    case DocCommands::ID_DELETE_MODEL:
+        if (DocCommands::CanDeleteModel(*doc))
+            DocCommands::DeleteModel(*doc, host);
+        return true;
     case ID_ALGORITHM_SETTINGS:
         CICDocViews::Report([&] { AlgorithmSettings(*doc, parent); });
         return true;

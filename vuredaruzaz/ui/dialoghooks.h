@@ -48,6 +48,7 @@ public:
     bool ShowOperatorPalette(CICOperatorDefinitions& catalogue, int kind, bool* emptyChoice) override;
     bool ChooseGradingParameters(CVuredaruzazDoc& doc) override;
     void BuildModel(CVuredaruzazDoc& doc, int mode) override;
+    void CloseModelViews(CVuredaruzazDoc& doc) override;
 
     // The application's model build (the shell sets it).
     std::function<void(CVuredaruzazDoc&, int)> m_buildModel;

@@ -111,6 +111,10 @@ TEST_F(DialogHooksTest, PaletteAndDocumentDialogsOpenFromTheirCommands)
     AnswerNextDialog(&shown, false);
     EXPECT_TRUE(DialogHooks::OnDocumentCommand(m_doc.get(), DialogHooks::ID_CALLED_MODULES, host, nullptr));
     EXPECT_EQ(shown, QStringLiteral("CICDlgStrListValueModules"));
+    // Without trios there is no model to delete.
+    m_doc->SetModifiedFlag(0);
+    EXPECT_TRUE(DialogHooks::OnDocumentCommand(m_doc.get(), 32927, host, nullptr));
+    EXPECT_FALSE(m_doc->IsModified());
     EXPECT_FALSE(DialogHooks::OnDocumentCommand(m_doc.get(), 57600, host, nullptr));
     EXPECT_FALSE(DialogHooks::OnDocumentCommand(nullptr, DialogHooks::ID_PROPERTIES, host, nullptr));
 }
