@@ -1008,7 +1008,8 @@ void CVuredaruzazDoc::DeleteAutosaveFile()
 
 void CVuredaruzazDoc::AutoSave()
 {
-    if (m_nAutosave == 0 || m_bBusy || m_interpreter.IsRunning())
+    // Nothing while the algorithm runs or a formula row is being edited.
+    if (m_nAutosave == 0 || m_bBusy || m_interpreter.IsRunning() || m_formulas.GetState() != dsBrowse)
         return;
     const QString path = m_strPathName.trimmed();
     if (path.isEmpty())

@@ -511,6 +511,12 @@ TEST_F(DocTest, AutosaveCopiesAndRecovery)
     doc.AutoSave();
     EXPECT_FALSE(QFile::exists(doc.AutosavePath()));
     doc.m_bBusy = false;
+    doc.m_formulas.AppendFormula(QStringLiteral("Ширина"), QStringLiteral("Ш"), QStringLiteral("1"));
+    doc.m_formulas.GotoRecord(0);
+    doc.m_formulas.Edit();   // a formula row being edited
+    doc.AutoSave();
+    EXPECT_FALSE(QFile::exists(doc.AutosavePath()));
+    doc.m_formulas.Post();
     doc.AutoSave();
     const QString copy = doc.AutosavePath();
     EXPECT_TRUE(QFile::exists(copy));
