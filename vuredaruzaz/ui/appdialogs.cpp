@@ -1,8 +1,11 @@
 #include "vuredaruzaz/ui/appdialogs.h"
 
+#include "model/ui/dlgaccordance.h"
+#include "model/ui/dlgstdformulas.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "settings/paramsvuredaruzaz.h"
+#include "settings/ui/dlggear.h"
 #include "settings/ui/propsheet.h"
 #include "vuredaruzaz/ui/docpropdlgs.h"
 #include "vuredaruzaz/ui/mainframe.h"
@@ -123,6 +126,26 @@ bool OnAppCommand(CVuredaruzazApp& app, unsigned id)
         AppCommands::Settings(host);
         return true;
     }
+    case ID_ACCORDANCE: {
+        CICDlgAccordance dialog(app.MainFrame());
+        if (dialog.OnInitDialog())
+            dialog.exec();
+        return true;
+    }
+    case ID_STANDARD_FORMULAS: {
+        CICDlgStandartFormulas dialog(app.MainFrame());
+        if (dialog.OnInitDialog())
+            dialog.exec();
+        return true;
+    }
+    case ID_GEAR_DICTIONARY: {
+        CICDlgGearDictionary dialog(nullptr, app.MainFrame());
+        dialog.exec();
+        return true;
+    }
+    case ID_LINE_STYLES:
+        app.Params().EditStandardLineStyles();
+        return true;
     case ID_PUSH_ME:
         kv::MessageBox(QStringLiteral("Ну что, нажал?\nМолодец!"), kv::MsgOk);
         std::_Exit(0);

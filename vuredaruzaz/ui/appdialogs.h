@@ -1,6 +1,8 @@
 #pragma once
 // The application commands that only open a dialog: the start choice, the
-// about box and the settings sheet with its restart of the autosave timer.
+// about box, the settings sheet with its restart of the autosave timer and
+// the dictionaries (correspondence tables, standard formulas, fittings,
+// basting line styles).
 
 #include "vuredaruzaz/appcommands.h"
 
@@ -31,6 +33,10 @@ enum : unsigned {
     ID_ABOUT = 57664,
     ID_SETTINGS = 32777,
     ID_PUSH_ME = 32798,
+    ID_ACCORDANCE = 32960,
+    ID_STANDARD_FORMULAS = 32961,
+    ID_GEAR_DICTIONARY = 32993,
+    ID_LINE_STYLES = 33012,
     IDS_FIRST_LINK = 10067,
 };
 // The start dialog's choice (1-4; 0 does nothing).
