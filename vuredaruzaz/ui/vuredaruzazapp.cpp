@@ -57,7 +57,7 @@ enum : unsigned {
     IDS_NO_PIECES = 3055,          // "В модели нет деталей"
     IDS_COMMAND_FAILED = 61705,
     IDS_ASK_TO_SAVE = 61458,       // "Сохранить изменения в %s?"
-    IDS_ALGORITHM = 3002,
+    IDS_UNTITLED_ALGORITHM = 3002,
     IDS_MODELS_LINK = 2276,        // "Модели Кроветы"
     IDS_PICTURES_LINK = 2278,      // "Рисунки Кроветы"
 };
@@ -694,7 +694,7 @@ bool CVuredaruzazApp::SaveModified(CVuredaruzazDoc* doc)
     if (!doc->IsModified())
         return true;
     const QString path = doc->GetPathName();
-    const QString name = path.isEmpty() ? kv::LoadStr(IDS_ALGORITHM) : QFileInfo(QDir::fromNativeSeparators(path)).fileName();
+    const QString name = path.isEmpty() ? kv::LoadStr(IDS_UNTITLED_ALGORITHM) : QFileInfo(QDir::fromNativeSeparators(path)).fileName();
     const int answer = kv::MessageBox(kv::FormatStr(IDS_ASK_TO_SAVE, name), kv::MsgYesNoCancel | kv::MsgIconQuestion);
     if (answer == kv::AnsCancel)
         return false;
