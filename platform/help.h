@@ -1,0 +1,42 @@
+#pragma once
+// The help service: a help topic is an HTML page "<topic>.html" in the
+// program's help folder, opened with the desktop's viewer; a missing page
+// says so. Tests install a recording double.
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+namespace kv {
+
+class HelpService
+{
+public:
+    virtual ~HelpService() = default;
+    virtual void ShowTopic(const QString& folder, unsigned topic) = 0;
+};
+
+// The page of a topic in a help folder.
+QString HelpPagePath(const QString& folder, unsigned topic);
+
+// The installed service, or null for the built-in one (the page through
+// the desktop's opener, else the message 61900 with the topic). Install
+// takes ownership and returns the previous one.
+HelpService* CurrentHelpService();
+std::unique_ptr<HelpService> InstallHelpService(std::unique_ptr<HelpService> service);
+void ShowHelpTopic(const QString& folder, unsigned topic);
+
+// Test double: records the topics asked for and their folders.
+class RecordingHelpService : public HelpService
+{
+public:
+    void ShowTopic(const QString& folder, unsigned topic) override
+    {
+        folders << folder;
+        topics << topic;
+    }
+    QList<QString> folders;
+    QList<unsigned> topics;
+};
+
+} // namespace kv
