@@ -4,12 +4,17 @@
 #include "draft/draftobject.h"
 #include "geometry/geomobject.h"
 #include "interpreter/runcontrol.h"
+#include "geometry/black.h"
 #include "masters/masterbase.h"
+#include "masters/masteroperator.h"
+#include "platform/help.h"
+#include "platform/paths.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "views/ui/tabview.h"
+#include "vuredaruzaz/icapp.h"
 #include "vuredaruzaz/ui/childframe.h"
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/outputbar.h"
@@ -222,14 +227,17 @@ void CICDocViews::SetMasterMousePoint(double x, double y)
 
 void CICDocViews::PassPickToMaster(const QString& text)
 {
-    Report([&] { m_pDoc->m_interpreter.PassTextToActiveMaster(text); });
+    // Picks for a value (pick modes 3 to 5) wait on the input line for Enter.
+    Report([&] { m_pDoc->m_interpreter.PassTextToMaster(text); });
     if (CVuredaruzazApp* app = CVuredaruzazApp::Instance())
         app->AfterMasterStep();
 }
 
 void CICDocViews::PassInputToMaster(const QString& text)
 {
-    PassPickToMaster(text);
+    Report([&] { m_pDoc->m_interpreter.PassTextToActiveMaster(text); });
+    if (CVuredaruzazApp* app = CVuredaruzazApp::Instance())
+        app->AfterMasterStep();
 }
 
 void CICDocViews::StopMaster()
@@ -298,6 +306,166 @@ void CICDocViews::ShowSheetTab(int sheet)
     for (CICTabView* view : TabViews())
         if (!view->GetChild()->IsGrading() && sheet >= 0 && sheet < view->GetTabCount())
             view->SelectTab(sheet);
+}
+
+// ---------------------------------------------------------------- picks for the master
+
+CICMaster* CICDocViews::ActiveMaster() const
+{
+    return m_pDoc->m_interpreter.GetActiveMaster();
+}
+
+int CICDocViews::GetMasterOperatorId() const
+{
+    const CICMaster* master = ActiveMaster();
+    return master != nullptr && master->IsOperatorMaster() ? master->GetOperatorId() : 0;
+}
+
+int CICDocViews::IsCalculatorMaster() const
+{
+    const CICMaster* master = ActiveMaster();
+    return master != nullptr && master->IsKindOf(QStringLiteral("CICMasterCalc"));
+}
+
+int CICDocViews::IsMultiExecutionMaster() const
+{
+    const CICMaster* master = ActiveMaster();
+    return master != nullptr && (master->IsKindOf(QStringLiteral("CICMasterOperatorMultiExec")) ||
+                                 master->IsKindOf(QStringLiteral("CICMasterOperatorDetalBendPoint")));
+}
+
+void CICDocViews::SetMasterCtrlFlag()
+{
+    if (auto* master = dynamic_cast<CICMasterOperator*>(ActiveMaster()))
+        master->SetAlternativePick(1);
+}
+
+CICDraftObject* CICDocViews::GetMasterLastPicked() const
+{
+    const CICMaster* master = ActiveMaster();
+    if (master == nullptr || master != m_pLastPickMaster || m_strLastPicked.isEmpty())
+        return nullptr;
+    return m_pDoc->GetCurrentDraft()->FindObject(m_strLastPicked);
+}
+
+void CICDocViews::SetMasterLastPicked(CICDraftObject* object)
+{
+    m_pLastPickMaster = object != nullptr ? ActiveMaster() : nullptr;
+    m_strLastPicked = object != nullptr ? object->GetName() : QString();
+}
+
+void CICDocViews::AcceptMasterInput(const QString& text)
+{
+    CICMaster* master = ActiveMaster();
+    if (master == nullptr)
+        return;
+    Report([&] { master->AcceptInput(text); });
+    if (CVuredaruzazApp* app = CVuredaruzazApp::Instance())
+        app->AfterMasterStep();
+}
+
+void CICDocViews::AfterMasterStart()
+{
+    InvalidateDraftViews();
+    if (CVuredaruzazApp* app = CVuredaruzazApp::Instance())
+        app->AfterMasterStep();
+}
+
+void CICDocViews::StartMeasuring(const std::function<void()>& start, CICDraftObject* picked)
+{
+    CICMaster* before = ActiveMaster();
+    const bool allowed = before != nullptr && before->AllowsOtherMaster() != 0;
+    bool threw = true;
+    Report([&] {
+        start();
+        threw = false;
+    });
+    // A measuring master this program cannot make leaves the pick to the
+    // running master, as without the auto-start.
+    if (!threw && allowed && ActiveMaster() == before && picked != nullptr) {
+        PassPickToMaster(picked->GetName());
+        return;
+    }
+    AfterMasterStart();
+}
+
+void CICDocViews::StartMasterDistance(CICDraftObject* point)
+{
+    StartMeasuring([&] { m_pDoc->m_interpreter.StartMasterDistance(point); }, point);
+}
+
+void CICDocViews::StartMasterDistanceCurve(CICDraftObject* line)
+{
+    StartMeasuring([&] { m_pDoc->m_interpreter.StartMasterDistanceCurve(line); }, line);
+}
+
+void CICDocViews::StartMasterAngle3P(CICDraftObject* point)
+{
+    StartMeasuring([&] { m_pDoc->m_interpreter.StartMasterAngle3P(point); }, point);
+}
+
+void CICDocViews::StartMasterDirection(CICDraftObject* line, CICDraftObject* nearPoint)
+{
+    StartMeasuring([&] { m_pDoc->m_interpreter.StartMasterDirection(line, nearPoint); }, line);
+}
+
+void CICDocViews::StartMasterTwoPointsOnLine(CICDraftObject* line)
+{
+    // The section of the line, not the alignment.
+    Report([&] { m_pDoc->m_interpreter.StartMasterTwoPointsOnLine(line, 0, 0); });
+    AfterMasterStart();
+}
+
+void CICDocViews::StartMasterEditBindVar(const QString& name)
+{
+    Report([&] { m_pDoc->m_interpreter.StartMasterEditBindVar(name, QString(), QString(), QString()); });
+    AfterMasterStart();
+}
+
+void CICDocViews::RunToAlgorithmRow(int row)
+{
+    CICAlgorithm* algorithm = m_pDoc->m_interpreter.GetAlgorithm();
+    if (algorithm == nullptr || row < 0 || row >= algorithm->GetNumRecords())
+        return;
+    algorithm->GotoRecord(row);
+    const QList<CVuredaruzazView*> lists = OperatorViews();
+    if (!lists.isEmpty())
+        Report([&] { lists.front()->OnCommand(ID_RUN_TO_CURSOR); });
+    else
+        GoToLine(row, 0);
+}
+
+CICDraft* CICDocViews::ActivateGradingView()
+{
+    CICDraft* grading = GetGradingDraft();
+    if (grading == nullptr)
+        return nullptr;
+    for (CChildFrame* frame : m_frames)
+        if (frame->GetKind() == CChildFrame::Grading && !frame->IsClosing()) {
+            if (frame->mdiArea() != nullptr)
+                frame->mdiArea()->setActiveSubWindow(frame);
+            return grading;
+        }
+    return nullptr;
+}
+
+void CICDocViews::ShowHelp(unsigned context)
+{
+    // The pages lie in the program folder's "help".
+    CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    const QString folder =
+        app != nullptr ? kv::JoinPath(kv::LocalPath(app->Params().m_strProgramPath), QStringLiteral("help")) : QString();
+    kv::ShowHelpTopic(folder, CICApp::HelpTopic(context));
+}
+
+void CICDocViews::FillHistoryRecord(CICBlack* entry)
+{
+    m_pDoc->FillHistoryRecord(entry);
+}
+
+void CICDocViews::RecordPrint(const CICBlack& entry)
+{
+    m_pDoc->m_arHistory.push_back(std::make_unique<CICBlack>(entry));
 }
 
 // ---------------------------------------------------------------- operator list

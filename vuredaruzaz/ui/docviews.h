@@ -14,6 +14,8 @@
 #include <functional>
 
 class CChildFrame;
+class CICBlack;
+class CICMaster;
 class CICTabView;
 
 class CICDocViews : public CICDocumentWindows,
@@ -75,6 +77,35 @@ public:
     void RestoreControlBars() override;
     void ShowSheetTab(int sheet) override;
 
+    // The running master's side of a pick: its operator (operator masters
+    // only), its kind, the Ctrl flag of an operator master, the point it
+    // was given last, an input handed to it directly.
+    int GetMasterOperatorId() const override;
+    int IsCalculatorMaster() const override;
+    int IsMultiExecutionMaster() const override;
+    void SetMasterCtrlFlag() override;
+    CICDraftObject* GetMasterLastPicked() const override;
+    void SetMasterLastPicked(CICDraftObject* object) override;
+    void AcceptMasterInput(const QString& text) override;
+    // The measuring masters and the line section started on a pick, the
+    // sign's text editing; errors are reported.
+    void StartMasterDistance(CICDraftObject* point) override;
+    void StartMasterDistanceCurve(CICDraftObject* line) override;
+    void StartMasterAngle3P(CICDraftObject* point) override;
+    void StartMasterDirection(CICDraftObject* line, CICDraftObject* nearPoint) override;
+    void StartMasterTwoPointsOnLine(CICDraftObject* line) override;
+    void StartMasterEditBindVar(const QString& name) override;
+    // The operator list runs to the row as its "run to the cursor" does.
+    void RunToAlgorithmRow(int row) override;
+    // The grading sheet frame comes to the front when the document has a
+    // grading draft to show in it.
+    CICDraft* ActivateGradingView() override;
+    // The help page of a context (the draft, model and operator views).
+    void ShowHelp(unsigned context) override;
+    // A printed sheet joins the document's history.
+    void FillHistoryRecord(CICBlack* entry) override;
+    void RecordPrint(const CICBlack& entry) override;
+
     CICDataSet* GetAlgorithm() override;
     int GetAlgorithmCursor() const override;
     int GetOperatorId(int row) const override;
@@ -84,6 +115,7 @@ public:
     void RunToLine(int row) override;
     QString ResolveModulePath(const QString& name) override { return m_pDoc->ResolveModulePath(name, 0); }
     void OpenAlgorithm(const QString& path) override;
+    // The input line takes the focus and the character.
     void PassCharToInputLine(const QString& text) override { AppendToInputLine(text); }
     void SetRowStatusText(const QString& text) override;
     QString GetImportPath() const override;
@@ -101,6 +133,15 @@ public:
     std::function<QString(const QStringList&)> chooseName;
 
 private:
+    // A master that is running, or null; the runs of StartMaster*.
+    CICMaster* ActiveMaster() const;
+    void AfterMasterStart();
+    void StartMeasuring(const std::function<void()>& start, CICDraftObject* picked);
+
     CVuredaruzazDoc* m_pDoc;
     QList<CChildFrame*> m_frames;
+    // The point a master was given last, by name: the draft's objects are
+    // rebuilt by every run. Forgotten when another master runs.
+    const CICMaster* m_pLastPickMaster = nullptr;
+    QString m_strLastPicked;
 };

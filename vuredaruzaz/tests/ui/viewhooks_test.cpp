@@ -1,0 +1,364 @@
+// What the draft, sheet and model views ask of the construction program:
+// help pages, typed characters for the master, the run to a picked object's
+// row, the printed sheet in the history, and the picks that start measuring
+// masters or go to the running master itself.
+
+#include "shelltestkit.h"
+
+#include "draft/draft.h"
+#include "geometry/black.h"
+#include "geometry/geompoint.h"
+#include "interpreter/interpreter.h"
+#include "masters/masterfactory.h"
+#include "platform/help.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "views/ui/draftview.h"
+#include "views/ui/modelview.h"
+#include "views/ui/tabview.h"
+#include "views/ui/viewsettings.h"
+#include "vuredaruzaz/ui/docviews.h"
+
+#include <QLineEdit>
+
+namespace {
+
+using namespace kvtest;
+
+// A master of any class name that keeps what it was started with and the
+// inputs it was handed.
+class ViewHooksRecordingMaster : public CICMaster
+{
+public:
+    ViewHooksRecordingMaster(QString className, int pickMode, int operatorId, const CICMasterArgs& args)
+        : m_class(std::move(className)), m_mode(pickMode), m_operator(operatorId), args(args)
+    {
+    }
+    QString GetClassName() const override { return m_class; }
+    bool IsOperatorMaster() const override { return m_operator != 0; }
+    int GetOperatorId() const override { return m_operator; }
+    int Reset() override { return 1; }
+    int GetPickMode() const override { return m_mode; }
+    void AcceptInput(const QString& text) override { inputs << text; }
+    void SetLineObject(CICDraftObject* line) override { this->line = line; }
+
+    QString m_class;
+    int m_mode;
+    int m_operator;
+    CICMasterArgs args;
+    QStringList inputs;
+    CICDraftObject* line = nullptr;
+};
+
+// Sheet tabs whose print succeeds without a printer.
+class ViewHooksPrintingTabs : public CICTabView
+{
+public:
+    using CICTabView::CICTabView;
+    using CICTabView::OnCommand;
+
+protected:
+    bool PrintChild(bool) override { return true; }
+};
+
+class ViewHooksTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        m_help = new kv::RecordingHelpService;
+        kv::InstallHelpService(std::unique_ptr<kv::HelpService>(m_help));
+        m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
+        kv::WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"), 1);
+        m_params->SetSingleWindow(0);
+        ASSERT_EQ(m_app->InitInstance({}), 0);
+        m_app->MainFrame()->resize(1200, 900);
+        m_doc = m_app->NewDocument();
+        SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")},
+                                     {1111, QStringLiteral("A - 0 0")},
+                                     {1111, QStringLiteral("B - 10000 0")},
+                                     {1111, QStringLiteral("C - 10000 10000")},
+                                     {1002, QStringLiteral("ab A B")},
+                                     {0, QString()}});
+        m_doc->m_algorithm.SetCurrentLine(0);
+        m_app->RunActive();
+        m_views = m_app->ViewsOf(m_doc);
+        // A point at a line's end: the point is chosen.
+        m_views->chooseName = [](const QStringList& names) { return names.value(0); };
+        for (CChildFrame* frame : m_views->Frames())
+            if (frame->GetKind() == CChildFrame::Tabs)
+                m_view = frame->TabView()->GetChild();
+        ASSERT_NE(m_view, nullptr);
+        m_view->resize(800, 800);
+        m_view->Fit();
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        kv::InstallHelpService(nullptr);
+    }
+    // The masters of these class names are made as recording masters.
+    void RegisterMasters(const QList<std::pair<QString, int>>& classes, int operatorId = 0)
+    {
+        auto* factory = static_cast<CICMastersFactory*>(kv::MasterFactory());
+        ASSERT_NE(factory, nullptr);
+        for (const auto& [name, mode] : classes)
+            factory->Register(name, [name, mode, operatorId](CICInterpretator&, CICInterpreterDocument*,
+                                                            CICMasterHost*, const CICMasterArgs& args) {
+                return std::make_unique<ViewHooksRecordingMaster>(name, mode, operatorId, args);
+            });
+    }
+    ViewHooksRecordingMaster* Active() const
+    {
+        return dynamic_cast<ViewHooksRecordingMaster*>(m_doc->m_interpreter.GetActiveMaster());
+    }
+    // A click with a button and keys at a world point.
+    void ClickAt(double x, double y, Qt::MouseButton button, Qt::KeyboardModifiers keys = Qt::NoModifier)
+    {
+        const QPointF at = m_view->WorldToClient(x, y);
+        QMouseEvent press(QEvent::MouseButtonPress, at, m_view->mapToGlobal(at), button, button, keys);
+        QApplication::sendEvent(m_view, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, m_view->mapToGlobal(at), button, Qt::NoButton, keys);
+        QApplication::sendEvent(m_view, &release);
+    }
+    void ClickOn(const QString& name, Qt::MouseButton button = Qt::LeftButton,
+                 Qt::KeyboardModifiers keys = Qt::NoModifier)
+    {
+        const auto* p = dynamic_cast<const CICGeomPoint*>(Object(name)->GetGeom());
+        ASSERT_NE(p, nullptr);
+        ClickAt(p->x, p->y, button, keys);
+    }
+    CICDraftObject* Object(const QString& name) const
+    {
+        CICDraftObject* object = m_doc->m_draft.FindObject(name);
+        EXPECT_NE(object, nullptr) << name.toStdString();
+        return object;
+    }
+
+    kv::RecordingHelpService* m_help = nullptr;
+    CVuredaruzazDoc* m_doc = nullptr;
+    CICDocViews* m_views = nullptr;
+    CICDraftView* m_view = nullptr;
+};
+
+} // namespace
+
+// F1 on the draft view, on the model view and on the operator list opens
+// their help topics in the program folder's help; an operator row's help is
+// the operator's.
+TEST_F(ViewHooksTest, F1OpensTheTopicOfTheView)
+{
+    Key(m_view, Qt::Key_F1);
+    CChildFrame* model = m_app->ShowFrame(m_doc, CChildFrame::Model);
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->ModelView(), nullptr);
+    Key(model->ModelView(), Qt::Key_F1);
+    // A topic of a command goes through the topic table.
+    m_views->ShowHelp(CICApp::HELP_COMMAND_BASE + 32804);
+    EXPECT_EQ(m_help->topics, (QList<unsigned>{10000, 10002, CICApp::HelpTopic(CICApp::HELP_COMMAND_BASE + 32804)}));
+    const QString folder = kv::JoinPath(kv::LocalPath(m_params->m_strProgramPath), QStringLiteral("help"));
+    EXPECT_EQ(m_help->folders.value(0), folder);
+}
+
+// Without an installed service a missing page says so, with its topic.
+TEST_F(ViewHooksTest, MissingHelpPageIsReported)
+{
+    kv::InstallHelpService(nullptr);
+    m_help = nullptr;
+    Key(m_view, Qt::Key_F1);
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(Shown().front().contains(QStringLiteral("10000"))) << Shown().front().toStdString();
+}
+
+// A character typed over the sheets while a master runs lands on the input
+// line, which takes the focus; without a master it does not.
+TEST_F(ViewHooksTest, CharacterOverTheSheetsGoesToTheInputLine)
+{
+    CICTabView* tabs = qobject_cast<CICTabView*>(m_view->parentWidget());
+    ASSERT_NE(tabs, nullptr);
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    Key(tabs, 0, QStringLiteral("x"));
+    EXPECT_EQ(m_app->GetInputText(), QString());
+    m_app->StartOperatorMaster(1002);
+    ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    Key(tabs, 0, QStringLiteral("7"));
+    EXPECT_EQ(m_app->GetInputText(), QStringLiteral("7"));
+    EXPECT_EQ(QApplication::focusWidget(), m_app->MainFrame()->OutputBar()->Input());
+}
+
+// Identification with Shift shows the row that built the object; with Ctrl
+// too the algorithm runs to that row, as the operator list's run to the
+// cursor does.
+TEST_F(ViewHooksTest, CtrlShiftIdentificationRunsToTheObjectsRow)
+{
+    const int end = m_doc->m_algorithm.GetCurrentLine();
+    ASSERT_GE(end, 5);
+    m_app->MainFrame()->SetIdentifyMode(true);
+    ClickOn(QStringLiteral("C"), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(m_doc->m_algorithm.GetCurRecord(), 3);
+    EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), end);
+    ClickOn(QStringLiteral("B"), Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(m_doc->m_algorithm.GetCurRecord(), 2);
+    EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), 2);
+    // The run stops before B's own row: only A is left on the draft.
+    EXPECT_NE(m_doc->m_draft.FindObject(QStringLiteral("A")), nullptr);
+    EXPECT_EQ(m_doc->m_draft.FindObject(QStringLiteral("B")), nullptr);
+    EXPECT_EQ(m_doc->m_draft.FindObject(QStringLiteral("C")), nullptr);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+// A sheet printed from the tabs joins the document's history: the program,
+// the algorithm, the print and the sheet.
+TEST_F(ViewHooksTest, PrintedSheetJoinsTheHistory)
+{
+    const size_t before = m_doc->m_arHistory.size();
+    ViewHooksPrintingTabs tabs(m_views, 0);
+    tabs.AddTab(0);
+    tabs.SelectTab(0);
+    ASSERT_NE(tabs.GetChild()->GetShownSheetObject(), nullptr);
+    ASSERT_TRUE(tabs.OnCommand(57607));
+    ASSERT_EQ(m_doc->m_arHistory.size(), before + 1);
+    const CICBlack& entry = *m_doc->m_arHistory.back();
+    EXPECT_EQ(entry.m_strProgram, kv::LoadStr(IDS_BLACK_PROGRAM));
+    EXPECT_TRUE(entry.m_strText[0].startsWith(QStringLiteral("Алгоритм"))) << entry.m_strText[0].toStdString();
+    EXPECT_EQ(entry.m_strText[1], kv::LoadStr(IDS_BLACK_PRINT_OPERATION));
+    EXPECT_EQ(entry.m_strText[2],
+              kv::FormatStr(IDS_BLACK_PRINT_SHEET, tabs.GetChild()->GetShownSheetObject()->GetName()));
+    EXPECT_NE(entry.m_nTime, 0);
+}
+
+// The program's settings reach the views: the measuring auto-start is on in
+// fresh settings, the folders are the settings' own.
+TEST_F(ViewHooksTest, PickOptionsAndFoldersReachTheViews)
+{
+    const CICViewSettings& v = CICViewSettings::Current();
+    EXPECT_EQ(v.autoStartMeasure, 1);
+    EXPECT_EQ(v.clickByMasterWait, 0);
+    EXPECT_EQ(v.leftPicksPointsAndLines, 0);
+    EXPECT_EQ(v.askPointForDirection, 0);
+    EXPECT_EQ(v.picturePath, m_params->m_strPicturePath);
+    EXPECT_EQ(v.programPath, m_params->m_strProgramPath);
+}
+
+// With the measuring auto-start, a point picked for the calculator starts
+// the distance master on it and a line the distance along the line; both
+// become children of the calculator.
+TEST_F(ViewHooksTest, CalculatorPicksStartMeasuringMasters)
+{
+    RegisterMasters({{QStringLiteral("CICMasterCalc"), 3},
+                     {QStringLiteral("CICMasterDistance"), 3},
+                     {QStringLiteral("CICMasterDistanceCurve"), 3}});
+    CICViewSettings::Current().autoStartMeasure = 1;
+    m_doc->m_interpreter.StartMasterCalc();
+    ASSERT_NE(Active(), nullptr);
+    EXPECT_EQ(m_views->IsCalculatorMaster(), 1);
+    EXPECT_EQ(m_views->GetMasterOperatorId(), 0);
+    ClickOn(QStringLiteral("C"));
+    ASSERT_NE(Active(), nullptr);
+    EXPECT_EQ(Active()->GetClassName(), QStringLiteral("CICMasterDistance"));
+    EXPECT_EQ(Active()->args.object, Object(QStringLiteral("C")));
+    ASSERT_NE(Active()->GetParent(), nullptr);
+    EXPECT_EQ(Active()->GetParent()->GetClassName(), QStringLiteral("CICMasterCalc"));
+    EXPECT_TRUE(Active()->inputs.isEmpty());
+
+    m_doc->m_interpreter.CancelMaster();
+    m_doc->m_interpreter.StartMasterCalc();
+    ClickAt(5000, 0, Qt::RightButton);
+    ASSERT_NE(Active(), nullptr);
+    EXPECT_EQ(Active()->GetClassName(), QStringLiteral("CICMasterDistanceCurve"));
+    EXPECT_EQ(Active()->args.object, Object(QStringLiteral("ab")));
+}
+
+// A direction operator takes a picked point as an empty input and the
+// name, and keeps it as its last pick: a line picked next through that
+// point starts the direction master with both; one picked off the point
+// starts it with the line alone.
+TEST_F(ViewHooksTest, DirectionOperatorKeepsTheLastPickedPoint)
+{
+    RegisterMasters({{QStringLiteral("CICMasterOperator"), 4}}, 1004);
+    RegisterMasters({{QStringLiteral("CICMasterDirection"), 4}});
+    CICViewSettings::Current().autoStartMeasure = 1;
+    CICViewSettings::Current().askPointForDirection = 0;
+    m_app->StartOperatorMaster(1004);
+    ViewHooksRecordingMaster* op = Active();
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(m_views->GetMasterOperatorId(), 1004);
+    ClickOn(QStringLiteral("A"));
+    EXPECT_EQ(op->inputs, (QStringList{QString(), QStringLiteral("A")}));
+    EXPECT_EQ(m_views->GetMasterLastPicked(), Object(QStringLiteral("A")));
+    ClickAt(5000, 0, Qt::RightButton);
+    ASSERT_NE(Active(), nullptr);
+    EXPECT_EQ(Active()->GetClassName(), QStringLiteral("CICMasterDirection"));
+    EXPECT_EQ(Active()->args.object, Object(QStringLiteral("ab")));
+    EXPECT_EQ(Active()->args.object2, Object(QStringLiteral("A")));
+    // The kept point belongs to the master it was given to.
+    EXPECT_EQ(m_views->GetMasterLastPicked(), nullptr);
+
+    m_doc->m_interpreter.CancelMaster();
+    m_app->StartOperatorMaster(1004);
+    ClickOn(QStringLiteral("C"));
+    ClickAt(5000, 0, Qt::RightButton);
+    ASSERT_NE(Active(), nullptr);
+    EXPECT_EQ(Active()->GetClassName(), QStringLiteral("CICMasterDirection"));
+    EXPECT_EQ(Active()->args.object2, nullptr);
+}
+
+// Ctrl on a line in insertion mode without a master starts the two points
+// on that line.
+TEST_F(ViewHooksTest, CtrlLineInInsertionModeStartsTheSection)
+{
+    RegisterMasters({{QStringLiteral("CICMasterTwoPointsOnLine"), 2}});
+    m_app->MainFrame()->SetInsertMode(true);
+    ClickAt(5000, 0, Qt::RightButton, Qt::ControlModifier);
+    ASSERT_NE(Active(), nullptr);
+    EXPECT_EQ(Active()->GetClassName(), QStringLiteral("CICMasterTwoPointsOnLine"));
+    EXPECT_EQ(Active()->line, Object(QStringLiteral("ab")));
+    EXPECT_EQ(Active()->args.values, (std::vector<int>{0, 0}));
+}
+
+// A multiple-execution master takes plain left clicks in pick mode 12 as
+// points, not pieces; the sign's text editing replaces the running master
+// with the sign's name and three empty texts.
+TEST_F(ViewHooksTest, MultipleExecutionPicksAndSignEditing)
+{
+    auto* factory = static_cast<CICMastersFactory*>(kv::MasterFactory());
+    factory->Register(QStringLiteral("CICMasterOperator"),
+                      [](CICInterpretator&, CICInterpreterDocument*, CICMasterHost*, const CICMasterArgs& args) {
+                          return std::make_unique<ViewHooksRecordingMaster>(
+                              QStringLiteral("CICMasterOperatorMultiExec"), 12, 1140, args);
+                      });
+    RegisterMasters({{QStringLiteral("CICMasterEditBindVar"), 2}});
+    m_app->StartOperatorMaster(1140);
+    ViewHooksRecordingMaster* multi = Active();
+    ASSERT_NE(multi, nullptr);
+    EXPECT_EQ(m_views->IsMultiExecutionMaster(), 1);
+    EXPECT_EQ(m_views->IsCalculatorMaster(), 0);
+    EXPECT_EQ(m_views->GetMasterOperatorId(), 1140);
+    ClickOn(QStringLiteral("C"));
+    EXPECT_EQ(multi->inputs, QStringList{QStringLiteral("C")});
+
+    m_views->StartMasterEditBindVar(QStringLiteral("S1"));
+    ASSERT_NE(Active(), nullptr);
+    EXPECT_EQ(Active()->GetClassName(), QStringLiteral("CICMasterEditBindVar"));
+    EXPECT_EQ(Active()->args.texts, (QStringList{QStringLiteral("S1"), QString(), QString(), QString()}));
+    EXPECT_EQ(Active()->GetParent(), nullptr);
+    EXPECT_EQ(m_views->IsMultiExecutionMaster(), 0);
+}
+
+// A pick for a value waits on the input line for Enter; with the
+// measuring auto-start and no distance master in the program, the point's
+// name still goes there rather than being lost.
+TEST_F(ViewHooksTest, ValuePickWaitsOnTheInputLine)
+{
+    RegisterMasters({{QStringLiteral("CICMasterOperator"), 3}}, 1011);
+    CICViewSettings::Current().autoStartMeasure = 1;
+    m_app->StartOperatorMaster(1011);
+    ViewHooksRecordingMaster* op = Active();
+    ASSERT_NE(op, nullptr);
+    ClickOn(QStringLiteral("C"));
+    EXPECT_EQ(Active(), op);
+    EXPECT_TRUE(op->inputs.isEmpty());
+    EXPECT_EQ(m_app->GetInputText().trimmed(), QStringLiteral("C"));
+}
