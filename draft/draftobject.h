@@ -8,6 +8,7 @@
 #include "geometry/geomobject.h"
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
+#include "geometry/geomtypefilter.h"
 #include "tabulon/dataobject.h"
 #include "views/dib.h"
 
@@ -32,7 +33,9 @@ std::unique_ptr<CICGeomObject> CopyGeomObject(const CICGeomObject* source);
 // Order number of a piece that has none.
 constexpr int DETAL_NOT_NUMBERED = 2147483647;
 
-class CICDraftObject : public CICDataObject
+// The type filter below the draft reads the owned geometry and a piece's
+// order number through CICDraftObjectView.
+class CICDraftObject : public CICDataObject, public CICDraftObjectView
 {
     KV_DECLARE_SERIAL(CICDraftObject)
 public:
@@ -58,6 +61,15 @@ public:
     QString GetName() const;
 
     CICGeomObject* GetGeom() const { return m_pGeom.get(); }
+    CICGeomObject* GetOwnedGeom() const override { return m_pGeom.get(); }
+    // Pieces give their order number, other objects none.
+    bool GetPieceOrder(int32_t* order) const override
+    {
+        if (!IsDetal())
+            return false;
+        *order = GetDetalOrderNumber();
+        return true;
+    }
     // Deletes the owned geometry and takes the given one.
     void SetGeom(CICGeomObject* geom);
     void SetGeom(std::unique_ptr<CICGeomObject> geom);

@@ -118,9 +118,9 @@ public:
     int m_bLineWidths = 0;
     int m_bPenNumbers = 0;
     int m_bMonochrome = 0;
-    double m_dCurveStep = 1.0;        // mm
-    double m_dMaxStep = 1.0;          // mm
-    double m_dMaxStraightStep = 0.0;  // mm; copied, not in the archive
+    double m_dCurveStep = 1.0;        // kernel units (0.1 mm), as the settings store it
+    double m_dMaxStep = 1.0;          // 0.1 mm
+    double m_dMaxStraightStep = 0.0;  // 0.1 mm; copied, not in the archive
     double m_dCloseNotchDistance = 10.0;
     double m_dSmoothnessAngle = 1.0;  // degrees
     int m_nReserved1 = 0;             // kept in the archive and copied
