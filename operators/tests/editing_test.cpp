@@ -504,32 +504,8 @@ TEST_F(EditingTest, TransformPreviews)
         {TURN, "A - 90 ПРОСТО C"}, {MIRROR, "t С_КОПИЕЙ(м) C"}, {MOVE, "0 10 ПЕРЕНОС C"}, {1160, "s A - 30 ПЕРЕНОС C"},
         {APPLY, "A(-;10) P(-;A) ПЕРЕНОС ЗЕРКАЛЬНО C"}, {COPY_BY_POINTS, "A P _t C"}, {MIRROR_COPY_BY_POINTS, "A P _t s"},
     };
-    for (const auto& [id, text] : rows) {
-        CICOperatorDefinition* definition = m_interp.FindOperatorDefinition(id);
-        ASSERT_NE(definition, nullptr) << id;
-        const CICOperatorBody* body = kv::FindOperatorBody(id);
-        ASSERT_TRUE(body != nullptr && body->build) << id;
-        const QStringList words = text.split(QLatin1Char(' '));
-        for (int n = 1; n <= words.size(); ++n) {
-            const QString part = QStringList(words.mid(0, n)).join(QLatin1Char(' '));
-            CICPreviewList list;
-            try {
-                m_interp.ExecuteOperatorLine(definition, part, 0);
-            } catch (const CICException& e) {
-                // The grammar wants the rest of the row first.
-                EXPECT_LT(n, words.size()) << part.toStdString() << ": " << e.GetErrorMessage().toStdString();
-                continue;
-            }
-            try {
-                body->build(m_interp, &list);
-            } catch (const CICException& e) {
-                ADD_FAILURE() << part.toStdString() << ": " << e.GetErrorMessage().toStdString();
-            }
-            EXPECT_EQ(Snapshot(true), before) << part.toStdString();
-            if (n == words.size())
-                EXPECT_FALSE(list.empty()) << part.toStdString();
-        }
-    }
+    for (const auto& [id, text] : rows)
+        ExpectPreviewsStoreNothing(id, text, before);
     // Only the preview refuses a direction towards the point itself.
     CICPreviewList list;
     QString error;

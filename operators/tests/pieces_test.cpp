@@ -1232,31 +1232,8 @@ TEST_F(PieceOpsTest, PreviewsLeaveTheDraftAlone)
         {HEIGHT_NOTCHES, "S G2 10 н"},
         {SEAM, "S ш 0 Q0 10 Q1 10 N 10 Q2 10 Q3 10 M 10 Q0"},
     };
-    for (const auto& [id, text] : rows) {
-        CICOperatorDefinition* definition = m_interp.FindOperatorDefinition(id);
-        ASSERT_NE(definition, nullptr) << id;
-        const CICOperatorBody* body = kv::FindOperatorBody(id);
-        ASSERT_TRUE(body != nullptr && body->build) << id;
-        const QStringList words = QString::fromUtf8(text).split(QLatin1Char(' '));
-        for (int n = 1; n <= words.size(); ++n) {
-            const QString part = QStringList(words.mid(0, n)).join(QLatin1Char(' '));
-            CICPreviewList list;
-            try {
-                m_interp.ExecuteOperatorLine(definition, part, 0);
-            } catch (const CICException& e) {
-                EXPECT_LT(n, words.size()) << part.toStdString() << ": " << e.GetErrorMessage().toStdString();
-                continue;
-            }
-            try {
-                body->build(m_interp, &list);
-            } catch (const CICException& e) {
-                ADD_FAILURE() << id << " " << part.toStdString() << ": " << e.GetErrorMessage().toStdString();
-            }
-            EXPECT_EQ(Snapshot(true), before) << id << " " << part.toStdString();
-            if (n == words.size())
-                EXPECT_FALSE(list.empty()) << id << " " << part.toStdString();
-        }
-    }
+    for (const auto& [id, text] : rows)
+        ExpectPreviewsStoreNothing(id, QString::fromUtf8(text), before);
 }
 
 } // namespace

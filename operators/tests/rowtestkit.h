@@ -8,6 +8,7 @@
 #include "geometry/geompoint.h"
 #include "geometry/geomline.h"
 #include "interpreter/algorithm.h"
+#include "interpreter/operatorregistry.h"
 #include "interpreter/runcontrol.h"
 #include "interpreter/tests/algorithmrows.h"
 #include "platform/messages.h"
@@ -152,6 +153,36 @@ protected:
             out.append(line);
         }
         return out;
+    }
+    // Enters the row word by word as a master would: every preview the
+    // grammar lets through leaves the draft as before (a Snapshot(true)),
+    // and the whole row shows something.
+    void ExpectPreviewsStoreNothing(int id, const QString& text, const QStringList& before)
+    {
+        CICOperatorDefinition* definition = m_interp.FindOperatorDefinition(id);
+        ASSERT_NE(definition, nullptr) << id;
+        const CICOperatorBody* body = kv::FindOperatorBody(id);
+        ASSERT_TRUE(body != nullptr && body->build) << id;
+        const QStringList words = text.split(QLatin1Char(' '));
+        for (int n = 1; n <= words.size(); ++n) {
+            const QString part = QStringList(words.mid(0, n)).join(QLatin1Char(' '));
+            CICPreviewList list;
+            try {
+                m_interp.ExecuteOperatorLine(definition, part, 0);
+            } catch (const CICException& e) {
+                // The grammar wants the rest of the row first.
+                EXPECT_LT(n, words.size()) << id << " " << part.toStdString() << ": " << e.GetErrorMessage().toStdString();
+                continue;
+            }
+            try {
+                body->build(m_interp, &list);
+            } catch (const CICException& e) {
+                ADD_FAILURE() << id << " " << part.toStdString() << ": " << e.GetErrorMessage().toStdString();
+            }
+            EXPECT_EQ(Snapshot(true), before) << id << " " << part.toStdString();
+            if (n == words.size())
+                EXPECT_FALSE(list.empty()) << id << " " << part.toStdString();
+        }
     }
     // Whether the error starts with the message's text up to its first
     // formatted field.
