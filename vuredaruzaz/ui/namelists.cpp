@@ -128,24 +128,6 @@ void CDlgAllVars::accept()
 namespace {
 const QString kDraftShowSection = QStringLiteral("DlgDraftShow");
 
-// The draft's objects hold their geometry: a point of the draft is a draft
-// object whose geometry is a point.
-class DraftShowTypeFilter : public CICGeomTypeFilter
-{
-public:
-    int FilterFunction(BYTE* record) override
-    {
-        if (tabulon::RecordRow(record) < m_nStandardVariables || m_pGeomClass == nullptr || m_pDataSet == nullptr
-            || m_pDataSet->GetNumFields() <= kDraftObjectField)
-            return 0;
-        const CObject* object = static_cast<CICDataObject*>(m_pDataSet->GetField(kDraftObjectField)->GetAsPointer(record));
-        if (const auto* draftObject = dynamic_cast<const CICDraftObject*>(object))
-            if (draftObject->GetGeom() != nullptr)
-                object = draftObject->GetGeom();
-        return object != nullptr && object->IsKindOf(m_pGeomClass) ? 1 : 0;
-    }
-};
-
 const CRuntimeClass* KindClass(int kind)
 {
     switch (kind) {
@@ -200,7 +182,7 @@ bool CDlgDraftShow::Open(CICDraft* draft, int kind)
     if (draft == nullptr)
         return false;
     if (const CRuntimeClass* cls = KindClass(kind)) {
-        auto* filter = new DraftShowTypeFilter;
+        auto* filter = new CICGeomTypeFilter;
         filter->m_pGeomClass = cls;
         filter->m_nStandardVariables = int(CICDraft::GetInitVars().size());
         m_pFilter = filter;
