@@ -52,6 +52,26 @@ void SetUnicode(CICDataSet& set, int on)
     set.m_bLoadUnicode = on;
 }
 
+// The stored form of a table, for comparing one state with another.
+QByteArray SnapshotStream(CObject& object)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    CArchive ar(&buffer, CArchive::store);
+    auto* set = dynamic_cast<CICDataSet*>(&object);
+    const int store = set ? set->m_bStoreUnicode : 0, load = set ? set->m_bLoadUnicode : 0;
+    if (set)
+        SetUnicode(*set, 1);
+    object.Serialize(ar);
+    ar.Flush();
+    if (set) {
+        set->m_bStoreUnicode = store;
+        set->m_bLoadUnicode = load;
+    }
+    return bytes;
+}
+
 QString LocalPath(const QString& path)
 {
     return QDir::fromNativeSeparators(path);
@@ -77,6 +97,10 @@ CVuredaruzazDoc::CVuredaruzazDoc()
     m_algorithm.m_pDocument = this;
     m_draft.CreateFields();
     m_draft.AppendStandardVariables();
+    m_baseDraft.CreateFields();
+    m_comparisonDraft.CreateFields();
+    m_comparisonDraft.AppendStandardVariables();
+    m_draft.SetBaseDraft(&m_baseDraft);
     m_interpreter.SetDocument(this);
     m_interpreter.PushAlgorithm(&m_algorithm);
     m_interpreter.SetDraft(&m_draft);
@@ -97,7 +121,59 @@ void CVuredaruzazDoc::RunAll()
     run.RunToLine(-1);
 }
 
-CVuredaruzazDoc::~CVuredaruzazDoc() = default;
+CVuredaruzazDoc::~CVuredaruzazDoc()
+{
+    // The interpreter outlives the trios' drafts: give it the main one back.
+    DeleteDraftTrios();
+    m_draft.SetBaseDraft(nullptr);
+}
+
+// ---------------------------------------------------------------- draft trios
+
+CICDraft* CVuredaruzazDoc::GetCurrentDraft()
+{
+    if (m_nSelectedTrio >= 0 && m_nSelectedTrio < int(m_arDraftTrios.size()))
+        return &m_arDraftTrios[size_t(m_nSelectedTrio)].trio->m_draft;
+    return &m_draft;
+}
+
+void CVuredaruzazDoc::SelectTrio(int index)
+{
+    m_nSelectedTrio = (index >= 0 && index < int(m_arDraftTrios.size())) ? index : -1;
+    m_interpreter.SetDraft(GetCurrentDraft());
+    // The calculator's name sources are rebuilt around the chosen draft.
+    m_interpreter.SetFormulas(&m_formulas, m_formulas.GetCalcTrioVariables());
+}
+
+CICDraftTrio* CVuredaruzazDoc::GetDraftTrio(int index)
+{
+    if (index < 0 || index >= int(m_arDraftTrios.size()))
+        throw CInvalidArgException();
+    return m_arDraftTrios[size_t(index)].trio.get();
+}
+
+const CICModelTrioDef& CVuredaruzazDoc::GetDraftTrioDef(int index) const
+{
+    if (index < 0 || index >= int(m_arDraftTrios.size()))
+        throw CInvalidArgException();
+    return m_arDraftTrios[size_t(index)].def;
+}
+
+CICDraftTrio* CVuredaruzazDoc::AddDraftTrio(const CICModelTrioDef& def)
+{
+    DraftTrioEntry entry;
+    entry.def = def;
+    entry.trio = std::make_unique<CICDraftTrio>();
+    m_arDraftTrios.push_back(std::move(entry));
+    return m_arDraftTrios.back().trio.get();
+}
+
+void CVuredaruzazDoc::DeleteDraftTrios()
+{
+    if (m_nSelectedTrio >= 0 || m_interpreter.GetDraft() != &m_draft)
+        SelectTrio(-1);
+    m_arDraftTrios.clear();
+}
 
 CICDocSettings& CVuredaruzazDoc::Settings()
 {
@@ -765,30 +841,65 @@ void CVuredaruzazDoc::RecalculateAtBaseTrio()
 
 // ---------------------------------------------------------------- snapshot
 
-void CVuredaruzazDoc::TakeSaveSnapshot()
+void CVuredaruzazDoc::SaveStateSnapshot(CICDocSnapshot& snapshot)
 {
-    m_snapshot.clear();
-    QBuffer buffer(&m_snapshot);
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    ar << m_nKeptValue << m_nFlags << m_bLocked << m_bReady << m_nHeaderValue1;
-    ar.WriteStringW(m_strPassword);
-    ar.WriteStringW(m_strDescription);
-    SetUnicode(m_algorithm, 1);
-    m_algorithm.Serialize(ar);
-    SetUnicode(m_formulas, 1);
-    m_formulas.Serialize(ar);
-    ar.Flush();
+    snapshot.Clear();
+    snapshot.taken = true;
+    snapshot.keptValue = m_nKeptValue;
+    snapshot.flags = m_nFlags;
+    snapshot.locked = m_bLocked;
+    snapshot.ready = m_bReady;
+    snapshot.headerValue1 = m_nHeaderValue1;
+    snapshot.password = m_strPassword;
+    snapshot.description = m_strDescription;
+    snapshot.algorithm = SnapshotStream(m_algorithm);
+    snapshot.formulas = SnapshotStream(m_formulas);
+    for (int i = 0; i < m_model.GetDocumentCount(); ++i)
+        snapshot.documents.push_back(SnapshotStream(*m_model.GetDocument(i)));
+    for (const auto& called : m_arCalled)
+        snapshot.called.push_back(SnapshotStream(*called));
+}
+
+bool CVuredaruzazDoc::IsStateUnchanged(const CICDocSnapshot& snapshot, bool ignoreNames) const
+{
+    if (!snapshot.taken)
+        return false;
+    CICDocSnapshot now;
+    const_cast<CVuredaruzazDoc*>(this)->SaveStateSnapshot(now);
+    if (&snapshot == &m_saveSnapshot && now.keptValue != snapshot.keptValue)
+        return false;
+    if (now.flags != snapshot.flags || now.locked != snapshot.locked)
+        return false;
+    if (!ignoreNames && now.ready != snapshot.ready)
+        return false;
+    if (now.headerValue1 != snapshot.headerValue1 || now.password != snapshot.password)
+        return false;
+    if (!ignoreNames && now.description != snapshot.description)
+        return false;
+    if (now.algorithm != snapshot.algorithm || now.formulas != snapshot.formulas
+        || now.documents != snapshot.documents)
+        return false;
+    if (!Settings().compareCalledAlgorithms)
+        return true;
+    return now.called == snapshot.called;
 }
 
 bool CVuredaruzazDoc::IsStateUnchanged() const
 {
-    auto* self = const_cast<CVuredaruzazDoc*>(this);
-    const QByteArray before = m_snapshot;
-    self->TakeSaveSnapshot();
-    const bool same = before == m_snapshot;
-    self->m_snapshot = before;
-    return same && !before.isEmpty();
+    return IsStateUnchanged(m_saveSnapshot, false) && m_model.IsEqual(m_modelCopy);
+}
+
+void CVuredaruzazDoc::CheckModelUpToDate()
+{
+    m_model.m_bOutdated = IsStateUnchanged(m_modelSnapshot, true) ? 0 : 1;
+}
+
+void CVuredaruzazDoc::TakeSaveSnapshot()
+{
+    SaveStateSnapshot(m_saveSnapshot);
+    m_modelCopy.CopyFrom(m_model);
+    if (!m_model.m_bOutdated)
+        SaveStateSnapshot(m_modelSnapshot);
 }
 
 // ---------------------------------------------------------------- open and save
@@ -808,11 +919,17 @@ bool CVuredaruzazDoc::InAlgorithmFolder(const QString& path) const
 bool CVuredaruzazDoc::OnNewDocument()
 {
     m_strAuthor = Settings().userName;
-    m_snapshot.clear();
+    // A new document counts as changed and its model as never built.
+    m_saveSnapshot.Clear();
+    m_modelSnapshot.Clear();
     RegisterOpenFile(QStringLiteral("New"));
     ClearHistory();
     AppendHistory(QStringLiteral("NewFile"), QString::number(m_nCurrentVersion), QString());
     m_model.DeleteAdditionalSets();
+    DeleteDraftTrios();
+    m_bComparison = 0;
+    m_bModelBuilding = 0;
+    m_bStopRequested = 0;
     if (Settings().newUnitIndex >= 0)
         m_nUnitIndex = Settings().newUnitIndex;
     m_nFlags = Settings().newFlags;
@@ -868,6 +985,7 @@ bool CVuredaruzazDoc::OnOpenDocument(const QString& path)
 
 bool CVuredaruzazDoc::OnSaveDocument(const QString& path)
 {
+    CheckModelUpToDate();
     if (!m_bCopyWriting) {
         if (m_bSaveCommand && !m_bExportMode && IsStateUnchanged()
             && kv::MessageBox(kv::LoadStr(IDS_NOT_CHANGED), kv::MsgYesNo | kv::MsgDefButton2) != kv::AnsYes)
@@ -887,6 +1005,8 @@ bool CVuredaruzazDoc::OnSaveDocument(const QString& path)
     // The views show nothing of the model after a save: it is rebuilt.
     m_model.DeleteTrios();
     m_model.m_bOutdated = 1;
+    // A model without trios is up to date with no state of the document.
+    m_modelSnapshot.Clear();
     if (!kv::WriteFileAtomically(LocalPath(path), [&](QIODevice& out) { out.write(bytes); })) {
         kv::MessageBox(kv::FormatStr(IDS_CANNOT_OPEN), kv::MsgOk | kv::MsgIconError);
         return false;
@@ -1032,7 +1152,7 @@ void CVuredaruzazDoc::RestoreFromAutosave(int number, const QString& path)
     m_algorithm.m_strName = path;
     m_algorithm.m_strFolder = FolderOf(path);
     m_bModified = 1;
-    m_snapshot.clear();
+    m_saveSnapshot.Clear();
 }
 
 // ---------------------------------------------------------------- module files

@@ -40,6 +40,28 @@ struct CICDocSettings
     // A new document's defaults: unit index (-1: keep 0) and flag word.
     int newUnitIndex = -1;
     int32_t newFlags = 0;
+    // Whether a save also compares the called algorithms.
+    int compareCalledAlgorithms = 0;
+};
+
+// The document's state at one moment, for telling later whether anything a
+// save or a model build depends on has changed. Rows are kept as their
+// stored form, which compares like the rows themselves.
+struct CICDocSnapshot
+{
+    bool taken = false;
+    int32_t keptValue = 0;
+    int32_t flags = 0;
+    int32_t locked = 0;
+    int32_t ready = 0;
+    int32_t headerValue1 = 0;
+    QString password;
+    QString description;
+    QByteArray algorithm;
+    QByteArray formulas;
+    std::vector<QByteArray> documents;
+    std::vector<QByteArray> called;
+    void Clear() { *this = CICDocSnapshot(); }
 };
 
 // What a document tells its windows. The program's window layer implements
@@ -173,9 +195,23 @@ public:
     void AppendHistory(const QString& action, const QString& detail, const QString& note);
     void FillHistoryRecord(CICBlack* entry) override;
 
-    // State snapshot (what a save compares against).
+    // State snapshots. The save snapshot and the model copy are taken
+    // after every complete read and write; the model snapshot then when the
+    // model is up to date, and when the model has been built.
     void TakeSaveSnapshot();
+    void SaveStateSnapshot(CICDocSnapshot& snapshot);
+    // False at the first difference; ignoreNames passes over the
+    // marker-ready flag and the description. A snapshot never taken
+    // differs from everything.
+    bool IsStateUnchanged(const CICDocSnapshot& snapshot, bool ignoreNames) const;
+    // Unchanged since the last read or write: the save snapshot with names
+    // and the model against its copy.
     bool IsStateUnchanged() const;
+    // The model's outdated mark: whether the document differs from the
+    // model snapshot.
+    void CheckModelUpToDate();
+    // After the interpreter has built the model.
+    void SaveModelSnapshot() { SaveStateSnapshot(m_modelSnapshot); }
 
     // CICAlgorithmDocument.
     int IsQuiet() const override { return m_bCopyWriting; }
@@ -190,8 +226,21 @@ public:
     void RefreshMaskCombos() override;
     void SetLastStartedOperator(int id) override { m_nLastOperator = id; }
 
-    // The draft operators, masters and views build into and read.
-    CICDraft* GetCurrentDraft() { return &m_draft; }
+    // The draft operators, masters and views build into and read: the
+    // selected trio's own draft, else the main draft.
+    CICDraft* GetCurrentDraft();
+    // An index outside the draft trios selects the main draft (-1). The
+    // interpreter and its calculator's draft names follow the choice.
+    void SelectTrio(int index);
+    int GetSelectedTrio() const { return m_nSelectedTrio; }
+    // CInvalidArgException for an index outside the draft trios.
+    CICDraftTrio* GetDraftTrio(int index);
+    const CICModelTrioDef& GetDraftTrioDef(int index) const;
+    int GetDraftTrioCount() const { return int(m_arDraftTrios.size()); }
+    // A new trio with its own draft, holding a copy of the definition.
+    CICDraftTrio* AddDraftTrio(const CICModelTrioDef& def);
+    // The main draft becomes current again when a trio was selected.
+    void DeleteDraftTrios();
     // The operator id a master started last (-1: none).
     int m_nLastOperator = -1;
 
@@ -230,6 +279,17 @@ public:
     CICAlgorithm m_algorithm;
     CICFormulas m_formulas;
     CICDraft m_draft;
+    // Searched second by the main draft's name lookup.
+    CICDraft m_baseDraft;
+    // The objects compared across trios.
+    CICDraft m_comparisonDraft;
+    int32_t m_bComparison = 0;
+    int32_t m_bModelBuilding = 0;
+    int32_t m_bStopRequested = 0;
+    CICDocSnapshot m_saveSnapshot;
+    CICDocSnapshot m_modelSnapshot;
+    // The model as it was last read or written.
+    CICModel m_modelCopy;
     std::vector<std::unique_ptr<CICAlgorithm>> m_arCalled;
     std::vector<std::unique_ptr<CICAlgorithmModule>> m_arModules;
     CICBag m_bag;
@@ -286,9 +346,13 @@ private:
     QString m_strPathName;
     int32_t m_bModified = 0;
     int32_t m_bLockedAtSave = 0;   // the save snapshot's lock flag
-    // The save snapshot: the stored stream of the state last read or written,
-    // made with the current version.
-    QByteArray m_snapshot;
+    int m_nSelectedTrio = -1;
+    struct DraftTrioEntry
+    {
+        CICModelTrioDef def;
+        std::unique_ptr<CICDraftTrio> trio;
+    };
+    std::vector<DraftTrioEntry> m_arDraftTrios;
 };
 
 // Module files are algorithm files: the module reader passes over their

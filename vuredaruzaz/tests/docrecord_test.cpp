@@ -76,6 +76,8 @@ protected:
         doc.m_model.AddTrio(std::move(trio));
         doc.m_model.m_bOutdated = 0;
         doc.m_bReady = 1;
+        // As the build leaves it: the model is up to date with this state.
+        doc.SaveModelSnapshot();
     }
     QString AlgPath(const QString& name) const { return CVuredaruzazDoc::Settings().algorithmPath + QLatin1Char('/') + name; }
 
