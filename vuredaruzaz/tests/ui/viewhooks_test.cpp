@@ -10,6 +10,7 @@
 #include "geometry/geompoint.h"
 #include "interpreter/interpreter.h"
 #include "masters/masterfactory.h"
+#include "masters/masteroperator.h"
 #include "platform/help.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -48,6 +49,34 @@ public:
     CICMasterArgs args;
     QStringList inputs;
     CICDraftObject* line = nullptr;
+};
+
+// An operator master that waits in one pick mode and keeps, with each
+// input, whether its Ctrl flag was set.
+class ViewHooksCtrlProbe : public CICMasterOperator
+{
+public:
+    ViewHooksCtrlProbe(CICInterpretator& in, CICInterpreterDocument* doc, CICMasterHost* host, int mode, int op)
+        : CICMasterOperator(in, doc, host), m_mode(mode), m_op(op)
+    {
+    }
+    // Stands for the operator given at construction.
+    void SetOperator(int) override { CICMasterOperator::SetOperator(m_op); }
+    int Reset() override
+    {
+        SetPickMode(m_mode);
+        return 1;
+    }
+    void AcceptInput(const QString& text) override
+    {
+        inputs << text;
+        ctrl << m_bAlternativePick;
+        m_bAlternativePick = 0;
+    }
+    int m_mode;
+    int m_op;
+    QStringList inputs;
+    QList<int> ctrl;
 };
 
 // Sheet tabs whose print succeeds without a printer.
@@ -361,4 +390,35 @@ TEST_F(ViewHooksTest, ValuePickWaitsOnTheInputLine)
     EXPECT_EQ(Active(), op);
     EXPECT_TRUE(op->inputs.isEmpty());
     EXPECT_EQ(m_app->GetInputText().trimmed(), QStringLiteral("C"));
+}
+
+// Ctrl held on a pick sets the operator master's Ctrl flag; for the seam
+// operator waiting for a point, a right click is a left one with the flag.
+TEST_F(ViewHooksTest, CtrlPicksSetTheOperatorMastersFlag)
+{
+    auto* factory = static_cast<CICMastersFactory*>(kv::MasterFactory());
+    int mode = 2;
+    int op = 1004;
+    factory->Register(QStringLiteral("CICMasterOperator"), [&](CICInterpretator& in, CICInterpreterDocument* doc,
+                                                               CICMasterHost* host, const CICMasterArgs&) {
+        return std::make_unique<ViewHooksCtrlProbe>(in, doc, host, mode, op);
+    });
+    m_app->StartOperatorMaster(1004);
+    auto* probe = dynamic_cast<ViewHooksCtrlProbe*>(m_doc->m_interpreter.GetActiveMaster());
+    ASSERT_NE(probe, nullptr);
+    ClickOn(QStringLiteral("C"));
+    ClickOn(QStringLiteral("C"), Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(probe->inputs, (QStringList{QStringLiteral("C"), QStringLiteral("C")}));
+    EXPECT_EQ(probe->ctrl, (QList<int>{0, 1}));
+
+    m_doc->m_interpreter.CancelMaster();
+    // The seam operator, which needs a piece to start on its own.
+    mode = 8;
+    op = 1063;
+    m_app->StartOperatorMaster(1004);
+    probe = dynamic_cast<ViewHooksCtrlProbe*>(m_doc->m_interpreter.GetActiveMaster());
+    ASSERT_NE(probe, nullptr);
+    ClickOn(QStringLiteral("C"), Qt::RightButton);
+    EXPECT_EQ(probe->inputs, QStringList{QStringLiteral("C")});
+    EXPECT_EQ(probe->ctrl, QList<int>{1});
 }
