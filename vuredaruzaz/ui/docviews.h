@@ -133,9 +133,12 @@ public:
     std::function<QString(const QStringList&)> chooseName;
 
 private:
-    // A master that is running, or null; the runs of StartMaster*.
+    // The interpreter's running master, or null.
     CICMaster* ActiveMaster() const;
+    // After a master started on a pick: the views repaint and follow.
     void AfterMasterStart();
+    // Runs a measuring master's starter for the picked object; when no
+    // master could be made the pick goes to the running master instead.
     void StartMeasuring(const std::function<void()>& start, CICDraftObject* picked);
 
     CVuredaruzazDoc* m_pDoc;
