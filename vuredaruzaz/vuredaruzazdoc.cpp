@@ -14,6 +14,7 @@
 #include "platform/textfiles.h"
 #include "settings/operatorcatalogue.h"
 #include "settings/passwordhash.h"
+#include "settings/translatordata.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -126,6 +127,39 @@ CVuredaruzazDoc::~CVuredaruzazDoc()
     // The interpreter outlives the trios' drafts: give it the main one back.
     DeleteDraftTrios();
     m_draft.SetBaseDraft(nullptr);
+}
+
+// ---------------------------------------------------------------- units and translation
+
+void CVuredaruzazDoc::ApplyUnits()
+{
+    m_draft.SetDenomination(m_nUnitIndex + 1);
+    m_interpreter.UpdateCalculatorUnits();
+    if (Settings().sendMainWindowCommand) {
+        Settings().sendMainWindowCommand(this, 32793);
+        Settings().sendMainWindowCommand(this, 32815);
+    }
+}
+
+void CVuredaruzazDoc::LoadTranslation()
+{
+    if (!Settings().askTranslationFile)
+        return;
+    const QString path = Settings().askTranslationFile();
+    if (path.isEmpty())
+        return;
+    CICTranslatorData table;
+    bool loaded = false;
+    try {
+        loaded = table.LoadFromFile(LocalPath(path));
+    } catch (const CException&) {
+        loaded = false;   // a damaged file reads as a failed one
+    }
+    if (!loaded) {
+        kv::MessageBox(QStringLiteral("Loading translation data failed"), kv::MsgOk | kv::MsgIconWarning);
+        return;
+    }
+    table.TranslateColumn(m_formulas, m_formulas.GetField(CICFormulas::fldName));
 }
 
 // ---------------------------------------------------------------- draft trios
@@ -934,7 +968,7 @@ bool CVuredaruzazDoc::OnNewDocument()
         m_nUnitIndex = Settings().newUnitIndex;
     m_nFlags = Settings().newFlags;
     m_nLastOperator = -1;
-    m_draft.SetDenomination(m_nUnitIndex + 1);
+    ApplyUnits();
     m_draft.SetLineNamePrefix(QString());
     m_draft.SetPointNamePrefix(QString());
     RefreshMaskCombos();

@@ -21,6 +21,7 @@
 
 class CArchive;
 class CICOperatorDefinitions;
+class CVuredaruzazDoc;
 
 // The settings the document reads; the program fills them from its
 // settings at start, tests set them directly.
@@ -42,6 +43,11 @@ struct CICDocSettings
     int32_t newFlags = 0;
     // Whether a save also compares the called algorithms.
     int compareCalledAlgorithms = 0;
+    // A command for the main window on behalf of a document; the program
+    // passes it on only while that document is the active one.
+    std::function<void(CVuredaruzazDoc* doc, unsigned id)> sendMainWindowCommand;
+    // The translation file chosen in an open-file dialog; empty: cancelled.
+    std::function<QString()> askTranslationFile;
 };
 
 // The document's state at one moment, for telling later whether anything a
@@ -243,6 +249,13 @@ public:
     void DeleteDraftTrios();
     // The operator id a master started last (-1: none).
     int m_nLastOperator = -1;
+
+    // The main draft's units from the unit index, the calculator's scale
+    // from them, then the formulas and the draft to the cursor again
+    // (commands 32793 and 32815).
+    void ApplyUnits() override;
+    // The formula names translated by a table read from a chosen file.
+    void LoadTranslation() override;
 
     // Document flags: bits 0 and 1 the default grain direction of new
     // pieces, bit 2 pieces made face down, bits 3 and 4 two piece options.

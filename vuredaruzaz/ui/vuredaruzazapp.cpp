@@ -324,6 +324,17 @@ void CVuredaruzazApp::ApplyDocumentSettings()
     s.executeDispatcherSql = [this](const QString& sql, const QVariantList& values) {
         m_params.m_dbPelmaro.ExecuteSql(sql, values);
     };
+    // A document not yet (or no longer) active must not drive another one.
+    // The settings outlive the program object: reach it through Instance().
+    s.sendMainWindowCommand = [](CVuredaruzazDoc* doc, unsigned id) {
+        CVuredaruzazApp* app = Instance();
+        if (app != nullptr && doc != nullptr && doc == app->GetActiveDoc())
+            app->OnCommand(int(id));
+    };
+    s.askTranslationFile = []() {
+        CVuredaruzazApp* app = Instance();
+        return QFileDialog::getOpenFileName(app != nullptr ? app->m_pFrame.get() : nullptr);
+    };
     // A new algorithm takes the units and piece options of the settings.
     s.newUnitIndex = m_params.m_nInputUnits;
     s.newFlags = CVuredaruzazDoc::MakeFlags(m_params.m_nNewAlgorithmGrainDirection,
