@@ -1,7 +1,8 @@
 #pragma once
 // The help service: a help topic is an HTML page "<topic>.html" in the
-// program's help folder, opened with the desktop's viewer; a missing page
-// says so. Tests install a recording double.
+// program's help folder. Programs install the help window (platform/ui);
+// without it the page opens with the desktop's viewer. A missing page says
+// so. Tests install a recording double.
 
 #include <QList>
 #include <QString>

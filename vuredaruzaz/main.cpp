@@ -2,6 +2,7 @@
 #include "platform/app.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "platform/ui/helpwindow.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/ui/dlgoperators.h"
 #include "tabulon/ui/clipboard.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     kv::InitProgram(QStringLiteral("devirevorav"), QStringLiteral("Devirevorav"));
     kv::InstallMessageService(kv::MakeGuiMessageService());
+    kv::InstallHelpWindow();
     tabulon::InstallTabulonClipboard();
     CDlgOperators::Install();
     kv::InstallImportReaders();
