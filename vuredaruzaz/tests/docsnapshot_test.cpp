@@ -120,6 +120,13 @@ TEST_F(DocStateTest, SaveSnapshotAndModelCopy)
     EXPECT_FALSE(doc.IsStateUnchanged());
     doc.m_model.DeleteTrios();
     EXPECT_TRUE(doc.IsStateUnchanged());
+    // So is another range of the model's size-sign set.
+    CICModelLadderon& set = doc.m_model.GetMainLadderon();
+    const int maxSize = set.GetIndex(CICModelLadderon::maxSize);
+    set.SetIndex(CICModelLadderon::maxSize, maxSize + 1);
+    EXPECT_FALSE(doc.IsStateUnchanged());
+    set.SetIndex(CICModelLadderon::maxSize, maxSize);
+    EXPECT_TRUE(doc.IsStateUnchanged());
 
     // Unchanged after an open too; a built model then saved is outdated
     // again, since the save takes its trios away.
