@@ -41,7 +41,8 @@ struct CICDocSettings
     // A new document's defaults: unit index (-1: keep 0) and flag word.
     int newUnitIndex = -1;
     int32_t newFlags = 0;
-    // Whether a save also compares the called algorithms.
+    // CheckChangeModuleList: whether a save also compares the called
+    // algorithms.
     int compareCalledAlgorithms = 0;
     // A command for the main window on behalf of a document; the program
     // passes it on only while that document is the active one.

@@ -321,6 +321,7 @@ void CVuredaruzazApp::ApplyDocumentSettings()
     s.userName = m_strUser;
     s.saveInfoToDispatcher = m_params.m_bSaveInfoToPelmaro;
     s.reportInfoToDispatcher = m_params.m_bReportInfoToPelmaro;
+    s.compareCalledAlgorithms = m_params.m_bCheckChangeModuleList;
     s.executeDispatcherSql = [this](const QString& sql, const QVariantList& values) {
         m_params.m_dbPelmaro.ExecuteSql(sql, values);
     };
