@@ -265,7 +265,7 @@ void Install(CVuredaruzazApp& app)
         return dialog.exec() == QDialog::Accepted;
     });
     auto host = std::make_shared<CICShellDocCommandHost>(parent);
-    host->m_buildModel = [shell](CVuredaruzazDoc&, int) { shell->OnCommand(32813); };
+    host->m_buildModel = [shell](CVuredaruzazDoc& doc, int mode) { shell->BuildModel(doc, mode != 0); };
     app.AddCommandHandler([shell, host, parent](int id) {
         if (AppDialogs::OnAppCommand(*shell, unsigned(id)))
             return true;

@@ -9,6 +9,7 @@
 #include "geometry/processfunctions.h"
 #include "interpreter/master.h"
 #include "interpreter/runcontrol.h"
+#include "model/modelbuilder.h"
 #include "masters/masterfactory.h"
 #include "operators/bodyprotocol.h"
 #include "operators/oppieces.h"
@@ -24,6 +25,7 @@
 #include "views/ui/tabview.h"
 #include "views/ui/viewsettings.h"
 #include "vuredaruzaz/algfiledialog.h"
+#include "vuredaruzaz/docbuildhost.h"
 #include "vuredaruzaz/fileinfoarray.h"
 #include "vuredaruzaz/ui/childframe.h"
 #include "vuredaruzaz/ui/docviews.h"
@@ -67,6 +69,7 @@ enum : int {
     ID_DRAFT_WINDOW = 32776,
     ID_SHOW_MODEL = 32814,
     ID_BUILD_MODEL = 32920,
+    ID_CREATE_MODEL = 32813,
     ID_WINDOW_NEW = 57648,
     ID_WINDOW_CASCADE = 57650,
     ID_WINDOW_TILE = 57651,
@@ -721,6 +724,32 @@ bool CVuredaruzazApp::SaveModified(CVuredaruzazDoc* doc)
     return true;
 }
 
+namespace {
+
+// The model build of the program: showing the model goes through the main
+// window's command once the build has ended.
+class CAppModelBuildHost : public CICDocModelBuildHost
+{
+public:
+    CAppModelBuildHost(CVuredaruzazDoc& doc, bool& show) : CICDocModelBuildHost(doc), m_show(show) {}
+    void ShowModel() override { m_show = true; }
+
+private:
+    bool& m_show;
+};
+
+} // namespace
+
+void CVuredaruzazApp::BuildModel(CVuredaruzazDoc& doc, bool show)
+{
+    bool showModel = false;
+    CAppModelBuildHost host(doc, showModel);
+    CICModelBuilder(doc.m_model, doc.m_formulas, host).CreateModel(show);
+    UpdateAllDocumentViews();
+    if (showModel && GetActiveDoc() == &doc)
+        OnCommand(ID_SHOW_MODEL);
+}
+
 bool CVuredaruzazApp::CanCloseAll()
 {
     for (CVuredaruzazDoc* doc : Documents())
@@ -843,6 +872,7 @@ bool CVuredaruzazApp::IsCommandEnabled(int id) const
     CVuredaruzazDoc* doc = GetActiveDoc();
     switch (id) {
     case ID_SHOW_MODEL:
+    case ID_CREATE_MODEL:
     case ID_OPERATOR_WINDOW:
     case ID_DRAFT_WINDOW:
     case ID_WINDOW_NEW:
@@ -871,6 +901,13 @@ bool CVuredaruzazApp::OnWindowCommand(int id)
             ShowDraftWindow(doc);
         else
             ShowFrame(doc, m_params.GetSingleWindow() ? CChildFrame::Split : CChildFrame::OperatorList);
+        return true;
+    case ID_CREATE_MODEL:
+        if (doc == nullptr) {
+            failed();
+            return true;
+        }
+        BuildModel(*doc, false);
         return true;
     case ID_SHOW_MODEL: {
         if (doc == nullptr) {

@@ -113,6 +113,9 @@ public:
     using CommandHandler = std::function<bool(int id)>;
     void AddCommandHandler(CommandHandler handler) { m_handlers.push_back(std::move(handler)); }
     bool OnCommand(int id);
+    // Builds the document's model for every trio of its set (32813); show
+    // opens the model window afterwards.
+    void BuildModel(CVuredaruzazDoc& doc, bool show);
     bool IsCommandEnabled(int id) const;
 
     // Masters.

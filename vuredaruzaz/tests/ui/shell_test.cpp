@@ -5,6 +5,7 @@
 #include "platform/profile.h"
 #include "platform/regstore.h"
 #include "platform/speech.h"
+#include "model/tests/skirtscene.h"
 #include "settings/launchtoken.h"
 
 #include <QFile>
@@ -301,6 +302,38 @@ TEST_F(ShellTest, WholeProgramOpenRunSaveReopen)
     m_app->RunActive();
     EXPECT_EQ(draftOf(*reopened), built);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+// The build-model command grades the opened algorithm: its model gets the
+// trios of the set with the pieces of each run, and "Показать модель"
+// opens the model window on it.
+TEST_F(ShellTest, BuildModelCommandGradesTheAlgorithm)
+{
+    kv::DeleteProfileEntry(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"));
+    const QString sample = AlgPath(CVuredaruzazApp::SampleFileName());
+    QFile::remove(sample);
+    m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
+    ASSERT_EQ(m_app->InitInstance({sample}), 0);
+    CVuredaruzazDoc* doc = m_app->GetActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(m_app->IsCommandEnabled(32813));
+    // Without grading rules the build says so and the model stays empty.
+    EXPECT_TRUE(m_app->OnCommand(32813));
+    EXPECT_EQ(Shown(), QStringList{kv::LoadStr(3102)});
+    EXPECT_EQ(doc->m_model.GetTrioCount(), 0);
+    kv::CurrentRecordingService()->Clear();
+
+    kv::test::FillGradedSet(doc->m_model.GetMainLadderon());
+    EXPECT_TRUE(m_app->OnCommand(32813));
+    EXPECT_EQ(doc->m_model.GetTrioCount(), kv::test::kGradedSizes * kv::test::kGradedHeights * kv::test::kGradedFullnesses)
+        << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(doc->m_model.HasPieces()) << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(doc->m_model.m_bOutdated);
+    EXPECT_TRUE(m_app->OnCommand(32814));
+    bool model = false;
+    for (CChildFrame* frame : m_app->Frames())
+        model = model || frame->GetKind() == CChildFrame::Model;
+    EXPECT_TRUE(model);
 }
 
 class ShellSpeech : public kv::SpeechEngine
