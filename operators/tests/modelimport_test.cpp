@@ -3,6 +3,7 @@
 // files are read from, and refused files that leave the draft as it was.
 
 #include "operators/opimports.h"
+#include "operators/tests/importtestkit.h"
 #include "operators/tests/rowtestkit.h"
 
 #include "draft/detalcontourmodel.h"
@@ -25,31 +26,6 @@ namespace {
 
 enum : int { MI_SHEET = 1000, MI_POINT = 1111, MI_MODEL = 1116, MI_DXF = 1120, MI_AAMA = 1176 };
 
-// A piece with a rectangular border from (x0, y0), w wide and h high, and a
-// grain line up its left side.
-std::unique_ptr<CICDetalModel> ImportPiece(const char* name, double x0, double y0, double w, double h)
-{
-    auto piece = std::make_unique<CICDetalModel>();
-    piece->SetName(QString::fromUtf8(name));
-    CICDetalContourModel segments;
-    const double xs[] = {x0, x0 + w, x0 + w, x0};
-    const double ys[] = {y0, y0, y0 + h, y0 + h};
-    for (int i = 0; i < 4; ++i)
-        segments.AddLine(std::make_unique<CICGeomSegment>(xs[i], ys[i], xs[(i + 1) % 4], ys[(i + 1) % 4]));
-    CICDetalKindBorder border;
-    segments.SetKind(&border);
-    auto contour = std::make_unique<CICDetalContourModel>();
-    contour->CopyFromContour(segments);
-    piece->AddObject(std::move(contour));
-    auto grain = std::make_unique<CICDetalVectorModel>();
-    grain->SetStart(x0, y0);
-    grain->SetEnd(x0, y0 + h);
-    CICDetalKindBaseLine grainKind;
-    grain->SetKind(&grainKind);
-    piece->AddObject(std::move(grain));
-    return piece;
-}
-
 struct ImportPieceSpec
 {
     const char* name;
@@ -60,34 +36,15 @@ kv::ops::ImportedTrio ImportTrio(const char* s, const char* h, const char* f, st
 {
     kv::ops::ImportedTrio trio{QString::fromUtf8(s), QString::fromUtf8(h), QString::fromUtf8(f), {}};
     for (const ImportPieceSpec& p : pieces)
-        trio.pieces.push_back(ImportPiece(p.name, p.x0, p.y0, p.w, p.h));
+        trio.pieces.push_back(kv::test::RectImportPiece(p.name, p.x0, p.y0, p.w, p.h, true));
     return trio;
 }
 
-// A set whose base trio is 48 170 1, with or without grading tables.
-class ImportSizeSigns : public CICInterpreterSizeSigns
+// The base set with its parameters named П1..П3.
+class ImportSizeSigns : public kv::test::BaseTrioSizeSigns
 {
 public:
-    bool HasGradingTables() const override { return m_tables; }
-    void GetBaseTrio(QString* size, QString* height, QString* fullness) const override
-    {
-        *size = QStringLiteral("48");
-        *height = QStringLiteral("170");
-        *fullness = QStringLiteral("1");
-    }
-    void GetIndexRanges(int*, int*, int*, int*, int*, int*) const override {}
-    QString GetParamValue(int, int) const override { return QString(); }
     QString GetParamName(int param) const override { return QStringLiteral("П%1").arg(param); }
-    int GetBaseSizeIndex() const override { return 0; }
-    int GetBaseFullnessIndex() const override { return 0; }
-    bool HasTableForTrio(int, int, int) const override { return true; }
-    QStringList GetTrioHeights() const override { return {}; }
-    void SetTrioList(const std::vector<Trio>&) override {}
-    bool PrepareForModelTrios() override { return false; }
-    bool InsertSizeSignsForTrio(int, int, int) override { return false; }
-    bool LoadModelTrios(const QString&, const QString&, int, std::vector<Trio>*) override { return false; }
-
-    bool m_tables = true;
 };
 
 class FaceDownDocument : public kv::test::QuietDocument

@@ -4,6 +4,7 @@
 
 #include "operators/bodyprotocol.h"
 #include "operators/oppieces.h"
+#include "operators/tests/importtestkit.h"
 #include "operators/tests/rowtestkit.h"
 
 #include "draft/detalcontourdraft.h"
@@ -1118,16 +1119,9 @@ namespace {
 enum : int { HEIGHT_NOTCHES = 1119 };
 
 // Heights 158, 164, 170 and 176 with 170 current and no table for 164.
-class FourHeights : public CICInterpreterSizeSigns
+class FourHeights : public kv::test::BaseTrioSizeSigns
 {
 public:
-    bool HasGradingTables() const override { return true; }
-    void GetBaseTrio(QString* size, QString* height, QString* fullness) const override
-    {
-        *size = QStringLiteral("48");
-        *height = QStringLiteral("170");
-        *fullness = QStringLiteral("1");
-    }
     void GetIndexRanges(int* minSize, int* maxSize, int* minHeight, int* maxHeight, int* minFullness,
                         int* maxFullness) const override
     {
@@ -1140,14 +1134,7 @@ public:
         static const char* heights[] = {"158", "164", "170", "176"};
         return param == 2 && index >= 0 && index < 4 ? QString::fromLatin1(heights[index]) : QString();
     }
-    int GetBaseSizeIndex() const override { return 0; }
-    int GetBaseFullnessIndex() const override { return 0; }
     bool HasTableForTrio(int, int heightIndex, int) const override { return heightIndex != 1; }
-    QStringList GetTrioHeights() const override { return {}; }
-    void SetTrioList(const std::vector<Trio>&) override {}
-    bool PrepareForModelTrios() override { return false; }
-    bool InsertSizeSignsForTrio(int, int, int) override { return false; }
-    bool LoadModelTrios(const QString&, const QString&, int, std::vector<Trio>*) override { return false; }
 };
 
 TEST_F(PiecesTest, HeightNotchesStepAlongTheOutlinePerHeight)

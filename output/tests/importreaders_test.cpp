@@ -5,6 +5,7 @@
 #include "output/importreaders.h"
 
 #include "operators/opimports.h"
+#include "operators/tests/importtestkit.h"
 #include "operators/tests/rowtestkit.h"
 
 #include "draft/detalcontourmodel.h"
@@ -29,23 +30,6 @@ namespace {
 
 enum : int { IR_SHEET = 1000, IR_MODEL = 1116, IR_DXF = 1120 };
 
-std::unique_ptr<CICDetalModel> ReaderPiece(const char* name, double w, double h)
-{
-    auto piece = std::make_unique<CICDetalModel>();
-    piece->SetName(QString::fromUtf8(name));
-    CICDetalContourModel segments;
-    const double xs[] = {0, w, w, 0};
-    const double ys[] = {0, 0, h, h};
-    for (int i = 0; i < 4; ++i)
-        segments.AddLine(std::make_unique<CICGeomSegment>(xs[i], ys[i], xs[(i + 1) % 4], ys[(i + 1) % 4]));
-    CICDetalKindBorder border;
-    segments.SetKind(&border);
-    auto contour = std::make_unique<CICDetalContourModel>();
-    contour->CopyFromContour(segments);
-    piece->AddObject(std::move(contour));
-    return piece;
-}
-
 // An algorithm file of the given signature and version holding a model of
 // one individual trio with two pieces, as the document writes it.
 QByteArray ReaderModelFile(const char* signature, int version)
@@ -54,8 +38,8 @@ QByteArray ReaderModelFile(const char* signature, int version)
     model.GetMainLadderon().m_bOwnCopy = 1;
     auto trio = std::make_unique<CICModelTrio>();
     trio->SetTrioDef(CICModelTrioDef(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")));
-    trio->AddDetal(ReaderPiece("Перед", 100, 50));
-    trio->AddDetal(ReaderPiece("Спинка", 30, 30));
+    trio->AddDetal(kv::test::RectImportPiece("Перед", 0, 0, 100, 50, false));
+    trio->AddDetal(kv::test::RectImportPiece("Спинка", 0, 0, 30, 30, false));
     model.AddTrio(std::move(trio));
 
     QBuffer buffer;
@@ -180,26 +164,7 @@ TEST_F(ImportReadersTest, DxfFilesAreReadButGiveNoTrioYet)
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     Write(QStringLiteral("p.dxf"), fixture.readAll());
     Write(QStringLiteral("bad.dxf"), QByteArray("0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\n"));
-    struct SizeSigns : CICInterpreterSizeSigns
-    {
-        bool HasGradingTables() const override { return true; }
-        void GetBaseTrio(QString* s, QString* h, QString* f) const override
-        {
-            *s = QStringLiteral("48");
-            *h = QStringLiteral("170");
-            *f = QStringLiteral("1");
-        }
-        void GetIndexRanges(int*, int*, int*, int*, int*, int*) const override {}
-        QString GetParamValue(int, int) const override { return QString(); }
-        int GetBaseSizeIndex() const override { return 0; }
-        int GetBaseFullnessIndex() const override { return 0; }
-        bool HasTableForTrio(int, int, int) const override { return true; }
-        QStringList GetTrioHeights() const override { return {}; }
-        void SetTrioList(const std::vector<Trio>&) override {}
-        bool PrepareForModelTrios() override { return false; }
-        bool InsertSizeSignsForTrio(int, int, int) override { return false; }
-        bool LoadModelTrios(const QString&, const QString&, int, std::vector<Trio>*) override { return false; }
-    } signs;
+    kv::test::BaseTrioSizeSigns signs;
     m_interp.SetSizeSigns(&signs);
     const QString error = Import(IR_DXF, QStringLiteral("p.dxf 10 Л2 т л 3 10"));
     EXPECT_TRUE(Starts(error, 16816)) << error.toStdString();
