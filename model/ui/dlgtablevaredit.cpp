@@ -327,6 +327,13 @@ bool CDlgTableVarEdit::OnRebuildHeaders(bool fromSet)
         rules.m_strCurrent[p] = m_strCurrent[p];
         if (name.isEmpty())
             continue;
+        // The header cells of the parameter, each up to its range dash.
+        const int count = p == 0 ? m_cells.GetColumnCount() : m_cells.GetRowCount();
+        auto low = [&](int i) {
+            const QString h = p == 0 ? m_cells.GetCell(0, i) : m_cells.GetCell(i, 0);
+            const qsizetype dash = h.indexOf(QLatin1Char('-'), 1);
+            return dash > 0 ? h.left(dash) : h;
+        };
         const int trio = m_pFormulas != nullptr ? m_pFormulas->FindTrioParam(name) : -1;
         if (trio >= 0 && trio < int(m_pFormulas->GetTrioParams().size())) {
             const CICStringVar& var = m_pFormulas->GetTrioParams()[size_t(trio)];
@@ -340,12 +347,6 @@ bool CDlgTableVarEdit::OnRebuildHeaders(bool fromSet)
                 rules.m_nLow[p] = set->GetIndex(kinds[trio][0]);
                 rules.m_nHigh[p] = set->GetIndex(kinds[trio][1]);
             } else {
-                const int count = p == 0 ? m_cells.GetColumnCount() : m_cells.GetRowCount();
-                auto low = [&](int i) {
-                    const QString h = p == 0 ? m_cells.GetCell(0, i) : m_cells.GetCell(i, 0);
-                    const qsizetype dash = h.indexOf(QLatin1Char('-'), 1);
-                    return dash > 0 ? h.left(dash) : h;
-                };
                 rules.m_nLow[p] = count > 1 ? m_pFormulas->FindTrioParamValue(trio, low(1)) : -1;
                 rules.m_nHigh[p] = count > 1 ? m_pFormulas->FindTrioParamValue(trio, low(count - 1)) : -1;
                 if (rules.m_nLow[p] > var.position)
@@ -357,12 +358,6 @@ bool CDlgTableVarEdit::OnRebuildHeaders(bool fromSet)
             if (fromSet) {
                 rules.m_strMin[p] = rules.m_strMax[p] = m_strCurrent[p];
             } else {
-                const int count = p == 0 ? m_cells.GetColumnCount() : m_cells.GetRowCount();
-                auto low = [&](int i) {
-                    const QString h = p == 0 ? m_cells.GetCell(0, i) : m_cells.GetCell(i, 0);
-                    const qsizetype dash = h.indexOf(QLatin1Char('-'), 1);
-                    return dash > 0 ? h.left(dash) : h;
-                };
                 if (count > 1) {
                     rules.m_strMin[p] = low(1);
                     rules.m_strMax[p] = low(count - 1);
