@@ -27,9 +27,7 @@ protected:
             return;
         CICDatabaseIB db;
         Open(db);
-        db.ExecuteSql(QStringLiteral("CREATE TABLE CLIENT (CLIENTID INTEGER NOT NULL, FIO VARCHAR(140))"));
-        db.ExecuteSql(QStringLiteral("CREATE TABLE OBMER (OBMERID INTEGER NOT NULL, CLIENTID INTEGER, "
-                                     "OBMERNAME VARCHAR(140), DESIGNATION VARCHAR(20), MEANING FLOAT)"));
+        kvtest::CreateClientTables(db);
         const QString client = QStringLiteral("INSERT INTO CLIENT (CLIENTID, FIO) VALUES (?, ?)");
         db.ExecuteSql(client, {1, kQuoted});
         db.ExecuteSql(client, {2, QStringLiteral("Петрова Анна")});

@@ -4,6 +4,7 @@
 // default lock folder may be missing or belong to another user), and
 // throw-away databases made in it.
 
+#include "settings/databaseib.h"
 #include "settings/fbclient.h"
 
 #include <QDir>
@@ -58,6 +59,15 @@ inline QString CreateDatabase(const QString& path, const QString& user)
         return QStringLiteral("the embedded engine cannot create a database: ") + kv::fb::StatusText(status);
     api->detach_database(status, &database);
     return QString();
+}
+
+// The clients' tables the measurement readers look in: CLIENT with the names
+// and OBMER with each client's measurements.
+inline void CreateClientTables(CICDatabaseIB& db)
+{
+    db.ExecuteSql(QStringLiteral("CREATE TABLE CLIENT (CLIENTID INTEGER NOT NULL, FIO VARCHAR(140))"));
+    db.ExecuteSql(QStringLiteral("CREATE TABLE OBMER (OBMERID INTEGER NOT NULL, CLIENTID INTEGER, "
+                                 "OBMERNAME VARCHAR(140), DESIGNATION VARCHAR(20), MEANING FLOAT)"));
 }
 
 } // namespace kvtest

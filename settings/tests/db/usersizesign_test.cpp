@@ -56,9 +56,7 @@ protected:
 
         CICDatabaseIB db;
         Open(db);
-        db.ExecuteSql(QStringLiteral("CREATE TABLE CLIENT (CLIENTID INTEGER NOT NULL, FIO VARCHAR(140))"));
-        db.ExecuteSql(QStringLiteral("CREATE TABLE OBMER (OBMERID INTEGER NOT NULL, CLIENTID INTEGER, "
-                                     "OBMERNAME VARCHAR(140), DESIGNATION VARCHAR(20), MEANING FLOAT)"));
+        kvtest::CreateClientTables(db);
         const QString client = QStringLiteral("INSERT INTO CLIENT (CLIENTID, FIO) VALUES (?, ?)");
         db.ExecuteSql(client, {1, QStringLiteral("Д'Артаньян Шарль")});
         db.ExecuteSql(client, {2, QStringLiteral("Иванова Ольга")});
