@@ -130,11 +130,8 @@ TEST_F(ModelBuilderTest, OneByOneByOneSetBuildsTheBaseTrio)
 TEST_F(ModelBuilderTest, ListedTriosAreBuiltInListOrder)
 {
     auto& list = m_model.GetMainLadderon().GetTrios();
-    for (const char* size : {"96", "88"}) {
-        auto trio = std::make_unique<CICTrio>();
-        trio->SetTrioDef(CICModelTrioDef(QString::fromUtf8(size), QStringLiteral("164"), QStringLiteral("1")));
-        list.push_back(std::move(trio));   // not enabled: built all the same
-    }
+    for (const char* size : {"96", "88"})
+        list.push_back(MakeTestTrio(size, "164", "1"));   // not enabled: built all the same
     CICModelBuilder(m_model, m_formulas, m_host).CreateModel(true);
     EXPECT_EQ(TrioTexts(), QStringList({"96-164-1", "88-164-1"}));
     EXPECT_EQ(m_host.m_shown, 1);

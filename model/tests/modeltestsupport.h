@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 class CTestPiece : public CObject
 {
     KV_DECLARE_SERIAL(CTestPiece)
@@ -94,4 +97,25 @@ inline void UseSampleSet(CICModel& model)
     ref.SetIndex(CICModelLadderon::maxHeight, 1);
     ref.SetIndex(CICModelLadderon::minFullness, 0);
     ref.SetIndex(CICModelLadderon::maxFullness, 1);
+}
+
+// A trio of these values with its check mark and colour, as the trio lists
+// of a model hold them.
+inline std::unique_ptr<CICTrio> MakeTestTrio(const char* size, const char* height, const char* fullness,
+                                             int enabled = 0, uint32_t colour = 0)
+{
+    auto trio = std::make_unique<CICTrio>();
+    trio->SetTrioDef(CICModelTrioDef(QString::fromUtf8(size), QString::fromUtf8(height), QString::fromUtf8(fullness)));
+    trio->m_bEnabled = enabled;
+    trio->m_nColor = colour;
+    return trio;
+}
+
+// The trios as the plain list the trio choice and dialogs work on.
+inline std::vector<CICTrio*> TrioPointers(const std::vector<std::unique_ptr<CICTrio>>& trios)
+{
+    std::vector<CICTrio*> list;
+    for (const auto& t : trios)
+        list.push_back(t.get());
+    return list;
 }

@@ -5,6 +5,7 @@
 
 #include "model/model.h"
 #include "model/tests/ladderonsample.h"
+#include "model/tests/modeltestsupport.h"
 
 #include <memory>
 #include <vector>
@@ -29,19 +30,9 @@ protected:
     }
     void Add(const char* s, const char* h, const char* f, int enabled = 0, uint32_t colour = 0)
     {
-        auto trio = std::make_unique<CICTrio>();
-        trio->SetTrioDef(CICModelTrioDef(QString::fromLatin1(s), QString::fromLatin1(h), QString::fromLatin1(f)));
-        trio->m_bEnabled = enabled;
-        trio->m_nColor = colour;
-        m_trios.push_back(std::move(trio));
+        m_trios.push_back(MakeTestTrio(s, h, f, enabled, colour));
     }
-    std::vector<CICTrio*> Pointers()
-    {
-        std::vector<CICTrio*> list;
-        for (auto& t : m_trios)
-            list.push_back(t.get());
-        return list;
-    }
+    std::vector<CICTrio*> Pointers() { return TrioPointers(m_trios); }
     void Init(int multi, const char* givenFullness = "1")
     {
         m_choice.Init(m_set, Pointers(),

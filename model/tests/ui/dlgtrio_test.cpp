@@ -30,19 +30,10 @@ protected:
         ModelPiecesFixture::SetUp();
         UseSampleSet(m_model);
         for (const char* s : {"88", "92", "96"})
-            for (const char* h : {"164", "170"}) {
-                auto trio = std::make_unique<CICTrio>();
-                trio->SetTrioDef(CICModelTrioDef(QString::fromLatin1(s), QString::fromLatin1(h), QStringLiteral("1")));
-                m_trios.push_back(std::move(trio));
-            }
+            for (const char* h : {"164", "170"})
+                m_trios.push_back(MakeTestTrio(s, h, "1"));
     }
-    std::vector<CICTrio*> Pointers()
-    {
-        std::vector<CICTrio*> list;
-        for (auto& t : m_trios)
-            list.push_back(t.get());
-        return list;
-    }
+    std::vector<CICTrio*> Pointers() { return TrioPointers(m_trios); }
     CICModel m_model;
     std::vector<std::unique_ptr<CICTrio>> m_trios;
 };
