@@ -303,9 +303,6 @@ void CICDlgStandartFormulas::OnSetChosen(const QString& name)
         RefreshLabels();
         return;
     }
-    m_set.SetIndex(CICModelLadderon::baseSize, s);
-    m_set.SetIndex(CICModelLadderon::baseHeight, h);
-    m_set.SetIndex(CICModelLadderon::baseFullness, f);
     m_set.SetIndex(CICModelLadderon::minSize, set.GetMinSizeIndex());
     m_set.SetIndex(CICModelLadderon::maxSize, set.GetMaxSizeIndex());
     m_set.SetIndex(CICModelLadderon::minHeight, set.GetMinHeightIndex());
@@ -313,7 +310,15 @@ void CICDlgStandartFormulas::OnSetChosen(const QString& name)
     m_set.SetIndex(CICModelLadderon::minFullness, set.GetMinFullnessIndex());
     m_set.SetIndex(CICModelLadderon::maxFullness, set.GetMaxFullnessIndex());
     m_setName->setText(name);
-    set.CalcValuesForTrio(s, h, f, CICLadderon::findNoPresenceCheck);
+    UseBaseTrio(s, h, f);
+}
+
+void CICDlgStandartFormulas::UseBaseTrio(int s, int h, int f)
+{
+    m_set.SetIndex(CICModelLadderon::baseSize, s);
+    m_set.SetIndex(CICModelLadderon::baseHeight, h);
+    m_set.SetIndex(CICModelLadderon::baseFullness, f);
+    m_set.GetLadderon().CalcValuesForTrio(s, h, f, CICLadderon::findNoPresenceCheck);
     RefreshLabels();
     m_formulas.InsertSizeSigns();
     ApplyShowSigns();
@@ -332,13 +337,7 @@ bool CICDlgStandartFormulas::OnTrioChosen(const CICModelTrioDef& trio)
                                      set.GetParam1Name(), set.GetParam2Name(), set.GetParam3Name()));
         return false;
     }
-    m_set.SetIndex(CICModelLadderon::baseSize, s);
-    m_set.SetIndex(CICModelLadderon::baseHeight, h);
-    m_set.SetIndex(CICModelLadderon::baseFullness, f);
-    set.CalcValuesForTrio(s, h, f, CICLadderon::findNoPresenceCheck);
-    RefreshLabels();
-    m_formulas.InsertSizeSigns();
-    ApplyShowSigns();
+    UseBaseTrio(s, h, f);
     return true;
 }
 

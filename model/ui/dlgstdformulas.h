@@ -68,6 +68,8 @@ public:
 private:
     void EmptyTable();
     void RefreshLabels();
+    // The base trio of the own set by its indexes: values, labels and size signs.
+    void UseBaseTrio(int s, int h, int f);
     void LoadOwnSet();
     void ShowUnits();
     QString Folder() const;
