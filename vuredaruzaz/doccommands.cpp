@@ -1,6 +1,7 @@
 #include "vuredaruzaz/doccommands.h"
 
 #include "draft/draft.h"
+#include "interpreter/calculator.h"
 #include "interpreter/runcontrol.h"
 #include "interpreter/master.h"
 #include "interpreter/oprtrtypefilter.h"
@@ -331,6 +332,81 @@ void DeleteModel(CVuredaruzazDoc& doc, CICDocCommandHost& host)
     host.CloseModelViews(doc);
     doc.m_model.Clear();
     doc.SetModifiedFlag();
+}
+
+namespace {
+
+// The interpreter as the calculator sees it while the formulas in use are
+// collected: each formula record it resolves is marked used.
+class UnusedMarkCalculatorHost : public CICCalculatorHost
+{
+public:
+    explicit UnusedMarkCalculatorHost(const CICCalculatorHost& inner) : m_inner(inner) {}
+    bool GetStrictInequalities() const override { return m_inner.GetStrictInequalities(); }
+    bool GetSelectFoundRecords() const override { return m_inner.GetSelectFoundRecords(); }
+    bool GetMarkFoundRecordsUsed() const override { return true; }
+    double GetSizeSignValue(const QString& designation) const override
+    {
+        return m_inner.GetSizeSignValue(designation);
+    }
+
+private:
+    const CICCalculatorHost& m_inner;
+};
+
+// The marking on for its lifetime, off again whatever passes.
+class UnusedMarking
+{
+public:
+    explicit UnusedMarking(CICInterpretator& interp) : m_interp(interp), m_host(interp)
+    {
+        m_interp.Calculator().SetHost(&m_host);
+    }
+    ~UnusedMarking() { m_interp.Calculator().SetHost(&m_interp); }
+    UnusedMarking(const UnusedMarking&) = delete;
+    UnusedMarking& operator=(const UnusedMarking&) = delete;
+
+private:
+    CICInterpretator& m_interp;
+    UnusedMarkCalculatorHost m_host;
+};
+
+} // namespace
+
+void RefreshUnusedFormulas(CVuredaruzazDoc& doc, const std::function<void()>& buildModel)
+{
+    UnusedMarking marking(doc.m_interpreter);
+    doc.m_formulas.MarkFormulasUnused();
+    buildModel();
+}
+
+bool CanRepeatOperator(const CVuredaruzazDoc& doc)
+{
+    return doc.m_nLastOperator > 0;
+}
+
+bool RepeatOperator(CVuredaruzazDoc& doc)
+{
+    if (!CanRepeatOperator(doc))
+        return false;
+    doc.m_interpreter.StartOperatorMaster(doc.m_nLastOperator);
+    return true;
+}
+
+bool IsCommandEnabled(const CVuredaruzazDoc* doc, unsigned id, bool* handled)
+{
+    *handled = true;
+    switch (id) {
+    case ID_REPEAT_OPERATOR:
+        return doc != nullptr && CanRepeatOperator(*doc);
+    case ID_DELETE_MODEL:
+        return doc != nullptr && CanDeleteModel(*doc);
+    case ID_REFRESH_UNUSED:
+        return doc != nullptr;
+    default:
+        *handled = false;
+        return true;
+    }
 }
 
 } // namespace DocCommands

@@ -5,6 +5,7 @@
 // that the shell installs (tests give their own).
 
 #include <cstdint>
+#include <functional>
 
 class CICOperatorDefinitions;
 class CVuredaruzazDoc;
@@ -38,6 +39,8 @@ enum : unsigned {
     ID_RECREATE_MODEL = 32920,
     ID_DELETE_MODEL = 32927,
     IDS_MODEL_UNCHANGED = 3116,
+    ID_REFRESH_UNUSED = 33037,
+    ID_REPEAT_OPERATOR = 32969,
 };
 // Operators whose row is run through by a plain step forward.
 enum : int { OP_MODULE = 1028, OP_CALL_BLOCK = 1171 };
@@ -84,4 +87,15 @@ bool RecreateModel(CVuredaruzazDoc& doc, CICDocCommandHost& host);
 // 32927: enabled with at least one trio.
 bool CanDeleteModel(const CVuredaruzazDoc& doc);
 void DeleteModel(CVuredaruzazDoc& doc, CICDocCommandHost& host);
+
+// 33037: every formula is marked unused, then the model is built for all
+// trios with the calculator marking each formula it resolves as used; the
+// marking ends also when the build throws.
+void RefreshUnusedFormulas(CVuredaruzazDoc& doc, const std::function<void()>& buildModel);
+// 32969: the master of the operator started last starts again; enabled
+// once a master has started an operator.
+bool CanRepeatOperator(const CVuredaruzazDoc& doc);
+bool RepeatOperator(CVuredaruzazDoc& doc);
+// The update rules of the commands above; handled false for other ids.
+bool IsCommandEnabled(const CVuredaruzazDoc* doc, unsigned id, bool* handled);
 }

@@ -1,5 +1,6 @@
 #include "vuredaruzaz/doccommands.h"
 
+#include "interpreter/calculator.h"
 #include "interpreter/master.h"
 #include "platform/messages.h"
 #include "settings/operatorcatalogue.h"
@@ -7,7 +8,9 @@
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -44,12 +47,18 @@ public:
         ++chosen;
         return true;
     }
-    void BuildModel(CVuredaruzazDoc&, int mode) override { built = mode; }
+    void BuildModel(CVuredaruzazDoc& doc, int mode) override
+    {
+        built = mode;
+        if (onBuild)
+            onBuild(doc);
+    }
     bool IsModelUpToDate(CVuredaruzazDoc&) override { return upToDate; }
 
     int palettes = 0, shownKind = -1, shownRows = 0, chosen = 0, built = 0;
     uint32_t chooseId = 0;
     bool upToDate = true;
+    std::function<void(CVuredaruzazDoc&)> onBuild;
 };
 
 class DocCommandsTest : public ::testing::Test
@@ -179,6 +188,46 @@ TEST_F(DocCommandsTest, RecreatingAnUpToDateModelAsks3116First)
     DocCommands::DeleteModel(*m_doc, m_host);
     EXPECT_FALSE(DocCommands::CanDeleteModel(*m_doc));
     EXPECT_TRUE(m_doc->IsModified());
+}
+
+// "Обновить неиспользуемые формулы": what the build resolves is used, the
+// rest unused (an empty formula counts as used); the marking ends with the
+// build, also when the build throws.
+TEST_F(DocCommandsTest, UnusedFormulasAreThoseTheBuildDoesNotResolve)
+{
+    CICFormulas& formulas = m_doc->m_formulas;
+    // The new document's own rows come first.
+    const int base = formulas.GetNumRecords();
+    const char* rows[][2] = {{"a", "1"}, {"b", "2"}, {"c", "a+1"}, {"e", ""}, {"d", "4"}};
+    for (const auto& r : rows)
+        formulas.AppendFormula(QString(), QString::fromUtf8(r[0]), QString::fromUtf8(r[1]));
+    ASSERT_TRUE(formulas.RecalculateAll());
+    for (int row = 0; row < formulas.GetNumRecords(); ++row)
+        formulas.SetRecordUsed(row, 1);
+    const auto used = [&](int row) { return formulas.GetIsUsed(base + row); };
+    CICCalculator& calc = m_doc->m_interpreter.Calculator();
+    bool handled = false;
+    m_host.onBuild = [&](CVuredaruzazDoc&) { calc.Calculate(QStringLiteral("c*2")); };
+
+    EXPECT_TRUE(DocCommands::IsCommandEnabled(m_doc.get(), DocCommands::ID_REFRESH_UNUSED, &handled));
+    DocCommands::RefreshUnusedFormulas(*m_doc, [&] { m_host.BuildModel(*m_doc, 0); });
+    EXPECT_EQ(m_host.built, 0);
+    const int want[] = {0, 0, 1, 1, 0};
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(used(row), want[row]) << row;
+    // The marking is off afterwards.
+    calc.Calculate(QStringLiteral("b"));
+    EXPECT_EQ(used(1), 0);
+
+    m_host.onBuild = [&](CVuredaruzazDoc&) {
+        calc.Calculate(QStringLiteral("a"));
+        throw std::runtime_error("build failed");
+    };
+    EXPECT_THROW(DocCommands::RefreshUnusedFormulas(*m_doc, [&] { m_host.BuildModel(*m_doc, 0); }), std::runtime_error);
+    EXPECT_EQ(used(0), 1);
+    EXPECT_EQ(used(2), 0);
+    calc.Calculate(QStringLiteral("d"));
+    EXPECT_EQ(used(4), 0);
 }
 
 } // namespace

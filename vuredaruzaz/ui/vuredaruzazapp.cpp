@@ -25,7 +25,9 @@
 #include "views/ui/tabview.h"
 #include "views/ui/viewsettings.h"
 #include "vuredaruzaz/algfiledialog.h"
+#include "vuredaruzaz/appcommands.h"
 #include "vuredaruzaz/docbuildhost.h"
+#include "vuredaruzaz/doccommands.h"
 #include "vuredaruzaz/fileinfoarray.h"
 #include "vuredaruzaz/ui/childframe.h"
 #include "vuredaruzaz/ui/docviews.h"
@@ -70,6 +72,8 @@ enum : int {
     ID_SHOW_MODEL = 32814,
     ID_BUILD_MODEL = 32920,
     ID_CREATE_MODEL = 32813,
+    ID_FORMULA_WINDOW = 32791,
+    ID_RECALCULATE = 32793,
     ID_WINDOW_NEW = 57648,
     ID_WINDOW_CASCADE = 57650,
     ID_WINDOW_TILE = 57651,
@@ -850,6 +854,25 @@ bool CVuredaruzazApp::OnCommand(int id)
         AfterMasterStep();
         return true;
     }
+    if (id == DocCommands::ID_REPEAT_OPERATOR) {
+        CICDocViews::Report([&] { DocCommands::RepeatOperator(*doc); });
+        AfterMasterStep();
+        return true;
+    }
+    if (id == DocCommands::ID_REFRESH_UNUSED) {
+        // The formula window and the formulas with the draft follow the
+        // new marks; not after a failed build.
+        bool built = false;
+        CICDocViews::Report([&] {
+            DocCommands::RefreshUnusedFormulas(*doc, [&] { BuildModel(*doc, false); });
+            built = true;
+        });
+        if (built) {
+            OnCommand(ID_FORMULA_WINDOW);
+            OnCommand(ID_RECALCULATE);
+        }
+        return true;
+    }
     CChildFrame* frame = GetActiveFrame();
     QWidget* view = frame != nullptr ? frame->ActiveView() : nullptr;
     if (auto* tabs = qobject_cast<CICTabView*>(view))
@@ -879,8 +902,15 @@ bool CVuredaruzazApp::IsCommandEnabled(int id) const
         return doc != nullptr;
     case ID_VIEW_OUTPUT:
         return doc == nullptr || doc->m_interpreter.GetActiveMaster() == nullptr;
-    default:
+    case AppCommands::ID_DATA_BACKUP:
+        return AppCommands::IsDataBackupEnabled(m_params);
+    default: {
+        bool handled = false;
+        const bool enabled = DocCommands::IsCommandEnabled(doc, unsigned(id), &handled);
+        if (handled)
+            return enabled;
         return CICShellMasterHost::IsMasterCommandEnabled(doc, id);
+    }
     }
 }
 

@@ -274,4 +274,25 @@ TEST_F(MastersProgramTest, NewAlgorithmBuiltByMastersEndsWithASegmentFromClicks)
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
+// "Повторить оператор" is disabled until a master has started an operator,
+// then starts that operator's master again.
+TEST_F(MastersProgramTest, RepeatOperatorStartsTheLastOperatorsMasterAgain)
+{
+    EXPECT_FALSE(m_app->IsCommandEnabled(32969));
+    m_app->OnCommand(32969);
+    EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+
+    m_app->StartOperatorMaster(1002);
+    ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    m_app->OnCommand(32882);
+    ASSERT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_TRUE(m_app->IsCommandEnabled(32969));
+    EXPECT_TRUE(m_app->OnCommand(32969));
+    CICMaster* master = m_doc->m_interpreter.GetActiveMaster();
+    ASSERT_NE(master, nullptr);
+    EXPECT_TRUE(master->IsOperatorMaster());
+    EXPECT_EQ(master->GetOperatorId(), 1002);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
 } // namespace

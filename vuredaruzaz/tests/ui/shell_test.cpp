@@ -2,6 +2,7 @@
 
 #include "geometry/geompoint.h"
 #include "operators/bodyprotocol.h"
+#include "interpreter/calculator.h"
 #include "platform/profile.h"
 #include "platform/regstore.h"
 #include "platform/speech.h"
@@ -334,6 +335,44 @@ TEST_F(ShellTest, BuildModelCommandGradesTheAlgorithm)
     for (CChildFrame* frame : m_app->Frames())
         model = model || frame->GetKind() == CChildFrame::Model;
     EXPECT_TRUE(model);
+}
+
+// "Обновить неиспользуемые формулы" grades the algorithm with the marking on:
+// a formula nothing reads is left unused, what the runs read is used.
+TEST_F(ShellTest, RefreshUnusedFormulasMarksWhatTheGradingReads)
+{
+    kv::DeleteProfileEntry(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"));
+    const QString sample = AlgPath(CVuredaruzazApp::SampleFileName());
+    QFile::remove(sample);
+    m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
+    ASSERT_EQ(m_app->InitInstance({sample}), 0);
+    CVuredaruzazDoc* doc = m_app->GetActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    kv::test::FillGradedSet(doc->m_model.GetMainLadderon());
+    CICFormulas& formulas = doc->m_formulas;
+    formulas.AppendFormula(QString(), QStringLiteral("ничейная"), QStringLiteral("5"));
+    formulas.AppendFormula(QString(), QStringLiteral("нужная"), QStringLiteral("2"));
+    formulas.AppendFormula(QString(), QStringLiteral("зависимая"), QStringLiteral("нужная*2"));
+    for (int row = 0; row < formulas.GetNumRecords(); ++row)
+        formulas.SetRecordUsed(row, 1);
+    // The build adds the size-sign rows: the formulas are found by name.
+    const auto used = [&](const QString& def) {
+        for (int row = 0; row < formulas.GetNumRecords(); ++row)
+            if (formulas.GetText(row, CICFormulas::fldDef) == def)
+                return formulas.GetIsUsed(row);
+        return -1;
+    };
+
+    EXPECT_TRUE(m_app->IsCommandEnabled(33037));
+    EXPECT_TRUE(m_app->OnCommand(33037));
+    EXPECT_EQ(doc->m_model.GetTrioCount(), kv::test::kGradedSizes * kv::test::kGradedHeights * kv::test::kGradedFullnesses)
+        << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(used(QStringLiteral("ничейная")), 0);
+    EXPECT_EQ(used(QStringLiteral("нужная")), 1);
+    EXPECT_EQ(used(QStringLiteral("зависимая")), 0);
+    // The marking ended with the build.
+    doc->m_interpreter.Calculator().Calculate(QStringLiteral("ничейная+1"));
+    EXPECT_EQ(used(QStringLiteral("ничейная")), 0);
 }
 
 class ShellSpeech : public kv::SpeechEngine
