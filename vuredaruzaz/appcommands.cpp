@@ -1,5 +1,7 @@
 #include "vuredaruzaz/appcommands.h"
 
+#include "settings/paramsvuredaruzaz.h"
+
 namespace AppCommands {
 
 void NewAlgorithm(CICAppCommandHost& host, bool shift, bool wizard)
@@ -27,6 +29,18 @@ void Settings(CICAppCommandHost& host)
     if (seconds > 0)
         host.StartAutosaveTimer(seconds * 1000);
     host.UpdateAllViews();
+}
+
+bool ToggleHideUnusedFormulas(CICParamsVuredaruzaz& params)
+{
+    params.m_bHideUnusedFormulas = params.m_bHideUnusedFormulas ? 0 : 1;
+    params.SaveConfig();
+    return params.m_bHideUnusedFormulas != 0;
+}
+
+bool IsDataBackupEnabled(const CICParamsVuredaruzaz& params)
+{
+    return params.m_bDataBackupEnable == 1;
 }
 
 } // namespace AppCommands

@@ -30,12 +30,26 @@ public:
     virtual void UpdateAllViews() {}
 };
 
+class CICParamsVuredaruzaz;
+
 namespace AppCommands {
-enum : unsigned { ID_FILE_NEW = 57600, ID_FILE_OPEN = 57601, ID_OPEN_OTHER = 32843, ID_SETTINGS = 32777 };
+enum : unsigned {
+    ID_FILE_NEW = 57600,
+    ID_FILE_OPEN = 57601,
+    ID_OPEN_OTHER = 32843,
+    ID_SETTINGS = 32777,
+    ID_HIDE_UNUSED = 33039,
+    ID_DATA_BACKUP = 33028,
+};
 // 57600: without Shift the active document is closed and the command sent
 // again until none is open (a document that stays open stops it all);
 // then the wizard (when asked) and the new document.
 void NewAlgorithm(CICAppCommandHost& host, bool shift, bool wizard);
 // 32777.
 void Settings(CICAppCommandHost& host);
+// 33039: the switch that hides unused formulas flips and the configuration
+// is saved; the new state (the command is checked while it is on).
+bool ToggleHideUnusedFormulas(CICParamsVuredaruzaz& params);
+// 33028: enabled only when "DataBackupEnable" is exactly 1.
+bool IsDataBackupEnabled(const CICParamsVuredaruzaz& params);
 }

@@ -1,5 +1,8 @@
 #include "vuredaruzaz/appcommands.h"
 
+#include "settings/paramsvuredaruzaz.h"
+
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -100,6 +103,33 @@ TEST(AppCommandsTest, SettingsRestartTheAutosaveTimerWhateverTheButton)
     shell.seconds = 0;
     AppCommands::Settings(shell);
     EXPECT_FALSE(shell.timerRunning);
+}
+
+// "Прятать неиспользуемые формулы" flips the switch and saves it with the
+// configuration; "Резервное копирование" counts as on only at exactly 1.
+TEST(AppCommandsTest, HideUnusedFormulasIsSavedAndBackupNeedsExactlyOne)
+{
+    QTemporaryDir dir;
+    CICParamsVuredaruzaz params;
+    params.m_strCfgPath = dir.path();
+    ASSERT_FALSE(params.GetConfigFilePath().isEmpty());
+    EXPECT_TRUE(AppCommands::ToggleHideUnusedFormulas(params));
+    {
+        CICParamsVuredaruzaz reread;
+        reread.m_strCfgPath = dir.path();
+        reread.LoadConfig();
+        EXPECT_EQ(reread.m_bHideUnusedFormulas, 1);
+    }
+    EXPECT_FALSE(AppCommands::ToggleHideUnusedFormulas(params));
+    CICParamsVuredaruzaz reread;
+    reread.m_strCfgPath = dir.path();
+    reread.LoadConfig();
+    EXPECT_EQ(reread.m_bHideUnusedFormulas, 0);
+
+    for (const auto& [value, enabled] : {std::pair{0, false}, {1, true}, {2, false}, {-1, false}}) {
+        params.m_bDataBackupEnable = value;
+        EXPECT_EQ(AppCommands::IsDataBackupEnabled(params), enabled) << value;
+    }
 }
 
 } // namespace

@@ -143,6 +143,9 @@ bool OnAppCommand(CVuredaruzazApp& app, unsigned id)
         dialog.exec();
         return true;
     }
+    case AppCommands::ID_HIDE_UNUSED:
+        AppCommands::ToggleHideUnusedFormulas(app.Params());
+        return true;
     case ID_LINE_STYLES:
         app.Params().EditStandardLineStyles();
         return true;
