@@ -4,7 +4,9 @@
 
 #include "interpreter/algorithm.h"
 
+#include <QFile>
 #include <QString>
+#include <QTextStream>
 
 #include <utility>
 #include <vector>
@@ -24,6 +26,24 @@ inline void FillAlgorithm(CICAlgorithm& algorithm, const Rows& rows)
         algorithm.Post();
     }
     algorithm.SetCurrentLine(0);
+}
+
+// The rows of a sample file: "id<TAB>operands" a line, '#' starts a comment;
+// none when the file cannot be read.
+inline Rows ReadRowsFile(const QString& path)
+{
+    Rows rows;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return rows;
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::Utf8);
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+            rows.push_back({line.section(QLatin1Char('\t'), 0, 0).toInt(), line.section(QLatin1Char('\t'), 1)});
+    }
+    return rows;
 }
 
 } // namespace kv::test

@@ -25,8 +25,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
@@ -43,24 +41,6 @@ enum : int {
     SEAM = 1063, REMOVE_NOTCHES = 1107, GRAIN_ANGLE = 1169, GRAIN_ANGLES = 1118,
     REMOVE_GRAIN = 1130, EXCLUDE = 1163,
 };
-
-// The skirt sample: rows of "id<TAB>operands", '#' starts a comment.
-Rows ReadRows(const QString& path)
-{
-    Rows rows;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return rows;
-    QTextStream in(&file);
-    in.setEncoding(QStringConverter::Utf8);
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        rows.push_back({line.section(QLatin1Char('\t'), 0, 0).toInt(), line.section(QLatin1Char('\t'), 1)});
-    }
-    return rows;
-}
 
 // Shoelace area of a polygon.
 double PolygonArea(const std::vector<CICGeomPoint>& p)
@@ -208,7 +188,7 @@ TEST_F(PiecesTest, CalculatorReadsAreaAndLengthOfPieces)
 // line and the waist, 40 at the hem, 15 along the side.
 TEST_F(PiecesTest, SkirtSampleDraftsFrontAndBackByHand)
 {
-    const Rows rows = ReadRows(QStringLiteral(KV_TEST_DATA_DIR "/skirt.txt"));
+    const Rows rows = kv::test::ReadRowsFile(QStringLiteral(KV_TEST_DATA_DIR "/skirt.txt"));
     ASSERT_GT(rows.size(), 10u);
 
     // An outline of straight edges but one, a circular arc about `centre`

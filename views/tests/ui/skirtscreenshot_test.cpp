@@ -13,8 +13,6 @@
 #include "operators/tests/rowtestkit.h"
 #include "views/ui/viewsettings.h"
 
-#include <QFile>
-#include <QTextStream>
 
 #include <gtest/gtest.h>
 
@@ -22,23 +20,6 @@
 #include <limits>
 
 namespace {
-
-// The sample's rows: "id<TAB>operands", '#' starts a comment.
-kv::test::Rows SkirtRows()
-{
-    kv::test::Rows rows;
-    QFile file(QStringLiteral(KV_SKIRT_ALGORITHM));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return rows;
-    QTextStream in(&file);
-    in.setEncoding(QStringConverter::Utf8);
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
-            rows.push_back({line.section(QLatin1Char('\t'), 0, 0).toInt(), line.section(QLatin1Char('\t'), 1)});
-    }
-    return rows;
-}
 
 // World bounds (left, bottom, right, top) grown by other bounds.
 struct Bounds
@@ -127,7 +108,7 @@ protected:
 
 TEST_F(SkirtScreenshot, DrawnExtentMatchesTheDraftBounds)
 {
-    const kv::test::Rows rows = SkirtRows();
+    const kv::test::Rows rows = kv::test::ReadRowsFile(QStringLiteral(KV_SKIRT_ALGORITHM));
     ASSERT_GT(rows.size(), 30u);
     ASSERT_EQ(RunRows(rows), QString());
     ASSERT_EQ(m_draft.GetSheetCount(), 1);
