@@ -393,6 +393,18 @@ bool RepeatOperator(CVuredaruzazDoc& doc)
     return true;
 }
 
+bool IndividualModel(CVuredaruzazDoc& doc, const std::function<void()>& buildIndividual)
+{
+    if (doc.m_model.m_bIndividual) {
+        doc.CheckModelUpToDate();
+        if (!doc.m_model.m_bOutdated
+            && kv::MessageBoxId(IDS_MODEL_UNCHANGED, kv::MsgYesNo | kv::MsgIconQuestion | kv::MsgDefButton2) != kv::AnsYes)
+            return false;
+    }
+    buildIndividual();
+    return true;
+}
+
 bool IsCommandEnabled(const CVuredaruzazDoc* doc, unsigned id, bool* handled)
 {
     *handled = true;

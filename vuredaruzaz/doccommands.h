@@ -41,6 +41,7 @@ enum : unsigned {
     IDS_MODEL_UNCHANGED = 3116,
     ID_REFRESH_UNUSED = 33037,
     ID_REPEAT_OPERATOR = 32969,
+    ID_INDIVIDUAL_MODEL = 32865,
 };
 // Operators whose row is run through by a plain step forward.
 enum : int { OP_MODULE = 1028, OP_CALL_BLOCK = 1171 };
@@ -96,6 +97,9 @@ void RefreshUnusedFormulas(CVuredaruzazDoc& doc, const std::function<void()>& bu
 // once a master has started an operator.
 bool CanRepeatOperator(const CVuredaruzazDoc& doc);
 bool RepeatOperator(CVuredaruzazDoc& doc);
+// 32865: an individual model that is up to date is built again only after
+// "Да" to 3116; false when nothing was built.
+bool IndividualModel(CVuredaruzazDoc& doc, const std::function<void()>& buildIndividual);
 // The update rules of the commands above; handled false for other ids.
 bool IsCommandEnabled(const CVuredaruzazDoc* doc, unsigned id, bool* handled);
 }

@@ -859,6 +859,17 @@ bool CVuredaruzazApp::OnCommand(int id)
         AfterMasterStep();
         return true;
     }
+    if (id == DocCommands::ID_INDIVIDUAL_MODEL) {
+        CICDocViews::Report([&] {
+            if (DocCommands::IndividualModel(*doc, [&] {
+                    bool showModel = false;
+                    CAppModelBuildHost host(*doc, showModel);
+                    CICModelBuilder(doc->m_model, doc->m_formulas, host).CreateIndividualModel();
+                }))
+                OnCommand(ID_SHOW_MODEL);
+        });
+        return true;
+    }
     if (id == DocCommands::ID_REFRESH_UNUSED) {
         // The formula window and the formulas with the draft follow the
         // new marks; not after a failed build.

@@ -375,6 +375,38 @@ TEST_F(ShellTest, RefreshUnusedFormulasMarksWhatTheGradingReads)
     EXPECT_EQ(used(QStringLiteral("ничейная")), 0);
 }
 
+// "Индивидуальная модель" takes the pieces of the current draft as one trio
+// and shows the model; building it again unchanged asks 3116 first.
+TEST_F(ShellTest, IndividualModelTakesTheDraftsPiecesAndAsksBeforeRebuilding)
+{
+    kv::DeleteProfileEntry(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"));
+    const QString sample = AlgPath(CVuredaruzazApp::SampleFileName());
+    QFile::remove(sample);
+    m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
+    ASSERT_EQ(m_app->InitInstance({sample}), 0);
+    CVuredaruzazDoc* doc = m_app->GetActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    m_app->RunActive();
+    kv::CurrentRecordingService()->Clear();
+
+    EXPECT_TRUE(m_app->OnCommand(32865));
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(doc->m_model.GetTrioCount(), 1);
+    EXPECT_TRUE(doc->m_model.m_bIndividual);
+    EXPECT_TRUE(doc->m_model.HasPieces());
+    bool model = false;
+    for (CChildFrame* frame : m_app->Frames())
+        model = model || frame->GetKind() == CChildFrame::Model;
+    EXPECT_TRUE(model);
+
+    doc->m_model.SetName(QStringLiteral("прежняя"));
+    kv::CurrentRecordingService()->answers = {kv::AnsNo};
+    EXPECT_TRUE(m_app->OnCommand(32865));
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(Shown()[0].startsWith(QStringLiteral("С момента последнего создания модели")));
+    EXPECT_EQ(doc->m_model.GetName(), QStringLiteral("прежняя"));
+}
+
 class ShellSpeech : public kv::SpeechEngine
 {
 public:
