@@ -11,6 +11,7 @@
 #include "draft/detalmodel.h"
 #include "draft/detalpoint.h"
 #include "draft/draft.h"
+#include "draft/tests/rectpiece.h"
 #include "interpreter/interpreter.h"
 #include "geometry/drawparams.h"
 #include "geometry/drawvector.h"
@@ -35,20 +36,9 @@ struct PieceSpec
 
 std::unique_ptr<CICDetalModel> MakePiece(const PieceSpec& s)
 {
-    auto piece = std::make_unique<CICDetalModel>();
-    piece->SetName(QString::fromUtf8(s.name));
-    piece->GetInfo().m_strClass = QString::fromUtf8(s.cls);
     // Model contours hold splines, as the copy of a contour makes them.
-    CICDetalContourModel segments;
-    const double xs[] = {s.x0, s.x0 + s.w, s.x0 + s.w, s.x0};
-    const double ys[] = {s.y0, s.y0, s.y0 + s.h, s.y0 + s.h};
-    for (int i = 0; i < 4; ++i)
-        segments.AddLine(std::make_unique<CICGeomSegment>(xs[i], ys[i], xs[(i + 1) % 4], ys[(i + 1) % 4]));
-    CICDetalKindBorder borderKind;
-    segments.SetKind(&borderKind);
-    auto border = std::make_unique<CICDetalContourModel>();
-    border->CopyFromContour(segments);
-    piece->AddObject(std::move(border));
+    auto piece = kv::test::RectBorderPiece(s.name, s.x0, s.y0, s.w, s.h);
+    piece->GetInfo().m_strClass = QString::fromUtf8(s.cls);
     if (s.fixed) {
         auto point = std::make_unique<CICDetalPointModel>();
         const CICGeomPoint p(s.fx, s.fy);

@@ -36,7 +36,7 @@ kv::ops::ImportedTrio ImportTrio(const char* s, const char* h, const char* f, st
 {
     kv::ops::ImportedTrio trio{QString::fromUtf8(s), QString::fromUtf8(h), QString::fromUtf8(f), {}};
     for (const ImportPieceSpec& p : pieces)
-        trio.pieces.push_back(kv::test::RectImportPiece(p.name, p.x0, p.y0, p.w, p.h, true));
+        trio.pieces.push_back(kv::test::RectImportPiece(p.name, p.x0, p.y0, p.w, p.h));
     return trio;
 }
 

@@ -13,6 +13,7 @@
 #include "draft/detalkind.h"
 #include "draft/detalmodel.h"
 #include "draft/sheet.h"
+#include "draft/tests/rectpiece.h"
 #include "geometry/geomsegment.h"
 #include "interpreter/algorithmmodule.h"
 #include "model/model.h"
@@ -38,8 +39,8 @@ QByteArray ReaderModelFile(const char* signature, int version)
     model.GetMainLadderon().m_bOwnCopy = 1;
     auto trio = std::make_unique<CICModelTrio>();
     trio->SetTrioDef(CICModelTrioDef(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")));
-    trio->AddDetal(kv::test::RectImportPiece("Перед", 0, 0, 100, 50, false));
-    trio->AddDetal(kv::test::RectImportPiece("Спинка", 0, 0, 30, 30, false));
+    trio->AddDetal(kv::test::RectBorderPiece("Перед", 0, 0, 100, 50));
+    trio->AddDetal(kv::test::RectBorderPiece("Спинка", 0, 0, 30, 30));
     model.AddTrio(std::move(trio));
 
     QBuffer buffer;
