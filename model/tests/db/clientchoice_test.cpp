@@ -39,9 +39,7 @@ protected:
     }
     static void Open(CICDatabaseIB& db)
     {
-        db.SetDatabasePath(s_path);
-        db.SetUser(kClientsUser);
-        db.SetPassword(QStringLiteral("masterkey"));
+        kvtest::LoginEngineDatabase(db, s_path, kClientsUser);
     }
     void SetUp() override
     {

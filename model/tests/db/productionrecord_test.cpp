@@ -49,9 +49,7 @@ protected:
     }
     static void Open(CICDatabaseIB& db)
     {
-        db.SetDatabasePath(s_path);
-        db.SetUser(kRecordUser);
-        db.SetPassword(QStringLiteral("masterkey"));
+        kvtest::LoginEngineDatabase(db, s_path, kRecordUser);
     }
     void SetUp() override
     {

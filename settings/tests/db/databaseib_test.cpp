@@ -61,9 +61,7 @@ protected:
     static void Open(CICDatabaseIB& db, const QString& path = s_path)
     {
         ASSERT_EQ(CICDatabaseIB::LoadClientLibrary(), 1);
-        db.SetDatabasePath(path);
-        db.SetUser(kUser);
-        db.SetPassword(QStringLiteral("masterkey"));
+        kvtest::LoginEngineDatabase(db, path, kUser);
     }
 
     static QString s_path;

@@ -61,6 +61,14 @@ inline QString CreateDatabase(const QString& path, const QString& user)
     return QString();
 }
 
+// Logs a database object in to a database of the engine as the user.
+inline void LoginEngineDatabase(CICDatabaseIB& db, const QString& path, const QString& user)
+{
+    db.SetDatabasePath(path);
+    db.SetUser(user);
+    db.SetPassword(QStringLiteral("masterkey"));
+}
+
 // The clients' tables the measurement readers look in: CLIENT with the names
 // and OBMER with each client's measurements.
 inline void CreateClientTables(CICDatabaseIB& db)

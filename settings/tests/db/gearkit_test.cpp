@@ -92,9 +92,7 @@ protected:
 
     static void Open(CICDatabaseIB& db, const QString& path)
     {
-        db.SetDatabasePath(path);
-        db.SetUser(kGearUser);
-        db.SetPassword(QStringLiteral("masterkey"));
+        kvtest::LoginEngineDatabase(db, path, kGearUser);
     }
 
     void SetUp() override

@@ -71,9 +71,7 @@ protected:
 
     static void Open(CICDatabaseIB& db)
     {
-        db.SetDatabasePath(s_path);
-        db.SetUser(kSignUser);
-        db.SetPassword(QStringLiteral("masterkey"));
+        kvtest::LoginEngineDatabase(db, s_path, kSignUser);
     }
 
     void SetUp() override
