@@ -33,6 +33,13 @@ protected:
         ASSERT_TRUE(m_formulas.RecalculateAll());
         m_formulas.GotoRecord(2);
     }
+    // The dialog over the fixture's formulas, filling the table.
+    void Attach(CDlgNewTableVar& dialog, CICTableVar& table)
+    {
+        dialog.m_pFormulas = &m_formulas;
+        dialog.m_pTableVar = &table;
+        dialog.m_pCalculator = &m_formulas.GetCalculator();
+    }
     CICFormulas m_formulas;
 };
 
@@ -40,9 +47,7 @@ TEST_F(TableVarDialogTest, NewTableChecksItsParametersAndSetsTheDimensions)
 {
     CICTableVar table;
     CDlgNewTableVar dialog;
-    dialog.m_pFormulas = &m_formulas;
-    dialog.m_pTableVar = &table;
-    dialog.m_pCalculator = &m_formulas.GetCalculator();
+    Attach(dialog, table);
     dialog.OnInitDialog();
     EXPECT_TRUE(dialog.StandardGroup()->isHidden());   // no size-sign set
     EXPECT_EQ(dialog.First()->count(), 2);             // P1, P2: rows above
@@ -75,9 +80,7 @@ TEST_F(TableVarDialogTest, PairButtonsAndOneParameterTables)
     CICTableVar table;
     CDlgNewTableVar dialog;
     dialog.m_arStandardNames = {QStringLiteral("P1"), QStringLiteral("P2"), QString()};
-    dialog.m_pFormulas = &m_formulas;
-    dialog.m_pTableVar = &table;
-    dialog.m_pCalculator = &m_formulas.GetCalculator();
+    Attach(dialog, table);
     dialog.OnInitDialog();
     EXPECT_EQ(dialog.Standard(0)->text(), QStringLiteral("Только \"P1\""));
     EXPECT_TRUE(dialog.Standard(2)->isHidden());
@@ -89,9 +92,7 @@ TEST_F(TableVarDialogTest, PairButtonsAndOneParameterTables)
 
     CICTableVar single;
     CDlgNewTableVar one;
-    one.m_pFormulas = &m_formulas;
-    one.m_pTableVar = &single;
-    one.m_pCalculator = &m_formulas.GetCalculator();
+    Attach(one, single);
     one.OnInitDialog();
     one.First()->setEditText(QStringLiteral("P1"));
     one.accept();
