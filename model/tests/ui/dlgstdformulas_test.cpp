@@ -31,6 +31,20 @@ protected:
         kvmodelui::TextInput() = nullptr;
         ModelPiecesFixture::TearDown();
     }
+    // Every name prompt is answered with the name.
+    static void AnswerName(const QString& name)
+    {
+        kvmodelui::TextInput() = [name](const QString&, const QString&, QString& value) {
+            value = name;
+            return true;
+        };
+    }
+    // The choice of a file: the new-entry line.
+    static bool ChooseNew(QString& path)
+    {
+        path.clear();
+        return true;
+    }
     SampleSetFolder m_dir;
 };
 
@@ -85,15 +99,9 @@ TEST_F(StdFormulasDialogTest, SavedSetOpensIntoTheGrid)
 
 TEST_F(StdFormulasDialogTest, NewSetStartsEmptyAndCancelledOpenCloses)
 {
-    kvmodelui::TextInput() = [](const QString&, const QString&, QString& value) {
-        value = QStringLiteral("Юбки");
-        return true;
-    };
+    AnswerName(QStringLiteral("Юбки"));
     CICDlgStandartFormulas dialog;
-    dialog.m_choose = [](QString& path) {
-        path.clear();
-        return true;
-    };
+    dialog.m_choose = ChooseNew;
     ASSERT_TRUE(dialog.OnInitDialog());
     EXPECT_EQ(dialog.GetSetName(), QStringLiteral("Юбки"));
     EXPECT_EQ(dialog.Formulas().GetNumRecords(), 23);
@@ -101,10 +109,7 @@ TEST_F(StdFormulasDialogTest, NewSetStartsEmptyAndCancelledOpenCloses)
     EXPECT_TRUE(QFile::exists(StandardFormulasPath(m_dir.Path(), QStringLiteral("Юбки"))));
 
     // A name that leaves the folder is not written.
-    kvmodelui::TextInput() = [](const QString&, const QString&, QString& value) {
-        value = QStringLiteral("../вне");
-        return true;
-    };
+    AnswerName(QStringLiteral("../вне"));
     dialog.OnRename();
     dialog.OnSave();
     EXPECT_FALSE(QFile::exists(StandardFormulasPath(m_dir.Path(), QStringLiteral("../вне"))));
@@ -124,15 +129,9 @@ QStringList Column(CICDataSet& table, int column)
 
 TEST_F(StdFormulasDialogTest, LoadFromASetMapsValuesOntoThemselves)
 {
-    kvmodelui::TextInput() = [](const QString&, const QString&, QString& value) {
-        value = QStringLiteral("Т1");
-        return true;
-    };
+    AnswerName(QStringLiteral("Т1"));
     CICDlgAccordance dialog;
-    dialog.m_choose = [](QString& path) {
-        path.clear();
-        return true;
-    };
+    dialog.m_choose = ChooseNew;
     ASSERT_TRUE(dialog.OnInitDialog());
     EXPECT_EQ(dialog.NameEdit()->text(), QStringLiteral("Т1"));
     dialog.OnLoadFromSet(QStringLiteral("Женский"), false);
