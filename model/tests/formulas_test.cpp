@@ -176,10 +176,7 @@ void PutTable(CICFormulas& formulas, int row, const QString& param, const QStrin
         table->SetRowHeader(i, headers[i]);
         table->SetCell(i, 0, cells[i]);
     }
-    formulas.GotoRecord(row);
-    formulas.Edit();
-    formulas.GetField(CICFormulas::fldTable)->SetAsPointer(table.release());
-    formulas.Post();
+    SetFormulaTable(formulas, row, std::move(table));
 }
 
 // Selecting one formula for a module brings in what it reads, through
@@ -362,10 +359,7 @@ TEST_F(FormulasTest, SizeSignsOfATrioAndTableFormulas)
     table->SetRowHeader(1, QStringLiteral("96"));
     table->SetCell(0, 0, QStringLiteral("5"));
     table->SetCell(1, 0, QStringLiteral("7"));
-    m_formulas.GotoRecord(1);
-    m_formulas.Edit();
-    m_formulas.GetField(CICFormulas::fldTable)->SetAsPointer(table.release());
-    m_formulas.Post();
+    SetFormulaTable(m_formulas, 1, std::move(table));
 
     ASSERT_EQ(m_formulas.InsertSizeSignsForTrio(2, 0, 0), 1);
     const CICSizeSign& signs = model.GetMainLadderon().GetLadderon().GetSizeSigns();

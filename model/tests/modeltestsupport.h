@@ -2,10 +2,13 @@
 // A stand-in pattern piece for model tests (the model holds pieces through
 // the piece interface), and a model graded by the sample size-sign set.
 
+#include "model/formulas.h"
 #include "model/model.h"
+#include "model/tablevar.h"
 #include "model/tests/ladderonsample.h"
 #include "platform/archive.h"
 #include "platform/messages.h"
+#include "tabulon/field.h"
 
 #include <gtest/gtest.h>
 
@@ -118,4 +121,13 @@ inline std::vector<CICTrio*> TrioPointers(const std::vector<std::unique_ptr<CICT
     for (const auto& t : trios)
         list.push_back(t.get());
     return list;
+}
+
+// The table of the table formula on the row; the formulas own it.
+inline void SetFormulaTable(CICFormulas& formulas, int row, std::unique_ptr<CICTableVar> table)
+{
+    formulas.GotoRecord(row);
+    formulas.Edit();
+    formulas.GetField(CICFormulas::fldTable)->SetAsPointer(table.release());
+    formulas.Post();
 }

@@ -29,15 +29,12 @@ protected:
         m_formulas.RecreateData(0);
         m_formulas.AppendFormula(QStringLiteral("Ширина спинки"), QStringLiteral("Шс"), QStringLiteral("Ог/4+1,5"));
         m_formulas.AppendFormula(QStringLiteral("Таблица"), QStringLiteral("T1"), QStringLiteral("T(Ог;)"));
-        auto* table = new CICTableVar;
+        auto table = std::make_unique<CICTableVar>();
         table->SetParam1Name(QStringLiteral("Ог"));
         table->SetDimensions(2, 1);
         table->SetRowHeader(0, QStringLiteral("88"));
         table->SetCell(1, 0, QStringLiteral("3"));
-        m_formulas.GotoRecord(1);
-        m_formulas.Edit();
-        m_formulas.GetField(CICFormulas::fldTable)->SetAsPointer(table);
-        m_formulas.Post();
+        SetFormulaTable(m_formulas, 1, std::move(table));
         m_formulas.SetUnitsIndex(1);
         m_set.m_strName = QStringLiteral("Женский");
         m_set.SetIndex(CICModelLadderon::baseSize, 2);

@@ -36,13 +36,10 @@ protected:
         m_formulas.RecreateData(0);
         m_formulas.AppendFormula(QStringLiteral("Размер"), QStringLiteral("P1"), QStringLiteral("50"));
         m_formulas.AppendFormula(QStringLiteral("Таблица"), QStringLiteral("T1"), QStringLiteral("T(P1;)"));
-        auto* table = new CICTableVar;
+        auto table = std::make_unique<CICTableVar>();
         table->SetParam1Name(QStringLiteral("P1"));
         table->SetDimensions(2, 1);
-        m_formulas.GotoRecord(1);
-        m_formulas.Edit();
-        m_formulas.GetField(CICFormulas::fldTable)->SetAsPointer(table);
-        m_formulas.Post();
+        SetFormulaTable(m_formulas, 1, std::move(table));
         m_view.SetFormulas(&m_formulas);
         m_view.OnInitialUpdate();
         m_view.m_recalculate = [this] { ++m_recalculated; };
