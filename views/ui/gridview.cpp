@@ -181,14 +181,22 @@ void CICGridView::PasteBlock()
     m_pGrid->UpdateDataSetInfo();
     if (current >= 0) {
         // The pasted rows become the block, and the copy holds them afresh.
-        set->SetCopyRowEnd(-1);
-        set->SetCopyRowStart(current);
-        set->SetCopyRowEnd(current + n - 1);
-        RecolourRows();
+        MarkBlock(current, current + n - 1);
         m_pEnvironment->SetClipDataSet(set, current, current + n - 1);
     } else {
         ClearBlock();
     }
+}
+
+void CICGridView::MarkBlock(int start, int end)
+{
+    // The end is cleared first, so that the data set never swaps the new
+    // start with the old end.
+    CICDataSet* set = GetDataSet();
+    set->SetCopyRowEnd(-1);
+    set->SetCopyRowStart(start);
+    set->SetCopyRowEnd(end);
+    RecolourRows();
 }
 
 std::vector<int> CICGridView::BlockRecords() const
@@ -367,12 +375,9 @@ bool CICGridView::FolderCommandEnabled(unsigned id) const
         return r > 0 && r + 1 < count &&
                (set->GetFolderRec(r + 1) != set->GetFolderRec(r) || (set->GetIsFolder(r + 1) && !set->GetIsFolder(r)));
     case ID_FOLDER_INSERT_INTO: {
-        if (r <= 0 || r >= count)
+        if (r >= count)
             return false;
-        const int p = set->GetPriorShowRow(r);
-        if (p < 0)
-            return false;
-        const int target = set->GetIsFolder(p) ? p : set->GetFolderRec(p);
+        const int target = FolderAboveTarget();
         return target >= 0 && !set->GetIsFolderClosed(target);
     }
     default:
@@ -449,8 +454,7 @@ void CICGridView::FolderCommand(unsigned id)
         break;
     }
     case ID_FOLDER_INSERT_INTO: {
-        const int p = set->GetPriorShowRow(r);
-        const int target = set->GetIsFolder(p) ? p : set->GetFolderRec(p);
+        const int target = FolderAboveTarget();
         if (target < 0)
             break;
         if (set->GetIsFolderClosed(target))
@@ -628,10 +632,7 @@ bool CICGridView::OnCommand(unsigned id)
         SelectAll(id == ID_SELECT_ALL_ROWS);
         break;
     case ID_BLOCK_ALL:
-        set->SetCopyRowEnd(-1);
-        set->SetCopyRowStart(set->GetFirstRecord());
-        set->SetCopyRowEnd(set->GetLastRecord());
-        RecolourRows();
+        MarkBlock(set->GetFirstRecord(), set->GetLastRecord());
         break;
     case ID_BLOCK_COMMENT: {
         const std::vector<int> records = BlockRecords();

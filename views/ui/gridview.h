@@ -120,6 +120,8 @@ protected:
     static QString CommandText(unsigned id);
     // The shown records inside the block, in record order.
     std::vector<int> BlockRecords() const;
+    // The block becomes the records start..end.
+    void MarkBlock(int start, int end);
     void SelectAll(bool select);
     void MoveRow(int step);
     int Current() const;
@@ -132,7 +134,8 @@ protected:
     // After a folder opened, closed or changed: the filter and the grid
     // follow, and the record becomes current again.
     void RefreshFolders(int record);
-    // The target folder of 40967 for the current record (-1: none).
+    // The folder of the shown record above the current one, the target of
+    // 40967 and of the insert into a folder (-1: none).
     int FolderAboveTarget() const;
     bool FolderCommandEnabled(unsigned id) const;
     void FolderCommand(unsigned id);
