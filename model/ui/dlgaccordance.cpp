@@ -77,6 +77,12 @@ bool CICDlgAccordance::OnInitDialog()
     return OnOpen();
 }
 
+void CICDlgAccordance::RefreshTables()
+{
+    for (int t = 0; t < 4; ++t)
+        m_accordance.GetTable(t)->FullUpdateControls();
+}
+
 void CICDlgAccordance::SetName(const QString& name)
 {
     m_accordance.SetName(name);
@@ -95,8 +101,7 @@ bool CICDlgAccordance::OnOpen()
     }
     SetName(QFileInfo(path).completeBaseName());
     m_accordance.Load();
-    for (int t = 0; t < 4; ++t)
-        m_accordance.GetTable(t)->FullUpdateControls();
+    RefreshTables();
     return true;
 }
 
@@ -107,8 +112,7 @@ void CICDlgAccordance::OnNew()
         name.clear();
     m_accordance.ClearTables();
     SetName(name);
-    for (int t = 0; t < 4; ++t)
-        m_accordance.GetTable(t)->FullUpdateControls();
+    RefreshTables();
 }
 
 void CICDlgAccordance::OnRename()
@@ -153,6 +157,5 @@ void CICDlgAccordance::OnLoadFromSet(const QString& setName, bool alt)
         return;
     }
     FillAccordanceFromSet(m_accordance, set.GetLadderon(), alt);
-    for (int t = 0; t < 4; ++t)
-        m_accordance.GetTable(t)->FullUpdateControls();
+    RefreshTables();
 }

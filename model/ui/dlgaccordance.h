@@ -47,6 +47,8 @@ public:
 
 private:
     void SetName(const QString& name);
+    // The four grids show the tables afresh.
+    void RefreshTables();
     CICParamAccordance m_accordance;
     QLineEdit* m_name = nullptr;
     CICDbGrid* m_grids[4] = {};

@@ -28,6 +28,16 @@ enum : unsigned { IDS_NO_BASE_IN_TABLES = 3074, IDS_SET_NOT_LOADED = 3173, IDS_T
                   IDS_NO_TABLES = 16755 };
 constexpr int kEmptyRows = 23;
 
+// The caption of a units index ("мм", "см", ...).
+QString StdFormulasUnitsCaption(int units)
+{
+    double factor = 1;
+    QString caption;
+    int decimals = 0;
+    CICParamsCommon::GetUnitsInfo(units, &factor, &caption, &decimals);
+    return caption;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- choice
@@ -90,13 +100,8 @@ CICDlgStandartFormulas::CICDlgStandartFormulas(QWidget* parent) : QDialog(parent
          }},
         {"Единицы измерения", [this] {
              QStringList captions;
-             for (int units = 0; units <= 5; ++units) {
-                 double factor = 1;
-                 QString caption;
-                 int decimals = 0;
-                 CICParamsCommon::GetUnitsInfo(units, &factor, &caption, &decimals);
-                 captions << caption;
-             }
+             for (int units = 0; units <= 5; ++units)
+                 captions << StdFormulasUnitsCaption(units);
              QString chosen = m_units->text();
              if (kvmodelui::AskItem(this, QStringLiteral("Единицы измерения"), captions, chosen)
                  && captions.contains(chosen))
@@ -153,11 +158,7 @@ void CICDlgStandartFormulas::EmptyTable()
 
 void CICDlgStandartFormulas::ShowUnits()
 {
-    double factor = 1;
-    QString caption;
-    int decimals = 0;
-    CICParamsCommon::GetUnitsInfo(m_formulas.GetUnitsIndex(), &factor, &caption, &decimals);
-    m_units->setText(caption);
+    m_units->setText(StdFormulasUnitsCaption(m_formulas.GetUnitsIndex()));
 }
 
 void CICDlgStandartFormulas::RefreshLabels()
