@@ -45,12 +45,7 @@ CICDlgAccordance::CICDlgAccordance(QWidget* parent) : QDialog(parent)
         m_grids[t] = new CICDbGrid(this);
         layout->addWidget(m_grids[t], 1, t);
     }
-    kvmodelui::AddButtons(this, layout, {
-        {"Новая", [this] { OnNew(); }},
-        {"Открыть", [this] { OnOpen(); }},
-        {"Переименовать", [this] { OnRename(); }},
-        {"Сохранить", [this] { OnSave(); }},
-        {"Удалить", [this] { OnDelete(); }},
+    kvmodelui::AddButtons(this, layout, kvmodelui::NamedFileButtons(this, {
         {"Загрузить", [this] {
              const bool alt = QApplication::keyboardModifiers() & Qt::AltModifier;
              QString name;
@@ -58,7 +53,7 @@ CICDlgAccordance::CICDlgAccordance(QWidget* parent) : QDialog(parent)
                  OnLoadFromSet(name, alt);
          }},
         {"Выход", [this] { reject(); }},
-    }, 2, 0, 4);
+    }), 2, 0, 4);
 }
 
 CICDlgAccordance::~CICDlgAccordance()

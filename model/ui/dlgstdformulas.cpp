@@ -74,12 +74,7 @@ CICDlgStandartFormulas::CICDlgStandartFormulas(QWidget* parent) : QDialog(parent
     layout->addWidget(m_showSigns, 4, 1, 1, 2);
     m_grid = new CICDbGrid(this);
     layout->addWidget(m_grid, 5, 0, 1, 3);
-    kvmodelui::AddButtons(this, layout, {
-        {"Новая", [this] { OnNew(); }},
-        {"Открыть", [this] { OnOpen(); }},
-        {"Переименовать", [this] { OnRename(); }},
-        {"Сохранить", [this] { OnSave(); }},
-        {"Удалить", [this] { OnDelete(); }},
+    kvmodelui::AddButtons(this, layout, kvmodelui::NamedFileButtons(this, {
         {"...", [this] {
              QString name;
              if (kvmodelui::ChooseStandardSet(this, name))
@@ -107,7 +102,7 @@ CICDlgStandartFormulas::CICDlgStandartFormulas(QWidget* parent) : QDialog(parent
                  && captions.contains(chosen))
                  OnUnits(int(captions.indexOf(chosen)));
          }},
-    }, 6, 0, 3);
+    }), 6, 0, 3);
     auto* close = new QPushButton(QStringLiteral("Отмена"), this);
     layout->addWidget(close, 8, 2);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 class QDialogButtonBox;
@@ -42,6 +43,21 @@ struct ButtonSpec
 };
 void AddButtons(QWidget* parent, QGridLayout* layout, const std::vector<ButtonSpec>& buttons, int row, int column,
                 int perRow);
+// The commands of a dialog over the named files of a folder, "Новая" to
+// "Удалить", followed by its own buttons.
+template <class Dialog>
+std::vector<ButtonSpec> NamedFileButtons(Dialog* dialog, std::initializer_list<ButtonSpec> more)
+{
+    std::vector<ButtonSpec> buttons = {
+        {"Новая", [dialog] { dialog->OnNew(); }},
+        {"Открыть", [dialog] { dialog->OnOpen(); }},
+        {"Переименовать", [dialog] { dialog->OnRename(); }},
+        {"Сохранить", [dialog] { dialog->OnSave(); }},
+        {"Удалить", [dialog] { dialog->OnDelete(); }},
+    };
+    buttons.insert(buttons.end(), more.begin(), more.end());
+    return buttons;
+}
 
 // "OK" and "Отмена" wired to the dialog's accept and reject.
 QDialogButtonBox* OkCancel(QDialog* dialog, Qt::Orientation orientation = Qt::Horizontal);
