@@ -7,8 +7,10 @@
 #include "interpreter/runcontrol.h"
 #include "platform/strings.h"
 #include "settings/operatorcatalogue.h"
+#include "settings/paramsvuredaruzaz.h"
 #include "settings/paramscommon.h"
 #include "settings/standardlinestyles.h"
+#include "settings/ui/dlggear.h"
 #include "settings/ui/proppage.h"
 #include "tabulon/field.h"
 #include "vuredaruzaz/ui/algdialogs.h"
@@ -224,6 +226,17 @@ bool OnDocumentCommand(CVuredaruzazDoc* doc, unsigned id, CICDocCommandHost& hos
                 windows->CloseViewFrames(QStringLiteral("CICModelView"));
         };
         dialog.exec();
+        return true;
+    }
+    case ID_GEAR_INFO: {
+        // The model's accessories; the dispatcher's catalogue when the
+        // settings ask for it.
+        CICDlgGearInfo dialog(&doc->m_model.m_GearKit, parent);
+        if (auto* params = dynamic_cast<CICParamsVuredaruzaz*>(GetAppParams()))
+            if (params->GetAccessoriesFromDispatcher())
+                dialog.m_pDatabase = &params->m_dbPelmaro;
+        if (dialog.exec() == QDialog::Accepted)
+            doc->SetModifiedFlag();
         return true;
     }
     case ID_CALLED_MODULES: {

@@ -58,7 +58,7 @@ private:
 };
 
 namespace DialogHooks {
-enum : unsigned { ID_PROPERTIES = 32921, ID_CALLED_MODULES = 32939, ID_MACROS = 32945, ID_ALGORITHM_SETTINGS = 32845 };
+enum : unsigned { ID_PROPERTIES = 32921, ID_CALLED_MODULES = 32939, ID_MACROS = 32945, ID_ALGORITHM_SETTINGS = 32845, ID_GEAR_INFO = 32994 };
 // The dialog commands of the active document: 32921, 32939 and the
 // palettes (33014, 32828-32837). False for another command or without a
 // document.

@@ -2,7 +2,9 @@
 
 #include "interpreter/interptables.h"
 #include "interpreter/oprtrtypefilter.h"
+#include "settings/gear.h"
 #include "settings/operatorcatalogue.h"
+#include "settings/ui/dlggear.h"
 #include "tabulon/field.h"
 #include "vuredaruzaz/ui/algpropsheet.h"
 #include "vuredaruzaz/ui/namelists.h"
@@ -117,6 +119,31 @@ TEST_F(DialogHooksTest, PaletteAndDocumentDialogsOpenFromTheirCommands)
     EXPECT_FALSE(m_doc->IsModified());
     EXPECT_FALSE(DialogHooks::OnDocumentCommand(m_doc.get(), 57600, host, nullptr));
     EXPECT_FALSE(DialogHooks::OnDocumentCommand(nullptr, DialogHooks::ID_PROPERTIES, host, nullptr));
+}
+
+// "Фурнитура" shows the model's accessories; only OK marks the document.
+TEST_F(DialogHooksTest, AccessoriesOfTheModelMarkTheDocumentOnlyOnOk)
+{
+    auto gear = std::make_unique<CICGear>();
+    gear->m_strCode = QStringLiteral("Z9");
+    gear->m_strName = QStringLiteral("Молния");
+    m_doc->m_model.m_GearKit.Add(std::move(gear));
+    CICShellDocCommandHost host({});
+    for (const bool ok : {false, true}) {
+        m_doc->SetModifiedFlag(0);
+        int rows = -1;
+        QTimer::singleShot(0, [&rows, ok] {
+            auto* dialog = qobject_cast<CICDlgGearInfo*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            rows = dialog->Table().GetNumRecords();
+            // OK only ends the cell editing there: the dialog's own end.
+            dialog->done(ok ? QDialog::Accepted : QDialog::Rejected);
+        });
+        EXPECT_TRUE(DialogHooks::OnDocumentCommand(m_doc.get(), DialogHooks::ID_GEAR_INFO, host, nullptr));
+        EXPECT_EQ(rows, 1);
+        EXPECT_EQ(m_doc->IsModified() != 0, ok);
+    }
+    EXPECT_EQ(m_doc->m_model.m_GearKit.GetSize(), 1);
 }
 
 TEST_F(DialogHooksTest, ShowCommandsAndAlgorithmSettings)
