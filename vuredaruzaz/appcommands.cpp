@@ -1,5 +1,6 @@
 #include "vuredaruzaz/appcommands.h"
 
+#include "platform/process.h"
 #include "settings/paramsvuredaruzaz.h"
 
 namespace AppCommands {
@@ -36,6 +37,11 @@ bool ToggleHideUnusedFormulas(CICParamsVuredaruzaz& params)
     params.m_bHideUnusedFormulas = params.m_bHideUnusedFormulas ? 0 : 1;
     params.SaveConfig();
     return params.m_bHideUnusedFormulas != 0;
+}
+
+bool StartSizeSignEditor(const QString& programFolder)
+{
+    return kv::StartProgramDetached(programFolder + QStringLiteral("/ladderon"), {});
 }
 
 bool IsDataBackupEnabled(const CICParamsVuredaruzaz& params)

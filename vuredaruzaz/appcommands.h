@@ -30,6 +30,8 @@ public:
     virtual void UpdateAllViews() {}
 };
 
+#include <QString>
+
 class CICParamsVuredaruzaz;
 
 namespace AppCommands {
@@ -40,6 +42,7 @@ enum : unsigned {
     ID_SETTINGS = 32777,
     ID_HIDE_UNUSED = 33039,
     ID_DATA_BACKUP = 33028,
+    ID_SIZE_SIGN_EDITOR = 32847,
 };
 // 57600: without Shift the active document is closed and the command sent
 // again until none is open (a document that stays open stops it all);
@@ -50,6 +53,9 @@ void Settings(CICAppCommandHost& host);
 // 33039: the switch that hides unused formulas flips and the configuration
 // is saved; the new state (the command is checked while it is on).
 bool ToggleHideUnusedFormulas(CICParamsVuredaruzaz& params);
+// 32847: the size-sign set editor in the running program's folder, started
+// on its own; a failure is silent. True when it started.
+bool StartSizeSignEditor(const QString& programFolder);
 // 33028: enabled only when "DataBackupEnable" is exactly 1.
 bool IsDataBackupEnabled(const CICParamsVuredaruzaz& params);
 }

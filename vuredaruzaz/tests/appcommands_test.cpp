@@ -2,6 +2,9 @@
 
 #include "settings/paramsvuredaruzaz.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -130,6 +133,26 @@ TEST(AppCommandsTest, HideUnusedFormulasIsSavedAndBackupNeedsExactlyOne)
         params.m_bDataBackupEnable = value;
         EXPECT_EQ(AppCommands::IsDataBackupEnabled(params), enabled) << value;
     }
+}
+
+// "Типовые наборы размерных признаков" starts the editor beside the program;
+// without one nothing is shown and nothing happens.
+TEST(AppCommandsTest, SizeSignEditorStartsFromTheProgramsFolder)
+{
+    QTemporaryDir dir;
+    EXPECT_FALSE(AppCommands::StartSizeSignEditor(dir.path()));
+    const QString marker = dir.filePath(QStringLiteral("started"));
+    QFile editor(dir.filePath(QStringLiteral("ladderon")));
+    ASSERT_TRUE(editor.open(QIODevice::WriteOnly));
+    editor.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(marker).toUtf8());
+    editor.close();
+    editor.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(AppCommands::StartSizeSignEditor(dir.path()));
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(marker) && waited.elapsed() < 5000)
+        QThread::msleep(20);
+    EXPECT_TRUE(QFile::exists(marker));
 }
 
 } // namespace

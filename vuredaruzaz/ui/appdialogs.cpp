@@ -12,6 +12,7 @@
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 #include "vuredaruzaz/ui/wizarddlgs.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -143,6 +144,9 @@ bool OnAppCommand(CVuredaruzazApp& app, unsigned id)
         dialog.exec();
         return true;
     }
+    case AppCommands::ID_SIZE_SIGN_EDITOR:
+        AppCommands::StartSizeSignEditor(QCoreApplication::applicationDirPath());
+        return true;
     case AppCommands::ID_HIDE_UNUSED:
         AppCommands::ToggleHideUnusedFormulas(app.Params());
         return true;
