@@ -405,6 +405,17 @@ bool IndividualModel(CVuredaruzazDoc& doc, const std::function<void()>& buildInd
     return true;
 }
 
+void GradingParameters(CVuredaruzazDoc& doc, CICDocCommandHost& host)
+{
+    host.CloseModelViews(doc);
+    if (host.EditGradingParameters(doc)) {
+        doc.m_formulas.InsertSizeSigns();
+        doc.SetModifiedFlag();
+        doc.m_model.Clear();
+    }
+    CICRunControl(doc.m_interpreter).RunToLine(doc.m_algorithm.GetCurrentLine());
+}
+
 bool IsCommandEnabled(const CVuredaruzazDoc* doc, unsigned id, bool* handled)
 {
     *handled = true;

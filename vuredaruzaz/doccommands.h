@@ -25,6 +25,9 @@ public:
     // Builds the model for all trios (mode 1: shown afterwards).
     virtual void BuildModel(CVuredaruzazDoc& doc, int mode) = 0;
     virtual void CloseModelViews(CVuredaruzazDoc& doc) { (void)doc; }
+    // The grading parameters dialog on the formula table's own set, read
+    // again from its file first; true when OK reported a change.
+    virtual bool EditGradingParameters(CVuredaruzazDoc& doc) { (void)doc; return false; }
     virtual void FocusInputLine() {}
     // Whether the model was built from the algorithm as it stands.
     virtual bool IsModelUpToDate(CVuredaruzazDoc& doc);
@@ -42,6 +45,7 @@ enum : unsigned {
     ID_REFRESH_UNUSED = 33037,
     ID_REPEAT_OPERATOR = 32969,
     ID_INDIVIDUAL_MODEL = 32865,
+    ID_GRADING_PARAMETERS = 32812,
 };
 // Operators whose row is run through by a plain step forward.
 enum : int { OP_MODULE = 1028, OP_CALL_BLOCK = 1171 };
@@ -100,6 +104,10 @@ bool RepeatOperator(CVuredaruzazDoc& doc);
 // 32865: an individual model that is up to date is built again only after
 // "Да" to 3116; false when nothing was built.
 bool IndividualModel(CVuredaruzazDoc& doc, const std::function<void()>& buildIndividual);
+// 32812: the model windows close; a change of the grading parameters
+// replaces the size-sign rows, marks the document and empties the model;
+// the draft is run to the current row in any case.
+void GradingParameters(CVuredaruzazDoc& doc, CICDocCommandHost& host);
 // The update rules of the commands above; handled false for other ids.
 bool IsCommandEnabled(const CVuredaruzazDoc* doc, unsigned id, bool* handled);
 }

@@ -54,11 +54,19 @@ public:
             onBuild(doc);
     }
     bool IsModelUpToDate(CVuredaruzazDoc&) override { return upToDate; }
+    bool EditGradingParameters(CVuredaruzazDoc&) override
+    {
+        ++edited;
+        return gradingChanged;
+    }
+    void CloseModelViews(CVuredaruzazDoc&) override { ++closed; }
 
     int palettes = 0, shownKind = -1, shownRows = 0, chosen = 0, built = 0;
     uint32_t chooseId = 0;
     bool upToDate = true;
     std::function<void(CVuredaruzazDoc&)> onBuild;
+    int edited = 0, closed = 0;
+    bool gradingChanged = false;
 };
 
 class DocCommandsTest : public ::testing::Test
@@ -228,6 +236,25 @@ TEST_F(DocCommandsTest, UnusedFormulasAreThoseTheBuildDoesNotResolve)
     EXPECT_EQ(used(2), 0);
     calc.Calculate(QStringLiteral("d"));
     EXPECT_EQ(used(4), 0);
+}
+
+// "Параметры размножения": the model windows close first; only a reported
+// change marks the document and empties the model.
+TEST_F(DocCommandsTest, GradingParametersChangeEmptiesTheModel)
+{
+    m_doc->m_model.AddTrio(std::make_unique<CICModelTrio>());
+    m_doc->SetModifiedFlag(0);
+    DocCommands::GradingParameters(*m_doc, m_host);
+    EXPECT_EQ(m_host.closed, 1);
+    EXPECT_EQ(m_host.edited, 1);
+    EXPECT_EQ(m_doc->m_model.GetTrioCount(), 1);
+    EXPECT_FALSE(m_doc->IsModified());
+
+    m_host.gradingChanged = true;
+    DocCommands::GradingParameters(*m_doc, m_host);
+    EXPECT_EQ(m_host.closed, 2);
+    EXPECT_EQ(m_doc->m_model.GetTrioCount(), 0);
+    EXPECT_TRUE(m_doc->IsModified());
 }
 
 } // namespace

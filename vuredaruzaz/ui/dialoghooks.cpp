@@ -6,6 +6,7 @@
 #include "interpreter/oprtrtypefilter.h"
 #include "interpreter/runcontrol.h"
 #include "platform/strings.h"
+#include "model/ui/dlgstandart.h"
 #include "settings/operatorcatalogue.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/paramscommon.h"
@@ -132,6 +133,18 @@ bool CICShellDocCommandHost::ChooseGradingParameters(CVuredaruzazDoc& doc)
     return false;
 }
 
+bool CICShellDocCommandHost::EditGradingParameters(CVuredaruzazDoc& doc)
+{
+    CICModelLadderon* set = doc.m_formulas.GetOwnLadderon();
+    if (set == nullptr)
+        return false;
+    set->LoadFromFile(1);
+    CDlgStandart dialog(m_parent ? m_parent() : nullptr);
+    dialog.m_pLadderon = set;
+    dialog.m_pModel = &doc.m_model;
+    return dialog.exec() == QDialog::Accepted && dialog.m_bChanged;
+}
+
 void CICShellDocCommandHost::BuildModel(CVuredaruzazDoc& doc, int mode)
 {
     if (m_buildModel)
@@ -228,6 +241,9 @@ bool OnDocumentCommand(CVuredaruzazDoc* doc, unsigned id, CICDocCommandHost& hos
         dialog.exec();
         return true;
     }
+    case DocCommands::ID_GRADING_PARAMETERS:
+        CICDocViews::Report([&] { DocCommands::GradingParameters(*doc, host); });
+        return true;
     case ID_GEAR_INFO: {
         // The model's accessories; the dispatcher's catalogue when the
         // settings ask for it.

@@ -47,6 +47,7 @@ public:
     explicit CICShellDocCommandHost(std::function<QWidget*()> parent) : m_parent(std::move(parent)) {}
     bool ShowOperatorPalette(CICOperatorDefinitions& catalogue, int kind, bool* emptyChoice) override;
     bool ChooseGradingParameters(CVuredaruzazDoc& doc) override;
+    bool EditGradingParameters(CVuredaruzazDoc& doc) override;
     void BuildModel(CVuredaruzazDoc& doc, int mode) override;
     void CloseModelViews(CVuredaruzazDoc& doc) override;
 

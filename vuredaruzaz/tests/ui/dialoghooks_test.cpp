@@ -146,6 +146,21 @@ TEST_F(DialogHooksTest, AccessoriesOfTheModelMarkTheDocumentOnlyOnOk)
     EXPECT_EQ(m_doc->m_model.m_GearKit.GetSize(), 1);
 }
 
+// "Параметры размножения" opens the grading dialog on the formula table's
+// set; Cancel leaves the model and the document as they were.
+TEST_F(DialogHooksTest, GradingParametersOpenTheGradingDialog)
+{
+    m_doc->m_model.AddTrio(std::make_unique<CICModelTrio>());
+    m_doc->SetModifiedFlag(0);
+    CICShellDocCommandHost host({});
+    QString shown;
+    AnswerNextDialog(&shown, false);
+    EXPECT_TRUE(DialogHooks::OnDocumentCommand(m_doc.get(), DocCommands::ID_GRADING_PARAMETERS, host, nullptr));
+    EXPECT_EQ(shown, QStringLiteral("CDlgStandart"));
+    EXPECT_EQ(m_doc->m_model.GetTrioCount(), 1);
+    EXPECT_FALSE(m_doc->IsModified());
+}
+
 TEST_F(DialogHooksTest, ShowCommandsAndAlgorithmSettings)
 {
     EXPECT_EQ(DialogHooks::ShowCommandKind(32823), 0);
