@@ -127,22 +127,33 @@ bool CICShellDocCommandHost::ShowOperatorPalette(CICOperatorDefinitions& catalog
     return ok;
 }
 
-bool CICShellDocCommandHost::ChooseGradingParameters(CVuredaruzazDoc& doc)
-{
-    (void)doc;
-    return false;
-}
-
-bool CICShellDocCommandHost::EditGradingParameters(CVuredaruzazDoc& doc)
+// The grading dialog on the formula table's own set, read again from its
+// file first; true after OK, changed set when the dialog reported a change.
+static bool HooksRunGradingDialog(CVuredaruzazDoc& doc, QWidget* parent, bool* changed)
 {
     CICModelLadderon* set = doc.m_formulas.GetOwnLadderon();
     if (set == nullptr)
         return false;
     set->LoadFromFile(1);
-    CDlgStandart dialog(m_parent ? m_parent() : nullptr);
+    CDlgStandart dialog(parent);
     dialog.m_pLadderon = set;
     dialog.m_pModel = &doc.m_model;
-    return dialog.exec() == QDialog::Accepted && dialog.m_bChanged;
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    *changed = ok && dialog.m_bChanged;
+    return ok;
+}
+
+bool CICShellDocCommandHost::ChooseGradingParameters(CVuredaruzazDoc& doc)
+{
+    bool changed = false;
+    return HooksRunGradingDialog(doc, m_parent ? m_parent() : nullptr, &changed);
+}
+
+bool CICShellDocCommandHost::EditGradingParameters(CVuredaruzazDoc& doc)
+{
+    bool changed = false;
+    HooksRunGradingDialog(doc, m_parent ? m_parent() : nullptr, &changed);
+    return changed;
 }
 
 void CICShellDocCommandHost::BuildModel(CVuredaruzazDoc& doc, int mode)

@@ -159,6 +159,11 @@ TEST_F(DialogHooksTest, GradingParametersOpenTheGradingDialog)
     EXPECT_EQ(shown, QStringLiteral("CDlgStandart"));
     EXPECT_EQ(m_doc->m_model.GetTrioCount(), 1);
     EXPECT_FALSE(m_doc->IsModified());
+    // Building the model again goes through the same dialog.
+    shown.clear();
+    AnswerNextDialog(&shown, false);
+    EXPECT_FALSE(host.ChooseGradingParameters(*m_doc));
+    EXPECT_EQ(shown, QStringLiteral("CDlgStandart"));
 }
 
 TEST_F(DialogHooksTest, ShowCommandsAndAlgorithmSettings)
