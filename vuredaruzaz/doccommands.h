@@ -7,8 +7,19 @@
 #include <cstdint>
 #include <functional>
 
+#include <QString>
+#include <vector>
+
 class CICOperatorDefinitions;
 class CVuredaruzazDoc;
+
+// A client's measurement: its name, designation and value in centimetres.
+struct CICClientMeasurement
+{
+    QString name;
+    QString designation;
+    double centimetres = 0.0;
+};
 
 // What the commands ask of the windows.
 class CICDocCommandHost
@@ -28,6 +39,12 @@ public:
     // The grading parameters dialog on the formula table's own set, read
     // again from its file first; true when OK reported a change.
     virtual bool EditGradingParameters(CVuredaruzazDoc& doc) { (void)doc; return false; }
+    // The client measurement dialog; true after OK with its measurements.
+    virtual bool ChooseClientMeasurements(std::vector<CICClientMeasurement>& measurements)
+    {
+        (void)measurements;
+        return false;
+    }
     virtual void FocusInputLine() {}
     // Whether the model was built from the algorithm as it stands.
     virtual bool IsModelUpToDate(CVuredaruzazDoc& doc);
@@ -46,6 +63,7 @@ enum : unsigned {
     ID_REPEAT_OPERATOR = 32969,
     ID_INDIVIDUAL_MODEL = 32865,
     ID_GRADING_PARAMETERS = 32812,
+    ID_INDIVIDUAL_MEASUREMENTS = 32864,
 };
 // Operators whose row is run through by a plain step forward.
 enum : int { OP_MODULE = 1028, OP_CALL_BLOCK = 1171 };
@@ -108,6 +126,11 @@ bool IndividualModel(CVuredaruzazDoc& doc, const std::function<void()>& buildInd
 // replaces the size-sign rows, marks the document and empties the model;
 // the draft is run to the current row in any case.
 void GradingParameters(CVuredaruzazDoc& doc, CICDocCommandHost& host);
+// 32864: the chosen client's measurements replace the size-sign rows at the
+// top of the formula table (the value in the draft's units), the formulas
+// are recalculated and the document marked; the draft runs to the current
+// row in any case.
+void IndividualMeasurements(CVuredaruzazDoc& doc, CICDocCommandHost& host);
 // The update rules of the commands above; handled false for other ids.
 bool IsCommandEnabled(const CVuredaruzazDoc* doc, unsigned id, bool* handled);
 }

@@ -4,6 +4,7 @@
 #include "interpreter/master.h"
 #include "platform/messages.h"
 #include "settings/operatorcatalogue.h"
+#include "settings/paramscommon.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
@@ -60,12 +61,18 @@ public:
         return gradingChanged;
     }
     void CloseModelViews(CVuredaruzazDoc&) override { ++closed; }
+    bool ChooseClientMeasurements(std::vector<CICClientMeasurement>& list) override
+    {
+        list = measurements;
+        return !measurements.empty();
+    }
 
     int palettes = 0, shownKind = -1, shownRows = 0, chosen = 0, built = 0;
     uint32_t chooseId = 0;
     bool upToDate = true;
     std::function<void(CVuredaruzazDoc&)> onBuild;
     int edited = 0, closed = 0;
+    std::vector<CICClientMeasurement> measurements;
     bool gradingChanged = false;
 };
 
@@ -255,6 +262,46 @@ TEST_F(DocCommandsTest, GradingParametersChangeEmptiesTheModel)
     EXPECT_EQ(m_host.closed, 2);
     EXPECT_EQ(m_doc->m_model.GetTrioCount(), 0);
     EXPECT_TRUE(m_doc->IsModified());
+}
+
+// "Индивидуальные обмеры": the client's measurements replace the size-sign
+// rows at the top, in the draft's units; Cancel changes nothing.
+TEST_F(DocCommandsTest, ClientMeasurementsReplaceTheSizeSigns)
+{
+    CICFormulas& formulas = m_doc->m_formulas;
+    formulas.AppendFormula(QString(), QStringLiteral("Ст"), QStringLiteral("88"), QStringLiteral("s"));
+    formulas.AppendFormula(QString(), QStringLiteral("x"), QStringLiteral("Сб*2"));
+    m_doc->SetModifiedFlag(0);
+    const int rows = formulas.GetNumRecords();
+    DocCommands::IndividualMeasurements(*m_doc, m_host);
+    EXPECT_EQ(formulas.GetNumRecords(), rows);
+    EXPECT_FALSE(m_doc->IsModified());
+
+    m_host.measurements = {{QStringLiteral("Обхват груди"), QStringLiteral("Сг"), 96.4},
+                           {QStringLiteral("Обхват бедер"), QStringLiteral("Сб"), 50.5}};
+    DocCommands::IndividualMeasurements(*m_doc, m_host);
+    EXPECT_TRUE(m_doc->IsModified());
+    ASSERT_EQ(formulas.GetNumRecords(), rows + 1);
+    double factor = 1.0;
+    QString caption;
+    int decimals = 0;
+    CICParamsCommon::GetUnitsInfo(formulas.GetUnitsIndex(), &factor, &caption, &decimals);
+    const char* defs[] = {"Сг", "Сб"};
+    const double cm[] = {96.4, 50.5};
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(formulas.GetText(row, CICFormulas::fldDef), QString::fromUtf8(defs[row]));
+        EXPECT_EQ(formulas.GetText(row, CICFormulas::fldType), QStringLiteral("s"));
+        EXPECT_NEAR(formulas.GetField(CICFormulas::fldValue)->GetAsDouble(formulas.GetRecordPtr(row)),
+                    cm[row] * 100.0 / factor, 0.51) << row;
+    }
+    EXPECT_EQ(formulas.GetText(0, CICFormulas::fldName), QStringLiteral("Обхват груди"));
+    for (int row = 0; row < formulas.GetNumRecords(); ++row)
+        EXPECT_NE(formulas.GetText(row, CICFormulas::fldDef), QStringLiteral("Ст"));
+    // The formulas were recalculated with the new values.
+    for (int row = 0; row < formulas.GetNumRecords(); ++row)
+        if (formulas.GetText(row, CICFormulas::fldDef) == QStringLiteral("x"))
+            EXPECT_NEAR(formulas.GetField(CICFormulas::fldValue)->GetAsDouble(formulas.GetRecordPtr(row)),
+                        2 * formulas.GetField(CICFormulas::fldValue)->GetAsDouble(formulas.GetRecordPtr(1)), 1e-9);
 }
 
 } // namespace

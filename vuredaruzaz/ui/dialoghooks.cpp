@@ -6,6 +6,7 @@
 #include "interpreter/oprtrtypefilter.h"
 #include "interpreter/runcontrol.h"
 #include "platform/strings.h"
+#include "model/ui/dlgmeasure.h"
 #include "model/ui/dlgstandart.h"
 #include "settings/operatorcatalogue.h"
 #include "settings/paramsvuredaruzaz.h"
@@ -149,6 +150,23 @@ bool CICShellDocCommandHost::ChooseGradingParameters(CVuredaruzazDoc& doc)
     return HooksRunGradingDialog(doc, m_parent ? m_parent() : nullptr, &changed);
 }
 
+bool CICShellDocCommandHost::ChooseClientMeasurements(std::vector<CICClientMeasurement>& measurements)
+{
+    CDlgLoadUser dialog(m_parent ? m_parent() : nullptr);
+    if (auto* params = dynamic_cast<CICParamsVuredaruzaz*>(GetAppParams()))
+        dialog.m_pDatabase = &params->m_dbClients;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    CICDataSetUserSizeSign& signs = dialog.m_SizeSigns;
+    for (int row = 0; row < signs.GetNumRecords(); ++row) {
+        BYTE* record = signs.GetRecordPtr(row);
+        measurements.push_back({signs.GetField(CICDataSetUserSizeSign::colName)->GetAsString(record),
+                                signs.GetField(CICDataSetUserSizeSign::colDef)->GetAsString(record),
+                                signs.GetField(CICDataSetUserSizeSign::colValue)->GetAsDouble(record)});
+    }
+    return true;
+}
+
 bool CICShellDocCommandHost::EditGradingParameters(CVuredaruzazDoc& doc)
 {
     bool changed = false;
@@ -252,6 +270,9 @@ bool OnDocumentCommand(CVuredaruzazDoc* doc, unsigned id, CICDocCommandHost& hos
         dialog.exec();
         return true;
     }
+    case DocCommands::ID_INDIVIDUAL_MEASUREMENTS:
+        CICDocViews::Report([&] { DocCommands::IndividualMeasurements(*doc, host); });
+        return true;
     case DocCommands::ID_GRADING_PARAMETERS:
         CICDocViews::Report([&] { DocCommands::GradingParameters(*doc, host); });
         return true;

@@ -48,6 +48,7 @@ public:
     bool ShowOperatorPalette(CICOperatorDefinitions& catalogue, int kind, bool* emptyChoice) override;
     bool ChooseGradingParameters(CVuredaruzazDoc& doc) override;
     bool EditGradingParameters(CVuredaruzazDoc& doc) override;
+    bool ChooseClientMeasurements(std::vector<CICClientMeasurement>& measurements) override;
     void BuildModel(CVuredaruzazDoc& doc, int mode) override;
     void CloseModelViews(CVuredaruzazDoc& doc) override;
 

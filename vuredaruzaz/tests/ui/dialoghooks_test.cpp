@@ -159,6 +159,15 @@ TEST_F(DialogHooksTest, GradingParametersOpenTheGradingDialog)
     EXPECT_EQ(shown, QStringLiteral("CDlgStandart"));
     EXPECT_EQ(m_doc->m_model.GetTrioCount(), 1);
     EXPECT_FALSE(m_doc->IsModified());
+    // "Индивидуальные обмеры" opens the client measurements; Cancel keeps
+    // the formula table.
+    const int formulaRows = m_doc->m_formulas.GetNumRecords();
+    shown.clear();
+    AnswerNextDialog(&shown, false);
+    EXPECT_TRUE(DialogHooks::OnDocumentCommand(m_doc.get(), DocCommands::ID_INDIVIDUAL_MEASUREMENTS, host, nullptr));
+    EXPECT_EQ(shown, QStringLiteral("CDlgLoadUser"));
+    EXPECT_EQ(m_doc->m_formulas.GetNumRecords(), formulaRows);
+    EXPECT_FALSE(m_doc->IsModified());
     // Building the model again goes through the same dialog.
     shown.clear();
     AnswerNextDialog(&shown, false);
