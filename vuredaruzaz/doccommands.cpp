@@ -2,6 +2,7 @@
 
 #include "draft/draft.h"
 #include "interpreter/calculator.h"
+#include "interpreter/modulefromblock.h"
 #include "interpreter/runcontrol.h"
 #include "interpreter/master.h"
 #include "interpreter/oprtrtypefilter.h"
@@ -13,6 +14,8 @@
 #include "tabulon/field.h"
 #include "vuredaruzaz/palettetable.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
+
+#include <algorithm>
 
 bool CICDocCommandHost::IsModelUpToDate(CVuredaruzazDoc& doc)
 {
@@ -457,6 +460,80 @@ void IndividualMeasurements(CVuredaruzazDoc& doc, CICDocCommandHost& host)
     CICRunControl(doc.m_interpreter).RunToLine(doc.m_algorithm.GetCurrentLine());
 }
 
+namespace {
+
+// The document's side of making a module: its formula table and its save.
+class ModuleDocHost : public CICModuleFromBlockHost
+{
+public:
+    ModuleDocHost(CVuredaruzazDoc& doc, const std::function<void(const QString&)>& saveAs)
+        : m_formulas(doc.m_formulas), m_saveAs(saveAs)
+    {
+    }
+    void DeleteFormulasNotInUse() override
+    {
+        for (int row = m_formulas.GetNumRecords() - 1; row >= 0; --row)
+            if (!m_formulas.GetIsUsed(row) && !IsSizeSign(row)) {
+                m_formulas.GotoRecord(row);
+                m_formulas.Delete();
+            }
+    }
+    void SelectFormulaDependencies() override { m_formulas.SelectReferencedFormulas(); }
+    std::vector<int> GetSelectedFormulaRows() const override
+    {
+        std::vector<int> rows;
+        for (int row = 0; row < m_formulas.GetNumRecords(); ++row)
+            if (m_formulas.GetIsSelected(row))
+                rows.push_back(row);
+        return rows;
+    }
+    void UnselectFormulas() override { m_formulas.UnselectFormulas(); }
+    void DeleteFormulasExcept(const std::vector<int>& keep) override
+    {
+        for (int row = m_formulas.GetNumRecords() - 1; row >= 0; --row)
+            if (std::find(keep.begin(), keep.end(), row) == keep.end()) {
+                m_formulas.GotoRecord(row);
+                m_formulas.Delete();
+            }
+    }
+    void SaveAsWithTitle(const QString& title) override
+    {
+        if (m_saveAs)
+            m_saveAs(title);
+    }
+
+private:
+    bool IsSizeSign(int row) const { return m_formulas.GetText(row, CICFormulas::fldType) == QStringLiteral("s"); }
+
+    CICFormulas& m_formulas;
+    const std::function<void(const QString&)>& m_saveAs;
+};
+
+} // namespace
+
+bool CanCreateModule(const CVuredaruzazDoc& doc)
+{
+    return doc.m_interpreter.GetActiveMaster() == nullptr || doc.m_interpreter.GetModuleDepth() <= 0;
+}
+
+bool CreateModule(CVuredaruzazDoc& doc, const std::function<void(const QString& title)>& saveAs)
+{
+    if (!CanCreateModule(doc))
+        return false;
+    // The block is the span of the selected rows.
+    CICAlgorithm& alg = doc.m_algorithm;
+    int first = -1, last = -1;
+    for (int row = 0; row < alg.GetNumRecords(); ++row)
+        if (alg.GetIsSelected(row)) {
+            if (first < 0)
+                first = row;
+            last = row;
+        }
+    ModuleDocHost host(doc, saveAs);
+    CICRunControl run(doc.m_interpreter);
+    return kv::CreateModuleFromBlock(doc.m_interpreter, run, first, last, &host);
+}
+
 bool IsCommandEnabled(const CVuredaruzazDoc* doc, unsigned id, bool* handled)
 {
     *handled = true;
@@ -467,6 +544,8 @@ bool IsCommandEnabled(const CVuredaruzazDoc* doc, unsigned id, bool* handled)
         return doc != nullptr && CanDeleteModel(*doc);
     case ID_REFRESH_UNUSED:
         return doc != nullptr;
+    case ID_CREATE_MODULE:
+        return doc != nullptr && CanCreateModule(*doc);
     default:
         *handled = false;
         return true;

@@ -64,6 +64,7 @@ enum : unsigned {
     ID_INDIVIDUAL_MODEL = 32865,
     ID_GRADING_PARAMETERS = 32812,
     ID_INDIVIDUAL_MEASUREMENTS = 32864,
+    ID_CREATE_MODULE = 32981,
 };
 // Operators whose row is run through by a plain step forward.
 enum : int { OP_MODULE = 1028, OP_CALL_BLOCK = 1171 };
@@ -131,6 +132,12 @@ void GradingParameters(CVuredaruzazDoc& doc, CICDocCommandHost& host);
 // are recalculated and the document marked; the draft runs to the current
 // row in any case.
 void IndividualMeasurements(CVuredaruzazDoc& doc, CICDocCommandHost& host);
+// 32981: the block of selected algorithm rows (none: the whole algorithm,
+// after asking) becomes a module, saved under a name the save callback
+// asks for with the given title. Disabled only while a master is active
+// inside a called module.
+bool CanCreateModule(const CVuredaruzazDoc& doc);
+bool CreateModule(CVuredaruzazDoc& doc, const std::function<void(const QString& title)>& saveAs);
 // The update rules of the commands above; handled false for other ids.
 bool IsCommandEnabled(const CVuredaruzazDoc* doc, unsigned id, bool* handled);
 }

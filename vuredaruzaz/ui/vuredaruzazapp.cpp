@@ -859,6 +859,18 @@ bool CVuredaruzazApp::OnCommand(int id)
         AfterMasterStep();
         return true;
     }
+    if (id == DocCommands::ID_CREATE_MODULE) {
+        CICDocViews::Report([&] {
+            DocCommands::CreateModule(*doc, [&](const QString&) {
+                const QString chosen =
+                    m_savePathAsk ? m_savePathAsk(QDir::fromNativeSeparators(m_params.m_strAlgorithmPath)) : QString();
+                if (!chosen.isEmpty() && doc->SaveAs(chosen))
+                    AddToRecentFileList(chosen);
+            });
+        });
+        AfterMasterStep();
+        return true;
+    }
     if (id == DocCommands::ID_INDIVIDUAL_MODEL) {
         CICDocViews::Report([&] {
             if (DocCommands::IndividualModel(*doc, [&] {

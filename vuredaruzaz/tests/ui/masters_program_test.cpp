@@ -17,6 +17,7 @@
 #include "vuredaruzaz/ui/shellmasterhost.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
@@ -293,6 +294,34 @@ TEST_F(MastersProgramTest, RepeatOperatorStartsTheLastOperatorsMasterAgain)
     EXPECT_TRUE(master->IsOperatorMaster());
     EXPECT_EQ(master->GetOperatorId(), 1002);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+// "Создать модуль": the selected rows become a module between "Параметры",
+// "ОписательП" and "Возврат", and the module is saved under the name asked.
+TEST_F(MastersProgramTest, CreateModuleWrapsTheSelectedRowsAndSavesThem)
+{
+    EXPECT_TRUE(m_app->IsCommandEnabled(32981));
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    alg.SelectRecord(2);
+    alg.SelectRecord(3);
+    const QString path = AlgPath(QStringLiteral("module.cnstr"));
+    QFile::remove(path);
+    int asked = 0;
+    m_app->SetSavePathAsk([&](const QString&) {
+        ++asked;
+        return path;
+    });
+    kv::CurrentRecordingService()->answers = {kv::AnsNo, kv::AnsNo, kv::AnsNo};
+    EXPECT_TRUE(m_app->OnCommand(32981));
+    EXPECT_EQ(asked, 1) << Shown().join(QLatin1Char('\n')).toStdString();
+    QList<int> ids;
+    for (int row = 0; row < alg.GetNumRecords(); ++row)
+        ids << alg.GetOperatorIdAt(row);
+    EXPECT_TRUE(ids.contains(1029)) << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(ids.contains(1104));
+    EXPECT_TRUE(ids.contains(1030));
+    EXPECT_LT(ids.indexOf(1029), ids.indexOf(1030));
+    EXPECT_TRUE(QFile::exists(path));
 }
 
 } // namespace
