@@ -264,11 +264,8 @@ TEST_F(ShellTest, SaveAsFilterTwoWritesLayout22)
 // run it, save it under a new name, reopen it and find the same draft.
 TEST_F(ShellTest, WholeProgramOpenRunSaveReopen)
 {
-    kv::DeleteProfileEntry(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"));
-    const QString sample = AlgPath(CVuredaruzazApp::SampleFileName());
-    QFile::remove(sample);
-    m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
-    ASSERT_EQ(m_app->InitInstance({sample}), 0);
+    const QString sample = StartWithSample();
+    ASSERT_FALSE(sample.isEmpty());
     EXPECT_EQ(m_asked, 1);
     CVuredaruzazDoc* doc = m_app->GetActiveDoc();
     ASSERT_NE(doc, nullptr) << Shown().join(QLatin1Char('\n')).toStdString();
@@ -310,11 +307,7 @@ TEST_F(ShellTest, WholeProgramOpenRunSaveReopen)
 // opens the model window on it.
 TEST_F(ShellTest, BuildModelCommandGradesTheAlgorithm)
 {
-    kv::DeleteProfileEntry(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"));
-    const QString sample = AlgPath(CVuredaruzazApp::SampleFileName());
-    QFile::remove(sample);
-    m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
-    ASSERT_EQ(m_app->InitInstance({sample}), 0);
+    ASSERT_FALSE(StartWithSample().isEmpty());
     CVuredaruzazDoc* doc = m_app->GetActiveDoc();
     ASSERT_NE(doc, nullptr);
     EXPECT_TRUE(m_app->IsCommandEnabled(32813));
@@ -341,11 +334,7 @@ TEST_F(ShellTest, BuildModelCommandGradesTheAlgorithm)
 // a formula nothing reads is left unused, what the runs read is used.
 TEST_F(ShellTest, RefreshUnusedFormulasMarksWhatTheGradingReads)
 {
-    kv::DeleteProfileEntry(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"));
-    const QString sample = AlgPath(CVuredaruzazApp::SampleFileName());
-    QFile::remove(sample);
-    m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
-    ASSERT_EQ(m_app->InitInstance({sample}), 0);
+    ASSERT_FALSE(StartWithSample().isEmpty());
     CVuredaruzazDoc* doc = m_app->GetActiveDoc();
     ASSERT_NE(doc, nullptr);
     kv::test::FillGradedSet(doc->m_model.GetMainLadderon());
@@ -379,11 +368,7 @@ TEST_F(ShellTest, RefreshUnusedFormulasMarksWhatTheGradingReads)
 // and shows the model; building it again unchanged asks 3116 first.
 TEST_F(ShellTest, IndividualModelTakesTheDraftsPiecesAndAsksBeforeRebuilding)
 {
-    kv::DeleteProfileEntry(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"));
-    const QString sample = AlgPath(CVuredaruzazApp::SampleFileName());
-    QFile::remove(sample);
-    m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
-    ASSERT_EQ(m_app->InitInstance({sample}), 0);
+    ASSERT_FALSE(StartWithSample().isEmpty());
     CVuredaruzazDoc* doc = m_app->GetActiveDoc();
     ASSERT_NE(doc, nullptr);
     m_app->RunActive();

@@ -13,6 +13,7 @@
 #include "operators/bodyprotocol.h"
 #include "platform/archive.h"
 #include "platform/messages.h"
+#include "platform/profile.h"
 #include "platform/regstore.h"
 #include "platform/strings.h"
 #include "settings/launchtoken.h"
@@ -128,6 +129,17 @@ protected:
     QString AlgPath(const QString& name) const
     {
         return QDir(QDir::fromNativeSeparators(m_params->m_strAlgorithmPath)).filePath(name);
+    }
+    // A first start that writes the sample algorithm and opens it from the
+    // command line after a login; the sample's path, empty when the start
+    // failed.
+    QString StartWithSample()
+    {
+        kv::DeleteProfileEntry(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"));
+        const QString sample = AlgPath(CVuredaruzazApp::SampleFileName());
+        QFile::remove(sample);
+        m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
+        return m_app->InitInstance({sample}) == 0 ? sample : QString();
     }
     static void SetRows(CICAlgorithm& alg, const std::vector<std::pair<int, QString>>& rows)
     {
