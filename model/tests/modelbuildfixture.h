@@ -6,6 +6,7 @@
 #include "draft/draft.h"
 #include "geometry/geompoint.h"
 #include "interpreter/interpreter.h"
+#include "interpreter/tests/quietdocument.h"
 #include "model/interpreterbuildhost.h"
 #include "settings/operatorcatalogue.h"
 #include "tabulon/field.h"
@@ -15,15 +16,7 @@
 
 #include <vector>
 
-class QuietDocument : public CICInterpreterDocument
-{
-public:
-    int IsQuiet() const override { return 1; }
-    void SetModifiedFlag(int) override {}
-    void SendMessageToOperatorViews(unsigned, int, unsigned) override {}
-    QString GetDesignation() const override { return QString(); }
-    void SetDesignation(const QString&) override {}
-};
+using kv::test::QuietDocument;
 
 // The piece model made from a point is left to the caller.
 class DPointPiecesHost : public CICInterpreterBuildHost

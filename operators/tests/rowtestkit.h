@@ -11,6 +11,7 @@
 #include "interpreter/operatorregistry.h"
 #include "interpreter/runcontrol.h"
 #include "interpreter/tests/algorithmrows.h"
+#include "interpreter/tests/quietdocument.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "settings/operatorcatalogue.h"
@@ -29,16 +30,6 @@ enum : int {
     POINT = 1111, VARIABLE = 1167,
 };
 } // namespace opid
-
-class QuietDocument : public CICInterpreterDocument
-{
-public:
-    int IsQuiet() const override { return 1; }
-    void SetModifiedFlag(int) override {}
-    void SendMessageToOperatorViews(unsigned, int, unsigned) override {}
-    QString GetDesignation() const override { return QString(); }
-    void SetDesignation(const QString&) override {}
-};
 
 // The operators' bodies behind the catalogue, an empty "main.cnstr" and a
 // draft with the standard variables, and the interpreter set to run them at

@@ -1,0 +1,21 @@
+#pragma once
+// An interpreter document for tests: quiet (no dialogs, no module password
+// questions) and without views.
+
+#include "interpreter/interpreter.h"
+
+#include <QString>
+
+namespace kv::test {
+
+class QuietDocument : public CICInterpreterDocument
+{
+public:
+    int IsQuiet() const override { return 1; }
+    void SetModifiedFlag(int) override {}
+    void SendMessageToOperatorViews(unsigned, int, unsigned) override {}
+    QString GetDesignation() const override { return QString(); }
+    void SetDesignation(const QString&) override {}
+};
+
+} // namespace kv::test
