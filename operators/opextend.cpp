@@ -76,7 +76,7 @@ int ExtendLineAtPoint(CICInterpretator& in, CICPreviewList* preview)
         double u = 0.0;
         g->Project(&t, &foot, &u);
         in.AddAuxDirectionArrow(foot.x, foot.y,
-                                g->GetTangentAngle(u) + (t.DistanceTo(s) < t.DistanceTo(e) ? 3.14159265358979323846 : 0.0),
+                                g->GetTangentAngle(u) + (t.DistanceTo(s) < t.DistanceTo(e) ? kGeomPi : 0.0),
                                 preview, Rec(in, 0), 0);
         return 0;
     }

@@ -10,6 +10,7 @@
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
 #include "geometry/geomsplain.h"
+#include "geometry/planarmath.h"
 
 #include <cmath>
 #include <functional>
@@ -32,7 +33,7 @@ enum : unsigned {
     IDS_TO_ITSELF = 5232,
 };
 
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
+constexpr double kDegree = kGeomPi / 180.0;
 
 inline int Count(CICInterpretator& in) { return in.GetOperandCount(); }
 inline const CICOperand& Op(CICInterpretator& in, int k) { return in.GetOperand(k); }

@@ -48,7 +48,7 @@ void SetCircle(CICGeomArch& circle, const CICGeomPoint& c, double r)
     circle.SetCentre(c.x, c.y);
     circle.SetRadius(r);
     circle.SetStartParam(0.0);
-    circle.SetEndParam(2.0 * 3.14159265358979323846);
+    circle.SetEndParam(2.0 * kGeomPi);
 }
 
 int BuildCircleIntersection(CICInterpretator& in, CICPreviewList* preview)
@@ -99,7 +99,7 @@ int BuildExtendedIntersection(CICInterpretator& in, CICPreviewList* preview)
         CICGeomPoint foot;
         double u = 0.0;
         l->Project(&e, &foot, &u);
-        in.AddAuxDirectionArrow(foot.x, foot.y, l->GetTangentAngle(u) + (atStart ? 3.14159265358979323846 : 0.0),
+        in.AddAuxDirectionArrow(foot.x, foot.y, l->GetTangentAngle(u) + (atStart ? kGeomPi : 0.0),
                                 preview, Rec(in, 1), 0);
         return 0;
     }

@@ -118,7 +118,7 @@ int BuildDetalCopy(CICInterpretator& in, CICPreviewList* preview)
             p.dy -= cy;
         }
         if (Count(in) > 5)
-            p.angle = Num(in, 5) * 3.141592653589793 / 180;
+            p.angle = Num(in, 5) * kDegree;
     }
     ShowPlacement(in, p, Count(in) < 4 || !p.move, shifted, preview);
     return Place(in, p, 2, 5, preview);

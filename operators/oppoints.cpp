@@ -237,7 +237,7 @@ int BuildLayOffAlongLine(CICInterpretator& in, CICPreviewList* preview)
         return 0;
     const int s = Op(in, 2).m_nValue < 0 ? -1 : 1;
     if (Count(in) == 3) {
-        in.AddAuxDirectionArrow(b.x, b.y, line->GetTangentAngle(t) + (s < 0 ? 3.14159265358979323846 : 0.0),
+        in.AddAuxDirectionArrow(b.x, b.y, line->GetTangentAngle(t) + (s < 0 ? kGeomPi : 0.0),
                                 preview, Rec(in, 0), 1);
         return 0;
     }

@@ -29,7 +29,7 @@ int BuildArcOrCircle(CICInterpretator& in, int mode, CICPreviewList* preview)
     RequireSheet(in);
     CICGeomArch arc;
     arc.SetStartParam(0.0);
-    arc.SetEndParam(2.0 * 3.14159265358979323846);
+    arc.SetEndParam(2.0 * kGeomPi);
     if (Count(in) < 2)
         return 0;
     const CICGeomPoint p1 = PointOf(in, 1);
@@ -56,7 +56,7 @@ int BuildArcOrCircle(CICInterpretator& in, int mode, CICPreviewList* preview)
             const double a = Num(in, 3) * kDegree;
             arc.SetByTwoPointsAndTangent(p1, p2, a);
             arc.SetStartParam(0.0);
-            arc.SetEndParam(2.0 * 3.14159265358979323846);
+            arc.SetEndParam(2.0 * kGeomPi);
             in.AddAuxDirectionArrow(p1.x, p1.y, a, preview, Rec(in, 1), 0);
             if (mode == 0) {
                 if (Count(in) < 5)
@@ -72,7 +72,7 @@ int BuildArcOrCircle(CICInterpretator& in, int mode, CICPreviewList* preview)
             CheckNotNear(in, p1, p3, 1, 3, 3);
             arc.SetByThreePoints(p1, p2, p3);
             arc.SetStartParam(0.0);
-            arc.SetEndParam(2.0 * 3.14159265358979323846);
+            arc.SetEndParam(2.0 * kGeomPi);
             CopyToPreview(in, 3, preview);
             if (mode == 2) {
                 arc.CutByPoints(&p1, &p3);

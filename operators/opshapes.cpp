@@ -104,7 +104,7 @@ std::unique_ptr<CICGeomSplain> Quarter(const CICGeomPoint& c, double r, double a
     arc.SetCentre(c.x, c.y);
     arc.SetRadius(r);
     arc.SetStartParam(a);
-    arc.SetEndParam(a + M_PI / 2);
+    arc.SetEndParam(a + kGeomPi / 2);
     auto spline = std::make_unique<CICGeomSplain>();
     spline->MakeFromLine(&arc, arc.GetStartParam(), arc.GetEndParam(), 0);
     spline->Reverse(1);
@@ -173,7 +173,7 @@ int BuildRectangle(CICInterpretator& in, CICPreviewList* preview)
         if (k == 0 || sideBefore)
             shape.AddPoint(a, n);
         if (a.DistanceTo(b) > near) {
-            shape.Add(Quarter(centres[k], r[k], M_PI - k * M_PI / 2), false, n);
+            shape.Add(Quarter(centres[k], r[k], kGeomPi - k * kGeomPi / 2), false, n);
             shape.AddPoint(b, n + 1);
         }
         sideBefore = b.DistanceTo(next) > near;
@@ -219,9 +219,9 @@ int BuildEllipse(CICInterpretator& in, CICPreviewList* preview)
     }
     const double a = w / 2, b = h / 2;
     auto upper = std::make_unique<CICGeomSplain>();
-    upper->MakeEllipse(a, b, 0, M_PI, &c);
+    upper->MakeEllipse(a, b, 0, kGeomPi, &c);
     auto lower = std::make_unique<CICGeomSplain>();
-    lower->MakeEllipse(a, b, M_PI, 2 * M_PI, &c);
+    lower->MakeEllipse(a, b, kGeomPi, 2 * kGeomPi, &c);
     ShapeObjects shape;
     shape.AddPoint(c, 0);
     const CICGeomPoint q[4] = {{c.x + a, c.y}, {c.x, c.y - b}, {c.x - a, c.y}, {c.x, c.y + b}};

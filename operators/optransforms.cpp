@@ -7,6 +7,7 @@
 #include "draft/detaldraft.h"
 #include "draft/sheet.h"
 #include "geometry/geomobject.h"
+#include "geometry/planarmath.h"
 #include "platform/exceptions.h"
 #include "settings/paramscommon.h"
 
@@ -384,7 +385,7 @@ void EarlyMarks(CICInterpretator& in, int mode, CICPreviewList* preview)
     if (mode == 7 || mode == 8 || mode == 9 || mode == 13)
         PointMark(in, PointOf(in, 0), preview, sheetRecord);
     if (mode == 13 && n >= 2)
-        in.AddAuxAngleArc(PointOf(in, 0).x, PointOf(in, 0).y, Direction(in, 1) * 3.14159265358979323846 / 4.0, preview,
+        in.AddAuxAngleArc(PointOf(in, 0).x, PointOf(in, 0).y, Direction(in, 1) * kGeomPi / 4.0, preview,
                           sheetRecord, 1);
     if ((mode == 4 || mode == 16) && n >= 2) {
         const double angle = LineMarks(in, preview);
@@ -393,7 +394,7 @@ void EarlyMarks(CICInterpretator& in, int mode, CICPreviewList* preview)
             CopyToPreview(in, 1, preview);
         PointMark(in, point, preview, sheetRecord);
         if (mode == 4 || n >= 3) {
-            const double turn = mode == 16 && Direction(in, 2) < 0 ? 3.14159265358979323846 : 0.0;
+            const double turn = mode == 16 && Direction(in, 2) < 0 ? kGeomPi : 0.0;
             in.AddAuxDirectionArrow(point.x, point.y, angle + turn, preview, sheetRecord, mode == 16 ? 1 : 0);
         }
     }
