@@ -14,8 +14,12 @@
 //
 // Reported: trios per second (1000 / rate = milliseconds per trio).
 
+#include "draft/detalcontour.h"
+#include "draft/detaldraft.h"
 #include "draft/detalmodel.h"
 #include "draft/draft.h"
+#include "geometry/geomsplain.h"
+#include "interpreter/runcontrol.h"
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
 #include "interpreter/calculator.h"
@@ -35,6 +39,8 @@
 
 #include <QFile>
 #include <cmath>
+#include <random>
+#include <vector>
 #include <QHash>
 #include <QTextStream>
 
@@ -193,5 +199,141 @@ void BM_BuildSkirtModel24Trios(benchmark::State& state)
     kv::InstallMessageService(std::move(previous));
 }
 BENCHMARK(BM_BuildSkirtModel24Trios)->Unit(benchmark::kMillisecond);
+
+// The skirt's model for its base trio alone (46-164-1): one run of the
+// algorithm, both pieces with their allowances into the model.
+void BM_BuildSkirtModelOneTrio(benchmark::State& state)
+{
+    SkirtScene scene(QStringLiteral(KV_SKIRT_ALGORITHM));
+    if (!scene.registered || scene.rows < 30) {
+        state.SkipWithError("the skirt algorithm could not be set up");
+        return;
+    }
+    CICModelLadderon& ref = scene.model.GetMainLadderon();
+    const int one[] = {CICModelLadderon::minSize, 1, CICModelLadderon::maxSize, 1, CICModelLadderon::minHeight, 1,
+                       CICModelLadderon::maxHeight, 1, CICModelLadderon::minFullness, 0, CICModelLadderon::maxFullness, 0};
+    for (size_t i = 0; i < std::size(one); i += 2)
+        ref.SetIndex(one[i], one[i + 1]);
+    CICInterpreterBuildHost host(scene.interp);
+    auto recorder = std::make_unique<kv::RecordingMessageService>();
+    kv::RecordingMessageService* shown = recorder.get();
+    auto previous = kv::InstallMessageService(std::move(recorder));
+    for (auto _ : state) {
+        ref.GetTrios().clear();
+        CICModelBuilder(scene.model, scene.formulas, host).CreateModel(false);
+    }
+    if (!shown->shown.isEmpty())
+        state.SkipWithError(shown->shown.first().text.toStdString().c_str());
+    else if (scene.model.GetTrioCount() != 1 || scene.model.GetTrio(0)->GetDetalCount() != 2)
+        state.SkipWithError("the trio was not built with both pieces");
+    kv::InstallMessageService(std::move(previous));
+}
+BENCHMARK(BM_BuildSkirtModelOneTrio)->Unit(benchmark::kMillisecond);
+
+// The splines of the skirt's draft as one run leaves them: the lines of
+// the draft and of its pieces' outlines that are smooth lines, with the
+// draft's points and points beside the splines as the seam allowances
+// project them.
+struct SkirtSplines
+{
+    SkirtSplines()
+    {
+        CICRunControl(scene.interp).RunToLine(-1);
+        CICDraft& draft = scene.draft;
+        std::vector<CICGeomPoint> points;
+        for (int row = 0; row < draft.GetNumRecords(); ++row) {
+            const CICDraftObject* object = draft.GetObjectAt(row);
+            if (object == nullptr)
+                continue;
+            if (const auto* p = dynamic_cast<const CICGeomPoint*>(object->GetGeom()))
+                points.push_back(*p);
+            if (const auto* s = dynamic_cast<const CICGeomSplain*>(object->GetGeom()))
+                Take(*s);
+            if (const auto* piece = dynamic_cast<const CICDetalDraft*>(object))
+                if (const CICDetalContour* border = piece->GetBorder())
+                    for (int i = 0; i < border->GetLineCount(); ++i)
+                        if (const auto* s = dynamic_cast<const CICGeomSplain*>(border->GetLine(i)))
+                            Take(*s);
+        }
+        // Beside each spline: points at 10 to 40 off its nodes, as the
+        // allowances' offset corners lie.
+        std::mt19937 rng(47);
+        std::uniform_real_distribution<double> off(-40.0, 40.0);
+        for (const auto& owned : splines) {
+            const CICGeomSplain& s = *owned;
+            for (int i = 0; i < s.GetNodeCount(); ++i) {
+                CICGeomPoint node;
+                s.GetNode(i, &node, nullptr, nullptr);
+                probes.push_back({&s, CICGeomPoint(node.x + off(rng), node.y + off(rng))});
+            }
+            for (const CICGeomPoint& p : points)
+                probes.push_back({&s, p});
+        }
+    }
+    void Take(const CICGeomSplain& s)
+    {
+        splines.push_back(std::make_unique<CICGeomSplain>());
+        splines.back()->CopyFrom(&s);
+    }
+    SkirtScene scene {QStringLiteral(KV_SKIRT_ALGORITHM)};
+    std::vector<std::unique_ptr<CICGeomSplain>> splines;
+    struct Probe
+    {
+        const CICGeomSplain* spline;
+        CICGeomPoint point;
+    };
+    std::vector<Probe> probes;
+};
+
+// Time per projection (items per second: projections).
+void BM_SkirtSplineProject(benchmark::State& state)
+{
+    SkirtSplines data;
+    if (data.splines.empty() || data.probes.empty()) {
+        state.SkipWithError("the skirt's draft holds no spline");
+        return;
+    }
+    double sum = 0;
+    for (auto _ : state) {
+        for (const auto& probe : data.probes) {
+            CICGeomPoint foot;
+            double t = 0;
+            probe.spline->Project(&probe.point, &foot, &t);
+            sum += t + foot.x;
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["splines"] = double(data.splines.size());
+    state.SetItemsProcessed(state.iterations() * int64_t(data.probes.size()));
+}
+BENCHMARK(BM_SkirtSplineProject)->Unit(benchmark::kMicrosecond);
+
+// Time per point at a parameter: 1,000 parameters over each spline's range
+// and a little past its ends, in order, as lengths and samples walk them.
+void BM_SkirtSplineGetPointAt(benchmark::State& state)
+{
+    SkirtSplines data;
+    if (data.splines.empty()) {
+        state.SkipWithError("the skirt's draft holds no spline");
+        return;
+    }
+    constexpr int kSteps = 1000;
+    double sum = 0;
+    for (auto _ : state) {
+        for (const auto& owned : data.splines) {
+            const CICGeomSplain& s = *owned;
+            const double a = s.GetNodeParam(0), b = s.GetNodeParam(s.GetNodeCount() - 1);
+            const double step = (b - a) * 1.02 / kSteps;
+            for (int k = 0; k < kSteps; ++k) {
+                double x = 0, y = 0;
+                s.GetPointAt(a - (b - a) * 0.01 + k * step, &x, &y);
+                sum += x + y;
+            }
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * int64_t(data.splines.size()) * kSteps);
+}
+BENCHMARK(BM_SkirtSplineGetPointAt)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,0 +1,121 @@
+// Opening an algorithm file as the construction program does: a fresh
+// document reads the skirt sample's .cnstr (4.9 kB), checks it, computes
+// the formulas at the base trio and puts itself on the open-file list. The
+// baseline reads the same bytes into memory.
+//
+// The registry hive of the run lives in a temporary folder on the same
+// disk as the user's own, so that what the open writes there costs what
+// it costs the user.
+
+#include "interpreter/algorithm.h"
+#include "operators/bodyprotocol.h"
+#include "platform/messages.h"
+#include "platform/regstore.h"
+#include "settings/operatorcatalogue.h"
+#include "tabulon/field.h"
+#include "vuredaruzaz/vuredaruzazdoc.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <memory>
+
+namespace {
+
+struct OpenScene
+{
+    OpenScene()
+    {
+        kv::InstallOperatorBodies();
+        catalogue.Build();
+        kv::RegisterOperators(catalogue);
+        previous = kv::InstallMessageService(std::make_unique<kv::RecordingMessageService>());
+        kv::RegStore::SetHiveFile(kv::RegHive::CurrentUser, tmp.filePath(QStringLiteral("HKEY_CURRENT_USER.reg")));
+        auto& s = CVuredaruzazDoc::Settings();
+        s = CICDocSettings();
+        s.catalogue = &catalogue;
+        s.userName = QStringLiteral("Иванова");
+        s.tmpPath = tmp.filePath(QStringLiteral("tmp"));
+        s.algorithmPath = tmp.filePath(QStringLiteral("alg"));
+        QDir().mkpath(s.tmpPath);
+        QDir().mkpath(s.algorithmPath);
+        path = QDir(s.algorithmPath).filePath(QStringLiteral("skirt.cnstr"));
+
+        CVuredaruzazDoc doc;
+        doc.OnNewDocument();
+        QFile rows(QStringLiteral(KV_SKIRT_ALGORITHM));
+        if (!rows.open(QIODevice::ReadOnly | QIODevice::Text))
+            return;
+        QTextStream in(&rows);
+        in.setEncoding(QStringConverter::Utf8);
+        CICAlgorithm& alg = doc.m_algorithm;
+        alg.RecreateData(0);
+        while (!in.atEnd()) {
+            const QString line = in.readLine();
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+                continue;
+            alg.Append();
+            alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(line.section(QLatin1Char('\t'), 0, 0).toInt());
+            alg.SetOperand(line.section(QLatin1Char('\t'), 1));
+            alg.Post();
+        }
+        doc.RunAll();
+        ok = doc.DoSave(path);
+        doc.OnCloseDocument();
+    }
+    ~OpenScene()
+    {
+        kv::RegStore::SetHiveFile(kv::RegHive::CurrentUser, QString());
+        kv::InstallMessageService(std::move(previous));
+    }
+    QTemporaryDir tmp;
+    CICOperatorDefinitions catalogue;
+    std::unique_ptr<kv::MessageService> previous;
+    QString path;
+    bool ok = false;
+};
+
+} // namespace
+
+static void BM_OpenSkirtCnstr(benchmark::State& state)
+{
+    OpenScene scene;
+    if (!scene.ok) {
+        state.SkipWithError("the skirt file could not be written");
+        return;
+    }
+    int rows = 0;
+    for (auto _ : state) {
+        auto doc = std::make_unique<CVuredaruzazDoc>();
+        if (!doc->OnOpenDocument(scene.path)) {
+            state.SkipWithError("the skirt file did not open");
+            break;
+        }
+        rows = doc->m_algorithm.GetNumRecords();
+        // Closing the document is not part of the open.
+        state.PauseTiming();
+        doc->OnCloseDocument();
+        doc.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows;
+    state.counters["bytes"] = double(QFileInfo(scene.path).size());
+}
+BENCHMARK(BM_OpenSkirtCnstr)->Unit(benchmark::kMicrosecond);
+
+static void BM_OpenSkirtCnstr_Plain(benchmark::State& state)
+{
+    OpenScene scene;
+    for (auto _ : state) {
+        QFile file(scene.path);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        benchmark::DoNotOptimize(bytes.constData());
+    }
+}
+BENCHMARK(BM_OpenSkirtCnstr_Plain)->Unit(benchmark::kMicrosecond);
