@@ -111,30 +111,7 @@ void CICGeomSplain::GetPointAt(double t, double* x, double* y) const
         }
         return;
     }
-    const int m = n - 1;
-    const double* c = m_coef.data();
-    // The smallest i in 1..m-1 with t < t_i, else m.
-    const int i = int(std::upper_bound(c + 1, c + m, t) - c);
-    const double u = t - c[i - 1];
-    const auto [ax, ay, bx, by, cx, cy, dx, dy] = GetSpanCubic(i);
-    if (t < 0) {
-        *x = ax + bx * u;
-        *y = ay + by * u;
-        return;
-    }
-    const double tEnd = c[n - 1];
-    if (t > tEnd) {
-        const double h = c[m] - c[m - 1];
-        const double vx = ax + bx * h + cx * h * h + dx * h * h * h;
-        const double vy = ay + by * h + cy * h * h + dy * h * h * h;
-        const double gx = bx + 2 * cx * h + 3 * dx * h * h;
-        const double gy = by + 2 * cy * h + 3 * dy * h * h;
-        *x = vx + gx * (t - tEnd);
-        *y = vy + gy * (t - tEnd);
-        return;
-    }
-    *x = ax + u * (bx + u * (cx + u * dx));
-    *y = ay + u * (by + u * (cy + u * dy));
+    PointOnSpan(SpanOf(t), t, x, y);
 }
 
 void CICGeomSplain::Clear()

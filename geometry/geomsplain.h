@@ -6,6 +6,7 @@
 
 #include "geometry/geomline.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -250,6 +251,48 @@ protected:
         const double* c = m_coef.data() + i;
         return {c[kAx * B], c[kAy * B], c[kBx * B], c[kBy * B], c[kCx * B], c[kCy * B], c[kDx * B], c[kDy * B]};
     }
+
+    // The span GetPointAt evaluates t on: the smallest i in 1..m-1 with
+    // t < t_i, else m (n >= 2 table nodes).
+    int SpanOf(double t) const
+    {
+        const int m = GetTableNodeCount() - 1;
+        const double* c = m_coef.data();
+        return int(std::upper_bound(c + 1, c + m, t) - c);
+    }
+    // GetPointAt once the span is known (n >= 2 table nodes): the cubic of
+    // span i, or the straight continuation before 0 and past the last node.
+    void PointOnSpan(int i, double t, double* x, double* y) const
+    {
+        const int n = GetTableNodeCount();
+        const double* c = m_coef.data();
+        const double u = t - c[i - 1];
+        const auto [ax, ay, bx, by, cx, cy, dx, dy] = GetSpanCubic(i);
+        if (t < 0) {
+            *x = ax + bx * u;
+            *y = ay + by * u;
+            return;
+        }
+        const double tEnd = c[n - 1];
+        if (t > tEnd) {
+            const double h = c[n - 1] - c[n - 2];
+            const double vx = ax + bx * h + cx * h * h + dx * h * h * h;
+            const double vy = ay + by * h + cy * h * h + dy * h * h * h;
+            const double gx = bx + 2 * cx * h + 3 * dx * h * h;
+            const double gy = by + 2 * cy * h + 3 * dy * h * h;
+            *x = vx + gx * (t - tEnd);
+            *y = vy + gy * (t - tEnd);
+            return;
+        }
+        *x = ax + u * (bx + u * (cx + u * dx));
+        *y = ay + u * (by + u * (cy + u * dy));
+    }
+    // Project's search of the nearest unit-step sample (n >= 2 table
+    // nodes, a finite range): the samples of spans that cannot come nearer
+    // than the best so far are never evaluated; the result is the sample a
+    // walk over every one of them finds. False (nothing found) for a curve
+    // that is no finite number.
+    bool FindNearestSample(double px, double py, double* bt, double* bx, double* by) const;
 
     void CheckIndex(int i) const;
     // The piece lo..hi (lo <= hi) whose end points are pLo and pHi.

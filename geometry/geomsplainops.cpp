@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -37,14 +38,140 @@ double CICGeomSplain::GetLength(double t1, double t2) const
     double length = 0;
     double ax = 0, ay = 0;
     GetPointAt(lo, &ax, &ay);
+    const int n = GetTableNodeCount();
+    if (n < 2) {
+        for (int j = 1; j <= k; ++j) {
+            double bx = 0, by = 0;
+            GetPointAt(lo + j * (hi - lo) / k, &bx, &by);
+            length += Distance2d(ax, ay, bx, by);
+            ax = bx;
+            ay = by;
+        }
+        return length;
+    }
+    // The samples only grow: the span moves on instead of being searched.
+    const int m = n - 1;
+    const double* c = m_coef.data();
+    int span = SpanOf(lo);
     for (int j = 1; j <= k; ++j) {
+        const double t = lo + j * (hi - lo) / k;
+        while (span < m && !(t < c[span]))
+            ++span;
         double bx = 0, by = 0;
-        GetPointAt(lo + j * (hi - lo) / k, &bx, &by);
+        PointOnSpan(span, t, &bx, &by);
         length += Distance2d(ax, ay, bx, by);
         ax = bx;
         ay = by;
     }
     return length;
+}
+
+bool CICGeomSplain::FindNearestSample(double px, double py, double* bt, double* bx, double* by) const
+{
+    const int n = GetTableNodeCount();
+    const int m = n - 1;
+    const double* c = m_coef.data();
+    const double t0 = c[0], tn = c[n - 1];
+    const double h = BoundedStep(t0, tn, kSplainParamStep);
+    const int most = BoundedStepCount(t0, tn, h) + 1;
+    auto sample = [&](int k) { return t0 + k * h; };
+    // The walk takes samples 0 .. count - 1: up to most, while below tn + h.
+    int count = std::clamp(int(std::floor((tn - t0) / h)) + 1, 0, most + 1);
+    while (count > 0 && !(sample(count - 1) < tn + h))
+        --count;
+    while (count <= most && sample(count) < tn + h)
+        ++count;
+    // The first sample at or past v (count when none).
+    auto firstAtLeast = [&](double v) {
+        int k = std::clamp(int(std::ceil((v - t0) / h)), 0, count);
+        while (k > 0 && sample(k - 1) >= v)
+            --k;
+        while (k < count && sample(k) < v)
+            ++k;
+        return k;
+    };
+
+    // The best as the walk keeps it: the smallest distance, the earliest
+    // sample among equal ones. A squared distance beyond the threshold
+    // cannot equal the best distance, so only those below take a root.
+    double bestD = 0, bestD2 = 0;
+    int bestK = -1;
+    auto threshold = [&] { return bestK < 0 ? HUGE_VAL : std::max(bestD2 * (1 + 1e-12), 1e-8); };
+    auto consider = [&](int k, double x, double y) {
+        const double d2 = (x - px) * (x - px) + (y - py) * (y - py);
+        if (bestK >= 0 && d2 > threshold())
+            return;
+        const double d = SafeSqrt(d2);
+        if (bestK < 0 || d < bestD || (d == bestD && k < bestK)) {
+            bestK = k;
+            bestD = d;
+            bestD2 = d2;
+            *bx = x;
+            *by = y;
+        }
+    };
+
+    // Per span: its samples, and the box of its cubic from the Bezier hull
+    // of the piece the samples lie on, with a margin for rounding.
+    struct Span
+    {
+        int i, from, to;
+        double low2;
+    };
+    std::vector<Span> spans;
+    spans.reserve(size_t(m));
+    int from = 0;
+    for (int i = 1; i <= m; ++i) {
+        const int to = i < m ? firstAtLeast(c[i]) : count;
+        if (from >= to)
+            continue;
+        const auto [ax, ay, bx1, by1, cx, cy, dx, dy] = GetSpanCubic(i);
+        const double H = c[i] - c[i - 1];
+        auto hull = [&](double a, double b, double cc, double d, double& lo, double& hi) {
+            const double p1 = a + b * H / 3, p2 = a + 2 * b * H / 3 + cc * H * H / 3;
+            const double p3 = a + b * H + cc * H * H + d * H * H * H;
+            const double margin = 1e-9 * (std::fabs(a) + std::fabs(b * H) + std::fabs(cc * H * H)
+                                          + std::fabs(d * H * H * H)) + 1e-12;
+            lo = std::min({a, p1, p2, p3}) - margin;
+            hi = std::max({a, p1, p2, p3}) + margin;
+        };
+        double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        hull(ax, bx1, cx, dx, x0, x1);
+        hull(ay, by1, cy, dy, y0, y1);
+        // A curve that is no finite number is left to the plain walk.
+        if (!std::isfinite(x0 + x1 + y0 + y1))
+            return false;
+        const double ox = std::max({x0 - px, px - x1, 0.0}), oy = std::max({y0 - py, py - y1, 0.0});
+        spans.push_back({i, from, to, ox * ox + oy * oy});
+        from = to;
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.low2 < b.low2; });
+    for (const Span& span : spans) {
+        if (bestK >= 0 && span.low2 > threshold())
+            break;
+        for (int k = span.from; k < span.to; ++k) {
+            const double s = sample(k);
+            double x = 0, y = 0;
+            PointOnSpan(span.i, s, &x, &y);
+            consider(k, x, y);
+        }
+    }
+    // Samples off the cubic pieces (before 0, past the last node) are
+    // outside the boxes: the spans above took them too, unless pruned.
+    for (int k : {0, count - 1}) {
+        if (k < 0)
+            continue;
+        const double s = sample(k);
+        if (s < 0 || s > tn) {
+            double x = 0, y = 0;
+            PointOnSpan(SpanOf(s), s, &x, &y);
+            consider(k, x, y);
+        }
+    }
+    if (bestK < 0)
+        return false;
+    *bt = sample(bestK);
+    return true;
 }
 
 void CICGeomSplain::Project(const CICGeomPoint* p, CICGeomPoint* foot, double* t) const
@@ -78,22 +205,26 @@ void CICGeomSplain::Project(const CICGeomPoint* p, CICGeomPoint* foot, double* t
     // A very long spline is sampled with a longer step; a range that is no
     // finite number gives no samples.
     const double h = BoundedStep(t0, tn, kSplainParamStep);
-    const int most = BoundedStepCount(t0, tn, h) + 1;
-    double bt = t0, bx = 0, by = 0, bd = 0;
-    bool any = false;
-    for (int k = 0; k <= most; ++k) {
-        const double s = t0 + k * h;
-        if (!(s < tn + h))
-            break;
-        double x = 0, y = 0;
-        GetPointAt(s, &x, &y);
-        const double d = Distance2d(px, py, x, y);
-        if (!any || d < bd) {
-            any = true;
-            bt = s;
-            bx = x;
-            by = y;
-            bd = d;
+    double bt = t0, bx = 0, by = 0;
+    if (!(n >= 2 && std::isfinite(tn - t0) && std::isfinite(px) && std::isfinite(py) && h > 0
+          && FindNearestSample(px, py, &bt, &bx, &by))) {
+        const int most = BoundedStepCount(t0, tn, h) + 1;
+        double bd = 0;
+        bool any = false;
+        for (int k = 0; k <= most; ++k) {
+            const double s = t0 + k * h;
+            if (!(s < tn + h))
+                break;
+            double x = 0, y = 0;
+            GetPointAt(s, &x, &y);
+            const double d = Distance2d(px, py, x, y);
+            if (!any || d < bd) {
+                any = true;
+                bt = s;
+                bx = x;
+                by = y;
+                bd = d;
+            }
         }
     }
     fx = bx;
