@@ -68,6 +68,10 @@ public:
     {
         return std::make_unique<BenchPiece>(*static_cast<const CICGeomPoint*>(GetDraft()->GetObjectAt(row)->GetGeom()));
     }
+    std::unique_ptr<CICInterpreterBuildHost> CreateRunnerHost(CICInterpretator& interpreter) const override
+    {
+        return SameKind<BenchHost>(interpreter);
+    }
 };
 
 struct Scene : BuildScene

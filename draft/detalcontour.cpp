@@ -649,10 +649,19 @@ void CICDetalContour::SetStepLimitSource(std::function<double()> source)
     StepLimitSource() = std::move(source);
 }
 
+namespace {
+thread_local double t_stepLimit = 0;
+}
+
+void CICDetalContour::SetThreadStepLimit(double step)
+{
+    t_stepLimit = step;
+}
+
 double CICDetalContour::GetStepLimit()
 {
     const auto& source = StepLimitSource();
-    const double step = source ? source() : 50.0;
+    const double step = t_stepLimit != 0 ? t_stepLimit : source ? source() : 50.0;
     return step > 0 && std::isfinite(step) ? step : 50.0;
 }
 

@@ -163,6 +163,10 @@ public:
     // limit; the program installs the source (50 without one).
     static void SetStepLimitSource(std::function<double()> source);
     static double GetStepLimit();
+    // The step limit on the calling thread alone, as the source gave it on
+    // the window thread (a helper thread may not ask the windows); 0 ends
+    // it.
+    static void SetThreadStepLimit(double step);
     // What Approximate samples: the step, and line i sampled into arrays
     // the caller frees (the count; 0 for nothing).
     virtual double GetApproximationStep() const;

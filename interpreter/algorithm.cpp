@@ -31,6 +31,9 @@ namespace kv {
 
 CICAlgorithmUi* AlgorithmUi()
 {
+    // A helper thread asks nothing: its work is done again where it may.
+    if (kv::DialogRefusedHere())
+        return nullptr;
     return g_algorithmUi;
 }
 

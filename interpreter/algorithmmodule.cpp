@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <cstdlib>
+#include <mutex>
 
 KV_IMPLEMENT_SERIAL(CICAlgorithmModule, CICAlgorithm, 1)
 
@@ -24,6 +25,8 @@ constexpr unsigned IDS_WRONG_PASSWORD = 10014;
 constexpr long long kFreshSeconds = 6;
 
 CICModuleModelReader* g_modelReader = nullptr;
+// The session's passwords: model builds load modules on several threads.
+std::mutex g_sessionMutex;
 QString g_lastAccepted;
 QSet<QString> g_verified;
 
@@ -189,27 +192,32 @@ QString StoredModulePassword(const QString& password)
 
 QString LastAcceptedPassword()
 {
+    std::lock_guard<std::mutex> lock(g_sessionMutex);
     return g_lastAccepted;
 }
 
 void SetLastAcceptedPassword(const QString& password)
 {
+    std::lock_guard<std::mutex> lock(g_sessionMutex);
     if (!password.isEmpty())
         g_lastAccepted = password;
 }
 
 bool IsModuleVerified(const QString& path, const QString& stored)
 {
+    std::lock_guard<std::mutex> lock(g_sessionMutex);
     return g_verified.contains(VerifiedKey(path, stored));
 }
 
 void NoteModuleVerified(const QString& path, const QString& stored)
 {
+    std::lock_guard<std::mutex> lock(g_sessionMutex);
     g_verified.insert(VerifiedKey(path, stored));
 }
 
 void ResetModulePasswordSession()
 {
+    std::lock_guard<std::mutex> lock(g_sessionMutex);
     g_lastAccepted.clear();
     g_verified.clear();
 }

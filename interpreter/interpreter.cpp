@@ -156,6 +156,12 @@ CICInterpretator::CICInterpretator()
     kv::RegisterOperatorsFor(*this);
 }
 
+CICInterpretator::CICInterpretator(CICOperatorDefinitions* catalogue)
+{
+    m_calculator.SetHost(this);
+    m_pCatalogue = catalogue;
+}
+
 CICInterpretator::~CICInterpretator()
 {
     m_pMaster.reset();
@@ -216,7 +222,7 @@ CICOperatorDefinition* CICInterpretator::FindOperatorDefinition(int id)
 {
     if (m_pCatalogue == nullptr)
         return nullptr;
-    const int row = m_pCatalogue->FindRow(uint32_t(id));
+    const int row = m_pCatalogue->LookupRow(uint32_t(id));
     return row < 0 ? nullptr : m_pCatalogue->GetDefinition(row);
 }
 
@@ -225,7 +231,7 @@ void CICInterpretator::SetCurrentOperator(int id)
     m_strCurrentOperator.clear();
     if (m_pCatalogue == nullptr)
         return;
-    const int row = m_pCatalogue->FindRow(uint32_t(id));
+    const int row = m_pCatalogue->LookupRow(uint32_t(id));
     if (row >= 0)
         m_strCurrentOperator =
             m_pCatalogue->GetField(CICOperatorDefinitions::colName)->GetAsString(m_pCatalogue->GetRecordPtr(row));
@@ -241,7 +247,7 @@ QString CICInterpretator::GetCurrentOperatorDescription()
     const int id = m_pAlgorithm->GetOperatorIdAt(line);
     if (id == 0)
         return QString();
-    const int row = m_pCatalogue->FindRow(uint32_t(id));
+    const int row = m_pCatalogue->LookupRow(uint32_t(id));
     return row < 0 ? QString()
                    : m_pCatalogue->GetField(CICOperatorDefinitions::colSyntax)
                          ->GetAsString(m_pCatalogue->GetRecordPtr(row));

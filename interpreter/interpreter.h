@@ -187,6 +187,9 @@ public:
     // Keyboard state at the moment of asking.
     virtual int IsShiftDown() const;
     virtual int IsCtrlDown() const;
+    // The document whose options this one answers with: itself, or the
+    // document a model build's helper copy stands for.
+    virtual const CICInterpreterDocument* GetOriginal() const { return this; }
 };
 
 // What the interpreter needs of the size-sign set in use and of models
@@ -284,6 +287,10 @@ public:
     static constexpr int kMaxMacroRounds = 1000;
 
     CICInterpretator();
+    // An interpreter over the catalogue given that leaves the application's
+    // catalogue as it is (the one above takes the application's and gives it
+    // fresh definitions): a model build's helper threads run with these.
+    explicit CICInterpretator(CICOperatorDefinitions* catalogue);
     ~CICInterpretator() override;
     CICInterpretator(const CICInterpretator&) = delete;
     CICInterpretator& operator=(const CICInterpretator&) = delete;
@@ -312,8 +319,8 @@ public:
     CICAlgorithm* GetAlgorithm() const { return m_pAlgorithm; }
     int GetModuleDepth() const { return int(m_arModules.size()) - 1; }
     CICAlgorithm* GetModule(int i) const;
-    // Looks the definition up; the found entry becomes the catalogue's
-    // current row. Null for an unknown id.
+    // Looks the definition up (the catalogue's current row stays: trios of
+    // a model are built on several threads at once). Null for an unknown id.
     CICOperatorDefinition* FindOperatorDefinition(int id);
     // The operator of the row being executed (or started by a master):
     // error texts name it, whatever was looked up since.

@@ -5,6 +5,7 @@
 #include "interpreter/interpreter.h"
 
 #include "draft/draft.h"
+#include "platform/messages.h"
 
 CICMaster* CICInterpretator::StartMaster(const QString& className, const CICMasterArgs& args, bool gated, int cyclic,
                                          bool attach, bool childFlag)
@@ -12,7 +13,7 @@ CICMaster* CICInterpretator::StartMaster(const QString& className, const CICMast
     if (gated && m_pMaster && m_pMaster->AllowsOtherMaster() == 0)
         return nullptr;
     CICMasterFactory* factory = kv::MasterFactory();
-    if (factory == nullptr)
+    if (factory == nullptr || kv::DialogRefusedHere())
         return nullptr;
     std::unique_ptr<CICMaster> master = factory->CreateMaster(className, *this, m_pDocument, args);
     if (!master)

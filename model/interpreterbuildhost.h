@@ -4,6 +4,12 @@
 // draft's pattern pieces become model pieces, and measurement documents
 // are recalculated by the interpreter. What is left to the document
 // (windows, draft trios) stays virtual.
+//
+// Runners for helper threads copy what a trio's run reads and writes: the
+// algorithm, the draft's standard variables and name prefixes, the formula
+// table, the set in use and the measurement documents; the operator
+// catalogue and the settings are shared, read only. The document's options
+// are answered by a stand-in made here.
 
 #include "model/modelbuilder.h"
 
@@ -31,8 +37,20 @@ public:
     }
     // The stop request of the document ("Прервать" in the stop question).
     void RequestStop() { m_bStop = true; }
+    // A runner's host: its run also stops once the build is cancelled.
+    void SetCancelFlag(const std::atomic<bool>* cancel) { m_pCancel = cancel; }
+
+    // Null when the interpreter's tables are not the model's and formula
+    // table given, or a module is open.
+    std::unique_ptr<CICModelTrioRunner> CreateTrioRunner(CICModel& model, CICFormulas& formulas,
+                                                         const std::atomic<bool>& stop) override;
+    // The host a runner builds with, over the runner's interpreter; null:
+    // no runners. A host of a derived kind may collect pieces its own way,
+    // so it gets none unless it gives its runners a host of its kind.
+    virtual std::unique_ptr<CICInterpreterBuildHost> CreateRunnerHost(CICInterpretator& interpreter) const;
 
 protected:
     CICInterpretator& m_in;
     bool m_bStop = false;
+    const std::atomic<bool>* m_pCancel = nullptr;
 };

@@ -641,6 +641,29 @@ void CICLadderon::Load(CArchive& ar)
         SelectTable(0);
 }
 
+void CICLadderon::CopyFrom(const CICLadderon& other)
+{
+    m_bUnicode = other.m_bUnicode;
+    m_nUnits = other.m_nUnits;
+    m_nVersion = other.m_nVersion;
+    m_bAllCombinations = other.m_bAllCombinations;
+    m_strDescription = other.m_strDescription;
+    for (int p = 0; p < 3; ++p) {
+        m_strBase[p] = other.m_strBase[p];
+        m_arValues[p] = other.m_arValues[p];
+    }
+    m_arPresence = other.m_arPresence;
+    m_arTables.clear();
+    for (const auto& table : other.m_arTables)
+        m_arTables.push_back(std::make_unique<CICGradTableInfo>(*table));
+    m_nCurTable = other.m_nCurTable;
+    auto& signs = const_cast<CICSizeSign&>(other.m_SizeSigns);
+    m_SizeSigns.MakeCopyOf(&signs, 0, signs.GetNumRecords() - 1);
+    m_SizeSigns.DisableRollback();
+    for (int p = 0; p < 3; ++p)
+        SetParamName(p, other.m_strParamName[p]);
+}
+
 void CICLadderon::TakeOver(CICLadderon& loaded)
 {
     // Loading keeps the version and the Unicode flag.

@@ -41,6 +41,9 @@ public:
     // Life and storage.
     // Deletes the presence arrays and the tables and empties the value lists.
     void Clear();
+    // Everything of the other set, its size-sign rows as they stand (values
+    // of the last trio included).
+    void CopyFrom(const CICLadderon& other);
     // Clear, then 20 empty size signs, one table of 20 zero entries, current
     // table 0, units centimetres.
     void Reset();

@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "settings/paramscommon.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -254,6 +255,19 @@ void CICModelLadderon::Assign(const CICModelLadderon& other)
     LoadFromFile(1);
 }
 
+void CICModelLadderon::CopyFrom(const CICModelLadderon& other)
+{
+    m_bUnicode = other.m_bUnicode;
+    m_nFlags = other.m_nFlags;
+    m_bOwnCopy = other.m_bOwnCopy;
+    m_strName = other.m_strName;
+    std::copy(std::begin(other.m_arIndex), std::end(other.m_arIndex), m_arIndex);
+    m_Ladderon.CopyFrom(other.m_Ladderon);
+    m_arTrios.clear();
+    for (const auto& trio : other.m_arTrios)
+        m_arTrios.push_back(std::make_unique<CICTrio>(*trio));
+}
+
 int CICModelLadderon::Compare(const CICModelLadderon& other) const
 {
     if (m_nFlags != other.m_nFlags)
@@ -478,6 +492,36 @@ CICMeasureReportWithRealValues* CICModel::InsertDocument(int index, void* docume
 CICMeasureReportWithRealValues* CICModel::AddDocument(void* document)
 {
     return InsertDocument(GetDocumentCount(), document);
+}
+
+void CICModel::CopyDocumentsFrom(const CICModel& other, void* document)
+{
+    QByteArray bytes;
+    {
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        CArchive ar(&out, CArchive::store);
+        for (const auto& doc : other.m_arDocuments) {
+            const int unicode = doc->m_bStoreUnicode;
+            doc->m_bStoreUnicode = 1;
+            ar.WriteObject(doc.get());
+            doc->m_bStoreUnicode = unicode;
+        }
+    }
+    DeleteDocuments();
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    CArchive ar(&in, CArchive::load);
+    for (size_t i = 0; i < other.m_arDocuments.size(); ++i) {
+        bool shared = false;
+        CObject* object = ar.ReadObject(KV_RUNTIME_CLASS(CICMeasureReportWithRealValues), &shared);
+        if (object == nullptr || shared)
+            throw CArchiveException(CArchiveException::badIndex);
+        std::unique_ptr<CICMeasureReportWithRealValues> doc(static_cast<CICMeasureReportWithRealValues*>(object));
+        doc->m_pModel = this;
+        doc->m_pDocument = static_cast<CICAlgorithmDocument*>(document);
+        m_arDocuments.push_back(std::move(doc));
+    }
 }
 
 void CICModel::EnsureDefaultDocument(void* document)

@@ -123,6 +123,9 @@ public:
 
     void Serialize(CArchive& ar) override;
     virtual void Assign(const CICModelLadderon& other);
+    // Everything of the other reference, its grading information as it
+    // stands in memory (Assign reloads it from its file).
+    void CopyFrom(const CICModelLadderon& other);
     virtual int Compare(const CICModelLadderon& other) const;
 
     void Clear();
@@ -237,6 +240,9 @@ public:
     void EnsureDefaultDocument(void* document);
     void RemoveDocument(int index);
     void DeleteDocuments() { m_arDocuments.clear(); }
+    // Copies of the other model's measurement documents, bound to this
+    // model and to the algorithm document given.
+    void CopyDocumentsFrom(const CICModel& other, void* document);
     int GetDocumentRowCount(int index) const;
 
     void CopyFrom(const CICModel& other);

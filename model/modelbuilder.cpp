@@ -1,5 +1,6 @@
 #include "model/modelbuilder.h"
 
+#include "draft/detalcontour.h"
 #include "draft/draft.h"
 #include "draft/draftobject.h"
 #include "geometry/exception.h"
@@ -9,7 +10,14 @@
 #include "platform/strings.h"
 #include "tabulon/field.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 void CICModelBuildHost::GetPieceRows(std::vector<int>& rows)
 {
@@ -47,15 +55,20 @@ QString CICModelBuilder::TrioText(const CICModelTrioDef& def) const
 
 void CICModelBuilder::CollectPieces(CICModelTrio& trio)
 {
+    CollectPieces(m_host, trio);
+}
+
+void CICModelBuilder::CollectPieces(CICModelBuildHost& host, CICModelTrio& trio)
+{
     std::vector<int> rows;
-    m_host.GetPieceRows(rows);
+    host.GetPieceRows(rows);
     for (int row : rows) {
-        const QString name = m_host.GetPieceName(row);
-        std::unique_ptr<CObject> model = m_host.CreatePieceModel(row);
-        if (model && m_host.GetBorderLineCount(model.get()) > 0) {
+        const QString name = host.GetPieceName(row);
+        std::unique_ptr<CObject> model = host.CreatePieceModel(row);
+        if (model && host.GetBorderLineCount(model.get()) > 0) {
             CObject* raw = model.get();
             trio.AddDetal(std::move(model));
-            m_host.CheckContour(raw, name);
+            host.CheckContour(raw, name);
         } else {
             kv::MessageBox(kv::FormatStr(IDS_EMPTY_OUTLINE, name), kv::MsgOk);
         }
@@ -64,10 +77,16 @@ void CICModelBuilder::CollectPieces(CICModelTrio& trio)
 
 void CICModelBuilder::CollectValues(CICModelTrio& trio, bool calculatorOnly)
 {
-    for (int i = 0; i < m_model.GetDocumentCount(); ++i) {
-        CICMeasureReportWithRealValues* doc = m_model.GetDocument(i);
+    CollectValues(m_host, m_model, m_dUnits, trio, calculatorOnly);
+}
+
+void CICModelBuilder::CollectValues(CICModelBuildHost& host, CICModel& model, double units, CICModelTrio& trio,
+                                    bool calculatorOnly)
+{
+    for (int i = 0; i < model.GetDocumentCount(); ++i) {
+        CICMeasureReportWithRealValues* doc = model.GetDocument(i);
         try {
-            m_host.RecalculateDocument(*doc);
+            host.RecalculateDocument(*doc);
         } catch (const CICCalcException& e) {
             if (calculatorOnly)
                 kv::MessageBox(e.GetErrorMessage().left(1024), kv::MsgOk);
@@ -86,9 +105,243 @@ void CICModelBuilder::CollectValues(CICModelTrio& trio, bool calculatorOnly)
         CICField* value = doc->GetField(CICMeasureReport::fldValue);
         for (int r = 0; r < rows; ++r) {
             BYTE* record = doc->GetRecordPtr(r);
-            trio.SetValue(r, i, value->GetIsNull(record) ? kNoValue : value->GetAsDouble(record) * m_dUnits);
+            trio.SetValue(r, i, value->GetIsNull(record) ? kNoValue : value->GetAsDouble(record) * units);
         }
     }
+}
+
+namespace {
+
+std::atomic<int> g_threadCount {0};
+
+// What a trio's run leaves to the next one in the same draft: the standard
+// variables (the name template's changes are logged apart).
+std::vector<double> CarriedState(const CICDraft* draft)
+{
+    std::vector<double> values;
+    if (draft != nullptr)
+        for (int row = 0; row < CICDraft::STANDARD_VARIABLE_COUNT; ++row)
+            values.push_back(draft->GetStandardValue(row));
+    return values;
+}
+
+void SetCarriedState(CICDraft* draft, const std::vector<double>& values)
+{
+    if (draft == nullptr)
+        return;
+    for (size_t row = 0; row < values.size(); ++row)
+        if (draft->GetStandardValue(int(row)) != values[row])
+            draft->SetStandardValue(int(row), values[row]);
+}
+
+// The run of one trio whose size signs are in the formula table: the set's
+// base indexes are the trio's for the run and put back after it.
+std::unique_ptr<CICModelTrio> RunTrio(CICModelBuildHost& host, CICModel& model, double units,
+                                      const CICModelTrioDef& def, int s, int h, int f)
+{
+    CICModelLadderon* ref = model.GetCurrentLadderon();
+    const int bs = ref->GetIndex(CICModelLadderon::baseSize);
+    const int bh = ref->GetIndex(CICModelLadderon::baseHeight);
+    const int bf = ref->GetIndex(CICModelLadderon::baseFullness);
+    auto restoreBase = [&]() {
+        ref->SetIndex(CICModelLadderon::baseSize, bs);
+        ref->SetIndex(CICModelLadderon::baseHeight, bh);
+        ref->SetIndex(CICModelLadderon::baseFullness, bf);
+    };
+    auto trio = std::make_unique<CICModelTrio>();
+    ref->SetIndex(CICModelLadderon::baseSize, s);
+    ref->SetIndex(CICModelLadderon::baseHeight, h);
+    ref->SetIndex(CICModelLadderon::baseFullness, f);
+    if (host.GetKeepDrafts())
+        host.AddDraftTrio(def);
+    try {
+        host.RunToLine(-1);
+        restoreBase();
+        CICModelBuilder::CollectPieces(host, *trio);
+        trio->SetTrioDef(def);
+        CICModelBuilder::CollectValues(host, model, units, *trio, false);
+    } catch (...) {
+        restoreBase();
+        throw;
+    }
+    return trio;
+}
+
+// The messages of a trio built on a helper thread, to be shown in the
+// trio's turn. Anything that would ask the user marks the trio: it is
+// built again on the window thread.
+class CollectedMessages : public kv::MessageService
+{
+public:
+    struct Entry
+    {
+        QString text;
+        QString caption;
+        unsigned style = 0;
+        bool beep = false;
+    };
+    int Show(const QString& text, const QString& caption, unsigned style) override
+    {
+        entries.push_back({text, caption, style, false});
+        if ((style & kv::MsgButtonsMask) != kv::MsgOk)
+            asked = true;
+        return kv::DefaultAnswer(style);
+    }
+    void Beep() override { entries.push_back({QString(), QString(), 0, true}); }
+    bool RefuseDialog() override
+    {
+        asked = true;
+        return true;
+    }
+    void Replay() const
+    {
+        for (const Entry& e : entries) {
+            if (e.beep)
+                kv::MessageBeep();
+            else
+                kv::MessageBox(e.text, e.style, e.caption);
+        }
+    }
+
+    std::vector<Entry> entries;
+    bool asked = false;
+};
+
+// One trio for the helper threads and what its build left.
+struct TrioJob
+{
+    CICModelTrioDef def;
+    int s = -1, h = -1, f = -1;
+    bool done = false;      // under the pool's mutex
+    bool skipped = false;   // the set gives no values for it
+    bool tainted = false;
+    std::unique_ptr<CICModelTrio> trio;
+    std::exception_ptr error;
+    CollectedMessages messages;
+    std::vector<double> before, after;
+    CICNameTemplet::Changes names;
+};
+
+// Helper threads taking the trios in their order, each with a runner of
+// its own.
+class TrioPool
+{
+public:
+    explicit TrioPool(std::vector<TrioJob>& jobs) : m_jobs(jobs) {}
+    ~TrioPool() { Stop(); }
+
+    // False (nothing started) when the host gives no runner.
+    bool Start(CICModelBuildHost& host, CICModel& model, CICFormulas& formulas, double units, int threads)
+    {
+        // The windows are asked here, on the window thread.
+        const double stepLimit = CICDetalContour::GetStepLimit();
+        for (int i = 0; i < threads; ++i) {
+            std::unique_ptr<CICModelTrioRunner> runner = host.CreateTrioRunner(model, formulas, m_cancel);
+            if (!runner)
+                break;
+            m_runners.push_back(std::move(runner));
+            CICModelTrioRunner* r = m_runners.back().get();
+            try {
+                m_threads.emplace_back([this, r, units, stepLimit] { Work(*r, units, stepLimit); });
+            } catch (const std::system_error&) {
+                m_runners.pop_back();
+                break;
+            }
+        }
+        return !m_threads.empty();
+    }
+
+    // The job once built; null when pump asked to stop while waiting.
+    template <class Pump>
+    TrioJob* Wait(size_t k, Pump pump)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_jobs[k].done) {
+            if (m_cv.wait_for(lock, std::chrono::milliseconds(20), [&] { return m_jobs[k].done; }))
+                break;
+            lock.unlock();
+            const bool stop = pump();
+            lock.lock();
+            if (stop && !m_jobs[k].done)
+                return nullptr;
+        }
+        return &m_jobs[k];
+    }
+
+    // Ends every run at once and joins the threads.
+    void Stop()
+    {
+        m_cancel = true;
+        m_noMore = true;
+        for (std::thread& t : m_threads)
+            if (t.joinable())
+                t.join();
+        m_threads.clear();
+        m_runners.clear();
+    }
+
+private:
+    void Work(CICModelTrioRunner& runner, double units, double stepLimit)
+    {
+        CICDetalContour::SetThreadStepLimit(stepLimit);
+        CICModelBuildHost& host = runner.GetHost();
+        CICDraft* draft = host.GetDraft();
+        while (!m_noMore) {
+            const size_t k = m_next++;
+            if (k >= m_jobs.size())
+                break;
+            TrioJob& job = m_jobs[k];
+            kv::SetThreadMessageService(&job.messages);
+            if (draft != nullptr)
+                draft->GetNameTemplet().SetChangeLog(&job.names);
+            try {
+                job.before = CarriedState(draft);
+                if (job.s < 0 || job.h < 0 || job.f < 0 || !runner.GetFormulas().InsertSizeSignsForTrio(job.s, job.h, job.f))
+                    job.skipped = true;
+                else
+                    job.trio = RunTrio(host, runner.GetModel(), units, job.def, job.s, job.h, job.f);
+            } catch (...) {
+                job.error = std::current_exception();
+                // The trios after it are never taken over.
+                m_noMore = true;
+            }
+            job.after = CarriedState(draft);
+            job.tainted = runner.IsTainted() || job.messages.asked;
+            if (draft != nullptr)
+                draft->GetNameTemplet().SetChangeLog(nullptr);
+            kv::SetThreadMessageService(nullptr);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                job.done = true;
+            }
+            m_cv.notify_all();
+        }
+        CICDetalContour::SetThreadStepLimit(0);
+    }
+
+    std::vector<TrioJob>& m_jobs;
+    std::vector<std::unique_ptr<CICModelTrioRunner>> m_runners;
+    std::vector<std::thread> m_threads;
+    std::atomic<size_t> m_next {0};
+    std::atomic<bool> m_cancel {false};
+    std::atomic<bool> m_noMore {false};
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+};
+
+} // namespace
+
+void CICModelBuilder::SetThreadCount(int count)
+{
+    g_threadCount = std::max(0, count);
+}
+
+int CICModelBuilder::GetThreadCount()
+{
+    const int count = g_threadCount;
+    if (count > 0)
+        return count;
+    return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
 void CICModelBuilder::CreateModel(bool openModelWindow)
@@ -133,42 +386,68 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
     }
     m_host.BeginProgress(int(trios.size()));
 
-    auto restoreBase = [&]() {
-        ref->SetIndex(CICModelLadderon::baseSize, bs);
-        ref->SetIndex(CICModelLadderon::baseHeight, bh);
-        ref->SetIndex(CICModelLadderon::baseFullness, bf);
+    // Helper threads build the trios ahead; this thread takes them over in
+    // order, as long as each stands for the trio built here: it started
+    // from the state the trio before it left, and asked nothing.
+    std::vector<TrioJob> jobs(trios.size());
+    for (size_t k = 0; k < trios.size(); ++k) {
+        jobs[k].def = trios[k];
+        jobs[k].s = set.FindSize(trios[k].GetValue(0));
+        jobs[k].h = set.FindHeight(trios[k].GetValue(1));
+        jobs[k].f = set.FindFullness(trios[k].GetValue(2));
+    }
+    CICDraft* draft = m_host.GetDraft();
+    std::vector<double> carried = CarriedState(draft);
+    std::unique_ptr<TrioPool> pool;
+    const int threads = std::min(GetThreadCount(), int(trios.size()));
+    if (threads > 1 && !m_host.GetKeepDrafts()) {
+        pool = std::make_unique<TrioPool>(jobs);
+        if (!pool->Start(m_host, m_model, m_formulas, m_dUnits, threads))
+            pool.reset();
+    }
+    // From here on the trios are built on this thread, from the state the
+    // trios taken over left.
+    auto buildHereFromNowOn = [&]() {
+        if (!pool)
+            return;
+        pool.reset();
+        SetCarriedState(m_host.GetDraft(), carried);
     };
+
     const CICModelTrioDef* current = nullptr;
     bool cancelled = false;
     try {
-        for (const CICModelTrioDef& def : trios) {
+        for (size_t k = 0; k < trios.size(); ++k) {
+            const CICModelTrioDef& def = trios[k];
             current = &def;
-            const int s = set.FindSize(def.GetValue(0));
-            const int h = set.FindHeight(def.GetValue(1));
-            const int f = set.FindFullness(def.GetValue(2));
+            const int s = jobs[k].s, h = jobs[k].h, f = jobs[k].f;
             if (m_host.ShowProgress(kv::LoadStr(IDS_BUILDING) + QStringLiteral("\n\n")
                                     + TrioText(def).replace(QStringLiteral("\n"), QStringLiteral("\n "))))
                 cancelled = true;
-            if (!cancelled && (s < 0 || h < 0 || f < 0 || !m_formulas.InsertSizeSignsForTrio(s, h, f)))
-                continue;
-            if (!cancelled) {
-                auto trio = std::make_unique<CICModelTrio>();
-                ref->SetIndex(CICModelLadderon::baseSize, s);
-                ref->SetIndex(CICModelLadderon::baseHeight, h);
-                ref->SetIndex(CICModelLadderon::baseFullness, f);
-                if (m_host.GetKeepDrafts())
-                    m_host.AddDraftTrio(def);
-                try {
-                    m_host.RunToLine(-1);
-                    restoreBase();
-                    CollectPieces(*trio);
-                    trio->SetTrioDef(def);
-                    CollectValues(*trio, false);
-                } catch (...) {
-                    restoreBase();
-                    throw;
+            if (!cancelled && pool) {
+                TrioJob* job = pool->Wait(k, [&] { return m_host.PumpProgress() || m_host.IsStopRequested(); });
+                if (job == nullptr) {
+                    cancelled = true;
+                } else if (job->tainted || job->before != carried) {
+                    buildHereFromNowOn();
+                } else {
+                    job->messages.Replay();
+                    if (draft != nullptr)
+                        draft->GetNameTemplet().Replay(job->names);
+                    carried = job->after;
+                    if (job->error) {
+                        buildHereFromNowOn();
+                        std::rethrow_exception(job->error);
+                    }
+                    if (job->skipped)
+                        continue;
+                    m_model.AddTrio(std::move(job->trio));
                 }
-                m_model.AddTrio(std::move(trio));
+            }
+            if (!cancelled && !pool) {
+                if (s < 0 || h < 0 || f < 0 || !m_formulas.InsertSizeSignsForTrio(s, h, f))
+                    continue;
+                m_model.AddTrio(RunTrio(m_host, m_model, m_dUnits, def, s, h, f));
             }
             if (cancelled || m_host.StepProgress() || m_host.IsStopRequested()) {
                 m_model.Clear();
@@ -177,6 +456,7 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
             }
         }
     } catch (const CException& e) {
+        buildHereFromNowOn();
         m_host.SetAskToStop(false);
         m_host.EndProgress();
         QString text = e.GetErrorMessage();
@@ -193,6 +473,7 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
         }
         return;
     }
+    buildHereFromNowOn();
 
     m_host.SetAskToStop(false);
     m_host.EndProgress();

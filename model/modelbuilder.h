@@ -11,12 +11,14 @@
 #include "model/model.h"
 
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <vector>
 
 class CICDraft;
 class CICDraftObject;
 class CICFormulas;
+class CICModelTrioRunner;
 
 class CICModelBuildHost
 {
@@ -61,12 +63,44 @@ public:
     virtual void ShowModel() {}
     virtual void AutosaveModel(CICModel& model) { (void)model; }
 
-    // Progress: the range, the text of a trio, a step; true when the user
-    // asked to cancel (and confirmed).
+    // Progress: the range, the text of a trio, a step, pending messages
+    // processed while helper threads build; true when the user asked to
+    // cancel (and confirmed).
     virtual void BeginProgress(int count) { (void)count; }
     virtual bool ShowProgress(const QString& text) { (void)text; return false; }
     virtual bool StepProgress() { return false; }
+    virtual bool PumpProgress() { return false; }
     virtual void EndProgress() {}
+
+    // Everything a trio's run reads and writes, copied for a helper thread
+    // (made here, on the window thread); null when the trios are built
+    // here one after another. The runner's run stops early once stop is
+    // set.
+    virtual std::unique_ptr<CICModelTrioRunner> CreateTrioRunner(CICModel& model, CICFormulas& formulas,
+                                                                 const std::atomic<bool>& stop)
+    {
+        (void)model;
+        (void)formulas;
+        (void)stop;
+        return nullptr;
+    }
+};
+
+// The copies one helper thread builds trios with: a host over its own
+// interpreter, draft and algorithm, its own formula table and a model with
+// the set in use and the measurement documents. Made on the window thread,
+// used on one helper thread, deleted on the window thread.
+class CICModelTrioRunner
+{
+public:
+    virtual ~CICModelTrioRunner() = default;
+    virtual CICModelBuildHost& GetHost() = 0;
+    virtual CICFormulas& GetFormulas() = 0;
+    virtual CICModel& GetModel() = 0;
+    // A run changed something the window thread's copies keep for the next
+    // trio (the algorithm, the formula table, the model's sets): the trios
+    // of this runner no longer stand for the ones built there.
+    virtual bool IsTainted() const = 0;
 };
 
 class CICModelBuilder
@@ -86,8 +120,17 @@ public:
     {
     }
 
-    // Builds the model for every trio; errors are shown, never thrown.
+    // Builds the model for every trio; errors are shown, never thrown. With
+    // a host that gives runners, the trios are built on helper threads, one
+    // for each core, and taken over here in their order: their messages
+    // are shown then, and a trio whose run asked something, or found the
+    // state another order would leave, is built here again, as are all
+    // after it. The model, its messages and the document's draft come out
+    // as when every trio is built here.
     void CreateModel(bool openModelWindow);
+    // Helper threads of a build: 0 one for each core, 1 none.
+    static void SetThreadCount(int count);
+    static int GetThreadCount();
     // The model of the current draft's pieces; 5221 when there are none.
     void CreateIndividualModel();
 
@@ -99,6 +142,11 @@ public:
     // The values of every document into a trio; calculatorOnly: only
     // calculation errors are shown and passed over.
     void CollectValues(CICModelTrio& trio, bool calculatorOnly);
+
+    // The same on the host, model and units given (a runner's).
+    static void CollectPieces(CICModelBuildHost& host, CICModelTrio& trio);
+    static void CollectValues(CICModelBuildHost& host, CICModel& model, double units, CICModelTrio& trio,
+                              bool calculatorOnly);
 
 private:
     QString TrioText(const CICModelTrioDef& def) const;

@@ -1,4 +1,5 @@
 #include "operators/bodyprotocol.h"
+
 #include "operators/op3dscene.h"
 #include "operators/opbuttonhole.h"
 #include "operators/opfitpicture.h"
@@ -10,6 +11,7 @@
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
 #include "interpreter/algorithm.h"
+#include "platform/messages.h"
 
 #include <cstring>
 
@@ -67,7 +69,9 @@ void AddAuxLink(CICInterpretator& in, CICDraftObject* a, CICDraftObject* b, CICP
 
 void AddOutputLine(const QString& text)
 {
-    if (OutputSink())
+    // The output window belongs to the window thread: work on a helper
+    // thread that writes there is done again on it.
+    if (OutputSink() && !kv::DialogRefusedHere())
         OutputSink()(text);
 }
 

@@ -49,8 +49,29 @@ QList<int> MessageButtons(unsigned style)
     }
 }
 
+namespace {
+thread_local MessageService* t_threadService = nullptr;
+}
+
+void SetThreadMessageService(MessageService* service)
+{
+    t_threadService = service;
+}
+
+MessageService* ThreadMessageService()
+{
+    return t_threadService;
+}
+
+bool DialogRefusedHere()
+{
+    return t_threadService != nullptr && t_threadService->RefuseDialog();
+}
+
 MessageService* CurrentMessageService()
 {
+    if (t_threadService != nullptr)
+        return t_threadService;
     MessageState& s = State();
     return s.installed ? s.installed.get() : &s.fallback;
 }
@@ -82,6 +103,8 @@ QString MessageCaption()
 
 int MessageBox(const QString& text, unsigned style, const QString& caption)
 {
+    if (t_threadService != nullptr)
+        return t_threadService->Show(text, caption, style);
     return CurrentMessageService()->Show(text, caption.isEmpty() ? MessageCaption() : caption, style);
 }
 

@@ -28,6 +28,9 @@ public:
     virtual ~MessageService() = default;
     virtual int Show(const QString& text, const QString& caption, unsigned style) = 0;
     virtual void Beep() = 0;
+    // A dialog or a master is about to ask the user something: false lets
+    // it. A helper thread's service refuses, and remembers that it did.
+    virtual bool RefuseDialog() { return false; }
 };
 
 // The service in use: until one is installed, one that writes to standard
@@ -36,6 +39,15 @@ public:
 // goes back to the built-in one. Use from the GUI thread.
 MessageService* CurrentMessageService();
 std::unique_ptr<MessageService> InstallMessageService(std::unique_ptr<MessageService> service);
+
+// Work on a helper thread shows nothing: a service set for the calling
+// thread alone takes every message there (it may only collect them, for
+// the window thread to show later). Null ends it. MessageCaption is not
+// asked on such a thread: the caption passes on as given.
+void SetThreadMessageService(MessageService* service);
+MessageService* ThreadMessageService();
+// True when the calling thread's service refuses dialogs (see above).
+bool DialogRefusedHere();
 
 // The window one (QMessageBox, Russian button texts); defined in
 // kv_platform_ui. A program installs it after making its QApplication.

@@ -77,6 +77,17 @@ bool DeleteProfileEntry(const QString& section, const QString& entry)
     return status == RegStatus::Ok || status == RegStatus::NotFound;
 }
 
+bool ReplaceProfileSection(const QString& section, const QList<QPair<QString, QString>>& entries)
+{
+    QString path;
+    if (!SectionPath(section, path))
+        return false;
+    std::vector<std::pair<QString, RegValue>> values;
+    for (const auto& entry : entries)
+        values.emplace_back(entry.first, RegValue::FromString(entry.second));
+    return RegStore::ReplaceKey(RegHive::CurrentUser, path, values) == RegStatus::Ok;
+}
+
 bool DeleteProfileSection(const QString& section)
 {
     QString path;

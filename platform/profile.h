@@ -2,6 +2,8 @@
 // The application profile: section/entry values of the running program under
 // HKEY_CURRENT_USER\Software\Kroveta\325\<Program>.
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace kv {
@@ -18,6 +20,9 @@ bool WriteProfileInt(const QString& section, const QString& entry, int value);
 // it is gone afterwards (also when it was never there).
 bool DeleteProfileEntry(const QString& section, const QString& entry);
 bool DeleteProfileSection(const QString& section);
+// The section holds exactly these texts, entry by entry, after one write
+// (none when it holds them already); no entries deletes it.
+bool ReplaceProfileSection(const QString& section, const QList<QPair<QString, QString>>& entries);
 
 // The suite's version text: the key under Software\Kroveta.
 inline QString VersionText() { return QStringLiteral("325"); }

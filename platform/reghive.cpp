@@ -46,6 +46,7 @@ struct Hive
     RegStatus status = RegStatus::Ok;
     QString message;
     QString logged;           // the last failure logged, so that retries do not flood the log
+    bool unsynced = false;    // written without flushing it to the disk
 
     ~Hive() { Forget(); }
 
@@ -63,6 +64,7 @@ struct Hive
 };
 
 QMutex g_mutex;
+thread_local int t_deferSync = 0;
 
 Hive& HiveOf(RegHive which)
 {
@@ -277,10 +279,23 @@ bool WriteAll(int fd, const QByteArray& bytes)
     return true;
 }
 
+// The folder of a file on the disk: a rename in it is then kept.
+void SyncFolderOf(const QString& file)
+{
+    const QByteArray dir = QFile::encodeName(QFileInfo(file).absolutePath());
+    const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
 // Writes the tree to a new file next to the hive and renames it over the
-// hive; on failure the old file stays as it was.
+// hive; on failure the old file stays as it was. A deferred write leaves
+// flushing to the system.
 bool WriteHive(Hive& h, RegHive which, QString& why)
 {
+    const bool sync = t_deferSync == 0;
     const QByteArray text = RegExportText(h.root, RegStore::RootName(which));
     const QByteArray target = QFile::encodeName(h.file);
     QByteArray temp = target + ".XXXXXX";
@@ -289,19 +304,16 @@ bool WriteHive(Hive& h, RegHive which, QString& why)
         why = h.file + QLatin1String(": ") + ErrnoText(errno);
         return false;
     }
-    if (::fchmod(fd, 0600) != 0 || !WriteAll(fd, text) || ::fsync(fd) != 0
+    if (::fchmod(fd, 0600) != 0 || !WriteAll(fd, text) || (sync && ::fsync(fd) != 0)
         || ::rename(temp.constData(), target.constData()) != 0) {
         why = h.file + QLatin1String(": ") + ErrnoText(errno);
         ::close(fd);
         ::unlink(temp.constData());
         return false;
     }
-    const QByteArray dir = QFile::encodeName(QFileInfo(h.file).absolutePath());
-    const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    if (sync)
+        SyncFolderOf(h.file);
+    h.unsynced = !sync;
     struct stat st {};
     ::fstat(fd, &st);
     if (h.fd >= 0)
@@ -342,6 +354,31 @@ RegStatus ModifyHive(RegHive which, const std::function<RegStatus(RegKey& root, 
         qWarning("registry: cannot write %s", qPrintable(why));
         return RegStatus::IoError;
     }
+    return RegStatus::Ok;
+}
+
+void DeferSyncDepth(int step)
+{
+    t_deferSync += step;
+}
+
+RegStatus SyncHive(RegHive which)
+{
+    QMutexLocker guard(&g_mutex);
+    Hive& h = HiveOf(which);
+    if (!h.unsynced)
+        return RegStatus::Ok;
+    // The file as it stands now: a later write of another program may have
+    // replaced the one written here, and it holds the change too.
+    const int fd = ::open(QFile::encodeName(h.file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return RegStatus::IoError;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    SyncFolderOf(h.file);
+    if (!ok)
+        return RegStatus::IoError;
+    h.unsynced = false;
     return RegStatus::Ok;
 }
 

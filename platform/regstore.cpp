@@ -193,6 +193,32 @@ RegStatus RemoveKey(RegHive hive, const QString& path, bool withSubkeys)
 
 } // namespace
 
+RegStatus RegStore::ReplaceKey(RegHive hive, const QString& path,
+                               const std::vector<std::pair<QString, RegValue>>& values)
+{
+    if (values.empty()) {
+        const RegStatus status = RemoveKey(hive, path, true);
+        return status == RegStatus::NotFound ? RegStatus::Ok : status;
+    }
+    QStringList parts;
+    if (!SplitRegPath(path, parts) || parts.isEmpty())
+        return RegStatus::BadName;
+    for (const auto& value : values)
+        if (!IsValidRegValueName(value.first))
+            return RegStatus::BadName;
+    return ModifyHive(hive, [&](RegKey& root, bool& changed) {
+        RegKey* key = root.Find(parts);
+        if (key && key->subkeys.empty() && key->values == values)
+            return RegStatus::Ok;
+        if (!key)
+            key = root.Create(parts);
+        key->subkeys.clear();
+        key->values = values;
+        changed = true;
+        return RegStatus::Ok;
+    });
+}
+
 RegStatus RegStore::DeleteKey(RegHive hive, const QString& path)
 {
     return RemoveKey(hive, path, false);
@@ -236,6 +262,21 @@ RegStatus RegStore::ReadMultiString(RegHive hive, const QString& path, const QSt
 RegStatus RegStore::WriteDword(RegHive hive, const QString& path, const QString& name, uint32_t number)
 {
     return SetValue(hive, path, name, RegValue::FromDword(number));
+}
+
+RegStore::DeferSync::DeferSync()
+{
+    regstore::DeferSyncDepth(1);
+}
+
+RegStore::DeferSync::~DeferSync()
+{
+    regstore::DeferSyncDepth(-1);
+}
+
+RegStatus RegStore::Sync(RegHive hive)
+{
+    return regstore::SyncHive(hive);
 }
 
 RegStatus RegStore::WriteString(RegHive hive, const QString& path, const QString& name, const QString& text)

@@ -157,6 +157,11 @@ public:
     static RegStatus DeleteKey(RegHive hive, const QString& path);
     // Deletes a key with everything under it.
     static RegStatus DeleteTree(RegHive hive, const QString& path);
+    // In one write: the key holds exactly these values in this order and no
+    // subkeys (created when missing; no values deletes it). Nothing is
+    // written when it holds them already.
+    static RegStatus ReplaceKey(RegHive hive, const QString& path,
+                                const std::vector<std::pair<QString, RegValue>>& values);
 
     // Typed helpers: a read of another type gives WrongType and leaves out
     // as it was.
@@ -166,6 +171,21 @@ public:
     static RegStatus WriteDword(RegHive hive, const QString& path, const QString& name, uint32_t number);
     static RegStatus WriteString(RegHive hive, const QString& path, const QString& name, const QString& text);
     static RegStatus WriteMultiString(RegHive hive, const QString& path, const QString& name, const QStringList& list);
+
+    // While one lives on a thread, that thread's writes still replace the
+    // hive file atomically but leave flushing it to the disk to the system
+    // (a crash may lose such a change, never the file): for lists that only
+    // matter once something else is written, such as the open-file list.
+    class DeferSync
+    {
+    public:
+        DeferSync();
+        ~DeferSync();
+        DeferSync(const DeferSync&) = delete;
+        DeferSync& operator=(const DeferSync&) = delete;
+    };
+    // Puts a hive's deferred writes on the disk (nothing when there are none).
+    static RegStatus Sync(RegHive hive);
 };
 
 } // namespace kv

@@ -34,6 +34,12 @@ RegStatus ModifyHive(RegHive which, const std::function<RegStatus(RegKey& root, 
 // fn on the tree as the hive file stands now.
 RegStatus ReadHive(RegHive which, const std::function<RegStatus(const RegKey& root)>& fn);
 
+// Writes on the calling thread flush the hive file to the disk unless a
+// DeferSync lives there (its count).
+void DeferSyncDepth(int step);
+// Flushes a hive whose last write was deferred.
+RegStatus SyncHive(RegHive which);
+
 QString HiveFileOf(RegHive which);
 void SetHiveFileOf(RegHive which, const QString& file);
 RegStatus HiveStatusOf(RegHive which, QString* message);

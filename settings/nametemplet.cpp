@@ -126,6 +126,7 @@ bool CICNameTemplet::SplitNumberedName(const QString& name, QString& prefix, int
 
 void CICNameTemplet::RegisterNumberedName(const QString& name)
 {
+    Log(Change::Register, name);
     QString prefix;
     int32_t number = 0;
     if (!SplitNumberedName(name, prefix, number))
@@ -141,6 +142,7 @@ void CICNameTemplet::RegisterNumberedName(const QString& name)
 
 void CICNameTemplet::ReleaseNumberedName(const QString& name)
 {
+    Log(Change::Release, name);
     QString prefix;
     int32_t number = 0;
     if (FirstDigit(name) < 0 || !SplitNumberedName(name, prefix, number))
@@ -213,6 +215,7 @@ QString CICNameTemplet::FirstLetterNotPrefix() const
 
 void CICNameTemplet::RegisterLetterName(const QString& name)
 {
+    Log(Change::RegisterLetter, name);
     if (name.startsWith(u'*') || name.startsWith(u'^'))
         return;
     const QString run = LetterRun(name.startsWith(u'+') ? name.mid(1) : name);
@@ -222,6 +225,7 @@ void CICNameTemplet::RegisterLetterName(const QString& name)
 
 void CICNameTemplet::CommitUsedLetterNames()
 {
+    Log(Change::Commit);
     for (const QString& name : std::as_const(m_arUsedLetterNames)) {
         if (!m_arReservedLetterNames.contains(name))
             m_arReservedLetterNames.append(name);
@@ -231,8 +235,22 @@ void CICNameTemplet::CommitUsedLetterNames()
 
 void CICNameTemplet::ResetUsedNames()
 {
+    Log(Change::ResetUsed);
     m_arUsedLetterNames.clear();
     m_nLineCounter = m_nPointCounter = m_nSheetCounter = m_nSurfaceCounter = 0;
+}
+
+void CICNameTemplet::Replay(const Changes& changes)
+{
+    for (const Change& change : changes) {
+        switch (change.kind) {
+        case Change::Register: RegisterNumberedName(change.name); break;
+        case Change::Release: ReleaseNumberedName(change.name); break;
+        case Change::RegisterLetter: RegisterLetterName(change.name); break;
+        case Change::Commit: CommitUsedLetterNames(); break;
+        case Change::ResetUsed: ResetUsedNames(); break;
+        }
+    }
 }
 
 void CICNameTemplet::Reset()

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // The prefixes of new points, lines, sheets and surfaces as the settings
 // hold them.
@@ -71,6 +72,18 @@ public:
     // Everything, as for a freshly loaded draft.
     void Reset();
 
+    // The changes of the calls above, kept while a log is set (a copy of
+    // the template does not keep it), to be made again on another template:
+    // a model's trios built on helper threads change their own drafts' ones.
+    struct Change
+    {
+        enum Kind { Register, Release, RegisterLetter, Commit, ResetUsed } kind;
+        QString name;
+    };
+    using Changes = std::vector<Change>;
+    void SetChangeLog(Changes* log) { m_log.changes = log; }
+    void Replay(const Changes& changes);
+
     void Serialize(CArchive& ar) override;
 
     int GetPointCounter() const { return m_nPointCounter; }
@@ -101,4 +114,16 @@ private:
     QStringList m_arPrefixes;
     QList<int32_t> m_arPrefixCounters;
     QString m_strAlphabet;
+    struct LogSlot
+    {
+        Changes* changes = nullptr;
+        LogSlot() = default;
+        LogSlot(const LogSlot&) {}
+        LogSlot& operator=(const LogSlot&) { return *this; }
+    } m_log;
+    void Log(Change::Kind kind, const QString& name = QString())
+    {
+        if (m_log.changes != nullptr)
+            m_log.changes->push_back({kind, name});
+    }
 };

@@ -5,6 +5,7 @@
 #include "settings/defaultoperands.h"
 #include "settings/operatordefinition.h"
 #include "settings/tablecolumns.h"
+#include "tabulon/dataindex.h"
 #include "tabulon/datasetfilter.h"
 #include "tabulon/fieldchar.h"
 #include "tabulon/fieldint.h"
@@ -192,6 +193,25 @@ int CICOperatorDefinitions::FindRow(uint32_t id)
     CICVariant value;
     value = int(id);
     return LocateByFieldValue(GetField(colId), &value, 1) ? GetCurRecord() : -1;
+}
+
+int CICOperatorDefinitions::LookupRow(uint32_t id) const
+{
+    CICVariant value;
+    value = int(id);
+    CICField* field = GetField(colId);
+    if (CICDataIndex* index = GetIndex(); index != nullptr && index->GetField() == field) {
+        const BYTE* record = index->FindRecord(&value);
+        return record == nullptr ? -1 : tabulon::RecordRow(record);
+    }
+    // As the walking locate: the first row holding the id, comments skipped.
+    for (int row = 0; row < GetNumRecords(); ++row) {
+        BYTE* record = GetRecordPtr(row);
+        if (!field->GetIsNull(record) && !(tabulon::RecordState(record) & RECORD_COMMENT)
+            && uint32_t(IntAt(field, record)) == id)
+            return row;
+    }
+    return -1;
 }
 
 CICOperatorDefinition* CICOperatorDefinitions::GetDefinition(int row) const

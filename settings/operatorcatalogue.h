@@ -85,6 +85,9 @@ public:
     // Row of an operator id (the current row becomes that row), -1 when the
     // catalogue has none.
     int FindRow(uint32_t id);
+    // The same row without moving the current one: runs on several threads
+    // read the catalogue at once.
+    int LookupRow(uint32_t id) const;
     CICOperatorDefinition* GetDefinition(int row) const;
     uint32_t GetId(int row) const;
     uint32_t GetColour(int row) const;

@@ -25,14 +25,15 @@ void CICRecentStringList::ReadList()
 
 bool CICRecentStringList::WriteList() const
 {
-    // Deleting the section first drops entries of an earlier, longer list.
-    bool ok = kv::DeleteProfileSection(m_strSectionName);
+    // The section is replaced whole (entries of an earlier, longer list go)
+    // in one write, and not written when it did not change.
+    QList<QPair<QString, QString>> entries;
     for (int n = 1; n <= GetSize(); ++n) {
         const QString& text = m_arrNames[size_t(n - 1)];
         if (!text.isEmpty())
-            ok = kv::WriteProfileString(m_strSectionName, EntryName(n), text) && ok;
+            entries.append({EntryName(n), text});
     }
-    return ok;
+    return kv::ReplaceProfileSection(m_strSectionName, entries);
 }
 
 void CICRecentStringList::Add(const QString& text)

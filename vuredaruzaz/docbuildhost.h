@@ -27,6 +27,12 @@ public:
     bool IsStopRequested() const override;
     void SaveStateSnapshot() override;
     void SetDocumentModified() override;
+    // The document's pieces are the interpreter's: runners collect them as
+    // the plain host does.
+    std::unique_ptr<CICInterpreterBuildHost> CreateRunnerHost(CICInterpretator& interpreter) const override
+    {
+        return std::make_unique<CICInterpreterBuildHost>(interpreter);
+    }
 
     // Set by the comparison of trios: each trio keeps its own draft.
     bool m_bKeepDrafts = false;

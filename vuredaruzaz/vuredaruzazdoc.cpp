@@ -1142,6 +1142,9 @@ void CVuredaruzazDoc::RegisterOpenFile(const QString& path)
     while (taken.contains(QString::number(number)) || copies.contains(QString::number(number) + QStringLiteral(".asalg")))
         ++number;
     m_nAutosave = int32_t(number);
+    // The entry matters for recovery only once a copy exists, and the
+    // autosave puts it on the disk first: opening waits for no disk.
+    const kv::RegStore::DeferSync deferred;
     kv::RegStore::WriteString(kv::RegHive::CurrentUser, Settings().openFileListKey, QString::number(m_nAutosave),
                               path);
 }
@@ -1150,6 +1153,7 @@ void CVuredaruzazDoc::UnregisterOpenFile()
 {
     if (m_nAutosave == 0)
         return;
+    const kv::RegStore::DeferSync deferred;
     kv::RegStore::DeleteValue(kv::RegHive::CurrentUser, Settings().openFileListKey, QString::number(m_nAutosave));
     QFile::remove(AutosavePath());
 }
@@ -1170,6 +1174,8 @@ void CVuredaruzazDoc::AutoSave()
         return;
     kv::RegStore::WriteString(kv::RegHive::CurrentUser, Settings().openFileListKey, QString::number(m_nAutosave),
                               path);
+    // The list names the copy on the disk before the copy is written.
+    kv::RegStore::Sync(kv::RegHive::CurrentUser);
     m_bCopyWriting = 1;
     struct Off
     {

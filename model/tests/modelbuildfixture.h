@@ -14,6 +14,7 @@
 #include <QLatin1Char>
 #include <QString>
 
+#include <typeinfo>
 #include <vector>
 
 using kv::test::QuietDocument;
@@ -33,6 +34,21 @@ public:
     }
     int GetBorderLineCount(const CObject*) const override { return 1; }
     QString GetPieceName(int row) const override { return m_in.GetDraft()->GetNameAt(row); }
+    std::unique_ptr<CICInterpreterBuildHost> CreateRunnerHost(CICInterpretator& interpreter) const override
+    {
+        return SameKind<DPointPiecesHost>(interpreter);
+    }
+
+protected:
+    // A runner host of this host's own kind; null for a kind derived
+    // further that does not give one.
+    template <class Host>
+    std::unique_ptr<CICInterpreterBuildHost> SameKind(CICInterpretator& interpreter) const
+    {
+        if (typeid(*this) != typeid(Host))
+            return nullptr;
+        return std::make_unique<Host>(interpreter);
+    }
 };
 
 // Puts a new definition into the catalogue row of operator id; the

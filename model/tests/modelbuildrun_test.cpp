@@ -29,6 +29,10 @@ public:
         const auto* p = static_cast<const CICGeomPoint*>(GetDraft()->GetObjectAt(row)->GetGeom());
         return std::make_unique<CTestPiece>(GetDraft()->GetNameAt(row), QString::number(p->x));
     }
+    std::unique_ptr<CICInterpreterBuildHost> CreateRunnerHost(CICInterpretator& interpreter) const override
+    {
+        return SameKind<PointPiecesHost>(interpreter);
+    }
 };
 
 class ModelBuildRunTest : public ModelPiecesFixture

@@ -5,6 +5,7 @@
 
 #include "geometry/exception.h"
 #include "platform/messages.h"
+#include "platform/regstore.h"
 #include "platform/strings.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/recentstringlist.h"
@@ -104,6 +105,8 @@ void CVuredaruzazApp::AddToRecentFileList(const QString& path)
 {
     RecentFiles();   // reads the list the first time
     m_pRecent->Add(QDir::fromNativeSeparators(path));
+    // Opening waits for no disk: a crash may lose the newest entry only.
+    const kv::RegStore::DeferSync deferred;
     m_pRecent->WriteList();
 }
 

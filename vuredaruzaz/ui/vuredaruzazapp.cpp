@@ -25,6 +25,7 @@
 #include "views/ui/tabview.h"
 #include "views/ui/viewsettings.h"
 #include "vuredaruzaz/algfiledialog.h"
+#include "vuredaruzaz/ui/appbuildhost.h"
 #include "vuredaruzaz/appcommands.h"
 #include "vuredaruzaz/docbuildhost.h"
 #include "vuredaruzaz/doccommands.h"
@@ -444,11 +445,17 @@ void CVuredaruzazApp::InstallHooks()
     kv::InstallOperatorBodies();
     kv::SetModuleModelReader(DocumentModuleModelReader());
     // The document's options reach the operators and pieces built below it.
+    // A model build's helper threads run with stand-ins of the document
+    // that answer with its options; they never walk the windows.
     kv::ops::SetFirstPointBaseSource([](CICInterpretator& in) {
-        const auto* doc = dynamic_cast<const CVuredaruzazDoc*>(in.GetDocument());
+        const auto* doc = in.GetDocument() != nullptr
+                              ? dynamic_cast<const CVuredaruzazDoc*>(in.GetDocument()->GetOriginal())
+                              : nullptr;
         return doc != nullptr && doc->GetPieceOption4() != 0;
     });
     CICDetalDraft::SetDefaultGrainSource([](const CICDraft* draft) {
+        if (const void* owner = draft != nullptr ? draft->GetOwnerDocument() : nullptr)
+            return static_cast<const CICInterpreterDocument*>(owner)->GetDefaultGrainDirection();
         const CVuredaruzazDoc* doc = DocumentOfDraft(draft);
         return doc != nullptr ? doc->GetDefaultGrainDirection() : 0;
     });
@@ -728,26 +735,10 @@ bool CVuredaruzazApp::SaveModified(CVuredaruzazDoc* doc)
     return true;
 }
 
-namespace {
-
-// The model build of the program: showing the model goes through the main
-// window's command once the build has ended.
-class CAppModelBuildHost : public CICDocModelBuildHost
-{
-public:
-    CAppModelBuildHost(CVuredaruzazDoc& doc, bool& show) : CICDocModelBuildHost(doc), m_show(show) {}
-    void ShowModel() override { m_show = true; }
-
-private:
-    bool& m_show;
-};
-
-} // namespace
-
 void CVuredaruzazApp::BuildModel(CVuredaruzazDoc& doc, bool show)
 {
     bool showModel = false;
-    CAppModelBuildHost host(doc, showModel);
+    CAppModelBuildHost host(doc, showModel, m_pFrame.get());
     CICModelBuilder(doc.m_model, doc.m_formulas, host).CreateModel(show);
     UpdateAllDocumentViews();
     if (showModel && GetActiveDoc() == &doc)
@@ -875,7 +866,7 @@ bool CVuredaruzazApp::OnCommand(int id)
         CICDocViews::Report([&] {
             if (DocCommands::IndividualModel(*doc, [&] {
                     bool showModel = false;
-                    CAppModelBuildHost host(*doc, showModel);
+                    CAppModelBuildHost host(*doc, showModel, m_pFrame.get());
                     CICModelBuilder(doc->m_model, doc->m_formulas, host).CreateIndividualModel();
                 }))
                 OnCommand(ID_SHOW_MODEL);

@@ -1,0 +1,313 @@
+// Building a model's trios on helper threads: the model, the messages and
+// the document's draft come out as when every trio is built on the window
+// thread, whatever the trios' runs do (show messages, ask, fail, carry a
+// changed standard variable to the next trio), and a cancel stops the rest.
+
+#include "model/interpreterbuildhost.h"
+#include "model/modelbuilder.h"
+#include "model/tests/skirtscene.h"
+
+#include "draft/detalmodel.h"
+#include "platform/archive.h"
+#include "platform/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace {
+
+using namespace kv::test;
+
+QByteArray Bytes(CObject& object)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    CArchive ar(&buffer, CArchive::store);
+    object.Serialize(ar);
+    ar.Flush();
+    return bytes;
+}
+
+QStringList ShownTexts()
+{
+    QStringList texts;
+    for (const auto& e : kv::CurrentRecordingService()->shown)
+        texts << e.text;
+    return texts;
+}
+
+// What a build leaves: every trio's stored bytes, the messages shown, the
+// document draft's rows, standard variables and name template.
+struct Outcome
+{
+    QList<QByteArray> trios;
+    QStringList messages;
+    QStringList draftRows;
+    QList<double> standard;
+    QByteArray names;
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome Take(BuildScene& scene)
+{
+    Outcome out;
+    for (int i = 0; i < scene.model.GetTrioCount(); ++i)
+        out.trios << Bytes(*scene.model.GetTrio(i));
+    out.messages = ShownTexts();
+    for (int row = 0; row < scene.draft.GetNumRecords(); ++row)
+        out.draftRows << scene.draft.GetNameAt(row);
+    for (int row = 0; row < CICDraft::STANDARD_VARIABLE_COUNT; ++row)
+        out.standard << scene.draft.GetStandardValue(row);
+    out.names = Bytes(scene.draft.GetNameTemplet());
+    return out;
+}
+
+class ParallelBuildTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { kv::CurrentRecordingService()->Clear(); }
+    void TearDown() override { CICModelBuilder::SetThreadCount(0); }
+};
+
+// ---------------------------------------------------------------- the skirt
+
+Outcome BuildSkirt(int threads, int builds = 1)
+{
+    SkirtScene scene(QStringLiteral(KV_TEST_DATA_DIR "/../../../operators/tests/data/skirt.txt"));
+    EXPECT_TRUE(scene.registered);
+    CICModelBuilder::SetThreadCount(threads);
+    kv::CurrentRecordingService()->Clear();
+    CICInterpreterBuildHost host(scene.interp);
+    for (int i = 0; i < builds; ++i) {
+        scene.model.GetMainLadderon().GetTrios().clear();
+        CICModelBuilder(scene.model, scene.formulas, host).CreateModel(false);
+    }
+    return Take(scene);
+}
+
+TEST_F(ParallelBuildTest, SkirtTriosAreTheSequentialOnesByteForByte)
+{
+    const Outcome one = BuildSkirt(1, 2);
+    const Outcome many = BuildSkirt(4, 2);
+    ASSERT_EQ(one.trios.size(), 24);
+    EXPECT_TRUE(one.messages.isEmpty()) << one.messages.join(QLatin1Char('|')).toStdString();
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(many.trios[i], one.trios[i]) << "trio " << i;
+    EXPECT_EQ(many.messages, one.messages);
+    EXPECT_EQ(many.draftRows, one.draftRows);
+    EXPECT_EQ(many.standard, one.standard);
+    EXPECT_EQ(many.names, one.names);
+}
+
+// ---------------------------------------------------------------- probes
+
+// A point operator (NAME X Y) and a probe operator (X) whose behaviour
+// each test gives; the points named "D…" are the pieces. The probe sees a
+// value of the size signs that differs for every trio of the 4 × 3 × 2 set.
+using ProbeAction = std::function<void(CICInterpretator&, double)>;
+
+ProbeAction& Probe()
+{
+    static ProbeAction action;
+    return action;
+}
+
+class PointHost : public DPointPiecesHost
+{
+public:
+    using DPointPiecesHost::DPointPiecesHost;
+    std::unique_ptr<CObject> CreatePieceModel(int row) override
+    {
+        const auto* p = static_cast<const CICGeomPoint*>(GetDraft()->GetObjectAt(row)->GetGeom());
+        auto piece = std::make_unique<CICGeomPoint>(*p);
+        return piece;
+    }
+    std::unique_ptr<CICInterpreterBuildHost> CreateRunnerHost(CICInterpretator& interpreter) const override
+    {
+        return SameKind<PointHost>(interpreter);
+    }
+};
+
+// Cancels at the given count of progress calls.
+class CancellingHost : public PointHost
+{
+public:
+    using PointHost::PointHost;
+    bool StepProgress() override { return ++m_calls >= m_cancelAt; }
+    bool PumpProgress() override { return ++m_calls >= m_cancelAt; }
+    std::unique_ptr<CICInterpreterBuildHost> CreateRunnerHost(CICInterpretator& interpreter) const override
+    {
+        return std::make_unique<PointHost>(interpreter);
+    }
+    int m_calls = 0;
+    int m_cancelAt = 5;
+};
+
+struct ProbeScene : BuildScene
+{
+    enum { OP_POINT = 1001, OP_PROBE = 1002 };
+    ProbeScene()
+    {
+        FillGradedSet(model.GetMainLadderon());
+        catalogue.Build();
+        Wire();
+        formulas.AppendFormula(QString(), QStringLiteral("F"), QStringLiteral("S0*2"));
+        model.AddDocument(nullptr)->AppendRow(QStringLiteral("Мера"), QStringLiteral("M"), QStringLiteral("F+S1"));
+        DefinePointOperator(catalogue, OP_POINT);
+        auto* probe = DefineOperator(catalogue, OP_PROBE);
+        probe->FirstOperandLiteral(21, QStringLiteral("X"));
+        probe->m_build = [](CICInterpretator& in, CICPreviewList* preview) {
+            if (preview == nullptr && Probe())
+                Probe()(in, in.GetOperand(0).m_dNumber1);
+            return 1;
+        };
+        const std::pair<int, const char*> rows[] = {
+            {OP_POINT, "A S0 S1"}, {OP_PROBE, "(S1-S0)*1000+S0"}, {OP_POINT, "D1 S0*10 F"}, {OP_POINT, "D2 S1+F S2"},
+        };
+        algorithm.RecreateData(0);
+        for (const auto& [id, operand] : rows) {
+            algorithm.Append();
+            algorithm.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
+            algorithm.SetOperand(QString::fromUtf8(operand));
+            algorithm.Post();
+        }
+        algorithm.SetCurrentLine(0);
+    }
+};
+
+Outcome BuildProbe(int threads)
+{
+    ProbeScene scene;
+    CICModelBuilder::SetThreadCount(threads);
+    const QList<int> answers = kv::CurrentRecordingService()->answers;
+    kv::CurrentRecordingService()->Clear();
+    kv::CurrentRecordingService()->answers = answers;
+    PointHost host(scene.interp);
+    CICModelBuilder(scene.model, scene.formulas, host).CreateModel(false);
+    return Take(scene);
+}
+
+// The probe's value of every trio, in build order.
+std::vector<double> TrioValues()
+{
+    std::vector<double> values;
+    Probe() = [&](CICInterpretator&, double x) { values.push_back(x); };
+    BuildProbe(1);
+    Probe() = nullptr;
+    values.pop_back();   // the base trio's run after the build
+    return values;
+}
+
+TEST_F(ParallelBuildTest, TriosAreBuiltOnOtherThreadsAndComeOutTheSame)
+{
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    Probe() = [&](CICInterpretator&, double) {
+        std::lock_guard<std::mutex> lock(mutex);
+        threads.insert(std::this_thread::get_id());
+    };
+    const Outcome one = BuildProbe(1);
+    threads.clear();
+    const Outcome many = BuildProbe(4);
+    Probe() = nullptr;
+    EXPECT_GE(threads.size(), 2u);   // helpers, and the base trio's run here
+    ASSERT_EQ(one.trios.size(), 24);
+    EXPECT_EQ(many, one);
+}
+
+TEST_F(ParallelBuildTest, MessagesOfTheTriosComeInTheirOrder)
+{
+    Probe() = [](CICInterpretator&, double x) {
+        kv::MessageBox(QString::number(x));
+        kv::MessageBeep();
+    };
+    const Outcome one = BuildProbe(1);
+    const int beeps = kv::CurrentRecordingService()->beeps;
+    const Outcome many = BuildProbe(4);
+    Probe() = nullptr;
+    EXPECT_EQ(one.messages.size(), 25);
+    EXPECT_EQ(many, one);
+    EXPECT_EQ(kv::CurrentRecordingService()->beeps, beeps);
+}
+
+TEST_F(ParallelBuildTest, ATrioThatAsksIsBuiltHereWithTheAnswer)
+{
+    const std::vector<double> values = TrioValues();
+    ASSERT_EQ(values.size(), 24u);
+    const double asking = values[5];
+    // "Yes" keeps the trio's second point where it is, "No" moves it.
+    Probe() = [asking](CICInterpretator& in, double x) {
+        if (x != asking)
+            return;
+        if (kv::MessageBox(QStringLiteral("Сдвинуть?"), kv::MsgYesNo) == kv::AnsNo) {
+            CICGeomPoint p(-1, -1);
+            in.GetDraft()->AddGeomObject(&p, QStringLiteral("D0"));
+        }
+    };
+    kv::CurrentRecordingService()->answers = {kv::AnsNo};
+    const Outcome one = BuildProbe(1);
+    kv::CurrentRecordingService()->answers = {kv::AnsNo};
+    const Outcome many = BuildProbe(4);
+    Probe() = nullptr;
+    EXPECT_EQ(one.messages, QStringList {QStringLiteral("Сдвинуть?")});
+    EXPECT_EQ(many, one);
+}
+
+TEST_F(ParallelBuildTest, AnErrorInTheThirdTrioKeepsTheFirstTwo)
+{
+    const std::vector<double> values = TrioValues();
+    const double failing = values[2];
+    Probe() = [failing](CICInterpretator&, double x) {
+        if (x == failing)
+            throw CICException(QStringLiteral("Ошибка в алгоритме"));
+    };
+    const Outcome one = BuildProbe(1);
+    const Outcome many = BuildProbe(4);
+    Probe() = nullptr;
+    ASSERT_EQ(one.trios.size(), 2);
+    ASSERT_EQ(one.messages.size(), 1);
+    EXPECT_TRUE(one.messages[0].startsWith(QStringLiteral("Ошибка в алгоритме\nРазмер  44\nРост  164\nПолнота  1")))
+        << one.messages[0].toStdString();
+    EXPECT_EQ(many, one);
+}
+
+TEST_F(ParallelBuildTest, AStandardVariableChangedByARunReachesTheNextTrio)
+{
+    // Each run adds 1 to "$ArchStep" and puts a piece where it stands: the
+    // trios see 2, 3, 4 ... only when each starts from the one before.
+    Probe() = [](CICInterpretator& in, double) {
+        CICDraft* draft = in.GetDraft();
+        const double step = draft->GetArchStep() + 1;
+        draft->SetArchStep(step);
+        CICGeomPoint p(step, 0);
+        draft->AddGeomObject(&p, QStringLiteral("D9"));
+    };
+    const Outcome one = BuildProbe(1);
+    const Outcome many = BuildProbe(4);
+    Probe() = nullptr;
+    ASSERT_EQ(one.trios.size(), 24);
+    EXPECT_EQ(one.standard[CICDraft::ROW_ARCH_STEP], 1 + 25);
+    EXPECT_EQ(many, one);
+}
+
+TEST_F(ParallelBuildTest, CancelLeavesAnEmptyModelAndTheBaseTrioDrawn)
+{
+    ProbeScene scene;
+    CICModelBuilder::SetThreadCount(4);
+    CancellingHost host(scene.interp);
+    host.m_cancelAt = 4;
+    CICModelBuilder(scene.model, scene.formulas, host).CreateModel(false);
+    EXPECT_EQ(scene.model.GetTrioCount(), 0);
+    EXPECT_EQ(scene.model.m_bOutdated, 0);
+    // The draft and the formulas show the base trio again.
+    EXPECT_NE(scene.draft.FindObject(QStringLiteral("D1")), nullptr);
+    EXPECT_EQ(scene.formulas.GetTrioParams()[0].value, QStringLiteral("46"));
+}
+
+} // namespace
