@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kRecords = 100000;
+constexpr int kGridRecords = 100000;
 
 QApplication* App()
 {
@@ -42,7 +42,7 @@ struct BigSet
         name = static_cast<CICFieldVarChar*>(ds.AddField(new CICFieldVarChar(&ds, QStringLiteral("Name"))));
         note = static_cast<CICFieldVarChar*>(ds.AddField(new CICFieldVarChar(&ds, QStringLiteral("Note"))));
         ds.LockControls();
-        for (int i = 0; i < kRecords; ++i) {
+        for (int i = 0; i < kGridRecords; ++i) {
             ds.Append();
             id->SetAsInteger(i);
             name->SetAsString(QStringLiteral("Запись %1").arg(i));

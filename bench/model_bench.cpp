@@ -242,6 +242,8 @@ struct SkirtSplines
 {
     SkirtSplines()
     {
+        // The base trio's size signs, then one whole run.
+        scene.formulas.InsertSizeSignsForTrio(1, 1, 0);
         CICRunControl(scene.interp).RunToLine(-1);
         CICDraft& draft = scene.draft;
         std::vector<CICGeomPoint> points;
@@ -254,7 +256,7 @@ struct SkirtSplines
             if (const auto* s = dynamic_cast<const CICGeomSplain*>(object->GetGeom()))
                 Take(*s);
             if (const auto* piece = dynamic_cast<const CICDetalDraft*>(object))
-                if (const CICDetalContour* border = piece->GetBorder())
+                if (const CICDetalContour* border = piece->GetDetal().GetBorder())
                     for (int i = 0; i < border->GetLineCount(); ++i)
                         if (const auto* s = dynamic_cast<const CICGeomSplain*>(border->GetLine(i)))
                             Take(*s);

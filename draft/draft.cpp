@@ -565,15 +565,21 @@ bool CICDraft::HoldsRecord(const BYTE* record, int& rowHint) const
     if (record == nullptr)
         return false;
     const int count = int(m_arRecords.size());
-    if (rowHint >= 0 && rowHint < count && m_arRecords[size_t(rowHint)] == record)
+    auto at = [&](int row) { return row >= 0 && row < count && m_arRecords[size_t(row)] == record; };
+    if (at(rowHint))
         return true;
+    if (const auto it = m_rowOf.find(record); it != m_rowOf.end() && at(it->second)) {
+        rowHint = it->second;
+        return true;
+    }
     // Inserts and deletes move rows by a few places: look near the old row
     // before walking every row.
     if (rowHint >= 0) {
         for (int d = 1; d <= 8; ++d) {
             for (int row : {rowHint + d, rowHint - d}) {
-                if (row >= 0 && row < count && m_arRecords[size_t(row)] == record) {
+                if (at(row)) {
                     rowHint = row;
+                    m_rowOf[record] = row;
                     return true;
                 }
             }
@@ -583,7 +589,23 @@ bool CICDraft::HoldsRecord(const BYTE* record, int& rowHint) const
     if (it == m_arRecords.end())
         return false;
     rowHint = int(it - m_arRecords.begin());
+    // The rows have moved: every record's row is learnt again at once.
+    LearnAllRows();
     return true;
+}
+
+int CICDraft::RowHintOf(const BYTE* record) const
+{
+    const auto it = m_rowOf.find(record);
+    return it != m_rowOf.end() ? it->second : -1;
+}
+
+void CICDraft::LearnAllRows() const
+{
+    m_rowOf.clear();
+    m_rowOf.reserve(m_arRecords.size());
+    for (size_t row = 0; row < m_arRecords.size(); ++row)
+        m_rowOf[m_arRecords[row]] = int(row);
 }
 
 void CICDraft::PruneRecordTags()
@@ -1215,6 +1237,12 @@ void CICDraft::AfterPost(eDSState posted)
         m_recordTags.erase(record);
     m_pFreshRecord = nullptr;
     m_pPostedRecord = nullptr;
+    if (posted == dsInsert && record != nullptr) {
+        // Entries of blocks long gone go when the map outgrows the draft.
+        if (m_rowOf.size() > 2 * m_arRecords.size() + 64)
+            LearnAllRows();
+        m_rowOf[record] = GetCurRecord();
+    }
     CICDraftObject* object = GetObjectOf(record);
     if (object != nullptr)
         object->SetRecord(this, record);

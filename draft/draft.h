@@ -148,8 +148,11 @@ public:
     int RenameInAlgorithm(int row, const QString& newName);
 
     // Whether the record is in the draft now (O(1) for a record whose row
-    // is known; tag: see CICDraftRecordRef).
+    // is known, or that was posted or found here before; tag: see
+    // CICDraftRecordRef).
     bool HoldsRecord(const BYTE* record, int& rowHint) const;
+    // The row the record was last seen at, unchecked (-1 when never seen).
+    int RowHintOf(const BYTE* record) const;
     uint64_t GetRecordTag(const BYTE* record);
     bool HasRecordTag(const BYTE* record, uint64_t tag) const;
 
@@ -306,6 +309,10 @@ private:
     const BYTE* m_pFreshRecord = nullptr;
     // The record of a posted insert, between BeforePost and AfterPost.
     const BYTE* m_pPostedRecord = nullptr;
+    // Rows records were last seen at: every look checks the row, so an
+    // entry out of date (rows moved, a block reused) only costs a walk.
+    mutable std::unordered_map<const BYTE*, int> m_rowOf;
+    void LearnAllRows() const;
 };
 
 // 1 while the Ctrl key is held down (the masters ask).

@@ -9,6 +9,7 @@ CICDraftRecordRef::CICDraftRecordRef(CICDraft* draft, BYTE* record)
     m_pDraft = draft;
     m_pRecord = record;
     m_nTag = draft->GetRecordTag(record);
+    m_nRowHint = draft->RowHintOf(record);
 }
 
 BYTE* CICDraftRecordRef::Get() const
