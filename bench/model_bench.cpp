@@ -12,7 +12,12 @@
 // coordinates are expressions over size signs and 50 formulas, segments
 // between them), four point pieces, a document of 10 rows.
 //
-// Reported: trios per second (1000 / rate = milliseconds per trio).
+// BM_BuildJacketModel24Trios: a jacket-sized algorithm of 604 rows, ten
+// pieces with curved sides and seam allowances (see JacketScene).
+//
+// The argument is the number of helper threads (1: every trio on the
+// calling thread, as before). Reported: trios per second (1000 / rate =
+// milliseconds per trio).
 
 #include "draft/detalcontour.h"
 #include "draft/detaldraft.h"
@@ -128,11 +133,13 @@ void BM_BuildModel24Trios(benchmark::State& state)
     CICModel& model = scene.model;
     CICFormulas& formulas = scene.formulas;
     int trios = 0;
+    CICModelBuilder::SetThreadCount(int(state.range(0)));
     for (auto _ : state) {
         model.GetMainLadderon().GetTrios().clear();   // grade by the ranges
         CICModelBuilder(model, formulas, host).CreateModel(false);
         trios = model.GetTrioCount();
     }
+    CICModelBuilder::SetThreadCount(0);
     if (trios != kSizes * kHeights * kFullnesses)
         state.SkipWithError("not every trio was built");
     state.counters["trios"] = trios;
@@ -144,7 +151,7 @@ void BM_BuildModel24Trios(benchmark::State& state)
     // Trios per second: 1000 / rate is the time per trio in milliseconds.
     state.counters["trios_per_second"] = benchmark::Counter(double(trios), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_BuildModel24Trios)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildModel24Trios)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 
 // The extent area of a trio's first piece.
@@ -181,10 +188,12 @@ void BM_BuildSkirtModel24Trios(benchmark::State& state)
     auto recorder = std::make_unique<kv::RecordingMessageService>();
     kv::RecordingMessageService* shown = recorder.get();
     auto previous = kv::InstallMessageService(std::move(recorder));
+    CICModelBuilder::SetThreadCount(int(state.range(0)));
     for (auto _ : state) {
         model.GetMainLadderon().GetTrios().clear();   // grade by the ranges
         CICModelBuilder(model, scene.formulas, host).CreateModel(false);
     }
+    CICModelBuilder::SetThreadCount(0);
     const int trios = model.GetTrioCount();
     int pieces = 0;
     for (int i = 0; i < trios; ++i)
@@ -202,7 +211,8 @@ void BM_BuildSkirtModel24Trios(benchmark::State& state)
     state.counters["trios_per_second"] = benchmark::Counter(double(trios), benchmark::Counter::kIsIterationInvariantRate);
     kv::InstallMessageService(std::move(previous));
 }
-BENCHMARK(BM_BuildSkirtModel24Trios)->Unit(benchmark::kMillisecond);
+// state.range(0) helper threads (1: every trio on this thread).
+BENCHMARK(BM_BuildSkirtModel24Trios)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The skirt's model for its base trio alone (46-164-1): one run of the
 // algorithm, both pieces with their allowances into the model.
@@ -341,5 +351,136 @@ void BM_SkirtSplineGetPointAt(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(data.splines.size()) * kSteps);
 }
 BENCHMARK(BM_SkirtSplineGetPointAt)->Unit(benchmark::kMicrosecond);
+
+// A jacket-sized algorithm written for the benchmark: ten panels, each with
+// 36 rows of working variables over the size signs, eleven points, three
+// smooth lines and an arc among its sides, the piece, its seam allowances,
+// a grain line and a notch; 604 rows in all. Graded over the 24 trios of
+// the 4 × 3 × 2 set.
+struct JacketScene : BuildScene
+{
+    static constexpr int kPanels = 10, kVariables = 36;
+    JacketScene()
+    {
+        FillGradedSet(model.GetMainLadderon(), CICLadderon::kInitialSizeSigns);
+        CICLadderon& set = model.GetMainLadderon().GetLadderon();
+        CICSizeSign& signs = set.GetSizeSigns();
+        signs.SetTexts(0, QStringLiteral("Обхват бедер"), QStringLiteral("Сб"));
+        signs.SetTexts(1, QStringLiteral("Обхват талии"), QStringLiteral("Ст"));
+        signs.SetTexts(2, QStringLiteral("Длина изделия"), QStringLiteral("Ди"));
+        signs.SetTexts(3, QStringLiteral("Обхват груди"), QStringLiteral("Ог"));
+        CICGradTableInfo* table = set.GetTable(0);
+        table->SetEntry(0, {4.0, 0.0, 4.0, 100.0});
+        table->SetEntry(1, {4.0, 0.0, 3.0, 80.0});
+        table->SetEntry(2, {0.5, 2.0, 0.0, 70.0});
+        table->SetEntry(3, {4.0, 0.0, 4.0, 96.0});
+        set.SelectTable(0);
+        kv::InstallOperatorBodies();
+        catalogue.Build();
+        registered = kv::RegisterOperators(catalogue);
+        algorithm.m_strName = QStringLiteral("jacket.cnstr");
+        Wire();
+        formulas.AppendFormula(QStringLiteral("Ширина полочки"), QStringLiteral("Шп"), QStringLiteral("Ог/4+12"));
+        formulas.AppendFormula(QStringLiteral("Ширина спинки"), QStringLiteral("Шс"), QStringLiteral("Ог/4+8"));
+        formulas.AppendFormula(QStringLiteral("Длина"), QStringLiteral("Дл"), QStringLiteral("Ди"));
+        CICMeasureReportWithRealValues* doc = model.AddDocument(nullptr);
+        doc->AppendRow(QStringLiteral("Ширина по груди"), QStringLiteral("М1"), QStringLiteral("(Шп+Шс)*2"));
+        doc->AppendRow(QStringLiteral("Длина изделия"), QStringLiteral("М2"), QStringLiteral("Дл"));
+
+        enum { SHEET = 1000, SEGMENT = 1002, SMOOTH = 1004, ASSIGN = 1011, PIECE = 1026, GRAIN = 1037,
+               NOTCHES = 1038, ARC = 1060, SEAM = 1063, POINT = 1111, ORDER = 1137 };
+        algorithm.RecreateData(0);
+        auto row = [&](int id, const QString& operand) {
+            algorithm.Append();
+            algorithm.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
+            algorithm.SetOperand(operand);
+            algorithm.Post();
+            ++rows;
+        };
+        row(SHEET, QStringLiteral("Л 9000 3000"));
+        QStringList order;
+        for (int k = 0; k < kPanels; ++k) {
+            const QString p = QStringLiteral("J%1").arg(k);
+            // Working variables: widths and depths of the panel.
+            for (int j = 0; j < kVariables; ++j) {
+                const QString expr = j == 0 ? QStringLiteral("%1+%2").arg(k % 2 == 0 ? QStringLiteral("Шп") : QStringLiteral("Шс")).arg(k * 3)
+                                            : QStringLiteral("%1v%2*0.995+(Ог-Ст)/%3").arg(p).arg(j - 1).arg(60 + j);
+                row(ASSIGN, QStringLiteral("%1v%2 %3").arg(p).arg(j).arg(expr));
+            }
+            const QString W = QStringLiteral("%1v%2").arg(p).arg(kVariables - 1);
+            const QString H = QStringLiteral("(Дл*%1)").arg(0.55 + 0.04 * k);
+            const QString ox = QString::number(k * 850);
+            auto point = [&](const char* name, const QString& x, const QString& y) {
+                row(POINT, QStringLiteral("%1%2 - %3 %4").arg(p, QString::fromLatin1(name), x, y));
+            };
+            point("P1", ox, H);
+            point("P2", QStringLiteral("%1+%2*0.45").arg(ox, W), H + QStringLiteral("+15"));
+            point("M1", QStringLiteral("%1+%2*0.75").arg(ox, W), H + QStringLiteral("+8"));
+            point("P3", QStringLiteral("%1+%2").arg(ox, W), H + QStringLiteral("-40"));
+            point("P4", QStringLiteral("%1+%2+10").arg(ox, W), H + QStringLiteral("*0.55"));
+            point("M2", QStringLiteral("%1+%2+18").arg(ox, W), H + QStringLiteral("*0.3"));
+            point("P5", QStringLiteral("%1+%2-5").arg(ox, W), QStringLiteral("0"));
+            point("P6", QStringLiteral("%1+%2*0.3").arg(ox, W), QStringLiteral("-10"));
+            point("M3", QStringLiteral("%1+%2*0.15").arg(ox, W), QStringLiteral("-14"));
+            point("P7", ox, QStringLiteral("0"));
+            auto n = [&](const char* name) { return p + QString::fromLatin1(name); };
+            row(SEGMENT, QStringLiteral("%1 %2 %3").arg(n("t"), n("P1"), n("P2")));
+            row(SMOOTH, QStringLiteral("%1 %2 %3 %4").arg(n("s1"), n("P2"), n("M1"), n("P3")));
+            row(ARC, QStringLiteral("%1 %2 %3 40 -").arg(n("a"), n("P3"), n("P4")));
+            row(SMOOTH, QStringLiteral("%1 %2 %3 %4").arg(n("s2"), n("P4"), n("M2"), n("P5")));
+            row(SEGMENT, QStringLiteral("%1 %2 %3").arg(n("b"), n("P5"), n("P6")));
+            row(SMOOTH, QStringLiteral("%1 %2 %3 %4").arg(n("s3"), n("P6"), n("M3"), n("P7")));
+            row(SEGMENT, QStringLiteral("%1 %2 %3").arg(n("l"), n("P7"), n("P1")));
+            row(PIECE, QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 ").arg(p, n("P1"), n("t"), n("P2"), n("s1"), n("P3"), n("a"), n("P4"), n("s2"))
+                           + QStringLiteral("%1 %2 %3 %4 %5 %6").arg(n("P5"), n("b"), n("P6"), n("s3"), n("P7"), n("l")));
+            row(SEAM, QStringLiteral("%1 пп 0 %2 10 %3 10 %4 15 %5 15 %6 30 %7 30 %8 10 %2")
+                          .arg(p, n("P1"), n("P2"), n("P3"), n("P4"), n("P5"), n("P6"), n("P7")));
+            point("G1", QStringLiteral("%1+%2*0.5").arg(ox, W), QStringLiteral("80"));
+            point("G2", QStringLiteral("%1+%2*0.5").arg(ox, W), H + QStringLiteral("-80"));
+            row(GRAIN, QStringLiteral("%1 %2 %3").arg(p, n("G1"), n("G2")));
+            row(NOTCHES, QStringLiteral("%1 %2пп").arg(p, n("P4")));
+            order << p;
+        }
+        row(ORDER, order.join(QLatin1Char(' ')));
+        algorithm.Append();
+        algorithm.Post();
+        algorithm.SetCurrentLine(0);
+    }
+    bool registered = false;
+    int rows = 0;
+};
+
+// Time per trio of the jacket: state.range(0) helper threads (1: every
+// trio on this thread).
+void BM_BuildJacketModel24Trios(benchmark::State& state)
+{
+    JacketScene scene;
+    CICInterpreterBuildHost host(scene.interp);
+    CICModel& model = scene.model;
+    auto recorder = std::make_unique<kv::RecordingMessageService>();
+    kv::RecordingMessageService* shown = recorder.get();
+    auto previous = kv::InstallMessageService(std::move(recorder));
+    CICModelBuilder::SetThreadCount(int(state.range(0)));
+    for (auto _ : state) {
+        model.GetMainLadderon().GetTrios().clear();
+        CICModelBuilder(model, scene.formulas, host).CreateModel(false);
+    }
+    CICModelBuilder::SetThreadCount(0);
+    const int trios = model.GetTrioCount();
+    int pieces = 0;
+    for (int i = 0; i < trios; ++i)
+        pieces += model.GetTrio(i)->GetDetalCount();
+    if (!shown->shown.isEmpty())
+        state.SkipWithError(shown->shown.first().text.toStdString().c_str());
+    else if (!scene.registered || trios != kSizes * kHeights * kFullnesses || pieces != JacketScene::kPanels * trios)
+        state.SkipWithError("not every trio was built with every piece");
+    state.counters["algorithm_rows"] = scene.rows;
+    state.counters["draft_rows"] = scene.draft.GetNumRecords();
+    state.counters["pieces"] = pieces;
+    state.counters["ms_per_trio"] = benchmark::Counter(double(trios) / 1000.0,
+                                                       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    kv::InstallMessageService(std::move(previous));
+}
+BENCHMARK(BM_BuildJacketModel24Trios)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -65,6 +65,9 @@ void CICGeomSplain::CopyFrom(const CICGeomObject* other)
     m_boxes = s->m_boxes;
     m_bezY = s->m_bezY;
     m_bezX = s->m_bezX;
+    m_spans = s->m_spans;
+    m_grid = s->m_grid;
+    m_gridScale = s->m_gridScale;
 }
 
 void CICGeomSplain::Reverse(int rebuild)
@@ -92,13 +95,20 @@ void CICGeomSplain::GetEndPoint(CICGeomPoint* out) const
     out->y = m_y.back();
 }
 
-int CICGeomSplain::GetTableNodeCount() const
-{
-    return m_coef.size() >= 2 * kBlocks ? int(m_coef.size() / kBlocks) - 1 : 0;
-}
-
 void CICGeomSplain::GetPointAt(double t, double* x, double* y) const
 {
+    // Inside the nodes the span's cubic at once (the sums below as ever).
+    const size_t m = m_spans.size();
+    if (m != 0 && t >= 0 && t <= m_spans[m - 1].t1) {
+        size_t i = m_grid.empty() ? 0 : size_t(m_grid[std::min(size_t(t * m_gridScale), m_grid.size() - 1)] - 1);
+        while (i + 1 < m && !(t < m_spans[i].t1))
+            ++i;
+        const SpanEval& k = m_spans[i];
+        const double u = t - k.t0;
+        *x = k.cubic.ax + u * (k.cubic.bx + u * (k.cubic.cx + u * k.cubic.dx));
+        *y = k.cubic.ay + u * (k.cubic.by + u * (k.cubic.cy + u * k.cubic.dy));
+        return;
+    }
     // The table's own node count: a stale table still gives its own curve.
     const int n = GetTableNodeCount();
     if (n == 0)
@@ -111,13 +121,15 @@ void CICGeomSplain::GetPointAt(double t, double* x, double* y) const
         }
         return;
     }
-    PointOnSpan(SpanOf(t), t, x, y);
+    PointOnSpan(SpanOf(t, n), t, x, y, n);
 }
 
 void CICGeomSplain::Clear()
 {
     m_types.clear();
     m_coef.clear();
+    m_spans.clear();
+    m_grid.clear();
     m_y.clear();
     m_x.clear();
     m_boxes.clear();
@@ -131,6 +143,33 @@ void CICGeomSplain::ClearNodes()
     m_x.clear();
     m_y.clear();
     m_coef.clear();
+    m_spans.clear();
+    m_grid.clear();
+}
+
+void CICGeomSplain::ComputeSpanTable()
+{
+    m_spans.clear();
+    m_grid.clear();
+    const int m = GetTableNodeCount() - 1;
+    if (m < 1)
+        return;
+    for (int i = 1; i <= m; ++i)
+        m_spans.push_back({m_coef[size_t(i - 1)], m_coef[size_t(i)], GetSpanCubic(i)});
+    const double end = m_coef[size_t(m)];
+    if (!(end > 0) || !std::isfinite(end))
+        return;
+    // Few spans are searched as fast as looked up. Cell k's entry is the
+    // span of its left neighbour's start: a parameter that rounds into
+    // cell k still lies at or after it.
+    if (m <= kGridlessSpans)
+        return;
+    const int cells = 2 * m;
+    m_gridScale = cells / end;
+    const double* c = m_coef.data();
+    m_grid.resize(size_t(cells));
+    for (int k = 0; k < cells; ++k)
+        m_grid[size_t(k)] = k == 0 ? 1 : int(std::upper_bound(c + 1, c + m, (k - 1) / m_gridScale) - c);
 }
 
 void CICGeomSplain::CopyNodeRange(const CICGeomSplain* source, int from, int to)
@@ -371,6 +410,8 @@ void CICGeomSplain::Rebuild(int removeClose)
     const int n = GetNodeCount();
     if (n == 0)
         return;
+    m_spans.clear();
+    m_grid.clear();
     m_coef.assign(size_t(kBlocks) * (n + 1), 0.0);
     for (int k = 1; k < n; ++k)
         m_coef[k] = m_coef[k - 1] + Distance2d(m_x[k - 1], m_y[k - 1], m_x[k], m_y[k]);
@@ -380,6 +421,7 @@ void CICGeomSplain::Rebuild(int removeClose)
     SetEndParam(m_coef[n - 1]);
     ComputeBezierPoints();
     ComputeSpanBoxes();
+    ComputeSpanTable();
 }
 
 void CICGeomSplain::RemoveCloseNodes()

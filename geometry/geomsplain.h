@@ -253,21 +253,28 @@ protected:
     }
 
     // The span GetPointAt evaluates t on: the smallest i in 1..m-1 with
-    // t < t_i, else m (n >= 2 table nodes).
-    int SpanOf(double t) const
+    // t < t_i, else m (n, at least 2, the table's node count).
+    int SpanOf(double t, int n) const
     {
-        const int m = GetTableNodeCount() - 1;
+        const int m = n - 1;
         const double* c = m_coef.data();
+        // Inside the nodes the grid gives a span at or before t's.
+        if (!m_grid.empty() && t >= 0 && t < c[m]) {
+            int i = m_grid[std::min(size_t(t * m_gridScale), m_grid.size() - 1)];
+            while (i < m && !(t < c[i]))
+                ++i;
+            return i;
+        }
         return int(std::upper_bound(c + 1, c + m, t) - c);
     }
     // GetPointAt once the span is known (n >= 2 table nodes): the cubic of
     // span i, or the straight continuation before 0 and past the last node.
-    void PointOnSpan(int i, double t, double* x, double* y) const
+    void PointOnSpan(int i, double t, double* x, double* y, int n) const
     {
-        const int n = GetTableNodeCount();
         const double* c = m_coef.data();
         const double u = t - c[i - 1];
-        const auto [ax, ay, bx, by, cx, cy, dx, dy] = GetSpanCubic(i);
+        const SpanCubic k = size_t(n - 1) == m_spans.size() ? m_spans[size_t(i - 1)].cubic : GetSpanCubic(i);
+        const auto [ax, ay, bx, by, cx, cy, dx, dy] = k;
         if (t < 0) {
             *x = ax + bx * u;
             *y = ay + by * u;
@@ -311,7 +318,7 @@ protected:
     void ComputeBezierPoints();
     void ComputeSpanBoxes();
     // Node count the coefficient table was built for.
-    int GetTableNodeCount() const;
+    int GetTableNodeCount() const { return m_coef.size() >= 2 * kBlocks ? int(m_coef.size() / kBlocks) - 1 : 0; }
 
     std::vector<eICGeomSplainPointType> m_types;
     std::vector<double> m_coef;
@@ -320,4 +327,17 @@ protected:
     std::vector<double> m_boxes;
     std::vector<double> m_bezY;
     std::vector<double> m_bezX;
+    // Derived with the table, for evaluating: each span's cubic in one
+    // place, and a grid over the parameter giving for each cell a span at
+    // or before those of its parameters.
+    void ComputeSpanTable();
+    static constexpr int kGridlessSpans = 2;
+    struct SpanEval
+    {
+        double t0, t1;   // the span's parameters
+        SpanCubic cubic;
+    };
+    std::vector<SpanEval> m_spans;
+    std::vector<int> m_grid;
+    double m_gridScale = 0;
 };

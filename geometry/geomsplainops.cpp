@@ -52,13 +52,13 @@ double CICGeomSplain::GetLength(double t1, double t2) const
     // The samples only grow: the span moves on instead of being searched.
     const int m = n - 1;
     const double* c = m_coef.data();
-    int span = SpanOf(lo);
+    int span = SpanOf(lo, n);
     for (int j = 1; j <= k; ++j) {
         const double t = lo + j * (hi - lo) / k;
         while (span < m && !(t < c[span]))
             ++span;
         double bx = 0, by = 0;
-        PointOnSpan(span, t, &bx, &by);
+        PointOnSpan(span, t, &bx, &by, n);
         length += Distance2d(ax, ay, bx, by);
         ax = bx;
         ay = by;
@@ -152,7 +152,7 @@ bool CICGeomSplain::FindNearestSample(double px, double py, double* bt, double* 
         for (int k = span.from; k < span.to; ++k) {
             const double s = sample(k);
             double x = 0, y = 0;
-            PointOnSpan(span.i, s, &x, &y);
+            PointOnSpan(span.i, s, &x, &y, n);
             consider(k, x, y);
         }
     }
@@ -164,7 +164,7 @@ bool CICGeomSplain::FindNearestSample(double px, double py, double* bt, double* 
         const double s = sample(k);
         if (s < 0 || s > tn) {
             double x = 0, y = 0;
-            PointOnSpan(SpanOf(s), s, &x, &y);
+            PointOnSpan(SpanOf(s, n), s, &x, &y, n);
             consider(k, x, y);
         }
     }

@@ -491,7 +491,8 @@ QString CICInterpretator::ResolveModulePath(const QString& stored, int mustExist
     auto pathOf = [&](const QString& suffix) -> QString {
         if (!inFolder)
             return kv::LocalPath(name + suffix);
-        static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
+        // One per thread: a model's trios run on several.
+        static thread_local const QRegularExpression separators(QStringLiteral("[\\\\/]"));
         const QStringList parts = (relative + suffix).split(separators, Qt::SkipEmptyParts);
         if (parts.isEmpty())
             refuse();

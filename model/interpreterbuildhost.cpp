@@ -163,6 +163,27 @@ private:
     bool m_bTainted = false;
 };
 
+// What the runner's measurement documents tell their algorithm document:
+// only that they changed, which the window thread passes on.
+class ModifiedNote : public CICAlgorithmDocument
+{
+public:
+    int IsQuiet() const override { return 1; }
+    void SetModifiedFlag(int modified) override { m_bModified = m_bModified || modified != 0; }
+    void SendMessageToOperatorViews(unsigned, int, unsigned) override {}
+    QString GetDesignation() const override { return QString(); }
+    void SetDesignation(const QString&) override {}
+    bool Take()
+    {
+        const bool modified = m_bModified;
+        m_bModified = false;
+        return modified;
+    }
+
+private:
+    bool m_bModified = false;
+};
+
 // The set in use as a runner's interpreter sees it: a change of the
 // model's sets or trio list marks the runner.
 class RunnerSizeSigns : public CICModelSizeSigns
@@ -231,7 +252,7 @@ public:
         m_model.GetMainLadderon().CopyFrom(*model.GetCurrentLadderon());
         m_model.SetBaseTrio(model.GetBaseTrio());
         m_model.SetName(model.GetName());
-        m_model.CopyDocumentsFrom(model, in.GetDocument() != nullptr ? &m_document : nullptr);
+        m_model.CopyDocumentsFrom(model, &m_reportsNote);
 
         CICAlgorithm& algorithm = *in.GetAlgorithm();
         m_algorithm.CreateFields(in.GetCatalogue());
@@ -289,9 +310,11 @@ public:
     CICFormulas& GetFormulas() override { return m_formulas; }
     CICModel& GetModel() override { return m_model; }
     bool IsTainted() const override { return m_document.IsTainted() || m_algorithm.GetModified(); }
+    bool TakeDocumentsModified() override { return m_reportsNote.Take(); }
 
 private:
     RunnerDocument m_document;
+    ModifiedNote m_reportsNote;
     CICModel m_model;
     CICFormulas m_formulas;
     CICAlgorithm m_algorithm;

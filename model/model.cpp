@@ -519,7 +519,8 @@ void CICModel::CopyDocumentsFrom(const CICModel& other, void* document)
             throw CArchiveException(CArchiveException::badIndex);
         std::unique_ptr<CICMeasureReportWithRealValues> doc(static_cast<CICMeasureReportWithRealValues*>(object));
         doc->m_pModel = this;
-        doc->m_pDocument = static_cast<CICAlgorithmDocument*>(document);
+        doc->m_pDocument = other.m_arDocuments[i]->m_pDocument != nullptr ? static_cast<CICAlgorithmDocument*>(document)
+                                                                          : nullptr;
         m_arDocuments.push_back(std::move(doc));
     }
 }

@@ -241,7 +241,7 @@ public:
     void RemoveDocument(int index);
     void DeleteDocuments() { m_arDocuments.clear(); }
     // Copies of the other model's measurement documents, bound to this
-    // model and to the algorithm document given.
+    // model and, those bound to one, to the algorithm document given.
     void CopyDocumentsFrom(const CICModel& other, void* document);
     int GetDocumentRowCount(int index) const;
 

@@ -4,6 +4,7 @@
 #include "draft/draft.h"
 #include "draft/draftobject.h"
 #include "geometry/exception.h"
+#include "interpreter/algorithmhost.h"
 #include "interpreter/calculator.h"
 #include "model/formulas.h"
 #include "platform/messages.h"
@@ -215,6 +216,7 @@ struct TrioJob
     bool done = false;      // under the pool's mutex
     bool skipped = false;   // the set gives no values for it
     bool tainted = false;
+    bool documentsModified = false;
     std::unique_ptr<CICModelTrio> trio;
     std::exception_ptr error;
     CollectedMessages messages;
@@ -307,6 +309,7 @@ private:
             }
             job.after = CarriedState(draft);
             job.tainted = runner.IsTainted() || job.messages.asked;
+            job.documentsModified = runner.TakeDocumentsModified();
             if (draft != nullptr)
                 draft->GetNameTemplet().SetChangeLog(nullptr);
             kv::SetThreadMessageService(nullptr);
@@ -432,6 +435,12 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
                     buildHereFromNowOn();
                 } else {
                     job->messages.Replay();
+                    // The recalculated documents mark their algorithm
+                    // document changed, as here.
+                    if (job->documentsModified)
+                        for (int i = 0; i < m_model.GetDocumentCount(); ++i)
+                            if (CICAlgorithmDocument* document = m_model.GetDocument(i)->m_pDocument)
+                                document->SetModifiedFlag(1);
                     if (draft != nullptr)
                         draft->GetNameTemplet().Replay(job->names);
                     carried = job->after;

@@ -101,6 +101,9 @@ public:
     // trio (the algorithm, the formula table, the model's sets): the trios
     // of this runner no longer stand for the ones built there.
     virtual bool IsTainted() const = 0;
+    // Whether the runs since the last call changed a measurement document
+    // bound to the algorithm document (which then counts as changed).
+    virtual bool TakeDocumentsModified() = 0;
 };
 
 class CICModelBuilder

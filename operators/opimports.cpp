@@ -87,7 +87,8 @@ QString ImportFileInFolder(const QString& folder, const QString& name)
             return QString();
         relative.remove(0, 1);
     }
-    static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
+    // One per thread: a model's trios run on several.
+    static thread_local const QRegularExpression separators(QStringLiteral("[\\\\/]"));
     const QStringList parts = relative.split(separators, Qt::SkipEmptyParts);
     if (parts.isEmpty())
         return QString();

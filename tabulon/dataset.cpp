@@ -29,6 +29,8 @@ CICDataSet::~CICDataSet()
     for (CICDataSetControl* control : m_arControls)
         std::erase(control->m_boundTo, this);
     m_arControls.clear();
+    if (m_pRecordPool != nullptr)
+        m_pRecordPool->ReleaseOwner();
 }
 
 // ---------------------------------------------------------------- hooks
@@ -198,12 +200,19 @@ int CICDataSet::GetWidthVisibleFields() const
 
 BYTE* CICDataSet::NewRecord() const
 {
-    return new BYTE[size_t(m_nRecordSize)]();
+    // Records made after fields were added take a pool of their own size;
+    // the older ones go back to theirs.
+    if (m_pRecordPool == nullptr || m_pRecordPool->GetBlockSize() != size_t(m_nRecordSize)) {
+        if (m_pRecordPool != nullptr)
+            m_pRecordPool->ReleaseOwner();
+        m_pRecordPool = CICBlockPool::Create(size_t(m_nRecordSize));
+    }
+    return m_pRecordPool->Allocate();
 }
 
 void CICDataSet::FreeRecordBlock(BYTE* record)
 {
-    delete[] record;
+    CICBlockPool::Free(record);
 }
 
 void CICDataSet::FreeRecordValues(BYTE* record)
@@ -277,6 +286,7 @@ BYTE* CICDataSet::InsertRecordPtr(int row, BYTE* record)
     m_arRecords.insert(m_arRecords.begin() + row, record);
     for (size_t r = size_t(row); r < m_arRecords.size(); ++r)
         tabulon::SetRecordRow(m_arRecords[r], int(r));
+    m_nCurRecord.Refresh();
     return record;
 }
 
@@ -284,6 +294,7 @@ void CICDataSet::DeleteRecordPtr(int row, int free)
 {
     BYTE* record = GetRecordPtr(row);
     m_arRecords.erase(m_arRecords.begin() + row);
+    m_nCurRecord.Refresh();
     if (free)
         FreeRecordBlock(record);
     for (size_t r = size_t(row); r < m_arRecords.size(); ++r)
@@ -297,6 +308,7 @@ void CICDataSet::ChangeRecordPointers(int a, int b)
     std::swap(m_arRecords[size_t(a)], m_arRecords[size_t(b)]);
     tabulon::SetRecordRow(m_arRecords[size_t(a)], a);
     tabulon::SetRecordRow(m_arRecords[size_t(b)], b);
+    m_nCurRecord.Refresh();
 }
 
 void CICDataSet::FreeAllFieldPointers()
@@ -319,6 +331,7 @@ void CICDataSet::FreeAllData()
         FreeRecordBlock(record);
     }
     m_arRecords.clear();
+    m_nCurRecord.Refresh();
     m_pIndex.reset();
     m_pFolderField = nullptr;
     for (CICField* field : m_arFields)

@@ -11,11 +11,13 @@
 // same record.
 
 #include "platform/cobject.h"
+#include "tabulon/blockpool.h"
 #include "tabulon/tabulondefs.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <cassert>
 #include <functional>
 #include <memory>
 #include <unordered_set>
@@ -116,7 +118,9 @@ public:
     BYTE GetRecordInfo(int row) const;
     BYTE* GetCurRecordPtr() const
     {
-        return unsigned(m_nCurRecord) < m_arRecords.size() ? m_arRecords[size_t(m_nCurRecord)] : nullptr;
+        assert(m_nCurRecord.Record()
+               == (unsigned(m_nCurRecord) < m_arRecords.size() ? m_arRecords[size_t(m_nCurRecord)] : nullptr));
+        return m_nCurRecord.Record();
     }
     BYTE GetCurRecordInfo() const;
     int GetRecordRowNum(const BYTE* record) const;
@@ -296,6 +300,9 @@ public:
     void BulkReplaceSymbols(const QString& from, const QString& to, CICField* field);
     void BulkReplaceSymbols(const QList<TranslateTrio>& table, CICField* field);
 
+    // The pools the set's short texts come from (text fields use them).
+    tabulon::TextPools* GetTextPools() { return &m_textPools; }
+
     // Set by the owner before storing or loading: texts as UTF-16.
     int m_bStoreUnicode = 0;
     int m_bLoadUnicode = 0;
@@ -307,7 +314,8 @@ protected:
     CICRollbackInfo* SaveRollbackInfo(eRBType type);
     void CheckRollBackDepth() {}
 
-    // Record blocks: zero-filled, owned by the data set.
+    // Record blocks: zero-filled, owned by the data set, cut from its pool
+    // (a block freed goes back to the pool it came from).
     BYTE* NewRecord() const;
     void FreeRecordValues(BYTE* record);
     static void FreeRecordBlock(BYTE* record);
@@ -350,6 +358,37 @@ protected:
     void ReplaceInEveryRecord(CICField* field, const std::function<QString(const QString&)>& replace);
     void LoadArchive2001(CArchive& ar);
 
+    // The current row and its record, kept together: every assignment of
+    // the row and every change of the record list (which calls Refresh)
+    // gives the record, so reading the current record touches no list.
+    class CurrentRow
+    {
+    public:
+        explicit CurrentRow(const std::vector<BYTE*>& records) : m_records(records) {}
+        CurrentRow(const CurrentRow&) = delete;
+        CurrentRow& operator=(const CurrentRow& other) { return *this = int(other); }
+        CurrentRow& operator=(int row)
+        {
+            m_row = row;
+            Refresh();
+            return *this;
+        }
+        operator int() const { return m_row; }
+        // The record is known already (found through the index).
+        void Set(int row, BYTE* record)
+        {
+            m_row = row;
+            m_record = record;
+        }
+        void Refresh() { m_record = unsigned(m_row) < m_records.size() ? m_records[size_t(m_row)] : nullptr; }
+        BYTE* Record() const { return m_record; }
+
+    private:
+        const std::vector<BYTE*>& m_records;
+        int m_row = -1;
+        BYTE* m_record = nullptr;
+    };
+
     uint16_t m_nVersion = 0;
     std::vector<BYTE*> m_arRecords;
     std::vector<CICField*> m_arFields;
@@ -357,7 +396,7 @@ protected:
     std::vector<CICDataSetControl*> m_arControls;
     BYTE* m_pOldRecord = nullptr;
     int m_nRecordSize = 0;
-    int m_nCurRecord = -1;
+    CurrentRow m_nCurRecord {m_arRecords};
     int m_nHiddenRecords = 0;
     CICDataSetFilter* m_pActiveFilter = nullptr;
     eDSState m_eState = dsNoData;
@@ -376,4 +415,7 @@ protected:
     int m_bShowFolders = 0;
     std::unique_ptr<CICDataIndex> m_pIndex;
     std::unordered_set<const CObject*>* m_pLoadedObjects = nullptr;
+    // The pool of blocks of the present record size.
+    mutable CICBlockPool* m_pRecordPool = nullptr;
+    tabulon::TextPools m_textPools;
 };

@@ -146,6 +146,7 @@ void CICDataSet::LoadArchive2001(CArchive& ar)
     old.swap(m_arRecords);
     m_arRecords.swap(fresh);
     const int oldCurrent = m_nCurRecord;
+    m_nCurRecord.Refresh();
     std::unordered_set<const CObject*> loadedObjects;
     m_pLoadedObjects = &loadedObjects;
     try {
@@ -172,6 +173,7 @@ void CICDataSet::LoadArchive2001(CArchive& ar)
     std::vector<BYTE*> loaded;
     loaded.swap(m_arRecords);
     m_arRecords.swap(old);
+    m_nCurRecord.Refresh();
     ReplaceRecords(std::move(loaded));
     if (m_pOldRecord == nullptr)
         m_pOldRecord = NewRecord();

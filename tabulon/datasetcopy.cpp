@@ -78,7 +78,7 @@ int CICDataSet::InsertDataFrom(CICDataSet* source, int first, int last)
     const bool append = GetNumRecords() == 0;
     const int target = m_pFolderField != nullptr ? GetFolderRec(m_nCurRecord) : -1;
     SaveRollbackBegin();
-    const int base = append ? 0 : qMax(m_nCurRecord, 0);
+    const int base = append ? 0 : qMax(int(m_nCurRecord), 0);
     bool closedCopied = false;
     for (int i = first; i <= last; ++i) {
         if (append)

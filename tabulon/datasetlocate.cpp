@@ -93,7 +93,11 @@ int CICDataSet::LocateByFieldValue(CICField* field, const CICVariant* value, int
         BYTE* record = m_pIndex->FindRecord(value);
         if (record == nullptr)
             return 0;
-        GotoRecord(tabulon::RecordRow(record));
+        // The record is at hand: the row list is not read.
+        const int previous = m_nCurRecord;
+        m_nCurRecord.Set(tabulon::RecordRow(record), record);
+        if (m_nCurRecord != previous)
+            OnChangeRecord();
         return 1;
     }
     return LocateWalking(field, value, flag, false);

@@ -4,6 +4,7 @@
 #include "platform/codepage.h"
 #include "platform/storedcounts.h"
 #include "platform/strings.h"
+#include "tabulon/dataset.h"
 #include "tabulon/variant.h"
 
 #include <memory>
@@ -29,6 +30,11 @@ CICFieldVarChar::CICFieldVarChar(CICDataSet* owner, const QString& name)
     : CICField(owner, name, ftVarChar)
 {
     m_nSize = int(sizeof(char16_t*));
+}
+
+tabulon::TextPools* CICFieldVarChar::Pools() const
+{
+    return m_pDataSet != nullptr ? m_pDataSet->GetTextPools() : nullptr;
 }
 
 char16_t* CICFieldVarChar::Buffer(BYTE* record) const
@@ -71,13 +77,13 @@ void CICFieldVarChar::Serialize(CArchive& ar)
         // Read straight into the value's buffer; the text ends at its first
         // zero unit (an odd last byte is no unit).
         const qsizetype units = length / 2;
-        std::unique_ptr<char16_t[]> text(new char16_t[size_t(units) + 1]);
+        std::unique_ptr<char16_t, void (*)(char16_t*)> text(tabulon::NewTextUnits(units, Pools()), tabulon::FreeText);
         ar.ReadExact(text.get(), unsigned(units * 2));
         if (length % 2 != 0) {
             char odd;
             ar.ReadExact(&odd, 1);
         }
-        text[size_t(units)] = 0;
+        text.get()[units] = 0;
         SetBuffer(rec, text.release());
         return;
     }
@@ -91,7 +97,7 @@ void CICFieldVarChar::Serialize(CArchive& ar)
     }
     ar.ReadExact(bytes, unsigned(length));
     // Every byte decoded: the text ends at the first zero byte as stored.
-    auto* text = new char16_t[size_t(length) + 1];
+    char16_t* text = tabulon::NewTextUnits(length, Pools());
     kv::FromCp1251(bytes, length, text);
     text[length] = 0;
     SetBuffer(rec, text);
@@ -147,7 +153,7 @@ void CICFieldVarChar::SetAsString(const QString& value)
         tabulon::WriteText(buffer, value);
     } else {
         FreePointer(rec);
-        SetBuffer(rec, tabulon::NewTextBuffer(value));
+        SetBuffer(rec, tabulon::NewText(value, Pools()));
     }
     SetPresent(rec, true);
 }
@@ -195,7 +201,7 @@ int CICFieldVarChar::Compare(BYTE* a, BYTE* b, CICField* other) const
 void CICFieldVarChar::DuplicatePData(BYTE* buffer)
 {
     char16_t* text = Buffer(CurRec());
-    SetBuffer(buffer, text != nullptr ? tabulon::NewTextBuffer(tabulon::ReadText(text)) : nullptr);
+    SetBuffer(buffer, text != nullptr ? tabulon::NewText(tabulon::ReadText(text), Pools()) : nullptr);
 }
 
 int CICFieldVarChar::GetDataSize() const
@@ -206,7 +212,7 @@ int CICFieldVarChar::GetDataSize() const
 void CICFieldVarChar::FreePointer(BYTE* record)
 {
     BYTE* rec = Rec(record);
-    delete[] Buffer(rec);
+    tabulon::FreeText(Buffer(rec));
     SetBuffer(rec, nullptr);
 }
 

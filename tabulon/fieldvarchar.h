@@ -1,8 +1,13 @@
 #pragma once
 // Text column of any length: the record holds a pointer to a NUL-terminated
-// UTF-16 buffer that the record owns (null when there is none).
+// UTF-16 buffer that the record owns (null when there is none); short ones
+// come from the data set's text pools.
 
 #include "tabulon/field.h"
+
+namespace tabulon {
+struct TextPools;
+}
 
 class CICFieldVarChar : public CICField
 {
@@ -36,6 +41,7 @@ public:
     int GetArchiveSize(int unicode) const override;
 
 private:
+    tabulon::TextPools* Pools() const;
     char16_t* Buffer(BYTE* record) const;
     void SetBuffer(BYTE* record, char16_t* buffer) const;
 };

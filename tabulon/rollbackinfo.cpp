@@ -1,5 +1,7 @@
 #include "tabulon/rollbackinfo.h"
 
+#include "tabulon/blockpool.h"
+
 CICRollbackInfo::CICRollbackInfo(BYTE* data, eRBType type, int row)
     : m_pData(data), m_eType(type), m_nRow(row)
 {
@@ -7,5 +9,5 @@ CICRollbackInfo::CICRollbackInfo(BYTE* data, eRBType type, int row)
 
 CICRollbackInfo::~CICRollbackInfo()
 {
-    delete[] m_pData;
+    CICBlockPool::Free(m_pData);
 }

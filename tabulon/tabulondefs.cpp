@@ -42,13 +42,6 @@ void WriteText(void* p, const QString& text)
     Poke<char16_t>(bytes + 2 * text.size(), 0);
 }
 
-char16_t* NewTextBuffer(const QString& text)
-{
-    auto* buffer = new char16_t[size_t(text.size()) + 1];
-    WriteText(buffer, text);
-    return buffer;
-}
-
 int RoundHalfAway(double x)
 {
     const double r = x > 0 ? x + 0.5 : x - 0.5;

@@ -101,9 +101,6 @@ QString ReadText(const void* p, qsizetype maxChars = -1);
 // Writes the text and a terminating zero at any address.
 void WriteText(void* p, const QString& text);
 
-// A new buffer with a copy of the text and its terminating zero.
-char16_t* NewTextBuffer(const QString& text);
-
 // The row index stored at the start of a record.
 inline int RecordRow(const BYTE* record) { return Peek<int32_t>(record); }
 inline void SetRecordRow(BYTE* record, int row) { Poke<int32_t>(record, row); }

@@ -19,6 +19,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
@@ -1132,7 +1133,14 @@ void CVuredaruzazDoc::RegisterOpenFile(const QString& path)
     const QString tmp = QDir::cleanPath(LocalPath(Settings().tmpPath));
     if (!tmp.isEmpty() && QDir::cleanPath(LocalPath(FolderOf(path))) == tmp)
         return;   // opened from an autosave copy: recovery gives it its number
-    const QStringList copies = QDir(tmp).entryList({QStringLiteral("*.asalg")}, QDir::Files);
+    // The copies present ("*.asalg", in any case): a plain walk, no pattern
+    // made for every open.
+    QStringList copies;
+    for (QDirIterator it(tmp, QDir::Files); it.hasNext();) {
+        const QString name = it.nextFileInfo().fileName();
+        if (name.endsWith(QStringLiteral(".asalg"), Qt::CaseInsensitive))
+            copies.append(name);
+    }
     // One more than the copies present, skipping numbers that a copy or
     // another open document already uses: two documents must never share
     // one copy file.

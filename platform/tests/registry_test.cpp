@@ -329,6 +329,56 @@ TEST_F(RegistryTest, DeletingKeysAndValues)
     EXPECT_EQ(RegStore::DeleteTree(HKCU, QString()), RegStatus::BadName);
 }
 
+TEST_F(RegistryTest, ReplacingAKeyWritesOnceAndOnlyWhenItChanges)
+{
+    const QString key = QStringLiteral("Soft\\Recent");
+    ASSERT_EQ(RegStore::WriteString(HKCU, key, QStringLiteral("File9"), QStringLiteral("old")), RegStatus::Ok);
+    ASSERT_EQ(RegStore::CreateKey(HKCU, key + QStringLiteral("\\Sub")), RegStatus::Ok);
+    const std::vector<std::pair<QString, RegValue>> list = {
+        {QStringLiteral("File1"), RegValue::FromString(QStringLiteral("a.cnstr"))},
+        {QStringLiteral("File2"), RegValue::FromString(QStringLiteral("б.cnstr"))},
+    };
+    ASSERT_EQ(RegStore::ReplaceKey(HKCU, key, list), RegStatus::Ok);
+    Reload();
+    QStringList names;
+    ASSERT_EQ(RegStore::ValueNames(HKCU, key, names), RegStatus::Ok);
+    EXPECT_EQ(names, (QStringList {QStringLiteral("File1"), QStringLiteral("File2")}));
+    EXPECT_FALSE(RegStore::KeyExists(HKCU, key + QStringLiteral("\\Sub")));
+
+    // The same list again leaves the file alone: a replaced file is a new one.
+    const auto inode = [&] {
+        struct stat st {};
+        ::stat(QFile::encodeName(m_file).constData(), &st);
+        return st.st_ino;
+    };
+    const auto id = inode();
+    ASSERT_EQ(RegStore::ReplaceKey(HKCU, key, list), RegStatus::Ok);
+    EXPECT_EQ(inode(), id);
+    ASSERT_EQ(RegStore::ReplaceKey(HKCU, key, {list[1]}), RegStatus::Ok);
+    EXPECT_NE(inode(), id);
+    ASSERT_EQ(RegStore::ReplaceKey(HKCU, key, {}), RegStatus::Ok);
+    EXPECT_FALSE(RegStore::KeyExists(HKCU, key));
+    EXPECT_EQ(RegStore::ReplaceKey(HKCU, key, {}), RegStatus::Ok);
+}
+
+TEST_F(RegistryTest, DeferredWritesReadBackAndSyncLater)
+{
+    {
+        const RegStore::DeferSync deferred;
+        ASSERT_EQ(RegStore::WriteString(HKCU, QStringLiteral("Open"), QStringLiteral("1"), QStringLiteral("a")),
+                  RegStatus::Ok);
+    }
+    Reload();
+    QString text;
+    ASSERT_EQ(RegStore::ReadString(HKCU, QStringLiteral("Open"), QStringLiteral("1"), text), RegStatus::Ok);
+    EXPECT_EQ(text, QStringLiteral("a"));
+    EXPECT_EQ(RegStore::Sync(HKCU), RegStatus::Ok);
+    // Writes after the scope wait for the disk again; Sync has nothing left.
+    ASSERT_EQ(RegStore::WriteString(HKCU, QStringLiteral("Open"), QStringLiteral("2"), QStringLiteral("b")),
+              RegStatus::Ok);
+    EXPECT_EQ(RegStore::Sync(HKCU), RegStatus::Ok);
+}
+
 TEST_F(RegistryTest, FilesAreOwnerOnlyAndFoldersAreMadeAsNeeded)
 {
     m_file = m_dir.filePath(QStringLiteral("one/two/HKEY_CURRENT_USER.reg"));

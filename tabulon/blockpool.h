@@ -1,0 +1,68 @@
+#pragma once
+// Blocks of one size cut from chunks, for records and short texts: a block
+// keeps its address while it lives, a freed block is handed out again, and
+// every block knows its pool (the 8 bytes in front of it), so whoever
+// holds it last frees it into the right pool, also after the records moved
+// to another data set. A pool lives while it has an owner or a block out.
+// One thread at a time uses a pool, as one uses its data set.
+
+#include "tabulon/tabulondefs.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+class CICBlockPool
+{
+public:
+    // A pool of blocks of size bytes, owned once.
+    static CICBlockPool* Create(size_t size);
+    CICBlockPool(const CICBlockPool&) = delete;
+    CICBlockPool& operator=(const CICBlockPool&) = delete;
+
+    void AddOwner() { ++m_nOwners; }
+    void ReleaseOwner();
+    size_t GetBlockSize() const { return m_nSize; }
+
+    // A zero-filled block, 8-aligned.
+    BYTE* Allocate();
+    // Back to the pool it came from; null does nothing.
+    static void Free(BYTE* block);
+
+private:
+    explicit CICBlockPool(size_t size);
+    ~CICBlockPool() = default;
+    void AddChunk();
+    void DeleteWhenUnused();
+
+    size_t m_nSize;
+    size_t m_nSlot;                 // header and block, rounded up to 8
+    std::vector<std::unique_ptr<BYTE[]>> m_chunks;
+    BYTE* m_pNext = nullptr;        // the next never-used slot of the last chunk
+    BYTE* m_pEnd = nullptr;
+    BYTE* m_pFree = nullptr;        // freed blocks, linked through their first bytes
+    size_t m_nChunkSlots = 16;
+    long long m_nLive = 0;
+    int m_nOwners = 1;
+};
+
+namespace tabulon {
+
+// Texts of a data set: NUL-terminated UTF-16 buffers, the short ones from
+// the set's pools (null pools: every one from the heap). A buffer knows
+// where it came from; FreeText takes any of them.
+struct TextPools
+{
+    static constexpr int kClasses = 3;    // 15, 31 and 63 characters
+    CICBlockPool* pools[kClasses] = {};
+    TextPools() = default;
+    TextPools(const TextPools&) = delete;
+    TextPools& operator=(const TextPools&) = delete;
+    ~TextPools();
+};
+char16_t* NewText(const QString& text, TextPools* pools);
+// A buffer for length characters and the NUL, the text left to the caller.
+char16_t* NewTextUnits(qsizetype length, TextPools* pools);
+void FreeText(char16_t* text);
+
+} // namespace tabulon

@@ -1,0 +1,75 @@
+// Records and short texts from pools: blocks keep their address, freed ones
+// come back zero-filled, every block goes back to its own pool whoever frees
+// it, and a pool outlives its owner while blocks of it are out.
+
+#include "tabulon/tests/fixtures.h"
+
+#include "tabulon/blockpool.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+TEST(BlockPool, FreedBlocksComeBackZeroFilled)
+{
+    CICBlockPool* pool = CICBlockPool::Create(40);
+    std::vector<BYTE*> blocks;
+    for (int i = 0; i < 100; ++i) {
+        BYTE* block = pool->Allocate();
+        std::memset(block, 0xAB, 40);
+        blocks.push_back(block);
+    }
+    EXPECT_EQ(std::set<BYTE*>(blocks.begin(), blocks.end()).size(), 100u);
+    CICBlockPool::Free(blocks[7]);
+    BYTE* again = pool->Allocate();
+    EXPECT_EQ(again, blocks[7]);
+    EXPECT_EQ(std::count(again, again + 40, BYTE(0)), 40);
+    // The owner goes first; the pool stays while its blocks are out.
+    pool->ReleaseOwner();
+    for (BYTE* block : blocks)
+        CICBlockPool::Free(block);
+}
+
+TEST(BlockPool, TextsOfEveryLengthRoundTrip)
+{
+    tabulon::TextPools pools;
+    std::vector<char16_t*> texts;
+    for (int length = 0; length < 100; ++length) {
+        const QString text(length, QChar(u'ж'));
+        texts.push_back(tabulon::NewText(text, length % 2 ? &pools : nullptr));
+        EXPECT_EQ(tabulon::ReadText(texts.back()), text);
+    }
+    for (char16_t* text : texts)
+        tabulon::FreeText(text);
+}
+
+TEST(BlockPool, RecordsKeepTheirAddressThroughDeleteAndUndo)
+{
+    auto ds = std::make_unique<CTestDataSet>();
+    ds->EnableRollback(100);
+    for (int i = 0; i < 200; ++i)
+        ds->AddRow(i, QString(i % 70, QChar(u'a' + i % 26)));
+    BYTE* record = ds->GetRecordPtr(50);
+    const QString name = ds->Name(50);
+    ds->GotoRecord(50);
+    ds->Delete();
+    EXPECT_EQ(ds->Id(50), 51);
+    // A new record does not take the deleted one's block: undo keeps it.
+    ds->AddRow(1000, QStringLiteral("новая"));
+    EXPECT_NE(ds->GetRecordPtr(ds->GetNumRecords() - 1), record);
+    ds->Undo();
+    ds->Undo();
+    ASSERT_EQ(ds->GetRecordPtr(50), record);
+    EXPECT_EQ(ds->Name(50), name);
+    // Edits move texts between the record and the edit buffer.
+    ds->GotoRecord(50);
+    ds->Edit();
+    ds->m_pName->SetAsString(QString(40, QChar(u'щ')));
+    ds->Post();
+    ds->Undo();
+    EXPECT_EQ(ds->Name(50), name);
+    // The set goes with undo steps holding blocks and texts.
+    ds->GotoRecord(10);
+    ds->Delete();
+    ds.reset();
+}
