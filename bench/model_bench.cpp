@@ -175,16 +175,14 @@ bool Graded(const CICModel& model)
            && FirstPieceArea(*last) > FirstPieceArea(*first) * 1.1;
 }
 
-void BM_BuildSkirtModel24Trios(benchmark::State& state)
+// The timed loop of a model build over the scene's interpreter with
+// state.range(0) helper threads (1: every trio on the calling thread).
+// Any message shown, or a trio without all its pieces, fails the
+// benchmark; the message, or empty.
+QString BuildTrios(benchmark::State& state, BuildScene& scene, int piecesPerTrio)
 {
-    SkirtScene scene(QStringLiteral(KV_SKIRT_ALGORITHM));
-    if (!scene.registered || scene.rows < 30) {
-        state.SkipWithError("the skirt algorithm could not be set up");
-        return;
-    }
     CICInterpreterBuildHost host(scene.interp);
     CICModel& model = scene.model;
-    // Messages are recorded: any message shown fails the benchmark.
     auto recorder = std::make_unique<kv::RecordingMessageService>();
     kv::RecordingMessageService* shown = recorder.get();
     auto previous = kv::InstallMessageService(std::move(recorder));
@@ -198,18 +196,33 @@ void BM_BuildSkirtModel24Trios(benchmark::State& state)
     int pieces = 0;
     for (int i = 0; i < trios; ++i)
         pieces += model.GetTrio(i)->GetDetalCount();
+    QString failure;
     if (!shown->shown.isEmpty())
-        state.SkipWithError(shown->shown.first().text.toStdString().c_str());
-    else if (trios != kSizes * kHeights * kFullnesses || pieces != 2 * trios)
-        state.SkipWithError("not every trio was built with both pieces");
-    else if (!Graded(model))
-        state.SkipWithError("the trios were not graded");
+        failure = shown->shown.first().text;
+    else if (trios != kSizes * kHeights * kFullnesses || pieces != piecesPerTrio * trios)
+        failure = QStringLiteral("not every trio was built with every piece");
+    kv::InstallMessageService(std::move(previous));
+    if (!failure.isEmpty())
+        state.SkipWithError(failure.toStdString().c_str());
     state.counters["trios"] = trios;
     state.counters["pieces"] = pieces;
-    state.counters["algorithm_rows"] = scene.rows;
     state.counters["draft_rows"] = scene.draft.GetNumRecords();
-    state.counters["trios_per_second"] = benchmark::Counter(double(trios), benchmark::Counter::kIsIterationInvariantRate);
-    kv::InstallMessageService(std::move(previous));
+    return failure;
+}
+
+void BM_BuildSkirtModel24Trios(benchmark::State& state)
+{
+    SkirtScene scene(QStringLiteral(KV_SKIRT_ALGORITHM));
+    if (!scene.registered || scene.rows < 30) {
+        state.SkipWithError("the skirt algorithm could not be set up");
+        return;
+    }
+    const QString failure = BuildTrios(state, scene, 2);
+    if (failure.isEmpty() && !Graded(scene.model))
+        state.SkipWithError("the trios were not graded");
+    state.counters["algorithm_rows"] = scene.rows;
+    state.counters["trios_per_second"] =
+        benchmark::Counter(double(scene.model.GetTrioCount()), benchmark::Counter::kIsIterationInvariantRate);
 }
 // state.range(0) helper threads (1: every trio on this thread).
 BENCHMARK(BM_BuildSkirtModel24Trios)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -455,31 +468,14 @@ struct JacketScene : BuildScene
 void BM_BuildJacketModel24Trios(benchmark::State& state)
 {
     JacketScene scene;
-    CICInterpreterBuildHost host(scene.interp);
-    CICModel& model = scene.model;
-    auto recorder = std::make_unique<kv::RecordingMessageService>();
-    kv::RecordingMessageService* shown = recorder.get();
-    auto previous = kv::InstallMessageService(std::move(recorder));
-    CICModelBuilder::SetThreadCount(int(state.range(0)));
-    for (auto _ : state) {
-        model.GetMainLadderon().GetTrios().clear();
-        CICModelBuilder(model, scene.formulas, host).CreateModel(false);
+    if (!scene.registered) {
+        state.SkipWithError("the operators could not be registered");
+        return;
     }
-    CICModelBuilder::SetThreadCount(0);
-    const int trios = model.GetTrioCount();
-    int pieces = 0;
-    for (int i = 0; i < trios; ++i)
-        pieces += model.GetTrio(i)->GetDetalCount();
-    if (!shown->shown.isEmpty())
-        state.SkipWithError(shown->shown.first().text.toStdString().c_str());
-    else if (!scene.registered || trios != kSizes * kHeights * kFullnesses || pieces != JacketScene::kPanels * trios)
-        state.SkipWithError("not every trio was built with every piece");
+    BuildTrios(state, scene, JacketScene::kPanels);
     state.counters["algorithm_rows"] = scene.rows;
-    state.counters["draft_rows"] = scene.draft.GetNumRecords();
-    state.counters["pieces"] = pieces;
-    state.counters["ms_per_trio"] = benchmark::Counter(double(trios) / 1000.0,
+    state.counters["ms_per_trio"] = benchmark::Counter(double(scene.model.GetTrioCount()) / 1000.0,
                                                        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    kv::InstallMessageService(std::move(previous));
 }
 BENCHMARK(BM_BuildJacketModel24Trios)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -160,6 +160,14 @@ CICInterpretator::CICInterpretator(CICOperatorDefinitions* catalogue)
 {
     m_calculator.SetHost(this);
     m_pCatalogue = catalogue;
+    m_bSharedCatalogue = true;
+}
+
+int CICInterpretator::CatalogueRow(int id) const
+{
+    // Helper threads share the catalogue: they read it without moving its
+    // current row, which on the window thread follows the lookups.
+    return m_bSharedCatalogue ? m_pCatalogue->LookupRow(uint32_t(id)) : m_pCatalogue->FindRow(uint32_t(id));
 }
 
 CICInterpretator::~CICInterpretator()
@@ -222,7 +230,7 @@ CICOperatorDefinition* CICInterpretator::FindOperatorDefinition(int id)
 {
     if (m_pCatalogue == nullptr)
         return nullptr;
-    const int row = m_pCatalogue->LookupRow(uint32_t(id));
+    const int row = CatalogueRow(id);
     return row < 0 ? nullptr : m_pCatalogue->GetDefinition(row);
 }
 
@@ -231,7 +239,7 @@ void CICInterpretator::SetCurrentOperator(int id)
     m_strCurrentOperator.clear();
     if (m_pCatalogue == nullptr)
         return;
-    const int row = m_pCatalogue->LookupRow(uint32_t(id));
+    const int row = CatalogueRow(id);
     if (row >= 0)
         m_strCurrentOperator =
             m_pCatalogue->GetField(CICOperatorDefinitions::colName)->GetAsString(m_pCatalogue->GetRecordPtr(row));
@@ -247,7 +255,7 @@ QString CICInterpretator::GetCurrentOperatorDescription()
     const int id = m_pAlgorithm->GetOperatorIdAt(line);
     if (id == 0)
         return QString();
-    const int row = m_pCatalogue->LookupRow(uint32_t(id));
+    const int row = CatalogueRow(id);
     return row < 0 ? QString()
                    : m_pCatalogue->GetField(CICOperatorDefinitions::colSyntax)
                          ->GetAsString(m_pCatalogue->GetRecordPtr(row));

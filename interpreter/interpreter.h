@@ -319,8 +319,10 @@ public:
     CICAlgorithm* GetAlgorithm() const { return m_pAlgorithm; }
     int GetModuleDepth() const { return int(m_arModules.size()) - 1; }
     CICAlgorithm* GetModule(int i) const;
-    // Looks the definition up (the catalogue's current row stays: trios of
-    // a model are built on several threads at once). Null for an unknown id.
+    // Looks the definition up; the found entry becomes the catalogue's
+    // current row (not for an interpreter made over a shared catalogue,
+    // which a model build's helper threads read at once). Null for an
+    // unknown id.
     CICOperatorDefinition* FindOperatorDefinition(int id);
     // The operator of the row being executed (or started by a master):
     // error texts name it, whatever was looked up since.
@@ -559,6 +561,8 @@ private:
     void ExpandCycles(QString& text);
     void ExpandBlockParameters(QString& text);
     void ExpandIntegerValues(QString& text);
+    // The catalogue row of an operator id (see FindOperatorDefinition).
+    int CatalogueRow(int id) const;
 
     CICInterpreterDocument* m_pDocument = nullptr;
     CICOperatorDefinitions* m_pCatalogue = nullptr;
@@ -582,4 +586,5 @@ private:
     QString m_strCurrentOperator;
     int m_nMessageLine = -1;   // the row whose operator message is kept
     int m_bRunning = 0;
+    bool m_bSharedCatalogue = false;
 };

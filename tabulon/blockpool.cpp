@@ -41,7 +41,8 @@ void CICBlockPool::AddChunk()
     // Chunks grow with the pool: few for small tables, few large ones for
     // tables of many records.
     const size_t bytes = m_nSlot * m_nChunkSlots;
-    m_chunks.push_back(std::make_unique<BYTE[]>(bytes));
+    // Not zeroed here: every block is as it is handed out.
+    m_chunks.push_back(std::unique_ptr<BYTE[]>(new BYTE[bytes]));
     m_pNext = m_chunks.back().get();
     m_pEnd = m_pNext + bytes;
     m_nChunkSlots = std::min(m_nChunkSlots * 2, kMostChunkSlots);
