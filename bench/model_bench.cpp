@@ -12,7 +12,7 @@
 // coordinates are expressions over size signs and 50 formulas, segments
 // between them), four point pieces, a document of 10 rows.
 //
-// BM_BuildJacketModel24Trios: a jacket-sized algorithm of 604 rows, ten
+// BM_BuildJacketModel24Trios: a jacket-sized algorithm of 592 rows, ten
 // pieces with curved sides and seam allowances (see JacketScene).
 //
 // The argument is the number of helper threads (1: every trio on the
@@ -368,7 +368,7 @@ BENCHMARK(BM_SkirtSplineGetPointAt)->Unit(benchmark::kMicrosecond);
 // A jacket-sized algorithm written for the benchmark: ten panels, each with
 // 36 rows of working variables over the size signs, eleven points, three
 // smooth lines and an arc among its sides, the piece, its seam allowances,
-// a grain line and a notch; 604 rows in all. Graded over the 24 trios of
+// a grain line and a notch; 592 rows in all. Graded over the 24 trios of
 // the 4 × 3 × 2 set.
 struct JacketScene : BuildScene
 {

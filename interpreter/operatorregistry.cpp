@@ -5,6 +5,7 @@
 #include "tabulon/field.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <unordered_map>
 
@@ -351,11 +352,24 @@ bool RegisterOperators(CICOperatorDefinitions& catalogue)
     return all;
 }
 
+namespace {
+std::atomic<int> g_catalogueReaders {0};
+}
+
+void AddCatalogueReaders(int count)
+{
+    g_catalogueReaders += count;
+}
+
 bool RegisterOperatorsFor(CICInterpretator& interpreter)
 {
     auto* params = dynamic_cast<CICParamsVuredaruzaz*>(GetAppParams());
     if (params == nullptr)
         return false;
+    if (g_catalogueReaders > 0) {
+        interpreter.SetCatalogue(&params->m_operators);
+        return true;
+    }
     params->BuildOperatorCatalogue();
     RegisterOperators(params->m_operators);
     params->MarkOperatorLists();

@@ -72,6 +72,10 @@ bool RegisterOperators(CICOperatorDefinitions& catalogue);
 // and the operand input state again, and binds the interpreter to it. False
 // without application settings.
 bool RegisterOperatorsFor(CICInterpretator& interpreter);
+// While helper threads read the application's catalogue (a model build),
+// new interpreters bind to it without giving it fresh definitions: the
+// old ones are in use.
+void AddCatalogueReaders(int count);
 
 // The body of an operator that is not built yet: stops the row.
 [[noreturn]] void ThrowOperatorNotBuilt(CICInterpretator& interpreter);

@@ -6,6 +6,7 @@
 #include "geometry/exception.h"
 #include "interpreter/algorithmhost.h"
 #include "interpreter/calculator.h"
+#include "interpreter/operatorregistry.h"
 #include "model/formulas.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
@@ -250,6 +251,8 @@ public:
                 break;
             }
         }
+        if (!m_threads.empty())
+            kv::AddCatalogueReaders(m_nReaders = 1);
         return !m_threads.empty();
     }
 
@@ -280,6 +283,8 @@ public:
                 t.join();
         m_threads.clear();
         m_runners.clear();
+        kv::AddCatalogueReaders(-m_nReaders);
+        m_nReaders = 0;
     }
 
 private:
@@ -328,6 +333,7 @@ private:
     std::atomic<size_t> m_next {0};
     std::atomic<bool> m_cancel {false};
     std::atomic<bool> m_noMore {false};
+    int m_nReaders = 0;
     std::mutex m_mutex;
     std::condition_variable m_cv;
 };

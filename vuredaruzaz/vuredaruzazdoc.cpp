@@ -1174,8 +1174,10 @@ void CVuredaruzazDoc::DeleteAutosaveFile()
 
 void CVuredaruzazDoc::AutoSave()
 {
-    // Nothing while the algorithm runs or a formula row is being edited.
-    if (m_nAutosave == 0 || m_bBusy || m_interpreter.IsRunning() || m_formulas.GetState() != dsBrowse)
+    // Nothing while the algorithm runs, a model is built (a save empties
+    // the model) or a formula row is being edited.
+    if (m_nAutosave == 0 || m_bBusy || m_interpreter.IsRunning() || m_bModelBuilding
+        || m_formulas.GetState() != dsBrowse)
         return;
     const QString path = m_strPathName.trimmed();
     if (path.isEmpty())

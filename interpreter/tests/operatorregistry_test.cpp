@@ -298,6 +298,13 @@ TEST(RegistryForInterpreterTest, RegistersIntoTheSettingsCatalogue)
         // A new interpreter registers by itself.
         CICInterpretator another;
         EXPECT_EQ(another.GetCatalogue(), &params.m_operators);
+        // While helper threads read the catalogue its definitions stay.
+        const CICOperatorDefinition* inUse = another.FindOperatorDefinition(1002);
+        kv::AddCatalogueReaders(1);
+        CICInterpretator during;
+        EXPECT_EQ(during.GetCatalogue(), &params.m_operators);
+        EXPECT_EQ(during.FindOperatorDefinition(1002), inUse);
+        kv::AddCatalogueReaders(-1);
         SetAppParams(nullptr);
     }
     SetAppParams(previous);

@@ -517,6 +517,11 @@ TEST_F(DocTest, AutosaveCopiesAndRecovery)
     doc.AutoSave();
     EXPECT_FALSE(QFile::exists(doc.AutosavePath()));
     doc.m_formulas.Post();
+    // Not while a model is built: a save empties the model.
+    doc.m_bModelBuilding = 1;
+    doc.AutoSave();
+    EXPECT_FALSE(QFile::exists(doc.AutosavePath()));
+    doc.m_bModelBuilding = 0;
     doc.AutoSave();
     const QString copy = doc.AutosavePath();
     EXPECT_TRUE(QFile::exists(copy));
