@@ -614,17 +614,32 @@ void CICFormulas::InsertSizeSigns()
     UnLockControls(1);
 }
 
+namespace {
+int TrioFindFlags(const CICModelLadderon& ref)
+{
+    int flags = 0;
+    if (ref.GetAllowInvalidCombinations())
+        flags |= CICLadderon::findNoPresenceCheck;
+    if (ref.GetAllowBeyondFigureBounds())
+        flags |= CICLadderon::findNearest;
+    return flags;
+}
+} // namespace
+
+bool CICFormulas::HasValuesForTrio(int size, int height, int fullness) const
+{
+    const CICModelLadderon* ref = GetLadderon();
+    int table = 0;
+    return ref != nullptr
+           && ref->GetLadderon().FindTableForTrio(size, height, fullness, &table, TrioFindFlags(*ref)) != 0;
+}
+
 int CICFormulas::InsertSizeSignsForTrio(int size, int height, int fullness)
 {
     auto* ref = const_cast<CICModelLadderon*>(GetLadderon());
     if (!ref)
         return 0;
-    int flags = 0;
-    if (ref->GetAllowInvalidCombinations())
-        flags |= CICLadderon::findNoPresenceCheck;
-    if (ref->GetAllowBeyondFigureBounds())
-        flags |= CICLadderon::findNearest;
-    if (!ref->GetLadderon().CalcValuesForTrio(size, height, fullness, flags))
+    if (!ref->GetLadderon().CalcValuesForTrio(size, height, fullness, TrioFindFlags(*ref)))
         return 0;
     DisableRollback();
     DeleteSizeSignRows();

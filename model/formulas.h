@@ -87,6 +87,9 @@ public:
     bool RecalculateAll();
     void InsertSizeSigns();
     int InsertSizeSignsForTrio(int size, int height, int fullness);
+    // Whether the set gives values for the trio (what InsertSizeSignsForTrio
+    // checks first), without touching the table.
+    bool HasValuesForTrio(int size, int height, int fullness) const;
     void SetTrioParams(int size, int height, int fullness);
     double GetSizeSignValue(const QString& designation) const;
     void ReplaceCommasBySemicolons();

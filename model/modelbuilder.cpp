@@ -390,7 +390,7 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
         for (int s = s0; s <= s1; ++s)
             for (int h = h0; h <= h1; ++h)
                 for (int f = f0; f <= f1; ++f)
-                    if (m_formulas.InsertSizeSignsForTrio(s, h, f))
+                    if (m_formulas.HasValuesForTrio(s, h, f))
                         trios.emplace_back(set.GetParam1Value(s), set.GetParam2Value(h), set.GetParam3Value(f));
     }
     m_host.BeginProgress(int(trios.size()));
