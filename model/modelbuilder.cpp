@@ -16,7 +16,9 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -209,6 +211,71 @@ public:
     bool asked = false;
 };
 
+// Helper threads kept from one build to the next: starting and joining
+// eight threads costs a small model a good part of its build.
+class HelperThreads
+{
+public:
+    static HelperThreads& Get()
+    {
+        static HelperThreads threads;
+        return threads;
+    }
+    ~HelperThreads()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+        }
+        m_cv.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+
+    // Runs the task on an idle thread or a new one; false when no thread
+    // could be started for it (it is not run).
+    bool Launch(std::function<void()> task)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back(std::move(task));
+        if (int(m_queue.size()) > m_idle) {
+            try {
+                m_threads.emplace_back([this] { Loop(); });
+            } catch (const std::system_error&) {
+                m_queue.pop_back();
+                return false;
+            }
+        }
+        m_cv.notify_one();
+        return true;
+    }
+
+private:
+    void Loop()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            ++m_idle;
+            m_cv.wait(lock, [this] { return m_quit || !m_queue.empty(); });
+            --m_idle;
+            if (m_queue.empty())
+                return;
+            std::function<void()> task = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<std::function<void()>> m_queue;
+    std::vector<std::thread> m_threads;
+    int m_idle = 0;
+    bool m_quit = false;
+};
+
 // One trio for the helper threads and what its build left.
 struct TrioJob
 {
@@ -244,16 +311,20 @@ public:
                 break;
             m_runners.push_back(std::move(runner));
             CICModelTrioRunner* r = m_runners.back().get();
-            try {
-                m_threads.emplace_back([this, r, units, stepLimit] { Work(*r, units, stepLimit); });
-            } catch (const std::system_error&) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                ++m_nWorking;
+            }
+            if (!HelperThreads::Get().Launch([this, r, units, stepLimit] { Work(*r, units, stepLimit); })) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                --m_nWorking;
                 m_runners.pop_back();
                 break;
             }
         }
-        if (!m_threads.empty())
+        if (!m_runners.empty())
             kv::AddCatalogueReaders(m_nReaders = 1);
-        return !m_threads.empty();
+        return !m_runners.empty();
     }
 
     // The job once built; null when pump asked to stop while waiting.
@@ -273,15 +344,15 @@ public:
         return &m_jobs[k];
     }
 
-    // Ends every run at once and joins the threads.
+    // Ends every run at once and waits for the threads to leave them.
     void Stop()
     {
         m_cancel = true;
         m_noMore = true;
-        for (std::thread& t : m_threads)
-            if (t.joinable())
-                t.join();
-        m_threads.clear();
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_cv.wait(lock, [this] { return m_nWorking == 0; });
+        }
         m_runners.clear();
         kv::AddCatalogueReaders(-m_nReaders);
         m_nReaders = 0;
@@ -325,11 +396,16 @@ private:
             m_cv.notify_all();
         }
         CICDetalContour::SetThreadStepLimit(0);
+        // Notified under the lock: once Stop sees none working, the pool
+        // may go.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_nWorking;
+        m_cv.notify_all();
     }
 
     std::vector<TrioJob>& m_jobs;
     std::vector<std::unique_ptr<CICModelTrioRunner>> m_runners;
-    std::vector<std::thread> m_threads;
+    int m_nWorking = 0;   // under m_mutex
     std::atomic<size_t> m_next {0};
     std::atomic<bool> m_cancel {false};
     std::atomic<bool> m_noMore {false};
