@@ -95,20 +95,8 @@ void CICGeomSplain::GetEndPoint(CICGeomPoint* out) const
     out->y = m_y.back();
 }
 
-void CICGeomSplain::GetPointAt(double t, double* x, double* y) const
+void CICGeomSplain::GetPointOutside(double t, double* x, double* y) const
 {
-    // Inside the nodes the span's cubic at once (the sums below as ever).
-    const size_t m = m_spans.size();
-    if (m != 0 && t >= 0 && t <= m_spans[m - 1].t1) {
-        size_t i = m_grid.empty() ? 0 : size_t(m_grid[std::min(size_t(t * m_gridScale), m_grid.size() - 1)] - 1);
-        while (i + 1 < m && !(t < m_spans[i].t1))
-            ++i;
-        const SpanEval& k = m_spans[i];
-        const double u = t - k.t0;
-        *x = k.cubic.ax + u * (k.cubic.bx + u * (k.cubic.cx + u * k.cubic.dx));
-        *y = k.cubic.ay + u * (k.cubic.by + u * (k.cubic.cy + u * k.cubic.dy));
-        return;
-    }
     // The table's own node count: a stale table still gives its own curve.
     const int n = GetTableNodeCount();
     if (n == 0)

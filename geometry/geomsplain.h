@@ -107,7 +107,23 @@ public:
     double GetParamStep() const override { return kSplainParamStep; }
     // Before the first and past the last node the line goes on straight
     // along the end tangents. A single node gives that node.
-    void GetPointAt(double t, double* x, double* y) const override;
+    // Inside the nodes the span's cubic at once, here where callers can
+    // take it in (nothing derives from this class).
+    void GetPointAt(double t, double* x, double* y) const final
+    {
+        const size_t m = m_spans.size();
+        if (m != 0 && t >= 0 && t <= m_spans[m - 1].t1) {
+            size_t i = m_grid.empty() ? 0 : size_t(m_grid[std::min(size_t(t * m_gridScale), m_grid.size() - 1)] - 1);
+            while (i + 1 < m && !(t < m_spans[i].t1))
+                ++i;
+            const SpanEval& k = m_spans[i];
+            const double u = t - k.t0;
+            *x = k.cubic.ax + u * (k.cubic.bx + u * (k.cubic.cx + u * k.cubic.dx));
+            *y = k.cubic.ay + u * (k.cubic.by + u * (k.cubic.cy + u * k.cubic.dy));
+            return;
+        }
+        GetPointOutside(t, x, y);
+    }
 
     // Tangency of the line from a to the curve at t, with the cubic of span
     // `span` (node span to span + 1): zero where the line touches.
@@ -301,6 +317,9 @@ protected:
     // that is no finite number.
     bool FindNearestSample(double px, double py, double* bt, double* bx, double* by) const;
 
+    // GetPointAt before the first node, past the last or without a span
+    // table.
+    void GetPointOutside(double t, double* x, double* y) const;
     void CheckIndex(int i) const;
     // The piece lo..hi (lo <= hi) whose end points are pLo and pHi.
     void CutBetween(double lo, double hi, const CICGeomPoint& pLo, const CICGeomPoint& pHi);
