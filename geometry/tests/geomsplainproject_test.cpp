@@ -219,3 +219,57 @@ TEST(GeomSplainProject, LengthIsTheWalksSum)
         }
     }
 }
+
+namespace {
+
+// The point at t from the coefficient table alone: the span by a binary
+// search over the node parameters, its cubic, the straight continuation
+// outside the nodes.
+void TablePointAt(const CICGeomSplain& s, double t, double* x, double* y)
+{
+    const std::vector<double>& c = s.GetCoefficients();
+    const size_t B = c.size() / 9;
+    const int n = int(B) - 1, m = n - 1;
+    const int i = int(std::upper_bound(c.begin() + 1, c.begin() + m, t) - c.begin());
+    auto k = [&](int block) { return c[size_t(block) * B + size_t(i)]; };
+    const double ax = k(1), ay = k(2), bx = k(3), by = k(4), cx = k(5), cy = k(6), dx = k(7), dy = k(8);
+    const double u = t - c[size_t(i - 1)];
+    if (t < 0) {
+        *x = ax + bx * u;
+        *y = ay + by * u;
+    } else if (t > c[size_t(m)]) {
+        const double h = c[size_t(m)] - c[size_t(m - 1)];
+        *x = ax + bx * h + cx * h * h + dx * h * h * h + (bx + 2 * cx * h + 3 * dx * h * h) * (t - c[size_t(m)]);
+        *y = ay + by * h + cy * h * h + dy * h * h * h + (by + 2 * cy * h + 3 * dy * h * h) * (t - c[size_t(m)]);
+    } else {
+        *x = ax + u * (bx + u * (cx + u * dx));
+        *y = ay + u * (by + u * (cy + u * dy));
+    }
+}
+
+} // namespace
+
+TEST(GeomSplainProject, PointAtIsTheTablesCubic)
+{
+    int compared = 0;
+    for (const Case& c : Cases()) {
+        const std::vector<double>& coef = c.spline.GetCoefficients();
+        const int n = int(coef.size() / 9) - 1;
+        const double end = coef[size_t(n - 1)];
+        std::vector<double> ts = {-30.0, -1e-9, 0.0, end, end + 1e-9, end + 55.0};
+        for (int i = 0; i < n; ++i)   // at, just before and just after each node
+            ts.insert(ts.end(), {coef[size_t(i)], std::nextafter(coef[size_t(i)], -1e300),
+                                 std::nextafter(coef[size_t(i)], 1e300)});
+        for (int k = 0; k <= 997; ++k)
+            ts.push_back(end * k / 997.0);
+        for (double t : ts) {
+            double x = 0, y = 0, wx = 0, wy = 0;
+            c.spline.GetPointAt(t, &x, &y);
+            TablePointAt(c.spline, t, &wx, &wy);
+            ASSERT_NEAR(x, wx, 1e-6) << compared << " t=" << t;
+            ASSERT_NEAR(y, wy, 1e-6) << compared << " t=" << t;
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 40000);
+}
