@@ -28,7 +28,7 @@
 #include "vuredaruzaz/appcommands.h"
 #include "vuredaruzaz/docbuildhost.h"
 #include "vuredaruzaz/doccommands.h"
-#include "vuredaruzaz/fileinfoarray.h"
+#include "settings/fileinfoarray.h"
 #include "vuredaruzaz/ui/childframe.h"
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/mainframe.h"
@@ -93,45 +93,13 @@ constexpr const char* kSampleResource = ":/samples/skirt.txt";
 
 } // namespace
 
-// ---------------------------------------------------------------- command line
-
-void CICCommandLineInfo::Parse(const QStringList& args)
-{
-    enum { none, user, token } expect = none;
-    for (const QString& word : args) {
-        // "/u" is a switch, "/home/a.cnstr" a file.
-        const bool flag = word.startsWith(QLatin1Char('-'))
-                          || (word.startsWith(QLatin1Char('/')) && word.indexOf(QLatin1Char('/'), 1) < 0);
-        if (flag && word.mid(1) == QLatin1String("u")) {
-            expect = user;
-        } else if (flag && word.mid(1) == QLatin1String("t")) {
-            expect = token;
-        } else if (!flag && expect == user) {
-            userName = word;
-            expect = none;
-        } else if (!flag && expect == token) {
-            tokenId = word;
-            expect = none;
-        } else if (!flag) {
-            files.append(word);
-        }
-    }
-}
-
 // ---------------------------------------------------------------- application
 
 CVuredaruzazApp::CVuredaruzazApp(CICParamsVuredaruzaz& params)
     : m_params(params)
 {
     g_app = this;
-    m_ask = [this](QString* name, QString* password) {
-        CPasswordDlg dialog(*name);
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        *name = dialog.GetUserName().trimmed();
-        *password = dialog.GetPassword();
-        return true;
-    };
+    m_ask = [](QString* name, QString* password) { return CPasswordDlg::Ask(name, password); };
     m_savePathAsk = [this](const QString& folder) {
         (void)folder;
         return PromptFileName(false, QString());
@@ -300,23 +268,11 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
 
 bool CVuredaruzazApp::Login(const CICCommandLineInfo& info)
 {
-    // The launcher has checked the password; its token works once.
-    if (!info.userName.isEmpty() && !info.tokenId.isEmpty() && kv::ConsumeLaunchToken(info.tokenId, info.userName)) {
-        m_strUser = info.userName;
-        return true;
-    }
-    QString name = info.userName;
-    QString password;
-    for (;;) {
-        if (!m_ask(&name, &password) || password.isEmpty())
-            return false;
-        const QString user = m_params.FindUserByNameAndPassword(name, password);
-        if (!user.isEmpty()) {
-            m_strUser = user;
-            return true;
-        }
-        kv::MessageBox(kv::LoadStr(IDS_WRONG_PASSWORD), kv::MsgOk | kv::MsgIconWarning);
-    }
+    const QString user = kv::LoginProgramUser(m_params, info, m_ask);
+    if (user.isEmpty())
+        return false;
+    m_strUser = user;
+    return true;
 }
 
 void CVuredaruzazApp::ApplyDocumentSettings()

@@ -4,6 +4,7 @@
 // one-time token), the main window, the algorithm documents, recovery of
 // autosaved copies after a crash and the autosave timer.
 
+#include "settings/programlogin.h"
 #include "vuredaruzaz/icapp.h"
 
 #include <QDialog>
@@ -26,17 +27,6 @@ class CICShellMasterHost;
 class CICDataSet;
 class CICRecentStringList;
 class QLineEdit;
-
-// "/u name" (or "-u name") gives the user, "/t id" the launcher's token;
-// any other word is a file to open.
-struct CICCommandLineInfo
-{
-    void Parse(const QStringList& args);
-
-    QString userName;
-    QString tokenId;
-    QStringList files;
-};
 
 class CVuredaruzazApp : public QObject, public CICApp
 {
@@ -66,7 +56,7 @@ public:
     // password match (10014 and the dialog again) or it is cancelled.
     bool Login(const CICCommandLineInfo& info);
     // The dialog: false when cancelled. Tests replace it.
-    using LoginAsk = std::function<bool(QString* name, QString* password)>;
+    using LoginAsk = kv::LoginAsk;
     void SetLoginAsk(LoginAsk ask) { m_ask = std::move(ask); }
     void RecoverAutosaved();
     // Starts (or stops, with seconds 0) the autosave timer.
