@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 const CLadderonView::ComboRole CLadderonView::kRoles[9] = {
@@ -163,6 +164,8 @@ void CLadderonView::UnlockRangeCombos()
 
 void CLadderonView::NormalizeRows()
 {
+    if (m_grid->viewport()->height() <= m_grid->GetFixedRowHeight())
+        return;
     m_grid->AutoSizeRows();
     m_grid->viewport()->update();
 }
@@ -198,6 +201,7 @@ bool CLadderonView::PrintTo(QPrinter& printer)
 void CLadderonView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_grid != nullptr)
-        m_grid->AutoSizeRows();
+    // The rows are fitted once the layout has given the grid its new size:
+    // a grid not laid out yet would squeeze them to nothing.
+    QTimer::singleShot(0, this, &CLadderonView::NormalizeRows);
 }
