@@ -37,6 +37,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -452,11 +453,13 @@ void CLadderonApp::OnShowGrading()
             button->setAutoDefault(false);
             button->setDefault(false);
         }
-        preview.SetUpGrid();
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const int most = screen->availableGeometry().height() * 96 / 100;
-            preview.resize(preview.sizeHint().width(), std::min(std::max(preview.sizeHint().height(), 600), most));
-        }
+        // Grown to show every row, up to 96% of the screen's height.
+        int height = 600;
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            height = std::min(120 + 24 * (table->GetNumRecords() + 1), screen->availableGeometry().height() * 96 / 100);
+        preview.resize(960, height);
+        // The columns take their fields' widths once the grid has its size.
+        QTimer::singleShot(0, &preview, [&preview, &table] { preview.Grid()->SetDataSet(table.get()); });
         RunDialog(preview);
     }
     m_doc.UpdateAllViews();
