@@ -5,7 +5,6 @@
 #include "ladderon/setproperties.h"
 #include "ladderon/tests/ladderontestkit.h"
 
-#include "draft/detalmodel.h"
 #include "model/interpreterbuildhost.h"
 #include "model/modelbuilder.h"
 #include "model/tests/ladderonsample.h"
@@ -17,17 +16,6 @@
 namespace {
 
 using namespace ladderontest;
-
-// The skirt's extents: the longer and the shorter side of a piece.
-std::pair<double, double> Sides(const CICModelTrio* trio, const QString& name)
-{
-    const auto* piece = trio != nullptr ? dynamic_cast<const CICDetalModel*>(trio->FindDetal(name)) : nullptr;
-    if (piece == nullptr)
-        return {0.0, 0.0};
-    double minX = 0, maxX = 0, maxY = 0, minY = 0;
-    piece->GetExtent(&minX, &maxX, &maxY, &minY, 0);
-    return {std::max(maxX - minX, maxY - minY), std::min(maxX - minX, maxY - minY)};
-}
 
 class CrossProgramTest : public ::testing::Test
 {
@@ -105,9 +93,12 @@ TEST_F(CrossProgramTest, SetSavedByTheEditorGradesTheSkirtInTheConstructionProgr
     auto trio = [&](const char* s, const char* h) {
         return model.FindTrio(CICModelTrioDef(QString::fromUtf8(s), QString::fromUtf8(h), QStringLiteral("1")));
     };
-    const auto b = Sides(trio("46", "164"), QStringLiteral("Перед"));
-    const auto s = Sides(trio("48", "164"), QStringLiteral("Перед"));
-    const auto h = Sides(trio("46", "170"), QStringLiteral("Перед"));
+    for (const char* size : {"46", "48"})
+        ASSERT_NE(trio(size, "164"), nullptr) << size;
+    ASSERT_NE(trio("46", "170"), nullptr);
+    const auto b = kv::test::PieceSides(*trio("46", "164"), QStringLiteral("Перед"));
+    const auto s = kv::test::PieceSides(*trio("48", "164"), QStringLiteral("Перед"));
+    const auto h = kv::test::PieceSides(*trio("46", "170"), QStringLiteral("Перед"));
     EXPECT_NEAR(s.first - b.first, 50.0, 1e-6);
     EXPECT_NEAR(s.second - b.second, 100.0, 1e-6);
     EXPECT_NEAR(h.first - b.first, 200.0, 1e-6);

@@ -3,6 +3,7 @@
 #include "geometry/exception.h"
 #include "ladderon/ui/dialogparts.h"
 #include "ladderon/ui/dlgchoise.h"
+#include "ladderon/ui/ladderonhelp.h"
 #include "model/ladderon.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
@@ -60,6 +61,7 @@ CICDlgAverage::CICDlgAverage(const CICLadderon& set, QWidget* parent) : QDialog(
     layout->addLayout(grid);
     layout->addLayout(ladderon::MakeOkCancel(this, 1, 2, QStringLiteral("Cancel")).row);
 
+    ladderon::AddHelpKey(this, kHelpContext);
     chooseTable = [this](int preselect) {
         CDlgChoiseTable dialog(this);
         dialog.m_pLadderon = &m_set;

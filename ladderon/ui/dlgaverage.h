@@ -24,6 +24,8 @@ public:
         IDC_FACTOR = 1059,
         IDC_DIVISOR = 1060,
         IDP_PARSE_REAL = 61715,
+        // The help of dialog 136.
+        kHelpContext = 0x20000 + 136,
     };
     explicit CICDlgAverage(const CICLadderon& set, QWidget* parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "ladderon/ui/dlgchoisegradation.h"
 
 #include "ladderon/ui/dialogparts.h"
+#include "ladderon/ui/ladderonhelp.h"
 #include "model/ladderon.h"
 #include "model/model.h"
 #include "model/ui/dlgtrio.h"
@@ -53,6 +54,7 @@ CICDlgChoiseGradation::CICDlgChoiseGradation(CICLadderon& set, QWidget* parent) 
     connect(m_given, &QCheckBox::clicked, this, &CICDlgChoiseGradation::OnGradeByGivenSizes);
     connect(m_choose, &QPushButton::clicked, this, &CICDlgChoiseGradation::OnChooseSizes);
 
+    ladderon::AddHelpKey(this, kHelpContext);
     chooseTrios = [this](std::vector<CICTrio*>& trios) {
         CICDlgChoiseTrio dialog(this);
         dialog.m_pLadderon = &m_set;

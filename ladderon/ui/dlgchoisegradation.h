@@ -28,6 +28,8 @@ public:
         IDC_ALLOW_OUTSIDE = 1369,
         IDC_BY_GIVEN_SIZES = 1395,
         IDC_CHOOSE_SIZES = 1396,
+        // The help of dialog 137.
+        kHelpContext = 0x20000 + 137,
     };
     explicit CICDlgChoiseGradation(CICLadderon& set, QWidget* parent = nullptr);
     ~CICDlgChoiseGradation() override;

@@ -7,11 +7,13 @@
 #include "ladderon/tests/ladderontestkit.h"
 #include "ladderon/ui/dlgchoise.h"
 #include "ladderon/ui/ladderonapp.h"
+#include "ladderon/ui/ladderonapplication.h"
 #include "ladderon/ui/ladderonhelp.h"
 #include "ladderon/ui/ladderonview.h"
 #include "ladderon/ui/mainframe.h"
 
 #include "administrator/adminusers.h"
+#include "geometry/exception.h"
 #include "model/tests/ladderonsample.h"
 #include "platform/regstore.h"
 #include "settings/launchtoken.h"
@@ -36,6 +38,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <stdexcept>
 
 namespace {
 
@@ -428,6 +431,28 @@ TEST_F(LadderonAppTest, HelpRequestsFollowTheHelpMap)
     EXPECT_EQ(m_topics.value(2), 10010u);
     RequestHelp(0x5E801);
     EXPECT_EQ(m_topics.size(), 3);
+}
+
+TEST(LadderonApplicationTest, QtSpeaksRussian)
+{
+    ASSERT_TRUE(InstallQtTranslations());
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("&Имя файла:"));
+    EXPECT_FALSE(CommandIcon(QStringLiteral("go-next")).isNull());
+    EXPECT_FALSE(CommandIcon(QStringLiteral("ladderon-tables")).isNull());
+    EXPECT_TRUE(CommandIcon(QString()).isNull());
+}
+
+// An exception that leaves a slot is reported and the program goes on.
+TEST(LadderonApplicationTest, ExceptionsAreReportedWhereQtHandsTheEventOver)
+{
+    Messages().Clear();
+    EXPECT_FALSE(RunReported([] { throw CICException(QStringLiteral("Сбой %d"), 7); }));
+    EXPECT_FALSE(RunReported([] { throw std::runtime_error("boom"); }));
+    EXPECT_FALSE(RunReported([] { throw CUserException(); }));
+    ASSERT_EQ(Shown().size(), 2);
+    EXPECT_EQ(Shown().value(0), QStringLiteral("Сбой 7"));
+    EXPECT_TRUE(Shown().value(1).contains(QStringLiteral("boom")));
 }
 
 } // namespace
