@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int kSigns = 40;
-constexpr int kTables = 50;
+constexpr int kSetSigns = 40;
+constexpr int kSetTables = 50;
 
 class BenchHost : public CLadderonDocHost
 {
@@ -45,19 +45,19 @@ const QString& SetFile()
             for (int s = 0; s < 15; ++s)
                 for (int h = 0; h < 6; ++h)
                     set.SetPresenceCell(s, h, f, 1 + s * 6 + h);
-        set.SetSizeSignCount(kSigns);
-        for (int r = 0; r < kSigns; ++r)
+        set.SetSizeSignCount(kSetSigns);
+        for (int r = 0; r < kSetSigns; ++r)
             set.GetSizeSigns().SetTexts(r, QStringLiteral("Размерный признак номер %1").arg(r),
                                         QStringLiteral("Пр%1").arg(r));
-        for (int t = 1; t < kTables; ++t)
+        for (int t = 1; t < kSetTables; ++t)
             set.AppendTable();
-        for (int t = 0; t < kTables; ++t) {
+        for (int t = 0; t < kSetTables; ++t) {
             CICGradTableInfo& table = *set.GetTable(t);
             table.SetName(QStringLiteral("Таблица полнотной группы %1").arg(t));
             table.SetRange(0, t % 10, t % 10 + 5, t % 10 + 2);
             table.SetRange(1, 0, 5, 2);
             table.SetRange(2, t % 4, t % 4, t % 4);
-            for (int r = 0; r < kSigns; ++r)
+            for (int r = 0; r < kSetSigns; ++r)
                 table.SetEntry(r, {1.5 + r * 0.01, 0.5, 2.0 + t * 0.1, 80.0 + r + t});
         }
         set.SelectTable(0);
