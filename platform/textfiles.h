@@ -14,9 +14,12 @@ class QIODevice;
 namespace kv {
 
 // Writes through a temporary file in the target's folder and renames it
-// over the target; false (the old file untouched) when writing failed or
-// the writer threw a CException.
-bool WriteFileAtomically(const QString& path, const std::function<void(QIODevice&)>& writer);
+// over the target; false (the old file untouched, the reason in error when
+// given) when the writer threw a CException or any write, the flush or the
+// rename failed. A write the device took only in part fails the save too,
+// whether or not the writer looked at what write returned.
+bool WriteFileAtomically(const QString& path, const std::function<void(QIODevice&)>& writer,
+                         QString* error = nullptr);
 
 // Lines without their "\r\n" or "\n"; no empty last line for a final break.
 QList<QByteArray> SplitTextLines(const QByteArray& bytes);
