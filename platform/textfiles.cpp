@@ -2,39 +2,28 @@
 
 #include "platform/exceptions.h"
 
-#include <QSaveFile>
-
-namespace {
-
-// A save file that remembers a short write: the kernel may take only part
-// of a write (file size limit, full disk) and report no error for it, and a
-// writer may not look at what write returned.
-class CheckedSaveFile : public QSaveFile
-{
-public:
-    using QSaveFile::QSaveFile;
-    bool WriteFailed() const { return m_bFailed; }
-
-protected:
-    qint64 writeData(const char* data, qint64 len) override
-    {
-        if (m_bFailed)
-            return -1;
-        const qint64 written = QSaveFile::writeData(data, len);
-        if (written != len) {
-            m_bFailed = true;
-            return -1;
-        }
-        return written;
-    }
-
-private:
-    bool m_bFailed = false;
-};
-
-} // namespace
-
 namespace kv {
+
+qint64 CheckedSaveFile::writeData(const char* data, qint64 len)
+{
+    if (m_bFailed)
+        return -1;
+    const qint64 written = QSaveFile::writeData(data, len);
+    if (written != len) {
+        m_bFailed = true;
+        return -1;
+    }
+    return written;
+}
+
+bool CheckedSaveFile::CommitChecked()
+{
+    if (!flush() || m_bFailed || error() != QFileDevice::NoError) {
+        cancelWriting();
+        return false;
+    }
+    return commit();
+}
 
 bool WriteFileAtomically(const QString& path, const std::function<void(QIODevice&)>& writer, QString* error)
 {
@@ -52,10 +41,9 @@ bool WriteFileAtomically(const QString& path, const std::function<void(QIODevice
     } catch (const CException& e) {
         return fail(e.GetErrorMessage());
     }
-    if (!file.flush() || file.WriteFailed() || file.error() != QFileDevice::NoError)
-        return fail(file.error() == QFileDevice::NoError ? QStringLiteral("%1: short write").arg(path) : QString());
-    if (!file.commit())
-        return fail(QString());
+    const bool shortWrite = file.WriteFailed() && file.error() == QFileDevice::NoError;
+    if (!file.CommitChecked())
+        return fail(shortWrite ? QStringLiteral("%1: short write").arg(path) : QString());
     return true;
 }
 
