@@ -250,6 +250,33 @@ TEST_F(ModuleFileTest, BadFilesAreRefusedAndChangeNothing)
     EXPECT_THROW(alg->LoadModuleFile(Copy(QStringLiteral("kvdem_v23.cnstr")), nullptr), CArchiveException);
 }
 
+// The table read from a file is copied out of a table that dies with the
+// load: folder references are copied by row, never as pointers into it, and
+// one to a row that is no folder is dropped.
+TEST_F(ModuleFileTest, FolderReferencesAreCopiedByRow)
+{
+    for (const char* name : {"folder_ref_plain_row.cnstr", "folder_ref_forward.cnstr"}) {
+        CICModuleCache cache;
+        auto module = NewTable();
+        ASSERT_TRUE(module->LoadModuleFile(Copy(QString::fromLatin1(name)), &cache)) << name;
+        ASSERT_EQ(cache.size(), 1u) << name;
+        for (CICAlgorithm* table : {module.get(), cache.front().get()}) {
+            EXPECT_EQ(Operands(*table), QStringLiteral("a 1 2|b 3 4|")) << name;
+            for (int row = 0; row < table->GetNumRecords(); ++row)
+                EXPECT_EQ(table->GetFolderRec(row), -1) << name << ' ' << row;
+            // Storing the table (a document that keeps the module) reads
+            // every reference it holds.
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            CArchive ar(&buffer, CArchive::store);
+            table->Serialize(ar);
+            ar.Flush();
+            EXPECT_FALSE(bytes.isEmpty()) << name;
+        }
+    }
+}
+
 TEST_F(ModuleFileTest, MissingFileGivesFalse)
 {
     auto alg = NewTable();
