@@ -92,6 +92,17 @@ public:
 class ModuleFileTest : public ::testing::Test
 {
 protected:
+    // The table's archive.
+    static QByteArray StoredBytes(CICAlgorithm& table)
+    {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        CArchive ar(&buffer, CArchive::store);
+        table.Serialize(ar);
+        ar.Flush();
+        return bytes;
+    }
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
@@ -200,14 +211,7 @@ TEST_F(ModuleFileTest, TableWrittenAsTheFixtureStoresIt)
         auto alg = NewTable();
         ASSERT_TRUE(alg->LoadModuleFile(Copy(QString::fromLatin1(name)), nullptr));
         alg->m_bStoreUnicode = 1;
-        QByteArray written;
-        {
-            QBuffer buffer(&written);
-            buffer.open(QIODevice::WriteOnly);
-            CArchive ar(&buffer, CArchive::store);
-            alg->Serialize(ar);
-            ar.Flush();
-        }
+        QByteArray written = StoredBytes(*alg);
         if (QByteArray(name).startsWith("cnstr")) {
             // Its "p,q" was converted on reading.
             written.replace(QByteArray("p\0;\0q", 5), QByteArray("p\0,\0q", 5));
@@ -266,13 +270,7 @@ TEST_F(ModuleFileTest, FolderReferencesAreCopiedByRow)
                 EXPECT_EQ(table->GetFolderRec(row), -1) << name << ' ' << row;
             // Storing the table (a document that keeps the module) reads
             // every reference it holds.
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            CArchive ar(&buffer, CArchive::store);
-            table->Serialize(ar);
-            ar.Flush();
-            EXPECT_FALSE(bytes.isEmpty()) << name;
+            EXPECT_FALSE(StoredBytes(*table).isEmpty()) << name;
         }
     }
 }
