@@ -176,9 +176,7 @@ bool CLadderonDoc::OnOpenDocument(const QString& path)
     }
     try {
         CArchive ar(&file, CArchive::load, path);
-        CICLadderon::ReadFileSignature(ar);
-        m_set.SetUnicode(1);
-        m_set.Serialize(ar);
+        Serialize(ar);
     } catch (const CUserException&) {
         return false;
     } catch (const CException& e) {
@@ -194,6 +192,18 @@ bool CLadderonDoc::OnOpenDocument(const QString& path)
     if (m_pHost != nullptr)
         m_pHost->AddToRecentFileList(path);
     return true;
+}
+
+void CLadderonDoc::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        CommitEdits();
+        CICLadderon::WriteFileSignature(ar, true);
+    } else {
+        CICLadderon::ReadFileSignature(ar);
+    }
+    m_set.SetUnicode(1);
+    m_set.Serialize(ar);
 }
 
 QString CLadderonDoc::ProposedFileName() const

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class CArchive;
 class CICDataSet;
 class CICDosSizeSign;
 class CICTrio;
@@ -112,6 +113,11 @@ public:
     // wrong tag or a damaged archive is reported and leaves the set, the
     // file name and the title as they were: false.
     bool OnOpenDocument(const QString& path);
+    // The ".grd" container: the tag ("grd0002" written; "grd0001" also
+    // read, anything else refused with "Invalid SizeSign file version!" and
+    // a silent exception) and the set's archive with UTF-16 texts. Writing
+    // commits the view's edits first.
+    void Serialize(CArchive& ar);
     // Save (replace) and save a copy (not replace); an empty path asks for
     // one. The author rule: saving over the set's own file is refused
     // (3057) unless the set is the logged-in user's or has no author.

@@ -10,6 +10,7 @@
 #include "tabulon/dataset.h"
 #include "tabulon/field.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -167,6 +168,15 @@ TEST_F(LadderonDocTest, SavedFilesCarryTheEditorTagAndReadBack)
     ASSERT_TRUE(m_doc.DoSave(path, true));
     const QByteArray bytes = FileBytes(path);
     EXPECT_EQ(bytes.left(8), QByteArray("grd0002\0", 8));
+    // The container written through the archive is the file's bytes.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        CArchive ar(&buffer, CArchive::store);
+        m_doc.Serialize(ar);
+        ar.Flush();
+    }
+    EXPECT_EQ(buffer.data(), bytes);
     EXPECT_EQ(m_doc.GetPathName(), path);
     EXPECT_EQ(m_host.recent.value(1), path);
     // Everything but the author (kept in the description) as read.

@@ -141,7 +141,7 @@ int CLadderonApp::InitInstance(const QStringList& args)
     m_params.LoadFromRegistry();
     if (!m_settings.Read(m_params))
         return END_QUIETLY;
-    LoadLadderonUsers(m_params);
+    LoadUsersFile();
     SetHelpHandler([this](unsigned topic) { ShowTopic(topic); });
     CreateFrame();
 
@@ -170,6 +170,11 @@ bool CLadderonApp::LoginAndOpen(const CICCommandLineInfo& info, const QString& c
     bool opened = false;
     RunReported([&] { opened = path.isEmpty() ? OnFileNew() : OpenDocumentFile(path); });
     return opened;
+}
+
+void CLadderonApp::LoadUsersFile()
+{
+    LoadLadderonUsers(m_params);
 }
 
 // ---------------------------------------------------------------- files
@@ -308,18 +313,13 @@ void CLadderonApp::OnCommand(int id)
 {
     if (m_bHelpMode && id != ID_CONTEXT_HELP) {
         LeaveHelpMode();
-        RequestHelp(HELP_COMMAND_BASE + unsigned(id));
+        WinHelpInternal(HELP_COMMAND_BASE + unsigned(id));
         return;
     }
     RunReported([&] {
         switch (id) {
         case ID_FILE_NEW: OnFileNew(); break;
-        case ID_FILE_OPEN: {
-            QString name;
-            if (PromptSetFileName(name, IDS_OPEN, true))
-                OpenDocumentFile(name);
-            break;
-        }
+        case ID_FILE_OPEN: OnFileOpen(); break;
         case ID_FILE_SAVE: m_doc.DoSave(m_doc.GetPathName(), true); break;
         case ID_FILE_SAVE_AS: m_doc.DoSave(QString(), true); break;
         case ID_FILE_PRINT:
@@ -361,10 +361,10 @@ void CLadderonApp::OnCommand(int id)
         case ID_MULTIPLY: m_doc.ScaleBy100(); break;
         case ID_SHOW_GRADING: OnShowGrading(); break;
         case ID_PICTURE: OnPicture(); break;
-        case ID_HELP_FINDER: RequestHelp(kMainFrameHelp); break;
-        case ID_HELP: RequestHelp(CLadderonView::kHelpContext); break;
+        case ID_HELP_FINDER: WinHelpInternal(kMainFrameHelp); break;
+        case ID_HELP: WinHelpInternal(CLadderonView::kHelpContext); break;
         case ID_CONTEXT_HELP: EnterHelpMode(); break;
-        case ID_APP_ABOUT: OnAbout(); break;
+        case ID_APP_ABOUT: OnAppAbout(); break;
         default:
             if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + kRecentFiles) {
                 const QString path = RecentFiles().value(id - ID_FILE_MRU_FILE1);
@@ -499,13 +499,25 @@ void CLadderonApp::OnPrint(int id)
     }
 }
 
-void CLadderonApp::OnAbout()
+void CLadderonApp::OnFileOpen()
+{
+    QString name;
+    if (PromptSetFileName(name, IDS_OPEN, true))
+        OpenDocumentFile(name);
+}
+
+void CLadderonApp::OnAppAbout()
 {
     CAboutDlg dialog(m_pFrame.get());
     RunDialog(dialog);
 }
 
 // ---------------------------------------------------------------- help
+
+void CLadderonApp::WinHelpInternal(unsigned helpId)
+{
+    RequestHelp(helpId);
+}
 
 void CLadderonApp::ShowTopic(unsigned topic)
 {
@@ -548,8 +560,8 @@ bool CLadderonApp::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     LeaveHelpMode();
     if (m_pView != nullptr && (widget == m_pView || m_pView->isAncestorOf(widget)))
-        RequestHelp(CLadderonView::kHelpContext);
+        WinHelpInternal(CLadderonView::kHelpContext);
     else if (m_pFrame && m_pFrame->statusBar()->isAncestorOf(widget))
-        RequestHelp(0x5E801);
+        WinHelpInternal(0x5E801);
     return true;
 }

@@ -67,6 +67,15 @@ public:
     // Every id the program handles (the command table and the recent files).
     QList<int> CommandIds() const;
 
+    // 57601: the set file dialog, then the chosen set opened.
+    void OnFileOpen();
+    // 57664: the about box.
+    void OnAppAbout();
+    // The users file of the settings' folder into the users table.
+    void LoadUsersFile();
+    // Every help request: the help id mapped to its topic and shown.
+    void WinHelpInternal(unsigned helpId);
+
     // The save question of a changed set: false on Cancel or a failed save.
     bool SaveModified();
     bool OnFileNew();
@@ -110,7 +119,6 @@ private:
     void OnPicture();
     void OnTransliterate();
     void OnPrint(int id);
-    void OnAbout();
     // The table list dialog: the chosen index, -1 for none or Cancel.
     int ChooseTable();
 
