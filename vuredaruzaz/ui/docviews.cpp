@@ -1,5 +1,8 @@
 #include "vuredaruzaz/ui/docviews.h"
 
+#include "model/ui/formulaview.h"
+#include "tabulon/grid/dbgrid.h"
+
 #include "draft/draft.h"
 #include "draft/draftobject.h"
 #include "geometry/geomobject.h"
@@ -104,8 +107,12 @@ void CICDocViews::RefreshAll()
         list->OnAlgorithmChanged();
         list->OnCursorMoved(0, cursor);
     }
-    for (CChildFrame* frame : m_frames)
+    for (CChildFrame* frame : m_frames) {
+        // The values follow the run, the rows the filter.
+        if (CICFormulaView* formulas = frame->FormulaView(); formulas != nullptr && formulas->GetGrid() != nullptr)
+            formulas->GetGrid()->UpdateDataSetInfo();
         frame->UpdateTitle();
+    }
 }
 
 // ---------------------------------------------------------------- document messages
@@ -145,6 +152,8 @@ int CICDocViews::CloseViewFrames(const QString& viewClass)
             return viewClass == QLatin1String("CICModelView");
         case CChildFrame::ModelByNorms:
             return viewClass == QLatin1String("CICModelView") || viewClass == QLatin1String("CICModelViewByNorms");
+        case CChildFrame::Formulas:
+            return viewClass == QLatin1String("CICFormulaView");
         }
         return false;
     };
