@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QTranslator>
 
 #include <new>
@@ -122,6 +123,15 @@ QIcon CommandIcon(const QString& name)
     // coloured icons of the standard actions it uses.
     static const bool themed = [] {
         const QString fallback = QStringLiteral("Adwaita");
+        // Some platforms (offscreen) give no search paths: the system's.
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString& dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                            QStandardPaths::LocateDirectory))
+            if (!paths.contains(dir))
+                paths.append(dir);
+        if (!paths.contains(QStringLiteral("/usr/share/icons")))
+            paths.append(QStringLiteral("/usr/share/icons"));
+        QIcon::setThemeSearchPaths(paths);
         QIcon::setFallbackThemeName(fallback);
         if (!QIcon::hasThemeIcon(QStringLiteral("document-open")))
             QIcon::setThemeName(fallback);

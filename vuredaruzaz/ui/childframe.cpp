@@ -6,7 +6,9 @@
 #include "views/ui/modelview.h"
 #include "views/ui/operatorlistview.h"
 #include "views/ui/tabview.h"
+#include "views/ui/draftview.h"
 #include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
@@ -76,6 +78,10 @@ CChildFrame::CChildFrame(CICDocViews* views, Kind kind, QWidget* parent)
         break;
     }
     }
+    // The view actions write their prompts into the main window's panes.
+    if (m_pTabs != nullptr)
+        if (CVuredaruzazApp* app = CVuredaruzazApp::Instance(); app != nullptr && app->MainFrame() != nullptr)
+            m_pTabs->GetChild()->SetStatusPanes(app->MainFrame()->StatusPanes());
     if (m_pOperators != nullptr)
         m_pOperators->OnInitialUpdate();
     if (m_pModel != nullptr)

@@ -1,6 +1,11 @@
 #include "vuredaruzaz/ui/commandtable.h"
 
+#include "settings/paramsvuredaruzaz.h"
+#include "views/ui/operatorlistview.h"
+#include "vuredaruzaz/ui/childframe.h"
+#include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
+#include "vuredaruzaz/vuredaruzazdoc.h"
 
 namespace Commands {
 
@@ -37,6 +42,52 @@ CICCommandState Never(const CVuredaruzazApp&, int)
 CICCommandState Waits(const CVuredaruzazApp&, int)
 {
     return {false, false};
+}
+
+bool ToggleMode(CVuredaruzazApp& app, int id)
+{
+    CMainFrame* frame = app.MainFrame();
+    if (frame == nullptr)
+        return false;
+    if (id == CMainFrame::ID_IDENTIFY_MODE)
+        frame->SetIdentifyMode(!frame->IdentifyMode());
+    else
+        frame->SetInsertMode(!frame->InsertMode());
+    return true;
+}
+
+bool DeleteMissingOperands(CVuredaruzazApp& app, int)
+{
+    CVuredaruzazDoc* doc = app.GetActiveDoc();
+    if (doc == nullptr)
+        return false;
+    if (doc->m_interpreter.RemoveMissingOperands() > 0)
+        doc->SetModifiedFlag();
+    app.AfterMasterStep();
+    return true;
+}
+
+bool RunToCursor(CVuredaruzazApp& app, int id)
+{
+    CVuredaruzazDoc* doc = app.GetActiveDoc();
+    if (doc == nullptr)
+        return false;
+    // The operator list's frame comes up and runs to its cursor.
+    CChildFrame* frame = app.ShowFrame(doc, app.Params().GetSingleWindow() ? CChildFrame::Split : CChildFrame::OperatorList);
+    if (frame == nullptr || frame->OperatorView() == nullptr)
+        return false;
+    frame->OperatorView()->setFocus();
+    const bool handled = frame->OperatorView()->OnCommand(unsigned(id));
+    app.AfterMasterStep();
+    return handled;
+}
+
+CICCommandState MissingOperandsState(const CVuredaruzazApp& app, int)
+{
+    // The current row lists draft objects (the operands that may name none).
+    CVuredaruzazDoc* doc = app.GetActiveDoc();
+    int line = -1, pairs = 0, start = 0;
+    return {doc != nullptr && doc->m_interpreter.GetObjectListPosition(&line, &pairs, &start) != 0, false};
 }
 
 QString MasterClassOf(int id)
@@ -140,8 +191,8 @@ const std::vector<Entry>& Table()
     {32805, u"Выполнение", u"&Выполнить весь алгоритм\tF5", "kv-run-all", DocMenu, Route, Routed},
     {32816, u"Выполнение", u"В&ыполнить весь алгоритм заново\tCtrl^F5", "kv-run-again", DocMenu, Route, Routed},
     {32819, u"Выполнение", u"Выполнить алгоритм &до паузы\tShift^F5", "kv-run-to-pause", DocMenu, Route, Routed},
-    {32804, u"Выполнение", u"Выполнить алгоритм до &курсора\tF7", "kv-run-to-cursor", DocMenu, Route, Routed},
-    {32815, u"Выполнение", u"Выполнить алгоритм &заново до курсора", nullptr, DocMenu, Route, Routed},
+    {32804, u"Выполнение", u"Выполнить алгоритм до &курсора\tF7", "kv-run-to-cursor", DocMenu, RunToCursor, WithDocument},
+    {32815, u"Выполнение", u"Выполнить алгоритм &заново до курсора", nullptr, DocMenu, RunToCursor, WithDocument},
     {0, u"Выполнение", nullptr, nullptr, BothMenus, nullptr, nullptr},
     {32771, u"Выполнение", u"&Шаг алгоритма вперед\tF10", "kv-step-forward", DocMenu, Route, Routed},
     {32772, u"Выполнение", u"Шаг алгоритма &назад\tF9", "kv-step-back", DocMenu, Route, Routed},
@@ -153,7 +204,7 @@ const std::vector<Entry>& Table()
     {32987, u"Выполнение", u"Выполнить алгоритм назад до паузы\tCtrl^Shift^F4", "kv-run-back-to-pause", DocMenu, Route, Routed},
     {33053, u"Выполнение", u"Вернуть построение к моменту создания объекта\tCtrl^Shift^Click", "kv-back-to-object", DocMenu, Route, MasterBuilt},
     {0, u"Выполнение", nullptr, nullptr, BothMenus, nullptr, nullptr},
-    {33000, u"Выполнение", u"Сравнить построение в разных размерах", nullptr, DocMenu, Route, Routed},
+    {33000, u"Выполнение", u"Сравнить построение в разных размерах", nullptr, DocMenu, NotBuilt, Waits},
     {32881, u"Мастера", u"&Выполнить мастер\tF10", "kv-master-finish", DocMenu, Route, Routed},
     {32879, u"Мастера", u"Шаг мастера в&перед\tEnter", "kv-master-forward", DocMenu, Route, Routed},
     {32880, u"Мастера", u"Шаг мастера &назад\tCtrl^BackSpace", "kv-master-back", DocMenu, Route, Routed},
@@ -187,7 +238,7 @@ const std::vector<Entry>& Table()
     {32945, u"Мастера", u"Макрооперации", "kv-macros", DocMenu, Route, MasterBuilt},
     {0, u"Мастера", nullptr, nullptr, BothMenus, nullptr, nullptr},
     {32981, u"Мастера", u"Создать модуль", nullptr, DocMenu, Route, Routed},
-    {32992, u"Мастера", u"Удалить несуществующие операнды\tCtrl^M", nullptr, DocMenu, Route, Routed},
+    {32992, u"Мастера", u"Удалить несуществующие операнды\tCtrl^M", nullptr, DocMenu, DeleteMissingOperands, MissingOperandsState},
     {33051, u"Мастера", u"Показать типы срезов", nullptr, DocMenu, Route, MasterBuilt},
     {33023, u"Мастера", u"Восстановить стандартный", nullptr, DocMenu, Route, Routed},
     {32839, nullptr, u"Графическая коррекция плавной линии", "kv-line-correction", 0, Route, MasterBuilt},
@@ -200,9 +251,9 @@ const std::vector<Entry>& Table()
     {32962, u"Формулы", u"Загрузить типовые формулы", nullptr, DocMenu, NotBuilt, Waits},
     {33037, u"Формулы", u"Обновить неиспользуемые формулы", nullptr, DocMenu, Route, Routed},
     {0, u"Формулы", nullptr, nullptr, BothMenus, nullptr, nullptr},
-    {32851, u"Формулы", u"&Документы", nullptr, DocMenu, Route, Routed},
-    {32957, u"Формулы", u"Табель мер", "kv-measure-table", DocMenu, Route, Routed},
-    {33029, nullptr, u"Табель мер документа", "kv-measure-table-doc", 0, Route, Routed},
+    {32851, u"Формулы", u"&Документы", nullptr, DocMenu, NotBuilt, Waits},
+    {32957, u"Формулы", u"Табель мер", "kv-measure-table", DocMenu, NotBuilt, Waits},
+    {33029, nullptr, u"Табель мер документа", "kv-measure-table-doc", 0, NotBuilt, Waits},
     {32845, u"Алгоритм", u"Настройки алгоритма", "kv-algorithm-settings", DocMenu, Route, Routed},
     {32863, u"Алгоритм", u"Описани&е", nullptr, DocMenu, NotBuilt, Waits},
     {32862, u"Алгоритм", u"&Рисунок", "kv-picture", DocMenu, NotBuilt, Waits},
@@ -216,7 +267,7 @@ const std::vector<Entry>& Table()
     {32865, u"Модель", u"&Индивидуальная модель", nullptr, DocMenu, Route, Routed},
     {32927, u"Модель", u"&Удалить модель", nullptr, DocMenu, Route, Routed},
     {0, u"Модель", nullptr, nullptr, BothMenus, nullptr, nullptr},
-    {32966, u"Модель", u"Размножение чертежа", nullptr, DocMenu, Route, Routed},
+    {32966, u"Модель", u"Размножение чертежа", nullptr, DocMenu, NotBuilt, Waits},
     {32968, u"Модель", u"Размножение через нормы", nullptr, DocMenu | Removed, Route, Routed},
     {0, u"Модель", nullptr, nullptr, BothMenus, nullptr, nullptr},
     {32917, u"Модель", u"С&оздать спецификацию", "kv-specification", DocMenu, NotBuilt, Waits},
@@ -240,8 +291,8 @@ const std::vector<Entry>& Table()
     {32854, u"Сервис", u"Про&блема", nullptr, BothMenus, NotBuilt, Waits},
     {33028, u"Сервис", u"Резервное копирование всех данных", nullptr, BothMenus, NotBuilt, Waits},
     {0, u"Сервис", nullptr, nullptr, BothMenus, nullptr, nullptr},
-    {32801, u"Сервис", u"&Идентификация\tAlt^D", nullptr, BothMenus | Checkable, Route, Routed},
-    {32802, u"Сервис", u"&Вставка\tAlt^B", nullptr, BothMenus | Checkable, Route, Routed},
+    {32801, u"Сервис", u"&Идентификация\tAlt^D", nullptr, BothMenus | Checkable, ToggleMode, Routed},
+    {32802, u"Сервис", u"&Вставка\tAlt^B", nullptr, BothMenus | Checkable, ToggleMode, Routed},
     {32948, u"Сервис", u"ПУСК", "kv-start", BothMenus, Route, Always},
     {57612, nullptr, u"Отправить по почте", nullptr, 0, NotBuilt, Waits},
     {57648, u"Окно", u"&Новое окно", "window-new", DocMenu, Route, Routed},
@@ -294,7 +345,7 @@ const std::vector<Accelerator>& Accelerators()
     // output window's input line, which sends them on itself.
     static const std::vector<Accelerator> keys = {
         {"Ctrl+N", 57600},       {"Ctrl+O", 32843},         {"Ctrl+S", 57603},       {"Ctrl+Shift+S", 57604},
-        {"Ctrl+P", 57607},       {"Alt+D", 32801},          {"Alt+B", 32802},        {"Alt+F", 33039},
+        {"Ctrl+P", 57607},       {"Alt+B", 32801},          {"Alt+D", 32802},        {"Alt+F", 33039},
         {"F5", 32805},           {"Ctrl+F5", 32816},        {"Shift+F5", 32819},     {"F7", 32804},
         {"Ctrl+F7", 32815},      {"F10", 32771},            {"F9", 32772},           {"Ctrl+F9", 32897},
         {"Shift+F10", 32817},    {"Shift+F9", 32818},       {"Ctrl+F4", 32908},      {"Ctrl+Shift+F4", 32987},

@@ -89,6 +89,12 @@ CICCommandState Waits(const CVuredaruzazApp& app, int id);   // its function is 
 // A command that starts a master: disabled until the program can make that
 // master (the masters are built one by one), then Routed.
 CICCommandState MasterBuilt(const CVuredaruzazApp& app, int id);
+// Handlers of single commands.
+bool ToggleMode(CVuredaruzazApp& app, int id);              // 32801, 32802
+bool DeleteMissingOperands(CVuredaruzazApp& app, int id);   // 32992
+bool RunToCursor(CVuredaruzazApp& app, int id);             // 32804, 32815: in the operator list
+CICCommandState MissingOperandsState(const CVuredaruzazApp& app, int id);
+
 // The master class a command starts; empty for other commands.
 QString MasterClassOf(int id);
 

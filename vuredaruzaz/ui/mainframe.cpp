@@ -5,6 +5,7 @@
 #include "platform/strings.h"
 #include "platform/ui/application.h"
 #include "settings/recentstringlist.h"
+#include "views/ui/viewaction.h"
 #include "vuredaruzaz/ui/outputbar.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 
@@ -20,6 +21,37 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QToolBar>
+
+namespace {
+
+// The status bar's panes for the view actions (their prompts).
+class CMainFramePanes : public CICStatusPanes
+{
+public:
+    explicit CMainFramePanes(const QList<QLabel*>& panes) : m_panes(panes) {}
+    QString GetPaneText(int pane) const override { return m_panes.value(pane) ? m_panes[pane]->text() : QString(); }
+    void SetPaneText(int pane, const QString& text) override
+    {
+        if (QLabel* label = m_panes.value(pane))
+            label->setText(text);
+    }
+    uint32_t GetPaneTextColour(int pane) const override { return m_colours.value(pane, 0); }
+    void SetPaneTextColour(int pane, uint32_t colour) override
+    {
+        m_colours[pane] = colour;
+        if (QLabel* label = m_panes.value(pane))
+            label->setStyleSheet(QStringLiteral("color: #%1%2%3")
+                                     .arg(colour & 0xFF, 2, 16, QLatin1Char('0'))
+                                     .arg((colour >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+                                     .arg((colour >> 16) & 0xFF, 2, 16, QLatin1Char('0')));
+    }
+
+private:
+    QList<QLabel*> m_panes;
+    QHash<int, uint32_t> m_colours;
+};
+
+} // namespace
 
 const QList<int>& CMainFrame::MainBarButtons()
 {
@@ -74,6 +106,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     SetPaneEnabled(1, false);
     SetPaneEnabled(3, false);
     SetPaneEnabled(4, false);
+    m_pStatusPanes = std::make_unique<CMainFramePanes>(m_panes);
     MakeMenus();
 }
 

@@ -21,6 +21,7 @@ class QMdiArea;
 class QTimer;
 class QToolBar;
 class CICOutputBar;
+class CICStatusPanes;
 
 class CMainFrame : public QMainWindow
 {
@@ -56,6 +57,8 @@ public:
 
     // Panes in order: message, master, row, identification, insert.
     QLabel* Pane(int index) const { return m_panes.value(index); }
+    // The panes as the view actions write to them (their prompts).
+    CICStatusPanes* StatusPanes() const { return m_pStatusPanes.get(); }
     void SetRowText(const QString& text);
     void ShowMasterIndicator(bool on, bool cycle = false);
     bool IsPaneEnabled(int index) const;
@@ -139,6 +142,7 @@ private:
     CICOutputBar* m_pOutput;
     QList<QToolBar*> m_bars;
     QHash<int, QAction*> m_actions;
+    std::unique_ptr<CICStatusPanes> m_pStatusPanes;
     QList<QMenu*> m_topMenus[2];
     int m_nShownMenu = 0;
     QTimer* m_pIdle = nullptr;

@@ -302,6 +302,7 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
     if (QScreen* screen = m_pFrame->screen())
         m_pFrame->setGeometry(screen->availableGeometry());
     m_pFrame->showMaximized();
+    m_pFrame->activateWindow();
 
     RecoverAutosaved();
     for (const QString& file : info.files)
@@ -768,8 +769,9 @@ void CVuredaruzazApp::UpdateAllDocumentViews()
 
 bool CVuredaruzazApp::SaveModified(CVuredaruzazDoc* doc)
 {
-    if (doc->IsStateUnchanged())
-        doc->SetModifiedFlag(0);
+    // Changes that marked nothing are changes all the same: they are never
+    // dropped without the question.
+    doc->SetModifiedFlag(doc->HasUnsavedChanges() ? 1 : 0);
     if (!doc->IsModified())
         return true;
     const QString path = doc->GetPathName();
@@ -896,8 +898,13 @@ bool CVuredaruzazApp::ExecuteCommand(int id)
         return false;
     bool handled = false;
     kv::RunReported([&] { handled = OnCommand(id); });
-    if (m_pFrame && !m_bDestroying)
+    if (m_pFrame && !m_bDestroying) {
         m_pFrame->UpdateCommandStates();
+        // A dialog that closed leaves no active window where no window
+        // manager gives one: the keys go to the main window again.
+        if (QApplication::activeWindow() == nullptr && m_pFrame->isVisible())
+            m_pFrame->activateWindow();
+    }
     return handled;
 }
 
@@ -990,9 +997,23 @@ bool CVuredaruzazApp::RouteCommand(int id)
 
 namespace {
 
-// The commands the views handle themselves.
-constexpr int kViewCommands[] = {32785, 32786, 32787, 32788, 32846, 32929, 33021, 32984, 33000, 32803, 32815,
-                                 57643, 57644, 57634, 57635, 57637, 57642, 40925, 57636, 57641, 57607, 57609};
+// The commands the views handle themselves, by view: the sheet tabs with
+// the draft, the grids (operator list, formulas), the model.
+constexpr int kTabCommands[] = {32785, 32786, 32787, 32788, 32846, 32929, 32803, 32984, 33021,
+                                57634, 40925, 57609, 57607, 57643, 57644};
+constexpr int kGridCommands[] = {57643, 57644, 57634, 57635, 57637, 57642, 40925, 57636, 57641, 57607, 32803};
+constexpr int kModelCommands[] = {32785, 32786, 32787, 32788, 32846, 57607};
+
+template <size_t N>
+bool Holds(const int (&ids)[N], int id)
+{
+    return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
+}
+
+bool IsViewCommand(int id)
+{
+    return Holds(kTabCommands, id) || Holds(kGridCommands, id) || Holds(kModelCommands, id);
+}
 
 } // namespace
 
@@ -1011,17 +1032,18 @@ bool CVuredaruzazApp::ActiveViewCommand(int id)
 
 CVuredaruzazApp::ViewRule CVuredaruzazApp::ActiveViewRule(int id) const
 {
-    if (std::find(std::begin(kViewCommands), std::end(kViewCommands), id) == std::end(kViewCommands))
+    if (!IsViewCommand(id))
         return ViewRule::NotTheViews;
     CChildFrame* frame = GetActiveFrame();
     QWidget* view = frame != nullptr ? frame->ActiveView() : nullptr;
     bool enabled = false;
     if (auto* tabs = qobject_cast<CICTabView*>(view))
-        enabled = tabs->IsCommandEnabled(unsigned(id));
+        enabled = Holds(kTabCommands, id) && tabs->IsCommandEnabled(unsigned(id))
+                  && (tabs->GetTabCount() == 0 || tabs->GetChild()->IsCommandEnabled(unsigned(id)));
     else if (auto* grid = qobject_cast<CICGridView*>(view))
-        enabled = grid->IsCommandEnabled(unsigned(id));
+        enabled = Holds(kGridCommands, id) && grid->IsCommandEnabled(unsigned(id));
     else if (auto* model = qobject_cast<CICModelView*>(view))
-        enabled = model->IsCommandEnabled(unsigned(id));
+        enabled = Holds(kModelCommands, id) && model->IsCommandEnabled(unsigned(id));
     return enabled ? ViewRule::Enabled : ViewRule::Disabled;
 }
 

@@ -110,6 +110,8 @@ public:
     // Windows of a document: the frame of a view kind is activated, or
     // opened when there is none (null when it cannot be).
     CChildFrame* ShowFrame(CVuredaruzazDoc* doc, int kind);
+    // The document's frame of a view kind, or null; nothing is activated.
+    CChildFrame* FindFrame(const CVuredaruzazDoc* doc, int kind) const { return FrameOfKind(doc, kind); }
     CChildFrame* ShowDraftWindow(CVuredaruzazDoc* doc);
     // The formula window showing formulas (32791), size signs (32841) or
     // both (32842); the formulas close the model windows.

@@ -9,14 +9,20 @@
 #include "interpreter/master.h"
 #include "platform/help.h"
 #include "platform/ui/application.h"
+#include "views/ui/draftview.h"
+#include "views/ui/tabview.h"
 #include "vuredaruzaz/ui/commandtable.h"
+#include "vuredaruzaz/ui/dialoghooks.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QMimeData>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -46,7 +52,13 @@ struct Observed
     int trios = 0;
     const CICMaster* master = nullptr;
     QString log;
-    QString startedMarker;
+    int fileAsks = 0;
+    QList<QRect> geometries;
+    int draftObjects = 0;
+    double scale = 0;
+    int paints = 0;
+    QString status;
+    QStringList clipboard;
     bool started = false;
     bool frameVisible = true;
 
@@ -70,11 +82,14 @@ public:
     }
     ~DialogWatch() override { qApp->removeEventFilter(this); }
     int shown = 0;
+    int paints = 0;
     QList<QPointer<QDialog>> opened;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::Paint)
+            ++paints;
         if (event->type() == QEvent::Show)
             if (auto* dialog = qobject_cast<QDialog*>(watched)) {
                 ++shown;
@@ -102,6 +117,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        DialogHooks::Install(*m_app);
         m_previousHelp = kv::InstallHelpService(std::make_unique<kv::RecordingHelpService>());
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_urls, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_urls, "open");
@@ -113,10 +129,14 @@ protected:
         editor.write("#!/bin/sh\ntouch \"$0.started\"\n");
         editor.close();
         editor.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        m_app->SetFileAsk([](bool, const QString&, const QString&, const QStringList&, CVuredaruzazApp::FileChoice*) {
+        m_app->SetFileAsk([this](bool, const QString&, const QString&, const QStringList&, CVuredaruzazApp::FileChoice*) {
+            ++m_fileAsks;
             return false;
         });
-        m_app->SetSavePathAsk([](const QString&) { return QString(); });
+        m_app->SetSavePathAsk([this](const QString&) {
+            ++m_fileAsks;
+            return QString();
+        });
     }
     void TearDown() override
     {
@@ -137,6 +157,9 @@ protected:
         CMainFrame* frame = m_app->MainFrame();
         o.frameVisible = frame->isVisible();
         o.frames = frame->MdiArea()->subWindowList();
+        for (QMdiSubWindow* w : o.frames)
+            o.geometries.append(w->geometry());
+        o.fileAsks = m_fileAsks;
         o.activeFrame = frame->MdiArea()->activeSubWindow();
         for (QToolBar* bar : frame->findChildren<QToolBar*>())
             o.visible.append(bar->isVisible());
@@ -147,18 +170,27 @@ protected:
         o.doc = m_app->GetActiveDoc();
         if (o.doc != nullptr) {
             o.modified = o.doc->IsModified();
-            o.cursor = o.doc->m_interpreter.GetCursor();
+            o.cursor = o.doc->m_algorithm.GetCurrentLine();
             o.rows = o.doc->m_algorithm.GetNumRecords();
             o.trios = o.doc->m_model.GetTrioCount();
             o.master = o.doc->m_interpreter.GetActiveMaster();
+            o.draftObjects = o.doc->GetCurrentDraft()->GetNumRecords();
+            if (CChildFrame* draft = m_app->FindFrame(o.doc, CChildFrame::Tabs))
+                if (draft->TabView() != nullptr)
+                    o.scale = draft->TabView()->GetChild()->GetScale();
         }
         o.log = frame->OutputBar()->findChild<QPlainTextEdit*>()->toPlainText();
         o.started = QFile::exists(m_tmp.filePath(QStringLiteral("ladderon.started")));
+        o.status = frame->Pane(0)->text() + frame->statusBar()->currentMessage();
+        if (const QMimeData* data = QApplication::clipboard()->mimeData())
+            o.clipboard = data->formats() << data->text();
         return o;
     }
 
-    // One open, run sample whose draft window is active.
-    void Restore(const QString& sample)
+    // One open sample whose draft window is active, run to its end; the
+    // commands that run forward start from its first row, and a few get
+    // the state they change.
+    void Restore(const QString& sample, int id)
     {
         for (QPointer<QDialog> dialog : m_dialogs->opened)
             if (dialog)
@@ -173,7 +205,32 @@ protected:
         doc = m_app->FindOpenDocument(sample);
         ASSERT_NE(doc, nullptr);
         m_app->ShowDraftWindow(doc);
+        static const std::set<int> forward = {32805, 32816, 32819, 32804, 32815, 32771, 32817, 32793};
+        m_app->OnCommand(forward.count(id) != 0 ? 32908 : 32805);
+        // Something to run to.
+        if (id == 32793)
+            doc->m_algorithm.SetCurrentLine(8);
+        if (id == 32804 || id == 32815)
+            doc->m_algorithm.GotoRecord(8);
+        QApplication::clipboard()->clear();
+        if (id == 32776)
+            m_app->ShowFrame(doc, CChildFrame::OperatorList);
+        if (id == 33023)
+            m_app->MainFrame()->ToolBar(CMainFrame::IDR_MASTERS)->hide();
         QApplication::processEvents();
+    }
+
+    // Closes every document, answering "Нет" to the save questions.
+    void CloseAll()
+    {
+        for (int i = 0; i < 20 && !m_app->Documents().isEmpty(); ++i) {
+            kv::CurrentRecordingService()->answers = {kv::AnsNo, kv::AnsNo};
+            m_app->CloseActiveDocument();
+        }
+        kv::CurrentRecordingService()->answers.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        ASSERT_TRUE(m_app->Documents().isEmpty());
     }
 
     // Triggers a menu action and says what came of it: "" when something
@@ -185,15 +242,27 @@ protected:
         const CICCommandState state = m_app->CommandState(id);
         if (!state.enabled)
             return action->isEnabled() ? QStringLiteral("enabled in the menu but its rule disables it") : QString();
-        const Observed before = Observe();
+        QFile::remove(m_tmp.filePath(QStringLiteral("ladderon.started")));
+        Observed before = Observe();
+        const int paints = m_dialogs->paints;
         action->trigger();
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
-        const Observed after = Observe();
+        Observed after = Observe();
+        // A program started on its own takes a moment.
+        for (int i = 0; i < 20 && before == after; ++i) {
+            QThread::msleep(50);
+            QApplication::processEvents();
+            after = Observe();
+        }
+        // Repainting is what the repaint command does.
+        if (id == 32803)
+            return m_dialogs->paints > paints ? QString() : QStringLiteral("nothing repainted");
         return before == after ? QStringLiteral("nothing seen") : QString();
     }
 
     std::unique_ptr<kv::HelpService> m_previousHelp;
+    int m_fileAsks = 0;
     std::unique_ptr<DialogWatch> m_dialogs;
     UrlSink m_urls;
 };
@@ -208,8 +277,9 @@ TEST_F(CommandWalkTest, TableEntriesHaveTextsIconsAndTooltips)
         ASSERT_NE(entry.text, nullptr) << entry.id;
         EXPECT_NE(entry.handler, nullptr) << entry.id;
         EXPECT_NE(entry.update, nullptr) << entry.id;
-        if (entry.icon != nullptr)
+        if (entry.icon != nullptr) {
             EXPECT_FALSE(kv::CommandIcon(QString::fromLatin1(entry.icon)).isNull()) << entry.icon;
+        }
     }
     // Every button: an entry, an icon and the tooltip of its menu text.
     for (const QList<int>* bar : {&Commands::MainBar(), &Commands::MasterBar(), &Commands::Master3DBar()})
@@ -246,8 +316,9 @@ TEST_F(CommandWalkTest, MenusHoldTheTableWithItsTextsAndLoseTheRemovedEntries)
             QAction* action = frame.MenuCommand(entry.id);
             const bool shown = entry.menu != nullptr && (entry.where & in) && !(entry.where & Commands::Removed);
             EXPECT_EQ(action != nullptr, shown) << menu << " " << entry.id;
-            if (action != nullptr)
+            if (action != nullptr) {
                 EXPECT_EQ(action->text(), QString::fromUtf16(entry.text)) << entry.id;
+            }
         }
     }
     // The Parts' removals.
@@ -276,6 +347,7 @@ TEST_F(CommandWalkTest, EveryMenuActionIsHandledOrDisabledByItsRule)
     const QString sample = StartWithSample();
     ASSERT_FALSE(sample.isEmpty());
     m_app->MainFrame()->show();
+    ASSERT_TRUE(m_app->CommandState(32805).enabled);
     ASSERT_TRUE(m_app->ExecuteCommand(32805));
     ASSERT_GT(m_app->GetActiveDoc()->GetCurrentDraft()->GetSheetCount(), 0);
     m_dialogs = std::make_unique<DialogWatch>();
@@ -285,8 +357,7 @@ TEST_F(CommandWalkTest, EveryMenuActionIsHandledOrDisabledByItsRule)
     int walked = 0;
     for (int menu : {129, 128}) {
         if (menu == 128) {
-            m_app->GetActiveDoc()->SetModifiedFlag(0);
-            ASSERT_TRUE(m_app->CloseActiveDocument());
+            CloseAll();
             ASSERT_EQ(m_app->MainFrame()->ShownMenu(), 128);
         } else {
             ASSERT_EQ(m_app->MainFrame()->ShownMenu(), 129);
@@ -297,16 +368,13 @@ TEST_F(CommandWalkTest, EveryMenuActionIsHandledOrDisabledByItsRule)
             if (last.count(id) != 0 || action->property("recentMarker").toBool())
                 continue;
             if (menu == 129)
-                Restore(sample);
+                Restore(sample, id);
             const QString fault = Walk(action);
             ++walked;
             if (!fault.isEmpty())
                 faults << QStringLiteral("%1 %2 \"%3\": %4").arg(menu).arg(id).arg(action->text(), fault);
             if (menu == 128)
-                for (CVuredaruzazDoc* doc : m_app->Documents()) {
-                    doc->SetModifiedFlag(0);
-                    m_app->CloseActiveDocument();
-                }
+                CloseAll();
         }
     }
     EXPECT_GT(walked, 150);
