@@ -92,8 +92,11 @@ bool Session::IsRunning() const
 
 int Session::WaitForExit(int ms)
 {
-    if (!m_process.waitForFinished(ms))
+    // waitForFinished says false for a program that has ended already.
+    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(ms))
         return -1;
+    if (m_process.exitStatus() != QProcess::NormalExit)
+        m_output += QStringLiteral("\n[crashed: signal %1]").arg(m_process.exitCode());
     return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
 }
 
@@ -118,8 +121,13 @@ QString Session::Xdotool(const QStringList& arguments)
 
 void Session::Key(const QString& keys)
 {
-    Xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80"), keys});
-    Pause(300);
+    // Several keys, blank-separated, are pressed one after the other; a
+    // key outside the keyboard's map (Cyrillic letters) is mapped for the
+    // moment, which needs a pause between keys.
+    QStringList arguments = {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("250")};
+    arguments += keys.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    Xdotool(arguments);
+    Pause(400);
 }
 
 void Session::Type(const QString& text)
@@ -153,6 +161,18 @@ bool Session::WaitForWindow(const QString& pattern, int ms)
         }
         if (!IsRunning())
             return false;
+        QThread::msleep(200);
+    }
+    return false;
+}
+
+bool Session::WaitForWindowGone(const QString& pattern, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        if (!HasWindow(pattern))
+            return true;
         QThread::msleep(200);
     }
     return false;

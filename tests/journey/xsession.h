@@ -50,13 +50,16 @@ public:
     QString Output();
     QString DataFolder(const QString& sub) const;
 
-    // xdotool: key names ("Return", "alt+Cyrillic_ef", "F5"), text, clicks.
+    // xdotool: key names, blank-separated ("Return", "Down Down", "F5",
+    // "shift+Cyrillic_yu"), text (Latin letters: the keyboard's own), clicks.
     void Key(const QString& keys);
     void Type(const QString& text);
     void Click(int x, int y);
     // Waits until a top-level window whose name matches the pattern (a
     // regular expression) is shown; false after ms.
     bool WaitForWindow(const QString& pattern, int ms);
+    // Waits until no such window is shown; false after ms.
+    bool WaitForWindowGone(const QString& pattern, int ms);
     // Whether such a window is shown now.
     bool HasWindow(const QString& pattern);
     void Pause(int ms);

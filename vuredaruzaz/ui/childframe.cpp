@@ -73,7 +73,6 @@ CChildFrame::CChildFrame(CICDocViews* views, Kind kind, QWidget* parent)
             if (app != nullptr && app->GetActiveDoc() == doc)
                 app->OnCommand(ID_RECALCULATE_FORMULAS);
         };
-        m_pFormulas->OnInitialUpdate();
         setWidget(m_pFormulas);
         break;
     }
@@ -86,6 +85,8 @@ CChildFrame::CChildFrame(CICDocViews* views, Kind kind, QWidget* parent)
         m_pOperators->OnInitialUpdate();
     if (m_pModel != nullptr)
         m_pModel->OnInitialUpdate();
+    if (m_pFormulas != nullptr)
+        m_pFormulas->OnInitialUpdate();
     m_pViews->AddFrame(this);
     UpdateTitle();
 }

@@ -86,6 +86,10 @@ void CICDocViews::Report(const std::function<void()>& action)
     }
 }
 
+namespace {
+constexpr unsigned kFitToWindow = 32787;   // "&По размерам окна"
+} // namespace
+
 void CICDocViews::RefreshAll()
 {
     CICDraft* draft = GetCurrentDraft();
@@ -97,8 +101,11 @@ void CICDocViews::RefreshAll()
             tabs->OnMessage(WM_TAB_DRAFT_RESET, 0, 0);
             for (int i = 0; i < sheets; ++i)
                 tabs->AddTab(i);
-            if (sheets > 0)
+            if (sheets > 0) {
                 tabs->SelectTab(std::max(0, std::min(draft->GetCurrentSheetIndex(), sheets - 1)));
+                // Sheets shown anew show the whole sheet.
+                tabs->OnCommand(kFitToWindow);
+            }
         }
         tabs->GetChild()->update();
     }

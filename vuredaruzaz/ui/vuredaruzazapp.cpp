@@ -578,7 +578,18 @@ CChildFrame* CVuredaruzazApp::ShowFrame(CVuredaruzazDoc* doc, int kind)
         return frame;
     }
     auto* frame = new CChildFrame(views, CChildFrame::Kind(kind));
+    // Formulas and models take the draft's place beside the operator list
+    // (a new window would otherwise open at its smallest size).
+    const CChildFrame* draft = kind == CChildFrame::Formulas || kind == CChildFrame::Model
+                                       || kind == CChildFrame::ModelByNorms || kind == CChildFrame::Grading
+                                   ? FrameOfKind(doc, CChildFrame::Tabs)
+                                   : nullptr;
+    const QRect area = m_pFrame->MdiArea()->viewport()->rect();
     m_pFrame->MdiArea()->addSubWindow(frame);
+    if (draft != nullptr && !draft->isMinimized())
+        frame->setGeometry(draft->geometry());
+    else if (kind != CChildFrame::Split)
+        frame->resize(std::max(400, area.width() * 3 / 5), std::max(300, area.height() * 3 / 4));
     if (kind == CChildFrame::Split && CountOpenDocuments() < 2)
         frame->showMaximized();
     else
