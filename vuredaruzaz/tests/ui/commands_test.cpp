@@ -117,6 +117,13 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        // The walk saves settings (the formula switch, the settings sheet):
+        // the other tests of this program find the configuration as it was.
+        m_config = m_params->GetConfigFilePath();
+        QFile config(m_config);
+        m_configExisted = config.open(QIODevice::ReadOnly);
+        if (m_configExisted)
+            m_configBytes = config.readAll();
         DialogHooks::Install(*m_app);
         m_previousHelp = kv::InstallHelpService(std::make_unique<kv::RecordingHelpService>());
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_urls, "open");
@@ -145,6 +152,12 @@ protected:
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         kv::InstallHelpService(std::move(m_previousHelp));
         ShellTest::TearDown();
+        QFile::remove(m_config);
+        if (m_configExisted) {
+            QFile config(m_config);
+            if (config.open(QIODevice::WriteOnly))
+                config.write(m_configBytes);
+        }
     }
 
     Observed Observe() const
@@ -263,6 +276,9 @@ protected:
 
     std::unique_ptr<kv::HelpService> m_previousHelp;
     int m_fileAsks = 0;
+    QString m_config;
+    bool m_configExisted = false;
+    QByteArray m_configBytes;
     std::unique_ptr<DialogWatch> m_dialogs;
     UrlSink m_urls;
 };

@@ -115,6 +115,7 @@ TEST_F(FileCommandsTest, OpenAnotherAndNewCloseTheOpenAlgorithms)
     Saved(QStringLiteral("b.cnstr"), QStringLiteral("Л 200 200"));
     ASSERT_EQ(m_app->Documents().size(), 2);
     CVuredaruzazDoc* active = m_app->GetActiveDoc();
+    QFile::remove(AlgPath(QStringLiteral("c.cnstr")));
     ASSERT_TRUE(QFile::copy(AlgPath(QStringLiteral("a.cnstr")), AlgPath(QStringLiteral("c.cnstr"))));
     m_answers = {{AlgPath(QStringLiteral("c.cnstr")), 1}};
     EXPECT_TRUE(m_app->OnCommand(32843));
