@@ -23,7 +23,7 @@ constexpr Row kRows[] = {
     {ID_FILE_OPEN, MenuFile, u"&Открыть...\tCtrl+O", "Ctrl+O", "document-open"},
     {ID_IMPORT_DOS, MenuFile, u"&Импорт DOS-набора...", "", ""},
     {ID_SET_PROPERTIES, MenuFile, u"Свойс&тва типового набора", "", "document-properties"},
-    {ID_ALLOWED_COMBINATIONS, MenuFile, u"Допустимые сочетания", "", "ladderon-combinations"},
+    {ID_ALLOWED_COMBINATIONS, MenuFile, u"Допустимые сочетания", "", "kv-combinations"},
     {0, MenuFile, nullptr, "", ""},
     {ID_FILE_SAVE, MenuFile, u"&Сохранить\tCtrl+S", "Ctrl+S", "document-save"},
     {ID_FILE_SAVE_AS, MenuFile, u"Сохранить &как...\tCtrl+Shift+S", "Ctrl+Shift+S", "document-save-as"},
@@ -45,7 +45,7 @@ constexpr Row kRows[] = {
     {ID_VIEW_TOOLBAR, MenuView, u"&Панель инструментов", "", ""},
     {ID_VIEW_STATUS_BAR, MenuView, u"&Строка состояния", "", ""},
 
-    {ID_TABLE_ALL, MenuTable, u"Все табли&цы", "", "ladderon-tables"},
+    {ID_TABLE_ALL, MenuTable, u"Все табли&цы", "", "kv-tables"},
     {0, MenuTable, nullptr, "", ""},
     {ID_TABLE_NEXT, MenuTable, u"&Следующая", "", "go-next"},
     {ID_TABLE_PREV, MenuTable, u"&Предыдущая", "", "go-previous"},
@@ -55,7 +55,7 @@ constexpr Row kRows[] = {
     {ID_TABLE_ADD, MenuTable, u"Добавить", "", "list-add"},
     {ID_TABLE_DELETE, MenuTable, u"&Удалить", "", "list-remove"},
     {ID_TABLE_RELOAD, MenuTable, u"&Загрузить заново", "", "view-refresh"},
-    {ID_TABLE_INSERT, MenuTable, u"&Вставить", "", "ladderon-table-insert"},
+    {ID_TABLE_INSERT, MenuTable, u"&Вставить", "", "kv-table-insert"},
     {0, MenuTable, nullptr, "", ""},
     {ID_TABLE_MAKE_FROM, MenuTable, u"Сделать из", "", ""},
     {ID_TABLE_AVERAGE, MenuTable, u"Усреднить ", "", ""},
@@ -74,7 +74,7 @@ constexpr Row kRows[] = {
     {ID_PICTURE, MenuService, u"Рисунок", "", "insert-image"},
 
     {ID_HELP_FINDER, MenuHelp, u"&Вызов справки", "", "help-contents"},
-    {ID_CONTEXT_HELP, MenuHelp, u"&Что это?\tShift+F1", "Shift+F1", "ladderon-context-help"},
+    {ID_CONTEXT_HELP, MenuHelp, u"&Что это?\tShift+F1", "Shift+F1", "kv-context-help"},
     {0, MenuHelp, nullptr, "", ""},
     {ID_APP_ABOUT, MenuHelp, u"&О программе Ladderon...", "", "help-about"},
 

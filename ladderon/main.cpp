@@ -1,14 +1,15 @@
 #include "ladderon/ui/ladderonapp.h"
-#include "ladderon/ui/ladderonapplication.h"
 #include "platform/app.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "platform/ui/application.h"
 #include "platform/ui/helpwindow.h"
 #include "tabulon/ui/clipboard.h"
 
 int main(int argc, char** argv)
 {
-    ladderon::Application app(argc, argv);
+    // Catches what event handlers throw; Qt's own dialogs in Russian.
+    kv::Application app(argc, argv);
     kv::InitProgram(QStringLiteral("ladderon"), QStringLiteral("Ladderon"));
     kv::InstallMessageService(kv::MakeGuiMessageService());
     kv::InstallHelpWindow();

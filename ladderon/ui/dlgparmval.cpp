@@ -3,8 +3,8 @@
 #include "geometry/units.h"
 #include "ladderon/ladderondoc.h"
 #include "ladderon/ui/dialogparts.h"
-#include "ladderon/ui/ladderonapplication.h"
 #include "ladderon/ui/ladderonhelp.h"
+#include "platform/ui/application.h"
 #include "settings/ui/dlgunits.h"
 
 #include <QGridLayout>
@@ -118,7 +118,7 @@ void CDlgParmVal::OnButtonOk()
         m_props.bases[p] = m_bases[p]->text();
     }
     bool applied = false;
-    ladderon::RunReported([&] { applied = m_props.Apply(m_doc); });
+    kv::RunReported([&] { applied = m_props.Apply(m_doc); });
     if (applied)
         accept();
 }

@@ -11,15 +11,14 @@
 #include "ladderon/ui/dlgdosimport.h"
 #include "ladderon/ui/dlgparmval.h"
 #include "ladderon/ui/dlgpars.h"
-#include "ladderon/ui/ladderonapplication.h"
 #include "ladderon/ui/ladderonhelp.h"
 #include "ladderon/ui/ladderonview.h"
 #include "ladderon/ui/mainframe.h"
 #include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "platform/ui/application.h"
 #include "settings/ui/dlggrid.h"
-#include "settings/ui/passworddlg.h"
 #include "tabulon/dataset.h"
 #include "tabulon/grid/dbgrid.h"
 
@@ -78,7 +77,7 @@ CLadderonApp::CLadderonApp()
     : m_doc(this), m_recent(QStringLiteral("Recent File List"), QStringLiteral("File%d"), kRecentFiles)
 {
     g_app = this;
-    loginAsk = [](QString* name, QString* password) { return CPasswordDlg::Ask(name, password); };
+    loginAsk = kv::DefaultLoginAsk();
     chooseSet = [](const QString& folder, QString* path) {
         CDlgChoiseFile dialog;
         dialog.m_strFolder = folder;
@@ -130,7 +129,7 @@ void CLadderonApp::CreateFrame()
     host.isEnabled = [this](int id) { return IsCommandEnabled(id); };
     host.canClose = [this] { return SaveModified(); };
     host.recentFiles = [this] { return RecentFiles(); };
-    host.openFile = [this](const QString& path) { RunReported([&] { OpenDocumentFile(path); }); };
+    host.openFile = [this](const QString& path) { kv::RunReported([&] { OpenDocumentFile(path); }); };
     m_pFrame->SetHost(std::move(host));
 }
 
@@ -162,13 +161,13 @@ bool CLadderonApp::LoginAndOpen(const CICCommandLineInfo& info, const QString& c
 {
     if (!m_pFrame)
         CreateFrame();
-    m_strUser = kv::LoginProgramUser(m_params, info, loginAsk);
+    m_strUser = kv::LogIn(m_params, info, loginAsk);
     if (m_strUser.isEmpty())
         return false;
     // A set chosen at start wins over the command line's file.
     const QString path = !chosenPath.isEmpty() ? chosenPath : info.files.value(0);
     bool opened = false;
-    RunReported([&] { opened = path.isEmpty() ? OnFileNew() : OpenDocumentFile(path); });
+    kv::RunReported([&] { opened = path.isEmpty() ? OnFileNew() : OpenDocumentFile(path); });
     return opened;
 }
 
@@ -316,7 +315,7 @@ void CLadderonApp::OnCommand(int id)
         WinHelpInternal(HELP_COMMAND_BASE + unsigned(id));
         return;
     }
-    RunReported([&] {
+    kv::RunReported([&] {
         switch (id) {
         case ID_FILE_NEW: OnFileNew(); break;
         case ID_FILE_OPEN: OnFileOpen(); break;

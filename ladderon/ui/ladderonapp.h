@@ -7,7 +7,7 @@
 #include "ladderon/ladderondoc.h"
 #include "ladderon/ladderonsettings.h"
 #include "settings/params.h"
-#include "settings/programlogin.h"
+#include "settings/ui/loginflow.h"
 #include "settings/recentstringlist.h"
 
 #include <QObject>

@@ -2,9 +2,9 @@
 
 #include "geometry/pathfunctions.h"
 #include "ladderon/ladderoncommands.h"
-#include "ladderon/ui/ladderonapplication.h"
 #include "ladderon/ui/ladderonview.h"
 #include "platform/strings.h"
+#include "platform/ui/application.h"
 #include "tabulon/grid/inplaceedit.h"
 
 #include <QAction>
@@ -88,7 +88,7 @@ void CMainFrame::BuildCommands()
         for (const QString& key : entry.keys)
             keys.append(QKeySequence(key));
         action->setShortcuts(keys);
-        action->setIcon(CommandIcon(entry.icon));
+        action->setIcon(kv::CommandIcon(entry.icon));
         action->setIconVisibleInMenu(false);
         action->setToolTip(ToolTip(entry));
         action->setStatusTip(Prompt(entry.id));
@@ -197,7 +197,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     GridKillInPlaceEdit();
     bool close = true;
     // The save question may fail; the window stays then.
-    if (m_host.canClose && !RunReported([&] { close = m_host.canClose(); }))
+    if (m_host.canClose && !kv::RunReported([&] { close = m_host.canClose(); }))
         close = false;
     if (close)
         event->accept();

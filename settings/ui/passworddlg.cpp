@@ -24,16 +24,6 @@ CPasswordDlg::CPasswordDlg(const QString& userName, QWidget* parent)
         m_pPassword->setFocus();
 }
 
-bool CPasswordDlg::Ask(QString* name, QString* password, QWidget* parent)
-{
-    CPasswordDlg dialog(*name, parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    *name = dialog.GetUserName().trimmed();
-    *password = dialog.GetPassword();
-    return true;
-}
-
 QString CPasswordDlg::GetUserName() const
 {
     return m_pName->text();

@@ -11,10 +11,6 @@ class CPasswordDlg : public QDialog
 public:
     explicit CPasswordDlg(const QString& userName = QString(), QWidget* parent = nullptr);
 
-    // Runs the dialog with the name shown; on OK the name (trimmed) and the
-    // password are given back. False on Cancel.
-    static bool Ask(QString* name, QString* password, QWidget* parent = nullptr);
-
     QString GetUserName() const;
     QString GetPassword() const;
 

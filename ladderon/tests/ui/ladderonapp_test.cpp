@@ -7,18 +7,17 @@
 #include "ladderon/tests/ladderontestkit.h"
 #include "ladderon/ui/dlgchoise.h"
 #include "ladderon/ui/ladderonapp.h"
-#include "ladderon/ui/ladderonapplication.h"
 #include "ladderon/ui/ladderonhelp.h"
 #include "ladderon/ui/ladderonview.h"
 #include "ladderon/ui/mainframe.h"
 
-#include "administrator/adminusers.h"
-#include "geometry/exception.h"
 #include "model/tests/ladderonsample.h"
 #include "platform/regstore.h"
 #include "settings/launchtoken.h"
 #include "settings/registry.h"
 #include "settings/userdata.h"
+#include "settings/usersfile.h"
+#include "settings/userswriter.h"
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
 #include "tabulon/grid/inplaceedit.h"
@@ -38,7 +37,6 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
-#include <stdexcept>
 
 namespace {
 
@@ -63,13 +61,21 @@ protected:
         machine.WriteString(key, QStringLiteral("GraphEditor"), QString());
         QDir().mkpath(m_tmp.filePath(QStringLiteral("users")));
         m_app = std::make_unique<CLadderonApp>();
-        m_app->loginAsk = [this](QString* name, QString* password) {
+        m_app->loginAsk.login = [this](QString* name, QString* password) {
             ++m_asked;
             m_askedNames.append(*name);
             if (m_logins.isEmpty())
                 return false;
             *name = m_logins.front().first;
             *password = m_logins.takeFirst().second;
+            return true;
+        };
+        m_app->loginAsk.firstUser = [this](QString* name, QString* password) {
+            ++m_firstAsked;
+            if (m_first.first.isEmpty())
+                return false;
+            *name = m_first.first;
+            *password = m_first.second;
             return true;
         };
         m_app->chooseSet = [this](const QString& folder, QString* path) {
@@ -142,6 +148,8 @@ protected:
     QList<QPair<QString, QString>> m_logins;
     QStringList m_askedNames;
     int m_asked = 0;
+    QPair<QString, QString> m_first;
+    int m_firstAsked = 0;
     int m_chooserRow = 0;
     QStringList m_chooserLines;
     QStringList m_dialogs;
@@ -181,7 +189,7 @@ TEST_F(LadderonAppTest, LoginNeedsNameAndPassword)
     EXPECT_EQ(m_app->UserName(), QStringLiteral("Иванова"));
 }
 
-TEST_F(LadderonAppTest, StartEndsOnCancelAndEmptyPassword)
+TEST_F(LadderonAppTest, StartEndsQuietlyOnCancelAndAnEmptyPasswordIsAskedAgain)
 {
     WriteUsers({{QStringLiteral("Иванова"), QStringLiteral("секрет")}});
     m_chooserRow = -1;
@@ -189,14 +197,47 @@ TEST_F(LadderonAppTest, StartEndsOnCancelAndEmptyPassword)
     EXPECT_EQ(m_asked, 0);
     m_chooserRow = 0;
     EXPECT_EQ(m_app->InitInstance({}), CLadderonApp::END_QUIETLY);   // Cancel in the login
+    EXPECT_TRUE(Shown().isEmpty());
+    // An empty password gets the suite's word and the dialog again.
+    m_asked = 0;
     m_logins = {{QStringLiteral("Иванова"), QString()}};
     EXPECT_EQ(m_app->InitInstance({}), CLadderonApp::END_QUIETLY);
-    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_EQ(m_asked, 2);
+    EXPECT_EQ(Shown(), QStringList{kv::LoadStr(64413)});
+    EXPECT_EQ(m_firstAsked, 0);
     // The flag in upper case is no user: the name is a file to open.
     CICCommandLineInfo info;
     info.Parse({QStringLiteral("/U"), QStringLiteral("Cutter")});
     EXPECT_TRUE(info.userName.isEmpty());
     EXPECT_EQ(info.files, QStringList{QStringLiteral("Cutter")});
+}
+
+// A fresh machine: no users file, no launcher. The suite's first user is
+// made and logged in, and the other programs read him from then on.
+TEST_F(LadderonAppTest, FirstStartMakesTheFirstUser)
+{
+    m_first = {QStringLiteral("Мастер"), QStringLiteral("ножницы")};
+    ASSERT_EQ(m_app->InitInstance({}), 0);
+    EXPECT_EQ(m_firstAsked, 1);
+    EXPECT_EQ(m_asked, 0);
+    EXPECT_EQ(m_app->UserName(), QStringLiteral("Мастер"));
+    EXPECT_TRUE(Shown().isEmpty());
+    CICParams params;
+    params.LoadFromRegistry();
+    ASSERT_EQ(params.LoadUsersFile(), CICUsersFileStatus::Loaded);
+    EXPECT_EQ(params.FindUserByNameAndPassword(QStringLiteral("Мастер"), QStringLiteral("ножницы")),
+              QStringLiteral("Мастер"));
+    // The next start asks for name and password; the offer is not made again.
+    auto next = std::make_unique<CLadderonApp>();
+    next->chooseSet = m_app->chooseSet;
+    next->execDialog = m_app->execDialog;
+    next->loginAsk = m_app->loginAsk;
+    m_app = std::move(next);
+    m_logins = {{QStringLiteral("Мастер"), QStringLiteral("ножницы")}};
+    ASSERT_EQ(m_app->InitInstance({}), 0);
+    EXPECT_EQ(m_firstAsked, 1);
+    EXPECT_EQ(m_asked, 1);
+    EXPECT_EQ(m_app->UserName(), QStringLiteral("Мастер"));
 }
 
 TEST_F(LadderonAppTest, ChosenSetWinsOverTheCommandLine)
@@ -431,28 +472,6 @@ TEST_F(LadderonAppTest, HelpRequestsFollowTheHelpMap)
     EXPECT_EQ(m_topics.value(2), 10010u);
     RequestHelp(0x5E801);
     EXPECT_EQ(m_topics.size(), 3);
-}
-
-TEST(LadderonApplicationTest, QtSpeaksRussian)
-{
-    ASSERT_TRUE(InstallQtTranslations());
-    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
-    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("&Имя файла:"));
-    EXPECT_FALSE(CommandIcon(QStringLiteral("go-next")).isNull());
-    EXPECT_FALSE(CommandIcon(QStringLiteral("ladderon-tables")).isNull());
-    EXPECT_TRUE(CommandIcon(QString()).isNull());
-}
-
-// An exception that leaves a slot is reported and the program goes on.
-TEST(LadderonApplicationTest, ExceptionsAreReportedWhereQtHandsTheEventOver)
-{
-    Messages().Clear();
-    EXPECT_FALSE(RunReported([] { throw CICException(QStringLiteral("Сбой %d"), 7); }));
-    EXPECT_FALSE(RunReported([] { throw std::runtime_error("boom"); }));
-    EXPECT_FALSE(RunReported([] { throw CUserException(); }));
-    ASSERT_EQ(Shown().size(), 2);
-    EXPECT_EQ(Shown().value(0), QStringLiteral("Сбой 7"));
-    EXPECT_TRUE(Shown().value(1).contains(QStringLiteral("boom")));
 }
 
 } // namespace
