@@ -297,6 +297,13 @@ QString CICMasterOperatorMultiExecAddDetalInPoints::GetOperandPrompt() const
     return CICMasterOperator::GetOperandPrompt();
 }
 
+void CICMasterOperatorMultiExecAddDetalInPoints::ShowPreview()
+{
+    if (SkipsPieceOperand(m_nOperatorId) && m_nFirstPointInput < 0)
+        return;
+    CICMasterOperator::ShowPreview();
+}
+
 int CICMasterOperatorMultiExecAddDetalInPoints::IsComplete() const
 {
     if (IsPins())

@@ -120,6 +120,11 @@ public:
     QString GetOperandPrompt() const override;
     QString JoinOperands(const QString& separator) const override;
 
+protected:
+    // No preview while the piece is not yet among the inputs: the body
+    // would read the typed values as its piece.
+    void ShowPreview() override;
+
 private:
     bool IsPins() const;
     bool IsFirstPointGroup() const;

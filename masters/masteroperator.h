@@ -96,7 +96,7 @@ protected:
     void CheckOperand(QString& text, int single);
     void WriteRow();
     // The operator body's would-be result as the temporary objects.
-    void ShowPreview();
+    virtual void ShowPreview();
     void CheckNewName(const QString& name) const;
     // Step 9 of the walk: the suggested or literal text of the new operand;
     // true when it was accepted at once.
