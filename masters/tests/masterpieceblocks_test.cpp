@@ -310,4 +310,54 @@ TEST_F(PieceBlocksTest, PiecePropertiesFromTheGrid)
     EXPECT_EQ(Piece(QStringLiteral("Спинка"))->GetDetalOrderNumber(), 0);
 }
 
+// The piece a later row removed is gone from the draft: every master that
+// would use it says so and the algorithm stays as it was.
+TEST_F(PieceBlocksTest, GesturesOnARemovedPiece)
+{
+    kv::test::Rows rows = RectangleRows();
+    rows.push_back({POINT, "N1 - 200 300"});
+    rows.push_back({1021, "Перед"});
+    Load(rows);
+    ASSERT_EQ(Piece(QStringLiteral("Перед")), nullptr);
+    const QStringList before = Rows(0, alg.GetNumRecords());
+    const QString notPiece = QStringLiteral("Объект \"Перед\" не является деталью.");
+
+    interp.StartMasterCutDetal();
+    EXPECT_EQ(Refusal(QStringLiteral("Перед")), notPiece);
+    interp.CancelMaster();
+    interp.StartMasterRDD();
+    Enter(QStringLiteral("90"));
+    EXPECT_EQ(Refusal(QStringLiteral("Перед")), notPiece);
+    interp.CancelMaster();
+    interp.StartMasterObtach();
+    EXPECT_FALSE(Refusal(QStringLiteral("Перед")).isEmpty());
+    EXPECT_EQ(Active()->GetInputCount(), 0);
+    interp.CancelMaster();
+    // No piece left at all: the piece operators do not start.
+    EXPECT_THROW(interp.StartOperatorMaster(1038), CICException);
+    EXPECT_EQ(interp.GetActiveMaster(), nullptr);
+    EXPECT_EQ(Rows(0, alg.GetNumRecords()), before);
+    ExpectNoErrors();
+}
+
+// The piece is there at the current line but a later row removes it: the
+// block lands before that row and runs; the removal still follows.
+TEST_F(PieceBlocksTest, BlockBeforeTheRowThatRemovesThePiece)
+{
+    kv::test::Rows rows = RectangleRows();
+    rows.push_back({POINT, "N1 - 200 300"});
+    rows.push_back({1021, "Перед"});
+    Load(rows);
+    run.RunToLine(int(rows.size()) - 1);
+    ASSERT_NE(Piece(QStringLiteral("Перед")), nullptr);
+    interp.StartOperatorMaster(1038);
+    Enter(QStringLiteral("N1"));
+    Enter(QString());
+    EXPECT_EQ(Row(int(rows.size()) - 1), QStringLiteral("1038 Перед N1"));
+    EXPECT_EQ(Row(int(rows.size())), QStringLiteral("1021 Перед"));
+    ExpectNoErrors();
+    run.RunToLine(-1);
+    EXPECT_EQ(Piece(QStringLiteral("Перед")), nullptr);
+}
+
 } // namespace
