@@ -75,6 +75,8 @@ public:
     void StopMaster() override;
     void HideControlBars() override;
     void RestoreControlBars() override;
+    // The digitizer's fragment is framed: the tablet drawing master starts.
+    void StartTabletInput() override;
     void ShowSheetTab(int sheet) override;
 
     // The running master's side of a pick: its operator (operator masters
