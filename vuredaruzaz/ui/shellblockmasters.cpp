@@ -1,6 +1,7 @@
 // The program's side of the block masters: the grid of the pieces'
 // properties, the end of the digitizer input, the list command (Ctrl+W)
-// that offers a master's choice, and the tablet drawing master's start.
+// that offers a master's choice, the tablet drawing master's start and the
+// masters' temporary objects for the draft views.
 
 #include "vuredaruzaz/ui/shellmasterhost.h"
 
@@ -59,6 +60,16 @@ bool CICShellMasterHost::OnListValuesCommand(CVuredaruzazApp& app, int id)
     CICDocViews::Report([&] { interp.StartMasterDefaultValues(prompt, 0); });
     app.AfterMasterStep();
     return true;
+}
+
+std::vector<CICDraftObject*> CICDocViews::GetMasterObjects()
+{
+    std::vector<CICDraftObject*> objects;
+    for (CICMaster* m = m_pDoc->m_interpreter.GetActiveMaster(); m != nullptr; m = m->GetParent())
+        if (const auto* base = dynamic_cast<const CICMasterBase*>(m))
+            for (const auto& object : base->GetTempObjects())
+                objects.push_back(object.get());
+    return objects;
 }
 
 void CICDocViews::StartTabletInput()

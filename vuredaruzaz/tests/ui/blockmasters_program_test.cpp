@@ -170,6 +170,8 @@ TEST_F(BlockMastersProgramTest, PieceDrawnDartMovedSeamAddedSavedAndRunAgain)
                                {500, 300}, {500, 450}, {500, 600}, {200, 600}};
     for (const QPointF& at : corners)
         ClickPixel(at);
+    // The drawing so far shows on the draft view in the master's colour.
+    EXPECT_GE(m_app->ViewsOf(m_doc)->GetMasterObjects().size(), std::size(corners) + 8);
     ASSERT_TRUE(m_app->IsCommandEnabled(32881));
     m_app->OnCommand(32881);
     Settle();
