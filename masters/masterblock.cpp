@@ -6,6 +6,8 @@
 #include "interpreter/interpreter.h"
 #include "masters/masterhost.h"
 #include "platform/strings.h"
+#include "settings/defaultoperands.h"
+#include "settings/paramsvuredaruzaz.h"
 
 CICMasterOperatorMultiple::CICMasterOperatorMultiple(CICInterpretator& interpreter, CICInterpreterDocument* document,
                                                      CICMasterHost* host, const QString& title)
@@ -45,6 +47,24 @@ QString CICMasterOperatorMultiple::Number(double value)
 QString CICMasterOperatorMultiple::Value(double value)
 {
     return kv::Sprintf(QStringLiteral("%.10g"), value);
+}
+
+QStringList CICMasterOperatorMultiple::PieceClasses()
+{
+    enum : int { OP_CLASS = 1043 };
+    QStringList classes;
+    auto* params = dynamic_cast<CICParamsVuredaruzaz*>(GetAppParams());
+    if (params == nullptr)
+        return classes;
+    CICDataSetDefaultOperandValues& values = params->m_defaultValues;
+    using V = CICDataSetDefaultOperandValues;
+    for (int row = 0; row < values.GetNumRecords(); ++row) {
+        BYTE* record = values.GetRecordPtr(row);
+        if (values.GetField(V::colOperatorId)->GetAsInteger(record) == OP_CLASS
+            && values.GetField(V::colOperandNumber)->GetAsInteger(record) == 1)
+            classes << values.GetField(V::colValue)->GetAsString(record);
+    }
+    return classes;
 }
 
 QString CICMasterOperatorMultiple::BeginText(const QString& separator) const

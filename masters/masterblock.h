@@ -73,6 +73,9 @@ protected:
     static QString Number(double value);
     // A value of the piece table as typed: "%.10g".
     static QString Value(double value);
+    // The classes a piece may have: the possible values of the first
+    // operand of "Класс".
+    static QStringList PieceClasses();
 
     CICOperatorDefinition m_ownDefinition;
     int m_nRowsInserted = 0;

@@ -10,7 +10,6 @@
 #include "masters/masterexception.h"
 #include "masters/masterhost.h"
 #include "platform/strings.h"
-#include "settings/defaultoperands.h"
 #include "settings/paramsvuredaruzaz.h"
 
 #include <algorithm>
@@ -73,6 +72,19 @@ bool OutlineCrosses(const std::vector<XY>& points)
                 return true;
         }
     return false;
+}
+
+// The next kind in a run of corners and smooth points (a contour, a
+// basting line): the click makes a corner (left) or a smooth point, and
+// the position just taken gets that kind; Shift starts a new run there.
+int NextInRun(int& last, int start, int corner, int smooth, bool left, bool shift)
+{
+    if (shift) {
+        last = start;
+        return corner;
+    }
+    last = left ? corner : smooth;
+    return last;
 }
 
 QString JoinItems(const QStringList& items)
@@ -221,13 +233,8 @@ void CICMasterOperatorMultipleMousePaint::AcceptInput(const QString& input)
     case eMousePaintContourStart: m_nKind = left ? eMousePaintContourCorner : eMousePaintContourSmooth; break;
     case eMousePaintContourCorner:
     case eMousePaintContourSmooth:
-        if (shift) {
-            last = eMousePaintContourStart;
-            m_nKind = eMousePaintContourCorner;
-        } else {
-            m_nKind = left ? eMousePaintContourCorner : eMousePaintContourSmooth;
-            last = m_nKind;
-        }
+        m_nKind = NextInRun(last, eMousePaintContourStart, eMousePaintContourCorner, eMousePaintContourSmooth, left,
+                            shift);
         break;
     default: break;
     }
@@ -519,13 +526,7 @@ void CICMasterOperatorMultipleMousePaintDetal::AcceptInput(const QString& input)
     case eDetalBastingStart: m_nMode = left ? eDetalBastingCorner : eDetalBastingSmooth; break;
     case eDetalBastingCorner:
     case eDetalBastingSmooth:
-        if (shift) {
-            last = eDetalBastingStart;
-            m_nMode = eDetalBastingCorner;
-        } else {
-            m_nMode = left ? eDetalBastingCorner : eDetalBastingSmooth;
-            last = m_nMode;
-        }
+        m_nMode = NextInRun(last, eDetalBastingStart, eDetalBastingCorner, eDetalBastingSmooth, left, shift);
         break;
     default: break;
     }
@@ -630,16 +631,7 @@ void CICMasterOperatorMultipleMousePaintDetal::EditPieceProperties()
 {
     if (m_pHost == nullptr)
         return;
-    QStringList classes;
-    if (auto* params = dynamic_cast<CICParamsVuredaruzaz*>(GetAppParams())) {
-        CICDataSetDefaultOperandValues& values = params->m_defaultValues;
-        for (int row = 0; row < values.GetNumRecords(); ++row) {
-            BYTE* record = values.GetRecordPtr(row);
-            if (values.GetField(CICDataSetDefaultOperandValues::colOperatorId)->GetAsInteger(record) == OP_CLASS
-                && values.GetField(CICDataSetDefaultOperandValues::colOperandNumber)->GetAsInteger(record) == 1)
-                classes << values.GetField(CICDataSetDefaultOperandValues::colValue)->GetAsString(record);
-        }
-    }
+    const QStringList classes = PieceClasses();
     m_pieces.GetField(CICDataSetMasterSetDetalInfo::colClass)->SetLookupList(classes);
     m_pieces.ClearModified();
     m_pHost->EditPieceTable(m_pieces, classes);

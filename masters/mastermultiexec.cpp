@@ -126,6 +126,20 @@ QString CICMasterOperatorMultiExec::JoinWithPiece(const QString& separator) cons
     return inputs.isEmpty() ? m_strPiece : m_strPiece + separator + inputs;
 }
 
+void CICMasterOperatorMultiExec::StepBackPoint()
+{
+    m_bMousePointValid = 0;
+    if (m_nInputCount == 0)
+        return;
+    const QString last = TakeLastInput();
+    if (m_nInputCount == 0)
+        m_strPiece.clear();
+    RebuildMarks();
+    ShowCurrentRow();
+    ShowOperandPrompt();
+    AppendInputText(last);
+}
+
 void CICMasterOperatorMultiExec::ShowOperandPrompt()
 {
     if (m_pCurrent == nullptr)
@@ -182,17 +196,8 @@ void CICMasterOperatorMultiExecAddCleaves::AcceptInput(const QString& input)
 
 void CICMasterOperatorMultiExecAddCleaves::StepBack()
 {
-    m_bMousePointValid = 0;
-    if (m_nInputCount == 0)
-        return;
-    const QString last = TakeLastInput();
     m_bSlantPending = 0;
-    if (m_nInputCount == 0)
-        m_strPiece.clear();
-    RebuildMarks();
-    ShowCurrentRow();
-    ShowOperandPrompt();
-    AppendInputText(last);
+    StepBackPoint();
 }
 
 // ============================================================== grain and annotation lines
@@ -445,16 +450,7 @@ void CICMasterOperatorMultiExecAddDetalInPoints::AcceptInput(const QString& inpu
 void CICMasterOperatorMultiExecAddDetalInPoints::StepBack()
 {
     if (IsPins()) {
-        m_bMousePointValid = 0;
-        if (m_nInputCount == 0)
-            return;
-        const QString last = TakeLastInput();
-        if (m_nInputCount == 0)
-            m_strPiece.clear();
-        RebuildMarks();
-        ShowCurrentRow();
-        ShowOperandPrompt();
-        AppendInputText(last);
+        StepBackPoint();
         return;
     }
     if (m_nInputState == 0 && m_nFirstPointInput >= 0 && m_nInputCount == m_nFirstPointInput + 1) {

@@ -51,6 +51,9 @@ protected:
     // The piece's name before the inputs.
     QString JoinWithPiece(const QString& separator) const;
     void ShowOperandPrompt();
+    // Takes the last point back to the input line; the piece goes with
+    // the only one.
+    void StepBackPoint();
 
     QString m_strPiece;
     QString m_strNextPiece;

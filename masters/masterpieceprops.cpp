@@ -10,7 +10,6 @@
 #include "masters/masterexception.h"
 #include "masters/masterhost.h"
 #include "platform/strings.h"
-#include "settings/defaultoperands.h"
 #include "settings/paramsvuredaruzaz.h"
 
 #include <cmath>
@@ -188,16 +187,7 @@ int CICMasterOperatorMultipleSetDetalInfo::Reset()
             m_table.GetField(T::colRapX + i)->SetAsDouble(s.rap[i]);
         m_table.Post();
     }
-    QStringList classes;
-    if (auto* params = dynamic_cast<CICParamsVuredaruzaz*>(GetAppParams())) {
-        CICDataSetDefaultOperandValues& values = params->m_defaultValues;
-        for (int row = 0; row < values.GetNumRecords(); ++row) {
-            BYTE* record = values.GetRecordPtr(row);
-            if (values.GetField(CICDataSetDefaultOperandValues::colOperatorId)->GetAsInteger(record) == OP_CLASS
-                && values.GetField(CICDataSetDefaultOperandValues::colOperandNumber)->GetAsInteger(record) == 1)
-                classes << values.GetField(CICDataSetDefaultOperandValues::colValue)->GetAsString(record);
-        }
-    }
+    const QStringList classes = PieceClasses();
     m_table.GetField(T::colClass)->SetLookupList(classes);
     m_table.ClearModified();
     const bool ok = m_pHost != nullptr && m_pHost->EditPieceTable(m_table, classes);

@@ -63,6 +63,18 @@ protected:
                 {SEGMENT, "l3 p3 p0"},
                 {PIECE, "Перед p0 l0 p1 l1 p2 l2 p3 l3"}};
     }
+    // A triangle piece "Спинка" beside: s0 (1000, 0), s1 (1000, 300),
+    // s2 (1300, 0), lines t0 .. t2.
+    static void AddTriangle(kv::test::Rows& rows)
+    {
+        rows.insert(rows.end(), {{POINT, "s0 - 1000 0"},
+                                 {POINT, "s1 - 1000 300"},
+                                 {POINT, "s2 - 1300 0"},
+                                 {SEGMENT, "t0 s0 s1"},
+                                 {SEGMENT, "t1 s1 s2"},
+                                 {SEGMENT, "t2 s2 s0"},
+                                 {PIECE, "Спинка s0 t0 s1 t1 s2 t2"}});
+    }
 
     // Enter on the command line.
     void Enter(const QString& text) { interp.PassTextToActiveMaster(text); }

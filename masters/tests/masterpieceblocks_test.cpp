@@ -230,13 +230,7 @@ TEST_F(PieceBlocksTest, GrainRotation)
     rows.push_back({POINT, "g1 - 100 100"});
     rows.push_back({POINT, "g2 - 100 200"});
     rows.push_back({1037, "Перед g1 g2"});
-    rows.push_back({POINT, "s0 - 1000 0"});
-    rows.push_back({POINT, "s1 - 1000 300"});
-    rows.push_back({POINT, "s2 - 1300 0"});
-    rows.push_back({SEGMENT, "t0 s0 s1"});
-    rows.push_back({SEGMENT, "t1 s1 s2"});
-    rows.push_back({SEGMENT, "t2 s2 s0"});
-    rows.push_back({PIECE, "Спинка s0 t0 s1 t1 s2 t2"});
+    AddTriangle(rows);
     Load(rows);
     doc.grain = 3;
     interp.StartMasterRDD();
@@ -262,13 +256,7 @@ TEST_F(PieceBlocksTest, GrainRotation)
 TEST_F(PieceBlocksTest, PiecePropertiesFromTheGrid)
 {
     kv::test::Rows rows = RectangleRows();
-    rows.push_back({POINT, "s0 - 1000 0"});
-    rows.push_back({POINT, "s1 - 1000 300"});
-    rows.push_back({POINT, "s2 - 1300 0"});
-    rows.push_back({SEGMENT, "t0 s0 s1"});
-    rows.push_back({SEGMENT, "t1 s1 s2"});
-    rows.push_back({SEGMENT, "t2 s2 s0"});
-    rows.push_back({PIECE, "Спинка s0 t0 s1 t1 s2 t2"});
+    AddTriangle(rows);
     rows.push_back({1043, "верх Перед Спинка"});
     Load(rows);
     const QStringList before = Rows(0, alg.GetNumRecords());

@@ -66,12 +66,10 @@ public:
     void LoadPieces()
     {
         kv::test::Rows rows = RectangleRows();
-        for (const char* row : {"X - 0 150", "Y - 400 150", "N1 - 200 300", "F1 - 100 100", "F2 - 100 200",
-                                "s0 - 1000 0", "s1 - 1000 300", "s2 - 1300 0"})
+        for (const char* row : {"X - 0 150", "Y - 400 150", "N1 - 200 300", "F1 - 100 100", "F2 - 100 200"})
             rows.push_back({POINT, QString::fromUtf8(row)});
-        for (const char* row : {"c X Y", "t0 s0 s1", "t1 s1 s2", "t2 s2 s0"})
-            rows.push_back({SEGMENT, QString::fromUtf8(row)});
-        rows.push_back({PIECE, "Спинка s0 t0 s1 t1 s2 t2"});
+        rows.push_back({SEGMENT, "c X Y"});
+        AddTriangle(rows);
         Load(rows);
     }
 
