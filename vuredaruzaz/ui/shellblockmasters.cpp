@@ -41,6 +41,10 @@ bool CICShellMasterHost::IsListValuesEnabled(CVuredaruzazDoc* doc)
         || master->IsKindOf(QStringLiteral("CICMasterOperatorMultipleMousePaint"))
         || master->IsKindOf(QStringLiteral("CICMasterOperatorMultipleAutoCopyDetal")))
         return true;
+    // An operand's list of values comes from a master of its own.
+    const CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    if (app == nullptr || !app->CanMakeMaster(QStringLiteral("CICMasterDefaultValues")))
+        return false;
     const auto* base = dynamic_cast<const CICMasterBase*>(master);
     const CICOperandDefinition* operand = base != nullptr && master->IsOperatorMaster() ? base->GetCurrentOperand()
                                                                                         : nullptr;
