@@ -14,11 +14,13 @@
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 
+
 bool CICShellMasterHost::EditPieceTable(CICDataSet& table, const QStringList& classes)
 {
     (void)classes;   // the class column carries them as its list
     CICDlgGridDetalInfo dialog(m_app.MainFrame());
     dialog.SetDataSet(&table);
+    dialog.SetGridWidth(760);
     return dialog.exec() == QDialog::Accepted;
 }
 

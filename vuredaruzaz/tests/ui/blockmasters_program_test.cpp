@@ -16,6 +16,9 @@
 #include "views/ui/tabview.h"
 #include "vuredaruzaz/ui/algdialogs.h"
 #include "vuredaruzaz/ui/dialoghooks.h"
+#include "vuredaruzaz/ui/shellmasterhost.h"
+#include "settings/auxtables.h"
+#include "tabulon/grid/dbgrid.h"
 #include "vuredaruzaz/ui/docviews.h"
 
 #include <QInputDialog>
@@ -269,6 +272,36 @@ TEST_F(BlockMastersProgramTest, ListCommandOffersTheDrawingKinds)
     });
     m_app->OnCommand(33009);
     EXPECT_EQ(m_app->GetInputPrompt(), QStringLiteral("Укажите начало нового отрезка:"));
+}
+
+// The grid of the pieces' properties: every column shows, and together
+// they fill the grid.
+TEST_F(BlockMastersProgramTest, PieceGridShowsEveryColumn)
+{
+    CICDataSetMasterSetDetalInfo table;
+    table.CreateFields();
+    for (int i = 0; i < 2; ++i) {
+        table.Append();
+        table.GetField(CICDataSetMasterSetDetalInfo::colNumber)->SetAsInteger(i);
+        table.GetField(CICDataSetMasterSetDetalInfo::colName)->SetAsString(QStringLiteral("Перед"));
+        table.Post();
+    }
+    bool looked = false;
+    QTimer::singleShot(50, [&looked] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Свойства деталей"));
+        auto* grid = dialog->findChild<CICDbGrid*>();
+        ASSERT_NE(grid, nullptr);
+        ASSERT_EQ(grid->GetColumnCount(), 11);
+        for (int c = 0; c < grid->GetColumnCount(); ++c)
+            EXPECT_GT(grid->GetColumnWidth(c), 8) << c;
+        EXPECT_GE(grid->GetVirtualWidth(), 700);
+        looked = true;
+        dialog->reject();
+    });
+    EXPECT_FALSE(m_app->MasterHost()->EditPieceTable(table, {}));
+    EXPECT_TRUE(looked);
 }
 
 } // namespace
