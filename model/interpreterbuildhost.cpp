@@ -10,6 +10,8 @@
 #include "model/formulas.h"
 #include "model/modelsizesigns.h"
 #include "platform/archive.h"
+#include "platform/messages.h"
+#include "settings/paramsvuredaruzaz.h"
 
 #include <QBuffer>
 
@@ -341,4 +343,23 @@ std::unique_ptr<CICModelTrioRunner> CICInterpreterBuildHost::CreateTrioRunner(CI
     if (!probe)
         return nullptr;
     return std::make_unique<InterpreterTrioRunner>(*this, m_in, model, formulas, stop);
+}
+
+void CICInterpreterBuildHost::AutosaveModel(CICModel& model)
+{
+    const auto* params = dynamic_cast<const CICParamsVuredaruzaz*>(GetAppParams());
+    if (params == nullptr || !params->m_bModelAutosave || model.m_strFileName.isEmpty() || model.GetTrioCount() == 0)
+        return;
+    QString path = model.m_strFileName;
+    QString name = path;
+    if (path.startsWith(QLatin1Char('\\')) || (path.size() > 1 && path[1] == QLatin1Char(':')))
+        name = path.mid(qMax(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/'))) + 1);
+    else
+        path = params->m_strDosModelPath + QLatin1Char('\\') + path;
+    try {
+        model.ExportDosModel(path, name, params->m_strKroveta2Path, *model.GetCurrentLadderon(), GetUserName());
+    } catch (const CException& e) {
+        // A trio short of a piece of the first: the export ends, the build stands.
+        kv::MessageBox(e.GetErrorMessage(), kv::MsgOk | kv::MsgIconError);
+    }
 }

@@ -5,6 +5,7 @@
 #include "platform/archive.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "platform/textfiles.h"
 #include "tabulon/field.h"
 
 #include <QFileInfo>
@@ -708,24 +709,24 @@ void CICLadderon::ReadFileSignature(CArchive& ar)
     }
 }
 
-void CICLadderon::SaveToFile(const QString& path)
+void CICLadderon::SaveToFile(const QString& path, bool editor)
 {
     const QString folder = GetPathFolderNoSlash(path);
     if (!folder.isEmpty() && !QFileInfo(folder).isDir() && !CreateDirectoryChain(folder))
         throw CICException(IDS_CANNOT_CREATE_FOLDER, folder);
-    QSaveFile file(path);
+    kv::CheckedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw CICException(IDS_CANNOT_OPEN_FOR_WRITING, path);
     bool written = false;
     try {
         CArchive ar(&file, CArchive::store, path);
-        WriteFileSignature(ar, false);
+        WriteFileSignature(ar, editor);
         Serialize(ar);
         ar.Flush();
         written = true;
     } catch (...) {
     }
-    if (!written || !file.commit()) {
+    if (!written || !file.CommitChecked()) {
         file.cancelWriting();
         throw CICException(IDS_CANNOT_WRITE_FILE, path);
     }

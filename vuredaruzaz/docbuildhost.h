@@ -33,6 +33,7 @@ public:
     {
         return std::make_unique<CICInterpreterBuildHost>(interpreter);
     }
+    QString GetUserName() const override;
 
     // Set by the comparison of trios: each trio keeps its own draft.
     bool m_bKeepDrafts = false;

@@ -8,6 +8,11 @@
 
 #include "draft/detalmodel.h"
 #include "platform/messages.h"
+#include "platform/strings.h"
+#include "settings/paramsvuredaruzaz.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -15,18 +20,8 @@
 
 namespace {
 
+using kv::test::PieceSides;
 using kv::test::SkirtScene;
-
-// Extents of a trio's piece: the longer and the shorter side.
-std::pair<double, double> Sides(const CICModelTrio& trio, const QString& name)
-{
-    const auto* piece = dynamic_cast<const CICDetalModel*>(trio.FindDetal(name));
-    if (!piece)
-        return {0.0, 0.0};
-    double minX = 0, maxX = 0, maxY = 0, minY = 0;
-    piece->GetExtent(&minX, &maxX, &maxY, &minY, 0);
-    return {std::max(maxX - minX, maxY - minY), std::min(maxX - minX, maxY - minY)};
-}
 
 class SkirtModelTest : public ::testing::Test
 {
@@ -72,15 +67,49 @@ TEST_F(SkirtModelTest, EveryTrioHoldsBothPiecesGradedBySizeAndHeight)
 
     // One size up: hips +4 cm (front 10 mm wider), length +5 mm; one
     // height up: length +20 mm, width unchanged (pieces in 0.1 mm).
-    const auto b = Sides(*Trio("46", "164", "1"), QStringLiteral("Перед"));
-    const auto s = Sides(*Trio("48", "164", "1"), QStringLiteral("Перед"));
-    const auto h = Sides(*Trio("46", "170", "1"), QStringLiteral("Перед"));
+    const auto b = PieceSides(*Trio("46", "164", "1"), QStringLiteral("Перед"));
+    const auto s = PieceSides(*Trio("48", "164", "1"), QStringLiteral("Перед"));
+    const auto h = PieceSides(*Trio("46", "170", "1"), QStringLiteral("Перед"));
     EXPECT_NEAR(s.first - b.first, 50.0, 1e-6);
     EXPECT_NEAR(s.second - b.second, 100.0, 1e-6);
     EXPECT_NEAR(h.first - b.first, 200.0, 1e-6);
     EXPECT_NEAR(h.second - b.second, 0.0, 1e-6);
     // Afterwards the draft and the formulas show the base trio again.
     EXPECT_EQ(m_scene.formulas.GetTrioParams()[0].value, QStringLiteral("46"));
+}
+
+// "Автосохранение модели": a completed build writes the model for the
+// marker module under its file name in DosModelPath, and its title into the
+// history file.
+TEST_F(SkirtModelTest, BuiltModelIsSavedForTheMarkerModule)
+{
+    QTemporaryDir dir;
+    CICParamsVuredaruzaz params;
+    CICParamsCommon* previous = SetAppParams(&params);
+    params.m_strDosModelPath = dir.path();
+    params.m_strKroveta2Path = dir.path();
+    m_scene.model.m_strFileName = QStringLiteral("skirt.mod");
+    CICInterpreterBuildHost host(m_scene.interp);
+    CICModelBuilder(m_scene.model, m_scene.formulas, host).CreateModel(false);
+    const QString path = dir.filePath(QStringLiteral("skirt.mod"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("MODVERSION20010401"));
+    QStringList shown;
+    for (const auto& e : kv::CurrentRecordingService()->shown)
+        shown.append(e.text);
+    EXPECT_EQ(shown, QStringList {kv::FormatStr(2019, QString(dir.path() + QStringLiteral("\\skirt.mod")))});
+    QFile history(dir.filePath(QStringLiteral("model.hst")));
+    ASSERT_TRUE(history.open(QIODevice::ReadOnly));
+    EXPECT_EQ(history.readAll(), QByteArray("skirt.mod\r\n"));
+
+    // Switched off, or without a file name, nothing is written.
+    QFile::remove(path);
+    params.m_bModelAutosave = 0;
+    CICModelBuilder(m_scene.model, m_scene.formulas, host).CreateModel(false);
+    EXPECT_FALSE(QFile::exists(path));
+    SetAppParams(previous);
 }
 
 } // namespace

@@ -75,6 +75,10 @@ public:
     void StopMaster() override;
     void HideControlBars() override;
     void RestoreControlBars() override;
+    // The digitizer's fragment is framed: the tablet drawing master starts.
+    void StartTabletInput() override;
+    // The temporary objects of the running master and of its parents.
+    std::vector<CICDraftObject*> GetMasterObjects() override;
     void ShowSheetTab(int sheet) override;
 
     // The running master's side of a pick: its operator (operator masters
@@ -128,6 +132,10 @@ public:
     std::vector<Piece> GetPieces(int trio, const QString& name) const override;
     bool GetPieceExtent(const QString& name, double& x1, double& x2, double& y1, double& y2) const override;
     int IsIndividual() const override { return m_pDoc->m_model.m_bIndividual; }
+    QString GetFileName() const override { return m_pDoc->m_model.m_strFileName; }
+    void SetFileName(const QString& name) override { m_pDoc->m_model.m_strFileName = name; }
+    QString GetDosModelPath() const override;
+    void ExportDosModel(const QString& path, const QString& fileName) override;
 
     // Tests answer the choice among coincident objects.
     std::function<QString(const QStringList&)> chooseName;
