@@ -11,6 +11,8 @@
 CICMasterBase::CICMasterBase(CICInterpretator& interpreter, CICInterpreterDocument* document, CICMasterHost* host)
     : m_interp(interpreter), m_pDocument(document), m_pHost(host)
 {
+    if (auto* active = dynamic_cast<CICMasterBase*>(m_interp.GetActiveMaster()))
+        active->OnChildAttached();
     if (m_pHost != nullptr && m_interp.GetActiveMaster() != nullptr) {
         m_strParentLastLine = m_pHost->GetLastOutputLine();
         m_strParentPrompt = m_pHost->GetPrompt();

@@ -31,3 +31,8 @@ namespace kv {
 // Makes the factory the interpreter's (the caller keeps it alive).
 void InstallMasters(CICMastersFactory& factory);
 } // namespace kv
+
+namespace kv::masters {
+// The input, measuring, direction and small operator masters.
+void RegisterInputMasters(CICMastersFactory& factory);
+} // namespace kv::masters

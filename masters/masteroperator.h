@@ -54,9 +54,12 @@ public:
     void SetOperator(int operatorId) override;
     int GetOperatorId() const override { return m_nOperatorId; }
     const CICOperandDefinition* GetCurrentOperand() const override { return m_pCurrent; }
+    // The number of grammar nodes before the operand asked for now.
+    int GetWaitingOperandPosition() const override { return m_pCurrent != nullptr ? m_pCurrent->GetDepth() : 0; }
 
     const CICOperandDefinition* GetFirstOperand() const;
-    QString GetOperandPrompt() const;
+    // The prompt of the operand asked for now.
+    virtual QString GetOperandPrompt() const;
     virtual void WriteOperator();
     QString JoinOperands(const QString& separator) const;
 
@@ -69,6 +72,8 @@ public:
     // Starts the chooser child for a direction operand, where the operator
     // and the count of inputs ask for one.
     void StartDirectionHelper();
+    // The vector chooser of a broken line from its current end.
+    void StartVectorHelper();
 
     // Block masters refuse an object named twice: 5207 with the index of
     // the equal input, when the text equals an input from start on.
@@ -139,6 +144,13 @@ protected:
     // module of the algorithms folder by its rest after a backslash; empty
     // on Cancel.
     QString ChooseModuleOperand();
+
+public:
+    // A module file from the folder used last (remembered after OK); empty
+    // on Cancel.
+    static QString ChooseModuleFile(CICMasterHost* host, const QString& caption);
+
+protected:
     // The operator and the inputs so far, when the settings ask for it.
     void ShowCurrentRow();
 

@@ -381,10 +381,10 @@ TEST_F(MasterRulesTest, OperatorSuggestionsAndDialogs)
     m = Start(1182);
     ASSERT_NE(m, nullptr);
     Enter(QStringLiteral("A"));
-    if (interp.GetActiveMaster() != m)
-        interp.CancelChildMasters();
-    ASSERT_EQ(interp.GetActiveMaster(), m);
+    // The vector chooser takes the "-" and hands it on.
+    ASSERT_NE(interp.GetActiveMaster(), m);
     Enter(QStringLiteral("-"));
+    ASSERT_EQ(interp.GetActiveMaster(), m);
     ASSERT_EQ(m->GetInputCount(), 3);
     EXPECT_EQ(m->GetCurrentOperand()->GetType(), 14);
     EXPECT_FALSE(host.typed.isEmpty());

@@ -19,6 +19,9 @@ public:
     // Enter, step back when busy, complete when complete, cancel while one
     // runs. Every other command: true.
     static bool IsMasterCommandEnabled(CVuredaruzazDoc* doc, int id);
+    // The list of possible values of the operand being entered (33009) and
+    // the report dialog that comes back after its variable master (33029).
+    static bool OnInputMasterCommand(CVuredaruzazApp& app, int id);
 
     void AddOutputLine(const QString& text) override;
     QString GetLastOutputLine() const override;
@@ -45,6 +48,26 @@ public:
     int ChooseFromList(const QString& caption, const QStringList& items) override;
     bool AskValue(const QString& caption, QString* value) override;
 
+    // The dialogs and services of the input and measuring masters
+    // (shellmasterdialogs.cpp).
+    CICDraft* GetGradationDraft() override;
+    int IsAltDown() const override;
+    bool ChooseFromGrid(const QString& caption, const QStringList& rows, QString* chosen) override;
+    bool ChooseDesignation(const QString& initial, QString* designation, bool* macro) override;
+    int ChooseSeamCorner(const QString& pictureFolder) override;
+    int EditSignValues(const QString& caption, const QStringList& labels, QStringList& values) override;
+    bool EditSignValue(const QString& caption, const QString& prompt, QString* value,
+                       const std::function<void(const QString&)>& apply) override;
+    bool EditModuleCall(CICDSModuleParamTable& table, const QString& caption, const QString& description,
+                        const QString& moduleText, const QString& folder, int* pickedRow) override;
+    bool HasOperatorList() const override;
+    void RunOperatorListToCursor() override;
+    bool RunToLine(int line) override;
+    CICDataSet* GetMeasureReport(int index) override;
+    void SetReportToReopen(int index) override { m_nReportToReopen = index; }
+    int GetReportToReopen() const { return m_nReportToReopen; }
+
 private:
     CVuredaruzazApp& m_app;
+    int m_nReportToReopen = -1;
 };

@@ -325,3 +325,139 @@ TEST_F(MastersProgramTest, CreateModuleWrapsTheSelectedRowsAndSavesThem)
 }
 
 } // namespace
+
+namespace {
+
+using namespace kvtest;
+
+// The input masters in the program: points placed from clicked base points,
+// a point at a direction chosen on the draft and a distance typed, and the
+// crossing of two segments picked near it; each row lands at the cursor,
+// runs, and the draft holds the points where they belong.
+class InputMastersProgramTest : public MastersProgramTest
+{
+protected:
+    // A click at a world position of the draft: left, or right (lines).
+    void ClickAt(double x, double y, Qt::MouseButton button = Qt::LeftButton)
+    {
+        const QPointF at = m_view->WorldToClient(x, y);
+        QMouseEvent press(QEvent::MouseButtonPress, at, m_view->mapToGlobal(at), button, button, Qt::NoModifier);
+        QApplication::sendEvent(m_view, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, m_view->mapToGlobal(at), button, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(m_view, &release);
+    }
+    const CICGeomPoint* PointNamed(const QString& name) const
+    {
+        CICDraftObject* object = m_doc->m_draft.FindObject(name);
+        return object != nullptr ? dynamic_cast<const CICGeomPoint*>(object->GetGeom()) : nullptr;
+    }
+    QString FirstWord(int row) const { return m_doc->m_algorithm.GetOperandAt(row).section(QLatin1Char(' '), 0, 0); }
+};
+
+TEST_F(InputMastersProgramTest, PointsDirectionAndCrossingFromTheMouse)
+{
+    CVuredaruzazDoc* doc = m_app->NewDocument();
+    ASSERT_EQ(m_app->GetActiveDoc(), doc);
+    CICAlgorithm& alg = doc->m_algorithm;
+    auto answers = [&](int id, const QStringList& texts) {
+        m_app->StartOperatorMaster(id);
+        ASSERT_NE(doc->m_interpreter.GetActiveMaster(), nullptr) << id;
+        for (const QString& text : texts)
+            Answer(text);
+    };
+    answers(1000, {QStringLiteral("2000"), QStringLiteral("2000"), QString()});
+    answers(1111, {QStringLiteral("-"), QStringLiteral("300"), QStringLiteral("400")});
+    ASSERT_EQ(doc->m_interpreter.GetActiveMaster(), nullptr);
+    const QString p1 = FirstWord(1);
+    for (CChildFrame* frame : m_app->ViewsOf(doc)->Frames())
+        if (frame->GetKind() == CChildFrame::Tabs)
+            m_view = frame->TabView()->GetChild();
+    ASSERT_NE(m_view, nullptr);
+    m_doc = doc;
+    m_view->resize(800, 800);
+    m_view->Fit();
+
+    // Two points placed from the clicked first one.
+    for (const QStringList& offsets : {QStringList{"600", "0"}, QStringList{"0", "600"}}) {
+        m_app->StartOperatorMaster(1111);
+        ClickOn(p1);
+        for (const QString& offset : offsets)
+            Answer(offset);
+        EXPECT_EQ(doc->m_interpreter.GetActiveMaster(), nullptr);
+    }
+    const QString p2 = FirstWord(2);
+    const QString p3 = FirstWord(3);
+    EXPECT_EQ(alg.GetOperandAt(2), p2 + QLatin1Char(' ') + p1 + QStringLiteral(" 600 0"));
+
+    // "Отложить" from the second point: up, chosen on the arrows; 600.
+    m_app->StartOperatorMaster(1150);
+    ClickOn(p2);
+    ASSERT_NE(doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_TRUE(doc->m_interpreter.GetActiveMaster()->IsKindOf(QStringLiteral("CICMasterStraightDirection")));
+    ClickAt(900, 600);
+    Answer(QStringLiteral("600"));
+    EXPECT_EQ(doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_TRUE(alg.GetOperandAt(4).startsWith(p2 + QStringLiteral(" ВВЕРХ 600 "))) << alg.GetOperandAt(4).toStdString();
+    const QString p4 = alg.GetOperandAt(4).section(QLatin1Char(' '), 3, 3);
+
+    // Two segments that cross at (600, 700).
+    for (const auto& [from, to] : {std::pair{p1, p4}, std::pair{p2, p3}}) {
+        m_app->StartOperatorMaster(1002);
+        ClickOn(from);
+        ClickOn(to);
+        EXPECT_EQ(doc->m_interpreter.GetActiveMaster(), nullptr);
+    }
+    const QString s1 = FirstWord(5);
+    const QString s2 = FirstWord(6);
+
+    // Their crossing: both picked near it; the only one is taken at once.
+    m_app->StartOperatorMaster(1008);
+    ClickAt(570, 670, Qt::RightButton);
+    ClickAt(630, 670, Qt::RightButton);
+    EXPECT_EQ(doc->m_interpreter.GetActiveMaster(), nullptr);
+    const QString x = FirstWord(7);
+    EXPECT_EQ(alg.GetOperandAt(7), x + QLatin1Char(' ') + s1 + QLatin1Char(' ') + s2 + QStringLiteral(" 1"));
+
+    QList<int> ids;
+    for (int row = 0; row < alg.GetNumRecords(); ++row)
+        if (alg.GetOperatorIdAt(row) != 0)
+            ids << alg.GetOperatorIdAt(row);
+    EXPECT_EQ(ids, (QList<int>{1000, 1111, 1111, 1111, 1150, 1002, 1002, 1008}));
+    const struct
+    {
+        QString name;
+        double x, y;
+    } expected[] = {{p2, 900, 400}, {p3, 300, 1000}, {p4, 900, 1000}, {x, 600, 700}};
+    for (const auto& e : expected) {
+        const CICGeomPoint* p = PointNamed(e.name);
+        ASSERT_NE(p, nullptr) << e.name.toStdString();
+        EXPECT_NEAR(p->x, e.x, 1e-6) << e.name.toStdString();
+        EXPECT_NEAR(p->y, e.y, 1e-6) << e.name.toStdString();
+    }
+    EXPECT_EQ(alg.GetCurrentLine(), 8);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+// What the masters refuse leaves them waiting and the algorithm as it was:
+// a click on nothing, a line where a point is asked, Esc in the chooser.
+TEST_F(InputMastersProgramTest, BadPicksKeepTheMasterWaiting)
+{
+    const int rows = m_doc->m_algorithm.GetNumRecords();
+    m_app->StartOperatorMaster(1150);
+    CICMaster* master = m_doc->m_interpreter.GetActiveMaster();
+    ASSERT_NE(master, nullptr);
+    ClickAt(1500, 1500);   // nothing there
+    EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), master);
+    Answer(QStringLiteral("нет"));   // no such object: its message
+    EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), master);
+    EXPECT_EQ(Shown().size(), 1);
+    ClickOn(QStringLiteral("A"));
+    ASSERT_TRUE(m_doc->m_interpreter.GetActiveMaster()->IsKindOf(QStringLiteral("CICMasterStraightDirection")));
+    // Esc on the draft ends it all; nothing written.
+    Key(m_view, Qt::Key_Escape);
+    EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
+}
+
+} // namespace
