@@ -161,3 +161,37 @@ TEST_F(QualifierTest, SeamCornerRefusesWhatItCannotUse)
 }
 
 } // namespace
+
+namespace {
+
+using kvtest::InputMastersTest;
+
+// Alignment points of a copy by points: each picked point asks for its
+// line of alignment and a second point or shift, the second one "to which".
+TEST_F(InputMastersTest, AlignmentPointsOfAnOperatorComeFromTheirMaster)
+{
+    CICMasterOperator* m = Start(1075);
+    ASSERT_NE(m, nullptr);
+    Enter(QStringLiteral("A"));
+    ASSERT_NE(Active<CICMasterTwoPointsOnLine>(), nullptr);
+    EXPECT_EQ(host.prompt, kv::LoadStr(19028));
+    Enter(QStringLiteral("t"));
+    Enter(QStringLiteral("F"));
+    ASSERT_EQ(interp.GetActiveMaster(), m);
+    Enter(QStringLiteral("B"));
+    ASSERT_NE(Active<CICMasterTwoPointsOnLine>(), nullptr);
+    EXPECT_EQ(host.prompt, kv::LoadStr(19030));
+    Enter(QStringLiteral("-"));
+    // A copy takes no shift: the operator refuses it and asks the point again.
+    EXPECT_FALSE(Refused(QStringLiteral("20")).isEmpty());
+    ASSERT_EQ(interp.GetActiveMaster(), m);
+    EXPECT_EQ(m->GetInputState(), 0);
+    EXPECT_EQ(m->GetInputCount(), 1);
+    Enter(QStringLiteral("B"));
+    Enter(QStringLiteral("-"));
+    Enter(QStringLiteral("C"));
+    ASSERT_EQ(interp.GetActiveMaster(), m);
+    EXPECT_EQ(m->GetInputs().mid(0, 2), (QStringList{QStringLiteral("A(t;F)"), QStringLiteral("B(-;C)")}));
+}
+
+} // namespace

@@ -369,14 +369,18 @@ TEST_F(InputMastersProgramTest, PointsDirectionAndCrossingFromTheMouse)
     answers(1000, {QStringLiteral("2000"), QStringLiteral("2000"), QString()});
     answers(1111, {QStringLiteral("-"), QStringLiteral("300"), QStringLiteral("400")});
     ASSERT_EQ(doc->m_interpreter.GetActiveMaster(), nullptr);
+    m_doc = doc;
     const QString p1 = FirstWord(1);
     for (CChildFrame* frame : m_app->ViewsOf(doc)->Frames())
-        if (frame->GetKind() == CChildFrame::Tabs)
+        if (frame->GetKind() == CChildFrame::Tabs) {
             m_view = frame->TabView()->GetChild();
+            frame->resize(1000, 1000);
+        }
     ASSERT_NE(m_view, nullptr);
-    m_doc = doc;
-    m_view->resize(800, 800);
+    QApplication::processEvents();
     m_view->Fit();
+    // Lengths are typed in the document's unit.
+    const double unit = doc->m_interpreter.Calculator().GetUnitFactor();
 
     // Two points placed from the clicked first one.
     for (const QStringList& offsets : {QStringList{"600", "0"}, QStringList{"0", "600"}}) {
@@ -395,13 +399,22 @@ TEST_F(InputMastersProgramTest, PointsDirectionAndCrossingFromTheMouse)
     ClickOn(p2);
     ASSERT_NE(doc->m_interpreter.GetActiveMaster(), nullptr);
     EXPECT_TRUE(doc->m_interpreter.GetActiveMaster()->IsKindOf(QStringLiteral("CICMasterStraightDirection")));
-    ClickAt(900, 600);
+    ClickAt(900 * unit, 600 * unit);
     Answer(QStringLiteral("600"));
     EXPECT_EQ(doc->m_interpreter.GetActiveMaster(), nullptr);
     EXPECT_TRUE(alg.GetOperandAt(4).startsWith(p2 + QStringLiteral(" ВВЕРХ 600 "))) << alg.GetOperandAt(4).toStdString();
     const QString p4 = alg.GetOperandAt(4).section(QLatin1Char(' '), 3, 3);
 
-    // Two segments that cross at (600, 700).
+    // Two segments that cross at (600, 700). The line "Отложить" drew ends
+    // at the second and fourth points: of the two the chooser offers, the
+    // point.
+    const QStringList points{p1, p2, p3, p4};
+    m_app->ViewsOf(doc)->chooseName = [points](const QStringList& names) {
+        for (const QString& name : names)
+            if (points.contains(name))
+                return name;
+        return QString();
+    };
     for (const auto& [from, to] : {std::pair{p1, p4}, std::pair{p2, p3}}) {
         m_app->StartOperatorMaster(1002);
         ClickOn(from);
@@ -413,8 +426,8 @@ TEST_F(InputMastersProgramTest, PointsDirectionAndCrossingFromTheMouse)
 
     // Their crossing: both picked near it; the only one is taken at once.
     m_app->StartOperatorMaster(1008);
-    ClickAt(570, 670, Qt::RightButton);
-    ClickAt(630, 670, Qt::RightButton);
+    ClickAt(570 * unit, 670 * unit, Qt::RightButton);
+    ClickAt(630 * unit, 670 * unit, Qt::RightButton);
     EXPECT_EQ(doc->m_interpreter.GetActiveMaster(), nullptr);
     const QString x = FirstWord(7);
     EXPECT_EQ(alg.GetOperandAt(7), x + QLatin1Char(' ') + s1 + QLatin1Char(' ') + s2 + QStringLiteral(" 1"));
@@ -432,11 +445,28 @@ TEST_F(InputMastersProgramTest, PointsDirectionAndCrossingFromTheMouse)
     for (const auto& e : expected) {
         const CICGeomPoint* p = PointNamed(e.name);
         ASSERT_NE(p, nullptr) << e.name.toStdString();
-        EXPECT_NEAR(p->x, e.x, 1e-6) << e.name.toStdString();
-        EXPECT_NEAR(p->y, e.y, 1e-6) << e.name.toStdString();
+        EXPECT_NEAR(p->x, e.x * unit, 1e-6) << e.name.toStdString();
+        EXPECT_NEAR(p->y, e.y * unit, 1e-6) << e.name.toStdString();
     }
     EXPECT_EQ(alg.GetCurrentLine(), 8);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+// A click on a point where a length is asked measures from it: the
+// distance master starts, and its text lands on the input line.
+TEST_F(InputMastersProgramTest, AClickWhereALengthIsAskedMeasures)
+{
+    m_app->StartOperatorMaster(1111);
+    CICMaster* master = m_doc->m_interpreter.GetActiveMaster();
+    ClickOn(QStringLiteral("A"));
+    ASSERT_EQ(m_doc->m_interpreter.GetActiveMaster(), master);
+    ClickOn(QStringLiteral("B"));
+    ASSERT_TRUE(m_doc->m_interpreter.GetActiveMaster()->IsKindOf(QStringLiteral("CICMasterDistance")));
+    ClickOn(QStringLiteral("C"));
+    ASSERT_EQ(m_doc->m_interpreter.GetActiveMaster(), master);
+    EXPECT_EQ(m_app->GetInputText(), QStringLiteral("|B;C|"));
+    Key(m_app->MainFrame()->OutputBar()->Input(), Qt::Key_Return);
+    EXPECT_EQ(dynamic_cast<CICMasterBase*>(master)->GetInputs().value(2), QStringLiteral("|B;C|"));
 }
 
 // What the masters refuse leaves them waiting and the algorithm as it was:
