@@ -563,6 +563,26 @@ uint32_t CICDocViews::GetTrioColour(int trio) const
     return t != nullptr ? t->m_nColor : 0;
 }
 
+QString CICDocViews::GetDosModelPath() const
+{
+    const CICParamsCommon* params = GetAppParams();
+    return params != nullptr ? kv::LocalPath(params->m_strDosModelPath) : QString();
+}
+
+void CICDocViews::ExportDosModel(const QString& path, const QString& fileName)
+{
+    CICModel& model = m_pDoc->m_model;
+    if (model.GetTrioCount() == 0)
+        return;
+    const CICParamsCommon* params = GetAppParams();
+    try {
+        model.ExportDosModel(path, fileName, params != nullptr ? params->m_strKroveta2Path : QString(),
+                             *model.GetCurrentLadderon(), CVuredaruzazDoc::Settings().userName);
+    } catch (const CException& e) {
+        kv::MessageBox(e.GetErrorMessage(), kv::MsgOk | kv::MsgIconError);
+    }
+}
+
 std::vector<CICModelViewSource::Piece> CICDocViews::GetPieces(int trio, const QString& name) const
 {
     std::vector<Piece> pieces;
