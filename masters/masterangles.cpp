@@ -267,13 +267,7 @@ void CICMasterDirection::Chosen(const QString& result, bool confirmed)
     Report(line);
     if (host != nullptr)
         host->InvalidateDraftViews();
-    if (m_bCyclic && GetParent() == nullptr) {
-        Reset();
-        return;
-    }
-    InsertIntoCurrentRow(result);
-    m_strResult = result;
-    FinishWithAnswer(*this, result);
+    RepeatOrAnswer(*this, result);
 }
 
 void CICMasterDirection::AcceptInput(const QString& input)

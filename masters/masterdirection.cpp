@@ -95,16 +95,22 @@ BYTE* CICMasterChooser::OwnerRecord() const
     return object != nullptr ? object->GetRecord() : nullptr;
 }
 
-bool CICMasterChooser::ClickedAt(const QString& text, double* x, double* y, bool* near) const
+bool CICMasterChooser::ReadInput(const QString& text, Input* input)
 {
-    *near = false;
-    if (!ParsePosition(text, m_interp.Calculator().GetSeparator(), x, y))
-        return false;
-    if (std::hypot(*x - m_dCentreX, *y - m_dCentreY) < ArrowDistance(m_interp)) {
+    SaveStep();
+    input->text = text.trimmed();
+    input->clicked = ParsePosition(input->text, m_interp.Calculator().GetSeparator(), &input->x, &input->y);
+    if (input->clicked && std::hypot(input->x - m_dCentreX, input->y - m_dCentreY) < ArrowDistance(m_interp)) {
         kv::MessageBoxId(IDS_CLICK_TOO_CLOSE);
-        *near = true;
+        return false;
     }
     return true;
+}
+
+void CICMasterChooser::AskDirection()
+{
+    SetPrompt(kv::LoadStr(IDS_DIRECTION_PROMPT));
+    m_nPickMode = 15;
 }
 
 void CICMasterChooser::Chosen(const QString& result, const QString& line, bool confirmed)
@@ -149,35 +155,30 @@ void CICMasterStraightDirection::ShowPrompt()
     if (m_nInputCount != 0)
         return;
     DrawArrows(*this, m_dCentreX, m_dCentreY, m_dBase, m_nDirections, OwnerRecord());
-    SetPrompt(kv::LoadStr(IDS_DIRECTION_PROMPT));
-    m_nPickMode = 15;
+    AskDirection();
 }
 
-void CICMasterStraightDirection::AcceptInput(const QString& input)
+void CICMasterStraightDirection::AcceptInput(const QString& text)
 {
-    SaveStep();
-    const QString text = input.trimmed();
-    double x = 0.0, y = 0.0;
-    bool near = false;
-    const bool clicked = ClickedAt(text, &x, &y, &near);
-    if (near)
+    Input input;
+    if (!ReadInput(text, &input))
         return;
     QString result;
-    if (clicked) {
-        const int sector = DirectionSector(m_dCentreX, m_dCentreY, x, y, m_dBase, m_nDirections);
+    if (input.clicked) {
+        const int sector = DirectionSector(m_dCentreX, m_dCentreY, input.x, input.y, m_dBase, m_nDirections);
         result = m_nDirections == 2 ? QString::fromLatin1(sector == 0 ? "[+]" : "[-]") : CompassWord(sector);
     } else {
-        if (m_nDirections == 2 && text != QStringLiteral("[+]") && text != QStringLiteral("[-]"))
+        if (m_nDirections == 2 && input.text != QStringLiteral("[+]") && input.text != QStringLiteral("[-]"))
             m_interp.RaiseInterpreterError(m_nInputCount, CICInterpretator::IDS_BAD_DIRECTION);
-        result = text;
+        result = input.text;
     }
     // A direction the calculator cannot read is refused before it counts.
     double angle = m_dBase + (result == QStringLiteral("[-]") ? 180.0 : 0.0);
     if (m_nDirections != 2)
         angle = CalculateOn(m_interp, m_pSearchDraft, result);
-    const bool confirmed = !clicked || TakeClicksAtOnce();
+    const bool confirmed = !input.clicked || TakeClicksAtOnce();
     if (confirmed)
-        AddInput(text);
+        AddInput(input.text);
     Chosen(result, result + QString::asprintf(" = %lf", angle), confirmed);
 }
 
@@ -194,23 +195,18 @@ void CICMasterAngleDirection::ShowPrompt()
         AddTempObject(std::move(arc));
     if (m_pHost != nullptr)
         m_pHost->InvalidateDraftViews();
-    SetPrompt(kv::LoadStr(IDS_DIRECTION_PROMPT));
-    m_nPickMode = 15;
+    AskDirection();
 }
 
-void CICMasterAngleDirection::AcceptInput(const QString& input)
+void CICMasterAngleDirection::AcceptInput(const QString& text)
 {
-    SaveStep();
-    const QString text = input.trimmed();
-    double x = 0.0, y = 0.0;
-    bool near = false;
-    const bool clicked = ClickedAt(text, &x, &y, &near);
-    if (near)
+    Input input;
+    if (!ReadInput(text, &input))
         return;
-    const QString result = clicked ? QString::fromLatin1(y >= m_dCentreY ? "[+]" : "[-]") : text;
-    const bool confirmed = !clicked || TakeClicksAtOnce();
+    const QString result = input.clicked ? QString::fromLatin1(input.y >= m_dCentreY ? "[+]" : "[-]") : input.text;
+    const bool confirmed = !input.clicked || TakeClicksAtOnce();
     if (confirmed)
-        AddInput(text);
+        AddInput(input.text);
     Chosen(result, result, confirmed);
 }
 
@@ -292,13 +288,7 @@ void CICMasterVector::Answer(const QString& result)
 {
     if (m_pHost != nullptr)
         m_pHost->AddOutputLine(result);
-    if (m_bCyclic && GetParent() == nullptr) {
-        Reset();
-        return;
-    }
-    InsertIntoCurrentRow(result);
-    m_strResult = result;
-    FinishWithAnswer(*this, result);
+    RepeatOrAnswer(*this, result);
 }
 
 void CICMasterVector::AcceptInput(const QString& input)

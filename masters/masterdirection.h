@@ -22,10 +22,18 @@ public:
     double GetCentreY() const { return m_dCentreY; }
 
 protected:
-    // The clicked position of a mouse text; false for typed text. A click
-    // too near the centre is shown its message and gives true with near
-    // set.
-    bool ClickedAt(const QString& text, double* x, double* y, bool* near) const;
+    // An input as typed text or as a click at x, y; false (and the message
+    // shown) for a click too near the centre, which is ignored.
+    struct Input
+    {
+        QString text;
+        bool clicked = false;
+        double x = 0.0;
+        double y = 0.0;
+    };
+    bool ReadInput(const QString& text, Input* input);
+    // The arrows or arcs are there: the direction is asked by a click.
+    void AskDirection();
     // A choice made: typed, or clicked and confirmed at once by the
     // settings; otherwise it waits on the input line for Enter.
     void Chosen(const QString& result, const QString& line, bool confirmed);

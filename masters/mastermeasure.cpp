@@ -6,13 +6,12 @@
 #include "draft/draftobject.h"
 #include "geometry/geomline.h"
 #include "geometry/geomline3d.h"
-#include "geometry/geomline3dsurface.h"
 #include "geometry/geompoint.h"
 #include "geometry/geompoint3d.h"
-#include "geometry/geompoint3dsurface.h"
 #include "geometry/geomsegment.h"
 #include "geometry/geomsegment3d.h"
 #include "interpreter/interpreter.h"
+#include "interpreter/spatialgeom.h"
 #include "masters/masterexception.h"
 #include "masters/masterhost.h"
 #include "masters/mastertools.h"
@@ -40,39 +39,7 @@ bool KeepMeasureLines()
     return p != nullptr && kv::opt::TestBit(p->m_dwOptions1, kv::opt::KEEP_MEASURE_LINES);
 }
 
-// An object's geometry as a 3D one: its own, or a plane point or line
-// mapped onto its object's surface.
-struct Spatial
-{
-    std::unique_ptr<CICGeomPoint3dSurface> point;
-    std::unique_ptr<CICGeomLine3dSurface> line;
-    const CICGeomObject* geom = nullptr;
-    const CICGeomPoint3d* AsPoint() const { return dynamic_cast<const CICGeomPoint3d*>(geom); }
-    const CICGeomLine3d* AsLine() const { return dynamic_cast<const CICGeomLine3d*>(geom); }
-};
-
-Spatial ToSpatial(const CICDraftObject* object)
-{
-    Spatial s;
-    CICGeomObject* g = object->GetGeom();
-    CICGeomSurface* surface = object->GetSurfaceGeom();
-    if (auto* p = dynamic_cast<CICGeomPoint*>(g)) {
-        if (surface != nullptr) {
-            s.point = std::make_unique<CICGeomPoint3dSurface>();
-            s.point->SetSource(p, surface);
-            s.geom = s.point.get();
-        }
-    } else if (auto* l = dynamic_cast<CICGeomLine*>(g)) {
-        if (surface != nullptr) {
-            s.line = std::make_unique<CICGeomLine3dSurface>();
-            s.line->SetSource(l, surface);
-            s.geom = s.line.get();
-        }
-    } else {
-        s.geom = g;
-    }
-    return s;
-}
+using Spatial = CICSpatialGeom;
 
 // The point of a measured object where the distance is reached.
 CICGeomPoint3d PositionOn(const CICGeomObject* geom, double t)
@@ -235,8 +202,8 @@ void CICMasterDistance::AcceptInput(const QString& input)
     CICGeomPoint3d a, b;
     bool segment3d = false;
     if (spatial) {
-        const Spatial sa = ToSpatial(m_pFirst);
-        const Spatial sb = ToSpatial(m_pSecond);
+        const Spatial sa = ToSpatialGeom(m_pFirst);
+        const Spatial sb = ToSpatialGeom(m_pSecond);
         if (sa.geom != nullptr && sb.geom != nullptr) {
             // The kernel measures 3D pairs with the point first.
             const bool swap = sa.AsLine() != nullptr && sb.AsPoint() != nullptr;
@@ -444,9 +411,9 @@ void CICMasterDistanceCurve::Measure(const QString& text)
         if (std::unique_ptr<CICGeomLine> cut = line->CreateChord(std::min(ta, tb), std::max(ta, tb)))
             m_interp.AddAuxGeometry(cut.get(), &shown, record);
     } else {
-        const Spatial sa = ToSpatial(m_pFirst);
-        const Spatial sb = ToSpatial(m_pSecond);
-        const Spatial sl = ToSpatial(m_pLine);
+        const Spatial sa = ToSpatialGeom(m_pFirst);
+        const Spatial sb = ToSpatialGeom(m_pSecond);
+        const Spatial sl = ToSpatialGeom(m_pLine);
         const CICGeomLine3d* line = sl.AsLine();
         if (line == nullptr)
             throw CICException(CICInterpretator::IDS_NOT_LINE_NOR_PIECE, m_pLine->GetName());

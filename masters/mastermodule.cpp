@@ -168,8 +168,13 @@ void CICMasterOperatorModule::AcceptInput(const QString& input)
             text.remove(0, 1);
         if (text.endsWith(QLatin1Char('"')))
             text.chop(1);
-        LoadModuleInfo(text);
+        // The module is read by the name the row will give it, so that
+        // the row finds the module this master read.
         m_strModuleText = ModuleText(text);
+        QString name = m_strModuleText;
+        if (name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')) && name.size() >= 2)
+            name = name.mid(1, name.size() - 2);
+        LoadModuleInfo(name);
         if (m_arNames.isEmpty()) {
             AddInput(m_strModuleText);
             if (m_bEditMode)

@@ -209,6 +209,17 @@ void FinishWithAnswer(CICMasterBase& master, QString answer)
         parent->AcceptInput(answer);
 }
 
+void RepeatOrAnswer(CICMasterBase& master, const QString& result)
+{
+    if (master.GetCyclic() && master.GetParent() == nullptr) {
+        master.Reset();
+        return;
+    }
+    master.InsertIntoCurrentRow(result);
+    master.SetResultText(result);
+    FinishWithAnswer(master, result);
+}
+
 CICDraftObject* FindWithGradation(CICMasterBase& master, CICDraft*& searchDraft, const QString& name, bool fallback)
 {
     CICDraftObject* object = searchDraft != nullptr ? searchDraft->FindObject(name) : nullptr;

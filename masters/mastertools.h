@@ -66,6 +66,11 @@ int CreatingRow(CICDraft* draft, const CICDraftObject* object);
 // answer as its next input.
 void FinishWithAnswer(CICMasterBase& master, QString answer);
 
+// A result given: with the repeat flag and no parent the master starts
+// again; otherwise the result goes into the current row in insert mode and
+// to the parent that waits for it.
+void RepeatOrAnswer(CICMasterBase& master, const QString& result);
+
 // The object of that name in the search draft; when it is missing there
 // and fallback is set, the document's gradation draft becomes the search
 // draft and is searched too.

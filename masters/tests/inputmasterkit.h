@@ -51,7 +51,6 @@ protected:
     {
         return dynamic_cast<M*>(interp.GetActiveMaster());
     }
-    void Enter(const QString& text) { interp.PassTextToActiveMaster(text); }
     // A click that delivers the mouse position (pick modes 15 to 20).
     void Click(double x, double y, const char* letter = "L")
     {
@@ -65,25 +64,6 @@ protected:
         if (auto* m = dynamic_cast<CICMasterBase*>(interp.GetActiveMaster()))
             m->SetMousePoint(x, y);
         Enter(name);
-    }
-    // The message of the error the text raises; empty when none.
-    QString Refused(const QString& text)
-    {
-        try {
-            Enter(text);
-        } catch (const CICException& e) {
-            return e.GetErrorMessage();
-        }
-        return QString();
-    }
-    // A parent that takes every answer as an input.
-    ProbeMaster* StartProbe()
-    {
-        auto probe = std::make_unique<ProbeMaster>(interp, &doc, &host);
-        ProbeMaster* p = probe.get();
-        interp.InstallMaster(std::move(probe), false);
-        p->Reset();
-        return p;
     }
     // The texts of the message boxes shown so far.
     QStringList Shown() const

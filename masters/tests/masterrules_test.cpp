@@ -82,19 +82,8 @@ protected:
         interp.StartOperatorMaster(id);
         return dynamic_cast<CICMasterOperator*>(interp.GetActiveMaster());
     }
-    void Enter(const QString& text) { interp.PassTextToActiveMaster(text); }
     ChildProbe* Child() { return dynamic_cast<ChildProbe*>(interp.GetActiveMaster()); }
     QString Prompt(unsigned id) { return kv::LoadStr(id) + QLatin1Char(':'); }
-    // The message of the error the text raises; empty when none.
-    QString Refused(const QString& text)
-    {
-        try {
-            Enter(text);
-        } catch (const CICException& e) {
-            return e.GetErrorMessage();
-        }
-        return QString();
-    }
 };
 
 TEST_F(MasterRulesTest, SmoothLinePointAsksForItsAngle)

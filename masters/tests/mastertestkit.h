@@ -251,6 +251,27 @@ protected:
         interp.DeleteActiveMaster();
         kv::SetMasterFactory(nullptr);
     }
+    // Enter on the command line: the typed text goes to the master.
+    void Enter(const QString& text) { interp.PassTextToActiveMaster(text); }
+    // The message of the error the text raises; empty when none.
+    QString Refused(const QString& text)
+    {
+        try {
+            Enter(text);
+        } catch (const CICException& e) {
+            return e.GetErrorMessage();
+        }
+        return QString();
+    }
+    // A master that takes every input, made the active one.
+    ProbeMaster* StartProbe()
+    {
+        auto probe = std::make_unique<ProbeMaster>(interp, &doc, &host);
+        ProbeMaster* p = probe.get();
+        interp.InstallMaster(std::move(probe), false);
+        p->Reset();
+        return p;
+    }
 
     CICParamsVuredaruzaz params;
     CICOperatorDefinitions catalogue;
