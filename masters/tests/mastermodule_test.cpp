@@ -179,11 +179,17 @@ TEST_F(ModuleMasterTest, AModuleWithoutParametersIsWrittenAtOnce)
     EXPECT_EQ(interp.GetActiveMaster(), nullptr);
     EXPECT_TRUE(host.moduleCaptions.isEmpty());
     EXPECT_EQ(alg.GetOperandAt(row), QStringLiteral("\\own\\Простой"));
-    // Typed with its whole path beside the algorithm: its name alone.
+    // Typed with its whole path beside the algorithm: its name alone, in
+    // quotes when it holds a blank.
     host.chosenFile.clear();
     Start(MODULE);
     Enter(m_dir.filePath(QStringLiteral("own/Простой.cnstr")));
     EXPECT_EQ(alg.GetOperandAt(row + 1), QStringLiteral("Простой"));
+    WriteModule(QStringLiteral("own/Мой модуль.cnstr"), {{1030, ""}}, {});
+    Start(MODULE);
+    Enter(QLatin1Char('"') + m_dir.filePath(QStringLiteral("own/Мой модуль.cnstr")) + QLatin1Char('"'));
+    EXPECT_EQ(alg.GetOperandAt(row + 2), QStringLiteral("\"Мой модуль\""));
+    EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join(' ').toStdString();
 }
 
 TEST_F(ModuleMasterTest, AValuePickedInTheDraft)

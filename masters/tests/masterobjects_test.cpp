@@ -57,6 +57,36 @@ TEST_F(ObjectMastersTest, SignValueEditedWritesTheRowAndRunsAgain)
     EXPECT_DOUBLE_EQ(VariableValue("Ш"), 60.0);
 }
 
+TEST_F(ObjectMastersTest, OfMoreThanTwoValuesOneIsChosenAndTriedAsItIsTyped)
+{
+    Build({{1011, "Ш 40 ширина"}, {1011, "Д 70 длина"}, {1011, "Г 20 глубина"}});
+    const int row = alg.GetCurrentLine() - 2;   // the row of Д
+    // The sign is made here, not by a row: every run takes it away.
+    auto addSign = [&] {
+        auto* sign = new CICDraftObjectSign;
+        sign->SetAnchor(&draft, draft.FindObject(QStringLiteral("A"))->GetRecord());
+        sign->SetSourceText(QStringLiteral("%VARШ% %VARД% %VARГ%"));
+        draft.AddDraftObject(sign, QStringLiteral("Н"), 1);
+    };
+    addSign();
+    host.listChoice = 1;
+    host.signAnswer = CICMasterHost::kValuesCancel;
+    host.signValues = QStringList{QStringLiteral("75")};
+    interp.StartMasterEditBindVar(QStringLiteral("Н"), QString(), QString(), QString());
+    EXPECT_EQ(host.lists.value(0), QStringLiteral("Изменить значение|Ш, 40.000000,Д, 70.000000,Г, 20.000000"));
+    EXPECT_EQ(host.signValuesShown, QStringList{QStringLiteral("70")});
+    // Tried while the dialog was open, given back on Cancel.
+    EXPECT_EQ(alg.GetOperandAt(row), QStringLiteral("Д 70 длина"));
+    EXPECT_DOUBLE_EQ(VariableValue("Д"), 70.0);
+    EXPECT_EQ(interp.GetActiveMaster(), nullptr);
+
+    addSign();
+    host.signAnswer = CICMasterHost::kValuesOk;
+    interp.StartMasterEditBindVar(QStringLiteral("Н"), QString(), QString(), QString());
+    EXPECT_EQ(alg.GetOperandAt(row), QStringLiteral("Д 75 длина"));
+    EXPECT_DOUBLE_EQ(VariableValue("Д"), 75.0);
+}
+
 TEST_F(ObjectMastersTest, TheMouseGivesTheNewPositionAndEditingStartsAgain)
 {
     AddSign();
