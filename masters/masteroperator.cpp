@@ -96,6 +96,11 @@ const CICOperandDefinition* CICMasterOperator::GetFirstOperand() const
     return m_pDefinition != nullptr ? m_pDefinition->GetFirstOperand() : nullptr;
 }
 
+int CICMasterOperator::GetWaitingOperandPosition() const
+{
+    return m_pCurrent != nullptr ? m_pCurrent->GetDepth() : 0;
+}
+
 QString CICMasterOperator::GetOperandPrompt() const
 {
     return m_pCurrent != nullptr ? m_pCurrent->GetPrompt() : QString();

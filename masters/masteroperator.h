@@ -55,7 +55,7 @@ public:
     int GetOperatorId() const override { return m_nOperatorId; }
     const CICOperandDefinition* GetCurrentOperand() const override { return m_pCurrent; }
     // The number of grammar nodes before the operand asked for now.
-    int GetWaitingOperandPosition() const override { return m_pCurrent != nullptr ? m_pCurrent->GetDepth() : 0; }
+    int GetWaitingOperandPosition() const override;
 
     const CICOperandDefinition* GetFirstOperand() const;
     // The prompt of the operand asked for now.
