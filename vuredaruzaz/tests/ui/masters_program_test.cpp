@@ -11,12 +11,16 @@
 #include "interpreter/interpreter.h"
 #include "masters/masterbase.h"
 #include "platform/profile.h"
+#include "tabulon/field.h"
 #include "views/ui/draftview.h"
 #include "views/ui/tabview.h"
+#include "views/ui/operatorlistview.h"
 #include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/paramtabledlgs.h"
 #include "vuredaruzaz/ui/shellmasterhost.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -322,6 +326,84 @@ TEST_F(MastersProgramTest, CreateModuleWrapsTheSelectedRowsAndSavesThem)
     EXPECT_TRUE(ids.contains(1030));
     EXPECT_LT(ids.indexOf(1029), ids.indexOf(1030));
     EXPECT_TRUE(QFile::exists(path));
+}
+
+// A "Модуль" row edited from the operator list: the module's parameter
+// table opens in call mode with the row's values. Below the cursor the
+// changed row replaces the old one where it stands; at the cursor it is
+// written and runs. No formulas are copied, Cancel changes nothing.
+TEST_F(MastersProgramTest, AModuleRowOfTheOperatorListIsEditedInItsTable)
+{
+    CVuredaruzazDoc* module = m_app->NewDocument();
+    SetRows(module->m_algorithm, {{1029, QStringLiteral("A B")},
+                                  {1104, QStringLiteral("\"Ширина\" \"Длина\"")},
+                                  {1030, QString()},
+                                  {0, QString()}});
+    ASSERT_TRUE(QDir().mkpath(AlgPath(QStringLiteral("Modules"))));
+    ASSERT_TRUE(module->SaveAs(AlgPath(QStringLiteral("Modules/Сборка.cnstr"))));
+    CICDocViews* views = m_app->ViewsOf(m_doc);
+    ASSERT_FALSE(views->OperatorViews().isEmpty());
+    m_app->MainFrame()->MdiArea()->setActiveSubWindow(views->Frames().front());
+    ASSERT_EQ(m_app->GetActiveDoc(), m_doc);
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    SetRows(alg, {{1000, QStringLiteral("Л 2000 2000")},
+                  {1111, QStringLiteral("A - 0 0")},
+                  {1111, QStringLiteral("B - 100 0")},
+                  {1028, QStringLiteral("\\Modules\\Сборка 1[A] 2[B]")},
+                  {1111, QStringLiteral("C - 100 100")},
+                  {0, QString()}});
+    alg.SetCurrentLine(0);
+    views->RunToLine(2);
+    ASSERT_EQ(alg.GetCurrentLine(), 2);
+    CVuredaruzazView* list = views->OperatorViews().front();
+    const int formulas = m_doc->m_formulas.GetNumRecords();
+
+    // The dialog shows the values and gets one changed, or is cancelled.
+    QStringList shownValues;
+    QString caption;
+    auto edit = [&](const QString& value) {
+        shownValues.clear();
+        QTimer::singleShot(0, [&, value] {
+            auto* dialog = qobject_cast<CICDlgGridModuleParamTable*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            if (value.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            caption = dialog->windowTitle();
+            CICDSModuleParamTable* table = dialog->Table();
+            for (int row = 0; row < table->GetNumRecords(); ++row)
+                shownValues << table->GetField(CICDSModuleParamTable::colValue)->GetAsString(table->GetRecordPtr(row));
+            table->GotoRecord(1);
+            table->Edit();
+            table->GetField(CICDSModuleParamTable::colValue)->SetAsString(value);
+            table->Post();
+            dialog->accept();
+        });
+        list->GetDataSet()->GotoRecord(3);
+        EXPECT_TRUE(list->OnCommand(ID_EDIT_OPERATOR));
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    };
+    edit(QStringLiteral("5"));
+    EXPECT_EQ(shownValues, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(caption, kv::FormatStr(3185, QStringLiteral("\\Modules\\Сборка")));
+    EXPECT_EQ(alg.GetOperandAt(3), QStringLiteral("\\Modules\\Сборка 1[A] 5[B]"));
+    EXPECT_EQ(alg.GetCurrentLine(), 2);
+
+    edit(QString());
+    EXPECT_EQ(alg.GetOperandAt(3), QStringLiteral("\\Modules\\Сборка 1[A] 5[B]"));
+
+    // At the cursor: the row is written again and runs.
+    views->RunToLine(3);
+    ASSERT_EQ(alg.GetCurrentLine(), 3);
+    edit(QStringLiteral("7"));
+    EXPECT_EQ(shownValues, (QStringList{QStringLiteral("1"), QStringLiteral("5")}));
+    EXPECT_EQ(alg.GetOperandAt(3), QStringLiteral("\\Modules\\Сборка 1[A] 7[B]"));
+    EXPECT_EQ(alg.GetOperatorIdAt(3), 1028);
+    EXPECT_EQ(alg.GetOperatorIdAt(4), 1111);
+    EXPECT_EQ(alg.GetCurrentLine(), 4);
+    EXPECT_EQ(m_doc->m_formulas.GetNumRecords(), formulas);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
