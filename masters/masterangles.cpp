@@ -257,11 +257,7 @@ void CICMasterDirection::Chosen(const QString& result, bool confirmed)
     const double value = CalculateOn(m_interp, m_pSearchDraft, result);
     const QString line = result + QString::asprintf(" = %lf", value);
     if (!confirmed) {
-        if (host != nullptr) {
-            SetPrompt(host->GetPrompt());
-            AppendInputText(result);
-            host->InvalidateDraftViews();
-        }
+        OfferForConfirmation(result);
         return;
     }
     Report(line);

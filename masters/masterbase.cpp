@@ -74,6 +74,15 @@ void CICMasterBase::AppendInputText(const QString& text)
     }
 }
 
+void CICMasterBase::OfferForConfirmation(const QString& text)
+{
+    if (m_pHost == nullptr)
+        return;
+    SetPrompt(m_pHost->GetPrompt());
+    AppendInputText(text);
+    m_pHost->InvalidateDraftViews();
+}
+
 void CICMasterBase::AddInput(const QString& text)
 {
     while (m_arInputs.size() <= m_nInputCount)

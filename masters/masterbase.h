@@ -96,6 +96,9 @@ protected:
     void SaveStep();
     void SetPrompt(const QString& text);
     void AppendInputText(const QString& text);
+    // A mouse choice left for confirmation: the prompt again, the text on
+    // the input line, where Enter brings it back typed.
+    void OfferForConfirmation(const QString& text);
     void AddInput(const QString& text);
     void SetPickMode(int mode) { m_nPickMode = mode; }
     // Takes the last input off (the step back of a subclass).

@@ -117,12 +117,7 @@ void CICMasterChooser::Chosen(const QString& result, const QString& line, bool c
 {
     CICMasterHost* host = m_pHost;
     if (!confirmed) {
-        // The word waits on the input line; Enter brings it back typed.
-        if (host != nullptr) {
-            SetPrompt(host->GetPrompt());
-            AppendInputText(result);
-            host->InvalidateDraftViews();
-        }
+        OfferForConfirmation(result);
         return;
     }
     if (host != nullptr)
