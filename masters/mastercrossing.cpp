@@ -42,7 +42,8 @@ void CICMasterOperatorCrossing::AcceptInput(const QString& input)
     CICDraft* draft = m_interp.GetDraft();
     if (draft != nullptr && m_nInputState == 0 && (m_nInputCount == 2 || m_nInputCount == 3)) {
         const CICGeomLine* first = LineOf(draft->FindObject(InputName(1)));
-        const CICGeomLine* second = LineOf(draft->FindObject(m_nInputCount == 2 ? NamePart(text) : InputName(2)));
+        const CICGeomLine* second =
+            LineOf(draft->FindObject(m_nInputCount == 2 ? NameBeforeQualifier(text) : InputName(2)));
         CICGeomPoint points[kMaxCrossings];
         const int count = first != nullptr && second != nullptr ? first->Intersect(second, kMaxCrossings, points, nullptr)
                                                                 : 0;

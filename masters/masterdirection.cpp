@@ -367,7 +367,7 @@ void CICMasterExtendLineTotal::AcceptInput(const QString& input)
     const QString text = input.trimmed();
     CICDraft* draft = m_interp.GetDraft();
     if (m_nInputCount == 0 && m_nInputState == 0 && draft != nullptr) {
-        if (const CICGeomLine* line = LineOf(draft->FindObject(NamePart(text)))) {
+        if (const CICGeomLine* line = LineOf(draft->FindObject(NameBeforeQualifier(text)))) {
             m_dParam = (line->GetStartParam() + line->GetEndParam()) / 2.0;
             if (m_bMousePointValid) {
                 const CICGeomPoint clicked(m_dMouseX, m_dMouseY);
@@ -394,7 +394,7 @@ void CICMasterExtendLineTotal::StepBack()
 void CICMasterExtendLineTotal::StartChooser()
 {
     CICDraft* draft = m_interp.GetDraft();
-    CICDraftObject* line = draft != nullptr ? draft->FindObject(NamePart(m_arInputs.value(0))) : nullptr;
+    CICDraftObject* line = draft != nullptr ? draft->FindObject(NameBeforeQualifier(m_arInputs.value(0))) : nullptr;
     if (LineOf(line) != nullptr)
         m_interp.StartMasterStraightDirection(line, m_dTangent, 1.0, 0);
 }

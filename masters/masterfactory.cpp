@@ -9,6 +9,7 @@ CICMastersFactory::CICMastersFactory(CICMasterHost* host) : m_pHost(host)
                  return std::make_unique<CICMasterOperator>(in, doc, host);
              });
     kv::masters::RegisterInputMasters(*this);
+    kv::RegisterBlockMasters(*this);
 }
 
 std::unique_ptr<CICMaster> CICMastersFactory::CreateMaster(const QString& className, CICInterpretator& interpreter,

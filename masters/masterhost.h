@@ -175,4 +175,15 @@ public:
         return nullptr;
     }
     virtual void SetReportToReopen(int index) { (void)index; }
+    // The grid of the pattern pieces' properties ("Свойства деталей") over
+    // the table, the class column offering the classes; true after OK.
+    virtual bool EditPieceTable(CICDataSet& table, const QStringList& classes)
+    {
+        (void)table;
+        (void)classes;
+        return false;
+    }
+    // The digitizer input ended: the hidden bars come back and the views
+    // leave the tablet mode.
+    virtual void EndTabletInput() {}
 };

@@ -57,11 +57,13 @@ public:
     // The number of grammar nodes before the operand asked for now.
     int GetWaitingOperandPosition() const override;
 
-    const CICOperandDefinition* GetFirstOperand() const;
+    // The multiple-execution and block masters answer these three their
+    // own way.
+    virtual const CICOperandDefinition* GetFirstOperand() const;
     // The prompt of the operand asked for now.
     virtual QString GetOperandPrompt() const;
     virtual void WriteOperator();
-    QString JoinOperands(const QString& separator) const;
+    virtual QString JoinOperands(const QString& separator) const;
 
     // Piece search around a point: the border near the point, the point
     // inside the piece, or only the border (third mode). Several pieces are
@@ -99,7 +101,7 @@ protected:
     void CheckOperand(QString& text, int single);
     void WriteRow();
     // The operator body's would-be result as the temporary objects.
-    void ShowPreview();
+    virtual void ShowPreview();
     void CheckNewName(const QString& name) const;
     // Step 9 of the walk: the suggested or literal text of the new operand;
     // true when it was accepted at once.

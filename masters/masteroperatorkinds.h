@@ -6,6 +6,8 @@
 
 #include "masters/masteroperator.h"
 
+class CICDataSet;
+
 class CICMasterOperatorPointSplain : public CICMasterOperator
 {
 public:

@@ -31,7 +31,7 @@
 #include <cmath>
 
 using kv::masters::LineOf;
-using kv::masters::NamePart;
+using kv::masters::NameBeforeQualifier;
 using kv::masters::PointOf;
 
 namespace {
@@ -89,7 +89,7 @@ double ProjectedTangent(const CICGeomLine* line, const CICGeomPoint* point)
 
 QString CICMasterOperator::InputName(int index) const
 {
-    return index >= 0 && index < m_nInputCount ? NamePart(m_arInputs[index]) : QString();
+    return index >= 0 && index < m_nInputCount ? NameBeforeQualifier(m_arInputs[index]) : QString();
 }
 
 bool CICMasterOperator::AskSubQuestion(QString& text, bool ctrl)
@@ -225,12 +225,12 @@ bool CICMasterOperator::PrepareOperatorInput(QString& text, bool alternative)
         m_interp.StartMasterSeamAngle(text);
         return true;
     }
-    if (m_nOperatorId == 1162 && n >= 4 && NamePart(text) == InputName(0) && !text.isEmpty())
+    if (m_nOperatorId == 1162 && n >= 4 && NameBeforeQualifier(text) == InputName(0) && !text.isEmpty())
         m_interp.RaiseInterpreterError(n, IDS_FIRST_ALIGNMENT_POINT, text);
     if (m_nOperatorId == 1157 && n >= 2) {
         CICDraft* draft = m_interp.GetDraft();
         if (draft != nullptr) {
-            const CICGeomPoint* point = PointOf(draft->FindObject(NamePart(text)));
+            const CICGeomPoint* point = PointOf(draft->FindObject(NameBeforeQualifier(text)));
             const CICGeomLine* axis = point != nullptr ? LineOf(draft->FindObject(InputName(0))) : nullptr;
             if (axis != nullptr) {
                 CICGeomPoint foot;
@@ -254,9 +254,9 @@ bool CICMasterOperator::EndsOperator(QString& text)
     switch (m_nOperatorId) {
     case 1063:
         // Back at the first point of the seam: the contour is closed.
-        return n >= 5 && n % 2 == 1 && NamePart(text) == InputName(3);
+        return n >= 5 && n % 2 == 1 && NameBeforeQualifier(text) == InputName(3);
     case 1026:
-        if (n >= 4 && n % 2 == 1 && NamePart(text) == InputName(1)) {
+        if (n >= 4 && n % 2 == 1 && NameBeforeQualifier(text) == InputName(1)) {
             text.clear();
             return true;
         }
@@ -264,7 +264,7 @@ bool CICMasterOperator::EndsOperator(QString& text)
     case 1085:
         return n == 2 && isLine(InputName(1));
     case 1073:
-        return n == 1 && isLine(NamePart(text));
+        return n == 1 && isLine(NameBeforeQualifier(text));
     case 1037:
         return n == 2;
     case 1151:

@@ -17,7 +17,7 @@
 
 namespace kv::masters {
 
-QString NamePart(const QString& text)
+QString NameBeforeQualifier(const QString& text)
 {
     const qsizetype open = text.indexOf(QLatin1Char('('));
     return (open < 0 ? text : text.left(open)).trimmed();

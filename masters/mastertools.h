@@ -16,7 +16,7 @@ class CICMasterBase;
 namespace kv::masters {
 
 // The name before a qualifier in parentheses, trimmed.
-QString NamePart(const QString& text);
+QString NameBeforeQualifier(const QString& text);
 const CICGeomLine* LineOf(const CICDraftObject* object);
 const CICGeomPoint* PointOf(const CICDraftObject* object);
 // A plane or 3D point (line) that holds its geometry.

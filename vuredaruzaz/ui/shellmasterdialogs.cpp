@@ -5,7 +5,6 @@
 #include "vuredaruzaz/ui/shellmasterhost.h"
 
 #include "interpreter/runcontrol.h"
-#include "masters/masteroperator.h"
 #include "model/measurereport.h"
 #include "settings/auxtables.h"
 #include "settings/paramscommon.h"
@@ -159,23 +158,17 @@ CICDataSet* CICShellMasterHost::GetMeasureReport(int index)
     return doc->m_model.GetDocument(index);
 }
 
-bool CICShellMasterHost::OnInputMasterCommand(CVuredaruzazApp& app, int id)
+bool CICShellMasterHost::OnReopenReportCommand(CVuredaruzazApp& app, int id)
 {
-    enum : int { ID_POSSIBLE_VALUES = 33009, ID_REOPEN_REPORT = 33029 };
-    if (id != ID_POSSIBLE_VALUES && id != ID_REOPEN_REPORT)
+    enum : int { ID_REOPEN_REPORT = 33029 };
+    if (id != ID_REOPEN_REPORT)
         return false;
     CVuredaruzazDoc* doc = app.GetActiveDoc();
     if (doc == nullptr)
         return true;
-    CICInterpretator& interp = doc->m_interpreter;
-    if (id == ID_POSSIBLE_VALUES) {
-        // The list is titled with the operand it fills.
-        const auto* master = dynamic_cast<const CICMasterOperator*>(interp.GetActiveMaster());
-        const QString caption = master != nullptr ? master->GetOperandPrompt() : app.GetInputPrompt();
-        CICDocViews::Report([&] { interp.StartMasterDefaultValues(caption, 0); });
-    } else if (app.MasterHost() != nullptr && app.MasterHost()->GetReportToReopen() >= 0) {
+    if (app.MasterHost() != nullptr && app.MasterHost()->GetReportToReopen() >= 0) {
         const int index = app.MasterHost()->GetReportToReopen();
-        CICDocViews::Report([&] { interp.EditMeasureReport(index, 0); });
+        CICDocViews::Report([&] { doc->m_interpreter.EditMeasureReport(index, 0); });
     }
     app.AfterMasterStep();
     return true;

@@ -19,9 +19,8 @@ public:
     // Enter, step back when busy, complete when complete, cancel while one
     // runs. Every other command: true.
     static bool IsMasterCommandEnabled(CVuredaruzazDoc* doc, int id);
-    // The list of possible values of the operand being entered (33009) and
-    // the report dialog that comes back after its variable master (33029).
-    static bool OnInputMasterCommand(CVuredaruzazApp& app, int id);
+    // The report dialog that comes back after its variable master (33029).
+    static bool OnReopenReportCommand(CVuredaruzazApp& app, int id);
 
     void AddOutputLine(const QString& text) override;
     QString GetLastOutputLine() const override;
@@ -47,6 +46,13 @@ public:
     QString ChooseColour() override;
     int ChooseFromList(const QString& caption, const QStringList& items) override;
     bool AskValue(const QString& caption, QString* value) override;
+    bool EditPieceTable(CICDataSet& table, const QStringList& classes) override;
+    void EndTabletInput() override;
+
+    // 33009 "Список возможных значений" (Ctrl+W): the active master's
+    // choice of values or of what it draws next.
+    static bool OnListValuesCommand(CVuredaruzazApp& app, int id);
+    static bool IsListValuesEnabled(CVuredaruzazDoc* doc);
 
     // The dialogs and services of the input and measuring masters
     // (shellmasterdialogs.cpp).
