@@ -134,11 +134,10 @@ int CICDocViews::EditMeasureReport(int index, int offerAddNew)
 
 void CICDocViews::PostMainCommand(unsigned id)
 {
-    // After the dialog that asked for it has gone.
-    QTimer::singleShot(0, [id] {
-        if (CVuredaruzazApp* app = CVuredaruzazApp::Instance())
-            app->OnCommand(int(id));
-    });
+    // After the dialog that asked for it has gone; not after the program.
+    CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    if (app != nullptr)
+        QTimer::singleShot(0, app, [app, id] { app->OnCommand(int(id)); });
 }
 
 namespace Commands {
