@@ -12,6 +12,7 @@
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/namelists.h"
+#include "vuredaruzaz/ui/shellmasterhost.h"
 #include "vuredaruzaz/ui/valuedialogs.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 
@@ -152,6 +153,13 @@ bool MeasureDocuments(CVuredaruzazApp& app, int id)
         if (id == kMeasuresList) {
             doc->m_bMeasureListReturn = true;
             interpreter.OpenMeasureReports();
+            return;
+        }
+        // A master that added a report variable brings its sheet back.
+        CICShellMasterHost* host = app.MasterHost();
+        if (id == kMeasuresSheetDoc && host != nullptr && host->GetReportToReopen() >= 0) {
+            interpreter.EditMeasureReport(host->GetReportToReopen(), 0);
+            app.AfterMasterStep();
             return;
         }
         if (id == kMeasuresSheet)

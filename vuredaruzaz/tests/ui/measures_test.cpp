@@ -93,7 +93,8 @@ TEST_F(MeasuresTest, ChangeInTheListOpensTheSheetAndComesBackToTheList)
         for (int i = 0; i < list->List()->count(); ++i)
             listed << list->List()->item(i)->text();
         list->List()->setCurrentRow(1);
-        list->OnChange();
+        // Out of the answering timer: the sheet it opens gets its answer.
+        QTimer::singleShot(0, list, [list] { list->OnChange(); });
     };
     int sheetDocument = -1;
     m_answers << [&sheetDocument](QDialog* d) {
