@@ -7,6 +7,7 @@
 #include "settings/ui/dlgoperators.h"
 #include "tabulon/ui/clipboard.h"
 #include "vuredaruzaz/ui/dialoghooks.h"
+#include "vuredaruzaz/ui/outputcommands.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 
 #include <QApplication>
@@ -28,10 +29,12 @@ int main(int argc, char** argv)
     CICParamsVuredaruzaz params;
     CVuredaruzazApp shell(params);
     DialogHooks::Install(shell);
+    OutputCommands::Install(shell);
     const int code = shell.InitInstance(app.arguments().mid(1));
     if (code == CVuredaruzazApp::END_QUIETLY)
         return 0;
     if (code != 0)
         return code;
+    OutputCommands::AddMenus(shell);
     return app.exec();
 }

@@ -128,6 +128,9 @@ public:
     std::vector<Piece> GetPieces(int trio, const QString& name) const override;
     bool GetPieceExtent(const QString& name, double& x1, double& x2, double& y1, double& y2) const override;
     int IsIndividual() const override { return m_pDoc->m_model.m_bIndividual; }
+    // The group print dialog over the model (defined with the output
+    // commands).
+    bool ChoosePrintGroup(QStringList& names) override;
 
     // Tests answer the choice among coincident objects.
     std::function<QString(const QStringList&)> chooseName;

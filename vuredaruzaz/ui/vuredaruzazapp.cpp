@@ -33,6 +33,7 @@
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/outputbar.h"
+#include "vuredaruzaz/ui/outputcommands.h"
 #include "vuredaruzaz/ui/shellmasterhost.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
@@ -422,6 +423,7 @@ void CVuredaruzazApp::ApplyViewSettings()
     v.modelDescriptionShow = m_params.m_bModelDescriptionShow;
     for (size_t i = 0; i < v.drawParams.size(); ++i)
         v.drawParams[i] = int(i) < m_params.GetDrawParamsCount() ? m_params.GetDrawParams(int(i)) : nullptr;
+    OutputCommands::ApplyPrintSettings(m_params);
 }
 
 namespace {
