@@ -2,6 +2,7 @@
 
 #include "geometry/exception.h"
 #include "output/devicekit.h"
+#include "output/ui/dialogparts.h"
 #include "output/ui/outputpickers.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
@@ -23,33 +24,8 @@
 
 #include <cmath>
 
-namespace {
-
-QDialogButtonBox* OkCancel(QDialog* dialog)
-{
-    auto* box = new QDialogButtonBox(dialog);
-    QPushButton* ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    QPushButton* cancel = box->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("2"));
-    QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return box;
-}
-
-// A number as the dialogs show it: the shortest text that reads back.
-QString NumberText(double value)
-{
-    for (int digits = 1; digits <= 17; ++digits) {
-        const QString text = kv::Sprintf(QStringLiteral("%.*g"), digits, value);
-        if (kv::ParseDouble(text) == value)
-            return text;
-    }
-    return kv::Sprintf(QStringLiteral("%.17g"), value);
-}
-
-} // namespace
+using kv::outputui::NumberText;
+using kv::outputui::OkCancel;
 
 // ---------------------------------------------------------------- port
 
@@ -422,6 +398,7 @@ void CICDlgDeviceParams::Build()
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs);
     layout->addWidget(OkCancel(this));
+    setMinimumWidth(680);   // every page's tab in sight
 
     // Fields and the settings they edit.
     auto intField = [&](int id, Kind kind, int D::* member) {
@@ -627,16 +604,7 @@ void CICDlgDeviceParams::UpdateControls()
 
 bool CICDlgDeviceParams::ReadNumber(int id, double& value)
 {
-    bool ok = false;
-    const double v = kv::ParseDouble(Edit(id)->text().trimmed(), &ok);
-    if (!ok) {
-        kv::MessageBox(QStringLiteral("Введите число."), kv::MsgOk | kv::MsgIconInformation);
-        Edit(id)->setFocus();
-        Edit(id)->selectAll();
-        return false;
-    }
-    value = v;
-    return true;
+    return kv::outputui::ReadEdit(Edit(id), value);
 }
 
 bool CICDlgDeviceParams::StoreToDevice()

@@ -1,6 +1,7 @@
 #include "output/ui/dlgprint.h"
 
 #include "model/model.h"
+#include "output/ui/dialogparts.h"
 #include "output/ui/outputpickers.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
@@ -17,22 +18,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <climits>
 
 namespace {
-
-QDialogButtonBox* OkCancelBox(QDialog* dialog)
-{
-    auto* box = new QDialogButtonBox(dialog);
-    QPushButton* ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    QPushButton* cancel = box->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("2"));
-    QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return box;
-}
 
 QLineEdit* NewEdit(QWidget* parent, int id)
 {
@@ -49,44 +36,7 @@ QLabel* NewLabel(QWidget* parent, int id, const QString& text)
     return label;
 }
 
-QString Number(double value)
-{
-    for (int digits = 1; digits <= 17; ++digits) {
-        const QString text = kv::Sprintf(QStringLiteral("%.*g"), digits, value);
-        if (kv::ParseDouble(text) == value)
-            return text;
-    }
-    return kv::Sprintf(QStringLiteral("%.17g"), value);
-}
-
-// The framework's input check: a number, else the message and the focus.
-bool ReadEdit(QLineEdit* edit, double& value)
-{
-    bool ok = false;
-    const double v = kv::ParseDouble(edit->text().trimmed(), &ok);
-    if (!ok) {
-        kv::MessageBox(QStringLiteral("Введите число."), kv::MsgOk | kv::MsgIconInformation);
-        edit->setFocus();
-        edit->selectAll();
-        return false;
-    }
-    value = v;
-    return true;
-}
-
-bool ReadEdit(QLineEdit* edit, int& value)
-{
-    bool ok = false;
-    const long long v = kv::ParseLong(edit->text().trimmed(), &ok);
-    if (!ok || v < INT_MIN || v > INT_MAX) {
-        kv::MessageBox(QStringLiteral("Введите целое число."), kv::MsgOk | kv::MsgIconInformation);
-        edit->setFocus();
-        edit->selectAll();
-        return false;
-    }
-    value = int(v);
-    return true;
-}
+using kv::outputui::ReadEdit;
 
 } // namespace
 
@@ -144,7 +94,7 @@ CICDlgPrtProp::CICDlgPrtProp(QWidget* parent) : QDialog(parent)
     top->addWidget(margins);
     layout->addLayout(top);
     layout->addWidget(correction);
-    layout->addWidget(OkCancelBox(this));
+    layout->addWidget(kv::outputui::OkCancel(this));
 }
 
 QWidget* CICDlgPrtProp::Control(int id) const
@@ -198,7 +148,7 @@ void CICDlgPrtProp::ToControls()
     const std::pair<int, double> reals[7] = {{4729, m_dYCorrection}, {4209, m_dX1}, {4210, m_dX2}, {4211, m_dY1},
                                              {4212, m_dY2},          {4622, m_dXBase}, {4623, m_dYBase}};
     for (const auto& [id, value] : reals)
-        Edit(id)->setText(Number(value));
+        Edit(id)->setText(kv::outputui::NumberText(value));
 }
 
 bool CICDlgPrtProp::FromControls()
@@ -303,7 +253,7 @@ CICGroupPrintDlg::CICGroupPrintDlg(QWidget* parent) : QDialog(parent)
     layout->addLayout(grid);
     layout->addWidget(m_list, 1);
     layout->addLayout(buttons);
-    layout->addWidget(OkCancelBox(this));
+    layout->addWidget(kv::outputui::OkCancel(this));
 }
 
 CICGroupPrintDlg::~CICGroupPrintDlg() = default;
@@ -373,7 +323,7 @@ CICDlgDigitizerParams::CICDlgDigitizerParams(QWidget* parent) : QDialog(parent)
     }
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addWidget(OkCancelBox(this));
+    layout->addWidget(kv::outputui::OkCancel(this));
 }
 
 QLineEdit* CICDlgDigitizerParams::Edit(int id) const
@@ -385,8 +335,8 @@ void CICDlgDigitizerParams::Initialise()
 {
     Edit(1420)->setText(QString::number(m_nWidth));
     Edit(1421)->setText(QString::number(m_nHeight));
-    Edit(4000)->setText(Number(m_dInputScale));
-    Edit(4209)->setText(Number(m_dYCorrection));
+    Edit(4000)->setText(kv::outputui::NumberText(m_dInputScale));
+    Edit(4209)->setText(kv::outputui::NumberText(m_dYCorrection));
 }
 
 int CICDlgDigitizerParams::exec()
