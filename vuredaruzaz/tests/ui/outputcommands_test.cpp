@@ -102,14 +102,15 @@ TEST_F(OutputCommandsTest, GradedSkirtGoesToAnHpglFileThatHp2xxDrawsOnTheOutline
     for (int trio = 0; trio < doc->m_model.GetTrioCount(); ++trio)
         doc->m_model.GetTrio(trio)->m_bEnabled = 1;
 
-    // One device of the list: the DesignJet writing into a folder.
+    // One device of the list: the DesignJet writing into a folder, with
+    // the head and tail files a first start puts in the program folder.
+    EXPECT_TRUE(QFileInfo::exists(QDir(m_params->m_strProgramPath).filePath(QStringLiteral("hp.head"))));
     QTemporaryDir out;
     CICDeviceKit kit;
     auto device = std::make_unique<CICDeviceHPGL430>();
     device->m_strName = QStringLiteral("В папку");
     device->m_nOutputTarget = CICDevice::TargetFolder;
     device->m_strFolder = out.path();
-    device->m_bHeadTail = 0;
     kit.m_devices.push_back(std::move(device));
     kit.Save(CfgPath(), nullptr);
 
