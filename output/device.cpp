@@ -279,24 +279,24 @@ double Coefficient(double c1, double c2, double length, double at)
 
 } // namespace
 
+CICDPoint CICDevice::Calibrated(double x, double y) const
+{
+    if (!m_bSeparateCalibration)
+        return CICDPoint(x, y);
+    // Both coefficients take the point as given.
+    return CICDPoint(x * Coefficient(m_dX1, m_dX2, m_dXLength, y), y * Coefficient(m_dY1, m_dY2, m_dYLength, x));
+}
+
 CICDPoint CICDevice::ToDevice(double x, double y) const
 {
-    double xd = x, yd = y;
-    if (m_bSeparateCalibration) {
-        yd = y * Coefficient(m_dY1, m_dY2, m_dYLength, x);
-        xd = x * Coefficient(m_dX1, m_dX2, m_dXLength, y);
-    }
-    return CICDPoint(xd * m_dFactor, yd * m_dFactor);
+    const CICDPoint p = Calibrated(x, y);
+    return CICDPoint(p.x * m_dFactor, p.y * m_dFactor);
 }
 
 CICDPoint CICDevice::ToDeviceFeed(double x, double y) const
 {
-    double xd = x, yd = y;
-    if (m_bSeparateCalibration) {
-        yd = y * Coefficient(m_dY1, m_dY2, m_dYLength, x);
-        xd = x * Coefficient(m_dX1, m_dX2, m_dXLength, y);
-    }
-    return CICDPoint(xd * m_dFeedFactor, yd * m_dFeedFactor);
+    const CICDPoint p = Calibrated(x, y);
+    return CICDPoint(p.x * m_dFeedFactor, p.y * m_dFeedFactor);
 }
 
 CICDPoint CICDevice::FromDevice(double x, double y) const
@@ -321,6 +321,17 @@ CICDSize CICDevice::GetJobExtents() const
         h *= std::max(m_dY1, m_dY2);
     }
     return CICDSize(w * m_dFactor, h * m_dFactor);
+}
+
+CICDPoint CICDevice::ParkPoint() const
+{
+    const CICDSize extents = GetJobExtents();
+    double x = m_dParkX * m_dFactor, y = m_dParkY * m_dFactor;
+    if (m_bRelativeRight)
+        x += extents.cx;
+    if (m_bRelativeTop)
+        y += extents.cy;
+    return CICDPoint(x, y);
 }
 
 // ---------------------------------------------------------------- items

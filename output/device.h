@@ -125,6 +125,9 @@ public:
     CICDPoint FromDeviceFeed(double x, double y) const;
     // Width and height of the current job in device units.
     CICDSize GetJobExtents() const;
+    // Where the pen parks after the output: the park shifts in device
+    // units, from the job's right and top edges when those options are on.
+    CICDPoint ParkPoint() const;
     // The whole file; empty when it is empty. 2142 when it cannot be read.
     static QByteArray ReadWholeFile(const QString& path);
     void SetNewLines(bool on) { SetOption(OptNewLines, on); }
@@ -247,6 +250,8 @@ protected:
     double m_dCurrentX = 0.0, m_dCurrentY = 0.0;
 
 private:
+    // The separate calibration of a point (dmm), before any factor.
+    CICDPoint Calibrated(double x, double y) const;
     void SerializeStore(CArchive& ar);
     void SerializeLoad(CArchive& ar);
     // The extra strokes of a segment of special width (bit 512 or 1024).

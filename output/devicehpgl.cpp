@@ -306,17 +306,12 @@ void CICDeviceHPGL::EndStrip()
     Command c;
     c << (simplified ? "SP0;" : "PU;");
     if (m_bMovePen && (m_strPenFilter.isEmpty() || m_strPenFilter == m_strLastPen)) {
-        const CICDSize extents = GetJobExtents();
-        double x = m_dParkX * m_dFactor, y = m_dParkY * m_dFactor;
-        if (m_bRelativeRight)
-            x += extents.cx;
-        if (m_bRelativeTop)
-            y += extents.cy;
-        c << (simplified ? "PU" : "PA") << DeviceRound(x) << "," << DeviceRound(y) << ";";
+        const CICDPoint park = ParkPoint();
+        c << (simplified ? "PU" : "PA") << DeviceRound(park.x) << "," << DeviceRound(park.y) << ";";
         if (m_bNewOrigin)
-            c << "IP" << DeviceRound(x) << "," << DeviceRound(y) << ";";
-        m_dCurrentX = x;
-        m_dCurrentY = y;
+            c << "IP" << DeviceRound(park.x) << "," << DeviceRound(park.y) << ";";
+        m_dCurrentX = park.x;
+        m_dCurrentY = park.y;
     }
     Write(c.text, c.size());
     m_bPenUp = true;

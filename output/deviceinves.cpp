@@ -68,6 +68,40 @@ char* CICDeviceInves::AppendPoint(char* out, const CICDPoint& p)
     return AppendLong(out, DeviceRound(p.y));
 }
 
+QByteArray CICDeviceInves::PointListCommand(const char* code, const std::vector<CICDPoint>& points, bool breakLines)
+{
+    QByteArray text;
+    text.reserve(16 + qsizetype(points.size()) * 24);
+    char buffer[64];
+    text.append(code);
+    text.append('P');
+    text.append(buffer, AppendLong(buffer, long(points.size())) - buffer);
+    const int n = int(points.size());
+    for (int i = 0; i < n; ++i) {
+        text.append(buffer, AppendPoint(buffer, points[size_t(i)]) - buffer);
+        if (breakLines && i > 0 && i % 4 == 0 && i < n - 1)
+            text.append('\n');
+    }
+    text.append(";\n", 2);
+    return text;
+}
+
+std::vector<CICDPoint> CICDeviceInves::DevicePoints(const CICGeomSegment& segment) const
+{
+    return {ToDevice(segment.x1, segment.y1), ToDevice(segment.x2, segment.y2)};
+}
+
+std::vector<CICDPoint> CICDeviceInves::DevicePoints(const CICGeomSplain& spline) const
+{
+    std::vector<CICDPoint> points;
+    for (int i = 0; i < spline.GetNodeCount(); ++i) {
+        double x = 0, y = 0;
+        spline.GetNodeXY(i, &x, &y);
+        points.push_back(ToDevice(x, y));
+    }
+    return points;
+}
+
 void CICDeviceInves::CheckBlockLength(int length)
 {
     if (length >= 0)
@@ -163,27 +197,13 @@ void CICDeviceInvesCutter::BeginDetal(int)
 
 void CICDeviceInvesCutter::DrawSegment(const CICGeomSegment& segment)
 {
-    char text[96];
-    char* e = text;
-    std::memcpy(e, "C49414P2", 8);
-    e = AppendPoint(e + 8, ToDevice(segment.x1, segment.y1));
-    e = AppendPoint(e, ToDevice(segment.x2, segment.y2));
-    std::memcpy(e, ";\n", 2);
-    WriteChecked(text, e + 2 - text);
+    WriteChecked(PointListCommand("C49414", DevicePoints(segment), false));
 }
 
 void CICDeviceInvesCutter::DrawCleave(const CICGeomObject& line)
 {
-    const auto* segment = dynamic_cast<const CICGeomSegment*>(&line);
-    if (segment == nullptr)
-        return;
-    char text[96];
-    char* e = text;
-    std::memcpy(e, "C41222P2", 8);
-    e = AppendPoint(e + 8, ToDevice(segment->x1, segment->y1));
-    e = AppendPoint(e, ToDevice(segment->x2, segment->y2));
-    std::memcpy(e, ";\n", 2);
-    WriteChecked(text, e + 2 - text);
+    if (const auto* segment = dynamic_cast<const CICGeomSegment*>(&line))
+        WriteChecked(PointListCommand("C41222", DevicePoints(*segment), false));
 }
 
 void CICDeviceInvesCutter::DrawCross(const CICGeomPoint& point, double, double)
@@ -198,42 +218,21 @@ void CICDeviceInvesCutter::DrawCross(const CICGeomPoint& point, double, double)
 
 void CICDeviceInvesCutter::DrawSpline(const CICGeomSplain& spline)
 {
-    const int n = spline.GetNodeCount();
-    if (n <= 1)
+    if (spline.GetNodeCount() <= 1)
         return;
-    QByteArray text;
-    text.reserve(16 + n * 24);
-    char buffer[64];
-    text.append("C49414P", 7);
-    text.append(buffer, AppendLong(buffer, n) - buffer);
-    CICDPoint last;
-    for (int i = 0; i < n; ++i) {
-        double x = 0, y = 0;
-        spline.GetNodeXY(i, &x, &y);
-        last = ToDevice(x, y);
-        text.append(buffer, AppendPoint(buffer, last) - buffer);
-        if (i > 0 && i % 4 == 0 && i < n - 1)
-            text.append('\n');
-    }
-    text.append(";\n", 2);
-    WriteChecked(text);
-    m_dCurrentX = last.x;
-    m_dCurrentY = last.y;
+    const std::vector<CICDPoint> points = DevicePoints(spline);
+    WriteChecked(PointListCommand("C49414", points, true));
+    m_dCurrentX = points.back().x;
+    m_dCurrentY = points.back().y;
 }
 
 void CICDeviceInvesCutter::EndStrip()
 {
     QByteArray text;
     if (m_bMovePen) {
-        const CICDSize extents = GetJobExtents();
-        double x = m_dParkX * m_dFactor, y = m_dParkY * m_dFactor;
-        if (m_bRelativeRight)
-            x += extents.cx;
-        if (m_bRelativeTop)
-            y += extents.cy;
         char buffer[64];
         text.append("C0;\nC1", 6);
-        text.append(buffer, AppendPoint(buffer, CICDPoint(x, y)) - buffer);
+        text.append(buffer, AppendPoint(buffer, ParkPoint()) - buffer);
         text.append(";\n", 2);
     }
     text.append("C0;\nC-1;\n", 9);
@@ -289,38 +288,17 @@ void CICDeviceInvesPlotter::WriteHeader()
 
 void CICDeviceInvesPlotter::DrawSegment(const CICGeomSegment& segment)
 {
-    char text[96];
-    char* e = text;
-    std::memcpy(e, PenCode(), 4);
-    std::memcpy(e + 4, "P2", 2);
-    e = AppendPoint(e + 6, ToDevice(segment.x1, segment.y1));
-    e = AppendPoint(e, ToDevice(segment.x2, segment.y2));
-    std::memcpy(e, ";\n", 2);
-    WriteChecked(text, e + 2 - text);
+    WriteChecked(PointListCommand(PenCode(), DevicePoints(segment), false));
 }
 
 void CICDeviceInvesPlotter::DrawSpline(const CICGeomSplain& spline)
 {
-    const int n = spline.GetNodeCount();
-    if (n <= 1)
+    if (spline.GetNodeCount() <= 1)
         return;
-    QByteArray text;
-    text.reserve(16 + n * 24);
-    char buffer[64];
-    text.append(PenCode(), 4);
-    text.append('P');
-    text.append(buffer, AppendLong(buffer, n) - buffer);
-    CICDPoint last;
-    for (int i = 0; i < n; ++i) {
-        double x = 0, y = 0;
-        spline.GetNodeXY(i, &x, &y);
-        last = ToDevice(x, y);
-        text.append(buffer, AppendPoint(buffer, last) - buffer);
-    }
-    text.append(";\n", 2);
-    WriteChecked(text);
-    m_dCurrentX = last.x;
-    m_dCurrentY = last.y;
+    const std::vector<CICDPoint> points = DevicePoints(spline);
+    WriteChecked(PointListCommand(PenCode(), points, false));
+    m_dCurrentX = points.back().x;
+    m_dCurrentY = points.back().y;
 }
 
 void CICDeviceInvesPlotter::EndStrip()

@@ -48,6 +48,13 @@ protected:
     int m_nBlockBytes = 0;
     // "X%ldY%ld" of a point in device units.
     static char* AppendPoint(char* out, const CICDPoint& p);
+    // A command over points in device units: the code, "P" and the count,
+    // each point, ";" and a line feed; with breakLines a line feed after
+    // every fourth point that is neither the first nor the last.
+    static QByteArray PointListCommand(const char* code, const std::vector<CICDPoint>& points, bool breakLines);
+    // The device points of a segment's ends and of a spline's nodes.
+    std::vector<CICDPoint> DevicePoints(const CICGeomSegment& segment) const;
+    std::vector<CICDPoint> DevicePoints(const CICGeomSplain& spline) const;
 };
 
 class CICDeviceInvesCutter : public CICDeviceInves

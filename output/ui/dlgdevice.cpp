@@ -866,12 +866,15 @@ void CICDlgDeviceKit::OnAdd()
     UpdateButtons();
 }
 
-void CICDlgDeviceKit::OnConfigure()
+int CICDlgDeviceKit::SelectedDevice() const
 {
     const QListWidgetItem* item = m_list->currentItem();
-    if (item == nullptr)
-        return;
-    const int index = m_kit.FindByName(item->text());
+    return item != nullptr ? m_kit.FindByName(item->text()) : -1;
+}
+
+void CICDlgDeviceKit::OnConfigure()
+{
+    const int index = SelectedDevice();
     if (index < 0)
         return;
     CICDevice* device = m_kit.GetAt(index);
@@ -883,10 +886,7 @@ void CICDlgDeviceKit::OnConfigure()
 
 void CICDlgDeviceKit::OnDelete()
 {
-    const QListWidgetItem* item = m_list->currentItem();
-    if (item == nullptr)
-        return;
-    const int index = m_kit.FindByName(item->text());
+    const int index = SelectedDevice();
     if (index < 0)
         return;
     m_kit.m_devices.erase(m_kit.m_devices.begin() + index);

@@ -141,6 +141,8 @@ public:
 
 private:
     bool RunParams(CICDlgDeviceParams& dialog);
+    // The list index of the selected entry's device, -1 without one.
+    int SelectedDevice() const;
 
     CICDeviceKit& m_kit;
     QListWidget* m_list = nullptr;
