@@ -18,14 +18,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 KV_IMPLEMENT_SERIAL(CICDevice, CObject, 1)
 
 namespace {
 
-// Output is handed to the file object in pieces of about this size.
-constexpr qsizetype kFlushSize = 65536;
 // No more extra strokes than this for one wide segment.
 constexpr int kMaxStrokes = 1000;
 
@@ -49,11 +48,6 @@ CICDeviceSettings& CICDeviceSettings::Current()
 {
     static CICDeviceSettings settings;
     return settings;
-}
-
-long DeviceRound(double value)
-{
-    return RoundToInt(value);
 }
 
 char* AppendLong(char* out, long value)
@@ -287,12 +281,6 @@ CICDPoint CICDevice::Calibrated(double x, double y) const
     return CICDPoint(x * Coefficient(m_dX1, m_dX2, m_dXLength, y), y * Coefficient(m_dY1, m_dY2, m_dYLength, x));
 }
 
-CICDPoint CICDevice::ToDevice(double x, double y) const
-{
-    const CICDPoint p = Calibrated(x, y);
-    return CICDPoint(p.x * m_dFactor, p.y * m_dFactor);
-}
-
 CICDPoint CICDevice::ToDeviceFeed(double x, double y) const
 {
     const CICDPoint p = Calibrated(x, y);
@@ -336,18 +324,45 @@ CICDPoint CICDevice::ParkPoint() const
 
 // ---------------------------------------------------------------- items
 
+GeomKind CICDevice::ShapeOf(const CICGeomObject* line) const
+{
+    return line == m_pShapeOf ? m_shape : KindOfGeometry(line);
+}
+
 void CICDevice::DrawCleave(const CICGeomObject& line)
 {
-    if (const auto* segment = dynamic_cast<const CICGeomSegment*>(&line))
-        DrawSegment(*segment);
+    if (ShapeOf(&line) == GeomKind::Segment)
+        DrawSegment(static_cast<const CICGeomSegment&>(line));
 }
 
 void CICDevice::DrawGeom(const CICGeomObject& line)
 {
-    if (const auto* segment = dynamic_cast<const CICGeomSegment*>(&line))
-        DrawSegment(*segment);
-    else if (const auto* spline = dynamic_cast<const CICGeomSplain*>(&line); spline != nullptr && HasOption(OptSmoothLines))
-        DrawSpline(*spline);
+    switch (ShapeOf(&line)) {
+    case GeomKind::Segment:
+        DrawSegment(static_cast<const CICGeomSegment&>(line));
+        break;
+    case GeomKind::Spline:
+        if (HasOption(OptSmoothLines))
+            DrawSpline(static_cast<const CICGeomSplain&>(line));
+        else if (m_bSplineChords)
+            DrawChords(static_cast<const CICGeomSplain&>(line));
+        break;
+    default:
+        break;
+    }
+}
+
+void CICDevice::DrawChords(const CICGeomSplain& spline)
+{
+    // Chords of 1 mm stay far within a plotter's step on garment curves.
+    double* xs = nullptr;
+    double* ys = nullptr;
+    const int n = spline.GetXYByStep(10.0, &xs, &ys);
+    for (int k = 1; k < n; ++k)
+        if (std::fabs(xs[k] - xs[k - 1]) + std::fabs(ys[k] - ys[k - 1]) >= 0.0001)
+            DrawSegment(CICGeomSegment(xs[k - 1], ys[k - 1], xs[k], ys[k]));
+    std::free(xs);
+    std::free(ys);
 }
 
 void CICDevice::DrawWideSegment(const CICGeomSegment& segment, bool vertical)
@@ -370,41 +385,58 @@ void CICDevice::DrawWideSegment(const CICGeomSegment& segment, bool vertical)
 
 void CICDevice::OutputFlowObject(CICFlowObject& item)
 {
-    if (auto* geom = dynamic_cast<CICFlowGeom*>(&item)) {
-        if (m_bPenFilter && !m_strPenFilter.isEmpty() && kv::ParseLong(m_strPenFilter) != geom->m_nPen)
-            return;
-        SelectPen(geom->m_nPen);
-        const CICGeomObject* line = geom->GetGeometry();
-        if ((m_nOptions & (OptVerticalWidth | OptHorizontalWidth)) != 0) {
-            if (const auto* segment = dynamic_cast<const CICGeomSegment*>(line)) {
-                const double dx = std::fabs(segment->x2 - segment->x1), dy = std::fabs(segment->y2 - segment->y1);
-                const bool vertical = HasOption(OptVerticalWidth) && dx < 0.0001 && dy > m_dVerticalMinLength;
-                const bool horizontal = HasOption(OptHorizontalWidth) && dy < 0.0001 && dx > m_dHorizontalMinLength;
-                if (vertical || horizontal) {
-                    if (HasOption(OptLineWidth))
-                        geom->m_dWidth = (vertical ? m_dVerticalWidth : m_dHorizontalWidth) / 10;
-                    else
-                        DrawWideSegment(*segment, vertical);
-                }
-            }
-        }
-        SetPenWidth(geom->m_dWidth);
-        if (line == nullptr)
-            return;
-        if (dynamic_cast<CICFlowCleave*>(geom) != nullptr) {
-            DrawCleave(*line);
-        } else if (auto* cross = dynamic_cast<CICFlowCross*>(geom)) {
-            if (const auto* point = dynamic_cast<const CICGeomPoint*>(line))
-                DrawCross(*point, cross->m_dHalfWidth, cross->m_dHalfHeight);
-        } else {
-            DrawGeom(*line);
-        }
+    const FlowItemKind kind = KindOfItem(item);
+    switch (kind) {
+    case FlowItemKind::Piece:
+        BeginDetal(static_cast<CICFlowDetal&>(item).m_nNumber);
         return;
-    }
-    if (auto* detal = dynamic_cast<CICFlowDetal*>(&item))
-        BeginDetal(detal->m_nNumber);
-    else if (dynamic_cast<CICFlowContourBegin*>(&item) != nullptr)
+    case FlowItemKind::Contour:
         BeginContour();
+        return;
+    case FlowItemKind::Other:
+        return;
+    default:
+        break;
+    }
+    auto& geom = static_cast<CICFlowGeom&>(item);
+    if (m_bPenFilter && !m_strPenFilter.isEmpty() && kv::ParseLong(m_strPenFilter) != geom.m_nPen)
+        return;
+    SelectPen(geom.m_nPen);
+    const CICGeomObject* line = geom.GetGeometry();
+    const GeomKind shape = KindOfGeometry(line);
+    // The drawing operations below ask about this line again.
+    struct Remember
+    {
+        const CICDevice& device;
+        ~Remember() { device.m_pShapeOf = nullptr; }
+    } forget{*this};
+    m_pShapeOf = line;
+    m_shape = shape;
+    if ((m_nOptions & (OptVerticalWidth | OptHorizontalWidth)) != 0 && shape == GeomKind::Segment) {
+        const auto* segment = static_cast<const CICGeomSegment*>(line);
+        const double dx = std::fabs(segment->x2 - segment->x1), dy = std::fabs(segment->y2 - segment->y1);
+        const bool vertical = HasOption(OptVerticalWidth) && dx < 0.0001 && dy > m_dVerticalMinLength;
+        const bool horizontal = HasOption(OptHorizontalWidth) && dy < 0.0001 && dx > m_dHorizontalMinLength;
+        if (vertical || horizontal) {
+            if (HasOption(OptLineWidth))
+                geom.m_dWidth = (vertical ? m_dVerticalWidth : m_dHorizontalWidth) / 10;
+            else
+                DrawWideSegment(*segment, vertical);
+        }
+    }
+    SetPenWidth(geom.m_dWidth);
+    if (line == nullptr)
+        return;
+    if (kind == FlowItemKind::Notch) {
+        DrawCleave(*line);
+    } else if (kind == FlowItemKind::Cross) {
+        if (shape == GeomKind::Point) {
+            const auto& cross = static_cast<const CICFlowCross&>(geom);
+            DrawCross(*static_cast<const CICGeomPoint*>(line), cross.m_dHalfWidth, cross.m_dHalfHeight);
+        }
+    } else {
+        DrawGeom(*line);
+    }
 }
 
 void CICDevice::ApplyOffsetMark(CICFlow& job, double dx, double dy)
@@ -472,11 +504,27 @@ void CICDevice::CopyHeadFile()
         Write(ReadWholeFile(RequireHeadFile()));
 }
 
+void CICDevice::MakeRoom()
+{
+    if (!m_out)
+        m_out = std::make_unique<char[]>(size_t(kFlushSize));
+    else
+        Flush();
+}
+
 void CICDevice::Write(const char* data, qsizetype size)
 {
-    m_out.append(data, size);
-    if (m_out.size() >= kFlushSize)
+    if (!m_out)
+        m_out = std::make_unique<char[]>(size_t(kFlushSize));
+    if (m_outSize + size > kFlushSize)
         Flush();
+    if (size >= kFlushSize) {
+        // A block larger than the buffer (a big head file) goes straight on.
+        WriteThrough(data, size);
+        return;
+    }
+    std::memcpy(m_out.get() + m_outSize, data, size_t(size));
+    m_outSize += size;
 }
 
 void CICDevice::Write(const char* text)
@@ -486,20 +534,23 @@ void CICDevice::Write(const char* text)
 
 void CICDevice::Flush()
 {
-    if (m_out.isEmpty())
-        return;
+    const qsizetype size = m_outSize;
+    m_outSize = 0;
+    if (size > 0)
+        WriteThrough(m_out.get(), size);
+}
+
+void CICDevice::WriteThrough(const char* data, qsizetype size)
+{
     if (m_pFile == nullptr)
         throw CInvalidArgException();
     qsizetype done = 0;
-    while (done < m_out.size()) {
-        const qint64 n = m_pFile->write(m_out.constData() + done, m_out.size() - done);
-        if (n <= 0) {
-            m_out.clear();
+    while (done < size) {
+        const qint64 n = m_pFile->write(data + done, size - done);
+        if (n <= 0)
             throw CICException(IDS_CANNOT_WRITE, m_strFileName);
-        }
         done += qsizetype(n);
     }
-    m_out.clear();
 }
 
 bool CICDevice::ReadByte(char& c)

@@ -11,6 +11,7 @@
 // CICException, so a short write fails the whole output.
 
 #include "geometry/dpoint.h"
+#include "output/flowitems.h"
 #include "settings/flowparcelparams.h"
 #include "views/linestyle.h"
 
@@ -49,6 +50,8 @@ public:
     };
     static constexpr int kVersion = 21;
     static constexpr int kCommandBufferSize = 262144;
+    // Output is handed to the file object in pieces of this size.
+    static constexpr qsizetype kFlushSize = 65536;
 
     // Kind flags: 4 an export format, 16 pen speed and acceleration editable.
     enum KindFlag { KindExport = 4, KindPenSpeed = 16 };
@@ -119,7 +122,13 @@ public:
 
     // ---- conversions
     void ResetOutputState();
-    CICDPoint ToDevice(double x, double y) const;
+    CICDPoint ToDevice(double x, double y) const
+    {
+        if (!m_bSeparateCalibration)
+            return CICDPoint(x * m_dFactor, y * m_dFactor);
+        const CICDPoint p = Calibrated(x, y);
+        return CICDPoint(p.x * m_dFactor, p.y * m_dFactor);
+    }
     CICDPoint ToDeviceFeed(double x, double y) const;
     CICDPoint FromDevice(double x, double y) const;
     CICDPoint FromDeviceFeed(double x, double y) const;
@@ -220,6 +229,9 @@ public:
     int m_nOptions = OptOverwrite;
 
     // ---- run-time
+    // Smooth lines go as chords to a device that does not take them (the
+    // output driver's choice; off, such lines write nothing).
+    bool m_bSplineChords = false;
     QString m_strTypeName;
     int m_nKindFlags = 1;
     QString m_strPenFilter;       // the pen that passes the filter now
@@ -234,6 +246,17 @@ protected:
     void Write(const char* data, qsizetype size);
     void Write(const QByteArray& bytes) { Write(bytes.constData(), bytes.size()); }
     void Write(const char* text);
+    // Straight to the file object, every byte or CICException 2293.
+    void WriteThrough(const char* data, qsizetype size);
+    // Room for a short command formatted in place (at most 128 bytes):
+    // the place to write it, then Commit with its end.
+    char* Reserve()
+    {
+        if (!m_out || m_outSize + 128 > kFlushSize)
+            MakeRoom();
+        return m_out.get() + m_outSize;
+    }
+    void Commit(const char* end) { m_outSize = end - m_out.get(); }
     // A command of the buffer being read: bytes up to and including the
     // terminator or 0xFF (kept only up to the buffer's size).
     void ReadTerminated(char terminator);
@@ -242,7 +265,9 @@ protected:
 
     QIODevice* m_pFile = nullptr;
     CICFlow* m_pJob = nullptr;
-    QByteArray m_out;             // written at Flush or when it grows large
+    // Output waiting for the file object: written at Flush and when full.
+    std::unique_ptr<char[]> m_out;
+    qsizetype m_outSize = 0;
     QByteArray m_command;         // the command read last
     bool m_bPenUp = true;
     int m_nCurrentPen = 0;
@@ -252,13 +277,28 @@ protected:
 private:
     // The separate calibration of a point (dmm), before any factor.
     CICDPoint Calibrated(double x, double y) const;
+    // The line being dispatched and its kind, while OutputFlowObject runs
+    // (its drawing operations ask about the same line).
+    mutable const CICGeomObject* m_pShapeOf = nullptr;
+    mutable GeomKind m_shape = GeomKind::Other;
+    GeomKind ShapeOf(const CICGeomObject* line) const;
+    void MakeRoom();
     void SerializeStore(CArchive& ar);
     void SerializeLoad(CArchive& ar);
+    // The chords of a smooth line as segments.
+    void DrawChords(const CICGeomSplain& spline);
     // The extra strokes of a segment of special width (bit 512 or 1024).
     void DrawWideSegment(const CICGeomSegment& segment, bool vertical);
 };
 
 // Integers of device commands: the device units rounded half away from zero.
-long DeviceRound(double value);
+// (RoundToInt of the geometry kernel, inline for the output loops.)
+inline long DeviceRound(double value)
+{
+    const double r = value > 0 ? value + 0.5 : value - 0.5;
+    if (!(r < 2147483647.0))
+        return r != r ? 0 : 2147483647L;   // NaN, or beyond the int range
+    return r <= -2147483648.0 ? -2147483648L : long(int(r));
+}
 // "%ld" of a value into text; returns the end.
 char* AppendLong(char* out, long value);

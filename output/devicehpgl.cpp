@@ -47,11 +47,23 @@ struct Command
     char text[160];
     char* end = text;
 
+    template <size_t N>
+    Command& operator<<(const char (&s)[N])
+    {
+        std::memcpy(end, s, N - 1);
+        end += N - 1;
+        return *this;
+    }
     Command& operator<<(const char* s)
     {
         const size_t n = std::strlen(s);
         std::memcpy(end, s, n);
         end += n;
+        return *this;
+    }
+    Command& operator<<(char c)
+    {
+        *end++ = c;
         return *this;
     }
     Command& operator<<(long v)
@@ -135,30 +147,36 @@ void CICDeviceHPGL::PenDown()
     }
 }
 
-void CICDeviceHPGL::MoveCommand(const char* code, double x, double y)
+void CICDeviceHPGL::MoveCommand(char pen, double x, double y)
 {
     if (std::fabs(y - m_dCurrentY) + std::fabs(x - m_dCurrentX) < 0.0001)
         return;
-    Command c;
-    c << code << DeviceRound(x) << "," << DeviceRound(y) << ";";
-    Write(c.text, c.size());
+    // The hot command: formatted straight into the output.
+    char* out = Reserve();
+    *out++ = 'P';
+    *out++ = pen;
+    out = AppendLong(out, DeviceRound(x));
+    *out++ = ',';
+    out = AppendLong(out, DeviceRound(y));
+    *out++ = ';';
+    Commit(out);
     m_dCurrentX = x;
     m_dCurrentY = y;
 }
 
 void CICDeviceHPGL::MoveAbs(double x, double y)
 {
-    MoveCommand("PA", x, y);
+    MoveCommand('A', x, y);
 }
 
 void CICDeviceHPGL::MoveUpTo(double x, double y)
 {
-    MoveCommand("PU", x, y);
+    MoveCommand('U', x, y);
 }
 
 void CICDeviceHPGL::DrawTo(double x, double y)
 {
-    MoveCommand("PD", x, y);
+    MoveCommand('D', x, y);
 }
 
 void CICDeviceHPGL::SelectPen(int pen)

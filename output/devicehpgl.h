@@ -45,7 +45,8 @@ protected:
     void SetDialect(const char* typeName, int kindFlags, const char* head, const char* tail, double width);
 
 private:
-    void MoveCommand(const char* code, double x, double y);
+    // "PA", "PU" or "PD" by the second letter.
+    void MoveCommand(char pen, double x, double y);
     void SegmentTo(const CICDPoint& start, const CICDPoint& end);
 };
 

@@ -19,7 +19,6 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <numbers>
 
 namespace kv::output {
@@ -49,9 +48,11 @@ int BandCount(double extent, double band)
 
 bool HasGeometry(const CICFlow& job)
 {
-    for (int i = 0; i < job.GetCount(); ++i)
-        if (dynamic_cast<const CICFlowGeom*>(job.GetAt(i)) != nullptr)
+    for (int i = 0; i < job.GetCount(); ++i) {
+        const FlowItemKind kind = KindOfItem(*job.GetAt(i));
+        if (kind == FlowItemKind::Line || kind == FlowItemKind::Notch || kind == FlowItemKind::Cross)
             return true;
+    }
     return false;
 }
 
@@ -114,48 +115,6 @@ void AddSeparator(CICFlow& target, double x1, double y1, double x2, double y2, c
         }
         at += step;
     }
-}
-
-// A device that draws no smooth lines gets them as chords of this length
-// (dmm): the chords stay far within a plotter's step on garment curves.
-constexpr double kChordStep = 10.0;
-
-bool HasSplines(const CICFlow& job)
-{
-    for (int i = 0; i < job.GetCount(); ++i)
-        if (const auto* geom = dynamic_cast<const CICFlowGeom*>(job.GetAt(i)))
-            if (dynamic_cast<const CICGeomSplain*>(geom->GetGeometry()) != nullptr)
-                return true;
-    return false;
-}
-
-// The job with every smooth line replaced by its chords.
-std::unique_ptr<CICFlow> FlattenSplines(const CICFlow& job)
-{
-    auto flat = std::make_unique<CICFlow>();
-    flat->SetName(job.GetName());
-    flat->m_transform = job.m_transform;
-    flat->m_strHeaderText = job.m_strHeaderText;
-    for (int i = 0; i < job.GetCount(); ++i) {
-        const CICFlowObject& item = *job.GetAt(i);
-        const auto* geom = dynamic_cast<const CICFlowGeom*>(&item);
-        const auto* spline = geom != nullptr ? dynamic_cast<const CICGeomSplain*>(geom->GetGeometry()) : nullptr;
-        if (spline == nullptr) {
-            AppendItemCopy(*flat, item);
-            continue;
-        }
-        double* xs = nullptr;
-        double* ys = nullptr;
-        const int n = spline->GetXYByStep(kChordStep, &xs, &ys);
-        flat->SetPen(geom->m_nPen);
-        flat->SetWidth(geom->m_dWidth);
-        for (int k = 1; k < n; ++k)
-            if (std::fabs(xs[k] - xs[k - 1]) + std::fabs(ys[k] - ys[k - 1]) >= 0.0001)
-                flat->AddGeom(CICGeomSegment(xs[k - 1], ys[k - 1], xs[k], ys[k]));
-        std::free(xs);
-        std::free(ys);
-    }
-    return flat;
 }
 
 bool RotatesStrip(int rule, int index)
@@ -245,13 +204,9 @@ Layout MakeLayout(CICDevice& device, CICFlow& job)
 {
     Layout layout;
     layout.whole = &job;
-    if (!device.HasOption(CICDevice::OptSmoothLines) && HasSplines(job)) {
-        layout.owned.push_back(FlattenSplines(job));
-        layout.whole = layout.owned.back().get();
-    }
     if (device.HasOption(CICDevice::OptRemoveCoincident))
         RemoveCoincident(*layout.whole, device.m_dTolerance);
-    if (HasGeometry(*layout.whole)) {
+    if ((device.m_bSplitByWidth || device.m_bSplitByLength) && HasGeometry(*layout.whole)) {
         CICDRect bounds;
         layout.whole->GetBounds(bounds);
         if (std::unique_ptr<CICFlow> laid = LayStrips(device, *layout.whole, bounds)) {
@@ -330,12 +285,14 @@ void WriteJob(CICDevice& device, CICFlow& job, QIODevice& file)
         CICDevice& device;
         ~Restore()
         {
+            device.m_bSplineChords = false;
             device.SetFile(nullptr);
             device.SetCurrentJob(nullptr);
             device.m_strPenFilter.clear();
         }
     } restore{device};
     device.SetFile(&file);
+    device.m_bSplineChords = true;
     device.ResetOutputState();
     device.m_strPenFilter.clear();
     for (CICFlow* fragment : layout.fragments)

@@ -1,9 +1,9 @@
 #pragma once
 // Driving a recorded vector job through an output device: the layout on
-// the medium (smooth lines as chords for a device that cannot draw them,
-// strips across the width and along the length, laid end to end along the
-// roll with separator lines, lines of equal pen together, coincident lines
-// dropped, fragments with paper feed between them), the
+// the medium (strips across the width and along the length, laid end to
+// end along the roll with separator lines, lines of equal pen together,
+// coincident lines dropped, fragments with paper feed between them), smooth
+// lines as chords for a device that cannot draw them, the
 // order of the device's operations, and the target the device writes to: a
 // file in its folder (written beside and renamed), its serial port or its
 // printer's queue. Nothing is written anywhere the user did not choose for
