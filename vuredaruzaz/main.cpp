@@ -1,5 +1,6 @@
 #include "output/importreaders.h"
 #include "platform/app.h"
+#include "platform/ui/application.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "platform/ui/helpwindow.h"
@@ -7,14 +8,14 @@
 #include "settings/ui/dlgoperators.h"
 #include "tabulon/ui/clipboard.h"
 #include "vuredaruzaz/ui/dialoghooks.h"
-#include "vuredaruzaz/ui/outputcommands.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // Catches what event handlers throw; Qt's own dialogs in Russian.
+    kv::Application app(argc, argv);
     kv::InitProgram(QStringLiteral("devirevorav"), QStringLiteral("Devirevorav"));
     kv::InstallMessageService(kv::MakeGuiMessageService());
     kv::InstallHelpWindow();
@@ -29,12 +30,10 @@ int main(int argc, char** argv)
     CICParamsVuredaruzaz params;
     CVuredaruzazApp shell(params);
     DialogHooks::Install(shell);
-    OutputCommands::Install(shell);
     const int code = shell.InitInstance(app.arguments().mid(1));
     if (code == CVuredaruzazApp::END_QUIETLY)
         return 0;
     if (code != 0)
         return code;
-    OutputCommands::AddMenus(shell);
     return app.exec();
 }

@@ -25,6 +25,7 @@
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/namelists.h"
 #include "vuredaruzaz/ui/operatorpalette.h"
+#include "vuredaruzaz/ui/outputcommands.h"
 #include "vuredaruzaz/ui/paramtabledlgs.h"
 #include "vuredaruzaz/ui/settingsdlgs.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
@@ -258,6 +259,9 @@ bool OnDocumentCommand(CVuredaruzazDoc* doc, unsigned id, CICDocCommandHost& hos
         if (DocCommands::CanDeleteModel(*doc))
             DocCommands::DeleteModel(*doc, host);
         return true;
+    case DocCommands::ID_RECREATE_MODEL:
+        CICDocViews::Report([&] { DocCommands::RecreateModel(*doc, host); });
+        return true;
     case ID_ALGORITHM_SETTINGS:
         CICDocViews::Report([&] { AlgorithmSettings(*doc, parent); });
         return true;
@@ -312,6 +316,7 @@ void Install(CVuredaruzazApp& app)
     ui = std::make_unique<CICShellAlgorithmUi>([shell] { return shell->GetActiveDoc(); }, parent);
     kv::SetAlgorithmUi(ui.get());
     CICGridView::SetSearchDialogFactory(&MakeGridSearchDialog);
+    OutputCommands::Install(app);
     kv::SettingsPickers pickers = kv::CurrentSettingsPickers();
     pickers.drawParams = [parent](CICDrawParams& params, double& maxZoom, double& zoomStep) {
         CDlgAddGraphicParams dialog(parent());

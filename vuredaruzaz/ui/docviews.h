@@ -128,6 +128,10 @@ public:
     std::vector<Piece> GetPieces(int trio, const QString& name) const override;
     bool GetPieceExtent(const QString& name, double& x1, double& x2, double& y1, double& y2) const override;
     int IsIndividual() const override { return m_pDoc->m_model.m_bIndividual; }
+    QString GetFileName() const override { return m_pDoc->m_model.m_strFileName; }
+    void SetFileName(const QString& name) override { m_pDoc->m_model.m_strFileName = name; }
+    QString GetDosModelPath() const override;
+    void ExportDosModel(const QString& path, const QString& fileName) override;
     // The group print dialog over the model (defined with the output
     // commands).
     bool ChoosePrintGroup(QStringList& names) override;

@@ -21,8 +21,6 @@
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
-#include <QAction>
-#include <QMenu>
 
 namespace OutputCommands {
 
@@ -167,41 +165,19 @@ bool PlotterOutput(CVuredaruzazApp& app)
 void Install(CVuredaruzazApp& app)
 {
     InstallPickers(app);
-    CVuredaruzazApp* shell = &app;
-    app.AddCommandHandler([shell](int id) {
-        switch (id) {
-        case ID_PRINT_PARAMS:
-            return PrintParameters(*shell);
-        case ID_OUTPUT_DEVICES:
-            return OutputDevices(*shell);
-        case ID_PLOTTER_OUTPUT:
-            return PlotterOutput(*shell);
-        default:
-            return false;
-        }
-    });
 }
 
-void AddMenus(CVuredaruzazApp& app)
+bool Run(CVuredaruzazApp& app, int id)
 {
-    CMainFrame* frame = app.MainFrame();
-    if (frame == nullptr || frame->MenuCommand(ID_OUTPUT_DEVICES) != nullptr)
-        return;
-    QMenu* file = frame->Menu(QStringLiteral("&Файл"));
-    // Before the separator that leads to "Вы&ход".
-    QAction* before = frame->MenuCommand(CMainFrame::ID_APP_EXIT);
-    const QList<QAction*> actions = file->actions();
-    const int exit = int(actions.indexOf(before));
-    if (exit > 0 && actions[exit - 1]->isSeparator())
-        before = actions[exit - 1];
-    file->insertSeparator(before);
-    const std::pair<int, const char*> commands[] = {{ID_PRINT_PARAMS, "Пара&метры печати"},
-                                                    {ID_OUTPUT_DEVICES, "У&стройства вывода"}};
-    for (const auto& [id, text] : commands) {
-        QAction* action = frame->AddMenuCommand(file, id, QString::fromUtf8(text));
-        file->removeAction(action);
-        file->insertAction(before, action);
-        action->setStatusTip(kv::LoadStr(unsigned(id)).section(QLatin1Char('\n'), 0, 0));
+    switch (id) {
+    case ID_PRINT_PARAMS:
+        return PrintParameters(app);
+    case ID_OUTPUT_DEVICES:
+        return OutputDevices(app);
+    case ID_PLOTTER_OUTPUT:
+        return PlotterOutput(app);
+    default:
+        return false;
     }
 }
 

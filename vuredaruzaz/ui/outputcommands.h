@@ -12,11 +12,11 @@ namespace OutputCommands {
 enum : int { ID_PRINT_PARAMS = 32838, ID_OUTPUT_DEVICES = 32918, ID_PLOTTER_OUTPUT = 32919 };
 enum : unsigned { IDS_PLOTTED = 19606 };
 
-// The dialog pickers and the command handlers (before the start).
+// The shell's dialogs behind the output dialogs' pickers and the settings'
+// tablet button (the program's dialog hooks install them).
 void Install(CVuredaruzazApp& app);
-// "Пара&метры печати" and "У&стройства вывода" in the File menu, once the
-// main window is made.
-void AddMenus(CVuredaruzazApp& app);
+// The command table's handler of the three commands.
+bool Run(CVuredaruzazApp& app, int id);
 // The print parameters of the settings for the views' printing.
 void ApplyPrintSettings(const CICParamsCommon& params);
 

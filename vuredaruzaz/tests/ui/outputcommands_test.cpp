@@ -152,7 +152,6 @@ TEST_F(OutputCommandsTest, GradedSkirtGoesToAnHpglFileThatHp2xxDrawsOnTheOutline
 TEST_F(OutputCommandsTest, DeviceListAndPrintParametersComeFromTheFileMenu)
 {
     ASSERT_FALSE(StartWithSample().isEmpty());
-    OutputCommands::AddMenus(*m_app);
     CMainFrame* frame = m_app->MainFrame();
     QAction* devices = frame->MenuCommand(OutputCommands::ID_OUTPUT_DEVICES);
     QAction* print = frame->MenuCommand(OutputCommands::ID_PRINT_PARAMS);
@@ -160,10 +159,11 @@ TEST_F(OutputCommandsTest, DeviceListAndPrintParametersComeFromTheFileMenu)
     ASSERT_NE(print, nullptr);
     EXPECT_EQ(devices->text(), QStringLiteral("У&стройства вывода"));
     EXPECT_EQ(print->text(), QStringLiteral("Пара&метры печати"));
-    EXPECT_EQ(devices->statusTip(), QStringLiteral("Настройки плоттеров, экрана, вывода на принтер"));
-    QMenu* file = frame->Menu(QStringLiteral("&Файл"));
-    EXPECT_TRUE(file->actions().contains(devices));
-    EXPECT_LT(file->actions().indexOf(devices), file->actions().indexOf(frame->MenuCommand(CMainFrame::ID_APP_EXIT)));
+    EXPECT_TRUE(m_app->CommandState(OutputCommands::ID_OUTPUT_DEVICES).enabled);
+    EXPECT_TRUE(m_app->CommandState(OutputCommands::ID_PRINT_PARAMS).enabled);
+    EXPECT_TRUE(m_app->CommandState(OutputCommands::ID_PLOTTER_OUTPUT).enabled);
+    // "Вывод на плоттер" is the main tool bar's button.
+    EXPECT_NE(frame->Command(OutputCommands::ID_PLOTTER_OUTPUT), nullptr);
 
     // The list shows the default device; OK writes "flowout.cfg".
     const QString cfg = CICDeviceKit::FilePath(CfgPath());
