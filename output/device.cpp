@@ -451,22 +451,28 @@ void CICDevice::ApplyOffsetMark(CICFlow& job, double dx, double dy)
 
 // ---------------------------------------------------------------- files
 
-QString CICDevice::HeadFilePath() const
+namespace {
+
+// A head or tail file names a file of the program folder, nothing else.
+QString ProgramFolderFile(const QString& name)
 {
     const QString folder = kv::LocalPath(CICDeviceSettings::Current().programPath);
     QString path;
-    if (!kv::IsPlainNameInside(folder, m_strHeadFile, &path))
+    if (!kv::IsPlainNameInside(folder, name, &path))
         return QString();
     return path;
 }
 
+} // namespace
+
+QString CICDevice::HeadFilePath() const
+{
+    return ProgramFolderFile(m_strHeadFile);
+}
+
 QString CICDevice::TailFilePath() const
 {
-    const QString folder = kv::LocalPath(CICDeviceSettings::Current().programPath);
-    QString path;
-    if (!kv::IsPlainNameInside(folder, m_strTailFile, &path))
-        return QString();
-    return path;
+    return ProgramFolderFile(m_strTailFile);
 }
 
 QByteArray CICDevice::ReadWholeFile(const QString& path)

@@ -9,6 +9,7 @@
 #include "output/flow.h"
 #include "output/flowparcel.h"
 #include "output/tests/storedbytes.h"
+#include "platform/readaside.h"
 
 #include "geometry/bag.h"
 #include "geometry/exception.h"
@@ -355,16 +356,6 @@ void FillDevice(CICDevice& d, const DeviceValues& s)
     d.m_strViewer = s.viewer;
 }
 
-QByteArray StoreDevice(CICDevice& device)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    device.Serialize(ar);
-    ar.Flush();
-    return buffer.data();
-}
-
 void ReadDevice(CICDevice& device, const QByteArray& bytes)
 {
     QBuffer buffer;
@@ -379,25 +370,22 @@ TEST(DeviceArchiveTest, StoredFormIsTheDocumentedOneForEveryKindLevel)
 {
     const DeviceValues s;
     CICDevice base;
-    FillDevice(base, s);
-    EXPECT_EQ(StoreDevice(base), DocumentedForm(s, 21, 0));
     CICDeviceHPGL hpgl;
-    FillDevice(hpgl, s);
-    EXPECT_EQ(StoreDevice(hpgl), DocumentedForm(s, 21, 1));
     CICDeviceHPGLSummaCut dialect;
-    FillDevice(dialect, s);
-    EXPECT_EQ(StoreDevice(dialect), DocumentedForm(s, 21, 2));
     CICDeviceInvesIsoPlotter iso;
-    FillDevice(iso, s);
-    EXPECT_EQ(StoreDevice(iso), DocumentedForm(s, 21, 1));
     CICDeviceSTD std;
-    FillDevice(std, s);
-    EXPECT_EQ(StoreDevice(std), DocumentedForm(s, 21, 1));
+    const struct { CICDevice* device; int levelWords; } kinds[] = {
+        {&base, 0}, {&hpgl, 1}, {&dialect, 2}, {&iso, 1}, {&std, 1}};
+    for (const auto& k : kinds) {
+        FillDevice(*k.device, s);
+        EXPECT_EQ(kv::StoreSnapshot(*k.device), DocumentedForm(s, 21, k.levelWords))
+            << k.device->GetRuntimeClass()->m_lpszClassName;
+    }
 
     // Read back it is the same device.
     CICDeviceHPGLSummaCut again;
     ReadDevice(again, DocumentedForm(s, 21, 2));
-    EXPECT_EQ(StoreDevice(again), DocumentedForm(s, 21, 2));
+    EXPECT_EQ(kv::StoreSnapshot(again), DocumentedForm(s, 21, 2));
     EXPECT_EQ(again.m_strViewer, s.viewer);
     EXPECT_EQ(again.m_dash[2].GetLengths(), s.patterns[2]);
 }
@@ -494,7 +482,7 @@ TEST(DeviceArchiveTest, OlderVersionsTakeTheValuesOfTheirGates)
 TEST(DeviceArchiveTest, DamagedStoredFormThrowsTheArchiveError)
 {
     CICDeviceHPGL430 device;
-    const QByteArray bytes = StoreDevice(device);
+    const QByteArray bytes = kv::StoreSnapshot(device);
     for (int size : {0, 1, 10, int(bytes.size() / 2), int(bytes.size() - 1)}) {
         CICDeviceHPGL430 again;
         EXPECT_THROW(ReadDevice(again, bytes.left(size)), CArchiveException) << size;
