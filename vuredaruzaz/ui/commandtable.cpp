@@ -135,6 +135,7 @@ const std::vector<Entry>& Table()
     {57607, u"Файл", u"&Печать\tCtrl+P", "document-print", DocMenu, Route, Routed},
     {57609, u"Файл", u"Пр&едварительный просмотр", "document-print-preview", DocMenu, Route, Routed},
     {32984, u"Файл", u"Вывод фрагмента на принтер", "kv-print-fragment", DocMenu, Route, Routed},
+    {32855, u"Файл", u"Печать гр&уппы лекал", nullptr, DocMenu, Route, Routed},
     {57606, u"Файл", u"Настройка &принтера", "document-page-setup", BothMenus, Route, Routed},
     {32838, u"Файл", u"Пара&метры печати", nullptr, BothMenus, OutputCommands::Run, Always},
     {32918, u"Файл", u"У&стройства вывода", "kv-plotter", BothMenus, OutputCommands::Run, Always},

@@ -147,6 +147,21 @@ TEST_F(OutputCommandsTest, GradedSkirtGoesToAnHpglFileThatHp2xxDrawsOnTheOutline
         }
     ASSERT_GT(shifted.size(), 200u);
     EXPECT_LT(hp2xx::WorstDistance(drawing.lines, shifted), 0.1);
+
+    // The model window's group print is in the File menu; its dialog lists
+    // the model's pieces, and Cancel prints nothing.
+    QAction* group = m_app->MainFrame()->MenuCommand(int(ID_MODEL_PRINT_GROUP));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->text(), QStringLiteral("Печать гр&уппы лекал"));
+    EXPECT_TRUE(m_app->CommandState(int(ID_MODEL_PRINT_GROUP)).enabled);
+    QStringList pieces;
+    WhenShown<CICGroupPrintDlg>([&](CICGroupPrintDlg& dialog) {
+        for (int i = 0; i < dialog.List()->count(); ++i)
+            pieces << dialog.List()->item(i)->text();
+        dialog.reject();
+    });
+    group->trigger();
+    EXPECT_EQ(pieces, (QStringList{"Перед", "Спинка"}));
 }
 
 TEST_F(OutputCommandsTest, DeviceListAndPrintParametersComeFromTheFileMenu)
