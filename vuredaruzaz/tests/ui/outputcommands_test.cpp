@@ -28,6 +28,8 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
 using kvtest::Shown;
@@ -57,33 +59,46 @@ protected:
         m_pickers = kv::CurrentOutputPickers();
         m_settings = kv::CurrentSettingsPickers();
         OutputCommands::Install(*m_app);
-        // The print parameters save the settings file: the next tests get
-        // it back as it was.
+        // The print parameters save the settings file and the device
+        // commands the device list: the next tests get both back as they
+        // were.
         m_config = m_params->GetConfigFilePath();
-        QFile file(m_config);
-        m_hadConfig = file.open(QIODevice::ReadOnly);
-        m_savedConfig = m_hadConfig ? file.readAll() : QByteArray();
+        m_devices = CICDeviceKit::FilePath(CfgPath());
+        m_savedConfig = Keep(m_config);
+        m_savedDevices = Keep(m_devices);
     }
     void TearDown() override
     {
-        QFile::remove(m_config);
-        if (m_hadConfig) {
-            QFile file(m_config);
-            if (file.open(QIODevice::WriteOnly))
-                file.write(m_savedConfig);
-        }
+        PutBack(m_config, m_savedConfig);
+        PutBack(m_devices, m_savedDevices);
         ShellTest::TearDown();
         kv::InstallOutputPickers(m_pickers);
         kv::InstallSettingsPickers(m_settings);
         CICViewSettings::Current().print = {};
     }
     QString CfgPath() const { return m_params->m_strCfgPath; }
+    // A file's bytes, none when it is absent; and the file put back so.
+    static std::optional<QByteArray> Keep(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return file.readAll();
+    }
+    static void PutBack(const QString& path, const std::optional<QByteArray>& bytes)
+    {
+        QFile::remove(path);
+        QFile file(path);
+        if (bytes && file.open(QIODevice::WriteOnly))
+            file.write(*bytes);
+    }
 
     kv::OutputPickers m_pickers;
     kv::SettingsPickers m_settings;
     QString m_config;
-    bool m_hadConfig = false;
-    QByteArray m_savedConfig;
+    QString m_devices;
+    std::optional<QByteArray> m_savedConfig;
+    std::optional<QByteArray> m_savedDevices;
 };
 
 TEST_F(OutputCommandsTest, GradedSkirtGoesToAnHpglFileThatHp2xxDrawsOnTheOutlines)
