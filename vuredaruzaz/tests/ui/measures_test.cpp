@@ -66,6 +66,8 @@ TEST_F(MeasuresTest, SheetOfTheFirstDocumentKeepsItsRowsInTheModel)
         auto* sheet = qobject_cast<CDlgMeasureReport*>(d);
         ASSERT_NE(sheet, nullptr);
         EXPECT_EQ(sheet->m_nDocument, 0);
+        // "Добавить новую" starts the report-variable master.
+        EXPECT_NE(sheet->Button(211), nullptr);
         sheet->m_pTable->AppendRow(QStringLiteral("Длина юбки"), QStringLiteral("Дю"), QStringLiteral("60"));
         d->reject();
     };
