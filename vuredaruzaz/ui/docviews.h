@@ -56,6 +56,9 @@ public:
     void AppendToInputLine(const QString& text) override;
     void ShowPromptOnDraftViews(const QString& text) override;
     void RefreshMaskCombos() override;
+    void OpenMeasureReports() override;
+    int EditMeasureReport(int index, int offerAddNew) override;
+    void PostMainCommand(unsigned id) override;
 
     // CICDraftViewDocument and CICOperatorListDocument.
     CICDraft* GetCurrentDraft() override { return m_pDoc->GetCurrentDraft(); }
@@ -143,6 +146,9 @@ public:
     void SetFileName(const QString& name) override { m_pDoc->m_model.m_strFileName = name; }
     QString GetDosModelPath() const override;
     void ExportDosModel(const QString& path, const QString& fileName) override;
+    // The group print dialog over the model (defined with the output
+    // commands).
+    bool ChoosePrintGroup(QStringList& names) override;
 
     // Tests answer the choice among coincident objects.
     std::function<QString(const QStringList&)> chooseName;
