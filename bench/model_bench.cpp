@@ -12,7 +12,14 @@
 // coordinates are expressions over size signs and 50 formulas, segments
 // between them), four point pieces, a document of 10 rows.
 //
-// Reported: trios per second (1000 / rate = milliseconds per trio).
+// BM_GradeSampleOverStandardSet: the sample algorithm a first start writes
+// (the straight skirt block with darts, curved waist, seam allowances, fold,
+// notches and grain lines, its measurements drafted through the formula
+// table) graded over every figure of the shipped women's standard set, the
+// set read back from its ".grd" file as the build does.
+//
+// Reported: trios per second (1000 / rate = milliseconds per trio); the
+// sample's benchmark also reports the time per trio itself.
 
 #include "draft/detalmodel.h"
 #include "draft/draft.h"
@@ -24,6 +31,7 @@
 #include "interpreter/interpreter.h"
 #include "model/interpreterbuildhost.h"
 #include "model/modelbuilder.h"
+#include "model/tests/sampleskirtscene.h"
 #include "model/tests/skirtscene.h"
 #include "operators/bodyprotocol.h"
 #include "platform/messages.h"
@@ -193,5 +201,38 @@ void BM_BuildSkirtModel24Trios(benchmark::State& state)
     kv::InstallMessageService(std::move(previous));
 }
 BENCHMARK(BM_BuildSkirtModel24Trios)->Unit(benchmark::kMillisecond);
+
+void BM_GradeSampleOverStandardSet(benchmark::State& state)
+{
+    SampleSkirtScene scene;
+    if (!scene.registered || scene.sample.rows.size() < 80) {
+        state.SkipWithError("the sample could not be set up");
+        return;
+    }
+    CICInterpreterBuildHost host(scene.interp);
+    CICModel& model = scene.model;
+    auto recorder = std::make_unique<kv::RecordingMessageService>();
+    kv::RecordingMessageService* shown = recorder.get();
+    auto previous = kv::InstallMessageService(std::move(recorder));
+    for (auto _ : state)
+        CICModelBuilder(model, scene.formulas, host).CreateModel(false);
+    const int trios = model.GetTrioCount();
+    int pieces = 0;
+    for (int i = 0; i < trios; ++i)
+        pieces += model.GetTrio(i)->GetDetalCount();
+    if (!shown->shown.isEmpty())
+        state.SkipWithError(shown->shown.first().text.toStdString().c_str());
+    else if (trios < 100 || pieces != 2 * trios)
+        state.SkipWithError("not every figure was graded with both pieces");
+    state.counters["trios"] = trios;
+    state.counters["pieces"] = pieces;
+    state.counters["algorithm_rows"] = double(scene.sample.rows.size());
+    state.counters["draft_rows"] = scene.draft.GetNumRecords();
+    state.counters["trios_per_second"] = benchmark::Counter(double(trios), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["seconds_per_trio"] =
+        benchmark::Counter(double(trios), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    kv::InstallMessageService(std::move(previous));
+}
+BENCHMARK(BM_GradeSampleOverStandardSet)->Unit(benchmark::kMillisecond);
 
 } // namespace
