@@ -226,6 +226,15 @@ TEST_P(SampleSkirtGrading, OneDraftPerFigureWhoseWaistAndHipFollowItsMeasurement
         EXPECT_NEAR(backHip, (hip / 2 - 1) * kCm, kTolerance) << at;
         EXPECT_NEAR(frontWaist, (hip / 2 + 1 - 0.45 * suppression) * kCm, kTolerance) << at;
         EXPECT_NEAR(backWaist, (hip / 2 - 1 - 0.55 * suppression) * kCm, kTolerance) << at;
+        // The front is cut on the fold: its model piece is the whole front,
+        // unfolded about the centre front, twice as wide as its half across
+        // the grain (which the model turns along x).
+        const CICDetalContour* frontBorder = front->GetBorder();
+        ASSERT_NE(frontBorder, nullptr) << at;
+        EXPECT_EQ(frontBorder->GetLineCount(), 12) << at;
+        double x0 = 0, x1 = 0, y1 = 0, y0 = 0;
+        frontBorder->GetExtent(&x0, &x1, &y1, &y0, 0);
+        EXPECT_GT(y1 - y0, 2 * frontHip) << at;
         // The side seams of front and back sew together.
         EXPECT_NEAR(fs->GetLineLength(5) + fs->GetLineLength(6), bs->GetLineLength(3) + bs->GetLineLength(4), kTolerance)
             << at;

@@ -281,16 +281,20 @@ void CICModelView::DrawPieces(QPainter* dc, CICDrawVector* target)
         m_pBar->SetText(IDC_BAR_FACE, kv::LoadStr(m_pModel->IsFaceDown() ? IDS_FACE_DOWN : IDS_FACE_UP));
         m_pBar->SetText(IDC_BAR_PIECE_NAME, name);
     }
-    // A nest of several trios shows each in its trio's colour.
+    // A nest of several trios shows each in its trio's colour: the view's
+    // own parameters, every kind in that colour, and the pens made anew.
     CICDrawParams* const own = target->m_pParams;
-    if (!m_bPieceInfo && own != nullptr)
+    const bool trioColours = !m_bPieceInfo && own != nullptr;
+    if (trioColours)
         m_trioParams = *own;
     for (int trio = 0; trio < m_pModel->GetTrioCount(); ++trio) {
         if (!m_pModel->IsTrioEnabled(trio))
             continue;
-        if (!m_bPieceInfo && own != nullptr) {
-            m_trioParams.SetAllKindColours(m_pModel->GetTrioColour(trio));
+        if (trioColours) {
+            const uint32_t colour = m_pModel->GetTrioColour(trio);
+            m_trioParams.SetAllKindColours(colour);
             target->m_pParams = &m_trioParams;
+            target->SetColourMode(0, &colour, 0, nullptr, nullptr);
         }
         for (const CICModelViewSource::Piece& p : m_pModel->GetPieces(trio, name)) {
             if (p.piece == nullptr && p.detal == nullptr)
@@ -312,6 +316,8 @@ void CICModelView::DrawPieces(QPainter* dc, CICDrawVector* target)
     }
     target->SetTransform(nullptr);
     target->m_pParams = own;
+    if (trioColours)
+        target->SetColourMode(0, nullptr, 0, nullptr, nullptr);
     if (dc != nullptr)
         m_pBar->UpdateControls();
 }

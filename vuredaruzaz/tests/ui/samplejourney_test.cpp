@@ -202,6 +202,7 @@ TEST_F(SampleJourney, ModelViewShowsTheNestWithTheBaseSizeInRed)
             view = frame->findChild<CICModelView*>();
     ASSERT_NE(view, nullptr);
     view->resize(800, 600);
+    view->OnCommand(32787);   // fitted to the window's size
     QImage image(view->size(), QImage::Format_RGB32);
     view->render(&image);
     EXPECT_EQ(view->GetDrawnCount(), 1);
