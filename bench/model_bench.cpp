@@ -166,16 +166,19 @@ bool Graded(const CICModel& model)
            && FirstPieceArea(*last) > FirstPieceArea(*first) * 1.1;
 }
 
-void BM_BuildSkirtModel24Trios(benchmark::State& state)
+// The scene's algorithm graded over its set in the benchmark's loop, every
+// message recorded; the first message shown, if any.
+struct Grading
 {
-    SkirtScene scene(QStringLiteral(KV_SKIRT_ALGORITHM));
-    if (!scene.registered || scene.rows < 30) {
-        state.SkipWithError("the skirt algorithm could not be set up");
-        return;
-    }
+    int trios = 0;
+    int pieces = 0;
+    QString message;
+};
+
+Grading Grade(benchmark::State& state, BuildScene& scene)
+{
     CICInterpreterBuildHost host(scene.interp);
     CICModel& model = scene.model;
-    // Messages are recorded: any message shown fails the benchmark.
     auto recorder = std::make_unique<kv::RecordingMessageService>();
     kv::RecordingMessageService* shown = recorder.get();
     auto previous = kv::InstallMessageService(std::move(recorder));
@@ -183,22 +186,41 @@ void BM_BuildSkirtModel24Trios(benchmark::State& state)
         model.GetMainLadderon().GetTrios().clear();   // grade by the ranges
         CICModelBuilder(model, scene.formulas, host).CreateModel(false);
     }
-    const int trios = model.GetTrioCount();
-    int pieces = 0;
-    for (int i = 0; i < trios; ++i)
-        pieces += model.GetTrio(i)->GetDetalCount();
+    Grading g;
+    g.trios = model.GetTrioCount();
+    for (int i = 0; i < g.trios; ++i)
+        g.pieces += model.GetTrio(i)->GetDetalCount();
     if (!shown->shown.isEmpty())
-        state.SkipWithError(shown->shown.first().text.toStdString().c_str());
-    else if (trios != kSizes * kHeights * kFullnesses || pieces != 2 * trios)
-        state.SkipWithError("not every trio was built with both pieces");
-    else if (!Graded(model))
-        state.SkipWithError("the trios were not graded");
-    state.counters["trios"] = trios;
-    state.counters["pieces"] = pieces;
-    state.counters["algorithm_rows"] = scene.rows;
-    state.counters["draft_rows"] = scene.draft.GetNumRecords();
-    state.counters["trios_per_second"] = benchmark::Counter(double(trios), benchmark::Counter::kIsIterationInvariantRate);
+        g.message = shown->shown.first().text;
     kv::InstallMessageService(std::move(previous));
+    return g;
+}
+
+void Report(benchmark::State& state, const BuildScene& scene, const Grading& g, int rows)
+{
+    state.counters["trios"] = g.trios;
+    state.counters["pieces"] = g.pieces;
+    state.counters["algorithm_rows"] = rows;
+    state.counters["draft_rows"] = scene.draft.GetNumRecords();
+    state.counters["trios_per_second"] = benchmark::Counter(double(g.trios), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_BuildSkirtModel24Trios(benchmark::State& state)
+{
+    SkirtScene scene(QStringLiteral(KV_SKIRT_ALGORITHM));
+    if (!scene.registered || scene.rows < 30) {
+        state.SkipWithError("the skirt algorithm could not be set up");
+        return;
+    }
+    // Any message shown fails the benchmark.
+    const Grading g = Grade(state, scene);
+    if (!g.message.isEmpty())
+        state.SkipWithError(g.message.toStdString().c_str());
+    else if (g.trios != kSizes * kHeights * kFullnesses || g.pieces != 2 * g.trios)
+        state.SkipWithError("not every trio was built with both pieces");
+    else if (!Graded(scene.model))
+        state.SkipWithError("the trios were not graded");
+    Report(state, scene, g, scene.rows);
 }
 BENCHMARK(BM_BuildSkirtModel24Trios)->Unit(benchmark::kMillisecond);
 
@@ -209,29 +231,14 @@ void BM_GradeSampleOverStandardSet(benchmark::State& state)
         state.SkipWithError("the sample could not be set up");
         return;
     }
-    CICInterpreterBuildHost host(scene.interp);
-    CICModel& model = scene.model;
-    auto recorder = std::make_unique<kv::RecordingMessageService>();
-    kv::RecordingMessageService* shown = recorder.get();
-    auto previous = kv::InstallMessageService(std::move(recorder));
-    for (auto _ : state)
-        CICModelBuilder(model, scene.formulas, host).CreateModel(false);
-    const int trios = model.GetTrioCount();
-    int pieces = 0;
-    for (int i = 0; i < trios; ++i)
-        pieces += model.GetTrio(i)->GetDetalCount();
-    if (!shown->shown.isEmpty())
-        state.SkipWithError(shown->shown.first().text.toStdString().c_str());
-    else if (trios < 100 || pieces != 2 * trios)
+    const Grading g = Grade(state, scene);
+    if (!g.message.isEmpty())
+        state.SkipWithError(g.message.toStdString().c_str());
+    else if (g.trios < 100 || g.pieces != 2 * g.trios)
         state.SkipWithError("not every figure was graded with both pieces");
-    state.counters["trios"] = trios;
-    state.counters["pieces"] = pieces;
-    state.counters["algorithm_rows"] = double(scene.sample.rows.size());
-    state.counters["draft_rows"] = scene.draft.GetNumRecords();
-    state.counters["trios_per_second"] = benchmark::Counter(double(trios), benchmark::Counter::kIsIterationInvariantRate);
+    Report(state, scene, g, int(scene.sample.rows.size()));
     state.counters["seconds_per_trio"] =
-        benchmark::Counter(double(trios), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    kv::InstallMessageService(std::move(previous));
+        benchmark::Counter(double(g.trios), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_GradeSampleOverStandardSet)->Unit(benchmark::kMillisecond);
 

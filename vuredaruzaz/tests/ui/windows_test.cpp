@@ -271,6 +271,15 @@ TEST_F(WindowsTest, FirstStartWritesTheSampleThatRuns)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
     EXPECT_EQ(QFileInfo(grd).lastModified(), written);
+    file.close();
+    // After an older first start, which wrote a sample without a set, the
+    // set is added and the user's sample stays as it is.
+    kv::WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"), 1);
+    ASSERT_TRUE(QFile::remove(grd));
+    const QDateTime sampleWritten = QFileInfo(sample).lastModified();
+    EXPECT_FALSE(m_app->InstallSample());
+    EXPECT_TRUE(QFile::exists(grd));
+    EXPECT_EQ(QFileInfo(sample).lastModified(), sampleWritten);
 }
 
 // Three documents, the first minimised: the two others share the free
