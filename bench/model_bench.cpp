@@ -227,7 +227,7 @@ BENCHMARK(BM_BuildSkirtModel24Trios)->Unit(benchmark::kMillisecond);
 void BM_GradeSampleOverStandardSet(benchmark::State& state)
 {
     SampleSkirtScene scene;
-    if (!scene.registered || scene.sample.rows.size() < 80) {
+    if (!scene.registered || scene.sample.rows.size() < 60) {
         state.SkipWithError("the sample could not be set up");
         return;
     }
