@@ -16,6 +16,7 @@
 #include "operators/bodyprotocol.h"
 #include "operators/oppieces.h"
 #include "platform/messages.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/regstore.h"
 #include "platform/strings.h"
@@ -508,7 +509,7 @@ bool CVuredaruzazApp::InstallSample()
 
 bool CVuredaruzazApp::InstallStandardSet()
 {
-    const QString folder = QDir::fromNativeSeparators(m_params.m_strSizeSignPath);
+    const QString folder = kv::LocalPath(m_params.m_strSizeSignPath);
     if (folder.isEmpty())
         return false;
     const QString target = QDir(folder).filePath(kv::StandardSetName() + QStringLiteral(".grd"));
