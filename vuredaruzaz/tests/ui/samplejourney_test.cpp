@@ -193,9 +193,18 @@ TEST_F(SampleJourney, ModelViewShowsTheNestWithTheBaseSizeInRed)
     for (const auto& [index, value] : {std::pair{I::minSize, 0}, {I::maxSize, 4}, {I::minHeight, 2}, {I::maxHeight, 2},
                                        {I::minFullness, 1}, {I::maxFullness, 1}})
         set.SetIndex(index, value);
-    EXPECT_TRUE(m_app->OnCommand(32813));
-    ASSERT_EQ(doc->m_model.GetTrioCount(), 5) << Shown().join('\n').toStdString();
+    // "Показать модель" without a model: the grading dialog first, its
+    // "Перестроить" builds the model and shows it.
+    QString asked;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<CDlgStandart*>(QApplication::activeModalWidget())) {
+            asked = dialog->NameEdit()->text();
+            dialog->accept();
+        }
+    });
     EXPECT_TRUE(m_app->OnCommand(32814));
+    EXPECT_EQ(asked, kv::StandardSetName());
+    ASSERT_EQ(doc->m_model.GetTrioCount(), 5) << Shown().join('\n').toStdString();
     CICModelView* view = nullptr;
     for (CChildFrame* frame : m_app->Frames())
         if (frame->GetKind() == CChildFrame::Model)
