@@ -53,6 +53,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -579,6 +580,14 @@ CChildFrame* CVuredaruzazApp::ShowFrame(CVuredaruzazDoc* doc, int kind)
         frame->showMaximized();
     else
         frame->show();
+    // A model window opens in the area's top left corner at the size of a
+    // new MDI child, not at the bare size of its bar, so that the pieces
+    // can be seen.
+    if (kind == CChildFrame::Model || kind == CChildFrame::ModelByNorms) {
+        const QSize area = m_pFrame->MdiArea()->viewport()->size();
+        frame->setGeometry(0, 0, std::max(frame->width(), area.width() * 3 / 4),
+                           std::max(frame->height(), area.height() * 3 / 4));
+    }
     if (kind == CChildFrame::Split)
         frame->SetColumnWidths(m_params.m_dWindowSizeRatio);
     m_pFrame->MdiArea()->setActiveSubWindow(frame);

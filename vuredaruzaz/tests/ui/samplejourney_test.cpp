@@ -207,8 +207,16 @@ TEST_F(SampleJourney, ModelViewShowsTheNestWithTheBaseSizeInRed)
     ASSERT_EQ(doc->m_model.GetTrioCount(), 5) << Shown().join('\n').toStdString();
     CICModelView* view = nullptr;
     for (CChildFrame* frame : m_app->Frames())
-        if (frame->GetKind() == CChildFrame::Model)
-            view = frame->findChild<CICModelView*>();
+        if (frame->GetKind() == CChildFrame::Model) {
+            view = frame->ModelView();
+            // Large enough to see the pieces in, with the bar at its side.
+            const QSize area = m_app->MainFrame()->MdiArea()->viewport()->size();
+            EXPECT_GE(frame->width(), area.width() / 2);
+            EXPECT_GE(frame->height(), area.height() / 2);
+            ASSERT_NE(view, nullptr);
+            EXPECT_TRUE(view->GetBar()->isVisibleTo(frame));
+            EXPECT_TRUE(frame->isAncestorOf(view->GetBar()));
+        }
     ASSERT_NE(view, nullptr);
     view->resize(800, 600);
     view->OnCommand(32787);   // fitted to the window's size
@@ -229,7 +237,10 @@ TEST_F(SampleJourney, ModelViewShowsTheNestWithTheBaseSizeInRed)
         dialog->OnGridClick(3, 0, false, false);
         dialog->accept();
     });
-    EXPECT_TRUE(view->OnCommand(1149));
+    QPushButton* grid = view->GetBar()->GetButton(1149);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->isEnabled());
+    grid->click();
     int enabled = 0;
     int red = 0;
     for (int trio = 0; trio < doc->m_model.GetTrioCount(); ++trio) {
