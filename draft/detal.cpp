@@ -6,6 +6,7 @@
 #include "geometry/drawparams.h"
 #include "geometry/drawvector.h"
 #include "platform/archive.h"
+#include "platform/objectcopy.h"
 #include "platform/exceptions.h"
 #include "platform/strings.h"
 #include "settings/paramsvuredaruzaz.h"
@@ -141,8 +142,8 @@ void CICDetal::Serialize(CArchive& ar)
     ar.CheckBytesLeft(uint64_t(count) * 2);
     m_elements.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
-        CObject* read = ar.ReadObject(KV_RUNTIME_CLASS(CICDetalObject));
-        std::unique_ptr<CICDetalObject> element(static_cast<CICDetalObject*>(read));
+        std::unique_ptr<CICDetalObject> element =
+            kv::ReadOwnedObject<CICDetalObject>(ar, KV_RUNTIME_CLASS(CICDetalObject));
         if (!element)
             throw CArchiveException(CArchiveException::badClass, ar.GetFileName());
         m_elements.push_back(std::move(element));

@@ -5,6 +5,7 @@
 #include "geometry/helpers.h"
 #include "geometry/planarmath.h"
 #include "platform/archive.h"
+#include "platform/objectcopy.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/storedcounts.h"
@@ -155,11 +156,11 @@ void CICDetalContourModel::Serialize(CArchive& ar)
     for (auto* list : {&m_obliquePoints, &m_obliqueEnds, &m_notches}) {
         const int32_t count = kv::ReadStoredCount(ar, 2);
         for (int32_t i = 0; i < count; ++i)
-            list->emplace_back(static_cast<CICGeomPoint*>(ar.ReadObject(KV_RUNTIME_CLASS(CICGeomPoint))));
+            list->push_back(kv::ReadOwnedObject<CICGeomPoint>(ar, KV_RUNTIME_CLASS(CICGeomPoint)));
     }
     const int32_t count = kv::ReadStoredCount(ar, 2);
     for (int32_t i = 0; i < count; ++i)
-        m_lines.emplace_back(static_cast<CICGeomLine*>(ar.ReadObject(KV_RUNTIME_CLASS(CICGeomLine))));
+        m_lines.push_back(kv::ReadOwnedObject<CICGeomLine>(ar, KV_RUNTIME_CLASS(CICGeomLine)));
 }
 
 // ---- copies and transforms ----

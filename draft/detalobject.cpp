@@ -4,6 +4,7 @@
 #include "geometry/drawvector.h"
 #include "geometry/geomobject.h"
 #include "platform/archive.h"
+#include "platform/objectcopy.h"
 #include "platform/exceptions.h"
 #include "platform/strings.h"
 
@@ -24,8 +25,7 @@ void CICDetalObject::Serialize(CArchive& ar)
     uint16_t version = 0;
     ar >> version;
     m_pKind.reset();
-    CObject* read = ar.ReadObject(KV_RUNTIME_CLASS(CICDetalKindObject));
-    m_pKind.reset(static_cast<CICDetalKindObject*>(read));
+    m_pKind = kv::ReadOwnedObject<CICDetalKindObject>(ar, KV_RUNTIME_CLASS(CICDetalKindObject));
 }
 
 void CICDetalObject::SerializeFamily(CArchive& ar)

@@ -7,6 +7,7 @@
 #include "geometry/geomsegment.h"
 #include "geometry/helpers.h"
 #include "platform/archive.h"
+#include "platform/objectcopy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -263,7 +264,7 @@ void CICDetalPointModel::Serialize(CArchive& ar)
         return;
     }
     m_pPoint.reset();
-    m_pPoint.reset(static_cast<CICGeomPoint*>(ar.ReadObject(KV_RUNTIME_CLASS(CICGeomPoint))));
+    m_pPoint = kv::ReadOwnedObject<CICGeomPoint>(ar, KV_RUNTIME_CLASS(CICGeomPoint));
 }
 
 void CICDetalPointModel::SetPoint(const CICGeomPoint* point)
@@ -626,8 +627,8 @@ void CICDetalVectorModel::Serialize(CArchive& ar)
     }
     m_pStart.reset();
     m_pEnd.reset();
-    m_pStart.reset(static_cast<CICGeomPoint*>(ar.ReadObject(KV_RUNTIME_CLASS(CICGeomPoint))));
-    m_pEnd.reset(static_cast<CICGeomPoint*>(ar.ReadObject(KV_RUNTIME_CLASS(CICGeomPoint))));
+    m_pStart = kv::ReadOwnedObject<CICGeomPoint>(ar, KV_RUNTIME_CLASS(CICGeomPoint));
+    m_pEnd = kv::ReadOwnedObject<CICGeomPoint>(ar, KV_RUNTIME_CLASS(CICGeomPoint));
 }
 
 void CICDetalVectorModel::Scale(double kx, double ky, double cx, double cy)

@@ -144,8 +144,35 @@ void CICSeam::PrepareLines()
     if (m_pDraft == nullptr || m_pContour == nullptr)
         throw CInvalidArgException();
     CopyGeometry();
+    DropZeroLengthSides();
     PrepareDarts();
     MakeOffsets();
+}
+
+void CICSeam::DropZeroLengthSides()
+{
+    // A side without length has no direction: its allowance line would run
+    // any way and meet its neighbours in the wrong place. It goes with its
+    // first point; the next point, at the same place, takes over that
+    // point's corner when it has none of its own.
+    for (int i = 0; i < LineCount() && m_infos.size() > 2;) {
+        const int next = Next(i);
+        if (Manhattan(*m_infos[size_t(i)].m_pPointCopy, *m_infos[size_t(next)].m_pPointCopy) >= 0.0001) {
+            ++i;
+            continue;
+        }
+        CICSeamInfo& gone = m_infos[size_t(i)];
+        CICSeamInfo& kept = m_infos[size_t(next)];
+        if (kept.m_nCornerType == 0 && gone.m_nCornerType != 0) {
+            kept.m_nCornerType = gone.m_nCornerType;
+            kept.m_dCorner1 = gone.m_dCorner1;
+            kept.m_dCorner2 = gone.m_dCorner2;
+            kept.m_pJoinedDetal = gone.m_pJoinedDetal;
+            kept.m_pJoinedSeamPoint = gone.m_pJoinedSeamPoint;
+            kept.m_pJoinedContourPoint = gone.m_pJoinedContourPoint;
+        }
+        m_infos.erase(m_infos.begin() + i);
+    }
 }
 
 void CICSeam::CopyGeometry()

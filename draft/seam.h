@@ -72,6 +72,8 @@ public:
     }
 
     // Build steps 1 to 3 (copies, darts, offsets); Build runs them first.
+    // A side whose two points coincide is left out: its neighbours meet at
+    // the point that stays.
     void PrepareLines();
     void Build();
     CICDetalContourDraft* FillContour(CICDetalContourDraft* contour);
@@ -92,6 +94,7 @@ private:
     double LengthOfBorderLine(int k) const;
 
     void CopyGeometry();
+    void DropZeroLengthSides();
     void MakeOffsets();
     // Offset of line i into out with the given sign rule (+1 the usual,
     // -1 the reverse offset of stepped corners).

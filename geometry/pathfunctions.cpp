@@ -4,6 +4,7 @@
 #include "platform/archive.h"
 #include "platform/codepage.h"
 #include "platform/strings.h"
+#include "platform/textfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -199,7 +200,7 @@ void SaveObjectToFile(CObject& object, const QString& path)
     const QString folder = GetPathFolderNoSlash(path);
     if (!folder.isEmpty() && !QFileInfo(folder).isDir() && !QDir().mkdir(folder))
         throw CICException(IDS_CANNOT_CREATE_FOLDER, folder);
-    QSaveFile f(path);
+    kv::CheckedSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         throw CICException(IDS_CANNOT_OPEN_FOR_WRITING, path);
     try {
@@ -210,6 +211,6 @@ void SaveObjectToFile(CObject& object, const QString& path)
         f.cancelWriting();
         throw;
     }
-    if (!f.commit())
+    if (!f.CommitChecked())
         throw CICException(IDS_CANNOT_OPEN_FOR_WRITING, path);
 }

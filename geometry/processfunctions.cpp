@@ -8,9 +8,9 @@
 #include "platform/process.h"
 #include "platform/regexport.h"
 #include "platform/strings.h"
+#include "platform/textfiles.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -173,8 +173,8 @@ bool CreateShellLink(const QString& linkPath, const QString& target)
         + QString::fromLatin1(QUrl::fromLocalFile(info.absoluteFilePath()).toEncoded()) + QLatin1Char('\n');
     if (info.isDir())
         text += QLatin1String("Icon=folder\n");
-    QSaveFile f(linkPath);
-    return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0 && f.commit();
+    const QByteArray bytes = text.toUtf8();
+    return kv::WriteFileAtomically(linkPath, [&](QIODevice& device) { device.write(bytes); });
 }
 
 void CreateShortcut(int shellFolder, unsigned nameId, const QString& target)

@@ -459,16 +459,18 @@ void CICInterpretator::AddOperatorMessage(const QString& message)
 QString CICInterpretator::ResolveModulePath(const QString& stored, int mustExist)
 {
     const QString& name = stored;
-    const bool server = name.startsWith(QStringLiteral("\\\\"));
+    // Only a drive name leaves the folders: every other name, one that
+    // starts with "/" or with two backslashes included, is taken inside the
+    // current algorithm's folder. A drive name is mapped under its drive's root,
+    // which ".." cannot climb out of.
     const bool drive = name.size() >= 2 && name[1] == QLatin1Char(':');
-    const bool local = name.startsWith(QLatin1Char('/'));
     bool inFolder = true;
     QString folder;
     QString relative;
     if (name.startsWith(QLatin1Char('\\')) && !name.contains(QStringLiteral("\\\\"))) {
         folder = kv::LocalPath(kv::ReadAlgorithmSettings().algorithmPath);
         relative = name.mid(1);
-    } else if (!server && !drive && !local) {
+    } else if (!drive) {
         folder = m_pAlgorithm == nullptr ? QString() : kv::LocalPath(m_pAlgorithm->GetFolder());
         relative = name;
     } else {
@@ -639,6 +641,42 @@ void CICInterpretator::RecordCurrentLineStep()
     const int32_t value = m_pAlgorithm->GetCurrentLine();
     m_pDraft->SaveRollbackFunction(this, reinterpret_cast<const BYTE*>(&value), int(sizeof value),
                                    &CICInterpretator::RestoreCurrentLineStep);
+}
+
+namespace {
+
+// What undoing a block call needs: the calling row, the index of the call's
+// record and the record current before the call.
+struct CallBlockStep
+{
+    int32_t line;
+    int32_t record;
+    int32_t caller;
+};
+
+} // namespace
+
+void CICInterpretator::RecordCallBlockStep()
+{
+    if (m_pDraft == nullptr || m_pAlgorithm == nullptr)
+        return;
+    const CallBlockStep step {m_pAlgorithm->GetCurrentLine(), int32_t(m_arCallBlocks.size()) - 1, m_nCurrentCallBlock};
+    m_pDraft->SaveRollbackFunction(this, reinterpret_cast<const BYTE*>(&step), int(sizeof step),
+                                   &CICInterpretator::RestoreCallBlockStep);
+}
+
+void CICInterpretator::RestoreCallBlockStep(int hint, BYTE* data)
+{
+    if (data == nullptr)
+        return;
+    CallBlockStep step {};
+    memcpy(&step, data, sizeof step);
+    RestoreCurrentLineStep(hint, data);
+    // The call did not happen: neither its record nor any made after it
+    // stays, and the block current before it is current again.
+    while (step.record >= 0 && int(m_arCallBlocks.size()) > step.record)
+        m_arCallBlocks.pop_back();
+    m_nCurrentCallBlock = step.caller;
 }
 
 void CICInterpretator::RecordCurrentSheetStep()

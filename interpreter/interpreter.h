@@ -388,10 +388,14 @@ public:
     // Each Record... saves the present state as a call-back step; undoing
     // the draft past it restores that state.
     void RecordCurrentLineStep();
+    // The jump of a block call: undone, the line goes back as above and the
+    // call's record (the last one) goes with it.
+    void RecordCallBlockStep();
     void RecordCurrentSheetStep();
     void RecordCurrentObjectStep();
     void RecordRefreshMaskCombosStep();
     void RestoreCurrentLineStep(int hint, BYTE* data);
+    void RestoreCallBlockStep(int hint, BYTE* data);
     void RestoreCurrentSheetStep(int hint, BYTE* data);
     void RestoreCurrentObjectStep(int hint, BYTE* data);
     void RefreshMaskCombosStep(int hint, BYTE* data);

@@ -37,14 +37,28 @@ long long Bound(double value)
     return RoundToInt(value);
 }
 
+// The first key outside double quotes; -1 when there is none.
+qsizetype IndexOutsideQuotes(const QString& text, const QString& key)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (!quoted && QStringView(text).sliced(i).startsWith(key))
+            return i;
+    }
+    return -1;
+}
+
 // One round of a pass: stops a runaway expansion, then finds the next
 // macro key ... close; false when there is none (or it is not closed).
+// With outsideQuotes a key inside a quoted text is not taken.
 bool NextMacro(CICInterpretator& interp, const QString& text, int round, const QString& key, QChar closeChar,
-               qsizetype* at, qsizetype* close, QString* body)
+               qsizetype* at, qsizetype* close, QString* body, bool outsideQuotes = false)
 {
     if (round >= CICInterpretator::kMaxMacroRounds || text.size() > CICInterpretator::kMaxMacroText)
         ThrowRunaway(interp, text);
-    *at = text.indexOf(key);
+    *at = outsideQuotes ? IndexOutsideQuotes(text, key) : text.indexOf(key);
     if (*at < 0)
         return false;
     *close = text.indexOf(closeChar, *at + key.size());
@@ -179,10 +193,13 @@ void CICInterpretator::ExpandBlockParameters(QString& text)
 
 void CICInterpretator::ExpandIntegerValues(QString& text)
 {
+    // A quoted text operand (a message, a stop text) keeps its "%VAR"
+    // macros for the real-value pass of the text it shows.
     qsizetype at = 0;
     qsizetype close = 0;
     QString expression;
-    for (int round = 0; NextMacro(*this, text, round, kVar, QLatin1Char('%'), &at, &close, &expression); ++round) {
+    for (int round = 0; NextMacro(*this, text, round, kVar, QLatin1Char('%'), &at, &close, &expression, true);
+         ++round) {
         QString value;
         if (!expression.isEmpty() && !expression.endsWith(QLatin1Char('-'))) {
             try {

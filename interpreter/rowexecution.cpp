@@ -161,6 +161,9 @@ int CICInterpretator::StepBack()
     SetExecutionLine(now->GetCurrentLine() - 1);
     if (now->GetCurrentLine() >= 0 && now->GetCurrentLine() < now->GetNumRecords())
         now->GotoRecord(now->GetCurrentLine());
+    // Back at the start of the algorithm no block call is under way.
+    if (now->GetCurrentLine() <= 0 && GetModuleDepth() == 0)
+        ClearCallBlocks();
     return 1;
 }
 

@@ -6,6 +6,8 @@
 #include "draft/draft.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/runcontrol.h"
+#include "platform/messages.h"
+#include "settings/paramsvuredaruzaz.h"
 
 void CICInterpreterBuildHost::RunToLine(int line)
 {
@@ -55,4 +57,23 @@ QString CICInterpreterBuildHost::GetPieceName(int row) const
 void CICInterpreterBuildHost::RecalculateDocument(CICMeasureReport& document)
 {
     m_in.RecalculateFormulas(&document, 0);
+}
+
+void CICInterpreterBuildHost::AutosaveModel(CICModel& model)
+{
+    const auto* params = dynamic_cast<const CICParamsVuredaruzaz*>(GetAppParams());
+    if (params == nullptr || !params->m_bModelAutosave || model.m_strFileName.isEmpty() || model.GetTrioCount() == 0)
+        return;
+    QString path = model.m_strFileName;
+    QString name = path;
+    if (path.startsWith(QLatin1Char('\\')) || (path.size() > 1 && path[1] == QLatin1Char(':')))
+        name = path.mid(qMax(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/'))) + 1);
+    else
+        path = params->m_strDosModelPath + QLatin1Char('\\') + path;
+    try {
+        model.ExportDosModel(path, name, params->m_strKroveta2Path, *model.GetCurrentLadderon(), GetUserName());
+    } catch (const CException& e) {
+        // A trio short of a piece of the first: the export ends, the build stands.
+        kv::MessageBox(e.GetErrorMessage(), kv::MsgOk | kv::MsgIconError);
+    }
 }

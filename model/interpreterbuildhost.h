@@ -23,6 +23,10 @@ public:
     int GetBorderLineCount(const CObject* pieceModel) const override;
     QString GetPieceName(int row) const override;
     void RecalculateDocument(CICMeasureReport& document) override;
+    // With "Автосохранение модели" on and a file name for the model: the
+    // model in the DOS marker format, under DosModelPath unless its file
+    // name has a folder of its own.
+    void AutosaveModel(CICModel& model) override;
     bool IsStopRequested() const override { return m_bStop; }
     void SetAskToStop(bool on) override
     {

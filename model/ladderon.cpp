@@ -5,6 +5,7 @@
 #include "platform/archive.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "platform/textfiles.h"
 #include "tabulon/field.h"
 
 #include <QFileInfo>
@@ -690,7 +691,7 @@ void CICLadderon::SaveToFile(const QString& path)
     const QString folder = GetPathFolderNoSlash(path);
     if (!folder.isEmpty() && !QFileInfo(folder).isDir() && !CreateDirectoryChain(folder))
         throw CICException(IDS_CANNOT_CREATE_FOLDER, folder);
-    QSaveFile file(path);
+    kv::CheckedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw CICException(IDS_CANNOT_OPEN_FOR_WRITING, path);
     bool written = false;
@@ -702,7 +703,7 @@ void CICLadderon::SaveToFile(const QString& path)
         written = true;
     } catch (...) {
     }
-    if (!written || !file.commit()) {
+    if (!written || !file.CommitChecked()) {
         file.cancelWriting();
         throw CICException(IDS_CANNOT_WRITE_FILE, path);
     }

@@ -597,10 +597,18 @@ void CICModel::GetIndexRanges(int* minS, int* maxS, int* minH, int* maxH, int* m
     GetIndexRangesOf(GetCurrentLadderon()->GetLadderon(), trios, minS, maxS, minH, maxH, minF, maxF);
 }
 
+void CICModel::RenameUnlistedDocument(CICMeasureReport& doc, int position)
+{
+    const QStringList& names = DocumentNames();
+    if (!names.contains(doc.GetName()) && position < names.size()) {
+        doc.SetName(names[position]);
+        kv::MessageBoxId(IDS_DOCUMENT_NAMES_CHANGED);
+    }
+}
+
 void CICModel::ReadDocuments(CArchive& ar)
 {
     const int count = ReadCount32(ar, 1);
-    const QStringList& names = DocumentNames();
     for (int i = 0; i < count; ++i) {
         bool shared = false;
         CObject* object = ar.ReadObject(KV_RUNTIME_CLASS(CICMeasureReportWithRealValues), &shared);
@@ -608,12 +616,17 @@ void CICModel::ReadDocuments(CArchive& ar)
             throw CArchiveException(CArchiveException::badIndex, ar.GetFileName());
         std::unique_ptr<CICMeasureReportWithRealValues> doc(static_cast<CICMeasureReportWithRealValues*>(object));
         doc->m_pModel = this;
-        if (!names.contains(doc->GetName()) && i < names.size()) {
-            doc->SetName(names[i]);
-            kv::MessageBoxId(IDS_DOCUMENT_NAMES_CHANGED);
-        }
+        RenameUnlistedDocument(*doc, i);
         m_arDocuments.push_back(std::move(doc));
     }
+}
+
+void CICModel::AppendOldDocument(CICMeasureReport& report, int position, CICAlgorithmDocument* document)
+{
+    report.m_pModel = this;
+    RenameUnlistedDocument(report, position);
+    CICMeasureReportWithRealValues* doc = AddDocument(document);
+    doc->CopyFrom(report);
 }
 
 void CICModel::Serialize(CArchive& ar)

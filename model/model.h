@@ -238,6 +238,10 @@ public:
     void RemoveDocument(int index);
     void DeleteDocuments() { m_arDocuments.clear(); }
     int GetDocumentRowCount(int index) const;
+    // A measurement document of an old algorithm file, at its position
+    // there: named as the settings name documents now, copied into a new
+    // document with real values of the given algorithm document, appended.
+    void AppendOldDocument(CICMeasureReport& report, int position, CICAlgorithmDocument* document);
 
     void CopyFrom(const CICModel& other);
     bool IsEqual(const CICModel& other) const;
@@ -246,6 +250,15 @@ public:
     void GetIndexRanges(int* minS, int* maxS, int* minH, int* maxH, int* minF, int* maxF) const;
     static void GetIndexRangesOf(const CICLadderon& set, const std::vector<const CICTrio*>& trios, int* minS,
                                  int* maxS, int* minH, int* maxH, int* minF, int* maxF);
+
+    // The model as a marker file of the DOS version ("MODVERSION20010401"):
+    // the grid of the set's sizes and heights, then every piece of the first
+    // trio that has copies, in every trio of the grid. Refusals and success
+    // are told in message boxes (false: refused, no file written); after
+    // success the title goes into "model.hst" in the history folder. user:
+    // the name in the file's header. No trios: CInvalidArgException.
+    bool ExportDosModel(const QString& path, const QString& title, const QString& historyFolder,
+                        const CICModelLadderon& set, const QString& user) const;
 
     // The production record: one call of the dispatcher's stored procedure.
     // name: the algorithm's path below the algorithm folder, no extension.
@@ -308,6 +321,9 @@ public:
 private:
     void SetFlag(uint32_t bit, int on) { m_nFlags = on ? (m_nFlags | bit) : (m_nFlags & ~bit); }
     void ReadDocuments(CArchive& ar);
+    // A document whose name the settings no longer list takes the name
+    // at its position, with message 3129.
+    static void RenameUnlistedDocument(CICMeasureReport& doc, int position);
 
     uint32_t m_nFlags = 0;
     QString m_strName;

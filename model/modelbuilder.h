@@ -59,7 +59,11 @@ public:
     virtual void SaveStateSnapshot() {}
     virtual void SetDocumentModified() {}
     virtual void ShowModel() {}
+    // The model written for the marker module after a completed build,
+    // when the settings ask for it.
     virtual void AutosaveModel(CICModel& model) { (void)model; }
+    // The logged-in user, named in files the build writes.
+    virtual QString GetUserName() const { return QString(); }
 
     // Progress: the range, the text of a trio, a step; true when the user
     // asked to cancel (and confirmed).

@@ -6,6 +6,7 @@
 #include "model/model.h"
 #include "platform/archive.h"
 #include "platform/messages.h"
+#include "platform/textfiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -43,7 +44,7 @@ void SaveStandardFormulas(CICFormulas& formulas, CICModelLadderon& set, const QS
     const QString folder = GetPathFolderNoSlash(path);
     if (!folder.isEmpty() && !QFileInfo(folder).isDir() && !CreateDirectoryChain(folder))
         throw CICException(2143u, folder);
-    QSaveFile file(path);
+    kv::CheckedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw CICException(2004u, path);
     bool written = false;
@@ -67,7 +68,7 @@ void SaveStandardFormulas(CICFormulas& formulas, CICModelLadderon& set, const QS
     formulas.m_bAllFields = allFields;
     formulas.m_bStoreUnicode = storeUnicode;
     set.m_bUnicode = setUnicode;
-    if (!written || !file.commit()) {
+    if (!written || !file.CommitChecked()) {
         file.cancelWriting();
         throw CICException(2004u, path);
     }

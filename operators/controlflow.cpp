@@ -315,7 +315,9 @@ int ExecuteCallBlock(CICInterpretator& in)
     // The caller's record, to be current again after the return.
     record->m_nNumber = callerIndex;
     record->m_nReturnLine = algorithm.GetCurrentLine();
-    JumpTo(in, blockRow);
+    // Undoing the jump takes the record away again.
+    in.RecordCallBlockStep();
+    algorithm.SetCurrentLine(blockRow);
     in.SetCurrentCallBlockIndex(in.GetCallBlockCount() - 1);
     return 1;
 }

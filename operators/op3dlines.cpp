@@ -183,17 +183,20 @@ int ExtendLine3dAtPoint(CICInterpretator& in, CICPreviewList* preview)
     CopyToPreview(in, 1, preview);
     if (Count(in) < 3)
         return 0;
+    // A negative distance shortens the line at the end nearer to T.
     const double d = Num(in, 2);
     CICGeomPoint3d reached;
+    const auto change = [&](CICGeomLine3d& line) {
+        if (!ExtendTowardPointOrShorten(line, t, d, &reached))
+            in.RaiseInterpreterError(2, IDS_SHORTER_THAN_CUT, Text(in, 0), Text(in, 2));
+    };
     if (preview != nullptr) {
         std::unique_ptr<CICGeomLine3d> copy = CloneLine3d(*g);
-        copy->ExtendTowardPoint(&t, d, &reached);
+        change(*copy);
         in.AddAuxGeometry(copy.get(), preview, Rec(in, 0));
         return 0;
     }
-    ChangeGeomInPlace(in, 0, [&](CICGeomObject& geom) {
-        dynamic_cast<CICGeomLine3d&>(geom).ExtendTowardPoint(&t, d, &reached);
-    });
+    ChangeGeomInPlace(in, 0, [&](CICGeomObject& geom) { change(dynamic_cast<CICGeomLine3d&>(geom)); });
     if (Count(in) >= 4)
         AddPoint3d(in, reached, Text(in, 3));
     return 1;

@@ -63,19 +63,39 @@ CICTransform3d MakeTransform(CICInterpretator& in, Mode mode)
     return m;
 }
 
-// A copied 3D line cut to the piece between the operand's two qualifier
-// points, when it has such a pair.
-void CutToQualifierPoints(CICInterpretator& in, const CICOperand& operand, CICDraftObject& copy)
+// The two qualifier points of an operand, when it has such a pair. Looked
+// up before a copy's record is opened: a lookup moves the draft's cursor and
+// would leave the new record out of the name index.
+struct QualifierPoints
 {
-    if (operand.m_nParts != 2 || !copy.IsLine3d())
-        return;
-    auto* line = dynamic_cast<CICGeomLine3d*>(copy.GetGeom());
+    bool present = false;
+    CICGeomPoint3d a, b;
+};
+
+QualifierPoints FindQualifierPoints(CICInterpretator& in, const CICOperand& operand)
+{
+    QualifierPoints points;
+    if (operand.m_nParts != 2)
+        return points;
     const CICDraftObject* a = in.GetDraft()->FindObject(operand.m_arParts.value(0));
     const CICDraftObject* b = in.GetDraft()->FindObject(operand.m_arParts.value(1));
     const auto* pa = a != nullptr ? dynamic_cast<const CICGeomPoint3d*>(a->GetGeom()) : nullptr;
     const auto* pb = b != nullptr ? dynamic_cast<const CICGeomPoint3d*>(b->GetGeom()) : nullptr;
-    if (line != nullptr && pa != nullptr && pb != nullptr)
-        line->CutByPoints(pa, pb);
+    if (pa != nullptr && pb != nullptr) {
+        points.present = true;
+        points.a.CopyFrom(pa);
+        points.b.CopyFrom(pb);
+    }
+    return points;
+}
+
+// A copied 3D line cut to the piece between the qualifier points.
+void CutToQualifierPoints(const QualifierPoints& points, CICDraftObject& copy)
+{
+    if (!points.present || !copy.IsLine3d())
+        return;
+    if (auto* line = dynamic_cast<CICGeomLine3d*>(copy.GetGeom()))
+        line->CutByPoints(&points.a, &points.b);
 }
 
 int Transform3d(CICInterpretator& in, CICPreviewList* preview, Mode mode)
@@ -106,6 +126,9 @@ int Transform3d(CICInterpretator& in, CICPreviewList* preview, Mode mode)
     CICDraft* draft = in.GetDraft();
     const bool copies = mode == kTurnCopy || mode == kShiftCopy;
     for (size_t j = 0; j < records.size(); ++j) {
+        const QualifierPoints qualifier = mode == kTurnCopy && j < operandOf.size()
+            ? FindQualifierPoints(in, Op(in, operandOf[j]))
+            : QualifierPoints();
         const auto open = [&](CICDraft& d) {
             if (copies)
                 d.CopyCurrentObject(pattern, int(j));
@@ -113,8 +136,7 @@ int Transform3d(CICInterpretator& in, CICPreviewList* preview, Mode mode)
                 d.Edit();
         };
         EditDraftRecord(*draft, records[j], open, [&](CICDraftObject& object) {
-            if (mode == kTurnCopy && j < operandOf.size())
-                CutToQualifierPoints(in, Op(in, operandOf[j]), object);
+            CutToQualifierPoints(qualifier, object);
             MapGeometry(object, m);
         });
     }

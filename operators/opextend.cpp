@@ -80,17 +80,20 @@ int ExtendLineAtPoint(CICInterpretator& in, CICPreviewList* preview)
                                 preview, Rec(in, 0), 0);
         return 0;
     }
+    // A negative distance shortens the line at the end nearer to T.
     const double d = Num(in, 2);
     CICGeomPoint reached;
+    const auto change = [&](CICGeomLine& line) {
+        if (!ExtendTowardPointOrShorten(line, t, d, &reached))
+            in.RaiseInterpreterError(2, IDS_SHORTER_THAN_CUT, Text(in, 0), Text(in, 2));
+    };
     if (preview != nullptr) {
         std::unique_ptr<CICGeomLine> copy = CloneLine(*g);
-        copy->ExtendTowardPoint(&t, d, &reached);
+        change(*copy);
         in.AddAuxGeometry(copy.get(), preview, Rec(in, 0));
         return 0;
     }
-    ChangeGeomInPlace(in, 0, [&](CICGeomObject& geom) {
-        dynamic_cast<CICGeomLine&>(geom).ExtendTowardPoint(&t, d, &reached);
-    });
+    ChangeGeomInPlace(in, 0, [&](CICGeomObject& geom) { change(dynamic_cast<CICGeomLine&>(geom)); });
     if (Count(in) >= 4)
         AddPoint(in, reached, Text(in, 3));
     return 1;

@@ -31,6 +31,7 @@ enum : unsigned {
     IDS_CANNOT_BEND = 5204,
     IDS_BAD_NODE_NUMBER = 5228,
     IDS_TO_ITSELF = 5232,
+    IDS_SHORTER_THAN_CUT = 63300,
 };
 
 constexpr double kDegree = kGeomPi / 180.0;
@@ -131,6 +132,36 @@ auto DividingPoint(const Section& section, double a, double b)
     decltype(Section::p1) n;
     section.line->PointAtDistanceFrom(&section.p1, d, &n);
     return n;
+}
+
+// "ПродлитьТ": the end nearer to p (by parameter, the end on a tie, as the
+// kernel chooses it) moves out by d, or, for a negative d, back along the
+// line by -d. False, the line unchanged, when shortening would take the
+// whole line.
+template <class Line, class Point>
+bool ExtendTowardPointOrShorten(Line& line, const Point& p, double d, Point* reached)
+{
+    if (d >= 0.0) {
+        line.ExtendTowardPoint(&p, d, reached);
+        return true;
+    }
+    if (line.GetLength(line.GetStartParam(), line.GetEndParam()) <= -d)
+        return false;
+    double t = 0.0;
+    line.Project(&p, nullptr, &t);
+    Point start, end, cut;
+    line.GetStartPoint(&start);
+    line.GetEndPoint(&end);
+    if (std::fabs(t - line.GetStartParam()) < std::fabs(t - line.GetEndParam())) {
+        line.PointAtDistanceFrom(&start, -d, &cut);
+        line.CutByPoints(&cut, &end);
+    } else {
+        line.PointAtDistanceFrom(&end, d, &cut);
+        line.CutByPoints(&start, &cut);
+    }
+    if (reached != nullptr)
+        *reached = cut;
+    return true;
 }
 
 } // namespace kv::ops

@@ -5,6 +5,7 @@
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/strings.h"
 #include "settings/paramscommon.h"
 #include "settings/registry.h"
 
@@ -18,6 +19,8 @@ namespace {
 constexpr int kMaxLineUnits = 1999;   // code units per read of a part line
 constexpr int kContinuationLines = 7;
 constexpr int kMaxSubRows = 1000;
+// "Не удалось записать файл "%s"."
+constexpr unsigned IDS_CANNOT_WRITE_REPORT = 2293;
 
 QByteArray ToUtf16Le(const QString& text)
 {
@@ -170,31 +173,37 @@ void CICTextReport::OpenFile()
     } else if (local.isEmpty()) {
         cause = CFileException::badPath;
     } else {
-        m_file.setFileName(local);
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            cause = m_file.error() == QFileDevice::PermissionsError ? CFileException::accessDenied
-                                                                     : CFileException::genericException;
+        m_file = std::make_unique<kv::CheckedSaveFile>(local);
+        if (!m_file->open(QIODevice::WriteOnly))
+            cause = m_file->error() == QFileDevice::PermissionsError ? CFileException::accessDenied
+                                                                      : CFileException::genericException;
     }
     if (cause != CFileException::none) {
+        m_file.reset();
         kv::MessageBox(QStringLiteral("File could not be opened ") + QString::number(cause));
         throw CUserException();
     }
     m_bFileOpen = true;
-    m_file.write("\xFF\xFE", 2);
+    m_file->write("\xFF\xFE", 2);
 }
 
-void CICTextReport::CloseFile()
+bool CICTextReport::CloseFile()
 {
     if (!m_bFileOpen)
-        return;
-    m_file.close();
+        return true;
     m_bFileOpen = false;
+    const bool written = m_file->CommitChecked();
+    const QString path = m_file->fileName();
+    m_file.reset();
+    if (!written)
+        kv::MessageBox(kv::FormatStr(IDS_CANNOT_WRITE_REPORT, path), kv::MsgOk | kv::MsgIconError);
+    return written;
 }
 
 void CICTextReport::WriteRaw(const QString& text)
 {
     if (m_bFileOpen)
-        m_file.write(ToUtf16Le(text));
+        m_file->write(ToUtf16Le(text));
 }
 
 void CICTextReport::WriteLine(const QString& text)
@@ -223,7 +232,8 @@ bool CICTextReport::GetFollowUpCommand(QString& program, QStringList& arguments)
 
 bool CICTextReport::Show()
 {
-    CloseFile();
+    if (!CloseFile())
+        return false;
     QString program;
     QStringList arguments;
     if (GetFollowUpCommand(program, arguments))

@@ -5,12 +5,14 @@
 // is shown in the text viewer or handed to the report script's host.
 
 #include "platform/cobject.h"
+#include "platform/textfiles.h"
 
 #include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 // The settings a report reads. FromAppParams takes DocumentWidth and
@@ -41,7 +43,9 @@ public:
     // Creates the output and writes the byte-order mark. On failure shows
     // "File could not be opened <cause>" and throws CUserException.
     void OpenFile();
-    void CloseFile();
+    // Puts the written report in place of its file; false, with the save
+    // error shown and the old file kept, when a write failed.
+    bool CloseFile();
     void WriteLine(const QString& text);
     // Closes the file and starts the viewer or the script host without
     // waiting, or without a viewer set opens the file with the desktop's
@@ -118,7 +122,9 @@ private:
     QChar m_chTitleSeparator = u'|';
     QChar m_chBodySeparator = u' ';
     QChar m_chRule = u'-';
-    QFile m_file;
+    // The output, written beside the report's file and put in its place
+    // when the report is closed whole.
+    std::unique_ptr<kv::CheckedSaveFile> m_file;
     bool m_bFileOpen = false;
     QString m_strViewerCommand;
     QString m_strScriptHost;

@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -33,6 +34,11 @@ constexpr qint64 kChunk = qint64(1) << 20;
 // Read-ahead of a loading archive; longer reads go straight to the caller.
 constexpr qint64 kReadAhead = qint64(1) << 16;
 
+// The loading archives alive on this thread, newest last; the counter lets
+// the destructor of every CObject pass by cheaply while none loads.
+std::atomic<int> g_loadingArchives {0};
+thread_local std::vector<CArchive*> t_loadingArchives;
+
 } // namespace
 
 CArchive::CArchive(QIODevice* device, Mode mode, const QString& fileName)
@@ -46,6 +52,8 @@ CArchive::CArchive(QIODevice* device, Mode mode, const QString& fileName)
     }
     if (mode == load) {
         m_loadMap.resize(1);
+        t_loadingArchives.push_back(this);
+        g_loadingArchives.fetch_add(1, std::memory_order_relaxed);
         if (!device->isSequential()) {
             m_buffered = true;
             m_pos = device->pos();
@@ -56,10 +64,41 @@ CArchive::CArchive(QIODevice* device, Mode mode, const QString& fileName)
 
 CArchive::~CArchive()
 {
+    if (m_mode == load) {
+        std::erase(t_loadingArchives, this);
+        g_loadingArchives.fetch_sub(1, std::memory_order_relaxed);
+    }
     try {
         syncDevice();
     } catch (...) {
     }
+}
+
+void CArchive::ForgetDeletedObject(const CObject* obj)
+{
+    if (g_loadingArchives.load(std::memory_order_relaxed) == 0)
+        return;
+    for (CArchive* ar : t_loadingArchives) {
+        const auto it = ar->m_loadIndex.find(obj);
+        if (it != ar->m_loadIndex.end())
+            ar->forgetLoadEntry(it->second);
+    }
+}
+
+void CArchive::mapLoadedObject(CObject* obj, const CRuntimeClass* cls, unsigned schema)
+{
+    nextIndex();
+    const auto index = uint32_t(m_loadMap.size());
+    m_loadMap.push_back({cls, obj, schema});
+    m_loadIndex[obj] = index;
+}
+
+void CArchive::forgetLoadEntry(size_t index)
+{
+    if (index >= m_loadMap.size() || !m_loadMap[index].obj)
+        return;
+    m_loadIndex.erase(m_loadMap[index].obj);
+    m_loadMap[index] = LoadEntry();
 }
 
 QIODevice* CArchive::GetFile() const
@@ -583,9 +622,8 @@ CObject* CArchive::ReadObject(const CRuntimeClass* expected, bool* backReference
         ThrowArchive(CArchiveException::badClass);
 
     // Mapped before its data, so that what it contains can refer back to it.
-    nextIndex();
     const size_t index = m_loadMap.size();
-    m_loadMap.push_back({cls, obj.get(), schema});
+    mapLoadedObject(obj.get(), cls, schema);
 
     const unsigned savedSchema = m_nObjectSchema;
     m_nObjectSchema = schema;
@@ -606,10 +644,8 @@ CObject* CArchive::ReadObject(const CRuntimeClass* expected, bool* backReference
         m_nObjectSchema = savedSchema;
         // The object dies here; it and whatever was read inside it must not
         // be reachable through the map any more.
-        for (size_t i = index; i < m_loadMap.size(); ++i) {
-            if (m_loadMap[i].obj)
-                m_loadMap[i] = LoadEntry();
-        }
+        for (size_t i = index; i < m_loadMap.size(); ++i)
+            forgetLoadEntry(i);
         throw;
     }
     m_nObjectSchema = savedSchema;
@@ -640,6 +676,5 @@ void CArchive::MapObject(const CObject* obj)
             m_storeMap.emplace(obj, nextIndex());
         return;
     }
-    nextIndex();
-    m_loadMap.push_back({obj->GetRuntimeClass(), const_cast<CObject*>(obj), 0});
+    mapLoadedObject(const_cast<CObject*>(obj), obj->GetRuntimeClass(), 0);
 }

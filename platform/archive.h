@@ -9,9 +9,12 @@
 // read, ReadObject deletes that object and forgets it and every object
 // read after it, so later back references to them fail with badIndex
 // instead of reaching freed memory; objects read inside the failed one and
-// returned to it belong to that object's destructor. The archive never
-// deletes an object it has returned, and holds none once destroyed. After
-// a failure the stream stands wherever it stopped: callers give the load up.
+// returned to it belong to that object's destructor. An object read (or
+// mapped) that its owner deletes while the archive still loads is forgotten
+// the same way: a later back reference to it fails with badIndex. The
+// archive never deletes an object it has returned, and holds none once
+// destroyed. After a failure the stream stands wherever it stopped: callers
+// give the load up.
 //
 // A loading archive on a random-access device reads through its own buffer
 // and knows the device's size: Flush and the destructor put the device back
@@ -154,6 +157,10 @@ public:
     // Free for the owner of the archive (the document being read or written).
     void* m_pDocument = nullptr;
 
+    // Called by every CObject's destructor: the loading archives of this
+    // thread forget the object, so no back reference hands it out again.
+    static void ForgetDeletedObject(const CObject* obj);
+
     static constexpr int kMaxObjectDepth = 512;
 
 private:
@@ -190,6 +197,10 @@ private:
         unsigned schema = 0;
     };
     std::vector<LoadEntry> m_loadMap;   // index 0 unused (null tag)
+    // Loading: object to its index in m_loadMap, to forget it when deleted.
+    std::unordered_map<const CObject*, uint32_t> m_loadIndex;
+    void mapLoadedObject(CObject* obj, const CRuntimeClass* cls, unsigned schema);
+    void forgetLoadEntry(size_t index);
     uint32_t m_mapCount = 1;            // next index
     int m_nObjectDepth = 0;             // objects being read inside each other
 

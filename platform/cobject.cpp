@@ -1,5 +1,7 @@
 #include "platform/cobject.h"
 
+#include "platform/archive.h"
+
 #include <QtGlobal>
 #include <cstring>
 #include <mutex>
@@ -25,6 +27,11 @@ ClassRegistry& registry()
 } // namespace
 
 const CRuntimeClass CObject::classCObject = {"CObject", int(sizeof(CObject)), 0xFFFF, nullptr, nullptr};
+
+CObject::~CObject()
+{
+    CArchive::ForgetDeletedObject(this);
+}
 
 CObject* CRuntimeClass::CreateObject() const
 {

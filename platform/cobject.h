@@ -41,7 +41,7 @@ class CObject
 public:
     static const CRuntimeClass classCObject;
     virtual const CRuntimeClass* GetRuntimeClass() const;
-    virtual ~CObject() = default;
+    virtual ~CObject();
 
     bool IsKindOf(const CRuntimeClass* cls) const;
     bool IsSerializable() const;

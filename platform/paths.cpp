@@ -58,6 +58,28 @@ QString StripLeadingSeparators(const QString& path)
     return path.mid(i);
 }
 
+// The part of a path below a root: "." goes, ".." takes the name before it
+// away, and a ".." at the root stays at the root (a root has no parent).
+QString BelowRoot(const QString& rest)
+{
+    QStringList kept;
+    const QStringList parts = rest.split(u'/', Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        if (part == u".")
+            continue;
+        if (part == u"..") {
+            if (!kept.isEmpty())
+                kept.removeLast();
+            continue;
+        }
+        kept.append(part);
+    }
+    QString out = kept.join(u'/');
+    if (rest.endsWith(u'/') && !out.isEmpty())
+        out += u'/';
+    return out;
+}
+
 // The first entry of folder equal to name ignoring case, in name order.
 QString FindNoCase(const QString& folder, const QString& name)
 {
@@ -159,11 +181,11 @@ QString MapStoredPath(const QString& storedPath)
     }
 
     if (p.size() >= 2 && p[1] == u':' && IsAsciiLetter(p[0]))
-        return JoinPath(DriveRoot(p[0]), CollapseSeparators(StripLeadingSeparators(p.mid(2))));
+        return JoinPath(DriveRoot(p[0]), BelowRoot(p.mid(2)));
     if (p.startsWith(QStringLiteral("//")) && p.size() > 2 && p[2] != u'/')
-        return JoinPath(UncRoot(), CollapseSeparators(p.mid(2)));
+        return JoinPath(UncRoot(), BelowRoot(p.mid(2)));
     if (rootedOnDrive)
-        return JoinPath(DriveRoot(u'c'), CollapseSeparators(StripLeadingSeparators(p)));
+        return JoinPath(DriveRoot(u'c'), BelowRoot(p));
     return CollapseSeparators(p);
 }
 

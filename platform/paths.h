@@ -18,6 +18,9 @@
 //      UncRoot is the root set by SetUncRoot, the environment variable
 //      KROVETA_UNC_ROOT, or $XDG_DATA_HOME/kroveta/unc.
 //   5. "\rest" (the root of the current drive) is taken as on drive C:.
+//      Under the roots of rules 3 to 5, "." is dropped and ".." takes the
+//      name before it away; a ".." at the root stays there, as a drive
+//      root has no parent.
 //   6. A path that begins with "/" is already local and keeps its form;
 //      a relative path stays relative.
 //   7. Then, component by component, a name that does not exist exactly is

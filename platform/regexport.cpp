@@ -1,8 +1,7 @@
 #include "platform/regexport.h"
 
 #include "platform/codepage.h"
-
-#include <QSaveFile>
+#include "platform/textfiles.h"
 
 namespace kv {
 
@@ -123,13 +122,8 @@ QByteArray RegEdit4Writer::Bytes() const
 
 bool RegEdit4Writer::Save(const QString& file, QString* error) const
 {
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly) || f.write(Bytes()) < 0 || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    const QByteArray bytes = Bytes();
+    return WriteFileAtomically(file, [&](QIODevice& device) { device.write(bytes); }, error);
 }
 
 RegStatus ExportRegEdit4(RegHive hive, const QString& path, const QString& file)

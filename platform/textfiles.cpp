@@ -2,22 +2,49 @@
 
 #include "platform/exceptions.h"
 
-#include <QSaveFile>
-
 namespace kv {
 
-bool WriteFileAtomically(const QString& path, const std::function<void(QIODevice&)>& writer)
+qint64 CheckedSaveFile::writeData(const char* data, qint64 len)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    try {
-        writer(file);
-    } catch (const CException&) {
-        file.cancelWriting();
+    if (m_bFailed)
+        return -1;
+    const qint64 written = QSaveFile::writeData(data, len);
+    if (written != len) {
+        m_bFailed = true;
+        return -1;
+    }
+    return written;
+}
+
+bool CheckedSaveFile::CommitChecked()
+{
+    if (!flush() || m_bFailed || error() != QFileDevice::NoError) {
+        cancelWriting();
         return false;
     }
-    return file.commit();
+    return commit();
+}
+
+bool WriteFileAtomically(const QString& path, const std::function<void(QIODevice&)>& writer, QString* error)
+{
+    CheckedSaveFile file(path);
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = why.isEmpty() ? file.errorString() : why;
+        file.cancelWriting();
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(QString());
+    try {
+        writer(file);
+    } catch (const CException& e) {
+        return fail(e.GetErrorMessage());
+    }
+    const bool shortWrite = file.WriteFailed() && file.error() == QFileDevice::NoError;
+    if (!file.CommitChecked())
+        return fail(shortWrite ? QStringLiteral("%1: short write").arg(path) : QString());
+    return true;
 }
 
 QList<QByteArray> SplitTextLines(const QByteArray& bytes)

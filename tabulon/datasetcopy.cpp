@@ -28,6 +28,14 @@ void CheckRows(const CICDataSet* source, int first, int last)
         source->GetRecordPtr(row);
 }
 
+// A field that points at records of its own data set: copied by row, never
+// by pointer, for a pointer into the source dies with the source.
+bool RefersToItsOwnSet(const CICField* field, const CICDataSet* set)
+{
+    const auto* ref = dynamic_cast<const CICFieldRecordRef*>(field);
+    return ref != nullptr && ref->GetRefDataSet() == set;
+}
+
 } // namespace
 
 void CICDataSet::CopyFieldsFrom(CICDataSet* source)
@@ -37,6 +45,8 @@ void CICDataSet::CopyFieldsFrom(CICDataSet* source)
         CICField* field = NewFieldLike(sourceField);
         field->CopyData(sourceField);
         AddField(field);
+        if (RefersToItsOwnSet(sourceField, source))
+            static_cast<CICFieldRecordRef*>(field)->SetRefDataSet(this);
         if (sourceField == static_cast<CICField*>(source->GetFolderField())) {
             auto* folderField = dynamic_cast<CICFieldRecordRef*>(field);
             if (folderField != nullptr) {
@@ -53,7 +63,7 @@ void CICDataSet::CopyRecordValues(CICDataSet* source, int sourceRow)
     const int count = qMin(GetNumFields(), source->GetNumFields());
     for (int j = 0; j < count; ++j) {
         CICField* sourceField = source->GetField(j);
-        if (sourceField->GetFieldKind() != fkData)
+        if (sourceField->GetFieldKind() != fkData || RefersToItsOwnSet(sourceField, source))
             continue;
         CICVariant value;
         sourceField->GetAsVariant(&value, sourceRecord);
@@ -120,6 +130,7 @@ void CICDataSet::AppendCopiedRows(CICDataSet* source, int first, int last)
     if (lastRow < first)
         return;
     CheckRows(source, first, lastRow);
+    const int base = GetNumRecords();
     for (int j = first; j <= lastRow; ++j) {
         Append();
         CopyRecordValues(source, j);
@@ -134,6 +145,29 @@ void CICDataSet::AppendCopiedRows(CICDataSet* source, int first, int last)
         }
         Post();
     }
+    // References into the source's own rows point at the copies of those
+    // rows; a reference out of the copied range is dropped.
+    const int current = m_nCurRecord;
+    for (int f = 0; f < qMin(GetNumFields(), source->GetNumFields()); ++f) {
+        auto* ref = dynamic_cast<CICFieldRecordRef*>(m_arFields[size_t(f)]);
+        const CICField* sourceField = source->GetField(f);
+        if (ref == nullptr || ref == m_pFolderField || ref->GetRefDataSet() != this
+            || !RefersToItsOwnSet(sourceField, source))
+            continue;
+        for (int j = first; j <= lastRow; ++j) {
+            BYTE* sourceRecord = source->GetRecordPtr(j);
+            const BYTE* target = sourceField->GetIsNull(sourceRecord)
+                ? nullptr
+                : static_cast<const BYTE*>(sourceField->GetAsPointer(sourceRecord));
+            const int row = target != nullptr ? tabulon::RecordRow(target) : -1;
+            m_nCurRecord = base + j - first;
+            if (row >= first && row <= lastRow)
+                ref->SetAsPointer(m_arRecords[size_t(base + row - first)]);
+            else
+                ref->Clear();
+        }
+    }
+    m_nCurRecord = current;
 }
 
 void CICDataSet::MakeCopyOf(CICDataSet* source, int first, int last)

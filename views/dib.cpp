@@ -129,6 +129,63 @@ bool IndexesFitTable(const QByteArray& pixels, qint64 image, int width, int heig
     return true;
 }
 
+// A run-length image as 8-bit indexes into the table. Every pixel starts at
+// index 0: a stream may leave pixels out (an early end of a line or of the
+// image, a move), and those must not show whatever the memory held.
+QImage DecodeRle(const QByteArray& pixels, qint64 image, int width, int height, int bits, QList<QRgb> table)
+{
+    QImage out(width, height, QImage::Format_Indexed8);
+    if (out.isNull())
+        return out;
+    if (table.isEmpty())
+        table.append(qRgb(0, 0, 0));
+    out.setColorTable(table);
+    out.fill(0);
+    uchar* data = out.bits();
+    const qsizetype lineBytes = out.bytesPerLine();
+    const auto* b = reinterpret_cast<const unsigned char*>(pixels.constData());
+    const qint64 n = std::min<qint64>(image, pixels.size());
+    qint64 x = 0;
+    qint64 y = 0;   // from the bottom row up
+    const auto put = [&](unsigned index) {
+        if (x < width && y < height)
+            data[(height - 1 - y) * lineBytes + x] = uchar(index < unsigned(table.size()) ? index : 0);
+        ++x;
+    };
+    const auto nibble = [bits](unsigned byte, unsigned k) { return bits == 8 ? byte : k % 2 ? byte & 0x0F : byte >> 4; };
+    qint64 i = 0;
+    while (i + 1 < n && y < height) {
+        const unsigned count = b[i];
+        const unsigned value = b[i + 1];
+        i += 2;
+        if (count > 0) {
+            for (unsigned k = 0; k < count && x < width; ++k)
+                put(nibble(value, k));
+        } else if (value == 0) {   // end of line
+            x = 0;
+            ++y;
+        } else if (value == 1) {   // end of image
+            break;
+        } else if (value == 2) {   // move right and up
+            if (i + 1 >= n)
+                break;
+            x += b[i];
+            y += b[i + 1];
+            i += 2;
+        } else {                   // absolute pixels, padded to a word
+            const qint64 bytes = bits == 8 ? value : (value + 1) / 2;
+            for (unsigned k = 0; k < value; ++k) {
+                const qint64 at = i + (bits == 8 ? k : k / 2);
+                if (at >= n)
+                    break;
+                put(nibble(b[at], k));
+            }
+            i += (bytes + 1) / 2 * 2;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -364,8 +421,13 @@ QImage CDib::CreateBitmap() const
 {
     if (IsEmpty())
         return QImage();
-    if (m_cache.isNull())
-        m_cache = QImage::fromData(SaveToBytes(), "BMP");
+    if (m_cache.isNull()) {
+        const uint32_t compression = GetCompression();
+        if (compression == BI_RLE8 || compression == BI_RLE4)
+            m_cache = DecodeRle(m_bits, ImageSize(), GetWidth(), GetHeight(), GetBitCount(), m_palette);
+        else
+            m_cache = QImage::fromData(SaveToBytes(), "BMP");
+    }
     return m_cache;
 }
 

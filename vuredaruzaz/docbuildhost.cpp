@@ -76,3 +76,8 @@ void CICDocModelBuildHost::SetDocumentModified()
 {
     m_doc.SetModifiedFlag();
 }
+
+QString CICDocModelBuildHost::GetUserName() const
+{
+    return m_doc.Settings().userName;
+}

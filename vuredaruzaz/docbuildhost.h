@@ -27,6 +27,7 @@ public:
     bool IsStopRequested() const override;
     void SaveStateSnapshot() override;
     void SetDocumentModified() override;
+    QString GetUserName() const override;
 
     // Set by the comparison of trios: each trio keeps its own draft.
     bool m_bKeepDrafts = false;

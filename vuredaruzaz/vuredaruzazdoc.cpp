@@ -449,6 +449,7 @@ void CVuredaruzazDoc::Load(CArchive& ar)
         m_model.m_bUnicode = unicode;
         m_model.Serialize(ar);
         m_model.RebuildDetalContours();
+        CopyModelOptionsToMainSet();
     } else if (V >= 10) {
         CICModel temporary;
         temporary.m_pEnvironment = m_model.m_pEnvironment;
@@ -487,14 +488,18 @@ void CVuredaruzazDoc::Load(CArchive& ar)
     m_draft.Serialize(ar);
 
     if (V >= 2 && V < 16) {
+        // The documents of older files become the model's documents.
         int32_t count = 0;
         ar >> count;
         kv::CheckStoredCount(ar, count, 2);
         for (int32_t i = 0; i < count; ++i) {
             bool backReference = false;
             CObject* object = ar.ReadObject(KV_RUNTIME_CLASS(CICMeasureReport), &backReference);
-            if (!backReference)
-                delete object;   // old measurement documents: rebuilt by the model
+            if (object == nullptr || backReference)
+                throw CArchiveException(CArchiveException::badIndex, ar.GetFileName());
+            std::unique_ptr<CICMeasureReport> report(static_cast<CICMeasureReport*>(object));
+            report->ConvertFormulaSeparators();
+            m_model.AppendOldDocument(*report, i, this);
         }
     }
     if (V >= 5 && V < 10) {
@@ -543,7 +548,7 @@ void CVuredaruzazDoc::Load(CArchive& ar)
         if (count > 0) {
             int32_t current = 0;
             ar >> current;
-            m_model.m_nCurrentLadderon = current;
+            m_model.m_nCurrentLadderon = current >= 0 && current < count ? current : -1;
         }
     }
     m_nUnitIndex = int32_t(std::round(m_draft.GetDenomination())) - 1;
@@ -592,6 +597,24 @@ void CVuredaruzazDoc::WriteAlgorithm(CArchive& ar, int version)
     old.Serialize(ar);
 }
 
+// The three option flags of the main set are mirrored in model flag bits
+// 1 to 3.
+void CVuredaruzazDoc::CopyMainSetOptionsToModel()
+{
+    const CICModelLadderon& set = m_model.GetMainLadderon();
+    m_model.SetAllowInvalidCombinations(set.GetAllowInvalidCombinations());
+    m_model.SetAllowBeyondFigureBounds(set.GetAllowBeyondFigureBounds());
+    m_model.SetGradeByGivenSizes(set.GetGradeByGivenSizes());
+}
+
+void CVuredaruzazDoc::CopyModelOptionsToMainSet()
+{
+    CICModelLadderon& set = m_model.GetMainLadderon();
+    set.SetAllowInvalidCombinations(m_model.GetAllowInvalidCombinations());
+    set.SetAllowBeyondFigureBounds(m_model.GetAllowBeyondFigureBounds());
+    set.SetGradeByGivenSizes(m_model.GetGradeByGivenSizes());
+}
+
 void CVuredaruzazDoc::Store(CArchive& ar)
 {
     const int W = m_nCurrentVersion;
@@ -629,14 +652,27 @@ void CVuredaruzazDoc::Store(CArchive& ar)
     }
     if (W >= 17)
         ar << m_tCreated << m_tChanged << m_nKeptValue2;
+    // The file carries neither trios nor flags: running the algorithm
+    // rebuilds the model.
+    CopyMainSetOptionsToModel();
+    m_model.Clear();
     if (W <= 14) {
         CICModel empty;
         empty.m_pEnvironment = m_model.m_pEnvironment;
         empty.m_bUnicode = unicode;
         empty.Serialize(ar);
     } else {
+        // Layout 15 knows the model's archive of version 2, without the sets.
         m_model.m_bUnicode = unicode;
-        m_model.Serialize(ar);
+        const uint16_t version = m_model.m_nWriteVersion;
+        m_model.m_nWriteVersion = W == 15 ? 2 : version;
+        try {
+            m_model.Serialize(ar);
+        } catch (...) {
+            m_model.m_nWriteVersion = version;
+            throw;
+        }
+        m_model.m_nWriteVersion = version;
     }
     if (W < 16)
         m_model.GetMainLadderon().Serialize(ar);
@@ -651,8 +687,20 @@ void CVuredaruzazDoc::Store(CArchive& ar)
     m_formulas.Serialize(ar);
     SetUnicode(m_draft, unicode);
     m_draft.Serialize(ar);
-    if (W < 16)
-        ar << int32_t(0);   // measurement documents: the model rebuilds them
+    if (W < 16) {
+        // Older readers know the model's documents as plain measurement
+        // documents.
+        std::vector<std::unique_ptr<CICMeasureReport>> documents;
+        for (int i = 0; i < m_model.GetDocumentCount(); ++i) {
+            auto report = std::make_unique<CICMeasureReport>();
+            report->CopyFrom(*m_model.GetDocument(i));
+            SetUnicode(*report, unicode);
+            documents.push_back(std::move(report));
+        }
+        ar << int32_t(documents.size());
+        for (const auto& report : documents)
+            ar.WriteObject(report.get());
+    }
     if (W == 11) {
         ar << int32_t(0);
     } else {
@@ -663,7 +711,7 @@ void CVuredaruzazDoc::Store(CArchive& ar)
             called->Serialize(ar);
             text(called->m_strName);
             text(called->m_strFolder);
-            text(called->m_strPassword);
+            text(kv::StoredModulePassword(called->m_strPassword));
             ar << called->m_tModified << called->m_tCreated;
         }
     }
@@ -723,8 +771,10 @@ bool CVuredaruzazDoc::ReadStream(const QByteArray& bytes)
         return false;
     }
     m_algorithm.m_bNewLayout = 1;
-    if (!m_bCopyWriting)
+    if (!m_bCopyWriting) {
         RestoreMissingSizeSignSet();
+        m_model.GetCurrentLadderon()->SetTriosFromModel(m_model);
+    }
     return true;
 }
 
@@ -826,18 +876,8 @@ bool CVuredaruzazDoc::DeleteCalledAlgorithm(int index)
 void CVuredaruzazDoc::InitFromWizard(const CICModelLadderon* set, const QString& sheetOperand,
                                      const QString& pointOperand, const QString& path)
 {
-    if (set != nullptr && !set->m_strName.isEmpty()) {
-        CICModelLadderon& main = m_model.GetMainLadderon();
-        main.Assign(*set);
-        main.m_bOwnCopy = 0;
-        const int loaded = main.LoadFromFile(1);
-        if (!loaded
-            || !main.GetLadderon().CalcValuesForTrio(main.GetIndex(CICModelLadderon::baseSize),
-                                                     main.GetIndex(CICModelLadderon::baseHeight),
-                                                     main.GetIndex(CICModelLadderon::baseFullness), 0))
-            throw CICException(IDS_SET_RECALC_FAILED, main.m_strName);
-        m_formulas.InsertSizeSigns();
-    }
+    if (set != nullptr && !set->m_strName.isEmpty())
+        UseSizeSignSet(*set);
     m_algorithm.RecreateData(0);
     const int ids[2] = {1000, 1111};   // "Лист", the first point
     const QString operands[2] = {sheetOperand, pointOperand};
@@ -855,6 +895,20 @@ void CVuredaruzazDoc::InitFromWizard(const CICModelLadderon* set, const QString&
     m_strPathName = path;
 }
 
+void CVuredaruzazDoc::UseSizeSignSet(const CICModelLadderon& set)
+{
+    CICModelLadderon& main = m_model.GetMainLadderon();
+    main.Assign(set);
+    main.m_bOwnCopy = 0;
+    const int loaded = main.LoadFromFile(1);
+    if (!loaded
+        || !main.GetLadderon().CalcValuesForTrio(main.GetIndex(CICModelLadderon::baseSize),
+                                                 main.GetIndex(CICModelLadderon::baseHeight),
+                                                 main.GetIndex(CICModelLadderon::baseFullness), 0))
+        throw CICException(IDS_SET_RECALC_FAILED, main.m_strName);
+    m_formulas.InsertSizeSigns();
+}
+
 void CVuredaruzazDoc::RecalculateAtBaseTrio()
 {
     CICModelLadderon& set = m_model.GetMainLadderon();
@@ -863,9 +917,14 @@ void CVuredaruzazDoc::RecalculateAtBaseTrio()
     const int fullness = set.GetIndex(CICModelLadderon::baseFullness);
     // Errors are shown and the open goes on: the values stay null.
     try {
-        set.GetLadderon().CalcValuesForTrio(size, height, fullness, 0);
-        m_formulas.SetTrioParams(size, height, fullness);
-        m_formulas.RecalculateAll();
+        if (set.GetLadderon().CalcValuesForTrio(size, height, fullness, 0)) {
+            // The size-sign rows are written afresh from the graded set: a
+            // document saved without them still computes its formulas.
+            m_formulas.InsertSizeSigns();
+        } else {
+            m_formulas.SetTrioParams(size, height, fullness);
+            m_formulas.RecalculateAll();
+        }
     } catch (const CICCalcException& e) {
         kv::MessageBox(e.GetErrorMessage().left(1024), kv::MsgOk | kv::MsgIconWarning);
     } catch (const CException&) {
@@ -921,6 +980,13 @@ bool CVuredaruzazDoc::IsStateUnchanged(const CICDocSnapshot& snapshot, bool igno
 bool CVuredaruzazDoc::IsStateUnchanged() const
 {
     return IsStateUnchanged(m_saveSnapshot, false) && m_model.IsEqual(m_modelCopy);
+}
+
+bool CVuredaruzazDoc::HasUnsavedChanges() const
+{
+    if (m_saveSnapshot.taken)
+        return !IsStateUnchanged();
+    return m_bModified != 0 || m_algorithm.GetModified() != 0 || m_formulas.GetModified() != 0;
 }
 
 void CVuredaruzazDoc::CheckModelUpToDate()
@@ -1041,8 +1107,9 @@ bool CVuredaruzazDoc::OnSaveDocument(const QString& path)
     m_model.m_bOutdated = 1;
     // A model without trios is up to date with no state of the document.
     m_modelSnapshot.Clear();
+    // A save that breaks off keeps the old file and says so.
     if (!kv::WriteFileAtomically(LocalPath(path), [&](QIODevice& out) { out.write(bytes); })) {
-        kv::MessageBox(kv::FormatStr(IDS_CANNOT_OPEN), kv::MsgOk | kv::MsgIconError);
+        kv::MessageBox(kv::FormatStr(IDS_CANNOT_WRITE_FILE, path), kv::MsgOk | kv::MsgIconError);
         return false;
     }
     if (!m_bCopyWriting && !m_bExportMode) {

@@ -148,6 +148,7 @@ public:
         IDS_SET_RESTORED = 17010,
         IDS_RECORD_NOT_SAVED = 2271,
         IDS_CANNOT_OPEN = 2022,
+        IDS_CANNOT_WRITE_FILE = 2293,
         IDS_READ_ONLY = 2021,
         IDS_FOLDER_LOCKED = 16790,
         IDS_NOT_AUTHOR = 3118,
@@ -214,6 +215,10 @@ public:
     // Unchanged since the last read or write: the save snapshot with names
     // and the model against its copy.
     bool IsStateUnchanged() const;
+    // The rule of the save question and of Save: changes since the last
+    // save (or, for a document never saved, any change at all), whether or
+    // not anything marked the document modified.
+    bool HasUnsavedChanges() const;
     // The model's outdated mark: whether the document differs from the
     // model snapshot.
     void CheckModelUpToDate();
@@ -336,6 +341,10 @@ public:
     // The size signs of the main set's base trio and the formulas over
     // them; a calculation error is shown and the values stay null.
     void RecalculateAtBaseTrio();
+    // The main set takes the chosen set's name and base trio, loads its
+    // file and is graded for that trio; the formula table's size-sign rows
+    // are written from it. CICException 3174 when the set gives no values.
+    void UseSizeSignSet(const CICModelLadderon& set);
 
 private:
     // The production record of the model as it stands, written after the
@@ -353,6 +362,8 @@ private:
     void SetFlagBit(int bit, int on) { m_nFlags = on ? (m_nFlags | (1 << bit)) : (m_nFlags & ~(1 << bit)); }
     void Load(CArchive& ar);
     void Store(CArchive& ar);
+    void CopyMainSetOptionsToModel();
+    void CopyModelOptionsToMainSet();
     void WriteAlgorithm(CArchive& ar, int version);
     bool InAlgorithmFolder(const QString& path) const;
     QString FileTitle() const;

@@ -209,6 +209,29 @@ TEST(DetalArchive, DamagedBytesFailWithoutCrash)
     }
 }
 
+// An element, kind or point that a damaged piece names twice is owned
+// once: the later reference gets a copy of its own.
+TEST(DetalArchive, SharedElementsAreCopiedNotOwnedTwice)
+{
+    CICDetal piece;
+    LoadBytes(piece, ReadGolden("detal_shared_elements.bin"));
+    ASSERT_EQ(piece.GetObjectCount(), 3);
+    auto* first = dynamic_cast<CICDetalPointModel*>(piece.GetObjectAt(0));
+    auto* again = dynamic_cast<CICDetalPointModel*>(piece.GetObjectAt(1));
+    auto* third = dynamic_cast<CICDetalPointModel*>(piece.GetObjectAt(2));
+    ASSERT_TRUE(first && again && third);
+    EXPECT_NE(first, again);
+    EXPECT_NE(first->GetPoint(), again->GetPoint());
+    ASSERT_NE(again->GetPoint(), nullptr);
+    EXPECT_EQ(again->GetPoint()->x, 10.0);
+    EXPECT_NE(third->GetKind(), first->GetKind());
+    EXPECT_NE(dynamic_cast<const CICDetalKindFixedPoint*>(third->GetKind()), nullptr);
+    ASSERT_NE(third->GetPoint(), nullptr);
+    EXPECT_NE(third->GetPoint(), first->GetPoint());
+    EXPECT_EQ(third->GetPoint()->y, 20.0);
+    EXPECT_EQ(piece.GetInfo().m_strClass, QStringLiteral("Общий"));
+}
+
 TEST(DetalInfo, CopyKeepsMirroredRepeatsInPlace)
 {
     CICDetal source;

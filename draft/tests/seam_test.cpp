@@ -153,6 +153,41 @@ TEST_F(SeamTest, SquareCornerKeepsTwoPointsOrMergesThemBelowOneAndAHalfNearDista
     }
 }
 
+// A side without length (a point given twice, a closing side back to the
+// start, a zero-length line in an open chain) is left out: its neighbours
+// meet at the full width.
+TEST_F(SeamTest, ZeroLengthSidesAreLeftOut)
+{
+    using Points = std::vector<std::pair<double, double>>;
+    const struct
+    {
+        Points contour;
+        bool closed;
+        Points corners;
+    } cases[] = {
+        {{{0, 0}, {0, 100}, {0, 100}, {100, 100}, {100, 0}}, true, {{-10, -10}, {-10, 110}, {110, 110}, {110, -10}}},
+        {{{0, 0}, {0, 100}, {100, 100}, {100, 0}, {0, 0}}, true, {{-10, -10}, {-10, 110}, {110, 110}, {110, -10}}},
+        {{{0, 0}, {0, 100}, {0, 100}, {100, 100}}, false, {{-10, 0}, {-10, 110}, {100, 110}}},
+    };
+    for (const auto& c : cases) {
+        CICDraft local;
+        Fresh(local);
+        CICDetalContourDraft contour;
+        Chain(contour, c.contour, c.closed);
+        CICSeam seam;
+        Uniform(seam, contour, 10);
+        seam.Build();
+        Points corners;
+        for (BYTE* record : seam.GetResultPoints()) {
+            const auto* p = static_cast<const CICGeomPoint*>(local.GetObjectOf(record)->GetGeom());
+            corners.emplace_back(std::round(p->x * 1e6) / 1e6, std::round(p->y * 1e6) / 1e6);
+        }
+        EXPECT_EQ(corners, c.corners) << c.contour.size() << (c.closed ? " closed" : " open");
+        EXPECT_EQ(seam.GetResultLines().size(), c.closed ? c.corners.size() : c.corners.size() - 1);
+        d = &draft;
+    }
+}
+
 TEST_F(SeamTest, ResultFillsAClosedContourAndNewPointsHangOnTheirContourPoint)
 {
     CICDetalContourDraft c;

@@ -92,6 +92,17 @@ public:
 class ModuleFileTest : public ::testing::Test
 {
 protected:
+    // The table's archive.
+    static QByteArray StoredBytes(CICAlgorithm& table)
+    {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        CArchive ar(&buffer, CArchive::store);
+        table.Serialize(ar);
+        ar.Flush();
+        return bytes;
+    }
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
@@ -200,14 +211,7 @@ TEST_F(ModuleFileTest, TableWrittenAsTheFixtureStoresIt)
         auto alg = NewTable();
         ASSERT_TRUE(alg->LoadModuleFile(Copy(QString::fromLatin1(name)), nullptr));
         alg->m_bStoreUnicode = 1;
-        QByteArray written;
-        {
-            QBuffer buffer(&written);
-            buffer.open(QIODevice::WriteOnly);
-            CArchive ar(&buffer, CArchive::store);
-            alg->Serialize(ar);
-            ar.Flush();
-        }
+        QByteArray written = StoredBytes(*alg);
         if (QByteArray(name).startsWith("cnstr")) {
             // Its "p,q" was converted on reading.
             written.replace(QByteArray("p\0;\0q", 5), QByteArray("p\0,\0q", 5));
@@ -248,6 +252,27 @@ TEST_F(ModuleFileTest, BadFilesAreRefusedAndChangeNothing)
     kv::SetModuleModelReader(nullptr);
     auto alg = NewTable();
     EXPECT_THROW(alg->LoadModuleFile(Copy(QStringLiteral("kvdem_v23.cnstr")), nullptr), CArchiveException);
+}
+
+// The table read from a file is copied out of a table that dies with the
+// load: folder references are copied by row, never as pointers into it, and
+// one to a row that is no folder is dropped.
+TEST_F(ModuleFileTest, FolderReferencesAreCopiedByRow)
+{
+    for (const char* name : {"folder_ref_plain_row.cnstr", "folder_ref_forward.cnstr"}) {
+        CICModuleCache cache;
+        auto module = NewTable();
+        ASSERT_TRUE(module->LoadModuleFile(Copy(QString::fromLatin1(name)), &cache)) << name;
+        ASSERT_EQ(cache.size(), 1u) << name;
+        for (CICAlgorithm* table : {module.get(), cache.front().get()}) {
+            EXPECT_EQ(Operands(*table), QStringLiteral("a 1 2|b 3 4|")) << name;
+            for (int row = 0; row < table->GetNumRecords(); ++row)
+                EXPECT_EQ(table->GetFolderRec(row), -1) << name << ' ' << row;
+            // Storing the table (a document that keeps the module) reads
+            // every reference it holds.
+            EXPECT_FALSE(StoredBytes(*table).isEmpty()) << name;
+        }
+    }
 }
 
 TEST_F(ModuleFileTest, MissingFileGivesFalse)

@@ -347,6 +347,17 @@ TEST_F(InterpreterTest, ResolveModulePathPrefixesAndFolderEscape)
     // Leaving the folder is refused, whether or not the file exists.
     EXPECT_THROW(m_interp.ResolveModulePath(QStringLiteral("..\\secret"), 0), CICParseException);
     EXPECT_THROW(m_interp.ResolveModulePath(QStringLiteral("\\..\\secret.cnstr"), 0), CICParseException);
+    // A drive's root has no parent: ".." there stays at the root.
+    kv::SetDriveRoot(QLatin1Char('x'), docFolder);
+    EXPECT_EQ(m_interp.ResolveModulePath(QStringLiteral("X:\\..\\secret.cnstr"), 0),
+              docFolder + QStringLiteral("/secret.cnstr"));
+    EXPECT_THROW(m_interp.ResolveModulePath(QStringLiteral("X:\\..\\secret.cnstr"), 1), CICParseException);
+    kv::SetDriveRoot(QLatin1Char('x'), QString());
+    // Every other name, one that starts with "/" too, lies in the folder of
+    // the current algorithm.
+    const QString absolute = root.filePath(QStringLiteral("secret.cnstr"));
+    EXPECT_TRUE(m_interp.ResolveModulePath(absolute, 0).startsWith(docFolder + QLatin1Char('/')));
+    EXPECT_THROW(m_interp.ResolveModulePath(absolute, 1), CICParseException);
     SetAppParams(previous);
 }
 

@@ -8,6 +8,11 @@
 
 #include "draft/detalmodel.h"
 #include "platform/messages.h"
+#include "platform/strings.h"
+#include "settings/paramsvuredaruzaz.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +86,40 @@ TEST_F(SkirtModelTest, EveryTrioHoldsBothPiecesGradedBySizeAndHeight)
     EXPECT_NEAR(h.second - b.second, 0.0, 1e-6);
     // Afterwards the draft and the formulas show the base trio again.
     EXPECT_EQ(m_scene.formulas.GetTrioParams()[0].value, QStringLiteral("46"));
+}
+
+// "Автосохранение модели": a completed build writes the model for the
+// marker module under its file name in DosModelPath, and its title into the
+// history file.
+TEST_F(SkirtModelTest, BuiltModelIsSavedForTheMarkerModule)
+{
+    QTemporaryDir dir;
+    CICParamsVuredaruzaz params;
+    CICParamsCommon* previous = SetAppParams(&params);
+    params.m_strDosModelPath = dir.path();
+    params.m_strKroveta2Path = dir.path();
+    m_scene.model.m_strFileName = QStringLiteral("skirt.mod");
+    CICInterpreterBuildHost host(m_scene.interp);
+    CICModelBuilder(m_scene.model, m_scene.formulas, host).CreateModel(false);
+    const QString path = dir.filePath(QStringLiteral("skirt.mod"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("MODVERSION20010401"));
+    QStringList shown;
+    for (const auto& e : kv::CurrentRecordingService()->shown)
+        shown.append(e.text);
+    EXPECT_EQ(shown, QStringList {kv::FormatStr(2019, QString(dir.path() + QStringLiteral("\\skirt.mod")))});
+    QFile history(dir.filePath(QStringLiteral("model.hst")));
+    ASSERT_TRUE(history.open(QIODevice::ReadOnly));
+    EXPECT_EQ(history.readAll(), QByteArray("skirt.mod\r\n"));
+
+    // Switched off, or without a file name, nothing is written.
+    QFile::remove(path);
+    params.m_bModelAutosave = 0;
+    CICModelBuilder(m_scene.model, m_scene.formulas, host).CreateModel(false);
+    EXPECT_FALSE(QFile::exists(path));
+    SetAppParams(previous);
 }
 
 } // namespace

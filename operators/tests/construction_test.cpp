@@ -12,6 +12,7 @@
 #include "geometry/geomsegment3d.h"
 #include "geometry/geomsegment.h"
 #include "geometry/geomsplain.h"
+#include "geometry/planarmath.h"
 #include "interpreter/algorithm.h"
 #include "interpreter/operatorregistry.h"
 #include "interpreter/runcontrol.h"
@@ -241,6 +242,60 @@ TEST_F(ConstructionTest, DirectionsAndExtensions)
     // An arc is left unchanged without a distance, with a message at the end.
     ASSERT_EQ(Run({{ARC2, "d A B 90 +"}, {EXTEND, "d"}}), QString());
     EXPECT_TRUE(m_interp.GetOperatorMessage().contains(QStringLiteral("отрезком не является")));
+}
+
+// A negative distance shortens the line at the end nearer to T; a positive
+// one lengthens it there.
+TEST_F(ConstructionTest, ExtendAtPointShortensTheNearerEndForANegativeDistance)
+{
+    const struct { const char* row; double x1, x2, z; } cases[] = {
+        {"s A -30 Z", 30, 100, 30},
+        {"s B -30 Z", 0, 70, 70},
+        {"s A 30 Z", -30, 100, -30},
+        {"s B 30 Z", 0, 130, 130},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run({{EXTEND_AT, c.row}}), QString()) << c.row;
+        ExpectLine("s", c.x1, 0, c.x2, 0);
+        ExpectPoint("Z", c.z, 0);
+    }
+    // An arc is shortened along itself.
+    ASSERT_EQ(Run({{ARC2, "d A B 90 +"}, {EXTEND_AT, "d B -10 Z"}}), QString());
+    const auto* d = Geom<CICGeomArch>("d");
+    ASSERT_NE(d, nullptr);
+    EXPECT_NEAR(d->GetLength(d->GetStartParam(), d->GetEndParam()), 50 * kGeomPi - 10, 1e-6);   // a half circle of radius 50
+    // Shortening by the whole length or more is refused; the line stays.
+    const QString error = Run({{EXTEND_AT, "s A -100"}});
+    EXPECT_TRUE(Starts(error, 63300)) << error.toStdString();
+    ExpectLine("s", 0, 0, 100, 0);
+}
+
+TEST_F(ConstructionTest, ExtendAtPoint3dShortensTheNearerEnd)
+{
+    m_alg.RecreateData(0);
+    for (const auto& [id, text] : Rows {{SHEET, "Л 2000 2000"}, {1123, "L3 P1 -30 Z"}, {0, ""}}) {
+        m_alg.Append();
+        m_alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
+        m_alg.SetOperand(text);
+        m_alg.Post();
+    }
+    m_alg.SetCurrentLine(0);
+    ASSERT_EQ(m_interp.StepForward(), 1);
+    const CICGeomPoint3d p1(0, 0, 0), p2(100, 0, 0);
+    CICGeomSegment3d line(p1, p2);
+    m_draft.AddGeomObject(&p1, QStringLiteral("P1"));
+    m_draft.AddGeomObject(&line, QStringLiteral("L3"));
+    ASSERT_EQ(m_interp.StepForward(), 1);
+    const auto* l3 = Geom<CICGeomLine3d>("L3");
+    ASSERT_NE(l3, nullptr);
+    CICGeomPoint3d a, b;
+    l3->GetStartPoint(&a);
+    l3->GetEndPoint(&b);
+    EXPECT_NEAR(a.x, 30, 1e-6);
+    EXPECT_NEAR(b.x, 100, 1e-6);
+    const auto* z = Geom<CICGeomPoint3d>("Z");
+    ASSERT_NE(z, nullptr);
+    EXPECT_NEAR(z->x, 30, 1e-6);
 }
 
 TEST_F(ConstructionTest, PointsOnLinesProjectionsAndLayOff)

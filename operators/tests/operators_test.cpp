@@ -344,6 +344,42 @@ TEST_F(OperatorsTest, BlocksTakeTheirParametersAndReturn)
     EXPECT_TRUE(RunAll({{CALL_BLOCK, "Нет"}, {0, ""}}).startsWith(kv::LoadStr(5012)));
 }
 
+TEST_F(OperatorsTest, SteppingBackOverBlockCallsLeavesNoBlockCurrent)
+{
+    const Rows rows = {{ASSIGN, "S 0"}, {CALL_BLOCK, "Б 2"}, {CALL_BLOCK, "Б 3"}, {GOTO, "Конец"},
+                       {BLOCK, "Б P"}, {VARIABLE, "S S+PRM[P]"}, {RETURN_FROM_BLOCK, "Б"},
+                       {LABEL, "Конец"}, {0, ""}};
+    Fill(m_alg, rows);
+    m_run.RunAll();
+    ASSERT_EQ(Value("S"), 5.0);
+    for (int guard = 0; m_alg.GetCurrentLine() > 0 && guard < 100; ++guard)
+        ASSERT_EQ(m_interp.StepBack(), 1);
+    EXPECT_EQ(m_alg.GetCurrentLine(), 0);
+    EXPECT_EQ(m_interp.GetCurrentCallBlock(), nullptr);
+    // Outside a block call a parameter stays as it is written.
+    QString text = QStringLiteral("PRM[P]");
+    m_interp.ExpandOperandMacros(text);
+    EXPECT_EQ(text, QStringLiteral("PRM[P]"));
+    // Stepping forward again makes the same calls as the first run.
+    for (int guard = 0; m_alg.GetCurrentLine() < m_alg.GetNumRecords() - 1 && guard < 100; ++guard)
+        ASSERT_EQ(m_interp.StepForward(), 1);
+    EXPECT_EQ(Value("S"), 5.0);
+    EXPECT_EQ(m_interp.GetCallBlockCount(), 2);
+    EXPECT_EQ(m_interp.GetCurrentCallBlock(), nullptr);
+
+    // Stepping back onto the block's first row undoes the call that
+    // entered it: the caller's state comes back.
+    Fill(m_alg, {{ASSIGN, "A 1"}, {CALL_BLOCK, "Б 4"}, {GOTO, "Конец"}, {BLOCK, "Б P"}, {ASSIGN, "X PRM[P]"},
+                 {RETURN_FROM_BLOCK, "Б"}, {LABEL, "Конец"}, {0, ""}});
+    m_run.RunToLine(1);
+    ASSERT_EQ(m_interp.StepForward(), 1);   // the call
+    ASSERT_NE(m_interp.GetCurrentCallBlock(), nullptr);
+    ASSERT_EQ(m_interp.StepBack(), 1);
+    EXPECT_EQ(m_alg.GetCurrentLine(), 1);
+    EXPECT_EQ(m_interp.GetCallBlockCount(), 0);
+    EXPECT_EQ(m_interp.GetCurrentCallBlock(), nullptr);
+}
+
 // ---------------------------------------------------------------- sheets and variables
 
 TEST_F(OperatorsTest, SheetSizeMustBeAboveZeroAfterTruncation)
@@ -442,6 +478,21 @@ TEST_F(OperatorsTest, MessageAnsweredNoStopsTheRun)
     const auto& shown = kv::CurrentRecordingService()->shown;
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].text, QStringLiteral("Проверьте  мерки\nПродолжить выполнение алгоритма?"));
+}
+
+// Real values in a quoted message are the text pass's: the integer pass of
+// the operand leaves them alone.
+TEST_F(OperatorsTest, MessageShowsRealValuesOfItsText)
+{
+    kv::CurrentRecordingService()->answers = {kv::AnsYes};
+    const QString error = RunAll({{ASSIGN, "X 1.5"}, {MESSAGE, "\"a=%VAR2X% b=%VAR0X%\""}, {ASSIGN, "Y %VAR2+3%"},
+                                  {0, ""}});
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    const auto& shown = kv::CurrentRecordingService()->shown;
+    ASSERT_EQ(shown.size(), 1);   // no error boxes
+    EXPECT_EQ(shown[0].text, QStringLiteral("a=1.50 b=2\nПродолжить выполнение алгоритма?"));
+    // Outside quotes the integer pass still works.
+    EXPECT_EQ(Value("Y"), 5.0);
 }
 
 TEST_F(OperatorsTest, NameTemplateSetsAndClearsThePrefixes)

@@ -170,6 +170,30 @@ TEST_F(SceneTest, TurnsAboutTheAxisByTheRightHandRule)
     EXPECT_TRUE(Starts(RunRows(rows), 5207));
 }
 
+// A turned copy of a section of a 3D line is added under its name and can
+// be used by it, whatever the name template.
+TEST_F(SceneTest, TurnedCopyOfALineSectionIsFoundByName)
+{
+    const kv::test::Rows base = {{SCENE, "С 1000"}, {POINT3D, "o 0 0 0"}, {POINT3D, "c 0 0 1"},
+                                 {POINT3D, "e 100 0 0"}, {POINT3D, "m1 20 0 0"}, {POINT3D, "m2 60 0 0"},
+                                 {SEGMENT3D, "oz o c"}, {SEGMENT3D, "s o e"}};
+    const struct { const char* pattern; const char* name; } cases[] = {{"*r", "r1"}, {"+r", "sr"}, {"q", "sq"}};
+    for (const auto& c : cases) {
+        kv::test::Rows rows = base;
+        rows.push_back({TURN_COPY3D, QStringLiteral("oz 90 %1 s(m1;m2)").arg(QString::fromUtf8(c.pattern))});
+        rows.push_back({SHIFT3D, QStringLiteral("0 0 1 %1").arg(QString::fromUtf8(c.name))});
+        ASSERT_EQ(RunRows(rows), QString()) << c.pattern;
+        const auto* copy = Geom<CICGeomSegment3d>(c.name);
+        ASSERT_NE(copy, nullptr) << c.pattern;
+        EXPECT_NEAR(copy->GetP1().x, 0, 1e-6) << c.pattern;
+        EXPECT_NEAR(copy->GetP1().y, 20, 1e-6) << c.pattern;
+        EXPECT_NEAR(copy->GetP1().z, 1, 1e-6) << c.pattern;
+        EXPECT_NEAR(copy->GetP2().y, 60, 1e-6) << c.pattern;
+        // The section's source stays as it was.
+        EXPECT_NEAR(Geom<CICGeomSegment3d>("s")->GetP2().x, 100, 1e-6) << c.pattern;
+    }
+}
+
 } // namespace
 
 #include "geometry/geomplane.h"

@@ -3,6 +3,8 @@
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/process.h"
+#include "platform/strings.h"
+#include "platform/tests/filesizelimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -151,6 +153,37 @@ TEST(TextReportTest, SetPlaceholderChangesValueBetweenParts)
     EXPECT_EQ(ReadOutput(folder.Path(QStringLiteral("plain/r.txt"))),
               QStringLiteral("Модель: Жакет\nконец\nМодель: Брюки\nконец\nитог\n"));
     EXPECT_EQ(report.ProcessTemplate(folder.Path(QStringLiteral("plain.tail")), false), 0);
+}
+
+// A report cut short (a full disk) is not put in place of the old one and
+// is not shown; the save error says so.
+TEST(TextReportTest, ReportCutShortKeepsTheOldFile)
+{
+    ReportFolder folder({QStringLiteral("plain")});
+    const QString path = folder.Path(QStringLiteral("plain/r.txt"));
+    {
+        CICTextReport report(Settings());
+        report.SetFiles(folder.Folder(), QStringLiteral("plain"), QStringLiteral("r"));
+        report.OpenFile();
+        report.WriteLine(QStringLiteral("прежний"));
+        ASSERT_TRUE(report.CloseFile());
+    }
+    kv::CurrentRecordingService()->Clear();
+    CICTextReport report(Settings());
+    report.SetFiles(folder.Folder(), QStringLiteral("plain"), QStringLiteral("r"));
+    bool shown = true;
+    {
+        kv::test::FileSizeLimit limit(8 * 1024);
+        report.OpenFile();
+        for (int i = 0; i < 2000; ++i)
+            report.WriteLine(QStringLiteral("строка отчёта %1").arg(i));
+        shown = report.Show();
+    }
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(report.IsFileOpen());
+    EXPECT_EQ(ReadOutput(path), QStringLiteral("прежний\n"));
+    ASSERT_EQ(kv::CurrentRecordingService()->shown.size(), 1);
+    EXPECT_TRUE(kv::CurrentRecordingService()->shown[0].text.startsWith(QStringLiteral("Не удалось записать файл")));
 }
 
 TEST(TextReportTest, FitModeStretchesAndCutsLines)

@@ -622,6 +622,40 @@ TEST_F(ArchiveTest, ObjectsOfAFailedLoadAreForgotten)
     });
 }
 
+// A reader that drops what it read (or an owner that deletes it) must not
+// get it back through a later back reference: the archive forgets it.
+TEST_F(ArchiveTest, BackReferenceToADeletedObjectIsRefused)
+{
+    const QByteArray bytes = Hex("FFFF 0100 0A00") + "CTestPoint" + Hex("01000000 0200")   // class 1, object 2
+        + Hex("0200");                                                                       // object 2 again
+    for (const CRuntimeClass* expected : {static_cast<const CRuntimeClass*>(nullptr), KV_RUNTIME_CLASS(CTestPoint),
+                                          KV_RUNTIME_CLASS(CTestLabel)}) {
+        EXPECT_EQ(LoadCause(bytes,
+                            [expected](CArchive& ar) {
+                                delete ar.ReadObject(KV_RUNTIME_CLASS(CTestPoint));
+                                std::unique_ptr<CObject> again(ar.ReadObject(expected));
+                            }),
+                  CArchiveException::badIndex);
+    }
+    // An object the reader keeps is still handed out again.
+    Load(bytes, [](CArchive& ar) {
+        std::unique_ptr<CObject> first(ar.ReadObject(KV_RUNTIME_CLASS(CTestPoint)));
+        bool backReference = false;
+        EXPECT_EQ(ar.ReadObject(KV_RUNTIME_CLASS(CTestPoint), &backReference), first.get());
+        EXPECT_TRUE(backReference);
+    });
+    // A mapped object deleted by its owner is forgotten too.
+    const QByteArray mapped = Hex("0100");
+    EXPECT_EQ(LoadCause(mapped,
+                        [](CArchive& ar) {
+                            auto own = MakePoint(1, 2);
+                            ar.MapObject(own.get());
+                            own.reset();
+                            std::unique_ptr<CObject> again(ar.ReadObject(nullptr));
+                        }),
+              CArchiveException::badIndex);
+}
+
 // Groups inside groups, depth levels: one item each, the innermost none.
 QByteArray NestedGroups(int depth)
 {

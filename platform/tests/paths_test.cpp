@@ -51,6 +51,13 @@ TEST_F(StoredPaths, MappingRules)
         {"rel/a", "rel/a"},
         {QStringLiteral("Модели\\Юбка.cnstr"), QStringLiteral("Модели/Юбка.cnstr")},
         {"", ""},
+        // A root has no parent: ".." stays at the drive's or server's root.
+        {"C:\\..\\secret.cnstr", "/drv/c/secret.cnstr"},
+        {"C:\\a\\..\\..\\..\\b", "/drv/c/b"},
+        {"C:..\\x", "/drv/c/x"},
+        {"C:\\a\\.\\b\\..\\c", "/drv/c/a/c"},
+        {"\\..\\x.grd", "/drv/c/x.grd"},
+        {"\\\\server\\..\\..\\x", "/unc/x"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(kv::MapStoredPath(c.stored), c.local) << c.stored.toStdString();

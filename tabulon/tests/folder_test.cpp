@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+
 namespace {
 
 class CFolderSet : public CTestDataSet
@@ -211,6 +214,48 @@ TEST(FolderTest, InsertDataFromCopiesAFolderWithItsMembersAsOneGroup)
     ds.SetReadOnly(0);
     EXPECT_THROW(ds.InsertDataFrom(&source, 8, 12), CInvalidArgException);
     EXPECT_EQ(ds.GetNumRecords(), 15);
+}
+
+// References into a data set's own rows are copied by row: the copy keeps
+// none into the source, which may be gone. A folder reference to a row that
+// is no folder, as a damaged file may hold, is dropped.
+TEST(FolderTest, CopiesReferToTheirOwnRows)
+{
+    auto source = std::make_unique<CFolderSet>();
+    auto* link = static_cast<CICFieldRecordRef*>(source->AddField(new CICFieldRecordRef(source.get(), QStringLiteral("Link"))));
+    source->Row(1);
+    source->Row(2);
+    source->Row(3);
+    const int linkField = source->GetNumFields() - 1;
+    for (const auto& [row, target] : {std::pair {0, 2}, std::pair {2, 1}}) {
+        source->GotoRecord(row);
+        source->Edit();
+        link->SetAsPointer(source->GetRecordPtr(target));
+        source->Post();
+    }
+    source->GotoRecord(1);
+    source->Edit();
+    source->m_pFolder->SetAsPointer(source->GetRecordPtr(0));   // row 0 is no folder
+    source->Post();
+
+    CICDataSet copy;
+    copy.MakeCopyOf(source.get(), 0, 2);
+    CICDataSet part;
+    part.MakeCopyOf(source.get(), 1, 2);
+    source.reset();
+    auto target = [](CICDataSet& set, int field, int row) {
+        auto* ref = static_cast<CICFieldRecordRef*>(set.GetField(field));
+        EXPECT_EQ(ref->GetRefDataSet(), &set);
+        BYTE* record = set.GetRecordPtr(row);
+        return ref->GetIsNull(record) ? -1 : set.GetRecordRowNum(ref->GetRefRecord(record));
+    };
+    EXPECT_EQ(target(copy, linkField, 0), 2);
+    EXPECT_EQ(target(copy, linkField, 1), -1);
+    EXPECT_EQ(target(copy, linkField, 2), 1);
+    EXPECT_EQ(Folders(copy), (std::vector<int> {-1, -1, -1}));
+    // Out of the copied range: no reference.
+    EXPECT_EQ(target(part, linkField, 0), -1);
+    EXPECT_EQ(target(part, linkField, 1), 0);
 }
 
 TEST(FolderTest, MakeCopyOfAndIsEqualTo)

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <numbers>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,33 @@ TEST(Dib, PixelIndexesPastTheColourTableAreRefused)
     ASSERT_FALSE(image4.isNull());
     EXPECT_EQ(image4.pixel(1, 1), qRgb(0, 255, 0));   // the run 1 2 1: index 2
     EXPECT_EQ(image4.pixel(3, 1), qRgb(0, 0, 255));   // absolute 3 0 2: index 3
+}
+
+// Pixels that a run-length stream never writes show the table's first
+// colour, not whatever the memory held.
+TEST(Dib, RunLengthPixelsNeverWrittenAreIndexZero)
+{
+    for (const char* name : {"rle8_unwritten.bmp", "rle4_unwritten.bmp"}) {
+        const CDib dib = LoadDib(name);
+        const QImage image = dib.CreateBitmap();
+        ASSERT_EQ(image.size(), QSize(64, 64)) << name;
+        int written = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                ASSERT_TRUE(pixel == qRgb(0, 0, 0) || pixel == qRgb(255, 255, 255)) << name << ' ' << x << ' ' << y;
+                written += pixel == qRgb(255, 255, 255) ? 1 : 0;
+                if (image.format() == QImage::Format_Indexed8)
+                    ASSERT_LT(image.pixelIndex(x, y), 2) << name << ' ' << x << ' ' << y;
+            }
+        // Bottom row first: three (four) pixels, then two more after the move.
+        EXPECT_EQ(image.pixel(0, 63), qRgb(255, 255, 255)) << name;
+        EXPECT_EQ(written, std::string(name).starts_with("rle8") ? 5 : 6) << name;
+    }
+    const QImage moved = LoadDib("rle8_unwritten.bmp").CreateBitmap();
+    EXPECT_EQ(moved.pixel(8, 60), qRgb(255, 255, 255));
+    EXPECT_EQ(moved.pixel(9, 60), qRgb(255, 255, 255));
+    EXPECT_EQ(moved.pixel(3, 63), qRgb(0, 0, 0));
 }
 
 TEST(Dib, CreateFromBitmap)

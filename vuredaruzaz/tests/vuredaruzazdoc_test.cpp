@@ -1,6 +1,10 @@
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
+#include "model/tests/samplesetfolder.h"
 #include "platform/archive.h"
+#include "platform/codepage.h"
+#include "platform/tests/filesizelimit.h"
+#include "settings/passwordhash.h"
 #include "platform/messages.h"
 #include "platform/regstore.h"
 #include "settings/operatorcatalogue.h"
@@ -12,6 +16,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -674,6 +680,268 @@ TEST_F(DocTest, SmallDocumentOperations)
     CVuredaruzazDoc read;
     ASSERT_TRUE(read.OnOpenDocument(Alg("prefix.cnstr")));
     EXPECT_TRUE(read.m_draft.GetPointNamePrefix().isEmpty());
+}
+
+// ---------------------------------------------------------------- saving and old layouts
+
+// A model that a build filled: trios, flags, up to date.
+void FillBuiltModel(CICModel& model)
+{
+    auto trio = std::make_unique<CICModelTrio>();
+    trio->SetTrioDef(CICModelTrioDef(QStringLiteral("48"), QStringLiteral("170"), QStringLiteral("1")));
+    model.AddTrio(std::move(trio));
+    model.SetFaceDown(1);
+    model.SetAllowInvalidCombinations(1);
+    model.m_bOutdated = 0;
+    model.m_bIndividual = 1;
+}
+
+QByteArray ReadSavedFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A save that breaks off (a full disk, a file size limit) fails, says so and
+// leaves the saved file as it was.
+TEST_F(DocTest, SaveCutShortKeepsTheOldFile)
+{
+    CVuredaruzazDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    SetRows(doc.m_algorithm, {{1000, QStringLiteral("А1")}});
+    ASSERT_TRUE(doc.SaveAs(Alg("big.cnstr")));
+    const QByteArray saved = ReadSavedFile(Alg("big.cnstr"));
+    std::vector<std::pair<int, QString>> rows;
+    for (int i = 0; i < 2000; ++i)
+        rows.push_back({1111, QStringLiteral("Точка%1 - %1 %1").arg(i)});
+    SetRows(doc.m_algorithm, rows);
+    doc.SetModifiedFlag();
+    kv::CurrentRecordingService()->Clear();
+    bool ok = true;
+    {
+        kv::test::FileSizeLimit limit(16 * 1024);
+        ASSERT_TRUE(limit.IsActive());
+        ok = doc.Save();
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(ReadSavedFile(Alg("big.cnstr")) == saved);
+    EXPECT_EQ(Shown(), QStringList {kv::FormatStr(2293, Alg("big.cnstr"))});
+    EXPECT_TRUE(doc.IsModified());
+    // With room the same save goes through.
+    ASSERT_TRUE(doc.Save());
+    CVuredaruzazDoc read;
+    ASSERT_TRUE(read.OnOpenDocument(Alg("big.cnstr")));
+    EXPECT_EQ(read.m_algorithm.GetNumRecords(), 2000);
+}
+
+// The file carries the model's names and sets but neither trios nor flags;
+// layout 15 writes the model's archive of version 2.
+TEST_F(DocTest, FileCarriesNeitherTriosNorFlags)
+{
+    for (int version : {23, 17, 16, 15}) {
+        CVuredaruzazDoc doc;   // no history: the model follows the header
+        FillBuiltModel(doc.m_model);
+        doc.m_model.m_strRemark = QStringLiteral("Заметка");
+        const QByteArray bytes = WithVersion(doc, version);
+        EXPECT_EQ(doc.m_model.GetTrioCount(), 0) << version;
+        EXPECT_EQ(doc.m_model.GetFlags(), 0u) << version;
+        EXPECT_EQ(doc.m_model.m_bOutdated, 1) << version;
+        // The model's version word follows the history count and, from
+        // layout 17, the two times and the kept value.
+        const int model = Int32At(bytes, 11) + 4 + (version >= 17 ? 20 : 0);
+        EXPECT_EQ(uint8_t(bytes[model]) | uint8_t(bytes[model + 1]) << 8, version == 15 ? 2 : 4) << version;
+        CVuredaruzazDoc read;
+        FillBuiltModel(read.m_model);
+        ASSERT_TRUE(Read(read, bytes)) << version << Shown().join(QLatin1Char('/')).toStdString();
+        EXPECT_EQ(read.m_model.GetTrioCount(), 0) << version;
+        EXPECT_EQ(read.m_model.GetFlags(), 0u) << version;
+        EXPECT_EQ(read.m_model.m_bOutdated, 1) << version;
+        EXPECT_EQ(read.m_model.m_bIndividual, 0) << version;
+        EXPECT_EQ(read.m_model.m_strRemark, version >= 16 ? QStringLiteral("Заметка") : QString()) << version;
+    }
+}
+
+// A model section with trios and option flags (another program's file):
+// the flags go to the main set and its trio list is rebuilt from the trios.
+TEST_F(DocTest, ModelTriosAndOptionsReachTheMainSet)
+{
+    CVuredaruzazDoc doc;
+    doc.AppendHistory(QStringLiteral("NewFile"), QStringLiteral("23"), QString());
+    const QByteArray bytes = WithVersion(doc, 23);
+    auto stored = [](CICModel& model) {
+        QByteArray out;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        CArchive ar(&buffer, CArchive::store);
+        model.m_bUnicode = 1;
+        model.Serialize(ar);
+        return out;
+    };
+    CICModel cleared;
+    const QByteArray plain = stored(cleared);
+    CICModel other;
+    FillBuiltModel(other);
+    other.SetGradeByGivenSizes(1);
+    const QByteArray filled = stored(other);
+    // The history entry (a class and an object) gives way to the trio (a
+    // class and an object): what follows keeps its object numbers.
+    const int history = Int32At(bytes, 11);
+    const int model = int(bytes.indexOf(plain, history));
+    ASSERT_GT(model, history);
+    QByteArray none(4, '\0');
+    const QByteArray spliced = bytes.left(history) + none + bytes.mid(model - 20, 20) + filled
+        + bytes.mid(model + plain.size());
+    CVuredaruzazDoc read;
+    ASSERT_TRUE(Read(read, spliced)) << Shown().join(QLatin1Char('/')).toStdString();
+    ASSERT_EQ(read.m_model.GetTrioCount(), 1);
+    const CICModelLadderon& set = read.m_model.GetMainLadderon();
+    EXPECT_EQ(set.GetAllowInvalidCombinations(), 1);
+    EXPECT_EQ(set.GetAllowBeyondFigureBounds(), 0);
+    EXPECT_EQ(set.GetGradeByGivenSizes(), 1);
+    ASSERT_EQ(set.GetTrios().size(), 1u);
+    EXPECT_TRUE(set.GetTrios()[0]->m_TrioDef.IsEqual(CICModelTrioDef(QStringLiteral("48"), QStringLiteral("170"),
+                                                                     QStringLiteral("1"))));
+    // Options set in the grading dialog are not kept in the file.
+    CVuredaruzazDoc again;
+    ASSERT_TRUE(Read(again, bytes));
+    EXPECT_EQ(again.m_model.GetMainLadderon().GetAllowInvalidCombinations(), 0);
+}
+
+// Layouts below 16 carry the measurement documents themselves, as plain
+// measurement documents; reading them makes them the model's documents.
+TEST_F(DocTest, OldLayoutsKeepMeasurementDocuments)
+{
+    CVuredaruzazDoc doc;
+    CICMeasureReportWithRealValues* report = doc.m_model.AddDocument(nullptr);
+    report->SetName(QStringLiteral("Табель мер"));
+    report->AppendRow(QStringLiteral("Длина"), QStringLiteral("Дл"), QStringLiteral("max(a,b)"));
+    report->AppendRow(QStringLiteral("Ширина"), QStringLiteral("Ш"), QStringLiteral("10"));
+    for (int version : {15, 14, 12, 11}) {
+        const QByteArray bytes = WithVersion(doc, version);
+        EXPECT_TRUE(bytes.contains("CICMeasureReport")) << version;
+        EXPECT_FALSE(bytes.contains("CICMeasureReportWithRealValues")) << version;
+        CVuredaruzazDoc read;
+        ASSERT_TRUE(Read(read, bytes)) << version << Shown().join(QLatin1Char('/')).toStdString();
+        ASSERT_EQ(read.m_model.GetDocumentCount(), 1) << version;
+        const CICMeasureReportWithRealValues* doc0 = read.m_model.GetDocument(0);
+        EXPECT_EQ(doc0->GetName(), QStringLiteral("Табель мер")) << version;
+        EXPECT_EQ(doc0->m_pModel, &read.m_model);
+        ASSERT_EQ(doc0->GetNumRecords(), 2) << version;
+        EXPECT_EQ(doc0->GetText(0, CICMeasureReport::fldName), QStringLiteral("Длина"));
+        // Older layouts separate arguments with commas.
+        EXPECT_EQ(doc0->GetText(0, CICMeasureReport::fldFormula), QStringLiteral("max(a;b)")) << version;
+        EXPECT_EQ(doc0->GetText(1, CICMeasureReport::fldDef), QStringLiteral("Ш"));
+    }
+    // From layout 16 on they live in the model.
+    CVuredaruzazDoc read;
+    ASSERT_TRUE(Read(read, WithVersion(doc, 23)));
+    ASSERT_EQ(read.m_model.GetDocumentCount(), 1);
+    EXPECT_EQ(read.m_model.GetDocument(0)->GetText(0, CICMeasureReport::fldFormula), QStringLiteral("max(a,b)"));
+}
+
+// A called algorithm's password that came in plain is written hashed, in
+// every layout.
+TEST_F(DocTest, CalledAlgorithmPasswordsAreStoredHashed)
+{
+    CVuredaruzazDoc doc;
+    auto called = std::make_unique<CICAlgorithm>();
+    called->CreateFields(&m_catalogue);
+    called->m_strName = QStringLiteral("Модуль.cnstr");
+    called->m_strPassword = QStringLiteral("секрет");
+    doc.m_arCalled.push_back(std::move(called));
+    const QString secret = QStringLiteral("секрет");
+    const QByteArray wide(reinterpret_cast<const char*>(secret.utf16()), secret.size() * 2);
+    for (int version : {23, 19, 15, 12}) {
+        const QByteArray bytes = WithVersion(doc, version);
+        EXPECT_FALSE(bytes.contains(wide)) << version;
+        EXPECT_FALSE(bytes.contains(kv::ToCp1251(secret))) << version;
+        CVuredaruzazDoc read;
+        ASSERT_TRUE(Read(read, bytes)) << version;
+        ASSERT_EQ(read.m_arCalled.size(), 1u);
+        const QString stored = read.m_arCalled[0]->m_strPassword;
+        EXPECT_TRUE(kv::IsPasswordHashed(stored)) << version;
+        EXPECT_TRUE(kv::VerifyPassword(stored, secret)) << version;
+    }
+}
+
+// A graded algorithm whose formulas use size signs opens and computes them
+// at its base trio: made by the wizard, or saved without its size-sign rows
+// (the wizard once assigned the set and wrote the rows before grading it),
+// opened with its set's file present or gone (then from the copy it
+// carries).
+TEST_F(DocTest, GradedFormulasOpenAtTheBaseTrio)
+{
+    auto valueOf = [](CVuredaruzazDoc& d, const char* def) -> std::optional<double> {
+        for (int r = 0; r < d.m_formulas.GetNumRecords(); ++r)
+            if (d.m_formulas.GetText(r, CICFormulas::fldDef) == QString::fromUtf8(def)) {
+                CICField* value = d.m_formulas.GetField(CICFormulas::fldValue);
+                BYTE* record = d.m_formulas.GetRecordPtr(r);
+                if (value->GetIsNull(record))
+                    return std::nullopt;
+                return value->GetAsDouble(record);
+            }
+        return std::nullopt;
+    };
+    for (const bool wizard : {true, false}) {
+        auto folder = std::make_unique<SampleSetFolder>();
+        CVuredaruzazDoc doc;
+        ASSERT_TRUE(doc.OnNewDocument());
+        CICModelLadderon set;
+        set.m_strName = QStringLiteral("Женский");
+        set.SetIndex(CICModelLadderon::baseSize, 1);
+        set.SetIndex(CICModelLadderon::baseHeight, 1);
+        set.SetIndex(CICModelLadderon::baseFullness, 1);
+        if (wizard) {
+            doc.InitFromWizard(&set, QStringLiteral("Л 1000 1000"), QStringLiteral("A - 0 0"), Alg("w.cnstr"));
+            EXPECT_TRUE(valueOf(doc, "Ог").has_value());
+        } else {
+            doc.m_model.GetMainLadderon().Assign(set);
+            doc.m_formulas.InsertSizeSigns();
+            EXPECT_FALSE(valueOf(doc, "Ог").has_value());
+        }
+        try {
+            doc.m_formulas.AppendFormula(QStringLiteral("Ширина"), QStringLiteral("Ш"), QStringLiteral("Ог/4+10"));
+        } catch (const CException&) {
+            EXPECT_FALSE(wizard);   // without the rows the formula cannot be computed yet
+        }
+        ASSERT_TRUE(doc.SaveAs(Alg("w.cnstr")));
+        for (const bool setFileThere : {true, false}) {
+            if (!setFileThere) {
+                folder.reset();
+                folder = std::make_unique<SampleSetFolder>();
+                QFile::remove(folder->FilePath(QStringLiteral("Женский.grd")));
+            }
+            kv::CurrentRecordingService()->Clear();
+            kv::CurrentRecordingService()->answers = {kv::AnsNo};   // no restoring of the set's file
+            CVuredaruzazDoc read;
+            ASSERT_TRUE(read.OnOpenDocument(Alg("w.cnstr")));
+            // Without the file: restoring it is offered (declined here), and
+            // the model's copy of the set, which reloads the file, says
+            // grading is not possible.
+            const QStringList expected = setFileThere ? QStringList()
+                                                      : QStringList {kv::FormatStr(17013, QStringLiteral("Женский")),
+                                                                     kv::FormatStr(5220, QStringLiteral("Женский"))};
+            EXPECT_EQ(Shown(), expected) << wizard << setFileThere;
+            const std::optional<double> signValue = valueOf(read, "Ог");
+            const std::optional<double> width = valueOf(read, "Ш");
+            ASSERT_TRUE(signValue.has_value() && width.has_value()) << wizard << setFileThere;
+            EXPECT_DOUBLE_EQ(*signValue, 10000.0);   // 100 cm of the set at its base trio, in 0.1 mm
+            EXPECT_DOUBLE_EQ(*width, *signValue / 4 + 10) << wizard << setFileThere;
+        }
+    }
+}
+
+// A module whose model section refers back to a history entry that the
+// reader has dropped: refused, nothing handed out twice.
+TEST_F(DocTest, ModuleModelSectionReferringToADroppedEntryIsRefused)
+{
+    kv::SetModuleModelReader(DocumentModuleModelReader());
+    CICAlgorithm module;
+    module.CreateFields(&m_catalogue);
+    const int rows = module.GetNumRecords();
+    EXPECT_THROW(module.LoadModuleFile(DocData("module_model_dead_reference.cnstr"), nullptr), CException);
+    EXPECT_EQ(module.GetNumRecords(), rows);
+    kv::SetModuleModelReader(nullptr);
 }
 
 } // namespace

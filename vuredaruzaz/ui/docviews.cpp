@@ -1,5 +1,8 @@
 #include "vuredaruzaz/ui/docviews.h"
 
+#include "model/ui/formulaview.h"
+#include "tabulon/grid/dbgrid.h"
+
 #include "draft/draft.h"
 #include "draft/detalmodel.h"
 #include "draft/draftobject.h"
@@ -85,6 +88,10 @@ void CICDocViews::Report(const std::function<void()>& action)
     }
 }
 
+namespace {
+constexpr unsigned kFitToWindow = 32787;   // "&По размерам окна"
+} // namespace
+
 void CICDocViews::RefreshAll()
 {
     CICDraft* draft = GetCurrentDraft();
@@ -96,8 +103,11 @@ void CICDocViews::RefreshAll()
             tabs->OnMessage(WM_TAB_DRAFT_RESET, 0, 0);
             for (int i = 0; i < sheets; ++i)
                 tabs->AddTab(i);
-            if (sheets > 0)
+            if (sheets > 0) {
                 tabs->SelectTab(std::max(0, std::min(draft->GetCurrentSheetIndex(), sheets - 1)));
+                // Sheets shown anew show the whole sheet.
+                tabs->OnCommand(kFitToWindow);
+            }
         }
         tabs->GetChild()->update();
     }
@@ -106,8 +116,12 @@ void CICDocViews::RefreshAll()
         list->OnAlgorithmChanged();
         list->OnCursorMoved(0, cursor);
     }
-    for (CChildFrame* frame : m_frames)
+    for (CChildFrame* frame : m_frames) {
+        // The values follow the run, the rows the filter.
+        if (CICFormulaView* formulas = frame->FormulaView(); formulas != nullptr && formulas->GetGrid() != nullptr)
+            formulas->GetGrid()->UpdateDataSetInfo();
         frame->UpdateTitle();
+    }
 }
 
 // ---------------------------------------------------------------- document messages
@@ -147,6 +161,8 @@ int CICDocViews::CloseViewFrames(const QString& viewClass)
             return viewClass == QLatin1String("CICModelView");
         case CChildFrame::ModelByNorms:
             return viewClass == QLatin1String("CICModelView") || viewClass == QLatin1String("CICModelViewByNorms");
+        case CChildFrame::Formulas:
+            return viewClass == QLatin1String("CICFormulaView");
         }
         return false;
     };
@@ -563,6 +579,26 @@ uint32_t CICDocViews::GetTrioColour(int trio) const
 {
     const CICModelTrio* t = m_pDoc->m_model.GetTrio(trio);
     return t != nullptr ? t->m_nColor : 0;
+}
+
+QString CICDocViews::GetDosModelPath() const
+{
+    const CICParamsCommon* params = GetAppParams();
+    return params != nullptr ? kv::LocalPath(params->m_strDosModelPath) : QString();
+}
+
+void CICDocViews::ExportDosModel(const QString& path, const QString& fileName)
+{
+    CICModel& model = m_pDoc->m_model;
+    if (model.GetTrioCount() == 0)
+        return;
+    const CICParamsCommon* params = GetAppParams();
+    try {
+        model.ExportDosModel(path, fileName, params != nullptr ? params->m_strKroveta2Path : QString(),
+                             *model.GetCurrentLadderon(), CVuredaruzazDoc::Settings().userName);
+    } catch (const CException& e) {
+        kv::MessageBox(e.GetErrorMessage(), kv::MsgOk | kv::MsgIconError);
+    }
 }
 
 std::vector<CICModelViewSource::Piece> CICDocViews::GetPieces(int trio, const QString& name) const

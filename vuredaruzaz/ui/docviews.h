@@ -141,6 +141,8 @@ public:
     void SetFileName(const QString& name) override { m_pDoc->m_model.m_strFileName = name; }
     // The trio choice over the model's trios in the current set.
     bool ChooseTrios() override;
+    QString GetDosModelPath() const override;
+    void ExportDosModel(const QString& path, const QString& fileName) override;
 
     // Tests answer the choice among coincident objects.
     std::function<QString(const QStringList&)> chooseName;

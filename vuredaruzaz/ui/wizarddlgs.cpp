@@ -663,10 +663,8 @@ namespace WizardRules {
 void TakeWizardChoices(CVuredaruzazDoc& doc, CICWizardAlgNew& wizard)
 {
     CICModelLadderon& set = wizard.GetModelLadderon();
-    if (!set.m_strName.isEmpty()) {
-        doc.m_model.GetMainLadderon().Assign(set);
-        doc.m_formulas.InsertSizeSigns();
-    }
+    if (!set.m_strName.isEmpty())
+        doc.UseSizeSignSet(set);
     CICAlgorithm& alg = doc.m_algorithm;
     const struct
     {

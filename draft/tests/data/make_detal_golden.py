@@ -110,3 +110,15 @@ elements = [
 piece = word(1) + long32(len(elements)) + b''.join(elements)
 piece += info(0.0, 0.0, 0.0, -1000.0, 0.0, 0.0, 1, 0, 'Класс А', True)
 write('detal_family.bin', piece)
+
+# A damaged piece: its second element is the first one again (a back
+# reference to object 2), and its third element takes the first one's kind
+# (object 4) and point (object 6) by back references too.
+ar = Archive()
+first = element(ar, b'CICDetalPointModel', lambda: plain_kind(ar, b'CICDetalKindFixedPoint'), True,
+                lambda: word(1) + geom_point(ar, 10.0, 20.0))
+again = word(2)
+third = ar.tag(b'CICDetalPointModel') + word(1) + word(4) + word(1) + word(1) + word(6)
+piece = word(1) + long32(3) + first + again + third
+piece += info(0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1, 0, 'Общий', True)
+write('detal_shared_elements.bin', piece)

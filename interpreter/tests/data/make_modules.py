@@ -90,7 +90,9 @@ def table(rows, new_layout, count=None):
     out += descriptor('Operator') + descriptor('Operand')
     if new_layout:
         out += descriptor('FolderRef')
-    for op, text, comment in rows:
+    for row in rows:
+        op, text, comment = row[:3]
+        folder = row[3] if len(row) > 3 else None
         out += bytes([0x04 if comment else 0x00])
         out += b'\x41' + i32(op)
         if text is None:
@@ -99,7 +101,7 @@ def table(rows, new_layout, count=None):
             data = text.encode('utf-16-le') + b'\x00\x00'
             out += b'\x41' + i32(len(data)) + data
         if new_layout:
-            out += b'\x40'
+            out += b'\x40' if folder is None else b'\x41' + i32(folder)
     return out
 
 
@@ -142,3 +144,11 @@ write(os.path.join(HERE, 'truncated.cnstr'), whole[:-7])
 write(os.path.join(HERE, 'huge_count.cnstr'), header(b'kvdem', 23) + table(PARAMS, True, count=0x7FFFFFF0))
 write(os.path.join(HERE, 'huge_history.cnstr'), b'kvdem' + int16(13) + b''.join(i32(0) for _ in range(6)) + i32(1) + text_w('') + text_w('') + i32(0)
       + text_w('d') + text_w('') + i32(0) + i32(0) + text_a('') + i32(0) + i32(0) + i32(0x7FFFFFFF))
+
+# Damaged folder references: a row placed in a row that is no folder, and a
+# row placed in a later row. A copy of the table must not point into the
+# table it was read into.
+module('folder_ref_plain_row.cnstr', b'kvdem', 23,
+       [(1001, 'a 1 2', False), (1001, 'b 3 4', False, 0), (1030, None, False)])
+module('folder_ref_forward.cnstr', b'kvdem', 23,
+       [(1001, 'a 1 2', False, 2), (1001, 'b 3 4', False), (1030, None, False)])

@@ -258,3 +258,9 @@ RLE4_OK = bytes([3, 0x12, 0, 3, 0x30, 0x2F, 0, 0, 1, 0x2F, 0, 1])
 save('rle4.bmp', rle_bmp(6, 2, 4, RLE4_OK, FOUR, 4))
 save('bad_index_rle4_run.bmp', rle_bmp(6, 2, 4, bytes([3, 0x1E]) + RLE4_OK[2:], FOUR, 4))
 save('bad_index_rle4_absolute.bmp', rle_bmp(6, 2, 4, RLE4_OK[:4] + bytes([0x30, 0x8F]) + RLE4_OK[6:], FOUR, 4))
+# Run-length images that leave pixels out, 64 x 64 with a two-colour table:
+# a few pixels, a move, a few more, then the end of the image; every pixel
+# the stream never writes is index 0.
+TWO = [(0, 0, 0), (255, 255, 255)]
+save('rle8_unwritten.bmp', rle_bmp(64, 64, 8, bytes([3, 1, 0, 2, 5, 3, 2, 1, 0, 1]), TWO, 2))
+save('rle4_unwritten.bmp', rle_bmp(64, 64, 4, bytes([4, 0x11, 0, 0, 2, 0x11, 0, 1]), TWO, 2))
