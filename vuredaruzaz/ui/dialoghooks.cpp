@@ -280,9 +280,6 @@ bool OnDocumentCommand(CVuredaruzazDoc* doc, unsigned id, CICDocCommandHost& hos
     case DocCommands::ID_GRADING_PARAMETERS:
         CICDocViews::Report([&] { DocCommands::GradingParameters(*doc, host); });
         return true;
-    case DocCommands::ID_RECREATE_MODEL:
-        CICDocViews::Report([&] { DocCommands::RecreateModel(*doc, host); });
-        return true;
     case ID_GEAR_INFO: {
         // The model's accessories; the dispatcher's catalogue when the
         // settings ask for it.
