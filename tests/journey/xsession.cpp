@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cstdio>
+
 namespace kvjourney {
 
 bool XServer::Start()
@@ -150,6 +152,18 @@ bool Session::HasWindow(const QString& pattern)
                 .isEmpty();
 }
 
+QRect Session::WindowRect(const QString& pattern)
+{
+    // "Position: X,Y (screen: 0)" and "Geometry: WxH".
+    const QString text = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                  pattern, QStringLiteral("getwindowgeometry"), QStringLiteral("%1")});
+    const QRegularExpressionMatch at = QRegularExpression(QStringLiteral("Position: (-?\\d+),(-?\\d+)")).match(text);
+    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(text);
+    if (!at.hasMatch() || !size.hasMatch())
+        return QRect();
+    return QRect(at.captured(1).toInt(), at.captured(2).toInt(), size.captured(1).toInt(), size.captured(2).toInt());
+}
+
 bool Session::WaitForWindow(const QString& pattern, int ms)
 {
     QElapsedTimer timer;
@@ -200,10 +214,35 @@ QImage Session::Shot(const QString& name)
     return image;
 }
 
+QImage Session::WaitForSettled(const QImage& before, const QRect& area, int pixels, int ms)
+{
+    // Polled: the first picture that differs enough from before and no
+    // longer changes between two looks.
+    QElapsedTimer timer;
+    timer.start();
+    QImage last;
+    while (timer.elapsed() < ms && IsRunning()) {
+        Pause(400);
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QImage now = screen != nullptr ? screen->grabWindow(0).toImage() : QImage();
+        if (!last.isNull() && Compare(before, now, area).pixels > pixels && Compare(last, now, area).pixels == 0)
+            return now;
+        last = now;
+    }
+    return last;
+}
+
 QString Run(Session& session, const std::vector<Step>& steps)
 {
+    QElapsedTimer timer;
+    timer.start();
     for (const Step& step : steps) {
-        if (!step.act(session)) {
+        const qint64 started = timer.elapsed();
+        const bool passed = step.act(session);
+        // The time of each step, to see where a slow journey spends it.
+        std::fprintf(stderr, "journey: %6.1f s  %s\n", double(timer.elapsed() - started) / 1000.0,
+                     qPrintable(step.name));
+        if (!passed) {
             session.Shot(QStringLiteral("failed"));
             return step.name + QStringLiteral(": failed; the program said:\n") + session.Output();
         }
