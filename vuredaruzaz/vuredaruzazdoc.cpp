@@ -275,6 +275,28 @@ bool CVuredaruzazDoc::PixelsToDraft(double px, double py, double* dx, double* dy
     return m_pWindows != nullptr && m_pWindows->PixelsToDraft(px, py, dx, dy);
 }
 
+void CVuredaruzazDoc::OpenMeasureReports(CICInterpretator&)
+{
+    if (m_pWindows != nullptr)
+        m_pWindows->OpenMeasureReports();
+}
+
+int CVuredaruzazDoc::GetMeasureReportCount() const
+{
+    return m_model.GetDocumentCount();
+}
+
+int CVuredaruzazDoc::EditMeasureReport(int index, int value)
+{
+    return m_pWindows != nullptr ? m_pWindows->EditMeasureReport(index, value) : 0;
+}
+
+void CVuredaruzazDoc::PostMainCommand(unsigned id)
+{
+    if (m_pWindows != nullptr)
+        m_pWindows->PostMainCommand(id);
+}
+
 void CVuredaruzazDoc::AppendToInputLine(const QString& text)
 {
     if (m_pWindows != nullptr)

@@ -96,6 +96,17 @@ public:
     virtual void AppendToInputLine(const QString& text) { (void)text; }
     virtual void RefreshMaskCombos() {}
     virtual void ShowPromptOnDraftViews(const QString& text) { (void)text; }
+    // The measurement documents' dialogs the interpreter opens: the list,
+    // and the sheet of one document (0 cancelled, 1 OK, 2 back to the
+    // list); a command for the main window, given after the current one.
+    virtual void OpenMeasureReports() {}
+    virtual int EditMeasureReport(int index, int offerAddNew)
+    {
+        (void)index;
+        (void)offerAddNew;
+        return 0;
+    }
+    virtual void PostMainCommand(unsigned id) { (void)id; }
 };
 
 // The document base of the construction documents: the history log, the
@@ -237,6 +248,10 @@ public:
     void AppendToInputLine(const QString& text) override;
     void RefreshMaskCombos() override;
     void SetLastStartedOperator(int id) override { m_nLastOperator = id; }
+    void OpenMeasureReports(CICInterpretator& interpreter) override;
+    int GetMeasureReportCount() const override;
+    int EditMeasureReport(int index, int value) override;
+    void PostMainCommand(unsigned id) override;
 
     // The draft operators, masters and views build into and read: the
     // selected trio's own draft, else the main draft.

@@ -300,6 +300,8 @@ bool OnDocumentCommand(CVuredaruzazDoc* doc, unsigned id, CICDocCommandHost& hos
     default:
         break;
     }
+    if (CICDocViews* views = dynamic_cast<CICDocViews*>(doc->GetWindows()); views != nullptr && views->OnMeasureCommand(id))
+        return true;
     // The palettes and action groups.
     if (id == 33014 || (id >= 32828 && id <= 32837)) {
         DocCommands::PaletteCommand(*doc, id, host);

@@ -56,6 +56,14 @@ public:
     void AppendToInputLine(const QString& text) override;
     void ShowPromptOnDraftViews(const QString& text) override;
     void RefreshMaskCombos() override;
+    void OpenMeasureReports() override;
+    int EditMeasureReport(int index, int offerAddNew) override;
+    void PostMainCommand(unsigned id) override;
+
+    // The measurement documents' commands: "&Документы", "Табель мер" and
+    // the tool bar's sheet of the document shown last.
+    enum : unsigned { ID_MEASURE_DOCUMENTS = 32851, ID_MEASURE_TABLE = 32957, ID_MEASURE_TABLE_DOC = 33029 };
+    bool OnMeasureCommand(unsigned id);
 
     // CICDraftViewDocument and CICOperatorListDocument.
     CICDraft* GetCurrentDraft() override { return m_pDoc->GetCurrentDraft(); }
@@ -162,6 +170,13 @@ private:
 
     CVuredaruzazDoc* m_pDoc;
     QList<CChildFrame*> m_frames;
+    // The sheet of one measurement document: 1 when "Добавить новую"
+    // closed it, else 0.
+    int RunMeasureSheet(int index, bool offerAddNew);
+    // Whether a sheet closed without "Добавить новую" goes back to the
+    // document list, and the document whose sheet was shown last.
+    bool m_bReportListReturn = false;
+    int m_nMeasureReport = 0;
     // The point a master was given last, by name: the draft's objects are
     // rebuilt by every run. Forgotten when another master runs.
     const CICMaster* m_pLastPickMaster = nullptr;

@@ -17,6 +17,8 @@
 #include "settings/standardlinestyles.h"
 #include "settings/ui/proppage.h"
 #include "tabulon/grid/dbgrid.h"
+#include "model/measurereport.h"
+#include "model/ui/dlgmeasure.h"
 #include "views/ui/gridview.h"
 #include "views/ui/modelview.h"
 #include "vuredaruzaz/ui/dialoghooks.h"
@@ -24,10 +26,14 @@
 #include "vuredaruzaz/ui/settingsdlgs.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -270,4 +276,99 @@ TEST_F(SampleJourney, ModelViewShowsTheNestWithTheBaseSizeInRed)
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
 }
 
+// The sample's measurements: "Табель мер" opens the sheet of its first
+// document with the values of the base figure; "Документы" lists it, and
+// its sheet opened with "Изменить" comes back to the list when closed.
+TEST_F(SampleJourney, MeasurementDocumentsAreReachableFromTheFormulaMenu)
+{
+    CVuredaruzazDoc* doc = OpenSample();
+    ASSERT_NE(doc, nullptr);
+    // Front waist, back waist, front and back hip, both side seams and the
+    // length at the centre front, measured on the base figure's draft.
+    QStringList names;
+    double length = 0;
+    QTimer::singleShot(0, [&] {
+        auto* sheet = qobject_cast<CDlgMeasureReport*>(QApplication::activeModalWidget());
+        if (sheet == nullptr)
+            return;
+        EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Табель мер"));
+        CICMeasureReportWithRealValues* table = sheet->m_pTable;
+        for (int row = 0; row < table->GetNumRecords(); ++row)
+            names << table->GetText(row, CICMeasureReport::fldDef);
+        length = table->GetText(table->GetNumRecords() - 1, CICMeasureReport::fldValue).toDouble();
+        EXPECT_EQ(sheet->Button(207) != nullptr, true);   // "Добавить из списка"
+        sheet->reject();
+    });
+    EXPECT_TRUE(m_app->OnCommand(32957));
+    EXPECT_EQ(names, (QStringList{"М1", "М2", "М3", "М4", "М5", "М6", "М7"}));
+    EXPECT_NEAR(length, 58.0, 0.05);
+
+    // "Документы" → "Изменить" → the sheet → closed: the list once more.
+    QStringList listed;
+    int lists = 0, sheets = 0, tries = 0;
+    std::function<void()> answer = [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* list = qobject_cast<CDlgMeasureReports*>(modal)) {
+            ++lists;
+            if (lists == 1) {
+                for (int i = 0; i < list->List()->count(); ++i)
+                    listed << list->List()->item(i)->text();
+                list->List()->setCurrentRow(0);
+                QTimer::singleShot(0, answer);
+                list->OnChange();
+            } else {
+                list->accept();
+            }
+        } else if (auto* sheet = qobject_cast<CDlgMeasureReport*>(modal)) {
+            ++sheets;
+            QTimer::singleShot(0, answer);
+            sheet->reject();
+        } else if (++tries < 100) {
+            QTimer::singleShot(20, answer);
+        }
+    };
+    QTimer::singleShot(0, answer);
+    EXPECT_TRUE(m_app->OnCommand(32851));
+    // The list comes back after the sheet, once the command in hand is done.
+    QElapsedTimer waited;
+    waited.start();
+    while (lists < 2 && waited.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    // An answer still waiting gives up before the counts go out of scope.
+    tries = 100;
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 30);
+    EXPECT_EQ(listed, QStringList{QStringLiteral("Табель мер")});
+    EXPECT_EQ(sheets, 1);
+    EXPECT_EQ(lists, 2);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
+}
+
+// Окно → Окно формул on the main window: the grid fills the window and
+// every row is at least one line of text high (rows measured before the
+// window was shown were cut to a few pixels).
+TEST_F(SampleJourney, FormulaWindowRowsShowTheirText)
+{
+    CVuredaruzazDoc* doc = OpenSample();
+    ASSERT_NE(doc, nullptr);
+    m_app->MainFrame()->resize(1600, 1000);
+    m_app->MainFrame()->show();
+    EXPECT_TRUE(m_app->OnCommand(32791));
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    CICFormulaView* view = nullptr;
+    for (CChildFrame* frame : m_app->Frames())
+        if (frame->GetKind() == CChildFrame::Formulas)
+            view = frame->FormulaView();
+    ASSERT_NE(view, nullptr);
+    CICDbGrid* grid = view->GetGrid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->geometry(), view->rect());
+    ASSERT_GT(grid->GetRowCount(), 10);
+    const int line = grid->fontMetrics().height();
+    for (int row = 1; row < grid->GetRowCount(); ++row)
+        EXPECT_GE(grid->GetRowHeight(row), line) << row;
+}
+
 } // namespace
+
