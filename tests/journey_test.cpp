@@ -1,8 +1,10 @@
 // A newcomer's first hour with the construction program, on a real X
 // display (Xvfb, the xcb platform): the first user, the login, the sample
 // opened through Файл → Открыть, F5, the formula table and the settings
-// sheet from the menus, and the exit with the save question. The steps are
-// a list; a later journey adds its own after these.
+// sheet from the menus, the sample graded over the shipped size-sign set
+// with the nest in the model window, the save, a change and the exit with
+// the save question; then a new start on the saved sample that builds its
+// model again. The steps are a list; a later journey adds its own.
 
 #include "tests/journey/xsession.h"
 
@@ -71,7 +73,7 @@ std::vector<Step> FirstStartSteps()
          [](Session& s) {
              if (!s.WaitForWindow(kMain, 60000))
                  return false;
-             s.Pause(2000);
+             s.Pause(1000);
              s.Shot(QStringLiteral("02-main"));
              return true;
          }},
@@ -92,19 +94,20 @@ std::vector<Step> OpenAndRunSteps(QImage* beforeRun, QImage* afterRun)
              s.Shot(QStringLiteral("04-open-dialog"));
              // The dialog starts in the algorithms folder.
              s.Key(QStringLiteral("shift+Cyrillic_yu Cyrillic_be Cyrillic_ka Cyrillic_a period c n s t r"));
+             const QImage before = s.Shot(QStringLiteral("04-typed"));
              s.Key(QStringLiteral("Return"));
              // The draft and the operator list open inside the main window.
              if (!s.WaitForWindowGone(QStringLiteral("Открыть"), 60000))
                  return false;
-             s.Pause(3000);
+             s.WaitForSettled(before, QRect(40, 50, 1500, 780), 20000, 30000);
              return s.IsRunning();
          }},
         {QStringLiteral("F5 runs the whole algorithm"),
          [beforeRun, afterRun](Session& s) {
-             s.Pause(2000);
+             s.Pause(500);
              *beforeRun = s.Shot(QStringLiteral("05-opened"));
              s.Key(QStringLiteral("F5"));
-             s.Pause(6000);
+             s.WaitForSettled(*beforeRun, QRect(40, 100, 920, 730), 2000, 30000);
              *afterRun = s.Shot(QStringLiteral("06-run"));
              return true;
          }},
@@ -126,13 +129,15 @@ int ColourPixels(const QImage& image, const QRect& area, int channel)
     int n = 0;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     const QRect inside = area.intersected(rgb.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QRgb p = rgb.pixel(x, y);
+            const QRgb p = line[x];
             const int c[3] = {qRed(p), qGreen(p), qBlue(p)};
             if (c[channel] > 180 && c[(channel + 1) % 3] < 90 && c[(channel + 2) % 3] < 90)
                 ++n;
         }
+    }
     return n;
 }
 
@@ -199,17 +204,11 @@ std::vector<Step> GradeSteps()
         {QStringLiteral("sizes 88 to 96, height 164, fullness 2; \"Перестроить\" builds and shows the model"),
          [](Session& s) {
              // Minimum and maximum of size, height and fullness: the
-             // editable combos of the second and the third column.
-             const struct
-             {
-                 int x, y;
-                 const char* value;
-             } range[] = {{263, 79, "88"}, {453, 79, "96"}, {263, 136, "164"}, {453, 136, "164"}, {263, 194, "2"}, {453, 194, "2"}};
-             for (const auto& r : range) {
-                 ClickIn(s, kGrading, r.x, r.y);
-                 s.Key(QStringLiteral("ctrl+a"));
-                 s.Type(QString::fromLatin1(r.value));
-             }
+             // editable combos of the second and the third column, Tab
+             // going on through each row's base.
+             ClickIn(s, kGrading, 263, 79);
+             s.Key(QStringLiteral("ctrl+a"));
+             s.Type(QStringLiteral("88\t96\t\t164\t164\t\t2\t2"));
              const QImage before = s.Shot(QStringLiteral("13-range"));
              ClickIn(s, kGrading, 501, 331);   // "Перестроить"
              if (!s.WaitForWindowGone(kGrading, 60000))
@@ -272,25 +271,30 @@ Step RestartStep(const QString& shot)
 
 // Файл → Выход; a save question is answered "Нет" (Tab from the default
 // "Да", the space presses it).
+bool AnswerNoUntilExit(Session& s)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (s.IsRunning() && timer.elapsed() < 60000) {
+        if (s.HasWindow(kBox)) {
+            s.Key(QStringLiteral("Tab space"));
+            continue;
+        }
+        s.Pause(300);
+    }
+    const int code = s.WaitForExit(5000);
+    if (code != 0)
+        std::fprintf(stderr, "journey: the program ended with %d, running %d\n%s\n", code, int(s.IsRunning()),
+                     qPrintable(s.Output().right(3000)));
+    return code == 0;
+}
+
 Step ExitStep(const QString& name)
 {
     return {name, [](Session& s) {
                 OpenMenu(s, 0);
                 s.Key(QStringLiteral("Up Return"));   // "Выход", the last entry
-                QElapsedTimer timer;
-                timer.start();
-                while (s.IsRunning() && timer.elapsed() < 60000) {
-                    if (s.HasWindow(kBox)) {
-                        s.Key(QStringLiteral("Tab space"));
-                        continue;
-                    }
-                    s.Pause(300);
-                }
-                const int code = s.WaitForExit(5000);
-                if (code != 0)
-                    std::fprintf(stderr, "journey: the program ended with %d, running %d\n%s\n", code,
-                                 int(s.IsRunning()), qPrintable(s.Output().right(3000)));
-                return code == 0;
+                return AnswerNoUntilExit(s);
             }};
 }
 
@@ -304,7 +308,7 @@ protected:
     }
 };
 
-TEST_F(JourneyTest, FirstStartOpenRunFormulasSettingsAndExit)
+TEST_F(JourneyTest, FirstStartOpenRunFormulasSettingsGradeSaveAndExit)
 {
     Session s(QStringLiteral(KV_BIN_DIR "/devirevorav"));
     ASSERT_TRUE(s.Start());
@@ -327,8 +331,8 @@ TEST_F(JourneyTest, FirstStartOpenRunFormulasSettingsAndExit)
                          // ("Новое окно") selected; then Каскадом, Мозаикой,
                          // Упорядочить, Окно операторов, Окно чертежа, Окно формул.
                          s.Key(QStringLiteral("Down Down Down Down Down Down Return"));
-                         s.Pause(3000);
-                         const QImage after = s.Shot(QStringLiteral("07-formulas"));
+                         const QImage after = s.WaitForSettled(before, QRect(40, 50, 1500, 780), 20000, 15000);
+                         s.Shot(QStringLiteral("07-formulas"));
                          // A new window fills a good part of the MDI area.
                          return s.IsRunning()
                                 && kvjourney::Compare(before, after, QRect(40, 50, 1500, 780)).pixels > 20000;
@@ -340,36 +344,11 @@ TEST_F(JourneyTest, FirstStartOpenRunFormulasSettingsAndExit)
                              return false;
                          s.Shot(QStringLiteral("08-settings"));
                          s.Key(QStringLiteral("Escape"));
-                         s.Pause(1500);
+                         s.Pause(1000);
                          return s.IsRunning() && !s.HasWindow(QStringLiteral("^Настройки"));
                      }});
-    steps.push_back({QStringLiteral("a change: Ctrl+F9 steps back and deletes the last operator"), [](Session& s) {
-                         const QImage before = s.Shot(QStringLiteral("09-before-change"));
-                         s.Key(QStringLiteral("ctrl+F9"));
-                         s.Pause(3000);
-                         const QImage after = s.Shot(QStringLiteral("09-changed"));
-                         return s.IsRunning() && kvjourney::Compare(before, after, QRect(980, 60, 600, 760)).pixels > 100;
-                     }});
-    steps.push_back({QStringLiteral("Файл → Выход asks to save; Нет ends the program"), [](Session& s) {
-                         OpenMenu(s, 0);
-                         s.Key(QStringLiteral("Up Return"));   // "Выход", the last entry
-                         if (!s.WaitForWindow(kBox, 30000))
-                             return false;
-                         s.Shot(QStringLiteral("10-save-question"));
-                         // "Да" is the default; Tab goes to "Нет", the space presses it.
-                         while (s.HasWindow(kBox)) {
-                             s.Key(QStringLiteral("Tab space"));
-                             s.Pause(1000);
-                         }
-                         const int code = s.WaitForExit(60000);
-                         if (code != 0)
-                             std::fprintf(stderr, "journey: the program ended with %d, running %d\n%s\n", code,
-                                          int(s.IsRunning()), qPrintable(s.Output().right(3000)));
-                         return code == 0;
-                     }});
     // The graded model: the shipped set chosen, the model built, the model
-    // window with the nest; saved, and shown again after a new start.
-    steps.push_back(RestartStep(QStringLiteral("11-again")));
+    // window with the nest, saved.
     for (Step& step : GradeSteps())
         steps.push_back(std::move(step));
     steps.push_back({QStringLiteral("Ctrl+S on the model window saves the sample"), [](Session& s) {
@@ -385,19 +364,36 @@ TEST_F(JourneyTest, FirstStartOpenRunFormulasSettingsAndExit)
                          // the file is written again.
                          return s.IsRunning() && SampleSize(s) != before;
                      }});
-    steps.push_back(ExitStep(QStringLiteral("Файл → Выход after the save")));
-    steps.push_back(RestartStep(QStringLiteral("18-reopened")));
+    steps.push_back({QStringLiteral("a change: Ctrl+F9 steps back and deletes the last operator"), [](Session& s) {
+                         const QRect list(980, 60, 600, 760);
+                         const QImage before = s.Shot(QStringLiteral("18-before-change"));
+                         s.Key(QStringLiteral("ctrl+F9"));
+                         s.WaitForSettled(before, list, 100, 15000);
+                         const QImage after = s.Shot(QStringLiteral("18-changed"));
+                         return s.IsRunning() && kvjourney::Compare(before, after, list).pixels > 100;
+                     }});
+    steps.push_back({QStringLiteral("Файл → Выход asks to save; Нет ends the program"), [](Session& s) {
+                         OpenMenu(s, 0);
+                         s.Key(QStringLiteral("Up Return"));   // "Выход", the last entry
+                         if (!s.WaitForWindow(kBox, 30000))
+                             return false;
+                         s.Shot(QStringLiteral("19-save-question"));
+                         return true;
+                     }});
+    steps.push_back({QStringLiteral("\"Нет\" ends the program"), [](Session& s) { return AnswerNoUntilExit(s); }});
+    // The saved sample again after a new start: the file keeps the set and
+    // the range but no trios, so "Показать модель" asks for the parameters
+    // again and builds the same three sizes.
+    steps.push_back(RestartStep(QStringLiteral("20-reopened")));
     steps.push_back({QStringLiteral("the reopened sample builds its model again by the saved set"), [](Session& s) {
-                         // The file keeps the set and the range but no trios:
-                         // "Показать модель" asks for the parameters again.
                          ShowModel(s);
                          if (!s.WaitForWindow(kGrading, 30000))
                              return false;
-                         const QImage before = s.Shot(QStringLiteral("19-grading"));
+                         const QImage before = s.Shot(QStringLiteral("21-grading"));
                          s.Key(QStringLiteral("Return"));   // "Перестроить"
                          if (!s.WaitForWindowGone(kGrading, 60000))
                              return false;
-                         return ShowsPieces(s, before, QStringLiteral("20-model"));
+                         return ShowsPieces(s, before, QStringLiteral("22-model"));
                      }});
     steps.push_back(ExitStep(QStringLiteral("Файл → Выход at the end")));
     const QString fault = kvjourney::Run(s, steps);

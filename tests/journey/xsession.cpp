@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kvjourney {
@@ -229,6 +230,7 @@ QImage Session::WaitForSettled(const QImage& before, const QRect& area, int pixe
             return now;
         last = now;
     }
+    std::fprintf(stderr, "journey: the screen did not settle in %d ms\n", ms);
     return last;
 }
 
@@ -256,12 +258,21 @@ Change Compare(const QImage& before, const QImage& after, const QRect& area)
     const QRect inside = area.intersected(before.rect()).intersected(after.rect());
     const QImage a = before.convertToFormat(QImage::Format_RGB32);
     const QImage b = after.convertToFormat(QImage::Format_RGB32);
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
+    int left = inside.right() + 1, right = -1, top = inside.bottom() + 1, bottom = -1;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
         for (int x = inside.left(); x <= inside.right(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y)) {
+            if (pa[x] != pb[x]) {
                 ++change.pixels;
-                change.box |= QRect(x, y, 1, 1);
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
             }
+    }
+    if (change.pixels > 0)
+        change.box = QRect(QPoint(left, top), QPoint(right, bottom));
     return change;
 }
 
