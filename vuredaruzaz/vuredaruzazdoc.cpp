@@ -275,28 +275,6 @@ bool CVuredaruzazDoc::PixelsToDraft(double px, double py, double* dx, double* dy
     return m_pWindows != nullptr && m_pWindows->PixelsToDraft(px, py, dx, dy);
 }
 
-void CVuredaruzazDoc::OpenMeasureReports(CICInterpretator&)
-{
-    if (m_pWindows != nullptr)
-        m_pWindows->OpenMeasureReports();
-}
-
-int CVuredaruzazDoc::GetMeasureReportCount() const
-{
-    return m_model.GetDocumentCount();
-}
-
-int CVuredaruzazDoc::EditMeasureReport(int index, int value)
-{
-    return m_pWindows != nullptr ? m_pWindows->EditMeasureReport(index, value) : 0;
-}
-
-void CVuredaruzazDoc::PostMainCommand(unsigned id)
-{
-    if (m_pWindows != nullptr)
-        m_pWindows->PostMainCommand(id);
-}
-
 void CVuredaruzazDoc::AppendToInputLine(const QString& text)
 {
     if (m_pWindows != nullptr)
@@ -307,6 +285,24 @@ void CVuredaruzazDoc::RefreshMaskCombos()
 {
     if (m_pWindows != nullptr)
         m_pWindows->RefreshMaskCombos();
+}
+
+void CVuredaruzazDoc::OpenMeasureReports(CICInterpretator& interpreter)
+{
+    (void)interpreter;
+    if (m_pWindows != nullptr)
+        m_pWindows->OpenMeasureReports();
+}
+
+int CVuredaruzazDoc::EditMeasureReport(int index, int offerAddNew)
+{
+    return m_pWindows != nullptr ? m_pWindows->EditMeasureReport(index, offerAddNew) : 0;
+}
+
+void CVuredaruzazDoc::PostMainCommand(unsigned id)
+{
+    if (m_pWindows != nullptr)
+        m_pWindows->PostMainCommand(id);
 }
 
 int CVuredaruzazDoc::GetDefaultGrainDirection() const

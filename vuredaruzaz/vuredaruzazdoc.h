@@ -96,9 +96,9 @@ public:
     virtual void AppendToInputLine(const QString& text) { (void)text; }
     virtual void RefreshMaskCombos() {}
     virtual void ShowPromptOnDraftViews(const QString& text) { (void)text; }
-    // The measurement documents' dialogs the interpreter opens: the list,
-    // and the sheet of one document (0 cancelled, 1 OK, 2 back to the
-    // list); a command for the main window, given after the current one.
+    // The model's measurement documents: their list, and the sheet of one
+    // of them (0 closed, 1 OK, 2 back to the list); a command posted to the
+    // main window.
     virtual void OpenMeasureReports() {}
     virtual int EditMeasureReport(int index, int offerAddNew)
     {
@@ -249,9 +249,14 @@ public:
     void RefreshMaskCombos() override;
     void SetLastStartedOperator(int id) override { m_nLastOperator = id; }
     void OpenMeasureReports(CICInterpretator& interpreter) override;
-    int GetMeasureReportCount() const override;
-    int EditMeasureReport(int index, int value) override;
+    int GetMeasureReportCount() const override { return m_model.GetDocumentCount(); }
+    int EditMeasureReport(int index, int offerAddNew) override;
     void PostMainCommand(unsigned id) override;
+    // Set by "Документы", cleared by "Табель мер": a sheet opened by
+    // "Изменить" in the list goes back to the list.
+    bool m_bMeasureListReturn = false;
+    // The measurement document whose sheet was opened last.
+    int m_nCurrentMeasureReport = 0;
 
     // The draft operators, masters and views build into and read: the
     // selected trio's own draft, else the main draft.

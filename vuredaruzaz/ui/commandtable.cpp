@@ -4,6 +4,7 @@
 #include "views/ui/operatorlistview.h"
 #include "vuredaruzaz/ui/childframe.h"
 #include "vuredaruzaz/ui/mainframe.h"
+#include "vuredaruzaz/ui/outputcommands.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
@@ -134,16 +135,17 @@ const std::vector<Entry>& Table()
     {57607, u"Файл", u"&Печать\tCtrl+P", "document-print", DocMenu, Route, Routed},
     {57609, u"Файл", u"Пр&едварительный просмотр", "document-print-preview", DocMenu, Route, Routed},
     {32984, u"Файл", u"Вывод фрагмента на принтер", "kv-print-fragment", DocMenu, Route, Routed},
+    {32855, u"Файл", u"Печать гр&уппы лекал", nullptr, DocMenu, Route, Routed},
     {57606, u"Файл", u"Настройка &принтера", "document-page-setup", BothMenus, Route, Routed},
-    {32838, u"Файл", u"Пара&метры печати", nullptr, BothMenus, NotBuilt, Waits},
-    {32918, u"Файл", u"У&стройства вывода", "kv-plotter", BothMenus, NotBuilt, Waits},
+    {32838, u"Файл", u"Пара&метры печати", nullptr, BothMenus, OutputCommands::Run, Always},
+    {32918, u"Файл", u"У&стройства вывода", "kv-plotter", BothMenus, OutputCommands::Run, Always},
     {0, u"Файл", nullptr, nullptr, BothMenus, nullptr, nullptr},
     {32991, u"Файл/Экспорт", u"Экспорт типовых размерных признаков", nullptr, DocMenu, NotBuilt, Waits},
     {33002, u"Файл/Экспорт", u"Экспорт индивидуальных размерных признаков", nullptr, DocMenu, NotBuilt, Waits},
     {32915, u"Файл/Экспорт", u"&Экспорт в BMP", nullptr, DocMenu, NotBuilt, Never},
     {33060, u"Файл/Экспорт", u"Экспорт для САПР \"Кровета\" версий  212-330", nullptr, DocMenu | Removed, NotBuilt, Waits},
     {32924, u"Файл/Экспорт", u"Экспорт в HPGL (PLT)", nullptr, DocMenu | Removed, NotBuilt, Waits},
-    {32919, u"Файл/Экспорт", u"Вывод на плотте&р", "kv-plotter", DocMenu | Removed, NotBuilt, Waits},
+    {32919, u"Файл/Экспорт", u"Вывод на плотте&р", "kv-plotter", DocMenu | Removed, OutputCommands::Run, WithDocument},
     {32928, u"Файл/Экспорт", u"Экспорт в AAMA DXF", nullptr, DocMenu | Removed, NotBuilt, Waits},
     {0, u"Файл", nullptr, nullptr, BothMenus, nullptr, nullptr},
     {57616, u"Файл", u"Предыдущий алгоритм", nullptr, BothMenus, Route, Always},
@@ -251,9 +253,9 @@ const std::vector<Entry>& Table()
     {32962, u"Формулы", u"Загрузить типовые формулы", nullptr, DocMenu, NotBuilt, Waits},
     {33037, u"Формулы", u"Обновить неиспользуемые формулы", nullptr, DocMenu, Route, Routed},
     {0, u"Формулы", nullptr, nullptr, BothMenus, nullptr, nullptr},
-    {32851, u"Формулы", u"&Документы", nullptr, DocMenu, Route, Routed},
-    {32957, u"Формулы", u"Табель мер", "kv-measure-table", DocMenu, Route, Routed},
-    {33029, nullptr, u"Табель мер документа", "kv-measure-table-doc", 0, Route, Routed},
+    {32851, u"Формулы", u"&Документы", nullptr, DocMenu, MeasureDocuments, WithDocument},
+    {32957, u"Формулы", u"Табель мер", "kv-measure-table", DocMenu, MeasureDocuments, WithDocument},
+    {33029, nullptr, u"Табель мер документа", "kv-measure-table-doc", 0, MeasureDocuments, WithDocument},
     {32845, u"Алгоритм", u"Настройки алгоритма", "kv-algorithm-settings", DocMenu, Route, Routed},
     {32863, u"Алгоритм", u"Описани&е", nullptr, DocMenu, NotBuilt, Waits},
     {32862, u"Алгоритм", u"&Рисунок", "kv-picture", DocMenu, NotBuilt, Waits},

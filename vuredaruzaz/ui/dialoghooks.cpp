@@ -26,6 +26,7 @@
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/namelists.h"
 #include "vuredaruzaz/ui/operatorpalette.h"
+#include "vuredaruzaz/ui/outputcommands.h"
 #include "vuredaruzaz/ui/paramtabledlgs.h"
 #include "vuredaruzaz/ui/settingsdlgs.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
@@ -300,8 +301,6 @@ bool OnDocumentCommand(CVuredaruzazDoc* doc, unsigned id, CICDocCommandHost& hos
     default:
         break;
     }
-    if (CICDocViews* views = dynamic_cast<CICDocViews*>(doc->GetWindows()); views != nullptr && views->OnMeasureCommand(id))
-        return true;
     // The palettes and action groups.
     if (id == 33014 || (id >= 32828 && id <= 32837)) {
         DocCommands::PaletteCommand(*doc, id, host);
@@ -318,6 +317,7 @@ void Install(CVuredaruzazApp& app)
     ui = std::make_unique<CICShellAlgorithmUi>([shell] { return shell->GetActiveDoc(); }, parent);
     kv::SetAlgorithmUi(ui.get());
     CICGridView::SetSearchDialogFactory(&MakeGridSearchDialog);
+    OutputCommands::Install(app);
     kv::SettingsPickers pickers = kv::CurrentSettingsPickers();
     pickers.drawParams = [parent](CICDrawParams& params, double& maxZoom, double& zoomStep) {
         CDlgAddGraphicParams dialog(parent());

@@ -3,6 +3,7 @@
 #include "model/ui/formulaview.h"
 #include "tabulon/grid/dbgrid.h"
 
+#include "draft/detal.h"
 #include "draft/draft.h"
 #include "draft/detalmodel.h"
 #include "draft/draftobject.h"
@@ -607,15 +608,13 @@ std::vector<CICModelViewSource::Piece> CICDocViews::GetPieces(int trio, const QS
     const CICModelTrio* t = m_pDoc->m_model.GetTrio(trio);
     if (t == nullptr)
         return pieces;
-    // A graded model's pieces own their geometry and placement.
-    for (int i = 0; i < t->GetDetalCount(); ++i) {
-        CObject* object = t->GetDetal(i);
-        if (auto* detal = dynamic_cast<CICDetalModel*>(object); detal != nullptr && detal->GetName() == name)
-            pieces.push_back(Piece{nullptr, &detal->GetPlacement(), detal});
-    }
-    if (pieces.empty())
-        if (auto* piece = dynamic_cast<CICDraftObject*>(t->FindDetal(name)))
-            pieces.push_back(Piece{piece, nullptr});
+    // A graded piece is a model piece; a piece taken from the draft keeps
+    // its draft form.
+    CObject* found = t->FindDetal(name);
+    if (auto* piece = dynamic_cast<CICDraftObject*>(found))
+        pieces.push_back(Piece{piece, nullptr});
+    else if (auto* detal = dynamic_cast<CICDetal*>(found))
+        pieces.push_back(Piece{nullptr, nullptr, detal});
     return pieces;
 }
 
@@ -634,10 +633,13 @@ bool CICDocViews::GetPieceExtent(const QString& name, double& x1, double& x2, do
             continue;
         for (const Piece& piece : GetPieces(trio, name)) {
             const CICGeomObject* geom = piece.piece != nullptr ? piece.piece->GetGeom() : nullptr;
-            if (geom == nullptr)
+            if (geom == nullptr && piece.detal == nullptr)
                 continue;
             double minX = 0, maxX = 0, maxY = 0, minY = 0;
-            geom->GetExtent(&minX, &maxX, &maxY, &minY, 0);
+            if (geom != nullptr)
+                geom->GetExtent(&minX, &maxX, &maxY, &minY, 0);
+            else
+                piece.detal->GetExtent(&minX, &maxX, &maxY, &minY, 0);
             if (!any) {
                 x1 = minX;
                 x2 = maxX;

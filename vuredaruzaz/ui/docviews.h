@@ -60,11 +60,6 @@ public:
     int EditMeasureReport(int index, int offerAddNew) override;
     void PostMainCommand(unsigned id) override;
 
-    // The measurement documents' commands: "&Документы", "Табель мер" and
-    // the tool bar's sheet of the document shown last.
-    enum : unsigned { ID_MEASURE_DOCUMENTS = 32851, ID_MEASURE_TABLE = 32957, ID_MEASURE_TABLE_DOC = 33029 };
-    bool OnMeasureCommand(unsigned id);
-
     // CICDraftViewDocument and CICOperatorListDocument.
     CICDraft* GetCurrentDraft() override { return m_pDoc->GetCurrentDraft(); }
     int IsRunning() const override { return m_pDoc->m_interpreter.IsRunning(); }
@@ -109,6 +104,13 @@ public:
     void StartMasterEditBindVar(const QString& name) override;
     // The operator list runs to the row as its "run to the cursor" does.
     void RunToAlgorithmRow(int row) override;
+    // A "Модуль" row edited from the operator list: the module call master
+    // in edit mode with its table (docviewsmodule.cpp).
+    void StartModuleMaster(int row) override;
+    void CancelMaster() override;
+    bool ChooseModuleFile(QString& path) override;
+    QString GetAlgorithmPath() const override;
+    void SetModuleParamValues(const QString& module, const QStringList& values) override;
     // The grading sheet frame comes to the front when the document has a
     // grading draft to show in it.
     CICDraft* ActivateGradingView() override;
@@ -155,6 +157,9 @@ public:
     bool ChooseTrios() override;
     QString GetDosModelPath() const override;
     void ExportDosModel(const QString& path, const QString& fileName) override;
+    // The group print dialog over the model (defined with the output
+    // commands).
+    bool ChoosePrintGroup(QStringList& names) override;
 
     // Tests answer the choice among coincident objects.
     std::function<QString(const QStringList&)> chooseName;
@@ -170,13 +175,6 @@ private:
 
     CVuredaruzazDoc* m_pDoc;
     QList<CChildFrame*> m_frames;
-    // The sheet of one measurement document: 1 when "Добавить новую"
-    // closed it, else 0.
-    int RunMeasureSheet(int index, bool offerAddNew);
-    // Whether a sheet closed without "Добавить новую" goes back to the
-    // document list, and the document whose sheet was shown last.
-    bool m_bReportListReturn = false;
-    int m_nMeasureReport = 0;
     // The point a master was given last, by name: the draft's objects are
     // rebuilt by every run. Forgotten when another master runs.
     const CICMaster* m_pLastPickMaster = nullptr;

@@ -40,6 +40,7 @@
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/outputbar.h"
+#include "vuredaruzaz/ui/outputcommands.h"
 #include "vuredaruzaz/ui/shellmasterhost.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
@@ -266,7 +267,7 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
     if (!Login(info))
         return END_QUIETLY;
     ApplyDocumentSettings();
-    InstallSample();
+    const bool sampleWritten = InstallSample();
 
     m_pFrame->SetIdentifyMode(m_params.m_bIdentifyMode1 != 0);
     m_pFrame->SetInsertMode(m_params.m_bInsertMode1 != 0);
@@ -281,6 +282,9 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
     RecoverAutosaved();
     for (const QString& file : info.files)
         OpenDocument(file);
+    // A newcomer's first start shows the sample it has just written.
+    if (sampleWritten && info.files.isEmpty() && Documents().isEmpty())
+        OpenDocument(QDir(QDir::fromNativeSeparators(m_params.m_strAlgorithmPath)).filePath(SampleFileName()));
     if (CChildFrame* frame = FrameOfKind(GetActiveDoc(), CChildFrame::OperatorList))
         m_pFrame->MdiArea()->setActiveSubWindow(frame);
     StartAutosaveTimer(m_params.m_bAutosaveEnabled ? m_params.m_nAutosavePeriod : 0);
@@ -409,6 +413,7 @@ void CVuredaruzazApp::ApplyViewSettings()
     v.modelDescriptionShow = m_params.m_bModelDescriptionShow;
     for (size_t i = 0; i < v.drawParams.size(); ++i)
         v.drawParams[i] = int(i) < m_params.GetDrawParamsCount() ? m_params.GetDrawParams(int(i)) : nullptr;
+    OutputCommands::ApplyPrintSettings(m_params);
 }
 
 namespace {
@@ -997,7 +1002,7 @@ namespace {
 constexpr int kTabCommands[] = {32785, 32786, 32787, 32788, 32846, 32929, 32803, 32984, 33021,
                                 57634, 40925, 57609, 57607, 57643, 57644};
 constexpr int kGridCommands[] = {57643, 57644, 57634, 57635, 57637, 57642, 40925, 57636, 57641, 57607, 32803};
-constexpr int kModelCommands[] = {32785, 32786, 32787, 32788, 32846, 57607};
+constexpr int kModelCommands[] = {32785, 32786, 32787, 32788, 32846, 57607, 32855};
 
 template <size_t N>
 bool Holds(const int (&ids)[N], int id)
