@@ -33,6 +33,7 @@
 #include "interpreter/interpreter.h"
 #include "model/interpreterbuildhost.h"
 #include "model/modelbuilder.h"
+#include "model/tests/sampleskirtscene.h"
 #include "model/tests/skirtscene.h"
 #include "operators/bodyprotocol.h"
 #include "platform/messages.h"
@@ -478,5 +479,42 @@ void BM_BuildJacketModel24Trios(benchmark::State& state)
                                                        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BuildJacketModel24Trios)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first start's sample (the straight skirt block drafted from the
+// shipped women's set) graded over every figure of that set, the set read
+// back from its ".grd" file as the build does. Reported: the time per trio.
+void BM_GradeSampleOverStandardSet(benchmark::State& state)
+{
+    SampleSkirtScene scene;
+    if (!scene.registered || scene.sample.rows.size() < 60) {
+        state.SkipWithError("the sample could not be set up");
+        return;
+    }
+    CICInterpreterBuildHost host(scene.interp);
+    CICModel& model = scene.model;
+    auto recorder = std::make_unique<kv::RecordingMessageService>();
+    kv::RecordingMessageService* shown = recorder.get();
+    auto previous = kv::InstallMessageService(std::move(recorder));
+    for (auto _ : state) {
+        model.GetMainLadderon().GetTrios().clear();   // grade by the ranges
+        CICModelBuilder(model, scene.formulas, host).CreateModel(false);
+    }
+    const int trios = model.GetTrioCount();
+    int pieces = 0;
+    for (int i = 0; i < trios; ++i)
+        pieces += model.GetTrio(i)->GetDetalCount();
+    const QString message = shown->shown.isEmpty() ? QString() : shown->shown.first().text;
+    kv::InstallMessageService(std::move(previous));
+    if (!message.isEmpty())
+        state.SkipWithError(message.toStdString().c_str());
+    else if (trios < 100 || pieces != 2 * trios)
+        state.SkipWithError("not every figure was graded with both pieces");
+    state.counters["trios"] = trios;
+    state.counters["pieces"] = pieces;
+    state.counters["algorithm_rows"] = int(scene.sample.rows.size());
+    state.counters["seconds_per_trio"] =
+        benchmark::Counter(double(trios), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_GradeSampleOverStandardSet)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

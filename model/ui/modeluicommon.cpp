@@ -76,8 +76,16 @@ QStringList FileTitles(const QString& folder, const QString& mask)
     return titles;
 }
 
+SetChooser& StandardSetChooser()
+{
+    static SetChooser chooser;
+    return chooser;
+}
+
 bool ChooseStandardSet(QWidget* parent, QString& name)
 {
+    if (!ItemInput() && StandardSetChooser())
+        return StandardSetChooser()(parent, CICModelLadderon::GetFolder(), name);
     return AskItem(parent, QStringLiteral("Типовые наборы размерных признаков"),
                    FileTitles(CICModelLadderon::GetFolder(), QStringLiteral("*.grd")), name);
 }

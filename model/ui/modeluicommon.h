@@ -31,7 +31,11 @@ bool AskItem(QWidget* parent, const QString& caption, const QStringList& items, 
 
 // The file titles of the files of a folder matching a mask, sorted.
 QStringList FileTitles(const QString& folder, const QString& mask);
-// The standard-set chooser: a ".grd" name of the size-sign folder.
+// The standard-set chooser: a ".grd" name of the size-sign folder. The
+// program installs its set list dialog; without one (and without the
+// tests' item hook) the folder's sets are offered in a plain list.
+using SetChooser = std::function<bool(QWidget* parent, const QString& folder, QString& name)>;
+SetChooser& StandardSetChooser();
 bool ChooseStandardSet(QWidget* parent, QString& name);
 
 // Push buttons placed in a grid layout, perRow to a row from (row, column),

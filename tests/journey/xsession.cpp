@@ -11,6 +11,9 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
+#include <cstdio>
+
 namespace kvjourney {
 
 bool XServer::Start()
@@ -150,6 +153,18 @@ bool Session::HasWindow(const QString& pattern)
                 .isEmpty();
 }
 
+QRect Session::WindowRect(const QString& pattern)
+{
+    // "Position: X,Y (screen: 0)" and "Geometry: WxH".
+    const QString text = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                  pattern, QStringLiteral("getwindowgeometry"), QStringLiteral("%1")});
+    const QRegularExpressionMatch at = QRegularExpression(QStringLiteral("Position: (-?\\d+),(-?\\d+)")).match(text);
+    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(text);
+    if (!at.hasMatch() || !size.hasMatch())
+        return QRect();
+    return QRect(at.captured(1).toInt(), at.captured(2).toInt(), size.captured(1).toInt(), size.captured(2).toInt());
+}
+
 bool Session::WaitForWindow(const QString& pattern, int ms)
 {
     QElapsedTimer timer;
@@ -200,10 +215,36 @@ QImage Session::Shot(const QString& name)
     return image;
 }
 
+QImage Session::WaitForSettled(const QImage& before, const QRect& area, int pixels, int ms)
+{
+    // Polled: the first picture that differs enough from before and no
+    // longer changes between two looks.
+    QElapsedTimer timer;
+    timer.start();
+    QImage last;
+    while (timer.elapsed() < ms && IsRunning()) {
+        Pause(400);
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QImage now = screen != nullptr ? screen->grabWindow(0).toImage() : QImage();
+        if (!last.isNull() && Compare(before, now, area).pixels > pixels && Compare(last, now, area).pixels == 0)
+            return now;
+        last = now;
+    }
+    std::fprintf(stderr, "journey: the screen did not settle in %d ms\n", ms);
+    return last;
+}
+
 QString Run(Session& session, const std::vector<Step>& steps)
 {
+    QElapsedTimer timer;
+    timer.start();
     for (const Step& step : steps) {
-        if (!step.act(session)) {
+        const qint64 started = timer.elapsed();
+        const bool passed = step.act(session);
+        // The time of each step, to see where a slow journey spends it.
+        std::fprintf(stderr, "journey: %6.1f s  %s\n", double(timer.elapsed() - started) / 1000.0,
+                     qPrintable(step.name));
+        if (!passed) {
             session.Shot(QStringLiteral("failed"));
             return step.name + QStringLiteral(": failed; the program said:\n") + session.Output();
         }
@@ -217,12 +258,21 @@ Change Compare(const QImage& before, const QImage& after, const QRect& area)
     const QRect inside = area.intersected(before.rect()).intersected(after.rect());
     const QImage a = before.convertToFormat(QImage::Format_RGB32);
     const QImage b = after.convertToFormat(QImage::Format_RGB32);
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
+    int left = inside.right() + 1, right = -1, top = inside.bottom() + 1, bottom = -1;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
         for (int x = inside.left(); x <= inside.right(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y)) {
+            if (pa[x] != pb[x]) {
                 ++change.pixels;
-                change.box |= QRect(x, y, 1, 1);
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
             }
+    }
+    if (change.pixels > 0)
+        change.box = QRect(QPoint(left, top), QPoint(right, bottom));
     return change;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -62,7 +63,13 @@ public:
     bool WaitForWindowGone(const QString& pattern, int ms);
     // Whether such a window is shown now.
     bool HasWindow(const QString& pattern);
+    // The screen rectangle of the first such window; empty when none.
+    QRect WindowRect(const QString& pattern);
     void Pause(int ms);
+    // Waits until the screen inside the area differs from before by more
+    // than that many pixels and has stopped changing; the last picture
+    // taken (check it: it may still be too like before after ms).
+    QImage WaitForSettled(const QImage& before, const QRect& area, int pixels, int ms);
     // The whole screen; also kept as <folder>/<name>.png when a shot
     // folder is set (KROVETA_JOURNEY_SHOTS).
     QImage Shot(const QString& name);

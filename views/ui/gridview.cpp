@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
 
 namespace {
 CICGridSearchDialogFactory& SearchDialogFactory()
@@ -779,7 +780,22 @@ void CICGridView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (m_pGrid != nullptr) {
         m_pGrid->setGeometry(GridRect());
-        m_pGrid->ExpandFloatColumnsToFit();
-        m_pGrid->AutoSizeRows();
+        FitGrid();
     }
+}
+
+void CICGridView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Once the grid has its shown size: rows measured while it was hidden
+    // were cut to the height of a default-sized viewport.
+    QTimer::singleShot(0, this, [this] { FitGrid(); });
+}
+
+void CICGridView::FitGrid()
+{
+    if (m_pGrid == nullptr || !m_pGrid->isVisible())
+        return;
+    m_pGrid->ExpandFloatColumnsToFit();
+    m_pGrid->AutoSizeRows();
 }

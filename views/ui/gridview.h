@@ -109,11 +109,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The grid's rectangle inside the client area.
     virtual QRect GridRect() const { return rect(); }
 
     void CreateGrid();
+    // The float columns share the width and the rows take their text's
+    // height; only a shown grid has the size to measure against.
+    void FitGrid();
     // The context menu of the grid (3121; the operator list's 3123).
     virtual std::vector<unsigned> ContextMenuCommands() const;
     void ShowContextMenu(QPoint global);

@@ -123,6 +123,7 @@ void CICModelView::OnInitialUpdate()
 {
     m_names = m_pModel->GetPieceNames();
     m_nCurrentPiece = 0;
+    m_bPieceInfo = 1;
     m_pTarget->m_pParams = GetScreenDrawParams();
     // Only the trio of the current definition, in red.
     const int current = m_pModel->GetCurrentTrio();
@@ -280,9 +281,21 @@ void CICModelView::DrawPieces(QPainter* dc, CICDrawVector* target)
         m_pBar->SetText(IDC_BAR_FACE, kv::LoadStr(m_pModel->IsFaceDown() ? IDS_FACE_DOWN : IDS_FACE_UP));
         m_pBar->SetText(IDC_BAR_PIECE_NAME, name);
     }
+    // A nest of several trios shows each in its trio's colour: the view's
+    // own parameters, every kind in that colour, and the pens made anew.
+    CICDrawParams* const own = target->m_pParams;
+    const bool trioColours = !m_bPieceInfo && own != nullptr;
+    if (trioColours)
+        m_trioParams = *own;
     for (int trio = 0; trio < m_pModel->GetTrioCount(); ++trio) {
         if (!m_pModel->IsTrioEnabled(trio))
             continue;
+        if (trioColours) {
+            const uint32_t colour = m_pModel->GetTrioColour(trio);
+            m_trioParams.SetAllKindColours(colour);
+            target->m_pParams = &m_trioParams;
+            target->SetColourMode(0, &colour, 0, nullptr, nullptr);
+        }
         for (const CICModelViewSource::Piece& p : m_pModel->GetPieces(trio, name)) {
             if (p.piece == nullptr && p.detal == nullptr)
                 continue;
@@ -302,6 +315,9 @@ void CICModelView::DrawPieces(QPainter* dc, CICDrawVector* target)
         }
     }
     target->SetTransform(nullptr);
+    target->m_pParams = own;
+    if (trioColours)
+        target->SetColourMode(0, nullptr, 0, nullptr, nullptr);
     if (dc != nullptr)
         m_pBar->UpdateControls();
 }
@@ -428,11 +444,13 @@ void CICModelView::ChooseTrios()
 {
     if (!m_pModel->ChooseTrios())
         return;
-    bool any = false;
+    int enabled = 0;
     for (int trio = 0; trio < m_pModel->GetTrioCount(); ++trio)
-        any = any || m_pModel->IsTrioEnabled(trio);
-    if (!any && m_pModel->GetCurrentTrio() >= 0)
+        enabled += m_pModel->IsTrioEnabled(trio) ? 1 : 0;
+    if (enabled == 0 && m_pModel->GetCurrentTrio() >= 0)
         m_pModel->SetTrioEnabled(m_pModel->GetCurrentTrio(), 1);
+    // The chosen trios are told apart by the colours they were marked with.
+    m_bPieceInfo = enabled > 1 ? 0 : 1;
     m_pModel->AlignPieces();
     Fit(false);
     FillTrioFields();

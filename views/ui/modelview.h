@@ -4,6 +4,7 @@
 // of the scroll views. It reaches the model through CICModelViewSource,
 // which the model subsystem implements.
 
+#include "geometry/drawparams.h"
 #include "views/ui/scrollview.h"
 
 #include <QPointer>
@@ -165,6 +166,8 @@ public:
     void CentreOnPoint(double x, double y) override;
     void ExportToFlow(CICFlow* flow, CICDrawParams* params, QString& name) override;
 
+    // 1: the pieces in their own colours; 0 (a nest of several chosen
+    // trios): each trio's pieces in the trio's colour.
     int m_bPieceInfo = 1;
 
 protected:
@@ -190,4 +193,6 @@ private:
     int m_nDrawn = 0;
     QString m_strArea;
     QPointer<CICModelViewBar1> m_pBar;
+    // The window's parameters with every kind in one trio's colour.
+    CICDrawParams m_trioParams;
 };

@@ -14,6 +14,7 @@
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -57,10 +58,17 @@ CChildFrame::CChildFrame(CICDocViews* views, Kind kind, QWidget* parent)
         setWidget(m_pSplitter);
         break;
     case Model:
-    case ModelByNorms:
-        m_pModel = new CICModelView(views, this);
-        setWidget(m_pModel);
+    case ModelByNorms: {
+        // The model view with its bar docked at its right.
+        auto* box = new QWidget(this);
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        m_pModel = new CICModelView(views, box);
+        row->addWidget(m_pModel, 1);
+        row->addWidget(m_pModel->GetBar());
+        setWidget(box);
         break;
+    }
     case Formulas: {
         CVuredaruzazDoc* doc = views->Document();
         m_pFormulas = new CICFormulaView(this);
@@ -118,6 +126,8 @@ QWidget* CChildFrame::ActiveView() const
             return m_pOperators;
         return m_pTabs;
     }
+    if (m_pModel != nullptr)
+        return m_pModel;
     return widget();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/strings.h"
 #include "model/ui/dlgmeasure.h"
 #include "model/ui/dlgstandart.h"
+#include "model/ui/modeluicommon.h"
 #include "settings/operatorcatalogue.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/paramscommon.h"
@@ -326,6 +327,15 @@ void Install(CVuredaruzazApp& app)
         return dialog.exec() == QDialog::Accepted;
     };
     kv::InstallSettingsPickers(pickers);
+    // The model's dialogs choose standard sets in the program's set list.
+    kvmodelui::StandardSetChooser() = [](QWidget* owner, const QString& folder, QString& name) {
+        CDlgChoiseStandart dialog(owner);
+        dialog.m_strFolder = folder;
+        if (dialog.exec() != QDialog::Accepted || dialog.m_strSetName.isEmpty())
+            return false;
+        name = dialog.m_strSetName;
+        return true;
+    };
     CICStandardLineStyles::SetEditDialog([parent](std::vector<CICLineStyleNamed>& styles) {
         CICDlgLineStyles dialog(&styles, parent());
         return dialog.exec() == QDialog::Accepted;

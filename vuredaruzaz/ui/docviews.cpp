@@ -5,12 +5,14 @@
 
 #include "draft/detal.h"
 #include "draft/draft.h"
+#include "draft/detalmodel.h"
 #include "draft/draftobject.h"
 #include "geometry/geomobject.h"
 #include "interpreter/runcontrol.h"
 #include "geometry/black.h"
 #include "masters/masterbase.h"
 #include "masters/masteroperator.h"
+#include "model/ui/dlgtrio.h"
 #include "platform/help.h"
 #include "platform/paths.h"
 #include "platform/exceptions.h"
@@ -618,7 +620,14 @@ std::vector<CICModelViewSource::Piece> CICDocViews::GetPieces(int trio, const QS
 
 bool CICDocViews::GetPieceExtent(const QString& name, double& x1, double& x2, double& y1, double& y2) const
 {
-    bool any = false;
+    double left = 0, right = 0, top = 0, bottom = 0;
+    bool any = m_pDoc->m_model.GetPieceBounds(name, &left, &right, &top, &bottom);
+    if (any) {
+        x1 = left;
+        x2 = right;
+        y1 = bottom;
+        y2 = top;
+    }
     for (int trio = 0; trio < GetTrioCount(); ++trio) {
         if (!IsTrioEnabled(trio))
             continue;
@@ -646,4 +655,76 @@ bool CICDocViews::GetPieceExtent(const QString& name, double& x1, double& x2, do
         }
     }
     return any;
+}
+
+void CICDocViews::GetTrioSigns(int trio, QString& size, QString& height, QString& fullness) const
+{
+    const CICModelTrioDef& def = m_pDoc->m_model.GetTrio(trio)->m_TrioDef;
+    size = def.GetValue(0);
+    height = def.GetValue(1);
+    fullness = def.GetValue(2);
+}
+
+QStringList CICDocViews::GetSignOrder(int sign) const
+{
+    const CICModelLadderon* set = m_pDoc->m_model.GetCurrentLadderon();
+    if (set == nullptr)
+        return {};
+    const CICLadderon& grading = set->GetLadderon();
+    return sign == 0 ? grading.GetSizes() : sign == 1 ? grading.GetHeights() : grading.GetFullnesses();
+}
+
+int CICDocViews::GetCurrentTrio() const
+{
+    const CICModel& model = m_pDoc->m_model;
+    if (model.GetTrioCount() == 0)
+        return -1;
+    if (model.m_bIndividual)
+        return 0;
+    CICModelTrioDef base;
+    if (const CICModelLadderon* set = model.GetCurrentLadderon())
+        set->GetBaseTrioValues(base);
+    for (int trio = 0; trio < model.GetTrioCount(); ++trio)
+        if (model.GetTrio(trio)->IsTrio(base))
+            return trio;
+    return 0;
+}
+
+void CICDocViews::SetTrioEnabled(int trio, int enabled)
+{
+    m_pDoc->m_model.GetTrio(trio)->m_bEnabled = enabled;
+}
+
+void CICDocViews::SetTrioColour(int trio, uint32_t colour)
+{
+    m_pDoc->m_model.GetTrio(trio)->m_nColor = colour;
+}
+
+void CICDocViews::AlignPieces()
+{
+    CICModel& model = m_pDoc->m_model;
+    QStringList names;
+    model.CollectPieceNames(names);
+    for (const QString& name : names)
+        model.LayoutPieceNest(name, nullptr);
+}
+
+bool CICDocViews::ChooseTrios()
+{
+    CICModel& model = m_pDoc->m_model;
+    const CICModelLadderon* set = model.GetCurrentLadderon();
+    if (set == nullptr)
+        return false;
+    CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    CICDlgChoiseTrio dialog(app != nullptr ? app->MainFrame() : nullptr);
+    for (int trio = 0; trio < model.GetTrioCount(); ++trio)
+        dialog.m_arTrios.push_back(model.GetTrio(trio));
+    dialog.m_pLadderon = &set->GetLadderon();
+    const int current = GetCurrentTrio();
+    if (current >= 0)
+        dialog.m_TrioDef = model.GetTrio(current)->m_TrioDef;
+    dialog.m_nBaseSize = set->GetIndex(CICModelLadderon::baseSize);
+    dialog.m_nBaseHeight = set->GetIndex(CICModelLadderon::baseHeight);
+    dialog.m_nBaseFullness = set->GetIndex(CICModelLadderon::baseFullness);
+    return dialog.exec() == QDialog::Accepted;
 }

@@ -142,8 +142,19 @@ public:
     std::vector<Piece> GetPieces(int trio, const QString& name) const override;
     bool GetPieceExtent(const QString& name, double& x1, double& x2, double& y1, double& y2) const override;
     int IsIndividual() const override { return m_pDoc->m_model.m_bIndividual; }
+    void GetTrioSigns(int trio, QString& size, QString& height, QString& fullness) const override;
+    QStringList GetSignOrder(int sign) const override;
+    int GetCurrentTrio() const override;
+    void SetTrioEnabled(int trio, int enabled) override;
+    void SetTrioColour(int trio, uint32_t colour) override;
+    // Every piece name's pieces of the enabled trios over each other on
+    // their fixed points.
+    void AlignPieces() override;
+    int IsFaceDown() const override { return m_pDoc->m_model.IsFaceDown(); }
     QString GetFileName() const override { return m_pDoc->m_model.m_strFileName; }
     void SetFileName(const QString& name) override { m_pDoc->m_model.m_strFileName = name; }
+    // The trio choice over the model's trios in the current set.
+    bool ChooseTrios() override;
     QString GetDosModelPath() const override;
     void ExportDosModel(const QString& path, const QString& fileName) override;
     // The group print dialog over the model (defined with the output

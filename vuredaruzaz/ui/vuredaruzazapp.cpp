@@ -10,10 +10,13 @@
 #include "interpreter/master.h"
 #include "interpreter/runcontrol.h"
 #include "model/modelbuilder.h"
+#include "model/sampleskirt.h"
+#include "model/standardset.h"
 #include "masters/masterfactory.h"
 #include "operators/bodyprotocol.h"
 #include "operators/oppieces.h"
 #include "platform/messages.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/regstore.h"
 #include "platform/strings.h"
@@ -98,9 +101,6 @@ enum : int {
     ID_ALGORITHM_STEP = 32771,
     ID_START_DIALOG = 32948,
 };
-
-// The sample algorithm: rows of "operator<TAB>operand", '#' a comment.
-constexpr const char* kSampleResource = ":/samples/skirt.txt";
 
 } // namespace
 
@@ -468,44 +468,59 @@ QString CVuredaruzazApp::SampleFileName()
 bool CVuredaruzazApp::InstallSample()
 {
     const QString folder = QDir::fromNativeSeparators(m_params.m_strAlgorithmPath);
-    if (folder.isEmpty() || kv::GetProfileInt(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"), 0) != 0)
+    const QString key = QStringLiteral("SampleInstalled");
+    if (folder.isEmpty() || kv::GetProfileInt(QStringLiteral("Settings"), key, 0) >= kSampleGeneration)
         return false;
-    kv::WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"), 1);
+    kv::WriteProfileInt(QStringLiteral("Settings"), key, kSampleGeneration);
+    InstallStandardSet();
     const QString target = QDir(folder).filePath(SampleFileName());
     if (QFileInfo::exists(target))
         return false;
-    QFile source(QString::fromLatin1(kSampleResource));
-    if (!source.open(QIODevice::ReadOnly))
+    const kv::SampleAlgorithm sample = kv::ReadSampleSkirt();
+    if (sample.rows.isEmpty())
         return false;
     CVuredaruzazDoc doc;
     doc.m_strAuthor = m_strUser;
-    CICAlgorithm& alg = doc.m_algorithm;
-    alg.RecreateData(0);
-    for (const QString& raw : QString::fromUtf8(source.readAll()).split(QLatin1Char('\n'))) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        const qsizetype tab = raw.indexOf(QLatin1Char('\t'));
-        bool ok = false;
-        const int id = raw.left(tab).trimmed().toInt(&ok);
-        if (tab < 0 || !ok)
-            continue;
-        alg.Append();
-        alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
-        alg.SetOperand(raw.mid(tab + 1).trimmed());
-        alg.Post();
-    }
-    alg.Append();
-    alg.Post();
-    doc.AppendHistory(QStringLiteral("NewFile"), QString::number(CVuredaruzazDoc::CURRENT_VERSION), QString());
+    // Drafted in centimetres, as the set measures.
+    doc.m_nUnitIndex = 2;
+    doc.m_draft.SetDenomination(doc.m_nUnitIndex + 1);
+    doc.m_interpreter.UpdateCalculatorUnits();
+    kv::FillSampleSkirt(sample, doc.m_algorithm, doc.m_formulas, doc.m_model, static_cast<CICAlgorithmDocument*>(&doc));
+    doc.SetDescription(sample.description);
     QByteArray bytes;
     try {
+        // The size-sign rows of the base figure above the formulas, all
+        // with their values.
+        CICModelLadderon& set = doc.m_model.GetMainLadderon();
+        set.GetLadderon().CalcValuesForTrio(set.GetIndex(CICModelLadderon::baseSize),
+                                            set.GetIndex(CICModelLadderon::baseHeight),
+                                            set.GetIndex(CICModelLadderon::baseFullness), 0);
+        doc.m_formulas.InsertSizeSigns();
+        doc.AppendHistory(QStringLiteral("NewFile"), QString::number(CVuredaruzazDoc::CURRENT_VERSION), QString());
         bytes = doc.WriteStream();
     } catch (const CException&) {
         return false;
     }
     QDir().mkpath(folder);
     return kv::WriteFileAtomically(target, [&](QIODevice& out) { out.write(bytes); });
+}
+
+bool CVuredaruzazApp::InstallStandardSet()
+{
+    const QString folder = kv::LocalPath(m_params.m_strSizeSignPath);
+    if (folder.isEmpty())
+        return false;
+    const QString target = QDir(folder).filePath(kv::StandardSetName() + QStringLiteral(".grd"));
+    if (QFileInfo::exists(target))
+        return false;
+    CICLadderon set;
+    kv::FillStandardSet(set);
+    try {
+        set.SaveToFile(target);   // creates the folder when it is missing
+    } catch (const CException&) {
+        return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- documents and frames

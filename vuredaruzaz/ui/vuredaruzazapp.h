@@ -213,9 +213,16 @@ public:
     CICDataSet* GetDataSetCopy() const { return m_pDataSetCopy.get(); }
 
     // The first start writes the sample algorithm into the algorithms
-    // folder; false when it was there or cannot be written.
+    // folder and the standard size-sign set it grades by into the size-sign
+    // folder; false when the sample was there or cannot be written. Files
+    // the user already has are left alone.
     static QString SampleFileName();
+    // The profile value "SampleInstalled" after the install: an older first
+    // start wrote 1 and a sample without a size-sign set, so a newer one
+    // adds the set (and the sample when the user has none).
+    static constexpr int kSampleGeneration = 2;
     bool InstallSample();
+    bool InstallStandardSet();
 
 private:
     // The commands of the views (zoom, edit, print, repaint): the active

@@ -38,7 +38,7 @@ protected:
     {
         ShellTest::SetUp();
         m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
-        kv::WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"), 1);
+        kv::WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"), CVuredaruzazApp::kSampleGeneration);
         m_params->SetSingleWindow(0);
         ASSERT_EQ(m_app->InitInstance({}), 0);
         m_app->MainFrame()->resize(1200, 900);

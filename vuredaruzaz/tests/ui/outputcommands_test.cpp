@@ -161,7 +161,9 @@ TEST_F(OutputCommandsTest, GradedSkirtGoesToAnHpglFileThatHp2xxDrawsOnTheOutline
                 shifted.push_back((q - QPointF(bounds.left, bounds.bottom)) / 10.0);
         }
     ASSERT_GT(shifted.size(), 200u);
-    EXPECT_LT(hp2xx::WorstDistance(drawing.lines, shifted), 0.1);
+    // The segment-and-arc skirt of the output tests holds a tenth of a
+    // millimetre; the sample's curved sides and allowances plot within 0.4.
+    EXPECT_LT(hp2xx::WorstDistance(drawing.lines, shifted), 0.4);
 
     // The model window's group print is in the File menu; its dialog lists
     // the model's pieces, and Cancel prints nothing.

@@ -6,7 +6,6 @@
 #include "platform/profile.h"
 #include "platform/regstore.h"
 #include "platform/speech.h"
-#include "model/tests/skirtscene.h"
 #include "settings/launchtoken.h"
 
 #include <QFile>
@@ -285,7 +284,7 @@ TEST_F(ShellTest, WholeProgramOpenRunSaveReopen)
         return out;
     };
     const QStringList built = draftOf(*doc);
-    EXPECT_EQ(built.filter(QRegularExpression(QStringLiteral("^[FBG][1-5] "))).size(), 12)
+    EXPECT_EQ(built.filter(QRegularExpression(QStringLiteral("^[ТБН][сп] "))).size(), 6)
         << built.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(built.filter(QRegularExpression(QStringLiteral("^(Перед|Спинка) "))).size(), 2)
         << built.join(QLatin1Char('|')).toStdString();
@@ -302,6 +301,17 @@ TEST_F(ShellTest, WholeProgramOpenRunSaveReopen)
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
+// Grades the sample over a part of its set: sizes 88 and 92, height 164,
+// fullnesses 2 and 3.
+void NarrowGradingRange(CVuredaruzazDoc& doc)
+{
+    CICModelLadderon& set = doc.m_model.GetMainLadderon();
+    using I = CICModelLadderon::Index;
+    for (const auto& [index, value] : {std::pair{I::minSize, 1}, {I::maxSize, 2}, {I::minHeight, 2}, {I::maxHeight, 2},
+                                       {I::minFullness, 1}, {I::maxFullness, 2}})
+        set.SetIndex(index, value);
+}
+
 // The build-model command grades the opened algorithm: its model gets the
 // trios of the set with the pieces of each run, and "Показать модель"
 // opens the model window on it.
@@ -312,17 +322,21 @@ TEST_F(ShellTest, BuildModelCommandGradesTheAlgorithm)
     ASSERT_NE(doc, nullptr);
     EXPECT_TRUE(m_app->IsCommandEnabled(32813));
     // Without grading rules the build says so and the model stays empty.
+    CICLadderon& grading = doc->m_model.GetMainLadderon().GetLadderon();
+    grading.Clear();
     EXPECT_TRUE(m_app->OnCommand(32813));
     EXPECT_EQ(Shown(), QStringList{kv::LoadStr(3102)});
     EXPECT_EQ(doc->m_model.GetTrioCount(), 0);
     kv::CurrentRecordingService()->Clear();
 
-    kv::test::FillGradedSet(doc->m_model.GetMainLadderon());
+    ASSERT_EQ(doc->m_model.GetMainLadderon().LoadFromFile(1), 1);
+    NarrowGradingRange(*doc);
     EXPECT_TRUE(m_app->OnCommand(32813));
-    EXPECT_EQ(doc->m_model.GetTrioCount(), kv::test::kGradedSizes * kv::test::kGradedHeights * kv::test::kGradedFullnesses)
-        << Shown().join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(doc->m_model.HasPieces()) << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(doc->m_model.GetTrioCount(), 4) << Shown().join(QLatin1Char('\n')).toStdString();
+    for (int trio = 0; trio < doc->m_model.GetTrioCount(); ++trio)
+        EXPECT_EQ(doc->m_model.GetTrio(trio)->GetDetalCount(), 2) << trio;
     EXPECT_FALSE(doc->m_model.m_bOutdated);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(m_app->OnCommand(32814));
     bool model = false;
     for (CChildFrame* frame : m_app->Frames())
@@ -337,7 +351,7 @@ TEST_F(ShellTest, RefreshUnusedFormulasMarksWhatTheGradingReads)
     ASSERT_FALSE(StartWithSample().isEmpty());
     CVuredaruzazDoc* doc = m_app->GetActiveDoc();
     ASSERT_NE(doc, nullptr);
-    kv::test::FillGradedSet(doc->m_model.GetMainLadderon());
+    NarrowGradingRange(*doc);
     CICFormulas& formulas = doc->m_formulas;
     formulas.AppendFormula(QString(), QStringLiteral("ничейная"), QStringLiteral("5"));
     formulas.AppendFormula(QString(), QStringLiteral("нужная"), QStringLiteral("2"));
@@ -354,8 +368,7 @@ TEST_F(ShellTest, RefreshUnusedFormulasMarksWhatTheGradingReads)
 
     EXPECT_TRUE(m_app->IsCommandEnabled(33037));
     EXPECT_TRUE(m_app->OnCommand(33037));
-    EXPECT_EQ(doc->m_model.GetTrioCount(), kv::test::kGradedSizes * kv::test::kGradedHeights * kv::test::kGradedFullnesses)
-        << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(doc->m_model.GetTrioCount(), 4) << Shown().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(used(QStringLiteral("ничейная")), 0);
     EXPECT_EQ(used(QStringLiteral("нужная")), 1);
     EXPECT_EQ(used(QStringLiteral("зависимая")), 0);

@@ -10,12 +10,15 @@
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
 #include "masters/masterfactory.h"
+#include "model/standardset.h"
 #include "platform/profile.h"
 #include "views/ui/operatorlistview.h"
 #include "views/ui/tabview.h"
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/shellmasterhost.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QStatusBar>
 #include <QTabBar>
@@ -33,7 +36,7 @@ protected:
     {
         ShellTest::SetUp();
         m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
-        kv::WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"), 1);
+        kv::WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"), CVuredaruzazApp::kSampleGeneration);
         m_params->SetSingleWindow(0);
         m_params->m_dWindowSizeRatio = 1.5;
     }
@@ -248,6 +251,35 @@ TEST_F(WindowsTest, FirstStartWritesTheSampleThatRuns)
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
     EXPECT_NE(doc->m_draft.FindObject(QStringLiteral("Перед")), nullptr);
     EXPECT_NE(doc->m_draft.FindObject(QStringLiteral("Спинка")), nullptr);
+    // The sample grades by the standard set written beside it, in the
+    // size-sign folder, and drafts in centimetres.
+    EXPECT_EQ(doc->m_nUnitIndex, 2);
+    CICModelLadderon& set = doc->m_model.GetMainLadderon();
+    EXPECT_EQ(set.m_strName, kv::StandardSetName());
+    const QString grd = QDir(QDir::fromNativeSeparators(m_params->m_strSizeSignPath))
+                            .filePath(kv::StandardSetName() + QStringLiteral(".grd"));
+    ASSERT_TRUE(QFile::exists(grd));
+    ASSERT_EQ(set.LoadFromFile(1), 1);
+    EXPECT_TRUE(set.GetLadderon().GetDescription().contains(QStringLiteral("164-88-96")));
+    // A set the user already has is left as it is.
+    QFile file(grd);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const QDateTime written = QFileInfo(grd).lastModified();
+    EXPECT_FALSE(m_app->InstallStandardSet());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(QFileInfo(grd).lastModified(), written);
+    file.close();
+    // After an older first start, which wrote a sample without a set, the
+    // set is added and the user's sample stays as it is.
+    kv::WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"), 1);
+    ASSERT_TRUE(QFile::remove(grd));
+    const QDateTime sampleWritten = QFileInfo(sample).lastModified();
+    EXPECT_FALSE(m_app->InstallSample());
+    EXPECT_TRUE(QFile::exists(grd));
+    EXPECT_EQ(QFileInfo(sample).lastModified(), sampleWritten);
 }
 
 // Three documents, the first minimised: the two others share the free

@@ -1,0 +1,374 @@
+// A pattern maker's first hour with the sample a first start writes: the
+// formula table shows the measurement formulas with the base figure's
+// values, a changed measurement redraws the draft after F4, the grading
+// dialog offers the shipped size-sign set through its "..." button, and the
+// model view shows the graded nest with the base size in red.
+
+#include "shelltestkit.h"
+
+#include "draft/draft.h"
+#include "interpreter/algorithmhost.h"
+#include "interpreter/calculator.h"
+#include "model/standardset.h"
+#include "model/ui/dlgstandart.h"
+#include "model/ui/dlgtrio.h"
+#include "model/ui/formulaview.h"
+#include "model/ui/modeluicommon.h"
+#include "settings/standardlinestyles.h"
+#include "settings/ui/proppage.h"
+#include "tabulon/grid/dbgrid.h"
+#include "model/measurereport.h"
+#include "model/ui/dlgmeasure.h"
+#include "views/ui/gridview.h"
+#include "views/ui/modelview.h"
+#include "vuredaruzaz/ui/dialoghooks.h"
+#include "vuredaruzaz/doccommands.h"
+#include "vuredaruzaz/ui/settingsdlgs.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+using namespace kvtest;
+
+// The text of the shown value of the formula row with that designation.
+QString ShownValue(CICFormulas& formulas, const QString& designation)
+{
+    for (int row = 0; row < formulas.GetNumRecords(); ++row)
+        if (formulas.GetText(row, CICFormulas::fldDef) == designation)
+            return formulas.GetText(row, CICFormulas::fldShowValue);
+    return QStringLiteral("(нет)");
+}
+
+int RowOf(CICFormulas& formulas, const QString& designation)
+{
+    for (int row = 0; row < formulas.GetNumRecords(); ++row)
+        if (formulas.GetText(row, CICFormulas::fldDef) == designation)
+            return row;
+    return -1;
+}
+
+class SampleJourney : public ShellTest
+{
+protected:
+    // The program's dialogs and document commands, as its main installs
+    // them; removed again so that no later test meets this application.
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        m_pickers = kv::CurrentSettingsPickers();
+        DialogHooks::Install(*m_app);
+    }
+    void TearDown() override
+    {
+        kv::SetAlgorithmUi(nullptr);
+        kv::InstallSettingsPickers(m_pickers);
+        CICGridView::SetSearchDialogFactory(nullptr);
+        CICStandardLineStyles::SetEditDialog(nullptr);
+        kvmodelui::StandardSetChooser() = nullptr;
+        ShellTest::TearDown();
+    }
+    CVuredaruzazDoc* OpenSample()
+    {
+        if (StartWithSample().isEmpty())
+            return nullptr;
+        CVuredaruzazDoc* doc = m_app->GetActiveDoc();
+        if (doc != nullptr)
+            m_app->RunActive();
+        return doc;
+    }
+    double Measure(CVuredaruzazDoc& doc, const QString& expression)
+    {
+        return doc.m_interpreter.Calculator().Calculate(expression);
+    }
+
+    kv::SettingsPickers m_pickers;
+};
+
+TEST_F(SampleJourney, FormulaTableShowsTheBaseFigureAndF4RedrawsAChangedMeasurement)
+{
+    CVuredaruzazDoc* doc = OpenSample();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
+    CICFormulas& formulas = doc->m_formulas;
+    // The measurements of the base figure 164-88-96 and what the draft
+    // makes of them (centimetres).
+    EXPECT_EQ(ShownValue(formulas, QStringLiteral("Об")).toDouble(), 96.0);
+    EXPECT_EQ(ShownValue(formulas, QStringLiteral("От")).toDouble(), 70.0);
+    EXPECT_EQ(ShownValue(formulas, QStringLiteral("Шт")).toDouble(), 36.0);
+    EXPECT_EQ(ShownValue(formulas, QStringLiteral("Шю")).toDouble(), 50.0);
+    EXPECT_EQ(ShownValue(formulas, QStringLiteral("Св")).toDouble(), 14.0);
+    for (int row = 0; row < formulas.GetNumRecords(); ++row)
+        if (!formulas.GetText(row, CICFormulas::fldFormula).isEmpty())
+            EXPECT_FALSE(formulas.GetText(row, CICFormulas::fldShowValue).startsWith(QStringLiteral("Нажми")))
+                << formulas.GetText(row, CICFormulas::fldDef).toStdString();
+    // The formula window lists them.
+    CICFormulaView view;
+    view.SetFormulas(&formulas);
+    view.OnInitialUpdate();
+    QStringList cells;
+    CICDbGrid* grid = view.GetGrid();
+    for (int row = 1; row < grid->GetRowCount(); ++row)
+        for (int col = 0; col < grid->GetColumnCount(); ++col)
+            cells << grid->GetItemText(row, col);
+    EXPECT_TRUE(cells.contains(QStringLiteral("Об/2+Пб")));
+    EXPECT_TRUE(cells.contains(ShownValue(formulas, QStringLiteral("Шю"))));
+
+    // The waist of the front and the back follow the waist girth: 2 cm more
+    // waist gives 1 cm more half waist, 0.45 of it on the front.
+    const double front = Measure(*doc, QStringLiteral("|тп1|+|тп2|"));
+    const double back = Measure(*doc, QStringLiteral("|тс1|+|тс2|"));
+    EXPECT_NEAR(front + back, 36.0, 0.05);
+    const int waist = RowOf(formulas, QStringLiteral("От"));
+    ASSERT_GE(waist, 0);
+    formulas.GotoRecord(waist);
+    formulas.Edit();
+    formulas.GetField(CICFormulas::fldFormula)->SetAsString(QStringLiteral("72"));
+    formulas.Post();
+    EXPECT_TRUE(m_app->OnCommand(32793));
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
+    EXPECT_EQ(ShownValue(formulas, QStringLiteral("Шт")).toDouble(), 37.0);
+    EXPECT_NEAR(Measure(*doc, QStringLiteral("|тп1|+|тп2|")), front + 0.45, 0.05);
+    EXPECT_NEAR(Measure(*doc, QStringLiteral("|тс1|+|тс2|")), back + 0.55, 0.05);
+}
+
+// "Параметры размножения": the dialog names the sample's set, its "..."
+// opens the list of the size-sign folder's sets with the shipped one, and
+// choosing it fills the combos with the set's sizes.
+TEST_F(SampleJourney, GradingDialogChoosesTheShippedSet)
+{
+    CVuredaruzazDoc* doc = OpenSample();
+    ASSERT_NE(doc, nullptr);
+    QStringList listed;
+    QString named;
+    QStringList sizes;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CDlgStandart*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        named = dialog->NameEdit()->text();
+        QTimer::singleShot(0, [&] {
+            auto* chooser = qobject_cast<CDlgChoiseStandart*>(QApplication::activeModalWidget());
+            if (chooser == nullptr)
+                return;
+            for (int i = 0; i < chooser->List()->count(); ++i)
+                listed << chooser->List()->item(i)->text();
+            const QList<QListWidgetItem*> found = chooser->List()->findItems(kv::StandardSetName(), Qt::MatchExactly);
+            if (!found.isEmpty()) {
+                chooser->List()->setCurrentItem(found.front());
+                found.front()->setSelected(true);
+            }
+            chooser->accept();
+        });
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("...")) {
+                button->click();
+                break;
+            }
+        for (int i = 0; i < dialog->Combo(0)->count(); ++i)
+            sizes << dialog->Combo(0)->itemText(i);
+        dialog->reject();
+    });
+    EXPECT_TRUE(m_app->OnCommand(DocCommands::ID_GRADING_PARAMETERS));
+    EXPECT_EQ(named, kv::StandardSetName());
+    EXPECT_EQ(listed, QStringList{kv::StandardSetName()});
+    ASSERT_FALSE(sizes.isEmpty());
+    EXPECT_EQ(sizes.front(), QStringLiteral("84"));
+    EXPECT_EQ(sizes.back(), QStringLiteral("120"));
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
+}
+
+// The model view of a graded sample: at first the base trio alone, then,
+// with every trio of a row of sizes chosen in "Сетка", the nest of those
+// sizes drawn over each other, the base size in red.
+TEST_F(SampleJourney, ModelViewShowsTheNestWithTheBaseSizeInRed)
+{
+    CVuredaruzazDoc* doc = OpenSample();
+    ASSERT_NE(doc, nullptr);
+    CICModelLadderon& set = doc->m_model.GetMainLadderon();
+    // Sizes 84 to 100 of height 164 and fullness 2.
+    using I = CICModelLadderon::Index;
+    for (const auto& [index, value] : {std::pair{I::minSize, 0}, {I::maxSize, 4}, {I::minHeight, 2}, {I::maxHeight, 2},
+                                       {I::minFullness, 1}, {I::maxFullness, 1}})
+        set.SetIndex(index, value);
+    // "Показать модель" without a model: the grading dialog first, its
+    // "Перестроить" builds the model and shows it.
+    QString asked;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<CDlgStandart*>(QApplication::activeModalWidget())) {
+            asked = dialog->NameEdit()->text();
+            dialog->accept();
+        }
+    });
+    EXPECT_TRUE(m_app->OnCommand(32814));
+    EXPECT_EQ(asked, kv::StandardSetName());
+    ASSERT_EQ(doc->m_model.GetTrioCount(), 5) << Shown().join('\n').toStdString();
+    CICModelView* view = nullptr;
+    for (CChildFrame* frame : m_app->Frames())
+        if (frame->GetKind() == CChildFrame::Model) {
+            view = frame->ModelView();
+            // Large enough to see the pieces in, with the bar at its side.
+            const QSize area = m_app->MainFrame()->MdiArea()->viewport()->size();
+            EXPECT_GE(frame->width(), area.width() / 2);
+            EXPECT_GE(frame->height(), area.height() / 2);
+            ASSERT_NE(view, nullptr);
+            EXPECT_TRUE(view->GetBar()->isVisibleTo(frame));
+            EXPECT_TRUE(frame->isAncestorOf(view->GetBar()));
+        }
+    ASSERT_NE(view, nullptr);
+    view->resize(800, 600);
+    view->OnCommand(32787);   // fitted to the window's size
+    QImage image(view->size(), QImage::Format_RGB32);
+    view->render(&image);
+    EXPECT_EQ(view->GetDrawnCount(), 1);
+    EXPECT_EQ(view->GetCurrentName(), QStringLiteral("Перед"));
+
+    // "Сетка": on the page of fullness 2 the row of height 164, marked by
+    // the base trio, is cleared by a click on its header and coloured by a
+    // second one.
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CICDlgChoiseTrio*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        dialog->OnPageChanged(1);
+        dialog->OnGridClick(3, 0, false, false);
+        dialog->OnGridClick(3, 0, false, false);
+        dialog->accept();
+    });
+    QPushButton* grid = view->GetBar()->GetButton(1149);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->isEnabled());
+    grid->click();
+    int enabled = 0;
+    int red = 0;
+    for (int trio = 0; trio < doc->m_model.GetTrioCount(); ++trio) {
+        const CICModelTrio* t = doc->m_model.GetTrio(trio);
+        enabled += t->m_bEnabled;
+        if (t->m_bEnabled && t->m_nColor == 0x0000FF) {
+            ++red;
+            EXPECT_EQ(t->m_TrioDef.GetValue(0), QStringLiteral("88"));
+        }
+    }
+    EXPECT_EQ(enabled, 5);
+    EXPECT_EQ(red, 1);
+    view->render(&image);
+    EXPECT_EQ(view->GetDrawnCount(), 5);
+    // Red pixels of the base size and pixels of the other sizes' colours.
+    int redPixels = 0, otherPixels = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60)
+                ++redPixels;
+            else if (qGray(p) < 200 || qGreen(p) > 200 && qRed(p) < 60)
+                ++otherPixels;
+        }
+    EXPECT_GT(redPixels, 100);
+    EXPECT_GT(otherPixels, 100);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
+}
+
+// The sample's measurements: "Табель мер" opens the sheet of its first
+// document with the values of the base figure; "Документы" lists it, and
+// its sheet opened with "Изменить" comes back to the list when closed.
+TEST_F(SampleJourney, MeasurementDocumentsAreReachableFromTheFormulaMenu)
+{
+    CVuredaruzazDoc* doc = OpenSample();
+    ASSERT_NE(doc, nullptr);
+    // Front waist, back waist, front and back hip, both side seams and the
+    // length at the centre front, measured on the base figure's draft.
+    QStringList names;
+    double length = 0;
+    QTimer::singleShot(0, [&] {
+        auto* sheet = qobject_cast<CDlgMeasureReport*>(QApplication::activeModalWidget());
+        if (sheet == nullptr)
+            return;
+        EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Табель мер"));
+        CICMeasureReportWithRealValues* table = sheet->m_pTable;
+        for (int row = 0; row < table->GetNumRecords(); ++row)
+            names << table->GetText(row, CICMeasureReport::fldDef);
+        length = table->GetText(table->GetNumRecords() - 1, CICMeasureReport::fldValue).toDouble();
+        EXPECT_EQ(sheet->Button(207) != nullptr, true);   // "Добавить из списка"
+        sheet->reject();
+    });
+    EXPECT_TRUE(m_app->OnCommand(32957));
+    EXPECT_EQ(names, (QStringList{"М1", "М2", "М3", "М4", "М5", "М6", "М7"}));
+    EXPECT_NEAR(length, 58.0, 0.05);
+
+    // "Документы" → "Изменить" → the sheet → closed: the list once more.
+    QStringList listed;
+    int lists = 0, sheets = 0, tries = 0;
+    std::function<void()> answer = [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* list = qobject_cast<CDlgMeasureReports*>(modal)) {
+            ++lists;
+            if (lists == 1) {
+                for (int i = 0; i < list->List()->count(); ++i)
+                    listed << list->List()->item(i)->text();
+                list->List()->setCurrentRow(0);
+                QTimer::singleShot(0, answer);
+                list->OnChange();
+            } else {
+                list->accept();
+            }
+        } else if (auto* sheet = qobject_cast<CDlgMeasureReport*>(modal)) {
+            ++sheets;
+            QTimer::singleShot(0, answer);
+            sheet->reject();
+        } else if (++tries < 100) {
+            QTimer::singleShot(20, answer);
+        }
+    };
+    QTimer::singleShot(0, answer);
+    EXPECT_TRUE(m_app->OnCommand(32851));
+    // The list comes back after the sheet, once the command in hand is done.
+    QElapsedTimer waited;
+    waited.start();
+    while (lists < 2 && waited.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    // An answer still waiting gives up before the counts go out of scope.
+    tries = 100;
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 30);
+    EXPECT_EQ(listed, QStringList{QStringLiteral("Табель мер")});
+    EXPECT_EQ(sheets, 1);
+    EXPECT_EQ(lists, 2);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
+}
+
+// Окно → Окно формул on the main window: the grid fills the window and
+// every row is at least one line of text high (rows measured before the
+// window was shown were cut to a few pixels).
+TEST_F(SampleJourney, FormulaWindowRowsShowTheirText)
+{
+    CVuredaruzazDoc* doc = OpenSample();
+    ASSERT_NE(doc, nullptr);
+    m_app->MainFrame()->resize(1600, 1000);
+    m_app->MainFrame()->show();
+    EXPECT_TRUE(m_app->OnCommand(32791));
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    CICFormulaView* view = nullptr;
+    for (CChildFrame* frame : m_app->Frames())
+        if (frame->GetKind() == CChildFrame::Formulas)
+            view = frame->FormulaView();
+    ASSERT_NE(view, nullptr);
+    CICDbGrid* grid = view->GetGrid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->geometry(), view->rect());
+    ASSERT_GT(grid->GetRowCount(), 10);
+    const int line = grid->fontMetrics().height();
+    for (int row = 1; row < grid->GetRowCount(); ++row)
+        EXPECT_GE(grid->GetRowHeight(row), line) << row;
+}
+
+} // namespace
+
