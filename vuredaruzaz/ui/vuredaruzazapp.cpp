@@ -328,8 +328,10 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
 
 bool CVuredaruzazApp::Login(const CICCommandLineInfo& info)
 {
+    // The program file the launcher's tokens name for this program.
+    static const QString kLaunchModule = QStringLiteral("devirevorav");
     // The launcher has checked the password; its token works once.
-    if (!info.userName.isEmpty() && !info.tokenId.isEmpty() && kv::ConsumeLaunchToken(info.tokenId, info.userName)) {
+    if (!info.userName.isEmpty() && !info.tokenId.isEmpty() && kv::ConsumeLaunchToken(info.tokenId, info.userName, kLaunchModule)) {
         m_strUser = info.userName;
         return true;
     }
