@@ -91,9 +91,32 @@ bool CVuredaruzazDoc::ExportCalledAlgorithm(int index, const QString& folder)
 {
     if (index < 0 || index >= int(m_arCalled.size()))
         return false;
-    QString path = m_arCalled[size_t(index)]->m_strName;
+    ExportAlgorithmCopy(*m_arCalled[size_t(index)], folder);
+    return true;
+}
+
+bool CVuredaruzazDoc::ExportModule(int index, const QString& folder)
+{
+    if (index < 0 || index >= int(m_arModules.size()))
+        return false;
+    // A module's stream carries its bag; the file takes a plain algorithm
+    // with the module's rows.
+    CICAlgorithmModule& module = *m_arModules[size_t(index)];
+    CICAlgorithm copy;
+    copy.CreateFields(Settings().catalogue);
+    if (module.GetNumRecords() > 0)
+        copy.MakeCopyOf(&module, 0, module.GetNumRecords() - 1);
+    copy.m_strName = module.m_strName;
+    copy.m_strPassword = module.m_strPassword;
+    ExportAlgorithmCopy(copy, folder);
+    return true;
+}
+
+void CVuredaruzazDoc::ExportAlgorithmCopy(CICAlgorithm& algorithm, const QString& folder)
+{
+    QString path = algorithm.m_strName;
     if (folder.isEmpty())
-        return true;
+        return;
     if (path.size() > 2 && path[1] == u':')
         path = path.mid(2);
     // The stored path goes below the folder; every part of it must be a
@@ -101,9 +124,9 @@ bool CVuredaruzazDoc::ExportCalledAlgorithm(int index, const QString& folder)
     const QStringList parts = path.split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts);
     for (const QString& part : parts)
         if (!kv::IsPlainName(part))
-            return true;
+            return;
     if (parts.isEmpty())
-        return true;
+        return;
     QString target = kv::LocalPath(folder);
     for (qsizetype i = 0; i + 1 < parts.size(); ++i)
         target = kv::JoinPath(target, parts[i]);
@@ -123,7 +146,7 @@ bool CVuredaruzazDoc::ExportCalledAlgorithm(int index, const QString& folder)
         }
     } mode{*this, m_bModified};
     m_bCopyWriting = 1;
-    m_pCopiedAlgorithm = m_arCalled[size_t(index)].get();
+    m_pCopiedAlgorithm = &algorithm;
     // Every selected entry is written, not only those after the first.
     m_bModified = 1;
     try {
@@ -131,7 +154,6 @@ bool CVuredaruzazDoc::ExportCalledAlgorithm(int index, const QString& folder)
     } catch (const CException&) {
         // the list goes on with the next entry
     }
-    return true;
 }
 
 void CVuredaruzazDoc::CreateSpecification(const QString& folder, const QString& type, CICDocOutputHost& host)

@@ -119,7 +119,8 @@ void Picture(CVuredaruzazDoc& doc, CICDocOutputHost& host)
     // An empty picture beside the algorithm (".bmp").
     const QString empty = folder.isEmpty() ? QString() : folder + name + QStringLiteral(".bmp");
     if (empty.isEmpty() || !TestCreateFile(empty)) {
-        kv::MessageBox(kv::FormatStr(IDS_FILE_NOT_FOUND, empty.isEmpty() ? candidates.value(0) : empty),
+        // Named by the pictures folder's first place (the fifth candidate).
+        kv::MessageBox(kv::FormatStr(IDS_FILE_NOT_FOUND, candidates.value(candidates.size() - 4)),
                        kv::MsgOk | kv::MsgIconWarning);
         throw CUserException();
     }

@@ -5,6 +5,7 @@
 // archive for the makers' support. And the manuals, opened with the
 // desktop's program for them.
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 

@@ -1,0 +1,148 @@
+// What accompanies an algorithm: the description saved with it, the eight
+// places of its picture and their deletion, and the transliteration.
+
+#include "vuredaruzaz/doctexts.h"
+
+#include "platform/messages.h"
+#include "settings/operatorcatalogue.h"
+#include "vuredaruzaz/docexports.h"
+#include "vuredaruzaz/vuredaruzazdoc.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DocTextsHost : public CICDocOutputHost
+{
+public:
+    bool EditText(const QString& caption, QString* text) override
+    {
+        this->caption = caption;
+        if (answer.isNull())
+            return false;
+        *text = answer;
+        return true;
+    }
+    QString caption;
+    QString answer;
+};
+
+class DocTextsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_tmp.isValid());
+        m_catalogue.Build();
+        auto& s = CVuredaruzazDoc::Settings();
+        s = CICDocSettings();
+        s.catalogue = &m_catalogue;
+        s.userName = QStringLiteral("Иванова");
+        s.tmpPath = Path("tmp");
+        s.algorithmPath = Path("alg");
+        QDir().mkpath(s.tmpPath);
+        QDir().mkpath(s.algorithmPath);
+        kv::CurrentRecordingService()->Clear();
+    }
+    QString Path(const QString& name) const { return m_tmp.filePath(name); }
+    static void Touch(const QString& path)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+
+    QTemporaryDir m_tmp;
+    CICOperatorDefinitions m_catalogue;
+};
+
+TEST_F(DocTextsTest, DescriptionIsEditedAndSavedWithTheDocument)
+{
+    CVuredaruzazDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.SetModifiedFlag(0);
+    DocTextsHost cancel;
+    DocTexts::Description(doc, cancel);
+    EXPECT_EQ(cancel.caption, QStringLiteral("Описание алгоритма"));
+    EXPECT_FALSE(doc.IsModified());
+
+    DocTextsHost host;
+    host.answer = QStringLiteral("Юбка прямая\r\nдва шва");
+    DocTexts::Description(doc, host);
+    EXPECT_TRUE(doc.IsModified());
+    const QString path = Path("alg/Юбка.cnstr");
+    ASSERT_TRUE(doc.SaveAs(path));
+    CVuredaruzazDoc read;
+    ASSERT_TRUE(read.OnOpenDocument(path));
+    EXPECT_EQ(read.m_strDescription, host.answer);
+}
+
+TEST_F(DocTextsTest, PictureIsLookedForInItsEightPlacesAndDeleted)
+{
+    const QString alg = Path("alg/Юбка.cnstr");
+    const QString pictures = Path("pic");
+    QDir().mkpath(pictures);
+    const QStringList candidates = DocTexts::PictureCandidates(alg, pictures);
+    const QStringList expected = {Path("alg/Юбка.jpg"), Path("alg/Юбка.bmp"), Path("alg/Юбка.jpeg"),
+                                  Path("alg/Юбка.png"), Path("pic/Юбка.jpg"), Path("pic/Юбка.bmp"),
+                                  Path("pic/Юбка.jpeg"), Path("pic/Юбка.png")};
+    EXPECT_EQ(candidates, expected);
+    // Never saved: only the pictures folder.
+    EXPECT_EQ(DocTexts::PictureCandidates(QString(), pictures), expected.mid(4).replaceInStrings(u"Юбка", u""));
+
+    // The one beside the algorithm comes before the pictures folder's.
+    Touch(Path("alg/Юбка.png"));
+    Touch(Path("pic/Юбка.jpg"));
+    const auto first = std::find_if(candidates.begin(), candidates.end(), [](const QString& c) {
+        return QFileInfo(c).isFile();
+    });
+    EXPECT_EQ(*first, Path("alg/Юбка.png"));
+}
+
+TEST_F(DocTextsTest, DeletePictureAsksFirst)
+{
+    CVuredaruzazDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    const QString alg = Path("alg/Юбка.cnstr");
+    ASSERT_TRUE(doc.SaveAs(alg));
+    // The pictures folder of the settings is empty here: "./<name>.*" would
+    // be its candidates, so only the ones beside the algorithm are made.
+    Touch(Path("alg/Юбка.png"));
+    Touch(Path("alg/Юбка.jpg"));
+    kv::CurrentRecordingService()->answers = {kv::AnsNo};
+    DocTexts::DeletePicture(doc);
+    ASSERT_EQ(kv::CurrentRecordingService()->shown.size(), 1u);
+    EXPECT_EQ(kv::CurrentRecordingService()->shown[0].text,
+              QStringLiteral("Вы    уверены, что хотите удалить рисунок \"Юбка\"?"));
+    EXPECT_TRUE(QFileInfo::exists(Path("alg/Юбка.png")));
+    kv::CurrentRecordingService()->answers = {kv::AnsYes};
+    DocTexts::DeletePicture(doc);
+    EXPECT_FALSE(QFileInfo::exists(Path("alg/Юбка.png")));
+    EXPECT_FALSE(QFileInfo::exists(Path("alg/Юбка.jpg")));
+}
+
+TEST_F(DocTextsTest, Transliteration)
+{
+    EXPECT_EQ(DocTexts::TransliterationTable().size(), 66);
+    struct Case
+    {
+        const char* from;
+        const char* to;
+    } cases[] = {
+        {"Обхват груди", "Obxvat grudi"},
+        {"Щ", "SC"},
+        {"ь", "kk"},
+        {"Ёлка Йод Цех Чай Шов Ъ Ы Ь Эх Юг Яма", "JOlka IYod CEex CHaiy SHov QQ UU KK IEx JUg JAma"},
+        {"Ширина 12.5", "SHirina 12.5"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DocTexts::Transliterate(QString::fromUtf8(c.from)), QString::fromUtf8(c.to)) << c.from;
+    // The operand marks go first, so ",т\" becomes ",o\", not ",t\".
+    const QString operand = QStringLiteral("А1,т\\,О\\,о\\,Т\\");
+    EXPECT_EQ(DocTexts::Transliterate(DocTexts::ReplaceOperandMarks(operand)), QStringLiteral("A1,o\\,A\\,a\\,O\\"));
+}
+
+} // namespace
