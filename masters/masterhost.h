@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class CICDataSet;
+
 class CICMasterHost
 {
 public:
@@ -79,4 +81,16 @@ public:
         (void)value;
         return false;
     }
+
+    // The grid of the pattern pieces' properties ("Свойства деталей") over
+    // the table, the class column offering the classes; true after OK.
+    virtual bool EditPieceTable(CICDataSet& table, const QStringList& classes)
+    {
+        (void)table;
+        (void)classes;
+        return false;
+    }
+    // The digitizer input ended: the hidden bars come back and the views
+    // leave the tablet mode.
+    virtual void EndTabletInput() {}
 };

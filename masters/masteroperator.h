@@ -55,10 +55,12 @@ public:
     int GetOperatorId() const override { return m_nOperatorId; }
     const CICOperandDefinition* GetCurrentOperand() const override { return m_pCurrent; }
 
-    const CICOperandDefinition* GetFirstOperand() const;
-    QString GetOperandPrompt() const;
+    // The multiple-execution and block masters answer these three their
+    // own way.
+    virtual const CICOperandDefinition* GetFirstOperand() const;
+    virtual QString GetOperandPrompt() const;
     virtual void WriteOperator();
-    QString JoinOperands(const QString& separator) const;
+    virtual QString JoinOperands(const QString& separator) const;
 
     // Piece search around a point: the border near the point, the point
     // inside the piece, or only the border (third mode). Several pieces are
@@ -94,7 +96,7 @@ protected:
     void CheckOperand(QString& text, int single);
     void WriteRow();
     // The operator body's would-be result as the temporary objects.
-    void ShowPreview();
+    virtual void ShowPreview();
     void CheckNewName(const QString& name) const;
     // Step 9 of the walk: the suggested or literal text of the new operand;
     // true when it was accepted at once.

@@ -126,9 +126,11 @@ public:
         *dy = 2 * py;
         return true;
     }
+    int GetDefaultGrainDirection() const override { return grain; }
     int shift = 0;
     int ctrl = 0;
     int draftView = 0;
+    int grain = 0;
 };
 
 // Takes every text, one step each, prompting "step N" at pick mode 5;

@@ -75,6 +75,10 @@ public:
     void StopMaster() override;
     void HideControlBars() override;
     void RestoreControlBars() override;
+    // The digitizer's fragment is framed: the tablet drawing master starts.
+    void StartTabletInput() override;
+    // The temporary objects of the running master and of its parents.
+    std::vector<CICDraftObject*> GetMasterObjects() override;
     void ShowSheetTab(int sheet) override;
 
     // The running master's side of a pick: its operator (operator masters

@@ -44,6 +44,13 @@ public:
     QString ChooseColour() override;
     int ChooseFromList(const QString& caption, const QStringList& items) override;
     bool AskValue(const QString& caption, QString* value) override;
+    bool EditPieceTable(CICDataSet& table, const QStringList& classes) override;
+    void EndTabletInput() override;
+
+    // 33009 "Список возможных значений" (Ctrl+W): the active master's
+    // choice of values or of what it draws next.
+    static bool OnListValuesCommand(CVuredaruzazApp& app, int id);
+    static bool IsListValuesEnabled(CVuredaruzazDoc* doc);
 
 private:
     CVuredaruzazApp& m_app;
