@@ -4,9 +4,8 @@
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "vuredaruzaz/dialogrules.h"
-#include "vuredaruzaz/fileinfoarray.h"
+#include "settings/fileinfoarray.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDir>
@@ -17,7 +16,6 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -444,33 +442,6 @@ void CDlgAddGraphicParams::accept()
         else if (int* member = AddGraphicMember(p, r.id))
             *member = on ? 1 : 0;
     }
-    QDialog::accept();
-}
-
-// ------------------------------------------------------------ units
-
-CICDlgUnits::CICDlgUnits(int* units, QWidget* parent) : QDialog(parent), m_pUnits(units)
-{
-    setWindowTitle(QStringLiteral("Единицы измерения"));
-    auto* layout = new QVBoxLayout(this);
-    m_group = new QButtonGroup(this);
-    const std::pair<int, const char*> radios[6] = {{1029, "Децимиллиметры"}, {1030, "Миллиметры"},
-                                                   {1031, "Сантиметры"},     {1032, "Метры"},
-                                                   {1033, "Дюймы"},          {4716, "Дециметры"}};
-    for (int i = 0; i < 6; ++i) {
-        auto* radio = new QRadioButton(QString::fromUtf8(radios[i].second), this);
-        radio->setObjectName(QString::number(radios[i].first));
-        m_group->addButton(radio, i);
-        layout->addWidget(radio);
-    }
-    if (QAbstractButton* b = m_group->button(*units))
-        b->setChecked(true);
-    layout->addLayout(SettingsOkCancel(this));
-}
-
-void CICDlgUnits::accept()
-{
-    *m_pUnits = m_group->checkedId();
     QDialog::accept();
 }
 
