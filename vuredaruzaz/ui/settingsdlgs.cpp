@@ -460,8 +460,14 @@ CDlgSeamAngles::CDlgSeamAngles(QWidget* parent) : QDialog(parent)
         button->setFixedSize(96, 96);
         button->setIconSize(QSize(88, 88));
         if (id == 1174) {
-            button->setText(QStringLiteral("Место для Вашей идеи"));
-            button->setStyleSheet(QStringLiteral("text-align: center;"));
+            // The text wraps inside the square button.
+            auto* label = new QLabel(QStringLiteral("Место для Вашей идеи"), button);
+            label->setObjectName(QStringLiteral("1174text"));
+            label->setWordWrap(true);
+            label->setAlignment(Qt::AlignCenter);
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            auto* inside = new QVBoxLayout(button);
+            inside->addWidget(label);
         }
         grid->addWidget(button, i % 4, i / 4);
         m_buttons.push_back(button);
@@ -476,8 +482,10 @@ void CDlgSeamAngles::SetPictureFolder(const QString& folder)
 {
     for (int i = 0; i < 26; ++i) {
         const QPixmap picture(kv::Sprintf(QStringLiteral("%sangle%d.bmp"), folder, i));
-        // A missing picture leaves its button empty.
+        // Without its picture a button shows the type number the qualifier
+        // will carry, so that the choice is still a known one.
         m_buttons[size_t(i)]->setIcon(picture.isNull() ? QIcon() : QIcon(picture));
+        m_buttons[size_t(i)]->setText(picture.isNull() ? QString::number(i) : QString());
     }
 }
 
