@@ -98,31 +98,9 @@ bool WriteNormsExport(const CICModel& model, const CICModelLadderon& sizes, cons
     GetUnitInfo(settings.units, &factor, nullptr, nullptr);
     const double scale = 1.0 / factor;
 
-    const CICModelLadderon* current = model.GetCurrentLadderon();
-    const CICLadderon& set = current->GetLadderon();
-    const bool individual = model.m_bIndividual != 0;
-    const auto indexed = [&](int l, L::Index index) {
-        return individual ? QString() : kv::LadderonListValue(set, l, current->GetIndex(index));
-    };
     CICTextReport report(settings.report);
     const QString name = algorithm.Name();
-    report.AddPlaceholder(QStringLiteral("$name$"), name);
-    report.AddPlaceholder(QStringLiteral("$def$"), algorithm.designation);
-    report.AddPlaceholder(QStringLiteral("$algdate$"), kv::ReportDate(algorithm.modified, u'-'));
-    report.AddPlaceholder(QStringLiteral("$algtime$"), kv::ReportTime(algorithm.modified));
-    report.AddPlaceholder(QStringLiteral("$author$"), algorithm.author);
-    report.AddPlaceholder(QStringLiteral("$parm1$"), set.GetParam1Name());
-    report.AddPlaceholder(QStringLiteral("$parm2$"), set.GetParam2Name());
-    report.AddPlaceholder(QStringLiteral("$parm3$"), set.GetParam3Name());
-    report.AddPlaceholder(QStringLiteral("$basparm1$"), indexed(0, L::baseSize));
-    report.AddPlaceholder(QStringLiteral("$basparm2$"), indexed(1, L::baseHeight));
-    report.AddPlaceholder(QStringLiteral("$basparm3$"), indexed(2, L::baseFullness));
-    report.AddPlaceholder(QStringLiteral("$minparm1$"), indexed(0, L::minSize));
-    report.AddPlaceholder(QStringLiteral("$minparm2$"), indexed(1, L::minHeight));
-    report.AddPlaceholder(QStringLiteral("$minparm3$"), indexed(2, L::minFullness));
-    report.AddPlaceholder(QStringLiteral("$maxparm1$"), indexed(0, L::maxSize));
-    report.AddPlaceholder(QStringLiteral("$maxparm2$"), indexed(1, L::maxHeight));
-    report.AddPlaceholder(QStringLiteral("$maxparm3$"), indexed(2, L::maxFullness));
+    kv::AddAlgorithmPlaceholders(report, algorithm, u'-', model);
     report.AddPlaceholder(QStringLiteral("$NUMSIZES$"), kv::Sprintf(QStringLiteral("%d"), kept));
     report.AddPlaceholder(QStringLiteral("$STRSIZES$"), list);
     report.AddPlaceholder(QStringLiteral("$STRBASESIZE$"),

@@ -153,6 +153,36 @@ QString ReportTime(const QDateTime& time)
     return Sprintf(QStringLiteral("%02d:%02d:%02d"), t.hour(), t.minute(), t.second());
 }
 
+void AddAlgorithmPlaceholders(CICTextReport& report, const CICReportAlgorithm& algorithm, QChar dateSeparator,
+                              const CICModel& model)
+{
+    report.AddPlaceholder(QStringLiteral("$name$"), algorithm.Name());
+    report.AddPlaceholder(QStringLiteral("$def$"), algorithm.designation);
+    report.AddPlaceholder(QStringLiteral("$algdate$"), ReportDate(algorithm.modified, dateSeparator));
+    report.AddPlaceholder(QStringLiteral("$algtime$"), ReportTime(algorithm.modified));
+    report.AddPlaceholder(QStringLiteral("$author$"), algorithm.author);
+
+    const CICModelLadderon* current = model.GetCurrentLadderon();
+    const CICLadderon& set = current->GetLadderon();
+    const bool individual = model.m_bIndividual != 0;
+    const auto indexed = [&](int list, CICModelLadderon::Index index) {
+        return individual ? QString() : LadderonListValue(set, list, current->GetIndex(index));
+    };
+    using L = CICModelLadderon;
+    report.AddPlaceholder(QStringLiteral("$parm1$"), set.GetParam1Name());
+    report.AddPlaceholder(QStringLiteral("$parm2$"), set.GetParam2Name());
+    report.AddPlaceholder(QStringLiteral("$parm3$"), set.GetParam3Name());
+    report.AddPlaceholder(QStringLiteral("$basparm1$"), indexed(0, L::baseSize));
+    report.AddPlaceholder(QStringLiteral("$basparm2$"), indexed(1, L::baseHeight));
+    report.AddPlaceholder(QStringLiteral("$basparm3$"), indexed(2, L::baseFullness));
+    report.AddPlaceholder(QStringLiteral("$minparm1$"), indexed(0, L::minSize));
+    report.AddPlaceholder(QStringLiteral("$minparm2$"), indexed(1, L::minHeight));
+    report.AddPlaceholder(QStringLiteral("$minparm3$"), indexed(2, L::minFullness));
+    report.AddPlaceholder(QStringLiteral("$maxparm1$"), indexed(0, L::maxSize));
+    report.AddPlaceholder(QStringLiteral("$maxparm2$"), indexed(1, L::maxHeight));
+    report.AddPlaceholder(QStringLiteral("$maxparm3$"), indexed(2, L::maxFullness));
+}
+
 }   // namespace kv
 
 void WriteSpecificationReport(const CICModel& model, const CICModelTrio& reported, const CICReportAlgorithm& algorithm,
@@ -170,38 +200,19 @@ void WriteSpecificationReport(const CICModel& model, const CICModelTrio& reporte
     const CICModelLadderon* current = model.GetCurrentLadderon();
     const CICLadderon& set = current->GetLadderon();
     const bool individual = model.m_bIndividual != 0;
-    const auto indexed = [&](int list, CICModelLadderon::Index index) {
-        return individual ? QString() : kv::LadderonListValue(set, list, current->GetIndex(index));
-    };
     const auto param4 = [&](CICModelLadderon::Index size, CICModelLadderon::Index fullness) {
         return individual ? QString() : Param4(set, current->GetIndex(size), current->GetIndex(fullness));
     };
 
     CICTextReport report(settings.report);
     const QString name = algorithm.Name();
-    report.AddPlaceholder(QStringLiteral("$name$"), name);
+    kv::AddAlgorithmPlaceholders(report, algorithm, u'/', model);
     QString typeName;
     if (kv::SpecModelType(name, settings.modelTypes, &typeName))
         report.AddPlaceholder(QStringLiteral("$typename$"), typeName);
-    report.AddPlaceholder(QStringLiteral("$def$"), algorithm.designation);
-    report.AddPlaceholder(QStringLiteral("$algdate$"), kv::ReportDate(algorithm.modified, u'/'));
-    report.AddPlaceholder(QStringLiteral("$algtime$"), kv::ReportTime(algorithm.modified));
-    report.AddPlaceholder(QStringLiteral("$author$"), algorithm.author);
-    report.AddPlaceholder(QStringLiteral("$parm1$"), set.GetParam1Name());
-    report.AddPlaceholder(QStringLiteral("$parm2$"), set.GetParam2Name());
-    report.AddPlaceholder(QStringLiteral("$parm3$"), set.GetParam3Name());
     using L = CICModelLadderon;
-    report.AddPlaceholder(QStringLiteral("$basparm1$"), indexed(0, L::baseSize));
-    report.AddPlaceholder(QStringLiteral("$basparm2$"), indexed(1, L::baseHeight));
-    report.AddPlaceholder(QStringLiteral("$basparm3$"), indexed(2, L::baseFullness));
     report.AddPlaceholder(QStringLiteral("$basparm4$"), param4(L::baseSize, L::baseFullness));
-    report.AddPlaceholder(QStringLiteral("$minparm1$"), indexed(0, L::minSize));
-    report.AddPlaceholder(QStringLiteral("$minparm2$"), indexed(1, L::minHeight));
-    report.AddPlaceholder(QStringLiteral("$minparm3$"), indexed(2, L::minFullness));
     report.AddPlaceholder(QStringLiteral("$minparm4$"), param4(L::minSize, L::minFullness));
-    report.AddPlaceholder(QStringLiteral("$maxparm1$"), indexed(0, L::maxSize));
-    report.AddPlaceholder(QStringLiteral("$maxparm2$"), indexed(1, L::maxHeight));
-    report.AddPlaceholder(QStringLiteral("$maxparm3$"), indexed(2, L::maxFullness));
     report.AddPlaceholder(QStringLiteral("$maxparm4$"), param4(L::maxSize, L::maxFullness));
     const CICModelTrioDef& trio = reported.m_TrioDef;
     report.AddPlaceholder(QStringLiteral("$curparm1$"), trio.GetValue(CICModelTrioDef::valSize));

@@ -54,6 +54,12 @@ bool SpecModelType(const QString& algorithmName, const QStringList& modelTypes, 
 // time is not known.
 QString ReportDate(const QDateTime& time, QChar separator);
 QString ReportTime(const QDateTime& time);
+// The placeholders both reports take of the algorithm and the model's size
+// set: $name$, $def$, $algdate$ (its parts joined by dateSeparator),
+// $algtime$, $author$, $parm1$…$parm3$ and the base, smallest and largest
+// values $basparm1$…$maxparm3$ (empty for an individual model).
+void AddAlgorithmPlaceholders(CICTextReport& report, const CICReportAlgorithm& algorithm, QChar dateSeparator,
+                              const CICModel& model);
 
 }   // namespace kv
 

@@ -14,6 +14,17 @@ QString ZipErrorText(zip_error_t* error)
     return QString::fromUtf8(zip_error_strerror(error));
 }
 
+// zip_open gives a bare code; its text needs an error of its own.
+bool OpenFailed(int code, QString* error)
+{
+    zip_error_t reason;
+    zip_error_init_with_code(&reason, code);
+    if (error != nullptr)
+        *error = ZipErrorText(&reason);
+    zip_error_fini(&reason);
+    return false;
+}
+
 } // namespace
 
 bool WriteZipArchive(const QString& path, const QList<ZipEntry>& entries, QString* error)
@@ -23,14 +34,8 @@ bool WriteZipArchive(const QString& path, const QList<ZipEntry>& entries, QStrin
     // libzip writes a temporary file beside the target and renames it over
     // the target in zip_close; a failure there removes the temporary file.
     zip_t* archive = zip_open(name.constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (archive == nullptr) {
-        zip_error_t reason;
-        zip_error_init_with_code(&reason, code);
-        if (error != nullptr)
-            *error = ZipErrorText(&reason);
-        zip_error_fini(&reason);
-        return false;
-    }
+    if (archive == nullptr)
+        return OpenFailed(code, error);
     const auto fail = [&](const QString& text) {
         if (error != nullptr)
             *error = text;
@@ -57,14 +62,8 @@ bool ListZipArchive(const QString& path, QStringList* names, QString* error)
 {
     int code = 0;
     zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (archive == nullptr) {
-        zip_error_t reason;
-        zip_error_init_with_code(&reason, code);
-        if (error != nullptr)
-            *error = ZipErrorText(&reason);
-        zip_error_fini(&reason);
-        return false;
-    }
+    if (archive == nullptr)
+        return OpenFailed(code, error);
     names->clear();
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i)

@@ -5,6 +5,8 @@
 
 #include "vuredaruzaz/docexports.h"
 
+#include "vuredaruzaz/tests/docfixture.h"
+
 #include "model/tests/samplesetfolder.h"
 #include "platform/messages.h"
 #include "platform/regstore.h"
@@ -101,25 +103,14 @@ public:
     QString answer;
 };
 
-class DocExportsTest : public ::testing::Test
+class DocExportsTest : public DocSettingsTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_tmp.isValid());
-        m_catalogue.Build();
-        auto& s = CVuredaruzazDoc::Settings();
-        s = CICDocSettings();
-        s.catalogue = &m_catalogue;
-        s.userName = QStringLiteral("Иванова");
-        s.tmpPath = Path("tmp");
-        s.algorithmPath = Path("alg");
-        QDir().mkpath(s.tmpPath);
-        QDir().mkpath(s.algorithmPath);
-        kv::CurrentRecordingService()->Clear();
+        DocSettingsTest::SetUp();
         kv::ResetModulePasswordSession();
     }
-    QString Path(const char* name) const { return m_tmp.filePath(QString::fromUtf8(name)); }
     static void AddRow(CICAlgorithm& alg, int op, const QString& operand)
     {
         alg.Append();
@@ -139,16 +130,6 @@ protected:
                 operands << alg.GetOperandAt(row);
         return operands;
     }
-    static QStringList Shown()
-    {
-        QStringList texts;
-        for (const auto& e : kv::CurrentRecordingService()->shown)
-            texts << e.text;
-        return texts;
-    }
-
-    QTemporaryDir m_tmp;
-    CICOperatorDefinitions m_catalogue;
 };
 
 TEST_F(DocExportsTest, OldVersionExportWritesLayout22AndKeepsTheOwnPassword)

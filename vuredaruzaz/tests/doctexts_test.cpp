@@ -3,6 +3,8 @@
 
 #include "vuredaruzaz/doctexts.h"
 
+#include "vuredaruzaz/tests/docfixture.h"
+
 #include "platform/messages.h"
 #include "settings/operatorcatalogue.h"
 #include "vuredaruzaz/docexports.h"
@@ -31,32 +33,14 @@ public:
     QString answer;
 };
 
-class DocTextsTest : public ::testing::Test
+class DocTextsTest : public DocSettingsTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_tmp.isValid());
-        m_catalogue.Build();
-        auto& s = CVuredaruzazDoc::Settings();
-        s = CICDocSettings();
-        s.catalogue = &m_catalogue;
-        s.userName = QStringLiteral("Иванова");
-        s.tmpPath = Path("tmp");
-        s.algorithmPath = Path("alg");
-        QDir().mkpath(s.tmpPath);
-        QDir().mkpath(s.algorithmPath);
-        kv::CurrentRecordingService()->Clear();
-    }
-    QString Path(const QString& name) const { return m_tmp.filePath(name); }
     static void Touch(const QString& path)
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-
-    QTemporaryDir m_tmp;
-    CICOperatorDefinitions m_catalogue;
 };
 
 TEST_F(DocTextsTest, DescriptionIsEditedAndSavedWithTheDocument)
