@@ -286,12 +286,22 @@ void StandardFormulas(CVuredaruzazDoc& doc, CICDocOutputHost& host)
                     table.GotoRecord(point);
                 continue;
             }
-            if (found != point) {
-                table.GotoRecord(found);
+            if (found == point) {
+                // The insertion-point row itself: the copy goes in before it
+                // and the old row goes, so that "Yes" leaves one row of the
+                // designation, not two.
+                table.InsertDataFrom(&standard, row, row);
+                table.GotoRecord(point + 1);
                 table.Delete();
-                if (found < point)
-                    --point;
+                point = qMin(point + 1, table.GetNumRecords() - 1);
+                if (point >= 0)
+                    table.GotoRecord(point);
+                continue;
             }
+            table.GotoRecord(found);
+            table.Delete();
+            if (found < point)
+                --point;
         }
         if (point >= 0 && point < table.GetNumRecords())
             table.GotoRecord(point);

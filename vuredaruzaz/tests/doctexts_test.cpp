@@ -5,7 +5,9 @@
 
 #include "vuredaruzaz/tests/docfixture.h"
 
+#include "model/stdformulasfile.h"
 #include "platform/messages.h"
+#include "settings/paramscommon.h"
 #include "settings/operatorcatalogue.h"
 #include "vuredaruzaz/docexports.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
@@ -29,8 +31,16 @@ public:
         *text = answer;
         return true;
     }
+    bool ChooseStandardFormulas(QString* path) override
+    {
+        *path = standardSet;
+        return !standardSet.isEmpty();
+    }
+    void SendCommand(unsigned id) override { sent << id; }
     QString caption;
     QString answer;
+    QString standardSet;
+    QList<unsigned> sent;
 };
 
 class DocTextsTest : public DocSettingsTest
@@ -127,6 +137,68 @@ TEST_F(DocTextsTest, Transliteration)
     // The operand marks go first, so ",т\" becomes ",o\", not ",t\".
     const QString operand = QStringLiteral("А1,т\\,О\\,о\\,Т\\");
     EXPECT_EQ(DocTexts::Transliterate(DocTexts::ReplaceOperandMarks(operand)), QStringLiteral("A1,o\\,A\\,a\\,O\\"));
+}
+
+TEST_F(DocTextsTest, StandardFormulasGoInAfterTheSizeSignsAndAskBeforeReplacing)
+{
+    CICParamsCommon params;
+    params.m_strSizeSignPath = Path("signs");
+    QDir().mkpath(params.m_strSizeSignPath);
+    struct Restore
+    {
+        CICParamsCommon* previous;
+        ~Restore() { SetAppParams(previous); }
+    } restore{SetAppParams(&params)};
+    {
+        CICFormulas standard;
+        CICModelLadderon set;
+        standard.RecreateData(0);
+        standard.AppendFormula(QStringLiteral("Ширина спинки"), QStringLiteral("Шс"), QStringLiteral("Ог/4+1,5"));
+        standard.AppendFormula(QStringLiteral("Длина"), QStringLiteral("Дл"), QStringLiteral("50"));
+        standard.AppendFormula(QStringLiteral("Обхват груди"), QStringLiteral("Ог"), QStringLiteral("90"), QStringLiteral("s"));
+        SaveStandardFormulas(standard, set, StandardFormulasPath(params.m_strSizeSignPath, QStringLiteral("Платья")));
+    }
+
+    CVuredaruzazDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    CICFormulas& table = doc.m_formulas;
+    table.RecreateData(0);
+    table.AppendFormula(QStringLiteral("Обхват груди"), QStringLiteral("Ог"), QStringLiteral("88"), QStringLiteral("s"));
+    table.AppendFormula(QStringLiteral("Ширина спинки"), QStringLiteral("Шс"), QStringLiteral("Ог/4"));
+    table.GotoRecord(0);
+    const auto designations = [&table] {
+        QStringList list;
+        for (int row = 0; row < table.GetNumRecords(); ++row)
+            list << table.GetText(row, CICFormulas::fldDef);
+        return list;
+    };
+
+    DocTextsHost host;
+    DocTexts::StandardFormulas(doc, host);   // cancelled
+    EXPECT_EQ(designations(), (QStringList{QStringLiteral("Ог"), QStringLiteral("Шс")}));
+
+    // "No" keeps the own Шс; the new Дл goes in past the size signs; the
+    // set's size sign is never copied.
+    host.standardSet = Path("signs/Платья.stdfrm");
+    kv::CurrentRecordingService()->answers = {kv::AnsNo};
+    DocTexts::StandardFormulas(doc, host);
+    EXPECT_EQ(designations(), (QStringList{QStringLiteral("Ог"), QStringLiteral("Дл"), QStringLiteral("Шс")}));
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(Shown()[0].startsWith(QStringLiteral("Формула Шс Ог/4 Ширина спинки\nуже существует.")))
+        << Shown()[0].toStdString();
+    EXPECT_EQ(table.GetText(2, CICFormulas::fldFormula), QStringLiteral("Ог/4"));
+    EXPECT_EQ(host.sent, QList<unsigned>{DocTexts::ID_RECALCULATE});
+
+    // "Yes" replaces: Шс below the insertion point, and Дл, which is the
+    // insertion-point row itself, each left once with the set's formula.
+    kv::CurrentRecordingService()->Clear();
+    kv::CurrentRecordingService()->answers = {kv::AnsYes, kv::AnsYes};
+    table.GotoRecord(0);
+    DocTexts::StandardFormulas(doc, host);
+    EXPECT_EQ(Shown().size(), 2);
+    EXPECT_EQ(designations(), (QStringList{QStringLiteral("Ог"), QStringLiteral("Шс"), QStringLiteral("Дл")}));
+    EXPECT_EQ(table.GetText(1, CICFormulas::fldFormula), QStringLiteral("Ог/4+1,5"));
+    EXPECT_EQ(table.GetText(2, CICFormulas::fldFormula), QStringLiteral("50"));
 }
 
 } // namespace
