@@ -6,6 +6,7 @@
 
 #include "output/textreport.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
