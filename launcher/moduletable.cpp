@@ -165,7 +165,7 @@ int CModuleTable::StartModule(int row, const Rights& rights) const
         if (r.userArg == CModuleUserArg::Login) {
             arguments << QStringLiteral("/u") << m_strUser;
             // Without a token the module asks for the password itself.
-            token = kv::CreateLaunchToken(m_strUser);
+            token = kv::CreateLaunchToken(m_strUser, ProgramFile(row));
             if (!token.isEmpty())
                 arguments << kv::LaunchTokenOption() << token;
         } else if (r.userArg == CModuleUserArg::Plain) {
@@ -174,7 +174,7 @@ int CModuleTable::StartModule(int row, const Rights& rights) const
     }
     if (!kv::StartProgramDetached(program, arguments)) {
         if (!token.isEmpty())
-            kv::ConsumeLaunchToken(token, m_strUser);
+            kv::ConsumeLaunchToken(token, m_strUser, ProgramFile(row));
         kv::MessageBoxId(IDS_MODULE_NOT_INSTALLED, kv::MsgOk);
         return -1;
     }

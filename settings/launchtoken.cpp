@@ -47,6 +47,20 @@ bool IsPrivateFolder(const QString& folder)
         && (info.permissions() & OthersAndGroup()) == 0;
 }
 
+// A token's age is fine within its lifetime (and a few seconds ahead, for
+// clocks of other file systems).
+bool IsFresh(const QFileInfo& info)
+{
+    const qint64 age = info.lastModified().secsTo(QDateTime::currentDateTime());
+    return age >= -5 && age <= kLaunchTokenLifetimeSeconds;
+}
+
+// The file's text: the module on the first line, then the user's name.
+QByteArray TokenText(const QString& userName, const QString& module)
+{
+    return module.toUtf8() + '\n' + userName.toUtf8();
+}
+
 } // namespace
 
 QString LaunchTokenFolder()
@@ -64,7 +78,7 @@ void SetLaunchTokenFolder(const QString& folder)
     FolderOverride() = folder;
 }
 
-QString CreateLaunchToken(const QString& userName)
+QString CreateLaunchToken(const QString& userName, const QString& module)
 {
     const QString folder = LaunchTokenFolder();
     if (!QFileInfo::exists(folder)) {
@@ -82,7 +96,7 @@ QString CreateLaunchToken(const QString& userName)
     QFile file(JoinPath(folder, id));
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnlyFile))
         return QString();
-    const QByteArray name = userName.toUtf8();
+    const QByteArray name = TokenText(userName, module);
     if (file.write(name) != name.size() || !file.flush()) {
         file.remove();
         return QString();
@@ -91,8 +105,9 @@ QString CreateLaunchToken(const QString& userName)
     return id;
 }
 
-bool ConsumeLaunchToken(const QString& tokenId, const QString& userName)
+bool ConsumeLaunchToken(const QString& tokenId, const QString& userName, const QString& module)
 {
+    RemoveExpiredLaunchTokens();
     // Only a well-formed id may name a file: no path can come in here.
     if (!IsTokenId(tokenId))
         return false;
@@ -106,12 +121,7 @@ bool ConsumeLaunchToken(const QString& tokenId, const QString& userName)
 
     QByteArray stored;
     bool sound = info.isFile() && !info.isSymLink() && info.ownerId() == QFileInfo(folder).ownerId()
-        && (info.permissions() & OthersAndGroup()) == 0;
-    if (sound) {
-        const QDateTime written = info.lastModified();
-        const qint64 age = written.secsTo(QDateTime::currentDateTime());
-        sound = age >= -5 && age <= kLaunchTokenLifetimeSeconds;
-    }
+        && (info.permissions() & OthersAndGroup()) == 0 && IsFresh(info);
     if (sound) {
         QFile file(path);
         sound = file.open(QIODevice::ReadOnly);
@@ -120,7 +130,20 @@ bool ConsumeLaunchToken(const QString& tokenId, const QString& userName)
     }
     // Removed before the answer: a token never works twice.
     const bool removed = QFile::remove(path);
-    return sound && removed && !userName.isEmpty() && stored == userName.toUtf8();
+    return sound && removed && !userName.isEmpty() && !module.isEmpty() && stored == TokenText(userName, module);
+}
+
+int RemoveExpiredLaunchTokens()
+{
+    const QString folder = LaunchTokenFolder();
+    if (!IsPrivateFolder(folder))
+        return 0;
+    int removed = 0;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::System | QDir::Hidden);
+    for (const QFileInfo& file : files)
+        if (IsTokenId(file.fileName()) && !IsFresh(file) && QFile::remove(file.absoluteFilePath()))
+            ++removed;
+    return removed;
 }
 
 } // namespace kv

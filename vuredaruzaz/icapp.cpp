@@ -5,6 +5,7 @@
 #include "platform/profile.h"
 #include "platform/regstore.h"
 #include "settings/defaultoperands.h"
+#include "settings/filecopy.h"
 #include "tabulon/field.h"
 
 #include <QDir>
@@ -54,36 +55,6 @@ QString SectionKey(const QString& section)
     return kv::ProfileKeyPath() + QLatin1Char('\\') + section;
 }
 
-QString WithoutTrailingSeparators(QString path)
-{
-    while (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))))
-        path.chop(1);
-    return path;
-}
-
-// Copies a file or a whole folder to target; false at the first failure.
-bool CopyEntry(const QFileInfo& from, const QString& target)
-{
-    if (from.isDir()) {
-        if (!QDir().mkpath(target))
-            return false;
-        QDirIterator it(from.absoluteFilePath(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-        while (it.hasNext()) {
-            it.next();
-            if (!CopyEntry(it.fileInfo(), QDir(target).filePath(it.fileName())))
-                return false;
-        }
-        return true;
-    }
-    QFile::remove(target);
-    return QFile::copy(from.absoluteFilePath(), target);
-}
-
-bool RemoveEntry(const QFileInfo& info)
-{
-    return info.isDir() ? QDir(info.absoluteFilePath()).removeRecursively() : QFile::remove(info.absoluteFilePath());
-}
-
 } // namespace
 
 unsigned CICApp::HelpTopic(unsigned context)
@@ -114,52 +85,7 @@ bool CICApp::WriteProfileDword(const QString& section, const QString& entry, uin
 
 void CICApp::CopyFilesToFolder(int operation, const QStringList& sources, const QString& destination, unsigned flags)
 {
-    (void)flags;   // nothing is ever asked: the copies overwrite
-    // The sources in the shell operation's one zero-separated list.
-    struct Source
-    {
-        QString path;
-        QString folder;
-        QString pattern;
-    };
-    std::vector<Source> list;
-    unsigned position = 0;
-    for (const QString& stored : sources) {
-        QString path = stored;
-        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        const qsizetype wild = path.indexOf(QStringLiteral("/*."));
-        const QString tested = wild >= 0 ? path.left(wild) : path;
-        if (!QFileInfo::exists(tested))
-            continue;
-        path = WithoutTrailingSeparators(path);
-        const int length = int(path.size());
-        if (position + unsigned(length) + 2 > unsigned(MAX_SOURCE_LIST))
-            throw CICException(QStringLiteral("ERROR: max_length = %d uPos = %u length = %d"), MAX_SOURCE_LIST,
-                               position, length);
-        position += unsigned(length) + 1;
-        list.push_back({path, wild >= 0 ? tested : QString(), wild >= 0 ? path.mid(wild + 1) : QString()});
-    }
-    QString target = destination;
-    target = WithoutTrailingSeparators(target.replace(QLatin1Char('\\'), QLatin1Char('/')));
-    if (!QFileInfo(target).isDir() && !CreateDirectoryChain(target))
-        throw CICException(IDS_FOLDER_NOT_MADE, destination);
-    if (target.size() > MAX_SOURCE_LIST - 2)
-        throw CICException(QStringLiteral("max = %d uPos = %u length = %d"), MAX_SOURCE_LIST, 0u, int(target.size()));
-    for (const Source& source : list) {
-        QFileInfoList entries;
-        if (source.pattern.isEmpty())
-            entries.append(QFileInfo(source.path));
-        else
-            entries = QDir(source.folder).entryInfoList({source.pattern}, QDir::Files | QDir::Hidden);
-        for (const QFileInfo& entry : entries) {
-            const QString to = QDir(target).filePath(entry.fileName());
-            bool ok = CopyEntry(entry, to);
-            if (ok && operation == FO_MOVE)
-                ok = RemoveEntry(entry);
-            if (!ok)
-                throw CICException(IDS_COPY_FAILED, QDir::toNativeSeparators(source.path), destination);
-        }
-    }
+    kv::CopyFilesToFolder(operation == FO_MOVE, sources, destination, flags);
 }
 
 int CICApp::MergeStringList(CICDataSetDefaultOperandValues& table, const QStringList& strings)

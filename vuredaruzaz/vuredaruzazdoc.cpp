@@ -593,25 +593,27 @@ void CVuredaruzazDoc::Load(CArchive& ar)
 
 void CVuredaruzazDoc::WriteAlgorithm(CArchive& ar, int version)
 {
+    // A called algorithm being exported stands in for the document's own.
+    CICAlgorithm& written = m_bCopyWriting && m_pCopiedAlgorithm != nullptr ? *m_pCopiedAlgorithm : m_algorithm;
     if (version > 14) {
         // Readers take the text kind from the layout version.
-        const int kind = m_algorithm.m_bNewLayout;
-        m_algorithm.m_bNewLayout = version > 17 ? 1 : 0;
+        const int kind = written.m_bNewLayout;
+        written.m_bNewLayout = version > 17 ? 1 : 0;
         try {
-            m_algorithm.Serialize(ar);
+            written.Serialize(ar);
         } catch (...) {
-            m_algorithm.m_bNewLayout = kind;
+            written.m_bNewLayout = kind;
             throw;
         }
-        m_algorithm.m_bNewLayout = kind;
+        written.m_bNewLayout = kind;
         return;
     }
     // Old readers know the template operator under its former id.
     CICAlgorithm old;
     old.CreateFields(m_algorithm.GetCatalogue());
-    old.TakeCopyOf(m_algorithm);
+    old.TakeCopyOf(written);
     old.m_bNewLayout = 0;
-    SetUnicode(old, m_algorithm.m_bStoreUnicode);
+    SetUnicode(old, written.m_bStoreUnicode);
     old.ConvertOperatorsForVersion14();
     old.Serialize(ar);
 }
@@ -701,6 +703,8 @@ void CVuredaruzazDoc::Store(CArchive& ar)
     ar << int32_t(0) << int32_t(0);
     m_nBlockPos[3] = int32_t(StreamPos(ar));
     SetUnicode(m_algorithm, unicode);
+    if (m_bCopyWriting && m_pCopiedAlgorithm != nullptr)
+        SetUnicode(*m_pCopiedAlgorithm, unicode);
     WriteAlgorithm(ar, W);
     SetUnicode(m_formulas, unicode);
     m_formulas.Serialize(ar);

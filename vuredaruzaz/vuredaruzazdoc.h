@@ -20,6 +20,7 @@
 #include <vector>
 
 class CArchive;
+class CICDocOutputHost;
 class CICOperatorDefinitions;
 class CVuredaruzazDoc;
 
@@ -349,6 +350,20 @@ public:
     static int HasBarReference(const QString& text);
     // False for an index outside the called algorithms.
     bool DeleteCalledAlgorithm(int index);
+    // Writes a called algorithm as an algorithm file below the folder (its
+    // stored path without the drive); false for an index outside the list.
+    // A failed write is not reported.
+    bool ExportCalledAlgorithm(int index, const QString& folder);
+    // The same for an embedded module (the called-modules list).
+    bool ExportModule(int index, const QString& folder);
+    // The called algorithm written in place of the document's own while
+    // copy-writing mode is on; null otherwise.
+    CICAlgorithm* m_pCopiedAlgorithm = nullptr;
+    // The specification of a trio of the model (the host's trio choice)
+    // from the templates of the type; the norms of chosen pieces for the
+    // marked trios.
+    void CreateSpecification(const QString& folder, const QString& type, CICDocOutputHost& host);
+    void ExportNorms(CICDocOutputHost& host);
     void DeleteCalledAlgorithms() { m_arCalled.clear(); }
     void DeleteModules() { m_arModules.clear(); }
 
@@ -367,6 +382,8 @@ public:
     void UseSizeSignSet(const CICModelLadderon& set);
 
 private:
+    // Writes a copy of the algorithm below the folder in copy-writing mode.
+    void ExportAlgorithmCopy(CICAlgorithm& algorithm, const QString& folder);
     // The production record of the model as it stands, written after the
     // file: the statement, or the reason it cannot be made.
     struct PendingRecord

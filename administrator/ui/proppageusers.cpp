@@ -1,31 +1,153 @@
 #include "administrator/ui/proppageusers.h"
 
+#include "geometry/exception.h"
+#include "platform/messages.h"
 #include "platform/strings.h"
+#include "settings/params.h"
+#include "settings/paramscommon.h"
 #include "settings/passwordhash.h"
-#include "settings/userdata.h"
 #include "tabulon/field.h"
 
-#include <QComboBox>
+#include <QApplication>
+#include <QFileDialog>
 #include <QHBoxLayout>
-#include <QHeaderView>
+#include <QInputDialog>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kColumnWidth = 150;
 
-void SetPasswordCell(QAbstractItemModel* model, const QModelIndex& index, const QString& stored)
+// The grid column of a table column: the marks column comes first.
+int GridColumn(int column)
 {
-    model->setData(index, stored, CICPropPageUsers::StoredRole);
-    model->setData(index, stored.isEmpty() ? QString() : CICPropPageUsers::Mask(), Qt::DisplayRole);
+    return column + 1;
 }
 
+// Copies one user row of a table to the end of another.
+void AppendUser(CICUserData& to, CICUserData& from, int row)
+{
+    BYTE* record = from.GetRecordPtr(row);
+    to.Append();
+    for (int column = 0; column < CICUserData::numColumns; ++column) {
+        const CICField* source = from.GetField(column);
+        if (source->GetIsNull(record))
+            continue;
+        if (column >= CICUserData::colFirstRight)
+            to.GetField(column)->SetAsInteger(source->GetAsInteger(record));
+        else
+            to.GetField(column)->SetAsString(source->GetAsString(record));
+    }
+    to.Post();
+}
+
+void CopyUsers(CICUserData& to, CICUserData& from)
+{
+    to.RecreateData(0);
+    for (int row = 0; row < from.GetNumRecords(); ++row)
+        AppendUser(to, from, row);
+}
+
+// The dialogs of the backup buttons.
+class CICAdminBackupHost : public CICProgramBackupHost
+{
+public:
+    explicit CICAdminBackupHost(QWidget* parent) : m_parent(parent) {}
+    QString ChooseFolder(const QString& title, const QString& start) override
+    {
+        return QFileDialog::getExistingDirectory(m_parent, title, start);
+    }
+    bool AskName(const QString& caption, QString* name) override
+    {
+        bool ok = false;
+        const QString text = QInputDialog::getText(m_parent, caption, caption, QLineEdit::Normal, *name, &ok);
+        if (ok)
+            *name = text;
+        return ok;
+    }
+    bool ChooseFromList(const QString& caption, const QStringList& items, int* index) override
+    {
+        bool ok = false;
+        const QString item = QInputDialog::getItem(m_parent, caption, caption, items, 0, false, &ok);
+        *index = ok ? int(items.indexOf(item)) : -1;
+        return ok && *index >= 0;
+    }
+
+private:
+    QWidget* m_parent;
+};
+
 } // namespace
+
+// ---------------------------------------------------------------- grid
+
+void CICUsersGrid::MaskPasswords()
+{
+    CICDataSet* users = GetDataSet();
+    if (users == nullptr)
+        return;
+    const int col = GridColumn(CICUserData::colPassword);
+    for (int row = GetFixedRowCount(); row < GetRowCount(); ++row) {
+        const int record = RecordOfGridRow(row);
+        if (record < 0)
+            continue;
+        const bool set = !users->GetField(CICUserData::colPassword)->GetAsString(users->GetRecordPtr(record)).isEmpty();
+        SetItemText(row, col, set ? CICPropPageUsers::Mask() : QString());
+    }
+    viewport()->update();
+}
+
+void CICUsersGrid::OnDataSetMessage(unsigned message, unsigned wParam, int lParam)
+{
+    CICDbGrid::OnDataSetMessage(message, wParam, lParam);
+    MaskPasswords();
+}
+
+bool CICUsersGrid::IsCellEditable(int row, int col) const
+{
+    // Neither typing nor pasting reaches a password: only the dialog.
+    if (col == GridColumn(CICUserData::colPassword))
+        return false;
+    return CICDbGrid::IsCellEditable(row, col);
+}
+
+int CICUsersGrid::RecordOfGridRow(int row) const
+{
+    return GetDataSet() != nullptr && row >= GetFixedRowCount() ? GetDataSet()->GetRecordRealNumber(row - GetFixedRowCount())
+                                                                 : -1;
+}
+
+void CICUsersGrid::OnEndEdit(int row, int col)
+{
+    CICDbGrid::OnEndEdit(row, col);
+    if (col == GridColumn(CICUserData::colPassword))
+        MaskPasswords();
+}
+
+void CICUsersGrid::OnEditCell(int row, int col, unsigned firstChar)
+{
+    if (col != GridColumn(CICUserData::colPassword)) {
+        CICDbGrid::OnEditCell(row, col, firstChar);
+        return;
+    }
+    const int record = RecordOfGridRow(row);
+    if (record < 0 || !m_askPassword)
+        return;
+    const QString typed = m_askPassword(record);
+    if (typed.isEmpty())
+        return;
+    CICDataSet* users = GetDataSet();
+    users->GotoRecord(record);
+    users->Edit();
+    users->GetField(CICUserData::colPassword)->SetAsString(kv::HashPassword(typed));
+    users->Post();
+}
+
+// ---------------------------------------------------------------- page
 
 const QString& CICPropPageUsers::Mask()
 {
@@ -33,40 +155,47 @@ const QString& CICPropPageUsers::Mask()
     return mask;
 }
 
-CICPropPageUsers::CICPropPageUsers(CICUserData& users, QWidget* parent)
-    : QWidget(parent), m_users(users), m_grid(new QTableWidget(this))
+CICPropPageUsers::CICPropPageUsers(CICUserData& users, QWidget* parent, const CICParams* params)
+    : QWidget(parent), m_users(users), m_pParams(params), m_grid(new CICUsersGrid(this))
 {
     setWindowTitle(kv::LoadStr(IDD));
-    CICPrivUser& levels = m_users.GetPrivUser();
-    for (int row = 0; row < levels.GetNumRecords(); ++row)
-        m_levelNames << levels.GetField(CICPrivUser::colPriv)->GetAsString(levels.GetRecordPtr(row));
-
+    CopyUsers(m_rows, m_users);
     m_grid->setObjectName(QStringLiteral("grid"));
-    m_grid->setColumnCount(CICUserData::numColumns);
-    QStringList captions;
+    m_grid->InitTipsAndDrop();
+    m_grid->EnableTitleTips(false);
+    m_grid->SetEditable(true);
+    m_grid->SetMultiLine(true);
+    // Whole rows are selected and copied.
+    m_grid->EnableSelection(true);
+    m_grid->SetListMode(true);
+    m_grid->SetDataSet(&m_rows);
     for (int column = 0; column < CICUserData::numColumns; ++column)
-        captions << m_users.GetField(column)->GetFieldName();
-    m_grid->setHorizontalHeaderLabels(captions);
-    for (int column = 0; column < CICUserData::numColumns; ++column)
-        m_grid->setColumnWidth(column, kColumnWidth);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setItemDelegateForColumn(CICUserData::colPassword, new CICPasswordDelegate(m_grid));
-    auto* rights = new CICRightDelegate(m_levelNames, m_grid);
-    for (int column = CICUserData::colFirstRight; column <= CICUserData::colLastRight; ++column)
-        m_grid->setItemDelegateForColumn(column, rights);
-    m_grid->setRowCount(m_users.GetNumRecords());
-    for (int row = 0; row < m_users.GetNumRecords(); ++row)
-        FillRow(row, row);
-    if (m_grid->rowCount() > 0)
-        m_grid->setCurrentCell(0, 0);
-
-    auto shortcut = [this](const QKeySequence& keys, void (CICPropPageUsers::*handler)()) {
-        auto* sc = new QShortcut(keys, m_grid);
-        sc->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(sc, &QShortcut::activated, this, handler);
+        m_grid->SetColumnWidth(GridColumn(column), kColumnWidth);
+    m_grid->ExpandFloatColumnsToFit();
+    m_grid->MaskPasswords();
+    m_grid->m_askPassword = [this](int record) {
+        bool ok = false;
+        const QString name = m_rows.GetField(CICUserData::colName)->GetAsString(m_rows.GetRecordPtr(record));
+        const QString typed = QInputDialog::getText(this, kv::LoadStr(IDD), name, QLineEdit::Password, QString(), &ok);
+        return ok ? typed : QString();
     };
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_I), &CICPropPageUsers::OnInsertRow);
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), &CICPropPageUsers::OnDeleteRow);
+
+    // Accelerator table 3111: keys become the page's commands.
+    const struct
+    {
+        QKeySequence keys;
+        unsigned id;
+    } keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_I), ID_INSERT_ROW},    {QKeySequence(Qt::CTRL | Qt::Key_Y), ID_DELETE_ROW},
+        {QKeySequence(Qt::CTRL | Qt::Key_C), ID_EDIT_COPY},     {QKeySequence(Qt::CTRL | Qt::Key_Insert), ID_EDIT_COPY},
+        {QKeySequence(Qt::CTRL | Qt::Key_V), ID_EDIT_PASTE},    {QKeySequence(Qt::SHIFT | Qt::Key_Insert), ID_EDIT_PASTE},
+    };
+    for (const auto& key : keys) {
+        auto* shortcut = new QShortcut(key.keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        const unsigned id = key.id;
+        connect(shortcut, &QShortcut::activated, this, [this, id] { OnCommand(id); });
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_grid);
@@ -74,11 +203,18 @@ CICPropPageUsers::CICPropPageUsers(CICUserData& users, QWidget* parent)
     const int ids[3] = {IDC_COPY_OTHER, IDC_BACKUP_DATA, IDC_BACKUP_PROGRAM};
     for (int i = 0; i < 3; ++i) {
         m_buttons[i] = new QPushButton(kv::LoadStr(unsigned(ids[i])), this);
-        // The copy and backup commands are not part of this program yet.
-        m_buttons[i]->setEnabled(false);
+        m_buttons[i]->setObjectName(QString::number(ids[i]));
         row->addWidget(m_buttons[i]);
     }
+    connect(m_buttons[0], &QPushButton::clicked, this, &CICPropPageUsers::OnCopyFromOtherInstallation);
+    connect(m_buttons[1], &QPushButton::clicked, this, &CICPropPageUsers::OnBackupAllData);
+    connect(m_buttons[2], &QPushButton::clicked, this, &CICPropPageUsers::OnBackupProgram);
     layout->addLayout(row);
+}
+
+CICPropPageUsers::~CICPropPageUsers()
+{
+    m_grid->SetDataSet(nullptr);
 }
 
 QPushButton* CICPropPageUsers::Button(int id) const
@@ -91,116 +227,98 @@ QPushButton* CICPropPageUsers::Button(int id) const
     }
 }
 
-void CICPropPageUsers::SetLevel(int row, int column, int level)
+bool CICPropPageUsers::OnCommand(unsigned id)
 {
-    auto* item = new QTableWidgetItem(level >= 0 && level < m_levelNames.size() ? m_levelNames[level] : QString());
-    item->setData(LevelRole, level);
-    m_grid->setItem(row, column, item);
-}
-
-void CICPropPageUsers::FillRow(int row, int record)
-{
-    auto* name = new QTableWidgetItem;
-    auto* password = new QTableWidgetItem;
-    m_grid->setItem(row, CICUserData::colName, name);
-    m_grid->setItem(row, CICUserData::colPassword, password);
-    if (record < 0) {
-        SetPasswordCell(m_grid->model(), m_grid->model()->index(row, CICUserData::colPassword), QString());
-        for (int column = CICUserData::colFirstRight; column <= CICUserData::colLastRight; ++column)
-            SetLevel(row, column, -1);
-        return;
+    // Only while the focus is on the grid itself (an in-place editor
+    // keeps its own keys).
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != m_grid && focus != m_grid->viewport())
+        return false;
+    switch (id) {
+    case ID_INSERT_ROW: OnInsertRow(); return true;
+    case ID_DELETE_ROW: OnDeleteRow(); return true;
+    case ID_EDIT_COPY: OnEditCopy(); return true;
+    case ID_EDIT_PASTE: OnEditPaste(); return true;
+    default: return false;
     }
-    BYTE* data = m_users.GetRecordPtr(record);
-    name->setText(m_users.GetField(CICUserData::colName)->GetAsString(data));
-    SetPasswordCell(m_grid->model(), m_grid->model()->index(row, CICUserData::colPassword),
-                    m_users.GetField(CICUserData::colPassword)->GetAsString(data));
-    for (int column = CICUserData::colFirstRight; column <= CICUserData::colLastRight; ++column) {
-        const CICField* field = m_users.GetField(column);
-        SetLevel(row, column, field->GetIsNull(data) ? -1 : field->GetAsInteger(data));
-    }
-}
-
-void CICPropPageUsers::SetPassword(int row, const QString& password)
-{
-    if (password.isEmpty())
-        return;
-    SetPasswordCell(m_grid->model(), m_grid->model()->index(row, CICUserData::colPassword),
-                    kv::HashPassword(password));
 }
 
 void CICPropPageUsers::OnInsertRow()
 {
-    const int row = qMax(0, m_grid->currentRow());
-    m_grid->insertRow(row);
-    FillRow(row, -1);
-    m_grid->setCurrentCell(row, 0);
+    const int row = m_rows.GetCurRecord();
+    if (row >= 0 && !m_rows.CanInsertRecord(row))
+        return;
+    if (m_rows.GetNumRecords() == 0)
+        m_rows.Append();
+    else
+        m_rows.Insert();
+    m_rows.Post();
 }
 
 void CICPropPageUsers::OnDeleteRow()
 {
-    const int row = m_grid->currentRow();
-    if (m_grid->rowCount() <= 1 || row < 0)
-        return;   // the last user stays
-    m_grid->removeRow(row);
+    const int row = m_rows.GetCurRecord();
+    // The last user stays.
+    if (m_rows.GetNumShowRecords() > 1 && row >= 0 && m_rows.CanDeleteRecord(row))
+        m_rows.Delete();
+}
+
+void CICPropPageUsers::OnEditCopy()
+{
+    m_grid->OnEditCopy();
+}
+
+void CICPropPageUsers::OnEditPaste()
+{
+    m_grid->OnEditPaste();
+    m_grid->MaskPasswords();
+}
+
+void CICPropPageUsers::SetPassword(int row, const QString& password)
+{
+    if (password.isEmpty() || row < 0 || row >= m_rows.GetNumRecords())
+        return;
+    m_rows.GotoRecord(row);
+    m_rows.Edit();
+    m_rows.GetField(CICUserData::colPassword)->SetAsString(kv::HashPassword(password));
+    m_rows.Post();
 }
 
 void CICPropPageUsers::Apply()
 {
-    m_users.RecreateData(0);
-    for (int row = 0; row < m_grid->rowCount(); ++row) {
-        m_users.Append();
-        const QTableWidgetItem* name = m_grid->item(row, CICUserData::colName);
-        const QTableWidgetItem* password = m_grid->item(row, CICUserData::colPassword);
-        const QString nameText = name ? name->text() : QString();
-        const QString stored = password ? password->data(StoredRole).toString() : QString();
-        if (!nameText.isEmpty())
-            m_users.GetField(CICUserData::colName)->SetAsString(nameText);
-        if (!stored.isEmpty())
-            m_users.GetField(CICUserData::colPassword)->SetAsString(stored);
-        for (int column = CICUserData::colFirstRight; column <= CICUserData::colLastRight; ++column) {
-            const QTableWidgetItem* item = m_grid->item(row, column);
-            const int level = item ? item->data(LevelRole).toInt() : -1;
-            if (level >= 0)
-                m_users.GetField(column)->SetAsInteger(level);
-        }
-        m_users.Post();
+    const eDSState state = m_rows.GetState();
+    if (state == dsEdit || state == dsInsert)
+        m_rows.Post();
+    CopyUsers(m_users, m_rows);
+}
+
+void CICPropPageUsers::RunBackup(const std::function<void(const CICParams&, CICProgramBackupHost&)>& backup)
+{
+    const CICParams* params = m_pParams != nullptr ? m_pParams : GetAppParams();
+    if (params == nullptr)
+        return;
+    if (m_pHost == nullptr) {
+        m_ownHost = std::make_unique<CICAdminBackupHost>(this);
+        m_pHost = m_ownHost.get();
+    }
+    try {
+        backup(*params, *m_pHost);
+    } catch (const CException& e) {
+        kv::MessageBox(e.GetErrorMessage(), kv::MsgOk | kv::MsgIconWarning);
     }
 }
 
-QWidget* CICPasswordDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
+void CICPropPageUsers::OnCopyFromOtherInstallation()
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setEchoMode(QLineEdit::Password);
-    return edit;
+    RunBackup([](const CICParams& params, CICProgramBackupHost& host) { kv::CopyFromOtherInstallation(params, host); });
 }
 
-void CICPasswordDelegate::setEditorData(QWidget* editor, const QModelIndex&) const
+void CICPropPageUsers::OnBackupAllData()
 {
-    static_cast<QLineEdit*>(editor)->clear();
+    RunBackup([](const CICParams& params, CICProgramBackupHost& host) { kv::BackupAllData(params, host); });
 }
 
-void CICPasswordDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+void CICPropPageUsers::OnBackupProgram()
 {
-    const QString typed = static_cast<QLineEdit*>(editor)->text();
-    if (!typed.isEmpty())   // leaving the line empty keeps the password
-        SetPasswordCell(model, index, kv::HashPassword(typed));
-}
-
-QWidget* CICRightDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
-{
-    auto* combo = new QComboBox(parent);
-    combo->addItems(m_names);
-    return combo;
-}
-
-void CICRightDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
-{
-    static_cast<QComboBox*>(editor)->setCurrentIndex(index.data(CICPropPageUsers::LevelRole).toInt());
-}
-
-void CICRightDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
-{
-    const int level = static_cast<QComboBox*>(editor)->currentIndex();
-    model->setData(index, level, CICPropPageUsers::LevelRole);
-    model->setData(index, level >= 0 ? m_names[level] : QString(), Qt::DisplayRole);
+    RunBackup([](const CICParams& params, CICProgramBackupHost& host) { kv::BackupProgram(params, host); });
 }

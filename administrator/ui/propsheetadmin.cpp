@@ -24,7 +24,7 @@ CICPropSheetAdmin::CICPropSheetAdmin(QWidget* parent, CICParamsCommon* params)
 
     m_folders[0] = new CICPropPageFolder1(*m_params);
     m_folders[1] = new CICPropPageFolder2(*m_params);
-    m_users = new CICPropPageUsers(m_params->m_users);
+    m_users = new CICPropPageUsers(m_params->m_users, nullptr, m_params);
     m_folders[0]->EnsureCreated();
     m_folders[1]->EnsureCreated();
     m_pages->addTab(m_folders[0], kv::LoadStr(CICPropPageFolder1::IDD));

@@ -161,7 +161,7 @@ bool CLadderonApp::LoginAndOpen(const CICCommandLineInfo& info, const QString& c
 {
     if (!m_pFrame)
         CreateFrame();
-    m_strUser = kv::LogIn(m_params, info, loginAsk);
+    m_strUser = kv::LogIn(m_params, info, loginAsk, QStringLiteral("ladderon"));
     if (m_strUser.isEmpty())
         return false;
     // A set chosen at start wins over the command line's file.

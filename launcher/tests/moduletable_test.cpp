@@ -105,7 +105,7 @@ TEST_F(ModuleTableTest, ConstructionProgramGetsTheUserAndAOneTimeToken)
     EXPECT_EQ(file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
-    EXPECT_FALSE(kv::ConsumeLaunchToken(token, QStringLiteral("Иван")));   // another name
+    EXPECT_FALSE(kv::ConsumeLaunchToken(token, QStringLiteral("Иван"), QStringLiteral("devirevorav")));   // another name
     EXPECT_FALSE(QFile::exists(file.filePath()));                           // and gone
     EXPECT_TRUE(Messages().isEmpty());
 }
@@ -144,34 +144,67 @@ TEST_F(ModuleTableTest, UserArgumentsOfEachRow)
     }
 }
 
-TEST_F(ModuleTableTest, TokenIsGoodOnceForItsUser)
+TEST_F(ModuleTableTest, TokenIsGoodOnceForItsUserAndItsModule)
 {
-    const QString token = kv::CreateLaunchToken(QStringLiteral("Admin"));
+    const QString module = QStringLiteral("devirevorav");
+    const QString admin = QStringLiteral("Admin");
+    const QString token = kv::CreateLaunchToken(admin, module);
     ASSERT_EQ(token.size(), 32);
-    EXPECT_NE(kv::CreateLaunchToken(QStringLiteral("Admin")), token);
-    EXPECT_TRUE(kv::ConsumeLaunchToken(token, QStringLiteral("Admin")));
-    EXPECT_FALSE(kv::ConsumeLaunchToken(token, QStringLiteral("Admin")));
+    EXPECT_NE(kv::CreateLaunchToken(admin, module), token);
+    EXPECT_TRUE(kv::ConsumeLaunchToken(token, admin, module));
+    EXPECT_FALSE(kv::ConsumeLaunchToken(token, admin, module));
 
     for (const QString& bad : {QString(), QStringLiteral("../tokens/x"), token.toUpper(), token.left(31)})
-        EXPECT_FALSE(kv::ConsumeLaunchToken(bad, QStringLiteral("Admin"))) << bad.toStdString();
+        EXPECT_FALSE(kv::ConsumeLaunchToken(bad, admin, module)) << bad.toStdString();
+
+    // Made for the marker module: the construction program does not take it.
+    const QString marker = kv::CreateLaunchToken(admin, QStringLiteral("kroveta-marker"));
+    EXPECT_FALSE(kv::ConsumeLaunchToken(marker, admin, module));
+    EXPECT_FALSE(kv::ConsumeLaunchToken(marker, admin, QStringLiteral("kroveta-marker")));   // used up
+    EXPECT_FALSE(kv::ConsumeLaunchToken(kv::CreateLaunchToken(admin, module), admin, QString()));
 
     // Readable by others, or too old: refused and removed.
-    const QString open = kv::CreateLaunchToken(QStringLiteral("Admin"));
+    const QString open = kv::CreateLaunchToken(admin, module);
     const QString openPath = kv::JoinPath(kv::LaunchTokenFolder(), open);
     QFile::setPermissions(openPath, QFile::permissions(openPath) | QFileDevice::ReadOther);
-    EXPECT_FALSE(kv::ConsumeLaunchToken(open, QStringLiteral("Admin")));
+    EXPECT_FALSE(kv::ConsumeLaunchToken(open, admin, module));
     EXPECT_FALSE(QFile::exists(openPath));
 
-    const QString old = kv::CreateLaunchToken(QStringLiteral("Admin"));
+    const QString old = kv::CreateLaunchToken(admin, module);
     const QString oldPath = kv::JoinPath(kv::LaunchTokenFolder(), old);
     ASSERT_TRUE(kv::SetFileModificationTime(oldPath, QDateTime::currentDateTime().addSecs(-300)));
-    EXPECT_FALSE(kv::ConsumeLaunchToken(old, QStringLiteral("Admin")));
+    EXPECT_FALSE(kv::ConsumeLaunchToken(old, admin, module));
     EXPECT_FALSE(QFile::exists(oldPath));
 
     // A folder others may enter holds no tokens.
     QFile::setPermissions(kv::LaunchTokenFolder(), QFile::permissions(kv::LaunchTokenFolder()) | QFileDevice::ExeOther
                                                        | QFileDevice::ReadOther);
-    EXPECT_TRUE(kv::CreateLaunchToken(QStringLiteral("Admin")).isEmpty());
+    EXPECT_TRUE(kv::CreateLaunchToken(admin, module).isEmpty());
+}
+
+TEST_F(ModuleTableTest, ExpiredTokensAreRemovedAtTheNextCheck)
+{
+    const QString module = QStringLiteral("devirevorav");
+    const QString fresh = kv::CreateLaunchToken(QStringLiteral("Admin"), module);
+    const QString stale = kv::CreateLaunchToken(QStringLiteral("Anna"), module);
+    const QString stalePath = kv::JoinPath(kv::LaunchTokenFolder(), stale);
+    ASSERT_TRUE(kv::SetFileModificationTime(stalePath, QDateTime::currentDateTime().addSecs(-600)));
+    // Another file of the folder is not a token: it stays.
+    const QString other = kv::JoinPath(kv::LaunchTokenFolder(), QStringLiteral("note"));
+    QFile note(other);
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.close();
+    ASSERT_TRUE(kv::SetFileModificationTime(other, QDateTime::currentDateTime().addSecs(-600)));
+    // Any check removes it, whatever token it asks about.
+    EXPECT_FALSE(kv::ConsumeLaunchToken(QString(32, u'0'), QStringLiteral("Admin"), module));
+    EXPECT_FALSE(QFile::exists(stalePath));
+    EXPECT_TRUE(QFile::exists(other));
+    EXPECT_TRUE(kv::ConsumeLaunchToken(fresh, QStringLiteral("Admin"), module));
+    // The launcher's start removes them too.
+    const QString later = kv::CreateLaunchToken(QStringLiteral("Admin"), module);
+    ASSERT_TRUE(kv::SetFileModificationTime(kv::JoinPath(kv::LaunchTokenFolder(), later),
+                                            QDateTime::currentDateTime().addSecs(-121)));
+    EXPECT_EQ(kv::RemoveExpiredLaunchTokens(), 1);
 }
 
 TEST_F(ModuleTableTest, RefusalsAndFailuresAreToldAndStartNothing)

@@ -55,6 +55,8 @@ int CKrovetaApp::InitInstance()
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0))
         return 0;
+    // Tokens of earlier starts that no module took.
+    kv::RemoveExpiredLaunchTokens();
 
     if (!Login(*params))
         return 0;

@@ -248,10 +248,8 @@ TEST(GearTest, CatalogueFileRoundTripAndFailures)
     file.close();
     EXPECT_EQ(LoadGearCatalogue(back, folder, 0, unused), 0);
     EXPECT_EQ(back.IsEqual(kit), 1);
-
-    // From the dispatcher without a database: nothing, and no change.
-    EXPECT_EQ(LoadGearCatalogue(back, folder, 1, unused), 0);
-    EXPECT_EQ(back.GetSize(), 1);
+    // The dispatcher's side is in settings_db_tests: the database engine it
+    // loads keeps threads and thread storage that the leak check here trips on.
 }
 
 } // namespace

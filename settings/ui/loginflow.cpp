@@ -190,10 +190,10 @@ QString LogIn(CICParams& params, const QString& givenName, const LoginAsk& ask)
     }
 }
 
-QString LogIn(CICParams& params, const CICCommandLineInfo& info, const LoginAsk& ask)
+QString LogIn(CICParams& params, const CICCommandLineInfo& info, const LoginAsk& ask, const QString& module)
 {
     // The launcher has checked the password; its token works once.
-    if (!info.userName.isEmpty() && !info.tokenId.isEmpty() && ConsumeLaunchToken(info.tokenId, info.userName))
+    if (!info.userName.isEmpty() && !info.tokenId.isEmpty() && ConsumeLaunchToken(info.tokenId, info.userName, module))
         return info.userName;
     return LogIn(params, info.userName, ask);
 }

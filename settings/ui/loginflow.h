@@ -79,7 +79,8 @@ QString OfferFirstUser(CICParams& params, const LoginAsk& ask);
 QString LogIn(CICParams& params, const QString& givenName, const LoginAsk& ask);
 // The login of a program the launcher may start: a valid token for the
 // command line's user logs that user in without asking (once); "/u name"
-// without one only fills the dialog's name.
-QString LogIn(CICParams& params, const CICCommandLineInfo& info, const LoginAsk& ask);
+// without one only fills the dialog's name. module: the program file the
+// token must have been made for.
+QString LogIn(CICParams& params, const CICCommandLineInfo& info, const LoginAsk& ask, const QString& module);
 
 } // namespace kv

@@ -295,6 +295,7 @@ bool OnDocumentCommand(CVuredaruzazDoc* doc, unsigned id, CICDocCommandHost& hos
     case ID_CALLED_MODULES: {
         CICDlgStrListValueModules dialog(doc, parent);
         dialog.AppendChoices(CICDlgStrListValueModules::ModuleTexts(*doc, CVuredaruzazDoc::Settings().algorithmPath));
+        dialog.m_exportModule = [doc](int index, const QString& folder) { doc->ExportModule(index, folder); };
         dialog.exec();
         return true;
     }

@@ -307,7 +307,8 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
 
 bool CVuredaruzazApp::Login(const CICCommandLineInfo& info)
 {
-    m_strUser = kv::LogIn(m_params, info, m_loginAsk);
+    // The launcher's tokens name the program file they were made for.
+    m_strUser = kv::LogIn(m_params, info, m_loginAsk, QStringLiteral("devirevorav"));
     return !m_strUser.isEmpty();
 }
 

@@ -6,6 +6,7 @@
 #include "settings/ui/proppagefolder.h"
 #include "administrator/ui/proppageusers.h"
 #include "platform/messages.h"
+#include "platform/strings.h"
 #include "settings/paramscommon.h"
 #include "settings/passwordhash.h"
 #include "settings/registry.h"
@@ -13,9 +14,14 @@
 #include "settings/userdata.h"
 #include "tabulon/field.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <QTableWidget>
 
 namespace {
 
@@ -100,19 +106,32 @@ TEST_F(PropSheetAdminTest, PasswordsAreMaskedAndStoredHashedOnlyOnOk)
     users.Edit();
     users.GetField(CICUserData::colPassword)->SetAsString(QStringLiteral("plain"));
     users.Post();
+    const int name = 1 + CICUserData::colName, password = 1 + CICUserData::colPassword;
     {
         CICPropSheetAdmin sheet(nullptr, &m_params);
-        QTableWidget* grid = sheet.UsersPage()->Grid();
-        EXPECT_EQ(grid->item(0, CICUserData::colPassword)->text(), CICPropPageUsers::Mask());
-        EXPECT_EQ(grid->item(0, CICUserData::colName)->text(), QStringLiteral("Admin"));
+        CICUsersGrid* grid = sheet.UsersPage()->Grid();
+        EXPECT_EQ(grid->GetItemText(1, password), CICPropPageUsers::Mask());
+        EXPECT_EQ(grid->GetItemText(1, name), QStringLiteral("Admin"));
+        EXPECT_FALSE(grid->IsCellEditable(1, password));
         sheet.UsersPage()->SetPassword(0, QStringLiteral("newpass"));
-        EXPECT_EQ(grid->item(0, CICUserData::colPassword)->text(), CICPropPageUsers::Mask());
+        EXPECT_EQ(grid->GetItemText(1, password), CICPropPageUsers::Mask());
         sheet.reject();
     }
     EXPECT_EQ(Password(0), QStringLiteral("plain"));
     {
         CICPropSheetAdmin sheet(nullptr, &m_params);
-        sheet.UsersPage()->SetPassword(0, QStringLiteral("newpass"));
+        // Editing a password cell asks for the new one.
+        CICUsersGrid* grid = sheet.UsersPage()->Grid();
+        int asked = -1;
+        grid->m_askPassword = [&asked](int record) {
+            asked = record;
+            return QStringLiteral("newpass");
+        };
+        // Typing into a password cell.
+        grid->SetFocusCell(1, password);
+        grid->OnChar('x');
+        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(grid->GetItemText(1, password), CICPropPageUsers::Mask());
         sheet.accept();
     }
     EXPECT_TRUE(kv::IsPasswordHashed(Password(0)));
@@ -122,24 +141,163 @@ TEST_F(PropSheetAdminTest, PasswordsAreMaskedAndStoredHashedOnlyOnOk)
 TEST_F(PropSheetAdminTest, InsertAndDeleteRowsKeepTheLastUser)
 {
     CICPropPageUsers page(m_params.m_users);
-    QTableWidget* grid = page.Grid();
-    const int rows = grid->rowCount();
-    grid->setCurrentCell(1, 0);
+    CICUserData& rows = page.Rows();
+    const int count = rows.GetNumRecords();
+    rows.GotoRecord(1);
     page.OnInsertRow();
-    EXPECT_EQ(grid->rowCount(), rows + 1);
-    EXPECT_EQ(grid->currentRow(), 1);
-    EXPECT_TRUE(grid->item(1, CICUserData::colName)->text().isEmpty());
+    EXPECT_EQ(rows.GetNumRecords(), count + 1);
+    EXPECT_EQ(rows.GetCurRecord(), 1);
+    EXPECT_TRUE(rows.GetField(CICUserData::colName)->GetAsString(rows.GetRecordPtr(1)).isEmpty());
+    EXPECT_EQ(page.Grid()->GetRowCount(), count + 2);   // and the caption row
 
-    while (grid->rowCount() > 2)
-        grid->removeRow(grid->rowCount() - 1);
-    grid->setCurrentCell(0, 0);
+    while (rows.GetNumRecords() > 2) {
+        rows.GotoRecord(rows.GetNumRecords() - 1);
+        rows.Delete();
+    }
+    rows.GotoRecord(0);
     page.OnDeleteRow();
-    EXPECT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(rows.GetNumRecords(), 1);
     page.OnDeleteRow();
-    EXPECT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(rows.GetNumRecords(), 1);
 
     page.Apply();
     EXPECT_EQ(m_params.m_users.GetNumRecords(), 1);
+}
+
+// Two users with rights; the page on screen with the focus in its grid.
+class UsersClipboardTest : public PropSheetAdminTest
+{
+protected:
+    void SetUp() override
+    {
+        PropSheetAdminTest::SetUp();
+        CICUserData& users = m_params.m_users;
+        users.RecreateData(0);
+        const struct
+        {
+            const char16_t* name;
+            const char* password;
+            int right;
+        } rows[] = {{u"Admin", "pbkdf2-sha256$1000$c2FsdA==$aGFzaA==", 2}, {u"Анна", "", 1}};
+        for (const auto& row : rows) {
+            users.Append();
+            users.GetField(CICUserData::colName)->SetAsString(QString::fromUtf16(row.name));
+            if (*row.password)
+                users.GetField(CICUserData::colPassword)->SetAsString(QString::fromLatin1(row.password));
+            for (int column = CICUserData::colFirstRight; column <= CICUserData::colLastRight; ++column)
+                users.GetField(column)->SetAsInteger(column == CICUserData::colAdmin ? row.right : 0);
+            users.Post();
+        }
+        m_page = std::make_unique<CICPropPageUsers>(users);
+        m_page->resize(900, 300);
+        m_page->show();
+        m_page->activateWindow();
+        m_page->Grid()->setFocus();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        m_page.reset();
+        PropSheetAdminTest::TearDown();
+    }
+    std::unique_ptr<CICPropPageUsers> m_page;
+};
+
+TEST_F(UsersClipboardTest, CopyTakesWholeRowsWithThePasswordMasked)
+{
+    CICUsersGrid* grid = m_page->Grid();
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    grid->SetSelectedRange(1, 1, 2, CICUserData::numColumns);
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(m_page->OnCommand(CICPropPageUsers::ID_EDIT_COPY));   // Ctrl+C and Ctrl+Insert
+    const QStringList rights = {QStringLiteral("Запрещено"), QStringLiteral("Просмотр"), QStringLiteral("Редактирование")};
+    QStringList admin = {QStringLiteral("Admin"), CICPropPageUsers::Mask(), rights[2]};
+    QStringList anna = {QStringLiteral("Анна"), QStringLiteral(" "), rights[1]};
+    for (int column = CICUserData::colAdmin + 1; column <= CICUserData::colLastRight; ++column) {
+        admin << rights[0];
+        anna << rights[0];
+    }
+    const QString text = QApplication::clipboard()->text();
+    EXPECT_EQ(text, admin.join(u'\t') + u'\n' + anna.join(u'\t'));
+    EXPECT_FALSE(text.contains(QStringLiteral("pbkdf2")));
+
+    // With the focus elsewhere the page's keys do nothing.
+    auto* other = new QLineEdit(m_page.get());
+    other->show();
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(m_page->OnCommand(CICPropPageUsers::ID_EDIT_COPY));
+}
+
+TEST_F(UsersClipboardTest, PasteGoesThroughTheGridAndNeverIntoAPassword)
+{
+    CICUsersGrid* grid = m_page->Grid();
+    QApplication::clipboard()->setText(QStringLiteral("Борис\tsecret\tПросмотр\nВера"));
+    grid->SetFocusCell(2, 1);   // Анна's name
+    ASSERT_TRUE(m_page->OnCommand(CICPropPageUsers::ID_EDIT_PASTE));   // Ctrl+V and Shift+Insert
+    CICUserData& rows = m_page->Rows();
+    EXPECT_EQ(rows.GetField(CICUserData::colName)->GetAsString(rows.GetRecordPtr(1)), QStringLiteral("Борис"));
+    // The password column takes no text: it stays empty, shown empty.
+    EXPECT_TRUE(rows.GetField(CICUserData::colPassword)->GetAsString(rows.GetRecordPtr(1)).isEmpty());
+    EXPECT_TRUE(grid->GetItemText(2, 1 + CICUserData::colPassword).isEmpty());
+    EXPECT_EQ(rows.GetField(CICUserData::colAdmin)->GetAsInteger(rows.GetRecordPtr(1)), 1);
+    // A line beyond the last row lands nowhere.
+    EXPECT_EQ(rows.GetNumRecords(), 2);
+    // Pasting onto the Admin row keeps its hash and its mask.
+    QApplication::clipboard()->setText(QStringLiteral("Админ\tplain"));
+    grid->SetFocusCell(1, 1);
+    ASSERT_TRUE(m_page->OnCommand(CICPropPageUsers::ID_EDIT_PASTE));
+    EXPECT_EQ(rows.GetField(CICUserData::colPassword)->GetAsString(rows.GetRecordPtr(0)),
+              QStringLiteral("pbkdf2-sha256$1000$c2FsdA==$aGFzaA=="));
+    EXPECT_EQ(grid->GetItemText(1, 1 + CICUserData::colPassword), CICPropPageUsers::Mask());
+    // Only Apply writes the users.
+    EXPECT_EQ(m_params.m_users.GetField(CICUserData::colName)->GetAsString(m_params.m_users.GetRecordPtr(1)),
+              QStringLiteral("Анна"));
+    m_page->Apply();
+    EXPECT_EQ(m_params.m_users.GetField(CICUserData::colName)->GetAsString(m_params.m_users.GetRecordPtr(1)),
+              QStringLiteral("Борис"));
+}
+
+// The buttons' dialogs from a script: a folder, no computer name.
+class CancellingHost : public CICProgramBackupHost
+{
+public:
+    explicit CancellingHost(QString folder) : m_folder(std::move(folder)) {}
+    QString ChooseFolder(const QString&, const QString&) override { return m_folder; }
+    bool AskName(const QString&, QString*) override { return false; }
+    bool ChooseFromList(const QString&, const QStringList&, int*) override { return false; }
+
+private:
+    QString m_folder;
+};
+
+TEST_F(PropSheetAdminTest, BackupButtonsRunTheBackupsAndTellTheirEnd)
+{
+    kv::SetStringTableProgram(QStringLiteral("rezoridudarar"));
+    m_params.m_strAlgorithmPath = m_dir.filePath(QStringLiteral("alg"));
+    QDir().mkpath(m_params.m_strAlgorithmPath);
+    QFile algorithm(m_params.m_strAlgorithmPath + QStringLiteral("/a.cnstr"));
+    ASSERT_TRUE(algorithm.open(QIODevice::WriteOnly));
+    algorithm.close();
+    const QString backup = m_dir.filePath(QStringLiteral("backup"));
+    QDir().mkpath(backup);
+    CICPropSheetAdmin sheet(nullptr, &m_params);
+    CancellingHost host(backup);
+    sheet.UsersPage()->SetBackupHost(&host);
+    for (int id : {CICPropPageUsers::IDC_COPY_OTHER, CICPropPageUsers::IDC_BACKUP_DATA, CICPropPageUsers::IDC_BACKUP_PROGRAM})
+        EXPECT_TRUE(sheet.UsersPage()->Button(id)->isEnabled()) << id;
+    // The data backup into the chosen folder.
+    sheet.UsersPage()->Button(CICPropPageUsers::IDC_BACKUP_DATA)->click();
+    const QString copy = backup + QStringLiteral("/Копия данных Кроветы ") + m_params.GetVersionText();
+    EXPECT_TRUE(QFileInfo::exists(copy + QStringLiteral("/alg/a.cnstr")));
+    // The program backup stopped at the name: its message, the sheet stays.
+    kv::CurrentRecordingService()->Clear();
+    sheet.UsersPage()->Button(CICPropPageUsers::IDC_BACKUP_PROGRAM)->click();
+    ASSERT_EQ(kv::CurrentRecordingService()->shown.size(), 1);
+    EXPECT_EQ(kv::CurrentRecordingService()->shown[0].text,
+              QStringLiteral("Резервное копирование программы \"Кровета\" отменено пользователем.."));
+    EXPECT_EQ(sheet.result(), 0);
+    kv::SetStringTableProgram(QStringLiteral("devirevorav"));
 }
 
 TEST(DlgAdminLogin, PasswordIsTypedMasked)

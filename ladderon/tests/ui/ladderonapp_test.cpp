@@ -136,7 +136,7 @@ protected:
     // A start logged in through the launcher's token.
     int StartAs(const QString& user, QStringList extra = {})
     {
-        const QString token = kv::CreateLaunchToken(user);
+        const QString token = kv::CreateLaunchToken(user, QStringLiteral("ladderon"));
         QStringList args = {QStringLiteral("/u"), user, QStringLiteral("/t"), token};
         args += extra;
         return m_app->InitInstance(args);
@@ -264,7 +264,7 @@ TEST_F(LadderonAppTest, CommandLineFileOpensWhenTheChooserGivesANewSet)
     CLadderonApp other;
     other.chooseSet = m_app->chooseSet;
     m_chooserRow = 2;
-    const QString token = kv::CreateLaunchToken(QStringLiteral("Cutter"));
+    const QString token = kv::CreateLaunchToken(QStringLiteral("Cutter"), QStringLiteral("ladderon"));
     EXPECT_EQ(other.InitInstance({QStringLiteral("/u"), QStringLiteral("Cutter"), QStringLiteral("/t"), token}),
               CLadderonApp::END_QUIETLY);
     EXPECT_TRUE(Shown().contains(QStringLiteral("Invalid SizeSign file version!")));

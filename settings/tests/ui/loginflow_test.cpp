@@ -142,9 +142,9 @@ TEST_F(LoginFlowTest, LauncherTokenLogsTheCommandLineUserInOnce)
     kv::SetLaunchTokenFolder(m_dir.filePath(QStringLiteral("tokens")));
     CICCommandLineInfo info;
     info.Parse({QStringLiteral("/u"), QStringLiteral("Cutter"), QStringLiteral("-t"),
-                kv::CreateLaunchToken(QStringLiteral("Cutter")), QStringLiteral("/home/a.grd")});
+                kv::CreateLaunchToken(QStringLiteral("Cutter"), QStringLiteral("ladderon")), QStringLiteral("/home/a.grd")});
     EXPECT_EQ(info.files, QStringList{QStringLiteral("/home/a.grd")});
-    EXPECT_EQ(kv::LogIn(m_params, info, m_ask), QStringLiteral("Cutter"));
+    EXPECT_EQ(kv::LogIn(m_params, info, m_ask, QStringLiteral("ladderon")), QStringLiteral("Cutter"));
     EXPECT_EQ(m_firstUsers + m_logins, 0);
     EXPECT_FALSE(QFile::exists(UsersPath()));
     // Used up: the first user is offered (declined), then the dialog with
@@ -154,7 +154,7 @@ TEST_F(LoginFlowTest, LauncherTokenLogsTheCommandLineUserInOnce)
         shownName = *name;
         return false;
     };
-    EXPECT_TRUE(kv::LogIn(m_params, info, m_ask).isEmpty());
+    EXPECT_TRUE(kv::LogIn(m_params, info, m_ask, QStringLiteral("ladderon")).isEmpty());
     EXPECT_EQ(m_firstUsers, 1);
     EXPECT_EQ(shownName, QStringLiteral("Cutter"));
     CICCommandLineInfo upper;

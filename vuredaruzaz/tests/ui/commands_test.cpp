@@ -337,9 +337,13 @@ TEST_F(CommandWalkTest, MenusHoldTheTableWithItsTextsAndLoseTheRemovedEntries)
             }
         }
     }
-    // The Parts' removals.
-    for (int id : {33048, 32844, 33060, 32924, 32919, 32928, 32967, 32968, 32994})
+    // The removals; the export for the older versions and the norms export
+    // stay, since the menu is their only way in.
+    for (int id : {33048, 32844, 32924, 32919, 32928, 32968, 32994})
         EXPECT_EQ(frame.MenuCommand(id), nullptr) << id;
+    frame.ShowMenu(129);
+    for (int id : {33060, 32967})
+        EXPECT_NE(frame.MenuCommand(id), nullptr) << id;
     // 32919 stays on the main tool bar.
     EXPECT_NE(frame.Command(32919), nullptr);
     // Exact texts, mnemonics and key texts.

@@ -59,7 +59,7 @@ TEST_F(ShellTest, LoginRefusals)
 
 TEST_F(ShellTest, LauncherTokenWorksOnce)
 {
-    const QString token = kv::CreateLaunchToken(QStringLiteral("Петров"));
+    const QString token = kv::CreateLaunchToken(QStringLiteral("Петров"), QStringLiteral("devirevorav"));
     ASSERT_FALSE(token.isEmpty());
     CICCommandLineInfo info;
     info.Parse({QStringLiteral("-u"), QStringLiteral("Петров"), QStringLiteral("/t"), token, QStringLiteral("a.cnstr")});
@@ -71,11 +71,17 @@ TEST_F(ShellTest, LauncherTokenWorksOnce)
     // Reused, or given for another name: the dialog.
     EXPECT_FALSE(m_app->Login(info));
     EXPECT_EQ(m_asked, 1);
-    const QString other = kv::CreateLaunchToken(QStringLiteral("Петров"));
+    const QString other = kv::CreateLaunchToken(QStringLiteral("Петров"), QStringLiteral("devirevorav"));
     CICCommandLineInfo wrong;
     wrong.Parse({QStringLiteral("/u"), QStringLiteral("Иванова"), QStringLiteral("/t"), other});
     EXPECT_FALSE(m_app->Login(wrong));
     EXPECT_EQ(m_asked, 2);
+    // A token the launcher made for another module.
+    const QString marker = kv::CreateLaunchToken(QStringLiteral("Петров"), QStringLiteral("kroveta-marker"));
+    CICCommandLineInfo foreign;
+    foreign.Parse({QStringLiteral("/u"), QStringLiteral("Петров"), QStringLiteral("/t"), marker});
+    EXPECT_FALSE(m_app->Login(foreign));
+    EXPECT_EQ(m_asked, 3);
 }
 
 TEST_F(ShellTest, AutosaveTimerPeriod)

@@ -1,0 +1,115 @@
+#include "settings/filecopy.h"
+
+#include "geometry/exception.h"
+#include "geometry/pathfunctions.h"
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <vector>
+
+namespace {
+
+constexpr int kMaxSourceList = kv::kMaxCopySourceList;
+constexpr unsigned kCopyFailed = kv::IDS_COPY_FAILED;
+constexpr unsigned kFolderNotMade = kv::IDS_FOLDER_NOT_MADE;
+
+QString WithoutTrailingSeparators(QString path)
+{
+    while (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))))
+        path.chop(1);
+    return path;
+}
+
+// Copies a file or a whole folder to target; false at the first failure.
+// The destination of the whole copy is passed over when it lies inside a
+// folder being copied (a backup made inside the data it backs up).
+bool CopyEntry(const QFileInfo& from, const QString& target, const QString& destination)
+{
+    if (from.isDir()) {
+        if (from.canonicalFilePath() == QFileInfo(destination).canonicalFilePath())
+            return true;
+        if (!QDir().mkpath(target))
+            return false;
+        QDirIterator it(from.absoluteFilePath(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        while (it.hasNext()) {
+            it.next();
+            if (!CopyEntry(it.fileInfo(), QDir(target).filePath(it.fileName()), destination))
+                return false;
+        }
+        return true;
+    }
+    // A file copied onto itself (the same folder on both sides) stays: the
+    // old copy is removed before the new one is made.
+    const QString canonical = QFileInfo(target).canonicalFilePath();
+    if (!canonical.isEmpty() && canonical == from.canonicalFilePath())
+        return true;
+    QFile::remove(target);
+    return QFile::copy(from.absoluteFilePath(), target);
+}
+
+bool RemoveEntry(const QFileInfo& info)
+{
+    return info.isDir() ? QDir(info.absoluteFilePath()).removeRecursively() : QFile::remove(info.absoluteFilePath());
+}
+
+} // namespace
+
+namespace kv {
+
+void CopyFilesToFolder(bool move, const QStringList& sources, const QString& destination, unsigned flags)
+{
+    (void)flags;   // nothing is ever asked: the copies overwrite
+    // The sources in the shell operation's one zero-separated list.
+    struct Source
+    {
+        QString path;
+        QString folder;
+        QString pattern;
+    };
+    std::vector<Source> list;
+    unsigned position = 0;
+    for (const QString& stored : sources) {
+        QString path = kv::LocalPath(stored);
+        const qsizetype wild = path.indexOf(QStringLiteral("/*."));
+        const QString tested = wild >= 0 ? path.left(wild) : path;
+        if (!QFileInfo::exists(tested))
+            continue;
+        path = WithoutTrailingSeparators(path);
+        const int length = int(path.size());
+        if (position + unsigned(length) + 2 > unsigned(kMaxSourceList))
+            throw CICException(QStringLiteral("ERROR: max_length = %d uPos = %u length = %d"), kMaxSourceList,
+                               position, length);
+        position += unsigned(length) + 1;
+        list.push_back({path, wild >= 0 ? tested : QString(), wild >= 0 ? path.mid(wild + 1) : QString()});
+    }
+    const QString target = WithoutTrailingSeparators(kv::LocalPath(destination));
+    if (!QFileInfo(target).isDir() && !CreateDirectoryChain(target))
+        throw CICException(kFolderNotMade, destination);
+    if (target.size() > kMaxSourceList - 2)
+        throw CICException(QStringLiteral("max = %d uPos = %u length = %d"), kMaxSourceList, 0u, int(target.size()));
+    for (const Source& source : list) {
+        QFileInfoList entries;
+        if (source.pattern.isEmpty())
+            entries.append(QFileInfo(source.path));
+        else if (source.pattern == QLatin1String("*.*"))   // everything in the folder, as the shell took it
+            entries = QDir(source.folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        else
+            entries = QDir(source.folder).entryInfoList({source.pattern}, QDir::Files | QDir::Hidden);
+        for (const QFileInfo& entry : entries) {
+            // An entry whose name differs only in case is the same file to
+            // the programs of the older system: it is replaced.
+            const QString to = kv::MatchPathCase(QDir(target).filePath(entry.fileName()));
+            bool ok = CopyEntry(entry, to, target);
+            if (ok && move)
+                ok = RemoveEntry(entry);
+            if (!ok)
+                throw CICException(kCopyFailed, QDir::toNativeSeparators(source.path), destination);
+        }
+    }
+}
+
+} // namespace kv
