@@ -340,6 +340,8 @@ void CreatePiece(CICDraft& draft, const StaprimPiece& piece, const QString& poin
             current = AddNamed(draft, at(j), points, pointCounter++);
             if (j == 0)
                 firstRecord = runStart = current;
+            if (t == 4)
+                outline.AddNotchPointRecord(current);   // a notch of the outline
         } else if (lastPoint) {
             current = firstRecord;
         }

@@ -541,7 +541,7 @@ CICDosLek* ReadPieceB(DosReader& r, CICDosModel& m, bool tag0401)
             continue;
         form->m_nSize = DosTextToInt(m.m_arSizes[cellSize]);
         form->m_nHeight = DosTextToInt(m.m_arHeights[cellHeight]);
-        if (piece->FindForm(form->m_nSize, form->m_nHeight)) {
+        if (std::as_const(*piece).FindForm(form->m_nSize, form->m_nHeight)) {
             // The first form of a combination stays.
             MessageBoxFormat(QString::fromUtf8(kFormExists), form->m_nSize, form->m_nHeight);
             continue;
@@ -581,6 +581,23 @@ void CICDosLek::ClearForms()
     for (CGradForm* f : m_arForms)
         delete f;
     m_arForms.clear();
+}
+
+const CGradForm* CICDosLek::FindForm(int size, int height) const
+{
+    for (const CGradForm* f : m_arForms)
+        if (f && f->m_nSize == size && f->m_nHeight == height)
+            return f;
+    return nullptr;
+}
+
+CGradForm* CICDosLek::FindForm(int size, int height)
+{
+    if (const CGradForm* f = std::as_const(*this).FindForm(size, height))
+        return const_cast<CGradForm*>(f);
+    CGradForm* made = MakeForm(size, height);
+    m_arForms.push_back(made);
+    return made;
 }
 
 void CICDosLek::AddContour(int, int, int) {}
@@ -659,14 +676,6 @@ void CICDosVekLek::Scale(double xFactor, double yFactor)
     }
 }
 
-const CGradForm* CICDosPackLek::FindForm(int size, int height) const
-{
-    for (const CGradForm* f : m_arForms)
-        if (f->m_nSize == size && f->m_nHeight == height)
-            return f;
-    return nullptr;
-}
-
 int CICDosPackLek::GetPointCount(int contour, int size, int height) const
 {
     const CGradForm* f = FindForm(size, height);
@@ -675,10 +684,9 @@ int CICDosPackLek::GetPointCount(int contour, int size, int height) const
     return int(f->m_arContours[size_t(contour)].size());
 }
 
-CGradForm* CICDosPackLek::MakeForm(int size, int height)
+CGradForm* CICDosPackLek::MakeForm(int, int)
 {
-    const CGradForm* f = FindForm(size, height);
-    return f ? new CGradForm(*f) : nullptr;
+    return nullptr;   // its forms come from the file only
 }
 
 void CICDosPackLek::Scale(double xFactor, double yFactor)
