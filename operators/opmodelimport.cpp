@@ -76,6 +76,16 @@ bool ModelImportLeavesFolders(const QString& name)
            (name.size() >= 2 && name[1] == QLatin1Char(':'));
 }
 
+// "\\NAME": a plain file name of the DOS model folder.
+bool ModelImportIsDosFolderName(const QString& name)
+{
+    if (!name.startsWith(QStringLiteral("\\\\")))
+        return false;
+    QString rest = name.mid(2);
+    rest.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+    return kv::IsPlainName(rest);
+}
+
 // Without a packer the pieces go in one row along x.
 CICDRect ModelImportRow(std::vector<StripItem>& items, double gap)
 {
@@ -123,7 +133,7 @@ int ExecuteModelImport(CICInterpretator& in, ModelImportKind kind)
         path = ImportFileInFolder(settings != nullptr ? kv::LocalPath(settings->m_strImportPath) : QString(), name);
         if (path.isEmpty())
             in.RaiseInterpreterError(0, IDS_MODELIMPORT_CANNOT_OPEN, name);
-    } else if (name.trimmed().startsWith(QStringLiteral("\\\\"))) {
+    } else if (ModelImportIsDosFolderName(name.trimmed())) {
         path = name.trimmed();   // a file of the DOS model folder: the reader looks only there
     } else {
         if (ModelImportLeavesFolders(name.trimmed()))

@@ -332,6 +332,7 @@ void CreatePiece(CICDraft& draft, const StaprimPiece& piece, const QString& poin
     BYTE* firstRecord = nullptr;
     BYTE* current = nullptr;
     BYTE* runStart = nullptr;
+    std::vector<BYTE*> notches;
     int u = 0;
     for (int j = 0; j < n; ++j) {
         const int t = c[size_t(j)].type;
@@ -341,7 +342,7 @@ void CreatePiece(CICDraft& draft, const StaprimPiece& piece, const QString& poin
             if (j == 0)
                 firstRecord = runStart = current;
             if (t == 4)
-                outline.AddNotchPointRecord(current);   // a notch of the outline
+                notches.push_back(current);   // a notch of the outline
         } else if (lastPoint) {
             current = firstRecord;
         }
@@ -362,6 +363,8 @@ void CreatePiece(CICDraft& draft, const StaprimPiece& piece, const QString& poin
             runStart = current;
         }
     }
+    for (BYTE* notch : notches)
+        outline.AddNotchPointRecord(notch);
     outline.UpdateLineParams(1);
     outline.CheckGeometry(0);
     CICDetalDraft detal;

@@ -384,7 +384,14 @@ int ImportDosModel(CICModel& model, const QString& file, double kx, double ky, c
     if (kx > 0 && ky > 0)
         dos.ScalePieces(kx, ky);
     model.DeleteAdditionalSets();
-    model.m_strAuthor = dos.m_strName;
+    // DOS texts fill their fields with blanks.
+    auto text = [](const QString& field) {
+        QString t = field;
+        while (t.endsWith(QLatin1Char(' ')))
+            t.chop(1);
+        return t;
+    };
+    model.m_strAuthor = text(dos.m_strName);
 
     CICModelLadderon& set = model.GetMainLadderon();
     CICLadderon& grading = set.GetLadderon();
@@ -427,10 +434,10 @@ int ImportDosModel(CICModel& model, const QString& file, double kx, double ky, c
             trio->SetTrioDef(CICModelTrioDef(dos.m_arSizes[size_t(s)], dos.m_arHeights[size_t(h)], fullness));
             for (CICDosLek* lek : dos.m_arPieces) {
                 auto piece = std::make_unique<CICDetalModel>();
-                piece->SetName(lek->m_strName);
-                piece->m_strText = lek->m_strName;
+                piece->SetName(text(lek->m_strName));
+                piece->m_strText = piece->GetName();
                 CICDetalInfo& info = piece->GetInfo();
-                info.m_strClass = lek->m_strCode;
+                info.m_strClass = text(lek->m_strCode);
                 info.m_nMainCount = lek->m_nMainCount;
                 info.m_nMirroredCount = lek->m_nMirrorCount;
                 // Paired as the model export writes them.
