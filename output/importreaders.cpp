@@ -3,6 +3,7 @@
 
 #include "output/importreaders.h"
 
+#include "output/aamarules.h"
 #include "output/batchmarker.h"
 #include "output/dosmodel.h"
 #include "output/dxfpieces.h"
@@ -67,6 +68,14 @@ void InstallImportReaders()
 {
     kv::ops::SetImportReaders(ReadImportModel, ReadImportDxf, PackImportStrip);
     SetDosModelImporter(ImportDosModel);
+    CICLadderon::SetRuleTableReader([](const QString& path, double, QStringList& sizes, QString& sample) {
+        CICDxfRuleTable table;
+        if (!table.Read(path))
+            return false;
+        sizes = table.m_arSizes;
+        sample = table.m_strSampleSize;
+        return true;
+    });
     CICModelSizeSigns::SetModelLoader(
         [](const QString& file, double, int, CICParamAccordance&, CICModel& into) {
             try {

@@ -92,6 +92,7 @@ void CMainFrame::MakeMenus()
     QMenu* file = Menu(QStringLiteral("&Файл"));
     const std::pair<int, const char*> fileCommands[] = {
         {57600, "&Новый\tCtrl+N"}, {57601, "&Открыть..."}, {32843, "Открыть друго&й...\tCtrl+O"},
+        {32844, "&Импорт алгоритма DOS..."}, {33048, "И&мпорт файла ААМА DXF..."},
         {57603, "&Сохранить\tCtrl+S"}, {57604, "Сохранить &как..."}, {0, nullptr}, {57665, "Вы&ход"},
     };
     for (const auto& [id, text] : fileCommands) {

@@ -30,7 +30,9 @@
 #include "vuredaruzaz/doccommands.h"
 #include "vuredaruzaz/fileinfoarray.h"
 #include "vuredaruzaz/ui/childframe.h"
+#include "vuredaruzaz/docimports.h"
 #include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/importcommands.h"
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/outputbar.h"
 #include "vuredaruzaz/ui/shellmasterhost.h"
@@ -192,6 +194,7 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
     AddCommandHandler([this](int id) {
         return OnFileCommand(id, (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
     });
+    InstallImportCommands(*this);
 
     m_pFrame = std::make_unique<CMainFrame>();
     m_pFrame->LoadBarState();
@@ -927,6 +930,9 @@ bool CVuredaruzazApp::IsCommandEnabled(int id) const
         return doc == nullptr || doc->m_interpreter.GetActiveMaster() == nullptr;
     case AppCommands::ID_DATA_BACKUP:
         return AppCommands::IsDataBackupEnabled(m_params);
+    case DocImports::ID_IMPORT_DOS_ALGORITHM:
+    case DocImports::ID_IMPORT_AAMA_DXF:
+        return true;
     default: {
         bool handled = false;
         const bool enabled = DocCommands::IsCommandEnabled(doc, unsigned(id), &handled);
