@@ -8,7 +8,9 @@
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
+#include "output/ui/dlgdxfexportparams.h"
 #include "platform/exceptions.h"
+#include "settings/ui/proppageenv.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
 
@@ -61,6 +63,14 @@ void SetImportUnitsAsk(std::function<bool(int*)> ask)
 
 void InstallImportCommands(CVuredaruzazApp& app)
 {
+    CICPropPageMode::SetDxfExportDialog([](std::array<int, 13>& values, QWidget* parent) {
+        CICDlgDxfExportParams dialog(parent);
+        std::copy(values.begin(), values.end(), dialog.m_values.begin());
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        std::copy(dialog.m_values.begin(), dialog.m_values.end(), values.begin());
+        return true;
+    });
     app.AddCommandHandler([&app](int id) {
         if (id != DocImports::ID_IMPORT_AAMA_DXF && id != DocImports::ID_IMPORT_DOS_ALGORITHM)
             return false;

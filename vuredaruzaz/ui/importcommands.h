@@ -6,7 +6,8 @@
 
 class CVuredaruzazApp;
 
-// Adds their handler to the application.
+// Adds their handler to the application, and gives the settings page its
+// DXF export parameters dialog.
 void InstallImportCommands(CVuredaruzazApp& app);
 // Tests answer the units dialog of the DOS import (null: the dialog).
 void SetImportUnitsAsk(std::function<bool(int* units)> ask);
