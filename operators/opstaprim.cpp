@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace kv::ops {
 
@@ -135,9 +136,16 @@ StaprimPiece ReadPiece(Words& words, double denomination, int tolerance, bool* l
             if (n < 0 || n > words.Left() / 3)
                 Corrupted();
             piece.contour.assign(size_t(n), StaprimPoint{});
+            // Coordinates beyond 10 km are damage, not a pattern.
+            auto coordinate = [&] {
+                const double v = double(words.Number()) * denomination;
+                if (!(std::fabs(v) <= 1e8))
+                    Corrupted();
+                return RoundToInt(v);
+            };
             for (StaprimPoint& p : piece.contour) {
-                p.x = RoundToInt(double(words.Number()) * denomination);
-                p.y = RoundToInt(double(words.Number()) * denomination);
+                p.x = coordinate();
+                p.y = coordinate();
                 p.type = int(words.Number());
             }
         } else {
@@ -404,16 +412,17 @@ int ExecuteImportStaprim(CICInterpretator& in)
             minX = std::min(minX, p.x);
             minY = std::min(minY, p.y);
         }
+    auto clamped = [](long long v) { return int(std::clamp<long long>(v, INT_MIN, INT_MAX)); };
     for (StaprimPiece& piece : pieces)
         for (StaprimPoint& p : piece.contour) {
-            p.x += gap - minX;
-            p.y += gap - minY;
+            p.x = clamped((long long)p.x + gap - minX);
+            p.y = clamped((long long)p.y + gap - minY);
             maxX = std::max(maxX, p.x);
             maxY = std::max(maxY, p.y);
         }
 
     CICSheet sheet;
-    sheet.SetRect({0, 0, maxX + gap, maxY + gap});
+    sheet.SetRect({0, 0, clamped((long long)maxX + gap), clamped((long long)maxY + gap)});
     if (draft->GetCurrentSheet() != nullptr)
         in.RecordCurrentSheetStep();
     draft->AddSheet(&sheet, Text(in, 2));

@@ -33,9 +33,12 @@ constexpr qint64 kDosAlgorithmMaxBytes = qint64(64) << 20;
 
 const QString kDocumentExtension = QStringLiteral(".cnstr");
 
-// The offer to save; the document keeps its new path when saved.
-void OfferToSave(CVuredaruzazDoc& doc, CICDocImportHost& host, const QString& proposed)
+// The offer to save, in the algorithms' folder; the document keeps its new
+// path when saved.
+void OfferToSave(CVuredaruzazDoc& doc, CICDocImportHost& host, const CICParams& params, const QString& name)
 {
+    const QString folder = kv::LocalPath(params.m_strAlgorithmPath);
+    const QString proposed = folder.isEmpty() ? name : kv::JoinPath(folder, name);
     const QString path = host.AskSaveFile(kv::LoadStr(kv::IDS_SAVE_AS_TITLE), proposed);
     if (!path.isEmpty() && doc.DoSave(path)) {
         doc.SetPathName(path);
@@ -119,7 +122,7 @@ bool ImportAamaDxf(CVuredaruzazDoc& doc, CICDocImportHost& host, const CICParams
 
     doc.AppendHistory(algorithm.GetFileName(), QStringLiteral("DXF"), QString());
     doc.SetModifiedFlag();
-    OfferToSave(doc, host, info.completeBaseName() + kDocumentExtension);
+    OfferToSave(doc, host, params, info.completeBaseName() + kDocumentExtension);
     doc.UnregisterOpenFile();
     doc.RegisterOpenFile(doc.GetPathName());
     return true;
@@ -187,7 +190,7 @@ bool ImportDosAlgorithm(CVuredaruzazDoc& doc, CICDocImportHost& host, const CICP
     doc.m_arHistory.push_back(std::move(entry));
     doc.SetModifiedFlag();
 
-    OfferToSave(doc, host, info.fileName() + kDocumentExtension);
+    OfferToSave(doc, host, params, info.fileName() + kDocumentExtension);
     doc.UnregisterOpenFile();
     doc.RegisterOpenFile(doc.GetPathName());
     return true;

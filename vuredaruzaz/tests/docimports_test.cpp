@@ -123,7 +123,7 @@ TEST_F(DocImportsTest, AamaFileBecomesTheFirstRowWithItsRuleTableAsTheSet)
     EXPECT_EQ(set.m_nFlags & 3u, 3u);
     EXPECT_FALSE(m_doc->m_arHistory.empty());
     // Saved under the chosen name.
-    EXPECT_EQ(m_host.proposed, QStringLiteral("A.cnstr"));
+    EXPECT_EQ(m_host.proposed, QStringLiteral("A.cnstr")) << "no algorithm folder set";
     EXPECT_EQ(m_doc->GetPathName(), m_host.save);
     EXPECT_TRUE(QFile::exists(m_host.save));
 }
@@ -160,6 +160,7 @@ TEST_F(DocImportsTest, MissingRuleTableIsWrittenWhenAskedAndTheRowGoesInEitherWa
 TEST_F(DocImportsTest, DosAlgorithmFillsTheDocumentInDecimillimetres)
 {
     m_params.m_bDosModelFaceDown = 1;
+    m_params.m_strAlgorithmPath = m_dir.path();
     m_host.open = OutputData("dosalg/full.alg");
     const size_t history = m_doc->m_arHistory.size();
     ASSERT_TRUE(DocImports::ImportDosAlgorithm(*m_doc, m_host, m_params));
@@ -170,7 +171,7 @@ TEST_F(DocImportsTest, DosAlgorithmFillsTheDocumentInDecimillimetres)
     EXPECT_EQ(m_doc->GetDesignation(), QStringLiteral("Жакет женский с отрезным бочком"));
     EXPECT_EQ(m_doc->GetPiecesFaceDown(), 1);
     EXPECT_EQ(m_doc->m_arHistory.size(), history + 1);
-    EXPECT_EQ(m_host.proposed, QStringLiteral("full.alg.cnstr"));
+    EXPECT_EQ(m_host.proposed, m_dir.filePath(QStringLiteral("full.alg.cnstr")));
 }
 
 TEST_F(DocImportsTest, UnknownDosVersionLeavesTheDocumentEmpty)
