@@ -1,4 +1,5 @@
 #include "output/dosalgorithm.h"
+#include "output/dosreader.h"
 
 #include "geometry/textfunctions.h"
 #include "interpreter/algorithm.h"
@@ -22,57 +23,19 @@ enum : unsigned { IDS_DOS_ALGORITHM_DAMAGED = 45303 };
 
 constexpr int kVersions[] = {19990427, 20010304, 20010501, 20020609};
 
-// Bounds-checked little-endian reading of the file image; running past the
-// end throws Short.
-class DosBytes
-{
-public:
-    struct Short {};
-
-    explicit DosBytes(const QByteArray& data) : m_data(data) {}
-
-    void NeedRecords(qint64 count, qint64 size) const
-    {
-        if (count < 0 || (size > 0 && count > (m_data.size() - m_pos) / size))
-            throw Short{};
-    }
-    int Word()
-    {
-        NeedRecords(1, 2);
-        const auto* p = reinterpret_cast<const unsigned char*>(m_data.constData() + m_pos);
-        m_pos += 2;
-        return int(int16_t(uint16_t(p[0] | (p[1] << 8))));
-    }
-    // A count that sizes what follows: negative is a damaged file.
-    int Count()
-    {
-        const int n = Word();
-        if (n < 0)
-            throw Short{};
-        return n;
-    }
-    QByteArray Bytes(qint64 n)
-    {
-        NeedRecords(1, n);
-        QByteArray b = m_data.mid(m_pos, n);
-        m_pos += n;
-        return b;
-    }
-    void Skip(qint64 n) { Bytes(n); }
-
-private:
-    const QByteArray& m_data;
-    qsizetype m_pos = 0;
-};
-
 // The text of a field: its bytes up to the first zero, from code page 866.
 QString FieldText(const QByteArray& bytes, qsizetype from, qsizetype width)
 {
-    QByteArray field = bytes.mid(from, width);
-    const qsizetype zero = field.indexOf('\0');
-    if (zero >= 0)
-        field.truncate(zero);
-    return kv::FromCp866(field);
+    return kv::FromCp866(DosFieldBytes(bytes.mid(from, width), width));
+}
+
+// "44-56": the smallest value before the first "-", the largest after it;
+// without one the smallest is empty and the largest the whole text.
+void SplitRange(const QString& text, QString* low, QString* high)
+{
+    const qsizetype dash = text.indexOf(QLatin1Char('-'));
+    *low = dash < 0 ? QString() : text.left(dash);
+    *high = dash < 0 ? text : text.mid(dash + 1);
 }
 
 QString TrimRight(QString text)
@@ -195,33 +158,22 @@ void InsertLineAt(CICAlgorithm& algorithm, int at, int id, const QString& operan
 // The model line: "МОДЕЛЬ" (8 words or more) or "Модель" (10 or more).
 std::optional<DosSizeSignSet> ModelLine(const QStringList& w)
 {
-    auto range = [](const QString& word, QString* low, QString* high) {
-        const qsizetype dash = word.indexOf(QLatin1Char('-'));
-        if (dash < 0) {
-            low->clear();
-            *high = word;
-        } else {
-            *low = word.left(dash);
-            *high = word.mid(dash + 1);
-        }
+    struct Layout
+    {
+        const char16_t* keyword;
+        int words, name, size, sizes, height, heights, fullness;
     };
-    DosSizeSignSet set;
-    if (w.value(0) == u"МОДЕЛЬ" && w.size() >= 8) {
-        set.name = w[6];
-        set.baseSize = w[1];
-        range(w[2], &set.minSize, &set.maxSize);
-        set.baseHeight = w[3];
-        range(w[4], &set.minHeight, &set.maxHeight);
-        set.baseFullness = set.minFullness = set.maxFullness = w[7];
-        return set;
-    }
-    if (w.value(0) == u"Модель" && w.size() >= 10) {
-        set.name = w[8];
-        set.baseSize = w[3];
-        range(w[4], &set.minSize, &set.maxSize);
-        set.baseHeight = w[5];
-        range(w[6], &set.minHeight, &set.maxHeight);
-        set.baseFullness = set.minFullness = set.maxFullness = w[9];
+    static const Layout layouts[] = {{u"МОДЕЛЬ", 8, 6, 1, 2, 3, 4, 7}, {u"Модель", 10, 8, 3, 4, 5, 6, 9}};
+    for (const Layout& l : layouts) {
+        if (w.value(0) != QString::fromUtf16(l.keyword) || w.size() < l.words)
+            continue;
+        DosSizeSignSet set;
+        set.name = w[l.name];
+        set.baseSize = w[l.size];
+        SplitRange(w[l.sizes], &set.minSize, &set.maxSize);
+        set.baseHeight = w[l.height];
+        SplitRange(w[l.heights], &set.minHeight, &set.maxHeight);
+        set.baseFullness = set.minFullness = set.maxFullness = w[l.fullness];
         return set;
     }
     return std::nullopt;
@@ -529,7 +481,7 @@ bool DosAlgorithmFile::Parse(const QByteArray& bytes, const QString& fileName)
     DosAlgorithmFile read;
     read.version = v;
     try {
-        DosBytes r(bytes);
+        DosReader r(bytes);
         r.Skip(18 + 16);
         const int blocks = r.Count();
         r.NeedRecords(blocks, 48);
@@ -598,27 +550,17 @@ bool DosAlgorithmFile::Parse(const QByteArray& bytes, const QString& fileName)
             read.designationLines.append(FieldText(r.Bytes(lineLength), 0, 100));   // the reader's line buffer
         if (v >= 20010304) {
             const QByteArray rec = r.Bytes(26);
-            auto word = [&](int at) { return int(int16_t(uint16_t(uint8_t(rec[at]) | (uint8_t(rec[at + 1]) << 8)))); };
-            auto range = [](const QString& text, QString* low, QString* high) {
-                const qsizetype dash = text.indexOf(QLatin1Char('-'));
-                if (dash < 0) {
-                    low->clear();
-                    *high = text;
-                } else {
-                    *low = text.left(dash);
-                    *high = text.mid(dash + 1);
-                }
-            };
+            DosReader words(rec, 4);
             DosSizeSignSet& t = read.trailer;
             t.name = FieldText(rec, 0, 4);
-            t.baseFullness = t.minFullness = t.maxFullness = QString::number(word(4));
-            t.baseSize = QString::number(word(6));
-            t.baseHeight = QString::number(word(8));
-            range(FieldText(rec, 10, 8), &t.minSize, &t.maxSize);
-            range(FieldText(rec, 18, 8), &t.minHeight, &t.maxHeight);
+            t.baseFullness = t.minFullness = t.maxFullness = QString::number(words.Word());
+            t.baseSize = QString::number(words.Word());
+            t.baseHeight = QString::number(words.Word());
+            SplitRange(FieldText(rec, 10, 8), &t.minSize, &t.maxSize);
+            SplitRange(FieldText(rec, 18, 8), &t.minHeight, &t.maxHeight);
             read.hasTrailer = true;
         }
-    } catch (const DosBytes::Short&) {
+    } catch (const DosReader::Short&) {
         kv::MessageBox(kv::FormatStr(IDS_DOS_ALGORITHM_DAMAGED, fileName), kv::MsgOk | kv::MsgIconError);
         return false;
     }

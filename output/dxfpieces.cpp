@@ -221,6 +221,15 @@ std::unique_ptr<CICDetalContourModel> Mark(std::vector<DxfVertex> v, bool closed
     return mark;
 }
 
+std::unique_ptr<CICDetalVectorModel> GrainLine(double x1, double y1, double x2, double y2)
+{
+    auto grain = std::make_unique<CICDetalVectorModel>();
+    SetElementKind<CICDetalKindBaseLine>(*grain);
+    grain->SetStart(x1, y1);
+    grain->SetEnd(x2, y2);
+    return grain;
+}
+
 bool IsClosedChain(const CICDxfEntityPolyline& p)
 {
     if (p.m_bClosed)
@@ -320,26 +329,17 @@ std::unique_ptr<CICDetalModel> MakeDxfPiece(const CICDxfBlock& block, const DxfP
             CICGeomPoint a, b;
             segment->m_segment.GetStartPoint(&a);
             segment->m_segment.GetEndPoint(&b);
-            if (n == layer[DxfPieceOptions::GRAIN]) {
-                auto grain = std::make_unique<CICDetalVectorModel>();
-                SetElementKind<CICDetalKindBaseLine>(*grain);
-                grain->SetStart(a.x * k, a.y * k);
-                grain->SetEnd(b.x * k, b.y * k);
-                piece->AddObject(std::move(grain));
-            } else if (const int style = markStyle(n)) {
+            if (n == layer[DxfPieceOptions::GRAIN])
+                piece->AddObject(GrainLine(a.x * k, a.y * k, b.x * k, b.y * k));
+            else if (const int style = markStyle(n))
                 piece->AddObject(Mark({{a.x * k, a.y * k}, {b.x * k, b.y * k}}, false, int16_t(style)));
-            }
         } else if (const auto* polyline = dynamic_cast<const CICDxfEntityPolyline*>(entity.get())) {
             if (polyline == outline || polyline->m_arVertices.size() < 2)
                 continue;
             if (n == layer[DxfPieceOptions::GRAIN]) {
                 const CICPolylinePoint& a = polyline->m_arVertices.front();
                 const CICPolylinePoint& b = polyline->m_arVertices.back();
-                auto grain = std::make_unique<CICDetalVectorModel>();
-                SetElementKind<CICDetalKindBaseLine>(*grain);
-                grain->SetStart(a.x * k, a.y * k);
-                grain->SetEnd(b.x * k, b.y * k);
-                piece->AddObject(std::move(grain));
+                piece->AddObject(GrainLine(a.x * k, a.y * k, b.x * k, b.y * k));
             } else if (const int style = markStyle(n)) {
                 const bool closed = IsClosedChain(*polyline);
                 piece->AddObject(Mark(Vertices(*polyline, closed, k, marks), closed, int16_t(style)));
