@@ -251,6 +251,27 @@ TEST_F(AamaGradingTest, EmptyBlocksGoAndRepeatedNamesBecomeUnique)
     EXPECT_EQ(Blocks(), (QStringList{"P 48", "P_2 48", "P 50"}));
 }
 
+TEST_F(AamaGradingTest, PointsKeepTheirKindWhateverTheirZ)
+{
+    // Every point of a drawing carries a z (code 30); only a notch angle
+    // (code 50) makes a point a notch.
+    DxfText t;
+    t.BeginBlocks();
+    t.Block("P").Text("SIZE: 48", 0, 0).Polyline({{0, 0}, {10, 0}, {10, 10}}, false).Point(10, 0, 2);
+    t.Entity("POINT").Pair(8, "13").Pair(10, 10.0).Pair(20, 10.0).Pair(30, 0.0).Pair(50, 45.0);
+    t.EndBlock().BeginEntities().End();
+    Load(t.Bytes(), QByteArray());
+    const CICDxfBlock& block = BlockOf("P", "48");
+    const auto points = Of<CICDxfEntityPoint>(block);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0]->m_nKind, int(DXF_KIND_TURN));
+    EXPECT_EQ(points[1]->m_nKind, int(DXF_KIND_NOTCH));
+    EXPECT_DOUBLE_EQ(points[1]->m_dValue, 45.0);
+    const auto& vertices = Of<CICDxfEntityPolyline>(block).front()->m_arVertices;
+    EXPECT_EQ(vertices[1].m_nKind, int(DXF_KIND_TURN));
+    EXPECT_EQ(vertices[2].m_nKind, int(DXF_KIND_NOTCH));
+}
+
 TEST(GradeShiftTest, SimilarityOfTwoGradePoints)
 {
     // Both moved alike: a plain move.
