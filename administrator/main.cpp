@@ -2,6 +2,7 @@
 #include "administrator/ui/dlgadminlogin.h"
 #include "administrator/ui/propsheetadmin.h"
 #include "platform/app.h"
+#include "platform/ui/application.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "settings/paramscommon.h"
@@ -35,7 +36,8 @@ bool Login(CICParamsCommon& params)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // Catches what event handlers throw; Qt's own dialogs in Russian.
+    kv::Application app(argc, argv);
     kv::InitProgram(QStringLiteral("rezoridudarar"), QStringLiteral("Admin"));
     kv::InstallMessageService(kv::MakeGuiMessageService());
     tabulon::InstallTabulonClipboard();

@@ -1,6 +1,7 @@
 #include "launcher/ui/krovetaapp.h"
 #include "launcher/ui/launcherdlg.h"
 #include "platform/app.h"
+#include "platform/ui/application.h"
 #include "platform/messages.h"
 #include "settings/params.h"
 #include "tabulon/ui/clipboard.h"
@@ -9,7 +10,8 @@
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // Catches what event handlers throw; Qt's own dialogs in Russian.
+    kv::Application app(argc, argv);
     kv::InitProgram(QStringLiteral("kroveta"), QStringLiteral("Kroveta"));
     kv::InstallMessageService(kv::MakeGuiMessageService());
     tabulon::InstallTabulonClipboard();

@@ -9,6 +9,7 @@
 #include "settings/userdata.h"
 #include "tabulon/field.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -87,7 +88,32 @@ void CModuleTable::Fill(const QString& programPath, const QString& graphEditor, 
         r.userArg = rows[row].userArg;
         r.mayRunAgain = rows[row].mayRunAgain;
         r.executable = row == 0 ? graphEditor : kv::JoinPath(folder, ProgramFile(row));
+        if (row != 0 && ResolveProgram(r.executable).isEmpty()) {
+            const QString beside = kv::JoinPath(OwnFolder(), ProgramFile(row));
+            if (!OwnFolder().isEmpty() && !ResolveProgram(beside).isEmpty())
+                r.executable = beside;
+        }
     }
+}
+
+namespace {
+QString& OwnFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+QString CModuleTable::OwnFolder()
+{
+    if (!OwnFolderOverride().isEmpty())
+        return OwnFolderOverride();
+    return QCoreApplication::instance() != nullptr ? QCoreApplication::applicationDirPath() : QString();
+}
+
+void CModuleTable::SetOwnFolder(const QString& folder)
+{
+    OwnFolderOverride() = folder;
 }
 
 void CModuleTable::SetGraphEditor(const QString& graphEditor)

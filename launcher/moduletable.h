@@ -37,7 +37,9 @@ public:
     static const QString& ProgramFile(int row);
 
     // The ten rows from the programs folder (the stored "ProgramPath"
-    // value), the "GraphEditor" setting and the logged-in user.
+    // value), the "GraphEditor" setting and the logged-in user. A program
+    // that the programs folder does not hold is taken from the launcher's
+    // own folder when it lies there (a build tree, an installed prefix).
     void Fill(const QString& programPath, const QString& graphEditor, const QString& userName);
     void SetGraphEditor(const QString& graphEditor);
 
@@ -52,6 +54,10 @@ public:
     // file (a bare name is looked up in PATH), never a shell; empty when
     // there is none.
     static QString ResolveProgram(const QString& executable);
+
+    // The folder of the running launcher; tests give another.
+    static QString OwnFolder();
+    static void SetOwnFolder(const QString& folder);
 
     // Each row's right from a user's record of the users table; rows 0 and 9
     // are always 2.

@@ -20,6 +20,8 @@ public:
                                             CICInterpreterDocument* document, const CICMasterArgs& args) override;
     // Adds or replaces the maker of a class.
     void Register(const QString& className, Maker maker) { m_makers[className] = std::move(maker); }
+    // Whether a master of the class can be made.
+    bool Has(const QString& className) const { return m_makers.count(className) != 0; }
     CICMasterHost* GetHost() const { return m_pHost; }
 
 private:

@@ -1,5 +1,6 @@
 #include "output/importreaders.h"
 #include "platform/app.h"
+#include "platform/ui/application.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "platform/ui/helpwindow.h"
@@ -13,7 +14,8 @@
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // Catches what event handlers throw; Qt's own dialogs in Russian.
+    kv::Application app(argc, argv);
     kv::InitProgram(QStringLiteral("devirevorav"), QStringLiteral("Devirevorav"));
     kv::InstallMessageService(kv::MakeGuiMessageService());
     kv::InstallHelpWindow();

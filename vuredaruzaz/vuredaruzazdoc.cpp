@@ -982,6 +982,13 @@ bool CVuredaruzazDoc::IsStateUnchanged() const
     return IsStateUnchanged(m_saveSnapshot, false) && m_model.IsEqual(m_modelCopy);
 }
 
+bool CVuredaruzazDoc::HasUnsavedChanges() const
+{
+    if (m_saveSnapshot.taken)
+        return !IsStateUnchanged();
+    return m_bModified != 0 || m_algorithm.GetModified() != 0 || m_formulas.GetModified() != 0;
+}
+
 void CVuredaruzazDoc::CheckModelUpToDate()
 {
     m_model.m_bOutdated = IsStateUnchanged(m_modelSnapshot, true) ? 0 : 1;

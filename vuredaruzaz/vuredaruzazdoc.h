@@ -215,6 +215,10 @@ public:
     // Unchanged since the last read or write: the save snapshot with names
     // and the model against its copy.
     bool IsStateUnchanged() const;
+    // The rule of the save question and of Save: changes since the last
+    // save (or, for a document never saved, any change at all), whether or
+    // not anything marked the document modified.
+    bool HasUnsavedChanges() const;
     // The model's outdated mark: whether the document differs from the
     // model snapshot.
     void CheckModelUpToDate();

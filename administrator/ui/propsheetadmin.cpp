@@ -64,7 +64,10 @@ void CICPropSheetAdmin::done(int result)
         m_folders[1]->Apply();
         m_users->Apply();
         m_params->SaveToRegistry();
-        m_params->SaveConfig();
+        // The administration program's settings have no archive of their
+        // own; saving one would only report a failure after a good save.
+        if (!m_params->GetConfigFilePath().isEmpty())
+            m_params->SaveConfig();
     } else {
         // Drops what the pages changed in the settings object.
         m_params->LoadFromRegistry();

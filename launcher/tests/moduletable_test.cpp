@@ -37,9 +37,13 @@ protected:
         kv::SetStringTableProgram(QStringLiteral("kroveta"));
         kv::CurrentRecordingService()->Clear();
         m_rights.fill(2);
+        // Not the test program's folder: the suite's real programs lie there.
+        ASSERT_TRUE(QDir().mkdir(m_dir.filePath(QStringLiteral("own"))));
+        CModuleTable::SetOwnFolder(m_dir.filePath(QStringLiteral("own")));
     }
     void TearDown() override
     {
+        CModuleTable::SetOwnFolder(QString());
         kv::SetLaunchTokenFolder(QString());
         kv::SetStringTableProgram(QStringLiteral("devirevorav"));
     }
@@ -104,6 +108,22 @@ TEST_F(ModuleTableTest, ConstructionProgramGetsTheUserAndAOneTimeToken)
     EXPECT_FALSE(kv::ConsumeLaunchToken(token, QStringLiteral("Иван")));   // another name
     EXPECT_FALSE(QFile::exists(file.filePath()));                           // and gone
     EXPECT_TRUE(Messages().isEmpty());
+}
+
+TEST_F(ModuleTableTest, ProgramsMissingFromTheProgramsFolderAreTakenFromBesideTheLauncher)
+{
+    const QString modules = m_dir.filePath(QStringLiteral("modules"));
+    ASSERT_TRUE(QDir().mkdir(modules));
+    const QString inModules = WriteProgram(QStringLiteral("modules/devirevorav"));
+    const QString beside = WriteProgram(QStringLiteral("own/rezoridudarar"));
+    m_table.Fill(modules, QString(), QStringLiteral("Анна"));
+    EXPECT_EQ(m_table.Row(1).executable, inModules);   // the folder's own copy first
+    EXPECT_EQ(m_table.Row(8).executable, beside);
+    // Neither here nor there: the programs folder's path, refused at start.
+    EXPECT_EQ(m_table.Row(2).executable, kv::JoinPath(modules, CModuleTable::ProgramFile(2)));
+    ASSERT_EQ(m_table.StartModule(8, m_rights), 0);
+    EXPECT_TRUE(RecordedArguments(beside).isEmpty());
+    EXPECT_EQ(m_table.StartModule(2, m_rights), -1);
 }
 
 TEST_F(ModuleTableTest, UserArgumentsOfEachRow)

@@ -2,7 +2,7 @@
 
 #include "launcher/settingssnapshot.h"
 #include "launcher/ui/launcherdlg.h"
-#include "settings/ui/passworddlg.h"
+#include "settings/ui/loginflow.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "settings/launchtoken.h"
@@ -17,7 +17,6 @@
 namespace {
 
 constexpr unsigned IDS_NOT_INSTALLED = 2300;
-constexpr unsigned IDS_WRONG_PASSWORD = 10014;
 
 // One launcher per user: a lock file in the user's runtime folder, held
 // while the launcher runs and released by the system when it ends.
@@ -66,35 +65,31 @@ int CKrovetaApp::InitInstance()
 
 bool CKrovetaApp::Login(CICParamsCommon& params)
 {
-    QString name;
-    for (;;) {
-        QString password;
-        if (!AskLogin(name, password))
-            return false;
-        const QString user = params.FindUserByNameAndPassword(name, password);
-        if (!user.isEmpty()) {
-            m_strUser = user;
-            // The rights of the user's own record; a user of the reserved
-            // list has no record and may start only the always-open rows.
-            BYTE* record = params.m_users.GetCurRecordPtr();
-            const CICField* nameField = params.m_users.GetField(CICUserData::colName);
-            if (!record || !nameField || nameField->GetAsString(record) != user)
-                record = nullptr;
-            m_rights = CModuleTable::RightsFromUser(params.m_users, record);
-            return true;
-        }
-        kv::MessageBoxId(IDS_WRONG_PASSWORD, kv::MsgOk);
-    }
+    kv::LoginAsk ask;
+    ask.login = [this](QString* name, QString* password) { return AskLogin(*name, *password); };
+    ask.firstUser = [this](QString* name, QString* password) { return AskFirstUser(*name, *password); };
+    const QString user = kv::LogIn(params, QString(), ask);
+    if (user.isEmpty())
+        return false;
+    m_strUser = user;
+    // The rights of the user's own record; a user of the reserved list has
+    // no record and may start only the always-open rows.
+    BYTE* record = params.m_users.GetCurRecordPtr();
+    const CICField* nameField = params.m_users.GetField(CICUserData::colName);
+    if (!record || !nameField || nameField->GetAsString(record) != user)
+        record = nullptr;
+    m_rights = CModuleTable::RightsFromUser(params.m_users, record);
+    return true;
 }
 
 bool CKrovetaApp::AskLogin(QString& name, QString& password)
 {
-    CPasswordDlg dlg(name);
-    if (dlg.exec() != QDialog::Accepted)
-        return false;
-    name = dlg.GetUserName();
-    password = dlg.GetPassword();
-    return true;
+    return kv::DefaultLoginAsk().login(&name, &password);
+}
+
+bool CKrovetaApp::AskFirstUser(QString& name, QString& password)
+{
+    return kv::DefaultLoginAsk().firstUser(&name, &password);
 }
 
 void CKrovetaApp::RunLauncher()

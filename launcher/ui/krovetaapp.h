@@ -23,13 +23,16 @@ public:
     const QString& UserName() const { return m_strUser; }
     const CModuleTable::Rights& GetRights() const { return m_rights; }
 
-    // Logs the user in: asks for name and password until both match a user
-    // (message 10014 after each refusal); false when the user cancels.
+    // Logs the user in: the first user on a machine without users, else
+    // name and password until both match a user (message 10014 after each
+    // refusal); false when the user cancels.
     bool Login(CICParamsCommon& params);
 
 protected:
     // Asks for name and password; false on Cancel.
     virtual bool AskLogin(QString& name, QString& password);
+    // Asks for the first user's name and password; false on Cancel.
+    virtual bool AskFirstUser(QString& name, QString& password);
     // Shows the launcher window until it closes.
     virtual void RunLauncher();
 

@@ -1,6 +1,7 @@
 #include "launcher/ui/launcherdlg.h"
 
 #include "platform/paths.h"
+#include "platform/ui/application.h"
 #include "platform/profile.h"
 #include "platform/regstore.h"
 #include "platform/strings.h"
@@ -25,20 +26,21 @@ struct ButtonInfo
     const char16_t* text;
     int helpId;          // 0: none
     const char* page;
+    const char* icon;    // the suite's drawing or a theme icon
 };
 
 // Top to bottom.
 const ButtonInfo kButtons[] = {
-    {1157, u"Планирование коллекций", 1025, "collections.html"},
-    {1148, u"Дизайн", 1026, "design.html"},
-    {1149, u"Конструирование и моделирование", 1027, "modelling.html"},
-    {1150, u"Индивидуальные и корпоративные заказы", 1028, "orders.html"},
-    {1151, u"Технология изготовления", 1029, "technology.html"},
-    {1152, u"Раскладка лекал", 1030, "marking.html"},
-    {1153, u"Планирование производства", 1031, "scheduling.html"},
-    {1154, u"Учет готовой продукции", 1032, "calculations.html"},
-    {1155, u"Управление предприятием", 1033, "management.html"},
-    {1156, u"Настройки", 0, nullptr},
+    {1157, u"Планирование коллекций", 1025, "collections.html", "kv-module-collections"},
+    {1148, u"Дизайн", 1026, "design.html", "kv-module-design"},
+    {1149, u"Конструирование и моделирование", 1027, "modelling.html", "kv-module-construction"},
+    {1150, u"Индивидуальные и корпоративные заказы", 1028, "orders.html", "kv-module-orders"},
+    {1151, u"Технология изготовления", 1029, "technology.html", "kv-module-technology"},
+    {1152, u"Раскладка лекал", 1030, "marking.html", "kv-module-marker"},
+    {1153, u"Планирование производства", 1031, "scheduling.html", "kv-module-planning"},
+    {1154, u"Учет готовой продукции", 1032, "calculations.html", "kv-module-sales"},
+    {1155, u"Управление предприятием", 1033, "management.html", "kv-module-management"},
+    {1156, u"Настройки", 0, nullptr, "preferences-system"},
 };
 
 CLauncherDlg::PageOpener& Opener()
@@ -80,13 +82,16 @@ void CLauncherDlg::Build()
 
     m_pPicture = new CDIBStatic(this);
     m_pPicture->setMinimumWidth(200);
-    if (params)
-        m_pPicture->LoadDib(kv::JoinPath(kv::LocalPath(params->m_strProgramPath), QStringLiteral("krovetabmp.BMP")));
+    if (params == nullptr
+        || !m_pPicture->LoadDib(kv::JoinPath(kv::LocalPath(params->m_strProgramPath), QStringLiteral("krovetabmp.BMP"))))
+        m_pPicture->SetPicture(kv::CommandIcon(QStringLiteral("kv-launcher")).pixmap(QSize(200, 400)).toImage());
 
     auto* column = new QVBoxLayout;
     for (const ButtonInfo& info : kButtons) {
         auto* row = new QHBoxLayout;
-        auto* button = new QPushButton(QString::fromUtf16(info.text), this);
+        auto* button = new QPushButton(kv::CommandIcon(QString::fromLatin1(info.icon)), QString::fromUtf16(info.text), this);
+        button->setIconSize(QSize(24, 24));
+        button->setStyleSheet(QStringLiteral("text-align: left; padding: 4px"));
         button->setFlat(m_bFlat != 0);
         button->setAutoDefault(false);
         const int id = info.moduleId;

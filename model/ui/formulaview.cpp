@@ -35,10 +35,12 @@ void CICFormulaView::OnInitialUpdate()
     if (m_pGrid == nullptr)
         return;
     m_pGrid->SetMouseClickNotify(true);
+    // Once, also when called again (a lambda cannot be a unique connection).
+    disconnect(m_pGrid, &CGridCtrl::gridNotify, this, nullptr);
     connect(m_pGrid, &CGridCtrl::gridNotify, this, [this](int code, int row, int column) {
         if (code == GVN_LCLICK)
             OnGridClick(row, column);
-    }, Qt::UniqueConnection);
+    });
     if (m_pFormulas != nullptr && m_pFormulas->GetNumRecords() > 0 && m_pFormulas->GetCurRecord() < 0)
         m_pFormulas->First();
 }

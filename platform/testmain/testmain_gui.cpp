@@ -1,12 +1,14 @@
 #include "platform/app.h"
 #include "platform/messages.h"
+#include "platform/ui/application.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // The programs' application object: it catches what event handlers throw.
+    kv::Application app(argc, argv);
     kv::InitProgram(QStringLiteral("devirevorav"), QStringLiteral("Devirevorav"));
     kv::InstallMessageService(std::make_unique<kv::RecordingMessageService>());
     ::testing::InitGoogleTest(&argc, argv);

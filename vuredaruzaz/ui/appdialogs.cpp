@@ -2,11 +2,18 @@
 
 #include "model/ui/dlgaccordance.h"
 #include "model/ui/dlgstdformulas.h"
+#include "model/ui/formulaview.h"
+#include "platform/help.h"
 #include "platform/messages.h"
+#include "platform/paths.h"
 #include "platform/strings.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/ui/dlggear.h"
 #include "settings/ui/propsheet.h"
+#include "views/ui/modelview.h"
+#include "views/ui/operatorlistview.h"
+#include "views/ui/tabview.h"
+#include "vuredaruzaz/ui/childframe.h"
 #include "vuredaruzaz/ui/docpropdlgs.h"
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
@@ -16,10 +23,11 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <cstdlib>
 
 namespace {
 // The settings command through the application's timer and voice.
@@ -88,6 +96,35 @@ private:
 };
 } // namespace
 
+// The application's printer: the printer setup chooses it.
+static QPrinter& AppDialogsPrinter()
+{
+    static QPrinter printer;
+    return printer;
+}
+
+// Help contents: the page of the help commands' topic; context help: the
+// page of the active window (the draft, model, formula or operator view),
+// else the same contents.
+static void AppDialogsHelp(CVuredaruzazApp& app, unsigned id)
+{
+    const QString folder = kv::JoinPath(kv::LocalPath(app.Params().m_strProgramPath), QStringLiteral("help"));
+    unsigned context = 0x10000 + id;
+    if (id == AppDialogs::ID_CONTEXT_HELP)
+        if (CChildFrame* frame = app.GetActiveFrame()) {
+            QWidget* view = frame->ActiveView();
+            if (qobject_cast<CICTabView*>(view) != nullptr)
+                context = 10000;
+            else if (qobject_cast<CICModelView*>(view) != nullptr)
+                context = 10002;
+            else if (qobject_cast<CICFormulaView*>(view) != nullptr)
+                context = 10003;
+            else if (qobject_cast<CVuredaruzazView*>(view) != nullptr)
+                context = 10001;
+        }
+    kv::ShowHelpTopic(folder, CICApp::HelpTopic(context));
+}
+
 namespace AppDialogs {
 
 void StartChoice(int action, CICStartChoiceHost& host)
@@ -145,7 +182,7 @@ bool OnAppCommand(CVuredaruzazApp& app, unsigned id)
         return true;
     }
     case AppCommands::ID_SIZE_SIGN_EDITOR:
-        AppCommands::StartSizeSignEditor(QCoreApplication::applicationDirPath());
+        AppCommands::StartSizeSignEditor(app.ProgramFolder());
         return true;
     case AppCommands::ID_HIDE_UNUSED:
         AppCommands::ToggleHideUnusedFormulas(app.Params());
@@ -154,8 +191,25 @@ bool OnAppCommand(CVuredaruzazApp& app, unsigned id)
         app.Params().EditStandardLineStyles();
         return true;
     case ID_PUSH_ME:
+        // The program ends as by "Выход": changed algorithms are offered
+        // for saving, never dropped.
         kv::MessageBox(QStringLiteral("Ну что, нажал?\nМолодец!"), kv::MsgOk);
-        std::_Exit(0);
+        if (app.MainFrame() != nullptr)
+            app.MainFrame()->close();
+        return true;
+    case ID_PRINT_SETUP: {
+        QPrintDialog dialog(&AppDialogsPrinter(), app.MainFrame());
+        dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+        dialog.exec();
+        return true;
+    }
+    case ID_HELP_CONTENTS:
+    case ID_CONTEXT_HELP:
+        AppDialogsHelp(app, id);
+        return true;
+    case ID_VIDEO_LESSONS:
+        QDesktopServices::openUrl(QUrl(kv::LoadStr(IDS_VIDEO_LESSONS)));
+        return true;
     default:
         return false;
     }

@@ -37,7 +37,12 @@ enum : unsigned {
     ID_STANDARD_FORMULAS = 32961,
     ID_GEAR_DICTIONARY = 32993,
     ID_LINE_STYLES = 33012,
+    ID_PRINT_SETUP = 57606,
+    ID_HELP_CONTENTS = 57667,
+    ID_CONTEXT_HELP = 57669,
+    ID_VIDEO_LESSONS = 33042,
     IDS_FIRST_LINK = 10067,
+    IDS_VIDEO_LESSONS = 17007,
 };
 // The start dialog's choice (1-4; 0 does nothing).
 void StartChoice(int action, CICStartChoiceHost& host);

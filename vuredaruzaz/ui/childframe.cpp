@@ -1,11 +1,14 @@
 #include "vuredaruzaz/ui/childframe.h"
 
 #include "platform/strings.h"
+#include "model/ui/formulaview.h"
 #include "settings/paramscommon.h"
 #include "views/ui/modelview.h"
 #include "views/ui/operatorlistview.h"
 #include "views/ui/tabview.h"
+#include "views/ui/draftview.h"
 #include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
@@ -23,6 +26,9 @@ enum : unsigned {
     IDS_MODEL = 3005,        // "Модель"
     IDS_MODEL_BY_NORMS = 16767,
     IDS_FOREIGN = 3201,      // "ЧУЖОЙ АЛГОРИТМ!"
+    IDS_FORMULAS = 3001,     // "Формулы"
+    IDS_SIZE_SIGNS = 3089,   // "Размерные признаки"
+    ID_RECALCULATE_FORMULAS = 32793,
 };
 
 } // namespace
@@ -54,11 +60,33 @@ CChildFrame::CChildFrame(CICDocViews* views, Kind kind, QWidget* parent)
         m_pModel = new CICModelView(views, this);
         setWidget(m_pModel);
         break;
+    case Formulas: {
+        CVuredaruzazDoc* doc = views->Document();
+        m_pFormulas = new CICFormulaView(this);
+        m_pFormulas->SetFormulas(&doc->m_formulas);
+        m_pFormulas->m_nUnits = doc->m_nUnitIndex;
+        if (const CICParamsCommon* params = GetAppParams())
+            m_pFormulas->m_strAddInfoPath = params->m_strAddInfoPath;
+        // A click on a value recalculates as F4 does.
+        m_pFormulas->m_recalculate = [doc] {
+            CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+            if (app != nullptr && app->GetActiveDoc() == doc)
+                app->OnCommand(ID_RECALCULATE_FORMULAS);
+        };
+        setWidget(m_pFormulas);
+        break;
     }
+    }
+    // The view actions write their prompts into the main window's panes.
+    if (m_pTabs != nullptr)
+        if (CVuredaruzazApp* app = CVuredaruzazApp::Instance(); app != nullptr && app->MainFrame() != nullptr)
+            m_pTabs->GetChild()->SetStatusPanes(app->MainFrame()->StatusPanes());
     if (m_pOperators != nullptr)
         m_pOperators->OnInitialUpdate();
     if (m_pModel != nullptr)
         m_pModel->OnInitialUpdate();
+    if (m_pFormulas != nullptr)
+        m_pFormulas->OnInitialUpdate();
     m_pViews->AddFrame(this);
     UpdateTitle();
 }
@@ -117,6 +145,9 @@ void CChildFrame::UpdateTitle()
         break;
     case ModelByNorms:
         title += QLatin1Char(' ') + kv::LoadStr(IDS_MODEL_BY_NORMS);
+        break;
+    case Formulas:
+        title += QLatin1Char(' ') + kv::LoadStr(doc->m_formulas.ShowsFormulas() ? IDS_FORMULAS : IDS_SIZE_SIGNS);
         break;
     }
     if (doc->IsModified())

@@ -1,7 +1,7 @@
 #pragma once
 // An MDI child frame of an algorithm document. Each frame shows one kind
 // of view: the operator list, the sheet tabs with the draft, a model view,
-// or (the single-window option) the tabs and the operator list side by
+// the formula table, or (the single-window option) the tabs and the operator list side by
 // side in one frame. A document stays open while any of its frames is.
 
 #include <QMdiSubWindow>
@@ -9,6 +9,7 @@
 class CVuredaruzazDoc;
 class CVuredaruzazView;
 class CICDocViews;
+class CICFormulaView;
 class CICModelView;
 class CICTabView;
 class QSplitter;
@@ -17,7 +18,7 @@ class CChildFrame : public QMdiSubWindow
 {
     Q_OBJECT
 public:
-    enum Kind { OperatorList, Tabs, Split, Model, ModelByNorms, Grading };
+    enum Kind { OperatorList, Tabs, Split, Model, ModelByNorms, Grading, Formulas };
 
     CChildFrame(CICDocViews* views, Kind kind, QWidget* parent = nullptr);
     ~CChildFrame() override;
@@ -29,6 +30,7 @@ public:
     CVuredaruzazView* OperatorView() const { return m_pOperators; }
     CICTabView* TabView() const { return m_pTabs; }
     CICModelView* ModelView() const { return m_pModel; }
+    CICFormulaView* FormulaView() const { return m_pFormulas; }
     // The view that has (or last had) the focus, else the frame's main one.
     QWidget* ActiveView() const;
 
@@ -51,6 +53,7 @@ private:
     CVuredaruzazView* m_pOperators = nullptr;
     CICTabView* m_pTabs = nullptr;
     CICModelView* m_pModel = nullptr;
+    CICFormulaView* m_pFormulas = nullptr;
     QSplitter* m_pSplitter = nullptr;
     bool m_bClosing = false;
 };

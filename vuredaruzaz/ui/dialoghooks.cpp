@@ -258,6 +258,9 @@ bool OnDocumentCommand(CVuredaruzazDoc* doc, unsigned id, CICDocCommandHost& hos
         if (DocCommands::CanDeleteModel(*doc))
             DocCommands::DeleteModel(*doc, host);
         return true;
+    case DocCommands::ID_RECREATE_MODEL:
+        CICDocViews::Report([&] { DocCommands::RecreateModel(*doc, host); });
+        return true;
     case ID_ALGORITHM_SETTINGS:
         CICDocViews::Report([&] { AlgorithmSettings(*doc, parent); });
         return true;

@@ -1,5 +1,8 @@
 #include "vuredaruzaz/ui/docviews.h"
 
+#include "model/ui/formulaview.h"
+#include "tabulon/grid/dbgrid.h"
+
 #include "draft/draft.h"
 #include "draft/draftobject.h"
 #include "geometry/geomobject.h"
@@ -83,6 +86,10 @@ void CICDocViews::Report(const std::function<void()>& action)
     }
 }
 
+namespace {
+constexpr unsigned kFitToWindow = 32787;   // "&По размерам окна"
+} // namespace
+
 void CICDocViews::RefreshAll()
 {
     CICDraft* draft = GetCurrentDraft();
@@ -94,8 +101,11 @@ void CICDocViews::RefreshAll()
             tabs->OnMessage(WM_TAB_DRAFT_RESET, 0, 0);
             for (int i = 0; i < sheets; ++i)
                 tabs->AddTab(i);
-            if (sheets > 0)
+            if (sheets > 0) {
                 tabs->SelectTab(std::max(0, std::min(draft->GetCurrentSheetIndex(), sheets - 1)));
+                // Sheets shown anew show the whole sheet.
+                tabs->OnCommand(kFitToWindow);
+            }
         }
         tabs->GetChild()->update();
     }
@@ -104,8 +114,12 @@ void CICDocViews::RefreshAll()
         list->OnAlgorithmChanged();
         list->OnCursorMoved(0, cursor);
     }
-    for (CChildFrame* frame : m_frames)
+    for (CChildFrame* frame : m_frames) {
+        // The values follow the run, the rows the filter.
+        if (CICFormulaView* formulas = frame->FormulaView(); formulas != nullptr && formulas->GetGrid() != nullptr)
+            formulas->GetGrid()->UpdateDataSetInfo();
         frame->UpdateTitle();
+    }
 }
 
 // ---------------------------------------------------------------- document messages
@@ -145,6 +159,8 @@ int CICDocViews::CloseViewFrames(const QString& viewClass)
             return viewClass == QLatin1String("CICModelView");
         case CChildFrame::ModelByNorms:
             return viewClass == QLatin1String("CICModelView") || viewClass == QLatin1String("CICModelViewByNorms");
+        case CChildFrame::Formulas:
+            return viewClass == QLatin1String("CICFormulaView");
         }
         return false;
     };

@@ -3,7 +3,9 @@
 #include "platform/profile.h"
 #include "platform/regstore.h"
 #include "platform/strings.h"
+#include "platform/ui/application.h"
 #include "settings/recentstringlist.h"
+#include "views/ui/viewaction.h"
 #include "vuredaruzaz/ui/outputbar.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 
@@ -12,32 +14,58 @@
 #include <QEvent>
 #include <QMenuBar>
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTimer>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QToolBar>
 
+namespace {
+
+// The status bar's panes for the view actions (their prompts).
+class CMainFramePanes : public CICStatusPanes
+{
+public:
+    explicit CMainFramePanes(const QList<QLabel*>& panes) : m_panes(panes) {}
+    QString GetPaneText(int pane) const override { return m_panes.value(pane) ? m_panes[pane]->text() : QString(); }
+    void SetPaneText(int pane, const QString& text) override
+    {
+        if (QLabel* label = m_panes.value(pane))
+            label->setText(text);
+    }
+    uint32_t GetPaneTextColour(int pane) const override { return m_colours.value(pane, 0); }
+    void SetPaneTextColour(int pane, uint32_t colour) override
+    {
+        m_colours[pane] = colour;
+        if (QLabel* label = m_panes.value(pane))
+            label->setStyleSheet(QStringLiteral("color: #%1%2%3")
+                                     .arg(colour & 0xFF, 2, 16, QLatin1Char('0'))
+                                     .arg((colour >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+                                     .arg((colour >> 16) & 0xFF, 2, 16, QLatin1Char('0')));
+    }
+
+private:
+    QList<QLabel*> m_panes;
+    QHash<int, uint32_t> m_colours;
+};
+
+} // namespace
+
 const QList<int>& CMainFrame::MainBarButtons()
 {
-    static const QList<int> buttons = {
-        57600, 32843, 57603, 57604, 0, 32919, 57609, 57609, 0, 32803, 32786, 32785, 32787, 32788, 32846, 32929, 0,
-        57635, 57634, 57637, 57643, 57644, 0, 32897, 32908, 32772, 32771, 32805, 0, 32804, 33053, 0, 32862, 32985, 0,
-        32812, 32841, 32791, 32814, 32957, 32917, 0, 57667, 57669, 32972, 32973};
-    return buttons;
+    return Commands::MainBar();
 }
 
 const QList<int>& CMainFrame::MasterBarButtons()
 {
-    static const QList<int> buttons = {32881, 32879, 32880, 33009, 32882, 0, 33014, 32829, 32830, 32831,
-                                       32832, 32833, 0, 32821, 32822, 32840, 32898, 32878, 32899, 32839,
-                                       32979, 32945};
-    return buttons;
+    return Commands::MasterBar();
 }
 
 const QList<int>& CMainFrame::Master3DBarButtons()
 {
-    static const QList<int> buttons = {32834, 32835, 32836, 32837};
-    return buttons;
+    return Commands::Master3DBar();
 }
 
 CMainFrame::CMainFrame(QWidget* parent)
@@ -46,7 +74,9 @@ CMainFrame::CMainFrame(QWidget* parent)
     setCentralWidget(m_mdi);
     setWindowTitle(kv::LoadStr(128));
     resize(1024, 768);
+    setWindowIcon(kv::CommandIcon(QStringLiteral("kv-devirevorav")));
 
+    MakeActions();
     QToolBar* main = MakeBar(IDR_MAINFRAME, QStringLiteral("MainToolBar"), MainBarButtons());
     addToolBar(Qt::TopToolBarArea, main);
     QToolBar* masters3d = MakeBar(IDR_MASTERS_3D, QStringLiteral("Masters3DToolBar"), Master3DBarButtons());
@@ -76,6 +106,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     SetPaneEnabled(1, false);
     SetPaneEnabled(3, false);
     SetPaneEnabled(4, false);
+    m_pStatusPanes = std::make_unique<CMainFramePanes>(m_panes);
     MakeMenus();
 }
 
@@ -87,120 +118,240 @@ constexpr int kBarStateVersion = 1;
 
 } // namespace
 
-void CMainFrame::MakeMenus()
+void CMainFrame::MakeActions()
 {
-    QMenu* file = Menu(QStringLiteral("&Файл"));
-    const std::pair<int, const char*> fileCommands[] = {
-        {57600, "&Новый\tCtrl+N"}, {57601, "&Открыть..."}, {32843, "Открыть друго&й...\tCtrl+O"},
-        {32844, "&Импорт алгоритма DOS..."}, {33048, "И&мпорт файла ААМА DXF..."},
-        {57603, "&Сохранить\tCtrl+S"}, {57604, "Сохранить &как..."}, {0, nullptr}, {57665, "Вы&ход"},
-    };
-    for (const auto& [id, text] : fileCommands) {
-        if (id == 0) {
-            file->addSeparator();
+    QHash<int, QList<QKeySequence>> keys;
+    for (const Commands::Accelerator& accel : Commands::Accelerators())
+        keys[accel.id].append(QKeySequence(QString::fromLatin1(accel.keys)));
+    for (const Commands::Entry& entry : Commands::Table()) {
+        if (entry.id == 0 || entry.id == ID_FILE_MRU_FIRST || m_actions.contains(entry.id))
+            continue;
+        auto* action = new QAction(QString::fromUtf16(entry.text), this);
+        action->setData(entry.id);
+        action->setToolTip(Commands::ToolTip(entry));
+        action->setStatusTip(Commands::PlainText(entry));
+        if (entry.icon != nullptr)
+            action->setIcon(kv::CommandIcon(QString::fromLatin1(entry.icon)));
+        // The menus show the key text of the table, not Qt's.
+        action->setShortcuts(keys.value(entry.id));
+        action->setCheckable((entry.where & Commands::Checkable) != 0);
+        const int id = entry.id;
+        connect(action, &QAction::triggered, this, [this, id] { emit commandTriggered(id); });
+        m_actions.insert(id, action);
+        addAction(action);   // its keys work with either menu
+    }
+    m_pIdle = new QTimer(this);
+    m_pIdle->setInterval(200);
+    connect(m_pIdle, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
+    m_pIdle->start();
+}
+
+QAction* CMainFrame::Action(int id) const
+{
+    return m_actions.value(id);
+}
+
+namespace {
+
+QString PlainTitle(const QString& title)
+{
+    QString plain = title;
+    plain.remove(QLatin1Char('&'));
+    return plain;
+}
+
+// Separators at an end of a menu or twice in a row are left out.
+void TidySeparators(QMenu* menu)
+{
+    QAction* previous = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() && (previous == nullptr || previous->isSeparator())) {
+            menu->removeAction(action);
+            delete action;
             continue;
         }
-        QAction* action = AddMenuCommand(file, id, QString::fromUtf8(text));
-        const QString keys = QString::fromUtf8(text).section(QLatin1Char('\t'), 1);
-        if (!keys.isEmpty())
-            action->setShortcut(QKeySequence(keys));
+        if (action->menu() != nullptr)
+            TidySeparators(action->menu());
+        previous = action;
     }
-    // The recent files go between the commands and "Выход".
-    connect(file, &QMenu::aboutToShow, this, [this, file] { FillRecentFiles(file); });
-    QMenu* view = Menu(QStringLiteral("&Вид"));
-    struct Toggle
-    {
-        int id;
-        const char* text;
-        QWidget* bar;
-    };
-    const Toggle toggles[] = {
-        {59392, "&Панель инструментов", ToolBar(IDR_MAINFRAME)},
-        {59393, "&Строка состояния", statusBar()},
-        {32877, "Панель &мастеров", ToolBar(IDR_MASTERS)},
-        {33007, "Панель мастеров &3D", ToolBar(IDR_MASTERS_3D)},
-        {32820, "&Окно вывода", m_pOutput},
-    };
-    for (const Toggle& t : toggles) {
-        QAction* action = AddMenuCommand(view, t.id, QString::fromUtf8(t.text));
-        action->setCheckable(true);
+    if (previous != nullptr && previous->isSeparator()) {
+        menu->removeAction(previous);
+        delete previous;
     }
-    connect(view, &QMenu::aboutToShow, this, [this, view] {
-        for (QAction* action : view->actions()) {
-            const int id = action->data().toInt();
-            QWidget* bar = id == 59392   ? static_cast<QWidget*>(ToolBar(IDR_MAINFRAME))
-                           : id == 59393 ? static_cast<QWidget*>(statusBar())
-                           : id == 32877 ? static_cast<QWidget*>(ToolBar(IDR_MASTERS))
-                           : id == 33007 ? static_cast<QWidget*>(ToolBar(IDR_MASTERS_3D))
-                           : id == 32820 ? static_cast<QWidget*>(m_pOutput)
-                                         : nullptr;
-            if (bar != nullptr)
-                action->setChecked(bar->isVisible());
-            CVuredaruzazApp* app = CVuredaruzazApp::Instance();
-            action->setEnabled(app == nullptr || app->IsCommandEnabled(id));
+}
+
+} // namespace
+
+void CMainFrame::MakeMenus()
+{
+    const int menus[2] = {128, 129};
+    for (int which = 0; which < 2; ++which) {
+        const unsigned in = which == 0 ? Commands::NoDocMenu : Commands::DocMenu;
+        QHash<QString, QMenu*> byPath;
+        for (const QString& title : Commands::MenuTitles(menus[which])) {
+            auto* top = new QMenu(title, this);
+            m_topMenus[which].append(top);
+            byPath.insert(PlainTitle(title), top);
         }
-    });
-    QMenu* window = Menu(QStringLiteral("&Окно"));
-    const std::pair<int, const char*> commands[] = {
-        {57648, "&Новое окно"},          {57650, "&Каскадом"},          {57651, "&Мозаикой"},
-        {57652, "&Упорядочить по горизонтали"}, {0, nullptr},          {32775, "Окно &операторов"},
-        {32776, "Окно &чертежа"},        {32814, "&Показать модель"},
-    };
-    for (const auto& [id, text] : commands) {
-        if (id == 0)
-            window->addSeparator();
-        else
-            AddMenuCommand(window, id, QString::fromUtf8(text));
+        for (const Commands::Entry& entry : Commands::Table()) {
+            if (entry.menu == nullptr || (entry.where & in) == 0 || (entry.where & Commands::Removed) != 0)
+                continue;
+            const QStringList path = QString::fromUtf16(entry.menu).split(QLatin1Char('/'));
+            QMenu* menu = byPath.value(path.first());
+            if (menu == nullptr)
+                continue;
+            for (int level = 1; level < path.size(); ++level) {
+                const QString key = path.mid(0, level + 1).join(QLatin1Char('/'));
+                QMenu* sub = byPath.value(key);
+                if (sub == nullptr) {
+                    sub = menu->addMenu(path[level]);
+                    byPath.insert(key, sub);
+                }
+                menu = sub;
+            }
+            if (entry.id == 0) {
+                menu->addSeparator();
+            } else if (entry.id == ID_FILE_MRU_FIRST) {
+                // The recent algorithms stand in its place.
+                QAction* marker = menu->addAction(QString::fromUtf16(entry.text));
+                marker->setProperty("recentMarker", true);
+                marker->setEnabled(false);
+                connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillRecentFiles(menu); });
+            } else {
+                menu->addAction(Action(entry.id));
+            }
+        }
+        for (QMenu* top : m_topMenus[which]) {
+            TidySeparators(top);
+            QList<QMenu*> menus = top->findChildren<QMenu*>();
+            menus.append(top);
+            for (QMenu* menu : menus)
+                connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuStates(menu); });
+            if (PlainTitle(top->title()) == QStringLiteral("Окно"))
+                connect(top, &QMenu::aboutToShow, this, [this, top] { FillWindowList(top); });
+        }
     }
-    connect(window, &QMenu::aboutToShow, this, [window] {
-        CVuredaruzazApp* app = CVuredaruzazApp::Instance();
-        for (QAction* action : window->actions())
-            if (!action->isSeparator())
-                action->setEnabled(app == nullptr || app->IsCommandEnabled(action->data().toInt()));
-    });
+    ShowMenu(128);
+}
+
+void CMainFrame::ShowMenu(int menu)
+{
+    if (menu == m_nShownMenu)
+        return;
+    m_nShownMenu = menu;
+    for (QAction* action : menuBar()->actions())
+        menuBar()->removeAction(action);
+    for (QMenu* top : m_topMenus[menu == 128 ? 0 : 1])
+        menuBar()->addMenu(top);
+}
+
+void CMainFrame::UpdateMenuStates(QMenu* menu)
+{
+    if (!commandState)
+        return;
+    for (QAction* action : menu->actions()) {
+        const int id = action->data().toInt();
+        if (id == 0 || action->isSeparator() || action->property("recent").toBool() || action->property("window").toBool())
+            continue;
+        const CICCommandState state = commandState(id);
+        action->setEnabled(state.enabled);
+        if (action->isCheckable())
+            action->setChecked(state.checked);
+    }
+}
+
+void CMainFrame::UpdateCommandStates()
+{
+    if (!commandState)
+        return;
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+        const CICCommandState state = commandState(it.key());
+        it.value()->setEnabled(state.enabled);
+        if (it.value()->isCheckable())
+            it.value()->setChecked(state.checked);
+    }
 }
 
 void CMainFrame::FillRecentFiles(QMenu* file)
 {
-    for (QAction* action : file->actions())
+    QAction* marker = nullptr;
+    for (QAction* action : file->actions()) {
+        if (action->property("recentMarker").toBool())
+            marker = action;
         if (action->property("recent").toBool()) {
-            m_menuCommands.removeAll(action);
             file->removeAction(action);
             action->deleteLater();
         }
+    }
+    if (marker == nullptr)
+        return;
     const QStringList files = recentFiles ? recentFiles() : QStringList();
-    QAction* exit = MenuCommand(ID_APP_EXIT);
-    for (int i = 0; i < files.size(); ++i) {
+    for (int i = 0; i < files.size() && i <= int(Commands::ID_FILE_MRU_LAST) - int(ID_FILE_MRU_FIRST); ++i) {
         const int id = ID_FILE_MRU_FIRST + i;
         auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(files[i]), file);
         action->setData(id);
         action->setProperty("recent", true);
         connect(action, &QAction::triggered, this, [this, id] { emit commandTriggered(id); });
-        file->insertAction(exit, action);
-        m_menuCommands.append(action);
+        file->insertAction(marker, action);
+    }
+    marker->setVisible(files.isEmpty());
+}
+
+void CMainFrame::FillWindowList(QMenu* window)
+{
+    for (QAction* action : window->actions())
+        if (action->property("window").toBool()) {
+            window->removeAction(action);
+            action->deleteLater();
+        }
+    const QList<QMdiSubWindow*> frames = m_mdi->subWindowList();
+    if (frames.isEmpty())
+        return;
+    QAction* separator = window->addSeparator();
+    separator->setProperty("window", true);
+    for (int i = 0; i < frames.size(); ++i) {
+        QMdiSubWindow* frame = frames[i];
+        QAction* action = window->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(frame->windowTitle()));
+        action->setProperty("window", true);
+        action->setCheckable(true);
+        action->setChecked(frame == m_mdi->activeSubWindow());
+        connect(action, &QAction::triggered, this, [this, frame] { m_mdi->setActiveSubWindow(frame); });
     }
 }
 
-QMenu* CMainFrame::Menu(const QString& title)
+QMenu* CMainFrame::Menu(const QString& title) const
 {
     for (QAction* action : menuBar()->actions())
         if (action->menu() != nullptr && action->text() == title)
             return action->menu();
-    return menuBar()->addMenu(title);
+    return nullptr;
 }
 
-QAction* CMainFrame::AddMenuCommand(QMenu* menu, int id, const QString& text)
+namespace {
+
+void CollectActions(QMenu* menu, QList<QAction*>& out)
 {
-    QAction* action = menu->addAction(text);
-    action->setData(id);
-    connect(action, &QAction::triggered, this, [this, id] { emit commandTriggered(id); });
-    m_menuCommands.append(action);
-    return action;
+    for (QAction* action : menu->actions()) {
+        if (action->menu() != nullptr)
+            CollectActions(action->menu(), out);
+        else if (!action->isSeparator() && action->data().toInt() != 0)
+            out.append(action);
+    }
+}
+
+} // namespace
+
+QList<QAction*> CMainFrame::MenuActions() const
+{
+    QList<QAction*> actions;
+    for (QMenu* top : m_topMenus[m_nShownMenu == 128 ? 0 : 1])
+        CollectActions(top, actions);
+    return actions;
 }
 
 QAction* CMainFrame::MenuCommand(int id) const
 {
-    for (QAction* action : m_menuCommands)
+    for (QAction* action : MenuActions())
         if (action->data().toInt() == id)
             return action;
     return nullptr;
@@ -247,18 +398,17 @@ QToolBar* CMainFrame::MakeBar(int id, const QString& name, const QList<int>& but
     auto* bar = new QToolBar(name, this);
     bar->setObjectName(name);
     bar->setProperty("barId", id);
+    bar->setIconSize(QSize(16, 16));
     for (int button : buttons) {
         if (button == 0) {
             bar->addSeparator();
-            continue;
+        } else if (QAction* action = Action(button)) {
+            bar->addAction(action);
+        } else {
+            // The name-mask boxes take these places (CreateMaskCombos).
+            QAction* holder = bar->addAction(QString::number(button));
+            holder->setData(button);
         }
-        QString text = kv::LoadStr(unsigned(button));
-        if (text.isEmpty())
-            text = QString::number(button);
-        QAction* action = bar->addAction(text.section(QLatin1Char('\n'), -1));
-        action->setData(button);
-        action->setToolTip(text);
-        connect(action, &QAction::triggered, this, [this, button] { emit commandTriggered(button); });
     }
     m_bars.append(bar);
     return bar;

@@ -4,6 +4,9 @@
 // output bar and a status bar with the master, row, identification and
 // insert indicators.
 
+#include "vuredaruzaz/ui/commandtable.h"
+
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <functional>
@@ -15,8 +18,10 @@ class CICRecentStringList;
 class QLabel;
 class QMenu;
 class QMdiArea;
+class QTimer;
 class QToolBar;
 class CICOutputBar;
+class CICStatusPanes;
 
 class CMainFrame : public QMainWindow
 {
@@ -44,11 +49,16 @@ public:
     QMdiArea* MdiArea() const { return m_mdi; }
     CICOutputBar* OutputBar() const { return m_pOutput; }
     QToolBar* ToolBar(int id) const;
-    // The action of a command id on the tool bars (the first one), or null.
+    // The action of a command id on the tool bars, or null.
     QAction* Command(int id) const;
+    // The one action of a command of the table (menus, bars and keys share
+    // it), or null.
+    QAction* Action(int id) const;
 
     // Panes in order: message, master, row, identification, insert.
     QLabel* Pane(int index) const { return m_panes.value(index); }
+    // The panes as the view actions write to them (their prompts).
+    CICStatusPanes* StatusPanes() const { return m_pStatusPanes.get(); }
     void SetRowText(const QString& text);
     void ShowMasterIndicator(bool on, bool cycle = false);
     bool IsPaneEnabled(int index) const;
@@ -91,16 +101,24 @@ public:
 
     // The recent files the File menu lists (commands 57616 on).
     std::function<QStringList()> recentFiles;
+    // The state of a command by its update rule; the menus ask when they
+    // open, the bars and keys on idle.
+    std::function<CICCommandState(int id)> commandState;
+    void UpdateCommandStates();
 
-    // The menu bar's pop-up of that title (made when missing) and a command
-    // in it: the action emits commandTriggered with the id.
-    QMenu* Menu(const QString& title);
+    // The menu bar holds menu 128 (no document open) or menu 129.
+    void ShowMenu(int menu);
+    int ShownMenu() const { return m_nShownMenu; }
+    QList<QMenu*> TopMenus(int menu) const { return m_topMenus[menu == 128 ? 0 : 1]; }
+    // The shown menu bar's pop-up of that title, or null.
+    QMenu* Menu(const QString& title) const;
     enum : int { ID_FILE_MRU_FIRST = 57616, ID_APP_EXIT = 57665 };
-    // Puts the recent files into the File menu (when it is about to show).
+    // Puts the recent files into a File menu (when it is about to show).
     void FillRecentFiles(QMenu* file);
-    QAction* AddMenuCommand(QMenu* menu, int id, const QString& text);
-    // The first menu action of a command id, or null.
+    // The first menu action of a command id in the shown menu, or null.
     QAction* MenuCommand(int id) const;
+    // Every command action of the shown menu and its pop-ups.
+    QList<QAction*> MenuActions() const;
 
 signals:
     // A tool-bar command with its id.
@@ -114,13 +132,20 @@ protected:
 
 private:
     QToolBar* MakeBar(int id, const QString& name, const QList<int>& buttons);
+    void MakeActions();
     void MakeMenus();
+    void FillWindowList(QMenu* window);
+    void UpdateMenuStates(QMenu* menu);
     void SetPaneEnabled(int index, bool on);
 
     QMdiArea* m_mdi;
     CICOutputBar* m_pOutput;
     QList<QToolBar*> m_bars;
-    QList<QAction*> m_menuCommands;
+    QHash<int, QAction*> m_actions;
+    std::unique_ptr<CICStatusPanes> m_pStatusPanes;
+    QList<QMenu*> m_topMenus[2];
+    int m_nShownMenu = 0;
+    QTimer* m_pIdle = nullptr;
     QList<QLabel*> m_panes;
     bool m_bIdentify = false;
     bool m_bInsert = false;

@@ -1,6 +1,6 @@
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 
-#include "settings/ui/passworddlg.h"
+#include "settings/ui/loginflow.h"
 
 #include "draft/detalcontour.h"
 #include "draft/draft.h"
@@ -21,7 +21,12 @@
 #include "settings/launchtoken.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/recentstringlist.h"
+#include "model/ui/formulaview.h"
+#include "platform/ui/application.h"
+#include "tabulon/grid/dbgrid.h"
+#include "views/ui/gridview.h"
 #include "views/ui/modelview.h"
+#include "views/ui/operatorlistview.h"
 #include "views/ui/tabview.h"
 #include "views/ui/viewsettings.h"
 #include "vuredaruzaz/algfiledialog.h"
@@ -30,7 +35,6 @@
 #include "vuredaruzaz/doccommands.h"
 #include "vuredaruzaz/fileinfoarray.h"
 #include "vuredaruzaz/ui/childframe.h"
-#include "vuredaruzaz/docimports.h"
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/importcommands.h"
 #include "vuredaruzaz/ui/mainframe.h"
@@ -50,9 +54,12 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -75,6 +82,8 @@ enum : int {
     ID_BUILD_MODEL = 32920,
     ID_CREATE_MODEL = 32813,
     ID_FORMULA_WINDOW = 32791,
+    ID_SIZE_SIGN_WINDOW = 32841,
+    ID_ALL_FORMULAS_WINDOW = 32842,
     ID_RECALCULATE = 32793,
     ID_WINDOW_NEW = 57648,
     ID_WINDOW_CASCADE = 57650,
@@ -126,14 +135,7 @@ CVuredaruzazApp::CVuredaruzazApp(CICParamsVuredaruzaz& params)
     : m_params(params)
 {
     g_app = this;
-    m_ask = [this](QString* name, QString* password) {
-        CPasswordDlg dialog(*name);
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        *name = dialog.GetUserName().trimmed();
-        *password = dialog.GetPassword();
-        return true;
-    };
+    m_loginAsk = kv::DefaultLoginAsk();
     m_savePathAsk = [this](const QString& folder) {
         (void)folder;
         return PromptFileName(false, QString());
@@ -153,6 +155,8 @@ CVuredaruzazApp::CVuredaruzazApp(CICParamsVuredaruzaz& params)
 CVuredaruzazApp::~CVuredaruzazApp()
 {
     m_bDestroying = true;
+    if (m_bReporting)
+        kv::SetExceptionReporter({});
     m_autosave.stop();
     m_params.DisconnectDatabases();
     StopVoice();
@@ -162,6 +166,11 @@ CVuredaruzazApp::~CVuredaruzazApp()
         kv::SetMasterFactory(nullptr);
     if (g_app == this)
         g_app = nullptr;
+}
+
+QString CVuredaruzazApp::ProgramFolder() const
+{
+    return !m_strProgramFolder.isEmpty() ? m_strProgramFolder : QCoreApplication::applicationDirPath();
 }
 
 CVuredaruzazApp* CVuredaruzazApp::Instance()
@@ -215,12 +224,25 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
     };
     m_pFrame->CreateMaskCombos(m_params.m_bTemplatesOnPanel != 0, std::move(masks));
     m_pFrame->recentFiles = [this] { return RecentFiles(); };
-    // The boxes follow the active draft's prefixes.
+    // The boxes, the row pane and the commands follow the active document.
     connect(m_pFrame->MdiArea(), &QMdiArea::subWindowActivated, this, [this] {
         if (m_pFrame && !m_bDestroying)
-            m_pFrame->UpdateMaskCombos(true);
+            FollowActiveDocument();
     });
-    connect(m_pFrame.get(), &CMainFrame::commandTriggered, this, [this](int id) { OnCommand(id); });
+    connect(m_pFrame.get(), &CMainFrame::commandTriggered, this, [this](int id) { ExecuteCommand(id); });
+    m_pFrame->commandState = [this](int id) { return CommandState(id); };
+    // What an event handler throws ends up in the output window.
+    m_bReporting = true;
+    kv::SetExceptionReporter([this](const CException& e) {
+        const QString text = e.GetErrorMessage();
+        if (!m_pFrame || m_bDestroying) {
+            kv::MessageBox(text, kv::MsgOk | kv::MsgIconError);
+            return;
+        }
+        m_pFrame->OutputBar()->setVisible(true);
+        AddLine(text);
+        FocusInputLine();
+    });
     CICOutputBar* output = m_pFrame->OutputBar();
     output->masterRunning = [this] {
         CVuredaruzazDoc* doc = GetActiveDoc();
@@ -277,7 +299,12 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
     m_pFrame->SetIdentifyMode(m_params.m_bIdentifyMode1 != 0);
     m_pFrame->SetInsertMode(m_params.m_bInsertMode1 != 0);
     m_pFrame->setWindowTitle(m_pFrame->windowTitle() + QStringLiteral("  ") + m_strUser);
+    // Without a window manager "maximised" is only a wish: the window
+    // takes the screen's free area itself.
+    if (QScreen* screen = m_pFrame->screen())
+        m_pFrame->setGeometry(screen->availableGeometry());
     m_pFrame->showMaximized();
+    m_pFrame->activateWindow();
 
     RecoverAutosaved();
     for (const QString& file : info.files)
@@ -308,18 +335,8 @@ bool CVuredaruzazApp::Login(const CICCommandLineInfo& info)
         m_strUser = info.userName;
         return true;
     }
-    QString name = info.userName;
-    QString password;
-    for (;;) {
-        if (!m_ask(&name, &password) || password.isEmpty())
-            return false;
-        const QString user = m_params.FindUserByNameAndPassword(name, password);
-        if (!user.isEmpty()) {
-            m_strUser = user;
-            return true;
-        }
-        kv::MessageBox(kv::LoadStr(IDS_WRONG_PASSWORD), kv::MsgOk | kv::MsgIconWarning);
-    }
+    m_strUser = kv::LogIn(m_params, info.userName, m_loginAsk);
+    return !m_strUser.isEmpty();
 }
 
 void CVuredaruzazApp::ApplyDocumentSettings()
@@ -516,6 +533,8 @@ bool CVuredaruzazApp::InstallSample()
 
 CVuredaruzazDoc* CVuredaruzazApp::AddDocument(std::unique_ptr<CVuredaruzazDoc> document)
 {
+    if (m_pFrame)
+        m_pFrame->ShowMenu(129);
     auto entry = std::make_unique<DocEntry>();
     entry->doc = std::move(document);
     entry->views = std::make_unique<CICDocViews>(entry->doc.get());
@@ -561,7 +580,18 @@ CChildFrame* CVuredaruzazApp::ShowFrame(CVuredaruzazDoc* doc, int kind)
         return frame;
     }
     auto* frame = new CChildFrame(views, CChildFrame::Kind(kind));
+    // Formulas and models take the draft's place beside the operator list
+    // (a new window would otherwise open at its smallest size).
+    const CChildFrame* draft = kind == CChildFrame::Formulas || kind == CChildFrame::Model
+                                       || kind == CChildFrame::ModelByNorms || kind == CChildFrame::Grading
+                                   ? FrameOfKind(doc, CChildFrame::Tabs)
+                                   : nullptr;
+    const QRect area = m_pFrame->MdiArea()->viewport()->rect();
     m_pFrame->MdiArea()->addSubWindow(frame);
+    if (draft != nullptr && !draft->isMinimized())
+        frame->setGeometry(draft->geometry());
+    else if (kind != CChildFrame::Split)
+        frame->resize(std::max(400, area.width() * 3 / 5), std::max(300, area.height() * 3 / 4));
     if (kind == CChildFrame::Split && CountOpenDocuments() < 2)
         frame->showMaximized();
     else
@@ -636,6 +666,42 @@ void CVuredaruzazApp::ArrangeWindows()
         }
 }
 
+void CVuredaruzazApp::FollowActiveDocument()
+{
+    m_pFrame->UpdateMaskCombos(true);
+    // The row pane shows the active operator list's row, else its name.
+    QString row;
+    CChildFrame* frame = GetActiveFrame();
+    CVuredaruzazView* list = frame != nullptr ? frame->OperatorView() : nullptr;
+    if (list != nullptr && list->GetGrid() != nullptr && list->GetGrid()->GetFocusCell().row > 0)
+        row = kv::LoadStr(CMainFrame::ID_INDICATOR_ROW) + QLatin1Char(' ')
+              + QString::number(list->GetGrid()->GetFocusCell().row);
+    m_pFrame->SetRowText(row);
+    m_pFrame->UpdateCommandStates();
+}
+
+namespace {
+
+bool SamePath(const QString& a, const QString& b)
+{
+    const QFileInfo first(QDir::fromNativeSeparators(a));
+    const QFileInfo second(QDir::fromNativeSeparators(b));
+    const QString x = first.canonicalFilePath();
+    return !x.isEmpty() ? x == second.canonicalFilePath() : first.absoluteFilePath() == second.absoluteFilePath();
+}
+
+} // namespace
+
+CVuredaruzazDoc* CVuredaruzazApp::FindOpenDocument(const QString& path) const
+{
+    if (path.isEmpty())
+        return nullptr;
+    for (CVuredaruzazDoc* doc : Documents())
+        if (!doc->GetPathName().isEmpty() && SamePath(doc->GetPathName(), path))
+            return doc;
+    return nullptr;
+}
+
 CVuredaruzazDoc* CVuredaruzazApp::NewDocument()
 {
     auto doc = std::make_unique<CVuredaruzazDoc>();
@@ -645,6 +711,11 @@ CVuredaruzazDoc* CVuredaruzazApp::NewDocument()
 
 CVuredaruzazDoc* CVuredaruzazApp::OpenDocument(const QString& path)
 {
+    // An algorithm open already comes to the front, not a second copy.
+    if (CVuredaruzazDoc* open = FindOpenDocument(path)) {
+        ShowFrame(open, m_params.GetSingleWindow() ? CChildFrame::Split : CChildFrame::OperatorList);
+        return open;
+    }
     // A fresh document: a refused file leaves every open one as it was.
     auto doc = std::make_unique<CVuredaruzazDoc>();
     if (!doc->OnOpenDocument(path))
@@ -711,8 +782,9 @@ void CVuredaruzazApp::UpdateAllDocumentViews()
 
 bool CVuredaruzazApp::SaveModified(CVuredaruzazDoc* doc)
 {
-    if (doc->IsStateUnchanged())
-        doc->SetModifiedFlag(0);
+    // Changes that marked nothing are changes all the same: they are never
+    // dropped without the question.
+    doc->SetModifiedFlag(doc->HasUnsavedChanges() ? 1 : 0);
     if (!doc->IsModified())
         return true;
     const QString path = doc->GetPathName();
@@ -791,6 +863,8 @@ void CVuredaruzazApp::FrameDestroyed(CICDocViews* views)
             if (!(*it)->closing)
                 (*it)->doc->OnCloseDocument();
             m_docs.erase(it);
+            if (m_pFrame && !m_bDestroying && Documents().isEmpty())
+                m_pFrame->ShowMenu(128);
             return;
         }
 }
@@ -831,7 +905,39 @@ void CVuredaruzazApp::RunActive()
 
 // ---------------------------------------------------------------- commands
 
+bool CVuredaruzazApp::ExecuteCommand(int id)
+{
+    if (!CommandState(id).enabled)
+        return false;
+    bool handled = false;
+    kv::RunReported([&] { handled = OnCommand(id); });
+    if (m_pFrame && !m_bDestroying) {
+        m_pFrame->UpdateCommandStates();
+        // A dialog that closed leaves no active window where no window
+        // manager gives one: the keys go to the main window again.
+        if (QApplication::activeWindow() == nullptr && m_pFrame->isVisible())
+            m_pFrame->activateWindow();
+    }
+    return handled;
+}
+
 bool CVuredaruzazApp::OnCommand(int id)
+{
+    const Commands::Entry* entry = Commands::Find(id);
+    if (entry != nullptr && entry->handler != nullptr)
+        return entry->handler(*this, id);
+    return RouteCommand(id);
+}
+
+CICCommandState CVuredaruzazApp::CommandState(int id) const
+{
+    const Commands::Entry* entry = Commands::Find(id);
+    if (entry != nullptr && entry->update != nullptr)
+        return entry->update(*this, id);
+    return RoutedState(id);
+}
+
+bool CVuredaruzazApp::RouteCommand(int id)
 {
     // The input line takes its clipboard commands first.
     if (m_pFrame && m_pFrame->OutputBar()->Input()->hasFocus() && m_pFrame->OutputBar()->OnInputCommand(id))
@@ -899,48 +1005,126 @@ bool CVuredaruzazApp::OnCommand(int id)
         }
         return true;
     }
+    return ActiveViewCommand(id);
+}
+
+namespace {
+
+// The commands the views handle themselves, by view: the sheet tabs with
+// the draft, the grids (operator list, formulas), the model.
+constexpr int kTabCommands[] = {32785, 32786, 32787, 32788, 32846, 32929, 32803, 32984, 33021,
+                                57634, 40925, 57609, 57607, 57643, 57644};
+constexpr int kGridCommands[] = {57643, 57644, 57634, 57635, 57637, 57642, 40925, 57636, 57641, 57607, 32803};
+constexpr int kModelCommands[] = {32785, 32786, 32787, 32788, 32846, 57607};
+
+template <size_t N>
+bool Holds(const int (&ids)[N], int id)
+{
+    return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
+}
+
+bool IsViewCommand(int id)
+{
+    return Holds(kTabCommands, id) || Holds(kGridCommands, id) || Holds(kModelCommands, id);
+}
+
+} // namespace
+
+bool CVuredaruzazApp::ActiveViewCommand(int id)
+{
     CChildFrame* frame = GetActiveFrame();
     QWidget* view = frame != nullptr ? frame->ActiveView() : nullptr;
     if (auto* tabs = qobject_cast<CICTabView*>(view))
         return tabs->OnCommand(unsigned(id));
-    if (auto* list = qobject_cast<CVuredaruzazView*>(view))
-        return list->OnCommand(unsigned(id));
+    if (auto* grid = qobject_cast<CICGridView*>(view))
+        return grid->OnCommand(unsigned(id));
     if (auto* model = qobject_cast<CICModelView*>(view))
         return model->OnCommand(unsigned(id));
     return false;
 }
 
-bool CVuredaruzazApp::IsCommandEnabled(int id) const
+CVuredaruzazApp::ViewRule CVuredaruzazApp::ActiveViewRule(int id) const
+{
+    if (!IsViewCommand(id))
+        return ViewRule::NotTheViews;
+    CChildFrame* frame = GetActiveFrame();
+    QWidget* view = frame != nullptr ? frame->ActiveView() : nullptr;
+    bool enabled = false;
+    if (auto* tabs = qobject_cast<CICTabView*>(view))
+        enabled = Holds(kTabCommands, id) && tabs->IsCommandEnabled(unsigned(id))
+                  && (tabs->GetTabCount() == 0 || tabs->GetChild()->IsCommandEnabled(unsigned(id)));
+    else if (auto* grid = qobject_cast<CICGridView*>(view))
+        enabled = Holds(kGridCommands, id) && grid->IsCommandEnabled(unsigned(id));
+    else if (auto* model = qobject_cast<CICModelView*>(view))
+        enabled = Holds(kModelCommands, id) && model->IsCommandEnabled(unsigned(id));
+    return enabled ? ViewRule::Enabled : ViewRule::Disabled;
+}
+
+CICCommandState CVuredaruzazApp::RoutedState(int id) const
 {
     if (m_pFrame && m_pFrame->OutputBar()->Input()->hasFocus()) {
         bool handled = false;
         const bool enabled = m_pFrame->OutputBar()->IsInputCommandEnabled(id, &handled);
         if (handled)
-            return enabled;
+            return {enabled, false};
     }
     CVuredaruzazDoc* doc = GetActiveDoc();
+    const auto barState = [&](QWidget* bar) { return CICCommandState{true, bar != nullptr && bar->isVisible()}; };
+    switch (id) {
+    case ID_VIEW_TOOLBAR:
+        return barState(m_pFrame ? m_pFrame->ToolBar(CMainFrame::IDR_MAINFRAME) : nullptr);
+    case ID_VIEW_MASTERS:
+        return barState(m_pFrame ? m_pFrame->ToolBar(CMainFrame::IDR_MASTERS) : nullptr);
+    case ID_VIEW_MASTERS_3D:
+        return barState(m_pFrame ? m_pFrame->ToolBar(CMainFrame::IDR_MASTERS_3D) : nullptr);
+    case ID_VIEW_STATUS_BAR:
+        return barState(m_pFrame ? m_pFrame->statusBar() : nullptr);
+    case ID_VIEW_OUTPUT: {
+        // The input line stays while a master runs.
+        const bool master = doc != nullptr && doc->m_interpreter.GetActiveMaster() != nullptr;
+        return {!master, !master && m_pFrame && m_pFrame->OutputBar()->isVisible()};
+    }
+    case CMainFrame::ID_IDENTIFY_MODE:
+        return {true, m_pFrame && m_pFrame->IdentifyMode()};
+    case CMainFrame::ID_INSERT_MODE:
+        return {true, m_pFrame && m_pFrame->InsertMode()};
+    case AppCommands::ID_HIDE_UNUSED:
+        return {true, m_params.m_bHideUnusedFormulas != 0};
+    case AppCommands::ID_DATA_BACKUP:
+        return {AppCommands::IsDataBackupEnabled(m_params), false};
+    default:
+        break;
+    }
+    // The commands of the menu with documents act on a document; those of
+    // the menu without documents (and the program's own) do not need one.
+    if (doc == nullptr) {
+        const Commands::Entry* entry = Commands::Find(id);
+        const bool needsDocument = entry != nullptr && (entry->where & Commands::NoDocMenu) == 0;
+        if (needsDocument || ActiveViewRule(id) != ViewRule::NotTheViews)
+            return {false, false};
+        return {true, false};
+    }
     switch (id) {
     case ID_SHOW_MODEL:
     case ID_CREATE_MODEL:
     case ID_OPERATOR_WINDOW:
     case ID_DRAFT_WINDOW:
     case ID_WINDOW_NEW:
-        return doc != nullptr;
-    case ID_VIEW_OUTPUT:
-        return doc == nullptr || doc->m_interpreter.GetActiveMaster() == nullptr;
-    case AppCommands::ID_DATA_BACKUP:
-        return AppCommands::IsDataBackupEnabled(m_params);
-    case DocImports::ID_IMPORT_DOS_ALGORITHM:
-    case DocImports::ID_IMPORT_AAMA_DXF:
-        return true;
-    default: {
-        bool handled = false;
-        const bool enabled = DocCommands::IsCommandEnabled(doc, unsigned(id), &handled);
-        if (handled)
-            return enabled;
-        return CICShellMasterHost::IsMasterCommandEnabled(doc, id);
+    case ID_FORMULA_WINDOW:
+    case ID_SIZE_SIGN_WINDOW:
+    case ID_ALL_FORMULAS_WINDOW:
+        return {true, false};
+    default:
+        break;
     }
-    }
+    // The active view's own commands follow the view's rules.
+    if (const ViewRule rule = ActiveViewRule(id); rule != ViewRule::NotTheViews)
+        return {rule == ViewRule::Enabled, false};
+    bool handled = false;
+    const bool enabled = DocCommands::IsCommandEnabled(doc, unsigned(id), &handled);
+    if (handled)
+        return {enabled, false};
+    return {CICShellMasterHost::IsMasterCommandEnabled(doc, id), false};
 }
 
 bool CVuredaruzazApp::OnWindowCommand(int id)
@@ -967,6 +1151,15 @@ bool CVuredaruzazApp::OnWindowCommand(int id)
             return true;
         }
         BuildModel(*doc, false);
+        return true;
+    case ID_FORMULA_WINDOW:
+    case ID_SIZE_SIGN_WINDOW:
+    case ID_ALL_FORMULAS_WINDOW:
+        if (doc == nullptr) {
+            failed();
+            return true;
+        }
+        ShowFormulaWindow(*doc, id);
         return true;
     case ID_SHOW_MODEL: {
         if (doc == nullptr) {
@@ -1034,7 +1227,32 @@ bool CVuredaruzazApp::OnWindowCommand(int id)
     }
 }
 
+void CVuredaruzazApp::ShowFormulaWindow(CVuredaruzazDoc& doc, int id)
+{
+    CICFormulas& formulas = doc.m_formulas;
+    formulas.SetFilterPreset(id == ID_FORMULA_WINDOW     ? CICFormulas::showFormulas
+                             : id == ID_SIZE_SIGN_WINDOW ? CICFormulas::showSizeSigns
+                                                         : CICFormulas::showBoth);
+    if (id == ID_FORMULA_WINDOW && formulas.GetNumRecords() > 0)
+        formulas.First();
+    const bool existed = FrameOfKind(&doc, CChildFrame::Formulas) != nullptr;
+    CChildFrame* frame = ShowFrame(&doc, CChildFrame::Formulas);
+    if (frame != nullptr && frame->FormulaView() != nullptr && frame->FormulaView()->GetGrid() != nullptr)
+        frame->FormulaView()->GetGrid()->UpdateDataSetInfo();
+    if (frame != nullptr)
+        frame->UpdateTitle();
+    // The formulas take the model's place.
+    if (id == ID_FORMULA_WINDOW && !existed)
+        if (CICDocViews* views = ViewsOf(&doc))
+            views->CloseViewFrames(QStringLiteral("CICModelView"));
+}
+
 // ---------------------------------------------------------------- masters
+
+bool CVuredaruzazApp::CanMakeMaster(const QString& className) const
+{
+    return m_pFactory && m_pFactory->Has(className);
+}
 
 void CVuredaruzazApp::StartOperatorMaster(int operatorId)
 {

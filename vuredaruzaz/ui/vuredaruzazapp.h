@@ -4,6 +4,8 @@
 // one-time token), the main window, the algorithm documents, recovery of
 // autosaved copies after a crash and the autosave timer.
 
+#include "settings/ui/loginflow.h"
+#include "vuredaruzaz/ui/commandtable.h"
 #include "vuredaruzaz/icapp.h"
 
 #include <QDialog>
@@ -62,18 +64,24 @@ public:
     int InitInstance(const QStringList& args);
     // Shows 2300 and gives false when a folder setting is missing.
     static bool CheckFolders(const CICParams& params);
-    // The login of the command line, else the dialog until a name and
+    // The launcher's token for the command line's user; else the first
+    // user on a machine without users, else the dialog until a name and
     // password match (10014 and the dialog again) or it is cancelled.
     bool Login(const CICCommandLineInfo& info);
-    // The dialog: false when cancelled. Tests replace it.
+    // The dialogs: false when cancelled. Tests replace them.
     using LoginAsk = std::function<bool(QString* name, QString* password)>;
-    void SetLoginAsk(LoginAsk ask) { m_ask = std::move(ask); }
+    void SetLoginAsk(LoginAsk ask) { m_loginAsk.login = std::move(ask); }
+    void SetFirstUserAsk(LoginAsk ask) { m_loginAsk.firstUser = std::move(ask); }
     void RecoverAutosaved();
     // Starts (or stops, with seconds 0) the autosave timer.
     void StartAutosaveTimer(int seconds);
     const QTimer& AutosaveTimer() const { return m_autosave; }
 
     CMainFrame* MainFrame() const { return m_pFrame.get(); }
+    // The folder of the suite's programs started from here (the size-sign
+    // editor): the running program's own; tests give another.
+    QString ProgramFolder() const;
+    void SetProgramFolder(const QString& folder) { m_strProgramFolder = folder; }
     const QString& UserName() const { return m_strUser; }
     CICParamsVuredaruzaz& Params() const { return m_params; }
     // The piece names join the default operand values of the settings.
@@ -85,8 +93,10 @@ public:
     // Documents. A new or opened document shows its operator list and its
     // draft side by side (one split frame with the single-window option).
     CVuredaruzazDoc* NewDocument();
-    // Null when the open was refused (the message has been shown).
+    // Null when the open was refused (the message has been shown). An
+    // algorithm that is open already is activated, not opened twice.
     CVuredaruzazDoc* OpenDocument(const QString& path);
+    CVuredaruzazDoc* FindOpenDocument(const QString& path) const;
     CVuredaruzazDoc* GetActiveDoc() const;
     CChildFrame* GetActiveFrame() const;
     QList<CChildFrame*> Frames() const;
@@ -100,7 +110,12 @@ public:
     // Windows of a document: the frame of a view kind is activated, or
     // opened when there is none (null when it cannot be).
     CChildFrame* ShowFrame(CVuredaruzazDoc* doc, int kind);
+    // The document's frame of a view kind, or null; nothing is activated.
+    CChildFrame* FindFrame(const CVuredaruzazDoc* doc, int kind) const { return FrameOfKind(doc, kind); }
     CChildFrame* ShowDraftWindow(CVuredaruzazDoc* doc);
+    // The formula window showing formulas (32791), size signs (32841) or
+    // both (32842); the formulas close the model windows.
+    void ShowFormulaWindow(CVuredaruzazDoc& doc, int id);
     // The draft at the left and the operator list at the right, one row
     // per document, minimised documents below the others.
     void ArrangeWindows();
@@ -108,18 +123,31 @@ public:
     // with 3124) and brings its windows up to date.
     void RunActive();
 
-    // Commands of the menus and bars: the handlers that others add are
-    // asked first (true: handled), then the frame's and the views' own.
+    // Commands. ExecuteCommand is what a menu, a tool bar or a key does: a
+    // command its update rule disables does nothing, and whatever the
+    // handler throws is reported, never passed on. OnCommand runs the
+    // handler of the command table (commands sent by the program itself,
+    // which update rules do not stop); RouteCommand is the program's
+    // routing: the handlers that others add are asked first (true:
+    // handled), then the frame's and the views' own.
+    bool ExecuteCommand(int id);
+    bool OnCommand(int id);
+    bool RouteCommand(int id);
     using CommandHandler = std::function<bool(int id)>;
     void AddCommandHandler(CommandHandler handler) { m_handlers.push_back(std::move(handler)); }
-    bool OnCommand(int id);
     // Builds the document's model for every trio of its set (32813); show
     // opens the model window afterwards.
     void BuildModel(CVuredaruzazDoc& doc, bool show);
-    bool IsCommandEnabled(int id) const;
+    // The update rule of the table, and the program's own rule for the
+    // routed commands (the document, the running master, the active view).
+    CICCommandState CommandState(int id) const;
+    CICCommandState RoutedState(int id) const;
+    bool IsCommandEnabled(int id) const { return CommandState(id).enabled; }
 
     // Masters.
     CICShellMasterHost* MasterHost() const { return m_pHost.get(); }
+    // Whether the program can make a master of the class.
+    bool CanMakeMaster(const QString& className) const;
     // Starts the operator's master on the active document.
     void StartOperatorMaster(int operatorId);
     // After a master took an input: indicator, input line and views.
@@ -206,7 +234,16 @@ public:
     bool InstallSample();
 
 private:
+    // The commands of the views (zoom, edit, print, repaint): the active
+    // view's rule decides; NotTheViews for the other commands.
+    enum class ViewRule { NotTheViews, Enabled, Disabled };
+    ViewRule ActiveViewRule(int id) const;
+    // The active view's handling of a command; false when it has none.
+    bool ActiveViewCommand(int id);
     void ApplyDocumentSettings();
+    // The mask boxes, the row pane and the command states after another
+    // frame became active.
+    void FollowActiveDocument();
     void ApplyViewSettings();
     CVuredaruzazDoc* AddDocument(std::unique_ptr<CVuredaruzazDoc> document);
     bool OnWindowCommand(int id);
@@ -228,12 +265,15 @@ private:
     CICParamsVuredaruzaz& m_params;
     std::unique_ptr<CMainFrame> m_pFrame;
     QString m_strUser;
-    LoginAsk m_ask;
+    QString m_strProgramFolder;
+    kv::LoginAsk m_loginAsk;
     SavePathAsk m_savePathAsk;
     mutable std::unique_ptr<CICRecentStringList> m_pRecent;
     FileAsk m_fileAsk;
     QTimer m_autosave;
     bool m_bDestroying = false;
+    // Set while this application reports the event loop's exceptions.
+    bool m_bReporting = false;
     bool m_bVoice = false;
     // Set once the main window asked every document.
     bool m_bClosingAll = false;

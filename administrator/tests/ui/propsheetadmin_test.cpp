@@ -81,6 +81,8 @@ TEST_F(PropSheetAdminTest, OkCopiesFolderValuesCancelDropsThem)
         sheet.accept();
     }
     EXPECT_EQ(m_params.m_strTmpPath, QStringLiteral("C:\\Prog"));
+    // A good save says nothing (the administration settings have no archive).
+    EXPECT_TRUE(kv::CurrentRecordingService()->shown.isEmpty());
     {
         CICPropSheetAdmin sheet(nullptr, &m_params);
         EXPECT_EQ(sheet.FolderPage(0)->Edit("TmpPath")->text(), QStringLiteral("C:\\Prog"));

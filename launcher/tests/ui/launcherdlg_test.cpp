@@ -38,11 +38,14 @@ protected:
         m_params.m_strProgramPath = m_dir.path();
         m_params.m_strManualPath = m_dir.filePath(QStringLiteral("manual"));
         m_previous = SetAppParams(&m_params);
+        // Not the test program's folder, which holds the suite's programs.
+        CModuleTable::SetOwnFolder(m_dir.filePath(QStringLiteral("manual")));
         CLauncherDlg::SetPageOpener([this](const QString& page) { m_opened << page; });
     }
     void TearDown() override
     {
         CLauncherDlg::SetPageOpener({});
+        CModuleTable::SetOwnFolder(QString());
         SetAppParams(m_previous);
         kv::SetLaunchTokenFolder(QString());
         kv::SetStringTableProgram(QStringLiteral("devirevorav"));

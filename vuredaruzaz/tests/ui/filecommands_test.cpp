@@ -115,10 +115,20 @@ TEST_F(FileCommandsTest, OpenAnotherAndNewCloseTheOpenAlgorithms)
     Saved(QStringLiteral("b.cnstr"), QStringLiteral("Л 200 200"));
     ASSERT_EQ(m_app->Documents().size(), 2);
     CVuredaruzazDoc* active = m_app->GetActiveDoc();
-    m_answers = {{AlgPath(QStringLiteral("a.cnstr")), 1}};
+    QFile::remove(AlgPath(QStringLiteral("c.cnstr")));
+    ASSERT_TRUE(QFile::copy(AlgPath(QStringLiteral("a.cnstr")), AlgPath(QStringLiteral("c.cnstr"))));
+    m_answers = {{AlgPath(QStringLiteral("c.cnstr")), 1}};
     EXPECT_TRUE(m_app->OnCommand(32843));
     ASSERT_EQ(m_app->Documents().size(), 2);
     EXPECT_FALSE(m_app->Documents().contains(active));
+
+    // An algorithm that is open already comes to the front, no second copy.
+    CVuredaruzazDoc* first = m_app->FindOpenDocument(AlgPath(QStringLiteral("a.cnstr")));
+    ASSERT_NE(first, nullptr);
+    m_answers = {{AlgPath(QStringLiteral("a.cnstr")), 1}};
+    EXPECT_TRUE(m_app->OnCommand(57601));
+    EXPECT_EQ(m_app->Documents().size(), 2);
+    EXPECT_EQ(m_app->GetActiveDoc(), first);
 
     // New: each open algorithm is closed in turn; a changed one that the
     // user keeps stops it all.

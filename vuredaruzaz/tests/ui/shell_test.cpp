@@ -496,3 +496,31 @@ TEST_F(ShellTest, ClosingAChangedAlgorithmOffersToSave)
 }
 
 } // namespace
+
+namespace {
+
+using namespace kvtest;
+
+TEST_F(ShellTest, FirstStartWithoutUsersCreatesTheFirstUserAndLogsHimIn)
+{
+    const QString users = kv::UsersFilePath(kv::UsersFileFolder(*m_params));
+    ASSERT_TRUE(QFile::remove(users));
+    int asked = 0;
+    m_app->SetFirstUserAsk([&asked](QString* name, QString* password) {
+        ++asked;
+        *name = QStringLiteral("Мастер");
+        *password = QStringLiteral("ножницы");
+        return true;
+    });
+    ASSERT_EQ(m_app->InitInstance({}), 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(m_asked, 0);   // no login dialog
+    EXPECT_EQ(m_app->UserName(), QStringLiteral("Мастер"));
+    // 2235 first, as on any start without the users file.
+    ASSERT_FALSE(Shown().isEmpty());
+    EXPECT_TRUE(Shown()[0].startsWith(QStringLiteral("Невозможно открыть файл")));
+    EXPECT_TRUE(QFile::exists(users));
+    EXPECT_TRUE(m_app->MainFrame()->windowTitle().endsWith(QStringLiteral("  Мастер")));
+}
+
+} // namespace

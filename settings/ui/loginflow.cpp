@@ -1,0 +1,154 @@
+#include "settings/ui/loginflow.h"
+
+#include "platform/messages.h"
+#include "platform/strings.h"
+#include "settings/params.h"
+#include "settings/ui/passworddlg.h"
+#include "settings/usersfile.h"
+#include "settings/userswriter.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+enum : unsigned {
+    IDS_USER = 8605,                // "Пользователь"
+    IDS_PASSWORD = 8606,            // "Пароль"
+    IDS_WRONG_PASSWORD = 10014,
+    IDS_FIRST_USER_CAPTION = 64410,
+    IDS_FIRST_USER_TEXT = 64411,
+    IDS_REPEAT_PASSWORD = 64412,
+    IDS_EMPTY_PASSWORD = 64413,     // also at the login dialog
+    IDS_PASSWORDS_DIFFER = 64414,
+    IDS_EMPTY_NAME = 64415,
+    IDS_CANNOT_WRITE_USERS = 64416,
+};
+
+} // namespace
+
+CICDlgFirstUser::CICDlgFirstUser(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(kv::LoadStr(IDS_FIRST_USER_CAPTION));
+    auto* text = new QLabel(kv::LoadStr(IDS_FIRST_USER_TEXT), this);
+    text->setWordWrap(true);
+    m_pName = new QLineEdit(QStringLiteral("Admin"), this);
+    m_pPassword = new QLineEdit(this);
+    m_pPassword->setEchoMode(QLineEdit::Password);
+    m_pRepeat = new QLineEdit(this);
+    m_pRepeat->setEchoMode(QLineEdit::Password);
+    m_pProblem = new QLabel(this);
+    m_pProblem->setStyleSheet(QStringLiteral("color: #a00000"));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* form = new QFormLayout;
+    form->addRow(kv::LoadStr(IDS_USER), m_pName);
+    form->addRow(kv::LoadStr(IDS_PASSWORD), m_pPassword);
+    form->addRow(kv::LoadStr(IDS_REPEAT_PASSWORD), m_pRepeat);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(text);
+    layout->addLayout(form);
+    layout->addWidget(m_pProblem);
+    layout->addWidget(buttons);
+    m_pPassword->setFocus();
+}
+
+QString CICDlgFirstUser::GetUserName() const
+{
+    return m_pName->text().trimmed();
+}
+
+QString CICDlgFirstUser::GetPassword() const
+{
+    return m_pPassword->text();
+}
+
+QString CICDlgFirstUser::Problem() const
+{
+    return m_pProblem->text();
+}
+
+void CICDlgFirstUser::accept()
+{
+    unsigned problem = 0;
+    if (GetUserName().isEmpty())
+        problem = IDS_EMPTY_NAME;
+    else if (m_pPassword->text().isEmpty())
+        problem = IDS_EMPTY_PASSWORD;
+    else if (m_pPassword->text() != m_pRepeat->text())
+        problem = IDS_PASSWORDS_DIFFER;
+    m_pProblem->setText(problem != 0 ? kv::LoadStr(problem) : QString());
+    if (problem != 0) {
+        (problem == IDS_EMPTY_NAME ? m_pName : m_pPassword)->setFocus();
+        return;
+    }
+    QDialog::accept();
+}
+
+namespace kv {
+
+LoginAsk DefaultLoginAsk()
+{
+    LoginAsk ask;
+    ask.login = [](QString* name, QString* password) {
+        CPasswordDlg dialog(*name);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        *name = dialog.GetUserName().trimmed();
+        *password = dialog.GetPassword();
+        return true;
+    };
+    ask.firstUser = [](QString* name, QString* password) {
+        CICDlgFirstUser dialog;
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        *name = dialog.GetUserName();
+        *password = dialog.GetPassword();
+        return true;
+    };
+    return ask;
+}
+
+QString OfferFirstUser(CICParams& params, const LoginAsk& ask)
+{
+    if (params.m_bUsersFileLoaded || UsersFileFolder(params).isEmpty() || UsersFileExists(params) || !ask.firstUser)
+        return QString();
+    QString name;
+    QString password;
+    if (!ask.firstUser(&name, &password))
+        return QString();
+    if (!CreateFirstUser(params, name, password)) {
+        MessageBox(FormatStr(IDS_CANNOT_WRITE_USERS, UsersFilePath(UsersFileFolder(params))), MsgOk | MsgIconError);
+        return QString();
+    }
+    // Logging in sets the user's rights as any login does.
+    return params.FindUserByNameAndPassword(name.trimmed(), password);
+}
+
+QString LogIn(CICParams& params, const QString& givenName, const LoginAsk& ask)
+{
+    const QString first = OfferFirstUser(params, ask);
+    if (!first.isEmpty())
+        return first;
+    QString name = givenName;
+    for (;;) {
+        QString password;
+        if (!ask.login || !ask.login(&name, &password))
+            return QString();
+        if (password.isEmpty()) {
+            MessageBoxId(IDS_EMPTY_PASSWORD, MsgOk | MsgIconWarning);
+            continue;
+        }
+        const QString user = params.FindUserByNameAndPassword(name, password);
+        if (!user.isEmpty())
+            return user;
+        MessageBoxId(IDS_WRONG_PASSWORD, MsgOk | MsgIconWarning);
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,67 @@
+#pragma once
+// The login every program of the suite shares: on a machine without a
+// users file the first user is created (name, password twice) and logged
+// in; otherwise the login dialog asks for name and password until both
+// match a user. An empty password is refused with a word and asked again;
+// Cancel ends the login.
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class CICParams;
+class QLabel;
+class QLineEdit;
+
+// The first user of a machine: a name (default "Admin") and the password
+// typed twice. OK stays open, saying why, while the password is empty or
+// the two differ.
+class CICDlgFirstUser : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CICDlgFirstUser(QWidget* parent = nullptr);
+
+    QString GetUserName() const;
+    QString GetPassword() const;
+    QLineEdit* NameEdit() const { return m_pName; }
+    QLineEdit* PasswordEdit() const { return m_pPassword; }
+    QLineEdit* RepeatEdit() const { return m_pRepeat; }
+    // Why OK was refused last (empty when it was not).
+    QString Problem() const;
+
+    void accept() override;
+
+private:
+    QLineEdit* m_pName = nullptr;
+    QLineEdit* m_pPassword = nullptr;
+    QLineEdit* m_pRepeat = nullptr;
+    QLabel* m_pProblem = nullptr;
+};
+
+namespace kv {
+
+// The dialogs of the login; tests answer them.
+struct LoginAsk
+{
+    // The login dialog with the name given before: false on Cancel.
+    std::function<bool(QString* name, QString* password)> login;
+    // The first-user dialog: false on Cancel.
+    std::function<bool(QString* name, QString* password)> firstUser;
+};
+// The suite's dialogs.
+LoginAsk DefaultLoginAsk();
+
+// When the users file of the settings does not exist: the first-user
+// dialog, the users file written through the suite's one writer, and the
+// user's name. Empty when a users file exists, the dialog was cancelled or
+// the file could not be written (that is said).
+QString OfferFirstUser(CICParams& params, const LoginAsk& ask);
+
+// The whole login: the first user on a machine without users, else the
+// login dialog until name and password match a user (10014 after a
+// refusal). The logged-in user's name; empty when cancelled.
+QString LogIn(CICParams& params, const QString& givenName, const LoginAsk& ask);
+
+} // namespace kv

@@ -1,0 +1,229 @@
+#include "tests/journey/xsession.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace kvjourney {
+
+bool XServer::Start()
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        m_problem = QStringLiteral("Xvfb or xdotool is not installed (scripts/setup installs them)");
+        return false;
+    }
+    for (int n = 150; n < 250; ++n) {
+        if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            continue;
+        m_display = QStringLiteral(":%1").arg(n);
+        m_xvfb.setProcessChannelMode(QProcess::MergedChannels);
+        m_xvfb.start(xvfb, {m_display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1600x1000x24"),
+                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!m_xvfb.waitForStarted(5000))
+            break;
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 10000 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
+               && m_xvfb.state() == QProcess::Running)
+            QThread::msleep(50);
+        if (m_xvfb.state() != QProcess::Running)
+            continue;   // another server took the number meanwhile
+        qputenv("DISPLAY", m_display.toLatin1());
+        return true;
+    }
+    m_problem = QStringLiteral("Xvfb did not start");
+    return false;
+}
+
+void XServer::Stop()
+{
+    if (m_xvfb.state() != QProcess::NotRunning) {
+        m_xvfb.terminate();
+        if (!m_xvfb.waitForFinished(3000))
+            m_xvfb.kill();
+        m_xvfb.waitForFinished(3000);
+    }
+}
+
+Session::Session(const QString& program) : m_program(program)
+{
+}
+
+Session::~Session()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool Session::Start(const QStringList& arguments)
+{
+    // A fresh machine and user: nothing of the developer's own settings.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("HOME"), m_home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("run")));
+    env.insert(QStringLiteral("KROVETA_MACHINE_DIR"), m_home.filePath(QStringLiteral("machine")));
+    env.remove(QStringLiteral("KROVETA_TEST_EXIT_MS"));
+    QDir().mkpath(m_home.filePath(QStringLiteral("run")));
+    QFile::setPermissions(m_home.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_process.setProcessEnvironment(env);
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(m_program, arguments);
+    return m_process.waitForStarted(30000);
+}
+
+bool Session::IsRunning() const
+{
+    return m_process.state() == QProcess::Running;
+}
+
+int Session::WaitForExit(int ms)
+{
+    // waitForFinished says false for a program that has ended already.
+    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(ms))
+        return -1;
+    if (m_process.exitStatus() != QProcess::NormalExit)
+        m_output += QStringLiteral("\n[crashed: signal %1]").arg(m_process.exitCode());
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+}
+
+QString Session::Output()
+{
+    m_output += QString::fromLocal8Bit(m_process.readAll());
+    return m_output;
+}
+
+QString Session::DataFolder(const QString& sub) const
+{
+    return m_home.filePath(QStringLiteral("data/kroveta/") + sub);
+}
+
+QString Session::Xdotool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.waitForFinished(10000);
+    return QString::fromLocal8Bit(tool.readAllStandardOutput());
+}
+
+void Session::Key(const QString& keys)
+{
+    // Several keys, blank-separated, are pressed one after the other; a
+    // key outside the keyboard's map (Cyrillic letters) is mapped for the
+    // moment, which needs a pause between keys.
+    QStringList arguments = {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("250")};
+    arguments += keys.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    Xdotool(arguments);
+    Pause(400);
+}
+
+void Session::Type(const QString& text)
+{
+    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+    Pause(300);
+}
+
+void Session::Click(int x, int y)
+{
+    Xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y), QStringLiteral("click"),
+             QStringLiteral("1")});
+    Pause(300);
+}
+
+bool Session::HasWindow(const QString& pattern)
+{
+    return !Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern})
+                .trimmed()
+                .isEmpty();
+}
+
+bool Session::WaitForWindow(const QString& pattern, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        if (HasWindow(pattern)) {
+            Pause(500);   // let it paint
+            return true;
+        }
+        if (!IsRunning())
+            return false;
+        QThread::msleep(200);
+    }
+    return false;
+}
+
+bool Session::WaitForWindowGone(const QString& pattern, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        if (!HasWindow(pattern))
+            return true;
+        QThread::msleep(200);
+    }
+    return false;
+}
+
+void Session::Pause(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+}
+
+QImage Session::Shot(const QString& name)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QImage image = screen != nullptr ? screen->grabWindow(0).toImage() : QImage();
+    const QString folder = qEnvironmentVariable("KROVETA_JOURNEY_SHOTS");
+    if (!folder.isEmpty() && !image.isNull()) {
+        QDir().mkpath(folder);
+        image.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    }
+    return image;
+}
+
+QString Run(Session& session, const std::vector<Step>& steps)
+{
+    for (const Step& step : steps) {
+        if (!step.act(session)) {
+            session.Shot(QStringLiteral("failed"));
+            return step.name + QStringLiteral(": failed; the program said:\n") + session.Output();
+        }
+    }
+    return QString();
+}
+
+Change Compare(const QImage& before, const QImage& after, const QRect& area)
+{
+    Change change;
+    const QRect inside = area.intersected(before.rect()).intersected(after.rect());
+    const QImage a = before.convertToFormat(QImage::Format_RGB32);
+    const QImage b = after.convertToFormat(QImage::Format_RGB32);
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                ++change.pixels;
+                change.box |= QRect(x, y, 1, 1);
+            }
+    return change;
+}
+
+} // namespace kvjourney
