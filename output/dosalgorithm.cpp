@@ -23,10 +23,10 @@ enum : unsigned { IDS_DOS_ALGORITHM_DAMAGED = 45303 };
 
 constexpr int kVersions[] = {19990427, 20010304, 20010501, 20020609};
 
-// The text of a field: its bytes up to the first zero, from code page 866.
+// The text of a field: its bytes up to the first zero, from the DOS code page.
 QString FieldText(const QByteArray& bytes, qsizetype from, qsizetype width)
 {
-    return kv::FromCp866(DosFieldBytes(bytes.mid(from, width), width));
+    return DosFieldText(bytes.mid(from, width), width);
 }
 
 // "44-56": the smallest value before the first "-", the largest after it;

@@ -35,7 +35,7 @@ const char* const kFormExists = "Форма для размера %d и рост
 
 QString DosName(const QByteArray& field, qsizetype keep)
 {
-    return kv::FromCp866(DosFieldBytes(field, keep));
+    return DosFieldText(field, keep);
 }
 
 QString DigitText(const QByteArray& field, qsizetype keep)

@@ -4,7 +4,11 @@
 // end, or a count the rest cannot hold, throws Short; the readers turn it
 // into their own message.
 
+#include "geometry/textfunctions.h"
+#include "platform/codepage.h"
+
 #include <QByteArray>
+#include <QString>
 #include <cstdint>
 
 class DosReader
@@ -66,4 +70,14 @@ inline QByteArray DosFieldBytes(const QByteArray& field, qsizetype keep)
     QByteArray b = field.left(keep);
     const qsizetype zero = b.indexOf('\0');
     return zero >= 0 ? b.left(zero) : b;
+}
+
+// The text of a field: its Cyrillic letters moved from code page 866 to
+// 1251 and the rest of its bytes kept, read as 1251 (the DOS version's own
+// conversion, so that a byte reads the same as in the other programs).
+inline QString DosFieldText(const QByteArray& field, qsizetype keep)
+{
+    QByteArray b = DosFieldBytes(field, keep);
+    ConvertDosToWinCyrillic(b.data());
+    return kv::FromCp1251(b);
 }

@@ -180,6 +180,9 @@ bool ImportDosAlgorithm(CVuredaruzazDoc& doc, CICDocImportHost& host, const CICP
     kv::ApplyDosAlgorithm(dos, target);
     doc.SetDesignation(target.designation);
     doc.SetPiecesFaceDown(params.m_bDosModelFaceDown);
+    // Its formulas computed as when a document is opened, so that it runs.
+    doc.RecalculateAtBaseTrio();
+    doc.m_interpreter.UpdateCalculatorUnits();
 
     auto entry = std::make_unique<CICBlack>(&doc);
     entry->m_nTime = CICBlack::CurrentTime();

@@ -8,6 +8,7 @@
 #include "operators/tests/importtestkit.h"
 #include "operators/tests/rowtestkit.h"
 
+#include "draft/detal.h"
 #include "draft/detalcontourmodel.h"
 #include "draft/detaldraft.h"
 #include "draft/detalkind.h"
@@ -125,6 +126,24 @@ TEST_F(ImportReadersTest, ModelOfAnotherAlgorithmFileOnThePackedStrip)
     EXPECT_LE(maxX + 10, sheet->GetRect().right + 1e-6);
     EXPECT_LE(maxY + 10, sheet->GetRect().bottom + 1e-6);
     EXPECT_GE(sheet->GetRect().bottom, 122);
+}
+
+TEST_F(ImportReadersTest, HeadersOfEveryVersionFrom10To23AreSkipped)
+{
+    // Each version adds its own header fields (reserved block, history,
+    // times) and keeps the set in the model section before 16.
+    const QString path = m_folder + QStringLiteral("/old.cnstr");
+    for (int version : {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}) {
+        Write(QStringLiteral("old.cnstr"), ReaderModelFile("kvdem", version));
+        CICModel model;
+        ASSERT_EQ(kv::ImportModelFile(model, path, nullptr), 1) << version;
+        ASSERT_EQ(model.GetTrioCount(), 1) << version;
+        ASSERT_EQ(model.GetTrio(0)->GetDetalCount(), 2) << version;
+        const auto* back = dynamic_cast<const CICDetal*>(model.GetTrio(0)->GetDetal(1));
+        ASSERT_NE(back, nullptr) << version;
+        EXPECT_EQ(back->GetName(), QStringLiteral("Спинка")) << version;
+        EXPECT_EQ(model.m_strDescription, QStringLiteral("Юбка")) << version;
+    }
 }
 
 TEST_F(ImportReadersTest, FilesThatCannotBeReadAreRefusedWithTheirMessage)

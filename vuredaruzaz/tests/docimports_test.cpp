@@ -7,6 +7,8 @@
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include "settings/operatorcatalogue.h"
+#include "interpreter/operatorregistry.h"
+#include "interpreter/runcontrol.h"
 #include "model/modelimport.h"
 #include "model/modelsizesigns.h"
 #include "operators/opimports.h"
@@ -172,6 +174,18 @@ TEST_F(DocImportsTest, DosAlgorithmFillsTheDocumentInDecimillimetres)
     EXPECT_EQ(m_doc->GetPiecesFaceDown(), 1);
     EXPECT_EQ(m_doc->m_arHistory.size(), history + 1);
     EXPECT_EQ(m_host.proposed, m_dir.filePath(QStringLiteral("full.alg.cnstr")));
+}
+
+TEST_F(DocImportsTest, ImportedDosAlgorithmRunsAtOnce)
+{
+    ASSERT_TRUE(kv::RegisterOperators(m_catalogue));
+    m_host.open = OutputData("dosalg/runs.alg");
+    ASSERT_TRUE(DocImports::ImportDosAlgorithm(*m_doc, m_host, m_params));
+    // Its formulas are computed: the run needs no recalculation first.
+    CICRunControl(m_doc->m_interpreter).RunToLine(-1);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    for (const char* name : {"т1", "т2", "т3", "л1", "л2"})
+        EXPECT_NE(m_doc->m_draft.FindObject(QString::fromUtf8(name)), nullptr) << name;
 }
 
 TEST_F(DocImportsTest, UnknownDosVersionLeavesTheDocumentEmpty)
