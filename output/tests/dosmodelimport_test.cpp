@@ -2,6 +2,7 @@
 // pieces, and the model import from files over the algorithm and DOS forms.
 
 #include "output/dosmodel.h"
+#include "output/tests/storedmodelfile.h"
 
 #include "draft/detalcontourmodel.h"
 #include "draft/detalkind.h"
@@ -311,30 +312,12 @@ TEST_F(ModelFileImportTest, RefusedDosFileIsWrappedAndLeavesTheModelEmpty)
 
 TEST_F(ModelFileImportTest, AlgorithmFileModelIsScaledAboutTheOrigin)
 {
-    CICModel source;
-    source.GetMainLadderon().m_bOwnCopy = 1;
-    auto trio = std::make_unique<CICModelTrio>();
-    trio->SetTrioDef(CICModelTrioDef(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")));
-    trio->AddDetal(kv::test::RectBorderPiece("Перед", 10, 20, 100, 50));
-    source.AddTrio(std::move(trio));
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        CArchive ar(&buffer, CArchive::store);
-        CICModuleFileHeader header;
-        header.version = 23;
-        header.Write(ar);
-        source.m_bUnicode = 1;
-        source.Serialize(ar);
-        CICLadderon& grading = source.GetMainLadderon().GetLadderon();
-        grading.SetUnicode(1);
-        grading.Serialize(ar);
-        ar.Flush();
-    }
+    std::vector<std::unique_ptr<CICDetalModel>> pieces;
+    pieces.push_back(kv::test::RectBorderPiece("Перед", 10, 20, 100, 50));
     const QString path = m_dir.filePath(QStringLiteral("skirt.cnstr"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(buffer.data());
+    file.write(StoredModelFile("kvdem", 23, std::move(pieces)));
     file.close();
     CICModel model;
     ASSERT_EQ(Error(model, path, 1.5, 2), QString());

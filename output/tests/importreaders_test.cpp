@@ -3,6 +3,7 @@
 // with their message, and graded DXF files turned into pieces.
 
 #include "output/importreaders.h"
+#include "output/tests/storedmodelfile.h"
 
 #include "operators/opimports.h"
 #include "operators/tests/importtestkit.h"
@@ -33,37 +34,13 @@ namespace {
 enum : int { IR_SHEET = 1000, IR_MODEL = 1116, IR_DXF = 1120, IR_AAMA = 1176 };
 
 // An algorithm file of the given signature and version holding a model of
-// one individual trio with two pieces, as the document writes it.
+// one individual trio with two pieces.
 QByteArray ReaderModelFile(const char* signature, int version)
 {
-    CICModel model;
-    model.GetMainLadderon().m_bOwnCopy = 1;
-    auto trio = std::make_unique<CICModelTrio>();
-    trio->SetTrioDef(CICModelTrioDef(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")));
-    trio->AddDetal(kv::test::RectBorderPiece("Перед", 0, 0, 100, 50));
-    trio->AddDetal(kv::test::RectBorderPiece("Спинка", 0, 0, 30, 30));
-    model.AddTrio(std::move(trio));
-
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        CArchive ar(&buffer, CArchive::store);
-        CICModuleFileHeader header;
-        header.version = version;
-        header.designation = QStringLiteral("Юбка");
-        header.Write(ar);
-        model.m_bUnicode = version >= 19 ? 1 : 0;
-        model.Serialize(ar);
-        if (version < 16)
-            model.GetMainLadderon().Serialize(ar);
-        CICLadderon& grading = model.GetMainLadderon().GetLadderon();
-        grading.SetUnicode(1);
-        grading.Serialize(ar);
-        ar.Flush();
-    }
-    QByteArray bytes = buffer.data();
-    bytes.replace(0, 5, QByteArray(signature));
-    return bytes;
+    std::vector<std::unique_ptr<CICDetalModel>> pieces;
+    pieces.push_back(kv::test::RectBorderPiece("Перед", 0, 0, 100, 50));
+    pieces.push_back(kv::test::RectBorderPiece("Спинка", 0, 0, 30, 30));
+    return StoredModelFile(signature, version, std::move(pieces));
 }
 
 class ImportReadersTest : public kv::test::RowTest
