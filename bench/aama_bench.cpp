@@ -194,4 +194,19 @@ void BM_AamaDxfImportIntoPieces(benchmark::State& state)
 }
 BENCHMARK(BM_AamaDxfImportIntoPieces)->Unit(benchmark::kMillisecond);
 
+// The read and the grading into every size, without making pieces: where
+// the import's time goes.
+void BM_AamaDxfReadAndGrade(benchmark::State& state)
+{
+    const GradedFile& file = File();
+    for (auto _ : state) {
+        CICDxf dxf;
+        dxf.Read(file.Path());
+        dxf.PrepareModelSizes();
+        dxf.UnifyPieceAttributes();
+        benchmark::DoNotOptimize(dxf.m_arBlocks.size());
+    }
+}
+BENCHMARK(BM_AamaDxfReadAndGrade)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 KV_IMPLEMENT_DYNAMIC(CICDxfBlock, CObject)
 KV_IMPLEMENT_DYNAMIC(CICDxf, CObject)
@@ -266,60 +267,142 @@ void CICDxfBlock::SetSize(const QString& size)
 
 namespace {
 
-// The points of a block that a grade label moves, each once.
-void MoveGradePoints(CICDxfBlock& block, double lx, double ly, double dx, double dy)
+// The entities of a block by kind, found once per grading.
+struct BlockParts
 {
-    auto near = [&](double x, double y) { return std::fabs(x - lx) < 1 && std::fabs(y - ly) < 1; };
-    for (const auto& entity : block.m_arEntities) {
-        if (auto* text = dynamic_cast<CICDxfEntityText*>(entity.get())) {
-            if (!text->m_bMoved && near(text->m_point.x, text->m_point.y)) {
-                text->m_point.Move(dx, dy);
-                text->m_bMoved = 1;
-            }
-        } else if (auto* point = dynamic_cast<CICDxfEntityPoint*>(entity.get())) {
-            if (!point->m_bMoved && near(point->m_point.x, point->m_point.y)) {
-                point->m_point.Move(dx, dy);
-                point->m_bMoved = 1;
-            }
-        } else if (auto* segment = dynamic_cast<CICDxfEntitySegment*>(entity.get())) {
-            CICGeomPoint a, b;
-            segment->m_segment.GetStartPoint(&a);
-            segment->m_segment.GetEndPoint(&b);
-            bool changed = false;
-            if (!segment->m_bStartMoved && near(a.x, a.y)) {
-                a.Move(dx, dy);
-                segment->m_bStartMoved = 1;
-                changed = true;
-            }
-            if (!segment->m_bEndMoved && near(b.x, b.y)) {
-                b.Move(dx, dy);
-                segment->m_bEndMoved = 1;
-                changed = true;
-            }
-            if (changed) {
-                segment->m_segment.SetStartPoint(a);
-                segment->m_segment.SetEndPoint(b);
-                segment->m_segment.RecalcLength();
-            }
-        } else if (auto* polyline = dynamic_cast<CICDxfEntityPolyline*>(entity.get())) {
-            for (CICPolylinePoint& v : polyline->m_arVertices)
-                if (!v.m_bMoved && near(v.x, v.y)) {
-                    v.x += dx;
-                    v.y += dy;
-                    v.m_bMoved = 1;
-                }
+    explicit BlockParts(const CICDxfBlock& block)
+    {
+        for (const auto& entity : block.m_arEntities) {
+            if (auto* text = dynamic_cast<CICDxfEntityText*>(entity.get()))
+                texts.push_back(text);
+            else if (auto* point = dynamic_cast<CICDxfEntityPoint*>(entity.get()))
+                points.push_back(point);
+            else if (auto* segment = dynamic_cast<CICDxfEntitySegment*>(entity.get()))
+                segments.push_back(segment);
+            else if (auto* polyline = dynamic_cast<CICDxfEntityPolyline*>(entity.get()))
+                polylines.push_back(polyline);
         }
     }
+    std::vector<CICDxfEntityText*> texts;
+    std::vector<CICDxfEntityPoint*> points;
+    std::vector<CICDxfEntitySegment*> segments;
+    std::vector<CICDxfEntityPolyline*> polylines;
+};
+
+// The points of a block that a grade label moves, each once.
+void MoveGradePoints(const BlockParts& parts, double lx, double ly, double dx, double dy)
+{
+    auto near = [&](double x, double y) { return std::fabs(x - lx) < 1 && std::fabs(y - ly) < 1; };
+    for (CICDxfEntityText* text : parts.texts)
+        if (!text->m_bMoved && near(text->m_point.x, text->m_point.y)) {
+            text->m_point.Move(dx, dy);
+            text->m_bMoved = 1;
+        }
+    for (CICDxfEntityPoint* point : parts.points)
+        if (!point->m_bMoved && near(point->m_point.x, point->m_point.y)) {
+            point->m_point.Move(dx, dy);
+            point->m_bMoved = 1;
+        }
+    for (CICDxfEntitySegment* segment : parts.segments) {
+        CICGeomPoint a, b;
+        segment->m_segment.GetStartPoint(&a);
+        segment->m_segment.GetEndPoint(&b);
+        bool changed = false;
+        if (!segment->m_bStartMoved && near(a.x, a.y)) {
+            a.Move(dx, dy);
+            segment->m_bStartMoved = 1;
+            changed = true;
+        }
+        if (!segment->m_bEndMoved && near(b.x, b.y)) {
+            b.Move(dx, dy);
+            segment->m_bEndMoved = 1;
+            changed = true;
+        }
+        if (changed) {
+            segment->m_segment.SetStartPoint(a);
+            segment->m_segment.SetEndPoint(b);
+            segment->m_segment.RecalcLength();
+        }
+    }
+    for (CICDxfEntityPolyline* polyline : parts.polylines)
+        for (CICPolylinePoint& v : polyline->m_arVertices)
+            if (!v.m_bMoved && near(v.x, v.y)) {
+                v.x += dx;
+                v.y += dy;
+                v.m_bMoved = 1;
+            }
 }
+
+// The points not yet moved, by unit cell, so that those less than 1 from
+// a place in x and y are found among the nine cells around it. Points far
+// out (or not numbers) are looked at every time.
+class UnmovedPoints
+{
+public:
+    explicit UnmovedPoints(const std::vector<CICDxfEntityPoint*>& points)
+    {
+        for (CICDxfEntityPoint* point : points) {
+            if (point->m_bMoved)
+                continue;
+            qint64 cx = 0, cy = 0;
+            if (Cell(point->m_point.x, point->m_point.y, &cx, &cy))
+                m_cells[Key(cx, cy)].push_back(point);
+            else
+                m_far.push_back(point);
+        }
+    }
+    // Every point not yet moved within |dx| < 1 and |dy| < 1 of (x, y).
+    template <class Take>
+    void Near(double x, double y, Take take) const
+    {
+        auto near = [&](const CICDxfEntityPoint* point) {
+            return !point->m_bMoved && std::fabs(point->m_point.x - x) < 1 && std::fabs(point->m_point.y - y) < 1;
+        };
+        for (CICDxfEntityPoint* point : m_far)
+            if (near(point))
+                take(point);
+        qint64 cx = 0, cy = 0;
+        if (!Cell(x, y, &cx, &cy)) {
+            for (const auto& cell : m_cells)
+                for (CICDxfEntityPoint* point : cell.second)
+                    if (near(point))
+                        take(point);
+            return;
+        }
+        for (qint64 i = cx - 1; i <= cx + 1; ++i)
+            for (qint64 j = cy - 1; j <= cy + 1; ++j) {
+                const auto found = m_cells.find(Key(i, j));
+                if (found != m_cells.end())
+                    for (CICDxfEntityPoint* point : found->second)
+                        if (near(point))
+                            take(point);
+            }
+    }
+
+private:
+    static constexpr double kLimit = 1e9;
+    static bool Cell(double x, double y, qint64* cx, qint64* cy)
+    {
+        if (!(std::fabs(x) < kLimit) || !(std::fabs(y) < kLimit))
+            return false;
+        *cx = qint64(std::floor(x));
+        *cy = qint64(std::floor(y));
+        return true;
+    }
+    static quint64 Key(qint64 cx, qint64 cy) { return (quint64(cx) << 32) ^ quint64(cy & 0xFFFFFFFF); }
+
+    std::unordered_map<quint64, std::vector<CICDxfEntityPoint*>> m_cells;
+    std::vector<CICDxfEntityPoint*> m_far;
+};
 
 } // namespace
 
 void CICDxfBlock::GradeFrom(int sizeIndex, const CICDxfRuleTable& table, const CICDxfBlock& source)
 {
+    const BlockParts parts(*this);
     // Grade labels: their points move by the rule's step for the size.
-    for (const auto& entity : m_arEntities) {
-        const auto* label = dynamic_cast<const CICDxfEntityText*>(entity.get());
-        if (!label || !label->IsGradeLabel())
+    for (const CICDxfEntityText* label : parts.texts) {
+        if (!label->IsGradeLabel())
             continue;
         const CICDxfRule* rule = table.FindRule(DecimalInt(label->m_strText.mid(1)));
         if (!rule)
@@ -327,14 +410,11 @@ void CICDxfBlock::GradeFrom(int sizeIndex, const CICDxfRuleTable& table, const C
         const size_t at = 2 * size_t(sizeIndex);
         if (sizeIndex < 0 || at + 1 >= rule->m_arDeltas.size())
             throw CInvalidArgException();
-        MoveGradePoints(*this, label->m_point.x, label->m_point.y, rule->m_arDeltas[at], rule->m_arDeltas[at + 1]);
+        MoveGradePoints(parts, label->m_point.x, label->m_point.y, rule->m_arDeltas[at], rule->m_arDeltas[at + 1]);
     }
 
     // Vertices between grade points follow the two moved vertices around them.
-    std::vector<CICDxfEntityPoint*> points;
-    for (const auto& entity : m_arEntities)
-        if (auto* point = dynamic_cast<CICDxfEntityPoint*>(entity.get()))
-            points.push_back(point);
+    const UnmovedPoints points(parts.points);
     for (size_t e = 0; e < m_arEntities.size() && e < source.m_arEntities.size(); ++e) {
         auto* polyline = dynamic_cast<CICDxfEntityPolyline*>(m_arEntities[e].get());
         const auto* original = dynamic_cast<const CICDxfEntityPolyline*>(source.m_arEntities[e].get());
@@ -366,12 +446,11 @@ void CICDxfBlock::GradeFrom(int sizeIndex, const CICDxfRuleTable& table, const C
             const CICGradeVector moved = GradeShiftBetween(
                 {p.x, p.y}, {a.x, a.y}, {b.x, b.y}, {v[size_t(before)].x - a.x, v[size_t(before)].y - a.y},
                 {v[size_t(after)].x - b.x, v[size_t(after)].y - b.y});
-            for (CICDxfEntityPoint* point : points)
-                if (!point->m_bMoved && std::fabs(point->m_point.x - p.x) < 1 && std::fabs(point->m_point.y - p.y) < 1) {
-                    point->m_point.x = moved.x;
-                    point->m_point.y = moved.y;
-                    point->m_bMoved = 1;
-                }
+            points.Near(p.x, p.y, [&](CICDxfEntityPoint* point) {
+                point->m_point.x = moved.x;
+                point->m_point.y = moved.y;
+                point->m_bMoved = 1;
+            });
             p.x = moved.x;
             p.y = moved.y;
         }
@@ -570,21 +649,30 @@ void CICDxf::FillSizeSignSet()
 
 void CICDxf::UnifyPieceAttributes()
 {
-    for (const auto& block : m_arBlocks) {
-        if (block->m_nQuantity1 <= 0 && block->m_nQuantity2 <= 0)
+    // The blocks of each piece name in block order, and their polylines.
+    QHash<QString, std::vector<size_t>> byName;
+    std::vector<std::vector<CICDxfEntityPolyline*>> polylines(m_arBlocks.size());
+    for (size_t i = 0; i < m_arBlocks.size(); ++i) {
+        byName[m_arBlocks[i]->m_strPieceName].push_back(i);
+        polylines[i] = m_arBlocks[i]->Polylines();
+    }
+    for (size_t i = 0; i < m_arBlocks.size(); ++i) {
+        const CICDxfBlock& block = *m_arBlocks[i];
+        if (block.m_nQuantity1 <= 0 && block.m_nQuantity2 <= 0)
             continue;
-        std::vector<CICDxfBlock*> same;
-        for (const auto& other : m_arBlocks)
-            if (other != block && other->m_strPieceName == block->m_strPieceName)
-                same.push_back(other.get());
-        for (CICDxfBlock* other : same) {
-            other->m_nQuantity1 = block->m_nQuantity1;
-            other->m_nQuantity2 = block->m_nQuantity2;
-            other->m_strCategory = block->m_strCategory;
+        const std::vector<size_t>& same = byName[block.m_strPieceName];
+        for (size_t j : same) {
+            if (j == i)
+                continue;
+            m_arBlocks[j]->m_nQuantity1 = block.m_nQuantity1;
+            m_arBlocks[j]->m_nQuantity2 = block.m_nQuantity2;
+            m_arBlocks[j]->m_strCategory = block.m_strCategory;
         }
-        const std::vector<CICDxfEntityPolyline*> mine = block->Polylines();
-        for (CICDxfBlock* other : same) {
-            const std::vector<CICDxfEntityPolyline*> theirs = other->Polylines();
+        const std::vector<CICDxfEntityPolyline*>& mine = polylines[i];
+        for (size_t j : same) {
+            if (j == i)
+                continue;
+            const std::vector<CICDxfEntityPolyline*>& theirs = polylines[j];
             for (size_t k = 0; k < mine.size() && k < theirs.size(); ++k)
                 if (theirs[k]->m_arVertices.size() == mine[k]->m_arVertices.size())
                     theirs[k]->CopyVertexKinds(*mine[k]);
