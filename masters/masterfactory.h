@@ -32,4 +32,12 @@ private:
 namespace kv {
 // Makes the factory the interpreter's (the caller keeps it alive).
 void InstallMasters(CICMastersFactory& factory);
+// The block masters, the multiple-execution masters and the piece-point
+// master.
+void RegisterBlockMasters(CICMastersFactory& factory);
 } // namespace kv
+
+namespace kv::masters {
+// The input, measuring, direction and small operator masters.
+void RegisterInputMasters(CICMastersFactory& factory);
+} // namespace kv::masters

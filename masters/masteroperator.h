@@ -54,11 +54,16 @@ public:
     void SetOperator(int operatorId) override;
     int GetOperatorId() const override { return m_nOperatorId; }
     const CICOperandDefinition* GetCurrentOperand() const override { return m_pCurrent; }
+    // The number of grammar nodes before the operand asked for now.
+    int GetWaitingOperandPosition() const override;
 
-    const CICOperandDefinition* GetFirstOperand() const;
-    QString GetOperandPrompt() const;
+    // The multiple-execution and block masters answer these three their
+    // own way.
+    virtual const CICOperandDefinition* GetFirstOperand() const;
+    // The prompt of the operand asked for now.
+    virtual QString GetOperandPrompt() const;
     virtual void WriteOperator();
-    QString JoinOperands(const QString& separator) const;
+    virtual QString JoinOperands(const QString& separator) const;
 
     // Piece search around a point: the border near the point, the point
     // inside the piece, or only the border (third mode). Several pieces are
@@ -69,6 +74,8 @@ public:
     // Starts the chooser child for a direction operand, where the operator
     // and the count of inputs ask for one.
     void StartDirectionHelper();
+    // The vector chooser of a broken line from its current end.
+    void StartVectorHelper();
 
     // Block masters refuse an object named twice: 5207 with the index of
     // the equal input, when the text equals an input from start on.
@@ -94,7 +101,7 @@ protected:
     void CheckOperand(QString& text, int single);
     void WriteRow();
     // The operator body's would-be result as the temporary objects.
-    void ShowPreview();
+    virtual void ShowPreview();
     void CheckNewName(const QString& name) const;
     // Step 9 of the walk: the suggested or literal text of the new operand;
     // true when it was accepted at once.
@@ -139,6 +146,13 @@ protected:
     // module of the algorithms folder by its rest after a backslash; empty
     // on Cancel.
     QString ChooseModuleOperand();
+
+public:
+    // A module file from the folder used last (remembered after OK); empty
+    // on Cancel.
+    static QString ChooseModuleFile(CICMasterHost* host, const QString& caption);
+
+protected:
     // The operator and the inputs so far, when the settings ask for it.
     void ShowCurrentRow();
 

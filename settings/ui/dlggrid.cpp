@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 CDlgGrid::CDlgGrid(QWidget* parent) : QDialog(parent), m_grid(new CICDbGrid(this))
@@ -63,7 +64,11 @@ void CDlgGrid::SetUpGrid()
     m_grid->SetMultiLine(m_bMultiLine);
     m_grid->SetDataSet(m_pDataSet);
     m_grid->setMinimumWidth(m_nGridWidth);
-    m_grid->ExpandColumnsToFit();
+    // The columns share the grid's width once it has one: a grid not yet
+    // shown is the default size, and fitting to that shrinks them to
+    // nothing.
+    if (m_grid->isVisible())
+        m_grid->ExpandColumnsToFit();
 }
 
 bool CDlgGrid::EndCellEdit()
@@ -106,4 +111,5 @@ void CDlgGrid::showEvent(QShowEvent* event)
 {
     SetUpGrid();
     QDialog::showEvent(event);
+    QTimer::singleShot(0, m_grid, [grid = m_grid] { grid->ExpandColumnsToFit(); });
 }

@@ -1005,7 +1005,9 @@ QString CICDraftView::OnPick(QPoint pixel, int mask, const QString& letterIn, in
     if (master) {
         // How the click is read while the master waits.
         const int op = m_pDocument->GetMasterOperatorId();
-        if (op != 0 && (keys & Qt::ControlModifier))
+        // Ctrl marks the pick for every operator master, the block masters
+        // (no operator of their own) included.
+        if (keys & Qt::ControlModifier)
             m_pDocument->SetMasterCtrlFlag();
         if (op == PICK_OP_SEAM && mode == 8 && button == 2) {
             m_pDocument->SetMasterCtrlFlag();

@@ -96,7 +96,7 @@ QString MasterClassOf(int id)
         {32792, "CICMasterCalc"},          {32821, "CICMasterDistance"},
         {32822, "CICMasterDistanceCurve"}, {32840, "CICMasterAngle"},
         {32898, "CICMasterAngle3P"},       {32878, "CICMasterDirection"},
-        {32899, "CICMasterAddDesignation"}, {33009, "CICMasterDefaultValues"},
+        {32899, "CICMasterAddDesignation"},
         {32978, "CICMasterLineCorrection"}, {32979, "CICMasterLineCorrection2"},
         {32980, "CICMasterLineCorrection2"}, {32839, "CICMasterLineCorrection"},
         {32944, "CICMasterOperatorMultipleDart"}, {32945, "CICMasterOperatorMultipleDart"},

@@ -21,6 +21,7 @@ enum : int {
     MASTER_CMD_STEP_BACK = 32880,      // "Шаг мастера назад"
     MASTER_CMD_COMPLETE = 32881,       // "Выполнить мастер", F10
     MASTER_CMD_CANCEL = 32882,         // "Отменить мастер"
+    MASTER_CMD_LIST_VALUES = 33009,    // "Список возможных значений"
 };
 
 } // namespace
@@ -30,10 +31,14 @@ CICShellMasterHost::CICShellMasterHost(CVuredaruzazApp& app) : m_app(app)
     // The handler outlives the host: it holds the application only.
     CVuredaruzazApp* shell = &app;
     app.AddCommandHandler([shell](int id) { return OnMasterCommand(*shell, id); });
+    app.AddCommandHandler([shell](int id) { return OnReopenReportCommand(*shell, id); });
+    app.AddCommandHandler([shell](int id) { return OnListValuesCommand(*shell, id); });
 }
 
 bool CICShellMasterHost::IsMasterCommandEnabled(CVuredaruzazDoc* doc, int id)
 {
+    if (id == MASTER_CMD_LIST_VALUES)
+        return IsListValuesEnabled(doc);
     if (id < MASTER_CMD_STEP_FORWARD || id > MASTER_CMD_CANCEL)
         return true;
     const CICMaster* master = doc != nullptr ? doc->m_interpreter.GetActiveMaster() : nullptr;
