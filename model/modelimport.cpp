@@ -5,8 +5,12 @@
 
 #include "model/model.h"
 
+#include "draft/detal.h"
 #include "geometry/exception.h"
+#include "geometry/pathfunctions.h"
 #include "interpreter/algorithmmodule.h"
+#include "platform/paths.h"
+#include "settings/paramscommon.h"
 #include "platform/archive.h"
 #include "platform/exceptions.h"
 #include "platform/strings.h"
@@ -59,12 +63,16 @@ int ModelFileVersion(CArchive& ar)
     return -1;
 }
 
-void ReadStoredModel(CICModel& model, CArchive& ar, const QString& path)
+DosModelImporter& DosImporterSlot()
+{
+    static DosModelImporter importer;
+    return importer;
+}
+
+void ReadStoredModel(CICModel& model, CArchive& ar, const QString& path, int version)
 {
     CICModuleFileHeader header;
-    header.version = ModelFileVersion(ar);
-    if (header.version < 0)
-        return;   // a DOS model: not converted here
+    header.version = version;
     if (header.version < kModelFileMinVersion)
         throw CICException(IDS_MODELFILE_TOO_OLD, path);
     if (header.version > kModelFileMaxVersion)
@@ -92,29 +100,83 @@ void ReadStoredModel(CICModel& model, CArchive& ar, const QString& path)
     }
 }
 
+// The source file: a name with two backslashes in front is looked up in
+// the DOS model folder first (and only there); a missing name is tried
+// without its extension.
+QString ModelSourcePath(const QString& path)
+{
+    if (path.startsWith(QStringLiteral("\\\\"))) {
+        const CICParamsCommon* settings = GetAppParams();
+        QString name = path.mid(2);
+        name.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+        QString local;
+        if (settings == nullptr || settings->m_strDosModelPath.isEmpty()
+            || !kv::IsPlainNameInside(kv::LocalPath(settings->m_strDosModelPath), name, &local))
+            return QString();
+        return QFileInfo::exists(local) ? local : QString();
+    }
+    if (QFileInfo::exists(path))
+        return path;
+    return GetPathWithoutExtension(path);
+}
+
+void ScalePieces(CICModel& model, double kx, double ky)
+{
+    for (int t = 0; t < model.GetTrioCount(); ++t) {
+        const CICModelTrio* trio = model.GetTrio(t);
+        for (int i = 0; i < trio->GetDetalCount(); ++i)
+            if (auto* piece = dynamic_cast<CICDetal*>(trio->GetDetal(i)))
+                for (int e = 0; e < piece->GetObjectCount(); ++e)
+                    piece->GetObjectAt(e)->Scale(kx, ky, 0.0, 0.0);
+    }
+}
+
 } // namespace
 
-int ImportModelFile(CICModel& model, const QString& path, void* environment)
+void SetDosModelImporter(DosModelImporter importer)
+{
+    DosImporterSlot() = std::move(importer);
+}
+
+int ImportModelFile(CICModel& model, const QString& path, void* environment, double kx, double ky, bool dosOnly)
 {
     model.Clear();
     if (environment != nullptr)
         model.m_pEnvironment = environment;
-    const QFileInfo info(path);
-    if (!info.isFile())
+    const QString source = ModelSourcePath(path);
+    const QFileInfo info(source);
+    if (source.isEmpty() || !info.isFile())
         throw CICException(IDS_MODELFILE_MISSING, path);
     model.m_nModifyTime = info.lastModified().toSecsSinceEpoch();
     model.m_nCreateTime = info.birthTime().isValid() ? info.birthTime().toSecsSinceEpoch() : 0;
 
     QString inner;
     try {
-        QFile file(path);
+        QFile file(source);
         if (info.size() > kModelFileMaxBytes || !file.open(QIODevice::ReadOnly))
             throw CFileException(CFileException::genericException, path);
         QByteArray bytes = file.readAll();
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         CArchive ar(&buffer, CArchive::load, path);
-        ReadStoredModel(model, ar, path);
+        const int version = ModelFileVersion(ar);
+        if (version < 0) {
+            // A DOS model file.
+            model.m_bOutdated = 0;
+            try {
+                if (const DosModelImporter& importer = DosImporterSlot())
+                    importer(model, source, kx, ky, info.fileName());
+            } catch (...) {
+                model.Clear();
+                throw;
+            }
+            const CICParamsCommon* settings = GetAppParams();
+            model.SetFaceDown(settings != nullptr && settings->m_bDosModelFaceDown == 1 ? 1 : 0);
+            return 1;
+        }
+        ReadStoredModel(model, ar, path, version);
+        if (kx > 0 && ky > 0 && !dosOnly)
+            ScalePieces(model, kx, ky);
         return 1;
     } catch (const CException& e) {
         inner = e.GetErrorMessage().left(2048);

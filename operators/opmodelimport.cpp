@@ -60,12 +60,30 @@ bool ModelImportIsTrio(const ImportedTrio& trio, const ModelImportTrioKey& key)
     return trio.size == key.values[0] && trio.height == key.values[1] && trio.fullness == key.values[2];
 }
 
+// A DXF file grades by size alone: its height and fullness "0" stand for
+// any value of the set.
+bool DxfImportIsTrio(const ImportedTrio& trio, const ModelImportTrioKey& key)
+{
+    auto same = [](const QString& file, const QString& set) { return file == QStringLiteral("0") || file == set; };
+    return trio.size == key.values[0] && same(trio.height, key.values[1]) && same(trio.fullness, key.values[2]);
+}
+
 // Names outside the folders the model import reads from: absolute paths,
 // drives and server names.
 bool ModelImportLeavesFolders(const QString& name)
 {
     return name.startsWith(QLatin1Char('/')) || name.startsWith(QStringLiteral("\\\\")) ||
            (name.size() >= 2 && name[1] == QLatin1Char(':'));
+}
+
+// "\\NAME": a plain file name of the DOS model folder.
+bool ModelImportIsDosFolderName(const QString& name)
+{
+    if (!name.startsWith(QStringLiteral("\\\\")))
+        return false;
+    QString rest = name.mid(2);
+    rest.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+    return kv::IsPlainName(rest);
 }
 
 // Without a packer the pieces go in one row along x.
@@ -115,6 +133,8 @@ int ExecuteModelImport(CICInterpretator& in, ModelImportKind kind)
         path = ImportFileInFolder(settings != nullptr ? kv::LocalPath(settings->m_strImportPath) : QString(), name);
         if (path.isEmpty())
             in.RaiseInterpreterError(0, IDS_MODELIMPORT_CANNOT_OPEN, name);
+    } else if (ModelImportIsDosFolderName(name.trimmed())) {
+        path = name.trimmed();   // a file of the DOS model folder: the reader looks only there
     } else {
         if (ModelImportLeavesFolders(name.trimmed()))
             in.RaiseInterpreterError(0, IDS_MODELIMPORT_MISSING, name);
@@ -167,7 +187,7 @@ int ExecuteModelImport(CICInterpretator& in, ModelImportKind kind)
         table.TranslateTrio(key);
     ImportedTrio* chosen = nullptr;
     for (ImportedTrio& trio : trios)
-        if (ModelImportIsTrio(trio, key)) {
+        if (kind.dxf ? DxfImportIsTrio(trio, key) : ModelImportIsTrio(trio, key)) {
             chosen = &trio;
             break;
         }

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace kv::ops {
 
@@ -135,9 +136,16 @@ StaprimPiece ReadPiece(Words& words, double denomination, int tolerance, bool* l
             if (n < 0 || n > words.Left() / 3)
                 Corrupted();
             piece.contour.assign(size_t(n), StaprimPoint{});
+            // Coordinates beyond 10 km are damage, not a pattern.
+            auto coordinate = [&] {
+                const double v = double(words.Number()) * denomination;
+                if (!(std::fabs(v) <= 1e8))
+                    Corrupted();
+                return RoundToInt(v);
+            };
             for (StaprimPoint& p : piece.contour) {
-                p.x = RoundToInt(double(words.Number()) * denomination);
-                p.y = RoundToInt(double(words.Number()) * denomination);
+                p.x = coordinate();
+                p.y = coordinate();
                 p.type = int(words.Number());
             }
         } else {
@@ -332,6 +340,7 @@ void CreatePiece(CICDraft& draft, const StaprimPiece& piece, const QString& poin
     BYTE* firstRecord = nullptr;
     BYTE* current = nullptr;
     BYTE* runStart = nullptr;
+    std::vector<BYTE*> notches;
     int u = 0;
     for (int j = 0; j < n; ++j) {
         const int t = c[size_t(j)].type;
@@ -340,6 +349,8 @@ void CreatePiece(CICDraft& draft, const StaprimPiece& piece, const QString& poin
             current = AddNamed(draft, at(j), points, pointCounter++);
             if (j == 0)
                 firstRecord = runStart = current;
+            if (t == 4)
+                notches.push_back(current);   // a notch of the outline
         } else if (lastPoint) {
             current = firstRecord;
         }
@@ -360,6 +371,8 @@ void CreatePiece(CICDraft& draft, const StaprimPiece& piece, const QString& poin
             runStart = current;
         }
     }
+    for (BYTE* notch : notches)
+        outline.AddNotchPointRecord(notch);
     outline.UpdateLineParams(1);
     outline.CheckGeometry(0);
     CICDetalDraft detal;
@@ -399,16 +412,17 @@ int ExecuteImportStaprim(CICInterpretator& in)
             minX = std::min(minX, p.x);
             minY = std::min(minY, p.y);
         }
+    auto clamped = [](long long v) { return int(std::clamp<long long>(v, INT_MIN, INT_MAX)); };
     for (StaprimPiece& piece : pieces)
         for (StaprimPoint& p : piece.contour) {
-            p.x += gap - minX;
-            p.y += gap - minY;
+            p.x = clamped((long long)p.x + gap - minX);
+            p.y = clamped((long long)p.y + gap - minY);
             maxX = std::max(maxX, p.x);
             maxY = std::max(maxY, p.y);
         }
 
     CICSheet sheet;
-    sheet.SetRect({0, 0, maxX + gap, maxY + gap});
+    sheet.SetRect({0, 0, clamped((long long)maxX + gap), clamped((long long)maxY + gap)});
     if (draft->GetCurrentSheet() != nullptr)
         in.RecordCurrentSheetStep();
     draft->AddSheet(&sheet, Text(in, 2));

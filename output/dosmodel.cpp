@@ -1,4 +1,5 @@
 #include "output/dosmodel.h"
+#include "output/dosreader.h"
 
 #include "geometry/exception.h"
 #include "geometry/messagefunctions.h"
@@ -32,77 +33,14 @@ enum : unsigned {
 // Fixed text of the reader: a second form for one combination.
 const char* const kFormExists = "Форма для размера %d и роста %d уже существует.";
 
-// Bounds-checked little-endian reading of a file held in memory. Running
-// past the end throws Short; the callers turn it into their message.
-class DosReader
-{
-public:
-    struct Short {};
-
-    explicit DosReader(const QByteArray& data, qsizetype pos = 0) : m_data(data), m_pos(pos) {}
-
-    bool AtEnd() const { return m_pos >= m_data.size(); }
-    void Need(qint64 bytes) const
-    {
-        if (bytes < 0 || bytes > m_data.size() - m_pos)
-            throw Short{};
-    }
-    // Throws unless count records of recordSize bytes are left.
-    void NeedRecords(qint64 count, qint64 recordSize) const
-    {
-        if (count < 0 || count > (m_data.size() - m_pos) / recordSize)
-            throw Short{};
-    }
-    int Word()
-    {
-        Need(2);
-        const auto* p = reinterpret_cast<const unsigned char*>(m_data.constData() + m_pos);
-        m_pos += 2;
-        return int(int16_t(uint16_t(p[0] | (p[1] << 8))));
-    }
-    int UWord() { return int(uint16_t(Word())); }
-    // A count that sizes what follows: negative is a broken file.
-    int Count()
-    {
-        const int n = Word();
-        if (n < 0)
-            throw Short{};
-        return n;
-    }
-    QByteArray Bytes(qint64 n)
-    {
-        Need(n);
-        QByteArray b = m_data.mid(m_pos, n);
-        m_pos += n;
-        return b;
-    }
-    void Skip(qint64 n)
-    {
-        Need(n);
-        m_pos += n;
-    }
-
-private:
-    const QByteArray& m_data;
-    qsizetype m_pos;
-};
-
-// The bytes of a field up to its first zero byte, at most keep of them.
-QByteArray FieldBytes(const QByteArray& field, qsizetype keep)
-{
-    QByteArray b = field.left(keep);
-    const qsizetype zero = b.indexOf('\0');
-    return zero >= 0 ? b.left(zero) : b;
-}
-
 QString DosName(const QByteArray& field, qsizetype keep)
 {
-    return kv::FromCp866(FieldBytes(field, keep));
+    return DosFieldText(field, keep);
 }
 
 QString DigitText(const QByteArray& field, qsizetype keep)
 {
-    return QString::fromLatin1(FieldBytes(field, keep));
+    return QString::fromLatin1(DosFieldBytes(field, keep));
 }
 
 // The number after the dash of "158-164", or -1 without a dash.
@@ -541,7 +479,7 @@ CICDosLek* ReadPieceB(DosReader& r, CICDosModel& m, bool tag0401)
             continue;
         form->m_nSize = DosTextToInt(m.m_arSizes[cellSize]);
         form->m_nHeight = DosTextToInt(m.m_arHeights[cellHeight]);
-        if (piece->FindForm(form->m_nSize, form->m_nHeight)) {
+        if (std::as_const(*piece).FindForm(form->m_nSize, form->m_nHeight)) {
             // The first form of a combination stays.
             MessageBoxFormat(QString::fromUtf8(kFormExists), form->m_nSize, form->m_nHeight);
             continue;
@@ -581,6 +519,23 @@ void CICDosLek::ClearForms()
     for (CGradForm* f : m_arForms)
         delete f;
     m_arForms.clear();
+}
+
+const CGradForm* CICDosLek::FindForm(int size, int height) const
+{
+    for (const CGradForm* f : m_arForms)
+        if (f && f->m_nSize == size && f->m_nHeight == height)
+            return f;
+    return nullptr;
+}
+
+CGradForm* CICDosLek::FindForm(int size, int height)
+{
+    if (const CGradForm* f = std::as_const(*this).FindForm(size, height))
+        return const_cast<CGradForm*>(f);
+    CGradForm* made = MakeForm(size, height);
+    m_arForms.push_back(made);
+    return made;
 }
 
 void CICDosLek::AddContour(int, int, int) {}
@@ -659,14 +614,6 @@ void CICDosVekLek::Scale(double xFactor, double yFactor)
     }
 }
 
-const CGradForm* CICDosPackLek::FindForm(int size, int height) const
-{
-    for (const CGradForm* f : m_arForms)
-        if (f->m_nSize == size && f->m_nHeight == height)
-            return f;
-    return nullptr;
-}
-
 int CICDosPackLek::GetPointCount(int contour, int size, int height) const
 {
     const CGradForm* f = FindForm(size, height);
@@ -675,10 +622,9 @@ int CICDosPackLek::GetPointCount(int contour, int size, int height) const
     return int(f->m_arContours[size_t(contour)].size());
 }
 
-CGradForm* CICDosPackLek::MakeForm(int size, int height)
+CGradForm* CICDosPackLek::MakeForm(int, int)
 {
-    const CGradForm* f = FindForm(size, height);
-    return f ? new CGradForm(*f) : nullptr;
+    return nullptr;   // its forms come from the file only
 }
 
 void CICDosPackLek::Scale(double xFactor, double yFactor)
@@ -809,7 +755,7 @@ int CICDosModel::Read(const QString& path, const QString& title)
     CICDosModel m;
     m.m_strDosSetPath = m_strDosSetPath;
     m.m_strKroveta2Path = m_strKroveta2Path;
-    m.m_tag = FieldBytes(data, 18);
+    m.m_tag = DosFieldBytes(data, 18);
     const bool tagged = data.startsWith("MODVERSION");
     bool tag0401 = false;
     try {

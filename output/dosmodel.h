@@ -10,12 +10,16 @@
 #include "platform/cobject.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <QString>
 #include <array>
 #include <memory>
 #include <vector>
 
 class CICDosModel;
+class CICDetalContourModel;
+class CICDetalModel;
+class CICModel;
 
 // A point of a piece; the type drives grading and conversion.
 struct CMPoint
@@ -72,6 +76,21 @@ public:
     // x times xFactor, y times yFactor, rounded half away from zero.
     virtual void Scale(double xFactor, double yFactor);
 
+    // The form of a combination, made by MakeForm on first demand and kept
+    // (a null one too).
+    CGradForm* FindForm(int size, int height);
+    // A form already kept; null when there is none.
+    const CGradForm* FindForm(int size, int height) const;
+    // Fills an empty pattern piece with the elements of the form of that
+    // size and height: outline, crosses, base line, marking lines,
+    // annotations, matchings and marking crosses, turned so that its grain
+    // runs along x. Nothing without a form. CInvalidArgException for an
+    // element with too few points.
+    void ConvertToDetal(CICDetalModel& piece, int size, int height);
+    // One contour of a form as the lines and point lists of a contour
+    // model; an outline first starts at its first key point (in place).
+    static void BuildContourModel(std::vector<CMPoint>& points, CICDetalContourModel& contour, bool outline);
+
     std::vector<CGradForm*> m_arForms;   // owned
     CICDosModel* m_pModel = nullptr;     // not owned
     QString m_strName;
@@ -96,6 +115,8 @@ class CICDosBaseLek : public CICDosLek
 {
     KV_DECLARE_DYNAMIC(CICDosBaseLek)
 public:
+    // The base form graded to the combination.
+    CGradForm* MakeForm(int size, int height) override;
     std::vector<CMPoint>* GetContour(int index) override;
     void SetPoint(const CMPoint& point, int contour, int index) override;
     int GetPointCount(int contour, int size, int height) const override;
@@ -107,6 +128,10 @@ protected:
     CICDosBaseLek() = default;
     void AddBaseContour(int kind, int pointCount, int subKind);
     void ScaleBase(double xFactor, double yFactor);
+    // The increments of contour c for the combination: x and y per size
+    // step and per height step, and the steps a and b; false: no form.
+    virtual bool GradingOf(int size, int height, size_t c, std::array<std::vector<int>, 4>& increments, int* a,
+                           int* b) const = 0;
 };
 
 // One base form plus four increments per point.
@@ -120,6 +145,10 @@ public:
 
     // Per contour, per point: x and y per size step, x and y per height step.
     std::vector<std::array<std::vector<int>, 4>> m_arIncrements;
+
+protected:
+    bool GradingOf(int size, int height, size_t c, std::array<std::vector<int>, 4>& increments, int* a,
+                   int* b) const override;
 };
 
 // One base form plus an increment pair per point and grading step.
@@ -135,6 +164,10 @@ public:
     // Per contour: x and y increments, the entry of point p and step g at
     // p * m_nSteps + g.
     std::vector<std::array<std::vector<int>, 2>> m_arIncrements;
+
+protected:
+    bool GradingOf(int size, int height, size_t c, std::array<std::vector<int>, 4>& increments, int* a,
+                   int* b) const override;
 };
 
 // Every form stored whole.
@@ -146,8 +179,6 @@ public:
     int GetPointCount(int contour, int size, int height) const override;
     CGradForm* MakeForm(int size, int height) override;
     void Scale(double xFactor, double yFactor) override;
-
-    const CGradForm* FindForm(int size, int height) const;
 };
 
 class CICDosModel : public CObject
@@ -217,3 +248,21 @@ private:
 // Decimal integer of a text: leading blanks, an optional sign, digits up to
 // the first other character; 0 without digits.
 int DosTextToInt(const QString& text);
+
+// Grades a base contour a size steps and b height steps: key points move
+// by their increments, the others follow the key points around them; a
+// folded outline is mirrored about its fold.
+void GradeContour(int a, int b, const std::vector<CMPoint>& base, const std::array<std::vector<int>, 4>& increments,
+                  std::vector<CMPoint>& out);
+// P mirrored in the line through A and B (P itself when it lies on A).
+CMPoint MirrorPoint(const CMPoint& a, const CMPoint& b, const CMPoint& p);
+
+namespace kv {
+
+// The DOS model file converted into the model: its grid as the main set's
+// grading information, one trio per valid size and height with every
+// piece graded and converted, scaled by kx and ky when both are above 0.
+// 0 when filled; the reader's CICException passes on.
+int ImportDosModel(CICModel& model, const QString& file, double kx, double ky, const QString& name);
+
+} // namespace kv

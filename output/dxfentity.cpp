@@ -152,8 +152,8 @@ bool CICDxfEntityPoint::Read(CICDxfLineSource& src)
             break;
         case 10: m_point.x = CICDxfLineSource::Real(value); break;
         case 20: m_point.y = CICDxfLineSource::Real(value); break;
-        case 30:
         case 50:
+            // The notch angle; code 30 is the z that every point carries.
             m_dValue = CICDxfLineSource::Real(value);
             m_nKind = DXF_KIND_NOTCH;
             break;
@@ -374,6 +374,13 @@ void CICDxfEntityPolyline::MarkGradeVertex(double x, double y)
 void CICDxfEntityPolyline::Append(const CICDxfEntityPolyline& other)
 {
     m_arVertices.insert(m_arVertices.end(), other.m_arVertices.begin(), other.m_arVertices.end());
+}
+
+void CICDxfEntityPolyline::CopyVertexKinds(const CICDxfEntityPolyline& other)
+{
+    const size_t n = std::min(m_arVertices.size(), other.m_arVertices.size());
+    for (size_t i = 0; i < n; ++i)
+        m_arVertices[i].m_nKind = other.m_arVertices[i].m_nKind;
 }
 
 void CICDxfEntityPolyline::AppendReversed(const CICDxfEntityPolyline& other)

@@ -127,6 +127,8 @@ public:
     // Vertices within |dx| + |dy| < 0.2 of a grade label become corners.
     void MarkGradeVertex(double x, double y);
     void Append(const CICDxfEntityPolyline& other);
+    // The kinds of other's vertices, vertex by vertex (as many as both have).
+    void CopyVertexKinds(const CICDxfEntityPolyline& other);
     void AppendReversed(const CICDxfEntityPolyline& other);
 
     int32_t m_bClosed = 0;

@@ -2,12 +2,17 @@
 
 #include "geometry/exception.h"
 #include "geometry/pathfunctions.h"
+#include "output/gradeshift.h"
 #include "output/textlinereader.h"
+#include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 KV_IMPLEMENT_DYNAMIC(CICDxfBlock, CObject)
 KV_IMPLEMENT_DYNAMIC(CICDxf, CObject)
@@ -251,6 +256,207 @@ void CICDxfBlock::RemoveDuplicateLabels()
     }
 }
 
+void CICDxfBlock::SetSize(const QString& size)
+{
+    m_strSize = size;
+    for (const auto& entity : m_arEntities)
+        if (auto* text = dynamic_cast<CICDxfEntityText*>(entity.get()))
+            if (text->m_strText.contains(QLatin1String("SIZE")) || text->m_strText.contains(QLatin1String("Size")))
+                text->m_strText = QStringLiteral("SIZE: ") + size;
+}
+
+namespace {
+
+// The entities of a block by kind, found once per grading.
+struct BlockParts
+{
+    explicit BlockParts(const CICDxfBlock& block)
+    {
+        for (const auto& entity : block.m_arEntities) {
+            if (auto* text = dynamic_cast<CICDxfEntityText*>(entity.get()))
+                texts.push_back(text);
+            else if (auto* point = dynamic_cast<CICDxfEntityPoint*>(entity.get()))
+                points.push_back(point);
+            else if (auto* segment = dynamic_cast<CICDxfEntitySegment*>(entity.get()))
+                segments.push_back(segment);
+            else if (auto* polyline = dynamic_cast<CICDxfEntityPolyline*>(entity.get()))
+                polylines.push_back(polyline);
+        }
+    }
+    std::vector<CICDxfEntityText*> texts;
+    std::vector<CICDxfEntityPoint*> points;
+    std::vector<CICDxfEntitySegment*> segments;
+    std::vector<CICDxfEntityPolyline*> polylines;
+};
+
+// The points of a block that a grade label moves, each once.
+void MoveGradePoints(const BlockParts& parts, double lx, double ly, double dx, double dy)
+{
+    auto near = [&](double x, double y) { return std::fabs(x - lx) < 1 && std::fabs(y - ly) < 1; };
+    for (CICDxfEntityText* text : parts.texts)
+        if (!text->m_bMoved && near(text->m_point.x, text->m_point.y)) {
+            text->m_point.Move(dx, dy);
+            text->m_bMoved = 1;
+        }
+    for (CICDxfEntityPoint* point : parts.points)
+        if (!point->m_bMoved && near(point->m_point.x, point->m_point.y)) {
+            point->m_point.Move(dx, dy);
+            point->m_bMoved = 1;
+        }
+    for (CICDxfEntitySegment* segment : parts.segments) {
+        CICGeomPoint a, b;
+        segment->m_segment.GetStartPoint(&a);
+        segment->m_segment.GetEndPoint(&b);
+        bool changed = false;
+        if (!segment->m_bStartMoved && near(a.x, a.y)) {
+            a.Move(dx, dy);
+            segment->m_bStartMoved = 1;
+            changed = true;
+        }
+        if (!segment->m_bEndMoved && near(b.x, b.y)) {
+            b.Move(dx, dy);
+            segment->m_bEndMoved = 1;
+            changed = true;
+        }
+        if (changed) {
+            segment->m_segment.SetStartPoint(a);
+            segment->m_segment.SetEndPoint(b);
+            segment->m_segment.RecalcLength();
+        }
+    }
+    for (CICDxfEntityPolyline* polyline : parts.polylines)
+        for (CICPolylinePoint& v : polyline->m_arVertices)
+            if (!v.m_bMoved && near(v.x, v.y)) {
+                v.x += dx;
+                v.y += dy;
+                v.m_bMoved = 1;
+            }
+}
+
+// The points not yet moved, by unit cell, so that those less than 1 from
+// a place in x and y are found among the nine cells around it. Points far
+// out (or not numbers) are looked at every time.
+class UnmovedPoints
+{
+public:
+    explicit UnmovedPoints(const std::vector<CICDxfEntityPoint*>& points)
+    {
+        for (CICDxfEntityPoint* point : points) {
+            if (point->m_bMoved)
+                continue;
+            qint64 cx = 0, cy = 0;
+            if (Cell(point->m_point.x, point->m_point.y, &cx, &cy))
+                m_cells[Key(cx, cy)].push_back(point);
+            else
+                m_far.push_back(point);
+        }
+    }
+    // Every point not yet moved within |dx| < 1 and |dy| < 1 of (x, y).
+    template <class Take>
+    void Near(double x, double y, Take take) const
+    {
+        auto near = [&](const CICDxfEntityPoint* point) {
+            return !point->m_bMoved && std::fabs(point->m_point.x - x) < 1 && std::fabs(point->m_point.y - y) < 1;
+        };
+        for (CICDxfEntityPoint* point : m_far)
+            if (near(point))
+                take(point);
+        qint64 cx = 0, cy = 0;
+        if (!Cell(x, y, &cx, &cy)) {
+            for (const auto& cell : m_cells)
+                for (CICDxfEntityPoint* point : cell.second)
+                    if (near(point))
+                        take(point);
+            return;
+        }
+        for (qint64 i = cx - 1; i <= cx + 1; ++i)
+            for (qint64 j = cy - 1; j <= cy + 1; ++j) {
+                const auto found = m_cells.find(Key(i, j));
+                if (found != m_cells.end())
+                    for (CICDxfEntityPoint* point : found->second)
+                        if (near(point))
+                            take(point);
+            }
+    }
+
+private:
+    static constexpr double kLimit = 1e9;
+    static bool Cell(double x, double y, qint64* cx, qint64* cy)
+    {
+        if (!(std::fabs(x) < kLimit) || !(std::fabs(y) < kLimit))
+            return false;
+        *cx = qint64(std::floor(x));
+        *cy = qint64(std::floor(y));
+        return true;
+    }
+    static quint64 Key(qint64 cx, qint64 cy) { return (quint64(cx) << 32) ^ quint64(cy & 0xFFFFFFFF); }
+
+    std::unordered_map<quint64, std::vector<CICDxfEntityPoint*>> m_cells;
+    std::vector<CICDxfEntityPoint*> m_far;
+};
+
+} // namespace
+
+void CICDxfBlock::GradeFrom(int sizeIndex, const CICDxfRuleTable& table, const CICDxfBlock& source)
+{
+    const BlockParts parts(*this);
+    // Grade labels: their points move by the rule's step for the size.
+    for (const CICDxfEntityText* label : parts.texts) {
+        if (!label->IsGradeLabel())
+            continue;
+        const CICDxfRule* rule = table.FindRule(DecimalInt(label->m_strText.mid(1)));
+        if (!rule)
+            continue;
+        const size_t at = 2 * size_t(sizeIndex);
+        if (sizeIndex < 0 || at + 1 >= rule->m_arDeltas.size())
+            throw CInvalidArgException();
+        MoveGradePoints(parts, label->m_point.x, label->m_point.y, rule->m_arDeltas[at], rule->m_arDeltas[at + 1]);
+    }
+
+    // Vertices between grade points follow the two moved vertices around them.
+    const UnmovedPoints points(parts.points);
+    for (size_t e = 0; e < m_arEntities.size() && e < source.m_arEntities.size(); ++e) {
+        auto* polyline = dynamic_cast<CICDxfEntityPolyline*>(m_arEntities[e].get());
+        const auto* original = dynamic_cast<const CICDxfEntityPolyline*>(source.m_arEntities[e].get());
+        if (!polyline || !original || polyline->m_arVertices.size() < 3
+            || original->m_arVertices.size() != polyline->m_arVertices.size())
+            continue;
+        std::vector<CICPolylinePoint>& v = polyline->m_arVertices;
+        const std::vector<CICPolylinePoint>& o = original->m_arVertices;
+        const int n = int(v.size());
+        // The nearest moved vertex at or after each index (-1: none).
+        std::vector<int> nextMoved(size_t(n), -1);
+        for (int h = n - 1, next = -1; h >= 0; --h) {
+            if (v[size_t(h)].m_bMoved)
+                next = h;
+            nextMoved[size_t(h)] = next;
+        }
+        int before = v[0].m_bMoved ? 0 : -1;
+        for (int h = 1; h + 1 < n; ++h) {
+            CICPolylinePoint& p = v[size_t(h)];
+            if (p.m_bMoved) {
+                before = h;
+                continue;
+            }
+            const int after = nextMoved[size_t(h)];
+            if (before < 0 || after < 0)
+                continue;
+            const CICPolylinePoint& a = o[size_t(before)];
+            const CICPolylinePoint& b = o[size_t(after)];
+            const CICGradeVector moved = GradeShiftBetween(
+                {p.x, p.y}, {a.x, a.y}, {b.x, b.y}, {v[size_t(before)].x - a.x, v[size_t(before)].y - a.y},
+                {v[size_t(after)].x - b.x, v[size_t(after)].y - b.y});
+            points.Near(p.x, p.y, [&](CICDxfEntityPoint* point) {
+                point->m_point.x = moved.x;
+                point->m_point.y = moved.y;
+                point->m_bMoved = 1;
+            });
+            p.x = moved.x;
+            p.y = moved.y;
+        }
+    }
+}
+
 // ---- reader
 
 bool CICDxf::ReadBody(CICDxfLineSource& src, std::vector<std::unique_ptr<CICDxfBlock>>& blocks,
@@ -346,11 +552,132 @@ void CICDxf::SplitEntitySection()
 
 void CICDxf::PreparePieces()
 {
+    // Blocks without entities (a drawing's model and paper space) hold no piece.
+    m_arBlocks.erase(std::remove_if(m_arBlocks.begin(), m_arBlocks.end(),
+                                    [](const auto& block) { return block->m_arEntities.empty(); }),
+                     m_arBlocks.end());
     for (auto& block : m_arBlocks)
         block->JoinPolylines();
     SplitEntitySection();
     for (auto& block : m_arBlocks)
         block->RemoveDuplicateLabels();
+    // A name repeated within one size becomes NAME_2, NAME_3, ...
+    QHash<QString, int> seen;
+    for (auto& block : m_arBlocks) {
+        const int n = ++seen[block->m_strPieceName + QChar(0) + block->m_strSize];
+        if (n > 1)
+            block->m_strPieceName += QStringLiteral("_%1").arg(n);
+    }
+}
+
+void CICDxf::PrepareModelSizes()
+{
+    PreparePieces();
+    GradeBlocks();
+    FillSizeSignSet();
+}
+
+void CICDxf::GradeBlocks()
+{
+    const QStringList& sizes = m_ruleTable.m_arSizes;
+    if (sizes.isEmpty())
+        return;
+    if (m_ruleTable.m_strSampleSize != m_strSampleSize) {
+        kv::MessageBox(kv::FormatStr(IDS_DXF_SAMPLE_SIZES_DIFFER, m_ruleTable.m_strSampleSize, m_strSampleSize),
+                       kv::MsgOk);
+        return;
+    }
+    std::vector<CICDxfBlock*> samples;
+    for (const auto& block : m_arBlocks)
+        samples.push_back(block.get());
+    size_t k = 0;
+    for (CICDxfBlock* sample : samples) {
+        for (int l = 0; l < sizes.size(); ++l, ++k) {
+            if (sizes[l] == m_strSampleSize)
+                continue;
+            auto graded = std::make_unique<CICDxfBlock>();
+            graded->CopyFrom(sample);
+            graded->SetSize(sizes[l]);
+            graded->GradeFrom(l, m_ruleTable, *sample);
+            if (k < m_arBlocks.size())
+                m_arBlocks.insert(m_arBlocks.begin() + qsizetype(k), std::move(graded));
+            else
+                m_arBlocks.push_back(std::move(graded));
+        }
+    }
+}
+
+void CICDxf::GetSizeList(QStringList& list) const
+{
+    list.clear();
+    for (const auto& block : m_arBlocks)
+        if (!list.contains(block->m_strSize))
+            list.append(block->m_strSize);
+}
+
+void CICDxf::FillSizeSignSet()
+{
+    CICLadderon& grading = m_sizeSigns.GetLadderon();
+    grading.SetSizeName(QStringLiteral("Size"));
+    grading.SetHeightName(QString());
+    grading.SetFullnessName(QString());
+    QStringList sizes;
+    GetSizeList(sizes);
+    grading.SetSizeCount(int(sizes.size()));
+    grading.SetHeightCount(1);
+    grading.SetFullnessCount(1);
+    for (int i = 0; i < sizes.size(); ++i)
+        grading.SetParam1Value(i, sizes[i]);
+    grading.SetParam2Value(0, QStringLiteral("0"));
+    grading.SetParam3Value(0, QStringLiteral("0"));
+    const int base = std::max<int>(0, int(sizes.indexOf(m_strSampleSize)));
+    m_sizeSigns.SetIndex(CICModelLadderon::baseSize, base);
+    m_sizeSigns.SetIndex(CICModelLadderon::minSize, 0);
+    m_sizeSigns.SetIndex(CICModelLadderon::maxSize, int(sizes.size()) - 1);
+    for (int i = CICModelLadderon::baseHeight; i < CICModelLadderon::numIndexes; ++i)
+        m_sizeSigns.SetIndex(i, 0);
+    m_arTrios.clear();
+    for (const QString& size : sizes) {
+        auto trio = std::make_unique<CICTrio>();
+        trio->SetTrioDef(CICModelTrioDef(size, QStringLiteral("0"), QStringLiteral("0")));
+        const bool sample = size == m_strSampleSize;
+        trio->m_bEnabled = sample ? 1 : 0;
+        trio->m_nColor = sample ? 0x0000FFu : 0xFFFFFFu;
+        m_arTrios.push_back(std::move(trio));
+    }
+}
+
+void CICDxf::UnifyPieceAttributes()
+{
+    // The blocks of each piece name in block order, and their polylines.
+    QHash<QString, std::vector<size_t>> byName;
+    std::vector<std::vector<CICDxfEntityPolyline*>> polylines(m_arBlocks.size());
+    for (size_t i = 0; i < m_arBlocks.size(); ++i) {
+        byName[m_arBlocks[i]->m_strPieceName].push_back(i);
+        polylines[i] = m_arBlocks[i]->Polylines();
+    }
+    for (size_t i = 0; i < m_arBlocks.size(); ++i) {
+        const CICDxfBlock& block = *m_arBlocks[i];
+        if (block.m_nQuantity1 <= 0 && block.m_nQuantity2 <= 0)
+            continue;
+        const std::vector<size_t>& same = byName[block.m_strPieceName];
+        for (size_t j : same) {
+            if (j == i)
+                continue;
+            m_arBlocks[j]->m_nQuantity1 = block.m_nQuantity1;
+            m_arBlocks[j]->m_nQuantity2 = block.m_nQuantity2;
+            m_arBlocks[j]->m_strCategory = block.m_strCategory;
+        }
+        const std::vector<CICDxfEntityPolyline*>& mine = polylines[i];
+        for (size_t j : same) {
+            if (j == i)
+                continue;
+            const std::vector<CICDxfEntityPolyline*>& theirs = polylines[j];
+            for (size_t k = 0; k < mine.size() && k < theirs.size(); ++k)
+                if (theirs[k]->m_arVertices.size() == mine[k]->m_arVertices.size())
+                    theirs[k]->CopyVertexKinds(*mine[k]);
+        }
+    }
 }
 
 int CICDxf::WriteEmptyRuleTable(const QString& path) const

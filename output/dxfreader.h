@@ -5,6 +5,7 @@
 
 #include "output/aamarules.h"
 #include "output/dxfentity.h"
+#include "model/model.h"
 #include "platform/cobject.h"
 
 #include <QString>
@@ -37,6 +38,12 @@ public:
     void ParseAttributes();
     // Joins polylines of one layer that meet end to end.
     void JoinPolylines();
+    // The size, and "SIZE: " with it in every text that names a size.
+    void SetSize(const QString& size);
+    // This copy of source graded into size sizeIndex of the table: grade
+    // points moved by their rules, the vertices between them carried along.
+    // CInvalidArgException when a rule has no values for the size.
+    void GradeFrom(int sizeIndex, const CICDxfRuleTable& table, const CICDxfBlock& source);
     // Of grade labels less than 1 apart in x and y only the first remains.
     void RemoveDuplicateLabels();
 
@@ -52,7 +59,6 @@ public:
     int32_t m_nQuantity1 = 0;
     int32_t m_nQuantity2 = 0;
 
-private:
     std::vector<CICDxfEntityPolyline*> Polylines() const;
 };
 
@@ -76,6 +82,20 @@ public:
     void PreparePieces();
     // Pieces given as entities: each "PIECE NAME:" text starts a new block.
     void SplitEntitySection();
+    // PreparePieces, then the blocks of every size of the rule table and
+    // the size-sign set with one trio per size.
+    void PrepareModelSizes();
+    // One graded copy of every sample-size block per other size of the rule
+    // table, kept beside the blocks of its piece in size-list order.
+    void GradeBlocks();
+    // The size-sign set "Size" over the sizes of the blocks and one trio per
+    // size, the sample size's enabled and red.
+    void FillSizeSignSet();
+    // Blocks of one piece share the quantities, the category and the vertex
+    // kinds of a block that has a quantity.
+    void UnifyPieceAttributes();
+    // The distinct sizes of the blocks in order of first appearance.
+    void GetSizeList(QStringList& list) const;
     // The minimal rule table for the sample size; 0 after "Cannot create
     // file %s." when it cannot be written.
     int WriteEmptyRuleTable(const QString& path) const;
@@ -86,6 +106,8 @@ public:
     QString m_strSampleSize;
     CICDxfBlock m_entities;       // the ENTITIES section until it is split
     CICDxfRuleTable m_ruleTable;
+    CICModelLadderon m_sizeSigns;                 // filled by FillSizeSignSet
+    std::vector<std::unique_ptr<CICTrio>> m_arTrios;
 
 private:
     bool ReadBody(CICDxfLineSource& src, std::vector<std::unique_ptr<CICDxfBlock>>& blocks,
@@ -93,4 +115,4 @@ private:
 };
 
 // Message 10043 "Невозможно открыть файл "%s"."
-enum : unsigned { IDS_DXF_CANNOT_OPEN = 10043 };
+enum : unsigned { IDS_DXF_CANNOT_OPEN = 10043, IDS_DXF_SAMPLE_SIZES_DIFFER = 10045 };

@@ -3,9 +3,10 @@
 
 #include "output/importreaders.h"
 
+#include "output/aamarules.h"
 #include "output/batchmarker.h"
-#include "output/dxfentity.h"
-#include "output/dxfreader.h"
+#include "output/dosmodel.h"
+#include "output/dxfpieces.h"
 
 #include "draft/detalmodel.h"
 #include "geometry/exception.h"
@@ -19,10 +20,10 @@ namespace kv {
 
 namespace {
 
-void ReadImportModel(const QString& path, double, std::vector<kv::ops::ImportedTrio>& trios)
+void ReadImportModel(const QString& path, double factor, std::vector<kv::ops::ImportedTrio>& trios)
 {
     CICModel model;
-    ImportModelFile(model, path, nullptr);
+    ImportModelFile(model, path, nullptr, factor, factor, true);
     for (int t = 0; t < model.GetTrioCount(); ++t) {
         const CICModelTrio* trio = model.GetTrio(t);
         kv::ops::ImportedTrio out{trio->m_TrioDef.GetValue(CICModelTrioDef::valSize),
@@ -40,13 +41,12 @@ void ReadImportModel(const QString& path, double, std::vector<kv::ops::ImportedT
     }
 }
 
-// The reader takes the file; building trios of pieces from its blocks is
-// not connected yet, so the import finds no trio in it.
-void ReadImportDxf(const kv::ops::DxfImportRequest& request, std::vector<kv::ops::ImportedTrio>&)
+void ReadImportDxf(const kv::ops::DxfImportRequest& request, std::vector<kv::ops::ImportedTrio>& trios)
 {
-    CICDxf dxf;
-    if (dxf.Read(request.path) == 0)
-        throw CICException(QString::fromLatin1(kDxfCorrupted));
+    DxfPieceOptions options;
+    options.coefficient = request.coefficient;
+    options.SetFromTexts(request.texts, request.aama);
+    ReadDxfTrios(request.path, options, trios);
 }
 
 CICDRect PackImportStrip(std::vector<kv::ops::StripItem>& items, double width, double gap)
@@ -67,6 +67,15 @@ CICDRect PackImportStrip(std::vector<kv::ops::StripItem>& items, double width, d
 void InstallImportReaders()
 {
     kv::ops::SetImportReaders(ReadImportModel, ReadImportDxf, PackImportStrip);
+    SetDosModelImporter(ImportDosModel);
+    CICLadderon::SetRuleTableReader([](const QString& path, double, QStringList& sizes, QString& sample) {
+        CICDxfRuleTable table;
+        if (!table.Read(path))
+            return false;
+        sizes = table.m_arSizes;
+        sample = table.m_strSampleSize;
+        return true;
+    });
     CICModelSizeSigns::SetModelLoader(
         [](const QString& file, double, int, CICParamAccordance&, CICModel& into) {
             try {

@@ -1,7 +1,8 @@
 #pragma once
 // The readers and the strip packer behind the model and DXF import
-// operators, and the model loader of the size-sign set, handed down to the
-// libraries below at program start.
+// operators, the model loader of the size-sign set, the DOS model converter
+// of the model import and the rule-table reader of the grading
+// information, handed down to the libraries below at program start.
 
 namespace kv {
 

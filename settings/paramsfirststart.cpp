@@ -24,6 +24,8 @@ const FirstStartFolder kFolders[] = {
     {"CfgPath", "config"},       {"PasswordPath", "config"},  {"SizeSignPath", "sizesigns"},
     {"AlgorithmPath", "algorithms"}, {"ProgramPath", "modules"}, {"PicturePath", "pictures"},
     {"DocumentPath", "documents"}, {"TmpPath", "temp"},       {"ProblemPath", "backups"},
+    // Files of other systems are imported from here only.
+    {"ImportPath", "import"},
 };
 
 // Copies the tree under source into target, leaving existing files alone;

@@ -9,6 +9,7 @@
 #include "draft/draftobject.h"
 #include "draft/sheet.h"
 #include "geometry/geomsplain.h"
+#include "platform/codepage.h"
 #include "settings/paramscommon.h"
 
 #include <QDir>
@@ -129,6 +130,36 @@ TEST_F(StaprimImportTest, PlotFilePoints)
     const CICSheet* sheet = m_draft.FindSheetByName(QStringLiteral("Л2"));
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->GetRect().right, 220);
+}
+
+TEST_F(StaprimImportTest, EmptyExportMovesAndNotches)
+{
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile file(m_folder + QLatin1Char('/') + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    // A header and "Конец": the sheet alone.
+    write("empty.txt", kv::ToCp866(QStringLiteral("STAPRIM 1 2 3\nКонец\n")));
+    ASSERT_EQ(Import(QStringLiteral("empty.txt")), QString());
+    EXPECT_EQ(Find("т1"), nullptr);
+    EXPECT_NE(m_draft.FindSheetByName(QStringLiteral("Л2")), nullptr);
+
+    // A drawn point at (0, 0), a move with the pen up to (100, 200), then a
+    // drawn point from there: the move's position goes in first.
+    write("moves.iso", "X0Y0M14*X400Y800M15*X800Y800M14*");
+    ASSERT_EQ(Import(QStringLiteral("moves.iso")), QString());
+    ExpectPoint("т1", 0, 0);
+    ExpectPoint("т2", 100, 200);
+    ExpectPoint("т3", 200, 200);
+
+    // A point of type 4 is a notch of the outline.
+    write("notch.txt", kv::ToCp866(QStringLiteral("S 1 2 3\nЛекало\nП 1 0\nКонтур 5\n0 0 0\n0 100 4\n0 200 0\n"
+                                                  "100 200 0\n100 0 0\nКонец\n")));
+    ASSERT_EQ(Import(QStringLiteral("notch.txt")), QString());
+    auto* piece = Piece("П");
+    ASSERT_NE(piece, nullptr);
+    EXPECT_EQ(piece->GetBorder()->GetNotchPointCount(), 1);
 }
 
 // The pictures folder holds p.png (500 × 20 pixels), sub/p.png, and a

@@ -202,6 +202,18 @@ TEST(DosModelTest, UntaggedWithDosSetFile)
     EXPECT_EQ(m.m_tag, QByteArray("MODVERSION20000810"));
     EXPECT_EQ(m.m_strSetCode, QStringLiteral("S01"));
     EXPECT_EQ(m.m_strName, QStringLiteral("Модель"));   // complemented bytes restored
+    {
+        // A stored 0x3F is 0xC0, the letter А; zero bytes stay zero.
+        QTemporaryDir dir;
+        QByteArray bytes = Bytes(QStringLiteral("KURTKA.MOD"));
+        const qsizetype at = bytes.indexOf(QByteArray("\x73\x51\x5b\x5a\x54\x13", 6));
+        ASSERT_GT(at, 0);
+        bytes[at] = char(0x3F);
+        CICDosModel patched;
+        UseFixtureSets(patched);
+        ASSERT_EQ(patched.Read(WriteTemp(dir, QStringLiteral("KURTKA.MOD"), bytes), QStringLiteral("KURTKA")), 0);
+        EXPECT_EQ(patched.m_strName, QStringLiteral("Aодель").replace(0, 1, QChar(0x0410)));
+    }
     EXPECT_EQ(m.m_arHeights[0], QStringLiteral("158-164"));
     EXPECT_EQ(m.m_nSizeCount, 4);
     // Form 4 (size 100) is not in the forms-in-use list: invalid, and it

@@ -8,7 +8,9 @@
 #include "draft/detalmodel.h"
 #include "draft/detalpoint.h"
 #include "geometry/geomsegment.h"
+#include "geometry/geomsplain.h"
 #include "model/model.h"
+#include "model/modelimport.h"
 #include "platform/codepage.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
@@ -219,6 +221,73 @@ TEST_F(DosModelExportTest, ReadBackByTheDosModelReader)
     EXPECT_EQ(small->m_arContours[3][0].y, 250);
     EXPECT_EQ(small->m_arDescs[4].subKind, 7);
     EXPECT_EQ(small->m_arContours[4][0].x, 50);   // the inscription's end first
+}
+
+// The nodes of every line of a contour, each line's last left out.
+std::vector<std::pair<long, long>> ExportedNodes(const CICDetalContour& contour)
+{
+    std::vector<std::pair<long, long>> nodes;
+    for (int i = 0; i < contour.GetLineCount(); ++i) {
+        const CICGeomLine* line = contour.GetLine(i);
+        if (const auto* spline = dynamic_cast<const CICGeomSplain*>(line)) {
+            for (int k = 0; k + 1 < spline->GetNodeCount(); ++k) {
+                double x = 0, y = 0;
+                spline->GetNodeXY(k, &x, &y);
+                nodes.emplace_back(std::lround(x), std::lround(y));
+            }
+        } else {
+            CICGeomPoint p;
+            line->GetStartPoint(&p);
+            nodes.emplace_back(std::lround(p.x), std::lround(p.y));
+        }
+    }
+    return nodes;
+}
+
+TEST_F(DosModelExportTest, ImportedBackWithTheSameGeometry)
+{
+    ASSERT_TRUE(m_model.ExportDosModel(m_path, QStringLiteral("skirt.mod"), QString(), m_set, QString()));
+    kv::SetDosModelImporter(kv::ImportDosModel);
+    CICModel back;
+    ASSERT_EQ(kv::ImportModelFile(back, m_path, nullptr), 1);
+    kv::SetDosModelImporter(nullptr);
+    // The two sizes of the grid at 170; the piece without copies stays out.
+    ASSERT_EQ(back.GetTrioCount(), 2);
+    for (int t = 0; t < 2; ++t) {
+        const CICModelTrio* trio = back.GetTrio(t);
+        // A grid cell holds the last trio of its size and height.
+        const CICModelTrio* original = nullptr;
+        for (int k = 0; k < m_model.GetTrioCount(); ++k)
+            if (m_model.GetTrio(k)->m_TrioDef.GetValue(0) == trio->m_TrioDef.GetValue(0)
+                && m_model.GetTrio(k)->m_TrioDef.GetValue(1) == trio->m_TrioDef.GetValue(1))
+                original = m_model.GetTrio(k);
+        ASSERT_NE(original, nullptr) << t;
+        ASSERT_EQ(trio->GetDetalCount(), 1);
+        const auto* piece = dynamic_cast<const CICDetalModel*>(trio->GetDetal(0));
+        const auto* source = dynamic_cast<const CICDetalModel*>(original->GetDetal(0));
+        ASSERT_TRUE(piece && source);
+        EXPECT_EQ(piece->GetName(), source->GetName());
+        ASSERT_NE(piece->GetBorder(), nullptr);
+        EXPECT_EQ(ExportedNodes(*piece->GetBorder()), ExportedNodes(*source->GetBorder()));
+        ASSERT_EQ(piece->GetBorder()->GetNotchPointCount(), 1);
+        EXPECT_EQ(piece->GetBorder()->GetNotchPoint(0)->y, source->GetBorder()->GetNotchPoint(0)->y);
+        const auto* cross = dynamic_cast<const CICDetalPoint*>(piece->FindObjectOfKind(KV_RUNTIME_CLASS(CICDetalKindCross), 0));
+        const auto* sourceCross =
+            dynamic_cast<const CICDetalPoint*>(source->FindObjectOfKind(KV_RUNTIME_CLASS(CICDetalKindCross), 0));
+        ASSERT_TRUE(cross && sourceCross);
+        EXPECT_EQ(cross->GetPoint()->x, sourceCross->GetPoint()->x);
+        // The base line between the same two points (the file keeps its
+        // second point first, and the reader takes them in that order).
+        const auto* grain =
+            dynamic_cast<const CICDetalVector*>(piece->FindObjectOfKind(KV_RUNTIME_CLASS(CICDetalKindBaseLine), 0));
+        const auto* sourceGrain =
+            dynamic_cast<const CICDetalVector*>(source->FindObjectOfKind(KV_RUNTIME_CLASS(CICDetalKindBaseLine), 0));
+        ASSERT_TRUE(grain && sourceGrain);
+        EXPECT_EQ(grain->GetStart()->y, sourceGrain->GetEnd()->y);
+        EXPECT_EQ(grain->GetEnd()->y, sourceGrain->GetStart()->y);
+        EXPECT_EQ(piece->GetInfo().m_nMainCount, source->GetInfo().m_nMainCount);
+        EXPECT_EQ(piece->GetInfo().m_strClass, source->GetInfo().m_strClass);
+    }
 }
 
 TEST_F(DosModelExportTest, IndividualModelHasOneForm)

@@ -1,13 +1,15 @@
 // The import operators over the real readers: another algorithm file's
 // model laid out by the strip packer, files that cannot be read refused
-// with their message, and DXF files read but not yet turned into pieces.
+// with their message, and graded DXF files turned into pieces.
 
 #include "output/importreaders.h"
+#include "output/tests/storedmodelfile.h"
 
 #include "operators/opimports.h"
 #include "operators/tests/importtestkit.h"
 #include "operators/tests/rowtestkit.h"
 
+#include "draft/detal.h"
 #include "draft/detalcontourmodel.h"
 #include "draft/detaldraft.h"
 #include "draft/detalkind.h"
@@ -29,40 +31,16 @@
 
 namespace {
 
-enum : int { IR_SHEET = 1000, IR_MODEL = 1116, IR_DXF = 1120 };
+enum : int { IR_SHEET = 1000, IR_MODEL = 1116, IR_DXF = 1120, IR_AAMA = 1176 };
 
 // An algorithm file of the given signature and version holding a model of
-// one individual trio with two pieces, as the document writes it.
+// one individual trio with two pieces.
 QByteArray ReaderModelFile(const char* signature, int version)
 {
-    CICModel model;
-    model.GetMainLadderon().m_bOwnCopy = 1;
-    auto trio = std::make_unique<CICModelTrio>();
-    trio->SetTrioDef(CICModelTrioDef(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")));
-    trio->AddDetal(kv::test::RectBorderPiece("Перед", 0, 0, 100, 50));
-    trio->AddDetal(kv::test::RectBorderPiece("Спинка", 0, 0, 30, 30));
-    model.AddTrio(std::move(trio));
-
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        CArchive ar(&buffer, CArchive::store);
-        CICModuleFileHeader header;
-        header.version = version;
-        header.designation = QStringLiteral("Юбка");
-        header.Write(ar);
-        model.m_bUnicode = version >= 19 ? 1 : 0;
-        model.Serialize(ar);
-        if (version < 16)
-            model.GetMainLadderon().Serialize(ar);
-        CICLadderon& grading = model.GetMainLadderon().GetLadderon();
-        grading.SetUnicode(1);
-        grading.Serialize(ar);
-        ar.Flush();
-    }
-    QByteArray bytes = buffer.data();
-    bytes.replace(0, 5, QByteArray(signature));
-    return bytes;
+    std::vector<std::unique_ptr<CICDetalModel>> pieces;
+    pieces.push_back(kv::test::RectBorderPiece("Перед", 0, 0, 100, 50));
+    pieces.push_back(kv::test::RectBorderPiece("Спинка", 0, 0, 30, 30));
+    return StoredModelFile(signature, version, std::move(pieces));
 }
 
 class ImportReadersTest : public kv::test::RowTest
@@ -127,6 +105,24 @@ TEST_F(ImportReadersTest, ModelOfAnotherAlgorithmFileOnThePackedStrip)
     EXPECT_GE(sheet->GetRect().bottom, 122);
 }
 
+TEST_F(ImportReadersTest, HeadersOfEveryVersionFrom10To23AreSkipped)
+{
+    // Each version adds its own header fields (reserved block, history,
+    // times) and keeps the set in the model section before 16.
+    const QString path = m_folder + QStringLiteral("/old.cnstr");
+    for (int version : {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}) {
+        Write(QStringLiteral("old.cnstr"), ReaderModelFile("kvdem", version));
+        CICModel model;
+        ASSERT_EQ(kv::ImportModelFile(model, path, nullptr), 1) << version;
+        ASSERT_EQ(model.GetTrioCount(), 1) << version;
+        ASSERT_EQ(model.GetTrio(0)->GetDetalCount(), 2) << version;
+        const auto* back = dynamic_cast<const CICDetal*>(model.GetTrio(0)->GetDetal(1));
+        ASSERT_NE(back, nullptr) << version;
+        EXPECT_EQ(back->GetName(), QStringLiteral("Спинка")) << version;
+        EXPECT_EQ(model.m_strDescription, QStringLiteral("Юбка")) << version;
+    }
+}
+
 TEST_F(ImportReadersTest, FilesThatCannotBeReadAreRefusedWithTheirMessage)
 {
     const QByteArray good = ReaderModelFile("kvdem", 23);
@@ -157,18 +153,43 @@ TEST_F(ImportReadersTest, FilesThatCannotBeReadAreRefusedWithTheirMessage)
     }
 }
 
-TEST_F(ImportReadersTest, DxfFilesAreReadButGiveNoTrioYet)
+TEST_F(ImportReadersTest, GradedDxfMakesOneDraftPiecePerBlockOfTheBaseSize)
 {
-    kv::ops::SetImportReaders(nullptr, nullptr, nullptr);
-    kv::InstallImportReaders();
-    QFile fixture(QStringLiteral(KV_TEST_DATA_DIR "/aama_blocks.dxf"));
-    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
-    Write(QStringLiteral("p.dxf"), fixture.readAll());
+    for (const char* name : {"aama_jacket.dxf", "aama_jacket.rul"}) {
+        QFile fixture(QStringLiteral(KV_TEST_DATA_DIR "/") + QString::fromLatin1(name));
+        ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+        Write(QString::fromLatin1(name), fixture.readAll());
+    }
     Write(QStringLiteral("bad.dxf"), QByteArray("0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\n"));
-    kv::test::BaseTrioSizeSigns signs;
+    kv::test::BaseTrioSizeSigns signs;   // base size 48
     m_interp.SetSizeSigns(&signs);
-    const QString error = Import(IR_DXF, QStringLiteral("p.dxf 10 Л2 т л 3 10"));
-    EXPECT_TRUE(Starts(error, 16816)) << error.toStdString();
+    struct Case
+    {
+        int op;
+        const char* row;
+    } cases[] = {
+        {IR_AAMA, "\"aama_jacket.dxf\" 1 Л2 т л 10 - - 3"},
+        {IR_DXF, "aama_jacket.dxf 1 Л2 т л 3 10 - *"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Import(c.op, QString::fromUtf8(c.row)), QString()) << c.row;
+        for (const char* name : {"FRONT", "BACK"}) {
+            ASSERT_NE(Piece(name), nullptr) << name;
+            const CICDetal& piece = Piece(name)->GetDetal();
+            ASSERT_NE(piece.GetBorder(), nullptr) << name;
+            EXPECT_EQ(piece.CountObjectsOfKind(KV_RUNTIME_CLASS(CICDetalKindBaseLine)), 1) << name;
+        }
+        const CICDetal& front = Piece("FRONT")->GetDetal();
+        EXPECT_EQ(front.GetBorder()->GetNotchPointCount(), 2);
+        EXPECT_EQ(Piece("BACK")->GetDetal().GetBorder()->GetNotchPointCount(), 1);
+        EXPECT_EQ(front.CountObjectsOfKind(KV_RUNTIME_CLASS(CICDetalKindMark)), 2) << "dart and sewing line";
+        EXPECT_EQ(front.CountObjectsOfKind(KV_RUNTIME_CLASS(CICDetalKindCross)), 1);
+        // The sample size: the front 300 mm wide, turned a quarter.
+        double minX = 0, maxX = 0, maxY = 0, minY = 0;
+        front.GetBorder()->GetExtent(&minX, &maxX, &maxY, &minY, 0);
+        EXPECT_NEAR(maxY - minY, 3000, 1e-6);
+        EXPECT_NEAR(maxX - minX, 6000, 1e-6);
+    }
     const QString damaged = Import(IR_DXF, QStringLiteral("bad.dxf 10 Л2 т л 3 10"));
     EXPECT_EQ(damaged, QStringLiteral("dxf corrupted"));
     ExpectNothingAdded(damaged, "damaged dxf");

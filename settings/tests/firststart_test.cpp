@@ -63,7 +63,7 @@ TEST_F(FirstStartTest, FillsTheMissingFoldersAndCopiesTheDefaults)
     const struct { const char* value; const char* folder; } expected[] = {
         {"CfgPath", "config"},       {"PasswordPath", "config"}, {"SizeSignPath", "sizesigns"},
         {"ProgramPath", "modules"},  {"PicturePath", "pictures"}, {"DocumentPath", "documents"},
-        {"TmpPath", "temp"},         {"ProblemPath", "backups"},
+        {"TmpPath", "temp"},         {"ProblemPath", "backups"},  {"ImportPath", "import"},
     };
     for (const auto& e : expected) {
         SCOPED_TRACE(e.value);

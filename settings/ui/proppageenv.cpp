@@ -55,6 +55,32 @@ int CheckedUnits(const CICPropPage& page, int first, int decimetres, int old)
 // ---------------------------------------------------------------- environment
 
 
+namespace {
+
+CICPropPageMode::DxfExportDialog& DxfExportDialogSlot()
+{
+    static CICPropPageMode::DxfExportDialog dialog;
+    return dialog;
+}
+
+// The stored DXF flags in the order of the dialog's values.
+const int kDxfValueFlags[13] = {
+    CICParamsVuredaruzaz::DxfDivideByLek,      CICParamsVuredaruzaz::DxfDivideBySize,
+    CICParamsVuredaruzaz::DxfSmoothLines,      CICParamsVuredaruzaz::DxfCleavesInContour,
+    CICParamsVuredaruzaz::DxfNoAddPoints,      CICParamsVuredaruzaz::DxfNamesByNumber,
+    CICParamsVuredaruzaz::DxfSimpleTranslate,  CICParamsVuredaruzaz::DxfComplexDetalName,
+    CICParamsVuredaruzaz::DxfModelInDetalName, CICParamsVuredaruzaz::DxfClassInDetalName,
+    CICParamsVuredaruzaz::DxfNumberInDetalName, CICParamsVuredaruzaz::DxfNameInDetalName,
+    CICParamsVuredaruzaz::DxfAddNormFile,
+};
+
+} // namespace
+
+void CICPropPageMode::SetDxfExportDialog(DxfExportDialog dialog)
+{
+    DxfExportDialogSlot() = std::move(dialog);
+}
+
 CICPropPageMode::CICPropPageMode(CICParamsVuredaruzaz& p, QWidget* parent)
     : CICPropPage(IDD, 10013, parent), m_params(p)
 {
@@ -129,9 +155,14 @@ CICPropPageMode::CICPropPageMode(CICParamsVuredaruzaz& p, QWidget* parent)
         if (m_params.EditBaseOperators())
             SetModified();
     });
-    // The export, graphic-data and folder-colour dialogs belong to the
-    // output subsystem and the program shell.
-    AddButton(grid, row++, IDC_DXF, QStringLiteral("Экспорт в dxf"))->setEnabled(false);
+    // The export dialog comes from the output subsystem; the graphic-data
+    // and folder-colour dialogs belong to the program shell.
+    QAbstractButton* dxf = AddButton(grid, row++, IDC_DXF, QStringLiteral("Экспорт в dxf"));
+    dxf->setEnabled(bool(DxfExportDialogSlot()));
+    connect(dxf, &QAbstractButton::clicked, this, [this] {
+        if (DxfExportDialogSlot() && DxfExportDialogSlot()(m_dxfValues, this))
+            SetModified();
+    });
     QAbstractButton* tablet = AddButton(grid, row++, 1422, QStringLiteral("Планшет"));
     tablet->setEnabled(bool(kv::CurrentSettingsPickers().digitizer));
     connect(tablet, &QAbstractButton::clicked, this, [this] {
@@ -181,6 +212,8 @@ void CICPropPageMode::OnInitDialog()
     SetText(IDC_INPUT_UNITS, QString::fromUtf8(kUnitNames[qBound(0, m_params.m_nInputUnits, 5)]));
     static const unsigned grain[4] = {2219, 2083, 2220, 2084};
     SetText(IDC_GRAIN, kv::LoadStr(grain[qBound(0, m_params.m_nNewAlgorithmGrainDirection, 3)]));
+    for (int i = 0; i < 13; ++i)
+        m_dxfValues[size_t(i)] = m_params.m_arDxfFlags[kDxfValueFlags[i]];
 }
 
 bool CICPropPageMode::OnOK()
@@ -190,6 +223,8 @@ bool CICPropPageMode::OnOK()
     if (!StoreBound())
         return false;
     m_params.m_nOutputUnits = CheckedUnits(*this, IDC_UNITS_FIRST, IDC_UNITS_DM, m_params.m_nOutputUnits);
+    for (int i = 0; i < 13; ++i)
+        m_params.m_arDxfFlags[kDxfValueFlags[i]] = m_dxfValues[size_t(i)];
     m_params.m_nTabletWidth = m_nTabletWidth;
     m_params.m_nTabletHeight = m_nTabletHeight;
     m_params.m_dTabletInputScale = m_dTabletInputScale;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CICDataSetOneString;
@@ -36,11 +37,19 @@ public:
     // The units radio button of a units code (0 to 5).
     static int UnitsButton(int units) { return units == 5 ? IDC_UNITS_DM : IDC_UNITS_FIRST + units; }
 
+    // The DXF export parameters dialog of the library that owns it (above
+    // this one): the thirteen values in and out; false when cancelled.
+    // Without one the button "Экспорт в dxf" is disabled.
+    using DxfExportDialog = std::function<bool(std::array<int, 13>& values, QWidget* parent)>;
+    static void SetDxfExportDialog(DxfExportDialog dialog);
+    const std::array<int, 13>& DxfValues() const { return m_dxfValues; }
+
 protected:
     void OnInitDialog() override;
 
 private:
     CICParamsVuredaruzaz& m_params;
+    std::array<int, 13> m_dxfValues{};
     // The tablet values of the page until OK.
     int m_nTabletWidth = 0, m_nTabletHeight = 0;
     double m_dTabletInputScale = 0, m_dTabletYCorrection = 0;

@@ -8,6 +8,8 @@
 
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -59,10 +61,33 @@ QString CICPropSheetDrawParams::SheetKey() const
     return m_params.GetModuleKey() + QLatin1Char('\\') + m_strRegistryName;
 }
 
+namespace {
+
+// Asks for the whole page, so that a page that fits is shown unscrolled.
+class CICPageScroll : public QScrollArea
+{
+public:
+    QSize sizeHint() const override
+    {
+        if (widget() == nullptr)
+            return QScrollArea::sizeHint();
+        return widget()->sizeHint()
+               + QSize(verticalScrollBar()->sizeHint().width() + 2 * frameWidth(), 2 * frameWidth());
+    }
+};
+
+} // namespace
+
 void CICPropSheetDrawParams::AddPage(CICPropPage* page, const QString& caption)
 {
     m_pages.push_back(page);
-    m_tabs->addTab(page, caption);
+    // A page taller than the screen (the environment page) scrolls, so that
+    // its last buttons and the sheet's own stay within reach.
+    auto* scroll = new CICPageScroll;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(page);
+    m_tabs->addTab(scroll, caption);
     connect(page, &CICPropPage::modifiedChanged, this, [this](bool modified) {
         if (modified)
             m_apply->setEnabled(true);

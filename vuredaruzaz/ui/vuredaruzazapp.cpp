@@ -39,6 +39,7 @@
 #include "vuredaruzaz/doccommands.h"
 #include "vuredaruzaz/ui/childframe.h"
 #include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/importcommands.h"
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/outputbar.h"
 #include "vuredaruzaz/ui/outputcommands.h"
@@ -178,6 +179,7 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
     AddCommandHandler([this](int id) {
         return OnFileCommand(id, (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
     });
+    InstallImportCommands(*this);
 
     m_pFrame = std::make_unique<CMainFrame>();
     m_pFrame->LoadBarState();

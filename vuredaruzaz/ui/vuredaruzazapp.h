@@ -155,6 +155,11 @@ public:
     using FileAsk = std::function<bool(bool open, const QString& title, const QString& folder,
                                        const QStringList& filters, FileChoice* choice)>;
     void SetFileAsk(FileAsk ask) { m_fileAsk = std::move(ask); }
+    bool AskFile(bool open, const QString& title, const QString& folder, const QStringList& filters,
+                 FileChoice* choice) const
+    {
+        return m_fileAsk && m_fileAsk(open, title, folder, filters, choice);
+    }
     QString PromptFileName(bool open, const QString& fileName, int* version = nullptr);
     // The file commands: New (57600, the open documents closed in turn
     // first unless Shift is held; with the wizard when the settings ask),

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QScrollArea>
 #include <QTabWidget>
 
 namespace {
@@ -307,6 +308,30 @@ TEST_F(PropSheetTest, EnvironmentPageBitsUnitsAndRestartMessage)
 
     Type(&page, CICPropPageMode::IDC_RATIO, QStringLiteral("20"));
     EXPECT_FALSE(page.OnOK());
+}
+
+TEST_F(PropSheetTest, TallEnvironmentPageScrollsWithinTheSheet)
+{
+    CICPropSheetVuredaruzaz sheet(m_params);
+    sheet.OnInitDialog();
+    sheet.Tabs()->setCurrentIndex(CICPropSheetVuredaruzaz::PageMode);
+    CICPropPage* page = sheet.GetPage(CICPropSheetVuredaruzaz::PageMode);
+    page->adjustSize();
+    ASSERT_GT(page->sizeHint().height(), 1000) << "the page is taller than a screen";
+    // The sheet itself can be smaller than the page: the page scrolls.
+    EXPECT_LT(sheet.minimumSizeHint().height(), 600);
+    auto* scroll = qobject_cast<QScrollArea*>(sheet.Tabs()->widget(CICPropSheetVuredaruzaz::PageMode));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->widget(), page);
+    sheet.resize(900, 700);
+    sheet.show();
+    QAbstractButton* dxf = page->ItemAs<QAbstractButton>(CICPropPageMode::IDC_DXF);
+    ASSERT_NE(dxf, nullptr);
+    scroll->ensureWidgetVisible(dxf);
+    const QPoint at = dxf->mapTo(scroll->viewport(), QPoint(0, 0));
+    EXPECT_GE(at.y(), 0);
+    EXPECT_LE(at.y() + dxf->height(), scroll->viewport()->height());
+    sheet.reject();
 }
 
 TEST_F(PropSheetTest, TabletButtonEditsTheFourValuesUntilOk)

@@ -339,11 +339,22 @@ TEST_F(CommandWalkTest, MenusHoldTheTableWithItsTextsAndLoseTheRemovedEntries)
     }
     // The removals; the export for the older versions and the norms export
     // stay, since the menu is their only way in.
-    for (int id : {33048, 32844, 32924, 32919, 32928, 32968, 32994})
+    for (int id : {32924, 32919, 32928, 32968, 32994})
         EXPECT_EQ(frame.MenuCommand(id), nullptr) << id;
     frame.ShowMenu(129);
     for (int id : {33060, 32967})
         EXPECT_NE(frame.MenuCommand(id), nullptr) << id;
+    // The two imports stay in "Сервис" of either menu, with a button picture.
+    for (int menu : menus) {
+        frame.ShowMenu(menu);
+        for (int id : {33048, 32844}) {
+            QAction* action = frame.MenuCommand(id);
+            ASSERT_NE(action, nullptr) << menu << " " << id;
+            EXPECT_FALSE(action->icon().isNull()) << id;
+        }
+    }
+    EXPECT_EQ(frame.MenuCommand(33048)->text(), QStringLiteral("И&мпорт файла ААМА DXF..."));
+    EXPECT_EQ(frame.MenuCommand(32844)->toolTip(), QStringLiteral("Импорт алгоритма DOS..."));
     // 32919 stays on the main tool bar.
     EXPECT_NE(frame.Command(32919), nullptr);
     // Exact texts, mnemonics and key texts.
