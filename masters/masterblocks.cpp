@@ -7,6 +7,8 @@
 #include "masters/mastermousepaint.h"
 #include "masters/mastermultiexec.h"
 #include "masters/masterpieceprops.h"
+#include "masters/masterpiecesmall.h"
+#include "masters/mastertransfer.h"
 
 namespace {
 
@@ -32,6 +34,14 @@ void kv::RegisterBlockMasters(CICMastersFactory& factory)
     factory.Register(QStringLiteral("CICMasterOperatorMultipleRDD"), MakerOf<CICMasterOperatorMultipleRDD>());
     factory.Register(QStringLiteral("CICMasterOperatorMultipleSetDetalInfo"),
                      MakerOf<CICMasterOperatorMultipleSetDetalInfo>());
+    factory.Register(QStringLiteral("CICMasterOperatorMultipleCopyDetals"), MakerOf<CICMasterOperatorMultipleCopyDetals>());
+    factory.Register(QStringLiteral("CICMasterOperatorMultipleCDA"), MakerOf<CICMasterOperatorMultipleCDA>());
+    factory.Register(QStringLiteral("CICMasterOperatorMultipleAutoCopyDetal"),
+                     MakerOf<CICMasterOperatorMultipleAutoCopyDetal>());
+    factory.Register(QStringLiteral("CICMasterOperatorMultipleAttachAgo"), MakerOf<CICMasterOperatorMultipleAttachAgo>());
+    factory.Register(QStringLiteral("CICMasterOperatorDetalBendPoint"), MakerOf<CICMasterOperatorDetalBendPoint>());
+    factory.Register(QStringLiteral("CICMasterOperatorGroupAnnotation"), MakerOf<CICMasterOperatorGroupAnnotation>());
+    factory.Register(QStringLiteral("CICMasterOperatorImportAlgModel"), MakerOf<CICMasterOperatorImportAlgModel>());
     factory.Register(QStringLiteral("CICMasterOperatorMultiExecAddCleaves"), MakerOf<CICMasterOperatorMultiExecAddCleaves>());
     factory.Register(QStringLiteral("CICMasterOperatorMultiExecAddDetalSegment"),
                      MakerOf<CICMasterOperatorMultiExecAddDetalSegment>());
