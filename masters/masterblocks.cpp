@@ -1,6 +1,7 @@
 // The makers of the block masters, the multiple-execution masters and the
 // piece-point master.
 
+#include "masters/mastercorrection.h"
 #include "masters/mastercutdetal.h"
 #include "masters/masterdart.h"
 #include "masters/masterfactory.h"
@@ -39,6 +40,7 @@ void kv::RegisterBlockMasters(CICMastersFactory& factory)
     factory.Register(QStringLiteral("CICMasterOperatorMultipleAutoCopyDetal"),
                      MakerOf<CICMasterOperatorMultipleAutoCopyDetal>());
     factory.Register(QStringLiteral("CICMasterOperatorMultipleAttachAgo"), MakerOf<CICMasterOperatorMultipleAttachAgo>());
+    factory.Register(QStringLiteral("CICMasterLineCorrection"), MakerOf<CICMasterLineCorrection>());
     factory.Register(QStringLiteral("CICMasterOperatorDetalBendPoint"), MakerOf<CICMasterOperatorDetalBendPoint>());
     factory.Register(QStringLiteral("CICMasterOperatorGroupAnnotation"), MakerOf<CICMasterOperatorGroupAnnotation>());
     factory.Register(QStringLiteral("CICMasterOperatorImportAlgModel"), MakerOf<CICMasterOperatorImportAlgModel>());

@@ -54,6 +54,8 @@ public:
     }
 
     void AcceptInput(const QString& text) override;
+    // The text, the angle and whole pairs of a piece and its position.
+    int IsComplete() const override { return m_nInputCount >= 4 && m_nInputCount % 2 == 0 ? 1 : 0; }
 };
 
 class CICMasterOperatorImportAlgModel : public CICMasterOperator

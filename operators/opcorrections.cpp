@@ -258,11 +258,21 @@ CICGeomPoint RecordedNode(CICInterpretator& in, int k)
 
 int ExecuteLineCorrection(CICInterpretator& in)
 {
-    SmoothLine(in);
+    const CICGeomSplain& line = SmoothLine(in);
     if (Count(in) < 3)
         return 0;
-    const CICGeomPoint a = PointOf(in, 1);
-    const CICGeomPoint b = PointOf(in, 2);
+    // An end that names no point is a share of the line's length.
+    const bool named = Op(in, 1).m_pObject != nullptr && Op(in, 2).m_pObject != nullptr;
+    const double length = named ? 1.0 : line.GetLength(line.GetStartParam(), line.GetEndParam());
+    const auto anchor = [&](int k) {
+        if (Op(in, k).m_pObject != nullptr)
+            return PointOf(in, k);
+        CICGeomPoint p;
+        line.GetPoint(Op(in, k).m_dNumber1 * length, &p);
+        return p;
+    };
+    const CICGeomPoint a = anchor(1);
+    const CICGeomPoint b = anchor(2);
     std::vector<CICGeomPoint> nodes;
     for (int k = 3; k < Count(in); ++k)
         nodes.push_back(RecordedNode(in, k));

@@ -1,0 +1,176 @@
+// The graphic correction of a smooth line by its nodes: the working copy's
+// edits, the written "Коррекция" row and the line it gives when run.
+
+#include "blocktestkit.h"
+
+#include "geometry/geomsplain.h"
+#include "masters/mastercorrection.h"
+#include "masters/masterexception.h"
+#include "platform/strings.h"
+
+#include <cmath>
+
+namespace {
+
+using kvtest::BlockFixture;
+
+enum : int { SMOOTH = 1004 };
+
+class CorrectionMasterTest : public BlockFixture
+{
+protected:
+    // sm through A (10, 10), M1 (210, 60), M2 (410, 60), B (610, 10).
+    void LoadSmooth()
+    {
+        Load({{SHEET, "Л 2000 2000"},
+              {POINT, "A - 10 10"},
+              {POINT, "M1 - 210 60"},
+              {POINT, "M2 - 410 60"},
+              {POINT, "B - 610 10"},
+              {SMOOTH, "sm A M1 M2 B"},
+              {POINT, "C - 10 110"},
+              {SEGMENT, "t A C"}});
+    }
+    const CICGeomSplain* Line() { return dynamic_cast<const CICGeomSplain*>(draft.FindObject("sm")->GetGeom()); }
+    static std::vector<CICGeomPoint> Nodes(const CICGeomSplain& s)
+    {
+        std::vector<CICGeomPoint> nodes(size_t(s.GetNodeCount()));
+        for (int i = 0; i < s.GetNodeCount(); ++i)
+            s.GetNode(i, &nodes[size_t(i)], nullptr, nullptr);
+        return nodes;
+    }
+    CICMasterLineCorrection* Start(const QStringList& inputs)
+    {
+        interp.StartMasterLineCorrection();
+        auto* master = Active<CICMasterLineCorrection>();
+        if (master != nullptr)
+            for (const QString& text : inputs)
+                Enter(text);
+        return master;
+    }
+    // The corrected copy, the written row, and the line it gives run.
+    void ExpectRowReproducesCopy(CICMasterLineCorrection* master)
+    {
+        const std::vector<CICGeomPoint> copy = Nodes(*master->GetWorkingCopy());
+        const int line = alg.GetCurrentLine();
+        Enter(QString());
+        EXPECT_EQ(interp.GetActiveMaster(), nullptr);
+        EXPECT_TRUE(blockHost.errors.isEmpty()) << blockHost.errors.join(' ').toStdString();
+        EXPECT_EQ(alg.GetOperatorIdAt(line), 1045);
+        const std::vector<CICGeomPoint> run = Nodes(*Line());
+        ASSERT_EQ(run.size(), copy.size());
+        // K values are fractions of the chord written with five decimals.
+        for (size_t i = 0; i < run.size(); ++i) {
+            EXPECT_NEAR(run[i].x, copy[i].x, 600 * 1e-4) << i;
+            EXPECT_NEAR(run[i].y, copy[i].y, 600 * 1e-4) << i;
+        }
+    }
+};
+
+TEST_F(CorrectionMasterTest, AddRemoveAndDragNodes)
+{
+    LoadSmooth();
+    const int nodes = Line()->GetNodeCount();
+    CICMasterLineCorrection* master = Start({"sm", "A", "B"});
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(master->GetPickMode(), 17);
+    EXPECT_EQ(blockHost.prompt, QStringLiteral("Коррекция :"));
+    const int first = master->GetFirstNode();
+    const int inner = master->GetLastNode() - first - 1;
+    EXPECT_EQ(first, 0);
+    Enter("++");
+    EXPECT_EQ(master->GetLastNode() - first - 1, inner + 2);
+    EXPECT_EQ(master->GetWorkingCopy()->GetNodeCount(), nodes + 2);
+    Enter("---");
+    EXPECT_EQ(master->GetLastNode() - first - 1, inner - 1);
+    Enter("-----------");
+    EXPECT_EQ(master->GetLastNode() - first - 1, 0);
+    Enter("+++");
+    EXPECT_EQ(master->GetLastNode() - first - 1, 3);
+    // The stretch is pulled through the mouse; its ends stay.
+    Enter("L(310;200)");
+    const CICGeomSplain* copy = master->GetWorkingCopy();
+    CICGeomPoint foot;
+    const CICGeomPoint target(310, 200);
+    copy->Project(&target, &foot, nullptr);
+    EXPECT_LT(std::hypot(foot.x - 310, foot.y - 200), 1.0);
+    CICGeomPoint end;
+    copy->GetNode(master->GetLastNode(), &end, nullptr, nullptr);
+    EXPECT_NEAR(end.x, 610, 1e-9);
+    // The draft is untouched until the row runs.
+    EXPECT_EQ(Line()->GetNodeCount(), nodes);
+    // "*" twice leaves the node display as it was; texts of no form are
+    // still inputs.
+    const int inputs = master->GetInputCount();
+    Enter("*");
+    Enter("*");
+    Enter("?");
+    EXPECT_EQ(master->GetInputCount(), inputs + 3);
+    ExpectRowReproducesCopy(master);
+    EXPECT_TRUE(alg.GetOperandAt(alg.GetCurrentLine() - 1).startsWith(QStringLiteral("sm A B K(")));
+}
+
+TEST_F(CorrectionMasterTest, EndsInReverseAndByPosition)
+{
+    LoadSmooth();
+    // The second end by its place on the line, the first one further on.
+    CICMasterLineCorrection* master = Start({"sm", "B"});
+    ASSERT_NE(master, nullptr);
+    EXPECT_TRUE(Refusal(QStringLiteral("P(t;10.000000)")).contains(QStringLiteral("на линии \"t\"")));
+    EXPECT_TRUE(Refusal(QStringLiteral("нет")).contains(QStringLiteral("Объект \"нет\" не найден")));
+    EXPECT_TRUE(Refusal(QStringLiteral("t")).contains(QStringLiteral("не является точкой")));
+    const double length = Line()->GetLengthBetweenPoints(nullptr, nullptr, nullptr, nullptr);
+    Enter(kv::Sprintf(QStringLiteral("P(sm;%lf)"), Line()->GetStartParam() + 0.25 * (Line()->GetEndParam() - Line()->GetStartParam())));
+    EXPECT_LT(master->GetFirstNode(), master->GetLastNode());
+    Enter("R(420;90)");
+    const QString operand = master->OperandText();
+    EXPECT_TRUE(operand.startsWith(QStringLiteral("sm B "))) << operand.toStdString();
+    const double share = kv::ParseDouble(operand.section(QLatin1Char(' '), 2, 2));
+    EXPECT_GT(share, 0.0);
+    EXPECT_LT(share, 1.0);
+    (void)length;
+    ExpectRowReproducesCopy(master);
+}
+
+TEST_F(CorrectionMasterTest, RefusalsAndEsc)
+{
+    LoadSmooth();
+    interp.StartMasterLineCorrection();
+    EXPECT_EQ(blockHost.prompt, QStringLiteral("Укажите линию :"));
+    EXPECT_TRUE(Refusal(QStringLiteral("нет")).contains(QStringLiteral("не найден на чертеже")));
+    EXPECT_TRUE(Refusal(QStringLiteral("A")).contains(QStringLiteral("не является линией")));
+    EXPECT_TRUE(Refusal(QStringLiteral("t")).contains(QStringLiteral("не является плавной линией")));
+    Enter("sm");
+    Enter("A");
+    // Completing too early is refused.
+    EXPECT_THROW(interp.GetActiveMaster()->Complete(), CICException);
+    Enter("M1");
+    auto* master = Active<CICMasterLineCorrection>();
+    ASSERT_NE(master, nullptr);
+    // Moves that pull the stretch's start onto its end are refused once
+    // the rebuild would merge them, and the copy stays as it was.
+    QString refused;
+    for (int round = 0; round < 12 && refused.isEmpty(); ++round) {
+        CICGeomPoint a, b;
+        master->GetWorkingCopy()->GetNode(master->GetFirstNode(), &a, nullptr, nullptr);
+        master->GetWorkingCopy()->GetNode(master->GetLastNode(), &b, nullptr, nullptr);
+        const std::vector<CICGeomPoint> before = Nodes(*master->GetWorkingCopy());
+        refused = Refusal(kv::Sprintf(QStringLiteral("R(%lf;%lf)"), a.x + 0.45 * (b.x - a.x), a.y + 0.45 * (b.y - a.y)));
+        if (!refused.isEmpty()) {
+            const std::vector<CICGeomPoint> kept = Nodes(*master->GetWorkingCopy());
+            ASSERT_EQ(kept.size(), before.size());
+            EXPECT_EQ(kept.front().x, before.front().x);
+        }
+    }
+    EXPECT_TRUE(refused.contains(QStringLiteral("стянулся в точку"))) << refused.toStdString();
+    // Esc: the master and its copy go, the draft is untouched.
+    const std::vector<CICGeomPoint> original = Nodes(*Line());
+    interp.CancelMaster();
+    EXPECT_EQ(interp.GetActiveMaster(), nullptr);
+    const std::vector<CICGeomPoint> after = Nodes(*Line());
+    ASSERT_EQ(after.size(), original.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i].x, original[i].x);
+}
+
+} // namespace
