@@ -89,3 +89,66 @@ private:
     // The ends were put in node order against the order given.
     bool m_bExchanged = false;
 };
+
+class CICMasterLineCorrection2 : public CICMasterLineCorrectionBase
+{
+public:
+    enum : unsigned {
+        IDS_NEW_POINT_COUNT = 16771,
+        IDS_NEW_LENGTH = 16772,
+        IDS_KEEP_LENGTH = 16773,
+        IDS_CANNOT_DRAW = 16774,
+        IDS_POINTS_TOO_CLOSE = 5211,
+        IDS_BASE_POINTS_CHANGED = 5225,
+        OP_BEZIER_CORRECTION = 1121,
+    };
+
+    CICMasterLineCorrection2(CICInterpretator& interpreter, CICInterpreterDocument* document, CICMasterHost* host);
+    ~CICMasterLineCorrection2() override;
+
+    QString GetClassName() const override { return QStringLiteral("CICMasterLineCorrection2"); }
+    int IsComplete() const override { return m_nInputCount >= 5 ? 1 : 0; }
+    void AcceptInput(const QString& text) override;
+    void Complete() override;
+    // The keep-length flag of the starter.
+    void SetValue(int value) override { m_bKeepLength = value != 0 ? 1 : 0; }
+    void SetDraft(CICDraft* draft) override { m_pSearchDraft = draft; }
+    // An existing "Коррекция Безье" row reopened: its operands fed as
+    // inputs, its handle values applied; the row is replaced on completion.
+    void SetText(const QString& operand) override;
+
+    // The context menu of the draft view, at the world position of the
+    // click: the handle nearest by its free end.
+    int FindNearestHandle(double x, double y) const;
+    int IsHandleFixed(double x, double y) const;
+    void SetHandleFixedAt(int value, double x, double y);
+    int GetIntervalPointCount(double x, double y) const;
+    void SetIntervalPointCount(int count, double x, double y);
+    void ResetHandle(double x, double y);
+
+    CICLineCorrection2& GetModel() { return m_model; }
+    // The operand text the row gets now.
+    QString OperandText() const;
+
+private:
+    // The end point and its guide part: NAME or NAME(LINE;START;END).
+    void TakeEnd(int end, const QString& text);
+    void BuildHandles();
+    // The handles' draw objects follow the model.
+    void SyncHandles();
+    // Message 1037 for every temporary object: the XOR pen draws them or
+    // takes them away.
+    void RedrawTempObjects();
+    void Drag(double x, double y);
+    // Arm groups of a row (operands from index 5) applied to the model.
+    void ApplyArmGroups(const QStringList& operands);
+
+    CICLineCorrection2 m_model;
+    int m_bKeepLength = 0;
+    CICDraftObject* m_pPointObject[2] = {nullptr, nullptr};
+    QString m_strLengthText;
+    // Per end: the guide line, its start and end point.
+    CICDraftObject* m_pGuide[2][3] = {{nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr}};
+    int m_nEditedRow = -1;
+    size_t m_nFirstHandleObject = 1;
+};

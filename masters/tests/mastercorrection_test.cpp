@@ -6,6 +6,7 @@
 #include "geometry/geomsplain.h"
 #include "masters/mastercorrection.h"
 #include "masters/masterexception.h"
+#include "platform/messages.h"
 #include "platform/strings.h"
 
 #include <cmath>
@@ -171,6 +172,157 @@ TEST_F(CorrectionMasterTest, RefusalsAndEsc)
     ASSERT_EQ(after.size(), original.size());
     for (size_t i = 0; i < after.size(); ++i)
         EXPECT_EQ(after[i].x, original[i].x);
+}
+
+// The Bezier master: handles of the stretch between A and B.
+class BezierMasterTest : public CorrectionMasterTest
+{
+protected:
+    CICMasterLineCorrection2* StartBezier(int keep, const QStringList& inputs)
+    {
+        interp.StartMasterLineCorrection2(keep);
+        auto* master = Active<CICMasterLineCorrection2>();
+        if (master != nullptr)
+            for (const QString& text : inputs)
+                Enter(text);
+        return master;
+    }
+    // A drag of handle h's free end to p (on its line unless Ctrl).
+    void DragHandle(CICMasterLineCorrection2* master, int h, double factor)
+    {
+        const CICCorrectionArm& arm = master->GetModel().Arm(h);
+        Enter(kv::Sprintf(QStringLiteral("L(%lf;%lf)"), arm.x1 + factor * (arm.x2 - arm.x1),
+                          arm.y1 + factor * (arm.y2 - arm.y1)));
+    }
+    void ExpectRowReproduces(CICMasterLineCorrection2* master, int op)
+    {
+        const std::vector<CICGeomPoint> copy = Nodes(*master->GetWorkingCopy());
+        const int line = alg.GetCurrentLine();
+        Enter(QString());
+        EXPECT_EQ(interp.GetActiveMaster(), nullptr);
+        EXPECT_TRUE(blockHost.errors.isEmpty()) << blockHost.errors.join(' ').toStdString();
+        EXPECT_EQ(alg.GetOperatorIdAt(line), op);
+        const std::vector<CICGeomPoint> run = Nodes(*Line());
+        ASSERT_EQ(run.size(), copy.size());
+        for (size_t i = 0; i < run.size(); ++i) {
+            EXPECT_NEAR(run[i].x, copy[i].x, 1e-4) << i;
+            EXPECT_NEAR(run[i].y, copy[i].y, 1e-4) << i;
+        }
+    }
+    double LengthOf(const CICGeomSplain& s) { return s.GetLength(s.GetStartParam(), s.GetEndParam()); }
+};
+
+TEST_F(BezierMasterTest, FreeLengthDragsRunAsTheRowWritten)
+{
+    LoadSmooth();
+    CICMasterLineCorrection2* master = StartBezier(0, {"sm"});
+    ASSERT_NE(master, nullptr);
+    // Keep length 0: answered at once, the length is a placeholder.
+    EXPECT_EQ(master->GetInputs(), (QStringList {"sm", "0", " "}));
+    EXPECT_EQ(blockHost.prompt, QStringLiteral("Укажите первую точку :"));
+    Enter("A");
+    Enter("B");
+    CICLineCorrection2& model = master->GetModel();
+    ASSERT_EQ(model.GetArmCount(), 6);
+    EXPECT_EQ(model.GetPartner(0), -1);
+    EXPECT_EQ(model.GetPartner(5), -1);
+    EXPECT_EQ(model.GetPartner(1), 2);
+    EXPECT_EQ(model.GetPartner(2), 1);
+    // A handle end dragged: only its length changes, the partner turns.
+    const double angle = model.Arm(1).Angle();
+    DragHandle(master, 1, 1.3);
+    EXPECT_NEAR(model.Arm(1).Angle(), angle, 1e-9);
+    EXPECT_NEAR(model.Arm(1).Length(), 1.3 * model.InitialArm(1).Length(), 1e-5);
+    EXPECT_EQ(master->GetInputCount(), 6);
+    // With Ctrl it turns as well.
+    doc.ctrl = 1;
+    const CICCorrectionArm a3 = model.Arm(3);
+    Enter(kv::Sprintf(QStringLiteral("L(%lf;%lf)"), a3.x2 + 20, a3.y2 + 30));
+    doc.ctrl = 0;
+    EXPECT_NEAR(model.Arm(3).x2, a3.x2 + 20, 1e-5);
+    EXPECT_NEAR(model.Arm(4).Angle() - model.Arm(3).Angle(),
+                model.InitialArm(4).Angle() - model.InitialArm(3).Angle(), 1e-9);
+    const QString operand = master->OperandText();
+    EXPECT_TRUE(operand.startsWith(QStringLiteral("sm  -1  A B 6 "))) << operand.toStdString();
+    ExpectRowReproduces(master, 1121);
+}
+
+TEST_F(BezierMasterTest, KeptLengthFitsAndRefusesWhatItCannotKeep)
+{
+    LoadSmooth();
+    const double length = LengthOf(*Line());
+    CICMasterLineCorrection2* master = StartBezier(1, {"sm"});
+    ASSERT_NE(master, nullptr);
+    // Enter on the proposed text keeps the length the line has.
+    EXPECT_EQ(blockHost.typed, QStringLiteral("|sm|"));
+    Enter("|sm|");
+    Enter("A");
+    Enter("B");
+    CICLineCorrection2& model = master->GetModel();
+    ASSERT_EQ(model.GetArmCount(), 6);
+    // Every handle is fixed: a drag does nothing and records nothing.
+    const int inputs = master->GetInputCount();
+    DragHandle(master, 1, 1.3);
+    EXPECT_EQ(master->GetInputCount(), inputs);
+    // A free handle dragged: the fixed ones keep the length.
+    const CICCorrectionArm a1 = model.Arm(1);
+    master->SetHandleFixedAt(0, a1.x2, a1.y2);
+    EXPECT_FALSE(master->IsHandleFixed(a1.x2, a1.y2));
+    DragHandle(master, 1, 1.3);
+    EXPECT_EQ(master->GetInputCount(), inputs + 1);
+    EXPECT_NEAR(LengthOf(*master->GetWorkingCopy()), length, 0.2);
+    EXPECT_NEAR(model.Arm(1).Length(), 1.3 * a1.Length(), 1e-5);
+    // No handle left to the fit: a drag that changes the length beeps and
+    // is undone, but is recorded.
+    for (int h = 0; h < model.GetArmCount(); ++h)
+        model.SetArmFitted(h, 0);
+    kv::CurrentRecordingService()->Clear();
+    const CICCorrectionArm a4 = model.Arm(4);
+    doc.ctrl = 1;
+    Enter(kv::Sprintf(QStringLiteral("L(%lf;%lf)"), a4.x2, a4.y2 + 40));
+    doc.ctrl = 0;
+    EXPECT_EQ(kv::CurrentRecordingService()->beeps, 1);
+    EXPECT_NEAR(model.Arm(4).x2, a4.x2, 1e-9);
+    EXPECT_NEAR(model.Arm(4).y2, a4.y2, 1e-9);
+    EXPECT_EQ(master->GetInputCount(), inputs + 2);
+    for (int h = 0; h < model.GetArmCount(); ++h)
+        model.SetArmFitted(h, h != 1);
+    DragHandle(master, 1, 1.1);
+    ExpectRowReproduces(master, 1121);
+    EXPECT_NEAR(LengthOf(*Line()), length, 0.2);
+}
+
+TEST_F(BezierMasterTest, GuideEndsAndRefusals)
+{
+    LoadSmooth();
+    interp.StartMasterLineCorrection2(0);
+    EXPECT_TRUE(Refusal(QStringLiteral("нет")).contains(QStringLiteral("не найден")));
+    EXPECT_TRUE(Refusal(QStringLiteral("t")).contains(QStringLiteral("не является плавной линией")));
+    Enter("sm");
+    // A position on a line is no end here; guide points too close.
+    EXPECT_FALSE(Refusal(QStringLiteral("P(sm;10.000000)")).isEmpty());
+    Load({{SHEET, "Л 2000 2000"}, {POINT, "A - 10 10"}, {POINT, "M1 - 210 60"}, {POINT, "M2 - 410 60"},
+          {POINT, "B - 610 10"}, {SMOOTH, "sm A M1 M2 B"}, {POINT, "C - 10 110"}, {SEGMENT, "t A C"},
+          {POINT, "N - 10 10.5"}});
+    interp.DeleteActiveMaster();
+    interp.StartMasterLineCorrection2(0);
+    Enter("sm");
+    EXPECT_TRUE(Refusal(QStringLiteral("A(t;A;N)")).contains(QStringLiteral("слишком близки")));
+    // Ends in reverse order: the row names them as given.
+    Enter("B");
+    Enter("A(t;A;C)");
+    auto* master = Active<CICMasterLineCorrection2>();
+    ASSERT_NE(master, nullptr);
+    EXPECT_NE(master->GetModel().m_pSlide[0], nullptr);
+    EXPECT_EQ(master->GetModel().m_pSlide[1], nullptr);
+    EXPECT_TRUE(master->OperandText().startsWith(QStringLiteral("sm  -1  B A(t;A;C) ")));
+    // Esc: the line as it was.
+    const std::vector<CICGeomPoint> before = Nodes(*Line());
+    interp.CancelMaster();
+    const std::vector<CICGeomPoint> after = Nodes(*Line());
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i].y, before[i].y);
 }
 
 } // namespace
