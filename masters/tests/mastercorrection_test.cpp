@@ -325,4 +325,47 @@ TEST_F(BezierMasterTest, GuideEndsAndRefusals)
         EXPECT_EQ(after[i].y, before[i].y);
 }
 
+TEST_F(BezierMasterTest, ReopenedRowGivesItsHandlesBack)
+{
+    LoadSmooth();
+    CICMasterLineCorrection2* master = StartBezier(0, {"sm", "A", "B"});
+    ASSERT_NE(master, nullptr);
+    DragHandle(master, 1, 1.3);
+    doc.ctrl = 1;
+    const CICCorrectionArm a3 = master->GetModel().Arm(3);
+    Enter(kv::Sprintf(QStringLiteral("L(%lf;%lf)"), a3.x2 + 20, a3.y2 + 30));
+    doc.ctrl = 0;
+    std::vector<CICCorrectionArm> arms;
+    for (int h = 0; h < master->GetModel().GetArmCount(); ++h)
+        arms.push_back(master->GetModel().Arm(h));
+    const int row = alg.GetCurrentLine();
+    Enter(QString());
+    const std::vector<CICGeomPoint> corrected = Nodes(*Line());
+    const int rows = alg.GetNumRecords();
+
+    // Not a "Коррекция Безье" row: nothing happens.
+    alg.GotoRecord(row - 1);
+    interp.EditLineCorrection2();
+    EXPECT_EQ(interp.GetActiveMaster(), nullptr);
+    // The row: the run goes back before it and the master has its handles.
+    alg.GotoRecord(row);
+    interp.EditLineCorrection2();
+    auto* again = Active<CICMasterLineCorrection2>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(alg.GetCurrentLine(), row);
+    ASSERT_EQ(again->GetModel().GetArmCount(), int(arms.size()));
+    for (size_t h = 0; h < arms.size(); ++h) {
+        EXPECT_NEAR(again->GetModel().Arm(int(h)).x2, arms[h].x2, 1e-4) << h;
+        EXPECT_NEAR(again->GetModel().Arm(int(h)).y2, arms[h].y2, 1e-4) << h;
+    }
+    // Completing replaces the row and runs it again.
+    Enter(QString());
+    EXPECT_EQ(interp.GetActiveMaster(), nullptr);
+    EXPECT_EQ(alg.GetNumRecords(), rows);
+    const std::vector<CICGeomPoint> rerun = Nodes(*Line());
+    ASSERT_EQ(rerun.size(), corrected.size());
+    for (size_t i = 0; i < rerun.size(); ++i)
+        EXPECT_NEAR(rerun[i].x, corrected[i].x, 1e-4) << i;
+}
+
 } // namespace
