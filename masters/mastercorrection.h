@@ -40,12 +40,11 @@ public:
 
     CICDraftObject* GetLine() const { return m_pLine; }
     CICGeomSplain* GetWorkingCopy() const;
+    // The working copy is drawn with its nodes hidden until "*" shows them.
+    bool AreNodesShown() const;
 
 protected:
-    // The working copy's stretch of nodes the master reshapes: drawn
-    // with its nodes hidden until "*" shows them.
     void ShowNodes(bool shown);
-    bool AreNodesShown() const;
     // The picked line: 5015, 5007, 5016 as a calculator error.
     CICDraftObject* TakeLine(const QString& text, bool mustBeLine);
     // The row written at the algorithm's current line and run.

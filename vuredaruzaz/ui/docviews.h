@@ -83,6 +83,7 @@ public:
     // The Bezier correction master's handles through the draft view's
     // context menu, and its row reopened from the operator list.
     int IsBezierCorrection() const override;
+    int GetMasterNodesShown() const override;
     int IsBezierHandleFixed(double x, double y) const override;
     void SetBezierHandleFixed(int fixed, double x, double y) override;
     void ResetBezierHandle(double x, double y) override;

@@ -1,6 +1,7 @@
-// The program's side of the Bezier line correction: the draft view's
-// context menu over the master's handles, and a "Коррекция Безье" row
-// reopened from the operator list.
+// The program's side of the line corrections: the nodes of the working
+// copy shown or hidden, the draft view's context menu over the Bezier
+// master's handles, and a "Коррекция Безье" row reopened from the
+// operator list.
 
 #include "vuredaruzaz/ui/docviews.h"
 
@@ -18,6 +19,12 @@ CICMasterLineCorrection2* BezierMaster(CVuredaruzazDoc* doc)
 int CICDocViews::IsBezierCorrection() const
 {
     return BezierMaster(m_pDoc) != nullptr ? 1 : 0;
+}
+
+int CICDocViews::GetMasterNodesShown() const
+{
+    const auto* master = dynamic_cast<const CICMasterLineCorrectionBase*>(m_pDoc->m_interpreter.GetActiveMaster());
+    return master != nullptr ? (master->AreNodesShown() ? 1 : 0) : -1;
 }
 
 int CICDocViews::IsBezierHandleFixed(double x, double y) const
