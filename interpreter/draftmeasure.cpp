@@ -2,6 +2,7 @@
 // \...\, axis angles [...], the coordinate functions and areas.
 
 #include "interpreter/calculator.h"
+#include "interpreter/spatialgeom.h"
 
 #include "draft/draft.h"
 #include "draft/draftobject.h"
@@ -21,39 +22,7 @@ namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-// A 3D stand-in for an object of the measurement: the object's own 3D
-// geometry, or a 2D point or plane line mapped onto its object's surface.
-struct Spatial {
-    std::unique_ptr<CICGeomPoint3dSurface> point;
-    std::unique_ptr<CICGeomLine3dSurface> line;
-    const CICGeomObject* geom = nullptr;
-
-    const CICGeomPoint3d* AsPoint() const { return dynamic_cast<const CICGeomPoint3d*>(geom); }
-    const CICGeomLine3d* AsLine() const { return dynamic_cast<const CICGeomLine3d*>(geom); }
-};
-
-Spatial ToSpatial(const CICDraftObject* object)
-{
-    Spatial s;
-    CICGeomObject* g = object->GetGeom();
-    CICGeomSurface* surface = object->GetSurfaceGeom();
-    if (auto* p = dynamic_cast<CICGeomPoint*>(g)) {
-        if (surface != nullptr) {
-            s.point = std::make_unique<CICGeomPoint3dSurface>();
-            s.point->SetSource(p, surface);
-            s.geom = s.point.get();
-        }
-    } else if (auto* l = dynamic_cast<CICGeomLine*>(g)) {
-        if (surface != nullptr) {
-            s.line = std::make_unique<CICGeomLine3dSurface>();
-            s.line->SetSource(l, surface);
-            s.geom = s.line.get();
-        }
-    } else {
-        s.geom = g;
-    }
-    return s;
-}
+using Spatial = CICSpatialGeom;
 
 double SegmentDirection(const CICGeomPoint& a, const CICGeomPoint& b)
 {
@@ -133,6 +102,29 @@ QStringList SplitParts(const QString& text, int start, int max)
 
 } // namespace
 
+CICSpatialGeom ToSpatialGeom(const CICDraftObject* object)
+{
+    CICSpatialGeom s;
+    CICGeomObject* g = object->GetGeom();
+    CICGeomSurface* surface = object->GetSurfaceGeom();
+    if (auto* p = dynamic_cast<CICGeomPoint*>(g)) {
+        if (surface != nullptr) {
+            s.point = std::make_unique<CICGeomPoint3dSurface>();
+            s.point->SetSource(p, surface);
+            s.geom = s.point.get();
+        }
+    } else if (auto* l = dynamic_cast<CICGeomLine*>(g)) {
+        if (surface != nullptr) {
+            s.line = std::make_unique<CICGeomLine3dSurface>();
+            s.line->SetSource(l, surface);
+            s.geom = s.line.get();
+        }
+    } else {
+        s.geom = g;
+    }
+    return s;
+}
+
 double CICCalculator::GetStep() const
 {
     return m_pDraft != nullptr ? m_pDraft->GetCalculatorStep() : 1e-9;
@@ -199,7 +191,7 @@ double CICCalculator::MeasureDistance(const QString& text)
     if (names.size() == 1) {
         double length = 0.0;
         if (const CICGeomLine* line = LineOf(a)) {
-            Spatial s = surface ? ToSpatial(a) : Spatial{};
+            Spatial s = surface ? ToSpatialGeom(a) : Spatial{};
             if (const CICGeomLine3d* mapped = s.AsLine())
                 length = mapped->GetLengthBetweenPoints(nullptr, nullptr, nullptr, nullptr);
             else
@@ -219,8 +211,8 @@ double CICCalculator::MeasureDistance(const QString& text)
             return 0.0;
         if (!surface && !a->IsSpatial() && !b->IsSpatial())
             return GeomDistance(a->GetGeom(), b->GetGeom(), 1, nullptr, nullptr) / m_dUnitFactor;
-        const Spatial sa = ToSpatial(a);
-        const Spatial sb = ToSpatial(b);
+        const Spatial sa = ToSpatialGeom(a);
+        const Spatial sb = ToSpatialGeom(b);
         if (sa.geom == nullptr || sb.geom == nullptr)
             return 0.0;
         // The kernel measures 3D pairs with the point first.
@@ -249,13 +241,13 @@ double CICCalculator::MeasureDistance(const QString& text)
         return length / m_dUnitFactor;
     }
 
-    const Spatial sa = ToSpatial(a);
-    const Spatial sb = ToSpatial(b);
+    const Spatial sa = ToSpatialGeom(a);
+    const Spatial sb = ToSpatialGeom(b);
     if (sa.AsPoint() == nullptr)
         ThrowCalcErrorFormat(IDS_NOT_A_POINT3D, names[0]);
     if (sb.AsPoint() == nullptr)
         ThrowCalcErrorFormat(IDS_NOT_A_POINT3D, names[1]);
-    const Spatial sc = c->GetGeom() != nullptr ? ToSpatial(c) : Spatial{};
+    const Spatial sc = c->GetGeom() != nullptr ? ToSpatialGeom(c) : Spatial{};
     const CICGeomLine3d* line = sc.AsLine();
     if (line == nullptr)
         ThrowCalcErrorFormat(IDS_NOT_A_LINE3D, names[2]);

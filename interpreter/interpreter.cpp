@@ -296,6 +296,18 @@ int CICInterpretator::GetOperandText(int row, QString& text) const
     return 1;
 }
 
+int CICInterpretator::IsFormulaName(const QString& name) const
+{
+    enum : int { FORMULA_DEF = 2 };
+    if (m_pFormulas == nullptr || name.isEmpty() || m_pFormulas->GetNumFields() <= FORMULA_DEF)
+        return 0;
+    const CICField* field = m_pFormulas->GetField(FORMULA_DEF);
+    for (int row = 0; row < m_pFormulas->GetNumRecords(); ++row)
+        if (field->GetAsString(m_pFormulas->GetRecordPtr(row)) == name)
+            return 1;
+    return 0;
+}
+
 int CICInterpretator::SetOperandText(int row, const QString& text)
 {
     if (m_pAlgorithm == nullptr || row < 0 || row >= m_pAlgorithm->GetNumRecords())

@@ -529,6 +529,8 @@ public:
     int GetOperandText(int row, QString& text) const override;
     int SetOperandText(int row, const QString& text) override;
     void* GetOwnerDocument() const override { return m_pDocument; }
+    // A designation of the formula table (signs name formulas they show).
+    int IsFormulaName(const QString& name) const override;
 
 private:
     // The record the marks of an object go to: the given one, else the

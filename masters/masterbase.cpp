@@ -11,6 +11,8 @@
 CICMasterBase::CICMasterBase(CICInterpretator& interpreter, CICInterpreterDocument* document, CICMasterHost* host)
     : m_interp(interpreter), m_pDocument(document), m_pHost(host)
 {
+    if (auto* active = dynamic_cast<CICMasterBase*>(m_interp.GetActiveMaster()))
+        active->OnChildAttached();
     if (m_pHost != nullptr && m_interp.GetActiveMaster() != nullptr) {
         m_strParentLastLine = m_pHost->GetLastOutputLine();
         m_strParentPrompt = m_pHost->GetPrompt();
@@ -76,6 +78,15 @@ void CICMasterBase::AppendInputText(const QString& text)
         m_pHost->AppendToInputLine(text);
         m_pHost->FocusInputLine();
     }
+}
+
+void CICMasterBase::OfferForConfirmation(const QString& text)
+{
+    if (m_pHost == nullptr)
+        return;
+    SetPrompt(m_pHost->GetPrompt());
+    AppendInputText(text);
+    m_pHost->InvalidateDraftViews();
 }
 
 void CICMasterBase::AddInput(const QString& text)

@@ -42,6 +42,9 @@ public:
     void StepBack() override;
     int GetPickMode() const override { return m_nPickMode; }
     virtual void ShowPrompt() {}
+    // Called on the active master when a new master is made while it runs
+    // (the new one becomes its child).
+    virtual void OnChildAttached() {}
     virtual int CanStepForward() const { return 0; }
     virtual int IsBusy() const { return (GetParent() != nullptr || m_nInputCount > 0) && m_nInputState == 0; }
     virtual void SelectActionGroup(int group) { m_nActionGroup = group; }
@@ -95,6 +98,9 @@ protected:
     void SaveStep();
     void SetPrompt(const QString& text);
     void AppendInputText(const QString& text);
+    // A mouse choice left for confirmation: the prompt again, the text on
+    // the input line, where Enter brings it back typed.
+    void OfferForConfirmation(const QString& text);
     void AddInput(const QString& text);
     void SetPickMode(int mode) { m_nPickMode = mode; }
     // Takes the last input off (the step back of a subclass).

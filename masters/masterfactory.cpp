@@ -8,6 +8,7 @@ CICMastersFactory::CICMastersFactory(CICMasterHost* host) : m_pHost(host)
              [](CICInterpretator& in, CICInterpreterDocument* doc, CICMasterHost* host, const CICMasterArgs&) {
                  return std::make_unique<CICMasterOperator>(in, doc, host);
              });
+    kv::masters::RegisterInputMasters(*this);
     kv::RegisterBlockMasters(*this);
 }
 

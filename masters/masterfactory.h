@@ -36,3 +36,8 @@ void InstallMasters(CICMastersFactory& factory);
 // master.
 void RegisterBlockMasters(CICMastersFactory& factory);
 } // namespace kv
+
+namespace kv::masters {
+// The input, measuring, direction and small operator masters.
+void RegisterInputMasters(CICMastersFactory& factory);
+} // namespace kv::masters

@@ -6,9 +6,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class CICDataSet;
+class CICDraft;
+class CICDSModuleParamTable;
 
 class CICMasterHost
 {
@@ -93,6 +96,96 @@ public:
         return false;
     }
 
+    // ---- What the input, measuring and module masters ask besides.
+
+    // The document's gradation draft (the trio drafts overlaid); null when
+    // it has none.
+    virtual CICDraft* GetGradationDraft() { return nullptr; }
+    // Alt held at this moment.
+    virtual int IsAltDown() const { return 0; }
+    // A one-column list with a locate box: true after OK with the text
+    // chosen (or typed in the box).
+    virtual bool ChooseFromGrid(const QString& caption, const QStringList& rows, QString* chosen)
+    {
+        (void)caption;
+        (void)rows;
+        (void)chosen;
+        return false;
+    }
+    // Every name an expression can use, opened on the initial name: true
+    // after OK with the chosen designation; macro is set when Shift and Alt
+    // were held as the list closed.
+    virtual bool ChooseDesignation(const QString& initial, QString* designation, bool* macro)
+    {
+        (void)initial;
+        (void)designation;
+        (void)macro;
+        return false;
+    }
+    // The picture buttons of the seam corner types: the 1-based number of
+    // the button pressed, 0 on Cancel.
+    virtual int ChooseSeamCorner(const QString& pictureFolder)
+    {
+        (void)pictureFolder;
+        return 0;
+    }
+    // The two values behind a sign, each with its label and a mouse button:
+    // 0 Cancel, 1 OK, 2 or 3 the mouse button of the first or the second
+    // value. The values are edited in place.
+    enum { kValuesCancel = 0, kValuesOk = 1, kValuesMouse1 = 2, kValuesMouse2 = 3 };
+    virtual int EditSignValues(const QString& caption, const QStringList& labels, QStringList& values)
+    {
+        (void)caption;
+        (void)labels;
+        (void)values;
+        return kValuesCancel;
+    }
+    // One value behind a sign; every change is tried at once through apply.
+    // True after OK.
+    virtual bool EditSignValue(const QString& caption, const QString& prompt, QString* value,
+                               const std::function<void(const QString&)>& apply)
+    {
+        (void)caption;
+        (void)prompt;
+        (void)value;
+        (void)apply;
+        return false;
+    }
+    // The parameters of a module call in their table: true after OK;
+    // pickedRow gets the row whose value is to be picked in the draft, -1
+    // for none.
+    virtual bool EditModuleCall(CICDSModuleParamTable& table, const QString& caption, const QString& description,
+                                const QString& moduleText, const QString& folder, int* pickedRow)
+    {
+        (void)table;
+        (void)caption;
+        (void)description;
+        (void)moduleText;
+        (void)folder;
+        (void)pickedRow;
+        return false;
+    }
+    // The draft view forgets its pressed button, so that the click that
+    // gave a number goes on as no drag.
+    virtual void ReleaseDraftViewButtons() {}
+    // The document's operator list, and its run up to the cursor row.
+    virtual bool HasOperatorList() const { return false; }
+    virtual void RunOperatorListToCursor() {}
+    // The algorithm run again from the start up to the line; false when the
+    // host leaves it to the master.
+    virtual bool RunToLine(int line)
+    {
+        (void)line;
+        return false;
+    }
+    // A measurement report of the document by index, and the report whose
+    // dialog opens again when the report-variable master has ended.
+    virtual CICDataSet* GetMeasureReport(int index)
+    {
+        (void)index;
+        return nullptr;
+    }
+    virtual void SetReportToReopen(int index) { (void)index; }
     // The grid of the pattern pieces' properties ("Свойства деталей") over
     // the table, the class column offering the classes; true after OK.
     virtual bool EditPieceTable(CICDataSet& table, const QStringList& classes)

@@ -96,6 +96,11 @@ const CICOperandDefinition* CICMasterOperator::GetFirstOperand() const
     return m_pDefinition != nullptr ? m_pDefinition->GetFirstOperand() : nullptr;
 }
 
+int CICMasterOperator::GetWaitingOperandPosition() const
+{
+    return m_pCurrent != nullptr ? m_pCurrent->GetDepth() : 0;
+}
+
 QString CICMasterOperator::GetOperandPrompt() const
 {
     return m_pCurrent != nullptr ? m_pCurrent->GetPrompt() : QString();
@@ -211,7 +216,7 @@ int CICMasterOperator::Reset()
         return 1;
     if (m_pHost != nullptr)
         m_pHost->AddOutputLine(m_strOperatorName);
-    SetPrompt(m_pCurrent->GetPrompt() + QLatin1Char(':'));
+    SetPrompt(GetOperandPrompt() + QLatin1Char(':'));
     SetPickModeForType(m_pCurrent->GetType());
     // Repeated over pieces: the piece of the nearest piece row above.
     const uint32_t flags = m_pDefinition->GetFlags();
@@ -424,7 +429,7 @@ void CICMasterOperator::AcceptInput(const QString& input)
     const bool byNext = m_pCurrent->GetNext() != nullptr;
     m_pCurrent = byNext ? m_pCurrent->GetNext() : m_pCurrent->GetAlternative();
     SetPickModeForType(m_pCurrent->GetType());
-    SetPrompt(m_pCurrent->GetPrompt() + QLatin1Char(':'));
+    SetPrompt(GetOperandPrompt() + QLatin1Char(':'));
     if (SuggestOperand(byNext))
         return;
     StartDirectionHelper();
@@ -571,7 +576,7 @@ void CICMasterOperator::StepBack()
         CheckOperand(recheck, 0);
         if (m_pCurrent != nullptr) {
             SetPickModeForType(m_pCurrent->GetType());
-            SetPrompt(m_pCurrent->GetPrompt() + QLatin1Char(':'));
+            SetPrompt(GetOperandPrompt() + QLatin1Char(':'));
         }
         AppendInputText(last);
     }

@@ -54,10 +54,13 @@ public:
     void SetOperator(int operatorId) override;
     int GetOperatorId() const override { return m_nOperatorId; }
     const CICOperandDefinition* GetCurrentOperand() const override { return m_pCurrent; }
+    // The number of grammar nodes before the operand asked for now.
+    int GetWaitingOperandPosition() const override;
 
     // The multiple-execution and block masters answer these three their
     // own way.
     virtual const CICOperandDefinition* GetFirstOperand() const;
+    // The prompt of the operand asked for now.
     virtual QString GetOperandPrompt() const;
     virtual void WriteOperator();
     virtual QString JoinOperands(const QString& separator) const;
@@ -71,6 +74,8 @@ public:
     // Starts the chooser child for a direction operand, where the operator
     // and the count of inputs ask for one.
     void StartDirectionHelper();
+    // The vector chooser of a broken line from its current end.
+    void StartVectorHelper();
 
     // Block masters refuse an object named twice: 5207 with the index of
     // the equal input, when the text equals an input from start on.
@@ -141,6 +146,13 @@ protected:
     // module of the algorithms folder by its rest after a backslash; empty
     // on Cancel.
     QString ChooseModuleOperand();
+
+public:
+    // A module file from the folder used last (remembered after OK); empty
+    // on Cancel.
+    static QString ChooseModuleFile(CICMasterHost* host, const QString& caption);
+
+protected:
     // The operator and the inputs so far, when the settings ask for it.
     void ShowCurrentRow();
 

@@ -17,6 +17,7 @@
 #include "interpreter/interpreter.h"
 #include "masters/masterexception.h"
 #include "masters/masterhost.h"
+#include "masters/mastertools.h"
 #include "output/aamarules.h"
 #include "output/dxfreader.h"
 #include "platform/messages.h"
@@ -28,6 +29,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cmath>
+
+using kv::masters::LineOf;
+using kv::masters::NameBeforeQualifier;
+using kv::masters::PointOf;
 
 namespace {
 
@@ -68,22 +73,6 @@ QString InsideFolder(const QString& path, QString folder)
     return own.mid(folder.size() + 1);
 }
 
-QString NamePart(const QString& text)
-{
-    const int open = text.indexOf(QLatin1Char('('));
-    return (open < 0 ? text : text.left(open)).trimmed();
-}
-
-const CICGeomLine* LineOf(const CICDraftObject* object)
-{
-    return object != nullptr && object->IsLine() ? dynamic_cast<const CICGeomLine*>(object->GetGeom()) : nullptr;
-}
-
-const CICGeomPoint* PointOf(const CICDraftObject* object)
-{
-    return object != nullptr && object->IsPoint() ? dynamic_cast<const CICGeomPoint*>(object->GetGeom()) : nullptr;
-}
-
 double Middle(const CICGeomLine* line)
 {
     return (line->GetStartParam() + line->GetEndParam()) / 2.0;
@@ -100,7 +89,7 @@ double ProjectedTangent(const CICGeomLine* line, const CICGeomPoint* point)
 
 QString CICMasterOperator::InputName(int index) const
 {
-    return index >= 0 && index < m_nInputCount ? NamePart(m_arInputs[index]) : QString();
+    return index >= 0 && index < m_nInputCount ? NameBeforeQualifier(m_arInputs[index]) : QString();
 }
 
 bool CICMasterOperator::AskSubQuestion(QString& text, bool ctrl)
@@ -213,15 +202,9 @@ bool CICMasterOperator::PictureFraction(QString& text) const
     auto* picture = draft != nullptr ? dynamic_cast<CICDraftObjectBMP*>(draft->FindObject(InputName(0))) : nullptr;
     if (picture == nullptr)
         return false;
-    // A position: a letter, "(", x, the separator, y, ")".
-    const QChar separator = m_interp.Calculator().GetSeparator();
-    if (text.size() < 5 || !text[0].isLetter() || text[1] != QLatin1Char('(') || !text.endsWith(QLatin1Char(')')))
-        return false;
-    const QStringList parts = text.mid(2, text.size() - 3).split(separator);
-    bool okX = false, okY = false;
-    const double x = parts.size() == 2 ? parts[0].trimmed().toDouble(&okX) : 0.0;
-    const double y = parts.size() == 2 ? parts[1].trimmed().toDouble(&okY) : 0.0;
-    if (!okX || !okY)
+    double x = 0.0;
+    double y = 0.0;
+    if (!kv::masters::ParsePosition(text, m_interp.Calculator().GetSeparator(), &x, &y))
         return false;
     const double width = picture->GetScale() * picture->GetDib().GetWidth();
     const double height = picture->GetScale() * picture->GetDib().GetHeight();
@@ -242,12 +225,12 @@ bool CICMasterOperator::PrepareOperatorInput(QString& text, bool alternative)
         m_interp.StartMasterSeamAngle(text);
         return true;
     }
-    if (m_nOperatorId == 1162 && n >= 4 && NamePart(text) == InputName(0) && !text.isEmpty())
+    if (m_nOperatorId == 1162 && n >= 4 && NameBeforeQualifier(text) == InputName(0) && !text.isEmpty())
         m_interp.RaiseInterpreterError(n, IDS_FIRST_ALIGNMENT_POINT, text);
     if (m_nOperatorId == 1157 && n >= 2) {
         CICDraft* draft = m_interp.GetDraft();
         if (draft != nullptr) {
-            const CICGeomPoint* point = PointOf(draft->FindObject(NamePart(text)));
+            const CICGeomPoint* point = PointOf(draft->FindObject(NameBeforeQualifier(text)));
             const CICGeomLine* axis = point != nullptr ? LineOf(draft->FindObject(InputName(0))) : nullptr;
             if (axis != nullptr) {
                 CICGeomPoint foot;
@@ -271,9 +254,9 @@ bool CICMasterOperator::EndsOperator(QString& text)
     switch (m_nOperatorId) {
     case 1063:
         // Back at the first point of the seam: the contour is closed.
-        return n >= 5 && n % 2 == 1 && NamePart(text) == InputName(3);
+        return n >= 5 && n % 2 == 1 && NameBeforeQualifier(text) == InputName(3);
     case 1026:
-        if (n >= 4 && n % 2 == 1 && NamePart(text) == InputName(1)) {
+        if (n >= 4 && n % 2 == 1 && NameBeforeQualifier(text) == InputName(1)) {
             text.clear();
             return true;
         }
@@ -281,7 +264,7 @@ bool CICMasterOperator::EndsOperator(QString& text)
     case 1085:
         return n == 2 && isLine(InputName(1));
     case 1073:
-        return n == 1 && isLine(NamePart(text));
+        return n == 1 && isLine(NameBeforeQualifier(text));
     case 1037:
         return n == 2;
     case 1151:
@@ -474,9 +457,48 @@ void CICMasterOperator::StartDirectionHelper()
             }
         }
         return;
+    case 1182:
+        if (n >= 1 && (n - 1) % 3 == 0)
+            StartVectorHelper();
+        return;
     default:
         return;
     }
+}
+
+void CICMasterOperator::StartVectorHelper()
+{
+    // The current end of the broken line: its first point moved by every
+    // vector so far, or the vertex a later input names.
+    CICDraft* draft = m_interp.GetDraft();
+    CICGeomPoint end(0.0, 0.0);
+    QString baseName;
+    if (const CICGeomPoint* first = PointOf(draft->FindObject(InputName(0)))) {
+        end = *first;
+        baseName = InputName(0);
+    }
+    CICCalculator& calculator = m_interp.Calculator();
+    for (int k = 1; k < m_nInputCount; ++k) {
+        if ((k - 1) % 3 == 0) {
+            double dx = 0.0, dy = 0.0;
+            int kind = -1;
+            try {
+                calculator.CalculateVector(m_arInputs[k], &dx, &dy, &kind);
+            } catch (const CException&) {
+                kind = -1;
+            }
+            if (kind == 4)
+                end = CICGeomPoint(dx, dy);
+            else if (kind >= 0)
+                end = CICGeomPoint(end.x + dx, end.y + dy);
+        } else if ((k - 1) % 3 == 2) {
+            if (const CICGeomPoint* vertex = PointOf(draft->FindObject(InputName(k)))) {
+                end = *vertex;
+                baseName = InputName(k);
+            }
+        }
+    }
+    m_interp.StartMasterVector(end.x, end.y, baseName);
 }
 
 CICDraftObject* CICMasterOperator::FindDetalAtPoint(const CICDraftObject* pointObject, int mode)
@@ -570,8 +592,10 @@ QString CICMasterOperator::ChooseFileOperand()
     return Quoted(InsideFolder(path, folder));
 }
 
-QString CICMasterOperator::ChooseModuleOperand()
+QString CICMasterOperator::ChooseModuleFile(CICMasterHost* host, const QString& caption)
 {
+    if (host == nullptr)
+        return QString();
     CICParamsVuredaruzaz* params = RulesParams();
     const QString algorithms = params != nullptr ? QDir::fromNativeSeparators(params->m_strAlgorithmPath) : QString();
     const QString valueName = QStringLiteral("LastModuleFolder");
@@ -579,11 +603,19 @@ QString CICMasterOperator::ChooseModuleOperand()
     QString folder;
     if (params == nullptr || !registry.ReadString(params->GetModuleKey(), valueName, folder) || folder.isEmpty())
         folder = algorithms;
-    QString path = m_pHost->ChooseFile(m_pCurrent->GetPrompt(), QStringLiteral("cnstr"), folder);
+    const QString path = host->ChooseFile(caption, QStringLiteral("cnstr"), folder);
+    if (!path.isEmpty() && params != nullptr)
+        registry.WriteString(params->GetModuleKey(), valueName, QFileInfo(path).absolutePath());
+    return path;
+}
+
+QString CICMasterOperator::ChooseModuleOperand()
+{
+    CICParamsVuredaruzaz* params = RulesParams();
+    const QString algorithms = params != nullptr ? QDir::fromNativeSeparators(params->m_strAlgorithmPath) : QString();
+    QString path = ChooseModuleFile(m_pHost, m_pCurrent->GetPrompt());
     if (path.isEmpty())
         return path;
-    if (params != nullptr)
-        registry.WriteString(params->GetModuleKey(), valueName, QFileInfo(path).absolutePath());
     if (path.endsWith(QStringLiteral(".cnstr"), Qt::CaseInsensitive))
         path.chop(6);
     QString inside = QDir::fromNativeSeparators(path);

@@ -686,7 +686,7 @@ void CICLadderon::ReadFileSignature(CArchive& ar)
     }
 }
 
-void CICLadderon::SaveToFile(const QString& path)
+void CICLadderon::SaveToFile(const QString& path, bool editor)
 {
     const QString folder = GetPathFolderNoSlash(path);
     if (!folder.isEmpty() && !QFileInfo(folder).isDir() && !CreateDirectoryChain(folder))
@@ -697,7 +697,7 @@ void CICLadderon::SaveToFile(const QString& path)
     bool written = false;
     try {
         CArchive ar(&file, CArchive::store, path);
-        WriteFileSignature(ar, false);
+        WriteFileSignature(ar, editor);
         Serialize(ar);
         ar.Flush();
         written = true;

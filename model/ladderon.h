@@ -48,10 +48,11 @@ public:
     // Loading reads into a fresh set and takes it over only when the whole
     // archive was read, so a failed load leaves the set as it was.
     void Serialize(CArchive& ar) override;
-    // Writes a ".grd" file with the construction program's signature
-    // (CICException 2143, 2004 or 2293 on failure). The file is written
-    // beside the target and renamed over it: a failure keeps the old file.
-    void SaveToFile(const QString& path);
+    // Writes a ".grd" file with the construction program's signature, or
+    // the set editor's (CICException 2143, 2004 or 2293 on failure). The
+    // file is written beside the target and renamed over it: a failure
+    // keeps the old file.
+    void SaveToFile(const QString& path, bool editor = false);
     // Writes / checks the 8-byte signature. A wrong one shows "Invalid
     // SizeSign file version!" and throws the silent user exception.
     static void WriteFileSignature(CArchive& ar, bool editor);

@@ -1,5 +1,5 @@
 #include "administrator/ui/propsheetadmin.h"
-#include "ladderon/ui/ladderonframe.h"
+#include "ladderon/ui/mainframe.h"
 #include "launcher/ui/launcherdlg.h"
 #include "platform/strings.h"
 #include "vuredaruzaz/ui/mainframe.h"
@@ -81,7 +81,8 @@ TEST(MainWindows, TitlesComeFromTheProgramsStringTable)
     };
     const Case cases[] = {
         {"devirevorav", [] { return std::make_unique<CMainFrame>(); }, QStringLiteral("Devirevorav")},
-        {"ladderon", [] { return std::make_unique<CLadderonFrame>(); }, QStringLiteral("Ladderon")},
+        {"ladderon", [] { return std::make_unique<ladderon::CMainFrame>(); },
+         QStringLiteral("Типовой набор размерных признаков")},
         {"kroveta", [] { return std::make_unique<CLauncherDlg>(); }, QStringLiteral("САПР КРОВЕТА 325")},
         {"rezoridudarar", [] { return std::make_unique<CICPropSheetAdmin>(); },
          QStringLiteral("Настройки программы")},

@@ -22,8 +22,6 @@ protected:
         interp.StartOperatorMaster(id);
         return dynamic_cast<CICMasterOperator*>(interp.GetActiveMaster());
     }
-    // Enter on the command line: the typed text goes to the master.
-    void Enter(const QString& text) { interp.PassTextToActiveMaster(text); }
 };
 
 TEST_F(OperatorMasterTest, SegmentFromTwoPicks)

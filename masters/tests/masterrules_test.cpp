@@ -82,19 +82,8 @@ protected:
         interp.StartOperatorMaster(id);
         return dynamic_cast<CICMasterOperator*>(interp.GetActiveMaster());
     }
-    void Enter(const QString& text) { interp.PassTextToActiveMaster(text); }
     ChildProbe* Child() { return dynamic_cast<ChildProbe*>(interp.GetActiveMaster()); }
     QString Prompt(unsigned id) { return kv::LoadStr(id) + QLatin1Char(':'); }
-    // The message of the error the text raises; empty when none.
-    QString Refused(const QString& text)
-    {
-        try {
-            Enter(text);
-        } catch (const CICException& e) {
-            return e.GetErrorMessage();
-        }
-        return QString();
-    }
 };
 
 TEST_F(MasterRulesTest, SmoothLinePointAsksForItsAngle)
@@ -381,10 +370,10 @@ TEST_F(MasterRulesTest, OperatorSuggestionsAndDialogs)
     m = Start(1182);
     ASSERT_NE(m, nullptr);
     Enter(QStringLiteral("A"));
-    if (interp.GetActiveMaster() != m)
-        interp.CancelChildMasters();
-    ASSERT_EQ(interp.GetActiveMaster(), m);
+    // The vector chooser takes the "-" and hands it on.
+    ASSERT_NE(interp.GetActiveMaster(), m);
     Enter(QStringLiteral("-"));
+    ASSERT_EQ(interp.GetActiveMaster(), m);
     ASSERT_EQ(m->GetInputCount(), 3);
     EXPECT_EQ(m->GetCurrentOperand()->GetType(), 14);
     EXPECT_FALSE(host.typed.isEmpty());

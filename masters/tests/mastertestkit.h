@@ -1,7 +1,7 @@
 #pragma once
 // A recording shell for the masters: the output window, the indicator, the
 // view messages and the commands, with 32771 doing what the main window
-// does (complete a running master, else step the algorithm). Also the
+// does (complete a running master, else step over the next row). Also the
 // construction fixture: an interpreter over the full operator catalogue
 // with a sheet, points A, B and the segment s from A to B.
 
@@ -56,10 +56,11 @@ public:
         if (id != 32771 || interp == nullptr)
             return;
         try {
+            // As the program's step: a module call runs through.
             if (interp->GetActiveMaster() != nullptr)
                 interp->GetActiveMaster()->Complete();
             else
-                interp->StepForward();
+                CICRunControl(*interp).StepOver();
         } catch (const CICException& e) {
             errors << e.GetErrorMessage();
         }
@@ -90,6 +91,82 @@ public:
         *value = answers.takeFirst();
         return true;
     }
+
+    CICDraft* GetGradationDraft() override { return gradation; }
+    int IsAltDown() const override { return alt; }
+    bool ChooseFromGrid(const QString& caption, const QStringList& rows, QString* chosen) override
+    {
+        grids << caption + QLatin1Char('|') + rows.join(QLatin1Char(','));
+        if (gridChoice < 0)
+            return false;
+        *chosen = gridTyped.isEmpty() ? rows.value(gridChoice) : gridTyped;
+        return true;
+    }
+    bool ChooseDesignation(const QString& initial, QString* designation, bool* macro) override
+    {
+        designationInitial = initial;
+        if (designationAnswer.isEmpty())
+            return false;
+        *designation = designationAnswer;
+        *macro = designationMacro;
+        return true;
+    }
+    int ChooseSeamCorner(const QString& folder) override
+    {
+        seamFolder = folder;
+        return seamButton;
+    }
+    int EditSignValues(const QString&, const QStringList& labels, QStringList& values) override
+    {
+        signLabels = labels;
+        signValuesShown = values;
+        if (!signValues.isEmpty())
+            values = signValues;
+        return signAnswer;
+    }
+    bool EditSignValue(const QString&, const QString& prompt, QString* value,
+                       const std::function<void(const QString&)>& apply) override
+    {
+        signLabels = QStringList{prompt};
+        signValuesShown = QStringList{*value};
+        if (!signValues.isEmpty() && apply)
+            apply(signValues.front());
+        if (signAnswer != kValuesOk)
+            return false;
+        *value = signValues.value(0);
+        return true;
+    }
+    bool EditModuleCall(CICDSModuleParamTable& table, const QString& caption, const QString&, const QString&,
+                        const QString&, int* pickedRow) override
+    {
+        moduleCaptions << caption;
+        return moduleCall ? moduleCall(table, pickedRow) : false;
+    }
+    bool HasOperatorList() const override { return operatorList; }
+    void RunOperatorListToCursor() override { ++listRuns; }
+    CICDataSet* GetMeasureReport(int index) override { return index == 0 ? report : nullptr; }
+    void SetReportToReopen(int index) override { reopen = index; }
+
+    CICDraft* gradation = nullptr;
+    int alt = 0;
+    QStringList grids;
+    int gridChoice = -1;
+    QString gridTyped;
+    QString designationInitial;
+    QString designationAnswer;
+    bool designationMacro = false;
+    QString seamFolder;
+    int seamButton = 0;
+    QStringList signLabels;
+    QStringList signValuesShown;
+    QStringList signValues;
+    int signAnswer = kValuesCancel;
+    QStringList moduleCaptions;
+    std::function<bool(CICDSModuleParamTable&, int*)> moduleCall;
+    bool operatorList = false;
+    int listRuns = 0;
+    CICDataSet* report = nullptr;
+    int reopen = -1;
 
     CICInterpretator* interp = nullptr;
     QStringList asked;
@@ -175,6 +252,27 @@ protected:
     {
         interp.DeleteActiveMaster();
         kv::SetMasterFactory(nullptr);
+    }
+    // Enter on the command line: the typed text goes to the master.
+    void Enter(const QString& text) { interp.PassTextToActiveMaster(text); }
+    // The message of the error the text raises; empty when none.
+    QString Refused(const QString& text)
+    {
+        try {
+            Enter(text);
+        } catch (const CICException& e) {
+            return e.GetErrorMessage();
+        }
+        return QString();
+    }
+    // A master that takes every input, made the active one.
+    ProbeMaster* StartProbe()
+    {
+        auto probe = std::make_unique<ProbeMaster>(interp, &doc, &host);
+        ProbeMaster* p = probe.get();
+        interp.InstallMaster(std::move(probe), false);
+        p->Reset();
+        return p;
     }
 
     CICParamsVuredaruzaz params;

@@ -20,18 +20,8 @@
 
 namespace {
 
+using kv::test::PieceSides;
 using kv::test::SkirtScene;
-
-// Extents of a trio's piece: the longer and the shorter side.
-std::pair<double, double> Sides(const CICModelTrio& trio, const QString& name)
-{
-    const auto* piece = dynamic_cast<const CICDetalModel*>(trio.FindDetal(name));
-    if (!piece)
-        return {0.0, 0.0};
-    double minX = 0, maxX = 0, maxY = 0, minY = 0;
-    piece->GetExtent(&minX, &maxX, &maxY, &minY, 0);
-    return {std::max(maxX - minX, maxY - minY), std::min(maxX - minX, maxY - minY)};
-}
 
 class SkirtModelTest : public ::testing::Test
 {
@@ -77,9 +67,9 @@ TEST_F(SkirtModelTest, EveryTrioHoldsBothPiecesGradedBySizeAndHeight)
 
     // One size up: hips +4 cm (front 10 mm wider), length +5 mm; one
     // height up: length +20 mm, width unchanged (pieces in 0.1 mm).
-    const auto b = Sides(*Trio("46", "164", "1"), QStringLiteral("Перед"));
-    const auto s = Sides(*Trio("48", "164", "1"), QStringLiteral("Перед"));
-    const auto h = Sides(*Trio("46", "170", "1"), QStringLiteral("Перед"));
+    const auto b = PieceSides(*Trio("46", "164", "1"), QStringLiteral("Перед"));
+    const auto s = PieceSides(*Trio("48", "164", "1"), QStringLiteral("Перед"));
+    const auto h = PieceSides(*Trio("46", "170", "1"), QStringLiteral("Перед"));
     EXPECT_NEAR(s.first - b.first, 50.0, 1e-6);
     EXPECT_NEAR(s.second - b.second, 100.0, 1e-6);
     EXPECT_NEAR(h.first - b.first, 200.0, 1e-6);

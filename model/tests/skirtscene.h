@@ -7,6 +7,8 @@
 
 #include "model/tests/modelbuildfixture.h"
 
+#include "draft/detalmodel.h"
+
 #include "interpreter/algorithm.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/operatorregistry.h"
@@ -20,7 +22,9 @@
 #include <QHash>
 #include <QTextStream>
 
+#include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace kv::test {
 
@@ -178,5 +182,16 @@ struct SkirtScene : BuildScene
     bool registered = false;
     int rows = 0;
 };
+
+// Extents of a trio's piece: the longer and the shorter side.
+inline std::pair<double, double> PieceSides(const CICModelTrio& trio, const QString& name)
+{
+    const auto* piece = dynamic_cast<const CICDetalModel*>(trio.FindDetal(name));
+    if (!piece)
+        return {0.0, 0.0};
+    double minX = 0, maxX = 0, maxY = 0, minY = 0;
+    piece->GetExtent(&minX, &maxX, &maxY, &minY, 0);
+    return {std::max(maxX - minX, maxY - minY), std::min(maxX - minX, maxY - minY)};
+}
 
 } // namespace kv::test

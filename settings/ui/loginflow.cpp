@@ -2,6 +2,7 @@
 
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "settings/launchtoken.h"
 #include "settings/params.h"
 #include "settings/ui/passworddlg.h"
 #include "settings/usersfile.h"
@@ -30,6 +31,29 @@ enum : unsigned {
 };
 
 } // namespace
+
+void CICCommandLineInfo::Parse(const QStringList& args)
+{
+    enum { none, user, token } expect = none;
+    for (const QString& word : args) {
+        // "/u" is a switch, "/home/a.cnstr" a file.
+        const bool flag = word.startsWith(QLatin1Char('-'))
+                          || (word.startsWith(QLatin1Char('/')) && word.indexOf(QLatin1Char('/'), 1) < 0);
+        if (flag && word.mid(1) == QLatin1String("u")) {
+            expect = user;
+        } else if (flag && word.mid(1) == QLatin1String("t")) {
+            expect = token;
+        } else if (!flag && expect == user) {
+            userName = word;
+            expect = none;
+        } else if (!flag && expect == token) {
+            tokenId = word;
+            expect = none;
+        } else if (!flag) {
+            files.append(word);
+        }
+    }
+}
 
 CICDlgFirstUser::CICDlgFirstUser(QWidget* parent) : QDialog(parent)
 {
@@ -149,6 +173,14 @@ QString LogIn(CICParams& params, const QString& givenName, const LoginAsk& ask)
             return user;
         MessageBoxId(IDS_WRONG_PASSWORD, MsgOk | MsgIconWarning);
     }
+}
+
+QString LogIn(CICParams& params, const CICCommandLineInfo& info, const LoginAsk& ask)
+{
+    // The launcher has checked the password; its token works once.
+    if (!info.userName.isEmpty() && !info.tokenId.isEmpty() && ConsumeLaunchToken(info.tokenId, info.userName))
+        return info.userName;
+    return LogIn(params, info.userName, ask);
 }
 
 } // namespace kv

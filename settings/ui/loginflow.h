@@ -1,18 +1,31 @@
 #pragma once
-// The login every program of the suite shares: on a machine without a
-// users file the first user is created (name, password twice) and logged
-// in; otherwise the login dialog asks for name and password until both
-// match a user. An empty password is refused with a word and asked again;
-// Cancel ends the login.
+// The login every program of the suite shares: the launcher's one-time
+// token for the command line's user; else, on a machine without a users
+// file, the first user created (name, password twice) and logged in; else
+// the login dialog until name and password match a user. An empty password
+// is refused with a word and asked again; Cancel ends the login.
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 class CICParams;
 class QLabel;
 class QLineEdit;
+
+// "/u name" (or "-u name") gives the user, "/t id" the launcher's token;
+// any other word is a file to open. Flags are lower case only: "/U" is no
+// flag of ours and is dropped, the word after it is a file.
+struct CICCommandLineInfo
+{
+    void Parse(const QStringList& args);
+
+    QString userName;
+    QString tokenId;
+    QStringList files;
+};
 
 // The first user of a machine: a name (default "Admin") and the password
 // typed twice. OK stays open, saying why, while the password is empty or
@@ -60,8 +73,13 @@ LoginAsk DefaultLoginAsk();
 QString OfferFirstUser(CICParams& params, const LoginAsk& ask);
 
 // The whole login: the first user on a machine without users, else the
-// login dialog until name and password match a user (10014 after a
-// refusal). The logged-in user's name; empty when cancelled.
+// login dialog (showing the given name) until name and password match a
+// user (10014 after a refusal). The logged-in user's name; empty when
+// cancelled.
 QString LogIn(CICParams& params, const QString& givenName, const LoginAsk& ask);
+// The login of a program the launcher may start: a valid token for the
+// command line's user logs that user in without asking (once); "/u name"
+// without one only fills the dialog's name.
+QString LogIn(CICParams& params, const CICCommandLineInfo& info, const LoginAsk& ask);
 
 } // namespace kv

@@ -17,6 +17,16 @@ KV_IMPLEMENT_DYNAMIC(CComboEdit, CObject)
 
 namespace {
 
+// An editor that ends while it has the keyboard hands it back to its grid,
+// so the keys after Enter go on to the grid and not to the window's next
+// field. One that lost the keyboard to a click elsewhere leaves it there.
+void ReturnFocusToGrid(QWidget* editor, QWidget* grid)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (grid != nullptr && focus != nullptr && (focus == editor || editor->isAncestorOf(focus)))
+        grid->setFocus(Qt::OtherFocusReason);
+}
+
 void Notify(CGridCtrl* owner, int code, int row, int col, const QString& text, unsigned lastKey)
 {
     if (owner == nullptr)
@@ -232,6 +242,7 @@ void CInPlaceEdit::EndEdit()
         return;
     m_bEnded = true;
     const QString text = toPlainText();
+    ReturnFocusToGrid(this, m_pOwner);
     hide();
     Notify(m_pOwner, GVN_ENDLABELEDIT, m_nRow, m_nColumn, text, m_nLastChar);
     deleteLater();
@@ -348,6 +359,7 @@ void CInPlaceList::EndEdit()
         return;
     m_bEnded = true;
     const QString text = currentText();
+    ReturnFocusToGrid(this, m_pOwner);
     hide();
     Notify(m_pOwner, GVN_ENDLABELEDIT, m_nRow, m_nCol, text, m_nLastChar);
     deleteLater();

@@ -111,6 +111,13 @@ public:
     void StartMasterEditBindVar(const QString& name) override;
     // The operator list runs to the row as its "run to the cursor" does.
     void RunToAlgorithmRow(int row) override;
+    // A "Модуль" row edited from the operator list: the module call master
+    // in edit mode with its table (docviewsmodule.cpp).
+    void StartModuleMaster(int row) override;
+    void CancelMaster() override;
+    bool ChooseModuleFile(QString& path) override;
+    QString GetAlgorithmPath() const override;
+    void SetModuleParamValues(const QString& module, const QStringList& values) override;
     // The grading sheet frame comes to the front when the document has a
     // grading draft to show in it.
     CICDraft* ActivateGradingView() override;

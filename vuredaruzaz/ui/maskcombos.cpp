@@ -3,6 +3,7 @@
 #include "vuredaruzaz/ui/mainframe.h"
 
 #include "settings/recentstringlist.h"
+#include "views/ui/viewaction.h"
 
 #include <QAction>
 #include <QComboBox>

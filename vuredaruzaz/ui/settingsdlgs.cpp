@@ -4,9 +4,8 @@
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "vuredaruzaz/dialogrules.h"
-#include "vuredaruzaz/fileinfoarray.h"
+#include "settings/fileinfoarray.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDir>
@@ -17,7 +16,6 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -447,33 +445,6 @@ void CDlgAddGraphicParams::accept()
     QDialog::accept();
 }
 
-// ------------------------------------------------------------ units
-
-CICDlgUnits::CICDlgUnits(int* units, QWidget* parent) : QDialog(parent), m_pUnits(units)
-{
-    setWindowTitle(QStringLiteral("Единицы измерения"));
-    auto* layout = new QVBoxLayout(this);
-    m_group = new QButtonGroup(this);
-    const std::pair<int, const char*> radios[6] = {{1029, "Децимиллиметры"}, {1030, "Миллиметры"},
-                                                   {1031, "Сантиметры"},     {1032, "Метры"},
-                                                   {1033, "Дюймы"},          {4716, "Дециметры"}};
-    for (int i = 0; i < 6; ++i) {
-        auto* radio = new QRadioButton(QString::fromUtf8(radios[i].second), this);
-        radio->setObjectName(QString::number(radios[i].first));
-        m_group->addButton(radio, i);
-        layout->addWidget(radio);
-    }
-    if (QAbstractButton* b = m_group->button(*units))
-        b->setChecked(true);
-    layout->addLayout(SettingsOkCancel(this));
-}
-
-void CICDlgUnits::accept()
-{
-    *m_pUnits = m_group->checkedId();
-    QDialog::accept();
-}
-
 // ------------------------------------------------------------ seam corner types
 
 CDlgSeamAngles::CDlgSeamAngles(QWidget* parent) : QDialog(parent)
@@ -489,8 +460,14 @@ CDlgSeamAngles::CDlgSeamAngles(QWidget* parent) : QDialog(parent)
         button->setFixedSize(96, 96);
         button->setIconSize(QSize(88, 88));
         if (id == 1174) {
-            button->setText(QStringLiteral("Место для Вашей идеи"));
-            button->setStyleSheet(QStringLiteral("text-align: center;"));
+            // The text wraps inside the square button.
+            auto* label = new QLabel(QStringLiteral("Место для Вашей идеи"), button);
+            label->setObjectName(QStringLiteral("1174text"));
+            label->setWordWrap(true);
+            label->setAlignment(Qt::AlignCenter);
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            auto* inside = new QVBoxLayout(button);
+            inside->addWidget(label);
         }
         grid->addWidget(button, i % 4, i / 4);
         m_buttons.push_back(button);
@@ -505,8 +482,10 @@ void CDlgSeamAngles::SetPictureFolder(const QString& folder)
 {
     for (int i = 0; i < 26; ++i) {
         const QPixmap picture(kv::Sprintf(QStringLiteral("%sangle%d.bmp"), folder, i));
-        // A missing picture leaves its button empty.
+        // Without its picture a button shows the type number the qualifier
+        // will carry, so that the choice is still a known one.
         m_buttons[size_t(i)]->setIcon(picture.isNull() ? QIcon() : QIcon(picture));
+        m_buttons[size_t(i)]->setText(picture.isNull() ? QString::number(i) : QString());
     }
 }
 

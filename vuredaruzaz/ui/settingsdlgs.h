@@ -6,6 +6,7 @@
 // They change only what the caller gives them, and only on OK.
 
 #include "settings/auxtables.h"
+#include "settings/ui/dlgunits.h"
 #include "views/linestyle.h"
 #include "vuredaruzaz/ui/dlggridbase.h"
 
@@ -16,7 +17,6 @@
 #include <vector>
 
 class CICDrawParams;
-class QButtonGroup;
 class QCheckBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -113,19 +113,6 @@ public:
 private:
     std::vector<std::pair<int, QLineEdit*>> m_edits;
     std::vector<std::pair<int, QCheckBox*>> m_boxes;
-};
-
-class CICDlgUnits : public QDialog
-{
-    Q_OBJECT
-public:
-    CICDlgUnits(int* units, QWidget* parent = nullptr);
-    void accept() override;
-    QButtonGroup* Group() const { return m_group; }
-
-private:
-    int* m_pUnits;
-    QButtonGroup* m_group = nullptr;
 };
 
 class CDlgSeamAngles : public QDialog

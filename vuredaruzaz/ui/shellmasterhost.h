@@ -19,6 +19,8 @@ public:
     // Enter, step back when busy, complete when complete, cancel while one
     // runs. Every other command: true.
     static bool IsMasterCommandEnabled(CVuredaruzazDoc* doc, int id);
+    // The report dialog that comes back after its variable master (33029).
+    static bool OnReopenReportCommand(CVuredaruzazApp& app, int id);
 
     void AddOutputLine(const QString& text) override;
     QString GetLastOutputLine() const override;
@@ -53,6 +55,26 @@ public:
     static bool OnListValuesCommand(CVuredaruzazApp& app, int id);
     static bool IsListValuesEnabled(CVuredaruzazDoc* doc);
 
+    // The dialogs and services of the input and measuring masters
+    // (shellmasterdialogs.cpp).
+    CICDraft* GetGradationDraft() override;
+    int IsAltDown() const override;
+    bool ChooseFromGrid(const QString& caption, const QStringList& rows, QString* chosen) override;
+    bool ChooseDesignation(const QString& initial, QString* designation, bool* macro) override;
+    int ChooseSeamCorner(const QString& pictureFolder) override;
+    int EditSignValues(const QString& caption, const QStringList& labels, QStringList& values) override;
+    bool EditSignValue(const QString& caption, const QString& prompt, QString* value,
+                       const std::function<void(const QString&)>& apply) override;
+    bool EditModuleCall(CICDSModuleParamTable& table, const QString& caption, const QString& description,
+                        const QString& moduleText, const QString& folder, int* pickedRow) override;
+    bool HasOperatorList() const override;
+    void RunOperatorListToCursor() override;
+    bool RunToLine(int line) override;
+    CICDataSet* GetMeasureReport(int index) override;
+    void SetReportToReopen(int index) override { m_nReportToReopen = index; }
+    int GetReportToReopen() const { return m_nReportToReopen; }
+
 private:
     CVuredaruzazApp& m_app;
+    int m_nReportToReopen = -1;
 };

@@ -18,7 +18,7 @@
 #include "platform/regstore.h"
 #include "platform/strings.h"
 #include "platform/textfiles.h"
-#include "settings/launchtoken.h"
+#include "settings/fileinfoarray.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/recentstringlist.h"
 #include "model/ui/formulaview.h"
@@ -33,7 +33,6 @@
 #include "vuredaruzaz/appcommands.h"
 #include "vuredaruzaz/docbuildhost.h"
 #include "vuredaruzaz/doccommands.h"
-#include "vuredaruzaz/fileinfoarray.h"
 #include "vuredaruzaz/ui/childframe.h"
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/mainframe.h"
@@ -102,31 +101,6 @@ enum : int {
 constexpr const char* kSampleResource = ":/samples/skirt.txt";
 
 } // namespace
-
-// ---------------------------------------------------------------- command line
-
-void CICCommandLineInfo::Parse(const QStringList& args)
-{
-    enum { none, user, token } expect = none;
-    for (const QString& word : args) {
-        // "/u" is a switch, "/home/a.cnstr" a file.
-        const bool flag = word.startsWith(QLatin1Char('-'))
-                          || (word.startsWith(QLatin1Char('/')) && word.indexOf(QLatin1Char('/'), 1) < 0);
-        if (flag && word.mid(1) == QLatin1String("u")) {
-            expect = user;
-        } else if (flag && word.mid(1) == QLatin1String("t")) {
-            expect = token;
-        } else if (!flag && expect == user) {
-            userName = word;
-            expect = none;
-        } else if (!flag && expect == token) {
-            tokenId = word;
-            expect = none;
-        } else if (!flag) {
-            files.append(word);
-        }
-    }
-}
 
 // ---------------------------------------------------------------- application
 
@@ -328,12 +302,7 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
 
 bool CVuredaruzazApp::Login(const CICCommandLineInfo& info)
 {
-    // The launcher has checked the password; its token works once.
-    if (!info.userName.isEmpty() && !info.tokenId.isEmpty() && kv::ConsumeLaunchToken(info.tokenId, info.userName)) {
-        m_strUser = info.userName;
-        return true;
-    }
-    m_strUser = kv::LogIn(m_params, info.userName, m_loginAsk);
+    m_strUser = kv::LogIn(m_params, info, m_loginAsk);
     return !m_strUser.isEmpty();
 }
 

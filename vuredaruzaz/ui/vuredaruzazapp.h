@@ -29,17 +29,6 @@ class CICDataSet;
 class CICRecentStringList;
 class QLineEdit;
 
-// "/u name" (or "-u name") gives the user, "/t id" the launcher's token;
-// any other word is a file to open.
-struct CICCommandLineInfo
-{
-    void Parse(const QStringList& args);
-
-    QString userName;
-    QString tokenId;
-    QStringList files;
-};
-
 class CVuredaruzazApp : public QObject, public CICApp
 {
     Q_OBJECT

@@ -73,14 +73,6 @@ protected:
         view.reset();
         MastersFixture::TearDown();
     }
-    ProbeMaster* StartProbe()
-    {
-        auto probe = std::make_unique<ProbeMaster>(interp, &doc, &host);
-        auto* p = probe.get();
-        interp.InstallMaster(std::move(probe), false);
-        p->Reset();
-        return p;
-    }
     QPoint At(double x, double y) const { return view->WorldToClient(x, y).toPoint(); }
 
     std::unique_ptr<ViewDocument> viewDoc;

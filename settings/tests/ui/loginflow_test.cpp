@@ -3,6 +3,7 @@
 
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "settings/launchtoken.h"
 #include "settings/params.h"
 #include "settings/passwordhash.h"
 #include "settings/tests/hivefixture.h"
@@ -107,6 +108,36 @@ TEST_F(LoginFlowTest, EmptyPasswordIsRefusedWithAWordAndCancelEndsQuietly)
     EXPECT_EQ(m_firstUsers, 1);
     EXPECT_EQ(m_logins, 3);   // empty, wrong, then Cancel
     EXPECT_EQ(Shown(), (QStringList{kv::LoadStr(64413), kv::LoadStr(10014)}));
+}
+
+// A program the launcher starts: "/u name /t token" logs in once without a
+// question, before any first-user offer; else the name only fills the
+// dialog. Flags are lower case only.
+TEST_F(LoginFlowTest, LauncherTokenLogsTheCommandLineUserInOnce)
+{
+    kv::SetLaunchTokenFolder(m_dir.filePath(QStringLiteral("tokens")));
+    CICCommandLineInfo info;
+    info.Parse({QStringLiteral("/u"), QStringLiteral("Cutter"), QStringLiteral("-t"),
+                kv::CreateLaunchToken(QStringLiteral("Cutter")), QStringLiteral("/home/a.grd")});
+    EXPECT_EQ(info.files, QStringList{QStringLiteral("/home/a.grd")});
+    EXPECT_EQ(kv::LogIn(m_params, info, m_ask), QStringLiteral("Cutter"));
+    EXPECT_EQ(m_firstUsers + m_logins, 0);
+    EXPECT_FALSE(QFile::exists(UsersPath()));
+    // Used up: the first user is offered (declined), then the dialog with
+    // the command line's name.
+    QString shownName;
+    m_ask.login = [&](QString* name, QString*) {
+        shownName = *name;
+        return false;
+    };
+    EXPECT_TRUE(kv::LogIn(m_params, info, m_ask).isEmpty());
+    EXPECT_EQ(m_firstUsers, 1);
+    EXPECT_EQ(shownName, QStringLiteral("Cutter"));
+    CICCommandLineInfo upper;
+    upper.Parse({QStringLiteral("/U"), QStringLiteral("Cutter")});
+    EXPECT_TRUE(upper.userName.isEmpty());
+    EXPECT_EQ(upper.files, QStringList{QStringLiteral("Cutter")});
+    kv::SetLaunchTokenFolder(QString());
 }
 
 TEST_F(LoginFlowTest, FirstUserDialogWantsANameAndTheSamePasswordTwice)

@@ -107,6 +107,29 @@ TEST(GridEditTest, TypedLetterOpensTheEditorAndEnterStoresTheText)
     EXPECT_EQ(grid.GetFocusCell(), CCellID(1, 1));
 }
 
+// In a window with other fields, the keys after Enter go on to the grid.
+TEST(GridEditTest, EnterGivesTheKeyboardBackToTheGrid)
+{
+    QWidget window;
+    auto* before = new QLineEdit(&window);
+    auto* grid = new EditGrid;
+    grid->setParent(&window);
+    grid->setGeometry(0, 30, 400, 200);
+    window.resize(400, 240);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    grid->setFocus();
+    grid->SetFocusCell(1, 1);
+    SendKey(grid, Qt::Key_C, Qt::NoModifier, QStringLiteral("c"));
+    CInPlaceEdit* editor = Editor(*grid);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    SendKey(editor, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_NE(QApplication::focusWidget(), before);
+}
+
 TEST(GridEditTest, StartSelectBeginsWithAnEmptyEditor)
 {
     EditGrid grid;

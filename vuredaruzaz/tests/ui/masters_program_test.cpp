@@ -11,12 +11,16 @@
 #include "interpreter/interpreter.h"
 #include "masters/masterbase.h"
 #include "platform/profile.h"
+#include "tabulon/field.h"
 #include "views/ui/draftview.h"
 #include "views/ui/tabview.h"
+#include "views/ui/operatorlistview.h"
 #include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/paramtabledlgs.h"
 #include "vuredaruzaz/ui/shellmasterhost.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -322,6 +326,250 @@ TEST_F(MastersProgramTest, CreateModuleWrapsTheSelectedRowsAndSavesThem)
     EXPECT_TRUE(ids.contains(1030));
     EXPECT_LT(ids.indexOf(1029), ids.indexOf(1030));
     EXPECT_TRUE(QFile::exists(path));
+}
+
+// A "Модуль" row edited from the operator list: the module's parameter
+// table opens in call mode with the row's values. Below the cursor the
+// changed row replaces the old one where it stands; at the cursor it is
+// written and runs. No formulas are copied, Cancel changes nothing.
+TEST_F(MastersProgramTest, AModuleRowOfTheOperatorListIsEditedInItsTable)
+{
+    CVuredaruzazDoc* module = m_app->NewDocument();
+    SetRows(module->m_algorithm, {{1029, QStringLiteral("A B")},
+                                  {1104, QStringLiteral("\"Ширина\" \"Длина\"")},
+                                  {1030, QString()},
+                                  {0, QString()}});
+    ASSERT_TRUE(QDir().mkpath(AlgPath(QStringLiteral("Modules"))));
+    ASSERT_TRUE(module->SaveAs(AlgPath(QStringLiteral("Modules/Сборка.cnstr"))));
+    CICDocViews* views = m_app->ViewsOf(m_doc);
+    ASSERT_FALSE(views->OperatorViews().isEmpty());
+    m_app->MainFrame()->MdiArea()->setActiveSubWindow(views->Frames().front());
+    ASSERT_EQ(m_app->GetActiveDoc(), m_doc);
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    SetRows(alg, {{1000, QStringLiteral("Л 2000 2000")},
+                  {1111, QStringLiteral("A - 0 0")},
+                  {1111, QStringLiteral("B - 100 0")},
+                  {1028, QStringLiteral("\\Modules\\Сборка 1[A] 2[B]")},
+                  {1111, QStringLiteral("C - 100 100")},
+                  {0, QString()}});
+    alg.SetCurrentLine(0);
+    views->RunToLine(2);
+    ASSERT_EQ(alg.GetCurrentLine(), 2);
+    CVuredaruzazView* list = views->OperatorViews().front();
+    const int formulas = m_doc->m_formulas.GetNumRecords();
+
+    // The dialog shows the values and gets one changed, or is cancelled.
+    QStringList shownValues;
+    QString caption;
+    auto edit = [&](const QString& value) {
+        shownValues.clear();
+        QTimer::singleShot(0, [&, value] {
+            auto* dialog = qobject_cast<CICDlgGridModuleParamTable*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            if (value.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            caption = dialog->windowTitle();
+            CICDSModuleParamTable* table = dialog->Table();
+            for (int row = 0; row < table->GetNumRecords(); ++row)
+                shownValues << table->GetField(CICDSModuleParamTable::colValue)->GetAsString(table->GetRecordPtr(row));
+            table->GotoRecord(1);
+            table->Edit();
+            table->GetField(CICDSModuleParamTable::colValue)->SetAsString(value);
+            table->Post();
+            dialog->accept();
+        });
+        list->GetDataSet()->GotoRecord(3);
+        EXPECT_TRUE(list->OnCommand(ID_EDIT_OPERATOR));
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    };
+    edit(QStringLiteral("5"));
+    EXPECT_EQ(shownValues, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(caption, kv::FormatStr(3185, QStringLiteral("\\Modules\\Сборка")));
+    EXPECT_EQ(alg.GetOperandAt(3), QStringLiteral("\\Modules\\Сборка 1[A] 5[B]"));
+    EXPECT_EQ(alg.GetCurrentLine(), 2);
+
+    edit(QString());
+    EXPECT_EQ(alg.GetOperandAt(3), QStringLiteral("\\Modules\\Сборка 1[A] 5[B]"));
+
+    // At the cursor: the row is written again and runs.
+    views->RunToLine(3);
+    ASSERT_EQ(alg.GetCurrentLine(), 3);
+    edit(QStringLiteral("7"));
+    EXPECT_EQ(shownValues, (QStringList{QStringLiteral("1"), QStringLiteral("5")}));
+    EXPECT_EQ(alg.GetOperandAt(3), QStringLiteral("\\Modules\\Сборка 1[A] 7[B]"));
+    EXPECT_EQ(alg.GetOperatorIdAt(3), 1028);
+    EXPECT_EQ(alg.GetOperatorIdAt(4), 1111);
+    EXPECT_EQ(alg.GetCurrentLine(), 4);
+    EXPECT_EQ(m_doc->m_formulas.GetNumRecords(), formulas);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
+
+namespace {
+
+using namespace kvtest;
+
+// The input masters in the program: points placed from clicked base points,
+// a point at a direction chosen on the draft and a distance typed, and the
+// crossing of two segments picked near it; each row lands at the cursor,
+// runs, and the draft holds the points where they belong.
+class InputMastersProgramTest : public MastersProgramTest
+{
+protected:
+    // A click at a world position of the draft: left, or right (lines).
+    void ClickAt(double x, double y, Qt::MouseButton button = Qt::LeftButton)
+    {
+        const QPointF at = m_view->WorldToClient(x, y);
+        QMouseEvent press(QEvent::MouseButtonPress, at, m_view->mapToGlobal(at), button, button, Qt::NoModifier);
+        QApplication::sendEvent(m_view, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, m_view->mapToGlobal(at), button, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(m_view, &release);
+    }
+    const CICGeomPoint* PointNamed(const QString& name) const
+    {
+        CICDraftObject* object = m_doc->m_draft.FindObject(name);
+        return object != nullptr ? dynamic_cast<const CICGeomPoint*>(object->GetGeom()) : nullptr;
+    }
+    QString FirstWord(int row) const { return m_doc->m_algorithm.GetOperandAt(row).section(QLatin1Char(' '), 0, 0); }
+};
+
+TEST_F(InputMastersProgramTest, PointsDirectionAndCrossingFromTheMouse)
+{
+    CVuredaruzazDoc* doc = m_app->NewDocument();
+    ASSERT_EQ(m_app->GetActiveDoc(), doc);
+    CICAlgorithm& alg = doc->m_algorithm;
+    auto answers = [&](int id, const QStringList& texts) {
+        m_app->StartOperatorMaster(id);
+        ASSERT_NE(doc->m_interpreter.GetActiveMaster(), nullptr) << id;
+        for (const QString& text : texts)
+            Answer(text);
+    };
+    answers(1000, {QStringLiteral("2000"), QStringLiteral("2000"), QString()});
+    answers(1111, {QStringLiteral("-"), QStringLiteral("300"), QStringLiteral("400")});
+    ASSERT_EQ(doc->m_interpreter.GetActiveMaster(), nullptr);
+    m_doc = doc;
+    const QString p1 = FirstWord(1);
+    for (CChildFrame* frame : m_app->ViewsOf(doc)->Frames())
+        if (frame->GetKind() == CChildFrame::Tabs) {
+            m_view = frame->TabView()->GetChild();
+            frame->resize(1000, 1000);
+        }
+    ASSERT_NE(m_view, nullptr);
+    QApplication::processEvents();
+    m_view->Fit();
+    // Lengths are typed in the document's unit.
+    const double unit = doc->m_interpreter.Calculator().GetUnitFactor();
+
+    // Two points placed from the clicked first one.
+    for (const QStringList& offsets : {QStringList{"600", "0"}, QStringList{"0", "600"}}) {
+        m_app->StartOperatorMaster(1111);
+        ClickOn(p1);
+        for (const QString& offset : offsets)
+            Answer(offset);
+        EXPECT_EQ(doc->m_interpreter.GetActiveMaster(), nullptr);
+    }
+    const QString p2 = FirstWord(2);
+    const QString p3 = FirstWord(3);
+    EXPECT_EQ(alg.GetOperandAt(2), p2 + QLatin1Char(' ') + p1 + QStringLiteral(" 600 0"));
+
+    // "Отложить" from the second point: up, chosen on the arrows; 600.
+    m_app->StartOperatorMaster(1150);
+    ClickOn(p2);
+    ASSERT_NE(doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_TRUE(doc->m_interpreter.GetActiveMaster()->IsKindOf(QStringLiteral("CICMasterStraightDirection")));
+    ClickAt(900 * unit, 600 * unit);
+    Answer(QStringLiteral("600"));
+    EXPECT_EQ(doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_TRUE(alg.GetOperandAt(4).startsWith(p2 + QStringLiteral(" ВВЕРХ 600 "))) << alg.GetOperandAt(4).toStdString();
+    const QString p4 = alg.GetOperandAt(4).section(QLatin1Char(' '), 3, 3);
+
+    // Two segments that cross at (600, 700). The line "Отложить" drew ends
+    // at the second and fourth points: of the two the chooser offers, the
+    // point.
+    const QStringList points{p1, p2, p3, p4};
+    m_app->ViewsOf(doc)->chooseName = [points](const QStringList& names) {
+        for (const QString& name : names)
+            if (points.contains(name))
+                return name;
+        return QString();
+    };
+    for (const auto& [from, to] : {std::pair{p1, p4}, std::pair{p2, p3}}) {
+        m_app->StartOperatorMaster(1002);
+        ClickOn(from);
+        ClickOn(to);
+        EXPECT_EQ(doc->m_interpreter.GetActiveMaster(), nullptr);
+    }
+    const QString s1 = FirstWord(5);
+    const QString s2 = FirstWord(6);
+
+    // Their crossing: both picked near it; the only one is taken at once.
+    m_app->StartOperatorMaster(1008);
+    ClickAt(570 * unit, 670 * unit, Qt::RightButton);
+    ClickAt(630 * unit, 670 * unit, Qt::RightButton);
+    EXPECT_EQ(doc->m_interpreter.GetActiveMaster(), nullptr);
+    const QString x = FirstWord(7);
+    EXPECT_EQ(alg.GetOperandAt(7), x + QLatin1Char(' ') + s1 + QLatin1Char(' ') + s2 + QStringLiteral(" 1"));
+
+    QList<int> ids;
+    for (int row = 0; row < alg.GetNumRecords(); ++row)
+        if (alg.GetOperatorIdAt(row) != 0)
+            ids << alg.GetOperatorIdAt(row);
+    EXPECT_EQ(ids, (QList<int>{1000, 1111, 1111, 1111, 1150, 1002, 1002, 1008}));
+    const struct
+    {
+        QString name;
+        double x, y;
+    } expected[] = {{p2, 900, 400}, {p3, 300, 1000}, {p4, 900, 1000}, {x, 600, 700}};
+    for (const auto& e : expected) {
+        const CICGeomPoint* p = PointNamed(e.name);
+        ASSERT_NE(p, nullptr) << e.name.toStdString();
+        EXPECT_NEAR(p->x, e.x * unit, 1e-6) << e.name.toStdString();
+        EXPECT_NEAR(p->y, e.y * unit, 1e-6) << e.name.toStdString();
+    }
+    EXPECT_EQ(alg.GetCurrentLine(), 8);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+// A click on a point where a length is asked measures from it: the
+// distance master starts, and its text lands on the input line.
+TEST_F(InputMastersProgramTest, AClickWhereALengthIsAskedMeasures)
+{
+    m_app->StartOperatorMaster(1111);
+    CICMaster* master = m_doc->m_interpreter.GetActiveMaster();
+    ClickOn(QStringLiteral("A"));
+    ASSERT_EQ(m_doc->m_interpreter.GetActiveMaster(), master);
+    ClickOn(QStringLiteral("B"));
+    ASSERT_TRUE(m_doc->m_interpreter.GetActiveMaster()->IsKindOf(QStringLiteral("CICMasterDistance")));
+    ClickOn(QStringLiteral("C"));
+    ASSERT_EQ(m_doc->m_interpreter.GetActiveMaster(), master);
+    EXPECT_EQ(m_app->GetInputText(), QStringLiteral("|B;C|"));
+    Key(m_app->MainFrame()->OutputBar()->Input(), Qt::Key_Return);
+    EXPECT_EQ(dynamic_cast<CICMasterBase*>(master)->GetInputs().value(2), QStringLiteral("|B;C|"));
+}
+
+// What the masters refuse leaves them waiting and the algorithm as it was:
+// a click on nothing, a line where a point is asked, Esc in the chooser.
+TEST_F(InputMastersProgramTest, BadPicksKeepTheMasterWaiting)
+{
+    const int rows = m_doc->m_algorithm.GetNumRecords();
+    m_app->StartOperatorMaster(1150);
+    CICMaster* master = m_doc->m_interpreter.GetActiveMaster();
+    ASSERT_NE(master, nullptr);
+    ClickAt(1500, 1500);   // nothing there
+    EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), master);
+    Answer(QStringLiteral("нет"));   // no such object: its message
+    EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), master);
+    EXPECT_EQ(Shown().size(), 1);
+    ClickOn(QStringLiteral("A"));
+    ASSERT_TRUE(m_doc->m_interpreter.GetActiveMaster()->IsKindOf(QStringLiteral("CICMasterStraightDirection")));
+    // Esc on the draft ends it all; nothing written.
+    Key(m_view, Qt::Key_Escape);
+    EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
 }
 
 } // namespace

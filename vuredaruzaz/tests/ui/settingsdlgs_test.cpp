@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -53,8 +54,18 @@ TEST(SettingsDialogsTest, CalibrationAndItsUseByTheCommonParameters)
 TEST(SettingsDialogsTest, SeamCornersUnitsNumberAndSetChoice)
 {
     CDlgSeamAngles seams;
-    seams.SetPictureFolder(QStringLiteral("/no/such/folder/"));   // missing pictures: empty buttons
+    seams.SetPictureFolder(QStringLiteral("/no/such/folder/"));   // missing pictures: the type numbers
     EXPECT_TRUE(seams.Button(1148)->icon().isNull());
+    EXPECT_EQ(seams.Button(1148)->text(), QStringLiteral("0"));
+    EXPECT_EQ(seams.Button(1173)->text(), QStringLiteral("25"));
+    QTemporaryDir pictures;
+    QPixmap red(8, 8);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(pictures.filePath(QStringLiteral("angle20.bmp")), "BMP"));
+    seams.SetPictureFolder(pictures.path() + QLatin1Char('/'));
+    EXPECT_FALSE(seams.Button(1168)->icon().isNull());
+    EXPECT_TRUE(seams.Button(1168)->text().isEmpty());
+    EXPECT_EQ(seams.Button(1167)->text(), QStringLiteral("19"));
     seams.Button(1174)->click();
     EXPECT_EQ(seams.GetType(), 27);
     EXPECT_EQ(seams.result(), QDialog::Accepted);

@@ -382,6 +382,12 @@ TEST_F(ViewHooksTest, MultipleExecutionPicksAndSignEditing)
 TEST_F(ViewHooksTest, ValuePickWaitsOnTheInputLine)
 {
     RegisterMasters({{QStringLiteral("CICMasterOperator"), 3}}, 1011);
+    // A distance master the program cannot make.
+    static_cast<CICMastersFactory*>(kv::MasterFactory())
+        ->Register(QStringLiteral("CICMasterDistance"),
+                   [](CICInterpretator&, CICInterpreterDocument*, CICMasterHost*, const CICMasterArgs&) {
+                       return std::unique_ptr<CICMaster>();
+                   });
     CICViewSettings::Current().autoStartMeasure = 1;
     m_app->StartOperatorMaster(1011);
     ViewHooksRecordingMaster* op = Active();

@@ -1,4 +1,4 @@
-#include "vuredaruzaz/fileinfoarray.h"
+#include "settings/fileinfoarray.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,52 @@
+#include "ladderon/ladderonsettings.h"
+
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "settings/params.h"
+#include "settings/registry.h"
+#include "settings/usersfile.h"
+
+#include <QFileInfo>
+
+bool CLadderonSettings::Read(const CICParams& params)
+{
+    const CRegistry machine(kv::RegHive::LocalMachine);
+    const QString key = params.GetCommonKey();
+    QString path;
+    if (!machine.ReadString(key, QStringLiteral("SizeSignPath"), path)) {
+        kv::MessageBox(QStringLiteral("SizeSignPath not found in Registry"), kv::MsgOk);
+        return false;
+    }
+    programPath.clear();
+    passwordPath.clear();
+    picturePath.clear();
+    graphEditor.clear();
+    machine.ReadString(key, QStringLiteral("ProgramPath"), programPath);
+    machine.ReadString(key, QStringLiteral("PasswordPath"), passwordPath);
+    machine.ReadString(key, QStringLiteral("PicturePath"), picturePath);
+    machine.ReadString(key, QStringLiteral("GraphEditor"), graphEditor);
+    if (!path.endsWith(QLatin1Char('\\')) && !path.endsWith(QLatin1Char('/')))
+        path += path.contains(QLatin1Char('/')) ? QLatin1Char('/') : QLatin1Char('\\');
+    sizeSignPath = path;
+    return true;
+}
+
+QString CLadderonSettings::LocalSizeSignFolder() const
+{
+    QString folder = kv::LocalPath(sizeSignPath);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+QString CLadderonSettings::HelpFolder() const
+{
+    return kv::JoinPath(kv::LocalPath(programPath), QStringLiteral("Ladderon"));
+}
+
+void LoadLadderonUsers(CICParams& params)
+{
+    if (!QFileInfo::exists(kv::UsersFilePath(kv::UsersFileFolder(params))))
+        return;
+    params.LoadUsersFile();
+}

@@ -1,0 +1,262 @@
+// The editor's dialogs: what they show when they open, what OK does with
+// the set, and how a failed check keeps them open.
+
+#include "ladderon/tests/ladderontestkit.h"
+#include "ladderon/ui/dlgaverage.h"
+#include "ladderon/ui/dlgchoise.h"
+#include "ladderon/ui/dlgchoisegradation.h"
+#include "ladderon/ui/dlgdosimport.h"
+#include "ladderon/ui/dlgparmval.h"
+#include "ladderon/ui/dlgpars.h"
+
+#include "geometry/exception.h"
+#include "model/model.h"
+#include "model/tests/ladderonsample.h"
+#include "tabulon/grid/gridctrl.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace ladderontest;
+
+class DialogsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Messages().Clear();
+        m_doc.OnNewDocument();
+        CICLadderon& set = m_doc.GetSet();
+        FillSampleSet(set);
+        set.SetAuthor(QString());
+    }
+    Host m_host;
+    CLadderonDoc m_doc{&m_host};
+};
+
+TEST_F(DialogsTest, TableListPreselectsAndReturnsTheChosenLine)
+{
+    CDlgChoiseTable dialog;
+    m_doc.GetSet().AppendTable();
+    dialog.m_pLadderon = &m_doc.GetSet();
+    dialog.m_nTable = 7;
+    dialog.OnInitDialog();
+    ASSERT_EQ(dialog.List()->count(), 3);
+    EXPECT_EQ(dialog.List()->currentRow(), 2);
+    EXPECT_EQ(dialog.List()->item(0)->text(), QStringLiteral("01. Т1.   Размер 88-96. Рост 164-170. Полнота 1-1."));
+    dialog.List()->setCurrentRow(1);
+    dialog.accept();
+    EXPECT_EQ(dialog.m_nTable, 1);
+    dialog.List()->clearSelection();
+    dialog.accept();
+    EXPECT_EQ(dialog.m_nTable, -1);
+}
+
+TEST_F(DialogsTest, SetChooserListsTheFolderAfterTheNewSetLine)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"b.grd", "B2.grd", "a.grd", "notes.txt"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QDir().mkpath(dir.filePath(QStringLiteral("sub.grd")));
+    CDlgChoiseFile dialog;
+    dialog.m_strFolder = dir.path() + QLatin1Char('/');
+    dialog.OnInitDialog();
+    QStringList lines;
+    for (int i = 0; i < dialog.List()->count(); ++i)
+        lines.append(dialog.List()->item(i)->text());
+    EXPECT_EQ(lines, (QStringList{"Новый набор", "B2", "a", "b"}));
+    EXPECT_EQ(dialog.List()->currentRow(), 0);
+    // A double click on a line is OK.
+    emit dialog.List()->itemDoubleClicked(dialog.List()->item(0));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialog.m_strPath.isEmpty());
+    dialog.List()->setCurrentRow(2);
+    dialog.accept();
+    EXPECT_EQ(dialog.m_strPath, dir.filePath(QStringLiteral("a.grd")));
+
+    CDlgChoiseFile empty;
+    empty.m_strFolder = dir.filePath(QStringLiteral("sub.grd")) + QLatin1Char('/');
+    empty.OnInitDialog();
+    EXPECT_EQ(empty.List()->count(), 1);
+}
+
+TEST_F(DialogsTest, PropertiesStayOpenOnAFailedCheck)
+{
+    CDlgParmVal dialog(m_doc);
+    dialog.OnInitDialog();
+    EXPECT_EQ(dialog.ValuesEdit(0)->toPlainText().split(QLatin1Char('\n')), (QStringList{"88", "92", "96", ""}));
+    EXPECT_EQ(dialog.UnitsEdit()->text(), QStringLiteral("см"));
+    EXPECT_EQ(dialog.NameEdit(0)->text(), QStringLiteral("Размер"));
+    EXPECT_EQ(dialog.DescriptionEdit()->toPlainText(), QStringLiteral("Комментарий"));
+    EXPECT_FALSE(dialog.OkButton()->autoDefault());
+    dialog.ValuesEdit(0)->setPlainText(QStringLiteral("88\n92\n88\n"));
+    dialog.OkButton()->click();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Messages().shown.size(), 1);
+    EXPECT_EQ(m_doc.GetSet().GetSizes(), (QStringList{"88", "92", "96"}));
+    // Put right, OK goes through and the set is changed.
+    dialog.ValuesEdit(0)->setPlainText(QStringLiteral("84\n88\n92\n96"));
+    dialog.NameEdit(0)->setText(QStringLiteral("Обхват"));
+    dialog.OkButton()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(m_doc.GetSet().GetSizes(), (QStringList{"84", "88", "92", "96"}));
+    EXPECT_EQ(m_doc.GetSet().GetParam1Name(), QStringLiteral("Обхват"));
+    EXPECT_EQ(m_doc.GetSet().GetTable(0)->GetBase(0), 2);
+    EXPECT_TRUE(m_doc.IsModified());
+}
+
+TEST_F(DialogsTest, CombinationsKeepEveryFullnessUntilOk)
+{
+    CDlgPars dialog(m_doc);
+    dialog.OnInitDialog();
+    CGridCtrl* grid = dialog.Grid();
+    EXPECT_EQ(grid->GetRowCount(), 3);
+    EXPECT_EQ(grid->GetColumnCount(), 4);
+    EXPECT_EQ(grid->GetItemText(0, 1), QStringLiteral("88"));
+    EXPECT_EQ(grid->GetItemText(2, 0), QStringLiteral("170"));
+    // Fullness 1 of the sample: 1 1 / 1 1 / 1 0 by size.
+    EXPECT_EQ(grid->GetItemText(2, 3), QStringLiteral("0"));
+    dialog.OnAutoX();
+    EXPECT_EQ(grid->GetItemText(1, 3), QStringLiteral("3"));
+    EXPECT_EQ(grid->GetItemText(2, 1), QStringLiteral("4"));
+    dialog.FullnessList()->setCurrentRow(1);
+    EXPECT_EQ(dialog.ShownFullness(), 1);
+    grid->SetItemText(1, 1, QStringLiteral(" 7x"));
+    dialog.FullnessList()->setCurrentRow(0);
+    EXPECT_EQ(grid->GetItemText(2, 1), QStringLiteral("4"));
+    // Enter and Esc never close the dialog.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(&dialog, &enter);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&dialog, &escape);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    dialog.OnButtonOk();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const CICLadderon& set = m_doc.GetSet();
+    EXPECT_EQ(set.GetPresenceCell(2, 0, 0), 3);
+    EXPECT_EQ(set.GetPresenceCell(0, 0, 1), 7);
+}
+
+TEST_F(DialogsTest, AveragingChoosesTablesAndChecksItsNumbers)
+{
+    CICDlgAverage dialog(m_doc.GetSet());
+    EXPECT_EQ(dialog.FactorEdit()->text(), QStringLiteral("0.5"));
+    EXPECT_EQ(dialog.DivisorEdit()->text(), QStringLiteral("0"));
+    EXPECT_THROW(dialog.OnBnClickedBtnTable(3), CICException);
+    try {
+        dialog.OnBnClickedBtnTable(0);
+    } catch (const CICException& e) {
+        EXPECT_EQ(e.GetErrorMessage(), QStringLiteral("In OnBnClickedBtnTable sIndex = 0"));
+    }
+    dialog.chooseTable = [](int preselect) {
+        EXPECT_EQ(preselect, 0);
+        return 1;
+    };
+    dialog.OnBnClickedBtnTable(2);
+    EXPECT_EQ(dialog.TableText(2)->text(), QStringLiteral(" [92-170-2]"));
+    EXPECT_EQ(dialog.FullnessList(2)->currentIndex(), 1);
+    EXPECT_EQ(dialog.Result().table2, 1);
+    EXPECT_EQ(dialog.Result().fullness2, 1);
+    dialog.chooseTable = [](int) { return 0; };
+    dialog.OnBnClickedBtnTable(1);
+    EXPECT_EQ(dialog.TableText(1)->text(), QStringLiteral("Т1 [92-170-1]"));
+    dialog.FullnessList(1)->setCurrentIndex(1);
+    EXPECT_EQ(dialog.Result().fullness1, 1);
+
+    dialog.DivisorEdit()->setText(QStringLiteral("четыре"));
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("Введите число.")});
+    dialog.DivisorEdit()->setText(QStringLiteral("4"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(dialog.Result().divisor, 4.0);
+}
+
+TEST_F(DialogsTest, GradationChoiceStartsOnTheBaseCombination)
+{
+    CICLadderon& set = m_doc.GetSet();
+    set.SetAllCombinations(1);
+    CICDlgChoiseGradation dialog(set);
+    dialog.FillRangeLists();
+    EXPECT_EQ(dialog.MinList(0)->currentText(), QStringLiteral("92"));
+    EXPECT_EQ(dialog.MaxList(1)->currentText(), QStringLiteral("170"));
+    dialog.accept();
+    ASSERT_EQ(dialog.Trios().size(), 1u);
+    EXPECT_EQ(dialog.Trios()[0]->m_TrioDef.GetValue(0), QStringLiteral("92"));
+    EXPECT_EQ(dialog.Flags(), 0);
+
+    dialog.MinList(0)->setCurrentIndex(0);
+    dialog.Check(CICDlgChoiseGradation::IDC_ALLOW_OUTSIDE)->setChecked(true);
+    dialog.Check(CICDlgChoiseGradation::IDC_BY_GIVEN_SIZES)->click();
+    EXPECT_TRUE(dialog.ChooseSizesButton()->isEnabled());
+    EXPECT_FALSE(dialog.MinList(0)->isEnabled());
+    EXPECT_FALSE(dialog.Check(CICDlgChoiseGradation::IDC_ALLOW_INVALID)->isEnabled());
+    EXPECT_EQ(dialog.Trios().size(), 2u);
+    EXPECT_EQ(dialog.Flags(), 2);
+    // A cancelled trio choice gives the colours back.
+    dialog.chooseTrios = [](std::vector<CICTrio*>& trios) {
+        for (CICTrio* trio : trios)
+            trio->m_nColor = 0x0000FF;
+        return false;
+    };
+    dialog.OnChooseSizes();
+    for (CICTrio* trio : dialog.Trios())
+        EXPECT_EQ(trio->m_nColor, 0xFFFFFFu);
+    dialog.Check(CICDlgChoiseGradation::IDC_BY_GIVEN_SIZES)->click();
+    EXPECT_FALSE(dialog.ChooseSizesButton()->isEnabled());
+    EXPECT_TRUE(dialog.MinList(0)->isEnabled());
+}
+
+TEST_F(DialogsTest, DosImportNeedsAChosenName)
+{
+    QTemporaryDir dir;
+    QByteArray bytes("     1");
+    QByteArray record(5230, '\0');
+    record.replace(0, 2, QByteArray("\x81\x31", 2));   // "Б1" in code page 866
+    bytes += record;
+    const QString path = dir.filePath(QStringLiteral("sets.dat"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    CDlgDosImport dialog;
+    dialog.browse = [&] { return path; };
+    dialog.OnInitDialog();
+    EXPECT_EQ(dialog.FactorEdit()->text(), QStringLiteral("0.01"));
+    dialog.OnButtonOk();
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("Ничего не выбрано!")});
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    dialog.OnBrowse();
+    ASSERT_EQ(dialog.List()->count(), 1);
+    EXPECT_EQ(dialog.List()->item(0)->text(), QStringLiteral("Б1"));
+    dialog.List()->setCurrentRow(0);
+    dialog.FactorEdit()->setText(QStringLiteral("0.1"));
+    dialog.OnButtonOk();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.m_strName, QStringLiteral("Б1"));
+    EXPECT_DOUBLE_EQ(dialog.m_dFactor, 0.1);
+
+    // The next opening starts on the remembered file and lists it again.
+    CDlgDosImport again;
+    again.OnInitDialog();
+    EXPECT_EQ(again.PathEdit()->text(), path);
+    EXPECT_EQ(again.List()->count(), 1);
+    EXPECT_EQ(again.FactorEdit()->text(), QStringLiteral("0.01"));
+}
+
+} // namespace

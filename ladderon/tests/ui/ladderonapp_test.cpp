@@ -1,0 +1,477 @@
+// The size-sign set editor as a program: start-up with the set chooser and
+// the login, the main window built from the command table, every command
+// handled or disabled by its rule, the view and its commit, the save
+// question on close.
+
+#include "ladderon/ladderoncommands.h"
+#include "ladderon/tests/ladderontestkit.h"
+#include "ladderon/ui/dlgchoise.h"
+#include "ladderon/ui/ladderonapp.h"
+#include "ladderon/ui/ladderonhelp.h"
+#include "ladderon/ui/ladderonview.h"
+#include "ladderon/ui/mainframe.h"
+
+#include "model/tests/ladderonsample.h"
+#include "platform/regstore.h"
+#include "settings/launchtoken.h"
+#include "settings/registry.h"
+#include "settings/userdata.h"
+#include "settings/usersfile.h"
+#include "settings/userswriter.h"
+#include "tabulon/field.h"
+#include "tabulon/grid/dbgrid.h"
+#include "tabulon/grid/inplaceedit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+using namespace ladderon;
+using namespace ladderontest;
+
+class LadderonAppTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_tmp.isValid());
+        Messages().Clear();
+        kv::SetLaunchTokenFolder(m_tmp.filePath(QStringLiteral("tokens")));
+        const CRegistry machine(kv::RegHive::LocalMachine);
+        const QString key = CICParams().GetCommonKey();
+        m_sets = m_tmp.filePath(QStringLiteral("sets"));
+        QDir().mkpath(m_sets);
+        machine.WriteString(key, QStringLiteral("SizeSignPath"), m_sets);
+        machine.WriteString(key, QStringLiteral("PasswordPath"), m_tmp.filePath(QStringLiteral("users")));
+        machine.WriteString(key, QStringLiteral("PicturePath"), m_tmp.filePath(QStringLiteral("pictures")));
+        machine.WriteString(key, QStringLiteral("GraphEditor"), QString());
+        QDir().mkpath(m_tmp.filePath(QStringLiteral("users")));
+        m_app = std::make_unique<CLadderonApp>();
+        m_app->loginAsk.login = [this](QString* name, QString* password) {
+            ++m_asked;
+            m_askedNames.append(*name);
+            if (m_logins.isEmpty())
+                return false;
+            *name = m_logins.front().first;
+            *password = m_logins.takeFirst().second;
+            return true;
+        };
+        m_app->loginAsk.firstUser = [this](QString* name, QString* password) {
+            ++m_firstAsked;
+            if (m_first.first.isEmpty())
+                return false;
+            *name = m_first.first;
+            *password = m_first.second;
+            return true;
+        };
+        m_app->chooseSet = [this](const QString& folder, QString* path) {
+            CDlgChoiseFile dialog;
+            dialog.m_strFolder = folder;
+            dialog.OnInitDialog();
+            for (int i = 0; i < dialog.List()->count(); ++i)
+                m_chooserLines.append(dialog.List()->item(i)->text());
+            if (m_chooserRow < 0)
+                return false;
+            dialog.List()->setCurrentRow(m_chooserRow);
+            dialog.accept();
+            *path = dialog.m_strPath;
+            return true;
+        };
+        // Every dialog of a command is closed at once: Cancel, unless the
+        // test answers.
+        m_app->execDialog = [this](QDialog& dialog) {
+            m_dialogs.append(dialog.objectName().isEmpty() ? dialog.windowTitle() : dialog.objectName());
+            return m_answer ? m_answer(dialog) : int(QDialog::Rejected);
+        };
+        m_app->fileAsk = [](bool, const QString&, const QString&, const QString&) { return QString(); };
+    }
+    // The topics asked for from now on (the start installs the program's
+    // own handler).
+    void RecordHelp()
+    {
+        SetHelpHandler([this](unsigned topic) { m_topics.append(topic); });
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        SetHelpHandler(nullptr);
+        kv::SetLaunchTokenFolder(QString());
+    }
+    void WriteUsers(const QList<QPair<QString, QString>>& users)
+    {
+        CICParams params;
+        params.LoadFromRegistry();
+        params.m_users.RecreateData(0);
+        for (const auto& user : users) {
+            params.m_users.Append();
+            params.m_users.GetField(CICUserData::colName)->SetAsString(user.first);
+            params.m_users.GetField(CICUserData::colPassword)->SetAsString(user.second);
+            params.m_users.Post();
+        }
+        ASSERT_TRUE(kv::SaveUsersFile(params));
+    }
+    QString WriteSet(const QString& name)
+    {
+        CICLadderon set;
+        set.Reset();
+        FillSampleSet(set);
+        const QString path = QDir(m_sets).filePath(name);
+        set.SaveToFile(path);
+        return path;
+    }
+    // A start logged in through the launcher's token.
+    int StartAs(const QString& user, QStringList extra = {})
+    {
+        const QString token = kv::CreateLaunchToken(user);
+        QStringList args = {QStringLiteral("/u"), user, QStringLiteral("/t"), token};
+        args += extra;
+        return m_app->InitInstance(args);
+    }
+
+    QTemporaryDir m_tmp;
+    QString m_sets;
+    std::unique_ptr<CLadderonApp> m_app;
+    QList<QPair<QString, QString>> m_logins;
+    QStringList m_askedNames;
+    int m_asked = 0;
+    QPair<QString, QString> m_first;
+    int m_firstAsked = 0;
+    int m_chooserRow = 0;
+    QStringList m_chooserLines;
+    QStringList m_dialogs;
+    std::function<int(QDialog&)> m_answer;
+    QList<unsigned> m_topics;
+};
+
+TEST_F(LadderonAppTest, LauncherUserStartsWithTheChooserAndANewSet)
+{
+    for (const char* name : {"b.grd", "B2.grd", "a.grd"})
+        WriteSet(QString::fromLatin1(name));
+    ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
+    EXPECT_EQ(m_chooserLines, (QStringList{"Новый набор", "B2", "a", "b"}));
+    // No users file, no lookup: the launcher's word is enough.
+    EXPECT_EQ(m_asked, 0);
+    EXPECT_EQ(m_app->UserName(), QStringLiteral("Cutter"));
+    // A new set opens its properties once.
+    EXPECT_EQ(m_dialogs, QStringList{QStringLiteral("102")});
+    CMainFrame* frame = m_app->MainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->size(), QSize(950, 700));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Безымянный - Типовой набор размерных признаков"));
+    EXPECT_EQ(m_app->Document().GetSet().GetParam2Name(), QStringLiteral("Рост"));
+    EXPECT_EQ(m_app->View()->NumberLabel()->text(), QStringLiteral("Таблица 01:"));
+}
+
+TEST_F(LadderonAppTest, LoginNeedsNameAndPassword)
+{
+    WriteUsers({{QStringLiteral("Иванова"), QStringLiteral("секрет")}, {QStringLiteral("Cutter"), QString()}});
+    // "/u" without a token only fills in the name.
+    m_logins = {{QStringLiteral("Иванова"), QStringLiteral("не то")}, {QStringLiteral("Иванова"), QStringLiteral("секрет")}};
+    ASSERT_EQ(m_app->InitInstance({QStringLiteral("/u"), QStringLiteral("Иванова")}), 0);
+    EXPECT_EQ(m_asked, 2);
+    EXPECT_EQ(m_askedNames.value(0), QStringLiteral("Иванова"));
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("Пароль задан неправильно .\nПроверьте язык и клавишу Caps Lock.")});
+    EXPECT_EQ(m_app->UserName(), QStringLiteral("Иванова"));
+}
+
+TEST_F(LadderonAppTest, StartEndsQuietlyOnCancelAndAnEmptyPasswordIsAskedAgain)
+{
+    WriteUsers({{QStringLiteral("Иванова"), QStringLiteral("секрет")}});
+    m_chooserRow = -1;
+    EXPECT_EQ(m_app->InitInstance({}), CLadderonApp::END_QUIETLY);
+    EXPECT_EQ(m_asked, 0);
+    m_chooserRow = 0;
+    EXPECT_EQ(m_app->InitInstance({}), CLadderonApp::END_QUIETLY);   // Cancel in the login
+    EXPECT_TRUE(Shown().isEmpty());
+    // An empty password gets the suite's word and the dialog again.
+    m_asked = 0;
+    m_logins = {{QStringLiteral("Иванова"), QString()}};
+    EXPECT_EQ(m_app->InitInstance({}), CLadderonApp::END_QUIETLY);
+    EXPECT_EQ(m_asked, 2);
+    EXPECT_EQ(Shown(), QStringList{kv::LoadStr(64413)});
+    EXPECT_EQ(m_firstAsked, 0);
+    // The flag in upper case is no user: the name is a file to open.
+    CICCommandLineInfo info;
+    info.Parse({QStringLiteral("/U"), QStringLiteral("Cutter")});
+    EXPECT_TRUE(info.userName.isEmpty());
+    EXPECT_EQ(info.files, QStringList{QStringLiteral("Cutter")});
+}
+
+// A fresh machine: no users file, no launcher. The suite's first user is
+// made and logged in, and the other programs read him from then on.
+TEST_F(LadderonAppTest, FirstStartMakesTheFirstUser)
+{
+    m_first = {QStringLiteral("Мастер"), QStringLiteral("ножницы")};
+    ASSERT_EQ(m_app->InitInstance({}), 0);
+    EXPECT_EQ(m_firstAsked, 1);
+    EXPECT_EQ(m_asked, 0);
+    EXPECT_EQ(m_app->UserName(), QStringLiteral("Мастер"));
+    EXPECT_TRUE(Shown().isEmpty());
+    CICParams params;
+    params.LoadFromRegistry();
+    ASSERT_EQ(params.LoadUsersFile(), CICUsersFileStatus::Loaded);
+    EXPECT_EQ(params.FindUserByNameAndPassword(QStringLiteral("Мастер"), QStringLiteral("ножницы")),
+              QStringLiteral("Мастер"));
+    // The next start asks for name and password; the offer is not made again.
+    auto next = std::make_unique<CLadderonApp>();
+    next->chooseSet = m_app->chooseSet;
+    next->execDialog = m_app->execDialog;
+    next->loginAsk = m_app->loginAsk;
+    m_app = std::move(next);
+    m_logins = {{QStringLiteral("Мастер"), QStringLiteral("ножницы")}};
+    ASSERT_EQ(m_app->InitInstance({}), 0);
+    EXPECT_EQ(m_firstAsked, 1);
+    EXPECT_EQ(m_asked, 1);
+    EXPECT_EQ(m_app->UserName(), QStringLiteral("Мастер"));
+}
+
+TEST_F(LadderonAppTest, ChosenSetWinsOverTheCommandLine)
+{
+    const QString chosen = WriteSet(QStringLiteral("a.grd"));
+    const QString named = WriteSet(QStringLiteral("b.grd"));
+    m_chooserRow = 1;
+    ASSERT_EQ(StartAs(QStringLiteral("Cutter"), {named}), 0);
+    EXPECT_EQ(m_app->Document().GetPathName(), chosen);
+    EXPECT_EQ(m_app->MainFrame()->windowTitle(), QStringLiteral("a - Типовой набор размерных признаков"));
+}
+
+TEST_F(LadderonAppTest, CommandLineFileOpensWhenTheChooserGivesANewSet)
+{
+    const QString named = WriteSet(QStringLiteral("b.grd"));
+    ASSERT_EQ(StartAs(QStringLiteral("Cutter"), {named}), 0);
+    EXPECT_EQ(m_app->Document().GetPathName(), named);
+    EXPECT_TRUE(m_dialogs.isEmpty());
+    // A set that cannot be read ends the start.
+    QFile bad(QDir(m_sets).filePath(QStringLiteral("bad.grd")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("grd0009");
+    bad.close();
+    CLadderonApp other;
+    other.chooseSet = m_app->chooseSet;
+    m_chooserRow = 2;
+    const QString token = kv::CreateLaunchToken(QStringLiteral("Cutter"));
+    EXPECT_EQ(other.InitInstance({QStringLiteral("/u"), QStringLiteral("Cutter"), QStringLiteral("/t"), token}),
+              CLadderonApp::END_QUIETLY);
+    EXPECT_TRUE(Shown().contains(QStringLiteral("Invalid SizeSign file version!")));
+}
+
+TEST_F(LadderonAppTest, MenusToolBarsAndKeysComeFromTheCommandTable)
+{
+    ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
+    CMainFrame* frame = m_app->MainFrame();
+    QStringList titles;
+    for (QAction* menu : frame->menuBar()->actions())
+        titles.append(menu->text());
+    EXPECT_EQ(titles, (QStringList{"&Файл", "&Правка", "&Вид", "&Таблица", "Ст&рока", "Сервис", "&Справка"}));
+    for (int bar : {128, 134}) {
+        QList<int> ids;
+        for (QAction* action : frame->ToolBar(bar)->actions()) {
+            ids.append(action->isSeparator() ? 0 : action->data().toInt());
+            if (action->isSeparator())
+                continue;
+            // Every button: an icon and the menu text with its key as tooltip.
+            EXPECT_FALSE(action->icon().isNull()) << action->data().toInt();
+            EXPECT_EQ(action->toolTip(), ToolTip(*FindCommand(action->data().toInt())));
+            EXPECT_FALSE(action->toolTip().contains(QLatin1Char('&')));
+        }
+        EXPECT_EQ(ids, ToolBarButtons(bar)) << bar;
+    }
+    EXPECT_EQ(frame->Action(ID_ROW_INSERT)->shortcut(), QKeySequence(QStringLiteral("Ctrl+I")));
+    EXPECT_EQ(frame->Action(ID_EDIT_PASTE)->shortcuts().value(1), QKeySequence(QStringLiteral("Shift+Ins")));
+    EXPECT_EQ(frame->Action(ID_TABLE_NEXT)->statusTip(), QStringLiteral("Перейти к следующей таблице"));
+    EXPECT_EQ(frame->Pane(0)->text(), QStringLiteral("Нажмите F1 для справки"));
+    EXPECT_EQ(frame->Pane(3)->text(), QStringLiteral("SCRL"));
+    // The second bar sits on the same side as the first.
+    EXPECT_EQ(frame->toolBarArea(frame->ToolBar(134)), frame->toolBarArea(frame->ToolBar(128)));
+}
+
+TEST_F(LadderonAppTest, EveryCommandIsHandledOrDisabledByItsRule)
+{
+    WriteSet(QStringLiteral("a.grd"));
+    m_chooserRow = 1;
+    ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
+    CMainFrame* frame = m_app->MainFrame();
+    // Nothing asks a question the test does not answer: Cancel to the save
+    // question keeps the window.
+    Messages().answers.clear();
+    const QList<int> neverEnabled = {ID_EDIT_UNDO, ID_TRANSLITERATE, ID_MULTIPLY, ID_NEXT_PANE, ID_PREV_PANE};
+    for (int id : m_app->CommandIds()) {
+        if (id == ID_APP_EXIT)
+            continue;
+        QAction* action = frame->Action(id);
+        ASSERT_NE(action, nullptr) << id;
+        frame->UpdateCommands();
+        const bool enabled = m_app->IsCommandEnabled(id);
+        EXPECT_EQ(action->isEnabled(), enabled) << id;
+        if (neverEnabled.contains(id)) {
+            EXPECT_FALSE(enabled) << id;
+        }
+        // Reachable: a menu, a tool bar or a key.
+        EXPECT_TRUE(!action->associatedObjects().isEmpty() || !action->shortcuts().isEmpty()) << id;
+        Messages().answers = {kv::AnsNo, kv::AnsNo, kv::AnsNo};
+        frame->OnCommand(id);
+        EXPECT_TRUE(frame->isVisible()) << id;
+    }
+    // Table and row rules on the two-table set.
+    m_app->Document().FirstTable();
+    EXPECT_FALSE(m_app->IsCommandEnabled(ID_TABLE_PREV));
+    EXPECT_TRUE(m_app->IsCommandEnabled(ID_TABLE_LAST));
+    EXPECT_FALSE(m_app->IsCommandEnabled(ID_TABLE_AVERAGE));
+}
+
+TEST_F(LadderonAppTest, TableCommandsRunTheirDialogs)
+{
+    WriteSet(QStringLiteral("a.grd"));
+    m_chooserRow = 1;
+    ASSERT_EQ(StartAs(QStringLiteral("Стандарт")), 0);
+    CMainFrame* frame = m_app->MainFrame();
+    CICLadderon& set = m_app->Document().GetSet();
+    // All tables: the list with the current table chosen.
+    m_answer = [](QDialog& dialog) {
+        auto* tables = qobject_cast<CDlgChoiseTable*>(&dialog);
+        if (tables == nullptr)
+            return int(QDialog::Rejected);
+        tables->OnInitDialog();
+        EXPECT_EQ(tables->List()->count(), 2);
+        EXPECT_EQ(tables->List()->currentRow(), 0);
+        tables->List()->setCurrentRow(1);
+        tables->accept();
+        return int(QDialog::Accepted);
+    };
+    frame->OnCommand(ID_TABLE_ALL);
+    EXPECT_EQ(set.GetCurrentTableIndex(), 1);
+    EXPECT_EQ(m_app->View()->NumberLabel()->text(), QStringLiteral("Таблица 02:"));
+    // The averaging is offered to "Стандарт".
+    EXPECT_TRUE(m_app->IsCommandEnabled(ID_TABLE_AVERAGE));
+    m_answer = nullptr;
+    m_dialogs.clear();
+    frame->OnCommand(ID_TABLE_AVERAGE);
+    frame->OnCommand(ID_SHOW_GRADING);
+    frame->OnCommand(ID_ALLOWED_COMBINATIONS);
+    frame->OnCommand(ID_IMPORT_DOS);
+    EXPECT_EQ(m_dialogs, (QStringList{"136", "137", "130", "133"}));
+    // A single table: the list is refused with 3063.
+    m_app->Document().DeleteTable();
+    Messages().Clear();
+    frame->OnCommand(ID_TABLE_ALL);
+    EXPECT_EQ(Shown(), QStringList{kv::LoadStr(3063)});
+}
+
+TEST_F(LadderonAppTest, ViewShowsTheTableAndCommitsItsEdits)
+{
+    WriteSet(QStringLiteral("a.grd"));
+    m_chooserRow = 1;
+    ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
+    CLadderonView* view = m_app->View();
+    CICLadderon& set = m_app->Document().GetSet();
+    QComboBox* baseSize = view->RangeCombo(CLadderonView::IDC_BASE_SIZE);
+    ASSERT_NE(baseSize, nullptr);
+    EXPECT_EQ(baseSize->count(), 3);
+    EXPECT_EQ(baseSize->currentText(), QStringLiteral("92"));
+    EXPECT_FALSE(baseSize->isEnabled());
+    view->UnlockButton()->click();
+    EXPECT_TRUE(baseSize->isEnabled());
+    EXPECT_EQ(view->ParamLabel(2)->text(), QStringLiteral("Полнота"));
+    EXPECT_EQ(view->NameEdit()->text(), QStringLiteral("Т1"));
+
+    // A changed list and name reach the table at the next table move.
+    baseSize->setCurrentIndex(2);
+    view->NameEdit()->setText(QStringLiteral("Новое"));
+    m_app->MainFrame()->OnCommand(ID_TABLE_NEXT);
+    EXPECT_FALSE(baseSize->isEnabled());
+    m_app->MainFrame()->OnCommand(ID_TABLE_PREV);
+    EXPECT_EQ(baseSize->currentIndex(), 2);
+    EXPECT_EQ(set.GetTableName(0), QStringLiteral("Новое"));
+
+    // A base index outside the list shows no choice and commits -1.
+    set.GetTable(0)->SetBase(0, 7);
+    m_app->Document().UpdateAllViews();
+    EXPECT_EQ(baseSize->currentIndex(), -1);
+    m_app->Document().CommitEdits();
+    EXPECT_EQ(set.GetTable(0)->GetBase(0), -1);
+
+    // A cell being edited is in its row before a button acts.
+    QApplication::setActiveWindow(m_app->MainFrame());
+    CICDbGrid* grid = view->Grid();
+    grid->SetFocusCell(1, 4);
+    grid->OnChar('7');
+    ASSERT_NE(grid->GetInPlaceControl(), nullptr);
+    m_app->MainFrame()->OnCommand(ID_TABLE_ADD);
+    EXPECT_EQ(grid->GetInPlaceControl(), nullptr);
+    EXPECT_EQ(set.GetTableCount(), 3);
+    EXPECT_DOUBLE_EQ(set.GetTable(0)->GetEntry(0).m_dValue, 7.0);
+}
+
+TEST_F(LadderonAppTest, ChangedSetIsNeverDroppedWithoutTheQuestion)
+{
+    WriteSet(QStringLiteral("a.grd"));
+    m_chooserRow = 1;
+    ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
+    CMainFrame* frame = m_app->MainFrame();
+    // Unchanged: closes without a question.
+    EXPECT_TRUE(m_app->SaveModified());
+    EXPECT_TRUE(Shown().isEmpty());
+    m_app->Document().GetSet().GetSizeSigns().SetNumbers(0, 1.0, 0, 0, 0);
+    Messages().answers = {kv::AnsCancel};
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(frame->isVisible());
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(Shown().value(0).startsWith(QStringLiteral("Сохранить изменения в ")));
+    // A new set asks too; No drops the changes.
+    Messages().Clear();
+    Messages().answers = {kv::AnsNo};
+    frame->OnCommand(ID_FILE_NEW);
+    EXPECT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(m_app->Document().GetPathName().isEmpty());
+    // Yes saves, then closes. (A row with neither name nor designation
+    // keeps no numbers, so a name is typed first.)
+    m_app->Document().GetSet().GetSizeSigns().SetTexts(0, QStringLiteral("Обхват груди"), QStringLiteral("Ог"));
+    m_app->Document().GetSet().GetSizeSigns().SetNumbers(0, 2.0, 0, 0, 0);
+    m_app->fileAsk = [this](bool, const QString&, const QString&, const QString&) {
+        return QDir(m_sets).filePath(QStringLiteral("new.grd"));
+    };
+    Messages().Clear();
+    Messages().answers = {kv::AnsYes};
+    EXPECT_TRUE(frame->close());
+    EXPECT_TRUE(QFile::exists(QDir(m_sets).filePath(QStringLiteral("new.grd"))));
+}
+
+TEST_F(LadderonAppTest, HelpRequestsFollowTheHelpMap)
+{
+    ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
+    RecordHelp();
+    CMainFrame* frame = m_app->MainFrame();
+    frame->OnCommand(ID_HELP);
+    EXPECT_EQ(m_topics.value(0), 10007u);
+    // Context help: the next command shows its topic instead of running.
+    frame->OnCommand(ID_CONTEXT_HELP);
+    EXPECT_TRUE(m_app->InHelpMode());
+    const int tables = m_app->Document().GetSet().GetTableCount();
+    frame->OnCommand(ID_TABLE_ADD);
+    EXPECT_FALSE(m_app->InHelpMode());
+    EXPECT_EQ(m_topics.value(1), 20003u);
+    EXPECT_EQ(m_app->Document().GetSet().GetTableCount(), tables);
+    // F1 in a dialog asks for its own context.
+    CDlgChoiseTable dialog;
+    RequestHelp(CDlgChoiseTable::kHelpContext);
+    EXPECT_EQ(m_topics.value(2), 10010u);
+    RequestHelp(0x5E801);
+    EXPECT_EQ(m_topics.size(), 3);
+}
+
+} // namespace
