@@ -4,11 +4,9 @@
 // the draft view paints the draft with the master's working copy and
 // handles. A frame is 16 ms.
 
-#include "draft/draft.h"
+#include "benchdraft.h"
+
 #include "draft/draftobject.h"
-#include "draft/sheet.h"
-#include "geometry/geompoint.h"
-#include "geometry/geomsegment.h"
 #include "geometry/geomsplain.h"
 #include "operators/opcorrections.h"
 #include "views/ui/draftview.h"
@@ -21,37 +19,12 @@
 
 namespace {
 
-std::unique_ptr<QApplication> CorrectionApp()
-{
-    if (QApplication::instance() != nullptr)
-        return nullptr;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kv_bench";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QApplication>(argc, argv);
-}
-
 class DragDraft : public CICDraftViewDocument
 {
 public:
     DragDraft()
     {
-        draft.CreateFields();
-        draft.AppendStandardVariables();
-        CICSheet sheet;
-        draft.AddSheet(&sheet, QStringLiteral("Лист1"));
-        int n = 0;
-        for (int i = 0; i < 100; ++i) {
-            for (int j = 0; j < 25; ++j) {
-                const double x = i * 2000.0, y = j * 8000.0;
-                CICGeomPoint p(x, y);
-                draft.AddGeomObject(&p, QStringLiteral("P%1").arg(n));
-                CICGeomSegment s(x, y, x + 1500.0, y + 3000.0);
-                draft.AddGeomObject(&s, QStringLiteral("S%1").arg(n));
-                ++n;
-            }
-        }
+        kvbench::FillBigDraft(draft);
         // A side seam of twelve nodes, 1.2 m long.
         for (int i = 0; i < 12; ++i)
             line.AddNode(CICGeomPoint(20000.0 + i * 1000.0, 30000.0 + 600.0 * std::sin(i * 0.7)), SplainPointNode);
@@ -74,7 +47,7 @@ public:
 
 void BM_BezierHandleDragFrame(benchmark::State& state)
 {
-    const std::unique_ptr<QApplication> app = CorrectionApp();
+    const std::unique_ptr<QApplication> app = kvbench::OffscreenApp();
     DragDraft doc;
     auto copy = std::make_unique<CICDraftGeomObject>(std::make_unique<CICGeomSplain>());
     auto* working = static_cast<CICGeomSplain*>(copy->GetGeom());

@@ -112,13 +112,18 @@ bool CICMasterLineCorrectionBase::ReadMouse(const QString& text, double* x, doub
     return okX && okY;
 }
 
-void CICMasterLineCorrectionBase::WriteAndRun(int operatorId, const QString& operand)
+void CICMasterLineCorrectionBase::WriteAndRun(int operatorId, const QString& operand, int editedRow)
 {
     CICAlgorithm* algorithm = m_interp.GetAlgorithm();
     if (algorithm != nullptr) {
-        algorithm->GotoRecord(algorithm->GetCurrentLine());
-        algorithm->Insert();
-        algorithm->GetField(CICAlgorithm::colOperator)->SetAsInteger(operatorId);
+        if (editedRow >= 0) {
+            algorithm->GotoRecord(editedRow);
+            algorithm->Edit();
+        } else {
+            algorithm->GotoRecord(algorithm->GetCurrentLine());
+            algorithm->Insert();
+            algorithm->GetField(CICAlgorithm::colOperator)->SetAsInteger(operatorId);
+        }
         algorithm->SetOperand(operand);
         algorithm->Post();
     }
@@ -397,21 +402,11 @@ void CICMasterLineCorrection2::AcceptInput(const QString& input)
     double x = 0.0, y = 0.0;
     if (text.startsWith(QLatin1Char('L')) && ReadMouse(text, &x, &y)) {
         const bool shift = m_pDocument != nullptr && m_pDocument->IsShiftDown();
-        int k = FindNearestHandle(x, y);
-        if (shift) {
-            // A main node: by the handles' starts; the stretch's ends stay.
-            double best = 0.0;
-            k = -1;
-            for (int h = 0; h < m_model.GetArmCount(); ++h) {
-                const double d = Manhattan(m_model.Arm(h).x1, m_model.Arm(h).y1, x, y);
-                if (k < 0 || d < best) {
-                    best = d;
-                    k = h;
-                }
-            }
-            if (k <= 0 || k == m_model.GetArmCount() - 1)
-                return;
-        }
+        // With Shift a main node, by the handles' starts; the stretch's
+        // ends stay.
+        const int k = NearestHandle(x, y, shift);
+        if (shift && (k <= 0 || k == m_model.GetArmCount() - 1))
+            return;
         if (k < 0 || m_model.IsArmFitted(k))
             return;
         Drag(x, y);
@@ -560,15 +555,7 @@ void CICMasterLineCorrection2::Drag(double x, double y)
     const bool ctrl = m_pDocument != nullptr && m_pDocument->IsCtrlDown();
     RedrawTempObjects();
     if (shift) {
-        int k = -1;
-        double best = 0.0;
-        for (int h = 0; h < m_model.GetArmCount(); ++h) {
-            const double d = Manhattan(m_model.Arm(h).x1, m_model.Arm(h).y1, x, y);
-            if (k < 0 || d < best) {
-                best = d;
-                k = h;
-            }
-        }
+        const int k = NearestHandle(x, y, true);
         const double dx = x - m_model.Arm(k).x1, dy = y - m_model.Arm(k).y1;
         const int p = m_model.GetPartner(k);
         const auto move = [&](double mx, double my) {
@@ -609,18 +596,24 @@ void CICMasterLineCorrection2::Drag(double x, double y)
     RedrawTempObjects();
 }
 
-int CICMasterLineCorrection2::FindNearestHandle(double x, double y) const
+int CICMasterLineCorrection2::NearestHandle(double x, double y, bool byStart) const
 {
     int k = -1;
     double best = 0.0;
     for (int h = 0; h < m_model.GetArmCount(); ++h) {
-        const double d = Manhattan(m_model.Arm(h).x2, m_model.Arm(h).y2, x, y);
+        const CICCorrectionArm& arm = m_model.Arm(h);
+        const double d = byStart ? Manhattan(arm.x1, arm.y1, x, y) : Manhattan(arm.x2, arm.y2, x, y);
         if (k < 0 || d < best) {
             best = d;
             k = h;
         }
     }
     return k;
+}
+
+int CICMasterLineCorrection2::FindNearestHandle(double x, double y) const
+{
+    return NearestHandle(x, y, false);
 }
 
 int CICMasterLineCorrection2::IsHandleFixed(double x, double y) const
@@ -723,23 +716,10 @@ void CICMasterLineCorrection2::Complete()
     }
     const QString text = OperandText();
     CICAlgorithm* algorithm = m_interp.GetAlgorithm();
-    if (m_nEditedRow >= 0 && algorithm != nullptr && m_nEditedRow < algorithm->GetNumRecords()
-        && algorithm->GetOperatorIdAt(m_nEditedRow) == OP_BEZIER_CORRECTION) {
-        // The reopened row takes the new values and runs again.
-        algorithm->GotoRecord(m_nEditedRow);
-        algorithm->Edit();
-        algorithm->SetOperand(text);
-        algorithm->Post();
-        CICMasterHost* host = m_pHost;
-        if (host != nullptr)
-            host->SendMessageToOperatorViews(WM_ROW_WRITTEN);
-        SetPrompt(QString());
-        Finish();
-        if (host != nullptr)
-            host->SendCommand(ID_ALGORITHM_STEP);
-        return;
-    }
-    WriteAndRun(OP_BEZIER_CORRECTION, text);
+    // A reopened row takes the new values and runs again.
+    const bool edited = m_nEditedRow >= 0 && algorithm != nullptr && m_nEditedRow < algorithm->GetNumRecords()
+        && algorithm->GetOperatorIdAt(m_nEditedRow) == OP_BEZIER_CORRECTION;
+    WriteAndRun(OP_BEZIER_CORRECTION, text, edited ? m_nEditedRow : -1);
 }
 
 void CICMasterLineCorrection2::ApplyArmGroups(const QStringList& operands)

@@ -47,8 +47,9 @@ protected:
     void ShowNodes(bool shown);
     // The picked line: 5015, 5007, 5016 as a calculator error.
     CICDraftObject* TakeLine(const QString& text, bool mustBeLine);
-    // The row written at the algorithm's current line and run.
-    void WriteAndRun(int operatorId, const QString& operand);
+    // The row written at the algorithm's current line (or in place of
+    // the edited row) and run.
+    void WriteAndRun(int operatorId, const QString& operand, int editedRow = -1);
     // Message 1038 or 1037 with lParam -1 to the draft views.
     void Redraw(unsigned message);
     QChar Separator() const;
@@ -139,6 +140,9 @@ private:
     // takes them away.
     void RedrawTempObjects();
     void Drag(double x, double y);
+    // The handle nearest by its free end, or by its main node; the first
+    // of equal ones.
+    int NearestHandle(double x, double y, bool byStart) const;
     // Arm groups of a row (operands from index 5) applied to the model.
     void ApplyArmGroups(const QStringList& operands);
 

@@ -50,53 +50,37 @@ QString CICMasterOperatorDetalBendPoint::PieceOf(const QString& text)
 {
     CICDraft* draft = m_interp.GetDraft();
     CICDraftObject* object = draft != nullptr ? draft->FindObject(text) : nullptr;
-    if (object == nullptr)
+    if (object == nullptr || (!object->IsLine() && !object->IsPoint()))
         return QString();
-    if (object->IsLine()) {
-        const auto* line = dynamic_cast<const CICGeomLine*>(object->GetGeom());
-        int row = -1;
-        CICSheet* sheet = draft->HoldsRecord(object->GetRecord(), row) ? draft->GetSheetOfRow(row)
-                                                                        : draft->GetCurrentSheet();
-        std::vector<CICDraftObject*> pieces;
-        draft->CollectDetalsOnSheet(pieces, sheet);
-        QStringList names;
-        for (CICDraftObject* candidate : pieces) {
-            const auto* piece = static_cast<CICDetalDraft*>(candidate);
-            const auto* border = dynamic_cast<const CICDetalContourDraft*>(piece->GetDetal().GetBorder());
-            int first = -1, second = -1;
-            if (line != nullptr && border != nullptr && border->FindPointsOnLine(line, first, second) != 0)
-                names << piece->GetName();
-        }
-        if (names.isEmpty())
-            m_interp.RaiseInterpreterError(0, IDS_LINE_UNFOLDS_NONE, text);
-        if (names.size() == 1 || m_pHost == nullptr)
-            return names.front();
-        const int chosen = m_pHost->ChooseFromList(kv::LoadStr(IDS_PIECE_LIST), names);
-        return chosen >= 0 && chosen < names.size() ? names[chosen] : names.front();
+    const auto* line = object->IsLine() ? dynamic_cast<const CICGeomLine*>(object->GetGeom()) : nullptr;
+    const auto* p = object->IsPoint() ? dynamic_cast<const CICGeomPoint*>(object->GetGeom()) : nullptr;
+    // The pieces of the object's sheet whose border holds it.
+    int row = -1;
+    CICSheet* sheet = draft->HoldsRecord(object->GetRecord(), row) ? draft->GetSheetOfRow(row) : draft->GetCurrentSheet();
+    std::vector<CICDraftObject*> pieces;
+    draft->CollectDetalsOnSheet(pieces, sheet);
+    QStringList names;
+    for (CICDraftObject* candidate : pieces) {
+        const auto* piece = static_cast<CICDetalDraft*>(candidate);
+        const auto* border = dynamic_cast<const CICDetalContourDraft*>(piece->GetDetal().GetBorder());
+        int first = -1, second = -1;
+        CICGeomPoint foot;
+        const bool on = line != nullptr
+            ? border != nullptr && border->FindPointsOnLine(line, first, second) != 0
+            : p != nullptr && piece->GetNearestBorderPoint(*p, &foot)
+                && std::hypot(foot.x - p->x, foot.y - p->y) < draft->GetNearDistance();
+        if (on)
+            names << piece->GetName();
     }
-    if (object->IsPoint()) {
-        const auto* p = dynamic_cast<const CICGeomPoint*>(object->GetGeom());
-        int row = -1;
-        CICSheet* sheet = draft->HoldsRecord(object->GetRecord(), row) ? draft->GetSheetOfRow(row)
-                                                                        : draft->GetCurrentSheet();
-        std::vector<CICDraftObject*> pieces;
-        draft->CollectDetalsOnSheet(pieces, sheet);
-        QStringList names;
-        for (CICDraftObject* piece : pieces) {
-            CICGeomPoint foot;
-            if (p != nullptr && piece->GetNearestBorderPoint(*p, &foot)
-                && std::hypot(foot.x - p->x, foot.y - p->y) < draft->GetNearDistance())
-                names << piece->GetName();
-        }
-        if (names.isEmpty())
-            m_interp.RaiseInterpreterError(0, IDS_NOT_ON_BORDER, text);
-        if (names.size() == 1 || m_pHost == nullptr)
-            return names.front();
-        // Cancel chooses none.
-        const int chosen = m_pHost->ChooseFromList(kv::LoadStr(IDS_PIECE_LIST), names);
-        return chosen >= 0 && chosen < names.size() ? names[chosen] : QString();
-    }
-    return QString();
+    if (names.isEmpty())
+        m_interp.RaiseInterpreterError(0, line != nullptr ? IDS_LINE_UNFOLDS_NONE : IDS_NOT_ON_BORDER, text);
+    if (names.size() == 1 || m_pHost == nullptr)
+        return names.front();
+    // Cancel keeps the first piece for a line and chooses none for a point.
+    const int chosen = m_pHost->ChooseFromList(kv::LoadStr(IDS_PIECE_LIST), names);
+    if (chosen >= 0 && chosen < names.size())
+        return names[chosen];
+    return line != nullptr ? names.front() : QString();
 }
 
 bool CICMasterOperatorDetalBendPoint::TryBend(const QString& text)
