@@ -137,6 +137,20 @@ void CICMasterLineCorrectionBase::WriteAndRun(int operatorId, const QString& ope
         host->SendCommand(ID_ALGORITHM_STEP);
 }
 
+bool CICMasterLineCorrectionBase::TakeEndInput(int end, const QString& text)
+{
+    AddInput(text);
+    if (m_pHost != nullptr)
+        m_pHost->AddOutputLine(kv::LoadStr(end == 0 ? IDS_FIRST_POINT : IDS_SECOND_POINT) + text);
+    if (end == 0) {
+        SetPrompt(kv::LoadStr(IDS_SECOND_POINT));
+        return false;
+    }
+    SetPrompt(kv::LoadStr(IDS_CORRECTION));
+    SetPickMode(17);
+    return true;
+}
+
 // ==================================================== correction by points
 
 CICMasterLineCorrection::CICMasterLineCorrection(CICInterpretator& interpreter, CICInterpreterDocument* document,
@@ -207,17 +221,8 @@ void CICMasterLineCorrection::TakePoint(int end, const QString& text)
     m_pPointObject[end] = object;
     m_point[end] = point;
     m_dParam[end] = param;
-    AddInput(text);
-    if (end == 0) {
-        if (m_pHost != nullptr)
-            m_pHost->AddOutputLine(kv::LoadStr(IDS_FIRST_POINT) + text);
-        SetPrompt(kv::LoadStr(IDS_SECOND_POINT));
+    if (!TakeEndInput(end, text))
         return;
-    }
-    if (m_pHost != nullptr)
-        m_pHost->AddOutputLine(kv::LoadStr(IDS_SECOND_POINT) + text);
-    SetPrompt(kv::LoadStr(IDS_CORRECTION));
-    SetPickMode(17);
     const CICGeomSplain* copy = GetWorkingCopy();
     m_nFirstNode = copy->FindNearestNodeToPoint(m_point[0]);
     m_nLastNode = copy->FindNearestNodeToPoint(m_point[1]);
@@ -466,17 +471,8 @@ void CICMasterLineCorrection2::TakeEnd(int end, const QString& text)
         m_model.m_slideTo[end] = *PointGeomOf(guideObjects[2]);
     }
     m_model.m_slideLength[end] = distance;
-    AddInput(text);
-    if (end == 0) {
-        if (m_pHost != nullptr)
-            m_pHost->AddOutputLine(kv::LoadStr(IDS_FIRST_POINT) + text);
-        SetPrompt(kv::LoadStr(IDS_SECOND_POINT));
+    if (!TakeEndInput(end, text))
         return;
-    }
-    if (m_pHost != nullptr)
-        m_pHost->AddOutputLine(kv::LoadStr(IDS_SECOND_POINT) + text);
-    SetPrompt(kv::LoadStr(IDS_CORRECTION));
-    SetPickMode(17);
     BuildHandles();
 }
 

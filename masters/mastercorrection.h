@@ -50,6 +50,9 @@ protected:
     // The row written at the algorithm's current line (or in place of
     // the edited row) and run.
     void WriteAndRun(int operatorId, const QString& operand, int editedRow = -1);
+    // An end of the stretch taken: true after the second, when the
+    // corrections begin.
+    bool TakeEndInput(int end, const QString& text);
     // Message 1038 or 1037 with lParam -1 to the draft views.
     void Redraw(unsigned message);
     QChar Separator() const;

@@ -117,7 +117,12 @@ bool CICMasterOperatorDetalBendPoint::TryBend(const QString& text)
     } catch (const CException&) {
         ok = false;
     }
-    m_interp.ClearOperands();
+    // The walk goes on from the operands of the inputs it holds.
+    try {
+        m_interp.ExecuteOperatorLine(definition, m_arInputs.mid(0, m_nInputCount).join(QLatin1Char(' ')), 0);
+    } catch (const CException&) {
+        m_interp.ClearOperands();
+    }
     return ok;
 }
 

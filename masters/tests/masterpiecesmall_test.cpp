@@ -43,17 +43,24 @@ TEST_F(PieceSmallTest, BendTakesThePieceFromItsLineOrPoint)
     EXPECT_TRUE(master->GetOperandPrompt().startsWith(QStringLiteral("Укажите линию сгиба детали")));
     Enter(QStringLiteral("p0"));
     EXPECT_EQ(master->GetInputs(), (QStringList {QStringLiteral("Перед"), QStringLiteral("p0")}));
-    interp.CancelMaster();
+    // A second bend point off the border: the trial refuses it without a
+    // word and the master waits for it again.
+    EXPECT_EQ(Refusal(QStringLiteral("C")), QString());
+    EXPECT_EQ(Active(), master);
+    EXPECT_EQ(master->GetInputCount(), 2);
+    const int line = alg.GetCurrentLine();
+    EXPECT_EQ(Refusal(QStringLiteral("p2")), QString());
+    EXPECT_EQ(Row(line), QStringLiteral("1073 Перед p0 p2"));
 
     // A line on two borders: the list chooses.
     interp.StartOperatorMaster(BEND);
     blockHost.listChoice = 1;
-    const int line = alg.GetCurrentLine();
+    const int next = alg.GetCurrentLine();
     Enter(QStringLiteral("l1"));
     ASSERT_EQ(blockHost.lists.size(), 1);
     EXPECT_EQ(blockHost.lists[0], QStringLiteral("Список деталей|Перед,Верх"));
     // A bend line is the whole row.
-    EXPECT_EQ(Row(line), QStringLiteral("1073 Верх l1"));
+    EXPECT_EQ(Row(next), QStringLiteral("1073 Верх l1"));
     EXPECT_EQ(interp.GetActiveMaster(), nullptr);
 
     // A point off every border.
