@@ -213,10 +213,13 @@ void CICFlow::GetBounds(CICDRect& rect) const
 {
     bool extend = false;
     for (const auto& item : m_items) {
-        const auto* geom = dynamic_cast<const CICFlowGeom*>(item.get());
+        const FlowItemKind kind = KindOfItem(*item);
+        if (kind != FlowItemKind::Line && kind != FlowItemKind::Notch && kind != FlowItemKind::Cross)
+            continue;
+        const auto* geom = static_cast<const CICFlowGeom*>(item.get());
         // An item without geometry has no extent: it must not turn the next
         // item's call into a widening of the caller's rectangle.
-        if (geom == nullptr || geom->GetGeometry() == nullptr)
+        if (geom->GetGeometry() == nullptr)
             continue;
         geom->GetBounds(rect, extend);
         extend = true;

@@ -2,6 +2,7 @@
 
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
+#include "geometry/geomsplain.h"
 #include "output/flow.h"
 
 KV_IMPLEMENT_SERIAL(CICFlowCleave, CICFlowGeom, 1)
@@ -118,4 +119,52 @@ void CICFlowContourBegin::SplitInto(int, double, double, CICFlow* target) const
 {
     if (target != nullptr)
         target->AddContourBegin();
+}
+
+// ---------------------------------------------------------------- kinds
+
+FlowItemKind KindOfItem(const CICFlowObject& item)
+{
+    const CRuntimeClass* c = item.GetRuntimeClass();
+    if (c == KV_RUNTIME_CLASS(CICFlowGeom))
+        return FlowItemKind::Line;
+    if (c == KV_RUNTIME_CLASS(CICFlowCleave))
+        return FlowItemKind::Notch;
+    if (c == KV_RUNTIME_CLASS(CICFlowCross))
+        return FlowItemKind::Cross;
+    if (c == KV_RUNTIME_CLASS(CICFlowDetal))
+        return FlowItemKind::Piece;
+    if (c == KV_RUNTIME_CLASS(CICFlowContourBegin))
+        return FlowItemKind::Contour;
+    if (c->IsDerivedFrom(KV_RUNTIME_CLASS(CICFlowCleave)))
+        return FlowItemKind::Notch;
+    if (c->IsDerivedFrom(KV_RUNTIME_CLASS(CICFlowCross)))
+        return FlowItemKind::Cross;
+    if (c->IsDerivedFrom(KV_RUNTIME_CLASS(CICFlowGeom)))
+        return FlowItemKind::Line;
+    if (c->IsDerivedFrom(KV_RUNTIME_CLASS(CICFlowDetal)))
+        return FlowItemKind::Piece;
+    if (c->IsDerivedFrom(KV_RUNTIME_CLASS(CICFlowContourBegin)))
+        return FlowItemKind::Contour;
+    return FlowItemKind::Other;
+}
+
+GeomKind KindOfGeometry(const CICGeomObject* geometry)
+{
+    if (geometry == nullptr)
+        return GeomKind::Other;
+    const CRuntimeClass* c = geometry->GetRuntimeClass();
+    if (c == KV_RUNTIME_CLASS(CICGeomSegment))
+        return GeomKind::Segment;
+    if (c == KV_RUNTIME_CLASS(CICGeomSplain))
+        return GeomKind::Spline;
+    if (c == KV_RUNTIME_CLASS(CICGeomPoint))
+        return GeomKind::Point;
+    if (c->IsDerivedFrom(KV_RUNTIME_CLASS(CICGeomSegment)))
+        return GeomKind::Segment;
+    if (c->IsDerivedFrom(KV_RUNTIME_CLASS(CICGeomSplain)))
+        return GeomKind::Spline;
+    if (c->IsDerivedFrom(KV_RUNTIME_CLASS(CICGeomPoint)))
+        return GeomKind::Point;
+    return GeomKind::Other;
 }

@@ -71,3 +71,11 @@ public:
     void Serialize(CArchive& ar) override;
     void SplitInto(int axis, double from, double to, CICFlow* target) const override;
 };
+
+// What a job item or its geometry is, for loops over whole jobs: the
+// descriptors of the known classes are compared first (a pointer each),
+// then the class tree for classes derived from them.
+enum class FlowItemKind { Line, Notch, Cross, Piece, Contour, Other };
+FlowItemKind KindOfItem(const CICFlowObject& item);
+enum class GeomKind { Segment, Spline, Point, Other };
+GeomKind KindOfGeometry(const CICGeomObject* geometry);

@@ -30,6 +30,10 @@ struct SettingsPickers
     // The additional drawing parameters of a set and the zoom settings;
     // the program shell installs it (none: the button stays disabled).
     std::function<bool(CICDrawParams& params, double& maxZoom, double& zoomStep)> drawParams;
+    // The digitizer settings (tablet width and height, input scale, y
+    // correction); the output side installs it (none: "Планшет" stays
+    // disabled).
+    std::function<bool(int& width, int& height, double& inputScale, double& yCorrection)> digitizer;
 };
 // The pickers the pages use; the system dialogs until others are installed.
 SettingsPickers& CurrentSettingsPickers();

@@ -129,10 +129,16 @@ CICPropPageMode::CICPropPageMode(CICParamsVuredaruzaz& p, QWidget* parent)
         if (m_params.EditBaseOperators())
             SetModified();
     });
-    // The export, digitizer, graphic-data and folder-colour dialogs belong
-    // to the output subsystem and the program shell.
+    // The export, graphic-data and folder-colour dialogs belong to the
+    // output subsystem and the program shell.
     AddButton(grid, row++, IDC_DXF, QStringLiteral("Экспорт в dxf"))->setEnabled(false);
-    AddButton(grid, row++, 1422, QStringLiteral("Планшет"))->setEnabled(false);
+    QAbstractButton* tablet = AddButton(grid, row++, 1422, QStringLiteral("Планшет"));
+    tablet->setEnabled(bool(kv::CurrentSettingsPickers().digitizer));
+    connect(tablet, &QAbstractButton::clicked, this, [this] {
+        const auto& digitizer = kv::CurrentSettingsPickers().digitizer;
+        if (digitizer && digitizer(m_nTabletWidth, m_nTabletHeight, m_dTabletInputScale, m_dTabletYCorrection))
+            SetModified();
+    });
     AddButton(grid, row++, 4694, QStringLiteral("Графические данные"))->setEnabled(false);
     AddButton(grid, row++, 1401, QStringLiteral("Задать цвета"))->setEnabled(false);
     connect(AddButton(grid, row++, IDC_TRANSLATION, QStringLiteral("Настройки перевода")), &QAbstractButton::clicked,
@@ -160,6 +166,10 @@ CICPropPageMode::CICPropPageMode(CICParamsVuredaruzaz& p, QWidget* parent)
 void CICPropPageMode::OnInitDialog()
 {
     LoadBound();
+    m_nTabletWidth = m_params.m_nTabletWidth;
+    m_nTabletHeight = m_params.m_nTabletHeight;
+    m_dTabletInputScale = m_params.m_dTabletInputScale;
+    m_dTabletYCorrection = m_params.m_dTabletYCorrection;
     for (int units = 0; units < 6; ++units)
         SetChecked(UnitsButton(units), m_params.m_nOutputUnits == units);
     PaintSwatch(IDC_SHOW_COLOUR, m_params.m_crShowColour);
@@ -180,6 +190,10 @@ bool CICPropPageMode::OnOK()
     if (!StoreBound())
         return false;
     m_params.m_nOutputUnits = CheckedUnits(*this, IDC_UNITS_FIRST, IDC_UNITS_DM, m_params.m_nOutputUnits);
+    m_params.m_nTabletWidth = m_nTabletWidth;
+    m_params.m_nTabletHeight = m_nTabletHeight;
+    m_params.m_dTabletInputScale = m_dTabletInputScale;
+    m_params.m_dTabletYCorrection = m_dTabletYCorrection;
     return true;
 }
 

@@ -41,6 +41,9 @@ protected:
 
 private:
     CICParamsVuredaruzaz& m_params;
+    // The tablet values of the page until OK.
+    int m_nTabletWidth = 0, m_nTabletHeight = 0;
+    double m_dTabletInputScale = 0, m_dTabletYCorrection = 0;
 };
 
 class CICPropPagePattern : public CICPropPage

@@ -25,6 +25,7 @@
 #include <QTabletEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QFontMetricsF>
 #include <QPainterPath>
 #include <QWheelEvent>
 #include <GL/gl.h>
@@ -658,21 +659,63 @@ bool CICScrollView::PrintTo(QPaintDevice& device)
         // Pens and texts as wide as on the screen: the page in screen pixels.
         const double f = double(device.logicalDpiX()) / std::max(1, logicalDpiX());
         painter.scale(f, f);
-        const double pageW = device.width() / f - 4, pageH = device.height() / f - 4;
+        // The print parameters: margins (0.1 mm) around the printed area,
+        // the scale corrections of the printer.
+        const CICViewSettings::Print& p = CICViewSettings::Current().print;
+        const double perDmm = std::max(1, logicalDpiX()) / 254.0;
+        const QRectF area(std::max(0, p.left) * perDmm, std::max(0, p.top) * perDmm,
+                          std::max(10.0, device.width() / f - 4 - (std::max(0, p.left) + std::max(0, p.right)) * perDmm),
+                          std::max(10.0, device.height() / f - 4 - (std::max(0, p.top) + std::max(0, p.bottom)) * perDmm));
+        double kx = p.separate ? (p.x1 + p.x2) / 2 : 1.0, ky = p.separate ? (p.y1 + p.y2) / 2 : 1.0;
+        if (p.yCorrection > 0)
+            ky *= p.yCorrection;
+        if (!(kx > 0) || !(ky > 0))
+            kx = ky = 1.0;
         const double w = r - l, h = b - t;
-        const double fit = std::min(pageW / ((w + 1) * std::fabs(m_dDevPerLogX)),
-                                    pageH / ((h + 1) * std::fabs(m_dDevPerLogY)));
+        const double fit = std::min(area.width() / ((w + 1) * std::fabs(m_dDevPerLogX) * kx),
+                                    area.height() / ((h + 1) * std::fabs(m_dDevPerLogY) * ky));
         if (fit > 0)
             m_pTarget->SetScale(fit);
         if (CICDrawParams* print = GetPrintDrawParams())
             m_pTarget->m_pParams = print;
+        painter.save();
+        painter.translate(area.topLeft());
+        painter.scale(kx, ky);
         DrawWorld(painter, l, b, QSize(RoundToInt(GetScale() * w), RoundToInt(GetScale() * h)));
+        painter.restore();
+        DrawPageDecorations(painter, area, perDmm);
     } catch (...) {
         restore();
         throw;
     }
     restore();
     return true;
+}
+
+void CICScrollView::DrawPageDecorations(QPainter& painter, const QRectF& area, double perDmm)
+{
+    const CICViewSettings::Print& p = CICViewSettings::Current().print;
+    painter.save();
+    painter.setPen(QPen(Qt::black, 0));
+    painter.setBrush(Qt::NoBrush);
+    if (p.frame)
+        painter.drawRect(area);
+    if (p.fixingMarks) {
+        // Crosses of 5 mm arms on the corners, to lay printed pages on a
+        // cutting table.
+        const double arm = 50 * perDmm;
+        for (const QPointF& c : {area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight()}) {
+            painter.drawLine(QPointF(c.x() - arm, c.y()), QPointF(c.x() + arm, c.y()));
+            painter.drawLine(QPointF(c.x(), c.y() - arm), QPointF(c.x(), c.y() + arm));
+        }
+    }
+    if (p.pageNumber) {
+        const QFontMetricsF metrics(painter.font());
+        const QRectF line(area.left(), area.bottom() - metrics.height(), area.width(), metrics.height());
+        painter.drawText(line.translated(0, std::min(metrics.height() + 2, std::max(0, p.bottom) * perDmm)),
+                         Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("1"));
+    }
+    painter.restore();
 }
 
 void CICScrollView::RenderToDib(CDib& dib, CICDrawParams* params)

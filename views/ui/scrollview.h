@@ -21,6 +21,8 @@ class QOffscreenSurface;
 class QOpenGLContext;
 class QOpenGLFramebufferObject;
 class QPaintDevice;
+class QPainter;
+class QRectF;
 class QPrinter;
 class CICDrawParams;
 class CICBlack;
@@ -129,6 +131,9 @@ public:
     // The fragment (world left, top, right, bottom) shown in the preview.
     void PrintFrame(double left, double top, double right, double bottom);
     bool PrintTo(QPaintDevice& device);
+    // The frame, the fixing marks and the page number of the print
+    // parameters around the printed area (painter units).
+    static void DrawPageDecorations(QPainter& painter, const QRectF& area, double perDmm);
     int IsPrinting() const { return m_bPrinting; }
     int IsFramePrint() const { return m_bFramePrint; }
 

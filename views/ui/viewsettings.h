@@ -66,6 +66,21 @@ struct CICViewSettings
     // (screen, printing, plotter, copy, HPGL export). Not owned; null means
     // the target's defaults.
     std::array<CICDrawParams*, 10> drawParams{};
+    // Printing ("Параметры печати"): margins in 0.1 mm, the frame, the page
+    // number and the fixing marks, and the printer's scale corrections
+    // (the y correction is off at 0; the separate calibration takes the
+    // mean of its two coefficients per axis on a page fitted drawing).
+    struct Print
+    {
+        int left = 0, right = 0, top = 0, bottom = 0;
+        int frame = 0;
+        int pageNumber = 0;
+        int fixingMarks = 0;
+        double yCorrection = 0.0;
+        int separate = 0;
+        double x1 = 1.0, x2 = 1.0, y1 = 1.0, y2 = 1.0;
+    };
+    Print print;
 
     static CICViewSettings& Current();
 };

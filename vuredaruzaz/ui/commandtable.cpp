@@ -4,6 +4,7 @@
 #include "views/ui/operatorlistview.h"
 #include "vuredaruzaz/ui/childframe.h"
 #include "vuredaruzaz/ui/mainframe.h"
+#include "vuredaruzaz/ui/outputcommands.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
@@ -134,16 +135,17 @@ const std::vector<Entry>& Table()
     {57607, u"Файл", u"&Печать\tCtrl+P", "document-print", DocMenu, Route, Routed},
     {57609, u"Файл", u"Пр&едварительный просмотр", "document-print-preview", DocMenu, Route, Routed},
     {32984, u"Файл", u"Вывод фрагмента на принтер", "kv-print-fragment", DocMenu, Route, Routed},
+    {32855, u"Файл", u"Печать гр&уппы лекал", nullptr, DocMenu, Route, Routed},
     {57606, u"Файл", u"Настройка &принтера", "document-page-setup", BothMenus, Route, Routed},
-    {32838, u"Файл", u"Пара&метры печати", nullptr, BothMenus, NotBuilt, Waits},
-    {32918, u"Файл", u"У&стройства вывода", "kv-plotter", BothMenus, NotBuilt, Waits},
+    {32838, u"Файл", u"Пара&метры печати", nullptr, BothMenus, OutputCommands::Run, Always},
+    {32918, u"Файл", u"У&стройства вывода", "kv-plotter", BothMenus, OutputCommands::Run, Always},
     {0, u"Файл", nullptr, nullptr, BothMenus, nullptr, nullptr},
     {32991, u"Файл/Экспорт", u"Экспорт типовых размерных признаков", nullptr, DocMenu, NotBuilt, Waits},
     {33002, u"Файл/Экспорт", u"Экспорт индивидуальных размерных признаков", nullptr, DocMenu, NotBuilt, Waits},
     {32915, u"Файл/Экспорт", u"&Экспорт в BMP", nullptr, DocMenu, NotBuilt, Never},
     {33060, u"Файл/Экспорт", u"Экспорт для САПР \"Кровета\" версий  212-330", nullptr, DocMenu | Removed, NotBuilt, Waits},
     {32924, u"Файл/Экспорт", u"Экспорт в HPGL (PLT)", nullptr, DocMenu | Removed, NotBuilt, Waits},
-    {32919, u"Файл/Экспорт", u"Вывод на плотте&р", "kv-plotter", DocMenu | Removed, NotBuilt, Waits},
+    {32919, u"Файл/Экспорт", u"Вывод на плотте&р", "kv-plotter", DocMenu | Removed, OutputCommands::Run, WithDocument},
     {32928, u"Файл/Экспорт", u"Экспорт в AAMA DXF", nullptr, DocMenu | Removed, NotBuilt, Waits},
     {0, u"Файл", nullptr, nullptr, BothMenus, nullptr, nullptr},
     {57616, u"Файл", u"Предыдущий алгоритм", nullptr, BothMenus, Route, Always},

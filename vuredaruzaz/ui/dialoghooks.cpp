@@ -25,6 +25,7 @@
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/namelists.h"
 #include "vuredaruzaz/ui/operatorpalette.h"
+#include "vuredaruzaz/ui/outputcommands.h"
 #include "vuredaruzaz/ui/paramtabledlgs.h"
 #include "vuredaruzaz/ui/settingsdlgs.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
@@ -315,6 +316,7 @@ void Install(CVuredaruzazApp& app)
     ui = std::make_unique<CICShellAlgorithmUi>([shell] { return shell->GetActiveDoc(); }, parent);
     kv::SetAlgorithmUi(ui.get());
     CICGridView::SetSearchDialogFactory(&MakeGridSearchDialog);
+    OutputCommands::Install(app);
     kv::SettingsPickers pickers = kv::CurrentSettingsPickers();
     pickers.drawParams = [parent](CICDrawParams& params, double& maxZoom, double& zoomStep) {
         CDlgAddGraphicParams dialog(parent());

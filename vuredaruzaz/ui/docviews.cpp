@@ -3,6 +3,7 @@
 #include "model/ui/formulaview.h"
 #include "tabulon/grid/dbgrid.h"
 
+#include "draft/detal.h"
 #include "draft/draft.h"
 #include "draft/draftobject.h"
 #include "geometry/geomobject.h"
@@ -605,8 +606,13 @@ std::vector<CICModelViewSource::Piece> CICDocViews::GetPieces(int trio, const QS
     const CICModelTrio* t = m_pDoc->m_model.GetTrio(trio);
     if (t == nullptr)
         return pieces;
-    if (auto* piece = dynamic_cast<CICDraftObject*>(t->FindDetal(name)))
+    // A graded piece is a model piece; a piece taken from the draft keeps
+    // its draft form.
+    CObject* found = t->FindDetal(name);
+    if (auto* piece = dynamic_cast<CICDraftObject*>(found))
         pieces.push_back(Piece{piece, nullptr});
+    else if (auto* detal = dynamic_cast<CICDetal*>(found))
+        pieces.push_back(Piece{nullptr, nullptr, detal});
     return pieces;
 }
 
@@ -617,11 +623,14 @@ bool CICDocViews::GetPieceExtent(const QString& name, double& x1, double& x2, do
         if (!IsTrioEnabled(trio))
             continue;
         for (const Piece& piece : GetPieces(trio, name)) {
-            const CICGeomObject* geom = piece.piece->GetGeom();
-            if (geom == nullptr)
+            const CICGeomObject* geom = piece.piece != nullptr ? piece.piece->GetGeom() : nullptr;
+            if (geom == nullptr && piece.detal == nullptr)
                 continue;
             double minX = 0, maxX = 0, maxY = 0, minY = 0;
-            geom->GetExtent(&minX, &maxX, &maxY, &minY, 0);
+            if (geom != nullptr)
+                geom->GetExtent(&minX, &maxX, &maxY, &minY, 0);
+            else
+                piece.detal->GetExtent(&minX, &maxX, &maxY, &minY, 0);
             if (!any) {
                 x1 = minX;
                 x2 = maxX;

@@ -153,6 +153,9 @@ public:
     void SetFileName(const QString& name) override { m_pDoc->m_model.m_strFileName = name; }
     QString GetDosModelPath() const override;
     void ExportDosModel(const QString& path, const QString& fileName) override;
+    // The group print dialog over the model (defined with the output
+    // commands).
+    bool ChoosePrintGroup(QStringList& names) override;
 
     // Tests answer the choice among coincident objects.
     std::function<QString(const QStringList&)> chooseName;

@@ -37,6 +37,7 @@
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/outputbar.h"
+#include "vuredaruzaz/ui/outputcommands.h"
 #include "vuredaruzaz/ui/shellmasterhost.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
@@ -409,6 +410,7 @@ void CVuredaruzazApp::ApplyViewSettings()
     v.modelDescriptionShow = m_params.m_bModelDescriptionShow;
     for (size_t i = 0; i < v.drawParams.size(); ++i)
         v.drawParams[i] = int(i) < m_params.GetDrawParamsCount() ? m_params.GetDrawParams(int(i)) : nullptr;
+    OutputCommands::ApplyPrintSettings(m_params);
 }
 
 namespace {
@@ -982,7 +984,7 @@ namespace {
 constexpr int kTabCommands[] = {32785, 32786, 32787, 32788, 32846, 32929, 32803, 32984, 33021,
                                 57634, 40925, 57609, 57607, 57643, 57644};
 constexpr int kGridCommands[] = {57643, 57644, 57634, 57635, 57637, 57642, 40925, 57636, 57641, 57607, 32803};
-constexpr int kModelCommands[] = {32785, 32786, 32787, 32788, 32846, 57607};
+constexpr int kModelCommands[] = {32785, 32786, 32787, 32788, 32846, 57607, 32855};
 
 template <size_t N>
 bool Holds(const int (&ids)[N], int id)

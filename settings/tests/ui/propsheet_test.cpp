@@ -309,6 +309,36 @@ TEST_F(PropSheetTest, EnvironmentPageBitsUnitsAndRestartMessage)
     EXPECT_FALSE(page.OnOK());
 }
 
+TEST_F(PropSheetTest, TabletButtonEditsTheFourValuesUntilOk)
+{
+    // Without the output side's dialog the button stays disabled.
+    {
+        CICPropPageMode page(m_params);
+        page.OnSetActive();
+        EXPECT_FALSE(page.ItemAs<QAbstractButton>(1422)->isEnabled());
+    }
+    kv::SettingsPickers pickers = Pickers();
+    pickers.digitizer = [](int& w, int& h, double& scale, double& y) {
+        EXPECT_EQ(w, 100);
+        w = 420;
+        h = 297;
+        scale = 2.0;
+        y = 1.01;
+        return true;
+    };
+    kv::InstallSettingsPickers(pickers);
+    CICPropPageMode page(m_params);
+    page.OnSetActive();
+    Click(&page, 1422);
+    EXPECT_TRUE(page.IsModified());
+    EXPECT_EQ(m_params.m_nTabletWidth, 100);   // only OK stores
+    ASSERT_TRUE(page.OnOK());
+    EXPECT_EQ(m_params.m_nTabletWidth, 420);
+    EXPECT_EQ(m_params.m_nTabletHeight, 297);
+    EXPECT_EQ(m_params.m_dTabletInputScale, 2.0);
+    EXPECT_EQ(m_params.m_dTabletYCorrection, 1.01);
+}
+
 TEST_F(PropSheetTest, MastersPageRaisesSizesAndInvertsThePostponeBit)
 {
     m_params.m_dwOptions1 &= ~kv::opt::POSTPONE_MASTER_WITHOUT_LINE;

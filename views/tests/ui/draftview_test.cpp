@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMouseEvent>
@@ -522,6 +523,60 @@ protected:
 };
 
 } // namespace
+
+TEST_F(DraftViewTest, PrintParametersSetMarginsFrameMarksAndCorrections)
+{
+    QImage plain(1200, 900, QImage::Format_RGB32);
+    plain.fill(Qt::white);
+    ASSERT_TRUE(view->PrintTo(plain));
+    const QRect full = kvtest::DrawnExtent(plain, 0xFFFFFF);
+
+    // Margins of 10 mm all round: nothing is drawn within them.
+    CICViewSettings::Print& p = CICViewSettings::Current().print;
+    p.left = p.right = p.top = p.bottom = 100;
+    const double margin = 100 * view->logicalDpiX() / 254.0 * plain.logicalDpiX() / view->logicalDpiX();
+    QImage page(1200, 900, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    ASSERT_TRUE(view->PrintTo(page));
+    const QRect inside = kvtest::DrawnExtent(page, 0xFFFFFF);
+    ASSERT_FALSE(inside.isNull());
+    EXPECT_GE(inside.left(), margin - 2);
+    EXPECT_GE(inside.top(), margin - 2);
+    EXPECT_LE(inside.right(), page.width() - margin + 2);
+    EXPECT_LT(inside.width(), full.width());
+
+    // The frame lies on the margins; the marks cross it at the corners.
+    p.frame = 1;
+    p.fixingMarks = 1;
+    p.pageNumber = 1;
+    page.fill(Qt::white);
+    ASSERT_TRUE(view->PrintTo(page));
+    const QRect framed = kvtest::DrawnExtent(page, 0xFFFFFF);
+    EXPECT_LT(framed.left(), inside.left());
+    EXPECT_NEAR(framed.left(), margin - 50 * plain.logicalDpiX() / 254.0, 3);
+
+    // A y correction stretches the drawing upright.
+    p = {};
+    p.yCorrection = 0.5;
+    page.fill(Qt::white);
+    ASSERT_TRUE(view->PrintTo(page));
+    const QRect squat = kvtest::DrawnExtent(page, 0xFFFFFF);
+    EXPECT_NEAR(double(squat.width()) / squat.height(), 2.0 * 2.0, 0.25);
+
+    // Printing goes to a PDF file through the print support.
+    p = {};
+    p.frame = 1;
+    p.left = 200;
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("print.pdf")));
+    ASSERT_TRUE(view->PrintTo(printer));
+    QFile pdf(printer.outputFileName());
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+    EXPECT_GT(pdf.size(), 500);
+}
 
 TEST_F(DraftViewTest, PrintsTheSheetFittedToThePageAndComesBack)
 {

@@ -1,0 +1,50 @@
+#include "output/ui/plotteroutput.h"
+
+#include "geometry/drawparams.h"
+#include "output/devicekit.h"
+#include "output/deviceoutput.h"
+#include "output/flow.h"
+#include "output/ui/outputpickers.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "settings/paramscommon.h"
+#include "views/ui/scrollview.h"
+
+namespace kv::output {
+
+void ApplyDeviceSettings(const CICParamsCommon& settings)
+{
+    CICDeviceSettings& d = CICDeviceSettings::Current();
+    d.programPath = settings.m_strProgramPath;
+    d.noAddGabaritsToHPGLFile = settings.m_bNoAddGabaritsToHPGLFile;
+    d.isoMoveKnifeToKrest = settings.m_bIsoMoveKnifeToKrest;
+}
+
+QString PlotView(QWidget* parent, CICScrollView& view, const CICParamsCommon& settings)
+{
+    ApplyDeviceSettings(settings);
+    CICDeviceKit kit;
+    kit.Load(settings.m_strCfgPath);
+    int index = 0;
+    if (kit.GetCount() > 1) {
+        const auto& choose = kv::CurrentOutputPickers().choose;
+        if (!choose)
+            return QString();
+        index = choose(parent, QStringLiteral("Выберите устройство вывода"), QStringLiteral("Вывод на плоттер"),
+                       kit.GetOtherNames(nullptr));
+        if (index < 0 || index >= kit.GetCount())
+            return QString();
+    }
+    CICDevice& device = *kit.GetAt(index);
+    CICFlow job;
+    QString name;
+    CICDrawParams fallback;
+    CICDrawParams* params = view.GetPlotterDrawParams();
+    view.ExportToFlow(&job, params != nullptr ? params : &fallback, name);
+    const QString target = SendJob(device, job);
+    if (device.m_nOutputTarget == CICDevice::TargetFolder && !device.m_strViewer.trimmed().isEmpty())
+        kv::StartProgramDetached(kv::LocalPath(device.m_strViewer.trimmed()), {target});
+    return target;
+}
+
+} // namespace kv::output
