@@ -16,6 +16,7 @@ int main(int argc, char** argv)
 {
     // Catches what event handlers throw; Qt's own dialogs in Russian.
     kv::Application app(argc, argv);
+    QApplication::setWindowIcon(kv::CommandIcon(QStringLiteral("kv-devirevorav")));
     kv::InitProgram(QStringLiteral("devirevorav"), QStringLiteral("Devirevorav"));
     kv::InstallMessageService(kv::MakeGuiMessageService());
     kv::InstallHelpWindow();

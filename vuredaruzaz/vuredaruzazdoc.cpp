@@ -287,6 +287,24 @@ void CVuredaruzazDoc::RefreshMaskCombos()
         m_pWindows->RefreshMaskCombos();
 }
 
+void CVuredaruzazDoc::OpenMeasureReports(CICInterpretator& interpreter)
+{
+    (void)interpreter;
+    if (m_pWindows != nullptr)
+        m_pWindows->OpenMeasureReports();
+}
+
+int CVuredaruzazDoc::EditMeasureReport(int index, int offerAddNew)
+{
+    return m_pWindows != nullptr ? m_pWindows->EditMeasureReport(index, offerAddNew) : 0;
+}
+
+void CVuredaruzazDoc::PostMainCommand(unsigned id)
+{
+    if (m_pWindows != nullptr)
+        m_pWindows->PostMainCommand(id);
+}
+
 int CVuredaruzazDoc::GetDefaultGrainDirection() const
 {
     switch (m_nFlags & 3) {

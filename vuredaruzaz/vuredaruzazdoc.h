@@ -96,6 +96,17 @@ public:
     virtual void AppendToInputLine(const QString& text) { (void)text; }
     virtual void RefreshMaskCombos() {}
     virtual void ShowPromptOnDraftViews(const QString& text) { (void)text; }
+    // The model's measurement documents: their list, and the sheet of one
+    // of them (0 closed, 1 OK, 2 back to the list); a command posted to the
+    // main window.
+    virtual void OpenMeasureReports() {}
+    virtual int EditMeasureReport(int index, int offerAddNew)
+    {
+        (void)index;
+        (void)offerAddNew;
+        return 0;
+    }
+    virtual void PostMainCommand(unsigned id) { (void)id; }
 };
 
 // The document base of the construction documents: the history log, the
@@ -237,6 +248,15 @@ public:
     void AppendToInputLine(const QString& text) override;
     void RefreshMaskCombos() override;
     void SetLastStartedOperator(int id) override { m_nLastOperator = id; }
+    void OpenMeasureReports(CICInterpretator& interpreter) override;
+    int GetMeasureReportCount() const override { return m_model.GetDocumentCount(); }
+    int EditMeasureReport(int index, int offerAddNew) override;
+    void PostMainCommand(unsigned id) override;
+    // Set by "Документы", cleared by "Табель мер": a sheet opened by
+    // "Изменить" in the list goes back to the list.
+    bool m_bMeasureListReturn = false;
+    // The measurement document whose sheet was opened last.
+    int m_nCurrentMeasureReport = 0;
 
     // The draft operators, masters and views build into and read: the
     // selected trio's own draft, else the main draft.

@@ -222,6 +222,15 @@ void CDlgMeasureReport::OnInitDialog()
             }
         });
     }
+    // Wide enough that every slot holds its button's text; as tall as the
+    // screen allows.
+    int widest = 0;
+    for (const auto& entry : m_buttons)
+        widest = std::max(widest, entry.second->sizeHint().width());
+    int tall = height();
+    if (QScreen* where = screen())
+        tall = std::max(tall, where->availableGeometry().height() * 9 / 10);
+    resize(std::max(width(), widest * 60 / 11 + 12), tall);
     LayOutButtons();
     setWindowTitle(kv::LoadStr(IDS_SHEET_TITLE));
     try {

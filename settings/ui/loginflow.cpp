@@ -1,6 +1,7 @@
 #include "settings/ui/loginflow.h"
 
 #include "platform/messages.h"
+#include "platform/profile.h"
 #include "platform/strings.h"
 #include "settings/launchtoken.h"
 #include "settings/params.h"
@@ -138,6 +139,15 @@ LoginAsk DefaultLoginAsk()
     return ask;
 }
 
+namespace {
+
+void RememberLastUser(const QString& user)
+{
+    WriteProfileString(QStringLiteral("Settings"), QStringLiteral("LastUser"), user);
+}
+
+} // namespace
+
 QString OfferFirstUser(CICParams& params, const LoginAsk& ask)
 {
     if (params.m_bUsersFileLoaded || UsersFileFolder(params).isEmpty() || UsersFileExists(params) || !ask.firstUser)
@@ -157,9 +167,12 @@ QString OfferFirstUser(CICParams& params, const LoginAsk& ask)
 QString LogIn(CICParams& params, const QString& givenName, const LoginAsk& ask)
 {
     const QString first = OfferFirstUser(params, ask);
-    if (!first.isEmpty())
+    if (!first.isEmpty()) {
+        RememberLastUser(first);
         return first;
-    QString name = givenName;
+    }
+    // The one who logged in last is asked for his password only.
+    QString name = givenName.isEmpty() ? GetProfileString(QStringLiteral("Settings"), QStringLiteral("LastUser")) : givenName;
     for (;;) {
         QString password;
         if (!ask.login || !ask.login(&name, &password))
@@ -169,8 +182,10 @@ QString LogIn(CICParams& params, const QString& givenName, const LoginAsk& ask)
             continue;
         }
         const QString user = params.FindUserByNameAndPassword(name, password);
-        if (!user.isEmpty())
+        if (!user.isEmpty()) {
+            RememberLastUser(user);
             return user;
+        }
         MessageBoxId(IDS_WRONG_PASSWORD, MsgOk | MsgIconWarning);
     }
 }

@@ -1,6 +1,7 @@
 #include "vuredaruzaz/ui/childframe.h"
 
 #include "platform/strings.h"
+#include "platform/ui/application.h"
 #include "model/ui/formulaview.h"
 #include "settings/paramscommon.h"
 #include "views/ui/modelview.h"
@@ -77,6 +78,10 @@ CChildFrame::CChildFrame(CICDocViews* views, Kind kind, QWidget* parent)
         break;
     }
     }
+    // Each kind of window shows what it holds, not the toolkit's logo.
+    static const char* const icons[] = {"kv-operators", "kv-draft", "kv-draft", "kv-model",
+                                        "kv-model", "kv-model-create", "kv-formulas"};
+    setWindowIcon(kv::CommandIcon(QString::fromLatin1(icons[kind])));
     // The view actions write their prompts into the main window's panes.
     if (m_pTabs != nullptr)
         if (CVuredaruzazApp* app = CVuredaruzazApp::Instance(); app != nullptr && app->MainFrame() != nullptr)

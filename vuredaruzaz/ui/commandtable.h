@@ -94,6 +94,7 @@ bool ToggleMode(CVuredaruzazApp& app, int id);              // 32801, 32802
 bool DeleteMissingOperands(CVuredaruzazApp& app, int id);   // 32992
 bool RunToCursor(CVuredaruzazApp& app, int id);             // 32804, 32815: in the operator list
 CICCommandState MissingOperandsState(const CVuredaruzazApp& app, int id);
+bool MeasureDocuments(CVuredaruzazApp& app, int id);      // 32851, 32957, 33029
 
 // The master class a command starts; empty for other commands.
 QString MasterClassOf(int id);

@@ -56,6 +56,9 @@ public:
     void AppendToInputLine(const QString& text) override;
     void ShowPromptOnDraftViews(const QString& text) override;
     void RefreshMaskCombos() override;
+    void OpenMeasureReports() override;
+    int EditMeasureReport(int index, int offerAddNew) override;
+    void PostMainCommand(unsigned id) override;
 
     // CICDraftViewDocument and CICOperatorListDocument.
     CICDraft* GetCurrentDraft() override { return m_pDoc->GetCurrentDraft(); }

@@ -157,19 +157,3 @@ CICDataSet* CICShellMasterHost::GetMeasureReport(int index)
         return nullptr;
     return doc->m_model.GetDocument(index);
 }
-
-bool CICShellMasterHost::OnReopenReportCommand(CVuredaruzazApp& app, int id)
-{
-    enum : int { ID_REOPEN_REPORT = 33029 };
-    if (id != ID_REOPEN_REPORT)
-        return false;
-    CVuredaruzazDoc* doc = app.GetActiveDoc();
-    if (doc == nullptr)
-        return true;
-    if (app.MasterHost() != nullptr && app.MasterHost()->GetReportToReopen() >= 0) {
-        const int index = app.MasterHost()->GetReportToReopen();
-        CICDocViews::Report([&] { doc->m_interpreter.EditMeasureReport(index, 0); });
-    }
-    app.AfterMasterStep();
-    return true;
-}

@@ -31,7 +31,6 @@ CICShellMasterHost::CICShellMasterHost(CVuredaruzazApp& app) : m_app(app)
     // The handler outlives the host: it holds the application only.
     CVuredaruzazApp* shell = &app;
     app.AddCommandHandler([shell](int id) { return OnMasterCommand(*shell, id); });
-    app.AddCommandHandler([shell](int id) { return OnReopenReportCommand(*shell, id); });
     app.AddCommandHandler([shell](int id) { return OnListValuesCommand(*shell, id); });
 }
 

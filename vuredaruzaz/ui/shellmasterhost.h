@@ -20,7 +20,6 @@ public:
     // runs. Every other command: true.
     static bool IsMasterCommandEnabled(CVuredaruzazDoc* doc, int id);
     // The report dialog that comes back after its variable master (33029).
-    static bool OnReopenReportCommand(CVuredaruzazApp& app, int id);
 
     void AddOutputLine(const QString& text) override;
     QString GetLastOutputLine() const override;

@@ -267,7 +267,7 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
     if (!Login(info))
         return END_QUIETLY;
     ApplyDocumentSettings();
-    InstallSample();
+    const bool sampleWritten = InstallSample();
 
     m_pFrame->SetIdentifyMode(m_params.m_bIdentifyMode1 != 0);
     m_pFrame->SetInsertMode(m_params.m_bInsertMode1 != 0);
@@ -282,6 +282,9 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
     RecoverAutosaved();
     for (const QString& file : info.files)
         OpenDocument(file);
+    // A newcomer's first start shows the sample it has just written.
+    if (sampleWritten && info.files.isEmpty() && Documents().isEmpty())
+        OpenDocument(QDir(QDir::fromNativeSeparators(m_params.m_strAlgorithmPath)).filePath(SampleFileName()));
     if (CChildFrame* frame = FrameOfKind(GetActiveDoc(), CChildFrame::OperatorList))
         m_pFrame->MdiArea()->setActiveSubWindow(frame);
     StartAutosaveTimer(m_params.m_bAutosaveEnabled ? m_params.m_nAutosavePeriod : 0);

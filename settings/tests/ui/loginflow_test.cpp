@@ -110,6 +110,30 @@ TEST_F(LoginFlowTest, EmptyPasswordIsRefusedWithAWordAndCancelEndsQuietly)
     EXPECT_EQ(Shown(), (QStringList{kv::LoadStr(64413), kv::LoadStr(10014)}));
 }
 
+TEST_F(LoginFlowTest, TheNextLoginOffersTheLastUsersName)
+{
+    m_first = {QStringLiteral("Мастер"), QStringLiteral("ножницы")};
+    ASSERT_EQ(kv::LogIn(m_params, QString(), m_ask), QStringLiteral("Мастер"));
+    QString offered;
+    m_ask.login = [&](QString* name, QString* password) {
+        offered = *name;
+        *password = QStringLiteral("ножницы");
+        return true;
+    };
+    CICParams again;
+    again.m_strPasswordPath = m_dir.path();
+    ASSERT_EQ(again.LoadUsersFile(), CICUsersFileStatus::Loaded);
+    EXPECT_EQ(kv::LogIn(again, QString(), m_ask), QStringLiteral("Мастер"));
+    EXPECT_EQ(offered, QStringLiteral("Мастер"));
+    // A name given on the command line wins.
+    m_ask.login = [&](QString* name, QString*) {
+        offered = *name;
+        return false;
+    };
+    EXPECT_TRUE(kv::LogIn(again, QStringLiteral("Другой"), m_ask).isEmpty());
+    EXPECT_EQ(offered, QStringLiteral("Другой"));
+}
+
 // A program the launcher starts: "/u name /t token" logs in once without a
 // question, before any first-user offer; else the name only fills the
 // dialog. Flags are lower case only.

@@ -279,6 +279,37 @@ TEST_F(MastersProgramTest, NewAlgorithmBuiltByMastersEndsWithASegmentFromClicks)
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
+// "Отрезок" on a new algorithm that has no sheet yet: the click in the
+// draft is refused with the missing-sheet message, the program goes on and
+// the algorithm keeps its rows.
+TEST_F(MastersProgramTest, SegmentWithoutASheetSaysSoAndChangesNothing)
+{
+    CVuredaruzazDoc* doc = m_app->NewDocument();
+    CICDraftView* view = nullptr;
+    for (CChildFrame* frame : m_app->ViewsOf(doc)->Frames())
+        if (frame->GetKind() == CChildFrame::Tabs)
+            view = frame->TabView()->GetChild();
+    ASSERT_NE(view, nullptr);
+    view->resize(800, 800);
+    const int rows = doc->m_algorithm.GetNumRecords();
+    m_app->StartOperatorMaster(1002);
+    for (const QPointF at : {QPointF(200, 200), QPointF(400, 300)}) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, view->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(view, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, view->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(view, &release);
+    }
+    if (doc->m_interpreter.GetActiveMaster() != nullptr)
+        m_app->OnCommand(32882);
+    const QString noSheet = kv::LoadStr(5003);
+    const QStringList said = m_app->MainFrame()->OutputBar()->GetLines() + Shown();
+    EXPECT_TRUE(said.filter(noSheet).size() > 0) << said.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(doc->m_algorithm.GetNumRecords(), rows);
+    EXPECT_EQ(doc->m_interpreter.GetActiveMaster(), nullptr);
+}
+
 // "Повторить оператор" is disabled until a master has started an operator,
 // then starts that operator's master again.
 TEST_F(MastersProgramTest, RepeatOperatorStartsTheLastOperatorsMasterAgain)

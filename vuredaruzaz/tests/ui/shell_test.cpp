@@ -505,6 +505,8 @@ TEST_F(ShellTest, FirstStartWithoutUsersCreatesTheFirstUserAndLogsHimIn)
 {
     const QString users = kv::UsersFilePath(kv::UsersFileFolder(*m_params));
     ASSERT_TRUE(QFile::remove(users));
+    kv::DeleteProfileEntry(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"));
+    QFile::remove(AlgPath(CVuredaruzazApp::SampleFileName()));
     int asked = 0;
     m_app->SetFirstUserAsk([&asked](QString* name, QString* password) {
         ++asked;
@@ -521,6 +523,10 @@ TEST_F(ShellTest, FirstStartWithoutUsersCreatesTheFirstUserAndLogsHimIn)
     EXPECT_TRUE(Shown()[0].startsWith(QStringLiteral("Невозможно открыть файл")));
     EXPECT_TRUE(QFile::exists(users));
     EXPECT_TRUE(m_app->MainFrame()->windowTitle().endsWith(QStringLiteral("  Мастер")));
+    // The newcomer sees the sample written on this start.
+    CVuredaruzazDoc* doc = m_app->GetActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetPathName(), AlgPath(CVuredaruzazApp::SampleFileName()));
 }
 
 } // namespace
