@@ -2,10 +2,8 @@
 // painted offscreen by the draft view: fitted, when everything is drawn,
 // and at 20x zoom, when what lies outside the window is skipped.
 
-#include "draft/draft.h"
-#include "draft/sheet.h"
-#include "geometry/geompoint.h"
-#include "geometry/geomsegment.h"
+#include "benchdraft.h"
+
 #include "views/ui/draftview.h"
 
 #include <QApplication>
@@ -16,41 +14,10 @@
 
 namespace {
 
-// An application for the time of one benchmark unless one exists already
-// (another benchmark keeps its own for the whole run).
-std::unique_ptr<QApplication> ViewApp()
-{
-    if (QApplication::instance() != nullptr)
-        return nullptr;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kv_bench";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QApplication>(argc, argv);
-}
-
 class BigDraft : public CICDraftViewDocument
 {
 public:
-    BigDraft()
-    {
-        draft.CreateFields();
-        draft.AppendStandardVariables();
-        CICSheet sheet;
-        draft.AddSheet(&sheet, QStringLiteral("Лист1"));
-        // 2,500 points and 2,500 segments on a 100 x 50 grid over 20 x 10 m.
-        int n = 0;
-        for (int i = 0; i < 100; ++i) {
-            for (int j = 0; j < 25; ++j) {
-                const double x = i * 2000.0, y = j * 8000.0;
-                CICGeomPoint p(x, y);
-                draft.AddGeomObject(&p, QStringLiteral("P%1").arg(n));
-                CICGeomSegment s(x, y, x + 1500.0, y + 3000.0);
-                draft.AddGeomObject(&s, QStringLiteral("S%1").arg(n));
-                ++n;
-            }
-        }
-    }
+    BigDraft() { kvbench::FillBigDraft(draft); }
     CICDraft* GetCurrentDraft() override { return &draft; }
     CICDraft draft;
 };
@@ -63,7 +30,7 @@ BigDraft& Draft()
 
 void PaintDraft(benchmark::State& state, double zoom)
 {
-    const std::unique_ptr<QApplication> app = ViewApp();
+    const std::unique_ptr<QApplication> app = kvbench::OffscreenApp();
     BigDraft& doc = Draft();
     CICDraftView view(&doc);
     view.resize(1600, 1000);

@@ -457,6 +457,9 @@ public:
     void StartOperatorMaster(int id);
     void StartMasterLineCorrection();
     void StartMasterLineCorrection2(int mode);
+    // The current "Коррекция Безье" row reopened in its master, at its
+    // place in the run.
+    void EditLineCorrection2();
     void StartMousePaint();
     void StartMousePaintDetal();
     void StartAutoCopyDetal();

@@ -3,6 +3,8 @@
 
 #include "interpreter/interpreter.h"
 
+#include "geometry/geomsplain.h"
+
 #include "draft/draft.h"
 #include "interpreter/algorithm.h"
 #include "platform/messages.h"
@@ -217,6 +219,46 @@ void CICInterpretator::StartMasterLineCorrection2(int mode)
         m->SetDraft(m_pDraft);
         m->SetValue(mode);
         m->Reset();
+    }
+}
+
+void CICInterpretator::EditLineCorrection2()
+{
+    enum : int { OP_BEZIER_CORRECTION = 1121 };
+    enum : unsigned { IDS_NOT_ON_DRAFT = 5015, IDS_NOT_SMOOTH = 5016 };
+    if (m_pAlgorithm == nullptr || m_pMaster)
+        return;
+    const int row = m_pAlgorithm->GetCurRecord();
+    if (row < 0 || row >= m_pAlgorithm->GetNumRecords() || m_pAlgorithm->GetOperatorIdAt(row) != OP_BEZIER_CORRECTION)
+        return;
+    const QString operand = m_pAlgorithm->GetOperandAt(row);
+    // The row works on the line as it is just before it runs.
+    while (m_pAlgorithm->GetCurrentLine() > row && StepBack()) {
+    }
+    while (m_pAlgorithm->GetCurrentLine() < row && StepForward()) {
+    }
+    if (m_pAlgorithm->GetCurrentLine() != row)
+        return;
+    ExecuteOperatorLine(FindOperatorDefinition(OP_BEZIER_CORRECTION), operand, 0);
+    if (GetOperandCount() < 5) {
+        ClearOperands();
+        return;
+    }
+    const CICOperand line = GetOperand(0);
+    const double target = GetOperand(1).m_dNumber1;
+    ClearOperands();
+    const CICGeomObject* geom = line.m_pObject != nullptr ? line.m_pObject->GetGeom() : nullptr;
+    if (geom == nullptr)
+        RaiseInterpreterError(0, IDS_NOT_ON_DRAFT, line.m_strText);
+    if (dynamic_cast<const CICGeomSplain*>(geom) == nullptr)
+        RaiseInterpreterError(0, IDS_NOT_SMOOTH, line.m_strText);
+    CICMasterArgs args;
+    args.values = {target > 0.0 ? 1 : 0};
+    if (CICMaster* m = StartMaster(QStringLiteral("CICMasterLineCorrection2"), args, false, kCyclicKeep, false, false)) {
+        m->SetDraft(m_pDraft);
+        m->SetValue(target > 0.0 ? 1 : 0);
+        m->Reset();
+        m->SetText(operand);
     }
 }
 

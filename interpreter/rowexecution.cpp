@@ -169,8 +169,25 @@ int CICInterpretator::StepBack()
 
 // ---------------------------------------------------------------- parsing
 
+namespace {
+
+// The grammar whose operands are being resolved: "Коррекция" takes an end
+// of its stretch as a share of the line's length where no point names it.
+thread_local const CICOperatorDefinition* tResolving = nullptr;
+constexpr int kLineCorrection = 1045;
+
+struct ResolvingGuard
+{
+    const CICOperatorDefinition* before;
+    explicit ResolvingGuard(const CICOperatorDefinition* now) : before(tResolving) { tResolving = now; }
+    ~ResolvingGuard() { tResolving = before; }
+};
+
+} // namespace
+
 void CICInterpretator::ExecuteOperatorLine(const CICOperatorDefinition* definition, QString text, int forward)
 {
+    const ResolvingGuard resolving(definition);
     m_nOperands = 0;
     text = text.trimmed();
     ExpandOperandMacros(text);
@@ -437,6 +454,13 @@ void CICInterpretator::ResolveObjectOperand(CICOperand& record, const QString& t
     if (object == nullptr) {
         if ((type == 2 || type == 7 || type == 38) && text == u"-")
             return;
+        if (type == 6 && (index == 1 || index == 2) && tResolving != nullptr
+            && tResolving == FindOperatorDefinition(kLineCorrection)) {
+            bool number = false;
+            record.m_dNumber1 = kv::ParseDouble(text, &number);
+            if (number)
+                return;
+        }
         ThrowParseErrorId(IDS_NO_SUCH_OBJECT, node, text, index);
     }
     record.m_pObject = object;

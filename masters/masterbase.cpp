@@ -44,6 +44,12 @@ void CICMasterBase::AddPointMark(double x, double y, unsigned char* record, int 
         AddTempObject(std::move(stroke));
 }
 
+void CICMasterBase::RemoveTempObjectsFrom(size_t start)
+{
+    if (start < m_arTemp.size())
+        m_arTemp.resize(start);
+}
+
 void CICMasterBase::ClearTempObjects()
 {
     m_arTemp.clear();

@@ -75,6 +75,8 @@ public:
     // small), bound to the record; nothing without a draft view.
     void AddPointMark(double x, double y, unsigned char* record, int small);
     void ClearTempObjects();
+    // The temporary objects from index start on leave.
+    void RemoveTempObjectsFrom(size_t start);
     // A private copy of draw parameters some masters draw with; owned and
     // deleted with the master.
     void SetOwnDrawParams(std::unique_ptr<CICDrawParams> params);

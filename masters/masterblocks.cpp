@@ -1,12 +1,15 @@
 // The makers of the block masters, the multiple-execution masters and the
 // piece-point master.
 
+#include "masters/mastercorrection.h"
 #include "masters/mastercutdetal.h"
 #include "masters/masterdart.h"
 #include "masters/masterfactory.h"
 #include "masters/mastermousepaint.h"
 #include "masters/mastermultiexec.h"
 #include "masters/masterpieceprops.h"
+#include "masters/masterpiecesmall.h"
+#include "masters/mastertransfer.h"
 
 namespace {
 
@@ -32,6 +35,16 @@ void kv::RegisterBlockMasters(CICMastersFactory& factory)
     factory.Register(QStringLiteral("CICMasterOperatorMultipleRDD"), MakerOf<CICMasterOperatorMultipleRDD>());
     factory.Register(QStringLiteral("CICMasterOperatorMultipleSetDetalInfo"),
                      MakerOf<CICMasterOperatorMultipleSetDetalInfo>());
+    factory.Register(QStringLiteral("CICMasterOperatorMultipleCopyDetals"), MakerOf<CICMasterOperatorMultipleCopyDetals>());
+    factory.Register(QStringLiteral("CICMasterOperatorMultipleCDA"), MakerOf<CICMasterOperatorMultipleCDA>());
+    factory.Register(QStringLiteral("CICMasterOperatorMultipleAutoCopyDetal"),
+                     MakerOf<CICMasterOperatorMultipleAutoCopyDetal>());
+    factory.Register(QStringLiteral("CICMasterOperatorMultipleAttachAgo"), MakerOf<CICMasterOperatorMultipleAttachAgo>());
+    factory.Register(QStringLiteral("CICMasterLineCorrection"), MakerOf<CICMasterLineCorrection>());
+    factory.Register(QStringLiteral("CICMasterLineCorrection2"), MakerOf<CICMasterLineCorrection2>());
+    factory.Register(QStringLiteral("CICMasterOperatorDetalBendPoint"), MakerOf<CICMasterOperatorDetalBendPoint>());
+    factory.Register(QStringLiteral("CICMasterOperatorGroupAnnotation"), MakerOf<CICMasterOperatorGroupAnnotation>());
+    factory.Register(QStringLiteral("CICMasterOperatorImportAlgModel"), MakerOf<CICMasterOperatorImportAlgModel>());
     factory.Register(QStringLiteral("CICMasterOperatorMultiExecAddCleaves"), MakerOf<CICMasterOperatorMultiExecAddCleaves>());
     factory.Register(QStringLiteral("CICMasterOperatorMultiExecAddDetalSegment"),
                      MakerOf<CICMasterOperatorMultiExecAddDetalSegment>());

@@ -6,6 +6,7 @@
 // arrows along the line's tangent.
 
 #include "masters/masteroperator.h"
+#include "tabulon/tabulondefs.h"
 
 // What the two direction choosers share: the object they were started for
 // and the centre of their arrows.

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 class CICDataSet;
 class CICDraft;
@@ -67,6 +68,16 @@ public:
         (void)caption;
         (void)items;
         return -1;
+    }
+
+    // A list of entries to check: checked holds one flag per entry on
+    // entry and the user's choice after OK; false on Cancel.
+    virtual bool ChooseSeveral(const QString& caption, const QStringList& items, std::vector<int>* checked)
+    {
+        (void)caption;
+        (void)items;
+        (void)checked;
+        return false;
     }
 
     // A value from a named grid of values (the seam allowances); the shell

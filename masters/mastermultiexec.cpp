@@ -16,7 +16,7 @@ namespace {
 
 using kv::masters::PointGeom;
 
-QString NamePart(const QString& input)
+QString OperandNamePart(const QString& input)
 {
     QString name, qualifier;
     CICInterpretator::SplitOperandName(6, input, &name, &qualifier);
@@ -176,7 +176,7 @@ void CICMasterOperatorMultiExecAddCleaves::AcceptInput(const QString& input)
         CICDetalDraft* found = dynamic_cast<CICDetalDraft*>(m_interp.GetDraft()->FindObject(piece));
         bool repeated = found == nullptr || found->HasNotchAt(point->GetRecord());
         for (int i = 0; i < m_nInputCount && !repeated; ++i)
-            repeated = NamePart(m_arInputs[i]) == text;
+            repeated = OperandNamePart(m_arInputs[i]) == text;
         if (repeated)
             m_interp.RaiseInterpreterError(m_nInputCount, IDS_ALREADY_NOTCH, text, piece);
         if (m_nInputCount == 0) {

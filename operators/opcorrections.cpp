@@ -22,9 +22,6 @@ enum : unsigned {
     IDS_CANNOT_DRAW_LINE = 16774,
 };
 
-// Within this of the target a fitted length is taken.
-constexpr double kLengthTolerance = 0.2;
-
 CICGeomPoint NodeAt(const CICGeomSplain& spline, int i)
 {
     CICGeomPoint p;
@@ -74,63 +71,122 @@ void CICCorrectionArm::Move(double dx, double dy)
     y2 += dy;
 }
 
-void CICLineCorrection2::Init(void*, CICDraft* draft)
+void CICLineCorrection2::Prepare(const CICGeomSplain& line, int first, int last, CICGeomSplain* copy)
+{
+    m_source.CopyFrom(&line);
+    m_nFirstNode = first;
+    m_nLastNode = last;
+    m_pLine = copy;
+    m_nLastInCopy = copy->RebuildFromNodes(&line, first, last);
+    if (m_nLastInCopy <= 0)
+        m_nLastInCopy = copy->GetNodeCount() - 1;
+}
+
+void CICLineCorrection2::CreateHandles(double addStep)
 {
     m_arms.clear();
-    m_initial.clear();
-    m_free.clear();
+    m_fitted.clear();
+    m_mayTurn.clear();
     m_points.clear();
-    m_spans.clear();
+    m_mainNodes.clear();
     if (m_pLine == nullptr)
         return;
-    m_source.CopyFrom(m_pLine);
-    const double step = draft != nullptr && draft->GetSplainAddStep() > 0.0 ? draft->GetSplainAddStep() : 300.0;
-    const int last = std::min(m_nLastNode, m_source.GetNodeCount() - 1);
-    for (int m = std::max(m_nFirstNode + 1, 1); m + 2 <= last; ++m) {
-        if (m_source.GetNodeType(m) != SplainPointGuide || m_source.GetNodeType(m + 1) != SplainPointGuide)
+    const CICGeomSplain& c = *m_pLine;
+    const double step = addStep > 0.0 ? addStep : 300.0;
+    // The stretch's first node in the copy: guide nodes may come before it.
+    const int start = std::max(1, c.FindNearestNodeToPoint(NodeAt(m_source, m_nFirstNode)) + 1);
+    for (int i = start; i < c.GetNodeCount() - 1 && i < m_nLastInCopy; ++i) {
+        if (c.GetNodeType(i) != SplainPointGuide || c.GetNodeType(i + 1) != SplainPointGuide || i + 2 >= c.GetNodeCount())
             continue;
-        const CICGeomPoint b0 = NodeAt(m_source, m - 1);
-        const CICGeomPoint b1 = NodeAt(m_source, m + 2);
-        double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
-        m_source.GetBezierPoint(3 * m + 1, &x1, &y1);
-        m_source.GetBezierPoint(3 * m + 2, &x2, &y2);
-        m_arms.push_back({b0.x, b0.y, x1, y1});
-        m_arms.push_back({b1.x, b1.y, x2, y2});
-        m_spans.emplace_back(m - 1, m + 2);
-        const int q = int((m_source.GetNodeParam(m + 2) - m_source.GetNodeParam(m - 1)) / step);
-        m_points.push_back(q < 2 ? 3 : q + 1);
+        double ax = 0, ay = 0, bx = 0, by = 0, px = 0, py = 0, qx = 0, qy = 0;
+        c.GetBezierPoint(3 * (i - 1), &ax, &ay);
+        c.GetBezierPoint(3 * i + 1, &px, &py);
+        c.GetBezierPoint(3 * (i + 2), &bx, &by);
+        c.GetBezierPoint(3 * i + 2, &qx, &qy);
+        m_arms.push_back({ax, ay, px, py});
+        m_arms.push_back({bx, by, qx, qy});
+        const int n = int((c.GetNodeParam(i + 1) - c.GetNodeParam(i)) / step);
+        m_points.push_back(n >= 2 ? n + 1 : 3);
+        m_mainNodes.push_back(i - 1);
     }
     m_initial = m_arms;
-    m_free.assign(m_arms.size(), false);
+    m_fitted.assign(m_arms.size(), m_bFixedLength != 0);
+    m_mayTurn.assign(m_arms.size(), true);
+    if (!m_arms.empty()) {
+        if (m_nFirstNode != 0)
+            m_mayTurn.front() = false;
+        if (m_nLastNode != m_source.GetNodeCount() - 1)
+            m_mayTurn.back() = false;
+    }
+}
+
+int CICLineCorrection2::GetPartner(int i) const
+{
+    const int p = i % 2 != 0 ? i + 1 : i - 1;
+    return p < 0 || p >= GetArmCount() ? -1 : p;
+}
+
+void CICLineCorrection2::AlignPartner(int i)
+{
+    const int p = GetPartner(i);
+    if (p < 0)
+        return;
+    const CICCorrectionArm& h = m_arms[size_t(i)];
+    CICCorrectionArm& arm = m_arms[size_t(p)];
+    const double length = arm.Length();
+    const double along = h.Length();
+    if (along > 0.0) {
+        arm.x2 = h.x1 + (h.x2 - h.x1) * length / along;
+        arm.y2 = h.y1 + (h.y2 - h.y1) * length / along;
+    }
+    arm.Rotate(m_initial[size_t(p)].Angle() - m_initial[size_t(i)].Angle(), arm.x1, arm.y1);
+}
+
+CICGeomPoint CICLineCorrection2::GuidePoint(const CICCorrectionArm& arm) const
+{
+    const double length = arm.Length();
+    if (length <= 0.0)
+        return CICGeomPoint(arm.x1, arm.y1);
+    return CICGeomPoint(arm.x1 + (arm.x2 - arm.x1) * kGuideDistance / length,
+                        arm.y1 + (arm.y2 - arm.y1) * kGuideDistance / length);
 }
 
 void CICLineCorrection2::RebuildLine()
 {
     if (m_pLine == nullptr)
         return;
-    m_pLine->ClearNodes();
-    const int n = m_source.GetNodeCount();
-    size_t span = 0;
-    for (int i = 0; i < n; ++i) {
-        if (span < m_spans.size() && m_spans[span].first == i) {
-            const CICCorrectionArm& a = m_arms[2 * span];
-            const CICCorrectionArm& b = m_arms[2 * span + 1];
-            const CICGeomPoint control[4] = {{a.x1, a.y1}, {a.x2, a.y2}, {b.x2, b.y2}, {b.x1, b.y1}};
-            m_pLine->AddNode(control[0], m_source.GetNodeType(i));
-            m_pLine->AddBezierNodes(m_points[span], control);
-            // The next base node comes from this span's second arm, or
-            // from the first arm of the span it starts.
-            i = m_spans[span].second - 1;
-            ++span;
-            if (span < m_spans.size() && m_spans[span].first == i + 1)
-                continue;
-            m_pLine->AddNode(control[3], m_source.GetNodeType(i + 1));
-            ++i;
-            continue;
-        }
-        m_pLine->AddNode(NodeAt(m_source, i), m_source.GetNodeType(i));
+    if (m_arms.empty()) {
+        m_pLine->CopyFrom(&m_source);
+        return;
     }
-    m_pLine->Rebuild(0);
+    CICGeomSplain& c = *m_pLine;
+    c.ClearNodes();
+    for (int i = 0; i <= m_nFirstNode && i < m_source.GetNodeCount(); ++i) {
+        const bool moved = i == m_nFirstNode && m_pSlide[0] != nullptr;
+        c.AddNode(moved ? CICGeomPoint(m_arms.front().x1, m_arms.front().y1) : NodeAt(m_source, i),
+                  m_source.GetNodeType(i));
+    }
+    CICGeomPoint guide = GuidePoint(m_arms.front());
+    c.AddNode(guide, SplainPointGuide);
+    const size_t spans = m_arms.size() / 2;
+    for (size_t k = 0; k < spans; ++k) {
+        const CICCorrectionArm& a = m_arms[2 * k];
+        const CICCorrectionArm& b = m_arms[2 * k + 1];
+        const CICGeomPoint control[4] = {guide, {a.x2, a.y2}, {b.x2, b.y2}, GuidePoint(b)};
+        c.AddBezierNodes(m_points[k], control);
+        c.AddNode(control[3], SplainPointGuide);
+        if (k + 1 < spans) {
+            c.AddNode(CICGeomPoint(b.x1, b.y1), SplainPointNode);
+            guide = GuidePoint(m_arms[2 * k + 2]);
+            c.AddNode(guide, SplainPointGuide);
+        }
+    }
+    for (int i = m_nLastNode; i < m_source.GetNodeCount(); ++i) {
+        const bool moved = i == m_nLastNode && m_pSlide[1] != nullptr;
+        c.AddNode(moved ? CICGeomPoint(m_arms.back().x1, m_arms.back().y1) : NodeAt(m_source, i),
+                  m_source.GetNodeType(i));
+    }
+    c.Rebuild(0);
 }
 
 double CICLineCorrection2::Length() const
@@ -138,7 +194,7 @@ double CICLineCorrection2::Length() const
     return m_pLine->GetLength(m_pLine->GetStartParam(), m_pLine->GetEndParam());
 }
 
-void CICLineCorrection2::ApplyFactor(double x)
+void CICLineCorrection2::ApplyLengthFactor(double x)
 {
     if (m_arms.empty())
         return;
@@ -153,77 +209,84 @@ void CICLineCorrection2::ApplyFactor(double x)
         return;
     }
     for (size_t i = 0; i < m_arms.size(); ++i) {
-        if (!m_free[i])
+        if (!m_fitted[i])
             continue;
-        // Along the arm as the fit found it, x times its first length.
-        m_arms[i] = m_fitStart.size() == m_arms.size() ? m_fitStart[i] : m_arms[i];
-        m_arms[i].SetLength(x * m_initial[i].Length());
+        // Along the handle as first built, x times its first length.
+        const CICCorrectionArm& initial = m_initial[i];
+        const double length = initial.Length();
+        CICCorrectionArm& arm = m_arms[i];
+        if (length > 0.0) {
+            arm.x2 = arm.x1 + (initial.x2 - initial.x1) * x;
+            arm.y2 = arm.y1 + (initial.y2 - initial.y1) * x;
+        }
+        AlignPartner(int(i));
     }
 }
 
-int CICLineCorrection2::FitLength(int message, int)
+int CICLineCorrection2::FitLength(int report, int beep)
 {
     if (!m_bFixedLength) {
         RebuildLine();
         return 1;
     }
-    m_fitStart = m_arms;
-    auto excess = [&](double x) {
-        m_arms = m_fitStart;
-        ApplyFactor(x);
+    const auto lengthAt = [&](double x) {
+        ApplyLengthFactor(x);
         RebuildLine();
-        return Length() - m_dTarget;
+        return Length();
     };
-    auto fail = [&](bool restore) {
+    const auto fail = [&](bool restore) {
         if (restore)
-            excess(1.0);
-        if (message)
+            lengthAt(1.0);
+        if (report)
             kv::MessageBoxId(IDS_CANNOT_DRAW_LINE, kv::MsgOk);
+        if (beep)
+            kv::MessageBeep();
         return 0;
     };
-    double lo = 0.0, hi = 1.0;
-    double flo = 0.0, fhi = 0.0;
+    const double t = m_dTarget;
+    const double c = lengthAt(1.0);
+    if (std::fabs(c - t) < kLengthTolerance)
+        return 1;
+    double lo = 1.0, hi = 0.0;
     if (m_pSlide[0] != nullptr || m_pSlide[1] != nullptr) {
-        flo = excess(lo);
-        fhi = excess(hi);
-    } else {
-        const double f1 = excess(1.0);
-        if (std::fabs(f1) <= kLengthTolerance)
-            return 1;
-        if (f1 > 0.0) {
-            lo = 0.1;
-            hi = 1.0;
-            flo = excess(lo);
-            fhi = f1;
-        } else {
-            lo = 1.0;
-            flo = f1;
-            bool found = false;
-            for (double x : {3.0, 9.0, 25.0}) {
-                hi = x;
-                fhi = excess(x);
-                if (fhi >= 0.0) {
-                    found = true;
-                    break;
-                }
-            }
-            if (!found)
+        const double l0 = lengthAt(0.0);
+        if (c > t) {
+            if (!(l0 < t))
                 return fail(true);
-        }
-    }
-    if ((flo > 0.0) == (fhi > 0.0))
-        return fail(true);
-    for (int round = 0; round < 100; ++round) {
-        const double mid = (lo + hi) / 2.0;
-        const double f = excess(mid);
-        if (std::fabs(f) <= kLengthTolerance)
-            return 1;
-        if ((f > 0.0) == (flo > 0.0)) {
-            lo = mid;
-            flo = f;
+            lo = 0.0;
+            hi = 1.0;
         } else {
-            hi = mid;
+            if (!(l0 > t))
+                return fail(true);
+            lo = 1.0;
+            hi = 0.0;
         }
+    } else if (c > t) {
+        if (!(lengthAt(0.1) < t))
+            return fail(true);
+        lo = 0.1;
+        hi = 1.0;
+    } else {
+        bool found = false;
+        for (double x : {3.0, 9.0, 25.0})
+            if (lengthAt(x) >= t) {
+                hi = x;
+                found = true;
+                break;
+            }
+        if (!found)
+            return fail(true);
+        lo = 1.0;
+    }
+    for (int round = 0; round < 100; ++round) {
+        const double m = (lo + hi) / 2.0;
+        const double length = lengthAt(m);
+        if (std::fabs(length - t) < kLengthTolerance)
+            return 1;
+        if (length > t)
+            hi = m;
+        else
+            lo = m;
     }
     return fail(false);
 }
@@ -258,11 +321,21 @@ CICGeomPoint RecordedNode(CICInterpretator& in, int k)
 
 int ExecuteLineCorrection(CICInterpretator& in)
 {
-    SmoothLine(in);
+    const CICGeomSplain& line = SmoothLine(in);
     if (Count(in) < 3)
         return 0;
-    const CICGeomPoint a = PointOf(in, 1);
-    const CICGeomPoint b = PointOf(in, 2);
+    // An end that names no point is a share of the line's length.
+    const bool named = Op(in, 1).m_pObject != nullptr && Op(in, 2).m_pObject != nullptr;
+    const double length = named ? 1.0 : line.GetLength(line.GetStartParam(), line.GetEndParam());
+    const auto anchor = [&](int k) {
+        if (Op(in, k).m_pObject != nullptr)
+            return PointOf(in, k);
+        CICGeomPoint p;
+        line.GetPoint(Op(in, k).m_dNumber1 * length, &p);
+        return p;
+    };
+    const CICGeomPoint a = anchor(1);
+    const CICGeomPoint b = anchor(2);
     std::vector<CICGeomPoint> nodes;
     for (int k = 3; k < Count(in); ++k)
         nodes.push_back(RecordedNode(in, k));
@@ -331,18 +404,19 @@ Slide ReadSlide(CICInterpretator& in, int k)
     return slide;
 }
 
-// Arm i set from its factor and angle texts.
+// Arm i set from its factor and angle texts: a factor above 0 sets its
+// length, any other leaves it to the length fit.
 void SetArm(CICLineCorrection2& correction, int i, const QString& factor, const QString& angle)
 {
     const CICCorrectionArm& initial = correction.InitialArm(i);
     CICCorrectionArm& arm = correction.Arm(i);
     const double f = kv::ParseDouble(factor);
+    arm = initial;
     if (f > 0.0) {
-        arm = initial;
         arm.SetLength(f * initial.Length());
-        correction.SetArmFree(i, 0);
+        correction.SetArmFitted(i, 0);
     } else {
-        correction.SetArmFree(i, 1);
+        correction.SetArmFitted(i, 1);
     }
     arm.Rotate(kv::ParseDouble(angle), initial.x1, initial.y1);
 }
@@ -390,19 +464,19 @@ int ExecuteLineCorrection2(CICInterpretator& in)
         std::swap(anchors[0], anchors[1]);
     }
     CICGeomSplain prepared;
-    prepared.RebuildFromNodes(&line, f, g);
-    CICGeomSplain shape;
-    shape.CopyFrom(&prepared);
-    correction.m_pLine = &prepared;
-    correction.m_nFirstNode = prepared.FindNearestNodeToPoint(NodeAt(line, f));
-    correction.m_nLastNode = prepared.FindNearestNodeToPoint(NodeAt(line, g));
     for (int side = 0; side < 2; ++side) {
         correction.m_pSlide[side] = slides[side].line;
         correction.m_slideFrom[side] = slides[side].from;
         correction.m_slideTo[side] = slides[side].to;
         correction.m_slideLength[side] = slides[side].length;
     }
-    correction.Init(nullptr, in.GetDraft());
+    correction.Prepare(line, f, g, &prepared);
+    CICGeomSplain shape;
+    shape.CopyFrom(&prepared);
+    correction.CreateHandles(in.GetDraft() != nullptr ? in.GetDraft()->GetSplainAddStep() : 0.0);
+    // Arms the row gives no values for keep their length.
+    for (int i = 0; i < correction.GetArmCount(); ++i)
+        correction.SetArmFitted(i, 0);
 
     for (int j = 0; 5 * j + 9 < Count(in); ++j) {
         const int k = 5 + 5 * j;

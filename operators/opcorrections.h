@@ -1,12 +1,13 @@
 #pragma once
 // The correction object of the Bezier line correction: the handles
 // ("arms") of a prepared smooth line between two anchor nodes, which a
-// correction turns, stretches and moves before the line is drawn again
-// from them, optionally fitted to a target length.
+// correction or its master turns, stretches and moves before the line is
+// drawn again from them, optionally fitted to a target length.
 
 #include "geometry/geompoint.h"
 #include "geometry/geomsplain.h"
 
+#include <cmath>
 #include <vector>
 
 class CICDraft;
@@ -19,23 +20,44 @@ struct CICCorrectionArm
     double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
 
     double Length() const;
+    double Angle() const { return std::atan2(y2 - y1, x2 - x1); }
     // The free end moved along the arm.
     void SetLength(double length);
     void Rotate(double angle, double cx, double cy);
     void Move(double dx, double dy);
 };
 
+// The Bezier correction model, shared by the operator and its master: a
+// stretch of a smooth line between two of its nodes as handle pairs, one
+// cubic Bezier curve per interval; the working copy is the line drawn
+// again from the handles, optionally fitted to a target length by the
+// handles the fit controls or by ends sliding along guide lines.
 class CICLineCorrection2
 {
 public:
-    // The line to correct, prepared so that its base nodes carry handle
-    // nodes (owned by the caller's draft object).
-    CICGeomSplain* m_pLine = nullptr;
-    CICDraftGeomObject* m_pObject = nullptr;
+    // Guide nodes lie this far along the handles from their main nodes.
+    static constexpr double kGuideDistance = 15.0;
+    // Within this of the target a fitted length is taken.
+    static constexpr double kLengthTolerance = 0.2;
+
+    CICLineCorrection2() = default;
+    virtual ~CICLineCorrection2() = default;
+
+    // The picked line and its stretch from node first to node last (node
+    // order): the working copy gets guide nodes beside the stretch's main
+    // nodes. The copy is the caller's and must outlive the model's use.
+    void Prepare(const CICGeomSplain& line, int first, int last, CICGeomSplain* copy);
+    // One handle pair per interval of the working copy; addStep gives the
+    // point counts ($SplainAddStep). Handles the fit controls: all when the
+    // length is fixed.
+    void CreateHandles(double addStep);
+
+    CICGeomSplain* m_pLine = nullptr;   // the working copy
     int m_nFirstNode = 0;
     int m_nLastNode = 0;
-    // Sliding ends: the line, its start and reference point, and the signed
-    // length between their projections.
+    int m_nLastInCopy = 0;
+    // Sliding ends: the guide line, its start point and the signed
+    // distance along it to its end point.
     const CICGeomLine* m_pSlide[2] = {nullptr, nullptr};
     CICGeomPoint m_slideFrom[2];
     CICGeomPoint m_slideTo[2];
@@ -43,36 +65,46 @@ public:
     double m_dTarget = 0.0;
     int m_bFixedLength = 0;
 
-    // Arms, initial arms, free flags and span point counts from the line
-    // between the anchor nodes. The master is not used here.
-    void Init(void* master, CICDraft* draft);
     int GetArmCount() const { return int(m_arms.size()); }
     CICCorrectionArm& Arm(int i) { return m_arms[size_t(i)]; }
+    const CICCorrectionArm& Arm(int i) const { return m_arms[size_t(i)]; }
     const CICCorrectionArm& InitialArm(int i) const { return m_initial[size_t(i)]; }
-    void SetArmFree(int i, int free) { m_free[size_t(i)] = free != 0; }
-    bool IsArmFree(int i) const { return m_free[size_t(i)]; }
+    // A handle the length fit sets ("fixed" in the master, a factor of -1
+    // in the row).
+    void SetArmFitted(int i, int fitted) { m_fitted[size_t(i)] = fitted != 0; }
+    bool IsArmFitted(int i) const { return m_fitted[size_t(i)]; }
+    // Whether the handle may change its direction (Ctrl): not at a stretch
+    // end that must join the untouched line smoothly.
+    bool MayTurn(int i) const { return m_mayTurn[size_t(i)]; }
     int GetSpanCount() const { return int(m_points.size()); }
     void SetSpanPoints(int span, int count) { m_points[size_t(span)] = count; }
     int GetSpanPoints(int span) const { return m_points[size_t(span)]; }
+    // The working copy's index of the main node that begins the span.
+    int GetSpanMainNode(int span) const { return m_mainNodes[size_t(span)]; }
+    // The other handle at the same main node, -1 at the stretch's ends.
+    int GetPartner(int i) const;
+    // The partner of i turned to keep the angle the two had when built.
+    void AlignPartner(int i);
 
-    // Sliding ends to x of their length along their lines, or free arms
-    // to x times their initial length.
-    void ApplyFactor(double x);
-    // Draws the line again from the arms, fitted to the target length when
-    // one is fixed; 0 when no fit was found (16774 shown with message).
-    int FitLength(int message, int beep);
-    // The line drawn from the arms as they are now.
+    // Sliding ends x of their distance along their lines, or the fitted
+    // handles x times their first length.
+    void ApplyLengthFactor(double x);
+    // The working copy drawn again from the handles, fitted to the target
+    // length when one is fixed; 0 when no fit was found (16774 shown with
+    // report, a beep with beep).
+    int FitLength(int report, int beep);
     void RebuildLine();
+    double Length() const;
+    const CICGeomSplain& GetSource() const { return m_source; }
 
 private:
-    double Length() const;
+    CICGeomPoint GuidePoint(const CICCorrectionArm& arm) const;
 
     CICGeomSplain m_source;
     std::vector<CICCorrectionArm> m_arms;
     std::vector<CICCorrectionArm> m_initial;
-    std::vector<CICCorrectionArm> m_fitStart;
-    std::vector<bool> m_free;
+    std::vector<bool> m_fitted;
+    std::vector<bool> m_mayTurn;
     std::vector<int> m_points;
-    // Per span: the node indices of its two base nodes in m_source.
-    std::vector<std::pair<int, int>> m_spans;
+    std::vector<int> m_mainNodes;
 };

@@ -229,6 +229,12 @@ TEST_F(CorrectionTest, NodesFollowTheChord)
     }());
 
     EXPECT_TRUE(Starts(Correct(CORRECTION, "t A C K(0.5;0)"), 5016));
+
+    // An end by its share of the line's length: the start, and B.
+    ASSERT_EQ(Correct(CORRECTION, "sm 0.000000 B K(0.5;0.1)"), QString());
+    ASSERT_EQ(Geom<CICGeomSplain>("sm")->GetNodeCount(), 3);
+    EXPECT_NEAR(Node(1).x, 310, 1e-6);
+    EXPECT_NEAR(Node(1).y, 70, 1e-6);
 }
 
 TEST_F(CorrectionTest, BezierArms)

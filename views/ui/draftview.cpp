@@ -31,6 +31,9 @@
 
 namespace {
 
+// Draw-object kind of the nodes of smooth lines.
+constexpr int kSplineNodeKind = 2;
+
 // Pick aperture around the pointer, in pixels.
 constexpr double kPickAperture = 8.0;
 
@@ -494,10 +497,20 @@ void CICDraftView::OnDraw(QPainter* dc)
                     if (CICDraftObject* object = draft->GetObjectAt(row))
                         object->Draw(dc, m_pTarget.get());
             }
-            if (m_pDocument != nullptr && m_pDocument->HasMaster())
+            if (m_pDocument != nullptr && m_pDocument->HasMaster()) {
+                const int nodes = m_pDocument->GetMasterNodesShown();
+                CICDrawParams* held = m_pTarget->m_pParams;
+                std::unique_ptr<CICDrawParams> own;
+                if (nodes >= 0 && held != nullptr && held->GetKindCount() > kSplineNodeKind) {
+                    own = std::make_unique<CICDrawParams>(*held);
+                    own->SetKindDrawn(kSplineNodeKind, nodes != 0);
+                    m_pTarget->m_pParams = own.get();
+                }
                 for (CICDraftObject* object : m_pDocument->GetMasterObjects())
                     if (object != nullptr)
                         object->Draw(dc, m_pTarget.get());
+                m_pTarget->m_pParams = held;
+            }
             m_pTarget->SetColourMode(0, nullptr, 0, nullptr, nullptr);
         }
         if (!m_strIdentified.isEmpty() && dc != nullptr && !m_bCopyInProgress) {

@@ -81,6 +81,9 @@ public:
     virtual int HasMaster() const { return 0; }
     virtual int GetPickMode() const { return 0; }
     virtual std::vector<CICDraftObject*> GetMasterObjects() { return {}; }
+    // Whether the running master wants the nodes of smooth lines drawn on
+    // its objects: 1 or 0, -1 when it leaves them to the draw parameters.
+    virtual int GetMasterNodesShown() const { return -1; }
     virtual void SetMasterMousePoint(double x, double y) { (void)x; (void)y; }
     // The interpreter's delivery of a picked text to the master.
     virtual void PassPickToMaster(const QString& text) { (void)text; }

@@ -83,6 +83,16 @@ public:
     // The temporary objects of the running master and of its parents.
     std::vector<CICDraftObject*> GetMasterObjects() override;
     void ShowSheetTab(int sheet) override;
+    // The Bezier correction master's handles through the draft view's
+    // context menu, and its row reopened from the operator list.
+    int IsBezierCorrection() const override;
+    int GetMasterNodesShown() const override;
+    int IsBezierHandleFixed(double x, double y) const override;
+    void SetBezierHandleFixed(int fixed, double x, double y) override;
+    void ResetBezierHandle(double x, double y) override;
+    int GetBezierIntervalPointCount(double x, double y) const override;
+    void SetBezierIntervalPointCount(int count, double x, double y) override;
+    void EditBezierCorrection() override;
 
     // The running master's side of a pick: its operator (operator masters
     // only), its kind, the Ctrl flag of an operator master, the point it

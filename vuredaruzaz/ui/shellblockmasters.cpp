@@ -14,6 +14,40 @@
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+
+bool CICShellMasterHost::ChooseSeveral(const QString& caption, const QStringList& items, std::vector<int>* checked)
+{
+    QDialog dialog(m_app.MainFrame());
+    dialog.setWindowTitle(caption);
+    dialog.resize(450, 550);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(caption, &dialog));
+    auto* list = new QListWidget(&dialog);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        auto* item = new QListWidgetItem(items[i], list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(size_t(i) < checked->size() && (*checked)[size_t(i)] != 0 ? Qt::Checked : Qt::Unchecked);
+    }
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    checked->assign(size_t(items.size()), 0);
+    for (int i = 0; i < list->count(); ++i)
+        (*checked)[size_t(i)] = list->item(i)->checkState() == Qt::Checked ? 1 : 0;
+    return true;
+}
 
 bool CICShellMasterHost::EditPieceTable(CICDataSet& table, const QStringList& classes)
 {

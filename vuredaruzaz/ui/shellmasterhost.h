@@ -44,6 +44,7 @@ public:
     QString ChooseFile(const QString& caption, const QString& filter, const QString& folder) override;
     QString ChooseColour() override;
     int ChooseFromList(const QString& caption, const QStringList& items) override;
+    bool ChooseSeveral(const QString& caption, const QStringList& items, std::vector<int>* checked) override;
     bool AskValue(const QString& caption, QString* value) override;
     bool EditPieceTable(CICDataSet& table, const QStringList& classes) override;
     void EndTabletInput() override;

@@ -1,0 +1,135 @@
+// The graphic line correction in the construction program: a smooth line
+// corrected by dragging on the draft view, the row written and run; the
+// saved algorithm opens again and runs to the same curve.
+
+#include "shelltestkit.h"
+
+#include "draft/draft.h"
+#include "geometry/geomsplain.h"
+#include "interpreter/interpreter.h"
+#include "views/ui/draftview.h"
+#include "views/ui/tabview.h"
+#include "vuredaruzaz/ui/dialoghooks.h"
+#include "vuredaruzaz/ui/docviews.h"
+
+namespace {
+
+using namespace kvtest;
+
+class CorrectionProgramTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
+        kv::WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"), 1);
+        m_params->SetSingleWindow(0);
+        DialogHooks::Install(*m_app);
+        ASSERT_EQ(m_app->InitInstance({}), 0);
+        m_app->MainFrame()->resize(1200, 900);
+        m_params->m_bAutoStartMaster = 0;
+        m_doc = m_app->NewDocument();
+        ASSERT_NE(m_doc, nullptr);
+    }
+    CICDraftView* View()
+    {
+        for (CChildFrame* frame : m_app->ViewsOf(m_doc)->Frames())
+            if (frame->GetKind() == CChildFrame::Tabs)
+                return frame->TabView()->GetChild();
+        return nullptr;
+    }
+    void Answer(const QString& text)
+    {
+        QWidget* input = m_app->MainFrame()->OutputBar()->Input();
+        Type(input, text);
+        Key(input, Qt::Key_Return);
+    }
+    static std::vector<CICGeomPoint> Nodes(CVuredaruzazDoc& doc)
+    {
+        std::vector<CICGeomPoint> nodes;
+        CICDraftObject* object = doc.m_draft.FindObject(QStringLiteral("sm"));
+        const auto* line = object != nullptr ? dynamic_cast<const CICGeomSplain*>(object->GetGeom()) : nullptr;
+        for (int i = 0; line != nullptr && i < line->GetNodeCount(); ++i) {
+            CICGeomPoint p;
+            line->GetNode(i, &p, nullptr, nullptr);
+            nodes.push_back(p);
+        }
+        return nodes;
+    }
+
+    CVuredaruzazDoc* m_doc = nullptr;
+};
+
+TEST_F(CorrectionProgramTest, DraggedCurveSavedReopenedAndRunAgain)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")},
+                                 {1111, QStringLiteral("A - 100 100")},
+                                 {1111, QStringLiteral("M1 - 500 400")},
+                                 {1111, QStringLiteral("M2 - 900 400")},
+                                 {1111, QStringLiteral("B - 1300 100")},
+                                 {1004, QStringLiteral("sm A M1 M2 B")},
+                                 {0, QString()}});
+    m_app->RunActive();
+    const std::vector<CICGeomPoint> before = Nodes(*m_doc);
+    ASSERT_GE(before.size(), 4u);
+    CICDraftView* view = View();
+    ASSERT_NE(view, nullptr);
+    view->resize(800, 800);
+    view->Fit();
+
+    // "По точкам" from the menu: the line, its two ends, two more nodes,
+    // then the stretch dragged with the left button held.
+    ASSERT_TRUE(m_app->IsCommandEnabled(32978));
+    m_app->OnCommand(32978);
+    CICMaster* master = m_doc->m_interpreter.GetActiveMaster();
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(m_app->GetInputPrompt(), QStringLiteral("Укажите линию :"));
+    for (const char* text : {"sm", "A", "B", "++"})
+        Answer(QString::fromUtf8(text));
+    ASSERT_EQ(master->GetPickMode(), 17);
+    const QPointF from = view->WorldToClient(700, 400);
+    const QPointF to = view->WorldToClient(700, 600);
+    QMouseEvent press(QEvent::MouseButtonPress, from, view->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+    QMouseEvent move(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, view->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(view, &release);
+    // The draft is untouched until the row is written.
+    EXPECT_EQ(Nodes(*m_doc).size(), before.size());
+    Answer(QString());
+    for (int i = 0; i < 50; ++i)
+        QApplication::processEvents();
+    ASSERT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    int rows = 0;
+    for (int i = 0; i < m_doc->m_algorithm.GetNumRecords(); ++i)
+        rows += m_doc->m_algorithm.GetOperatorIdAt(i) == 1045 ? 1 : 0;
+    ASSERT_EQ(rows, 1);
+    const std::vector<CICGeomPoint> corrected = Nodes(*m_doc);
+    ASSERT_FALSE(corrected.empty());
+    // The curve was pulled towards the mouse.
+    double highest = 0;
+    for (const CICGeomPoint& p : corrected)
+        highest = std::max(highest, p.y);
+    EXPECT_GT(highest, 450);
+
+    ASSERT_TRUE(m_app->SaveActiveAs(AlgPath(QStringLiteral("Коррекция.cnstr")), 1));
+    m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+    ASSERT_TRUE(m_app->Documents().isEmpty());
+    CVuredaruzazDoc* reopened = m_app->OpenDocument(AlgPath(QStringLiteral("Коррекция.cnstr")));
+    ASSERT_NE(reopened, nullptr);
+    m_app->RunActive();
+    const std::vector<CICGeomPoint> again = Nodes(*reopened);
+    ASSERT_EQ(again.size(), corrected.size());
+    for (size_t i = 0; i < again.size(); ++i) {
+        EXPECT_NEAR(again[i].x, corrected[i].x, 1e-4) << i;
+        EXPECT_NEAR(again[i].y, corrected[i].y, 1e-4) << i;
+    }
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
