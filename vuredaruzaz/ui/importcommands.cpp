@@ -13,6 +13,7 @@
 #include "settings/ui/proppageenv.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "settings/paramsvuredaruzaz.h"
 
 namespace {
 
