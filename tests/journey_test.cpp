@@ -257,8 +257,7 @@ Step RestartStep(const QString& shot)
                 if (!s.Start({sample}) || !s.WaitForWindow(QStringLiteral("^Идентификация$"), 90000))
                     return false;
                 s.Shot(shot + QStringLiteral("-login"));
-                s.Type(QStringLiteral("Admin"));
-                s.Key(QStringLiteral("Tab"));
+                // The last user's name is offered; the password has the focus.
                 s.Type(kPassword);
                 s.Key(QStringLiteral("Return"));
                 if (!s.WaitForWindow(kMain, 60000))
