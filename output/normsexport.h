@@ -4,7 +4,7 @@
 // from its place in the base size, written through the template text
 // report under <DocumentPath>\Norms\.
 
-#include "output/specreport.h"
+#include "output/cuttinglistreport.h"
 
 #include <QString>
 #include <QStringList>

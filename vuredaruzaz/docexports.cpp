@@ -5,7 +5,7 @@
 #include "geometry/units.h"
 #include "interpreter/algorithmmodule.h"
 #include "output/normsexport.h"
-#include "output/specreport.h"
+#include "output/cuttinglistreport.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
@@ -165,8 +165,8 @@ void CVuredaruzazDoc::CreateSpecification(const QString& folder, const QString& 
         kv::MessageBox(kv::FormatStr(CICModel::IDS_NOT_READY, AlgorithmName(*this)), kv::MsgOk | kv::MsgIconWarning);
         return;
     }
-    WriteSpecificationReport(m_model, *reported, ReportAlgorithm(*this), folder, type,
-                             CICSpecificationSettings::FromAppParams());
+    WriteCuttingListReport(m_model, *reported, ReportAlgorithm(*this), folder, type,
+                             CICCuttingListSettings::FromAppParams());
 }
 
 void CVuredaruzazDoc::ExportNorms(CICDocOutputHost& host)
@@ -322,9 +322,9 @@ void ExportClientMeasurements(CVuredaruzazDoc& doc, CICDocOutputHost& host, CICD
     WriteClientMeasurements(database, client, doc.m_formulas, factor);
 }
 
-void Specification(CVuredaruzazDoc& doc, CICDocOutputHost& host)
+void CuttingList(CVuredaruzazDoc& doc, CICDocOutputHost& host)
 {
-    if (!EnsureModel(doc, host, ID_SPECIFICATION))
+    if (!EnsureModel(doc, host, ID_CUTTING_LIST))
         return;
     QStringList types;
     Params().GetSpecNames(types);

@@ -1,7 +1,7 @@
 #pragma once
 // What an algorithm document writes somewhere else than its own file: the
 // algorithm for the older program versions, the standard size-sign set,
-// a client's measurements into the clients database, the specification
+// a client's measurements into the clients database, the cutting list
 // and the norms reports, the technical task and the marker recommendations.
 // The dialogs come through a host that the shell installs (tests give
 // their own).
@@ -80,7 +80,7 @@ enum : unsigned {
     ID_EXPORT_212 = 33060,
     ID_EXPORT_SIZE_SIGNS = 32991,
     ID_EXPORT_CLIENT = 33002,
-    ID_SPECIFICATION = 32917,
+    ID_CUTTING_LIST = 32917,
     ID_NORMS = 32967,
     ID_TECHNICAL_TASK = 32985,
     ID_MARKER_NOTES = 32988,
@@ -121,7 +121,7 @@ int WriteClientMeasurements(CICDatabaseIB& database, const QString& client, cons
                             double unitFactor);
 // 32917 and 32967: an outdated model is built first and the command sent
 // again.
-void Specification(CVuredaruzazDoc& doc, CICDocOutputHost& host);
+void CuttingList(CVuredaruzazDoc& doc, CICDocOutputHost& host);
 void ExportNorms(CVuredaruzazDoc& doc, CICDocOutputHost& host);
 // 32985: <ModelTaskPath>/<algorithm name>.rtf, made empty when missing,
 // opened in the text editor.

@@ -359,7 +359,7 @@ public:
     // The called algorithm written in place of the document's own while
     // copy-writing mode is on; null otherwise.
     CICAlgorithm* m_pCopiedAlgorithm = nullptr;
-    // The specification of a trio of the model (the host's trio choice)
+    // The cutting list of a trio of the model (the host's trio choice)
     // from the templates of the type; the norms of chosen pieces for the
     // marked trios.
     void CreateSpecification(const QString& folder, const QString& type, CICDocOutputHost& host);

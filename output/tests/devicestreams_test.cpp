@@ -8,6 +8,7 @@
 #include "output/flowparcel.h"
 #include "output/tests/devicetestkit.h"
 
+#include "geometry/exception.h"
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
 #include "geometry/geomsplain.h"

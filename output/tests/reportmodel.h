@@ -1,5 +1,5 @@
 #pragma once
-// Template folders and small graded models for the specification and
+// Template folders and small graded models for the cutting list and
 // norms tests: parts written as UTF-16 files with a byte-order mark, pieces
 // made of a rectangle outline or of single points.
 

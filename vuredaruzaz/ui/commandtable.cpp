@@ -273,7 +273,7 @@ const std::vector<Entry>& Table()
     {32966, u"Модель", u"Размножение чертежа", nullptr, DocMenu, NotBuilt, Waits},
     {32968, u"Модель", u"Размножение через нормы", nullptr, DocMenu | Removed, Route, Routed},
     {0, u"Модель", nullptr, nullptr, BothMenus, nullptr, nullptr},
-    {32917, u"Модель", u"С&оздать спецификацию", "kv-specification", DocMenu, OnSpecification, SpecificationState},
+    {32917, u"Модель", u"С&оздать спецификацию", "kv-cutting-list", DocMenu, OnCuttingList, CuttingListState},
     {32967, u"Модель", u"Экспорт норм", "kv-norms", DocMenu, OnExportNorms, WithDocument},
     {32985, u"Модель", u"Техническое задание", "kv-task", DocMenu, OnTechnicalTask, WithDocument},
     {32988, u"Модель", u"Рекомендации для раскладки", "kv-marker-notes", DocMenu, OnMarkerNotes, WithDocument},

@@ -354,10 +354,10 @@ bool OnExportClient(CVuredaruzazApp& app, int)
     });
 }
 
-bool OnSpecification(CVuredaruzazApp& app, int)
+bool OnCuttingList(CVuredaruzazApp& app, int)
 {
     return OnDocument(app, [](CVuredaruzazDoc& doc, CICShellDocOutputHost& host) {
-        DocExports::Specification(doc, host);
+        DocExports::CuttingList(doc, host);
     });
 }
 
@@ -448,7 +448,7 @@ CICCommandState SizeSignsExportState(const CVuredaruzazApp& app, int)
     return {doc != nullptr && DocExports::CanExportSizeSigns(*doc), false};
 }
 
-CICCommandState SpecificationState(const CVuredaruzazApp& app, int)
+CICCommandState CuttingListState(const CVuredaruzazApp& app, int)
 {
     const CVuredaruzazDoc* doc = app.GetActiveDoc();
     return {doc != nullptr && doc->m_model.GetTrioCount() > 0, false};

@@ -81,7 +81,7 @@ namespace Commands {
 bool OnExportForOldVersions(CVuredaruzazApp& app, int id);   // 33060
 bool OnExportSizeSigns(CVuredaruzazApp& app, int id);        // 32991
 bool OnExportClient(CVuredaruzazApp& app, int id);           // 33002
-bool OnSpecification(CVuredaruzazApp& app, int id);          // 32917
+bool OnCuttingList(CVuredaruzazApp& app, int id);          // 32917
 bool OnExportNorms(CVuredaruzazApp& app, int id);            // 32967
 bool OnTechnicalTask(CVuredaruzazApp& app, int id);          // 32985
 bool OnMarkerNotes(CVuredaruzazApp& app, int id);            // 32988
@@ -97,7 +97,7 @@ bool OnManualTutor(CVuredaruzazApp& app, int id);            // 33043
 bool OnManualMasterClass(CVuredaruzazApp& app, int id);      // 33044
 // Update rules.
 CICCommandState SizeSignsExportState(const CVuredaruzazApp& app, int id);
-CICCommandState SpecificationState(const CVuredaruzazApp& app, int id);
+CICCommandState CuttingListState(const CVuredaruzazApp& app, int id);
 CICCommandState StandardFormulasState(const CVuredaruzazApp& app, int id);
 CICCommandState DataBackupState(const CVuredaruzazApp& app, int id);
 } // namespace Commands

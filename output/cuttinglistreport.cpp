@@ -1,4 +1,4 @@
-#include "output/specreport.h"
+#include "output/cuttinglistreport.h"
 
 #include "draft/detal.h"
 #include "draft/detalcontour.h"
@@ -61,9 +61,9 @@ QString CICReportAlgorithm::Name() const
     return QFileInfo(GetPathFileName(path)).completeBaseName();
 }
 
-CICSpecificationSettings CICSpecificationSettings::FromAppParams()
+CICCuttingListSettings CICCuttingListSettings::FromAppParams()
 {
-    CICSpecificationSettings settings;
+    CICCuttingListSettings settings;
     settings.report = CICTextReportSettings::FromAppParams();
     if (const CICParamsCommon* params = GetAppParams()) {
         settings.units = params->m_nDocumentSpecUnits;
@@ -185,8 +185,8 @@ void AddAlgorithmPlaceholders(CICTextReport& report, const CICReportAlgorithm& a
 
 }   // namespace kv
 
-void WriteSpecificationReport(const CICModel& model, const CICModelTrio& reported, const CICReportAlgorithm& algorithm,
-                              const QString& folder, const QString& type, const CICSpecificationSettings& settings,
+void WriteCuttingListReport(const CICModel& model, const CICModelTrio& reported, const CICReportAlgorithm& algorithm,
+                              const QString& folder, const QString& type, const CICCuttingListSettings& settings,
                               bool show)
 {
     double factor = 1.0;

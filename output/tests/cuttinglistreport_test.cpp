@@ -1,8 +1,8 @@
-// The specification report: placeholders of the algorithm, the set and the
+// The cutting list report: placeholders of the algorithm, the set and the
 // trio, the groups with their sums, the accessories, written into the
 // type's output folder.
 
-#include "output/specreport.h"
+#include "output/cuttinglistreport.h"
 
 #include "output/tests/reportmodel.h"
 #include "platform/exceptions.h"
@@ -15,7 +15,7 @@ namespace {
 
 using namespace kvtest;
 
-class SpecificationReportTest : public ::testing::Test
+class CuttingListReportTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -51,17 +51,17 @@ protected:
     QString Write()
     {
         const CICModelTrio* trio = m_model.GetTrio(0);
-        WriteSpecificationReport(m_model, *trio, m_algorithm, m_folder.Folder(), m_folder.Type(), m_settings, false);
+        WriteCuttingListReport(m_model, *trio, m_algorithm, m_folder.Folder(), m_folder.Type(), m_settings, false);
         return m_folder.Output(m_algorithm.Name());
     }
 
     CICModel m_model;
     CICReportAlgorithm m_algorithm;
-    CICSpecificationSettings m_settings;
+    CICCuttingListSettings m_settings;
     TemplateFolder m_folder {QStringLiteral("Спецификация")};
 };
 
-TEST_F(SpecificationReportTest, GroupsPiecesWithRoundedSumsAndListsTheAccessories)
+TEST_F(CuttingListReportTest, GroupsPiecesWithRoundedSumsAndListsTheAccessories)
 {
     auto gear = std::make_unique<CICGearInfo>();
     gear->m_strCode = QStringLiteral("A-1");
@@ -103,7 +103,7 @@ TEST_F(SpecificationReportTest, GroupsPiecesWithRoundedSumsAndListsTheAccessorie
     EXPECT_EQ(Write(), expected);
 }
 
-TEST_F(SpecificationReportTest, IndividualModelLeavesTheSetValuesEmptyAndHasNoFourthValue)
+TEST_F(CuttingListReportTest, IndividualModelLeavesTheSetValuesEmptyAndHasNoFourthValue)
 {
     m_model.m_bIndividual = 1;
     m_algorithm.path = QStringLiteral("/models/_Юбка.cnstr");   // no type code
@@ -114,7 +114,7 @@ TEST_F(SpecificationReportTest, IndividualModelLeavesTheSetValuesEmptyAndHasNoFo
     EXPECT_TRUE(text.startsWith(QStringLiteral("_Юбка||ЮП-1|00/00/0|-1:-1:-1|Мастер|Размер||||46|\n"))) << text.toStdString();
 }
 
-TEST(SpecificationHelpers, NamePartsNumbersAndTypes)
+TEST(CuttingListHelpers, NamePartsNumbersAndTypes)
 {
     const QStringList parts = kv::SpecNameParts(QStringLiteral("Перед_верх_левый"));
     const QStringList expected = {QStringLiteral("Перед"), QStringLiteral("верх_левый"), QStringLiteral("Перед_верх"),
@@ -140,11 +140,11 @@ TEST(SpecificationHelpers, NamePartsNumbersAndTypes)
     EXPECT_FALSE(kv::SpecModelType(QStringLiteral("юбка_1"), types, &type));   // case-sensitive
 }
 
-TEST_F(SpecificationReportTest, MissingOutputFolderIsReportedAndWritesNothing)
+TEST_F(CuttingListReportTest, MissingOutputFolderIsReportedAndWritesNothing)
 {
     TemplateFolder bare(QStringLiteral("Нет"), false);
     bare.Part(QStringLiteral(".head"), QStringLiteral("x\n"));
-    EXPECT_THROW(WriteSpecificationReport(m_model, *m_model.GetTrio(0), m_algorithm, bare.Folder(), bare.Type(),
+    EXPECT_THROW(WriteCuttingListReport(m_model, *m_model.GetTrio(0), m_algorithm, bare.Folder(), bare.Type(),
                                           m_settings, false),
                  CUserException);
     ASSERT_EQ(kv::CurrentRecordingService()->shown.size(), 1u);

@@ -1,5 +1,5 @@
 #pragma once
-// The specification of one trio of a model: its pattern pieces grouped by
+// The cutting list of one trio of a model: its pattern pieces grouped by
 // the class of their cutting information, with name, number, count, area
 // and perimeter of each piece, sums per group and the model's accessories,
 // written through the template text report under <DocumentPath>\Spec\.
@@ -27,13 +27,13 @@ struct CICReportAlgorithm
     QString Name() const;
 };
 
-struct CICSpecificationSettings
+struct CICCuttingListSettings
 {
     int units = 2;               // DocumentSpecUnits
     QStringList modelTypes;      // lines of ModelTypes.txt
     CICTextReportSettings report;
 
-    static CICSpecificationSettings FromAppParams();
+    static CICCuttingListSettings FromAppParams();
 };
 
 namespace kv {
@@ -64,9 +64,9 @@ void AddAlgorithmPlaceholders(CICTextReport& report, const CICReportAlgorithm& a
 
 }   // namespace kv
 
-// Writes the specification of the reported trio into folder + type and
+// Writes the cutting list of the reported trio into folder + type and
 // shows it. The output that cannot be created is reported by the engine
 // (user exception).
-void WriteSpecificationReport(const CICModel& model, const CICModelTrio& reported, const CICReportAlgorithm& algorithm,
-                              const QString& folder, const QString& type, const CICSpecificationSettings& settings,
+void WriteCuttingListReport(const CICModel& model, const CICModelTrio& reported, const CICReportAlgorithm& algorithm,
+                              const QString& folder, const QString& type, const CICCuttingListSettings& settings,
                               bool show = true);
