@@ -156,7 +156,7 @@ void CVuredaruzazDoc::ExportAlgorithmCopy(CICAlgorithm& algorithm, const QString
     }
 }
 
-void CVuredaruzazDoc::CreateSpecification(const QString& folder, const QString& type, CICDocOutputHost& host)
+void CVuredaruzazDoc::CreateCuttingList(const QString& folder, const QString& type, CICDocOutputHost& host)
 {
     CICModelTrio* reported = m_model.FindTrio(m_model.GetBaseTrio());
     if (!m_model.m_bIndividual && !host.ChooseTrio(m_model, &reported))
@@ -332,7 +332,7 @@ void CuttingList(CVuredaruzazDoc& doc, CICDocOutputHost& host)
     if (!host.ChooseFromList(kv::LoadStr(IDS_SPEC_PROMPT), kv::LoadStr(IDS_SPEC_CAPTION), types, &index) || index < 0
         || index >= types.size())
         return;
-    doc.CreateSpecification(Params().m_strDocumentPath + QStringLiteral("\\Spec\\"), types[index], host);
+    doc.CreateCuttingList(Params().m_strDocumentPath + QStringLiteral("\\Spec\\"), types[index], host);
 }
 
 void ExportNorms(CVuredaruzazDoc& doc, CICDocOutputHost& host)

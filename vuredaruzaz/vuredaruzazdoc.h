@@ -362,7 +362,7 @@ public:
     // The cutting list of a trio of the model (the host's trio choice)
     // from the templates of the type; the norms of chosen pieces for the
     // marked trios.
-    void CreateSpecification(const QString& folder, const QString& type, CICDocOutputHost& host);
+    void CreateCuttingList(const QString& folder, const QString& type, CICDocOutputHost& host);
     void ExportNorms(CICDocOutputHost& host);
     void DeleteCalledAlgorithms() { m_arCalled.clear(); }
     void DeleteModules() { m_arModules.clear(); }
