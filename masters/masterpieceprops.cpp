@@ -11,6 +11,7 @@
 #include "masters/masterhost.h"
 #include "platform/strings.h"
 #include "settings/paramsvuredaruzaz.h"
+#include "tabulon/field.h"
 
 #include <cmath>
 
