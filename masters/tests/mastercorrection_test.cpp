@@ -344,11 +344,12 @@ TEST_F(BezierMasterTest, ShiftOnAnEndAsksForItsGuide)
     EXPECT_EQ(guide->GetPickMode(), 2);
     EXPECT_EQ(blockHost.prompt, QStringLiteral("Укажите линию :"));
     EXPECT_EQ(master->GetInputCount(), 3);
-    const struct
+    struct Refused
     {
         const char* text;
         const char* message;
-    } lineRefusals[] = {
+    };
+    const Refused lineRefusals[] = {
         {"нет", "Объект \"нет\" не является линией."},
         {"A", "Объект \"A\" не является линией."},
         {"u", "Линия \"u\" не проходит через точку \"A\"."},
@@ -357,11 +358,7 @@ TEST_F(BezierMasterTest, ShiftOnAnEndAsksForItsGuide)
         EXPECT_EQ(Refusal(QString::fromUtf8(c.text)), QString::fromUtf8(c.message)) << c.text;
     Enter("g");
     EXPECT_EQ(blockHost.prompt, QStringLiteral("Укажите первую точку :"));
-    const struct
-    {
-        const char* text;
-        const char* message;
-    } pointRefusals[] = {
+    const Refused pointRefusals[] = {
         {"u", "Объект \"u\" не является точкой."},
         {"нет", "Объект \"нет\" не является точкой."},
         {"E", "Линия \"g\" не проходит через точку \"E\"."},
