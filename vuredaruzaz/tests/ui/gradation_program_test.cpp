@@ -20,6 +20,7 @@
 
 #include <QDialog>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 
 namespace {
@@ -148,6 +149,28 @@ TEST_F(GradationProgramTest, MenuOverlaysTheTriosAndTheFixedPointButtonAlignsThe
         EXPECT_NEAR(p->x, at->x, 1e-9) << copy.toStdString();
         EXPECT_NEAR(p->y, at->y, 1e-9) << copy.toStdString();
     }
+    // Each trio keeps its own shape and colour.
+    const QString first = copies[0].mid(point.size()), last = copies[2].mid(point.size());
+    int differing = 0;
+    QSet<uint32_t> firstColours, lastColours;
+    for (int row = nest->GetNumSerializableRecords(); row < nest->GetNumRecords(); ++row) {
+        const QString name = nest->GetNameAt(row);
+        if (!name.endsWith(first))
+            continue;
+        const QString base = name.left(name.size() - first.size());
+        const CICGeomPoint* p0 = PointOf(*nest, name);
+        const CICGeomPoint* p2 = PointOf(*nest, base + last);
+        if (p0 != nullptr && p2 != nullptr && std::hypot(p0->x - p2->x, p0->y - p2->y) > 1)
+            ++differing;
+        if (const uint32_t* c = nest->FindObject(name)->GetColour())
+            firstColours << *c;
+        if (CICDraftObject* o = nest->FindObject(base + last); o != nullptr && o->GetColour() != nullptr)
+            lastColours << *o->GetColour();
+    }
+    EXPECT_GT(differing, 3);
+    EXPECT_EQ(firstColours.size(), 1);
+    EXPECT_EQ(lastColours.size(), 1);
+    EXPECT_NE(firstColours, lastColours);
     EXPECT_EQ(doc->m_interpreter.GetAlgorithm()->GetNumRecords(), rows);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
 }
