@@ -203,6 +203,23 @@ CICDraftTrio* CVuredaruzazDoc::AddDraftTrio(const CICModelTrioDef& def)
     return m_arDraftTrios.back().trio.get();
 }
 
+void CVuredaruzazDoc::GetDraftTrioNumbers(int index, int* size, int* height, int* fullness) const
+{
+    const CICModelTrioDef& def = GetDraftTrioDef(index);
+    *size = def.GetValue(0).trimmed().toInt();
+    *height = def.GetValue(1).trimmed().toInt();
+    *fullness = def.GetValue(2).trimmed().toInt();
+}
+
+void CVuredaruzazDoc::AlignGradationTrios(CICDraftObject* point)
+{
+    for (int i = 0; i < GetDraftTrioCount(); ++i) {
+        int size = 0, height = 0, fullness = 0;
+        GetDraftTrioNumbers(i, &size, &height, &fullness);
+        m_comparisonDraft.AlignTrioCopies(*GetDraftTrio(i), point, size, height, fullness);
+    }
+}
+
 void CVuredaruzazDoc::DeleteDraftTrios()
 {
     if (m_nSelectedTrio >= 0 || m_interpreter.GetDraft() != &m_draft)
