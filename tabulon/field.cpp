@@ -61,6 +61,7 @@ void CICField::CopyData(CICField* source)
     m_strDisplayLabel = source->m_strDisplayLabel;
     m_strEditMask = source->m_strEditMask;
     m_arLookupList = source->m_arLookupList;
+    m_bLookupListStale = source->m_bLookupListStale;
     m_pMasterDataSet = source->m_pMasterDataSet;
     m_pMasterKeyField = source->m_pMasterKeyField;
     m_pMasterDisplayField = source->m_pMasterDisplayField;
@@ -282,18 +283,29 @@ void CICField::SetFieldKind(eICFieldKind kind)
 void CICField::SetLookupList(const QStringList& list)
 {
     m_arLookupList = list;
+    m_bLookupListStale = false;
 }
 
+const QStringList& CICField::GetLookupList() const
+{
+    if (m_bLookupListStale)
+        const_cast<CICField*>(this)->UpdateMasterData();
+    return m_arLookupList;
+}
+
+// Binding is cheap: a table made with a catalogue of hundreds of rows
+// lists them only when an editor asks.
 void CICField::SetMasterData(CICDataSet* master, CICField* keyField, CICField* displayField)
 {
     m_pMasterDataSet = master;
     m_pMasterKeyField = keyField;
     m_pMasterDisplayField = displayField;
-    UpdateMasterData();
+    m_bLookupListStale = master != nullptr && displayField != nullptr;
 }
 
 void CICField::UpdateMasterData()
 {
+    m_bLookupListStale = false;
     if (m_pMasterDataSet == nullptr || m_pMasterDisplayField == nullptr)
         return;
     m_arLookupList.clear();

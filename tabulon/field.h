@@ -104,7 +104,8 @@ public:
     void SetDataSet(CICDataSet* dataSet) { m_pDataSet = dataSet; }
 
     void SetLookupList(const QStringList& list);
-    const QStringList& GetLookupList() const { return m_arLookupList; }
+    // A master's list is read from it when first asked for.
+    const QStringList& GetLookupList() const;
     void SetNeedMasterListUpdate(int need) { m_bNeedMasterListUpdate = need; }
     int GetNeedMasterListUpdate() const { return m_bNeedMasterListUpdate; }
     void SetChangeColorOnCuttedRow(int change) { m_bChangeColorOnCuttedRow = change; }
@@ -148,7 +149,8 @@ protected:
     int m_nDisplayCharAmount = 0;
     QString m_strDisplayLabel;
     QString m_strEditMask;
-    QStringList m_arLookupList;
+    mutable QStringList m_arLookupList;
+    mutable bool m_bLookupListStale = false;
     int m_bNeedMasterListUpdate = 0;
     CICDataSet* m_pMasterDataSet = nullptr;
     CICField* m_pMasterKeyField = nullptr;

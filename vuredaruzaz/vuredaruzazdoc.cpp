@@ -8,6 +8,7 @@
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/regdefer.h"
 #include "platform/regstore.h"
 #include "platform/storedcounts.h"
 #include "platform/strings.h"
@@ -1257,8 +1258,9 @@ void CVuredaruzazDoc::RegisterOpenFile(const QString& path)
         ++number;
     m_nAutosave = int32_t(number);
     // The entry matters for recovery only once a copy exists, and the
-    // autosave puts it on the disk first: opening waits for no disk.
-    const kv::RegStore::DeferSync deferred;
+    // autosave puts it on the disk first: opening writes no file, and an
+    // open closed again before the hive is written leaves it untouched.
+    const kv::RegDeferWrite deferred;
     kv::RegStore::WriteString(kv::RegHive::CurrentUser, Settings().openFileListKey, QString::number(m_nAutosave),
                               path);
 }
@@ -1267,7 +1269,7 @@ void CVuredaruzazDoc::UnregisterOpenFile()
 {
     if (m_nAutosave == 0)
         return;
-    const kv::RegStore::DeferSync deferred;
+    const kv::RegDeferWrite deferred;
     kv::RegStore::DeleteValue(kv::RegHive::CurrentUser, Settings().openFileListKey, QString::number(m_nAutosave));
     QFile::remove(AutosavePath());
 }
