@@ -7,6 +7,7 @@
 #include "geometry/geompoint.h"
 #include "geometry/geomsplain.h"
 #include "geometry/planarmath.h"
+#include "geometry/tests/splainfixture.h"
 #include "geometry/tests/splaintable.h"
 
 #include <gtest/gtest.h>
@@ -223,8 +224,14 @@ TEST(GeomSplainProject, LengthIsTheWalksSum)
 
 TEST(GeomSplainProject, PointAtIsTheTablesCubic)
 {
+    std::list<Case> cases = Cases();
+    // Kept close nodes: a span of a thousandth beside long ones, more
+    // cells than a spline keeps.
+    Case& close = cases.emplace_back();
+    Fill(close.spline, {{0, 0}, {0.001, 0}, {3000, 0}, {3000, 500}, {2500, 900}});
+    close.spline.Rebuild(0);
     int compared = 0;
-    for (const Case& c : Cases()) {
+    for (const Case& c : cases) {
         const std::vector<double>& coef = c.spline.GetCoefficients();
         const int n = int(coef.size() / 9) - 1;
         const double end = coef[size_t(n - 1)];
