@@ -66,8 +66,9 @@ void CICGeomSplain::CopyFrom(const CICGeomObject* other)
     m_bezY = s->m_bezY;
     m_bezX = s->m_bezX;
     m_spans = s->m_spans;
-    m_grid = s->m_grid;
-    m_gridScale = s->m_gridScale;
+    m_cells = s->m_cells;
+    m_cellScale = s->m_cellScale;
+    m_cellEnd = s->m_cellEnd;
 }
 
 void CICGeomSplain::Reverse(int rebuild)
@@ -116,8 +117,7 @@ void CICGeomSplain::Clear()
 {
     m_types.clear();
     m_coef.clear();
-    m_spans.clear();
-    m_grid.clear();
+    ClearSpanTable();
     m_y.clear();
     m_x.clear();
     m_boxes.clear();
@@ -131,33 +131,49 @@ void CICGeomSplain::ClearNodes()
     m_x.clear();
     m_y.clear();
     m_coef.clear();
+    ClearSpanTable();
+}
+
+void CICGeomSplain::ClearSpanTable()
+{
     m_spans.clear();
-    m_grid.clear();
+    m_cells.clear();
+    m_cellScale = 0;
+    m_cellEnd = -1;
 }
 
 void CICGeomSplain::ComputeSpanTable()
 {
-    m_spans.clear();
-    m_grid.clear();
+    ClearSpanTable();
     const int m = GetTableNodeCount() - 1;
     if (m < 1)
         return;
-    for (int i = 1; i <= m; ++i)
-        m_spans.push_back({m_coef[size_t(i - 1)], m_coef[size_t(i)], GetSpanCubic(i)});
-    const double end = m_coef[size_t(m)];
-    if (!(end > 0) || !std::isfinite(end))
-        return;
-    // Few spans are searched as fast as looked up. Cell k's entry is the
-    // span of its left neighbour's start: a parameter that rounds into
-    // cell k still lies at or after it.
-    if (m <= kGridlessSpans)
-        return;
-    const int cells = 2 * m;
-    m_gridScale = cells / end;
     const double* c = m_coef.data();
-    m_grid.resize(size_t(cells));
-    for (int k = 0; k < cells; ++k)
-        m_grid[size_t(k)] = k == 0 ? 1 : int(std::upper_bound(c + 1, c + m, (k - 1) / m_gridScale) - c);
+    double shortest = HUGE_VAL;
+    m_spans.reserve(size_t(m));
+    for (int i = 1; i <= m; ++i) {
+        m_spans.push_back({c[i - 1], c[i], GetSpanCubic(i)});
+        shortest = std::min(shortest, c[i] - c[i - 1]);
+    }
+    const double end = c[m];
+    if (!(end > 0) || !std::isfinite(end) || !(shortest > 0))
+        return;
+    // Cell k holds the span of (k - 1) / scale: a parameter that rounds
+    // into cell k lies at or after it and less than two cell widths past
+    // it, so within that span or the next.
+    const double cells = std::floor(2.02 * end / shortest) + 1;
+    if (!(cells <= kMostCells))
+        return;
+    m_cellScale = cells / end;
+    m_cells.resize(size_t(cells) + 1);
+    int i = 1;   // from 1 as the table counts
+    for (size_t k = 0; k < m_cells.size(); ++k) {
+        const double from = k == 0 ? 0 : double(k - 1) / m_cellScale;
+        while (i < m && !(from < c[i]))
+            ++i;
+        m_cells[k] = {i < m ? c[i] : HUGE_VAL, uint32_t(i - 1)};
+    }
+    m_cellEnd = end;
 }
 
 void CICGeomSplain::CopyNodeRange(const CICGeomSplain* source, int from, int to)
@@ -398,8 +414,7 @@ void CICGeomSplain::Rebuild(int removeClose)
     const int n = GetNodeCount();
     if (n == 0)
         return;
-    m_spans.clear();
-    m_grid.clear();
+    ClearSpanTable();
     m_coef.assign(size_t(kBlocks) * (n + 1), 0.0);
     for (int k = 1; k < n; ++k)
         m_coef[k] = m_coef[k - 1] + Distance2d(m_x[k - 1], m_y[k - 1], m_x[k], m_y[k]);

@@ -37,6 +37,9 @@ public:
     void SendMessageToOperatorViews(unsigned message) override;
     void InvalidateDraftViews() override;
     void UpdateAllViews() override;
+    // The draft view of the active frame, else the document's first shown
+    // construction view.
+    void CentrePointerOnDraftView() override;
 
     void SendCommand(unsigned id) override;
     void PostCommand(unsigned id) override;
@@ -57,6 +60,7 @@ public:
     // The dialogs and services of the input and measuring masters
     // (shellmasterdialogs.cpp).
     CICDraft* GetGradationDraft() override;
+    void AlignGradationTrios(CICDraftObject* point) override;
     int IsAltDown() const override;
     bool ChooseFromGrid(const QString& caption, const QStringList& rows, QString* chosen) override;
     bool ChooseDesignation(const QString& initial, QString* designation, bool* macro) override;
