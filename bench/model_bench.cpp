@@ -188,6 +188,12 @@ QString BuildTrios(benchmark::State& state, BuildScene& scene, int piecesPerTrio
     auto recorder = std::make_unique<kv::RecordingMessageService>();
     kv::RecordingMessageService* shown = recorder.get();
     auto previous = kv::InstallMessageService(std::move(recorder));
+    // The document as opened: its draft drawn for the base trio.
+    CICModelLadderon& ref = model.GetMainLadderon();
+    scene.formulas.InsertSizeSignsForTrio(ref.GetIndex(CICModelLadderon::baseSize),
+                                          ref.GetIndex(CICModelLadderon::baseHeight),
+                                          ref.GetIndex(CICModelLadderon::baseFullness));
+    host.RunToLine(-1);
     CICModelBuilder::SetThreadCount(int(state.range(0)));
     for (auto _ : state) {
         model.GetMainLadderon().GetTrios().clear();   // grade by the ranges
