@@ -173,6 +173,7 @@ std::unique_ptr<CICGeomLine> LineThrough(const std::vector<DxfVertex>& nodes)
     if (nodes.size() == 2)
         return std::make_unique<CICGeomSegment>(nodes[0].x, nodes[0].y, nodes[1].x, nodes[1].y);
     auto spline = std::make_unique<CICGeomSplain>();
+    spline->ReserveNodes(int(nodes.size()));
     for (const DxfVertex& p : nodes)
         spline->AddNode(CICGeomPoint(p.x, p.y), SplainPointNode);
     spline->Rebuild(0);

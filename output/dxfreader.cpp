@@ -12,7 +12,6 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 KV_IMPLEMENT_DYNAMIC(CICDxfBlock, CObject)
 KV_IMPLEMENT_DYNAMIC(CICDxf, CObject)
@@ -78,6 +77,7 @@ void CICDxfBlock::CopyFrom(const CICDxfBlock* other)
     m_nQuantity1 = other->m_nQuantity1;
     m_nQuantity2 = other->m_nQuantity2;
     m_arEntities.clear();
+    m_arEntities.reserve(other->m_arEntities.size());
     for (const auto& entity : other->m_arEntities) {
         std::unique_ptr<CICDxfEntity> clone(
             static_cast<CICDxfEntity*>(entity->GetRuntimeClass()->CreateObject()));
@@ -341,15 +341,20 @@ class UnmovedPoints
 public:
     explicit UnmovedPoints(const std::vector<CICDxfEntityPoint*>& points)
     {
+        m_cells.reserve(points.size());
         for (CICDxfEntityPoint* point : points) {
             if (point->m_bMoved)
                 continue;
             qint64 cx = 0, cy = 0;
             if (Cell(point->m_point.x, point->m_point.y, &cx, &cy))
-                m_cells[Key(cx, cy)].push_back(point);
+                m_cells.push_back({Key(cx, cy), point});
             else
                 m_far.push_back(point);
         }
+        // One sorted array rather than a list per cell: a block is graded
+        // into every size, and the lists' allocations cost more than the search.
+        std::stable_sort(m_cells.begin(), m_cells.end(),
+                         [](const Entry& a, const Entry& b) { return a.key < b.key; });
     }
     // Every point not yet moved within |dx| < 1 and |dy| < 1 of (x, y).
     template <class Take>
@@ -363,19 +368,19 @@ public:
                 take(point);
         qint64 cx = 0, cy = 0;
         if (!Cell(x, y, &cx, &cy)) {
-            for (const auto& cell : m_cells)
-                for (CICDxfEntityPoint* point : cell.second)
-                    if (near(point))
-                        take(point);
+            for (const Entry& entry : m_cells)
+                if (near(entry.point))
+                    take(entry.point);
             return;
         }
+        const auto before = [](const Entry& entry, quint64 key) { return entry.key < key; };
         for (qint64 i = cx - 1; i <= cx + 1; ++i)
             for (qint64 j = cy - 1; j <= cy + 1; ++j) {
-                const auto found = m_cells.find(Key(i, j));
-                if (found != m_cells.end())
-                    for (CICDxfEntityPoint* point : found->second)
-                        if (near(point))
-                            take(point);
+                const quint64 key = Key(i, j);
+                for (auto it = std::lower_bound(m_cells.begin(), m_cells.end(), key, before);
+                     it != m_cells.end() && it->key == key; ++it)
+                    if (near(it->point))
+                        take(it->point);
             }
     }
 
@@ -391,7 +396,12 @@ private:
     }
     static quint64 Key(qint64 cx, qint64 cy) { return (quint64(cx) << 32) ^ quint64(cy & 0xFFFFFFFF); }
 
-    std::unordered_map<quint64, std::vector<CICDxfEntityPoint*>> m_cells;
+    struct Entry
+    {
+        quint64 key;
+        CICDxfEntityPoint* point;
+    };
+    std::vector<Entry> m_cells;
     std::vector<CICDxfEntityPoint*> m_far;
 };
 
