@@ -240,20 +240,35 @@ void CICDxfBlock::JoinPolylines()
 
 void CICDxfBlock::RemoveDuplicateLabels()
 {
+    std::vector<size_t> labels;
     for (size_t i = 0; i < m_arEntities.size(); ++i) {
         const auto* label = dynamic_cast<const CICDxfEntityText*>(m_arEntities[i].get());
-        if (!label || !label->IsGradeLabel())
+        if (label && label->IsGradeLabel())
+            labels.push_back(i);
+    }
+    auto text = [this](size_t i) { return static_cast<const CICDxfEntityText*>(m_arEntities[i].get()); };
+    std::vector<char> removed(m_arEntities.size(), 0);
+    bool any = false;
+    for (size_t a = 0; a < labels.size(); ++a) {
+        if (removed[labels[a]])
             continue;
-        for (size_t j = i + 1; j < m_arEntities.size();) {
-            const auto* other = dynamic_cast<const CICDxfEntityText*>(m_arEntities[j].get());
-            if (other && other->IsGradeLabel()
-                && std::fabs(other->m_point.x - label->m_point.x) < 1
-                && std::fabs(other->m_point.y - label->m_point.y) < 1)
-                m_arEntities.erase(m_arEntities.begin() + qsizetype(j));
-            else
-                ++j;
+        const CICDxfEntityText* label = text(labels[a]);
+        for (size_t b = a + 1; b < labels.size(); ++b) {
+            const CICDxfEntityText* other = text(labels[b]);
+            if (!removed[labels[b]] && std::fabs(other->m_point.x - label->m_point.x) < 1
+                && std::fabs(other->m_point.y - label->m_point.y) < 1) {
+                removed[labels[b]] = 1;
+                any = true;
+            }
         }
     }
+    if (!any)
+        return;
+    size_t kept = 0;
+    for (size_t i = 0; i < m_arEntities.size(); ++i)
+        if (!removed[i])
+            m_arEntities[kept++] = std::move(m_arEntities[i]);
+    m_arEntities.resize(kept);
 }
 
 void CICDxfBlock::SetSize(const QString& size)
@@ -290,8 +305,9 @@ public:
             else
                 m_far.push_back(item);
         }
-        std::stable_sort(m_cells.begin(), m_cells.end(),
-                         [](const Entry& a, const Entry& b) { return a.key < b.key; });
+        // The order within a cell does not matter: every item visited is
+        // tested and moved on its own.
+        std::sort(m_cells.begin(), m_cells.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
     }
     // Every item that may lie within |dx| < 1 and |dy| < 1 of (x, y), each
     // once; the caller tests the distance.
@@ -306,14 +322,22 @@ public:
                 visit(entry.item);
             return;
         }
+        // The three cells of a row have consecutive keys unless the row
+        // crosses y = 0.
         const auto before = [](const Entry& entry, quint64 key) { return entry.key < key; };
-        for (qint64 i = cx - 1; i <= cx + 1; ++i)
-            for (qint64 j = cy - 1; j <= cy + 1; ++j) {
-                const quint64 key = Key(i, j);
-                for (auto it = std::lower_bound(m_cells.begin(), m_cells.end(), key, before);
-                     it != m_cells.end() && it->key == key; ++it)
-                    visit(it->item);
+        const auto visitKeys = [&](quint64 first, quint64 last) {
+            for (auto it = std::lower_bound(m_cells.begin(), m_cells.end(), first, before);
+                 it != m_cells.end() && it->key <= last; ++it)
+                visit(it->item);
+        };
+        for (qint64 i = cx - 1; i <= cx + 1; ++i) {
+            if (cy - 1 >= 0 || cy + 1 < 0) {
+                visitKeys(Key(i, cy - 1), Key(i, cy + 1));
+                continue;
             }
+            for (qint64 j = cy - 1; j <= cy + 1; ++j)
+                visitKeys(Key(i, j), Key(i, j));
+        }
     }
 
 private:
@@ -447,14 +471,9 @@ void CICDxfBlock::GradeFrom(int sizeIndex, const CICDxfRuleTable& table, const C
         MoveGradePoints(parts, label->m_point.x, label->m_point.y, rule->m_arDeltas[at], rule->m_arDeltas[at + 1]);
     }
 
-    // Vertices between grade points follow the two moved vertices around them.
-    std::vector<CICDxfEntityPoint*> unmoved;
-    unmoved.reserve(parts.points.size());
-    for (CICDxfEntityPoint* point : parts.points)
-        if (!point->m_bMoved)
-            unmoved.push_back(point);
-    GradeCellIndex<CICDxfEntityPoint> points;
-    points.Build(unmoved, GradePlace());
+    // Vertices between grade points follow the two moved vertices around
+    // them, and so do the points on them not yet moved.
+    const GradeCellIndex<CICDxfEntityPoint>& points = parts.pointCells;
     std::vector<int> nextMoved;
     for (size_t k = 0; k < parts.polylines.size(); ++k) {
         const size_t e = parts.polylineAt[k];
