@@ -251,7 +251,7 @@ void CICDraft::TakeRecordsFrom(CICDraft& loaded)
     m_arSheets.clear();
     m_nCurrentSheet = -1;
     m_surfaceRecord.Reset();
-    m_recordTags.clear();
+    m_recordTags.Clear();
     ReplaceRecords(std::move(records));
     if (m_pIndex)
         m_pIndex->RefreshData();
@@ -568,8 +568,8 @@ bool CICDraft::HoldsRecord(const BYTE* record, int& rowHint) const
     auto at = [&](int row) { return row >= 0 && row < count && m_arRecords[size_t(row)] == record; };
     if (at(rowHint))
         return true;
-    if (const auto it = m_rowOf.find(record); it != m_rowOf.end() && at(it->second)) {
-        rowHint = it->second;
+    if (const int* seen = m_rowOf.Find(record); seen != nullptr && at(*seen)) {
+        rowHint = *seen;
         return true;
     }
     // Inserts and deletes move rows by a few places: look near the old row
@@ -596,43 +596,40 @@ bool CICDraft::HoldsRecord(const BYTE* record, int& rowHint) const
 
 int CICDraft::RowHintOf(const BYTE* record) const
 {
-    const auto it = m_rowOf.find(record);
-    return it != m_rowOf.end() ? it->second : -1;
+    const int* seen = m_rowOf.Find(record);
+    return seen != nullptr ? *seen : -1;
 }
 
 void CICDraft::LearnAllRows() const
 {
-    m_rowOf.clear();
-    m_rowOf.reserve(m_arRecords.size());
+    m_rowOf.Clear();
+    m_rowOf.Reserve(m_arRecords.size());
     for (size_t row = 0; row < m_arRecords.size(); ++row)
         m_rowOf[m_arRecords[row]] = int(row);
 }
 
 void CICDraft::PruneRecordTags()
 {
-    std::unordered_map<const BYTE*, uint64_t> kept;
+    CICRecordPointerMap<uint64_t> kept;
     for (BYTE* record : m_arRecords) {
-        auto it = m_recordTags.find(record);
-        if (it != m_recordTags.end())
-            kept.emplace(*it);
+        if (const uint64_t* tag = m_recordTags.Find(record))
+            kept[record] = *tag;
     }
-    m_recordTags.swap(kept);
+    m_recordTags.Swap(kept);
 }
 
 uint64_t CICDraft::GetRecordTag(const BYTE* record)
 {
-    auto it = m_recordTags.find(record);
-    if (it != m_recordTags.end())
-        return it->second;
-    const uint64_t tag = ++m_nNextTag;
-    m_recordTags.emplace(record, tag);
+    uint64_t& tag = m_recordTags[record];
+    if (tag == 0)
+        tag = ++m_nNextTag;
     return tag;
 }
 
 bool CICDraft::HasRecordTag(const BYTE* record, uint64_t tag) const
 {
-    auto it = m_recordTags.find(record);
-    return it != m_recordTags.end() && it->second == tag;
+    const uint64_t* held = m_recordTags.Find(record);
+    return held != nullptr && *held == tag;
 }
 
 // ---- lookup ----
@@ -727,7 +724,7 @@ void CICDraft::RecreateBaseDraft()
 {
     if (m_pBaseDraft != nullptr && m_pBaseDraft->GetNumRecords() > 0) {
         m_pBaseDraft->RecreateData(0);
-        m_pBaseDraft->m_recordTags.clear();
+        m_pBaseDraft->m_recordTags.Clear();
     }
 }
 
@@ -1234,12 +1231,12 @@ void CICDraft::AfterPost(eDSState posted)
     // to the block's earlier record must not find it. Undo and redo put
     // back the same record without a post; its handles stay valid.
     if (posted == dsInsert && record == m_pPostedRecord && record != m_pFreshRecord)
-        m_recordTags.erase(record);
+        m_recordTags.Erase(record);
     m_pFreshRecord = nullptr;
     m_pPostedRecord = nullptr;
     if (posted == dsInsert && record != nullptr) {
         // Entries of blocks long gone go when the map outgrows the draft.
-        if (m_rowOf.size() > 2 * m_arRecords.size() + 64)
+        if (m_rowOf.Size() > 2 * m_arRecords.size() + 64)
             LearnAllRows();
         m_rowOf[record] = GetCurRecord();
     }

@@ -6,6 +6,7 @@
 
 #include "draft/draftlink.h"
 #include "draft/draftobject.h"
+#include "draft/recordpointermap.h"
 #include "draft/sheet.h"
 #include "settings/nametemplet.h"
 #include "tabulon/dataset.h"
@@ -14,7 +15,6 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class CICFieldPClass;
@@ -289,7 +289,7 @@ private:
     void PruneRecordTags();
     void ForgetRecordTag(const BYTE* record)
     {
-        m_recordTags.erase(record);
+        m_recordTags.Erase(record);
         m_pFreshRecord = record;
     }
     void LoadInto(CArchive& ar, int documentVersion);
@@ -303,7 +303,7 @@ private:
     std::vector<std::unique_ptr<CICDraftGeomObject>> m_arTemporary;
     int m_bDetalRefresh = 1;
     CICNameTemplet m_nameTemplet;
-    std::unordered_map<const BYTE*, uint64_t> m_recordTags;
+    CICRecordPointerMap<uint64_t> m_recordTags;
     uint64_t m_nNextTag = 0;
     // The block whose old tag the draft's own Add operations dropped.
     const BYTE* m_pFreshRecord = nullptr;
@@ -311,7 +311,7 @@ private:
     const BYTE* m_pPostedRecord = nullptr;
     // Rows records were last seen at: every look checks the row, so an
     // entry out of date (rows moved, a block reused) only costs a walk.
-    mutable std::unordered_map<const BYTE*, int> m_rowOf;
+    mutable CICRecordPointerMap<int> m_rowOf;
     void LearnAllRows() const;
 };
 

@@ -42,6 +42,7 @@ void kv::RegisterBlockMasters(CICMastersFactory& factory)
     factory.Register(QStringLiteral("CICMasterOperatorMultipleAttachAgo"), MakerOf<CICMasterOperatorMultipleAttachAgo>());
     factory.Register(QStringLiteral("CICMasterLineCorrection"), MakerOf<CICMasterLineCorrection>());
     factory.Register(QStringLiteral("CICMasterLineCorrection2"), MakerOf<CICMasterLineCorrection2>());
+    factory.Register(QStringLiteral("CICMasterFreeEndOfSplain"), MakerOf<CICMasterFreeEndOfSplain>());
     factory.Register(QStringLiteral("CICMasterOperatorDetalBendPoint"), MakerOf<CICMasterOperatorDetalBendPoint>());
     factory.Register(QStringLiteral("CICMasterOperatorGroupAnnotation"), MakerOf<CICMasterOperatorGroupAnnotation>());
     factory.Register(QStringLiteral("CICMasterOperatorImportAlgModel"), MakerOf<CICMasterOperatorImportAlgModel>());

@@ -11,6 +11,7 @@
 #include "interpreter/interpreter.h"
 #include "masters/masterexception.h"
 #include "masters/masterhost.h"
+#include "masters/mastertools.h"
 #include "platform/strings.h"
 #include "settings/paramsvuredaruzaz.h"
 
@@ -463,6 +464,12 @@ void CICMasterLineCorrection2::TakeEnd(int end, const QString& text)
     if (!object->IsPoint() || PointGeomOf(object) == nullptr)
         throw CICMasterException(IDS_NOT_A_POINT, name);
     m_pPointObject[end] = object;
+    // Shift asks for the guide this end slides along; its answer comes
+    // back here as NAME(LINE;START;END), which starts no second guide.
+    if (guide.isEmpty() && m_bKeepLength && m_pDocument != nullptr && m_pDocument->IsShiftDown()) {
+        m_interp.StartMasterFreeEndOfSplain(object);
+        return;
+    }
     for (int i = 0; i < 3; ++i)
         m_pGuide[end][i] = guideObjects[i];
     m_model.m_pSlide[end] = guideObjects[0] != nullptr ? static_cast<const CICGeomLine*>(guideObjects[0]->GetGeom()) : nullptr;
@@ -785,4 +792,83 @@ void CICMasterLineCorrection2::SetText(const QString& operand)
     SyncHandles();
     if (m_pHost != nullptr)
         m_pHost->InvalidateDraftViews();
+}
+
+// ================================================= guide of a free end
+
+CICMasterFreeEndOfSplain::CICMasterFreeEndOfSplain(CICInterpretator& interpreter, CICInterpreterDocument* document,
+                                                   CICMasterHost* host)
+    : CICMasterBase(interpreter, document, host)
+{
+}
+
+int CICMasterFreeEndOfSplain::Reset()
+{
+    CICMasterBase::Reset();
+    SetPrompt(kv::LoadStr(IDS_LINE));
+    SetPickMode(2);
+    return 1;
+}
+
+CICDraft* CICMasterFreeEndOfSplain::SearchDraft() const
+{
+    return m_pSearchDraft != nullptr ? m_pSearchDraft : m_interp.GetDraft();
+}
+
+CICDraftObject* CICMasterFreeEndOfSplain::TakeGuidePoint(const QString& text) const
+{
+    CICDraft* draft = SearchDraft();
+    CICDraftObject* object = draft != nullptr ? draft->FindObject(text) : nullptr;
+    const CICGeomPoint* point = PointGeomOf(object);
+    if (point == nullptr)
+        throw CICCalcException(IDS_NOT_A_POINT, kv::FormatStr(IDS_NOT_A_POINT, text), text);
+    if (GeomDistance(point, m_pGuideLine->GetGeom(), 0, nullptr, nullptr) > draft->GetNearDistance())
+        m_interp.RaiseInterpreterError(m_nInputCount, IDS_NOT_THROUGH, m_pGuideLine->GetName(), text);
+    return object;
+}
+
+void CICMasterFreeEndOfSplain::AcceptInput(const QString& input)
+{
+    const QString text = input.trimmed();
+    SaveStep();
+    CICDraft* draft = SearchDraft();
+    switch (m_nInputCount) {
+    case 0: {
+        CICDraftObject* line = draft != nullptr ? draft->FindObject(text) : nullptr;
+        if (line == nullptr || dynamic_cast<const CICGeomLine*>(line->GetGeom()) == nullptr)
+            throw CICCalcException(IDS_NOT_A_LINE, kv::FormatStr(IDS_NOT_A_LINE, text), text);
+        const CICGeomPoint* end = PointGeomOf(m_pEndPoint);
+        if (end == nullptr || GeomDistance(end, line->GetGeom(), 0, nullptr, nullptr) > draft->GetNearDistance())
+            m_interp.RaiseInterpreterError(m_nInputCount, IDS_NOT_THROUGH, text,
+                                           m_pEndPoint != nullptr ? m_pEndPoint->GetName() : QString());
+        m_pGuideLine = line;
+        AddInput(text);
+        if (m_pHost != nullptr)
+            m_pHost->AddOutputLine(kv::LoadStr(IDS_LINE) + text);
+        SetPrompt(kv::LoadStr(IDS_START));
+        return;
+    }
+    case 1:
+        m_pGuideStart = TakeGuidePoint(text);
+        AddInput(text);
+        if (m_pHost != nullptr)
+            m_pHost->AddOutputLine(kv::LoadStr(IDS_START) + text);
+        SetPrompt(kv::LoadStr(IDS_END));
+        return;
+    default:
+        break;
+    }
+    m_pGuideEnd = TakeGuidePoint(text);
+    AddInput(text);
+    const QChar separator = m_interp.Calculator().GetSeparator();
+    const QString result = m_pEndPoint->GetName() + QLatin1Char('(') + m_pGuideLine->GetName() + separator
+        + m_pGuideStart->GetName() + separator + m_pGuideEnd->GetName() + QLatin1Char(')');
+    if (m_pHost != nullptr) {
+        m_pHost->AddOutputLine(kv::LoadStr(IDS_END) + text);
+        m_pHost->AddOutputLine(result);
+    }
+    // The base finish puts the result on the parent's input line; the
+    // parent then takes it as the end of its stretch.
+    SetResultText(result);
+    kv::masters::FinishWithAnswer(*this, result);
 }

@@ -158,3 +158,42 @@ private:
     int m_nEditedRow = -1;
     size_t m_nFirstHandleObject = 1;
 };
+
+// The guide of a free end of the stretch (Shift on an end point while the
+// length is kept): a line through the end point and two points on it
+// between which the end slides. Answers NAME(LINE;START;END) to the Bezier
+// correction master.
+class CICMasterFreeEndOfSplain : public CICMasterBase
+{
+public:
+    enum : unsigned {
+        IDS_LINE = 3008,
+        IDS_START = 3016,
+        IDS_END = 3017,
+        IDS_NOT_A_POINT = 5005,
+        IDS_NOT_A_LINE = 5007,
+        IDS_NOT_THROUGH = 5044,
+    };
+
+    CICMasterFreeEndOfSplain(CICInterpretator& interpreter, CICInterpreterDocument* document, CICMasterHost* host);
+
+    QString GetClassName() const override { return QStringLiteral("CICMasterFreeEndOfSplain"); }
+    // The end point the guide is asked for.
+    void SetLineObject(CICDraftObject* point) override { m_pEndPoint = point; }
+    void SetDraft(CICDraft* draft) override { m_pSearchDraft = draft; }
+    int Reset() override;
+    void AcceptInput(const QString& text) override;
+    int CanStepForward() const override { return 1; }
+    int IsBusy() const override { return 0; }
+    int IsComplete() const override { return 0; }
+
+private:
+    CICDraft* SearchDraft() const;
+    // A point of the guide: 5005, or 5044 when the guide line misses it.
+    CICDraftObject* TakeGuidePoint(const QString& text) const;
+
+    CICDraftObject* m_pGuideLine = nullptr;
+    CICDraftObject* m_pGuideStart = nullptr;
+    CICDraftObject* m_pGuideEnd = nullptr;
+    CICDraftObject* m_pEndPoint = nullptr;
+};

@@ -44,6 +44,8 @@ public:
     virtual void SendMessageToOperatorViews(unsigned message) { (void)message; }
     virtual void InvalidateDraftViews() {}
     virtual void UpdateAllViews() {}
+    // The mouse pointer to the centre of the draft view the user works in.
+    virtual void CentrePointerOnDraftView() {}
 
     // Commands to the main window: sent (run before the call returns) or
     // posted (run later).

@@ -195,6 +195,9 @@ void CICMasterOperatorMultipleCopyDetals::TakePick(const QString& text)
     } else {
         throw CICMasterException(IDS_NOT_A_PIECE, text);
     }
+    // The outline is dragged by its centre: the pointer starts there.
+    if (m_pHost != nullptr)
+        m_pHost->CentrePointerOnDraftView();
     m_nPiecesInPick = int(taken.size());
     m_arPickCounts.push_back(m_nPiecesInPick);
     bool first = true;

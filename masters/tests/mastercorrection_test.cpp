@@ -325,6 +325,102 @@ TEST_F(BezierMasterTest, GuideEndsAndRefusals)
         EXPECT_EQ(after[i].y, before[i].y);
 }
 
+TEST_F(BezierMasterTest, ShiftOnAnEndAsksForItsGuide)
+{
+    // g runs through A across the line's start; u misses A.
+    Load({{SHEET, "Л 2000 2000"}, {POINT, "A - 10 10"}, {POINT, "M1 - 210 60"}, {POINT, "M2 - 410 60"},
+          {POINT, "B - 610 10"}, {SMOOTH, "sm A M1 M2 B"}, {POINT, "G - -90 10"}, {POINT, "H - 110 10"},
+          {SEGMENT, "g G H"}, {POINT, "E - 300 300"}, {SEGMENT, "u B E"}});
+    const double length = LengthOf(*Line());
+    CICMasterLineCorrection2* master = StartBezier(1, {"sm", "|sm|"});
+    ASSERT_NE(master, nullptr);
+    // Shift on the first end: the child asks for the guide, the end waits.
+    doc.shift = 1;
+    Enter("A");
+    auto* guide = Active<CICMasterFreeEndOfSplain>();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(guide->GetParent(), master);
+    EXPECT_EQ(guide->GetChild(), 1);
+    EXPECT_EQ(guide->GetPickMode(), 2);
+    EXPECT_EQ(blockHost.prompt, QStringLiteral("Укажите линию :"));
+    EXPECT_EQ(master->GetInputCount(), 3);
+    struct Refused
+    {
+        const char* text;
+        const char* message;
+    };
+    const Refused lineRefusals[] = {
+        {"нет", "Объект \"нет\" не является линией."},
+        {"A", "Объект \"A\" не является линией."},
+        {"u", "Линия \"u\" не проходит через точку \"A\"."},
+    };
+    for (const auto& c : lineRefusals)
+        EXPECT_EQ(Refusal(QString::fromUtf8(c.text)), QString::fromUtf8(c.message)) << c.text;
+    Enter("g");
+    EXPECT_EQ(blockHost.prompt, QStringLiteral("Укажите первую точку :"));
+    const Refused pointRefusals[] = {
+        {"u", "Объект \"u\" не является точкой."},
+        {"нет", "Объект \"нет\" не является точкой."},
+        {"E", "Линия \"g\" не проходит через точку \"E\"."},
+    };
+    for (const auto& c : pointRefusals)
+        EXPECT_EQ(Refusal(QString::fromUtf8(c.text)), QString::fromUtf8(c.message)) << c.text;
+    Enter("H");
+    EXPECT_EQ(blockHost.prompt, QStringLiteral("Укажите вторую точку :"));
+    EXPECT_TRUE(Refusal(QStringLiteral("E")).contains(QStringLiteral("не проходит через точку")));
+    // The answer, given with Shift still held, is the end with its guide.
+    Enter("G");
+    ASSERT_EQ(Active<CICMasterLineCorrection2>(), master);
+    EXPECT_EQ(master->GetInputCount(), 4);
+    EXPECT_EQ(master->GetInputs().value(3), QStringLiteral("A(g;H;G)"));
+    EXPECT_TRUE(blockHost.output.contains(QStringLiteral("A(g;H;G)")));
+    EXPECT_EQ(blockHost.prompt, QStringLiteral("Укажите вторую точку :"));
+    EXPECT_NE(master->GetModel().m_pSlide[0], nullptr);
+    doc.shift = 0;
+    Enter("B");
+    EXPECT_TRUE(master->OperandText().startsWith(QStringLiteral("sm |sm|  A(g;H;G) B 6 "))) << master->OperandText().toStdString();
+    // A main node moved: the end slides along g and the length stays.
+    CICLineCorrection2& model = master->GetModel();
+    const CICCorrectionArm a1 = model.Arm(1);
+    master->SetHandleFixedAt(0, a1.x2, a1.y2);
+    doc.shift = 1;
+    Enter(kv::Sprintf(QStringLiteral("L(%lf;%lf)"), a1.x1, a1.y1 + 30));
+    doc.shift = 0;
+    EXPECT_NEAR(model.Arm(1).y1, a1.y1 + 30, 1e-9);
+    EXPECT_NEAR(model.Arm(0).y1, 10.0, 1e-6);
+    EXPECT_GT(model.Arm(0).x1, 10.5);
+    EXPECT_NEAR(LengthOf(*master->GetWorkingCopy()), length, 0.2);
+    ExpectRowReproduces(master, 1121);
+    EXPECT_NEAR(LengthOf(*Line()), length, 0.2);
+}
+
+TEST_F(BezierMasterTest, GuideChildOnlyWhileTheLengthIsKept)
+{
+    LoadSmooth();
+    // Free length: Shift takes the end as it is.
+    CICMasterLineCorrection2* master = StartBezier(0, {"sm"});
+    ASSERT_NE(master, nullptr);
+    doc.shift = 1;
+    Enter("A");
+    EXPECT_EQ(Active<CICMasterLineCorrection2>(), master);
+    EXPECT_EQ(master->GetInputCount(), 4);
+    interp.CancelMaster();
+    // Kept length: a step back in the child before any input gives the
+    // end point back to the master unchanged.
+    master = StartBezier(1, {"sm", "|sm|"});
+    ASSERT_NE(master, nullptr);
+    Enter("A");
+    ASSERT_NE(Active<CICMasterFreeEndOfSplain>(), nullptr);
+    Active<CICMasterFreeEndOfSplain>()->StepBack();
+    EXPECT_EQ(Active<CICMasterLineCorrection2>(), master);
+    EXPECT_EQ(master->GetInputCount(), 3);
+    EXPECT_EQ(blockHost.prompt, QStringLiteral("Укажите первую точку :"));
+    doc.shift = 0;
+    Enter("A");
+    EXPECT_EQ(master->GetInputCount(), 4);
+    EXPECT_EQ(master->GetModel().m_pSlide[0], nullptr);
+}
+
 TEST_F(BezierMasterTest, ReopenedRowGivesItsHandlesBack)
 {
     LoadSmooth();

@@ -50,6 +50,7 @@ public:
         draftMessages.push_back({int(message), wParam, lParam});
     }
     void SendMessageToOperatorViews(unsigned message) override { operatorMessages.push_back(message); }
+    void CentrePointerOnDraftView() override { ++pointerCentred; }
     void SendCommand(unsigned id) override
     {
         commands.push_back(id);
@@ -185,6 +186,7 @@ public:
     int insertMode = 0;
     std::vector<std::vector<int>> draftMessages;
     std::vector<unsigned> operatorMessages;
+    int pointerCentred = 0;
     std::vector<unsigned> commands;
     QStringList errors;
 };

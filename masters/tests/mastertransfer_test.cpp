@@ -52,6 +52,8 @@ TEST_F(TransferTest, ClickPutsTheCentreOfThePieceAtTheClick)
     EXPECT_EQ(blockHost.prompt.startsWith(QStringLiteral("Укажите деталь, которую надо скопировать")), true);
     Enter(QStringLiteral("Перед"));
     EXPECT_EQ(master->GetPickMode(), 16);
+    // The outline is dragged from the centre of the view.
+    EXPECT_EQ(blockHost.pointerCentred, 1);
     const size_t temps = master->GetTempObjects().size();
     EXPECT_EQ(temps, 8u);   // four border lines twice
     // Mouse moves drag the outline and are no inputs.
@@ -68,6 +70,7 @@ TEST_F(TransferTest, ClickPutsTheCentreOfThePieceAtTheClick)
     // The same piece again is refused.
     EXPECT_TRUE(Refusal(QStringLiteral("Перед")).contains(QStringLiteral("Деталь \"Перед\" уже перенесена на новое место.")));
     EXPECT_EQ(master->GetInputCount(), 2);
+    EXPECT_EQ(blockHost.pointerCentred, 1);
     EXPECT_TRUE(Refusal(QStringLiteral("p0")).contains(QStringLiteral("Объект \"p0\" не является деталью.")));
     const QStringList rows = Write({QStringLiteral("Спинка"), QStringLiteral("100"), QString()});
     ASSERT_EQ(rows.size(), 4);
@@ -79,6 +82,7 @@ TEST_F(TransferTest, ClickPutsTheCentreOfThePieceAtTheClick)
     EXPECT_NE(rows[2].section(QLatin1Char(' '), 3, 3), a);
     EXPECT_EQ(rows[3], QStringLiteral("# Перенос деталей Конец"));
     EXPECT_EQ(interp.GetActiveMaster(), nullptr);
+    EXPECT_EQ(blockHost.pointerCentred, 2);
 }
 
 TEST_F(TransferTest, SheetPickAndStepBack)
@@ -123,7 +127,9 @@ TEST_F(TransferTest, AllowanceRenamesAndAddsSeam)
     EXPECT_EQ(blockHost.typed, QStringLiteral("_"));
     Enter(QStringLiteral("ед"));
     Enter(QStringLiteral("ЕД"));
+    EXPECT_EQ(blockHost.pointerCentred, 0);
     Enter(QStringLiteral("Перед"));
+    EXPECT_EQ(blockHost.pointerCentred, 1);
     EXPECT_FALSE(master->IsComplete());
     const QStringList rows = Write({QStringLiteral("100:0"), QString()});
     ASSERT_EQ(rows.size(), 4);

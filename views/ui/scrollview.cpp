@@ -8,6 +8,7 @@
 #include "output/flow.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
+#include "platform/ui/pointer.h"
 #include "views/ui/viewaction.h"
 #include "views/ui/viewsettings.h"
 
@@ -20,7 +21,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QClipboard>
-#include <QCursor>
 #include <QKeyEvent>
 #include <QTabletEvent>
 #include <QMouseEvent>
@@ -798,8 +798,7 @@ QPoint CICScrollView::ClampToClient(QPoint point) const
 void CICScrollView::CentreCursor(QRect* client, QPoint* centre)
 {
     const QPoint c(width() / 2, height() / 2);
-    if (isVisible())
-        QCursor::setPos(mapToGlobal(c));
+    kv::MovePointerTo(this, c);
     if (client != nullptr)
         *client = rect();
     if (centre != nullptr)

@@ -2,6 +2,7 @@
 
 #include "geometry/planarmath.h"
 #include "platform/strings.h"
+#include "platform/ui/pointer.h"
 #include "views/drawvectorwindow.h"
 #include "views/ui/scrollview.h"
 #include "views/ui/viewsettings.h"
@@ -98,8 +99,8 @@ void CICAction::Execute()
 
 void CICAction::OnMouseMove(unsigned, QPoint point)
 {
-    if (m_pView != nullptr && m_pView->ClampToClient(point) != point && m_pView->isVisible())
-        QCursor::setPos(m_pView->mapToGlobal(m_pView->ClampToClient(point)));
+    if (m_pView != nullptr && m_pView->ClampToClient(point) != point)
+        kv::MovePointerTo(m_pView, m_pView->ClampToClient(point));
 }
 
 void CICAction::OnKeyDown(int key, int, unsigned)

@@ -3,6 +3,7 @@
 #include "masters/masterbase.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "views/ui/tabview.h"
+#include "vuredaruzaz/ui/childframe.h"
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/outputbar.h"
@@ -171,6 +172,23 @@ void CICShellMasterHost::InvalidateDraftViews()
 {
     if (CICDocViews* views = m_app.ViewsOf(m_app.GetActiveDoc()))
         views->InvalidateDraftViews();
+}
+
+void CICShellMasterHost::CentrePointerOnDraftView()
+{
+    CChildFrame* frame = m_app.GetActiveFrame();
+    CICTabView* tabs = frame != nullptr ? frame->TabView() : nullptr;
+    if (tabs == nullptr || !tabs->GetChild()->isVisible()) {
+        tabs = nullptr;
+        if (CICDocViews* views = m_app.ViewsOf(m_app.GetActiveDoc()))
+            for (CICTabView* view : views->TabViews())
+                if (!view->GetChild()->IsGrading() && view->GetChild()->isVisible()) {
+                    tabs = view;
+                    break;
+                }
+    }
+    if (tabs != nullptr)
+        tabs->GetChild()->CentreCursor();
 }
 
 void CICShellMasterHost::UpdateAllViews()

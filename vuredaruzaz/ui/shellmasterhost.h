@@ -37,6 +37,9 @@ public:
     void SendMessageToOperatorViews(unsigned message) override;
     void InvalidateDraftViews() override;
     void UpdateAllViews() override;
+    // The draft view of the active frame, else the document's first shown
+    // construction view.
+    void CentrePointerOnDraftView() override;
 
     void SendCommand(unsigned id) override;
     void PostCommand(unsigned id) override;

@@ -21,6 +21,7 @@
 #include "tabulon/grid/dbgrid.h"
 #include "vuredaruzaz/ui/docviews.h"
 
+#include <QCursor>
 #include <QInputDialog>
 #include <QListWidget>
 #include <QPushButton>
@@ -248,6 +249,31 @@ TEST_F(BlockMastersProgramTest, PieceDrawnDartMovedSeamAddedSavedAndRunAgain)
     m_app->RunActive();
     EXPECT_EQ(Pieces(*reopened), built);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+// A piece picked for transfer: its outline is dragged from the middle of the
+// draft view, so the pointer goes there.
+TEST_F(BlockMastersProgramTest, TransferPutsThePointerInTheMiddleOfTheView)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")},
+                                 {1111, QStringLiteral("p0 - 0 0")},
+                                 {1111, QStringLiteral("p1 - 0 300")},
+                                 {1111, QStringLiteral("p2 - 400 300")},
+                                 {1002, QStringLiteral("l0 p0 p1")},
+                                 {1002, QStringLiteral("l1 p1 p2")},
+                                 {1002, QStringLiteral("l2 p2 p0")},
+                                 {1026, QStringLiteral("Перед p0 l0 p1 l1 p2 l2")},
+                                 {0, QString()}});
+    m_app->RunActive();
+    CICDraftView* view = View();
+    ASSERT_NE(view, nullptr);
+    view->resize(600, 400);
+    QCursor::setPos(view->mapToGlobal(QPoint(5, 5)));
+    m_doc->m_interpreter.StartMasterCopyDetals();
+    ASSERT_NE(Master(), nullptr);
+    Answer(QStringLiteral("Перед"));
+    ASSERT_EQ(Master()->GetPickMode(), 16);
+    EXPECT_EQ(QCursor::pos(), view->mapToGlobal(QPoint(300, 200)));
 }
 
 // Ctrl+W while the free-hand master draws: its choice of what comes next.
