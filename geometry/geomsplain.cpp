@@ -214,6 +214,14 @@ void CICGeomSplain::CheckIndex(int i) const
         throw CInvalidArgException();
 }
 
+void CICGeomSplain::ReserveNodes(int count)
+{
+    const size_t n = size_t(std::max(count, 0));
+    m_types.reserve(n);
+    m_x.reserve(n);
+    m_y.reserve(n);
+}
+
 void CICGeomSplain::AddNode(const CICGeomPoint& p, eICGeomSplainPointType type)
 {
     m_types.push_back(type);
@@ -453,10 +461,12 @@ void CICGeomSplain::RemoveCloseNodes()
     }
 }
 
-void CICGeomSplain::SolveTridiagonal(const double* p, const double* q, const double* r, const double* f, int N,
-                                     double* x)
+namespace {
+
+// The sweep with its two work arrays (N + 3 zeros each) given.
+void SolveTridiagonalIn(const double* p, const double* q, const double* r, const double* f, int N, double* x,
+                        double* alpha, double* beta)
 {
-    std::vector<double> alpha(size_t(N) + 3, 0.0), beta(size_t(N) + 3, 0.0);
     for (int k = 1; k <= N; ++k) {
         const double D = q[k] - p[k] * alpha[k];
         alpha[k + 1] = r[k] / D;
@@ -465,6 +475,15 @@ void CICGeomSplain::SolveTridiagonal(const double* p, const double* q, const dou
     x[N] = beta[N + 1];
     for (int k = N - 1; k >= 1; --k)
         x[k] = alpha[k + 1] * x[k + 1] + beta[k + 1];
+}
+
+} // namespace
+
+void CICGeomSplain::SolveTridiagonal(const double* p, const double* q, const double* r, const double* f, int N,
+                                     double* x)
+{
+    std::vector<double> work(2 * (size_t(N) + 3), 0.0);
+    SolveTridiagonalIn(p, q, r, f, N, x, work.data(), work.data() + size_t(N) + 3);
 }
 
 void CICGeomSplain::ComputeNaturalCoefficients(const std::vector<double>& v, int firstBlock)
@@ -483,11 +502,19 @@ void CICGeomSplain::ComputeNaturalCubic(const double* t, const double* v, int n,
     if (m < 1)
         return;
     const int N = m + 1;
-    std::vector<double> h(size_t(m) + 1, 0.0);
+    // Every spline is rebuilt through here, often by the thousand: the work
+    // arrays share one buffer of the thread, zeroed for each solve.
+    const size_t L = size_t(N) + 3;
+    thread_local std::vector<double> work;
+    work.assign(8 * L, 0.0);
+    double* h = work.data();
+    double* p = h + L;
+    double* q = p + L;
+    double* r = q + L;
+    double* f = r + L;
+    double* s = f + L;
     for (int k = 1; k <= m; ++k)
         h[k] = t[k] - t[k - 1];
-    std::vector<double> p(size_t(N) + 1, 0.0), q(size_t(N) + 1, 0.0), r(size_t(N) + 1, 0.0),
-        f(size_t(N) + 1, 0.0), s(size_t(N) + 2, 0.0);
     // Natural ends: s_1 = s_(m+1) = 0.
     q[1] = -1;
     q[N] = -1;
@@ -497,7 +524,7 @@ void CICGeomSplain::ComputeNaturalCubic(const double* t, const double* v, int n,
         r[j] = h[j];
         f[j] = 3 * ((v[j] - v[j - 1]) / h[j] - (v[j - 1] - v[j - 2]) / h[j - 1]);
     }
-    SolveTridiagonal(p.data(), q.data(), r.data(), f.data(), N, s.data());
+    SolveTridiagonalIn(p, q, r, f, N, s, s + L, s + 2 * L);
     for (int j = 1; j <= m; ++j) {
         a[j] = v[j - 1];
         c[j] = s[j];
@@ -505,6 +532,11 @@ void CICGeomSplain::ComputeNaturalCubic(const double* t, const double* v, int n,
         b[j] = (v[j] - v[j - 1]) / h[j] - h[j] * (2 * s[j] + s[j + 1]) / 3;
     }
     c[m + 1] = s[m + 1];
+    // A very long spline leaves no large buffer behind.
+    if (work.capacity() > 65536) {
+        work.clear();
+        work.shrink_to_fit();
+    }
 }
 
 void CICGeomSplain::ComputeBezierPoints()

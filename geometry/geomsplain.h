@@ -145,6 +145,8 @@ public:
     // rebuild before evaluating, measuring or drawing again.
     int GetNodeCount() const { return int(m_x.size()); }
     void AddNode(const CICGeomPoint& p, eICGeomSplainPointType type);
+    // Room for count nodes, for a caller that adds many.
+    void ReserveNodes(int count);
     // Before node i; i = node count appends.
     void InsertNode(int i, const CICGeomPoint& p, eICGeomSplainPointType type);
     void InsertNodeXY(int i, double x, double y, eICGeomSplainPointType type);
