@@ -114,8 +114,18 @@ public:
         if (t >= 0 && t <= m_cellEnd) {
             const SpanEval& k = m_spans[CellSpan(t)];
             const double u = t - k.t0;
-            *x = k.cubic.ax + u * (k.cubic.bx + u * (k.cubic.cx + u * k.cubic.dx));
-            *y = k.cubic.ay + u * (k.cubic.by + u * (k.cubic.cy + u * k.cubic.dy));
+            // x and y side by side in one register pair: the same products
+            // and sums per lane, half the instructions.
+            typedef double Pair __attribute__((vector_size(16)));
+            Pair a, b, c, d;
+            __builtin_memcpy(&a, &k.cubic.ax, sizeof a);
+            __builtin_memcpy(&b, &k.cubic.bx, sizeof b);
+            __builtin_memcpy(&c, &k.cubic.cx, sizeof c);
+            __builtin_memcpy(&d, &k.cubic.dx, sizeof d);
+            const Pair uu = {u, u};
+            const Pair r = a + uu * (b + uu * (c + uu * d));
+            *x = r[0];
+            *y = r[1];
             return;
         }
         GetPointOutside(t, x, y);
