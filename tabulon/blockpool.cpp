@@ -13,6 +13,15 @@ CICBlockPool*& PoolSlot(BYTE* block)
     return *reinterpret_cast<CICBlockPool**>(block - kHeader);
 }
 
+void Prefetch(const BYTE* block, size_t size)
+{
+    constexpr size_t kLine = 64;
+    constexpr size_t kMostLines = 8;
+    const size_t lines = std::min((size + kLine - 1) / kLine, kMostLines);
+    for (size_t i = 0; i < lines; ++i)
+        __builtin_prefetch(block + i * kLine, 1);
+}
+
 } // namespace
 
 CICBlockPool* CICBlockPool::Create(size_t size)
@@ -54,6 +63,10 @@ BYTE* CICBlockPool::Allocate()
     if (m_pFree != nullptr) {
         block = m_pFree;
         std::memcpy(&m_pFree, block, sizeof m_pFree);
+        // The freed blocks of a large table have long left the cache: the
+        // next one is fetched while the caller fills this one.
+        if (m_pFree != nullptr)
+            Prefetch(m_pFree, m_nSize);
     } else {
         if (m_pNext == m_pEnd)
             AddChunk();
