@@ -1,15 +1,18 @@
 // Opening an algorithm file as the construction program does: a fresh
-// document reads the skirt sample's .cnstr (4.9 kB), checks it, computes
+// document reads the skirt sample's .cnstr (3.9 kB), checks it, computes
 // the formulas at the base trio and puts itself on the open-file list. The
 // baseline reads the same bytes into memory.
 //
-// The registry hive of the run lives in a temporary folder on the same
-// disk as the user's own, so that what the open writes there costs what
-// it costs the user.
+// The open-file list entry goes to the registry file once the event loop
+// is idle (or with the first autosave); the second benchmark adds that
+// write to every open, as a user's session pays it. The registry hive of
+// the run lives in a temporary folder on the same disk as the user's own,
+// so that what is written there costs what it costs the user.
 
 #include "interpreter/algorithm.h"
 #include "operators/bodyprotocol.h"
 #include "platform/messages.h"
+#include "platform/regdefer.h"
 #include "platform/regstore.h"
 #include "settings/operatorcatalogue.h"
 #include "tabulon/field.h"
@@ -80,9 +83,7 @@ struct OpenScene
     bool ok = false;
 };
 
-} // namespace
-
-static void BM_OpenSkirtCnstr(benchmark::State& state)
+void OpenSkirt(benchmark::State& state, bool writeList)
 {
     OpenScene scene;
     if (!scene.ok) {
@@ -96,17 +97,35 @@ static void BM_OpenSkirtCnstr(benchmark::State& state)
             state.SkipWithError("the skirt file did not open");
             break;
         }
+        // What the idle event loop does after the open.
+        if (writeList)
+            kv::RegFlush(kv::RegHive::CurrentUser);
         rows = doc->m_algorithm.GetNumRecords();
         // Closing the document is not part of the open.
         state.PauseTiming();
         doc->OnCloseDocument();
         doc.reset();
+        if (writeList)
+            kv::RegFlush(kv::RegHive::CurrentUser);
         state.ResumeTiming();
     }
     state.counters["rows"] = rows;
     state.counters["bytes"] = double(QFileInfo(scene.path).size());
 }
+
+} // namespace
+
+static void BM_OpenSkirtCnstr(benchmark::State& state)
+{
+    OpenSkirt(state, false);
+}
 BENCHMARK(BM_OpenSkirtCnstr)->Unit(benchmark::kMicrosecond);
+
+static void BM_OpenSkirtCnstr_ListWritten(benchmark::State& state)
+{
+    OpenSkirt(state, true);
+}
+BENCHMARK(BM_OpenSkirtCnstr_ListWritten)->Unit(benchmark::kMicrosecond);
 
 static void BM_OpenSkirtCnstr_Plain(benchmark::State& state)
 {

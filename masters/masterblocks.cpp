@@ -5,6 +5,7 @@
 #include "masters/mastercutdetal.h"
 #include "masters/masterdart.h"
 #include "masters/masterfactory.h"
+#include "masters/mastergradation.h"
 #include "masters/mastermousepaint.h"
 #include "masters/mastermultiexec.h"
 #include "masters/masterpieceprops.h"
@@ -33,6 +34,7 @@ void kv::RegisterBlockMasters(CICMastersFactory& factory)
     factory.Register(QStringLiteral("CICMasterOperatorMultipleCutDetal"), MakerOf<CICMasterOperatorMultipleCutDetal>());
     factory.Register(QStringLiteral("CICMasterOperatorMultipleObtach"), MakerOf<CICMasterOperatorMultipleObtach>());
     factory.Register(QStringLiteral("CICMasterOperatorMultipleRDD"), MakerOf<CICMasterOperatorMultipleRDD>());
+    factory.Register(QStringLiteral("CICMasterDraftGradation"), MakerOf<CICMasterDraftGradation>());
     factory.Register(QStringLiteral("CICMasterOperatorMultipleSetDetalInfo"),
                      MakerOf<CICMasterOperatorMultipleSetDetalInfo>());
     factory.Register(QStringLiteral("CICMasterOperatorMultipleCopyDetals"), MakerOf<CICMasterOperatorMultipleCopyDetals>());

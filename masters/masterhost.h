@@ -11,6 +11,7 @@
 
 class CICDataSet;
 class CICDraft;
+class CICDraftObject;
 class CICDSModuleParamTable;
 
 class CICMasterHost
@@ -103,6 +104,9 @@ public:
     // The document's gradation draft (the trio drafts overlaid); null when
     // it has none.
     virtual CICDraft* GetGradationDraft() { return nullptr; }
+    // Every trio's copies in the gradation draft moved so that the trio's
+    // point of the given point's name falls on that point.
+    virtual void AlignGradationTrios(CICDraftObject* point) { (void)point; }
     // Alt held at this moment.
     virtual int IsAltDown() const { return 0; }
     // A one-column list with a locate box: true after OK with the text

@@ -181,7 +181,7 @@ unsigned CArchive::readSlow(char* out, unsigned count)
         done += readDevice(out + done, rest);
     } else {
         if (!m_buf)
-            m_buf = std::make_unique<char[]>(size_t(kReadAhead));
+            m_buf = std::make_unique_for_overwrite<char[]>(size_t(kReadAhead));
         m_bufEnd = readDevice(m_buf.get(), kReadAhead);
         // Once per read-ahead: the size of a file that grew meanwhile.
         m_size = m_device->size();

@@ -10,6 +10,7 @@
 //                       (XDG_DATA_HOME defaults to ~/.local/share)
 // Next to each hive file is its lock file ("HKEY_CURRENT_USER.lock").
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -47,6 +49,11 @@ struct Hive
     QString message;
     QString logged;           // the last failure logged, so that retries do not flood the log
     bool unsynced = false;    // written without flushing it to the disk
+    QByteArray diskText;      // what the file holds, as last read or written
+    // Changes made in the tree but not yet written to the file, kept so
+    // that they apply again over a file another program rewrote.
+    std::vector<std::function<RegStatus(RegKey&, bool&)>> pending;
+    bool flushQueued = false;
 
     ~Hive() { Forget(); }
 
@@ -58,13 +65,24 @@ struct Hive
         loaded = false;
         exists = false;
         root = RegKey();
+        diskText.clear();
         status = RegStatus::Ok;
         message.clear();
+    }
+
+    // The changes not yet written, over a tree fresh from the file.
+    void Replay()
+    {
+        for (const auto& change : pending) {
+            bool changed = false;
+            change(root, changed);
+        }
     }
 };
 
 QMutex g_mutex;
 thread_local int t_deferSync = 0;
+thread_local int t_deferWrite = 0;
 
 Hive& HiveOf(RegHive which)
 {
@@ -147,6 +165,7 @@ void Refresh(Hive& h, RegHive which)
             if (!(h.loaded && !h.exists)) {
                 h.Forget();
                 h.loaded = true;
+                h.Replay();
             }
             return;
         }
@@ -199,7 +218,9 @@ void Refresh(Hive& h, RegHive which)
     h.loaded = true;
     h.exists = true;
     h.root = std::move(fresh);
+    h.diskText = std::move(bytes);
     h.logged.clear();
+    h.Replay();
     if (!ok) {
         // Only positions go to the log: a line may hold a password.
         h.status = RegStatus::Corrupt;
@@ -293,10 +314,13 @@ void SyncFolderOf(const QString& file)
 // Writes the tree to a new file next to the hive and renames it over the
 // hive; on failure the old file stays as it was. A deferred write leaves
 // flushing to the system.
-bool WriteHive(Hive& h, RegHive which, QString& why)
+bool WriteHive(Hive& h, RegHive which, bool sync, QString& why)
 {
-    const bool sync = t_deferSync == 0;
-    const QByteArray text = RegExportText(h.root, RegStore::RootName(which));
+    QByteArray text = RegExportText(h.root, RegStore::RootName(which));
+    if (h.exists && text == h.diskText) {
+        h.pending.clear();   // changes that cancelled out: the file holds it all
+        return true;
+    }
     const QByteArray target = QFile::encodeName(h.file);
     QByteArray temp = target + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
@@ -314,6 +338,8 @@ bool WriteHive(Hive& h, RegHive which, QString& why)
     if (sync)
         SyncFolderOf(h.file);
     h.unsynced = !sync;
+    h.diskText = std::move(text);
+    h.pending.clear();
     struct stat st {};
     ::fstat(fd, &st);
     if (h.fd >= 0)
@@ -325,12 +351,11 @@ bool WriteHive(Hive& h, RegHive which, QString& why)
     return true;
 }
 
-} // namespace
-
-RegStatus ModifyHive(RegHive which, const std::function<RegStatus(RegKey& root, bool& changed)>& fn)
+// Lock, re-read, apply, write, unlock; the hive's unwritten changes go
+// to the file with this one.
+RegStatus WriteChange(Hive& h, RegHive which, const std::function<RegStatus(RegKey& root, bool& changed)>& fn,
+                      bool sync)
 {
-    QMutexLocker guard(&g_mutex);
-    Hive& h = HiveOf(which);
     const QString file = CurrentFile(h, which);
     QString why;
     HiveLock lock;
@@ -347,14 +372,75 @@ RegStatus ModifyHive(RegHive which, const std::function<RegStatus(RegKey& root, 
         return h.status;
     bool changed = false;
     const RegStatus status = fn(h.root, changed);
-    if (status != RegStatus::Ok || !changed)
+    if (status != RegStatus::Ok || (!changed && h.pending.empty()))
         return status;
-    if (!WriteHive(h, which, why)) {
-        h.Forget();   // the tree no longer matches the file: read it again
+    if (!WriteHive(h, which, sync, why)) {
+        h.Forget();   // the tree no longer matches the file: read it again (with the changes kept)
         qWarning("registry: cannot write %s", qPrintable(why));
         return RegStatus::IoError;
     }
     return RegStatus::Ok;
+}
+
+RegStatus NoChange(RegKey&, bool& changed)
+{
+    changed = false;
+    return RegStatus::Ok;
+}
+
+void FlushAtExit()
+{
+    FlushHive(RegHive::CurrentUser);
+    FlushHive(RegHive::LocalMachine);
+}
+
+// The unwritten changes go to the file once the event loop is idle, and at
+// the latest when the process ends.
+void QueueFlush(Hive& h, RegHive which)
+{
+    static const bool atExit = std::atexit(FlushAtExit) == 0;
+    (void)atExit;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (h.flushQueued || app == nullptr || QThread::currentThread() != app->thread())
+        return;
+    h.flushQueued = true;
+    QMetaObject::invokeMethod(app, [which] { FlushHive(which); }, Qt::QueuedConnection);
+}
+
+} // namespace
+
+RegStatus ModifyHive(RegHive which, const std::function<RegStatus(RegKey& root, bool& changed)>& fn)
+{
+    QMutexLocker guard(&g_mutex);
+    Hive& h = HiveOf(which);
+    if (t_deferWrite == 0)
+        return WriteChange(h, which, fn, t_deferSync == 0);
+    // Only the tree changes now; the file is read as any reader reads it.
+    Refresh(h, which);
+    if (h.status != RegStatus::Ok)
+        return h.status;
+    bool changed = false;
+    const RegStatus status = fn(h.root, changed);
+    if (status != RegStatus::Ok || !changed)
+        return status;
+    h.pending.push_back(fn);
+    QueueFlush(h, which);
+    return RegStatus::Ok;
+}
+
+void DeferWriteDepth(int step)
+{
+    t_deferWrite += step;
+}
+
+RegStatus FlushHive(RegHive which)
+{
+    QMutexLocker guard(&g_mutex);
+    Hive& h = HiveOf(which);
+    h.flushQueued = false;
+    if (h.pending.empty())
+        return RegStatus::Ok;
+    return WriteChange(h, which, NoChange, false);
 }
 
 void DeferSyncDepth(int step)
@@ -366,6 +452,11 @@ RegStatus SyncHive(RegHive which)
 {
     QMutexLocker guard(&g_mutex);
     Hive& h = HiveOf(which);
+    if (!h.pending.empty()) {
+        const RegStatus written = WriteChange(h, which, NoChange, true);
+        if (written != RegStatus::Ok || !h.pending.empty())
+            return written;
+    }
     if (!h.unsynced)
         return RegStatus::Ok;
     // The file as it stands now: a later write of another program may have
@@ -402,6 +493,9 @@ void SetHiveFileOf(RegHive which, const QString& file)
 {
     QMutexLocker guard(&g_mutex);
     Hive& h = HiveOf(which);
+    if (!h.pending.empty())
+        WriteChange(h, which, NoChange, false);   // the unwritten changes belong to the old file
+    h.pending.clear();
     h.Forget();
     h.file.clear();
     h.overrideFile = file;

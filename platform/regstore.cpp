@@ -3,6 +3,7 @@
 // The public calls of the registry store; the parts behind them are in
 // regvalue.cpp, regtext.cpp and reghive.cpp.
 
+#include "platform/regdefer.h"
 #include "platform/regstoreparts.h"
 
 namespace kv {
@@ -58,7 +59,7 @@ RegStatus RegStore::CreateKey(RegHive hive, const QString& path)
     QStringList parts;
     if (!SplitRegPath(path, parts))
         return RegStatus::BadName;
-    return ModifyHive(hive, [&](RegKey& root, bool& changed) {
+    return ModifyHive(hive, [=](RegKey& root, bool& changed) {
         changed = !root.Find(parts);
         root.Create(parts);
         return RegStatus::Ok;
@@ -138,7 +139,7 @@ RegStatus RegStore::SetValue(RegHive hive, const QString& path, const QString& n
     QStringList parts;
     if (!SplitRegPath(path, parts) || !IsValidRegValueName(name))
         return RegStatus::BadName;
-    return ModifyHive(hive, [&](RegKey& root, bool& changed) {
+    return ModifyHive(hive, [=](RegKey& root, bool& changed) {
         RegKey* key = root.Find(parts);
         if (!key) {
             key = root.Create(parts);
@@ -155,7 +156,7 @@ RegStatus RegStore::DeleteValue(RegHive hive, const QString& path, const QString
     QStringList parts;
     if (!SplitRegPath(path, parts))
         return RegStatus::BadName;
-    return ModifyHive(hive, [&](RegKey& root, bool& changed) {
+    return ModifyHive(hive, [=](RegKey& root, bool& changed) {
         RegKey* key = root.Find(parts);
         const int i = key ? key->FindValue(name) : -1;
         if (i < 0)
@@ -174,7 +175,7 @@ RegStatus RemoveKey(RegHive hive, const QString& path, bool withSubkeys)
     if (!SplitRegPath(path, parts) || parts.isEmpty())
         return RegStatus::BadName;
     const QString last = parts.takeLast();
-    return ModifyHive(hive, [&](RegKey& root, bool& changed) {
+    return ModifyHive(hive, [=](RegKey& root, bool& changed) {
         RegKey* parent = root.Find(parts);
         if (!parent)
             return RegStatus::NotFound;
@@ -206,7 +207,7 @@ RegStatus RegStore::ReplaceKey(RegHive hive, const QString& path,
     for (const auto& value : values)
         if (!IsValidRegValueName(value.first))
             return RegStatus::BadName;
-    return ModifyHive(hive, [&](RegKey& root, bool& changed) {
+    return ModifyHive(hive, [=](RegKey& root, bool& changed) {
         RegKey* key = root.Find(parts);
         if (key && key->subkeys.empty() && key->values == values)
             return RegStatus::Ok;
@@ -287,6 +288,21 @@ RegStatus RegStore::WriteString(RegHive hive, const QString& path, const QString
 RegStatus RegStore::WriteMultiString(RegHive hive, const QString& path, const QString& name, const QStringList& list)
 {
     return SetValue(hive, path, name, RegValue::FromMultiString(list));
+}
+
+RegDeferWrite::RegDeferWrite()
+{
+    regstore::DeferWriteDepth(1);
+}
+
+RegDeferWrite::~RegDeferWrite()
+{
+    regstore::DeferWriteDepth(-1);
+}
+
+RegStatus RegFlush(RegHive hive)
+{
+    return regstore::FlushHive(hive);
 }
 
 } // namespace kv

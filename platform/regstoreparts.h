@@ -37,7 +37,13 @@ RegStatus ReadHive(RegHive which, const std::function<RegStatus(const RegKey& ro
 // Writes on the calling thread flush the hive file to the disk unless a
 // DeferSync lives there (its count).
 void DeferSyncDepth(int step);
-// Flushes a hive whose last write was deferred.
+// Changes on the calling thread go to the tree only, and to the file at
+// the next write, flush or sync of the hive, when the event loop is idle or
+// when the process ends, unless the count is 0.
+void DeferWriteDepth(int step);
+// Writes a hive's unwritten changes to its file (not flushed to the disk).
+RegStatus FlushHive(RegHive which);
+// Writes a hive's unwritten changes and flushes its last write to the disk.
 RegStatus SyncHive(RegHive which);
 
 QString HiveFileOf(RegHive which);

@@ -17,8 +17,9 @@ CICField::CICField(eICFieldType type)
 }
 
 CICField::CICField(CICDataSet* owner, const QString& name, eICFieldType type)
-    : m_pDataSet(owner), m_eFieldType(type)
+    : m_eFieldType(type)
 {
+    SetDataSet(owner);
     SetFieldName(name);
 }
 
@@ -34,15 +35,6 @@ CICField::~CICField() = default;
 
 void CICField::Serialize(CArchive&)
 {
-}
-
-void CICField::SerializeInfoAndData(CArchive& ar, int dataSize)
-{
-    BYTE* info = GetInfoPtr(nullptr);
-    if (ar.IsStoring())
-        ar.Write(info, unsigned(m_nInfoSize + dataSize));
-    else
-        ar.ReadExact(info, unsigned(m_nInfoSize + dataSize));
 }
 
 void CICField::CopyData(CICField* source)
@@ -61,6 +53,7 @@ void CICField::CopyData(CICField* source)
     m_strDisplayLabel = source->m_strDisplayLabel;
     m_strEditMask = source->m_strEditMask;
     m_arLookupList = source->m_arLookupList;
+    m_bLookupListStale = source->m_bLookupListStale;
     m_pMasterDataSet = source->m_pMasterDataSet;
     m_pMasterKeyField = source->m_pMasterKeyField;
     m_pMasterDisplayField = source->m_pMasterDisplayField;
@@ -176,26 +169,20 @@ int CICField::GetLeastArchiveBytes() const
     return 0;
 }
 
-BYTE* CICField::CurrentRecord() const
+void CICField::ThrowNoRecord()
 {
-    BYTE* current = m_pDataSet != nullptr ? m_pDataSet->GetCurRecordPtr() : nullptr;
-    if (current == nullptr)
-        throw CInvalidArgException();
-    return current;
+    throw CInvalidArgException();
+}
+
+void CICField::SetDataSet(CICDataSet* dataSet)
+{
+    m_pDataSet = dataSet;
+    m_ppCurrentRecord = dataSet != nullptr ? dataSet->GetCurRecordSlot() : nullptr;
 }
 
 int CICField::GetIsUnicodeRecord(BYTE* record) const
 {
     return (*GetInfoPtr(record) & FIELD_UNICODE) ? 1 : 0;
-}
-
-void CICField::SetPresent(BYTE* record, bool present)
-{
-    BYTE* info = GetInfoPtr(record);
-    if (present)
-        *info |= FIELD_NOT_NULL;
-    else
-        *info &= BYTE(~FIELD_NOT_NULL);
 }
 
 void CICField::SetNotNull()
@@ -282,18 +269,29 @@ void CICField::SetFieldKind(eICFieldKind kind)
 void CICField::SetLookupList(const QStringList& list)
 {
     m_arLookupList = list;
+    m_bLookupListStale = false;
 }
 
+const QStringList& CICField::GetLookupList() const
+{
+    if (m_bLookupListStale)
+        const_cast<CICField*>(this)->UpdateMasterData();
+    return m_arLookupList;
+}
+
+// Binding is cheap: a table made with a catalogue of hundreds of rows
+// lists them only when an editor asks.
 void CICField::SetMasterData(CICDataSet* master, CICField* keyField, CICField* displayField)
 {
     m_pMasterDataSet = master;
     m_pMasterKeyField = keyField;
     m_pMasterDisplayField = displayField;
-    UpdateMasterData();
+    m_bLookupListStale = master != nullptr && displayField != nullptr;
 }
 
 void CICField::UpdateMasterData()
 {
+    m_bLookupListStale = false;
     if (m_pMasterDataSet == nullptr || m_pMasterDisplayField == nullptr)
         return;
     m_arLookupList.clear();

@@ -8,6 +8,7 @@
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/regdefer.h"
 #include "platform/regstore.h"
 #include "platform/storedcounts.h"
 #include "platform/strings.h"
@@ -201,6 +202,23 @@ CICDraftTrio* CVuredaruzazDoc::AddDraftTrio(const CICModelTrioDef& def)
     entry.trio = std::make_unique<CICDraftTrio>();
     m_arDraftTrios.push_back(std::move(entry));
     return m_arDraftTrios.back().trio.get();
+}
+
+void CVuredaruzazDoc::GetDraftTrioNumbers(int index, int* size, int* height, int* fullness) const
+{
+    const CICModelTrioDef& def = GetDraftTrioDef(index);
+    *size = def.GetValue(0).trimmed().toInt();
+    *height = def.GetValue(1).trimmed().toInt();
+    *fullness = def.GetValue(2).trimmed().toInt();
+}
+
+void CVuredaruzazDoc::AlignGradationTrios(CICDraftObject* point)
+{
+    for (int i = 0; i < GetDraftTrioCount(); ++i) {
+        int size = 0, height = 0, fullness = 0;
+        GetDraftTrioNumbers(i, &size, &height, &fullness);
+        m_comparisonDraft.AlignTrioCopies(*GetDraftTrio(i), point, size, height, fullness);
+    }
 }
 
 void CVuredaruzazDoc::DeleteDraftTrios()
@@ -1240,8 +1258,9 @@ void CVuredaruzazDoc::RegisterOpenFile(const QString& path)
         ++number;
     m_nAutosave = int32_t(number);
     // The entry matters for recovery only once a copy exists, and the
-    // autosave puts it on the disk first: opening waits for no disk.
-    const kv::RegStore::DeferSync deferred;
+    // autosave puts it on the disk first: opening writes no file, and an
+    // open closed again before the hive is written leaves it untouched.
+    const kv::RegDeferWrite deferred;
     kv::RegStore::WriteString(kv::RegHive::CurrentUser, Settings().openFileListKey, QString::number(m_nAutosave),
                               path);
 }
@@ -1250,7 +1269,7 @@ void CVuredaruzazDoc::UnregisterOpenFile()
 {
     if (m_nAutosave == 0)
         return;
-    const kv::RegStore::DeferSync deferred;
+    const kv::RegDeferWrite deferred;
     kv::RegStore::DeleteValue(kv::RegHive::CurrentUser, Settings().openFileListKey, QString::number(m_nAutosave));
     QFile::remove(AutosavePath());
 }

@@ -274,6 +274,14 @@ public:
     CICDraftTrio* AddDraftTrio(const CICModelTrioDef& def);
     // The main draft becomes current again when a trio was selected.
     void DeleteDraftTrios();
+    // A draft trio's size, height and fullness as the numbers its copies in
+    // the gradation draft are named with (NAME_SIZE_HEIGHT_FULLNESS).
+    void GetDraftTrioNumbers(int index, int* size, int* height, int* fullness) const;
+    // The trio drafts overlaid for the grading view.
+    CICDraft* GetGradationDraft() { return &m_comparisonDraft; }
+    // Every trio's copies in the gradation draft moved so that the trio's
+    // point named like the given point falls on it.
+    void AlignGradationTrios(CICDraftObject* point);
     // The operator id a master started last (-1: none).
     int m_nLastOperator = -1;
 

@@ -1,3 +1,4 @@
+#include "platform/regdefer.h"
 #include "platform/regstore.h"
 
 #include <QDir>
@@ -377,6 +378,81 @@ TEST_F(RegistryTest, DeferredWritesReadBackAndSyncLater)
     ASSERT_EQ(RegStore::WriteString(HKCU, QStringLiteral("Open"), QStringLiteral("2"), QStringLiteral("b")),
               RegStatus::Ok);
     EXPECT_EQ(RegStore::Sync(HKCU), RegStatus::Ok);
+}
+
+// Deferred changes: read back at once, written later in one go, kept over
+// another program's rewrite, and never written when they cancel out.
+TEST_F(RegistryTest, DeferredChangesReachTheFileOnlyWhenFlushed)
+{
+    const QString key = QStringLiteral("Software\\Open File List");
+    ASSERT_EQ(RegStore::WriteString(HKCU, QStringLiteral("Software"), QStringLiteral("kept"), QStringLiteral("k")),
+              RegStatus::Ok);
+    const QByteArray before = ReadHiveBytes(m_file);
+    const auto inode = [&] {
+        struct stat st {};
+        ::stat(QFile::encodeName(m_file).constData(), &st);
+        return st.st_ino;
+    };
+    const auto id = inode();
+    QString text;
+    {
+        const RegDeferWrite deferred;
+        ASSERT_EQ(RegStore::WriteString(HKCU, key, QStringLiteral("1"), QStringLiteral("/a.cnstr")), RegStatus::Ok);
+        ASSERT_EQ(RegStore::WriteString(HKCU, key, QStringLiteral("2"), QStringLiteral("New")), RegStatus::Ok);
+    }
+    ASSERT_EQ(RegStore::ReadString(HKCU, key, QStringLiteral("1"), text), RegStatus::Ok);
+    EXPECT_EQ(text, QStringLiteral("/a.cnstr"));
+    EXPECT_EQ(ReadHiveBytes(m_file), before);
+
+    // Another program rewrites the file meanwhile: both changes survive.
+    QByteArray theirs = before;
+    theirs.replace("\"k\"", "\"theirs\"");
+    ASSERT_NE(theirs, before);
+    WriteBytes(m_file, theirs);
+    ASSERT_EQ(RegStore::ReadString(HKCU, key, QStringLiteral("2"), text), RegStatus::Ok);
+    EXPECT_EQ(text, QStringLiteral("New"));
+    {
+        const RegDeferWrite deferred;
+        ASSERT_EQ(RegStore::DeleteValue(HKCU, key, QStringLiteral("2")), RegStatus::Ok);
+    }
+    EXPECT_EQ(ReadHiveBytes(m_file), theirs);
+    EXPECT_EQ(RegFlush(HKCU), RegStatus::Ok);
+    Reload();
+    ASSERT_EQ(RegStore::ReadString(HKCU, QStringLiteral("Software"), QStringLiteral("kept"), text), RegStatus::Ok);
+    EXPECT_EQ(text, QStringLiteral("theirs"));
+    ASSERT_EQ(RegStore::ReadString(HKCU, key, QStringLiteral("1"), text), RegStatus::Ok);
+    EXPECT_EQ(text, QStringLiteral("/a.cnstr"));
+    EXPECT_EQ(RegStore::ReadString(HKCU, key, QStringLiteral("2"), text), RegStatus::NotFound);
+
+    // An entry added and removed before the flush leaves the file alone.
+    const QByteArray written = ReadHiveBytes(m_file);
+    const auto writtenId = inode();
+    EXPECT_NE(writtenId, id);
+    {
+        const RegDeferWrite deferred;
+        ASSERT_EQ(RegStore::WriteString(HKCU, key, QStringLiteral("3"), QStringLiteral("/b.cnstr")), RegStatus::Ok);
+        ASSERT_EQ(RegStore::DeleteValue(HKCU, key, QStringLiteral("3")), RegStatus::Ok);
+    }
+    EXPECT_EQ(RegFlush(HKCU), RegStatus::Ok);
+    EXPECT_EQ(inode(), writtenId);
+    EXPECT_EQ(ReadHiveBytes(m_file), written);
+
+    // A plain write, a sync and a switch of the hive file take the deferred
+    // changes with them.
+    const auto Deferred = [&](const QString& name) {
+        const RegDeferWrite deferred;
+        ASSERT_EQ(RegStore::WriteString(HKCU, key, name, name), RegStatus::Ok);
+    };
+    Deferred(QStringLiteral("4"));
+    ASSERT_EQ(RegStore::WriteDword(HKCU, QStringLiteral("Software"), QStringLiteral("n"), 1), RegStatus::Ok);
+    EXPECT_TRUE(ReadHiveBytes(m_file).contains("\"4\"=\"4\""));
+    Deferred(QStringLiteral("5"));
+    EXPECT_EQ(RegStore::Sync(HKCU), RegStatus::Ok);
+    EXPECT_TRUE(ReadHiveBytes(m_file).contains("\"5\"=\"5\""));
+    Deferred(QStringLiteral("6"));
+    RegStore::SetHiveFile(HKCU, m_dir.filePath(QStringLiteral("other.reg")));
+    EXPECT_TRUE(ReadHiveBytes(m_file).contains("\"6\"=\"6\""));
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("other.reg"))));
 }
 
 TEST_F(RegistryTest, FilesAreOwnerOnlyAndFoldersAreMadeAsNeeded)

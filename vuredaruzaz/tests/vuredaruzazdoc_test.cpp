@@ -6,6 +6,7 @@
 #include "platform/tests/filesizelimit.h"
 #include "settings/passwordhash.h"
 #include "platform/messages.h"
+#include "platform/regdefer.h"
 #include "platform/regstore.h"
 #include "settings/operatorcatalogue.h"
 
@@ -593,6 +594,65 @@ TEST_F(DocTest, OpenComputesFormulasAndTheInterpreterSeesTheSet)
     signs->GetBaseTrio(&size, &height, &fullness);
     EXPECT_EQ(QStringList({size, height, fullness}), QStringList({"46", "164", "1"}));
     EXPECT_EQ(signs->GetParamValue(1, 0), QStringLiteral("44"));
+}
+
+// Opening and closing leave the registry file alone: the list entry is
+// there for this process at once and reaches the file with the autosave,
+// before the copy it names.
+TEST_F(DocTest, OpeningWritesNoRegistryFileAndTheAutosaveWritesTheEntry)
+{
+    const QString key = CVuredaruzazDoc::Settings().openFileListKey;
+    const QString hive = kv::RegStore::HiveFile(kv::RegHive::CurrentUser);
+    const auto onDisk = [&](int number) {
+        QFile file(hive);
+        kv::RegKey root;
+        QStringList parts;
+        if (!file.open(QIODevice::ReadOnly) || !kv::SplitRegPath(key, parts)
+            || !kv::RegImportText(file.readAll(), kv::RegStore::RootName(kv::RegHive::CurrentUser), root))
+            return QString();
+        const kv::RegKey* list = root.Find(parts);
+        const int i = list ? list->FindValue(QString::number(number)) : -1;
+        QString text;
+        if (i >= 0)
+            list->values[size_t(i)].second.ToString(text);
+        return text;
+    };
+    const auto fileBytes = [&] {
+        QFile file(hive);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    {
+        CVuredaruzazDoc doc;
+        ASSERT_TRUE(doc.OnNewDocument());
+        ASSERT_TRUE(doc.SaveAs(Alg("o.cnstr")));
+        doc.OnCloseDocument();
+    }
+    ASSERT_EQ(kv::RegFlush(kv::RegHive::CurrentUser), kv::RegStatus::Ok);
+    const QByteArray before = fileBytes();
+
+    for (int pass = 0; pass < 2; ++pass) {
+        CVuredaruzazDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(Alg("o.cnstr")));
+        QString entry;
+        ASSERT_EQ(kv::RegStore::ReadString(kv::RegHive::CurrentUser, key, QString::number(doc.m_nAutosave), entry),
+                  kv::RegStatus::Ok);
+        EXPECT_EQ(entry, Alg("o.cnstr"));
+        EXPECT_EQ(fileBytes(), before);
+        if (pass == 0) {
+            doc.OnCloseDocument();
+            ASSERT_EQ(kv::RegFlush(kv::RegHive::CurrentUser), kv::RegStatus::Ok);
+            EXPECT_EQ(fileBytes(), before);
+            continue;
+        }
+        SetRows(doc.m_algorithm, {{1000, QStringLiteral("правка")}});
+        doc.SetModifiedFlag();
+        doc.AutoSave();
+        ASSERT_TRUE(QFile::exists(doc.AutosavePath()));
+        EXPECT_EQ(onDisk(doc.m_nAutosave), Alg("o.cnstr"));
+        doc.OnCloseDocument();
+        ASSERT_EQ(kv::RegFlush(kv::RegHive::CurrentUser), kv::RegStatus::Ok);
+        EXPECT_TRUE(onDisk(doc.m_nAutosave).isEmpty());
+    }
 }
 
 // Two open documents never share an autosave number, so never one copy.

@@ -45,10 +45,21 @@ CChildFrame::CChildFrame(CICDocViews* views, Kind kind, QWidget* parent)
         setWidget(m_pOperators);
         break;
     case Tabs:
-    case Grading:
-        m_pTabs = kind == Grading ? new CICTabViewGradate(views, this) : new CICTabView(views, 0, this);
+        m_pTabs = new CICTabView(views, 0, this);
         setWidget(m_pTabs);
         break;
+    case Grading: {
+        // The grading sheets with their bar docked at the right.
+        auto* box = new QWidget(this);
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* grading = new CICTabViewGradate(views, box);
+        m_pTabs = grading;
+        row->addWidget(grading, 1);
+        row->addWidget(grading->GetBar());
+        setWidget(box);
+        break;
+    }
     case Split:
         m_pSplitter = new QSplitter(Qt::Horizontal, this);
         m_pTabs = new CICTabView(views, 0, m_pSplitter);
@@ -128,6 +139,8 @@ QWidget* CChildFrame::ActiveView() const
     }
     if (m_pModel != nullptr)
         return m_pModel;
+    if (m_kind == Grading)
+        return m_pTabs;
     return widget();
 }
 

@@ -41,6 +41,14 @@ CICCommandState Never(const CVuredaruzazApp&, int)
     return {false, false};
 }
 
+bool OnDraftGradation(CVuredaruzazApp& app, int)
+{
+    return app.ShowDraftGradation();
+}
+CICCommandState DraftGradationState(const CVuredaruzazApp& app, int)
+{
+    return app.DraftGradationState();
+}
 CICCommandState Waits(const CVuredaruzazApp&, int)
 {
     return {false, false};
@@ -270,7 +278,7 @@ const std::vector<Entry>& Table()
     {32865, u"Модель", u"&Индивидуальная модель", nullptr, DocMenu, Route, Routed},
     {32927, u"Модель", u"&Удалить модель", nullptr, DocMenu, Route, Routed},
     {0, u"Модель", nullptr, nullptr, BothMenus, nullptr, nullptr},
-    {32966, u"Модель", u"Размножение чертежа", nullptr, DocMenu, NotBuilt, Waits},
+    {32966, u"Модель", u"Размножение чертежа", nullptr, DocMenu, OnDraftGradation, DraftGradationState},
     {32968, u"Модель", u"Размножение через нормы", nullptr, DocMenu | Removed, Route, Routed},
     {0, u"Модель", nullptr, nullptr, BothMenus, nullptr, nullptr},
     {32917, u"Модель", u"С&оздать спецификацию", "kv-cutting-list", DocMenu, OnCuttingList, CuttingListState},

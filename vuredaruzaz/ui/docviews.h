@@ -124,6 +124,11 @@ public:
     // The grading sheet frame comes to the front when the document has a
     // grading draft to show in it.
     CICDraft* ActivateGradingView() override;
+    // The gradation draft, its trios chosen in the trio dialog, and the
+    // fixed-point master (docviewsgradation.cpp).
+    CICDraft* GetGradingDraft() override;
+    bool ChooseGradingTrios(std::vector<TrioDraft>& chosen) override;
+    void StartDraftGradation() override;
     // The help page of a context (the draft, model and operator views).
     void ShowHelp(unsigned context) override;
     // A printed sheet joins the document's history.

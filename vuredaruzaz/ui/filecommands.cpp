@@ -5,7 +5,7 @@
 
 #include "geometry/exception.h"
 #include "platform/messages.h"
-#include "platform/regstore.h"
+#include "platform/regdefer.h"
 #include "platform/strings.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/recentstringlist.h"
@@ -105,8 +105,10 @@ void CVuredaruzazApp::AddToRecentFileList(const QString& path)
 {
     RecentFiles();   // reads the list the first time
     m_pRecent->Add(QDir::fromNativeSeparators(path));
-    // Opening waits for no disk: a crash may lose the newest entry only.
-    const kv::RegStore::DeferSync deferred;
+    // Opening writes no file: the list goes to the registry file with the
+    // open-file list once the program is idle; a crash may lose the newest
+    // entry only.
+    const kv::RegDeferWrite deferred;
     m_pRecent->WriteList();
 }
 

@@ -37,6 +37,12 @@ CICDraft* CICShellMasterHost::GetGradationDraft()
     return views != nullptr ? views->GetGradingDraft() : nullptr;
 }
 
+void CICShellMasterHost::AlignGradationTrios(CICDraftObject* point)
+{
+    if (CVuredaruzazDoc* doc = m_app.GetActiveDoc())
+        doc->AlignGradationTrios(point);
+}
+
 int CICShellMasterHost::IsAltDown() const
 {
     return (QApplication::keyboardModifiers() & Qt::AltModifier) ? 1 : 0;

@@ -60,6 +60,7 @@ public:
     // The dialogs and services of the input and measuring masters
     // (shellmasterdialogs.cpp).
     CICDraft* GetGradationDraft() override;
+    void AlignGradationTrios(CICDraftObject* point) override;
     int IsAltDown() const override;
     bool ChooseFromGrid(const QString& caption, const QStringList& rows, QString* chosen) override;
     bool ChooseDesignation(const QString& initial, QString* designation, bool* macro) override;

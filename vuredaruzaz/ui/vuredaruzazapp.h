@@ -127,6 +127,11 @@ public:
     // Builds the document's model for every trio of its set (32813); show
     // opens the model window afterwards.
     void BuildModel(CVuredaruzazDoc& doc, bool show);
+    // "Размножение чертежа" (32966): the trio drafts, built by a model
+    // build that keeps them when there are none or the model is outdated,
+    // are chosen and overlaid in the grading view (appgradation.cpp).
+    bool ShowDraftGradation();
+    CICCommandState DraftGradationState() const;
     // The update rule of the table, and the program's own rule for the
     // routed commands (the document, the running master, the active view).
     CICCommandState CommandState(int id) const;
