@@ -9,6 +9,7 @@
 #include "tabulon/tabulondefs.h"
 
 #include <QString>
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -41,6 +42,10 @@ public:
         if (m_pFree != nullptr) {
             block = m_pFree;
             std::memcpy(&m_pFree, block, sizeof m_pFree);
+            // The freed blocks of a large table have long left the cache:
+            // the next one is fetched while the caller fills this one.
+            if (m_pFree != nullptr)
+                Prefetch(m_pFree, m_nSize);
         } else {
             if (m_pNext == m_pEnd)
                 AddChunk();
@@ -59,6 +64,14 @@ public:
     static constexpr size_t kHeader = 8;
 
 private:
+    static void Prefetch(const BYTE* block, size_t size)
+    {
+        constexpr size_t kLine = 64;
+        constexpr size_t kMostLines = 8;
+        const size_t lines = std::min<size_t>((size + kLine - 1) / kLine, kMostLines);
+        for (size_t i = 0; i < lines; ++i)
+            __builtin_prefetch(block + i * kLine, 1);
+    }
     explicit CICBlockPool(size_t size);
     ~CICBlockPool() = default;
     void AddChunk();

@@ -12,6 +12,7 @@
 
 #include "platform/cobject.h"
 #include "tabulon/blockpool.h"
+#include "tabulon/rollbackinfo.h"
 #include "tabulon/tabulondefs.h"
 
 #include <QByteArray>
@@ -29,7 +30,6 @@ class CICDataSetControl;
 class CICDataSetFilter;
 class CICField;
 class CICFieldRecordRef;
-class CICRollbackInfo;
 class CICVariant;
 struct TranslateTrio;
 
@@ -332,7 +332,7 @@ protected:
     void FreeRecordValues(BYTE* record);
     static void FreeRecordBlock(BYTE* record);
     // Drops the step at the end of the history and what it holds.
-    void DropRollbackStep(int position);
+    void DropLastRollbackStep();
     void DropRollbackTail();
     // Replaces every record by the given ones (no hooks); rowsSet: each
     // already holds its row.
@@ -418,7 +418,7 @@ protected:
     eDSState m_eState = dsNoData;
     int m_bReadOnly = 0;
     int m_bRollback = 0;
-    std::vector<std::unique_ptr<CICRollbackInfo>> m_listRollback;
+    CICRollbackList m_listRollback;
     int m_nRollbackDepth = 0;
     int m_posRollback = -1;
     int m_bModified = 0;

@@ -12,18 +12,18 @@ CICRollbackInfo* CICDataSet::SaveRollbackInfo(eRBType type)
     if (!m_bRollback || type == rbNone)
         return nullptr;
     ClearRollbackTail();
-    m_listRollback.push_back(std::make_unique<CICRollbackInfo>(nullptr, type, m_nCurRecord));
+    CICRollbackInfo& step = m_listRollback.EmplaceBack(nullptr, type, m_nCurRecord);
     m_posRollback = int(m_listRollback.size()) - 1;
     CheckRollBackDepth();
-    return m_listRollback.back().get();
+    return &step;
 }
 
-void CICDataSet::DropRollbackStep(int position)
+void CICDataSet::DropLastRollbackStep()
 {
-    CICRollbackInfo* step = m_listRollback[size_t(position)].get();
-    if (step->m_eType != rbFunction && step->m_pData != nullptr)
-        FreeRecordValues(step->m_pData);
-    m_listRollback.erase(m_listRollback.begin() + position);
+    CICRollbackInfo& step = m_listRollback.back();
+    if (step.m_eType != rbFunction && step.m_pData != nullptr)
+        FreeRecordValues(step.m_pData);
+    m_listRollback.PopBack();
 }
 
 void CICDataSet::EnableRollback(int depth)
@@ -38,7 +38,7 @@ void CICDataSet::DisableRollback()
         return;
     m_posRollback = -1;
     while (!m_listRollback.empty())
-        DropRollbackStep(int(m_listRollback.size()) - 1);
+        DropLastRollbackStep();
     m_bRollback = 0;
 }
 
@@ -47,14 +47,14 @@ void CICDataSet::ClearRollbackInfo()
     if (!m_bRollback)
         return;
     while (!m_listRollback.empty())
-        DropRollbackStep(int(m_listRollback.size()) - 1);
+        DropLastRollbackStep();
     m_posRollback = -1;
 }
 
 void CICDataSet::DropRollbackTail()
 {
     while (int(m_listRollback.size()) > m_posRollback + 1)
-        DropRollbackStep(int(m_listRollback.size()) - 1);
+        DropLastRollbackStep();
 }
 
 int CICDataSet::SetRollbackFixPoint()
@@ -81,38 +81,40 @@ void CICDataSet::SaveRollbackFunction(CObject* object, const BYTE* data, int len
     CICRollbackInfo* step = SaveRollbackInfo(rbFunction);
     if (step == nullptr)
         return;
-    step->m_pObject = object;
-    step->m_function = std::move(function);
+    auto callback = std::make_unique<CICRollbackInfo::Function>();
+    callback->m_pObject = object;
+    callback->m_function = std::move(function);
     if (data != nullptr && length > 0)
-        step->m_functionData.assign(data, data + length);
+        callback->m_data.assign(data, data + length);
+    step->m_pFunction = std::move(callback);
 }
 
 const CICRollbackInfo* CICDataSet::GetRollbackStep(int position) const
 {
     if (position < 0 || position >= int(m_listRollback.size()))
         throw CInvalidArgException();
-    return m_listRollback[size_t(position)].get();
+    return &m_listRollback[size_t(position)];
 }
 
 int CICDataSet::CanUndo()
 {
     if (!m_bRollback || m_listRollback.empty() || m_posRollback < 0)
         return 0;
-    return CanEditRecord(m_listRollback[size_t(m_posRollback)]->m_nRow) ? 1 : 0;
+    return CanEditRecord(m_listRollback[size_t(m_posRollback)].m_nRow) ? 1 : 0;
 }
 
 int CICDataSet::CanRedo()
 {
     if (!m_bRollback || m_listRollback.empty() || m_posRollback >= int(m_listRollback.size()) - 1)
         return 0;
-    return CanEditRecord(m_listRollback[size_t(m_posRollback + 1)]->m_nRow) ? 1 : 0;
+    return CanEditRecord(m_listRollback[size_t(m_posRollback + 1)].m_nRow) ? 1 : 0;
 }
 
 eRBType CICDataSet::GetUndoType() const
 {
     if (m_posRollback < 0 || m_posRollback >= int(m_listRollback.size()))
         return rbNone;
-    return m_listRollback[size_t(m_posRollback)]->m_eType;
+    return m_listRollback[size_t(m_posRollback)].m_eType;
 }
 
 void CICDataSet::SwapWithOldBuffer(BYTE* record, BYTE* other)
@@ -217,7 +219,7 @@ void CICDataSet::UndoOneStep()
 {
     if (!CanUndo())
         return;
-    CICRollbackInfo* step = m_listRollback[size_t(m_posRollback)].get();
+    CICRollbackInfo* step = &m_listRollback[size_t(m_posRollback)];
     switch (step->m_eType) {
     case rbDelete:
         StepReinsert(step);
@@ -236,8 +238,8 @@ void CICDataSet::UndoOneStep()
         SwapRecordState(step);
         break;
     case rbFunction:
-        if (step->m_function)
-            step->m_function(step->m_pObject, -1, step->m_functionData.data());
+        if (step->m_pFunction && step->m_pFunction->m_function)
+            step->m_pFunction->m_function(step->m_pFunction->m_pObject, -1, step->m_pFunction->m_data.data());
         break;
     default:
         break;
@@ -266,7 +268,7 @@ void CICDataSet::RedoOneStep()
     if (!CanRedo())
         return;
     ++m_posRollback;
-    CICRollbackInfo* step = m_listRollback[size_t(m_posRollback)].get();
+    CICRollbackInfo* step = &m_listRollback[size_t(m_posRollback)];
     switch (step->m_eType) {
     case rbInsert:
         StepReinsert(step);

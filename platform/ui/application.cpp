@@ -1,6 +1,7 @@
 #include "platform/ui/application.h"
 
 #include "platform/exceptions.h"
+#include "platform/memory.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
 
@@ -37,6 +38,7 @@ void ReportForeign(const QString& what)
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
+    TuneAllocator();
     InstallQtTranslations();
 }
 

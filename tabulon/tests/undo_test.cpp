@@ -278,4 +278,36 @@ TEST_F(UndoTest, NewStepDropsTheRedoTailAndRecordingOffRecordsNothing)
     EXPECT_FALSE(ds.CanRedo());
 }
 
+// Steps are kept in chunks: a history longer than one chunk, cut back
+// across a chunk's edge by a new step and made again after a clear, still
+// undoes and redoes every step in order.
+TEST_F(UndoTest, LongHistoryAcrossChunks)
+{
+    for (int i = 0; i < 600; ++i)
+        EditName(0, QStringLiteral("n%1").arg(i));
+    ASSERT_EQ(ds.GetRollbackCount(), 600);
+    for (int i = 0; i < 350; ++i)
+        ds.Undo();
+    EXPECT_EQ(ds.Name(0), QStringLiteral("n249"));
+    for (int i = 0; i < 100; ++i)
+        ds.Redo();
+    EXPECT_EQ(ds.Name(0), QStringLiteral("n349"));
+    EditName(1, QStringLiteral("y"));
+    EXPECT_EQ(ds.GetRollbackCount(), 351);
+    EXPECT_FALSE(ds.CanRedo());
+    while (ds.CanUndo())
+        ds.Undo();
+    EXPECT_EQ(Names(), (std::vector<QString>{"a", "b", "c"}));
+
+    ds.ClearRollbackInfo();
+    for (int i = 0; i < 300; ++i)
+        EditName(2, QStringLiteral("m%1").arg(i));
+    EXPECT_EQ(ds.GetRollbackCount(), 300);
+    ds.Undo();
+    EXPECT_EQ(ds.Name(2), QStringLiteral("m298"));
+    while (ds.CanUndo())
+        ds.Undo();
+    EXPECT_EQ(ds.Name(2), QStringLiteral("c"));
+}
+
 } // namespace

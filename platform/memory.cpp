@@ -1,0 +1,25 @@
+#include "platform/memory.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace kv {
+
+void TuneAllocator()
+{
+#if defined(__GLIBC__)
+    // Freed memory at the top of the heap stays up to this much before it
+    // goes back to the system.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    // Each time the heap grows, it grows by this much more, so a draft of
+    // tens of thousands of records takes few steps to build.
+    mallopt(M_TOP_PAD, 16 << 20);
+    // Chunks of records and undo steps come from the heap, not from maps
+    // of their own that are unmapped on free. A fixed threshold also keeps
+    // the C library from moving it.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
+}
+
+} // namespace kv

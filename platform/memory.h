@@ -1,0 +1,14 @@
+#pragma once
+// The process's heap, tuned once at start by every program (through its
+// application object) and by the benchmarks, which measure what the
+// programs do.
+
+namespace kv {
+
+// A run of an algorithm frees the whole previous draft and builds it
+// again: the heap keeps the freed memory for the next run instead of
+// handing it back to the system and faulting it in again. Safe to call
+// more than once; does nothing where the C library has no such settings.
+void TuneAllocator();
+
+} // namespace kv
