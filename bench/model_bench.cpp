@@ -24,6 +24,7 @@
 #include "draft/detalmodel.h"
 #include "draft/draft.h"
 #include "geometry/geomsplain.h"
+#include "geometry/tests/splaintable.h"
 #include "interpreter/runcontrol.h"
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
@@ -187,6 +188,12 @@ QString BuildTrios(benchmark::State& state, BuildScene& scene, int piecesPerTrio
     auto recorder = std::make_unique<kv::RecordingMessageService>();
     kv::RecordingMessageService* shown = recorder.get();
     auto previous = kv::InstallMessageService(std::move(recorder));
+    // The document as opened: its draft drawn for the base trio.
+    CICModelLadderon& ref = model.GetMainLadderon();
+    scene.formulas.InsertSizeSignsForTrio(ref.GetIndex(CICModelLadderon::baseSize),
+                                          ref.GetIndex(CICModelLadderon::baseHeight),
+                                          ref.GetIndex(CICModelLadderon::baseFullness));
+    host.RunToLine(-1);
     CICModelBuilder::SetThreadCount(int(state.range(0)));
     for (auto _ : state) {
         model.GetMainLadderon().GetTrios().clear();   // grade by the ranges
@@ -340,7 +347,11 @@ BENCHMARK(BM_SkirtSplineProject)->Unit(benchmark::kMicrosecond);
 
 // Time per point at a parameter: 1,000 parameters over each spline's range
 // and a little past its ends, in order, as lengths and samples walk them.
-void BM_SkirtSplineGetPointAt(benchmark::State& state)
+// The points go into arrays, as samples of a curve do; a running sum would
+// time the sum instead, its total spilled round every call that may leave
+// the loop. checksum: the sum of the points' coordinates of one pass.
+template <class PointAt>
+void WalkSkirtSplines(benchmark::State& state, PointAt pointAt)
 {
     SkirtSplines data;
     if (data.splines.empty()) {
@@ -348,23 +359,48 @@ void BM_SkirtSplineGetPointAt(benchmark::State& state)
         return;
     }
     constexpr int kSteps = 1000;
-    double sum = 0;
+    std::vector<std::vector<double>> xs(data.splines.size(), std::vector<double>(kSteps));
+    std::vector<std::vector<double>> ys = xs;
     for (auto _ : state) {
-        for (const auto& owned : data.splines) {
-            const CICGeomSplain& s = *owned;
+        for (size_t i = 0; i < data.splines.size(); ++i) {
+            const CICGeomSplain& s = *data.splines[i];
             const double a = s.GetNodeParam(0), b = s.GetNodeParam(s.GetNodeCount() - 1);
             const double step = (b - a) * 1.02 / kSteps;
-            for (int k = 0; k < kSteps; ++k) {
-                double x = 0, y = 0;
-                s.GetPointAt(a - (b - a) * 0.01 + k * step, &x, &y);
-                sum += x + y;
-            }
+            double* x = xs[i].data();
+            double* y = ys[i].data();
+            for (int k = 0; k < kSteps; ++k)
+                pointAt(s, a - (b - a) * 0.01 + k * step, x + k, y + k);
         }
+        benchmark::ClobberMemory();
     }
-    benchmark::DoNotOptimize(sum);
+    double sum = 0;
+    for (size_t i = 0; i < xs.size(); ++i)
+        for (int k = 0; k < kSteps; ++k)
+            sum += xs[i][size_t(k)] + ys[i][size_t(k)];
+    state.counters["checksum"] = sum;
     state.SetItemsProcessed(state.iterations() * int64_t(data.splines.size()) * kSteps);
 }
+
+void BM_SkirtSplineGetPointAt(benchmark::State& state)
+{
+    WalkSkirtSplines(state, [](const CICGeomSplain& s, double t, double* x, double* y) { s.GetPointAt(t, x, y); });
+}
 BENCHMARK(BM_SkirtSplineGetPointAt)->Unit(benchmark::kMicrosecond);
+
+// The same points the plain way, as a spline worked them out before its
+// span table: a call out of line, a bisection over the node parameters, the
+// cubic's coefficients from the table's nine blocks. The ratio of the two
+// benchmarks is the gain per call.
+[[gnu::noinline]] void PlainPointAt(const CICGeomSplain& s, double t, double* x, double* y)
+{
+    TablePointAt(s, t, x, y);
+}
+
+void BM_SkirtSplinePlainPointAt(benchmark::State& state)
+{
+    WalkSkirtSplines(state, PlainPointAt);
+}
+BENCHMARK(BM_SkirtSplinePlainPointAt)->Unit(benchmark::kMicrosecond);
 
 // A jacket-sized algorithm written for the benchmark: ten panels, each with
 // 36 rows of working variables over the size signs, eleven points, three

@@ -66,8 +66,9 @@ void CICGeomSplain::CopyFrom(const CICGeomObject* other)
     m_bezY = s->m_bezY;
     m_bezX = s->m_bezX;
     m_spans = s->m_spans;
-    m_grid = s->m_grid;
-    m_gridScale = s->m_gridScale;
+    m_cells = s->m_cells;
+    m_cellScale = s->m_cellScale;
+    m_cellEnd = s->m_cellEnd;
 }
 
 void CICGeomSplain::Reverse(int rebuild)
@@ -116,8 +117,7 @@ void CICGeomSplain::Clear()
 {
     m_types.clear();
     m_coef.clear();
-    m_spans.clear();
-    m_grid.clear();
+    ClearSpanTable();
     m_y.clear();
     m_x.clear();
     m_boxes.clear();
@@ -131,33 +131,49 @@ void CICGeomSplain::ClearNodes()
     m_x.clear();
     m_y.clear();
     m_coef.clear();
+    ClearSpanTable();
+}
+
+void CICGeomSplain::ClearSpanTable()
+{
     m_spans.clear();
-    m_grid.clear();
+    m_cells.clear();
+    m_cellScale = 0;
+    m_cellEnd = -1;
 }
 
 void CICGeomSplain::ComputeSpanTable()
 {
-    m_spans.clear();
-    m_grid.clear();
+    ClearSpanTable();
     const int m = GetTableNodeCount() - 1;
     if (m < 1)
         return;
-    for (int i = 1; i <= m; ++i)
-        m_spans.push_back({m_coef[size_t(i - 1)], m_coef[size_t(i)], GetSpanCubic(i)});
-    const double end = m_coef[size_t(m)];
-    if (!(end > 0) || !std::isfinite(end))
-        return;
-    // Few spans are searched as fast as looked up. Cell k's entry is the
-    // span of its left neighbour's start: a parameter that rounds into
-    // cell k still lies at or after it.
-    if (m <= kGridlessSpans)
-        return;
-    const int cells = 2 * m;
-    m_gridScale = cells / end;
     const double* c = m_coef.data();
-    m_grid.resize(size_t(cells));
-    for (int k = 0; k < cells; ++k)
-        m_grid[size_t(k)] = k == 0 ? 1 : int(std::upper_bound(c + 1, c + m, (k - 1) / m_gridScale) - c);
+    double shortest = HUGE_VAL;
+    m_spans.reserve(size_t(m));
+    for (int i = 1; i <= m; ++i) {
+        m_spans.push_back({c[i - 1], c[i], GetSpanCubic(i)});
+        shortest = std::min(shortest, c[i] - c[i - 1]);
+    }
+    const double end = c[m];
+    if (!(end > 0) || !std::isfinite(end) || !(shortest > 0))
+        return;
+    // Cell k holds the span of (k - 1) / scale: a parameter that rounds
+    // into cell k lies at or after it and less than two cell widths past
+    // it, so within that span or the next.
+    const double cells = std::floor(2.02 * end / shortest) + 1;
+    if (!(cells <= kMostCells))
+        return;
+    m_cellScale = cells / end;
+    m_cells.resize(size_t(cells) + 1);
+    int i = 1;   // from 1 as the table counts
+    for (size_t k = 0; k < m_cells.size(); ++k) {
+        const double from = k == 0 ? 0 : double(k - 1) / m_cellScale;
+        while (i < m && !(from < c[i]))
+            ++i;
+        m_cells[k] = {i < m ? c[i] : HUGE_VAL, uint32_t(i - 1)};
+    }
+    m_cellEnd = end;
 }
 
 void CICGeomSplain::CopyNodeRange(const CICGeomSplain* source, int from, int to)
@@ -196,6 +212,14 @@ void CICGeomSplain::CheckIndex(int i) const
 {
     if (i < 0 || i >= GetNodeCount())
         throw CInvalidArgException();
+}
+
+void CICGeomSplain::ReserveNodes(int count)
+{
+    const size_t n = size_t(std::max(count, 0));
+    m_types.reserve(n);
+    m_x.reserve(n);
+    m_y.reserve(n);
 }
 
 void CICGeomSplain::AddNode(const CICGeomPoint& p, eICGeomSplainPointType type)
@@ -398,8 +422,7 @@ void CICGeomSplain::Rebuild(int removeClose)
     const int n = GetNodeCount();
     if (n == 0)
         return;
-    m_spans.clear();
-    m_grid.clear();
+    ClearSpanTable();
     m_coef.assign(size_t(kBlocks) * (n + 1), 0.0);
     for (int k = 1; k < n; ++k)
         m_coef[k] = m_coef[k - 1] + Distance2d(m_x[k - 1], m_y[k - 1], m_x[k], m_y[k]);
@@ -438,10 +461,12 @@ void CICGeomSplain::RemoveCloseNodes()
     }
 }
 
-void CICGeomSplain::SolveTridiagonal(const double* p, const double* q, const double* r, const double* f, int N,
-                                     double* x)
+namespace {
+
+// The sweep with its two work arrays (N + 3 zeros each) given.
+void SolveTridiagonalIn(const double* p, const double* q, const double* r, const double* f, int N, double* x,
+                        double* alpha, double* beta)
 {
-    std::vector<double> alpha(size_t(N) + 3, 0.0), beta(size_t(N) + 3, 0.0);
     for (int k = 1; k <= N; ++k) {
         const double D = q[k] - p[k] * alpha[k];
         alpha[k + 1] = r[k] / D;
@@ -450,6 +475,15 @@ void CICGeomSplain::SolveTridiagonal(const double* p, const double* q, const dou
     x[N] = beta[N + 1];
     for (int k = N - 1; k >= 1; --k)
         x[k] = alpha[k + 1] * x[k + 1] + beta[k + 1];
+}
+
+} // namespace
+
+void CICGeomSplain::SolveTridiagonal(const double* p, const double* q, const double* r, const double* f, int N,
+                                     double* x)
+{
+    std::vector<double> work(2 * (size_t(N) + 3), 0.0);
+    SolveTridiagonalIn(p, q, r, f, N, x, work.data(), work.data() + size_t(N) + 3);
 }
 
 void CICGeomSplain::ComputeNaturalCoefficients(const std::vector<double>& v, int firstBlock)
@@ -468,11 +502,19 @@ void CICGeomSplain::ComputeNaturalCubic(const double* t, const double* v, int n,
     if (m < 1)
         return;
     const int N = m + 1;
-    std::vector<double> h(size_t(m) + 1, 0.0);
+    // Every spline is rebuilt through here, often by the thousand: the work
+    // arrays share one buffer of the thread, zeroed for each solve.
+    const size_t L = size_t(N) + 3;
+    thread_local std::vector<double> work;
+    work.assign(8 * L, 0.0);
+    double* h = work.data();
+    double* p = h + L;
+    double* q = p + L;
+    double* r = q + L;
+    double* f = r + L;
+    double* s = f + L;
     for (int k = 1; k <= m; ++k)
         h[k] = t[k] - t[k - 1];
-    std::vector<double> p(size_t(N) + 1, 0.0), q(size_t(N) + 1, 0.0), r(size_t(N) + 1, 0.0),
-        f(size_t(N) + 1, 0.0), s(size_t(N) + 2, 0.0);
     // Natural ends: s_1 = s_(m+1) = 0.
     q[1] = -1;
     q[N] = -1;
@@ -482,7 +524,7 @@ void CICGeomSplain::ComputeNaturalCubic(const double* t, const double* v, int n,
         r[j] = h[j];
         f[j] = 3 * ((v[j] - v[j - 1]) / h[j] - (v[j - 1] - v[j - 2]) / h[j - 1]);
     }
-    SolveTridiagonal(p.data(), q.data(), r.data(), f.data(), N, s.data());
+    SolveTridiagonalIn(p, q, r, f, N, s, s + L, s + 2 * L);
     for (int j = 1; j <= m; ++j) {
         a[j] = v[j - 1];
         c[j] = s[j];
@@ -490,6 +532,11 @@ void CICGeomSplain::ComputeNaturalCubic(const double* t, const double* v, int n,
         b[j] = (v[j] - v[j - 1]) / h[j] - h[j] * (2 * s[j] + s[j + 1]) / 3;
     }
     c[m + 1] = s[m + 1];
+    // A very long spline leaves no large buffer behind.
+    if (work.capacity() > 65536) {
+        work.clear();
+        work.shrink_to_fit();
+    }
 }
 
 void CICGeomSplain::ComputeBezierPoints()

@@ -111,12 +111,8 @@ public:
     // take it in (nothing derives from this class).
     void GetPointAt(double t, double* x, double* y) const final
     {
-        const size_t m = m_spans.size();
-        if (m != 0 && t >= 0 && t <= m_spans[m - 1].t1) {
-            size_t i = m_grid.empty() ? 0 : size_t(m_grid[std::min(size_t(t * m_gridScale), m_grid.size() - 1)] - 1);
-            while (i + 1 < m && !(t < m_spans[i].t1))
-                ++i;
-            const SpanEval& k = m_spans[i];
+        if (t >= 0 && t <= m_cellEnd) {
+            const SpanEval& k = m_spans[CellSpan(t)];
             const double u = t - k.t0;
             *x = k.cubic.ax + u * (k.cubic.bx + u * (k.cubic.cx + u * k.cubic.dx));
             *y = k.cubic.ay + u * (k.cubic.by + u * (k.cubic.cy + u * k.cubic.dy));
@@ -149,6 +145,8 @@ public:
     // rebuild before evaluating, measuring or drawing again.
     int GetNodeCount() const { return int(m_x.size()); }
     void AddNode(const CICGeomPoint& p, eICGeomSplainPointType type);
+    // Room for count nodes, for a caller that adds many.
+    void ReserveNodes(int count);
     // Before node i; i = node count appends.
     void InsertNode(int i, const CICGeomPoint& p, eICGeomSplainPointType type);
     void InsertNodeXY(int i, double x, double y, eICGeomSplainPointType type);
@@ -273,14 +271,9 @@ protected:
     int SpanOf(double t, int n) const
     {
         const int m = n - 1;
+        if (t >= 0 && t <= m_cellEnd && size_t(m) == m_spans.size())
+            return int(CellSpan(t)) + 1;
         const double* c = m_coef.data();
-        // Inside the nodes the grid gives a span at or before t's.
-        if (!m_grid.empty() && t >= 0 && t < c[m]) {
-            int i = m_grid[std::min(size_t(t * m_gridScale), m_grid.size() - 1)];
-            while (i < m && !(t < c[i]))
-                ++i;
-            return i;
-        }
         return int(std::upper_bound(c + 1, c + m, t) - c);
     }
     // GetPointAt once the span is known (n >= 2 table nodes): the cubic of
@@ -347,16 +340,33 @@ protected:
     std::vector<double> m_bezY;
     std::vector<double> m_bezX;
     // Derived with the table, for evaluating: each span's cubic in one
-    // place, and a grid over the parameter giving for each cell a span at
-    // or before those of its parameters.
+    // place, and cells over 0..last node parameter, each narrower than half
+    // the shortest span, so that a cell knows its span and the one node
+    // parameter that can follow inside it.
     void ComputeSpanTable();
-    static constexpr int kGridlessSpans = 2;
+    void ClearSpanTable();
     struct SpanEval
     {
         double t0, t1;   // the span's parameters
         SpanCubic cubic;
     };
+    struct Cell
+    {
+        double next;     // the next span's start; infinite on the last span
+        uint32_t span;   // the span, from 0, of the cell's left neighbour's start
+    };
+    // The span, from 0, of t in 0..m_cellEnd (cells present).
+    size_t CellSpan(double t) const
+    {
+        const Cell& cell = m_cells[size_t(t * m_cellScale)];
+        return cell.span + size_t(t >= cell.next);
+    }
+    // Beyond it a spline with very short spans next to long ones looks its
+    // span up by bisection instead.
+    static constexpr double kMostCells = 1024;
     std::vector<SpanEval> m_spans;
-    std::vector<int> m_grid;
-    double m_gridScale = 0;
+    std::vector<Cell> m_cells;
+    double m_cellScale = 0;
+    // The last node's parameter with cells, else below every parameter.
+    double m_cellEnd = -1;
 };

@@ -590,12 +590,17 @@ bool CICModel::IsEqual(const CICModel& other) const
     return m_GearKit.IsEqual(other.m_GearKit) != 0;
 }
 
-int CICModel::RebuildDetalContours()
+void CICModelTrio::RebuildDetalContours()
 {
     if (g_pieces)
-        for (auto& trio : m_arTrios)
-            for (int i = 0; i < trio->GetDetalCount(); ++i)
-                g_pieces->RebuildContours(trio->GetDetal(i));
+        for (int i = 0; i < GetDetalCount(); ++i)
+            g_pieces->RebuildContours(GetDetal(i));
+}
+
+int CICModel::RebuildDetalContours()
+{
+    for (auto& trio : m_arTrios)
+        trio->RebuildDetalContours();
     return GetTrioCount();
 }
 

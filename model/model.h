@@ -96,6 +96,8 @@ public:
     // Every model piece takes its base segment from its annotation, else
     // its base line.
     void ResetBaseLines();
+    // The outlines of the trio's pieces drawn again.
+    void RebuildDetalContours();
 
     int m_bUnicode = 0;
     uint16_t m_nWriteVersion = 2;

@@ -138,6 +138,15 @@ void SetCarriedState(CICDraft* draft, const std::vector<double>& values)
             draft->SetStandardValue(int(row), values[row]);
 }
 
+bool SameNames(const CICNameTemplet& a, const CICNameTemplet& b)
+{
+    return a.GetPointCounter() == b.GetPointCounter() && a.GetLineCounter() == b.GetLineCounter()
+           && a.GetSheetCounter() == b.GetSheetCounter() && a.GetSurfaceCounter() == b.GetSurfaceCounter()
+           && a.GetUsedLetterNames() == b.GetUsedLetterNames()
+           && a.GetReservedLetterNames() == b.GetReservedLetterNames() && a.GetPrefixes() == b.GetPrefixes()
+           && a.GetPrefixCounters() == b.GetPrefixCounters() && a.GetAlphabet() == b.GetAlphabet();
+}
+
 // The run of one trio whose size signs are in the formula table: the set's
 // base indexes are the trio's for the run and put back after it.
 std::unique_ptr<CICModelTrio> RunTrio(CICModelBuildHost& host, CICModel& model, double units,
@@ -285,7 +294,7 @@ struct TrioJob
     bool skipped = false;   // the set gives no values for it
     bool tainted = false;
     bool documentsModified = false;
-    std::unique_ptr<CICModelTrio> trio;
+    std::unique_ptr<CICModelTrio> trio;   // its outlines drawn
     std::exception_ptr error;
     CollectedMessages messages;
     std::vector<double> before, after;
@@ -305,17 +314,19 @@ public:
     {
         // The windows are asked here, on the window thread.
         const double stepLimit = CICDetalContour::GetStepLimit();
+        // Never moved while the threads run: each lets go of its own.
+        m_runners.reserve(size_t(threads));
         for (int i = 0; i < threads; ++i) {
             std::unique_ptr<CICModelTrioRunner> runner = host.CreateTrioRunner(model, formulas, m_cancel);
             if (!runner)
                 break;
             m_runners.push_back(std::move(runner));
-            CICModelTrioRunner* r = m_runners.back().get();
+            const size_t r = m_runners.size() - 1;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 ++m_nWorking;
             }
-            if (!HelperThreads::Get().Launch([this, r, units, stepLimit] { Work(*r, units, stepLimit); })) {
+            if (!HelperThreads::Get().Launch([this, r, units, stepLimit] { Work(r, units, stepLimit); })) {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 --m_nWorking;
                 m_runners.pop_back();
@@ -359,8 +370,9 @@ public:
     }
 
 private:
-    void Work(CICModelTrioRunner& runner, double units, double stepLimit)
+    void Work(size_t index, double units, double stepLimit)
     {
+        CICModelTrioRunner& runner = *m_runners[index];
         CICDetalContour::SetThreadStepLimit(stepLimit);
         CICModelBuildHost& host = runner.GetHost();
         CICDraft* draft = host.GetDraft();
@@ -376,8 +388,10 @@ private:
                 job.before = CarriedState(draft);
                 if (job.s < 0 || job.h < 0 || job.f < 0 || !runner.GetFormulas().InsertSizeSignsForTrio(job.s, job.h, job.f))
                     job.skipped = true;
-                else
+                else {
                     job.trio = RunTrio(host, runner.GetModel(), units, job.def, job.s, job.h, job.f);
+                    job.trio->RebuildDetalContours();
+                }
             } catch (...) {
                 job.error = std::current_exception();
                 // The trios after it are never taken over.
@@ -395,6 +409,8 @@ private:
             }
             m_cv.notify_all();
         }
+        // Its drafts and copies go here, not on the window thread.
+        m_runners[index].reset();
         CICDetalContour::SetThreadStepLimit(0);
         // Notified under the lock: once Stop sees none working, the pool
         // may go.
@@ -485,14 +501,56 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
     std::vector<double> carried = CarriedState(draft);
     std::unique_ptr<TrioPool> pool;
     const int threads = std::min(GetThreadCount(), int(trios.size()));
+    // The helpers draw the outlines of their trios' pieces.
+    const double stepLimit = CICDetalContour::GetStepLimit();
+    std::vector<bool> drawn;
     if (threads > 1 && !m_host.GetKeepDrafts()) {
         pool = std::make_unique<TrioPool>(jobs);
         if (!pool->Start(m_host, m_model, m_formulas, m_dUnits, threads))
             pool.reset();
     }
+    // While the helpers build, the base trio's run that ends the build is
+    // made here ahead, from the state the build started with, its messages
+    // kept; the trios' name changes go to a copy of the name template
+    // meanwhile. It stands when the trios left that state as they found it
+    // and the build ran to its end; otherwise the draft gets the trios'
+    // state back and the run is made again at the end.
+    struct
+    {
+        bool made = false;
+        CollectedMessages messages;
+        std::vector<double> state;
+        std::unique_ptr<CICNameTemplet> startNames, names;
+    } ahead;
+    auto dropAhead = [&]() {
+        if (!ahead.made)
+            return;
+        ahead.made = false;
+        draft->GetNameTemplet() = *ahead.names;
+        SetCarriedState(draft, carried);
+    };
+    auto runAhead = [&]() {
+        ahead.made = true;
+        ahead.state = carried;
+        ahead.startNames = std::make_unique<CICNameTemplet>(draft->GetNameTemplet());
+        ahead.names = std::make_unique<CICNameTemplet>(draft->GetNameTemplet());
+        kv::MessageService* shown = kv::ThreadMessageService();
+        kv::SetThreadMessageService(&ahead.messages);
+        bool failed = false;
+        try {
+            m_formulas.InsertSizeSignsForTrio(bs, bh, bf);
+            m_host.RunToLine(-1);
+        } catch (...) {
+            failed = true;
+        }
+        kv::SetThreadMessageService(shown);
+        if (failed || ahead.messages.asked)
+            dropAhead();
+    };
     // From here on the trios are built on this thread, from the state the
     // trios taken over left.
     auto buildHereFromNowOn = [&]() {
+        dropAhead();
         if (!pool)
             return;
         pool.reset();
@@ -509,6 +567,8 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
             if (m_host.ShowProgress(kv::LoadStr(IDS_BUILDING) + QStringLiteral("\n\n")
                                     + TrioText(def).replace(QStringLiteral("\n"), QStringLiteral("\n "))))
                 cancelled = true;
+            if (!cancelled && pool && k == 0 && draft != nullptr)
+                runAhead();
             if (!cancelled && pool) {
                 TrioJob* job = pool->Wait(k, [&] { return m_host.PumpProgress() || m_host.IsStopRequested(); });
                 if (job == nullptr) {
@@ -524,7 +584,7 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
                             if (CICAlgorithmDocument* document = m_model.GetDocument(i)->m_pDocument)
                                 document->SetModifiedFlag(1);
                     if (draft != nullptr)
-                        draft->GetNameTemplet().Replay(job->names);
+                        (ahead.made ? *ahead.names : draft->GetNameTemplet()).Replay(job->names);
                     carried = job->after;
                     if (job->error) {
                         buildHereFromNowOn();
@@ -533,15 +593,18 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
                     if (job->skipped)
                         continue;
                     m_model.AddTrio(std::move(job->trio));
+                    drawn.push_back(true);
                 }
             }
             if (!cancelled && !pool) {
                 if (s < 0 || h < 0 || f < 0 || !m_formulas.InsertSizeSignsForTrio(s, h, f))
                     continue;
                 m_model.AddTrio(RunTrio(m_host, m_model, m_dUnits, def, s, h, f));
+                drawn.push_back(false);
             }
             if (cancelled || m_host.StepProgress() || m_host.IsStopRequested()) {
                 m_model.Clear();
+                drawn.clear();
                 cancelled = true;
                 break;
             }
@@ -564,7 +627,12 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
         }
         return;
     }
-    buildHereFromNowOn();
+    const bool aheadStands = ahead.made && !cancelled && carried == ahead.state
+                             && SameNames(*ahead.names, *ahead.startNames);
+    if (aheadStands)
+        pool.reset();
+    else
+        buildHereFromNowOn();
 
     m_host.SetAskToStop(false);
     m_host.EndProgress();
@@ -575,13 +643,21 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
         m_host.FinishDraftTrios(m_model.GetBaseTrio());
     m_host.SelectTrio(-1);
     m_formulas.InsertSizeSignsForTrio(bs, bh, bf);
-    m_host.RunToLine(-1);
+    if (aheadStands)
+        ahead.messages.Replay();
+    else
+        m_host.RunToLine(-1);
     m_model.m_bIndividual = 0;
     m_model.m_bChanged = 1;
     m_host.SetIndividualMarker(0);
     m_host.SaveStateSnapshot();
     m_model.m_bOutdated = 0;
-    m_model.RebuildDetalContours();
+    if (drawn.size() != size_t(m_model.GetTrioCount()) || CICDetalContour::GetStepLimit() != stepLimit)
+        m_model.RebuildDetalContours();
+    else
+        for (size_t i = 0; i < drawn.size(); ++i)
+            if (!drawn[i])
+                m_model.GetTrio(int(i))->RebuildDetalContours();
     if (closed > 0 || openModelWindow)
         m_host.ShowModel();
 }

@@ -84,7 +84,7 @@ std::vector<DxfVertex> Vertices(const CICDxfEntityPolyline& polyline, bool close
 {
     const std::vector<CICPolylinePoint>& v = polyline.m_arVertices;
     std::vector<DxfVertex> out;
-    out.reserve(v.size());
+    out.reserve(v.size() + 1);   // room for a closed chain's return
     for (size_t i = 0; i < v.size(); ++i) {
         const DxfVertex p{v[i].x * k, v[i].y * k, IsCorner(v, i, closed, marks)};
         if (!out.empty() && std::fabs(out.back().x - p.x) < 1e-6 && std::fabs(out.back().y - p.y) < 1e-6) {
@@ -127,7 +127,9 @@ int DropStrayVertices(std::vector<DxfVertex>& ring)
     int dropped = 0;
     while (ring.size() >= 4) {
         const size_t n = ring.size();
-        std::vector<Box> before(n + 1), after(n + 1);
+        std::vector<Box> boxes(2 * (n + 1));
+        Box* before = boxes.data();
+        Box* after = before + n + 1;
         for (size_t i = 0; i < n; ++i) {
             before[i + 1] = before[i];
             before[i + 1].Add(ring[i]);
@@ -173,6 +175,7 @@ std::unique_ptr<CICGeomLine> LineThrough(const std::vector<DxfVertex>& nodes)
     if (nodes.size() == 2)
         return std::make_unique<CICGeomSegment>(nodes[0].x, nodes[0].y, nodes[1].x, nodes[1].y);
     auto spline = std::make_unique<CICGeomSplain>();
+    spline->ReserveNodes(int(nodes.size()));
     for (const DxfVertex& p : nodes)
         spline->AddNode(CICGeomPoint(p.x, p.y), SplainPointNode);
     spline->Rebuild(0);
@@ -195,6 +198,7 @@ void AddLines(CICDetalContourModel& contour, std::vector<DxfVertex> v, bool clos
     }
     v.front().corner = v.back().corner = true;
     std::vector<DxfVertex> run{v.front()};
+    run.reserve(v.size());
     for (size_t i = 1; i < v.size(); ++i) {
         run.push_back(v[i]);
         if (v[i].corner) {
@@ -280,6 +284,7 @@ std::unique_ptr<CICDetalModel> MakeDxfPiece(const CICDxfBlock& block, const DxfP
     const double k = options.coefficient;
     const int* layer = options.layers;
     std::vector<DxfMark> marks;
+    marks.reserve(block.m_arEntities.size());
     for (const auto& entity : block.m_arEntities)
         if (const auto* point = dynamic_cast<const CICDxfEntityPoint*>(entity.get()))
             marks.push_back({point->m_point.x, point->m_point.y, point->m_nLayer});

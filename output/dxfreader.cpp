@@ -12,7 +12,6 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 KV_IMPLEMENT_DYNAMIC(CICDxfBlock, CObject)
 KV_IMPLEMENT_DYNAMIC(CICDxf, CObject)
@@ -78,6 +77,7 @@ void CICDxfBlock::CopyFrom(const CICDxfBlock* other)
     m_nQuantity1 = other->m_nQuantity1;
     m_nQuantity2 = other->m_nQuantity2;
     m_arEntities.clear();
+    m_arEntities.reserve(other->m_arEntities.size());
     for (const auto& entity : other->m_arEntities) {
         std::unique_ptr<CICDxfEntity> clone(
             static_cast<CICDxfEntity*>(entity->GetRuntimeClass()->CreateObject()));
@@ -240,20 +240,35 @@ void CICDxfBlock::JoinPolylines()
 
 void CICDxfBlock::RemoveDuplicateLabels()
 {
+    std::vector<size_t> labels;
     for (size_t i = 0; i < m_arEntities.size(); ++i) {
         const auto* label = dynamic_cast<const CICDxfEntityText*>(m_arEntities[i].get());
-        if (!label || !label->IsGradeLabel())
+        if (label && label->IsGradeLabel())
+            labels.push_back(i);
+    }
+    auto text = [this](size_t i) { return static_cast<const CICDxfEntityText*>(m_arEntities[i].get()); };
+    std::vector<char> removed(m_arEntities.size(), 0);
+    bool any = false;
+    for (size_t a = 0; a < labels.size(); ++a) {
+        if (removed[labels[a]])
             continue;
-        for (size_t j = i + 1; j < m_arEntities.size();) {
-            const auto* other = dynamic_cast<const CICDxfEntityText*>(m_arEntities[j].get());
-            if (other && other->IsGradeLabel()
-                && std::fabs(other->m_point.x - label->m_point.x) < 1
-                && std::fabs(other->m_point.y - label->m_point.y) < 1)
-                m_arEntities.erase(m_arEntities.begin() + qsizetype(j));
-            else
-                ++j;
+        const CICDxfEntityText* label = text(labels[a]);
+        for (size_t b = a + 1; b < labels.size(); ++b) {
+            const CICDxfEntityText* other = text(labels[b]);
+            if (!removed[labels[b]] && std::fabs(other->m_point.x - label->m_point.x) < 1
+                && std::fabs(other->m_point.y - label->m_point.y) < 1) {
+                removed[labels[b]] = 1;
+                any = true;
+            }
         }
     }
+    if (!any)
+        return;
+    size_t kept = 0;
+    for (size_t i = 0; i < m_arEntities.size(); ++i)
+        if (!removed[i])
+            m_arEntities[kept++] = std::move(m_arEntities[i]);
+    m_arEntities.resize(kept);
 }
 
 void CICDxfBlock::SetSize(const QString& size)
@@ -267,42 +282,146 @@ void CICDxfBlock::SetSize(const QString& size)
 
 namespace {
 
-// The entities of a block by kind, found once per grading.
+// Items by the unit cell they lie in, so that those less than 1 from a
+// place in x and y are found among the nine cells around it; items far out
+// (or not numbers) are looked at every time. One sorted array rather than
+// a list per cell: a block is graded into every size, and the lists'
+// allocations cost more than the search.
+template <class T>
+class GradeCellIndex
+{
+public:
+    template <class Position>
+    void Build(const std::vector<T*>& items, Position position)
+    {
+        m_cells.clear();
+        m_far.clear();
+        m_cells.reserve(items.size());
+        for (T* item : items) {
+            const auto [x, y] = position(*item);
+            qint64 cx = 0, cy = 0;
+            if (Cell(x, y, &cx, &cy))
+                m_cells.push_back({Key(cx, cy), item});
+            else
+                m_far.push_back(item);
+        }
+        // The order within a cell does not matter: every item visited is
+        // tested and moved on its own.
+        std::sort(m_cells.begin(), m_cells.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    }
+    // Every item that may lie within |dx| < 1 and |dy| < 1 of (x, y), each
+    // once; the caller tests the distance.
+    template <class Visit>
+    void Around(double x, double y, Visit visit) const
+    {
+        for (T* item : m_far)
+            visit(item);
+        qint64 cx = 0, cy = 0;
+        if (!Cell(x, y, &cx, &cy)) {
+            for (const Entry& entry : m_cells)
+                visit(entry.item);
+            return;
+        }
+        // The three cells of a row have consecutive keys unless the row
+        // crosses y = 0.
+        const auto before = [](const Entry& entry, quint64 key) { return entry.key < key; };
+        const auto visitKeys = [&](quint64 first, quint64 last) {
+            for (auto it = std::lower_bound(m_cells.begin(), m_cells.end(), first, before);
+                 it != m_cells.end() && it->key <= last; ++it)
+                visit(it->item);
+        };
+        for (qint64 i = cx - 1; i <= cx + 1; ++i) {
+            if (cy - 1 >= 0 || cy + 1 < 0) {
+                visitKeys(Key(i, cy - 1), Key(i, cy + 1));
+                continue;
+            }
+            for (qint64 j = cy - 1; j <= cy + 1; ++j)
+                visitKeys(Key(i, j), Key(i, j));
+        }
+    }
+
+private:
+    static constexpr double kLimit = 1e9;
+    static bool Cell(double x, double y, qint64* cx, qint64* cy)
+    {
+        if (!(std::fabs(x) < kLimit) || !(std::fabs(y) < kLimit))
+            return false;
+        *cx = qint64(std::floor(x));
+        *cy = qint64(std::floor(y));
+        return true;
+    }
+    static quint64 Key(qint64 cx, qint64 cy) { return (quint64(cx) << 32) ^ quint64(cy & 0xFFFFFFFF); }
+
+    struct Entry
+    {
+        quint64 key;
+        T* item;
+    };
+    std::vector<Entry> m_cells;
+    std::vector<T*> m_far;
+};
+
+struct GradePlace
+{
+    std::pair<double, double> operator()(const CICDxfEntityPoint& p) const { return {p.m_point.x, p.m_point.y}; }
+    std::pair<double, double> operator()(const CICDxfEntityText& t) const { return {t.m_point.x, t.m_point.y}; }
+    std::pair<double, double> operator()(const CICPolylinePoint& v) const { return {v.x, v.y}; }
+};
+
+// The entities of a block by kind, found once per grading, with the
+// places of the points that grade labels move.
 struct BlockParts
 {
     explicit BlockParts(const CICDxfBlock& block)
     {
-        for (const auto& entity : block.m_arEntities) {
-            if (auto* text = dynamic_cast<CICDxfEntityText*>(entity.get()))
+        for (size_t e = 0; e < block.m_arEntities.size(); ++e) {
+            CICDxfEntity* entity = block.m_arEntities[e].get();
+            if (auto* text = dynamic_cast<CICDxfEntityText*>(entity)) {
                 texts.push_back(text);
-            else if (auto* point = dynamic_cast<CICDxfEntityPoint*>(entity.get()))
+            } else if (auto* point = dynamic_cast<CICDxfEntityPoint*>(entity)) {
                 points.push_back(point);
-            else if (auto* segment = dynamic_cast<CICDxfEntitySegment*>(entity.get()))
+            } else if (auto* segment = dynamic_cast<CICDxfEntitySegment*>(entity)) {
                 segments.push_back(segment);
-            else if (auto* polyline = dynamic_cast<CICDxfEntityPolyline*>(entity.get()))
+            } else if (auto* polyline = dynamic_cast<CICDxfEntityPolyline*>(entity)) {
                 polylines.push_back(polyline);
+                polylineAt.push_back(e);
+                for (CICPolylinePoint& v : polyline->m_arVertices)
+                    vertices.push_back(&v);
+            }
         }
+        textCells.Build(texts, GradePlace());
+        pointCells.Build(points, GradePlace());
+        vertexCells.Build(vertices, GradePlace());
     }
     std::vector<CICDxfEntityText*> texts;
     std::vector<CICDxfEntityPoint*> points;
     std::vector<CICDxfEntitySegment*> segments;
     std::vector<CICDxfEntityPolyline*> polylines;
+    std::vector<size_t> polylineAt;   // entity index of each polyline
+    std::vector<CICPolylinePoint*> vertices;
+    // By their places before grading: an item moves once, so one not yet
+    // moved is still where it was indexed.
+    GradeCellIndex<CICDxfEntityText> textCells;
+    GradeCellIndex<CICDxfEntityPoint> pointCells;
+    GradeCellIndex<CICPolylinePoint> vertexCells;
 };
 
 // The points of a block that a grade label moves, each once.
 void MoveGradePoints(const BlockParts& parts, double lx, double ly, double dx, double dy)
 {
     auto near = [&](double x, double y) { return std::fabs(x - lx) < 1 && std::fabs(y - ly) < 1; };
-    for (CICDxfEntityText* text : parts.texts)
+    parts.textCells.Around(lx, ly, [&](CICDxfEntityText* text) {
         if (!text->m_bMoved && near(text->m_point.x, text->m_point.y)) {
             text->m_point.Move(dx, dy);
             text->m_bMoved = 1;
         }
-    for (CICDxfEntityPoint* point : parts.points)
+    });
+    parts.pointCells.Around(lx, ly, [&](CICDxfEntityPoint* point) {
         if (!point->m_bMoved && near(point->m_point.x, point->m_point.y)) {
             point->m_point.Move(dx, dy);
             point->m_bMoved = 1;
         }
+    });
     for (CICDxfEntitySegment* segment : parts.segments) {
         CICGeomPoint a, b;
         segment->m_segment.GetStartPoint(&a);
@@ -324,83 +443,22 @@ void MoveGradePoints(const BlockParts& parts, double lx, double ly, double dx, d
             segment->m_segment.RecalcLength();
         }
     }
-    for (CICDxfEntityPolyline* polyline : parts.polylines)
-        for (CICPolylinePoint& v : polyline->m_arVertices)
-            if (!v.m_bMoved && near(v.x, v.y)) {
-                v.x += dx;
-                v.y += dy;
-                v.m_bMoved = 1;
-            }
+    parts.vertexCells.Around(lx, ly, [&](CICPolylinePoint* v) {
+        if (!v->m_bMoved && near(v->x, v->y)) {
+            v->x += dx;
+            v->y += dy;
+            v->m_bMoved = 1;
+        }
+    });
 }
-
-// The points not yet moved, by unit cell, so that those less than 1 from
-// a place in x and y are found among the nine cells around it. Points far
-// out (or not numbers) are looked at every time.
-class UnmovedPoints
-{
-public:
-    explicit UnmovedPoints(const std::vector<CICDxfEntityPoint*>& points)
-    {
-        for (CICDxfEntityPoint* point : points) {
-            if (point->m_bMoved)
-                continue;
-            qint64 cx = 0, cy = 0;
-            if (Cell(point->m_point.x, point->m_point.y, &cx, &cy))
-                m_cells[Key(cx, cy)].push_back(point);
-            else
-                m_far.push_back(point);
-        }
-    }
-    // Every point not yet moved within |dx| < 1 and |dy| < 1 of (x, y).
-    template <class Take>
-    void Near(double x, double y, Take take) const
-    {
-        auto near = [&](const CICDxfEntityPoint* point) {
-            return !point->m_bMoved && std::fabs(point->m_point.x - x) < 1 && std::fabs(point->m_point.y - y) < 1;
-        };
-        for (CICDxfEntityPoint* point : m_far)
-            if (near(point))
-                take(point);
-        qint64 cx = 0, cy = 0;
-        if (!Cell(x, y, &cx, &cy)) {
-            for (const auto& cell : m_cells)
-                for (CICDxfEntityPoint* point : cell.second)
-                    if (near(point))
-                        take(point);
-            return;
-        }
-        for (qint64 i = cx - 1; i <= cx + 1; ++i)
-            for (qint64 j = cy - 1; j <= cy + 1; ++j) {
-                const auto found = m_cells.find(Key(i, j));
-                if (found != m_cells.end())
-                    for (CICDxfEntityPoint* point : found->second)
-                        if (near(point))
-                            take(point);
-            }
-    }
-
-private:
-    static constexpr double kLimit = 1e9;
-    static bool Cell(double x, double y, qint64* cx, qint64* cy)
-    {
-        if (!(std::fabs(x) < kLimit) || !(std::fabs(y) < kLimit))
-            return false;
-        *cx = qint64(std::floor(x));
-        *cy = qint64(std::floor(y));
-        return true;
-    }
-    static quint64 Key(qint64 cx, qint64 cy) { return (quint64(cx) << 32) ^ quint64(cy & 0xFFFFFFFF); }
-
-    std::unordered_map<quint64, std::vector<CICDxfEntityPoint*>> m_cells;
-    std::vector<CICDxfEntityPoint*> m_far;
-};
 
 } // namespace
 
 void CICDxfBlock::GradeFrom(int sizeIndex, const CICDxfRuleTable& table, const CICDxfBlock& source)
 {
-    const BlockParts parts(*this);
-    // Grade labels: their points move by the rule's step for the size.
+    BlockParts parts(*this);
+    // Grade labels: their points move by the rule's step for the size. A
+    // label is itself a text that an earlier label may have moved.
     for (const CICDxfEntityText* label : parts.texts) {
         if (!label->IsGradeLabel())
             continue;
@@ -413,19 +471,24 @@ void CICDxfBlock::GradeFrom(int sizeIndex, const CICDxfRuleTable& table, const C
         MoveGradePoints(parts, label->m_point.x, label->m_point.y, rule->m_arDeltas[at], rule->m_arDeltas[at + 1]);
     }
 
-    // Vertices between grade points follow the two moved vertices around them.
-    const UnmovedPoints points(parts.points);
-    for (size_t e = 0; e < m_arEntities.size() && e < source.m_arEntities.size(); ++e) {
-        auto* polyline = dynamic_cast<CICDxfEntityPolyline*>(m_arEntities[e].get());
+    // Vertices between grade points follow the two moved vertices around
+    // them, and so do the points on them not yet moved.
+    const GradeCellIndex<CICDxfEntityPoint>& points = parts.pointCells;
+    std::vector<int> nextMoved;
+    for (size_t k = 0; k < parts.polylines.size(); ++k) {
+        const size_t e = parts.polylineAt[k];
+        if (e >= source.m_arEntities.size())
+            break;
+        CICDxfEntityPolyline* polyline = parts.polylines[k];
         const auto* original = dynamic_cast<const CICDxfEntityPolyline*>(source.m_arEntities[e].get());
-        if (!polyline || !original || polyline->m_arVertices.size() < 3
+        if (!original || polyline->m_arVertices.size() < 3
             || original->m_arVertices.size() != polyline->m_arVertices.size())
             continue;
         std::vector<CICPolylinePoint>& v = polyline->m_arVertices;
         const std::vector<CICPolylinePoint>& o = original->m_arVertices;
         const int n = int(v.size());
         // The nearest moved vertex at or after each index (-1: none).
-        std::vector<int> nextMoved(size_t(n), -1);
+        nextMoved.assign(size_t(n), -1);
         for (int h = n - 1, next = -1; h >= 0; --h) {
             if (v[size_t(h)].m_bMoved)
                 next = h;
@@ -446,10 +509,13 @@ void CICDxfBlock::GradeFrom(int sizeIndex, const CICDxfRuleTable& table, const C
             const CICGradeVector moved = GradeShiftBetween(
                 {p.x, p.y}, {a.x, a.y}, {b.x, b.y}, {v[size_t(before)].x - a.x, v[size_t(before)].y - a.y},
                 {v[size_t(after)].x - b.x, v[size_t(after)].y - b.y});
-            points.Near(p.x, p.y, [&](CICDxfEntityPoint* point) {
-                point->m_point.x = moved.x;
-                point->m_point.y = moved.y;
-                point->m_bMoved = 1;
+            const double px = p.x, py = p.y;
+            points.Around(px, py, [&](CICDxfEntityPoint* point) {
+                if (!point->m_bMoved && std::fabs(point->m_point.x - px) < 1 && std::fabs(point->m_point.y - py) < 1) {
+                    point->m_point.x = moved.x;
+                    point->m_point.y = moved.y;
+                    point->m_bMoved = 1;
+                }
             });
             p.x = moved.x;
             p.y = moved.y;

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr size_t kHeader = 8;
+constexpr size_t kHeader = CICBlockPool::kHeader;
 constexpr size_t kMostChunkSlots = 4096;
 
 CICBlockPool*& PoolSlot(BYTE* block)
@@ -48,24 +48,6 @@ void CICBlockPool::AddChunk()
     m_nChunkSlots = std::min(m_nChunkSlots * 2, kMostChunkSlots);
 }
 
-BYTE* CICBlockPool::Allocate()
-{
-    BYTE* block = nullptr;
-    if (m_pFree != nullptr) {
-        block = m_pFree;
-        std::memcpy(&m_pFree, block, sizeof m_pFree);
-    } else {
-        if (m_pNext == m_pEnd)
-            AddChunk();
-        block = m_pNext + kHeader;
-        m_pNext += m_nSlot;
-        PoolSlot(block) = this;
-    }
-    std::memset(block, 0, m_nSize);
-    ++m_nLive;
-    return block;
-}
-
 void CICBlockPool::Free(BYTE* block)
 {
     if (block == nullptr)
@@ -82,8 +64,6 @@ namespace tabulon {
 namespace {
 
 // Text buffers keep the pool in the 8 bytes in front, null for the heap.
-constexpr qsizetype kClassUnits[TextPools::kClasses] = {16, 32, 64};
-
 char16_t* HeapText(qsizetype units)
 {
     auto* block = new BYTE[kHeader + size_t(units) * sizeof(char16_t)];
@@ -100,27 +80,18 @@ TextPools::~TextPools()
             pool->ReleaseOwner();
 }
 
-char16_t* NewTextUnits(qsizetype length, TextPools* pools)
+char16_t* NewTextUnitsSlow(qsizetype length, TextPools* pools)
 {
     const qsizetype units = length + 1;
-    if (pools != nullptr) {
-        for (int c = 0; c < TextPools::kClasses; ++c) {
-            if (units > kClassUnits[c])
-                continue;
-            CICBlockPool*& pool = pools->pools[c];
-            if (pool == nullptr)
-                pool = CICBlockPool::Create(size_t(kClassUnits[c]) * sizeof(char16_t));
-            return reinterpret_cast<char16_t*>(pool->Allocate());
-        }
+    if (pools != nullptr && units <= TextPools::kMostUnits) {
+        const int c = TextPools::ClassOf(units);
+        CICBlockPool*& pool = pools->pools[c];
+        if (pool == nullptr)
+            pool = CICBlockPool::Create(size_t(TextPools::kClassUnits[c]) * sizeof(char16_t));
+        // Every caller writes the text and its NUL.
+        return reinterpret_cast<char16_t*>(pool->AllocateUnfilled());
     }
     return HeapText(units);
-}
-
-char16_t* NewText(const QString& text, TextPools* pools)
-{
-    char16_t* buffer = NewTextUnits(text.size(), pools);
-    WriteText(buffer, text);
-    return buffer;
 }
 
 void FreeText(char16_t* text)

@@ -8,7 +8,9 @@
 
 #include "tabulon/tabulondefs.h"
 
+#include <QString>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -25,9 +27,36 @@ public:
     size_t GetBlockSize() const { return m_nSize; }
 
     // A zero-filled block, 8-aligned.
-    BYTE* Allocate();
+    BYTE* Allocate()
+    {
+        BYTE* block = AllocateUnfilled();
+        std::memset(block, 0, m_nSize);
+        return block;
+    }
+    // A block whose bytes the caller writes; inline: taken once or twice
+    // for every record made.
+    BYTE* AllocateUnfilled()
+    {
+        BYTE* block;
+        if (m_pFree != nullptr) {
+            block = m_pFree;
+            std::memcpy(&m_pFree, block, sizeof m_pFree);
+        } else {
+            if (m_pNext == m_pEnd)
+                AddChunk();
+            block = m_pNext + kHeader;
+            m_pNext += m_nSlot;
+            CICBlockPool* self = this;
+            std::memcpy(block - kHeader, &self, sizeof self);
+        }
+        ++m_nLive;
+        return block;
+    }
     // Back to the pool it came from; null does nothing.
     static void Free(BYTE* block);
+
+    // Bytes in front of every block: the pool it came from.
+    static constexpr size_t kHeader = 8;
 
 private:
     explicit CICBlockPool(size_t size);
@@ -54,15 +83,36 @@ namespace tabulon {
 struct TextPools
 {
     static constexpr int kClasses = 3;    // 15, 31 and 63 characters
+    static constexpr qsizetype kClassUnits[kClasses] = {16, 32, 64};
+    static constexpr qsizetype kMostUnits = kClassUnits[kClasses - 1];
+    // The class of a buffer of units (at most kMostUnits).
+    static constexpr int ClassOf(qsizetype units) { return units <= kClassUnits[0] ? 0 : (units <= kClassUnits[1] ? 1 : 2); }
     CICBlockPool* pools[kClasses] = {};
     TextPools() = default;
     TextPools(const TextPools&) = delete;
     TextPools& operator=(const TextPools&) = delete;
     ~TextPools();
 };
-char16_t* NewText(const QString& text, TextPools* pools);
 // A buffer for length characters and the NUL, the text left to the caller.
-char16_t* NewTextUnits(qsizetype length, TextPools* pools);
+// Inline while the text fits a pool already made: one or two per record.
+char16_t* NewTextUnitsSlow(qsizetype length, TextPools* pools);
+inline char16_t* NewTextUnits(qsizetype length, TextPools* pools)
+{
+    const qsizetype units = length + 1;
+    if (pools != nullptr && units <= TextPools::kMostUnits) {
+        if (CICBlockPool* pool = pools->pools[TextPools::ClassOf(units)])
+            return reinterpret_cast<char16_t*>(pool->AllocateUnfilled());
+    }
+    return NewTextUnitsSlow(length, pools);
+}
+inline char16_t* NewText(const QString& text, TextPools* pools)
+{
+    char16_t* buffer = NewTextUnits(text.size(), pools);
+    if (!text.isEmpty())
+        std::memcpy(buffer, text.constData(), size_t(text.size()) * sizeof(char16_t));
+    buffer[text.size()] = 0;
+    return buffer;
+}
 void FreeText(char16_t* text);
 
 } // namespace tabulon

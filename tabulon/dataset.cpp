@@ -223,7 +223,7 @@ void CICDataSet::FreeRecordValues(BYTE* record)
         field->FreePointer(record);
 }
 
-void CICDataSet::ReplaceRecords(std::vector<BYTE*> records)
+void CICDataSet::ReplaceRecords(std::vector<BYTE*> records, bool rowsSet)
 {
     if (m_eState == dsEdit && m_pOldRecord != nullptr) {
         FreeRecordValues(m_pOldRecord);
@@ -232,8 +232,9 @@ void CICDataSet::ReplaceRecords(std::vector<BYTE*> records)
     std::vector<BYTE*> old;
     old.swap(m_arRecords);
     m_arRecords = std::move(records);
-    for (size_t row = 0; row < m_arRecords.size(); ++row)
-        tabulon::SetRecordRow(m_arRecords[row], int(row));
+    if (!rowsSet)
+        for (size_t row = 0; row < m_arRecords.size(); ++row)
+            tabulon::SetRecordRow(m_arRecords[row], int(row));
     m_nCurRecord = -1;
     if (m_pIndex)
         m_pIndex->InitData();
@@ -445,8 +446,10 @@ void CICDataSet::Append()
     BeforeInsert(int(m_arRecords.size()));
     ClearRollbackTail();
     const int row = int(m_arRecords.size());
-    BYTE* record = InsertRecordPtr(row, nullptr);
-    m_nCurRecord = row;
+    BYTE* record = NewRecord();
+    tabulon::SetRecordRow(record, row);
+    m_arRecords.push_back(record);
+    m_nCurRecord.Set(row, record);
     if (m_pActiveFilter != nullptr)
         m_pActiveFilter->InsertRecord(record, -1);
     if (m_pOldRecord == nullptr)
@@ -807,10 +810,8 @@ void CICDataSet::ForEachControl(const Call& call)
             call(control);
 }
 
-void CICDataSet::SendMessageToControls(unsigned message, int row, unsigned wParam)
+void CICDataSet::SendToBoundControls(unsigned message, int row, unsigned wParam)
 {
-    if (m_bLockUpdate || m_arControls.empty())
-        return;
     int lParam = row;
     if (row >= 0) {
         lParam = GetRecordShowNumber(row);

@@ -122,6 +122,8 @@ public:
                == (unsigned(m_nCurRecord) < m_arRecords.size() ? m_arRecords[size_t(m_nCurRecord)] : nullptr));
         return m_nCurRecord.Record();
     }
+    // Where the current record's address is kept (fields read it there).
+    BYTE* const* GetCurRecordSlot() const { return m_nCurRecord.Slot(); }
     BYTE GetCurRecordInfo() const;
     int GetRecordRowNum(const BYTE* record) const;
     QString GetRowNum(BYTE* record);
@@ -181,7 +183,12 @@ public:
     // Bound windows.
     void AddControl(CICDataSetControl* control);
     void RemoveControl(CICDataSetControl* control);
-    void SendMessageToControls(unsigned message, int row, unsigned wParam);
+    // Inline: every change sends one, and mostly no window is bound.
+    void SendMessageToControls(unsigned message, int row, unsigned wParam)
+    {
+        if (!m_bLockUpdate && !m_arControls.empty())
+            SendToBoundControls(message, row, wParam);
+    }
     void FullUpdateControls();
     void ShowActiveRecord();
     void UpdateControls();
@@ -196,7 +203,12 @@ public:
     void DisableRollback();
     int IsRollbackEnabled() const { return m_bRollback; }
     void ClearRollbackInfo();
-    void ClearRollbackTail();
+    // Drops the steps redo would take again.
+    void ClearRollbackTail()
+    {
+        if (m_bRollback)
+            DropRollbackTail();
+    }
     int SetRollbackFixPoint();
     int SaveRollbackBegin();
     int SaveRollbackEnd();
@@ -321,8 +333,10 @@ protected:
     static void FreeRecordBlock(BYTE* record);
     // Drops the step at the end of the history and what it holds.
     void DropRollbackStep(int position);
-    // Replaces every record by count fresh ones (no hooks).
-    void ReplaceRecords(std::vector<BYTE*> records);
+    void DropRollbackTail();
+    // Replaces every record by the given ones (no hooks); rowsSet: each
+    // already holds its row.
+    void ReplaceRecords(std::vector<BYTE*> records, bool rowsSet = false);
     // Takes the current record out after its delete message: filters,
     // storage, cursor (steps 8 to 11 of Delete). keep: the block survives.
     void RemoveCurrentRecord(bool keepBlock);
@@ -339,6 +353,7 @@ protected:
     void IndexInsert(BYTE* record);
     void IndexDelete(BYTE* record);
     void RebuildFilters();
+    void SendToBoundControls(unsigned message, int row, unsigned wParam);
     // Calls every bound window; returns at once when none is bound.
     template <class Call>
     void ForEachControl(const Call& call);
@@ -382,6 +397,7 @@ protected:
         }
         void Refresh() { m_record = unsigned(m_row) < m_records.size() ? m_records[size_t(m_row)] : nullptr; }
         BYTE* Record() const { return m_record; }
+        BYTE* const* Slot() const { return &m_record; }
 
     private:
         const std::vector<BYTE*>& m_records;

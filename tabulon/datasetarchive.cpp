@@ -135,7 +135,12 @@ void CICDataSet::LoadArchive2001(CArchive& ar)
     kv::CheckStoredCount(ar, count, leastRecordBytes);
 
     // The records are read aside and take the old ones' place only when the
-    // whole body was read: a failed load leaves the data set as it was.
+    // whole body was read: a failed load leaves the data set as it was. All
+    // of them are there from the start (a reference may name a later row).
+    std::vector<CICField*> stored;
+    for (CICField* field : m_arFields)
+        if (field->GetFieldKind() == fkData)
+            stored.push_back(field);
     std::vector<BYTE*> fresh;
     fresh.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
@@ -146,17 +151,15 @@ void CICDataSet::LoadArchive2001(CArchive& ar)
     old.swap(m_arRecords);
     m_arRecords.swap(fresh);
     const int oldCurrent = m_nCurRecord;
-    m_nCurRecord.Refresh();
     std::unordered_set<const CObject*> loadedObjects;
     m_pLoadedObjects = &loadedObjects;
     try {
         for (int row = 0; row < count; ++row) {
-            m_nCurRecord = row;
             BYTE* record = m_arRecords[size_t(row)];
-            ar >> tabulon::RecordState(record);
-            for (CICField* field : m_arFields)
-                if (field->GetFieldKind() == fkData)
-                    field->Serialize(ar);
+            m_nCurRecord.Set(row, record);
+            ar.ReadExact(&tabulon::RecordState(record), 1);
+            for (CICField* field : stored)
+                field->Serialize(ar);
         }
     } catch (...) {
         m_pLoadedObjects = nullptr;
@@ -174,7 +177,7 @@ void CICDataSet::LoadArchive2001(CArchive& ar)
     loaded.swap(m_arRecords);
     m_arRecords.swap(old);
     m_nCurRecord.Refresh();
-    ReplaceRecords(std::move(loaded));
+    ReplaceRecords(std::move(loaded), true);
     if (m_pOldRecord == nullptr)
         m_pOldRecord = NewRecord();
     m_eState = dsBrowse;

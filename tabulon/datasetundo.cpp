@@ -51,10 +51,8 @@ void CICDataSet::ClearRollbackInfo()
     m_posRollback = -1;
 }
 
-void CICDataSet::ClearRollbackTail()
+void CICDataSet::DropRollbackTail()
 {
-    if (!m_bRollback)
-        return;
     while (int(m_listRollback.size()) > m_posRollback + 1)
         DropRollbackStep(int(m_listRollback.size()) - 1);
 }

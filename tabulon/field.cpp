@@ -17,8 +17,9 @@ CICField::CICField(eICFieldType type)
 }
 
 CICField::CICField(CICDataSet* owner, const QString& name, eICFieldType type)
-    : m_pDataSet(owner), m_eFieldType(type)
+    : m_eFieldType(type)
 {
+    SetDataSet(owner);
     SetFieldName(name);
 }
 
@@ -34,15 +35,6 @@ CICField::~CICField() = default;
 
 void CICField::Serialize(CArchive&)
 {
-}
-
-void CICField::SerializeInfoAndData(CArchive& ar, int dataSize)
-{
-    BYTE* info = GetInfoPtr(nullptr);
-    if (ar.IsStoring())
-        ar.Write(info, unsigned(m_nInfoSize + dataSize));
-    else
-        ar.ReadExact(info, unsigned(m_nInfoSize + dataSize));
 }
 
 void CICField::CopyData(CICField* source)
@@ -177,26 +169,20 @@ int CICField::GetLeastArchiveBytes() const
     return 0;
 }
 
-BYTE* CICField::CurrentRecord() const
+void CICField::ThrowNoRecord()
 {
-    BYTE* current = m_pDataSet != nullptr ? m_pDataSet->GetCurRecordPtr() : nullptr;
-    if (current == nullptr)
-        throw CInvalidArgException();
-    return current;
+    throw CInvalidArgException();
+}
+
+void CICField::SetDataSet(CICDataSet* dataSet)
+{
+    m_pDataSet = dataSet;
+    m_ppCurrentRecord = dataSet != nullptr ? dataSet->GetCurRecordSlot() : nullptr;
 }
 
 int CICField::GetIsUnicodeRecord(BYTE* record) const
 {
     return (*GetInfoPtr(record) & FIELD_UNICODE) ? 1 : 0;
-}
-
-void CICField::SetPresent(BYTE* record, bool present)
-{
-    BYTE* info = GetInfoPtr(record);
-    if (present)
-        *info |= FIELD_NOT_NULL;
-    else
-        *info &= BYTE(~FIELD_NOT_NULL);
 }
 
 void CICField::SetNotNull()

@@ -101,7 +101,7 @@ public:
     int GetFieldNo() const { return m_nFieldNo; }
     void SetFieldNo(int no) { m_nFieldNo = no; }
     CICDataSet* GetDataSet() const { return m_pDataSet; }
-    void SetDataSet(CICDataSet* dataSet) { m_pDataSet = dataSet; }
+    void SetDataSet(CICDataSet* dataSet);
 
     void SetLookupList(const QStringList& list);
     // A master's list is read from it when first asked for.
@@ -128,14 +128,25 @@ protected:
     // error reported as an invalid argument.
     BYTE* Rec(BYTE* record) const { return record != nullptr ? record : CurrentRecord(); }
     BYTE* CurRec() const { return CurrentRecord(); }
-    BYTE* CurrentRecord() const;
-    void SetPresent(BYTE* record, bool present);
+    BYTE* CurrentRecord() const
+    {
+        BYTE* current = m_ppCurrentRecord != nullptr ? *m_ppCurrentRecord : nullptr;
+        if (current == nullptr)
+            ThrowNoRecord();
+        return current;
+    }
+    [[noreturn]] static void ThrowNoRecord();
+    void SetPresent(BYTE* record, bool present)
+    {
+        BYTE* info = GetInfoPtr(record);
+        *info = present ? BYTE(*info | FIELD_NOT_NULL) : BYTE(*info & ~FIELD_NOT_NULL);
+    }
     void RepaintOwner();
-    // Fixed-width fields store the info byte and their data as one block of
-    // the current record.
-    void SerializeInfoAndData(CArchive& ar, int dataSize);
 
     CICDataSet* m_pDataSet = nullptr;
+    // The owner's current record as it keeps it: read on every set and get
+    // without a call into the data set.
+    BYTE* const* m_ppCurrentRecord = nullptr;
     QString m_strFieldName;
     eICFieldType m_eFieldType = ftUnknown;
     int m_bReadOnly = 0;

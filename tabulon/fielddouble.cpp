@@ -2,6 +2,7 @@
 
 #include "platform/archive.h"
 #include "platform/strings.h"
+#include "tabulon/fieldarchive.h"
 #include "tabulon/variant.h"
 
 #include <cmath>
@@ -31,7 +32,7 @@ CICFieldDouble::CICFieldDouble(CICDataSet* owner, const QString& name)
 
 void CICFieldDouble::Serialize(CArchive& ar)
 {
-    SerializeInfoAndData(ar, 8);
+    tabulon::SerializeInfoAndData(ar, GetInfoPtr(nullptr), 8);
 }
 
 void CICFieldDouble::CopyData(CICField* source)

@@ -2,6 +2,7 @@
 
 #include "platform/archive.h"
 #include "platform/strings.h"
+#include "tabulon/fieldarchive.h"
 #include "tabulon/variant.h"
 
 #include <climits>
@@ -31,7 +32,7 @@ CICFieldInt::CICFieldInt(CICDataSet* owner, const QString& name)
 
 void CICFieldInt::Serialize(CArchive& ar)
 {
-    SerializeInfoAndData(ar, 4);
+    tabulon::SerializeInfoAndData(ar, GetInfoPtr(nullptr), 4);
 }
 
 void CICFieldInt::Store(int value)

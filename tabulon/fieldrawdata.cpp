@@ -1,6 +1,7 @@
 #include "tabulon/fieldrawdata.h"
 
 #include "platform/archive.h"
+#include "tabulon/fieldarchive.h"
 #include "tabulon/variant.h"
 
 KV_IMPLEMENT_DYNCREATE(CICFieldRawData, CICField)
@@ -37,7 +38,7 @@ CICFieldRawData::CICFieldRawData(CICDataSet* owner, const QString& name, eICFiel
 
 void CICFieldRawData::Serialize(CArchive& ar)
 {
-    SerializeInfoAndData(ar, m_nSize);
+    tabulon::SerializeInfoAndData(ar, GetInfoPtr(nullptr), unsigned(m_nSize));
 }
 
 void CICFieldRawData::SetAsPointer(void* pointer)

@@ -66,16 +66,22 @@ void CICFieldVarChar::Serialize(CArchive& ar)
         }
         return;
     }
-    Clear();
-    ar >> *info;
+    // The record's own text goes first (a fresh record has none).
+    if (char16_t* old = Buffer(rec)) {
+        SetBuffer(rec, nullptr);
+        tabulon::FreeText(old);
+    }
+    ar.ReadExact(info, 1);
     if (!(*info & FIELD_NOT_NULL))
         return;
     int32_t length = 0;
-    ar >> length;
-    kv::CheckStoredCount(ar, length, 1);
+    ar.ReadExact(&length, sizeof length);
+    if (length < 0)
+        kv::CheckStoredCount(ar, length, 1);
     if (*info & FIELD_UNICODE) {
         // Read straight into the value's buffer; the text ends at its first
         // zero unit (an odd last byte is no unit).
+        kv::CheckStoredCount(ar, length, 1);
         const qsizetype units = length / 2;
         std::unique_ptr<char16_t, void (*)(char16_t*)> text(tabulon::NewTextUnits(units, Pools()), tabulon::FreeText);
         ar.ReadExact(text.get(), unsigned(units * 2));
@@ -87,11 +93,13 @@ void CICFieldVarChar::Serialize(CArchive& ar)
         SetBuffer(rec, text.release());
         return;
     }
-    // Short texts are read on the stack.
+    // Short texts are read on the stack; a long one is checked against the
+    // bytes left before its buffer is made.
     char local[256];
     std::unique_ptr<char[]> large;
     char* bytes = local;
     if (size_t(length) > sizeof local) {
+        kv::CheckStoredCount(ar, length, 1);
         large.reset(new char[size_t(length)]);
         bytes = large.get();
     }
@@ -152,8 +160,8 @@ void CICFieldVarChar::SetAsString(const QString& value)
     if (buffer != nullptr && value.size() < tabulon::TextLength(buffer)) {
         tabulon::WriteText(buffer, value);
     } else {
-        FreePointer(rec);
         SetBuffer(rec, tabulon::NewText(value, Pools()));
+        tabulon::FreeText(buffer);
     }
     SetPresent(rec, true);
 }

@@ -7,6 +7,8 @@
 #include "geometry/geompoint.h"
 #include "geometry/geomsplain.h"
 #include "geometry/planarmath.h"
+#include "geometry/tests/splainfixture.h"
+#include "geometry/tests/splaintable.h"
 
 #include <gtest/gtest.h>
 
@@ -220,39 +222,16 @@ TEST(GeomSplainProject, LengthIsTheWalksSum)
     }
 }
 
-namespace {
-
-// The point at t from the coefficient table alone: the span by a binary
-// search over the node parameters, its cubic, the straight continuation
-// outside the nodes.
-void TablePointAt(const CICGeomSplain& s, double t, double* x, double* y)
-{
-    const std::vector<double>& c = s.GetCoefficients();
-    const size_t B = c.size() / 9;
-    const int n = int(B) - 1, m = n - 1;
-    const int i = int(std::upper_bound(c.begin() + 1, c.begin() + m, t) - c.begin());
-    auto k = [&](int block) { return c[size_t(block) * B + size_t(i)]; };
-    const double ax = k(1), ay = k(2), bx = k(3), by = k(4), cx = k(5), cy = k(6), dx = k(7), dy = k(8);
-    const double u = t - c[size_t(i - 1)];
-    if (t < 0) {
-        *x = ax + bx * u;
-        *y = ay + by * u;
-    } else if (t > c[size_t(m)]) {
-        const double h = c[size_t(m)] - c[size_t(m - 1)];
-        *x = ax + bx * h + cx * h * h + dx * h * h * h + (bx + 2 * cx * h + 3 * dx * h * h) * (t - c[size_t(m)]);
-        *y = ay + by * h + cy * h * h + dy * h * h * h + (by + 2 * cy * h + 3 * dy * h * h) * (t - c[size_t(m)]);
-    } else {
-        *x = ax + u * (bx + u * (cx + u * dx));
-        *y = ay + u * (by + u * (cy + u * dy));
-    }
-}
-
-} // namespace
-
 TEST(GeomSplainProject, PointAtIsTheTablesCubic)
 {
+    std::list<Case> cases = Cases();
+    // Kept close nodes: a span of a thousandth beside long ones, more
+    // cells than a spline keeps.
+    Case& close = cases.emplace_back();
+    Fill(close.spline, {{0, 0}, {0.001, 0}, {3000, 0}, {3000, 500}, {2500, 900}});
+    close.spline.Rebuild(0);
     int compared = 0;
-    for (const Case& c : Cases()) {
+    for (const Case& c : cases) {
         const std::vector<double>& coef = c.spline.GetCoefficients();
         const int n = int(coef.size() / 9) - 1;
         const double end = coef[size_t(n - 1)];

@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -181,9 +182,11 @@ struct ProbeScene : BuildScene
     }
 };
 
-Outcome BuildProbe(int threads)
+Outcome BuildProbe(int threads, const std::function<void(ProbeScene&)>& prepare = nullptr)
 {
     ProbeScene scene;
+    if (prepare)
+        prepare(scene);
     CICModelBuilder::SetThreadCount(threads);
     const QList<int> answers = kv::CurrentRecordingService()->answers;
     kv::CurrentRecordingService()->Clear();
@@ -256,6 +259,44 @@ TEST_F(ParallelBuildTest, ATrioThatAsksIsBuiltHereWithTheAnswer)
     const Outcome many = BuildProbe(4);
     Probe() = nullptr;
     EXPECT_EQ(one.messages, QStringList {QStringLiteral("Сдвинуть?")});
+    EXPECT_EQ(many, one);
+}
+
+TEST_F(ParallelBuildTest, TheClosingBaseTrioRunThatAsksIsMadeAgainWithTheAnswer)
+{
+    // The last probe of a build is the base trio's run that ends it; made
+    // ahead while the helpers build, its question must reach the user once,
+    // in its turn, and its answer must shape the draft left behind. The
+    // base trio's size is left out of the graded ones: only the closing
+    // run asks. A build before it leaves the draft's names as the trios
+    // leave them, so that the run made ahead would stand.
+    bool asking = false;
+    auto aboveBase = [&asking](ProbeScene& scene) {
+        CICModelLadderon& ref = scene.model.GetMainLadderon();
+        ref.SetIndex(CICModelLadderon::minSize, ref.GetIndex(CICModelLadderon::baseSize) + 1);
+        asking = false;
+        PointHost host(scene.interp);
+        CICModelBuilder(scene.model, scene.formulas, host).CreateModel(false);
+        asking = true;
+    };
+    double base = 0;
+    Probe() = [&](CICInterpretator&, double x) { base = x; };
+    BuildProbe(1, aboveBase);
+    Probe() = [base, &asking](CICInterpretator& in, double x) {
+        if (asking && x == base && kv::MessageBox(QStringLiteral("Сдвинуть?"), kv::MsgYesNo) == kv::AnsNo) {
+            CICGeomPoint p(-1, -1);
+            in.GetDraft()->AddGeomObject(&p, QStringLiteral("D0"));
+        }
+    };
+    // "No" to the closing run; the default answer is "Yes".
+    kv::CurrentRecordingService()->answers = {kv::AnsNo};
+    const Outcome one = BuildProbe(1, aboveBase);
+    kv::CurrentRecordingService()->answers = {kv::AnsNo};
+    const Outcome many = BuildProbe(4, aboveBase);
+    Probe() = nullptr;
+    ASSERT_GE(one.trios.size(), 2);
+    ASSERT_EQ(one.messages, QStringList {QStringLiteral("Сдвинуть?")});
+    EXPECT_TRUE(one.draftRows.contains(QStringLiteral("D0")));
     EXPECT_EQ(many, one);
 }
 

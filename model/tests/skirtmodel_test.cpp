@@ -6,7 +6,13 @@
 #include "model/modelbuilder.h"
 #include "model/tests/skirtscene.h"
 
+#include "draft/detalcontour.h"
+#include "draft/detaldraft.h"
 #include "draft/detalmodel.h"
+#include "draft/draft.h"
+#include "geometry/geomsplain.h"
+#include "geometry/tests/splaintable.h"
+#include "interpreter/runcontrol.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "settings/paramsvuredaruzaz.h"
@@ -17,6 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -110,6 +119,53 @@ TEST_F(SkirtModelTest, BuiltModelIsSavedForTheMarkerModule)
     CICModelBuilder(m_scene.model, m_scene.formulas, host).CreateModel(false);
     EXPECT_FALSE(QFile::exists(path));
     SetAppParams(previous);
+}
+
+// The skirt's curves after one run of its base trio, the sides the seam
+// allowances follow: the point at a parameter is the plain evaluation of the
+// coefficient table at random parameters over each curve and a little past
+// its ends, at every node and just beside it.
+TEST_F(SkirtModelTest, CurvePointsAreTheirTablesCubics)
+{
+    m_scene.formulas.InsertSizeSignsForTrio(1, 1, 0);
+    CICRunControl(m_scene.interp).RunToLine(-1);
+    CICDraft& draft = m_scene.draft;
+    std::vector<const CICGeomSplain*> curves;
+    for (int row = 0; row < draft.GetNumRecords(); ++row) {
+        const CICDraftObject* object = draft.GetObjectAt(row);
+        if (object == nullptr)
+            continue;
+        if (const auto* s = dynamic_cast<const CICGeomSplain*>(object->GetGeom()))
+            curves.push_back(s);
+        if (const auto* piece = dynamic_cast<const CICDetalDraft*>(object))
+            if (const CICDetalContour* border = piece->GetDetal().GetBorder())
+                for (int i = 0; i < border->GetLineCount(); ++i)
+                    if (const auto* s = dynamic_cast<const CICGeomSplain*>(border->GetLine(i)))
+                        curves.push_back(s);
+    }
+    ASSERT_GE(curves.size(), 4u);
+    std::mt19937 rng(47);
+    int compared = 0;
+    for (const CICGeomSplain* s : curves) {
+        ASSERT_GE(s->GetNodeCount(), 2);
+        const double end = s->GetNodeParam(s->GetNodeCount() - 1);
+        std::uniform_real_distribution<double> at(-0.05 * end, 1.05 * end);
+        std::vector<double> ts;
+        for (int k = 0; k < 3000; ++k)
+            ts.push_back(at(rng));
+        for (int i = 0; i < s->GetNodeCount(); ++i) {
+            const double p = s->GetNodeParam(i);
+            ts.insert(ts.end(), {p, std::nextafter(p, -HUGE_VAL), std::nextafter(p, HUGE_VAL)});
+        }
+        for (double t : ts) {
+            double x = 0, y = 0, wx = 0, wy = 0;
+            s->GetPointAt(t, &x, &y);
+            TablePointAt(*s, t, &wx, &wy);
+            ASSERT_NEAR(x, wx, 1e-9) << compared << " t=" << t;
+            ASSERT_NEAR(y, wy, 1e-9) << compared << " t=" << t;
+            ++compared;
+        }
+    }
 }
 
 } // namespace

@@ -186,6 +186,39 @@ TEST_F(AamaGradingTest, LabelMovesItsPointsOnlyInItsSize)
     EXPECT_EQ(half.m_bMoved, 0);
 }
 
+TEST_F(AamaGradingTest, LabelMovesWhatLiesUnderOneInXAndYAcrossTheAxes)
+{
+    // A label just off the origin: points across both axes less than 1 away
+    // in x and y move with it, those 1 or more away in either do not; a
+    // label far out still finds the point on it.
+    struct Case
+    {
+        double x, y;
+        bool moves;
+    };
+    const Case cases[] = {
+        {-0.7, 0.6, true}, {0.2, -1.25, true}, {1.1, 0.65, true}, {-0.75, -1.2, true},
+        {1.3, -0.3, false}, {0.2, 0.75, false}, {-0.85, -0.3, false}, {0.2, -1.35, false},
+    };
+    DxfText t;
+    t.BeginBlocks();
+    t.Block("A").Text("SIZE: 48", 10, 20).Polyline({{0, 10}, {0, 100}, {100, 100}}, true);
+    for (const Case& c : cases)
+        t.Point(c.x, c.y, 13);
+    t.Text("#3", 0.2, -0.3).Point(2e9, 2e9, 13).Text("#3", 2e9 + 0.5, 2e9).EndBlock();
+    t.BeginEntities().Text("SAMPLE SIZE: 48", 0, -10).End();
+    Load(t.Bytes(), kRules);
+    const std::vector<const CICDxfEntityPoint*> points = Of<CICDxfEntityPoint>(BlockOf("A", "50"));
+    ASSERT_EQ(points.size(), std::size(cases) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const double dx = cases[i].moves ? 5 : 0, dy = cases[i].moves ? -2 : 0;
+        EXPECT_DOUBLE_EQ(points[i]->m_point.x, cases[i].x + dx);
+        EXPECT_DOUBLE_EQ(points[i]->m_point.y, cases[i].y + dy);
+    }
+    EXPECT_DOUBLE_EQ(points.back()->m_point.x, 2e9 + 5);
+}
+
 TEST_F(AamaGradingTest, DifferentSampleSizesAddNoBlock)
 {
     Load(TwoPieceFile("M"), kRules);

@@ -39,6 +39,15 @@ TEST(BlockPool, TextsOfEveryLengthRoundTrip)
         texts.push_back(tabulon::NewText(text, length % 2 ? &pools : nullptr));
         EXPECT_EQ(tabulon::ReadText(texts.back()), text);
     }
+    // Freed buffers come back for shorter texts without what they held.
+    for (char16_t* text : texts)
+        tabulon::FreeText(text);
+    texts.clear();
+    for (int length = 99; length >= 0; --length) {
+        const QString text(length / 3, QChar(u'q'));
+        texts.push_back(tabulon::NewText(text, &pools));
+        EXPECT_EQ(tabulon::ReadText(texts.back()), text);
+    }
     for (char16_t* text : texts)
         tabulon::FreeText(text);
 }

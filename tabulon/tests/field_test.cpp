@@ -2,6 +2,8 @@
 
 #include "tabulon/tests/fixtures.h"
 
+#include "platform/exceptions.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -31,6 +33,39 @@ TEST(FieldTest, RecordLayoutIsInfoBytesThenEveryFieldWithItsInfoByte)
     // Pointer-holding kinds keep their 32-bit archive numbers.
     EXPECT_EQ(ds.GetField(2)->GetArchiveSize(1), 4);
     EXPECT_EQ(ds.GetField(4)->GetArchiveSize(1), 4);
+}
+
+// Setters act on the current record of the set the field belongs to now,
+// and throw when that set has no current record.
+TEST(FieldTest, SettersFollowTheOwnersCurrentRecord)
+{
+    CICDataSet first;
+    CICDataSet second;
+    auto* id = new CICFieldInt(QStringLiteral("Id"));
+    EXPECT_THROW(id->SetAsInteger(1), CInvalidArgException);
+    first.AddField(id);
+    EXPECT_THROW(id->SetAsInteger(1), CInvalidArgException);
+    second.AddField(new CICFieldInt(QStringLiteral("Id")));
+    first.CreateData(3);
+    second.CreateData(3);
+    first.GotoRecord(1);
+    id->SetAsInteger(11);
+    first.GotoRecord(2);
+    id->SetAsInteger(12);
+    EXPECT_EQ(id->GetAsInteger(first.GetRecordPtr(1)), 11);
+    EXPECT_EQ(id->GetAsInteger(nullptr), 12);
+
+    // Handed to a set of the same layout, it writes that set's current row.
+    id->SetDataSet(&second);
+    second.GotoRecord(0);
+    id->SetAsInteger(20);
+    EXPECT_EQ(second.GetField(0)->GetAsInteger(second.GetRecordPtr(0)), 20);
+    EXPECT_EQ(id->GetAsInteger(first.GetRecordPtr(2)), 12);
+    second.GotoRecord(-1);
+    EXPECT_THROW(id->SetAsInteger(1), CInvalidArgException);
+    id->SetDataSet(&first);
+    id->SetAsInteger(13);
+    EXPECT_EQ(id->GetAsInteger(first.GetRecordPtr(2)), 13);
 }
 
 struct Conversion
