@@ -23,6 +23,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <string>
 #include <cmath>
 
 namespace {
@@ -55,12 +56,31 @@ void SetUnicode(CICDataSet& set, int on)
     set.m_bLoadUnicode = on;
 }
 
+// Appends what is written to a byte array: the archive writes a few bytes
+// at a time, which a seekable buffer pays for with its position bookkeeping.
+class AppendDevice final : public QIODevice
+{
+public:
+    AppendDevice() { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return true; }
+    QByteArray Bytes() const { return QByteArray(m_bytes.data(), qsizetype(m_bytes.size())); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        m_bytes.append(data, size_t(size));
+        return size;
+    }
+
+private:
+    std::string m_bytes;
+};
+
 // The stored form of a table, for comparing one state with another.
 QByteArray SnapshotStream(CObject& object)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
+    AppendDevice buffer;
     CArchive ar(&buffer, CArchive::store);
     auto* set = dynamic_cast<CICDataSet*>(&object);
     const int store = set ? set->m_bStoreUnicode : 0, load = set ? set->m_bLoadUnicode : 0;
@@ -72,7 +92,7 @@ QByteArray SnapshotStream(CObject& object)
         set->m_bStoreUnicode = store;
         set->m_bLoadUnicode = load;
     }
-    return bytes;
+    return buffer.Bytes();
 }
 
 QString LocalPath(const QString& path)
@@ -1039,8 +1059,9 @@ void CVuredaruzazDoc::TakeSaveSnapshot()
 {
     SaveStateSnapshot(m_saveSnapshot);
     m_modelCopy.CopyFrom(m_model);
+    // Both describe the same moment: the rows' stored forms are shared.
     if (!m_model.m_bOutdated)
-        SaveStateSnapshot(m_modelSnapshot);
+        m_modelSnapshot = m_saveSnapshot;
 }
 
 // ---------------------------------------------------------------- open and save

@@ -144,6 +144,30 @@ TEST_F(DocStateTest, SaveSnapshotAndModelCopy)
     EXPECT_EQ(opened.m_model.m_bOutdated, 1);
 }
 
+// The opened state is what later states compare with: a row changed and
+// changed back, long texts included, leaves the document unchanged.
+TEST_F(DocStateTest, OpenedStateComparesRowByRow)
+{
+    const QString longOperand = QString(300, QChar(0x0416));
+    {
+        CVuredaruzazDoc doc;
+        ASSERT_TRUE(doc.OnNewDocument());
+        SetOperand(doc.m_algorithm, longOperand);
+        ASSERT_TRUE(doc.SaveAs(Alg("b.cnstr")));
+    }
+    CVuredaruzazDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(Alg("b.cnstr")));
+    EXPECT_TRUE(doc.IsStateUnchanged());
+    EXPECT_FALSE(doc.HasUnsavedChanges());
+    SetOperand(doc.m_algorithm, longOperand + QStringLiteral("1"));
+    EXPECT_TRUE(doc.HasUnsavedChanges());
+    SetOperand(doc.m_algorithm, longOperand);
+    EXPECT_FALSE(doc.HasUnsavedChanges());
+    doc.m_formulas.Append();
+    doc.m_formulas.Post();
+    EXPECT_TRUE(doc.HasUnsavedChanges());
+}
+
 TEST_F(DocStateTest, CalledAlgorithmsCountOnlyWithTheOption)
 {
     CVuredaruzazDoc doc;
