@@ -37,13 +37,8 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
-        kv::WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"), 1);
-        m_params->SetSingleWindow(0);
         // The program's dialogs, the macro operations among them.
-        DialogHooks::Install(*m_app);
-        ASSERT_EQ(m_app->InitInstance({}), 0);
-        m_app->MainFrame()->resize(1200, 900);
+        ASSERT_TRUE(StartWithDialogs());
         m_params->m_bSkipNameInMaster = 1;
         // No operator palette after a row: nothing modal waits unanswered.
         m_params->m_bAutoStartMaster = 0;

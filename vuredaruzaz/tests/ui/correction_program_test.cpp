@@ -22,12 +22,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
-        kv::WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"), 1);
-        m_params->SetSingleWindow(0);
-        DialogHooks::Install(*m_app);
-        ASSERT_EQ(m_app->InitInstance({}), 0);
-        m_app->MainFrame()->resize(1200, 900);
+        ASSERT_TRUE(StartWithDialogs());
         m_params->m_bAutoStartMaster = 0;
         m_doc = m_app->NewDocument();
         ASSERT_NE(m_doc, nullptr);

@@ -4,6 +4,7 @@
 // key and mouse events a person would give.
 
 #include "vuredaruzaz/ui/childframe.h"
+#include "vuredaruzaz/ui/dialoghooks.h"
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/outputbar.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
@@ -140,6 +141,20 @@ protected:
         QFile::remove(sample);
         m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
         return m_app->InitInstance({sample}) == 0 ? sample : QString();
+    }
+    // A later start (the sample already installed) logged in as the first
+    // test user, with separate document windows and the program's own
+    // dialogs, the main window 1200 x 900; false when the start failed.
+    bool StartWithDialogs()
+    {
+        m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
+        kv::WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"), 1);
+        m_params->SetSingleWindow(0);
+        DialogHooks::Install(*m_app);
+        if (m_app->InitInstance({}) != 0)
+            return false;
+        m_app->MainFrame()->resize(1200, 900);
+        return true;
     }
     static void SetRows(CICAlgorithm& alg, const std::vector<std::pair<int, QString>>& rows)
     {
