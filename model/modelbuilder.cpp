@@ -241,28 +241,37 @@ public:
             t.join();
     }
 
-    // Runs the task on an idle thread or a new one; false when no thread
-    // could be started for it (it is not run).
-    bool Launch(std::function<void()> task)
+    // Runs the tasks on idle threads or new ones, woken together once all
+    // are queued; how many are run (the first ones: no thread could be
+    // started for the rest).
+    size_t Launch(std::vector<std::function<void()>> tasks)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_queue.push_back(std::move(task));
-        if (int(m_queue.size()) > m_idle) {
-            try {
-                m_threads.emplace_back([this] { Loop(); });
-            } catch (const std::system_error&) {
-                m_queue.pop_back();
-                return false;
+        size_t queued = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (std::function<void()>& task : tasks) {
+                m_queue.push_back(std::move(task));
+                if (int(m_queue.size()) > m_idle + m_starting) {
+                    try {
+                        m_threads.emplace_back([this] { Loop(); });
+                        ++m_starting;
+                    } catch (const std::system_error&) {
+                        m_queue.pop_back();
+                        break;
+                    }
+                }
+                ++queued;
             }
         }
-        m_cv.notify_one();
-        return true;
+        m_cv.notify_all();
+        return queued;
     }
 
 private:
     void Loop()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
+        --m_starting;
         for (;;) {
             ++m_idle;
             m_cv.wait(lock, [this] { return m_quit || !m_queue.empty(); });
@@ -282,6 +291,7 @@ private:
     std::deque<std::function<void()>> m_queue;
     std::vector<std::thread> m_threads;
     int m_idle = 0;
+    int m_starting = 0;   // started, not yet waiting
     bool m_quit = false;
 };
 
@@ -309,33 +319,37 @@ public:
     explicit TrioPool(std::vector<TrioJob>& jobs) : m_jobs(jobs) {}
     ~TrioPool() { Stop(); }
 
-    // False (nothing started) when the host gives no runner.
+    // False (nothing started) when the host gives no runners.
     bool Start(CICModelBuildHost& host, CICModel& model, CICFormulas& formulas, double units, int threads)
     {
         // The windows are asked here, on the window thread.
         const double stepLimit = CICDetalContour::GetStepLimit();
-        // Never moved while the threads run: each lets go of its own.
-        m_runners.reserve(size_t(threads));
-        for (int i = 0; i < threads; ++i) {
-            std::unique_ptr<CICModelTrioRunner> runner = host.CreateTrioRunner(model, formulas, m_cancel);
-            if (!runner)
-                break;
-            m_runners.push_back(std::move(runner));
-            const size_t r = m_runners.size() - 1;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                ++m_nWorking;
-            }
-            if (!HelperThreads::Get().Launch([this, r, units, stepLimit] { Work(r, units, stepLimit); })) {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                --m_nWorking;
-                m_runners.pop_back();
-                break;
-            }
+        m_source = host.CreateTrioRunnerSource(model, formulas, m_cancel);
+        if (!m_source)
+            return false;
+        // The helpers read the catalogue from the start: their runners'
+        // interpreters bind to it.
+        kv::AddCatalogueReaders(m_nReaders = 1);
+        // Never moved while the threads run: each makes and lets go of its
+        // own.
+        m_runners.resize(size_t(threads));
+        std::vector<std::function<void()>> tasks;
+        for (size_t r = 0; r < size_t(threads); ++r)
+            tasks.push_back([this, r, units, stepLimit] { Work(r, units, stepLimit); });
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_nWorking = threads;
         }
-        if (!m_runners.empty())
-            kv::AddCatalogueReaders(m_nReaders = 1);
-        return !m_runners.empty();
+        const size_t started = HelperThreads::Get().Launch(std::move(tasks));
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_nWorking -= threads - int(started);
+        }
+        if (started == 0) {
+            Stop();
+            return false;
+        }
+        return true;
     }
 
     // The job once built; null when pump asked to stop while waiting.
@@ -365,6 +379,7 @@ public:
             m_cv.wait(lock, [this] { return m_nWorking == 0; });
         }
         m_runners.clear();
+        m_source.reset();
         kv::AddCatalogueReaders(-m_nReaders);
         m_nReaders = 0;
     }
@@ -372,11 +387,28 @@ public:
 private:
     void Work(size_t index, double units, double stepLimit)
     {
-        CICModelTrioRunner& runner = *m_runners[index];
         CICDetalContour::SetThreadStepLimit(stepLimit);
-        CICModelBuildHost& host = runner.GetHost();
-        CICDraft* draft = host.GetDraft();
-        while (!m_noMore) {
+        try {
+            m_runners[index] = m_source->CreateRunner();
+        } catch (...) {
+            m_runners[index].reset();
+        }
+        if (!m_runners[index]) {
+            // Without copies of its own: the trio it would take, and all
+            // after it, are built on the window thread.
+            m_noMore = true;
+            const size_t k = m_next++;
+            if (k < m_jobs.size()) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_jobs[k].tainted = true;
+                m_jobs[k].done = true;
+            }
+            m_cv.notify_all();
+        }
+        CICModelTrioRunner* runner = m_runners[index].get();
+        CICModelBuildHost* host = runner != nullptr ? &runner->GetHost() : nullptr;
+        CICDraft* draft = host != nullptr ? host->GetDraft() : nullptr;
+        while (runner != nullptr && !m_noMore) {
             const size_t k = m_next++;
             if (k >= m_jobs.size())
                 break;
@@ -386,10 +418,10 @@ private:
                 draft->GetNameTemplet().SetChangeLog(&job.names);
             try {
                 job.before = CarriedState(draft);
-                if (job.s < 0 || job.h < 0 || job.f < 0 || !runner.GetFormulas().InsertSizeSignsForTrio(job.s, job.h, job.f))
+                if (job.s < 0 || job.h < 0 || job.f < 0 || !runner->GetFormulas().InsertSizeSignsForTrio(job.s, job.h, job.f))
                     job.skipped = true;
                 else {
-                    job.trio = RunTrio(host, runner.GetModel(), units, job.def, job.s, job.h, job.f);
+                    job.trio = RunTrio(*host, runner->GetModel(), units, job.def, job.s, job.h, job.f);
                     job.trio->RebuildDetalContours();
                 }
             } catch (...) {
@@ -398,8 +430,8 @@ private:
                 m_noMore = true;
             }
             job.after = CarriedState(draft);
-            job.tainted = runner.IsTainted() || job.messages.asked;
-            job.documentsModified = runner.TakeDocumentsModified();
+            job.tainted = runner->IsTainted() || job.messages.asked;
+            job.documentsModified = runner->TakeDocumentsModified();
             if (draft != nullptr)
                 draft->GetNameTemplet().SetChangeLog(nullptr);
             kv::SetThreadMessageService(nullptr);
@@ -420,6 +452,7 @@ private:
     }
 
     std::vector<TrioJob>& m_jobs;
+    std::unique_ptr<CICModelTrioRunnerSource> m_source;
     std::vector<std::unique_ptr<CICModelTrioRunner>> m_runners;
     int m_nWorking = 0;   // under m_mutex
     std::atomic<size_t> m_next {0};
