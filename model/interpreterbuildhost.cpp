@@ -398,6 +398,8 @@ public:
         m_in.Calculator().SetUnitFactor(source.m_dUnitFactor);
 
         m_host = source.m_host.CreateRunnerHost(m_in);
+        if (!m_host)
+            throw CInvalidArgException();
         m_host->SetCancelFlag(&source.m_stop);
     }
     ~InterpreterTrioRunner() override

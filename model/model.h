@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CArchive;
@@ -210,6 +211,8 @@ public:
     void AddTrio(std::unique_ptr<CICModelTrio> trio);
     CICModelTrio* FindTrio(const CICModelTrioDef& def) const;
     void DeleteTrios() { m_arTrios.clear(); }
+    // The trios, this model left without any.
+    std::vector<std::unique_ptr<CICModelTrio>> TakeTrios() { return std::exchange(m_arTrios, {}); }
     bool HasPieces() const;
     void Clear();
     void SetBaseTrio(const CICModelTrioDef& def) { m_BaseTrio = def; }

@@ -316,7 +316,10 @@ struct TrioJob
 class TrioPool
 {
 public:
-    explicit TrioPool(std::vector<TrioJob>& jobs) : m_jobs(jobs) {}
+    TrioPool(std::vector<TrioJob>& jobs, std::vector<std::unique_ptr<CICModelTrio>>& old)
+        : m_jobs(jobs), m_old(std::move(old))
+    {
+    }
     ~TrioPool() { Stop(); }
 
     // False (nothing started) when the host gives no runners.
@@ -441,17 +444,28 @@ private:
             }
             m_cv.notify_all();
         }
-        // Its drafts and copies go here, not on the window thread.
-        m_runners[index].reset();
+        // Its drafts and copies, and the trios of the model built before
+        // (the first helper out of trios takes them), go here, not on the
+        // window thread, which need not wait for them.
+        std::unique_ptr<CICModelTrioRunner> own = std::move(m_runners[index]);
+        std::vector<std::unique_ptr<CICModelTrio>> old;
+        if (!m_oldTaken.exchange(true))
+            old = std::move(m_old);
         CICDetalContour::SetThreadStepLimit(0);
-        // Notified under the lock: once Stop sees none working, the pool
-        // may go.
-        std::lock_guard<std::mutex> lock(m_mutex);
-        --m_nWorking;
-        m_cv.notify_all();
+        {
+            // Notified under the lock: once Stop sees none working, the
+            // pool may go.
+            std::lock_guard<std::mutex> lock(m_mutex);
+            --m_nWorking;
+            m_cv.notify_all();
+        }
+        own.reset();
+        old.clear();
     }
 
     std::vector<TrioJob>& m_jobs;
+    std::vector<std::unique_ptr<CICModelTrio>> m_old;
+    std::atomic<bool> m_oldTaken {false};
     std::unique_ptr<CICModelTrioRunnerSource> m_source;
     std::vector<std::unique_ptr<CICModelTrioRunner>> m_runners;
     int m_nWorking = 0;   // under m_mutex
@@ -482,6 +496,9 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
 {
     const int closed = m_host.CloseModelWindows();
     m_dUnits = UnitsFactor(m_host.GetDraft());
+    // The trios built before go with the helper threads, when there are
+    // any, or at the end.
+    std::vector<std::unique_ptr<CICModelTrio>> oldTrios = m_model.TakeTrios();
     m_model.Clear();
     m_model.SetFaceDown(m_host.GetFaceDownSetting());
     m_model.SetName(m_host.GetAlgorithmTitle());
@@ -538,7 +555,7 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
     const double stepLimit = CICDetalContour::GetStepLimit();
     std::vector<bool> drawn;
     if (threads > 1 && !m_host.GetKeepDrafts()) {
-        pool = std::make_unique<TrioPool>(jobs);
+        pool = std::make_unique<TrioPool>(jobs, oldTrios);
         if (!pool->Start(m_host, m_model, m_formulas, m_dUnits, threads))
             pool.reset();
     }
@@ -675,11 +692,14 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
     if (m_host.GetKeepDrafts())
         m_host.FinishDraftTrios(m_model.GetBaseTrio());
     m_host.SelectTrio(-1);
-    m_formulas.InsertSizeSignsForTrio(bs, bh, bf);
-    if (aheadStands)
+    // The run made ahead found the base trio's size signs in place, and
+    // left the table as that run leaves it.
+    if (aheadStands) {
         ahead.messages.Replay();
-    else
+    } else {
+        m_formulas.InsertSizeSignsForTrio(bs, bh, bf);
         m_host.RunToLine(-1);
+    }
     m_model.m_bIndividual = 0;
     m_model.m_bChanged = 1;
     m_host.SetIndividualMarker(0);
