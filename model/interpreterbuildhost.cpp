@@ -118,22 +118,20 @@ public:
     }
 
     RunnerDocument(CICInterpreterDocument* source, const Options& o)
-        : m_pSource(source), m_bQuiet(o.quiet), m_strDesignation(o.designation), m_strExtension(o.extension),
-          m_strPictures(o.pictures), m_nFaceDown(o.faceDown), m_nGrain(o.grain), m_nReports(o.reports),
-          m_bShowDialog(o.showDialog), m_nShift(o.shift), m_nCtrl(o.ctrl)
+        : m_pSource(source), m_o(o)
     {
     }
 
-    int IsQuiet() const override { return m_bQuiet; }
+    int IsQuiet() const override { return m_o.quiet; }
     void SetModifiedFlag(int) override { Taint(); }
     void SendMessageToOperatorViews(unsigned message, int, unsigned) override
     {
         if (message == CICInterpretator::MSG_ALGORITHM_CHANGED)
             Taint();
     }
-    QString GetDesignation() const override { return m_strDesignation; }
+    QString GetDesignation() const override { return m_o.designation; }
     void SetDesignation(const QString&) override { Taint(); }
-    QString GetFilterExtension() const override { return m_strExtension; }
+    QString GetFilterExtension() const override { return m_o.extension; }
     QString ResolveModulePath(const QString& name, int flag) override
     {
         return m_pSource != nullptr ? m_pSource->ResolveModulePath(name, flag) : name;
@@ -143,7 +141,7 @@ public:
         Taint();
         return false;
     }
-    QString GetPictureFolder() const override { return m_strPictures; }
+    QString GetPictureFolder() const override { return m_o.pictures; }
     void AppendToInputLine(const QString&) override { Taint(); }
     bool InsertStringDialog(int, QString*, bool*) override
     {
@@ -152,19 +150,19 @@ public:
     }
     void OpenDraftShowDialog(int) override { Taint(); }
     void CloseDraftShowDialog() override { Taint(); }
-    bool IsDraftShowDialogOpen() const override { return m_bShowDialog; }
+    bool IsDraftShowDialogOpen() const override { return m_o.showDialog; }
     void OpenMeasureReports(CICInterpretator&) override { Taint(); }
-    int GetMeasureReportCount() const override { return m_nReports; }
+    int GetMeasureReportCount() const override { return m_o.reports; }
     int EditMeasureReport(int, int) override
     {
         Taint();
         return 0;
     }
     void PostMainCommand(unsigned) override { Taint(); }
-    int GetPiecesFaceDown() const override { return m_nFaceDown; }
-    int GetDefaultGrainDirection() const override { return m_nGrain; }
-    int IsShiftDown() const override { return m_nShift; }
-    int IsCtrlDown() const override { return m_nCtrl; }
+    int GetPiecesFaceDown() const override { return m_o.faceDown; }
+    int GetDefaultGrainDirection() const override { return m_o.grain; }
+    int IsShiftDown() const override { return m_o.shift; }
+    int IsCtrlDown() const override { return m_o.ctrl; }
     const CICInterpreterDocument* GetOriginal() const override
     {
         return m_pSource != nullptr ? m_pSource->GetOriginal() : this;
@@ -175,16 +173,7 @@ public:
 
 private:
     CICInterpreterDocument* m_pSource;
-    int m_bQuiet = 0;
-    QString m_strDesignation;
-    QString m_strExtension;
-    QString m_strPictures;
-    int m_nFaceDown = 0;
-    int m_nGrain = 0;
-    int m_nReports = 0;
-    bool m_bShowDialog = false;
-    int m_nShift = 0;
-    int m_nCtrl = 0;
+    Options m_o;
     bool m_bTainted = false;
 };
 
