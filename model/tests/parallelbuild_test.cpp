@@ -308,10 +308,11 @@ TEST_F(ParallelBuildTest, TheClosingBaseTrioRunThatAsksIsMadeAgainWithTheAnswer)
         CICModelBuilder(scene.model, scene.formulas, host).CreateModel(false);
         asking = true;
     };
-    double base = 0;
-    Probe() = [&](CICInterpretator&, double x) { base = x; };
+    // Written on the helper threads of the build before too.
+    std::atomic<double> last {0};
+    Probe() = [&](CICInterpretator&, double x) { last = x; };
     BuildProbe(1, aboveBase);
-    Probe() = [base, &asking](CICInterpretator& in, double x) {
+    Probe() = [base = last.load(), &asking](CICInterpretator& in, double x) {
         if (asking && x == base && kv::MessageBox(QStringLiteral("Сдвинуть?"), kv::MsgYesNo) == kv::AnsNo) {
             CICGeomPoint p(-1, -1);
             in.GetDraft()->AddGeomObject(&p, QStringLiteral("D0"));
