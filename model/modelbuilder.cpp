@@ -446,21 +446,16 @@ private:
         }
         // Its drafts and copies, and the trios of the model built before
         // (the first helper out of trios takes them), go here, not on the
-        // window thread, which need not wait for them.
-        std::unique_ptr<CICModelTrioRunner> own = std::move(m_runners[index]);
-        std::vector<std::unique_ptr<CICModelTrio>> old;
+        // window thread.
+        m_runners[index].reset();
         if (!m_oldTaken.exchange(true))
-            old = std::move(m_old);
+            m_old.clear();
         CICDetalContour::SetThreadStepLimit(0);
-        {
-            // Notified under the lock: once Stop sees none working, the
-            // pool may go.
-            std::lock_guard<std::mutex> lock(m_mutex);
-            --m_nWorking;
-            m_cv.notify_all();
-        }
-        own.reset();
-        old.clear();
+        // Notified under the lock: once Stop sees none working, the pool
+        // may go.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_nWorking;
+        m_cv.notify_all();
     }
 
     std::vector<TrioJob>& m_jobs;
