@@ -492,7 +492,7 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
     const int closed = m_host.CloseModelWindows();
     m_dUnits = UnitsFactor(m_host.GetDraft());
     // The trios built before go with the helper threads, when there are
-    // any, or at the end.
+    // any, or here once it is known there are none.
     std::vector<std::unique_ptr<CICModelTrio>> oldTrios = m_model.TakeTrios();
     m_model.Clear();
     m_model.SetFaceDown(m_host.GetFaceDownSetting());
@@ -554,6 +554,7 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
         if (!pool->Start(m_host, m_model, m_formulas, m_dUnits, threads))
             pool.reset();
     }
+    oldTrios.clear();   // here when no helper took them
     // While the helpers build, the base trio's run that ends the build is
     // made here ahead, from the state the build started with, its messages
     // kept; the trios' name changes go to a copy of the name template
