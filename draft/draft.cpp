@@ -242,19 +242,12 @@ void CICDraft::LoadInto(CArchive& ar, int version)
 void CICDraft::TakeRecordsFrom(CICDraft& loaded)
 {
     DisableRollback();
-    std::vector<BYTE*> records;
-    records.swap(loaded.m_arRecords);
-    loaded.m_nCurRecord = -1;
-    if (loaded.m_pIndex)
-        loaded.m_pIndex->InitData();
     ClearTemporaryObjects();
     m_arSheets.clear();
     m_nCurrentSheet = -1;
     m_surfaceRecord.Reset();
     m_recordTags.Clear();
-    ReplaceRecords(std::move(records));
-    if (m_pIndex)
-        m_pIndex->RefreshData();
+    MoveRecordsFrom(loaded);
     for (int row = 0; row < GetNumRecords(); ++row) {
         if (CICDraftObject* object = GetObjectAt(row))
             object->SetRecord(this, GetRecordPtr(row));

@@ -367,6 +367,12 @@ uint64_t CArchive::readStringLength(bool& unicode)
 {
     unicode = false;
     uint8_t b;
+    // The one-byte form, from the read-ahead: nearly every text has it.
+    if (m_bufCur < m_bufEnd && uint8_t(m_buf[size_t(m_bufCur)]) < kLenByteEscape) {
+        ++m_bufCur;
+        ++m_pos;
+        return uint8_t(m_buf[size_t(m_bufCur - 1)]);
+    }
     *this >> b;
     if (b < kLenByteEscape)
         return b;
@@ -416,6 +422,16 @@ QString CArchive::ReadString()
     requireLoading();
     bool unicode = false;
     const uint64_t length = readStringLength(unicode);
+    // Texts are read a great many at every open: one that the read-ahead
+    // holds whole is made straight from it, with no block in between.
+    const auto ahead = uint64_t(m_bufEnd - m_bufCur);
+    if (length <= ahead && (!unicode || length <= ahead / 2)) {
+        const char* at = m_buf.get() + m_bufCur;
+        const auto bytes = qint64(unicode ? length * 2 : length);
+        m_bufCur += bytes;
+        m_pos += bytes;
+        return unicode ? kv::FromUtf16Le(at, bytes) : kv::FromCp1251(at, bytes);
+    }
     if (!unicode)
         return kv::FromCp1251(readBlock(length));
     if (length > std::numeric_limits<uint64_t>::max() / 2)

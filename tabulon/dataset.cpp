@@ -264,6 +264,40 @@ void CICDataSet::RecreateData(int count)
     FullUpdateControls();
 }
 
+void CICDataSet::AdoptRecords(CICDataSet& source)
+{
+    if (&source == this)
+        return;
+    MoveRecordsFrom(source);
+    if (m_pOldRecord == nullptr)
+        m_pOldRecord = NewRecord();
+    m_eState = dsBrowse;
+    RebuildFilters();
+    FullUpdateControls();
+}
+
+void CICDataSet::MoveRecordsFrom(CICDataSet& source)
+{
+    if (source.m_nRecordSize != m_nRecordSize || source.m_arFields.size() != m_arFields.size())
+        ThrowInvalidArgument();
+    std::vector<BYTE*> records;
+    records.swap(source.m_arRecords);
+    source.m_nCurRecord = -1;
+    source.RebuildFilters();
+    // The records keep their rows: their order does not change.
+    ReplaceRecords(std::move(records), true);
+    // The entries go along when both sets index the same field the same
+    // way; otherwise this index is built again.
+    const auto position = [](const CICDataSet& set) {
+        return std::find(set.m_arFields.begin(), set.m_arFields.end(), set.m_pIndex->GetField()) - set.m_arFields.begin();
+    };
+    if (m_pIndex
+        && !(source.m_pIndex && position(source) == position(*this) && m_pIndex->TakeEntriesFrom(*source.m_pIndex)))
+        m_pIndex->RefreshData();
+    if (source.m_pIndex)
+        source.m_pIndex->InitData();
+}
+
 void CICDataSet::RebuildFilters()
 {
     // Filters hold record pointers: after the records are replaced they must
