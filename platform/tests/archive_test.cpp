@@ -330,6 +330,37 @@ TEST_F(ArchiveTest, StringsReadEveryHandWrittenForm)
     }
 }
 
+TEST_F(ArchiveTest, StringsAcrossTheReadAheadEndReadWhole)
+{
+    // The read-ahead holds 64 KiB: a text after 64 KiB less `into` bytes has
+    // its end `into` bytes into the text's length form, marker or units.
+    const QString texts[] = {QStringLiteral("abc"), QString(300, u'Ж'), QStringLiteral("Жя!")};
+    for (int into = 0; into <= 9; ++into) {
+        for (int form = 0; form < 3; ++form) {
+            SCOPED_TRACE(testing::Message() << "into " << into << ", form " << form);
+            const QString& text = texts[form];
+            const QByteArray pad(65536 - into, '\x5A');
+            const QByteArray bytes = Store([&](CArchive& ar) {
+                ar.Write(pad.constData(), unsigned(pad.size()));
+                if (form == 0)
+                    ar.WriteStringA(text);
+                else
+                    ar << text;
+                ar << int(7);
+            });
+            Load(bytes, [&](CArchive& ar) {
+                QByteArray skipped(pad.size(), 0);
+                ar.ReadExact(skipped.data(), unsigned(skipped.size()));
+                EXPECT_EQ(ar.ReadString(), text);
+                int after = 0;
+                ar >> after;
+                EXPECT_EQ(after, 7);
+                EXPECT_EQ(ar.BytesLeft(), 0);
+            });
+        }
+    }
+}
+
 TEST_F(ArchiveTest, CorruptStringLengthsEndTheFileWithoutAllocating)
 {
     const char* cases[] = {
