@@ -139,6 +139,8 @@ CICField* CICDataSet::AddField(CICField* field)
         m_pOldRecord = nullptr;
     }
     m_arFields.push_back(field);
+    if (field->OwnsValues())
+        m_arValueFields.push_back(field);
     m_nRecordSize += field->GetDataSize() + CICField::m_nInfoSize;
     return field;
 }
@@ -151,6 +153,7 @@ void CICDataSet::DelField(int position)
     if (m_pIndex && m_pIndex->GetField() == field)
         m_pIndex.reset();
     m_arFields.erase(m_arFields.begin() + position);
+    std::erase(m_arValueFields, field);
     delete field;
 }
 
@@ -219,7 +222,7 @@ void CICDataSet::FreeRecordValues(BYTE* record)
 {
     if (record == nullptr)
         return;
-    for (CICField* field : m_arFields)
+    for (CICField* field : m_arValueFields)
         field->FreePointer(record);
 }
 
@@ -372,6 +375,7 @@ void CICDataSet::FreeAllData()
     for (CICField* field : m_arFields)
         delete field;
     m_arFields.clear();
+    m_arValueFields.clear();
     m_nRecordSize = m_nRecordInfoSize;
     m_pActiveFilter = nullptr;
     for (CICDataSetFilter* filter : m_arFilters)

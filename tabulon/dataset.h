@@ -414,6 +414,8 @@ protected:
     uint16_t m_nVersion = 0;
     std::vector<BYTE*> m_arRecords;
     std::vector<CICField*> m_arFields;
+    // The fields whose values the records own (freed with a record).
+    std::vector<CICField*> m_arValueFields;
     std::vector<CICDataSetFilter*> m_arFilters;
     std::vector<CICDataSetControl*> m_arControls;
     BYTE* m_pOldRecord = nullptr;
