@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 
+#include <QBuffer>
 #include <QFileDevice>
 #include <QIODevice>
 #include <QtEndian>
@@ -62,6 +63,14 @@ CArchive::CArchive(QIODevice* device, Mode mode, const QString& fileName)
     }
 }
 
+CArchive::CArchive(QByteArray& sink, const QString& fileName)
+    : m_device(nullptr), m_mode(store), m_fileName(fileName), m_sink(&sink)
+{
+    m_sinkDevice = std::make_unique<QBuffer>(&sink);
+    m_sinkDevice->open(QIODevice::WriteOnly | QIODevice::Append);
+    m_device = m_sinkDevice.get();
+}
+
 CArchive::~CArchive()
 {
     if (m_mode == load) {
@@ -107,6 +116,8 @@ QIODevice* CArchive::GetFile() const
     // reads the device directly, as it stands.
     syncDevice();
     m_buffered = false;
+    if (m_sink != nullptr)
+        m_sinkDevice->seek(m_sink->size());
     return m_device;
 }
 
@@ -209,6 +220,10 @@ void CArchive::Write(const void* buffer, unsigned count)
 void CArchive::writeBlock(const char* data, qint64 bytes)
 {
     requireStoring();
+    if (m_sink != nullptr) {
+        m_sink->append(data, qsizetype(bytes));
+        return;
+    }
     while (bytes > 0) {
         const qint64 piece = std::min(bytes, kChunk);
         const qint64 n = m_device->write(data, piece);

@@ -32,6 +32,7 @@
 #include <unordered_map>
 #include <vector>
 
+class QBuffer;
 class QIODevice;
 
 class CArchive
@@ -41,6 +42,9 @@ public:
 
     // The archive reads from or writes to an open device it does not own.
     CArchive(QIODevice* device, Mode mode, const QString& fileName = QString());
+    // A storing archive that appends to the byte array directly, without a
+    // device call for every value; GetFile gives a device standing at its end.
+    explicit CArchive(QByteArray& sink, const QString& fileName = QString());
     ~CArchive();
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
@@ -184,6 +188,9 @@ private:
 
     QIODevice* m_device;
     Mode m_mode;
+    // The byte array a sink archive appends to, and the device over it.
+    QByteArray* m_sink = nullptr;
+    std::unique_ptr<QBuffer> m_sinkDevice;
     QString m_fileName;
     unsigned m_nObjectSchema = 0xFFFFFFFFu;
 
