@@ -414,6 +414,11 @@ TEST_F(ArchiveTest, ByteArraySinkWritesWhatADeviceWrites)
         ar << int16_t(7) << 3.5 << QStringLiteral("Ряд") << p1.get() << p1.get();
         ar.WriteStringA(QStringLiteral("ab"));
         ar.WriteCount(70000);
+        // Past what the archive gathers, in small pieces and in one.
+        for (int i = 0; i < 5000; ++i)
+            ar << i;
+        ar << QString(20000, QChar(u'ж'));
+        ar << uint8_t(1);
     };
     const QByteArray expected = Store(write);
     // The sink appends after what the array holds; a device taken from the
