@@ -438,6 +438,45 @@ TEST_F(ArchiveTest, ObjectsCarryClassTagsAndBackReferences)
     });
 }
 
+TEST_F(ArchiveTest, ByteArraySinkWritesWhatADeviceWrites)
+{
+    auto p1 = MakePoint(5, -1);
+    const auto write = [&](CArchive& ar) {
+        ar << int16_t(7) << 3.5 << QStringLiteral("Ряд") << p1.get() << p1.get();
+        ar.WriteStringA(QStringLiteral("ab"));
+        ar.WriteCount(70000);
+        // Past what the archive gathers, in small pieces and in one.
+        for (int i = 0; i < 5000; ++i)
+            ar << i;
+        ar << QString(20000, QChar(u'ж'));
+        ar << uint8_t(1);
+    };
+    const QByteArray expected = Store(write);
+    // The sink appends after what the array holds; a device taken from the
+    // archive writes at the end, and the archive goes on after it.
+    QByteArray sink("head");
+    {
+        CArchive ar(sink);
+        EXPECT_TRUE(ar.IsStoring());
+        write(ar);
+        QIODevice* device = ar.GetFile();
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(device->pos(), sink.size());
+        device->write("XY", 2);
+        ar << uint8_t(0x5A);
+        ar.Flush();
+    }
+    EXPECT_EQ(sink, QByteArray("head") + expected + "XYZ");
+    EXPECT_THROW(
+        {
+            QByteArray other;
+            CArchive ar(other);
+            int i;
+            ar >> i;
+        },
+        CArchiveException);
+}
+
 TEST_F(ArchiveTest, ClassesAloneAndMappedObjects)
 {
     CTestPoint known;
