@@ -55,8 +55,10 @@ public:
     virtual void DuplicatePData(BYTE* buffer);
     virtual int GetDataSize() const;
     virtual void Clear();
-    // Frees the value the record owns and nulls its pointer.
+    // Frees the value the record owns and nulls its pointer. A kind that
+    // overrides it says so in OwnsValues: only those are asked to free.
     virtual void FreePointer(BYTE* record);
+    virtual bool OwnsValues() const { return false; }
     virtual void SetSize(int size);
 
     // Size written into an archive's field descriptor: pointer-holding kinds
