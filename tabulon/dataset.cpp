@@ -238,9 +238,33 @@ void CICDataSet::ReplaceRecords(std::vector<BYTE*> records, bool rowsSet)
     m_nCurRecord = -1;
     if (m_pIndex)
         m_pIndex->InitData();
-    for (BYTE* record : old) {
-        FreeRecordValues(record);
-        FreeRecordBlock(record);
+    FreeRecords(old);
+}
+
+void CICDataSet::FreeRecords(const std::vector<BYTE*>& records)
+{
+    // A large table's records and their values have long left the cache:
+    // one miss after another made freeing it cost more per record than
+    // making it. The record comes in first, then what its values point to.
+    constexpr size_t kRecordAhead = 16;
+    constexpr size_t kValueAhead = 8;
+    constexpr size_t kLine = 64;
+    const size_t n = records.size();
+    const size_t lines = std::min<size_t>((size_t(m_nRecordSize) + kLine - 1) / kLine, 4);
+    auto prefetchRecord = [&](size_t i) {
+        for (size_t l = 0; l < lines; ++l)
+            __builtin_prefetch(records[i] + l * kLine);
+    };
+    for (size_t i = 0; i < std::min(n, kRecordAhead); ++i)
+        prefetchRecord(i);
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kRecordAhead < n)
+            prefetchRecord(i + kRecordAhead);
+        if (i + kValueAhead < n && records[i + kValueAhead] != nullptr)
+            for (const CICField* field : m_arFields)
+                field->PrefetchPointer(records[i + kValueAhead]);
+        FreeRecordValues(records[i]);
+        FreeRecordBlock(records[i]);
     }
 }
 
@@ -327,10 +351,7 @@ void CICDataSet::FreeAllData()
     DisableRollback();
     FreeRecordBlock(m_pOldRecord);
     m_pOldRecord = nullptr;
-    for (BYTE* record : m_arRecords) {
-        FreeRecordValues(record);
-        FreeRecordBlock(record);
-    }
+    FreeRecords(m_arRecords);
     m_arRecords.clear();
     m_nCurRecord.Refresh();
     m_pIndex.reset();

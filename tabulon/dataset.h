@@ -330,6 +330,8 @@ protected:
     // (a block freed goes back to the pool it came from).
     BYTE* NewRecord() const;
     void FreeRecordValues(BYTE* record);
+    // Values and blocks of many records, the next ones fetched meanwhile.
+    void FreeRecords(const std::vector<BYTE*>& records);
     static void FreeRecordBlock(BYTE* record);
     // Drops the step at the end of the history and what it holds.
     void DropLastRollbackStep();

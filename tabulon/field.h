@@ -57,6 +57,9 @@ public:
     virtual void Clear();
     // Frees the value the record owns and nulls its pointer.
     virtual void FreePointer(BYTE* record);
+    // Asks the cache for what FreePointer will touch, a few records ahead
+    // of a loop that frees many.
+    virtual void PrefetchPointer(BYTE* record) const;
     virtual void SetSize(int size);
 
     // Size written into an archive's field descriptor: pointer-holding kinds

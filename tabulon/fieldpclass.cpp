@@ -145,6 +145,12 @@ void CICFieldPClass::FreePointer(BYTE* record)
     SetObject(rec, nullptr);
 }
 
+void CICFieldPClass::PrefetchPointer(BYTE* record) const
+{
+    if (const CICDataObject* object = GetObject(record))
+        __builtin_prefetch(object, 1);
+}
+
 int CICFieldPClass::GetArchiveSize(int) const
 {
     return 4;
