@@ -241,6 +241,32 @@ void CICDataSet::ReplaceRecords(std::vector<BYTE*> records, bool rowsSet)
     FreeRecords(old);
 }
 
+void CICDataSet::PrefetchBlock(const BYTE* record) const
+{
+    constexpr size_t kLine = 64;
+    const size_t lines = std::min<size_t>((size_t(m_nRecordSize) + kLine - 1) / kLine, 4);
+    for (size_t l = 0; l < lines; ++l)
+        __builtin_prefetch(record + l * kLine);
+}
+
+void CICDataSet::PrefetchValues(BYTE* record) const
+{
+    if (record != nullptr)
+        for (const CICField* field : m_arFields)
+            field->PrefetchPointer(record);
+}
+
+void CICDataSet::PrefetchAhead(int row) const
+{
+    const size_t count = m_arRecords.size();
+    if (row < 0)
+        return;
+    if (size_t(row) + 1 < count)
+        PrefetchValues(m_arRecords[size_t(row) + 1]);
+    if (size_t(row) + 2 < count)
+        PrefetchBlock(m_arRecords[size_t(row) + 2]);
+}
+
 void CICDataSet::FreeRecords(const std::vector<BYTE*>& records)
 {
     // A large table's records and their values have long left the cache:
@@ -248,21 +274,14 @@ void CICDataSet::FreeRecords(const std::vector<BYTE*>& records)
     // making it. The record comes in first, then what its values point to.
     constexpr size_t kRecordAhead = 16;
     constexpr size_t kValueAhead = 8;
-    constexpr size_t kLine = 64;
     const size_t n = records.size();
-    const size_t lines = std::min<size_t>((size_t(m_nRecordSize) + kLine - 1) / kLine, 4);
-    auto prefetchRecord = [&](size_t i) {
-        for (size_t l = 0; l < lines; ++l)
-            __builtin_prefetch(records[i] + l * kLine);
-    };
     for (size_t i = 0; i < std::min(n, kRecordAhead); ++i)
-        prefetchRecord(i);
+        PrefetchBlock(records[i]);
     for (size_t i = 0; i < n; ++i) {
         if (i + kRecordAhead < n)
-            prefetchRecord(i + kRecordAhead);
-        if (i + kValueAhead < n && records[i + kValueAhead] != nullptr)
-            for (const CICField* field : m_arFields)
-                field->PrefetchPointer(records[i + kValueAhead]);
+            PrefetchBlock(records[i + kRecordAhead]);
+        if (i + kValueAhead < n)
+            PrefetchValues(records[i + kValueAhead]);
         FreeRecordValues(records[i]);
         FreeRecordBlock(records[i]);
     }
