@@ -159,17 +159,20 @@ std::vector<CICStandardVariable> CICDraft::GetInitVars()
         if (!vars.empty())
             return vars;
     }
-    static const char* const names[STANDARD_VARIABLE_COUNT] = {
-        "$CalculatorStep", "$SplainParamStep", "$ArchStep",     "$SegmentStep",     "$DistanceStep",
-        "$NearDistance",   "$SplainAddStep",   "$Denomination", "$SplainAngleDist",
+    // Built once: every draft of every document starts with these.
+    static const std::vector<CICStandardVariable> builtIn = {
+        {QStringLiteral("$CalculatorStep"), QString(), kStartValues[0]},
+        {QStringLiteral("$SplainParamStep"), QString(), kStartValues[1]},
+        {QStringLiteral("$ArchStep"), QStringLiteral("Step in arch"), kStartValues[2]},
+        {QStringLiteral("$SegmentStep"), QStringLiteral("Step in segment"), kStartValues[3]},
+        {QStringLiteral("$DistanceStep"), QStringLiteral("Step in distance"), kStartValues[4]},
+        {QStringLiteral("$NearDistance"), QStringLiteral("Near distance"), kStartValues[5]},
+        {QStringLiteral("$SplainAddStep"), QStringLiteral("Step in splain"), kStartValues[6]},
+        {QStringLiteral("$Denomination"), QStringLiteral("Denomination"), kStartValues[7]},
+        {QStringLiteral("$SplainAngleDist"), QStringLiteral("Angle dist in splain"), kStartValues[8]},
     };
-    static const char* const comments[STANDARD_VARIABLE_COUNT] = {
-        "", "", "Step in arch", "Step in segment", "Step in distance",
-        "Near distance", "Step in splain", "Denomination", "Angle dist in splain",
-    };
-    for (int i = 0; i < STANDARD_VARIABLE_COUNT; ++i)
-        vars.push_back({QString::fromLatin1(names[i]), QString::fromLatin1(comments[i]), kStartValues[i]});
-    return vars;
+    static_assert(STANDARD_VARIABLE_COUNT == 9);
+    return builtIn;
 }
 
 void CICDraft::AppendStandardVariables()
@@ -242,19 +245,12 @@ void CICDraft::LoadInto(CArchive& ar, int version)
 void CICDraft::TakeRecordsFrom(CICDraft& loaded)
 {
     DisableRollback();
-    std::vector<BYTE*> records;
-    records.swap(loaded.m_arRecords);
-    loaded.m_nCurRecord = -1;
-    if (loaded.m_pIndex)
-        loaded.m_pIndex->InitData();
     ClearTemporaryObjects();
     m_arSheets.clear();
     m_nCurrentSheet = -1;
     m_surfaceRecord.Reset();
     m_recordTags.Clear();
-    ReplaceRecords(std::move(records));
-    if (m_pIndex)
-        m_pIndex->RefreshData();
+    MoveRecordsFrom(loaded);
     for (int row = 0; row < GetNumRecords(); ++row) {
         if (CICDraftObject* object = GetObjectAt(row))
             object->SetRecord(this, GetRecordPtr(row));

@@ -635,7 +635,7 @@ void CICLadderon::Load(CArchive& ar)
     for (int r = 0; r < signs; ++r) {
         const QString name = ar.ReadString();
         const QString def = ar.ReadString();
-        m_SizeSigns.SetTexts(r, name, def);
+        m_SizeSigns.PutTexts(r, name, def);
     }
     m_nCurTable = 0;
     if (!m_arTables.empty())
@@ -680,12 +680,15 @@ void CICLadderon::TakeOver(CICLadderon& loaded)
     m_arTables = std::move(loaded.m_arTables);
     m_nCurTable = loaded.m_nCurTable;
 
-    const CICSizeSign& signs = loaded.m_SizeSigns;
-    const int count = signs.GetNumRecords();
+    // The records read move over whole; the set is left as setting their
+    // texts row by row would leave it: changed, on its last row.
     m_SizeSigns.DisableRollback();
-    m_SizeSigns.RecreateData(count);
-    for (int r = 0; r < count; ++r)
-        m_SizeSigns.SetTexts(r, signs.GetName(r), signs.GetDef(r));
+    m_SizeSigns.AdoptRecords(loaded.m_SizeSigns);
+    const int count = m_SizeSigns.GetNumRecords();
+    if (count > 0) {
+        m_SizeSigns.SetModified();
+        m_SizeSigns.GotoRecord(count - 1);
+    }
     if (!m_arTables.empty())
         SelectTable(m_nCurTable);
 }

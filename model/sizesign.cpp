@@ -93,6 +93,22 @@ void CICSizeSign::SetTexts(int row, const QString& name, const QString& def)
     Post();
 }
 
+void CICSizeSign::PutTexts(int row, const QString& name, const QString& def)
+{
+    GetRecordPtr(row);
+    // The setters act on the current record: made current without hooks.
+    const int current = m_nCurRecord;
+    m_nCurRecord = row;
+    try {
+        GetField(fldName)->SetAsString(name);
+        GetField(fldDef)->SetAsString(def);
+    } catch (...) {
+        m_nCurRecord = current;
+        throw;
+    }
+    m_nCurRecord = current;
+}
+
 void CICSizeSign::SetNumbers(int row, double value, double delta1, double delta2, double delta3)
 {
     GetRecordPtr(row);

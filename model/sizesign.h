@@ -44,6 +44,9 @@ public:
     // Edits row, sets the value and the three deltas, posts.
     void SetNumbers(int row, double value, double delta1, double delta2, double delta3);
     void SetCalcValue(int row, double value);
+    // The texts written in place, as SetTexts leaves them but with no edit
+    // and post (for a set being read, which nobody sees yet).
+    void PutTexts(int row, const QString& name, const QString& def);
     // The same values written in place: no edit and post, no undo step, and
     // nothing written where the value already stands. A changed row marks
     // the table modified and is reported to the bound windows.

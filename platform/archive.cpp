@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 
+#include <QBuffer>
 #include <QFileDevice>
 #include <QIODevice>
 #include <QtEndian>
@@ -31,6 +32,8 @@ constexpr uint32_t kLenDwordEscape = 0xFFFFFFFFu;
 
 // Reads and writes move through the device in pieces of at most this size.
 constexpr qint64 kChunk = qint64(1) << 20;
+// What a byte-array archive gathers before it appends to the array.
+constexpr qint64 kSinkBuffer = qint64(1) << 14;
 // Read-ahead of a loading archive; longer reads go straight to the caller.
 constexpr qint64 kReadAhead = qint64(1) << 16;
 
@@ -62,6 +65,14 @@ CArchive::CArchive(QIODevice* device, Mode mode, const QString& fileName)
     }
 }
 
+CArchive::CArchive(QByteArray& sink, const QString& fileName)
+    : m_device(nullptr), m_mode(store), m_fileName(fileName), m_sink(&sink)
+{
+    m_sinkDevice = std::make_unique<QBuffer>(&sink);
+    m_sinkDevice->open(QIODevice::WriteOnly | QIODevice::Append);
+    m_device = m_sinkDevice.get();
+}
+
 CArchive::~CArchive()
 {
     if (m_mode == load) {
@@ -70,6 +81,7 @@ CArchive::~CArchive()
     }
     try {
         syncDevice();
+        drainSink();
     } catch (...) {
     }
 }
@@ -107,6 +119,10 @@ QIODevice* CArchive::GetFile() const
     // reads the device directly, as it stands.
     syncDevice();
     m_buffered = false;
+    if (m_sink != nullptr) {
+        drainSink();
+        m_sinkDevice->seek(m_sink->size());
+    }
     return m_device;
 }
 
@@ -206,9 +222,37 @@ void CArchive::Write(const void* buffer, unsigned count)
     writeBlock(static_cast<const char*>(buffer), count);
 }
 
+void CArchive::appendToSink(const char* data, qint64 bytes)
+{
+    if (bytes <= kSinkBuffer - m_sinkUsed) {
+        if (!m_sinkBuf)
+            m_sinkBuf = std::make_unique_for_overwrite<char[]>(size_t(kSinkBuffer));
+        std::memcpy(m_sinkBuf.get() + m_sinkUsed, data, size_t(bytes));
+        m_sinkUsed += bytes;
+        return;
+    }
+    drainSink();
+    if (bytes >= kSinkBuffer)
+        m_sink->append(data, qsizetype(bytes));
+    else
+        appendToSink(data, bytes);
+}
+
+void CArchive::drainSink() const
+{
+    if (m_sinkUsed == 0)
+        return;
+    m_sink->append(m_sinkBuf.get(), qsizetype(m_sinkUsed));
+    m_sinkUsed = 0;
+}
+
 void CArchive::writeBlock(const char* data, qint64 bytes)
 {
     requireStoring();
+    if (m_sink != nullptr) {
+        appendToSink(data, bytes);
+        return;
+    }
     while (bytes > 0) {
         const qint64 piece = std::min(bytes, kChunk);
         const qint64 n = m_device->write(data, piece);
@@ -265,6 +309,7 @@ void CArchive::Flush()
         syncDevice();
         return;
     }
+    drainSink();
     if (auto* file = qobject_cast<QFileDevice*>(m_device); file && !file->flush())
         throw CFileException(CFileException::genericException, m_fileName, file->errorString());
 }
@@ -367,6 +412,12 @@ uint64_t CArchive::readStringLength(bool& unicode)
 {
     unicode = false;
     uint8_t b;
+    // The one-byte form, from the read-ahead: nearly every text has it.
+    if (m_bufCur < m_bufEnd && uint8_t(m_buf[size_t(m_bufCur)]) < kLenByteEscape) {
+        ++m_bufCur;
+        ++m_pos;
+        return uint8_t(m_buf[size_t(m_bufCur - 1)]);
+    }
     *this >> b;
     if (b < kLenByteEscape)
         return b;
@@ -416,6 +467,16 @@ QString CArchive::ReadString()
     requireLoading();
     bool unicode = false;
     const uint64_t length = readStringLength(unicode);
+    // Texts are read a great many at every open: one that the read-ahead
+    // holds whole is made straight from it, with no block in between.
+    const auto ahead = uint64_t(m_bufEnd - m_bufCur);
+    if (length <= ahead && (!unicode || length <= ahead / 2)) {
+        const char* at = m_buf.get() + m_bufCur;
+        const auto bytes = qint64(unicode ? length * 2 : length);
+        m_bufCur += bytes;
+        m_pos += bytes;
+        return unicode ? kv::FromUtf16Le(at, bytes) : kv::FromCp1251(at, bytes);
+    }
     if (!unicode)
         return kv::FromCp1251(readBlock(length));
     if (length > std::numeric_limits<uint64_t>::max() / 2)

@@ -32,6 +32,7 @@
 #include <unordered_map>
 #include <vector>
 
+class QBuffer;
 class QIODevice;
 
 class CArchive
@@ -41,6 +42,10 @@ public:
 
     // The archive reads from or writes to an open device it does not own.
     CArchive(QIODevice* device, Mode mode, const QString& fileName = QString());
+    // A storing archive that appends to the byte array without a device call
+    // for every value: the bytes reach the array at Flush, GetFile and the
+    // archive's end; GetFile gives a device standing at the array's end.
+    explicit CArchive(QByteArray& sink, const QString& fileName = QString());
     ~CArchive();
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
@@ -184,6 +189,14 @@ private:
 
     QIODevice* m_device;
     Mode m_mode;
+    // The byte array a sink archive appends to, and the device over it.
+    QByteArray* m_sink = nullptr;
+    std::unique_ptr<QBuffer> m_sinkDevice;
+    // Bytes written to a sink archive and not yet in its array.
+    mutable std::unique_ptr<char[]> m_sinkBuf;
+    mutable qint64 m_sinkUsed = 0;
+    void appendToSink(const char* data, qint64 bytes);
+    void drainSink() const;
     QString m_fileName;
     unsigned m_nObjectSchema = 0xFFFFFFFFu;
 

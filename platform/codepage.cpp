@@ -1,6 +1,7 @@
 #include "platform/codepage.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -146,7 +147,13 @@ QString FromUtf16Le(const char* bytes, qsizetype size)
 {
     const qsizetype units = size > 0 ? size / 2 : 0;
     QString text(units, Qt::Uninitialized);
+    if (units == 0)
+        return text;
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, bytes, size_t(units) * 2);
+        return text;
+    }
     for (qsizetype i = 0; i < units; ++i)
         out[i] = char16_t(uchar(bytes[2 * i]) | (uchar(bytes[2 * i + 1]) << 8));
     return text;

@@ -223,7 +223,7 @@ bool IsValidRegValueName(const QString& name)
     return true;
 }
 
-bool SplitRegPath(const QString& path, QStringList& parts)
+static bool SplitRegPathUncached(const QString& path, QStringList& parts)
 {
     parts.clear();
     qsizetype b = 0, e = path.size();
@@ -240,6 +240,23 @@ bool SplitRegPath(const QString& path, QStringList& parts)
         if (!IsValidRegKeyName(part))
             return false;
     parts = std::move(split);
+    return true;
+}
+
+bool SplitRegPath(const QString& path, QStringList& parts)
+{
+    // A program asks for the same few keys again and again (the open-file
+    // list at every open): the last path split is remembered per thread.
+    thread_local QString lastPath;
+    thread_local QStringList lastParts;
+    if (!lastPath.isNull() && path == lastPath) {
+        parts = lastParts;
+        return true;
+    }
+    if (!SplitRegPathUncached(path, parts))
+        return false;
+    lastPath = path;
+    lastParts = parts;
     return true;
 }
 

@@ -288,6 +288,9 @@ void CICNameTemplet::Serialize(CArchive& ar)
     QStringList reserved;
     if (version >= 2) {
         const int32_t count = kv::ReadStoredCount(ar, kMinTempletBytes + sizeof(int32_t));
+        // The count fits the bytes left: room is made once.
+        prefixes.reserve(count);
+        counters.reserve(count);
         for (int32_t i = 0; i < count; ++i) {
             int32_t counter = 0;
             prefixes.append(ar.ReadString());
@@ -297,6 +300,7 @@ void CICNameTemplet::Serialize(CArchive& ar)
     }
     if (version >= 3) {
         const int32_t count = kv::ReadStoredCount(ar, kMinTempletBytes);
+        reserved.reserve(count);
         for (int32_t i = 0; i < count; ++i)
             reserved.append(ar.ReadString());
     }

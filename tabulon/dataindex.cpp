@@ -4,9 +4,27 @@
 #include "tabulon/field.h"
 #include "tabulon/variant.h"
 
+#include <typeinfo>
+
 KV_IMPLEMENT_DYNCREATE(CICDataIndex, CObject)
 KV_IMPLEMENT_DYNCREATE(CICDataIndexInt, CICDataIndex)
 KV_IMPLEMENT_DYNCREATE(CICDataIndexString, CICDataIndex)
+
+namespace {
+
+// Only between indexes of one class: the map holds the same kind of key.
+template <class Index, class Map>
+bool SwapEntries(Index& self, CICDataIndex& other, Map Index::*map)
+{
+    auto* same = dynamic_cast<Index*>(&other);
+    if (same == nullptr || typeid(*same) != typeid(self))
+        return false;
+    (self.*map).swap(same->*map);
+    (same->*map).clear();
+    return true;
+}
+
+} // namespace
 
 bool CICDataIndex::IsComment(const BYTE* record)
 {
@@ -30,6 +48,11 @@ BYTE* CICDataIndex::FindRecord(const CICVariant*)
     return nullptr;
 }
 
+bool CICDataIndex::TakeEntriesFrom(CICDataIndex&)
+{
+    return false;
+}
+
 void CICDataIndex::RefreshData()
 {
     InitData();
@@ -51,6 +74,11 @@ void CICDataIndexInt::InsertRecordInfo(BYTE* record)
 void CICDataIndexInt::DeleteRecordInfo(BYTE* record)
 {
     m_map.remove(m_pIndexField->GetAsInteger(record));
+}
+
+bool CICDataIndexInt::TakeEntriesFrom(CICDataIndex& other)
+{
+    return SwapEntries(*this, other, &CICDataIndexInt::m_map);
 }
 
 void CICDataIndexInt::InitData()
@@ -138,6 +166,11 @@ void CICDataIndexString::DeleteRecordInfo(BYTE* record)
     }
     m_slots[hole] = Slot();
     --m_nCount;
+}
+
+bool CICDataIndexString::TakeEntriesFrom(CICDataIndex& other)
+{
+    return SwapEntries(*this, other, &CICDataIndexString::m_map);
 }
 
 void CICDataIndexString::InitData()

@@ -24,6 +24,10 @@ public:
     virtual void DeleteRecordInfo(BYTE* record);
     virtual void InitData();
     virtual BYTE* FindRecord(const CICVariant* value);
+    // Takes the entries of an index of the same kind (other is left
+    // empty): for records that moved to this index's set as they were.
+    // False when the kinds differ; nothing changes then.
+    virtual bool TakeEntriesFrom(CICDataIndex& other);
 
     void SetField(CICField* field) { m_pIndexField = field; }
     CICField* GetField() const { return m_pIndexField; }
@@ -44,6 +48,7 @@ public:
     void DeleteRecordInfo(BYTE* record) override;
     void InitData() override;
     BYTE* FindRecord(const CICVariant* value) override;
+    bool TakeEntriesFrom(CICDataIndex& other) override;
 
 private:
     QHash<int, BYTE*> m_map;
@@ -57,6 +62,7 @@ public:
     void DeleteRecordInfo(BYTE* record) override;
     void InitData() override;
     BYTE* FindRecord(const CICVariant* value) override;
+    bool TakeEntriesFrom(CICDataIndex& other) override;
     // Walks the entries; no visible effect.
     void TraceIndex() const;
 

@@ -139,6 +139,8 @@ CICField* CICDataSet::AddField(CICField* field)
         m_pOldRecord = nullptr;
     }
     m_arFields.push_back(field);
+    if (field->OwnsValues())
+        m_arValueFields.push_back(field);
     m_nRecordSize += field->GetDataSize() + CICField::m_nInfoSize;
     return field;
 }
@@ -151,6 +153,7 @@ void CICDataSet::DelField(int position)
     if (m_pIndex && m_pIndex->GetField() == field)
         m_pIndex.reset();
     m_arFields.erase(m_arFields.begin() + position);
+    std::erase(m_arValueFields, field);
     delete field;
 }
 
@@ -219,7 +222,7 @@ void CICDataSet::FreeRecordValues(BYTE* record)
 {
     if (record == nullptr)
         return;
-    for (CICField* field : m_arFields)
+    for (CICField* field : m_arValueFields)
         field->FreePointer(record);
 }
 
@@ -252,7 +255,7 @@ void CICDataSet::PrefetchBlock(const BYTE* record) const
 void CICDataSet::PrefetchValues(BYTE* record) const
 {
     if (record != nullptr)
-        for (const CICField* field : m_arFields)
+        for (const CICField* field : m_arValueFields)
             field->PrefetchPointer(record);
 }
 
@@ -305,6 +308,40 @@ void CICDataSet::RecreateData(int count)
     if (m_pIndex)
         m_pIndex->RefreshData();
     FullUpdateControls();
+}
+
+void CICDataSet::AdoptRecords(CICDataSet& source)
+{
+    if (&source == this)
+        return;
+    MoveRecordsFrom(source);
+    if (m_pOldRecord == nullptr)
+        m_pOldRecord = NewRecord();
+    m_eState = dsBrowse;
+    RebuildFilters();
+    FullUpdateControls();
+}
+
+void CICDataSet::MoveRecordsFrom(CICDataSet& source)
+{
+    if (source.m_nRecordSize != m_nRecordSize || source.m_arFields.size() != m_arFields.size())
+        ThrowInvalidArgument();
+    std::vector<BYTE*> records;
+    records.swap(source.m_arRecords);
+    source.m_nCurRecord = -1;
+    source.RebuildFilters();
+    // The records keep their rows: their order does not change.
+    ReplaceRecords(std::move(records), true);
+    // The entries go along when both sets index the same field the same
+    // way; otherwise this index is built again.
+    const auto position = [](const CICDataSet& set) {
+        return std::find(set.m_arFields.begin(), set.m_arFields.end(), set.m_pIndex->GetField()) - set.m_arFields.begin();
+    };
+    if (m_pIndex
+        && !(source.m_pIndex && position(source) == position(*this) && m_pIndex->TakeEntriesFrom(*source.m_pIndex)))
+        m_pIndex->RefreshData();
+    if (source.m_pIndex)
+        source.m_pIndex->InitData();
 }
 
 void CICDataSet::RebuildFilters()
@@ -378,6 +415,7 @@ void CICDataSet::FreeAllData()
     for (CICField* field : m_arFields)
         delete field;
     m_arFields.clear();
+    m_arValueFields.clear();
     m_nRecordSize = m_nRecordInfoSize;
     m_pActiveFilter = nullptr;
     for (CICDataSetFilter* filter : m_arFilters)

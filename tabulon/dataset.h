@@ -104,6 +104,9 @@ public:
     // Records.
     void CreateData(int count);
     void RecreateData(int count);
+    // Takes every record of source, a set of the same fields, as they are
+    // (RecreateData with those records); source is left without records.
+    void AdoptRecords(CICDataSet& source);
     BYTE* InsertRecordPtr(int row, BYTE* record);
     void DeleteRecordPtr(int row, int free);
     void ChangeRecordPointers(int a, int b);
@@ -344,6 +347,9 @@ protected:
     // Replaces every record by the given ones (no hooks); rowsSet: each
     // already holds its row.
     void ReplaceRecords(std::vector<BYTE*> records, bool rowsSet = false);
+    // Takes source's records and its index entries (no hooks, no window
+    // told); source is left without records.
+    void MoveRecordsFrom(CICDataSet& source);
     // Takes the current record out after its delete message: filters,
     // storage, cursor (steps 8 to 11 of Delete). keep: the block survives.
     void RemoveCurrentRecord(bool keepBlock);
@@ -415,6 +421,8 @@ protected:
     uint16_t m_nVersion = 0;
     std::vector<BYTE*> m_arRecords;
     std::vector<CICField*> m_arFields;
+    // The fields whose values the records own (freed with a record).
+    std::vector<CICField*> m_arValueFields;
     std::vector<CICDataSetFilter*> m_arFilters;
     std::vector<CICDataSetControl*> m_arControls;
     BYTE* m_pOldRecord = nullptr;

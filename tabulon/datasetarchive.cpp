@@ -21,6 +21,20 @@ constexpr int kTagSignature = 2001;
     throw CUserException();
 }
 
+// The tag as every writer leaves it, eight digits: read without a parse.
+bool ReadPlainTag(const char* tag, uint16_t& signature, uint16_t& version)
+{
+    unsigned numbers[2] = {};
+    for (int i = 0; i < 8; ++i) {
+        if (tag[i] < '0' || tag[i] > '9')
+            return false;
+        numbers[i / 4] = numbers[i / 4] * 10 + unsigned(tag[i] - '0');
+    }
+    signature = uint16_t(numbers[0]);
+    version = uint16_t(numbers[1]);
+    return true;
+}
+
 } // namespace
 
 void CICDataSet::Serialize(CArchive& ar)
@@ -39,11 +53,16 @@ void CICDataSet::Serialize(CArchive& ar)
     }
     char tag[kTagSize];
     ar.ReadExact(tag, kTagSize);
-    const QString text = QString::fromLatin1(tag, kTagSize);
-    const auto signature = uint16_t(kv::ParseLong(text.left(4)));
+    uint16_t signature = 0;
+    uint16_t version = 0;
+    if (!ReadPlainTag(tag, signature, version)) {
+        const QString text = QString::fromLatin1(tag, kTagSize);
+        signature = uint16_t(kv::ParseLong(text.left(4)));
+        version = uint16_t(kv::ParseLong(text.mid(4, 4)));
+    }
     if (signature != kTagSignature)
         FormatError("Invalid dataset version");
-    m_nVersion = uint16_t(kv::ParseLong(text.mid(4, 4)));
+    m_nVersion = version;
     if (m_nVersion == m_nCurVersion)
         SerializeReal(ar);
     else

@@ -55,11 +55,13 @@ public:
     virtual void DuplicatePData(BYTE* buffer);
     virtual int GetDataSize() const;
     virtual void Clear();
-    // Frees the value the record owns and nulls its pointer.
+    // Frees the value the record owns and nulls its pointer. A kind that
+    // overrides it says so in OwnsValues: only those are asked to free.
     virtual void FreePointer(BYTE* record);
     // Asks the cache for what FreePointer will touch, a few records ahead
     // of a loop that frees many.
     virtual void PrefetchPointer(BYTE* record) const;
+    virtual bool OwnsValues() const { return false; }
     virtual void SetSize(int size);
 
     // Size written into an archive's field descriptor: pointer-holding kinds

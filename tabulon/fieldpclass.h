@@ -28,6 +28,7 @@ public:
     int GetDataSize() const override;
     void FreePointer(BYTE* record) override;
     void PrefetchPointer(BYTE* record) const override;
+    bool OwnsValues() const override { return true; }
     int GetArchiveSize(int unicode) const override;
 
     CICDataObject* GetObject(BYTE* record) const;

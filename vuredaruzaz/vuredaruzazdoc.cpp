@@ -23,7 +23,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <string>
+#include <QMutex>
 #include <cmath>
 
 namespace {
@@ -56,32 +56,11 @@ void SetUnicode(CICDataSet& set, int on)
     set.m_bLoadUnicode = on;
 }
 
-// Appends what is written to a byte array: the archive writes a few bytes
-// at a time, which a seekable buffer pays for with its position bookkeeping.
-class AppendDevice final : public QIODevice
-{
-public:
-    AppendDevice() { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
-    bool isSequential() const override { return true; }
-    QByteArray Bytes() const { return QByteArray(m_bytes.data(), qsizetype(m_bytes.size())); }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override
-    {
-        m_bytes.append(data, size_t(size));
-        return size;
-    }
-
-private:
-    std::string m_bytes;
-};
-
 // The stored form of a table, for comparing one state with another.
 QByteArray SnapshotStream(CObject& object)
 {
-    AppendDevice buffer;
-    CArchive ar(&buffer, CArchive::store);
+    QByteArray bytes;
+    CArchive ar(bytes);
     auto* set = dynamic_cast<CICDataSet*>(&object);
     const int store = set ? set->m_bStoreUnicode : 0, load = set ? set->m_bLoadUnicode : 0;
     if (set)
@@ -92,7 +71,7 @@ QByteArray SnapshotStream(CObject& object)
         set->m_bStoreUnicode = store;
         set->m_bLoadUnicode = load;
     }
-    return buffer.Bytes();
+    return bytes;
 }
 
 QString LocalPath(const QString& path)
@@ -105,6 +84,42 @@ QString FolderOf(const QString& path)
 {
     const qsizetype cut = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return path.left(cut + 1);
+}
+
+// The autosave copies in the folder ("*.asalg", in any case). The folder is
+// walked again only when its modification time has moved since the last
+// walk, or was too recent then to tell a later change by (coarse file-system
+// clocks). Numbers are kept apart by the open-file list as well, which names
+// every copy before the copy is written, so a change missed here could only
+// move a new document's number, never give it another's copy.
+QStringList AutosaveCopiesIn(const QString& folder)
+{
+    struct Walk
+    {
+        QString folder;
+        QDateTime changed;
+        bool settled = false;
+        QStringList names;
+    };
+    static QMutex mutex;
+    static Walk last;
+    constexpr qint64 kSettleMs = 100;
+    const QDateTime changed = QFileInfo(folder).lastModified();
+    const QMutexLocker lock(&mutex);
+    if (last.settled && changed.isValid() && last.folder == folder && last.changed == changed)
+        return last.names;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QStringList names;
+    for (QDirIterator it(folder, QDir::Files); it.hasNext();) {
+        const QString name = it.nextFileInfo().fileName();
+        if (name.endsWith(QStringLiteral(".asalg"), Qt::CaseInsensitive))
+            names.append(name);
+    }
+    last.folder = folder;
+    last.changed = changed;
+    last.settled = changed.isValid() && changed.toMSecsSinceEpoch() <= now - kSettleMs;
+    last.names = names;
+    return names;
 }
 
 } // namespace
@@ -121,8 +136,6 @@ CVuredaruzazDoc::CVuredaruzazDoc()
     m_draft.CreateFields();
     m_draft.AppendStandardVariables();
     m_baseDraft.CreateFields();
-    m_comparisonDraft.CreateFields();
-    m_comparisonDraft.AppendStandardVariables();
     m_draft.SetBaseDraft(&m_baseDraft);
     m_interpreter.SetDocument(this);
     m_interpreter.PushAlgorithm(&m_algorithm);
@@ -237,8 +250,18 @@ void CVuredaruzazDoc::AlignGradationTrios(CICDraftObject* point)
     for (int i = 0; i < GetDraftTrioCount(); ++i) {
         int size = 0, height = 0, fullness = 0;
         GetDraftTrioNumbers(i, &size, &height, &fullness);
-        m_comparisonDraft.AlignTrioCopies(*GetDraftTrio(i), point, size, height, fullness);
+        GetGradationDraft()->AlignTrioCopies(*GetDraftTrio(i), point, size, height, fullness);
     }
+}
+
+CICDraft* CVuredaruzazDoc::GetGradationDraft()
+{
+    if (!m_bComparisonDraftMade) {
+        m_bComparisonDraftMade = true;
+        m_comparisonDraft.CreateFields();
+        m_comparisonDraft.AppendStandardVariables();
+    }
+    return &m_comparisonDraft;
 }
 
 void CVuredaruzazDoc::DeleteDraftTrios()
@@ -799,9 +822,7 @@ QByteArray CVuredaruzazDoc::WriteStream()
 {
     QByteArray bytes;
     {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        CArchive ar(&buffer, CArchive::store);
+        CArchive ar(bytes);
         Serialize(ar);
         ar.Flush();
     }
@@ -1261,14 +1282,7 @@ void CVuredaruzazDoc::RegisterOpenFile(const QString& path)
     const QString tmp = QDir::cleanPath(LocalPath(Settings().tmpPath));
     if (!tmp.isEmpty() && QDir::cleanPath(LocalPath(FolderOf(path))) == tmp)
         return;   // opened from an autosave copy: recovery gives it its number
-    // The copies present ("*.asalg", in any case): a plain walk, no pattern
-    // made for every open.
-    QStringList copies;
-    for (QDirIterator it(tmp, QDir::Files); it.hasNext();) {
-        const QString name = it.nextFileInfo().fileName();
-        if (name.endsWith(QStringLiteral(".asalg"), Qt::CaseInsensitive))
-            copies.append(name);
-    }
+    const QStringList copies = AutosaveCopiesIn(tmp);
     // One more than the copies present, skipping numbers that a copy or
     // another open document already uses: two documents must never share
     // one copy file.

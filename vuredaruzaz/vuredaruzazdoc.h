@@ -277,8 +277,9 @@ public:
     // A draft trio's size, height and fullness as the numbers its copies in
     // the gradation draft are named with (NAME_SIZE_HEIGHT_FULLNESS).
     void GetDraftTrioNumbers(int index, int* size, int* height, int* fullness) const;
-    // The trio drafts overlaid for the grading view.
-    CICDraft* GetGradationDraft() { return &m_comparisonDraft; }
+    // The trio drafts overlaid for the grading view, made on first use: an
+    // open needs none.
+    CICDraft* GetGradationDraft();
     // Every trio's copies in the gradation draft moved so that the trio's
     // point named like the given point falls on it.
     void AlignGradationTrios(CICDraftObject* point);
@@ -329,8 +330,6 @@ public:
     CICDraft m_draft;
     // Searched second by the main draft's name lookup.
     CICDraft m_baseDraft;
-    // The objects compared across trios.
-    CICDraft m_comparisonDraft;
     int32_t m_bComparison = 0;
     int32_t m_bModelBuilding = 0;
     int32_t m_bStopRequested = 0;
@@ -423,6 +422,9 @@ private:
         std::unique_ptr<CICDraftTrio> trio;
     };
     std::vector<DraftTrioEntry> m_arDraftTrios;
+    // The objects compared across trios (GetGradationDraft).
+    CICDraft m_comparisonDraft;
+    bool m_bComparisonDraftMade = false;
 };
 
 // Module files are algorithm files: the module reader passes over their

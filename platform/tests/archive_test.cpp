@@ -330,6 +330,37 @@ TEST_F(ArchiveTest, StringsReadEveryHandWrittenForm)
     }
 }
 
+TEST_F(ArchiveTest, StringsAcrossTheReadAheadEndReadWhole)
+{
+    // The read-ahead holds 64 KiB: a text after 64 KiB less `into` bytes has
+    // its end `into` bytes into the text's length form, marker or units.
+    const QString texts[] = {QStringLiteral("abc"), QString(300, u'Ж'), QStringLiteral("Жя!")};
+    for (int into = 0; into <= 9; ++into) {
+        for (int form = 0; form < 3; ++form) {
+            SCOPED_TRACE(testing::Message() << "into " << into << ", form " << form);
+            const QString& text = texts[form];
+            const QByteArray pad(65536 - into, '\x5A');
+            const QByteArray bytes = Store([&](CArchive& ar) {
+                ar.Write(pad.constData(), unsigned(pad.size()));
+                if (form == 0)
+                    ar.WriteStringA(text);
+                else
+                    ar << text;
+                ar << int(7);
+            });
+            Load(bytes, [&](CArchive& ar) {
+                QByteArray skipped(pad.size(), 0);
+                ar.ReadExact(skipped.data(), unsigned(skipped.size()));
+                EXPECT_EQ(ar.ReadString(), text);
+                int after = 0;
+                ar >> after;
+                EXPECT_EQ(after, 7);
+                EXPECT_EQ(ar.BytesLeft(), 0);
+            });
+        }
+    }
+}
+
 TEST_F(ArchiveTest, CorruptStringLengthsEndTheFileWithoutAllocating)
 {
     const char* cases[] = {
@@ -405,6 +436,45 @@ TEST_F(ArchiveTest, ObjectsCarryClassTagsAndBackReferences)
         std::unique_ptr<CObject> a(ar.ReadObject(nullptr, &shared));
         EXPECT_FALSE(shared);   // a new object: the reader owns it
     });
+}
+
+TEST_F(ArchiveTest, ByteArraySinkWritesWhatADeviceWrites)
+{
+    auto p1 = MakePoint(5, -1);
+    const auto write = [&](CArchive& ar) {
+        ar << int16_t(7) << 3.5 << QStringLiteral("Ряд") << p1.get() << p1.get();
+        ar.WriteStringA(QStringLiteral("ab"));
+        ar.WriteCount(70000);
+        // Past what the archive gathers, in small pieces and in one.
+        for (int i = 0; i < 5000; ++i)
+            ar << i;
+        ar << QString(20000, QChar(u'ж'));
+        ar << uint8_t(1);
+    };
+    const QByteArray expected = Store(write);
+    // The sink appends after what the array holds; a device taken from the
+    // archive writes at the end, and the archive goes on after it.
+    QByteArray sink("head");
+    {
+        CArchive ar(sink);
+        EXPECT_TRUE(ar.IsStoring());
+        write(ar);
+        QIODevice* device = ar.GetFile();
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(device->pos(), sink.size());
+        device->write("XY", 2);
+        ar << uint8_t(0x5A);
+        ar.Flush();
+    }
+    EXPECT_EQ(sink, QByteArray("head") + expected + "XYZ");
+    EXPECT_THROW(
+        {
+            QByteArray other;
+            CArchive ar(other);
+            int i;
+            ar >> i;
+        },
+        CArchiveException);
 }
 
 TEST_F(ArchiveTest, ClassesAloneAndMappedObjects)

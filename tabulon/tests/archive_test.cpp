@@ -336,6 +336,12 @@ TEST(ArchiveTest, VersionSelectsTheBody)
     Load(back, other);
     EXPECT_EQ(back.calls, 1);
     EXPECT_EQ(back.GetNumRecords(), 2);
+    // A version of fewer digits, padded with zero bytes.
+    other.replace(4, 4, QByteArray("42\0\0", 4));
+    Load(back, other);
+    EXPECT_EQ(back.GetVersion(), 42);
+    EXPECT_EQ(back.calls, 1);
+    EXPECT_EQ(back.GetNumRecords(), 2);
 }
 
 TEST(ArchiveTest, LibraryClassesAreRegisteredByName)

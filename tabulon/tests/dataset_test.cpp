@@ -315,4 +315,56 @@ TEST_F(DataSetTest, RecordsOwnTheirTextsAndObjects)
     EXPECT_EQ(CTestObject::s_live, live);
 }
 
+TEST_F(DataSetTest, AdoptedRecordsMoveWithTheirIndexEntries)
+{
+    const int live = CTestObject::s_live;
+    ThreeRows();
+    ds.CreateStringIndex(ds.m_pName);
+    for (bool sameIndex : {true, false}) {
+        SCOPED_TRACE(sameIndex);
+        CTestDataSet source;
+        source.AddRow(1, QStringLiteral("x"), 1);
+        source.AddRow(2, QStringLiteral("dup"), 2);
+        source.AddRow(3, QStringLiteral("dup"));
+        source.AddRow(4, QStringLiteral("hidden"));
+        source.CommentRecord(3);
+        if (sameIndex)
+            source.CreateStringIndex(source.m_pName);
+        else
+            source.CreateIntIndex(source.m_pId);
+        BYTE* second = source.GetRecordPtr(1);
+        log.clear();
+        ds.AdoptRecords(source);
+        // The same records, in place; the set's old ones are gone.
+        EXPECT_EQ(ds.Ids(), (std::vector<int> {1, 2, 3, 4}));
+        EXPECT_EQ(ds.GetRecordPtr(1), second);
+        EXPECT_EQ(ds.GetState(), dsBrowse);
+        EXPECT_EQ(source.GetNumRecords(), 0);
+        EXPECT_EQ(CTestObject::s_live, live + 2);
+        EXPECT_EQ(log, (Log {"msg 3029 0 -1"}));   // one update of everything
+        // The index finds the last of equal keys and skips the comment,
+        // whether its entries came along or were built again.
+        const QString dupText = QStringLiteral("dup");
+        const QString hiddenText = QStringLiteral("hidden");
+        CICVariant dup;
+        dup.SetTextRef(dupText);
+        CICVariant hidden;
+        hidden.SetTextRef(hiddenText);
+        EXPECT_EQ(ds.GetIndex()->FindRecord(&dup), ds.GetRecordPtr(2));
+        EXPECT_EQ(ds.GetIndex()->FindRecord(&hidden), nullptr);
+        CICVariant one;
+        one = 1;
+        EXPECT_EQ(source.GetIndex()->FindRecord(sameIndex ? &dup : &one), nullptr);
+    }
+    EXPECT_EQ(CTestObject::s_live, live + 2);
+
+    // Records of another layout are refused; neither set changes.
+    CTestDataSet wider;
+    wider.AddField(new CICFieldInt(&wider, QStringLiteral("Extra")));
+    wider.AddRow(5);
+    EXPECT_THROW(ds.AdoptRecords(wider), CInvalidArgException);
+    EXPECT_EQ(ds.Ids(), (std::vector<int> {1, 2, 3, 4}));
+    EXPECT_EQ(wider.Ids(), (std::vector<int> {5}));
+}
+
 } // namespace

@@ -193,7 +193,7 @@ TEST_F(DocStateTest, DraftTriosAndTheCurrentDraft)
     ASSERT_TRUE(doc.OnNewDocument());
     EXPECT_EQ(doc.GetCurrentDraft(), &doc.m_draft);
     EXPECT_EQ(doc.m_draft.GetBaseDraft(), &doc.m_baseDraft);
-    EXPECT_EQ(doc.m_comparisonDraft.GetNumRecords(), doc.m_draft.GetNumRecords());
+    EXPECT_EQ(doc.GetGradationDraft()->GetNumRecords(), doc.m_draft.GetNumRecords());
     EXPECT_EQ(doc.m_baseDraft.GetNumRecords(), 0);
 
     const CICModelTrioDef def0(QStringLiteral("44"), QStringLiteral("164"), QStringLiteral("1"));

@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -681,6 +683,37 @@ TEST_F(DocTest, EveryOpenDocumentHasItsOwnAutosaveCopy)
     ASSERT_TRUE(second.SaveAs(Alg("three.cnstr")));
     ASSERT_TRUE(second.SaveAs(Alg("four.cnstr")));
     EXPECT_TRUE(Shown().isEmpty());
+}
+
+// A new document's number counts the copies in the autosave folder as they
+// stand, also those another program wrote or removed since the last open.
+TEST_F(DocTest, AutosaveNumbersCountTheCopiesAsTheyStand)
+{
+    QDir tmp(CVuredaruzazDoc::Settings().tmpPath);
+    const auto setFolderAge = [&](int seconds) {
+        const timespec times[2] = {{time(nullptr) - seconds, 0}, {time(nullptr) - seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(tmp.path()).constData(), times, 0), 0);
+    };
+    const auto numberOfNew = [] {
+        CVuredaruzazDoc doc;
+        doc.OnNewDocument();
+        const int number = doc.m_nAutosave;
+        doc.OnCloseDocument();
+        return number;
+    };
+    setFolderAge(3600);
+    EXPECT_EQ(numberOfNew(), 1);
+    EXPECT_EQ(numberOfNew(), 1);
+    for (const char* name : {"1.asalg", "7.ASALG", "notes.txt"}) {
+        QFile copy(tmp.filePath(QLatin1String(name)));
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(numberOfNew(), 3);
+    setFolderAge(1800);
+    EXPECT_EQ(numberOfNew(), 3);
+    ASSERT_TRUE(tmp.remove(QStringLiteral("1.asalg")));
+    setFolderAge(900);
+    EXPECT_EQ(numberOfNew(), 2);
 }
 
 // An algorithm file read as a module: the reader passes over the model
