@@ -170,7 +170,13 @@ void CICDataIndexString::DeleteRecordInfo(BYTE* record)
 
 bool CICDataIndexString::TakeEntriesFrom(CICDataIndex& other)
 {
-    return SwapEntries(*this, other, &CICDataIndexString::m_map);
+    auto* same = dynamic_cast<CICDataIndexString*>(&other);
+    if (same == nullptr || typeid(*same) != typeid(*this))
+        return false;
+    m_slots.swap(same->m_slots);
+    std::swap(m_nCount, same->m_nCount);
+    same->InitData();
+    return true;
 }
 
 void CICDataIndexString::InitData()
