@@ -85,32 +85,53 @@ namespace {
 class RunnerDocument : public CICInterpreterDocument
 {
 public:
-    explicit RunnerDocument(CICInterpreterDocument* source) : m_pSource(source)
+    // The real document's options, read on the window thread.
+    struct Options
     {
+        int quiet = 0;
+        QString designation;
+        QString extension;
+        QString pictures;
+        int faceDown = 0;
+        int grain = 0;
+        int reports = 0;
+        bool showDialog = false;
+        int shift = 0;
+        int ctrl = 0;
+    };
+    static Options ReadOptions(const CICInterpreterDocument* source)
+    {
+        Options o;
         if (source == nullptr)
-            return;
-        m_bQuiet = source->IsQuiet();
-        m_strDesignation = source->GetDesignation();
-        m_strExtension = source->GetFilterExtension();
-        m_strPictures = source->GetPictureFolder();
-        m_nFaceDown = source->GetPiecesFaceDown();
-        m_nGrain = source->GetDefaultGrainDirection();
-        m_nReports = source->GetMeasureReportCount();
-        m_bShowDialog = source->IsDraftShowDialogOpen();
-        m_nShift = source->IsShiftDown();
-        m_nCtrl = source->IsCtrlDown();
+            return o;
+        o.quiet = source->IsQuiet();
+        o.designation = source->GetDesignation();
+        o.extension = source->GetFilterExtension();
+        o.pictures = source->GetPictureFolder();
+        o.faceDown = source->GetPiecesFaceDown();
+        o.grain = source->GetDefaultGrainDirection();
+        o.reports = source->GetMeasureReportCount();
+        o.showDialog = source->IsDraftShowDialogOpen();
+        o.shift = source->IsShiftDown();
+        o.ctrl = source->IsCtrlDown();
+        return o;
     }
 
-    int IsQuiet() const override { return m_bQuiet; }
+    RunnerDocument(CICInterpreterDocument* source, const Options& o)
+        : m_pSource(source), m_o(o)
+    {
+    }
+
+    int IsQuiet() const override { return m_o.quiet; }
     void SetModifiedFlag(int) override { Taint(); }
     void SendMessageToOperatorViews(unsigned message, int, unsigned) override
     {
         if (message == CICInterpretator::MSG_ALGORITHM_CHANGED)
             Taint();
     }
-    QString GetDesignation() const override { return m_strDesignation; }
+    QString GetDesignation() const override { return m_o.designation; }
     void SetDesignation(const QString&) override { Taint(); }
-    QString GetFilterExtension() const override { return m_strExtension; }
+    QString GetFilterExtension() const override { return m_o.extension; }
     QString ResolveModulePath(const QString& name, int flag) override
     {
         return m_pSource != nullptr ? m_pSource->ResolveModulePath(name, flag) : name;
@@ -120,7 +141,7 @@ public:
         Taint();
         return false;
     }
-    QString GetPictureFolder() const override { return m_strPictures; }
+    QString GetPictureFolder() const override { return m_o.pictures; }
     void AppendToInputLine(const QString&) override { Taint(); }
     bool InsertStringDialog(int, QString*, bool*) override
     {
@@ -129,19 +150,19 @@ public:
     }
     void OpenDraftShowDialog(int) override { Taint(); }
     void CloseDraftShowDialog() override { Taint(); }
-    bool IsDraftShowDialogOpen() const override { return m_bShowDialog; }
+    bool IsDraftShowDialogOpen() const override { return m_o.showDialog; }
     void OpenMeasureReports(CICInterpretator&) override { Taint(); }
-    int GetMeasureReportCount() const override { return m_nReports; }
+    int GetMeasureReportCount() const override { return m_o.reports; }
     int EditMeasureReport(int, int) override
     {
         Taint();
         return 0;
     }
     void PostMainCommand(unsigned) override { Taint(); }
-    int GetPiecesFaceDown() const override { return m_nFaceDown; }
-    int GetDefaultGrainDirection() const override { return m_nGrain; }
-    int IsShiftDown() const override { return m_nShift; }
-    int IsCtrlDown() const override { return m_nCtrl; }
+    int GetPiecesFaceDown() const override { return m_o.faceDown; }
+    int GetDefaultGrainDirection() const override { return m_o.grain; }
+    int IsShiftDown() const override { return m_o.shift; }
+    int IsCtrlDown() const override { return m_o.ctrl; }
     const CICInterpreterDocument* GetOriginal() const override
     {
         return m_pSource != nullptr ? m_pSource->GetOriginal() : this;
@@ -152,16 +173,7 @@ public:
 
 private:
     CICInterpreterDocument* m_pSource;
-    int m_bQuiet = 0;
-    QString m_strDesignation;
-    QString m_strExtension;
-    QString m_strPictures;
-    int m_nFaceDown = 0;
-    int m_nGrain = 0;
-    int m_nReports = 0;
-    bool m_bShowDialog = false;
-    int m_nShift = 0;
-    int m_nCtrl = 0;
+    Options m_o;
     bool m_bTainted = false;
 };
 
@@ -220,87 +232,164 @@ private:
     RunnerDocument& m_document;
 };
 
-// A copy of a data set's rows through its archive, texts as UTF-16.
+// A data set's rows stored for copies (LoadSetCopy), texts as UTF-16.
 template <class Set>
-void CopyByArchive(Set& from, Set& to)
+QByteArray StoreSetCopy(Set& from)
 {
     QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
     {
-        QBuffer out(&bytes);
-        out.open(QIODevice::WriteOnly);
         CArchive ar(&out, CArchive::store);
         const int unicode = from.m_bStoreUnicode;
         from.m_bStoreUnicode = 1;
         from.Serialize(ar);
         from.m_bStoreUnicode = unicode;
     }
-    QBuffer in(&bytes);
+    return bytes;
+}
+
+// Only reads the bytes: several helper threads load one store at once.
+template <class Set>
+void LoadSetCopy(const QByteArray& bytes, Set& to)
+{
+    QByteArray own = bytes;   // shared, never written
+    QBuffer in(&own);
     in.open(QIODevice::ReadOnly);
     CArchive ar(&in, CArchive::load);
     to.m_bLoadUnicode = 1;
     to.Serialize(ar);
-    to.m_bLoadUnicode = from.m_bLoadUnicode;
-    to.m_bStoreUnicode = from.m_bStoreUnicode;
 }
 
-class InterpreterTrioRunner : public CICModelTrioRunner
+// Everything the runners copy, copied once on the window thread: the live
+// tables go on changing there (the closing base-trio run) while the helper
+// threads copy these. The copy routines read their source only.
+class InterpreterRunnerSource : public CICModelTrioRunnerSource
 {
 public:
-    InterpreterTrioRunner(const CICInterpreterBuildHost& source, CICInterpretator& in, CICModel& model,
-                          CICFormulas& formulas, const std::atomic<bool>& stop)
-        : m_document(in.GetDocument()), m_in(in.GetCatalogue())
+    InterpreterRunnerSource(const CICInterpreterBuildHost& host, CICInterpretator& in, CICModel& model,
+                            CICFormulas& formulas, const std::atomic<bool>& stop)
+        : m_host(host), m_pCatalogue(in.GetCatalogue()), m_pDocument(in.GetDocument()),
+          m_options(RunnerDocument::ReadOptions(in.GetDocument())), m_stop(stop)
     {
-        // The set in use and the measurement documents.
-        m_model.GetMainLadderon().CopyFrom(*model.GetCurrentLadderon());
-        m_model.SetBaseTrio(model.GetBaseTrio());
-        m_model.SetName(model.GetName());
-        m_model.CopyDocumentsFrom(model, &m_reportsNote);
+        m_ladderon.CopyFrom(*model.GetCurrentLadderon());
+        m_baseTrio = model.GetBaseTrio();
+        m_strModelName = model.GetName();
+        m_documents = model.StoreDocumentCopies(&m_bound);
 
         CICAlgorithm& algorithm = *in.GetAlgorithm();
-        m_algorithm.CreateFields(in.GetCatalogue());
+        m_algorithm.CreateFields(m_pCatalogue);
         m_algorithm.TakeCopyOf(algorithm);
         m_algorithm.m_strDesignation = algorithm.m_strDesignation;
         m_algorithm.m_bNewLayout = algorithm.m_bNewLayout;
         m_algorithm.m_tModified = algorithm.m_tModified;
         m_algorithm.m_tCreated = algorithm.m_tCreated;
-        m_algorithm.m_pDocument = in.GetDocument() != nullptr ? &m_document : nullptr;
-        m_algorithm.SetCurrentLine(algorithm.GetCurrentLine());
+        m_nCurrentLine = algorithm.GetCurrentLine();
+
+        const CICDraft& draft = *in.GetDraft();
+        for (int row = 0; row < CICDraft::STANDARD_VARIABLE_COUNT; ++row)
+            m_standardValues.push_back(draft.GetStandardValue(row));
+        m_strPointPrefix = draft.GetPointNamePrefix();
+        m_strLinePrefix = draft.GetLineNamePrefix();
+        m_bBaseDraft = draft.GetBaseDraft() != nullptr;
+
+        m_formulas = StoreSetCopy(formulas);
+        m_bAllFields = formulas.m_bAllFields;
+        m_bLoadUnicode = formulas.m_bLoadUnicode;
+        m_bStoreUnicode = formulas.m_bStoreUnicode;
+
+        m_bFormulas = in.GetFormulas() != nullptr;
+        m_bModel = in.GetModel() != nullptr;
+        m_bSizeSigns = in.GetSizeSigns() != nullptr;
+        m_dUnitFactor = in.Calculator().GetUnitFactor();
+    }
+
+    std::unique_ptr<CICModelTrioRunner> CreateRunner() const override;
+
+    const CICInterpreterBuildHost& m_host;
+    CICOperatorDefinitions* m_pCatalogue;
+    CICInterpreterDocument* m_pDocument;
+    RunnerDocument::Options m_options;
+    const std::atomic<bool>& m_stop;
+    CICModelLadderon m_ladderon;
+    CICModelTrioDef m_baseTrio;
+    QString m_strModelName;
+    QByteArray m_documents;
+    std::vector<bool> m_bound;
+    CICAlgorithm m_algorithm;
+    int m_nCurrentLine = 0;
+    std::vector<double> m_standardValues;
+    QString m_strPointPrefix, m_strLinePrefix;
+    bool m_bBaseDraft = false;
+    QByteArray m_formulas;
+    int m_bAllFields = 0;
+    int m_bLoadUnicode = 0;
+    int m_bStoreUnicode = 0;
+    bool m_bFormulas = false, m_bModel = false, m_bSizeSigns = false;
+    double m_dUnitFactor = 1.0;
+};
+
+class InterpreterTrioRunner : public CICModelTrioRunner
+{
+public:
+    explicit InterpreterTrioRunner(const InterpreterRunnerSource& source)
+        : m_document(source.m_pDocument, source.m_options), m_in(source.m_pCatalogue)
+    {
+        // The set in use and the measurement documents.
+        m_model.GetMainLadderon().CopyFrom(source.m_ladderon);
+        m_model.SetBaseTrio(source.m_baseTrio);
+        m_model.SetName(source.m_strModelName);
+        m_model.LoadDocumentCopies(source.m_documents, source.m_bound, &m_reportsNote);
+
+        const CICAlgorithm& algorithm = source.m_algorithm;
+        m_algorithm.CreateFields(source.m_pCatalogue);
+        // Read only: the copy moves none of the source's rows.
+        m_algorithm.TakeCopyOf(const_cast<CICAlgorithm&>(algorithm));
+        m_algorithm.m_strDesignation = algorithm.m_strDesignation;
+        m_algorithm.m_bNewLayout = algorithm.m_bNewLayout;
+        m_algorithm.m_tModified = algorithm.m_tModified;
+        m_algorithm.m_tCreated = algorithm.m_tCreated;
+        m_algorithm.m_pDocument = source.m_pDocument != nullptr ? &m_document : nullptr;
+        m_algorithm.SetCurrentLine(source.m_nCurrentLine);
         m_algorithm.ClearModified();
 
-        CICDraft& draft = *in.GetDraft();
         m_draft.CreateFields();
         m_draft.AppendStandardVariables();
-        for (int row = 0; row < CICDraft::STANDARD_VARIABLE_COUNT; ++row)
-            m_draft.SetStandardValue(row, draft.GetStandardValue(row));
-        m_draft.SetPointNamePrefix(draft.GetPointNamePrefix());
-        m_draft.SetLineNamePrefix(draft.GetLineNamePrefix());
-        if (draft.GetBaseDraft() != nullptr) {
+        for (size_t row = 0; row < source.m_standardValues.size(); ++row)
+            m_draft.SetStandardValue(int(row), source.m_standardValues[row]);
+        m_draft.SetPointNamePrefix(source.m_strPointPrefix);
+        m_draft.SetLineNamePrefix(source.m_strLinePrefix);
+        if (source.m_bBaseDraft) {
             m_baseDraft.CreateFields();
             m_draft.SetBaseDraft(&m_baseDraft);
         }
 
-        CopyByArchive(formulas, m_formulas);
-        m_formulas.m_bAllFields = formulas.m_bAllFields;
+        LoadSetCopy(source.m_formulas, m_formulas);
+        m_formulas.m_bLoadUnicode = source.m_bLoadUnicode;
+        m_formulas.m_bStoreUnicode = source.m_bStoreUnicode;
+        m_formulas.m_bAllFields = source.m_bAllFields;
         m_formulas.SetDraft(&m_draft);
         m_formulas.SetModel(&m_model);
         m_formulas.SetOwnLadderon(&m_model.GetMainLadderon());
         m_formulas.SetCalculator(&m_in.Calculator());
         m_formulas.ClearModified();
 
-        if (in.GetDocument() != nullptr)
+        if (source.m_pDocument != nullptr)
             m_in.SetDocument(&m_document);
         m_in.PushAlgorithm(&m_algorithm);
         m_in.SetDraft(&m_draft);
-        m_in.SetFormulas(in.GetFormulas() != nullptr ? &m_formulas : nullptr,
-                         in.GetFormulas() != nullptr ? m_formulas.GetCalcTrioVariables() : nullptr);
-        if (in.GetModel() != nullptr)
+        m_in.SetFormulas(source.m_bFormulas ? &m_formulas : nullptr,
+                         source.m_bFormulas ? m_formulas.GetCalcTrioVariables() : nullptr);
+        if (source.m_bModel)
             m_in.SetModel(&m_model);
-        if (in.GetSizeSigns() != nullptr)
+        if (source.m_bSizeSigns)
             m_in.SetSizeSigns(&m_sizeSigns);
-        m_in.Calculator().SetUnitFactor(in.Calculator().GetUnitFactor());
+        m_in.Calculator().SetUnitFactor(source.m_dUnitFactor);
 
-        m_host = source.CreateRunnerHost(m_in);
-        m_host->SetCancelFlag(&stop);
+        m_host = source.m_host.CreateRunnerHost(m_in);
+        if (!m_host)
+            throw CInvalidArgException();
+        m_host->SetCancelFlag(&source.m_stop);
     }
     ~InterpreterTrioRunner() override
     {
@@ -327,10 +416,16 @@ private:
     std::unique_ptr<CICInterpreterBuildHost> m_host;
 };
 
+std::unique_ptr<CICModelTrioRunner> InterpreterRunnerSource::CreateRunner() const
+{
+    return std::make_unique<InterpreterTrioRunner>(*this);
+}
+
 } // namespace
 
-std::unique_ptr<CICModelTrioRunner> CICInterpreterBuildHost::CreateTrioRunner(CICModel& model, CICFormulas& formulas,
-                                                                              const std::atomic<bool>& stop)
+std::unique_ptr<CICModelTrioRunnerSource> CICInterpreterBuildHost::CreateTrioRunnerSource(CICModel& model,
+                                                                                          CICFormulas& formulas,
+                                                                                          const std::atomic<bool>& stop)
 {
     // Only the interpreter's own tables are copied; a module open or a
     // size-sign view of another kind leaves the build on this thread.
@@ -342,7 +437,7 @@ std::unique_ptr<CICModelTrioRunner> CICInterpreterBuildHost::CreateTrioRunner(CI
     auto probe = CreateRunnerHost(m_in);
     if (!probe)
         return nullptr;
-    return std::make_unique<InterpreterTrioRunner>(*this, m_in, model, formulas, stop);
+    return std::make_unique<InterpreterRunnerSource>(*this, m_in, model, formulas, stop);
 }
 
 void CICInterpreterBuildHost::AutosaveModel(CICModel& model)

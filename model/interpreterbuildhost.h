@@ -7,9 +7,10 @@
 //
 // Runners for helper threads copy what a trio's run reads and writes: the
 // algorithm, the draft's standard variables and name prefixes, the formula
-// table, the set in use and the measurement documents; the operator
-// catalogue and the settings are shared, read only. The document's options
-// are answered by a stand-in made here.
+// table, the set in use and the measurement documents, from one copy of
+// each taken on the window thread; the operator catalogue and the settings
+// are shared, read only. The document's options are answered by a stand-in
+// with the options read on the window thread.
 
 #include "model/modelbuilder.h"
 
@@ -46,8 +47,8 @@ public:
 
     // Null when the interpreter's tables are not the model's and formula
     // table given, or a module is open.
-    std::unique_ptr<CICModelTrioRunner> CreateTrioRunner(CICModel& model, CICFormulas& formulas,
-                                                         const std::atomic<bool>& stop) override;
+    std::unique_ptr<CICModelTrioRunnerSource> CreateTrioRunnerSource(CICModel& model, CICFormulas& formulas,
+                                                                     const std::atomic<bool>& stop) override;
     // The host a runner builds with, over the runner's interpreter; null:
     // no runners. A host of a derived kind may collect pieces its own way,
     // so it gets none unless it gives its runners a host of its kind.

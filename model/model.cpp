@@ -494,33 +494,40 @@ CICMeasureReportWithRealValues* CICModel::AddDocument(void* document)
     return InsertDocument(GetDocumentCount(), document);
 }
 
-void CICModel::CopyDocumentsFrom(const CICModel& other, void* document)
+QByteArray CICModel::StoreDocumentCopies(std::vector<bool>* bound)
 {
     QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
     {
-        QBuffer out(&bytes);
-        out.open(QIODevice::WriteOnly);
         CArchive ar(&out, CArchive::store);
-        for (const auto& doc : other.m_arDocuments) {
+        bound->clear();
+        for (const auto& doc : m_arDocuments) {
             const int unicode = doc->m_bStoreUnicode;
             doc->m_bStoreUnicode = 1;
             ar.WriteObject(doc.get());
             doc->m_bStoreUnicode = unicode;
+            bound->push_back(doc->m_pDocument != nullptr);
         }
     }
+    return bytes;
+}
+
+void CICModel::LoadDocumentCopies(const QByteArray& bytes, const std::vector<bool>& bound, void* document)
+{
     DeleteDocuments();
-    QBuffer in(&bytes);
+    QByteArray own = bytes;   // shared, never written
+    QBuffer in(&own);
     in.open(QIODevice::ReadOnly);
     CArchive ar(&in, CArchive::load);
-    for (size_t i = 0; i < other.m_arDocuments.size(); ++i) {
+    for (const bool isBound : bound) {
         bool shared = false;
         CObject* object = ar.ReadObject(KV_RUNTIME_CLASS(CICMeasureReportWithRealValues), &shared);
         if (object == nullptr || shared)
             throw CArchiveException(CArchiveException::badIndex);
         std::unique_ptr<CICMeasureReportWithRealValues> doc(static_cast<CICMeasureReportWithRealValues*>(object));
         doc->m_pModel = this;
-        doc->m_pDocument = other.m_arDocuments[i]->m_pDocument != nullptr ? static_cast<CICAlgorithmDocument*>(document)
-                                                                          : nullptr;
+        doc->m_pDocument = isBound ? static_cast<CICAlgorithmDocument*>(document) : nullptr;
         m_arDocuments.push_back(std::move(doc));
     }
 }

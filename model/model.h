@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CArchive;
@@ -210,6 +211,8 @@ public:
     void AddTrio(std::unique_ptr<CICModelTrio> trio);
     CICModelTrio* FindTrio(const CICModelTrioDef& def) const;
     void DeleteTrios() { m_arTrios.clear(); }
+    // The trios, this model left without any.
+    std::vector<std::unique_ptr<CICModelTrio>> TakeTrios() { return std::exchange(m_arTrios, {}); }
     bool HasPieces() const;
     void Clear();
     void SetBaseTrio(const CICModelTrioDef& def) { m_BaseTrio = def; }
@@ -242,9 +245,13 @@ public:
     void EnsureDefaultDocument(void* document);
     void RemoveDocument(int index);
     void DeleteDocuments() { m_arDocuments.clear(); }
-    // Copies of the other model's measurement documents, bound to this
-    // model and, those bound to one, to the algorithm document given.
-    void CopyDocumentsFrom(const CICModel& other, void* document);
+    // The measurement documents stored for copies, and which of them are
+    // bound to an algorithm document.
+    QByteArray StoreDocumentCopies(std::vector<bool>* bound);
+    // This model's documents become copies of the ones stored, bound to
+    // this model and, those bound before, to the algorithm document given.
+    // Only reads the bytes: several models may load one store at once.
+    void LoadDocumentCopies(const QByteArray& bytes, const std::vector<bool>& bound, void* document);
     int GetDocumentRowCount(int index) const;
     // A measurement document of an old algorithm file, at its position
     // there: named as the settings name documents now, copied into a new

@@ -241,28 +241,37 @@ public:
             t.join();
     }
 
-    // Runs the task on an idle thread or a new one; false when no thread
-    // could be started for it (it is not run).
-    bool Launch(std::function<void()> task)
+    // Runs the tasks on idle threads or new ones, woken together once all
+    // are queued; how many are run (the first ones: no thread could be
+    // started for the rest).
+    size_t Launch(std::vector<std::function<void()>> tasks)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_queue.push_back(std::move(task));
-        if (int(m_queue.size()) > m_idle) {
-            try {
-                m_threads.emplace_back([this] { Loop(); });
-            } catch (const std::system_error&) {
-                m_queue.pop_back();
-                return false;
+        size_t queued = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (std::function<void()>& task : tasks) {
+                m_queue.push_back(std::move(task));
+                if (int(m_queue.size()) > m_idle + m_starting) {
+                    try {
+                        m_threads.emplace_back([this] { Loop(); });
+                        ++m_starting;
+                    } catch (const std::system_error&) {
+                        m_queue.pop_back();
+                        break;
+                    }
+                }
+                ++queued;
             }
         }
-        m_cv.notify_one();
-        return true;
+        m_cv.notify_all();
+        return queued;
     }
 
 private:
     void Loop()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
+        --m_starting;
         for (;;) {
             ++m_idle;
             m_cv.wait(lock, [this] { return m_quit || !m_queue.empty(); });
@@ -282,6 +291,7 @@ private:
     std::deque<std::function<void()>> m_queue;
     std::vector<std::thread> m_threads;
     int m_idle = 0;
+    int m_starting = 0;   // started, not yet waiting
     bool m_quit = false;
 };
 
@@ -306,36 +316,43 @@ struct TrioJob
 class TrioPool
 {
 public:
-    explicit TrioPool(std::vector<TrioJob>& jobs) : m_jobs(jobs) {}
+    TrioPool(std::vector<TrioJob>& jobs, std::vector<std::unique_ptr<CICModelTrio>>& old)
+        : m_jobs(jobs), m_old(std::move(old))
+    {
+    }
     ~TrioPool() { Stop(); }
 
-    // False (nothing started) when the host gives no runner.
+    // False (nothing started) when the host gives no runners.
     bool Start(CICModelBuildHost& host, CICModel& model, CICFormulas& formulas, double units, int threads)
     {
         // The windows are asked here, on the window thread.
         const double stepLimit = CICDetalContour::GetStepLimit();
-        // Never moved while the threads run: each lets go of its own.
-        m_runners.reserve(size_t(threads));
-        for (int i = 0; i < threads; ++i) {
-            std::unique_ptr<CICModelTrioRunner> runner = host.CreateTrioRunner(model, formulas, m_cancel);
-            if (!runner)
-                break;
-            m_runners.push_back(std::move(runner));
-            const size_t r = m_runners.size() - 1;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                ++m_nWorking;
-            }
-            if (!HelperThreads::Get().Launch([this, r, units, stepLimit] { Work(r, units, stepLimit); })) {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                --m_nWorking;
-                m_runners.pop_back();
-                break;
-            }
+        m_source = host.CreateTrioRunnerSource(model, formulas, m_cancel);
+        if (!m_source)
+            return false;
+        // The helpers read the catalogue from the start: their runners'
+        // interpreters bind to it.
+        kv::AddCatalogueReaders(m_nReaders = 1);
+        // Never moved while the threads run: each makes and lets go of its
+        // own.
+        m_runners.resize(size_t(threads));
+        std::vector<std::function<void()>> tasks;
+        for (size_t r = 0; r < size_t(threads); ++r)
+            tasks.push_back([this, r, units, stepLimit] { Work(r, units, stepLimit); });
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_nWorking = threads;
         }
-        if (!m_runners.empty())
-            kv::AddCatalogueReaders(m_nReaders = 1);
-        return !m_runners.empty();
+        const size_t started = HelperThreads::Get().Launch(std::move(tasks));
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_nWorking -= threads - int(started);
+        }
+        if (started == 0) {
+            Stop();
+            return false;
+        }
+        return true;
     }
 
     // The job once built; null when pump asked to stop while waiting.
@@ -365,6 +382,7 @@ public:
             m_cv.wait(lock, [this] { return m_nWorking == 0; });
         }
         m_runners.clear();
+        m_source.reset();
         kv::AddCatalogueReaders(-m_nReaders);
         m_nReaders = 0;
     }
@@ -372,11 +390,28 @@ public:
 private:
     void Work(size_t index, double units, double stepLimit)
     {
-        CICModelTrioRunner& runner = *m_runners[index];
         CICDetalContour::SetThreadStepLimit(stepLimit);
-        CICModelBuildHost& host = runner.GetHost();
-        CICDraft* draft = host.GetDraft();
-        while (!m_noMore) {
+        try {
+            m_runners[index] = m_source->CreateRunner();
+        } catch (...) {
+            m_runners[index].reset();
+        }
+        if (!m_runners[index]) {
+            // Without copies of its own: the trio it would take, and all
+            // after it, are built on the window thread.
+            m_noMore = true;
+            const size_t k = m_next++;
+            if (k < m_jobs.size()) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_jobs[k].tainted = true;
+                m_jobs[k].done = true;
+            }
+            m_cv.notify_all();
+        }
+        CICModelTrioRunner* runner = m_runners[index].get();
+        CICModelBuildHost* host = runner != nullptr ? &runner->GetHost() : nullptr;
+        CICDraft* draft = host != nullptr ? host->GetDraft() : nullptr;
+        while (runner != nullptr && !m_noMore) {
             const size_t k = m_next++;
             if (k >= m_jobs.size())
                 break;
@@ -386,10 +421,10 @@ private:
                 draft->GetNameTemplet().SetChangeLog(&job.names);
             try {
                 job.before = CarriedState(draft);
-                if (job.s < 0 || job.h < 0 || job.f < 0 || !runner.GetFormulas().InsertSizeSignsForTrio(job.s, job.h, job.f))
+                if (job.s < 0 || job.h < 0 || job.f < 0 || !runner->GetFormulas().InsertSizeSignsForTrio(job.s, job.h, job.f))
                     job.skipped = true;
                 else {
-                    job.trio = RunTrio(host, runner.GetModel(), units, job.def, job.s, job.h, job.f);
+                    job.trio = RunTrio(*host, runner->GetModel(), units, job.def, job.s, job.h, job.f);
                     job.trio->RebuildDetalContours();
                 }
             } catch (...) {
@@ -398,8 +433,8 @@ private:
                 m_noMore = true;
             }
             job.after = CarriedState(draft);
-            job.tainted = runner.IsTainted() || job.messages.asked;
-            job.documentsModified = runner.TakeDocumentsModified();
+            job.tainted = runner->IsTainted() || job.messages.asked;
+            job.documentsModified = runner->TakeDocumentsModified();
             if (draft != nullptr)
                 draft->GetNameTemplet().SetChangeLog(nullptr);
             kv::SetThreadMessageService(nullptr);
@@ -409,8 +444,12 @@ private:
             }
             m_cv.notify_all();
         }
-        // Its drafts and copies go here, not on the window thread.
+        // Its drafts and copies, and the trios of the model built before
+        // (the first helper out of trios takes them), go here, not on the
+        // window thread.
         m_runners[index].reset();
+        if (!m_oldTaken.exchange(true))
+            m_old.clear();
         CICDetalContour::SetThreadStepLimit(0);
         // Notified under the lock: once Stop sees none working, the pool
         // may go.
@@ -420,6 +459,9 @@ private:
     }
 
     std::vector<TrioJob>& m_jobs;
+    std::vector<std::unique_ptr<CICModelTrio>> m_old;
+    std::atomic<bool> m_oldTaken {false};
+    std::unique_ptr<CICModelTrioRunnerSource> m_source;
     std::vector<std::unique_ptr<CICModelTrioRunner>> m_runners;
     int m_nWorking = 0;   // under m_mutex
     std::atomic<size_t> m_next {0};
@@ -449,6 +491,9 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
 {
     const int closed = m_host.CloseModelWindows();
     m_dUnits = UnitsFactor(m_host.GetDraft());
+    // The trios built before go with the helper threads, when there are
+    // any, or here once it is known there are none.
+    std::vector<std::unique_ptr<CICModelTrio>> oldTrios = m_model.TakeTrios();
     m_model.Clear();
     m_model.SetFaceDown(m_host.GetFaceDownSetting());
     m_model.SetName(m_host.GetAlgorithmTitle());
@@ -505,10 +550,11 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
     const double stepLimit = CICDetalContour::GetStepLimit();
     std::vector<bool> drawn;
     if (threads > 1 && !m_host.GetKeepDrafts()) {
-        pool = std::make_unique<TrioPool>(jobs);
+        pool = std::make_unique<TrioPool>(jobs, oldTrios);
         if (!pool->Start(m_host, m_model, m_formulas, m_dUnits, threads))
             pool.reset();
     }
+    oldTrios.clear();   // here when no helper took them
     // While the helpers build, the base trio's run that ends the build is
     // made here ahead, from the state the build started with, its messages
     // kept; the trios' name changes go to a copy of the name template
@@ -642,11 +688,14 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
     if (m_host.GetKeepDrafts())
         m_host.FinishDraftTrios(m_model.GetBaseTrio());
     m_host.SelectTrio(-1);
-    m_formulas.InsertSizeSignsForTrio(bs, bh, bf);
-    if (aheadStands)
+    // The run made ahead found the base trio's size signs in place, and
+    // left the table as that run leaves it.
+    if (aheadStands) {
         ahead.messages.Replay();
-    else
+    } else {
+        m_formulas.InsertSizeSignsForTrio(bs, bh, bf);
         m_host.RunToLine(-1);
+    }
     m_model.m_bIndividual = 0;
     m_model.m_bChanged = 1;
     m_host.SetIndividualMarker(0);

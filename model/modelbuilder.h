@@ -19,6 +19,7 @@ class CICDraft;
 class CICDraftObject;
 class CICFormulas;
 class CICModelTrioRunner;
+class CICModelTrioRunnerSource;
 
 class CICModelBuildHost
 {
@@ -76,12 +77,12 @@ public:
     virtual bool PumpProgress() { return false; }
     virtual void EndProgress() {}
 
-    // Everything a trio's run reads and writes, copied for a helper thread
-    // (made here, on the window thread); null when the trios are built
-    // here one after another. The runner's run stops early once stop is
+    // What the helper threads copy everything a trio's run reads and writes
+    // from, taken here, on the window thread; null when the trios are built
+    // here one after another. The runners' runs stop early once stop is
     // set.
-    virtual std::unique_ptr<CICModelTrioRunner> CreateTrioRunner(CICModel& model, CICFormulas& formulas,
-                                                                 const std::atomic<bool>& stop)
+    virtual std::unique_ptr<CICModelTrioRunnerSource> CreateTrioRunnerSource(CICModel& model, CICFormulas& formulas,
+                                                                             const std::atomic<bool>& stop)
     {
         (void)model;
         (void)formulas;
@@ -92,8 +93,8 @@ public:
 
 // The copies one helper thread builds trios with: a host over its own
 // interpreter, draft and algorithm, its own formula table and a model with
-// the set in use and the measurement documents. Made on the window thread,
-// used on one helper thread, deleted on the window thread.
+// the set in use and the measurement documents. Made, used and deleted on
+// one helper thread.
 class CICModelTrioRunner
 {
 public:
@@ -108,6 +109,18 @@ public:
     // Whether the runs since the last call changed a measurement document
     // bound to the algorithm document (which then counts as changed).
     virtual bool TakeDocumentsModified() = 0;
+};
+
+// Copies of what the runners copy, taken on the window thread at the start
+// of a build and only read after, so that every helper thread makes its
+// runner at once.
+class CICModelTrioRunnerSource
+{
+public:
+    virtual ~CICModelTrioRunnerSource() = default;
+    // A runner of its own for the calling helper thread; throws when it
+    // cannot be made.
+    virtual std::unique_ptr<CICModelTrioRunner> CreateRunner() const = 0;
 };
 
 class CICModelBuilder

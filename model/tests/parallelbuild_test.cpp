@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -224,6 +225,34 @@ TEST_F(ParallelBuildTest, TriosAreBuiltOnOtherThreadsAndComeOutTheSame)
     EXPECT_EQ(many, one);
 }
 
+// Its runners' hosts cannot be made on the helper threads (the window
+// thread's check passes).
+class NoHelperRunnersHost : public PointHost
+{
+public:
+    using PointHost::PointHost;
+    std::unique_ptr<CICInterpreterBuildHost> CreateRunnerHost(CICInterpretator& interpreter) const override
+    {
+        if (m_calls++ > 0)
+            throw CInvalidArgException();
+        return std::make_unique<PointHost>(interpreter);
+    }
+    mutable std::atomic<int> m_calls {0};
+};
+
+TEST_F(ParallelBuildTest, HelpersThatCannotMakeTheirCopiesLeaveTheTriosToThisThread)
+{
+    const Outcome one = BuildProbe(1);
+    ProbeScene scene;
+    CICModelBuilder::SetThreadCount(4);
+    kv::CurrentRecordingService()->Clear();
+    NoHelperRunnersHost host(scene.interp);
+    CICModelBuilder(scene.model, scene.formulas, host).CreateModel(false);
+    EXPECT_GE(host.m_calls, 2);
+    ASSERT_EQ(one.trios.size(), 24);
+    EXPECT_EQ(Take(scene), one);
+}
+
 TEST_F(ParallelBuildTest, MessagesOfTheTriosComeInTheirOrder)
 {
     Probe() = [](CICInterpretator&, double x) {
@@ -279,10 +308,11 @@ TEST_F(ParallelBuildTest, TheClosingBaseTrioRunThatAsksIsMadeAgainWithTheAnswer)
         CICModelBuilder(scene.model, scene.formulas, host).CreateModel(false);
         asking = true;
     };
-    double base = 0;
-    Probe() = [&](CICInterpretator&, double x) { base = x; };
+    // Written on the helper threads of the build before too.
+    std::atomic<double> last {0};
+    Probe() = [&](CICInterpretator&, double x) { last = x; };
     BuildProbe(1, aboveBase);
-    Probe() = [base, &asking](CICInterpretator& in, double x) {
+    Probe() = [base = last.load(), &asking](CICInterpretator& in, double x) {
         if (asking && x == base && kv::MessageBox(QStringLiteral("Сдвинуть?"), kv::MsgYesNo) == kv::AnsNo) {
             CICGeomPoint p(-1, -1);
             in.GetDraft()->AddGeomObject(&p, QStringLiteral("D0"));
