@@ -115,6 +115,11 @@ CICLadderon::CICLadderon()
     m_arTables.push_back(NewTable());
 }
 
+CICLadderon::CICLadderon(ForReading)
+    : m_SizeSigns(0)
+{
+}
+
 CICLadderon::~CICLadderon() = default;
 
 std::unique_ptr<CICGradTableInfo> CICLadderon::NewTable() const
@@ -516,7 +521,7 @@ void CICLadderon::Serialize(CArchive& ar)
         Store(ar);
         return;
     }
-    CICLadderon loaded;
+    CICLadderon loaded {ForReading {}};
     loaded.Load(ar);
     TakeOver(loaded);
 }

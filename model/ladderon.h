@@ -182,6 +182,10 @@ public:
     void DeleteTable();
 
 private:
+    // A set that Load fills next: no size signs and no table to throw away.
+    struct ForReading {};
+    explicit CICLadderon(ForReading);
+
     QString Value(int param, int i) const;
     void SetValue(int param, int i, const QString& text);
     void SetParamName(int param, const QString& name);

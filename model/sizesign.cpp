@@ -25,6 +25,11 @@ enum : unsigned {
 } // namespace
 
 CICSizeSign::CICSizeSign()
+    : CICSizeSign(kInitialCount)
+{
+}
+
+CICSizeSign::CICSizeSign(int count)
 {
     kv::AddRowNumberColumn(*this, 3);
     kv::AddTableColumn(*this, new CICFieldVarChar(QStringLiteral("SizeSignName")), IDS_SIZESIGN_NAME, 340);
@@ -36,7 +41,7 @@ CICSizeSign::CICSizeSign()
     CICField* calc = kv::AddTableColumn(*this, new CICFieldDouble(QStringLiteral("SizeSignCalcValue")), 0);
     calc->SetFieldKind(fkCalculated);
     calc->SetVisible(0);
-    CreateData(kInitialCount);
+    CreateData(count);
     DisableRollback();
 }
 

@@ -26,6 +26,8 @@ public:
 
     // The fields, kInitialCount empty records, browse state, undo off.
     CICSizeSign();
+    // The same with count empty records (none for a set about to be read).
+    explicit CICSizeSign(int count);
 
     QString GetName(int row) const;
     QString GetDef(int row) const;

@@ -90,26 +90,48 @@ void CArchive::ForgetDeletedObject(const CObject* obj)
 {
     if (g_loadingArchives.load(std::memory_order_relaxed) == 0)
         return;
-    for (CArchive* ar : t_loadingArchives) {
-        const auto it = ar->m_loadIndex.find(obj);
-        if (it != ar->m_loadIndex.end())
-            ar->forgetLoadEntry(it->second);
+    for (CArchive* ar : t_loadingArchives)
+        ar->forgetIfMapped(obj);
+}
+
+unsigned CArchive::mappedBit(const CObject* obj)
+{
+    const auto p = uint64_t(reinterpret_cast<uintptr_t>(obj));
+    return unsigned(((p >> 4) * 0x9E3779B97F4A7C15ull) >> 52) % kMappedBits;
+}
+
+void CArchive::forgetIfMapped(const CObject* obj)
+{
+    const unsigned bit = mappedBit(obj);
+    if (!m_mayBeMapped || !(m_mayBeMapped[bit / 64] & (uint64_t(1) << (bit % 64))))
+        return;
+    // Catch the index up with the map: a later entry of the same object
+    // takes its place, as a later mapping does.
+    for (; m_indexedUpTo < m_loadMap.size(); ++m_indexedUpTo) {
+        if (const CObject* mapped = m_loadMap[m_indexedUpTo].obj)
+            m_loadIndex[mapped] = uint32_t(m_indexedUpTo);
     }
+    const auto it = m_loadIndex.find(obj);
+    if (it != m_loadIndex.end())
+        forgetLoadEntry(it->second);
 }
 
 void CArchive::mapLoadedObject(CObject* obj, const CRuntimeClass* cls, unsigned schema)
 {
     nextIndex();
-    const auto index = uint32_t(m_loadMap.size());
     m_loadMap.push_back({cls, obj, schema});
-    m_loadIndex[obj] = index;
+    if (!m_mayBeMapped)
+        m_mayBeMapped = std::make_unique<uint64_t[]>(kMappedBits / 64);
+    const unsigned bit = mappedBit(obj);
+    m_mayBeMapped[bit / 64] |= uint64_t(1) << (bit % 64);
 }
 
 void CArchive::forgetLoadEntry(size_t index)
 {
     if (index >= m_loadMap.size() || !m_loadMap[index].obj)
         return;
-    m_loadIndex.erase(m_loadMap[index].obj);
+    if (const auto it = m_loadIndex.find(m_loadMap[index].obj); it != m_loadIndex.end() && it->second == index)
+        m_loadIndex.erase(it);
     m_loadMap[index] = LoadEntry();
 }
 
@@ -216,7 +238,7 @@ void CArchive::readExactSlow(void* buffer, unsigned count)
         ThrowArchive(CArchiveException::endOfFile);
 }
 
-void CArchive::Write(const void* buffer, unsigned count)
+void CArchive::writeSlow(const void* buffer, unsigned count)
 {
     requireStoring();
     writeBlock(static_cast<const char*>(buffer), count);
@@ -225,8 +247,10 @@ void CArchive::Write(const void* buffer, unsigned count)
 void CArchive::appendToSink(const char* data, qint64 bytes)
 {
     if (bytes <= kSinkBuffer - m_sinkUsed) {
-        if (!m_sinkBuf)
+        if (!m_sinkBuf) {
             m_sinkBuf = std::make_unique_for_overwrite<char[]>(size_t(kSinkBuffer));
+            m_sinkCap = kSinkBuffer;
+        }
         std::memcpy(m_sinkBuf.get() + m_sinkUsed, data, size_t(bytes));
         m_sinkUsed += bytes;
         return;
@@ -316,70 +340,10 @@ void CArchive::Flush()
 
 // ---------------------------------------------------------------- numbers
 
-template <class T>
-CArchive& CArchive::writeValue(T v)
+void CArchive::readValueSlow(void* buffer, unsigned count)
 {
-    static_assert(std::is_integral_v<T> && sizeof(T) <= 8);
-    const T le = qToLittleEndian(v);
-    writeBlock(reinterpret_cast<const char*>(&le), sizeof le);
-    return *this;
-}
-
-template <class T>
-CArchive& CArchive::readValue(T& v)
-{
-    static_assert(std::is_integral_v<T> && sizeof(T) <= 8);
     requireLoading();
-    T le;
-    ReadExact(&le, sizeof le);
-    v = qFromLittleEndian(le);
-    return *this;
-}
-
-CArchive& CArchive::operator<<(signed char v) { return writeValue(uint8_t(v)); }
-CArchive& CArchive::operator<<(unsigned char v) { return writeValue(uint8_t(v)); }
-CArchive& CArchive::operator<<(char v) { return writeValue(uint8_t(v)); }
-CArchive& CArchive::operator<<(short v) { return writeValue(uint16_t(v)); }
-CArchive& CArchive::operator<<(unsigned short v) { return writeValue(uint16_t(v)); }
-CArchive& CArchive::operator<<(int v) { return writeValue(uint32_t(v)); }
-CArchive& CArchive::operator<<(unsigned int v) { return writeValue(uint32_t(v)); }
-CArchive& CArchive::operator<<(long long v) { return writeValue(uint64_t(v)); }
-CArchive& CArchive::operator<<(unsigned long long v) { return writeValue(uint64_t(v)); }
-CArchive& CArchive::operator<<(float v) { return writeValue(std::bit_cast<uint32_t>(v)); }
-CArchive& CArchive::operator<<(double v) { return writeValue(std::bit_cast<uint64_t>(v)); }
-CArchive& CArchive::operator<<(bool v) { return writeValue(uint8_t(v ? 1 : 0)); }
-CArchive& CArchive::operator<<(char16_t v) { return writeValue(uint16_t(v)); }
-
-template <class Stored, class T>
-static void fromStored(CArchive& ar, T& v)
-{
-    Stored s;
-    ar >> s;
-    if constexpr (std::is_floating_point_v<T>)
-        v = std::bit_cast<T>(s);
-    else
-        v = T(s);
-}
-
-CArchive& CArchive::operator>>(unsigned char& v) { return readValue(v); }
-CArchive& CArchive::operator>>(unsigned short& v) { return readValue(v); }
-CArchive& CArchive::operator>>(unsigned int& v) { return readValue(v); }
-CArchive& CArchive::operator>>(unsigned long long& v) { return readValue(v); }
-CArchive& CArchive::operator>>(signed char& v) { fromStored<unsigned char>(*this, v); return *this; }
-CArchive& CArchive::operator>>(char& v) { fromStored<unsigned char>(*this, v); return *this; }
-CArchive& CArchive::operator>>(short& v) { fromStored<unsigned short>(*this, v); return *this; }
-CArchive& CArchive::operator>>(int& v) { fromStored<unsigned int>(*this, v); return *this; }
-CArchive& CArchive::operator>>(long long& v) { fromStored<unsigned long long>(*this, v); return *this; }
-CArchive& CArchive::operator>>(float& v) { fromStored<unsigned int>(*this, v); return *this; }
-CArchive& CArchive::operator>>(double& v) { fromStored<unsigned long long>(*this, v); return *this; }
-CArchive& CArchive::operator>>(char16_t& v) { fromStored<unsigned short>(*this, v); return *this; }
-
-CArchive& CArchive::operator>>(bool& v)
-{
-    uint8_t b;
-    readValue(b);
-    v = b != 0;
-    return *this;
+    ReadExact(buffer, count);
 }
 
 // ---------------------------------------------------------------- strings
@@ -447,7 +411,8 @@ void CArchive::WriteStringW(const QString& s)
     requireStoring();
     writeStringLength(uint64_t(s.size()), true);
     if constexpr (std::endian::native == std::endian::little) {
-        writeBlock(reinterpret_cast<const char*>(s.utf16()), qint64(s.size()) * 2);
+        // constData: utf16() would copy a text made from a literal.
+        writeBlock(reinterpret_cast<const char*>(s.constData()), qint64(s.size()) * 2);
     } else {
         for (QChar c : s)
             *this << char16_t(c.unicode());
@@ -483,6 +448,42 @@ QString CArchive::ReadString()
         ThrowArchive(CArchiveException::endOfFile);
     const QByteArray bytes = readBlock(length * 2);
     return kv::FromUtf16Le(bytes.constData(), bytes.size());
+}
+
+bool CArchive::ReadStringEquals(QStringView expected)
+{
+    requireLoading();
+    bool unicode = false;
+    const uint64_t length = readStringLength(unicode);
+    const auto ahead = uint64_t(m_bufEnd - m_bufCur);
+    if (length != uint64_t(expected.size()) || length > ahead || (unicode && length > ahead / 2)) {
+        // Read as ReadString reads it, then compared.
+        QString text;
+        if (!unicode) {
+            text = kv::FromCp1251(readBlock(length));
+        } else {
+            if (length > std::numeric_limits<uint64_t>::max() / 2)
+                ThrowArchive(CArchiveException::endOfFile);
+            const QByteArray bytes = readBlock(length * 2);
+            text = kv::FromUtf16Le(bytes.constData(), bytes.size());
+        }
+        return text == expected;
+    }
+    // Compared in the read-ahead, unit by unit as ReadString would decode it.
+    const char* at = m_buf.get() + m_bufCur;
+    const auto bytes = qint64(unicode ? length * 2 : length);
+    m_bufCur += bytes;
+    m_pos += bytes;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        char16_t unit;
+        if (unicode)
+            unit = char16_t(uchar(at[2 * i]) | (uchar(at[2 * i + 1]) << 8));
+        else
+            kv::FromCp1251(at + i, 1, &unit);
+        if (unit != expected[i].unicode())
+            return false;
+    }
+    return true;
 }
 
 CArchive& CArchive::operator<<(const QString& s)
@@ -622,10 +623,37 @@ const CRuntimeClass* CArchive::readClassTag(bool newClass, uint32_t tag, unsigne
     uint16_t storedSchema;
     uint16_t nameLength;
     *this >> storedSchema >> nameLength;
-    const QByteArray name = readBlock(nameLength);
-    const CRuntimeClass* cls = CRuntimeClass::FromName(QString::fromLatin1(name));
-    if (!cls)
-        ThrowArchive(CArchiveException::badClass);
+    // Class names are short: read on the stack.
+    char local[256];
+    QByteArray large;
+    const char* name = local;
+    if (nameLength <= sizeof local) {
+        ReadExact(local, nameLength);
+    } else {
+        large = readBlock(nameLength);
+        name = large.constData();
+    }
+    const auto named = [&](const CRuntimeClass* known) {
+        return std::strlen(known->m_lpszClassName) == nameLength
+            && std::memcmp(known->m_lpszClassName, name, nameLength) == 0;
+    };
+    // The few classes of a file come again at every open: the ones found
+    // before are matched by their name's bytes, with no lookup.
+    thread_local std::vector<const CRuntimeClass*> t_found;
+    const CRuntimeClass* cls = nullptr;
+    for (const CRuntimeClass* known : t_found) {
+        if (named(known)) {
+            cls = known;
+            break;
+        }
+    }
+    if (!cls) {
+        cls = CRuntimeClass::FromName(QString::fromLatin1(name, nameLength));
+        if (!cls)
+            ThrowArchive(CArchiveException::badClass);
+        if (t_found.size() < 32 && named(cls))
+            t_found.push_back(cls);
+    }
     const unsigned classSchema = cls->m_wSchema & ~KV_VERSIONABLE_SCHEMA;
     if (storedSchema != classSchema && !(cls->m_wSchema & KV_VERSIONABLE_SCHEMA))
         ThrowArchive(CArchiveException::badSchema);

@@ -26,7 +26,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtEndian>
+#include <bit>
 #include <cstdint>
+#include <type_traits>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -70,7 +73,17 @@ public:
         }
         readExactSlow(buffer, count);
     }
-    void Write(const void* buffer, unsigned count);
+    void Write(const void* buffer, unsigned count)
+    {
+        // Inline while a sink archive's gathering buffer has room: the
+        // common case of a save snapshot.
+        if (count != 0 && qint64(count) <= m_sinkCap - m_sinkUsed) {
+            std::memcpy(m_sinkBuf.get() + m_sinkUsed, buffer, count);
+            m_sinkUsed += count;
+            return;
+        }
+        writeSlow(buffer, count);
+    }
     // Bytes left before the end of a loading archive (for size checks);
     // a sequential device reports the largest qint64 (not known).
     qint64 BytesLeft() const;
@@ -124,6 +137,9 @@ public:
     void WriteStringW(const QString& s);
     void WriteStringA(const QString& s);
     QString ReadString();
+    // Reads a string as ReadString does and tells whether it is expected,
+    // with no text made for it.
+    bool ReadStringEquals(QStringView expected);
 
     // Element counts: WORD below 0xFFFF, else 0xFFFF and a DWORD (from
     // 0xFFFFFFFF on: DWORD 0xFFFFFFFF and a QWORD). With elementBytes, a
@@ -184,6 +200,8 @@ private:
     uint32_t nextIndex();
     unsigned readSlow(char* out, unsigned count);
     void readExactSlow(void* buffer, unsigned count);
+    void writeSlow(const void* buffer, unsigned count);
+    void readValueSlow(void* buffer, unsigned count);
     qint64 readDevice(char* out, qint64 count);
     void syncDevice() const;
 
@@ -195,6 +213,8 @@ private:
     // Bytes written to a sink archive and not yet in its array.
     mutable std::unique_ptr<char[]> m_sinkBuf;
     mutable qint64 m_sinkUsed = 0;
+    // Size of m_sinkBuf once made (0 before and for other archives).
+    qint64 m_sinkCap = 0;
     void appendToSink(const char* data, qint64 bytes);
     void drainSink() const;
     QString m_fileName;
@@ -211,9 +231,18 @@ private:
     };
     std::vector<LoadEntry> m_loadMap;   // index 0 unused (null tag)
     // Loading: object to its index in m_loadMap, to forget it when deleted.
+    // Built only when an object that may be mapped dies: the entries from
+    // m_indexedUpTo on are not in it yet. m_mayBeMapped has a bit set for
+    // the hash of every object mapped, so that the death of any other
+    // object passes by without the index.
     std::unordered_map<const CObject*, uint32_t> m_loadIndex;
+    size_t m_indexedUpTo = 1;
+    static constexpr unsigned kMappedBits = 4096;
+    std::unique_ptr<uint64_t[]> m_mayBeMapped;
+    static unsigned mappedBit(const CObject* obj);
     void mapLoadedObject(CObject* obj, const CRuntimeClass* cls, unsigned schema);
     void forgetLoadEntry(size_t index);
+    void forgetIfMapped(const CObject* obj);
     uint32_t m_mapCount = 1;            // next index
     int m_nObjectDepth = 0;             // objects being read inside each other
 
@@ -227,6 +256,60 @@ private:
     qint64 m_pos = 0;
     qint64 m_size = 0;
 };
+
+template <class T>
+inline CArchive& CArchive::writeValue(T v)
+{
+    static_assert(std::is_integral_v<T> && sizeof(T) <= 8);
+    const T le = qToLittleEndian(v);
+    Write(&le, sizeof le);
+    return *this;
+}
+
+inline CArchive& CArchive::operator<<(signed char v) { return writeValue(uint8_t(v)); }
+inline CArchive& CArchive::operator<<(unsigned char v) { return writeValue(uint8_t(v)); }
+inline CArchive& CArchive::operator<<(char v) { return writeValue(uint8_t(v)); }
+inline CArchive& CArchive::operator<<(short v) { return writeValue(uint16_t(v)); }
+inline CArchive& CArchive::operator<<(unsigned short v) { return writeValue(uint16_t(v)); }
+inline CArchive& CArchive::operator<<(int v) { return writeValue(uint32_t(v)); }
+inline CArchive& CArchive::operator<<(unsigned int v) { return writeValue(uint32_t(v)); }
+inline CArchive& CArchive::operator<<(long long v) { return writeValue(uint64_t(v)); }
+inline CArchive& CArchive::operator<<(unsigned long long v) { return writeValue(uint64_t(v)); }
+inline CArchive& CArchive::operator<<(float v) { return writeValue(std::bit_cast<uint32_t>(v)); }
+inline CArchive& CArchive::operator<<(double v) { return writeValue(std::bit_cast<uint64_t>(v)); }
+inline CArchive& CArchive::operator<<(bool v) { return writeValue(uint8_t(v ? 1 : 0)); }
+inline CArchive& CArchive::operator<<(char16_t v) { return writeValue(uint16_t(v)); }
+
+template <class T>
+inline CArchive& CArchive::readValue(T& v)
+{
+    static_assert(std::is_integral_v<T> && sizeof(T) <= 8);
+    T le;
+    // Only a loading archive has a read-ahead.
+    if (qint64(sizeof le) <= m_bufEnd - m_bufCur) {
+        std::memcpy(&le, m_buf.get() + m_bufCur, sizeof le);
+        m_bufCur += qint64(sizeof le);
+        m_pos += qint64(sizeof le);
+    } else {
+        readValueSlow(&le, sizeof le);
+    }
+    v = qFromLittleEndian(le);
+    return *this;
+}
+
+inline CArchive& CArchive::operator>>(unsigned char& v) { return readValue(v); }
+inline CArchive& CArchive::operator>>(unsigned short& v) { return readValue(v); }
+inline CArchive& CArchive::operator>>(unsigned int& v) { return readValue(v); }
+inline CArchive& CArchive::operator>>(unsigned long long& v) { return readValue(v); }
+inline CArchive& CArchive::operator>>(signed char& v) { uint8_t s; readValue(s); v = static_cast<signed char>(s); return *this; }
+inline CArchive& CArchive::operator>>(char& v) { uint8_t s; readValue(s); v = static_cast<char>(s); return *this; }
+inline CArchive& CArchive::operator>>(short& v) { uint16_t s; readValue(s); v = static_cast<short>(s); return *this; }
+inline CArchive& CArchive::operator>>(int& v) { uint32_t s; readValue(s); v = static_cast<int>(s); return *this; }
+inline CArchive& CArchive::operator>>(long long& v) { uint64_t s; readValue(s); v = static_cast<long long>(s); return *this; }
+inline CArchive& CArchive::operator>>(float& v) { uint32_t s; readValue(s); v = std::bit_cast<float>(s); return *this; }
+inline CArchive& CArchive::operator>>(double& v) { uint64_t s; readValue(s); v = std::bit_cast<double>(s); return *this; }
+inline CArchive& CArchive::operator>>(char16_t& v) { uint16_t s; readValue(s); v = char16_t(s); return *this; }
+inline CArchive& CArchive::operator>>(bool& v) { uint8_t b; readValue(b); v = b != 0; return *this; }
 
 // An object pointer is stored with its class (WriteObject).
 inline CArchive& operator<<(CArchive& ar, const CObject* obj) { ar.WriteObject(obj); return ar; }

@@ -51,17 +51,23 @@ public:
 
     QByteArray Encode(const QString& text) const
     {
-        QByteArray out;
-        out.reserve(text.size());
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t c = text.at(i).unicode();
+        QByteArray out(text.size(), Qt::Uninitialized);
+        out.truncate(EncodeInto(reinterpret_cast<const char16_t*>(text.constData()), text.size(), out.data()));
+        return out;
+    }
+
+    qsizetype EncodeInto(const char16_t* text, qsizetype length, char* out) const
+    {
+        qsizetype n = 0;
+        for (qsizetype i = 0; i < length; ++i) {
+            const char16_t c = text[i];
             // A character outside the basic plane is one character: one '?'.
-            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            if (QChar::isHighSurrogate(c) && i + 1 < length && QChar::isLowSurrogate(text[i + 1]))
                 ++i;
             const std::uint8_t b = m_bytes[c];
-            out.append(b != 0 || c == 0 ? static_cast<char>(b) : '?');
+            out[n++] = b != 0 || c == 0 ? static_cast<char>(b) : '?';
         }
-        return out;
+        return n;
     }
 
 private:
@@ -103,6 +109,11 @@ const Encoder& Cp866Encoder()
 QByteArray ToCp1251(const QString& text)
 {
     return Cp1251Encoder().Encode(text);
+}
+
+qsizetype ToCp1251(const char16_t* text, qsizetype length, char* out)
+{
+    return Cp1251Encoder().EncodeInto(text, length, out);
 }
 
 QString FromCp1251(const QByteArray& bytes)

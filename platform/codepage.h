@@ -12,6 +12,9 @@
 namespace kv {
 
 QByteArray ToCp1251(const QString& text);
+// Into a buffer of at least length bytes; returns the bytes written (fewer
+// than length where a pair of surrogates became one '?').
+qsizetype ToCp1251(const char16_t* text, qsizetype length, char* out);
 QString FromCp1251(const QByteArray& bytes);
 QString FromCp1251(const char* bytes, qsizetype length);
 // Into a buffer of at least length units, no terminator added.

@@ -136,11 +136,11 @@ void CICDataSet::LoadArchive2001(CArchive& ar)
     for (CICField* field : m_arFields) {
         if (field->GetFieldKind() == fkShow)
             continue;
-        const QString name = ar.ReadString();
+        const bool named = ar.ReadStringEquals(field->GetFieldName());
         int32_t stored32 = 0;
         int32_t stored = 0;
         ar >> stored32 >> stored;
-        if (name != field->GetFieldName())
+        if (!named)
             FormatError("Invalid dataset field name");
         // Widened first: doubling a size read from the file must not overflow.
         long long size = stored32;

@@ -55,15 +55,28 @@ void CICFieldVarChar::Serialize(CArchive& ar)
         ar << *info;
         if (!(*info & FIELD_NOT_NULL))
             return;
-        const QString text = tabulon::ReadText(Buffer(rec));
+        // Straight from the record's buffer, terminator included.
+        static constexpr char16_t kNoText[1] = {0};
+        const char16_t* text = Buffer(rec);
+        if (text == nullptr)
+            text = kNoText;
+        const qsizetype units = tabulon::TextLength(text);
         if (*info & FIELD_UNICODE) {
-            ar << int32_t((text.size() + 1) * 2);
-            ar.Write(text.utf16(), unsigned((text.size() + 1) * 2));
-        } else {
-            const QByteArray bytes = kv::ToCp1251(text);
-            ar << int32_t(bytes.size() + 1);
-            ar.Write(bytes.constData(), unsigned(bytes.size() + 1));
+            ar << int32_t((units + 1) * 2);
+            ar.Write(text, unsigned((units + 1) * 2));
+            return;
         }
+        char local[256];
+        std::unique_ptr<char[]> large;
+        char* bytes = local;
+        if (size_t(units) >= sizeof local) {
+            large.reset(new char[size_t(units) + 1]);
+            bytes = large.get();
+        }
+        const qsizetype n = kv::ToCp1251(text, units, bytes);
+        bytes[n] = 0;
+        ar << int32_t(n + 1);
+        ar.Write(bytes, unsigned(n + 1));
         return;
     }
     // The record's own text goes first (a fresh record has none).

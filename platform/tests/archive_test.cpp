@@ -357,7 +357,43 @@ TEST_F(ArchiveTest, StringsAcrossTheReadAheadEndReadWhole)
                 EXPECT_EQ(after, 7);
                 EXPECT_EQ(ar.BytesLeft(), 0);
             });
+            Load(bytes, [&](CArchive& ar) {
+                QByteArray skipped(pad.size(), 0);
+                ar.ReadExact(skipped.data(), unsigned(skipped.size()));
+                EXPECT_TRUE(ar.ReadStringEquals(text));
+                int after = 0;
+                ar >> after;
+                EXPECT_EQ(after, 7);
+            });
         }
+    }
+}
+
+TEST_F(ArchiveTest, StringComparedWhereItStandsReadsWhatReadStringReads)
+{
+    struct Case { const char* bytes; QString expected; bool equal; };
+    const Case cases[] = {
+        {"03 D2EEF7", QStringLiteral("Точ"), true},
+        {"03 D2EEF7", QStringLiteral("Тоx"), false},
+        {"03 D2EEF7", QStringLiteral("То"), false},
+        {"03 D2EEF7", QStringLiteral("Точк"), false},
+        {"FF 0300 616263", QStringLiteral("abc"), true},
+        {"FF FEFF 02 1604 4F04", QStringLiteral("Жя"), true},
+        {"FF FEFF 02 1604 4F04", QStringLiteral("Жю"), false},
+        {"FF FEFF FF 0200 1604 4F04", QStringLiteral("Жя"), true},
+        {"00", QString(), true},
+        {"00", QStringLiteral("a"), false},
+        {"FF FEFF 00", QString(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        Load(Hex(c.bytes) + Hex("07000000"), [&](CArchive& ar) {
+            EXPECT_EQ(ar.ReadStringEquals(c.expected), c.equal);
+            int after = 0;
+            ar >> after;
+            EXPECT_EQ(after, 7);
+            EXPECT_EQ(ar.BytesLeft(), 0);
+        });
     }
 }
 
@@ -373,6 +409,8 @@ TEST_F(ArchiveTest, CorruptStringLengthsEndTheFileWithoutAllocating)
     for (const char* c : cases) {
         SCOPED_TRACE(c);
         EXPECT_EQ(LoadCause(Hex(c), [](CArchive& ar) { ar.ReadString(); }),
+                  CArchiveException::endOfFile);
+        EXPECT_EQ(LoadCause(Hex(c), [](CArchive& ar) { ar.ReadStringEquals(u"abc"); }),
                   CArchiveException::endOfFile);
     }
 }
@@ -714,6 +752,29 @@ TEST_F(ArchiveTest, BackReferenceToADeletedObjectIsRefused)
         EXPECT_EQ(ar.ReadObject(KV_RUNTIME_CLASS(CTestPoint), &backReference), first.get());
         EXPECT_TRUE(backReference);
     });
+    // Objects deleted one after another while more are read in between:
+    // each is forgotten, the ones kept are handed out again.
+    const QByteArray point = Hex("01000000 0200");
+    const QByteArray several = Hex("FFFF 0100 0A00") + "CTestPoint" + point   // class 1, object 2
+        + Hex("0180") + point + Hex("0180") + point                            // objects 3 and 4
+        + Hex("0400") + Hex("0200");
+    for (bool keepFirst : {false, true}) {
+        EXPECT_EQ(LoadCause(several,
+                            [keepFirst](CArchive& ar) {
+                                std::unique_ptr<CObject> first(ar.ReadObject(KV_RUNTIME_CLASS(CTestPoint)));
+                                if (!keepFirst)
+                                    first.reset();
+                                std::unique_ptr<CObject> second(ar.ReadObject(KV_RUNTIME_CLASS(CTestPoint)));
+                                std::unique_ptr<CObject> third(ar.ReadObject(KV_RUNTIME_CLASS(CTestPoint)));
+                                second.reset();
+                                bool backReference = false;
+                                EXPECT_EQ(ar.ReadObject(nullptr, &backReference), third.get());
+                                EXPECT_TRUE(backReference);
+                                EXPECT_EQ(ar.ReadObject(nullptr), first.get());
+                            }),
+                  keepFirst ? -1 : int(CArchiveException::badIndex))
+            << keepFirst;
+    }
     // A mapped object deleted by its owner is forgotten too.
     const QByteArray mapped = Hex("0100");
     EXPECT_EQ(LoadCause(mapped,

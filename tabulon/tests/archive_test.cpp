@@ -5,12 +5,14 @@
 #include "tabulon/tests/fixtures.h"
 
 #include "platform/archive.h"
+#include "platform/codepage.h"
 #include "platform/messages.h"
 #include "tabulon/dataindex.h"
 #include "tabulon/datasetfilter.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -263,6 +265,37 @@ TEST(ArchiveTest, StoredTextEndsAtItsFirstZero)
         Load(ds, bytes);
         EXPECT_EQ(ds.m_pName->GetAsString(ds.GetRecordPtr(0)), QStringLiteral("a")) << unicode;
         EXPECT_EQ(ds.m_pCode->GetAsString(ds.GetRecordPtr(0)), QStringLiteral("яz")) << unicode;
+    }
+}
+
+TEST(ArchiveTest, TextsOfAnyLengthStoreInTheirCodePageForm)
+{
+    // Around the 8-bit form's stack buffer, with a character outside the
+    // basic plane (one '?' in 8 bits) and Cyrillic.
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    for (int length : {1, 254, 255, 256, 300}) {
+        const QString text = QString(length - 1, QChar(u'ж')) + smile;
+        for (int unicode : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << length << ", unicode " << unicode);
+            CFormsSet ds;
+            ds.Fill();
+            ds.GotoRecord(0);
+            ds.Edit();
+            ds.m_pName->SetAsString(text);
+            ds.Post();
+            ds.m_bStoreUnicode = unicode;
+            const QByteArray body = unicode ? QByteArray(reinterpret_cast<const char*>(text.utf16()), (text.size() + 1) * 2)
+                                            : kv::ToCp1251(text) + QByteArray(1, '\0');
+            const auto size = qToLittleEndian(int32_t(body.size()));
+            const QByteArray stored = Store(ds);
+            EXPECT_TRUE(stored.contains(QByteArray(reinterpret_cast<const char*>(&size), 4) + body));
+
+            CFormsSet back;
+            back.m_bLoadUnicode = unicode;
+            Load(back, stored);
+            EXPECT_EQ(back.m_pName->GetAsString(back.GetRecordPtr(0)),
+                      unicode ? text : QString(length - 1, QChar(u'ж')) + QLatin1Char('?'));
+        }
     }
 }
 
