@@ -592,6 +592,10 @@ bool CICDraft::HoldsRecord(const BYTE* record, int& rowHint) const
 
 int CICDraft::RowHintOf(const BYTE* record) const
 {
+    // A record being made is the current one: its row is known, and it
+    // has no entry yet (or one of an earlier record in the same block).
+    if (record != nullptr && record == GetCurRecordPtr())
+        return GetCurRecord();
     const int* seen = m_rowOf.Find(record);
     return seen != nullptr ? *seen : -1;
 }
@@ -874,6 +878,9 @@ void CICDraft::StoreNewRecord(CICDraftObject* object, const QString& name, BYTE*
         Append();
     }
     BYTE* record = GetCurRecordPtr();
+    // The post files the record's row; in a large draft the slot is far
+    // from the cache.
+    m_rowOf.Prefetch(record);
     ForgetRecordTag(record);
     NameField()->SetAsString(name);
     owned->SetRecord(this, record);

@@ -29,6 +29,13 @@ public:
         return i != kNone ? &m_slots[i].value : nullptr;
     }
 
+    // Asks the cache for the key's home slot, ahead of a look soon after.
+    void Prefetch(const BYTE* key) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[Home(key)], 1);
+    }
+
     // The key's value, a default one inserted when the key is new.
     V& operator[](const BYTE* key)
     {

@@ -92,6 +92,9 @@ int CICInterpretator::StepForward()
     if (line < 0 || line >= algorithm->GetNumRecords())
         return 0;
     algorithm->GotoRecord(line);
+    // A long algorithm no longer fits the cache: the rows to come are
+    // fetched while this one runs.
+    algorithm->PrefetchAhead(line);
     m_pDraft->RecreateBaseDraft();
 
     if (!algorithm->GetIsComment(line)) {

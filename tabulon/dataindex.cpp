@@ -93,39 +93,112 @@ BYTE* CICDataIndexInt::FindRecord(const CICVariant* value)
     return m_map.value(value->ToInt(), nullptr);
 }
 
+namespace {
+
+size_t HashOfKey(const QString& key)
+{
+    return size_t(qHash(key, size_t(0)));
+}
+
+} // namespace
+
+// The slot holding the key, or the empty slot where it would go.
+size_t CICDataIndexString::Probe(const QString& key, size_t hash) const
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = m_slots[i];
+        if (slot.record == nullptr || (slot.hash == hash && slot.key == key))
+            return i;
+    }
+}
+
+void CICDataIndexString::Grow()
+{
+    std::vector<Slot> old(m_slots.empty() ? 16 : 2 * m_slots.size());
+    old.swap(m_slots);
+    for (Slot& slot : old) {
+        if (slot.record == nullptr)
+            continue;
+        const size_t mask = m_slots.size() - 1;
+        size_t i = slot.hash & mask;
+        while (m_slots[i].record != nullptr)
+            i = (i + 1) & mask;
+        m_slots[i] = std::move(slot);
+    }
+}
+
 void CICDataIndexString::InsertRecordInfo(BYTE* record)
 {
     if (IsComment(record))
         return;
-    m_map.insert(m_pIndexField->GetAsString(record), record);
+    if (2 * (m_nCount + 1) > m_slots.size())
+        Grow();
+    QString key = m_pIndexField->GetAsString(record);
+    const size_t hash = HashOfKey(key);
+    Slot& slot = m_slots[Probe(key, hash)];
+    if (slot.record == nullptr) {
+        slot.hash = hash;
+        slot.key = std::move(key);
+        ++m_nCount;
+    }
+    // The last record inserted under a key is the one found.
+    slot.record = record;
 }
 
 void CICDataIndexString::DeleteRecordInfo(BYTE* record)
 {
-    if (IsComment(record))
+    if (IsComment(record) || m_nCount == 0)
         return;
-    m_map.remove(m_pIndexField->GetAsString(record));
+    const QString key = m_pIndexField->GetAsString(record);
+    size_t hole = Probe(key, HashOfKey(key));
+    if (m_slots[hole].record == nullptr)
+        return;
+    // Later slots of the run move back into the hole unless their home lies
+    // between the hole and them.
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = (hole + 1) & mask; m_slots[i].record != nullptr; i = (i + 1) & mask) {
+        const size_t home = m_slots[i].hash & mask;
+        if (((i - home) & mask) >= ((i - hole) & mask)) {
+            m_slots[hole] = std::move(m_slots[i]);
+            hole = i;
+        }
+    }
+    m_slots[hole] = Slot();
+    --m_nCount;
 }
 
 bool CICDataIndexString::TakeEntriesFrom(CICDataIndex& other)
 {
-    return SwapEntries(*this, other, &CICDataIndexString::m_map);
+    auto* same = dynamic_cast<CICDataIndexString*>(&other);
+    if (same == nullptr || typeid(*same) != typeid(*this))
+        return false;
+    m_slots.swap(same->m_slots);
+    std::swap(m_nCount, same->m_nCount);
+    same->InitData();
+    return true;
 }
 
 void CICDataIndexString::InitData()
 {
-    m_map.clear();
+    if (m_nCount == 0)
+        return;
+    for (Slot& slot : m_slots)
+        if (slot.record != nullptr)
+            slot = Slot();
+    m_nCount = 0;
 }
 
 BYTE* CICDataIndexString::FindRecord(const CICVariant* value)
 {
-    if (value == nullptr || value->IsNull())
+    if (value == nullptr || value->IsNull() || m_nCount == 0)
         return nullptr;
-    return m_map.value(value->GetText(), nullptr);
+    const QString key = value->GetText();
+    return m_slots[Probe(key, HashOfKey(key))].record;
 }
 
 void CICDataIndexString::TraceIndex() const
 {
-    for (auto it = m_map.cbegin(); it != m_map.cend(); ++it)
-        (void)it.value();
+    for (const Slot& slot : m_slots)
+        (void)slot.record;
 }

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QString>
+#include <vector>
 
 class CICField;
 class CICVariant;
@@ -66,5 +67,19 @@ public:
     void TraceIndex() const;
 
 private:
-    QHash<QString, BYTE*> m_map;
+    // Open addressing, linear probing, at most half full. Every look at a
+    // node-based hash went through three scattered blocks (bucket, node,
+    // key text); here the hash sits in the slot and the key is compared
+    // only when it matches. Emptying keeps the room for the next run.
+    struct Slot
+    {
+        size_t hash = 0;
+        BYTE* record = nullptr;   // null: empty
+        QString key;
+    };
+    size_t Probe(const QString& key, size_t hash) const;
+    void Grow();
+
+    std::vector<Slot> m_slots;   // empty, or a power of two long
+    size_t m_nCount = 0;
 };

@@ -241,9 +241,52 @@ void CICDataSet::ReplaceRecords(std::vector<BYTE*> records, bool rowsSet)
     m_nCurRecord = -1;
     if (m_pIndex)
         m_pIndex->InitData();
-    for (BYTE* record : old) {
-        FreeRecordValues(record);
-        FreeRecordBlock(record);
+    FreeRecords(old);
+}
+
+void CICDataSet::PrefetchBlock(const BYTE* record) const
+{
+    constexpr size_t kLine = 64;
+    const size_t lines = std::min<size_t>((size_t(m_nRecordSize) + kLine - 1) / kLine, 4);
+    for (size_t l = 0; l < lines; ++l)
+        __builtin_prefetch(record + l * kLine);
+}
+
+void CICDataSet::PrefetchValues(BYTE* record) const
+{
+    if (record != nullptr)
+        for (const CICField* field : m_arValueFields)
+            field->PrefetchPointer(record);
+}
+
+void CICDataSet::PrefetchAhead(int row) const
+{
+    const size_t count = m_arRecords.size();
+    if (row < 0)
+        return;
+    if (size_t(row) + 1 < count)
+        PrefetchValues(m_arRecords[size_t(row) + 1]);
+    if (size_t(row) + 2 < count)
+        PrefetchBlock(m_arRecords[size_t(row) + 2]);
+}
+
+void CICDataSet::FreeRecords(const std::vector<BYTE*>& records)
+{
+    // A large table's records and their values have long left the cache:
+    // one miss after another made freeing it cost more per record than
+    // making it. The record comes in first, then what its values point to.
+    constexpr size_t kRecordAhead = 16;
+    constexpr size_t kValueAhead = 8;
+    const size_t n = records.size();
+    for (size_t i = 0; i < std::min(n, kRecordAhead); ++i)
+        PrefetchBlock(records[i]);
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kRecordAhead < n)
+            PrefetchBlock(records[i + kRecordAhead]);
+        if (i + kValueAhead < n)
+            PrefetchValues(records[i + kValueAhead]);
+        FreeRecordValues(records[i]);
+        FreeRecordBlock(records[i]);
     }
 }
 
@@ -364,10 +407,7 @@ void CICDataSet::FreeAllData()
     DisableRollback();
     FreeRecordBlock(m_pOldRecord);
     m_pOldRecord = nullptr;
-    for (BYTE* record : m_arRecords) {
-        FreeRecordValues(record);
-        FreeRecordBlock(record);
-    }
+    FreeRecords(m_arRecords);
     m_arRecords.clear();
     m_nCurRecord.Refresh();
     m_pIndex.reset();

@@ -119,6 +119,9 @@ public:
         return m_arRecords[size_t(row)];
     }
     BYTE GetRecordInfo(int row) const;
+    // Asks the cache for the records after row, for a walk that reads one
+    // row after the other: the next record's values and the block after.
+    void PrefetchAhead(int row) const;
     BYTE* GetCurRecordPtr() const
     {
         assert(m_nCurRecord.Record()
@@ -333,6 +336,10 @@ protected:
     // (a block freed goes back to the pool it came from).
     BYTE* NewRecord() const;
     void FreeRecordValues(BYTE* record);
+    // Values and blocks of many records, the next ones fetched meanwhile.
+    void FreeRecords(const std::vector<BYTE*>& records);
+    void PrefetchBlock(const BYTE* record) const;
+    void PrefetchValues(BYTE* record) const;
     static void FreeRecordBlock(BYTE* record);
     // Drops the step at the end of the history and what it holds.
     void DropLastRollbackStep();

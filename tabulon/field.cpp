@@ -155,6 +155,10 @@ void CICField::FreePointer(BYTE*)
 {
 }
 
+void CICField::PrefetchPointer(BYTE*) const
+{
+}
+
 void CICField::SetSize(int)
 {
 }

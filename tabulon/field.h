@@ -58,6 +58,9 @@ public:
     // Frees the value the record owns and nulls its pointer. A kind that
     // overrides it says so in OwnsValues: only those are asked to free.
     virtual void FreePointer(BYTE* record);
+    // Asks the cache for what FreePointer will touch, a few records ahead
+    // of a loop that frees many.
+    virtual void PrefetchPointer(BYTE* record) const;
     virtual bool OwnsValues() const { return false; }
     virtual void SetSize(int size);
 

@@ -145,6 +145,18 @@ void CICFieldPClass::FreePointer(BYTE* record)
     SetObject(rec, nullptr);
 }
 
+void CICFieldPClass::PrefetchPointer(BYTE* record) const
+{
+    // The allocator's header in front of the object, then the object's
+    // first lines, where the destructors of most objects read.
+    constexpr size_t kLine = 64;
+    if (const CICDataObject* object = GetObject(record)) {
+        const auto* bytes = reinterpret_cast<const BYTE*>(object) - 16;
+        for (size_t i = 0; i < 3; ++i)
+            __builtin_prefetch(bytes + i * kLine, 1);
+    }
+}
+
 int CICFieldPClass::GetArchiveSize(int) const
 {
     return 4;

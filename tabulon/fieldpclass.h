@@ -27,6 +27,7 @@ public:
     void DuplicatePData(BYTE* buffer) override;
     int GetDataSize() const override;
     void FreePointer(BYTE* record) override;
+    void PrefetchPointer(BYTE* record) const override;
     bool OwnsValues() const override { return true; }
     int GetArchiveSize(int unicode) const override;
 

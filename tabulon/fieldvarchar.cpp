@@ -224,6 +224,13 @@ void CICFieldVarChar::FreePointer(BYTE* record)
     SetBuffer(rec, nullptr);
 }
 
+void CICFieldVarChar::PrefetchPointer(BYTE* record) const
+{
+    // Freeing reads the pool in front of the text and links the text in.
+    if (const char16_t* text = Buffer(record))
+        __builtin_prefetch(reinterpret_cast<const BYTE*>(text) - CICBlockPool::kHeader, 1);
+}
+
 void CICFieldVarChar::SetSize(int)
 {
 }

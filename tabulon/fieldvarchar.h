@@ -37,6 +37,7 @@ public:
     int GetDataSize() const override;
     int GetLeastArchiveBytes() const override;
     void FreePointer(BYTE* record) override;
+    void PrefetchPointer(BYTE* record) const override;
     bool OwnsValues() const override { return true; }
     void SetSize(int size) override;
     int GetArchiveSize(int unicode) const override;

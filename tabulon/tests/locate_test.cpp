@@ -79,6 +79,41 @@ TEST(LocateTest, IndexedLocateFindsTheLastInsertedKeyAndSkipsComments)
     EXPECT_EQ(ds.LocateByFieldValue(ds.m_pName, &shown, 1), 0);
 }
 
+// Many keys with repeats, removals in runs that wrap around the table and
+// an emptying in between: every key must answer as a plain map would.
+TEST(LocateTest, TextIndexAnswersLikeAMapThroughGrowthRemovalsAndEmptying)
+{
+    CTestDataSet ds;
+    for (int i = 0; i < 3000; ++i)
+        ds.AddRow(i, QStringLiteral("k%1").arg(i % 1700));
+    CICDataIndexString index;
+    index.SetField(ds.m_pName);
+    QHash<QString, BYTE*> expected;
+    auto check = [&](const char* when) {
+        for (int k = 0; k < 1800; ++k) {
+            const QString key = QStringLiteral("k%1").arg(k);
+            CICVariant value = Text(key);
+            ASSERT_EQ(index.FindRecord(&value), expected.value(key, nullptr)) << when << " " << k;
+        }
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (int row = 0; row < ds.GetNumRecords(); ++row) {
+            index.InsertRecordInfo(ds.GetRecordPtr(row));
+            expected.insert(ds.m_pName->GetAsString(ds.GetRecordPtr(row)), ds.GetRecordPtr(row));
+        }
+        check("inserted");
+        // Removing by a record removes its key, whichever record the key has.
+        for (int row = round; row < 1700; row += 3) {
+            index.DeleteRecordInfo(ds.GetRecordPtr(row));
+            expected.remove(ds.m_pName->GetAsString(ds.GetRecordPtr(row)));
+        }
+        check("removed");
+        index.InitData();
+        expected.clear();
+        check("emptied");
+    }
+}
+
 TEST(LocateTest, FailedWalkRestoresTheRowAfterVisitingEveryRow)
 {
     CTestDataSet ds;
