@@ -92,8 +92,9 @@ void OpenSkirt(benchmark::State& state, bool writeList)
     }
     int rows = 0;
     for (auto _ : state) {
-        auto doc = std::make_unique<CVuredaruzazDoc>();
-        if (!doc->OnOpenDocument(scene.path)) {
+        // As the program opens a file: a fresh document read from it.
+        std::unique_ptr<CVuredaruzazDoc> doc = CVuredaruzazDoc::Open(scene.path);
+        if (!doc) {
             state.SkipWithError("the skirt file did not open");
             break;
         }

@@ -346,6 +346,34 @@ int CICDraft::SetLineNamePrefix(const QString& text)
     return result;
 }
 
+void CICDraft::ClearNamePrefixes()
+{
+    // The order of the setters: the line prefix, then the point prefix.
+    for (const int row : {int(ROW_SPLAIN_PARAM_STEP), int(ROW_CALCULATOR_STEP)}) {
+        if (GetNumRecords() <= row)
+            continue;
+        GotoRecord(row);
+        BYTE* record = GetCurRecordPtr();
+        auto* variable = dynamic_cast<CICDraftVariable*>(GetObjectOf(record));
+        if (variable == nullptr) {
+            int done = 0;
+            SetPrefixComment(row, QString(), done);
+            continue;
+        }
+        variable->SetComment(QString());
+        SetModified();
+        if (m_pInterpreter == nullptr)
+            continue;
+        // A posted variable carries the line that changed it.
+        GetField(COL_NOP)->SetAsInteger(m_pInterpreter->GetCurrentLine());
+        const QString name = NameField()->GetIsNull(record) ? QString() : NameField()->GetAsString(record);
+        m_nameTemplet.RegisterNumberedName(name);
+        if (m_pInterpreter->IsCaptureMode())
+            m_pInterpreter->AddCapturedName(name);
+        ApplyRecordColour();
+    }
+}
+
 // ---- rows and records ----
 
 CICFieldPClass* CICDraft::ObjectField() const

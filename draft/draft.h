@@ -123,6 +123,10 @@ public:
     QString GetLineNamePrefix() const;
     int SetPointNamePrefix(const QString& text);
     int SetLineNamePrefix(const QString& text);
+    // Both prefixes emptied as the two setters do, for a draft no view shows
+    // yet: each row is stamped and registered as a post would, without the
+    // edit copy and the undo steps.
+    void ClearNamePrefixes();
 
     // Rows and records.
     CICDraftObject* GetObjectAt(int row) const;

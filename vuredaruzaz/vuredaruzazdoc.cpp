@@ -125,6 +125,19 @@ QStringList AutosaveCopiesIn(const QString& folder)
 } // namespace
 
 CVuredaruzazDoc::CVuredaruzazDoc()
+    : CVuredaruzazDoc(true)
+{
+}
+
+std::unique_ptr<CVuredaruzazDoc> CVuredaruzazDoc::Open(const QString& path)
+{
+    std::unique_ptr<CVuredaruzazDoc> doc(new CVuredaruzazDoc(false));
+    if (!doc->OnOpenDocument(path))
+        return nullptr;
+    return doc;
+}
+
+CVuredaruzazDoc::CVuredaruzazDoc(bool standardVariables)
 {
     static CICOperatorDefinitions empty;
     CICOperatorDefinitions* catalogue = Settings().catalogue;
@@ -134,7 +147,8 @@ CVuredaruzazDoc::CVuredaruzazDoc()
     m_algorithm.CreateFields(catalogue);
     m_algorithm.m_pDocument = this;
     m_draft.CreateFields();
-    m_draft.AppendStandardVariables();
+    if (standardVariables)
+        m_draft.AppendStandardVariables();
     m_baseDraft.CreateFields();
     m_draft.SetBaseDraft(&m_baseDraft);
     m_interpreter.SetDocument(this);
@@ -1102,6 +1116,13 @@ bool CVuredaruzazDoc::InAlgorithmFolder(const QString& path) const
 bool CVuredaruzazDoc::OnNewDocument()
 {
     m_strAuthor = Settings().userName;
+    // A document made for an open that found too few bytes to read: the
+    // rows as the constructor adds them, unlinked, so they carry no line.
+    if (m_draft.GetNumRecords() == 0) {
+        m_draft.SetInterpreter(nullptr);
+        m_draft.AppendStandardVariables();
+        m_draft.SetInterpreter(&m_interpreter);
+    }
     // A new document counts as changed and its model as never built.
     m_saveSnapshot.Clear();
     m_modelSnapshot.Clear();
@@ -1157,8 +1178,7 @@ bool CVuredaruzazDoc::OnOpenDocument(const QString& path)
     m_model.SetName(info.completeBaseName());
     RecalculateAtBaseTrio();
     m_interpreter.UpdateCalculatorUnits();
-    m_draft.SetLineNamePrefix(QString());
-    m_draft.SetPointNamePrefix(QString());
+    m_draft.ClearNamePrefixes();
     RefreshMaskCombos();
     TakeSaveSnapshot();
     m_bModified = 0;

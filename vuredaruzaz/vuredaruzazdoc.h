@@ -176,6 +176,10 @@ public:
 
     CVuredaruzazDoc();
     ~CVuredaruzazDoc() override;
+    // A document read from the file, or null when the open is refused (the
+    // message shown). Its draft starts empty: the file's rows replace the
+    // standard variables a new document is made with.
+    static std::unique_ptr<CVuredaruzazDoc> Open(const QString& path);
     CVuredaruzazDoc(const CVuredaruzazDoc&) = delete;
     CVuredaruzazDoc& operator=(const CVuredaruzazDoc&) = delete;
 
@@ -389,6 +393,8 @@ public:
     void UseSizeSignSet(const CICModelLadderon& set);
 
 private:
+    // standardVariables false: the draft starts empty for an open.
+    explicit CVuredaruzazDoc(bool standardVariables);
     // Writes a copy of the algorithm below the folder in copy-writing mode.
     void ExportAlgorithmCopy(CICAlgorithm& algorithm, const QString& folder);
     // The production record of the model as it stands, written after the

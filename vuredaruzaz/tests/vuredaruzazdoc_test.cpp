@@ -658,6 +658,69 @@ TEST_F(DocTest, OpeningWritesNoRegistryFileAndTheAutosaveWritesTheEntry)
 }
 
 // Two open documents never share an autosave number, so never one copy.
+// A document the program opens starts with an empty draft: it must end
+// with the draft a made document gets from the same file, the prefixes
+// cleared and the two rows stamped as the prefix setters leave them; a file
+// too short to read still gives a new document's standard variables.
+TEST_F(DocTest, OpenedDocumentHoldsTheDraftOfTheOldOpen)
+{
+    const auto draftBytes = [](CICDraft& draft) {
+        QByteArray bytes;
+        CArchive ar(bytes);
+        draft.Serialize(ar);
+        ar.Flush();
+        return bytes;
+    };
+    const QString path = m_tmp.filePath(QStringLiteral("alg/prefixes.cnstr"));
+    {
+        CVuredaruzazDoc doc;
+        ASSERT_TRUE(doc.OnNewDocument());
+        doc.m_draft.SetPointNamePrefix(QStringLiteral("Т"));
+        doc.m_draft.SetLineNamePrefix(QStringLiteral("Л"));
+        ASSERT_TRUE(doc.SaveAs(path));
+        doc.OnCloseDocument();
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    CVuredaruzazDoc made;
+    ASSERT_TRUE(made.ReadStream(file.readAll()));
+    ASSERT_EQ(made.m_draft.GetPointNamePrefix(), QStringLiteral("Т"));
+    made.m_draft.SetLineNamePrefix(QString());
+    made.m_draft.SetPointNamePrefix(QString());
+
+    std::unique_ptr<CVuredaruzazDoc> opened = CVuredaruzazDoc::Open(path);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->m_draft.GetPointNamePrefix(), QString());
+    EXPECT_EQ(opened->m_draft.GetLineNamePrefix(), QString());
+    // The line stamp is not stored: the open alone puts it on the two rows.
+    CICField* nop = opened->m_draft.GetField(CICDraft::COL_NOP);
+    for (int row = 0; row < CICDraft::STANDARD_VARIABLE_COUNT; ++row) {
+        EXPECT_EQ(nop->GetIsNull(opened->m_draft.GetRecordPtr(row)), row > CICDraft::ROW_SPLAIN_PARAM_STEP) << row;
+        EXPECT_EQ(opened->m_draft.GetNopAt(row), made.m_draft.GetNopAt(row)) << row;
+    }
+    EXPECT_EQ(draftBytes(opened->m_draft), draftBytes(made.m_draft));
+    EXPECT_EQ(opened->m_draft.GetCurRecord(), made.m_draft.GetCurRecord());
+    EXPECT_FALSE(opened->HasUnsavedChanges());
+    opened->OnCloseDocument();
+
+    const QString shortPath = m_tmp.filePath(QStringLiteral("alg/short.cnstr"));
+    QFile shortFile(shortPath);
+    ASSERT_TRUE(shortFile.open(QIODevice::WriteOnly));
+    shortFile.write("cns");
+    shortFile.close();
+    CVuredaruzazDoc fresh;
+    ASSERT_TRUE(fresh.OnOpenDocument(shortPath));
+    opened = CVuredaruzazDoc::Open(shortPath);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->m_draft.GetNumRecords(), CICDraft::STANDARD_VARIABLE_COUNT);
+    EXPECT_EQ(draftBytes(opened->m_draft), draftBytes(fresh.m_draft));
+    opened->OnCloseDocument();
+    fresh.OnCloseDocument();
+
+    EXPECT_FALSE(CVuredaruzazDoc::Open(m_tmp.filePath(QStringLiteral("alg/missing.cnstr"))));
+    EXPECT_FALSE(Shown().isEmpty());
+}
+
 TEST_F(DocTest, EveryOpenDocumentHasItsOwnAutosaveCopy)
 {
     CVuredaruzazDoc first;

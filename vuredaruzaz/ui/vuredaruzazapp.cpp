@@ -714,8 +714,8 @@ CVuredaruzazDoc* CVuredaruzazApp::OpenDocument(const QString& path)
         return open;
     }
     // A fresh document: a refused file leaves every open one as it was.
-    auto doc = std::make_unique<CVuredaruzazDoc>();
-    if (!doc->OnOpenDocument(path))
+    std::unique_ptr<CVuredaruzazDoc> doc = CVuredaruzazDoc::Open(path);
+    if (!doc)
         return nullptr;
     if (!path.endsWith(QLatin1String(".asalg")))
         AddToRecentFileList(path);
