@@ -20,6 +20,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -309,6 +310,10 @@ struct TrioJob
     CollectedMessages messages;
     std::vector<double> before, after;
     CICNameTemplet::Changes names;
+    // The names the run found and left in its draft: where the window
+    // thread's names are the ones it found, they become the ones it left,
+    // without making its changes again.
+    std::optional<CICNameTemplet> namesBefore, namesAfter;
 };
 
 // Helper threads taking the trios in their order, each with a runner of
@@ -417,8 +422,10 @@ private:
                 break;
             TrioJob& job = m_jobs[k];
             kv::SetThreadMessageService(&job.messages);
-            if (draft != nullptr)
+            if (draft != nullptr) {
                 draft->GetNameTemplet().SetChangeLog(&job.names);
+                job.namesBefore.emplace(draft->GetNameTemplet());
+            }
             try {
                 job.before = CarriedState(draft);
                 if (job.s < 0 || job.h < 0 || job.f < 0 || !runner->GetFormulas().InsertSizeSignsForTrio(job.s, job.h, job.f))
@@ -435,8 +442,10 @@ private:
             job.after = CarriedState(draft);
             job.tainted = runner->IsTainted() || job.messages.asked;
             job.documentsModified = runner->TakeDocumentsModified();
-            if (draft != nullptr)
+            if (draft != nullptr) {
                 draft->GetNameTemplet().SetChangeLog(nullptr);
+                job.namesAfter.emplace(draft->GetNameTemplet());
+            }
             kv::SetThreadMessageService(nullptr);
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
@@ -629,9 +638,14 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
                         for (int i = 0; i < m_model.GetDocumentCount(); ++i)
                             if (CICAlgorithmDocument* document = m_model.GetDocument(i)->m_pDocument)
                                 document->SetModifiedFlag(1);
-                    if (draft != nullptr)
-                        (ahead.made ? *ahead.names : draft->GetNameTemplet()).Replay(job->names);
-                    carried = job->after;
+                    if (draft != nullptr) {
+                        CICNameTemplet& names = ahead.made ? *ahead.names : draft->GetNameTemplet();
+                        if (job->namesAfter && SameNames(*job->namesBefore, names))
+                            names = *job->namesAfter;
+                        else
+                            names.Replay(job->names);
+                    }
+                    carried = std::move(job->after);
                     if (job->error) {
                         buildHereFromNowOn();
                         std::rethrow_exception(job->error);
