@@ -23,14 +23,11 @@ constexpr size_t kChunkBytes = size_t(64) << 10;
 // thread that frees what others made must not hoard them.
 constexpr size_t kListMost = 1024;
 
-struct FreeBlock
-{
-    FreeBlock* next;
-};
-
+// Freed blocks are listed apart from them, so neither a free nor taking a
+// block again reads or writes a block long out of the cache.
 struct Batch
 {
-    FreeBlock* head;
+    void** blocks;    // new[] of kListMost
     size_t count;
 };
 
@@ -61,7 +58,7 @@ Store& TheStore()
 // objects are destroyed.
 struct ThreadLists
 {
-    FreeBlock* head[kClasses];
+    void** stack[kClasses];    // null until the size is first freed
     size_t count[kClasses];
     Region region;
     bool registered;
@@ -74,12 +71,14 @@ void HandOver(ThreadLists& t)
     Store& store = TheStore();
     std::lock_guard lock(store.mutex);
     for (size_t c = 0; c < kClasses; ++c) {
-        if (t.head[c] != nullptr) {
-            store.batches[c].push_back({t.head[c], t.count[c]});
+        if (t.count[c] > 0) {
+            store.batches[c].push_back({t.stack[c], t.count[c]});
             store.freeCount += t.count[c];
-            t.head[c] = nullptr;
-            t.count[c] = 0;
+        } else {
+            delete[] t.stack[c];
         }
+        t.stack[c] = nullptr;
+        t.count[c] = 0;
     }
     if (t.region.end - t.region.next >= ptrdiff_t(kGrain))
         store.regions.push_back(t.region);
@@ -139,56 +138,57 @@ void* AllocateSlow(size_t c)
         std::lock_guard lock(store.mutex);
         std::vector<Batch>& batches = store.batches[c];
         if (!batches.empty()) {
-            Batch batch = batches.back();
-            batches.pop_back();
-            FreeBlock* block = batch.head;
-            KV_UNPOISON(block, bytes);
-            FreeBlock* rest = block->next;
+            Batch& batch = batches.back();
+            void* block = batch.blocks[--batch.count];
             --store.freeCount;
-            if (rest != nullptr) {
-                if (t.ended) {
-                    batches.push_back({rest, batch.count - 1});
-                } else {
-                    store.freeCount -= batch.count - 1;
-                    t.head[c] = rest;
-                    t.count[c] = batch.count - 1;
-                }
+            if (!t.ended) {
+                // The rest becomes this thread's list.
+                store.freeCount -= batch.count;
+                delete[] t.stack[c];
+                t.stack[c] = batch.blocks;
+                t.count[c] = batch.count;
+                batches.pop_back();
+            } else if (batch.count == 0) {
+                delete[] batch.blocks;
+                batches.pop_back();
             }
+            KV_UNPOISON(block, bytes);
             return block;
         }
     }
     return TakeFromRegion(t, bytes);
 }
 
-void FreeSlow(void* p, size_t c)
+void FreeSlow(void* block, size_t c)
 {
     ThreadLists& t = t_lists;
-    const size_t bytes = (c + 1) * kGrain;
-    auto* block = static_cast<FreeBlock*>(p);
-    if (!t.ended)
+    KV_POISON(block, (c + 1) * kGrain);
+    if (!t.ended) {
         Register(t);
-    if (!t.ended && t.count[c] < kListMost) {
-        block->next = t.head[c];
-        KV_POISON(block, bytes);
-        t.head[c] = block;
-        ++t.count[c];
-        return;
+        if (t.stack[c] == nullptr)
+            t.stack[c] = new (std::nothrow) void*[kListMost];
+        if (t.stack[c] != nullptr && t.count[c] < kListMost) {
+            t.stack[c][t.count[c]++] = block;
+            return;
+        }
     }
+    // Without room for a list the block is not used again.
+    auto* fresh = new (std::nothrow) void*[kListMost];
+    if (fresh == nullptr)
+        return;
     Store& store = TheStore();
     std::lock_guard lock(store.mutex);
-    if (t.ended) {
-        block->next = nullptr;
-        KV_POISON(block, bytes);
-        store.batches[c].push_back({block, 1});
+    if (t.ended || t.stack[c] == nullptr) {
+        fresh[0] = block;
+        store.batches[c].push_back({fresh, 1});
         ++store.freeCount;
         return;
     }
     // The full list goes over whole; the block starts a new one.
-    store.batches[c].push_back({t.head[c], t.count[c]});
+    store.batches[c].push_back({t.stack[c], t.count[c]});
     store.freeCount += t.count[c];
-    block->next = nullptr;
-    KV_POISON(block, bytes);
-    t.head[c] = block;
+    fresh[0] = block;
+    t.stack[c] = fresh;
     t.count[c] = 1;
 }
 
@@ -200,12 +200,17 @@ void* AllocateSmallBlock(size_t size)
         return ::operator new(size);
     const size_t c = (size - 1) / kGrain;
     ThreadLists& t = t_lists;
-    FreeBlock* block = t.head[c];
-    if (block == nullptr)
+    size_t count = t.count[c];
+    if (count == 0)
         return AllocateSlow(c);
+    void** stack = t.stack[c];
+    void* block = stack[--count];
+    t.count[c] = count;
+    // Freed blocks of a large draft have long left the cache: the next one
+    // is fetched while the caller fills this one.
+    if (count > 0)
+        __builtin_prefetch(stack[count - 1], 1);
     KV_UNPOISON(block, (c + 1) * kGrain);
-    t.head[c] = block->next;
-    --t.count[c];
     return block;
 }
 
@@ -219,15 +224,14 @@ void FreeSmallBlock(void* block, size_t size) noexcept
     }
     const size_t c = (size - 1) / kGrain;
     ThreadLists& t = t_lists;
-    if (t.count[c] >= kListMost || !t.registered || t.ended) {
+    const size_t count = t.count[c];
+    if (count == 0 || count >= kListMost || t.ended) {
         FreeSlow(block, c);
         return;
     }
-    auto* free = static_cast<FreeBlock*>(block);
-    free->next = t.head[c];
-    KV_POISON(free, (c + 1) * kGrain);
-    t.head[c] = free;
-    ++t.count[c];
+    KV_POISON(block, (c + 1) * kGrain);
+    t.stack[c][count] = block;
+    t.count[c] = count + 1;
 }
 
 SmallBlockCounts GetSmallBlockCounts()
