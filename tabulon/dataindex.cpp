@@ -4,6 +4,8 @@
 #include "tabulon/field.h"
 #include "tabulon/variant.h"
 
+#include <algorithm>
+#include <cstring>
 #include <typeinfo>
 
 KV_IMPLEMENT_DYNCREATE(CICDataIndex, CObject)
@@ -95,20 +97,42 @@ BYTE* CICDataIndexInt::FindRecord(const CICVariant* value)
 
 namespace {
 
-size_t HashOfKey(const QString& key)
+quint32 HashOfKey(const QString& key)
 {
-    return size_t(qHash(key, size_t(0)));
+    return quint32(qHash(key, size_t(0)));
 }
 
 } // namespace
 
-// The slot holding the key, or the empty slot where it would go.
-size_t CICDataIndexString::Probe(const QString& key, size_t hash) const
+CICDataIndexString::~CICDataIndexString()
+{
+    Clear();
+}
+
+QString* CICDataIndexString::Slot::LongKey() const
+{
+    QString* key = nullptr;
+    std::memcpy(&key, text, sizeof key);
+    return key;
+}
+
+bool CICDataIndexString::Slot::Holds(const QString& key, quint32 keyHash) const
+{
+    if (hash != keyHash)
+        return false;
+    if (length == kLongKey)
+        return *LongKey() == key;
+    return qsizetype(length) == key.size() &&
+        std::memcmp(text, key.utf16(), size_t(length) * sizeof(char16_t)) == 0;
+}
+
+// The slot holding the key, or the free slot where it would go.
+size_t CICDataIndexString::Probe(const QString& key, quint32 hash) const
 {
     const size_t mask = m_slots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = m_slots[i];
-        if (slot.record == nullptr || (slot.hash == hash && slot.key == key))
+        if (IsFree(slot) || slot.Holds(key, hash))
             return i;
     }
 }
@@ -117,15 +141,37 @@ void CICDataIndexString::Grow()
 {
     std::vector<Slot> old(m_slots.empty() ? 16 : 2 * m_slots.size());
     old.swap(m_slots);
-    for (Slot& slot : old) {
-        if (slot.record == nullptr)
+    const size_t mask = m_slots.size() - 1;
+    for (const Slot& slot : old) {
+        if (IsFree(slot))
             continue;
-        const size_t mask = m_slots.size() - 1;
         size_t i = slot.hash & mask;
         while (m_slots[i].record != nullptr)
             i = (i + 1) & mask;
-        m_slots[i] = std::move(slot);
+        m_slots[i] = slot;
     }
+}
+
+void CICDataIndexString::Release(Slot& slot)
+{
+    if (slot.length == kLongKey) {
+        delete slot.LongKey();
+        --m_nLongKeys;
+    }
+    slot = Slot();
+}
+
+// Frees every long key and leaves every slot empty of this generation.
+void CICDataIndexString::Clear()
+{
+    if (m_nLongKeys != 0) {
+        for (Slot& slot : m_slots)
+            if (!IsFree(slot) && slot.length == kLongKey)
+                Release(slot);
+    }
+    m_nCount = 0;
+    if (++m_nGeneration == 0)   // wrapped: a stale slot could look current
+        std::fill(m_slots.begin(), m_slots.end(), Slot());
 }
 
 void CICDataIndexString::InsertRecordInfo(BYTE* record)
@@ -135,11 +181,21 @@ void CICDataIndexString::InsertRecordInfo(BYTE* record)
     if (2 * (m_nCount + 1) > m_slots.size())
         Grow();
     QString key = m_pIndexField->GetAsString(record);
-    const size_t hash = HashOfKey(key);
+    const quint32 hash = HashOfKey(key);
     Slot& slot = m_slots[Probe(key, hash)];
-    if (slot.record == nullptr) {
+    if (IsFree(slot)) {
+        slot = Slot();
         slot.hash = hash;
-        slot.key = std::move(key);
+        slot.generation = m_nGeneration;
+        if (key.size() <= kInlineChars) {
+            slot.length = quint16(key.size());
+            std::memcpy(slot.text, key.utf16(), size_t(key.size()) * sizeof(char16_t));
+        } else {
+            auto* longKey = new QString(std::move(key));
+            slot.length = kLongKey;
+            std::memcpy(slot.text, &longKey, sizeof longKey);
+            ++m_nLongKeys;
+        }
         ++m_nCount;
     }
     // The last record inserted under a key is the one found.
@@ -152,19 +208,20 @@ void CICDataIndexString::DeleteRecordInfo(BYTE* record)
         return;
     const QString key = m_pIndexField->GetAsString(record);
     size_t hole = Probe(key, HashOfKey(key));
-    if (m_slots[hole].record == nullptr)
+    if (IsFree(m_slots[hole]))
         return;
+    Release(m_slots[hole]);
     // Later slots of the run move back into the hole unless their home lies
     // between the hole and them.
     const size_t mask = m_slots.size() - 1;
-    for (size_t i = (hole + 1) & mask; m_slots[i].record != nullptr; i = (i + 1) & mask) {
+    for (size_t i = (hole + 1) & mask; !IsFree(m_slots[i]); i = (i + 1) & mask) {
         const size_t home = m_slots[i].hash & mask;
         if (((i - home) & mask) >= ((i - hole) & mask)) {
-            m_slots[hole] = std::move(m_slots[i]);
+            m_slots[hole] = m_slots[i];
+            m_slots[i] = Slot();
             hole = i;
         }
     }
-    m_slots[hole] = Slot();
     --m_nCount;
 }
 
@@ -173,20 +230,19 @@ bool CICDataIndexString::TakeEntriesFrom(CICDataIndex& other)
     auto* same = dynamic_cast<CICDataIndexString*>(&other);
     if (same == nullptr || typeid(*same) != typeid(*this))
         return false;
+    Clear();
     m_slots.swap(same->m_slots);
     std::swap(m_nCount, same->m_nCount);
+    std::swap(m_nLongKeys, same->m_nLongKeys);
+    std::swap(m_nGeneration, same->m_nGeneration);
     same->InitData();
     return true;
 }
 
 void CICDataIndexString::InitData()
 {
-    if (m_nCount == 0)
-        return;
-    for (Slot& slot : m_slots)
-        if (slot.record != nullptr)
-            slot = Slot();
-    m_nCount = 0;
+    if (m_nCount != 0)
+        Clear();
 }
 
 BYTE* CICDataIndexString::FindRecord(const CICVariant* value)
@@ -194,11 +250,12 @@ BYTE* CICDataIndexString::FindRecord(const CICVariant* value)
     if (value == nullptr || value->IsNull() || m_nCount == 0)
         return nullptr;
     const QString key = value->GetText();
-    return m_slots[Probe(key, HashOfKey(key))].record;
+    const Slot& slot = m_slots[Probe(key, HashOfKey(key))];
+    return IsFree(slot) ? nullptr : slot.record;
 }
 
 void CICDataIndexString::TraceIndex() const
 {
     for (const Slot& slot : m_slots)
-        (void)slot.record;
+        (void)IsFree(slot);
 }

@@ -58,6 +58,11 @@ class CICDataIndexString : public CICDataIndex
 {
     KV_DECLARE_DYNCREATE(CICDataIndexString)
 public:
+    CICDataIndexString() = default;
+    ~CICDataIndexString() override;
+    CICDataIndexString(const CICDataIndexString&) = delete;
+    CICDataIndexString& operator=(const CICDataIndexString&) = delete;
+
     void InsertRecordInfo(BYTE* record) override;
     void DeleteRecordInfo(BYTE* record) override;
     void InitData() override;
@@ -67,19 +72,34 @@ public:
     void TraceIndex() const;
 
 private:
-    // Open addressing, linear probing, at most half full. Every look at a
-    // node-based hash went through three scattered blocks (bucket, node,
-    // key text); here the hash sits in the slot and the key is compared
-    // only when it matches. Emptying keeps the room for the next run.
+    // Open addressing, linear probing, at most half full. The hash sits in
+    // the slot and a short key's text too, so a look touches one slot and
+    // nothing else on the heap; a longer key is a QString of its own.
+    // A slot of an older generation is empty: emptying an index of short
+    // keys only steps the generation and touches no slot.
+    static constexpr int kInlineChars = 8;
+    static constexpr quint16 kLongKey = 0xFFFF;
     struct Slot
     {
-        size_t hash = 0;
         BYTE* record = nullptr;   // null: empty
-        QString key;
+        quint32 hash = 0;
+        quint16 generation = 0;
+        quint16 length = 0;       // kLongKey: the key is *LongKey()
+        char16_t text[kInlineChars] = {};
+
+        QString* LongKey() const;
+        bool Holds(const QString& key, quint32 keyHash) const;
     };
-    size_t Probe(const QString& key, size_t hash) const;
+    static_assert(sizeof(Slot) == 32, "two slots a cache line");
+
+    bool IsFree(const Slot& slot) const { return slot.record == nullptr || slot.generation != m_nGeneration; }
+    size_t Probe(const QString& key, quint32 hash) const;
     void Grow();
+    void Release(Slot& slot);
+    void Clear();
 
     std::vector<Slot> m_slots;   // empty, or a power of two long
     size_t m_nCount = 0;
+    size_t m_nLongKeys = 0;      // entries with a key on the heap
+    quint16 m_nGeneration = 0;
 };

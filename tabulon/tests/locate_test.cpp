@@ -114,6 +114,60 @@ TEST(LocateTest, TextIndexAnswersLikeAMapThroughGrowthRemovalsAndEmptying)
     }
 }
 
+// Keys shorter and longer than a slot holds, keys sharing a long prefix or
+// being a prefix of another, across emptyings, a move to another index and
+// more emptyings than the slots count generations: never a stale answer.
+TEST(LocateTest, TextIndexKeepsShortAndLongKeysApartThroughEmptyingsAndMoves)
+{
+    const QStringList keys = {
+        QStringLiteral("a"), QStringLiteral("П1234"), QStringLiteral("abcdefg"), QStringLiteral("abcdefgh"),
+        QStringLiteral("abcdefghi"), QStringLiteral("abcdefghij"), QStringLiteral("ДлинаСпинки1"),
+        QStringLiteral("ДлинаСпинки2"), QStringLiteral("ДлинаСпинкиДоТалии"), QStringLiteral("abcdefgi"),
+    };
+    CTestDataSet ds;
+    for (int i = 0; i < keys.size(); ++i)
+        ds.AddRow(i, keys[i]);
+    auto found = [&](CICDataIndexString& index) {
+        QList<int> rows;
+        for (const QString& key : keys) {
+            CICVariant value = Text(key);
+            BYTE* record = index.FindRecord(&value);
+            rows.append(record == nullptr ? -1 : ds.m_pId->GetAsInteger(record));
+        }
+        return rows;
+    };
+    const QList<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const QList<int> none(keys.size(), -1);
+    CICDataIndexString index;
+    index.SetField(ds.m_pName);
+    index.RefreshData();
+    EXPECT_EQ(found(index), all);
+    for (int row : {2, 6})   // one short, one long
+        index.DeleteRecordInfo(ds.GetRecordPtr(row));
+    EXPECT_EQ(found(index), (QList<int>{0, 1, -1, 3, 4, 5, -1, 7, 8, 9}));
+    index.InitData();
+    EXPECT_EQ(found(index), none);
+    // Only some keys back: the rest must stay gone though their slots still
+    // hold the old text.
+    for (int row : {1, 8})
+        index.InsertRecordInfo(ds.GetRecordPtr(row));
+    EXPECT_EQ(found(index), (QList<int>{-1, 1, -1, -1, -1, -1, -1, -1, 8, -1}));
+
+    CICDataIndexString moved;
+    moved.SetField(ds.m_pName);
+    index.RefreshData();
+    ASSERT_TRUE(moved.TakeEntriesFrom(index));
+    EXPECT_EQ(found(moved), all);
+    EXPECT_EQ(found(index), none);
+
+    // Past the generation counter's wrap, a slot filled long ago stays empty.
+    for (int round = 0; round < 70000; ++round) {
+        moved.InitData();
+        moved.InsertRecordInfo(ds.GetRecordPtr(round % 2));
+    }
+    EXPECT_EQ(found(moved), (QList<int>{-1, 1, -1, -1, -1, -1, -1, -1, -1, -1}));
+}
+
 TEST(LocateTest, FailedWalkRestoresTheRowAfterVisitingEveryRow)
 {
     CTestDataSet ds;
