@@ -151,7 +151,7 @@ CVuredaruzazDoc::CVuredaruzazDoc(bool standardVariables)
     m_draft.CreateFields();
     if (standardVariables)
         m_draft.AppendStandardVariables();
-    m_baseDraft.CreateFields();
+    // The base draft makes its fields when the first object goes there.
     m_draft.SetBaseDraft(&m_baseDraft);
     m_interpreter.SetDocument(this);
     m_interpreter.PushAlgorithm(&m_algorithm);
