@@ -464,7 +464,17 @@ void CICCalculator::WrapOperands(Evaluation& ev)
 void CICCalculator::GroupByPrecedence(Evaluation& ev)
 {
     QString& t = ev.text;
+    // Only classes the text holds need a scan; grouping adds only brackets
+    // and never makes a new ")op(".
+    unsigned present = 0;
+    for (int i = 1; i + 1 < t.size(); ++i) {
+        const int cls = PrecedenceClass(t[i]);
+        if (cls >= 0 && t[i - 1] == u')' && t[i + 1] == u'(')
+            present |= 1u << cls;
+    }
     for (int cls = 0; cls <= 6; ++cls) {
+        if (!(present & (1u << cls)))
+            continue;
         // An operation grouped here leaves the ones before it grouped, so
         // the scan goes on after it instead of starting again.
         for (int i = 1; i + 1 < t.size(); ++i) {
