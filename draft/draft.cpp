@@ -1022,6 +1022,9 @@ int CICDraft::AppendToBaseDraft(const CICGeomObject* geom, const QString& name)
     if (geom == nullptr)
         throw CInvalidArgException();
     auto object = std::make_unique<CICDraftGeomObject>(CopyGeomObject(geom));
+    // A base draft gets its fields with its first object.
+    if (m_pBaseDraft->GetNumFields() == 0)
+        m_pBaseDraft->CreateFields();
     m_pBaseDraft->Append();
     BYTE* record = m_pBaseDraft->GetCurRecordPtr();
     m_pBaseDraft->ForgetRecordTag(record);

@@ -12,6 +12,7 @@
 #include "tabulon/variant.h"
 
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -173,8 +174,22 @@ const CICCalculatorPieces* GetCalculatorPieces()
 
 CICCalculator::CICCalculator()
 {
-    for (unsigned id : kKeywordIds)
-        m_arKeywords.append(kv::LoadStr(id));
+    // The keywords of the string table in use, read once per table.
+    static std::mutex mutex;
+    static unsigned generation = 0;
+    static QStringList keywords;
+    const unsigned now = kv::StringTableGeneration();
+    {
+        const std::lock_guard lock(mutex);
+        if (keywords.isEmpty() || generation != now) {
+            QStringList words;
+            for (unsigned id : kKeywordIds)
+                words.append(kv::LoadStr(id));
+            keywords = words;
+            generation = now;
+        }
+        m_arKeywords = keywords;
+    }
     if (CICParamsCommon* params = GetAppParams()) {
         double factor = 1.0;
         params->GetInputUnitsInfo(&factor, nullptr, nullptr);
