@@ -104,26 +104,27 @@ quint32 HashOfKey(const QString& key)
 
 } // namespace
 
-CICDataIndexString::~CICDataIndexString()
+quint32 CICDataIndexString::Slot::LongKey() const
 {
-    Clear();
+    quint32 at = 0;
+    std::memcpy(&at, text, sizeof at);
+    return at;
 }
 
-QString* CICDataIndexString::Slot::LongKey() const
+void CICDataIndexString::Slot::SetLongKey(quint32 at)
 {
-    QString* key = nullptr;
-    std::memcpy(&key, text, sizeof key);
-    return key;
+    length = kLongKey;
+    std::memcpy(text, &at, sizeof at);
 }
 
-bool CICDataIndexString::Slot::Holds(const QString& key, quint32 keyHash) const
+bool CICDataIndexString::Holds(const Slot& slot, const QString& key, quint32 keyHash) const
 {
-    if (hash != keyHash)
+    if (slot.hash != keyHash)
         return false;
-    if (length == kLongKey)
-        return *LongKey() == key;
-    return qsizetype(length) == key.size() &&
-        std::memcmp(text, key.utf16(), size_t(length) * sizeof(char16_t)) == 0;
+    if (slot.length == kLongKey)
+        return m_longKeys[slot.LongKey()] == key;
+    return qsizetype(slot.length) == key.size() &&
+        std::memcmp(slot.text, key.utf16(), size_t(slot.length) * sizeof(char16_t)) == 0;
 }
 
 // The slot holding the key, or the free slot where it would go.
@@ -132,7 +133,7 @@ size_t CICDataIndexString::Probe(const QString& key, quint32 hash) const
     const size_t mask = m_slots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = m_slots[i];
-        if (IsFree(slot) || slot.Holds(key, hash))
+        if (IsFree(slot) || Holds(slot, key, hash))
             return i;
     }
 }
@@ -152,23 +153,21 @@ void CICDataIndexString::Grow()
     }
 }
 
-void CICDataIndexString::Release(Slot& slot)
+// The last long key takes the dropped one's place in the list.
+void CICDataIndexString::DropLongKey(quint32 at)
 {
-    if (slot.length == kLongKey) {
-        delete slot.LongKey();
-        --m_nLongKeys;
+    const quint32 last = quint32(m_longKeys.size() - 1);
+    if (at != last) {
+        const QString& moved = m_longKeys[last];
+        m_slots[Probe(moved, HashOfKey(moved))].SetLongKey(at);
+        m_longKeys[at] = std::move(m_longKeys[last]);
     }
-    slot = Slot();
+    m_longKeys.pop_back();
 }
 
-// Frees every long key and leaves every slot empty of this generation.
 void CICDataIndexString::Clear()
 {
-    if (m_nLongKeys != 0) {
-        for (Slot& slot : m_slots)
-            if (!IsFree(slot) && slot.length == kLongKey)
-                Release(slot);
-    }
+    m_longKeys.clear();
     m_nCount = 0;
     if (++m_nGeneration == 0)   // wrapped: a stale slot could look current
         std::fill(m_slots.begin(), m_slots.end(), Slot());
@@ -191,10 +190,8 @@ void CICDataIndexString::InsertRecordInfo(BYTE* record)
             slot.length = quint16(key.size());
             std::memcpy(slot.text, key.utf16(), size_t(key.size()) * sizeof(char16_t));
         } else {
-            auto* longKey = new QString(std::move(key));
-            slot.length = kLongKey;
-            std::memcpy(slot.text, &longKey, sizeof longKey);
-            ++m_nLongKeys;
+            slot.SetLongKey(quint32(m_longKeys.size()));
+            m_longKeys.push_back(std::move(key));
         }
         ++m_nCount;
     }
@@ -210,7 +207,9 @@ void CICDataIndexString::DeleteRecordInfo(BYTE* record)
     size_t hole = Probe(key, HashOfKey(key));
     if (IsFree(m_slots[hole]))
         return;
-    Release(m_slots[hole]);
+    if (m_slots[hole].length == kLongKey)
+        DropLongKey(m_slots[hole].LongKey());
+    m_slots[hole] = Slot();
     // Later slots of the run move back into the hole unless their home lies
     // between the hole and them.
     const size_t mask = m_slots.size() - 1;
@@ -233,7 +232,7 @@ bool CICDataIndexString::TakeEntriesFrom(CICDataIndex& other)
     Clear();
     m_slots.swap(same->m_slots);
     std::swap(m_nCount, same->m_nCount);
-    std::swap(m_nLongKeys, same->m_nLongKeys);
+    m_longKeys.swap(same->m_longKeys);
     std::swap(m_nGeneration, same->m_nGeneration);
     same->InitData();
     return true;

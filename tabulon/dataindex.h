@@ -58,11 +58,6 @@ class CICDataIndexString : public CICDataIndex
 {
     KV_DECLARE_DYNCREATE(CICDataIndexString)
 public:
-    CICDataIndexString() = default;
-    ~CICDataIndexString() override;
-    CICDataIndexString(const CICDataIndexString&) = delete;
-    CICDataIndexString& operator=(const CICDataIndexString&) = delete;
-
     void InsertRecordInfo(BYTE* record) override;
     void DeleteRecordInfo(BYTE* record) override;
     void InitData() override;
@@ -74,9 +69,9 @@ public:
 private:
     // Open addressing, linear probing, at most half full. The hash sits in
     // the slot and a short key's text too, so a look touches one slot and
-    // nothing else on the heap; a longer key is a QString of its own.
-    // A slot of an older generation is empty: emptying an index of short
-    // keys only steps the generation and touches no slot.
+    // nothing else on the heap; a longer key sits in a list beside.
+    // A slot of an older generation is empty: emptying only steps the
+    // generation and drops the list, touching no slot.
     static constexpr int kInlineChars = 8;
     static constexpr quint16 kLongKey = 0xFFFF;
     struct Slot
@@ -84,22 +79,23 @@ private:
         BYTE* record = nullptr;   // null: empty
         quint32 hash = 0;
         quint16 generation = 0;
-        quint16 length = 0;       // kLongKey: the key is *LongKey()
+        quint16 length = 0;       // kLongKey: the key is in m_longKeys
         char16_t text[kInlineChars] = {};
 
-        QString* LongKey() const;
-        bool Holds(const QString& key, quint32 keyHash) const;
+        quint32 LongKey() const;
+        void SetLongKey(quint32 at);
     };
     static_assert(sizeof(Slot) == 32, "two slots a cache line");
 
     bool IsFree(const Slot& slot) const { return slot.record == nullptr || slot.generation != m_nGeneration; }
+    bool Holds(const Slot& slot, const QString& key, quint32 hash) const;
     size_t Probe(const QString& key, quint32 hash) const;
     void Grow();
-    void Release(Slot& slot);
+    void DropLongKey(quint32 at);
     void Clear();
 
     std::vector<Slot> m_slots;   // empty, or a power of two long
     size_t m_nCount = 0;
-    size_t m_nLongKeys = 0;      // entries with a key on the heap
+    std::vector<QString> m_longKeys;
     quint16 m_nGeneration = 0;
 };
