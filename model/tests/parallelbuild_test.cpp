@@ -225,6 +225,27 @@ TEST_F(ParallelBuildTest, TriosAreBuiltOnOtherThreadsAndComeOutTheSame)
     EXPECT_EQ(many, one);
 }
 
+TEST_F(ParallelBuildTest, NoMoreThreadsBuildThanAskedFor)
+{
+    // This thread, making the closing base-trio run ahead, counts as one:
+    // a thread more than the cores would stall a helper for a whole time
+    // slice.
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    Probe() = [&](CICInterpretator&, double) {
+        std::lock_guard<std::mutex> lock(mutex);
+        threads.insert(std::this_thread::get_id());
+    };
+    const Outcome one = BuildProbe(1);
+    for (const int count : {2, 3}) {
+        threads.clear();
+        const Outcome many = BuildProbe(count);
+        EXPECT_LE(threads.size(), size_t(count));
+        EXPECT_EQ(many, one) << count << " threads";
+    }
+    Probe() = nullptr;
+}
+
 // Its runners' hosts cannot be made on the helper threads (the window
 // thread's check passes).
 class NoHelperRunnersHost : public PointHost
