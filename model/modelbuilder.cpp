@@ -13,6 +13,7 @@
 #include "tabulon/field.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -353,6 +354,9 @@ public:
         // Never moved while the threads run: each makes and lets go of its
         // own.
         m_runners.resize(size_t(helpers));
+        // One for each helper and one for this thread.
+        m_nPace = size_t(helpers) + 1;
+        m_pace = std::make_unique<ThreadPace[]>(m_nPace);
         std::vector<std::function<void()>> tasks;
         for (size_t r = 0; r < size_t(helpers); ++r)
             tasks.push_back([this, r, stepLimit] { Work(r, stepLimit); });
@@ -408,6 +412,13 @@ public:
                 if (built)
                     continue;
             }
+            if (!m_bThisThreadBuilds) {
+                lock.unlock();
+                const bool freed = FreeOldTrio();
+                lock.lock();
+                if (freed)
+                    continue;
+            }
             if (m_cv.wait_for(lock, std::chrono::milliseconds(20), [&] { return m_jobs[k].done; }))
                 break;
             lock.unlock();
@@ -439,7 +450,69 @@ public:
     }
 
 private:
-    void SetSourceState(int state)
+    static int64_t Now()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    // The next trio for the thread in the slot (the end: none for it). The
+    // last ones go to the threads that will have them done first: a thread
+    // on a slower core (one shared with another program, or a sibling of a
+    // busy one) leaves them to faster threads that will be free and done
+    // before it would be. A thread counts only while it builds, so the last
+    // thread building takes what is left.
+    size_t Claim(size_t slot)
+    {
+        const int64_t now = Now();
+        ThreadPace& me = m_pace[slot];
+        const int64_t mine = me.best;
+        size_t next = m_next;
+        for (;;) {
+            if (next >= m_jobs.size())
+                return m_jobs.size();
+            const size_t left = m_jobs.size() - next;
+            if (mine > 0 && left <= m_nPace) {
+                size_t faster = 0;
+                for (size_t t = 0; t < m_nPace; ++t) {
+                    const int64_t start = m_pace[t].start, best = m_pace[t].best;
+                    if (t != slot && start >= 0 && best > 0 && std::max(start + best, now) + best < now + mine)
+                        ++faster;
+                }
+                if (faster >= left)
+                    return m_jobs.size();
+            }
+            if (m_next.compare_exchange_weak(next, next + 1)) {
+                me.start = now;
+                return next;
+            }
+        }
+    }
+
+    // The thread in the slot is done with its trio: its quickest trio so
+    // far is its pace.
+    void Finished(size_t slot)
+    {
+        ThreadPace& me = m_pace[slot];
+        const int64_t took = Now() - me.start;
+        if (me.best == 0 || took < me.best)
+            me.best = std::max<int64_t>(took, 1);
+        me.start = -1;
+    }
+
+    // One of the trios of the model built before, which the threads out of
+    // trios share out: one thread alone would end the build late. False
+    // when none is left.
+    bool FreeOldTrio()
+    {
+        const size_t i = m_nextOld++;
+        if (i >= m_old.size())
+            return false;
+        m_old[i].reset();
+        return true;
+    }
+
+        void SetSourceState(int state)
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -503,7 +576,8 @@ private:
             if (!m_ownRunner)
                 m_bThisThreadBuilds = false;
         }
-        const size_t k = m_ownRunner && !m_noMore ? m_next++ : m_jobs.size();
+        const size_t slot = m_runners.size();
+        const size_t k = m_ownRunner && !m_noMore ? Claim(slot) : m_jobs.size();
         if (k >= m_jobs.size()) {
             m_bThisThreadBuilds = false;
             m_ownRunner.reset();
@@ -512,6 +586,7 @@ private:
         // The thread's own service comes back after the trio.
         kv::MessageService* shown = kv::ThreadMessageService();
         RunJob(*m_ownRunner, k);
+        Finished(slot);
         kv::SetThreadMessageService(shown);
         return true;
     }
@@ -519,8 +594,13 @@ private:
     void Work(size_t index, double stepLimit)
     {
         CICDetalContour::SetThreadStepLimit(stepLimit);
-        // The copies are being taken on the window thread: a short while
-        // awake, as long as a reset and the copies take, then asleep.
+        // The copies are being taken on the window thread. Meanwhile the
+        // trios of the model built before go, shared out: freed while the
+        // trios are built, they would slow the builds down (the blocks go
+        // back to the heaps the builds take theirs from). Then a short
+        // while awake, as long as a reset and the copies take, then asleep.
+        while (m_sourceState.load(std::memory_order_acquire) == kSourceComing && FreeOldTrio()) {
+        }
         const auto awake = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
         while (m_sourceState.load(std::memory_order_acquire) == kSourceComing
                && std::chrono::steady_clock::now() < awake)
@@ -549,17 +629,17 @@ private:
         }
         CICModelTrioRunner* runner = m_runners[index].get();
         while (runner != nullptr && !m_noMore) {
-            const size_t k = m_next++;
+            const size_t k = Claim(index);
             if (k >= m_jobs.size())
                 break;
             RunJob(*runner, k);
+            Finished(index);
         }
-        // Its drafts and copies, and the trios of the model built before
-        // (the first helper out of trios takes them), go here, not on the
-        // window thread.
+        // Its drafts and copies, and what is left of the trios of the model
+        // built before, go here.
         m_runners[index].reset();
-        if (!m_oldTaken.exchange(true))
-            m_old.clear();
+        while (FreeOldTrio()) {
+        }
         CICDetalContour::SetThreadStepLimit(0);
         // Notified under the lock: once Stop sees none working, the pool
         // may go.
@@ -570,7 +650,16 @@ private:
 
     std::vector<TrioJob>& m_jobs;
     std::vector<std::unique_ptr<CICModelTrio>> m_old;
-    std::atomic<bool> m_oldTaken {false};
+    std::atomic<size_t> m_nextOld {0};
+    // When the thread in a slot started its trio (-1: none) and its
+    // quickest trio (0: none yet), in steady-clock nanoseconds.
+    struct ThreadPace
+    {
+        std::atomic<int64_t> start {-1};
+        std::atomic<int64_t> best {0};
+    };
+    std::unique_ptr<ThreadPace[]> m_pace;
+    size_t m_nPace = 0;
     std::unique_ptr<CICModelTrioRunnerSource> m_source;
     std::vector<std::unique_ptr<CICModelTrioRunner>> m_runners;
     enum { kSourceComing, kSourceReady, kNoSource };
