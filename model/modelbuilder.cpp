@@ -695,8 +695,9 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
 {
     const int closed = m_host.CloseModelWindows();
     m_dUnits = UnitsFactor(m_host.GetDraft());
-    // The trios built before go with the helper threads, when there are
-    // any, or here once it is known there are none.
+    // The trios built before are freed on the helper threads while the
+    // draft is reset and copied, when there are any, or here once it is
+    // known there are none.
     std::vector<std::unique_ptr<CICModelTrio>> oldTrios = m_model.TakeTrios();
     m_model.Clear();
     m_model.SetFaceDown(m_host.GetFaceDownSetting());
