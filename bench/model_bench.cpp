@@ -15,8 +15,8 @@
 // BM_BuildJacketModel24Trios: a jacket-sized algorithm of 592 rows, ten
 // pieces with curved sides and seam allowances (see JacketScene).
 //
-// The argument is the number of helper threads (1: every trio on the
-// calling thread, as before). Reported: trios per second (1000 / rate =
+// The argument is the number of threads, the calling one included (1: every
+// trio on the calling thread, as before). Reported: trios per second (1000 / rate =
 // milliseconds per trio).
 
 #include "draft/detalcontour.h"
@@ -178,7 +178,7 @@ bool Graded(const CICModel& model)
 }
 
 // The timed loop of a model build over the scene's interpreter with
-// state.range(0) helper threads (1: every trio on the calling thread).
+// state.range(0) threads, this one included (1: every trio on this thread).
 // Any message shown, or a trio without all its pieces, fails the
 // benchmark; the message, or empty.
 QString BuildTrios(benchmark::State& state, BuildScene& scene, int piecesPerTrio)
@@ -232,7 +232,7 @@ void BM_BuildSkirtModel24Trios(benchmark::State& state)
     state.counters["trios_per_second"] =
         benchmark::Counter(double(scene.model.GetTrioCount()), benchmark::Counter::kIsIterationInvariantRate);
 }
-// state.range(0) helper threads (1: every trio on this thread).
+// state.range(0) threads, this one included (1: every trio on this thread).
 BENCHMARK(BM_BuildSkirtModel24Trios)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The skirt's model for its base trio alone (46-164-1): one run of the
@@ -500,8 +500,8 @@ struct JacketScene : BuildScene
     int rows = 0;
 };
 
-// Time per trio of the jacket: state.range(0) helper threads (1: every
-// trio on this thread).
+// Time per trio of the jacket: state.range(0) threads, this one included (1:
+// every trio on this thread).
 void BM_BuildJacketModel24Trios(benchmark::State& state)
 {
     JacketScene scene;

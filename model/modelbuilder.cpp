@@ -13,6 +13,7 @@
 #include "tabulon/field.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -221,6 +222,15 @@ public:
     bool asked = false;
 };
 
+// A pause in a short busy wait: the thread keeps its core, which a yield
+// would hand to any other program.
+inline void SpinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 // Helper threads kept from one build to the next: starting and joining
 // eight threads costs a small model a good part of its build.
 class HelperThreads
@@ -327,31 +337,37 @@ public:
     }
     ~TrioPool() { Stop(); }
 
-    // False (nothing started) when the host gives no runners.
-    bool Start(CICModelBuildHost& host, CICModel& model, CICFormulas& formulas, double units, int threads)
+    // Wakes the helper threads, which wait for TakeSource; false when none
+    // could be started. With withThisThread, this thread counts as one of
+    // the threads: it builds trios too while it waits (see Wait), so that
+    // no more threads run than asked for.
+    bool Launch(int threads, bool withThisThread, double units)
     {
         // The windows are asked here, on the window thread.
         const double stepLimit = CICDetalContour::GetStepLimit();
-        m_source = host.CreateTrioRunnerSource(model, formulas, m_cancel);
-        if (!m_source)
-            return false;
+        m_units = units;
+        m_bThisThreadBuilds = withThisThread && threads > 1;
+        const int helpers = m_bThisThreadBuilds ? threads - 1 : threads;
         // The helpers read the catalogue from the start: their runners'
         // interpreters bind to it.
         kv::AddCatalogueReaders(m_nReaders = 1);
         // Never moved while the threads run: each makes and lets go of its
         // own.
-        m_runners.resize(size_t(threads));
+        m_runners.resize(size_t(helpers));
+        // One for each helper and one for this thread.
+        m_nPace = size_t(helpers) + 1;
+        m_pace = std::make_unique<ThreadPace[]>(m_nPace);
         std::vector<std::function<void()>> tasks;
-        for (size_t r = 0; r < size_t(threads); ++r)
-            tasks.push_back([this, r, units, stepLimit] { Work(r, units, stepLimit); });
+        for (size_t r = 0; r < size_t(helpers); ++r)
+            tasks.push_back([this, r, stepLimit] { Work(r, stepLimit); });
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_nWorking = threads;
+            m_nWorking = helpers;
         }
         const size_t started = HelperThreads::Get().Launch(std::move(tasks));
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_nWorking -= threads - int(started);
+            m_nWorking -= helpers - int(started);
         }
         if (started == 0) {
             Stop();
@@ -360,16 +376,54 @@ public:
         return true;
     }
 
+    // Takes the copies the helpers make their runners from; false (every
+    // helper gone) when the host gives none.
+    bool TakeSource(CICModelBuildHost& host, CICModel& model, CICFormulas& formulas)
+    {
+        m_source = host.CreateTrioRunnerSource(model, formulas, m_cancel);
+        if (!m_source) {
+            Stop();
+            return false;
+        }
+        SetSourceState(kSourceReady);
+        return true;
+    }
+
     // The job once built; null when pump asked to stop while waiting.
+    // Meanwhile this thread builds the trios no helper has taken yet, when
+    // it counts as one of the threads.
     template <class Pump>
     TrioJob* Wait(size_t k, Pump pump)
     {
+        using Clock = std::chrono::steady_clock;
+        auto pumped = Clock::now();
         std::unique_lock<std::mutex> lock(m_mutex);
         while (!m_jobs[k].done) {
+            if (m_bThisThreadBuilds) {
+                lock.unlock();
+                const bool built = BuildOneHere();
+                const bool late = built && Clock::now() - pumped >= std::chrono::milliseconds(20);
+                const bool stop = late && pump();
+                if (late)
+                    pumped = Clock::now();
+                lock.lock();
+                if (stop && !m_jobs[k].done)
+                    return nullptr;
+                if (built)
+                    continue;
+            }
+            if (!m_bThisThreadBuilds) {
+                lock.unlock();
+                const bool freed = FreeOldTrio();
+                lock.lock();
+                if (freed)
+                    continue;
+            }
             if (m_cv.wait_for(lock, std::chrono::milliseconds(20), [&] { return m_jobs[k].done; }))
                 break;
             lock.unlock();
             const bool stop = pump();
+            pumped = Clock::now();
             lock.lock();
             if (stop && !m_jobs[k].done)
                 return nullptr;
@@ -382,26 +436,186 @@ public:
     {
         m_cancel = true;
         m_noMore = true;
+        if (m_sourceState == kSourceComing)
+            SetSourceState(kNoSource);
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_cv.wait(lock, [this] { return m_nWorking == 0; });
         }
         m_runners.clear();
+        m_ownRunner.reset();
         m_source.reset();
         kv::AddCatalogueReaders(-m_nReaders);
         m_nReaders = 0;
     }
 
 private:
-    void Work(size_t index, double units, double stepLimit)
+    static int64_t Now()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    // The next trio for the thread in the slot (the end: none for it). The
+    // last ones go to the threads that will have them done first: a thread
+    // on a slower core (one shared with another program, or a sibling of a
+    // busy one) leaves them to faster threads that will be free and done
+    // before it would be. A thread counts only while it builds, so the last
+    // thread building takes what is left.
+    size_t Claim(size_t slot)
+    {
+        const int64_t now = Now();
+        ThreadPace& me = m_pace[slot];
+        const int64_t mine = me.best;
+        size_t next = m_next;
+        for (;;) {
+            if (next >= m_jobs.size())
+                return m_jobs.size();
+            const size_t left = m_jobs.size() - next;
+            if (mine > 0 && left <= m_nPace) {
+                size_t faster = 0;
+                for (size_t t = 0; t < m_nPace; ++t) {
+                    const int64_t start = m_pace[t].start, best = m_pace[t].best;
+                    if (t != slot && start >= 0 && best > 0 && std::max(start + best, now) + best < now + mine)
+                        ++faster;
+                }
+                if (faster >= left)
+                    return m_jobs.size();
+            }
+            if (m_next.compare_exchange_weak(next, next + 1)) {
+                me.start = now;
+                return next;
+            }
+        }
+    }
+
+    // The thread in the slot is done with its trio: its quickest trio so
+    // far is its pace.
+    void Finished(size_t slot)
+    {
+        ThreadPace& me = m_pace[slot];
+        const int64_t took = Now() - me.start;
+        if (me.best == 0 || took < me.best)
+            me.best = std::max<int64_t>(took, 1);
+        me.start = -1;
+    }
+
+    // One of the trios of the model built before, which the threads out of
+    // trios share out: one thread alone would end the build late. False
+    // when none is left.
+    bool FreeOldTrio()
+    {
+        const size_t i = m_nextOld++;
+        if (i >= m_old.size())
+            return false;
+        m_old[i].reset();
+        return true;
+    }
+
+        void SetSourceState(int state)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_sourceState = state;
+        }
+        m_cv.notify_all();
+    }
+
+    // Builds trio k with the runner's copies; the trio's messages are kept
+    // in the job.
+    void RunJob(CICModelTrioRunner& runner, size_t k)
+    {
+        CICModelBuildHost& host = runner.GetHost();
+        CICDraft* draft = host.GetDraft();
+        TrioJob& job = m_jobs[k];
+        kv::SetThreadMessageService(&job.messages);
+        if (draft != nullptr) {
+            draft->GetNameTemplet().SetChangeLog(&job.names);
+            job.namesBefore.emplace(draft->GetNameTemplet());
+        }
+        try {
+            job.before = CarriedState(draft);
+            if (job.s < 0 || job.h < 0 || job.f < 0 || !runner.GetFormulas().InsertSizeSignsForTrio(job.s, job.h, job.f))
+                job.skipped = true;
+            else {
+                job.trio = RunTrio(host, runner.GetModel(), m_units, job.def, job.s, job.h, job.f);
+                job.trio->RebuildDetalContours();
+            }
+        } catch (...) {
+            job.error = std::current_exception();
+            // The trios after it are never taken over.
+            m_noMore = true;
+        }
+        job.after = CarriedState(draft);
+        job.tainted = runner.IsTainted() || job.messages.asked;
+        job.documentsModified = runner.TakeDocumentsModified();
+        if (draft != nullptr) {
+            draft->GetNameTemplet().SetChangeLog(nullptr);
+            job.namesAfter.emplace(draft->GetNameTemplet());
+        }
+        kv::SetThreadMessageService(nullptr);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            job.done = true;
+        }
+        m_cv.notify_all();
+    }
+
+    // Builds the next trio no thread has taken on this thread with a
+    // runner of its own; false when there is none left (its runner goes
+    // then) or no runner can be made here.
+    bool BuildOneHere()
+    {
+        if (!m_bThisThreadBuilds)
+            return false;
+        if (!m_ownRunner && !m_noMore) {
+            try {
+                m_ownRunner = m_source->CreateRunner();
+            } catch (...) {
+            }
+            if (!m_ownRunner)
+                m_bThisThreadBuilds = false;
+        }
+        const size_t slot = m_runners.size();
+        const size_t k = m_ownRunner && !m_noMore ? Claim(slot) : m_jobs.size();
+        if (k >= m_jobs.size()) {
+            m_bThisThreadBuilds = false;
+            m_ownRunner.reset();
+            return false;
+        }
+        // The thread's own service comes back after the trio.
+        kv::MessageService* shown = kv::ThreadMessageService();
+        RunJob(*m_ownRunner, k);
+        Finished(slot);
+        kv::SetThreadMessageService(shown);
+        return true;
+    }
+
+    void Work(size_t index, double stepLimit)
     {
         CICDetalContour::SetThreadStepLimit(stepLimit);
+        // The copies are being taken on the window thread. Meanwhile the
+        // trios of the model built before go, shared out: freed while the
+        // trios are built, they would slow the builds down (the blocks go
+        // back to the heaps the builds take theirs from). Then a short
+        // while awake, as long as a reset and the copies take, then asleep.
+        while (m_sourceState.load(std::memory_order_acquire) == kSourceComing && FreeOldTrio()) {
+        }
+        const auto awake = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+        while (m_sourceState.load(std::memory_order_acquire) == kSourceComing
+               && std::chrono::steady_clock::now() < awake)
+            SpinPause();
+        if (m_sourceState == kSourceComing) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_cv.wait(lock, [this] { return m_sourceState != kSourceComing; });
+        }
         try {
-            m_runners[index] = m_source->CreateRunner();
+            if (m_sourceState == kSourceReady)
+                m_runners[index] = m_source->CreateRunner();
         } catch (...) {
             m_runners[index].reset();
         }
-        if (!m_runners[index]) {
+        if (!m_runners[index] && m_sourceState == kSourceReady) {
             // Without copies of its own: the trio it would take, and all
             // after it, are built on the window thread.
             m_noMore = true;
@@ -414,51 +628,18 @@ private:
             m_cv.notify_all();
         }
         CICModelTrioRunner* runner = m_runners[index].get();
-        CICModelBuildHost* host = runner != nullptr ? &runner->GetHost() : nullptr;
-        CICDraft* draft = host != nullptr ? host->GetDraft() : nullptr;
         while (runner != nullptr && !m_noMore) {
-            const size_t k = m_next++;
+            const size_t k = Claim(index);
             if (k >= m_jobs.size())
                 break;
-            TrioJob& job = m_jobs[k];
-            kv::SetThreadMessageService(&job.messages);
-            if (draft != nullptr) {
-                draft->GetNameTemplet().SetChangeLog(&job.names);
-                job.namesBefore.emplace(draft->GetNameTemplet());
-            }
-            try {
-                job.before = CarriedState(draft);
-                if (job.s < 0 || job.h < 0 || job.f < 0 || !runner->GetFormulas().InsertSizeSignsForTrio(job.s, job.h, job.f))
-                    job.skipped = true;
-                else {
-                    job.trio = RunTrio(*host, runner->GetModel(), units, job.def, job.s, job.h, job.f);
-                    job.trio->RebuildDetalContours();
-                }
-            } catch (...) {
-                job.error = std::current_exception();
-                // The trios after it are never taken over.
-                m_noMore = true;
-            }
-            job.after = CarriedState(draft);
-            job.tainted = runner->IsTainted() || job.messages.asked;
-            job.documentsModified = runner->TakeDocumentsModified();
-            if (draft != nullptr) {
-                draft->GetNameTemplet().SetChangeLog(nullptr);
-                job.namesAfter.emplace(draft->GetNameTemplet());
-            }
-            kv::SetThreadMessageService(nullptr);
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                job.done = true;
-            }
-            m_cv.notify_all();
+            RunJob(*runner, k);
+            Finished(index);
         }
-        // Its drafts and copies, and the trios of the model built before
-        // (the first helper out of trios takes them), go here, not on the
-        // window thread.
+        // Its drafts and copies, and what is left of the trios of the model
+        // built before, go here.
         m_runners[index].reset();
-        if (!m_oldTaken.exchange(true))
-            m_old.clear();
+        while (FreeOldTrio()) {
+        }
         CICDetalContour::SetThreadStepLimit(0);
         // Notified under the lock: once Stop sees none working, the pool
         // may go.
@@ -469,9 +650,23 @@ private:
 
     std::vector<TrioJob>& m_jobs;
     std::vector<std::unique_ptr<CICModelTrio>> m_old;
-    std::atomic<bool> m_oldTaken {false};
+    std::atomic<size_t> m_nextOld {0};
+    // When the thread in a slot started its trio (-1: none) and its
+    // quickest trio (0: none yet), in steady-clock nanoseconds.
+    struct ThreadPace
+    {
+        std::atomic<int64_t> start {-1};
+        std::atomic<int64_t> best {0};
+    };
+    std::unique_ptr<ThreadPace[]> m_pace;
+    size_t m_nPace = 0;
     std::unique_ptr<CICModelTrioRunnerSource> m_source;
     std::vector<std::unique_ptr<CICModelTrioRunner>> m_runners;
+    enum { kSourceComing, kSourceReady, kNoSource };
+    std::atomic<int> m_sourceState {kSourceComing};
+    std::unique_ptr<CICModelTrioRunner> m_ownRunner;   // this thread's
+    bool m_bThisThreadBuilds = false;
+    double m_units = 1.0;
     int m_nWorking = 0;   // under m_mutex
     std::atomic<size_t> m_next {0};
     std::atomic<bool> m_cancel {false};
@@ -500,8 +695,9 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
 {
     const int closed = m_host.CloseModelWindows();
     m_dUnits = UnitsFactor(m_host.GetDraft());
-    // The trios built before go with the helper threads, when there are
-    // any, or here once it is known there are none.
+    // The trios built before are freed on the helper threads while the
+    // draft is reset and copied, when there are any, or here once it is
+    // known there are none.
     std::vector<std::unique_ptr<CICModelTrio>> oldTrios = m_model.TakeTrios();
     m_model.Clear();
     m_model.SetFaceDown(m_host.GetFaceDownSetting());
@@ -525,9 +721,6 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
     CICModelTrioDef base;
     ref->GetBaseTrioValues(base);
     m_model.SetBaseTrio(base);
-    m_host.RunToLine(0);
-    m_host.SetAskToStop(true);
-
     std::vector<CICModelTrioDef> trios;
     if (!ref->GetTrios().empty()) {
         for (const auto& entry : ref->GetTrios())
@@ -539,8 +732,6 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
                     if (m_formulas.HasValuesForTrio(s, h, f))
                         trios.emplace_back(set.GetParam1Value(s), set.GetParam2Value(h), set.GetParam3Value(f));
     }
-    m_host.BeginProgress(int(trios.size()));
-
     // Helper threads build the trios ahead; this thread takes them over in
     // order, as long as each stands for the trio built here: it started
     // from the state the trio before it left, and asked nothing.
@@ -551,18 +742,25 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
         jobs[k].h = set.FindHeight(trios[k].GetValue(1));
         jobs[k].f = set.FindFullness(trios[k].GetValue(2));
     }
-    CICDraft* draft = m_host.GetDraft();
-    std::vector<double> carried = CarriedState(draft);
     std::unique_ptr<TrioPool> pool;
     const int threads = std::min(GetThreadCount(), int(trios.size()));
     // The helpers draw the outlines of their trios' pieces.
     const double stepLimit = CICDetalContour::GetStepLimit();
     std::vector<bool> drawn;
+    // Woken first: a sleeping core wakes while the draft is reset.
     if (threads > 1 && !m_host.GetKeepDrafts()) {
         pool = std::make_unique<TrioPool>(jobs, oldTrios);
-        if (!pool->Start(m_host, m_model, m_formulas, m_dUnits, threads))
+        if (!pool->Launch(threads, true, m_dUnits))
             pool.reset();
     }
+    m_host.RunToLine(0);
+    m_host.SetAskToStop(true);
+    m_host.BeginProgress(int(trios.size()));
+
+    CICDraft* draft = m_host.GetDraft();
+    std::vector<double> carried = CarriedState(draft);
+    if (pool && !pool->TakeSource(m_host, m_model, m_formulas))
+        pool.reset();
     oldTrios.clear();   // here when no helper took them
     // While the helpers build, the base trio's run that ends the build is
     // made here ahead, from the state the build started with, its messages

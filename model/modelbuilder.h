@@ -141,14 +141,16 @@ public:
     }
 
     // Builds the model for every trio; errors are shown, never thrown. With
-    // a host that gives runners, the trios are built on helper threads, one
-    // for each core, and taken over here in their order: their messages
+    // a host that gives runners, the trios are built on one thread for each
+    // core, this one among them (it also makes the closing base-trio run),
+    // and taken over here in their order: their messages
     // are shown then, and a trio whose run asked something, or found the
     // state another order would leave, is built here again, as are all
     // after it. The model, its messages and the document's draft come out
     // as when every trio is built here.
     void CreateModel(bool openModelWindow);
-    // Helper threads of a build: 0 one for each core, 1 none.
+    // Threads of a build, this one included: 0 one for each core, 1 this
+    // one alone.
     static void SetThreadCount(int count);
     static int GetThreadCount();
     // The model of the current draft's pieces; 5221 when there are none.

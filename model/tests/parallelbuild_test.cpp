@@ -210,6 +210,9 @@ std::vector<double> TrioValues()
 
 TEST_F(ParallelBuildTest, TriosAreBuiltOnOtherThreadsAndComeOutTheSame)
 {
+    // This thread, making the closing base-trio run ahead, counts as one
+    // of the threads asked for: a thread more than the cores would stall a
+    // helper for a whole time slice.
     std::mutex mutex;
     std::set<std::thread::id> threads;
     Probe() = [&](CICInterpretator&, double) {
@@ -217,12 +220,15 @@ TEST_F(ParallelBuildTest, TriosAreBuiltOnOtherThreadsAndComeOutTheSame)
         threads.insert(std::this_thread::get_id());
     };
     const Outcome one = BuildProbe(1);
-    threads.clear();
-    const Outcome many = BuildProbe(4);
+    for (const int count : {4, 2, 3}) {
+        threads.clear();
+        const Outcome many = BuildProbe(count);
+        EXPECT_GE(threads.size(), 2u) << count;   // helpers, and the base trio's run here
+        EXPECT_LE(threads.size(), size_t(count));
+        EXPECT_EQ(many, one) << count << " threads";
+    }
     Probe() = nullptr;
-    EXPECT_GE(threads.size(), 2u);   // helpers, and the base trio's run here
-    ASSERT_EQ(one.trios.size(), 24);
-    EXPECT_EQ(many, one);
+    EXPECT_EQ(one.trios.size(), 24);
 }
 
 // Its runners' hosts cannot be made on the helper threads (the window
