@@ -182,9 +182,7 @@ public:
     void DeleteTable();
 
 private:
-    // A set that Load fills next: no size signs and no table to throw away.
-    struct ForReading {};
-    explicit CICLadderon(ForReading);
+    struct Loaded;
 
     QString Value(int param, int i) const;
     void SetValue(int param, int i, const QString& text);
@@ -193,8 +191,8 @@ private:
     void CheckCell(int s, int h, int f) const;
     std::unique_ptr<CICGradTableInfo> NewTable() const;
     void Store(CArchive& ar);
-    void Load(CArchive& ar);
-    void TakeOver(CICLadderon& loaded);
+    static void Load(CArchive& ar, Loaded& loaded);
+    void TakeOver(Loaded& loaded);
 
     int m_bUnicode = 0;
     int m_nUnits = kDefaultUnits;

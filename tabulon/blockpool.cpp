@@ -48,6 +48,16 @@ void CICBlockPool::AddChunk()
     m_nChunkSlots = std::min(m_nChunkSlots * 2, kMostChunkSlots);
 }
 
+void CICBlockPool::Reserve(size_t count)
+{
+    if (m_pFree != nullptr)
+        return;
+    const size_t left = size_t(m_pEnd - m_pNext) / m_nSlot;
+    if (left >= count)
+        return;
+    m_nChunkSlots = std::max(m_nChunkSlots, std::min(count - left, kMostChunkSlots));
+}
+
 void CICBlockPool::Free(BYTE* block)
 {
     if (block == nullptr)

@@ -57,6 +57,9 @@ public:
         ++m_nLive;
         return block;
     }
+    // The next chunk holds at least count blocks unless that many are
+    // free already: a table of known size takes one chunk, not several.
+    void Reserve(size_t count);
     // Back to the pool it came from; null does nothing.
     static void Free(BYTE* block);
 

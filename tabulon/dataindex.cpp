@@ -43,6 +43,10 @@ void CICDataIndex::InitData()
 {
 }
 
+void CICDataIndex::Expect(size_t)
+{
+}
+
 BYTE* CICDataIndex::FindRecord(const CICVariant*)
 {
     return nullptr;
@@ -60,6 +64,7 @@ void CICDataIndex::RefreshData()
     if (dataSet == nullptr)
         return;
     const int count = dataSet->GetNumRecords();
+    Expect(size_t(count));
     for (int row = 0; row < count; ++row)
         InsertRecordInfo(dataSet->GetRecordPtr(row));
 }
@@ -126,6 +131,18 @@ void CICDataIndexString::Grow()
             i = (i + 1) & mask;
         m_slots[i] = std::move(slot);
     }
+}
+
+void CICDataIndexString::Expect(size_t count)
+{
+    // As Grow would leave it after count inserts, made once.
+    if (count == 0)
+        return;
+    size_t size = m_slots.empty() ? 16 : m_slots.size();
+    while (2 * count > size)
+        size *= 2;
+    if (m_nCount == 0 && size > m_slots.size())
+        std::vector<Slot>(size).swap(m_slots);
 }
 
 void CICDataIndexString::InsertRecordInfo(BYTE* record)
