@@ -54,6 +54,8 @@ CArchive::CArchive(QIODevice* device, Mode mode, const QString& fileName)
             m_fileName = file->fileName();
     }
     if (mode == load) {
+        // Room for the classes and objects of a usual document at once.
+        m_loadMap.reserve(64);
         m_loadMap.resize(1);
         t_loadingArchives.push_back(this);
         g_loadingArchives.fetch_add(1, std::memory_order_relaxed);
