@@ -440,15 +440,23 @@ QString CArchive::ReadString()
     const uint64_t length = readStringLength(unicode);
     // Texts are read a great many at every open: one that the read-ahead
     // holds whole is made straight from it, with no block in between.
-    const auto ahead = uint64_t(m_bufEnd - m_bufCur);
-    if (length <= ahead && (!unicode || length <= ahead / 2)) {
-        const char* at = m_buf.get() + m_bufCur;
+    if (const char* at = takeStringAhead(length, unicode)) {
         const auto bytes = qint64(unicode ? length * 2 : length);
-        m_bufCur += bytes;
-        m_pos += bytes;
         return unicode ? kv::FromUtf16Le(at, bytes) : kv::FromCp1251(at, bytes);
     }
     return readStringBody(length, unicode);
+}
+
+const char* CArchive::takeStringAhead(uint64_t length, bool unicode)
+{
+    const auto ahead = uint64_t(m_bufEnd - m_bufCur);
+    if (length > ahead || (unicode && length > ahead / 2))
+        return nullptr;
+    const char* at = m_buf.get() + m_bufCur;
+    const auto bytes = qint64(unicode ? length * 2 : length);
+    m_bufCur += bytes;
+    m_pos += bytes;
+    return at;
 }
 
 QString CArchive::readStringBody(uint64_t length, bool unicode)
@@ -466,12 +474,8 @@ qsizetype CArchive::ReadStringAppend(std::u16string& out)
     requireLoading();
     bool unicode = false;
     const uint64_t length = readStringLength(unicode);
-    const auto ahead = uint64_t(m_bufEnd - m_bufCur);
-    if (length <= ahead && (!unicode || length <= ahead / 2)) {
-        const char* at = m_buf.get() + m_bufCur;
+    if (const char* at = takeStringAhead(length, unicode)) {
         const auto bytes = qint64(unicode ? length * 2 : length);
-        m_bufCur += bytes;
-        m_pos += bytes;
         const size_t start = out.size();
         out.resize(start + size_t(length));
         if (unicode)
@@ -490,16 +494,11 @@ bool CArchive::ReadStringEquals(QStringView expected)
     requireLoading();
     bool unicode = false;
     const uint64_t length = readStringLength(unicode);
-    const auto ahead = uint64_t(m_bufEnd - m_bufCur);
-    if (length != uint64_t(expected.size()) || length > ahead || (unicode && length > ahead / 2)) {
-        // Read as ReadString reads it, then compared.
+    const char* at = length == uint64_t(expected.size()) ? takeStringAhead(length, unicode) : nullptr;
+    // Read as ReadString reads it, then compared.
+    if (at == nullptr)
         return readStringBody(length, unicode) == expected;
-    }
     // Compared in the read-ahead, unit by unit as ReadString would decode it.
-    const char* at = m_buf.get() + m_bufCur;
-    const auto bytes = qint64(unicode ? length * 2 : length);
-    m_bufCur += bytes;
-    m_pos += bytes;
     for (qsizetype i = 0; i < expected.size(); ++i) {
         char16_t unit;
         if (unicode)

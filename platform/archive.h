@@ -194,6 +194,9 @@ private:
     template <class T> CArchive& writeValue(T v);
     template <class T> CArchive& readValue(T& v);
     uint64_t readStringLength(bool& unicode);
+    // The stored characters of a string whose length was read when the
+    // read-ahead holds them whole (the archive moves past them), else null.
+    const char* takeStringAhead(uint64_t length, bool unicode);
     // The characters of a string whose length was read, through a block.
     QString readStringBody(uint64_t length, bool unicode);
     void writeStringLength(uint64_t length, bool unicode);
