@@ -906,11 +906,9 @@ void CICDraft::StoreNewRecord(CICDraftObject* object, const QString& name, BYTE*
         Append();
     }
     BYTE* record = GetCurRecordPtr();
-    // The post files the record's row; in a large draft the slot is far
-    // from the cache.
-    m_rowOf.Prefetch(record);
-    ForgetRecordTag(record);
+    PrefetchRecordSlots(record);
     NameField()->SetAsString(name);
+    ForgetRecordTag(record);
     owned->SetRecord(this, record);
     ObjectField()->SetAsPointer(owned.release());
     if (parent != nullptr) {
@@ -1008,8 +1006,9 @@ void CICDraft::AddVariable(const QString& name, double value, const QString& com
     CheckNameIfBlocked(name, false);
     Append();
     BYTE* record = GetCurRecordPtr();
-    ForgetRecordTag(record);
+    PrefetchRecordSlots(record);
     NameField()->SetAsString(name);
+    ForgetRecordTag(record);
     auto variable = std::make_unique<CICDraftVariable>(value, comment, formula != nullptr ? *formula : QString());
     variable->SetRecord(this, record);
     ObjectField()->SetAsPointer(variable.release());
@@ -1023,6 +1022,9 @@ int CICDraft::AppendToBaseDraft(const CICGeomObject* geom, const QString& name)
     if (geom == nullptr)
         throw CInvalidArgException();
     auto object = std::make_unique<CICDraftGeomObject>(CopyGeomObject(geom));
+    // A base draft gets its fields with its first object.
+    if (m_pBaseDraft->GetNumFields() == 0)
+        m_pBaseDraft->CreateFields();
     m_pBaseDraft->Append();
     BYTE* record = m_pBaseDraft->GetCurRecordPtr();
     m_pBaseDraft->ForgetRecordTag(record);

@@ -287,10 +287,17 @@ private:
     void ApplyRecordColour();
     void SendToDraftViews(unsigned message, int lParam);
     void SendToTabViews(unsigned message, int lParam);
-    // Forgets the tag of a block that now holds a new record.
     // Drops the tags of records no longer in the draft (called when the
     // undo history is gone, so no record can come back).
     void PruneRecordTags();
+    // The post files the new record's row and tag; in a large draft their
+    // slots are far from the cache.
+    void PrefetchRecordSlots(const BYTE* record) const
+    {
+        m_rowOf.Prefetch(record);
+        m_recordTags.Prefetch(record);
+    }
+    // Forgets the tag of a block that now holds a new record.
     void ForgetRecordTag(const BYTE* record)
     {
         m_recordTags.Erase(record);

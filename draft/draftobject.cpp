@@ -315,7 +315,7 @@ void CICDraftGeomObject::Mirror(const CICGeomSegment* axis)
 // ---- variable ----
 
 CICDraftVariable::CICDraftVariable(double value, const QString& comment, const QString& formula)
-    : m_strFormula(formula), m_dValue(value), m_strComment(comment)
+    : m_formula(formula), m_dValue(value), m_strComment(comment)
 {
 }
 
@@ -336,7 +336,7 @@ void CICDraftVariable::CopyData(CICDataObject* source)
     if (auto* other = dynamic_cast<CICDraftVariable*>(source)) {
         m_dValue = other->m_dValue;
         m_strComment = other->m_strComment;
-        m_strFormula = other->m_strFormula;
+        m_formula = other->m_formula;
     }
     CICDraftObject::CopyData(source);
 }
@@ -354,7 +354,7 @@ int CICDraftVariable::CompareTo(CICDataObject* other)
 
 QString CICDraftVariable::GetInfoText()
 {
-    QString text = kv::Sprintf(QStringLiteral("%-8.2lf = %s"), m_dValue, m_strFormula);
+    QString text = kv::Sprintf(QStringLiteral("%-8.2lf = %s"), m_dValue, m_formula.ToString());
     if (!m_strComment.isEmpty())
         text += QStringLiteral(" (") + m_strComment + QStringLiteral(")");
     return text;

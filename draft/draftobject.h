@@ -9,11 +9,13 @@
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
 #include "geometry/geomtypefilter.h"
+#include "platform/smallblocks.h"
 #include "tabulon/dataobject.h"
 #include "views/dib.h"
 
 #include <QString>
 #include <QStringList>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -43,6 +45,10 @@ public:
     ~CICDraftObject() override;
     CICDraftObject(const CICDraftObject&) = delete;
     CICDraftObject& operator=(const CICDraftObject&) = delete;
+    // A run frees the whole draft and makes it again: objects made one
+    // after another then sit one after another, and a free is a list push.
+    static void* operator new(size_t size) { return kv::AllocateSmallBlock(size); }
+    static void operator delete(void* block, size_t size) noexcept { kv::FreeSmallBlock(block, size); }
 
     // Takes the source's draft and record and a copy of its geometry.
     void CopyData(CICDataObject* source) override;
@@ -143,6 +149,56 @@ public:
     void Mirror(const CICGeomSegment* axis);
 };
 
+// A text a draft object keeps, beside the draft's objects in memory (see
+// AllocateSmallBlock): freeing the draft then touches no heap block of
+// its own for it.
+class CICDraftText
+{
+public:
+    CICDraftText() = default;
+    explicit CICDraftText(const QString& text) { Assign(reinterpret_cast<const char16_t*>(text.constData()), text.size()); }
+    CICDraftText(const CICDraftText& other) { Assign(other.m_pUnits, other.m_nLength); }
+    CICDraftText& operator=(const CICDraftText& other)
+    {
+        if (this != &other) {
+            CICDraftText copy(other);
+            Swap(copy);
+        }
+        return *this;
+    }
+    CICDraftText& operator=(const QString& text)
+    {
+        CICDraftText copy(text);
+        Swap(copy);
+        return *this;
+    }
+    ~CICDraftText() { kv::FreeSmallBlock(m_pUnits, Bytes(m_nLength)); }
+
+    QString ToString() const
+    {
+        return m_nLength > 0 ? QString(reinterpret_cast<const QChar*>(m_pUnits), m_nLength) : QString();
+    }
+
+private:
+    static size_t Bytes(qsizetype length) { return size_t(length) * sizeof(char16_t); }
+    void Assign(const char16_t* units, qsizetype length)
+    {
+        if (length <= 0)
+            return;
+        m_pUnits = static_cast<char16_t*>(kv::AllocateSmallBlock(Bytes(length)));
+        std::memcpy(m_pUnits, units, Bytes(length));
+        m_nLength = length;
+    }
+    void Swap(CICDraftText& other) noexcept
+    {
+        std::swap(m_pUnits, other.m_pUnits);
+        std::swap(m_nLength, other.m_nLength);
+    }
+
+    char16_t* m_pUnits = nullptr;
+    qsizetype m_nLength = 0;
+};
+
 class CICDraftVariable : public CICDraftObject
 {
     KV_DECLARE_SERIAL(CICDraftVariable)
@@ -160,11 +216,11 @@ public:
     double GetValue() const { return m_dValue; }
     void SetComment(const QString& text) { m_strComment = text; }
     const QString& GetComment() const { return m_strComment; }
-    void SetFormulaText(const QString& text) { m_strFormula = text; }
-    const QString& GetFormulaText() const { return m_strFormula; }
+    void SetFormulaText(const QString& text) { m_formula = text; }
+    QString GetFormulaText() const { return m_formula.ToString(); }
 
 private:
-    QString m_strFormula;
+    CICDraftText m_formula;
     double m_dValue = 0.0;
     QString m_strComment;
 };

@@ -12,6 +12,7 @@
 #include "tabulon/variant.h"
 
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -173,8 +174,22 @@ const CICCalculatorPieces* GetCalculatorPieces()
 
 CICCalculator::CICCalculator()
 {
-    for (unsigned id : kKeywordIds)
-        m_arKeywords.append(kv::LoadStr(id));
+    // The keywords of the string table in use, read once per table.
+    static std::mutex mutex;
+    static unsigned generation = 0;
+    static QStringList keywords;
+    const unsigned now = kv::StringTableGeneration();
+    {
+        const std::lock_guard lock(mutex);
+        if (keywords.isEmpty() || generation != now) {
+            QStringList words;
+            for (unsigned id : kKeywordIds)
+                words.append(kv::LoadStr(id));
+            keywords = words;
+            generation = now;
+        }
+        m_arKeywords = keywords;
+    }
     if (CICParamsCommon* params = GetAppParams()) {
         double factor = 1.0;
         params->GetInputUnitsInfo(&factor, nullptr, nullptr);
@@ -449,7 +464,17 @@ void CICCalculator::WrapOperands(Evaluation& ev)
 void CICCalculator::GroupByPrecedence(Evaluation& ev)
 {
     QString& t = ev.text;
+    // Only classes the text holds need a scan; grouping adds only brackets
+    // and never makes a new ")op(".
+    unsigned present = 0;
+    for (int i = 1; i + 1 < t.size(); ++i) {
+        const int cls = PrecedenceClass(t[i]);
+        if (cls >= 0 && t[i - 1] == u')' && t[i + 1] == u'(')
+            present |= 1u << cls;
+    }
     for (int cls = 0; cls <= 6; ++cls) {
+        if (!(present & (1u << cls)))
+            continue;
         // An operation grouped here leaves the ones before it grouped, so
         // the scan goes on after it instead of starting again.
         for (int i = 1; i + 1 < t.size(); ++i) {

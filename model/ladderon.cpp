@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <mutex>
 
 KV_IMPLEMENT_SERIAL(CICLadderon, CObject, 1)
 
@@ -116,12 +117,38 @@ CICLadderon::CICLadderon()
 }
 
 
-CICLadderon::~CICLadderon() = default;
+CICLadderon::~CICLadderon()
+{
+    delete m_pSizeSigns.load(std::memory_order_acquire);
+}
+
+CICSizeSign& CICLadderon::SizeSigns() const
+{
+    if (CICSizeSign* signs = m_pSizeSigns.load(std::memory_order_acquire))
+        return *signs;
+    // A set read by several threads at once is made by one of them.
+    static std::mutex making;
+    const std::lock_guard lock(making);
+    if (CICSizeSign* signs = m_pSizeSigns.load(std::memory_order_relaxed))
+        return *signs;
+    auto made = std::make_unique<CICSizeSign>(m_nUnmadeSizeSigns);
+    for (int p = 0; p < 3; ++p)
+        if (m_nNamedParams & (1u << p))
+            made->GetField(CICSizeSign::fldDelta1 + p)->SetDisplayLabel(m_strParamName[p]);
+    m_pSizeSigns.store(made.get(), std::memory_order_release);
+    return *made.release();
+}
+
+int CICLadderon::GetSizeSignCount() const
+{
+    const CICSizeSign* signs = m_pSizeSigns.load(std::memory_order_acquire);
+    return signs ? signs->GetNumRecords() : m_nUnmadeSizeSigns;
+}
 
 std::unique_ptr<CICGradTableInfo> CICLadderon::NewTable() const
 {
     auto table = std::make_unique<CICGradTableInfo>();
-    table->SetEntryCount(m_SizeSigns.GetNumRecords());
+    table->SetEntryCount(GetSizeSignCount());
     return table;
 }
 
@@ -138,7 +165,10 @@ void CICLadderon::Clear()
 void CICLadderon::Reset()
 {
     Clear();
-    m_SizeSigns.Recreate(kInitialSizeSigns);
+    if (SizeSignsMade())
+        SizeSigns().Recreate(kInitialSizeSigns);
+    else
+        m_nUnmadeSizeSigns = kInitialSizeSigns;
     m_arTables.push_back(NewTable());
     m_nCurTable = 0;
     m_nUnits = kDefaultUnits;
@@ -165,7 +195,9 @@ void CICLadderon::SetValue(int param, int i, const QString& text)
 void CICLadderon::SetParamName(int param, const QString& name)
 {
     m_strParamName[param] = name;
-    m_SizeSigns.GetField(CICSizeSign::fldDelta1 + param)->SetDisplayLabel(name);
+    m_nNamedParams |= 1u << param;
+    if (SizeSignsMade())
+        SizeSigns().GetField(CICSizeSign::fldDelta1 + param)->SetDisplayLabel(name);
 }
 
 QString CICLadderon::GetParam4Value(int sizeIndex, int fullnessIndex) const
@@ -319,36 +351,36 @@ int CICLadderon::FindTableForTrio(int s, int h, int f, int* out, int flags) cons
 void CICLadderon::SelectTable(int i)
 {
     const CICGradTableInfo& table = *GetTable(i);
-    const int count = m_SizeSigns.GetNumRecords();
+    const int count = SizeSigns().GetNumRecords();
     // Every entry is checked before anything changes.
     for (int r = 0; r < count; ++r) {
-        if (m_SizeSigns.IsDefined(r) && r >= table.GetEntryCount())
+        if (SizeSigns().IsDefined(r) && r >= table.GetEntryCount())
             throw CInvalidArgException();
     }
     m_nCurTable = i;
     // Undo stays off: grading tables are switched for every trio of a build.
-    m_SizeSigns.DisableRollback();
+    SizeSigns().DisableRollback();
     for (int r = 0; r < count; ++r) {
-        if (!m_SizeSigns.IsDefined(r))
+        if (!SizeSigns().IsDefined(r))
             continue;
         const CICValAndDelta3& entry = table.GetEntry(r);
-        m_SizeSigns.PutNumbers(r, entry.m_dValue, entry.m_dDelta1, entry.m_dDelta2, entry.m_dDelta3);
+        SizeSigns().PutNumbers(r, entry.m_dValue, entry.m_dDelta1, entry.m_dDelta2, entry.m_dDelta3);
     }
 }
 
 void CICLadderon::StoreCurrentTable()
 {
     CICGradTableInfo& table = *GetTable(m_nCurTable);
-    const int count = m_SizeSigns.GetNumRecords();
+    const int count = SizeSigns().GetNumRecords();
     if (count > table.GetEntryCount())
         throw CInvalidArgException();
     for (int r = 0; r < count; ++r) {
         CICValAndDelta3 entry;
-        if (m_SizeSigns.IsDefined(r)) {
-            entry.m_dDelta1 = m_SizeSigns.GetDouble(r, CICSizeSign::fldDelta1);
-            entry.m_dDelta2 = m_SizeSigns.GetDouble(r, CICSizeSign::fldDelta2);
-            entry.m_dDelta3 = m_SizeSigns.GetDouble(r, CICSizeSign::fldDelta3);
-            entry.m_dValue = m_SizeSigns.GetDouble(r, CICSizeSign::fldValue);
+        if (SizeSigns().IsDefined(r)) {
+            entry.m_dDelta1 = SizeSigns().GetDouble(r, CICSizeSign::fldDelta1);
+            entry.m_dDelta2 = SizeSigns().GetDouble(r, CICSizeSign::fldDelta2);
+            entry.m_dDelta3 = SizeSigns().GetDouble(r, CICSizeSign::fldDelta3);
+            entry.m_dValue = SizeSigns().GetDouble(r, CICSizeSign::fldValue);
         }
         table.SetEntry(r, entry);
     }
@@ -364,8 +396,8 @@ int CICLadderon::CalcValuesForTrio(int s, int h, int f, int flags)
     const int s0 = table.GetBase(CICGradTableInfo::paramSize);
     const int h0 = table.GetBase(CICGradTableInfo::paramHeight);
     const int f0 = table.GetBase(CICGradTableInfo::paramFullness);
-    for (int r = 0; r < m_SizeSigns.GetNumRecords(); ++r) {
-        if (!m_SizeSigns.IsDesignated(r))
+    for (int r = 0; r < SizeSigns().GetNumRecords(); ++r) {
+        if (!SizeSigns().IsDesignated(r))
             continue;
         // The record's value and deltas: SelectTable has just put the entry
         // there.
@@ -376,7 +408,7 @@ int CICLadderon::CalcValuesForTrio(int s, int h, int f, int flags)
         const double d3 = entry.m_dDelta3;
         // In doubles: a stored base may lie anywhere in the int range.
         const double calc = ((double(s) - s0) * d1 + value) + (double(h) - h0) * d2 + (double(f) - f0) * d3;
-        m_SizeSigns.PutCalcValue(r, calc);
+        SizeSigns().PutCalcValue(r, calc);
     }
     return 1;
 }
@@ -416,35 +448,41 @@ int CICLadderon::FindFirstCoveredTrio(int* s, int* h, int* f) const
 
 void CICLadderon::SetSizeSignCount(int n)
 {
-    m_SizeSigns.Recreate(n);
+    if (SizeSignsMade()) {
+        SizeSigns().Recreate(n);
+    } else {
+        if (n < 0)
+            throw CInvalidArgException();
+        m_nUnmadeSizeSigns = n;
+    }
     for (auto& table : m_arTables)
         table->SetEntryCount(n);
 }
 
 void CICLadderon::AppendSizeSign()
 {
-    m_SizeSigns.Append();
-    m_SizeSigns.Post();
-    m_SizeSigns.ShowActiveRecord();
+    SizeSigns().Append();
+    SizeSigns().Post();
+    SizeSigns().ShowActiveRecord();
     for (auto& table : m_arTables)
         table->AppendEntry();
 }
 
 void CICLadderon::InsertSizeSign(int i)
 {
-    const int count = m_SizeSigns.GetNumRecords();
+    const int count = SizeSigns().GetNumRecords();
     i = std::clamp(i, 0, count);
     for (const auto& table : m_arTables) {
         if (i > table->GetEntryCount())
             throw CInvalidArgException();
     }
     if (i == count) {
-        m_SizeSigns.Append();
+        SizeSigns().Append();
     } else {
-        m_SizeSigns.GotoRecord(i);
-        m_SizeSigns.Insert();
+        SizeSigns().GotoRecord(i);
+        SizeSigns().Insert();
     }
-    m_SizeSigns.Post();
+    SizeSigns().Post();
     for (auto& table : m_arTables)
         table->InsertEntry(i);
 }
@@ -453,34 +491,34 @@ void CICLadderon::DeleteSizeSign(int i)
 {
     if (i < 0)
         return;
-    if (i >= m_SizeSigns.GetNumRecords())
+    if (i >= SizeSigns().GetNumRecords())
         throw CInvalidArgException();
     for (const auto& table : m_arTables) {
         if (i >= table->GetEntryCount())
             throw CInvalidArgException();
     }
-    m_SizeSigns.GotoRecord(i);
-    m_SizeSigns.Delete();
+    SizeSigns().GotoRecord(i);
+    SizeSigns().Delete();
     for (auto& table : m_arTables)
         table->RemoveEntry(i);
 }
 
 void CICLadderon::MoveSizeSignDown(int i)
 {
-    if (i < 0 || i > m_SizeSigns.GetNumRecords() - 2 || !m_SizeSigns.CanEditRecord(i))
+    if (i < 0 || i > SizeSigns().GetNumRecords() - 2 || !SizeSigns().CanEditRecord(i))
         return;
-    m_SizeSigns.GotoRecord(i);
-    m_SizeSigns.MoveRecordDown();
+    SizeSigns().GotoRecord(i);
+    SizeSigns().MoveRecordDown();
     for (auto& table : m_arTables)
         table->MoveEntryDown(i);
 }
 
 void CICLadderon::MoveSizeSignUp(int i)
 {
-    if (i < 1 || i > m_SizeSigns.GetNumRecords() - 1 || !m_SizeSigns.CanEditRecord(i))
+    if (i < 1 || i > SizeSigns().GetNumRecords() - 1 || !SizeSigns().CanEditRecord(i))
         return;
-    m_SizeSigns.GotoRecord(i);
-    m_SizeSigns.MoveRecordUp();
+    SizeSigns().GotoRecord(i);
+    SizeSigns().MoveRecordUp();
     for (auto& table : m_arTables)
         table->MoveEntryUp(i);
 }
@@ -579,11 +617,11 @@ void CICLadderon::Store(CArchive& ar)
     ar << int(m_arTables.size());
     for (const auto& table : m_arTables)
         ar.WriteObject(table.get());
-    const int count = m_SizeSigns.GetNumRecords();
+    const int count = SizeSigns().GetNumRecords();
     ar << count;
     for (int r = 0; r < count; ++r) {
-        put(m_SizeSigns.GetName(r));
-        put(m_SizeSigns.GetDef(r));
+        put(SizeSigns().GetName(r));
+        put(SizeSigns().GetDef(r));
     }
 }
 
@@ -685,9 +723,9 @@ void CICLadderon::CopyFrom(const CICLadderon& other)
     for (const auto& table : other.m_arTables)
         m_arTables.push_back(std::make_unique<CICGradTableInfo>(*table));
     m_nCurTable = other.m_nCurTable;
-    auto& signs = const_cast<CICSizeSign&>(other.m_SizeSigns);
-    m_SizeSigns.MakeCopyOf(&signs, 0, signs.GetNumRecords() - 1);
-    m_SizeSigns.DisableRollback();
+    CICSizeSign& signs = other.SizeSigns();
+    SizeSigns().MakeCopyOf(&signs, 0, signs.GetNumRecords() - 1);
+    SizeSigns().DisableRollback();
     for (int p = 0; p < 3; ++p)
         SetParamName(p, other.m_strParamName[p]);
 }
@@ -717,10 +755,15 @@ void CICLadderon::TakeOver(Loaded& loaded)
         start = loaded.signEnds[i];
     }
     const int count = int(texts / 2);
-    m_SizeSigns.RecreateWithTexts(count, views.data());
+    // A table not made yet is made for the records read, with none of its
+    // own to throw away.
+    if (!SizeSignsMade())
+        m_nUnmadeSizeSigns = 0;
+    CICSizeSign& signs = SizeSigns();
+    signs.RecreateWithTexts(count, views.data());
     if (count > 0) {
-        m_SizeSigns.SetModified();
-        m_SizeSigns.GotoRecord(count - 1);
+        signs.SetModified();
+        signs.GotoRecord(count - 1);
     }
     if (!m_arTables.empty())
         SelectTable(m_nCurTable);

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -168,9 +169,9 @@ public:
     int GetMaxFullnessIndex() const { return RangeEnd(2, true); }
 
     // Size signs; every table keeps one entry per record.
-    CICSizeSign& GetSizeSigns() { return m_SizeSigns; }
-    const CICSizeSign& GetSizeSigns() const { return m_SizeSigns; }
-    int GetSizeSignCount() const { return m_SizeSigns.GetNumRecords(); }
+    CICSizeSign& GetSizeSigns() { return SizeSigns(); }
+    const CICSizeSign& GetSizeSigns() const { return SizeSigns(); }
+    int GetSizeSignCount() const;
     void SetSizeSignCount(int n);
     void AppendSizeSign();
     void InsertSizeSign(int i);
@@ -190,6 +191,11 @@ private:
     int RangeEnd(int param, bool max) const;
     void CheckCell(int s, int h, int f) const;
     std::unique_ptr<CICGradTableInfo> NewTable() const;
+    // The size-sign table, made on first use: most sets (the copies a
+    // document keeps, a set about to be replaced by one read) never show
+    // theirs, and the table is the costly part of a set.
+    CICSizeSign& SizeSigns() const;
+    bool SizeSignsMade() const { return m_pSizeSigns.load(std::memory_order_acquire) != nullptr; }
     void Store(CArchive& ar);
     static void Load(CArchive& ar, Loaded& loaded);
     void TakeOver(Loaded& loaded);
@@ -203,7 +209,11 @@ private:
     QString m_strParamName[3];
     QStringList m_arValues[3];
     std::vector<std::vector<int>> m_arPresence;
-    CICSizeSign m_SizeSigns;
+    // Owned; null until made, with m_nUnmadeSizeSigns empty records then.
+    mutable std::atomic<CICSizeSign*> m_pSizeSigns {nullptr};
+    int m_nUnmadeSizeSigns = kInitialSizeSigns;
+    // The parameters whose names label the delta columns (bit per parameter).
+    unsigned m_nNamedParams = 0;
     std::vector<std::unique_ptr<CICGradTableInfo>> m_arTables;
     int m_nCurTable = 0;
 };

@@ -38,6 +38,7 @@ struct Hive
 {
     QString overrideFile;
     QString file;             // the file the tree below was read from
+    QByteArray nativeFile;    // its name as the system takes it
     bool loaded = false;      // tree and signature belong to file
     bool exists = false;
     // The file last read is held open: while it is, its inode number cannot
@@ -153,11 +154,12 @@ void Fail(Hive& h, const QString& message)
 void Refresh(Hive& h, RegHive which)
 {
     const QString file = CurrentFile(h, which);
-    if (file != h.file) {
+    if (file != h.file || h.nativeFile.isEmpty()) {
         h.Forget();
         h.file = file;
+        h.nativeFile = QFile::encodeName(file);
     }
-    const QByteArray native = QFile::encodeName(file);
+    const QByteArray& native = h.nativeFile;
     struct stat st {};
     if (::stat(native.constData(), &st) != 0) {
         const int err = errno;
@@ -498,6 +500,7 @@ void SetHiveFileOf(RegHive which, const QString& file)
     h.pending.clear();
     h.Forget();
     h.file.clear();
+    h.nativeFile.clear();
     h.overrideFile = file;
 }
 

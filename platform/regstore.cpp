@@ -6,6 +6,8 @@
 #include "platform/regdefer.h"
 #include "platform/regstoreparts.h"
 
+#include <memory>
+
 namespace kv {
 
 using regstore::ModifyHive;
@@ -283,6 +285,43 @@ RegStatus RegStore::Sync(RegHive hive)
 RegStatus RegStore::WriteString(RegHive hive, const QString& path, const QString& name, const QString& text)
 {
     return SetValue(hive, path, name, RegValue::FromString(text));
+}
+
+RegStatus RegStore::WriteStringUnderChosenName(RegHive hive, const QString& path,
+                                               const std::function<QString(const QStringList&)>& choose,
+                                               const QString& text, QString& name)
+{
+    QStringList parts;
+    if (!SplitRegPath(path, parts)) {
+        name = choose(QStringList());
+        return RegStatus::BadName;
+    }
+    const RegValue value = RegValue::FromString(text);
+    // Chosen on the first run; a replay over a re-read file keeps it.
+    auto chosen = std::make_shared<QString>();
+    const RegStatus status = ModifyHive(hive, [=](RegKey& root, bool& changed) {
+        RegKey* key = root.Find(parts);
+        if (chosen->isNull()) {
+            QStringList taken;
+            if (key)
+                for (const auto& entry : key->values)
+                    taken.append(entry.first);
+            *chosen = choose(taken);
+            if (chosen->isNull())
+                *chosen = QLatin1String("");
+        }
+        if (!IsValidRegValueName(*chosen))
+            return RegStatus::BadName;
+        if (!key) {
+            key = root.Create(parts);
+            changed = true;
+        }
+        if (key->SetValue(*chosen, value))
+            changed = true;
+        return RegStatus::Ok;
+    });
+    name = chosen->isNull() ? choose(QStringList()) : *chosen;
+    return status;
 }
 
 RegStatus RegStore::WriteMultiString(RegHive hive, const QString& path, const QString& name, const QStringList& list)

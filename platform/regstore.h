@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -171,6 +172,14 @@ public:
     static RegStatus WriteDword(RegHive hive, const QString& path, const QString& name, uint32_t number);
     static RegStatus WriteString(RegHive hive, const QString& path, const QString& name, const QString& text);
     static RegStatus WriteMultiString(RegHive hive, const QString& path, const QString& name, const QStringList& list);
+    // Picks a value name and writes text under it in one step, so that no
+    // other writer comes between: choose gets the names the key holds now
+    // (none when it is missing) and returns the name; name receives it, also
+    // when the hive cannot be read (choose then gets no names). A change
+    // written later keeps the name chosen here.
+    static RegStatus WriteStringUnderChosenName(RegHive hive, const QString& path,
+                                                const std::function<QString(const QStringList& taken)>& choose,
+                                                const QString& text, QString& name);
 
     // While one lives on a thread, that thread's writes still replace the
     // hive file atomically but leave flushing it to the disk to the system

@@ -17,14 +17,10 @@ constexpr int kMaxValueNameLength = 16383;
 
 QByteArray Utf16Bytes(const QString& text)
 {
-    QByteArray out;
-    out.reserve(text.size() * 2 + 2);
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        out.append(char(u & 0xFF));
-        out.append(char(u >> 8));
-    }
-    out.append(2, '\0');
+    QByteArray out(text.size() * 2 + 2, Qt::Uninitialized);
+    qToLittleEndian<quint16>(text.utf16(), text.size(), out.data());
+    out[out.size() - 2] = '\0';
+    out[out.size() - 1] = '\0';
     return out;
 }
 

@@ -27,6 +27,7 @@ struct StringTable
     QString root = QStringLiteral(":/strings");
     QString program;
     bool loaded = false;
+    unsigned generation = 0;   // counts the loads
     QHash<unsigned, QString> texts;
 };
 
@@ -119,6 +120,7 @@ void EnsureLoaded(StringTable& t)
     if (!t.program.isEmpty() && t.program != QStringLiteral("common"))
         LoadScope(t.root, t.program, t.texts);
     t.loaded = true;
+    ++t.generation;
 }
 
 } // namespace
@@ -172,6 +174,14 @@ QString LoadStr(unsigned id)
     std::lock_guard lock(t.mutex);
     EnsureLoaded(t);
     return t.texts.value(id);
+}
+
+unsigned StringTableGeneration()
+{
+    StringTable& t = Table();
+    std::lock_guard lock(t.mutex);
+    EnsureLoaded(t);
+    return t.generation;
 }
 
 bool HasStr(unsigned id)

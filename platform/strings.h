@@ -26,6 +26,9 @@ QStringList CheckStringTables();
 // Text of an id; empty when the id is missing.
 QString LoadStr(unsigned id);
 bool HasStr(unsigned id);
+// Changes whenever the texts are read again (another program's scope or
+// root): texts taken from the table may be kept while it stays the same.
+unsigned StringTableGeneration();
 
 // One argument of Format: a number or a text.
 class FmtArg

@@ -6,6 +6,7 @@
 #include "interpreter/runcontrol.h"
 #include "platform/archive.h"
 #include "platform/exceptions.h"
+#include "platform/filestatus.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/regdefer.h"
@@ -97,18 +98,19 @@ QStringList AutosaveCopiesIn(const QString& folder)
     struct Walk
     {
         QString folder;
-        QDateTime changed;
+        int64_t changed = 0;
         bool settled = false;
         QStringList names;
     };
     static QMutex mutex;
     static Walk last;
-    constexpr qint64 kSettleMs = 100;
-    const QDateTime changed = QFileInfo(folder).lastModified();
+    constexpr int64_t kSettleNs = 100 * 1000000;
+    int64_t changed = 0;
+    const bool known = kv::ModifiedNanoseconds(folder, changed);
     const QMutexLocker lock(&mutex);
-    if (last.settled && changed.isValid() && last.folder == folder && last.changed == changed)
+    if (last.settled && known && last.folder == folder && last.changed == changed)
         return last.names;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const int64_t now = QDateTime::currentMSecsSinceEpoch() * 1000000;
     QStringList names;
     for (QDirIterator it(folder, QDir::Files); it.hasNext();) {
         const QString name = it.nextFileInfo().fileName();
@@ -117,7 +119,7 @@ QStringList AutosaveCopiesIn(const QString& folder)
     }
     last.folder = folder;
     last.changed = changed;
-    last.settled = changed.isValid() && changed.toMSecsSinceEpoch() <= now - kSettleMs;
+    last.settled = known && changed <= now - kSettleNs;
     last.names = names;
     return names;
 }
@@ -149,7 +151,7 @@ CVuredaruzazDoc::CVuredaruzazDoc(bool standardVariables)
     m_draft.CreateFields();
     if (standardVariables)
         m_draft.AppendStandardVariables();
-    m_baseDraft.CreateFields();
+    // The base draft makes its fields when the first object goes there.
     m_draft.SetBaseDraft(&m_baseDraft);
     m_interpreter.SetDocument(this);
     m_interpreter.PushAlgorithm(&m_algorithm);
@@ -1148,8 +1150,9 @@ bool CVuredaruzazDoc::OnNewDocument()
 bool CVuredaruzazDoc::OnOpenDocument(const QString& path)
 {
     const QString local = LocalPath(path);
-    QFile file(local);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Size, permissions and times from the one look at the open file.
+    kv::ReadOnlyFile file;
+    if (!file.Open(local)) {
         kv::MessageBox(kv::LoadStr(IDS_CANNOT_OPEN), kv::MsgOk | kv::MsgIconError);
         return false;
     }
@@ -1157,19 +1160,19 @@ bool CVuredaruzazDoc::OnOpenDocument(const QString& path)
         kv::MessageBox(kv::LoadStr(IDS_FOLDER_LOCKED), kv::MsgOk | kv::MsgIconError);
         return false;
     }
-    const QFileInfo info(local);
-    if (!(info.permissions() & QFileDevice::WriteOwner)) {   // the read-only attribute
+    if (!file.OwnerWritable()) {   // the read-only attribute
         kv::MessageBox(kv::LoadStr(IDS_READ_ONLY), kv::MsgOk | kv::MsgIconError);
         return false;
     }
-    if (info.size() > MAX_FILE_BYTES) {
+    QByteArray bytes;
+    if (file.Size() > MAX_FILE_BYTES || !file.ReadAll(bytes, MAX_FILE_BYTES)) {
         kv::MessageBox(kv::LoadStr(IDS_CANNOT_OPEN), kv::MsgOk | kv::MsgIconError);
         return false;
     }
-    m_model.m_nModifyTime = info.lastModified().toSecsSinceEpoch();
-    m_model.m_nCreateTime = info.birthTime().isValid() ? info.birthTime().toSecsSinceEpoch() : 0;
-    const QByteArray bytes = file.readAll();
-    file.close();
+    file.Close();
+    m_model.m_nModifyTime = file.ModifiedSecs();
+    m_model.m_nCreateTime = file.BornSecs();
+    const QFileInfo info(local);
     m_strPathName = path;
     if (!ReadStream(bytes))
         return false;
@@ -1305,19 +1308,21 @@ void CVuredaruzazDoc::RegisterOpenFile(const QString& path)
     const QStringList copies = AutosaveCopiesIn(tmp);
     // One more than the copies present, skipping numbers that a copy or
     // another open document already uses: two documents must never share
-    // one copy file.
-    QStringList taken;
-    kv::RegStore::ValueNames(kv::RegHive::CurrentUser, Settings().openFileListKey, taken);
-    int number = int(copies.size()) + 1;
-    while (taken.contains(QString::number(number)) || copies.contains(QString::number(number) + QStringLiteral(".asalg")))
-        ++number;
-    m_nAutosave = int32_t(number);
+    // one copy file. The number is picked and entered in one step.
+    const auto choose = [copies](const QStringList& taken) {
+        int number = int(copies.size()) + 1;
+        while (taken.contains(QString::number(number))
+               || copies.contains(QString::number(number) + QStringLiteral(".asalg")))
+            ++number;
+        return QString::number(number);
+    };
     // The entry matters for recovery only once a copy exists, and the
     // autosave puts it on the disk first: opening writes no file, and an
     // open closed again before the hive is written leaves it untouched.
     const kv::RegDeferWrite deferred;
-    kv::RegStore::WriteString(kv::RegHive::CurrentUser, Settings().openFileListKey, QString::number(m_nAutosave),
-                              path);
+    QString name;
+    kv::RegStore::WriteStringUnderChosenName(kv::RegHive::CurrentUser, Settings().openFileListKey, choose, path, name);
+    m_nAutosave = int32_t(name.toInt());
 }
 
 void CVuredaruzazDoc::UnregisterOpenFile()

@@ -290,6 +290,30 @@ TEST_F(DraftTest, FindObjectSearchesOwnDraftThenBaseDraft)
     EXPECT_EQ(draft.FindObject(QStringLiteral("B")), nullptr);
 }
 
+// A document's base draft has no fields until an operator puts the first
+// object there; looked at before, it is simply empty.
+TEST_F(DraftTest, ABaseDraftGetsItsFieldsWithItsFirstObject)
+{
+    CICDraft base;
+    draft.SetBaseDraft(&base);
+    EXPECT_EQ(draft.FindObject(QStringLiteral("B")), nullptr);
+    QString name = QStringLiteral("B");
+    draft.MakeNameUnique(name);
+    EXPECT_EQ(name, QStringLiteral("B"));
+    draft.RecreateBaseDraft();
+    EXPECT_EQ(base.GetNumFields(), 0);
+
+    CICGeomPoint p(5, 6);
+    ASSERT_EQ(draft.AppendToBaseDraft(&p, QStringLiteral("B")), 0);
+    EXPECT_EQ(base.GetNumFields(), draft.GetNumFields());
+    CICDraftObject* b = draft.FindObject(QStringLiteral("B"));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->GetDraft(), &base);
+    ASSERT_EQ(draft.AppendToBaseDraft(&p, QStringLiteral("C")), 0);
+    EXPECT_EQ(base.GetNumRecords(), 2);
+    EXPECT_EQ(base.GetNumFields(), draft.GetNumFields());
+}
+
 TEST_F(DraftTest, TemporarySegments)
 {
     AddPoint(QStringLiteral("A"), 0, 0);

@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <vector>
+
 #include <sys/resource.h>
 
 namespace {
@@ -240,3 +243,60 @@ TEST(LadderonFileTest, SaveToFileMakesTheFolderAndReportsFailures)
 }
 
 } // namespace
+
+// A set makes its size-sign table on first use. Whatever was done to the
+// set before, the table must then be the one a set that made it at once
+// holds: records, delta labels, changed flag, current row, stored bytes.
+TEST(LadderonFileTest, SizeSignTableMadeLateEqualsOneMadeAtOnce)
+{
+    const QByteArray golden = ReadGolden("grd_program_v3.grd");
+    const std::vector<std::pair<const char*, std::function<void(CICLadderon&)>>> cases = {
+        {"fresh", [](CICLadderon&) {}},
+        {"named",
+         [](CICLadderon& set) {
+             set.SetSizeName(QStringLiteral("Размер"));
+             set.SetFullnessName(QString());
+         }},
+        {"counted", [](CICLadderon& set) { set.SetSizeSignCount(3); }},
+        {"reset",
+         [](CICLadderon& set) {
+             set.SetHeightName(QStringLiteral("Рост"));
+             set.SetSizeSignCount(0);
+             set.Reset();
+         }},
+        {"read", [&](CICLadderon& set) { LoadGrd(set, golden); }},
+        {"named and read",
+         [&](CICLadderon& set) {
+             set.SetSizeName(QStringLiteral("Другое"));
+             LoadGrd(set, golden);
+         }},
+        {"copied",
+         [](CICLadderon& set) {
+             CICLadderon other;
+             FillSampleSet(other);
+             set.CopyFrom(other);
+         }},
+    };
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE(name);
+        CICLadderon early;
+        CICLadderon late;
+        early.GetSizeSigns();
+        change(early);
+        change(late);
+        EXPECT_EQ(late.GetSizeSignCount(), early.GetSizeSignCount());
+        ASSERT_EQ(late.GetTableCount(), early.GetTableCount());
+        for (int t = 0; t < early.GetTableCount(); ++t)
+            EXPECT_EQ(late.GetTable(t)->GetEntryCount(), early.GetTable(t)->GetEntryCount());
+        const CICSizeSign& a = early.GetSizeSigns();
+        const CICSizeSign& b = late.GetSizeSigns();
+        EXPECT_EQ(b.GetNumRecords(), early.GetSizeSignCount());
+        for (int f = CICSizeSign::fldN; f <= CICSizeSign::fldCalcValue; ++f)
+            EXPECT_EQ(b.GetField(f)->GetDisplayLabel(), a.GetField(f)->GetDisplayLabel()) << f;
+        EXPECT_EQ(b.GetModified(), a.GetModified());
+        EXPECT_EQ(b.GetCurRecord(), a.GetCurRecord());
+        EXPECT_EQ(b.IsRollbackEnabled(), a.IsRollbackEnabled());
+        if (early.GetTableCount() > 0)
+            EXPECT_EQ(StoreSet(late), StoreSet(early));
+    }
+}

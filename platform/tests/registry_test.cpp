@@ -455,6 +455,54 @@ TEST_F(RegistryTest, DeferredChangesReachTheFileOnlyWhenFlushed)
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("other.reg"))));
 }
 
+// A name picked from the names the key holds, in one step with the write;
+// a deferred entry keeps its name when another program rewrote the file
+// before the flush, even though its pick would now fall elsewhere.
+TEST_F(RegistryTest, ANameChosenFromTheTakenOnesKeepsItThroughALaterWrite)
+{
+    const QString key = QStringLiteral("Software\\Open File List");
+    const auto firstFree = [](const QStringList& taken) {
+        int n = 1;
+        while (taken.contains(QString::number(n), Qt::CaseInsensitive))
+            ++n;
+        return QString::number(n);
+    };
+    QString name;
+    QString text;
+    ASSERT_EQ(RegStore::WriteStringUnderChosenName(HKCU, key, firstFree, QStringLiteral("/a"), name), RegStatus::Ok);
+    EXPECT_EQ(name, QStringLiteral("1"));
+    ASSERT_EQ(RegStore::WriteString(HKCU, key, QStringLiteral("3"), QStringLiteral("/c")), RegStatus::Ok);
+    const QByteArray before = ReadHiveBytes(m_file);
+    {
+        const RegDeferWrite deferred;
+        ASSERT_EQ(RegStore::WriteStringUnderChosenName(HKCU, key, firstFree, QStringLiteral("/b"), name),
+                  RegStatus::Ok);
+    }
+    EXPECT_EQ(name, QStringLiteral("2"));
+    EXPECT_EQ(ReadHiveBytes(m_file), before);
+
+    // Another program takes "2" for itself and drops "1" meanwhile.
+    QByteArray theirs = before;
+    theirs.replace("\"1\"=\"/a\"", "\"2\"=\"/theirs\"");
+    ASSERT_NE(theirs, before);
+    WriteBytes(m_file, theirs);
+    ASSERT_EQ(RegFlush(HKCU), RegStatus::Ok);
+    Reload();
+    ASSERT_EQ(RegStore::ReadString(HKCU, key, QStringLiteral("2"), text), RegStatus::Ok);
+    EXPECT_EQ(text, QStringLiteral("/b"));
+    EXPECT_EQ(RegStore::ReadString(HKCU, key, QStringLiteral("1"), text), RegStatus::NotFound);
+    ASSERT_EQ(RegStore::ReadString(HKCU, key, QStringLiteral("3"), text), RegStatus::Ok);
+
+    // A bad key path or an unreadable hive still gives a name, from no names.
+    EXPECT_EQ(RegStore::WriteStringUnderChosenName(HKCU, QStringLiteral("a\\\\b"), firstFree, text, name),
+              RegStatus::BadName);
+    EXPECT_EQ(name, QStringLiteral("1"));
+    WriteBytes(m_file, "not a hive");
+    EXPECT_NE(RegStore::WriteStringUnderChosenName(HKCU, key, firstFree, text, name), RegStatus::Ok);
+    EXPECT_EQ(name, QStringLiteral("1"));
+    EXPECT_EQ(ReadHiveBytes(m_file), QByteArray("not a hive"));
+}
+
 TEST_F(RegistryTest, FilesAreOwnerOnlyAndFoldersAreMadeAsNeeded)
 {
     m_file = m_dir.filePath(QStringLiteral("one/two/HKEY_CURRENT_USER.reg"));

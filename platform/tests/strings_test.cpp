@@ -296,6 +296,21 @@ TEST_F(StringTable, ProgramTextsOverrideCommonOnes)
     EXPECT_FALSE(kv::HasStr(7));
 }
 
+// Texts kept from the table (the calculator's keywords) are taken again
+// exactly when the table was read again.
+TEST_F(StringTable, GenerationMovesOnlyWhenTheTextsAreReadAgain)
+{
+    kv::SetStringTableProgram(QString());
+    const unsigned first = kv::StringTableGeneration();
+    EXPECT_EQ(kv::LoadStr(1), "common one");
+    EXPECT_EQ(kv::StringTableGeneration(), first);
+    kv::SetStringTableProgram(QStringLiteral("devirevorav"));
+    const unsigned second = kv::StringTableGeneration();
+    EXPECT_NE(second, first);
+    kv::SetStringTableRoot(QStringLiteral(KV_TEST_DATA_DIR "/strings"));
+    EXPECT_NE(kv::StringTableGeneration(), second);
+}
+
 TEST_F(StringTable, CheckReportsMalformedLinesAndDuplicateIds)
 {
     const QStringList problems = kv::CheckStringTables();

@@ -8,9 +8,11 @@
 #include "platform/messages.h"
 #include "platform/regdefer.h"
 #include "platform/regstore.h"
+#include "platform/strings.h"
 #include "settings/operatorcatalogue.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -719,6 +721,47 @@ TEST_F(DocTest, OpenedDocumentHoldsTheDraftOfTheOldOpen)
 
     EXPECT_FALSE(CVuredaruzazDoc::Open(m_tmp.filePath(QStringLiteral("alg/missing.cnstr"))));
     EXPECT_FALSE(Shown().isEmpty());
+}
+
+// The checks of an open, each with its message and nothing opened: a
+// read-only file, a folder, a missing file. An open that goes through
+// gives the model the file's times.
+TEST_F(DocTest, OpenRefusesWhatItCannotUseAndTakesTheFileTimes)
+{
+    {
+        CVuredaruzazDoc doc;
+        ASSERT_TRUE(doc.OnNewDocument());
+        ASSERT_TRUE(doc.SaveAs(Alg("t.cnstr")));
+        doc.OnCloseDocument();
+    }
+    const QByteArray native = QFile::encodeName(Alg("t.cnstr"));
+    const timespec times[2] = {{1500000000, 0}, {1600000000, 999000000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, native.constData(), times, 0), 0);
+    {
+        kv::CurrentRecordingService()->Clear();
+        auto doc = CVuredaruzazDoc::Open(Alg("t.cnstr"));
+        ASSERT_TRUE(doc);
+        EXPECT_TRUE(Shown().isEmpty());
+        EXPECT_EQ(doc->m_model.m_nModifyTime, 1600000000);
+        const QDateTime born = QFileInfo(Alg("t.cnstr")).birthTime();
+        EXPECT_EQ(doc->m_model.m_nCreateTime, born.isValid() ? born.toSecsSinceEpoch() : 0);
+        doc->OnCloseDocument();
+    }
+    ASSERT_EQ(::chmod(native.constData(), 0444), 0);
+    const struct
+    {
+        QString path;
+        unsigned message;
+    } refused[] = {
+        {Alg("t.cnstr"), CVuredaruzazDoc::IDS_READ_ONLY},
+        {m_tmp.filePath(QStringLiteral("alg")), CVuredaruzazDoc::IDS_CANNOT_OPEN},
+        {Alg("missing.cnstr"), CVuredaruzazDoc::IDS_CANNOT_OPEN},
+    };
+    for (const auto& c : refused) {
+        kv::CurrentRecordingService()->Clear();
+        EXPECT_FALSE(CVuredaruzazDoc::Open(c.path)) << c.path.toStdString();
+        EXPECT_EQ(Shown(), QStringList{kv::LoadStr(c.message)}) << c.path.toStdString();
+    }
 }
 
 TEST_F(DocTest, EveryOpenDocumentHasItsOwnAutosaveCopy)
