@@ -116,11 +116,6 @@ CICLadderon::CICLadderon()
     m_arTables.push_back(NewTable());
 }
 
-CICLadderon::CICLadderon(ForReading)
-    : m_pSizeSigns(new CICSizeSign(0))
-    , m_nUnmadeSizeSigns(0)
-{
-}
 
 CICLadderon::~CICLadderon()
 {
@@ -554,14 +549,31 @@ void CICLadderon::DeleteTable()
 
 // ---------------------------------------------------------------- archive
 
+// A set as read, before it replaces the set's own parts.
+struct CICLadderon::Loaded
+{
+    int units = kDefaultUnits;
+    int allCombinations = 1;
+    QString description;
+    QString base[3];
+    QString names[3];
+    QStringList values[3];
+    std::vector<std::vector<int>> presence;
+    std::vector<std::unique_ptr<CICGradTableInfo>> tables;
+    // The size signs' names and designations back to back, and where each
+    // ends: a set's texts make no text each on the way to their records.
+    std::u16string signTexts;
+    std::vector<qsizetype> signEnds;
+};
+
 void CICLadderon::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
         Store(ar);
         return;
     }
-    CICLadderon loaded {ForReading {}};
-    loaded.Load(ar);
+    Loaded loaded;
+    Load(ar, loaded);
     TakeOver(loaded);
 }
 
@@ -613,53 +625,50 @@ void CICLadderon::Store(CArchive& ar)
     }
 }
 
-void CICLadderon::Load(CArchive& ar)
+void CICLadderon::Load(CArchive& ar, Loaded& loaded)
 {
-    Clear();
     int version = 0;
     ar >> version;
     if (version >= 3) {
-        ar >> m_nUnits;
-        m_strDescription = ar.ReadString();
-        for (QString& base : m_strBase)
+        ar >> loaded.units;
+        loaded.description = ar.ReadString();
+        for (QString& base : loaded.base)
             base = ar.ReadString();
     } else {
-        m_nUnits = version;
+        loaded.units = version;
     }
-    SetSizeName(ar.ReadString());
-    SetHeightName(ar.ReadString());
-    SetFullnessName(ar.ReadString());
+    for (QString& name : loaded.names)
+        name = ar.ReadString();
 
     // The lists first, then the presence cells checked against the bytes
     // left: only then is the table of sizes x heights x fullnesses made.
-    QStringList values[3];
-    for (int p = 0; p < 3; ++p) {
+    for (QStringList& values : loaded.values) {
         const int n = ReadCount(ar, 1);
+        values.reserve(n);
         for (int i = 0; i < n; ++i)
-            values[p].append(ar.ReadString());
+            values.append(ar.ReadString());
     }
-    const uint64_t cells = uint64_t(values[0].size()) * uint64_t(values[1].size());
-    const uint64_t fullnesses = uint64_t(values[2].size());
+    const uint64_t cells = uint64_t(loaded.values[0].size()) * uint64_t(loaded.values[1].size());
+    const uint64_t fullnesses = uint64_t(loaded.values[2].size());
     const bool tooMany = cells != 0 && fullnesses > UINT64_MAX / 4 / cells;
     ar.CheckBytesLeft(tooMany ? UINT64_MAX : cells * fullnesses * 4);
-    SetSizeCount(int(values[0].size()));
-    SetHeightCount(int(values[1].size()));
-    SetFullnessCount(int(values[2].size()));
     for (int p = 0; p < 3; ++p) {
-        m_arValues[p] = values[p];
-        if (m_strBase[p].isEmpty() && !values[p].isEmpty())
-            m_strBase[p] = values[p].front();
+        if (loaded.base[p].isEmpty() && !loaded.values[p].isEmpty())
+            loaded.base[p] = loaded.values[p].front();
     }
 
+    // One array of sizes x heights cells per fullness.
+    loaded.presence.resize(size_t(fullnesses));
     bool allZero = true;
-    for (std::vector<int>& array : m_arPresence) {
+    for (std::vector<int>& array : loaded.presence) {
+        array.resize(size_t(cells));
         for (int& cell : array) {
             ar >> cell;
             if (cell != 0)
                 allZero = false;
         }
     }
-    m_bAllCombinations = allZero ? 1 : 0;
+    loaded.allCombinations = allZero ? 1 : 0;
 
     const int tables = ReadCount(ar, 2);
     for (int t = 0; t < tables; ++t) {
@@ -669,21 +678,33 @@ void CICLadderon::Load(CArchive& ar)
         if (table == nullptr)
             ThrowBadArchive(ar);
         // A table stored twice is read back as two tables of their own.
-        m_arTables.push_back(shared ? std::make_unique<CICGradTableInfo>(*table)
-                                    : std::unique_ptr<CICGradTableInfo>(table));
+        loaded.tables.push_back(shared ? std::make_unique<CICGradTableInfo>(*table)
+                                       : std::unique_ptr<CICGradTableInfo>(table));
     }
 
     const int signs = ReadCount(ar, 2);
-    SizeSigns().DisableRollback();
-    SizeSigns().RecreateData(signs);
-    for (int r = 0; r < signs; ++r) {
-        const QString name = ar.ReadString();
-        const QString def = ar.ReadString();
-        SizeSigns().PutTexts(r, name, def);
+    loaded.signEnds.reserve(size_t(signs) * 2);
+    // Room for signs of usual length; the count was checked against the
+    // bytes left.
+    loaded.signTexts.reserve(size_t(signs) * 24);
+    for (int r = 0; r < 2 * signs; ++r) {
+        ar.ReadStringAppend(loaded.signTexts);
+        loaded.signEnds.push_back(qsizetype(loaded.signTexts.size()));
     }
-    m_nCurTable = 0;
-    if (!m_arTables.empty())
-        SelectTable(0);
+    // The first table is selected when the set is taken over: a sign that
+    // is defined and has no entry there is refused before anything changes.
+    if (!loaded.tables.empty()) {
+        // A text counts as its record keeps it: up to the first zero unit.
+        const auto present = [&loaded](size_t text) {
+            const qsizetype start = text == 0 ? 0 : loaded.signEnds[text - 1];
+            return loaded.signEnds[text] > start && loaded.signTexts[size_t(start)] != 0;
+        };
+        const int entries = loaded.tables.front()->GetEntryCount();
+        for (int r = std::max(entries, 0); r < signs; ++r) {
+            if (present(size_t(2 * r)) || present(size_t(2 * r + 1)))
+                throw CInvalidArgException();
+        }
+    }
 }
 
 void CICLadderon::CopyFrom(const CICLadderon& other)
@@ -709,32 +730,37 @@ void CICLadderon::CopyFrom(const CICLadderon& other)
         SetParamName(p, other.m_strParamName[p]);
 }
 
-void CICLadderon::TakeOver(CICLadderon& loaded)
+void CICLadderon::TakeOver(Loaded& loaded)
 {
     // Loading keeps the version and the Unicode flag.
-    m_nUnits = loaded.m_nUnits;
-    m_bAllCombinations = loaded.m_bAllCombinations;
-    m_strDescription = loaded.m_strDescription;
+    m_nUnits = loaded.units;
+    m_bAllCombinations = loaded.allCombinations;
+    m_strDescription = std::move(loaded.description);
     for (int p = 0; p < 3; ++p) {
-        m_strBase[p] = loaded.m_strBase[p];
-        SetParamName(p, loaded.m_strParamName[p]);
-        m_arValues[p] = loaded.m_arValues[p];
+        m_strBase[p] = std::move(loaded.base[p]);
+        SetParamName(p, loaded.names[p]);
+        m_arValues[p] = std::move(loaded.values[p]);
     }
-    m_arPresence = std::move(loaded.m_arPresence);
-    m_arTables = std::move(loaded.m_arTables);
-    m_nCurTable = loaded.m_nCurTable;
+    m_arPresence = std::move(loaded.presence);
+    m_arTables = std::move(loaded.tables);
+    m_nCurTable = 0;
 
-    // The records read move over whole; the set is left as setting their
-    // texts row by row would leave it: changed, on its last row.
-    // A table not made yet is nowhere in use: the one read takes its place.
-    const bool moved = !SizeSignsMade() && loaded.SizeSignsMade();
-    if (moved)
-        m_pSizeSigns.store(loaded.m_pSizeSigns.exchange(nullptr), std::memory_order_release);
+    // The set is left as setting the texts row by row would leave it:
+    // changed, on its last row.
+    const size_t texts = loaded.signEnds.size();
+    std::vector<QStringView> views(texts);
+    qsizetype start = 0;
+    for (size_t i = 0; i < texts; ++i) {
+        views[i] = QStringView(loaded.signTexts.data() + start, loaded.signEnds[i] - start);
+        start = loaded.signEnds[i];
+    }
+    const int count = int(texts / 2);
+    // A table not made yet is made for the records read, with none of its
+    // own to throw away.
+    if (!SizeSignsMade())
+        m_nUnmadeSizeSigns = 0;
     CICSizeSign& signs = SizeSigns();
-    signs.DisableRollback();
-    if (!moved)
-        signs.AdoptRecords(loaded.SizeSigns());
-    const int count = signs.GetNumRecords();
+    signs.RecreateWithTexts(count, views.data());
     if (count > 0) {
         signs.SetModified();
         signs.GotoRecord(count - 1);

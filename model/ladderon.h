@@ -183,9 +183,7 @@ public:
     void DeleteTable();
 
 private:
-    // A set that Load fills next: no size signs and no table to throw away.
-    struct ForReading {};
-    explicit CICLadderon(ForReading);
+    struct Loaded;
 
     QString Value(int param, int i) const;
     void SetValue(int param, int i, const QString& text);
@@ -199,8 +197,8 @@ private:
     CICSizeSign& SizeSigns() const;
     bool SizeSignsMade() const { return m_pSizeSigns.load(std::memory_order_acquire) != nullptr; }
     void Store(CArchive& ar);
-    void Load(CArchive& ar);
-    void TakeOver(CICLadderon& loaded);
+    static void Load(CArchive& ar, Loaded& loaded);
+    void TakeOver(Loaded& loaded);
 
     int m_bUnicode = 0;
     int m_nUnits = kDefaultUnits;

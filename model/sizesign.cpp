@@ -2,6 +2,7 @@
 
 #include "platform/exceptions.h"
 #include "settings/tablecolumns.h"
+#include "tabulon/dataindex.h"
 #include "tabulon/field.h"
 #include "tabulon/fielddouble.h"
 #include "tabulon/fieldvarchar.h"
@@ -98,20 +99,22 @@ void CICSizeSign::SetTexts(int row, const QString& name, const QString& def)
     Post();
 }
 
-void CICSizeSign::PutTexts(int row, const QString& name, const QString& def)
+void CICSizeSign::RecreateWithTexts(int count, const QStringView* texts)
 {
-    GetRecordPtr(row);
-    // The setters act on the current record: made current without hooks.
-    const int current = m_nCurRecord;
-    m_nCurRecord = row;
-    try {
-        GetField(fldName)->SetAsString(name);
-        GetField(fldDef)->SetAsString(def);
-    } catch (...) {
-        m_nCurRecord = current;
-        throw;
+    if (count < 0)
+        throw CInvalidArgException();
+    DisableRollback();
+    CreateData(count);
+    auto* name = static_cast<CICFieldVarChar*>(GetField(fldName));
+    auto* def = static_cast<CICFieldVarChar*>(GetField(fldDef));
+    for (int r = 0; r < count; ++r) {
+        BYTE* record = m_arRecords[size_t(r)];
+        name->PutText(record, texts[2 * r]);
+        def->PutText(record, texts[2 * r + 1]);
     }
-    m_nCurRecord = current;
+    if (m_pIndex)
+        m_pIndex->RefreshData();
+    FullUpdateControls();
 }
 
 void CICSizeSign::SetNumbers(int row, double value, double delta1, double delta2, double delta3)

@@ -46,9 +46,11 @@ public:
     // Edits row, sets the value and the three deltas, posts.
     void SetNumbers(int row, double value, double delta1, double delta2, double delta3);
     void SetCalcValue(int row, double value);
-    // The texts written in place, as SetTexts leaves them but with no edit
-    // and post (for a set being read, which nobody sees yet).
-    void PutTexts(int row, const QString& name, const QString& def);
+    // count records made anew (undo turned off) with their texts as
+    // SetTexts leaves them but with no edit and post: row r's name is
+    // texts[2 * r], its designation texts[2 * r + 1]. Bound windows are
+    // told once, when the texts stand.
+    void RecreateWithTexts(int count, const QStringView* texts);
     // The same values written in place: no edit and post, no undo step, and
     // nothing written where the value already stands. A changed row marks
     // the table modified and is reported to the bound windows.

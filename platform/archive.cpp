@@ -54,6 +54,8 @@ CArchive::CArchive(QIODevice* device, Mode mode, const QString& fileName)
             m_fileName = file->fileName();
     }
     if (mode == load) {
+        // Room for the classes and objects of a usual document at once.
+        m_loadMap.reserve(64);
         m_loadMap.resize(1);
         t_loadingArchives.push_back(this);
         g_loadingArchives.fetch_add(1, std::memory_order_relaxed);
@@ -68,9 +70,8 @@ CArchive::CArchive(QIODevice* device, Mode mode, const QString& fileName)
 CArchive::CArchive(QByteArray& sink, const QString& fileName)
     : m_device(nullptr), m_mode(store), m_fileName(fileName), m_sink(&sink)
 {
-    m_sinkDevice = std::make_unique<QBuffer>(&sink);
-    m_sinkDevice->open(QIODevice::WriteOnly | QIODevice::Append);
-    m_device = m_sinkDevice.get();
+    // The device over the array is made only for GetFile: most archives
+    // of this kind (save snapshots) never ask for it.
 }
 
 CArchive::~CArchive()
@@ -143,6 +144,11 @@ QIODevice* CArchive::GetFile() const
     m_buffered = false;
     if (m_sink != nullptr) {
         drainSink();
+        if (!m_sinkDevice) {
+            m_sinkDevice = std::make_unique<QBuffer>(m_sink);
+            m_sinkDevice->open(QIODevice::WriteOnly | QIODevice::Append);
+            m_device = m_sinkDevice.get();
+        }
         m_sinkDevice->seek(m_sink->size());
     }
     return m_device;
@@ -434,14 +440,27 @@ QString CArchive::ReadString()
     const uint64_t length = readStringLength(unicode);
     // Texts are read a great many at every open: one that the read-ahead
     // holds whole is made straight from it, with no block in between.
-    const auto ahead = uint64_t(m_bufEnd - m_bufCur);
-    if (length <= ahead && (!unicode || length <= ahead / 2)) {
-        const char* at = m_buf.get() + m_bufCur;
+    if (const char* at = takeStringAhead(length, unicode)) {
         const auto bytes = qint64(unicode ? length * 2 : length);
-        m_bufCur += bytes;
-        m_pos += bytes;
         return unicode ? kv::FromUtf16Le(at, bytes) : kv::FromCp1251(at, bytes);
     }
+    return readStringBody(length, unicode);
+}
+
+const char* CArchive::takeStringAhead(uint64_t length, bool unicode)
+{
+    const auto ahead = uint64_t(m_bufEnd - m_bufCur);
+    if (length > ahead || (unicode && length > ahead / 2))
+        return nullptr;
+    const char* at = m_buf.get() + m_bufCur;
+    const auto bytes = qint64(unicode ? length * 2 : length);
+    m_bufCur += bytes;
+    m_pos += bytes;
+    return at;
+}
+
+QString CArchive::readStringBody(uint64_t length, bool unicode)
+{
     if (!unicode)
         return kv::FromCp1251(readBlock(length));
     if (length > std::numeric_limits<uint64_t>::max() / 2)
@@ -450,30 +469,36 @@ QString CArchive::ReadString()
     return kv::FromUtf16Le(bytes.constData(), bytes.size());
 }
 
+qsizetype CArchive::ReadStringAppend(std::u16string& out)
+{
+    requireLoading();
+    bool unicode = false;
+    const uint64_t length = readStringLength(unicode);
+    if (const char* at = takeStringAhead(length, unicode)) {
+        const auto bytes = qint64(unicode ? length * 2 : length);
+        const size_t start = out.size();
+        out.resize(start + size_t(length));
+        if (unicode)
+            kv::FromUtf16Le(at, bytes, out.data() + start);
+        else
+            kv::FromCp1251(at, bytes, out.data() + start);
+        return qsizetype(length);
+    }
+    const QString text = readStringBody(length, unicode);
+    out.append(reinterpret_cast<const char16_t*>(text.constData()), size_t(text.size()));
+    return text.size();
+}
+
 bool CArchive::ReadStringEquals(QStringView expected)
 {
     requireLoading();
     bool unicode = false;
     const uint64_t length = readStringLength(unicode);
-    const auto ahead = uint64_t(m_bufEnd - m_bufCur);
-    if (length != uint64_t(expected.size()) || length > ahead || (unicode && length > ahead / 2)) {
-        // Read as ReadString reads it, then compared.
-        QString text;
-        if (!unicode) {
-            text = kv::FromCp1251(readBlock(length));
-        } else {
-            if (length > std::numeric_limits<uint64_t>::max() / 2)
-                ThrowArchive(CArchiveException::endOfFile);
-            const QByteArray bytes = readBlock(length * 2);
-            text = kv::FromUtf16Le(bytes.constData(), bytes.size());
-        }
-        return text == expected;
-    }
+    const char* at = length == uint64_t(expected.size()) ? takeStringAhead(length, unicode) : nullptr;
+    // Read as ReadString reads it, then compared.
+    if (at == nullptr)
+        return readStringBody(length, unicode) == expected;
     // Compared in the read-ahead, unit by unit as ReadString would decode it.
-    const char* at = m_buf.get() + m_bufCur;
-    const auto bytes = qint64(unicode ? length * 2 : length);
-    m_bufCur += bytes;
-    m_pos += bytes;
     for (qsizetype i = 0; i < expected.size(); ++i) {
         char16_t unit;
         if (unicode)

@@ -32,6 +32,7 @@
 #include <type_traits>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -140,6 +141,10 @@ public:
     // Reads a string as ReadString does and tells whether it is expected,
     // with no text made for it.
     bool ReadStringEquals(QStringView expected);
+    // Reads a string as ReadString does onto the end of out; returns its
+    // length in units. Many short texts read into one buffer make no text
+    // each.
+    qsizetype ReadStringAppend(std::u16string& out);
 
     // Element counts: WORD below 0xFFFF, else 0xFFFF and a DWORD (from
     // 0xFFFFFFFF on: DWORD 0xFFFFFFFF and a QWORD). With elementBytes, a
@@ -189,6 +194,11 @@ private:
     template <class T> CArchive& writeValue(T v);
     template <class T> CArchive& readValue(T& v);
     uint64_t readStringLength(bool& unicode);
+    // The stored characters of a string whose length was read when the
+    // read-ahead holds them whole (the archive moves past them), else null.
+    const char* takeStringAhead(uint64_t length, bool unicode);
+    // The characters of a string whose length was read, through a block.
+    QString readStringBody(uint64_t length, bool unicode);
     void writeStringLength(uint64_t length, bool unicode);
     QByteArray readBlock(uint64_t bytes);
     void writeBlock(const char* data, qint64 bytes);
@@ -205,11 +215,11 @@ private:
     qint64 readDevice(char* out, qint64 count);
     void syncDevice() const;
 
-    QIODevice* m_device;
+    mutable QIODevice* m_device;
     Mode m_mode;
     // The byte array a sink archive appends to, and the device over it.
     QByteArray* m_sink = nullptr;
-    std::unique_ptr<QBuffer> m_sinkDevice;
+    mutable std::unique_ptr<QBuffer> m_sinkDevice;
     // Bytes written to a sink archive and not yet in its array.
     mutable std::unique_ptr<char[]> m_sinkBuf;
     mutable qint64 m_sinkUsed = 0;

@@ -158,16 +158,22 @@ QString FromUtf16Le(const char* bytes, qsizetype size)
 {
     const qsizetype units = size > 0 ? size / 2 : 0;
     QString text(units, Qt::Uninitialized);
+    if (units != 0)
+        FromUtf16Le(bytes, size, reinterpret_cast<char16_t*>(text.data()));
+    return text;
+}
+
+void FromUtf16Le(const char* bytes, qsizetype size, char16_t* out)
+{
+    const qsizetype units = size > 0 ? size / 2 : 0;
     if (units == 0)
-        return text;
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+        return;
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(out, bytes, size_t(units) * 2);
-        return text;
+        return;
     }
     for (qsizetype i = 0; i < units; ++i)
         out[i] = char16_t(uchar(bytes[2 * i]) | (uchar(bytes[2 * i + 1]) << 8));
-    return text;
 }
 
 } // namespace kv

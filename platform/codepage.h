@@ -27,5 +27,7 @@ QString FromCp866(const char* bytes, qsizetype length);
 // The UTF-16LE units of size bytes as they stand (a byte-order mark is a
 // unit like any other); an odd last byte is no unit.
 QString FromUtf16Le(const char* bytes, qsizetype size);
+// Into a buffer of at least size / 2 units, no terminator added.
+void FromUtf16Le(const char* bytes, qsizetype size, char16_t* out);
 
 } // namespace kv

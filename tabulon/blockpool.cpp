@@ -1,6 +1,7 @@
 #include "tabulon/blockpool.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -11,6 +12,70 @@ constexpr size_t kMostChunkSlots = 4096;
 CICBlockPool*& PoolSlot(BYTE* block)
 {
     return *reinterpret_cast<CICBlockPool**>(block - kHeader);
+}
+
+// Chunks of dead pools, kept by size class (a power of two of bytes) for
+// the next pools of the same thread: tables are made and dropped by the
+// dozen (every open, every trio of a build), and a kept chunk costs a
+// fraction of one from the heap. Plain storage, usable while the thread's
+// other objects die; once the thread ends its chunks go to the heap.
+constexpr int kLeastClass = 9;     // 512 bytes
+constexpr int kMostClass = 16;     // 64 KiB; larger chunks are not kept
+constexpr int kClasses = kMostClass - kLeastClass + 1;
+constexpr int kKeptPerClass = 8;
+
+struct KeptChunks
+{
+    BYTE* chunks[kClasses][kKeptPerClass];
+    int counts[kClasses];
+    bool closed;
+};
+thread_local KeptChunks t_kept {};
+
+struct KeptChunksRelease
+{
+    ~KeptChunksRelease()
+    {
+        for (int c = 0; c < kClasses; ++c)
+            for (int i = 0; i < t_kept.counts[c]; ++i)
+                delete[] t_kept.chunks[c][i];
+        t_kept = KeptChunks {};
+        t_kept.closed = true;
+    }
+};
+thread_local KeptChunksRelease t_release;
+
+// The class whose chunks hold at least bytes, or -1 above the largest.
+int SizeClassOf(size_t bytes)
+{
+    const int c = std::max(int(std::bit_width(bytes - 1)), kLeastClass);
+    return c <= kMostClass ? c : -1;
+}
+
+BYTE* TakeChunk(int sizeClass)
+{
+    if (sizeClass >= 0) {
+        int& count = t_kept.counts[sizeClass - kLeastClass];
+        if (count > 0)
+            return t_kept.chunks[sizeClass - kLeastClass][--count];
+        return new BYTE[size_t(1) << sizeClass];
+    }
+    return nullptr;
+}
+
+void GiveBackChunk(BYTE* chunk, int sizeClass)
+{
+    if (sizeClass >= 0 && !t_kept.closed) {
+        int& count = t_kept.counts[sizeClass - kLeastClass];
+        if (count < kKeptPerClass) {
+            // Makes sure the chunks kept go back to the heap when the
+            // thread ends.
+            static_cast<void>(&t_release);
+            t_kept.chunks[sizeClass - kLeastClass][count++] = chunk;
+            return;
+        }
+    }
+    delete[] chunk;
 }
 
 } // namespace
@@ -36,16 +101,39 @@ void CICBlockPool::DeleteWhenUnused()
         delete this;
 }
 
+CICBlockPool::~CICBlockPool()
+{
+    for (const Chunk& chunk : m_chunks)
+        GiveBackChunk(chunk.bytes, chunk.sizeClass);
+}
+
 void CICBlockPool::AddChunk()
 {
     // Chunks grow with the pool: few for small tables, few large ones for
-    // tables of many records.
-    const size_t bytes = m_nSlot * m_nChunkSlots;
+    // tables of many records. A chunk of a size class is used whole.
+    size_t bytes = m_nSlot * m_nChunkSlots;
+    const int sizeClass = SizeClassOf(bytes);
+    if (sizeClass >= 0)
+        bytes = (size_t(1) << sizeClass) / m_nSlot * m_nSlot;
+    // Room first: a chunk taken is never lost to a failed push_back.
+    if (m_chunks.size() == m_chunks.capacity())
+        m_chunks.reserve(std::max<size_t>(4, 2 * m_chunks.size()));
     // Not zeroed here: every block is as it is handed out.
-    m_chunks.push_back(std::unique_ptr<BYTE[]>(new BYTE[bytes]));
-    m_pNext = m_chunks.back().get();
+    BYTE* chunk = sizeClass >= 0 ? TakeChunk(sizeClass) : new BYTE[bytes];
+    m_chunks.push_back({chunk, sizeClass});
+    m_pNext = chunk;
     m_pEnd = m_pNext + bytes;
     m_nChunkSlots = std::min(m_nChunkSlots * 2, kMostChunkSlots);
+}
+
+void CICBlockPool::Reserve(size_t count)
+{
+    if (m_pFree != nullptr)
+        return;
+    const size_t left = size_t(m_pEnd - m_pNext) / m_nSlot;
+    if (left >= count)
+        return;
+    m_nChunkSlots = std::max(m_nChunkSlots, std::min(count - left, kMostChunkSlots));
 }
 
 void CICBlockPool::Free(BYTE* block)

@@ -57,6 +57,9 @@ public:
         ++m_nLive;
         return block;
     }
+    // The next chunk holds at least count blocks unless that many are
+    // free already: a table of known size takes one chunk, not several.
+    void Reserve(size_t count);
     // Back to the pool it came from; null does nothing.
     static void Free(BYTE* block);
 
@@ -73,13 +76,19 @@ private:
             __builtin_prefetch(block + i * kLine, 1);
     }
     explicit CICBlockPool(size_t size);
-    ~CICBlockPool() = default;
+    ~CICBlockPool();
     void AddChunk();
     void DeleteWhenUnused();
 
     size_t m_nSize;
     size_t m_nSlot;                 // header and block, rounded up to 8
-    std::vector<std::unique_ptr<BYTE[]>> m_chunks;
+    // Chunks with their size class (see blockpool.cpp), freed with the pool.
+    struct Chunk
+    {
+        BYTE* bytes;
+        int sizeClass;
+    };
+    std::vector<Chunk> m_chunks;
     BYTE* m_pNext = nullptr;        // the next never-used slot of the last chunk
     BYTE* m_pEnd = nullptr;
     BYTE* m_pFree = nullptr;        // freed blocks, linked through their first bytes

@@ -45,6 +45,10 @@ void CICDataIndex::InitData()
 {
 }
 
+void CICDataIndex::Expect(size_t)
+{
+}
+
 BYTE* CICDataIndex::FindRecord(const CICVariant*)
 {
     return nullptr;
@@ -62,6 +66,7 @@ void CICDataIndex::RefreshData()
     if (dataSet == nullptr)
         return;
     const int count = dataSet->GetNumRecords();
+    Expect(size_t(count));
     for (int row = 0; row < count; ++row)
         InsertRecordInfo(dataSet->GetRecordPtr(row));
 }
@@ -171,6 +176,18 @@ void CICDataIndexString::Clear()
     m_nCount = 0;
     if (++m_nGeneration == 0)   // wrapped: a stale slot could look current
         std::fill(m_slots.begin(), m_slots.end(), Slot());
+}
+
+void CICDataIndexString::Expect(size_t count)
+{
+    // As Grow would leave it after count inserts, made once.
+    if (count == 0)
+        return;
+    size_t size = m_slots.empty() ? 16 : m_slots.size();
+    while (2 * count > size)
+        size *= 2;
+    if (m_nCount == 0 && size > m_slots.size())
+        std::vector<Slot>(size).swap(m_slots);
 }
 
 void CICDataIndexString::InsertRecordInfo(BYTE* record)

@@ -36,6 +36,8 @@ public:
 
 protected:
     static bool IsComment(const BYTE* record);
+    // Room for count entries before they are inserted (an empty index).
+    virtual void Expect(size_t count);
 
     CICField* m_pIndexField = nullptr;
 };
@@ -65,6 +67,9 @@ public:
     bool TakeEntriesFrom(CICDataIndex& other) override;
     // Walks the entries; no visible effect.
     void TraceIndex() const;
+
+protected:
+    void Expect(size_t count) override;
 
 private:
     // Open addressing, linear probing, at most half full. The hash sits in

@@ -138,9 +138,16 @@ CICField* CICDataSet::AddField(CICField* field)
         FreeRecordBlock(m_pOldRecord);
         m_pOldRecord = nullptr;
     }
+    // Tables are made field by field: room for a usual table at once.
+    constexpr size_t kUsualFields = 16;
+    if (m_arFields.capacity() == 0)
+        m_arFields.reserve(kUsualFields);
     m_arFields.push_back(field);
-    if (field->OwnsValues())
+    if (field->OwnsValues()) {
+        if (m_arValueFields.capacity() == 0)
+            m_arValueFields.reserve(kUsualFields / 2);
         m_arValueFields.push_back(field);
+    }
     m_nRecordSize += field->GetDataSize() + CICField::m_nInfoSize;
     return field;
 }
@@ -213,6 +220,18 @@ BYTE* CICDataSet::NewRecord() const
     return m_pRecordPool->Allocate();
 }
 
+void CICDataSet::ReserveRecords(int count) const
+{
+    if (count <= 0)
+        return;
+    if (m_pRecordPool == nullptr || m_pRecordPool->GetBlockSize() != size_t(m_nRecordSize)) {
+        if (m_pRecordPool != nullptr)
+            m_pRecordPool->ReleaseOwner();
+        m_pRecordPool = CICBlockPool::Create(size_t(m_nRecordSize));
+    }
+    m_pRecordPool->Reserve(size_t(count));
+}
+
 void CICDataSet::FreeRecordBlock(BYTE* record)
 {
     CICBlockPool::Free(record);
@@ -278,7 +297,15 @@ void CICDataSet::FreeRecords(const std::vector<BYTE*>& records)
     constexpr size_t kRecordAhead = 16;
     constexpr size_t kValueAhead = 8;
     const size_t n = records.size();
-    for (size_t i = 0; i < std::min(n, kRecordAhead); ++i)
+    if (n <= kRecordAhead) {
+        // A few records: fetching ahead would cost more than it hides.
+        for (BYTE* record : records) {
+            FreeRecordValues(record);
+            FreeRecordBlock(record);
+        }
+        return;
+    }
+    for (size_t i = 0; i < kRecordAhead; ++i)
         PrefetchBlock(records[i]);
     for (size_t i = 0; i < n; ++i) {
         if (i + kRecordAhead < n)
@@ -293,6 +320,8 @@ void CICDataSet::FreeRecords(const std::vector<BYTE*>& records)
 void CICDataSet::CreateData(int count)
 {
     std::vector<BYTE*> records;
+    records.reserve(size_t(std::max(count, 0)));
+    ReserveRecords(count + (m_pOldRecord == nullptr ? 1 : 0));
     for (int i = 0; i < count; ++i)
         records.push_back(NewRecord());
     ReplaceRecords(std::move(records));

@@ -335,6 +335,8 @@ protected:
     // Record blocks: zero-filled, owned by the data set, cut from its pool
     // (a block freed goes back to the pool it came from).
     BYTE* NewRecord() const;
+    // Room for count more records in one chunk (a table about to be made).
+    void ReserveRecords(int count) const;
     void FreeRecordValues(BYTE* record);
     // Values and blocks of many records, the next ones fetched meanwhile.
     void FreeRecords(const std::vector<BYTE*>& records);

@@ -10,6 +10,10 @@
 #include "tabulon/dataindex.h"
 #include "tabulon/field.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
 namespace {
 
 constexpr int kTagSize = 9;
@@ -35,16 +39,27 @@ bool ReadPlainTag(const char* tag, uint16_t& signature, uint16_t& version)
     return true;
 }
 
+// "%d%d" of the signature and the version, cut or padded with zero bytes
+// to the tag's size: written on every store, so without a format.
+void WriteTag(char (&tag)[kTagSize], uint16_t version)
+{
+    char digits[16];
+    char* end = std::to_chars(digits, digits + sizeof digits, kTagSignature).ptr;
+    end = std::to_chars(end, digits + sizeof digits, int(version)).ptr;
+    const size_t length = std::min<size_t>(size_t(end - digits), kTagSize);
+    std::memset(tag, 0, kTagSize);
+    std::memcpy(tag, digits, length);
+}
+
 } // namespace
 
 void CICDataSet::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
         m_nVersion = m_bWriteCurVersion ? m_nCurVersion : m_nOldVersion;
-        const QByteArray tag = kv::Sprintf(QStringLiteral("%d%d"), kTagSignature, int(m_nVersion))
-                                   .toLatin1()
-                                   .leftJustified(kTagSize, '\0', true);
-        ar.Write(tag.constData(), kTagSize);
+        char tag[kTagSize];
+        WriteTag(tag, m_nVersion);
+        ar.Write(tag, kTagSize);
         if (m_nVersion == m_nCurVersion)
             SerializeReal(ar);
         else
@@ -162,6 +177,7 @@ void CICDataSet::LoadArchive2001(CArchive& ar)
             stored.push_back(field);
     std::vector<BYTE*> fresh;
     fresh.reserve(size_t(count));
+    ReserveRecords(count + (m_pOldRecord == nullptr ? 1 : 0));
     for (int i = 0; i < count; ++i) {
         fresh.push_back(NewRecord());
         tabulon::SetRecordRow(fresh.back(), i);

@@ -51,6 +51,7 @@ void CICField::CopyData(CICField* source)
     m_nDisplayWidth = source->m_nDisplayWidth;
     m_nDisplayCharAmount = source->m_nDisplayCharAmount;
     m_strDisplayLabel = source->m_strDisplayLabel;
+    m_nLabelId = source->m_nLabelId;
     m_strEditMask = source->m_strEditMask;
     m_arLookupList = source->m_arLookupList;
     m_bLookupListStale = source->m_bLookupListStale;
@@ -212,19 +213,30 @@ void CICField::RepaintOwner()
 void CICField::SetFieldName(const QString& name)
 {
     m_strFieldName = name;
+    if (m_nLabelId != 0)
+        ResolveLabel();
     if (m_strDisplayLabel.isEmpty())
         m_strDisplayLabel = name;
 }
 
 void CICField::SetDisplayLabel(const QString& label)
 {
+    m_nLabelId = 0;
     m_strDisplayLabel = label;
     RepaintOwner();
 }
 
 void CICField::SetDisplayLabel(unsigned stringId)
 {
-    SetDisplayLabel(kv::LoadStr(stringId));
+    m_strDisplayLabel.clear();
+    m_nLabelId = stringId;
+    RepaintOwner();
+}
+
+void CICField::ResolveLabel() const
+{
+    m_strDisplayLabel = kv::LoadStr(m_nLabelId);
+    m_nLabelId = 0;
 }
 
 void CICField::SetDisplayWidth(int width, int redraw)

@@ -83,7 +83,12 @@ public:
     const QString& GetFieldName() const { return m_strFieldName; }
     void SetDisplayLabel(const QString& label);
     void SetDisplayLabel(unsigned stringId);
-    const QString& GetDisplayLabel() const { return m_strDisplayLabel; }
+    const QString& GetDisplayLabel() const
+    {
+        if (m_nLabelId != 0)
+            ResolveLabel();
+        return m_strDisplayLabel;
+    }
     void SetDisplayWidth(int width, int redraw = 1);
     int GetDisplayWidth() const { return m_nDisplayWidth; }
     void SetDisplayCharAmount(int amount);
@@ -163,7 +168,11 @@ protected:
     int m_nFieldNo = 0;
     int m_nDisplayWidth = 0;
     int m_nDisplayCharAmount = 0;
-    QString m_strDisplayLabel;
+    // A label given by its string id is looked up when first shown: most
+    // tables are made, read and thrown away without a window.
+    void ResolveLabel() const;
+    mutable QString m_strDisplayLabel;
+    mutable unsigned m_nLabelId = 0;
     QString m_strEditMask;
     mutable QStringList m_arLookupList;
     mutable bool m_bLookupListStale = false;

@@ -179,6 +179,25 @@ void CICFieldVarChar::SetAsString(const QString& value)
     SetPresent(rec, true);
 }
 
+void CICFieldVarChar::PutText(BYTE* record, QStringView text)
+{
+    char16_t* old = Buffer(record);
+    if (text.isEmpty()) {
+        if (old != nullptr) {
+            SetBuffer(record, nullptr);
+            tabulon::FreeText(old);
+            SetPresent(record, false);
+        }
+        return;
+    }
+    char16_t* buffer = tabulon::NewTextUnits(text.size(), Pools());
+    std::memcpy(buffer, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    buffer[text.size()] = 0;
+    SetBuffer(record, buffer);
+    tabulon::FreeText(old);
+    SetPresent(record, true);
+}
+
 QString CICFieldVarChar::GetAsString(BYTE* record) const
 {
     return tabulon::ReadText(Buffer(Rec(record)));

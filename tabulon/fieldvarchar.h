@@ -41,6 +41,10 @@ public:
     bool OwnsValues() const override { return true; }
     void SetSize(int size) override;
     int GetArchiveSize(int unicode) const override;
+    // The text written into record as SetAsString writes it into the
+    // current one (an empty text leaves the value null), with no current
+    // record, hook or message: for records being made.
+    void PutText(BYTE* record, QStringView text);
 
 private:
     tabulon::TextPools* Pools() const;

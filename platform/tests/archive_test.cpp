@@ -365,6 +365,16 @@ TEST_F(ArchiveTest, StringsAcrossTheReadAheadEndReadWhole)
                 ar >> after;
                 EXPECT_EQ(after, 7);
             });
+            Load(bytes, [&](CArchive& ar) {
+                QByteArray skipped(pad.size(), 0);
+                ar.ReadExact(skipped.data(), unsigned(skipped.size()));
+                std::u16string out = u"<";
+                EXPECT_EQ(ar.ReadStringAppend(out), text.size());
+                EXPECT_EQ(QStringView(out), QStringLiteral("<") + text);
+                int after = 0;
+                ar >> after;
+                EXPECT_EQ(after, 7);
+            });
         }
     }
 }
@@ -397,6 +407,32 @@ TEST_F(ArchiveTest, StringComparedWhereItStandsReadsWhatReadStringReads)
     }
 }
 
+TEST_F(ArchiveTest, StringsAppendedOneAfterTheOtherReadWhatReadStringReads)
+{
+    // Both stored forms, every length form, empty texts, a zero unit inside.
+    const char* bytes = "03 D2EEF7  00  FF 0300 616263  FF FEFF 02 1604 4F04  FF FEFF 00"
+                        "  FF FEFF FF 0200 1604 4F04  02 4100  07000000";
+    std::vector<QString> expected;
+    Load(Hex(bytes), [&](CArchive& ar) {
+        for (int i = 0; i < 7; ++i)
+            expected.push_back(ar.ReadString());
+    });
+    ASSERT_EQ(expected[0], QStringLiteral("Точ"));
+    Load(Hex(bytes), [&](CArchive& ar) {
+        std::u16string out;
+        QString whole;
+        for (const QString& text : expected) {
+            EXPECT_EQ(ar.ReadStringAppend(out), text.size());
+            whole += text;
+        }
+        EXPECT_EQ(QStringView(out), whole);
+        int after = 0;
+        ar >> after;
+        EXPECT_EQ(after, 7);
+        EXPECT_EQ(ar.BytesLeft(), 0);
+    });
+}
+
 TEST_F(ArchiveTest, CorruptStringLengthsEndTheFileWithoutAllocating)
 {
     const char* cases[] = {
@@ -411,6 +447,8 @@ TEST_F(ArchiveTest, CorruptStringLengthsEndTheFileWithoutAllocating)
         EXPECT_EQ(LoadCause(Hex(c), [](CArchive& ar) { ar.ReadString(); }),
                   CArchiveException::endOfFile);
         EXPECT_EQ(LoadCause(Hex(c), [](CArchive& ar) { ar.ReadStringEquals(u"abc"); }),
+                  CArchiveException::endOfFile);
+        EXPECT_EQ(LoadCause(Hex(c), [](CArchive& ar) { std::u16string out; ar.ReadStringAppend(out); }),
                   CArchiveException::endOfFile);
     }
 }

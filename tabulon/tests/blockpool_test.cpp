@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <thread>
 
 TEST(BlockPool, FreedBlocksComeBackZeroFilled)
 {
@@ -28,6 +30,42 @@ TEST(BlockPool, FreedBlocksComeBackZeroFilled)
     pool->ReleaseOwner();
     for (BYTE* block : blocks)
         CICBlockPool::Free(block);
+}
+
+TEST(BlockPool, ChunksOfADeadPoolServeTheNextPoolsOfTheThread)
+{
+    // On a thread of its own: what the thread keeps goes when it ends.
+    std::thread([] {
+        for (size_t size : {40u, 700u, 70000u}) {
+            SCOPED_TRACE(size);
+            std::set<BYTE*> first;
+            CICBlockPool* pool = CICBlockPool::Create(size);
+            for (int i = 0; i < 60; ++i) {
+                BYTE* block = pool->Allocate();
+                std::memset(block, 0xCD, size);
+                first.insert(block);
+            }
+            pool->ReleaseOwner();
+            for (BYTE* block : first)
+                CICBlockPool::Free(block);
+            // Blocks of the next pool are distinct, zero-filled and cut from
+            // the dead pool's chunks where they fit the kept sizes.
+            CICBlockPool* next = CICBlockPool::Create(size);
+            std::set<BYTE*> again;
+            for (int i = 0; i < 60; ++i) {
+                BYTE* block = next->Allocate();
+                EXPECT_EQ(std::count(block, block + size, BYTE(0)), std::ptrdiff_t(size));
+                std::memset(block, 0xEF, size);
+                again.insert(block);
+            }
+            EXPECT_EQ(again.size(), 60u);
+            if (size < 1000)
+                EXPECT_TRUE(std::any_of(again.begin(), again.end(), [&](BYTE* b) { return first.count(b) != 0; }));
+            next->ReleaseOwner();
+            for (BYTE* block : again)
+                CICBlockPool::Free(block);
+        }
+    }).join();
 }
 
 TEST(BlockPool, TextsOfEveryLengthRoundTrip)

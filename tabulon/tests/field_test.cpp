@@ -3,6 +3,7 @@
 #include "tabulon/tests/fixtures.h"
 
 #include "platform/exceptions.h"
+#include "platform/strings.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,24 @@ TEST(FieldTest, CaptionFollowsNameOnlyWhileEmpty)
     CICFieldInt unnamed;
     unnamed.SetFieldName(QStringLiteral("C"));
     EXPECT_EQ(unnamed.GetDisplayLabel(), QStringLiteral("C"));
+
+    // A caption given by its string id is the string, named before or after,
+    // also in a copy; a caption text given later replaces it.
+    ASSERT_EQ(kv::LoadStr(4771), QStringLiteral("Имя"));
+    CICFieldInt byId(QStringLiteral("D"));
+    byId.SetDisplayLabel(4771u);
+    byId.SetFieldName(QStringLiteral("E"));
+    CICFieldInt copy;
+    copy.CopyData(&byId);
+    EXPECT_EQ(byId.GetDisplayLabel(), QStringLiteral("Имя"));
+    EXPECT_EQ(copy.GetDisplayLabel(), QStringLiteral("Имя"));
+    byId.SetDisplayLabel(4771u);
+    byId.SetDisplayLabel(QStringLiteral("F"));
+    EXPECT_EQ(byId.GetDisplayLabel(), QStringLiteral("F"));
+    CICFieldInt idFirst;
+    idFirst.SetDisplayLabel(4771u);
+    idFirst.SetFieldName(QStringLiteral("G"));
+    EXPECT_EQ(idFirst.GetDisplayLabel(), QStringLiteral("Имя"));
     EXPECT_EQ(CICFieldPClass().GetVisible(), 0);
     EXPECT_EQ(CICFieldInt().GetVisible(), 1);
 }
