@@ -376,6 +376,18 @@ public:
         return true;
     }
 
+    // Job k is built on this thread (the run made ahead is its run): no
+    // thread claims it. Set before TakeSource; Done(k) marks it built.
+    void Reserve(size_t k) { m_reserved = k; }
+    void Done(size_t k)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_jobs[k].done = true;
+        }
+        m_cv.notify_all();
+    }
+
     // Takes the copies the helpers make their runners from; false (every
     // helper gone) when the host gives none.
     bool TakeSource(CICModelBuildHost& host, CICModel& model, CICFormulas& formulas)
@@ -469,9 +481,10 @@ private:
         const int64_t mine = me.best;
         size_t next = m_next;
         for (;;) {
-            if (next >= m_jobs.size())
+            const size_t k = Unreserved(next);
+            if (k >= m_jobs.size())
                 return m_jobs.size();
-            const size_t left = m_jobs.size() - next;
+            const size_t left = m_jobs.size() - k - (m_reserved > k && m_reserved < m_jobs.size() ? 1 : 0);
             if (mine > 0 && left <= m_nPace) {
                 size_t faster = 0;
                 for (size_t t = 0; t < m_nPace; ++t) {
@@ -482,12 +495,15 @@ private:
                 if (faster >= left)
                     return m_jobs.size();
             }
-            if (m_next.compare_exchange_weak(next, next + 1)) {
+            if (m_next.compare_exchange_weak(next, k + 1)) {
                 me.start = now;
-                return next;
+                return k;
             }
         }
     }
+
+    // The first job from k on that a thread may claim.
+    size_t Unreserved(size_t k) const { return k == m_reserved ? k + 1 : k; }
 
     // The thread in the slot is done with its trio: its quickest trio so
     // far is its pace.
@@ -619,7 +635,9 @@ private:
             // Without copies of its own: the trio it would take, and all
             // after it, are built on the window thread.
             m_noMore = true;
-            const size_t k = m_next++;
+            size_t next = m_next, k = Unreserved(next);
+            while (k < m_jobs.size() && !m_next.compare_exchange_weak(next, k + 1))
+                k = Unreserved(next);
             if (k < m_jobs.size()) {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_jobs[k].tainted = true;
@@ -669,6 +687,7 @@ private:
     double m_units = 1.0;
     int m_nWorking = 0;   // under m_mutex
     std::atomic<size_t> m_next {0};
+    size_t m_reserved = SIZE_MAX;   // set before the helpers claim
     std::atomic<bool> m_cancel {false};
     std::atomic<bool> m_noMore {false};
     int m_nReaders = 0;
@@ -759,6 +778,15 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
 
     CICDraft* draft = m_host.GetDraft();
     std::vector<double> carried = CarriedState(draft);
+    // The base trio's job is the run made ahead (see below), from the
+    // state the build starts with, as the job would be on a helper.
+    size_t baseJob = jobs.size();
+    for (size_t k = 0; k < jobs.size() && pool && draft != nullptr; ++k)
+        if (jobs[k].s == bs && jobs[k].h == bh && jobs[k].f == bf) {
+            baseJob = k;
+            pool->Reserve(k);
+            break;
+        }
     if (pool && !pool->TakeSource(m_host, m_model, m_formulas))
         pool.reset();
     oldTrios.clear();   // here when no helper took them
@@ -782,16 +810,42 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
         draft->GetNameTemplet() = *ahead.names;
         SetCarriedState(draft, carried);
     };
+    // The base trio's job from the run made ahead, collected as a helper
+    // collects its trio, messages kept; a run that was dropped, or found
+    // no values for the trio, leaves the job to be built here in its turn.
+    auto collectBaseJob = [&](TrioJob& job) {
+        kv::MessageService* shown = kv::ThreadMessageService();
+        kv::SetThreadMessageService(&job.messages);
+        job.before = ahead.state;
+        job.namesBefore.emplace(*ahead.startNames);
+        job.messages.entries = ahead.messages.entries;
+        try {
+            auto trio = std::make_unique<CICModelTrio>();
+            CollectPieces(*trio);
+            trio->SetTrioDef(job.def);
+            CollectValues(*trio, false);
+            trio->RebuildDetalContours();
+            job.trio = std::move(trio);
+        } catch (...) {
+            // The trios before it are still to come: the helpers go on.
+            job.error = std::current_exception();
+        }
+        kv::SetThreadMessageService(shown);
+        job.after = CarriedState(draft);
+        job.namesAfter.emplace(draft->GetNameTemplet());
+        job.tainted = job.messages.asked;
+    };
     auto runAhead = [&]() {
         ahead.made = true;
         ahead.state = carried;
         ahead.startNames = std::make_unique<CICNameTemplet>(draft->GetNameTemplet());
         ahead.names = std::make_unique<CICNameTemplet>(draft->GetNameTemplet());
+        TrioJob* job = baseJob < jobs.size() ? &jobs[baseJob] : nullptr;
         kv::MessageService* shown = kv::ThreadMessageService();
         kv::SetThreadMessageService(&ahead.messages);
-        bool failed = false;
+        bool failed = false, inserted = false;
         try {
-            m_formulas.InsertSizeSignsForTrio(bs, bh, bf);
+            inserted = m_formulas.InsertSizeSignsForTrio(bs, bh, bf);
             m_host.RunToLine(-1);
         } catch (...) {
             failed = true;
@@ -799,6 +853,13 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
         kv::SetThreadMessageService(shown);
         if (failed || ahead.messages.asked)
             dropAhead();
+        if (job != nullptr) {
+            if (ahead.made && inserted)
+                collectBaseJob(*job);
+            else
+                job->tainted = true;
+            pool->Done(baseJob);
+        }
     };
     // From here on the trios are built on this thread, from the state the
     // trios taken over left.
@@ -826,7 +887,10 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
                 TrioJob* job = pool->Wait(k, [&] { return m_host.PumpProgress() || m_host.IsStopRequested(); });
                 if (job == nullptr) {
                     cancelled = true;
-                } else if (job->tainted || job->before != carried) {
+                } else if (job->tainted || job->before != carried
+                           || (k == baseJob && !(ahead.made && SameNames(*ahead.names, *ahead.startNames)))) {
+                    // The base trio's job made ahead stands only where the
+                    // trio starts from the names the run ahead found.
                     buildHereFromNowOn();
                 } else {
                     job->messages.Replay();
