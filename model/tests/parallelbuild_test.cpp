@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -129,6 +130,11 @@ public:
         const auto* p = static_cast<const CICGeomPoint*>(GetDraft()->GetObjectAt(row)->GetGeom());
         auto piece = std::make_unique<CICGeomPoint>(*p);
         return piece;
+    }
+    // A piece at x = -2 has no outline.
+    int GetBorderLineCount(const CObject* piece) const override
+    {
+        return static_cast<const CICGeomPoint*>(piece)->x == -2 ? 0 : 1;
     }
     std::unique_ptr<CICInterpreterBuildHost> CreateRunnerHost(CICInterpretator& interpreter) const override
     {
@@ -334,6 +340,99 @@ TEST_F(ParallelBuildTest, TheClosingBaseTrioRunThatAsksIsMadeAgainWithTheAnswer)
     ASSERT_EQ(one.messages, QStringList {QStringLiteral("Сдвинуть?")});
     EXPECT_TRUE(one.draftRows.contains(QStringLiteral("D0")));
     EXPECT_EQ(many, one);
+}
+
+int PrefixCounter(const CICNameTemplet& names, const QString& prefix)
+{
+    const int i = int(names.GetPrefixes().indexOf(prefix));
+    return i < 0 ? 0 : names.GetPrefixCounters()[i];
+}
+
+TEST_F(ParallelBuildTest, TheBaseTrioIsBuiltOnceForItsTurnAndTheEndWhereItStartsAsTheEndDoes)
+{
+    // The base trio's run is made for its turn and again after the build,
+    // from the state the trios leave; made once, ahead, it stands for both
+    // only where the trios before it leave the state the build started
+    // from. Its run shows its trio value (at its turn and at the end) and
+    // puts a piece where the standard step and the names it finds place
+    // it, and a piece without an outline (a message at its turn
+    // only). The trio before it may change the step or the names.
+    enum Before { Nothing, Step, Name };
+    struct Case
+    {
+        const char* name;
+        int size, height, fullness;   // the base trio's indexes
+        bool built;                   // among the graded trios
+        Before before;
+        int runs;   // on 4 threads, after a build that settled the names; 0: not counted
+    };
+    const Case cases[] = {
+        {"in the middle", 1, 1, 0, true, Nothing, 24},
+        {"first", 0, 0, 0, true, Nothing, 24},
+        {"last", 3, 2, 1, true, Nothing, 24},
+        {"not graded", 0, 1, 0, false, Nothing, 19},
+        {"after a trio that changes the step", 1, 1, 0, true, Step, 0},
+        {"after a trio that changes the names", 1, 1, 0, true, Name, 0},
+    };
+    for (const Case& c : cases) {
+        int build = 0;
+        std::atomic<int> runs {0};
+        auto prepare = [&](ProbeScene& scene) {
+            CICModelLadderon& ref = scene.model.GetMainLadderon();
+            ref.SetIndex(CICModelLadderon::baseSize, c.size);
+            ref.SetIndex(CICModelLadderon::baseHeight, c.height);
+            ref.SetIndex(CICModelLadderon::baseFullness, c.fullness);
+            if (!c.built)
+                ref.SetIndex(CICModelLadderon::minSize, c.size + 1);
+            build = 1;
+            PointHost host(scene.interp);
+            CICModelBuilder(scene.model, scene.formulas, host).CreateModel(false);
+            build = 2;
+            runs = 0;
+        };
+        // The probe's values of the second build, in order: the closing
+        // run's last.
+        std::vector<double> values;
+        Probe() = [&](CICInterpretator&, double x) {
+            if (build == 2)
+                values.push_back(x);
+        };
+        BuildProbe(1, prepare);
+        const double base = values.back();
+        const auto at = std::find(values.begin(), values.end() - 1, base);
+        ASSERT_EQ(at != values.end() - 1, c.built) << c.name;
+        const double before = c.built && at != values.begin() ? *(at - 1) : -1;
+        ASSERT_TRUE(c.before == Nothing || before != -1) << c.name;
+
+        Probe() = [&](CICInterpretator& in, double x) {
+            ++runs;
+            kv::MessageBox(QString::number(x));
+            CICDraft* draft = in.GetDraft();
+            if (x == before && c.before == Step)
+                draft->SetArchStep(draft->GetArchStep() + build);
+            if (x == before && c.before == Name)
+                draft->GetNameTemplet().RegisterNumberedName(QStringLiteral("N%1").arg(build));
+            if (x == base) {
+                CICGeomPoint p(draft->GetArchStep(), PrefixCounter(draft->GetNameTemplet(), "N")), empty(-2, 0);
+                draft->AddGeomObject(&p, QStringLiteral("D9"));
+                draft->AddGeomObject(&empty, QStringLiteral("D0"));
+            }
+        };
+        const Outcome one = BuildProbe(1, prepare);
+        const int runsOne = runs;
+        const Outcome many = BuildProbe(4, prepare);
+        const int runsMany = runs;
+        Probe() = nullptr;
+        ASSERT_EQ(one.trios.size(), c.built ? 24 : 18) << c.name;
+        EXPECT_EQ(runsOne, one.trios.size() + 1) << c.name;
+        // Every run's value, and the outline message of the base trio's turn.
+        EXPECT_EQ(one.messages.size(), runsOne + (c.built ? 1 : 0)) << c.name;
+        EXPECT_EQ(one.messages.count(QString::number(base)), c.built ? 2 : 1) << c.name;
+        EXPECT_EQ(many, one) << c.name;
+        if (c.runs > 0) {
+            EXPECT_EQ(runsMany, c.runs) << c.name;
+        }
+    }
 }
 
 TEST_F(ParallelBuildTest, AnErrorInTheThirdTrioKeepsTheFirstTwo)
