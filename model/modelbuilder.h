@@ -142,12 +142,13 @@ public:
 
     // Builds the model for every trio; errors are shown, never thrown. With
     // a host that gives runners, the trios are built on one thread for each
-    // core, this one among them (it also makes the closing base-trio run),
-    // and taken over here in their order: their messages
-    // are shown then, and a trio whose run asked something, or found the
-    // state another order would leave, is built here again, as are all
-    // after it. The model, its messages and the document's draft come out
-    // as when every trio is built here.
+    // core, this one among them (it also makes the closing base-trio run,
+    // which is the base trio's own run too where that trio starts from the
+    // state the build starts from), and taken over here in their order:
+    // their messages are shown then, and a trio whose run asked something,
+    // or found the state another order would leave, is built here again, as
+    // are all after it. The model, its messages and the document's draft
+    // come out as when every trio is built here.
     void CreateModel(bool openModelWindow);
     // Threads of a build, this one included: 0 one for each core, 1 this
     // one alone.
