@@ -94,6 +94,22 @@ public:
             Rehash(size);
     }
 
+    // Calls f(key, value) for every entry, in slot order.
+    template <class F>
+    void ForEach(F&& f) const
+    {
+        for (const Slot& slot : m_slots)
+            if (slot.key != nullptr)
+                f(slot.key, slot.value);
+    }
+    template <class F>
+    void ForEach(F&& f)
+    {
+        for (Slot& slot : m_slots)
+            if (slot.key != nullptr)
+                f(slot.key, slot.value);
+    }
+
     void Swap(CICRecordPointerMap& other) noexcept
     {
         m_slots.swap(other.m_slots);
