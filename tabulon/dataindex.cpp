@@ -102,7 +102,7 @@ BYTE* CICDataIndexInt::FindRecord(const CICVariant* value)
 
 namespace {
 
-quint32 HashOfKey(const QString& key)
+quint32 HashOfKey(QStringView key)
 {
     return quint32(qHash(key, size_t(0)));
 }
@@ -122,7 +122,7 @@ void CICDataIndexString::Entry::SetLongKey(quint32 at)
     std::memcpy(text, &at, sizeof at);
 }
 
-bool CICDataIndexString::Holds(const Cell& cell, const QString& key, quint32 keyHash) const
+bool CICDataIndexString::Holds(const Cell& cell, QStringView key, quint32 keyHash) const
 {
     if (cell.hashHigh != quint16(keyHash >> 16))
         return false;
@@ -136,7 +136,7 @@ bool CICDataIndexString::Holds(const Cell& cell, const QString& key, quint32 key
 }
 
 // The cell holding the key, or the free cell where it would go.
-size_t CICDataIndexString::Probe(const QString& key, quint32 hash) const
+size_t CICDataIndexString::Probe(QStringView key, quint32 hash) const
 {
     const size_t mask = m_cells.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -295,7 +295,8 @@ BYTE* CICDataIndexString::FindRecord(const CICVariant* value)
 {
     if (value == nullptr || value->IsNull() || m_entries.empty())
         return nullptr;
-    const QString key = value->GetText();
+    QString spare;
+    const QStringView key = value->GetTextView(spare);
     const Cell& cell = m_cells[Probe(key, HashOfKey(key))];
     return IsFree(cell) ? nullptr : m_entries[cell.entry].record;
 }

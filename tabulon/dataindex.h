@@ -106,8 +106,8 @@ private:
     };
 
     bool IsFree(const Cell& cell) const { return cell.generation != m_nGeneration; }
-    bool Holds(const Cell& cell, const QString& key, quint32 hash) const;
-    size_t Probe(const QString& key, quint32 hash) const;
+    bool Holds(const Cell& cell, QStringView key, quint32 hash) const;
+    size_t Probe(QStringView key, quint32 hash) const;
     // The cell pointing at the entry (which is in the table).
     size_t CellOf(quint32 entry) const;
     void Place(quint32 entry);
