@@ -1023,8 +1023,8 @@ void CICDraft::AddVariable(const QString& name, double value, const QString& com
     BYTE* record = GetCurRecordPtr();
     PrefetchRecordSlot(record);
     NameField()->SetAsString(name);
-    ForgetRecordTag(record);
     auto variable = std::make_unique<CICDraftVariable>(value, comment, formula != nullptr ? *formula : QString());
+    ForgetRecordTag(record);
     variable->SetRecord(this, record);
     ObjectField()->SetAsPointer(variable.release());
     Post();
