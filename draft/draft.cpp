@@ -642,9 +642,6 @@ void CICDraft::LearnAllRows() const
         m_records[record] = entry;
     for (size_t row = 0; row < m_arRecords.size(); ++row)
         m_records[m_arRecords[row]].row = int(row);
-    // The map keeps its room from run to run: a draft drafted anew fills
-    // the slots of the last run without growing or learning again.
-    m_nRelearnAt = std::max(m_nRelearnAt, 2 * m_records.Size() + 64);
 }
 
 void CICDraft::PruneRecordTags()
@@ -1282,8 +1279,10 @@ void CICDraft::AfterPost(eDSState posted)
     m_pFreshRecord = nullptr;
     m_pPostedRecord = nullptr;
     if (posted == dsInsert && record != nullptr) {
-        // Entries of blocks long gone go when the map outgrows the draft.
-        if (m_records.Size() > m_nRelearnAt)
+        // Entries of blocks long gone go when the map, about to grow, holds
+        // many more than the draft; the room stays, so a draft drafted anew
+        // fills the slots of the last run without growing or learning.
+        if (m_records.IsFull() && m_records.Size() > 2 * m_arRecords.size() + 64)
             LearnAllRows();
         RecordEntry& entry = m_records[record];
         if (dropTag)

@@ -331,9 +331,6 @@ private:
     mutable CICRecordPointerMap<RecordEntry> m_records;
     uint64_t m_nTagFloor = 0;
     uint32_t m_nPrunes = 0;
-    // Above this many entries the map is rebuilt from the rows (entries of
-    // blocks gone that carry no tag go).
-    mutable size_t m_nRelearnAt = 64;
     uint64_t m_nNextTag = 0;
     // The block whose old tag the draft's own Add operations dropped.
     const BYTE* m_pFreshRecord = nullptr;

@@ -17,6 +17,8 @@ class CICRecordPointerMap
 {
 public:
     size_t Size() const { return m_nCount; }
+    // The next new key makes the map grow.
+    bool IsFull() const { return 2 * (m_nCount + 1) > m_slots.size(); }
 
     V* Find(const BYTE* key)
     {

@@ -531,14 +531,21 @@ TEST_F(DraftTest, HandlesOutliveRelearningAndPrunesButNeverFindAnotherRecord)
     const CICDraftRecordRef toA(&draft, a);
     const CICDraftRecordRef toB(&draft, b);
 
-    // A waits in the undo history while the draft grows many times over.
+    // A waits in the undo history while the draft grows and shrinks many
+    // times over (the records deleted wait there too).
     draft.SetRollbackFixPoint();
     draft.GotoRecord(9);
     draft.Delete();
-    for (int i = 0; i < 600; ++i)
-        AddPoint(QStringLiteral("n%1").arg(i), i, i);
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 300; ++i)
+            AddPoint(QStringLiteral("n%1_%2").arg(round).arg(i), i, i);
+        EXPECT_EQ(toB.GetRow(), 9);
+        while (draft.GetNumRecords() > 10) {
+            draft.GotoRecord(10);
+            draft.Delete();
+        }
+    }
     EXPECT_EQ(toA.Get(), nullptr);
-    EXPECT_EQ(toB.GetRow(), 9);
     draft.UndoToFixPoint();
     ASSERT_EQ(draft.GetNumRecords(), 11);
     EXPECT_EQ(toA.GetRow(), 9);
