@@ -319,14 +319,22 @@ void CICDataSet::FreeRecords(const std::vector<BYTE*>& records)
 
 void CICDataSet::CreateData(int count)
 {
+    // The edit buffer is made again after the old records are gone: a table
+    // emptied whole leaves its pools empty, and they cut the next records
+    // and texts one after another from their first chunks.
+    if (m_pOldRecord != nullptr) {
+        if (m_eState == dsEdit)
+            FreeRecordValues(m_pOldRecord);
+        FreeRecordBlock(m_pOldRecord);
+        m_pOldRecord = nullptr;
+    }
     std::vector<BYTE*> records;
     records.reserve(size_t(std::max(count, 0)));
-    ReserveRecords(count + (m_pOldRecord == nullptr ? 1 : 0));
+    ReserveRecords(count + 1);
     for (int i = 0; i < count; ++i)
         records.push_back(NewRecord());
     ReplaceRecords(std::move(records));
-    if (m_pOldRecord == nullptr)
-        m_pOldRecord = NewRecord();
+    m_pOldRecord = NewRecord();
     m_eState = dsBrowse;
     RebuildFilters();
 }
