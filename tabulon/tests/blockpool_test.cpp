@@ -168,8 +168,8 @@ TEST(BlockPool, ASetEmptiedAndFilledAgainKeepsEveryTextAndObjectOnce)
     // Emptied as a run from scratch empties a table: with its history
     // dropped first, with the history still holding blocks, and in the
     // middle of an edit whose buffer holds copies.
-    enum class Before { DropHistory, KeepHistory, Editing };
-    for (Before before : {Before::DropHistory, Before::KeepHistory, Before::Editing}) {
+    enum class Before { DropHistory, KeepHistory, Editing, DropBothAtOnce };
+    for (Before before : {Before::DropHistory, Before::KeepHistory, Before::Editing, Before::DropBothAtOnce}) {
         SCOPED_TRACE(int(before));
         const int liveBefore = CTestObject::s_live;
         {
@@ -190,9 +190,22 @@ TEST(BlockPool, ASetEmptiedAndFilledAgainKeepsEveryTextAndObjectOnce)
                     ds.Edit();
                     ds.m_pName->SetAsString(QString(50, QChar(u'ы')));
                 }
-                if (before == Before::DropHistory)
-                    ds.ClearRollbackInfo();
-                ds.RecreateData(0);
+                if (before == Before::DropBothAtOnce) {
+                    // The objects of the records and of the steps' copies go
+                    // first, each once, from the highest address down.
+                    const int liveNow = CTestObject::s_live;
+                    std::vector<const void*> deleted;
+                    CTestObject::s_deleted = &deleted;
+                    ds.ClearRollbackInfoAndData();
+                    CTestObject::s_deleted = nullptr;
+                    EXPECT_EQ(int(deleted.size()), liveNow - liveBefore);
+                    EXPECT_TRUE(std::is_sorted(deleted.begin(), deleted.end(), std::greater<>()));
+                    EXPECT_FALSE(ds.CanUndo());
+                } else {
+                    if (before == Before::DropHistory)
+                        ds.ClearRollbackInfo();
+                    ds.RecreateData(0);
+                }
                 ASSERT_EQ(ds.GetNumRecords(), 0);
             }
             // Filled once more: every value reads back as written, and
