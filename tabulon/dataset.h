@@ -209,6 +209,10 @@ public:
     void DisableRollback();
     int IsRollbackEnabled() const { return m_bRollback; }
     void ClearRollbackInfo();
+    // ClearRollbackInfo, then RecreateData(0), as a run from scratch empties
+    // its table; the objects the records and the steps own are deleted
+    // together, from the highest address down, before the records go.
+    void ClearRollbackInfoAndData();
     // Drops the steps redo would take again.
     void ClearRollbackTail()
     {
