@@ -73,8 +73,7 @@ void CICRunControl::Rebuild()
         std::array<double, CICDraft::STANDARD_VARIABLE_COUNT> values {};
         for (int row = 0; row < CICDraft::STANDARD_VARIABLE_COUNT; ++row)
             values[size_t(row)] = draft->GetStandardValue(row);
-        draft->ClearRollbackInfo();
-        draft->RecreateData(0);
+        draft->ClearRollbackInfoAndData();
         draft->ClearSheetList();
         if (m_in.GetDocument() != nullptr)
             m_in.GetDocument()->SendMessageToTabViews(MSG_SHEETS_GONE, 0);

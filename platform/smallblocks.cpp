@@ -1,17 +1,10 @@
 #include "platform/smallblocks.h"
 
+#include "platform/poison.h"
+
 #include <mutex>
 #include <new>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define KV_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
-#define KV_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
-#else
-#define KV_POISON(p, n) ((void)(p), (void)(n))
-#define KV_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
 
 namespace kv {
 namespace {

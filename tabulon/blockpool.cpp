@@ -120,17 +120,43 @@ void CICBlockPool::AddChunk()
         m_chunks.reserve(std::max<size_t>(4, 2 * m_chunks.size()));
     // Not zeroed here: every block is as it is handed out.
     BYTE* chunk = sizeClass >= 0 ? TakeChunk(sizeClass) : new BYTE[bytes];
-    m_chunks.push_back({chunk, sizeClass});
+    KV_POISON(chunk, bytes);
+    m_chunks.push_back({chunk, bytes, sizeClass});
+    m_nChunk = m_chunks.size() - 1;
     m_pNext = chunk;
     m_pEnd = m_pNext + bytes;
     m_nChunkSlots = std::min(m_nChunkSlots * 2, kMostChunkSlots);
+}
+
+void CICBlockPool::NextChunk()
+{
+    if (m_nChunk + 1 < m_chunks.size()) {
+        const Chunk& chunk = m_chunks[++m_nChunk];
+        m_pNext = chunk.bytes;
+        m_pEnd = chunk.bytes + chunk.size;
+        return;
+    }
+    AddChunk();
+}
+
+void CICBlockPool::Restart()
+{
+    m_pFree = nullptr;
+    if (m_chunks.empty())
+        return;
+    m_nChunk = 0;
+    m_pNext = m_chunks[0].bytes;
+    m_pEnd = m_pNext + m_chunks[0].size;
 }
 
 void CICBlockPool::Reserve(size_t count)
 {
     if (m_pFree != nullptr)
         return;
-    const size_t left = size_t(m_pEnd - m_pNext) / m_nSlot;
+    // Room left in this chunk and in the ones after it.
+    size_t left = size_t(m_pEnd - m_pNext) / m_nSlot;
+    for (size_t c = m_nChunk + 1; c < m_chunks.size() && left < count; ++c)
+        left += m_chunks[c].size / m_nSlot;
     if (left >= count)
         return;
     m_nChunkSlots = std::max(m_nChunkSlots, std::min(count - left, kMostChunkSlots));
@@ -141,10 +167,22 @@ void CICBlockPool::Free(BYTE* block)
     if (block == nullptr)
         return;
     CICBlockPool* pool = PoolSlot(block);
-    std::memcpy(block, &pool->m_pFree, sizeof pool->m_pFree);
-    pool->m_pFree = block;
-    --pool->m_nLive;
-    pool->DeleteWhenUnused();
+    if (--pool->m_nLive > 0) {
+        std::memcpy(block, &pool->m_pFree, sizeof pool->m_pFree);
+        pool->m_pFree = block;
+        KV_POISON(block, pool->m_nSize);
+        return;
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    // A block freed twice is reported here as on the way above.
+    static_cast<void>(*static_cast<volatile BYTE*>(block));
+#endif
+    KV_POISON(block, pool->m_nSize);
+    if (pool->m_nOwners <= 0) {
+        delete pool;
+        return;
+    }
+    pool->Restart();
 }
 
 namespace tabulon {

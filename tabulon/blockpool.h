@@ -4,8 +4,12 @@
 // every block knows its pool (the 8 bytes in front of it), so whoever
 // holds it last frees it into the right pool, also after the records moved
 // to another data set. A pool lives while it has an owner or a block out.
-// One thread at a time uses a pool, as one uses its data set.
+// One thread at a time uses a pool, as one uses its data set. A pool whose
+// last block comes back starts again from its first chunk: a table emptied
+// whole and filled again takes its blocks one after another, in the order
+// of the memory, not in the scattered order they were freed in.
 
+#include "platform/poison.h"
 #include "tabulon/tabulondefs.h"
 
 #include <QString>
@@ -41,6 +45,7 @@ public:
         BYTE* block;
         if (m_pFree != nullptr) {
             block = m_pFree;
+            KV_UNPOISON(block, m_nSize);
             std::memcpy(&m_pFree, block, sizeof m_pFree);
             // The freed blocks of a large table have long left the cache:
             // the next one is fetched while the caller fills this one.
@@ -48,9 +53,10 @@ public:
                 Prefetch(m_pFree, m_nSize);
         } else {
             if (m_pNext == m_pEnd)
-                AddChunk();
+                NextChunk();
             block = m_pNext + kHeader;
             m_pNext += m_nSlot;
+            KV_UNPOISON(block - kHeader, kHeader + m_nSize);
             CICBlockPool* self = this;
             std::memcpy(block - kHeader, &self, sizeof self);
         }
@@ -77,7 +83,12 @@ private:
     }
     explicit CICBlockPool(size_t size);
     ~CICBlockPool();
+    // Cuts on from the chunk after the present one, made when there is none.
+    void NextChunk();
     void AddChunk();
+    // Every block is back: the free list is dropped and blocks are cut
+    // from the first chunk again.
+    void Restart();
     void DeleteWhenUnused();
 
     size_t m_nSize;
@@ -86,9 +97,11 @@ private:
     struct Chunk
     {
         BYTE* bytes;
+        size_t size;
         int sizeClass;
     };
     std::vector<Chunk> m_chunks;
+    size_t m_nChunk = 0;            // the chunk blocks are cut from
     BYTE* m_pNext = nullptr;        // the next never-used slot of the last chunk
     BYTE* m_pEnd = nullptr;
     BYTE* m_pFree = nullptr;        // freed blocks, linked through their first bytes

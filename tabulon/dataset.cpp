@@ -3,6 +3,7 @@
 #include "platform/exceptions.h"
 #include "platform/strings.h"
 #include "tabulon/dataindex.h"
+#include "tabulon/dataobject.h"
 #include "tabulon/datasetcontrol.h"
 #include "tabulon/datasetfilter.h"
 #include "tabulon/field.h"
@@ -12,6 +13,7 @@
 #include "tabulon/variant.h"
 
 #include <algorithm>
+#include <functional>
 
 KV_IMPLEMENT_SERIAL(CICDataSet, CObject, 1)
 
@@ -317,16 +319,70 @@ void CICDataSet::FreeRecords(const std::vector<BYTE*>& records)
     }
 }
 
+void CICDataSet::ClearRollbackInfoAndData()
+{
+    // The objects go last and together, from the highest address down:
+    // freed blocks go onto a stack and are taken again from its top (see
+    // AllocateSmallBlock), so the next table's objects are made from the
+    // lowest address up, one after the other in memory. Deleted in the
+    // order of their rows and steps, they scatter further with every table
+    // made and dropped.
+    std::vector<CICFieldPClass*> fields;
+    for (CICField* field : m_arValueFields)
+        if (auto* objectField = dynamic_cast<CICFieldPClass*>(field))
+            fields.push_back(objectField);
+    std::vector<CICDataObject*> objects;
+    auto take = [&](BYTE* record) {
+        for (CICFieldPClass* field : fields)
+            if (CICDataObject* object = field->TakeObject(record))
+                objects.push_back(object);
+    };
+    // Steps and rows, each from the last: made one after another, each
+    // part is in falling order already and the two are merged. A step
+    // goes as soon as its copy's objects are taken; the records stay
+    // until their objects are gone.
+    if (m_bRollback) {
+        m_posRollback = -1;
+        while (!m_listRollback.empty()) {
+            CICRollbackInfo& step = m_listRollback.back();
+            if (!fields.empty() && step.m_eType != rbFunction && step.m_pData != nullptr)
+                take(step.m_pData);
+            DropLastRollbackStep();
+        }
+    }
+    const auto middle = std::ptrdiff_t(objects.size());
+    if (!fields.empty())
+        for (size_t i = m_arRecords.size(); i-- > 0;)
+            take(m_arRecords[i]);
+    const auto falling = std::greater<CICDataObject*>();
+    if (!std::is_sorted(objects.begin(), objects.begin() + middle, falling))
+        std::sort(objects.begin(), objects.begin() + middle, falling);
+    if (!std::is_sorted(objects.begin() + middle, objects.end(), falling))
+        std::sort(objects.begin() + middle, objects.end(), falling);
+    std::inplace_merge(objects.begin(), objects.begin() + middle, objects.end(), falling);
+    for (CICDataObject* object : objects)
+        delete object;
+    RecreateData(0);
+}
+
 void CICDataSet::CreateData(int count)
 {
+    // The edit buffer is made again after the old records are gone: a table
+    // emptied whole leaves its pools empty, and they cut the next records
+    // and texts one after another from their first chunks.
+    if (m_pOldRecord != nullptr) {
+        if (m_eState == dsEdit)
+            FreeRecordValues(m_pOldRecord);
+        FreeRecordBlock(m_pOldRecord);
+        m_pOldRecord = nullptr;
+    }
     std::vector<BYTE*> records;
     records.reserve(size_t(std::max(count, 0)));
-    ReserveRecords(count + (m_pOldRecord == nullptr ? 1 : 0));
+    ReserveRecords(count + 1);
     for (int i = 0; i < count; ++i)
         records.push_back(NewRecord());
     ReplaceRecords(std::move(records));
-    if (m_pOldRecord == nullptr)
-        m_pOldRecord = NewRecord();
+    m_pOldRecord = NewRecord();
     m_eState = dsBrowse;
     RebuildFilters();
 }

@@ -209,6 +209,10 @@ public:
     void DisableRollback();
     int IsRollbackEnabled() const { return m_bRollback; }
     void ClearRollbackInfo();
+    // ClearRollbackInfo, then RecreateData(0), as a run from scratch empties
+    // its table; the objects the records and the steps own are deleted
+    // together, from the highest address down, before the records go.
+    void ClearRollbackInfoAndData();
     // Drops the steps redo would take again.
     void ClearRollbackTail()
     {
@@ -379,7 +383,10 @@ protected:
     void MoveRecord(int step);
     void CopyFieldsFrom(CICDataSet* source);
     void AppendCopiedRows(CICDataSet* source, int first, int last);
-    void CopyRecordValues(CICDataSet* source, int sourceRow);
+    // The source's fields whose values a row copy takes: data fields that
+    // do not point into the source itself.
+    std::vector<int> CopiedFields(CICDataSet* source) const;
+    void CopyRecordValues(CICDataSet* source, int sourceRow, const std::vector<int>& fields);
     void StoreArchive2001(CArchive& ar);
     // Walking locate in row order (back: from the last row) and in shown
     // order.

@@ -145,6 +145,14 @@ void CICFieldPClass::FreePointer(BYTE* record)
     SetObject(rec, nullptr);
 }
 
+CICDataObject* CICFieldPClass::TakeObject(BYTE* record)
+{
+    BYTE* rec = Rec(record);
+    CICDataObject* object = GetObject(rec);
+    SetObject(rec, nullptr);
+    return object;
+}
+
 void CICFieldPClass::PrefetchPointer(BYTE* record) const
 {
     // The allocator's header in front of the object, then the object's

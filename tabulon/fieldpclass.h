@@ -32,6 +32,8 @@ public:
     int GetArchiveSize(int unicode) const override;
 
     CICDataObject* GetObject(BYTE* record) const;
+    // The object record owns, given to the caller; the record keeps none.
+    CICDataObject* TakeObject(BYTE* record);
     void SetFieldRuntimeClass(const CRuntimeClass* cls) { m_pFieldRuntimeClass = cls; }
     const CRuntimeClass* GetFieldRuntimeClass() const { return m_pFieldRuntimeClass; }
 

@@ -32,6 +32,48 @@ TEST(BlockPool, FreedBlocksComeBackZeroFilled)
         CICBlockPool::Free(block);
 }
 
+TEST(BlockPool, AnEmptiedPoolCutsItsBlocksAgainInOrderButNeverOneStillOut)
+{
+    // Enough blocks for several chunks of growing size.
+    constexpr int kCount = 300;
+    CICBlockPool* pool = CICBlockPool::Create(40);
+    std::vector<BYTE*> first;
+    for (int i = 0; i < kCount; ++i) {
+        first.push_back(pool->Allocate());
+        std::memset(first.back(), 0xAB, 40);
+    }
+    // All but one back, in a scattered order: the one out stays out.
+    BYTE* kept = first[137];
+    for (int i = 0; i < kCount; ++i)
+        if (BYTE* block = first[size_t(i * 7 % kCount)]; block != kept)
+            CICBlockPool::Free(block);
+    std::set<BYTE*> second;
+    for (int i = 0; i < kCount; ++i) {
+        BYTE* block = pool->Allocate();
+        EXPECT_EQ(std::count(block, block + 40, BYTE(0)), 40);
+        std::memset(block, 0xCD, 40);
+        second.insert(block);
+    }
+    EXPECT_EQ(second.size(), size_t(kCount));
+    EXPECT_EQ(second.count(kept), 0u);
+    EXPECT_EQ(kept[0], 0xAB);
+    // Every block back, the last one too: the blocks come again from the
+    // first chunk on, in the order they were first cut.
+    for (BYTE* block : second)
+        CICBlockPool::Free(block);
+    CICBlockPool::Free(kept);
+    for (int i = 0; i < kCount; ++i) {
+        BYTE* block = pool->Allocate();
+        EXPECT_EQ(std::count(block, block + 40, BYTE(0)), 40);
+        EXPECT_EQ(block, first[size_t(i)]) << i;
+    }
+    pool->ReleaseOwner();
+    // The pool goes when its last block does; blocks handed out after the
+    // restart are freed like any other.
+    for (int i = 0; i < kCount; ++i)
+        CICBlockPool::Free(first[size_t(i)]);
+}
+
 TEST(BlockPool, ChunksOfADeadPoolServeTheNextPoolsOfTheThread)
 {
     // On a thread of its own: what the thread keeps goes when it ends.
@@ -119,4 +161,70 @@ TEST(BlockPool, RecordsKeepTheirAddressThroughDeleteAndUndo)
     ds->GotoRecord(10);
     ds->Delete();
     ds.reset();
+}
+
+TEST(BlockPool, ASetEmptiedAndFilledAgainKeepsEveryTextAndObjectOnce)
+{
+    // Emptied as a run from scratch empties a table: with its history
+    // dropped first, with the history still holding blocks, and in the
+    // middle of an edit whose buffer holds copies.
+    enum class Before { DropHistory, KeepHistory, Editing, DropBothAtOnce };
+    for (Before before : {Before::DropHistory, Before::KeepHistory, Before::Editing, Before::DropBothAtOnce}) {
+        SCOPED_TRACE(int(before));
+        const int liveBefore = CTestObject::s_live;
+        {
+            CTestDataSet ds;
+            ds.EnableRollback(1000);
+            for (int round = 0; round < 3; ++round) {
+                for (int i = 0; i < 120; ++i)
+                    ds.AddRow(i, QString(1 + i % 40, QChar(u'а' + i % 32)), i);
+                // Steps that hold a deleted record and an edit's old copy.
+                ds.GotoRecord(5);
+                ds.Delete();
+                ds.GotoRecord(7);
+                ds.Edit();
+                ds.m_pName->SetAsString(QStringLiteral("правка"));
+                ds.Post();
+                if (before == Before::Editing) {
+                    ds.GotoRecord(9);
+                    ds.Edit();
+                    ds.m_pName->SetAsString(QString(50, QChar(u'ы')));
+                }
+                if (before == Before::DropBothAtOnce) {
+                    // The objects of the records and of the steps' copies go
+                    // first, each once, from the highest address down.
+                    const int liveNow = CTestObject::s_live;
+                    std::vector<const void*> deleted;
+                    CTestObject::s_deleted = &deleted;
+                    ds.ClearRollbackInfoAndData();
+                    CTestObject::s_deleted = nullptr;
+                    EXPECT_EQ(int(deleted.size()), liveNow - liveBefore);
+                    EXPECT_TRUE(std::is_sorted(deleted.begin(), deleted.end(), std::greater<>()));
+                    EXPECT_FALSE(ds.CanUndo());
+                } else {
+                    if (before == Before::DropHistory)
+                        ds.ClearRollbackInfo();
+                    ds.RecreateData(0);
+                }
+                ASSERT_EQ(ds.GetNumRecords(), 0);
+            }
+            // Filled once more: every value reads back as written, and
+            // undo of a delete brings back the record it took.
+            for (int i = 0; i < 120; ++i)
+                ds.AddRow(i, QString(1 + i % 40, QChar(u'я' - i % 32)), 1000 + i);
+            for (int i = 0; i < 120; ++i) {
+                ASSERT_EQ(ds.Name(i), QString(1 + i % 40, QChar(u'я' - i % 32))) << i;
+                auto* object = static_cast<CTestObject*>(ds.m_pObject->GetAsPointer(ds.GetRecordPtr(i)));
+                ASSERT_NE(object, nullptr);
+                EXPECT_EQ(object->m_value, 1000 + i);
+            }
+            BYTE* record = ds.GetRecordPtr(60);
+            ds.GotoRecord(60);
+            ds.Delete();
+            ds.Undo();
+            EXPECT_EQ(ds.GetRecordPtr(60), record);
+            EXPECT_EQ(ds.Name(60), QString(1 + 60 % 40, QChar(u'я' - 60 % 32)));
+        }
+        EXPECT_EQ(CTestObject::s_live, liveBefore);
+    }
 }

@@ -27,13 +27,20 @@ class CTestObject : public CICDataObject
 public:
     CTestObject() { ++s_live; }
     explicit CTestObject(int value) : m_value(value) { ++s_live; }
-    ~CTestObject() override { --s_live; }
+    ~CTestObject() override
+    {
+        --s_live;
+        if (s_deleted != nullptr)
+            s_deleted->push_back(this);
+    }
     void CopyData(CICDataObject* source) override { m_value = static_cast<CTestObject*>(source)->m_value; }
     int CompareTo(CICDataObject* other) override { return m_value - static_cast<CTestObject*>(other)->m_value; }
     void Serialize(CArchive& ar) override;
 
     int m_value = 0;
     static int s_live;
+    // When set, where each object notes its address as it goes.
+    static std::vector<const void*>* s_deleted;
 };
 
 // Fields: 0 Id (int), 1 Value (double), 2 Name (text), 3 Code (fixed text

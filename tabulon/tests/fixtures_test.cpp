@@ -8,6 +8,7 @@ KV_IMPLEMENT_SERIAL(CTestObject, CICDataObject, 1)
 KV_IMPLEMENT_SERIAL(CTestDataSet, CICDataSet, 1)
 
 int CTestObject::s_live = 0;
+std::vector<const void*>* CTestObject::s_deleted = nullptr;
 
 void CTestObject::Serialize(CArchive& ar)
 {
