@@ -249,7 +249,7 @@ void CICDraft::TakeRecordsFrom(CICDraft& loaded)
     m_arSheets.clear();
     m_nCurrentSheet = -1;
     m_surfaceRecord.Reset();
-    m_recordTags.Clear();
+    m_records.Clear();
     MoveRecordsFrom(loaded);
     for (int row = 0; row < GetNumRecords(); ++row) {
         if (CICDraftObject* object = GetObjectAt(row))
@@ -592,8 +592,8 @@ bool CICDraft::HoldsRecord(const BYTE* record, int& rowHint) const
     auto at = [&](int row) { return row >= 0 && row < count && m_arRecords[size_t(row)] == record; };
     if (at(rowHint))
         return true;
-    if (const int* seen = m_rowOf.Find(record); seen != nullptr && at(*seen)) {
-        rowHint = *seen;
+    if (const RecordEntry* seen = m_records.Find(record); seen != nullptr && at(seen->row)) {
+        rowHint = seen->row;
         return true;
     }
     // Inserts and deletes move rows by a few places: look near the old row
@@ -603,7 +603,7 @@ bool CICDraft::HoldsRecord(const BYTE* record, int& rowHint) const
             for (int row : {rowHint + d, rowHint - d}) {
                 if (at(row)) {
                     rowHint = row;
-                    m_rowOf[record] = row;
+                    m_records[record].row = row;
                     return true;
                 }
             }
@@ -624,40 +624,52 @@ int CICDraft::RowHintOf(const BYTE* record) const
     // has no entry yet (or one of an earlier record in the same block).
     if (record != nullptr && record == GetCurRecordPtr())
         return GetCurRecord();
-    const int* seen = m_rowOf.Find(record);
-    return seen != nullptr ? *seen : -1;
+    const RecordEntry* seen = m_records.Find(record);
+    return seen != nullptr ? seen->row : -1;
 }
 
 void CICDraft::LearnAllRows() const
 {
-    m_rowOf.Clear();
-    m_rowOf.Reserve(m_arRecords.size());
+    // Entries whose tag holds stay whether or not their record is in the
+    // draft: a record in the undo history comes back with its handles.
+    std::vector<std::pair<const BYTE*, RecordEntry>> tagged;
+    m_records.ForEach([&](const BYTE* record, const RecordEntry& entry) {
+        if (TagHolds(entry))
+            tagged.emplace_back(record, RecordEntry {entry.tag, -1, entry.pruned});
+    });
+    m_records.Clear();
+    for (const auto& [record, entry] : tagged)
+        m_records[record] = entry;
     for (size_t row = 0; row < m_arRecords.size(); ++row)
-        m_rowOf[m_arRecords[row]] = int(row);
+        m_records[m_arRecords[row]].row = int(row);
 }
 
 void CICDraft::PruneRecordTags()
 {
-    CICRecordPointerMap<uint64_t> kept;
-    for (BYTE* record : m_arRecords) {
-        if (const uint64_t* tag = m_recordTags.Find(record))
-            kept[record] = *tag;
+    if (++m_nPrunes == 0) {   // wrapped: an old entry could look pruned now
+        m_records.ForEach([](const BYTE*, RecordEntry& entry) { entry.pruned = 0; });
+        m_nPrunes = 1;
     }
-    m_recordTags.Swap(kept);
+    m_nTagFloor = m_nNextTag;
+    for (size_t row = 0; row < m_arRecords.size(); ++row) {
+        RecordEntry& entry = m_records[m_arRecords[row]];
+        entry.row = int(row);
+        entry.pruned = m_nPrunes;
+    }
 }
 
 uint64_t CICDraft::GetRecordTag(const BYTE* record)
 {
-    uint64_t& tag = m_recordTags[record];
-    if (tag == 0)
-        tag = ++m_nNextTag;
-    return tag;
+    RecordEntry& entry = m_records[record];
+    if (!TagHolds(entry))
+        entry.tag = ++m_nNextTag;
+    return entry.tag;
 }
 
 bool CICDraft::HasRecordTag(const BYTE* record, uint64_t tag) const
 {
-    const uint64_t* held = m_recordTags.Find(record);
-    return held != nullptr && *held == tag;
+    const RecordEntry* held = m_records.Find(record);
+    return held != nullptr && held->tag == tag && TagHolds(*held);
 }
 
 // ---- lookup ----
@@ -752,7 +764,7 @@ void CICDraft::RecreateBaseDraft()
 {
     if (m_pBaseDraft != nullptr && m_pBaseDraft->GetNumRecords() > 0) {
         m_pBaseDraft->RecreateData(0);
-        m_pBaseDraft->m_recordTags.Clear();
+        m_pBaseDraft->m_records.Clear();
     }
 }
 
@@ -906,7 +918,7 @@ void CICDraft::StoreNewRecord(CICDraftObject* object, const QString& name, BYTE*
         Append();
     }
     BYTE* record = GetCurRecordPtr();
-    PrefetchRecordSlots(record);
+    PrefetchRecordSlot(record);
     NameField()->SetAsString(name);
     ForgetRecordTag(record);
     owned->SetRecord(this, record);
@@ -1006,10 +1018,10 @@ void CICDraft::AddVariable(const QString& name, double value, const QString& com
     CheckNameIfBlocked(name, false);
     Append();
     BYTE* record = GetCurRecordPtr();
-    PrefetchRecordSlots(record);
+    PrefetchRecordSlot(record);
     NameField()->SetAsString(name);
-    ForgetRecordTag(record);
     auto variable = std::make_unique<CICDraftVariable>(value, comment, formula != nullptr ? *formula : QString());
+    ForgetRecordTag(record);
     variable->SetRecord(this, record);
     ObjectField()->SetAsPointer(variable.release());
     Post();
@@ -1263,15 +1275,19 @@ void CICDraft::AfterPost(eDSState posted)
     // A record appended by other code may sit in a reused block: handles
     // to the block's earlier record must not find it. Undo and redo put
     // back the same record without a post; its handles stay valid.
-    if (posted == dsInsert && record == m_pPostedRecord && record != m_pFreshRecord)
-        m_recordTags.Erase(record);
+    const bool dropTag = posted == dsInsert && record == m_pPostedRecord && record != m_pFreshRecord;
     m_pFreshRecord = nullptr;
     m_pPostedRecord = nullptr;
     if (posted == dsInsert && record != nullptr) {
-        // Entries of blocks long gone go when the map outgrows the draft.
-        if (m_rowOf.Size() > 2 * m_arRecords.size() + 64)
+        // Entries of blocks long gone go when the map, about to grow, holds
+        // many more than the draft; the room stays, so a draft drafted anew
+        // fills the slots of the last run without growing or learning.
+        if (m_records.IsFull() && m_records.Size() > 2 * m_arRecords.size() + 64)
             LearnAllRows();
-        m_rowOf[record] = GetCurRecord();
+        RecordEntry& entry = m_records[record];
+        if (dropTag)
+            entry.tag = 0;
+        entry.row = GetCurRecord();
     }
     CICDraftObject* object = GetObjectOf(record);
     if (object != nullptr)

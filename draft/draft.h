@@ -290,17 +290,14 @@ private:
     // Drops the tags of records no longer in the draft (called when the
     // undo history is gone, so no record can come back).
     void PruneRecordTags();
-    // The post files the new record's row and tag; in a large draft their
-    // slots are far from the cache.
-    void PrefetchRecordSlots(const BYTE* record) const
-    {
-        m_rowOf.Prefetch(record);
-        m_recordTags.Prefetch(record);
-    }
+    // The post files the new record's row and tag; in a large draft the
+    // slot is far from the cache.
+    void PrefetchRecordSlot(const BYTE* record) const { m_records.Prefetch(record); }
     // Forgets the tag of a block that now holds a new record.
     void ForgetRecordTag(const BYTE* record)
     {
-        m_recordTags.Erase(record);
+        if (RecordEntry* entry = m_records.Find(record))
+            entry->tag = 0;
         m_pFreshRecord = record;
     }
     void LoadInto(CArchive& ar, int documentVersion);
@@ -314,15 +311,31 @@ private:
     std::vector<std::unique_ptr<CICDraftGeomObject>> m_arTemporary;
     int m_bDetalRefresh = 1;
     CICNameTemplet m_nameTemplet;
-    CICRecordPointerMap<uint64_t> m_recordTags;
+    // One entry per record block the draft has seen: the tag its handles
+    // carry (0: none given yet) and the row it was last seen at. A record
+    // costs one slot, made when its object gets its handle. Every look
+    // checks the row, so an entry out of date (rows moved, a block reused)
+    // only costs a walk. A tag goes when its block takes a new record;
+    // tags given before the last prune hold only for the records in the
+    // draft then (pruned), so a prune touches only those.
+    struct RecordEntry
+    {
+        uint64_t tag = 0;
+        int32_t row = -1;
+        uint32_t pruned = 0;   // the prune that found the record in the draft
+    };
+    bool TagHolds(const RecordEntry& entry) const
+    {
+        return entry.tag != 0 && (entry.tag > m_nTagFloor || entry.pruned == m_nPrunes);
+    }
+    mutable CICRecordPointerMap<RecordEntry> m_records;
+    uint64_t m_nTagFloor = 0;
+    uint32_t m_nPrunes = 0;
     uint64_t m_nNextTag = 0;
     // The block whose old tag the draft's own Add operations dropped.
     const BYTE* m_pFreshRecord = nullptr;
     // The record of a posted insert, between BeforePost and AfterPost.
     const BYTE* m_pPostedRecord = nullptr;
-    // Rows records were last seen at: every look checks the row, so an
-    // entry out of date (rows moved, a block reused) only costs a walk.
-    mutable CICRecordPointerMap<int> m_rowOf;
     void LearnAllRows() const;
 };
 

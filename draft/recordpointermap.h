@@ -17,6 +17,8 @@ class CICRecordPointerMap
 {
 public:
     size_t Size() const { return m_nCount; }
+    // The next new key makes the map grow.
+    bool IsFull() const { return 2 * (m_nCount + 1) > m_slots.size(); }
 
     V* Find(const BYTE* key)
     {
@@ -92,6 +94,22 @@ public:
             size *= 2;
         if (size > m_slots.size())
             Rehash(size);
+    }
+
+    // Calls f(key, value) for every entry, in slot order.
+    template <class F>
+    void ForEach(F&& f) const
+    {
+        for (const Slot& slot : m_slots)
+            if (slot.key != nullptr)
+                f(slot.key, slot.value);
+    }
+    template <class F>
+    void ForEach(F&& f)
+    {
+        for (Slot& slot : m_slots)
+            if (slot.key != nullptr)
+                f(slot.key, slot.value);
     }
 
     void Swap(CICRecordPointerMap& other) noexcept

@@ -37,14 +37,20 @@ long long Bound(double value)
     return RoundToInt(value);
 }
 
-// The first key outside double quotes; -1 when there is none.
+// The first key (not empty) outside double quotes; -1 when there is none.
 qsizetype IndexOutsideQuotes(const QString& text, const QString& key)
 {
+    // Every operand goes through here: only a character that can start the
+    // key is compared with it.
+    const QChar first = key[0];
+    const QChar* chars = text.constData();
+    const qsizetype size = text.size();
     bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('"'))
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = chars[i];
+        if (c == QLatin1Char('"'))
             quoted = !quoted;
-        else if (!quoted && QStringView(text).sliced(i).startsWith(key))
+        else if (!quoted && c == first && QStringView(chars + i, size - i).startsWith(key))
             return i;
     }
     return -1;

@@ -13,8 +13,6 @@
 #include "platform/messages.h"
 #include "settings/paramsvuredaruzaz.h"
 
-#include <QBuffer>
-
 #include <typeinfo>
 
 void CICInterpreterBuildHost::RunToLine(int line)
@@ -237,10 +235,8 @@ template <class Set>
 QByteArray StoreSetCopy(Set& from)
 {
     QByteArray bytes;
-    QBuffer out(&bytes);
-    out.open(QIODevice::WriteOnly);
     {
-        CArchive ar(&out, CArchive::store);
+        CArchive ar(bytes);
         const int unicode = from.m_bStoreUnicode;
         from.m_bStoreUnicode = 1;
         from.Serialize(ar);
@@ -253,10 +249,7 @@ QByteArray StoreSetCopy(Set& from)
 template <class Set>
 void LoadSetCopy(const QByteArray& bytes, Set& to)
 {
-    QByteArray own = bytes;   // shared, never written
-    QBuffer in(&own);
-    in.open(QIODevice::ReadOnly);
-    CArchive ar(&in, CArchive::load);
+    CArchive ar(bytes, CArchive::load);
     to.m_bLoadUnicode = 1;
     to.Serialize(ar);
 }

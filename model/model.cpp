@@ -8,7 +8,6 @@
 #include "platform/paths.h"
 #include "settings/paramscommon.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -497,10 +496,8 @@ CICMeasureReportWithRealValues* CICModel::AddDocument(void* document)
 QByteArray CICModel::StoreDocumentCopies(std::vector<bool>* bound)
 {
     QByteArray bytes;
-    QBuffer out(&bytes);
-    out.open(QIODevice::WriteOnly);
     {
-        CArchive ar(&out, CArchive::store);
+        CArchive ar(bytes);
         bound->clear();
         for (const auto& doc : m_arDocuments) {
             const int unicode = doc->m_bStoreUnicode;
@@ -516,10 +513,7 @@ QByteArray CICModel::StoreDocumentCopies(std::vector<bool>* bound)
 void CICModel::LoadDocumentCopies(const QByteArray& bytes, const std::vector<bool>& bound, void* document)
 {
     DeleteDocuments();
-    QByteArray own = bytes;   // shared, never written
-    QBuffer in(&own);
-    in.open(QIODevice::ReadOnly);
-    CArchive ar(&in, CArchive::load);
+    CArchive ar(bytes, CArchive::load);
     for (const bool isBound : bound) {
         bool shared = false;
         CObject* object = ar.ReadObject(KV_RUNTIME_CLASS(CICMeasureReportWithRealValues), &shared);

@@ -74,6 +74,20 @@ CArchive::CArchive(QByteArray& sink, const QString& fileName)
     // of this kind (save snapshots) never ask for it.
 }
 
+CArchive::CArchive(const QByteArray& bytes, Mode mode, const QString& fileName)
+    : m_device(nullptr), m_mode(load), m_fileName(fileName), m_source(&bytes)
+{
+    if (mode != load)
+        throw CInvalidArgException();
+    m_loadMap.reserve(64);
+    m_loadMap.resize(1);
+    t_loadingArchives.push_back(this);
+    g_loadingArchives.fetch_add(1, std::memory_order_relaxed);
+    m_buffered = true;
+    m_ahead = bytes.constData();
+    m_bufEnd = m_size = bytes.size();
+}
+
 CArchive::~CArchive()
 {
     if (m_mode == load) {
@@ -140,8 +154,17 @@ QIODevice* CArchive::GetFile() const
 {
     // Whoever takes the device may read from it: from here on the archive
     // reads the device directly, as it stands.
+    const qint64 at = m_pos;
     syncDevice();
     m_buffered = false;
+    if (m_source != nullptr && m_device == nullptr) {
+        auto device = std::make_unique<QBuffer>();
+        device->setData(*m_source);
+        device->open(QIODevice::ReadOnly);
+        device->seek(at);
+        m_sinkDevice = std::move(device);
+        m_device = m_sinkDevice.get();
+    }
     if (m_sink != nullptr) {
         drainSink();
         if (!m_sinkDevice) {
@@ -157,7 +180,7 @@ QIODevice* CArchive::GetFile() const
 void CArchive::syncDevice() const
 {
     // The device stands past the read-ahead: put it back at our position.
-    if (m_bufEnd > m_bufCur)
+    if (m_bufEnd > m_bufCur && m_device != nullptr)
         m_device->seek(m_pos);
     m_bufCur = m_bufEnd = 0;
 }
@@ -204,7 +227,7 @@ unsigned CArchive::Read(void* buffer, unsigned count)
     if (count == 0)
         return 0;
     if (m_bufEnd - m_bufCur >= qint64(count)) {
-        std::memcpy(buffer, m_buf.get() + m_bufCur, count);
+        std::memcpy(buffer, m_ahead + m_bufCur, count);
         m_bufCur += count;
         m_pos += count;
         return count;
@@ -218,19 +241,27 @@ unsigned CArchive::readSlow(char* out, unsigned count)
         return unsigned(readDevice(out, count));
     qint64 done = m_bufEnd - m_bufCur;
     if (done > 0)
-        std::memcpy(out, m_buf.get() + m_bufCur, size_t(done));
+        std::memcpy(out, m_ahead + m_bufCur, size_t(done));
+    if (m_device == nullptr) {
+        // An array's bytes are all ahead: this is its end.
+        m_bufCur = m_bufEnd;
+        m_pos += done;
+        return unsigned(done);
+    }
     m_bufCur = m_bufEnd = 0;
     const qint64 rest = qint64(count) - done;
     if (rest >= kReadAhead) {
         done += readDevice(out + done, rest);
     } else {
-        if (!m_buf)
+        if (!m_buf) {
             m_buf = std::make_unique_for_overwrite<char[]>(size_t(kReadAhead));
+            m_ahead = m_buf.get();
+        }
         m_bufEnd = readDevice(m_buf.get(), kReadAhead);
         // Once per read-ahead: the size of a file that grew meanwhile.
         m_size = m_device->size();
         const qint64 n = std::min(rest, m_bufEnd);
-        std::memcpy(out + done, m_buf.get(), size_t(n));
+        std::memcpy(out + done, m_ahead, size_t(n));
         m_bufCur = n;
         done += n;
     }
@@ -302,7 +333,7 @@ QByteArray CArchive::readBlock(uint64_t bytes)
 {
     CheckBytesLeft(bytes);
     QByteArray out;
-    if (!m_device->isSequential())
+    if (m_device == nullptr || !m_device->isSequential())
         out.reserve(qsizetype(bytes));
     // A sequential device cannot say how much is left: the buffer grows
     // only as the data really arrives.
@@ -383,10 +414,10 @@ uint64_t CArchive::readStringLength(bool& unicode)
     unicode = false;
     uint8_t b;
     // The one-byte form, from the read-ahead: nearly every text has it.
-    if (m_bufCur < m_bufEnd && uint8_t(m_buf[size_t(m_bufCur)]) < kLenByteEscape) {
+    if (m_bufCur < m_bufEnd && uint8_t(m_ahead[m_bufCur]) < kLenByteEscape) {
         ++m_bufCur;
         ++m_pos;
-        return uint8_t(m_buf[size_t(m_bufCur - 1)]);
+        return uint8_t(m_ahead[m_bufCur - 1]);
     }
     *this >> b;
     if (b < kLenByteEscape)
@@ -452,7 +483,7 @@ const char* CArchive::takeStringAhead(uint64_t length, bool unicode)
     const auto ahead = uint64_t(m_bufEnd - m_bufCur);
     if (length > ahead || (unicode && length > ahead / 2))
         return nullptr;
-    const char* at = m_buf.get() + m_bufCur;
+    const char* at = m_ahead + m_bufCur;
     const auto bytes = qint64(unicode ? length * 2 : length);
     m_bufCur += bytes;
     m_pos += bytes;

@@ -50,6 +50,12 @@ public:
     // for every value: the bytes reach the array at Flush, GetFile and the
     // archive's end; GetFile gives a device standing at the array's end.
     explicit CArchive(QByteArray& sink, const QString& fileName = QString());
+    // A loading archive (mode load; store throws CInvalidArgException) that
+    // reads the array's bytes where they stand, with no device and no copy:
+    // several threads may load one array at once. The array must outlive
+    // the archive unchanged; GetFile gives a device over it standing at the
+    // archive's position.
+    CArchive(const QByteArray& bytes, Mode mode, const QString& fileName = QString());
     ~CArchive();
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
@@ -67,7 +73,7 @@ public:
     {
         // Inline while the read-ahead holds the bytes: the common case.
         if (count != 0 && qint64(count) <= m_bufEnd - m_bufCur) {
-            std::memcpy(buffer, m_buf.get() + m_bufCur, count);
+            std::memcpy(buffer, m_ahead + m_bufCur, count);
             m_bufCur += count;
             m_pos += count;
             return;
@@ -257,10 +263,14 @@ private:
     int m_nObjectDepth = 0;             // objects being read inside each other
 
     // Read-ahead of a loading archive on a random-access device: the bytes
-    // [m_bufCur, m_bufEnd) of m_buf come next; m_pos is the archive's
-    // position in the device, m_size the device's size.
+    // [m_bufCur, m_bufEnd) of m_ahead come next; m_pos is the archive's
+    // position in the device, m_size the device's size. m_ahead is m_buf,
+    // or the bytes of an archive over an array (m_source), which has no
+    // device until GetFile.
     mutable bool m_buffered = false;
     mutable std::unique_ptr<char[]> m_buf;
+    const char* m_ahead = nullptr;
+    const QByteArray* m_source = nullptr;
     mutable qint64 m_bufCur = 0;
     mutable qint64 m_bufEnd = 0;
     qint64 m_pos = 0;
@@ -297,7 +307,7 @@ inline CArchive& CArchive::readValue(T& v)
     T le;
     // Only a loading archive has a read-ahead.
     if (qint64(sizeof le) <= m_bufEnd - m_bufCur) {
-        std::memcpy(&le, m_buf.get() + m_bufCur, sizeof le);
+        std::memcpy(&le, m_ahead + m_bufCur, sizeof le);
         m_bufCur += qint64(sizeof le);
         m_pos += qint64(sizeof le);
     } else {

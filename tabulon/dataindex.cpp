@@ -102,80 +102,108 @@ BYTE* CICDataIndexInt::FindRecord(const CICVariant* value)
 
 namespace {
 
-quint32 HashOfKey(const QString& key)
+quint32 HashOfKey(QStringView key)
 {
     return quint32(qHash(key, size_t(0)));
 }
 
 } // namespace
 
-quint32 CICDataIndexString::Slot::LongKey() const
+quint32 CICDataIndexString::Entry::LongKey() const
 {
     quint32 at = 0;
     std::memcpy(&at, text, sizeof at);
     return at;
 }
 
-void CICDataIndexString::Slot::SetLongKey(quint32 at)
+void CICDataIndexString::Entry::SetLongKey(quint32 at)
 {
     length = kLongKey;
     std::memcpy(text, &at, sizeof at);
 }
 
-bool CICDataIndexString::Holds(const Slot& slot, const QString& key, quint32 keyHash) const
+bool CICDataIndexString::Holds(const Cell& cell, QStringView key, quint32 keyHash) const
 {
-    if (slot.hash != keyHash)
+    if (cell.hashHigh != quint16(keyHash >> 16))
         return false;
-    if (slot.length == kLongKey)
-        return m_longKeys[slot.LongKey()] == key;
-    return qsizetype(slot.length) == key.size() &&
-        std::memcmp(slot.text, key.utf16(), size_t(slot.length) * sizeof(char16_t)) == 0;
+    const Entry& entry = m_entries[cell.entry];
+    if (entry.hash != keyHash)
+        return false;
+    if (entry.length == kLongKey)
+        return m_longKeys[entry.LongKey()].key == key;
+    return qsizetype(entry.length) == key.size() &&
+        std::memcmp(entry.text, key.utf16(), size_t(entry.length) * sizeof(char16_t)) == 0;
 }
 
-// The slot holding the key, or the free slot where it would go.
-size_t CICDataIndexString::Probe(const QString& key, quint32 hash) const
+// The cell holding the key, or the free cell where it would go.
+size_t CICDataIndexString::Probe(QStringView key, quint32 hash) const
 {
-    const size_t mask = m_slots.size() - 1;
+    const size_t mask = m_cells.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& slot = m_slots[i];
-        if (IsFree(slot) || Holds(slot, key, hash))
+        const Cell& cell = m_cells[i];
+        if (IsFree(cell) || Holds(cell, key, hash))
             return i;
     }
 }
 
-void CICDataIndexString::Grow()
+size_t CICDataIndexString::CellOf(quint32 entry) const
 {
-    std::vector<Slot> old(m_slots.empty() ? 16 : 2 * m_slots.size());
-    old.swap(m_slots);
-    const size_t mask = m_slots.size() - 1;
-    for (const Slot& slot : old) {
-        if (IsFree(slot))
-            continue;
-        size_t i = slot.hash & mask;
-        while (m_slots[i].record != nullptr)
-            i = (i + 1) & mask;
-        m_slots[i] = slot;
-    }
+    const size_t mask = m_cells.size() - 1;
+    size_t i = m_entries[entry].hash & mask;
+    while (m_cells[i].entry != entry || IsFree(m_cells[i]))
+        i = (i + 1) & mask;
+    return i;
 }
 
-// The last long key takes the dropped one's place in the list.
-void CICDataIndexString::DropLongKey(quint32 at)
+// A cell for the entry, whose key is in no cell yet.
+void CICDataIndexString::Place(quint32 entry)
 {
-    const quint32 last = quint32(m_longKeys.size() - 1);
-    if (at != last) {
-        const QString& moved = m_longKeys[last];
-        m_slots[Probe(moved, HashOfKey(moved))].SetLongKey(at);
-        m_longKeys[at] = std::move(m_longKeys[last]);
+    const quint32 hash = m_entries[entry].hash;
+    const size_t mask = m_cells.size() - 1;
+    size_t i = hash & mask;
+    while (!IsFree(m_cells[i]))
+        i = (i + 1) & mask;
+    m_cells[i] = Cell {entry, quint16(hash >> 16), m_nGeneration};
+}
+
+void CICDataIndexString::Grow()
+{
+    std::vector<Cell>(m_cells.empty() ? 16 : 2 * m_cells.size()).swap(m_cells);
+    m_nGeneration = 1;
+    for (quint32 entry = 0; entry < m_entries.size(); ++entry)
+        Place(entry);
+}
+
+void CICDataIndexString::DropEntry(quint32 at)
+{
+    if (m_entries[at].length == kLongKey) {
+        // The last long key takes the dropped one's place in the list.
+        const quint32 key = m_entries[at].LongKey();
+        const quint32 lastKey = quint32(m_longKeys.size() - 1);
+        if (key != lastKey) {
+            m_longKeys[key] = std::move(m_longKeys[lastKey]);
+            m_entries[m_longKeys[key].entry].SetLongKey(key);
+        }
+        m_longKeys.pop_back();
     }
-    m_longKeys.pop_back();
+    const quint32 last = quint32(m_entries.size() - 1);
+    if (at != last) {
+        m_cells[CellOf(last)].entry = at;
+        m_entries[at] = m_entries[last];
+        if (m_entries[at].length == kLongKey)
+            m_longKeys[m_entries[at].LongKey()].entry = at;
+    }
+    m_entries.pop_back();
 }
 
 void CICDataIndexString::Clear()
 {
+    m_entries.clear();
     m_longKeys.clear();
-    m_nCount = 0;
-    if (++m_nGeneration == 0)   // wrapped: a stale slot could look current
-        std::fill(m_slots.begin(), m_slots.end(), Slot());
+    if (++m_nGeneration == 0) {   // wrapped: a stale cell could look current
+        std::fill(m_cells.begin(), m_cells.end(), Cell());
+        m_nGeneration = 1;
+    }
 }
 
 void CICDataIndexString::Expect(size_t count)
@@ -183,62 +211,64 @@ void CICDataIndexString::Expect(size_t count)
     // As Grow would leave it after count inserts, made once.
     if (count == 0)
         return;
-    size_t size = m_slots.empty() ? 16 : m_slots.size();
+    size_t size = m_cells.empty() ? 16 : m_cells.size();
     while (2 * count > size)
         size *= 2;
-    if (m_nCount == 0 && size > m_slots.size())
-        std::vector<Slot>(size).swap(m_slots);
+    if (m_entries.empty() && size > m_cells.size()) {
+        std::vector<Cell>(size).swap(m_cells);
+        m_nGeneration = 1;
+    }
+    m_entries.reserve(count);
 }
 
 void CICDataIndexString::InsertRecordInfo(BYTE* record)
 {
     if (IsComment(record))
         return;
-    if (2 * (m_nCount + 1) > m_slots.size())
+    if (2 * (m_entries.size() + 1) > m_cells.size())
         Grow();
     QString key = m_pIndexField->GetAsString(record);
     const quint32 hash = HashOfKey(key);
-    Slot& slot = m_slots[Probe(key, hash)];
-    if (IsFree(slot)) {
-        slot = Slot();
-        slot.hash = hash;
-        slot.generation = m_nGeneration;
+    Cell& cell = m_cells[Probe(key, hash)];
+    if (IsFree(cell)) {
+        const quint32 at = quint32(m_entries.size());
+        Entry& entry = m_entries.emplace_back();
+        entry.hash = hash;
         if (key.size() <= kInlineChars) {
-            slot.length = quint16(key.size());
-            std::memcpy(slot.text, key.utf16(), size_t(key.size()) * sizeof(char16_t));
+            entry.length = quint16(key.size());
+            std::memcpy(entry.text, key.utf16(), size_t(key.size()) * sizeof(char16_t));
         } else {
-            slot.SetLongKey(quint32(m_longKeys.size()));
-            m_longKeys.push_back(std::move(key));
+            entry.SetLongKey(quint32(m_longKeys.size()));
+            m_longKeys.push_back({std::move(key), at});
         }
-        ++m_nCount;
+        cell = Cell {at, quint16(hash >> 16), m_nGeneration};
     }
     // The last record inserted under a key is the one found.
-    slot.record = record;
+    m_entries[cell.entry].record = record;
 }
 
 void CICDataIndexString::DeleteRecordInfo(BYTE* record)
 {
-    if (IsComment(record) || m_nCount == 0)
+    if (IsComment(record) || m_entries.empty())
         return;
     const QString key = m_pIndexField->GetAsString(record);
     size_t hole = Probe(key, HashOfKey(key));
-    if (IsFree(m_slots[hole]))
+    if (IsFree(m_cells[hole]))
         return;
-    if (m_slots[hole].length == kLongKey)
-        DropLongKey(m_slots[hole].LongKey());
-    m_slots[hole] = Slot();
-    // Later slots of the run move back into the hole unless their home lies
+    const quint32 dropped = m_cells[hole].entry;
+    m_cells[hole] = Cell();
+    // Later cells of the run move back into the hole unless their home lies
     // between the hole and them.
-    const size_t mask = m_slots.size() - 1;
-    for (size_t i = (hole + 1) & mask; !IsFree(m_slots[i]); i = (i + 1) & mask) {
-        const size_t home = m_slots[i].hash & mask;
+    const size_t mask = m_cells.size() - 1;
+    for (size_t i = (hole + 1) & mask; !IsFree(m_cells[i]); i = (i + 1) & mask) {
+        const size_t home = m_entries[m_cells[i].entry].hash & mask;
         if (((i - home) & mask) >= ((i - hole) & mask)) {
-            m_slots[hole] = m_slots[i];
-            m_slots[i] = Slot();
+            m_cells[hole] = m_cells[i];
+            m_cells[i] = Cell();
             hole = i;
         }
     }
-    --m_nCount;
+    DropEntry(dropped);
 }
 
 bool CICDataIndexString::TakeEntriesFrom(CICDataIndex& other)
@@ -247,8 +277,8 @@ bool CICDataIndexString::TakeEntriesFrom(CICDataIndex& other)
     if (same == nullptr || typeid(*same) != typeid(*this))
         return false;
     Clear();
-    m_slots.swap(same->m_slots);
-    std::swap(m_nCount, same->m_nCount);
+    m_cells.swap(same->m_cells);
+    m_entries.swap(same->m_entries);
     m_longKeys.swap(same->m_longKeys);
     std::swap(m_nGeneration, same->m_nGeneration);
     same->InitData();
@@ -257,21 +287,22 @@ bool CICDataIndexString::TakeEntriesFrom(CICDataIndex& other)
 
 void CICDataIndexString::InitData()
 {
-    if (m_nCount != 0)
+    if (!m_entries.empty())
         Clear();
 }
 
 BYTE* CICDataIndexString::FindRecord(const CICVariant* value)
 {
-    if (value == nullptr || value->IsNull() || m_nCount == 0)
+    if (value == nullptr || value->IsNull() || m_entries.empty())
         return nullptr;
-    const QString key = value->GetText();
-    const Slot& slot = m_slots[Probe(key, HashOfKey(key))];
-    return IsFree(slot) ? nullptr : slot.record;
+    QString spare;
+    const QStringView key = value->GetTextView(spare);
+    const Cell& cell = m_cells[Probe(key, HashOfKey(key))];
+    return IsFree(cell) ? nullptr : m_entries[cell.entry].record;
 }
 
 void CICDataIndexString::TraceIndex() const
 {
-    for (const Slot& slot : m_slots)
-        (void)IsFree(slot);
+    for (const Entry& entry : m_entries)
+        (void)entry;
 }

@@ -72,35 +72,52 @@ protected:
     void Expect(size_t count) override;
 
 private:
-    // Open addressing, linear probing, at most half full. The hash sits in
-    // the slot and a short key's text too, so a look touches one slot and
-    // nothing else on the heap; a longer key sits in a list beside.
-    // A slot of an older generation is empty: emptying only steps the
-    // generation and drops the list, touching no slot.
-    static constexpr int kInlineChars = 8;
+    // Open addressing, linear probing, at most half full, over cells of 8
+    // bytes: a table of some ten thousand names stays in the near caches.
+    // A cell points at an entry, kept in order of insertion, which holds
+    // the record, the hash and a short key's text (a longer key sits in a
+    // list beside), so a name the rows just made is found on hot lines.
+    // A cell of an older generation is empty: emptying only steps the
+    // generation and drops the entries, touching no cell.
+    static constexpr int kInlineChars = 9;
     static constexpr quint16 kLongKey = 0xFFFF;
-    struct Slot
+    struct Cell
     {
-        BYTE* record = nullptr;   // null: empty
+        quint32 entry = 0;
+        quint16 hashHigh = 0;     // the hash's upper half
+        quint16 generation = 0;   // 0: never filled
+    };
+    static_assert(sizeof(Cell) == 8, "eight cells a cache line");
+    struct Entry
+    {
+        BYTE* record = nullptr;
         quint32 hash = 0;
-        quint16 generation = 0;
         quint16 length = 0;       // kLongKey: the key is in m_longKeys
         char16_t text[kInlineChars] = {};
 
         quint32 LongKey() const;
         void SetLongKey(quint32 at);
     };
-    static_assert(sizeof(Slot) == 32, "two slots a cache line");
+    static_assert(sizeof(Entry) == 32, "two entries a cache line");
+    struct LongKey
+    {
+        QString key;
+        quint32 entry = 0;
+    };
 
-    bool IsFree(const Slot& slot) const { return slot.record == nullptr || slot.generation != m_nGeneration; }
-    bool Holds(const Slot& slot, const QString& key, quint32 hash) const;
-    size_t Probe(const QString& key, quint32 hash) const;
+    bool IsFree(const Cell& cell) const { return cell.generation != m_nGeneration; }
+    bool Holds(const Cell& cell, QStringView key, quint32 hash) const;
+    size_t Probe(QStringView key, quint32 hash) const;
+    // The cell pointing at the entry (which is in the table).
+    size_t CellOf(quint32 entry) const;
+    void Place(quint32 entry);
     void Grow();
-    void DropLongKey(quint32 at);
+    // The last entry takes the removed one's place.
+    void DropEntry(quint32 at);
     void Clear();
 
-    std::vector<Slot> m_slots;   // empty, or a power of two long
-    size_t m_nCount = 0;
-    std::vector<QString> m_longKeys;
-    quint16 m_nGeneration = 0;
+    std::vector<Cell> m_cells;   // empty, or a power of two long
+    std::vector<Entry> m_entries;
+    std::vector<LongKey> m_longKeys;
+    quint16 m_nGeneration = 1;
 };

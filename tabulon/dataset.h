@@ -385,7 +385,10 @@ protected:
     void MoveRecord(int step);
     void CopyFieldsFrom(CICDataSet* source);
     void AppendCopiedRows(CICDataSet* source, int first, int last);
-    void CopyRecordValues(CICDataSet* source, int sourceRow);
+    // The source's fields whose values a row copy takes: data fields that
+    // do not point into the source itself.
+    std::vector<int> CopiedFields(CICDataSet* source) const;
+    void CopyRecordValues(CICDataSet* source, int sourceRow, const std::vector<int>& fields);
     void StoreArchive2001(CArchive& ar);
     // Walking locate in row order (back: from the last row) and in shown
     // order.

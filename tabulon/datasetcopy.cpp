@@ -57,14 +57,23 @@ void CICDataSet::CopyFieldsFrom(CICDataSet* source)
     }
 }
 
-void CICDataSet::CopyRecordValues(CICDataSet* source, int sourceRow)
+std::vector<int> CICDataSet::CopiedFields(CICDataSet* source) const
 {
-    BYTE* sourceRecord = source->GetRecordPtr(sourceRow);
+    std::vector<int> fields;
     const int count = qMin(GetNumFields(), source->GetNumFields());
     for (int j = 0; j < count; ++j) {
+        const CICField* sourceField = source->GetField(j);
+        if (sourceField->GetFieldKind() == fkData && !RefersToItsOwnSet(sourceField, source))
+            fields.push_back(j);
+    }
+    return fields;
+}
+
+void CICDataSet::CopyRecordValues(CICDataSet* source, int sourceRow, const std::vector<int>& fields)
+{
+    BYTE* sourceRecord = source->GetRecordPtr(sourceRow);
+    for (const int j : fields) {
         CICField* sourceField = source->GetField(j);
-        if (sourceField->GetFieldKind() != fkData || RefersToItsOwnSet(sourceField, source))
-            continue;
         CICVariant value;
         sourceField->GetAsVariant(&value, sourceRecord);
         if (!value.IsNull())
@@ -90,12 +99,13 @@ int CICDataSet::InsertDataFrom(CICDataSet* source, int first, int last)
     SaveRollbackBegin();
     const int base = append ? 0 : qMax(int(m_nCurRecord), 0);
     bool closedCopied = false;
+    const std::vector<int> fields = CopiedFields(source);
     for (int i = first; i <= last; ++i) {
         if (append)
             Append();
         else
             Insert();
-        CopyRecordValues(source, i);
+        CopyRecordValues(source, i, fields);
         if (m_pFolderField != nullptr) {
             if (source->GetIsFolder(i)) {
                 SetFolderRecord(m_nCurRecord);
@@ -131,9 +141,10 @@ void CICDataSet::AppendCopiedRows(CICDataSet* source, int first, int last)
         return;
     CheckRows(source, first, lastRow);
     const int base = GetNumRecords();
+    const std::vector<int> fields = CopiedFields(source);
     for (int j = first; j <= lastRow; ++j) {
         Append();
-        CopyRecordValues(source, j);
+        CopyRecordValues(source, j, fields);
         if (m_pFolderField != nullptr) {
             if (source->GetIsFolder(j)) {
                 SetFolderRecord(m_nCurRecord);

@@ -161,6 +161,11 @@ int CICFieldVarChar::GetAsInteger(BYTE* record) const
 
 void CICFieldVarChar::SetAsString(const QString& value)
 {
+    SetText(value);
+}
+
+void CICFieldVarChar::SetText(QStringView value)
+{
     BYTE* rec = CurRec();
     char16_t* buffer = Buffer(rec);
     if (value.isEmpty()) {
@@ -170,10 +175,16 @@ void CICFieldVarChar::SetAsString(const QString& value)
         }
         return;
     }
+    const size_t bytes = size_t(value.size()) * sizeof(char16_t);
     if (buffer != nullptr && value.size() < tabulon::TextLength(buffer)) {
-        tabulon::WriteText(buffer, value);
+        // The text may be this buffer's own.
+        std::memmove(buffer, value.utf16(), bytes);
+        buffer[value.size()] = 0;
     } else {
-        SetBuffer(rec, tabulon::NewText(value, Pools()));
+        char16_t* fresh = tabulon::NewTextUnits(value.size(), Pools());
+        std::memcpy(fresh, value.utf16(), bytes);
+        fresh[value.size()] = 0;
+        SetBuffer(rec, fresh);
         tabulon::FreeText(buffer);
     }
     SetPresent(rec, true);
@@ -215,6 +226,12 @@ void* CICFieldVarChar::GetAsPointer(BYTE* record) const
 
 void CICFieldVarChar::SetAsVariant(const CICVariant* value)
 {
+    // A variable text points at its units: they are taken as they stand.
+    if (value != nullptr && value->m_nType == ftVarChar && value->m_value.p != nullptr) {
+        const auto* units = static_cast<const char16_t*>(value->m_value.p);
+        SetText(QStringView(units, tabulon::TextLength(units)));
+        return;
+    }
     SetAsString(value != nullptr ? value->GetText() : QString());
 }
 

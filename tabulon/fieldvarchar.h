@@ -47,6 +47,7 @@ public:
     void PutText(BYTE* record, QStringView text);
 
 private:
+    void SetText(QStringView value);
     tabulon::TextPools* Pools() const;
     char16_t* Buffer(BYTE* record) const;
     void SetBuffer(BYTE* record, char16_t* buffer) const;

@@ -78,6 +78,18 @@ QString CICVariant::GetText() const
     return tabulon::ReadText(m_value.p);
 }
 
+QStringView CICVariant::GetTextView(QString& spare) const
+{
+    if (!IsTextType(m_nType) || m_value.p == nullptr)
+        return QStringView();
+    if (reinterpret_cast<uintptr_t>(m_value.p) % alignof(char16_t) != 0) {
+        spare = tabulon::ReadText(m_value.p);
+        return spare;
+    }
+    const auto* text = static_cast<const char16_t*>(m_value.p);
+    return QStringView(text, tabulon::TextLength(text));
+}
+
 int CICVariant::ToInt() const
 {
     return m_nType == ftDouble ? tabulon::RoundHalfAway(m_value.d) : m_value.i;

@@ -59,6 +59,9 @@ public:
     CICDataObject* GetObject() const;
     // The text of a text type (3, 4, 8); empty for other types or no pointer.
     QString GetText() const;
+    // The same text without a copy; characters a text read from bytes left
+    // unaligned are copied into spare.
+    QStringView GetTextView(QString& spare) const;
 
     int m_nType = 0;       // 0 empty, otherwise an eICFieldType value
     int m_nLength = 0;     // byte length of a text read from an archive

@@ -519,6 +519,78 @@ TEST_F(DraftTest, HandlesFollowRowsAndNeverDangle)
     EXPECT_EQ(draft.FindSignOrDetalFor(draft.FindObject(QStringLiteral("n0"))), nullptr);
 }
 
+// The draft relearns its record rows as it grows, prunes its tags when it
+// is drafted anew and hands freed blocks to new records: a handle follows
+// its own record through all of it and never answers for another one.
+TEST_F(DraftTest, HandlesOutliveRelearningAndPrunesButNeverFindAnotherRecord)
+{
+    AddPoint(QStringLiteral("A"), 1, 2);
+    AddPoint(QStringLiteral("B"), 3, 4);
+    BYTE* a = draft.GetRecordPtr(9);
+    BYTE* b = draft.GetRecordPtr(10);
+    const CICDraftRecordRef toA(&draft, a);
+    const CICDraftRecordRef toB(&draft, b);
+
+    // A waits in the undo history while the draft grows and shrinks many
+    // times over (the records deleted wait there too).
+    draft.SetRollbackFixPoint();
+    draft.GotoRecord(9);
+    draft.Delete();
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 300; ++i)
+            AddPoint(QStringLiteral("n%1_%2").arg(round).arg(i), i, i);
+        EXPECT_EQ(toB.GetRow(), 9);
+        while (draft.GetNumRecords() > 10) {
+            draft.GotoRecord(10);
+            draft.Delete();
+        }
+    }
+    EXPECT_EQ(toA.Get(), nullptr);
+    draft.UndoToFixPoint();
+    ASSERT_EQ(draft.GetNumRecords(), 11);
+    EXPECT_EQ(toA.GetRow(), 9);
+    EXPECT_EQ(toB.GetRow(), 10);
+
+    // Pruned with both still in the draft: their handles hold.
+    draft.AppendStandardVariables();
+    EXPECT_EQ(toA.Get(), a);
+    EXPECT_EQ(toB.Get(), b);
+
+    // A deleted for good; a plain append, not one of the draft's adds,
+    // takes its block.
+    draft.DisableRollback();
+    draft.GotoRecord(9);
+    draft.Delete();
+    bool reused = false;
+    for (int i = 0; i < 50 && !reused; ++i) {
+        draft.Append();
+        draft.GetField(CICDraft::COL_NAME)->SetAsString(QStringLiteral("x%1").arg(i));
+        draft.Post();
+        reused = draft.GetCurRecordPtr() == a;
+    }
+    ASSERT_TRUE(reused);
+    EXPECT_EQ(toA.Get(), nullptr);
+    EXPECT_EQ(toB.Get(), b);
+    const CICDraftRecordRef toNew(&draft, a);
+    EXPECT_EQ(toNew.Get(), a);
+
+    // Drafted anew: every old record goes, and the new ones take old blocks.
+    draft.RecreateData(0);
+    draft.AppendStandardVariables();
+    for (int i = 0; i < 20; ++i)
+        AddPoint(QStringLiteral("m%1").arg(i), i, i);
+    bool blockTaken = false;
+    for (int row = 0; row < draft.GetNumRecords(); ++row) {
+        BYTE* record = draft.GetRecordPtr(row);
+        blockTaken = blockTaken || record == a || record == b;
+        EXPECT_EQ(CICDraftRecordRef(&draft, record).GetRow(), row);
+    }
+    EXPECT_TRUE(blockTaken);
+    EXPECT_EQ(toA.Get(), nullptr);
+    EXPECT_EQ(toB.Get(), nullptr);
+    EXPECT_EQ(toNew.Get(), nullptr);
+}
+
 TEST_F(DraftTest, FindSignOrDetalFor)
 {
     AddPoint(QStringLiteral("A"), 1, 2);

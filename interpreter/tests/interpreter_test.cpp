@@ -582,6 +582,8 @@ TEST_F(InterpreterTest, OperandMacros)
         {"x %CYCLE T#;#;1;3", "x %CYCLE T#;#;1;3"},
         {"%VAR2+3%", "5"},
         {"a%VAR5-%b", "ab"},
+        // A quoted text keeps its macros; a partial key is no key.
+        {"\"t %VAR2%\" %VA %VAR1+1%", "\"t %VAR2%\" %VA 2"},
         {"PRM[a]", "PRM[a]"},
     };
     for (const Case& c : cases)

@@ -184,25 +184,47 @@ QByteArray Store(const std::function<void(CArchive&)>& write)
     return bytes;
 }
 
+// Every load is read twice: through a device, and from the array where it
+// stands, which must read the same.
 void Load(const QByteArray& bytes, const std::function<void(CArchive&)>& read)
 {
-    QByteArray copy = bytes;
-    QBuffer buf(&copy);
-    buf.open(QIODevice::ReadOnly);
-    CArchive ar(&buf, CArchive::load, QStringLiteral("test.bin"));
+    {
+        SCOPED_TRACE("through a device");
+        QByteArray copy = bytes;
+        QBuffer buf(&copy);
+        buf.open(QIODevice::ReadOnly);
+        CArchive ar(&buf, CArchive::load, QStringLiteral("test.bin"));
+        read(ar);
+    }
+    SCOPED_TRACE("from the array");
+    CArchive ar(bytes, CArchive::load, QStringLiteral("test.bin"));
     read(ar);
 }
 
-// The archive exception cause a load ends with, or -1 when it succeeds.
+// The archive exception cause a load ends with, or -1 when it succeeds;
+// both kinds of loading archive end alike.
 int LoadCause(const QByteArray& bytes, const std::function<void(CArchive&)>& read)
 {
-    try {
-        Load(bytes, read);
-    } catch (const CArchiveException& e) {
-        EXPECT_EQ(e.m_strFileName, QStringLiteral("test.bin"));
-        return e.m_cause;
+    int causes[2] = {-1, -1};
+    for (int fromArray = 0; fromArray < 2; ++fromArray) {
+        try {
+            if (fromArray) {
+                CArchive ar(bytes, CArchive::load, QStringLiteral("test.bin"));
+                read(ar);
+            } else {
+                QByteArray copy = bytes;
+                QBuffer buf(&copy);
+                buf.open(QIODevice::ReadOnly);
+                CArchive ar(&buf, CArchive::load, QStringLiteral("test.bin"));
+                read(ar);
+            }
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.m_strFileName, QStringLiteral("test.bin"));
+            causes[fromArray] = e.m_cause;
+        }
     }
-    return -1;
+    EXPECT_EQ(causes[0], causes[1]) << "the array archive ends otherwise than the device's";
+    return causes[0];
 }
 
 std::function<void(CArchive&)> ReadOneObject(const CRuntimeClass* expected = nullptr)
@@ -414,6 +436,7 @@ TEST_F(ArchiveTest, StringsAppendedOneAfterTheOtherReadWhatReadStringReads)
                         "  FF FEFF FF 0200 1604 4F04  02 4100  07000000";
     std::vector<QString> expected;
     Load(Hex(bytes), [&](CArchive& ar) {
+        expected.clear();
         for (int i = 0; i < 7; ++i)
             expected.push_back(ar.ReadString());
     });
@@ -899,6 +922,21 @@ TEST_F(ArchiveTest, LoadingLeavesTheDeviceAtTheArchivePosition)
         EXPECT_EQ(c, 'x');
     }
     EXPECT_EQ(buf.pos(), 150003);
+
+    // An archive over the array has its device only once asked, standing
+    // where the archive stands.
+    CArchive ar(bytes, CArchive::load);
+    uint8_t a = 0;
+    uint16_t b = 0;
+    ar >> a >> b;
+    EXPECT_EQ(ar.BytesLeft(), bytes.size() - 3);
+    QIODevice* device = ar.GetFile();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->pos(), 3);
+    EXPECT_EQ(device->read(2), Hex("04") + "x");
+    ar >> a;
+    EXPECT_EQ(a, 'x');
+    EXPECT_EQ(ar.BytesLeft(), bytes.size() - 6);
 }
 
 TEST_F(ArchiveTest, DirectionAndDeviceErrors)

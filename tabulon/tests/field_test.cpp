@@ -69,6 +69,45 @@ TEST(FieldTest, SettersFollowTheOwnersCurrentRecord)
     EXPECT_EQ(id->GetAsInteger(first.GetRecordPtr(2)), 13);
 }
 
+// A text taken from a variable-text variant: from another row (longer,
+// shorter, empty) and from the field's own value, whose units the write
+// may overlap.
+TEST(FieldTest, TextTakenFromATextVariantAsItStands)
+{
+    struct Case
+    {
+        const char* before;
+        const char* taken;
+    } cases[] = {{"", "длинный текст"}, {"длинный текст", "ко"}, {"ко", "ко"}, {"текст", ""}, {"", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " <- " + c.taken);
+        CICDataSet ds;
+        auto* text = new CICFieldVarChar(&ds, QStringLiteral("T"));
+        ds.AddField(text);
+        ds.CreateData(2);
+        ds.GotoRecord(1);
+        text->SetAsString(QString::fromUtf8(c.taken));
+        ds.GotoRecord(0);
+        text->SetAsString(QString::fromUtf8(c.before));
+        CICVariant value;
+        text->GetAsVariant(&value, ds.GetRecordPtr(1));
+        text->SetAsVariant(&value);
+        EXPECT_EQ(text->GetAsString(nullptr), QString::fromUtf8(c.taken));
+        EXPECT_EQ(text->GetIsNull(ds.GetRecordPtr(0)), *c.taken == 0);
+        EXPECT_EQ(text->GetAsString(ds.GetRecordPtr(1)), QString::fromUtf8(c.taken));
+        // Its own value again, and its own tail.
+        text->GetAsVariant(&value, ds.GetRecordPtr(0));
+        text->SetAsVariant(&value);
+        EXPECT_EQ(text->GetAsString(nullptr), QString::fromUtf8(c.taken));
+        if (*c.taken != 0) {
+            text->GetAsVariant(&value, ds.GetRecordPtr(0));
+            value.m_value.p = static_cast<const char16_t*>(value.m_value.p) + 1;
+            text->SetAsVariant(&value);
+            EXPECT_EQ(text->GetAsString(nullptr), QString::fromUtf8(c.taken).mid(1));
+        }
+    }
+}
+
 struct Conversion
 {
     const char* name;

@@ -8,6 +8,7 @@
 #include "tabulon/datasetfilter.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -83,34 +84,52 @@ TEST(LocateTest, IndexedLocateFindsTheLastInsertedKeyAndSkipsComments)
 // an emptying in between: every key must answer as a plain map would.
 TEST(LocateTest, TextIndexAnswersLikeAMapThroughGrowthRemovalsAndEmptying)
 {
-    CTestDataSet ds;
-    for (int i = 0; i < 3000; ++i)
-        ds.AddRow(i, QStringLiteral("k%1").arg(i % 1700));
-    CICDataIndexString index;
-    index.SetField(ds.m_pName);
-    QHash<QString, BYTE*> expected;
-    auto check = [&](const char* when) {
-        for (int k = 0; k < 1800; ++k) {
-            const QString key = QStringLiteral("k%1").arg(k);
-            CICVariant value = Text(key);
-            ASSERT_EQ(index.FindRecord(&value), expected.value(key, nullptr)) << when << " " << k;
-        }
+    // Short keys only, and every third key too long to sit beside its
+    // record (removals then move long and short keys past each other).
+    const std::function<QString(int)> keyForms[] = {
+        [](int k) { return QStringLiteral("k%1").arg(k); },
+        [](int k) { return k % 3 == 0 ? QStringLiteral("ДлинаСпинкиДоТалии%1").arg(k) : QStringLiteral("k%1").arg(k); },
     };
-    for (int round = 0; round < 2; ++round) {
-        for (int row = 0; row < ds.GetNumRecords(); ++row) {
-            index.InsertRecordInfo(ds.GetRecordPtr(row));
-            expected.insert(ds.m_pName->GetAsString(ds.GetRecordPtr(row)), ds.GetRecordPtr(row));
+    for (const auto& keyOf : keyForms) {
+        CTestDataSet ds;
+        for (int i = 0; i < 3000; ++i)
+            ds.AddRow(i, keyOf(i % 1700));
+        CICDataIndexString index;
+        index.SetField(ds.m_pName);
+        QHash<QString, BYTE*> expected;
+        auto check = [&](const char* when) {
+            for (int k = 0; k < 1800; ++k) {
+                const QString key = keyOf(k);
+                CICVariant value = Text(key);
+                ASSERT_EQ(index.FindRecord(&value), expected.value(key, nullptr)) << when << " " << k;
+            }
+        };
+        for (int round = 0; round < 2; ++round) {
+            for (int row = 0; row < ds.GetNumRecords(); ++row) {
+                index.InsertRecordInfo(ds.GetRecordPtr(row));
+                expected.insert(ds.m_pName->GetAsString(ds.GetRecordPtr(row)), ds.GetRecordPtr(row));
+            }
+            check("inserted");
+            // Removing by a record removes its key, whichever record the key has.
+            for (int row = round; row < 1700; row += 3) {
+                index.DeleteRecordInfo(ds.GetRecordPtr(row));
+                expected.remove(ds.m_pName->GetAsString(ds.GetRecordPtr(row)));
+            }
+            check("removed");
+            // Put back in another order, then some removed again.
+            for (int row = 1699; row >= 0; row -= 2) {
+                index.InsertRecordInfo(ds.GetRecordPtr(row));
+                expected.insert(ds.m_pName->GetAsString(ds.GetRecordPtr(row)), ds.GetRecordPtr(row));
+            }
+            for (int row = 2; row < 1700; row += 5) {
+                index.DeleteRecordInfo(ds.GetRecordPtr(row));
+                expected.remove(ds.m_pName->GetAsString(ds.GetRecordPtr(row)));
+            }
+            check("put back and removed");
+            index.InitData();
+            expected.clear();
+            check("emptied");
         }
-        check("inserted");
-        // Removing by a record removes its key, whichever record the key has.
-        for (int row = round; row < 1700; row += 3) {
-            index.DeleteRecordInfo(ds.GetRecordPtr(row));
-            expected.remove(ds.m_pName->GetAsString(ds.GetRecordPtr(row)));
-        }
-        check("removed");
-        index.InitData();
-        expected.clear();
-        check("emptied");
     }
 }
 

@@ -99,4 +99,28 @@ TEST(VariantArchiveTest, LengthBeyondTheArchiveChangesNothing)
     }
 }
 
+// The view without a copy reads what the copy reads: a text set by
+// reference, one at an odd byte address (as read from raw bytes), an empty
+// one and a number.
+TEST(VariantTextTest, ViewReadsWhatTheCopyReads)
+{
+    const QString name = QStringLiteral("ДлинаСпинки");
+    QByteArray odd(1, '\0');
+    odd.append(reinterpret_cast<const char*>(name.utf16()), name.size() * 2);
+    odd.append(2, '\0');
+    const QString none;
+    CICVariant byRef, unaligned, empty, number;
+    byRef.SetTextRef(name);
+    unaligned.m_nType = byRef.m_nType;
+    unaligned.m_value.p = odd.constData() + 1;
+    empty.SetTextRef(none);
+    number = 5;
+    for (const CICVariant* value : {&byRef, &unaligned, &empty, &number}) {
+        QString spare;
+        EXPECT_EQ(value->GetTextView(spare).toString(), value->GetText());
+    }
+    QString spare;
+    EXPECT_EQ(byRef.GetTextView(spare).data(), name.constData()) << "no copy";
+}
+
 } // namespace
