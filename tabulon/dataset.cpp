@@ -342,13 +342,15 @@ void CICDataSet::ClearRollbackInfoAndData()
     // goes as soon as its copy's objects are taken; the records stay
     // until their objects are gone.
     if (m_bRollback) {
+        const size_t firstUndone = size_t(m_posRollback + 1);
         m_posRollback = -1;
-        while (!m_listRollback.empty()) {
-            CICRollbackInfo& step = m_listRollback.back();
-            if (!fields.empty() && step.m_eType != rbFunction && step.m_pData != nullptr)
+        m_listRollback.Clear(firstUndone, [&](CICRollbackInfo& step) {
+            if (step.m_eType == rbFunction || step.m_pData == nullptr)
+                return;
+            if (!fields.empty())
                 take(step.m_pData);
-            DropLastRollbackStep();
-        }
+            FreeRecordValues(step.m_pData);
+        });
     }
     const auto middle = std::ptrdiff_t(objects.size());
     if (!fields.empty())

@@ -349,6 +349,8 @@ protected:
     static void FreeRecordBlock(BYTE* record);
     // Drops the step at the end of the history and what it holds.
     void DropLastRollbackStep();
+    // Empties the history; reads only the steps that may own a record.
+    void DropAllRollbackSteps();
     void DropRollbackTail();
     // Replaces every record by the given ones (no hooks); rowsSet: each
     // already holds its row.

@@ -36,9 +36,7 @@ void CICDataSet::DisableRollback()
 {
     if (!m_bRollback)
         return;
-    m_posRollback = -1;
-    while (!m_listRollback.empty())
-        DropLastRollbackStep();
+    DropAllRollbackSteps();
     m_bRollback = 0;
 }
 
@@ -46,9 +44,17 @@ void CICDataSet::ClearRollbackInfo()
 {
     if (!m_bRollback)
         return;
-    while (!m_listRollback.empty())
-        DropLastRollbackStep();
+    DropAllRollbackSteps();
+}
+
+void CICDataSet::DropAllRollbackSteps()
+{
+    const size_t firstUndone = size_t(m_posRollback + 1);
     m_posRollback = -1;
+    m_listRollback.Clear(firstUndone, [this](CICRollbackInfo& step) {
+        if (step.m_eType != rbFunction && step.m_pData != nullptr)
+            FreeRecordValues(step.m_pData);
+    });
 }
 
 void CICDataSet::DropRollbackTail()
@@ -86,7 +92,7 @@ void CICDataSet::SaveRollbackFunction(CObject* object, const BYTE* data, int len
     callback->m_function = std::move(function);
     if (data != nullptr && length > 0)
         callback->m_data.assign(data, data + length);
-    step->m_pFunction = std::move(callback);
+    step->m_pFunction = callback.release();
 }
 
 const CICRollbackInfo* CICDataSet::GetRollbackStep(int position) const

@@ -3,11 +3,12 @@
 #include "tabulon/blockpool.h"
 
 CICRollbackInfo::CICRollbackInfo(BYTE* data, eRBType type, int row)
-    : m_pData(data), m_eType(type), m_nRow(row)
+    : m_pData(data), m_nRow(row), m_eType(type)
 {
 }
 
-CICRollbackInfo::~CICRollbackInfo()
+void CICRollbackList::Release(CICRollbackInfo& step)
 {
-    CICBlockPool::Free(m_pData);
+    CICBlockPool::Free(step.m_pData);
+    delete step.m_pFunction;
 }

@@ -36,7 +36,8 @@ enum eDSState {
     dsNoData = 4,
 };
 
-enum eRBType {
+// One byte: an undo step keeps it beside its row.
+enum eRBType : BYTE {
     rbNone = 0,
     rbInsert = 1,
     rbDelete = 2,

@@ -310,4 +310,94 @@ TEST_F(UndoTest, LongHistoryAcrossChunks)
     EXPECT_EQ(ds.Name(2), QStringLiteral("c"));
 }
 
+// A clear reads only the steps that may own something: each kind of step,
+// done, undone and redone, on both sides of the undo position, must still
+// give back its record, its objects and its callback exactly once, however
+// the history goes, and nothing from before the clear may come back.
+TEST(UndoClearTest, EveryOwnedRecordGoesOnceAndTheOldHistoryStaysGone)
+{
+    enum How { Clear, Disable, ClearWithData, Destroy };
+    for (How how : {Clear, Disable, ClearWithData, Destroy}) {
+        SCOPED_TRACE(int(how));
+        const int liveBefore = CTestObject::s_live;
+        auto callback = std::make_shared<int>(0);
+        {
+            auto ds = std::make_unique<CTestDataSet>();
+            for (int i = 0; i < 6; ++i)
+                ds->AddRow(i, QStringLiteral("r%1").arg(i), i);
+            ds->EnableRollback(1000);
+            auto edit = [&](int row, const QString& name) {
+                ds->GotoRecord(row);
+                ds->Edit();
+                ds->m_pName->SetAsString(name);
+                ds->Post();
+            };
+            auto insert = [&](int row, const QString& name) {
+                ds->GotoRecord(row);
+                ds->Insert();
+                ds->m_pName->SetAsString(name);
+                ds->Post();
+            };
+            // Many steps that own nothing, beyond a chunk, between the ones
+            // that do.
+            for (int i = 0; i < 300; ++i)
+                ds->SetRollbackFixPoint();
+            edit(0, QStringLiteral("e0"));
+            ds->GotoRecord(5);
+            ds->Delete();
+            ds->SaveRollbackFunction(nullptr, reinterpret_cast<const BYTE*>("kv"), 2,
+                                     [callback](CObject*, int, BYTE*) { ++*callback; });
+            insert(1, QStringLiteral("i1"));
+            ds->Undo(); // the insert's step now holds the record it took out
+            ds->Redo(); // and gives it back
+            for (int i = 0; i < 300; ++i)
+                ds->SetRollbackFixPoint();
+            insert(2, QStringLiteral("i2"));
+            edit(3, QStringLiteral("e3"));
+            ds->GotoRecord(0);
+            ds->Delete();
+            insert(0, QStringLiteral("i0"));
+            ds->Undo(); // undone insert: holds its record
+            ds->Undo(); // undone delete: holds nothing
+            ds->Undo(); // undone edit: holds the other version
+            ASSERT_TRUE(ds->CanRedo());
+            const std::vector<QString> kept = {QStringLiteral("e0"), QStringLiteral("i1"), QStringLiteral("i2"),
+                                               QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3"),
+                                               QStringLiteral("r4")};
+            std::vector<QString> names;
+            for (int row = 0; row < ds->GetNumRecords(); ++row)
+                names.push_back(ds->Name(row));
+            ASSERT_EQ(names, kept);
+            EXPECT_EQ(callback.use_count(), 2);
+
+            switch (how) {
+            case Clear: ds->ClearRollbackInfo(); break;
+            case Disable: ds->DisableRollback(); break;
+            case ClearWithData: ds->ClearRollbackInfoAndData(); break;
+            case Destroy: ds.reset(); break;
+            }
+            EXPECT_EQ(callback.use_count(), 1);
+            if (ds != nullptr) {
+                EXPECT_EQ(CTestObject::s_live - liveBefore, how == ClearWithData ? 0 : 5);
+                EXPECT_FALSE(ds->CanUndo());
+                EXPECT_FALSE(ds->CanRedo());
+                EXPECT_EQ(ds->GetRollbackCount(), 0);
+                if (how != ClearWithData) {
+                    ds->EnableRollback(1000);
+                    edit(0, QStringLiteral("after"));
+                    ds->Undo();
+                    ds->Undo();
+                    EXPECT_EQ(ds->Name(0), QStringLiteral("e0"));
+                    EXPECT_EQ(ds->GetNumRecords(), int(kept.size()));
+                    ds->Redo();
+                    EXPECT_EQ(ds->Name(0), QStringLiteral("after"));
+                    EXPECT_FALSE(ds->CanRedo());
+                }
+            }
+        }
+        EXPECT_EQ(CTestObject::s_live, liveBefore);
+        EXPECT_EQ(*callback, 0);
+    }
+}
+
 } // namespace
