@@ -133,11 +133,13 @@ int BinaryKind(QChar c)
 // text or the count goes the wrong way.
 int MatchBracket(const QString& text, int dir, int pos)
 {
+    const QChar* d = text.constData();
+    const int size = int(text.size());
     int count = 0;
-    for (int i = pos; i >= 0 && i < text.size(); i += dir) {
-        if (text[i] == u'(')
+    for (int i = pos; i >= 0 && i < size; i += dir) {
+        if (d[i] == u'(')
             ++count;
-        else if (text[i] == u')')
+        else if (d[i] == u')')
             --count;
         if (count == 0)
             return i;
@@ -145,6 +147,61 @@ int MatchBracket(const QString& text, int dir, int pos)
             return -1;
     }
     return -1;
+}
+
+// The value of an operand made of digits, points, commas and "%" only:
+// its digits up to a second point or a "%", a comma standing for the
+// point. False for any other text.
+bool NumberValue(QStringView text, double* value)
+{
+    for (QChar c : text) {
+        if (!(c.unicode() >= u'0' && c.unicode() <= u'9') && c != u'%' && c != u'.' && c != u',')
+            return false;
+    }
+    // Up to 15 digits the digits and the power of ten are both exact, so
+    // the one division rounds as the C library's reading does.
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    long long digits = 0;
+    int count = 0;
+    int decimals = 0;
+    bool point = false;
+    for (QChar c : text) {
+        if (c == u',' || c == u'.') {
+            if (point)
+                break;
+            point = true;
+        } else if (c != u'%' && count < 15) {
+            digits = digits * 10 + (c.unicode() - u'0');
+            ++count;
+            decimals += point ? 1 : 0;
+        } else if (c != u'%') {
+            count = 16;
+            break;
+        } else {
+            break;
+        }
+    }
+    if (count <= 15) {
+        *value = double(digits) / kPowers[decimals];
+        return true;
+    }
+    QString longer;
+    point = false;
+    for (QChar c : text) {
+        if (c == u',' || c == u'.') {
+            if (point)
+                break;
+            point = true;
+            longer += u'.';
+        } else if (c != u'%') {
+            longer += c;
+        } else {
+            break;
+        }
+    }
+    *value = kv::ParseDouble(longer);
+    return true;
 }
 
 // Counts one nesting level for the lifetime of a nested evaluation.
@@ -353,22 +410,25 @@ void CICCalculator::ExpandConditionals(Evaluation& ev)
 void CICCalculator::MakeUnarySigns(Evaluation& ev)
 {
     QString& t = ev.text;
+    // Read through constData: a QString's own operator[] checks for sharing
+    // at every character.
     for (int i = 0; i + 1 < t.size(); ++i) {
-        if (!IsOperator(t[i]) || !IsOperator(t[i + 1]))
+        const QChar* d = t.constData();
+        if (!IsOperator(d[i]) || !IsOperator(d[i + 1]))
             continue;
-        const QChar sign = t[i + 1];
+        const QChar sign = d[i + 1];
         if (sign != u'-' && sign != u'+')
             ThrowCalcError(IDS_TWO_SIGNS);
         int depth = 0;
         int end = i + 2;
         for (; end < t.size(); ++end) {
-            const QChar c = t[end];
+            const QChar c = d[end];
             if (c == u'(') {
                 ++depth;
             } else if (c == u')') {
                 if (--depth < 0)
                     break;
-            } else if (depth == 0 && IsOperator(c) && c != u'^' && !(end > 0 && t[end - 1] == u'^')) {
+            } else if (depth == 0 && IsOperator(c) && c != u'^' && !(end > 0 && d[end - 1] == u'^')) {
                 break;
             }
         }
@@ -399,9 +459,10 @@ void CICCalculator::RemoveDoubleBrackets(Evaluation& ev)
     // on at i instead of starting again.
     int i = 0;
     while (i + 1 < t.size()) {
-        if (t[i] == u'(' && t[i + 1] == u'(') {
+        const QChar* d = t.constData();
+        if (d[i] == u'(' && d[i + 1] == u'(') {
             const int j = MatchBracket(t, 1, i + 1);
-            if (j >= 0 && j + 1 < t.size() && t[j + 1] == u')') {
+            if (j >= 0 && j + 1 < t.size() && d[j + 1] == u')') {
                 t.remove(j + 1, 1);
                 t.remove(i, 1);
                 continue;
@@ -415,7 +476,8 @@ void CICCalculator::RemoveSingleCharBrackets(Evaluation& ev)
 {
     QString& t = ev.text;
     for (int i = 0; i + 2 < t.size(); ++i) {
-        if (t[i] == u'[' && t[i + 2] == u']') {
+        const QChar* d = t.constData();
+        if (d[i] == u'[' && d[i + 2] == u']') {
             t.remove(i + 2, 1);
             t.remove(i, 1);
         }
@@ -424,21 +486,22 @@ void CICCalculator::RemoveSingleCharBrackets(Evaluation& ev)
 
 void CICCalculator::WrapOperands(Evaluation& ev)
 {
-    const QString& src = ev.text;
+    const QChar* src = ev.text.constData();
+    const int size = int(ev.text.size());
     QString out;
-    out.reserve(src.size() * 2 + 2);
+    out.reserve(size * 2 + 2);
     int pos = 0;
-    while (pos < src.size()) {
+    while (pos < size) {
         int n = 0;
-        while (pos + n < src.size() && !IsOperator(src[pos + n]))
+        while (pos + n < size && !IsOperator(src[pos + n]))
             ++n;
         const bool keep = src[pos] == u'(' && (n == 0 || src[pos + n - 1] == u')');
         if (!keep)
             out += u'(';
-        out += QStringView(src).mid(pos, n);
+        out += QStringView(src + pos, n);
         if (!keep)
             out += u')';
-        if (pos + n < src.size())
+        if (pos + n < size)
             out += src[pos + n];
         pos += n + 1;
     }
@@ -447,12 +510,13 @@ void CICCalculator::WrapOperands(Evaluation& ev)
     // x( and y( calls get a pair of their own.
     QString& t = ev.text;
     for (int i = 0; i + 2 < t.size(); ++i) {
-        if ((t[i] != u'x' && t[i] != u'y') || t[i + 1] != u'(')
+        const QChar* d = t.constData();
+        if ((d[i] != u'x' && d[i] != u'y') || d[i + 1] != u'(')
             continue;
         const int close = MatchBracket(t, 1, i + 1);
         if (close < 0)
             continue;
-        const bool wrapped = i > 0 && close + 1 < t.size() && t[i - 1] == u'(' && t[close + 1] == u')';
+        const bool wrapped = i > 0 && close + 1 < t.size() && d[i - 1] == u'(' && d[close + 1] == u')';
         if (wrapped)
             continue;
         t.insert(close + 1, u')');
@@ -467,9 +531,12 @@ void CICCalculator::GroupByPrecedence(Evaluation& ev)
     // Only classes the text holds need a scan; grouping adds only brackets
     // and never makes a new ")op(".
     unsigned present = 0;
+    const QChar* d = t.constData();
     for (int i = 1; i + 1 < t.size(); ++i) {
-        const int cls = PrecedenceClass(t[i]);
-        if (cls >= 0 && t[i - 1] == u')' && t[i + 1] == u'(')
+        if (d[i - 1] != u')' || d[i + 1] != u'(')
+            continue;
+        const int cls = PrecedenceClass(d[i]);
+        if (cls >= 0)
             present |= 1u << cls;
     }
     for (int cls = 0; cls <= 6; ++cls) {
@@ -478,13 +545,14 @@ void CICCalculator::GroupByPrecedence(Evaluation& ev)
         // An operation grouped here leaves the ones before it grouped, so
         // the scan goes on after it instead of starting again.
         for (int i = 1; i + 1 < t.size(); ++i) {
-            if (PrecedenceClass(t[i]) != cls || t[i - 1] != u')' || t[i + 1] != u'(')
+            d = t.constData();
+            if (d[i - 1] != u')' || d[i + 1] != u'(' || PrecedenceClass(d[i]) != cls)
                 continue;
             const int left = MatchBracket(t, -1, i - 1);
             const int right = MatchBracket(t, 1, i + 1);
             if (left < 0 || right < 0)
                 return;
-            if (left == 0 || right == t.size() - 1 || t[left - 1] != u'(' || t[right + 1] != u')') {
+            if (left == 0 || right == t.size() - 1 || d[left - 1] != u'(' || d[right + 1] != u')') {
                 t.insert(right + 1, u')');
                 t.insert(left, u'(');
                 ++i;
@@ -579,8 +647,14 @@ bool CICCalculator::EvaluateNode(Evaluation& ev, CalcNode& node)
     switch (node.kind) {
     case kSqArgument:
         return false;
-    case kOperand:
-        return finish(EvaluateAtom(ev.text.mid(node.open + 1, node.close - node.open - 1)));
+    case kOperand: {
+        // A number is read in place; only a name needs a text of its own.
+        const QStringView atom = QStringView(ev.text).mid(node.open + 1, node.close - node.open - 1);
+        double number = 0.0;
+        if (!atom.isEmpty() && NumberValue(atom, &number))
+            return finish(number);
+        return finish(EvaluateAtom(atom.toString()));
+    }
     case kArea:
     case kX:
     case kY:
@@ -651,31 +725,9 @@ double CICCalculator::EvaluateAtom(const QString& text)
     if (text.isEmpty())
         return 0.0;
 
-    // A number: digits, points, commas and "%".
-    bool number = true;
-    for (QChar c : text) {
-        if (!(c.unicode() >= u'0' && c.unicode() <= u'9') && c != u'%' && c != u'.' && c != u',') {
-            number = false;
-            break;
-        }
-    }
-    if (number) {
-        QString digits;
-        bool point = false;
-        for (QChar c : text) {
-            if (c == u',' || c == u'.') {
-                if (point)
-                    break;
-                point = true;
-                digits += u'.';
-            } else if (c.isDigit()) {
-                digits += c;
-            } else {
-                break;
-            }
-        }
-        return kv::ParseDouble(digits);
-    }
+    double number = 0.0;
+    if (NumberValue(text, &number))
+        return number;
 
     const QChar first = text[0];
     if (m_pDraft != nullptr && (first == u'|' || first == u'\\' || first == u'[')) {

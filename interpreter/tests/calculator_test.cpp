@@ -18,6 +18,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <random>
 
 namespace {
 
@@ -219,6 +220,36 @@ TEST_F(CalculatorTest, ExpressionsGiveTheirValues)
             continue;
         }
         EXPECT_NEAR(value, c.value, 1e-9 * std::max(1.0, std::fabs(c.value))) << text.toStdString();
+    }
+}
+
+// A number operand reads exactly as the C library reads its digits (a comma
+// for the point, nothing after a second point or a "%"), short or long.
+TEST_F(CalculatorTest, NumbersReadBitForBitAsTheCLibraryReadsThem)
+{
+    QStringList texts = {QStringLiteral("0.1"), QStringLiteral("0,3"), QStringLiteral("2.675"), QStringLiteral("123456789012345"), QStringLiteral("1234567890123456"),
+                         QStringLiteral("9007199254740993"), QStringLiteral("0.123456789012345"), QStringLiteral("0.1234567890123456"),
+                         QStringLiteral("00000000000000000001.5"), QStringLiteral("1.2.3"), QStringLiteral("7%"), QStringLiteral("1,5%9"), QStringLiteral(".5"), QStringLiteral("5."),
+                         QStringLiteral("12345678.9012345"), QStringLiteral("999999999999999.9")};
+    std::mt19937 random(47);
+    for (int i = 0; i < 2000; ++i) {
+        const int length = 1 + int(random() % 19);
+        QString text;
+        for (int k = 0; k < length; ++k)
+            text += QChar(u'0' + int(random() % 10));
+        if (random() % 4 != 0)
+            text.insert(int(random() % (length + 1)), random() % 2 ? u'.' : u',');
+        texts.append(text);
+    }
+    for (const QString& text : texts) {
+        QString expected = text;
+        expected.replace(u',', u'.');
+        expected = expected.left(expected.indexOf(u'%'));
+        if (const qsizetype second = expected.indexOf(u'.', expected.indexOf(u'.') + 1); second > 0)
+            expected.truncate(second);
+        const double wanted = kv::ParseDouble(expected);
+        EXPECT_EQ(m_calc.Calculate(text), wanted) << text.toStdString();
+        EXPECT_EQ(m_calc.Calculate(text + QStringLiteral("+0")), wanted) << text.toStdString();
     }
 }
 
