@@ -251,6 +251,39 @@ QString CFormat(const std::string& spec, T value)
     return QString::fromLatin1(big.data(), n);
 }
 
+// "%.*f" of a value whose decimals, times 10^precision, come out as a whole
+// number below 2^52 (whole numbers, halves and most values a user types):
+// that product is then at most a quarter unit from the exact one, so the
+// C library would print the same digits. False for every other value.
+bool FixedDigits(double value, int precision, QString& out)
+{
+    static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    if (precision < 0 || precision > 9)
+        return false;
+    const double scaled = std::fabs(value) * kScale[precision];
+    if (!(scaled < 4503599627370496.0) || scaled != std::floor(scaled))
+        return false;
+    const auto units = static_cast<unsigned long long>(scaled);
+    const auto scale = static_cast<unsigned long long>(kScale[precision]);
+    char text[40];
+    char* end = text + sizeof text;
+    char* at = end;
+    unsigned long long fraction = units % scale;
+    for (int k = 0; k < precision; ++k, fraction /= 10)
+        *--at = char('0' + fraction % 10);
+    if (precision > 0)
+        *--at = '.';
+    unsigned long long whole = units / scale;
+    do {
+        *--at = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (std::signbit(value))
+        *--at = '-';
+    out += QLatin1StringView(at, end - at);
+    return true;
+}
+
 } // namespace
 
 double ParseDouble(const QString& text, bool* ok)
@@ -469,6 +502,20 @@ private:
             return m_fmt.size();
         }
         ++i;
+
+        if ((conv == u'f' || conv == u'F') && !minus && !plus && !space && !hash && !zero && width < 0) {
+            const FmtArg* a = NextArg();
+            const double value = a ? a->asDouble() : 0.0;
+            if (FixedDigits(value, precision < 0 ? 6 : precision, m_out))
+                return i;
+            std::string spec = "%";
+            if (precision >= 0) {
+                spec += '.';
+                spec += std::to_string(precision);
+            }
+            m_out += CFormat(spec + char(conv.unicode()), value);
+            return i;
+        }
 
         std::string flags;
         if (minus) flags += '-';

@@ -5,6 +5,7 @@
 #include "tabulon/variant.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <typeinfo>
 
@@ -102,9 +103,31 @@ BYTE* CICDataIndexInt::FindRecord(const CICVariant* value)
 
 namespace {
 
+// Eight bytes at a time, one multiply each, then a full mix: a name costs
+// about the same whatever its length. (The library's own hash without a
+// seed turns to a far slower one past eight bytes, four characters.)
 quint32 HashOfKey(QStringView key)
 {
-    return quint32(qHash(key, size_t(0)));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(key.data());
+    size_t left = size_t(key.size()) * sizeof(QChar);
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ left;
+    for (; left >= 8; left -= 8, bytes += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes, 8);
+        h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 32;
+    }
+    if (left > 0) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes, left);
+        h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
+    }
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return quint32(h ^ (h >> 32));
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +51,36 @@ TEST(Format, Conversions)
     };
     for (const FormatCase& c : cases)
         EXPECT_EQ(c.result, c.expected) << c.name;
+}
+
+// Fixed decimals come out as the C library prints them, whichever way they
+// are made: whole numbers, halves, thirds, signs, zeros, the edges of exact
+// products and values that are not numbers.
+TEST(Format, FixedDecimalsAreTheCLibrarysToTheLastDigit)
+{
+    std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 2.5, -2.5, 0.5, 1.0 / 3, 2.675, 0.125, 1e-7, -1e-7,
+                                  -1e-300, 59999.0, 4503599627.370495, 4503599627.370496, 4503599627370495.0,
+                                  4503599627370496.0, 9007199254740993.0, 1e300, 0.1, 0.0000005, 0.0000015,
+                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 random(47);
+    for (int i = 0; i < 3000; ++i) {
+        const double magnitude = std::pow(10.0, int(random() % 24) - 8);
+        const double value = double(random() % 2000001) / 1000.0 * magnitude;
+        values.push_back(random() % 2 ? value : -value);
+        values.push_back(double(int64_t(random() % 2000001) - 1000000) / double(1 << (random() % 12)));
+    }
+    for (const double value : values) {
+        for (int precision = -1; precision <= 12; ++precision) {
+            char expected[512];
+            if (precision < 0)
+                std::snprintf(expected, sizeof expected, "%f", value);
+            else
+                std::snprintf(expected, sizeof expected, "%.*f", precision, value);
+            const QString result = precision < 0 ? kv::Sprintf("%lf", value) : kv::Sprintf("%.*f", precision, value);
+            ASSERT_EQ(result.toStdString(), expected) << value << " at " << precision;
+        }
+    }
 }
 
 TEST(Format, FlagsAndWidths)
