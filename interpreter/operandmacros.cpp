@@ -40,9 +40,12 @@ long long Bound(double value)
 // The first key (not empty) outside double quotes; -1 when there is none.
 qsizetype IndexOutsideQuotes(const QString& text, const QString& key)
 {
-    // Every operand goes through here: only a character that can start the
-    // key is compared with it.
+    // Every operand goes through here: most have no character that can
+    // start the key, which one quick search tells; otherwise only such a
+    // character is compared with the key.
     const QChar first = key[0];
+    if (!text.contains(first))
+        return -1;
     const QChar* chars = text.constData();
     const qsizetype size = text.size();
     bool quoted = false;
@@ -64,7 +67,11 @@ bool NextMacro(CICInterpretator& interp, const QString& text, int round, const Q
 {
     if (round >= CICInterpretator::kMaxMacroRounds || text.size() > CICInterpretator::kMaxMacroText)
         ThrowRunaway(interp, text);
-    *at = outsideQuotes ? IndexOutsideQuotes(text, key) : text.indexOf(key);
+    // Most operands hold no key's first character at all: that search is the
+    // cheap one.
+    *at = outsideQuotes ? IndexOutsideQuotes(text, key) : text.indexOf(key[0]);
+    if (!outsideQuotes && *at >= 0)
+        *at = text.indexOf(key, *at);
     if (*at < 0)
         return false;
     *close = text.indexOf(closeChar, *at + key.size());

@@ -16,12 +16,15 @@ CICNameTemplet::PrefixSource& PrefixSourceSlot()
     return source;
 }
 
-const QString kDigits = QStringLiteral("1234567890");
+bool IsDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
 
 int FirstDigit(const QString& name)
 {
     for (qsizetype i = 0; i < name.size(); ++i) {
-        if (kDigits.contains(name.at(i)))
+        if (IsDigit(name.at(i)))
             return int(i);
     }
     return -1;
@@ -120,7 +123,15 @@ bool CICNameTemplet::SplitNumberedName(const QString& name, QString& prefix, int
     prefix = name.left(digit);
     // The digits as the C library's atoi reads them: a run too long for 32
     // bits keeps its low 32 bits.
-    number = int32_t(kv::ParseLong(name.mid(digit)));
+    // Up to 18 digits cannot overflow and are read here; a name is posted
+    // with every new object.
+    long long value = 0;
+    qsizetype at = digit;
+    for (; at < name.size() && at - digit < 18 && IsDigit(name.at(at)); ++at)
+        value = value * 10 + (name.at(at).unicode() - u'0');
+    if (at < name.size() && at - digit == 18 && IsDigit(name.at(at)))
+        value = kv::ParseLong(name.mid(digit));
+    number = int32_t(value);
     return true;
 }
 

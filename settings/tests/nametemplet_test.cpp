@@ -87,6 +87,9 @@ TEST_F(NameTempletTest, RegisteringSplitsPrefixAndNumber)
         {u"т-5", u"т-", 5},
         {u"ab007", u"ab", 7},
         {u"x99999999999", u"x", int32_t(99999999999LL)},   // low 32 bits, as atoi gives
+        {u"x123456789012345678я", u"x", int32_t(123456789012345678LL)},
+        {u"x1234567890123456789", u"x", int32_t(1234567890123456789LL)},
+        {u"x99999999999999999999", u"x", int32_t(LLONG_MAX)},   // the run overflows: the limit
     };
     for (const auto& c : cases) {
         CICNameTemplet templet;
