@@ -455,12 +455,12 @@ void CICCalculator::CheckBrackets(Evaluation& ev)
 void CICCalculator::RemoveDoubleBrackets(Evaluation& ev)
 {
     QString& t = ev.text;
-    // After a removal the pairs before i are as they were, so the scan goes
-    // on at i instead of starting again.
+    // After a removal the pairs before i are as they were, so the search
+    // goes on at i instead of starting again.
     int i = 0;
-    while (i + 1 < t.size()) {
+    while ((i = int(t.indexOf(u'(', i))) >= 0 && i + 1 < t.size()) {
         const QChar* d = t.constData();
-        if (d[i] == u'(' && d[i + 1] == u'(') {
+        if (d[i + 1] == u'(') {
             const int j = MatchBracket(t, 1, i + 1);
             if (j >= 0 && j + 1 < t.size() && d[j + 1] == u')') {
                 t.remove(j + 1, 1);
@@ -475,6 +475,8 @@ void CICCalculator::RemoveDoubleBrackets(Evaluation& ev)
 void CICCalculator::RemoveSingleCharBrackets(Evaluation& ev)
 {
     QString& t = ev.text;
+    if (!t.contains(u'['))
+        return;
     for (int i = 0; i + 2 < t.size(); ++i) {
         const QChar* d = t.constData();
         if (d[i] == u'[' && d[i + 2] == u']') {
@@ -509,6 +511,8 @@ void CICCalculator::WrapOperands(Evaluation& ev)
 
     // x( and y( calls get a pair of their own.
     QString& t = ev.text;
+    if (!t.contains(u'x') && !t.contains(u'y'))
+        return;
     for (int i = 0; i + 2 < t.size(); ++i) {
         const QChar* d = t.constData();
         if ((d[i] != u'x' && d[i] != u'y') || d[i + 1] != u'(')
@@ -528,34 +532,39 @@ void CICCalculator::WrapOperands(Evaluation& ev)
 void CICCalculator::GroupByPrecedence(Evaluation& ev)
 {
     QString& t = ev.text;
-    // Only classes the text holds need a scan; grouping adds only brackets
-    // and never makes a new ")op(".
+    // The operations ")op(" in text order, found in one scan. Grouping adds
+    // only brackets around operands: it neither makes nor breaks one of
+    // them, it only moves them on.
+    std::vector<Operation>& ops = m_arOperations;
+    ops.clear();
     unsigned present = 0;
     const QChar* d = t.constData();
     for (int i = 1; i + 1 < t.size(); ++i) {
         if (d[i - 1] != u')' || d[i + 1] != u'(')
             continue;
         const int cls = PrecedenceClass(d[i]);
-        if (cls >= 0)
+        if (cls >= 0) {
             present |= 1u << cls;
+            ops.push_back({i, cls});
+        }
     }
     for (int cls = 0; cls <= 6; ++cls) {
         if (!(present & (1u << cls)))
             continue;
-        // An operation grouped here leaves the ones before it grouped, so
-        // the scan goes on after it instead of starting again.
-        for (int i = 1; i + 1 < t.size(); ++i) {
-            d = t.constData();
-            if (d[i - 1] != u')' || d[i + 1] != u'(' || PrecedenceClass(d[i]) != cls)
+        // Tightest class first, each class from left to right.
+        for (const Operation& op : ops) {
+            if (op.cls != cls)
                 continue;
-            const int left = MatchBracket(t, -1, i - 1);
-            const int right = MatchBracket(t, 1, i + 1);
+            const int left = MatchBracket(t, -1, op.at - 1);
+            const int right = MatchBracket(t, 1, op.at + 1);
             if (left < 0 || right < 0)
                 return;
+            d = t.constData();
             if (left == 0 || right == t.size() - 1 || d[left - 1] != u'(' || d[right + 1] != u')') {
                 t.insert(right + 1, u')');
                 t.insert(left, u'(');
-                ++i;
+                for (Operation& later : ops)
+                    later.at += later.at > right ? 2 : later.at >= left ? 1 : 0;
             }
         }
     }

@@ -183,6 +183,11 @@ private:
         std::vector<int> nodeAt;      // node index of each "(" position, -1
         double result = 0.0;
     };
+    // An operation sign between two bracketed operands, with its class.
+    struct Operation {
+        int at;
+        int cls;
+    };
     struct NameSource {
         CICDataSet* dataSet;
         int nameField;
@@ -197,7 +202,7 @@ private:
     void RemoveDoubleBrackets(Evaluation& ev);
     static void RemoveSingleCharBrackets(Evaluation& ev);
     static void WrapOperands(Evaluation& ev);
-    static void GroupByPrecedence(Evaluation& ev);
+    void GroupByPrecedence(Evaluation& ev);
     void ParseNodes(Evaluation& ev);
     void Reduce(Evaluation& ev);
     bool EvaluateNode(Evaluation& ev, CalcNode& node);
@@ -221,6 +226,7 @@ private:
     double m_dUnitFactor = 1.0;
     int m_nLookupOption = 1;
     std::vector<NameSource> m_arSources;
+    std::vector<Operation> m_arOperations;   // scratch of GroupByPrecedence
     const std::vector<CICTrioVariable>* m_pTrioVars = nullptr;
     int m_bFormulaMode = 0;
     const CICCalculatorHost* m_pHost = nullptr;

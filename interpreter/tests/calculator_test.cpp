@@ -253,6 +253,38 @@ TEST_F(CalculatorTest, NumbersReadBitForBitAsTheCLibraryReadsThem)
     }
 }
 
+// The rewritten text shows every grouping: precedence classes tightest
+// first, each from the left, signs after signs, double and square brackets,
+// and the coordinate calls.
+TEST_F(CalculatorTest, RewritingGroupsAsItAlwaysHas)
+{
+    const struct {
+        const char16_t* text;
+        const char16_t* working;
+    } cases[] = {
+        {u"1+2*3-4/5^6", u"(((1)+((2)*(3)))-((4)/((5)^(6))))"},
+        {u"2^3^2", u"(((2)^(3))^(2))"},
+        {u"10-4-3*2", u"(((10)-(4))-((3)*(2)))"},
+        {u"(1+2)*(3-4)", u"(((1)+(2))*((3)-(4)))"},
+        {u"1>2&3<4~5=6+1", u"((((1)>(2))&((3)<(4)))~((5)=((6)+(1))))"},
+        {u"2*-3^2+1", u"(((2)*((0)-((3)^(2))))+(1))"},
+        {u"((1))+[a]*2", u"((1)+((a)*(2)))"},
+        {u"x(A)+y(A)*2", u"((x(A))+((y(A))*(2)))"},
+        {u"a*(1+(2-f1)*3)/(a^2)", u"(((a)*((1)+(((2)-(f1))*(3))))/((a)^(2)))"},
+        {u"sin(30)*2+q(16)-int(2.5)", u"((((sin(30))*(2))+(q(16)))-(int(2.5)))"},
+        {u"1~2&3=4>5-6+7/8*9^1", u"((1)~((2)&((3)=((4)>(((5)-(6))+(((7)/(8))*((9)^(1))))))))"},
+        {u"?(1;2+3;4)*5", u"(((2)+(3))*(5))"},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        try {
+            m_calc.Calculate(text);
+        } catch (const CICCalcException&) {
+        }
+        EXPECT_EQ(m_calc.GetWorkingText(), QString::fromUtf16(c.working)) << text.toStdString();
+    }
+}
+
 struct ErrorCase {
     QString text;
     unsigned id;
