@@ -576,15 +576,18 @@ void CICCalculator::ParseNodes(Evaluation& ev)
     const int n = int(t.size());
     ev.match.assign(n, -1);
     ev.nodeAt.assign(n, -1);
-    std::vector<int> stack;
+    std::vector<int>& stack = m_arOpenBrackets;
+    stack.clear();
+    const QChar* d = t.constData();
+    int* match = ev.match.data();
     for (int i = 0; i < n; ++i) {
-        if (t[i] == u'(') {
+        if (d[i] == u'(') {
             stack.push_back(i);
-        } else if (t[i] == u')') {
+        } else if (d[i] == u')') {
             if (stack.empty())
                 ThrowCalcError(IDS_BRACKETS);
-            ev.match[stack.back()] = i;
-            ev.match[i] = stack.back();
+            match[stack.back()] = i;
+            match[i] = stack.back();
             stack.pop_back();
         }
     }
@@ -593,7 +596,7 @@ void CICCalculator::ParseNodes(Evaluation& ev)
 
     ev.nodes.clear();
     for (int p = 0; p < n; ++p) {
-        if (t[p] != u'(')
+        if (d[p] != u'(')
             continue;
         CalcNode node;
         node.open = p;

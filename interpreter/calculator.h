@@ -226,7 +226,9 @@ private:
     double m_dUnitFactor = 1.0;
     int m_nLookupOption = 1;
     std::vector<NameSource> m_arSources;
-    std::vector<Operation> m_arOperations;   // scratch of GroupByPrecedence
+    // Scratch lists of GroupByPrecedence and ParseNodes.
+    std::vector<Operation> m_arOperations;
+    std::vector<int> m_arOpenBrackets;
     const std::vector<CICTrioVariable>* m_pTrioVars = nullptr;
     int m_bFormulaMode = 0;
     const CICCalculatorHost* m_pHost = nullptr;
