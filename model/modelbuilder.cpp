@@ -8,6 +8,7 @@
 #include "interpreter/calculator.h"
 #include "interpreter/operatorregistry.h"
 #include "model/formulas.h"
+#include "platform/memory.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "tabulon/field.h"
@@ -662,6 +663,13 @@ private:
                 CICNameTemplet names(*m_pStartNames);
                 names.Replay(job.names);
                 job.keepsStartNames = SameNames(names, *m_pStartNames);
+                // Found and left as the build started: that says no more,
+                // and they go here rather than on the window thread.
+                if (job.keepsStartNames && SameNames(*job.namesBefore, *m_pStartNames)
+                    && SameNames(*job.namesAfter, *m_pStartNames)) {
+                    job.namesBefore.reset();
+                    job.namesAfter.reset();
+                }
             }
             job.changes.Pack(job.names);
         }
@@ -722,6 +730,9 @@ private:
         // while awake, as long as a reset and the copies take, then asleep.
         while (m_sourceState.load(std::memory_order_acquire) == kSourceComing && FreeOldTrio()) {
         }
+        // What this thread freed since (the previous build's runner among
+        // it) is merged now, not when its runner is made.
+        kv::SettleFreedMemory();
         const auto awake = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
         while (m_sourceState.load(std::memory_order_acquire) == kSourceComing
                && std::chrono::steady_clock::now() < awake)
