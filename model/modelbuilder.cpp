@@ -489,11 +489,12 @@ public:
                     continue;
             }
             // A short spin first: on a virtual machine, waking a sleeping
-            // thread can take longer than the trio still takes.
+            // thread can take longer than the trio still takes. The core
+            // goes to any thread that needs it meanwhile.
             lock.unlock();
             const auto spun = Clock::now() + std::chrono::microseconds(500);
             while (!m_jobs[k].done.load(std::memory_order_acquire) && Clock::now() < spun)
-                SpinPause();
+                std::this_thread::yield();
             lock.lock();
             if (m_jobs[k].done || m_cv.wait_for(lock, std::chrono::milliseconds(20), [&] { return m_jobs[k].done.load(); }))
                 break;
