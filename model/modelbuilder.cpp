@@ -255,7 +255,7 @@ public:
 
     // Runs the tasks on idle threads or new ones once all are queued; how
     // many are run (the first ones: no thread could be started for the
-    // rest). The caller wakes one thread; each thread woken wakes two more
+    // rest). The caller wakes two threads; each thread woken wakes two more
     // while tasks wait: on a virtual machine a wake costs the waker tens of
     // microseconds, which the caller would pay for every thread.
     size_t Launch(std::vector<std::function<void()>> tasks)
@@ -277,7 +277,8 @@ public:
                 ++queued;
             }
         }
-        m_cv.notify_one();
+        for (size_t i = 0; i < std::min<size_t>(queued, 2); ++i)
+            m_cv.notify_one();
         return queued;
     }
 
