@@ -8,6 +8,7 @@
 #include "interpreter/calculator.h"
 #include "interpreter/operatorregistry.h"
 #include "model/formulas.h"
+#include "platform/memory.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "tabulon/field.h"
@@ -252,9 +253,11 @@ public:
             t.join();
     }
 
-    // Runs the tasks on idle threads or new ones, woken together once all
-    // are queued; how many are run (the first ones: no thread could be
-    // started for the rest).
+    // Runs the tasks on idle threads or new ones once all are queued; how
+    // many are run (the first ones: no thread could be started for the
+    // rest). The caller wakes two threads; each thread woken wakes two more
+    // while tasks wait: on a virtual machine a wake costs the waker tens of
+    // microseconds, which the caller would pay for every thread.
     size_t Launch(std::vector<std::function<void()>> tasks)
     {
         size_t queued = 0;
@@ -274,7 +277,8 @@ public:
                 ++queued;
             }
         }
-        m_cv.notify_all();
+        for (size_t i = 0; i < std::min<size_t>(queued, 2); ++i)
+            m_cv.notify_one();
         return queued;
     }
 
@@ -291,7 +295,10 @@ private:
                 return;
             std::function<void()> task = std::move(m_queue.front());
             m_queue.pop_front();
+            const size_t waiting = m_queue.size();
             lock.unlock();
+            for (size_t i = 0; i < std::min<size_t>(waiting, 2); ++i)
+                m_cv.notify_one();
             task();
             lock.lock();
         }
@@ -306,12 +313,54 @@ private:
     bool m_quit = false;
 };
 
+// The name changes of a trio's run in two blocks, packed on the thread
+// that made them: the window thread takes over and frees the trios in
+// turn, and one text for each change would make it free them one by one.
+class PackedNameChanges
+{
+public:
+    // Takes the log; the log is left empty, its texts freed.
+    void Pack(CICNameTemplet::Changes& log)
+    {
+        qsizetype length = 0;
+        for (const CICNameTemplet::Change& change : log)
+            length += change.name.size();
+        m_text.reserve(length);
+        m_entries.reserve(log.size());
+        for (const CICNameTemplet::Change& change : log) {
+            m_entries.push_back({change.kind, change.name.isNull() ? -1 : int(change.name.size())});
+            m_text += change.name;
+        }
+        CICNameTemplet::Changes().swap(log);
+    }
+    void ReplayOn(CICNameTemplet& names) const
+    {
+        CICNameTemplet::Changes log;
+        log.reserve(m_entries.size());
+        qsizetype at = 0;
+        for (const Entry& entry : m_entries) {
+            log.push_back({entry.kind, entry.length < 0 ? QString() : m_text.mid(at, entry.length)});
+            at += std::max(entry.length, 0);
+        }
+        names.Replay(log);
+    }
+
+private:
+    struct Entry
+    {
+        CICNameTemplet::Change::Kind kind;
+        int length;   // -1: no name
+    };
+    QString m_text;
+    std::vector<Entry> m_entries;
+};
+
 // One trio for the helper threads and what its build left.
 struct TrioJob
 {
     CICModelTrioDef def;
     int s = -1, h = -1, f = -1;
-    bool done = false;      // under the pool's mutex
+    std::atomic<bool> done {false};   // set under the pool's mutex
     bool skipped = false;   // the set gives no values for it
     bool tainted = false;
     bool documentsModified = false;
@@ -319,7 +368,10 @@ struct TrioJob
     std::exception_ptr error;
     CollectedMessages messages;
     std::vector<double> before, after;
-    CICNameTemplet::Changes names;
+    CICNameTemplet::Changes names;   // while it runs
+    PackedNameChanges changes;
+    // Its changes leave the names the build started with as they are.
+    bool keepsStartNames = false;
     // The names the run found and left in its draft: where the window
     // thread's names are the ones it found, they become the ones it left,
     // without making its changes again.
@@ -379,6 +431,12 @@ public:
     // Job k is built on this thread (the run made ahead is its run): no
     // thread claims it. Set before TakeSource; Done(k) marks it built.
     void Reserve(size_t k) { m_reserved = k; }
+    // This thread built a trio of its own (the run ahead) in took
+    // nanoseconds: its pace.
+    void SetOwnPace(int64_t took) { m_pace[ThisThreadSlot()].best = std::max<int64_t>(took, 1); }
+    // The draft's names when the build starts, read by every thread till
+    // the pool goes. Set before TakeSource.
+    void SetStartNames(const CICNameTemplet* names) { m_pStartNames = names; }
     void Done(size_t k)
     {
         {
@@ -431,7 +489,15 @@ public:
                 if (freed)
                     continue;
             }
-            if (m_cv.wait_for(lock, std::chrono::milliseconds(20), [&] { return m_jobs[k].done; }))
+            // A short spin first: on a virtual machine, waking a sleeping
+            // thread can take longer than the trio still takes. The core
+            // goes to any thread that needs it meanwhile.
+            lock.unlock();
+            const auto spun = Clock::now() + std::chrono::microseconds(500);
+            while (!m_jobs[k].done.load(std::memory_order_acquire) && Clock::now() < spun)
+                std::this_thread::yield();
+            lock.lock();
+            if (m_jobs[k].done || m_cv.wait_for(lock, std::chrono::milliseconds(20), [&] { return m_jobs[k].done.load(); }))
                 break;
             lock.unlock();
             const bool stop = pump();
@@ -474,6 +540,8 @@ private:
     // busy one) leaves them to faster threads that will be free and done
     // before it would be. A thread counts only while it builds, so the last
     // thread building takes what is left.
+    // This thread (the window thread) takes one only where the others
+    // would not have them all done before it would be done with one.
     size_t Claim(size_t slot)
     {
         const int64_t now = Now();
@@ -484,8 +552,11 @@ private:
             const size_t k = Unreserved(next);
             if (k >= m_jobs.size())
                 return m_jobs.size();
-            const size_t left = m_jobs.size() - k - (m_reserved > k && m_reserved < m_jobs.size() ? 1 : 0);
-            if (mine > 0 && left <= m_nPace) {
+            const size_t left = Left(k);
+            if (slot == ThisThreadSlot()) {
+                if (mine > 0 && OthersFirst(slot, now, mine, left))
+                    return m_jobs.size();
+            } else if (mine > 0 && left <= m_nPace) {
                 size_t faster = 0;
                 for (size_t t = 0; t < m_nPace; ++t) {
                     const int64_t start = m_pace[t].start, best = m_pace[t].best;
@@ -504,6 +575,25 @@ private:
 
     // The first job from k on that a thread may claim.
     size_t Unreserved(size_t k) const { return k == m_reserved ? k + 1 : k; }
+    // The jobs from k on that a thread may claim.
+    size_t Left(size_t k) const { return m_jobs.size() - k - (m_reserved > k && m_reserved < m_jobs.size() ? 1 : 0); }
+    size_t ThisThreadSlot() const { return m_runners.size(); }
+
+    // Whether the other threads, at their pace, would have done the left
+    // jobs before the thread in the slot is done with one, mine from now.
+    bool OthersFirst(size_t slot, int64_t now, int64_t mine, size_t left) const
+    {
+        size_t done = 0;
+        for (size_t t = 0; t < m_nPace && done < left; ++t) {
+            const int64_t start = m_pace[t].start, best = m_pace[t].best;
+            if (t == slot || start < 0 || best <= 0)
+                continue;
+            const int64_t free = std::max(start + best, now);
+            if (free + best < now + mine)
+                done += size_t((now + mine - free - 1) / best);
+        }
+        return done >= left;
+    }
 
     // The thread in the slot is done with its trio: its quickest trio so
     // far is its pace.
@@ -568,6 +658,22 @@ private:
         if (draft != nullptr) {
             draft->GetNameTemplet().SetChangeLog(nullptr);
             job.namesAfter.emplace(draft->GetNameTemplet());
+            // Where the names are still those the build started with when
+            // the window thread takes the trio over, they stay so: it
+            // makes none of the changes.
+            if (m_pStartNames != nullptr) {
+                CICNameTemplet names(*m_pStartNames);
+                names.Replay(job.names);
+                job.keepsStartNames = SameNames(names, *m_pStartNames);
+                // Found and left as the build started: that says no more,
+                // and they go here rather than on the window thread.
+                if (job.keepsStartNames && SameNames(*job.namesBefore, *m_pStartNames)
+                    && SameNames(*job.namesAfter, *m_pStartNames)) {
+                    job.namesBefore.reset();
+                    job.namesAfter.reset();
+                }
+            }
+            job.changes.Pack(job.names);
         }
         kv::SetThreadMessageService(nullptr);
         {
@@ -584,7 +690,17 @@ private:
     {
         if (!m_bThisThreadBuilds)
             return false;
+        const size_t slot = ThisThreadSlot();
         if (!m_ownRunner && !m_noMore) {
+            // Copies of its own first: worth it only where this thread,
+            // making them too, would still be done first.
+            const int64_t mine = m_pace[slot].best;
+            const int64_t runners = m_nRunnersMade.load();
+            if (mine > 0 && runners > 0
+                && OthersFirst(slot, Now(), mine + m_runnerTime.load() / runners, Left(Unreserved(m_next)))) {
+                m_bThisThreadBuilds = false;
+                return false;
+            }
             try {
                 m_ownRunner = m_source->CreateRunner();
             } catch (...) {
@@ -592,7 +708,6 @@ private:
             if (!m_ownRunner)
                 m_bThisThreadBuilds = false;
         }
-        const size_t slot = m_runners.size();
         const size_t k = m_ownRunner && !m_noMore ? Claim(slot) : m_jobs.size();
         if (k >= m_jobs.size()) {
             m_bThisThreadBuilds = false;
@@ -617,6 +732,9 @@ private:
         // while awake, as long as a reset and the copies take, then asleep.
         while (m_sourceState.load(std::memory_order_acquire) == kSourceComing && FreeOldTrio()) {
         }
+        // What this thread freed since (the previous build's runner among
+        // it) is merged now, not when its runner is made.
+        kv::SettleFreedMemory();
         const auto awake = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
         while (m_sourceState.load(std::memory_order_acquire) == kSourceComing
                && std::chrono::steady_clock::now() < awake)
@@ -626,8 +744,12 @@ private:
             m_cv.wait(lock, [this] { return m_sourceState != kSourceComing; });
         }
         try {
-            if (m_sourceState == kSourceReady)
+            if (m_sourceState == kSourceReady) {
+                const int64_t start = Now();
                 m_runners[index] = m_source->CreateRunner();
+                m_runnerTime += Now() - start;
+                ++m_nRunnersMade;
+            }
         } catch (...) {
             m_runners[index].reset();
         }
@@ -678,6 +800,9 @@ private:
     };
     std::unique_ptr<ThreadPace[]> m_pace;
     size_t m_nPace = 0;
+    // What the helpers' runners took to make, in all.
+    std::atomic<int64_t> m_runnerTime {0};
+    std::atomic<int64_t> m_nRunnersMade {0};
     std::unique_ptr<CICModelTrioRunnerSource> m_source;
     std::vector<std::unique_ptr<CICModelTrioRunner>> m_runners;
     enum { kSourceComing, kSourceReady, kNoSource };
@@ -688,6 +813,7 @@ private:
     int m_nWorking = 0;   // under m_mutex
     std::atomic<size_t> m_next {0};
     size_t m_reserved = SIZE_MAX;   // set before the helpers claim
+    const CICNameTemplet* m_pStartNames = nullptr;
     std::atomic<bool> m_cancel {false};
     std::atomic<bool> m_noMore {false};
     int m_nReaders = 0;
@@ -761,6 +887,8 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
         jobs[k].h = set.FindHeight(trios[k].GetValue(1));
         jobs[k].f = set.FindFullness(trios[k].GetValue(2));
     }
+    // Outlives the pool, whose threads read it.
+    std::optional<CICNameTemplet> startNames;
     std::unique_ptr<TrioPool> pool;
     const int threads = std::min(GetThreadCount(), int(trios.size()));
     // The helpers draw the outlines of their trios' pieces.
@@ -787,6 +915,10 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
             pool->Reserve(k);
             break;
         }
+    if (pool && draft != nullptr) {
+        startNames.emplace(draft->GetNameTemplet());
+        pool->SetStartNames(&*startNames);
+    }
     if (pool && !pool->TakeSource(m_host, m_model, m_formulas))
         pool.reset();
     oldTrios.clear();   // here when no helper took them
@@ -841,6 +973,7 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
         ahead.startNames = std::make_unique<CICNameTemplet>(draft->GetNameTemplet());
         ahead.names = std::make_unique<CICNameTemplet>(draft->GetNameTemplet());
         TrioJob* job = baseJob < jobs.size() ? &jobs[baseJob] : nullptr;
+        const auto started = std::chrono::steady_clock::now();
         kv::MessageService* shown = kv::ThreadMessageService();
         kv::SetThreadMessageService(&ahead.messages);
         bool failed = false, inserted = false;
@@ -858,8 +991,12 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
                 collectBaseJob(*job);
             else
                 job->tainted = true;
-            pool->Done(baseJob);
         }
+        // A trio's run and collection on this thread: its pace.
+        pool->SetOwnPace(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count());
+        if (job != nullptr)
+            pool->Done(baseJob);
     };
     // From here on the trios are built on this thread, from the state the
     // trios taken over left.
@@ -904,8 +1041,8 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
                         CICNameTemplet& names = ahead.made ? *ahead.names : draft->GetNameTemplet();
                         if (job->namesAfter && SameNames(*job->namesBefore, names))
                             names = *job->namesAfter;
-                        else
-                            names.Replay(job->names);
+                        else if (!(job->keepsStartNames && startNames && SameNames(names, *startNames)))
+                            job->changes.ReplayOn(names);
                     }
                     carried = std::move(job->after);
                     if (job->error) {

@@ -1,5 +1,7 @@
 #include "platform/memory.h"
 
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -19,6 +21,17 @@ void TuneAllocator()
     // of their own that are unmapped on free. A fixed threshold also keeps
     // the C library from moving it.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
+}
+
+void SettleFreedMemory()
+{
+#if defined(__GLIBC__)
+    // A request above the sizes kept per thread and below the mapping
+    // threshold: glibc merges the heap's freed small blocks before it
+    // serves it. Volatile, so that the pair is not left out.
+    void* volatile block = std::malloc(4096);
+    std::free(block);
 #endif
 }
 

@@ -11,4 +11,9 @@ namespace kv {
 // more than once; does nothing where the C library has no such settings.
 void TuneAllocator();
 
+// Merges the small blocks the calling thread's heap holds freed, work the
+// C library otherwise does at the thread's next larger request: for a
+// thread that waits anyway before such requests.
+void SettleFreedMemory();
+
 } // namespace kv

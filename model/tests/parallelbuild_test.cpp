@@ -435,6 +435,65 @@ TEST_F(ParallelBuildTest, TheBaseTrioIsBuiltOnceForItsTurnAndTheEndWhereItStarts
     }
 }
 
+TEST_F(ParallelBuildTest, NameChangesOfTakenOverTriosAreMadeOnTheNamesTheTriosBeforeLeft)
+{
+    // Trios built on other threads start from their own names; taken over,
+    // their changes are made on the names the trios before them left. A
+    // release that changes nothing on the names the build started with
+    // changes them once the first trio has raised the counter. The base
+    // trio is the last, so every trio before it is taken over.
+    enum Kind { Register, Release };
+    struct Step
+    {
+        int trio;
+        Kind kind;
+        const char* name;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+        int counter;   // of the prefix "N" after the build
+    };
+    const Case cases[] = {
+        {"a release after a register", {{0, Register, "N5"}, {2, Release, "N5"}}, 4},
+        {"a register and a release after it", {{0, Register, "N5"}, {2, Register, "N7"}, {3, Release, "N7"}}, 6},
+        {"a new prefix in the middle", {{4, Register, "N15"}, {9, Release, "N15"}, {11, Register, "N12"}}, 14},
+    };
+    auto baseLast = [](ProbeScene& scene) {
+        CICModelLadderon& ref = scene.model.GetMainLadderon();
+        ref.SetIndex(CICModelLadderon::baseSize, 3);
+        ref.SetIndex(CICModelLadderon::baseHeight, 2);
+        ref.SetIndex(CICModelLadderon::baseFullness, 1);
+        PointHost host(scene.interp);
+        CICModelBuilder(scene.model, scene.formulas, host).CreateModel(false);
+    };
+    const std::vector<double> values = TrioValues();
+    ASSERT_EQ(values.size(), 24u);
+    for (const Case& c : cases) {
+        Probe() = [&](CICInterpretator& in, double x) {
+            CICNameTemplet& names = in.GetDraft()->GetNameTemplet();
+            for (const Step& step : c.steps) {
+                if (x != values[size_t(step.trio)])
+                    continue;
+                if (step.kind == Register)
+                    names.RegisterNumberedName(QString::fromUtf8(step.name));
+                else
+                    names.ReleaseNumberedName(QString::fromUtf8(step.name));
+            }
+        };
+        const Outcome one = BuildProbe(1, baseLast);
+        const Outcome many = BuildProbe(4, baseLast);
+        Probe() = nullptr;
+        ASSERT_EQ(one.trios.size(), 24) << c.name;
+        CICNameTemplet names;
+        CArchive ar(one.names, CArchive::load);
+        names.Serialize(ar);
+        EXPECT_EQ(PrefixCounter(names, QStringLiteral("N")), c.counter) << c.name;
+        EXPECT_EQ(many, one) << c.name;
+    }
+}
+
 TEST_F(ParallelBuildTest, AnErrorInTheThirdTrioKeepsTheFirstTwo)
 {
     const std::vector<double> values = TrioValues();
