@@ -259,15 +259,31 @@ double CICCalculator::Calculate(const QString& text)
     const Evaluation* outer = m_pActive;
     m_pActive = &ev;
     try {
-        Prepare(ev, text);
-        ExpandConditionals(ev);
-        MakeUnarySigns(ev);
-        CheckBrackets(ev);
-        RemoveDoubleBrackets(ev);
-        RemoveSingleCharBrackets(ev);
-        WrapOperands(ev);
-        GroupByPrecedence(ev);
-        ParseNodes(ev);
+        const Parsed* kept = nullptr;
+        if (m_bKeepParsed) {
+            const auto found = m_parsed.constFind(text);
+            if (found != m_parsed.cend())
+                kept = &found.value();
+        }
+        if (kept != nullptr) {
+            ev.text = kept->text;
+            ev.nodes = kept->nodes;
+            ev.nodeAt = kept->nodeAt;
+        } else {
+            Prepare(ev, text);
+            ExpandConditionals(ev);
+            MakeUnarySigns(ev);
+            CheckBrackets(ev);
+            RemoveDoubleBrackets(ev);
+            RemoveSingleCharBrackets(ev);
+            WrapOperands(ev);
+            GroupByPrecedence(ev);
+            ParseNodes(ev);
+            // A conditional is rewritten by the values of its condition:
+            // such a text is parsed anew each time.
+            if (m_bKeepParsed && !text.contains(u'?') && m_parsed.size() < kMaxKeptTexts)
+                m_parsed.insert(text, Parsed {ev.text, ev.nodes, ev.nodeAt});
+        }
         Reduce(ev);
     } catch (...) {
         m_strWork = ev.text;
@@ -279,6 +295,13 @@ double CICCalculator::Calculate(const QString& text)
     m_dResult = ev.result;
     m_pActive = outer;
     return ev.result;
+}
+
+void CICCalculator::KeepParsedTexts(bool on)
+{
+    m_bKeepParsed = on;
+    if (!on)
+        m_parsed.clear();
 }
 
 void CICCalculator::Prepare(Evaluation& ev, const QString& text)

@@ -378,6 +378,8 @@ public:
         if (source.m_bSizeSigns)
             m_in.SetSizeSigns(&m_sizeSigns);
         m_in.Calculator().SetUnitFactor(source.m_dUnitFactor);
+        // Every trio runs the same texts.
+        m_in.Calculator().KeepParsedTexts(true);
 
         m_host = source.m_host.CreateRunnerHost(m_in);
         if (!m_host)
