@@ -147,6 +147,21 @@ int MatchBracket(const QString& text, int dir, int pos)
     return -1;
 }
 
+// Digits with at most one point between or around them, nothing else.
+bool IsPlainNumber(const QString& text)
+{
+    if (text.size() > 64)
+        return false;
+    bool point = false;
+    for (const QChar c : text) {
+        if (c == u'.' && !point)
+            point = true;
+        else if (c.unicode() < u'0' || c.unicode() > u'9')
+            return false;
+    }
+    return text.size() > (point ? 1 : 0);
+}
+
 // Counts one nesting level for the lifetime of a nested evaluation.
 class NestingGuard
 {
@@ -254,6 +269,14 @@ double CICCalculator::Calculate(const QString& text)
     if (m_nDepth >= kMaxNesting)
         ThrowCalcErrorText(text, kv::LoadStr(IDS_BRACKETS), IDS_BRACKETS);
     NestingGuard guard(m_nDepth);
+
+    // A plain number (a size sign's value in the formula table) reads as the
+    // rewriting would read it, without the rewriting.
+    if (IsPlainNumber(text)) {
+        m_dResult = EvaluateAtom(text);
+        m_strWork = u'(' + text + u')';
+        return m_dResult;
+    }
 
     Evaluation ev;
     const Evaluation* outer = m_pActive;

@@ -281,6 +281,19 @@ TEST_F(CalculatorTest, ErrorsCarryTheirTextsAndExpressions)
     }
 }
 
+// A plain number gives the value and working text its bracketed form gives.
+TEST_F(CalculatorTest, PlainNumbersReadAsTheirBracketedForms)
+{
+    for (const char16_t* number : {u"46.5", u"46.", u".5", u"007", u"0", u"1.2.3", u".", u"12345678901234567890123.25"}) {
+        const QString text = QString::fromUtf16(number);
+        const double bracketed = m_calc.Calculate(u'(' + text + u')');
+        const QString working = m_calc.GetWorkingText();
+        EXPECT_EQ(m_calc.Calculate(text), bracketed) << text.toStdString();
+        EXPECT_EQ(m_calc.GetWorkingText(), working) << text.toStdString();
+        EXPECT_EQ(m_calc.GetResult(), bracketed) << text.toStdString();
+    }
+}
+
 TEST_F(CalculatorTest, StrictInequalitiesComeFromTheHost)
 {
     m_host.strict = true;
