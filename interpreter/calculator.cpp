@@ -11,6 +11,7 @@
 #include "tabulon/fieldpclass.h"
 #include "tabulon/variant.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -273,8 +274,13 @@ double CICCalculator::Calculate(const QString& text)
     // A plain number (a size sign's value in the formula table) reads as the
     // rewriting would read it, without the rewriting.
     if (IsPlainNumber(text)) {
-        m_dResult = EvaluateAtom(text);
-        m_strWork = u'(' + text + u')';
+        // Its digits are the number's text as EvaluateAtom takes it.
+        m_dResult = kv::ParseDouble(text);
+        m_strWork.resize(text.size() + 2);
+        QChar* work = m_strWork.data();
+        work[0] = u'(';
+        std::copy(text.cbegin(), text.cend(), work + 1);
+        work[text.size() + 1] = u')';
         return m_dResult;
     }
 
