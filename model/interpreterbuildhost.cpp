@@ -333,6 +333,10 @@ public:
         m_model.SetBaseTrio(source.m_baseTrio);
         m_model.SetName(source.m_strModelName);
         m_model.LoadDocumentCopies(source.m_documents, source.m_bound, &m_reportsNote);
+        // No one undoes a runner's recalculations: its documents keep no
+        // steps, which the build's end would free.
+        for (int i = 0; i < m_model.GetDocumentCount(); ++i)
+            m_model.GetDocument(i)->DisableRollback();
 
         const CICAlgorithm& algorithm = source.m_algorithm;
         m_algorithm.CreateFields(source.m_pCatalogue);
