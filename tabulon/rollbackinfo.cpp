@@ -9,6 +9,8 @@ CICRollbackInfo::CICRollbackInfo(BYTE* data, eRBType type, int row)
 
 void CICRollbackList::Release(CICRollbackInfo& step)
 {
-    CICBlockPool::Free(step.m_pData);
-    delete step.m_pFunction;
+    if (step.m_eType == rbFunction)
+        delete step.m_pFunction;
+    else
+        CICBlockPool::Free(step.m_pData);
 }

@@ -12,7 +12,7 @@
 
 class CObject;
 
-// 24 bytes and nothing to destroy: a run records a step or two a row, and
+// 16 bytes and nothing to destroy: a run records a step or two a row, and
 // the history frees what a step owns (CICRollbackList::Release).
 class CICRollbackInfo
 {
@@ -31,15 +31,20 @@ public:
         std::vector<BYTE> m_data;
     };
 
-    // A record block owned by the step: the deleted record (rbDelete), the
-    // record taken out by undo (rbInsert), or the other version (rbEdit).
-    BYTE* m_pData = nullptr;
-    Function* m_pFunction = nullptr; // owned
+    // What the step owns, by its type: for rbFunction the callback, for
+    // the others a record block (or null): the deleted record (rbDelete),
+    // the record taken out by undo (rbInsert), or the other version
+    // (rbEdit).
+    union
+    {
+        BYTE* m_pData = nullptr;
+        Function* m_pFunction;
+    };
     int m_nRow = -1;
     eRBType m_eType = rbNone;
     BYTE m_nState = 0; // rbRecInfo: the other version of the state byte
 };
-static_assert(sizeof(CICRollbackInfo) == 24);
+static_assert(sizeof(CICRollbackInfo) == 16);
 static_assert(std::is_trivially_destructible_v<CICRollbackInfo>);
 
 // The steps in order, kept by value in chunks: a step keeps its address
