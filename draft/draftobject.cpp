@@ -11,6 +11,9 @@
 #include "platform/strings.h"
 #include "tabulon/fieldrecordref.h"
 
+#include <limits>
+#include <new>
+
 KV_IMPLEMENT_SERIAL(CICDraftObject, CICDataObject, 1)
 KV_IMPLEMENT_SERIAL(CICDraftGeomObject, CICDraftObject, 1)
 KV_IMPLEMENT_SERIAL(CICDraftVariable, CICDraftObject, 1)
@@ -45,8 +48,7 @@ CICDraftObject::~CICDraftObject() = default;
 
 void CICDraftObject::SetRecord(CICDraft* draft, BYTE* record)
 {
-    m_pDraft = draft;
-    m_record = draft != nullptr ? CICDraftRecordRef(draft, record) : CICDraftRecordRef();
+    m_record = record != nullptr ? CICDraftRecordRef(draft, record) : CICDraftRecordRef::DraftOnly(draft);
 }
 
 BYTE* CICDraftObject::GetRecord() const
@@ -57,9 +59,10 @@ BYTE* CICDraftObject::GetRecord() const
 QString CICDraftObject::GetName() const
 {
     BYTE* record = GetRecord();
-    if (record == nullptr || m_pDraft == nullptr)
+    CICDraft* draft = GetDraft();
+    if (record == nullptr || draft == nullptr)
         return QString();
-    CICField* field = m_pDraft->GetField(CICDraft::COL_NAME);
+    CICField* field = draft->GetField(CICDraft::COL_NAME);
     if (field == nullptr || field->GetIsNull(record))
         return QString();
     return field->GetAsString(record);
@@ -80,7 +83,6 @@ void CICDraftObject::CopyData(CICDataObject* source)
     auto* other = dynamic_cast<CICDraftObject*>(source);
     if (other == nullptr || other == this)
         return;
-    m_pDraft = other->m_pDraft;
     m_record = other->m_record;
     m_pGeom = CopyGeomObject(other->m_pGeom.get());
     m_nColour = other->m_nColour;
@@ -171,16 +173,17 @@ double CICDraftObject::DistanceTo(CICDraftObject* other, double* tThis, double* 
 CICGeomSurface* CICDraftObject::GetSurfaceGeom() const
 {
     BYTE* record = GetRecord();
-    if (record == nullptr || m_pDraft == nullptr)
+    CICDraft* draft = GetDraft();
+    if (record == nullptr || draft == nullptr)
         return nullptr;
-    auto* field = dynamic_cast<CICFieldRecordRef*>(m_pDraft->GetField(CICDraft::COL_SURFACE));
+    auto* field = dynamic_cast<CICFieldRecordRef*>(draft->GetField(CICDraft::COL_SURFACE));
     if (field == nullptr || field->GetIsNull(record))
         return nullptr;
     BYTE* surface = field->GetRefRecord(record);
     int hint = -1;
-    if (surface == nullptr || !m_pDraft->HoldsRecord(surface, hint))
+    if (surface == nullptr || !draft->HoldsRecord(surface, hint))
         return nullptr;
-    CICDraftObject* object = m_pDraft->GetObjectOf(surface);
+    CICDraftObject* object = draft->GetObjectOf(surface);
     if (object == nullptr || !object->IsSurface())
         return nullptr;
     return static_cast<CICGeomSurface*>(object->GetGeom());
@@ -315,7 +318,7 @@ void CICDraftGeomObject::Mirror(const CICGeomSegment* axis)
 // ---- variable ----
 
 CICDraftVariable::CICDraftVariable(double value, const QString& comment, const QString& formula)
-    : m_formula(formula), m_dValue(value), m_strComment(comment)
+    : m_dValue(value), m_texts(formula, comment)
 {
 }
 
@@ -324,10 +327,12 @@ void CICDraftVariable::Serialize(CArchive& ar)
     CICDataObject::Serialize(ar);
     if (ar.IsStoring()) {
         ar << m_dValue;
-        ar << m_strComment;
+        ar << m_texts.Second();
     } else {
+        QString comment;
         ar >> m_dValue;
-        ar >> m_strComment;
+        ar >> comment;
+        m_texts.SetSecond(comment);
     }
 }
 
@@ -335,8 +340,7 @@ void CICDraftVariable::CopyData(CICDataObject* source)
 {
     if (auto* other = dynamic_cast<CICDraftVariable*>(source)) {
         m_dValue = other->m_dValue;
-        m_strComment = other->m_strComment;
-        m_formula = other->m_formula;
+        m_texts = other->m_texts;
     }
     CICDraftObject::CopyData(source);
 }
@@ -348,14 +352,32 @@ int CICDraftVariable::CompareTo(CICDataObject* other)
         return 0;
     if (std::abs(m_dValue - variable->m_dValue) >= 0.0001)
         return m_dValue > variable->m_dValue ? 1 : -1;
-    const int c = m_strComment.compare(variable->m_strComment, Qt::CaseSensitive);
+    const int c = m_texts.SecondView().compare(variable->m_texts.SecondView(), Qt::CaseSensitive);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 QString CICDraftVariable::GetInfoText()
 {
-    QString text = kv::Sprintf(QStringLiteral("%-8.2lf = %s"), m_dValue, m_formula.ToString());
-    if (!m_strComment.isEmpty())
-        text += QStringLiteral(" (") + m_strComment + QStringLiteral(")");
+    QString text = kv::Sprintf(QStringLiteral("%-8.2lf = %s"), m_dValue, m_texts.First());
+    if (!m_texts.SecondView().isEmpty())
+        text += QStringLiteral(" (") + m_texts.Second() + QStringLiteral(")");
     return text;
+}
+
+// ---- text pair ----
+
+void CICDraftTextPair::Assign(QStringView first, QStringView second)
+{
+    const qsizetype total = first.size() + second.size();
+    if (total <= 0)
+        return;
+    if (total > std::numeric_limits<int32_t>::max())
+        throw std::bad_alloc();
+    m_pUnits = static_cast<char16_t*>(kv::AllocateSmallBlock(Bytes(size_t(total))));
+    if (!first.isEmpty())
+        std::memcpy(m_pUnits, first.utf16(), Bytes(size_t(first.size())));
+    if (!second.isEmpty())
+        std::memcpy(m_pUnits + first.size(), second.utf16(), Bytes(size_t(second.size())));
+    m_nFirst = int32_t(first.size());
+    m_nSecond = int32_t(second.size());
 }

@@ -61,7 +61,7 @@ public:
     void SetRecord(CICDraft* draft, BYTE* record);
     // The record while it is still in the draft, else null.
     BYTE* GetRecord() const;
-    CICDraft* GetDraft() const { return m_pDraft; }
+    CICDraft* GetDraft() const { return m_record.GetDraft(); }
     const CICDraftRecordRef& GetRecordRef() const { return m_record; }
     // Column 1 of the record; empty without one.
     QString GetName() const;
@@ -130,7 +130,7 @@ public:
 
 protected:
     std::unique_ptr<CICGeomObject> m_pGeom;
-    CICDraft* m_pDraft = nullptr;
+    // Holds the draft also without a record.
     CICDraftRecordRef m_record;
     uint32_t m_nColour = 0;
     int m_bHasColour = 0;
@@ -149,54 +149,55 @@ public:
     void Mirror(const CICGeomSegment* axis);
 };
 
-// A text a draft object keeps, beside the draft's objects in memory (see
-// AllocateSmallBlock): freeing the draft then touches no heap block of
-// its own for it.
-class CICDraftText
+// Two texts a draft object keeps in one block beside the draft's objects
+// (see AllocateSmallBlock): freeing the draft then touches no heap block of
+// its own for them, an object whose texts are both empty owns no block, and
+// the pair takes two words of the object.
+class CICDraftTextPair
 {
 public:
-    CICDraftText() = default;
-    explicit CICDraftText(const QString& text) { Assign(reinterpret_cast<const char16_t*>(text.constData()), text.size()); }
-    CICDraftText(const CICDraftText& other) { Assign(other.m_pUnits, other.m_nLength); }
-    CICDraftText& operator=(const CICDraftText& other)
+    CICDraftTextPair() = default;
+    CICDraftTextPair(QStringView first, QStringView second) { Assign(first, second); }
+    CICDraftTextPair(const CICDraftTextPair& other) { Assign(other.FirstView(), other.SecondView()); }
+    CICDraftTextPair& operator=(const CICDraftTextPair& other)
     {
         if (this != &other) {
-            CICDraftText copy(other);
+            CICDraftTextPair copy(other);
             Swap(copy);
         }
         return *this;
     }
-    CICDraftText& operator=(const QString& text)
-    {
-        CICDraftText copy(text);
-        Swap(copy);
-        return *this;
-    }
-    ~CICDraftText() { kv::FreeSmallBlock(m_pUnits, Bytes(m_nLength)); }
+    ~CICDraftTextPair() { kv::FreeSmallBlock(m_pUnits, Bytes(size_t(m_nFirst) + size_t(m_nSecond))); }
 
-    QString ToString() const
+    QStringView FirstView() const { return QStringView(m_pUnits, m_nFirst); }
+    QStringView SecondView() const { return QStringView(m_pUnits + m_nFirst, m_nSecond); }
+    // Null strings for empty texts.
+    QString First() const { return m_nFirst > 0 ? FirstView().toString() : QString(); }
+    QString Second() const { return m_nSecond > 0 ? SecondView().toString() : QString(); }
+    void SetFirst(QStringView text)
     {
-        return m_nLength > 0 ? QString(reinterpret_cast<const QChar*>(m_pUnits), m_nLength) : QString();
+        CICDraftTextPair copy(text, SecondView());
+        Swap(copy);
+    }
+    void SetSecond(QStringView text)
+    {
+        CICDraftTextPair copy(FirstView(), text);
+        Swap(copy);
     }
 
 private:
-    static size_t Bytes(qsizetype length) { return size_t(length) * sizeof(char16_t); }
-    void Assign(const char16_t* units, qsizetype length)
-    {
-        if (length <= 0)
-            return;
-        m_pUnits = static_cast<char16_t*>(kv::AllocateSmallBlock(Bytes(length)));
-        std::memcpy(m_pUnits, units, Bytes(length));
-        m_nLength = length;
-    }
-    void Swap(CICDraftText& other) noexcept
+    static size_t Bytes(size_t length) { return length * sizeof(char16_t); }
+    void Assign(QStringView first, QStringView second);
+    void Swap(CICDraftTextPair& other) noexcept
     {
         std::swap(m_pUnits, other.m_pUnits);
-        std::swap(m_nLength, other.m_nLength);
+        std::swap(m_nFirst, other.m_nFirst);
+        std::swap(m_nSecond, other.m_nSecond);
     }
 
     char16_t* m_pUnits = nullptr;
-    qsizetype m_nLength = 0;
+    int32_t m_nFirst = 0;
+    int32_t m_nSecond = 0;
 };
 
 class CICDraftVariable : public CICDraftObject
@@ -214,15 +215,15 @@ public:
 
     void SetValue(double value) { m_dValue = value; }
     double GetValue() const { return m_dValue; }
-    void SetComment(const QString& text) { m_strComment = text; }
-    const QString& GetComment() const { return m_strComment; }
-    void SetFormulaText(const QString& text) { m_formula = text; }
-    QString GetFormulaText() const { return m_formula.ToString(); }
+    void SetComment(const QString& text) { m_texts.SetSecond(text); }
+    QString GetComment() const { return m_texts.Second(); }
+    void SetFormulaText(const QString& text) { m_texts.SetFirst(text); }
+    QString GetFormulaText() const { return m_texts.First(); }
 
 private:
-    CICDraftText m_formula;
     double m_dValue = 0.0;
-    QString m_strComment;
+    // The formula text first, then the comment.
+    CICDraftTextPair m_texts;
 };
 
 class CICDraftObjectSign : public CICDraftObject

@@ -17,6 +17,13 @@ class CICDraftRecordRef
 public:
     CICDraftRecordRef() = default;
     CICDraftRecordRef(CICDraft* draft, BYTE* record);
+    // The draft alone: Get answers null, GetDraft the draft.
+    static CICDraftRecordRef DraftOnly(CICDraft* draft)
+    {
+        CICDraftRecordRef ref;
+        ref.m_pDraft = draft;
+        return ref;
+    }
 
     // The record while it is in the draft, else null.
     BYTE* Get() const;

@@ -78,6 +78,43 @@ TEST(DraftVariable, InfoTextCompareAndArchive)
     EXPECT_DOUBLE_EQ(copy.GetValue(), 2.5);
 }
 
+// Formula and comment share one block: setting one keeps the other, and a
+// copy keeps its texts when the source changes or goes.
+TEST(DraftVariable, FormulaAndCommentKeptApart)
+{
+    const QString longText = QString(300, QChar(0x0416));   // past the small-block sizes
+    struct Case {
+        QString formula, comment;
+    };
+    const Case cases[] = {
+        {QString(), QString()},
+        {QStringLiteral("a+b"), QString()},
+        {QString(), QStringLiteral("шаг")},
+        {QStringLiteral("П1*2+1"), QStringLiteral("пояснение")},
+        {longText, QStringLiteral("c")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.formula.left(8) + QLatin1Char('|') + c.comment).toStdString());
+        CICDraftVariable v(1.0, c.comment, c.formula);
+        EXPECT_EQ(v.GetFormulaText(), c.formula);
+        EXPECT_EQ(v.GetComment(), c.comment);
+        v.SetFormulaText(QStringLiteral("x"));
+        EXPECT_EQ(v.GetComment(), c.comment);
+        v.SetComment(longText);
+        EXPECT_EQ(v.GetFormulaText(), QStringLiteral("x"));
+        EXPECT_EQ(v.GetComment(), longText);
+
+        auto source = std::make_unique<CICDraftVariable>(2.0, c.comment, c.formula);
+        CICDraftVariable copy(0.0, QStringLiteral("old"), QStringLiteral("old"));
+        copy.CopyData(source.get());
+        source->SetFormulaText(QStringLiteral("y"));
+        source.reset();
+        EXPECT_EQ(copy.GetFormulaText(), c.formula);
+        EXPECT_EQ(copy.GetComment(), c.comment);
+        EXPECT_EQ(copy.GetComment().isNull(), c.comment.isEmpty());
+    }
+}
+
 TEST_F(DraftObjectTest, KindTests)
 {
     struct Case {
