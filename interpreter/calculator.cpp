@@ -11,6 +11,7 @@
 #include "tabulon/fieldpclass.h"
 #include "tabulon/variant.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -204,6 +205,21 @@ bool NumberValue(QStringView text, double* value)
     return true;
 }
 
+// Digits with at most one point between or around them, nothing else.
+bool IsPlainNumber(const QString& text)
+{
+    if (text.size() > 64)
+        return false;
+    bool point = false;
+    for (const QChar c : text) {
+        if (c == u'.' && !point)
+            point = true;
+        else if (c.unicode() < u'0' || c.unicode() > u'9')
+            return false;
+    }
+    return text.size() > (point ? 1 : 0);
+}
+
 // Counts one nesting level for the lifetime of a nested evaluation.
 class NestingGuard
 {
@@ -312,19 +328,48 @@ double CICCalculator::Calculate(const QString& text)
         ThrowCalcErrorText(text, kv::LoadStr(IDS_BRACKETS), IDS_BRACKETS);
     NestingGuard guard(m_nDepth);
 
+    // A plain number (a size sign's value in the formula table) reads as the
+    // rewriting would read it, without the rewriting.
+    if (IsPlainNumber(text)) {
+        // Its digits are the number's text as EvaluateAtom takes it.
+        NumberValue(text, &m_dResult);
+        m_strWork.resize(text.size() + 2);
+        QChar* work = m_strWork.data();
+        work[0] = u'(';
+        std::copy(text.cbegin(), text.cend(), work + 1);
+        work[text.size() + 1] = u')';
+        return m_dResult;
+    }
+
     Evaluation ev;
     const Evaluation* outer = m_pActive;
     m_pActive = &ev;
     try {
-        Prepare(ev, text);
-        ExpandConditionals(ev);
-        MakeUnarySigns(ev);
-        CheckBrackets(ev);
-        RemoveDoubleBrackets(ev);
-        RemoveSingleCharBrackets(ev);
-        WrapOperands(ev);
-        GroupByPrecedence(ev);
-        ParseNodes(ev);
+        const Parsed* kept = nullptr;
+        if (m_bKeepParsed) {
+            const auto found = m_parsed.constFind(text);
+            if (found != m_parsed.cend())
+                kept = &found.value();
+        }
+        if (kept != nullptr) {
+            ev.text = kept->text;
+            ev.nodes = kept->nodes;
+            ev.nodeAt = kept->nodeAt;
+        } else {
+            Prepare(ev, text);
+            ExpandConditionals(ev);
+            MakeUnarySigns(ev);
+            CheckBrackets(ev);
+            RemoveDoubleBrackets(ev);
+            RemoveSingleCharBrackets(ev);
+            WrapOperands(ev);
+            GroupByPrecedence(ev);
+            ParseNodes(ev);
+            // A conditional is rewritten by the values of its condition:
+            // such a text is parsed anew each time.
+            if (m_bKeepParsed && !text.contains(u'?') && m_parsed.size() < kMaxKeptTexts)
+                m_parsed.insert(text, Parsed {ev.text, ev.nodes, ev.nodeAt});
+        }
         Reduce(ev);
     } catch (...) {
         m_strWork = ev.text;
@@ -336,6 +381,13 @@ double CICCalculator::Calculate(const QString& text)
     m_dResult = ev.result;
     m_pActive = outer;
     return ev.result;
+}
+
+void CICCalculator::KeepParsedTexts(bool on)
+{
+    m_bKeepParsed = on;
+    if (!on)
+        m_parsed.clear();
 }
 
 void CICCalculator::Prepare(Evaluation& ev, const QString& text)

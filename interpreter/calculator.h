@@ -11,6 +11,7 @@
 #include "geometry/exception.h"
 #include "geometry/geompoint.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -106,6 +107,8 @@ public:
     static constexpr int kMaxTextLength = 4096;
     static constexpr int kMaxBracketDepth = 256;
     static constexpr int kMaxNesting = 32;
+    // Texts kept parsed at most (see KeepParsedTexts).
+    static constexpr int kMaxKeptTexts = 4096;
 
     CICCalculator();
     ~CICCalculator() override;
@@ -150,6 +153,11 @@ public:
     const CICGeomPoint& GetBasePoint() const { return m_basePoint; }
     QChar GetSeparator() const { return m_chSeparator; }
 
+    // With on, each text's rewriting and brackets are kept for its next
+    // evaluation: for a calculator that runs the same texts over and over
+    // (a model build's helper, once per trio). Off drops what was kept.
+    void KeepParsedTexts(bool on);
+
     // The last evaluation: its rewritten text and its result.
     const QString& GetWorkingText() const { return m_strWork; }
     double GetResult() const { return m_dResult; }
@@ -187,6 +195,12 @@ private:
     struct Operation {
         int at;
         int cls;
+    };
+    // A text as ParseNodes leaves it, before any value is computed.
+    struct Parsed {
+        QString text;
+        std::vector<CalcNode> nodes;
+        std::vector<int> nodeAt;
     };
     struct NameSource {
         CICDataSet* dataSet;
@@ -235,4 +249,6 @@ private:
     // The evaluation whose text errors name, and the nesting depth.
     const Evaluation* m_pActive = nullptr;
     int m_nDepth = 0;
+    bool m_bKeepParsed = false;
+    QHash<QString, Parsed> m_parsed;
 };

@@ -22,6 +22,7 @@
 #include "tabulon/variant.h"
 
 #include <cmath>
+#include <vector>
 
 KV_IMPLEMENT_DYNCREATE(CICFormulas, CICDataSet)
 
@@ -321,17 +322,23 @@ bool CICFormulas::RecalculateAll()
     }
     m_nCurRecord = current;
 
-    // Designations must be unique and differ from the trio parameters.
+    // Designations must be unique and differ from the trio parameters. The
+    // rows' designations are read once, not once for every pair (a model
+    // build checks them for every trio).
+    std::vector<QString> defs(static_cast<size_t>(n));
+    for (int row = 0; row < n; ++row)
+        if (!GetIsComment(row))
+            defs[size_t(row)] = GetText(row, fldDef);
     for (int row = 0; row < n; ++row) {
-        const QString def = GetText(row, fldDef);
-        if (def.isEmpty() || GetIsComment(row))
+        const QString& def = defs[size_t(row)];
+        if (def.isEmpty())
             continue;
         if (FindTrioParam(def) >= 0) {
             kv::MessageBox(kv::FormatStr(IDS_TRIO_PARAM_CLASH, row + 1, def), kv::MsgOk);
             return false;
         }
         for (int other = row + 1; other < n; ++other)
-            if (!GetIsComment(other) && GetText(other, fldDef) == def) {
+            if (defs[size_t(other)] == def) {
                 kv::MessageBox(kv::FormatStr(IDS_DUPLICATE, row + 1, other + 1, def), kv::MsgOk);
                 return false;
             }
@@ -516,7 +523,9 @@ QString CICFormulas::LookUpTableCell(int row)
 
 QString CICFormulas::FormatSizeSign(double value)
 {
-    QString text = QString::asprintf("%lf", value);
+    // As "%lf" writes it, without a format to read (a build writes every
+    // size sign for every trio).
+    QString text = QString::number(value, 'f', 6);
     if (text.contains(QLatin1Char('.')) || text.contains(QLatin1Char(','))) {
         while (text.endsWith(QLatin1Char('0')))
             text.chop(1);

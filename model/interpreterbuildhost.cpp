@@ -333,6 +333,10 @@ public:
         m_model.SetBaseTrio(source.m_baseTrio);
         m_model.SetName(source.m_strModelName);
         m_model.LoadDocumentCopies(source.m_documents, source.m_bound, &m_reportsNote);
+        // No one undoes a runner's recalculations: its documents keep no
+        // steps, which the build's end would free.
+        for (int i = 0; i < m_model.GetDocumentCount(); ++i)
+            m_model.GetDocument(i)->DisableRollback();
 
         const CICAlgorithm& algorithm = source.m_algorithm;
         m_algorithm.CreateFields(source.m_pCatalogue);
@@ -378,6 +382,8 @@ public:
         if (source.m_bSizeSigns)
             m_in.SetSizeSigns(&m_sizeSigns);
         m_in.Calculator().SetUnitFactor(source.m_dUnitFactor);
+        // Every trio runs the same texts.
+        m_in.Calculator().KeepParsedTexts(true);
 
         m_host = source.m_host.CreateRunnerHost(m_in);
         if (!m_host)

@@ -344,6 +344,19 @@ TEST_F(CalculatorTest, ErrorsCarryTheirTextsAndExpressions)
     }
 }
 
+// A plain number gives the value and working text its bracketed form gives.
+TEST_F(CalculatorTest, PlainNumbersReadAsTheirBracketedForms)
+{
+    for (const char16_t* number : {u"46.5", u"46.", u".5", u"007", u"0", u"1.2.3", u".", u"12345678901234567890123.25"}) {
+        const QString text = QString::fromUtf16(number);
+        const double bracketed = m_calc.Calculate(u'(' + text + u')');
+        const QString working = m_calc.GetWorkingText();
+        EXPECT_EQ(m_calc.Calculate(text), bracketed) << text.toStdString();
+        EXPECT_EQ(m_calc.GetWorkingText(), working) << text.toStdString();
+        EXPECT_EQ(m_calc.GetResult(), bracketed) << text.toStdString();
+    }
+}
+
 TEST_F(CalculatorTest, StrictInequalitiesComeFromTheHost)
 {
     m_host.strict = true;
@@ -522,6 +535,54 @@ TEST_F(CalculatorTest, NestedEvaluationLeavesTheOuterOneAlone)
     EXPECT_EQ(m_calc.GetWorkingText(), QStringLiteral("(((|A;?|C;0||)*(2))+(a))"));
     // Only the first "?" is looked at: here it names a temporary object.
     EXPECT_EQ(ErrorOf(QStringLiteral("|A;?|C;0||+?(1;2;3)")), 5104u);
+}
+
+// A calculator that keeps its parses answers each text as one that parses
+// it afresh: values that change between runs, conditionals that choose by
+// them, errors with their texts, and the working text.
+TEST_F(CalculatorTest, KeptParsesAnswerAsFreshOnes)
+{
+    struct Outcome {
+        double value = 0;
+        unsigned id = 0;
+        QString message, expression, working;
+        bool operator==(const Outcome&) const = default;
+    };
+    const auto run = [](CICCalculator& calc, const QString& text) {
+        Outcome o;
+        try {
+            o.value = calc.Calculate(text);
+        } catch (const CICCalcException& e) {
+            o.id = e.GetResourceId();
+            o.message = e.GetErrorMessage();
+            o.expression = e.GetExpression();
+        }
+        o.working = calc.GetWorkingText();
+        return o;
+    };
+    CICCalculator fresh;
+    fresh.SetHost(&m_host);
+    fresh.SetDraft(&m_draft);
+    fresh.SetUnitFactor(1.0);
+    fresh.AddNameSource(&m_formulas, QStringLiteral("FormulaDef"), QStringLiteral("FormulaValue"));
+    fresh.AddNameSource(&m_draft, CICDraft::COL_NAME, CICDraft::COL_OBJECT);
+    m_calc.KeepParsedTexts(true);
+    const QString texts[] = {
+        QStringLiteral("a*2+f1"), QStringLiteral(" 2*-a "), QStringLiteral("?(a>5;a;2)*3"),
+        QStringLiteral("2*?(a>5;1;(1+a)*2)"), QStringLiteral("1/(a-4)"), QStringLiteral("a+zz"),
+        QStringLiteral("(1+a"), QStringLiteral("var(a)"), QStringLiteral("|A;D|+a"), QStringLiteral("(st(R))*a"),
+    };
+    for (const double a : {4.0, 9.0, 4.0}) {
+        const std::vector<CICTrioVariable> trio = {{QStringLiteral("a"), a}};
+        m_calc.SetTrioVariables(&trio);
+        fresh.SetTrioVariables(&trio);
+        for (const QString& text : texts)
+            for (int again = 0; again < 2; ++again)
+                EXPECT_TRUE(run(m_calc, text) == run(fresh, text)) << text.toStdString() << " a=" << a;
+    }
+    m_calc.SetTrioVariables(nullptr);
+    m_calc.KeepParsedTexts(false);
+    EXPECT_EQ(m_calc.Calculate(QStringLiteral("a+1")), 5);
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "settings/tests/archivebytes.h"
 #include "tabulon/field.h"
 
+#include <limits>
+
 namespace {
 
 class FormulasTest : public ModelPiecesFixture
@@ -124,6 +126,8 @@ TEST_F(FormulasTest, DuplicateAndClashingDesignationsStop)
         QString message;
     } cases[] = {
         {{"x", "y", "x"}, kv::FormatStr(3104, 1, 3, QStringLiteral("x"))},
+        // The first row with a later twin, and its first twin.
+        {{"a", "x", "y", "y", "x", "x"}, kv::FormatStr(3104, 2, 5, QStringLiteral("x"))},
         {{"x", "Размер"}, kv::FormatStr(5235, 2, QStringLiteral("Размер"))},
     };
     for (const Case& c : cases) {
@@ -327,6 +331,17 @@ TEST_F(FormulasTest, SizeSignTextsAndCommas)
 {
     EXPECT_EQ(CICFormulas::FormatSizeSign(12.0), QStringLiteral("12."));
     EXPECT_EQ(CICFormulas::FormatSizeSign(12.5), QStringLiteral("12.5"));
+    // Written as "%lf" writes it (halves at the seventh place rounded up),
+    // trailing zeros dropped.
+    for (const double value : {0.0, -0.0, 0.1, -7.25, 46.0078125, -0.0234375, 1e-7, 5e-7, 1e20, -1.5e300,
+                               std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        QString expected = QString::asprintf("%lf", value);
+        if (expected.contains(QLatin1Char('.')))
+            while (expected.endsWith(QLatin1Char('0')))
+                expected.chop(1);
+        EXPECT_EQ(CICFormulas::FormatSizeSign(value), expected) << value;
+    }
     struct
     {
         const char* in;
