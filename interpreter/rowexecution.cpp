@@ -201,45 +201,46 @@ void CICInterpretator::ExecuteOperatorLine(const CICOperatorDefinition* definiti
     CICOperand working;
     QString name;
     int i = 0;
-    // A grammar loop ends when the text does; the text shrinks by one item
-    // per round, so the loop is bounded by the number of items.
+    // The items are cut from the text where they stand; the rest starts at
+    // `at`. A grammar loop ends when the text does; each round takes one
+    // item, so the loop is bounded by the number of items.
+    qsizetype at = 0;
     while (node != nullptr) {
         qsizetype end = -1;
-        if (IsQuotedType(node->GetType()) && text.startsWith(QLatin1Char('"'))) {
-            const qsizetype close = text.indexOf(QLatin1Char('"'), 1);
+        if (IsQuotedType(node->GetType()) && at < text.size() && text.at(at) == QLatin1Char('"')) {
+            const qsizetype close = text.indexOf(QLatin1Char('"'), at + 1);
             end = close < 0 ? -1 : text.indexOf(QLatin1Char(' '), close);
         } else {
-            end = text.indexOf(QLatin1Char(' '));
+            end = text.indexOf(QLatin1Char(' '), at);
         }
         QString item;
         if (end >= 0) {
-            item = text.left(end);
-            text = text.mid(end);
-            qsizetype k = 0;
-            while (k < text.size() && text[k] == QLatin1Char(' '))
-                ++k;
-            text.remove(0, k);
+            item = text.mid(at, end - at);
+            at = end;
+            while (at < text.size() && text.at(at) == QLatin1Char(' '))
+                ++at;
         } else {
-            item = text;
-            text.clear();
+            item = text.mid(at);
+            at = text.size();
         }
         QString qualifier;
         SplitOperandName(node->GetType(), item, &name, &qualifier);
         if (item.isEmpty() && node->GetPrompt() == kv::LoadStr(IDS_EXPLANATORY_MESSAGE))
             break;
         ResolveOperand(working, name, node, i, qualifier, forward);
-        if (text.isEmpty() && node->IsLoop())
+        const bool rest = at < text.size();
+        if (!rest && node->IsLoop())
             break;
         const CICOperandDefinition* next = node->GetNext();
         if (next == nullptr) {
-            if (text.isEmpty())
+            if (!rest)
                 break;
             next = node->GetAlternative();
         }
         node = next;
         ++i;
     }
-    if (!text.isEmpty())
+    if (at < text.size())
         ThrowParseErrorId(IDS_SURPLUS_OPERANDS, nullptr, name, 0);
 }
 

@@ -313,46 +313,21 @@ private:
     bool m_quit = false;
 };
 
-// The name changes of a trio's run in two blocks, packed on the thread
-// that made them: the window thread takes over and frees the trios in
-// turn, and one text for each change would make it free them one by one.
+// The name changes of a trio's run, taken from the thread that made them:
+// the log is already two blocks (its changes and one text of names).
 class PackedNameChanges
 {
 public:
-    // Takes the log; the log is left empty, its texts freed.
+    // Takes the log; the log is left empty.
     void Pack(CICNameTemplet::Changes& log)
     {
-        qsizetype length = 0;
-        for (const CICNameTemplet::Change& change : log)
-            length += change.name.size();
-        m_text.reserve(length);
-        m_entries.reserve(log.size());
-        for (const CICNameTemplet::Change& change : log) {
-            m_entries.push_back({change.kind, change.name.isNull() ? -1 : int(change.name.size())});
-            m_text += change.name;
-        }
-        CICNameTemplet::Changes().swap(log);
+        m_log = std::move(log);
+        log.clear();
     }
-    void ReplayOn(CICNameTemplet& names) const
-    {
-        CICNameTemplet::Changes log;
-        log.reserve(m_entries.size());
-        qsizetype at = 0;
-        for (const Entry& entry : m_entries) {
-            log.push_back({entry.kind, entry.length < 0 ? QString() : m_text.mid(at, entry.length)});
-            at += std::max(entry.length, 0);
-        }
-        names.Replay(log);
-    }
+    void ReplayOn(CICNameTemplet& names) const { names.Replay(m_log); }
 
 private:
-    struct Entry
-    {
-        CICNameTemplet::Change::Kind kind;
-        int length;   // -1: no name
-    };
-    QString m_text;
-    std::vector<Entry> m_entries;
+    CICNameTemplet::Changes m_log;
 };
 
 // One trio for the helper threads and what its build left.

@@ -21,7 +21,7 @@ bool IsDigit(QChar c)
     return c.unicode() >= u'0' && c.unicode() <= u'9';
 }
 
-int FirstDigit(const QString& name)
+int FirstDigit(QStringView name)
 {
     for (qsizetype i = 0; i < name.size(); ++i) {
         if (IsDigit(name.at(i)))
@@ -103,12 +103,12 @@ QString CICNameTemplet::NextNumberedName(const QString& prefix, int useDefault, 
     return kv::Sprintf(QStringLiteral("%s%d"), p, counter);
 }
 
-int CICNameTemplet::FindPrefix(const QString& prefix) const
+int CICNameTemplet::FindPrefix(QStringView prefix) const
 {
     return int(m_arPrefixes.indexOf(prefix));
 }
 
-bool CICNameTemplet::SplitNumberedName(const QString& name, QString& prefix, int32_t& number)
+bool CICNameTemplet::SplitNumberedName(QStringView name, QStringView& prefix, int32_t& number)
 {
     if (name.isEmpty() || name.startsWith(u'$'))
         return false;
@@ -130,21 +130,26 @@ bool CICNameTemplet::SplitNumberedName(const QString& name, QString& prefix, int
     for (; at < name.size() && at - digit < 18 && IsDigit(name.at(at)); ++at)
         value = value * 10 + (name.at(at).unicode() - u'0');
     if (at < name.size() && at - digit == 18 && IsDigit(name.at(at)))
-        value = kv::ParseLong(name.mid(digit));
+        value = kv::ParseLong(name.mid(digit).toString());
     number = int32_t(value);
     return true;
 }
 
 void CICNameTemplet::RegisterNumberedName(const QString& name)
 {
+    RegisterNumbered(name);
+}
+
+void CICNameTemplet::RegisterNumbered(QStringView name)
+{
     Log(Change::Register, name);
-    QString prefix;
+    QStringView prefix;
     int32_t number = 0;
     if (!SplitNumberedName(name, prefix, number))
         return;
     const int index = FindPrefix(prefix);
     if (index < 0) {
-        m_arPrefixes.append(prefix);
+        m_arPrefixes.append(prefix.toString());
         m_arPrefixCounters.append(number);
     } else if (number > m_arPrefixCounters.at(index)) {
         m_arPrefixCounters[index] = number;
@@ -153,8 +158,13 @@ void CICNameTemplet::RegisterNumberedName(const QString& name)
 
 void CICNameTemplet::ReleaseNumberedName(const QString& name)
 {
+    ReleaseNumbered(name);
+}
+
+void CICNameTemplet::ReleaseNumbered(QStringView name)
+{
     Log(Change::Release, name);
-    QString prefix;
+    QStringView prefix;
     int32_t number = 0;
     if (FirstDigit(name) < 0 || !SplitNumberedName(name, prefix, number))
         return;
@@ -163,12 +173,12 @@ void CICNameTemplet::ReleaseNumberedName(const QString& name)
         m_arPrefixCounters[index] = int32_t(uint32_t(number) - 1u);
 }
 
-QString CICNameTemplet::LetterRun(const QString& name) const
+qsizetype CICNameTemplet::LetterRunLength(QStringView name) const
 {
     qsizetype length = 0;
     while (length < name.size() && m_strAlphabet.contains(name.at(length)))
         ++length;
-    return name.left(length);
+    return length;
 }
 
 QString CICNameTemplet::IncrementLetterName(const QString& name) const
@@ -177,7 +187,7 @@ QString CICNameTemplet::IncrementLetterName(const QString& name) const
         return QString();
     const QChar first = m_strAlphabet.front();
     const QChar last = m_strAlphabet.back();
-    QString result = LetterRun(name);
+    QString result = name.left(LetterRunLength(name));
     if (result.isEmpty())
         return QString(first);
     for (qsizetype i = result.size() - 1; i >= 0; --i) {
@@ -226,12 +236,22 @@ QString CICNameTemplet::FirstLetterNotPrefix() const
 
 void CICNameTemplet::RegisterLetterName(const QString& name)
 {
+    RegisterLetter(name, &name);
+}
+
+void CICNameTemplet::RegisterLetter(QStringView name, const QString* whole)
+{
     Log(Change::RegisterLetter, name);
     if (name.startsWith(u'*') || name.startsWith(u'^'))
         return;
-    const QString run = LetterRun(name.startsWith(u'+') ? name.mid(1) : name);
-    if (!run.isEmpty())
-        m_arUsedLetterNames.append(run);
+    const QStringView from = name.startsWith(u'+') ? name.mid(1) : name;
+    const qsizetype length = LetterRunLength(from);
+    if (length == 0)
+        return;
+    if (whole != nullptr && length == whole->size())
+        m_arUsedLetterNames.append(*whole);
+    else
+        m_arUsedLetterNames.append(from.left(length).toString());
 }
 
 void CICNameTemplet::CommitUsedLetterNames()
@@ -253,15 +273,32 @@ void CICNameTemplet::ResetUsedNames()
 
 void CICNameTemplet::Replay(const Changes& changes)
 {
-    for (const Change& change : changes) {
+    for (const Change& change : changes.entries) {
         switch (change.kind) {
-        case Change::Register: RegisterNumberedName(change.name); break;
-        case Change::Release: ReleaseNumberedName(change.name); break;
-        case Change::RegisterLetter: RegisterLetterName(change.name); break;
+        case Change::Register: RegisterNumbered(changes.NameOf(change)); break;
+        case Change::Release: ReleaseNumbered(changes.NameOf(change)); break;
+        case Change::RegisterLetter: RegisterLetter(changes.NameOf(change), nullptr); break;
         case Change::Commit: CommitUsedLetterNames(); break;
         case Change::ResetUsed: ResetUsedNames(); break;
         }
     }
+}
+
+void CICNameTemplet::Log(Change::Kind kind, QStringView name)
+{
+    Changes* log = m_log.changes;
+    if (log == nullptr)
+        return;
+    // Made again, a commit just after a reset or a commit finds no used
+    // names, and a reset just after a reset finds them and the counters
+    // cleared: every row without names would log two changes.
+    if (!log->entries.empty() && (kind == Change::Commit || kind == Change::ResetUsed)) {
+        const Change::Kind last = log->entries.back().kind;
+        if (last == Change::ResetUsed || (kind == Change::Commit && last == Change::Commit))
+            return;
+    }
+    log->entries.push_back({kind, int(log->names.size()), int(name.size())});
+    log->names.append(name);
 }
 
 void CICNameTemplet::Reset()

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -75,12 +76,27 @@ public:
     // The changes of the calls above, kept while a log is set (a copy of
     // the template does not keep it), to be made again on another template:
     // a model's trios built on helper threads change their own drafts' ones.
+    // The names are held in one text, so a run's log is a few blocks
+    // however many names it registers; a change that would change nothing
+    // where the log is made again is not kept.
     struct Change
     {
         enum Kind { Register, Release, RegisterLetter, Commit, ResetUsed } kind;
-        QString name;
+        int at;   // the name: at, length in Changes::names
+        int length;
     };
-    using Changes = std::vector<Change>;
+    struct Changes
+    {
+        std::vector<Change> entries;
+        QString names;
+        QStringView NameOf(const Change& change) const { return QStringView(names).mid(change.at, change.length); }
+        bool empty() const { return entries.empty(); }
+        void clear()
+        {
+            entries.clear();
+            names.clear();
+        }
+    };
     void SetChangeLog(Changes* log) { m_log.changes = log; }
     void Replay(const Changes& changes);
 
@@ -98,12 +114,16 @@ public:
 
 private:
     QString NextNumberedName(const QString& prefix, int useDefault, unsigned defaultId, int32_t& counter);
-    int FindPrefix(const QString& prefix) const;
-    // The leading run of alphabet characters.
-    QString LetterRun(const QString& name) const;
+    int FindPrefix(QStringView prefix) const;
+    // The length of the leading run of alphabet characters.
+    qsizetype LetterRunLength(QStringView name) const;
     // Prefix and number of a name that does not begin with a digit; false
     // for names that count for nothing ("", "$..." or a leading digit).
-    static bool SplitNumberedName(const QString& name, QString& prefix, int32_t& number);
+    static bool SplitNumberedName(QStringView name, QStringView& prefix, int32_t& number);
+    void RegisterNumbered(QStringView name);
+    void ReleaseNumbered(QStringView name);
+    // whole: the name as a text, kept as it stands where it is all the run.
+    void RegisterLetter(QStringView name, const QString* whole);
 
     int32_t m_nLineCounter = 0;
     int32_t m_nPointCounter = 0;
@@ -121,9 +141,5 @@ private:
         LogSlot(const LogSlot&) {}
         LogSlot& operator=(const LogSlot&) { return *this; }
     } m_log;
-    void Log(Change::Kind kind, const QString& name = QString())
-    {
-        if (m_log.changes != nullptr)
-            m_log.changes->push_back({kind, name});
-    }
+    void Log(Change::Kind kind, QStringView name = {});
 };

@@ -2,6 +2,9 @@
 
 #include "settings/tests/archivebytes.h"
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 class NameTempletTest : public ::testing::Test
@@ -242,6 +245,68 @@ TEST_F(NameTempletTest, BrokenArchiveLeavesTheListsAsTheyWere)
         EXPECT_EQ(m_templet.GetPrefixes(), QStringList{QStringLiteral("т")});
         EXPECT_EQ(m_templet.GetPrefixCounters(), QList<int32_t>{4});
     }
+}
+
+TEST_F(NameTempletTest, ALoggedRunMadeAgainLeavesTheSameNames)
+{
+    using Step = std::function<void(CICNameTemplet&)>;
+    const auto call = [](void (CICNameTemplet::*method)(const QString&), const char16_t* name) {
+        return Step([=](CICNameTemplet& t) { (t.*method)(QString::fromUtf16(name)); });
+    };
+    const auto reg = [&](const char16_t* n) { return call(&CICNameTemplet::RegisterNumberedName, n); };
+    const auto rel = [&](const char16_t* n) { return call(&CICNameTemplet::ReleaseNumberedName, n); };
+    const auto letter = [&](const char16_t* n) { return call(&CICNameTemplet::RegisterLetterName, n); };
+    const Step commit = [](CICNameTemplet& t) { t.CommitUsedLetterNames(); };
+    const Step reset = [](CICNameTemplet& t) { t.ResetUsedNames(); };
+    const Step pointName = [](CICNameTemplet& t) { t.NextPointName(QStringLiteral("т"), 0); };
+
+    // The templet the runs start on: names used and not yet committed, a
+    // point counter, a prefix.
+    CICNameTemplet start;
+    start.RegisterNumberedName(QStringLiteral("т5"));
+    start.RegisterLetterName(QStringLiteral("а"));
+    start.NextPointName(QStringLiteral("т"), 0);
+
+    const std::vector<std::vector<Step>> runs = {
+        // rows without names, then one with names: only the first commit
+        // finds the start's used name
+        {commit, reset, commit, reset, commit, reset, reg(u"т9"), letter(u"+бв2"), commit},
+        // a reset first drops the start's used name
+        {reset, commit, reset, commit, letter(u"г"), commit, commit, reset, reset},
+        // releases and names no prefix counts; an unlogged point name between
+        {reset, reg(u"т12"), rel(u"т12"), reg(u"л"), reg(u"7т"), reg(u"$т40"), pointName, commit,
+         reg(u"п123456789012345678901"), letter(u"*д"), letter(u"ежз"), commit, reset},
+        {letter(u"гд"), reset, letter(u"е"), reset, commit},
+    };
+    for (size_t r = 0; r < runs.size(); ++r) {
+        SCOPED_TRACE(r);
+        CICNameTemplet made(start);
+        CICNameTemplet::Changes log;
+        made.SetChangeLog(&log);
+        for (const Step& step : runs[r])
+            step(made);
+        made.SetChangeLog(nullptr);
+
+        CICNameTemplet again(start);
+        again.Replay(log);
+        EXPECT_EQ(again.GetUsedLetterNames(), made.GetUsedLetterNames());
+        EXPECT_EQ(again.GetReservedLetterNames(), made.GetReservedLetterNames());
+        EXPECT_EQ(again.GetPrefixes(), made.GetPrefixes());
+        EXPECT_EQ(again.GetPrefixCounters(), made.GetPrefixCounters());
+        EXPECT_EQ(again.GetPointCounter(), made.GetPointCounter());
+        EXPECT_EQ(again.GetLineCounter(), made.GetLineCounter());
+    }
+
+    // A long run of rows without names keeps the log as short as one row.
+    CICNameTemplet made(start);
+    CICNameTemplet::Changes log;
+    made.SetChangeLog(&log);
+    for (int row = 0; row < 100; ++row) {
+        reset(made);
+        commit(made);
+    }
+    EXPECT_LE(log.entries.size(), 2u);
+    EXPECT_TRUE(log.names.isEmpty());
 }
 
 } // namespace
