@@ -1,5 +1,6 @@
 #include "platform/memory.h"
 
+// Before the test below: a C library header is what defines __GLIBC__.
 #include <cstdlib>
 
 #if defined(__GLIBC__)
