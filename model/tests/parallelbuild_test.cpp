@@ -227,11 +227,17 @@ TEST_F(ParallelBuildTest, TriosAreBuiltOnOtherThreadsAndComeOutTheSame)
     };
     const Outcome one = BuildProbe(1);
     for (const int count : {4, 2, 3}) {
-        threads.clear();
-        const Outcome many = BuildProbe(count);
-        EXPECT_GE(threads.size(), 2u) << count;   // helpers, and the base trio's run here
-        EXPECT_LE(threads.size(), size_t(count));
-        EXPECT_EQ(many, one) << count << " threads";
+        // A helper that a loaded machine starts late finds its trios taken
+        // here: a few builds may pass before one shows the helpers at work.
+        size_t most = 0;
+        for (int attempt = 0; attempt < 20 && most < 2; ++attempt) {
+            threads.clear();
+            const Outcome many = BuildProbe(count);
+            EXPECT_LE(threads.size(), size_t(count));
+            EXPECT_EQ(many, one) << count << " threads";
+            most = std::max(most, threads.size());
+        }
+        EXPECT_GE(most, 2u) << count;   // helpers, and the base trio's run here
     }
     Probe() = nullptr;
     EXPECT_EQ(one.trios.size(), 24);
