@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -241,6 +243,37 @@ TEST_F(ParallelBuildTest, TriosAreBuiltOnOtherThreadsAndComeOutTheSame)
     }
     Probe() = nullptr;
     EXPECT_EQ(one.trios.size(), 24);
+}
+
+TEST_F(ParallelBuildTest, EveryHelperAskedForTakesPartInEveryBuild)
+{
+    // The threads asked for meet in their first trio (this thread in the
+    // base trio's run made ahead): a helper that slept through its wake-up
+    // would leave the others waiting. Builds one after the other wake the
+    // helpers as they come back from the build before.
+    constexpr size_t kThreads = 8;
+    ProbeScene scene;
+    PointHost host(scene.interp);
+    CICModelBuilder::SetThreadCount(int(kThreads));
+    for (int build = 0; build < 20; ++build) {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        std::set<std::thread::id> threads;
+        bool gaveUp = false;
+        Probe() = [&](CICInterpretator&, double) {
+            std::unique_lock<std::mutex> lock(mutex);
+            threads.insert(std::this_thread::get_id());
+            arrived.notify_all();
+            if (!arrived.wait_for(lock, std::chrono::seconds(20),
+                                  [&] { return gaveUp || threads.size() >= kThreads; }))
+                gaveUp = true;
+        };
+        scene.model.GetMainLadderon().GetTrios().clear();
+        CICModelBuilder(scene.model, scene.formulas, host).CreateModel(false);
+        Probe() = nullptr;
+        ASSERT_FALSE(gaveUp) << "build " << build << ": " << threads.size() << " threads met";
+        EXPECT_EQ(scene.model.GetTrioCount(), 24);
+    }
 }
 
 // Its runners' hosts cannot be made on the helper threads (the window
