@@ -491,6 +491,12 @@ public:
         m_noMore = true;
         if (m_sourceState == kSourceComing)
             SetSourceState(kNoSource);
+        // The last helper is letting go of its copies: a short spin, as a
+        // sleeping thread takes longer to wake than that takes. The lock is
+        // still taken after: the helper leaves it last.
+        const auto spun = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+        while (m_nWorking.load(std::memory_order_acquire) > 0 && std::chrono::steady_clock::now() < spun)
+            std::this_thread::yield();
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_cv.wait(lock, [this] { return m_nWorking == 0; });
@@ -785,7 +791,7 @@ private:
     std::unique_ptr<CICModelTrioRunner> m_ownRunner;   // this thread's
     bool m_bThisThreadBuilds = false;
     double m_units = 1.0;
-    int m_nWorking = 0;   // under m_mutex
+    std::atomic<int> m_nWorking {0};   // changed under m_mutex
     std::atomic<size_t> m_next {0};
     size_t m_reserved = SIZE_MAX;   // set before the helpers claim
     const CICNameTemplet* m_pStartNames = nullptr;
