@@ -724,8 +724,11 @@ private:
             std::unique_lock<std::mutex> lock(m_mutex);
             m_cv.wait(lock, [this] { return m_sourceState != kSourceComing; });
         }
+        // A helper woken late, once every trio is taken, makes no copies:
+        // the build's end would wait for them to be made and freed.
+        const bool anyLeft = !m_noMore && Unreserved(m_next) < m_jobs.size();
         try {
-            if (m_sourceState == kSourceReady) {
+            if (m_sourceState == kSourceReady && anyLeft) {
                 const int64_t start = Now();
                 m_runners[index] = m_source->CreateRunner();
                 m_runnerTime += Now() - start;
@@ -734,7 +737,7 @@ private:
         } catch (...) {
             m_runners[index].reset();
         }
-        if (!m_runners[index] && m_sourceState == kSourceReady) {
+        if (!m_runners[index] && m_sourceState == kSourceReady && anyLeft) {
             // Without copies of its own: the trio it would take, and all
             // after it, are built on the window thread.
             m_noMore = true;
