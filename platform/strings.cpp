@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -28,6 +29,9 @@ struct StringTable
     QString program;
     bool loaded = false;
     unsigned generation = 0;   // counts the loads
+    // The generation while the texts stand loaded, 0 until they are read
+    // (again): threads check it without the mutex.
+    std::atomic<unsigned> ready {0};
     QHash<unsigned, QString> texts;
 };
 
@@ -121,7 +125,33 @@ void EnsureLoaded(StringTable& t)
         LoadScope(t.root, t.program, t.texts);
     t.loaded = true;
     ++t.generation;
+    t.ready.store(t.generation, std::memory_order_release);
 }
+
+// Each thread's own copies of the texts it has asked for. Threads that
+// build side by side ask for the same texts; one mutex and one shared
+// count of each text's references would be written by all of them.
+// Trivially destructible, so it is usable while the thread's other
+// objects go; the copies go with the thread (ThreadTextsEnd).
+struct ThreadTexts
+{
+    unsigned generation;
+    QHash<unsigned, QString>* texts;
+    bool ended;
+};
+thread_local ThreadTexts t_texts;
+
+struct ThreadTextsEnd
+{
+    ~ThreadTextsEnd()
+    {
+        delete t_texts.texts;
+        t_texts.texts = nullptr;
+        t_texts.ended = true;
+    }
+    void Touch() {}
+};
+thread_local ThreadTextsEnd t_textsEnd;
 
 } // namespace
 
@@ -131,6 +161,7 @@ void SetStringTableProgram(const QString& program)
     std::lock_guard lock(t.mutex);
     t.program = program;
     t.loaded = false;
+    t.ready.store(0, std::memory_order_release);
     EnsureLoaded(t);
 }
 
@@ -147,6 +178,7 @@ void SetStringTableRoot(const QString& root)
     std::lock_guard lock(t.mutex);
     t.root = root;
     t.loaded = false;
+    t.ready.store(0, std::memory_order_release);
 }
 
 QStringList CheckStringTables()
@@ -171,14 +203,42 @@ QStringList CheckStringTables()
 QString LoadStr(unsigned id)
 {
     StringTable& t = Table();
-    std::lock_guard lock(t.mutex);
-    EnsureLoaded(t);
-    return t.texts.value(id);
+    ThreadTexts& mine = t_texts;
+    const unsigned ready = t.ready.load(std::memory_order_acquire);
+    if (mine.texts != nullptr && ready != 0 && ready == mine.generation) {
+        const auto it = mine.texts->constFind(id);
+        if (it != mine.texts->constEnd())
+            return *it;
+    }
+    QString text;
+    unsigned generation = 0;
+    {
+        std::lock_guard lock(t.mutex);
+        EnsureLoaded(t);
+        text = t.texts.value(id);
+        generation = t.generation;
+    }
+    if (mine.ended)
+        return text;
+    if (mine.texts == nullptr) {
+        t_textsEnd.Touch();
+        mine.texts = new QHash<unsigned, QString>;
+    }
+    if (mine.generation != generation) {
+        mine.texts->clear();
+        mine.generation = generation;
+    }
+    // A copy of the characters, not of the table's reference.
+    const QString own = text.isNull() ? QString() : QString(text.constData(), text.size());
+    mine.texts->insert(id, own);
+    return own;
 }
 
 unsigned StringTableGeneration()
 {
     StringTable& t = Table();
+    if (const unsigned ready = t.ready.load(std::memory_order_acquire); ready != 0)
+        return ready;
     std::lock_guard lock(t.mutex);
     EnsureLoaded(t);
     return t.generation;

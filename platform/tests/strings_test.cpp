@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <clocale>
+#include <functional>
+#include <future>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -341,6 +344,64 @@ TEST_F(StringTable, GenerationMovesOnlyWhenTheTextsAreReadAgain)
     EXPECT_NE(second, first);
     kv::SetStringTableRoot(QStringLiteral(KV_TEST_DATA_DIR "/strings"));
     EXPECT_NE(kv::StringTableGeneration(), second);
+}
+
+// A thread keeps the texts it has read: they must give way when the table
+// is read again, and threads reading side by side get the table's texts.
+TEST_F(StringTable, ThreadsSeeTheTablesTextsAfterItIsReadAgain)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        unsigned id;
+        QString before, after;
+    };
+    const Case cases[] = {
+        {"program", [] { kv::SetStringTableProgram(QStringLiteral("devirevorav")); }, 2, "common two", "program two"},
+        {"root", [] { kv::SetStringTableRoot(QStringLiteral(KV_TEST_DATA_DIR "/strings/broken")); }, 1, "common one",
+         QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kv::SetStringTableRoot(QStringLiteral(KV_TEST_DATA_DIR "/strings"));
+        kv::SetStringTableProgram(QString());
+        std::promise<void> read, changed;
+        std::shared_future<void> changedFuture = changed.get_future().share();
+        QString before, again, after;
+        std::thread reader([&] {
+            before = kv::LoadStr(c.id);
+            again = kv::LoadStr(c.id);    // from the thread's own copies
+            read.set_value();
+            changedFuture.wait();
+            after = kv::LoadStr(c.id);
+        });
+        read.get_future().wait();
+        c.change();
+        changed.set_value();
+        reader.join();
+        EXPECT_EQ(before, c.before);
+        EXPECT_EQ(again, c.before);
+        EXPECT_EQ(after, c.after);
+        EXPECT_EQ(kv::LoadStr(c.id), c.after);
+    }
+
+    kv::SetStringTableRoot(QStringLiteral(KV_TEST_DATA_DIR "/strings"));
+    kv::SetStringTableProgram(QStringLiteral("devirevorav"));
+    const QString expected[] = {"common one", "program two", "  blanks kept  ", "esc \n \t \\ \\x end", QString(),
+                                "from b.tsv", "program only"};
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong {0};
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&] {
+            for (int round = 0; round < 200; ++round)
+                for (unsigned id = 1; id <= 7; ++id)
+                    if (kv::LoadStr(id) != expected[id - 1])
+                        ++wrong;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(StringTable, CheckReportsMalformedLinesAndDuplicateIds)
