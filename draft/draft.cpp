@@ -1020,7 +1020,10 @@ void CICDraft::AddVariable(const QString& name, double value, const QString& com
     BYTE* record = GetCurRecordPtr();
     PrefetchRecordSlot(record);
     NameField()->SetAsString(name);
-    auto variable = std::make_unique<CICDraftVariable>(value, comment, formula != nullptr ? *formula : QString());
+    // No copy of the formula: a shared text's count is changed atomically,
+    // which waits for the record's fresh stores to leave.
+    const QStringView formulaText = formula != nullptr ? QStringView(*formula) : QStringView();
+    auto variable = std::make_unique<CICDraftVariable>(value, comment, formulaText);
     ForgetRecordTag(record);
     variable->SetRecord(this, record);
     ObjectField()->SetAsPointer(variable.release());

@@ -317,7 +317,7 @@ void CICDraftGeomObject::Mirror(const CICGeomSegment* axis)
 
 // ---- variable ----
 
-CICDraftVariable::CICDraftVariable(double value, const QString& comment, const QString& formula)
+CICDraftVariable::CICDraftVariable(double value, QStringView comment, QStringView formula)
     : m_dValue(value), m_texts(formula, comment)
 {
 }

@@ -205,7 +205,8 @@ class CICDraftVariable : public CICDraftObject
     KV_DECLARE_SERIAL(CICDraftVariable)
 public:
     CICDraftVariable() = default;
-    CICDraftVariable(double value, const QString& comment, const QString& formula = QString());
+    // Views: the texts are copied into the pair, no string is shared.
+    CICDraftVariable(double value, QStringView comment, QStringView formula = {});
 
     // Value (8 bytes) and comment; the formula text is not stored.
     void Serialize(CArchive& ar) override;

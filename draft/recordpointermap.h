@@ -3,7 +3,9 @@
 // linear probing, half full at most). The draft keeps one entry per record
 // it has seen: a node per entry, as a standard hash map makes, scatters
 // them over the heap, so a large draft paid a cache miss or two on every
-// look.
+// look. Blocks cut one after another get slots one after another, so a
+// run that makes records in the order of their memory walks the map in
+// order too, not at random.
 
 #include "tabulon/tabulondefs.h"
 
@@ -116,7 +118,6 @@ public:
     {
         m_slots.swap(other.m_slots);
         std::swap(m_nCount, other.m_nCount);
-        std::swap(m_nShift, other.m_nShift);
     }
 
 private:
@@ -129,8 +130,12 @@ private:
 
     size_t Home(const BYTE* key) const
     {
-        // Blocks are 8-aligned: the low bits say nothing.
-        return size_t((uint64_t(reinterpret_cast<uintptr_t>(key)) >> 3) * 0x9E3779B97F4A7C15ull >> m_nShift);
+        // Within 2 MiB the slot follows the address (one slot per 32 bytes,
+        // so blocks of record size never share one); each such region
+        // starts at a mixed place, so regions far apart do not pile up.
+        const auto address = uint64_t(reinterpret_cast<uintptr_t>(key));
+        const uint64_t region = ((address >> 21) * 0x9E3779B97F4A7C15ull) >> 32;
+        return size_t(((address >> 5) + region) & (m_slots.size() - 1));
     }
 
     size_t SlotOf(const BYTE* key) const
@@ -151,9 +156,6 @@ private:
         std::vector<Slot> old;
         old.swap(m_slots);
         m_slots.resize(size);
-        m_nShift = 64;
-        for (size_t s = size; s > 1; s >>= 1)
-            --m_nShift;
         m_nCount = 0;
         for (Slot& slot : old)
             if (slot.key != nullptr)
@@ -162,5 +164,4 @@ private:
 
     std::vector<Slot> m_slots;   // empty, or a power of two long
     size_t m_nCount = 0;
-    unsigned m_nShift = 64;
 };

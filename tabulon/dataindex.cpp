@@ -145,11 +145,11 @@ void CICDataIndexString::Entry::SetLongKey(quint32 at)
     std::memcpy(text, &at, sizeof at);
 }
 
-bool CICDataIndexString::Holds(const Cell& cell, QStringView key, quint32 keyHash) const
+bool CICDataIndexString::Holds(size_t cell, QStringView key, quint32 keyHash) const
 {
-    if (cell.hashHigh != quint16(keyHash >> 16))
+    if (m_tags[cell] != TagOf(keyHash))
         return false;
-    const Entry& entry = m_entries[cell.entry];
+    const Entry& entry = m_entries[m_cells[cell]];
     if (entry.hash != keyHash)
         return false;
     if (entry.length == kLongKey)
@@ -161,19 +161,18 @@ bool CICDataIndexString::Holds(const Cell& cell, QStringView key, quint32 keyHas
 // The cell holding the key, or the free cell where it would go.
 size_t CICDataIndexString::Probe(QStringView key, quint32 hash) const
 {
-    const size_t mask = m_cells.size() - 1;
+    const size_t mask = m_tags.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Cell& cell = m_cells[i];
-        if (IsFree(cell) || Holds(cell, key, hash))
+        if (IsFree(i) || Holds(i, key, hash))
             return i;
     }
 }
 
 size_t CICDataIndexString::CellOf(quint32 entry) const
 {
-    const size_t mask = m_cells.size() - 1;
+    const size_t mask = m_tags.size() - 1;
     size_t i = m_entries[entry].hash & mask;
-    while (m_cells[i].entry != entry || IsFree(m_cells[i]))
+    while (IsFree(i) || m_cells[i] != entry)
         i = (i + 1) & mask;
     return i;
 }
@@ -182,17 +181,19 @@ size_t CICDataIndexString::CellOf(quint32 entry) const
 void CICDataIndexString::Place(quint32 entry)
 {
     const quint32 hash = m_entries[entry].hash;
-    const size_t mask = m_cells.size() - 1;
+    const size_t mask = m_tags.size() - 1;
     size_t i = hash & mask;
-    while (!IsFree(m_cells[i]))
+    while (!IsFree(i))
         i = (i + 1) & mask;
-    m_cells[i] = Cell {entry, quint16(hash >> 16), m_nGeneration};
+    m_cells[i] = entry;
+    m_tags[i] = TagOf(hash);
 }
 
 void CICDataIndexString::Grow()
 {
-    std::vector<Cell>(m_cells.empty() ? 16 : 2 * m_cells.size()).swap(m_cells);
-    m_nGeneration = 1;
+    const size_t size = m_tags.empty() ? 16 : 2 * m_tags.size();
+    std::vector<quint8>(size).swap(m_tags);
+    std::vector<quint32>(size).swap(m_cells);
     for (quint32 entry = 0; entry < m_entries.size(); ++entry)
         Place(entry);
 }
@@ -211,7 +212,7 @@ void CICDataIndexString::DropEntry(quint32 at)
     }
     const quint32 last = quint32(m_entries.size() - 1);
     if (at != last) {
-        m_cells[CellOf(last)].entry = at;
+        m_cells[CellOf(last)] = at;
         m_entries[at] = m_entries[last];
         if (m_entries[at].length == kLongKey)
             m_longKeys[m_entries[at].LongKey()].entry = at;
@@ -221,12 +222,10 @@ void CICDataIndexString::DropEntry(quint32 at)
 
 void CICDataIndexString::Clear()
 {
+    // Only the byte table is emptied; the entry numbers stay unread.
+    std::fill(m_tags.begin(), m_tags.end(), quint8(0));
     m_entries.clear();
     m_longKeys.clear();
-    if (++m_nGeneration == 0) {   // wrapped: a stale cell could look current
-        std::fill(m_cells.begin(), m_cells.end(), Cell());
-        m_nGeneration = 1;
-    }
 }
 
 void CICDataIndexString::Expect(size_t count)
@@ -234,12 +233,12 @@ void CICDataIndexString::Expect(size_t count)
     // As Grow would leave it after count inserts, made once.
     if (count == 0)
         return;
-    size_t size = m_cells.empty() ? 16 : m_cells.size();
+    size_t size = m_tags.empty() ? 16 : m_tags.size();
     while (2 * count > size)
         size *= 2;
-    if (m_entries.empty() && size > m_cells.size()) {
-        std::vector<Cell>(size).swap(m_cells);
-        m_nGeneration = 1;
+    if (m_entries.empty() && size > m_tags.size()) {
+        std::vector<quint8>(size).swap(m_tags);
+        std::vector<quint32>(size).swap(m_cells);
     }
     m_entries.reserve(count);
 }
@@ -248,13 +247,16 @@ void CICDataIndexString::InsertRecordInfo(BYTE* record)
 {
     if (IsComment(record))
         return;
-    if (2 * (m_entries.size() + 1) > m_cells.size())
+    if (2 * (m_entries.size() + 1) > m_tags.size())
         Grow();
     QString key = m_pIndexField->GetAsString(record);
     const quint32 hash = HashOfKey(key);
-    Cell& cell = m_cells[Probe(key, hash)];
+    const size_t cell = Probe(key, hash);
+    // The entry's number is kept, not read back: a new key's cell is
+    // mostly far from the cache, and only written.
+    quint32 at;
     if (IsFree(cell)) {
-        const quint32 at = quint32(m_entries.size());
+        at = quint32(m_entries.size());
         Entry& entry = m_entries.emplace_back();
         entry.hash = hash;
         if (key.size() <= kInlineChars) {
@@ -264,10 +266,13 @@ void CICDataIndexString::InsertRecordInfo(BYTE* record)
             entry.SetLongKey(quint32(m_longKeys.size()));
             m_longKeys.push_back({std::move(key), at});
         }
-        cell = Cell {at, quint16(hash >> 16), m_nGeneration};
+        m_cells[cell] = at;
+        m_tags[cell] = TagOf(hash);
+    } else {
+        at = m_cells[cell];
     }
     // The last record inserted under a key is the one found.
-    m_entries[cell.entry].record = record;
+    m_entries[at].record = record;
 }
 
 void CICDataIndexString::DeleteRecordInfo(BYTE* record)
@@ -276,18 +281,19 @@ void CICDataIndexString::DeleteRecordInfo(BYTE* record)
         return;
     const QString key = m_pIndexField->GetAsString(record);
     size_t hole = Probe(key, HashOfKey(key));
-    if (IsFree(m_cells[hole]))
+    if (IsFree(hole))
         return;
-    const quint32 dropped = m_cells[hole].entry;
-    m_cells[hole] = Cell();
+    const quint32 dropped = m_cells[hole];
+    m_tags[hole] = 0;
     // Later cells of the run move back into the hole unless their home lies
     // between the hole and them.
-    const size_t mask = m_cells.size() - 1;
-    for (size_t i = (hole + 1) & mask; !IsFree(m_cells[i]); i = (i + 1) & mask) {
-        const size_t home = m_entries[m_cells[i].entry].hash & mask;
+    const size_t mask = m_tags.size() - 1;
+    for (size_t i = (hole + 1) & mask; !IsFree(i); i = (i + 1) & mask) {
+        const size_t home = m_entries[m_cells[i]].hash & mask;
         if (((i - home) & mask) >= ((i - hole) & mask)) {
             m_cells[hole] = m_cells[i];
-            m_cells[i] = Cell();
+            m_tags[hole] = m_tags[i];
+            m_tags[i] = 0;
             hole = i;
         }
     }
@@ -300,10 +306,10 @@ bool CICDataIndexString::TakeEntriesFrom(CICDataIndex& other)
     if (same == nullptr || typeid(*same) != typeid(*this))
         return false;
     Clear();
+    m_tags.swap(same->m_tags);
     m_cells.swap(same->m_cells);
     m_entries.swap(same->m_entries);
     m_longKeys.swap(same->m_longKeys);
-    std::swap(m_nGeneration, same->m_nGeneration);
     same->InitData();
     return true;
 }
@@ -320,8 +326,14 @@ BYTE* CICDataIndexString::FindRecord(const CICVariant* value)
         return nullptr;
     QString spare;
     const QStringView key = value->GetTextView(spare);
-    const Cell& cell = m_cells[Probe(key, HashOfKey(key))];
-    return IsFree(cell) ? nullptr : m_entries[cell.entry].record;
+    const size_t cell = Probe(key, HashOfKey(key));
+    if (IsFree(cell)) {
+        // A name looked for and missing is mostly about to be given to a
+        // new record: the cell its insert will write is fetched meanwhile.
+        __builtin_prefetch(&m_cells[cell], 1);
+        return nullptr;
+    }
+    return m_entries[m_cells[cell]].record;
 }
 
 void CICDataIndexString::TraceIndex() const

@@ -72,22 +72,15 @@ protected:
     void Expect(size_t count) override;
 
 private:
-    // Open addressing, linear probing, at most half full, over cells of 8
-    // bytes: a table of some ten thousand names stays in the near caches.
-    // A cell points at an entry, kept in order of insertion, which holds
-    // the record, the hash and a short key's text (a longer key sits in a
-    // list beside), so a name the rows just made is found on hot lines.
-    // A cell of an older generation is empty: emptying only steps the
-    // generation and drops the entries, touching no cell.
+    // Open addressing, linear probing, at most half full. A cell is a byte
+    // of the key's hash (0: free) in one table and the entry's number in a
+    // second: a name not in the index, as every new object's name is when
+    // it is looked up, is mostly answered from the small byte table, not
+    // from a cell far from the cache. An entry, kept in order of insertion,
+    // holds the record, the hash and a short key's text (a longer key sits
+    // in a list beside), so a name the rows just made is found on hot lines.
     static constexpr int kInlineChars = 9;
     static constexpr quint16 kLongKey = 0xFFFF;
-    struct Cell
-    {
-        quint32 entry = 0;
-        quint16 hashHigh = 0;     // the hash's upper half
-        quint16 generation = 0;   // 0: never filled
-    };
-    static_assert(sizeof(Cell) == 8, "eight cells a cache line");
     struct Entry
     {
         BYTE* record = nullptr;
@@ -105,8 +98,10 @@ private:
         quint32 entry = 0;
     };
 
-    bool IsFree(const Cell& cell) const { return cell.generation != m_nGeneration; }
-    bool Holds(const Cell& cell, QStringView key, quint32 hash) const;
+    // The hash byte of a filled cell: never 0.
+    static quint8 TagOf(quint32 hash) { return quint8(0x80 | (hash >> 25)); }
+    bool IsFree(size_t cell) const { return m_tags[cell] == 0; }
+    bool Holds(size_t cell, QStringView key, quint32 hash) const;
     size_t Probe(QStringView key, quint32 hash) const;
     // The cell pointing at the entry (which is in the table).
     size_t CellOf(quint32 entry) const;
@@ -116,8 +111,8 @@ private:
     void DropEntry(quint32 at);
     void Clear();
 
-    std::vector<Cell> m_cells;   // empty, or a power of two long
+    std::vector<quint8> m_tags;    // empty, or a power of two long
+    std::vector<quint32> m_cells;  // as long; the entry of a filled cell
     std::vector<Entry> m_entries;
     std::vector<LongKey> m_longKeys;
-    quint16 m_nGeneration = 1;
 };
