@@ -118,7 +118,10 @@ void CICAlgorithm::CreateFields(CICOperatorDefinitions* catalogue)
                           catalogue->GetField(CICOperatorDefinitions::colName));
     op->SetMasterBadValue(kv::LoadStr(IDS_UNKNOWN));
 
+    // Most operands are short: kept in the row itself, a run reads each row
+    // from one place in memory, not from the row and then its text.
     auto* operand = new CICFieldVarChar(QStringLiteral("Operand"));
+    operand->SetInlineUnits(kOperandInlineUnits);
     AddField(operand);
     operand->SetDisplayLabel(IDS_OPERAND);
     operand->SetChangeColorOnCuttedRow(1);

@@ -78,6 +78,9 @@ public:
     static constexpr uint16_t VERSION_NEW_LAYOUT = 1115;
     static constexpr uint16_t VERSION_OLD_LAYOUT = 1114;
     static constexpr int INITIAL_ROWS = 40;
+    // Operand texts up to this many units, terminator included, are kept in
+    // the row's record (a row then takes 80 bytes).
+    static constexpr int kOperandInlineUnits = 20;
 
     CICAlgorithm();
     ~CICAlgorithm() override;

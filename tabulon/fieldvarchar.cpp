@@ -7,6 +7,8 @@
 #include "tabulon/dataset.h"
 #include "tabulon/variant.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 using tabulon::Peek;
@@ -37,14 +39,49 @@ tabulon::TextPools* CICFieldVarChar::Pools() const
     return m_pDataSet != nullptr ? m_pDataSet->GetTextPools() : nullptr;
 }
 
+char16_t* CICFieldVarChar::InlineUnits(BYTE* record) const
+{
+    const int offset = m_nDataOffset + m_nInfoSize + 1;
+    return reinterpret_cast<char16_t*>(Rec(record) + offset + (offset & 1));
+}
+
 char16_t* CICFieldVarChar::Buffer(BYTE* record) const
 {
-    return Peek<char16_t*>(GetPData(record));
+    BYTE* data = GetPData(record);
+    if (IsInline(data))
+        return InlineUnits(record);
+    return Peek<char16_t*>(data);
+}
+
+char16_t* CICFieldVarChar::OwnedBuffer(BYTE* record) const
+{
+    BYTE* data = GetPData(record);
+    return IsInline(data) ? nullptr : Peek<char16_t*>(data);
 }
 
 void CICFieldVarChar::SetBuffer(BYTE* record, char16_t* buffer) const
 {
     Poke<char16_t*>(GetPData(record), buffer);
+}
+
+char16_t* CICFieldVarChar::MakeInline(BYTE* record) const
+{
+    *GetPData(record) = kInlineMark;
+    return InlineUnits(record);
+}
+
+char16_t* CICFieldVarChar::NewUnits(BYTE* record, qsizetype length) const
+{
+    if (length < GetInlineUnits())
+        return MakeInline(record);
+    char16_t* buffer = tabulon::NewTextUnits(length, Pools());
+    SetBuffer(record, buffer);
+    return buffer;
+}
+
+void CICFieldVarChar::SetInlineUnits(int units)
+{
+    m_nSize = units > 0 ? std::max(kTagBytes + 2 * units, kPointerBytes + 1) : kPointerBytes;
 }
 
 void CICFieldVarChar::Serialize(CArchive& ar)
@@ -80,10 +117,9 @@ void CICFieldVarChar::Serialize(CArchive& ar)
         return;
     }
     // The record's own text goes first (a fresh record has none).
-    if (char16_t* old = Buffer(rec)) {
-        SetBuffer(rec, nullptr);
+    if (char16_t* old = OwnedBuffer(rec))
         tabulon::FreeText(old);
-    }
+    SetBuffer(rec, nullptr);
     ar.ReadExact(info, 1);
     if (!(*info & FIELD_NOT_NULL))
         return;
@@ -96,14 +132,17 @@ void CICFieldVarChar::Serialize(CArchive& ar)
         // zero unit (an odd last byte is no unit).
         kv::CheckStoredCount(ar, length, 1);
         const qsizetype units = length / 2;
-        std::unique_ptr<char16_t, void (*)(char16_t*)> text(tabulon::NewTextUnits(units, Pools()), tabulon::FreeText);
-        ar.ReadExact(text.get(), unsigned(units * 2));
+        // Made empty first: a read that fails leaves a text to free or
+        // read, not a half-made one.
+        char16_t* text = NewUnits(rec, units);
+        text[0] = 0;
+        text[units] = 0;
+        ar.ReadExact(text, unsigned(units * 2));
         if (length % 2 != 0) {
             char odd;
             ar.ReadExact(&odd, 1);
         }
-        text.get()[units] = 0;
-        SetBuffer(rec, text.release());
+        text[units] = 0;
         return;
     }
     // Short texts are read on the stack; a long one is checked against the
@@ -118,10 +157,9 @@ void CICFieldVarChar::Serialize(CArchive& ar)
     }
     ar.ReadExact(bytes, unsigned(length));
     // Every byte decoded: the text ends at the first zero byte as stored.
-    char16_t* text = tabulon::NewTextUnits(length, Pools());
+    char16_t* text = NewUnits(rec, length);
     kv::FromCp1251(bytes, length, text);
     text[length] = 0;
-    SetBuffer(rec, text);
 }
 
 void CICFieldVarChar::SetAsBoolean(int value)
@@ -167,46 +205,51 @@ void CICFieldVarChar::SetAsString(const QString& value)
 void CICFieldVarChar::SetText(QStringView value)
 {
     BYTE* rec = CurRec();
-    char16_t* buffer = Buffer(rec);
     if (value.isEmpty()) {
-        if (buffer != nullptr) {
+        if (Buffer(rec) != nullptr) {
             FreePointer(rec);
             Clear();
         }
         return;
     }
+    StoreText(rec, value);
+}
+
+void CICFieldVarChar::PutText(BYTE* record, QStringView text)
+{
+    if (text.isEmpty()) {
+        if (Buffer(record) != nullptr) {
+            FreePointer(record);
+            SetPresent(record, false);
+        }
+        return;
+    }
+    StoreText(record, text);
+}
+
+void CICFieldVarChar::StoreText(BYTE* rec, QStringView value)
+{
+    // The text may be the record's own: moved, not copied, and the old
+    // buffer freed last.
     const size_t bytes = size_t(value.size()) * sizeof(char16_t);
-    if (buffer != nullptr && value.size() < tabulon::TextLength(buffer)) {
-        // The text may be this buffer's own.
-        std::memmove(buffer, value.utf16(), bytes);
-        buffer[value.size()] = 0;
+    char16_t* owned = OwnedBuffer(rec);
+    if (value.size() < GetInlineUnits()) {
+        char16_t* units = InlineUnits(rec);
+        std::memmove(units, value.utf16(), bytes);
+        units[value.size()] = 0;
+        MakeInline(rec);
+        tabulon::FreeText(owned);
+    } else if (owned != nullptr && value.size() < tabulon::TextLength(owned)) {
+        std::memmove(owned, value.utf16(), bytes);
+        owned[value.size()] = 0;
     } else {
         char16_t* fresh = tabulon::NewTextUnits(value.size(), Pools());
         std::memcpy(fresh, value.utf16(), bytes);
         fresh[value.size()] = 0;
         SetBuffer(rec, fresh);
-        tabulon::FreeText(buffer);
+        tabulon::FreeText(owned);
     }
     SetPresent(rec, true);
-}
-
-void CICFieldVarChar::PutText(BYTE* record, QStringView text)
-{
-    char16_t* old = Buffer(record);
-    if (text.isEmpty()) {
-        if (old != nullptr) {
-            SetBuffer(record, nullptr);
-            tabulon::FreeText(old);
-            SetPresent(record, false);
-        }
-        return;
-    }
-    char16_t* buffer = tabulon::NewTextUnits(text.size(), Pools());
-    std::memcpy(buffer, text.utf16(), size_t(text.size()) * sizeof(char16_t));
-    buffer[text.size()] = 0;
-    SetBuffer(record, buffer);
-    tabulon::FreeText(old);
-    SetPresent(record, true);
 }
 
 QString CICFieldVarChar::GetAsString(BYTE* record) const
@@ -257,7 +300,12 @@ int CICFieldVarChar::Compare(BYTE* a, BYTE* b, CICField* other) const
 
 void CICFieldVarChar::DuplicatePData(BYTE* buffer)
 {
-    char16_t* text = Buffer(CurRec());
+    BYTE* rec = CurRec();
+    if (IsInline(GetPData(rec))) {
+        std::memcpy(GetPData(buffer), GetPData(rec), size_t(m_nSize));
+        return;
+    }
+    char16_t* text = Buffer(rec);
     SetBuffer(buffer, text != nullptr ? tabulon::NewText(tabulon::ReadText(text), Pools()) : nullptr);
 }
 
@@ -269,14 +317,14 @@ int CICFieldVarChar::GetDataSize() const
 void CICFieldVarChar::FreePointer(BYTE* record)
 {
     BYTE* rec = Rec(record);
-    tabulon::FreeText(Buffer(rec));
+    tabulon::FreeText(OwnedBuffer(rec));
     SetBuffer(rec, nullptr);
 }
 
 void CICFieldVarChar::PrefetchPointer(BYTE* record) const
 {
     // Freeing reads the pool in front of the text and links the text in.
-    if (const char16_t* text = Buffer(record))
+    if (const char16_t* text = OwnedBuffer(record))
         __builtin_prefetch(reinterpret_cast<const BYTE*>(text) - CICBlockPool::kHeader, 1);
 }
 

@@ -51,15 +51,18 @@ kv::RecordingMessageService* Messages()
 }
 
 // Every value form: Id, Value, Name, Code (64 bytes), Raw (3 bytes), Calc
-// (calculated), Row (display only).
+// (calculated), Row (display only). nameRoom: units of Name kept in the
+// record.
 class CFormsSet : public CICDataSet
 {
 public:
-    CFormsSet()
+    explicit CFormsSet(int nameRoom = 0)
     {
         m_pId = static_cast<CICFieldInt*>(AddField(new CICFieldInt(this, QStringLiteral("Id"))));
         m_pValue = static_cast<CICFieldDouble*>(AddField(new CICFieldDouble(this, QStringLiteral("Value"))));
-        m_pName = static_cast<CICFieldVarChar*>(AddField(new CICFieldVarChar(this, QStringLiteral("Name"))));
+        m_pName = new CICFieldVarChar(this, QStringLiteral("Name"));
+        m_pName->SetInlineUnits(nameRoom);
+        AddField(m_pName);
         m_pCode = new CICFieldChar(this, QStringLiteral("Code"));
         m_pCode->SetSize(64);
         AddField(m_pCode);
@@ -255,16 +258,47 @@ TEST(ArchiveTest, FailedLoadShowsTheMessageAndKeepsTheData)
 TEST(ArchiveTest, StoredTextEndsAtItsFirstZero)
 {
     // "abc" with its second character made zero: the text is "a" in both
-    // forms, whatever follows within the stored length.
+    // forms, whatever follows within the stored length, kept in the record
+    // or not.
+    for (int room : {0, 4}) {
+        for (int unicode : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "room " << room << ", unicode " << unicode);
+            QByteArray bytes = Golden(unicode ? "dataset_text16.bin" : "dataset_text8.bin");
+            ASSERT_FALSE(bytes.isEmpty());
+            bytes[0x95 + (unicode ? 2 : 1)] = 0;
+            CFormsSet ds(room);
+            ds.m_bLoadUnicode = unicode;
+            Load(ds, bytes);
+            EXPECT_EQ(ds.m_pName->GetAsString(ds.GetRecordPtr(0)), QStringLiteral("a"));
+            EXPECT_EQ(ds.m_pCode->GetAsString(ds.GetRecordPtr(0)), QStringLiteral("яz"));
+        }
+    }
+}
+
+// Room for short texts in the record changes only the memory: a set read
+// from a stored file writes the same bytes back, and a text made in the
+// record stores as one in a buffer of its own does.
+TEST(ArchiveTest, TextsKeptInTheRecordStoreTheSameBytes)
+{
+    // "abc" takes 4 units with its terminator: out of a room of 3, in one of
+    // 4 or more.
     for (int unicode : {0, 1}) {
-        QByteArray bytes = Golden(unicode ? "dataset_text16.bin" : "dataset_text8.bin");
-        ASSERT_FALSE(bytes.isEmpty());
-        bytes[0x95 + (unicode ? 2 : 1)] = 0;
-        CFormsSet ds;
-        ds.m_bLoadUnicode = unicode;
-        Load(ds, bytes);
-        EXPECT_EQ(ds.m_pName->GetAsString(ds.GetRecordPtr(0)), QStringLiteral("a")) << unicode;
-        EXPECT_EQ(ds.m_pCode->GetAsString(ds.GetRecordPtr(0)), QStringLiteral("яz")) << unicode;
+        const QByteArray golden = Golden(unicode ? "dataset_text16.bin" : "dataset_text8.bin");
+        ASSERT_FALSE(golden.isEmpty());
+        for (int room : {3, 4, 64}) {
+            SCOPED_TRACE(testing::Message() << "room " << room << ", unicode " << unicode);
+            CFormsSet loaded(room);
+            loaded.m_bLoadUnicode = unicode;
+            Load(loaded, golden);
+            EXPECT_EQ(loaded.m_pName->GetAsString(loaded.GetRecordPtr(0)), QStringLiteral("abc"));
+            loaded.m_bStoreUnicode = unicode;
+            EXPECT_EQ(Store(loaded), golden);
+
+            CFormsSet made(room);
+            made.Fill();
+            made.m_bStoreUnicode = unicode;
+            EXPECT_EQ(Store(made), golden);
+        }
     }
 }
 

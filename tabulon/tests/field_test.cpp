@@ -79,10 +79,13 @@ TEST(FieldTest, TextTakenFromATextVariantAsItStands)
         const char* before;
         const char* taken;
     } cases[] = {{"", "длинный текст"}, {"длинный текст", "ко"}, {"ко", "ко"}, {"текст", ""}, {"", ""}};
+    // Room in the record for none of the texts, for "ко" only, for all.
+    for (int room : {0, 4, 20})
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.before) + " <- " + c.taken);
+        SCOPED_TRACE(std::string(c.before) + " <- " + c.taken + ", room " + std::to_string(room));
         CICDataSet ds;
         auto* text = new CICFieldVarChar(&ds, QStringLiteral("T"));
+        text->SetInlineUnits(room);
         ds.AddField(text);
         ds.CreateData(2);
         ds.GotoRecord(1);
@@ -106,6 +109,78 @@ TEST(FieldTest, TextTakenFromATextVariantAsItStands)
             EXPECT_EQ(text->GetAsString(nullptr), QString::fromUtf8(c.taken).mid(1));
         }
     }
+}
+
+// A field with room for short texts in the record: a text goes in or out
+// of the record as its length changes, and every copy of a record (the
+// edit's old values, undo, redo) keeps the text it had.
+TEST(FieldTest, ShortTextsKeptInTheRecordThroughEditsAndUndo)
+{
+    // Room for 5 units: 4 characters and the terminator.
+    const QString texts[] = {QStringLiteral("a"), QStringLiteral("абвг"), QStringLiteral("абвгд"),
+                             QStringLiteral("длинный текст, не в записи"), QStringLiteral("ж"), QString()};
+    CICDataSet ds;
+    auto* id = new CICFieldInt(&ds, QStringLiteral("Id"));
+    ds.AddField(id);
+    auto* text = new CICFieldVarChar(&ds, QStringLiteral("T"));
+    text->SetInlineUnits(5);
+    EXPECT_EQ(text->GetInlineUnits(), 5);
+    ds.AddField(text);
+    ds.AddField(new CICFieldInt(&ds, QStringLiteral("After")));
+    EXPECT_EQ(ds.GetRecordSize(), 5 + 5 + 1 + 2 + 2 * 5 + 5);
+    ds.CreateData(0);
+    ds.EnableRollback(100);
+    auto read = [&](int row) { return text->GetAsString(ds.GetRecordPtr(row)); };
+    for (const QString& t : texts) {
+        ds.Append();
+        id->SetAsInteger(ds.GetCurRecord());
+        text->SetAsString(t);
+        ds.GetField(2)->SetAsInteger(-1);
+        ds.Post();
+    }
+    for (int row = 0; row < ds.GetNumRecords(); ++row) {
+        SCOPED_TRACE(row);
+        const QString& t = texts[row];
+        EXPECT_EQ(read(row), t);
+        EXPECT_EQ(text->GetIsNull(ds.GetRecordPtr(row)), t.isEmpty());
+        EXPECT_EQ(ds.GetField(2)->GetAsInteger(ds.GetRecordPtr(row)), -1);
+        const auto* units = static_cast<const char16_t*>(text->GetAsPointer(ds.GetRecordPtr(row)));
+        EXPECT_EQ(units == nullptr, t.isEmpty());
+        if (units != nullptr)
+            EXPECT_EQ(QString::fromUtf16(units), t);
+        CICVariant value;
+        text->GetAsVariant(&value, ds.GetRecordPtr(row));
+        EXPECT_EQ(value.GetText(), t);
+    }
+
+    // Each row rewritten with every other text: in, out, and back in.
+    for (int row = 0; row < ds.GetNumRecords(); ++row) {
+        for (const QString& t : texts) {
+            SCOPED_TRACE(QStringLiteral("%1 <- %2").arg(texts[row], t).toStdString());
+            const QString before = read(row);
+            ds.GotoRecord(row);
+            ds.Edit();
+            text->SetAsString(t);
+            ds.Cancel();
+            EXPECT_EQ(read(row), before);
+            ds.Edit();
+            text->SetAsString(t);
+            ds.Post();
+            EXPECT_EQ(read(row), t);
+            ds.Undo();
+            EXPECT_EQ(read(row), before);
+            ds.Redo();
+            EXPECT_EQ(read(row), t);
+            EXPECT_EQ(text->GetIsNull(ds.GetRecordPtr(row)), t.isEmpty());
+            EXPECT_EQ(ds.GetField(2)->GetAsInteger(ds.GetRecordPtr(row)), -1);
+        }
+    }
+    // A copy of the set takes the room and the texts.
+    CICDataSet copy;
+    copy.MakeCopyOf(&ds, 0, ds.GetNumRecords() - 1);
+    EXPECT_EQ(copy.GetRecordSize(), ds.GetRecordSize());
+    for (int row = 0; row < ds.GetNumRecords(); ++row)
+        EXPECT_EQ(copy.GetField(1)->GetAsString(copy.GetRecordPtr(row)), read(row));
 }
 
 struct Conversion
