@@ -265,7 +265,7 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             for (std::function<void()>& task : tasks) {
                 m_queue.push_back(std::move(task));
-                if (int(m_queue.size()) > m_idle + m_starting) {
+                if (int(m_queue.size()) > m_idle + m_starting + m_finishing) {
                     try {
                         m_threads.emplace_back([this] { Loop(); });
                         ++m_starting;
@@ -280,6 +280,16 @@ public:
         for (size_t i = 0; i < std::min<size_t>(queued, 2); ++i)
             m_cv.notify_one();
         return queued;
+    }
+
+    // The calling task has only its own memory left to free: its thread
+    // counts as idle for the next Launch, which would otherwise start a
+    // thread to spare it a few microseconds' wait.
+    void Finishing()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_finishing;
+        t_finishing = true;
     }
 
 private:
@@ -301,6 +311,10 @@ private:
                 m_cv.notify_one();
             task();
             lock.lock();
+            if (t_finishing) {
+                t_finishing = false;
+                --m_finishing;
+            }
         }
     }
 
@@ -310,8 +324,12 @@ private:
     std::vector<std::thread> m_threads;
     int m_idle = 0;
     int m_starting = 0;   // started, not yet waiting
+    int m_finishing = 0;   // see Finishing
+    static thread_local bool t_finishing;
     bool m_quit = false;
 };
+
+thread_local bool HelperThreads::t_finishing = false;
 
 // The name changes of a trio's run, taken from the thread that made them:
 // the log is already two blocks (its changes and one text of names).
@@ -759,17 +777,30 @@ private:
             RunJob(*runner, k);
             Finished(index);
         }
-        // Its drafts and copies, and what is left of the trios of the model
-        // built before, go here.
-        m_runners[index].reset();
+        // What is left of the trios of the model built before goes here.
+        // Its drafts and copies go after it has left the pool: the build's
+        // end does not wait for them. The catalogue counts as read till
+        // they are gone (its readers only bind to it, never change it).
+        std::unique_ptr<CICModelTrioRunner> copies = std::move(m_runners[index]);
         while (FreeOldTrio()) {
         }
         CICDetalContour::SetThreadStepLimit(0);
-        // Notified under the lock: once Stop sees none working, the pool
-        // may go.
-        std::lock_guard<std::mutex> lock(m_mutex);
-        --m_nWorking;
-        m_cv.notify_all();
+        if (copies) {
+            kv::AddCatalogueReaders(1);
+            HelperThreads::Get().Finishing();
+        }
+        {
+            // Notified under the lock: once Stop sees none working, the
+            // pool may go.
+            std::lock_guard<std::mutex> lock(m_mutex);
+            --m_nWorking;
+            m_cv.notify_all();
+        }
+        // The pool may be gone from here on.
+        if (copies) {
+            copies.reset();
+            kv::AddCatalogueReaders(-1);
+        }
     }
 
     std::vector<TrioJob>& m_jobs;

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -274,6 +275,58 @@ TEST_F(ParallelBuildTest, EveryHelperAskedForTakesPartInEveryBuild)
         ASSERT_FALSE(gaveUp) << "build " << build << ": " << threads.size() << " threads met";
         EXPECT_EQ(scene.model.GetTrioCount(), 24);
     }
+}
+
+// Its runners' hosts take a while to go: a helper is still letting go of
+// its copies when the build has ended and the next one starts.
+class SlowToFreeHost : public PointHost
+{
+public:
+    using PointHost::PointHost;
+    ~SlowToFreeHost() override
+    {
+        if (m_bRunner)
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    std::unique_ptr<CICInterpreterBuildHost> CreateRunnerHost(CICInterpretator& interpreter) const override
+    {
+        auto host = std::make_unique<SlowToFreeHost>(interpreter);
+        host->m_bRunner = true;
+        return host;
+    }
+
+private:
+    bool m_bRunner = false;
+};
+
+int ThreadsOfThisProcess()
+{
+    return int(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator()));
+}
+
+TEST_F(ParallelBuildTest, HelpersStillFreeingTheirCopiesServeTheNextBuild)
+{
+    // The build ends without waiting for the helpers' copies to go; the
+    // next build waits for those helpers rather than starting threads of
+    // its own, build after build.
+    const Outcome one = BuildProbe(1);
+    ProbeScene scene;
+    SlowToFreeHost host(scene.interp);
+    CICModelBuilder::SetThreadCount(4);
+    auto build = [&] {
+        kv::CurrentRecordingService()->Clear();
+        scene.model.GetMainLadderon().GetTrios().clear();
+        CICModelBuilder(scene.model, scene.formulas, host).CreateModel(false);
+    };
+    build();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int threads = ThreadsOfThisProcess();
+    for (int i = 0; i < 10; ++i) {
+        build();
+        EXPECT_EQ(Take(scene), one) << "build " << i;
+    }
+    EXPECT_EQ(ThreadsOfThisProcess(), threads);
 }
 
 // Its runners' hosts cannot be made on the helper threads (the window
