@@ -409,11 +409,16 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             m_nWorking = helpers;
         }
+        // Counted before the helpers can see the source: each started helper
+        // and this thread when it builds.
+        m_bUsesSource = m_bThisThreadBuilds;
+        m_nSourceUsers = helpers + (m_bUsesSource ? 1 : 0);
         const size_t started = HelperThreads::Get().Launch(std::move(tasks));
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_nWorking -= helpers - int(started);
         }
+        m_nSourceUsers -= helpers - int(started);
         if (started == 0) {
             Stop();
             return false;
@@ -698,18 +703,21 @@ private:
             if (mine > 0 && runners > 0
                 && OthersFirst(slot, Now(), mine + m_runnerTime.load() / runners, Left(Unreserved(m_next)))) {
                 m_bThisThreadBuilds = false;
+                ThisThreadLeavesSource();
                 return false;
             }
             try {
                 m_ownRunner = m_source->CreateRunner();
             } catch (...) {
             }
+            ThisThreadLeavesSource();
             if (!m_ownRunner)
                 m_bThisThreadBuilds = false;
         }
         const size_t k = m_ownRunner && !m_noMore ? Claim(slot) : m_jobs.size();
         if (k >= m_jobs.size()) {
             m_bThisThreadBuilds = false;
+            ThisThreadLeavesSource();
             m_ownRunner.reset();
             return false;
         }
@@ -719,6 +727,22 @@ private:
         Finished(slot);
         kv::SetThreadMessageService(shown);
         return true;
+    }
+
+    // A thread that will make no more copies: the source goes with the
+    // last of them, while the others still build, rather than at the
+    // build's end (Stop frees it where some never came to it).
+    void LeaveSource()
+    {
+        if (m_nSourceUsers.fetch_sub(1) == 1)
+            m_source.reset();
+    }
+    void ThisThreadLeavesSource()
+    {
+        if (m_bUsesSource) {
+            m_bUsesSource = false;
+            LeaveSource();
+        }
     }
 
     void Work(size_t index, double stepLimit)
@@ -755,6 +779,8 @@ private:
         } catch (...) {
             m_runners[index].reset();
         }
+        if (m_sourceState == kSourceReady)
+            LeaveSource();
         if (!m_runners[index] && m_sourceState == kSourceReady && anyLeft) {
             // Without copies of its own: the trio it would take, and all
             // after it, are built on the window thread.
@@ -819,6 +845,8 @@ private:
     std::atomic<int64_t> m_runnerTime {0};
     std::atomic<int64_t> m_nRunnersMade {0};
     std::unique_ptr<CICModelTrioRunnerSource> m_source;
+    std::atomic<int> m_nSourceUsers {0};
+    bool m_bUsesSource = false;   // this thread's use, not yet left
     std::vector<std::unique_ptr<CICModelTrioRunner>> m_runners;
     enum { kSourceComing, kSourceReady, kNoSource };
     std::atomic<int> m_sourceState {kSourceComing};
