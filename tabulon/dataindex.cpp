@@ -42,6 +42,12 @@ void CICDataIndex::DeleteRecordInfo(BYTE*)
 {
 }
 
+void CICDataIndex::ReplaceRecordInfo(BYTE* old, BYTE* record)
+{
+    DeleteRecordInfo(old);
+    InsertRecordInfo(record);
+}
+
 void CICDataIndex::InitData()
 {
 }
@@ -247,9 +253,13 @@ void CICDataIndexString::InsertRecordInfo(BYTE* record)
 {
     if (IsComment(record))
         return;
+    InsertKey(record, m_pIndexField->GetAsString(record));
+}
+
+void CICDataIndexString::InsertKey(BYTE* record, QString key)
+{
     if (2 * (m_entries.size() + 1) > m_tags.size())
         Grow();
-    QString key = m_pIndexField->GetAsString(record);
     const quint32 hash = HashOfKey(key);
     const size_t cell = Probe(key, hash);
     // The entry's number is kept, not read back: a new key's cell is
@@ -298,6 +308,22 @@ void CICDataIndexString::DeleteRecordInfo(BYTE* record)
         }
     }
     DropEntry(dropped);
+}
+
+void CICDataIndexString::ReplaceRecordInfo(BYTE* old, BYTE* record)
+{
+    if (IsComment(record)) {
+        DeleteRecordInfo(old);
+        return;
+    }
+    QString key = m_pIndexField->GetAsString(record);
+    // An edit that keeps the name, as a variable given a new value does:
+    // the entry only takes the record, as an insert under a key held does.
+    // Taking the key out and in again would move entries far from the
+    // cache.
+    if (IsComment(old) || m_pIndexField->GetAsString(old) != key)
+        DeleteRecordInfo(old);
+    InsertKey(record, std::move(key));
 }
 
 bool CICDataIndexString::TakeEntriesFrom(CICDataIndex& other)
