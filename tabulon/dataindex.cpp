@@ -123,9 +123,23 @@ quint32 HashOfKey(QStringView key)
         h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
         h ^= h >> 32;
     }
+    // The last two or three characters are read in whole words: a word
+    // put together byte by byte on the stack is read back only once every
+    // store before it is done, which in a large draft means after stores
+    // to lines far from the cache.
     if (left > 0) {
         uint64_t word = 0;
-        std::memcpy(&word, bytes, left);
+        if (left >= 4) {
+            uint32_t first = 0;
+            uint32_t last = 0;
+            std::memcpy(&first, bytes, 4);
+            std::memcpy(&last, bytes + left - 4, 4);
+            word = first | (uint64_t(last) << 32);
+        } else {
+            uint16_t unit = 0;
+            std::memcpy(&unit, bytes, 2);
+            word = unit;
+        }
         h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
     }
     h ^= h >> 33;
