@@ -48,7 +48,10 @@ CICDraftObject::~CICDraftObject() = default;
 
 void CICDraftObject::SetRecord(CICDraft* draft, BYTE* record)
 {
-    m_record = record != nullptr ? CICDraftRecordRef(draft, record) : CICDraftRecordRef::DraftOnly(draft);
+    if (record != nullptr)
+        m_record.Set(draft, record);
+    else
+        m_record = CICDraftRecordRef::DraftOnly(draft);
 }
 
 BYTE* CICDraftObject::GetRecord() const

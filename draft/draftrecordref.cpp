@@ -4,8 +4,15 @@
 
 CICDraftRecordRef::CICDraftRecordRef(CICDraft* draft, BYTE* record)
 {
-    if (draft == nullptr || record == nullptr)
+    Set(draft, record);
+}
+
+void CICDraftRecordRef::Set(CICDraft* draft, BYTE* record)
+{
+    if (draft == nullptr || record == nullptr) {
+        Reset();
         return;
+    }
     m_pDraft = draft;
     m_pRecord = record;
     m_nTag = draft->GetRecordTag(record);

@@ -25,6 +25,10 @@ public:
         return ref;
     }
 
+    // As a handle made of draft and record, written in place: a handle
+    // made aside and copied in is read back in pieces other than those it
+    // was written in, which waits for every store before it to be done.
+    void Set(CICDraft* draft, BYTE* record);
     // The record while it is in the draft, else null.
     BYTE* Get() const;
     // The row of the record, -1 when it is gone.

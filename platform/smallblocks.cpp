@@ -15,6 +15,8 @@ constexpr size_t kChunkBytes = size_t(64) << 10;
 // Blocks a thread keeps of one size before it hands them to the store: a
 // thread that frees what others made must not hoard them.
 constexpr size_t kListMost = 1024;
+// Entries a list is fetched ahead of the block taken: two lines.
+constexpr size_t kListAhead = 16;
 
 // Freed blocks are listed apart from them, so neither a free nor taking a
 // block again reads or writes a block long out of the cache.
@@ -200,9 +202,13 @@ void* AllocateSmallBlock(size_t size)
     void* block = stack[--count];
     t.count[c] = count;
     // Freed blocks of a large draft have long left the cache: the next one
-    // is fetched while the caller fills this one.
-    if (count > 0)
+    // is fetched while the caller fills this one. Its address is read from
+    // the list, which is fetched well ahead too: a fetch waiting on a
+    // missed read holds up everything after it.
+    if (count > 0) {
+        __builtin_prefetch(stack + (count > kListAhead ? count - kListAhead : 0));
         __builtin_prefetch(stack[count - 1], 1);
+    }
     KV_UNPOISON(block, (c + 1) * kGrain);
     return block;
 }

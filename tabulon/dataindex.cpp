@@ -42,6 +42,12 @@ void CICDataIndex::DeleteRecordInfo(BYTE*)
 {
 }
 
+void CICDataIndex::ReplaceRecordInfo(BYTE* old, BYTE* record)
+{
+    DeleteRecordInfo(old);
+    InsertRecordInfo(record);
+}
+
 void CICDataIndex::InitData()
 {
 }
@@ -117,9 +123,23 @@ quint32 HashOfKey(QStringView key)
         h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
         h ^= h >> 32;
     }
+    // The last two or three characters are read in whole words: a word
+    // put together byte by byte on the stack is read back only once every
+    // store before it is done, which in a large draft means after stores
+    // to lines far from the cache.
     if (left > 0) {
         uint64_t word = 0;
-        std::memcpy(&word, bytes, left);
+        if (left >= 4) {
+            uint32_t first = 0;
+            uint32_t last = 0;
+            std::memcpy(&first, bytes, 4);
+            std::memcpy(&last, bytes + left - 4, 4);
+            word = first | (uint64_t(last) << 32);
+        } else {
+            uint16_t unit = 0;
+            std::memcpy(&unit, bytes, 2);
+            word = unit;
+        }
         h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
     }
     h ^= h >> 33;
@@ -247,9 +267,13 @@ void CICDataIndexString::InsertRecordInfo(BYTE* record)
 {
     if (IsComment(record))
         return;
+    InsertKey(record, m_pIndexField->GetAsString(record));
+}
+
+void CICDataIndexString::InsertKey(BYTE* record, QString key)
+{
     if (2 * (m_entries.size() + 1) > m_tags.size())
         Grow();
-    QString key = m_pIndexField->GetAsString(record);
     const quint32 hash = HashOfKey(key);
     const size_t cell = Probe(key, hash);
     // The entry's number is kept, not read back: a new key's cell is
@@ -298,6 +322,22 @@ void CICDataIndexString::DeleteRecordInfo(BYTE* record)
         }
     }
     DropEntry(dropped);
+}
+
+void CICDataIndexString::ReplaceRecordInfo(BYTE* old, BYTE* record)
+{
+    if (IsComment(record)) {
+        DeleteRecordInfo(old);
+        return;
+    }
+    QString key = m_pIndexField->GetAsString(record);
+    // An edit that keeps the name, as a variable given a new value does:
+    // the entry only takes the record, as an insert under a key held does.
+    // Taking the key out and in again would move entries far from the
+    // cache.
+    if (IsComment(old) || m_pIndexField->GetAsString(old) != key)
+        DeleteRecordInfo(old);
+    InsertKey(record, std::move(key));
 }
 
 bool CICDataIndexString::TakeEntriesFrom(CICDataIndex& other)

@@ -22,6 +22,8 @@ public:
 
     virtual void InsertRecordInfo(BYTE* record);
     virtual void DeleteRecordInfo(BYTE* record);
+    // An edited record: old holds its values before the edit.
+    virtual void ReplaceRecordInfo(BYTE* old, BYTE* record);
     virtual void InitData();
     virtual BYTE* FindRecord(const CICVariant* value);
     // Takes the entries of an index of the same kind (other is left
@@ -62,6 +64,7 @@ class CICDataIndexString : public CICDataIndex
 public:
     void InsertRecordInfo(BYTE* record) override;
     void DeleteRecordInfo(BYTE* record) override;
+    void ReplaceRecordInfo(BYTE* old, BYTE* record) override;
     void InitData() override;
     BYTE* FindRecord(const CICVariant* value) override;
     bool TakeEntriesFrom(CICDataIndex& other) override;
@@ -106,6 +109,7 @@ private:
     // The cell pointing at the entry (which is in the table).
     size_t CellOf(quint32 entry) const;
     void Place(quint32 entry);
+    void InsertKey(BYTE* record, QString key);
     void Grow();
     // The last entry takes the removed one's place.
     void DropEntry(quint32 at);

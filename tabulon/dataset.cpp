@@ -645,7 +645,12 @@ void CICDataSet::Post()
 {
     const eDSState pending = m_eState;
     BeforePost(pending);
-    if (pending == dsEdit)
+    BYTE* posted = GetCurRecordPtr();
+    // The index learns of an edit before the old values may be freed.
+    const bool replaced = pending == dsEdit && m_pIndex && m_pOldRecord != nullptr && posted != nullptr;
+    if (replaced)
+        m_pIndex->ReplaceRecordInfo(m_pOldRecord, posted);
+    else if (pending == dsEdit)
         IndexDelete(m_pOldRecord);
     if (m_bRollback) {
         if (pending == dsEdit) {
@@ -660,7 +665,8 @@ void CICDataSet::Post()
         FreeRecordValues(m_pOldRecord);
     }
     m_eState = dsBrowse;
-    IndexInsert(GetCurRecordPtr());
+    if (!replaced)
+        IndexInsert(GetCurRecordPtr());
     SetModified();
     SendMessageToControls(WM_DATASET_UPDATEROW, m_nCurRecord, pending == dsEdit ? 1 : 0);
     GotoRecord(m_nCurRecord);

@@ -80,6 +80,49 @@ TEST(LocateTest, IndexedLocateFindsTheLastInsertedKeyAndSkipsComments)
     EXPECT_EQ(ds.LocateByFieldValue(ds.m_pName, &shown, 1), 0);
 }
 
+// An edit posted takes the old name out of the text index and puts the new
+// one in, also when the name stays: the key then finds the edited record,
+// and a name taken away is gone whichever record held it.
+TEST(LocateTest, PostedEditsKeepTheTextIndexAsTakingTheOldNameOutAndTheNewIn)
+{
+    const QString longName = QStringLiteral("ДлинаСпинкиДоТалии");
+    const QStringList names = {QStringLiteral("a"), QStringLiteral("dup"), QStringLiteral("c"), longName};
+    struct Case
+    {
+        int row;
+        QString name;
+        QList<int> found;   // the row each of names finds, -1 for none
+    };
+    const Case cases[] = {
+        {1, QStringLiteral("dup"), {0, 1, -1, 4}},   // kept: the edited record of two
+        {2, QStringLiteral("dup"), {0, 2, -1, 4}},
+        {4, longName, {0, 2, -1, 4}},
+        {0, QStringLiteral("c"), {-1, 2, 0, 4}},
+        {2, QStringLiteral("c"), {0, -1, 2, 4}},    // "dup" goes though row 1 has it
+        {4, QStringLiteral("dup"), {0, 4, -1, -1}},
+    };
+    for (const Case& c : cases) {
+        CTestDataSet ds;
+        ds.AddRow(1, QStringLiteral("a"));
+        ds.AddRow(2, QStringLiteral("dup"));
+        ds.AddRow(3, QStringLiteral("dup"));
+        ds.AddRow(4, QStringLiteral("b"));
+        ds.AddRow(5, longName);
+        ds.CreateStringIndex(ds.m_pName);
+        ds.GotoRecord(c.row);
+        ds.Edit();
+        ds.m_pId->SetAsInteger(10 + c.row);
+        ds.m_pName->SetAsString(c.name);
+        ds.Post();
+        QList<int> found;
+        for (const QString& name : names) {
+            CICVariant key = Text(name);
+            found.append(ds.LocateByFieldValue(ds.m_pName, &key, 1) ? ds.GetCurRecord() : -1);
+        }
+        EXPECT_EQ(found, c.found) << c.row << " " << c.name.toStdString();
+    }
+}
+
 // Many keys with repeats, removals in runs that wrap around the table and
 // an emptying in between: every key must answer as a plain map would.
 TEST(LocateTest, TextIndexAnswersLikeAMapThroughGrowthRemovalsAndEmptying)
