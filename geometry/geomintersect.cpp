@@ -102,13 +102,14 @@ void ForEachChord(const CICGeomSplain* s, const std::function<void(double, doubl
     if (!(end >= start) || (most == 0 && start != end))
         return;
     double ax = 0, ay = 0;
-    s->GetPointAt(start, &ax, &ay);
+    int span = 1;
+    s->WalkPointAt(start, span, &ax, &ay);
     for (int k = 0; k <= most; ++k) {
         const double t = start + double(k) * step;
         if (t > end)
             break;
         double bx = 0, by = 0;
-        s->GetPointAt(t + step, &bx, &by);
+        s->WalkPointAt(t + step, span, &bx, &by);
         f(ax, ay, bx, by);
         ax = bx;
         ay = by;

@@ -105,6 +105,16 @@ public:
     // sample refined on the chord to its nearer neighbour.
     void Project(const CICGeomPoint* p, CICGeomPoint* foot, double* t) const override;
     double GetParamStep() const override { return kSplainParamStep; }
+    // GetPointAt for a walk whose parameters never go down: span is the
+    // span the walk's last point lay on (start it at 1), followed on rather
+    // than searched for where the spline keeps no cells.
+    void WalkPointAt(double t, int& span, double* x, double* y) const
+    {
+        if (m_cellEnd >= 0 || !m_bParamsRise)
+            GetPointAt(t, x, y);
+        else
+            WalkSpans(t, span, x, y);
+    }
     // Before the first and past the last node the line goes on straight
     // along the end tangents. A single node gives that node.
     // Inside the nodes the span's cubic at once, here where callers can
@@ -276,6 +286,20 @@ protected:
         return {c[kAx * B], c[kAy * B], c[kBx * B], c[kBy * B], c[kCx * B], c[kCy * B], c[kDx * B], c[kDy * B]};
     }
 
+    // Where a span's cubic ends h past its start and its tangent there:
+    // past the last node the line goes on straight from the one along the
+    // other.
+    struct SpanEnd
+    {
+        double vx, vy, gx, gy;
+    };
+    static SpanEnd EndOfSpan(const SpanCubic& k, double h)
+    {
+        const auto [ax, ay, bx, by, cx, cy, dx, dy] = k;
+        return {ax + bx * h + cx * h * h + dx * h * h * h, ay + by * h + cy * h * h + dy * h * h * h,
+                bx + 2 * cx * h + 3 * dx * h * h, by + 2 * cy * h + 3 * dy * h * h};
+    }
+
     // The span GetPointAt evaluates t on: the smallest i in 1..m-1 with
     // t < t_i, else m (n, at least 2, the table's node count).
     int SpanOf(double t, int n) const
@@ -301,13 +325,9 @@ protected:
         }
         const double tEnd = c[n - 1];
         if (t > tEnd) {
-            const double h = c[n - 1] - c[n - 2];
-            const double vx = ax + bx * h + cx * h * h + dx * h * h * h;
-            const double vy = ay + by * h + cy * h * h + dy * h * h * h;
-            const double gx = bx + 2 * cx * h + 3 * dx * h * h;
-            const double gy = by + 2 * cy * h + 3 * dy * h * h;
-            *x = vx + gx * (t - tEnd);
-            *y = vy + gy * (t - tEnd);
+            const SpanEnd e = EndOfSpan(k, c[n - 1] - c[n - 2]);
+            *x = e.vx + e.gx * (t - tEnd);
+            *y = e.vy + e.gy * (t - tEnd);
             return;
         }
         *x = ax + u * (bx + u * (cx + u * dx));
@@ -320,6 +340,8 @@ protected:
     // that is no finite number.
     bool FindNearestSample(double px, double py, double* bt, double* bx, double* by) const;
 
+    // WalkPointAt without cells over rising parameters.
+    void WalkSpans(double t, int& span, double* x, double* y) const;
     // GetPointAt before the first node, past the last or without a span
     // table.
     void GetPointOutside(double t, double* x, double* y) const;
@@ -379,4 +401,9 @@ protected:
     double m_cellScale = 0;
     // The last node's parameter with cells, else below every parameter.
     double m_cellEnd = -1;
+    // With cells: the last span's end, where the straight line past the
+    // last node starts. Walks along a line often step far past its ends.
+    SpanEnd m_end {};
+    // The table's node parameters never go down: a walk may follow them.
+    bool m_bParamsRise = false;
 };
