@@ -108,6 +108,11 @@ public:
     // GetPointAt for a walk whose parameters never go down: span is the
     // span the walk's last point lay on (start it at 1), followed on rather
     // than searched for where the spline keeps no cells.
+    // A box about the curve over the parameters t0 .. t1 where both lie
+    // on one span (its ends included), a little wider than the points
+    // GetPointAt gives there; span as WalkPointAt takes it. False where
+    // they do not, or outside the nodes.
+    bool GetRangeBox(double t0, double t1, int& span, double* x0, double* x1, double* y0, double* y1) const;
     void WalkPointAt(double t, int& span, double* x, double* y) const
     {
         if (m_cellEnd >= 0 || !m_bParamsRise)

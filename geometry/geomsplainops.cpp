@@ -91,6 +91,29 @@ inline void HullBox(double a, double b, double c, double d, double H, double u0,
 
 } // namespace
 
+bool CICGeomSplain::GetRangeBox(double t0, double t1, int& span, double* x0, double* x1, double* y0,
+                                double* y1) const
+{
+    const int n = GetTableNodeCount();
+    if (!m_bParamsRise || n < 2 || !(t0 >= 0 && t0 <= t1))
+        return false;
+    const double* c = m_coef.data();
+    const int m = n - 1;
+    int i = span;
+    if (i < 1 || i > m || !(c[i - 1] <= t0))
+        i = 1;
+    while (i < m && !(t0 < c[i]))
+        ++i;
+    span = i;
+    if (!(t1 <= c[i]))
+        return false;
+    const auto [ax, ay, bx, by, cx, cy, dx, dy] = GetSpanCubic(i);
+    const double H = c[i] - c[i - 1];
+    HullBox(ax, bx, cx, dx, H, t0 - c[i - 1], t1 - c[i - 1], *x0, *x1);
+    HullBox(ay, by, cy, dy, H, t0 - c[i - 1], t1 - c[i - 1], *y0, *y1);
+    return std::isfinite(*x0 + *x1 + *y0 + *y1);
+}
+
 bool CICGeomSplain::FindNearestSample(double px, double py, double* bt, double* bx, double* by) const
 {
     const int n = GetTableNodeCount();
