@@ -67,6 +67,7 @@ void CICGeomSplain::CopyFrom(const CICGeomObject* other)
     m_bezX = s->m_bezX;
     m_spans = s->m_spans;
     m_cells = s->m_cells;
+    m_next = s->m_next;
     m_cellScale = s->m_cellScale;
     m_cellEnd = s->m_cellEnd;
     m_end = s->m_end;
@@ -177,6 +178,7 @@ void CICGeomSplain::ClearSpanTable()
 {
     m_spans.clear();
     m_cells.clear();
+    m_next.clear();
     m_cellScale = 0;
     m_cellEnd = -1;
     m_bParamsRise = false;
@@ -214,8 +216,11 @@ void CICGeomSplain::ComputeSpanTable()
         const double from = k == 0 ? 0 : double(k - 1) / m_cellScale;
         while (i < m && !(from < c[i]))
             ++i;
-        m_cells[k] = {i < m ? c[i] : HUGE_VAL, uint32_t(i - 1)};
+        m_cells[k] = uint32_t(i - 1);
     }
+    m_next.resize(size_t(m));
+    for (int span = 0; span < m; ++span)
+        m_next[size_t(span)] = span + 1 < m ? c[span + 1] : HUGE_VAL;
     m_cellEnd = end;
     m_end = EndOfSpan(m_spans.back().cubic, c[m] - c[m - 1]);
 }

@@ -378,8 +378,10 @@ protected:
     std::vector<double> m_bezX;
     // Derived with the table, for evaluating: each span's cubic in one
     // place, and cells over 0..last node parameter, each narrower than half
-    // the shortest span, so that a cell knows its span and the one node
-    // parameter that can follow inside it.
+    // the shortest span, so that a cell knows its span, and the one node
+    // parameter that can follow inside it is that span's next. A cell is
+    // only its span's number: a spline's cells are often a thousand, and
+    // are written anew each time it is rebuilt.
     void ComputeSpanTable();
     void ClearSpanTable();
     struct SpanEval
@@ -387,22 +389,20 @@ protected:
         double t0, t1;   // the span's parameters
         SpanCubic cubic;
     };
-    struct Cell
-    {
-        double next;     // the next span's start; infinite on the last span
-        uint32_t span;   // the span, from 0, of the cell's left neighbour's start
-    };
     // The span, from 0, of t in 0..m_cellEnd (cells present).
     size_t CellSpan(double t) const
     {
-        const Cell& cell = m_cells[size_t(t * m_cellScale)];
-        return cell.span + size_t(t >= cell.next);
+        const uint32_t span = m_cells[size_t(t * m_cellScale)];
+        return span + size_t(t >= m_next[span]);
     }
     // Beyond it a spline with very short spans next to long ones looks its
     // span up by bisection instead.
     static constexpr double kMostCells = 1024;
     std::vector<SpanEval> m_spans;
-    std::vector<Cell> m_cells;
+    // Per cell the span, from 0, of the cell's left neighbour's start.
+    std::vector<uint32_t> m_cells;
+    // Per span the next span's start; infinite on the last span.
+    std::vector<double> m_next;
     double m_cellScale = 0;
     // The last node's parameter with cells, else below every parameter.
     double m_cellEnd = -1;
