@@ -81,17 +81,7 @@ void CICGeomSplain::WalkSpans(double t, int& span, double* x, double* y) const
         GetPointAt(t, x, y);
         return;
     }
-    // SpanOf's search over the rising parameters, from the last span on:
-    // the parameters before it lie at or before t.
-    const double* c = m_coef.data();
-    const int m = n - 1;
-    int i = span;
-    if (i < 1 || i > m || !(c[i - 1] <= t))
-        i = 1;
-    while (i < m && !(t < c[i]))
-        ++i;
-    span = i;
-    PointOnSpan(i, t, x, y, n);
+    PointOnSpan(FollowSpan(t, span, n), t, x, y, n);
 }
 
 void CICGeomSplain::Reverse(int rebuild)

@@ -345,6 +345,21 @@ protected:
     // that is no finite number.
     bool FindNearestSample(double px, double py, double* bt, double* bx, double* by) const;
 
+    // SpanOf's search over rising parameters (n >= 2 table nodes) from the
+    // span of a walk's last point on: the parameters before it lie at or
+    // before t. The span found is the walk's span after.
+    int FollowSpan(double t, int& span, int n) const
+    {
+        const double* c = m_coef.data();
+        const int m = n - 1;
+        int i = span;
+        if (i < 1 || i > m || !(c[i - 1] <= t))
+            i = 1;
+        while (i < m && !(t < c[i]))
+            ++i;
+        span = i;
+        return i;
+    }
     // WalkPointAt without cells over rising parameters.
     void WalkSpans(double t, int& span, double* x, double* y) const;
     // GetPointAt before the first node, past the last or without a span

@@ -98,13 +98,7 @@ bool CICGeomSplain::GetRangeBox(double t0, double t1, int& span, double* x0, dou
     if (!m_bParamsRise || n < 2 || !(t0 >= 0 && t0 <= t1))
         return false;
     const double* c = m_coef.data();
-    const int m = n - 1;
-    int i = span;
-    if (i < 1 || i > m || !(c[i - 1] <= t0))
-        i = 1;
-    while (i < m && !(t0 < c[i]))
-        ++i;
-    span = i;
+    const int i = FollowSpan(t0, span, n);
     if (!(t1 <= c[i]))
         return false;
     const auto [ax, ay, bx, by, cx, cy, dx, dy] = GetSpanCubic(i);
