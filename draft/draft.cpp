@@ -25,7 +25,10 @@
 
 #include <QGuiApplication>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <typeinfo>
 
 KV_IMPLEMENT_SERIAL(CICDraft, CICDataSet, 1)
 
@@ -395,7 +398,31 @@ CICDraftObject* CICDraft::GetObjectOf(const BYTE* record) const
 {
     if (record == nullptr || GetNumFields() <= COL_OBJECT)
         return nullptr;
-    return dynamic_cast<CICDraftObject*>(ObjectField()->GetObject(const_cast<BYTE*>(record)));
+    CObject* object = ObjectField()->GetObject(const_cast<BYTE*>(record));
+    if (object == nullptr)
+        return nullptr;
+    // A run asks this of its rows by the thousand, and a cast that walks
+    // the classes compares their names: the cast of each of the last few
+    // kinds of object is kept for the thread, as the step from the object
+    // to its draft object (the same for every object of one kind), or none.
+    struct Kind
+    {
+        const std::type_info* type;
+        ptrdiff_t step;   // kNone: not a draft object
+    };
+    constexpr ptrdiff_t kNone = PTRDIFF_MIN;
+    constexpr size_t kKinds = 8;
+    thread_local Kind kinds[kKinds] = {};
+    thread_local size_t next = 0;
+    const std::type_info* type = &typeid(*object);
+    for (const Kind& kind : kinds)
+        if (kind.type == type)
+            return kind.step == kNone ? nullptr
+                                      : reinterpret_cast<CICDraftObject*>(reinterpret_cast<char*>(object) + kind.step);
+    auto* draftObject = dynamic_cast<CICDraftObject*>(object);
+    kinds[next] = {type, draftObject ? reinterpret_cast<char*>(draftObject) - reinterpret_cast<char*>(object) : kNone};
+    next = (next + 1) % kKinds;
+    return draftObject;
 }
 
 CICDraftObject* CICDraft::GetObjectAt(int row) const

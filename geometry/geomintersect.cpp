@@ -93,22 +93,41 @@ double StraightParam(const CICGeomLine* self, const CICGeomSegment* straight, do
 // Chords of a spline from its start parameter in steps of its parameter
 // step while the chord's start does not pass the end parameter. A range
 // that is no finite number has no chords; a very long one is walked in
-// longer steps.
-void ForEachChord(const CICGeomSplain* s, const std::function<void(double, double, double, double)>& f)
+// longer steps. With away, runs of chords within one span whose box away
+// says no chord in it can meet are passed over: their points are not
+// worked out, and f does not see them.
+void ForEachChord(const CICGeomSplain* s, const std::function<void(double, double, double, double)>& f,
+                  const std::function<bool(double, double, double, double)>& away = {})
 {
     const double start = s->GetStartParam(), end = s->GetEndParam();
     const double step = BoundedStep(start, end, s->GetParamStep());
     const int most = BoundedStepCount(start, end, step);
     if (!(end >= start) || (most == 0 && start != end))
         return;
+    constexpr int kRun = 16;
     double ax = 0, ay = 0;
-    s->GetPointAt(start, &ax, &ay);
+    int span = 1, boxSpan = 1;
+    s->WalkPointAt(start, span, &ax, &ay);
+    double from = start;   // the parameter of the chord's start
     for (int k = 0; k <= most; ++k) {
         const double t = start + double(k) * step;
         if (t > end)
             break;
+        if (away && k % kRun == 0 && k + kRun - 1 <= most) {
+            const double last = start + double(k + kRun - 1) * step;
+            double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+            if (last <= end && s->GetRangeBox(from, last + step, boxSpan, &x0, &x1, &y0, &y1)
+                && away(x0, x1, y0, y1)) {
+                // The run's last chord ends where the walk would have it.
+                from = last + step;
+                s->WalkPointAt(from, span, &ax, &ay);
+                k += kRun - 1;
+                continue;
+            }
+        }
         double bx = 0, by = 0;
-        s->GetPointAt(t + step, &bx, &by);
+        from = t + step;
+        s->WalkPointAt(from, span, &bx, &by);
         f(ax, ay, bx, by);
         ax = bx;
         ay = by;
@@ -141,16 +160,37 @@ void StraightArc(const CICGeomLine* self, const CICGeomSegment* a, const CICGeom
 void StraightSpline(const CICGeomLine* self, const CICGeomSegment* a, const CICGeomSplain* b, CrossingSink& sink)
 {
     const bool bounded = a->IsBounded() != 0;
-    ForEachChord(b, [&](double cx1, double cy1, double cx2, double cy2) {
-        double s = 0, u = 0;
-        const int r =
-            IntersectSegments(kGeomSolverEps, a->x1, a->y1, a->x2, a->y2, cx1, cy1, cx2, cy2, &s, &u, nullptr, nullptr);
-        const bool hit = bounded ? r == 1 : (r >= 0 && u >= 0 && u <= 1);
-        if (!hit)
-            return;
-        const double x = a->x1 + s * (a->x2 - a->x1), y = a->y1 + s * (a->y2 - a->y1);
-        sink.AddSampled(x, y, StraightParam(self, a, s, sink, x, y));
-    });
+    // A box whose corners all lie on one side of the straight line, farther
+    // than rounding could carry a chord's ends: no chord within it crosses
+    // the line (the chord's parameter of the crossing comes out beyond its
+    // ends), whether the straight is bounded or not.
+    const double dx = a->x2 - a->x1, dy = a->y2 - a->y1;
+    auto away = [&](double x0, double x1, double y0, double y1) {
+        double lo = HUGE_VAL, hi = -HUGE_VAL;
+        for (const double x : {x0, x1})
+            for (const double y : {y0, y1}) {
+                const double side = dx * (y - a->y1) - dy * (x - a->x1);
+                lo = std::min(lo, side);
+                hi = std::max(hi, side);
+            }
+        const double tol = 1e-9 * (std::fabs(dx) + std::fabs(dy))
+                           * (std::fabs(a->x1) + std::fabs(a->y1) + std::fabs(x0) + std::fabs(x1) + std::fabs(y0)
+                              + std::fabs(y1) + 1);
+        return lo > tol || hi < -tol;
+    };
+    ForEachChord(
+        b,
+        [&](double cx1, double cy1, double cx2, double cy2) {
+            double s = 0, u = 0;
+            const int r = IntersectSegments(kGeomSolverEps, a->x1, a->y1, a->x2, a->y2, cx1, cy1, cx2, cy2, &s, &u,
+                                            nullptr, nullptr);
+            const bool hit = bounded ? r == 1 : (r >= 0 && u >= 0 && u <= 1);
+            if (!hit)
+                return;
+            const double x = a->x1 + s * (a->x2 - a->x1), y = a->y1 + s * (a->y2 - a->y1);
+            sink.AddSampled(x, y, StraightParam(self, a, s, sink, x, y));
+        },
+        away);
 }
 
 void ArcArc(const CICGeomArch* a, const CICGeomArch* b, CrossingSink& sink)

@@ -67,8 +67,21 @@ void CICGeomSplain::CopyFrom(const CICGeomObject* other)
     m_bezX = s->m_bezX;
     m_spans = s->m_spans;
     m_cells = s->m_cells;
+    m_next = s->m_next;
     m_cellScale = s->m_cellScale;
     m_cellEnd = s->m_cellEnd;
+    m_end = s->m_end;
+    m_bParamsRise = s->m_bParamsRise;
+}
+
+void CICGeomSplain::WalkSpans(double t, int& span, double* x, double* y) const
+{
+    const int n = GetTableNodeCount();
+    if (n < 2) {
+        GetPointAt(t, x, y);
+        return;
+    }
+    PointOnSpan(FollowSpan(t, span, n), t, x, y, n);
 }
 
 void CICGeomSplain::Reverse(int rebuild)
@@ -98,6 +111,23 @@ void CICGeomSplain::GetEndPoint(CICGeomPoint* out) const
 
 void CICGeomSplain::GetPointOutside(double t, double* x, double* y) const
 {
+    // With cells the table is the one the nodes give: the first parameter
+    // is 0 and the last m_cellEnd, so t names the first or the last span
+    // without a search (PointOnSpan's continuations, term for term).
+    if (m_cellEnd >= 0) {
+        if (t > m_cellEnd) {
+            *x = m_end.vx + m_end.gx * (t - m_cellEnd);
+            *y = m_end.vy + m_end.gy * (t - m_cellEnd);
+            return;
+        }
+        if (t < 0) {
+            const SpanCubic& k = m_spans.front().cubic;
+            const double u = t - m_coef[0];
+            *x = k.ax + k.bx * u;
+            *y = k.ay + k.by * u;
+            return;
+        }
+    }
     // The table's own node count: a stale table still gives its own curve.
     const int n = GetTableNodeCount();
     if (n == 0)
@@ -138,8 +168,10 @@ void CICGeomSplain::ClearSpanTable()
 {
     m_spans.clear();
     m_cells.clear();
+    m_next.clear();
     m_cellScale = 0;
     m_cellEnd = -1;
+    m_bParamsRise = false;
 }
 
 void CICGeomSplain::ComputeSpanTable()
@@ -150,11 +182,14 @@ void CICGeomSplain::ComputeSpanTable()
         return;
     const double* c = m_coef.data();
     double shortest = HUGE_VAL;
+    bool rise = true;
     m_spans.reserve(size_t(m));
     for (int i = 1; i <= m; ++i) {
         m_spans.push_back({c[i - 1], c[i], GetSpanCubic(i)});
         shortest = std::min(shortest, c[i] - c[i - 1]);
+        rise = rise && c[i] >= c[i - 1];
     }
+    m_bParamsRise = rise;
     const double end = c[m];
     if (!(end > 0) || !std::isfinite(end) || !(shortest > 0))
         return;
@@ -171,9 +206,13 @@ void CICGeomSplain::ComputeSpanTable()
         const double from = k == 0 ? 0 : double(k - 1) / m_cellScale;
         while (i < m && !(from < c[i]))
             ++i;
-        m_cells[k] = {i < m ? c[i] : HUGE_VAL, uint32_t(i - 1)};
+        m_cells[k] = uint32_t(i - 1);
     }
+    m_next.resize(size_t(m));
+    for (int span = 0; span < m; ++span)
+        m_next[size_t(span)] = span + 1 < m ? c[span + 1] : HUGE_VAL;
     m_cellEnd = end;
+    m_end = EndOfSpan(m_spans.back().cubic, c[m] - c[m - 1]);
 }
 
 void CICGeomSplain::CopyNodeRange(const CICGeomSplain* source, int from, int to)

@@ -105,6 +105,21 @@ public:
     // sample refined on the chord to its nearer neighbour.
     void Project(const CICGeomPoint* p, CICGeomPoint* foot, double* t) const override;
     double GetParamStep() const override { return kSplainParamStep; }
+    // GetPointAt for a walk whose parameters never go down: span is the
+    // span the walk's last point lay on (start it at 1), followed on rather
+    // than searched for where the spline keeps no cells.
+    // A box about the curve over the parameters t0 .. t1 where both lie
+    // on one span (its ends included), a little wider than the points
+    // GetPointAt gives there; span as WalkPointAt takes it. False where
+    // they do not, or outside the nodes.
+    bool GetRangeBox(double t0, double t1, int& span, double* x0, double* x1, double* y0, double* y1) const;
+    void WalkPointAt(double t, int& span, double* x, double* y) const
+    {
+        if (m_cellEnd >= 0 || !m_bParamsRise)
+            GetPointAt(t, x, y);
+        else
+            WalkSpans(t, span, x, y);
+    }
     // Before the first and past the last node the line goes on straight
     // along the end tangents. A single node gives that node.
     // Inside the nodes the span's cubic at once, here where callers can
@@ -276,6 +291,20 @@ protected:
         return {c[kAx * B], c[kAy * B], c[kBx * B], c[kBy * B], c[kCx * B], c[kCy * B], c[kDx * B], c[kDy * B]};
     }
 
+    // Where a span's cubic ends h past its start and its tangent there:
+    // past the last node the line goes on straight from the one along the
+    // other.
+    struct SpanEnd
+    {
+        double vx, vy, gx, gy;
+    };
+    static SpanEnd EndOfSpan(const SpanCubic& k, double h)
+    {
+        const auto [ax, ay, bx, by, cx, cy, dx, dy] = k;
+        return {ax + bx * h + cx * h * h + dx * h * h * h, ay + by * h + cy * h * h + dy * h * h * h,
+                bx + 2 * cx * h + 3 * dx * h * h, by + 2 * cy * h + 3 * dy * h * h};
+    }
+
     // The span GetPointAt evaluates t on: the smallest i in 1..m-1 with
     // t < t_i, else m (n, at least 2, the table's node count).
     int SpanOf(double t, int n) const
@@ -301,13 +330,9 @@ protected:
         }
         const double tEnd = c[n - 1];
         if (t > tEnd) {
-            const double h = c[n - 1] - c[n - 2];
-            const double vx = ax + bx * h + cx * h * h + dx * h * h * h;
-            const double vy = ay + by * h + cy * h * h + dy * h * h * h;
-            const double gx = bx + 2 * cx * h + 3 * dx * h * h;
-            const double gy = by + 2 * cy * h + 3 * dy * h * h;
-            *x = vx + gx * (t - tEnd);
-            *y = vy + gy * (t - tEnd);
+            const SpanEnd e = EndOfSpan(k, c[n - 1] - c[n - 2]);
+            *x = e.vx + e.gx * (t - tEnd);
+            *y = e.vy + e.gy * (t - tEnd);
             return;
         }
         *x = ax + u * (bx + u * (cx + u * dx));
@@ -320,6 +345,23 @@ protected:
     // that is no finite number.
     bool FindNearestSample(double px, double py, double* bt, double* bx, double* by) const;
 
+    // SpanOf's search over rising parameters (n >= 2 table nodes) from the
+    // span of a walk's last point on: the parameters before it lie at or
+    // before t. The span found is the walk's span after.
+    int FollowSpan(double t, int& span, int n) const
+    {
+        const double* c = m_coef.data();
+        const int m = n - 1;
+        int i = span;
+        if (i < 1 || i > m || !(c[i - 1] <= t))
+            i = 1;
+        while (i < m && !(t < c[i]))
+            ++i;
+        span = i;
+        return i;
+    }
+    // WalkPointAt without cells over rising parameters.
+    void WalkSpans(double t, int& span, double* x, double* y) const;
     // GetPointAt before the first node, past the last or without a span
     // table.
     void GetPointOutside(double t, double* x, double* y) const;
@@ -351,8 +393,10 @@ protected:
     std::vector<double> m_bezX;
     // Derived with the table, for evaluating: each span's cubic in one
     // place, and cells over 0..last node parameter, each narrower than half
-    // the shortest span, so that a cell knows its span and the one node
-    // parameter that can follow inside it.
+    // the shortest span, so that a cell knows its span, and the one node
+    // parameter that can follow inside it is that span's next. A cell is
+    // only its span's number: a spline's cells are often a thousand, and
+    // are written anew each time it is rebuilt.
     void ComputeSpanTable();
     void ClearSpanTable();
     struct SpanEval
@@ -360,23 +404,26 @@ protected:
         double t0, t1;   // the span's parameters
         SpanCubic cubic;
     };
-    struct Cell
-    {
-        double next;     // the next span's start; infinite on the last span
-        uint32_t span;   // the span, from 0, of the cell's left neighbour's start
-    };
     // The span, from 0, of t in 0..m_cellEnd (cells present).
     size_t CellSpan(double t) const
     {
-        const Cell& cell = m_cells[size_t(t * m_cellScale)];
-        return cell.span + size_t(t >= cell.next);
+        const uint32_t span = m_cells[size_t(t * m_cellScale)];
+        return span + size_t(t >= m_next[span]);
     }
     // Beyond it a spline with very short spans next to long ones looks its
     // span up by bisection instead.
     static constexpr double kMostCells = 1024;
     std::vector<SpanEval> m_spans;
-    std::vector<Cell> m_cells;
+    // Per cell the span, from 0, of the cell's left neighbour's start.
+    std::vector<uint32_t> m_cells;
+    // Per span the next span's start; infinite on the last span.
+    std::vector<double> m_next;
     double m_cellScale = 0;
     // The last node's parameter with cells, else below every parameter.
     double m_cellEnd = -1;
+    // With cells: the last span's end, where the straight line past the
+    // last node starts. Walks along a line often step far past its ends.
+    SpanEnd m_end {};
+    // The table's node parameters never go down: a walk may follow them.
+    bool m_bParamsRise = false;
 };

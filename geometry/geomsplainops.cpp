@@ -66,6 +66,48 @@ double CICGeomSplain::GetLength(double t1, double t2) const
     return length;
 }
 
+namespace {
+
+// The box of one coordinate's cubic a + b u + c u² + d u³ of a span of
+// length H over u0 .. u1 from the Bezier hull of that piece, widened by a
+// margin for rounding taken from the whole span (far above what taking the
+// piece out of the cubic rounds).
+inline void HullBox(double a, double b, double c, double d, double H, double u0, double u1, double& lo, double& hi)
+{
+    const double margin =
+        1e-9 * (std::fabs(a) + std::fabs(b * H) + std::fabs(c * H * H) + std::fabs(d * H * H * H)) + 1e-12;
+    if (u0 != 0) {
+        // The piece as a cubic in u - u0.
+        a = a + u0 * (b + u0 * (c + u0 * d));
+        b = b + u0 * (2 * c + 3 * d * u0);
+        c = c + 3 * d * u0;
+    }
+    const double w = u1 - u0;
+    const double p1 = a + b * w / 3, p2 = a + 2 * b * w / 3 + c * w * w / 3;
+    const double p3 = a + b * w + c * w * w + d * w * w * w;
+    lo = std::min({a, p1, p2, p3}) - margin;
+    hi = std::max({a, p1, p2, p3}) + margin;
+}
+
+} // namespace
+
+bool CICGeomSplain::GetRangeBox(double t0, double t1, int& span, double* x0, double* x1, double* y0,
+                                double* y1) const
+{
+    const int n = GetTableNodeCount();
+    if (!m_bParamsRise || n < 2 || !(t0 >= 0 && t0 <= t1))
+        return false;
+    const double* c = m_coef.data();
+    const int i = FollowSpan(t0, span, n);
+    if (!(t1 <= c[i]))
+        return false;
+    const auto [ax, ay, bx, by, cx, cy, dx, dy] = GetSpanCubic(i);
+    const double H = c[i] - c[i - 1];
+    HullBox(ax, bx, cx, dx, H, t0 - c[i - 1], t1 - c[i - 1], *x0, *x1);
+    HullBox(ay, by, cy, dy, H, t0 - c[i - 1], t1 - c[i - 1], *y0, *y1);
+    return std::isfinite(*x0 + *x1 + *y0 + *y1);
+}
+
 bool CICGeomSplain::FindNearestSample(double px, double py, double* bt, double* bx, double* by) const
 {
     const int n = GetTableNodeCount();
@@ -127,17 +169,9 @@ bool CICGeomSplain::FindNearestSample(double px, double py, double* bt, double* 
             continue;
         const auto [ax, ay, bx1, by1, cx, cy, dx, dy] = GetSpanCubic(i);
         const double H = c[i] - c[i - 1];
-        auto hull = [&](double a, double b, double cc, double d, double& lo, double& hi) {
-            const double p1 = a + b * H / 3, p2 = a + 2 * b * H / 3 + cc * H * H / 3;
-            const double p3 = a + b * H + cc * H * H + d * H * H * H;
-            const double margin = 1e-9 * (std::fabs(a) + std::fabs(b * H) + std::fabs(cc * H * H)
-                                          + std::fabs(d * H * H * H)) + 1e-12;
-            lo = std::min({a, p1, p2, p3}) - margin;
-            hi = std::max({a, p1, p2, p3}) + margin;
-        };
         double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-        hull(ax, bx1, cx, dx, x0, x1);
-        hull(ay, by1, cy, dy, y0, y1);
+        HullBox(ax, bx1, cx, dx, H, 0, H, x0, x1);
+        HullBox(ay, by1, cy, dy, H, 0, H, y0, y1);
         // A curve that is no finite number is left to the plain walk.
         if (!std::isfinite(x0 + x1 + y0 + y1))
             return false;
@@ -146,15 +180,41 @@ bool CICGeomSplain::FindNearestSample(double px, double py, double* bt, double* 
         from = to;
     }
     std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.low2 < b.low2; });
+    // A long span is halved while its samples are many, the nearer half
+    // first, each half with the box of the piece of the cubic its samples
+    // lie on: only the samples near the point are walked.
+    constexpr int kRun = 16;
+    auto walk = [&](auto& self, const Span& run, const SpanCubic& k, double H) -> void {
+        if (bestK >= 0 && run.low2 > threshold())
+            return;
+        if (run.to - run.from <= kRun) {
+            for (int j = run.from; j < run.to; ++j) {
+                const double s = sample(j);
+                double x = 0, y = 0;
+                PointOnSpan(run.i, s, &x, &y, n);
+                consider(j, x, y);
+            }
+            return;
+        }
+        const double t0 = c[run.i - 1];
+        auto half = [&](int from, int to) {
+            // The parameters as PointOnSpan takes them.
+            double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+            const double u0 = sample(from) - t0, u1 = sample(to - 1) - t0;
+            HullBox(k.ax, k.bx, k.cx, k.dx, H, u0, u1, x0, x1);
+            HullBox(k.ay, k.by, k.cy, k.dy, H, u0, u1, y0, y1);
+            const double ox = std::max({x0 - px, px - x1, 0.0}), oy = std::max({y0 - py, py - y1, 0.0});
+            return Span {run.i, from, to, ox * ox + oy * oy};
+        };
+        const int mid = run.from + (run.to - run.from) / 2;
+        const Span a = half(run.from, mid), b = half(mid, run.to);
+        self(self, a.low2 <= b.low2 ? a : b, k, H);
+        self(self, a.low2 <= b.low2 ? b : a, k, H);
+    };
     for (const Span& span : spans) {
         if (bestK >= 0 && span.low2 > threshold())
             break;
-        for (int k = span.from; k < span.to; ++k) {
-            const double s = sample(k);
-            double x = 0, y = 0;
-            PointOnSpan(span.i, s, &x, &y, n);
-            consider(k, x, y);
-        }
+        walk(walk, span, GetSpanCubic(span.i), c[span.i] - c[span.i - 1]);
     }
     // Samples off the cubic pieces (before 0, past the last node) are
     // outside the boxes: the spans above took them too, unless pruned.

@@ -1,7 +1,10 @@
 #include "draft/draft.h"
 #include "drafttestsupport.h"
 
+#include "geometry/geomarch.h"
 #include "geometry/geompoint.h"
+#include "geometry/geompoint3d.h"
+#include "geometry/geomsplain.h"
 #include "geometry/geomsegment.h"
 #include "platform/exceptions.h"
 #include "settings/optionflags.h"
@@ -9,6 +12,7 @@
 #include "tabulon/field.h"
 #include "tabulon/fielddouble.h"
 #include "tabulon/fieldvarchar.h"
+#include "tabulon/dataobject.h"
 #include "tabulon/variant.h"
 
 #include <gtest/gtest.h>
@@ -714,4 +718,53 @@ TEST_F(DraftTest, RenameInAlgorithmReplacesTheSecondWord)
     EXPECT_EQ(draft.RenameInAlgorithm(1, QStringLiteral("B")), 0);
     EXPECT_EQ(interpreter.m_operands[1], QStringLiteral("один"));
     EXPECT_EQ(draft.RenameInAlgorithm(5, QStringLiteral("B")), 0);
+}
+
+// The object of a row, asked again and again over rows of more kinds than
+// a thread keeps casts for: each row gives its own object, and a row whose
+// object is no draft object (a damaged file's) gives none.
+TEST_F(DraftTest, EachRowGivesItsOwnObjectWhateverItsKind)
+{
+    CICGeomPoint point(10, 20);
+    CICGeomSegment segment(0, 0, 30, 40);
+    CICGeomArch arch;
+    arch.SetCentre(5, 5);
+    arch.SetRadius(7);
+    CICGeomSplain spline;
+    spline.AddNode(CICGeomPoint(0, 0), SplainPointNode);
+    spline.AddNode(CICGeomPoint(50, 10), SplainPointNode);
+    spline.AddNode(CICGeomPoint(90, -20), SplainPointNode);
+    spline.Rebuild(1);
+    CICGeomPoint3d point3d(1, 2, 3);
+    const CICGeomObject* geoms[] = {&point, &segment, &arch, &spline, &point3d};
+    const QString names[] = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
+                             QStringLiteral("E")};
+    for (size_t i = 0; i < std::size(geoms); ++i)
+        draft.AddGeomObject(geoms[i], names[i]);
+    const int rows = draft.GetNumRecords();
+    ASSERT_GE(rows, CICDraft::STANDARD_VARIABLE_COUNT + 5);
+    std::vector<CICDraftObject*> first;
+    for (int row = 0; row < rows; ++row)
+        first.push_back(draft.GetObjectAt(row));
+    for (int pass = 0; pass < 3; ++pass)
+        for (int row = pass % 2 ? rows - 1 : 0; pass % 2 ? row >= 0 : row < rows; row += pass % 2 ? -1 : 1) {
+            CICDraftObject* object = draft.GetObjectAt(row);
+            ASSERT_NE(object, nullptr) << row;
+            EXPECT_EQ(object, first[size_t(row)]) << row;
+        }
+    for (size_t i = 0; i < std::size(geoms); ++i) {
+        CICDraftObject* object = draft.GetObjectAt(rows - 5 + int(i));
+        ASSERT_NE(object->GetGeom(), nullptr) << i;
+        EXPECT_EQ(typeid(*object->GetGeom()), typeid(*geoms[i])) << i;
+    }
+
+    // A plain data object where a draft object belongs.
+    draft.GotoRecord(rows - 1);
+    draft.Edit();
+    draft.GetField(CICDraft::COL_OBJECT)->SetAsPointer(new CICDataObject);
+    draft.Post();
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(draft.GetObjectAt(rows - 1), nullptr);
+        EXPECT_EQ(draft.GetObjectAt(rows - 2), first[size_t(rows - 2)]);
+    }
 }

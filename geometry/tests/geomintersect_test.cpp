@@ -2,6 +2,7 @@
 // divided at other lines, and the pieces of a line inside a band.
 
 #include "geometry/geomarch.h"
+#include "geometry/geombounds.h"
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
 #include "geometry/geomsplain.h"
@@ -11,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -42,6 +46,33 @@ double DistanceToLine(const CICGeomLine& line, const CICGeomPoint& p)
     CICGeomPoint foot;
     line.Project(&p, &foot, nullptr);
     return Distance2dPlain(p.x, p.y, foot.x, foot.y);
+}
+
+// The crossings of a straight line with a spline's chords, walked one by
+// one as the parameter steps along the spline.
+std::vector<CICGeomPoint> ChordCrossings(const CICGeomSegment& a, const CICGeomSplain& s)
+{
+    std::vector<CICGeomPoint> out;
+    const double start = s.GetStartParam(), end = s.GetEndParam();
+    const double step = BoundedStep(start, end, s.GetParamStep());
+    const int most = BoundedStepCount(start, end, step);
+    double ax = 0, ay = 0;
+    s.GetPointAt(start, &ax, &ay);
+    for (int k = 0; k <= most; ++k) {
+        const double t = start + double(k) * step;
+        if (t > end)
+            break;
+        double bx = 0, by = 0;
+        s.GetPointAt(t + step, &bx, &by);
+        double p = 0, u = 0;
+        const int r = IntersectSegments(kGeomSolverEps, a.x1, a.y1, a.x2, a.y2, ax, ay, bx, by, &p, &u, nullptr,
+                                        nullptr);
+        if (a.IsBounded() ? r == 1 : (r >= 0 && u >= 0 && u <= 1))
+            out.emplace_back(a.x1 + p * (a.x2 - a.x1), a.y1 + p * (a.y2 - a.y1));
+        ax = bx;
+        ay = by;
+    }
+    return out;
 }
 
 } // namespace
@@ -312,4 +343,63 @@ TEST(GeomIntersect, SplitByBandCutsTheMiddlePieces)
     EXPECT_NEAR(p.y, 20, 0.01);
     s->GetEndPoint(&p);
     EXPECT_NEAR(p.y, 50, 0.01);
+}
+
+// A straight line against a spline finds every chord it crosses and no
+// other, to the bit, though the chords far from the line are passed over:
+// lines through nodes and chord joints, grazing a crest, far away, along
+// the spline, on splines with long spans and with spans too short for
+// cells.
+TEST(GeomIntersect, StraightAgainstSplineFindsEveryChordCrossing)
+{
+    std::vector<std::unique_ptr<CICGeomSplain>> splines;
+    auto add = [&](const std::vector<SplainTestNode>& nodes) {
+        splines.push_back(std::make_unique<CICGeomSplain>());
+        Fill(*splines.back(), nodes);
+        splines.back()->Rebuild(0);
+    };
+    add({{0, 10}, {100, -10}, {200, 10}, {300, -10}, {400, 10}, {500, -10}, {600, 10}});
+    add({{0, 0}, {900, 300}, {1400, -200}, {1500, 600}});
+    add({{0, 0}, {0.001, 0}, {3000, 0}, {3000, 500}, {2500, 900}});
+    add({{0, 0}, {400, 0}, {400, 400}, {0, 400}, {10, 20}});
+    std::mt19937 rng(47);
+    std::uniform_real_distribution<double> u(-500.0, 3500.0);
+    int compared = 0, crossings = 0;
+    for (const auto& owned : splines) {
+        const CICGeomSplain& s = *owned;
+        struct Ends
+        {
+            double x1, y1, x2, y2;
+        };
+        std::vector<Ends> lines = {{-50, 0, 700, 0}, {100, -10, 100, 40}, {0, 10, 600, 10}, {-1e5, 1e5, 1e5, 1e5 + 1},
+                                   {0, 0, 1, 1e-9}};
+        for (int i = 0; i < s.GetNodeCount(); ++i) {   // through each node, both ways
+            double x = 0, y = 0;
+            s.GetNodeXY(i, &x, &y);
+            lines.push_back({x - 300, y - 7, x + 300, y + 7});
+            lines.push_back({x, y - 500, x, y + 500});
+        }
+        for (int i = 0; i < 40; ++i) {
+            const double x1 = u(rng), y1 = u(rng), x2 = u(rng), y2 = u(rng);
+            lines.push_back({x1, y1, x2, y2});
+        }
+        for (const Ends& e : lines) {
+            for (const int bounded : {1, 0}) {
+                CICGeomSegment line(e.x1, e.y1, e.x2, e.y2);
+                line.SetBounded(bounded);
+                const std::vector<CICGeomPoint> want = ChordCrossings(line, s);
+                CICGeomPoint points[64];
+                const int count = line.Intersect(&s, 64, points, nullptr);
+                ASSERT_EQ(size_t(count), std::min<size_t>(want.size(), 63)) << compared;
+                for (int k = 0; k < count; ++k) {
+                    ASSERT_EQ(points[k].x, want[size_t(k)].x) << compared << " " << k;
+                    ASSERT_EQ(points[k].y, want[size_t(k)].y) << compared << " " << k;
+                }
+                crossings += count;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GE(compared, 400);
+    EXPECT_GE(crossings, 200);
 }

@@ -171,6 +171,18 @@ std::list<Case> Cases()
     return cases;
 }
 
+// Cases() with splines that keep no cells: a span of a thousandth beside
+// long ones, at the start and in the middle.
+std::list<Case> CasesWithoutCells()
+{
+    std::list<Case> cases = Cases();
+    Fill(cases.emplace_back().spline, {{0, 0}, {0.001, 0}, {3000, 0}, {3000, 500}, {2500, 900}});
+    cases.back().spline.Rebuild(0);
+    Fill(cases.emplace_back().spline, {{0, 0}, {500, 0}, {500.0005, 0.0002}, {900, 300}, {1200, -100}});
+    cases.back().spline.Rebuild(0);
+    return cases;
+}
+
 } // namespace
 
 TEST(GeomSplainProject, SameFootAndParameterAsTheWalkOverEverySample)
@@ -251,4 +263,38 @@ TEST(GeomSplainProject, PointAtIsTheTablesCubic)
         }
     }
     EXPECT_GE(compared, 40000);
+}
+
+// Past the ends the line goes on straight, and a walk follows the spans:
+// the very bits of the table's own continuation and of GetPointAt, with
+// and without cells, for walks that go back as well.
+TEST(GeomSplainProject, ContinuationsAndWalksGiveTheTablesBits)
+{
+    int compared = 0;
+    for (const Case& c : CasesWithoutCells()) {
+        const CICGeomSplain& s = c.spline;
+        const double end = s.GetCoefficients()[size_t(s.GetCoefficients().size() / 9 - 2)];
+        for (double t : {-1e6, -30.0, -1e-9, end + 1e-9, end + 55.0, end * 3 + 1}) {
+            double x = 0, y = 0, wx = 0, wy = 0;
+            s.GetPointAt(t, &x, &y);
+            TablePointAt(s, t, &wx, &wy);
+            ASSERT_EQ(x, wx) << compared << " t=" << t;
+            ASSERT_EQ(y, wy) << compared << " t=" << t;
+            ++compared;
+        }
+        int span = 1;
+        std::vector<double> ts;
+        for (double t = -25; t < end + 25; t += end / 337 + 0.01)
+            ts.push_back(t);
+        ts.insert(ts.end(), {end * 0.5, end * 0.25, -3.0, end});   // back, then on
+        for (double t : ts) {
+            double x = 0, y = 0, wx = 0, wy = 0;
+            s.WalkPointAt(t, span, &x, &y);
+            s.GetPointAt(t, &wx, &wy);
+            ASSERT_EQ(x, wx) << compared << " t=" << t;
+            ASSERT_EQ(y, wy) << compared << " t=" << t;
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 15000);
 }
