@@ -292,10 +292,15 @@ public:
         t_finishing = true;
     }
 
+    // The calling thread's number among the helper threads, from 1; 0 on
+    // any other thread.
+    static int ThreadNumber() { return t_number; }
+
 private:
     void Loop()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
+        t_number = int(++m_numbered);
         --m_starting;
         for (;;) {
             ++m_idle;
@@ -326,10 +331,13 @@ private:
     int m_starting = 0;   // started, not yet waiting
     int m_finishing = 0;   // see Finishing
     static thread_local bool t_finishing;
+    static thread_local int t_number;
+    size_t m_numbered = 0;
     bool m_quit = false;
 };
 
 thread_local bool HelperThreads::t_finishing = false;
+thread_local int HelperThreads::t_number = 0;
 
 // The name changes of a trio's run, taken from the thread that made them:
 // the log is already two blocks (its changes and one text of names).
@@ -377,8 +385,10 @@ class TrioPool
 {
 public:
     TrioPool(std::vector<TrioJob>& jobs, std::vector<std::unique_ptr<CICModelTrio>>& old)
-        : m_jobs(jobs), m_old(std::move(old))
+        : m_jobs(jobs), m_old(std::move(old)), m_oldTaken(std::make_unique<std::atomic<bool>[]>(m_old.size()))
     {
+        for (const auto& trio : m_old)
+            m_nMadeBy.push_back(trio ? trio->m_nMadeBy : 0);
     }
     ~TrioPool() { Stop(); }
 
@@ -611,15 +621,25 @@ private:
     }
 
     // One of the trios of the model built before, which the threads out of
-    // trios share out: one thread alone would end the build late. False
-    // when none is left.
-    bool FreeOldTrio()
+    // trios share out: one thread alone would end the build late. With
+    // madeBy, only one made on that thread. False when none is left.
+    bool FreeOldTrio(std::optional<int> madeBy = std::nullopt)
     {
-        const size_t i = m_nextOld++;
-        if (i >= m_old.size())
-            return false;
-        m_old[i].reset();
-        return true;
+        for (size_t i = m_nextOld; i < m_old.size(); ++i) {
+            if (m_oldTaken[i].load(std::memory_order_relaxed) || (madeBy && m_nMadeBy[i] != *madeBy))
+                continue;
+            if (m_oldTaken[i].exchange(true))
+                continue;
+            m_old[i].reset();
+            // Those before the first one left need not be looked at again.
+            size_t first = m_nextOld;
+            while (first < m_old.size() && m_oldTaken[first].load(std::memory_order_relaxed)
+                   && m_nextOld.compare_exchange_weak(first, first + 1)) {
+                ++first;
+            }
+            return true;
+        }
+        return false;
     }
 
         void SetSourceState(int state)
@@ -650,6 +670,7 @@ private:
             else {
                 job.trio = RunTrio(host, runner.GetModel(), m_units, job.def, job.s, job.h, job.f);
                 job.trio->RebuildDetalContours();
+                job.trio->m_nMadeBy = HelperThreads::ThreadNumber();
             }
         } catch (...) {
             job.error = std::current_exception();
@@ -748,13 +769,16 @@ private:
     void Work(size_t index, double stepLimit)
     {
         CICDetalContour::SetThreadStepLimit(stepLimit);
-        // The copies are being taken on the window thread. Meanwhile the
-        // trios of the model built before go, shared out: freed while the
-        // trios are built, they would slow the builds down (the blocks go
-        // back to the heaps the builds take theirs from). Then a short
-        // while awake, as long as a reset and the copies take, then asleep.
-        while (m_sourceState.load(std::memory_order_acquire) == kSourceComing && FreeOldTrio()) {
+        // The trios of the model built before go first, each on the thread
+        // that made it, into that thread's own heap: freed while other
+        // threads build, they slowed those builds by up to half. The window
+        // thread's go, shared out, while the copies are being taken there.
+        while (FreeOldTrio(HelperThreads::ThreadNumber())) {
         }
+        while (m_sourceState.load(std::memory_order_acquire) == kSourceComing && FreeOldTrio(0)) {
+        }
+        // Then a short while awake, as long as a reset and the copies take,
+        // then asleep.
         // What this thread freed since (the previous build's runner among
         // it) is merged now, not when its runner is made.
         kv::SettleFreedMemory();
@@ -831,7 +855,11 @@ private:
 
     std::vector<TrioJob>& m_jobs;
     std::vector<std::unique_ptr<CICModelTrio>> m_old;
-    std::atomic<size_t> m_nextOld {0};
+    // Which thread made each (see CICModelTrio::m_nMadeBy), and whether a
+    // thread has taken it to free.
+    std::vector<int> m_nMadeBy;
+    std::unique_ptr<std::atomic<bool>[]> m_oldTaken;
+    std::atomic<size_t> m_nextOld {0};   // none before it is left
     // When the thread in a slot started its trio (-1: none) and its
     // quickest trio (0: none yet), in steady-clock nanoseconds.
     struct ThreadPace
