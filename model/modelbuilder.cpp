@@ -14,6 +14,7 @@
 #include "tabulon/field.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <chrono>
 #include <cmath>
@@ -122,23 +123,34 @@ namespace {
 std::atomic<int> g_threadCount {0};
 
 // What a trio's run leaves to the next one in the same draft: the standard
-// variables (the name template's changes are logged apart).
-std::vector<double> CarriedState(const CICDraft* draft)
+// variables (the name template's changes are logged apart). Held in place:
+// each trio's job holds two, which the window thread frees.
+struct CarriedValues
 {
-    std::vector<double> values;
+    std::array<double, CICDraft::STANDARD_VARIABLE_COUNT> values {};
+    int count = 0;   // none without a draft
+    bool operator==(const CarriedValues& other) const
+    {
+        return count == other.count && std::equal(values.begin(), values.begin() + count, other.values.begin());
+    }
+};
+
+CarriedValues CarriedState(const CICDraft* draft)
+{
+    CarriedValues state;
     if (draft != nullptr)
-        for (int row = 0; row < CICDraft::STANDARD_VARIABLE_COUNT; ++row)
-            values.push_back(draft->GetStandardValue(row));
-    return values;
+        for (; state.count < CICDraft::STANDARD_VARIABLE_COUNT; ++state.count)
+            state.values[size_t(state.count)] = draft->GetStandardValue(state.count);
+    return state;
 }
 
-void SetCarriedState(CICDraft* draft, const std::vector<double>& values)
+void SetCarriedState(CICDraft* draft, const CarriedValues& state)
 {
     if (draft == nullptr)
         return;
-    for (size_t row = 0; row < values.size(); ++row)
-        if (draft->GetStandardValue(int(row)) != values[row])
-            draft->SetStandardValue(int(row), values[row]);
+    for (int row = 0; row < state.count; ++row)
+        if (draft->GetStandardValue(row) != state.values[size_t(row)])
+            draft->SetStandardValue(row, state.values[size_t(row)]);
 }
 
 bool SameNames(const CICNameTemplet& a, const CICNameTemplet& b)
@@ -368,7 +380,7 @@ struct TrioJob
     std::unique_ptr<CICModelTrio> trio;   // its outlines drawn
     std::exception_ptr error;
     CollectedMessages messages;
-    std::vector<double> before, after;
+    CarriedValues before, after;
     CICNameTemplet::Changes names;   // while it runs
     PackedNameChanges changes;
     // Its changes leave the names the build started with as they are.
@@ -377,6 +389,16 @@ struct TrioJob
     // thread's names are the ones it found, they become the ones it left,
     // without making its changes again.
     std::optional<CICNameTemplet> namesBefore, namesAfter;
+
+    // Frees what the window thread has taken over, while the helpers still
+    // build: every job's at the build's end would hold the end up.
+    void ReleaseTaken()
+    {
+        std::vector<CollectedMessages::Entry>().swap(messages.entries);
+        changes = PackedNameChanges();
+        namesBefore.reset();
+        namesAfter.reset();
+    }
 };
 
 // Helper threads taking the trios in their order, each with a runner of
@@ -497,11 +519,14 @@ public:
                 if (freed)
                     continue;
             }
-            // A short spin first: on a virtual machine, waking a sleeping
-            // thread can take longer than the trio still takes. The core
-            // goes to any thread that needs it meanwhile.
+            // A spin first: on a virtual machine, waking a sleeping thread
+            // can take longer than the trio still takes. Longer while a
+            // thread builds the trio: this thread has nothing else to do
+            // then, and its wake would end the build late. The core goes
+            // to any thread that needs it meanwhile.
+            const bool building = k < m_next.load(std::memory_order_relaxed);
             lock.unlock();
-            const auto spun = Clock::now() + std::chrono::microseconds(500);
+            const auto spun = Clock::now() + std::chrono::microseconds(building ? 3000 : 500);
             while (!m_jobs[k].done.load(std::memory_order_acquire) && Clock::now() < spun)
                 std::this_thread::yield();
             lock.lock();
@@ -976,7 +1001,7 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
     m_host.BeginProgress(int(trios.size()));
 
     CICDraft* draft = m_host.GetDraft();
-    std::vector<double> carried = CarriedState(draft);
+    CarriedValues carried = CarriedState(draft);
     // The base trio's job is the run made ahead (see below), from the
     // state the build starts with, as the job would be on a helper.
     size_t baseJob = jobs.size();
@@ -1003,7 +1028,7 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
     {
         bool made = false;
         CollectedMessages messages;
-        std::vector<double> state;
+        CarriedValues state;
         std::unique_ptr<CICNameTemplet> startNames, names;
     } ahead;
     auto dropAhead = [&]() {
@@ -1115,7 +1140,8 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
                         else if (!(job->keepsStartNames && startNames && SameNames(names, *startNames)))
                             job->changes.ReplayOn(names);
                     }
-                    carried = std::move(job->after);
+                    carried = job->after;
+                    job->ReleaseTaken();
                     if (job->error) {
                         buildHereFromNowOn();
                         std::rethrow_exception(job->error);
