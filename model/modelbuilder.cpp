@@ -406,8 +406,8 @@ struct TrioJob
 class TrioPool
 {
 public:
-    TrioPool(std::vector<TrioJob>& jobs, std::vector<std::unique_ptr<CICModelTrio>>& old)
-        : m_jobs(jobs), m_old(std::move(old)), m_oldTaken(std::make_unique<std::atomic<bool>[]>(m_old.size()))
+    explicit TrioPool(std::vector<std::unique_ptr<CICModelTrio>>& old)
+        : m_old(std::move(old)), m_oldTaken(std::make_unique<std::atomic<bool>[]>(m_old.size()))
     {
         for (const auto& trio : m_old)
             m_nMadeBy.push_back(trio ? trio->m_nMadeBy : 0);
@@ -458,6 +458,10 @@ public:
         return true;
     }
 
+    // The trios to build, in their order; set before TakeSource (the
+    // helpers, woken before they are known, wait for the source).
+    void SetJobs(std::vector<TrioJob>& jobs) { m_pJobs = &jobs; }
+
     // Job k is built on this thread (the run made ahead is its run): no
     // thread claims it. Set before TakeSource; Done(k) marks it built.
     void Reserve(size_t k) { m_reserved = k; }
@@ -471,7 +475,7 @@ public:
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_jobs[k].done = true;
+            Jobs()[k].done = true;
         }
         m_cv.notify_all();
     }
@@ -498,7 +502,7 @@ public:
         using Clock = std::chrono::steady_clock;
         auto pumped = Clock::now();
         std::unique_lock<std::mutex> lock(m_mutex);
-        while (!m_jobs[k].done) {
+        while (!Jobs()[k].done) {
             if (m_bThisThreadBuilds) {
                 lock.unlock();
                 const bool built = BuildOneHere();
@@ -507,7 +511,7 @@ public:
                 if (late)
                     pumped = Clock::now();
                 lock.lock();
-                if (stop && !m_jobs[k].done)
+                if (stop && !Jobs()[k].done)
                     return nullptr;
                 if (built)
                     continue;
@@ -527,19 +531,19 @@ public:
             const bool building = k < m_next.load(std::memory_order_relaxed);
             lock.unlock();
             const auto spun = Clock::now() + std::chrono::microseconds(building ? 3000 : 500);
-            while (!m_jobs[k].done.load(std::memory_order_acquire) && Clock::now() < spun)
+            while (!Jobs()[k].done.load(std::memory_order_acquire) && Clock::now() < spun)
                 std::this_thread::yield();
             lock.lock();
-            if (m_jobs[k].done || m_cv.wait_for(lock, std::chrono::milliseconds(20), [&] { return m_jobs[k].done.load(); }))
+            if (Jobs()[k].done || m_cv.wait_for(lock, std::chrono::milliseconds(20), [&] { return Jobs()[k].done.load(); }))
                 break;
             lock.unlock();
             const bool stop = pump();
             pumped = Clock::now();
             lock.lock();
-            if (stop && !m_jobs[k].done)
+            if (stop && !Jobs()[k].done)
                 return nullptr;
         }
-        return &m_jobs[k];
+        return &Jobs()[k];
     }
 
     // Ends every run at once and waits for the threads to leave them.
@@ -589,12 +593,12 @@ private:
         size_t next = m_next;
         for (;;) {
             const size_t k = Unreserved(next);
-            if (k >= m_jobs.size())
-                return m_jobs.size();
+            if (k >= Jobs().size())
+                return Jobs().size();
             const size_t left = Left(k);
             if (slot == ThisThreadSlot()) {
                 if (mine > 0 && OthersFirst(slot, now, mine, left))
-                    return m_jobs.size();
+                    return Jobs().size();
             } else if (mine > 0 && left <= m_nPace) {
                 size_t faster = 0;
                 for (size_t t = 0; t < m_nPace; ++t) {
@@ -603,7 +607,7 @@ private:
                         ++faster;
                 }
                 if (faster >= left)
-                    return m_jobs.size();
+                    return Jobs().size();
             }
             if (m_next.compare_exchange_weak(next, k + 1)) {
                 me.start = now;
@@ -615,8 +619,9 @@ private:
     // The first job from k on that a thread may claim.
     size_t Unreserved(size_t k) const { return k == m_reserved ? k + 1 : k; }
     // The jobs from k on that a thread may claim.
-    size_t Left(size_t k) const { return m_jobs.size() - k - (m_reserved > k && m_reserved < m_jobs.size() ? 1 : 0); }
+    size_t Left(size_t k) const { return Jobs().size() - k - (m_reserved > k && m_reserved < Jobs().size() ? 1 : 0); }
     size_t ThisThreadSlot() const { return m_runners.size(); }
+    std::vector<TrioJob>& Jobs() const { return *m_pJobs; }
 
     // Whether the other threads, at their pace, would have done the left
     // jobs before the thread in the slot is done with one, mine from now.
@@ -682,7 +687,7 @@ private:
     {
         CICModelBuildHost& host = runner.GetHost();
         CICDraft* draft = host.GetDraft();
-        TrioJob& job = m_jobs[k];
+        TrioJob& job = Jobs()[k];
         kv::SetThreadMessageService(&job.messages);
         if (draft != nullptr) {
             draft->GetNameTemplet().SetChangeLog(&job.names);
@@ -760,8 +765,8 @@ private:
             if (!m_ownRunner)
                 m_bThisThreadBuilds = false;
         }
-        const size_t k = m_ownRunner && !m_noMore ? Claim(slot) : m_jobs.size();
-        if (k >= m_jobs.size()) {
+        const size_t k = m_ownRunner && !m_noMore ? Claim(slot) : Jobs().size();
+        if (k >= Jobs().size()) {
             m_bThisThreadBuilds = false;
             ThisThreadLeavesSource();
             m_ownRunner.reset();
@@ -817,7 +822,7 @@ private:
         }
         // A helper woken late, once every trio is taken, makes no copies:
         // the build's end would wait for them to be made and freed.
-        const bool anyLeft = !m_noMore && Unreserved(m_next) < m_jobs.size();
+        const bool anyLeft = m_sourceState == kSourceReady && !m_noMore && Unreserved(m_next) < Jobs().size();
         try {
             if (m_sourceState == kSourceReady && anyLeft) {
                 const int64_t start = Now();
@@ -835,19 +840,19 @@ private:
             // after it, are built on the window thread.
             m_noMore = true;
             size_t next = m_next, k = Unreserved(next);
-            while (k < m_jobs.size() && !m_next.compare_exchange_weak(next, k + 1))
+            while (k < Jobs().size() && !m_next.compare_exchange_weak(next, k + 1))
                 k = Unreserved(next);
-            if (k < m_jobs.size()) {
+            if (k < Jobs().size()) {
                 std::lock_guard<std::mutex> lock(m_mutex);
-                m_jobs[k].tainted = true;
-                m_jobs[k].done = true;
+                Jobs()[k].tainted = true;
+                Jobs()[k].done = true;
             }
             m_cv.notify_all();
         }
         CICModelTrioRunner* runner = m_runners[index].get();
         while (runner != nullptr && !m_noMore) {
             const size_t k = Claim(index);
-            if (k >= m_jobs.size())
+            if (k >= Jobs().size())
                 break;
             RunJob(*runner, k);
             Finished(index);
@@ -878,7 +883,8 @@ private:
         }
     }
 
-    std::vector<TrioJob>& m_jobs;
+    // Set before the source: the helpers look at them once it is ready.
+    std::vector<TrioJob>* m_pJobs = nullptr;
     std::vector<std::unique_ptr<CICModelTrio>> m_old;
     // Which thread made each (see CICModelTrio::m_nMadeBy), and whether a
     // thread has taken it to free.
@@ -962,6 +968,19 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
     CICModelTrioDef base;
     ref->GetBaseTrioValues(base);
     m_model.SetBaseTrio(base);
+    // The helpers are woken first, for as many trios as there can be: a
+    // sleeping core wakes while the trios are listed and the draft reset.
+    const size_t mostTrios = !ref->GetTrios().empty()
+                                 ? ref->GetTrios().size()
+                                 : size_t(std::max(0, s1 - s0 + 1)) * size_t(std::max(0, h1 - h0 + 1))
+                                       * size_t(std::max(0, f1 - f0 + 1));
+    const int threads = int(std::min<size_t>(size_t(GetThreadCount()), mostTrios));
+    std::unique_ptr<TrioPool> pool;
+    if (threads > 1 && !m_host.GetKeepDrafts()) {
+        pool = std::make_unique<TrioPool>(oldTrios);
+        if (!pool->Launch(threads, true, m_dUnits))
+            pool.reset();
+    }
     std::vector<CICModelTrioDef> trios;
     if (!ref->GetTrios().empty()) {
         for (const auto& entry : ref->GetTrios())
@@ -985,17 +1004,20 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
     }
     // Outlives the pool, whose threads read it.
     std::optional<CICNameTemplet> startNames;
-    std::unique_ptr<TrioPool> pool;
-    const int threads = std::min(GetThreadCount(), int(trios.size()));
     // The helpers draw the outlines of their trios' pieces.
     const double stepLimit = CICDetalContour::GetStepLimit();
     std::vector<bool> drawn;
-    // Woken first: a sleeping core wakes while the draft is reset.
-    if (threads > 1 && !m_host.GetKeepDrafts()) {
-        pool = std::make_unique<TrioPool>(jobs, oldTrios);
-        if (!pool->Launch(threads, true, m_dUnits))
-            pool.reset();
-    }
+    // However the build ends, the helpers are gone before the jobs and
+    // names they read.
+    struct PoolEnd
+    {
+        std::unique_ptr<TrioPool>& pool;
+        ~PoolEnd() { pool.reset(); }
+    } poolEnd {pool};
+    if (pool && trios.size() < 2)
+        pool.reset();
+    if (pool)
+        pool->SetJobs(jobs);
     m_host.RunToLine(0);
     m_host.SetAskToStop(true);
     m_host.BeginProgress(int(trios.size()));
