@@ -267,9 +267,10 @@ public:
 
     // Runs the tasks on idle threads or new ones once all are queued; how
     // many are run (the first ones: no thread could be started for the
-    // rest). The caller wakes two threads; each thread woken wakes two more
+    // rest). The caller wakes one thread; each thread woken wakes two more
     // while tasks wait: on a virtual machine a wake costs the waker tens of
-    // microseconds, which the caller would pay for every thread.
+    // microseconds, which the caller would pay for every thread. Seven
+    // threads are woken in three steps either way.
     size_t Launch(std::vector<std::function<void()>> tasks)
     {
         size_t queued = 0;
@@ -289,7 +290,7 @@ public:
                 ++queued;
             }
         }
-        for (size_t i = 0; i < std::min<size_t>(queued, 2); ++i)
+        if (queued > 0)
             m_cv.notify_one();
         return queued;
     }
@@ -807,10 +808,9 @@ private:
         }
         while (m_sourceState.load(std::memory_order_acquire) == kSourceComing && FreeOldTrio(0)) {
         }
-        // Then a short while awake, as long as a reset and the copies take,
-        // then asleep.
         // What this thread freed since (the previous build's runner among
-        // it) is merged now, not when its runner is made.
+        // it) is merged now, not when its runner is made. Then a short
+        // while awake, as long as a reset and the copies take, then asleep.
         kv::SettleFreedMemory();
         const auto awake = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
         while (m_sourceState.load(std::memory_order_acquire) == kSourceComing
