@@ -103,6 +103,9 @@ public:
     int m_bUnicode = 0;
     uint16_t m_nWriteVersion = 2;
     uint16_t m_nVersion = 2;
+    // The model build's helper thread that made the trio (0: another
+    // thread): its blocks are freed best on that thread.
+    int m_nMadeBy = 0;
 
 private:
     CICModel* m_pOwner = nullptr;

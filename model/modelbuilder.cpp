@@ -14,6 +14,7 @@
 #include "tabulon/field.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <chrono>
 #include <cmath>
@@ -122,23 +123,34 @@ namespace {
 std::atomic<int> g_threadCount {0};
 
 // What a trio's run leaves to the next one in the same draft: the standard
-// variables (the name template's changes are logged apart).
-std::vector<double> CarriedState(const CICDraft* draft)
+// variables (the name template's changes are logged apart). Held in place:
+// each trio's job holds two, which the window thread frees.
+struct CarriedValues
 {
-    std::vector<double> values;
+    std::array<double, CICDraft::STANDARD_VARIABLE_COUNT> values {};
+    int count = 0;   // none without a draft
+    bool operator==(const CarriedValues& other) const
+    {
+        return count == other.count && std::equal(values.begin(), values.begin() + count, other.values.begin());
+    }
+};
+
+CarriedValues CarriedState(const CICDraft* draft)
+{
+    CarriedValues state;
     if (draft != nullptr)
-        for (int row = 0; row < CICDraft::STANDARD_VARIABLE_COUNT; ++row)
-            values.push_back(draft->GetStandardValue(row));
-    return values;
+        for (; state.count < CICDraft::STANDARD_VARIABLE_COUNT; ++state.count)
+            state.values[size_t(state.count)] = draft->GetStandardValue(state.count);
+    return state;
 }
 
-void SetCarriedState(CICDraft* draft, const std::vector<double>& values)
+void SetCarriedState(CICDraft* draft, const CarriedValues& state)
 {
     if (draft == nullptr)
         return;
-    for (size_t row = 0; row < values.size(); ++row)
-        if (draft->GetStandardValue(int(row)) != values[row])
-            draft->SetStandardValue(int(row), values[row]);
+    for (int row = 0; row < state.count; ++row)
+        if (draft->GetStandardValue(row) != state.values[size_t(row)])
+            draft->SetStandardValue(row, state.values[size_t(row)]);
 }
 
 bool SameNames(const CICNameTemplet& a, const CICNameTemplet& b)
@@ -255,9 +267,10 @@ public:
 
     // Runs the tasks on idle threads or new ones once all are queued; how
     // many are run (the first ones: no thread could be started for the
-    // rest). The caller wakes two threads; each thread woken wakes two more
+    // rest). The caller wakes one thread; each thread woken wakes two more
     // while tasks wait: on a virtual machine a wake costs the waker tens of
-    // microseconds, which the caller would pay for every thread.
+    // microseconds, which the caller would pay for every thread. Seven
+    // threads are woken in three steps either way.
     size_t Launch(std::vector<std::function<void()>> tasks)
     {
         size_t queued = 0;
@@ -277,7 +290,7 @@ public:
                 ++queued;
             }
         }
-        for (size_t i = 0; i < std::min<size_t>(queued, 2); ++i)
+        if (queued > 0)
             m_cv.notify_one();
         return queued;
     }
@@ -292,10 +305,15 @@ public:
         t_finishing = true;
     }
 
+    // The calling thread's number among the helper threads, from 1; 0 on
+    // any other thread.
+    static int ThreadNumber() { return t_number; }
+
 private:
     void Loop()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
+        t_number = int(++m_numbered);
         --m_starting;
         for (;;) {
             ++m_idle;
@@ -326,10 +344,13 @@ private:
     int m_starting = 0;   // started, not yet waiting
     int m_finishing = 0;   // see Finishing
     static thread_local bool t_finishing;
+    static thread_local int t_number;
+    size_t m_numbered = 0;
     bool m_quit = false;
 };
 
 thread_local bool HelperThreads::t_finishing = false;
+thread_local int HelperThreads::t_number = 0;
 
 // The name changes of a trio's run, taken from the thread that made them:
 // the log is already two blocks (its changes and one text of names).
@@ -360,7 +381,7 @@ struct TrioJob
     std::unique_ptr<CICModelTrio> trio;   // its outlines drawn
     std::exception_ptr error;
     CollectedMessages messages;
-    std::vector<double> before, after;
+    CarriedValues before, after;
     CICNameTemplet::Changes names;   // while it runs
     PackedNameChanges changes;
     // Its changes leave the names the build started with as they are.
@@ -369,6 +390,16 @@ struct TrioJob
     // thread's names are the ones it found, they become the ones it left,
     // without making its changes again.
     std::optional<CICNameTemplet> namesBefore, namesAfter;
+
+    // Frees what the window thread has taken over, while the helpers still
+    // build: every job's at the build's end would hold the end up.
+    void ReleaseTaken()
+    {
+        std::vector<CollectedMessages::Entry>().swap(messages.entries);
+        changes = PackedNameChanges();
+        namesBefore.reset();
+        namesAfter.reset();
+    }
 };
 
 // Helper threads taking the trios in their order, each with a runner of
@@ -376,9 +407,11 @@ struct TrioJob
 class TrioPool
 {
 public:
-    TrioPool(std::vector<TrioJob>& jobs, std::vector<std::unique_ptr<CICModelTrio>>& old)
-        : m_jobs(jobs), m_old(std::move(old))
+    explicit TrioPool(std::vector<std::unique_ptr<CICModelTrio>>& old)
+        : m_old(std::move(old)), m_oldTaken(std::make_unique<std::atomic<bool>[]>(m_old.size()))
     {
+        for (const auto& trio : m_old)
+            m_nMadeBy.push_back(trio ? trio->m_nMadeBy : 0);
     }
     ~TrioPool() { Stop(); }
 
@@ -426,6 +459,10 @@ public:
         return true;
     }
 
+    // The trios to build, in their order; set before TakeSource (the
+    // helpers, woken before they are known, wait for the source).
+    void SetJobs(std::vector<TrioJob>& jobs) { m_pJobs = &jobs; }
+
     // Job k is built on this thread (the run made ahead is its run): no
     // thread claims it. Set before TakeSource; Done(k) marks it built.
     void Reserve(size_t k) { m_reserved = k; }
@@ -439,7 +476,7 @@ public:
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_jobs[k].done = true;
+            Jobs()[k].done = true;
         }
         m_cv.notify_all();
     }
@@ -466,7 +503,7 @@ public:
         using Clock = std::chrono::steady_clock;
         auto pumped = Clock::now();
         std::unique_lock<std::mutex> lock(m_mutex);
-        while (!m_jobs[k].done) {
+        while (!Jobs()[k].done) {
             if (m_bThisThreadBuilds) {
                 lock.unlock();
                 const bool built = BuildOneHere();
@@ -475,7 +512,7 @@ public:
                 if (late)
                     pumped = Clock::now();
                 lock.lock();
-                if (stop && !m_jobs[k].done)
+                if (stop && !Jobs()[k].done)
                     return nullptr;
                 if (built)
                     continue;
@@ -487,24 +524,27 @@ public:
                 if (freed)
                     continue;
             }
-            // A short spin first: on a virtual machine, waking a sleeping
-            // thread can take longer than the trio still takes. The core
-            // goes to any thread that needs it meanwhile.
+            // A spin first: on a virtual machine, waking a sleeping thread
+            // can take longer than the trio still takes. Longer while a
+            // thread builds the trio: this thread has nothing else to do
+            // then, and its wake would end the build late. The core goes
+            // to any thread that needs it meanwhile.
+            const bool building = k < m_next.load(std::memory_order_relaxed);
             lock.unlock();
-            const auto spun = Clock::now() + std::chrono::microseconds(500);
-            while (!m_jobs[k].done.load(std::memory_order_acquire) && Clock::now() < spun)
+            const auto spun = Clock::now() + std::chrono::microseconds(building ? 3000 : 500);
+            while (!Jobs()[k].done.load(std::memory_order_acquire) && Clock::now() < spun)
                 std::this_thread::yield();
             lock.lock();
-            if (m_jobs[k].done || m_cv.wait_for(lock, std::chrono::milliseconds(20), [&] { return m_jobs[k].done.load(); }))
+            if (Jobs()[k].done || m_cv.wait_for(lock, std::chrono::milliseconds(20), [&] { return Jobs()[k].done.load(); }))
                 break;
             lock.unlock();
             const bool stop = pump();
             pumped = Clock::now();
             lock.lock();
-            if (stop && !m_jobs[k].done)
+            if (stop && !Jobs()[k].done)
                 return nullptr;
         }
-        return &m_jobs[k];
+        return &Jobs()[k];
     }
 
     // Ends every run at once and waits for the threads to leave them.
@@ -554,12 +594,12 @@ private:
         size_t next = m_next;
         for (;;) {
             const size_t k = Unreserved(next);
-            if (k >= m_jobs.size())
-                return m_jobs.size();
+            if (k >= Jobs().size())
+                return Jobs().size();
             const size_t left = Left(k);
             if (slot == ThisThreadSlot()) {
                 if (mine > 0 && OthersFirst(slot, now, mine, left))
-                    return m_jobs.size();
+                    return Jobs().size();
             } else if (mine > 0 && left <= m_nPace) {
                 size_t faster = 0;
                 for (size_t t = 0; t < m_nPace; ++t) {
@@ -568,7 +608,7 @@ private:
                         ++faster;
                 }
                 if (faster >= left)
-                    return m_jobs.size();
+                    return Jobs().size();
             }
             if (m_next.compare_exchange_weak(next, k + 1)) {
                 me.start = now;
@@ -580,8 +620,9 @@ private:
     // The first job from k on that a thread may claim.
     size_t Unreserved(size_t k) const { return k == m_reserved ? k + 1 : k; }
     // The jobs from k on that a thread may claim.
-    size_t Left(size_t k) const { return m_jobs.size() - k - (m_reserved > k && m_reserved < m_jobs.size() ? 1 : 0); }
+    size_t Left(size_t k) const { return Jobs().size() - k - (m_reserved > k && m_reserved < Jobs().size() ? 1 : 0); }
     size_t ThisThreadSlot() const { return m_runners.size(); }
+    std::vector<TrioJob>& Jobs() const { return *m_pJobs; }
 
     // Whether the other threads, at their pace, would have done the left
     // jobs before the thread in the slot is done with one, mine from now.
@@ -611,15 +652,25 @@ private:
     }
 
     // One of the trios of the model built before, which the threads out of
-    // trios share out: one thread alone would end the build late. False
-    // when none is left.
-    bool FreeOldTrio()
+    // trios share out: one thread alone would end the build late. With
+    // madeBy, only one made on that thread. False when none is left.
+    bool FreeOldTrio(std::optional<int> madeBy = std::nullopt)
     {
-        const size_t i = m_nextOld++;
-        if (i >= m_old.size())
-            return false;
-        m_old[i].reset();
-        return true;
+        for (size_t i = m_nextOld; i < m_old.size(); ++i) {
+            if (m_oldTaken[i].load(std::memory_order_relaxed) || (madeBy && m_nMadeBy[i] != *madeBy))
+                continue;
+            if (m_oldTaken[i].exchange(true))
+                continue;
+            m_old[i].reset();
+            // Those before the first one left need not be looked at again.
+            size_t first = m_nextOld;
+            while (first < m_old.size() && m_oldTaken[first].load(std::memory_order_relaxed)
+                   && m_nextOld.compare_exchange_weak(first, first + 1)) {
+                ++first;
+            }
+            return true;
+        }
+        return false;
     }
 
         void SetSourceState(int state)
@@ -637,7 +688,7 @@ private:
     {
         CICModelBuildHost& host = runner.GetHost();
         CICDraft* draft = host.GetDraft();
-        TrioJob& job = m_jobs[k];
+        TrioJob& job = Jobs()[k];
         kv::SetThreadMessageService(&job.messages);
         if (draft != nullptr) {
             draft->GetNameTemplet().SetChangeLog(&job.names);
@@ -650,6 +701,7 @@ private:
             else {
                 job.trio = RunTrio(host, runner.GetModel(), m_units, job.def, job.s, job.h, job.f);
                 job.trio->RebuildDetalContours();
+                job.trio->m_nMadeBy = HelperThreads::ThreadNumber();
             }
         } catch (...) {
             job.error = std::current_exception();
@@ -714,8 +766,8 @@ private:
             if (!m_ownRunner)
                 m_bThisThreadBuilds = false;
         }
-        const size_t k = m_ownRunner && !m_noMore ? Claim(slot) : m_jobs.size();
-        if (k >= m_jobs.size()) {
+        const size_t k = m_ownRunner && !m_noMore ? Claim(slot) : Jobs().size();
+        if (k >= Jobs().size()) {
             m_bThisThreadBuilds = false;
             ThisThreadLeavesSource();
             m_ownRunner.reset();
@@ -748,15 +800,17 @@ private:
     void Work(size_t index, double stepLimit)
     {
         CICDetalContour::SetThreadStepLimit(stepLimit);
-        // The copies are being taken on the window thread. Meanwhile the
-        // trios of the model built before go, shared out: freed while the
-        // trios are built, they would slow the builds down (the blocks go
-        // back to the heaps the builds take theirs from). Then a short
-        // while awake, as long as a reset and the copies take, then asleep.
-        while (m_sourceState.load(std::memory_order_acquire) == kSourceComing && FreeOldTrio()) {
+        // The trios of the model built before go first, each on the thread
+        // that made it, into that thread's own heap: freed while other
+        // threads build, they slowed those builds by up to half. The window
+        // thread's go, shared out, while the copies are being taken there.
+        while (FreeOldTrio(HelperThreads::ThreadNumber())) {
+        }
+        while (m_sourceState.load(std::memory_order_acquire) == kSourceComing && FreeOldTrio(0)) {
         }
         // What this thread freed since (the previous build's runner among
-        // it) is merged now, not when its runner is made.
+        // it) is merged now, not when its runner is made. Then a short
+        // while awake, as long as a reset and the copies take, then asleep.
         kv::SettleFreedMemory();
         const auto awake = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
         while (m_sourceState.load(std::memory_order_acquire) == kSourceComing
@@ -768,7 +822,7 @@ private:
         }
         // A helper woken late, once every trio is taken, makes no copies:
         // the build's end would wait for them to be made and freed.
-        const bool anyLeft = !m_noMore && Unreserved(m_next) < m_jobs.size();
+        const bool anyLeft = m_sourceState == kSourceReady && !m_noMore && Unreserved(m_next) < Jobs().size();
         try {
             if (m_sourceState == kSourceReady && anyLeft) {
                 const int64_t start = Now();
@@ -786,19 +840,19 @@ private:
             // after it, are built on the window thread.
             m_noMore = true;
             size_t next = m_next, k = Unreserved(next);
-            while (k < m_jobs.size() && !m_next.compare_exchange_weak(next, k + 1))
+            while (k < Jobs().size() && !m_next.compare_exchange_weak(next, k + 1))
                 k = Unreserved(next);
-            if (k < m_jobs.size()) {
+            if (k < Jobs().size()) {
                 std::lock_guard<std::mutex> lock(m_mutex);
-                m_jobs[k].tainted = true;
-                m_jobs[k].done = true;
+                Jobs()[k].tainted = true;
+                Jobs()[k].done = true;
             }
             m_cv.notify_all();
         }
         CICModelTrioRunner* runner = m_runners[index].get();
         while (runner != nullptr && !m_noMore) {
             const size_t k = Claim(index);
-            if (k >= m_jobs.size())
+            if (k >= Jobs().size())
                 break;
             RunJob(*runner, k);
             Finished(index);
@@ -829,9 +883,14 @@ private:
         }
     }
 
-    std::vector<TrioJob>& m_jobs;
+    // Set before the source: the helpers look at them once it is ready.
+    std::vector<TrioJob>* m_pJobs = nullptr;
     std::vector<std::unique_ptr<CICModelTrio>> m_old;
-    std::atomic<size_t> m_nextOld {0};
+    // Which thread made each (see CICModelTrio::m_nMadeBy), and whether a
+    // thread has taken it to free.
+    std::vector<int> m_nMadeBy;
+    std::unique_ptr<std::atomic<bool>[]> m_oldTaken;
+    std::atomic<size_t> m_nextOld {0};   // none before it is left
     // When the thread in a slot started its trio (-1: none) and its
     // quickest trio (0: none yet), in steady-clock nanoseconds.
     struct ThreadPace
@@ -909,6 +968,19 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
     CICModelTrioDef base;
     ref->GetBaseTrioValues(base);
     m_model.SetBaseTrio(base);
+    // The helpers are woken first, for as many trios as there can be: a
+    // sleeping core wakes while the trios are listed and the draft reset.
+    const size_t mostTrios = !ref->GetTrios().empty()
+                                 ? ref->GetTrios().size()
+                                 : size_t(std::max(0, s1 - s0 + 1)) * size_t(std::max(0, h1 - h0 + 1))
+                                       * size_t(std::max(0, f1 - f0 + 1));
+    const int threads = int(std::min<size_t>(size_t(GetThreadCount()), mostTrios));
+    std::unique_ptr<TrioPool> pool;
+    if (threads > 1 && !m_host.GetKeepDrafts()) {
+        pool = std::make_unique<TrioPool>(oldTrios);
+        if (!pool->Launch(threads, true, m_dUnits))
+            pool.reset();
+    }
     std::vector<CICModelTrioDef> trios;
     if (!ref->GetTrios().empty()) {
         for (const auto& entry : ref->GetTrios())
@@ -932,23 +1004,26 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
     }
     // Outlives the pool, whose threads read it.
     std::optional<CICNameTemplet> startNames;
-    std::unique_ptr<TrioPool> pool;
-    const int threads = std::min(GetThreadCount(), int(trios.size()));
     // The helpers draw the outlines of their trios' pieces.
     const double stepLimit = CICDetalContour::GetStepLimit();
     std::vector<bool> drawn;
-    // Woken first: a sleeping core wakes while the draft is reset.
-    if (threads > 1 && !m_host.GetKeepDrafts()) {
-        pool = std::make_unique<TrioPool>(jobs, oldTrios);
-        if (!pool->Launch(threads, true, m_dUnits))
-            pool.reset();
-    }
+    // However the build ends, the helpers are gone before the jobs and
+    // names they read.
+    struct PoolEnd
+    {
+        std::unique_ptr<TrioPool>& pool;
+        ~PoolEnd() { pool.reset(); }
+    } poolEnd {pool};
+    if (pool && trios.size() < 2)
+        pool.reset();
+    if (pool)
+        pool->SetJobs(jobs);
     m_host.RunToLine(0);
     m_host.SetAskToStop(true);
     m_host.BeginProgress(int(trios.size()));
 
     CICDraft* draft = m_host.GetDraft();
-    std::vector<double> carried = CarriedState(draft);
+    CarriedValues carried = CarriedState(draft);
     // The base trio's job is the run made ahead (see below), from the
     // state the build starts with, as the job would be on a helper.
     size_t baseJob = jobs.size();
@@ -975,7 +1050,7 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
     {
         bool made = false;
         CollectedMessages messages;
-        std::vector<double> state;
+        CarriedValues state;
         std::unique_ptr<CICNameTemplet> startNames, names;
     } ahead;
     auto dropAhead = [&]() {
@@ -1087,7 +1162,8 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
                         else if (!(job->keepsStartNames && startNames && SameNames(names, *startNames)))
                             job->changes.ReplayOn(names);
                     }
-                    carried = std::move(job->after);
+                    carried = job->after;
+                    job->ReleaseTaken();
                     if (job->error) {
                         buildHereFromNowOn();
                         std::rethrow_exception(job->error);
