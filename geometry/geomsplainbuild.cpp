@@ -69,6 +69,7 @@ void CICGeomSplain::MakeFromLine(const CICGeomLine* line, double a, double b, in
     line->GetPoint(a, &pa);
     line->GetPoint(b, &pb);
     ClearNodes();
+    ReserveNodes(inner ? k + 3 : 4);
     AddNode(pa, SplainPointNode);
     line->PointAtDistanceFrom(&pa, g, &q);
     AddNode(q, SplainPointGuide);
