@@ -71,6 +71,18 @@ QString CICDraftObject::GetName() const
     return field->GetAsString(record);
 }
 
+QStringView CICDraftObject::GetNameView(QString& spare) const
+{
+    BYTE* record = GetRecord();
+    CICDraft* draft = GetDraft();
+    if (record == nullptr || draft == nullptr)
+        return QStringView();
+    CICField* field = draft->GetField(CICDraft::COL_NAME);
+    if (field == nullptr || field->GetIsNull(record))
+        return QStringView();
+    return field->GetTextView(record, spare);
+}
+
 void CICDraftObject::SetGeom(CICGeomObject* geom)
 {
     m_pGeom.reset(geom);
