@@ -587,14 +587,14 @@ void CICDetalContourDraft::FillModelContour(CICDetalContourModel& model) const
     for (int a = 0; a < m; ++a) {
         auto w = std::make_unique<CICGeomSplain>();
         const CICGeomPoint* p = work.GetPointGeom(a);
-        if (p)
-            w->AddNode(*p, SplainPointNode);
+        std::unique_ptr<CICGeomSplain> temp;
+        const CICGeomSplain* t = nullptr;
+        double s = 0.0, e = 0.0;
         if (a < work.GetLineCount()) {
             const CICGeomLine* line = work.GetLine(a);
-            std::unique_ptr<CICGeomSplain> temp;
-            const CICGeomSplain* t = dynamic_cast<const CICGeomSplain*>(line);
-            double s = a < int(work.m_start.size()) ? work.m_start[size_t(a)] : 0.0;
-            double e = a < int(work.m_end.size()) ? work.m_end[size_t(a)] : 0.0;
+            t = dynamic_cast<const CICGeomSplain*>(line);
+            s = a < int(work.m_start.size()) ? work.m_start[size_t(a)] : 0.0;
+            e = a < int(work.m_end.size()) ? work.m_end[size_t(a)] : 0.0;
             if (dynamic_cast<const CICGeomArch*>(line)) {
                 temp = work.UsedPartAsSplain(a);
                 t = temp.get();
@@ -603,17 +603,28 @@ void CICDetalContourDraft::FillModelContour(CICDetalContourModel& model) const
                     e = t->GetNodeParam(t->GetNodeCount() - 1);
                 }
             }
-            if (t) {
-                const int count = t->GetNodeCount();
-                for (int k = 1; k <= count - 2; ++k) {
-                    const int node = e < s ? count - 1 - k : k;
-                    CICGeomPoint q;
-                    double tp = 0.0;
-                    t->GetNode(node, &q, nullptr, &tp);
-                    if (std::min(s, e) < tp && tp < std::max(s, e))
-                        w->AddNode(q, SplainPointNode);
-                }
-            }
+        }
+        // The line's nodes inside the used part, in its direction; counted
+        // first so that the nodes the model keeps are one block each.
+        const int count = t ? t->GetNodeCount() : 0;
+        auto innerNode = [&](int k, CICGeomPoint* q) {
+            const int node = e < s ? count - 1 - k : k;
+            double tp = 0.0;
+            t->GetNode(node, q, nullptr, &tp);
+            return std::min(s, e) < tp && tp < std::max(s, e);
+        };
+        int inner = 0;
+        for (int k = 1; k <= count - 2; ++k) {
+            CICGeomPoint q;
+            inner += innerNode(k, &q) ? 1 : 0;
+        }
+        w->ReserveNodes(inner + 2);
+        if (p)
+            w->AddNode(*p, SplainPointNode);
+        for (int k = 1; k <= count - 2; ++k) {
+            CICGeomPoint q;
+            if (innerNode(k, &q))
+                w->AddNode(q, SplainPointNode);
         }
         const CICGeomPoint* next = work.GetPointGeom(a + 1 >= points ? 0 : a + 1);
         if (next)

@@ -369,10 +369,11 @@ void CICDraft::ClearNamePrefixes()
             continue;
         // A posted variable carries the line that changed it.
         GetField(COL_NOP)->SetAsInteger(m_pInterpreter->GetCurrentLine());
-        const QString name = NameField()->GetIsNull(record) ? QString() : NameField()->GetAsString(record);
-        m_nameTemplet.RegisterNumberedName(name);
+        QString spare;
+        const QStringView name = NameField()->GetIsNull(record) ? QStringView() : NameField()->GetTextView(record, spare);
+        m_nameTemplet.RegisterNumbered(name);
         if (m_pInterpreter->IsCaptureMode())
-            m_pInterpreter->AddCapturedName(name);
+            m_pInterpreter->AddCapturedName(NameField()->GetIsNull(record) ? QString() : NameField()->GetAsString(record));
         ApplyRecordColour();
     }
 }
@@ -1339,10 +1340,11 @@ void CICDraft::AfterPost(eDSState posted)
     if (object->IsSheet())
         SendToTabViews(WM_DRAFT_RETAKE_TAB, 0);
     if (posted == dsInsert || posted == dsEdit) {
-        const QString name = NameField()->GetIsNull(record) ? QString() : NameField()->GetAsString(record);
-        m_nameTemplet.RegisterNumberedName(name);
+        QString spare;
+        const QStringView name = NameField()->GetIsNull(record) ? QStringView() : NameField()->GetTextView(record, spare);
+        m_nameTemplet.RegisterNumbered(name);
         if (m_pInterpreter->IsCaptureMode())
-            m_pInterpreter->AddCapturedName(name);
+            m_pInterpreter->AddCapturedName(NameField()->GetIsNull(record) ? QString() : NameField()->GetAsString(record));
     }
     if (object->IsDetal())
         object->AfterPostInDraft();

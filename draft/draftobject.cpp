@@ -59,16 +59,34 @@ BYTE* CICDraftObject::GetRecord() const
     return m_record.Get();
 }
 
+namespace {
+
+// The name field holding a name for the object, with its record; null
+// without one.
+CICField* ObjectNameField(const CICDraftObject& object, BYTE*& record)
+{
+    record = object.GetRecord();
+    CICDraft* draft = object.GetDraft();
+    if (record == nullptr || draft == nullptr)
+        return nullptr;
+    CICField* field = draft->GetField(CICDraft::COL_NAME);
+    return field == nullptr || field->GetIsNull(record) ? nullptr : field;
+}
+
+} // namespace
+
 QString CICDraftObject::GetName() const
 {
-    BYTE* record = GetRecord();
-    CICDraft* draft = GetDraft();
-    if (record == nullptr || draft == nullptr)
-        return QString();
-    CICField* field = draft->GetField(CICDraft::COL_NAME);
-    if (field == nullptr || field->GetIsNull(record))
-        return QString();
-    return field->GetAsString(record);
+    BYTE* record = nullptr;
+    const CICField* field = ObjectNameField(*this, record);
+    return field != nullptr ? field->GetAsString(record) : QString();
+}
+
+QStringView CICDraftObject::GetNameView(QString& spare) const
+{
+    BYTE* record = nullptr;
+    const CICField* field = ObjectNameField(*this, record);
+    return field != nullptr ? field->GetTextView(record, spare) : QStringView();
 }
 
 void CICDraftObject::SetGeom(CICGeomObject* geom)

@@ -65,6 +65,8 @@ public:
     const CICDraftRecordRef& GetRecordRef() const { return m_record; }
     // Column 1 of the record; empty without one.
     QString GetName() const;
+    // The same read in place where the record holds it (else in spare).
+    QStringView GetNameView(QString& spare) const;
 
     CICGeomObject* GetGeom() const { return m_pGeom.get(); }
     CICGeomObject* GetOwnedGeom() const override { return m_pGeom.get(); }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include "geometry/planarmath.h"
 
 namespace {
@@ -45,6 +46,13 @@ CICSeam::~CICSeam()
     m_infos.clear();
     m_resultPoints.clear();
     m_resultLines.clear();
+    size_t lines = 0, corners = 0;
+    for (const CICSeamInfo& info : m_infos) {
+        lines += info.m_lines.size();
+        corners += info.m_corners.size();
+    }
+    m_resultLines.reserve(lines);
+    m_resultPoints.reserve(corners);
 }
 
 CICSeamInfo& CICSeam::GetInfo(int i)
@@ -415,6 +423,20 @@ void CICSeam::Output()
         m_pDraft->AddGeomObject(geom, name, parent);
         return m_pDraft->GetRecordPtr(m_pDraft->GetNumRecords() - 1);
     };
+    // The source's name, the template and, from the second on, the
+    // number: made in one piece.
+    auto seamName = [&](const CICDraftObject* from, int count) {
+        QString spare;
+        const QStringView base = from ? from->GetNameView(spare) : QStringView();
+        char digits[16];
+        const int length = count > 0 ? std::snprintf(digits, sizeof digits, "%d", count) : 0;
+        QString name;
+        if (base.isEmpty() && m_strNameTemplate.isEmpty() && length == 0)
+            return from ? from->GetName() : QString();
+        name.reserve(base.size() + m_strNameTemplate.size() + length);
+        name.append(base).append(m_strNameTemplate).append(QLatin1StringView(digits, length));
+        return name;
+    };
     for (int i = 0; i < n; ++i) {
         const CICSeamInfo& info = m_infos[size_t(i)];
         int earlier = 0;
@@ -422,11 +444,7 @@ void CICSeam::Output()
             if (m_infos[size_t(j)].m_pLine == info.m_pLine)
                 earlier += int(m_infos[size_t(j)].m_lines.size());
         for (size_t k = 0; k < info.m_lines.size(); ++k) {
-            QString name = (info.m_pLine ? info.m_pLine->GetName() : QString()) + m_strNameTemplate;
-            const int count = earlier + int(k);
-            if (count > 0)
-                name += QString::asprintf("%d", count);
-            m_resultLines.push_back(addNew(info.m_lines[k].get(), name, nullptr));
+            m_resultLines.push_back(addNew(info.m_lines[k].get(), seamName(info.m_pLine, earlier + int(k)), nullptr));
         }
         // A point met twice (a stretch round the whole contour back to its
         // start) numbers on, as a line met twice does.
@@ -435,11 +453,8 @@ void CICSeam::Output()
             if (m_infos[size_t(j)].m_pPoint == info.m_pPoint)
                 earlierCorners += int(m_infos[size_t(j)].m_corners.size());
         for (size_t k = 0; k < info.m_corners.size(); ++k) {
-            QString name = info.m_pPoint->GetName() + m_strNameTemplate;
-            const int count = earlierCorners + int(k);
-            if (count > 0)
-                name += QString::asprintf("%d", count);
-            m_resultPoints.push_back(addNew(info.m_corners[k].get(), name, info.m_pPoint->GetRecord()));
+            m_resultPoints.push_back(
+                addNew(info.m_corners[k].get(), seamName(info.m_pPoint, earlierCorners + int(k)), info.m_pPoint->GetRecord()));
         }
     }
 }

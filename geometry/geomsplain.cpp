@@ -63,8 +63,7 @@ void CICGeomSplain::CopyFrom(const CICGeomObject* other)
     m_y = s->m_y;
     m_x = s->m_x;
     m_boxes = s->m_boxes;
-    m_bezY = s->m_bezY;
-    m_bezX = s->m_bezX;
+    m_bez = s->m_bez;
     m_spans = s->m_spans;
     m_cells = s->m_cells;
     m_next = s->m_next;
@@ -151,8 +150,7 @@ void CICGeomSplain::Clear()
     m_y.clear();
     m_x.clear();
     m_boxes.clear();
-    m_bezY.clear();
-    m_bezX.clear();
+    m_bez.clear();
 }
 
 void CICGeomSplain::ClearNodes()
@@ -344,8 +342,8 @@ void CICGeomSplain::GetBezierPoint(int i, double* x, double* y) const
 {
     if (i < 0 || i >= GetBezierCount())
         throw CInvalidArgException();
-    *x = m_bezX[i];
-    *y = m_bezY[i];
+    *x = m_bez[2 * size_t(i)];
+    *y = m_bez[2 * size_t(i) + 1];
 }
 
 namespace {
@@ -583,23 +581,22 @@ void CICGeomSplain::ComputeBezierPoints()
     const int n = GetNodeCount();
     const int m = n - 1;
     const double* co = m_coef.data();
-    m_bezX.clear();
-    m_bezY.clear();
-    m_bezX.resize(size_t(3) * m + 1);
-    m_bezY.resize(size_t(3) * m + 1);
+    m_bez.clear();
+    m_bez.resize(2 * (size_t(3) * m + 1));
+    double* bez = m_bez.data();
     for (int i = 1; i <= m; ++i) {
         const double h = co[i] - co[i - 1];
-        const int j = 3 * (i - 1);
+        const size_t j = 2 * size_t(3 * (i - 1));
         const auto [ax, ay, bx, by, cx, cy, dx, dy] = GetSpanCubic(i);
-        m_bezX[j] = ax;
-        m_bezY[j] = ay;
-        m_bezX[j + 1] = ax + bx * h / 3;
-        m_bezY[j + 1] = ay + by * h / 3;
-        m_bezX[j + 2] = ax + 2 * bx * h / 3 + cx * h * h / 3;
-        m_bezY[j + 2] = ay + 2 * by * h / 3 + cy * h * h / 3;
+        bez[j] = ax;
+        bez[j + 1] = ay;
+        bez[j + 2] = ax + bx * h / 3;
+        bez[j + 3] = ay + by * h / 3;
+        bez[j + 4] = ax + 2 * bx * h / 3 + cx * h * h / 3;
+        bez[j + 5] = ay + 2 * by * h / 3 + cy * h * h / 3;
     }
-    m_bezX[3 * m] = m_x[n - 1];
-    m_bezY[3 * m] = m_y[n - 1];
+    bez[2 * size_t(3 * m)] = m_x[n - 1];
+    bez[2 * size_t(3 * m) + 1] = m_y[n - 1];
 }
 
 void CICGeomSplain::ComputeSpanBoxes()

@@ -184,7 +184,7 @@ public:
     eICGeomSplainPointType GetNodeType(int i) const;
     // The node's parameter of the last rebuild.
     double GetNodeParam(int i) const;
-    int GetBezierCount() const { return int(m_bezX.size()); }
+    int GetBezierCount() const { return int(m_bez.size() / 2); }
     void GetBezierPoint(int i, double* x, double* y) const;
     // minimum x, maximum x, minimum y, maximum y per span.
     const std::vector<double>& GetSpanBoxes() const { return m_boxes; }
@@ -389,8 +389,8 @@ protected:
     std::vector<double> m_y;
     std::vector<double> m_x;
     std::vector<double> m_boxes;
-    std::vector<double> m_bezY;
-    std::vector<double> m_bezX;
+    // x and y of each Bézier point in turn: one block.
+    std::vector<double> m_bez;
     // Derived with the table, for evaluating: each span's cubic in one
     // place, and cells over 0..last node parameter, each narrower than half
     // the shortest span, so that a cell knows its span, and the one node

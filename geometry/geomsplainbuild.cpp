@@ -69,6 +69,7 @@ void CICGeomSplain::MakeFromLine(const CICGeomLine* line, double a, double b, in
     line->GetPoint(a, &pa);
     line->GetPoint(b, &pb);
     ClearNodes();
+    ReserveNodes(inner ? k + 3 : 4);
     AddNode(pa, SplainPointNode);
     line->PointAtDistanceFrom(&pa, g, &q);
     AddNode(q, SplainPointGuide);
@@ -195,9 +196,15 @@ void CICGeomSplain::MakeParallel(double d, CICGeomLine* out) const
 {
     CICGeomSplain* target = OutputLineAs<CICGeomSplain>(out);
     const int n = GetNodeCount();
-    std::vector<double> vx(size_t(n), 0.0), vy(size_t(n), 0.0);
+    // Every node is added once at most: the lists are made to size once.
+    std::vector<double> moves(size_t(2) * size_t(n), 0.0);
+    double* vx = moves.data();
+    double* vy = moves.data() + n;
     std::vector<eICGeomSplainPointType> types;
     std::vector<double> xs, ys;
+    types.reserve(size_t(n));
+    xs.reserve(size_t(n));
+    ys.reserve(size_t(n));
     auto add = [&](int i, double dx, double dy) {
         types.push_back(m_types[i]);
         xs.push_back(m_x[i] + dx);
@@ -231,9 +238,15 @@ void CICGeomSplain::MakeParallel(double d, CICGeomLine* out) const
         }
         add(i, vx[i], vy[i]);
     }
-    target->m_types.insert(target->m_types.end(), types.begin(), types.end());
-    target->m_x.insert(target->m_x.end(), xs.begin(), xs.end());
-    target->m_y.insert(target->m_y.end(), ys.begin(), ys.end());
+    if (target->m_types.empty() && target->m_x.empty() && target->m_y.empty()) {
+        target->m_types = std::move(types);
+        target->m_x = std::move(xs);
+        target->m_y = std::move(ys);
+    } else {
+        target->m_types.insert(target->m_types.end(), types.begin(), types.end());
+        target->m_x.insert(target->m_x.end(), xs.begin(), xs.end());
+        target->m_y.insert(target->m_y.end(), ys.begin(), ys.end());
+    }
     target->Rebuild(1);
 }
 

@@ -84,7 +84,7 @@ void CICGeomSplain::DrawRaw(QPainter* dc, CICDrawVector* dv)
     std::vector<QPoint> points(static_cast<size_t>(k));
     for (int i = 0; i < k; ++i) {
         int X = 0, Y = 0;
-        dv->WorldToDevice(m_bezX[i], m_bezY[i], X, Y);
+        dv->WorldToDevice(m_bez[2 * size_t(i)], m_bez[2 * size_t(i) + 1], X, Y);
         points[i] = QPoint(X, Y);
     }
     dv->DrawPolyBezier(points.data(), k, dc);

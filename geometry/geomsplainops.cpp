@@ -556,8 +556,15 @@ void CICGeomSplain::CutBetween(double lo, double hi, const CICGeomPoint& pLo, co
     CICGeomPoint guideLo, guideHi;
     PointAtDistanceFrom(&pLo, kSplainGuideDistance, &guideLo);
     PointAtDistanceFrom(&pHi, -kSplainGuideDistance, &guideHi);
-    std::vector<eICGeomSplainPointType> types{SplainPointNode, SplainPointGuide};
-    std::vector<double> xs{pLo.x, guideLo.x}, ys{pLo.y, guideLo.y};
+    std::vector<eICGeomSplainPointType> types;
+    std::vector<double> xs, ys;
+    const size_t count = size_t(std::max(o - s, 0)) + 4;
+    types.reserve(count);
+    xs.reserve(count);
+    ys.reserve(count);
+    types.insert(types.end(), {SplainPointNode, SplainPointGuide});
+    xs.insert(xs.end(), {pLo.x, guideLo.x});
+    ys.insert(ys.end(), {pLo.y, guideLo.y});
     for (int k = s + 1; k <= o; ++k) {
         types.push_back(m_types[k]);
         xs.push_back(m_x[k]);

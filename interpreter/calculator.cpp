@@ -341,7 +341,15 @@ double CICCalculator::Calculate(const QString& text)
         return m_dResult;
     }
 
-    Evaluation ev;
+    // Each nesting depth reuses its evaluation's lists: a build calculates
+    // thousands of texts.
+    if (m_evaluations.size() < size_t(m_nDepth))
+        m_evaluations.resize(size_t(m_nDepth));
+    std::unique_ptr<Evaluation>& slot = m_evaluations[size_t(m_nDepth) - 1];
+    if (!slot)
+        slot = std::make_unique<Evaluation>();
+    Evaluation& ev = *slot;
+    ev.result = 0.0;
     const Evaluation* outer = m_pActive;
     m_pActive = &ev;
     try {

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 class CICDataSet;
@@ -251,4 +252,6 @@ private:
     int m_nDepth = 0;
     bool m_bKeepParsed = false;
     QHash<QString, Parsed> m_parsed;
+    // One evaluation for each nesting depth, its lists kept for their room.
+    std::vector<std::unique_ptr<Evaluation>> m_evaluations;
 };

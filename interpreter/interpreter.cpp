@@ -236,13 +236,21 @@ CICOperatorDefinition* CICInterpretator::FindOperatorDefinition(int id)
 
 void CICInterpretator::SetCurrentOperator(int id)
 {
-    m_strCurrentOperator.clear();
+    // The name is read only when a text needs it: every row sets it.
+    m_nCurrentOperatorRow = -1;
     if (m_pCatalogue == nullptr)
         return;
-    const int row = CatalogueRow(id);
-    if (row >= 0)
-        m_strCurrentOperator =
-            m_pCatalogue->GetField(CICOperatorDefinitions::colName)->GetAsString(m_pCatalogue->GetRecordPtr(row));
+    m_nCurrentOperatorRow = CatalogueRow(id);
+    m_pCurrentOperatorCatalogue = m_pCatalogue;
+}
+
+QString CICInterpretator::GetCurrentOperatorName() const
+{
+    if (m_nCurrentOperatorRow < 0 || m_pCatalogue == nullptr || m_pCatalogue != m_pCurrentOperatorCatalogue
+        || m_nCurrentOperatorRow >= m_pCatalogue->GetNumRecords())
+        return QString();
+    return m_pCatalogue->GetField(CICOperatorDefinitions::colName)
+        ->GetAsString(m_pCatalogue->GetRecordPtr(m_nCurrentOperatorRow));
 }
 
 QString CICInterpretator::GetCurrentOperatorDescription()
@@ -459,7 +467,7 @@ void CICInterpretator::ThrowParseErrorId(unsigned id, const CICOperandDefinition
 void CICInterpretator::ThrowParseError(const QString& message, const CICOperandDefinition*,
                                        const QString& operandText, int operandIndex)
 {
-    throw CICParseException(m_strCurrentOperator, operandText, message,
+    throw CICParseException(GetCurrentOperatorName(), operandText, message,
                             m_pAlgorithm == nullptr ? QString() : m_pAlgorithm->GetFileName(), operandIndex + 1);
 }
 
@@ -475,7 +483,7 @@ void CICInterpretator::ThrowParseErrorId(unsigned id, const QString& operand)
 
 void CICInterpretator::AddOperatorMessage(const QString& message)
 {
-    const QString block = kv::FormatStr(IDS_OPERATOR_ERROR, m_strCurrentOperator) + QLatin1Char('\n') + message;
+    const QString block = kv::FormatStr(IDS_OPERATOR_ERROR, GetCurrentOperatorName()) + QLatin1Char('\n') + message;
     // A later problem of the run adds to what is kept, so none is lost.
     m_strMessage = m_strMessage.isEmpty() ? block : m_strMessage + QLatin1Char('\n') + block;
 }

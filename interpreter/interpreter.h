@@ -326,7 +326,7 @@ public:
     CICOperatorDefinition* FindOperatorDefinition(int id);
     // The operator of the row being executed (or started by a master):
     // error texts name it, whatever was looked up since.
-    QString GetCurrentOperatorName() const { return m_strCurrentOperator; }
+    QString GetCurrentOperatorName() const;
     void SetCurrentOperator(int id);
     QString GetCurrentOperatorDescription();
     bool IsPieceOperator(int id);
@@ -592,7 +592,8 @@ private:
     std::unique_ptr<CICMaster> m_pMaster;
     QString m_strMessage;
     QString m_strMasterError;
-    QString m_strCurrentOperator;
+    int m_nCurrentOperatorRow = -1;   // in the catalogue below
+    const void* m_pCurrentOperatorCatalogue = nullptr;
     int m_nMessageLine = -1;   // the row whose operator message is kept
     int m_bRunning = 0;
     bool m_bSharedCatalogue = false;

@@ -59,6 +59,8 @@ public:
 
     // A numbered name now exists in the draft / was given back.
     void RegisterNumberedName(const QString& name);
+    // The same for a name read in place.
+    void RegisterNumbered(QStringView name);
     void ReleaseNumberedName(const QString& name);
 
     // Letter names.
@@ -120,7 +122,6 @@ private:
     // Prefix and number of a name that does not begin with a digit; false
     // for names that count for nothing ("", "$..." or a leading digit).
     static bool SplitNumberedName(QStringView name, QStringView& prefix, int32_t& number);
-    void RegisterNumbered(QStringView name);
     void ReleaseNumbered(QStringView name);
     // whole: the name as a text, kept as it stands where it is all the run.
     void RegisterLetter(QStringView name, const QString* whole);

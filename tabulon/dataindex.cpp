@@ -174,8 +174,9 @@ bool CICDataIndexString::Holds(size_t cell, QStringView key, quint32 keyHash) co
         return false;
     if (entry.length == kLongKey)
         return m_longKeys[entry.LongKey()].key == key;
+    // An empty key read in place may have no address.
     return qsizetype(entry.length) == key.size() &&
-        std::memcmp(entry.text, key.utf16(), size_t(entry.length) * sizeof(char16_t)) == 0;
+        (entry.length == 0 || std::memcmp(entry.text, key.utf16(), size_t(entry.length) * sizeof(char16_t)) == 0);
 }
 
 // The cell holding the key, or the free cell where it would go.
@@ -267,10 +268,11 @@ void CICDataIndexString::InsertRecordInfo(BYTE* record)
 {
     if (IsComment(record))
         return;
-    InsertKey(record, m_pIndexField->GetAsString(record));
+    QString spare;
+    InsertKey(record, m_pIndexField->GetTextView(record, spare));
 }
 
-void CICDataIndexString::InsertKey(BYTE* record, QString key)
+void CICDataIndexString::InsertKey(BYTE* record, QStringView key)
 {
     if (2 * (m_entries.size() + 1) > m_tags.size())
         Grow();
@@ -285,10 +287,11 @@ void CICDataIndexString::InsertKey(BYTE* record, QString key)
         entry.hash = hash;
         if (key.size() <= kInlineChars) {
             entry.length = quint16(key.size());
-            std::memcpy(entry.text, key.utf16(), size_t(key.size()) * sizeof(char16_t));
+            if (!key.isEmpty())
+                std::memcpy(entry.text, key.utf16(), size_t(key.size()) * sizeof(char16_t));
         } else {
             entry.SetLongKey(quint32(m_longKeys.size()));
-            m_longKeys.push_back({std::move(key), at});
+            m_longKeys.push_back({key.toString(), at});
         }
         m_cells[cell] = at;
         m_tags[cell] = TagOf(hash);
@@ -303,7 +306,8 @@ void CICDataIndexString::DeleteRecordInfo(BYTE* record)
 {
     if (IsComment(record) || m_entries.empty())
         return;
-    const QString key = m_pIndexField->GetAsString(record);
+    QString spare;
+    const QStringView key = m_pIndexField->GetTextView(record, spare);
     size_t hole = Probe(key, HashOfKey(key));
     if (IsFree(hole))
         return;
@@ -330,14 +334,15 @@ void CICDataIndexString::ReplaceRecordInfo(BYTE* old, BYTE* record)
         DeleteRecordInfo(old);
         return;
     }
-    QString key = m_pIndexField->GetAsString(record);
+    QString spare, oldSpare;
+    const QStringView key = m_pIndexField->GetTextView(record, spare);
     // An edit that keeps the name, as a variable given a new value does:
     // the entry only takes the record, as an insert under a key held does.
     // Taking the key out and in again would move entries far from the
     // cache.
-    if (IsComment(old) || m_pIndexField->GetAsString(old) != key)
+    if (IsComment(old) || m_pIndexField->GetTextView(old, oldSpare) != key)
         DeleteRecordInfo(old);
-    InsertKey(record, std::move(key));
+    InsertKey(record, key);
 }
 
 bool CICDataIndexString::TakeEntriesFrom(CICDataIndex& other)

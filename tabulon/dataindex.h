@@ -109,7 +109,7 @@ private:
     // The cell pointing at the entry (which is in the table).
     size_t CellOf(quint32 entry) const;
     void Place(quint32 entry);
-    void InsertKey(BYTE* record, QString key);
+    void InsertKey(BYTE* record, QStringView key);
     void Grow();
     // The last entry takes the removed one's place.
     void DropEntry(quint32 at);

@@ -109,6 +109,12 @@ QString CICField::GetAsString(BYTE*) const
     return QString();
 }
 
+QStringView CICField::GetTextView(BYTE* record, QString& spare) const
+{
+    spare = GetAsString(record);
+    return spare;
+}
+
 void CICField::SetAsPointer(void*)
 {
 }

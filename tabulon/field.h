@@ -43,6 +43,9 @@ public:
     virtual int GetAsInteger(BYTE* record) const;
     virtual void SetAsString(const QString& value);
     virtual QString GetAsString(BYTE* record) const;
+    // The text GetAsString gives, without a copy where the record holds it
+    // as it stands; otherwise it is put in spare.
+    virtual QStringView GetTextView(BYTE* record, QString& spare) const;
     virtual void SetAsPointer(void* pointer);
     virtual void* GetAsPointer(BYTE* record) const;
     virtual void SetAsVariant(const CICVariant* value);

@@ -109,6 +109,19 @@ QString CICFieldChar::GetAsString(BYTE* record) const
     return GetIsNull(rec) ? QString() : Text(rec);
 }
 
+QStringView CICFieldChar::GetTextView(BYTE* record, QString& spare) const
+{
+    BYTE* rec = Rec(record);
+    if (GetIsNull(rec))
+        return QStringView();
+    const BYTE* text = GetPData(rec);
+    if (reinterpret_cast<uintptr_t>(text) % alignof(char16_t) != 0) {
+        spare = Text(rec);
+        return spare;
+    }
+    return QStringView(reinterpret_cast<const char16_t*>(text), tabulon::TextLength(text, qMax(0, m_nSize / 2)));
+}
+
 void CICFieldChar::SetAsVariant(const CICVariant* value)
 {
     if (value == nullptr || value->IsNull())

@@ -23,6 +23,7 @@ public:
     int GetAsInteger(BYTE* record) const override;
     void SetAsString(const QString& value) override;
     QString GetAsString(BYTE* record) const override;
+    QStringView GetTextView(BYTE* record, QString& spare) const override;
     void SetAsVariant(const CICVariant* value) override;
     void GetAsVariant(CICVariant* value, BYTE* record) const override;
     int IsEqualTo(const CICVariant* value) const override;

@@ -257,6 +257,16 @@ QString CICFieldVarChar::GetAsString(BYTE* record) const
     return tabulon::ReadText(Buffer(Rec(record)));
 }
 
+QStringView CICFieldVarChar::GetTextView(BYTE* record, QString& spare) const
+{
+    const char16_t* text = Buffer(Rec(record));
+    if (reinterpret_cast<uintptr_t>(text) % alignof(char16_t) != 0) {
+        spare = tabulon::ReadText(text);
+        return spare;
+    }
+    return QStringView(text, tabulon::TextLength(text));
+}
+
 void CICFieldVarChar::SetAsPointer(void* pointer)
 {
     SetAsString(tabulon::ReadText(pointer));
@@ -306,7 +316,13 @@ void CICFieldVarChar::DuplicatePData(BYTE* buffer)
         return;
     }
     char16_t* text = Buffer(rec);
-    SetBuffer(buffer, text != nullptr ? tabulon::NewText(tabulon::ReadText(text), Pools()) : nullptr);
+    char16_t* copy = nullptr;
+    if (text != nullptr) {
+        const qsizetype n = tabulon::TextLength(text);
+        copy = tabulon::NewTextUnits(n, Pools());
+        std::memcpy(copy, text, size_t(n + 1) * sizeof(char16_t));
+    }
+    SetBuffer(buffer, copy);
 }
 
 int CICFieldVarChar::GetDataSize() const

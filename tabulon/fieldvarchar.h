@@ -31,6 +31,7 @@ public:
     int GetAsInteger(BYTE* record) const override;
     void SetAsString(const QString& value) override;
     QString GetAsString(BYTE* record) const override;
+    QStringView GetTextView(BYTE* record, QString& spare) const override;
     void SetAsPointer(void* pointer) override;
     void* GetAsPointer(BYTE* record) const override;
     void SetAsVariant(const CICVariant* value) override;
