@@ -212,12 +212,18 @@ void CICDataSet::LoadArchive2001(CArchive& ar)
     loaded.swap(m_arRecords);
     m_arRecords.swap(old);
     m_nCurRecord.Refresh();
-    ReplaceRecords(std::move(loaded), true);
+    TakeMadeRecords(std::move(loaded));
+}
+
+void CICDataSet::TakeMadeRecords(std::vector<BYTE*> records, const CICDataSet* indexSource)
+{
+    const int count = int(records.size());
+    ReplaceRecords(std::move(records), true);
     if (m_pOldRecord == nullptr)
         m_pOldRecord = NewRecord();
     m_eState = dsBrowse;
     m_nCurRecord = count - 1;
-    if (m_pIndex)
+    if (m_pIndex && !CopyIndexOf(indexSource))
         m_pIndex->RefreshData();
     RebuildFilters();
     FullUpdateControls();
