@@ -414,6 +414,9 @@ protected:
     // set): browse state, the last one current, index and filters anew
     // (the index a copy of indexSource's when that can be had).
     void TakeMadeRecords(std::vector<BYTE*> records, const CICDataSet* indexSource = nullptr);
+    // count fresh records holding their rows, with room for the edit buffer
+    // after them.
+    std::vector<BYTE*> NewRecords(int count) const;
     // The index entries copied from source's, a set whose records were
     // copied here row for row; false when they cannot be.
     bool CopyIndexOf(const CICDataSet* source);

@@ -175,13 +175,7 @@ void CICDataSet::LoadArchive2001(CArchive& ar)
     for (CICField* field : m_arFields)
         if (field->GetFieldKind() == fkData)
             stored.push_back(field);
-    std::vector<BYTE*> fresh;
-    fresh.reserve(size_t(count));
-    ReserveRecords(count + (m_pOldRecord == nullptr ? 1 : 0));
-    for (int i = 0; i < count; ++i) {
-        fresh.push_back(NewRecord());
-        tabulon::SetRecordRow(fresh.back(), i);
-    }
+    std::vector<BYTE*> fresh = NewRecords(count);
     std::vector<BYTE*> old;
     old.swap(m_arRecords);
     m_arRecords.swap(fresh);
@@ -213,6 +207,18 @@ void CICDataSet::LoadArchive2001(CArchive& ar)
     m_arRecords.swap(old);
     m_nCurRecord.Refresh();
     TakeMadeRecords(std::move(loaded));
+}
+
+std::vector<BYTE*> CICDataSet::NewRecords(int count) const
+{
+    std::vector<BYTE*> records;
+    records.reserve(size_t(count));
+    ReserveRecords(count + (m_pOldRecord == nullptr ? 1 : 0));
+    for (int i = 0; i < count; ++i) {
+        records.push_back(NewRecord());
+        tabulon::SetRecordRow(records.back(), i);
+    }
+    return records;
 }
 
 void CICDataSet::TakeMadeRecords(std::vector<BYTE*> records, const CICDataSet* indexSource)

@@ -231,13 +231,7 @@ void CICDataSet::CopyRecordsOf(const CICDataSet& source, bool sourceIsCopy)
 
     const int count = qMin(source.GetNumSerializableRecords(), source.GetNumRecords());
     // All records first: a reference may name a later row.
-    std::vector<BYTE*> fresh;
-    fresh.reserve(size_t(count));
-    ReserveRecords(count + (m_pOldRecord == nullptr ? 1 : 0));
-    for (int row = 0; row < count; ++row) {
-        fresh.push_back(NewRecord());
-        tabulon::SetRecordRow(fresh.back(), row);
-    }
+    std::vector<BYTE*> fresh = NewRecords(count);
     try {
         for (int row = 0; row < count; ++row) {
             BYTE* from = source.m_arRecords[size_t(row)];
@@ -270,10 +264,7 @@ void CICDataSet::CopyRecordsOf(const CICDataSet& source, bool sourceIsCopy)
             }
         }
     } catch (...) {
-        for (BYTE* record : fresh) {
-            FreeRecordValues(record);
-            FreeRecordBlock(record);
-        }
+        FreeRecords(fresh);
         throw;
     }
     TakeMadeRecords(std::move(fresh), sourceIsCopy ? &source : nullptr);

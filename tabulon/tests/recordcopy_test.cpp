@@ -4,11 +4,8 @@
 
 #include "tabulon/tests/fixtures.h"
 
-#include "platform/archive.h"
 #include "platform/exceptions.h"
 #include "tabulon/dataindex.h"
-
-#include <QBuffer>
 
 #include <gtest/gtest.h>
 
@@ -63,23 +60,6 @@ void Fill(CCopySet& set)
     set.Edit();
     set.m_pLink->SetAsPointer(set.GetRecordPtr(4));
     set.Post();
-}
-
-QByteArray Store(CICDataSet& set)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    set.Serialize(ar);
-    return buffer.data();
-}
-
-void Load(CICDataSet& set, QByteArray bytes)
-{
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    CArchive ar(&buffer, CArchive::load);
-    set.Serialize(ar);
 }
 
 int ObjectValue(CICField* field, BYTE* record)
