@@ -235,6 +235,35 @@ void BM_BuildSkirtModel24Trios(benchmark::State& state)
 // state.range(0) threads, this one included (1: every trio on this thread).
 BENCHMARK(BM_BuildSkirtModel24Trios)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What a helper thread of a parallel skirt build pays before its first
+// trio and after its last: its own runner made from the build's source,
+// then freed. The source is taken once, as a build takes it.
+void BM_SkirtTrioRunner(benchmark::State& state)
+{
+    SkirtScene scene(QStringLiteral(KV_SKIRT_ALGORITHM));
+    if (!scene.registered || scene.rows < 30) {
+        state.SkipWithError("the skirt algorithm could not be set up");
+        return;
+    }
+    CICModelLadderon& ref = scene.model.GetMainLadderon();
+    scene.formulas.InsertSizeSignsForTrio(ref.GetIndex(CICModelLadderon::baseSize),
+                                          ref.GetIndex(CICModelLadderon::baseHeight),
+                                          ref.GetIndex(CICModelLadderon::baseFullness));
+    CICInterpreterBuildHost host(scene.interp);
+    host.RunToLine(-1);
+    const std::atomic<bool> stop {false};
+    std::unique_ptr<CICModelTrioRunnerSource> source = host.CreateTrioRunnerSource(scene.model, scene.formulas, stop);
+    if (!source) {
+        state.SkipWithError("no runner source");
+        return;
+    }
+    for (auto _ : state) {
+        std::unique_ptr<CICModelTrioRunner> runner = source->CreateRunner();
+        benchmark::DoNotOptimize(runner.get());
+    }
+}
+BENCHMARK(BM_SkirtTrioRunner)->Unit(benchmark::kMicrosecond);
+
 // The skirt's model for its base trio alone (46-164-1): one run of the
 // algorithm, both pieces with their allowances into the model.
 void BM_BuildSkirtModelOneTrio(benchmark::State& state)

@@ -136,7 +136,9 @@ public:
     // legacy plain text); throws CICException 10014 when refused.
     void CheckModulePassword(const QString& stored, const QString& path, bool remember);
     // Takes the records and the module members of another table.
-    void TakeCopyOf(CICAlgorithm& source);
+    // sourceIsCopy: source is itself such a copy, read only (several
+    // threads may copy it at once) and its records taken as they stand.
+    void TakeCopyOf(CICAlgorithm& source, bool sourceIsCopy = false);
 
     // Document-level edits through the installed dialogs.
     void EditModuleParameters(int row);

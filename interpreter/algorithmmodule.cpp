@@ -248,12 +248,15 @@ void CICAlgorithm::CheckModulePassword(const QString& stored, const QString& pat
     m_strPassword = stored;
 }
 
-void CICAlgorithm::TakeCopyOf(CICAlgorithm& source)
+void CICAlgorithm::TakeCopyOf(CICAlgorithm& source, bool sourceIsCopy)
 {
     const int locked = IsLockUpdate();
     if (!locked)
         LockControls();
-    MakeCopyOf(&source, 0, source.GetNumRecords() - 1);
+    if (sourceIsCopy)
+        MakeCopyOfCopy(source);
+    else
+        MakeCopyOf(&source, 0, source.GetNumRecords() - 1);
     RelinkColumns();
     EnableRollback(0);
     if (!locked)

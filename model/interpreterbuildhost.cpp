@@ -9,7 +9,6 @@
 #include "interpreter/runcontrol.h"
 #include "model/formulas.h"
 #include "model/modelsizesigns.h"
-#include "platform/archive.h"
 #include "platform/messages.h"
 #include "settings/paramsvuredaruzaz.h"
 
@@ -230,30 +229,6 @@ private:
     RunnerDocument& m_document;
 };
 
-// A data set's rows stored for copies (LoadSetCopy), texts as UTF-16.
-template <class Set>
-QByteArray StoreSetCopy(Set& from)
-{
-    QByteArray bytes;
-    {
-        CArchive ar(bytes);
-        const int unicode = from.m_bStoreUnicode;
-        from.m_bStoreUnicode = 1;
-        from.Serialize(ar);
-        from.m_bStoreUnicode = unicode;
-    }
-    return bytes;
-}
-
-// Only reads the bytes: several helper threads load one store at once.
-template <class Set>
-void LoadSetCopy(const QByteArray& bytes, Set& to)
-{
-    CArchive ar(bytes, CArchive::load);
-    to.m_bLoadUnicode = 1;
-    to.Serialize(ar);
-}
-
 // Everything the runners copy, copied once on the window thread: the live
 // tables go on changing there (the closing base-trio run) while the helper
 // threads copy these. The copy routines read their source only.
@@ -268,7 +243,21 @@ public:
         m_ladderon.CopyFrom(*model.GetCurrentLadderon());
         m_baseTrio = model.GetBaseTrio();
         m_strModelName = model.GetName();
-        m_documents = model.StoreDocumentCopies(&m_bound);
+        // Copied once here, the runners copy the copies; stored for them
+        // when a document is of a kind of its own.
+        m_bound.clear();
+        for (int i = 0; i < model.GetDocumentCount(); ++i)
+            m_bound.push_back(model.GetDocument(i)->m_pDocument != nullptr);
+        bool copied = false;
+        try {
+            copied = m_documentCopies.CopyDocumentCopies(model, m_bound, nullptr, false);
+        } catch (const CInvalidArgException&) {
+            // A document of other fields than a fresh one's.
+        }
+        if (!copied) {
+            m_documentCopies.DeleteDocuments();
+            m_documents = model.StoreDocumentCopies(&m_bound);
+        }
 
         CICAlgorithm& algorithm = *in.GetAlgorithm();
         m_algorithm.CreateFields(m_pCatalogue);
@@ -286,7 +275,7 @@ public:
         m_strLinePrefix = draft.GetLineNamePrefix();
         m_bBaseDraft = draft.GetBaseDraft() != nullptr;
 
-        m_formulas = StoreSetCopy(formulas);
+        m_formulas.CopyRecordsOf(formulas);
         m_bAllFields = formulas.m_bAllFields;
         m_bLoadUnicode = formulas.m_bLoadUnicode;
         m_bStoreUnicode = formulas.m_bStoreUnicode;
@@ -309,12 +298,13 @@ public:
     QString m_strModelName;
     QByteArray m_documents;
     std::vector<bool> m_bound;
+    CICModel m_documentCopies;
     CICAlgorithm m_algorithm;
     int m_nCurrentLine = 0;
     std::vector<double> m_standardValues;
     QString m_strPointPrefix, m_strLinePrefix;
     bool m_bBaseDraft = false;
-    QByteArray m_formulas;
+    CICFormulas m_formulas;
     int m_bAllFields = 0;
     int m_bLoadUnicode = 0;
     int m_bStoreUnicode = 0;
@@ -329,10 +319,14 @@ public:
         : m_document(source.m_pDocument, source.m_options), m_in(source.m_pCatalogue)
     {
         // The set in use and the measurement documents.
-        m_model.GetMainLadderon().CopyFrom(source.m_ladderon);
+        m_model.GetMainLadderon().CopyFrom(source.m_ladderon, true);
         m_model.SetBaseTrio(source.m_baseTrio);
         m_model.SetName(source.m_strModelName);
-        m_model.LoadDocumentCopies(source.m_documents, source.m_bound, &m_reportsNote);
+        if (source.m_documents.isEmpty()) {
+            if (!m_model.CopyDocumentCopies(source.m_documentCopies, source.m_bound, &m_reportsNote, true))
+                throw CInvalidArgException();
+        } else
+            m_model.LoadDocumentCopies(source.m_documents, source.m_bound, &m_reportsNote);
         // No one undoes a runner's recalculations: its documents keep no
         // steps, which the build's end would free.
         for (int i = 0; i < m_model.GetDocumentCount(); ++i)
@@ -341,7 +335,7 @@ public:
         const CICAlgorithm& algorithm = source.m_algorithm;
         m_algorithm.CreateFields(source.m_pCatalogue);
         // Read only: the copy moves none of the source's rows.
-        m_algorithm.TakeCopyOf(const_cast<CICAlgorithm&>(algorithm));
+        m_algorithm.TakeCopyOf(const_cast<CICAlgorithm&>(algorithm), true);
         m_algorithm.m_strDesignation = algorithm.m_strDesignation;
         m_algorithm.m_bNewLayout = algorithm.m_bNewLayout;
         m_algorithm.m_tModified = algorithm.m_tModified;
@@ -361,7 +355,7 @@ public:
             m_draft.SetBaseDraft(&m_baseDraft);
         }
 
-        LoadSetCopy(source.m_formulas, m_formulas);
+        m_formulas.CopyRecordsOf(source.m_formulas, true);
         m_formulas.m_bLoadUnicode = source.m_bLoadUnicode;
         m_formulas.m_bStoreUnicode = source.m_bStoreUnicode;
         m_formulas.m_bAllFields = source.m_bAllFields;

@@ -707,7 +707,7 @@ void CICLadderon::Load(CArchive& ar, Loaded& loaded)
     }
 }
 
-void CICLadderon::CopyFrom(const CICLadderon& other)
+void CICLadderon::CopyFrom(const CICLadderon& other, bool otherIsCopy)
 {
     m_bUnicode = other.m_bUnicode;
     m_nUnits = other.m_nUnits;
@@ -724,7 +724,13 @@ void CICLadderon::CopyFrom(const CICLadderon& other)
         m_arTables.push_back(std::make_unique<CICGradTableInfo>(*table));
     m_nCurTable = other.m_nCurTable;
     CICSizeSign& signs = other.SizeSigns();
-    SizeSigns().MakeCopyOf(&signs, 0, signs.GetNumRecords() - 1);
+    // A table still to be made needs no records: the copy replaces them.
+    if (!SizeSignsMade())
+        m_nUnmadeSizeSigns = 0;
+    if (otherIsCopy)
+        SizeSigns().MakeCopyOfCopy(signs);
+    else
+        SizeSigns().MakeCopyOf(&signs, 0, signs.GetNumRecords() - 1);
     SizeSigns().DisableRollback();
     for (int p = 0; p < 3; ++p)
         SetParamName(p, other.m_strParamName[p]);

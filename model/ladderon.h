@@ -43,8 +43,10 @@ public:
     // Deletes the presence arrays and the tables and empties the value lists.
     void Clear();
     // Everything of the other set, its size-sign rows as they stand (values
-    // of the last trio included).
-    void CopyFrom(const CICLadderon& other);
+    // of the last trio included). otherIsCopy: the other set is itself such
+    // a copy, read only (several threads may copy it at once) and its rows
+    // taken as they stand.
+    void CopyFrom(const CICLadderon& other, bool otherIsCopy = false);
     // Clear, then 20 empty size signs, one table of 20 zero entries, current
     // table 0, units centimetres.
     void Reset();

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <typeinfo>
 
 KV_IMPLEMENT_SERIAL(CICModelTrio, CObject, 1)
 KV_IMPLEMENT_SERIAL(CICModelLadderon, CObject, 1)
@@ -254,14 +255,14 @@ void CICModelLadderon::Assign(const CICModelLadderon& other)
     LoadFromFile(1);
 }
 
-void CICModelLadderon::CopyFrom(const CICModelLadderon& other)
+void CICModelLadderon::CopyFrom(const CICModelLadderon& other, bool otherIsCopy)
 {
     m_bUnicode = other.m_bUnicode;
     m_nFlags = other.m_nFlags;
     m_bOwnCopy = other.m_bOwnCopy;
     m_strName = other.m_strName;
     std::copy(std::begin(other.m_arIndex), std::end(other.m_arIndex), m_arIndex);
-    m_Ladderon.CopyFrom(other.m_Ladderon);
+    m_Ladderon.CopyFrom(other.m_Ladderon, otherIsCopy);
     m_arTrios.clear();
     for (const auto& trio : other.m_arTrios)
         m_arTrios.push_back(std::make_unique<CICTrio>(*trio));
@@ -524,6 +525,33 @@ void CICModel::LoadDocumentCopies(const QByteArray& bytes, const std::vector<boo
         doc->m_pDocument = isBound ? static_cast<CICAlgorithmDocument*>(document) : nullptr;
         m_arDocuments.push_back(std::move(doc));
     }
+}
+
+bool CICModel::CopyDocumentCopies(const CICModel& other, const std::vector<bool>& bound, void* document,
+                                  bool otherHoldsCopies)
+{
+    if (bound.size() != other.m_arDocuments.size())
+        return false;
+    for (const auto& doc : other.m_arDocuments)
+        if (typeid(*doc) != typeid(CICMeasureReportWithRealValues))
+            return false;
+    std::vector<std::unique_ptr<CICMeasureReportWithRealValues>> copies;
+    for (size_t i = 0; i < bound.size(); ++i) {
+        const CICMeasureReportWithRealValues& from = *other.m_arDocuments[i];
+        auto doc = std::make_unique<CICMeasureReportWithRealValues>();
+        doc->CopyRecordsOf(from, otherHoldsCopies);
+        // A copy holds a record: the one a load adds to an empty document
+        // leaves it modified (told before the document is bound).
+        if (otherHoldsCopies && from.GetModified())
+            doc->SetModified();
+        doc->SetName(from.GetName());
+        doc->m_arTrios = from.m_arTrios;
+        doc->m_pModel = this;
+        doc->m_pDocument = bound[i] ? static_cast<CICAlgorithmDocument*>(document) : nullptr;
+        copies.push_back(std::move(doc));
+    }
+    m_arDocuments.swap(copies);
+    return true;
 }
 
 void CICModel::EnsureDefaultDocument(void* document)

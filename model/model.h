@@ -130,8 +130,9 @@ public:
     void Serialize(CArchive& ar) override;
     virtual void Assign(const CICModelLadderon& other);
     // Everything of the other reference, its grading information as it
-    // stands in memory (Assign reloads it from its file).
-    void CopyFrom(const CICModelLadderon& other);
+    // stands in memory (Assign reloads it from its file); otherIsCopy as
+    // for CICLadderon::CopyFrom.
+    void CopyFrom(const CICModelLadderon& other, bool otherIsCopy = false);
     virtual int Compare(const CICModelLadderon& other) const;
 
     void Clear();
@@ -255,6 +256,12 @@ public:
     // this model and, those bound before, to the algorithm document given.
     // Only reads the bytes: several models may load one store at once.
     void LoadDocumentCopies(const QByteArray& bytes, const std::vector<bool>& bound, void* document);
+    // The same without the archive, from the other model's documents as
+    // they stand, or (otherHoldsCopies) from copies made so and unchanged
+    // since; false, nothing done, when one of them is of a kind of its own.
+    // Only reads other: several models may copy it at once.
+    bool CopyDocumentCopies(const CICModel& other, const std::vector<bool>& bound, void* document,
+                            bool otherHoldsCopies);
     int GetDocumentRowCount(int index) const;
     // A measurement document of an old algorithm file, at its position
     // there: named as the settings name documents now, copied into a new

@@ -66,6 +66,22 @@ bool CICDataIndex::TakeEntriesFrom(CICDataIndex&)
     return false;
 }
 
+bool CICDataIndex::CopyEntriesOf(const CICDataIndex&, const std::vector<BYTE*>&)
+{
+    return false;
+}
+
+namespace {
+
+// The copy of the record at source, by its row; null when there is none.
+BYTE* CopyOfRecord(const BYTE* source, const std::vector<BYTE*>& records)
+{
+    const int row = source != nullptr ? tabulon::RecordRow(source) : -1;
+    return row >= 0 && size_t(row) < records.size() ? records[size_t(row)] : nullptr;
+}
+
+} // namespace
+
 void CICDataIndex::RefreshData()
 {
     InitData();
@@ -93,6 +109,23 @@ void CICDataIndexInt::DeleteRecordInfo(BYTE* record)
 bool CICDataIndexInt::TakeEntriesFrom(CICDataIndex& other)
 {
     return SwapEntries(*this, other, &CICDataIndexInt::m_map);
+}
+
+bool CICDataIndexInt::CopyEntriesOf(const CICDataIndex& other, const std::vector<BYTE*>& records)
+{
+    const auto* same = dynamic_cast<const CICDataIndexInt*>(&other);
+    if (same == nullptr || typeid(*same) != typeid(*this))
+        return false;
+    QHash<int, BYTE*> map;
+    map.reserve(same->m_map.size());
+    for (auto it = same->m_map.cbegin(); it != same->m_map.cend(); ++it) {
+        BYTE* record = CopyOfRecord(it.value(), records);
+        if (record == nullptr)
+            return false;
+        map.insert(it.key(), record);
+    }
+    m_map.swap(map);
+    return true;
 }
 
 void CICDataIndexInt::InitData()
@@ -356,6 +389,24 @@ bool CICDataIndexString::TakeEntriesFrom(CICDataIndex& other)
     m_entries.swap(same->m_entries);
     m_longKeys.swap(same->m_longKeys);
     same->InitData();
+    return true;
+}
+
+bool CICDataIndexString::CopyEntriesOf(const CICDataIndex& other, const std::vector<BYTE*>& records)
+{
+    const auto* same = dynamic_cast<const CICDataIndexString*>(&other);
+    if (same == nullptr || typeid(*same) != typeid(*this))
+        return false;
+    std::vector<Entry> entries = same->m_entries;
+    for (Entry& entry : entries) {
+        entry.record = CopyOfRecord(entry.record, records);
+        if (entry.record == nullptr)
+            return false;
+    }
+    m_tags = same->m_tags;
+    m_cells = same->m_cells;
+    m_entries.swap(entries);
+    m_longKeys = same->m_longKeys;
     return true;
 }
 

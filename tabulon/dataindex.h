@@ -30,6 +30,12 @@ public:
     // empty): for records that moved to this index's set as they were.
     // False when the kinds differ; nothing changes then.
     virtual bool TakeEntriesFrom(CICDataIndex& other);
+    // The entries of an index of the same kind over a set whose records
+    // were copied into records, row for row: as a refresh over the copies
+    // would make them when other's entries are as its refresh made them.
+    // Only reads other; false (nothing changed) when the kinds differ or a
+    // row is missing.
+    virtual bool CopyEntriesOf(const CICDataIndex& other, const std::vector<BYTE*>& records);
 
     void SetField(CICField* field) { m_pIndexField = field; }
     CICField* GetField() const { return m_pIndexField; }
@@ -53,6 +59,7 @@ public:
     void InitData() override;
     BYTE* FindRecord(const CICVariant* value) override;
     bool TakeEntriesFrom(CICDataIndex& other) override;
+    bool CopyEntriesOf(const CICDataIndex& other, const std::vector<BYTE*>& records) override;
 
 private:
     QHash<int, BYTE*> m_map;
@@ -68,6 +75,7 @@ public:
     void InitData() override;
     BYTE* FindRecord(const CICVariant* value) override;
     bool TakeEntriesFrom(CICDataIndex& other) override;
+    bool CopyEntriesOf(const CICDataIndex& other, const std::vector<BYTE*>& records) override;
     // Walks the entries; no visible effect.
     void TraceIndex() const;
 

@@ -305,6 +305,20 @@ public:
     // Copying between data sets.
     int InsertDataFrom(CICDataSet* source, int first, int last);
     void MakeCopyOf(CICDataSet* source, int first, int last);
+    // Replaces the records by copies of source's, a set of the same fields,
+    // as storing source and loading the archive here would leave them: the
+    // stored values and record states (other fields empty), own record
+    // references to the copies, texts and objects this set's own, the last
+    // record current; without the archive's per-field work. Source is only
+    // read: several threads may copy one source at once. A source of other
+    // fields is an invalid argument. sourceIsCopy: source itself was made
+    // so and is unchanged since; its index entries are copied, not made
+    // anew.
+    void CopyRecordsOf(const CICDataSet& source, bool sourceIsCopy = false);
+    // MakeCopyOf of every row of a source that is itself such a copy (its
+    // rows already as a row-by-row copy leaves them): the fields copied,
+    // the records taken as they stand. Only reads source.
+    void MakeCopyOfCopy(const CICDataSet& source);
 
     // Archive body of version 2001, both directions.
     void Serialize2001(CArchive& ar);
@@ -396,6 +410,16 @@ protected:
     int LocateShown(CICField* field, const CICVariant* value, int flag, bool back);
     void ReplaceInEveryRecord(CICField* field, const std::function<QString(const QString&)>& replace);
     void LoadArchive2001(CArchive& ar);
+    // The records a load or a copy made take the old ones' place (rows
+    // set): browse state, the last one current, index and filters anew
+    // (the index a copy of indexSource's when that can be had).
+    void TakeMadeRecords(std::vector<BYTE*> records, const CICDataSet* indexSource = nullptr);
+    // count fresh records holding their rows, with room for the edit buffer
+    // after them.
+    std::vector<BYTE*> NewRecords(int count) const;
+    // The index entries copied from source's, a set whose records were
+    // copied here row for row; false when they cannot be.
+    bool CopyIndexOf(const CICDataSet* source);
 
     // The current row and its record, kept together: every assignment of
     // the row and every change of the record list (which calls Refresh)

@@ -175,13 +175,7 @@ void CICDataSet::LoadArchive2001(CArchive& ar)
     for (CICField* field : m_arFields)
         if (field->GetFieldKind() == fkData)
             stored.push_back(field);
-    std::vector<BYTE*> fresh;
-    fresh.reserve(size_t(count));
-    ReserveRecords(count + (m_pOldRecord == nullptr ? 1 : 0));
-    for (int i = 0; i < count; ++i) {
-        fresh.push_back(NewRecord());
-        tabulon::SetRecordRow(fresh.back(), i);
-    }
+    std::vector<BYTE*> fresh = NewRecords(count);
     std::vector<BYTE*> old;
     old.swap(m_arRecords);
     m_arRecords.swap(fresh);
@@ -212,12 +206,30 @@ void CICDataSet::LoadArchive2001(CArchive& ar)
     loaded.swap(m_arRecords);
     m_arRecords.swap(old);
     m_nCurRecord.Refresh();
-    ReplaceRecords(std::move(loaded), true);
+    TakeMadeRecords(std::move(loaded));
+}
+
+std::vector<BYTE*> CICDataSet::NewRecords(int count) const
+{
+    std::vector<BYTE*> records;
+    records.reserve(size_t(count));
+    ReserveRecords(count + (m_pOldRecord == nullptr ? 1 : 0));
+    for (int i = 0; i < count; ++i) {
+        records.push_back(NewRecord());
+        tabulon::SetRecordRow(records.back(), i);
+    }
+    return records;
+}
+
+void CICDataSet::TakeMadeRecords(std::vector<BYTE*> records, const CICDataSet* indexSource)
+{
+    const int count = int(records.size());
+    ReplaceRecords(std::move(records), true);
     if (m_pOldRecord == nullptr)
         m_pOldRecord = NewRecord();
     m_eState = dsBrowse;
     m_nCurRecord = count - 1;
-    if (m_pIndex)
+    if (m_pIndex && !CopyIndexOf(indexSource))
         m_pIndex->RefreshData();
     RebuildFilters();
     FullUpdateControls();

@@ -2,10 +2,15 @@
 
 #include "tabulon/dataset.h"
 
+#include "tabulon/dataindex.h"
+
 #include "platform/exceptions.h"
 #include "tabulon/field.h"
 #include "tabulon/fieldrecordref.h"
 #include "tabulon/variant.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -13,7 +18,12 @@ namespace {
 // created by name.
 CICField* NewFieldLike(CICField* source)
 {
-    for (const CRuntimeClass* cls = source->GetRuntimeClass(); cls != nullptr; cls = cls->m_pBaseClass) {
+    // The source's own class is a field class (CICField declares its own):
+    // whatever it makes is a field.
+    const CRuntimeClass* own = source->GetRuntimeClass();
+    if (CObject* created = own->CreateObject())
+        return static_cast<CICField*>(created);
+    for (const CRuntimeClass* cls = own->m_pBaseClass; cls != nullptr; cls = cls->m_pBaseClass) {
         CObject* created = cls->CreateObject();
         if (auto* field = dynamic_cast<CICField*>(created))
             return field;
@@ -32,6 +42,9 @@ void CheckRows(const CICDataSet* source, int first, int last)
 // by pointer, for a pointer into the source dies with the source.
 bool RefersToItsOwnSet(const CICField* field, const CICDataSet* set)
 {
+    // The type first: a cast is costly, and most fields are no references.
+    if (field->GetFieldType() != ftRecordRef)
+        return false;
     const auto* ref = dynamic_cast<const CICFieldRecordRef*>(field);
     return ref != nullptr && ref->GetRefDataSet() == set;
 }
@@ -187,6 +200,101 @@ void CICDataSet::MakeCopyOf(CICDataSet* source, int first, int last)
     CopyFieldsFrom(source);
     CreateData(0);
     AppendCopiedRows(source, first, last);
+}
+
+void CICDataSet::CopyRecordsOf(const CICDataSet& source, bool sourceIsCopy)
+{
+    if (source.GetNumFields() != GetNumFields() || source.GetRecordSize() != m_nRecordSize)
+        ThrowInvalidArgument();
+    // The stored fields, each with its source field and, for a reference,
+    // the set it points into here.
+    struct Copied
+    {
+        CICField* field;
+        const CICField* from;
+        CICFieldRecordRef* ref;
+        size_t bytes;
+    };
+    std::vector<Copied> copied;
+    for (size_t j = 0; j < m_arFields.size(); ++j) {
+        CICField* field = m_arFields[j];
+        const CICField* from = source.m_arFields[j];
+        if (from->GetFieldType() != field->GetFieldType() || from->GetFieldKind() != field->GetFieldKind()
+            || from->GetDataOffset() != field->GetDataOffset() || from->GetSize() != field->GetSize())
+            ThrowInvalidArgument();
+        if (field->GetFieldKind() != fkData)
+            continue;
+        auto* ref = field->GetFieldType() == ftRecordRef ? dynamic_cast<CICFieldRecordRef*>(field) : nullptr;
+        copied.push_back({field, from, ref,
+                          size_t(CICField::m_nInfoSize + field->GetDataSize())});
+    }
+
+    const int count = qMin(source.GetNumSerializableRecords(), source.GetNumRecords());
+    // All records first: a reference may name a later row.
+    std::vector<BYTE*> fresh = NewRecords(count);
+    try {
+        for (int row = 0; row < count; ++row) {
+            BYTE* from = source.m_arRecords[size_t(row)];
+            BYTE* record = fresh[size_t(row)];
+            tabulon::RecordState(record) = tabulon::RecordState(from);
+            for (const Copied& c : copied) {
+                BYTE* info = c.field->GetInfoPtr(record);
+                std::memcpy(info, c.from->GetInfoPtr(from), c.bytes);
+                if (c.ref == nullptr) {
+                    if (c.field->OwnsValues())
+                        c.field->OwnCopiedValue(record);
+                    continue;
+                }
+                if (!(*info & FIELD_NOT_NULL))
+                    continue;
+                // By row, as the archive keeps a reference: a row of this
+                // set's copies or of the set referred to, else none.
+                BYTE* data = info + CICField::m_nInfoSize;
+                const BYTE* target = tabulon::Peek<const BYTE*>(data);
+                const int to = target != nullptr ? tabulon::RecordRow(target) : -1;
+                const CICDataSet* set = c.ref->GetRefDataSet();
+                BYTE* pointer = nullptr;
+                if (set == this)
+                    pointer = to >= 0 && to < count ? fresh[size_t(to)] : nullptr;
+                else if (set != nullptr && to >= 0 && to < set->GetNumRecords())
+                    pointer = set->GetRecordPtr(to);
+                tabulon::Poke<BYTE*>(data, pointer);
+                if (pointer == nullptr)
+                    *info &= BYTE(~FIELD_NOT_NULL);
+            }
+        }
+    } catch (...) {
+        FreeRecords(fresh);
+        throw;
+    }
+    TakeMadeRecords(std::move(fresh), sourceIsCopy ? &source : nullptr);
+}
+
+bool CICDataSet::CopyIndexOf(const CICDataSet* source)
+{
+    if (source == nullptr || !m_pIndex || !source->m_pIndex || m_pIndex->GetField() == nullptr
+        || source->m_pIndex->GetField() == nullptr)
+        return false;
+    // Over the same column.
+    const auto column = [](const CICDataSet& set, const CICField* field) {
+        return std::find(set.m_arFields.begin(), set.m_arFields.end(), field) - set.m_arFields.begin();
+    };
+    if (column(*this, m_pIndex->GetField()) != column(*source, source->m_pIndex->GetField()))
+        return false;
+    return m_pIndex->CopyEntriesOf(*source->m_pIndex, m_arRecords);
+}
+
+void CICDataSet::MakeCopyOfCopy(const CICDataSet& source)
+{
+    FreeAllData();
+    // Reads the source's fields only.
+    CopyFieldsFrom(const_cast<CICDataSet*>(&source));
+    CreateData(0);
+    if (source.GetNumRecords() == 0)
+        return;
+    CopyRecordsOf(source);
+    // As the rows posted one by one leave it.
+    SetModified();
 }
 
 void CICDataSet::AddFieldDynamic(CICField* field)

@@ -65,6 +65,10 @@ public:
     // of a loop that frees many.
     virtual void PrefetchPointer(BYTE* record) const;
     virtual bool OwnsValues() const { return false; }
+    // The record's bytes were just copied from another record's: the record
+    // gets a copy of what the value points to, the other keeps its own. On
+    // a failure the record holds no value of the other's.
+    virtual void OwnCopiedValue(BYTE* /*record*/) {}
     virtual void SetSize(int size);
 
     // Size written into an archive's field descriptor: pointer-holding kinds

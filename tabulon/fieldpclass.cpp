@@ -138,6 +138,14 @@ int CICFieldPClass::GetDataSize() const
     return m_nSize;
 }
 
+void CICFieldPClass::OwnCopiedValue(BYTE* record)
+{
+    CICDataObject* object = GetObject(record);
+    SetObject(record, nullptr);
+    if (object != nullptr)
+        SetObject(record, object->Duplicate());
+}
+
 void CICFieldPClass::FreePointer(BYTE* record)
 {
     BYTE* rec = Rec(record);

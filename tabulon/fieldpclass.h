@@ -29,6 +29,7 @@ public:
     void FreePointer(BYTE* record) override;
     void PrefetchPointer(BYTE* record) const override;
     bool OwnsValues() const override { return true; }
+    void OwnCopiedValue(BYTE* record) override;
     int GetArchiveSize(int unicode) const override;
 
     CICDataObject* GetObject(BYTE* record) const;

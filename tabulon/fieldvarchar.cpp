@@ -330,6 +330,23 @@ int CICFieldVarChar::GetDataSize() const
     return m_nSize;
 }
 
+void CICFieldVarChar::OwnCopiedValue(BYTE* record)
+{
+    BYTE* data = GetPData(record);
+    if (IsInline(data))
+        return;
+    const char16_t* text = Peek<char16_t*>(data);
+    SetBuffer(record, nullptr);
+    if (!(*GetInfoPtr(record) & FIELD_NOT_NULL))
+        return;
+    // A present value gets a buffer, an empty one too, as a load gives it.
+    const qsizetype units = text != nullptr ? tabulon::TextLength(text) : 0;
+    char16_t* copy = NewUnits(record, units);
+    if (units > 0)
+        std::memcpy(copy, text, size_t(units) * sizeof(char16_t));
+    copy[units] = 0;
+}
+
 void CICFieldVarChar::FreePointer(BYTE* record)
 {
     BYTE* rec = Rec(record);

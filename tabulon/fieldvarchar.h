@@ -44,6 +44,7 @@ public:
     void FreePointer(BYTE* record) override;
     void PrefetchPointer(BYTE* record) const override;
     bool OwnsValues() const override { return true; }
+    void OwnCopiedValue(BYTE* record) override;
     void SetSize(int size) override;
     int GetArchiveSize(int unicode) const override;
     // The text written into record as SetAsString writes it into the

@@ -2,6 +2,8 @@
 #include "model/model.h"
 #include "model/tests/modeltestsupport.h"
 
+#include "interpreter/algorithmhost.h"
+
 #include "platform/strings.h"
 #include "settings/tests/archivebytes.h"
 
@@ -142,6 +144,77 @@ TEST_F(MeasureReportTest, RowsAndRealValueColumns)
     EXPECT_EQ(read.GetNumRecords(), 2);
     EXPECT_EQ(read.GetRealValue(CICModelTrioDef("1", "2", "4"), &v, 1), 1);
     EXPECT_EQ(v, 5.0);
+}
+
+// An algorithm document that only counts what it is told.
+class NoteDocument : public CICAlgorithmDocument
+{
+public:
+    int IsQuiet() const override { return 1; }
+    void SetModifiedFlag(int) override { ++told; }
+    void SendMessageToOperatorViews(unsigned, int, unsigned) override {}
+    QString GetDesignation() const override { return QString(); }
+    void SetDesignation(const QString&) override {}
+    int told = 0;
+};
+
+// The documents a build's copies get without the archive, from the model's
+// own or from copies of them, are the ones the archive gives: rows, names,
+// trio columns, real values, the modified mark of a document that had no
+// row, and the binding.
+TEST_F(MeasureReportTest, DocumentCopiesWithoutTheArchiveAreTheLoadedOnes)
+{
+    NoteDocument owner;
+    CICModel model;
+    CICMeasureReportWithRealValues* bound = model.AddDocument(&owner);
+    bound->AppendRow(QStringLiteral("Длина изделия с очень длинным именем"), QStringLiteral("Д"), QStringLiteral("F1+2"));
+    bound->AppendRow(QStringLiteral("Ширина"), QString(), QStringLiteral("x"));
+    bound->AddTrioColumn(CICModelTrioDef("88", "164", "1"));
+    bound->AddTrioColumn(CICModelTrioDef("92", "170", "2"));
+    bound->SetRealValue(1, 1, 26.5);
+    bound->SetName(QStringLiteral("Табель"));
+    model.AddDocument(nullptr)->RecreateData(0);
+
+    std::vector<bool> flags;
+    const QByteArray bytes = model.StoreDocumentCopies(&flags);
+    CICModel loaded;
+    NoteDocument loadedOwner;
+    loaded.LoadDocumentCopies(bytes, flags, &loadedOwner);
+    CICModel holder;
+    ASSERT_TRUE(holder.CopyDocumentCopies(model, flags, nullptr, false));
+    CICModel copied;
+    NoteDocument copiedOwner;
+    ASSERT_TRUE(copied.CopyDocumentCopies(holder, flags, &copiedOwner, true));
+
+    for (CICModel* m : {&holder, &copied}) {
+        ASSERT_EQ(m->GetDocumentCount(), 2);
+        for (int d = 0; d < 2; ++d) {
+            SCOPED_TRACE(d);
+            CICMeasureReportWithRealValues* want = loaded.GetDocument(d);
+            CICMeasureReportWithRealValues* got = m->GetDocument(d);
+            EXPECT_EQ(got->m_pModel, m);
+            if (m == &copied)
+                EXPECT_EQ(got->m_pDocument != nullptr, want->m_pDocument != nullptr);
+            EXPECT_EQ(got->GetName(), want->GetName());
+            EXPECT_EQ(got->GetModified(), want->GetModified());
+            ASSERT_EQ(got->GetTrioColumnCount(), want->GetTrioColumnCount());
+            for (int k = 0; k < got->GetTrioColumnCount(); ++k)
+                EXPECT_TRUE(got->m_arTrios[size_t(k)].IsEqual(want->m_arTrios[size_t(k)]));
+            ASSERT_EQ(got->GetNumRecords(), want->GetNumRecords());
+            for (int row = 0; row < got->GetNumRecords(); ++row) {
+                for (int f : {CICMeasureReport::fldName, CICMeasureReport::fldDef, CICMeasureReport::fldFormula})
+                    EXPECT_EQ(got->GetText(row, f), want->GetText(row, f));
+                for (const CICModelTrioDef& trio : want->m_arTrios) {
+                    double a = -1, b = -2;
+                    EXPECT_EQ(got->GetRealValue(trio, &a, row), want->GetRealValue(trio, &b, row));
+                    EXPECT_EQ(a, b);
+                }
+            }
+        }
+    }
+    // Nothing reached the owners while the copies were made.
+    EXPECT_EQ(copiedOwner.told, loadedOwner.told);
+    EXPECT_EQ(copied.GetDocument(0)->m_pDocument, &copiedOwner);
 }
 
 } // namespace

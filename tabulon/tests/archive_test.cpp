@@ -27,24 +27,6 @@ QByteArray Golden(const char* name)
     return file.readAll();
 }
 
-QByteArray Store(CICDataSet& ds)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    ds.Serialize(ar);
-    return buffer.data();
-}
-
-void Load(CICDataSet& ds, const QByteArray& bytes)
-{
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    CArchive ar(&buffer, CArchive::load);
-    ds.Serialize(ar);
-}
-
 kv::RecordingMessageService* Messages()
 {
     return static_cast<kv::RecordingMessageService*>(kv::CurrentMessageService());

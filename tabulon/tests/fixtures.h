@@ -80,6 +80,10 @@ public:
     Log* m_log = nullptr;
 };
 
+// The data set's archive, and a data set read from one.
+QByteArray Store(CICDataSet& ds);
+void Load(CICDataSet& ds, const QByteArray& bytes);
+
 class CRecorder : public CICDataSetControl
 {
 public:

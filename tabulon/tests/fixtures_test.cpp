@@ -4,6 +4,8 @@
 
 #include "platform/archive.h"
 
+#include <QBuffer>
+
 KV_IMPLEMENT_SERIAL(CTestObject, CICDataObject, 1)
 KV_IMPLEMENT_SERIAL(CTestDataSet, CICDataSet, 1)
 
@@ -58,6 +60,24 @@ void CTestDataSet::Note(const char* what, int arg)
     if (arg != INT32_MIN)
         line += " " + std::to_string(arg);
     m_log->push_back(line);
+}
+
+QByteArray Store(CICDataSet& ds)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    CArchive ar(&buffer, CArchive::store);
+    ds.Serialize(ar);
+    return buffer.data();
+}
+
+void Load(CICDataSet& ds, const QByteArray& bytes)
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    CArchive ar(&buffer, CArchive::load);
+    ds.Serialize(ar);
 }
 
 void CRecorder::OnDataSetMessage(unsigned message, unsigned wParam, int lParam)
