@@ -267,10 +267,11 @@ public:
 
     // Runs the tasks on idle threads or new ones once all are queued; how
     // many are run (the first ones: no thread could be started for the
-    // rest). The caller wakes one thread; each thread woken wakes two more
+    // rest). The caller wakes two threads; each thread woken wakes two more
     // while tasks wait: on a virtual machine a wake costs the waker tens of
-    // microseconds, which the caller would pay for every thread. Seven
-    // threads are woken in three steps either way.
+    // microseconds, which the caller would pay for every thread. (Waking
+    // one instead let the last threads wake later and the builds end
+    // later.)
     size_t Launch(std::vector<std::function<void()>> tasks)
     {
         size_t queued = 0;
@@ -290,7 +291,7 @@ public:
                 ++queued;
             }
         }
-        if (queued > 0)
+        for (size_t i = 0; i < std::min<size_t>(queued, 2); ++i)
             m_cv.notify_one();
         return queued;
     }
