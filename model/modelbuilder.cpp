@@ -268,11 +268,12 @@ public:
 
     // Runs the tasks on idle threads or new ones once all are queued; how
     // many are run (the first ones: no thread could be started for the
-    // rest). The caller wakes two threads; each thread woken wakes two more
-    // while tasks wait: on a virtual machine a wake costs the waker tens of
-    // microseconds, which the caller would pay for every thread. (Waking
-    // one instead let the last threads wake later and the builds end
-    // later.)
+    // rest). The caller wakes two threads; each thread woken wakes up to
+    // three more while tasks wait: on a virtual machine a wake costs the
+    // waker tens of microseconds, which the caller would pay for every
+    // thread. (Waking one instead let the last threads wake later and the
+    // builds end later; a woken thread waking two, rather than three, woke
+    // the last of eight some 20 µs later.)
     size_t Launch(std::vector<std::function<void()>> tasks)
     {
         size_t queued = 0;
@@ -327,7 +328,7 @@ private:
             m_queue.pop_front();
             const size_t waiting = m_queue.size();
             lock.unlock();
-            for (size_t i = 0; i < std::min<size_t>(waiting, 2); ++i)
+            for (size_t i = 0; i < std::min<size_t>(waiting, 3); ++i)
                 m_cv.notify_one();
             task();
             lock.lock();
