@@ -11,6 +11,7 @@
 #include "platform/memory.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "tabulon/dataobject.h"
 #include "tabulon/field.h"
 
 #include <algorithm>
@@ -267,11 +268,12 @@ public:
 
     // Runs the tasks on idle threads or new ones once all are queued; how
     // many are run (the first ones: no thread could be started for the
-    // rest). The caller wakes two threads; each thread woken wakes two more
-    // while tasks wait: on a virtual machine a wake costs the waker tens of
-    // microseconds, which the caller would pay for every thread. (Waking
-    // one instead let the last threads wake later and the builds end
-    // later.)
+    // rest). The caller wakes two threads; each thread woken wakes up to
+    // three more while tasks wait: on a virtual machine a wake costs the
+    // waker tens of microseconds, which the caller would pay for every
+    // thread. (Waking one instead let the last threads wake later and the
+    // builds end later; a woken thread waking two, rather than three, woke
+    // the last of eight some 20 µs later.)
     size_t Launch(std::vector<std::function<void()>> tasks)
     {
         size_t queued = 0;
@@ -326,7 +328,7 @@ private:
             m_queue.pop_front();
             const size_t waiting = m_queue.size();
             lock.unlock();
-            for (size_t i = 0; i < std::min<size_t>(waiting, 2); ++i)
+            for (size_t i = 0; i < std::min<size_t>(waiting, 3); ++i)
                 m_cv.notify_one();
             task();
             lock.lock();
@@ -414,7 +416,11 @@ public:
         for (const auto& trio : m_old)
             m_nMadeBy.push_back(trio ? trio->m_nMadeBy : 0);
     }
-    ~TrioPool() { Stop(); }
+    ~TrioPool()
+    {
+        Stop();
+        FreeDropped();
+    }
 
     // Wakes the helper threads, which wait for TakeSource; false when none
     // could be started. With withThisThread, this thread counts as one of
@@ -458,6 +464,15 @@ public:
             return false;
         }
         return true;
+    }
+
+    // The objects of the draft's last run, which its reset before the build
+    // dropped: freed by the first helper with time for them. Freeing them
+    // here held the copies' source up by as long as the reset took.
+    void FreeLater(std::vector<CICDataObject*> objects)
+    {
+        m_dropped = std::move(objects);
+        m_bDropped.store(true, std::memory_order_release);
     }
 
     // The trios to build, in their order; set before TakeSource (the
@@ -520,7 +535,7 @@ public:
             }
             if (!m_bThisThreadBuilds) {
                 lock.unlock();
-                const bool freed = FreeOldTrio();
+                const bool freed = FreeDropped() || FreeOldTrio();
                 lock.lock();
                 if (freed)
                     continue;
@@ -650,6 +665,19 @@ private:
         if (me.best == 0 || took < me.best)
             me.best = std::max<int64_t>(took, 1);
         me.start = -1;
+    }
+
+    // The objects of FreeLater, on the first thread to come; false when
+    // there are none or another thread took them.
+    bool FreeDropped()
+    {
+        if (!m_bDropped.load(std::memory_order_acquire) || m_bDroppedTaken.exchange(true))
+            return false;
+        // In the order given: from the highest address down.
+        for (CICDataObject* object : m_dropped)
+            delete object;
+        std::vector<CICDataObject*>().swap(m_dropped);
+        return true;
     }
 
     // One of the trios of the model built before, which the threads out of
@@ -816,7 +844,8 @@ private:
         const auto awake = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
         while (m_sourceState.load(std::memory_order_acquire) == kSourceComing
                && std::chrono::steady_clock::now() < awake)
-            SpinPause();
+            if (!FreeDropped())
+                SpinPause();
         if (m_sourceState == kSourceComing) {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_cv.wait(lock, [this] { return m_sourceState != kSourceComing; });
@@ -863,6 +892,7 @@ private:
         // end does not wait for them. The catalogue counts as read till
         // they are gone (its readers only bind to it, never change it).
         std::unique_ptr<CICModelTrioRunner> copies = std::move(m_runners[index]);
+        FreeDropped();
         while (FreeOldTrio()) {
         }
         CICDetalContour::SetThreadStepLimit(0);
@@ -906,6 +936,10 @@ private:
     std::atomic<int64_t> m_nRunnersMade {0};
     std::unique_ptr<CICModelTrioRunnerSource> m_source;
     std::atomic<int> m_nSourceUsers {0};
+    // See FreeLater.
+    std::vector<CICDataObject*> m_dropped;
+    std::atomic<bool> m_bDropped {false};
+    std::atomic<bool> m_bDroppedTaken {false};
     bool m_bUsesSource = false;   // this thread's use, not yet left
     std::vector<std::unique_ptr<CICModelTrioRunner>> m_runners;
     enum { kSourceComing, kSourceReady, kNoSource };
@@ -1019,7 +1053,27 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
         pool.reset();
     if (pool)
         pool->SetJobs(jobs);
-    m_host.RunToLine(0);
+    {
+        // The objects the reset drops go to the helpers to free.
+        std::vector<CICDataObject*> dropped;
+        struct Dropped
+        {
+            CICDraft* draft;
+            std::vector<CICDataObject*>& objects;
+            TrioPool* pool;
+            ~Dropped()
+            {
+                if (draft == nullptr)
+                    return;
+                draft->SetDroppedObjects(nullptr);
+                if (pool != nullptr)
+                    pool->FreeLater(std::move(objects));
+            }
+        } handOver {pool ? m_host.GetDraft() : nullptr, dropped, pool.get()};
+        if (handOver.draft != nullptr)
+            handOver.draft->SetDroppedObjects(&dropped);
+        m_host.RunToLine(0);
+    }
     m_host.SetAskToStop(true);
     m_host.BeginProgress(int(trios.size()));
 

@@ -362,8 +362,11 @@ void CICDataSet::ClearRollbackInfoAndData()
     if (!std::is_sorted(objects.begin() + middle, objects.end(), falling))
         std::sort(objects.begin() + middle, objects.end(), falling);
     std::inplace_merge(objects.begin(), objects.begin() + middle, objects.end(), falling);
-    for (CICDataObject* object : objects)
-        delete object;
+    if (m_pDroppedObjects != nullptr)
+        m_pDroppedObjects->insert(m_pDroppedObjects->end(), objects.begin(), objects.end());
+    else
+        for (CICDataObject* object : objects)
+            delete object;
     RecreateData(0);
 }
 

@@ -26,6 +26,7 @@
 
 class CArchive;
 class CICDataIndex;
+class CICDataObject;
 class CICDataSetControl;
 class CICDataSetFilter;
 class CICField;
@@ -213,6 +214,10 @@ public:
     // its table; the objects the records and the steps own are deleted
     // together, from the highest address down, before the records go.
     void ClearRollbackInfoAndData();
+    // While set, the objects ClearRollbackInfoAndData drops are added to
+    // the list in the order they would be deleted, for the caller to delete
+    // (on another thread, say), instead of being deleted there.
+    void SetDroppedObjects(std::vector<CICDataObject*>* list) { m_pDroppedObjects = list; }
     // Drops the steps redo would take again.
     void ClearRollbackTail()
     {
@@ -461,6 +466,7 @@ protected:
     std::vector<CICDataSetFilter*> m_arFilters;
     std::vector<CICDataSetControl*> m_arControls;
     BYTE* m_pOldRecord = nullptr;
+    std::vector<CICDataObject*>* m_pDroppedObjects = nullptr;
     int m_nRecordSize = 0;
     CurrentRow m_nCurRecord {m_arRecords};
     int m_nHiddenRecords = 0;

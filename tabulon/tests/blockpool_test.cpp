@@ -167,9 +167,11 @@ TEST(BlockPool, ASetEmptiedAndFilledAgainKeepsEveryTextAndObjectOnce)
 {
     // Emptied as a run from scratch empties a table: with its history
     // dropped first, with the history still holding blocks, and in the
-    // middle of an edit whose buffer holds copies.
-    enum class Before { DropHistory, KeepHistory, Editing, DropBothAtOnce };
-    for (Before before : {Before::DropHistory, Before::KeepHistory, Before::Editing, Before::DropBothAtOnce}) {
+    // middle of an edit whose buffer holds copies; or both dropped with the
+    // objects handed to the caller.
+    enum class Before { DropHistory, KeepHistory, Editing, DropBothAtOnce, HandObjectsOver };
+    for (Before before : {Before::DropHistory, Before::KeepHistory, Before::Editing, Before::DropBothAtOnce,
+                          Before::HandObjectsOver}) {
         SCOPED_TRACE(int(before));
         const int liveBefore = CTestObject::s_live;
         {
@@ -201,6 +203,21 @@ TEST(BlockPool, ASetEmptiedAndFilledAgainKeepsEveryTextAndObjectOnce)
                     EXPECT_EQ(int(deleted.size()), liveNow - liveBefore);
                     EXPECT_TRUE(std::is_sorted(deleted.begin(), deleted.end(), std::greater<>()));
                     EXPECT_FALSE(ds.CanUndo());
+                } else if (before == Before::HandObjectsOver) {
+                    // The same objects, in the same order, alive till the
+                    // caller deletes them; the set is emptied as before.
+                    const int liveNow = CTestObject::s_live;
+                    std::vector<CICDataObject*> handed;
+                    ds.SetDroppedObjects(&handed);
+                    ds.ClearRollbackInfoAndData();
+                    ds.SetDroppedObjects(nullptr);
+                    EXPECT_EQ(CTestObject::s_live, liveNow);
+                    EXPECT_EQ(int(handed.size()), liveNow - liveBefore);
+                    EXPECT_TRUE(std::is_sorted(handed.begin(), handed.end(), std::greater<>()));
+                    EXPECT_FALSE(ds.CanUndo());
+                    for (CICDataObject* object : handed)
+                        delete object;
+                    EXPECT_EQ(CTestObject::s_live, liveBefore);
                 } else {
                     if (before == Before::DropHistory)
                         ds.ClearRollbackInfo();
