@@ -169,15 +169,6 @@ function(kv_subsystem folder)
   endif()
 endfunction()
 
-# kv_use_heap(<target>): the executable takes the programs' heap (see
-# KV_HEAP_LIBRARY), named first so that its malloc and operator new stand
-# before the C library's.
-function(kv_use_heap target)
-  if(KV_HEAP_LIBRARY)
-    target_link_libraries(${target} PRIVATE ${KV_HEAP_LIBRARY})
-  endif()
-endfunction()
-
 # kv_add_program(<name> SOURCES ... UI_LIB <lib> SUBSYSTEMS <folder> ...)
 # A program of the suite. The static libraries of the named subsystem
 # folders (and their ui/ libraries) are linked whole: classes stored in
@@ -186,7 +177,6 @@ endfunction()
 function(kv_add_program name)
   cmake_parse_arguments(A "" "UI_LIB" "SOURCES;SUBSYSTEMS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  kv_use_heap(${name})
   target_link_libraries(${name} PRIVATE ${A_UI_LIB})
   set(whole)
   foreach(folder ${A_SUBSYSTEMS})
