@@ -177,6 +177,25 @@ bool Graded(const CICModel& model)
            && FirstPieceArea(*last) > FirstPieceArea(*first) * 1.1;
 }
 
+// The document as opened: its draft drawn for the base trio.
+void DrawBaseTrio(BuildScene& scene, CICInterpreterBuildHost& host)
+{
+    CICModelLadderon& ref = scene.model.GetMainLadderon();
+    scene.formulas.InsertSizeSignsForTrio(ref.GetIndex(CICModelLadderon::baseSize),
+                                          ref.GetIndex(CICModelLadderon::baseHeight),
+                                          ref.GetIndex(CICModelLadderon::baseFullness));
+    host.RunToLine(-1);
+}
+
+// Whether the skirt's algorithm was set up; the benchmark fails when not.
+bool SkirtReady(benchmark::State& state, const SkirtScene& scene)
+{
+    if (scene.registered && scene.rows >= 30)
+        return true;
+    state.SkipWithError("the skirt algorithm could not be set up");
+    return false;
+}
+
 // The timed loop of a model build over the scene's interpreter with
 // state.range(0) threads, this one included (1: every trio on this thread).
 // Any message shown, or a trio without all its pieces, fails the
@@ -188,12 +207,7 @@ QString BuildTrios(benchmark::State& state, BuildScene& scene, int piecesPerTrio
     auto recorder = std::make_unique<kv::RecordingMessageService>();
     kv::RecordingMessageService* shown = recorder.get();
     auto previous = kv::InstallMessageService(std::move(recorder));
-    // The document as opened: its draft drawn for the base trio.
-    CICModelLadderon& ref = model.GetMainLadderon();
-    scene.formulas.InsertSizeSignsForTrio(ref.GetIndex(CICModelLadderon::baseSize),
-                                          ref.GetIndex(CICModelLadderon::baseHeight),
-                                          ref.GetIndex(CICModelLadderon::baseFullness));
-    host.RunToLine(-1);
+    DrawBaseTrio(scene, host);
     CICModelBuilder::SetThreadCount(int(state.range(0)));
     for (auto _ : state) {
         model.GetMainLadderon().GetTrios().clear();   // grade by the ranges
@@ -221,10 +235,8 @@ QString BuildTrios(benchmark::State& state, BuildScene& scene, int piecesPerTrio
 void BM_BuildSkirtModel24Trios(benchmark::State& state)
 {
     SkirtScene scene(QStringLiteral(KV_SKIRT_ALGORITHM));
-    if (!scene.registered || scene.rows < 30) {
-        state.SkipWithError("the skirt algorithm could not be set up");
+    if (!SkirtReady(state, scene))
         return;
-    }
     const QString failure = BuildTrios(state, scene, 2);
     if (failure.isEmpty() && !Graded(scene.model))
         state.SkipWithError("the trios were not graded");
@@ -241,16 +253,10 @@ BENCHMARK(BM_BuildSkirtModel24Trios)->Arg(1)->Arg(8)->Unit(benchmark::kMilliseco
 void BM_SkirtTrioRunner(benchmark::State& state)
 {
     SkirtScene scene(QStringLiteral(KV_SKIRT_ALGORITHM));
-    if (!scene.registered || scene.rows < 30) {
-        state.SkipWithError("the skirt algorithm could not be set up");
+    if (!SkirtReady(state, scene))
         return;
-    }
-    CICModelLadderon& ref = scene.model.GetMainLadderon();
-    scene.formulas.InsertSizeSignsForTrio(ref.GetIndex(CICModelLadderon::baseSize),
-                                          ref.GetIndex(CICModelLadderon::baseHeight),
-                                          ref.GetIndex(CICModelLadderon::baseFullness));
     CICInterpreterBuildHost host(scene.interp);
-    host.RunToLine(-1);
+    DrawBaseTrio(scene, host);
     const std::atomic<bool> stop {false};
     std::unique_ptr<CICModelTrioRunnerSource> source = host.CreateTrioRunnerSource(scene.model, scene.formulas, stop);
     if (!source) {
@@ -269,10 +275,8 @@ BENCHMARK(BM_SkirtTrioRunner)->Unit(benchmark::kMicrosecond);
 void BM_BuildSkirtModelOneTrio(benchmark::State& state)
 {
     SkirtScene scene(QStringLiteral(KV_SKIRT_ALGORITHM));
-    if (!scene.registered || scene.rows < 30) {
-        state.SkipWithError("the skirt algorithm could not be set up");
+    if (!SkirtReady(state, scene))
         return;
-    }
     CICModelLadderon& ref = scene.model.GetMainLadderon();
     const int one[] = {CICModelLadderon::minSize, 1, CICModelLadderon::maxSize, 1, CICModelLadderon::minHeight, 1,
                        CICModelLadderon::maxHeight, 1, CICModelLadderon::minFullness, 0, CICModelLadderon::maxFullness, 0};

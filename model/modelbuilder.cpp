@@ -1054,11 +1054,12 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
     if (pool)
         pool->SetJobs(jobs);
     {
-        // The objects the reset drops go to the helpers to free.
+        // The objects the reset drops go to the helpers to free, however
+        // the reset ends.
         std::vector<CICDataObject*> dropped;
         struct Dropped
         {
-            CICDraft* draft;
+            CICDraft* draft;   // null without helpers
             std::vector<CICDataObject*>& objects;
             TrioPool* pool;
             ~Dropped()
@@ -1066,8 +1067,7 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
                 if (draft == nullptr)
                     return;
                 draft->SetDroppedObjects(nullptr);
-                if (pool != nullptr)
-                    pool->FreeLater(std::move(objects));
+                pool->FreeLater(std::move(objects));
             }
         } handOver {pool ? m_host.GetDraft() : nullptr, dropped, pool.get()};
         if (handOver.draft != nullptr)
