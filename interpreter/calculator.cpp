@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace {
 
@@ -247,22 +246,20 @@ const CICCalculatorPieces* GetCalculatorPieces()
 
 CICCalculator::CICCalculator()
 {
-    // The keywords of the string table in use, read once per table.
-    static std::mutex mutex;
-    static unsigned generation = 0;
-    static QStringList keywords;
+    // The keywords of the string table in use, read once per table and
+    // thread: the helpers of a model build make their calculators at the
+    // same moment, and would wait for one another at a shared copy.
+    thread_local unsigned generation = 0;
+    thread_local QStringList keywords;
     const unsigned now = kv::StringTableGeneration();
-    {
-        const std::lock_guard lock(mutex);
-        if (keywords.isEmpty() || generation != now) {
-            QStringList words;
-            for (unsigned id : kKeywordIds)
-                words.append(kv::LoadStr(id));
-            keywords = words;
-            generation = now;
-        }
-        m_arKeywords = keywords;
+    if (keywords.isEmpty() || generation != now) {
+        QStringList words;
+        for (unsigned id : kKeywordIds)
+            words.append(kv::LoadStr(id));
+        keywords = words;
+        generation = now;
     }
+    m_arKeywords = keywords;
     if (CICParamsCommon* params = GetAppParams()) {
         double factor = 1.0;
         params->GetInputUnitsInfo(&factor, nullptr, nullptr);

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <mutex>
 
 KV_IMPLEMENT_SERIAL(CICLadderon, CObject, 1)
 
@@ -124,19 +123,19 @@ CICLadderon::~CICLadderon()
 
 CICSizeSign& CICLadderon::SizeSigns() const
 {
-    if (CICSizeSign* signs = m_pSizeSigns.load(std::memory_order_acquire))
+    CICSizeSign* signs = m_pSizeSigns.load(std::memory_order_acquire);
+    if (signs != nullptr)
         return *signs;
-    // A set read by several threads at once is made by one of them.
-    static std::mutex making;
-    const std::lock_guard lock(making);
-    if (CICSizeSign* signs = m_pSizeSigns.load(std::memory_order_relaxed))
-        return *signs;
+    // A set read by several threads at once keeps the first one made: no
+    // lock, which the helpers of a model build, each copying the set at
+    // the same moment, would wait for in turn.
     auto made = std::make_unique<CICSizeSign>(m_nUnmadeSizeSigns);
     for (int p = 0; p < 3; ++p)
         if (m_nNamedParams & (1u << p))
             made->GetField(CICSizeSign::fldDelta1 + p)->SetDisplayLabel(m_strParamName[p]);
-    m_pSizeSigns.store(made.get(), std::memory_order_release);
-    return *made.release();
+    if (m_pSizeSigns.compare_exchange_strong(signs, made.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+        return *made.release();
+    return *signs;
 }
 
 int CICLadderon::GetSizeSignCount() const

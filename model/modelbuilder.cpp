@@ -20,11 +20,13 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <memory>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 #include <system_error>
 #include <thread>
 
@@ -246,7 +248,10 @@ inline void SpinPause()
 }
 
 // Helper threads kept from one build to the next: starting and joining
-// eight threads costs a small model a good part of its build.
+// eight threads costs a small model a good part of its build. Each waits
+// on a wake of its own: with one shared lock, the threads woken together
+// all wanted it at once, and on a virtual machine each of them that had to
+// wait for it cost its wait and a wake, tens of microseconds each.
 class HelperThreads
 {
 public:
@@ -261,41 +266,55 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             m_quit = true;
         }
-        m_cv.notify_all();
-        for (std::thread& t : m_threads)
-            t.join();
+        for (const auto& worker : m_workers)
+            worker->wake.release();
+        for (const auto& worker : m_workers)
+            worker->thread.join();
     }
 
-    // Runs the tasks on idle threads or new ones once all are queued; how
-    // many are run (the first ones: no thread could be started for the
-    // rest). The caller wakes two threads; each thread woken wakes up to
-    // three more while tasks wait: on a virtual machine a wake costs the
-    // waker tens of microseconds, which the caller would pay for every
-    // thread. (Waking one instead let the last threads wake later and the
-    // builds end later; a woken thread waking two, rather than three, woke
-    // the last of eight some 20 µs later.)
+    // Runs the tasks on idle threads or new ones; how many are run (the
+    // first ones: no thread could be started for the rest). The caller
+    // wakes two threads; each thread woken wakes up to three more: on a
+    // virtual machine a wake costs the waker tens of microseconds, which
+    // the caller would pay for every thread. (Waking one instead let the
+    // last threads wake later and the builds end later; a woken thread
+    // waking two, rather than three, woke the last of eight some 20 µs
+    // later.)
     size_t Launch(std::vector<std::function<void()>> tasks)
     {
-        size_t queued = 0;
+        size_t run = 0;
+        std::vector<Worker*> woken;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             for (std::function<void()>& task : tasks) {
-                m_queue.push_back(std::move(task));
-                if (int(m_queue.size()) > m_idle + m_starting + m_finishing) {
+                if (!m_idle.empty()) {
+                    woken.push_back(m_idle.back());
+                    m_idle.pop_back();
+                    woken.back()->task = std::move(task);
+                } else if (m_queue.size() < size_t(m_finishing)) {
+                    m_queue.push_back(std::move(task));
+                } else {
                     try {
-                        m_threads.emplace_back([this] { Loop(); });
-                        ++m_starting;
+                        auto worker = std::make_unique<Worker>();
+                        worker->task = std::move(task);
+                        Worker* started = worker.get();
+                        const int number = int(m_workers.size()) + 1;
+                        started->thread = std::thread([this, started, number] { Loop(*started, number); });
+                        m_workers.push_back(std::move(worker));
                     } catch (const std::system_error&) {
-                        m_queue.pop_back();
                         break;
                     }
                 }
-                ++queued;
+                ++run;
             }
+            for (size_t i = 0; i < woken.size(); ++i)
+                woken[i]->wakes.clear();
+            for (size_t i = 2; i < woken.size(); ++i)
+                woken[(i - 2) / 3]->wakes.push_back(woken[i]);
         }
-        for (size_t i = 0; i < std::min<size_t>(queued, 2); ++i)
-            m_cv.notify_one();
-        return queued;
+        for (size_t i = 0; i < std::min<size_t>(woken.size(), 2); ++i)
+            woken[i]->wake.release();
+        return run;
     }
 
     // The calling task has only its own memory left to free: its thread
@@ -313,42 +332,55 @@ public:
     static int ThreadNumber() { return t_number; }
 
 private:
-    void Loop()
+    struct Worker
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        t_number = int(++m_numbered);
-        --m_starting;
+        std::thread thread;
+        std::counting_semaphore<> wake {0};
+        // Set by Launch before the wake.
+        std::function<void()> task;
+        std::vector<Worker*> wakes;   // the threads it wakes in turn
+    };
+
+    void Loop(Worker& me, int number)
+    {
+        t_number = number;
+        std::function<void()> task = std::move(me.task);
         for (;;) {
-            ++m_idle;
-            m_cv.wait(lock, [this] { return m_quit || !m_queue.empty(); });
-            --m_idle;
-            if (m_queue.empty())
-                return;
-            std::function<void()> task = std::move(m_queue.front());
-            m_queue.pop_front();
-            const size_t waiting = m_queue.size();
-            lock.unlock();
-            for (size_t i = 0; i < std::min<size_t>(waiting, 3); ++i)
-                m_cv.notify_one();
-            task();
-            lock.lock();
-            if (t_finishing) {
-                t_finishing = false;
-                --m_finishing;
+            if (task) {
+                for (Worker* other : me.wakes)
+                    other->wake.release();
+                task();
+                task = nullptr;
             }
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (t_finishing) {
+                    t_finishing = false;
+                    --m_finishing;
+                }
+                if (m_quit)
+                    return;
+                me.wakes.clear();
+                if (!m_queue.empty()) {
+                    task = std::move(m_queue.front());
+                    m_queue.pop_front();
+                    continue;
+                }
+                m_idle.push_back(&me);
+            }
+            me.wake.acquire();
+            task = std::move(me.task);
         }
     }
 
     std::mutex m_mutex;
-    std::condition_variable m_cv;
+    std::vector<std::unique_ptr<Worker>> m_workers;
+    std::vector<Worker*> m_idle;
+    // Tasks for the threads that are finishing (see Finishing).
     std::deque<std::function<void()>> m_queue;
-    std::vector<std::thread> m_threads;
-    int m_idle = 0;
-    int m_starting = 0;   // started, not yet waiting
-    int m_finishing = 0;   // see Finishing
+    int m_finishing = 0;
     static thread_local bool t_finishing;
     static thread_local int t_number;
-    size_t m_numbered = 0;
     bool m_quit = false;
 };
 
@@ -394,6 +426,22 @@ struct TrioJob
     // without making its changes again.
     std::optional<CICNameTemplet> namesBefore, namesAfter;
 
+    // Built on a helper thread: what the window thread takes over is freed
+    // there (see Taken).
+    bool onHelper = false;
+    std::atomic<bool> taken {false};
+
+    // The window thread is done with what it took over: freed here when
+    // built on this thread, else by the helper that built it, into its own
+    // heap (freeing it here would take the lock of that heap from under
+    // the helper's next trio). What no helper freed goes with the job.
+    void Taken()
+    {
+        if (onHelper)
+            taken.store(true, std::memory_order_release);
+        else
+            ReleaseTaken();
+    }
     // Frees what the window thread has taken over, while the helpers still
     // build: every job's at the build's end would hold the end up.
     void ReleaseTaken()
@@ -419,7 +467,7 @@ public:
     ~TrioPool()
     {
         Stop();
-        FreeDropped();
+        FreeDropped(true);
     }
 
     // Wakes the helper threads, which wait for TakeSource; false when none
@@ -467,13 +515,10 @@ public:
     }
 
     // The objects of the draft's last run, which its reset before the build
-    // dropped: freed by the first helper with time for them. Freeing them
-    // here held the copies' source up by as long as the reset took.
-    void FreeLater(std::vector<CICDataObject*> objects)
-    {
-        m_dropped = std::move(objects);
-        m_bDropped.store(true, std::memory_order_release);
-    }
+    // dropped: freed on this thread once it has no trio left to build, or
+    // with the pool. Freeing them in the reset held the copies' source up
+    // by as long as that took.
+    void FreeLater(std::vector<CICDataObject*> objects) { m_dropped = std::move(objects); }
 
     // The trios to build, in their order; set before TakeSource (the
     // helpers, woken before they are known, wait for the source).
@@ -535,7 +580,7 @@ public:
             }
             if (!m_bThisThreadBuilds) {
                 lock.unlock();
-                const bool freed = FreeDropped() || FreeOldTrio();
+                const bool freed = FreeDropped() || FreeOldTrio(0);
                 lock.lock();
                 if (freed)
                     continue;
@@ -667,26 +712,31 @@ private:
         me.start = -1;
     }
 
-    // The objects of FreeLater, on the first thread to come; false when
-    // there are none or another thread took them.
-    bool FreeDropped()
+    // Some of the objects of FreeLater, all with every; false when none
+    // were left. A few at a time while waiting: a trio done meanwhile is
+    // taken over late by no more than they take.
+    bool FreeDropped(bool every = false)
     {
-        if (!m_bDropped.load(std::memory_order_acquire) || m_bDroppedTaken.exchange(true))
+        if (m_nDroppedFreed == m_dropped.size())
             return false;
         // In the order given: from the highest address down.
-        for (CICDataObject* object : m_dropped)
-            delete object;
-        std::vector<CICDataObject*>().swap(m_dropped);
+        const size_t end = every ? m_dropped.size() : std::min(m_dropped.size(), m_nDroppedFreed + 16);
+        for (; m_nDroppedFreed < end; ++m_nDroppedFreed)
+            delete m_dropped[m_nDroppedFreed];
+        if (m_nDroppedFreed == m_dropped.size()) {
+            std::vector<CICDataObject*>().swap(m_dropped);
+            m_nDroppedFreed = 0;
+        }
         return true;
     }
 
-    // One of the trios of the model built before, which the threads out of
-    // trios share out: one thread alone would end the build late. With
-    // madeBy, only one made on that thread. False when none is left.
-    bool FreeOldTrio(std::optional<int> madeBy = std::nullopt)
+    // One of the trios of the model built before that the thread madeBy
+    // made (see Work); false when none is left. Those made on threads not
+    // in this build go with the pool.
+    bool FreeOldTrio(int madeBy)
     {
         for (size_t i = m_nextOld; i < m_old.size(); ++i) {
-            if (m_oldTaken[i].load(std::memory_order_relaxed) || (madeBy && m_nMadeBy[i] != *madeBy))
+            if (m_oldTaken[i].load(std::memory_order_relaxed) || m_nMadeBy[i] != madeBy)
                 continue;
             if (m_oldTaken[i].exchange(true))
                 continue;
@@ -702,7 +752,7 @@ private:
         return false;
     }
 
-        void SetSourceState(int state)
+    void SetSourceState(int state)
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -718,6 +768,7 @@ private:
         CICModelBuildHost& host = runner.GetHost();
         CICDraft* draft = host.GetDraft();
         TrioJob& job = Jobs()[k];
+        job.onHelper = HelperThreads::ThreadNumber() != 0;
         kv::SetThreadMessageService(&job.messages);
         if (draft != nullptr) {
             draft->GetNameTemplet().SetChangeLog(&job.names);
@@ -810,6 +861,19 @@ private:
         return true;
     }
 
+    // Frees what the window thread took over of the jobs built here (see
+    // TrioJob::Taken); those it has not taken yet stay in the list.
+    void ReleaseTaken(std::vector<size_t>& built)
+    {
+        std::erase_if(built, [this](size_t k) {
+            TrioJob& job = Jobs()[k];
+            if (!job.taken.load(std::memory_order_acquire))
+                return false;
+            job.ReleaseTaken();
+            return true;
+        });
+    }
+
     // A thread that will make no more copies: the source goes with the
     // last of them, while the others still build, rather than at the
     // build's end (Stop frees it where some never came to it).
@@ -830,12 +894,14 @@ private:
     {
         CICDetalContour::SetThreadStepLimit(stepLimit);
         // The trios of the model built before go first, each on the thread
-        // that made it, into that thread's own heap: freed while other
-        // threads build, they slowed those builds by up to half. The window
-        // thread's go, shared out, while the copies are being taken there.
+        // that made it, into that thread's own heap. A thread freeing into
+        // another's heap takes that heap's lock: the owner, building, then
+        // waits for it, and on a virtual machine each such wait and its
+        // wake cost tens of microseconds. So no thread frees another's
+        // memory while the build runs: the window thread's trios and the
+        // draft's dropped objects are freed there, once it has no trio
+        // left to build (see Wait).
         while (FreeOldTrio(HelperThreads::ThreadNumber())) {
-        }
-        while (m_sourceState.load(std::memory_order_acquire) == kSourceComing && FreeOldTrio(0)) {
         }
         // What this thread freed since (the previous build's runner among
         // it) is merged now, not when its runner is made. Then a short
@@ -844,8 +910,7 @@ private:
         const auto awake = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
         while (m_sourceState.load(std::memory_order_acquire) == kSourceComing
                && std::chrono::steady_clock::now() < awake)
-            if (!FreeDropped())
-                SpinPause();
+            SpinPause();
         if (m_sourceState == kSourceComing) {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_cv.wait(lock, [this] { return m_sourceState != kSourceComing; });
@@ -880,21 +945,21 @@ private:
             m_cv.notify_all();
         }
         CICModelTrioRunner* runner = m_runners[index].get();
+        std::vector<size_t> built;   // what the window thread may take over
         while (runner != nullptr && !m_noMore) {
             const size_t k = Claim(index);
             if (k >= Jobs().size())
                 break;
             RunJob(*runner, k);
             Finished(index);
+            built.push_back(k);
+            ReleaseTaken(built);
         }
-        // What is left of the trios of the model built before goes here.
+        ReleaseTaken(built);
         // Its drafts and copies go after it has left the pool: the build's
         // end does not wait for them. The catalogue counts as read till
         // they are gone (its readers only bind to it, never change it).
         std::unique_ptr<CICModelTrioRunner> copies = std::move(m_runners[index]);
-        FreeDropped();
-        while (FreeOldTrio()) {
-        }
         CICDetalContour::SetThreadStepLimit(0);
         if (copies) {
             kv::AddCatalogueReaders(1);
@@ -938,8 +1003,7 @@ private:
     std::atomic<int> m_nSourceUsers {0};
     // See FreeLater.
     std::vector<CICDataObject*> m_dropped;
-    std::atomic<bool> m_bDropped {false};
-    std::atomic<bool> m_bDroppedTaken {false};
+    size_t m_nDroppedFreed = 0;
     bool m_bUsesSource = false;   // this thread's use, not yet left
     std::vector<std::unique_ptr<CICModelTrioRunner>> m_runners;
     enum { kSourceComing, kSourceReady, kNoSource };
@@ -977,9 +1041,9 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
 {
     const int closed = m_host.CloseModelWindows();
     m_dUnits = UnitsFactor(m_host.GetDraft());
-    // The trios built before are freed on the helper threads while the
-    // draft is reset and copied, when there are any, or here once it is
-    // known there are none.
+    // The trios built before are freed by the threads that made them during
+    // the build, when there are helpers, or here once it is known there are
+    // none.
     std::vector<std::unique_ptr<CICModelTrio>> oldTrios = m_model.TakeTrios();
     m_model.Clear();
     m_model.SetFaceDown(m_host.GetFaceDownSetting());
@@ -1218,7 +1282,7 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
                             job->changes.ReplayOn(names);
                     }
                     carried = job->after;
-                    job->ReleaseTaken();
+                    job->Taken();
                     if (job->error) {
                         buildHereFromNowOn();
                         std::rethrow_exception(job->error);

@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
@@ -298,5 +300,32 @@ TEST(LadderonFileTest, SizeSignTableMadeLateEqualsOneMadeAtOnce)
         EXPECT_EQ(b.IsRollbackEnabled(), a.IsRollbackEnabled());
         if (early.GetTableCount() > 0)
             EXPECT_EQ(StoreSet(late), StoreSet(early));
+    }
+}
+
+// The helpers of a model build copy the set at the same moment: each copy
+// makes its table on first use, and a set read by several threads at once
+// still gets one table, named as the set says.
+TEST(LadderonFileTest, SizeSignTableMadeOnceForThreadsReadingAtOnce)
+{
+    for (int round = 0; round < 20; ++round) {
+        CICLadderon set;
+        set.SetSizeName(QStringLiteral("Другое"));
+        std::atomic<bool> go {false};
+        std::vector<const CICSizeSign*> seen(8, nullptr);
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < seen.size(); ++i)
+            threads.emplace_back([&, i] {
+                while (!go.load())
+                    std::this_thread::yield();
+                seen[i] = &set.GetSizeSigns();
+            });
+        go = true;
+        for (std::thread& t : threads)
+            t.join();
+        for (const CICSizeSign* signs : seen)
+            ASSERT_EQ(signs, seen.front());
+        EXPECT_EQ(seen.front(), &set.GetSizeSigns());
+        EXPECT_EQ(set.GetSizeSigns().GetField(CICSizeSign::fldDelta1)->GetDisplayLabel(), QStringLiteral("Другое"));
     }
 }
