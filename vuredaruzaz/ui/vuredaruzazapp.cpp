@@ -554,13 +554,15 @@ CChildFrame* CVuredaruzazApp::FrameOfKind(const CVuredaruzazDoc* doc, int kind) 
     CICDocViews* views = ViewsOf(doc);
     if (views == nullptr)
         return nullptr;
+    // A frame being closed (a model rebuilt from its own window) is gone
+    // for whoever asks for one.
     for (CChildFrame* frame : views->Frames())
-        if (frame->GetKind() == kind)
+        if (frame->GetKind() == kind && !frame->IsClosing())
             return frame;
     // The split frame holds both the operator list and the tabs.
     if (kind == CChildFrame::OperatorList || kind == CChildFrame::Tabs)
         for (CChildFrame* frame : views->Frames())
-            if (frame->GetKind() == CChildFrame::Split)
+            if (frame->GetKind() == CChildFrame::Split && !frame->IsClosing())
                 return frame;
     return nullptr;
 }

@@ -8,6 +8,8 @@
 #include "platform/speech.h"
 #include "settings/launchtoken.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -344,10 +346,19 @@ TEST_F(ShellTest, BuildModelCommandGradesTheAlgorithm)
     EXPECT_FALSE(doc->m_model.m_bOutdated);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(m_app->OnCommand(32814));
-    bool model = false;
-    for (CChildFrame* frame : m_app->Frames())
-        model = model || frame->GetKind() == CChildFrame::Model;
-    EXPECT_TRUE(model);
+    const auto openModelFrames = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        int open = 0;
+        for (CChildFrame* frame : m_app->Frames())
+            open += frame->GetKind() == CChildFrame::Model && !frame->IsClosing() ? 1 : 0;
+        return open;
+    };
+    EXPECT_EQ(openModelFrames(), 1);
+    // Built again from its own window, as "Создать модель заново" builds it:
+    // the window closed for the build is opened again on the new model.
+    m_app->BuildModel(*doc, true);
+    EXPECT_EQ(doc->m_model.GetTrioCount(), 4);
+    EXPECT_EQ(openModelFrames(), 1);
 }
 
 // "Обновить неиспользуемые формулы" grades the algorithm with the marking on:
