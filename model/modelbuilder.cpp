@@ -307,8 +307,7 @@ public:
                 }
                 ++run;
             }
-            for (size_t i = 0; i < woken.size(); ++i)
-                woken[i]->wakes.clear();
+            // An idle thread's list is empty (see Loop).
             for (size_t i = 2; i < woken.size(); ++i)
                 woken[(i - 2) / 3]->wakes.push_back(woken[i]);
         }
@@ -956,9 +955,10 @@ private:
             ReleaseTaken(built);
         }
         ReleaseTaken(built);
-        // Its drafts and copies go after it has left the pool: the build's
-        // end does not wait for them. The catalogue counts as read till
-        // they are gone (its readers only bind to it, never change it).
+        // This thread's drafts and copies go after it has left the pool:
+        // the build's end does not wait for them. The catalogue counts as
+        // read till they are gone (its readers only bind to it, never
+        // change it).
         std::unique_ptr<CICModelTrioRunner> copies = std::move(m_runners[index]);
         CICDetalContour::SetThreadStepLimit(0);
         if (copies) {
