@@ -519,13 +519,20 @@ public:
     // by as long as that took.
     void FreeLater(std::vector<CICDataObject*> objects) { m_dropped = std::move(objects); }
 
-    // The trios to build, in their order; set before TakeSource (the
-    // helpers, woken before they are known, wait for the source).
-    void SetJobs(std::vector<TrioJob>& jobs) { m_pJobs = &jobs; }
-
-    // Job k is built on this thread (the run made ahead is its run): no
-    // thread claims it. Set before TakeSource; Done(k) marks it built.
-    void Reserve(size_t k) { m_reserved = k; }
+    // The trios to build, in their order, once the source is taken: the
+    // helpers make their copies meanwhile, then wait for them. Job
+    // reserved is built on this thread (the run made ahead is its run): no
+    // thread claims it; Done(reserved) marks it built.
+    void SetJobs(std::vector<TrioJob>& jobs, size_t reserved)
+    {
+        m_pJobs = &jobs;
+        m_reserved = reserved;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bJobsReady.store(true, std::memory_order_release);
+        }
+        m_cv.notify_all();
+    }
     // This thread built a trio of its own (the run ahead) in took
     // nanoseconds: its pace.
     void SetOwnPace(int64_t took) { m_pace[ThisThreadSlot()].best = std::max<int64_t>(took, 1); }
@@ -614,6 +621,14 @@ public:
         m_noMore = true;
         if (m_sourceState == kSourceComing)
             SetSourceState(kNoSource);
+        else if (!m_bJobsReady.load(std::memory_order_acquire)) {
+            // Helpers waiting for the jobs see m_noMore: set before the
+            // lock, so none misses the notification.
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+            }
+            m_cv.notify_all();
+        }
         // The last helper is letting go of its copies: a short spin, as a
         // sleeping thread takes longer to wake than that takes. The lock is
         // still taken after: the helper leaves it last.
@@ -915,10 +930,12 @@ private:
             m_cv.wait(lock, [this] { return m_sourceState != kSourceComing; });
         }
         // A helper woken late, once every trio is taken, makes no copies:
-        // the build's end would wait for them to be made and freed.
-        const bool anyLeft = m_sourceState == kSourceReady && !m_noMore && Unreserved(m_next) < Jobs().size();
+        // the build's end would wait for them to be made and freed. Woken
+        // before the trios are listed, it makes them meanwhile.
+        const bool anyLeft = m_sourceState == kSourceReady && !m_noMore
+                             && !(m_bJobsReady.load(std::memory_order_acquire) && Unreserved(m_next) >= Jobs().size());
         try {
-            if (m_sourceState == kSourceReady && anyLeft) {
+            if (anyLeft) {
                 const int64_t start = Now();
                 m_runners[index] = m_source->CreateRunner();
                 m_runnerTime += Now() - start;
@@ -929,7 +946,16 @@ private:
         }
         if (m_sourceState == kSourceReady)
             LeaveSource();
-        if (!m_runners[index] && m_sourceState == kSourceReady && anyLeft) {
+        if (anyLeft && !m_bJobsReady.load(std::memory_order_acquire)) {
+            // Listed by now, as a rule: the copies took longer.
+            const auto spun = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+            while (!m_bJobsReady.load(std::memory_order_acquire) && !m_noMore
+                   && std::chrono::steady_clock::now() < spun)
+                SpinPause();
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_cv.wait(lock, [this] { return m_bJobsReady.load() || m_noMore.load(); });
+        }
+        if (!m_runners[index] && anyLeft && !m_noMore) {
             // Without copies of its own: the trio it would take, and all
             // after it, are built on the window thread.
             m_noMore = true;
@@ -1008,6 +1034,7 @@ private:
     std::vector<std::unique_ptr<CICModelTrioRunner>> m_runners;
     enum { kSourceComing, kSourceReady, kNoSource };
     std::atomic<int> m_sourceState {kSourceComing};
+    std::atomic<bool> m_bJobsReady {false};
     std::unique_ptr<CICModelTrioRunner> m_ownRunner;   // this thread's
     bool m_bThisThreadBuilds = false;
     double m_units = 1.0;
@@ -1080,28 +1107,8 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
         if (!pool->Launch(threads, true, m_dUnits))
             pool.reset();
     }
-    std::vector<CICModelTrioDef> trios;
-    if (!ref->GetTrios().empty()) {
-        for (const auto& entry : ref->GetTrios())
-            trios.push_back(entry->m_TrioDef);
-    } else {
-        for (int s = s0; s <= s1; ++s)
-            for (int h = h0; h <= h1; ++h)
-                for (int f = f0; f <= f1; ++f)
-                    if (m_formulas.HasValuesForTrio(s, h, f))
-                        trios.emplace_back(set.GetParam1Value(s), set.GetParam2Value(h), set.GetParam3Value(f));
-    }
-    // Helper threads build the trios ahead; this thread takes them over in
-    // order, as long as each stands for the trio built here: it started
-    // from the state the trio before it left, and asked nothing.
-    std::vector<TrioJob> jobs(trios.size());
-    for (size_t k = 0; k < trios.size(); ++k) {
-        jobs[k].def = trios[k];
-        jobs[k].s = set.FindSize(trios[k].GetValue(0));
-        jobs[k].h = set.FindHeight(trios[k].GetValue(1));
-        jobs[k].f = set.FindFullness(trios[k].GetValue(2));
-    }
-    // Outlives the pool, whose threads read it.
+    // Outlive the pool, whose threads read them.
+    std::vector<TrioJob> jobs;
     std::optional<CICNameTemplet> startNames;
     // The helpers draw the outlines of their trios' pieces.
     const double stepLimit = CICDetalContour::GetStepLimit();
@@ -1113,10 +1120,6 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
         std::unique_ptr<TrioPool>& pool;
         ~PoolEnd() { pool.reset(); }
     } poolEnd {pool};
-    if (pool && trios.size() < 2)
-        pool.reset();
-    if (pool)
-        pool->SetJobs(jobs);
     {
         // The objects the reset drops go to the helpers to free, however
         // the reset ends.
@@ -1139,25 +1142,51 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
         m_host.RunToLine(0);
     }
     m_host.SetAskToStop(true);
-    m_host.BeginProgress(int(trios.size()));
 
     CICDraft* draft = m_host.GetDraft();
     CarriedValues carried = CarriedState(draft);
+    if (pool && draft != nullptr) {
+        startNames.emplace(draft->GetNameTemplet());
+        pool->SetStartNames(&*startNames);
+    }
+    // The source first: the helpers make their copies while the trios are
+    // listed here.
+    if (pool && !pool->TakeSource(m_host, m_model, m_formulas))
+        pool.reset();
+    std::vector<CICModelTrioDef> trios;
+    if (!ref->GetTrios().empty()) {
+        for (const auto& entry : ref->GetTrios())
+            trios.push_back(entry->m_TrioDef);
+    } else {
+        for (int s = s0; s <= s1; ++s)
+            for (int h = h0; h <= h1; ++h)
+                for (int f = f0; f <= f1; ++f)
+                    if (m_formulas.HasValuesForTrio(s, h, f))
+                        trios.emplace_back(set.GetParam1Value(s), set.GetParam2Value(h), set.GetParam3Value(f));
+    }
+    // Helper threads build the trios ahead; this thread takes them over in
+    // order, as long as each stands for the trio built here: it started
+    // from the state the trio before it left, and asked nothing.
+    std::vector<TrioJob>(trios.size()).swap(jobs);
+    for (size_t k = 0; k < trios.size(); ++k) {
+        jobs[k].def = trios[k];
+        jobs[k].s = set.FindSize(trios[k].GetValue(0));
+        jobs[k].h = set.FindHeight(trios[k].GetValue(1));
+        jobs[k].f = set.FindFullness(trios[k].GetValue(2));
+    }
+    if (pool && trios.size() < 2)
+        pool.reset();
     // The base trio's job is the run made ahead (see below), from the
     // state the build starts with, as the job would be on a helper.
     size_t baseJob = jobs.size();
     for (size_t k = 0; k < jobs.size() && pool && draft != nullptr; ++k)
         if (jobs[k].s == bs && jobs[k].h == bh && jobs[k].f == bf) {
             baseJob = k;
-            pool->Reserve(k);
             break;
         }
-    if (pool && draft != nullptr) {
-        startNames.emplace(draft->GetNameTemplet());
-        pool->SetStartNames(&*startNames);
-    }
-    if (pool && !pool->TakeSource(m_host, m_model, m_formulas))
-        pool.reset();
+    if (pool)
+        pool->SetJobs(jobs, baseJob);
+    m_host.BeginProgress(int(trios.size()));
     oldTrios.clear();   // here when no helper took them
     // While the helpers build, the base trio's run that ends the build is
     // made here ahead, from the state the build started with, its messages
