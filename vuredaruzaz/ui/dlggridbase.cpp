@@ -247,6 +247,9 @@ void CDlgGrid::showEvent(QShowEvent* event)
 {
     Initialise();
     QDialog::showEvent(event);
+    // Only now has the grid the width its layout gives it: the float
+    // columns take what the others leave of it.
+    m_grid->ExpandFloatColumnsToFit();
 }
 
 bool CDlgGrid::EndCellEdit()

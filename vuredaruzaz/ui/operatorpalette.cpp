@@ -2,12 +2,14 @@
 
 #include "interpreter/oprtrtypefilter.h"
 #include "platform/strings.h"
+#include "platform/ui/application.h"
 #include "settings/operatorcatalogue.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
 #include "vuredaruzaz/palettetable.h"
 #include "vuredaruzaz/ui/algdialogs.h"
+#include "vuredaruzaz/ui/commandtable.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -27,8 +29,18 @@ CDlgOperators::CDlgOperators(QWidget* parent) : CDlgGrid(parent)
 {
     m_toolBar = new QToolBar(this);
     m_toolBar->setObjectName(QStringLiteral("210"));
+    for (int i = 0; i < 4; ++i)
+        m_toolBar->addSeparator();
+    // The buttons look and read as the main window's buttons of the same
+    // commands.
     for (unsigned command : kToolButtons) {
-        QAction* action = m_toolBar->addAction(QString::number(PaletteRules::CommandKind(command)));
+        const Commands::Entry* entry = Commands::Find(int(command));
+        QAction* action = m_toolBar->addAction(entry != nullptr ? Commands::PlainText(*entry) : QString());
+        if (entry != nullptr) {
+            action->setToolTip(Commands::ToolTip(*entry));
+            if (entry->icon != nullptr)
+                action->setIcon(kv::CommandIcon(QString::fromLatin1(entry->icon)));
+        }
         action->setCheckable(true);
         action->setData(command);
         connect(action, &QAction::triggered, this, [this, command] { ChooseCategory(command); });

@@ -7,6 +7,7 @@
 #include "tabulon/grid/dbgrid.h"
 #include "vuredaruzaz/palettetable.h"
 #include "vuredaruzaz/ui/algdialogs.h"
+#include "vuredaruzaz/ui/commandtable.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -72,6 +73,13 @@ TEST_F(PaletteTest, MainOperatorsInTheirColumnsAndEmptyChoice)
     EXPECT_EQ(Column(dialog, 2), QStringList {Name(1)});
     EXPECT_TRUE(dialog.CategoryAction(33014)->isChecked());
     EXPECT_FALSE(dialog.CategoryAction(32829)->isChecked());
+    // The category buttons show the main window's pictures and tool tips.
+    for (unsigned command : {33014u, 32829u, 32830u, 32831u, 32832u, 32833u}) {
+        const QAction* action = dialog.CategoryAction(command);
+        ASSERT_NE(action, nullptr) << command;
+        EXPECT_FALSE(action->icon().isNull()) << command;
+        EXPECT_EQ(action->toolTip(), Commands::ToolTip(*Commands::Find(int(command)))) << command;
+    }
 
     // An empty cell of the main table.
     dialog.Grid()->SetFocusCell(1, 2);
