@@ -42,21 +42,6 @@ TEST(DlgGridBaseTest, EnterClosesOnlyWhenAskedButOkAlways)
     EXPECT_EQ(closing.result(), int(QDialog::Accepted));
 }
 
-// A column without a width of its own takes what the others leave of the
-// grid's width as the dialog opens.
-TEST(DlgGridBaseTest, FloatColumnFillsTheGridWidth)
-{
-    Texts table({"a", "b"});
-    vuredaruzaz::CDlgGrid dialog;
-    dialog.SetDataSet(&table);
-    dialog.m_nGridWidth = 580;
-    dialog.show();
-    ASSERT_EQ(table.GetField(0)->GetDisplayWidth(), 0);
-    EXPECT_GE(dialog.Grid()->width(), 580);
-    EXPECT_GE(dialog.Grid()->GetColumnWidth(1), 400);
-    dialog.close();
-}
-
 TEST(DlgGridBaseTest, CommandsRunOnTheDataSetAndTheLastRecordStays)
 {
     Texts table({"a"});

@@ -90,6 +90,25 @@ TEST_F(PaletteTest, MainOperatorsInTheirColumnsAndEmptyChoice)
     EXPECT_TRUE(dialog.m_bEmptyChoice);
 }
 
+// "Описание" has no width of its own: it takes what "Оператор" leaves of
+// the grid once the palette is shown, whatever width the grid had while
+// the dialog was being set up.
+TEST_F(PaletteTest, DescriptionColumnFillsTheGrid)
+{
+    vuredaruzaz::CDlgOperators dialog;
+    dialog.SetDataSet(&m_catalogue);
+    dialog.m_pKindFilter = m_filter;
+    dialog.m_nKind = 1;
+    dialog.m_nGridWidth = 580;
+    dialog.Initialise();
+    dialog.resize(dialog.width() + 200, dialog.height());
+    dialog.show();
+    ASSERT_FALSE(dialog.IsMainTableShown());
+    EXPECT_GE(dialog.Grid()->width(), 580);
+    EXPECT_EQ(dialog.Grid()->GetVirtualWidth(), dialog.Grid()->viewport()->width());
+    dialog.close();
+}
+
 TEST_F(PaletteTest, CategoriesNarrowTheCatalogueOrStayAllFromTheSettings)
 {
     vuredaruzaz::CDlgOperators dialog;
