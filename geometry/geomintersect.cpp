@@ -95,7 +95,9 @@ double StraightParam(const CICGeomLine* self, const CICGeomSegment* straight, do
 // that is no finite number has no chords; a very long one is walked in
 // longer steps. With away, runs of chords within one span whose box away
 // says no chord in it can meet are passed over: their points are not
-// worked out, and f does not see them.
+// worked out, and f does not see them. Long runs are halved until their
+// box is away or they are short, so a long spline costs about the chords
+// near the other line, not all of its chords.
 void ForEachChord(const CICGeomSplain* s, const std::function<void(double, double, double, double)>& f,
                   const std::function<bool(double, double, double, double)>& away = {})
 {
@@ -104,34 +106,46 @@ void ForEachChord(const CICGeomSplain* s, const std::function<void(double, doubl
     const int most = BoundedStepCount(start, end, step);
     if (!(end >= start) || (most == 0 && start != end))
         return;
+    // The chords k = 0 .. count - 1 start at start + k * step, none past end.
+    auto at = [&](int k) { return start + double(k) * step; };
+    const double guess = std::floor((end - start) / step);
+    int count = std::isfinite(guess) ? int(std::clamp(guess, 0.0, double(most))) + 1 : 0;
+    while (count > 0 && at(count - 1) > end)
+        --count;
+    while (count <= most && !(at(count) > end))
+        ++count;
     constexpr int kRun = 16;
     double ax = 0, ay = 0;
     int span = 1, boxSpan = 1;
     s->WalkPointAt(start, span, &ax, &ay);
     double from = start;   // the parameter of the chord's start
-    for (int k = 0; k <= most; ++k) {
-        const double t = start + double(k) * step;
-        if (t > end)
-            break;
-        if (away && k % kRun == 0 && k + kRun - 1 <= most) {
-            const double last = start + double(k + kRun - 1) * step;
+    auto walk = [&](auto& self, int k0, int k1) -> void {
+        if (away && k1 - k0 >= kRun) {
+            const double last = at(k1 - 1);
             double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-            if (last <= end && s->GetRangeBox(from, last + step, boxSpan, &x0, &x1, &y0, &y1)
-                && away(x0, x1, y0, y1)) {
+            if (s->GetRangeBox(from, last + step, boxSpan, &x0, &x1, &y0, &y1) && away(x0, x1, y0, y1)) {
                 // The run's last chord ends where the walk would have it.
                 from = last + step;
                 s->WalkPointAt(from, span, &ax, &ay);
-                k += kRun - 1;
-                continue;
+                return;
+            }
+            if (k1 - k0 > kRun) {
+                const int mid = k0 + (k1 - k0) / 2;
+                self(self, k0, mid);
+                self(self, mid, k1);
+                return;
             }
         }
-        double bx = 0, by = 0;
-        from = t + step;
-        s->WalkPointAt(from, span, &bx, &by);
-        f(ax, ay, bx, by);
-        ax = bx;
-        ay = by;
-    }
+        for (int k = k0; k < k1; ++k) {
+            double bx = 0, by = 0;
+            from = at(k) + step;
+            s->WalkPointAt(from, span, &bx, &by);
+            f(ax, ay, bx, by);
+            ax = bx;
+            ay = by;
+        }
+    };
+    walk(walk, 0, count);
 }
 
 void StraightStraight(const CICGeomLine* self, const CICGeomSegment* a, const CICGeomSegment* b, CrossingSink& sink)

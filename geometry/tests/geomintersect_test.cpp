@@ -348,8 +348,8 @@ TEST(GeomIntersect, SplitByBandCutsTheMiddlePieces)
 // A straight line against a spline finds every chord it crosses and no
 // other, to the bit, though the chords far from the line are passed over:
 // lines through nodes and chord joints, grazing a crest, far away, along
-// the spline, on splines with long spans and with spans too short for
-// cells.
+// the spline, on splines with long spans (thousands of chords) and with
+// spans too short for cells.
 TEST(GeomIntersect, StraightAgainstSplineFindsEveryChordCrossing)
 {
     std::vector<std::unique_ptr<CICGeomSplain>> splines;
@@ -362,6 +362,8 @@ TEST(GeomIntersect, StraightAgainstSplineFindsEveryChordCrossing)
     add({{0, 0}, {900, 300}, {1400, -200}, {1500, 600}});
     add({{0, 0}, {0.001, 0}, {3000, 0}, {3000, 500}, {2500, 900}});
     add({{0, 0}, {400, 0}, {400, 400}, {0, 400}, {10, 20}});
+    // Spans of thousands of chords: their runs are halved many times.
+    add({{0, 0}, {12000, 20000}, {24000, -3000}, {30000, 500}});
     std::mt19937 rng(47);
     std::uniform_real_distribution<double> u(-500.0, 3500.0);
     int compared = 0, crossings = 0;
