@@ -12,6 +12,7 @@
 #include "platform/exceptions.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
+#include "settings/paramscommon.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -40,6 +41,22 @@ double ReadDouble(CArchive& ar)
     double v = 0;
     ar >> v;
     return v;
+}
+
+// A length in the units with their decimals, or with as many as it takes
+// to show it when those would round it (0.4 mm is no "0 мм").
+QString ShownLength(int units, double dmm)
+{
+    double factor = 1.0;
+    QString name;
+    int decimals = 0;
+    CICParamsCommon::GetUnitsInfo(units, &factor, &name, &decimals);
+    const double shown = dmm / factor;
+    QString number = kv::Sprintf(QStringLiteral("%.*f"), decimals, shown);
+    bool ok = false;
+    if (!(std::fabs(kv::ParseDouble(number, &ok) - shown) <= 1e-9 * std::max(1.0, std::fabs(shown))) || !ok)
+        number = kv::Sprintf(QStringLiteral("%g"), shown);
+    return number + QLatin1Char(' ') + name;
 }
 
 } // namespace
@@ -122,6 +139,10 @@ void CICDevice::SerializeStore(CArchive& ar)
 
 void CICDevice::SerializeLoad(CArchive& ar)
 {
+    m_refusedOnLoad.clear();
+    double before[kBandCount];
+    for (int b = 0; b < kBandCount; ++b)
+        before[b] = BandSize(Band(b));
     uint16_t word = 0;
     ar >> word;
     const int v = word;
@@ -234,6 +255,48 @@ void CICDevice::SerializeLoad(CArchive& ar)
         if (!bag.m_arrString.isEmpty())
             m_strViewer = bag.m_arrString.first();
     }
+    // A length no layout can use keeps the value the device had.
+    static const char* const captions[kBandCount] = {"Ширина", "Длина", "Фрагмент"};
+    for (int b = 0; b < kBandCount; ++b) {
+        const Band band = Band(b);
+        if (!IsBandOn(band) || IsBandLengthAllowed(BandSize(band)))
+            continue;
+        const double refused = BandSize(band);
+        BandSize(band) = IsBandLengthAllowed(before[b]) ? before[b] : CICDevice().BandSize(band);
+        m_refusedOnLoad.append(kv::FormatStr(IDS_REFUSED_ON_LOAD, m_strName, ShownLength(m_nUnits, refused),
+                                             QString::fromUtf8(captions[b]), ShownLength(m_nUnits, BandSize(band))));
+    }
+}
+
+bool CICDevice::IsBandOn(Band band) const
+{
+    switch (band) {
+    case BandWidth: return m_bSplitByWidth != 0;
+    case BandLength: return m_bSplitByLength != 0;
+    default: return m_bFragmentation != 0;
+    }
+}
+
+double& CICDevice::BandSize(Band band)
+{
+    switch (band) {
+    case BandWidth: return m_dWidth;
+    case BandLength: return m_dLength;
+    default: return m_dFragment;
+    }
+}
+
+CICException CICDevice::BandLengthError(Band band, double length, int units)
+{
+    static const unsigned ids[kBandCount] = {IDS_SHORT_WIDTH, IDS_SHORT_LENGTH, IDS_SHORT_FRAGMENT};
+    return CICException(ids[band], ShownLength(units, length), ShownLength(units, kMinBandLength));
+}
+
+void CICDevice::CheckBandLengths() const
+{
+    for (int b = 0; b < kBandCount; ++b)
+        if (IsBandOn(Band(b)) && !IsBandLengthAllowed(BandSize(Band(b))))
+            throw BandLengthError(Band(b), BandSize(Band(b)), m_nUnits);
 }
 
 void CICDevice::CopySettingsFrom(CICDevice& other)
@@ -295,6 +358,33 @@ CICDPoint CICDevice::FromDevice(double x, double y) const
 CICDPoint CICDevice::FromDeviceFeed(double x, double y) const
 {
     return CICDPoint(x / m_dFeedFactor, y / m_dFeedFactor);
+}
+
+namespace {
+
+bool IsReadLength(double v)
+{
+    return std::fabs(v) <= CICDevice::kMaxReadLength;
+}
+
+} // namespace
+
+bool CICDevice::ReadPoint(double x, double y, CICDPoint& point) const
+{
+    const CICDPoint p = FromDevice(x, y);
+    if (!IsReadLength(p.x) || !IsReadLength(p.y))
+        return false;
+    point = p;
+    return true;
+}
+
+bool CICDevice::ReadFeedLength(double x, double& length) const
+{
+    const double v = FromDeviceFeed(x, 0.0).x;
+    if (!IsReadLength(v))
+        return false;
+    length = v;
+    return true;
 }
 
 CICDSize CICDevice::GetJobExtents() const

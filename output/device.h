@@ -11,12 +11,15 @@
 // CICException, so a short write fails the whole output.
 
 #include "geometry/dpoint.h"
+#include "geometry/exception.h"
 #include "output/flowitems.h"
 #include "settings/flowparcelparams.h"
 #include "views/linestyle.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <cmath>
 #include <memory>
 
 class CICFlow;
@@ -47,6 +50,10 @@ public:
         IDS_CANNOT_OPEN_FOR_READING = 2142,
         IDS_CANNOT_WRITE = 2293,
         IDS_UNKNOWN_DEVICE = 2171,
+        IDS_SHORT_WIDTH = 19620,
+        IDS_SHORT_LENGTH = 19621,
+        IDS_SHORT_FRAGMENT = 19622,
+        IDS_REFUSED_ON_LOAD = 19623,
     };
     static constexpr int kVersion = 21;
     static constexpr int kCommandBufferSize = 262144;
@@ -86,6 +93,25 @@ public:
     void Serialize(CArchive& ar) override;
     // The settings of another device of any kind (through its stored form).
     void CopySettingsFrom(CICDevice& other);
+
+    // ---- the lengths a job is laid out by: strip width, strip length and
+    // fragment, each used while its switch is on
+    enum Band { BandWidth = 0, BandLength = 1, BandFragment = 2 };
+    static constexpr int kBandCount = 3;
+    // Strips or fragments shorter than 1 mm would cut a job into
+    // countless pieces.
+    static constexpr double kMinBandLength = 10.0;
+    static bool IsBandLengthAllowed(double length) { return length >= kMinBandLength && length < HUGE_VAL; }
+    bool IsBandOn(Band band) const;
+    double& BandSize(Band band);
+    double BandSize(Band band) const { return const_cast<CICDevice*>(this)->BandSize(band); }
+    // The message refusing a length of the band, shown in the units.
+    static CICException BandLengthError(Band band, double length, int units);
+    // BandLengthError of the first band that is on with a refused length.
+    void CheckBandLengths() const;
+    // What the last load refused (a band length it replaced), one message
+    // each; the device list reports them.
+    QStringList m_refusedOnLoad;
 
     // ---- the operations of the kinds
     virtual void WriteExtents() {}
@@ -132,6 +158,15 @@ public:
     CICDPoint ToDeviceFeed(double x, double y) const;
     CICDPoint FromDevice(double x, double y) const;
     CICDPoint FromDeviceFeed(double x, double y) const;
+    // Points and lengths read back from a file lie within this many dmm of
+    // the origin (10 km): a number beyond, or none, is damage, and the
+    // command that carries it is skipped.
+    static constexpr double kMaxReadLength = 1e8;
+    // FromDevice of a point a file gives; false, with nothing set, when it
+    // lies beyond kMaxReadLength.
+    bool ReadPoint(double x, double y, CICDPoint& point) const;
+    // FromDeviceFeed of a fed length a file gives, the same way.
+    bool ReadFeedLength(double x, double& length) const;
     // Width and height of the current job in device units.
     CICDSize GetJobExtents() const;
     // Where the pen parks after the output: the park shifts in device

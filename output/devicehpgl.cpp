@@ -39,7 +39,19 @@ double CommandNumber(const char* from, const char* to)
     return result.ec == std::errc() ? value : 0.0;
 }
 
+bool CommandInt(const char* from, const char* to, int& value)
+{
+    const double v = CommandNumber(from, to);
+    if (!(v > -2147483649.0 && v < 2147483648.0))
+        return false;
+    value = int(v);
+    return true;
+}
+
 namespace {
+
+// A pen width read back (mm) wider than a metre is no pen.
+constexpr double kMaxReadWidth = 1000.0;
 
 // Up to 48 characters of one command.
 struct Command
@@ -387,27 +399,31 @@ int CICDeviceHPGL::ParseCommand(double& pageShift)
         if (const char* stop = static_cast<const char*>(std::memchr(p, ';', size_t(end - p))))
             end = stop;
         int pair = 0;
+        CICDPoint last(m_dCurrentX, m_dCurrentY);
         while (p < end) {
             const char* comma = static_cast<const char*>(std::memchr(p, ',', size_t(end - p)));
             if (comma == nullptr)
                 break;
             const char* next = static_cast<const char*>(std::memchr(comma + 1, ',', size_t(end - comma - 1)));
             const char* yEnd = next != nullptr ? next : end;
-            const CICDPoint point = FromDevice(CommandNumber(p, comma), CommandNumber(comma + 1, yEnd));
+            CICDPoint point;
+            if (!ReadPoint(CommandNumber(p, comma), CommandNumber(comma + 1, yEnd), point))
+                return 0;   // a pair out of range spoils the whole curve
             if (++pair % 3 == 0) {
                 spline.AddNode(CICGeomPoint(point.x, point.y), SplainPointNode);
-                m_dCurrentX = point.x;
-                m_dCurrentY = point.y;
+                last = point;
             }
             p = next != nullptr ? next + 1 : end;
         }
+        m_dCurrentX = last.x;
+        m_dCurrentY = last.y;
         if (spline.GetNodeCount() > 1) {
             spline.Rebuild(0);
             job->AddGeom(spline);
         }
     } else if (CommandStartsWith(command, "PA")) {
-        if (ReadPosition(command, x, y)) {
-            const CICDPoint point = FromDevice(x, y);
+        CICDPoint point;
+        if (ReadPosition(command, x, y) && ReadPoint(x, y, point)) {
             if (!m_bPenUp)
                 job->AddGeom(CICGeomSegment(m_dCurrentX, m_dCurrentY, point.x, point.y));
             m_dCurrentX = point.x;
@@ -415,29 +431,36 @@ int CICDeviceHPGL::ParseCommand(double& pageShift)
         }
     } else if (CommandStartsWith(command, "PU")) {
         m_bPenUp = true;
-        if (ReadPosition(command, x, y)) {
-            const CICDPoint point = FromDevice(x, y);
+        CICDPoint point;
+        if (ReadPosition(command, x, y) && ReadPoint(x, y, point)) {
             m_dCurrentX = point.x;
             m_dCurrentY = point.y;
         }
     } else if (CommandStartsWith(command, "PD")) {
         m_bPenUp = false;
-        if (ReadPosition(command, x, y)) {
-            const CICDPoint point = FromDevice(x, y);
+        CICDPoint point;
+        if (ReadPosition(command, x, y) && ReadPoint(x, y, point)) {
             job->AddGeom(CICGeomSegment(m_dCurrentX, m_dCurrentY, point.x, point.y));
             m_dCurrentX = point.x;
             m_dCurrentY = point.y;
         }
     } else if (CommandStartsWith(command, "SP")) {
-        if (!m_bMonochrome)
-            job->SetPen(int(CommandNumber(command.constData() + 2, command.constData() + command.size())));
+        int pen = 0;
+        if (!m_bMonochrome && CommandInt(command.constData() + 2, command.constData() + command.size(), pen))
+            job->SetPen(pen);
     } else if (CommandStartsWith(command, "PW")) {
-        job->SetWidth(CommandNumber(command.constData() + 2, command.constData() + command.size()));
+        const double width = CommandNumber(command.constData() + 2, command.constData() + command.size());
+        if (std::fabs(width) <= kMaxReadWidth)
+            job->SetWidth(width);
     } else if (CommandStartsWith(command, "FF")) {
         pageShift = m_dFragment;
         return 1;
     } else if (CommandStartsWith(command, "FL")) {
-        pageShift = FromDevice(CommandNumber(command.constData() + 2, command.constData() + command.size()), 0.0).x;
+        const double fed = CommandNumber(command.constData() + 2, command.constData() + command.size());
+        CICDPoint shift;
+        if (!ReadPoint(fed, 0.0, shift))
+            return 0;
+        pageShift = shift.x;
         return 1;
     } else if (command == ";") {
         pageShift = 0.0;

@@ -74,5 +74,8 @@ KV_DECLARE_HPGL_DIALECT(CICDeviceHPGLPen)
 // A number of a command's text as the C library's atof reads it: blanks,
 // an optional sign, digits with a point and an exponent; 0 for none.
 double CommandNumber(const char* from, const char* to);
+// CommandNumber that a reader converts to an int (a pen, a piece number, a
+// machine code): false when it lies beyond int (or is no number).
+bool CommandInt(const char* from, const char* to, int& value);
 // Whether a command begins with the letters, ignoring case.
 bool CommandStartsWith(const QByteArray& command, const char* prefix);

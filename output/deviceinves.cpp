@@ -136,8 +136,14 @@ bool CICDeviceInves::ReadPointList(const char* text, const char* end, std::vecto
     const char* x = FindLetter(text + 1, end, 'X');
     if (x == nullptr || x == text + 1)
         return false;
-    const long count = long(CommandNumber(text + 1, x));
-    for (long i = 0; i < count; ++i) {
+    // A whole count of points that the rest of the command can hold (each
+    // at least "X0Y0").
+    const double count = CommandNumber(text + 1, x);
+    if (!(count >= 1 && count <= double(end - x) / 4 && count == std::floor(count)))
+        return false;
+    const int n = int(count);
+    points.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
         if (x == nullptr || x >= end)
             return false;
         const char* y = FindLetter(x + 1, end, 'Y');
@@ -147,7 +153,10 @@ bool CICDeviceInves::ReadPointList(const char* text, const char* end, std::vecto
         const char* yEnd = next != nullptr ? next : end;
         if (yEnd == y + 1)
             return false;
-        points.push_back(FromDevice(CommandNumber(x + 1, y), CommandNumber(y + 1, yEnd)));
+        CICDPoint point;
+        if (!ReadPoint(CommandNumber(x + 1, y), CommandNumber(y + 1, yEnd), point))
+            return false;
+        points.push_back(point);
         x = next;
     }
     return !points.empty();
@@ -257,8 +266,9 @@ int CICDeviceInvesCutter::ParseCommand(double&)
             const char* y = FindLetter(x + 1, end, 'Y');
             if (y != nullptr && y > x + 1 && m_pJob != nullptr) {
                 const char* stop = static_cast<const char*>(std::memchr(y, ';', size_t(end - y)));
-                const CICDPoint p = FromDevice(CommandNumber(x + 1, y), CommandNumber(y + 1, stop ? stop : end));
-                m_pJob->AddCross(CICGeomPoint(p.x, p.y), 0.0, 0.0);
+                CICDPoint p;
+                if (ReadPoint(CommandNumber(x + 1, y), CommandNumber(y + 1, stop ? stop : end), p))
+                    m_pJob->AddCross(CICGeomPoint(p.x, p.y), 0.0, 0.0);
             }
         }
     } else if (CommandStartsWith(command, "C8") && m_pJob != nullptr) {
@@ -344,7 +354,10 @@ int CICDeviceInvesPlotter::ParseCommand(double& pageShift)
         if (ReadPointList(begin + 4, end, points))
             AddPointList(points, false);
     } else if (CommandStartsWith(command, "C20 ")) {
-        pageShift = FromDeviceFeed(CommandNumber(begin + 4, end), 0.0).x;
+        double fed = 0.0;
+        if (!ReadFeedLength(CommandNumber(begin + 4, end), fed))
+            return 0;
+        pageShift = fed;
         return 1;
     }
     return 0;
@@ -547,7 +560,9 @@ int CICDeviceInvesIso::ParseCommand(double&)
         return 0;
     const char first = char(*begin & ~0x20);
     if (first == 'N') {
-        m_pJob->AddDetal(int(CommandNumber(begin + 1, end)));
+        int number = 0;
+        if (CommandInt(begin + 1, end, number))
+            m_pJob->AddDetal(number);
     } else if (CommandStartsWith(command, "M0")) {
         // the end of the program
     } else if (CommandStartsWith(command, "M1")) {
@@ -557,8 +572,11 @@ int CICDeviceInvesIso::ParseCommand(double&)
         if (y == nullptr)
             return 0;
         const char* m = FindLetter(y + 1, end, 'M');
-        const CICDPoint p = FromDevice(CommandNumber(begin + 1, y), CommandNumber(y + 1, m != nullptr ? m : end));
-        const int code = m != nullptr ? int(CommandNumber(m + 1, end)) : -1;
+        CICDPoint p;
+        int code = -1;
+        if (!ReadPoint(CommandNumber(begin + 1, y), CommandNumber(y + 1, m != nullptr ? m : end), p)
+            || (m != nullptr && !CommandInt(m + 1, end, code)))
+            return 0;
         if (code == 43 || code == 44) {
             const CICGeomPoint cross(p.x - m_dToolOffsetX, p.y - m_dToolOffsetY);
             m_pJob->AddCross(cross, 0.0, 0.0);

@@ -5,6 +5,7 @@
 #include "output/deviceinves.h"
 #include "output/devicestd.h"
 #include "platform/archive.h"
+#include "platform/messages.h"
 #include "platform/paths.h"
 #include "settings/paramscommon.h"
 
@@ -70,6 +71,12 @@ void CICDeviceKit::Load(const QString& cfgFolder)
     LoadObjectFromFile(*this, FilePath(cfgFolder));
     if (m_devices.empty())
         CreateDefaults();
+    // A length the layout cannot use was replaced: say so once.
+    QStringList refused;
+    for (const auto& device : m_devices)
+        refused += device->m_refusedOnLoad;
+    if (!refused.isEmpty())
+        kv::MessageBox(refused.join(QLatin1Char('\n')), kv::MsgOk | kv::MsgIconWarning);
 }
 
 void CICDeviceKit::Save(const QString& cfgFolder, const CICParamsCommon* settings)

@@ -31,7 +31,8 @@ public:
     void Serialize(CArchive& ar) override;
 
     // Reads "flowout.cfg" of the folder; a missing or damaged file keeps
-    // what could be read, and an empty list becomes the default one.
+    // what could be read, and an empty list becomes the default one. The
+    // lengths the devices refused while loading are shown in one message.
     void Load(const QString& cfgFolder);
     // The daily backup copy (when settings are given), then the file
     // written beside and renamed: 2143 for a folder, 2004 for a file that

@@ -33,17 +33,95 @@ enum : unsigned {
     IDS_NO_PORT = 19603,
     IDS_PORT_FAILED = 19604,
     IDS_SPOOL_FAILED = 19605,
+    IDS_TOO_MANY_STRIPS = 19624,
+    IDS_TOO_MANY_FRAGMENTS = 19625,
+    IDS_TOO_MANY_ITEMS = 19626,
 };
 
-// Bands and fragments beyond these are not made (a job kilometres long).
-constexpr int kMaxBands = 1000;
+// A job that needs more strips, fragments or laid-out items than these fits
+// no medium (a job kilometres long, or lines from a damaged file): it is
+// refused before laying it out would hold the program.
+constexpr int kMaxStrips = 1000;
+constexpr int kMaxFragments = 1000;
+constexpr qsizetype kMaxLaidItems = 500000;
 constexpr int kMaxPenPasses = 256;
+// A dashed separator of more dashes than this cannot be told from a solid
+// line: it is drawn solid.
+constexpr double kMaxDashes = 10000;
 
-int BandCount(double extent, double band)
+// The bands of `band` that cover the extent: one for a short extent or no
+// band; not bounded.
+double BandCount(double extent, double band)
 {
     if (!(band > 0.0) || !(extent > band))
         return 1;
-    return int(std::min(std::ceil(extent / band), double(kMaxBands)));
+    return std::ceil(extent / band);
+}
+
+QString CountText(double count)
+{
+    return kv::Sprintf(QStringLiteral("%.0f"), count);
+}
+
+// The jobs a layout makes hold no more than kMaxLaidItems items together.
+class LaidItems
+{
+public:
+    explicit LaidItems(const CICDevice& device) : m_device(device) {}
+    // Items of finished jobs.
+    void Keep(qsizetype count) { m_kept += count; }
+    // The kept items and the job being made.
+    void Check(const CICFlow& growing) const { Check(growing.GetCount()); }
+    void Check(qsizetype growing) const
+    {
+        if (m_kept + growing > kMaxLaidItems)
+            throw CICException(IDS_TOO_MANY_ITEMS, m_device.m_strName, CountText(double(kMaxLaidItems)));
+    }
+
+private:
+    const CICDevice& m_device;
+    qsizetype m_kept = 0;
+};
+
+// The reach of an item along the axis (0 x, else y); false for an item
+// without a line (a marker), which goes into every band.
+bool ItemReach(const CICFlowObject& item, int axis, double& lo, double& hi)
+{
+    const auto* geom = dynamic_cast<const CICFlowGeom*>(&item);
+    if (geom == nullptr || geom->GetGeometry() == nullptr)
+        return false;
+    CICDRect rect;
+    geom->GetBounds(rect, false);
+    double arm = 0.0;
+    if (const auto* cross = dynamic_cast<const CICFlowCross*>(geom))
+        arm = std::max(std::fabs(cross->m_dHalfWidth), std::fabs(cross->m_dHalfHeight));
+    lo = (axis == 0 ? rect.left : rect.bottom) - arm;
+    hi = (axis == 0 ? rect.right : rect.top) + arm;
+    return std::isfinite(lo) && std::isfinite(hi);
+}
+
+// For each of count bands of `band` from origin along the axis, the indexes
+// of the job's items that may reach into it, in job order: a line goes into
+// the bands its bounds meet (and a neighbour each side against rounding), a
+// marker into every band. Splitting only these into a band gives what
+// splitting every item gives.
+std::vector<std::vector<int>> ItemsByBand(const CICFlow& job, int axis, double origin, double band, int count)
+{
+    std::vector<std::vector<int>> bands(size_t(std::max(count, 1)));
+    const double last = double(bands.size() - 1);
+    for (int i = 0; i < job.GetCount(); ++i) {
+        double first = 0.0, until = last, lo = 0.0, hi = 0.0;
+        if (band > 0.0 && ItemReach(*job.GetAt(i), axis, lo, hi)) {
+            const double a = std::floor((lo - origin) / band) - 1.0, b = std::floor((hi - origin) / band) + 1.0;
+            if (std::isfinite(a) && std::isfinite(b)) {
+                first = std::clamp(a, 0.0, last);
+                until = std::clamp(b, first, last);
+            }
+        }
+        for (int k = int(first); k <= int(until); ++k)
+            bands[size_t(k)].push_back(i);
+    }
+    return bands;
 }
 
 bool HasGeometry(const CICFlow& job)
@@ -101,7 +179,8 @@ void AddSeparator(CICFlow& target, double x1, double y1, double x2, double y2, c
     const double length = std::hypot(x2 - x1, y2 - y1);
     if (length < 0.0001)
         return;
-    if (dash == nullptr || dash->GetTotalLength() <= 0) {
+    const double period = dash != nullptr ? dash->GetTotalLength() : 0.0;
+    if (!(period > 0) || !(length / period * dash->GetCount() <= kMaxDashes)) {
         target.AddGeom(CICGeomSegment(x1, y1, x2, y2));
         return;
     }
@@ -129,28 +208,40 @@ bool RotatesStrip(int rule, int index)
 
 // Strips across the width (bands of y) and along the length (bands of x),
 // laid one after another along x, each behind the strip offset.
-std::unique_ptr<CICFlow> LayStrips(const CICDevice& device, const CICFlow& job, const CICDRect& bounds)
+std::unique_ptr<CICFlow> LayStrips(const CICDevice& device, const CICFlow& job, const CICDRect& bounds,
+                                   LaidItems& items)
 {
-    const int rows = device.m_bSplitByWidth ? BandCount(bounds.top - bounds.bottom, device.m_dWidth) : 1;
-    const int columns = device.m_bSplitByLength ? BandCount(bounds.right - bounds.left, device.m_dLength) : 1;
+    const double height = bounds.top - bounds.bottom, length = bounds.right - bounds.left;
+    const double rowCount = device.m_bSplitByWidth ? BandCount(height, device.m_dWidth) : 1;
+    const double columnCount = device.m_bSplitByLength ? BandCount(length, device.m_dLength) : 1;
+    if (!(rowCount * columnCount <= kMaxStrips))
+        throw CICException(IDS_TOO_MANY_STRIPS, device.m_strName, CountText(rowCount * columnCount),
+                           CountText(kMaxStrips));
+    const int rows = int(rowCount), columns = int(columnCount);
     if (rows * columns <= 1)
         return nullptr;
-    const double bandH = rows > 1 ? device.m_dWidth : bounds.top - bounds.bottom;
-    const double bandW = columns > 1 ? device.m_dLength : bounds.right - bounds.left;
+    const double bandH = rows > 1 ? device.m_dWidth : height;
+    const double bandW = columns > 1 ? device.m_dLength : length;
     auto laid = std::make_unique<CICFlow>();
     laid->SetName(job.GetName());
+    const std::vector<std::vector<int>> byRow = ItemsByBand(job, 1, bounds.bottom, bandH, rows);
     double x = bounds.left;
     int index = 0;
     for (int row = 0; row < rows; ++row) {
         const double y0 = bounds.bottom + row * bandH, y1 = y0 + bandH;
         CICFlow across;
-        for (int i = 0; i < job.GetCount(); ++i)
+        for (int i : byRow[size_t(row)]) {
             job.GetAt(i)->SplitInto(1, y0, y1, &across);
+            items.Check(laid->GetCount() + across.GetCount());
+        }
+        const std::vector<std::vector<int>> byColumn = ItemsByBand(across, 0, bounds.left, bandW, columns);
         for (int column = 0; column < columns; ++column, ++index) {
             const double x0 = bounds.left + column * bandW, x1 = x0 + bandW;
             CICFlow strip;
-            for (int i = 0; i < across.GetCount(); ++i)
+            for (int i : byColumn[size_t(column)]) {
                 across.GetAt(i)->SplitInto(0, x0, x1, &strip);
+                items.Check(laid->GetCount() + across.GetCount() + strip.GetCount());
+            }
             const double left = x + device.m_dStripLeft;
             strip.OffsetAll(left - x0, bounds.bottom - y0);
             const double right = left + bandW, bottom = bounds.bottom, top = bottom + bandH;
@@ -174,9 +265,11 @@ std::unique_ptr<CICFlow> LayStrips(const CICDevice& device, const CICFlow& job, 
                 AddSeparator(*laid, left, bottom, left, top, dash(2));
             if (device.m_bSeparator[S::SideRight])
                 AddSeparator(*laid, right, bottom, right, top, dash(3));
+            items.Check(laid->GetCount() + across.GetCount());
             x = right;
         }
     }
+    items.Keep(laid->GetCount());
     return laid;
 }
 
@@ -202,14 +295,16 @@ struct Layout
 
 Layout MakeLayout(CICDevice& device, CICFlow& job)
 {
+    device.CheckBandLengths();
     Layout layout;
     layout.whole = &job;
+    LaidItems items(device);
     if (device.HasOption(CICDevice::OptRemoveCoincident))
         RemoveCoincident(*layout.whole, device.m_dTolerance);
     if ((device.m_bSplitByWidth || device.m_bSplitByLength) && HasGeometry(*layout.whole)) {
         CICDRect bounds;
         layout.whole->GetBounds(bounds);
-        if (std::unique_ptr<CICFlow> laid = LayStrips(device, *layout.whole, bounds)) {
+        if (std::unique_ptr<CICFlow> laid = LayStrips(device, *layout.whole, bounds, items)) {
             layout.whole = laid.get();
             layout.owned.push_back(std::move(laid));
         }
@@ -221,16 +316,25 @@ Layout MakeLayout(CICDevice& device, CICFlow& job)
     if (device.m_bFragmentation && device.m_dFragment > 0.0 && HasGeometry(*layout.whole)) {
         CICDRect bounds;
         layout.whole->GetBounds(bounds);
-        const int count = BandCount(bounds.right - bounds.left, device.m_dFragment);
+        const double fragment = device.m_dFragment;
+        const double needed = BandCount(bounds.right - bounds.left, fragment);
+        if (!(needed <= kMaxFragments))
+            throw CICException(IDS_TOO_MANY_FRAGMENTS, device.m_strName, CountText(needed), CountText(kMaxFragments));
+        const int count = int(needed);
+        const CICFlow& whole = *layout.whole;
+        const std::vector<std::vector<int>> byFragment = ItemsByBand(whole, 0, bounds.left, fragment, count);
         for (int k = 0; k < count; ++k) {
-            auto fragment = std::make_unique<CICFlow>();
-            fragment->SetName(layout.whole->GetName());
-            const double from = bounds.left + k * device.m_dFragment;
-            for (int i = 0; i < layout.whole->GetCount(); ++i)
-                layout.whole->GetAt(i)->SplitInto(0, from, from + device.m_dFragment, fragment.get());
-            fragment->OffsetAll(bounds.left - from + device.m_dFragmentLeft, 0.0);
-            layout.fragments.push_back(fragment.get());
-            layout.owned.push_back(std::move(fragment));
+            auto piece = std::make_unique<CICFlow>();
+            piece->SetName(whole.GetName());
+            const double from = bounds.left + k * fragment;
+            for (int i : byFragment[size_t(k)]) {
+                whole.GetAt(i)->SplitInto(0, from, from + fragment, piece.get());
+                items.Check(*piece);
+            }
+            items.Keep(piece->GetCount());
+            piece->OffsetAll(bounds.left - from + device.m_dFragmentLeft, 0.0);
+            layout.fragments.push_back(piece.get());
+            layout.owned.push_back(std::move(piece));
         }
     } else {
         layout.fragments.push_back(layout.whole);

@@ -157,8 +157,9 @@ int CICDeviceSTD::ParseCommand(double&)
     if (m_command.size() != kRecordSize || m_pJob == nullptr)
         return 0;
     const char* r = m_command.constData();
-    const CICDPoint s = FromDevice(double(int32_t(GetLE(r + 4, 4))), double(int16_t(GetLE(r + 8, 2))));
-    const CICDPoint e = FromDevice(double(int32_t(GetLE(r + 10, 4))), double(int16_t(GetLE(r + 14, 2))));
-    m_pJob->AddGeom(CICGeomSegment(s.x, s.y, e.x, e.y));
+    CICDPoint s, e;
+    if (ReadPoint(double(int32_t(GetLE(r + 4, 4))), double(int16_t(GetLE(r + 8, 2))), s)
+        && ReadPoint(double(int32_t(GetLE(r + 10, 4))), double(int16_t(GetLE(r + 14, 2))), e))
+        m_pJob->AddGeom(CICGeomSegment(s.x, s.y, e.x, e.y));
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "geometry/exception.h"
 #include "platform/archive.h"
+#include "platform/messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,6 +154,47 @@ TEST(DeviceKitTest, FolderThatCannotBeMadeGivesItsMessage)
     } catch (const CICException& e) {
         EXPECT_EQ(e.GetResourceId(), 2143u);
     }
+}
+
+// A stored strip or fragment length no layout can use (a damaged list)
+// keeps the kind's value, and the load says so once for all devices; a
+// length whose switch is off is kept as stored.
+TEST(DeviceKitTest, StoredLengthsNoLayoutCanUseAreReplacedWithAMessage)
+{
+    QTemporaryDir dir;
+    {
+        CICDeviceKit kit;
+        kit.m_devices.push_back(std::make_unique<CICDeviceHPGL430>());      // split by width
+        kit.m_devices.push_back(std::make_unique<CICDeviceInvesCutter>());  // fragmentation
+        kit.m_devices.push_back(std::make_unique<CICDeviceSTD>());          // neither
+        const char* names[] = {"Первый", "Второй", "Третий"};
+        for (int i = 0; i < 3; ++i)
+            kit.GetAt(i)->m_strName = QString::fromUtf8(names[i]);
+        kit.GetAt(0)->m_dWidth = 0.001;
+        kit.GetAt(0)->m_strFolder = QStringLiteral("/out");
+        kit.GetAt(1)->m_dFragment = 0.0;
+        kit.GetAt(2)->m_dWidth = 0.0;
+        kit.Save(dir.path(), nullptr);
+    }
+    kv::CurrentRecordingService()->Clear();
+    CICDeviceKit kit;
+    kit.Load(dir.path());
+    ASSERT_EQ(kit.GetCount(), 3);
+    EXPECT_EQ(kit.GetAt(0)->m_dWidth, 8800.0);
+    EXPECT_EQ(kit.GetAt(0)->m_strFolder, QStringLiteral("/out"));
+    EXPECT_EQ(kit.GetAt(1)->m_dFragment, 12000.0);
+    EXPECT_EQ(kit.GetAt(2)->m_dWidth, 0.0);
+    const auto& shown = kv::CurrentRecordingService()->shown;
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].text, QStringLiteral("У устройства \"Первый\" в списке устройств сохранено недопустимое "
+                                            "значение \"1e-05 см\" поля \"Ширина\". Взято значение \"88.0 см\".\n"
+                                            "У устройства \"Второй\" в списке устройств сохранено недопустимое "
+                                            "значение \"0.0 см\" поля \"Фрагмент\". Взято значение \"120.0 см\"."));
+    // Loaded again, a sound list says nothing.
+    kit.Save(dir.path(), nullptr);
+    kv::CurrentRecordingService()->Clear();
+    kit.Load(dir.path());
+    EXPECT_TRUE(kv::CurrentRecordingService()->shown.isEmpty());
 }
 
 } // namespace

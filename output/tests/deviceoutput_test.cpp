@@ -306,4 +306,51 @@ TEST_F(DeviceOutputTest, PenFilterWritesOnePassPerPenAndSortingGroupsPens)
     EXPECT_LT(out.indexOf("SP2;"), out.indexOf("SP1;"));
 }
 
+// Strip and fragment lengths no layout can use, and jobs that would need
+// more strips or fragments than a medium takes, are refused with the
+// device's message before anything is laid out (no strips by the million,
+// no fragments silently left off).
+TEST_F(DeviceOutputTest, LayoutsNoMediumTakesAreRefusedWithTheirMessage)
+{
+    m_device.m_nUnits = 1;   // мм
+    const struct
+    {
+        int width, length, fragments;
+        double band;
+        double size;   // of the square job
+        const char* message;
+    } cases[] = {
+        {1, 0, 0, 5, 100, "Ширина полосы \"0.5 мм\" меньше 1 мм, что недопустимо.\nУвеличьте ширину полосы."},
+        {0, 1, 0, 0, 100, "Длина полосы \"0 мм\" меньше 1 мм, что недопустимо.\nУвеличьте длину полосы."},
+        {0, 0, 1, -40, 100, "Длина фрагмента \"-4 мм\" меньше 1 мм, что недопустимо.\nУвеличьте длину фрагмента."},
+        {1, 1, 0, 10, 2000,
+         "Для вывода на устройство \"Плоттер\" задание нужно разбить на 40000 полос, а допустимо не больше 1000.\n"
+         "Увеличьте ширину или длину полосы."},
+        {0, 0, 1, 10, 15000,
+         "Для вывода на устройство \"Плоттер\" задание нужно разбить на 1500 фрагментов, а допустимо не больше "
+         "1000.\nУвеличьте длину фрагмента."},
+    };
+    for (const auto& c : cases) {
+        m_device.m_bSplitByWidth = c.width;
+        m_device.m_bSplitByLength = c.length;
+        m_device.m_bFragmentation = c.fragments;
+        m_device.m_dWidth = m_device.m_dLength = m_device.m_dFragment = c.band;
+        CICFlow job;
+        job.AddGeom(CICGeomSegment(0, 0, c.size, c.size));
+        job.AddGeom(CICGeomSegment(0, c.size, c.size, 0));
+        try {
+            kv::output::LayOutJob(m_device, job);
+            ADD_FAILURE() << c.message;
+        } catch (const CICException& e) {
+            EXPECT_EQ(e.GetErrorMessage(), QString::fromUtf8(c.message));
+        }
+        EXPECT_EQ(job.GetCount(), 2);
+    }
+    // The least length is taken.
+    m_device.m_bSplitByWidth = m_device.m_bSplitByLength = 0;
+    CICFlow job;
+    Square(job);
+    EXPECT_EQ(kv::output::LayOutJob(m_device, job).size(), 10u);
+}
+
 } // namespace

@@ -466,4 +466,60 @@ TEST(StdTest, HeadIsPatchedFromThePlacedRightEdgeAndSkippedOnReading)
     CICDeviceSettings::Current() = {};
 }
 
+// ---------------------------------------------------------------- numbers out of range
+
+// A number a reader would convert beyond what it can hold (a pen past int,
+// a point count that is no whole count, a point or a fed length beyond
+// 10 km, infinity) skips its command; the commands around it are read.
+TEST(ReadNumbersTest, NumbersBeyondTheirRangeSkipTheirCommand)
+{
+    CICDeviceHPGL hpgl;   // pens are read, 4 units a dmm
+    CICDeviceInvesPlotter plotter;
+    plotter.m_dFactor = 1.0;
+    CICDeviceInvesCutter cutter;
+    cutter.m_dFactor = 1.0;
+    CICDeviceInvesIso iso;
+    iso.m_dFactor = 1.0;
+    iso.m_bBlockKnifeLift = 0;
+    CICDeviceSTD std;
+    std.m_bHeadTail = 0;
+    std.m_dFactor = 1e-5;   // 2000 units are 20 km
+    const struct
+    {
+        CICDevice* device;
+        QByteArray bytes;
+        int items;
+    } cases[] = {
+        {&hpgl, "SP3;PU0,0;PD;PA40,40;SP1e10;SPnan;PA4e12,0;PAinf,0;BZ1,1,2,2,1e300,3;PW1e9;PA80,80;FL1e15;", 2},
+        {&plotter, "C518P2.5X0Y0X10Y10X20Y20;\nC518P1e300X0Y0X10Y10;\nC518P2X0Y0X1e300Y0;\nC518P2X0Y0X100Y0;\n"
+                   "C20 1e30;\n", 1},
+        {&cutter, "C2X1e300Y0;\nC49414P-2X0Y0X1Y1;\nC2X10Y10;\n", 1},
+        {&iso, "N1e10*N3*X1e300Y0M15*X0Y0M15*X100Y0M1e10*X100Y100M14*", 2},
+        {&std, Record(0, 0, 2000, 0) + Record(0, 0, 500, 0), 1},
+    };
+    for (const auto& c : cases) {
+        const std::string kind = c.device->GetRuntimeClass()->m_lpszClassName;
+        auto parcel = ImportBytes(*c.device, c.bytes);
+        ASSERT_EQ(parcel->GetCount(), 1) << kind;   // no page from a fed length out of range
+        const CICFlow& job = *parcel->GetAt(0);
+        ASSERT_EQ(job.GetCount(), c.items) << kind;
+        CICDRect bounds;
+        job.GetBounds(bounds);
+        EXPECT_LE(std::max({std::fabs(bounds.left), std::fabs(bounds.right), std::fabs(bounds.top),
+                            std::fabs(bounds.bottom)}),
+                  CICDevice::kMaxReadLength)
+            << kind;
+        for (int i = 0; i < job.GetCount(); ++i) {
+            if (const auto* geom = dynamic_cast<const CICFlowGeom*>(job.GetAt(i))) {
+                EXPECT_EQ(geom->m_nPen, c.device == &hpgl ? 3 : 1) << kind;
+                EXPECT_EQ(geom->m_dWidth, 0.0) << kind;
+            } else {
+                EXPECT_EQ(static_cast<const CICFlowDetal*>(job.GetAt(i))->m_nNumber, 3) << kind;
+            }
+        }
+    }
+    // The pen stayed down and the position where the last good point left it.
+    ExpectJobSegment(*ImportBytes(hpgl, cases[0].bytes)->GetAt(0), 1, 10, 10, 20, 20);
+}
+
 } // namespace

@@ -4,11 +4,17 @@
 // allocation beyond a small multiple of the file's size; a refusal is the
 // reader's own message or exception.
 
+#include "output/devicehpgl.h"
+#include "output/deviceinves.h"
+#include "output/deviceoutput.h"
+#include "output/devicestd.h"
 #include "output/dosalgorithm.h"
 #include "output/dosmodel.h"
 #include "output/dxfpieces.h"
-#include "output/markeroutside.h"
+#include "output/flow.h"
+#include "output/flowparcel.h"
 #include "output/importreaders.h"
+#include "output/markeroutside.h"
 
 #include "operators/tests/rowtestkit.h"
 
@@ -27,6 +33,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <random>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -231,6 +238,64 @@ TEST_F(ReaderFuzzTest, TextExportAndPlotFiles)
             EXPECT_TRUE(error.isEmpty() || error == QStringLiteral("corrupted file")) << error.toStdString();
         });
     SetAppParams(previous);
+}
+
+// The plot files of every device kind, read back and laid out in strips
+// and fragments for the device as a plot would: real streams mutated, and
+// small crafted ones whose few lines span kilometres or thousands of
+// strips (each once held the program for minutes in the layout's
+// clipping).
+TEST_F(ReaderFuzzTest, PlotFilesReadAndLaidOut)
+{
+    QByteArray records;
+    for (const int x : {0, 400, 800}) {
+        const char record[16] = {'\x0F', '\x0E', 0, 0, char(x & 0xFF), char(x >> 8), 0, 0, 10, 0,
+                                 char((x + 300) & 0xFF), char((x + 300) >> 8), 0, 0, 20, 0};
+        records.append(record, 16);
+    }
+    const struct
+    {
+        std::function<std::unique_ptr<CICDevice>()> make;
+        QByteArray seed;
+        int rounds;
+    } files[] = {
+        {[] { return std::make_unique<CICDeviceHPGL430>(); },
+         "IN;SP1;PU0,0;PD;PA400,0;PA400,400;BZ500,500,600,400,700,0;PU;SP2;PW0.35;PA800,800;PD;PA900,900;FF;"
+         "PU0,0;PD;PA100,100;FL1200;PD0,0;PA40,40;",
+         40},
+        {[] { return std::make_unique<CICDeviceInvesPlotter>(); },
+         "100 200 1 qq\nC25;\nC518P2X0Y0X100Y0;\nC262P3X0Y0X50Y80X100Y0;\nC4;\nC20 120.000000;\n"
+         "C518P2X0Y0X10Y10;\nC4;\nC-1;\n",
+         40},
+        {[] { return std::make_unique<CICDeviceInvesCutter>(); },
+         "10 20\nC25;\nC8;\nC49414P2X0Y0X100Y0;\nC41222P2X50Y0X50Y10;\nC2X30Y30;\nC49414P3X0Y0X50Y50X100Y0;\n"
+         "C0;\nC-1;\n",
+         40},
+        {[] { return std::make_unique<CICDeviceInvesIso>(); },
+         "H1*M70*M20*M15*\nN1*D2*M15*\nX0Y0M15*\nX100Y0M14*\nX100Y100*\nX0Y100*\nM15*\nX50Y50M43*\nM0*\n", 40},
+        {[] {
+             auto device = std::make_unique<CICDeviceSTD>();
+             device->m_bHeadTail = 0;
+             return device;
+         },
+         records, 40},
+        // A smooth line through thirty strips, and one across a kilometre.
+        {[] { return std::make_unique<CICDeviceInvesPlotter>(); }, "C518P3X0Y0X2000Y140000X4000Y0;\n", 10},
+        {[] { return std::make_unique<CICDeviceInvesPlotter>(); }, "C518P3X0Y0X150000Y300000X300000Y0;\n", 10},
+        {[] { return std::make_unique<CICDeviceHPGLFlyPen>(); },
+         "PU0,0;PD;BZ0,90000,4000,90000,4000,0;PA0,500000;PU;PA99999,3;PD;PA4,99999;", 10},
+    };
+    for (const auto& f : files) {
+        const std::unique_ptr<CICDevice> device = f.make();
+        device->m_bSplitByWidth = 1;
+        device->m_bFragmentation = 1;
+        Fuzz(f.seed, f.rounds, [&](const QByteArray& bytes) {
+            CICFlowParcel parcel;
+            device->ImportFile(parcel, Write(QStringLiteral("plot"), bytes));
+            for (int i = 0; i < parcel.GetCount(); ++i)
+                kv::output::LayOutJob(*device, *parcel.GetAt(i));
+        });
+    }
 }
 
 } // namespace

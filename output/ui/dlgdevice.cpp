@@ -572,7 +572,7 @@ void CICDlgDeviceParams::LoadFromDevice()
 void CICDlgDeviceParams::UpdateControls()
 {
     const bool width = Checked(4564), length = Checked(4568), fragments = Checked(4573);
-    const bool feed = fragments && Checked(4710);
+    const bool feed = Checked(4710);
     const bool separate = Checked(4615), movePen = Checked(4693);
     QHash<int, bool> shown = {
         {4591, Checked(4588)}, {4594, Checked(4588)}, {4592, Checked(4589)}, {4595, Checked(4589)},
@@ -582,7 +582,7 @@ void CICDlgDeviceParams::UpdateControls()
         {4577, width || length}, {4655, width}, {4657, width}, {4658, length}, {4659, length},
         {4656, width && Checked(4655)}, {4660, width && Checked(4657)},
         {4661, length && Checked(4658)}, {4662, length && Checked(4659)},
-        {4575, fragments}, {4610, fragments}, {4710, fragments}, {4711, feed}, {4712, feed && Checked(4711)},
+        {4575, fragments}, {4610, fragments}, {4710, fragments}, {4711, feed}, {4712, Checked(4711)},
         {4682, (m_device.m_nKindFlags & CICDevice::KindPenSpeed) != 0},
         {4683, (m_device.m_nKindFlags & CICDevice::KindPenSpeed) != 0},
         {4697, movePen}, {4698, movePen}, {4624, movePen}, {4626, movePen}, {4699, movePen},
@@ -600,6 +600,19 @@ void CICDlgDeviceParams::UpdateControls()
         for (QWidget* companion : m_companions.value(it.key()))
             companion->setVisible(it.value());
     }
+}
+
+void CICDlgDeviceParams::FocusOn(int id)
+{
+    QWidget* control = Control(id);
+    if (control == nullptr)
+        return;
+    // The page of a refused value comes to the front.
+    if (auto* tabs = findChild<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(control))
+                tabs->setCurrentIndex(i);
+    control->setFocus();
 }
 
 bool CICDlgDeviceParams::ReadNumber(int id, double& value)
@@ -622,11 +635,26 @@ bool CICDlgDeviceParams::StoreToDevice()
     // 2. The strip offset stays below the fragment while fragments are on.
     const double stripLeft = numbers.value(4612), fragment = numbers.value(4575);
     if (Checked(4573) && stripLeft >= fragment) {
-        Edit(4612)->setFocus();
+        FocusOn(4612);
         CICException(IDS_STRIP_OFFSET, CICParamsCommon::FormatLength(m_device.m_nUnits, stripLeft),
                      CICParamsCommon::FormatLength(m_device.m_nUnits, fragment))
             .ReportError();
         return false;
+    }
+    // A strip or fragment too short for any layout, while it is on.
+    const struct
+    {
+        int on, edit;
+        CICDevice::Band band;
+    } bands[] = {{4564, 4566, CICDevice::BandWidth}, {4568, 4570, CICDevice::BandLength},
+                 {4573, 4575, CICDevice::BandFragment}};
+    for (const auto& b : bands) {
+        const double length = numbers.value(b.edit);
+        if (Checked(b.on) && !CICDevice::IsBandLengthAllowed(length)) {
+            FocusOn(b.edit);
+            CICDevice::BandLengthError(b.band, length, m_device.m_nUnits).ReportError();
+            return false;
+        }
     }
     // 3 and 4. The name.
     const QString name = Edit(4605)->text();

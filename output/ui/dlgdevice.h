@@ -97,6 +97,8 @@ private:
     bool Checked(int id) const;
     QString LengthText(double dmm) const;
     bool ReadNumber(int id, double& value);
+    // The control gets the focus, its page shown.
+    void FocusOn(int id);
 
     CICDevice& m_device;
     bool m_bHasNames = false;

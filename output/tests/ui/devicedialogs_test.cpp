@@ -173,6 +173,48 @@ TEST_F(DeviceDialogsTest, StripOffsetMustStayBelowTheFragment)
     EXPECT_FALSE(params.StoreToDevice());
 }
 
+// A strip width, strip length or fragment shorter than 1 mm is refused
+// while its switch is on; the device keeps its values.
+TEST_F(DeviceDialogsTest, TooShortStripOrFragmentIsRefusedWhileItsSwitchIsOn)
+{
+    CICDeviceHPGL device;
+    device.m_strName = QStringLiteral("HPGL");
+    device.m_nUnits = 1;   // мм
+    CICDlgDeviceParams params(device, nullptr);
+    const struct
+    {
+        int on, edit;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {4564, 4566, "0.4", "Ширина полосы \"0.4 мм\" меньше 1 мм, что недопустимо.\nУвеличьте ширину полосы."},
+        {4568, 4570, "0", "Длина полосы \"0 мм\" меньше 1 мм, что недопустимо.\nУвеличьте длину полосы."},
+        {4573, 4575, "-3", "Длина фрагмента \"-3 мм\" меньше 1 мм, что недопустимо.\nУвеличьте длину фрагмента."},
+    };
+    for (const auto& c : cases) {
+        kv::CurrentRecordingService()->Clear();
+        static_cast<QCheckBox*>(params.Control(c.on))->setChecked(true);
+        params.Edit(c.edit)->setText(QString::fromUtf8(c.text));
+        params.Edit(4612)->setText(QStringLiteral("-10"));   // below any fragment
+        const double before[] = {device.m_dWidth, device.m_dLength, device.m_dFragment, device.m_dStripLeft};
+        EXPECT_FALSE(params.StoreToDevice()) << c.edit;
+        EXPECT_EQ(Messages(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(device.m_dWidth, before[0]);
+        EXPECT_EQ(device.m_dLength, before[1]);
+        EXPECT_EQ(device.m_dFragment, before[2]);
+        EXPECT_EQ(device.m_dStripLeft, before[3]);
+        // Off, the length is not checked; 1 mm is taken.
+        static_cast<QCheckBox*>(params.Control(c.on))->setChecked(false);
+        EXPECT_TRUE(params.StoreToDevice()) << c.edit;
+        static_cast<QCheckBox*>(params.Control(c.on))->setChecked(true);
+        params.Edit(c.edit)->setText(QStringLiteral("1"));
+        EXPECT_TRUE(params.StoreToDevice()) << c.edit;
+        params.LoadFromDevice();
+    }
+    EXPECT_EQ(device.m_dWidth, 10.0);
+    EXPECT_EQ(device.m_dFragment, 10.0);
+}
+
 TEST_F(DeviceDialogsTest, UnitsChangeShowsTheLengthsAgainAndCancelRestores)
 {
     CICDeviceHPGL430 device;
@@ -220,6 +262,13 @@ TEST_F(DeviceDialogsTest, SwitchesShowTheirControls)
     EXPECT_FALSE(params.IsShown(4711));
     params.Button(4710)->click();
     EXPECT_TRUE(params.IsShown(4711));
+    EXPECT_FALSE(params.IsShown(4712));
+    // "FL" goes with the paper feed alone, "Запас" with "FL" alone.
+    params.Button(4573)->click();
+    EXPECT_FALSE(params.IsShown(4710));
+    EXPECT_TRUE(params.IsShown(4711));
+    params.Button(4711)->click();
+    EXPECT_TRUE(params.IsShown(4712));
     EXPECT_EQ(static_cast<QLabel*>(params.Control(4604))->text(), QStringLiteral("Тип: Плоттер HPGL перьевой"));
 
     // A kind without pen speed hides it.
