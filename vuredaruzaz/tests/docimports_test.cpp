@@ -159,6 +159,39 @@ TEST_F(DocImportsTest, MissingRuleTableIsWrittenWhenAskedAndTheRowGoesInEitherWa
     EXPECT_EQ(fresh->m_algorithm.GetOperatorIdAt(0), 0);
 }
 
+TEST_F(DocImportsTest, FileOutsideTheImportFolderIsKeptAbsoluteAndRuns)
+{
+    ASSERT_TRUE(kv::RegisterOperators(m_catalogue));
+    const QString outside = m_dir.filePath(QStringLiteral("elsewhere"));
+    QDir().mkpath(outside);
+    ASSERT_TRUE(QFile::copy(OutputData("aama_jacket.dxf"), outside + QStringLiteral("/A.dxf")));
+    ASSERT_TRUE(QFile::copy(OutputData("aama_jacket.rul"), outside + QStringLiteral("/A.rul")));
+    m_host.open = outside + QStringLiteral("/A.dxf");
+    ASSERT_TRUE(DocImports::ImportAamaDxf(*m_doc, m_host, m_params));
+    EXPECT_TRUE(m_doc->m_algorithm.GetOperandAt(0).startsWith(QLatin1Char('"') + m_host.open + QStringLiteral("\" 1 ")))
+        << m_doc->m_algorithm.GetOperandAt(0).toStdString();
+    EXPECT_EQ(m_doc->m_model.GetMainLadderon().GetLadderon().GetSizeCount(), 5);
+
+    // The row reads the file it names.
+    CICRunControl(m_doc->m_interpreter).RunToLine(-1);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_NE(m_doc->m_draft.FindObject(QStringLiteral("FRONT")), nullptr);
+    EXPECT_NE(m_doc->m_draft.FindObject(QStringLiteral("BACK")), nullptr);
+}
+
+TEST_F(DocImportsTest, NameTypedWithoutExtensionIsSavedAsAnAlgorithm)
+{
+    ASSERT_TRUE(QFile::copy(OutputData("aama_jacket.dxf"), m_import + QStringLiteral("/A.dxf")));
+    ASSERT_TRUE(QFile::copy(OutputData("aama_jacket.rul"), m_import + QStringLiteral("/A.rul")));
+    m_host.open = m_import + QStringLiteral("/A.dxf");
+    m_host.save = m_dir.filePath(QStringLiteral("Жакет"));
+    ASSERT_TRUE(DocImports::ImportAamaDxf(*m_doc, m_host, m_params));
+    // The Open dialog lists only ".cnstr" files.
+    EXPECT_EQ(m_doc->GetPathName(), m_host.save + QStringLiteral(".cnstr"));
+    EXPECT_TRUE(QFile::exists(m_host.save + QStringLiteral(".cnstr")));
+    EXPECT_FALSE(QFile::exists(m_host.save));
+}
+
 TEST_F(DocImportsTest, DosAlgorithmFillsTheDocumentInDecimillimetres)
 {
     m_params.m_bDosModelFaceDown = 1;
