@@ -275,7 +275,6 @@ int LayerNumber(const QString& word, int fallback)
     return ok ? value : fallback;
 }
 
-
 // The direction an ordinary notch at (x, y) takes: the outline's normal,
 // at a corner the sum of the normals of the two lines that meet there (as
 // the notch is drawn).
