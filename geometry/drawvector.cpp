@@ -33,6 +33,17 @@ void CICDrawVector::MarkFlow(int) {}
 
 void CICDrawVector::DrawBezier(QPainter*, CICGeomSplain* line)
 {
+    // Without the device correction the way to device coordinates is
+    // affine: the curve itself is carried over. A spline rebuilt through
+    // carried nodes is another curve.
+    if (!m_bCorrection) {
+        double e = 0, f = 0, ax = 0, ay = 0, bx = 0, by = 0;
+        WorldToDeviceExact(0, 0, e, f);
+        WorldToDeviceExact(1, 0, ax, ay);
+        WorldToDeviceExact(0, 1, bx, by);
+        line->TransformAffine(ax - e, bx - e, ay - f, by - f, e, f);
+        return;
+    }
     for (int i = 0; i < line->GetNodeCount(); ++i) {
         double x = 0, y = 0;
         line->GetNodeXY(i, &x, &y);

@@ -73,6 +73,47 @@ void CICGeomSplain::CopyFrom(const CICGeomObject* other)
     m_bParamsRise = s->m_bParamsRise;
 }
 
+void CICGeomSplain::TransformAffine(double a, double b, double c, double d, double e, double f)
+{
+    auto point = [&](double& x, double& y) {
+        const double u = x, v = y;
+        x = a * u + b * v + e;
+        y = c * u + d * v + f;
+    };
+    for (size_t i = 0; i < m_x.size() && i < m_y.size(); ++i)
+        point(m_x[i], m_y[i]);
+    const int n = GetNodeCount();
+    if (n < 2 || GetTableNodeCount() != n || m_x.size() != m_y.size()) {
+        Rebuild(0);
+        return;
+    }
+    // Per span its start is a point, the higher coefficients are vectors;
+    // the parameters stay.
+    const size_t B = m_coef.size() / kBlocks;
+    auto block = [&](int xBlock, bool isPoint, size_t from, size_t to) {
+        double* xs = m_coef.data() + size_t(xBlock) * B;
+        double* ys = xs + B;
+        for (size_t i = from; i <= to; ++i) {
+            const double u = xs[i], v = ys[i];
+            xs[i] = a * u + b * v + (isPoint ? e : 0.0);
+            ys[i] = c * u + d * v + (isPoint ? f : 0.0);
+        }
+    };
+    block(kAx, true, 1, size_t(n) - 1);
+    block(kBx, false, 0, size_t(n));
+    block(kCx, false, 0, size_t(n));
+    block(kDx, false, 0, size_t(n));
+    if (m_bez.size() == 2 * (3 * size_t(n - 1) + 1)) {
+        for (size_t i = 0; i + 1 < m_bez.size(); i += 2)
+            point(m_bez[i], m_bez[i + 1]);
+    } else {
+        ComputeBezierPoints();
+    }
+    ClearSpanTable();
+    ComputeSpanBoxes();
+    ComputeSpanTable();
+}
+
 void CICGeomSplain::WalkSpans(double t, int& span, double* x, double* y) const
 {
     const int n = GetTableNodeCount();

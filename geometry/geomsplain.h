@@ -65,6 +65,14 @@ public:
     void MovePolar(double angle, double distance) override;
     void Scale(double kx, double ky, double cx, double cy) override;
 
+    // The curve carried by the affine map (x, y) -> (a x + b y + e,
+    // c x + d y + f): nodes, cubics and Bezier points are mapped as they
+    // stand and the node parameters kept, so the curve is exactly the map
+    // of this one. Rebuilt through the mapped nodes it would be another
+    // curve wherever the map changes the ratios of chord lengths. A spline
+    // whose table is stale is rebuilt all the same.
+    void TransformAffine(double a, double b, double c, double d, double e, double f);
+
     // Evenly spaced samples over the parameter range (the two nodes of a
     // two-node spline); 0 and nothing allocated below two nodes.
     int GetXYByStep(double step, double** xs, double** ys) const override;

@@ -16,6 +16,8 @@
 #include "settings/paramaccordance.h"
 #include "settings/paramscommon.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
 
@@ -76,6 +78,22 @@ bool ModelImportLeavesFolders(const QString& name)
            (name.size() >= 2 && name[1] == QLatin1Char(':'));
 }
 
+// The file a DXF import row names. A relative name, or one after a single
+// "\\" (the import folder itself), must lie inside the import folder. A
+// local absolute path is what the DXF import keeps for a file outside that
+// folder: it is read where it lies, when it names a plain file (a device
+// or a pipe would never end the read).
+QString DxfImportFile(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.startsWith(QLatin1Char('/')) && !trimmed.startsWith(QStringLiteral("//"))) {
+        const QFileInfo info(trimmed);
+        return info.isFile() ? info.absoluteFilePath() : QString();
+    }
+    const CICParamsCommon* settings = GetAppParams();
+    return ImportFileInFolder(settings != nullptr ? kv::LocalPath(settings->m_strImportPath) : QString(), name);
+}
+
 // "\\NAME": a plain file name of the DOS model folder.
 bool ModelImportIsDosFolderName(const QString& name)
 {
@@ -129,8 +147,7 @@ int ExecuteModelImport(CICInterpretator& in, ModelImportKind kind)
     // The file, only inside the folders an import reads from.
     QString path;
     if (kind.dxf) {
-        const CICParamsCommon* settings = GetAppParams();
-        path = ImportFileInFolder(settings != nullptr ? kv::LocalPath(settings->m_strImportPath) : QString(), name);
+        path = DxfImportFile(name);
         if (path.isEmpty())
             in.RaiseInterpreterError(0, IDS_MODELIMPORT_CANNOT_OPEN, name);
     } else if (ModelImportIsDosFolderName(name.trimmed())) {

@@ -8,8 +8,10 @@
 #include "draft/detalmodel.h"
 #include "draft/detalpoint.h"
 #include "geometry/exception.h"
+#include "geometry/geomline.h"
 #include "geometry/geomsegment.h"
 #include "geometry/geomsplain.h"
+#include "geometry/planarmath.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
@@ -26,7 +28,14 @@ enum : unsigned {
     IDS_DXF_STRAY_VERTEX = 45300,
     IDS_DXF_NO_OUTLINE = 45301,
     IDS_DXF_PIECES_OF = 45302,
+    IDS_DXF_NOTCHES_OFF_OUTLINE = 45304,
 };
+
+// A notch line starts on the cut line within this many file units.
+constexpr double kNotchOnOutline = 1.0;
+// A notch line within this angle (degrees) of the notch direction the
+// outline gives there is an ordinary notch; otherwise it is slanted.
+constexpr double kNotchSlantDegrees = 1.0;
 
 // A vertex far outside the rest of the outline, by this many times the
 // size of the rest, is a stray.
@@ -266,6 +275,76 @@ int LayerNumber(const QString& word, int fallback)
     return ok ? value : fallback;
 }
 
+// The direction an ordinary notch at (x, y) takes: the outline's normal,
+// at a corner the sum of the normals of the two lines that meet there (as
+// the notch is drawn).
+bool NotchNormal(const CICDetalContour& border, double x, double y, double& nx, double& ny)
+{
+    const int n = border.GetLineCount();
+    if (n <= 0)
+        return false;
+    for (int i = 0; i < n; ++i) {
+        const CICGeomLine* line = border.GetLine(i);
+        const CICGeomLine* before = border.GetLine((i - 1 + n) % n);
+        if (line == nullptr || before == nullptr)
+            continue;
+        double sx = 0, sy = 0;
+        line->GetPointAt(border.GetLineStartParam(i), &sx, &sy);
+        if (std::fabs(sx - x) + std::fabs(sy - y) > border.GetNearDistance() / 2)
+            continue;
+        double ax = 0, ay = 0, bx = 0, by = 0;
+        line->GetUnitNormal(border.GetLineStartParam(i), &ax, &ay);
+        before->GetUnitNormal(border.GetLineEndParam((i - 1 + n) % n), &bx, &by);
+        nx = ax + bx;
+        ny = ay + by;
+        return std::hypot(nx, ny) > 1e-4;
+    }
+    CICGeomSegment normal;
+    int line = 0;
+    double param = 0;
+    if (!border.MakeNotchSegment(x, y, 1.0, normal, line, param))
+        return false;
+    nx = normal.x2 - normal.x1;
+    ny = normal.y2 - normal.y1;
+    return true;
+}
+
+struct DxfNotch
+{
+    double x = 0, y = 0;
+    double endX = 0, endY = 0;
+    bool slanted = false;
+};
+
+// A notch line of the file: one end on the outline (the start, as written,
+// or else the end), pointing from there along the line. False when
+// neither end lies on the outline.
+bool PlaceNotchLine(const CICDetalContour& border, CICGeomPoint a, CICGeomPoint b, double onOutline, DxfNotch& out)
+{
+    double pa[2], pb[2], da = 0, db = 0, t = 0;
+    if (border.ProjectPoint(a.x, a.y, pa[0], pa[1], da, t) < 0
+        || border.ProjectPoint(b.x, b.y, pb[0], pb[1], db, t) < 0)
+        return false;
+    if (db < da) {
+        std::swap(a, b);
+        std::swap(pa, pb);
+        std::swap(da, db);
+    }
+    if (!(da <= onOutline))
+        return false;
+    out.x = pa[0];
+    out.y = pa[1];
+    const double ux = b.x - a.x, uy = b.y - a.y, length = std::hypot(ux, uy);
+    out.endX = out.x + ux;
+    out.endY = out.y + uy;
+    double nx = 0, ny = 0;
+    if (length < 1e-6 || !NotchNormal(border, out.x, out.y, nx, ny))
+        return true;   // no direction of its own
+    const double cosine = (ux * nx + uy * ny) / (length * std::hypot(nx, ny));
+    out.slanted = cosine < std::cos(kNotchSlantDegrees * kGeomPi / 180.0);
+    return true;
+}
+
 } // namespace
 
 void DxfPieceOptions::SetFromTexts(const QStringList& texts, bool aama)
@@ -312,10 +391,48 @@ std::unique_ptr<CICDetalModel> MakeDxfPiece(const CICDxfBlock& block, const DxfP
     if (SignedArea(ring) < 0)
         std::reverse(ring.begin(), ring.end());
     AddLines(*border, std::move(ring), true);
+
+    // Notches: points, and lines of the notch layer that start on the cut
+    // line; a line gives its notch the direction, so it takes the place of
+    // a point notch written at the same spot.
+    const double onOutline = kNotchOnOutline * std::fabs(k);
+    std::vector<DxfNotch> notches;
     for (const auto& entity : block.m_arEntities)
         if (const auto* point = dynamic_cast<const CICDxfEntityPoint*>(entity.get()))
             if (point->m_nKind == DXF_KIND_NOTCH && point->m_nLayer != layer[DxfPieceOptions::DRILL])
-                border->AddNotchPoint(std::make_unique<CICGeomPoint>(point->m_point.x * k, point->m_point.y * k));
+                notches.push_back({point->m_point.x * k, point->m_point.y * k});
+    const size_t pointNotches = notches.size();
+    std::vector<bool> replaced(pointNotches, false);
+    int offOutline = 0;
+    for (const auto& entity : block.m_arEntities) {
+        const auto* segment = dynamic_cast<const CICDxfEntitySegment*>(entity.get());
+        if (segment == nullptr || segment->m_nLayer != layer[DxfPieceOptions::NOTCH])
+            continue;
+        CICGeomPoint a, b;
+        segment->m_segment.GetStartPoint(&a);
+        segment->m_segment.GetEndPoint(&b);
+        DxfNotch notch;
+        if (!PlaceNotchLine(*border, {a.x * k, a.y * k}, {b.x * k, b.y * k}, onOutline, notch)) {
+            ++offOutline;
+            continue;
+        }
+        for (size_t i = 0; i < pointNotches; ++i)
+            replaced[i] = replaced[i] || Near(notches[i].x, notches[i].y, notch.x, notch.y, onOutline);
+        notches.push_back(notch);
+    }
+    for (size_t i = 0; i < notches.size(); ++i) {
+        const DxfNotch& notch = notches[i];
+        if (i < pointNotches && replaced[i])
+            continue;
+        if (notch.slanted) {
+            border->AddObliqueNotchPoint(std::make_unique<CICGeomPoint>(notch.x, notch.y));
+            border->AddObliqueNotchEnd(std::make_unique<CICGeomPoint>(notch.endX, notch.endY));
+        } else {
+            border->AddNotchPoint(std::make_unique<CICGeomPoint>(notch.x, notch.y));
+        }
+    }
+    if (offOutline > 0)
+        report.append(kv::FormatStr(IDS_DXF_NOTCHES_OFF_OUTLINE, name, offOutline));
     piece->AddObject(std::move(border));
 
     // Grain lines, marking lines and drill holes.
@@ -392,6 +509,9 @@ void MakeDxfTrios(const CICDxf& dxf, const DxfPieceOptions& options, std::vector
 void ReadDxfTrios(const QString& path, const DxfPieceOptions& options, std::vector<kv::ops::ImportedTrio>& trios)
 {
     CICDxf dxf;
+    // The grading carries the notch lines along the outline.
+    dxf.m_arLayers[CICDxf::LAYER_BORDER] = options.layers[DxfPieceOptions::BORDER];
+    dxf.m_arLayers[CICDxf::LAYER_NOTCH] = options.layers[DxfPieceOptions::NOTCH];
     if (dxf.Read(path) == 0)
         throw CICException(QString::fromLatin1(kDxfCorrupted));
     QStringList report;

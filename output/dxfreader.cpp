@@ -19,6 +19,8 @@ KV_IMPLEMENT_DYNAMIC(CICDxf, CObject)
 namespace {
 
 constexpr int kMaxDxfLine = 999;
+// A notch line starts on the cut line within this distance (file units).
+constexpr double kNotchLineOnOutline = 1.0;
 
 class CICDxfFileLines : public CICDxfLineSource
 {
@@ -452,6 +454,87 @@ void MoveGradePoints(const BlockParts& parts, double lx, double ly, double dx, d
     });
 }
 
+
+// Notch lines ride on the outline: the end that lies on a border polyline
+// of the source keeps its place along the same edge of the graded
+// polyline, and the line turns with that edge, keeping its length. The
+// grade labels move each end of a line on its own, which would bend a
+// notch away from the outline.
+void CarryNotchLines(const BlockParts& parts, const CICDxfBlock& block, const CICDxfBlock& source, int borderLayer,
+                     int notchLayer)
+{
+    struct Border
+    {
+        const std::vector<CICPolylinePoint>* graded;
+        const std::vector<CICPolylinePoint>* original;
+    };
+    std::vector<Border> borders;
+    for (size_t k = 0; k < parts.polylines.size(); ++k) {
+        const size_t e = parts.polylineAt[k];
+        const auto* original = e < source.m_arEntities.size()
+                                   ? dynamic_cast<const CICDxfEntityPolyline*>(source.m_arEntities[e].get())
+                                   : nullptr;
+        if (parts.polylines[k]->m_nLayer == borderLayer && original
+            && original->m_arVertices.size() == parts.polylines[k]->m_arVertices.size())
+            borders.push_back({&parts.polylines[k]->m_arVertices, &original->m_arVertices});
+    }
+    if (borders.empty())
+        return;
+    struct Foot
+    {
+        double distance = HUGE_VAL;
+        const Border* border = nullptr;
+        size_t edge = 0;
+        double along = 0;
+    };
+    auto footOf = [&](const CICGeomPoint& p) {
+        Foot best;
+        for (const Border& b : borders) {
+            const std::vector<CICPolylinePoint>& o = *b.original;
+            for (size_t j = 0; j + 1 < o.size(); ++j) {
+                const double ex = o[j + 1].x - o[j].x, ey = o[j + 1].y - o[j].y, e2 = ex * ex + ey * ey;
+                const double u = e2 > 0 ? std::clamp(((p.x - o[j].x) * ex + (p.y - o[j].y) * ey) / e2, 0.0, 1.0) : 0.0;
+                const double d = std::hypot(o[j].x + u * ex - p.x, o[j].y + u * ey - p.y);
+                if (d < best.distance)
+                    best = {d, &b, j, u};
+            }
+        }
+        return best;
+    };
+    for (size_t e = 0; e < block.m_arEntities.size() && e < source.m_arEntities.size(); ++e) {
+        auto* segment = dynamic_cast<CICDxfEntitySegment*>(block.m_arEntities[e].get());
+        const auto* original = dynamic_cast<const CICDxfEntitySegment*>(source.m_arEntities[e].get());
+        if (!segment || !original || segment->m_nLayer != notchLayer)
+            continue;
+        CICGeomPoint ends[2];
+        original->m_segment.GetStartPoint(&ends[0]);
+        original->m_segment.GetEndPoint(&ends[1]);
+        const Foot feet[2] = {footOf(ends[0]), footOf(ends[1])};
+        const int on = feet[1].distance < feet[0].distance ? 1 : 0;
+        const Foot& foot = feet[on];
+        if (!(foot.distance < kNotchLineOnOutline))
+            continue;
+        const CICPolylinePoint &o0 = (*foot.border->original)[foot.edge], &o1 = (*foot.border->original)[foot.edge + 1];
+        const CICPolylinePoint &g0 = (*foot.border->graded)[foot.edge], &g1 = (*foot.border->graded)[foot.edge + 1];
+        // The turn of the edge, as a unit complex number.
+        double c = 1, s = 0;
+        const double ox = o1.x - o0.x, oy = o1.y - o0.y, gx = g1.x - g0.x, gy = g1.y - g0.y;
+        const double lengths = std::hypot(ox, oy) * std::hypot(gx, gy);
+        if (lengths > 1e-12) {
+            c = (ox * gx + oy * gy) / lengths;
+            s = (ox * gy - oy * gx) / lengths;
+        }
+        const double vx = ends[1 - on].x - ends[on].x, vy = ends[1 - on].y - ends[on].y;
+        CICGeomPoint moved[2];
+        moved[on] = CICGeomPoint(g0.x + foot.along * gx, g0.y + foot.along * gy);
+        moved[1 - on] = CICGeomPoint(moved[on].x + c * vx - s * vy, moved[on].y + s * vx + c * vy);
+        segment->m_segment.SetStartPoint(moved[0]);
+        segment->m_segment.SetEndPoint(moved[1]);
+        segment->m_segment.RecalcLength();
+        segment->m_bStartMoved = segment->m_bEndMoved = 1;
+    }
+}
+
 } // namespace
 
 void CICDxfBlock::GradeFrom(int sizeIndex, const CICDxfRuleTable& table, const CICDxfBlock& source)
@@ -521,6 +604,10 @@ void CICDxfBlock::GradeFrom(int sizeIndex, const CICDxfRuleTable& table, const C
             p.y = moved.y;
         }
     }
+
+    if (m_pOwner != nullptr)
+        CarryNotchLines(parts, *this, source, m_pOwner->m_arLayers[CICDxf::LAYER_BORDER],
+                        m_pOwner->m_arLayers[CICDxf::LAYER_NOTCH]);
 }
 
 // ---- reader

@@ -41,7 +41,8 @@ public:
     // The size, and "SIZE: " with it in every text that names a size.
     void SetSize(const QString& size);
     // This copy of source graded into size sizeIndex of the table: grade
-    // points moved by their rules, the vertices between them carried along.
+    // points moved by their rules, the vertices between them carried along,
+    // and the notch lines with the outline they start on.
     // CInvalidArgException when a rule has no values for the size.
     void GradeFrom(int sizeIndex, const CICDxfRuleTable& table, const CICDxfBlock& source);
     // Of grade labels less than 1 apart in x and y only the first remains.
@@ -66,8 +67,9 @@ class CICDxf : public CObject
 {
     KV_DECLARE_DYNAMIC(CICDxf)
 public:
-    // Roles of the nine layer numbers; only the drill-hole layer is consulted.
-    enum { LAYER_DRILL_HOLE = 5, LAYER_COUNT = 9 };
+    // Roles of the nine layer numbers: drawing consults the drill-hole
+    // layer, grading the border and notch layers.
+    enum { LAYER_BORDER = 0, LAYER_DRILL_HOLE = 5, LAYER_NOTCH = 6, LAYER_COUNT = 9 };
 
     CICDxf() { m_entities.m_pOwner = this; }
     CICDxf(const CICDxf&) = delete;

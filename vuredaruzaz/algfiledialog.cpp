@@ -31,6 +31,11 @@ int FileVersionOfFilter(int filter)
     return 23;
 }
 
+QString WithAlgorithmExtension(const QString& path)
+{
+    return QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".cnstr") : path;
+}
+
 QStringList AlgorithmFileFilters(bool save)
 {
     QStringList filters{LoadStr(IDS_ALGORITHM_FILTER)};

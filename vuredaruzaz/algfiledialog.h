@@ -26,6 +26,10 @@ QString AlgorithmDialogFolder(const QString& fileName, const QString& lastFolder
 // 1 the current one (23), 2 → 22, 3 to 12 → 23 − n; others the current.
 int FileVersionOfFilter(int filter);
 
+// A name typed without an extension takes the algorithm's ".cnstr"; the
+// Open dialog's filter would hide the file otherwise.
+QString WithAlgorithmExtension(const QString& path);
+
 // The dialog's filters: the current layout, for a save the older ones
 // (22 down to 11) too, then all files.
 QStringList AlgorithmFileFilters(bool save);

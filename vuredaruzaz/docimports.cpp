@@ -39,8 +39,11 @@ void OfferToSave(CVuredaruzazDoc& doc, CICDocImportHost& host, const CICParams& 
 {
     const QString folder = kv::LocalPath(params.m_strAlgorithmPath);
     const QString proposed = folder.isEmpty() ? name : kv::JoinPath(folder, name);
-    const QString path = host.AskSaveFile(kv::LoadStr(kv::IDS_SAVE_AS_TITLE), proposed);
-    if (!path.isEmpty() && doc.DoSave(path)) {
+    const QString chosen = host.AskSaveFile(kv::LoadStr(kv::IDS_SAVE_AS_TITLE), proposed);
+    if (chosen.isEmpty())
+        return;
+    const QString path = kv::WithAlgorithmExtension(chosen);
+    if (doc.DoSave(path)) {
         doc.SetPathName(path);
         host.AddToRecentFiles(path);
     }

@@ -364,9 +364,12 @@ TEST_F(ModelImportTest, DxfImportErrors)
 TEST_F(ModelImportTest, FilesAreReadOnlyInsideTheirFolders)
 {
     CountBaseRecords();
+    // Relative names stay inside the import folder; an absolute path must
+    // name a plain file.
     const QString dxfOutside[] = {QStringLiteral("../secret.dxf"), QStringLiteral("sub/../../secret.dxf"),
-                                  m_root.filePath(QStringLiteral("secret.dxf")), QStringLiteral("C:\\secret.dxf"),
-                                  QStringLiteral("\\\\server\\secret.dxf")};
+                                  QStringLiteral("\\..\\secret.dxf"), QStringLiteral("C:\\secret.dxf"),
+                                  QStringLiteral("\\\\server\\secret.dxf"), QStringLiteral("//server/secret.dxf"),
+                                  m_root.path(), m_root.filePath(QStringLiteral("missing.dxf")), QStringLiteral("/dev/zero")};
     for (const QString& name : dxfOutside) {
         const QString error = Import(MI_DXF, name + QStringLiteral(" 10 Л2 т л 3 10"));
         EXPECT_TRUE(Starts(error, 10043)) << name.toStdString() << ": " << error.toStdString();
@@ -381,6 +384,14 @@ TEST_F(ModelImportTest, FilesAreReadOnlyInsideTheirFolders)
         ExpectUnchanged(error, qPrintable(name));
     }
     EXPECT_TRUE(m_read.isEmpty()) << m_read.join(' ').toStdString();
+
+    // The absolute path the DXF import keeps for a file outside the import
+    // folder is read where it lies.
+    const QString outside = m_root.filePath(QStringLiteral("secret.dxf"));
+    m_trios.push_back(ImportTrio("48", "170", "1", {{"A", 0, 0, 100, 50}}));
+    EXPECT_EQ(Import(MI_AAMA, QLatin1Char('"') + outside + QStringLiteral("\" 10 Л2 т л 20 - - 3")), QString());
+    EXPECT_EQ(m_read, QStringList{outside});
+    EXPECT_NE(Piece("A"), nullptr);
 }
 
 TEST_F(ModelImportTest, RefusedFilesAndFailedPiecesLeaveNothingBehind)

@@ -10,6 +10,7 @@
 #include "draft/detalkind.h"
 #include "draft/detalmodel.h"
 #include "draft/detalpoint.h"
+#include "geometry/geomsegment.h"
 #include "geometry/geomsplain.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
@@ -208,6 +209,62 @@ TEST_F(AamaFilesTest, AwkwardFileImportsAllTheSame)
     const QStringList shown = Shown();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.front().count(kv::FormatStr(45300, QStringLiteral("FACING"))), 1);
+}
+
+TEST_F(AamaFilesTest, NotchLinesBecomeNotchesOfEverySizeAndTheOneOffTheOutlineIsReported)
+{
+    Read("aama_slits.dxf");
+    EXPECT_EQ(Sizes(), (QStringList{"46/0/0", "48/0/0", "50/0/0"}));
+    // size -> point on the outline and inner end of each notch line.
+    QMap<QString, std::vector<std::pair<XY, XY>>> expected;
+    QFile file(AamaData("aama_slits.expected"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QStringList w = in.readLine().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (w.size() == 6 && w[1] == QLatin1String("notch"))
+            expected[w[0]].push_back({{10 * w[2].toDouble(), 10 * w[3].toDouble()},
+                                      {10 * w[4].toDouble(), 10 * w[5].toDouble()}});
+    }
+    ASSERT_EQ(expected.size(), 3);
+    for (const auto& trio : m_trios) {
+        SCOPED_TRACE(trio.size.toStdString());
+        ASSERT_EQ(trio.pieces.size(), 1u);
+        const CICDetalContour* border = trio.pieces.front()->GetBorder();
+        ASSERT_NE(border, nullptr);
+        // Square to the outline: ordinary notches, drawn along the line;
+        // at the corner and aslant: slanted notches ending where the line
+        // ends. The point notch written beside a line is not doubled.
+        EXPECT_EQ(border->GetNotchPointCount(), 2);
+        EXPECT_EQ(border->GetObliqueNotchCount(), 2);
+        for (const auto& [at, end] : expected[trio.size]) {
+            auto same = [&](const CICGeomPoint* p, const XY& q) {
+                return p != nullptr && std::fabs(p->x - q.x) < 1e-6 && std::fabs(p->y - q.y) < 1e-6;
+            };
+            bool found = false;
+            for (int i = 0; i < border->GetNotchPointCount(); ++i)
+                if (same(border->GetNotchPoint(i), at)) {
+                    found = true;
+                    CICGeomSegment drawn;
+                    int line = 0;
+                    double param = 0;
+                    ASSERT_TRUE(border->MakeNotchSegment(at.x, at.y, 1.0, drawn, line, param));
+                    const double length = std::hypot(end.x - at.x, end.y - at.y);
+                    EXPECT_NEAR(drawn.x2 - drawn.x1, (end.x - at.x) / length, 0.01) << at.x << ", " << at.y;
+                    EXPECT_NEAR(drawn.y2 - drawn.y1, (end.y - at.y) / length, 0.01) << at.x << ", " << at.y;
+                }
+            for (int i = 0; i < border->GetObliqueNotchCount(); ++i)
+                if (same(border->GetObliqueNotchPoint(i), at)) {
+                    found = true;
+                    EXPECT_TRUE(same(border->GetObliqueNotchEnd(i), end)) << at.x << ", " << at.y;
+                }
+            EXPECT_TRUE(found) << "no notch at " << at.x << ", " << at.y;
+        }
+    }
+    // The line off the outline: one report line, whatever the sizes.
+    const QStringList shown = Shown();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.front().count(kv::FormatStr(45304, QStringLiteral("PANEL"), 1)), 1) << shown.front().toStdString();
 }
 
 } // namespace

@@ -75,8 +75,10 @@ inline Drawing Draw(const QString& pltPath)
     return d;
 }
 
-// The points along a piece's outline (dmm), about every step.
-inline std::vector<QPointF> OutlinePoints(const CICDetal& piece, const CICTransformRotor* placement, double step = 20.0)
+// The points along a piece's outline (dmm), about every step (at most
+// maxPerLine + 1 on one line).
+inline std::vector<QPointF> OutlinePoints(const CICDetal& piece, const CICTransformRotor* placement, double step = 20.0,
+                                          int maxPerLine = 200)
 {
     std::vector<QPointF> points;
     const CICDetalContour* border = piece.GetBorder();
@@ -87,7 +89,7 @@ inline std::vector<QPointF> OutlinePoints(const CICDetal& piece, const CICTransf
         if (line == nullptr)
             continue;
         const double from = border->GetLineStartParam(i), to = border->GetLineEndParam(i);
-        const int n = std::clamp(int(std::fabs(to - from) / step), 2, 200);
+        const int n = std::clamp(int(std::fabs(to - from) / step), 2, maxPerLine);
         for (int k = 0; k <= n; ++k) {
             double x = 0, y = 0;
             line->GetPointAt(from + (to - from) * k / n, &x, &y);
@@ -97,6 +99,17 @@ inline std::vector<QPointF> OutlinePoints(const CICDetal& piece, const CICTransf
         }
     }
     return points;
+}
+
+// The outline of a piece as short chords (dmm), close enough to the curve
+// to measure plotted points against to a hundredth of a millimetre.
+inline std::vector<QLineF> OutlineChords(const CICDetal& piece, const CICTransformRotor* placement)
+{
+    std::vector<QLineF> chords;
+    const std::vector<QPointF> points = OutlinePoints(piece, placement, 2.0, 100000);
+    for (size_t i = 1; i < points.size(); ++i)
+        chords.emplace_back(points[i - 1], points[i]);
+    return chords;
 }
 
 inline double DistanceToLine(const QPointF& p, const QLineF& l)

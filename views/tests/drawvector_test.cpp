@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -357,6 +359,89 @@ TEST(DrawVector, ContourChords)
     EXPECT_FALSE(dv.GetContourChord(Square(100), 0, 200, 10, 200, 0, x1, y1, x2, y2));
 }
 
+// The largest distance from the points to the curve, measured on its
+// chords of a thousandth of its parameter range.
+static double FarthestFromCurve(const std::vector<CICGeomPoint>& points, const CICGeomSplain& curve)
+{
+    std::vector<CICGeomPoint> chain;
+    const double from = curve.GetStartParam(), to = curve.GetEndParam();
+    for (int k = 0; k <= 4000; ++k) {
+        CICGeomPoint p;
+        curve.GetPointAt(from + (to - from) * k / 4000, &p.x, &p.y);
+        chain.push_back(p);
+    }
+    double worst = 0;
+    for (const CICGeomPoint& p : points) {
+        double best = HUGE_VAL;
+        for (size_t k = 1; k < chain.size(); ++k) {
+            const CICGeomPoint &a = chain[k - 1], &b = chain[k];
+            const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+            const double t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0.0;
+            best = std::min(best, std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y));
+        }
+        worst = std::max(worst, best);
+    }
+    return worst;
+}
+
+TEST(DrawVector, BezierCarriesTheCurveItselfToTheDevice)
+{
+    CICGeomSplain line;
+    for (const auto& [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {30, 80}, {100, 100}, {260, 40}, {300, -60}})
+        line.AddNode(CICGeomPoint(x, y), SplainPointNode);
+    line.Rebuild(0);
+    // A placement that turns, a device scale and a y factor of its own:
+    // affine, but not keeping the ratios of the chords between the nodes.
+    CICTransformRotor placement;
+    placement.Set(1000, -500, 0.5, 1);
+    CICDrawVector dv;
+    dv.SetTransform(&placement);
+    dv.SetScale(2);
+    dv.m_dYFactor = 1.5;
+    std::vector<CICGeomPoint> mapped;
+    for (int k = 0; k <= 200; ++k) {
+        CICGeomPoint p;
+        line.GetPointAt(line.GetStartParam() + (line.GetEndParam() - line.GetStartParam()) * k / 200, &p.x, &p.y);
+        dv.WorldToDeviceExact(p.x, p.y, p.x, p.y);
+        mapped.push_back(p);
+    }
+
+    CICGeomSplain device;
+    device.CopyFrom(&line);
+    dv.DrawBezier(nullptr, &device);
+    EXPECT_LT(FarthestFromCurve(mapped, device), 0.001);
+    // Its Bezier points are the mapped ones, ends on the mapped end nodes.
+    ASSERT_EQ(device.GetBezierCount(), line.GetBezierCount());
+    for (int i = 0; i < line.GetBezierCount(); ++i) {
+        double x = 0, y = 0, X = 0, Y = 0;
+        line.GetBezierPoint(i, &x, &y);
+        dv.WorldToDeviceExact(x, y, x, y);
+        device.GetBezierPoint(i, &X, &Y);
+        EXPECT_NEAR(X, x, 1e-9) << i;
+        EXPECT_NEAR(Y, y, 1e-9) << i;
+    }
+    double minX = 0, maxX = 0, maxY = 0, minY = 0;
+    device.GetExtent(&minX, &maxX, &maxY, &minY, 0);
+    for (const CICGeomPoint& p : mapped) {
+        EXPECT_GE(p.x, minX - 1e-6);
+        EXPECT_LE(p.x, maxX + 1e-6);
+        EXPECT_GE(p.y, minY - 1e-6);
+        EXPECT_LE(p.y, maxY + 1e-6);
+    }
+
+    // A spline rebuilt through the mapped nodes is another curve.
+    CICGeomSplain rebuilt;
+    rebuilt.CopyFrom(&line);
+    for (int i = 0; i < rebuilt.GetNodeCount(); ++i) {
+        double x = 0, y = 0;
+        rebuilt.GetNodeXY(i, &x, &y);
+        dv.WorldToDeviceExact(x, y, x, y);
+        rebuilt.SetNodeXY(i, x, y);
+    }
+    rebuilt.Rebuild(0);
+    EXPECT_GT(FarthestFromCurve(mapped, rebuilt), 0.05);
+}
+
 TEST(DrawVector, BezierMapsTheNodesToTheDevice)
 {
     CICGeomSplain line;
@@ -374,7 +459,7 @@ TEST(DrawVector, BezierMapsTheNodesToTheDevice)
     EXPECT_EQ(x, 200);
     EXPECT_EQ(y, -100);
     ASSERT_EQ(line.GetBezierCount(), 7);
-    line.GetBezierPoint(6, &x, &y);   // rebuilt from the mapped nodes
+    line.GetBezierPoint(6, &x, &y);   // mapped with the curve
     EXPECT_EQ(x, 400);
     EXPECT_EQ(y, 0);
 }

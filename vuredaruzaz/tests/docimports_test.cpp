@@ -91,6 +91,16 @@ protected:
         return texts;
     }
 
+    // The jacket and its rule table as folder/A.dxf and folder/A.rul; the
+    // file dialog answers with the DXF.
+    void PlaceJacket(const QString& folder)
+    {
+        QDir().mkpath(folder);
+        ASSERT_TRUE(QFile::copy(OutputData("aama_jacket.dxf"), folder + QStringLiteral("/A.dxf")));
+        ASSERT_TRUE(QFile::copy(OutputData("aama_jacket.rul"), folder + QStringLiteral("/A.rul")));
+        m_host.open = folder + QStringLiteral("/A.dxf");
+    }
+
     QTemporaryDir m_dir;
     QString m_import;
     CICOperatorDefinitions m_catalogue;
@@ -102,9 +112,7 @@ protected:
 
 TEST_F(DocImportsTest, AamaFileBecomesTheFirstRowWithItsRuleTableAsTheSet)
 {
-    ASSERT_TRUE(QFile::copy(OutputData("aama_jacket.dxf"), m_import + QStringLiteral("/Jackets/A.dxf")));
-    ASSERT_TRUE(QFile::copy(OutputData("aama_jacket.rul"), m_import + QStringLiteral("/Jackets/A.rul")));
-    m_host.open = m_import + QStringLiteral("/Jackets/A.dxf");
+    PlaceJacket(m_import + QStringLiteral("/Jackets"));
     m_host.save = m_dir.filePath(QStringLiteral("A.cnstr"));
     ASSERT_TRUE(DocImports::ImportAamaDxf(*m_doc, m_host, m_params));
     EXPECT_EQ(m_host.openTitle, kv::LoadStr(16768));
@@ -157,6 +165,33 @@ TEST_F(DocImportsTest, MissingRuleTableIsWrittenWhenAskedAndTheRowGoesInEitherWa
     auto fresh = std::make_unique<CVuredaruzazDoc>();
     EXPECT_FALSE(DocImports::ImportAamaDxf(*fresh, m_host, m_params));
     EXPECT_EQ(fresh->m_algorithm.GetOperatorIdAt(0), 0);
+}
+
+TEST_F(DocImportsTest, FileOutsideTheImportFolderIsKeptAbsoluteAndRuns)
+{
+    ASSERT_TRUE(kv::RegisterOperators(m_catalogue));
+    PlaceJacket(m_dir.filePath(QStringLiteral("elsewhere")));
+    ASSERT_TRUE(DocImports::ImportAamaDxf(*m_doc, m_host, m_params));
+    EXPECT_TRUE(m_doc->m_algorithm.GetOperandAt(0).startsWith(QLatin1Char('"') + m_host.open + QStringLiteral("\" 1 ")))
+        << m_doc->m_algorithm.GetOperandAt(0).toStdString();
+    EXPECT_EQ(m_doc->m_model.GetMainLadderon().GetLadderon().GetSizeCount(), 5);
+
+    // The row reads the file it names.
+    CICRunControl(m_doc->m_interpreter).RunToLine(-1);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_NE(m_doc->m_draft.FindObject(QStringLiteral("FRONT")), nullptr);
+    EXPECT_NE(m_doc->m_draft.FindObject(QStringLiteral("BACK")), nullptr);
+}
+
+TEST_F(DocImportsTest, NameTypedWithoutExtensionIsSavedAsAnAlgorithm)
+{
+    PlaceJacket(m_import);
+    m_host.save = m_dir.filePath(QStringLiteral("Жакет"));
+    ASSERT_TRUE(DocImports::ImportAamaDxf(*m_doc, m_host, m_params));
+    // The Open dialog lists only ".cnstr" files.
+    EXPECT_EQ(m_doc->GetPathName(), m_host.save + QStringLiteral(".cnstr"));
+    EXPECT_TRUE(QFile::exists(m_host.save + QStringLiteral(".cnstr")));
+    EXPECT_FALSE(QFile::exists(m_host.save));
 }
 
 TEST_F(DocImportsTest, DosAlgorithmFillsTheDocumentInDecimillimetres)

@@ -91,10 +91,7 @@ QString CVuredaruzazApp::PromptFileName(bool open, const QString& fileName, int*
     FileChoice choice;
     if (!m_fileAsk || !m_fileAsk(open, title, folder, kv::AlgorithmFileFilters(!open), &choice) || choice.path.isEmpty())
         return QString();
-    QString path = choice.path;
-    // A name typed without its extension takes the algorithm's.
-    if (!open && QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".cnstr");
+    const QString path = open ? choice.path : kv::WithAlgorithmExtension(choice.path);
     registry.WriteString(m_params.GetModuleKey(), QString::fromLatin1(kLastFolderValue), QFileInfo(path).path());
     if (version != nullptr)
         *version = open ? 0 : kv::FileVersionOfFilter(choice.filter);

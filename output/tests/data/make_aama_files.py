@@ -10,12 +10,18 @@
 #   aama_jacket.expected     per piece and size: the outline vertices
 #                            (clockwise from the first corner), notches,
 #                            the grain line and drill holes, in file units
+#   aama_slits.dxf / .rul    slit notches as lines of layer 4 that start on
+#                            the cut line and point inward, as some outside
+#                            programs write them, and one line off the
+#                            outline
+#   aama_slits.expected      per size: each notch's point on the outline
+#                            and the inner end of its line, in file units
 #
 # The expected positions are computed here independently of the program:
 # a grade point moves by its rule; a vertex between two grade points moves
 # by the similarity that takes the source segment to the graded one.
 #
-# Run: cd output/tests/data && ./make_aama_files.py
+# Run: cd output/tests/data && ./make_aama_files.py [jacket|odd|slits ...]
 
 import ezdxf
 
@@ -198,5 +204,58 @@ def odd():
     write_rules("aama_odd.rul", rules, sizes)
 
 
-jacket()
-odd()
+def slits():
+    # Three sizes; the diagonal edge from (200, 400) to (300, 300) turns
+    # from size to size.
+    sizes = ["46", "48", "50"]
+    global SIZES, STEP, RULES
+    SIZES, STEP = sizes, {s: i - 1 for i, s in enumerate(sizes)}
+    rules = RULES = {1: rule(0, 0), 2: rule(0, 10), 3: rule(5, 10), 4: rule(10, 0)}
+    outline = [(0, 0, "T", 1, False), (0, 200, "T", None, True), (0, 400, "T", 2, False),
+               (200, 400, "T", 3, True), (250, 350, "T", None, True), (300, 300, "T", 4, False),
+               (300, 0, "T", 4, False), (150, 0, "T", None, True)]
+    h = 6 / 2 ** 0.5
+    # Per notched vertex the line from it: square to the edge (ordinary
+    # notches) or slanted; the corner's points straight down.
+    slit = {1: (6, 0), 3: (0, -6), 4: (-h, -h), 7: (3, 6 * 3 ** 0.5 / 2)}
+    doc = ezdxf.new("R12")
+    blk = doc.blocks.new(name="PANEL")
+    blk.add_polyline2d([(x, y) for x, y, *_ in outline], close=True, dxfattribs={"layer": "1"})
+    for i, (x, y, kind, r, notch) in enumerate(outline):
+        blk.add_point((x, y), dxfattribs={"layer": "2"})
+        if notch:
+            dx, dy = slit[i]
+            blk.add_line((x, y), (x + dx, y + dy), dxfattribs={"layer": "4"})
+        if r is not None:
+            blk.add_text("#%d" % r, dxfattribs={"layer": "1", "insert": (x, y), "height": 3})
+    # A program that writes the notch point as well: the line gives it its
+    # direction.
+    blk.add_point((150, 0), dxfattribs={"layer": "4", "angle": 0.0})
+    # A notch line that touches no cut line cannot be placed.
+    blk.add_line((100, 100), (106, 100), dxfattribs={"layer": "4"})
+    blk.add_line((150, 50), (150, 350), dxfattribs={"layer": "7"})
+    for i, t in enumerate(["PIECE NAME: PANEL", "SIZE: " + SAMPLE, "CATEGORY: SHELL", "QUANTITY: 1"]):
+        blk.add_text(t, dxfattribs={"layer": "1", "insert": (20, 40 + 10 * i), "height": 5})
+    doc.modelspace().add_blockref("PANEL", (0, 0))
+    annotate(doc, "SLITS", sizes)
+    doc.saveas("aama_slits.dxf")
+    write_rules("aama_slits.rul", rules, sizes)
+
+    with open("aama_slits.expected", "w") as f:
+        f.write("# size notch x y end_x end_y (file units)\n")
+        for size in sizes:
+            # The closed ring ends on its first vertex again.
+            moved = graded(outline + outline[:1], size)
+            for i in sorted(slit):
+                # The line turns with the edge that ends at its vertex.
+                before = complex(outline[i - 1][0], outline[i - 1][1])
+                edge = complex(outline[i][0], outline[i][1]) - before
+                turned = (moved[i] - moved[i - 1]) / edge
+                end = moved[i] + complex(*slit[i]) * turned / abs(turned)
+                f.write("%s notch %.9f %.9f %.9f %.9f\n" % (size, moved[i].real, moved[i].imag, end.real, end.imag))
+
+
+if __name__ == "__main__":
+    import sys
+    for make in sys.argv[1:] or ["jacket", "odd", "slits"]:
+        globals()[make]()
