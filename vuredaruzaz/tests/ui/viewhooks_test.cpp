@@ -174,8 +174,8 @@ protected:
 } // namespace
 
 // F1 on the draft view, on the model view and on the operator list opens
-// their help topics in the program folder's help; an operator row's help is
-// the operator's.
+// their help topics in the program's shipped help; an operator row's help
+// is the operator's.
 TEST_F(ViewHooksTest, F1OpensTheTopicOfTheView)
 {
     Key(m_view, Qt::Key_F1);
@@ -186,8 +186,7 @@ TEST_F(ViewHooksTest, F1OpensTheTopicOfTheView)
     // A topic of a command goes through the topic table.
     m_views->ShowHelp(CICApp::HELP_COMMAND_BASE + 32804);
     EXPECT_EQ(m_help->topics, (QList<unsigned>{10000, 10002, CICApp::HelpTopic(CICApp::HELP_COMMAND_BASE + 32804)}));
-    const QString folder = kv::JoinPath(kv::LocalPath(m_params->m_strProgramPath), QStringLiteral("help"));
-    EXPECT_EQ(m_help->folders.value(0), folder);
+    EXPECT_EQ(m_help->folders.value(0), kv::HelpFolder(QStringLiteral("devirevorav")));
 }
 
 // Without an installed service a missing page says so, with its topic.
