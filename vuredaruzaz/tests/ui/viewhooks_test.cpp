@@ -18,9 +18,15 @@
 #include "views/ui/modelview.h"
 #include "views/ui/tabview.h"
 #include "views/ui/viewsettings.h"
+#include "vuredaruzaz/ui/apphelp.h"
 #include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/mainframe.h"
+#include "vuredaruzaz/ui/outputbar.h"
 
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QToolButton>
 
 namespace {
 
@@ -187,6 +193,40 @@ TEST_F(ViewHooksTest, F1OpensTheTopicOfTheView)
     m_views->ShowHelp(CICApp::HELP_COMMAND_BASE + 32804);
     EXPECT_EQ(m_help->topics, (QList<unsigned>{10000, 10002, CICApp::HelpTopic(CICApp::HELP_COMMAND_BASE + 32804)}));
     EXPECT_EQ(m_help->folders.value(0), kv::HelpFolder(QStringLiteral("devirevorav")));
+}
+
+// F1 outside the views asks for the window's own context (the output log);
+// in an open menu, for the highlighted command. Context help opens the page
+// of what is clicked next, a tool button's command; Escape leaves it.
+TEST_F(ViewHooksTest, F1AndContextHelpFindTheTopicOfWhatIsChosen)
+{
+    AppHelp::Install(*m_app);
+    CMainFrame* frame = m_app->MainFrame();
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(frame->OutputBar()->Log(), &f1);
+    QMenu menu;
+    QAction* problem = menu.addAction(QStringLiteral("Проблема"));
+    problem->setData(32854);
+    menu.setActiveAction(problem);
+    QApplication::sendEvent(&menu, &f1);
+
+    QToolButton* run = nullptr;
+    for (QToolButton* button : frame->findChildren<QToolButton*>())
+        if (button->defaultAction() != nullptr && button->defaultAction()->data().toInt() == 32805)
+            run = button;
+    ASSERT_NE(run, nullptr);
+    AppHelp::StartContextHelp();
+    ASSERT_TRUE(AppHelp::InContextHelp());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), run->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(run, &press);
+    EXPECT_FALSE(AppHelp::InContextHelp());
+
+    AppHelp::StartContextHelp();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(frame, &escape);
+    EXPECT_FALSE(AppHelp::InContextHelp());
+    EXPECT_EQ(m_help->topics, (QList<unsigned>{CICOutputBar::HELP_LOG, 20006, 20005}));
 }
 
 // Without an installed service a missing page says so, with its topic.
