@@ -50,6 +50,13 @@ void HelpWindowService::ShowTopic(const QString& folder, unsigned topic)
                                                   : LoadStr(IDS_HELP_WINDOW_TITLE) + QStringLiteral(": ") + page);
         });
     }
+    // A modal dialog blocks every window but its own: the help asked for
+    // from one belongs to it for that time.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && modal != m_window && m_window->parentWidget() != modal) {
+        m_window->setParent(modal, Qt::Window);
+        m_window->resize(720, 600);
+    }
     // Links between pages and their pictures resolve inside the help folder.
     m_window->setSearchPaths({folder});
     m_window->setSource(QUrl::fromLocalFile(QFileInfo(page).absoluteFilePath()));

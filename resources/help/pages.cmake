@@ -1,5 +1,6 @@
 # The help pages of the programs, made when the build is configured:
-# resources/help/<program>/ copied beside the programs, and one page per
+# resources/help/<program>/ copied beside the programs with the style
+# help.css, and one page per
 # operator of the construction language (topic: operator id + 1) written
 # from the operator texts of the string table. The operator list's page
 # (10001) gets the list of them in place of its "<!--operators-->" line.
@@ -16,11 +17,15 @@ function(_kv_html_escape text out)
 endfunction()
 
 function(kv_make_help_pages)
-  file(GLOB_RECURSE sources RELATIVE ${KV_HELP_SOURCE} ${KV_HELP_SOURCE}/*.html ${KV_HELP_SOURCE}/*.css)
+  file(GLOB_RECURSE sources RELATIVE ${KV_HELP_SOURCE} ${KV_HELP_SOURCE}/*/*.html)
   foreach(page ${sources})
     if(NOT page STREQUAL "devirevorav/10001.html")
       configure_file(${KV_HELP_SOURCE}/${page} ${KV_HELP_OUT}/${page} COPYONLY)
     endif()
+  endforeach()
+  # One style for the pages of every program.
+  foreach(program devirevorav ladderon kroveta rezoridudarar)
+    configure_file(${KV_HELP_SOURCE}/help.css ${KV_HELP_OUT}/${program}/help.css COPYONLY)
   endforeach()
 
   # Semicolons and brackets would split CMake's lists: they travel as

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QRect>
 
+#include <utility>
+
 namespace kvjourney::construction {
 
 namespace {
@@ -95,6 +97,14 @@ std::vector<Step> OpenAndRunSteps(QImage* beforeRun, QImage* afterRun)
              return true;
          }},
     };
+}
+
+std::vector<Step> FirstStartOpenAndRunSteps(QImage* beforeRun, QImage* afterRun)
+{
+    std::vector<Step> steps = FirstStartSteps();
+    for (Step& step : OpenAndRunSteps(beforeRun, afterRun))
+        steps.push_back(std::move(step));
+    return steps;
 }
 
 } // namespace kvjourney::construction

@@ -6,6 +6,7 @@
 
 #include "tests/journey/xsession.h"
 
+#include <QImage>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -34,6 +35,9 @@ void OpenMenu(Session& s, int index);
 std::vector<Step> FirstStartSteps();
 // Opens the sample through the File menu and runs it with F5.
 std::vector<Step> OpenAndRunSteps(QImage* beforeRun, QImage* afterRun);
+// Both: a fresh machine up to the sample run, the screen kept before and
+// after the run.
+std::vector<Step> FirstStartOpenAndRunSteps(QImage* beforeRun, QImage* afterRun);
 
 class JourneyTest : public ::testing::Test
 {

@@ -2,6 +2,7 @@
 
 #include "model/ui/dlgstandart.h"
 #include "model/ui/formulaview.h"
+#include "interpreter/master.h"
 #include "platform/help.h"
 #include "platform/ui/helpwindow.h"
 #include "views/ui/draftgradatebar.h"
@@ -17,6 +18,7 @@
 #include "vuredaruzaz/ui/outputbar.h"
 #include "vuredaruzaz/ui/problemdialog.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
+#include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include <QAction>
 #include <QApplication>
@@ -206,6 +208,12 @@ void Show(unsigned context)
 
 unsigned ContextOf(CVuredaruzazApp& app, QWidget* widget)
 {
+    // The input line under an operator master: that operator's page.
+    if (qobject_cast<CICOutputEdit*>(widget) != nullptr)
+        if (CVuredaruzazDoc* doc = app.GetActiveDoc())
+            if (const CICMaster* master = doc->m_interpreter.GetActiveMaster();
+                master != nullptr && master->IsOperatorMaster() && master->GetOperatorId() != 0)
+                return unsigned(master->GetOperatorId() + 1);
     if (const unsigned own = kv::HelpContextOf(widget))
         return own;
     CMainFrame* main = app.MainFrame();

@@ -23,8 +23,9 @@ QString Folder();
 unsigned TopicOf(unsigned context);
 // Opens the page of a context's topic.
 void Show(unsigned context);
-// The context of a widget: its own or its parents', else in the main window
-// that of the active view, else the contents.
+// The context of a widget: for the input line under an operator master the
+// operator's page (its id + 1); its own or its parents', else in the main
+// window that of the active view, else the contents.
 unsigned ContextOf(CVuredaruzazApp& app, QWidget* widget);
 // The contexts the windows of the program give for themselves.
 const QList<unsigned>& WindowContexts();

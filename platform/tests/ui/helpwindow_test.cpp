@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QApplication>
+#include <QDialog>
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -79,4 +80,32 @@ TEST(HelpWindow, F1OpensTheContextOfTheFocusedWidget)
     EXPECT_EQ(recording->folders.value(0), kv::HelpFolder(QStringLiteral("ladderon")));
     EXPECT_TRUE(QFileInfo(kv::HelpPagePath(recording->folders.value(0), 131200)).isFile());
     kv::InstallHelpService(std::move(previous));
+}
+
+// Asked for from a modal dialog, the help window belongs to the dialog, so
+// that the dialog does not block its links.
+TEST(HelpWindow, HelpFromAModalDialogBelongsToIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile page(kv::HelpPagePath(dir.path(), 10006));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><head><title>Описание проблемы</title></head><body><p>Текст</p></body></html>");
+    page.close();
+    kv::HelpWindowService help;
+    {
+        QDialog dialog;
+        dialog.setModal(true);
+        dialog.show();
+        ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+        help.ShowTopic(dir.path(), 10006);
+        ASSERT_NE(help.Window(), nullptr);
+        EXPECT_EQ(help.Window()->parentWidget(), &dialog);
+        EXPECT_TRUE(help.Window()->isWindow());
+        EXPECT_EQ(help.Window()->windowTitle(), QStringLiteral("Справка: Описание проблемы"));
+    }
+    // It went with the dialog; the next request makes a new one.
+    EXPECT_EQ(help.Window(), nullptr);
+    help.ShowTopic(dir.path(), 10006);
+    EXPECT_NE(help.Window(), nullptr);
 }

@@ -196,14 +196,20 @@ TEST_F(ViewHooksTest, F1OpensTheTopicOfTheView)
 }
 
 // F1 outside the views asks for the window's own context (the output log);
-// in an open menu, for the highlighted command. Context help opens the page
-// of what is clicked next, a tool button's command; Escape leaves it.
+// in the input line under an operator master, for that operator's page; in
+// an open menu, for the highlighted command. Context help opens the page of
+// what is clicked next, a tool button's command; Escape leaves it.
 TEST_F(ViewHooksTest, F1AndContextHelpFindTheTopicOfWhatIsChosen)
 {
     AppHelp::Install(*m_app);
     CMainFrame* frame = m_app->MainFrame();
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(frame->OutputBar()->Log(), &f1);
+    QApplication::sendEvent(frame->OutputBar()->Input(), &f1);
+    RegisterMasters({{QStringLiteral("CICMasterOperator"), 4}}, 1004);
+    m_app->StartOperatorMaster(1004);
+    ASSERT_NE(Active(), nullptr);
+    QApplication::sendEvent(frame->OutputBar()->Input(), &f1);
     QMenu menu;
     QAction* problem = menu.addAction(QStringLiteral("Проблема"));
     problem->setData(32854);
@@ -226,7 +232,7 @@ TEST_F(ViewHooksTest, F1AndContextHelpFindTheTopicOfWhatIsChosen)
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(frame, &escape);
     EXPECT_FALSE(AppHelp::InContextHelp());
-    EXPECT_EQ(m_help->topics, (QList<unsigned>{CICOutputBar::HELP_LOG, 20006, 20005}));
+    EXPECT_EQ(m_help->topics, (QList<unsigned>{CICOutputBar::HELP_LOG, CICOutputBar::HELP_INPUT, 1005, 20006, 20005}));
 }
 
 // Without an installed service a missing page says so, with its topic.
