@@ -4,6 +4,7 @@
 #include "model/ui/formulaview.h"
 #include "interpreter/master.h"
 #include "platform/help.h"
+#include "tabulon/dataset.h"
 #include "platform/ui/helpwindow.h"
 #include "views/ui/draftgradatebar.h"
 #include "views/ui/draftview.h"
@@ -227,8 +228,11 @@ unsigned ContextOf(CVuredaruzazApp& app, QWidget* widget)
         return HELP_MODEL_VIEW;
     if (auto* formulas = qobject_cast<CICFormulaView*>(view))
         return kv::HelpContextOf(formulas);
-    if (qobject_cast<CVuredaruzazView*>(view) != nullptr)
-        return HELP_NO_OPERATOR;
+    // The operator list: the operator of its current row.
+    if (auto* list = qobject_cast<CVuredaruzazView*>(view)) {
+        const CICDataSet* rows = list->GetDataSet();
+        return list->GetHelpContext(rows != nullptr ? rows->GetCurRecord() : -1);
+    }
     return kContents;
 }
 

@@ -25,7 +25,8 @@ unsigned TopicOf(unsigned context);
 void Show(unsigned context);
 // The context of a widget: for the input line under an operator master the
 // operator's page (its id + 1); its own or its parents', else in the main
-// window that of the active view, else the contents.
+// window that of the active view (the operator list: its current row's
+// operator), else the contents.
 unsigned ContextOf(CVuredaruzazApp& app, QWidget* widget);
 // The contexts the windows of the program give for themselves.
 const QList<unsigned>& WindowContexts();

@@ -19,12 +19,14 @@
 #include "views/ui/tabview.h"
 #include "views/ui/viewsettings.h"
 #include "vuredaruzaz/ui/apphelp.h"
+#include "vuredaruzaz/ui/childframe.h"
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/outputbar.h"
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QToolButton>
 
@@ -233,6 +235,14 @@ TEST_F(ViewHooksTest, F1AndContextHelpFindTheTopicOfWhatIsChosen)
     QApplication::sendEvent(frame, &escape);
     EXPECT_FALSE(AppHelp::InContextHelp());
     EXPECT_EQ(m_help->topics, (QList<unsigned>{CICOutputBar::HELP_LOG, CICOutputBar::HELP_INPUT, 1005, 20006, 20005}));
+
+    // Elsewhere in the main window: the active view's page, for the
+    // operator list its current row's operator ("Отрезок", 1002).
+    CChildFrame* list = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->OperatorView(), nullptr);
+    m_doc->m_algorithm.GotoRecord(4);
+    EXPECT_EQ(AppHelp::ContextOf(*m_app, frame->menuBar()), 1003u);
 }
 
 // Without an installed service a missing page says so, with its topic.
