@@ -5,6 +5,7 @@
 #include "platform/ui/application.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "platform/ui/helpwindow.h"
 #include "settings/paramscommon.h"
 #include "tabulon/ui/clipboard.h"
 
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     kv::Application app(argc, argv);
     kv::InitProgram(QStringLiteral("rezoridudarar"), QStringLiteral("Admin"));
     kv::InstallMessageService(kv::MakeGuiMessageService());
+    kv::InstallHelpWindow();
     tabulon::InstallTabulonClipboard();
     kv::SetMessageCaption(kv::LoadStr(4293));
 

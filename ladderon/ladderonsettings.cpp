@@ -1,5 +1,6 @@
 #include "ladderon/ladderonsettings.h"
 
+#include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "settings/params.h"
@@ -41,7 +42,7 @@ QString CLadderonSettings::LocalSizeSignFolder() const
 
 QString CLadderonSettings::HelpFolder() const
 {
-    return kv::JoinPath(kv::LocalPath(programPath), QStringLiteral("Ladderon"));
+    return kv::HelpFolder(QStringLiteral("ladderon"));
 }
 
 void LoadLadderonUsers(CICParams& params)

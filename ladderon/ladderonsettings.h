@@ -22,7 +22,7 @@ struct CLadderonSettings
     bool Read(const CICParams& params);
     // The size-sign folder as a local path ending with "/".
     QString LocalSizeSignFolder() const;
-    // The folder of the editor's help pages.
+    // The folder of the editor's help pages, shipped beside the programs.
     QString HelpFolder() const;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/app.h"
 #include "platform/ui/application.h"
 #include "platform/messages.h"
+#include "platform/ui/helpwindow.h"
 #include "settings/params.h"
 #include "tabulon/ui/clipboard.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     kv::Application app(argc, argv);
     kv::InitProgram(QStringLiteral("kroveta"), QStringLiteral("Kroveta"));
     kv::InstallMessageService(kv::MakeGuiMessageService());
+    kv::InstallHelpWindow();
     tabulon::InstallTabulonClipboard();
     kv::SetMessageCaption(CLauncherDlg::Caption());
     // Armed first: the login and message boxes are modal loops too.

@@ -4,6 +4,7 @@
 #include "platform/process.h"
 #include "platform/strings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -24,6 +25,15 @@ std::unique_ptr<HelpService>& InstalledHelp()
 QString HelpPagePath(const QString& folder, unsigned topic)
 {
     return QDir(folder).filePath(QString::number(topic) + QStringLiteral(".html"));
+}
+
+QString HelpFolder(const QString& program)
+{
+    // KV_HELP_FROM_BIN: the pages' folder relative to the programs' folder.
+    const QString bin = QCoreApplication::instance() != nullptr ? QCoreApplication::applicationDirPath() : QString();
+    if (bin.isEmpty() || program.isEmpty())
+        return QString();
+    return QDir::cleanPath(bin + QLatin1Char('/') + QStringLiteral(KV_HELP_FROM_BIN) + QLatin1Char('/') + program);
 }
 
 HelpService* CurrentHelpService()

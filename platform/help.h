@@ -20,6 +20,11 @@ public:
 // The page of a topic in a help folder.
 QString HelpPagePath(const QString& folder, unsigned topic);
 
+// The help pages shipped with a program ("devirevorav", "ladderon",
+// "kroveta", "rezoridudarar"): found from the program's own folder, so the
+// same rule serves the build tree and an installed prefix.
+QString HelpFolder(const QString& program);
+
 // The installed service, or null for the built-in one (the page through
 // the desktop's opener, else the message 61900 with the topic). Install
 // takes ownership and returns the previous one.

@@ -6,6 +6,7 @@
 // the save question; then a new start on the saved sample that builds its
 // model again. The steps are a list; a later journey adds its own.
 
+#include "tests/journey/construction.h"
 #include "tests/journey/xsession.h"
 
 #include <QDir>
@@ -21,98 +22,7 @@ namespace {
 
 using kvjourney::Session;
 using kvjourney::Step;
-
-kvjourney::XServer* g_server = nullptr;
-
-// Window names (the program's captions).
-const QString kMain = QStringLiteral("^Devirevorav  Admin$");
-const QString kBox = QStringLiteral("^Devirevorav$");
-const QString kPassword = QStringLiteral("nozhnicy-7");
-// The menu bar: "Файл" at its left end, the other pop-ups reached from it
-// with the arrow keys (menu 129: Файл, Правка, Вид, Масштаб, Выполнение,
-// Мастера, Формулы, Алгоритм, Модель, Сервис, Окно, Справка).
-constexpr int kFileX = 25;
-constexpr int kFileY = 8;
-
-// Opens the pop-up of that index; from the second on, its first entry is
-// selected.
-void OpenMenu(Session& s, int index)
-{
-    s.Click(kFileX, kFileY);
-    QString rights;
-    for (int i = 0; i < index; ++i)
-        rights += QStringLiteral("Right ");
-    if (!rights.isEmpty())
-        s.Key(rights);
-}
-
-// The first start of a fresh machine up to the logged-in main window.
-std::vector<Step> FirstStartSteps()
-{
-    return {
-        {QStringLiteral("the users file is missing (2235)"),
-         [](Session& s) {
-             if (!s.WaitForWindow(kBox, 90000))
-                 return false;
-             s.Shot(QStringLiteral("00-no-users"));
-             s.Key(QStringLiteral("Return"));
-             return true;
-         }},
-        {QStringLiteral("the first user: Admin and the password twice"),
-         [](Session& s) {
-             if (!s.WaitForWindow(QStringLiteral("^Первый пользователь$"), 30000))
-                 return false;
-             s.Shot(QStringLiteral("01-first-user"));
-             s.Type(kPassword);
-             s.Key(QStringLiteral("Tab"));
-             s.Type(kPassword);
-             s.Key(QStringLiteral("Return"));
-             return true;
-         }},
-        {QStringLiteral("the main window of the logged-in user"),
-         [](Session& s) {
-             if (!s.WaitForWindow(kMain, 60000))
-                 return false;
-             s.Pause(1000);
-             s.Shot(QStringLiteral("02-main"));
-             return true;
-         }},
-    };
-}
-
-// Opens the sample through the File menu and runs it with F5.
-std::vector<Step> OpenAndRunSteps(QImage* beforeRun, QImage* afterRun)
-{
-    return {
-        {QStringLiteral("Файл → Открыть, the sample from the algorithms folder"),
-         [](Session& s) {
-             OpenMenu(s, 0);
-             s.Shot(QStringLiteral("03-file-menu"));
-             s.Key(QStringLiteral("Down Down Return"));   // "Новый", "Открыть..."
-             if (!s.WaitForWindow(QStringLiteral("Открыть"), 30000))
-                 return false;
-             s.Shot(QStringLiteral("04-open-dialog"));
-             // The dialog starts in the algorithms folder.
-             s.Key(QStringLiteral("shift+Cyrillic_yu Cyrillic_be Cyrillic_ka Cyrillic_a period c n s t r"));
-             const QImage before = s.Shot(QStringLiteral("04-typed"));
-             s.Key(QStringLiteral("Return"));
-             // The draft and the operator list open inside the main window.
-             if (!s.WaitForWindowGone(QStringLiteral("Открыть"), 60000))
-                 return false;
-             s.WaitForSettled(before, QRect(40, 50, 1500, 780), 20000, 30000);
-             return s.IsRunning();
-         }},
-        {QStringLiteral("F5 runs the whole algorithm"),
-         [beforeRun, afterRun](Session& s) {
-             s.Pause(500);
-             *beforeRun = s.Shot(QStringLiteral("05-opened"));
-             s.Key(QStringLiteral("F5"));
-             s.WaitForSettled(*beforeRun, QRect(40, 100, 920, 730), 2000, 30000);
-             *afterRun = s.Shot(QStringLiteral("06-run"));
-             return true;
-         }},
-    };
-}
+using namespace kvjourney::construction;
 
 // The model window takes the draft's place, the left part of the main
 // window.
@@ -297,24 +207,12 @@ Step ExitStep(const QString& name)
             }};
 }
 
-class JourneyTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (g_server == nullptr)
-            GTEST_SKIP() << "no virtual X display";
-    }
-};
-
 TEST_F(JourneyTest, FirstStartOpenRunFormulasSettingsGradeSaveAndExit)
 {
     Session s(QStringLiteral(KV_BIN_DIR "/devirevorav"));
     ASSERT_TRUE(s.Start());
     QImage beforeRun, afterRun;
-    std::vector<Step> steps = FirstStartSteps();
-    for (Step& step : OpenAndRunSteps(&beforeRun, &afterRun))
-        steps.push_back(std::move(step));
+    std::vector<Step> steps = FirstStartOpenAndRunSteps(&beforeRun, &afterRun);
     steps.push_back({QStringLiteral("the draft shows the pieces inside the view"), [&](Session&) {
                          // The draft window is the left one of the main window;
                          // the run draws the sheet and its pieces there.
@@ -411,9 +309,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "journey: %s\n", qPrintable(server.Problem()));
     qputenv("QT_QPA_PLATFORM", started ? "xcb" : "offscreen");
     QGuiApplication app(argc, argv);
-    g_server = started ? &server : nullptr;
+    SetServer(started ? &server : nullptr);
     ::testing::InitGoogleTest(&argc, argv);
     const int code = RUN_ALL_TESTS();
-    g_server = nullptr;
+    SetServer(nullptr);
     return code;
 }

@@ -115,6 +115,11 @@ TEST(Installation, InstalledProgramsStartFromThePrefix)
                              "applications/kroveta.desktop", "applications/kroveta-rezoridudarar.desktop",
                              "mime/packages/kroveta-mime.xml"})
         EXPECT_TRUE(QFile::exists(prefix + QStringLiteral("/share/") + QLatin1String(file))) << file;
+    // The help pages lie where the programs look for them, the generated
+    // operator pages among them.
+    for (const char* page : {"devirevorav/20010.html", "devirevorav/1064.html", "ladderon/131200.html",
+                             "kroveta/131174.html", "kroveta/design.html", "rezoridudarar/131179.html"})
+        EXPECT_TRUE(QFile::exists(prefix + QStringLiteral("/share/kroveta/help/") + QLatin1String(page))) << page;
 
     QProcessEnvironment env = FreshEnvironment(home);
     env.remove(QStringLiteral("LD_LIBRARY_PATH"));

@@ -7,6 +7,7 @@
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/ui/dlgoperators.h"
 #include "tabulon/ui/clipboard.h"
+#include "vuredaruzaz/ui/apphelp.h"
 #include "vuredaruzaz/ui/dialoghooks.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     CICParamsVuredaruzaz params;
     CVuredaruzazApp shell(params);
     DialogHooks::Install(shell);
+    AppHelp::Install(shell);
     const int code = shell.InitInstance(app.arguments().mid(1));
     if (code == CVuredaruzazApp::END_QUIETLY)
         return 0;

@@ -3,6 +3,7 @@
 #include "geometry/exception.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "platform/ui/helpwindow.h"
 #include "settings/params.h"
 #include "settings/paramscommon.h"
 #include "settings/passwordhash.h"
@@ -159,6 +160,7 @@ CICPropPageUsers::CICPropPageUsers(CICUserData& users, QWidget* parent, const CI
     : QWidget(parent), m_users(users), m_pParams(params), m_grid(new CICUsersGrid(this))
 {
     setWindowTitle(kv::LoadStr(IDD));
+    kv::SetHelpContext(this, HELP_CONTEXT);
     CopyUsers(m_rows, m_users);
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->InitTipsAndDrop();

@@ -4,6 +4,7 @@
 #include "settings/ui/proppagefolder.h"
 #include "administrator/ui/proppageusers.h"
 #include "platform/strings.h"
+#include "platform/ui/helpwindow.h"
 #include "settings/paramscommon.h"
 
 #include <QDialogButtonBox>
@@ -18,6 +19,9 @@ CICPropSheetAdmin::CICPropSheetAdmin(QWidget* parent, CICParamsCommon* params)
         m_params = m_ownParams.get();
     }
     setWindowTitle(kv::LoadStr(4293));
+    // F1: the page with the focus (the folder pages carry theirs), else
+    // the users page, which lists every page.
+    kv::AddHelpKey(this, QStringLiteral("rezoridudarar"), CICPropPageUsers::HELP_CONTEXT);
     const QString moduleKey = m_params->GetAdminKey();
     m_nDrawParamsType = kv::ReadDrawParamsType(moduleKey, m_params->GetDrawParamsCount());
     m_nActivePage = kv::ReadActivePageIndex(moduleKey);

@@ -14,6 +14,11 @@ HelpHandler SetHelpHandler(HelpHandler handler);
 // A help id (65536 + command id, or a window's help context) mapped to its
 // topic and shown; the ids mapped to no help show nothing.
 void RequestHelp(unsigned helpId);
+// The page a help id opens: its topic; a command that the help map passes
+// on unchanged opens the page of its menu (the first topic the map gives a
+// command of that menu or of a menu before it), the recent files that of
+// "Файл", a command in no menu the help commands' page; 0: no help.
+unsigned PageTopic(unsigned helpId);
 // F1 in a dialog asks for its help context.
 void AddHelpKey(QWidget* dialog, unsigned context);
 

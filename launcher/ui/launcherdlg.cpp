@@ -1,10 +1,12 @@
 #include "launcher/ui/launcherdlg.h"
 
+#include "platform/help.h"
 #include "platform/paths.h"
 #include "platform/ui/application.h"
 #include "platform/profile.h"
 #include "platform/regstore.h"
 #include "platform/strings.h"
+#include "platform/ui/helpwindow.h"
 #include "settings/paramscommon.h"
 #include "views/ui/dibstatic.h"
 
@@ -75,6 +77,8 @@ void CLauncherDlg::Build()
     setWindowTitle(Caption());
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint);
     setStyleSheet(QStringLiteral("CLauncherDlg { background: white; }"));
+    kv::SetHelpContext(this, kHelpContext);
+    kv::AddHelpKey(this, QStringLiteral("kroveta"), kHelpContext);
 
     const CICParamsCommon* params = GetAppParams();
     if (params)
@@ -162,9 +166,13 @@ QString CLauncherDlg::HelpPagePath(int id) const
 {
     const CICParamsCommon* params = GetAppParams();
     for (const ButtonInfo& info : kButtons)
-        if (info.helpId == id && info.page)
-            return kv::JoinPath(kv::LocalPath(params ? params->m_strProgramPath : QString()),
-                                QString::fromLatin1(info.page));
+        if (info.helpId == id && info.page) {
+            const QString own = kv::JoinPath(kv::LocalPath(params ? params->m_strProgramPath : QString()),
+                                             QString::fromLatin1(info.page));
+            if (QFileInfo(own).isFile())
+                return own;
+            return kv::JoinPath(kv::HelpFolder(QStringLiteral("kroveta")), QString::fromLatin1(info.page));
+        }
     return QString();
 }
 

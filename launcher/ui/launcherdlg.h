@@ -19,6 +19,8 @@ class CLauncherDlg : public QDialog
 public:
     static constexpr int kFirstModuleButton = 1148;
     static constexpr int kFirstHelpButton = 1025;
+    // F1: the launcher's page (the window's help id, 0x20000 + dialog 102).
+    static constexpr unsigned kHelpContext = 0x20000 + 102;
 
     // Without a login every module is shown, none allowed.
     explicit CLauncherDlg(QWidget* parent = nullptr);
@@ -34,7 +36,8 @@ public:
     const CModuleTable& ModuleTable() const { return m_table; }
 
     void OnModuleButton(int id);
-    // The help page of a help button: ProgramPath + its page.
+    // The help page of a help button: ProgramPath + its page when the
+    // installation has one there, else the page shipped with the programs.
     QString HelpPagePath(int id) const;
 
     // Opens a page with the desktop's default program; tests replace it.

@@ -5,6 +5,7 @@
 #include "model/ui/dlgtrio.h"
 #include "model/ui/modeluicommon.h"
 #include "platform/messages.h"
+#include "platform/ui/helpwindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,6 +37,7 @@ QString NameOf(const CICLadderon& set, int p)
 
 CDlgStandart::CDlgStandart(QWidget* parent) : QDialog(parent)
 {
+    kv::SetHelpContext(this, kHelpTopic);
     setWindowTitle(QStringLiteral("Параметры размножения"));
     auto* layout = new QGridLayout(this);
     m_name = new QLineEdit(this);

@@ -8,6 +8,7 @@
 #include "model/ui/dlgtablevar.h"
 #include "model/ui/dlgtablevaredit.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/helpwindow.h"
 #include "settings/formulaexplanation.h"
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
@@ -15,6 +16,7 @@
 
 CICFormulaView::CICFormulaView(QWidget* parent) : CICGridView(parent)
 {
+    kv::SetHelpContext(this, kHelpContext);
 }
 
 CICFormulaView::~CICFormulaView()

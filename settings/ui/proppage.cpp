@@ -2,6 +2,7 @@
 
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "platform/ui/helpwindow.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -86,6 +87,7 @@ QString SwatchStyle(uint32_t colour)
 CICPropPage::CICPropPage(unsigned idd, unsigned helpTopic, QWidget* parent)
     : QWidget(parent), m_nIDD(idd), m_nHelpTopic(helpTopic)
 {
+    kv::SetHelpContext(this, helpTopic);
 }
 
 void CICPropPage::EnsureCreated()

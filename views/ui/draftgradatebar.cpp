@@ -1,6 +1,7 @@
 #include "views/ui/draftgradatebar.h"
 
 #include "platform/exceptions.h"
+#include "platform/ui/helpwindow.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -15,6 +16,7 @@ const unsigned kGradateBarCommands[CICDraftGradateBar::BUTTON_COUNT] = {
 CICDraftGradateBar::CICDraftGradateBar(QWidget* parent)
     : QWidget(parent)
 {
+    kv::SetHelpContext(this, HELP_CONTEXT);
     static const char* const captions[BUTTON_COUNT] = {"Сетка", "Очистить", "Показать все", "Неподвижная точка"};
     // Docked at the frame's right: the buttons one under the other.
     auto* layout = new QVBoxLayout(this);

@@ -13,6 +13,7 @@
 #include "views/ui/modelview.h"
 #include "views/ui/operatorlistview.h"
 #include "views/ui/tabview.h"
+#include "vuredaruzaz/ui/apphelp.h"
 #include "vuredaruzaz/ui/childframe.h"
 #include "vuredaruzaz/ui/docpropdlgs.h"
 #include "vuredaruzaz/ui/mainframe.h"
@@ -103,26 +104,17 @@ static QPrinter& AppDialogsPrinter()
     return printer;
 }
 
-// Help contents: the page of the help commands' topic; context help: the
-// page of the active window (the draft, model, formula or operator view),
-// else the same contents.
+// Help contents: the page of the help commands' topic, which lists every
+// page; context help: the next click chooses the window or command whose
+// page opens (without the program's help filter, the active window's).
 static void AppDialogsHelp(CVuredaruzazApp& app, unsigned id)
 {
-    const QString folder = kv::JoinPath(kv::LocalPath(app.Params().m_strProgramPath), QStringLiteral("help"));
-    unsigned context = 0x10000 + id;
-    if (id == AppDialogs::ID_CONTEXT_HELP)
-        if (CChildFrame* frame = app.GetActiveFrame()) {
-            QWidget* view = frame->ActiveView();
-            if (qobject_cast<CICTabView*>(view) != nullptr)
-                context = 10000;
-            else if (qobject_cast<CICModelView*>(view) != nullptr)
-                context = 10002;
-            else if (qobject_cast<CICFormulaView*>(view) != nullptr)
-                context = 10003;
-            else if (qobject_cast<CVuredaruzazView*>(view) != nullptr)
-                context = 10001;
-        }
-    kv::ShowHelpTopic(folder, CICApp::HelpTopic(context));
+    if (id == AppDialogs::ID_CONTEXT_HELP) {
+        AppHelp::Install(app);
+        AppHelp::StartContextHelp();
+        return;
+    }
+    AppHelp::Show(CICApp::HELP_COMMAND_BASE + id);
 }
 
 namespace AppDialogs {

@@ -1,6 +1,7 @@
 #include "vuredaruzaz/ui/docpropdlgs.h"
 
 #include "platform/strings.h"
+#include "platform/ui/helpwindow.h"
 #include "settings/nametemplet.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
@@ -193,6 +194,7 @@ void CDlgDocPropertiesCreator::ShowAdditionalProperties()
 CICDlgCreatorLaunch::CICDlgCreatorLaunch(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Выберите действие"));
+    kv::SetHelpContext(this, HELP_CONTEXT);
     auto* layout = new QVBoxLayout(this);
     const char* texts[4] = {"Создать новый алгоритм \"с нуля\"", "Продолжить работу с алгоритмом",
                             "Внести изменения в готовый алгоритм", "Создать новый алгоритм на базе старого"};

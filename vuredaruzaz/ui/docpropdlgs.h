@@ -73,6 +73,7 @@ class CICDlgCreatorLaunch : public QDialog
 {
     Q_OBJECT
 public:
+    enum : unsigned { HELP_CONTEXT = 10029 };
     explicit CICDlgCreatorLaunch(QWidget* parent = nullptr);
     // 1 new from scratch, 2 continue, 3 change, 4 new on the base of an old
     // one; 0 after "Отмена" or the close box.

@@ -13,7 +13,6 @@
 #include "masters/masterbase.h"
 #include "masters/masteroperator.h"
 #include "model/ui/dlgtrio.h"
-#include "platform/help.h"
 #include "platform/paths.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
@@ -21,6 +20,7 @@
 #include "settings/paramsvuredaruzaz.h"
 #include "views/ui/tabview.h"
 #include "vuredaruzaz/icapp.h"
+#include "vuredaruzaz/ui/apphelp.h"
 #include "vuredaruzaz/ui/childframe.h"
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/outputbar.h"
@@ -470,11 +470,7 @@ CICDraft* CICDocViews::ActivateGradingView()
 
 void CICDocViews::ShowHelp(unsigned context)
 {
-    // The pages lie in the program folder's "help".
-    CVuredaruzazApp* app = CVuredaruzazApp::Instance();
-    const QString folder =
-        app != nullptr ? kv::JoinPath(kv::LocalPath(app->Params().m_strProgramPath), QStringLiteral("help")) : QString();
-    kv::ShowHelpTopic(folder, CICApp::HelpTopic(context));
+    AppHelp::Show(context);
 }
 
 void CICDocViews::FillHistoryRecord(CICBlack* entry)

@@ -1,5 +1,7 @@
 #include "vuredaruzaz/ui/outputbar.h"
 
+#include "platform/ui/helpwindow.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFont>
@@ -123,6 +125,8 @@ CICOutputBar::CICOutputBar(QWidget* parent)
     m_pLog->setObjectName(QStringLiteral("OutputLog"));
     m_pLog->setFont(QFont(QStringLiteral("Arial"), 12));
     m_pInput->setObjectName(QStringLiteral("OutputInput"));
+    kv::SetHelpContext(m_pLog, HELP_LOG);
+    kv::SetHelpContext(m_pInput, HELP_INPUT);
     m_pInput->setReadOnly(true);
     layout->addWidget(m_pLog, 1);
     layout->addWidget(m_pInput);

@@ -47,6 +47,8 @@ class CICOutputBar : public QDockWidget
     Q_OBJECT
 public:
     static constexpr int LINE_LIMIT = 10;
+    // Help contexts of the log and of the input line.
+    enum : unsigned { HELP_LOG = 10020, HELP_INPUT = 10019 };
 
     explicit CICOutputBar(QWidget* parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "launcher/ui/krovetaapp.h"
 #include "launcher/ui/launcherdlg.h"
 #include "settings/ui/passworddlg.h"
+#include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/regstore.h"
 #include "platform/strings.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -94,8 +96,16 @@ TEST_F(LauncherWindowTest, BoldCaptionsForInstalledAllowedModules)
     EXPECT_EQ(dlg.ModuleButton(9)->text(), QStringLiteral("Планирование коллекций"));
     EXPECT_EQ(dlg.HelpButton(1025)->text(), QStringLiteral("   ?"));
 
+    // The installation's own page in ProgramPath wins; without one, the
+    // page shipped beside the programs opens.
+    QFile own(m_dir.filePath(QStringLiteral("modelling.html")));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.close();
     dlg.HelpButton(1027)->click();
-    EXPECT_EQ(m_opened, QStringList{m_dir.filePath(QStringLiteral("modelling.html"))});
+    dlg.HelpButton(1026)->click();
+    EXPECT_EQ(m_opened, (QStringList{m_dir.filePath(QStringLiteral("modelling.html")),
+                                     kv::HelpFolder(QStringLiteral("kroveta")) + QStringLiteral("/design.html")}));
+    EXPECT_TRUE(QFileInfo::exists(m_opened.value(1)));
 
     // Enter neither starts a module nor closes the window.
     dlg.ModuleButton(1)->setFocus();

@@ -11,6 +11,7 @@
 #include "platform/ui/application.h"
 #include "views/ui/draftview.h"
 #include "views/ui/tabview.h"
+#include "vuredaruzaz/ui/apphelp.h"
 #include "vuredaruzaz/ui/commandtable.h"
 #include "vuredaruzaz/ui/dialoghooks.h"
 
@@ -40,6 +41,7 @@ struct Observed
     int messages = 0;
     int dialogs = 0;
     int helpTopics = 0;
+    bool contextHelp = false;
     int urls = 0;
     QList<QMdiSubWindow*> frames;
     QMdiSubWindow* activeFrame = nullptr;
@@ -166,6 +168,9 @@ protected:
         o.messages = int(kv::CurrentRecordingService()->shown.size());
         o.dialogs = m_dialogs ? m_dialogs->shown : 0;
         o.helpTopics = int(static_cast<kv::RecordingHelpService*>(kv::CurrentHelpService())->topics.size());
+        // Context help waits for a click: seen, then left for the next command.
+        o.contextHelp = AppHelp::InContextHelp();
+        AppHelp::StopContextHelp();
         o.urls = m_urls.opened;
         CMainFrame* frame = m_app->MainFrame();
         o.frameVisible = frame->isVisible();

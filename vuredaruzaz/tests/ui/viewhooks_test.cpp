@@ -18,9 +18,17 @@
 #include "views/ui/modelview.h"
 #include "views/ui/tabview.h"
 #include "views/ui/viewsettings.h"
+#include "vuredaruzaz/ui/apphelp.h"
+#include "vuredaruzaz/ui/childframe.h"
 #include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/mainframe.h"
+#include "vuredaruzaz/ui/outputbar.h"
 
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QToolButton>
 
 namespace {
 
@@ -174,8 +182,8 @@ protected:
 } // namespace
 
 // F1 on the draft view, on the model view and on the operator list opens
-// their help topics in the program folder's help; an operator row's help is
-// the operator's.
+// their help topics in the program's shipped help; an operator row's help
+// is the operator's.
 TEST_F(ViewHooksTest, F1OpensTheTopicOfTheView)
 {
     Key(m_view, Qt::Key_F1);
@@ -186,8 +194,55 @@ TEST_F(ViewHooksTest, F1OpensTheTopicOfTheView)
     // A topic of a command goes through the topic table.
     m_views->ShowHelp(CICApp::HELP_COMMAND_BASE + 32804);
     EXPECT_EQ(m_help->topics, (QList<unsigned>{10000, 10002, CICApp::HelpTopic(CICApp::HELP_COMMAND_BASE + 32804)}));
-    const QString folder = kv::JoinPath(kv::LocalPath(m_params->m_strProgramPath), QStringLiteral("help"));
-    EXPECT_EQ(m_help->folders.value(0), folder);
+    EXPECT_EQ(m_help->folders.value(0), kv::HelpFolder(QStringLiteral("devirevorav")));
+}
+
+// F1 outside the views asks for the window's own context (the output log);
+// in the input line under an operator master, for that operator's page; in
+// an open menu, for the highlighted command. Context help opens the page of
+// what is clicked next, a tool button's command; Escape leaves it.
+TEST_F(ViewHooksTest, F1AndContextHelpFindTheTopicOfWhatIsChosen)
+{
+    AppHelp::Install(*m_app);
+    CMainFrame* frame = m_app->MainFrame();
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(frame->OutputBar()->Log(), &f1);
+    QApplication::sendEvent(frame->OutputBar()->Input(), &f1);
+    RegisterMasters({{QStringLiteral("CICMasterOperator"), 4}}, 1004);
+    m_app->StartOperatorMaster(1004);
+    ASSERT_NE(Active(), nullptr);
+    QApplication::sendEvent(frame->OutputBar()->Input(), &f1);
+    QMenu menu;
+    QAction* problem = menu.addAction(QStringLiteral("Проблема"));
+    problem->setData(32854);
+    menu.setActiveAction(problem);
+    QApplication::sendEvent(&menu, &f1);
+
+    QToolButton* run = nullptr;
+    for (QToolButton* button : frame->findChildren<QToolButton*>())
+        if (button->defaultAction() != nullptr && button->defaultAction()->data().toInt() == 32805)
+            run = button;
+    ASSERT_NE(run, nullptr);
+    AppHelp::StartContextHelp();
+    ASSERT_TRUE(AppHelp::InContextHelp());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), run->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(run, &press);
+    EXPECT_FALSE(AppHelp::InContextHelp());
+
+    AppHelp::StartContextHelp();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(frame, &escape);
+    EXPECT_FALSE(AppHelp::InContextHelp());
+    EXPECT_EQ(m_help->topics, (QList<unsigned>{CICOutputBar::HELP_LOG, CICOutputBar::HELP_INPUT, 1005, 20006, 20005}));
+
+    // Elsewhere in the main window: the active view's page, for the
+    // operator list its current row's operator ("Отрезок", 1002).
+    CChildFrame* list = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->OperatorView(), nullptr);
+    m_doc->m_algorithm.GotoRecord(4);
+    EXPECT_EQ(AppHelp::ContextOf(*m_app, frame->menuBar()), 1003u);
 }
 
 // Without an installed service a missing page says so, with its topic.

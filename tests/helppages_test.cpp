@@ -1,0 +1,204 @@
+// Every help topic a program of the suite can open has its page among the
+// pages shipped beside the programs, and the command tables that the
+// pages quote hold each quoted menu text with its key, on the page of the
+// command's own topic; no menu command is left off its page.
+
+#include "administrator/ui/proppageusers.h"
+#include "interpreter/operatorregistry.h"
+#include "ladderon/ladderoncommands.h"
+#include "ladderon/ui/dlgaverage.h"
+#include "ladderon/ui/dlgchoise.h"
+#include "ladderon/ui/dlgchoisegradation.h"
+#include "ladderon/ui/dlgdosimport.h"
+#include "ladderon/ui/dlgparmval.h"
+#include "ladderon/ui/dlgpars.h"
+#include "ladderon/ui/ladderonapp.h"
+#include "ladderon/ui/ladderonhelp.h"
+#include "ladderon/ui/ladderonview.h"
+#include "launcher/ui/launcherdlg.h"
+#include "platform/help.h"
+#include "vuredaruzaz/icapp.h"
+#include "vuredaruzaz/ui/apphelp.h"
+#include "vuredaruzaz/ui/commandtable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+
+namespace {
+
+QString Folder(const char* program)
+{
+    return kv::HelpFolder(QString::fromLatin1(program));
+}
+
+void ExpectPages(const char* program, const std::set<unsigned>& topics)
+{
+    for (unsigned topic : topics)
+        EXPECT_TRUE(QFileInfo(kv::HelpPagePath(Folder(program), topic)).isFile()) << program << " " << topic;
+}
+
+QString ReadPage(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The command rows of a page: menu text and key as the page quotes them.
+QList<std::pair<QString, QString>> QuotedCommands(const QString& page)
+{
+    static const QRegularExpression row(
+        QStringLiteral("<td class=\"cmd\">([^<]*)</td><td class=\"key\">([^<]*)</td>"));
+    QList<std::pair<QString, QString>> quoted;
+    for (auto it = row.globalMatch(page); it.hasNext();) {
+        const auto m = it.next();
+        QString text = m.captured(1);
+        text.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        quoted.append({text, m.captured(2)});
+    }
+    return quoted;
+}
+
+struct MenuCommand
+{
+    QString text;
+    QString key;
+    unsigned topic;
+};
+
+// Each page quotes only commands of its own topic, with their keys, and
+// names every menu command of that topic.
+void ExpectPagesQuoteTheTable(const char* program, const QList<MenuCommand>& commands)
+{
+    std::map<unsigned, QSet<QString>> expected;
+    for (const MenuCommand& c : commands)
+        expected[c.topic].insert(c.text + QLatin1Char('\t') + c.key);
+    std::map<unsigned, QSet<QString>> found;
+    const QDir dir(Folder(program));
+    for (const QString& name : dir.entryList({QStringLiteral("*.html")})) {
+        bool ok = false;
+        const unsigned topic = QFileInfo(name).completeBaseName().toUInt(&ok);
+        for (const auto& [text, key] : QuotedCommands(ReadPage(dir.filePath(name)))) {
+            const QString quoted = text + QLatin1Char('\t') + key;
+            EXPECT_TRUE(ok && expected[topic].contains(quoted))
+                << program << " " << name.toStdString() << ": \"" << text.toStdString() << "\" " << key.toStdString();
+            found[topic].insert(quoted);
+        }
+    }
+    for (const auto& [topic, texts] : expected)
+        for (const QString& text : texts)
+            EXPECT_TRUE(found[topic].contains(text)) << program << " " << topic << " lacks " << text.toStdString();
+}
+
+} // namespace
+
+TEST(HelpPages, ConstructionProgramOpensOnlyTopicsWithPages)
+{
+    std::set<unsigned> topics;
+    QList<MenuCommand> menu;
+    for (const Commands::Entry& entry : Commands::Table()) {
+        if (entry.id == 0)
+            continue;
+        const unsigned topic = AppHelp::TopicOf(CICApp::HELP_COMMAND_BASE + unsigned(entry.id));
+        topics.insert(topic);
+        if (entry.menu != nullptr && (entry.where & Commands::Removed) == 0)
+            menu.append({Commands::PlainText(entry), Commands::KeyText(entry), topic});
+    }
+    // The recent files and the mask boxes of the tool bar.
+    for (unsigned id : {57617u, 57625u, 32972u, 32973u})
+        topics.insert(AppHelp::TopicOf(CICApp::HELP_COMMAND_BASE + id));
+    for (unsigned context : AppHelp::WindowContexts())
+        topics.insert(AppHelp::TopicOf(context));
+    // The settings pages.
+    for (unsigned context : {10013u, 10014u, 10015u, 10016u, 10017u, 10018u, 10022u})
+        topics.insert(context);
+    // F1 on an operator row: the operator's page.
+    for (int i = 0; i < kv::kOperatorCount; ++i)
+        topics.insert(unsigned(kv::OperatorTable()[i].id + 1));
+    ExpectPages("devirevorav", topics);
+    ExpectPagesQuoteTheTable("devirevorav", menu);
+
+    // A command the topic table leaves out opens its menu's page; one in no
+    // menu the contents.
+    EXPECT_EQ(AppHelp::TopicOf(CICApp::HELP_COMMAND_BASE + 33000), 20005u);
+    EXPECT_EQ(AppHelp::TopicOf(CICApp::HELP_COMMAND_BASE + 32854), 20006u);
+    EXPECT_EQ(AppHelp::TopicOf(CICApp::HELP_COMMAND_BASE + 32944), 20009u);
+    EXPECT_EQ(AppHelp::TopicOf(CICApp::HELP_COMMAND_BASE + 57612), AppHelp::kContents);
+    EXPECT_EQ(AppHelp::TopicOf(10019), 10019u);
+}
+
+TEST(HelpPages, SizeSignEditorOpensOnlyTopicsWithPages)
+{
+    std::set<unsigned> topics;
+    QList<MenuCommand> menu;
+    for (const ladderon::CommandEntry& entry : ladderon::Commands()) {
+        if (entry.id == 0)
+            continue;
+        const unsigned topic = ladderon::PageTopic(ladderon::HELP_COMMAND_BASE + unsigned(entry.id));
+        topics.insert(topic);
+        if (entry.menu != ladderon::MenuNone) {
+            const QString key = entry.text.contains(QLatin1Char('\t')) ? entry.text.section(QLatin1Char('\t'), 1) : QString();
+            menu.append({ladderon::PlainText(entry), key, topic});
+        }
+    }
+    topics.insert(ladderon::PageTopic(ladderon::HELP_COMMAND_BASE + 57620));
+    for (unsigned context :
+         {unsigned(CLadderonApp::kAboutHelp), unsigned(CLadderonApp::kMainFrameHelp), unsigned(CLadderonView::kHelpContext),
+          unsigned(CDlgChoiseFile::kHelpContext), unsigned(CDlgChoiseTable::kHelpContext),
+          unsigned(CDlgParmVal::kHelpContext), unsigned(CDlgPars::kHelpContext), unsigned(CDlgDosImport::kHelpContext),
+          unsigned(CICDlgAverage::kHelpContext), unsigned(CICDlgChoiseGradation::kHelpContext)})
+        topics.insert(ladderon::PageTopic(context));
+    // The frame areas and bars open nothing.
+    EXPECT_EQ(ladderon::PageTopic(0x5E801), 0u);
+    topics.erase(0u);
+    ExpectPages("ladderon", topics);
+    ExpectPagesQuoteTheTable("ladderon", menu);
+    // Rows have no topic of their own: the table's page.
+    EXPECT_EQ(ladderon::PageTopic(ladderon::HELP_COMMAND_BASE + ladderon::ID_ROW_INSERT), 20003u);
+    EXPECT_EQ(ladderon::PageTopic(ladderon::HELP_COMMAND_BASE + ladderon::ID_TABLE_NEXT), 20003u);
+}
+
+TEST(HelpPages, LauncherAndAdministrationOpenOnlyPagesThatExist)
+{
+    // Without pages of the installation in ProgramPath, the shipped ones.
+    CLauncherDlg launcher;
+    for (int id = CLauncherDlg::kFirstHelpButton; id < CLauncherDlg::kFirstHelpButton + 9; ++id) {
+        const QString page = launcher.HelpPagePath(id);
+        EXPECT_TRUE(QFileInfo(page).isFile()) << id << " " << page.toStdString();
+        EXPECT_TRUE(page.startsWith(Folder("kroveta"))) << page.toStdString();
+    }
+    ExpectPages("kroveta", {CLauncherDlg::kHelpContext});
+    ExpectPages("rezoridudarar", {CICPropPageUsers::HELP_CONTEXT, 10015u});
+}
+
+// Contents pages reach every page of their program through links, and no
+// link of any page leads nowhere.
+TEST(HelpPages, LinksLeadToPagesAndContentsReachEveryPage)
+{
+    static const QRegularExpression link(QStringLiteral("href=\"([^\"#]+)\""));
+    const std::pair<const char*, const char*> programs[] = {
+        {"devirevorav", "20010.html"}, {"ladderon", "131200.html"}, {"kroveta", "131174.html"}, {"rezoridudarar", "131179.html"}};
+    for (const auto& [program, contents] : programs) {
+        const QDir dir(Folder(program));
+        std::set<QString> reached{QString::fromLatin1(contents)};
+        QList<QString> todo{QString::fromLatin1(contents)};
+        while (!todo.isEmpty()) {
+            const QString name = todo.takeFirst();
+            for (auto it = link.globalMatch(ReadPage(dir.filePath(name))); it.hasNext();) {
+                const QString target = it.next().captured(1);
+                ASSERT_TRUE(QFileInfo(dir.filePath(target)).isFile()) << program << " " << name.toStdString() << " -> " << target.toStdString();
+                if (target.endsWith(QLatin1String(".html")) && reached.insert(target).second)
+                    todo.append(target);
+            }
+        }
+        for (const QString& name : dir.entryList({QStringLiteral("*.html")}))
+            EXPECT_TRUE(reached.count(name) != 0) << program << " " << name.toStdString() << " is not reached";
+    }
+}
