@@ -428,8 +428,7 @@ void ClickAt(Session& s, const QString& window, int x, int y)
 bool PickCorner(Session& s, int x, int y)
 {
     s.Click(x, y);
-    s.Pause(1500);
-    if (s.HasWindow(kChooser)) {
+    if (s.WaitForWindow(kChooser, 3000)) {
         s.Shot(QStringLiteral("30-chooser"));
         s.Key(QStringLiteral("Escape"));
         return false;
@@ -500,12 +499,15 @@ std::vector<Step> NewPatternSteps(QImage* drawn)
              }
              if (!s.WaitForWindow(kWizard, 1000))
                  return false;
+             ClickAt(s, kWizard, 409, 70);   // the name, once the wizard has the keyboard
              s.Type(QStringLiteral("Kvadrat"));
              // The set page offers the shipped sets at once: none is
              // taken here.
              const QString sets = QStringLiteral("^Типовые наборы размерных признаков$");
              for (int page = 0; page < 4; ++page) {
                  ClickAt(s, kWizard, 682, 277);   // "Далее >"
+                 if (s.HasWindow(kBox))
+                     return false;   // a page refused its answer
                  if (s.WaitForWindow(sets, 1500)) {
                      s.Key(QStringLiteral("Escape"));
                      if (!s.WaitForWindowGone(sets, 10000))
@@ -523,6 +525,7 @@ std::vector<Step> NewPatternSteps(QImage* drawn)
         {QStringLiteral("Мастера → Макрооперации → \"Визуальное построение детали\": four corners and a smooth side"),
          [](Session& s) {
              OpenMenu(s, 5);
+             s.Pause(500);
              s.Click(395, 566);   // "Макрооперации"
              if (!s.WaitForWindow(QStringLiteral("^Макрооперации$"), 30000))
                  return false;
@@ -544,6 +547,7 @@ std::vector<Step> NewPatternSteps(QImage* drawn)
          [drawn](Session& s) {
              *drawn = s.Shot(QStringLiteral("28-before-correction"));
              OpenMenu(s, 5);
+             s.Pause(500);
              s.Click(422, 544);   // "Графическая коррекция"
              s.Click(894, 566);   // "По принципу Безье"
              s.Pause(1000);
