@@ -8,6 +8,7 @@
 #include "draft/draft.h"
 #include "geometry/exception.h"
 #include "geometry/geomarch.h"
+#include "geometry/geomdistance.h"
 #include "geometry/geomline3dsurface.h"
 #include "geometry/geompoint3dsurface.h"
 #include "geometry/geomsurface.h"
@@ -87,7 +88,8 @@ double Measure(CICDraftObject* object, Kind kind, const CICGeomPoint& p, CICGeom
         q = *static_cast<const CICGeomPoint*>(object->GetGeom());
         break;
     case Kind::Line:
-        static_cast<const CICGeomLine*>(object->GetGeom())->Project(&p, &q, nullptr);
+        // The line itself: a click beside a segment's extension is no hit.
+        GeomNearestOnLine(static_cast<const CICGeomLine*>(object->GetGeom()), &p, &q, nullptr);
         break;
     case Kind::Sign:
         static_cast<CICDraftObjectSign*>(object)->GetAnchorPoint(&q);

@@ -1,3 +1,5 @@
+#include "geometry/geomdistance.h"
+
 #include "geometry/geombounds.h"
 #include "geometry/geomline.h"
 #include "geometry/geomline3d.h"
@@ -45,28 +47,39 @@ void ForEachSample(const CICGeomLine* line, F f, int limit = kMaxLineSamples)
     }
 }
 
+// The foot of the projection, moved to the nearer end of a bounded segment
+// or an arc when it lies outside; with endParam the parameter follows it.
+double NearestOnLine(const CICGeomPoint* p, const CICGeomLine* line, CICGeomPoint& foot, double& t, bool endParam)
+{
+    line->Project(p, &foot, &t);
+    bool outside = false;
+    if (line->GetKindRank() == RankSegment) {
+        const double length = static_cast<const CICGeomSegment*>(line)->GetLength();
+        outside = t < 0 || t > length;
+    } else if (line->GetKindRank() == RankArch) {
+        outside = !line->IsParamInRange(t, line->GetStartParam(), line->GetEndParam());
+    }
+    if (outside) {
+        CICGeomPoint start, end;
+        line->GetStartPoint(&start);
+        line->GetEndPoint(&end);
+        const bool atStart = p->DistanceTo(start) < p->DistanceTo(end);
+        foot = atStart ? start : end;
+        if (endParam)
+            t = atStart ? line->GetStartParam() : line->GetEndParam();
+    }
+    return p->DistanceTo(foot);
+}
+
 // Point to line: the foot of the projection, or with withinEnds the nearer
 // end of a bounded segment or an arc when the foot lies outside it.
 double PointToLine(const CICGeomPoint* p, const CICGeomLine* line, int withinEnds, double& t)
 {
     CICGeomPoint foot;
     t = 0;
+    if (withinEnds)
+        return NearestOnLine(p, line, foot, t, false);
     line->Project(p, &foot, &t);
-    if (withinEnds) {
-        bool outside = false;
-        if (line->GetKindRank() == RankSegment) {
-            const double length = static_cast<const CICGeomSegment*>(line)->GetLength();
-            outside = t < 0 || t > length;
-        } else if (line->GetKindRank() == RankArch) {
-            outside = !line->IsParamInRange(t, line->GetStartParam(), line->GetEndParam());
-        }
-        if (outside) {
-            CICGeomPoint start, end;
-            line->GetStartPoint(&start);
-            line->GetEndPoint(&end);
-            foot = p->DistanceTo(start) < p->DistanceTo(end) ? start : end;
-        }
-    }
     return p->DistanceTo(foot);
 }
 
@@ -164,4 +177,16 @@ double GeomDistance(const CICGeomObject* a, const CICGeomObject* b, int withinEn
     if (paramOnB)
         *paramOnB = b == first ? p1 : p2;
     return result;
+}
+
+double GeomNearestOnLine(const CICGeomLine* line, const CICGeomPoint* p, CICGeomPoint* at, double* param)
+{
+    CICGeomPoint foot;
+    double t = 0;
+    const double distance = NearestOnLine(p, line, foot, t, true);
+    if (at)
+        at->AssignXY(foot);
+    if (param)
+        *param = t;
+    return distance;
 }

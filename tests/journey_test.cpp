@@ -297,6 +297,227 @@ TEST_F(JourneyTest, FirstStartOpenRunFormulasSettingsGradeSaveAndExit)
     EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
 }
 
+// ---------------------------------------------------------------- a new pattern by hand
+
+// The settings dialog and the new-algorithm wizard, by their captions.
+const QString kSettings = QStringLiteral("^Настройки программы$");
+const QString kWizard = QStringLiteral("^Новый алгоритм$");
+const QString kChooser = QStringLiteral("^Совпадающие объекты$");
+// The draft view of a new document (the left window) and the operator list.
+const QRect kDraftArea(40, 100, 920, 730);
+const QRect kListArea(980, 95, 610, 740);
+// The sheet of the new algorithm shown whole: the corners of the piece
+// drawn there, a point on its smooth side and the upper handle of that
+// side's correction.
+constexpr int kLeft = 173, kRight = 518, kTop = 230, kBottom = 576;
+constexpr int kSmoothX = 553, kSmoothY = 403;
+constexpr int kSideX = 547, kSideY = 346;
+constexpr int kHandleX = 553, kHandleY = 343;
+
+// A click at a point of a window (offsets from its top left corner).
+void ClickAt(Session& s, const QString& window, int x, int y)
+{
+    const QRect at = s.WindowRect(window);
+    s.Click(at.left() + x, at.top() + y);
+}
+
+// A pick at a corner while a master waits for a point: the point itself,
+// no chooser among the lines that meet there.
+bool PickCorner(Session& s, int x, int y)
+{
+    s.Click(x, y);
+    if (s.WaitForWindow(kChooser, 3000)) {
+        s.Shot(QStringLiteral("30-chooser"));
+        s.Key(QStringLiteral("Escape"));
+        return false;
+    }
+    return s.IsRunning();
+}
+
+QString NewPattern(Session& s)
+{
+    return s.DataFolder(QStringLiteral("algorithms")) + QStringLiteral("/Kvadrat.cnstr");
+}
+
+// Dark pixels inside an area, as a share of it.
+double DarkShare(const QImage& image, const QRect& area)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const QRect inside = area.intersected(rgb.rect());
+    int dark = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            dark += qGray(line[x]) < 60 ? 1 : 0;
+    }
+    return inside.isEmpty() ? 0.0 : double(dark) / (inside.width() * inside.height());
+}
+
+// The operator list after a run: the cursor marker (red, in the marker
+// column) on the empty row after the last one, and no cell painted as a
+// black block.
+bool ListLooksRight(const QImage& picture)
+{
+    const int marker = ColourPixels(picture, QRect(kListArea.left(), kListArea.top(), 30, kListArea.height()), 0);
+    const double dark = DarkShare(picture, QRect(1190, kListArea.top(), 390, kListArea.height()));
+    std::fprintf(stderr, "journey: list marker pixels %d, dark share of the operands %.3f\n", marker, dark);
+    return marker > 40 && dark < 0.12;
+}
+
+std::vector<Step> NewPatternSteps(QImage* drawn)
+{
+    return {
+        {QStringLiteral("Сервис → Настройки: \"Мастер создания нового алгоритма\" on"),
+         [](Session& s) {
+             OpenMenu(s, 9);
+             s.Key(QStringLiteral("Return"));
+             if (!s.WaitForWindow(kSettings, 30000))
+                 return false;
+             ClickAt(s, kSettings, 549, 23);   // the page "Среда"
+             // The page's end, then up to the wizard options.
+             const QRect at = s.WindowRect(kSettings);
+             s.Scroll(at.left() + 465, at.top() + 470, 60);
+             s.Scroll(at.left() + 465, at.top() + 470, -12);
+             s.Shot(QStringLiteral("23-settings"));
+             ClickAt(s, kSettings, 29, 502);   // "Мастер создания нового алгоритма"
+             ClickAt(s, kSettings, 667, 641);  // OK
+             return s.WaitForWindowGone(kSettings, 30000);
+         }},
+        {QStringLiteral("Файл → Новый: the wizard, a name, Далее to its end, Enter is Готово"),
+         [](Session& s) {
+             OpenMenu(s, 0);
+             s.Key(QStringLiteral("Down Return"));
+             // The sample open before may ask to be saved: not now.
+             QElapsedTimer timer;
+             timer.start();
+             while (!s.HasWindow(kWizard) && timer.elapsed() < 30000) {
+                 if (s.HasWindow(kBox))
+                     s.Key(QStringLiteral("Tab space"));
+                 s.Pause(300);
+             }
+             if (!s.WaitForWindow(kWizard, 1000))
+                 return false;
+             ClickAt(s, kWizard, 409, 70);   // the name, once the wizard has the keyboard
+             s.Type(QStringLiteral("Kvadrat"));
+             // The set page offers the shipped sets at once: none is
+             // taken here.
+             const QString sets = QStringLiteral("^Типовые наборы размерных признаков$");
+             for (int page = 0; page < 4; ++page) {
+                 ClickAt(s, kWizard, 682, 277);   // "Далее >"
+                 if (s.HasWindow(kBox))
+                     return false;   // a page refused its answer
+                 if (s.WaitForWindow(sets, 1500)) {
+                     s.Key(QStringLiteral("Escape"));
+                     if (!s.WaitForWindowGone(sets, 10000))
+                         return false;
+                 }
+             }
+             s.Shot(QStringLiteral("24-wizard-end"));
+             s.Key(QStringLiteral("Return"));
+             if (!s.WaitForWindowGone(kWizard, 30000))
+                 return false;
+             s.Pause(1500);
+             s.Shot(QStringLiteral("25-new"));
+             return QFileInfo::exists(NewPattern(s));
+         }},
+        {QStringLiteral("Мастера → Макрооперации → \"Визуальное построение детали\": four corners and a smooth side"),
+         [](Session& s) {
+             OpenMenu(s, 5);
+             s.Pause(500);
+             s.Click(395, 566);   // "Макрооперации"
+             if (!s.WaitForWindow(QStringLiteral("^Макрооперации$"), 30000))
+                 return false;
+             ClickAt(s, QStringLiteral("^Макрооперации$"), 504, 145);
+             if (!s.WaitForWindowGone(QStringLiteral("^Макрооперации$"), 30000))
+                 return false;
+             s.Click(kLeft, kTop);
+             s.Click(kRight, kTop);
+             s.ClickWith(kSmoothX, kSmoothY, 3);
+             s.Click(kRight, kBottom);
+             s.Click(kLeft, kBottom);
+             const QImage before = s.Shot(QStringLiteral("26-piece-drawn"));
+             s.Key(QStringLiteral("F10"));
+             s.WaitForSettled(before, kListArea, 2000, 30000);
+             s.Shot(QStringLiteral("27-piece-written"));
+             return s.IsRunning();
+         }},
+        {QStringLiteral("Безье: the line typed after a click in the drawing, the ends picked at corners without a chooser"),
+         [drawn](Session& s) {
+             *drawn = s.Shot(QStringLiteral("28-before-correction"));
+             OpenMenu(s, 5);
+             s.Pause(500);
+             s.Click(422, 544);   // "Графическая коррекция"
+             s.Click(894, 566);   // "По принципу Безье"
+             s.Pause(1000);
+             // A click on an empty part of the sheet, then the line's name
+             // typed: it reaches the input line.
+             s.Click(300, 760);
+             s.Key(QStringLiteral("Cyrillic_el 2 Return"));
+             if (!PickCorner(s, kRight, kTop) || !PickCorner(s, kRight, kBottom))
+                 return false;
+             s.Shot(QStringLiteral("29-handles"));
+             return true;
+         }},
+        {QStringLiteral("a handle dragged with the mouse; Enter writes the correction and the side changes"),
+         [drawn](Session& s) {
+             s.Drag(kHandleX, kHandleY, kHandleX, kHandleY - 95, 10);
+             s.Key(QStringLiteral("Return"));
+             s.Pause(1000);
+             s.Key(QStringLiteral("F5"));
+             const QImage after = s.WaitForSettled(*drawn, kDraftArea, 200, 30000);
+             s.Shot(QStringLiteral("31-corrected"));
+             // The smooth side has moved; the other sides stay.
+             const kvjourney::Change side = kvjourney::Compare(*drawn, after, QRect(kRight - 20, kTop + 10, 90, kBottom - kTop - 20));
+             const kvjourney::Change rest = kvjourney::Compare(*drawn, after, QRect(kLeft - 10, kTop + 10, kRight - kLeft - 40, kBottom - kTop - 20));
+             std::fprintf(stderr, "journey: the corrected side changed %d pixels, the rest %d\n", side.pixels, rest.pixels);
+             return s.IsRunning() && side.pixels > 50 && rest.pixels < 20 && ListLooksRight(after);
+         }},
+        {QStringLiteral("Ctrl+S saves the new pattern"),
+         [drawn](Session& s) {
+             const qint64 before = QFileInfo(NewPattern(s)).size();
+             *drawn = s.Shot(QStringLiteral("32-before-save"));
+             s.Key(QStringLiteral("ctrl+s"));
+             QElapsedTimer timer;
+             timer.start();
+             while (QFileInfo(NewPattern(s)).size() == before && timer.elapsed() < 30000)
+                 s.Pause(300);
+             return QFileInfo(NewPattern(s)).size() > before;
+         }},
+        ExitStep(QStringLiteral("Файл → Выход")),
+        {QStringLiteral("the new pattern opened again; F5 draws the same piece, the list keeps its cursor row"),
+         [drawn](Session& s) {
+             if (!s.Start({NewPattern(s)}) || !s.WaitForWindow(QStringLiteral("^Идентификация$"), 90000))
+                 return false;
+             s.Type(kPassword);
+             s.Key(QStringLiteral("Return"));
+             if (!s.WaitForWindow(kMain, 60000))
+                 return false;
+             s.Pause(1500);
+             const QImage opened = s.Shot(QStringLiteral("33-reopened"));
+             s.Key(QStringLiteral("F5"));
+             s.WaitForSettled(opened, kDraftArea, 200, 30000);
+             s.Pause(1000);
+             const QImage run = s.Shot(QStringLiteral("34-reopened-run"));
+             const kvjourney::Change change = kvjourney::Compare(*drawn, run, kDraftArea);
+             std::fprintf(stderr, "journey: the reopened run differs in %d pixels\n", change.pixels);
+             return change.pixels < 200 && ListLooksRight(run);
+         }},
+        ExitStep(QStringLiteral("Файл → Выход at the end")),
+    };
+}
+
+TEST_F(JourneyTest, NewPatternByHandPickedDraggedSavedAndRunAgain)
+{
+    Session s(QStringLiteral(KV_BIN_DIR "/devirevorav"));
+    ASSERT_TRUE(s.Start());
+    QImage drawn;
+    std::vector<Step> steps = FirstStartSteps();
+    for (Step& step : NewPatternSteps(&drawn))
+        steps.push_back(std::move(step));
+    const QString fault = kvjourney::Run(s, steps);
+    EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
+}
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 
 namespace kvjourney {
@@ -143,6 +144,42 @@ void Session::Click(int x, int y)
 {
     Xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y), QStringLiteral("click"),
              QStringLiteral("1")});
+    Pause(300);
+}
+
+void Session::ClickWith(int x, int y, int button, const QString& keys)
+{
+    Xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
+    if (!keys.isEmpty())
+        Xdotool({QStringLiteral("keydown"), keys});
+    Xdotool({QStringLiteral("click"), QString::number(button)});
+    if (!keys.isEmpty())
+        Xdotool({QStringLiteral("keyup"), keys});
+    Pause(300);
+}
+
+void Session::Drag(int x1, int y1, int x2, int y2, int steps)
+{
+    Xdotool({QStringLiteral("mousemove"), QString::number(x1), QString::number(y1)});
+    Pause(200);
+    Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    Pause(200);
+    const int n = std::max(1, steps);
+    for (int i = 1; i <= n; ++i) {
+        Xdotool({QStringLiteral("mousemove"), QString::number(x1 + (x2 - x1) * i / n),
+                 QString::number(y1 + (y2 - y1) * i / n)});
+        Pause(100);
+    }
+    Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    Pause(300);
+}
+
+void Session::Scroll(int x, int y, int clicks)
+{
+    Xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
+    const QString button = clicks > 0 ? QStringLiteral("5") : QStringLiteral("4");
+    for (int i = 0; i < std::abs(clicks); ++i)
+        Xdotool({QStringLiteral("click"), button});
     Pause(300);
 }
 

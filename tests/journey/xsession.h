@@ -56,6 +56,15 @@ public:
     void Key(const QString& keys);
     void Type(const QString& text);
     void Click(int x, int y);
+    // A click of that button (1 left, 2 middle, 3 right) with the keys
+    // held ("ctrl", "shift"; empty for none).
+    void ClickWith(int x, int y, int button, const QString& keys = QString());
+    // A drag with the left button: pressed at the start, moved there in
+    // that many steps with a pause between them, released at the end.
+    void Drag(int x1, int y1, int x2, int y2, int steps);
+    // Mouse wheel clicks at a point: down for positive counts, up for
+    // negative ones.
+    void Scroll(int x, int y, int clicks);
     // Waits until a top-level window whose name matches the pattern (a
     // regular expression) is shown; false after ms.
     bool WaitForWindow(const QString& pattern, int ms);

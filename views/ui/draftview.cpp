@@ -7,6 +7,7 @@
 #include "geometry/drawparams.h"
 #include "geometry/planarmath.h"
 #include "geometry/geomline.h"
+#include "geometry/geomdistance.h"
 #include "geometry/geompoint.h"
 #include "geometry/geompoint3d.h"
 #include "geometry/geomline3d.h"
@@ -896,7 +897,7 @@ CICDraftView::Hit CICDraftView::HitTest(double x, double y, int mask, bool point
         } else if (lines && object->IsLine()) {
             const auto* line = static_cast<const CICGeomLine*>(object->GetGeom());
             CICGeomPoint foot;
-            line->Project(&p, &foot, &hit.t);
+            GeomNearestOnLine(line, &p, &foot, &hit.t);
             hit.x = foot.x;
             hit.y = foot.y;
             if (pointsAndLines)
@@ -1080,30 +1081,15 @@ QString CICDraftView::OnPick(QPoint pixel, int mask, const QString& letterIn, in
     Hit hit = HitTest(x, y, mask, pointsAndLines);
     if (hit.object == nullptr || hit.distance > kPickAperture * pixelWorld)
         return QString();
-    // Objects lying on the nearest point within a pixel: the user chooses.
-    QStringList names;
-    for (int row = 0; row < draft->GetNumRecords(); ++row) {
-        CICDraftObject* object = draft->GetObjectAt(row);
-        if (object == nullptr || !IsOnShownSheet(draft, row) || object->IsSheet() || object->IsVariable())
-            continue;
-        double ox = 0, oy = 0;
-        if (object->IsPoint()) {
-            const auto* point = static_cast<const CICGeomPoint*>(object->GetGeom());
-            ox = point->x;
-            oy = point->y;
-        } else if (object->IsLine()) {
-            CICGeomPoint foot;
-            const CICGeomPoint near(hit.x, hit.y);
-            static_cast<const CICGeomLine*>(object->GetGeom())->Project(&near, &foot, nullptr);
-            ox = foot.x;
-            oy = foot.y;
-        } else {
-            continue;
-        }
-        if (std::hypot(ox - hit.x, oy - hit.y) <= pixelWorld)
+    // Objects of the hit's kind within a pixel of its nearest point: the
+    // user chooses. A line found through the point bit brings lines only.
+    std::vector<CICDraftObject*> near{hit.object};
+    const int kinds = pointsAndLines && hit.object->IsLine() ? MASK_LINES : mask;
+    draft->CollectObjectsNear(CICGeomPoint(hit.x, hit.y), pixelWorld, kinds, m_nShownSheet, near);
+    if (near.size() >= 2) {
+        QStringList names;
+        for (const CICDraftObject* object : near)
             names << object->GetName();
-    }
-    if (names.size() >= 2) {
         const QString chosen = m_pDocument != nullptr ? m_pDocument->ChooseName(names) : QString();
         if (chosen.isEmpty())
             return QString();

@@ -158,8 +158,16 @@ void CICWizard::ShowCurrent()
     const bool last = m_nCurrent == m_pages.size() - 1;
     // A first page allows only Next; the final page Back and Finish.
     m_back->setEnabled(m_nCurrent > 0 && !page->m_bFirstPage);
-    m_next->setVisible(!last);
-    m_finish->setVisible(last);
+    // The button that goes on is the default one. It is shown before the
+    // other hides, so that the focus leaving the hidden one reaches it and
+    // not "Отмена" (a focused button takes Enter).
+    QPushButton* onward = last ? m_finish : m_next;
+    QPushButton* hidden = last ? m_next : m_finish;
+    onward->setVisible(true);
+    onward->setDefault(true);
+    if (hidden->hasFocus())
+        onward->setFocus();
+    hidden->setVisible(false);
     page->OnSetActive();
 }
 

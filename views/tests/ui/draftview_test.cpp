@@ -326,6 +326,51 @@ TEST_F(DraftViewTest, Picking)
     EXPECT_TRUE(view->OnPick(at.toPoint(), 0x41, QStringLiteral("L"), 1).isEmpty());
 }
 
+TEST_F(DraftViewTest, CoincidentObjectsAreOnlyThoseThePickMayTakeOnTheObjectItself)
+{
+    // A corner: C with the two sides ending there, and a short line X
+    // whose extension (not X itself) runs through C.
+    doc.AddPoint(QStringLiteral("C"), 2000, 1200);
+    doc.AddSegment(QStringLiteral("E1"), 2000, 1200, 2500, 1200);
+    doc.AddSegment(QStringLiteral("E2"), 2000, 1200, 2000, 400);
+    doc.AddSegment(QStringLiteral("X"), 2800, 1200, 2900, 1200);
+    doc.master = 1;
+    const QPoint corner = view->WorldToClient(2000, 1200).toPoint();
+    CICViewSettings& s = CICViewSettings::Current();
+    struct Case
+    {
+        int pickMode, mask, both;
+        const char* letter;
+        QString picked;
+        QStringList offered;
+    };
+    const Case cases[] = {
+        // A point is asked for: the corner point alone, no chooser.
+        {8, 0x41, 0, "L", QStringLiteral("C"), {}},
+        {2, 0x41, 0, "L", QStringLiteral("C"), {}},
+        {2, 0x41, 1, "L", QStringLiteral("C"), {}},
+        // A line: the two sides; X is not offered.
+        {9, 0x90, 0, "R", QString(), {QStringLiteral("E1"), QStringLiteral("E2")}},
+    };
+    for (const Case& c : cases) {
+        s.leftPicksPointsAndLines = c.both;
+        doc.pickMode = c.pickMode;
+        doc.offered.clear();
+        doc.choice.clear();
+        const QString picked = view->OnPick(corner, c.mask, QString::fromLatin1(c.letter), c.letter[0] == 'L' ? 1 : 2);
+        EXPECT_EQ(picked, c.picked) << c.pickMode << " " << c.both;
+        QStringList offered = doc.offered;   // the nearest first; equally near sides either way
+        offered.sort();
+        EXPECT_EQ(offered, c.offered) << c.pickMode << " " << c.both;
+    }
+
+    // A click beside X's extension, far from X itself, picks nothing.
+    s.leftPicksPointsAndLines = 0;
+    doc.pickMode = 9;
+    doc.offered.clear();
+    EXPECT_TRUE(view->OnPick(view->WorldToClient(2650, 1200).toPoint(), 0x90, QStringLiteral("R"), 2).isEmpty());
+}
+
 TEST_F(DraftViewTest, IdentificationAndInsertionWithoutAMaster)
 {
     const QPoint at = view->WorldToClient(1000, 700).toPoint();

@@ -7,8 +7,10 @@
 #include "settings/operatorcatalogue.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -194,6 +196,47 @@ TEST_F(WizardTest, ASetBringsTheTrioPageAndAFailedSetRemovesIt)
     ASSERT_TRUE(wizard.Next());
     EXPECT_EQ(wizard.CurrentPage(), wizard.SheetPage());
     EXPECT_FALSE(wizard.HasPage(wizard.TrioPage()));
+}
+
+TEST_F(WizardTest, EnterGoesOnPageByPageAndFinishesOnTheLastPage)
+{
+    CICWizardAlgNew wizard(kMillimetres);
+    wizard.m_strInitialFolder = m_dir.path();
+    wizard.SizesignPage()->m_chooseSet = [] { return QString(); };
+    wizard.Start();
+    wizard.show();
+    wizard.activateWindow();
+    QApplication::processEvents();
+    wizard.FilePage()->NameEdit()->setText(QStringLiteral("Жакет"));
+    // Enter on whatever has the focus, as a person presses it.
+    const auto enter = [&wizard] {
+        QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &wizard;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(target, &press);
+        QApplication::processEvents();
+    };
+    // Далее by its button with the focus on it, then Enter from page to page.
+    wizard.NextButton()->setFocus();
+    for (int i = 0; i < 8 && wizard.CurrentPage() != wizard.FinalPage(); ++i)
+        enter();
+    ASSERT_EQ(wizard.CurrentPage(), wizard.FinalPage());
+    EXPECT_TRUE(wizard.FinishButton()->isDefault());
+    EXPECT_FALSE(wizard.NextButton()->isVisible());
+    enter();
+    EXPECT_EQ(wizard.result(), QDialog::Accepted);
+    EXPECT_FALSE(wizard.isVisible());
+
+    // Back from the last page: Далее is the default again.
+    CICWizardAlgNew again(kMillimetres);
+    again.m_strInitialFolder = m_dir.path();
+    again.SizesignPage()->m_chooseSet = [] { return QString(); };
+    again.Start();
+    again.FilePage()->NameEdit()->setText(QStringLiteral("Пальто"));
+    while (again.CurrentPage() != again.FinalPage())
+        ASSERT_TRUE(again.Next());
+    again.Back();
+    EXPECT_TRUE(again.NextButton()->isDefault());
+    EXPECT_FALSE(again.FinishButton()->isDefault());
 }
 
 TEST_F(WizardTest, FromAnOldAlgorithmCopiesWithoutOverwriting)
