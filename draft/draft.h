@@ -242,13 +242,12 @@ public:
     void ScaleSheet(CICSheet* sheet, double kx, double ky);
     int ConvertArcToSplain(BYTE* record);
     void ConvertDetalArcsToSplains(CICDetalDraft* piece);
-    // The trio's values size, height and fullness name the copies; their
-    // step number is the trio's row, or with steps the algorithm step that
-    // made the trio's object.
-    void MergeFrom(CICDraftTrio& trio, int size, int height, int fullness, bool steps = false);
-    // The trio's objects copied in, named with the trio's own numbers and
-    // keeping their steps; with a definition, only when the trio is of it.
-    // The records added.
+    // The trio's values size, height and fullness name the copies; each
+    // copy's step number is the trio's row it was copied from.
+    void MergeFrom(CICDraftTrio& trio, int size, int height, int fullness);
+    // The trio's objects copied in (MergeFrom), named with the trio's own
+    // numbers; with a definition, only when the trio is of it. The records
+    // added.
     int CopyTrioObjects(CICDraftTrio& trio, const CICTrioNumbers* definition = nullptr);
     // Every copy of the trio's objects (a trio may be copied more than once)
     // moved so that the trio's point named like the given point meets it.

@@ -482,20 +482,12 @@ void CICDraft::ConvertDetalArcsToSplains(CICDetalDraft* piece)
     }
 }
 
-void CICDraft::MergeFrom(CICDraftTrio& trio, int size, int height, int fullness, bool steps)
+void CICDraft::MergeFrom(CICDraftTrio& trio, int size, int height, int fullness)
 {
     CICDraft& source = trio.m_draft;
     const QString suffix = QString::asprintf("_%d_%d_%d", size, height, fullness);
     const uint32_t colour = trio.m_nColour;
     const int last = source.GetNumRecords();
-    // The trio's row, or the algorithm step that made the trio's object.
-    auto copyNop = [&](int row) {
-        CICField* nop = source.GetField(COL_NOP);
-        if (!steps)
-            GetField(COL_NOP)->SetAsInteger(row);
-        else if (!nop->GetIsNull(source.GetRecordPtr(row)))
-            GetField(COL_NOP)->SetAsInteger(nop->GetAsInteger(source.GetRecordPtr(row)));
-    };
     for (int row = source.GetNumSerializableRecords(); row < last; ++row) {
         CICDraftObject* object = source.GetObjectAt(row);
         if (object == nullptr || object->IsSign())
@@ -507,7 +499,7 @@ void CICDraft::MergeFrom(CICDraftTrio& trio, int size, int height, int fullness,
             AddSheet(sheet, name);
             SetCurrentSheet(GetSheetAt(GetSheetCount() - 1));
             Edit();
-            copyNop(row);
+            GetField(COL_NOP)->SetAsInteger(row);
             Post();
             continue;
         }
@@ -524,7 +516,7 @@ void CICDraft::MergeFrom(CICDraftTrio& trio, int size, int height, int fullness,
         CICDraftObject* kept = copy.get();
         StoreNewRecord(copy.release(), name + suffix, nullptr, false, -1);
         Edit();
-        copyNop(row);
+        GetField(COL_NOP)->SetAsInteger(row);
         const CICSheet* from = source.GetSheetOfRow(row);
         CICSheet* own = from != nullptr ? FindSheetByName(from->GetName()) : nullptr;
         if (own == nullptr)
@@ -554,7 +546,7 @@ int CICDraft::CopyTrioObjects(CICDraftTrio& trio, const CICTrioNumbers* definiti
     if (definition != nullptr && !(*definition == trio.m_numbers))
         return 0;
     const int before = GetNumRecords();
-    MergeFrom(trio, trio.m_numbers.size, trio.m_numbers.height, trio.m_numbers.fullness, true);
+    MergeFrom(trio, trio.m_numbers.size, trio.m_numbers.height, trio.m_numbers.fullness);
     return GetNumRecords() - before;
 }
 

@@ -93,11 +93,12 @@ TEST_F(JourneyTest, SizesComparedSideBySideAndThePickedSizeDrawn)
                          ClickIn(s, kTrios, 23, 76);
                          ClickIn(s, kTrios, 23, 76);
                          ClickIn(s, kTrios, 23, 94);
-                         s.Shot(QStringLiteral("39-trios-marked"));
+                         const QImage marked = s.Shot(QStringLiteral("39-trios-marked"));
                          ClickIn(s, kTrios, 401, 297);   // OK
                          if (!s.WaitForWindow(kArray, 60000))
                              return false;
-                         s.Pause(1000);
+                         // The pictures are drawn as the dialog opens.
+                         s.WaitForSettled(marked, QRect(0, 0, 1600, 960), 50000, 60000);
                          const QImage array = s.Shot(QStringLiteral("40-array"));
                          const QRect dialog = s.WindowRect(kArray);
                          int drawn = 0;

@@ -322,7 +322,7 @@ bool CVuredaruzazDoc::ChooseDraftTrios(CICTrioComparisonHost& host, const CICMod
     return true;
 }
 
-bool CVuredaruzazDoc::CompareTrios(const CICModelTrioDef* def, const std::vector<int>& steps,
+bool CVuredaruzazDoc::CompareTrios(const CICModelTrioDef* def, const std::vector<int>& objects,
                                    CICTrioComparisonHost& host)
 {
     if (!PrepareDraftTrios(host))
@@ -342,10 +342,10 @@ bool CVuredaruzazDoc::CompareTrios(const CICModelTrioDef* def, const std::vector
             if (GetDraftTrioDef(i).IsEqual(*def))
                 comparison.CopyTrioObjects(*GetDraftTrio(i), &numbers);
     }
-    if (!steps.empty()) {
+    if (!objects.empty()) {
         comparison.CommentAllRecords();
-        for (int step : steps)
-            comparison.UncommentRecordsOfStep(step);
+        for (int row : objects)
+            comparison.UncommentRecordsOfStep(row);
     }
     InvalidateDraftViews();
     host.RefreshViews();

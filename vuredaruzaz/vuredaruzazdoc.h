@@ -309,10 +309,10 @@ public:
     // it changes on OK; false on Cancel.
     bool ChooseDraftTrios(CICTrioComparisonHost& host, const CICModelTrioDef& given, QString* fullness);
     // The comparison draft made afresh from every enabled draft trio; the
-    // trio of the definition copied again over the others; with steps, only
-    // the records those algorithm rows made are shown. False when nothing
-    // was compared (no trios, Cancel).
-    bool CompareTrios(const CICModelTrioDef* def, const std::vector<int>& steps, CICTrioComparisonHost& host);
+    // trio of the definition copied again over the others; with objects
+    // (draft rows, the step numbers of their copies), only their copies are
+    // shown. False when nothing was compared (no trios, Cancel).
+    bool CompareTrios(const CICModelTrioDef* def, const std::vector<int>& objects, CICTrioComparisonHost& host);
     // The operator id a master started last (-1: none).
     int m_nLastOperator = -1;
 

@@ -548,15 +548,19 @@ void CICDlgDraftArray::OnInitDialog()
             }
             const int id = DraftArrayButtonId(index);
             connect(button, &QPushButton::clicked, this, [this, id] { OnCell(id); });
+            // Made while the dialog is being shown: shown by hand.
+            button->show();
             m_cells.push_back(button);
         }
     for (int column = 0; column < columns && column < m_arSizes.size(); ++column) {
         auto* label = new QLabel(m_arSizes[column], this);
         label->move(origin.x() + column * (w + m_nGap), origin.y() - 20);
+        label->show();
     }
     for (int row = 0; row < rows && row < m_arHeights.size(); ++row) {
         auto* label = new QLabel(m_arHeights[row], this);
         label->setGeometry(4, origin.y() + row * (h + m_nGap), origin.x() - 8, h);
+        label->show();
     }
 }
 

@@ -1,7 +1,7 @@
 // The comparison of trios: the draft trios made by a model build when
 // there are none or the model is outdated, the trio choice over their
 // marks, the comparison draft made from the enabled trios, the given trio
-// copied again over them, and the rows of listed steps alone shown.
+// copied again over them, and the listed objects' copies alone shown.
 
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
@@ -40,9 +40,8 @@ protected:
         return CICModelTrioDef(QString::fromLatin1(size), QString::fromLatin1(height), QString::fromLatin1(fullness));
     }
 
-    // A build as the program's: one draft trio per size, each with a point
-    // made by algorithm row 3 and one made by row 4, and the model
-    // snapshot taken.
+    // A build as the program's: one draft trio per size, each with the
+    // points A3 and A4, and the model snapshot taken.
     void BuildModel() override
     {
         ++m_builds;
@@ -51,13 +50,9 @@ protected:
         for (const char* size : {"88", "92", "96"}) {
             CICDraftTrio* trio = m_doc.AddDraftTrio(Def(size, "170", "2"));
             trio->m_nColour = 0x00FF00;
-            for (int row : {3, 4}) {
-                CICGeomPoint p(x, row);
-                trio->m_draft.AddGeomObject(&p, QStringLiteral("A%1").arg(row));
-                trio->m_draft.GotoRecord(trio->m_draft.GetNumRecords() - 1);
-                trio->m_draft.Edit();
-                trio->m_draft.GetField(CICDraft::COL_NOP)->SetAsInteger(row);
-                trio->m_draft.Post();
+            for (int n : {3, 4}) {
+                CICGeomPoint p(x, n);
+                trio->m_draft.AddGeomObject(&p, QStringLiteral("A%1").arg(n));
             }
             x += 10;
         }
@@ -116,9 +111,12 @@ TEST_F(CompareTriosTest, EnabledTriosAreCopiedAndTheGivenTrioAgainOverThem)
     EXPECT_EQ(m_refreshed, 1);
 
     // A definition: its trio, though not chosen, is copied after the others;
-    // the listed step alone is shown. Nothing is built again.
+    // the listed object (A4, by its row in the trios' drafts) alone is
+    // shown. Nothing is built again.
     const CICModelTrioDef given = Def("92", "170", "2");
-    ASSERT_TRUE(m_doc.CompareTrios(&given, {4}, *this));
+    const int a4 = m_doc.GetDraftTrio(0)->m_draft.GetNumSerializableRecords() + 1;
+    ASSERT_EQ(m_doc.GetDraftTrio(0)->m_draft.GetNameAt(a4), QStringLiteral("A4"));
+    ASSERT_TRUE(m_doc.CompareTrios(&given, {a4}, *this));
     EXPECT_EQ(m_builds, 1);
     EXPECT_TRUE(m_given.IsEqual(given));
     EXPECT_EQ(Names(), (QStringList {"A4_88_170_2", "A4_96_170_2", "A4_92_170_2"}));

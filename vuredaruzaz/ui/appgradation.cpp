@@ -161,10 +161,18 @@ void CVuredaruzazApp::CompareSizes(CVuredaruzazDoc& doc, CICDraftView* view)
             return DrawTrioPicture(*view, doc.GetDraftTrio(trio)->m_draft, size);
         };
     }
-    const int accepted = dialog.exec();
-    if (view != nullptr)
-        view->Fit();
-    if (accepted != QDialog::Accepted || dialog.m_nChosen < 0)
+    // The pictures fitted the view to each trio's sheet: it shows the whole
+    // sheet again afterwards, the new size's when one was picked.
+    struct FitAgain
+    {
+        CICDraftView* view;
+        ~FitAgain()
+        {
+            if (view != nullptr)
+                view->Fit();
+        }
+    } fitAgain {view};
+    if (dialog.exec() != QDialog::Accepted || dialog.m_nChosen < 0)
         return;
     const int row = dialog.m_nChosen / dialog.m_nColumns, column = dialog.m_nChosen % dialog.m_nColumns;
     if (row >= heights.size())

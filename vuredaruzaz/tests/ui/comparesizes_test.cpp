@@ -102,7 +102,7 @@ TEST_F(CompareSizesTest, ChosenTriosSideBySideAndThePickedOneBecomesCurrent)
             heights = array->m_arHeights;
             for (int i = 0; array->CellButton(i) != nullptr; ++i) {
                 QPushButton* button = array->CellButton(i);
-                enabledCells += button->isEnabled();
+                enabledCells += button->isEnabled() && button->isVisible();
                 if (!button->icon().isNull())
                     ++pictures;
                 cell = button->size();
