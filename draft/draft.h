@@ -32,6 +32,16 @@ enum : unsigned {
     IDS_DRAFT_NAME_NO_LETTER = 17009,
 };
 
+// A trio's size, height and fullness as the numbers its copies in a
+// comparison draft are named with (NAME_SIZE_HEIGHT_FULLNESS).
+struct CICTrioNumbers
+{
+    int size = 0;
+    int height = 0;
+    int fullness = 0;
+    bool operator==(const CICTrioNumbers&) const = default;
+};
+
 // One standard variable as the initial-variable table gives it.
 struct CICStandardVariable
 {
@@ -232,8 +242,15 @@ public:
     void ScaleSheet(CICSheet* sheet, double kx, double ky);
     int ConvertArcToSplain(BYTE* record);
     void ConvertDetalArcsToSplains(CICDetalDraft* piece);
-    // The trio's values size, height and fullness name the copies.
+    // The trio's values size, height and fullness name the copies; each
+    // copy's step number is the trio's row it was copied from.
     void MergeFrom(CICDraftTrio& trio, int size, int height, int fullness);
+    // The trio's objects copied in (MergeFrom), named with the trio's own
+    // numbers; with a definition, only when the trio is of it. The records
+    // added.
+    int CopyTrioObjects(CICDraftTrio& trio, const CICTrioNumbers* definition = nullptr);
+    // Every copy of the trio's objects (a trio may be copied more than once)
+    // moved so that the trio's point named like the given point meets it.
     void AlignTrioCopies(CICDraftTrio& trio, CICDraftObject* point, int size, int height, int fullness);
     static int HasPrefix(const QString& text, const QString& prefix);
     static QString ReplaceNamePrefix(const QString& oldPrefix, const QString& newPrefix, const QString& name);
@@ -349,5 +366,6 @@ public:
     CICDraftTrio();
     int m_bEnabled = 0;
     uint32_t m_nColour = 0;
+    CICTrioNumbers m_numbers;
     CICDraft m_draft;
 };

@@ -22,6 +22,7 @@
 #include "tabulon/fieldrecordref.h"
 #include "tabulon/variant.h"
 
+#include <QHash>
 #include <cmath>
 #include <limits>
 
@@ -542,6 +543,15 @@ void CICDraft::MergeFrom(CICDraftTrio& trio, int size, int height, int fullness)
     }
 }
 
+int CICDraft::CopyTrioObjects(CICDraftTrio& trio, const CICTrioNumbers* definition)
+{
+    if (definition != nullptr && !(*definition == trio.m_numbers))
+        return 0;
+    const int before = GetNumRecords();
+    MergeFrom(trio, trio.m_numbers.size, trio.m_numbers.height, trio.m_numbers.fullness);
+    return GetNumRecords() - before;
+}
+
 void CICDraft::AlignTrioCopies(CICDraftTrio& trio, CICDraftObject* point, int size, int height, int fullness)
 {
     CICDraft& source = trio.m_draft;
@@ -556,15 +566,24 @@ void CICDraft::AlignTrioCopies(CICDraftTrio& trio, CICDraftObject* point, int si
             dy = here->y - there->y;
         }
     }
-    const uint32_t colour = trio.m_nColour;
+    // The trio's objects with geometry by name; the copies are found by
+    // their suffix, so that every copy of an object moves.
+    QHash<QString, CICDraftObject*> originals;
     for (int row = source.GetNumSerializableRecords(); row < source.GetNumRecords(); ++row) {
         CICDraftObject* object = source.GetObjectAt(row);
-        if (object == nullptr || object->IsSheet() || object->GetGeom() == nullptr)
+        if (object != nullptr && !object->IsSheet() && object->GetGeom() != nullptr)
+            originals.insert(source.GetNameAt(row), object);
+    }
+    const uint32_t colour = trio.m_nColour;
+    for (int row = 0; row < GetNumRecords(); ++row) {
+        const QString name = GetNameAt(row);
+        if (!name.endsWith(suffix))
             continue;
-        CICDraftObject* copy = FindObject(source.GetNameAt(row) + suffix);
-        if (copy == nullptr || copy->IsDetal() || dynamic_cast<CICDraftGeomObject*>(copy) == nullptr)
+        CICDraftObject* object = originals.value(name.left(name.size() - suffix.size()));
+        CICDraftObject* copy = GetObjectAt(row);
+        if (object == nullptr || copy == nullptr || copy->IsDetal() || dynamic_cast<CICDraftGeomObject*>(copy) == nullptr)
             continue;
-        GotoRecord(GetRecordRowNum(copy->GetRecord()));
+        GotoRecord(row);
         Edit();
         auto moved = std::make_unique<CICDraftGeomObject>(CopyGeomObject(object->GetGeom()));
         moved->GetGeom()->Move(dx, dy);

@@ -69,16 +69,43 @@ bool CICAltSetList::MoveDown(int index)
     return true;
 }
 
-int FindDraftArrayTrio(const CICModel& model, const QString& size, const QString& height)
+int FindDraftArrayTrio(const std::vector<const CICTrio*>& trios, const QString& fullness, const QString& size,
+                       const QString& height)
 {
-    const QString fullness = model.GetBaseTrio().GetValue(2);
-    for (int i = 0; i < model.GetTrioCount(); ++i) {
-        const CICModelTrio* trio = model.GetTrio(i);
+    for (size_t i = 0; i < trios.size(); ++i) {
+        const CICTrio* trio = trios[i];
         if (trio->m_bEnabled && trio->m_TrioDef.GetValue(2) == fullness && trio->m_TrioDef.GetValue(0) == size
             && trio->m_TrioDef.GetValue(1) == height)
-            return i;
+            return int(i);
     }
     return -1;
+}
+
+int FindDraftArrayTrio(const CICModel& model, const QString& size, const QString& height)
+{
+    std::vector<const CICTrio*> trios;
+    for (int i = 0; i < model.GetTrioCount(); ++i)
+        trios.push_back(model.GetTrio(i));
+    return FindDraftArrayTrio(trios, model.GetBaseTrio().GetValue(2), size, height);
+}
+
+void DraftArrayValues(const CICLadderon& set, const std::vector<const CICTrio*>& trios, const QString& fullness,
+                      QStringList* sizes, QStringList* heights)
+{
+    sizes->clear();
+    heights->clear();
+    auto occurs = [&](int value, const QString& text) {
+        for (const CICTrio* trio : trios)
+            if (trio->m_bEnabled && trio->m_TrioDef.GetValue(2) == fullness && trio->m_TrioDef.GetValue(value) == text)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < set.GetSizeCount(); ++i)
+        if (occurs(0, set.GetParam1Value(i)))
+            sizes->append(set.GetParam1Value(i));
+    for (int i = 0; i < set.GetHeightCount(); ++i)
+        if (occurs(1, set.GetParam2Value(i)))
+            heights->append(set.GetParam2Value(i));
 }
 
 void DraftArrayMargins(int width, int height, double aspect, int* marginX, int* marginY)

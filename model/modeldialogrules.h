@@ -5,6 +5,7 @@
 // standard size-sign set.
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@ class CICLadderon;
 class CICModel;
 class CICModelLadderonAdd;
 class CICParamAccordance;
+class CICTrio;
 
 // The model's additional sets as the alternative-set list edits them: every
 // change acts on the model's list at once (a cancelled dialog keeps it).
@@ -49,9 +51,16 @@ inline int DraftArrayChosenCell(int id)
 {
     return id >= IDC_DRAFT_CELL_FIRST && id <= IDC_DRAFT_CELL_LAST ? id - IDC_DRAFT_CELL_FIRST : -1;
 }
-// The trio of a cell: the first enabled trio with the base trio's fullness
-// and that size and height (exact texts); -1 when none.
+// The trio of a cell: the first enabled trio of the fullness with that size
+// and height (exact texts); -1 when none. A model gives its trios and its
+// base trio's fullness.
+int FindDraftArrayTrio(const std::vector<const CICTrio*>& trios, const QString& fullness, const QString& size,
+                       const QString& height);
 int FindDraftArrayTrio(const CICModel& model, const QString& size, const QString& height);
+// The columns and rows of a comparison: the set's sizes and heights, in the
+// set's order, that an enabled trio of the fullness has.
+void DraftArrayValues(const CICLadderon& set, const std::vector<const CICTrio*>& trios, const QString& fullness,
+                      QStringList* sizes, QStringList* heights);
 // Picture margins of a cell W x H for a draft of aspect height / width:
 // horizontal when H < W * aspect, else vertical (rounded half away from 0).
 void DraftArrayMargins(int width, int height, double aspect, int* marginX, int* marginY);

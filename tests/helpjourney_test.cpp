@@ -1,25 +1,31 @@
 // F1 in the draft window of the construction program opens the help
 // window at the draft window's page, on a real X display.
 
-#include "tests/journey/construction.h"
+#include "tests/journey/steps.h"
 #include "tests/journey/xsession.h"
 
 #include <QImage>
 #include <QRect>
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 using kvjourney::Session;
 using kvjourney::Step;
-using namespace kvjourney::construction;
+using kvjourney::JourneyTest;
+using namespace kvjourney::steps;
 
 TEST_F(JourneyTest, F1InTheDraftWindowOpensItsHelpPage)
 {
     Session s(QStringLiteral(KV_BIN_DIR "/devirevorav"));
     ASSERT_TRUE(s.Start());
     QImage beforeRun, afterRun;
-    std::vector<Step> steps = FirstStartOpenAndRunSteps(&beforeRun, &afterRun);
+    std::vector<Step> steps = FirstStartSteps();
+    for (Step& step : OpenAndRunSteps(&beforeRun, &afterRun))
+        steps.push_back(std::move(step));
     steps.push_back({QStringLiteral("F1 with the draft window active"), [](Session& s) {
                          // A click on the draft (left part of the main window)
                          // gives it the keyboard.

@@ -6,7 +6,7 @@
 // the save question; then a new start on the saved sample that builds its
 // model again. The steps are a list; a later journey adds its own.
 
-#include "tests/journey/construction.h"
+#include "tests/journey/steps.h"
 #include "tests/journey/xsession.h"
 
 #include <QDir>
@@ -14,71 +14,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
+#include <QRect>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <utility>
+#include <vector>
+
+using kvjourney::g_server;
 
 namespace {
 
 using kvjourney::Session;
 using kvjourney::Step;
-using namespace kvjourney::construction;
-
-// The model window takes the draft's place, the left part of the main
-// window.
-const QRect kModelArea(40, 100, 900, 720);
-// A point on the model window's caption: a click there makes it the active
-// window and gives the main window the keyboard.
-constexpr int kModelCaptionX = 600;
-constexpr int kModelCaptionY = 62;
-
-// Pixels of a pure colour (red, green or blue strongest by far) inside an
-// area: the trio colours of a nest.
-int ColourPixels(const QImage& image, const QRect& area, int channel)
-{
-    int n = 0;
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    const QRect inside = area.intersected(rgb.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QRgb p = line[x];
-            const int c[3] = {qRed(p), qGreen(p), qBlue(p)};
-            if (c[channel] > 180 && c[(channel + 1) % 3] < 90 && c[(channel + 2) % 3] < 90)
-                ++n;
-        }
-    }
-    return n;
-}
-
-// The model window drawn with the pieces: a large change inside the model
-// area against the picture before, all of it inside.
-bool ShowsPieces(Session& s, const QImage& before, const QString& shot)
-{
-    const QImage model = s.WaitForSettled(before, kModelArea, 3000, 60000);
-    s.Shot(shot);
-    const kvjourney::Change change = kvjourney::Compare(before, model, kModelArea);
-    std::fprintf(stderr, "journey: %s changed %d pixels in %d,%d %dx%d\n", qPrintable(shot), change.pixels,
-                 change.box.x(), change.box.y(), change.box.width(), change.box.height());
-    return s.IsRunning() && change.pixels > 3000 && kModelArea.contains(change.box) && change.box.width() > 200
-           && change.box.height() > 200;
-}
-
-// A click at a point of a dialog (offsets from its top left corner).
-void ClickIn(Session& s, const QString& dialog, int x, int y)
-{
-    const QRect at = s.WindowRect(dialog);
-    s.Click(at.left() + x, at.top() + y);
-}
-
-const QString kGrading = QStringLiteral("^Параметры размножения$");
-
-// Модель → Показать модель ("Создать модель заново" is the first entry).
-void ShowModel(Session& s)
-{
-    OpenMenu(s, 8);
-    s.Key(QStringLiteral("Down Return"));
-}
+using kvjourney::JourneyTest;
+using namespace kvjourney::steps;
 
 qint64 SampleSize(Session& s)
 {
@@ -92,40 +43,8 @@ qint64 SampleSize(Session& s)
 // each other.
 std::vector<Step> GradeSteps()
 {
-    return {
-        {QStringLiteral("Модель → Показать модель with no model asks for the grading parameters"),
-         [](Session& s) {
-             ShowModel(s);
-             if (!s.WaitForWindow(kGrading, 30000))
-                 return false;
-             s.Shot(QStringLiteral("11-grading"));
-             return true;
-         }},
-        {QStringLiteral("\"...\" lists the shipped set, which is chosen"),
-         [](Session& s) {
-             ClickIn(s, kGrading, 603, 22);   // "..." beside the set's name
-             if (!s.WaitForWindow(QStringLiteral("^Типовые наборы размерных признаков$"), 30000))
-                 return false;
-             s.Shot(QStringLiteral("12-sets"));
-             s.Key(QStringLiteral("space Return"));   // the set under the cursor, OK
-             return s.WaitForWindowGone(QStringLiteral("^Типовые наборы размерных признаков$"), 30000)
-                    && s.HasWindow(kGrading);
-         }},
-        {QStringLiteral("sizes 88 to 96, height 164, fullness 2; \"Перестроить\" builds and shows the model"),
-         [](Session& s) {
-             // Minimum and maximum of size, height and fullness: the
-             // editable combos of the second and the third column, Tab
-             // going on through each row's base.
-             ClickIn(s, kGrading, 263, 79);
-             s.Key(QStringLiteral("ctrl+a"));
-             s.Type(QStringLiteral("88\t96\t\t164\t164\t\t2\t2"));
-             const QImage before = s.Shot(QStringLiteral("13-range"));
-             ClickIn(s, kGrading, 501, 331);   // "Перестроить"
-             if (!s.WaitForWindowGone(kGrading, 60000))
-                 return false;
-             // The base size's pieces drawn inside the model window.
-             return ShowsPieces(s, before, QStringLiteral("14-model"));
-         }},
+    std::vector<Step> steps = GradingRangeSteps(QStringLiteral("88\t96\t\t164\t164\t\t2\t2"), QStringLiteral("1"));
+    steps.push_back(
         {QStringLiteral("\"Сетка\": the row of height 164; the nest shows the sizes over each other"),
          [](Session& s) {
              // The model view's bar: "Показать наметочные", "Следующая
@@ -154,8 +73,8 @@ std::vector<Step> GradeSteps()
              const int blue = ColourPixels(nest, kModelArea, 2);
              std::fprintf(stderr, "journey: nest pixels red %d green %d blue %d\n", red, green, blue);
              return red > 500 && green > 500 && blue > 500;
-         }},
-    };
+         }});
+    return steps;
 }
 
 // The program started again on the same home with the sample on its
@@ -178,41 +97,14 @@ Step RestartStep(const QString& shot)
             }};
 }
 
-// Файл → Выход; a save question is answered "Нет" (Tab from the default
-// "Да", the space presses it).
-bool AnswerNoUntilExit(Session& s)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (s.IsRunning() && timer.elapsed() < 60000) {
-        if (s.HasWindow(kBox)) {
-            s.Key(QStringLiteral("Tab space"));
-            continue;
-        }
-        s.Pause(300);
-    }
-    const int code = s.WaitForExit(5000);
-    if (code != 0)
-        std::fprintf(stderr, "journey: the program ended with %d, running %d\n%s\n", code, int(s.IsRunning()),
-                     qPrintable(s.Output().right(3000)));
-    return code == 0;
-}
-
-Step ExitStep(const QString& name)
-{
-    return {name, [](Session& s) {
-                OpenMenu(s, 0);
-                s.Key(QStringLiteral("Up Return"));   // "Выход", the last entry
-                return AnswerNoUntilExit(s);
-            }};
-}
-
 TEST_F(JourneyTest, FirstStartOpenRunFormulasSettingsGradeSaveAndExit)
 {
     Session s(QStringLiteral(KV_BIN_DIR "/devirevorav"));
     ASSERT_TRUE(s.Start());
     QImage beforeRun, afterRun;
-    std::vector<Step> steps = FirstStartOpenAndRunSteps(&beforeRun, &afterRun);
+    std::vector<Step> steps = FirstStartSteps();
+    for (Step& step : OpenAndRunSteps(&beforeRun, &afterRun))
+        steps.push_back(std::move(step));
     steps.push_back({QStringLiteral("the draft shows the pieces inside the view"), [&](Session&) {
                          // The draft window is the left one of the main window;
                          // the run draws the sheet and its pieces there.
@@ -304,7 +196,6 @@ const QString kSettings = QStringLiteral("^Настройки программы
 const QString kWizard = QStringLiteral("^Новый алгоритм$");
 const QString kChooser = QStringLiteral("^Совпадающие объекты$");
 // The draft view of a new document (the left window) and the operator list.
-const QRect kDraftArea(40, 100, 920, 730);
 const QRect kListArea(980, 95, 610, 740);
 // The sheet of the new algorithm shown whole: the corners of the piece
 // drawn there, a point on its smooth side and the upper handle of that
@@ -313,13 +204,6 @@ constexpr int kLeft = 173, kRight = 518, kTop = 230, kBottom = 576;
 constexpr int kSmoothX = 553, kSmoothY = 403;
 constexpr int kSideX = 547, kSideY = 346;
 constexpr int kHandleX = 553, kHandleY = 343;
-
-// A click at a point of a window (offsets from its top left corner).
-void ClickAt(Session& s, const QString& window, int x, int y)
-{
-    const QRect at = s.WindowRect(window);
-    s.Click(at.left() + x, at.top() + y);
-}
 
 // A pick at a corner while a master waits for a point: the point itself,
 // no chooser among the lines that meet there.
@@ -373,14 +257,14 @@ std::vector<Step> NewPatternSteps(QImage* drawn)
              s.Key(QStringLiteral("Return"));
              if (!s.WaitForWindow(kSettings, 30000))
                  return false;
-             ClickAt(s, kSettings, 549, 23);   // the page "Среда"
+             ClickIn(s, kSettings, 549, 23);   // the page "Среда"
              // The page's end, then up to the wizard options.
              const QRect at = s.WindowRect(kSettings);
              s.Scroll(at.left() + 465, at.top() + 470, 60);
              s.Scroll(at.left() + 465, at.top() + 470, -12);
              s.Shot(QStringLiteral("23-settings"));
-             ClickAt(s, kSettings, 29, 502);   // "Мастер создания нового алгоритма"
-             ClickAt(s, kSettings, 667, 641);  // OK
+             ClickIn(s, kSettings, 29, 502);   // "Мастер создания нового алгоритма"
+             ClickIn(s, kSettings, 667, 641);  // OK
              return s.WaitForWindowGone(kSettings, 30000);
          }},
         {QStringLiteral("Файл → Новый: the wizard, a name, Далее to its end, Enter is Готово"),
@@ -397,13 +281,13 @@ std::vector<Step> NewPatternSteps(QImage* drawn)
              }
              if (!s.WaitForWindow(kWizard, 1000))
                  return false;
-             ClickAt(s, kWizard, 409, 70);   // the name, once the wizard has the keyboard
+             ClickIn(s, kWizard, 409, 70);   // the name, once the wizard has the keyboard
              s.Type(QStringLiteral("Kvadrat"));
              // The set page offers the shipped sets at once: none is
              // taken here.
              const QString sets = QStringLiteral("^Типовые наборы размерных признаков$");
              for (int page = 0; page < 4; ++page) {
-                 ClickAt(s, kWizard, 682, 277);   // "Далее >"
+                 ClickIn(s, kWizard, 682, 277);   // "Далее >"
                  if (s.HasWindow(kBox))
                      return false;   // a page refused its answer
                  if (s.WaitForWindow(sets, 1500)) {
@@ -427,7 +311,7 @@ std::vector<Step> NewPatternSteps(QImage* drawn)
              s.Click(395, 566);   // "Макрооперации"
              if (!s.WaitForWindow(QStringLiteral("^Макрооперации$"), 30000))
                  return false;
-             ClickAt(s, QStringLiteral("^Макрооперации$"), 504, 145);
+             ClickIn(s, QStringLiteral("^Макрооперации$"), 504, 145);
              if (!s.WaitForWindowGone(QStringLiteral("^Макрооперации$"), 30000))
                  return false;
              s.Click(kLeft, kTop);
@@ -518,6 +402,7 @@ TEST_F(JourneyTest, NewPatternByHandPickedDraggedSavedAndRunAgain)
     EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
 }
 
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -530,9 +415,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "journey: %s\n", qPrintable(server.Problem()));
     qputenv("QT_QPA_PLATFORM", started ? "xcb" : "offscreen");
     QGuiApplication app(argc, argv);
-    SetServer(started ? &server : nullptr);
+    g_server = started ? &server : nullptr;
     ::testing::InitGoogleTest(&argc, argv);
     const int code = RUN_ALL_TESTS();
-    SetServer(nullptr);
+    g_server = nullptr;
     return code;
 }

@@ -215,6 +215,16 @@ void CVuredaruzazDoc::LoadTranslation()
 
 // ---------------------------------------------------------------- draft trios
 
+namespace {
+
+// The numbers a trio's copies are named with.
+CICTrioNumbers TrioNumbers(const CICModelTrioDef& def)
+{
+    return {def.GetValue(0).trimmed().toInt(), def.GetValue(1).trimmed().toInt(), def.GetValue(2).trimmed().toInt()};
+}
+
+} // namespace
+
 CICDraft* CVuredaruzazDoc::GetCurrentDraft()
 {
     if (m_nSelectedTrio >= 0 && m_nSelectedTrio < int(m_arDraftTrios.size()))
@@ -249,16 +259,17 @@ CICDraftTrio* CVuredaruzazDoc::AddDraftTrio(const CICModelTrioDef& def)
     DraftTrioEntry entry;
     entry.def = def;
     entry.trio = std::make_unique<CICDraftTrio>();
+    entry.trio->m_numbers = TrioNumbers(def);
     m_arDraftTrios.push_back(std::move(entry));
     return m_arDraftTrios.back().trio.get();
 }
 
 void CVuredaruzazDoc::GetDraftTrioNumbers(int index, int* size, int* height, int* fullness) const
 {
-    const CICModelTrioDef& def = GetDraftTrioDef(index);
-    *size = def.GetValue(0).trimmed().toInt();
-    *height = def.GetValue(1).trimmed().toInt();
-    *fullness = def.GetValue(2).trimmed().toInt();
+    const CICTrioNumbers numbers = TrioNumbers(GetDraftTrioDef(index));
+    *size = numbers.size;
+    *height = numbers.height;
+    *fullness = numbers.fullness;
 }
 
 void CVuredaruzazDoc::AlignGradationTrios(CICDraftObject* point)
@@ -268,6 +279,77 @@ void CVuredaruzazDoc::AlignGradationTrios(CICDraftObject* point)
         GetDraftTrioNumbers(i, &size, &height, &fullness);
         GetGradationDraft()->AlignTrioCopies(*GetDraftTrio(i), point, size, height, fullness);
     }
+}
+
+bool CVuredaruzazDoc::PrepareDraftTrios(CICTrioComparisonHost& host)
+{
+    if (m_model.m_bIndividual)
+        return false;
+    if (GetDraftTrioCount() == 0) {
+        m_bComparison = 1;
+        SelectTrio(-1);
+        host.BuildModel();
+    }
+    CheckModelUpToDate();
+    if (m_model.m_bOutdated) {
+        m_bComparison = 1;
+        SelectTrio(-1);
+        host.BuildModel();
+    }
+    return GetDraftTrioCount() > 0;
+}
+
+bool CVuredaruzazDoc::ChooseDraftTrios(CICTrioComparisonHost& host, const CICModelTrioDef& given, QString* fullness)
+{
+    // The dialog marks trios of the model kind; the draft trios take the
+    // marks back after OK.
+    std::vector<std::unique_ptr<CICTrio>> marks;
+    std::vector<CICTrio*> list;
+    for (int i = 0; i < GetDraftTrioCount(); ++i) {
+        auto mark = std::make_unique<CICTrio>();
+        mark->SetTrioDef(GetDraftTrioDef(i));
+        mark->m_bEnabled = GetDraftTrio(i)->m_bEnabled;
+        mark->m_nColor = GetDraftTrio(i)->m_nColour;
+        list.push_back(mark.get());
+        marks.push_back(std::move(mark));
+    }
+    if (!host.ChooseTrios(list, given, fullness))
+        return false;
+    for (int i = 0; i < GetDraftTrioCount(); ++i) {
+        GetDraftTrio(i)->m_bEnabled = marks[size_t(i)]->m_bEnabled;
+        GetDraftTrio(i)->m_nColour = marks[size_t(i)]->m_nColor;
+    }
+    return true;
+}
+
+bool CVuredaruzazDoc::CompareTrios(const CICModelTrioDef* def, const std::vector<int>& objects,
+                                   CICTrioComparisonHost& host)
+{
+    if (!PrepareDraftTrios(host))
+        return false;
+    CICDraft& comparison = *GetGradationDraft();
+    comparison.RecreateData(0);
+    comparison.ClearSheetList();
+    comparison.AppendStandardVariables();
+    if (!ChooseDraftTrios(host, def != nullptr ? *def : m_model.GetBaseTrio(), nullptr))
+        return false;
+    for (int i = 0; i < GetDraftTrioCount(); ++i)
+        if (GetDraftTrio(i)->m_bEnabled)
+            comparison.CopyTrioObjects(*GetDraftTrio(i));
+    if (def != nullptr) {
+        const CICTrioNumbers numbers = TrioNumbers(*def);
+        for (int i = 0; i < GetDraftTrioCount(); ++i)
+            if (GetDraftTrioDef(i).IsEqual(*def))
+                comparison.CopyTrioObjects(*GetDraftTrio(i), &numbers);
+    }
+    if (!objects.empty()) {
+        comparison.CommentAllRecords();
+        for (int row : objects)
+            comparison.UncommentRecordsOfStep(row);
+    }
+    InvalidateDraftViews();
+    host.RefreshViews();
+    return true;
 }
 
 CICDraft* CVuredaruzazDoc::GetGradationDraft()

@@ -110,6 +110,20 @@ public:
     virtual void PostMainCommand(unsigned id) { (void)id; }
 };
 
+// What the comparison of trios asks of the program: the model built so
+// that every trio keeps its own draft, the trio choice and the views.
+class CICTrioComparisonHost
+{
+public:
+    virtual ~CICTrioComparisonHost() = default;
+    virtual void BuildModel() = 0;
+    // The trio choice over the marks (their enabled flags and colours
+    // change on OK), opened on the given trio's page; the fullness of the
+    // page shown at OK. False on Cancel.
+    virtual bool ChooseTrios(const std::vector<CICTrio*>& marks, const CICModelTrioDef& given, QString* fullness) = 0;
+    virtual void RefreshViews() {}
+};
+
 // The document base of the construction documents: the history log, the
 // header fields of the file and the walks over the document's views.
 class CICDoc : public CObject
@@ -287,6 +301,18 @@ public:
     // Every trio's copies in the gradation draft moved so that the trio's
     // point named like the given point falls on it.
     void AlignGradationTrios(CICDraftObject* point);
+    // The draft trios the comparisons draw: without them, or when the model
+    // is outdated, the model is built again keeping them (comparison flag
+    // on). False for an individual model and when there are still none.
+    bool PrepareDraftTrios(CICTrioComparisonHost& host);
+    // The trio choice over the draft trios, whose enabled flags and colours
+    // it changes on OK; false on Cancel.
+    bool ChooseDraftTrios(CICTrioComparisonHost& host, const CICModelTrioDef& given, QString* fullness);
+    // The comparison draft made afresh from every enabled draft trio; the
+    // trio of the definition copied again over the others; with objects
+    // (draft rows, the step numbers of their copies), only their copies are
+    // shown. False when nothing was compared (no trios, Cancel).
+    bool CompareTrios(const CICModelTrioDef* def, const std::vector<int>& objects, CICTrioComparisonHost& host);
     // The operator id a master started last (-1: none).
     int m_nLastOperator = -1;
 

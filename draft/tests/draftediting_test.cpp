@@ -8,6 +8,7 @@
 #include "geometry/geomarch.h"
 #include "geometry/geomplane.h"
 #include "geometry/geompoint3d.h"
+#include "geometry/geomsegment.h"
 #include "geometry/geomsplain.h"
 #include "settings/optionflags.h"
 #include "settings/paramsvuredaruzaz.h"
@@ -182,6 +183,37 @@ TEST_F(DraftEditingTest, MergeFromNamesTheCopiesAfterTheTrio)
     EXPECT_EQ(CICDraft::HasPrefix(QStringLiteral("A_48"), QStringLiteral("B")), 0);
     EXPECT_EQ(CICDraft::ReplaceNamePrefix(QStringLiteral("A_"), QStringLiteral("Bx"), QStringLiteral("A_48")),
               QStringLiteral("Bx48"));
+}
+
+TEST_F(DraftEditingTest, TrioObjectsAreCopiedForTheirDefinitionAndEveryCopyIsAligned)
+{
+    CICDraftTrio trio;
+    trio.m_numbers = {92, 170, 2};
+    trio.m_nColour = 0x00FF00;
+    CICGeomPoint p(7, 8);
+    trio.m_draft.AddGeomObject(&p, QStringLiteral("A"));
+    CICGeomSegment line(0, 0, 10, 0);
+    trio.m_draft.AddGeomObject(&line, QStringLiteral("L"));
+    const int rows = draft.GetNumRecords();
+    EXPECT_EQ(draft.CopyTrioObjects(trio), 2);
+    const CICTrioNumbers other{96, 170, 2};
+    EXPECT_EQ(draft.CopyTrioObjects(trio, &other), 0);
+    // The trio's own definition copies it again, after the others.
+    const CICTrioNumbers same{92, 170, 2};
+    EXPECT_EQ(draft.CopyTrioObjects(trio, &same), 2);
+    ASSERT_EQ(draft.GetNumRecords(), rows + 4);
+    EXPECT_EQ(draft.GetNameAt(rows + 3), QStringLiteral("L_92_170_2"));
+    ASSERT_NE(draft.GetObjectAt(rows + 3)->GetColour(), nullptr);
+    EXPECT_EQ(*draft.GetObjectAt(rows + 3)->GetColour(), 0x00FF00u);
+    // The fixed point moves both copies of the line.
+    BYTE* fixed = Point(QStringLiteral("A"), 17, 28);
+    draft.AlignTrioCopies(trio, draft.GetObjectOf(fixed), 92, 170, 2);
+    for (int row : {rows + 1, rows + 3}) {
+        CICGeomPoint start;
+        static_cast<const CICGeomLine*>(draft.GetObjectAt(row)->GetGeom())->GetStartPoint(&start);
+        EXPECT_DOUBLE_EQ(start.x, 10) << row;
+        EXPECT_DOUBLE_EQ(start.y, 20) << row;
+    }
 }
 
 TEST_F(DraftEditingTest, NearestObjectPrefersPointsWhenPointsAndLinesArePicked)

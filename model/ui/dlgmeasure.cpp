@@ -505,6 +505,14 @@ void CICDlgDraftArray::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
+void CICDlgDraftArray::SetModel(const CICModel& model)
+{
+    m_arTrios.clear();
+    for (int i = 0; i < model.GetTrioCount(); ++i)
+        m_arTrios.push_back(model.GetTrio(i));
+    m_strFullness = model.GetBaseTrio().GetValue(2);
+}
+
 QPushButton* CICDlgDraftArray::CellButton(int index) const
 {
     return index >= 0 && index < int(m_cells.size()) ? m_cells[size_t(index)] : nullptr;
@@ -528,8 +536,8 @@ void CICDlgDraftArray::OnInitDialog()
             auto* button = new QPushButton(this);
             button->setObjectName(QString::number(DraftArrayButtonId(index)));
             button->setGeometry(origin.x() + column * (w + m_nGap), origin.y() + row * (h + m_nGap), w, h);
-            const int trio = m_pModel != nullptr && column < m_arSizes.size() && row < m_arHeights.size()
-                ? FindDraftArrayTrio(*m_pModel, m_arSizes[column], m_arHeights[row]) : -1;
+            const int trio = column < m_arSizes.size() && row < m_arHeights.size()
+                ? FindDraftArrayTrio(m_arTrios, m_strFullness, m_arSizes[column], m_arHeights[row]) : -1;
             if (trio < 0) {
                 button->setEnabled(false);
                 button->setFlat(true);
@@ -540,15 +548,19 @@ void CICDlgDraftArray::OnInitDialog()
             }
             const int id = DraftArrayButtonId(index);
             connect(button, &QPushButton::clicked, this, [this, id] { OnCell(id); });
+            // Made while the dialog is being shown: shown by hand.
+            button->show();
             m_cells.push_back(button);
         }
     for (int column = 0; column < columns && column < m_arSizes.size(); ++column) {
         auto* label = new QLabel(m_arSizes[column], this);
         label->move(origin.x() + column * (w + m_nGap), origin.y() - 20);
+        label->show();
     }
     for (int row = 0; row < rows && row < m_arHeights.size(); ++row) {
         auto* label = new QLabel(m_arHeights[row], this);
         label->setGeometry(4, origin.y() + row * (h + m_nGap), origin.x() - 8, h);
+        label->show();
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QPixmap>
+#include <QString>
 #include <functional>
 #include <vector>
 
@@ -18,6 +19,7 @@ class CICMeasureReportWithRealValues;
 class CICModel;
 class CICModelLadderon;
 class CICModelTrioDef;
+class CICTrio;
 class QCheckBox;
 class QListWidget;
 class QPushButton;
@@ -189,8 +191,12 @@ public:
     int m_nGap = 2;
     double m_dAspect = 1.0;
     int m_nChosen = -1;
-    const CICModel* m_pModel = nullptr;
-    // Draws the draft of a trio (index in the model) into a picture.
+    // The trios the cells are looked for in (enabled ones of the fullness).
+    std::vector<const CICTrio*> m_arTrios;
+    QString m_strFullness;
+    // The model's trios and its base trio's fullness.
+    void SetModel(const CICModel& model);
+    // Draws the draft of a trio (index in the trio list) into a picture.
     std::function<QPixmap(int trio, QSize size)> m_drawTrio;
 
     void OnInitDialog();

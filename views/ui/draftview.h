@@ -201,6 +201,7 @@ public:
 
     CICDraft* GetShownDraft() const;
     void SetExplicitDraft(CICDraft* draft) { m_pExplicitDraft = draft; }
+    CICDraft* GetExplicitDraft() const { return m_pExplicitDraft; }
     void SetGrading(int grading) { m_bGrading = grading; }
     int IsGrading() const { return m_bGrading; }
     int GetShownSheet() const { return m_nShownSheet; }

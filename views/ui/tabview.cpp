@@ -333,6 +333,17 @@ void CICTabViewGradate::MergeTrioDrafts(CICDraft& grading, const std::vector<CIC
     }
 }
 
+void CICTabViewGradate::ShowGradingSheets()
+{
+    CICDraftViewDocument* document = Document();
+    CICDraft* grading = document != nullptr ? document->GetGradingDraft() : nullptr;
+    OnMessage(WM_TAB_DRAFT_RESET, 0, 0);
+    if (grading == nullptr)
+        return;
+    for (int i = 0; i < grading->GetSheetCount(); ++i)
+        AddTab(i);
+}
+
 bool CICTabViewGradate::OnGradateCommand(unsigned id)
 {
     CICDraftViewDocument* document = Document();
@@ -346,8 +357,7 @@ bool CICTabViewGradate::OnGradateCommand(unsigned id)
             return true;
         OnMessage(WM_TAB_DRAFT_RESET, 0, 0);
         MergeTrioDrafts(*grading, chosen);
-        for (int i = 0; i < grading->GetSheetCount(); ++i)
-            AddTab(i);
+        ShowGradingSheets();
         break;
     }
     case ID_GRADATE_CLEAR:

@@ -89,6 +89,8 @@ public:
     CICDraftGradateBar* GetBar() const { return m_pBar; }
 
     bool OnGradateCommand(unsigned id);
+    // One tab per sheet of the grading draft as it stands now.
+    void ShowGradingSheets();
     // Empties the grading draft and merges the trio drafts into it: every
     // sheet and plain object under its name with the trio's suffix.
     static void MergeTrioDrafts(CICDraft& grading, const std::vector<CICDraftViewDocument::TrioDraft>& trios);

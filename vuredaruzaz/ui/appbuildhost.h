@@ -4,6 +4,7 @@
 // shown through the main window's command once the build has ended.
 
 #include "vuredaruzaz/docbuildhost.h"
+#include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include <memory>
 
@@ -32,4 +33,20 @@ private:
     bool& m_show;
     QWidget* m_pParent;
     std::unique_ptr<CICProgressWnd> m_progress;
+};
+
+// The comparison of trios in the program: the model build above keeping
+// every trio's draft, and the trio choice dialog over the main set
+// (appgradation.cpp).
+class CAppTrioComparisonHost : public CICTrioComparisonHost
+{
+public:
+    CAppTrioComparisonHost(CVuredaruzazDoc& doc, QWidget* parent) : m_doc(doc), m_pParent(parent) {}
+    void BuildModel() override;
+    bool ChooseTrios(const std::vector<CICTrio*>& marks, const CICModelTrioDef& given, QString* fullness) override;
+    void RefreshViews() override;
+
+private:
+    CVuredaruzazDoc& m_doc;
+    QWidget* m_pParent;
 };

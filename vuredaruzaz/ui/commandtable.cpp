@@ -215,7 +215,7 @@ const std::vector<Entry>& Table()
     {32987, u"Выполнение", u"Выполнить алгоритм назад до паузы\tCtrl^Shift^F4", "kv-run-back-to-pause", DocMenu, Route, Routed},
     {33053, u"Выполнение", u"Вернуть построение к моменту создания объекта\tCtrl^Shift^Click", "kv-back-to-object", DocMenu, Route, MasterBuilt},
     {0, u"Выполнение", nullptr, nullptr, BothMenus, nullptr, nullptr},
-    {33000, u"Выполнение", u"Сравнить построение в разных размерах", nullptr, DocMenu, NotBuilt, Waits},
+    {33000, u"Выполнение", u"Сравнить построение в разных размерах", nullptr, DocMenu, Route, Routed},
     {32881, u"Мастера", u"&Выполнить мастер\tF10", "kv-master-finish", DocMenu, Route, Routed},
     {32879, u"Мастера", u"Шаг мастера в&перед\tEnter", "kv-master-forward", DocMenu, Route, Routed},
     {32880, u"Мастера", u"Шаг мастера &назад\tCtrl^BackSpace", "kv-master-back", DocMenu, Route, Routed},

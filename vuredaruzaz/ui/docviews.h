@@ -128,6 +128,7 @@ public:
     // fixed-point master (docviewsgradation.cpp).
     CICDraft* GetGradingDraft() override;
     bool ChooseGradingTrios(std::vector<TrioDraft>& chosen) override;
+    void CompareSizes(CICDraftView* view) override;
     void StartDraftGradation() override;
     // The help page of a context (the draft, model and operator views).
     void ShowHelp(unsigned context) override;

@@ -3,11 +3,11 @@
 
 #include "vuredaruzaz/ui/docviews.h"
 
-#include "model/ui/dlgtrio.h"
+#include "vuredaruzaz/ui/appbuildhost.h"
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 
-#include <memory>
+#include <vector>
 
 CICDraft* CICDocViews::GetGradingDraft()
 {
@@ -17,35 +17,15 @@ CICDraft* CICDocViews::GetGradingDraft()
 bool CICDocViews::ChooseGradingTrios(std::vector<TrioDraft>& chosen)
 {
     CVuredaruzazDoc& doc = *m_pDoc;
-    const CICModelLadderon* set = doc.m_model.GetCurrentLadderon();
-    if (doc.GetDraftTrioCount() == 0 || set == nullptr)
+    if (doc.GetDraftTrioCount() == 0)
         return false;
-    // The dialog marks trios of the model kind; the draft trios keep their
-    // own flags and colours, taken back after OK.
-    std::vector<std::unique_ptr<CICTrio>> marks;
     CVuredaruzazApp* app = CVuredaruzazApp::Instance();
-    CICDlgChoiseTrio dialog(app != nullptr ? app->MainFrame() : nullptr);
-    for (int i = 0; i < doc.GetDraftTrioCount(); ++i) {
-        const CICDraftTrio* trio = doc.GetDraftTrio(i);
-        auto mark = std::make_unique<CICTrio>();
-        mark->SetTrioDef(doc.GetDraftTrioDef(i));
-        mark->m_bEnabled = trio->m_bEnabled;
-        mark->m_nColor = trio->m_nColour;
-        dialog.m_arTrios.push_back(mark.get());
-        marks.push_back(std::move(mark));
-    }
-    dialog.m_pLadderon = &set->GetLadderon();
-    dialog.m_TrioDef = doc.m_model.GetBaseTrio();
-    dialog.m_nBaseSize = set->GetIndex(CICModelLadderon::baseSize);
-    dialog.m_nBaseHeight = set->GetIndex(CICModelLadderon::baseHeight);
-    dialog.m_nBaseFullness = set->GetIndex(CICModelLadderon::baseFullness);
-    if (dialog.exec() != QDialog::Accepted)
+    CAppTrioComparisonHost host(doc, app != nullptr ? app->MainFrame() : nullptr);
+    if (!doc.ChooseDraftTrios(host, doc.m_model.GetBaseTrio(), nullptr))
         return false;
     chosen.clear();
     for (int i = 0; i < doc.GetDraftTrioCount(); ++i) {
         CICDraftTrio* trio = doc.GetDraftTrio(i);
-        trio->m_bEnabled = marks[size_t(i)]->m_bEnabled;
-        trio->m_nColour = marks[size_t(i)]->m_nColor;
         if (!trio->m_bEnabled)
             continue;
         TrioDraft entry;
@@ -56,6 +36,13 @@ bool CICDocViews::ChooseGradingTrios(std::vector<TrioDraft>& chosen)
         chosen.push_back(entry);
     }
     return true;
+}
+
+void CICDocViews::CompareSizes(CICDraftView* view)
+{
+    CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    if (app != nullptr)
+        Report([&] { app->CompareSizes(*m_pDoc, view); });
 }
 
 void CICDocViews::StartDraftGradation()

@@ -995,7 +995,7 @@ namespace {
 
 // The commands the views handle themselves, by view: the sheet tabs with
 // the draft, the grids (operator list, formulas), the model.
-constexpr int kTabCommands[] = {32785, 32786, 32787, 32788, 32846, 32929, 32803, 32984, 33021,
+constexpr int kTabCommands[] = {32785, 32786, 32787, 32788, 32846, 32929, 32803, 32984, 33000, 33021,
                                 57634, 40925, 57609, 57607, 57643, 57644};
 constexpr int kGridCommands[] = {57643, 57644, 57634, 57635, 57637, 57642, 40925, 57636, 57641, 57607, 32803};
 constexpr int kModelCommands[] = {32785, 32786, 32787, 32788, 32846, 57607, 32855};

@@ -23,6 +23,7 @@ class CMainFrame;
 class CChildFrame;
 class CVuredaruzazDoc;
 class CICDocViews;
+class CICDraftView;
 class CICMastersFactory;
 class CICShellMasterHost;
 class CICDataSet;
@@ -132,6 +133,11 @@ public:
     // are chosen and overlaid in the grading view (appgradation.cpp).
     bool ShowDraftGradation();
     CICCommandState DraftGradationState() const;
+    // "Сравнить построение в разных размерах" (33000) from a draft view: the
+    // chosen trios' drafts side by side, pictures drawn by the view; the
+    // trio picked there becomes the model's current one and the algorithm
+    // runs again for it (appgradation.cpp).
+    void CompareSizes(CVuredaruzazDoc& doc, CICDraftView* view);
     // The update rule of the table, and the program's own rule for the
     // routed commands (the document, the running master, the active view).
     CICCommandState CommandState(int id) const;

@@ -144,7 +144,7 @@ TEST_F(MeasureDialogTest, SizeComparisonCellsAndTheirIds)
     CICDlgDraftArray dialog;
     dialog.m_arSizes = {QStringLiteral("88"), QStringLiteral("92"), QStringLiteral("96"), QStringLiteral("100")};
     dialog.m_arHeights = {QStringLiteral("164"), QStringLiteral("176"), QStringLiteral("182")};
-    dialog.m_pModel = &model;
+    dialog.SetModel(model);
     int drawn = -1;
     dialog.m_drawTrio = [&drawn](int index, QSize size) {
         drawn = index;
