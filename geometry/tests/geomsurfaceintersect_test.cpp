@@ -202,8 +202,9 @@ TEST(GeomSurfaceIntersect, CutsAlongTheMeshLinesGiveEachCurveOnce)
                 EXPECT_GE(n, 37);
                 EXPECT_LT(first.DistanceTo(last), 1e-6);
             }
-            if (!c.lengths.empty())
+            if (!c.lengths.empty()) {
                 EXPECT_NEAR(lengthOf(s), c.lengths[k], c.lengths[k] * 0.01);
+            }
             // On the mesh: at most the sagitta of a 10 degree chord inside.
             for (int i = 0; i < n; ++i) {
                 const CICGeomPoint3d p = Node(s, i);
