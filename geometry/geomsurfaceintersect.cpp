@@ -33,9 +33,46 @@ bool Meet(const CICGeomPoint3d& a, const CICGeomPoint3d& b)
     return ManhattanDistance3d(a.x, a.y, a.z, b.x, b.y, b.z) < kGeomEqualEps;
 }
 
-// Chains the segments into splines by their meeting ends.
-void Chain(const Segments& segments, CICGeomObjectArray* results)
+// True when some node of the spline lies apart from its first point.
+bool LeavesItsStart(const CICGeomSplain3d& spline, const CICGeomPoint3d& first)
 {
+    for (int i = 1; i < spline.GetNodeCount(); ++i) {
+        CICGeomPoint3d p;
+        spline.GetNode(i, &p, nullptr, nullptr);
+        if (!Meet(p, first))
+            return true;
+    }
+    return false;
+}
+
+bool SameSegment(const CICGeomSegment3d& a, const CICGeomSegment3d& b)
+{
+    return (Meet(a.GetP1(), b.GetP1()) && Meet(a.GetP2(), b.GetP2()))
+           || (Meet(a.GetP1(), b.GetP2()) && Meet(a.GetP2(), b.GetP1()));
+}
+
+// A cut along the mesh lines meets a triangle in a single corner (a piece
+// of no length) or in a whole edge, which the next cell's triangle gives
+// again: such pieces would end or double back a chain.
+void DropPointsAndRepeats(Segments& segments)
+{
+    Segments kept;
+    for (auto& segment : segments) {
+        if (Meet(segment->GetP1(), segment->GetP2()))
+            continue;
+        bool repeated = false;
+        for (size_t k = 0; k < kept.size() && !repeated; ++k)
+            repeated = SameSegment(*kept[k], *segment);
+        if (!repeated)
+            kept.push_back(std::move(segment));
+    }
+    segments = std::move(kept);
+}
+
+// Chains the segments into splines by their meeting ends.
+void Chain(Segments& segments, CICGeomObjectArray* results)
+{
+    DropPointsAndRepeats(segments);
     std::vector<bool> chained(segments.size(), false);
     auto meetsAnother = [&](size_t self, const CICGeomPoint3d& p) {
         for (size_t k = 0; k < segments.size(); ++k)
@@ -92,11 +129,14 @@ void Chain(const Segments& segments, CICGeomObjectArray* results)
                 break;
         }
         // A segment whose ends meet nothing, not even themselves (a corner
-        // that is no number), is dropped so that the loop goes on.
+        // that is no number), is dropped so that the loop goes on; so is a
+        // chain that never leaves its first point.
         if (nodes == 1) {
             chained[firstFree] = true;
             continue;
         }
+        if (!LeavesItsStart(*spline, first))
+            continue;
         spline->Rebuild(1);
         results->push_back(std::move(spline));
     }

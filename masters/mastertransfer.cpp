@@ -334,7 +334,7 @@ void CICMasterOperatorMultipleCopyDetals::WriteOperator()
             newName.replace(m_arInputs[1], m_arInputs[2]);
         rows.push_back({OP_COPY_PIECE, QStringList({newName, name, copies, m_arX.value(i, QStringLiteral("0")),
                                                     m_arY.value(i, QStringLiteral("0"))})
-                                           .join(QLatin1Char(' '))});
+                                           .join(separator)});
         if (cda && allowance != QStringLiteral("0")) {
             const QString seam = draft->GetNameTemplet().NextLetterName();
             QString first;
@@ -344,8 +344,7 @@ void CICMasterOperatorMultipleCopyDetals::WriteOperator()
                     first = point->GetName();
             const QString start = first + copies;
             rows.push_back({CICMasterOperatorMultipleCDA::OP_SEAM,
-                            QStringList({newName, seam, QStringLiteral("0"), start, allowance, start})
-                                .join(QLatin1Char(' '))});
+                            QStringList({newName, seam, QStringLiteral("0"), start, allowance, start}).join(separator)});
         }
     }
     rows.push_back({-1, EndText(separator)});

@@ -14,12 +14,13 @@
 #include "operators/opgeometry.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace kv::ops {
 
 namespace {
 
-enum : unsigned { IDS_PLANES_NO_SCENE = 5060, IDS_NOT_A_POINT = 5005 };
+enum : unsigned { IDS_PLANES_NO_SCENE = 5060, IDS_NOT_A_POINT = 5005, IDS_SURFACE_LEVELS = 61830 };
 
 // Makes the record the draft's active surface; undone, the former one is
 // active again (and redone, this one).
@@ -36,6 +37,15 @@ void SetActiveSurface(CICDraft* draft, BYTE* record)
                                     std::memcpy(block, &now, sizeof now);
                                 });
     draft->SetSurfaceRecord(record);
+}
+
+// A surface has one mesh cell at least: a level count below 1 among the
+// operands given is refused.
+void RequireLevels(CICInterpretator& in, std::initializer_list<int> operands)
+{
+    for (const int k : operands)
+        if (k < Count(in) && Op(in, k).m_nValue < 1)
+            in.RaiseInterpreterError(k, IDS_SURFACE_LEVELS);
 }
 
 const CICGeomSurface* SurfaceOf(CICInterpretator& in, int k)
@@ -181,6 +191,7 @@ int BuildSweepSurface(CICInterpretator& in, CICPreviewList* preview)
     const int n = Count(in);
     for (int k = 1; k <= 3 && k < n; ++k)
         CopyToPreview(in, k, preview);
+    RequireLevels(in, {4, 5});
     if (n < 6 || preview != nullptr)
         return 0;
     const CICGeomPoint3d anchor = Point3dOf(in, 3);
@@ -280,6 +291,7 @@ int BuildMixSurface(CICInterpretator& in, CICPreviewList* preview, bool guided)
     const Edge end = ReadEdge(in, 2, preview);
     for (int k = 5; guided && k < n && k < 7; ++k)
         CopyToPreview(in, k, preview);
+    RequireLevels(in, {3, 4});
     if (n < 5 || preview != nullptr)
         return 0;
     const int levels1 = Op(in, 3).m_nValue, levels2 = Op(in, 4).m_nValue;
@@ -306,11 +318,16 @@ int BuildMultiMixSurface(CICInterpretator& in, CICPreviewList* preview)
     std::vector<const CICGeomObject*> sections;
     std::vector<int> levels;
     std::vector<const CICGeomPoint3d*> cutA, cutB;
+    RequireLevels(in, {3});
     for (int k = 4; k < n; k += 2) {
         const Edge edge = ReadEdge(in, k, preview);
         sections.push_back(edge.geom);
         cutA.push_back(edge.cutA);
         cutB.push_back(edge.cutB);
+        // The levels up to the next section; after the last one they count
+        // for nothing.
+        if (k + 2 < n)
+            RequireLevels(in, {k + 1});
         levels.push_back(k + 1 < n ? Op(in, k + 1).m_nValue : 0);
     }
     if (n < 5 || preview != nullptr)

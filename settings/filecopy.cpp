@@ -2,7 +2,9 @@
 
 #include "geometry/exception.h"
 #include "geometry/pathfunctions.h"
+#include "platform/exceptions.h"
 #include "platform/paths.h"
+#include "platform/textfiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -24,6 +26,30 @@ QString WithoutTrailingSeparators(QString path)
     return path;
 }
 
+// Copies the file beside the target and renames it into place only when it
+// is whole: a copy that fails half-way (a full disk, an unreadable source)
+// leaves an earlier copy of the file as it was. The copy gets the source's
+// permissions.
+bool CopyFileWhole(const QFileInfo& from, const QString& target)
+{
+    QFile source(from.absoluteFilePath());
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const bool written = kv::WriteFileAtomically(target, [&source](QIODevice& out) {
+        std::vector<char> buffer(size_t(1) << 16);
+        for (;;) {
+            const qint64 read = source.read(buffer.data(), qint64(buffer.size()));
+            if (read < 0)
+                throw CUserException();
+            if (read == 0)
+                return;
+            if (out.write(buffer.data(), read) != read)
+                throw CUserException();
+        }
+    });
+    return written && QFile::setPermissions(target, source.permissions());
+}
+
 // Copies a file or a whole folder to target; false at the first failure.
 // The destination of the whole copy is passed over when it lies inside a
 // folder being copied (a backup made inside the data it backs up).
@@ -42,13 +68,11 @@ bool CopyEntry(const QFileInfo& from, const QString& target, const QString& dest
         }
         return true;
     }
-    // A file copied onto itself (the same folder on both sides) stays: the
-    // old copy is removed before the new one is made.
+    // A file copied onto itself (the same folder on both sides) stays.
     const QString canonical = QFileInfo(target).canonicalFilePath();
     if (!canonical.isEmpty() && canonical == from.canonicalFilePath())
         return true;
-    QFile::remove(target);
-    return QFile::copy(from.absoluteFilePath(), target);
+    return CopyFileWhole(from, target);
 }
 
 bool RemoveEntry(const QFileInfo& info)

@@ -10,7 +10,9 @@
 #include "settings/userdata.h"
 #include "tabulon/field.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace kv {
 
@@ -71,12 +73,23 @@ QString UsersFileFolder(const CICParams& params)
     return params.m_strPasswordPath;
 }
 
+bool IsFirstStartUsersFolder(const QString& folder)
+{
+    if (folder.isEmpty() || QFileInfo::exists(UsersFilePath(folder)))
+        return false;
+    const QString firstStart =
+        JoinPath(UserFolderPath(UserFolder::Data), CICParams::FirstStartFolderName(QStringLiteral("PasswordPath")));
+    return QDir::cleanPath(QFileInfo(LocalPath(folder)).absoluteFilePath())
+           == QDir::cleanPath(QFileInfo(firstStart).absoluteFilePath());
+}
+
 CICUsersFileStatus LoadUsersFile(CICUserData& users, const QString& folder)
 {
     const QString path = UsersFilePath(folder);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        MessageBox(FormatStr(IDS_CANNOT_OPEN_USERS_FILE, path), MsgOk);
+        if (!IsFirstStartUsersFolder(folder))
+            MessageBox(FormatStr(IDS_CANNOT_OPEN_USERS_FILE, path), MsgOk);
         return CICUsersFileStatus::Missing;
     }
     try {

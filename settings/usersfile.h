@@ -39,8 +39,14 @@ QString UsersFilePath(const QString& folder);
 // the size-sign editor): the "PasswordPath" setting.
 QString UsersFileFolder(const CICParams& params);
 
+// True for the folder the first start gave the users file (under the
+// user's data folder) while it holds no users file: the suite has no users
+// yet, which is nothing to report. A users file missing anywhere else is.
+bool IsFirstStartUsersFolder(const QString& folder);
+
 // Reads the users file of the folder into the table, telling the user what
-// went wrong; a failure leaves the table as it was.
+// went wrong (but not that the first start's folder has none yet); a
+// failure leaves the table as it was.
 CICUsersFileStatus LoadUsersFile(CICUserData& users, const QString& folder);
 
 // True when the machine's setting gives the fresh administrator a password

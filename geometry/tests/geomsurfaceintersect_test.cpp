@@ -155,3 +155,61 @@ TEST(GeomSurfaceIntersect, DegenerateTrianglesMeetNothing)
     EXPECT_NO_THROW(row.Intersect(&level, &none));
     EXPECT_TRUE(none.empty());
 }
+
+// A cut along the mesh lines meets triangles in a whole edge (found twice,
+// by the two cells that share it) or in a single corner: each curve comes
+// out once, as it would off the mesh lines.
+TEST(GeomSurfaceIntersect, CutsAlongTheMeshLinesGiveEachCurveOnce)
+{
+    constexpr double r = 200;
+    CICTestSurface cylinder([](double u, double v) { return CICXyz{r * std::cos(u), r * std::sin(u), v}; }, 0,
+                            2 * kGeomPi, 0, 400, 36, 4);
+    const auto lengthOf = [](const CICGeomSplain3d* s) { return s->GetLength(s->GetStartParam(), s->GetEndParam()); };
+    // Nodes that differ from the one before them.
+    const auto distinctNodes = [](const CICGeomSplain3d* s) {
+        int distinct = 1;
+        for (int i = 1; i < s->GetNodeCount(); ++i)
+            distinct += Node(s, i).DistanceTo(Node(s, i - 1)) > 1e-6 ? 1 : 0;
+        return distinct;
+    };
+    struct Case
+    {
+        const char* what;
+        CICGeomPoint3d p1, p2, p3;
+        bool closed;
+        std::vector<double> lengths;
+    };
+    // The sheet z = 200 + x / 2 runs through the nodes at (0, ±r, 200),
+    // (r, 0, 300) and (-r, 0, 100).
+    const Case cases[] = {
+        {"a mesh level", {0, 0, 200}, {10, 0, 200}, {0, 10, 200}, true, {2 * kGeomPi * r}},
+        {"through the axis", {0, 0, 0}, {0, 10, 0}, {0, 0, 10}, false, {400, 400}},
+        {"a sheet through mesh nodes", {0, 0, 200}, {10, 0, 205}, {0, 10, 200}, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Plane plane(c.p1, c.p2, c.p3);
+        CICGeomObjectArray results;
+        cylinder.Intersect(&plane, &results);
+        ASSERT_EQ(results.size(), c.closed ? 1u : c.lengths.size());
+        for (size_t k = 0; k < results.size(); ++k) {
+            const CICGeomSplain3d* s = SplineAt(results, k);
+            ASSERT_NE(s, nullptr);
+            const int n = s->GetNodeCount();
+            EXPECT_EQ(distinctNodes(s), n);
+            const CICGeomPoint3d first = Node(s, 0), last = Node(s, n - 1);
+            if (c.closed) {
+                EXPECT_GE(n, 37);
+                EXPECT_LT(first.DistanceTo(last), 1e-6);
+            }
+            if (!c.lengths.empty()) {
+                EXPECT_NEAR(lengthOf(s), c.lengths[k], c.lengths[k] * 0.01);
+            }
+            // On the mesh: at most the sagitta of a 10 degree chord inside.
+            for (int i = 0; i < n; ++i) {
+                const CICGeomPoint3d p = Node(s, i);
+                EXPECT_NEAR(std::hypot(p.x, p.y), r - 0.5, 0.5 + 1e-6);
+            }
+        }
+    }
+}

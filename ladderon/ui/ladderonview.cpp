@@ -112,7 +112,7 @@ void CLadderonView::OnUpdate()
     }
 
     m_grid->SetDataSet(&set.GetSizeSigns());
-    m_grid->ExpandFloatColumnsToFit();
+    m_grid->ExpandFieldColumnsToFit();
 
     const int current = set.GetCurrentTableIndex();
     const CICGradTableInfo* table = current >= 0 && current < set.GetTableCount() ? set.GetTable(current) : nullptr;
@@ -201,7 +201,13 @@ bool CLadderonView::PrintTo(QPrinter& printer)
 void CLadderonView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    // The rows are fitted once the layout has given the grid its new size:
-    // a grid not laid out yet would squeeze them to nothing.
-    QTimer::singleShot(0, this, &CLadderonView::NormalizeRows);
+    // Columns and rows are fitted once the layout has given the grid its
+    // new size: a grid not laid out yet would squeeze them to nothing.
+    QTimer::singleShot(0, this, &CLadderonView::FitGrid);
+}
+
+void CLadderonView::FitGrid()
+{
+    m_grid->ExpandFieldColumnsToFit();
+    NormalizeRows();
 }

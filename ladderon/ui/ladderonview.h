@@ -74,6 +74,9 @@ private:
     };
     static const ComboRole kRoles[9];
 
+    // The columns widened to the grid's width, then the rows fitted to them.
+    void FitGrid();
+
     CLadderonDoc& m_doc;
     CICDbGrid* m_grid = nullptr;
     QLineEdit* m_name = nullptr;

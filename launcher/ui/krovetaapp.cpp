@@ -69,7 +69,9 @@ bool CKrovetaApp::Login(CICParamsCommon& params)
 {
     kv::LoginAsk ask;
     ask.login = [this](QString* name, QString* password) { return AskLogin(*name, *password); };
-    ask.firstUser = [this](QString* name, QString* password) { return AskFirstUser(*name, *password); };
+    ask.firstUser = [this](bool firstStart, QString* name, QString* password) {
+        return AskFirstUser(firstStart, *name, *password);
+    };
     const QString user = kv::LogIn(params, QString(), ask);
     if (user.isEmpty())
         return false;
@@ -89,9 +91,9 @@ bool CKrovetaApp::AskLogin(QString& name, QString& password)
     return kv::DefaultLoginAsk().login(&name, &password);
 }
 
-bool CKrovetaApp::AskFirstUser(QString& name, QString& password)
+bool CKrovetaApp::AskFirstUser(bool firstStart, QString& name, QString& password)
 {
-    return kv::DefaultLoginAsk().firstUser(&name, &password);
+    return kv::DefaultLoginAsk().firstUser(firstStart, &name, &password);
 }
 
 void CKrovetaApp::RunLauncher()

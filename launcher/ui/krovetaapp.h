@@ -32,7 +32,7 @@ protected:
     // Asks for name and password; false on Cancel.
     virtual bool AskLogin(QString& name, QString& password);
     // Asks for the first user's name and password; false on Cancel.
-    virtual bool AskFirstUser(QString& name, QString& password);
+    virtual bool AskFirstUser(bool firstStart, QString& name, QString& password);
     // Shows the launcher window until it closes.
     virtual void RunLauncher();
 

@@ -134,10 +134,12 @@ TEST_F(TransferTest, AllowanceRenamesAndAddsSeam)
     const QStringList rows = Write({QStringLiteral("100:0"), QString()});
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows[0], QStringLiteral("# Перенос деталей с припуском  Начало"));
-    const QString a = rows[1].section(QLatin1Char(' '), 3, 3);
-    EXPECT_EQ(rows[1], QStringLiteral("1051 ПерЕД Перед ") + a + QStringLiteral(" 100 0"));
-    const QString e = rows[2].section(QLatin1Char(' '), 2, 2);
-    EXPECT_EQ(rows[2], QStringLiteral("1063 ПерЕД ") + e + QStringLiteral(" 0 p0") + a + QStringLiteral(" 10 p0") + a);
+    // The copy and seam rows separate their items by two blanks, as the
+    // comment rows do.
+    const QString a = rows[1].section(QStringLiteral("  "), 2, 2);
+    EXPECT_EQ(rows[1], QStringLiteral("1051 ПерЕД  Перед  ") + a + QStringLiteral("  100  0"));
+    const QString e = rows[2].section(QStringLiteral("  "), 1, 1);
+    EXPECT_EQ(rows[2], QStringLiteral("1063 ПерЕД  ") + e + QStringLiteral("  0  p0") + a + QStringLiteral("  10  p0") + a);
     EXPECT_EQ(rows[3], QStringLiteral("# Перенос деталей с припуском  Конец"));
     ExpectNoErrors();
     EXPECT_NE(draft.FindObject(QStringLiteral("ПерЕД")), nullptr);
@@ -147,7 +149,8 @@ TEST_F(TransferTest, AllowanceRenamesAndAddsSeam)
     const QStringList plain = Write({QStringLiteral("0"), QStringLiteral("Спин"), QStringLiteral("Рук"),
                                      QStringLiteral("Спинка"), QStringLiteral("0:300"), QString()});
     ASSERT_EQ(plain.size(), 3);
-    EXPECT_TRUE(plain[1].startsWith(QStringLiteral("1051 Рукка Спинка ")));
+    EXPECT_TRUE(plain[1].startsWith(QStringLiteral("1051 Рукка  Спинка  ")));
+    EXPECT_TRUE(plain[1].endsWith(QStringLiteral("  0  300")));
 }
 
 TEST_F(TransferTest, AutomaticTransferPacksThePiecesOnANewSheet)

@@ -368,3 +368,83 @@ TEST_F(SceneTest, BlendedSurfaces)
 }
 
 } // namespace
+
+namespace {
+
+// A cylinder of radius 1000 and height 2000 swept from a smooth circle
+// that starts and ends on the y axis: two mesh lines lie in the plane x = 0.
+kv::test::Rows Cylinder(const char* levels)
+{
+    return {{SCENE, "С 5000"},
+            {POINT3D, "a 1000 0 0"},
+            {POINT3D, "b 0 1000 0"},
+            {POINT3D, "c -1000 0 0"},
+            {POINT3D, "d 0 -1000 0"},
+            {POINT3D, "e 1000 0 2000"},
+            {SMOOTH3D, "k b c d a b"},
+            {SEGMENT3D, "s a e"},
+            {SWEEP, QStringLiteral("ц k s a ") + QString::fromUtf8(levels)}};
+}
+
+TEST_F(SceneTest, APlaneThroughTheAxisCutsACylinderAlongItsTwoWalls)
+{
+    kv::test::Rows rows = Cylinder("24 4");
+    rows.insert(rows.end(), {{POINT3D, "o 0 0 0"}, {PLANE_YZ, "п o 5000"}, {SURFACES_CROSS, "л1 ц п н1 к1 1"},
+                             {SURFACES_CROSS, "л2 ц п н2 к2 2"}, {SURFACES_CROSS, "л3 ц п н3 к3 3"}});
+    ASSERT_EQ(RunRows(rows), QString());
+    double walls = 0.0;
+    for (const char* name : {"л1", "л2"}) {
+        SCOPED_TRACE(name);
+        const auto* line = Geom<CICGeomLine3d>(name);
+        ASSERT_NE(line, nullptr);
+        EXPECT_NEAR(line->GetLength(line->GetStartParam(), line->GetEndParam()), 2000, 20);
+        CICGeomPoint3d start, end;
+        line->GetStartPoint(&start);
+        line->GetEndPoint(&end);
+        EXPECT_NEAR(std::fabs(start.z - end.z), 2000, 1e-3);
+        EXPECT_NEAR(std::fabs(start.y), 1000, 1);
+        EXPECT_NEAR(start.y, end.y, 1e-3);
+        walls += start.y;
+    }
+    // One wall each side; a third line is none: the number asks for the last.
+    EXPECT_NEAR(walls, 0, 1e-3);
+    const auto* second = Geom<CICGeomLine3d>("л2");
+    const auto* third = Geom<CICGeomLine3d>("л3");
+    ASSERT_NE(third, nullptr);
+    CICGeomPoint3d a, b;
+    second->GetStartPoint(&a);
+    third->GetStartPoint(&b);
+    EXPECT_LT(a.DistanceTo(b), 1e-6);
+}
+
+enum : unsigned { IDS_SURFACE_LEVELS = 61830 };
+
+TEST_F(SceneTest, ASurfaceWithoutCellsIsRefused)
+{
+    ASSERT_FALSE(kv::LoadStr(IDS_SURFACE_LEVELS).isEmpty());
+    for (const char* levels : {"24 0", "0 4", "-2 -2"}) {
+        SCOPED_TRACE(levels);
+        EXPECT_TRUE(Starts(RunRows(Cylinder(levels)), IDS_SURFACE_LEVELS));
+        EXPECT_EQ(Find("ц"), nullptr);
+    }
+    const kv::test::Rows blendBase = {{SCENE, "С 1000"},      {POINT3D, "a 0 0 0"},     {POINT3D, "b 100 0 0"},
+                                      {POINT3D, "c 0 0 100"}, {POINT3D, "d 100 0 100"}, {SEGMENT3D, "s a b"},
+                                      {SEGMENT3D, "t c d"},   {SEGMENT3D, "g a c"}};
+    const std::pair<int, const char*> blends[] = {
+        {MIX, "пов s t 3 0"}, {MIX_GUIDED, "пов s t 0 3 g"}, {MIX_MANY, "пов g g 0 s 2 t 0"}, {MIX_MANY, "пов g g 3 s 0 t 0"}};
+    for (const auto& [id, text] : blends) {
+        SCOPED_TRACE(text);
+        kv::test::Rows rows = blendBase;
+        rows.push_back({id, text});
+        const QString error = RunRows(rows);
+        EXPECT_TRUE(Starts(error, IDS_SURFACE_LEVELS)) << error.toStdString();
+    }
+    // Few levels still make a wall to cross.
+    kv::test::Rows rows = Cylinder("4 1");
+    rows.insert(rows.end(),
+                {{POINT3D, "p 0 0 1000"}, {POINT3D, "q 3000 500 1000"}, {SEGMENT3D, "m p q"}, {LINE_SURFACE, "i m ц"}});
+    ASSERT_EQ(RunRows(rows), QString());
+    EXPECT_NE(Geom<CICGeomPoint3d>("i"), nullptr);
+}
+
+} // namespace

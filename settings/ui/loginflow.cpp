@@ -29,6 +29,7 @@ enum : unsigned {
     IDS_PASSWORDS_DIFFER = 64414,
     IDS_EMPTY_NAME = 64415,
     IDS_CANNOT_WRITE_USERS = 64416,
+    IDS_FIRST_START = 64417,
 };
 
 } // namespace
@@ -56,10 +57,13 @@ void CICCommandLineInfo::Parse(const QStringList& args)
     }
 }
 
-CICDlgFirstUser::CICDlgFirstUser(QWidget* parent) : QDialog(parent)
+CICDlgFirstUser::CICDlgFirstUser(bool firstStart, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(kv::LoadStr(IDS_FIRST_USER_CAPTION));
-    auto* text = new QLabel(kv::LoadStr(IDS_FIRST_USER_TEXT), this);
+    QString intro = kv::LoadStr(IDS_FIRST_USER_TEXT);
+    if (firstStart)
+        intro.prepend(kv::LoadStr(IDS_FIRST_START) + QLatin1Char('\n'));
+    auto* text = new QLabel(intro, this);
     text->setWordWrap(true);
     m_pName = new QLineEdit(QStringLiteral("Admin"), this);
     m_pPassword = new QLineEdit(this);
@@ -128,8 +132,8 @@ LoginAsk DefaultLoginAsk()
         *password = dialog.GetPassword();
         return true;
     };
-    ask.firstUser = [](QString* name, QString* password) {
-        CICDlgFirstUser dialog;
+    ask.firstUser = [](bool firstStart, QString* name, QString* password) {
+        CICDlgFirstUser dialog(firstStart);
         if (dialog.exec() != QDialog::Accepted)
             return false;
         *name = dialog.GetUserName();
@@ -154,7 +158,7 @@ QString OfferFirstUser(CICParams& params, const LoginAsk& ask)
         return QString();
     QString name;
     QString password;
-    if (!ask.firstUser(&name, &password))
+    if (!ask.firstUser(IsFirstStartUsersFolder(UsersFileFolder(params)), &name, &password))
         return QString();
     if (!CreateFirstUser(params, name, password)) {
         MessageBox(FormatStr(IDS_CANNOT_WRITE_USERS, UsersFilePath(UsersFileFolder(params))), MsgOk | MsgIconError);
@@ -171,9 +175,13 @@ QString LogIn(CICParams& params, const QString& givenName, const LoginAsk& ask)
         RememberLastUser(first);
         return first;
     }
-    // The one who logged in last is asked for his password only.
-    QString name = givenName.isEmpty() ? GetProfileString(QStringLiteral("Settings"), QStringLiteral("LastUser")) : givenName;
+    // The one who logged in last is asked for his password only. What was
+    // typed in a refused attempt is not offered again: it may be a password
+    // typed into the name field.
+    const QString offered =
+        givenName.isEmpty() ? GetProfileString(QStringLiteral("Settings"), QStringLiteral("LastUser")) : givenName;
     for (;;) {
+        QString name = offered;
         QString password;
         if (!ask.login || !ask.login(&name, &password))
             return QString();

@@ -29,12 +29,12 @@ struct CICCommandLineInfo
 
 // The first user of a machine: a name (default "Admin") and the password
 // typed twice. OK stays open, saying why, while the password is empty or
-// the two differ.
+// the two differ. On the first start of the suite it says so first.
 class CICDlgFirstUser : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CICDlgFirstUser(QWidget* parent = nullptr);
+    explicit CICDlgFirstUser(bool firstStart = false, QWidget* parent = nullptr);
 
     QString GetUserName() const;
     QString GetPassword() const;
@@ -60,14 +60,15 @@ struct LoginAsk
 {
     // The login dialog with the name given before: false on Cancel.
     std::function<bool(QString* name, QString* password)> login;
-    // The first-user dialog: false on Cancel.
-    std::function<bool(QString* name, QString* password)> firstUser;
+    // The first-user dialog: false on Cancel. firstStart: the suite has
+    // never had users here (the first start's folder holds no users file).
+    std::function<bool(bool firstStart, QString* name, QString* password)> firstUser;
 };
 // The suite's dialogs.
 LoginAsk DefaultLoginAsk();
 
 // When the users file of the settings does not exist: the first-user
-// dialog, the users file written through the suite's one writer, and the
+// dialog (told whether this is the suite's first start), the users file written through the suite's one writer, and the
 // user's name. Empty when a users file exists, the dialog was cancelled or
 // the file could not be written (that is said).
 QString OfferFirstUser(CICParams& params, const LoginAsk& ask);

@@ -10,6 +10,8 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 
+#include <algorithm>
+
 KV_IMPLEMENT_DYNCREATE(CICDbGrid, CGridCtrl)
 
 CICDbGrid::CICDbGrid(QWidget* parent)
@@ -255,6 +257,39 @@ void CICDbGrid::ExpandFloatColumnsToFit()
         if (m_bMultiLine && GetDefaultColumnWidth(col) > 0)
             m_arColDefWidths[size_t(col)] = width;
     }
+    if (m_bAllowDraw)
+        viewport()->update();
+}
+
+void CICDbGrid::ExpandFieldColumnsToFit()
+{
+    if (m_pDataSet == nullptr || m_nCols < 2)
+        return;
+    std::vector<int> widths(size_t(m_nCols), 0);
+    int total = 0;
+    for (int col = 1; col < m_nCols; ++col) {
+        const int own = FieldOfColumn(col)->GetDisplayWidth();
+        int& width = widths[size_t(col)];
+        width = std::max(own > 0 ? own : GetColumnWidth(col), GetTextExtent(GetItemText(0, col)).width());
+        total += width;
+    }
+    const int freeSpace = ClientWidth() - GetColumnWidth(0) - total;
+    if (freeSpace > 0 && total > 0) {
+        int given = 0;
+        for (int col = 1; col < m_nCols; ++col) {
+            const int share = int(qint64(freeSpace) * widths[size_t(col)] / total);
+            widths[size_t(col)] += share;
+            given += share;
+        }
+        for (int col = 1; given < freeSpace; col = col % (m_nCols - 1) + 1, ++given)
+            ++widths[size_t(col)];
+    }
+    for (int col = 1; col < m_nCols; ++col) {
+        SetColumnWidth(col, widths[size_t(col)]);
+        if (m_bMultiLine && GetDefaultColumnWidth(col) > 0)
+            m_arColDefWidths[size_t(col)] = widths[size_t(col)];
+    }
+    ResetScrollBars();
     if (m_bAllowDraw)
         viewport()->update();
 }

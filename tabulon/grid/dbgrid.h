@@ -34,6 +34,10 @@ public:
     void UpdateShowFields();
     void SetReadOnlyRow(int position, bool readOnly);
     void ExpandFloatColumnsToFit();
+    // Widens the field columns to fill the grid, each by its share of the
+    // free width in proportion to its own; none is made narrower than its
+    // field's width or its heading, so a grid too narrow for them scrolls.
+    void ExpandFieldColumnsToFit();
 
     COLORREF GetCommentColour() const { return m_crComment; }
     void SetCommentColour(COLORREF c) { m_crComment = c; }

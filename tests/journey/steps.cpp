@@ -28,17 +28,12 @@ void OpenMenu(Session& s, int index)
 std::vector<Step> FirstStartSteps()
 {
     return {
-        {QStringLiteral("the users file is missing (2235)"),
+        {QStringLiteral("the first user at once: Admin and the password twice"),
          [](Session& s) {
-             if (!s.WaitForWindow(kBox, 90000))
+             if (!s.WaitForWindow(QStringLiteral("^Первый пользователь$"), 90000))
                  return false;
-             s.Shot(QStringLiteral("00-no-users"));
-             s.Key(QStringLiteral("Return"));
-             return true;
-         }},
-        {QStringLiteral("the first user: Admin and the password twice"),
-         [](Session& s) {
-             if (!s.WaitForWindow(QStringLiteral("^Первый пользователь$"), 30000))
+             // No message comes first: the users file has never existed.
+             if (s.HasWindow(kBox))
                  return false;
              s.Shot(QStringLiteral("01-first-user"));
              s.Type(kPassword);

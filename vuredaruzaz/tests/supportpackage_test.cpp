@@ -285,4 +285,41 @@ TEST_F(SupportPackageTest, DataBackupCopiesWhatExistsIntoItsNamedFolder)
     EXPECT_THROW(kv::BackupAllData(m_params, chooser), CICException);
 }
 
+TEST_F(SupportPackageTest, AFailedBackupOverAnEarlierOneLeavesItsFilesWhole)
+{
+    SupportPackageHost chooser;
+    const QString drive = Path("flash");
+    QDir().mkpath(drive);
+    chooser.folders = {drive};
+    kv::CurrentRecordingService()->answers = {kv::AnsOk, kv::AnsOk};
+    const QString backup = kv::BackupAllData(m_params, chooser);
+    const QString earlier = QDir(backup).filePath(QStringLiteral("signs/Женский.grd"));
+    ASSERT_TRUE(QFileInfo::exists(earlier));
+
+    // The set has grown since; the disk fills while it is copied.
+    QByteArray grown(100000, '\0');
+    QRandomGenerator(11).fillRange(reinterpret_cast<quint32*>(grown.data()), grown.size() / 4);
+    Write("signs/Женский.grd", grown);
+    kv::CurrentRecordingService()->Clear();
+    kv::CurrentRecordingService()->answers = {kv::AnsYes};
+    {
+        kv::test::FileSizeLimit limit(40000);
+        ASSERT_TRUE(limit.IsActive());
+        EXPECT_THROW(kv::BackupAllData(m_params, chooser), CICException);
+    }
+    QFile file(earlier);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("set"));
+    // Nothing half-written is left beside it.
+    EXPECT_EQ(QDir(QFileInfo(earlier).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList {QStringLiteral("Женский.grd")});
+
+    // With room again the backup replaces the file whole.
+    kv::CurrentRecordingService()->answers = {kv::AnsYes, kv::AnsOk};
+    EXPECT_EQ(kv::BackupAllData(m_params, chooser), backup);
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), grown);
+}
+
 } // namespace

@@ -61,7 +61,12 @@ public:
     // The dialogs: false when cancelled. Tests replace them.
     using LoginAsk = std::function<bool(QString* name, QString* password)>;
     void SetLoginAsk(LoginAsk ask) { m_loginAsk.login = std::move(ask); }
-    void SetFirstUserAsk(LoginAsk ask) { m_loginAsk.firstUser = std::move(ask); }
+    void SetFirstUserAsk(LoginAsk ask)
+    {
+        m_loginAsk.firstUser = [ask = std::move(ask)](bool, QString* name, QString* password) {
+            return ask(name, password);
+        };
+    }
     void RecoverAutosaved();
     // Starts (or stops, with seconds 0) the autosave timer.
     void StartAutosaveTimer(int seconds);

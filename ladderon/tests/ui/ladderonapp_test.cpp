@@ -33,6 +33,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -70,7 +71,7 @@ protected:
             *password = m_logins.takeFirst().second;
             return true;
         };
-        m_app->loginAsk.firstUser = [this](QString* name, QString* password) {
+        m_app->loginAsk.firstUser = [this](bool, QString* name, QString* password) {
             ++m_firstAsked;
             if (m_first.first.isEmpty())
                 return false;
@@ -415,6 +416,39 @@ TEST_F(LadderonAppTest, ViewShowsTheTableAndCommitsItsEdits)
     EXPECT_EQ(grid->GetInPlaceControl(), nullptr);
     EXPECT_EQ(set.GetTableCount(), 3);
     EXPECT_DOUBLE_EQ(set.GetTable(0)->GetEntry(0).m_dValue, 7.0);
+}
+
+// The columns fill the grid at any window width, and no heading is cut:
+// a grid narrower than its headings scrolls instead.
+TEST_F(LadderonAppTest, GridColumnsFillTheGridAndShowWholeHeadings)
+{
+    WriteSet(QStringLiteral("a.grd"));
+    m_chooserRow = 1;
+    ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
+    CICDbGrid* grid = m_app->View()->Grid();
+    ASSERT_GT(grid->GetColumnCount(), 5);
+    for (const int width : {950, 1400, 500, 950}) {
+        SCOPED_TRACE(width);
+        m_app->MainFrame()->resize(width, 700);
+        QApplication::processEvents();
+        int total = 0;
+        for (int col = 0; col < grid->GetColumnCount(); ++col) {
+            total += grid->GetColumnWidth(col);
+            if (col > 0)
+                EXPECT_GE(grid->GetColumnWidth(col), grid->GetTextExtent(grid->GetItemText(0, col)).width())
+                    << grid->GetItemText(0, col).toStdString();
+        }
+        if (width >= 950)
+            EXPECT_EQ(total, grid->viewport()->width());
+        else
+            EXPECT_GE(total, grid->viewport()->width());
+    }
+    // A table move rebuilds the columns: they fill the grid again.
+    m_app->MainFrame()->OnCommand(ID_TABLE_NEXT);
+    int total = 0;
+    for (int col = 0; col < grid->GetColumnCount(); ++col)
+        total += grid->GetColumnWidth(col);
+    EXPECT_EQ(total, grid->viewport()->width());
 }
 
 TEST_F(LadderonAppTest, ChangedSetIsNeverDroppedWithoutTheQuestion)

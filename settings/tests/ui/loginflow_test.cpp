@@ -2,19 +2,24 @@
 // of the login dialog.
 
 #include "platform/messages.h"
+#include "platform/profile.h"
 #include "platform/strings.h"
 #include "settings/launchtoken.h"
 #include "settings/params.h"
 #include "settings/passwordhash.h"
 #include "settings/tests/hivefixture.h"
 #include "settings/ui/loginflow.h"
+#include "settings/ui/passworddlg.h"
 #include "settings/userdata.h"
 #include "settings/usersfile.h"
 #include "settings/userswriter.h"
 #include "tabulon/field.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -34,8 +39,9 @@ protected:
             *password = m_typed.takeFirst().second;
             return true;
         };
-        m_ask.firstUser = [this](QString* name, QString* password) {
+        m_ask.firstUser = [this](bool firstStart, QString* name, QString* password) {
             ++m_firstUsers;
+            m_firstStart = firstStart;
             if (m_first.first.isEmpty())
                 return false;
             *name = m_first.first;
@@ -58,6 +64,7 @@ protected:
     QPair<QString, QString> m_first;
     int m_logins = 0;
     int m_firstUsers = 0;
+    bool m_firstStart = false;
 };
 
 TEST_F(LoginFlowTest, FirstStartCreatesTheFirstUserWithEveryRightAndLogsHimIn)
@@ -83,6 +90,49 @@ TEST_F(LoginFlowTest, FirstStartCreatesTheFirstUserWithEveryRightAndLogsHimIn)
     EXPECT_EQ(again.FindUserByNameAndPassword(QStringLiteral("Мастер"), QStringLiteral("ножницы")),
               QStringLiteral("Мастер"));
     EXPECT_EQ(m_params.m_nUserRight, 2);
+}
+
+// On a machine where the suite never ran, the first start's folder has no
+// users file yet: no message about it, the first-user dialog at once, told
+// that this is the first start. A users file the settings name elsewhere
+// and that is missing is still reported.
+TEST_F(LoginFlowTest, TheFirstStartGoesStraightToTheFirstUser)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    struct DataHome
+    {
+        QByteArray old = qgetenv("XDG_DATA_HOME");
+        ~DataHome() { qputenv("XDG_DATA_HOME", old); }
+    } restore;
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    ASSERT_TRUE(CICParams::EnsureFirstStartFolders(data.filePath(QStringLiteral("no-defaults"))));
+    CICParams fresh;
+    fresh.LoadFromRegistry();
+    EXPECT_EQ(fresh.LoadUsersFile(), CICUsersFileStatus::Missing);
+    EXPECT_TRUE(Shown().isEmpty());
+    m_first = {QStringLiteral("Мастер"), QStringLiteral("ножницы")};
+    EXPECT_EQ(kv::LogIn(fresh, QString(), m_ask), QStringLiteral("Мастер"));
+    EXPECT_TRUE(m_firstStart);
+    EXPECT_TRUE(Shown().isEmpty());
+    // Once it is there, the folder is like any other.
+    EXPECT_FALSE(kv::IsFirstStartUsersFolder(fresh.m_strPasswordPath));
+
+    // The settings' own folder without the file: 2235, then the offer.
+    EXPECT_EQ(m_params.LoadUsersFile(), CICUsersFileStatus::Missing);
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(Shown()[0].startsWith(QStringLiteral("Невозможно открыть файл")));
+    EXPECT_FALSE(kv::OfferFirstUser(m_params, m_ask).isEmpty());
+    EXPECT_FALSE(m_firstStart);
+
+    // The dialog says it is the first start only then.
+    for (const bool firstStart : {true, false}) {
+        CICDlgFirstUser dialog(firstStart);
+        const QLabel* intro = dialog.findChild<QLabel*>();
+        ASSERT_NE(intro, nullptr);
+        EXPECT_EQ(intro->text().startsWith(kv::LoadStr(64417) + QLatin1Char('\n')), firstStart);
+        EXPECT_TRUE(intro->text().endsWith(kv::LoadStr(64411)));
+    }
 }
 
 TEST_F(LoginFlowTest, AnExistingUsersFileIsNeverReplaced)
@@ -132,6 +182,52 @@ TEST_F(LoginFlowTest, TheNextLoginOffersTheLastUsersName)
     };
     EXPECT_TRUE(kv::LogIn(again, QStringLiteral("Другой"), m_ask).isEmpty());
     EXPECT_EQ(offered, QStringLiteral("Другой"));
+}
+
+// A name is offered only once it has logged in: a refused attempt (here a
+// password typed into the empty name field) never comes back as the name,
+// neither in the next dialog nor in the settings.
+TEST_F(LoginFlowTest, ANameIsRememberedOnlyAfterASuccessfulLogin)
+{
+    ASSERT_TRUE(kv::CreateFirstUser(m_params, QStringLiteral("Мастер"), QStringLiteral("ножницы")));
+    kv::DeleteProfileEntry(QStringLiteral("Settings"), QStringLiteral("LastUser"));
+    QStringList offered;
+    m_ask.login = [&](QString* name, QString* password) {
+        offered << *name;
+        ++m_logins;
+        if (m_typed.isEmpty())
+            return false;
+        *name = m_typed.front().first;
+        *password = m_typed.takeFirst().second;
+        return true;
+    };
+    m_typed = {{QStringLiteral("ножницы"), QString()}, {QStringLiteral("ножницы"), QStringLiteral("ножницы")}};
+    EXPECT_TRUE(kv::LogIn(m_params, QString(), m_ask).isEmpty());
+    EXPECT_EQ(offered, (QStringList{QString(), QString(), QString()}));
+    EXPECT_TRUE(kv::GetProfileString(QStringLiteral("Settings"), QStringLiteral("LastUser")).isEmpty());
+
+    offered.clear();
+    m_typed = {{QStringLiteral("Мастер"), QStringLiteral("ножницы")}};
+    EXPECT_EQ(kv::LogIn(m_params, QString(), m_ask), QStringLiteral("Мастер"));
+    // The next start offers him; a refusal keeps offering him.
+    offered.clear();
+    m_typed = {{QStringLiteral("Мастерр"), QStringLiteral("ножницы")}};
+    EXPECT_TRUE(kv::LogIn(m_params, QString(), m_ask).isEmpty());
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Мастер"), QStringLiteral("Мастер")}));
+    EXPECT_EQ(kv::GetProfileString(QStringLiteral("Settings"), QStringLiteral("LastUser")), QStringLiteral("Мастер"));
+}
+
+// With a name offered the password is typed at once; without one, the name.
+TEST_F(LoginFlowTest, TheDialogStartsInThePasswordFieldWhenANameIsOffered)
+{
+    for (const QString& name : {QStringLiteral("Мастер"), QString()}) {
+        CPasswordDlg dialog(name);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), name.isEmpty() ? dialog.NameEdit() : dialog.PasswordEdit())
+            << name.toStdString();
+    }
 }
 
 // A program the launcher starts: "/u name /t token" logs in once without a

@@ -548,9 +548,9 @@ TEST_F(ShellTest, FirstStartWithoutUsersCreatesTheFirstUserAndLogsHimIn)
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(m_asked, 0);   // no login dialog
     EXPECT_EQ(m_app->UserName(), QStringLiteral("Мастер"));
-    // 2235 first, as on any start without the users file.
-    ASSERT_FALSE(Shown().isEmpty());
-    EXPECT_TRUE(Shown()[0].startsWith(QStringLiteral("Невозможно открыть файл")));
+    // The first start's folder has no users file yet: nothing to report.
+    for (const QString& text : Shown())
+        EXPECT_FALSE(text.startsWith(QStringLiteral("Невозможно открыть файл"))) << text.toStdString();
     EXPECT_TRUE(QFile::exists(users));
     EXPECT_TRUE(m_app->MainFrame()->windowTitle().endsWith(QStringLiteral("  Мастер")));
     // The newcomer sees the sample written on this start.
