@@ -93,13 +93,13 @@ TEST_F(MasterPicksTest, PicksBecomeMasterInputs)
     EXPECT_TRUE(text.endsWith(QLatin1Char(')')));
     EXPECT_EQ(m->GetInputs().back(), text);
 
-    // Objects through one point: the chooser (3092) offers them all;
-    // Cancel hands nothing over.
+    // Points at one place: the chooser (3092) offers them, not the line
+    // through them; Cancel hands nothing over.
     CICGeomPoint p(0, 0);
     draft.AddGeomObject(&p, QStringLiteral("A2"));
     m->SetPickModeForTest(18);
     EXPECT_TRUE(view->OnPick(At(0, 0), 0x41, QStringLiteral("L"), 1).isEmpty());
-    EXPECT_EQ(viewDoc->offered, (QStringList{"A", "s", "A2"}));
+    EXPECT_EQ(viewDoc->offered, (QStringList{"A", "A2"}));
     EXPECT_EQ(m->GetInputCount(), 2);
     viewDoc->choice = QStringLiteral("A2");
     EXPECT_EQ(view->OnPick(At(0, 0), 0x41, QStringLiteral("L"), 1), QStringLiteral("A2"));
