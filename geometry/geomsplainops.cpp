@@ -69,10 +69,29 @@ double CICGeomSplain::GetLength(double t1, double t2) const
         const int count = std::min(kBlock, k - first + 1);
         for (int i = 0; i < count; ++i)
             t[i] = lo + (first + i) * (hi - lo) / k;
+        // PointOnSpan's cubic, held here while the span stays: the stores
+        // into the block would otherwise have it read again every sample.
+        const bool tabled = size_t(m) == m_spans.size();
+        const double tEnd = c[m];
+        int held = -1;
+        SpanCubic k3 {};
+        double from = 0;
         for (int i = 0; i < count; ++i) {
-            while (span < m && !(t[i] < c[span]))
+            const double ti = t[i];
+            while (span < m && !(ti < c[span]))
                 ++span;
-            PointOnSpan(span, t[i], &x[i + 1], &y[i + 1], n);
+            if (ti < 0 || ti > tEnd) {
+                PointOnSpan(span, ti, &x[i + 1], &y[i + 1], n);
+                continue;
+            }
+            if (span != held) {
+                held = span;
+                k3 = tabled ? m_spans[size_t(span - 1)].cubic : GetSpanCubic(span);
+                from = c[span - 1];
+            }
+            const double u = ti - from;
+            x[i + 1] = k3.ax + u * (k3.bx + u * (k3.cx + u * k3.dx));
+            y[i + 1] = k3.ay + u * (k3.by + u * (k3.cy + u * k3.dy));
         }
         int i = 0;
 #if defined(__SSE2__)
