@@ -551,7 +551,9 @@ BENCHMARK(BM_BuildJacketModel24Trios)->Arg(1)->Arg(8)->Unit(benchmark::kMillisec
 
 // The first start's sample (the straight skirt block drafted from the
 // shipped women's set) graded over every figure of that set, the set read
-// back from its ".grd" file as the build does. Reported: the time per trio.
+// back from its ".grd" file as the build does, with state.range(0) threads,
+// this one included (1: every trio on this thread). Reported: the time per
+// trio.
 void BM_GradeSampleOverStandardSet(benchmark::State& state)
 {
     SampleSkirtScene scene;
@@ -564,10 +566,12 @@ void BM_GradeSampleOverStandardSet(benchmark::State& state)
     auto recorder = std::make_unique<kv::RecordingMessageService>();
     kv::RecordingMessageService* shown = recorder.get();
     auto previous = kv::InstallMessageService(std::move(recorder));
+    CICModelBuilder::SetThreadCount(int(state.range(0)));
     for (auto _ : state) {
         model.GetMainLadderon().GetTrios().clear();   // grade by the ranges
         CICModelBuilder(model, scene.formulas, host).CreateModel(false);
     }
+    CICModelBuilder::SetThreadCount(0);
     const int trios = model.GetTrioCount();
     int pieces = 0;
     for (int i = 0; i < trios; ++i)
@@ -584,6 +588,6 @@ void BM_GradeSampleOverStandardSet(benchmark::State& state)
     state.counters["seconds_per_trio"] =
         benchmark::Counter(double(trios), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_GradeSampleOverStandardSet)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GradeSampleOverStandardSet)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -15,6 +15,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // A node counts as hit by a point within this Manhattan distance.
@@ -50,18 +54,62 @@ double CICGeomSplain::GetLength(double t1, double t2) const
         return length;
     }
     // The samples only grow: the span moves on instead of being searched.
+    // A block of samples at a time: their parameters, their points, the
+    // chords' lengths, then the sum in order. The divisions and the roots,
+    // most of a sample's time, go two at a time; each lane rounds as the
+    // one-by-one sum did, so the length is the same to the last bit.
     const int m = n - 1;
     const double* c = m_coef.data();
     int span = SpanOf(lo, n);
-    for (int j = 1; j <= k; ++j) {
-        const double t = lo + j * (hi - lo) / k;
-        while (span < m && !(t < c[span]))
-            ++span;
-        double bx = 0, by = 0;
-        PointOnSpan(span, t, &bx, &by, n);
-        length += Distance2d(ax, ay, bx, by);
-        ax = bx;
-        ay = by;
+    constexpr int kBlock = 128;
+    double t[kBlock], x[kBlock + 1], y[kBlock + 1], chord[kBlock];
+    x[0] = ax;
+    y[0] = ay;
+    for (int first = 1; first <= k; first += kBlock) {
+        const int count = std::min(kBlock, k - first + 1);
+        for (int i = 0; i < count; ++i)
+            t[i] = lo + (first + i) * (hi - lo) / k;
+        // PointOnSpan's cubic, held here while the span stays: the stores
+        // into the block would otherwise have it read again every sample.
+        const bool tabled = size_t(m) == m_spans.size();
+        const double tEnd = c[m];
+        int held = -1;
+        SpanCubic k3 {};
+        double from = 0;
+        for (int i = 0; i < count; ++i) {
+            const double ti = t[i];
+            while (span < m && !(ti < c[span]))
+                ++span;
+            if (ti < 0 || ti > tEnd) {
+                PointOnSpan(span, ti, &x[i + 1], &y[i + 1], n);
+                continue;
+            }
+            if (span != held) {
+                held = span;
+                k3 = tabled ? m_spans[size_t(span - 1)].cubic : GetSpanCubic(span);
+                from = c[span - 1];
+            }
+            const double u = ti - from;
+            x[i + 1] = k3.ax + u * (k3.bx + u * (k3.cx + u * k3.dx));
+            y[i + 1] = k3.ay + u * (k3.by + u * (k3.cy + u * k3.dy));
+        }
+        int i = 0;
+#if defined(__SSE2__)
+        // Distance2d's root: none below 1e-8.
+        const __m128d least = _mm_set1_pd(1e-8);
+        for (; i + 2 <= count; i += 2) {
+            const __m128d dx = _mm_sub_pd(_mm_loadu_pd(x + i + 1), _mm_loadu_pd(x + i));
+            const __m128d dy = _mm_sub_pd(_mm_loadu_pd(y + i + 1), _mm_loadu_pd(y + i));
+            const __m128d sq = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+            _mm_storeu_pd(chord + i, _mm_andnot_pd(_mm_cmplt_pd(sq, least), _mm_sqrt_pd(sq)));
+        }
+#endif
+        for (; i < count; ++i)
+            chord[i] = Distance2d(x[i], y[i], x[i + 1], y[i + 1]);
+        for (i = 0; i < count; ++i)
+            length += chord[i];
+        x[0] = x[count];
+        y[0] = y[count];
     }
     return length;
 }

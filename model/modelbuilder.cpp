@@ -1286,15 +1286,23 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
                 cancelled = true;
             if (!cancelled && pool && k == 0 && draft != nullptr)
                 runAhead();
+            // This trio alone is built here, the helpers go on.
+            bool thisOneHere = false;
             if (!cancelled && pool) {
                 TrioJob* job = pool->Wait(k, [&] { return m_host.PumpProgress() || m_host.IsStopRequested(); });
                 if (job == nullptr) {
                     cancelled = true;
-                } else if (job->tainted || job->before != carried
-                           || (k == baseJob && !(ahead.made && SameNames(*ahead.names, *ahead.startNames)))) {
-                    // The base trio's job made ahead stands only where the
-                    // trio starts from the names the run ahead found.
+                } else if (job->tainted || job->before != carried) {
                     buildHereFromNowOn();
+                } else if (k == baseJob && !(ahead.made && SameNames(*ahead.names, *ahead.startNames))) {
+                    // The base trio's job made ahead stands only where the
+                    // trio starts from the names the run ahead found. The
+                    // trios after it stand for theirs all the same: they
+                    // are taken over on the state this run leaves.
+                    job->Taken();
+                    job->trio.reset();
+                    dropAhead();
+                    thisOneHere = true;
                 } else {
                     job->messages.Replay();
                     // The recalculated documents mark their algorithm
@@ -1322,11 +1330,13 @@ void CICModelBuilder::CreateModel(bool openModelWindow)
                     drawn.push_back(true);
                 }
             }
-            if (!cancelled && !pool) {
+            if (!cancelled && (!pool || thisOneHere)) {
                 if (s < 0 || h < 0 || f < 0 || !m_formulas.InsertSizeSignsForTrio(s, h, f))
                     continue;
                 m_model.AddTrio(RunTrio(m_host, m_model, m_dUnits, def, s, h, f));
                 drawn.push_back(false);
+                if (thisOneHere)
+                    carried = CarriedState(draft);
             }
             if (cancelled || m_host.StepProgress() || m_host.IsStopRequested()) {
                 m_model.Clear();

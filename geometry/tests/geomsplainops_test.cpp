@@ -6,14 +6,17 @@
 #include "geometry/geomsplain.h"
 #include "geometry/planarmath.h"
 #include "geometry/tests/splainfixture.h"
+#include "geometry/tests/splaintable.h"
 #include "geometry/transformrotor.h"
 #include "platform/exceptions.h"
 #include "geometry/drawvector.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -65,6 +68,50 @@ TEST(GeomSplainOps, LengthSumsUnitChords)
     CICGeomSplain quarter;
     CircleSplain(quarter, 1000, 0, 90, 10);
     EXPECT_NEAR(quarter.GetLength(0, quarter.GetEndParam()), 1000 * kGeomPi / 2, 0.5);
+}
+
+// The length is the plain sum of the unit chords, chord after chord, to
+// the last bit: ranges of one chord, of an odd count and of several blocks,
+// past both ends, on a dense spline whose chords fall below the smallest
+// distance, and on one of two nodes.
+TEST(GeomSplainOps, LengthIsThePlainChordSumBitForBit)
+{
+    auto plain = [](const CICGeomSplain& s, double t1, double t2) {
+        const double lo = std::min(t1, t2), hi = std::max(t1, t2);
+        const double steps = std::floor(hi - lo + 0.5);
+        const int k = steps >= 1 ? int(steps) : 1;
+        double ax = 0, ay = 0, length = 0;
+        TablePointAt(s, lo, &ax, &ay);
+        for (int j = 1; j <= k; ++j) {
+            double bx = 0, by = 0;
+            TablePointAt(s, lo + j * (hi - lo) / k, &bx, &by);
+            length += Distance2d(ax, ay, bx, by);
+            ax = bx;
+            ay = by;
+        }
+        return length;
+    };
+    CICGeomSplain wavy, quarter, dense, two;
+    Wavy(wavy);
+    CircleSplain(quarter, 1000, 0, 90, 10);
+    Fill(dense, {{0, 0}, {0.00002, 0.00001}, {0.00005, 0}, {0.00007, 0.00003}});
+    dense.Rebuild(1);
+    Fill(two, {{10, 20}, {40, 60}});
+    two.Rebuild(1);
+    const struct
+    {
+        const CICGeomSplain* s;
+        double t1, t2;
+    } cases[] = {
+        {&wavy, 0, wavy.GetEndParam()}, {&wavy, 30.25, 31}, {&wavy, 12.5, 141.75}, {&wavy, -40, 20},
+        {&wavy, 400, wavy.GetEndParam() + 33.3}, {&quarter, 0, quarter.GetEndParam()},
+        {&quarter, 1.1, 1.1 + 128}, {&quarter, 3, 3 + 257}, {&dense, 0, 700}, {&dense, 0, 0.00004}, {&two, -5, 60},
+    };
+    for (const auto& c : cases) {
+        const double got = c.s->GetLength(c.t1, c.t2);
+        const double want = plain(*c.s, c.t1, c.t2);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << c.t1 << ".." << c.t2 << ": " << got << " " << want;
+    }
 }
 
 TEST(GeomSplainOps, Projection)

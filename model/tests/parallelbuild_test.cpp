@@ -5,6 +5,7 @@
 
 #include "model/interpreterbuildhost.h"
 #include "model/modelbuilder.h"
+#include "model/tests/sampleskirtscene.h"
 #include "model/tests/skirtscene.h"
 
 #include "draft/detalmodel.h"
@@ -104,6 +105,38 @@ TEST_F(ParallelBuildTest, SkirtTriosAreTheSequentialOnesByteForByte)
     ASSERT_EQ(one.trios.size(), 24);
     EXPECT_TRUE(one.messages.isEmpty()) << one.messages.join(QLatin1Char('|')).toStdString();
     for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(many.trios[i], one.trios[i]) << "trio " << i;
+    EXPECT_EQ(many.messages, one.messages);
+    EXPECT_EQ(many.draftRows, one.draftRows);
+    EXPECT_EQ(many.standard, one.standard);
+    EXPECT_EQ(many.names, one.names);
+}
+
+// The shipped sample over the shipped set: its runs change the draft's
+// names, so the base trio met in the middle of the build starts from other
+// names than the build did.
+Outcome BuildSample(int threads, int builds)
+{
+    SampleSkirtScene scene;
+    EXPECT_TRUE(scene.registered);
+    CICModelBuilder::SetThreadCount(threads);
+    kv::CurrentRecordingService()->Clear();
+    CICInterpreterBuildHost host(scene.interp);
+    for (int i = 0; i < builds; ++i) {
+        scene.model.GetMainLadderon().GetTrios().clear();
+        CICModelBuilder(scene.model, scene.formulas, host).CreateModel(false);
+    }
+    return Take(scene);
+}
+
+TEST_F(ParallelBuildTest, SampleTriosOverTheStandardSetAreTheSequentialOnesByteForByte)
+{
+    const Outcome one = BuildSample(1, 2);
+    const Outcome many = BuildSample(8, 2);
+    ASSERT_GT(one.trios.size(), 100);
+    EXPECT_TRUE(one.messages.isEmpty()) << one.messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(many.trios.size(), one.trios.size());
+    for (int i = 0; i < one.trios.size(); ++i)
         EXPECT_EQ(many.trios[i], one.trios[i]) << "trio " << i;
     EXPECT_EQ(many.messages, one.messages);
     EXPECT_EQ(many.draftRows, one.draftRows);
