@@ -12,6 +12,7 @@
 
 #include "operators/tests/rowtestkit.h"
 
+#include "draft/detalmodel.h"
 #include "model/formulas.h"
 #include "model/model.h"
 #include "platform/archive.h"

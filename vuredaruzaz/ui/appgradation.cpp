@@ -9,6 +9,7 @@
 #include "vuredaruzaz/ui/appbuildhost.h"
 #include "vuredaruzaz/ui/childframe.h"
 #include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 bool CVuredaruzazApp::ShowDraftGradation()
