@@ -6,8 +6,11 @@
 
 #include "draft/detalcontour.h"
 #include "masters/masterexception.h"
+#include "masters/masterfactory.h"
 #include "masters/mastermultiexec.h"
 #include "platform/strings.h"
+
+#include <memory>
 
 namespace {
 
@@ -42,8 +45,37 @@ protected:
     CICDetalDraft* Piece(const QString& name) { return dynamic_cast<CICDetalDraft*>(draft.FindObject(name)); }
 };
 
+// The notch masters made and still alive: a hand-over makes a new master
+// and lets the old one go, whatever addresses the two get.
+struct MasterCount
+{
+    int made = 0;
+    int alive = 0;
+};
+
+class CountedCleaves : public CICMasterOperatorMultiExecAddCleaves
+{
+public:
+    CountedCleaves(CICInterpretator& in, CICInterpreterDocument* doc, CICMasterHost* host, MasterCount& count)
+        : CICMasterOperatorMultiExecAddCleaves(in, doc, host), m_count(count)
+    {
+        ++m_count.made;
+        ++m_count.alive;
+    }
+    ~CountedCleaves() override { --m_count.alive; }
+
+private:
+    MasterCount& m_count;
+};
+
 TEST_F(MultiExecTest, NotchesHandOverToTheNextPiece)
 {
+    MasterCount count;
+    blockFactory.Register(QStringLiteral("CICMasterOperatorMultiExecAddCleaves"),
+                          [&count](CICInterpretator& in, CICInterpreterDocument* doc, CICMasterHost* host,
+                                   const CICMasterArgs&) -> std::unique_ptr<CICMaster> {
+                              return std::make_unique<CountedCleaves>(in, doc, host, count);
+                          });
     CICMasterOperatorMultiExec* m = Start(1038);
     ASSERT_NE(m, nullptr);
     EXPECT_TRUE(m->IsKindOf(QStringLiteral("CICMasterOperatorMultiExecAddCleaves")));
@@ -64,7 +96,8 @@ TEST_F(MultiExecTest, NotchesHandOverToTheNextPiece)
     EXPECT_EQ(Piece(QStringLiteral("Перед"))->GetDetal().GetBorder()->GetNotchPointCount(), 2);
     auto* next = Active<CICMasterOperatorMultiExec>();
     ASSERT_NE(next, nullptr);
-    EXPECT_NE(next, m);
+    EXPECT_EQ(count.made, 2);
+    EXPECT_EQ(count.alive, 1);
     EXPECT_EQ(next->GetPiece(), QStringLiteral("Спинка"));
     EXPECT_EQ(next->GetInputs(), QStringList {QStringLiteral("B1")});
     EXPECT_NE(next->GetCyclic(), 0);

@@ -253,27 +253,31 @@ std::vector<double> TrioValues()
 TEST_F(ParallelBuildTest, TriosAreBuiltOnOtherThreadsAndComeOutTheSame)
 {
     // This thread, making the closing base-trio run ahead, counts as one
-    // of the threads asked for: a thread more than the cores would stall a
-    // helper for a whole time slice.
-    std::mutex mutex;
-    std::set<std::thread::id> threads;
-    Probe() = [&](CICInterpretator&, double) {
-        std::lock_guard<std::mutex> lock(mutex);
-        threads.insert(std::this_thread::get_id());
-    };
+    // of the threads asked for. Its runs wait until a helper has built a
+    // trio: a helper that a loaded machine starts late would otherwise
+    // find every trio taken here.
     const Outcome one = BuildProbe(1);
+    const std::thread::id here = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::set<std::thread::id> threads;
+    bool gaveUp = false;
+    auto helped = [&] { return std::any_of(threads.begin(), threads.end(), [&](auto id) { return id != here; }); };
+    Probe() = [&](CICInterpretator&, double) {
+        std::unique_lock<std::mutex> lock(mutex);
+        threads.insert(std::this_thread::get_id());
+        arrived.notify_all();
+        if (!arrived.wait_for(lock, std::chrono::seconds(20), [&] { return gaveUp || helped(); }))
+            gaveUp = true;
+    };
     for (const int count : {4, 2, 3}) {
-        // A helper that a loaded machine starts late finds its trios taken
-        // here: a few builds may pass before one shows the helpers at work.
-        size_t most = 0;
-        for (int attempt = 0; attempt < 20 && most < 2; ++attempt) {
-            threads.clear();
-            const Outcome many = BuildProbe(count);
-            EXPECT_LE(threads.size(), size_t(count));
-            EXPECT_EQ(many, one) << count << " threads";
-            most = std::max(most, threads.size());
-        }
-        EXPECT_GE(most, 2u) << count;   // helpers, and the base trio's run here
+        threads.clear();
+        gaveUp = false;
+        const Outcome many = BuildProbe(count);
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_TRUE(helped()) << count << " threads: no helper built a trio";
+        EXPECT_LE(threads.size(), size_t(count));
+        EXPECT_EQ(many, one) << count << " threads";
     }
     Probe() = nullptr;
     EXPECT_EQ(one.trios.size(), 24);

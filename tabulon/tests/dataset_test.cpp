@@ -3,6 +3,7 @@
 #include "tabulon/tests/fixtures.h"
 
 #include "platform/exceptions.h"
+#include "tabulon/dataindex.h"
 #include "tabulon/datasetfilter.h"
 
 #include <gtest/gtest.h>
