@@ -14,6 +14,11 @@ inline void TablePointAt(const CICGeomSplain& s, double t, double* x, double* y)
     const std::vector<double>& c = s.GetCoefficients();
     const size_t B = c.size() / 9;
     const int n = int(B) - 1, m = n - 1;
+    // Fewer than two nodes: no span to search, the spline's own point.
+    if (n < 2) {
+        s.GetPointAt(t, x, y);
+        return;
+    }
     const int i = int(std::upper_bound(c.begin() + 1, c.begin() + m, t) - c.begin());
     auto k = [&](int block) { return c[size_t(block) * B + size_t(i)]; };
     const double ax = k(1), ay = k(2), bx = k(3), by = k(4), cx = k(5), cy = k(6), dx = k(7), dy = k(8);
