@@ -57,9 +57,7 @@ TEST_F(JourneyTest, SizesComparedSideBySideAndThePickedSizeDrawn)
     Session s(QStringLiteral(KV_BIN_DIR "/devirevorav"));
     ASSERT_TRUE(s.Start());
     QImage beforeRun, afterRun;
-    std::vector<Step> steps = FirstStartSteps();
-    for (Step& step : OpenAndRunSteps(&beforeRun, &afterRun))
-        steps.push_back(std::move(step));
+    std::vector<Step> steps = FirstStartOpenAndRunSteps(&beforeRun, &afterRun);
     // Sizes 88 to 96, heights 164 and 170, fullness 2: six trios.
     for (Step& step : GradingRangeSteps(QStringLiteral("88\t96\t\t164\t170\t\t2\t2"), QStringLiteral("3")))
         steps.push_back(std::move(step));

@@ -8,7 +8,6 @@
 #include <QRect>
 #include <gtest/gtest.h>
 
-#include <utility>
 #include <vector>
 
 namespace {
@@ -23,9 +22,7 @@ TEST_F(JourneyTest, F1InTheDraftWindowOpensItsHelpPage)
     Session s(QStringLiteral(KV_BIN_DIR "/devirevorav"));
     ASSERT_TRUE(s.Start());
     QImage beforeRun, afterRun;
-    std::vector<Step> steps = FirstStartSteps();
-    for (Step& step : OpenAndRunSteps(&beforeRun, &afterRun))
-        steps.push_back(std::move(step));
+    std::vector<Step> steps = FirstStartOpenAndRunSteps(&beforeRun, &afterRun);
     steps.push_back({QStringLiteral("F1 with the draft window active"), [](Session& s) {
                          // A click on the draft (left part of the main window)
                          // gives it the keyboard.

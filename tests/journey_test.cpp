@@ -102,9 +102,7 @@ TEST_F(JourneyTest, FirstStartOpenRunFormulasSettingsGradeSaveAndExit)
     Session s(QStringLiteral(KV_BIN_DIR "/devirevorav"));
     ASSERT_TRUE(s.Start());
     QImage beforeRun, afterRun;
-    std::vector<Step> steps = FirstStartSteps();
-    for (Step& step : OpenAndRunSteps(&beforeRun, &afterRun))
-        steps.push_back(std::move(step));
+    std::vector<Step> steps = FirstStartOpenAndRunSteps(&beforeRun, &afterRun);
     steps.push_back({QStringLiteral("the draft shows the pieces inside the view"), [&](Session&) {
                          // The draft window is the left one of the main window;
                          // the run draws the sheet and its pieces there.

@@ -84,9 +84,10 @@ protected:
 
 // ---------------------------------------------------------------- the skirt
 
-Outcome BuildSkirt(int threads, int builds = 1)
+// A scene's model built that many times on that many threads.
+template <class Scene>
+Outcome BuildScene(Scene& scene, int threads, int builds)
 {
-    SkirtScene scene(QStringLiteral(KV_TEST_DATA_DIR "/../../../operators/tests/data/skirt.txt"));
     EXPECT_TRUE(scene.registered);
     CICModelBuilder::SetThreadCount(threads);
     kv::CurrentRecordingService()->Clear();
@@ -96,6 +97,12 @@ Outcome BuildSkirt(int threads, int builds = 1)
         CICModelBuilder(scene.model, scene.formulas, host).CreateModel(false);
     }
     return Take(scene);
+}
+
+Outcome BuildSkirt(int threads, int builds = 1)
+{
+    SkirtScene scene(QStringLiteral(KV_TEST_DATA_DIR "/../../../operators/tests/data/skirt.txt"));
+    return BuildScene(scene, threads, builds);
 }
 
 TEST_F(ParallelBuildTest, SkirtTriosAreTheSequentialOnesByteForByte)
@@ -118,15 +125,7 @@ TEST_F(ParallelBuildTest, SkirtTriosAreTheSequentialOnesByteForByte)
 Outcome BuildSample(int threads, int builds)
 {
     SampleSkirtScene scene;
-    EXPECT_TRUE(scene.registered);
-    CICModelBuilder::SetThreadCount(threads);
-    kv::CurrentRecordingService()->Clear();
-    CICInterpreterBuildHost host(scene.interp);
-    for (int i = 0; i < builds; ++i) {
-        scene.model.GetMainLadderon().GetTrios().clear();
-        CICModelBuilder(scene.model, scene.formulas, host).CreateModel(false);
-    }
-    return Take(scene);
+    return BuildScene(scene, threads, builds);
 }
 
 TEST_F(ParallelBuildTest, SampleTriosOverTheStandardSetAreTheSequentialOnesByteForByte)

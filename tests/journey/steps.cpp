@@ -5,6 +5,7 @@
 #include <QRect>
 
 #include <cstdio>
+#include <utility>
 
 namespace kvjourney {
 
@@ -85,6 +86,14 @@ std::vector<Step> OpenAndRunSteps(QImage* beforeRun, QImage* afterRun)
              return true;
          }},
     };
+}
+
+std::vector<Step> FirstStartOpenAndRunSteps(QImage* beforeRun, QImage* afterRun)
+{
+    std::vector<Step> steps = FirstStartSteps();
+    for (Step& step : OpenAndRunSteps(beforeRun, afterRun))
+        steps.push_back(std::move(step));
+    return steps;
 }
 
 // A click at a point of a dialog (offsets from its top left corner).

@@ -56,6 +56,9 @@ void OpenMenu(Session& s, int index);
 std::vector<Step> FirstStartSteps();
 // Opens the sample through the File menu and runs it with F5.
 std::vector<Step> OpenAndRunSteps(QImage* beforeRun, QImage* afterRun);
+// Both: a fresh machine up to the sample run, the screen kept before and
+// after the run.
+std::vector<Step> FirstStartOpenAndRunSteps(QImage* beforeRun, QImage* afterRun);
 // A click at a point of a dialog (offsets from its top left corner).
 void ClickIn(Session& s, const QString& dialog, int x, int y);
 // Pixels of a pure colour (red, green or blue strongest by far) inside an

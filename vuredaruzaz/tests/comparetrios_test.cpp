@@ -7,33 +7,21 @@
 
 #include "geometry/geompoint.h"
 #include "platform/messages.h"
-#include "settings/operatorcatalogue.h"
+#include "vuredaruzaz/tests/docfixture.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-class CompareTriosTest : public ::testing::Test, public CICTrioComparisonHost
+class CompareTriosTest : public DocSettingsTest, public CICTrioComparisonHost
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_tmp.isValid());
-        m_catalogue.Build();
-        auto& s = CVuredaruzazDoc::Settings();
-        s = CICDocSettings();
-        s.catalogue = &m_catalogue;
-        s.tmpPath = m_tmp.filePath(QStringLiteral("tmp"));
-        s.algorithmPath = m_tmp.filePath(QStringLiteral("alg"));
-        QDir().mkpath(s.tmpPath);
-        QDir().mkpath(s.algorithmPath);
-        kv::CurrentRecordingService()->Clear();
+        DocSettingsTest::SetUp();
         ASSERT_TRUE(m_doc.OnNewDocument());
         m_doc.m_model.SetBaseTrio(Def("92", "170", "2"));
     }
-    void TearDown() override { CVuredaruzazDoc::Settings() = CICDocSettings(); }
 
     static CICModelTrioDef Def(const char* size, const char* height, const char* fullness)
     {
@@ -86,8 +74,6 @@ protected:
         return names;
     }
 
-    QTemporaryDir m_tmp;
-    CICOperatorDefinitions m_catalogue;
     CVuredaruzazDoc m_doc;
     int m_builds = 0;
     int m_refreshed = 0;
