@@ -7,6 +7,7 @@
 #include "tests/journey/steps.h"
 #include "tests/journey/xsession.h"
 
+#include <QColor>
 #include <QImage>
 #include <QRect>
 #include <gtest/gtest.h>
@@ -23,25 +24,14 @@ using namespace kvjourney::steps;
 
 const QString kTrios = QStringLiteral("^Выбор размеров$");
 const QString kArray = QStringLiteral("^Сравнение размеров$");
-// The draft window, the left one of the main window.
-
 // Pixels darker or more coloured than the paper inside an area: the lines
 // drawn there.
 int DrawnPixels(const QImage& image, const QRect& area)
 {
-    int n = 0;
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    const QRect inside = area.intersected(rgb.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QRgb p = line[x];
-            const int spread = std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)});
-            if (qGray(p) < 160 || spread > 80)
-                ++n;
-        }
-    }
-    return n;
+    return CountPixels(image, area, [](QRgb p) {
+        const int spread = std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)});
+        return qGray(p) < 160 || spread > 80;
+    });
 }
 
 // A cell of the array (row, column of 2 x 3) in screen coordinates: the

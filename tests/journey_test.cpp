@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QColor>
 #include <QImage>
 #include <QRect>
 #include <gtest/gtest.h>
@@ -224,14 +225,8 @@ QString NewPattern(Session& s)
 // Dark pixels inside an area, as a share of it.
 double DarkShare(const QImage& image, const QRect& area)
 {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    const QRect inside = area.intersected(rgb.rect());
-    int dark = 0;
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            dark += qGray(line[x]) < 60 ? 1 : 0;
-    }
+    const QRect inside = area.intersected(image.rect());
+    const int dark = CountPixels(image, inside, [](QRgb p) { return qGray(p) < 60; });
     return inside.isEmpty() ? 0.0 : double(dark) / (inside.width() * inside.height());
 }
 

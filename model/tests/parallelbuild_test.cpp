@@ -84,9 +84,22 @@ protected:
 
 // ---------------------------------------------------------------- the skirt
 
+// A parallel build's outcome against the sequential one: every trio's
+// bytes, the messages, the draft rows, the standard variables, the names.
+void ExpectSameOutcome(const Outcome& many, const Outcome& one)
+{
+    ASSERT_EQ(many.trios.size(), one.trios.size());
+    for (int i = 0; i < one.trios.size(); ++i)
+        EXPECT_EQ(many.trios[i], one.trios[i]) << "trio " << i;
+    EXPECT_EQ(many.messages, one.messages);
+    EXPECT_EQ(many.draftRows, one.draftRows);
+    EXPECT_EQ(many.standard, one.standard);
+    EXPECT_EQ(many.names, one.names);
+}
+
 // A scene's model built that many times on that many threads.
 template <class Scene>
-Outcome BuildScene(Scene& scene, int threads, int builds)
+Outcome BuildIn(Scene& scene, int threads, int builds)
 {
     EXPECT_TRUE(scene.registered);
     CICModelBuilder::SetThreadCount(threads);
@@ -102,7 +115,7 @@ Outcome BuildScene(Scene& scene, int threads, int builds)
 Outcome BuildSkirt(int threads, int builds = 1)
 {
     SkirtScene scene(QStringLiteral(KV_TEST_DATA_DIR "/../../../operators/tests/data/skirt.txt"));
-    return BuildScene(scene, threads, builds);
+    return BuildIn(scene, threads, builds);
 }
 
 TEST_F(ParallelBuildTest, SkirtTriosAreTheSequentialOnesByteForByte)
@@ -111,12 +124,7 @@ TEST_F(ParallelBuildTest, SkirtTriosAreTheSequentialOnesByteForByte)
     const Outcome many = BuildSkirt(4, 2);
     ASSERT_EQ(one.trios.size(), 24);
     EXPECT_TRUE(one.messages.isEmpty()) << one.messages.join(QLatin1Char('|')).toStdString();
-    for (int i = 0; i < 24; ++i)
-        EXPECT_EQ(many.trios[i], one.trios[i]) << "trio " << i;
-    EXPECT_EQ(many.messages, one.messages);
-    EXPECT_EQ(many.draftRows, one.draftRows);
-    EXPECT_EQ(many.standard, one.standard);
-    EXPECT_EQ(many.names, one.names);
+    ExpectSameOutcome(many, one);
 }
 
 // The shipped sample over the shipped set: its runs change the draft's
@@ -125,7 +133,7 @@ TEST_F(ParallelBuildTest, SkirtTriosAreTheSequentialOnesByteForByte)
 Outcome BuildSample(int threads, int builds)
 {
     SampleSkirtScene scene;
-    return BuildScene(scene, threads, builds);
+    return BuildIn(scene, threads, builds);
 }
 
 TEST_F(ParallelBuildTest, SampleTriosOverTheStandardSetAreTheSequentialOnesByteForByte)
@@ -134,13 +142,7 @@ TEST_F(ParallelBuildTest, SampleTriosOverTheStandardSetAreTheSequentialOnesByteF
     const Outcome many = BuildSample(8, 2);
     ASSERT_GT(one.trios.size(), 100);
     EXPECT_TRUE(one.messages.isEmpty()) << one.messages.join(QLatin1Char('|')).toStdString();
-    ASSERT_EQ(many.trios.size(), one.trios.size());
-    for (int i = 0; i < one.trios.size(); ++i)
-        EXPECT_EQ(many.trios[i], one.trios[i]) << "trio " << i;
-    EXPECT_EQ(many.messages, one.messages);
-    EXPECT_EQ(many.draftRows, one.draftRows);
-    EXPECT_EQ(many.standard, one.standard);
-    EXPECT_EQ(many.names, one.names);
+    ExpectSameOutcome(many, one);
 }
 
 // ---------------------------------------------------------------- probes

@@ -1,6 +1,7 @@
 #include "tests/journey/steps.h"
 
 #include <QElapsedTimer>
+#include <QColor>
 #include <QImage>
 #include <QRect>
 
@@ -105,21 +106,25 @@ void ClickIn(Session& s, const QString& dialog, int x, int y)
 
 // Pixels of a pure colour (red, green or blue strongest by far) inside an
 // area: the trio colours of a nest.
-int ColourPixels(const QImage& image, const QRect& area, int channel)
+int CountPixels(const QImage& image, const QRect& area, const std::function<bool(QRgb)>& takes)
 {
     int n = 0;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     const QRect inside = area.intersected(rgb.rect());
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QRgb p = line[x];
-            const int c[3] = {qRed(p), qGreen(p), qBlue(p)};
-            if (c[channel] > 180 && c[(channel + 1) % 3] < 90 && c[(channel + 2) % 3] < 90)
-                ++n;
-        }
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            n += takes(line[x]) ? 1 : 0;
     }
     return n;
+}
+
+int ColourPixels(const QImage& image, const QRect& area, int channel)
+{
+    return CountPixels(image, area, [channel](QRgb p) {
+        const int c[3] = {qRed(p), qGreen(p), qBlue(p)};
+        return c[channel] > 180 && c[(channel + 1) % 3] < 90 && c[(channel + 2) % 3] < 90;
+    });
 }
 
 // The model window drawn with the pieces: a large change inside the model

@@ -6,10 +6,12 @@
 
 #include "tests/journey/xsession.h"
 
+#include <QColor>
 #include <QImage>
 #include <QRect>
 #include <QString>
 #include <gtest/gtest.h>
+#include <functional>
 #include <vector>
 
 namespace kvjourney {
@@ -61,6 +63,8 @@ std::vector<Step> OpenAndRunSteps(QImage* beforeRun, QImage* afterRun);
 std::vector<Step> FirstStartOpenAndRunSteps(QImage* beforeRun, QImage* afterRun);
 // A click at a point of a dialog (offsets from its top left corner).
 void ClickIn(Session& s, const QString& dialog, int x, int y);
+// The pixels inside an area that the test takes.
+int CountPixels(const QImage& image, const QRect& area, const std::function<bool(QRgb)>& takes);
 // Pixels of a pure colour (red, green or blue strongest by far) inside an
 // area: the trio colours of a nest.
 int ColourPixels(const QImage& image, const QRect& area, int channel);
