@@ -712,6 +712,40 @@ TEST_F(DraftViewTest, BezierCorrectionMenuOnTheRightButton)
     EXPECT_TRUE(bezierView.menuTexts.isEmpty());
 }
 
+// A left drag over the Bezier handles tells the master where it started
+// and, after the release's own position, that it ended.
+TEST_F(DraftViewTest, BezierDragIsHeldFromItsPressToItsRelease)
+{
+    PrintingDraftView bezierView(&doc);
+    bezierView.resize(800, 600);
+    bezierView.SelectSheet(0);
+    doc.master = 1;
+    doc.pickMode = PICK_MODE_BEZIER;
+    doc.bezier = 1;
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, bezierView.mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&bezierView, &event);
+    };
+    send(QEvent::MouseButtonPress, QPoint(200, 150), Qt::LeftButton, Qt::LeftButton);
+    ASSERT_EQ(doc.bezierCalls, QStringList{QStringLiteral("drag")});
+    double x = 0, y = 0;
+    bezierView.ClientToWorld(QPointF(200, 150), x, y);
+    EXPECT_DOUBLE_EQ(doc.bezierX, x);
+    EXPECT_DOUBLE_EQ(doc.bezierY, y);
+    // One move far away, then the release there.
+    send(QEvent::MouseMove, QPoint(200, 40), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPoint(200, 40), Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(doc.picks.size(), 2);
+    EXPECT_TRUE(doc.picks[0].startsWith(QStringLiteral("L("))) << doc.picks[0].toStdString();
+    EXPECT_EQ(doc.bezierCalls, (QStringList{QStringLiteral("drag"), QStringLiteral("end 2")}));
+    // Another master's left press starts no drag.
+    doc.bezier = 0;
+    doc.pickMode = 19;
+    doc.bezierCalls.clear();
+    send(QEvent::MouseButtonPress, QPoint(200, 150), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(doc.bezierCalls.isEmpty());
+}
+
 TEST_F(DraftViewTest, TabletFragmentZoomsThereAndStartsTheTabletInput)
 {
     CICViewSettings& s = CICViewSettings::Current();
