@@ -567,6 +567,22 @@ protected:
     }
 };
 
+// A draft view of the running Bezier correction, and a mouse event to it.
+void ShowBezierCorrection(PrintingDraftView& view, kvtest::TestDocument& doc)
+{
+    view.resize(800, 600);
+    view.SelectSheet(0);
+    doc.master = 1;
+    doc.pickMode = PICK_MODE_BEZIER;
+    doc.bezier = 1;
+}
+
+void SendMouse(QWidget& view, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, at, view.mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&view, &event);
+}
+
 } // namespace
 
 TEST_F(DraftViewTest, PrintParametersSetMarginsFrameMarksAndCorrections)
@@ -665,19 +681,11 @@ TEST_F(DraftViewTest, PrintsTheSheetFittedToThePageAndComesBack)
 TEST_F(DraftViewTest, BezierCorrectionMenuOnTheRightButton)
 {
     PrintingDraftView bezierView(&doc);
-    bezierView.resize(800, 600);
-    bezierView.SelectSheet(0);
-    doc.master = 1;
-    doc.pickMode = PICK_MODE_BEZIER;
-    doc.bezier = 1;
+    ShowBezierCorrection(bezierView, doc);
     doc.handleFixed = 1;
     auto click = [&](QPoint at) {
-        QMouseEvent press(QEvent::MouseButtonPress, at, bezierView.mapToGlobal(at), Qt::RightButton, Qt::RightButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(&bezierView, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, bezierView.mapToGlobal(at), Qt::RightButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(&bezierView, &release);
+        SendMouse(bezierView, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+        SendMouse(bezierView, QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
     };
     // "Неподвижная" is checked for a fixed handle and toggles it at the
     // click's world point; no right pick is made.
@@ -717,14 +725,9 @@ TEST_F(DraftViewTest, BezierCorrectionMenuOnTheRightButton)
 TEST_F(DraftViewTest, BezierDragIsHeldFromItsPressToItsRelease)
 {
     PrintingDraftView bezierView(&doc);
-    bezierView.resize(800, 600);
-    bezierView.SelectSheet(0);
-    doc.master = 1;
-    doc.pickMode = PICK_MODE_BEZIER;
-    doc.bezier = 1;
+    ShowBezierCorrection(bezierView, doc);
     const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, at, bezierView.mapToGlobal(at), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(&bezierView, &event);
+        SendMouse(bezierView, type, at, button, buttons);
     };
     send(QEvent::MouseButtonPress, QPoint(200, 150), Qt::LeftButton, Qt::LeftButton);
     ASSERT_EQ(doc.bezierCalls, QStringList{QStringLiteral("drag")});
