@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <gtest/gtest.h>
 
@@ -374,6 +375,38 @@ std::vector<Step> NewPatternSteps(QImage* drawn)
              std::fprintf(stderr, "journey: the corrected side changed %d pixels, the rest %d\n", side.pixels, rest.pixels);
              return s.IsRunning() && side.pixels > 50 && rest.pixels < 20 && ListLooksRight(after);
          }},
+        {QStringLiteral("Мастера → Действия с деталями → \"Шов\": every allowance typed after a click in the drawing"),
+         [](Session& s) {
+             OpenMenu(s, 5);
+             s.Pause(500);
+             s.Click(410, 207);   // "Действия с деталями"
+             const QString palette = QStringLiteral("^Операторы$");
+             if (!s.WaitForWindow(palette, 30000))
+                 return false;
+             ClickIn(s, palette, 73, 60);   // the search box
+             s.Key(QStringLiteral("Cyrillic_SHA Cyrillic_o Cyrillic_ve Return"));
+             if (!s.WaitForWindowGone(palette, 30000))
+                 return false;
+             // Each answer goes in after a click on an empty part of the
+             // sheet: whether the old border stays, then an allowance after
+             // each corner; the first corner again closes the contour.
+             const auto typed = [&s](const QString& keys) {
+                 s.Click(300, 760);
+                 s.Key(keys + QStringLiteral(" Return"));
+             };
+             typed(QStringLiteral("0"));
+             const QPoint corners[4] = {{kLeft, kTop}, {kRight, kTop}, {kRight, kBottom}, {kLeft, kBottom}};
+             for (int i = 0; i < 4; ++i) {
+                 if (!PickCorner(s, corners[i].x(), corners[i].y()))
+                     return false;
+                 typed(i == 0 ? QStringLiteral("1 period 5") : QStringLiteral("1"));
+             }
+             if (!PickCorner(s, kLeft, kTop))
+                 return false;
+             s.Pause(1000);
+             s.Shot(QStringLiteral("31a-seam"));
+             return s.IsRunning() && !s.HasWindow(kBox);
+         }},
         {QStringLiteral("Ctrl+S saves the new pattern"),
          [drawn](Session& s) {
              const qint64 before = QFileInfo(NewPattern(s)).size();
@@ -390,7 +423,10 @@ std::vector<Step> NewPatternSteps(QImage* drawn)
              // handle with the span after the first of each pair.
              const QStringList row = SavedOperand(NewPattern(s), QStringLiteral("л2  -1"));
              std::fprintf(stderr, "journey: the correction row: %s\n", qPrintable(row.join(QLatin1Char(' '))));
-             return row.size() >= 9 && row[5].toDouble() == 1.0 && row[8].toDouble() > 1.5;
+             const QStringList seam = SavedOperand(NewPattern(s), QStringLiteral("Detal1 а 0 "));
+             std::fprintf(stderr, "journey: the seam row: %s\n", qPrintable(seam.join(QLatin1Char(' '))));
+             return row.size() >= 9 && row[5].toDouble() == 1.0 && row[8].toDouble() > 1.5 &&
+                    seam.join(QLatin1Char(' ')).endsWith(QStringLiteral("т2 1.5 т3 1 т5 1 т6 1 т2"));
          }},
         ExitStep(QStringLiteral("Файл → Выход")),
         {QStringLiteral("the new pattern opened again; F5 draws the same piece, the list keeps its cursor row"),
