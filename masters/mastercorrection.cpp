@@ -410,12 +410,12 @@ void CICMasterLineCorrection2::AcceptInput(const QString& input)
         const bool shift = m_pDocument != nullptr && m_pDocument->IsShiftDown();
         // With Shift a main node, by the handles' starts; the stretch's
         // ends stay.
-        const int k = NearestHandle(x, y, shift);
+        const int k = HandleFor(x, y, shift);
         if (shift && (k <= 0 || k == m_model.GetArmCount() - 1))
             return;
         if (k < 0 || m_model.IsArmFitted(k))
             return;
-        Drag(x, y);
+        Drag(k, x, y);
     }
     AddInput(text);
     if (host != nullptr)
@@ -552,13 +552,12 @@ void CICMasterLineCorrection2::RedrawTempObjects()
         m_pHost->SendMessageToDraftViews(WM_DRAW_OBJECT, 0, -(i + 1));
 }
 
-void CICMasterLineCorrection2::Drag(double x, double y)
+void CICMasterLineCorrection2::Drag(int k, double x, double y)
 {
     const bool shift = m_pDocument != nullptr && m_pDocument->IsShiftDown();
     const bool ctrl = m_pDocument != nullptr && m_pDocument->IsCtrlDown();
     RedrawTempObjects();
     if (shift) {
-        const int k = NearestHandle(x, y, true);
         const double dx = x - m_model.Arm(k).x1, dy = y - m_model.Arm(k).y1;
         const int p = m_model.GetPartner(k);
         const auto move = [&](double mx, double my) {
@@ -572,7 +571,6 @@ void CICMasterLineCorrection2::Drag(double x, double y)
             m_model.FitLength(0, 0);
         }
     } else {
-        const int k = FindNearestHandle(x, y);
         CICCorrectionArm& arm = m_model.Arm(k);
         if (!(ctrl && m_model.MayTurn(k))) {
             // Only the handle's length changes: the point on its line.
@@ -612,6 +610,29 @@ int CICMasterLineCorrection2::NearestHandle(double x, double y, bool byStart) co
         }
     }
     return k;
+}
+
+int CICMasterLineCorrection2::HandleFor(double x, double y, bool byStart)
+{
+    if (!m_bDragging)
+        return NearestHandle(x, y, byStart);
+    if (m_nDragHandle < 0)
+        m_nDragHandle = NearestHandle(m_dragX, m_dragY, byStart);
+    return m_nDragHandle;
+}
+
+void CICMasterLineCorrection2::BeginDrag(double x, double y)
+{
+    m_bDragging = true;
+    m_dragX = x;
+    m_dragY = y;
+    m_nDragHandle = -1;
+}
+
+void CICMasterLineCorrection2::EndDrag()
+{
+    m_bDragging = false;
+    m_nDragHandle = -1;
 }
 
 int CICMasterLineCorrection2::FindNearestHandle(double x, double y) const

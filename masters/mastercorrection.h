@@ -128,6 +128,11 @@ public:
     int GetIntervalPointCount(double x, double y) const;
     void SetIntervalPointCount(int count, double x, double y);
     void ResetHandle(double x, double y);
+    // A drag of the mouse holds the handle it was started on: its "L"
+    // inputs move that handle however far one move jumps. Typed "L"
+    // inputs and those outside a drag take the nearest handle.
+    void BeginDrag(double x, double y);
+    void EndDrag();
 
     CICLineCorrection2& GetModel() { return m_model; }
     // The operand text the row gets now.
@@ -142,7 +147,10 @@ private:
     // Message 1037 for every temporary object: the XOR pen draws them or
     // takes them away.
     void RedrawTempObjects();
-    void Drag(double x, double y);
+    void Drag(int k, double x, double y);
+    // The handle an "L" input at (x, y) moves: the held one while a drag
+    // runs, else the nearest by its free end (by its main node with Shift).
+    int HandleFor(double x, double y, bool byStart);
     // The handle nearest by its free end, or by its main node; the first
     // of equal ones.
     int NearestHandle(double x, double y, bool byStart) const;
@@ -157,6 +165,11 @@ private:
     CICDraftObject* m_pGuide[2][3] = {{nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr}};
     int m_nEditedRow = -1;
     size_t m_nFirstHandleObject = 1;
+    // The drag in progress: where it started and, once its first input
+    // came, the handle it holds.
+    bool m_bDragging = false;
+    double m_dragX = 0.0, m_dragY = 0.0;
+    int m_nDragHandle = -1;
 };
 
 // The guide of a free end of the stretch (Shift on an end point while the

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <gtest/gtest.h>
 
@@ -233,6 +234,29 @@ double DarkShare(const QImage& image, const QRect& area)
 // The operator list after a run: the cursor marker (red, in the marker
 // column) on the empty row after the last one, and no cell painted as a
 // black block.
+// The operand of a saved row that starts with the given text, split at
+// blanks: the algorithm file keeps its texts in UTF-16, ended by a zero.
+QStringList SavedOperand(const QString& path, const QString& start)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    QByteArray pattern;
+    for (const QChar c : start) {
+        pattern.append(char(c.unicode() & 0xFF));
+        pattern.append(char(c.unicode() >> 8));
+    }
+    QString text;
+    for (qsizetype i = bytes.indexOf(pattern); i >= 0 && i + 1 < bytes.size(); i += 2) {
+        const char16_t c = char16_t(uchar(bytes[i]) | (uchar(bytes[i + 1]) << 8));
+        if (c == 0)
+            break;
+        text += QChar(c);
+    }
+    return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
 bool ListLooksRight(const QImage& picture)
 {
     const int marker = ColourPixels(picture, QRect(kListArea.left(), kListArea.top(), 30, kListArea.height()), 0);
@@ -335,9 +359,11 @@ std::vector<Step> NewPatternSteps(QImage* drawn)
              s.Shot(QStringLiteral("29-handles"));
              return true;
          }},
-        {QStringLiteral("a handle dragged with the mouse; Enter writes the correction and the side changes"),
+        {QStringLiteral("a handle dragged in one fast move; Enter writes the correction and the side changes"),
          [drawn](Session& s) {
-             s.Drag(kHandleX, kHandleY, kHandleX, kHandleY - 95, 10);
+             // A fast hand: the window system hands over one move, which
+             // lands nearer the top corner's handle than the one dragged.
+             s.Drag(kHandleX, kHandleY, kHandleX, kHandleY - 95, 1);
              s.Key(QStringLiteral("Return"));
              s.Pause(1000);
              s.Key(QStringLiteral("F5"));
@@ -349,6 +375,38 @@ std::vector<Step> NewPatternSteps(QImage* drawn)
              std::fprintf(stderr, "journey: the corrected side changed %d pixels, the rest %d\n", side.pixels, rest.pixels);
              return s.IsRunning() && side.pixels > 50 && rest.pixels < 20 && ListLooksRight(after);
          }},
+        {QStringLiteral("Мастера → Действия с деталями → \"Шов\": every allowance typed after a click in the drawing"),
+         [](Session& s) {
+             OpenMenu(s, 5);
+             s.Pause(500);
+             s.Click(410, 207);   // "Действия с деталями"
+             const QString palette = QStringLiteral("^Операторы$");
+             if (!s.WaitForWindow(palette, 30000))
+                 return false;
+             ClickIn(s, palette, 73, 60);   // the search box
+             s.Key(QStringLiteral("Cyrillic_SHA Cyrillic_o Cyrillic_ve Return"));
+             if (!s.WaitForWindowGone(palette, 30000))
+                 return false;
+             // Each answer goes in after a click on an empty part of the
+             // sheet: whether the old border stays, then an allowance after
+             // each corner; the first corner again closes the contour.
+             const auto typed = [&s](const QString& keys) {
+                 s.Click(300, 760);
+                 s.Key(keys + QStringLiteral(" Return"));
+             };
+             typed(QStringLiteral("0"));
+             const QPoint corners[4] = {{kLeft, kTop}, {kRight, kTop}, {kRight, kBottom}, {kLeft, kBottom}};
+             for (int i = 0; i < 4; ++i) {
+                 if (!PickCorner(s, corners[i].x(), corners[i].y()))
+                     return false;
+                 typed(i == 0 ? QStringLiteral("1 period 5") : QStringLiteral("1"));
+             }
+             if (!PickCorner(s, kLeft, kTop))
+                 return false;
+             s.Pause(1000);
+             s.Shot(QStringLiteral("31a-seam"));
+             return s.IsRunning() && !s.HasWindow(kBox);
+         }},
         {QStringLiteral("Ctrl+S saves the new pattern"),
          [drawn](Session& s) {
              const qint64 before = QFileInfo(NewPattern(s)).size();
@@ -358,7 +416,17 @@ std::vector<Step> NewPatternSteps(QImage* drawn)
              timer.start();
              while (QFileInfo(NewPattern(s)).size() == before && timer.elapsed() < 30000)
                  s.Pause(300);
-             return QFileInfo(NewPattern(s)).size() > before;
+             if (QFileInfo(NewPattern(s)).size() <= before)
+                 return false;
+             // The row holds the dragged handle stretched and the corner's
+             // handle as it was: л2 -1 т3 т5 4, then ratio and turn per
+             // handle with the span after the first of each pair.
+             const QStringList row = SavedOperand(NewPattern(s), QStringLiteral("л2  -1"));
+             std::fprintf(stderr, "journey: the correction row: %s\n", qPrintable(row.join(QLatin1Char(' '))));
+             const QStringList seam = SavedOperand(NewPattern(s), QStringLiteral("Detal1 а 0 "));
+             std::fprintf(stderr, "journey: the seam row: %s\n", qPrintable(seam.join(QLatin1Char(' '))));
+             return row.size() >= 9 && row[5].toDouble() == 1.0 && row[8].toDouble() > 1.5 &&
+                    seam.join(QLatin1Char(' ')).endsWith(QStringLiteral("т2 1.5 т3 1 т5 1 т6 1 т2"));
          }},
         ExitStep(QStringLiteral("Файл → Выход")),
         {QStringLiteral("the new pattern opened again; F5 draws the same piece, the list keeps its cursor row"),

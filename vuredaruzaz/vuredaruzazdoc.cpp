@@ -1058,18 +1058,21 @@ void CVuredaruzazDoc::InitFromWizard(const CICModelLadderon* set, const QString&
 {
     if (set != nullptr && !set->m_strName.isEmpty())
         UseSizeSignSet(*set);
-    m_algorithm.RecreateData(0);
+    // The two rows go in front of the new algorithm's empty rows, which stay
+    // to type the next operators into; a run stops before them.
     const int ids[2] = {1000, 1111};   // "Лист", the first point
     const QString operands[2] = {sheetOperand, pointOperand};
     for (int i = 0; i < 2; ++i) {
-        m_algorithm.Append();
+        if (i < m_algorithm.GetNumRecords()) {
+            m_algorithm.GotoRecord(i);
+            m_algorithm.Insert();
+        } else {
+            m_algorithm.Append();
+        }
         m_algorithm.GetField(CICAlgorithm::colOperator)->SetAsInteger(ids[i]);
         m_algorithm.SetOperand(operands[i]);
         m_algorithm.Post();
     }
-    // The empty row to type the next operator into; a run stops before it.
-    m_algorithm.Append();
-    m_algorithm.Post();
     m_algorithm.SetCurrentLine(0);
     RunAll();
     m_strPathName = path;

@@ -247,6 +247,45 @@ TEST_F(BezierMasterTest, FreeLengthDragsRunAsTheRowWritten)
     ExpectRowReproduces(master, 1121);
 }
 
+// A fast mouse hands over moves far apart: the drag keeps the handle it
+// was started on even where a move lands nearer another one. Typed
+// positions take the nearest handle.
+TEST_F(BezierMasterTest, ADragHoldsItsHandleHoweverFarOneMoveJumps)
+{
+    LoadSmooth();
+    CICMasterLineCorrection2* master = StartBezier(0, {"sm", "A", "B"});
+    ASSERT_NE(master, nullptr);
+    CICLineCorrection2& model = master->GetModel();
+    ASSERT_EQ(model.GetArmCount(), 6);
+    // Handle 1 stretched along its line until the point lies nearer the
+    // free end of handle 0.
+    const CICCorrectionArm a0 = model.Arm(0), a1 = model.Arm(1);
+    double factor = 1.0;
+    const auto at = [&](double f) { return CICGeomPoint(a1.x1 + f * (a1.x2 - a1.x1), a1.y1 + f * (a1.y2 - a1.y1)); };
+    while (factor < 20 && master->FindNearestHandle(at(factor).x, at(factor).y) != 0)
+        factor += 0.25;
+    ASSERT_EQ(master->FindNearestHandle(at(factor).x, at(factor).y), 0);
+    const QString far = kv::Sprintf(QStringLiteral("L(%lf;%lf)"), at(factor).x, at(factor).y);
+
+    master->BeginDrag(a1.x2, a1.y2);
+    Enter(far);
+    master->EndDrag();
+    EXPECT_NEAR(model.Arm(1).Length(), factor * a1.Length(), 1e-6);
+    EXPECT_NEAR(model.Arm(0).x2, a0.x2, 1e-9);
+    EXPECT_NEAR(model.Arm(0).y2, a0.y2, 1e-9);
+    EXPECT_EQ(master->GetInputCount(), 6);
+
+    ExpectRowReproduces(master, 1121);
+
+    // Typed, outside a drag, the same position moves handle 0.
+    LoadSmooth();
+    master = StartBezier(0, {"sm", "A", "B"});
+    ASSERT_NE(master, nullptr);
+    Enter(far);
+    EXPECT_NE(master->GetModel().Arm(0).Length(), a0.Length());
+    EXPECT_NEAR(master->GetModel().Arm(1).Length(), a1.Length(), 1e-9);
+}
+
 TEST_F(BezierMasterTest, KeptLengthFitsAndRefusesWhatItCannotKeep)
 {
     LoadSmooth();

@@ -6,6 +6,7 @@
 #include "tabulon/grid/gridcolours.h"
 #include "tabulon/grid/titletip.h"
 
+#include <QColor>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -246,6 +247,11 @@ bool CGridCtrl::DrawCell(QPainter* dc, int row, int col, QRect rect, bool)
     dc->save();
     const QColor back = ToQColor(cell->crBkClr != CLR_NONE_SET ? cell->crBkClr : m_crTextBkColour);
     QColor text = ToQColor(cell->crFgClr != CLR_NONE_SET ? cell->crFgClr : m_crTextColour);
+    // A dark colour of the cell's own (a cut row's, say) under the grid's
+    // dark text would hide the text: it is drawn light instead.
+    if (cell->crFgClr == CLR_NONE_SET && cell->crBkClr != CLR_NONE_SET && qGray(back.rgb()) < 96 &&
+        qGray(text.rgb()) < 96)
+        text = Qt::white;
     const bool printing = IsPrinting(dc);
     if (!printing && (cell->state & GVIS_FOCUSED)) {
         dc->fillRect(Enlarged(rect), back);

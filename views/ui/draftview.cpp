@@ -751,8 +751,17 @@ void CICDraftView::OnMouseMove(QMouseEvent* event)
 void CICDraftView::OnButtonDown(QMouseEvent* event)
 {
     m_buttonPoint = event->position().toPoint();
-    if (event->button() == Qt::LeftButton && GetViewAction() == nullptr)
+    if (event->button() == Qt::LeftButton && GetViewAction() == nullptr) {
         m_bLButton = 1;
+        // The handle under the press is the one the drag moves, however
+        // far apart the moves the window system hands over lie.
+        if (m_pDocument != nullptr && m_pDocument->HasMaster() && m_pDocument->GetPickMode() == PICK_MODE_BEZIER &&
+            m_pDocument->IsBezierCorrection()) {
+            double x = 0, y = 0;
+            ClientToWorld(m_buttonPoint, x, y);
+            m_pDocument->BeginBezierDrag(x, y);
+        }
+    }
     if (event->button() == Qt::RightButton)
         m_bRButton = 1;
 }
@@ -777,6 +786,8 @@ void CICDraftView::OnButtonUp(QMouseEvent* event)
             OnPick(p, MASK_PIECES, QStringLiteral("D"), 1, keys);
         else
             OnPick(p, 0x41, QStringLiteral("L"), 1, keys);
+        if (master)
+            m_pDocument->EndBezierDrag();
     } else if (event->button() == Qt::RightButton) {
         if (!m_bRButton)
             return;

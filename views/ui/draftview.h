@@ -132,6 +132,9 @@ public:
     virtual void ResetBezierHandle(double x, double y) { (void)x; (void)y; }
     virtual int GetBezierIntervalPointCount(double x, double y) const { (void)x; (void)y; return 0; }
     virtual void SetBezierIntervalPointCount(int count, double x, double y) { (void)count; (void)x; (void)y; }
+    // A left-button drag over the handles, from its press to its release.
+    virtual void BeginBezierDrag(double x, double y) { (void)x; (void)y; }
+    virtual void EndBezierDrag() {}
     // Tablet input: the frame window maximised and the main window's
     // control bars hidden, shown again; the interpreter's tablet master.
     virtual void HideControlBars() {}

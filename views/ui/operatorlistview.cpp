@@ -15,6 +15,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 void CICOperatorListDocument::InsertOperatorRow(int row, int operatorId)
 {
     CICDataSet* set = GetAlgorithm();
@@ -41,8 +43,7 @@ void CVuredaruzazView::OnInitialUpdate()
     CICGridView::OnInitialUpdate();
     const CICViewSettings& s = CICViewSettings::Current();
     m_pGrid->SetCuttedRowColour(s.cutRowColour);
-    if (s.maxRowHeight > 0)
-        m_pGrid->SetMaxRowHeight(s.maxRowHeight);
+    m_pGrid->SetMaxRowHeight(std::max(0, s.maxRowHeight));
     m_pGrid->SetMouseClickNotify(true);
     if (!m_bNotifyConnected) {
         connect(m_pGrid, &CGridCtrl::gridNotify, this, [this](int code, int row, int col) {

@@ -264,15 +264,22 @@ TEST_F(DocRecordTest, NewAlgorithmFromTheWizard)
 
     CVuredaruzazDoc doc;
     doc.OnNewDocument();
+    const int empty = doc.m_algorithm.GetNumRecords();
     doc.InitFromWizard(&chosen, QStringLiteral("Л 2000 2000"), QStringLiteral("A - 10 20"),
                        AlgPath(QStringLiteral("мастер.cnstr")));
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('/')).toStdString();
     EXPECT_EQ(doc.m_model.GetMainLadderon().m_strName, QStringLiteral("Женский"));
     EXPECT_GT(doc.m_formulas.GetNumRecords(), 0);
-    ASSERT_EQ(doc.m_algorithm.GetNumRecords(), 3);
+    // The two rows stand in front of the empty rows a new algorithm has to
+    // type into; the run stopped at the first of them.
+    ASSERT_GE(empty, 2);
+    ASSERT_EQ(doc.m_algorithm.GetNumRecords(), empty + 2);
     EXPECT_EQ(doc.m_algorithm.GetOperatorIdAt(0), 1000);
     EXPECT_EQ(doc.m_algorithm.GetOperatorIdAt(1), 1111);
     EXPECT_EQ(doc.m_algorithm.GetOperandAt(1), QStringLiteral("A - 10 20"));
+    for (int row = 2; row < doc.m_algorithm.GetNumRecords(); ++row)
+        EXPECT_LE(doc.m_algorithm.GetOperatorIdAt(row), 0) << row;
+    EXPECT_EQ(doc.m_algorithm.GetCurrentLine(), 2);
     EXPECT_NE(doc.m_draft.FindObject(QStringLiteral("A")), nullptr);
     EXPECT_EQ(doc.GetPathName(), AlgPath(QStringLiteral("мастер.cnstr")));
 

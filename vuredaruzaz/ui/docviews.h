@@ -92,6 +92,8 @@ public:
     void ResetBezierHandle(double x, double y) override;
     int GetBezierIntervalPointCount(double x, double y) const override;
     void SetBezierIntervalPointCount(int count, double x, double y) override;
+    void BeginBezierDrag(double x, double y) override;
+    void EndBezierDrag() override;
     void EditBezierCorrection() override;
 
     // The running master's side of a pick: its operator (operator masters

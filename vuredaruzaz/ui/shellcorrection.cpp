@@ -60,6 +60,18 @@ void CICDocViews::SetBezierIntervalPointCount(int count, double x, double y)
     InvalidateDraftViews();
 }
 
+void CICDocViews::BeginBezierDrag(double x, double y)
+{
+    if (CICMasterLineCorrection2* master = BezierMaster(m_pDoc))
+        master->BeginDrag(x, y);
+}
+
+void CICDocViews::EndBezierDrag()
+{
+    if (CICMasterLineCorrection2* master = BezierMaster(m_pDoc))
+        master->EndDrag();
+}
+
 void CICDocViews::EditBezierCorrection()
 {
     CICInterpretator& interp = m_pDoc->m_interpreter;

@@ -406,8 +406,10 @@ void CVuredaruzazApp::ApplyViewSettings()
     m_params.GetOutputUnitsInfo(&v.outputUnitFactor, &v.outputUnitName, &v.outputUnitDecimals);
     v.blockColour = m_params.m_crBlockColour;
     v.operatorColour = m_params.m_crOperatorColour;
+    // Rows are cut, and drawn as cut, only while "Ограничить высоту строки" is on.
+    const bool limit = kv::opt::TestBit(m_params.m_dwOptions1, kv::opt::LIMIT_ROW_HEIGHT) && m_params.m_nRowHeightLimit > 0;
     v.cutRowColour = m_params.m_crLimitColour;
-    v.maxRowHeight = m_params.m_nRowHeightLimit;
+    v.maxRowHeight = limit ? m_params.m_nRowHeightLimit : 0;
     v.clickByMasterWait = kv::opt::TestBit(m_params.m_dwOptions2, kv::opt::CLICK_WHILE_MASTER_WAITS);
     v.leftPicksPointsAndLines = kv::opt::TestBit(m_params.m_dwOptions2, kv::opt::LEFT_BUTTON_POINTS_AND_LINES);
     v.autoStartMeasure = m_params.GetAutoStartMeasureMaster();
@@ -774,6 +776,8 @@ CICDocViews* CVuredaruzazApp::ViewsOf(const CVuredaruzazDoc* doc) const
 
 void CVuredaruzazApp::UpdateAllDocumentViews()
 {
+    // The settings sheet's OK ends here: the views read them afresh.
+    ApplyViewSettings();
     for (const auto& entry : m_docs)
         if (!entry->closing)
             entry->views->RefreshAll();

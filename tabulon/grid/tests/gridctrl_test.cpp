@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class TestGrid : public CGridCtrl
@@ -299,6 +301,32 @@ TEST(GridPaintTest, FocusCellKeepsItsBackgroundAndSelectedCellsTakeTheHighlight)
     grid.SetDoubleBuffering(false);
     const QImage direct = grid.viewport()->grab().toImage();
     EXPECT_EQ(buffered, direct);
+}
+
+// A cut row in a black "Ограничение" colour: its text stays readable; a
+// light cell keeps the grid's dark text.
+TEST(GridPaintTest, TextOnADarkCellColourIsDrawnLight)
+{
+    TestGrid grid(3, 3, 1, 1);
+    SizeColumns(grid, 120);
+    SizeRows(grid, 24);
+    ShowGrid(grid, 400, 200);
+    grid.SetItemText(1, 1, QStringLiteral("WWWWWW"));
+    grid.SetItemText(2, 1, QStringLiteral("WWWWWW"));
+    grid.SetItemBkColour(1, 1, 0x000000);
+    grid.SetItemBkColour(2, 1, 0xFFFFFF);
+    const QImage image = Paint(grid);
+    const auto count = [&](int row, const std::function<bool(QColor)>& takes) {
+        QRect cell;
+        grid.GetCellRect(row, 1, &cell);
+        int n = 0;
+        for (int y = cell.top() + 2; y < cell.bottom() - 2; ++y)
+            for (int x = cell.left() + 2; x < cell.right() - 2; ++x)
+                n += takes(image.pixelColor(x, y)) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(count(1, [](QColor c) { return c.lightness() > 160; }), 20);
+    EXPECT_GT(count(2, [](QColor c) { return c.lightness() < 96; }), 20);
 }
 
 TEST(GridPaintTest, CellImageSitsInsideTheMarginInFixedAndNormalCells)

@@ -567,6 +567,22 @@ protected:
     }
 };
 
+// A draft view of the running Bezier correction, and a mouse event to it.
+void ShowBezierCorrection(PrintingDraftView& view, kvtest::TestDocument& doc)
+{
+    view.resize(800, 600);
+    view.SelectSheet(0);
+    doc.master = 1;
+    doc.pickMode = PICK_MODE_BEZIER;
+    doc.bezier = 1;
+}
+
+void SendMouse(QWidget& view, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, at, view.mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&view, &event);
+}
+
 } // namespace
 
 TEST_F(DraftViewTest, PrintParametersSetMarginsFrameMarksAndCorrections)
@@ -665,19 +681,11 @@ TEST_F(DraftViewTest, PrintsTheSheetFittedToThePageAndComesBack)
 TEST_F(DraftViewTest, BezierCorrectionMenuOnTheRightButton)
 {
     PrintingDraftView bezierView(&doc);
-    bezierView.resize(800, 600);
-    bezierView.SelectSheet(0);
-    doc.master = 1;
-    doc.pickMode = PICK_MODE_BEZIER;
-    doc.bezier = 1;
+    ShowBezierCorrection(bezierView, doc);
     doc.handleFixed = 1;
     auto click = [&](QPoint at) {
-        QMouseEvent press(QEvent::MouseButtonPress, at, bezierView.mapToGlobal(at), Qt::RightButton, Qt::RightButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(&bezierView, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, bezierView.mapToGlobal(at), Qt::RightButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(&bezierView, &release);
+        SendMouse(bezierView, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+        SendMouse(bezierView, QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
     };
     // "Неподвижная" is checked for a fixed handle and toggles it at the
     // click's world point; no right pick is made.
@@ -710,6 +718,35 @@ TEST_F(DraftViewTest, BezierCorrectionMenuOnTheRightButton)
     bezierView.menuTexts.clear();
     click(QPoint(220, 150));
     EXPECT_TRUE(bezierView.menuTexts.isEmpty());
+}
+
+// A left drag over the Bezier handles tells the master where it started
+// and, after the release's own position, that it ended.
+TEST_F(DraftViewTest, BezierDragIsHeldFromItsPressToItsRelease)
+{
+    PrintingDraftView bezierView(&doc);
+    ShowBezierCorrection(bezierView, doc);
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        SendMouse(bezierView, type, at, button, buttons);
+    };
+    send(QEvent::MouseButtonPress, QPoint(200, 150), Qt::LeftButton, Qt::LeftButton);
+    ASSERT_EQ(doc.bezierCalls, QStringList{QStringLiteral("drag")});
+    double x = 0, y = 0;
+    bezierView.ClientToWorld(QPointF(200, 150), x, y);
+    EXPECT_DOUBLE_EQ(doc.bezierX, x);
+    EXPECT_DOUBLE_EQ(doc.bezierY, y);
+    // One move far away, then the release there.
+    send(QEvent::MouseMove, QPoint(200, 40), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPoint(200, 40), Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(doc.picks.size(), 2);
+    EXPECT_TRUE(doc.picks[0].startsWith(QStringLiteral("L("))) << doc.picks[0].toStdString();
+    EXPECT_EQ(doc.bezierCalls, (QStringList{QStringLiteral("drag"), QStringLiteral("end 2")}));
+    // Another master's left press starts no drag.
+    doc.bezier = 0;
+    doc.pickMode = 19;
+    doc.bezierCalls.clear();
+    send(QEvent::MouseButtonPress, QPoint(200, 150), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(doc.bezierCalls.isEmpty());
 }
 
 TEST_F(DraftViewTest, TabletFragmentZoomsThereAndStartsTheTabletInput)

@@ -81,6 +81,14 @@ public:
     void ResetBezierHandle(double, double) override { bezierCalls << QStringLiteral("reset"); }
     int GetBezierIntervalPointCount(double, double) const override { return pointCount; }
     void SetBezierIntervalPointCount(int count, double, double) override { pointCount = count; }
+    void BeginBezierDrag(double x, double y) override
+    {
+        bezierCalls << QStringLiteral("drag");
+        bezierX = x;
+        bezierY = y;
+    }
+    // How many picks the master had when the drag ended.
+    void EndBezierDrag() override { bezierCalls << QStringLiteral("end %1").arg(picks.size()); }
     bool AskValue(const QString& prompt, QString& text) override
     {
         asked << prompt << text;

@@ -14,6 +14,7 @@
 #include "platform/help.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "settings/optionflags.h"
 #include "views/ui/draftview.h"
 #include "views/ui/modelview.h"
 #include "views/ui/tabview.h"
@@ -324,6 +325,22 @@ TEST_F(ViewHooksTest, PickOptionsAndFoldersReachTheViews)
     EXPECT_EQ(v.askPointForDirection, 0);
     EXPECT_EQ(v.picturePath, m_params->m_strPicturePath);
     EXPECT_EQ(v.programPath, m_params->m_strProgramPath);
+}
+
+// Long operands are cut only while "Ограничить высоту строки" is on; the
+// settings sheet's OK reaches the views.
+TEST_F(ViewHooksTest, RowHeightIsLimitedOnlyWhileItsOptionIsOn)
+{
+    const CICViewSettings& v = CICViewSettings::Current();
+    EXPECT_FALSE(kv::opt::TestBit(m_params->m_dwOptions1, kv::opt::LIMIT_ROW_HEIGHT));
+    EXPECT_EQ(v.maxRowHeight, 0);
+    m_params->m_dwOptions1 |= kv::opt::LIMIT_ROW_HEIGHT;
+    m_params->m_nRowHeightLimit = 40;
+    m_app->UpdateAllDocumentViews();
+    EXPECT_EQ(v.maxRowHeight, 40);
+    m_params->m_dwOptions1 &= ~uint32_t(kv::opt::LIMIT_ROW_HEIGHT);
+    m_app->UpdateAllDocumentViews();
+    EXPECT_EQ(v.maxRowHeight, 0);
 }
 
 // With the measuring auto-start, a point picked for the calculator starts
