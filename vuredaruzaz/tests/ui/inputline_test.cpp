@@ -10,6 +10,8 @@
 #include "masters/masterexception.h"
 #include "vuredaruzaz/ui/shellmasterhost.h"
 
+#include <memory>
+
 namespace {
 
 using namespace kvtest;
