@@ -424,6 +424,24 @@ void CICMasterLineCorrection2::AcceptInput(const QString& input)
     SetPickMode(17);
 }
 
+void CICMasterLineCorrection2::StepBack()
+{
+    // The length question is answered by the way the master was started,
+    // never by the user: stepping back onto it would take the next answer
+    // for a later step. Back over it, the line is asked for again.
+    const int afterQuestion = m_bKeepLength ? 2 : 3;
+    if (GetParent() != nullptr || m_nInputCount != afterQuestion) {
+        CICMasterLineCorrectionBase::StepBack();
+        return;
+    }
+    while (m_nInputCount > 0)
+        TakeLastInput();
+    m_pLine = nullptr;
+    m_bMousePointValid = 0;
+    SetPrompt(kv::LoadStr(IDS_LINE));
+    SetPickMode(9);
+}
+
 void CICMasterLineCorrection2::TakeEnd(int end, const QString& text)
 {
     CICDraft* draft = m_interp.GetDraft();

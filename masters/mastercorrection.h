@@ -112,6 +112,7 @@ public:
     QString GetClassName() const override { return QStringLiteral("CICMasterLineCorrection2"); }
     int IsComplete() const override { return m_nInputCount >= 5 ? 1 : 0; }
     void AcceptInput(const QString& text) override;
+    void StepBack() override;
     void Complete() override;
     // The keep-length flag of the starter.
     void SetValue(int value) override { m_bKeepLength = value != 0 ? 1 : 0; }

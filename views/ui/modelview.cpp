@@ -527,5 +527,9 @@ void CICModelView::OnKeyDown(QKeyEvent* event)
         m_pModel->ShowHelp(HELP_MODEL_VIEW);
         return;
     }
+    if (IsTypedCharacter(event) && m_pModel->HasMaster()) {
+        m_pModel->PassCharToInputLine(event->text());
+        return;
+    }
     CICScrollView::OnKeyDown(event);
 }

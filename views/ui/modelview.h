@@ -106,6 +106,10 @@ public:
     virtual bool ChoosePrintGroup(QStringList& names) { (void)names; return false; }
     // The help page of a context (the model view's is 10002).
     virtual void ShowHelp(unsigned context) { (void)context; }
+    // A master runs in the document; characters typed in the view go to
+    // its input line.
+    virtual int HasMaster() const { return 0; }
+    virtual void PassCharToInputLine(const QString& text) { (void)text; }
 };
 
 class CICModelView;

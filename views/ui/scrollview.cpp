@@ -910,9 +910,21 @@ void CICScrollView::mouseMoveEvent(QMouseEvent* event)
     OnMouseMove(event);
 }
 
+bool CICScrollView::IsTypedCharacter(const QKeyEvent* event)
+{
+    return !event->text().isEmpty() && event->text().front().isPrint()
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
 void CICScrollView::keyPressEvent(QKeyEvent* event)
 {
     if (m_pAction != nullptr) {
+        // A character the action has no use for is handled as without an
+        // action: the view's own keys, the rest on to the parent.
+        if (IsTypedCharacter(event) && !m_pAction->TakesCharacterKey(event->key())) {
+            OnKeyDown(event);
+            return;
+        }
         m_pAction->OnKeyDown(event->key(), event->isAutoRepeat() ? 2 : 1, event->modifiers());
         return;
     }
@@ -922,6 +934,10 @@ void CICScrollView::keyPressEvent(QKeyEvent* event)
 void CICScrollView::keyReleaseEvent(QKeyEvent* event)
 {
     if (m_pAction != nullptr) {
+        if (IsTypedCharacter(event) && !m_pAction->TakesCharacterKey(event->key())) {
+            QWidget::keyReleaseEvent(event);
+            return;
+        }
         m_pAction->OnKeyUp(event->key(), 1, event->modifiers());
         return;
     }

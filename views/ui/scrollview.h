@@ -17,6 +17,7 @@
 
 class CDib;
 class CICAction;
+class QKeyEvent;
 class QOffscreenSurface;
 class QOpenGLContext;
 class QOpenGLFramebufferObject;
@@ -45,6 +46,10 @@ class CICScrollView : public QWidget, public CICDrawTargetView
 public:
     explicit CICScrollView(QWidget* parent = nullptr);
     ~CICScrollView() override;
+
+    // A printable character typed without Ctrl or Alt: while a master
+    // runs it belongs to the input line.
+    static bool IsTypedCharacter(const QKeyEvent* event);
 
     // Content.
     virtual void DrawContents() {}

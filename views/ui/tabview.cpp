@@ -5,6 +5,7 @@
 #include "geometry/black.h"
 #include "platform/exceptions.h"
 #include "platform/strings.h"
+#include "views/ui/scrollview.h"
 #include "views/ui/viewaction.h"
 #include "views/ui/viewsettings.h"
 
@@ -118,9 +119,7 @@ void CICTabView::keyPressEvent(QKeyEvent* event)
         return;
     default:
         // Typed characters go to the running master's input line.
-        if (!event->text().isEmpty() && event->text().front().isPrint() &&
-            !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && m_pDocument != nullptr &&
-            m_pDocument->HasMaster()) {
+        if (CICScrollView::IsTypedCharacter(event) && m_pDocument != nullptr && m_pDocument->HasMaster()) {
             m_pDocument->PassCharToInputLine(event->text());
             return;
         }

@@ -397,6 +397,12 @@ void CICActionDinamicViewOpenGl::OnMouseMove(unsigned flags, QPoint point)
     }
 }
 
+bool CICActionDinamicViewOpenGl::TakesCharacterKey(int key) const
+{
+    return key == Qt::Key_1 || key == Qt::Key_2 || key == Qt::Key_3 || key == Qt::Key_Exclam || key == Qt::Key_At
+        || key == Qt::Key_NumberSign;
+}
+
 void CICActionDinamicViewOpenGl::OnKeyUp(int key, int repeat, unsigned flags)
 {
     CICAction::OnKeyUp(key, repeat, flags);

@@ -70,6 +70,9 @@ public:
     // Keys are Qt key codes; flags the keyboard modifiers.
     virtual void OnKeyUp(int key, int repeat, unsigned flags);
     virtual void OnKeyDown(int key, int repeat, unsigned flags);
+    // A typed character the action has a use for; the others go on past
+    // the view (to a running master's input line).
+    virtual bool TakesCharacterKey(int key) const { (void)key; return false; }
 
     CICScrollView* GetView() const { return m_pView; }
 
@@ -220,6 +223,8 @@ public:
     void OnRButtonUp(unsigned flags, QPoint point) override;
     void OnMouseMove(unsigned flags, QPoint point) override;
     void OnKeyUp(int key, int repeat, unsigned flags) override;
+    // 1, 2 and 3 (with Shift or Ctrl) choose the standard views.
+    bool TakesCharacterKey(int key) const override;
 
     QPoint m_lastRight;
     QPoint m_lastLeft;

@@ -78,15 +78,17 @@ QList<CICModelView*> CICDocViews::ModelViews() const
     return views;
 }
 
-void CICDocViews::Report(const std::function<void()>& action)
+bool CICDocViews::Report(const std::function<void()>& action)
 {
     try {
         action();
+        return true;
     } catch (const CUserException&) {
         // already shown
     } catch (const CException& e) {
         kv::MessageBox(e.GetErrorMessage(), kv::MsgOk | kv::MsgIconError);
     }
+    return false;
 }
 
 namespace {

@@ -45,8 +45,9 @@ public:
     void RefreshAll();
 
     // Errors of the interpreter and the masters inside a window handler:
-    // reported and swallowed (the input line gets the focus back).
-    static void Report(const std::function<void()>& action);
+    // reported and swallowed (the input line gets the focus back); false
+    // when the action threw.
+    static bool Report(const std::function<void()>& action);
 
     // CICDocumentWindows.
     int SendMessageToViews(unsigned message, int lParam, const QString& viewClass, int wParam) override;

@@ -25,6 +25,7 @@ CICOutputEdit::CICOutputEdit(QWidget* parent)
 
 void CICOutputEdit::SetPrompt(const QString& prompt)
 {
+    ++m_nRevision;
     m_strPrompt = prompt;
     m_strLastValid = prompt;
     setText(prompt);
@@ -39,9 +40,19 @@ QString CICOutputEdit::GetTypedText() const
 
 void CICOutputEdit::ClearInput()
 {
+    ++m_nRevision;
     m_strPrompt.clear();
     m_strLastValid.clear();
     clear();
+}
+
+void CICOutputEdit::AppendText(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    ++m_nRevision;
+    setText(this->text() + text);
+    setCursorPosition(int(this->text().size()));
 }
 
 void CICOutputEdit::KeepPrompt()
@@ -132,11 +143,7 @@ CICOutputBar::CICOutputBar(QWidget* parent)
     layout->addWidget(m_pInput);
     setWidget(body);
 
-    m_pInput->onEnter = [this](const QString& text) {
-        OnInputLine(text);
-        if (!masterRunning || !masterRunning())
-            m_pInput->ClearInput();
-    };
+    m_pInput->onEnter = [this](const QString& text) { OnInputLine(text); };
     m_pInput->onEscape = [this] {
         if (cancelMaster && masterRunning && masterRunning())
             cancelMaster();
@@ -230,15 +237,25 @@ void CICOutputBar::AddLine(const QString& text)
 
 void CICOutputBar::AppendToInput(const QString& text)
 {
-    m_pInput->setText(m_pInput->text() + text);
-    m_pInput->setCursorPosition(int(m_pInput->text().size()));
+    m_pInput->AppendText(text);
 }
 
 void CICOutputBar::OnInputLine(const QString& text)
 {
-    if (masterInput && masterInput(text))
+    const int revision = m_pInput->GetRevision();
+    const MasterAnswer answer = masterInput ? masterInput(text) : MasterAnswer::NoMaster;
+    if (answer == MasterAnswer::NoMaster) {
+        AddLine(text);
         return;
-    AddLine(text);
+    }
+    if (!masterRunning || !masterRunning()) {
+        m_pInput->ClearInput();
+        return;
+    }
+    // A master that took the answer without touching the line would have
+    // it taken again as the next answer.
+    if (answer == MasterAnswer::Accepted && m_pInput->GetRevision() == revision)
+        m_pInput->SetPrompt(m_pInput->GetPrompt());
 }
 
 QString CICOutputBar::GetLastLine() const

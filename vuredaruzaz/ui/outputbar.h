@@ -20,6 +20,10 @@ public:
     const QString& GetPrompt() const { return m_strPrompt; }
     QString GetTypedText() const;
     void ClearInput();
+    void AppendText(const QString& text);
+    // Counts what the program (not the typist) did to the line: a new
+    // prompt, a clearing, text put after the prompt.
+    int GetRevision() const { return m_nRevision; }
 
     // Enter with the text after the prompt; Escape; Ctrl+Backspace;
     // Ctrl+Space (on release) with the text after the prompt, trailing
@@ -40,6 +44,7 @@ private:
 
     QString m_strPrompt;
     QString m_strLastValid;   // the text as it last began with the prompt
+    int m_nRevision = 0;
 };
 
 class CICOutputBar : public QDockWidget
@@ -58,6 +63,8 @@ public:
     QString GetTypedText() const { return m_pInput->GetTypedText(); }
     void AppendToInput(const QString& text);
     // The active master takes the text; without one it goes to the log.
+    // An answer the master accepted leaves the line unless the master put
+    // something there itself; a refused one stays to be corrected.
     void OnInputLine(const QString& text);
     QString GetLastLine() const;
     QStringList GetLines() const { return m_lines; }
@@ -65,9 +72,11 @@ public:
     CICOutputEdit* Input() const { return m_pInput; }
     QPlainTextEdit* Log() const { return m_pLog; }
 
-    // Installed by the application: true when a running master took the
-    // text (it then keeps its prompt).
-    std::function<bool(const QString&)> masterInput;
+    // What became of a typed answer: no master ran, the master took it,
+    // or it refused it (its message was shown).
+    enum class MasterAnswer { NoMaster, Accepted, Refused };
+    // Installed by the application: the running master gets the text.
+    std::function<MasterAnswer(const QString&)> masterInput;
     std::function<bool()> masterRunning;
     std::function<void()> cancelMaster;
     std::function<void()> masterStepBack;

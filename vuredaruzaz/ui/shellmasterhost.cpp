@@ -71,9 +71,10 @@ bool CICShellMasterHost::OnMasterCommand(CVuredaruzazApp& app, int id)
     CICInterpretator& interp = doc->m_interpreter;
     switch (id) {
     case MASTER_CMD_STEP_FORWARD:
-        if (base != nullptr && base->CanStepForward()) {
-            const QString typed = app.GetInputText();
-            CICDocViews::Report([&] { interp.PassTextToActiveMaster(typed); });
+        // As Enter on the input line, which also settles what stays there.
+        if (base != nullptr && base->CanStepForward() && app.MainFrame() != nullptr) {
+            app.MainFrame()->OutputBar()->OnInputLine(app.GetInputText());
+            return true;
         }
         break;
     case MASTER_CMD_STEP_BACK:

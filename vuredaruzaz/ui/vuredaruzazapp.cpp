@@ -225,12 +225,13 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
         return doc != nullptr && doc->m_interpreter.GetActiveMaster() != nullptr;
     };
     output->masterInput = [this](const QString& text) {
+        using Answer = CICOutputBar::MasterAnswer;
         CVuredaruzazDoc* doc = GetActiveDoc();
         if (doc == nullptr || doc->m_interpreter.GetActiveMaster() == nullptr)
-            return false;
-        CICDocViews::Report([&] { doc->m_interpreter.PassTextToActiveMaster(text); });
+            return Answer::NoMaster;
+        const bool accepted = CICDocViews::Report([&] { doc->m_interpreter.PassTextToActiveMaster(text); });
         AfterMasterStep();
-        return true;
+        return accepted ? Answer::Accepted : Answer::Refused;
     };
     output->cancelMaster = [this] {
         if (CVuredaruzazDoc* doc = GetActiveDoc()) {

@@ -55,7 +55,7 @@ TEST(OutputBarCommands, DesignationAndTheRightButton)
     bar.masterRunning = [&] { return running; };
     bar.masterInput = [&](const QString& text) {
         taken.append(text);
-        return running;
+        return running ? CICOutputBar::MasterAnswer::Accepted : CICOutputBar::MasterAnswer::NoMaster;
     };
     bar.startDesignation = [&](const QString& text) { designations.append(text); };
     bar.repeatOperator = [&] { ++repeats; };

@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QToolButton>
 
 namespace {
@@ -271,6 +272,51 @@ TEST_F(ViewHooksTest, CharacterOverTheSheetsGoesToTheInputLine)
     Key(tabs, 0, QStringLiteral("7"));
     EXPECT_EQ(m_app->GetInputText(), QStringLiteral("7"));
     EXPECT_EQ(QApplication::focusWidget(), m_app->MainFrame()->OutputBar()->Input());
+}
+
+// Wherever a click left the focus while a master waits for a typed value,
+// the characters reach the input line: the draft view with and without a
+// view action (a zoom frame being drawn), the sheet tabs, the model view.
+// The keys the views use keep their meaning.
+TEST_F(ViewHooksTest, CharactersReachTheInputLineWhereverTheFocusIs)
+{
+    CICTabView* tabs = qobject_cast<CICTabView*>(m_view->parentWidget());
+    ASSERT_NE(tabs, nullptr);
+    CChildFrame* model = m_app->ShowFrame(m_doc, CChildFrame::Model);
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->ModelView(), nullptr);
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    m_app->StartOperatorMaster(1002);
+    ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    const struct {
+        const char* where;
+        QWidget* widget;
+        bool zoomFrame;
+    } places[] = {{"draft view", m_view, false},
+                  {"draft view with a zoom frame", m_view, true},
+                  {"sheet tabs", tabs->GetTabBar(), false},
+                  {"model view", model->ModelView(), false}};
+    QString typed;
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.where);
+        if (place.zoomFrame) {
+            ASSERT_TRUE(m_view->OnCommand(ID_ZOOM_FRAME));
+            ASSERT_NE(m_view->GetViewAction(), nullptr);
+        }
+        place.widget->setFocus();
+        Key(place.widget, Qt::Key_1, QStringLiteral("1"));
+        Key(place.widget, Qt::Key_Period, QStringLiteral("."));
+        typed += QStringLiteral("1.");
+        EXPECT_EQ(m_app->GetInputText(), typed);
+        EXPECT_EQ(QApplication::focusWidget(), m_app->MainFrame()->OutputBar()->Input());
+        if (place.zoomFrame) {
+            // Esc still ends the frame, and the master runs on.
+            Key(m_view, Qt::Key_Escape);
+            EXPECT_EQ(m_view->GetViewAction(), nullptr);
+            EXPECT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        }
+    }
 }
 
 // Identification with Shift shows the row that built the object; with Ctrl
