@@ -296,11 +296,12 @@ QPointF Intersect(QPointF a, QPointF da, QPointF b, QPointF db)
 
 // The corner copied from the piece sewn on needs that piece with its own
 // seam line: drawn as a scheme, the piece sewn on (tinted, dashed) along
-// the seam it joins, the corner cut along that piece's edge; 18 and 19,
-// which take the corner of a mirrored piece, carry the mirror sign.
+// the seam whose direction the copy follows (the incoming one for 16 and
+// 19, the outgoing one for 17 and 18), the corner cut along that piece's
+// edge; 18 and 19, whose copy is mirrored, carry the mirror sign.
 QImage SchematicJoinedCorner(int type)
 {
-    const bool onOutgoing = type == 17 || type == 19;
+    const bool onOutgoing = type == 17 || type == 18;
     const bool mirrored = type == 18 || type == 19;
     const QPointF p(0, 0);
     const QPointF a = p - kArm * kIncoming;
