@@ -50,6 +50,10 @@ public:
     // The subfolder of $XDG_DATA_HOME/kroveta (and of the defaults) that a
     // folder setting gets on first start; empty for other values.
     static QString FirstStartFolderName(const QString& valueName);
+    // Copies the files under source that target lacks (subfolders too);
+    // existing files, the user's own among them, stay as they are. False
+    // when a folder or a copy could not be made.
+    static bool CopyMissingFiles(const QString& source, const QString& target);
 
     // ProgramPath + "\fonts".
     QString GetFontsFolder() const;

@@ -28,9 +28,10 @@ const FirstStartFolder kFolders[] = {
     {"ImportPath", "import"},
 };
 
-// Copies the tree under source into target, leaving existing files alone;
-// copies of compiled-in files are made writable for their owner.
-bool CopyDefaults(const QString& source, const QString& target)
+} // namespace
+
+// Copies of compiled-in files are made writable for their owner.
+bool CICParams::CopyMissingFiles(const QString& source, const QString& target)
 {
     if (!QFileInfo(source).isDir())
         return true;
@@ -54,8 +55,6 @@ bool CopyDefaults(const QString& source, const QString& target)
     }
     return ok;
 }
-
-} // namespace
 
 QString CICParams::FirstStartFolderName(const QString& valueName)
 {
@@ -83,7 +82,7 @@ bool CICParams::EnsureFirstStartFolders(const QString& defaultsRoot)
             ok = false;
             continue;
         }
-        ok = CopyDefaults(kv::JoinPath(root, folder), path) && ok;
+        ok = CopyMissingFiles(kv::JoinPath(root, folder), path) && ok;
         ok = reg.WriteString(key, valueName, path) && ok;
     }
     return ok;

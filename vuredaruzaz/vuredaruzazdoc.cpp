@@ -424,6 +424,14 @@ void CVuredaruzazDoc::SendMessageToTabViews(unsigned message, int lParam)
     SendMessageToViews(message, lParam, QStringLiteral("CICTabView"), 0);
 }
 
+QString CVuredaruzazDoc::GetPictureFolder() const
+{
+    QString folder = kv::LocalPath(Settings().picturePath);
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
 void CVuredaruzazDoc::InvalidateDraftViews()
 {
     if (m_pWindows != nullptr)

@@ -30,6 +30,7 @@ struct CICDocSettings
 {
     QString algorithmPath;          // AlgorithmPath; empty: every path
     QString tmpPath;                // TmpPath, the autosave folder
+    QString picturePath;            // PicturePath, the dialogs' pictures
     int readWriteAnyPath = 1;       // ReadWriteAlgFromAnotherPath
     QString userName;               // the logged-in user
     CICOperatorDefinitions* catalogue = nullptr;   // the program's operators; null: an empty one
@@ -264,6 +265,9 @@ public:
     // CICInterpreterDocument: the windows take these.
     bool PixelsToDraft(double px, double py, double* dx, double* dy) override;
     void SendMessageToTabViews(unsigned message, int lParam) override;
+    // The picture folder with its closing "/", as the masters' dialogs
+    // put the file name right after it; empty without one.
+    QString GetPictureFolder() const override;
     void AppendToInputLine(const QString& text) override;
     void RefreshMaskCombos() override;
     void SetLastStartedOperator(int id) override { m_nLastOperator = id; }

@@ -101,6 +101,24 @@ TEST_F(FirstStartTest, LaterStartsChangeNothing)
     EXPECT_FALSE(QFile::exists(m_data.filePath(QStringLiteral("kroveta/sizesigns/DefaultValues.dff"))));
 }
 
+// A folder filled before gets the files it lacks; what is there stays.
+TEST_F(FirstStartTest, CopyMissingFilesKeepsWhatIsThere)
+{
+    Put(QStringLiteral("pictures/angle0.bmp"), QByteArray("shipped 0"));
+    Put(QStringLiteral("pictures/angle1.bmp"), QByteArray("shipped 1"));
+    const QString target = m_data.filePath(QStringLiteral("old/pictures"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    QFile own(target + QStringLiteral("/angle1.bmp"));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("own");
+    own.close();
+    EXPECT_TRUE(CICParams::CopyMissingFiles(m_defaults.filePath(QStringLiteral("pictures")), target));
+    EXPECT_EQ(ReadFileBytes(target + QStringLiteral("/angle0.bmp")), QByteArray("shipped 0"));
+    EXPECT_EQ(ReadFileBytes(target + QStringLiteral("/angle1.bmp")), QByteArray("own"));
+    // Nothing to copy from: nothing to do.
+    EXPECT_TRUE(CICParams::CopyMissingFiles(m_data.filePath(QStringLiteral("none")), target));
+}
+
 TEST_F(FirstStartTest, WorksWithoutAnyDefaultFiles)
 {
     ASSERT_TRUE(CICParams::EnsureFirstStartFolders(m_data.filePath(QStringLiteral("none"))));

@@ -355,8 +355,7 @@ void Install(CVuredaruzazApp& app)
             // Only while no master is active.
             if (doc->m_interpreter.GetActiveMaster() == nullptr) {
                 CICDlgMacros macros(parent());
-                if (const CICParamsCommon* params = GetAppParams())
-                    macros.SetPictureFolder(params->m_strPicturePath + QLatin1Char('/'));
+                macros.SetPictureFolder(doc->GetPictureFolder());
                 macros.exec();
                 CICDocViews::Report([&] { DocCommands::StartMacro(*doc, macros.m_nChoice); });
             }

@@ -168,6 +168,7 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
     m_params.LoadFromRegistry();
     if (!CheckFolders(m_params))
         return EXIT_NOT_INSTALLED;
+    InstallPictures();
     m_params.LoadModuleSettings();
     if (m_params.LoadConfig() == CICConfigResult::Refused)
         return CICParamsCommon::EXIT_BAD_CONFIG;
@@ -320,6 +321,7 @@ void CVuredaruzazApp::ApplyDocumentSettings()
     CICDocSettings& s = CVuredaruzazDoc::Settings();
     s.algorithmPath = m_params.m_strAlgorithmPath;
     s.tmpPath = m_params.m_strTmpPath;
+    s.picturePath = m_params.m_strPicturePath;
     s.readWriteAnyPath = m_params.m_bReadWriteAlgFromAnotherPath;
     s.userName = m_strUser;
     s.saveInfoToDispatcher = m_params.m_bSaveInfoToPelmaro;
@@ -509,6 +511,12 @@ bool CVuredaruzazApp::InstallSample()
     }
     QDir().mkpath(folder);
     return kv::WriteFileAtomically(target, [&](QIODevice& out) { out.write(bytes); });
+}
+
+bool CVuredaruzazApp::InstallPictures()
+{
+    const QString folder = kv::LocalPath(m_params.m_strPicturePath);
+    return folder.isEmpty() || CICParams::CopyMissingFiles(QStringLiteral(":/pictures"), folder);
 }
 
 bool CVuredaruzazApp::InstallStandardSet()

@@ -244,6 +244,9 @@ public:
     static constexpr int kSampleGeneration = 2;
     bool InstallSample();
     bool InstallStandardSet();
+    // Puts the dialogs' pictures that the picture folder lacks into it; the
+    // user's own files of the same names stay. False when a copy failed.
+    bool InstallPictures();
 
 private:
     // The commands of the views (zoom, edit, print, repaint): the active

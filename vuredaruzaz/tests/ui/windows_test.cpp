@@ -14,12 +14,16 @@
 #include "platform/profile.h"
 #include "views/ui/operatorlistview.h"
 #include "views/ui/tabview.h"
+#include "platform/paths.h"
+#include "vuredaruzaz/ui/algdialogs.h"
 #include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/settingsdlgs.h"
 #include "vuredaruzaz/ui/shellmasterhost.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
@@ -280,6 +284,48 @@ TEST_F(WindowsTest, FirstStartWritesTheSampleThatRuns)
     EXPECT_FALSE(m_app->InstallSample());
     EXPECT_TRUE(QFile::exists(grd));
     EXPECT_EQ(QFileInfo(sample).lastModified(), sampleWritten);
+}
+
+// Every start puts the dialogs' pictures that the picture folder lacks into
+// it, so that a folder from an older install gets them too; a picture of
+// the user's own under a shipped name stays. The dialogs then find them
+// through the document's picture folder.
+TEST_F(WindowsTest, StartFillsThePictureFolderWithoutOverwriting)
+{
+    QDir pictures(kv::LocalPath(m_params->m_strPicturePath));
+    ASSERT_FALSE(pictures.path().isEmpty());
+    ASSERT_TRUE(pictures.removeRecursively());
+    ASSERT_TRUE(pictures.mkpath(QStringLiteral(".")));
+    const QString own = pictures.filePath(QStringLiteral("angle3.bmp"));
+    QFile file(own);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("own");
+    file.close();
+
+    ASSERT_EQ(m_app->InitInstance({}), 0);
+    for (int k = 0; k < 26; ++k)
+        EXPECT_TRUE(QFile::exists(pictures.filePath(QStringLiteral("angle%1.bmp").arg(k)))) << k;
+    for (int i = 0; i < 11; ++i)
+        EXPECT_TRUE(QFile::exists(pictures.filePath(QStringLiteral("MACRO%1.bmp").arg(i)))) << i;
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("own"));
+    file.close();
+    ASSERT_TRUE(QFile::remove(pictures.filePath(QStringLiteral("MACRO4.bmp"))));
+    EXPECT_TRUE(m_app->InstallPictures());
+    EXPECT_TRUE(QFile::exists(pictures.filePath(QStringLiteral("MACRO4.bmp"))));
+
+    CVuredaruzazDoc* doc = m_app->NewDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetPictureFolder(), pictures.path() + QLatin1Char('/'));
+    CDlgSeamAngles seams;
+    seams.SetPictureFolder(doc->GetPictureFolder());
+    EXPECT_FALSE(seams.Button(1148)->icon().isNull());
+    EXPECT_FALSE(seams.Button(1173)->icon().isNull());
+    EXPECT_TRUE(seams.Button(1173)->text().isEmpty());
+    CICDlgMacros macros;
+    macros.SetPictureFolder(doc->GetPictureFolder());
+    EXPECT_FALSE(macros.Button(0)->icon().isNull());
+    EXPECT_FALSE(macros.Button(10)->icon().isNull());
 }
 
 // Three documents, the first minimised: the two others share the free
