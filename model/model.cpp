@@ -3,6 +3,7 @@
 #include "model/measurereport.h"
 #include "model/modelpieces.h"
 #include "geometry/exception.h"
+#include "geometry/pathfunctions.h"
 #include "platform/archive.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
@@ -298,9 +299,16 @@ void CICModelLadderon::SetTriosFromModel(const CICModel& model)
     }
 }
 
+bool CICModelLadderon::IsRuleTableName(const QString& name)
+{
+    return GetPathExtension(name).compare(QLatin1String(".rul"), Qt::CaseInsensitive) == 0;
+}
+
 int CICModelLadderon::LoadFromRuleTable()
 {
-    if (m_strName.isEmpty())
+    // Other names are never looked for as files of their own (relative to
+    // the working folder, whose listing the case matching read).
+    if (!IsRuleTableName(m_strName))
         return 0;
     QString path = m_strName;
     if (path.startsWith(QLatin1Char('\\'))) {

@@ -990,7 +990,7 @@ QByteArray CVuredaruzazDoc::SampleFileBytes(const QString& author)
 void CVuredaruzazDoc::RestoreMissingSizeSignSet()
 {
     const QString name = m_model.GetMainLadderon().m_strName;
-    if (name.isEmpty() || QFileInfo(name).suffix().compare(QLatin1String("rul"), Qt::CaseInsensitive) == 0)
+    if (name.isEmpty() || CICModelLadderon::IsRuleTableName(name))
         return;
     CICLadderon& grading = m_model.GetMainLadderon().GetLadderon();
     if (grading.GetTableCount() < 1)
