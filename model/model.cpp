@@ -10,7 +10,6 @@
 #include "settings/paramscommon.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <typeinfo>
 
@@ -328,8 +327,7 @@ int CICModelLadderon::LoadFromFile(int explicitLoad)
     QString path;
     const QString folder = GetFolder();
     QFile file;
-    const bool inside = !folder.isEmpty() && QFileInfo(folder).isDir()
-                        && kv::IsPlainNameInside(folder, m_strName + QStringLiteral(".grd"), &path);
+    const bool inside = kv::IsPlainNameInside(folder, m_strName + QStringLiteral(".grd"), &path);
     if (inside)
         file.setFileName(path);
     if (!inside || !file.open(QIODevice::ReadOnly)) {

@@ -268,20 +268,21 @@ bool IsPlainNameInside(const QString& folder, const QString& name, QString* full
     const QFileInfo folderInfo(folder);
     if (!folderInfo.isDir())
         return false;
-    const QString canonicalFolder = folderInfo.canonicalFilePath();
-    if (canonicalFolder.isEmpty())
-        return false;
-
     QString candidate = JoinPath(folder, name);
-    if (!Exists(candidate)) {
+    QFileInfo info(candidate);
+    if (!info.exists() && !info.isSymLink()) {
         const QString found = FindNoCase(folder, name);
-        if (!found.isEmpty())
+        if (!found.isEmpty()) {
             candidate = JoinPath(folder, found);
+            info.setFile(candidate);
+        }
     }
-    if (Exists(candidate)) {
-        // A link may lead anywhere; a dangling one would create its target.
-        const QString canonical = QFileInfo(candidate).canonicalFilePath();
-        if (canonical.isEmpty() || !IsBelow(canonicalFolder, canonical))
+    // A plain name that is no link lies in the folder itself; a link may
+    // lead anywhere, and a dangling one would create its target.
+    if (info.isSymLink()) {
+        const QString canonicalFolder = folderInfo.canonicalFilePath();
+        const QString canonical = info.canonicalFilePath();
+        if (canonicalFolder.isEmpty() || canonical.isEmpty() || !IsBelow(canonicalFolder, canonical))
             return false;
     }
     if (fullPath)
