@@ -94,8 +94,10 @@ QString FindNoCase(const QString& folder, const QString& name)
 
 bool Exists(const QString& path)
 {
+    // The link's own look first: for what is no link it also tells
+    // whether the entry is there, without a second look.
     const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
+    return info.isSymLink() || info.exists();
 }
 
 // Strictly below folder (both canonical).
@@ -270,7 +272,7 @@ bool IsPlainNameInside(const QString& folder, const QString& name, QString* full
         return false;
     QString candidate = JoinPath(folder, name);
     QFileInfo info(candidate);
-    if (!info.exists() && !info.isSymLink()) {
+    if (!info.isSymLink() && !info.exists()) {
         const QString found = FindNoCase(folder, name);
         if (!found.isEmpty()) {
             candidate = JoinPath(folder, found);
