@@ -10,7 +10,6 @@
 #include "interpreter/master.h"
 #include "interpreter/runcontrol.h"
 #include "model/modelbuilder.h"
-#include "model/sampleskirt.h"
 #include "model/standardset.h"
 #include "masters/masterfactory.h"
 #include "operators/bodyprotocol.h"
