@@ -1,7 +1,10 @@
 // Opening an algorithm file as the construction program does: a fresh
-// document reads the skirt sample's .cnstr (3.9 kB), checks it, computes
-// the formulas at the base trio and puts itself on the open-file list. The
-// baseline reads the same bytes into memory.
+// document reads the .cnstr, checks it, computes the formulas at the base
+// trio and puts itself on the open-file list. Two files: the operators'
+// skirt (3.9 kB) and the sample a first start installs ("Юбка.cnstr", the
+// skirt block with its curves and allowances over the standard set, which
+// lies in the size-sign folder as it does after a first start). The
+// baseline of each reads the same bytes into memory.
 //
 // The open-file list entry goes to the registry file once the event loop
 // is idle (or with the first autosave); the second benchmark adds that
@@ -10,6 +13,9 @@
 // so that what is written there costs what it costs the user.
 
 #include "interpreter/algorithm.h"
+#include "model/ladderon.h"
+#include "model/model.h"
+#include "model/standardset.h"
 #include "operators/bodyprotocol.h"
 #include "platform/messages.h"
 #include "platform/regdefer.h"
@@ -30,15 +36,19 @@
 
 namespace {
 
+enum class Sample { OperatorsSkirt, FirstStart };
+
 struct OpenScene
 {
-    OpenScene()
+    explicit OpenScene(Sample which)
     {
         kv::InstallOperatorBodies();
         catalogue.Build();
         kv::RegisterOperators(catalogue);
         previous = kv::InstallMessageService(std::make_unique<kv::RecordingMessageService>());
         kv::RegStore::SetHiveFile(kv::RegHive::CurrentUser, tmp.filePath(QStringLiteral("HKEY_CURRENT_USER.reg")));
+        const QString signs = tmp.filePath(QStringLiteral("signs"));
+        CICModelLadderon::SetFolderSource([signs] { return signs; });
         auto& s = CVuredaruzazDoc::Settings();
         s = CICDocSettings();
         s.catalogue = &catalogue;
@@ -47,6 +57,16 @@ struct OpenScene
         s.algorithmPath = tmp.filePath(QStringLiteral("alg"));
         QDir().mkpath(s.tmpPath);
         QDir().mkpath(s.algorithmPath);
+        if (which == Sample::FirstStart) {
+            CICLadderon standard;
+            kv::FillStandardSet(standard);
+            standard.SaveToFile(QDir(signs).filePath(kv::StandardSetName() + QStringLiteral(".grd")));
+            path = QDir(s.algorithmPath).filePath(QStringLiteral("Юбка.cnstr"));
+            const QByteArray bytes = CVuredaruzazDoc::SampleFileBytes(s.userName);
+            QFile file(path);
+            ok = !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+            return;
+        }
         path = QDir(s.algorithmPath).filePath(QStringLiteral("skirt.cnstr"));
 
         CVuredaruzazDoc doc;
@@ -73,6 +93,7 @@ struct OpenScene
     }
     ~OpenScene()
     {
+        CICModelLadderon::SetFolderSource(nullptr);
         kv::RegStore::SetHiveFile(kv::RegHive::CurrentUser, QString());
         kv::InstallMessageService(std::move(previous));
     }
@@ -83,9 +104,9 @@ struct OpenScene
     bool ok = false;
 };
 
-void OpenSkirt(benchmark::State& state, bool writeList)
+void OpenSkirt(benchmark::State& state, Sample which, bool writeList)
 {
-    OpenScene scene;
+    OpenScene scene(which);
     if (!scene.ok) {
         state.SkipWithError("the skirt file could not be written");
         return;
@@ -114,28 +135,47 @@ void OpenSkirt(benchmark::State& state, bool writeList)
     state.counters["bytes"] = double(QFileInfo(scene.path).size());
 }
 
-} // namespace
-
-static void BM_OpenSkirtCnstr(benchmark::State& state)
+void ReadBytes(benchmark::State& state, Sample which)
 {
-    OpenSkirt(state, false);
-}
-BENCHMARK(BM_OpenSkirtCnstr)->Unit(benchmark::kMicrosecond);
-
-static void BM_OpenSkirtCnstr_ListWritten(benchmark::State& state)
-{
-    OpenSkirt(state, true);
-}
-BENCHMARK(BM_OpenSkirtCnstr_ListWritten)->Unit(benchmark::kMicrosecond);
-
-static void BM_OpenSkirtCnstr_Plain(benchmark::State& state)
-{
-    OpenScene scene;
+    OpenScene scene(which);
     for (auto _ : state) {
         QFile file(scene.path);
         file.open(QIODevice::ReadOnly);
         const QByteArray bytes = file.readAll();
         benchmark::DoNotOptimize(bytes.constData());
     }
+    state.counters["bytes"] = double(QFileInfo(scene.path).size());
+}
+
+} // namespace
+
+static void BM_OpenSkirtCnstr(benchmark::State& state)
+{
+    OpenSkirt(state, Sample::OperatorsSkirt, false);
+}
+BENCHMARK(BM_OpenSkirtCnstr)->Unit(benchmark::kMicrosecond);
+
+static void BM_OpenSkirtCnstr_ListWritten(benchmark::State& state)
+{
+    OpenSkirt(state, Sample::OperatorsSkirt, true);
+}
+BENCHMARK(BM_OpenSkirtCnstr_ListWritten)->Unit(benchmark::kMicrosecond);
+
+static void BM_OpenSkirtCnstr_Plain(benchmark::State& state)
+{
+    ReadBytes(state, Sample::OperatorsSkirt);
 }
 BENCHMARK(BM_OpenSkirtCnstr_Plain)->Unit(benchmark::kMicrosecond);
+
+// The sample as Файл → Открыть opens it: a new document each time.
+static void BM_OpenSampleCnstr(benchmark::State& state)
+{
+    OpenSkirt(state, Sample::FirstStart, false);
+}
+BENCHMARK(BM_OpenSampleCnstr)->Unit(benchmark::kMicrosecond);
+
+static void BM_OpenSampleCnstr_Plain(benchmark::State& state)
+{
+    ReadBytes(state, Sample::FirstStart);
+}
+BENCHMARK(BM_OpenSampleCnstr_Plain)->Unit(benchmark::kMicrosecond);

@@ -6,6 +6,7 @@
 #include "geometry/exception.h"
 #include "geometry/geomarch.h"
 #include "geometry/planarmath.h"
+#include "platform/castcache.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
@@ -26,13 +27,13 @@ CICDraftObject* ObjectOf(CICDraft* draft, const CICDraftRecordRef& ref)
 CICGeomPoint* PointOf(CICDraft* draft, const CICDraftRecordRef& ref)
 {
     CICDraftObject* object = ObjectOf(draft, ref);
-    return object ? dynamic_cast<CICGeomPoint*>(object->GetGeom()) : nullptr;
+    return object ? kv::CachedCast<CICGeomPoint>(object->GetGeom()) : nullptr;
 }
 
 CICGeomLine* LineOf(CICDraft* draft, const CICDraftRecordRef& ref)
 {
     CICDraftObject* object = ObjectOf(draft, ref);
-    return object ? dynamic_cast<CICGeomLine*>(object->GetGeom()) : nullptr;
+    return object ? kv::CachedCast<CICGeomLine>(object->GetGeom()) : nullptr;
 }
 
 double ProjectParam(const CICGeomLine* line, const CICGeomPoint* p)
@@ -417,7 +418,7 @@ std::unique_ptr<CICGeomSplain> CICDetalContourDraft::UsedPartAsSplain(int i, dou
         return nullptr;
     const double s = GetLineStartParam(i), e = GetLineEndParam(i);
     auto spline = std::make_unique<CICGeomSplain>();
-    if (dynamic_cast<const CICGeomArch*>(line)) {
+    if (kv::CachedCast<const CICGeomArch>(line)) {
         const bool arcForward = line->GetEndParam() > line->GetStartParam();
         if ((e < s && arcForward) || (e > s && !arcForward)) {
             spline->MakeFromLine(line, e, s, 1);
@@ -425,7 +426,7 @@ std::unique_ptr<CICGeomSplain> CICDetalContourDraft::UsedPartAsSplain(int i, dou
         } else {
             spline->MakeFromLine(line, s, e, 1);
         }
-    } else if (dynamic_cast<const CICGeomSplain*>(line)) {
+    } else if (kv::CachedCast<const CICGeomSplain>(line)) {
         spline->MakeFromLine(line, std::min(s, e), std::max(s, e), 0);
         if (e < s)
             spline->Reverse(1);
@@ -592,10 +593,10 @@ void CICDetalContourDraft::FillModelContour(CICDetalContourModel& model) const
         double s = 0.0, e = 0.0;
         if (a < work.GetLineCount()) {
             const CICGeomLine* line = work.GetLine(a);
-            t = dynamic_cast<const CICGeomSplain*>(line);
+            t = kv::CachedCast<const CICGeomSplain>(line);
             s = a < int(work.m_start.size()) ? work.m_start[size_t(a)] : 0.0;
             e = a < int(work.m_end.size()) ? work.m_end[size_t(a)] : 0.0;
-            if (dynamic_cast<const CICGeomArch*>(line)) {
+            if (kv::CachedCast<const CICGeomArch>(line)) {
                 temp = work.UsedPartAsSplain(a);
                 t = temp.get();
                 if (t && t->GetNodeCount() > 0) {

@@ -4,6 +4,7 @@
 #include "geometry/drawvector.h"
 #include "geometry/geomobject.h"
 #include "platform/archive.h"
+#include "platform/castcache.h"
 #include "platform/objectcopy.h"
 #include "platform/exceptions.h"
 #include "platform/strings.h"
@@ -104,7 +105,7 @@ void CICDetalObject::SetKind(const CICDetalKindObject* kind)
     if (!kind)
         return;
     std::unique_ptr<CObject> made(kind->GetRuntimeClass()->CreateObject());
-    auto* copy = dynamic_cast<CICDetalKindObject*>(made.get());
+    auto* copy = kv::CachedCast<CICDetalKindObject>(made.get());
     if (!copy)
         throw CInvalidArgException();
     made.release();

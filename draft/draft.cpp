@@ -10,6 +10,7 @@
 #include "geometry/geomsurface.h"
 #include "geometry/planarmath.h"
 #include "platform/archive.h"
+#include "platform/castcache.h"
 #include "platform/exceptions.h"
 #include "platform/strings.h"
 #include "settings/optionflags.h"
@@ -402,28 +403,8 @@ CICDraftObject* CICDraft::GetObjectOf(const BYTE* record) const
     CObject* object = ObjectField()->GetObject(const_cast<BYTE*>(record));
     if (object == nullptr)
         return nullptr;
-    // A run asks this of its rows by the thousand, and a cast that walks
-    // the classes compares their names: the cast of each of the last few
-    // kinds of object is kept for the thread, as the step from the object
-    // to its draft object (the same for every object of one kind), or none.
-    struct Kind
-    {
-        const std::type_info* type;
-        ptrdiff_t step;   // kNone: not a draft object
-    };
-    constexpr ptrdiff_t kNone = PTRDIFF_MIN;
-    constexpr size_t kKinds = 8;
-    thread_local Kind kinds[kKinds] = {};
-    thread_local size_t next = 0;
-    const std::type_info* type = &typeid(*object);
-    for (const Kind& kind : kinds)
-        if (kind.type == type)
-            return kind.step == kNone ? nullptr
-                                      : reinterpret_cast<CICDraftObject*>(reinterpret_cast<char*>(object) + kind.step);
-    auto* draftObject = dynamic_cast<CICDraftObject*>(object);
-    kinds[next] = {type, draftObject ? reinterpret_cast<char*>(draftObject) - reinterpret_cast<char*>(object) : kNone};
-    next = (next + 1) % kKinds;
-    return draftObject;
+    // A run asks this of its rows by the thousand.
+    return kv::CachedCast<CICDraftObject>(object);
 }
 
 CICDraftObject* CICDraft::GetObjectAt(int row) const

@@ -7,6 +7,7 @@
 #include "geometry/geomsurface.h"
 #include "geometry/planarmath.h"
 #include "platform/archive.h"
+#include "platform/castcache.h"
 #include "platform/exceptions.h"
 #include "platform/strings.h"
 #include "tabulon/fieldrecordref.h"
@@ -32,7 +33,7 @@ std::unique_ptr<CICGeomObject> CopyGeomObject(const CICGeomObject* source)
     if (source == nullptr)
         return nullptr;
     std::unique_ptr<CObject> made(source->GetRuntimeClass()->CreateObject());
-    auto* geom = dynamic_cast<CICGeomObject*>(made.get());
+    auto* geom = kv::CachedCast<CICGeomObject>(made.get());
     if (geom == nullptr)
         throw CInvalidArgException();
     made.release();

@@ -3,9 +3,9 @@
 // linear probing, half full at most). The draft keeps one entry per record
 // it has seen: a node per entry, as a standard hash map makes, scatters
 // them over the heap, so a large draft paid a cache miss or two on every
-// look. Blocks cut one after another get slots one after another, so a
-// run that makes records in the order of their memory walks the map in
-// order too, not at random.
+// look. Blocks cut one after another within a few hundred bytes get slots
+// one after another, so a run that makes records in the order of their
+// memory walks the map mostly in order, not at random.
 
 #include "tabulon/tabulondefs.h"
 
@@ -130,12 +130,15 @@ private:
 
     size_t Home(const BYTE* key) const
     {
-        // Within 2 MiB the slot follows the address (one slot per 32 bytes,
-        // so blocks of record size never share one); each such region
-        // starts at a mixed place, so regions far apart do not pile up.
+        // Within 256 bytes the slot follows the address (one slot per 32
+        // bytes, so blocks of record size never share one); each such
+        // stretch starts at a mixed place. Stretches that followed each
+        // other's addresses wrapped round a map smaller than the memory the
+        // records span and piled onto the same slots, so a large draft
+        // probed long runs.
         const auto address = uint64_t(reinterpret_cast<uintptr_t>(key));
-        const uint64_t region = ((address >> 21) * 0x9E3779B97F4A7C15ull) >> 32;
-        return size_t(((address >> 5) + region) & (m_slots.size() - 1));
+        const uint64_t stretch = ((address >> 8) * 0x9E3779B97F4A7C15ull) >> 32;
+        return size_t(((stretch << 3) + ((address >> 5) & 7)) & (m_slots.size() - 1));
     }
 
     size_t SlotOf(const BYTE* key) const

@@ -14,6 +14,7 @@
 #include "geometry/planarmath.h"
 #include "geometry/textfunctions.h"
 #include "interpreter/algorithm.h"
+#include "platform/castcache.h"
 #include "platform/messages.h"
 
 namespace {
@@ -109,7 +110,7 @@ int CICInterpretator::StepForward()
         const size_t depth = m_arModules.size();
         m_pDraft->SetRollbackFixPoint();
         try {
-            auto* ex = dynamic_cast<CICOperatorDefinitionEx*>(def);
+            auto* ex = kv::CachedCast<CICOperatorDefinitionEx>(def);
             if (ex != nullptr && ex->m_execute)
                 ex->m_execute(*this);
             else
@@ -152,7 +153,7 @@ int CICInterpretator::StepBack()
         CICOperatorDefinition* def = RowOperator(m_pAlgorithm, row);
         if (def == nullptr)
             return 0;
-        auto* ex = dynamic_cast<CICOperatorDefinitionEx*>(def);
+        auto* ex = kv::CachedCast<CICOperatorDefinitionEx>(def);
         if (ex == nullptr || !ex->m_stepBack || m_pDraft->GetUndoType() == rbFunction) {
             m_pDraft->UndoToFixPoint();
         } else {

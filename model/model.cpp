@@ -3,13 +3,13 @@
 #include "model/measurereport.h"
 #include "model/modelpieces.h"
 #include "geometry/exception.h"
+#include "geometry/pathfunctions.h"
 #include "platform/archive.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "settings/paramscommon.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <typeinfo>
 
@@ -298,9 +298,16 @@ void CICModelLadderon::SetTriosFromModel(const CICModel& model)
     }
 }
 
+bool CICModelLadderon::IsRuleTableName(const QString& name)
+{
+    return GetPathExtension(name).compare(QLatin1String(".rul"), Qt::CaseInsensitive) == 0;
+}
+
 int CICModelLadderon::LoadFromRuleTable()
 {
-    if (m_strName.isEmpty())
+    // Other names are never looked for as files of their own (relative to
+    // the working folder, whose listing the case matching read).
+    if (!IsRuleTableName(m_strName))
         return 0;
     QString path = m_strName;
     if (path.startsWith(QLatin1Char('\\'))) {
@@ -320,8 +327,7 @@ int CICModelLadderon::LoadFromFile(int explicitLoad)
     QString path;
     const QString folder = GetFolder();
     QFile file;
-    const bool inside = !folder.isEmpty() && QFileInfo(folder).isDir()
-                        && kv::IsPlainNameInside(folder, m_strName + QStringLiteral(".grd"), &path);
+    const bool inside = kv::IsPlainNameInside(folder, m_strName + QStringLiteral(".grd"), &path);
     if (inside)
         file.setFileName(path);
     if (!inside || !file.open(QIODevice::ReadOnly)) {

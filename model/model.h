@@ -138,6 +138,9 @@ public:
     void Clear();
     void GetBaseTrioValues(CICModelTrioDef& def) const;
     void SetTriosFromModel(const CICModel& model);
+    // A reference to a rule table names it with its extension ".rul"; any
+    // other name is a set of the size-sign folder.
+    static bool IsRuleTableName(const QString& name);
     int LoadFromRuleTable();
     int LoadFromFile(int explicitLoad);
 

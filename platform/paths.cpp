@@ -94,8 +94,10 @@ QString FindNoCase(const QString& folder, const QString& name)
 
 bool Exists(const QString& path)
 {
+    // The link's own look first: for what is no link it also tells
+    // whether the entry is there, without a second look.
     const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
+    return info.isSymLink() || info.exists();
 }
 
 // Strictly below folder (both canonical).
@@ -268,20 +270,21 @@ bool IsPlainNameInside(const QString& folder, const QString& name, QString* full
     const QFileInfo folderInfo(folder);
     if (!folderInfo.isDir())
         return false;
-    const QString canonicalFolder = folderInfo.canonicalFilePath();
-    if (canonicalFolder.isEmpty())
-        return false;
-
     QString candidate = JoinPath(folder, name);
-    if (!Exists(candidate)) {
+    QFileInfo info(candidate);
+    if (!info.isSymLink() && !info.exists()) {
         const QString found = FindNoCase(folder, name);
-        if (!found.isEmpty())
+        if (!found.isEmpty()) {
             candidate = JoinPath(folder, found);
+            info.setFile(candidate);
+        }
     }
-    if (Exists(candidate)) {
-        // A link may lead anywhere; a dangling one would create its target.
-        const QString canonical = QFileInfo(candidate).canonicalFilePath();
-        if (canonical.isEmpty() || !IsBelow(canonicalFolder, canonical))
+    // A plain name that is no link lies in the folder itself; a link may
+    // lead anywhere, and a dangling one would create its target.
+    if (info.isSymLink()) {
+        const QString canonicalFolder = folderInfo.canonicalFilePath();
+        const QString canonical = info.canonicalFilePath();
+        if (canonicalFolder.isEmpty() || canonical.isEmpty() || !IsBelow(canonicalFolder, canonical))
             return false;
     }
     if (fullPath)

@@ -1,5 +1,6 @@
 #include "settings/operatorcatalogue.h"
 
+#include "platform/castcache.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "settings/defaultoperands.h"
@@ -219,7 +220,7 @@ CICOperatorDefinition* CICOperatorDefinitions::GetDefinition(int row) const
     BYTE* record = GetRecordPtr(row);
     if (record == nullptr)
         return nullptr;
-    return dynamic_cast<CICOperatorDefinition*>(static_cast<CICDataObject*>(GetField(colDefinition)->GetAsPointer(record)));
+    return kv::CachedCast<CICOperatorDefinition>(static_cast<CICDataObject*>(GetField(colDefinition)->GetAsPointer(record)));
 }
 
 uint32_t CICOperatorDefinitions::GetId(int row) const

@@ -261,7 +261,7 @@ bool ExportSizeSigns(CVuredaruzazDoc& doc, CICDocOutputHost& host)
     CICModelLadderon& set = *doc.m_model.GetCurrentLadderon();
     if (set.GetLadderon().GetTableCount() < 1)
         throw CICException(IDS_SET_EMPTY);
-    if (GetPathExtension(set.m_strName).compare(QLatin1String(".rul"), Qt::CaseInsensitive) == 0) {
+    if (CICModelLadderon::IsRuleTableName(set.m_strName)) {
         kv::MessageBox(kv::FormatStr(IDS_SET_FROM_RULES, set.m_strName), kv::MsgOk | kv::MsgIconWarning);
         return false;
     }

@@ -4,6 +4,7 @@
 #include "interpreter/algorithmmodule.h"
 #include "interpreter/calculator.h"
 #include "interpreter/runcontrol.h"
+#include "model/sampleskirt.h"
 #include "platform/archive.h"
 #include "platform/exceptions.h"
 #include "platform/filestatus.h"
@@ -966,10 +967,38 @@ bool CVuredaruzazDoc::ReadStream(const QByteArray& bytes)
     return true;
 }
 
+QByteArray CVuredaruzazDoc::SampleFileBytes(const QString& author)
+{
+    const kv::SampleAlgorithm sample = kv::ReadSampleSkirt();
+    if (sample.rows.isEmpty())
+        return QByteArray();
+    CVuredaruzazDoc doc;
+    doc.m_strAuthor = author;
+    // Drafted in centimetres, as the set measures.
+    doc.m_nUnitIndex = 2;
+    doc.m_draft.SetDenomination(doc.m_nUnitIndex + 1);
+    doc.m_interpreter.UpdateCalculatorUnits();
+    kv::FillSampleSkirt(sample, doc.m_algorithm, doc.m_formulas, doc.m_model, static_cast<CICAlgorithmDocument*>(&doc));
+    doc.SetDescription(sample.description);
+    try {
+        // The size-sign rows of the base figure above the formulas, all
+        // with their values.
+        CICModelLadderon& set = doc.m_model.GetMainLadderon();
+        set.GetLadderon().CalcValuesForTrio(set.GetIndex(CICModelLadderon::baseSize),
+                                            set.GetIndex(CICModelLadderon::baseHeight),
+                                            set.GetIndex(CICModelLadderon::baseFullness), 0);
+        doc.m_formulas.InsertSizeSigns();
+        doc.AppendHistory(QStringLiteral("NewFile"), QString::number(CURRENT_VERSION), QString());
+        return doc.WriteStream();
+    } catch (const CException&) {
+        return QByteArray();
+    }
+}
+
 void CVuredaruzazDoc::RestoreMissingSizeSignSet()
 {
     const QString name = m_model.GetMainLadderon().m_strName;
-    if (name.isEmpty() || QFileInfo(name).suffix().compare(QLatin1String("rul"), Qt::CaseInsensitive) == 0)
+    if (name.isEmpty() || CICModelLadderon::IsRuleTableName(name))
         return;
     CICLadderon& grading = m_model.GetMainLadderon().GetLadderon();
     if (grading.GetTableCount() < 1)

@@ -208,6 +208,9 @@ public:
     // Reads a whole file image into a fresh document state; false (this
     // document unchanged) with the message shown when it is refused.
     bool ReadStream(const QByteArray& bytes);
+    // The first start's sample as the bytes of its algorithm file, written
+    // by the given author; empty when it cannot be made.
+    static QByteArray SampleFileBytes(const QString& author);
 
     // Framework operations.
     bool OnNewDocument();

@@ -227,6 +227,38 @@ TEST_F(ModelTest, MissingSizeSignFileMessages)
     CICModelLadderon::SetFolderSource(nullptr);
 }
 
+// Only a name with the extension ".rul" is handed to the rule-table reader;
+// a set's name goes to its ".grd" in the folder.
+TEST_F(ModelTest, OnlyRuleTableNamesReachTheRuleTableReader)
+{
+    QTemporaryDir folder;
+    CICModelLadderon::SetFolderSource([&] { return folder.path(); });
+    CICLadderon sample;
+    FillSampleSet(sample);
+    sample.SaveToFile(folder.path() + QStringLiteral("/Женский.grd"));
+    QStringList asked;
+    CICLadderon::SetRuleTableReader([&](const QString& path, double, QStringList& sizes, QString& sample) {
+        asked.append(path);
+        sizes = {"46", "48"};
+        sample = QStringLiteral("46");
+        return true;
+    });
+    CICModelLadderon set;
+    set.m_strName = QStringLiteral("Женский");
+    EXPECT_EQ(set.LoadFromFile(1), 1);
+    EXPECT_EQ(set.GetLadderon().GetSizes(), QStringList({"88", "92", "96"}));
+    EXPECT_TRUE(asked.isEmpty());
+    CICModelLadderon rules;
+    rules.m_strName = QStringLiteral("Жакет.Rul");
+    EXPECT_EQ(rules.LoadFromFile(1), 1);
+    CICLadderon::SetRuleTableReader(nullptr);
+    CICModelLadderon::SetFolderSource(nullptr);
+    EXPECT_EQ(asked, QStringList({QStringLiteral("Жакет.Rul")}));
+    EXPECT_EQ(rules.GetLadderon().GetSizes(), QStringList({"46", "48"}));
+    EXPECT_TRUE(CICModelLadderon::IsRuleTableName(QStringLiteral("\\\\server\\a.b\\A.RUL")));
+    EXPECT_FALSE(CICModelLadderon::IsRuleTableName(QStringLiteral("a.rul\\b")));
+}
+
 TEST_F(ModelTest, SetComparisonIgnoresNameCase)
 {
     CICModelLadderon a, b;

@@ -10,7 +10,6 @@
 #include "interpreter/master.h"
 #include "interpreter/runcontrol.h"
 #include "model/modelbuilder.h"
-#include "model/sampleskirt.h"
 #include "model/standardset.h"
 #include "masters/masterfactory.h"
 #include "operators/bodyprotocol.h"
@@ -484,31 +483,9 @@ bool CVuredaruzazApp::InstallSample()
     const QString target = QDir(folder).filePath(SampleFileName());
     if (QFileInfo::exists(target))
         return false;
-    const kv::SampleAlgorithm sample = kv::ReadSampleSkirt();
-    if (sample.rows.isEmpty())
+    const QByteArray bytes = CVuredaruzazDoc::SampleFileBytes(m_strUser);
+    if (bytes.isEmpty())
         return false;
-    CVuredaruzazDoc doc;
-    doc.m_strAuthor = m_strUser;
-    // Drafted in centimetres, as the set measures.
-    doc.m_nUnitIndex = 2;
-    doc.m_draft.SetDenomination(doc.m_nUnitIndex + 1);
-    doc.m_interpreter.UpdateCalculatorUnits();
-    kv::FillSampleSkirt(sample, doc.m_algorithm, doc.m_formulas, doc.m_model, static_cast<CICAlgorithmDocument*>(&doc));
-    doc.SetDescription(sample.description);
-    QByteArray bytes;
-    try {
-        // The size-sign rows of the base figure above the formulas, all
-        // with their values.
-        CICModelLadderon& set = doc.m_model.GetMainLadderon();
-        set.GetLadderon().CalcValuesForTrio(set.GetIndex(CICModelLadderon::baseSize),
-                                            set.GetIndex(CICModelLadderon::baseHeight),
-                                            set.GetIndex(CICModelLadderon::baseFullness), 0);
-        doc.m_formulas.InsertSizeSigns();
-        doc.AppendHistory(QStringLiteral("NewFile"), QString::number(CVuredaruzazDoc::CURRENT_VERSION), QString());
-        bytes = doc.WriteStream();
-    } catch (const CException&) {
-        return false;
-    }
     QDir().mkpath(folder);
     return kv::WriteFileAtomically(target, [&](QIODevice& out) { out.write(bytes); });
 }
