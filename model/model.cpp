@@ -605,33 +605,32 @@ int CICModel::GetDocumentRowCount(int index) const
 
 void CICModel::CopyFrom(const CICModel& other)
 {
-    Clear();
-    m_Ladderon.Assign(other.m_Ladderon);
-    DeleteAdditionalSets();
-    for (const auto& set : other.m_arLadderonAdd) {
-        auto copy = std::make_unique<CICModelLadderonAdd>();
-        copy->AssignAdd(*set);
-        m_arLadderonAdd.push_back(std::move(copy));
-    }
-    CopyOwnFields(other);
+    Copy(other, true);
 }
 
 void CICModel::CopyWithLoadedSets(const CICModel& other)
 {
+    Copy(other, false);
+}
+
+void CICModel::Copy(const CICModel& other, bool reloadSets)
+{
     Clear();
-    m_Ladderon.AssignLoaded(other.m_Ladderon);
+    if (reloadSets)
+        m_Ladderon.Assign(other.m_Ladderon);
+    else
+        m_Ladderon.AssignLoaded(other.m_Ladderon);
     DeleteAdditionalSets();
     for (const auto& set : other.m_arLadderonAdd) {
         auto copy = std::make_unique<CICModelLadderonAdd>();
-        copy->AssignLoaded(*set);
-        copy->m_strAccordanceName = set->m_strAccordanceName;
+        if (reloadSets) {
+            copy->AssignAdd(*set);
+        } else {
+            copy->AssignLoaded(*set);
+            copy->m_strAccordanceName = set->m_strAccordanceName;
+        }
         m_arLadderonAdd.push_back(std::move(copy));
     }
-    CopyOwnFields(other);
-}
-
-void CICModel::CopyOwnFields(const CICModel& other)
-{
     m_pEnvironment = other.m_pEnvironment;
     m_bChanged = other.m_bChanged;
     m_strFileName = other.m_strFileName;

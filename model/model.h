@@ -356,7 +356,7 @@ public:
 
 private:
     void SetFlag(uint32_t bit, int on) { m_nFlags = on ? (m_nFlags | bit) : (m_nFlags & ~bit); }
-    void CopyOwnFields(const CICModel& other);
+    void Copy(const CICModel& other, bool reloadSets);
     void ReadDocuments(CArchive& ar);
     // A document whose name the settings no longer list takes the name
     // at its position, with message 3129.
