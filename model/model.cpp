@@ -317,24 +317,45 @@ int CICModelLadderon::LoadFromRuleTable()
     return m_Ladderon.ImportRuleTable(kv::LocalPath(path));
 }
 
+bool CICModelLadderon::OpenSetFile(QFile& file, QString& path, int explicitLoad)
+{
+    // The name comes from a document: only a plain name inside the folder.
+    const bool inside = kv::IsPlainNameInside(GetFolder(), m_strName + QStringLiteral(".grd"), &path);
+    if (inside)
+        file.setFileName(path);
+    if (!inside || !file.open(QIODevice::ReadOnly)) {
+        const unsigned id = (!explicitLoad && m_Ladderon.GetTableCount() > 0) ? IDS_SET_MISSING_OWN : IDS_SET_MISSING;
+        kv::MessageBox(kv::FormatStr(id, m_strName), kv::MsgOk);
+        return false;
+    }
+    return true;
+}
+
+void CICModelLadderon::AssignLoaded(const CICModelLadderon& other)
+{
+    // A rule table is imported again: the import decides what is said.
+    if (IsRuleTableName(other.m_strName)) {
+        Assign(other);
+        return;
+    }
+    CopyFrom(other);
+    if (m_strName.isEmpty())
+        return;
+    QString path;
+    QFile file;
+    OpenSetFile(file, path, 1);
+}
+
 int CICModelLadderon::LoadFromFile(int explicitLoad)
 {
     if (m_strName.isEmpty())
         return 0;
     if (LoadFromRuleTable())
         return 1;
-    // The name comes from a document: only a plain name inside the folder.
     QString path;
-    const QString folder = GetFolder();
     QFile file;
-    const bool inside = kv::IsPlainNameInside(folder, m_strName + QStringLiteral(".grd"), &path);
-    if (inside)
-        file.setFileName(path);
-    if (!inside || !file.open(QIODevice::ReadOnly)) {
-        const unsigned id = (!explicitLoad && m_Ladderon.GetTableCount() > 0) ? IDS_SET_MISSING_OWN : IDS_SET_MISSING;
-        kv::MessageBox(kv::FormatStr(id, m_strName), kv::MsgOk);
+    if (!OpenSetFile(file, path, explicitLoad))
         return 0;
-    }
     CArchive ar(&file, CArchive::load, path);
     CICLadderon::ReadFileSignature(ar);
     m_Ladderon.SetUnicode(1);
@@ -584,12 +605,30 @@ int CICModel::GetDocumentRowCount(int index) const
 
 void CICModel::CopyFrom(const CICModel& other)
 {
+    Copy(other, true);
+}
+
+void CICModel::CopyWithLoadedSets(const CICModel& other)
+{
+    Copy(other, false);
+}
+
+void CICModel::Copy(const CICModel& other, bool reloadSets)
+{
     Clear();
-    m_Ladderon.Assign(other.m_Ladderon);
+    if (reloadSets)
+        m_Ladderon.Assign(other.m_Ladderon);
+    else
+        m_Ladderon.AssignLoaded(other.m_Ladderon);
     DeleteAdditionalSets();
     for (const auto& set : other.m_arLadderonAdd) {
         auto copy = std::make_unique<CICModelLadderonAdd>();
-        copy->AssignAdd(*set);
+        if (reloadSets) {
+            copy->AssignAdd(*set);
+        } else {
+            copy->AssignLoaded(*set);
+            copy->m_strAccordanceName = set->m_strAccordanceName;
+        }
         m_arLadderonAdd.push_back(std::move(copy));
     }
     m_pEnvironment = other.m_pEnvironment;

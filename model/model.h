@@ -23,6 +23,7 @@
 
 class CArchive;
 class CICModel;
+class QFile;
 class CICMeasureReportWithRealValues;
 class CICDatabaseIB;
 class CICDataSet;
@@ -133,6 +134,9 @@ public:
     // stands in memory (Assign reloads it from its file); otherIsCopy as
     // for CICLadderon::CopyFrom.
     void CopyFrom(const CICModelLadderon& other, bool otherIsCopy = false);
+    // As Assign, with the grading information taken from memory: the file
+    // is only looked for, and reported missing as a reload reports it.
+    void AssignLoaded(const CICModelLadderon& other);
     virtual int Compare(const CICModelLadderon& other) const;
 
     void Clear();
@@ -143,6 +147,8 @@ public:
     static bool IsRuleTableName(const QString& name);
     int LoadFromRuleTable();
     int LoadFromFile(int explicitLoad);
+    // Opens the set's ".grd" file, or says it is missing.
+    bool OpenSetFile(QFile& file, QString& path, int explicitLoad);
 
     // The folder of the ".grd" files (the settings' SizeSignPath unless a
     // source is installed).
@@ -272,6 +278,8 @@ public:
     void AppendOldDocument(CICMeasureReport& report, int position, CICAlgorithmDocument* document);
 
     void CopyFrom(const CICModel& other);
+    // As CopyFrom, the sets' grading information taken from memory.
+    void CopyWithLoadedSets(const CICModel& other);
     bool IsEqual(const CICModel& other) const;
     int RebuildDetalContours();
     void CollectPieceNames(QStringList& list) const;
@@ -348,6 +356,7 @@ public:
 
 private:
     void SetFlag(uint32_t bit, int on) { m_nFlags = on ? (m_nFlags | bit) : (m_nFlags & ~bit); }
+    void Copy(const CICModel& other, bool reloadSets);
     void ReadDocuments(CArchive& ar);
     // A document whose name the settings no longer list takes the name
     // at its position, with message 3129.

@@ -1217,7 +1217,8 @@ void CVuredaruzazDoc::CheckModelUpToDate()
 void CVuredaruzazDoc::TakeSaveSnapshot()
 {
     SaveStateSnapshot(m_saveSnapshot);
-    m_modelCopy.CopyFrom(m_model);
+    // The sets as loaded: only whether their files are still there counts.
+    m_modelCopy.CopyWithLoadedSets(m_model);
     // Both describe the same moment: the rows' stored forms are shared.
     if (!m_model.m_bOutdated)
         m_modelSnapshot = m_saveSnapshot;

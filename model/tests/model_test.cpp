@@ -227,6 +227,46 @@ TEST_F(ModelTest, MissingSizeSignFileMessages)
     CICModelLadderon::SetFolderSource(nullptr);
 }
 
+// The saved-state copy takes the sets from memory: it compares and reports
+// a missing file as the copy that reloads them does.
+TEST_F(ModelTest, CopyWithLoadedSetsMatchesReloadingCopy)
+{
+    QTemporaryDir folder;
+    CICModelLadderon::SetFolderSource([&] { return folder.path(); });
+    CICLadderon sample;
+    FillSampleSet(sample);
+    sample.SaveToFile(folder.path() + QStringLiteral("/Женский.grd"));
+    CICModel model;
+    model.GetMainLadderon().m_strName = QStringLiteral("Женский");
+    model.GetMainLadderon().SetIndex(CICModelLadderon::baseSize, 1);
+    model.GetMainLadderon().GetLadderon().Reset();
+    FillSampleSet(model.GetMainLadderon().GetLadderon());
+    auto add = std::make_unique<CICModelLadderonAdd>();
+    add->m_strName = QStringLiteral("Нет");
+    add->m_strAccordanceName = QStringLiteral("Соответствие");
+    model.GetAdditionalSets().push_back(std::move(add));
+    model.AddTrio(MakeTrio("92", "170", "Ш", {"Перед"}));
+
+    kv::CurrentRecordingService()->Clear();
+    CICModel reloaded;
+    reloaded.CopyFrom(model);
+    const auto reloadShown = Shown();
+    kv::CurrentRecordingService()->Clear();
+    CICModel copied;
+    copied.CopyWithLoadedSets(model);
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_EQ(Shown()[0].text, kv::FormatStr(5220, QStringLiteral("Нет")));
+    ASSERT_EQ(reloadShown.size(), Shown().size());
+    EXPECT_EQ(reloadShown[0].text, Shown()[0].text);
+    EXPECT_TRUE(model.IsEqual(copied));
+    EXPECT_EQ(model.IsEqual(copied), model.IsEqual(reloaded));
+    EXPECT_EQ(copied.GetMainLadderon().GetLadderon().GetSizes(), QStringList({"88", "92", "96"}));
+    model.GetAdditionalSets()[0]->m_strAccordanceName = QStringLiteral("Другое");
+    EXPECT_FALSE(model.IsEqual(copied));
+    EXPECT_FALSE(model.IsEqual(reloaded));
+    CICModelLadderon::SetFolderSource(nullptr);
+}
+
 // Only a name with the extension ".rul" is handed to the rule-table reader;
 // a set's name goes to its ".grd" in the folder.
 TEST_F(ModelTest, OnlyRuleTableNamesReachTheRuleTableReader)
