@@ -58,13 +58,7 @@ protected:
 
 TEST_F(CorrectionProgramTest, DraggedCurveSavedReopenedAndRunAgain)
 {
-    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")},
-                                 {1111, QStringLiteral("A - 100 100")},
-                                 {1111, QStringLiteral("M1 - 500 400")},
-                                 {1111, QStringLiteral("M2 - 900 400")},
-                                 {1111, QStringLiteral("B - 1300 100")},
-                                 {1004, QStringLiteral("sm A M1 M2 B")},
-                                 {0, QString()}});
+    SetRows(m_doc->m_algorithm, SmoothLineRows());
     m_app->RunActive();
     const std::vector<CICGeomPoint> before = Nodes(*m_doc);
     ASSERT_GE(before.size(), 4u);

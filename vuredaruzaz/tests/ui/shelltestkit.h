@@ -36,6 +36,9 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 
 namespace kvtest {
 
@@ -155,6 +158,15 @@ protected:
             return false;
         m_app->MainFrame()->resize(1200, 900);
         return true;
+    }
+    // A sheet and the smooth line sm through A, M1, M2 and B, then the
+    // empty row.
+    static std::vector<std::pair<int, QString>> SmoothLineRows()
+    {
+        return {{1000, QStringLiteral("Л 2000 2000")},  {1111, QStringLiteral("A - 100 100")},
+                {1111, QStringLiteral("M1 - 500 400")}, {1111, QStringLiteral("M2 - 900 400")},
+                {1111, QStringLiteral("B - 1300 100")}, {1004, QStringLiteral("sm A M1 M2 B")},
+                {0, QString()}};
     }
     static void SetRows(CICAlgorithm& alg, const std::vector<std::pair<int, QString>>& rows)
     {
