@@ -16,17 +16,9 @@ namespace {
 
 using namespace kvtest;
 
-class CorrectionProgramTest : public ShellTest
+class CorrectionProgramTest : public NewDocumentShellTest
 {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        ASSERT_TRUE(StartWithDialogs());
-        m_params->m_bAutoStartMaster = 0;
-        m_doc = m_app->NewDocument();
-        ASSERT_NE(m_doc, nullptr);
-    }
     CICDraftView* View()
     {
         for (CChildFrame* frame : m_app->ViewsOf(m_doc)->Frames())
@@ -53,7 +45,6 @@ protected:
         return nodes;
     }
 
-    CVuredaruzazDoc* m_doc = nullptr;
 };
 
 TEST_F(CorrectionProgramTest, DraggedCurveSavedReopenedAndRunAgain)

@@ -46,17 +46,9 @@ public:
     QStringList taken;
 };
 
-class InputLineTest : public ShellTest
+class InputLineTest : public NewDocumentShellTest
 {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        ASSERT_TRUE(StartWithDialogs());
-        m_params->m_bAutoStartMaster = 0;
-        m_doc = m_app->NewDocument();
-        ASSERT_NE(m_doc, nullptr);
-    }
     QWidget* Input() const { return m_app->MainFrame()->OutputBar()->Input(); }
     void Answer(const QString& text)
     {
@@ -71,8 +63,6 @@ protected:
         probe->Reset();
         return probe;
     }
-
-    CVuredaruzazDoc* m_doc = nullptr;
 };
 
 TEST_F(InputLineTest, AcceptedAnswerLeavesTheLineRefusedOneStays)

@@ -186,4 +186,21 @@ protected:
     int m_asked = 0;
 };
 
+// The program started with its dialogs and one new document, without the
+// master that starts itself.
+class NewDocumentShellTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_TRUE(StartWithDialogs());
+        m_params->m_bAutoStartMaster = 0;
+        m_doc = m_app->NewDocument();
+        ASSERT_NE(m_doc, nullptr);
+    }
+
+    CVuredaruzazDoc* m_doc = nullptr;
+};
+
 } // namespace kvtest
