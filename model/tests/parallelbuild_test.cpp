@@ -118,13 +118,20 @@ Outcome BuildSkirt(int threads, int builds = 1)
     return BuildIn(scene, threads, builds);
 }
 
-TEST_F(ParallelBuildTest, SkirtTriosAreTheSequentialOnesByteForByte)
+// Two builds on one thread and two on many: the sequential outcome, without
+// messages, and the parallel one byte for byte the same.
+Outcome ExpectParallelIsSequential(const std::function<Outcome(int threads, int builds)>& build, int threads)
 {
-    const Outcome one = BuildSkirt(1, 2);
-    const Outcome many = BuildSkirt(4, 2);
-    ASSERT_EQ(one.trios.size(), 24);
+    const Outcome one = build(1, 2);
+    const Outcome many = build(threads, 2);
     EXPECT_TRUE(one.messages.isEmpty()) << one.messages.join(QLatin1Char('|')).toStdString();
     ExpectSameOutcome(many, one);
+    return one;
+}
+
+TEST_F(ParallelBuildTest, SkirtTriosAreTheSequentialOnesByteForByte)
+{
+    EXPECT_EQ(ExpectParallelIsSequential(BuildSkirt, 4).trios.size(), 24);
 }
 
 // The shipped sample over the shipped set: its runs change the draft's
@@ -138,11 +145,7 @@ Outcome BuildSample(int threads, int builds)
 
 TEST_F(ParallelBuildTest, SampleTriosOverTheStandardSetAreTheSequentialOnesByteForByte)
 {
-    const Outcome one = BuildSample(1, 2);
-    const Outcome many = BuildSample(8, 2);
-    ASSERT_GT(one.trios.size(), 100);
-    EXPECT_TRUE(one.messages.isEmpty()) << one.messages.join(QLatin1Char('|')).toStdString();
-    ExpectSameOutcome(many, one);
+    EXPECT_GT(ExpectParallelIsSequential(BuildSample, 8).trios.size(), 100);
 }
 
 // ---------------------------------------------------------------- probes
