@@ -1,12 +1,17 @@
 #include "shelltestkit.h"
 
 #include "geometry/geompoint.h"
+#include "geometry/pathfunctions.h"
 #include "operators/bodyprotocol.h"
 #include "interpreter/calculator.h"
 #include "platform/profile.h"
 #include "platform/regstore.h"
 #include "platform/speech.h"
+#include "settings/gear.h"
+#include "settings/gearkit.h"
 #include "settings/launchtoken.h"
+#include "settings/ui/dlggear.h"
+#include "tabulon/field.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -16,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <typeinfo>
 
@@ -557,6 +563,51 @@ TEST_F(ShellTest, FirstStartWithoutUsersCreatesTheFirstUserAndLogsHimIn)
     CVuredaruzazDoc* doc = m_app->GetActiveDoc();
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->GetPathName(), AlgPath(CVuredaruzazApp::SampleFileName()));
+}
+
+// "Справочник фурнитуры" of the Сервис menu and the model's "Фурнитура"
+// take the catalogue from the same place: the dispatcher while the settings
+// say so (read-only; one that cannot be reached leaves the catalogue file as
+// it was), the catalogue file otherwise.
+TEST_F(ShellTest, AccessoriesCatalogueFollowsTheDispatcherOption)
+{
+    ASSERT_TRUE(StartWithDialogs());
+    CICGearKit file;
+    auto gear = std::make_unique<CICGear>();
+    gear->m_strCode = QStringLiteral("A1");
+    gear->m_strName = QStringLiteral("Пуговица");
+    file.Add(std::move(gear));
+    SaveGearCatalogue(file, m_params->m_strSizeSignPath);
+    const QString path = GetGearCatalogueFilePath(m_params->m_strSizeSignPath);
+    for (const bool dispatcher : {false, true}) {
+        m_params->SetAccessoriesFromDispatcher(dispatcher);
+        int rows = -1;
+        bool readOnly = false;
+        QTimer::singleShot(0, [&rows, &readOnly] {
+            auto* dialog = qobject_cast<CICDlgGearDictionary*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            rows = dialog->Table().GetNumRecords();
+            readOnly = dialog->Table().GetField(CICDataSetGearDictionary::colCode)->GetReadOnly() != 0;
+            dialog->accept();   // ends the editing; the catalogue stays open
+            dialog->reject();
+        });
+        m_app->MainFrame()->MenuCommand(32993)->trigger();
+        EXPECT_EQ(rows, dispatcher ? 0 : 1) << dispatcher;
+        EXPECT_EQ(readOnly, dispatcher);
+        CICGearKit saved;
+        ASSERT_TRUE(LoadObjectFromFile(saved, path));
+        EXPECT_EQ(saved.GetSize(), 1) << dispatcher;
+    }
+    ASSERT_NE(m_app->NewDocument(), nullptr);
+    CICDatabaseIB* source = nullptr;
+    QTimer::singleShot(0, [&source] {
+        auto* dialog = qobject_cast<CICDlgGearInfo*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        source = dialog->m_pDatabase;
+        dialog->reject();
+    });
+    m_app->OnCommand(DialogHooks::ID_GEAR_INFO);
+    EXPECT_EQ(source, &m_params->m_dbPelmaro);
 }
 
 } // namespace
