@@ -4,6 +4,7 @@
 #include "geometry/pathfunctions.h"
 #include "operators/bodyprotocol.h"
 #include "interpreter/calculator.h"
+#include "platform/help.h"
 #include "platform/profile.h"
 #include "platform/regstore.h"
 #include "platform/speech.h"
@@ -11,7 +12,11 @@
 #include "settings/gearkit.h"
 #include "settings/launchtoken.h"
 #include "settings/ui/dlggear.h"
+#include "settings/ui/proppagedrawparams.h"
+#include "settings/ui/proppageenv.h"
+#include "settings/ui/propsheet.h"
 #include "tabulon/field.h"
+#include "vuredaruzaz/ui/apphelp.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -21,6 +26,9 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <typeinfo>
@@ -608,6 +616,39 @@ TEST_F(ShellTest, AccessoriesCatalogueFollowsTheDispatcherOption)
     });
     m_app->OnCommand(DialogHooks::ID_GEAR_INFO);
     EXPECT_EQ(source, &m_params->m_dbPelmaro);
+}
+
+// F1 in the settings sheet opens the page of the page shown, also right
+// after its tab was clicked; the graphic and sound pages have theirs.
+TEST_F(ShellTest, F1InTheSettingsSheetOpensThePageShown)
+{
+    auto* help = new kv::RecordingHelpService;
+    auto previous = kv::InstallHelpService(std::unique_ptr<kv::HelpService>(help));
+    ASSERT_TRUE(StartWithDialogs());
+    AppHelp::Install(*m_app);
+    using Sheet = CICPropSheetVuredaruzaz;
+    const std::pair<int, unsigned> pages[] = {
+        {Sheet::PageMode, 10013}, {Sheet::PageGraphic, CICPropPageGraphic::HELP_TOPIC}, {Sheet::PageGrid, 10017},
+        {Sheet::PageSound, CICPropPageSound::HELP_TOPIC}, {1, 10022},
+    };
+    QTimer::singleShot(0, [&pages] {
+        auto* sheet = qobject_cast<Sheet*>(QApplication::activeModalWidget());
+        ASSERT_NE(sheet, nullptr);
+        QTabBar* bar = sheet->Tabs()->tabBar();
+        for (const auto& [page, topic] : pages) {
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(page).center());
+            ASSERT_EQ(sheet->Tabs()->currentIndex(), page);
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus != nullptr ? focus : sheet, Qt::Key_F1);
+        }
+        sheet->reject();
+    });
+    m_app->MainFrame()->MenuCommand(32777)->trigger();
+    QList<unsigned> want;
+    for (const auto& [page, topic] : pages)
+        want << topic;
+    EXPECT_EQ(help->topics, want);
+    kv::InstallHelpService(std::move(previous));
 }
 
 } // namespace
