@@ -53,6 +53,18 @@ TEST(GearDictionaryTable, CheckRecordsDropsEmptyRowsAndReportsCodes)
     }
 }
 
+// A chooser run that picks the one catalogue row it is given.
+std::function<int(CICDlgGearDictionary&)> ChooseRow(const char* code, const char* name)
+{
+    return [code, name](CICDlgGearDictionary& chooser) {
+        chooser.m_strSizeSignPath.clear();
+        chooser.SetUpGrid();
+        AddRow(chooser.Table(), "k", code, name);
+        chooser.OnDoubleClick(1);
+        return chooser.result();
+    };
+}
+
 class GearDialogTest : public ::testing::Test
 {
 protected:
@@ -170,13 +182,7 @@ TEST_F(GearDialogTest, ModelAccessoriesAppendTheChosenEntryOnCtrlA)
     QApplication::setActiveWindow(&dialog);
     dialog.Grid()->setFocus();
     auto old = CICDlgGearInfo::ChooserRunner();
-    CICDlgGearInfo::ChooserRunner() = [](CICDlgGearDictionary& chooser) {
-        chooser.m_strSizeSignPath.clear();
-        chooser.SetUpGrid();
-        AddRow(chooser.Table(), "k", "Z9", "Молния");
-        chooser.OnDoubleClick(1);
-        return chooser.result();
-    };
+    CICDlgGearInfo::ChooserRunner() = ChooseRow("Z9", "Молния");
     QTest::keyClick(dialog.Grid(), Qt::Key_A, Qt::ControlModifier);
     CICDlgGearInfo::ChooserRunner() = old;
     ASSERT_EQ(dialog.Table().GetNumRecords(), 1);
@@ -216,13 +222,7 @@ TEST_F(GearDialogTest, ModelAccessoriesAppendOneChosenRowAndRebuildTheKit)
     };
     dialog.AppendRecord();
     EXPECT_EQ(dialog.Table().GetNumRecords(), 0);
-    CICDlgGearInfo::ChooserRunner() = [](CICDlgGearDictionary& chooser) {
-        chooser.m_strSizeSignPath.clear();
-        chooser.SetUpGrid();
-        AddRow(chooser.Table(), "k", "A1", "Пуговица");
-        chooser.OnDoubleClick(1);
-        return chooser.result();
-    };
+    CICDlgGearInfo::ChooserRunner() = ChooseRow("A1", "Пуговица");
     dialog.AppendRecord();
     CICDlgGearInfo::ChooserRunner() = old;
     EXPECT_EQ(runs, 1);
