@@ -240,6 +240,9 @@ protected:
 public:
     int GetAccessoriesFromDispatcher() const { return kv::opt::TestBit(m_dwOptions1, kv::opt::ACCESSORIES_FROM_DISPATCHER); }
     void SetAccessoriesFromDispatcher(int on) { kv::opt::SetBit(m_dwOptions1, kv::opt::ACCESSORIES_FROM_DISPATCHER, on); }
+    // Where the accessories catalogue comes from: the dispatcher's
+    // connection while the option is on, else null (the catalogue file).
+    CICDatabaseIB* GetAccessoriesDatabase() { return GetAccessoriesFromDispatcher() ? &m_dbPelmaro : nullptr; }
     int GetBlockInvalidDetalNames() const { return kv::opt::TestBit(m_dwOptions1, kv::opt::BLOCK_INVALID_DETAL_NAMES); }
     void SetBlockInvalidDetalNames(int on) { kv::opt::SetBit(m_dwOptions1, kv::opt::BLOCK_INVALID_DETAL_NAMES, on); }
     int GetBlockInvalidObjectNames() const { return kv::opt::TestBit(m_dwOptions1, kv::opt::BLOCK_INVALID_OBJECT_NAMES); }

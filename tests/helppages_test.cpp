@@ -117,7 +117,7 @@ TEST(HelpPages, ConstructionProgramOpensOnlyTopicsWithPages)
     for (unsigned context : AppHelp::WindowContexts())
         topics.insert(AppHelp::TopicOf(context));
     // The settings pages.
-    for (unsigned context : {10013u, 10014u, 10015u, 10016u, 10017u, 10018u, 10022u})
+    for (unsigned context : {10013u, 10014u, 10015u, 10016u, 10017u, 10018u, 10022u, 131251u, 135472u})
         topics.insert(context);
     // F1 on an operator row: the operator's page.
     for (int i = 0; i < kv::kOperatorCount; ++i)

@@ -1,6 +1,7 @@
 #include "administrator/ui/propsheetadmin.h"
 
 #include "administrator/adminsheetstate.h"
+#include "settings/ui/proppage.h"
 #include "settings/ui/proppagefolder.h"
 #include "administrator/ui/proppageusers.h"
 #include "platform/strings.h"
@@ -19,8 +20,8 @@ CICPropSheetAdmin::CICPropSheetAdmin(QWidget* parent, CICParamsCommon* params)
         m_params = m_ownParams.get();
     }
     setWindowTitle(kv::LoadStr(4293));
-    // F1: the page with the focus (the folder pages carry theirs), else
-    // the users page, which lists every page.
+    // F1: the page shown (the sheet carries its topic), else the users
+    // page, which lists every page.
     kv::AddHelpKey(this, QStringLiteral("rezoridudarar"), CICPropPageUsers::HELP_CONTEXT);
     const QString moduleKey = m_params->GetAdminKey();
     m_nDrawParamsType = kv::ReadDrawParamsType(moduleKey, m_params->GetDrawParamsCount());
@@ -55,6 +56,7 @@ CICPropPageFolder* CICPropSheetAdmin::FolderPage(int index) const
 
 void CICPropSheetAdmin::OnPageShown(int index)
 {
+    kv::ShowPageHelp(this, m_pages->widget(index));
     // Only the folder pages are remembered: closing on the users page
     // reopens the folder page shown before it.
     if (index == PageFolder1 || index == PageFolder2)

@@ -5,13 +5,26 @@
 #include "platform/strings.h"
 #include "settings/gear.h"
 #include "settings/gearkit.h"
-#include "settings/paramscommon.h"
+#include "settings/paramsvuredaruzaz.h"
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
 
 // ---------------------------------------------------------------- catalogue
 
-CICDlgGearDictionary::CICDlgGearDictionary(CICGear* target, QWidget* parent) : CDlgGrid(parent), m_pTarget(target)
+namespace {
+
+// The catalogue's source as the settings name it, for every command that
+// shows the catalogue.
+CICDatabaseIB* AccessoriesDatabase()
+{
+    auto* params = dynamic_cast<CICParamsVuredaruzaz*>(GetAppParams());
+    return params != nullptr ? params->GetAccessoriesDatabase() : nullptr;
+}
+
+} // namespace
+
+CICDlgGearDictionary::CICDlgGearDictionary(CICGear* target, QWidget* parent)
+    : CDlgGrid(parent), m_pDatabase(AccessoriesDatabase()), m_pTarget(target)
 {
     if (CICParamsCommon* params = GetAppParams())
         m_strSizeSignPath = params->m_strSizeSignPath;
@@ -28,7 +41,7 @@ void CICDlgGearDictionary::OnInitDialog()
     setWindowTitle(kv::LoadStr(2250));
     CICGearKit kit;
     if (m_pDatabase != nullptr) {
-        kit.LoadFromDatabase(*m_pDatabase);
+        m_bDatabaseRead = kit.LoadFromDatabase(*m_pDatabase) != 0;
         m_bEditable = 0;
     } else {
         LoadObjectFromFile(kit, GetGearCatalogueFilePath(m_strSizeSignPath));
@@ -48,6 +61,10 @@ bool CICDlgGearDictionary::EndCellEdit()
         m_table.RecordToGear(*m_pTarget);
         return true;
     }
+    // An unreachable dispatcher leaves the grid empty: that is no catalogue
+    // to copy over the file's.
+    if (m_pDatabase != nullptr && !m_bDatabaseRead)
+        return true;
     try {
         CICGearKit kit;
         m_table.ExportGearKit(kit);
@@ -57,6 +74,15 @@ bool CICDlgGearDictionary::EndCellEdit()
         return false;
     }
     return true;
+}
+
+void CICDlgGearDictionary::OnCellEditEnded()
+{
+    const int current = m_table.GetCurRecord();
+    if (current >= 0
+        && m_table.GetField(CICDataSetGearDictionary::colCode)->GetAsString(m_table.GetRecordPtr(current)).isEmpty())
+        return;
+    EndCellEdit();
 }
 
 // ---------------------------------------------------------------- a model's accessories
@@ -69,7 +95,8 @@ std::function<int(CICDlgGearDictionary&)>& CICDlgGearInfo::ChooserRunner()
     return runner;
 }
 
-CICDlgGearInfo::CICDlgGearInfo(CICGearKit* kit, QWidget* parent) : CDlgGrid(parent), m_pKit(kit)
+CICDlgGearInfo::CICDlgGearInfo(CICGearKit* kit, QWidget* parent)
+    : CDlgGrid(parent), m_pDatabase(AccessoriesDatabase()), m_pKit(kit)
 {
 }
 

@@ -23,14 +23,20 @@ public:
     // set).
     QString m_strSizeSignPath;
     int m_bEditable = 1;
+    // The dispatcher's connection while the settings take the catalogue
+    // from it (read-only then), else null.
     CICDatabaseIB* m_pDatabase = nullptr;
 
     void OnInitDialog() override;
     bool EndCellEdit() override;
+    // A row being filled in is checked and saved once it has its code (OK
+    // checks it at once): its kind typed first must not be tidied away.
+    void OnCellEditEnded() override;
 
 private:
     CICGear* m_pTarget;
     CICDataSetGearDictionary m_table;
+    bool m_bDatabaseRead = false;
 };
 
 class CICDlgGearInfo : public CDlgGrid
@@ -40,6 +46,7 @@ public:
     explicit CICDlgGearInfo(CICGearKit* kit, QWidget* parent = nullptr);
 
     CICDataSetGearInfo& Table() { return m_table; }
+    // Handed on to the chooser; as the catalogue dialog's.
     CICDatabaseIB* m_pDatabase = nullptr;
 
     void OnInitDialog() override;
@@ -47,8 +54,8 @@ public:
     // Runs the catalogue as a chooser over result; 1 after OK.
     int ChooseGear(CICGear& result);
     // A chosen catalogue entry as a new row at the end or at the current row.
-    void AppendRecord();
-    void InsertRecord();
+    void AppendRecord() override;
+    void InsertRecord() override;
 
     // The chooser that ChooseGear runs; tests replace it.
     static std::function<int(CICDlgGearDictionary&)>& ChooserRunner();

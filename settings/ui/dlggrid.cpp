@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -32,8 +33,18 @@ CDlgGrid::CDlgGrid(QWidget* parent) : QDialog(parent), m_grid(new CICDbGrid(this
         if (code == GVN_DBLCLICK)
             OnDoubleClick(row);
         else if (code == GVN_ENDLABELEDIT)
-            EndCellEdit();
+            OnCellEditEnded();
     });
+    const std::pair<QKeySequence, void (CDlgGrid::*)()> rowKeys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_I), &CDlgGrid::OnInsertKey},
+        {QKeySequence(Qt::CTRL | Qt::Key_A), &CDlgGrid::AppendRecord},
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), &CDlgGrid::DeleteRecord},
+    };
+    for (const auto& [key, command] : rowKeys) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, command);
+    }
 }
 
 CDlgGrid::~CDlgGrid()
@@ -83,6 +94,42 @@ bool CDlgGrid::EndCellEdit()
         return false;
     }
     return true;
+}
+
+void CDlgGrid::OnInsertKey()
+{
+    // Inserting needs a row to insert at: an empty table takes Ctrl+A.
+    if (m_pDataSet == nullptr)
+        return;
+    const int current = m_pDataSet->GetCurRecord();
+    if (current >= 0 && m_pDataSet->CanInsertRecord(current))
+        InsertRecord();
+}
+
+void CDlgGrid::InsertRecord()
+{
+    m_pDataSet->Insert();
+    m_pDataSet->Post();
+}
+
+void CDlgGrid::AppendRecord()
+{
+    if (m_pDataSet == nullptr || !m_pDataSet->CanAppendRecord())
+        return;
+    m_pDataSet->Append();
+    m_pDataSet->Post();
+    m_pDataSet->Last();
+    m_pDataSet->ShowActiveRecord();
+}
+
+void CDlgGrid::DeleteRecord()
+{
+    if (m_pDataSet == nullptr)
+        return;
+    const int current = m_pDataSet->GetCurRecord();
+    if (current < 0 || m_pDataSet->GetNumRecords() <= 1 || !m_pDataSet->CanDeleteRecord(current))
+        return;
+    m_pDataSet->Delete();
 }
 
 void CDlgGrid::OnDoubleClick(int row)

@@ -2,7 +2,9 @@
 // The grid dialog of the settings: one data set in a bound grid with OK,
 // Cancel and up to three extra buttons. Ending a cell edit (and OK) runs
 // the table's record check; its message keeps the dialog open. In choose
-// mode a double click on a data cell runs OK.
+// mode a double click on a data cell runs OK. Ctrl+I inserts a row at the
+// current one, Ctrl+A appends one (also to an empty table), Ctrl+Y deletes
+// the current row while others are left.
 
 #include <QDialog>
 #include <QString>
@@ -37,7 +39,14 @@ public:
     void SetUpGrid();
     // The table's record check; false (message shown) keeps the dialog.
     virtual bool EndCellEdit();
+    // A cell's editing ended; the record check by default.
+    virtual void OnCellEditEnded() { EndCellEdit(); }
     virtual void OnExtraButton(int /*index*/) {}
+    // The row commands; the table's hooks may refuse them. InsertRecord
+    // runs only with a current row that the table lets insert at.
+    virtual void InsertRecord();
+    virtual void AppendRecord();
+    void DeleteRecord();
     // A double click on a grid cell (row, column of the grid).
     void OnDoubleClick(int row);
 
@@ -45,6 +54,7 @@ public:
     int exec() override;
 
 protected:
+    void OnInsertKey();
     void showEvent(QShowEvent* event) override;
 
     CICDataSet* m_pDataSet = nullptr;

@@ -82,6 +82,20 @@ QString SwatchStyle(uint32_t colour)
     return QStringLiteral("background-color: %1;").arg(ToQColor(colour).name());
 }
 
+void ShowPageHelp(QWidget* sheet, QWidget* page)
+{
+    if (sheet == nullptr || page == nullptr)
+        return;
+    // The page may sit in a scroll area: the first widget down from the
+    // tab's that has a topic.
+    unsigned context = page->property("helpContext").toUInt();
+    if (context == 0)
+        for (const QWidget* child : page->findChildren<QWidget*>())
+            if ((context = child->property("helpContext").toUInt()) != 0)
+                break;
+    SetHelpContext(sheet, context);
+}
+
 } // namespace kv
 
 CICPropPage::CICPropPage(unsigned idd, unsigned helpTopic, QWidget* parent)

@@ -42,6 +42,11 @@ SettingsPickers InstallSettingsPickers(const SettingsPickers& pickers);
 // 0x00BBGGRR and the swatch colour.
 QString SwatchStyle(uint32_t colour);
 
+// A sheet of pages answers F1 with the topic of the page it shows, wherever
+// the focus is (the tab bar after a click, the sheet's buttons, nowhere):
+// the sheet calls this each time it shows a page.
+void ShowPageHelp(QWidget* sheet, QWidget* page);
+
 } // namespace kv
 
 class CICPropPage : public QWidget

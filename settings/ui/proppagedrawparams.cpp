@@ -105,7 +105,7 @@ const char* const kRowNames[CICPropPageGraphic::ROW_COUNT] = {
 } // namespace
 
 CICPropPageGraphic::CICPropPageGraphic(CICParamsCommon& params, QWidget* parent)
-    : CICPropPageDrawParams(params, IDD, 0, parent)
+    : CICPropPageDrawParams(params, IDD, HELP_TOPIC, parent)
 {
     auto* grid = new QGridLayout(this);
     AddChooser(grid, 0);

@@ -57,6 +57,8 @@ class CICPropPageGraphic : public CICPropPageDrawParams
 public:
     enum {
         IDD = 4400,
+        // No topic of its own: the context of its dialog.
+        HELP_TOPIC = 0x20000 + IDD,
         ROW_COUNT = 13,
         IDC_DRAW = 4401, IDC_PEN = 4421, IDC_COLOUR = 4441, IDC_SIZE = 4461, IDC_WIDTH = 4481,
         IDC_MONOCHROME = 4354, IDC_LINE_WIDTHS = 4501, IDC_COMMON_PEN = 4434, IDC_COMMON_COLOUR = 4454,

@@ -530,7 +530,7 @@ bool CICPropPageDocument::OnOK()
 // ---------------------------------------------------------------- sound
 
 CICPropPageSound::CICPropPageSound(CICParamsVuredaruzaz& p, QWidget* parent)
-    : CICPropPage(IDD, 0, parent), m_params(p)
+    : CICPropPage(IDD, HELP_TOPIC, parent), m_params(p)
 {
     auto* grid = new QGridLayout(this);
     AddCheck(grid, 0, IDC_VOICE_ON, QStringLiteral("Проговаривать сообщения"));

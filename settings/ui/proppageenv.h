@@ -135,6 +135,8 @@ class CICPropPageSound : public CICPropPage
 {
     Q_OBJECT
 public:
+    // No topic of its own: the context of its dialog.
+    enum : unsigned { HELP_TOPIC = 0x20000 + 179 };
     enum { IDD = 179, IDC_VOICE_ON = 1234, IDC_VOICE = 1238, IDC_PITCH = 1236, IDC_SPEED = 1235, IDC_TEST = 1239,
            IDC_SPEAK = 1240, IDC_UNAVAILABLE = 1241 };
     static constexpr unsigned IDS_NO_SPEECH = 61820;

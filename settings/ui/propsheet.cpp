@@ -3,6 +3,7 @@
 #include "platform/strings.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/registry.h"
+#include "settings/ui/proppage.h"
 #include "settings/ui/proppagedrawparams.h"
 #include "settings/ui/proppageenv.h"
 
@@ -114,6 +115,7 @@ void CICPropSheetDrawParams::OnInitDialog()
     }
     m_nShown = m_nActivePage;
     m_pages[size_t(m_nShown)]->OnSetActive();
+    kv::ShowPageHelp(this, m_pages[size_t(m_nShown)]);
     connect(m_tabs, &QTabWidget::currentChanged, this, &CICPropSheetDrawParams::OnTabChanged);
 }
 
@@ -128,6 +130,7 @@ void CICPropSheetDrawParams::OnTabChanged(int index)
     }
     m_nShown = index;
     m_pages[size_t(index)]->OnSetActive();
+    kv::ShowPageHelp(this, m_pages[size_t(index)]);
 }
 
 int CICPropSheetDrawParams::exec()

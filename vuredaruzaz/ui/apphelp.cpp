@@ -84,7 +84,9 @@ bool OwnsF1(const QWidget* widget)
 class HelpFilter : public QObject
 {
 public:
-    explicit HelpFilter(CVuredaruzazApp& app) : QObject(qApp), m_app(app) {}
+    // Owned by the application it asks: it goes with it (a later one
+    // installs its own).
+    explicit HelpFilter(CVuredaruzazApp& app) : QObject(&app), m_app(app) {}
 
     void Start()
     {

@@ -282,12 +282,9 @@ bool OnDocumentCommand(CVuredaruzazDoc* doc, unsigned id, CICDocCommandHost& hos
         CICDocViews::Report([&] { DocCommands::GradingParameters(*doc, host); });
         return true;
     case ID_GEAR_INFO: {
-        // The model's accessories; the dispatcher's catalogue when the
-        // settings ask for it.
+        // The model's accessories; the dialog takes the catalogue's source
+        // from the settings.
         CICDlgGearInfo dialog(&doc->m_model.m_GearKit, parent);
-        if (auto* params = dynamic_cast<CICParamsVuredaruzaz*>(GetAppParams()))
-            if (params->GetAccessoriesFromDispatcher())
-                dialog.m_pDatabase = &params->m_dbPelmaro;
         if (dialog.exec() == QDialog::Accepted)
             doc->SetModifiedFlag();
         return true;

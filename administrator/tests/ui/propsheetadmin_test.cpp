@@ -5,6 +5,7 @@
 #include "administrator/ui/propsheetadmin.h"
 #include "settings/ui/proppagefolder.h"
 #include "administrator/ui/proppageusers.h"
+#include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "settings/paramscommon.h"
@@ -21,7 +22,9 @@
 #include <QPushButton>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -77,6 +80,30 @@ TEST_F(PropSheetAdminTest, ClosingOnUsersPageRemembersTheFolderPageBefore)
     EXPECT_EQ(StoredPage(), 1u);
     CICPropSheetAdmin again(nullptr, &m_params);
     EXPECT_EQ(again.Pages()->currentIndex(), CICPropSheetAdmin::PageFolder2);
+}
+
+// F1 after a click on a tab opens that page's topic, wherever the focus
+// is left.
+TEST_F(PropSheetAdminTest, F1OpensThePageShown)
+{
+    auto* help = new kv::RecordingHelpService;
+    auto previous = kv::InstallHelpService(std::unique_ptr<kv::HelpService>(help));
+    CICPropSheetAdmin sheet(nullptr, &m_params);
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    QTabBar* bar = sheet.Pages()->tabBar();
+    const int order[] = {CICPropSheetAdmin::PageUsers, CICPropSheetAdmin::PageFolder1, CICPropSheetAdmin::PageFolder2,
+                         CICPropSheetAdmin::PageUsers};
+    for (const int page : order) {
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(page).center());
+        ASSERT_EQ(sheet.Pages()->currentIndex(), page);
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : &sheet, Qt::Key_F1);
+    }
+    const unsigned users = CICPropPageUsers::HELP_CONTEXT;
+    EXPECT_EQ(help->topics, (QList<unsigned>{users, 10015, 10015, users}));
+    sheet.reject();
+    kv::InstallHelpService(std::move(previous));
 }
 
 TEST_F(PropSheetAdminTest, OkCopiesFolderValuesCancelDropsThem)

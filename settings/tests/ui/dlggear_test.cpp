@@ -8,9 +8,14 @@
 #include "settings/gearkit.h"
 #include "settings/ui/dlggear.h"
 #include "tabulon/field.h"
+#include "tabulon/grid/dbgrid.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,6 +51,18 @@ TEST(GearDictionaryTable, CheckRecordsDropsEmptyRowsAndReportsCodes)
         EXPECT_EQ(message, c.message);
         EXPECT_EQ(table.GetNumRecords(), c.left);
     }
+}
+
+// A chooser run that picks the one catalogue row it is given.
+std::function<int(CICDlgGearDictionary&)> ChooseRow(const char* code, const char* name)
+{
+    return [code, name](CICDlgGearDictionary& chooser) {
+        chooser.m_strSizeSignPath.clear();
+        chooser.SetUpGrid();
+        AddRow(chooser.Table(), "k", code, name);
+        chooser.OnDoubleClick(1);
+        return chooser.result();
+    };
 }
 
 class GearDialogTest : public ::testing::Test
@@ -97,6 +114,82 @@ TEST_F(GearDialogTest, EndingAnEditSavesTheCatalogueOnlyWhenTheCodesAreSound)
     EXPECT_EQ(kit.GetAt(1)->m_strCode, QStringLiteral("A2"));
 }
 
+// A click on a cell, the text typed as a user types it (to whatever has
+// the focus: the grid, then its cell editor) and Enter.
+void EditCell(CICDbGrid* grid, int row, int field, const QString& text)
+{
+    int column = 0;
+    while (column < grid->GetColumnCount() && int(grid->GetColumnField(column)) != field)
+        ++column;
+    QRect cell;
+    ASSERT_TRUE(grid->GetCellRect(row, column, &cell));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    auto focus = [grid] { return QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : grid; };
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, focus(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QTest::keyClick(focus(), Qt::Key_Return);
+}
+
+// A catalogue without its file opens empty; Ctrl+A gives it its first row,
+// typed into the cells, and OK writes the file. Ctrl+I inserts at the
+// current row once there is one; Ctrl+Y deletes while other rows are left.
+TEST_F(GearDialogTest, AnEmptyCatalogueGetsItsFirstEntryFromTheKeys)
+{
+    CICDlgGearDictionary dialog;
+    dialog.m_strSizeSignPath = m_dir.path();
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    CICDbGrid* grid = dialog.Grid();
+    grid->setFocus();
+    QApplication::processEvents();
+    CICDataSetGearDictionary& table = dialog.Table();
+    ASSERT_EQ(table.GetNumRecords(), 0);
+    QTest::keyClick(grid, Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(table.GetNumRecords(), 0);
+    QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(table.GetNumRecords(), 1);
+    ASSERT_EQ(grid->GetRowCount(), 2);
+    EditCell(grid, 1, CICDataSetGearDictionary::colKind, QStringLiteral("Пуговицы"));
+    EditCell(grid, 1, CICDataSetGearDictionary::colCode, QStringLiteral("A1"));
+    EditCell(grid, 1, CICDataSetGearDictionary::colInfo, QStringLiteral("Пуговица"));
+    QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_TRUE(kv::CurrentRecordingService()->shown.empty());
+    CICGearKit kit;
+    ASSERT_TRUE(LoadObjectFromFile(kit, CataloguePath()));
+    ASSERT_EQ(kit.GetSize(), 1);
+    EXPECT_EQ(kit.GetAt(0)->m_strKind, QStringLiteral("Пуговицы"));
+    EXPECT_EQ(kit.GetAt(0)->m_strCode, QStringLiteral("A1"));
+    EXPECT_EQ(kit.GetAt(0)->m_strName, QStringLiteral("Пуговица"));
+
+    table.GotoRecord(0);
+    QTest::keyClick(grid, Qt::Key_I, Qt::ControlModifier);
+    ASSERT_EQ(table.GetNumRecords(), 2);
+    EXPECT_EQ(table.GetCurRecord(), 0);
+    QTest::keyClick(grid, Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_EQ(table.GetNumRecords(), 1);
+    table.GotoRecord(0);
+    EXPECT_EQ(table.GetField(CICDataSetGearDictionary::colCode)->GetAsString(table.GetRecordPtr(0)), QStringLiteral("A1"));
+    QTest::keyClick(grid, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(table.GetNumRecords(), 1);
+}
+
+// The model's accessories: Ctrl+A chooses the new row from the catalogue.
+TEST_F(GearDialogTest, ModelAccessoriesAppendTheChosenEntryOnCtrlA)
+{
+    CICGearKit kit;
+    CICDlgGearInfo dialog(&kit);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    dialog.Grid()->setFocus();
+    auto old = CICDlgGearInfo::ChooserRunner();
+    CICDlgGearInfo::ChooserRunner() = ChooseRow("Z9", "Молния");
+    QTest::keyClick(dialog.Grid(), Qt::Key_A, Qt::ControlModifier);
+    CICDlgGearInfo::ChooserRunner() = old;
+    ASSERT_EQ(dialog.Table().GetNumRecords(), 1);
+    dialog.Table().GotoRecord(0);
+    EXPECT_EQ(dialog.Table().GetField(CICDataSetGearInfo::colCode)->GetAsString(dialog.Table().GetRecordPtr(0)), QStringLiteral("Z9"));
+}
+
 TEST_F(GearDialogTest, DoubleClickInTheChooserFillsTheTarget)
 {
     WriteCatalogue();
@@ -129,13 +222,7 @@ TEST_F(GearDialogTest, ModelAccessoriesAppendOneChosenRowAndRebuildTheKit)
     };
     dialog.AppendRecord();
     EXPECT_EQ(dialog.Table().GetNumRecords(), 0);
-    CICDlgGearInfo::ChooserRunner() = [](CICDlgGearDictionary& chooser) {
-        chooser.m_strSizeSignPath.clear();
-        chooser.SetUpGrid();
-        AddRow(chooser.Table(), "k", "A1", "Пуговица");
-        chooser.OnDoubleClick(1);
-        return chooser.result();
-    };
+    CICDlgGearInfo::ChooserRunner() = ChooseRow("A1", "Пуговица");
     dialog.AppendRecord();
     CICDlgGearInfo::ChooserRunner() = old;
     EXPECT_EQ(runs, 1);

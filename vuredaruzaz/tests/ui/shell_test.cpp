@@ -1,12 +1,22 @@
 #include "shelltestkit.h"
 
 #include "geometry/geompoint.h"
+#include "geometry/pathfunctions.h"
 #include "operators/bodyprotocol.h"
 #include "interpreter/calculator.h"
+#include "platform/help.h"
 #include "platform/profile.h"
 #include "platform/regstore.h"
 #include "platform/speech.h"
+#include "settings/gear.h"
+#include "settings/gearkit.h"
 #include "settings/launchtoken.h"
+#include "settings/ui/dlggear.h"
+#include "settings/ui/proppagedrawparams.h"
+#include "settings/ui/proppageenv.h"
+#include "settings/ui/propsheet.h"
+#include "tabulon/field.h"
+#include "vuredaruzaz/ui/apphelp.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -16,6 +26,10 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <typeinfo>
 
@@ -557,6 +571,84 @@ TEST_F(ShellTest, FirstStartWithoutUsersCreatesTheFirstUserAndLogsHimIn)
     CVuredaruzazDoc* doc = m_app->GetActiveDoc();
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->GetPathName(), AlgPath(CVuredaruzazApp::SampleFileName()));
+}
+
+// "Справочник фурнитуры" of the Сервис menu and the model's "Фурнитура"
+// take the catalogue from the same place: the dispatcher while the settings
+// say so (read-only; one that cannot be reached leaves the catalogue file as
+// it was), the catalogue file otherwise.
+TEST_F(ShellTest, AccessoriesCatalogueFollowsTheDispatcherOption)
+{
+    ASSERT_TRUE(StartWithDialogs());
+    CICGearKit file;
+    auto gear = std::make_unique<CICGear>();
+    gear->m_strCode = QStringLiteral("A1");
+    gear->m_strName = QStringLiteral("Пуговица");
+    file.Add(std::move(gear));
+    SaveGearCatalogue(file, m_params->m_strSizeSignPath);
+    const QString path = GetGearCatalogueFilePath(m_params->m_strSizeSignPath);
+    for (const bool dispatcher : {false, true}) {
+        m_params->SetAccessoriesFromDispatcher(dispatcher);
+        int rows = -1;
+        bool readOnly = false;
+        QTimer::singleShot(0, [&rows, &readOnly] {
+            auto* dialog = qobject_cast<CICDlgGearDictionary*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            rows = dialog->Table().GetNumRecords();
+            readOnly = dialog->Table().GetField(CICDataSetGearDictionary::colCode)->GetReadOnly() != 0;
+            dialog->accept();   // ends the editing; the catalogue stays open
+            dialog->reject();
+        });
+        m_app->MainFrame()->MenuCommand(32993)->trigger();
+        EXPECT_EQ(rows, dispatcher ? 0 : 1) << dispatcher;
+        EXPECT_EQ(readOnly, dispatcher);
+        CICGearKit saved;
+        ASSERT_TRUE(LoadObjectFromFile(saved, path));
+        EXPECT_EQ(saved.GetSize(), 1) << dispatcher;
+    }
+    ASSERT_NE(m_app->NewDocument(), nullptr);
+    CICDatabaseIB* source = nullptr;
+    QTimer::singleShot(0, [&source] {
+        auto* dialog = qobject_cast<CICDlgGearInfo*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        source = dialog->m_pDatabase;
+        dialog->reject();
+    });
+    m_app->OnCommand(DialogHooks::ID_GEAR_INFO);
+    EXPECT_EQ(source, &m_params->m_dbPelmaro);
+}
+
+// F1 in the settings sheet opens the page of the page shown, also right
+// after its tab was clicked; the graphic and sound pages have theirs.
+TEST_F(ShellTest, F1InTheSettingsSheetOpensThePageShown)
+{
+    auto* help = new kv::RecordingHelpService;
+    auto previous = kv::InstallHelpService(std::unique_ptr<kv::HelpService>(help));
+    ASSERT_TRUE(StartWithDialogs());
+    AppHelp::Install(*m_app);
+    using Sheet = CICPropSheetVuredaruzaz;
+    const std::pair<int, unsigned> pages[] = {
+        {Sheet::PageMode, 10013}, {Sheet::PageGraphic, CICPropPageGraphic::HELP_TOPIC}, {Sheet::PageGrid, 10017},
+        {Sheet::PageSound, CICPropPageSound::HELP_TOPIC}, {1, 10022},
+    };
+    QTimer::singleShot(0, [&pages] {
+        auto* sheet = qobject_cast<Sheet*>(QApplication::activeModalWidget());
+        ASSERT_NE(sheet, nullptr);
+        QTabBar* bar = sheet->Tabs()->tabBar();
+        for (const auto& [page, topic] : pages) {
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(page).center());
+            ASSERT_EQ(sheet->Tabs()->currentIndex(), page);
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus != nullptr ? focus : sheet, Qt::Key_F1);
+        }
+        sheet->reject();
+    });
+    m_app->MainFrame()->MenuCommand(32777)->trigger();
+    QList<unsigned> want;
+    for (const auto& [page, topic] : pages)
+        want << topic;
+    EXPECT_EQ(help->topics, want);
+    kv::InstallHelpService(std::move(previous));
 }
 
 } // namespace
