@@ -5,10 +5,22 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+namespace {
+
+QWidget* ClientArea(QWidget* parent)
+{
+    if (auto* scroll = qobject_cast<QAbstractScrollArea*>(parent))
+        return scroll->viewport();
+    return parent;
+}
+
+} // namespace
+
 CTitleTip::CTitleTip()
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setMouseTracking(true);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::ToolTipBase);
 }
@@ -37,9 +49,7 @@ void CTitleTip::Show(QRect title, const QString& text, int offset, const QRect* 
     // Shown only for a text that does not fit.
     if (right <= title.right() - offset)
         return;
-    QWidget* area = m_pParentWnd;
-    if (auto* scroll = qobject_cast<QAbstractScrollArea*>(m_pParentWnd.data()))
-        area = scroll->viewport();
+    QWidget* area = ClientArea(m_pParentWnd);
     const QPoint topLeft = area->mapToGlobal(QPoint(left, title.top()));
     setGeometry(QRect(topLeft, QSize(right - left, title.height())));
     show();
@@ -51,6 +61,46 @@ void CTitleTip::Hide()
 {
     if (isVisible())
         hide();
+}
+
+void CTitleTip::mouseMoveEvent(QMouseEvent* event)
+{
+    QWidget* area = ClientArea(m_pParentWnd);
+    if (area != nullptr && m_rectHover.contains(area->mapFromGlobal(event->globalPosition().toPoint())))
+        return;
+    Hide();
+    PassOn(event);
+}
+
+void CTitleTip::mousePressEvent(QMouseEvent* event)
+{
+    Hide();
+    PassOn(event);
+}
+
+void CTitleTip::mouseReleaseEvent(QMouseEvent* event)
+{
+    Hide();
+    PassOn(event);
+}
+
+void CTitleTip::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    Hide();
+    PassOn(event);
+}
+
+void CTitleTip::PassOn(QMouseEvent* event)
+{
+    const QPoint global = event->globalPosition().toPoint();
+    QWidget* target = QApplication::widgetAt(global);
+    if (target == nullptr || target == this)
+        target = ClientArea(m_pParentWnd);
+    if (target == nullptr)
+        return;
+    QMouseEvent passed(event->type(), target->mapFromGlobal(global), event->globalPosition(), event->button(),
+                       event->buttons(), event->modifiers(), event->pointingDevice());
+    QApplication::sendEvent(target, &passed);
 }
 
 void CTitleTip::paintEvent(QPaintEvent*)

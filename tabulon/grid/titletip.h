@@ -3,6 +3,7 @@
 // a cell whose text is cut off.
 
 #include <QFont>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -25,8 +26,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The tip lies over the cell: the pointer's moves and clicks on it hide
+    // it once they leave the cell and go on to the window beneath.
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    void PassOn(QMouseEvent* event);
+
     QPointer<QWidget> m_pParentWnd;
     QRect m_rectHover;
     QString m_text;

@@ -8,6 +8,9 @@
 #include "platform/regstore.h"
 
 #include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +89,38 @@ TEST(GridKeyboardTest, NavigationKeys)
         SendKey(&grid, c.key, c.mods);
         EXPECT_EQ(grid.GetFocusCell(), c.to) << "key " << c.key << " from " << c.from.row << "," << c.from.col;
         EXPECT_EQ(grid.GetInPlaceControl(), nullptr);
+    }
+}
+
+// Tab stays in the grid while it has a cell to go to; from the last cell
+// (Shift+Tab: the first non-fixed one) the window moves the focus on.
+TEST(GridKeyboardTest, TabFromAnEdgeCellMovesTheFocusOnInTheWindow)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit;
+    auto* grid = new EditGrid;
+    auto* after = new QLineEdit;
+    layout->addWidget(before);
+    layout->addWidget(grid);
+    layout->addWidget(after);
+    window.resize(400, 300);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    struct Case { CCellID from; int key; Qt::KeyboardModifiers mods; QWidget* focus; CCellID to; };
+    const Case cases[] = {
+        {{5, 3}, Qt::Key_Tab, Qt::NoModifier, after, {5, 3}},
+        {{1, 1}, Qt::Key_Backtab, Qt::ShiftModifier, before, {1, 1}},
+        {{1, 3}, Qt::Key_Tab, Qt::NoModifier, grid, {2, 1}},
+        {{2, 1}, Qt::Key_Backtab, Qt::ShiftModifier, grid, {1, 3}},
+    };
+    for (const Case& c : cases) {
+        grid->setFocus();
+        grid->SetFocusCell(c.from);
+        QTest::keyClick(grid, Qt::Key(c.key), c.mods);
+        EXPECT_EQ(QApplication::focusWidget(), c.focus) << c.from.row << "," << c.from.col;
+        EXPECT_EQ(grid->GetFocusCell(), c.to) << c.from.row << "," << c.from.col;
     }
 }
 
@@ -286,6 +321,38 @@ TEST(TitleTipTest, ShownOnlyForCutOffText)
     EXPECT_TRUE(grid.GetTitleTip()->isVisible());
     grid.OnMouseMove(CellCentre(grid, 4, 3), Qt::NoButton);
     EXPECT_FALSE(grid.GetTitleTip()->isVisible());
+}
+
+// The tip lies over the cell: the pointer reaches it as a person's does,
+// through the window under it, and the grid still gets the click and the
+// moves; a key or leaving the cell takes the tip away.
+TEST(TitleTipTest, GivesWayToTheGridBeneath)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    grid.SetItemText(2, 1, QStringLiteral("a text much wider than its eighty-pixel column"));
+    CTitleTip* tip = grid.GetTitleTip();
+    const auto hover = [&](int row, int col) { QTest::mouseMove(grid.viewport(), CellCentre(grid, row, col)); };
+    hover(2, 1);
+    ASSERT_TRUE(tip->isVisible());
+    const QPoint global = grid.viewport()->mapToGlobal(CellCentre(grid, 2, 1));
+    QWindow* under = QGuiApplication::topLevelAt(global);
+    ASSERT_NE(under, nullptr);
+    QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFromGlobal(global));
+    EXPECT_FALSE(tip->isVisible());
+    EXPECT_EQ(grid.GetFocusCell(), CCellID(2, 1));
+
+    hover(4, 3);
+    hover(2, 1);
+    ASSERT_TRUE(tip->isVisible());
+    hover(2, 2);   // beneath the tip, out of the cell
+    EXPECT_FALSE(tip->isVisible());
+
+    hover(2, 1);
+    ASSERT_TRUE(tip->isVisible());
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_FALSE(tip->isVisible());
+    EXPECT_EQ(grid.GetFocusCell(), CCellID(3, 1));
 }
 
 } // namespace
