@@ -800,6 +800,10 @@ void CGridCtrl::OnLButtonUp(QPoint point)
             SendMessageToParent(cell.row, cell.col, GVN_LCLICK);
         }
     }
+    // The pointer is looked at again as it rests after the button, so a
+    // double click on a divider finds the grid over the divider.
+    if (!m_pInPlace && isVisible())
+        OnMouseMove(point, Qt::NoButton);
 }
 
 void CGridCtrl::OnLButtonDblClk(QPoint point)

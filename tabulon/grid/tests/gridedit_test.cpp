@@ -293,6 +293,25 @@ TEST(GridMouseTest, CornerSelectsAllAndClickOnFocusCellEdits)
     SendKey(Editor(grid), Qt::Key_Return);
 }
 
+// A person's double click: press, release, double click, release, with the
+// pointer resting on the divider between column 1 and column 2.
+TEST(GridMouseTest, DoubleClickOnAColumnDividerFitsTheColumn)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    grid.SetItemText(2, 1, QStringLiteral("a text much wider than its eighty-pixel column"));
+    QPoint divider;
+    ASSERT_TRUE(grid.GetCellOrigin(0, 2, &divider));
+    QTest::mouseMove(grid.viewport(), divider);
+    ASSERT_EQ(grid.GetMouseMode(), CGridCtrl::MOUSE_OVER_COL_DIVIDE);
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, Qt::NoModifier, divider);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, Qt::NoModifier, divider);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, divider);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, Qt::NoModifier, divider);
+    EXPECT_EQ(grid.GetColumnWidth(1), grid.GetCellExtent(2, 1).width());
+    EXPECT_GT(grid.GetColumnWidth(1), 80);
+}
+
 TEST(GridMouseTest, ClickNotificationsOnlyWhenAsked)
 {
     for (bool on : {false, true}) {
