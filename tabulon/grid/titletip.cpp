@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace {
 
@@ -88,6 +89,17 @@ void CTitleTip::mouseDoubleClickEvent(QMouseEvent* event)
 {
     Hide();
     PassOn(event);
+}
+
+void CTitleTip::wheelEvent(QWheelEvent* event)
+{
+    Hide();
+    QWidget* area = ClientArea(m_pParentWnd);
+    if (area == nullptr)
+        return;
+    QWheelEvent passed(area->mapFromGlobal(event->globalPosition()), event->globalPosition(), event->pixelDelta(),
+                       event->angleDelta(), event->buttons(), event->modifiers(), event->phase(), event->inverted());
+    QApplication::sendEvent(area, &passed);
 }
 
 void CTitleTip::PassOn(QMouseEvent* event)

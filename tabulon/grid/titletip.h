@@ -32,6 +32,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // The wheel belongs to the grid, as it does while no tip is shown.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void PassOn(QMouseEvent* event);

@@ -8,6 +8,7 @@
 #include "platform/regstore.h"
 
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -372,6 +373,18 @@ TEST(TitleTipTest, GivesWayToTheGridBeneath)
     QTest::keyClick(&grid, Qt::Key_Down);
     EXPECT_FALSE(tip->isVisible());
     EXPECT_EQ(grid.GetFocusCell(), CCellID(3, 1));
+
+    // The wheel turned over the tip scrolls the grid.
+    ShowGrid(grid, 400, 80);
+    hover(4, 3);
+    hover(2, 1);
+    ASSERT_TRUE(tip->isVisible());
+    const QPoint at = tip->mapFromGlobal(global);
+    QWheelEvent wheel(at, QPointF(global), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(tip, &wheel);
+    EXPECT_FALSE(tip->isVisible());
+    EXPECT_GT(grid.verticalScrollBar()->value(), 0);
 }
 
 } // namespace
