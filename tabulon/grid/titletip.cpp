@@ -73,22 +73,18 @@ void CTitleTip::mouseMoveEvent(QMouseEvent* event)
     PassOn(event);
 }
 
-void CTitleTip::mousePressEvent(QMouseEvent* event)
+bool CTitleTip::event(QEvent* event)
 {
-    Hide();
-    PassOn(event);
-}
-
-void CTitleTip::mouseReleaseEvent(QMouseEvent* event)
-{
-    Hide();
-    PassOn(event);
-}
-
-void CTitleTip::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    Hide();
-    PassOn(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        Hide();
+        PassOn(static_cast<QMouseEvent*>(event));
+        return true;
+    default:
+        return QWidget::event(event);
+    }
 }
 
 void CTitleTip::wheelEvent(QWheelEvent* event)

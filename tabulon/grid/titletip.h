@@ -29,9 +29,8 @@ protected:
     // The tip lies over the cell: the pointer's moves and clicks on it hide
     // it once they leave the cell and go on to the window beneath.
     void mouseMoveEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Presses, releases and double clicks.
+    bool event(QEvent* event) override;
     // The wheel belongs to the grid, as it does while no tip is shown.
     void wheelEvent(QWheelEvent* event) override;
 
