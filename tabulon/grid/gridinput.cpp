@@ -861,6 +861,13 @@ void CGridCtrl::OnTimer(int id)
 {
     if (id != kAutoScrollTimer)
         return;
+    // The button went up where the grid did not see it (another window took
+    // the mouse): the drag is over.
+    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+        killTimer(m_nTimerID);
+        m_nTimerID = 0;
+        return;
+    }
     const QPoint pt = viewport()->mapFromGlobal(QCursor::pos());
     const QRect client = viewport()->rect();
     auto inside = [&](int v, int lo, int hi) { return std::clamp(v, lo, hi); };

@@ -7,13 +7,17 @@
 #include "tabulon/grid/titletip.h"
 #include "platform/regstore.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -311,6 +315,46 @@ TEST(GridMouseTest, DoubleClickOnAColumnDividerFitsTheColumn)
     QTest::mouseRelease(grid.viewport(), Qt::LeftButton, Qt::NoModifier, divider);
     EXPECT_EQ(grid.GetColumnWidth(1), grid.GetCellExtent(2, 1).width());
     EXPECT_GT(grid.GetColumnWidth(1), 80);
+}
+
+// A grid whose owner answers the first click with a message box, as a
+// data-bound grid does when the record it leaves cannot be posted.
+class AskingGrid : public EditGrid
+{
+public:
+    void BeforeSetFocusCell(int, int) override
+    {
+        if (std::exchange(asked, true))
+            return;
+        QDialog box;
+        box.setModal(true);
+        QTimer::singleShot(0, &box, [this, &box] {
+            // The button goes up while the box has the mouse.
+            QTest::mouseRelease(window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+            box.accept();
+        });
+        box.exec();
+    }
+    bool asked = false;
+};
+
+// The button that went up over a message box ends the drag: a pointer
+// resting below the grid then moves the focus no further.
+TEST(GridMouseTest, AutoScrollEndsWhenTheButtonWentUpElsewhere)
+{
+    AskingGrid grid;
+    for (int i = 0; i < 24; ++i)
+        grid.InsertRow(QString());
+    ShowGrid(grid, 400, 120);
+    QWindow* window = grid.window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier,
+                      grid.viewport()->mapTo(grid.window(), CellCentre(grid, 2, 1)));
+    ASSERT_TRUE(grid.asked);
+    const CCellID focus = grid.GetFocusCell();
+    QCursor::setPos(grid.viewport()->mapToGlobal(QPoint(100, 400)));
+    QTest::qWait(150);
+    EXPECT_EQ(grid.GetFocusCell(), focus);
 }
 
 TEST(GridMouseTest, ClickNotificationsOnlyWhenAsked)
