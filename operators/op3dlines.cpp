@@ -149,15 +149,19 @@ int ExtendLine3d(CICInterpretator& in, CICPreviewList* preview)
     CopyToPreview(in, 0, preview);
     const int unbounded = Count(in) >= 2 ? 0 : 1;
     const double length = Count(in) >= 2 ? Num(in, 1) : 0.0;
+    const bool keepNodes = SmoothBelowNear(in, *g, length);
     CICGeomPoint3d reached;
     if (preview != nullptr) {
         std::unique_ptr<CICGeomLine3d> copy = CloneLine3d(*g);
-        copy->Extend(unbounded, length, &reached);
+        if (!keepNodes)
+            copy->Extend(unbounded, length, &reached);
         in.AddAuxGeometry(copy.get(), preview, Rec(in, 0));
         return 0;
     }
     if (!unbounded && length == 0.0)
         g->GetEndPoint(&reached);   // nothing to lengthen: the end itself
+    else if (keepNodes)
+        CloneLine3d(*g)->Extend(unbounded, length, &reached);   // only the point beyond the end
     else
         ChangeGeomInPlace(in, 0, [&](CICGeomObject& geom) {
             dynamic_cast<CICGeomLine3d&>(geom).Extend(unbounded, length, &reached);

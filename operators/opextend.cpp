@@ -36,16 +36,20 @@ int ExtendLine(CICInterpretator& in, CICPreviewList* preview)
     }
     const int unbounded = Count(in) >= 2 ? 0 : 1;
     const double length = Count(in) >= 2 ? Num(in, 1) : 0.0;
+    const bool keepNodes = SmoothBelowNear(in, *g, length);
     if (preview != nullptr) {
         std::unique_ptr<CICGeomLine> copy = CloneLine(*g);
         CICGeomPoint reached;
-        copy->Extend(unbounded, length, &reached);
+        if (!keepNodes)
+            copy->Extend(unbounded, length, &reached);
         in.AddAuxGeometry(copy.get(), preview, Rec(in, 0));
         return 0;
     }
     CICGeomPoint reached;
     if (!unbounded && length == 0.0)
         g->GetEndPoint(&reached);   // nothing to lengthen: the end itself
+    else if (keepNodes)
+        CloneLine(*g)->Extend(unbounded, length, &reached);   // only the point beyond the end
     else
         ChangeGeomInPlace(in, 0, [&](CICGeomObject& geom) {
             dynamic_cast<CICGeomLine&>(geom).Extend(unbounded, length, &reached);

@@ -1,6 +1,7 @@
 #include "operators/opgeometry.h"
 
 #include "draft/sheet.h"
+#include "geometry/geomsplain3d.h"
 #include "platform/strings.h"
 
 namespace kv::ops {
@@ -27,6 +28,13 @@ bool IsPointOperand(CICInterpretator& in, int k)
 bool IsLineOperand(CICInterpretator& in, int k) { return LineOf(in, k) != nullptr; }
 
 double Near(CICInterpretator& in) { return in.GetDraft()->GetNearDistance(); }
+
+bool SmoothBelowNear(CICInterpretator& in, const CICGeomObject& line, double length)
+{
+    const bool smooth =
+        dynamic_cast<const CICGeomSplain*>(&line) != nullptr || dynamic_cast<const CICGeomSplain3d*>(&line) != nullptr;
+    return smooth && std::fabs(length) < Near(in);
+}
 
 void CopyToPreview(CICInterpretator& in, int k, CICPreviewList* preview)
 {

@@ -52,6 +52,9 @@ CICGeomLine* LineOf(CICInterpretator& in, int k);
 bool IsPointOperand(CICInterpretator& in, int k);
 bool IsLineOperand(CICInterpretator& in, int k);
 double Near(CICInterpretator& in);
+// A smooth line (flat or spatial) lengthened by less than the draft's near
+// distance keeps its nodes; the kernel alone would add one past its fixed 12.
+bool SmoothBelowNear(CICInterpretator& in, const CICGeomObject& line, double length);
 
 // A copy of operand k's object into the preview list.
 void CopyToPreview(CICInterpretator& in, int k, CICPreviewList* preview);

@@ -18,6 +18,7 @@
 #include "settings/operatorcatalogue.h"
 #include "settings/passwordhash.h"
 #include "settings/translatordata.h"
+#include "vuredaruzaz/gridrules.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -166,6 +167,8 @@ CVuredaruzazDoc::CVuredaruzazDoc(bool standardVariables)
     m_formulas.SetDraft(&m_draft);
     m_formulas.SetModel(&m_model);
     m_formulas.SetOwnLadderon(&m_model.GetMainLadderon());
+    m_environment.SetDocument(this);
+    m_model.m_pEnvironment = &m_environment;
 }
 
 void CVuredaruzazDoc::RunAll()
@@ -231,6 +234,16 @@ CICDraft* CVuredaruzazDoc::GetCurrentDraft()
     if (m_nSelectedTrio >= 0 && m_nSelectedTrio < int(m_arDraftTrios.size()))
         return &m_arDraftTrios[size_t(m_nSelectedTrio)].trio->m_draft;
     return &m_draft;
+}
+
+CICDataSet* CVuredaruzazDoc::GetClipDataSet()
+{
+    return CICRowClipboard::Get();
+}
+
+CICDataSet* CVuredaruzazDoc::StoreDataSetCopy(CICDataSet* set, int first, int last)
+{
+    return CICRowClipboard::Store(set, first, last);
 }
 
 void CVuredaruzazDoc::SelectTrio(int index)

@@ -5,6 +5,7 @@
 // ".cnstr" archive; autosave copies (".asalg") use the same stream.
 
 #include "draft/draft.h"
+#include "draft/environment.h"
 #include "geometry/bag.h"
 #include "geometry/black.h"
 #include "interpreter/algorithmmodule.h"
@@ -167,7 +168,7 @@ protected:
     CICDocumentWindows* m_pWindows = nullptr;
 };
 
-class CVuredaruzazDoc : public CICDoc, public CICInterpreterDocument
+class CVuredaruzazDoc : public CICDoc, public CICInterpreterDocument, public CICDraftDocument
 {
 public:
     enum : unsigned {
@@ -286,7 +287,12 @@ public:
 
     // The draft operators, masters and views build into and read: the
     // selected trio's own draft, else the main draft.
-    CICDraft* GetCurrentDraft();
+    CICDraft* GetCurrentDraft() override;
+    // The construction environment: the current draft's standard variables
+    // and the program's copy of table rows, for the model and the views.
+    CICEnvironment* GetEnvironment() { return &m_environment; }
+    CICDataSet* GetClipDataSet() override;
+    CICDataSet* StoreDataSetCopy(CICDataSet* set, int first, int last) override;
     // An index outside the draft trios selects the main draft (-1). The
     // interpreter and its calculator's draft names follow the choice.
     void SelectTrio(int index);
@@ -362,6 +368,7 @@ public:
     int32_t m_nBlockPos[4] = {};
 
     CICModel m_model;
+    CICEnvironmentVuredaruzaz m_environment;
     CICAlgorithm m_algorithm;
     CICFormulas m_formulas;
     CICDraft m_draft;

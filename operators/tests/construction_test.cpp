@@ -244,6 +244,31 @@ TEST_F(ConstructionTest, DirectionsAndExtensions)
     EXPECT_TRUE(m_interp.GetOperatorMessage().contains(QStringLiteral("отрезком не является")));
 }
 
+// A smooth line gets a new node only when the distance reaches the draft's
+// $NearDistance as the algorithm set it; the named point lies beyond the end
+// either way.
+TEST_F(ConstructionTest, ExtendGivesASmoothLineANodeFromTheDraftsNearDistanceOn)
+{
+    const struct { const char* near; const char* row; int added; double zx; } cases[] = {
+        {nullptr, "sm 30 Z", 1, 1030},
+        {"50", "sm 30 Z", 0, 1030},
+        {"50", "sm -30 Z", 0, -30},
+        {"50", "sm 60 Z", 1, 1060},
+        {"5", "sm 8 Z", 0, 1008},   // the kernel's own 12 still holds
+    };
+    for (const auto& c : cases) {
+        Rows rows = {{SMOOTH, "sm A B D"}};
+        if (c.near != nullptr)
+            rows.insert(rows.begin(), {VARIABLE, QStringLiteral("$NearDistance %1").arg(QLatin1String(c.near))});
+        ASSERT_EQ(Run(rows), QString());
+        const int before = Geom<CICGeomSplain>("sm")->GetNodeCount();
+        rows.push_back({EXTEND, QString::fromUtf8(c.row)});
+        ASSERT_EQ(Run(rows), QString()) << c.row;
+        EXPECT_EQ(Geom<CICGeomSplain>("sm")->GetNodeCount() - before, c.added) << c.near << ' ' << c.row;
+        ExpectPoint("Z", c.zx, 0);
+    }
+}
+
 // A negative distance shortens the line at the end nearer to T; a positive
 // one lengthens it there.
 TEST_F(ConstructionTest, ExtendAtPointShortensTheNearerEndForANegativeDistance)

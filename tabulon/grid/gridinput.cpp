@@ -135,15 +135,28 @@ void CGridCtrl::TakeFocus()
 
 bool CGridCtrl::focusNextPrevChild(bool next)
 {
-    if (m_bHandleTabKey && !(QGuiApplication::keyboardModifiers() & Qt::ControlModifier))
+    // Tab stays in the grid while it has a cell to move to; from the last
+    // cell (Shift+Tab: the first) the window moves the focus on.
+    if (m_bHandleTabKey && !(QGuiApplication::keyboardModifiers() & Qt::ControlModifier) && TabMovesWithin(next))
         return false;
     return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+bool CGridCtrl::TabMovesWithin(bool next) const
+{
+    const CCellID& cell = m_idCurrentCell;
+    if (!IsValid(cell))
+        return false;
+    if (next)
+        return cell.col < m_nCols - 1 || cell.row < m_nRows - 1;
+    return cell.col > m_nFixedCols || (cell.col == m_nFixedCols && cell.row > m_nFixedRows);
 }
 
 // ---------------------------------------------------------------- keyboard
 
 void CGridCtrl::keyPressEvent(QKeyEvent* event)
 {
+    m_pTitleTip->Hide();
     const unsigned key = VirtualKeyOf(event->key());
     Qt::KeyboardModifiers modifiers = event->modifiers();
     if (event->key() == Qt::Key_Backtab)
@@ -787,6 +800,10 @@ void CGridCtrl::OnLButtonUp(QPoint point)
             SendMessageToParent(cell.row, cell.col, GVN_LCLICK);
         }
     }
+    // The pointer is looked at again as it rests after the button, so a
+    // double click on a divider finds the grid over the divider.
+    if (!m_pInPlace && isVisible())
+        OnMouseMove(point, Qt::NoButton);
 }
 
 void CGridCtrl::OnLButtonDblClk(QPoint point)
@@ -844,6 +861,13 @@ void CGridCtrl::OnTimer(int id)
 {
     if (id != kAutoScrollTimer)
         return;
+    // The button went up where the grid did not see it (another window took
+    // the mouse): the drag is over.
+    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+        killTimer(m_nTimerID);
+        m_nTimerID = 0;
+        return;
+    }
     const QPoint pt = viewport()->mapFromGlobal(QCursor::pos());
     const QRect client = viewport()->rect();
     auto inside = [&](int v, int lo, int hi) { return std::clamp(v, lo, hi); };
@@ -871,6 +895,7 @@ void CGridCtrl::timerEvent(QTimerEvent* event)
 
 void CGridCtrl::mousePressEvent(QMouseEvent* event)
 {
+    m_pTitleTip->Hide();
     if (event->button() == Qt::LeftButton)
         OnLButtonDown(event->position().toPoint(), event->modifiers());
 }
@@ -892,6 +917,16 @@ void CGridCtrl::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         OnLButtonDblClk(event->position().toPoint());
+}
+
+bool CGridCtrl::viewportEvent(QEvent* event)
+{
+    // A pointer that leaves the cells other than onto the tip itself takes
+    // the tip away.
+    if (event->type() == QEvent::Leave && m_pTitleTip->isVisible()
+        && !m_pTitleTip->geometry().contains(QCursor::pos()))
+        m_pTitleTip->Hide();
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 bool CGridCtrl::event(QEvent* event)

@@ -4,11 +4,24 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QWheelEvent>
+
+namespace {
+
+QWidget* ClientArea(QWidget* parent)
+{
+    if (auto* scroll = qobject_cast<QAbstractScrollArea*>(parent))
+        return scroll->viewport();
+    return parent;
+}
+
+} // namespace
 
 CTitleTip::CTitleTip()
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setMouseTracking(true);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::ToolTipBase);
 }
@@ -37,9 +50,7 @@ void CTitleTip::Show(QRect title, const QString& text, int offset, const QRect* 
     // Shown only for a text that does not fit.
     if (right <= title.right() - offset)
         return;
-    QWidget* area = m_pParentWnd;
-    if (auto* scroll = qobject_cast<QAbstractScrollArea*>(m_pParentWnd.data()))
-        area = scroll->viewport();
+    QWidget* area = ClientArea(m_pParentWnd);
     const QPoint topLeft = area->mapToGlobal(QPoint(left, title.top()));
     setGeometry(QRect(topLeft, QSize(right - left, title.height())));
     show();
@@ -51,6 +62,53 @@ void CTitleTip::Hide()
 {
     if (isVisible())
         hide();
+}
+
+void CTitleTip::mouseMoveEvent(QMouseEvent* event)
+{
+    QWidget* area = ClientArea(m_pParentWnd);
+    if (area != nullptr && m_rectHover.contains(area->mapFromGlobal(event->globalPosition().toPoint())))
+        return;
+    Hide();
+    PassOn(event);
+}
+
+bool CTitleTip::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        Hide();
+        PassOn(static_cast<QMouseEvent*>(event));
+        return true;
+    default:
+        return QWidget::event(event);
+    }
+}
+
+void CTitleTip::wheelEvent(QWheelEvent* event)
+{
+    Hide();
+    QWidget* area = ClientArea(m_pParentWnd);
+    if (area == nullptr)
+        return;
+    QWheelEvent passed(area->mapFromGlobal(event->globalPosition()), event->globalPosition(), event->pixelDelta(),
+                       event->angleDelta(), event->buttons(), event->modifiers(), event->phase(), event->inverted());
+    QApplication::sendEvent(area, &passed);
+}
+
+void CTitleTip::PassOn(QMouseEvent* event)
+{
+    const QPoint global = event->globalPosition().toPoint();
+    QWidget* target = QApplication::widgetAt(global);
+    if (target == nullptr || target == this)
+        target = ClientArea(m_pParentWnd);
+    if (target == nullptr)
+        return;
+    QMouseEvent passed(event->type(), target->mapFromGlobal(global), event->globalPosition(), event->button(),
+                       event->buttons(), event->modifiers(), event->pointingDevice());
+    QApplication::sendEvent(target, &passed);
 }
 
 void CTitleTip::paintEvent(QPaintEvent*)

@@ -3,6 +3,7 @@
 // a cell whose text is cut off.
 
 #include <QFont>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -25,8 +26,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The tip lies over the cell: the pointer's moves and clicks on it hide
+    // it once they leave the cell and go on to the window beneath.
+    void mouseMoveEvent(QMouseEvent* event) override;
+    // Presses, releases and double clicks.
+    bool event(QEvent* event) override;
+    // The wheel belongs to the grid, as it does while no tip is shown.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
+    void PassOn(QMouseEvent* event);
+
     QPointer<QWidget> m_pParentWnd;
     QRect m_rectHover;
     QString m_text;

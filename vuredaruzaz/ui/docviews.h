@@ -63,6 +63,7 @@ public:
 
     // CICDraftViewDocument and CICOperatorListDocument.
     CICDraft* GetCurrentDraft() override { return m_pDoc->GetCurrentDraft(); }
+    CICEnvironment* GetEnvironment() override { return m_pDoc->GetEnvironment(); }
     int IsRunning() const override { return m_pDoc->m_interpreter.IsRunning(); }
     int HasMaster() const override { return m_pDoc->m_interpreter.GetActiveMaster() != nullptr; }
     int GetPickMode() const override;

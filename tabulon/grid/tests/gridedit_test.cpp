@@ -7,9 +7,17 @@
 #include "tabulon/grid/titletip.h"
 #include "platform/regstore.h"
 
+#include <QDialog>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -86,6 +94,38 @@ TEST(GridKeyboardTest, NavigationKeys)
         SendKey(&grid, c.key, c.mods);
         EXPECT_EQ(grid.GetFocusCell(), c.to) << "key " << c.key << " from " << c.from.row << "," << c.from.col;
         EXPECT_EQ(grid.GetInPlaceControl(), nullptr);
+    }
+}
+
+// Tab stays in the grid while it has a cell to go to; from the last cell
+// (Shift+Tab: the first non-fixed one) the window moves the focus on.
+TEST(GridKeyboardTest, TabFromAnEdgeCellMovesTheFocusOnInTheWindow)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit;
+    auto* grid = new EditGrid;
+    auto* after = new QLineEdit;
+    layout->addWidget(before);
+    layout->addWidget(grid);
+    layout->addWidget(after);
+    window.resize(400, 300);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    struct Case { CCellID from; int key; Qt::KeyboardModifiers mods; QWidget* focus; CCellID to; };
+    const Case cases[] = {
+        {{5, 3}, Qt::Key_Tab, Qt::NoModifier, after, {5, 3}},
+        {{1, 1}, Qt::Key_Backtab, Qt::ShiftModifier, before, {1, 1}},
+        {{1, 3}, Qt::Key_Tab, Qt::NoModifier, grid, {2, 1}},
+        {{2, 1}, Qt::Key_Backtab, Qt::ShiftModifier, grid, {1, 3}},
+    };
+    for (const Case& c : cases) {
+        grid->setFocus();
+        grid->SetFocusCell(c.from);
+        QTest::keyClick(grid, Qt::Key(c.key), c.mods);
+        EXPECT_EQ(QApplication::focusWidget(), c.focus) << c.from.row << "," << c.from.col;
+        EXPECT_EQ(grid->GetFocusCell(), c.to) << c.from.row << "," << c.from.col;
     }
 }
 
@@ -258,6 +298,65 @@ TEST(GridMouseTest, CornerSelectsAllAndClickOnFocusCellEdits)
     SendKey(Editor(grid), Qt::Key_Return);
 }
 
+// A person's double click: press, release, double click, release, with the
+// pointer resting on the divider between column 1 and column 2.
+TEST(GridMouseTest, DoubleClickOnAColumnDividerFitsTheColumn)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    grid.SetItemText(2, 1, QStringLiteral("a text much wider than its eighty-pixel column"));
+    QPoint divider;
+    ASSERT_TRUE(grid.GetCellOrigin(0, 2, &divider));
+    QTest::mouseMove(grid.viewport(), divider);
+    ASSERT_EQ(grid.GetMouseMode(), CGridCtrl::MOUSE_OVER_COL_DIVIDE);
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, Qt::NoModifier, divider);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, Qt::NoModifier, divider);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, divider);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, Qt::NoModifier, divider);
+    EXPECT_EQ(grid.GetColumnWidth(1), grid.GetCellExtent(2, 1).width());
+    EXPECT_GT(grid.GetColumnWidth(1), 80);
+}
+
+// A grid whose owner answers the first click with a message box, as a
+// data-bound grid does when the record it leaves cannot be posted.
+class AskingGrid : public EditGrid
+{
+public:
+    void BeforeSetFocusCell(int, int) override
+    {
+        if (std::exchange(asked, true))
+            return;
+        QDialog box;
+        box.setModal(true);
+        QTimer::singleShot(0, &box, [this, &box] {
+            // The button goes up while the box has the mouse.
+            QTest::mouseRelease(window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+            box.accept();
+        });
+        box.exec();
+    }
+    bool asked = false;
+};
+
+// The button that went up over a message box ends the drag: a pointer
+// resting below the grid then moves the focus no further.
+TEST(GridMouseTest, AutoScrollEndsWhenTheButtonWentUpElsewhere)
+{
+    AskingGrid grid;
+    for (int i = 0; i < 24; ++i)
+        grid.InsertRow(QString());
+    ShowGrid(grid, 400, 120);
+    QWindow* window = grid.window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier,
+                      grid.viewport()->mapTo(grid.window(), CellCentre(grid, 2, 1)));
+    ASSERT_TRUE(grid.asked);
+    const CCellID focus = grid.GetFocusCell();
+    QCursor::setPos(grid.viewport()->mapToGlobal(QPoint(100, 400)));
+    QTest::qWait(150);
+    EXPECT_EQ(grid.GetFocusCell(), focus);
+}
+
 TEST(GridMouseTest, ClickNotificationsOnlyWhenAsked)
 {
     for (bool on : {false, true}) {
@@ -286,6 +385,50 @@ TEST(TitleTipTest, ShownOnlyForCutOffText)
     EXPECT_TRUE(grid.GetTitleTip()->isVisible());
     grid.OnMouseMove(CellCentre(grid, 4, 3), Qt::NoButton);
     EXPECT_FALSE(grid.GetTitleTip()->isVisible());
+}
+
+// The tip lies over the cell: the pointer reaches it as a person's does,
+// through the window under it, and the grid still gets the click and the
+// moves; a key or leaving the cell takes the tip away.
+TEST(TitleTipTest, GivesWayToTheGridBeneath)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    grid.SetItemText(2, 1, QStringLiteral("a text much wider than its eighty-pixel column"));
+    CTitleTip* tip = grid.GetTitleTip();
+    const auto hover = [&](int row, int col) { QTest::mouseMove(grid.viewport(), CellCentre(grid, row, col)); };
+    hover(2, 1);
+    ASSERT_TRUE(tip->isVisible());
+    const QPoint global = grid.viewport()->mapToGlobal(CellCentre(grid, 2, 1));
+    QWindow* under = QGuiApplication::topLevelAt(global);
+    ASSERT_NE(under, nullptr);
+    QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFromGlobal(global));
+    EXPECT_FALSE(tip->isVisible());
+    EXPECT_EQ(grid.GetFocusCell(), CCellID(2, 1));
+
+    hover(4, 3);
+    hover(2, 1);
+    ASSERT_TRUE(tip->isVisible());
+    hover(2, 2);   // beneath the tip, out of the cell
+    EXPECT_FALSE(tip->isVisible());
+
+    hover(2, 1);
+    ASSERT_TRUE(tip->isVisible());
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_FALSE(tip->isVisible());
+    EXPECT_EQ(grid.GetFocusCell(), CCellID(3, 1));
+
+    // The wheel turned over the tip scrolls the grid.
+    ShowGrid(grid, 400, 80);
+    hover(4, 3);
+    hover(2, 1);
+    ASSERT_TRUE(tip->isVisible());
+    const QPoint at = tip->mapFromGlobal(global);
+    QWheelEvent wheel(at, QPointF(global), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(tip, &wheel);
+    EXPECT_FALSE(tip->isVisible());
+    EXPECT_GT(grid.verticalScrollBar()->value(), 0);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "draft/draft.h"
 #include "geometry/black.h"
+#include "geometry/environment.h"
 #include "geometry/geompoint.h"
 #include "interpreter/interpreter.h"
 #include "masters/masterfactory.h"
@@ -15,8 +16,10 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "settings/optionflags.h"
+#include "tabulon/grid/dbgrid.h"
 #include "views/ui/draftview.h"
 #include "views/ui/modelview.h"
+#include "views/ui/operatorlistview.h"
 #include "views/ui/tabview.h"
 #include "views/ui/viewsettings.h"
 #include "vuredaruzaz/ui/apphelp.h"
@@ -545,4 +548,33 @@ TEST_F(ViewHooksTest, CtrlPicksSetTheOperatorMastersFlag)
     ClickOn(QStringLiteral("C"), Qt::RightButton);
     EXPECT_EQ(probe->inputs, QStringList{QStringLiteral("C")});
     EXPECT_EQ(probe->ctrl, QList<int>{1});
+}
+
+// The operator list copies a block of rows through the document's
+// construction environment (F6, F8, F11, then F12 on the row after the
+// executed ones), and that environment answers from the current draft's
+// standard variables.
+TEST_F(ViewHooksTest, TheOperatorListCopiesABlockThroughTheDocumentsEnvironment)
+{
+    ASSERT_FALSE(m_views->OperatorViews().isEmpty());
+    CICDbGrid* grid = m_views->OperatorViews().front()->GetGrid();
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    const int rows = alg.GetNumRecords();
+    alg.GotoRecord(1);
+    Key(grid, Qt::Key_F6);
+    alg.GotoRecord(2);
+    Key(grid, Qt::Key_F8);
+    Key(grid, Qt::Key_F11);
+    alg.GotoRecord(rows - 1);   // the empty row after the executed ones
+    Key(grid, Qt::Key_F12);
+    ASSERT_EQ(alg.GetNumRecords(), rows + 2);
+    EXPECT_EQ(alg.GetField(CICAlgorithm::colOperand)->GetAsString(alg.GetRecordPtr(rows - 1)),
+              QStringLiteral("A - 0 0"));
+    EXPECT_EQ(alg.GetField(CICAlgorithm::colOperand)->GetAsString(alg.GetRecordPtr(rows)),
+              QStringLiteral("B - 10000 0"));
+
+    CICEnvironment* environment = static_cast<CICOperatorListDocument*>(m_views)->GetEnvironment();
+    ASSERT_NE(environment, nullptr);
+    m_doc->GetCurrentDraft()->SetNearDistance(30.0);
+    EXPECT_DOUBLE_EQ(environment->GetNearDistance(), 30.0);
 }
