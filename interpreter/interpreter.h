@@ -537,6 +537,7 @@ public:
     int GetDocumentVersion() const override { return 23; }
     int GetCurrentLine() const override;
     int GetCurrentOperatorId() const override;
+    int GetPickMode() const override;
     [[noreturn]] void RaiseInterpreterError(unsigned id, const QString& name) override;
     [[noreturn]] void ThrowParseErrorId(unsigned id, const QString& operand) override;
     CICCalculator* GetCalculator() override { return &m_calculator; }
