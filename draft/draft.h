@@ -255,8 +255,16 @@ public:
     static int HasPrefix(const QString& text, const QString& prefix);
     static QString ReplaceNamePrefix(const QString& oldPrefix, const QString& newPrefix, const QString& name);
     void CollectRowObjects(std::vector<CICDraftObject*>& objects, int row);
+    // The nearest object of the kinds of flags (0x1 points, 0x10 lines,
+    // 0x20 pieces, 0x200 signs by their anchor, 0x400 pictures by their
+    // origin) on the sheet of that index or on none (any object for an
+    // index outside the list), then in the base draft. With the option
+    // "Левой кнопкой мыши указывать и точки, и линии" the point bit takes
+    // points and lines, a line's distance counting double, points only in
+    // pick mode 8 and lines only in 9 to 11, and the line bit alone none;
+    // the pick mode is the active master's unless the caller gives it.
     CICDraftObject* FindNearestObject(const CICGeomPoint& point, int flags, int sheetIndex, CICGeomPoint* out,
-                                      double* distance);
+                                      double* distance, int pickMode = -1);
     // Nearest 3D object on the sheet in window distance through the
     // view's projection (flags 0x40 points, 0x80 lines, 0x100 surfaces).
     CICDraftObject* FindNearestSpatialObject(const CICGeomPoint& windowPoint, int flags, int sheetIndex,

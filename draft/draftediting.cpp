@@ -147,9 +147,15 @@ struct CNearest
     }
 };
 
-void SearchNearest(CICDraft& draft, const CICGeomPoint& point, int flags, const CICSheet* sheet, CNearest& best)
+// With the points-and-lines option the point bit takes lines too, unless
+// the master waits for points only (pick mode 8) or lines only (9 to 11).
+void SearchNearest(CICDraft& draft, const CICGeomPoint& point, int flags, const CICSheet* sheet, int pickMode,
+                   CNearest& best)
 {
-    const bool both = PointsAndLinesOption() && (flags & FIND_POINTS);
+    const bool option = PointsAndLinesOption();
+    const bool both = option && (flags & FIND_POINTS);
+    const bool noLines = both && pickMode == 8;
+    const bool noPoints = both && pickMode >= 9 && pickMode <= 11;
     for (int row = 0; row < draft.GetNumRecords(); ++row) {
         CICDraftObject* object = draft.GetObjectAt(row);
         if (object == nullptr)
@@ -161,8 +167,12 @@ void SearchNearest(CICDraft& draft, const CICGeomPoint& point, int flags, const 
         }
         const Kind kind = KindOf(object);
         const bool pointOrLine = kind == Kind::Point || kind == Kind::Line;
-        if (!(both && pointOrLine) && !Wanted(kind, flags))
+        if (pointOrLine && option) {
+            if (!both || (noLines && kind == Kind::Line) || (noPoints && kind == Kind::Point))
+                continue;
+        } else if (!Wanted(kind, flags)) {
             continue;
+        }
         CICGeomPoint at;
         const double d = Measure(object, kind, point, &at);
         // Points win over lines at equal distance.
@@ -697,14 +707,16 @@ void CICDraft::SplitLineAtVertex(CICDraftObject* splineObject, int node, const Q
 }
 
 CICDraftObject* CICDraft::FindNearestObject(const CICGeomPoint& point, int flags, int sheetIndex, CICGeomPoint* out,
-                                            double* distance)
+                                            double* distance, int pickMode)
 {
     CNearest best;
     const CICSheet* sheet = sheetIndex >= 0 && sheetIndex < GetSheetCount() ? GetSheetAt(sheetIndex) : nullptr;
-    SearchNearest(*this, point, flags, sheet, best);
+    if (pickMode < 0)
+        pickMode = m_pInterpreter != nullptr ? m_pInterpreter->GetPickMode() : 0;
+    SearchNearest(*this, point, flags, sheet, pickMode, best);
     if (m_pBaseDraft != nullptr && m_pBaseDraft->GetNumRecords() > 0) {
         CNearest base;
-        SearchNearest(*m_pBaseDraft, point, flags, nullptr, base);
+        SearchNearest(*m_pBaseDraft, point, flags, nullptr, pickMode, base);
         if (base.object != nullptr && (best.object == nullptr || base.value < best.value))
             best = base;
     }

@@ -31,6 +31,9 @@ public:
     // that line.
     virtual int GetCurrentLine() const { return 0; }
     virtual int GetCurrentOperatorId() const { return 0; }
+    // The pick mode of the active master, 0 without one: 8 takes points
+    // only, 9 to 11 lines only.
+    virtual int GetPickMode() const { return 0; }
     // Capture mode: a module is being made from a block of rows.
     virtual int IsCaptureMode() const { return 0; }
     virtual void AddCapturedName(const QString& name) { (void)name; }

@@ -44,18 +44,19 @@ struct CICTrioVariable {
 };
 
 // What the calculator asks of the interpreter and document that own it.
-// The interpreter installs itself; without a host the answers below hold.
+// The interpreter installs itself; a calculator without a host takes the
+// options as off and every size sign as 0.
 class CICCalculatorHost
 {
 public:
     virtual ~CICCalculatorHost() = default;
     // The document option "Строгие неравенства".
-    virtual bool GetStrictInequalities() const { return false; }
+    virtual bool GetStrictInequalities() const = 0;
     // The interpreter's switches for found name records.
-    virtual bool GetSelectFoundRecords() const { return false; }
-    virtual bool GetMarkFoundRecordsUsed() const { return false; }
+    virtual bool GetSelectFoundRecords() const = 0;
+    virtual bool GetMarkFoundRecordsUsed() const = 0;
     // The value of a size sign of the document's formula table; 0 when none.
-    virtual double GetSizeSignValue(const QString& designation) const { (void)designation; return 0.0; }
+    virtual double GetSizeSignValue(const QString& designation) const = 0;
 };
 
 // What the measurements ask of pattern pieces (draft objects whose IsDetal

@@ -330,6 +330,16 @@ int CICInterpretator::IsFormulaName(const QString& name) const
     return 0;
 }
 
+bool CICInterpretator::GetStrictInequalities() const
+{
+    return m_pDocument != nullptr && m_pDocument->GetStrictInequalities();
+}
+
+double CICInterpretator::GetSizeSignValue(const QString& designation) const
+{
+    return m_pSizeSigns != nullptr ? m_pSizeSigns->GetSizeSignValue(designation) : 0.0;
+}
+
 int CICInterpretator::SetOperandText(int row, const QString& text)
 {
     if (m_pAlgorithm == nullptr || row < 0 || row >= m_pAlgorithm->GetNumRecords())

@@ -184,6 +184,8 @@ public:
     // the default grain direction (0 up, 1 right, 2 down, 3 left).
     virtual int GetPiecesFaceDown() const { return 0; }
     virtual int GetDefaultGrainDirection() const { return 0; }
+    // The document option "Строгие неравенства" that ">" and "<" follow.
+    virtual bool GetStrictInequalities() const = 0;
     // Keyboard state at the moment of asking.
     virtual int IsShiftDown() const;
     virtual int IsCtrlDown() const;
@@ -227,6 +229,9 @@ public:
     // false with a message when the file cannot be read.
     virtual bool PrepareForModelTrios() = 0;
     virtual bool InsertSizeSignsForTrio(int sizeIndex, int heightIndex, int fullnessIndex) = 0;
+    // The value of the size sign of that designation for the trio in use;
+    // 0 when the set has none.
+    virtual double GetSizeSignValue(const QString& designation) const = 0;
     virtual bool LoadModelTrios(const QString& modelFile, const QString& accordance, int value,
                                 std::vector<Trio>* trios) = 0;
 };
@@ -532,6 +537,7 @@ public:
     int GetDocumentVersion() const override { return 23; }
     int GetCurrentLine() const override;
     int GetCurrentOperatorId() const override;
+    int GetPickMode() const override;
     [[noreturn]] void RaiseInterpreterError(unsigned id, const QString& name) override;
     [[noreturn]] void ThrowParseErrorId(unsigned id, const QString& operand) override;
     CICCalculator* GetCalculator() override { return &m_calculator; }
@@ -540,6 +546,14 @@ public:
     void* GetOwnerDocument() const override { return m_pDocument; }
     // A designation of the formula table (signs name formulas they show).
     int IsFormulaName(const QString& name) const override;
+
+    // ---- CICCalculatorHost: the document's option and the set in use;
+    // the switches for found records are on only while a module is made
+    // from a block, by the host that stands in for this one then.
+    bool GetStrictInequalities() const override;
+    bool GetSelectFoundRecords() const override { return false; }
+    bool GetMarkFoundRecordsUsed() const override { return false; }
+    double GetSizeSignValue(const QString& designation) const override;
 
 private:
     // The record the marks of an object go to: the given one, else the

@@ -124,6 +124,11 @@ void CICInterpretator::CancelChildMasters()
         CancelMaster();
 }
 
+int CICInterpretator::GetPickMode() const
+{
+    return m_pMaster ? m_pMaster->GetPickMode() : 0;
+}
+
 void CICInterpretator::PassTextToMaster(const QString& text)
 {
     if (!m_pMaster)

@@ -95,6 +95,7 @@ public:
         bool showDialog = false;
         int shift = 0;
         int ctrl = 0;
+        bool strict = false;
     };
     static Options ReadOptions(const CICInterpreterDocument* source)
     {
@@ -111,6 +112,7 @@ public:
         o.showDialog = source->IsDraftShowDialogOpen();
         o.shift = source->IsShiftDown();
         o.ctrl = source->IsCtrlDown();
+        o.strict = source->GetStrictInequalities();
         return o;
     }
 
@@ -160,6 +162,7 @@ public:
     int GetDefaultGrainDirection() const override { return m_o.grain; }
     int IsShiftDown() const override { return m_o.shift; }
     int IsCtrlDown() const override { return m_o.ctrl; }
+    bool GetStrictInequalities() const override { return m_o.strict; }
     const CICInterpreterDocument* GetOriginal() const override
     {
         return m_pSource != nullptr ? m_pSource->GetOriginal() : this;

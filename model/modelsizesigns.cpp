@@ -128,6 +128,11 @@ bool CICModelSizeSigns::InsertSizeSignsForTrio(int sizeIndex, int heightIndex, i
     return m_formulas.InsertSizeSignsForTrio(sizeIndex, heightIndex, fullnessIndex) != 0;
 }
 
+double CICModelSizeSigns::GetSizeSignValue(const QString& designation) const
+{
+    return m_formulas.GetSizeSignValue(designation);
+}
+
 bool CICModelSizeSigns::LoadModelTrios(const QString& modelFile, const QString& accordance, int value,
                                        std::vector<Trio>* trios)
 {

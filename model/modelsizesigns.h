@@ -36,6 +36,7 @@ public:
     // empties the trio list.
     bool PrepareForModelTrios() override;
     bool InsertSizeSignsForTrio(int sizeIndex, int heightIndex, int fullnessIndex) override;
+    double GetSizeSignValue(const QString& designation) const override;
     // The combinations of the set whose trio, translated by the
     // correspondence table when one is named, the model file holds. False
     // (with the loader's message) when the file cannot be read.

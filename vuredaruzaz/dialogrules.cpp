@@ -108,8 +108,10 @@ bool Apply(CVuredaruzazDoc& doc, const CICDocAddProperties& before, const CICDoc
 {
     bool clearModel = false;
     if (after.units != before.units && after.units >= 0) {
+        // The draft's "$Denomination", the calculator's scale, the formulas
+        // and the draft again.
         doc.m_nUnitIndex = after.units;
-        doc.m_formulas.SetUnitsIndex(after.units);
+        doc.ApplyUnits();
         doc.SetModifiedFlag();
     }
     if (after.grainDirection != before.grainDirection && after.grainDirection >= 0) {

@@ -344,6 +344,8 @@ public:
     int GetPiecesFaceDown() const { return (m_nFlags >> 2) & 1; }
     void SetPiecesFaceDown(int on) { SetFlagBit(2, on); }
     int GetPieceOption3() const { return (m_nFlags >> 3) & 1; }
+    // Bit 3 is also the option "Строгие неравенства" of the calculator.
+    bool GetStrictInequalities() const override { return GetPieceOption3() != 0; }
     void SetPieceOption3(int on) { SetFlagBit(3, on); }
     int GetPieceOption4() const { return (m_nFlags >> 4) & 1; }
     void SetPieceOption4(int on) { SetFlagBit(4, on); }

@@ -233,10 +233,19 @@ TEST_F(DraftEditingTest, NearestObjectPrefersPointsWhenPointsAndLinesArePicked)
     params.m_dwOptions2 |= kv::opt::LEFT_BUTTON_POINTS_AND_LINES;
     CICParamsCommon* previous = SetAppParams(&params);
     found = draft.FindNearestObject(at, 0x1, -1, &out, &d);
-    SetAppParams(previous);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->GetName(), QStringLiteral("A"));
     EXPECT_DOUBLE_EQ(d, 3);
+    // The master waits for lines (pick modes 9 to 11, its own or the
+    // caller's) or points (8); the line bit alone finds no line.
+    interpreter.m_nPickMode = 9;
+    found = draft.FindNearestObject(at, 0x1, -1, &out, &d);
+    EXPECT_EQ(found != nullptr ? found->GetName() : QString(), QStringLiteral("S"));
+    found = draft.FindNearestObject(at, 0x1, -1, &out, &d, 8);
+    EXPECT_EQ(found != nullptr ? found->GetName() : QString(), QStringLiteral("A"));
+    interpreter.m_nPickMode = 0;
+    EXPECT_EQ(draft.FindNearestObject(at, 0x10, -1, &out, &d), nullptr);
+    SetAppParams(previous);
     EXPECT_EQ(draft.FindNearestObject(at, 0x400, -1, &out, &d), nullptr);
 }
 

@@ -48,8 +48,10 @@ public:
     CTestCalculator m_calculator;
     int m_nCurrentLine = 0;
     int m_nVersion = 23;
+    int m_nPickMode = 0;
 
     int GetDocumentVersion() const override { return m_nVersion; }
+    int GetPickMode() const override { return m_nPickMode; }
     int GetCurrentLine() const override { return m_nCurrentLine; }
     void SendToDraftViews(unsigned message, int lParam) override { m_draftMessages.emplace_back(message, lParam); }
     void SendToTabViews(unsigned message, int lParam) override { m_tabMessages.emplace_back(message, lParam); }

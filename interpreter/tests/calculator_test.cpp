@@ -65,6 +65,8 @@ class TestHost : public CICCalculatorHost
 {
 public:
     bool GetStrictInequalities() const override { return strict; }
+    bool GetSelectFoundRecords() const override { return false; }
+    bool GetMarkFoundRecordsUsed() const override { return false; }
     double GetSizeSignValue(const QString& designation) const override { return designation == u"R" ? 164 : 0; }
     bool strict = false;
 };

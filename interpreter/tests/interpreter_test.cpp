@@ -58,6 +58,7 @@ public:
     }
     int IsShiftDown() const override { return shift; }
     int IsCtrlDown() const override { return ctrl; }
+    bool GetStrictInequalities() const override { return false; }
 
     std::vector<std::pair<unsigned, int>> messages;
     std::vector<std::pair<unsigned, int>> tabMessages;
@@ -921,6 +922,7 @@ public:
     void SetTrioList(const std::vector<Trio>& list) override { trios = list; }
     bool PrepareForModelTrios() override { return true; }
     bool InsertSizeSignsForTrio(int, int, int) override { return true; }
+    double GetSizeSignValue(const QString&) const override { return 0.0; }
     bool LoadModelTrios(const QString&, const QString& accordance, int, std::vector<Trio>* found) override
     {
         lastAccordance = accordance;

@@ -16,6 +16,9 @@ public:
     void SendMessageToOperatorViews(unsigned, int, unsigned) override {}
     QString GetDesignation() const override { return QString(); }
     void SetDesignation(const QString&) override {}
+    bool GetStrictInequalities() const override { return strict; }
+
+    bool strict = false;
 };
 
 } // namespace kv::test

@@ -167,7 +167,10 @@ TEST_F(FormulasTest, ModuleBuildingHelpers)
 class SelectingHost : public CICCalculatorHost
 {
 public:
+    bool GetStrictInequalities() const override { return false; }
     bool GetSelectFoundRecords() const override { return true; }
+    bool GetMarkFoundRecordsUsed() const override { return false; }
+    double GetSizeSignValue(const QString&) const override { return 0.0; }
 };
 
 // The table of a table formula: one row per header, one column.

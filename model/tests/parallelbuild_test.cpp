@@ -118,6 +118,22 @@ Outcome BuildSkirt(int threads, int builds = 1)
     return BuildIn(scene, threads, builds);
 }
 
+// The skirt with its hip depth chosen by "2>2", which holds unless the
+// document's option "Строгие неравенства" is on.
+Outcome BuildStrictSkirt(bool strict, int threads)
+{
+    SkirtScene scene(QStringLiteral(KV_TEST_DATA_DIR "/../../../operators/tests/data/skirt.txt"));
+    scene.document.strict = strict;
+    for (int row = 0; row < scene.formulas.GetNumRecords(); ++row)
+        if (scene.formulas.GetText(row, CICFormulas::fldDef) == QStringLiteral("Гб")) {
+            scene.formulas.GotoRecord(row);
+            scene.formulas.Edit();
+            scene.formulas.GetField(CICFormulas::fldFormula)->SetAsString(QStringLiteral("?(2>2;200;180)"));
+            scene.formulas.Post();
+        }
+    return BuildIn(scene, threads, 1);
+}
+
 // Two builds on one thread and two on many: the sequential outcome, without
 // messages, and the parallel one byte for byte the same.
 Outcome ExpectParallelIsSequential(const std::function<Outcome(int threads, int builds)>& build, int threads)
@@ -132,6 +148,16 @@ Outcome ExpectParallelIsSequential(const std::function<Outcome(int threads, int 
 TEST_F(ParallelBuildTest, SkirtTriosAreTheSequentialOnesByteForByte)
 {
     EXPECT_EQ(ExpectParallelIsSequential(BuildSkirt, 4).trios.size(), 24);
+}
+
+// The document's option "Строгие неравенства" holds for the trios built on
+// helper threads as for those built here.
+TEST_F(ParallelBuildTest, TriosFollowTheDocumentsStrictInequalities)
+{
+    const Outcome strict = BuildStrictSkirt(true, 1);
+    EXPECT_TRUE(strict.messages.isEmpty()) << strict.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_NE(strict.trios, BuildStrictSkirt(false, 1).trios);
+    ExpectSameOutcome(BuildStrictSkirt(true, 4), strict);
 }
 
 // The shipped sample over the shipped set: its runs change the draft's

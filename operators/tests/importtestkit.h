@@ -47,6 +47,7 @@ public:
     void SetTrioList(const std::vector<Trio>&) override {}
     bool PrepareForModelTrios() override { return false; }
     bool InsertSizeSignsForTrio(int, int, int) override { return false; }
+    double GetSizeSignValue(const QString&) const override { return 0.0; }
     bool LoadModelTrios(const QString&, const QString&, int, std::vector<Trio>*) override { return false; }
 
     bool m_tables = true;

@@ -35,6 +35,7 @@ public:
     QString GetDesignation() const override { return QString(); }
     void SetDesignation(const QString&) override {}
     void SendMessageToTabViews(unsigned message, int lParam) override { tabMessages.push_back({message, lParam}); }
+    bool GetStrictInequalities() const override { return false; }
     std::vector<unsigned> operatorMessages;
     std::vector<std::pair<unsigned, int>> tabMessages;
 };

@@ -881,55 +881,28 @@ void CICDraftView::focusOutEvent(QFocusEvent* event)
 
 // Picking -------------------------------------------------------------------------
 
-CICDraftView::Hit CICDraftView::HitTest(double x, double y, int mask, bool pointsAndLines) const
+CICDraftView::Hit CICDraftView::HitTest(double x, double y, int mask, int pickMode) const
 {
     Hit best;
     best.distance = std::numeric_limits<double>::infinity();
     CICDraft* draft = GetShownDraft();
     if (draft == nullptr || m_nShownSheet < 0)
         return best;
+    // The draft's own search: the shown sheet and objects on none, its base
+    // draft, signs by their anchor, pictures by their origin, and the
+    // option for points and lines with the master's pick mode.
     const CICGeomPoint p(x, y);
-    double bestWeight = 1.0;
-    for (int row = 0; row < draft->GetNumRecords(); ++row) {
-        if (!IsOnShownSheet(draft, row))
-            continue;
-        CICDraftObject* object = draft->GetObjectAt(row);
-        if (object == nullptr)
-            continue;
-        Hit hit;
-        hit.object = object;
-        // Ranked distance: a line found through the point bit counts double.
-        double weight = 1.0;
-        const bool lines = pointsAndLines ? (mask & MASK_POINTS) != 0 : (mask & MASK_LINES) != 0;
-        if ((mask & MASK_POINTS) && object->IsPoint()) {
-            const auto* point = static_cast<const CICGeomPoint*>(object->GetGeom());
-            hit.x = point->x;
-            hit.y = point->y;
-        } else if (lines && object->IsLine()) {
-            const auto* line = static_cast<const CICGeomLine*>(object->GetGeom());
-            CICGeomPoint foot;
-            GeomNearestOnLine(line, &p, &foot, &hit.t);
-            hit.x = foot.x;
-            hit.y = foot.y;
-            if (pointsAndLines)
-                weight = 2.0;
-        } else if (((mask & MASK_PIECES) && object->IsDetal()) || ((mask & MASK_SIGNS) && object->IsSign()) ||
-                   ((mask & MASK_PICTURES) && object->IsPicture())) {
-            CICGeomPoint near;
-            if (object->GetNearestBorderPoint(p, &near)) {
-                hit.x = near.x;
-                hit.y = near.y;
-            } else if (!object->GetExtentMiddle(&hit.x, &hit.y)) {
-                continue;
-            }
-        } else {
-            continue;
-        }
-        hit.distance = std::hypot(hit.x - x, hit.y - y);
-        if (hit.distance * weight < best.distance * bestWeight) {
-            best = hit;
-            bestWeight = weight;
-        }
+    CICGeomPoint at;
+    CICDraftObject* object = draft->FindNearestObject(p, mask, m_nShownSheet, &at, nullptr, pickMode);
+    if (object == nullptr)
+        return best;
+    best.object = object;
+    best.x = at.x;
+    best.y = at.y;
+    best.distance = std::hypot(at.x - x, at.y - y);
+    if (object->IsLine()) {
+        CICGeomPoint foot;
+        GeomNearestOnLine(static_cast<const CICGeomLine*>(object->GetGeom()), &p, &foot, &best.t);
     }
     return best;
 }
@@ -1080,16 +1053,8 @@ QString CICDraftView::OnPick(QPoint pixel, int mask, const QString& letterIn, in
     }
     // With the option, the point bit finds lines too: only points while
     // the master waits for points, only lines while it waits for lines.
-    bool pointsAndLines = settings.leftPicksPointsAndLines != 0;
-    if (pointsAndLines && (mask & MASK_POINTS)) {
-        if (mode == 8)
-            pointsAndLines = false;
-        else if (mode >= 9 && mode <= 11) {
-            mask = (mask & ~MASK_POINTS) | MASK_LINES;
-            pointsAndLines = false;
-        }
-    }
-    Hit hit = HitTest(x, y, mask, pointsAndLines);
+    const bool pointsAndLines = settings.leftPicksPointsAndLines != 0 && (mask & MASK_POINTS);
+    Hit hit = HitTest(x, y, mask, mode);
     if (hit.object == nullptr || hit.distance > kPickAperture * pixelWorld)
         return QString();
     // Objects of the hit's kind within a pixel of its nearest point: the

@@ -236,9 +236,10 @@ public:
         double x = 0.0, y = 0.0;   // nearest point
         double t = 0.0;            // line parameter there
     };
-    // With pointsAndLines the point bit takes lines too, their distance
-    // counting double; the line bit alone then finds no plane lines.
-    Hit HitTest(double x, double y, int mask, bool pointsAndLines = false) const;
+    // The draft's nearest object of the mask kinds on the shown sheet
+    // (CICDraft::FindNearestObject) for the master's pick mode, with its
+    // straight distance.
+    Hit HitTest(double x, double y, int mask, int pickMode = 0) const;
     // On a three-dimensional sheet: the nearest object of the mask kinds
     // (0x40 points, 0x80 lines, 0x100 surfaces) to a window point (pixels,
     // y up) with the projection of the last OpenGL frame; the distance and

@@ -1,5 +1,7 @@
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
+#include "vuredaruzaz/dialogrules.h"
+
 #include "interpreter/calculator.h"
 #include "platform/archive.h"
 #include "platform/messages.h"
@@ -75,6 +77,25 @@ TEST_F(DocUnitsTest, ApplyUnitsSetsTheDraftAndCalculatorAndRunsAgain)
     doc.ApplyUnits();
     EXPECT_EQ(doc.m_draft.GetDenomination(), 1.0);
     EXPECT_EQ(doc.m_interpreter.Calculator().GetUnitFactor(), before);
+}
+
+// New units chosen in the additional properties apply at once: the
+// calculator scales by them and the formulas and the draft are made again.
+TEST_F(DocUnitsTest, UnitsOfTheAdditionalPropertiesApplyAtOnce)
+{
+    CVuredaruzazDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    m_sent.clear();
+    const CICDocAddProperties before = DocPropertyRules::Read(doc);
+    ASSERT_EQ(before.units, 0);
+    CICDocAddProperties after = before;
+    after.units = 2;
+    DocPropertyRules::Apply(doc, before, after, [] {});
+    EXPECT_EQ(doc.m_draft.GetDenomination(), 3.0);
+    EXPECT_DOUBLE_EQ(doc.m_interpreter.Calculator().CalculateScaled(QStringLiteral("1.5")), 150.0);
+    using Sent = std::vector<std::pair<CVuredaruzazDoc*, unsigned>>;
+    EXPECT_EQ(m_sent, (Sent{{&doc, 32793u}, {&doc, 32815u}}));
+    EXPECT_TRUE(doc.IsModified());
 }
 
 TEST_F(DocUnitsTest, LoadTranslationRenamesFormulas)

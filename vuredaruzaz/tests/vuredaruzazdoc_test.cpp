@@ -1,5 +1,8 @@
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
+#include "interpreter/calculator.h"
+#include "vuredaruzaz/dialogrules.h"
+
 #include "model/tests/samplesetfolder.h"
 #include "platform/archive.h"
 #include "platform/codepage.h"
@@ -1146,6 +1149,33 @@ TEST_F(DocTest, ModuleModelSectionReferringToADroppedEntryIsRefused)
     EXPECT_THROW(module.LoadModuleFile(DocData("module_model_dead_reference.cnstr"), nullptr), CException);
     EXPECT_EQ(module.GetNumRecords(), rows);
     kv::SetModuleModelReader(nullptr);
+}
+
+// The calculator of an opened document: st( gives the size signs of its set
+// at the base figure, and ">" and "<" follow its option "Строгие
+// неравенства" as the properties dialog sets it.
+TEST_F(DocTest, CalculatorReadsTheSizeSignsAndTheStrictOption)
+{
+    QFile file(Alg("sample.cnstr"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(CVuredaruzazDoc::SampleFileBytes(QStringLiteral("Иванова")));
+    file.close();
+    CVuredaruzazDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(Alg("sample.cnstr"))) << Shown().join(QLatin1Char('/')).toStdString();
+    CICCalculator& calc = doc.m_interpreter.Calculator();
+    EXPECT_DOUBLE_EQ(calc.Calculate(QStringLiteral("st(Об)")), 96.0);
+    EXPECT_DOUBLE_EQ(calc.Calculate(QStringLiteral("st(Нет)")), 0.0);
+
+    const CICDocAddProperties before = DocPropertyRules::Read(doc);
+    ASSERT_EQ(before.strictInequalities, 0);
+    EXPECT_DOUBLE_EQ(calc.Calculate(QStringLiteral("2>2")), 1.0);
+    EXPECT_DOUBLE_EQ(calc.Calculate(QStringLiteral("2<2")), 1.0);
+    CICDocAddProperties after = before;
+    after.strictInequalities = 1;
+    DocPropertyRules::Apply(doc, before, after, [] {});
+    EXPECT_DOUBLE_EQ(calc.Calculate(QStringLiteral("2>2")), 0.0);
+    EXPECT_DOUBLE_EQ(calc.Calculate(QStringLiteral("2<2")), 0.0);
+    EXPECT_DOUBLE_EQ(calc.Calculate(QStringLiteral("3>2")), 1.0);
 }
 
 } // namespace

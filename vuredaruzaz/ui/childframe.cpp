@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -39,6 +40,12 @@ CChildFrame::CChildFrame(CICDocViews* views, Kind kind, QWidget* parent)
     : QMdiSubWindow(parent), m_pViews(views), m_kind(kind)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // The window's own close keys (Ctrl+F4, Ctrl+W) are the program's
+    // commands, back to the algorithm's start and the value list; the
+    // system menu still closes the window.
+    if (QMenu* menu = systemMenu())
+        for (QAction* action : menu->actions())
+            action->setShortcuts({});
     switch (kind) {
     case OperatorList:
         m_pOperators = new CVuredaruzazView(views, this);

@@ -7,6 +7,8 @@
 #include "output/flow.h"
 #include "platform/exceptions.h"
 #include "platform/strings.h"
+#include "settings/optionflags.h"
+#include "settings/paramsvuredaruzaz.h"
 #include "views/ui/viewaction.h"
 #include "views/ui/viewsettings.h"
 
@@ -526,6 +528,10 @@ TEST_F(DraftViewTest, PicksForAMasterReadTheClickAndStartMeasuringMasters)
     // Points and lines with the left button: a line counts when no point
     // is nearer than half as far; only points in mode 8.
     s.clickByMasterWait = 0;
+    // The program's settings object holds the option, which the draft's
+    // search reads; the view settings hold a copy.
+    CICParamsVuredaruzaz params;
+    kv::opt::SetBit(params.m_dwOptions2, kv::opt::LEFT_BUTTON_POINTS_AND_LINES, 1);
     s.leftPicksPointsAndLines = 1;
     doc.picks.clear();
     doc.pickMode = 2;

@@ -476,6 +476,41 @@ TEST_F(CommandWalkTest, AnExceptionOfAHandlerIsReportedAndTheProgramGoesOn)
     EXPECT_NE(m_app->GetActiveDoc(), nullptr);
 }
 
+// The run keys typed in a document window reach their commands: the
+// window's own close keys do not shadow "Вернуться к началу алгоритма"
+// (Ctrl+F4).
+class DocumentKeysTest : public NewDocumentShellTest
+{
+protected:
+    void Press(int key, Qt::KeyboardModifiers modifiers)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(focus, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(focus, &release);
+    }
+};
+
+TEST_F(DocumentKeysTest, CtrlF4GoesBackToTheStartOfTheAlgorithm)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 100 100")},
+                                 {1111, QStringLiteral("B - 200 100")}, {0, QString()}});
+    m_app->MainFrame()->show();
+    m_app->MainFrame()->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), m_app->MainFrame());
+    Press(Qt::Key_F5, Qt::NoModifier);
+    ASSERT_EQ(m_doc->m_algorithm.GetCurrentLine(), 3);
+    ASSERT_NE(m_doc->m_draft.FindObject(QStringLiteral("B")), nullptr);
+    Press(Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), 0);
+    EXPECT_EQ(m_doc->m_draft.FindObject(QStringLiteral("A")), nullptr);
+    // The window stays open.
+    EXPECT_EQ(m_app->GetActiveDoc(), m_doc);
+}
+
 } // namespace
 
 #include "commands_test.moc"

@@ -28,6 +28,7 @@
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/outputbar.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -341,6 +342,30 @@ TEST_F(ViewHooksTest, CtrlShiftIdentificationRunsToTheObjectsRow)
     EXPECT_EQ(m_doc->m_draft.FindObject(QStringLiteral("B")), nullptr);
     EXPECT_EQ(m_doc->m_draft.FindObject(QStringLiteral("C")), nullptr);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+// A sign is picked by its anchor: Alt with the right button (signs,
+// pictures, surfaces) in identification mode copies the sign's name.
+TEST_F(ViewHooksTest, AltRightClickIdentifiesASignAtItsAnchor)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")},
+                                 {1111, QStringLiteral("A - 0 0")},
+                                 {1111, QStringLiteral("B - 10000 0")},
+                                 {1111, QStringLiteral("C - 10000 10000")},
+                                 {1002, QStringLiteral("ab A B")},
+                                 {1138, QStringLiteral("Н C 0 0 0 Текст ab")},
+                                 {0, QString()}});
+    m_doc->m_algorithm.SetCurrentLine(0);
+    m_app->RunActive();
+    ASSERT_NE(Object(QStringLiteral("Н")), nullptr);
+    m_app->Params().SetCopyIdentificationToClipboard(1);
+    m_app->MainFrame()->SetIdentifyMode(true);
+    QApplication::clipboard()->setText(QStringLiteral("-"));
+    ClickOn(QStringLiteral("C"), Qt::RightButton, Qt::AltModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Н"));
+    // The plain left button still names the point there.
+    ClickOn(QStringLiteral("C"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("C"));
 }
 
 // A sheet printed from the tabs joins the document's history: the program,
