@@ -43,7 +43,14 @@ public:
     void ShowSettingsSheet() override
     {
         CICPropSheetVuredaruzaz sheet(m_app.Params(), m_app.MainFrame());
+        // Apply shows what was stored at once: the views and the name
+        // templates of the tool bar.
+        QObject::connect(&sheet, &CICPropSheetDrawParams::applied, &sheet, [this] {
+            m_app.UpdateAllDocumentViews();
+            m_app.MainFrame()->UpdateMaskCombos(false);
+        });
         sheet.exec();
+        m_app.MainFrame()->UpdateMaskCombos(false);
     }
     void ApplyVoiceSettings() override { m_app.ApplyVoiceSettings(); }
     bool IsAutosaveTimerRunning() override { return m_app.AutosaveTimer().isActive(); }

@@ -14,6 +14,7 @@
 #include "settings/paramscommon.h"
 #include "settings/standardlinestyles.h"
 #include "settings/ui/dlggear.h"
+#include "settings/ui/dlgoperators.h"
 #include "settings/ui/proppage.h"
 #include "tabulon/field.h"
 #include "vuredaruzaz/ui/algdialogs.h"
@@ -324,7 +325,52 @@ void Install(CVuredaruzazApp& app)
         dialog.m_pZoomStep = &zoomStep;
         return dialog.exec() == QDialog::Accepted;
     };
+    pickers.newAlgorithm = [parent](int& units, int& grain, int& faceDown, int& strict, int& firstBase) {
+        CICDlgDocPropertiesCreatorAdd dialog(nullptr, parent());
+        dialog.m_nUnits = units;
+        dialog.m_nGrainDirection = grain;
+        dialog.m_bFaceDown = faceDown;
+        dialog.m_bStrictInequalities = strict;
+        dialog.m_bFirstPointBase = firstBase;
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        // A group left without a choice keeps its value.
+        units = dialog.m_nUnits >= 0 ? dialog.m_nUnits : units;
+        grain = dialog.m_nGrainDirection >= 0 ? dialog.m_nGrainDirection : grain;
+        faceDown = dialog.m_bFaceDown;
+        strict = dialog.m_bStrictInequalities;
+        firstBase = dialog.m_bFirstPointBase;
+        return true;
+    };
+    pickers.commonGraphic = [parent](CICParams& params) {
+        CICDlgCommonGraphicParams dialog(parent());
+        dialog.m_bOpenGL = params.m_bOpenGL;
+        dialog.m_bShowDescription = params.m_bModelDescriptionShow;
+        dialog.m_dScaleCorrection = params.m_dScaleCorrection;
+        dialog.m_dYCorrection = params.m_dYScaleFactor;
+        dialog.m_bDosMarkersFaceDown = params.m_bDosMarkerFaceDown;
+        dialog.m_bDosModelsFaceDown = params.m_bDosModelFaceDown;
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        params.m_bOpenGL = dialog.m_bOpenGL;
+        params.m_bModelDescriptionShow = dialog.m_bShowDescription;
+        params.m_dScaleCorrection = dialog.m_dScaleCorrection;
+        params.m_dYScaleFactor = dialog.m_dYCorrection;
+        params.m_bDosMarkerFaceDown = dialog.m_bDosMarkersFaceDown;
+        params.m_bDosModelFaceDown = dialog.m_bDosModelsFaceDown;
+        return true;
+    };
+    pickers.folderColours = [parent](std::vector<uint32_t>& colours) {
+        CICDlgColors dialog(&colours, parent());
+        return dialog.exec() == QDialog::Accepted && dialog.IsChanged();
+    };
     kv::InstallSettingsPickers(pickers);
+    // "Операторы" of the environment page: its dialog, with an algorithm open.
+    CDlgOperators::Install();
+    CICOperatorDefinitions::SetDocumentQuery([] {
+        const CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+        return app != nullptr && !app->Documents().isEmpty();
+    });
     // The model's dialogs choose standard sets in the program's set list.
     kvmodelui::StandardSetChooser() = [](QWidget* owner, const QString& folder, QString& name) {
         CDlgChoiseStandart dialog(owner);

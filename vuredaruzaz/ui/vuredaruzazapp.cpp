@@ -762,6 +762,8 @@ CICDocViews* CVuredaruzazApp::ViewsOf(const CVuredaruzazDoc* doc) const
 
 void CVuredaruzazApp::UpdateAllDocumentViews()
 {
+    // New documents take the new-algorithm defaults as they now stand.
+    ApplyDocumentSettings();
     // The settings sheet's OK ends here: the views read them afresh.
     ApplyViewSettings();
     for (const auto& entry : m_docs)
