@@ -506,7 +506,12 @@ bool CICPropPageAnnotation::PageToParams()
         return false;
     CICLineFontParams& font = block->m_fontParams;
     font.m_nAlignment = ItemAs<QComboBox>(IDC_ALIGNMENT)->currentIndex();
-    block->m_strFontName = Edit(IDC_FONT)->text();
+    const QString fontName = Edit(IDC_FONT)->text();
+    if (fontName != block->m_strFontName) {
+        // The views draw with the font bound to the block, not its name.
+        block->m_strFontName = fontName;
+        block->LoadFont(&m_params.GetLineFonts());
+    }
     block->m_strTemplate = ItemAs<QPlainTextEdit>(IDC_FORMAT)->toPlainText();
     font.m_nMaxHeight = RoundToInt(maxHeight * m_dUnitFactor);
     font.m_nMinHeight = RoundToInt(minHeight * m_dUnitFactor);
