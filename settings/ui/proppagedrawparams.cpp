@@ -217,6 +217,9 @@ CICPropPageGraphic::CICPropPageGraphic(CICParamsCommon& params, QWidget* parent)
         if (set != nullptr && kv::CurrentSettingsPickers().drawParams
             && kv::CurrentSettingsPickers().drawParams(*set, m_params.m_dMaxZoom, m_params.m_dZoomStep))
             SetModified();
+        // The slanted notch's size is typed only while its length is fixed.
+        if (set != nullptr)
+            SetReadOnly(IDC_SIZE + 8, set->m_cleave.m_bFixedSlantLength == 0);
     });
 }
 

@@ -5,15 +5,23 @@
 #include "shelltestkit.h"
 
 #include "settings/ui/dlgoperators.h"
+#include "settings/ui/proppagedrawparams.h"
 #include "settings/ui/proppageenv.h"
 #include "settings/ui/propsheet.h"
 #include "views/ui/draftview.h"
 #include "views/ui/tabview.h"
 #include "vuredaruzaz/ui/docpropdlgs.h"
+#include "views/ui/operatorlistview.h"
+#include "tabulon/grid/dbgrid.h"
 #include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/outputbar.h"
 #include "vuredaruzaz/ui/settingsdlgs.h"
 
 #include <QButtonGroup>
+#include <QColorDialog>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QPlainTextEdit>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -186,6 +194,72 @@ TEST_F(SettingsSheetTest, EnvironmentPageOpensTheDefaultsGraphicAndFolderColourD
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->m_nUnitIndex, 3);
     EXPECT_EQ(fresh->GetDefaultGrainDirection(), 3);
+}
+
+// The text page's output-window font and comment colour, chosen in the
+// system's dialogs and confirmed: the output window takes the font at
+// once, a table opened afterwards the colour.
+TEST_F(SettingsSheetTest, TextPageFontAndCommentColourReachTheWindows)
+{
+    m_params->m_strOutputFontName = QStringLiteral("Arial");
+    m_app->MainFrame()->OutputBar()->SetLogFont(m_params->m_strOutputFontName, m_params->m_nOutputFontSize);
+    m_params->m_crCommentColour = 0xC0C0C0;
+    QString face;
+    RunSheet([&](Sheet* sheet) {
+        CICPropPage* page = ShowPage(sheet, Sheet::PageGrid);
+        bool fontShown = false, colourShown = false;
+        AnswerNextDialog<QFontDialog>(&fontShown, [&face](QFontDialog* dialog) {
+            for (const QString& family : QFontDatabase::families())
+                if (family != QStringLiteral("Arial")) {
+                    dialog->setCurrentFont(QFont(family, 12));
+                    break;
+                }
+            face = dialog->currentFont().family();
+            dialog->accept();
+        });
+        ClickItem(page, CICPropPageGrid::IDC_OUT_FONT_BUTTON);
+        AnswerNextDialog<QColorDialog>(&colourShown, [](QColorDialog* dialog) {
+            dialog->setCurrentColor(QColor(0x56, 0x34, 0x12));
+            dialog->accept();
+        });
+        ClickItem(page, 1120);   // "Комментарий"
+        EXPECT_TRUE(fontShown);
+        EXPECT_TRUE(colourShown);
+        ClickButton(sheet, QDialogButtonBox::Ok);
+    });
+    ASSERT_FALSE(face.isEmpty());
+    EXPECT_EQ(m_params->m_strOutputFontName, face);
+    EXPECT_EQ(m_app->MainFrame()->OutputBar()->Log()->font().family(), face);
+    EXPECT_EQ(m_params->m_crCommentColour, 0x123456u);
+    CVuredaruzazDoc* fresh = m_app->NewDocument();
+    ASSERT_NE(fresh, nullptr);
+    CVuredaruzazView* list = nullptr;
+    for (CChildFrame* frame : m_app->ViewsOf(fresh)->Frames())
+        if (frame->OperatorView() != nullptr)
+            list = frame->OperatorView();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->GetGrid(), nullptr);
+    EXPECT_EQ(list->GetGrid()->GetCommentColour(), 0x123456u);
+}
+
+// After "Дополнительно" fixes the length of slanted notches, their size
+// can be typed on the graphic page.
+TEST_F(SettingsSheetTest, FixedSlantedNotchLengthUnlocksItsSize)
+{
+    m_params->GetDrawParams(m_params->m_nDrawParamsType)->m_cleave.m_bFixedSlantLength = 0;
+    bool shown = false;
+    RunSheet([&](Sheet* sheet) {
+        CICPropPage* page = ShowPage(sheet, Sheet::PageGraphic);
+        const int size = CICPropPageGraphic::IDC_SIZE + 8;
+        ASSERT_TRUE(page->Edit(size)->isReadOnly());
+        AnswerNextDialog<CDlgAddGraphicParams>(&shown, [](CDlgAddGraphicParams* dialog) {
+            dialog->Box(4371)->click();
+            dialog->accept();
+        });
+        ClickItem(page, CICPropPageGraphic::IDC_MORE);
+        EXPECT_FALSE(page->Edit(size)->isReadOnly());
+    });
+    EXPECT_TRUE(shown);
 }
 
 } // namespace
