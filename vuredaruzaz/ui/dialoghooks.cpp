@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <tuple>
 
 namespace {
 enum : unsigned { IDS_HOOKS_OPERATORS = 3081 };
@@ -327,19 +328,14 @@ void Install(CVuredaruzazApp& app)
     };
     pickers.newAlgorithm = [parent](int& units, int& grain, int& faceDown, int& strict, int& firstBase) {
         CICDlgDocPropertiesCreatorAdd dialog(nullptr, parent());
-        dialog.m_nUnits = units;
-        dialog.m_nGrainDirection = grain;
-        dialog.m_bFaceDown = faceDown;
-        dialog.m_bStrictInequalities = strict;
-        dialog.m_bFirstPointBase = firstBase;
+        dialog.SetValues({units, grain, faceDown, strict, firstBase});
         if (dialog.exec() != QDialog::Accepted)
             return false;
+        const CICDocAddProperties chosen = dialog.GetValues();
         // A group left without a choice keeps its value.
-        units = dialog.m_nUnits >= 0 ? dialog.m_nUnits : units;
-        grain = dialog.m_nGrainDirection >= 0 ? dialog.m_nGrainDirection : grain;
-        faceDown = dialog.m_bFaceDown;
-        strict = dialog.m_bStrictInequalities;
-        firstBase = dialog.m_bFirstPointBase;
+        units = chosen.units >= 0 ? chosen.units : units;
+        grain = chosen.grainDirection >= 0 ? chosen.grainDirection : grain;
+        std::tie(faceDown, strict, firstBase) = std::tie(chosen.faceDown, chosen.strictInequalities, chosen.firstPointBase);
         return true;
     };
     pickers.commonGraphic = [parent](CICParams& params) {

@@ -4,6 +4,8 @@
 
 #include "shelltestkit.h"
 
+#include "platform/paths.h"
+#include "platform/regstore.h"
 #include "settings/ui/dlgoperators.h"
 #include "settings/ui/proppagedrawparams.h"
 #include "settings/ui/proppageenv.h"
@@ -25,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -41,6 +44,33 @@ using Sheet = CICPropSheetVuredaruzaz;
 class SettingsSheetTest : public NewDocumentShellTest
 {
 protected:
+    // What OK and Apply write (the hives, the settings archive and the
+    // behaviour file) goes back as it was: later tests start the program
+    // on the same folders.
+    void SetUp() override
+    {
+        NewDocumentShellTest::SetUp();
+        for (const QString& path : {kv::RegStore::HiveFile(kv::RegHive::CurrentUser),
+                                    kv::RegStore::HiveFile(kv::RegHive::LocalMachine), m_params->GetConfigFilePath(),
+                                    m_params->GetDefaultBehaviourPath()}) {
+            QFile file(kv::LocalPath(path));
+            m_saved.push_back({file.fileName(), file.open(QIODevice::ReadOnly), {}});
+            m_saved.back().bytes = file.readAll();
+        }
+    }
+    void TearDown() override
+    {
+        NewDocumentShellTest::TearDown();
+        for (const Saved& saved : m_saved) {
+            QFile file(saved.path);
+            if (!saved.existed)
+                file.remove();
+            else if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                file.write(saved.bytes);
+        }
+        kv::RegStore::SetHiveFile(kv::RegHive::CurrentUser, QString());
+        kv::RegStore::SetHiveFile(kv::RegHive::LocalMachine, QString());
+    }
     // Runs the sheet from its menu command; body drives the shown sheet.
     void RunSheet(const std::function<void(Sheet*)>& body)
     {
@@ -90,6 +120,14 @@ protected:
                 answer(dialog);
         });
     }
+    struct Saved
+    {
+        QString path;
+        bool existed = false;
+        QByteArray bytes;
+    };
+    std::vector<Saved> m_saved;
+
     CICDraftView* DraftView()
     {
         for (CChildFrame* frame : m_app->ViewsOf(m_doc)->Frames())
