@@ -544,6 +544,10 @@ void CICMasterLineCorrection2::SyncHandles()
 {
     const auto& temp = GetTempObjects();
     const auto* params = dynamic_cast<const CICParamsVuredaruzaz*>(GetAppParams());
+    // Each rebuild copies the picked line's colour into the working copy:
+    // the corrected line is drawn in the masters' colour "Линия".
+    if (params != nullptr && m_pCopy != nullptr && m_pCopy->GetGeom() != nullptr)
+        m_pCopy->GetGeom()->m_pColour = &params->m_crMasterLineColour;
     for (int h = 0; h < m_model.GetArmCount(); ++h) {
         const size_t at = m_nFirstHandleObject + size_t(2 * h);
         if (at + 1 >= temp.size())

@@ -5,7 +5,6 @@
 #include "platform/strings.h"
 #include "platform/ui/helpwindow.h"
 #include "settings/paramsvuredaruzaz.h"
-#include "settings/ui/dlgoperators.h"
 #include "tabulon/ui/clipboard.h"
 #include "vuredaruzaz/ui/apphelp.h"
 #include "vuredaruzaz/ui/dialoghooks.h"
@@ -22,7 +21,6 @@ int main(int argc, char** argv)
     kv::InstallMessageService(kv::MakeGuiMessageService());
     kv::InstallHelpWindow();
     tabulon::InstallTabulonClipboard();
-    CDlgOperators::Install();
     kv::InstallImportReaders();
     kv::SetMessageCaption(kv::LoadStr(128));
     kv::ArmTestExit();

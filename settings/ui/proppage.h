@@ -13,6 +13,7 @@
 
 class QAbstractButton;
 class CICDrawParams;
+class CICParams;
 class QCheckBox;
 class QGridLayout;
 class QLabel;
@@ -34,6 +35,15 @@ struct SettingsPickers
     // correction); the output side installs it (none: "Планшет" stays
     // disabled).
     std::function<bool(int& width, int& height, double& inputScale, double& yCorrection)> digitizer;
+    // The program shell's dialogs behind three buttons of the environment
+    // page (none: the button stays disabled). The defaults of new
+    // algorithms: input units, grain direction, pieces face down, strict
+    // inequalities, first contour point as base.
+    std::function<bool(int& units, int& grain, int& faceDown, int& strict, int& firstBase)> newAlgorithm;
+    // The common graphic parameters of the settings, written on OK.
+    std::function<bool(CICParams& params)> commonGraphic;
+    // The 32 folder colours; true when one of them changed.
+    std::function<bool(std::vector<uint32_t>& colours)> folderColours;
 };
 // The pickers the pages use; the system dialogs until others are installed.
 SettingsPickers& CurrentSettingsPickers();

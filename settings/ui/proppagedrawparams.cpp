@@ -217,6 +217,9 @@ CICPropPageGraphic::CICPropPageGraphic(CICParamsCommon& params, QWidget* parent)
         if (set != nullptr && kv::CurrentSettingsPickers().drawParams
             && kv::CurrentSettingsPickers().drawParams(*set, m_params.m_dMaxZoom, m_params.m_dZoomStep))
             SetModified();
+        // The slanted notch's size is typed only while its length is fixed.
+        if (set != nullptr)
+            SetReadOnly(IDC_SIZE + 8, set->m_cleave.m_bFixedSlantLength == 0);
     });
 }
 
@@ -506,7 +509,12 @@ bool CICPropPageAnnotation::PageToParams()
         return false;
     CICLineFontParams& font = block->m_fontParams;
     font.m_nAlignment = ItemAs<QComboBox>(IDC_ALIGNMENT)->currentIndex();
-    block->m_strFontName = Edit(IDC_FONT)->text();
+    const QString fontName = Edit(IDC_FONT)->text();
+    if (fontName != block->m_strFontName) {
+        // The views draw with the font bound to the block, not its name.
+        block->m_strFontName = fontName;
+        block->LoadFont(&m_params.GetLineFonts());
+    }
     block->m_strTemplate = ItemAs<QPlainTextEdit>(IDC_FORMAT)->toPlainText();
     font.m_nMaxHeight = RoundToInt(maxHeight * m_dUnitFactor);
     font.m_nMinHeight = RoundToInt(minHeight * m_dUnitFactor);

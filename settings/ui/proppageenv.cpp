@@ -103,7 +103,9 @@ CICPropPageMode::CICPropPageMode(CICParamsVuredaruzaz& p, QWidget* parent)
     AddEdit(grid, row++, IDC_INPUT_UNITS, QStringLiteral("Единицы ввода"))->setReadOnly(true);
     AddEdit(grid, row++, IDC_GRAIN, QStringLiteral("Долевая по умолчанию"))->setReadOnly(true);
     // The new-algorithm defaults dialog belongs to the program shell.
-    AddButton(grid, row++, 1321, QStringLiteral("Изменить"))->setEnabled(false);
+    QAbstractButton* change = AddButton(grid, row++, IDC_NEW_ALGORITHM, QStringLiteral("Изменить"));
+    change->setEnabled(bool(kv::CurrentSettingsPickers().newAlgorithm));
+    connect(change, &QAbstractButton::clicked, this, &CICPropPageMode::EditNewAlgorithm);
     AddFlag(grid, row++, 1294, QStringLiteral("Возможность экспорта в модель старого формата"), &p.m_bAllowOldModelExport, false);
     AddBit(grid, row++, 1403, QStringLiteral("Блокировать стили линий"), &p.m_dwOptions1, opt::BLOCK_LINE_STYLES, false);
     AddFlag(grid, row++, 1075, QStringLiteral("Крестообразный курсок мыши"), &p.m_bCrossCursor, true);
@@ -170,8 +172,23 @@ CICPropPageMode::CICPropPageMode(CICParamsVuredaruzaz& p, QWidget* parent)
         if (digitizer && digitizer(m_nTabletWidth, m_nTabletHeight, m_dTabletInputScale, m_dTabletYCorrection))
             SetModified();
     });
-    AddButton(grid, row++, 4694, QStringLiteral("Графические данные"))->setEnabled(false);
-    AddButton(grid, row++, 1401, QStringLiteral("Задать цвета"))->setEnabled(false);
+    QAbstractButton* graphic = AddButton(grid, row++, IDC_COMMON_GRAPHIC, QStringLiteral("Графические данные"));
+    graphic->setEnabled(bool(kv::CurrentSettingsPickers().commonGraphic));
+    connect(graphic, &QAbstractButton::clicked, this, [this] {
+        const auto& dialog = kv::CurrentSettingsPickers().commonGraphic;
+        if (dialog && dialog(m_params))
+            SetModified();
+    });
+    QAbstractButton* colours = AddButton(grid, row++, IDC_FOLDER_COLOURS, QStringLiteral("Задать цвета"));
+    colours->setEnabled(bool(kv::CurrentSettingsPickers().folderColours));
+    connect(colours, &QAbstractButton::clicked, this, [this] {
+        const auto& dialog = kv::CurrentSettingsPickers().folderColours;
+        std::vector<uint32_t> list(std::begin(m_params.m_arFolderColours), std::end(m_params.m_arFolderColours));
+        if (!dialog || !dialog(list))
+            return;
+        std::copy_n(list.begin(), std::min(list.size(), std::size(m_params.m_arFolderColours)), m_params.m_arFolderColours);
+        SetModified();
+    });
     connect(AddButton(grid, row++, IDC_TRANSLATION, QStringLiteral("Настройки перевода")), &QAbstractButton::clicked,
             this, [this] {
                 CICDictionary& dictionary = m_params.m_dictionary;
@@ -207,13 +224,41 @@ void CICPropPageMode::OnInitDialog()
     PaintSwatch(IDC_SHOW_TEXT, m_params.m_crShowTextColour);
     PaintSwatch(IDC_IMPORT, m_params.m_crModelImportColour);
     SetReadOnly(IDC_AUTOSAVE_PERIOD, m_params.m_bAutosaveEnabled == 0);
-    QString caption;
-    CICParamsCommon::GetUnitsInfo(m_params.m_nInputUnits, nullptr, &caption, nullptr);
-    SetText(IDC_INPUT_UNITS, QString::fromUtf8(kUnitNames[qBound(0, m_params.m_nInputUnits, 5)]));
-    static const unsigned grain[4] = {2219, 2083, 2220, 2084};
-    SetText(IDC_GRAIN, kv::LoadStr(grain[qBound(0, m_params.m_nNewAlgorithmGrainDirection, 3)]));
+    m_nInputUnits = m_params.m_nInputUnits;
+    m_nGrainDirection = m_params.m_nNewAlgorithmGrainDirection;
+    ShowNewAlgorithm();
     for (int i = 0; i < 13; ++i)
         m_dxfValues[size_t(i)] = m_params.m_arDxfFlags[kDxfValueFlags[i]];
+}
+
+void CICPropPageMode::ShowNewAlgorithm()
+{
+    SetText(IDC_INPUT_UNITS, QString::fromUtf8(kUnitNames[qBound(0, m_nInputUnits, 5)]));
+    static const unsigned grain[4] = {2219, 2083, 2220, 2084};
+    SetText(IDC_GRAIN, kv::LoadStr(grain[qBound(0, m_nGrainDirection, 3)]));
+}
+
+void CICPropPageMode::EditNewAlgorithm()
+{
+    const auto& dialog = kv::CurrentSettingsPickers().newAlgorithm;
+    int units = m_nInputUnits, grain = m_nGrainDirection;
+    int faceDown = m_params.m_bNewAlgorithmPiecesFaceDown, strict = m_params.m_bNewAlgorithmStrictInequalities;
+    int firstBase = m_params.m_bNewAlgorithmFirstPointBase;
+    if (!dialog || !dialog(units, grain, faceDown, strict, firstBase))
+        return;
+    // Units and grain wait for OK; the three switches go to the settings
+    // at once.
+    const std::pair<int*, int> changes[] = {{&m_nInputUnits, units},
+                                            {&m_nGrainDirection, grain},
+                                            {&m_params.m_bNewAlgorithmPiecesFaceDown, faceDown},
+                                            {&m_params.m_bNewAlgorithmStrictInequalities, strict},
+                                            {&m_params.m_bNewAlgorithmFirstPointBase, firstBase}};
+    for (const auto& [member, value] : changes)
+        if (*member != value) {
+            *member = value;
+            SetModified();
+        }
+    ShowNewAlgorithm();
 }
 
 bool CICPropPageMode::OnOK()
@@ -223,6 +268,8 @@ bool CICPropPageMode::OnOK()
     if (!StoreBound())
         return false;
     m_params.m_nOutputUnits = CheckedUnits(*this, IDC_UNITS_FIRST, IDC_UNITS_DM, m_params.m_nOutputUnits);
+    m_params.m_nInputUnits = m_nInputUnits;
+    m_params.m_nNewAlgorithmGrainDirection = m_nGrainDirection;
     for (int i = 0; i < 13; ++i)
         m_params.m_arDxfFlags[kDxfValueFlags[i]] = m_dxfValues[size_t(i)];
     m_params.m_nTabletWidth = m_nTabletWidth;
@@ -361,7 +408,9 @@ CICPropPageGrid::CICPropPageGrid(CICParamsVuredaruzaz& p, QWidget* parent)
     Register(IDC_HEIGHT_UNIT, unit);
     grid->addWidget(unit, row++, 2);
     AddFlag(grid, row++, 1107, QStringLiteral("Показывать номера строк"), &p.m_bShowLineNumbers, true);
-    AddBit(grid, row++, 1513, QStringLiteral("Показывать вложенность скобок"), &p.m_dwOptions2, opt::SHOW_BRACKET_LEVELS, true);
+    AddBit(grid, row, 1513, QStringLiteral("Показывать вложенность скобок"), &p.m_dwOptions2, opt::SHOW_BRACKET_LEVELS, true);
+    AddInt(grid, row++, IDC_BRACKETS_ON_DRAFT, QStringLiteral("на чертеже"), &p.m_nBracketLevelsOnDraft, INT_MIN, INT_MAX,
+           false, 2);
     AddInt(grid, row++, IDC_COLUMNS, QStringLiteral("Количество столбцов в окне основных операторов"),
            &p.m_nMainOperatorColumns, 1, 4, true);
     AddInt(grid, row++, IDC_COLUMN_WIDTH, QStringLiteral("Ширина столбца в окне основных операторов"),

@@ -28,7 +28,8 @@ public:
         IDC_SHOW_TEXT_BUTTON = 1055, IDC_IMPORT = 1295, IDC_IMPORT_BUTTON = 1297, IDC_UNITS_FIRST = 1029,
         IDC_UNITS_DM = 4716, IDC_INPUT_UNITS = 1318, IDC_GRAIN = 1319, IDC_AUTOSAVE = 1231, IDC_AUTOSAVE_PERIOD = 1232,
         IDC_RATIO = 1078, IDC_FORMULA_FOLDERS = 1397, IDC_SINGLE_WINDOW = 1417, IDC_OPERATORS = 1384,
-        IDC_DXF = 1414, IDC_DISPATCHER = 1369, IDC_TRANSLATION = 4787,
+        IDC_DXF = 1414, IDC_DISPATCHER = 1369, IDC_TRANSLATION = 4787, IDC_NEW_ALGORITHM = 1321,
+        IDC_COMMON_GRAPHIC = 4694, IDC_FOLDER_COLOURS = 1401,
     };
     static constexpr unsigned IDS_RESTART = 16929;
 
@@ -48,7 +49,13 @@ protected:
     void OnInitDialog() override;
 
 private:
+    // The two read-only texts of the new-algorithm defaults.
+    void ShowNewAlgorithm();
+    void EditNewAlgorithm();
+
     CICParamsVuredaruzaz& m_params;
+    // The input units and grain direction of new algorithms until OK.
+    int m_nInputUnits = 0, m_nGrainDirection = 0;
     std::array<int, 13> m_dxfValues{};
     // The tablet values of the page until OK.
     int m_nTabletWidth = 0, m_nTabletHeight = 0;
@@ -86,7 +93,7 @@ class CICPropPageGrid : public CICPropPage
 public:
     enum {
         IDD = 152, IDC_ALG_FONT = 4373, IDC_ALG_FONT_BUTTON = 1108, IDC_ALG_SIZE = 1106, IDC_OUT_FONT = 1116,
-        IDC_OUT_FONT_BUTTON = 1118, IDC_OUT_SIZE = 1117, IDC_LIMIT_HEIGHT = 1385, IDC_HEIGHT = 1386,
+        IDC_OUT_FONT_BUTTON = 1118, IDC_OUT_SIZE = 1117, IDC_LIMIT_HEIGHT = 1385, IDC_HEIGHT = 1386, IDC_BRACKETS_ON_DRAFT = 1514,
         IDC_HEIGHT_UNIT = 1388, IDC_COLUMNS = 1447, IDC_COLUMN_WIDTH = 1448, IDC_BACK = 1101, IDC_BACK_BUTTON = 1103,
     };
 

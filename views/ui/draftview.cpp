@@ -507,9 +507,20 @@ void CICDraftView::OnDraw(QPainter* dc)
                     own->SetKindDrawn(kSplineNodeKind, nodes != 0);
                     m_pTarget->m_pParams = own.get();
                 }
-                for (CICDraftObject* object : m_pDocument->GetMasterObjects())
-                    if (object != nullptr)
+                // The Bezier correction's working line and handles (the
+                // objects without a record) keep the colours the master gave
+                // them: the masters' "Линия" and handle colours.
+                const bool ownColours = m_pDocument->IsBezierCorrection() != 0;
+                const std::vector<CICDraftObject*> objects = m_pDocument->GetMasterObjects();
+                for (CICDraftObject* object : objects)
+                    if (object != nullptr && !(ownColours && object->GetRecord() == nullptr))
                         object->Draw(dc, m_pTarget.get());
+                if (ownColours) {
+                    m_pTarget->SetColourMode(0, nullptr, 0, nullptr, nullptr);
+                    for (CICDraftObject* object : objects)
+                        if (object != nullptr && object->GetRecord() == nullptr)
+                            object->Draw(dc, m_pTarget.get());
+                }
                 m_pTarget->m_pParams = held;
             }
             m_pTarget->SetColourMode(0, nullptr, 0, nullptr, nullptr);

@@ -17,6 +17,7 @@
 #include "vuredaruzaz/ui/childframe.h"
 #include "vuredaruzaz/ui/docpropdlgs.h"
 #include "vuredaruzaz/ui/mainframe.h"
+#include "vuredaruzaz/ui/outputbar.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 #include "vuredaruzaz/ui/wizarddlgs.h"
 
@@ -43,7 +44,14 @@ public:
     void ShowSettingsSheet() override
     {
         CICPropSheetVuredaruzaz sheet(m_app.Params(), m_app.MainFrame());
+        // Apply shows what was stored at once, as the end of the command
+        // does after OK.
+        QObject::connect(&sheet, &CICPropSheetDrawParams::applied, &sheet, [this] {
+            m_app.UpdateAllDocumentViews();
+            ShowStoredSettings();
+        });
         sheet.exec();
+        ShowStoredSettings();
     }
     void ApplyVoiceSettings() override { m_app.ApplyVoiceSettings(); }
     bool IsAutosaveTimerRunning() override { return m_app.AutosaveTimer().isActive(); }
@@ -57,6 +65,15 @@ public:
     void UpdateAllViews() override { m_app.UpdateAllDocumentViews(); }
 
 private:
+    // The main window's own settings: the tool bar's name templates and
+    // the output window's font.
+    void ShowStoredSettings()
+    {
+        const CICParamsVuredaruzaz& p = m_app.Params();
+        m_app.MainFrame()->UpdateMaskCombos(false);
+        m_app.MainFrame()->OutputBar()->SetLogFont(p.m_strOutputFontName, p.m_nOutputFontSize);
+    }
+
     CVuredaruzazApp& m_app;
 };
 

@@ -14,6 +14,7 @@
 #include "settings/paramscommon.h"
 #include "settings/standardlinestyles.h"
 #include "settings/ui/dlggear.h"
+#include "settings/ui/dlgoperators.h"
 #include "settings/ui/proppage.h"
 #include "tabulon/field.h"
 #include "vuredaruzaz/ui/algdialogs.h"
@@ -37,6 +38,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <tuple>
 
 namespace {
 enum : unsigned { IDS_HOOKS_OPERATORS = 3081 };
@@ -324,7 +326,47 @@ void Install(CVuredaruzazApp& app)
         dialog.m_pZoomStep = &zoomStep;
         return dialog.exec() == QDialog::Accepted;
     };
+    pickers.newAlgorithm = [parent](int& units, int& grain, int& faceDown, int& strict, int& firstBase) {
+        CICDlgDocPropertiesCreatorAdd dialog(nullptr, parent());
+        dialog.SetValues({units, grain, faceDown, strict, firstBase});
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        const CICDocAddProperties chosen = dialog.GetValues();
+        // A group left without a choice keeps its value.
+        units = chosen.units >= 0 ? chosen.units : units;
+        grain = chosen.grainDirection >= 0 ? chosen.grainDirection : grain;
+        std::tie(faceDown, strict, firstBase) = std::tie(chosen.faceDown, chosen.strictInequalities, chosen.firstPointBase);
+        return true;
+    };
+    pickers.commonGraphic = [parent](CICParams& params) {
+        CICDlgCommonGraphicParams dialog(parent());
+        dialog.m_bOpenGL = params.m_bOpenGL;
+        dialog.m_bShowDescription = params.m_bModelDescriptionShow;
+        dialog.m_dScaleCorrection = params.m_dScaleCorrection;
+        dialog.m_dYCorrection = params.m_dYScaleFactor;
+        dialog.m_bDosMarkersFaceDown = params.m_bDosMarkerFaceDown;
+        dialog.m_bDosModelsFaceDown = params.m_bDosModelFaceDown;
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        params.m_bOpenGL = dialog.m_bOpenGL;
+        params.m_bModelDescriptionShow = dialog.m_bShowDescription;
+        params.m_dScaleCorrection = dialog.m_dScaleCorrection;
+        params.m_dYScaleFactor = dialog.m_dYCorrection;
+        params.m_bDosMarkerFaceDown = dialog.m_bDosMarkersFaceDown;
+        params.m_bDosModelFaceDown = dialog.m_bDosModelsFaceDown;
+        return true;
+    };
+    pickers.folderColours = [parent](std::vector<uint32_t>& colours) {
+        CICDlgColors dialog(&colours, parent());
+        return dialog.exec() == QDialog::Accepted && dialog.IsChanged();
+    };
     kv::InstallSettingsPickers(pickers);
+    // "Операторы" of the environment page: its dialog, with an algorithm open.
+    CDlgOperators::Install();
+    CICOperatorDefinitions::SetDocumentQuery([] {
+        const CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+        return app != nullptr && !app->Documents().isEmpty();
+    });
     // The model's dialogs choose standard sets in the program's set list.
     kvmodelui::StandardSetChooser() = [](QWidget* owner, const QString& folder, QString& name) {
         CDlgChoiseStandart dialog(owner);

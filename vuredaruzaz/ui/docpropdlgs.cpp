@@ -105,6 +105,20 @@ void CICDlgDocPropertiesCreatorAdd::accept()
     QDialog::accept();
 }
 
+void CICDlgDocPropertiesCreatorAdd::SetValues(const CICDocAddProperties& values)
+{
+    m_nUnits = values.units;
+    m_nGrainDirection = values.grainDirection;
+    m_bFaceDown = values.faceDown;
+    m_bStrictInequalities = values.strictInequalities;
+    m_bFirstPointBase = values.firstPointBase;
+}
+
+CICDocAddProperties CICDlgDocPropertiesCreatorAdd::GetValues() const
+{
+    return {m_nUnits, m_nGrainDirection, m_bFaceDown, m_bStrictInequalities, m_bFirstPointBase};
+}
+
 void CICDlgDocPropertiesCreatorAdd::ClearTemplates()
 {
     if (m_pDocument == nullptr)
@@ -172,21 +186,11 @@ void CDlgDocPropertiesCreator::ShowAdditionalProperties()
 {
     const CICDocAddProperties before = DocPropertyRules::Read(*m_pDocument);
     CICDlgDocPropertiesCreatorAdd dialog(m_pDocument, this);
-    dialog.m_nUnits = before.units;
-    dialog.m_nGrainDirection = before.grainDirection;
-    dialog.m_bFaceDown = before.faceDown;
-    dialog.m_bStrictInequalities = before.strictInequalities;
-    dialog.m_bFirstPointBase = before.firstPointBase;
+    dialog.SetValues(before);
     const bool ok = m_runAdditional ? m_runAdditional(dialog) : dialog.exec() == QDialog::Accepted;
     if (!ok)
         return;
-    CICDocAddProperties after;
-    after.units = dialog.m_nUnits;
-    after.grainDirection = dialog.m_nGrainDirection;
-    after.faceDown = dialog.m_bFaceDown;
-    after.strictInequalities = dialog.m_bStrictInequalities;
-    after.firstPointBase = dialog.m_bFirstPointBase;
-    DocPropertyRules::Apply(*m_pDocument, before, after, m_closeModelWindows);
+    DocPropertyRules::Apply(*m_pDocument, before, dialog.GetValues(), m_closeModelWindows);
 }
 
 // ------------------------------------------------------------ start choice

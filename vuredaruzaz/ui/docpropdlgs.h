@@ -23,6 +23,9 @@ public:
     void Initialise();
     int exec() override;
     void accept() override;
+    // The five values the dialog starts with, and those it ends with.
+    void SetValues(const CICDocAddProperties& values);
+    CICDocAddProperties GetValues() const;
     // Button 1348: every name template of the current draft is emptied.
     void ClearTemplates();
     QPushButton* ClearButton() const { return m_clear; }

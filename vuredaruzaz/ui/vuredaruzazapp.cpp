@@ -408,6 +408,7 @@ void CVuredaruzazApp::ApplyViewSettings()
     m_params.GetOutputUnitsInfo(&v.outputUnitFactor, &v.outputUnitName, &v.outputUnitDecimals);
     v.blockColour = m_params.m_crBlockColour;
     v.operatorColour = m_params.m_crOperatorColour;
+    v.commentColour = m_params.m_crCommentColour;
     // Rows are cut, and drawn as cut, only while "Ограничить высоту строки" is on.
     const bool limit = kv::opt::TestBit(m_params.m_dwOptions1, kv::opt::LIMIT_ROW_HEIGHT) && m_params.m_nRowHeightLimit > 0;
     v.cutRowColour = m_params.m_crLimitColour;
@@ -762,6 +763,8 @@ CICDocViews* CVuredaruzazApp::ViewsOf(const CVuredaruzazDoc* doc) const
 
 void CVuredaruzazApp::UpdateAllDocumentViews()
 {
+    // New documents take the new-algorithm defaults as they now stand.
+    ApplyDocumentSettings();
     // The settings sheet's OK ends here: the views read them afresh.
     ApplyViewSettings();
     for (const auto& entry : m_docs)

@@ -19,6 +19,10 @@
 #include "tabulon/field.h"
 
 #include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QTabBar>
+#include <QTest>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -192,6 +196,36 @@ TEST_F(PropSheetTest, InscriptionHeightsRoundToTenths)
     EXPECT_FALSE(annotation.Item(CICPropPageAnnotation::IDC_INDEPENDENT)->isHidden());
 }
 
+// A font named on an inscription page and confirmed is the font the
+// block draws with from then on, not only its stored name.
+TEST_F(PropSheetTest, ConfirmedInscriptionFontIsBoundToTheBlock)
+{
+    const QString fonts = m_dir.filePath(QStringLiteral("fonts"));
+    ASSERT_TRUE(QDir().mkpath(fonts));
+    m_params.m_strProgramPath = m_dir.path();
+    m_params.LoadDrawParamsFonts();
+    CICLineFont made;
+    made.AllocateGlyphs(1);
+    made.SetGlyphRecord(0, 10, 10);
+    made.AddGlyphPoint(0, 1, 2);
+    ASSERT_TRUE(made.Store(fonts + QStringLiteral("/Prima.kvfont")));
+    CICPropSheetVuredaruzaz sheet(m_params);
+    QTimer::singleShot(0, [&sheet] {
+        QTabBar* bar = sheet.Tabs()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(1).center());
+        QLineEdit* name = sheet.AnnotationPage(0)->Edit(CICPropPageAnnotation::IDC_FONT);
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, QStringLiteral("Prima"));
+        QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    ASSERT_EQ(sheet.exec(), QDialog::Accepted);
+    const CICDrawInscriptionParams& block = m_params.GetDrawParams(m_params.m_nDrawParamsType)->m_pieceAnnotation;
+    EXPECT_EQ(block.m_strFontName, QStringLiteral("Prima"));
+    ASSERT_NE(block.GetFont(), nullptr);
+    EXPECT_EQ(QFileInfo(block.GetFont()->GetPath()).fileName(), QStringLiteral("Prima.kvfont"));
+}
+
 TEST_F(PropSheetTest, ChoosingAnotherSetStoresTheShownValuesFirst)
 {
     CICPropPageGraphic page(m_params);
@@ -257,7 +291,9 @@ TEST_F(PropSheetTest, TextPageClampsColumnsAndFontSizes)
     page.SetChecked(CICPropPageGrid::IDC_LIMIT_HEIGHT, false);
     EXPECT_TRUE(page.Item(CICPropPageGrid::IDC_HEIGHT)->isHidden());
     Type(&page, CICPropPageGrid::IDC_HEIGHT, QStringLiteral("33"));
+    Type(&page, CICPropPageGrid::IDC_BRACKETS_ON_DRAFT, QStringLiteral("7"));
     ASSERT_TRUE(page.OnOK());
+    EXPECT_EQ(m_params.m_nBracketLevelsOnDraft, 7);
     EXPECT_EQ(m_params.m_nAlgorithmFontSize, 10);
     EXPECT_EQ(m_params.m_strAlgorithmFontName, QStringLiteral("Mono"));
     EXPECT_EQ(m_params.m_nRowHeightLimit, 33);

@@ -7,10 +7,13 @@
 #include "draft/draft.h"
 #include "geometry/geomsplain.h"
 #include "interpreter/interpreter.h"
+#include "masters/mastercorrection.h"
 #include "views/ui/draftview.h"
 #include "views/ui/tabview.h"
 #include "vuredaruzaz/ui/dialoghooks.h"
 #include "vuredaruzaz/ui/docviews.h"
+
+#include <QImage>
 
 namespace {
 
@@ -110,6 +113,41 @@ TEST_F(CorrectionProgramTest, DraggedCurveSavedReopenedAndRunAgain)
         EXPECT_NEAR(again[i].y, corrected[i].y, 1e-4) << i;
     }
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+// The Bezier correction draws its working line in the masters' colour
+// "Линия" and its handles in the colour of free handles, over the
+// master colour of its other objects.
+TEST_F(CorrectionProgramTest, BezierCorrectionDrawsItsLineAndHandlesInTheMastersColours)
+{
+    SetRows(m_doc->m_algorithm, SmoothLineRows());
+    m_app->RunActive();
+    CICDraftView* view = View();
+    ASSERT_NE(view, nullptr);
+    view->resize(800, 800);
+    view->Fit();
+    m_params->m_crMasterLineColour = 0x123456;
+    m_params->m_crFreeHandleColour = 0x0A8A0A;
+    m_params->m_crFixedHandleColour = 0x8A0A8A;
+    const auto count = [view](uint32_t colour) {
+        const QImage image = view->grab().toImage();
+        const QRgb want = qRgb(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += (image.pixel(x, y) & 0xFFFFFF) == (want & 0xFFFFFF) ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(count(m_params->m_crMasterLineColour), 0);
+
+    ASSERT_TRUE(m_app->IsCommandEnabled(32979));
+    m_app->OnCommand(32979);
+    for (const char* text : {"sm", "A", "B"})
+        Answer(QString::fromUtf8(text));
+    ASSERT_NE(dynamic_cast<CICMasterLineCorrection2*>(m_doc->m_interpreter.GetActiveMaster()), nullptr);
+    EXPECT_GT(count(m_params->m_crMasterLineColour), 100);
+    EXPECT_GT(count(m_params->m_crFreeHandleColour), 10);
+    EXPECT_EQ(count(m_params->m_crFixedHandleColour), 0);
 }
 
 } // namespace

@@ -1,0 +1,303 @@
+// The settings sheet of the construction program (Сервис → Настройки) as a
+// user drives it: tabs, buttons and fields of the shown sheet, the dialogs
+// its buttons open, and what the program's windows show afterwards.
+
+#include "shelltestkit.h"
+
+#include "platform/paths.h"
+#include "platform/regstore.h"
+#include "settings/ui/dlgoperators.h"
+#include "settings/ui/proppagedrawparams.h"
+#include "settings/ui/proppageenv.h"
+#include "settings/ui/propsheet.h"
+#include "views/ui/draftview.h"
+#include "views/ui/tabview.h"
+#include "vuredaruzaz/ui/docpropdlgs.h"
+#include "views/ui/operatorlistview.h"
+#include "tabulon/grid/dbgrid.h"
+#include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/outputbar.h"
+#include "vuredaruzaz/ui/settingsdlgs.h"
+
+#include <QButtonGroup>
+#include <QColorDialog>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QPlainTextEdit>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+using namespace kvtest;
+using Sheet = CICPropSheetVuredaruzaz;
+
+class SettingsSheetTest : public NewDocumentShellTest
+{
+protected:
+    // What OK and Apply write (the hives, the settings archive and the
+    // behaviour file) goes back as it was: later tests start the program
+    // on the same folders.
+    void SetUp() override
+    {
+        NewDocumentShellTest::SetUp();
+        for (const QString& path : {kv::RegStore::HiveFile(kv::RegHive::CurrentUser),
+                                    kv::RegStore::HiveFile(kv::RegHive::LocalMachine), m_params->GetConfigFilePath(),
+                                    m_params->GetDefaultBehaviourPath()}) {
+            QFile file(kv::LocalPath(path));
+            m_saved.push_back({file.fileName(), file.open(QIODevice::ReadOnly), {}});
+            m_saved.back().bytes = file.readAll();
+        }
+    }
+    void TearDown() override
+    {
+        NewDocumentShellTest::TearDown();
+        for (const Saved& saved : m_saved) {
+            QFile file(saved.path);
+            if (!saved.existed)
+                file.remove();
+            else if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                file.write(saved.bytes);
+        }
+        kv::RegStore::SetHiveFile(kv::RegHive::CurrentUser, QString());
+        kv::RegStore::SetHiveFile(kv::RegHive::LocalMachine, QString());
+    }
+    // Runs the sheet from its menu command; body drives the shown sheet.
+    void RunSheet(const std::function<void(Sheet*)>& body)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto* sheet = qobject_cast<Sheet*>(QApplication::activeModalWidget());
+            ASSERT_NE(sheet, nullptr);
+            ran = true;
+            body(sheet);
+            if (sheet->isVisible())
+                sheet->reject();
+        });
+        m_app->MainFrame()->MenuCommand(32777)->trigger();
+        EXPECT_TRUE(ran);
+    }
+    static CICPropPage* ShowPage(Sheet* sheet, int page)
+    {
+        QTabBar* bar = sheet->Tabs()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(page).center());
+        return sheet->GetPage(page);
+    }
+    static void ClickItem(CICPropPage* page, int id)
+    {
+        // Near the left end: a check or radio button takes clicks on its
+        // box and text only.
+        QWidget* item = page->Item(id);
+        QTest::mouseClick(item, Qt::LeftButton, Qt::NoModifier, QPoint(6, item->height() / 2));
+    }
+    static void ClickButton(Sheet* sheet, QDialogButtonBox::StandardButton which)
+    {
+        QTest::mouseClick(sheet->findChild<QDialogButtonBox*>()->button(which), Qt::LeftButton);
+    }
+    static void Retype(QLineEdit* edit, const QString& text)
+    {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+    }
+    // A dialog the next click opens, answered by answer.
+    template <class Dialog>
+    static void AnswerNextDialog(bool* met, const std::function<void(Dialog*)>& answer)
+    {
+        QTimer::singleShot(0, [met, answer] {
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            *met = dialog != nullptr;
+            if (dialog != nullptr)
+                answer(dialog);
+        });
+    }
+    struct Saved
+    {
+        QString path;
+        bool existed = false;
+        QByteArray bytes;
+    };
+    std::vector<Saved> m_saved;
+
+    CICDraftView* DraftView()
+    {
+        for (CChildFrame* frame : m_app->ViewsOf(m_doc)->Frames())
+            if (frame->GetKind() == CChildFrame::Tabs)
+                return frame->TabView()->GetChild();
+        return nullptr;
+    }
+};
+
+// Apply stores the pages and the open windows show it at once, with the
+// sheet still open: the draft view's coordinates in the output units, the
+// tool bar's template of new points (the old one kept in its list).
+TEST_F(SettingsSheetTest, ApplyShowsTheStoredSettingsInTheOpenWindows)
+{
+    m_params->m_nOutputUnits = 1;
+    m_params->m_strPointPrefix = QStringLiteral("т");
+    m_app->UpdateAllDocumentViews();
+    QComboBox* mask = m_app->MainFrame()->MaskBox(CMainFrame::PointMask);
+    ASSERT_NE(mask, nullptr);
+    m_app->MainFrame()->UpdateMaskCombos(true);
+    CICDraftView* view = DraftView();
+    ASSERT_NE(view, nullptr);
+    QString metres;
+    CICParamsCommon::GetUnitsInfo(3, nullptr, &metres, nullptr);
+    const QString inMetres = QStringLiteral(" %1   y").arg(metres);
+    ASSERT_FALSE(view->GetStatusText(QPoint(5, 5)).contains(inMetres));
+
+    RunSheet([&](Sheet* sheet) {
+        ClickItem(ShowPage(sheet, Sheet::PageMode), CICPropPageMode::UnitsButton(3));
+        Retype(ShowPage(sheet, Sheet::PagePattern)->Edit(1072), QStringLiteral("p"));
+        ClickButton(sheet, QDialogButtonBox::Apply);
+        EXPECT_TRUE(view->GetStatusText(QPoint(5, 5)).contains(inMetres)) << view->GetStatusText(QPoint(5, 5)).toStdString();
+        EXPECT_EQ(mask->currentText(), QStringLiteral("p"));
+        EXPECT_GE(mask->findText(QStringLiteral("т")), 0);
+    });
+    EXPECT_EQ(m_params->m_nOutputUnits, 3);
+}
+
+// "Операторы" on the environment page opens the operator list while an
+// algorithm is open ("Автозапуск мастера" on).
+TEST_F(SettingsSheetTest, OperatorsButtonOpensTheOperatorListWithAnAlgorithmOpen)
+{
+    m_params->m_bAutoStartMaster = 1;
+    bool met = false;
+    RunSheet([&](Sheet* sheet) {
+        CICPropPage* page = ShowPage(sheet, Sheet::PageMode);
+        AnswerNextDialog<CDlgOperators>(&met, [](CDlgOperators* dialog) { dialog->reject(); });
+        ClickItem(page, CICPropPageMode::IDC_OPERATORS);
+    });
+    EXPECT_TRUE(met);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+// "Изменить", "Графические данные" and "Задать цвета" open the program's
+// dialogs; what they return reaches the settings (the new-algorithm units
+// and grain direction at the sheet's OK) and a new algorithm.
+TEST_F(SettingsSheetTest, EnvironmentPageOpensTheDefaultsGraphicAndFolderColourDialogs)
+{
+    m_params->m_nInputUnits = 1;
+    m_params->m_nNewAlgorithmGrainDirection = 0;
+    m_params->m_bNewAlgorithmPiecesFaceDown = 0;
+    m_params->m_dScaleCorrection = 1.0;
+    m_params->m_arFolderColours[0] = 0x00FF00;
+    const uint32_t red = 0x0000FF;
+    bool defaults = false, graphic = false, colours = false;
+    RunSheet([&](Sheet* sheet) {
+        CICPropPage* page = ShowPage(sheet, Sheet::PageMode);
+        AnswerNextDialog<CICDlgDocPropertiesCreatorAdd>(&defaults, [](CICDlgDocPropertiesCreatorAdd* dialog) {
+            dialog->UnitsGroup()->button(3)->click();
+            dialog->GrainGroup()->button(3)->click();
+            dialog->findChild<QCheckBox*>()->click();   // "Детали создаются лицом вниз"
+            dialog->accept();
+        });
+        ClickItem(page, CICPropPageMode::IDC_NEW_ALGORITHM);
+        EXPECT_EQ(page->Edit(CICPropPageMode::IDC_INPUT_UNITS)->text(), QStringLiteral("Метры"));
+        EXPECT_EQ(page->Edit(CICPropPageMode::IDC_GRAIN)->text(), QStringLiteral("Влево"));
+        EXPECT_EQ(m_params->m_nInputUnits, 1);   // until OK
+
+        AnswerNextDialog<CICDlgCommonGraphicParams>(&graphic, [](CICDlgCommonGraphicParams* dialog) {
+            dialog->CorrectionEdit(0)->setText(QStringLiteral("2.5"));
+            dialog->accept();
+        });
+        ClickItem(page, CICPropPageMode::IDC_COMMON_GRAPHIC);
+
+        AnswerNextDialog<CICDlgColors>(&colours, [red](CICDlgColors* dialog) {
+            dialog->PickColour(0, &red);
+            dialog->accept();
+        });
+        ClickItem(page, CICPropPageMode::IDC_FOLDER_COLOURS);
+        EXPECT_TRUE(page->IsModified());
+        ClickButton(sheet, QDialogButtonBox::Ok);
+    });
+    EXPECT_TRUE(defaults);
+    EXPECT_TRUE(graphic);
+    EXPECT_TRUE(colours);
+    EXPECT_EQ(m_params->m_nInputUnits, 3);
+    EXPECT_EQ(m_params->m_nNewAlgorithmGrainDirection, 3);
+    EXPECT_EQ(m_params->m_bNewAlgorithmPiecesFaceDown, 1);
+    EXPECT_DOUBLE_EQ(m_params->m_dScaleCorrection, 2.5);
+    EXPECT_EQ(m_params->m_arFolderColours[0], red);
+    CVuredaruzazDoc* fresh = m_app->NewDocument();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->m_nUnitIndex, 3);
+    EXPECT_EQ(fresh->GetDefaultGrainDirection(), 3);
+}
+
+// The text page's output-window font and comment colour, chosen in the
+// system's dialogs and confirmed: the output window takes the font at
+// once, a table opened afterwards the colour.
+TEST_F(SettingsSheetTest, TextPageFontAndCommentColourReachTheWindows)
+{
+    m_params->m_strOutputFontName = QStringLiteral("Arial");
+    m_app->MainFrame()->OutputBar()->SetLogFont(m_params->m_strOutputFontName, m_params->m_nOutputFontSize);
+    m_params->m_crCommentColour = 0xC0C0C0;
+    QString face;
+    RunSheet([&](Sheet* sheet) {
+        CICPropPage* page = ShowPage(sheet, Sheet::PageGrid);
+        bool fontShown = false, colourShown = false;
+        AnswerNextDialog<QFontDialog>(&fontShown, [&face](QFontDialog* dialog) {
+            for (const QString& family : QFontDatabase::families())
+                if (family != QStringLiteral("Arial")) {
+                    dialog->setCurrentFont(QFont(family, 12));
+                    break;
+                }
+            face = dialog->currentFont().family();
+            dialog->accept();
+        });
+        ClickItem(page, CICPropPageGrid::IDC_OUT_FONT_BUTTON);
+        AnswerNextDialog<QColorDialog>(&colourShown, [](QColorDialog* dialog) {
+            dialog->setCurrentColor(QColor(0x56, 0x34, 0x12));
+            dialog->accept();
+        });
+        ClickItem(page, 1120);   // "Комментарий"
+        EXPECT_TRUE(fontShown);
+        EXPECT_TRUE(colourShown);
+        ClickButton(sheet, QDialogButtonBox::Ok);
+    });
+    ASSERT_FALSE(face.isEmpty());
+    EXPECT_EQ(m_params->m_strOutputFontName, face);
+    EXPECT_EQ(m_app->MainFrame()->OutputBar()->Log()->font().family(), face);
+    EXPECT_EQ(m_params->m_crCommentColour, 0x123456u);
+    CVuredaruzazDoc* fresh = m_app->NewDocument();
+    ASSERT_NE(fresh, nullptr);
+    CVuredaruzazView* list = nullptr;
+    for (CChildFrame* frame : m_app->ViewsOf(fresh)->Frames())
+        if (frame->OperatorView() != nullptr)
+            list = frame->OperatorView();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->GetGrid(), nullptr);
+    EXPECT_EQ(list->GetGrid()->GetCommentColour(), 0x123456u);
+}
+
+// After "Дополнительно" fixes the length of slanted notches, their size
+// can be typed on the graphic page.
+TEST_F(SettingsSheetTest, FixedSlantedNotchLengthUnlocksItsSize)
+{
+    m_params->GetDrawParams(m_params->m_nDrawParamsType)->m_cleave.m_bFixedSlantLength = 0;
+    bool shown = false;
+    RunSheet([&](Sheet* sheet) {
+        CICPropPage* page = ShowPage(sheet, Sheet::PageGraphic);
+        const int size = CICPropPageGraphic::IDC_SIZE + 8;
+        ASSERT_TRUE(page->Edit(size)->isReadOnly());
+        AnswerNextDialog<CDlgAddGraphicParams>(&shown, [](CDlgAddGraphicParams* dialog) {
+            dialog->Box(4371)->click();
+            dialog->accept();
+        });
+        ClickItem(page, CICPropPageGraphic::IDC_MORE);
+        EXPECT_FALSE(page->Edit(size)->isReadOnly());
+    });
+    EXPECT_TRUE(shown);
+}
+
+} // namespace
