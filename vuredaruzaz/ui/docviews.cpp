@@ -20,10 +20,12 @@
 #include "settings/paramsvuredaruzaz.h"
 #include "views/ui/tabview.h"
 #include "vuredaruzaz/icapp.h"
+#include "vuredaruzaz/ui/algdialogs.h"
 #include "vuredaruzaz/ui/apphelp.h"
 #include "vuredaruzaz/ui/childframe.h"
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/outputbar.h"
+#include "vuredaruzaz/ui/shellmasterhost.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 
 #include <QApplication>
@@ -33,12 +35,50 @@
 CICDocViews::CICDocViews(CVuredaruzazDoc* document) : m_pDoc(document)
 {
     m_pDoc->SetWindows(this);
+    m_environment.SetDocument(this);
 }
 
 CICDocViews::~CICDocViews()
 {
     if (m_pDoc->GetWindows() == this)
         m_pDoc->SetWindows(nullptr);
+}
+
+CICDataSet* CICDocViews::GetClipDataSet()
+{
+    CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    return app != nullptr ? app->GetDataSetCopy() : nullptr;
+}
+
+CICDataSet* CICDocViews::StoreDataSetCopy(CICDataSet* set, int first, int last)
+{
+    CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    return app != nullptr && set != nullptr ? app->StoreDataSetCopy(*set, first, last) : nullptr;
+}
+
+bool CICDocViews::AskInsertString(int mode, QString* text, bool* separate)
+{
+    CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    CDlgInsertString dialog(app != nullptr ? app->MainFrame() : nullptr);
+    dialog.m_bLeadingBlankInitial = mode;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *text = dialog.m_strText;
+    *separate = dialog.m_bLeadingBlank != 0;
+    return true;
+}
+
+void CICDocViews::InsertTextIntoRow(int withoutShift)
+{
+    Report([&] { m_pDoc->m_interpreter.AppendTextToOperand(withoutShift); });
+    for (CVuredaruzazView* view : OperatorViews())
+        view->update();
+}
+
+bool CICDocViews::AskValue(const QString& prompt, QString& text)
+{
+    CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    return app != nullptr && app->MasterHost() != nullptr && app->MasterHost()->AskValue(prompt, &text);
 }
 
 void CICDocViews::AddFrame(CChildFrame* frame)

@@ -5,6 +5,7 @@
 // The application keeps one for every open document, next to it; the
 // frames that show the document register here.
 
+#include "draft/environment.h"
 #include "views/ui/draftview.h"
 #include "views/ui/modelview.h"
 #include "views/ui/operatorlistview.h"
@@ -21,7 +22,8 @@ class CICTabView;
 class CICDocViews : public CICDocumentWindows,
                     public CICDraftViewDocument,
                     public CICOperatorListDocument,
-                    public CICModelViewSource
+                    public CICModelViewSource,
+                    public CICDraftDocument
 {
 public:
     // The document's own model, or its second model (the model view by
@@ -60,9 +62,25 @@ public:
     void OpenMeasureReports() override;
     int EditMeasureReport(int index, int offerAddNew) override;
     void PostMainCommand(unsigned id) override;
+    bool AskInsertString(int mode, QString* text, bool* separate) override;
 
     // CICDraftViewDocument and CICOperatorListDocument.
     CICDraft* GetCurrentDraft() override { return m_pDoc->GetCurrentDraft(); }
+    // The document's construction environment: its draft's steps and the
+    // program's copy of table rows (the tables' block commands).
+    CICEnvironment* GetEnvironment() override { return &m_environment; }
+    CICDataSet* GetClipDataSet() override;
+    CICDataSet* StoreDataSetCopy(CICDataSet* set, int first, int last) override;
+    // The sheets' Undo and Redo act on the algorithm.
+    int CanUndoAlgorithm() const override { return m_pDoc->m_algorithm.CanUndo(); }
+    int CanRedoAlgorithm() const override { return m_pDoc->m_algorithm.CanRedo(); }
+    void UndoAlgorithm() override { m_pDoc->m_algorithm.Undo(); }
+    void RedoAlgorithm() override { m_pDoc->m_algorithm.Redo(); }
+    // The C key in insertion mode: the interpreter's text for the current
+    // row's operand.
+    void InsertTextIntoRow(int withoutShift) override;
+    // The value dialog of the masters (the Bezier correction's point count).
+    bool AskValue(const QString& prompt, QString& text) override;
     int IsRunning() const override { return m_pDoc->m_interpreter.IsRunning(); }
     int HasMaster() const override { return m_pDoc->m_interpreter.GetActiveMaster() != nullptr; }
     int GetPickMode() const override;
@@ -193,6 +211,7 @@ private:
     void StartMeasuring(const std::function<void()>& start, CICDraftObject* picked);
 
     CVuredaruzazDoc* m_pDoc;
+    CICEnvironmentVuredaruzaz m_environment;
     QList<CChildFrame*> m_frames;
     // The point a master was given last, by name: the draft's objects are
     // rebuilt by every run. Forgotten when another master runs.

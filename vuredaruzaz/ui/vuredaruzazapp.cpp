@@ -31,6 +31,7 @@
 #include "views/ui/operatorlistview.h"
 #include "views/ui/tabview.h"
 #include "views/ui/viewsettings.h"
+#include "views/drawtargetsettings.h"
 #include "vuredaruzaz/algfiledialog.h"
 #include "vuredaruzaz/ui/appbuildhost.h"
 #include "vuredaruzaz/appcommands.h"
@@ -139,6 +140,8 @@ CVuredaruzazApp::~CVuredaruzazApp()
     m_docs.clear();     // their masters still know the host
     if (m_pFactory && kv::MasterFactory() == m_pFactory.get())
         kv::SetMasterFactory(nullptr);
+    if (m_pDrawTargetSettings && &CICDrawTargetSettings::Current() == m_pDrawTargetSettings.get())
+        CICDrawTargetSettings::SetCurrent(nullptr);
     if (g_app == this)
         g_app = nullptr;
 }
@@ -399,12 +402,52 @@ void CVuredaruzazApp::OnAutosaveTick()
 
 // ---------------------------------------------------------------- settings and hooks
 
+namespace {
+
+// The drawing targets ask the settings at each use: the master's colour
+// and the y factor follow the settings sheet at once.
+class CAppDrawTargetSettings : public CICDrawTargetSettings
+{
+public:
+    explicit CAppDrawTargetSettings(const CICParamsVuredaruzaz& params) : m_params(params) {}
+    double GetYScaleFactor() const override
+    {
+        return m_params.m_dYScaleFactor != 0.0 ? m_params.m_dYScaleFactor : 1.0;
+    }
+    uint32_t GetMasterColour() const override { return m_params.m_crMasterColour; }
+
+private:
+    const CICParamsVuredaruzaz& m_params;
+};
+
+} // namespace
+
 void CVuredaruzazApp::ApplyViewSettings()
 {
+    if (!m_pDrawTargetSettings) {
+        m_pDrawTargetSettings = std::make_unique<CAppDrawTargetSettings>(m_params);
+        CICDrawTargetSettings::SetCurrent(m_pDrawTargetSettings.get());
+    }
     CICViewSettings& v = CICViewSettings::Current();
     v.maxZoom = m_params.m_dMaxZoom;
     v.zoomStep = m_params.m_dZoomStep;
+    v.scale1to1 = m_params.m_dScaleCorrection > 0.0 ? m_params.m_dScaleCorrection : 1.0;
+    v.openGl = m_params.m_bOpenGL;
     v.crossCursor = m_params.m_bCrossCursor;
+    v.hintTextColour = m_params.m_crShowTextColour;
+    // The text page: the tables' colours and font.
+    v.textColour = m_params.m_crAlgorithmTextColour;
+    v.textBackground = m_params.m_crAlgorithmBackColour;
+    v.selectionColour = m_params.m_crSelectionColour;
+    v.notUsedColour = m_params.m_crColorForAttached;
+    v.useSystemFont = m_params.m_bUseSystemColour;
+    v.fontName = m_params.m_strAlgorithmFontName;
+    v.fontSize = m_params.m_nAlgorithmFontSize > 0 ? m_params.m_nAlgorithmFontSize : 10;
+    v.verticalTabs = m_params.m_bVerticalSheetLabels;
+    v.tabletWidth = m_params.m_nTabletWidth;
+    v.tabletHeight = m_params.m_nTabletHeight;
+    v.tabletFactor = m_params.m_dTabletInputScale;
+    v.tabletInputScale = m_params.m_dTabletInputScale;
     m_params.GetOutputUnitsInfo(&v.outputUnitFactor, &v.outputUnitName, &v.outputUnitDecimals);
     v.blockColour = m_params.m_crBlockColour;
     v.operatorColour = m_params.m_crOperatorColour;
@@ -764,6 +807,12 @@ void CVuredaruzazApp::UpdateAllDocumentViews()
 {
     // The settings sheet's OK ends here: the views read them afresh.
     ApplyViewSettings();
+    if (m_pFrame) {
+        for (CICGridView* grid : m_pFrame->findChildren<CICGridView*>())
+            grid->ApplyViewSettings();
+        for (CICTabView* tabs : m_pFrame->findChildren<CICTabView*>())
+            tabs->ApplyViewSettings();
+    }
     for (const auto& entry : m_docs)
         if (!entry->closing)
             entry->views->RefreshAll();

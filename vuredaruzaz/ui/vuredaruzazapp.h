@@ -26,6 +26,7 @@ class CICDocViews;
 class CICDraftView;
 class CICMastersFactory;
 class CICShellMasterHost;
+class CICDrawTargetSettings;
 class CICDataSet;
 class CICRecentStringList;
 class QLineEdit;
@@ -276,6 +277,8 @@ private:
     std::unique_ptr<CICShellMasterHost> m_pHost;
     std::unique_ptr<CICMastersFactory> m_pFactory;
     std::unique_ptr<CICDataSet> m_pDataSetCopy;
+    // The drawing targets' settings, read from m_params while installed.
+    std::unique_ptr<CICDrawTargetSettings> m_pDrawTargetSettings;
 
     CICParamsVuredaruzaz& m_params;
     std::unique_ptr<CMainFrame> m_pFrame;
