@@ -143,6 +143,9 @@ TEST_F(MastersProgramTest, MasterCommandsStepAndCancel)
     auto* master = dynamic_cast<CICMasterBase*>(m_doc->m_interpreter.GetActiveMaster());
     ASSERT_NE(master, nullptr);
     const QString firstPrompt = m_app->GetInputPrompt();
+    // The calculator and the macro operations wait until no master runs.
+    for (int id : {32792, 32945})
+        EXPECT_FALSE(m_app->IsCommandEnabled(id)) << id;
     ClickOn(QStringLiteral("A"));
     ASSERT_EQ(master->GetInputCount(), 2);
     EXPECT_NE(m_app->GetInputPrompt(), firstPrompt);
@@ -165,6 +168,8 @@ TEST_F(MastersProgramTest, MasterCommandsStepAndCancel)
     EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
     for (int id : {32879, 32880, 32881, 32882})
         EXPECT_FALSE(m_app->IsCommandEnabled(id)) << id;
+    for (int id : {32792, 32945})
+        EXPECT_TRUE(m_app->IsCommandEnabled(id)) << id;
     EXPECT_EQ(LastLine(), QStringLiteral("Отмена"));
     EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
