@@ -898,7 +898,9 @@ void CICScrollView::mouseDoubleClickEvent(QMouseEvent* event)
         else if (event->button() == Qt::RightButton)
             m_pAction->OnRButtonDblClk(Flags(event), p);
     }
-    mousePressEvent(event);
+    // The second press of a double click is no press of its own: its
+    // release makes no second pick.
+    event->accept();
 }
 
 void CICScrollView::mouseMoveEvent(QMouseEvent* event)

@@ -609,3 +609,28 @@ TEST_F(InputMastersProgramTest, BadPicksKeepTheMasterWaiting)
 }
 
 } // namespace
+
+// A double click on a point gives the master that point once: the second
+// press of a double click is no new pick, on the draft as in a view action.
+TEST_F(MastersProgramTest, DoubleClickOnAPointIsOnePick)
+{
+    m_app->StartOperatorMaster(1002);
+    auto* master = dynamic_cast<CICMasterBase*>(m_doc->m_interpreter.GetActiveMaster());
+    ASSERT_NE(master, nullptr);
+    const int inputs = master->GetInputCount();
+    const auto* p = dynamic_cast<const CICGeomPoint*>(m_doc->m_draft.FindObject(QStringLiteral("B"))->GetGeom());
+    ASSERT_NE(p, nullptr);
+    const QPointF at = m_view->WorldToClient(p->x, p->y);
+    // As the window system hands a double click over.
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        const bool down = type != QEvent::MouseButtonRelease;
+        QMouseEvent event(type, at, m_view->mapToGlobal(at), Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(m_view, &event);
+    }
+    ASSERT_EQ(m_doc->m_interpreter.GetActiveMaster(), master);
+    EXPECT_EQ(master->GetInputCount(), inputs + 1);
+    EXPECT_EQ(master->GetInputs().value(inputs), QStringLiteral("B"));
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
