@@ -719,3 +719,33 @@ TEST_F(ViewHooksTest, CKeyInInsertionModeAppendsTextToTheCurrentRow)
     QTest::keyClick(m_view, Qt::Key_C);
     EXPECT_EQ(alg.GetOperandAt(row), QStringLiteral("ab cdef"));
 }
+
+// The wheel scrolls the sheet as the system's wheel settings say: part of a
+// notch scrolls too (fine wheels and touch pads), and a sheet that only
+// reaches beyond the sides scrolls sideways; Ctrl with the wheel zooms.
+TEST_F(ViewHooksTest, WheelScrollsTheSheetAndZoomsWithCtrl)
+{
+    const auto wheel = [this](QPoint delta, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+        const QPointF at(100, 100);
+        QWheelEvent event(at, m_view->mapToGlobal(at), QPoint(), delta, Qt::NoButton, keys, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(m_view, &event);
+    };
+    m_view->ZoomTo(m_view->GetScale() * 8);
+    m_view->ScrollToDevicePosition(QPoint(0, 1000));
+    const QPoint start = m_view->GetDeviceScrollPosition();
+    ASSERT_EQ(start.y(), 1000);
+    wheel(QPoint(0, -40));
+    EXPECT_GT(m_view->GetDeviceScrollPosition().y(), start.y());
+    const double scale = m_view->GetScale();
+    wheel(QPoint(0, 120), Qt::ControlModifier);
+    EXPECT_GT(m_view->GetScale(), scale);
+
+    // Only wider than the window: the wheel goes sideways.
+    m_view->Fit();
+    m_view->resize(800, 3000);
+    m_view->ZoomTo(m_view->GetScale() * 2);
+    ASSERT_EQ(m_view->GetDeviceScrollPosition().y(), 0);
+    const int x = m_view->GetDeviceScrollPosition().x();
+    wheel(QPoint(0, -120));
+    EXPECT_NE(m_view->GetDeviceScrollPosition().x(), x);
+}
