@@ -749,3 +749,14 @@ TEST_F(ViewHooksTest, WheelScrollsTheSheetAndZoomsWithCtrl)
     wheel(QPoint(0, -120));
     EXPECT_NE(m_view->GetDeviceScrollPosition().x(), x);
 }
+
+// The construction program has its AAMA DXF export, so the model window
+// offers "Экспорт" and "Экспорт в AAMA DXF".
+TEST_F(ViewHooksTest, ModelWindowOffersItsExports)
+{
+    CChildFrame* model = m_app->ShowFrame(m_doc, CChildFrame::Model);
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->ModelView(), nullptr);
+    EXPECT_TRUE(model->ModelView()->IsCommandEnabled(ID_MODEL_EXPORT));
+    EXPECT_TRUE(model->ModelView()->IsCommandEnabled(ID_MODEL_EXPORT_AAMA));
+}
