@@ -33,6 +33,14 @@ public:
     }
     CICDraft* GetCurrentDraft() override { return &draft; }
     int HasMaster() const override { return 1; }
+    // Nothing of an algorithm, an environment or a dialog here.
+    CICEnvironment* GetEnvironment() override { return nullptr; }
+    void InsertTextIntoRow(int) override {}
+    int CanUndoAlgorithm() const override { return 0; }
+    int CanRedoAlgorithm() const override { return 0; }
+    void UndoAlgorithm() override {}
+    void RedoAlgorithm() override {}
+    bool AskValue(const QString&, QString&) override { return false; }
     std::vector<CICDraftObject*> GetMasterObjects() override
     {
         std::vector<CICDraftObject*> objects;

@@ -20,6 +20,14 @@ public:
     BigDraft() { kvbench::FillBigDraft(draft); }
     CICDraft* GetCurrentDraft() override { return &draft; }
     CICDraft draft;
+    // Nothing of an algorithm, an environment or a dialog here.
+    CICEnvironment* GetEnvironment() override { return nullptr; }
+    void InsertTextIntoRow(int) override {}
+    int CanUndoAlgorithm() const override { return 0; }
+    int CanRedoAlgorithm() const override { return 0; }
+    void UndoAlgorithm() override {}
+    void RedoAlgorithm() override {}
+    bool AskValue(const QString&, QString&) override { return false; }
 };
 
 BigDraft& Draft()

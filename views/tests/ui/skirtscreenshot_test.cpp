@@ -41,6 +41,14 @@ class SkirtDocument : public CICDraftViewDocument
 public:
     explicit SkirtDocument(CICDraft* draft) : m_pDraft(draft) {}
     CICDraft* GetCurrentDraft() override { return m_pDraft; }
+    // Nothing of an algorithm, an environment or a dialog here.
+    CICEnvironment* GetEnvironment() override { return nullptr; }
+    void InsertTextIntoRow(int) override {}
+    int CanUndoAlgorithm() const override { return 0; }
+    int CanRedoAlgorithm() const override { return 0; }
+    void UndoAlgorithm() override {}
+    void RedoAlgorithm() override {}
+    bool AskValue(const QString&, QString&) override { return false; }
 
 private:
     CICDraft* m_pDraft;
