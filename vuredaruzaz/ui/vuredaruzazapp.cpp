@@ -32,6 +32,8 @@
 #include "views/ui/tabview.h"
 #include "views/ui/viewsettings.h"
 #include "views/drawtargetsettings.h"
+#include "views/outlinefont.h"
+#include "geometry/drawparamparts.h"
 #include "vuredaruzaz/algfiledialog.h"
 #include "vuredaruzaz/ui/appbuildhost.h"
 #include "vuredaruzaz/appcommands.h"
@@ -171,6 +173,7 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
     if (!CheckFolders(m_params))
         return EXIT_NOT_INSTALLED;
     InstallPictures();
+    InstallLineFonts();
     m_params.LoadModuleSettings();
     if (m_params.LoadConfig() == CICConfigResult::Refused)
         return CICParamsCommon::EXIT_BAD_CONFIG;
@@ -540,6 +543,16 @@ bool CVuredaruzazApp::InstallPictures()
 {
     const QString folder = kv::LocalPath(m_params.m_strPicturePath);
     return folder.isEmpty() || CICParams::CopyMissingFiles(QStringLiteral(":/pictures"), folder);
+}
+
+bool CVuredaruzazApp::InstallLineFonts()
+{
+    const QString folder = kv::LocalPath(m_params.m_strProgramPath);
+    if (folder.isEmpty())
+        return false;
+    const QString name = CICDrawInscriptionParams().m_strFontName;
+    return kv::InstallOutlineLineFont(QDir(folder).filePath(QStringLiteral("fonts/") + name + QStringLiteral(".kvfont")),
+                                      name);
 }
 
 bool CVuredaruzazApp::InstallStandardSet()

@@ -248,6 +248,10 @@ public:
     // Puts the dialogs' pictures that the picture folder lacks into it; the
     // user's own files of the same names stay. False when a copy failed.
     bool InstallPictures();
+    // Writes the line font the draw parameters name by default into the
+    // program folder's "fonts" when it is not there; a file of that name
+    // stays. False when it could not be written.
+    bool InstallLineFonts();
 
 private:
     // The commands of the views (zoom, edit, print, repaint): the active

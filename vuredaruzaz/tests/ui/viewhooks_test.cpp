@@ -20,6 +20,9 @@
 #include "views/ui/tabview.h"
 #include "views/ui/viewsettings.h"
 #include "views/ui/viewaction.h"
+#include "views/outlinefont.h"
+#include "geometry/linefont.h"
+#include "geometry/drawparams.h"
 #include "views/ui/operatorlistview.h"
 #include "interpreter/algorithm.h"
 #include "tabulon/grid/dbgrid.h"
@@ -759,4 +762,28 @@ TEST_F(ViewHooksTest, ModelWindowOffersItsExports)
     ASSERT_NE(model->ModelView(), nullptr);
     EXPECT_TRUE(model->ModelView()->IsCommandEnabled(ID_MODEL_EXPORT));
     EXPECT_TRUE(model->ModelView()->IsCommandEnabled(ID_MODEL_EXPORT_AAMA));
+}
+
+// The program brings the line font its draw parameters name, so that piece
+// annotations, inscriptions and point numbers are drawn: Latin, digits and
+// Cyrillic letters have strokes. A font file of the user's own stays.
+TEST_F(ViewHooksTest, LineFontOfTheDrawParametersIsThere)
+{
+    const CICLineFont* font = m_params->GetDrawParams(0)->m_pieceAnnotation.GetFont();
+    ASSERT_NE(font, nullptr);
+    for (QChar c : QStringLiteral("A7дЯ%"))
+        EXPECT_GT(font->GetGlyphPointCount(c.unicode()), 2) << QString(c).toStdString();
+    EXPECT_GT(font->GetAdvance(QChar(u'Д').unicode()), 0);
+    EXPECT_GT(font->GetAdvance(' '), 0);
+    EXPECT_EQ(font->GetUnitsPerHeight(), 100);
+
+    const QString own = m_tmp.filePath(QStringLiteral("fonts/OWN.kvfont"));
+    QDir().mkpath(QFileInfo(own).path());
+    QFile file(own);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("mine");
+    file.close();
+    EXPECT_TRUE(kv::InstallOutlineLineFont(own, QStringLiteral("OWN")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("mine"));
 }
