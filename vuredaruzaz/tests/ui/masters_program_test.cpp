@@ -11,6 +11,8 @@
 #include "interpreter/interpreter.h"
 #include "masters/masterbase.h"
 #include "platform/profile.h"
+#include "settings/optionflags.h"
+#include "vuredaruzaz/gridrules.h"
 #include "tabulon/field.h"
 #include "views/ui/draftview.h"
 #include "views/ui/tabview.h"
@@ -633,4 +635,55 @@ TEST_F(MastersProgramTest, DoubleClickOnAPointIsOnePick)
     EXPECT_EQ(master->GetInputCount(), inputs + 1);
     EXPECT_EQ(master->GetInputs().value(inputs), QStringLiteral("B"));
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+// With "Задавать припуски на шов отдельным окном" the seam operator asks
+// every allowance in its own window, the grid of the values given before:
+// the number typed there is the operand (a decimal comma a point), an empty
+// one is 0; the next window offers the values given.
+TEST_F(MastersProgramTest, SeamAllowancesInTheirOwnWindow)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 0 0")},
+                                 {1111, QStringLiteral("B - 100 0")}, {1111, QStringLiteral("C - 100 100")},
+                                 {1002, QStringLiteral("ab A B")}, {1002, QStringLiteral("bc B C")},
+                                 {1002, QStringLiteral("ca C A")}, {1026, QStringLiteral("Д A ab B bc C ca")},
+                                 {0, QString()}});
+    m_doc->m_algorithm.SetCurrentLine(0);
+    m_app->RunActive();
+    ASSERT_NE(m_doc->m_draft.FindObject(QStringLiteral("Д")), nullptr);
+    m_params->m_dwOptions2 |= kv::opt::SEAM_ALLOWANCES_IN_WINDOW;
+    QStringList captions;
+    QStringList answers{QStringLiteral("1,5"), QString()};
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        captions << dialog->windowTitle();
+        if (answers.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        auto* edit = dialog->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->setText(answers.takeFirst());
+        dialog->accept();
+    });
+    watch.start();
+    m_app->StartOperatorMaster(1063);
+    ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    // The piece comes from its first point.
+    for (const QString& answer : {QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("B")}) {
+        if (m_doc->m_interpreter.GetActiveMaster() == nullptr)
+            break;
+        Answer(answer);
+    }
+    watch.stop();
+    auto* master = dynamic_cast<CICMasterBase*>(m_doc->m_interpreter.GetActiveMaster());
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(captions.value(0), kv::LoadStr(16536));
+    EXPECT_TRUE(master->GetInputs().contains(QStringLiteral("1.5"))) << master->GetInputs().join(' ').toStdString();
+    EXPECT_TRUE(master->GetInputs().contains(QStringLiteral("0"))) << master->GetInputs().join(' ').toStdString();
+    EXPECT_TRUE(GridEdit::ReadHistory(QStringLiteral("SeamValues")).contains(QStringLiteral("1.5")));
 }
