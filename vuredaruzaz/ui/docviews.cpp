@@ -18,6 +18,8 @@
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "settings/paramsvuredaruzaz.h"
+#include "tabulon/field.h"
+#include "settings/ui/dlgdictionary.h"
 #include "views/ui/tabview.h"
 #include "vuredaruzaz/icapp.h"
 #include "vuredaruzaz/ui/algdialogs.h"
@@ -618,6 +620,25 @@ uint32_t CICDocViews::GetTrioColour(int trio) const
 {
     const CICModelTrio* t = m_pDoc->m_model.GetTrio(trio);
     return t != nullptr ? t->m_nColor : 0;
+}
+
+bool CICDocViews::ChoosePieceFromList(QString& name)
+{
+    CICDataSet table;
+    CICModel::CreatePieceTableFields(table);
+    const CICParamsCommon* params = GetAppParams();
+    m_pDoc->m_model.FillPieceTable(table, params != nullptr ? params->m_nOutputUnits : 2);
+    for (int field = 0; field < table.GetNumFields(); ++field)
+        table.GetField(field)->SetReadOnly(1);
+    table.First();
+    CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    CICDlgGridDetalInfo dialog(app != nullptr ? app->MainFrame() : nullptr);
+    dialog.SetDataSet(&table);
+    dialog.SetGridWidth(760);
+    if (dialog.exec() != QDialog::Accepted || table.GetCurRecord() < 0)
+        return false;
+    name = table.GetField(2)->GetAsString(table.GetRecordPtr(table.GetCurRecord()));
+    return !name.isEmpty();
 }
 
 QString CICDocViews::GetDosModelPath() const

@@ -192,6 +192,9 @@ public:
     void SetFileName(const QString& name) override { m_pDoc->m_model.m_strFileName = name; }
     // The trio choice over the model's trios in the current set.
     bool ChooseTrios() override;
+    // "Свойства деталей": the model's piece table, read-only, in the
+    // piece information grid; the chosen row's piece.
+    bool ChoosePieceFromList(QString& name) override;
     QString GetDosModelPath() const override;
     void ExportDosModel(const QString& path, const QString& fileName) override;
     // The group print dialog over the model (defined with the output

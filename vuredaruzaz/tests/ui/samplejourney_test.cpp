@@ -19,6 +19,8 @@
 #include "model/ui/modeluicommon.h"
 #include "settings/standardlinestyles.h"
 #include "settings/ui/proppage.h"
+#include "settings/ui/dlggrid.h"
+#include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
 #include "model/measurereport.h"
 #include "model/ui/dlgmeasure.h"
@@ -508,3 +510,42 @@ TEST_F(SampleJourney, DraftGradationOverlaysTheTriosAndTheFixedPointButtonAligns
 
 } // namespace
 
+
+// "Список деталей" of the model window lists the pieces' properties; the
+// piece of the row chosen there becomes the piece shown.
+TEST_F(SampleJourney, PieceListOfTheModelWindowChoosesThePiece)
+{
+    CVuredaruzazDoc* doc = OpenSample();
+    ASSERT_NE(doc, nullptr);
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<CDlgStandart*>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+    ASSERT_TRUE(m_app->OnCommand(32814));
+    CICModelView* view = nullptr;
+    for (CChildFrame* frame : m_app->Frames())
+        if (frame->GetKind() == CChildFrame::Model)
+            view = frame->ModelView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetCurrentName(), QStringLiteral("Перед"));
+    QStringList listed;
+    QString caption;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<::CDlgGrid*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        caption = dialog->windowTitle();
+        CICDataSet* table = dialog->GetDataSet();
+        ASSERT_NE(table, nullptr);
+        for (int row = 0; row < table->GetNumRecords(); ++row)
+            listed << table->GetField(2)->GetAsString(table->GetRecordPtr(row));
+        table->GotoRecord(int(listed.indexOf(QStringLiteral("Спинка"))));
+        dialog->accept();
+    });
+    QPushButton* list = view->GetBar()->GetButton(1056);
+    ASSERT_NE(list, nullptr);
+    list->click();
+    EXPECT_EQ(caption, QStringLiteral("Свойства деталей"));
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("Перед"), QStringLiteral("Спинка")}));
+    EXPECT_EQ(view->GetCurrentName(), QStringLiteral("Спинка"));
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
+}
