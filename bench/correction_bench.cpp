@@ -9,6 +9,7 @@
 #include "draft/draftobject.h"
 #include "geometry/geomsplain.h"
 #include "operators/opcorrections.h"
+#include "views/tests/ui/draftonlydocument.h"
 #include "views/ui/draftview.h"
 
 #include <QApplication>
@@ -19,7 +20,7 @@
 
 namespace {
 
-class DragDraft : public CICDraftViewDocument
+class DragDraft : public CICDraftOnlyDocument
 {
 public:
     DragDraft()
@@ -33,14 +34,6 @@ public:
     }
     CICDraft* GetCurrentDraft() override { return &draft; }
     int HasMaster() const override { return 1; }
-    // Nothing of an algorithm, an environment or a dialog here.
-    CICEnvironment* GetEnvironment() override { return nullptr; }
-    void InsertTextIntoRow(int) override {}
-    int CanUndoAlgorithm() const override { return 0; }
-    int CanRedoAlgorithm() const override { return 0; }
-    void UndoAlgorithm() override {}
-    void RedoAlgorithm() override {}
-    bool AskValue(const QString&, QString&) override { return false; }
     std::vector<CICDraftObject*> GetMasterObjects() override
     {
         std::vector<CICDraftObject*> objects;

@@ -4,6 +4,7 @@
 
 #include "benchdraft.h"
 
+#include "views/tests/ui/draftonlydocument.h"
 #include "views/ui/draftview.h"
 
 #include <QApplication>
@@ -14,20 +15,12 @@
 
 namespace {
 
-class BigDraft : public CICDraftViewDocument
+class BigDraft : public CICDraftOnlyDocument
 {
 public:
     BigDraft() { kvbench::FillBigDraft(draft); }
     CICDraft* GetCurrentDraft() override { return &draft; }
     CICDraft draft;
-    // Nothing of an algorithm, an environment or a dialog here.
-    CICEnvironment* GetEnvironment() override { return nullptr; }
-    void InsertTextIntoRow(int) override {}
-    int CanUndoAlgorithm() const override { return 0; }
-    int CanRedoAlgorithm() const override { return 0; }
-    void UndoAlgorithm() override {}
-    void RedoAlgorithm() override {}
-    bool AskValue(const QString&, QString&) override { return false; }
 };
 
 BigDraft& Draft()

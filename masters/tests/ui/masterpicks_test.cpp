@@ -5,6 +5,7 @@
 #include "../mastertestkit.h"
 
 #include "geometry/geompoint.h"
+#include "views/tests/ui/draftonlydocument.h"
 #include "views/ui/draftview.h"
 
 #include <QApplication>
@@ -16,20 +17,12 @@ using kvtest::MastersFixture;
 using kvtest::ProbeMaster;
 
 // The shell's side of the draft view, over the fixture's interpreter.
-class ViewDocument : public CICDraftViewDocument
+class ViewDocument : public CICDraftOnlyDocument
 {
 public:
     ViewDocument(CICInterpretator& in, CICDraft& d) : interp(in), draft(d) {}
     CICDraft* GetCurrentDraft() override { return &draft; }
     int HasMaster() const override { return interp.GetActiveMaster() != nullptr; }
-    // Nothing of an algorithm, an environment or a dialog here.
-    CICEnvironment* GetEnvironment() override { return nullptr; }
-    void InsertTextIntoRow(int) override {}
-    int CanUndoAlgorithm() const override { return 0; }
-    int CanRedoAlgorithm() const override { return 0; }
-    void UndoAlgorithm() override {}
-    void RedoAlgorithm() override {}
-    bool AskValue(const QString&, QString&) override { return false; }
     int GetPickMode() const override
     {
         return interp.GetActiveMaster() != nullptr ? interp.GetActiveMaster()->GetPickMode() : 0;

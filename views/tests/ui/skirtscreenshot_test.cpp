@@ -4,6 +4,7 @@
 // must span exactly the draft's bounds: the sheet's frame outside, the two
 // halves with their seam allowances inside it.
 
+#include "draftonlydocument.h"
 #include "viewstestdoc.h"
 
 #include "draft/detaldraft.h"
@@ -36,19 +37,11 @@ struct Bounds
     }
 };
 
-class SkirtDocument : public CICDraftViewDocument
+class SkirtDocument : public CICDraftOnlyDocument
 {
 public:
     explicit SkirtDocument(CICDraft* draft) : m_pDraft(draft) {}
     CICDraft* GetCurrentDraft() override { return m_pDraft; }
-    // Nothing of an algorithm, an environment or a dialog here.
-    CICEnvironment* GetEnvironment() override { return nullptr; }
-    void InsertTextIntoRow(int) override {}
-    int CanUndoAlgorithm() const override { return 0; }
-    int CanRedoAlgorithm() const override { return 0; }
-    void UndoAlgorithm() override {}
-    void RedoAlgorithm() override {}
-    bool AskValue(const QString&, QString&) override { return false; }
 
 private:
     CICDraft* m_pDraft;
