@@ -33,6 +33,8 @@
 #include "views/ui/viewsettings.h"
 #include "views/drawtargetsettings.h"
 #include "views/outlinefont.h"
+#include "views/ui/previewfiledlg.h"
+#include "vuredaruzaz/algorithmdescription.h"
 #include "geometry/drawparamparts.h"
 #include "vuredaruzaz/algfiledialog.h"
 #include "vuredaruzaz/ui/appbuildhost.h"
@@ -122,8 +124,20 @@ CVuredaruzazApp::CVuredaruzazApp(CICParamsVuredaruzaz& params)
                        FileChoice* choice) {
         QString selected;
         const QString filter = filters.join(QStringLiteral(";;"));
-        choice->path = open ? QFileDialog::getOpenFileName(m_pFrame.get(), title, folder, filter, &selected)
-                            : QFileDialog::getSaveFileName(m_pFrame.get(), title, folder, filter, &selected);
+        if (open) {
+            // The open dialog shows the picture and the description of the
+            // highlighted file.
+            CPreviewFileDlg dialog(true, QString(), QString(), QString(), m_pFrame.get());
+            dialog.setWindowTitle(title);
+            dialog.setNameFilters(filters);
+            dialog.setDirectory(folder);
+            if (dialog.exec() != QDialog::Accepted)
+                return false;
+            choice->path = dialog.GetPathName();
+            selected = dialog.selectedNameFilter();
+        } else {
+            choice->path = QFileDialog::getSaveFileName(m_pFrame.get(), title, folder, filter, &selected);
+        }
         choice->filter = int(filters.indexOf(selected)) + 1;
         return !choice->path.isEmpty();
     };
@@ -491,6 +505,15 @@ CVuredaruzazDoc* DocumentOfDraft(const CICDraft* draft)
 void CVuredaruzazApp::InstallHooks()
 {
     kv::InstallOperatorBodies();
+    // The open dialog's description of an algorithm file; a head that does
+    // not read shows none.
+    CPreviewFileDlg::SetDescriptionReader([](const QString& path) {
+        try {
+            return kv::ReadAlgorithmDescription(path);
+        } catch (const CException&) {
+            return QString();
+        }
+    });
     kv::SetModuleModelReader(DocumentModuleModelReader());
     // The document's options reach the operators and pieces built below it.
     // A model build's helper threads run with stand-ins of the document

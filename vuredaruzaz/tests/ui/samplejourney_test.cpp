@@ -28,6 +28,8 @@
 #include "views/ui/gridview.h"
 #include "views/ui/modelview.h"
 #include "views/ui/tabview.h"
+#include "vuredaruzaz/algorithmdescription.h"
+#include "views/ui/previewfiledlg.h"
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/dialoghooks.h"
 #include "vuredaruzaz/doccommands.h"
@@ -548,4 +550,33 @@ TEST_F(SampleJourney, PieceListOfTheModelWindowChoosesThePiece)
     EXPECT_EQ(listed, (QStringList{QStringLiteral("Перед"), QStringLiteral("Спинка")}));
     EXPECT_EQ(view->GetCurrentName(), QStringLiteral("Спинка"));
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
+}
+
+// Файл → Открыть shows the picture and, with "ModelDescriptionShow", the
+// description of the highlighted algorithm file.
+TEST_F(SampleJourney, OpenDialogShowsTheDescriptionOfTheHighlightedAlgorithm)
+{
+    const QString sample = StartWithSample();
+    ASSERT_FALSE(sample.isEmpty());
+    const QString description = kv::ReadAlgorithmDescription(sample);
+    ASSERT_FALSE(description.isEmpty());
+    m_params->m_bModelDescriptionShow = 1;
+    m_app->UpdateAllDocumentViews();
+    QString shown;
+    bool preview = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CPreviewFileDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+            return;
+        }
+        preview = true;
+        emit dialog->currentChanged(sample);
+        shown = dialog->GetDescriptionBox()->toPlainText();
+        dialog->reject();
+    });
+    m_app->ExecuteCommand(57601);
+    EXPECT_TRUE(preview);
+    EXPECT_EQ(shown, description);
 }
