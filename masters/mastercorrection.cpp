@@ -525,6 +525,9 @@ void CICMasterLineCorrection2::BuildHandles()
     AddTempObject(std::move(copy));
     auto* spline = static_cast<CICGeomSplain*>(m_pCopy->GetGeom());
     m_model.Prepare(line, first, last, spline);
+    // The working line in the master's colour "Линия".
+    if (const auto* params = dynamic_cast<const CICParamsVuredaruzaz*>(GetAppParams()))
+        spline->m_pColour = &params->m_crMasterLineColour;
     CICDraft* draft = m_interp.GetDraft();
     m_model.CreateHandles(draft != nullptr ? draft->GetSplainAddStep() : 0.0);
     m_nFirstHandleObject = GetTempObjects().size();

@@ -499,6 +499,10 @@ void CICDraftView::OnDraw(QPainter* dc)
                         object->Draw(dc, m_pTarget.get());
             }
             if (m_pDocument != nullptr && m_pDocument->HasMaster()) {
+                // The Bezier correction's handles and line keep their own
+                // colours (fixed, free, line).
+                if (m_pDocument->IsBezierCorrection())
+                    m_pTarget->SetColourMode(0, nullptr, 0, nullptr, nullptr);
                 const int nodes = m_pDocument->GetMasterNodesShown();
                 CICDrawParams* held = m_pTarget->m_pParams;
                 std::unique_ptr<CICDrawParams> own;

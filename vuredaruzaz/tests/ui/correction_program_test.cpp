@@ -112,4 +112,35 @@ TEST_F(CorrectionProgramTest, DraggedCurveSavedReopenedAndRunAgain)
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
+// The Bezier correction draws its handles in the settings' colours of fixed
+// and free handles and its working line in the master's "Линия" colour.
+TEST_F(CorrectionProgramTest, BezierHandlesAndLineShowInTheirSettingsColours)
+{
+    SetRows(m_doc->m_algorithm, SmoothLineRows());
+    m_app->RunActive();
+    CICDraftView* view = View();
+    ASSERT_NE(view, nullptr);
+    view->resize(800, 800);
+    view->Fit();
+    m_params->m_crMasterColour = 0x00FF00;        // green
+    m_params->m_crFixedHandleColour = 0x0000FF;   // red
+    m_params->m_crFreeHandleColour = 0xFF0000;    // blue
+    m_params->m_crMasterLineColour = 0xFF00FF;    // magenta
+    m_app->OnCommand(32979);
+    ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    for (const char* text : {"sm", "A", "B"})
+        Answer(QString::fromUtf8(text));
+    QImage image = view->grab().toImage();
+    int red = 0, blue = 0, magenta = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c == QColor(255, 0, 0);
+            blue += c == QColor(0, 0, 255);
+            magenta += c == QColor(255, 0, 255);
+        }
+    EXPECT_GT(red + blue, 20) << red << " " << blue;
+    EXPECT_GT(magenta, 20);
+}
+
 } // namespace
