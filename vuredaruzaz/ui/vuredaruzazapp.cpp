@@ -128,7 +128,8 @@ CVuredaruzazApp::CVuredaruzazApp(CICParamsVuredaruzaz& params)
             // The open dialog shows the picture and the description of the
             // highlighted file.
             CPreviewFileDlg dialog(true, QString(), QString(), QString(), m_pFrame.get());
-            dialog.setWindowTitle(title);
+            if (!title.isEmpty())
+                dialog.setWindowTitle(title);
             dialog.setNameFilters(filters);
             dialog.setDirectory(folder);
             if (dialog.exec() != QDialog::Accepted)

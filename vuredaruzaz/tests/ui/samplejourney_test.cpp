@@ -571,7 +571,7 @@ TEST_F(SampleJourney, OpenDialogShowsTheDescriptionOfTheHighlightedAlgorithm)
                 modal->close();
             return;
         }
-        preview = true;
+        preview = dialog->windowTitle() == QStringLiteral("Открыть");
         emit dialog->currentChanged(sample);
         shown = dialog->GetDescriptionBox()->toPlainText();
         dialog->reject();
