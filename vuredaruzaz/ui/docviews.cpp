@@ -759,13 +759,13 @@ void CICDocViews::SetTrioColour(int trio, uint32_t colour)
     m_pDoc->m_model.GetTrio(trio)->m_nColor = colour;
 }
 
-void CICDocViews::AlignPieces()
+void CICDocViews::AlignPieces(CICDrawVector* layer)
 {
     CICModel& model = m_pDoc->m_model;
     QStringList names;
     model.CollectPieceNames(names);
     for (const QString& name : names)
-        model.LayoutPieceNest(name, nullptr);
+        model.LayoutPieceNest(name, layer);
 }
 
 bool CICDocViews::ChooseTrios()

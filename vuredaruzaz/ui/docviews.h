@@ -186,7 +186,7 @@ public:
     void SetTrioColour(int trio, uint32_t colour) override;
     // Every piece name's pieces of the enabled trios over each other on
     // their fixed points.
-    void AlignPieces() override;
+    void AlignPieces(CICDrawVector* layer) override;
     int IsFaceDown() const override { return m_pDoc->m_model.IsFaceDown(); }
     QString GetFileName() const override { return m_pDoc->m_model.m_strFileName; }
     void SetFileName(const QString& name) override { m_pDoc->m_model.m_strFileName = name; }

@@ -852,6 +852,8 @@ void CVuredaruzazApp::UpdateAllDocumentViews()
             grid->ApplyViewSettings();
         for (CICTabView* tabs : m_pFrame->findChildren<CICTabView*>())
             tabs->ApplyViewSettings();
+        for (CICModelView* model : m_pFrame->findChildren<CICModelView*>())
+            model->ApplyViewSettings();
     }
     for (const auto& entry : m_docs)
         if (!entry->closing)

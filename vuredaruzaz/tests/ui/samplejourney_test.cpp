@@ -7,7 +7,9 @@
 
 #include "shelltestkit.h"
 
+#include "draft/detal.h"
 #include "draft/draft.h"
+#include "geometry/drawparams.h"
 #include "geometry/geompoint.h"
 #include "interpreter/master.h"
 #include "interpreter/algorithmhost.h"
@@ -579,4 +581,31 @@ TEST_F(SampleJourney, OpenDialogShowsTheDescriptionOfTheHighlightedAlgorithm)
     m_app->ExecuteCommand(57601);
     EXPECT_TRUE(preview);
     EXPECT_EQ(shown, description);
+}
+
+// The piece inscription of the model window follows the template of the
+// draw parameters "Окно модели", also when the settings sheet changes it.
+TEST_F(SampleJourney, ModelInscriptionFollowsTheTemplateOfItsDrawParameters)
+{
+    CVuredaruzazDoc* doc = OpenSample();
+    ASSERT_NE(doc, nullptr);
+    const auto inscriptions = [doc] {
+        QStringList texts;
+        for (int trio = 0; trio < doc->m_model.GetTrioCount(); ++trio)
+            for (int i = 0; i < doc->m_model.GetTrio(trio)->GetDetalCount(); ++i)
+                if (const auto* piece = dynamic_cast<const CICDetal*>(doc->m_model.GetTrio(trio)->GetDetal(i)))
+                    if (!piece->m_strText.isEmpty())
+                        texts << piece->m_strText;
+        return texts;
+    };
+    m_params->GetDrawParams(1)->m_pieceAnnotation.m_strTemplate = QStringLiteral("%DETAL% первый");
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<CDlgStandart*>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+    ASSERT_TRUE(m_app->OnCommand(32814));
+    EXPECT_TRUE(inscriptions().contains(QStringLiteral("Перед первый"))) << inscriptions().join('|').toStdString();
+    m_params->GetDrawParams(1)->m_pieceAnnotation.m_strTemplate = QStringLiteral("%DETAL% второй");
+    m_app->UpdateAllDocumentViews();
+    EXPECT_TRUE(inscriptions().contains(QStringLiteral("Перед второй"))) << inscriptions().join('|').toStdString();
 }
