@@ -9,6 +9,7 @@
 #include "draft/draftobject.h"
 #include "geometry/geomsplain.h"
 #include "operators/opcorrections.h"
+#include "views/tests/ui/draftonlydocument.h"
 #include "views/ui/draftview.h"
 
 #include <QApplication>
@@ -19,7 +20,7 @@
 
 namespace {
 
-class DragDraft : public CICDraftViewDocument
+class DragDraft : public CICDraftOnlyDocument
 {
 public:
     DragDraft()

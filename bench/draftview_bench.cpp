@@ -4,6 +4,7 @@
 
 #include "benchdraft.h"
 
+#include "views/tests/ui/draftonlydocument.h"
 #include "views/ui/draftview.h"
 
 #include <QApplication>
@@ -14,7 +15,7 @@
 
 namespace {
 
-class BigDraft : public CICDraftViewDocument
+class BigDraft : public CICDraftOnlyDocument
 {
 public:
     BigDraft() { kvbench::FillBigDraft(draft); }

@@ -446,6 +446,11 @@ QString CVuredaruzazDoc::GetPictureFolder() const
     return folder;
 }
 
+bool CVuredaruzazDoc::InsertStringDialog(int mode, QString* text, bool* separate)
+{
+    return m_pWindows != nullptr && m_pWindows->AskInsertString(mode, text, separate);
+}
+
 void CVuredaruzazDoc::InvalidateDraftViews()
 {
     if (m_pWindows != nullptr)

@@ -110,6 +110,9 @@ public:
         return 0;
     }
     virtual void PostMainCommand(unsigned id) { (void)id; }
+    // "Вставка текста в алгоритм" (mode: the blank offered before the
+    // text): true after OK with the text and the blank chosen.
+    virtual bool AskInsertString(int mode, QString* text, bool* separate) = 0;
 };
 
 // What the comparison of trios asks of the program: the model built so
@@ -274,6 +277,7 @@ public:
     QString GetPictureFolder() const override;
     void AppendToInputLine(const QString& text) override;
     void RefreshMaskCombos() override;
+    bool InsertStringDialog(int mode, QString* text, bool* separate) override;
     void SetLastStartedOperator(int id) override { m_nLastOperator = id; }
     void OpenMeasureReports(CICInterpretator& interpreter) override;
     int GetMeasureReportCount() const override { return m_model.GetDocumentCount(); }

@@ -73,7 +73,7 @@ public:
     virtual ~CICDraftViewDocument() = default;
     virtual CICDraft* GetCurrentDraft() = 0;
     virtual CICDraft* GetGradingDraft() { return nullptr; }
-    virtual CICEnvironment* GetEnvironment() { return nullptr; }
+    virtual CICEnvironment* GetEnvironment() = 0;
     // The interpreter's run flag: views paint nothing while it is set.
     virtual int IsRunning() const { return 0; }
 
@@ -143,17 +143,17 @@ public:
     // Esc stops the running master; the C key in insertion mode opens the
     // insert-text dialog for the current row (1 without Shift).
     virtual void StopMaster() {}
-    virtual void InsertTextIntoRow(int withoutShift) { (void)withoutShift; }
+    virtual void InsertTextIntoRow(int withoutShift) = 0;
     // Undo and redo in the algorithm table.
-    virtual int CanUndoAlgorithm() const { return 0; }
-    virtual int CanRedoAlgorithm() const { return 0; }
-    virtual void UndoAlgorithm() {}
-    virtual void RedoAlgorithm() {}
+    virtual int CanUndoAlgorithm() const = 0;
+    virtual int CanRedoAlgorithm() const = 0;
+    virtual void UndoAlgorithm() = 0;
+    virtual void RedoAlgorithm() = 0;
     // "Сравнить построение в разных размерах": the trio choice and the
     // draft-array dialog, which renders this view (RenderToDib).
     virtual void CompareSizes(CICDraftView* view) { (void)view; }
     // The value dialog with the caption and prompt; false on Cancel.
-    virtual bool AskValue(const QString& prompt, QString& text) { (void)prompt; (void)text; return false; }
+    virtual bool AskValue(const QString& prompt, QString& text) = 0;
 
     // Picks for the running master: the operator of an operator master (0
     // for any other master), the calculator master, the multiple-execution

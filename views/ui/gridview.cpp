@@ -64,17 +64,7 @@ void CICGridView::CreateGrid()
     m_pGrid->EnableTitleTips(false);
     m_pGrid->SetMultiLine(true);
     m_pGrid->SetColumnResize(false);
-    const CICViewSettings& s = CICViewSettings::Current();
-    m_pGrid->SetCommentColour(s.commentColour);
-    m_pGrid->SetSelectionColour(s.selectionColour);
-    m_pGrid->SetNotUsedColour(s.notUsedColour);
-    m_pGrid->SetTextColor(s.textColour);
-    m_pGrid->SetTextBkColor(s.textBackground);
-    if (!s.useSystemFont && !s.fontName.isEmpty()) {
-        QFont font(s.fontName);
-        font.setPointSize(std::max(1, s.fontSize));
-        m_pGrid->setFont(font);
-    }
+    ApplyViewSettings();
     m_pGrid->installEventFilter(this);
     // The focus goes on to the grid.
     setFocusProxy(m_pGrid);
@@ -82,6 +72,32 @@ void CICGridView::CreateGrid()
     connect(m_pGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { ShowContextMenu(m_pGrid->mapToGlobal(at)); });
     m_pGrid->show();
+}
+
+void CICGridView::ApplyViewSettings()
+{
+    if (m_pGrid == nullptr)
+        return;
+    const CICViewSettings& s = CICViewSettings::Current();
+    m_pGrid->SetCommentColour(s.commentColour);
+    m_pGrid->SetSelectionColour(s.selectionColour);
+    m_pGrid->SetNotUsedColour(s.notUsedColour);
+    m_pGrid->SetTextColor(s.textColour);
+    m_pGrid->SetTextBkColor(s.textBackground);
+    QFont font = QApplication::font();
+    if (!s.useSystemFont && !s.fontName.isEmpty()) {
+        font = QFont(s.fontName);
+        font.setPointSize(std::max(1, s.fontSize));
+    }
+    if (font != m_pGrid->GetGridFont())
+        m_pGrid->SetGridFont(font);
+    // Rows already shown take the new colours and heights.
+    if (m_pGrid->GetDataSet() != nullptr) {
+        m_pGrid->UpdateDataSetInfo();
+        m_pGrid->AutoSizeRows();
+    }
+    RecolourRows();
+    m_pGrid->update();
 }
 
 CICDataSet* CICGridView::GetDataSet() const

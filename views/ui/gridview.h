@@ -86,6 +86,9 @@ public:
     virtual void AddReplaceColumns() {}
 
     void SetDataSet(CICDataSet* set);
+    // The settings' colours and font of the tables, again after the
+    // settings sheet's OK.
+    void ApplyViewSettings();
     CICDataSet* GetDataSet() const;
     CICDbGrid* GetGrid() const { return m_pGrid; }
     void SetBlockCopyService(CICEnvironment* environment) { m_pEnvironment = environment; }

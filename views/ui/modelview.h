@@ -89,8 +89,8 @@ public:
     virtual void SetTrioEnabled(int trio, int enabled) { (void)trio; (void)enabled; }
     virtual void SetTrioColour(int trio, uint32_t colour) { (void)trio; (void)colour; }
     // The pieces of every name of the enabled trios aligned on their fixed
-    // point.
-    virtual void AlignPieces() {}
+    // point and inscribed by the template of the layer's draw parameters.
+    virtual void AlignPieces(CICDrawVector* layer) = 0;
     virtual int IsFaceDown() const { return 0; }
     virtual QString GetFileName() const { return QString(); }
     virtual void SetFileName(const QString& name) { (void)name; }
@@ -153,6 +153,9 @@ public:
     void SetCurrentPiece(int index);
 
     void OnInitialUpdate();
+    // The draw parameters and the inscription template as the settings say
+    // now (the settings sheet's OK).
+    void ApplyViewSettings();
     int GetCurrentPiece() const { return m_nCurrentPiece; }
     QString GetCurrentName() const;
     int IsFitted() const { return m_bFitted; }

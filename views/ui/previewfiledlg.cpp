@@ -65,9 +65,24 @@ int CDirDialog::DoBrowse(QWidget* parent)
 
 // Open-file dialog with preview -----------------------------------------------------------
 
+namespace {
+
+std::function<QString(const QString&)>& DescriptionReader()
+{
+    static std::function<QString(const QString&)> reader;
+    return reader;
+}
+
+} // namespace
+
+void CPreviewFileDlg::SetDescriptionReader(std::function<QString(const QString&)> reader)
+{
+    DescriptionReader() = std::move(reader);
+}
+
 CPreviewFileDlg::CPreviewFileDlg(bool open, const QString& defaultExtension, const QString& fileName,
                                  const QString& filter, QWidget* parent)
-    : QFileDialog(parent), m_strExtension(defaultExtension)
+    : QFileDialog(parent), m_describe(DescriptionReader()), m_strExtension(defaultExtension)
 {
     const CICViewSettings& settings = CICViewSettings::Current();
     m_strPicturePath = settings.picturePath;
@@ -102,6 +117,9 @@ CPreviewFileDlg::CPreviewFileDlg(bool open, const QString& defaultExtension, con
         OnFileNameChange(QFileInfo(path).isFile() ? path : QString());
     });
     connect(this, &QFileDialog::directoryEntered, this, [this](const QString&) { OnFolderChange(); });
+    // The file list keeps its room above the preview: the dialog grows by
+    // the preview's height.
+    resize(sizeHint().width(), sizeHint().height() + 150);
 }
 
 QString CPreviewFileDlg::FindPicture(const QString& selected, const QString& picturesFolder)

@@ -77,8 +77,10 @@ public:
     QString m_strPicturePath;    // "PicturePath"
     QString m_strProgramPath;    // "ProgramPath"
     int m_bShowDescription = 0;  // "ModelDescriptionShow"
-    // The description the program shell reads from a file.
+    // The description the program shell reads from a file; a new dialog
+    // takes the reader the program installed.
     std::function<QString(const QString&)> m_describe;
+    static void SetDescriptionReader(std::function<QString(const QString&)> reader);
 
 private:
     QString m_strExtension;

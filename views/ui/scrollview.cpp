@@ -388,8 +388,14 @@ void CICScrollView::wheelEvent(QWheelEvent* event)
     }
     if (event->modifiers() & Qt::ShiftModifier)
         return;
-    const int line = std::max(1, height() / 10);
-    ScrollToDevicePosition(m_scroll - QPoint(0, delta / 120 * line * 3));
+    // The system's lines per notch, parts of a notch too, at most a page;
+    // vertically when the drawing is taller than the window, else sideways.
+    const bool vertical = m_totalDev.height() > height() || m_totalDev.width() <= width();
+    const int page = vertical ? height() : width();
+    const int line = std::max(1, page / 10);
+    const int lines = std::max(1, QApplication::wheelScrollLines());
+    const int step = std::clamp(RoundToInt(double(delta) * lines / 120.0) * line, -page, page);
+    ScrollToDevicePosition(m_scroll - (vertical ? QPoint(0, step) : QPoint(step, 0)));
     update();
 }
 
@@ -898,7 +904,9 @@ void CICScrollView::mouseDoubleClickEvent(QMouseEvent* event)
         else if (event->button() == Qt::RightButton)
             m_pAction->OnRButtonDblClk(Flags(event), p);
     }
-    mousePressEvent(event);
+    // The second press of a double click is no press of its own: its
+    // release makes no second pick.
+    event->accept();
 }
 
 void CICScrollView::mouseMoveEvent(QMouseEvent* event)

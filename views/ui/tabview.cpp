@@ -44,6 +44,15 @@ CICTabView::CICTabView(CICDraftViewDocument* document, int grading, QWidget* par
 
 CICTabView::~CICTabView() = default;
 
+void CICTabView::ApplyViewSettings()
+{
+    const QTabBar::Shape shape = CICViewSettings::Current().verticalTabs ? QTabBar::RoundedWest : QTabBar::RoundedNorth;
+    if (m_pTabs->shape() == shape)
+        return;
+    m_pTabs->setShape(shape);
+    Layout();
+}
+
 int CICTabView::GetTabCount() const
 {
     return m_pTabs->count();

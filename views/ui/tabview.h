@@ -36,6 +36,8 @@ public:
     int GetSelectedTab() const;
 
     int OnMessage(unsigned message, int wParam, int lParam);
+    // Vertical sheet labels or not, as the settings say now.
+    void ApplyViewSettings();
     bool IsCommandEnabled(unsigned id) const;
     bool OnCommand(unsigned id);
 

@@ -124,6 +124,12 @@ CICCommandState MasterBuilt(const CVuredaruzazApp& app, int id)
     const QString cls = MasterClassOf(id);
     if (!cls.isEmpty() && !app.CanMakeMaster(cls))
         return {false, false};
+    // The calculator and the macro operations start only when no master runs.
+    if (id == 32792 || id == 32945) {
+        const CVuredaruzazDoc* doc = app.GetActiveDoc();
+        if (doc != nullptr && doc->m_interpreter.GetActiveMaster() != nullptr)
+            return {false, false};
+    }
     return app.RoutedState(id);
 }
 

@@ -18,12 +18,16 @@
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "settings/paramsvuredaruzaz.h"
+#include "tabulon/field.h"
+#include "settings/ui/dlgdictionary.h"
 #include "views/ui/tabview.h"
 #include "vuredaruzaz/icapp.h"
+#include "vuredaruzaz/ui/algdialogs.h"
 #include "vuredaruzaz/ui/apphelp.h"
 #include "vuredaruzaz/ui/childframe.h"
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/outputbar.h"
+#include "vuredaruzaz/ui/shellmasterhost.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 
 #include <QApplication>
@@ -39,6 +43,31 @@ CICDocViews::~CICDocViews()
 {
     if (m_pDoc->GetWindows() == this)
         m_pDoc->SetWindows(nullptr);
+}
+
+bool CICDocViews::AskInsertString(int mode, QString* text, bool* separate)
+{
+    CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    CDlgInsertString dialog(app != nullptr ? app->MainFrame() : nullptr);
+    dialog.m_bLeadingBlankInitial = mode;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *text = dialog.m_strText;
+    *separate = dialog.m_bLeadingBlank != 0;
+    return true;
+}
+
+void CICDocViews::InsertTextIntoRow(int withoutShift)
+{
+    Report([&] { m_pDoc->m_interpreter.AppendTextToOperand(withoutShift); });
+    for (CVuredaruzazView* view : OperatorViews())
+        view->update();
+}
+
+bool CICDocViews::AskValue(const QString& prompt, QString& text)
+{
+    CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    return app != nullptr && app->MasterHost() != nullptr && app->MasterHost()->AskValue(prompt, &text);
 }
 
 void CICDocViews::AddFrame(CChildFrame* frame)
@@ -580,6 +609,25 @@ uint32_t CICDocViews::GetTrioColour(int trio) const
     return t != nullptr ? t->m_nColor : 0;
 }
 
+bool CICDocViews::ChoosePieceFromList(QString& name)
+{
+    CICDataSet table;
+    CICModel::CreatePieceTableFields(table);
+    const CICParamsCommon* params = GetAppParams();
+    m_pDoc->m_model.FillPieceTable(table, params != nullptr ? params->m_nOutputUnits : 2);
+    for (int field = 0; field < table.GetNumFields(); ++field)
+        table.GetField(field)->SetReadOnly(1);
+    table.First();
+    CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    CICDlgGridDetalInfo dialog(app != nullptr ? app->MainFrame() : nullptr);
+    dialog.SetDataSet(&table);
+    dialog.SetGridWidth(760);
+    if (dialog.exec() != QDialog::Accepted || table.GetCurRecord() < 0)
+        return false;
+    name = table.GetField(2)->GetAsString(table.GetRecordPtr(table.GetCurRecord()));
+    return !name.isEmpty();
+}
+
 QString CICDocViews::GetDosModelPath() const
 {
     const CICParamsCommon* params = GetAppParams();
@@ -698,13 +746,13 @@ void CICDocViews::SetTrioColour(int trio, uint32_t colour)
     m_pDoc->m_model.GetTrio(trio)->m_nColor = colour;
 }
 
-void CICDocViews::AlignPieces()
+void CICDocViews::AlignPieces(CICDrawVector* layer)
 {
     CICModel& model = m_pDoc->m_model;
     QStringList names;
     model.CollectPieceNames(names);
     for (const QString& name : names)
-        model.LayoutPieceNest(name, nullptr);
+        model.LayoutPieceNest(name, layer);
 }
 
 bool CICDocViews::ChooseTrios()

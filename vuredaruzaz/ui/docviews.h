@@ -60,10 +60,21 @@ public:
     void OpenMeasureReports() override;
     int EditMeasureReport(int index, int offerAddNew) override;
     void PostMainCommand(unsigned id) override;
+    bool AskInsertString(int mode, QString* text, bool* separate) override;
 
     // CICDraftViewDocument and CICOperatorListDocument.
     CICDraft* GetCurrentDraft() override { return m_pDoc->GetCurrentDraft(); }
     CICEnvironment* GetEnvironment() override { return m_pDoc->GetEnvironment(); }
+    // The sheets' Undo and Redo act on the algorithm.
+    int CanUndoAlgorithm() const override { return m_pDoc->m_algorithm.CanUndo(); }
+    int CanRedoAlgorithm() const override { return m_pDoc->m_algorithm.CanRedo(); }
+    void UndoAlgorithm() override { m_pDoc->m_algorithm.Undo(); }
+    void RedoAlgorithm() override { m_pDoc->m_algorithm.Redo(); }
+    // The C key in insertion mode: the interpreter's text for the current
+    // row's operand.
+    void InsertTextIntoRow(int withoutShift) override;
+    // The value dialog of the masters (the Bezier correction's point count).
+    bool AskValue(const QString& prompt, QString& text) override;
     int IsRunning() const override { return m_pDoc->m_interpreter.IsRunning(); }
     int HasMaster() const override { return m_pDoc->m_interpreter.GetActiveMaster() != nullptr; }
     int GetPickMode() const override;
@@ -169,12 +180,15 @@ public:
     void SetTrioColour(int trio, uint32_t colour) override;
     // Every piece name's pieces of the enabled trios over each other on
     // their fixed points.
-    void AlignPieces() override;
+    void AlignPieces(CICDrawVector* layer) override;
     int IsFaceDown() const override { return m_pDoc->m_model.IsFaceDown(); }
     QString GetFileName() const override { return m_pDoc->m_model.m_strFileName; }
     void SetFileName(const QString& name) override { m_pDoc->m_model.m_strFileName = name; }
     // The trio choice over the model's trios in the current set.
     bool ChooseTrios() override;
+    // "Свойства деталей": the model's piece table, read-only, in the
+    // piece information grid; the chosen row's piece.
+    bool ChoosePieceFromList(QString& name) override;
     QString GetDosModelPath() const override;
     void ExportDosModel(const QString& path, const QString& fileName) override;
     // The group print dialog over the model (defined with the output

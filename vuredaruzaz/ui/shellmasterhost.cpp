@@ -1,5 +1,7 @@
 #include "vuredaruzaz/ui/shellmasterhost.h"
 
+#include "vuredaruzaz/ui/dlggridbase.h"
+
 #include "masters/masterbase.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "views/ui/tabview.h"
@@ -229,6 +231,16 @@ int CICShellMasterHost::ChooseFromList(const QString& caption, const QStringList
     if (dialog.exec() != QDialog::Accepted)
         return -1;
     return dialog.m_nResult;
+}
+
+bool CICShellMasterHost::AskGridValue(const QString& grid, const QString& caption, QString* value)
+{
+    CICDlgGridEdit dialog(0, grid, 0, m_app.MainFrame());
+    dialog.setWindowTitle(caption);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *value = dialog.m_strResult;
+    return true;
 }
 
 bool CICShellMasterHost::AskValue(const QString& caption, QString* value)

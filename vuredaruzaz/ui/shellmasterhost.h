@@ -49,6 +49,9 @@ public:
     int ChooseFromList(const QString& caption, const QStringList& items) override;
     bool ChooseSeveral(const QString& caption, const QStringList& items, std::vector<int>* checked) override;
     bool AskValue(const QString& caption, QString* value) override;
+    // The value with the history of the earlier ones kept under the grid's
+    // name (a number: a decimal comma becomes a point).
+    bool AskGridValue(const QString& grid, const QString& caption, QString* value) override;
     bool EditPieceTable(CICDataSet& table, const QStringList& classes) override;
     void EndTabletInput() override;
 

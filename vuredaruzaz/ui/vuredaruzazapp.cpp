@@ -1,4 +1,5 @@
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
+#include "vuredaruzaz/gridrules.h"
 
 #include "settings/ui/loginflow.h"
 
@@ -31,6 +32,11 @@
 #include "views/ui/operatorlistview.h"
 #include "views/ui/tabview.h"
 #include "views/ui/viewsettings.h"
+#include "views/drawtargetsettings.h"
+#include "views/outlinefont.h"
+#include "views/ui/previewfiledlg.h"
+#include "vuredaruzaz/algorithmdescription.h"
+#include "geometry/drawparamparts.h"
 #include "vuredaruzaz/algfiledialog.h"
 #include "vuredaruzaz/ui/appbuildhost.h"
 #include "vuredaruzaz/appcommands.h"
@@ -119,8 +125,21 @@ CVuredaruzazApp::CVuredaruzazApp(CICParamsVuredaruzaz& params)
                        FileChoice* choice) {
         QString selected;
         const QString filter = filters.join(QStringLiteral(";;"));
-        choice->path = open ? QFileDialog::getOpenFileName(m_pFrame.get(), title, folder, filter, &selected)
-                            : QFileDialog::getSaveFileName(m_pFrame.get(), title, folder, filter, &selected);
+        if (open) {
+            // The open dialog shows the picture and the description of the
+            // highlighted file.
+            CPreviewFileDlg dialog(true, QString(), QString(), QString(), m_pFrame.get());
+            if (!title.isEmpty())
+                dialog.setWindowTitle(title);
+            dialog.setNameFilters(filters);
+            dialog.setDirectory(folder);
+            if (dialog.exec() != QDialog::Accepted)
+                return false;
+            choice->path = dialog.GetPathName();
+            selected = dialog.selectedNameFilter();
+        } else {
+            choice->path = QFileDialog::getSaveFileName(m_pFrame.get(), title, folder, filter, &selected);
+        }
         choice->filter = int(filters.indexOf(selected)) + 1;
         return !choice->path.isEmpty();
     };
@@ -139,6 +158,8 @@ CVuredaruzazApp::~CVuredaruzazApp()
     m_docs.clear();     // their masters still know the host
     if (m_pFactory && kv::MasterFactory() == m_pFactory.get())
         kv::SetMasterFactory(nullptr);
+    if (m_pDrawTargetSettings && &CICDrawTargetSettings::Current() == m_pDrawTargetSettings.get())
+        CICDrawTargetSettings::SetCurrent(nullptr);
     if (g_app == this)
         g_app = nullptr;
 }
@@ -168,6 +189,7 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
     if (!CheckFolders(m_params))
         return EXIT_NOT_INSTALLED;
     InstallPictures();
+    InstallLineFonts();
     m_params.LoadModuleSettings();
     if (m_params.LoadConfig() == CICConfigResult::Refused)
         return CICParamsCommon::EXIT_BAD_CONFIG;
@@ -399,12 +421,55 @@ void CVuredaruzazApp::OnAutosaveTick()
 
 // ---------------------------------------------------------------- settings and hooks
 
+namespace {
+
+// The drawing targets ask the settings at each use: the master's colour
+// and the y factor follow the settings sheet at once.
+class CAppDrawTargetSettings : public CICDrawTargetSettings
+{
+public:
+    explicit CAppDrawTargetSettings(const CICParamsVuredaruzaz& params) : m_params(params) {}
+    double GetYScaleFactor() const override
+    {
+        return m_params.m_dYScaleFactor != 0.0 ? m_params.m_dYScaleFactor : 1.0;
+    }
+    uint32_t GetMasterColour() const override { return m_params.m_crMasterColour; }
+
+private:
+    const CICParamsVuredaruzaz& m_params;
+};
+
+} // namespace
+
 void CVuredaruzazApp::ApplyViewSettings()
 {
+    if (!m_pDrawTargetSettings) {
+        m_pDrawTargetSettings = std::make_unique<CAppDrawTargetSettings>(m_params);
+        CICDrawTargetSettings::SetCurrent(m_pDrawTargetSettings.get());
+    }
     CICViewSettings& v = CICViewSettings::Current();
     v.maxZoom = m_params.m_dMaxZoom;
     v.zoomStep = m_params.m_dZoomStep;
+    v.scale1to1 = m_params.m_dScaleCorrection > 0.0 ? m_params.m_dScaleCorrection : 1.0;
+    v.openGl = m_params.m_bOpenGL;
     v.crossCursor = m_params.m_bCrossCursor;
+    v.hintTextColour = m_params.m_crShowTextColour;
+    // The text page: the tables' colours and font.
+    v.textColour = m_params.m_crAlgorithmTextColour;
+    v.textBackground = m_params.m_crAlgorithmBackColour;
+    v.selectionColour = m_params.m_crSelectionColour;
+    v.notUsedColour = m_params.m_crColorForAttached;
+    v.useSystemFont = m_params.m_bUseSystemColour;
+    v.fontName = m_params.m_strAlgorithmFontName;
+    v.fontSize = m_params.m_nAlgorithmFontSize > 0 ? m_params.m_nAlgorithmFontSize : 10;
+    v.verticalTabs = m_params.m_bVerticalSheetLabels;
+    // The program always has its AAMA DXF export (the settings page's
+    // "Экспорт в dxf" opens its parameters).
+    v.exportDxf = 1;
+    v.tabletWidth = m_params.m_nTabletWidth;
+    v.tabletHeight = m_params.m_nTabletHeight;
+    v.tabletFactor = m_params.m_dTabletInputScale;
+    v.tabletInputScale = m_params.m_dTabletInputScale;
     m_params.GetOutputUnitsInfo(&v.outputUnitFactor, &v.outputUnitName, &v.outputUnitDecimals);
     v.blockColour = m_params.m_crBlockColour;
     v.operatorColour = m_params.m_crOperatorColour;
@@ -443,6 +508,15 @@ CVuredaruzazDoc* DocumentOfDraft(const CICDraft* draft)
 void CVuredaruzazApp::InstallHooks()
 {
     kv::InstallOperatorBodies();
+    // The open dialog's description of an algorithm file; a head that does
+    // not read shows none.
+    CPreviewFileDlg::SetDescriptionReader([](const QString& path) {
+        try {
+            return kv::ReadAlgorithmDescription(path);
+        } catch (const CException&) {
+            return QString();
+        }
+    });
     kv::SetModuleModelReader(DocumentModuleModelReader());
     // The document's options reach the operators and pieces built below it.
     // A model build's helper threads run with stand-ins of the document
@@ -495,6 +569,16 @@ bool CVuredaruzazApp::InstallPictures()
 {
     const QString folder = kv::LocalPath(m_params.m_strPicturePath);
     return folder.isEmpty() || CICParams::CopyMissingFiles(QStringLiteral(":/pictures"), folder);
+}
+
+bool CVuredaruzazApp::InstallLineFonts()
+{
+    const QString folder = kv::LocalPath(m_params.m_strProgramPath);
+    if (folder.isEmpty())
+        return false;
+    const QString name = CICDrawInscriptionParams().m_strFontName;
+    return kv::InstallOutlineLineFont(QDir(folder).filePath(QStringLiteral("fonts/") + name + QStringLiteral(".kvfont")),
+                                      name);
 }
 
 bool CVuredaruzazApp::InstallStandardSet()
@@ -767,6 +851,14 @@ void CVuredaruzazApp::UpdateAllDocumentViews()
     ApplyDocumentSettings();
     // The settings sheet's OK ends here: the views read them afresh.
     ApplyViewSettings();
+    if (m_pFrame) {
+        for (CICGridView* grid : m_pFrame->findChildren<CICGridView*>())
+            grid->ApplyViewSettings();
+        for (CICTabView* tabs : m_pFrame->findChildren<CICTabView*>())
+            tabs->ApplyViewSettings();
+        for (CICModelView* model : m_pFrame->findChildren<CICModelView*>())
+            model->ApplyViewSettings();
+    }
     for (const auto& entry : m_docs)
         if (!entry->closing)
             entry->views->RefreshAll();
@@ -1308,19 +1400,15 @@ CObject* CVuredaruzazApp::GetActiveDocument() const
 
 CICDataSet* CVuredaruzazApp::StoreDataSetCopy(const CICDataSet& set, int first, int last)
 {
-    m_pDataSetCopy.reset();
-    CObject* object = set.GetRuntimeClass()->CreateObject();
-    auto* copy = dynamic_cast<CICDataSet*>(object);
-    if (copy == nullptr) {
-        delete object;
-        return nullptr;
-    }
-    m_pDataSetCopy.reset(copy);
-    copy->MakeCopyOf(const_cast<CICDataSet*>(&set), first, last);
-    return copy;
+    return CICRowClipboard::Store(const_cast<CICDataSet*>(&set), first, last);
+}
+
+CICDataSet* CVuredaruzazApp::GetDataSetCopy() const
+{
+    return CICRowClipboard::Get();
 }
 
 void CVuredaruzazApp::ReleaseDataSetCopy()
 {
-    m_pDataSetCopy.reset();
+    CICRowClipboard::Release();
 }

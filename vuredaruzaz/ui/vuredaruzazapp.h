@@ -26,6 +26,7 @@ class CICDocViews;
 class CICDraftView;
 class CICMastersFactory;
 class CICShellMasterHost;
+class CICDrawTargetSettings;
 class CICDataSet;
 class CICRecentStringList;
 class QLineEdit;
@@ -231,7 +232,7 @@ public:
     // of the set, owned by the application until replaced or released.
     CICDataSet* StoreDataSetCopy(const CICDataSet& set, int first, int last);
     void ReleaseDataSetCopy();
-    CICDataSet* GetDataSetCopy() const { return m_pDataSetCopy.get(); }
+    CICDataSet* GetDataSetCopy() const;
 
     // The first start writes the sample algorithm into the algorithms
     // folder and the standard size-sign set it grades by into the size-sign
@@ -247,6 +248,10 @@ public:
     // Puts the dialogs' pictures that the picture folder lacks into it; the
     // user's own files of the same names stay. False when a copy failed.
     bool InstallPictures();
+    // Writes the line font the draw parameters name by default into the
+    // program folder's "fonts" when it is not there; a file of that name
+    // stays. False when it could not be written.
+    bool InstallLineFonts();
 
 private:
     // The commands of the views (zoom, edit, print, repaint): the active
@@ -275,7 +280,8 @@ private:
     std::vector<CommandHandler> m_handlers;
     std::unique_ptr<CICShellMasterHost> m_pHost;
     std::unique_ptr<CICMastersFactory> m_pFactory;
-    std::unique_ptr<CICDataSet> m_pDataSetCopy;
+    // The drawing targets' settings, read from m_params while installed.
+    std::unique_ptr<CICDrawTargetSettings> m_pDrawTargetSettings;
 
     CICParamsVuredaruzaz& m_params;
     std::unique_ptr<CMainFrame> m_pFrame;

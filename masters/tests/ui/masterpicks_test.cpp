@@ -5,6 +5,7 @@
 #include "../mastertestkit.h"
 
 #include "geometry/geompoint.h"
+#include "views/tests/ui/draftonlydocument.h"
 #include "views/ui/draftview.h"
 
 #include <QApplication>
@@ -16,7 +17,7 @@ using kvtest::MastersFixture;
 using kvtest::ProbeMaster;
 
 // The shell's side of the draft view, over the fixture's interpreter.
-class ViewDocument : public CICDraftViewDocument
+class ViewDocument : public CICDraftOnlyDocument
 {
 public:
     ViewDocument(CICInterpretator& in, CICDraft& d) : interp(in), draft(d) {}

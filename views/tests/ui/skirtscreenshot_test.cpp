@@ -4,6 +4,7 @@
 // must span exactly the draft's bounds: the sheet's frame outside, the two
 // halves with their seam allowances inside it.
 
+#include "draftonlydocument.h"
 #include "viewstestdoc.h"
 
 #include "draft/detaldraft.h"
@@ -36,7 +37,7 @@ struct Bounds
     }
 };
 
-class SkirtDocument : public CICDraftViewDocument
+class SkirtDocument : public CICDraftOnlyDocument
 {
 public:
     explicit SkirtDocument(CICDraft* draft) : m_pDraft(draft) {}

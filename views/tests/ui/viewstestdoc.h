@@ -99,7 +99,10 @@ public:
     void StopMaster() override { ++masterStops; }
     void InsertTextIntoRow(int withoutShift) override { insertTexts << withoutShift; }
     int CanUndoAlgorithm() const override { return canUndo; }
+    int CanRedoAlgorithm() const override { return 0; }
     void UndoAlgorithm() override { ++undos; }
+    void RedoAlgorithm() override {}
+    CICEnvironment* GetEnvironment() override { return nullptr; }
     void HideControlBars() override { ++barsHidden; }
     void RestoreControlBars() override { ++barsRestored; }
     void StartTabletInput() override { ++tabletStarts; }

@@ -11,6 +11,8 @@
 #include "interpreter/interpreter.h"
 #include "masters/masterbase.h"
 #include "platform/profile.h"
+#include "settings/optionflags.h"
+#include "vuredaruzaz/gridrules.h"
 #include "tabulon/field.h"
 #include "views/ui/draftview.h"
 #include "views/ui/tabview.h"
@@ -143,6 +145,9 @@ TEST_F(MastersProgramTest, MasterCommandsStepAndCancel)
     auto* master = dynamic_cast<CICMasterBase*>(m_doc->m_interpreter.GetActiveMaster());
     ASSERT_NE(master, nullptr);
     const QString firstPrompt = m_app->GetInputPrompt();
+    // The calculator and the macro operations wait until no master runs.
+    for (int id : {32792, 32945})
+        EXPECT_FALSE(m_app->IsCommandEnabled(id)) << id;
     ClickOn(QStringLiteral("A"));
     ASSERT_EQ(master->GetInputCount(), 2);
     EXPECT_NE(m_app->GetInputPrompt(), firstPrompt);
@@ -165,6 +170,8 @@ TEST_F(MastersProgramTest, MasterCommandsStepAndCancel)
     EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
     for (int id : {32879, 32880, 32881, 32882})
         EXPECT_FALSE(m_app->IsCommandEnabled(id)) << id;
+    for (int id : {32792, 32945})
+        EXPECT_TRUE(m_app->IsCommandEnabled(id)) << id;
     EXPECT_EQ(LastLine(), QStringLiteral("Отмена"));
     EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
@@ -604,3 +611,79 @@ TEST_F(InputMastersProgramTest, BadPicksKeepTheMasterWaiting)
 }
 
 } // namespace
+
+// A double click on a point gives the master that point once: the second
+// press of a double click is no new pick, on the draft as in a view action.
+TEST_F(MastersProgramTest, DoubleClickOnAPointIsOnePick)
+{
+    m_app->StartOperatorMaster(1002);
+    auto* master = dynamic_cast<CICMasterBase*>(m_doc->m_interpreter.GetActiveMaster());
+    ASSERT_NE(master, nullptr);
+    const int inputs = master->GetInputCount();
+    const auto* p = dynamic_cast<const CICGeomPoint*>(m_doc->m_draft.FindObject(QStringLiteral("B"))->GetGeom());
+    ASSERT_NE(p, nullptr);
+    const QPointF at = m_view->WorldToClient(p->x, p->y);
+    // As the window system hands a double click over.
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        const bool down = type != QEvent::MouseButtonRelease;
+        QMouseEvent event(type, at, m_view->mapToGlobal(at), Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(m_view, &event);
+    }
+    ASSERT_EQ(m_doc->m_interpreter.GetActiveMaster(), master);
+    EXPECT_EQ(master->GetInputCount(), inputs + 1);
+    EXPECT_EQ(master->GetInputs().value(inputs), QStringLiteral("B"));
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+// With "Задавать припуски на шов отдельным окном" the seam operator asks
+// every allowance in its own window, the grid of the values given before:
+// the number typed there is the operand (a decimal comma a point), an empty
+// one is 0; the next window offers the values given.
+TEST_F(MastersProgramTest, SeamAllowancesInTheirOwnWindow)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 0 0")},
+                                 {1111, QStringLiteral("B - 100 0")}, {1111, QStringLiteral("C - 100 100")},
+                                 {1002, QStringLiteral("ab A B")}, {1002, QStringLiteral("bc B C")},
+                                 {1002, QStringLiteral("ca C A")}, {1026, QStringLiteral("Д A ab B bc C ca")},
+                                 {0, QString()}});
+    m_doc->m_algorithm.SetCurrentLine(0);
+    m_app->RunActive();
+    ASSERT_NE(m_doc->m_draft.FindObject(QStringLiteral("Д")), nullptr);
+    m_params->m_dwOptions2 |= kv::opt::SEAM_ALLOWANCES_IN_WINDOW;
+    QStringList captions;
+    QStringList answers{QStringLiteral("1,5"), QString()};
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        captions << dialog->windowTitle();
+        if (answers.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        auto* edit = dialog->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->setText(answers.takeFirst());
+        dialog->accept();
+    });
+    watch.start();
+    m_app->StartOperatorMaster(1063);
+    ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    // The piece comes from its first point.
+    for (const QString& answer : {QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("B")}) {
+        if (m_doc->m_interpreter.GetActiveMaster() == nullptr)
+            break;
+        Answer(answer);
+    }
+    watch.stop();
+    auto* master = dynamic_cast<CICMasterBase*>(m_doc->m_interpreter.GetActiveMaster());
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(captions.value(0), kv::LoadStr(16536));
+    EXPECT_TRUE(master->GetInputs().contains(QStringLiteral("1.5"))) << master->GetInputs().join(' ').toStdString();
+    EXPECT_TRUE(master->GetInputs().contains(QStringLiteral("0"))) << master->GetInputs().join(' ').toStdString();
+    EXPECT_TRUE(GridEdit::ReadHistory(QStringLiteral("SeamValues")).contains(QStringLiteral("1.5")));
+}

@@ -7,7 +7,9 @@
 
 #include "shelltestkit.h"
 
+#include "draft/detal.h"
 #include "draft/draft.h"
+#include "geometry/drawparams.h"
 #include "geometry/geompoint.h"
 #include "interpreter/master.h"
 #include "interpreter/algorithmhost.h"
@@ -19,6 +21,8 @@
 #include "model/ui/modeluicommon.h"
 #include "settings/standardlinestyles.h"
 #include "settings/ui/proppage.h"
+#include "settings/ui/dlggrid.h"
+#include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
 #include "model/measurereport.h"
 #include "model/ui/dlgmeasure.h"
@@ -26,6 +30,8 @@
 #include "views/ui/gridview.h"
 #include "views/ui/modelview.h"
 #include "views/ui/tabview.h"
+#include "vuredaruzaz/algorithmdescription.h"
+#include "views/ui/previewfiledlg.h"
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/dialoghooks.h"
 #include "vuredaruzaz/doccommands.h"
@@ -508,3 +514,98 @@ TEST_F(SampleJourney, DraftGradationOverlaysTheTriosAndTheFixedPointButtonAligns
 
 } // namespace
 
+
+// "Список деталей" of the model window lists the pieces' properties; the
+// piece of the row chosen there becomes the piece shown.
+TEST_F(SampleJourney, PieceListOfTheModelWindowChoosesThePiece)
+{
+    CVuredaruzazDoc* doc = OpenSample();
+    ASSERT_NE(doc, nullptr);
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<CDlgStandart*>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+    ASSERT_TRUE(m_app->OnCommand(32814));
+    CICModelView* view = nullptr;
+    for (CChildFrame* frame : m_app->Frames())
+        if (frame->GetKind() == CChildFrame::Model)
+            view = frame->ModelView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetCurrentName(), QStringLiteral("Перед"));
+    QStringList listed;
+    QString caption;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<::CDlgGrid*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        caption = dialog->windowTitle();
+        CICDataSet* table = dialog->GetDataSet();
+        ASSERT_NE(table, nullptr);
+        for (int row = 0; row < table->GetNumRecords(); ++row)
+            listed << table->GetField(2)->GetAsString(table->GetRecordPtr(row));
+        table->GotoRecord(int(listed.indexOf(QStringLiteral("Спинка"))));
+        dialog->accept();
+    });
+    QPushButton* list = view->GetBar()->GetButton(1056);
+    ASSERT_NE(list, nullptr);
+    list->click();
+    EXPECT_EQ(caption, QStringLiteral("Свойства деталей"));
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("Перед"), QStringLiteral("Спинка")}));
+    EXPECT_EQ(view->GetCurrentName(), QStringLiteral("Спинка"));
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
+}
+
+// Файл → Открыть shows the picture and, with "ModelDescriptionShow", the
+// description of the highlighted algorithm file.
+TEST_F(SampleJourney, OpenDialogShowsTheDescriptionOfTheHighlightedAlgorithm)
+{
+    const QString sample = StartWithSample();
+    ASSERT_FALSE(sample.isEmpty());
+    const QString description = kv::ReadAlgorithmDescription(sample);
+    ASSERT_FALSE(description.isEmpty());
+    m_params->m_bModelDescriptionShow = 1;
+    m_app->UpdateAllDocumentViews();
+    QString shown;
+    bool preview = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CPreviewFileDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+            return;
+        }
+        preview = dialog->windowTitle() == QStringLiteral("Открыть");
+        emit dialog->currentChanged(sample);
+        shown = dialog->GetDescriptionBox()->toPlainText();
+        dialog->reject();
+    });
+    m_app->ExecuteCommand(57601);
+    EXPECT_TRUE(preview);
+    EXPECT_EQ(shown, description);
+}
+
+// The piece inscription of the model window follows the template of the
+// draw parameters "Окно модели", also when the settings sheet changes it.
+TEST_F(SampleJourney, ModelInscriptionFollowsTheTemplateOfItsDrawParameters)
+{
+    CVuredaruzazDoc* doc = OpenSample();
+    ASSERT_NE(doc, nullptr);
+    const auto inscriptions = [doc] {
+        QStringList texts;
+        for (int trio = 0; trio < doc->m_model.GetTrioCount(); ++trio)
+            for (int i = 0; i < doc->m_model.GetTrio(trio)->GetDetalCount(); ++i)
+                if (const auto* piece = dynamic_cast<const CICDetal*>(doc->m_model.GetTrio(trio)->GetDetal(i)))
+                    if (!piece->m_strText.isEmpty())
+                        texts << piece->m_strText;
+        return texts;
+    };
+    m_params->GetDrawParams(1)->m_pieceAnnotation.m_strTemplate = QStringLiteral("%DETAL% первый");
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<CDlgStandart*>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+    ASSERT_TRUE(m_app->OnCommand(32814));
+    EXPECT_TRUE(inscriptions().contains(QStringLiteral("Перед первый"))) << inscriptions().join('|').toStdString();
+    m_params->GetDrawParams(1)->m_pieceAnnotation.m_strTemplate = QStringLiteral("%DETAL% второй");
+    m_app->UpdateAllDocumentViews();
+    EXPECT_TRUE(inscriptions().contains(QStringLiteral("Перед второй"))) << inscriptions().join('|').toStdString();
+}

@@ -22,6 +22,11 @@
 #include "views/ui/operatorlistview.h"
 #include "views/ui/tabview.h"
 #include "views/ui/viewsettings.h"
+#include "views/ui/viewaction.h"
+#include "views/outlinefont.h"
+#include "geometry/linefont.h"
+#include "geometry/drawparams.h"
+#include "interpreter/algorithm.h"
 #include "vuredaruzaz/ui/apphelp.h"
 #include "vuredaruzaz/ui/childframe.h"
 #include "vuredaruzaz/ui/docviews.h"
@@ -35,6 +40,9 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QToolButton>
+#include <QTest>
+#include <QTimer>
+#include <QDialog>
 
 namespace {
 
@@ -602,4 +610,206 @@ TEST_F(ViewHooksTest, TheOperatorListCopiesABlockThroughTheDocumentsEnvironment)
     ASSERT_NE(environment, nullptr);
     m_doc->GetCurrentDraft()->SetNearDistance(30.0);
     EXPECT_DOUBLE_EQ(environment->GetNearDistance(), 30.0);
+}
+
+// What the settings pages change reaches the views at the settings sheet's
+// OK: the colour of the master's objects, the 1:1 correction of the scale,
+// OpenGL for new views, the text page's colours and font in the operator
+// list, vertical sheet labels, the tablet frame, the identification text
+// colour.
+TEST_F(ViewHooksTest, SettingsOfTheViewsFollowTheSettingsSheet)
+{
+    m_params->m_crMasterColour = 0x0000FF;
+    m_params->m_dScaleCorrection = 2.0;
+    m_params->m_bOpenGL = 1;
+    m_params->m_bVerticalSheetLabels = 1;
+    m_params->m_crShowTextColour = 0x123456;
+    m_params->m_crAlgorithmTextColour = 0x010203;
+    m_params->m_crAlgorithmBackColour = 0xF0F1F2;
+    m_params->m_crSelectionColour = 0x00AA00;
+    m_params->m_crColorForAttached = 0x0000AA;
+    m_params->m_bUseSystemColour = 0;
+    m_params->m_strAlgorithmFontName = QStringLiteral("Courier");
+    m_params->m_nAlgorithmFontSize = 17;
+    m_params->m_nTabletWidth = 250;
+    m_params->m_dTabletInputScale = 2.0;
+    m_app->UpdateAllDocumentViews();
+
+    CICDrawVectorWindow* target = m_view->GetWindowTarget();
+    target->SetColourMode(2, nullptr, 0, nullptr, nullptr);
+    ASSERT_TRUE(target->m_pens[1].has_value());
+    EXPECT_EQ(target->m_pens[1]->color(), QColor(255, 0, 0));
+    target->SetColourMode(0, nullptr, 0, nullptr, nullptr);
+
+    // The 1:1 frame at the same scale: half as wide with a correction of 2.
+    m_view->ZoomTo(1.0);
+    CICActionFrameScale1to1 corrected(m_view, nullptr, 0);
+    corrected.ComputeFrameSize();
+    m_params->m_dScaleCorrection = 1.0;
+    m_app->UpdateAllDocumentViews();
+    m_view->ZoomTo(1.0);
+    CICActionFrameScale1to1 plain(m_view, nullptr, 0);
+    plain.ComputeFrameSize();
+    ASSERT_GT(plain.m_nHalfWidth, 100);
+    EXPECT_NEAR(corrected.m_nHalfWidth, plain.m_nHalfWidth / 2.0, 1.0);
+
+    CICDraftView fresh(m_views);
+    EXPECT_EQ(fresh.m_bOpenGlEnabled, 1);
+
+    const CICViewSettings& v = CICViewSettings::Current();
+    EXPECT_EQ(v.hintTextColour, 0x123456u);
+    EXPECT_EQ(v.tabletWidth, 250.0);
+    EXPECT_EQ(v.tabletInputScale, 2.0);
+
+    CICTabView* tabs = nullptr;
+    CVuredaruzazView* list = nullptr;
+    for (CChildFrame* frame : m_views->Frames()) {
+        if (frame->GetKind() == CChildFrame::Tabs)
+            tabs = frame->TabView();
+        if (frame->OperatorView() != nullptr)
+            list = frame->OperatorView();
+    }
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(tabs->GetTabBar()->shape(), QTabBar::RoundedWest);
+    CICDbGrid* grid = list->GetGrid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetSelectionColour(), 0x00AA00u);
+    EXPECT_EQ(grid->GetNotUsedColour(), 0x0000AAu);
+    EXPECT_EQ(grid->GetTextColor(), 0x010203u);
+    EXPECT_EQ(grid->GetTextBkColor(), 0xF0F1F2u);
+    EXPECT_EQ(grid->GetGridFont().family(), QStringLiteral("Courier"));
+    EXPECT_EQ(grid->GetGridFont().pointSize(), 17);
+}
+
+// Over the sheets, Ctrl+Z takes back the last change of the algorithm and
+// Alt+Shift+Backspace makes it again; neither is offered when there is
+// nothing to take back or to make again.
+TEST_F(ViewHooksTest, UndoAndRedoOverTheSheetsActOnTheAlgorithm)
+{
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    const int rows = alg.GetNumRecords();
+    alg.Append();
+    alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(1111);
+    alg.SetOperand(QStringLiteral("D - 5 5"));
+    alg.Post();
+    ASSERT_TRUE(alg.CanUndo());
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    for (CChildFrame* frame : m_views->Frames())
+        if (frame->GetKind() == CChildFrame::Tabs)
+            m_app->MainFrame()->MdiArea()->setActiveSubWindow(frame);
+    m_view->setFocus();
+    EXPECT_TRUE(m_app->IsCommandEnabled(57643));
+    EXPECT_FALSE(m_app->IsCommandEnabled(57644));
+    QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(alg.GetNumRecords(), rows);
+    EXPECT_TRUE(m_app->IsCommandEnabled(57644));
+    QTest::keyClick(m_view, Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(alg.GetNumRecords(), rows + 1);
+}
+
+// In insertion mode the C key over the sheets opens "Вставка текста в
+// алгоритм"; its text goes to the end of the current row's operand, after
+// a blank unless Shift was held. Cancel changes nothing.
+TEST_F(ViewHooksTest, CKeyInInsertionModeAppendsTextToTheCurrentRow)
+{
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    const int row = alg.GetNumRecords() - 1;
+    alg.SetCurrentLine(row);
+    alg.GotoRecord(row);
+    alg.Edit();
+    alg.SetOperand(QStringLiteral("ab"));
+    alg.Post();
+    m_app->MainFrame()->SetInsertMode(true);
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    m_view->setFocus();
+    const auto answer = [](const QString& text) {
+        QTimer::singleShot(0, [text] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Вставка текста в алгоритм"));
+            if (text.isNull()) {
+                dialog->reject();
+                return;
+            }
+            dialog->findChild<QLineEdit*>()->setText(text);
+            dialog->accept();
+        });
+    };
+    answer(QStringLiteral("cd"));
+    QTest::keyClick(m_view, Qt::Key_C);
+    EXPECT_EQ(alg.GetOperandAt(row), QStringLiteral("ab cd"));
+    answer(QStringLiteral("ef"));
+    QTest::keyClick(m_view, Qt::Key_C, Qt::ShiftModifier);
+    EXPECT_EQ(alg.GetOperandAt(row), QStringLiteral("ab cdef"));
+    answer(QString());
+    QTest::keyClick(m_view, Qt::Key_C);
+    EXPECT_EQ(alg.GetOperandAt(row), QStringLiteral("ab cdef"));
+}
+
+// The wheel scrolls the sheet as the system's wheel settings say: part of a
+// notch scrolls too (fine wheels and touch pads), and a sheet that only
+// reaches beyond the sides scrolls sideways; Ctrl with the wheel zooms.
+TEST_F(ViewHooksTest, WheelScrollsTheSheetAndZoomsWithCtrl)
+{
+    const auto wheel = [this](QPoint delta, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+        const QPointF at(100, 100);
+        QWheelEvent event(at, m_view->mapToGlobal(at), QPoint(), delta, Qt::NoButton, keys, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(m_view, &event);
+    };
+    m_view->ZoomTo(m_view->GetScale() * 8);
+    m_view->ScrollToDevicePosition(QPoint(0, 1000));
+    const QPoint start = m_view->GetDeviceScrollPosition();
+    ASSERT_EQ(start.y(), 1000);
+    wheel(QPoint(0, -40));
+    EXPECT_GT(m_view->GetDeviceScrollPosition().y(), start.y());
+    const double scale = m_view->GetScale();
+    wheel(QPoint(0, 120), Qt::ControlModifier);
+    EXPECT_GT(m_view->GetScale(), scale);
+
+    // Only wider than the window: the wheel goes sideways.
+    m_view->Fit();
+    m_view->resize(800, 3000);
+    m_view->ZoomTo(m_view->GetScale() * 2);
+    ASSERT_EQ(m_view->GetDeviceScrollPosition().y(), 0);
+    const int x = m_view->GetDeviceScrollPosition().x();
+    wheel(QPoint(0, -120));
+    EXPECT_NE(m_view->GetDeviceScrollPosition().x(), x);
+}
+
+// The construction program has its AAMA DXF export, so the model window
+// offers "Экспорт" and "Экспорт в AAMA DXF".
+TEST_F(ViewHooksTest, ModelWindowOffersItsExports)
+{
+    CChildFrame* model = m_app->ShowFrame(m_doc, CChildFrame::Model);
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->ModelView(), nullptr);
+    EXPECT_TRUE(model->ModelView()->IsCommandEnabled(ID_MODEL_EXPORT));
+    EXPECT_TRUE(model->ModelView()->IsCommandEnabled(ID_MODEL_EXPORT_AAMA));
+}
+
+// The program brings the line font its draw parameters name, so that piece
+// annotations, inscriptions and point numbers are drawn: Latin, digits and
+// Cyrillic letters have strokes. A font file of the user's own stays.
+TEST_F(ViewHooksTest, LineFontOfTheDrawParametersIsThere)
+{
+    const CICLineFont* font = m_params->GetDrawParams(0)->m_pieceAnnotation.GetFont();
+    ASSERT_NE(font, nullptr);
+    for (QChar c : QStringLiteral("A7дЯ%"))
+        EXPECT_GT(font->GetGlyphPointCount(c.unicode()), 2) << QString(c).toStdString();
+    EXPECT_GT(font->GetAdvance(QChar(u'Д').unicode()), 0);
+    EXPECT_GT(font->GetAdvance(' '), 0);
+    EXPECT_EQ(font->GetUnitsPerHeight(), 100);
+
+    const QString own = m_tmp.filePath(QStringLiteral("fonts/OWN.kvfont"));
+    QDir().mkpath(QFileInfo(own).path());
+    QFile file(own);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("mine");
+    file.close();
+    EXPECT_TRUE(kv::InstallOutlineLineFont(own, QStringLiteral("OWN")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("mine"));
 }
