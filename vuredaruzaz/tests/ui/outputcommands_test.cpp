@@ -22,6 +22,7 @@
 #include "vuredaruzaz/ui/outputcommands.h"
 #include "vuredaruzaz/ui/settingsdlgs.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
