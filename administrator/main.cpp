@@ -1,4 +1,3 @@
-#include "administrator/adminusers.h"
 #include "administrator/ui/dlgadminlogin.h"
 #include "administrator/ui/propsheetadmin.h"
 #include "platform/app.h"
@@ -7,33 +6,12 @@
 #include "platform/strings.h"
 #include "platform/ui/helpwindow.h"
 #include "settings/paramscommon.h"
+#include "settings/userswriter.h"
 #include "tabulon/ui/clipboard.h"
 
 #include <QApplication>
 #include <QTimer>
 #include <memory>
-
-namespace {
-
-constexpr unsigned IDS_LOGIN_REFUSED = 62903;
-
-// When the users file names an administrator with a password, only an
-// administrator may change the settings and the users.
-bool Login(CICParamsCommon& params)
-{
-    if (!kv::AdminLoginRequired(params))
-        return true;
-    for (;;) {
-        CICDlgAdminLogin dlg;
-        if (dlg.exec() != QDialog::Accepted)
-            return false;
-        if (kv::CheckAdminLogin(params, dlg.Name(), dlg.Password()))
-            return true;
-        kv::MessageBoxId(IDS_LOGIN_REFUSED, kv::MsgOk | kv::MsgIconError);
-    }
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -53,7 +31,7 @@ int main(int argc, char** argv)
     QTimer::singleShot(0, &app, [&] {
         params.LoadFromRegistry();
         params.LoadUsersFile();
-        if (!Login(params)) {
+        if (!kv::AdminLogIn(params)) {
             QCoreApplication::quit();
             return;
         }

@@ -82,10 +82,16 @@ QString BackupProgram(const CICParams& params, CICProgramBackupHost& host)
     QString chosen = host.ChooseFolder(LoadStr(IDS_PROGRAM_BACKUP_FOLDER), QString());
     if (chosen.isEmpty())
         throw CICException(IDS_PROGRAM_BACKUP_CANCELLED);
-    QString target = WithoutTrailingSeparators(chosen);
-    if (!name.isEmpty())
-        target += u'/' + name;
-    target = LocalPath(target);
+    QString target = LocalPath(WithoutTrailingSeparators(chosen));
+    if (!name.isEmpty()) {
+        // The name is one folder inside the chosen one: "..", a path or a
+        // link leading elsewhere would copy the data outside it.
+        const bool inside =
+            QFileInfo(target).isDir() ? IsPlainNameInside(target, name) : IsPlainName(name);
+        if (!inside)
+            throw CICException(IDS_COMPUTER_NAME_NOT_FOLDER, name);
+        target = JoinPath(target, name);
+    }
     // A folder that cannot be made (or written, on a read-only device):
     // another choice, taken as it is.
     while (!IsWritableFolder(target)) {

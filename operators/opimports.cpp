@@ -37,10 +37,10 @@ int BuildPictureImport(CICInterpretator& in, CICPreviewList* preview)
     const int n = Count(in);
     if (n < 1)
         return 0;
-    // Pictures come from the pictures folder only.
+    // A name is looked for in the pictures folder only.
     const CICParamsCommon* settings = Settings();
     const QString path =
-        ImportFileInFolder(settings != nullptr ? kv::LocalPath(settings->m_strPicturePath) : QString(), Text(in, 0));
+        ImportFileNamed(settings != nullptr ? kv::LocalPath(settings->m_strPicturePath) : QString(), Text(in, 0));
     auto picture = std::make_unique<CICDraftObjectBMP>();
     if (path.isEmpty() || !QFileInfo(path).isFile() || !picture->LoadPicture(path))
         in.ThrowParseErrorId(IDS_PICTURE_NOT_LOADED, nullptr, QString(), 1);
@@ -101,6 +101,16 @@ QString ImportFileInFolder(const QString& folder, const QString& name)
         current = next;
     }
     return current;
+}
+
+QString ImportFileNamed(const QString& folder, const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.startsWith(QLatin1Char('/')) && !trimmed.startsWith(QStringLiteral("//"))) {
+        const QFileInfo info(trimmed);
+        return info.isFile() ? info.absoluteFilePath() : QString();
+    }
+    return ImportFileInFolder(folder, name);
 }
 
 void InstallImportBodies()

@@ -22,6 +22,12 @@ namespace kv::ops {
 // platform. Empty when the name would leave the folder, is absolute or the
 // folder is not set.
 QString ImportFileInFolder(const QString& folder, const QString& name);
+// The file an import row names: a local absolute path (what the operand's
+// file dialog keeps for a file chosen outside the folder) is read where it
+// lies when it names a plain file (a device or a pipe would never end the
+// read); any other name must stay inside the folder (ImportFileInFolder).
+// Empty when neither holds.
+QString ImportFileNamed(const QString& folder, const QString& name);
 
 void InstallImportBodies();
 void InstallStaprimImportBodies();

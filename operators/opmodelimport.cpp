@@ -16,7 +16,6 @@
 #include "settings/paramaccordance.h"
 #include "settings/paramscommon.h"
 
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -78,20 +77,12 @@ bool ModelImportLeavesFolders(const QString& name)
            (name.size() >= 2 && name[1] == QLatin1Char(':'));
 }
 
-// The file a DXF import row names. A relative name, or one after a single
-// "\\" (the import folder itself), must lie inside the import folder. A
-// local absolute path is what the DXF import keeps for a file outside that
-// folder: it is read where it lies, when it names a plain file (a device
-// or a pipe would never end the read).
+// The file a DXF import row names, in the import folder unless the row
+// keeps an absolute path.
 QString DxfImportFile(const QString& name)
 {
-    const QString trimmed = name.trimmed();
-    if (trimmed.startsWith(QLatin1Char('/')) && !trimmed.startsWith(QStringLiteral("//"))) {
-        const QFileInfo info(trimmed);
-        return info.isFile() ? info.absoluteFilePath() : QString();
-    }
     const CICParamsCommon* settings = GetAppParams();
-    return ImportFileInFolder(settings != nullptr ? kv::LocalPath(settings->m_strImportPath) : QString(), name);
+    return ImportFileNamed(settings != nullptr ? kv::LocalPath(settings->m_strImportPath) : QString(), name);
 }
 
 // "\\NAME": a plain file name of the DOS model folder.

@@ -28,7 +28,7 @@ namespace kv::ops {
 
 namespace {
 
-enum : unsigned { MSG_STAPRIM_SHEET_ADDED = 1035 };
+enum : unsigned { MSG_STAPRIM_SHEET_ADDED = 1035, IDS_CANNOT_OPEN = 10043 };
 
 struct StaprimPoint
 {
@@ -161,12 +161,9 @@ StaprimPiece ReadPiece(Words& words, double denomination, int tolerance, bool* l
 }
 
 // The pieces of a text export; a file that cannot be opened gives none.
-std::vector<StaprimPiece> ReadTextExport(const QString& path, const CICDraft& draft)
+std::vector<StaprimPiece> ReadTextExport(QFile& file, const CICDraft& draft)
 {
     std::vector<StaprimPiece> pieces;
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return pieces;
     Words words(kv::FromCp866(file.readAll()));
     if (words.AtEnd())
         return pieces;
@@ -388,18 +385,18 @@ int ExecuteImportStaprim(CICInterpretator& in)
     const int gap = RoundToInt(Num(in, 1));
     const CICParamsCommon* settings = GetAppParams();
     const QString folder = settings != nullptr ? kv::LocalPath(settings->m_strImportPath) : QString();
-    // Read whole before anything is added: a damaged file leaves the draft
-    // as it was.
-    const QString path = ImportFileInFolder(folder, Text(in, 0));
+    // Read whole before anything is added: a file that cannot be read or a
+    // damaged one leaves the draft as it was, without a new sheet.
+    const QString path = ImportFileNamed(folder, Text(in, 0));
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        in.RaiseInterpreterError(0, IDS_CANNOT_OPEN, Text(in, 0));
     std::vector<StaprimPiece> pieces;
     std::vector<CICGeomPoint> plotted;
-    if (path.endsWith(QStringLiteral(".iso"))) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            plotted = PlotReader(file.readAll()).ReadAll();
-    } else {
-        pieces = ReadTextExport(path, *draft);
-    }
+    if (path.endsWith(QStringLiteral(".iso")))
+        plotted = PlotReader(file.readAll()).ReadAll();
+    else
+        pieces = ReadTextExport(file, *draft);
 
     int minX = INT_MAX, minY = INT_MAX, maxX = 0, maxY = 0;
     // Without pieces the bounds are those of the first plotted point.

@@ -69,7 +69,8 @@ bool EnsureModel(CVuredaruzazDoc& doc, CICDocOutputHost& host, unsigned id)
 {
     static int resent = 0;
     doc.CheckModelUpToDate();
-    if (!doc.m_model.m_bOutdated)
+    // A model without trios (never built, or deleted) is no model to use.
+    if (!doc.m_model.m_bOutdated && doc.m_model.GetTrioCount() > 0)
         return true;
     if (resent > 0)
         return false;

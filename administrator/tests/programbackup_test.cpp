@@ -145,6 +145,34 @@ TEST_F(ProgramBackupTest, BackupGoesIntoTheComputersFolder)
     EXPECT_TRUE(QFileInfo::exists(backup + QStringLiteral("/Program/devirevorav")));
 }
 
+// The name typed in "Имя компьютера" is one folder inside the chosen one: a
+// name that would leave it is refused with its message and nothing is
+// written anywhere.
+TEST_F(ProgramBackupTest, ANameThatLeavesTheChosenFolderIsRefused)
+{
+    const QString place = m_dir.filePath(QStringLiteral("place"));
+    const QString backup = place + QStringLiteral("/Backup");
+    QDir().mkpath(backup);
+    const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere"));
+    QDir().mkpath(elsewhere);
+    ASSERT_TRUE(QFile::link(elsewhere, backup + QStringLiteral("/Ссылка")));
+    for (const QString& name : {QStringLiteral("../Вне"), QStringLiteral("../../Вне"), QStringLiteral(".."),
+                                QStringLiteral("PC1/../../Вне"), QStringLiteral("PC1\\..\\..\\Вне"),
+                                QStringLiteral("/tmp/Вне"), QStringLiteral("Ссылка")}) {
+        kv::CurrentRecordingService()->Clear();
+        m_host.name = name;
+        m_host.folders = {backup};
+        EXPECT_EQ(ThrownBy([&] { kv::BackupProgram(m_params, m_host); }),
+                  kv::FormatStr(IDS_COMPUTER_NAME_NOT_FOLDER, name))
+            << name.toStdString();
+        EXPECT_EQ(QDir(place).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Backup")});
+        EXPECT_EQ(QDir(backup).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                  QStringList{QStringLiteral("Ссылка")});
+        EXPECT_TRUE(QDir(elsewhere).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("Вне"))));
+    }
+}
+
 TEST_F(ProgramBackupTest, AFolderThatCannotBeMadeAsksAgainAndCancelsStop)
 {
     // A folder below a file can never be made (whoever runs the test).

@@ -16,6 +16,7 @@
 #include "ladderon/ui/mainframe.h"
 #include "platform/help.h"
 #include "platform/messages.h"
+#include "platform/process.h"
 #include "platform/strings.h"
 #include "platform/ui/application.h"
 #include "settings/ui/dlggrid.h"
@@ -467,9 +468,14 @@ void CLadderonApp::OnShowGrading()
 void CLadderonApp::OnPicture()
 {
     const QString picture = m_doc.PreparePicture(m_settings.picturePath);
-    // Without a picture editor there is nothing to start.
-    if (picture.isEmpty() || m_settings.graphEditor.trimmed().isEmpty())
+    if (picture.isEmpty())
         return;
+    // Without a picture editor of its own the suite opens the picture in
+    // the desktop's program for it.
+    if (m_settings.graphEditor.trimmed().isEmpty()) {
+        kv::OpenWithDesktop(picture);
+        return;
+    }
     RunCommandLine(m_settings.graphEditor + QStringLiteral(" \"") + picture + QLatin1Char('"'), false);
 }
 

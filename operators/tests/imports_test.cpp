@@ -1,5 +1,6 @@
-// Imports of pictures and of another CAD's files: read only from their
-// folders, and a damaged file changes nothing.
+// Imports of pictures and of another CAD's files: names read only from
+// their folders, a chosen absolute path where it lies, and a damaged file
+// changes nothing.
 
 #include "operators/tests/rowtestkit.h"
 
@@ -95,7 +96,9 @@ TEST_F(StaprimImportTest, PiecesOnANewSheetAtTheGap)
     EXPECT_NE(Geom<CICGeomSplain>("л8"), nullptr) << "the run through the type-1 point is a spline";
 }
 
-TEST_F(StaprimImportTest, DamagedFileChangesNothingAndOutsideFilesAreNotRead)
+// A damaged file, a missing one or a name that leaves the import folder:
+// the message, the draft as it was, no new sheet.
+TEST_F(StaprimImportTest, DamagedOrUnreadableFileChangesNothing)
 {
     ASSERT_EQ(RunRows({{SHEET, "Л 100 100"}, {POINT, "A - 0 0"}}), QString());
     const int records = m_draft.GetNumRecords();
@@ -105,12 +108,29 @@ TEST_F(StaprimImportTest, DamagedFileChangesNothingAndOutsideFilesAreNotRead)
     EXPECT_EQ(m_draft.GetSheetCount(), sheets);
     EXPECT_EQ(Find("Полочка"), nullptr);
 
-    // A name that leaves the import folder reads nothing: the sheet alone.
-    for (const QString& name : {QStringLiteral("../outside.txt"), m_root.filePath(QStringLiteral("outside.txt"))}) {
-        EXPECT_EQ(Import(name), QString()) << name.toStdString();
+    for (const QString& name : {QStringLiteral("../outside.txt"), QStringLiteral("sub/../../outside.txt"),
+                                QStringLiteral("missing.txt"), m_root.filePath(QStringLiteral("missing.txt")),
+                                m_folder}) {
+        const QString error = Import(name);
+        EXPECT_TRUE(Starts(error, 10043)) << name.toStdString() << ": " << error.toStdString();
         EXPECT_EQ(Find("Полочка"), nullptr) << name.toStdString();
-        EXPECT_NE(m_draft.FindSheetByName(QStringLiteral("Л2")), nullptr);
+        EXPECT_EQ(m_draft.FindSheetByName(QStringLiteral("Л2")), nullptr) << name.toStdString();
     }
+}
+
+// The file dialog keeps a file chosen outside the import folder as its
+// absolute path: that file is read where it lies, a plot file too.
+TEST_F(StaprimImportTest, AFileChosenOutsideTheFolderIsRead)
+{
+    ASSERT_EQ(Import(m_root.filePath(QStringLiteral("outside.txt"))), QString());
+    EXPECT_NE(Piece("Полочка"), nullptr);
+    EXPECT_NE(m_draft.FindSheetByName(QStringLiteral("Л2")), nullptr);
+    QFile plot(m_root.filePath(QStringLiteral("plot.iso")));
+    ASSERT_TRUE(plot.open(QIODevice::WriteOnly));
+    plot.write("PU;PA400,800;PD;PA800,800;\n");
+    plot.close();
+    ASSERT_EQ(Import(plot.fileName()), QString());
+    EXPECT_NE(Find("т1"), nullptr);
 }
 
 TEST_F(StaprimImportTest, PlotFilePoints)
@@ -206,14 +226,18 @@ TEST_F(PictureImportTest, ScaleAndOrigin)
     EXPECT_NEAR(Picture()->GetOrigin().x, 10.0, 1e-9);
 }
 
-TEST_F(PictureImportTest, OnlyFilesInsideThePicturesFolderAreRead)
+TEST_F(PictureImportTest, NamesStayInsideThePicturesFolder)
 {
-    for (const char* name : {"p.png", "sub/p.png", "\\sub\\p.png", "P.PNG"}) {
-        EXPECT_EQ(Import(QStringLiteral("%1 рис 1 0 0").arg(QString::fromUtf8(name))), QString()) << name;
-        EXPECT_NE(Picture(), nullptr) << name;
+    // A file chosen outside the folder is kept as its absolute path and
+    // read where it lies.
+    const QString inside[] = {QStringLiteral("p.png"), QStringLiteral("sub/p.png"), QStringLiteral("\\sub\\p.png"),
+                              QStringLiteral("P.PNG"), m_root.filePath(QStringLiteral("secret.png"))};
+    for (const QString& name : inside) {
+        EXPECT_EQ(Import(name + QStringLiteral(" рис 1 0 0")), QString()) << name.toStdString();
+        EXPECT_NE(Picture(), nullptr) << name.toStdString();
     }
     const QString outside[] = {QStringLiteral("../secret.png"), QStringLiteral("sub/../../secret.png"),
-                               m_root.filePath(QStringLiteral("secret.png")), QStringLiteral("C:\\secret.png"),
+                               m_root.filePath(QStringLiteral("missing.png")), QStringLiteral("C:\\secret.png"),
                                QStringLiteral("\\\\server\\secret.png"), QStringLiteral("missing.png")};
     for (const QString& name : outside) {
         const QString error = Import(name + QStringLiteral(" рис 1 0 0"));

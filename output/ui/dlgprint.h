@@ -76,7 +76,7 @@ public:
     QListWidget* List() const { return m_list; }
     QCheckBox* SplitBox(int i) const { return m_split[i]; }
 
-    CICModel* m_pModel = nullptr;
+    const CICModel* m_pModel = nullptr;
     std::vector<int>* m_pSelection = nullptr;
     int m_nSplitShown[3] = {0, 0, 0};
     int m_nSplitChecked[3] = {0, 0, 0};

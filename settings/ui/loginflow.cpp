@@ -2,12 +2,15 @@
 
 #include "platform/messages.h"
 #include "platform/profile.h"
+#include "platform/regstore.h"
 #include "platform/strings.h"
 #include "settings/launchtoken.h"
 #include "settings/params.h"
 #include "settings/ui/passworddlg.h"
 #include "settings/usersfile.h"
+#include "settings/userdata.h"
 #include "settings/userswriter.h"
+#include "tabulon/field.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -145,12 +148,43 @@ LoginAsk DefaultLoginAsk()
 
 namespace {
 
-void RememberLastUser(const QString& user)
+const QString& LastUserValue()
 {
-    WriteProfileString(QStringLiteral("Settings"), QStringLiteral("LastUser"), user);
+    static const QString value = QStringLiteral("LastUser");
+    return value;
+}
+
+// Where each program kept its own last user before the suite shared one.
+const QString& OwnSettingsSection()
+{
+    static const QString section = QStringLiteral("Settings");
+    return section;
 }
 
 } // namespace
+
+QString LastLoginName(const CICParams& params)
+{
+    QString name;
+    if (RegStore::ReadString(RegHive::CurrentUser, CICParams::CommonKeyFor(VersionText()), LastUserValue(), name)
+            == RegStatus::Ok
+        && !name.isEmpty())
+        return name;
+    name = GetProfileString(OwnSettingsSection(), LastUserValue());
+    if (!name.isEmpty())
+        return name;
+    // Nobody has logged in here yet: the first user of the file, so that
+    // the password is never typed into an empty name field.
+    const CICUserData& users = params.m_users;
+    if (params.m_bUsersFileLoaded && users.GetNumRecords() > 0)
+        name = users.GetField(CICUserData::colName)->GetAsString(users.GetRecordPtr(0)).trimmed();
+    return name;
+}
+
+void RememberLastLogin(const QString& user)
+{
+    RegStore::WriteString(RegHive::CurrentUser, CICParams::CommonKeyFor(VersionText()), LastUserValue(), user);
+}
 
 QString OfferFirstUser(CICParams& params, const LoginAsk& ask)
 {
@@ -172,14 +206,13 @@ QString LogIn(CICParams& params, const QString& givenName, const LoginAsk& ask)
 {
     const QString first = OfferFirstUser(params, ask);
     if (!first.isEmpty()) {
-        RememberLastUser(first);
+        RememberLastLogin(first);
         return first;
     }
     // The one who logged in last is asked for his password only. What was
     // typed in a refused attempt is not offered again: it may be a password
     // typed into the name field.
-    const QString offered =
-        givenName.isEmpty() ? GetProfileString(QStringLiteral("Settings"), QStringLiteral("LastUser")) : givenName;
+    const QString offered = givenName.isEmpty() ? LastLoginName(params) : givenName;
     for (;;) {
         QString name = offered;
         QString password;
@@ -191,7 +224,7 @@ QString LogIn(CICParams& params, const QString& givenName, const LoginAsk& ask)
         }
         const QString user = params.FindUserByNameAndPassword(name, password);
         if (!user.isEmpty()) {
-            RememberLastUser(user);
+            RememberLastLogin(user);
             return user;
         }
         MessageBoxId(IDS_WRONG_PASSWORD, MsgOk | MsgIconWarning);

@@ -73,6 +73,13 @@ LoginAsk DefaultLoginAsk();
 // the file could not be written (that is said).
 QString OfferFirstUser(CICParams& params, const LoginAsk& ask);
 
+// The name every login dialog of the suite offers: the last user who logged
+// in to any of its programs; else the one the running program kept for
+// itself; else the first user of the users file.
+QString LastLoginName(const CICParams& params);
+// Kept for every program of the suite after a successful login.
+void RememberLastLogin(const QString& user);
+
 // The whole login: the first user on a machine without users, else the
 // login dialog (showing the given name) until name and password match a
 // user (10014 after a refusal). The logged-in user's name; empty when

@@ -20,8 +20,9 @@ CPasswordDlg::CPasswordDlg(const QString& userName, QWidget* parent)
     layout->addRow(kv::LoadStr(8605), m_pName);
     layout->addRow(kv::LoadStr(8606), m_pPassword);
     layout->addRow(buttons);
-    if (!userName.isEmpty())
-        m_pPassword->setFocus();
+    // Typing starts in the hidden field: a password typed at once must
+    // never show in clear in the name field.
+    m_pPassword->setFocus();
 }
 
 QString CPasswordDlg::GetUserName() const

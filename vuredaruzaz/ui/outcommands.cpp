@@ -5,6 +5,7 @@
 #include "model/ui/dlgstandart.h"
 #include "model/ui/dlgstdformulas.h"
 #include "model/ui/dlgtrio.h"
+#include "output/ui/dlgprint.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/strings.h"
@@ -21,19 +22,11 @@
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
-#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QGridLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
 constexpr unsigned ID_SAVE = 57603;
-constexpr unsigned IDS_CHOOSE_PIECES = 2038;
 
 // The filter text of a file dialog in its stored form.
 QString StoredFilter(const QString& text, const QString& pattern)
@@ -178,11 +171,13 @@ bool CICShellDocOutputHost::MarkTrios(CICModel& model)
 
 bool CICShellDocOutputHost::ChoosePieces(const CICModel& model, const QStringList& captions, std::vector<int>& selection)
 {
-    CICDlgChoosePieces dialog(model, captions, Parent());
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    selection = dialog.Selection();
-    return true;
+    CICGroupPrintDlg dialog(Parent());
+    dialog.m_pModel = &model;
+    dialog.m_pSelection = &selection;
+    dialog.SetText1(captions.value(0));
+    dialog.SetText2(captions.value(1));
+    dialog.SetText3(captions.value(2));
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void CICShellDocOutputHost::ShowFolder(const QString& path)
@@ -266,50 +261,6 @@ QString CICShellProblemReportHost::ChooseFolder(const QString& title, const QStr
     dialog.m_strTitle = title;
     dialog.m_strSelDir = kv::LocalPath(start);
     return dialog.DoBrowse(m_app.MainFrame()) ? dialog.m_strPath : QString();
-}
-
-// ---------------------------------------------------------------- piece choice
-
-CICDlgChoosePieces::CICDlgChoosePieces(const CICModel& model, const QStringList& captions, QWidget* parent)
-    : QDialog(parent), m_list(new QListWidget(this))
-{
-    setWindowTitle(kv::LoadStr(IDS_CHOOSE_PIECES).isEmpty() ? QStringLiteral("Выберите лекала для вывода")
-                                                            : kv::LoadStr(IDS_CHOOSE_PIECES));
-    auto* layout = new QVBoxLayout(this);
-    auto* values = new QGridLayout;
-    const char* const labels[3] = {"Размер", "Рост", "Полнота"};
-    for (int i = 0; i < 3; ++i) {
-        values->addWidget(new QLabel(QString::fromUtf8(labels[i]), this), 0, i);
-        auto* value = new QLineEdit(captions.value(i), this);
-        value->setEnabled(false);
-        values->addWidget(value, 1, i);
-    }
-    layout->addLayout(values);
-    m_list->setSelectionMode(QAbstractItemView::MultiSelection);
-    QStringList names;
-    model.CollectPieceNames(names);
-    m_list->addItems(names);
-    layout->addWidget(m_list);
-    auto* row = new QHBoxLayout;
-    auto* all = new QPushButton(QStringLiteral("Выбрать все"), this);
-    auto* none = new QPushButton(QStringLiteral("Отменить все"), this);
-    connect(all, &QPushButton::clicked, m_list, &QListWidget::selectAll);
-    connect(none, &QPushButton::clicked, m_list, &QListWidget::clearSelection);
-    row->addWidget(all);
-    row->addWidget(none);
-    layout->addLayout(row);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-}
-
-std::vector<int> CICDlgChoosePieces::Selection() const
-{
-    std::vector<int> flags;
-    for (int i = 0; i < m_list->count(); ++i)
-        flags.push_back(m_list->item(i)->isSelected() ? 1 : 0);
-    return flags;
 }
 
 // ---------------------------------------------------------------- commands

@@ -15,7 +15,6 @@
 class CVuredaruzazApp;
 class CICModel;
 class QLineEdit;
-class QListWidget;
 
 // The dialogs of the document's exports and texts over the main window.
 class CICShellDocOutputHost : public CICDocOutputHost
@@ -59,21 +58,6 @@ public:
 
 private:
     CVuredaruzazApp& m_app;
-};
-
-// The multiple choice of a model's piece names ("Выберите лекала для
-// вывода"): the trio's three values shown, all or none selected at once.
-class CICDlgChoosePieces : public QDialog
-{
-    Q_OBJECT
-public:
-    CICDlgChoosePieces(const CICModel& model, const QStringList& captions, QWidget* parent = nullptr);
-    // One flag per name in the model's order, 1 for a chosen one.
-    std::vector<int> Selection() const;
-    QListWidget* List() const { return m_list; }
-
-private:
-    QListWidget* m_list;
 };
 
 namespace Commands {

@@ -12,6 +12,7 @@
 #include "settings/passwordhash.h"
 #include "settings/registry.h"
 #include "settings/tests/hivefixture.h"
+#include "settings/ui/loginflow.h"
 #include "settings/userdata.h"
 #include "tabulon/field.h"
 
@@ -21,10 +22,14 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -325,6 +330,63 @@ TEST_F(PropSheetAdminTest, BackupButtonsRunTheBackupsAndTellTheirEnd)
               QStringLiteral("Резервное копирование программы \"Кровета\" отменено пользователем.."));
     EXPECT_EQ(sheet.result(), 0);
     kv::SetStringTableProgram(QStringLiteral("devirevorav"));
+}
+
+void SendKey(QWidget* w, int key, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &release);
+}
+
+// The administration program's login behaves as every login of the suite:
+// it offers the last user of any program, typing starts in the hidden
+// field, and the administrator who logs in is offered next time elsewhere.
+TEST_F(PropSheetAdminTest, AdminLoginOffersTheSuitesLastUserInThePasswordField)
+{
+    CICUserData& users = m_params.m_users;
+    users.GotoRecord(0);
+    users.Edit();
+    users.GetField(CICUserData::colName)->SetAsString(QStringLiteral("Главный"));
+    users.GetField(CICUserData::colPassword)->SetAsString(kv::HashPassword(QStringLiteral("ключ"), 1000));
+    users.Post();
+    m_params.m_bUsersFileLoaded = true;
+    kv::SetStringTableProgram(QStringLiteral("rezoridudarar"));
+    struct Strings
+    {
+        ~Strings() { kv::SetStringTableProgram(QStringLiteral("devirevorav")); }
+    } restore;
+    // Someone else logged in last, to another program.
+    kv::RememberLastLogin(QStringLiteral("Ира"));
+    QStringList offered;
+    QList<bool> inPassword;
+    QList<QPair<QString, QString>> typed = {{QString(), QStringLiteral("ключ")},
+                                            {QStringLiteral("Главный"), QStringLiteral("ключ")}};
+    std::function<void()> answer = [&] {
+        auto* dialog = qobject_cast<CICDlgAdminLogin*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QApplication::setActiveWindow(dialog);
+        QApplication::processEvents();
+        offered << dialog->NameEdit()->text();
+        QWidget* focus = QApplication::focusWidget();
+        inPassword << (focus == dialog->PasswordEdit());
+        const auto [name, password] = typed.takeFirst();
+        if (!name.isEmpty())
+            dialog->NameEdit()->setText(name);
+        for (const QChar c : password)
+            SendKey(focus, 0, QString(c));
+        if (!typed.isEmpty())
+            QTimer::singleShot(0, answer);   // the dialog again after the refusal
+        SendKey(focus, Qt::Key_Return);
+    };
+    QTimer::singleShot(0, answer);
+    EXPECT_TRUE(kv::AdminLogIn(m_params));
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Ира"), QStringLiteral("Ира")}));
+    EXPECT_EQ(inPassword, (QList<bool>{true, true}));
+    ASSERT_EQ(kv::CurrentRecordingService()->shown.size(), 1);
+    EXPECT_EQ(kv::CurrentRecordingService()->shown[0].text, QStringLiteral("Неверное имя или пароль администратора."));
+    EXPECT_EQ(kv::LastLoginName(m_params), QStringLiteral("Главный"));
 }
 
 TEST(DlgAdminLogin, PasswordIsTypedMasked)

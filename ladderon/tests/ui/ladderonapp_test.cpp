@@ -12,6 +12,7 @@
 #include "ladderon/ui/mainframe.h"
 
 #include "model/tests/ladderonsample.h"
+#include "platform/process.h"
 #include "platform/regstore.h"
 #include "settings/launchtoken.h"
 #include "settings/registry.h"
@@ -28,6 +29,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -239,6 +241,31 @@ TEST_F(LadderonAppTest, FirstStartMakesTheFirstUser)
     EXPECT_EQ(m_firstAsked, 1);
     EXPECT_EQ(m_asked, 1);
     EXPECT_EQ(m_app->UserName(), QStringLiteral("Мастер"));
+}
+
+// "Рисунок" without a picture editor in the settings (a first start names
+// none): the set's picture opens in the desktop's program for it, as the
+// construction program's picture does.
+TEST_F(LadderonAppTest, PictureWithoutAnEditorOpensInTheDesktopsProgram)
+{
+    QStringList opened;
+    const kv::DocumentOpener previous = kv::InstallDocumentOpener([&opened](const QString& path) {
+        opened << path;
+        return true;
+    });
+    struct Restore
+    {
+        kv::DocumentOpener opener;
+        ~Restore() { kv::InstallDocumentOpener(opener); }
+    } restore{previous};
+    QDir().mkpath(m_tmp.filePath(QStringLiteral("pictures")));
+    const QString set = WriteSet(QStringLiteral("platie.grd"));
+    ASSERT_EQ(StartAs(QStringLiteral("Cutter"), {set}), 0);
+    m_app->MainFrame()->Action(ID_PICTURE)->trigger();
+    const QString picture = m_tmp.filePath(QStringLiteral("pictures/platie.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(picture));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(QFileInfo(opened[0]).canonicalFilePath(), QFileInfo(picture).canonicalFilePath());
 }
 
 TEST_F(LadderonAppTest, ChosenSetWinsOverTheCommandLine)

@@ -3,6 +3,7 @@
 
 #include "platform/messages.h"
 #include "platform/profile.h"
+#include "platform/regstore.h"
 #include "platform/strings.h"
 #include "settings/launchtoken.h"
 #include "settings/params.h"
@@ -19,9 +20,19 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
+
+void SendKey(QWidget* w, int key, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &release);
+}
 
 class LoginFlowTest : public HiveTest
 {
@@ -185,12 +196,18 @@ TEST_F(LoginFlowTest, TheNextLoginOffersTheLastUsersName)
 }
 
 // A name is offered only once it has logged in: a refused attempt (here a
-// password typed into the empty name field) never comes back as the name,
-// neither in the next dialog nor in the settings.
+// password typed into the name field) never comes back as the name,
+// neither in the next dialog nor in the settings. Before anyone logged in,
+// the first user of the file is offered.
 TEST_F(LoginFlowTest, ANameIsRememberedOnlyAfterASuccessfulLogin)
 {
     ASSERT_TRUE(kv::CreateFirstUser(m_params, QStringLiteral("Мастер"), QStringLiteral("ножницы")));
-    kv::DeleteProfileEntry(QStringLiteral("Settings"), QStringLiteral("LastUser"));
+    const QString key = CICParams::CommonKeyFor(kv::VersionText());
+    auto stored = [&key] {
+        QString name;
+        kv::RegStore::ReadString(kv::RegHive::CurrentUser, key, QStringLiteral("LastUser"), name);
+        return name;
+    };
     QStringList offered;
     m_ask.login = [&](QString* name, QString* password) {
         offered << *name;
@@ -203,31 +220,107 @@ TEST_F(LoginFlowTest, ANameIsRememberedOnlyAfterASuccessfulLogin)
     };
     m_typed = {{QStringLiteral("ножницы"), QString()}, {QStringLiteral("ножницы"), QStringLiteral("ножницы")}};
     EXPECT_TRUE(kv::LogIn(m_params, QString(), m_ask).isEmpty());
-    EXPECT_EQ(offered, (QStringList{QString(), QString(), QString()}));
-    EXPECT_TRUE(kv::GetProfileString(QStringLiteral("Settings"), QStringLiteral("LastUser")).isEmpty());
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Мастер"), QStringLiteral("Мастер"), QStringLiteral("Мастер")}));
+    EXPECT_TRUE(stored().isEmpty());
 
     offered.clear();
     m_typed = {{QStringLiteral("Мастер"), QStringLiteral("ножницы")}};
     EXPECT_EQ(kv::LogIn(m_params, QString(), m_ask), QStringLiteral("Мастер"));
-    // The next start offers him; a refusal keeps offering him.
+    EXPECT_EQ(stored(), QStringLiteral("Мастер"));
+    // A refusal keeps offering him and changes nothing stored.
     offered.clear();
     m_typed = {{QStringLiteral("Мастерр"), QStringLiteral("ножницы")}};
     EXPECT_TRUE(kv::LogIn(m_params, QString(), m_ask).isEmpty());
     EXPECT_EQ(offered, (QStringList{QStringLiteral("Мастер"), QStringLiteral("Мастер")}));
-    EXPECT_EQ(kv::GetProfileString(QStringLiteral("Settings"), QStringLiteral("LastUser")), QStringLiteral("Мастер"));
+    EXPECT_EQ(stored(), QStringLiteral("Мастер"));
 }
 
-// With a name offered the password is typed at once; without one, the name.
-TEST_F(LoginFlowTest, TheDialogStartsInThePasswordFieldWhenANameIsOffered)
+// Every login dialog of the suite starts in the hidden field, a name
+// offered or not: a password typed at once never shows in the name field.
+TEST_F(LoginFlowTest, TheDialogStartsInThePasswordField)
 {
     for (const QString& name : {QStringLiteral("Мастер"), QString()}) {
         CPasswordDlg dialog(name);
         dialog.show();
         QApplication::setActiveWindow(&dialog);
         QApplication::processEvents();
-        EXPECT_EQ(QApplication::focusWidget(), name.isEmpty() ? dialog.NameEdit() : dialog.PasswordEdit())
-            << name.toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), dialog.PasswordEdit()) << name.toStdString();
     }
+}
+
+// The one who logged in last to any program of the suite is offered by
+// the next program's login dialog, where the password is typed at once.
+// A program's own older record is still read; with no record at all the
+// first user of the file is offered.
+TEST_F(LoginFlowTest, TheLastLoginOfAnyProgramIsOfferedInThePasswordField)
+{
+    ASSERT_TRUE(kv::CreateFirstUser(m_params, QStringLiteral("Мастер"), QStringLiteral("ножницы")));
+    CICUserData& users = m_params.m_users;
+    users.Append();
+    users.GetField(CICUserData::colName)->SetAsString(QStringLiteral("Закройщик"));
+    users.GetField(CICUserData::colPassword)->SetAsString(QStringLiteral("мел"));
+    users.Post();
+    ASSERT_TRUE(kv::SaveUsersFile(m_params));
+    const QString program = kv::ProfileProgram();
+    struct Program
+    {
+        QString old;
+        ~Program() { kv::SetProfileProgram(old); }
+    } restore{program};
+
+    // The real dialog, answered by keys typed where the focus is.
+    QString offered;
+    auto typeAtOnce = [&](const QString& password) {
+        QTimer::singleShot(0, [&offered, password] {
+            auto* dialog = qobject_cast<CPasswordDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            QApplication::setActiveWindow(dialog);
+            QApplication::processEvents();
+            offered = dialog->NameEdit()->text();
+            QWidget* focus = QApplication::focusWidget();
+            EXPECT_EQ(focus, dialog->PasswordEdit());
+            for (const QChar c : password)
+                SendKey(focus, 0, QString(c));
+            SendKey(focus, Qt::Key_Return);
+        });
+    };
+    auto logIn = [&](const char* programName) {
+        kv::SetProfileProgram(QString::fromLatin1(programName));
+        CICParams again;
+        again.m_strPasswordPath = m_dir.path();
+        EXPECT_EQ(again.LoadUsersFile(), CICUsersFileStatus::Loaded);
+        return kv::LogIn(again, QString(), kv::DefaultLoginAsk());
+    };
+
+    // Nobody logged in yet: the first user.
+    typeAtOnce(QStringLiteral("ножницы"));
+    EXPECT_EQ(logIn("Devirevorav"), QStringLiteral("Мастер"));
+    EXPECT_EQ(offered, QStringLiteral("Мастер"));
+    // Another user logs in to the construction program by his name...
+    m_ask.login = [](QString* name, QString* password) {
+        *name = QStringLiteral("Закройщик");
+        *password = QStringLiteral("мел");
+        return true;
+    };
+    CICParams again;
+    again.m_strPasswordPath = m_dir.path();
+    ASSERT_EQ(again.LoadUsersFile(), CICUsersFileStatus::Loaded);
+    ASSERT_EQ(kv::LogIn(again, QString(), m_ask), QStringLiteral("Закройщик"));
+    // ...and the size-sign editor and the launcher offer him.
+    for (const char* next : {"Ladderon", "Kroveta"}) {
+        typeAtOnce(QStringLiteral("мел"));
+        EXPECT_EQ(logIn(next), QStringLiteral("Закройщик")) << next;
+        EXPECT_EQ(offered, QStringLiteral("Закройщик")) << next;
+    }
+    // A program's own record from before the suite shared one.
+    kv::RegStore::DeleteValue(kv::RegHive::CurrentUser, CICParams::CommonKeyFor(kv::VersionText()),
+                              QStringLiteral("LastUser"));
+    kv::SetProfileProgram(QStringLiteral("Ladderon"));
+    kv::WriteProfileString(QStringLiteral("Settings"), QStringLiteral("LastUser"), QStringLiteral("Мастер"));
+    typeAtOnce(QStringLiteral("ножницы"));
+    EXPECT_EQ(logIn("Ladderon"), QStringLiteral("Мастер"));
+    EXPECT_EQ(offered, QStringLiteral("Мастер"));
+    EXPECT_EQ(kv::LastLoginName(again), QStringLiteral("Мастер"));
 }
 
 // A program the launcher starts: "/u name /t token" logs in once without a

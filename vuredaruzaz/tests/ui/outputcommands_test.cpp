@@ -22,6 +22,7 @@
 #include "vuredaruzaz/ui/outputcommands.h"
 #include "vuredaruzaz/ui/settingsdlgs.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -280,6 +281,55 @@ TEST_F(OutputCommandsTest, AnAbsentPortIsTheDevicesMessage)
     ASSERT_EQ(Shown().size(), 1);
     EXPECT_TRUE(Shown()[0].startsWith(QStringLiteral("Невозможно открыть порт \"/dev/kroveta-no-such-port\"")))
         << Shown()[0].toStdString();
+}
+
+// "Экспорт норм" on a model that is not built (here deleted after a
+// build): the model is built first and the command runs again, with the
+// pieces chosen in the group print dialog under its own title.
+TEST_F(OutputCommandsTest, NormsExportBuildsAMissingModelThenChoosesItsPieces)
+{
+    ASSERT_FALSE(StartWithSample().isEmpty());
+    CVuredaruzazDoc* doc = m_app->GetActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(m_app->OnCommand(32813));
+    ASSERT_GT(doc->m_model.GetTrioCount(), 0) << Shown().join(QLatin1Char('\n')).toStdString();
+    // What "Удалить модель" does to the model.
+    doc->m_model.Clear();
+    ASSERT_EQ(doc->m_model.GetTrioCount(), 0);
+
+    QString title;
+    QStringList pieces, captions;
+    QList<bool> splitShown;
+    // The model is built first, under its own progress window: the piece
+    // choice is awaited.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* shown = qobject_cast<CICGroupPrintDlg*>(QApplication::activeModalWidget());
+        if (shown == nullptr)
+            return;
+        poll.stop();
+        CICGroupPrintDlg& dialog = *shown;
+        title = dialog.windowTitle();
+        for (int i = 0; i < dialog.List()->count(); ++i)
+            pieces << dialog.List()->item(i)->text();
+        for (const char* id : {"4098", "4099", "4100"})
+            if (auto* edit = dialog.findChild<QLineEdit*>(QString::fromLatin1(id)))
+                captions << edit->text();
+        for (int i = 0; i < 3; ++i)
+            splitShown << dialog.SplitBox(i)->isVisibleTo(&dialog);
+        dialog.reject();
+    });
+    poll.start();
+    m_app->ExecuteCommand(32967);
+    poll.stop();
+    EXPECT_GT(doc->m_model.GetTrioCount(), 0);
+    EXPECT_EQ(title, QStringLiteral("Выберите лекала для вывода"));
+    EXPECT_EQ(pieces, (QStringList{"Перед", "Спинка"}));
+    const CICModelTrioDef& base = doc->m_model.GetBaseTrio();
+    EXPECT_EQ(captions, (QStringList{base.GetValue(0), base.GetValue(1), base.GetValue(2)}));
+    EXPECT_NE(captions.value(0), QStringLiteral("0"));
+    EXPECT_EQ(splitShown, (QList<bool>{false, false, false}));
 }
 
 } // namespace
