@@ -145,11 +145,19 @@ CDlgGrid::CDlgGrid(QWidget* parent) : QDialog(parent), m_grid(new CICDbGrid(this
     connect(m_ok, &QPushButton::clicked, this, &CDlgGrid::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_grid, &CGridCtrl::gridNotify, this, [this](int code, int row, int col) { OnGridNotify(code, row, col); });
+    // Qt takes a shortcut's key before any keyPressEvent: every key of the
+    // table reaches the dialog as its command, and the variants act on the
+    // command, never on the key.
     for (const Accel& accel : AcceleratorTable()) {
         auto* shortcut = new QShortcut(accel.key, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         const unsigned id = accel.id;
-        connect(shortcut, &QShortcut::activated, this, [this, id] { OnCommand(id); });
+        const bool shift = accel.key[0].keyboardModifiers() & Qt::ShiftModifier;
+        connect(shortcut, &QShortcut::activated, this, [this, id, shift] {
+            m_bCommandShift = shift;
+            OnCommand(id);
+            m_bCommandShift = false;
+        });
     }
     m_commands.m_onBlockChanged = [this] { RecolourBlock(); };
 }
@@ -306,12 +314,10 @@ bool CDlgGrid::IsCommandEnabled(unsigned id) const
 
 bool CDlgGrid::OnCommand(unsigned id)
 {
-    if (m_pDataSet == nullptr)
+    if (m_pDataSet == nullptr || !IsCommandEnabled(id))
         return false;
     switch (id) {
     case GridCmd::Insert:
-        if (!IsCommandEnabled(id))
-            return false;
         InsertRecord();
         return true;
     case GridCmd::Append:
@@ -325,8 +331,6 @@ bool CDlgGrid::OnCommand(unsigned id)
         return true;
     }
     case GridCmd::CopyText:
-        if (!IsCommandEnabled(id))
-            return false;
         m_pDataSet->CopyAsTextToClipboard();
         return true;
     case GridCmd::Print:

@@ -71,9 +71,11 @@ public:
     // The opening steps; run once, before the dialog is first shown.
     void Initialise();
 
-    // Runs a command of the grid dialog; false when it did nothing.
-    bool OnCommand(unsigned id);
-    bool IsCommandEnabled(unsigned id) const;
+    // Runs a command of the grid dialog (its keys arrive here through the
+    // accelerator table); false when it did nothing. Variants take their
+    // own commands (40811) and narrow the base's here.
+    virtual bool OnCommand(unsigned id);
+    virtual bool IsCommandEnabled(unsigned id) const;
     CICGridCommands& Commands() { return m_commands; }
 
     virtual bool EndCellEdit();
@@ -124,6 +126,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // The block colour on the data cells of the block's shown rows.
     void RecolourBlock();
+    // Whether the key of the command being run held Shift (Ctrl+Shift+Enter).
+    bool CommandWithShift() const { return m_bCommandShift; }
     // Profile position of a resizable dialog ("XTop", "YTop").
     void RestorePosition(const QString& section);
     void StorePosition(const QString& section);
@@ -135,6 +139,9 @@ protected:
     QPushButton* m_extra[3] = {};
     CICGridCommands m_commands;
     bool m_bInitialised = false;
+
+private:
+    bool m_bCommandShift = false;
 };
 
 } // namespace vuredaruzaz

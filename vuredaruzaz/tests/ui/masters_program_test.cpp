@@ -12,10 +12,12 @@
 #include "masters/masterbase.h"
 #include "platform/profile.h"
 #include "tabulon/field.h"
+#include "tabulon/grid/dbgrid.h"
 #include "views/ui/draftview.h"
 #include "views/ui/tabview.h"
 #include "views/ui/operatorlistview.h"
 #include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/namelists.h"
 #include "vuredaruzaz/ui/paramtabledlgs.h"
 #include "vuredaruzaz/ui/shellmasterhost.h"
 
@@ -24,6 +26,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -435,6 +439,131 @@ TEST_F(MastersProgramTest, AModuleRowOfTheOperatorListIsEditedInItsTable)
     EXPECT_EQ(alg.GetCurrentLine(), 4);
     EXPECT_EQ(m_doc->m_formulas.GetNumRecords(), formulas);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+// A call table of the module master: explanation, name, value list and
+// value per parameter; a parameter with a list is marked.
+void FillCallTable(CICDSModuleParamTable& table, const QList<QStringList>& rows)
+{
+    table.CreateFields();
+    for (const QStringList& r : rows) {
+        table.Append();
+        table.GetField(CICDSModuleParamTable::colExplanation)->SetAsString(r[0]);
+        table.GetField(CICDSModuleParamTable::colName)->SetAsString(r[1]);
+        if (!r[2].isEmpty())
+            table.GetField(CICDSModuleParamTable::colDefaultValues)->SetAsString(r[2]);
+        if (!r[3].isEmpty())
+            table.GetField(CICDSModuleParamTable::colValue)->SetAsString(r[3]);
+        table.Post();
+        if (!r[2].isEmpty())
+            table.SelectRecord(table.GetNumRecords() - 1);
+    }
+    table.First();
+}
+
+QString CallValue(CICDSModuleParamTable& table, int row)
+{
+    return table.GetField(CICDSModuleParamTable::colValue)->GetAsString(table.GetRecordPtr(row));
+}
+
+// The module master's parameter table in a call takes its keys as they are
+// pressed on its grid: Ctrl+A and Ctrl+Y add and delete no parameter;
+// Ctrl+Enter fills a listed parameter from its value list,
+// Ctrl+Shift+Enter any parameter from the list of all names, and
+// Ctrl+Enter on a parameter without a list leaves it to a pick in the draft.
+TEST_F(MastersProgramTest, ModuleCallTableTakesItsKeys)
+{
+    CICDSModuleParamTable table;
+    FillCallTable(table, {{"Точка", "P", "", ""}, {"Ширина", "W", "[10][20 мм][30]", ""}});
+    int rowsAfterKeys = -1;
+    QString listTitle;
+    QString chosenName = QStringLiteral("(не открыт)");
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CICDlgGridModuleParamTable*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        QWidget* grid = dialog->Grid();
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(grid, Qt::Key_Y, Qt::ControlModifier);
+        rowsAfterKeys = table.GetNumRecords();
+
+        table.GotoRecord(1);
+        QTimer::singleShot(0, [&] {
+            auto* list = qobject_cast<CICDlgGrid*>(QApplication::activeModalWidget());
+            ASSERT_NE(list, nullptr);
+            listTitle = list->windowTitle();
+            list->GetDataSet()->GotoRecord(1);
+            list->OkButton()->click();
+        });
+        QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        grid->setFocus();
+
+        table.GotoRecord(0);
+        QTimer::singleShot(0, [&] {
+            auto* names = qobject_cast<CDlgAllVars*>(QApplication::activeModalWidget());
+            ASSERT_NE(names, nullptr);
+            names->GetDataSet()->First();
+            names->accept();
+            chosenName = names->GetSelectedName();
+        });
+        QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        grid->setFocus();
+
+        table.GotoRecord(0);
+        QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    int picked = -1;
+    const bool ok = m_app->MasterHost()->EditModuleCall(table, QStringLiteral("Параметры модуля"), QString(),
+                                                        QStringLiteral("Карман"), QString(), &picked);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rowsAfterKeys, 2);
+    EXPECT_EQ(listTitle, QStringLiteral("Ширина"));
+    EXPECT_EQ(CallValue(table, 1), QStringLiteral("20"));
+    EXPECT_EQ(CallValue(table, 0), chosenName);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(picked, 0);
+}
+
+// Moving the focus in the call table highlights, in the draft, the object
+// the focused parameter names; the parameter left, and closing the table,
+// give the object back its own look.
+TEST_F(MastersProgramTest, ModuleCallTableHighlightsTheObjectOfTheFocusedRow)
+{
+    CICDraft& draft = m_doc->m_draft;
+    ASSERT_NE(draft.FindObject(QStringLiteral("B")), nullptr);
+    const int rowB = draft.GetCurRecord();
+    ASSERT_NE(draft.FindObject(QStringLiteral("C")), nullptr);
+    const int rowC = draft.GetCurRecord();
+    CICDSModuleParamTable table;
+    FillCallTable(table, {{"Начало", "P1", "", "B"}, {"Конец", "P2", "", "C"}});
+    std::vector<std::pair<bool, bool>> shown;   // B, C highlighted after each step
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CICDlgGridModuleParamTable*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        CICDbGrid* grid = dialog->Grid();
+        QRect cell;
+        ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount() + 1, grid->GetFixedColumnCount(), &cell));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        shown.emplace_back(m_view->IsRowHighlighted(rowB), m_view->IsRowHighlighted(rowC));
+        QTest::keyClick(grid, Qt::Key_Up);
+        shown.emplace_back(m_view->IsRowHighlighted(rowB), m_view->IsRowHighlighted(rowC));
+        dialog->reject();
+    });
+    int picked = -1;
+    EXPECT_FALSE(m_app->MasterHost()->EditModuleCall(table, QStringLiteral("Параметры модуля"), QString(),
+                                                     QStringLiteral("Карман"), QString(), &picked));
+    using Steps = std::vector<std::pair<bool, bool>>;
+    EXPECT_EQ(shown, (Steps{{false, true}, {true, false}}));
+    EXPECT_FALSE(m_view->IsRowHighlighted(rowB));
+    EXPECT_FALSE(m_view->IsRowHighlighted(rowC));
 }
 
 } // namespace
