@@ -8,6 +8,7 @@
 #include "geometry/exception.h"
 #include "interpreter/master.h"
 #include "platform/help.h"
+#include "platform/ui/helpwindow.h"
 #include "platform/ui/application.h"
 #include "views/ui/draftview.h"
 #include "views/ui/tabview.h"
@@ -18,6 +19,8 @@
 #include <QAction>
 #include <QClipboard>
 #include <QMimeData>
+#include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QMenu>
@@ -442,6 +445,35 @@ TEST_F(CommandWalkTest, ExitAsksToSaveAChangedAlgorithmAndCancelKeepsTheProgram)
     EXPECT_EQ(Shown().size(), 2);
     EXPECT_FALSE(m_app->MainFrame()->isVisible());
     EXPECT_TRUE(m_app->Documents().isEmpty());
+}
+
+// Файл → Выход with a help window open ends the program: no window of
+// it stays open to keep the process running unseen.
+TEST_F(CommandWalkTest, ExitClosesTheHelpWindowWithTheMainWindow)
+{
+    const QString sample = StartWithSample();
+    ASSERT_FALSE(sample.isEmpty());
+    m_app->MainFrame()->show();
+    QTemporaryDir pages;
+    QFile page(kv::HelpPagePath(pages.path(), AppHelp::kContents));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body><p>Содержание</p></body></html>");
+    page.close();
+    auto* help = new kv::HelpWindowService;
+    auto recording = kv::InstallHelpService(std::unique_ptr<kv::HelpService>(help));
+    help->ShowTopic(pages.path(), AppHelp::kContents);
+    ASSERT_NE(help->Window(), nullptr);
+    ASSERT_TRUE(help->Window()->isVisible());
+
+    m_app->MainFrame()->MenuCommand(57665)->trigger();
+    EXPECT_FALSE(m_app->MainFrame()->isVisible());
+    EXPECT_FALSE(help->Window()->isVisible());
+    QStringList open;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            open << window->metaObject()->className();
+    EXPECT_TRUE(open.isEmpty()) << open.join(QLatin1Char(' ')).toStdString();
+    kv::InstallHelpService(std::move(recording));
 }
 
 TEST_F(CommandWalkTest, AnExceptionOfAHandlerIsReportedAndTheProgramGoesOn)
