@@ -765,8 +765,11 @@ void CVuredaruzazApp::UpdateAllDocumentViews()
     // The settings sheet's OK ends here: the views read them afresh.
     ApplyViewSettings();
     for (const auto& entry : m_docs)
-        if (!entry->closing)
+        if (!entry->closing) {
+            for (CVuredaruzazView* list : entry->views->OperatorViews())
+                list->ApplyViewSettings();
             entry->views->RefreshAll();
+        }
 }
 
 bool CVuredaruzazApp::SaveModified(CVuredaruzazDoc* doc)

@@ -124,11 +124,7 @@ protected:
         ShellTest::SetUp();
         // The walk saves settings (the formula switch, the settings sheet):
         // the other tests of this program find the configuration as it was.
-        m_config = m_params->GetConfigFilePath();
-        QFile config(m_config);
-        m_configExisted = config.open(QIODevice::ReadOnly);
-        if (m_configExisted)
-            m_configBytes = config.readAll();
+        m_config = std::make_unique<KeptConfigFile>(m_params->GetConfigFilePath());
         DialogHooks::Install(*m_app);
         m_previousHelp = kv::InstallHelpService(std::make_unique<kv::RecordingHelpService>());
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_urls, "open");
@@ -157,12 +153,7 @@ protected:
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         kv::InstallHelpService(std::move(m_previousHelp));
         ShellTest::TearDown();
-        QFile::remove(m_config);
-        if (m_configExisted) {
-            QFile config(m_config);
-            if (config.open(QIODevice::WriteOnly))
-                config.write(m_configBytes);
-        }
+        m_config.reset();
     }
 
     Observed Observe() const
@@ -284,9 +275,7 @@ protected:
 
     std::unique_ptr<kv::HelpService> m_previousHelp;
     int m_fileAsks = 0;
-    QString m_config;
-    bool m_configExisted = false;
-    QByteArray m_configBytes;
+    std::unique_ptr<KeptConfigFile> m_config;
     std::unique_ptr<DialogWatch> m_dialogs;
     UrlSink m_urls;
 };

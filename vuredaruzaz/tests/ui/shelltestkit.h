@@ -36,6 +36,7 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -97,6 +98,36 @@ inline QStringList Shown()
         texts.append(e.text);
     return texts;
 }
+
+// The configuration file as it was, put back when the guard ends: tests
+// that save the settings leave the others the file they found.
+class KeptConfigFile
+{
+public:
+    explicit KeptConfigFile(const QString& path) : m_path(path)
+    {
+        QFile file(path);
+        m_existed = file.open(QIODevice::ReadOnly);
+        if (m_existed)
+            m_bytes = file.readAll();
+    }
+    ~KeptConfigFile()
+    {
+        QFile::remove(m_path);
+        if (m_existed) {
+            QFile file(m_path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(m_bytes);
+        }
+    }
+    KeptConfigFile(const KeptConfigFile&) = delete;
+    KeptConfigFile& operator=(const KeptConfigFile&) = delete;
+
+private:
+    QString m_path;
+    bool m_existed = false;
+    QByteArray m_bytes;
+};
 
 class ShellTest : public ::testing::Test
 {

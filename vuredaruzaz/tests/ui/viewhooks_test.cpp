@@ -8,6 +8,7 @@
 #include "draft/draft.h"
 #include "geometry/black.h"
 #include "geometry/geompoint.h"
+#include "interpreter/algorithm.h"
 #include "interpreter/interpreter.h"
 #include "masters/masterfactory.h"
 #include "masters/masteroperator.h"
@@ -15,21 +16,31 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "settings/optionflags.h"
+#include "tabulon/grid/dbgrid.h"
 #include "views/ui/draftview.h"
 #include "views/ui/modelview.h"
+#include "views/ui/operatorlistview.h"
 #include "views/ui/tabview.h"
 #include "views/ui/viewsettings.h"
 #include "vuredaruzaz/ui/apphelp.h"
 #include "vuredaruzaz/ui/childframe.h"
+#include "vuredaruzaz/ui/dialoghooks.h"
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/outputbar.h"
 
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -380,13 +391,54 @@ TEST_F(ViewHooksTest, RowHeightIsLimitedOnlyWhileItsOptionIsOn)
     const CICViewSettings& v = CICViewSettings::Current();
     EXPECT_FALSE(kv::opt::TestBit(m_params->m_dwOptions1, kv::opt::LIMIT_ROW_HEIGHT));
     EXPECT_EQ(v.maxRowHeight, 0);
-    m_params->m_dwOptions1 |= kv::opt::LIMIT_ROW_HEIGHT;
-    m_params->m_nRowHeightLimit = 40;
-    m_app->UpdateAllDocumentViews();
+    // A row whose operand takes several lines in the open operator list.
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    const int row = alg.GetNumRecords() - 1;
+    alg.GotoRecord(row);
+    alg.Edit();
+    alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(1111);
+    alg.SetOperand(QStringLiteral("D - ") + QStringLiteral("Пл+Ди-Дтб ").repeated(40) + QStringLiteral("0"));
+    alg.Post();
+    ASSERT_FALSE(m_views->OperatorViews().isEmpty());
+    CICDbGrid* grid = m_views->OperatorViews().front()->GetGrid();
+    grid->AutoSizeRows();
+    const int gridRow = grid->GetFixedRowCount() + row;
+    ASSERT_GT(grid->GetRowHeight(gridRow), 40);
+
+    // Сервис → Настройки, page "Текст": "Ограничить высоту строки" with
+    // 40 pixels and OK re-lay the open list's rows out at once; unticked
+    // and OK, the row takes its whole height again.
+    DialogHooks::Install(*m_app);
+    const KeptConfigFile kept(m_params->GetConfigFilePath());
+    const auto settings = [this](bool limit) {
+        QTimer::singleShot(0, [limit] {
+            auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(sheet, nullptr);
+            auto* tabs = sheet->findChild<QTabWidget*>();
+            ASSERT_NE(tabs, nullptr);
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->tabText(i) == QStringLiteral("Текст"))
+                    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(i).center());
+            auto* box = sheet->findChild<QCheckBox*>(QStringLiteral("1385"));
+            ASSERT_NE(box, nullptr);
+            if (box->isChecked() != limit)
+                QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+            if (auto* pixels = sheet->findChild<QLineEdit*>(QStringLiteral("1386")); pixels != nullptr && limit) {
+                pixels->selectAll();
+                QTest::keyClicks(pixels, QStringLiteral("40"));
+            }
+            auto* buttons = sheet->findChild<QDialogButtonBox*>();
+            ASSERT_NE(buttons, nullptr);
+            buttons->button(QDialogButtonBox::Ok)->click();
+        });
+        m_app->OnCommand(32777);
+    };
+    settings(true);
     EXPECT_EQ(v.maxRowHeight, 40);
-    m_params->m_dwOptions1 &= ~uint32_t(kv::opt::LIMIT_ROW_HEIGHT);
-    m_app->UpdateAllDocumentViews();
+    EXPECT_EQ(grid->GetRowHeight(gridRow), 40);
+    settings(false);
     EXPECT_EQ(v.maxRowHeight, 0);
+    EXPECT_GT(grid->GetRowHeight(gridRow), 40);
 }
 
 // With the measuring auto-start, a point picked for the calculator starts
