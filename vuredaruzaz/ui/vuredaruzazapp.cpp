@@ -762,8 +762,11 @@ CICDocViews* CVuredaruzazApp::ViewsOf(const CVuredaruzazDoc* doc) const
 
 void CVuredaruzazApp::UpdateAllDocumentViews()
 {
-    // The settings sheet's OK ends here: the views read them afresh.
+    // The settings sheet's OK ends here: the views read them afresh, and
+    // the output window its font.
     ApplyViewSettings();
+    if (m_pFrame)
+        m_pFrame->OutputBar()->SetLogFont(m_params.m_strOutputFontName, m_params.m_nOutputFontSize);
     for (const auto& entry : m_docs)
         if (!entry->closing) {
             for (CVuredaruzazView* list : entry->views->OperatorViews())

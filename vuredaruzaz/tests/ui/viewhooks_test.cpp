@@ -441,6 +441,24 @@ TEST_F(ViewHooksTest, RowHeightIsLimitedOnlyWhileItsOptionIsOn)
     EXPECT_GT(grid->GetRowHeight(gridRow), 40);
 }
 
+// The output window's font of the page "Текст" shows after the settings
+// sheet, without a restart.
+TEST_F(ViewHooksTest, OutputFontFollowsTheSettings)
+{
+    DialogHooks::Install(*m_app);
+    QPlainTextEdit* log = m_app->MainFrame()->OutputBar()->Log();
+    ASSERT_NE(log->font().pixelSize(), 31);
+    m_params->m_strOutputFontName = QStringLiteral("Courier");
+    m_params->m_nOutputFontSize = 31;
+    QTimer::singleShot(0, [] {
+        if (auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            sheet->reject();
+    });
+    m_app->OnCommand(32777);
+    EXPECT_EQ(log->font().pixelSize(), 31);
+    EXPECT_EQ(log->font().family(), QStringLiteral("Courier"));
+}
+
 // With the measuring auto-start, a point picked for the calculator starts
 // the distance master on it and a line the distance along the line; both
 // become children of the calculator.
