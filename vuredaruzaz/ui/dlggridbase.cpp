@@ -160,10 +160,14 @@ CDlgGrid::CDlgGrid(QWidget* parent) : QDialog(parent), m_grid(new CICDbGrid(this
         });
     }
     m_commands.m_onBlockChanged = [this] { RecolourBlock(); };
+    m_grid->installEventFilter(this);
+    m_grid->viewport()->installEventFilter(this);
 }
 
 CDlgGrid::~CDlgGrid()
 {
+    m_grid->removeEventFilter(this);
+    m_grid->viewport()->removeEventFilter(this);
     disconnect(m_grid, nullptr, this, nullptr);
     m_grid->SetDataSet(nullptr);
 }
@@ -179,6 +183,9 @@ void CDlgGrid::Initialise()
         return;
     m_bInitialised = true;
     m_commands.SetDataSet(m_pDataSet);
+    // Clicks and double clicks reach the variants (and close on Enter's
+    // terms).
+    m_grid->SetMouseClickNotify(true);
     m_grid->EnableTitleTips(false);
     m_grid->SetMultiLine(m_bMultiLine);
     m_grid->SetListMode(true);
@@ -281,8 +288,9 @@ void CDlgGrid::OnOK()
 {
     if (!EndCellEdit())
         return;
+    // The variant's OK: what it takes from the dialog is taken here too.
     if (m_bCloseOnEnter)
-        QDialog::accept();
+        accept();
 }
 
 void CDlgGrid::accept()
@@ -305,6 +313,25 @@ void CDlgGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool CDlgGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == m_grid || watched == m_grid->viewport())) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            if (key->key() == Qt::Key_Escape) {
+                reject();
+                return true;
+            }
+            // Without m_bCloseOnEnter the grid takes Enter as its character.
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_bCloseOnEnter) {
+                OnOK();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool CDlgGrid::IsCommandEnabled(unsigned id) const

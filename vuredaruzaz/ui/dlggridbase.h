@@ -84,8 +84,8 @@ public:
     virtual void OnExtraButton1() {}
     virtual void OnExtraButton2() {}
     virtual void OnExtraButton3() {}
-    // Enter and a double click on a data cell: ends the dialog only when
-    // m_bCloseOnEnter is set.
+    // Enter and a double click on a data cell: ends the dialog as its OK
+    // button does, only when m_bCloseOnEnter is set.
     virtual void OnOK();
 
     // The OK button: ends with OK after the cell edit, whatever
@@ -124,6 +124,9 @@ protected:
     virtual void OnGridNotify(int code, int row, int col);
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Enter and Esc pressed on the grid itself are the dialog's (an
+    // in-place editor keeps its own).
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The block colour on the data cells of the block's shown rows.
     void RecolourBlock();
     // Whether the key of the command being run held Shift (Ctrl+Shift+Enter).

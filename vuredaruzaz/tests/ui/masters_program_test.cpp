@@ -18,6 +18,7 @@
 #include "views/ui/operatorlistview.h"
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/namelists.h"
+#include "vuredaruzaz/ui/operatorpalette.h"
 #include "vuredaruzaz/ui/paramtabledlgs.h"
 #include "vuredaruzaz/ui/shellmasterhost.h"
 
@@ -506,8 +507,10 @@ TEST_F(MastersProgramTest, ModuleCallTableTakesItsKeys)
             auto* names = qobject_cast<CDlgAllVars*>(QApplication::activeModalWidget());
             ASSERT_NE(names, nullptr);
             names->GetDataSet()->First();
-            names->accept();
-            chosenName = names->GetSelectedName();
+            QTest::keyClick(names->Grid(), Qt::Key_Return);
+            chosenName = names->result() == QDialog::Accepted ? names->GetSelectedName() : QStringLiteral("(не выбран)");
+            if (names->isVisible())
+                names->reject();
         });
         QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
         dialog->activateWindow();
@@ -529,6 +532,44 @@ TEST_F(MastersProgramTest, ModuleCallTableTakesItsKeys)
     EXPECT_EQ(CallValue(table, 0), chosenName);
     EXPECT_TRUE(ok);
     EXPECT_EQ(picked, 0);
+}
+
+// The operator palette of "Действия с точками" as the user drives it with
+// the keys: Esc closes it and starts nothing; a name typed into its search
+// box and Enter on its grid start that operator's master.
+TEST_F(MastersProgramTest, PaletteTakesEscapeAndEnterOnItsGrid)
+{
+    m_params->m_bAutoStartMaster = 1;
+    DialogHooks::Install(*m_app);
+    const auto palette = [this](const std::function<void(vuredaruzaz::CDlgOperators*)>& keys) {
+        QTimer::singleShot(0, [keys] {
+            auto* dialog = qobject_cast<vuredaruzaz::CDlgOperators*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            keys(dialog);
+            if (dialog->isVisible())
+                dialog->reject();   // the keys did nothing
+        });
+        m_app->OnCommand(32829);
+        QCoreApplication::processEvents();
+    };
+    bool closed = false;
+    palette([&closed](vuredaruzaz::CDlgOperators* dialog) {
+        dialog->Grid()->setFocus();
+        QTest::keyClick(dialog->Grid(), Qt::Key_Escape);
+        closed = !dialog->isVisible();
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+
+    palette([](vuredaruzaz::CDlgOperators* dialog) {
+        Type(dialog->LocateEdit(), QStringLiteral("Точка"));
+        dialog->Grid()->setFocus();
+        QTest::keyClick(dialog->Grid(), Qt::Key_Return);
+    });
+    ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_EQ(m_doc->m_nLastOperator, 1111);
+    m_app->OnCommand(32882);
 }
 
 // Moving the focus in the call table highlights, in the draft, the object
