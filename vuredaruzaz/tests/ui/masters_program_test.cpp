@@ -442,26 +442,6 @@ TEST_F(MastersProgramTest, AModuleRowOfTheOperatorListIsEditedInItsTable)
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
-// A call table of the module master: explanation, name, value list and
-// value per parameter; a parameter with a list is marked.
-void FillCallTable(CICDSModuleParamTable& table, const QList<QStringList>& rows)
-{
-    table.CreateFields();
-    for (const QStringList& r : rows) {
-        table.Append();
-        table.GetField(CICDSModuleParamTable::colExplanation)->SetAsString(r[0]);
-        table.GetField(CICDSModuleParamTable::colName)->SetAsString(r[1]);
-        if (!r[2].isEmpty())
-            table.GetField(CICDSModuleParamTable::colDefaultValues)->SetAsString(r[2]);
-        if (!r[3].isEmpty())
-            table.GetField(CICDSModuleParamTable::colValue)->SetAsString(r[3]);
-        table.Post();
-        if (!r[2].isEmpty())
-            table.SelectRecord(table.GetNumRecords() - 1);
-    }
-    table.First();
-}
-
 QString CallValue(CICDSModuleParamTable& table, int row)
 {
     return table.GetField(CICDSModuleParamTable::colValue)->GetAsString(table.GetRecordPtr(row));
@@ -475,7 +455,7 @@ QString CallValue(CICDSModuleParamTable& table, int row)
 TEST_F(MastersProgramTest, ModuleCallTableTakesItsKeys)
 {
     CICDSModuleParamTable table;
-    FillCallTable(table, {{"Точка", "P", "", ""}, {"Ширина", "W", "[10][20 мм][30]", ""}});
+    FillParamTable(table, {{"Точка", "P", "", ""}, {"Ширина", "W", "[10][20 мм][30]", ""}});
     int rowsAfterKeys = -1;
     QString listTitle;
     QString chosenName = QStringLiteral("(не открыт)");
@@ -583,7 +563,7 @@ TEST_F(MastersProgramTest, ModuleCallTableHighlightsTheObjectOfTheFocusedRow)
     ASSERT_NE(draft.FindObject(QStringLiteral("C")), nullptr);
     const int rowC = draft.GetCurRecord();
     CICDSModuleParamTable table;
-    FillCallTable(table, {{"Начало", "P1", "", "B"}, {"Конец", "P2", "", "C"}});
+    FillParamTable(table, {{"Начало", "P1", "", "B"}, {"Конец", "P2", "", "C"}});
     std::vector<std::pair<bool, bool>> shown;   // B, C highlighted after each step
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<CICDlgGridModuleParamTable*>(QApplication::activeModalWidget());

@@ -11,6 +11,7 @@
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include "geometry/geompoint.h"
+#include "interpreter/interptables.h"
 #include "operators/bodyprotocol.h"
 #include "platform/archive.h"
 #include "platform/messages.h"
@@ -21,6 +22,7 @@
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/userdata.h"
 #include "settings/usersfile.h"
+#include "tabulon/field.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,6 +67,26 @@ inline void WriteUsersFile(const QString& path, const QList<QPair<QString, QStri
     table.m_bStoreUnicode = 1;
     table.Serialize(ar);
     ar.Flush();
+}
+
+// A module's parameter table: per row its explanation, name, value list
+// (empty: none) and, when given, value; a row with a list is marked.
+inline void FillParamTable(CICDSModuleParamTable& table, const QList<QStringList>& rows)
+{
+    table.CreateFields();
+    for (const QStringList& r : rows) {
+        table.Append();
+        table.GetField(CICDSModuleParamTable::colExplanation)->SetAsString(r[0]);
+        table.GetField(CICDSModuleParamTable::colName)->SetAsString(r[1]);
+        if (!r[2].isEmpty())
+            table.GetField(CICDSModuleParamTable::colDefaultValues)->SetAsString(r[2]);
+        if (!r.value(3).isEmpty())
+            table.GetField(CICDSModuleParamTable::colValue)->SetAsString(r[3]);
+        table.Post();
+        if (!r[2].isEmpty())
+            table.SelectRecord(table.GetNumRecords() - 1);
+    }
+    table.First();
 }
 
 inline void Key(QWidget* w, int key, const QString& text = QString())
