@@ -1,7 +1,6 @@
 #include "vuredaruzaz/ui/paramtabledlgs.h"
 
 #include "draft/draft.h"
-#include "draft/sheet.h"
 #include "interpreter/interpreter.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
@@ -228,14 +227,8 @@ void CICDlgGridModuleParamTable::ShowRowObject(int gridRow, bool highlight)
     // search leaves the draft on it).
     const CICDraftObject* object = draft->FindObject(value);
     const int objectRow = draft->GetCurRecord();
-    if (object == nullptr || draft->GetObjectAt(objectRow) != object)
-        return;
-    const CICSheet* sheet = draft->GetSheetOfRow(objectRow);
-    if (sheet == nullptr || sheet->IsRound())
-        return;
-    m_pDocument->SendMessageToViews(WM_DRAW_OBJECT, objectRow, QStringLiteral("CICDraftView"), 1);
-    if (highlight)
-        m_pDocument->SendMessageToViews(WM_HIGHLIGHT_OBJECT, objectRow, QStringLiteral("CICDraftView"));
+    if (object != nullptr && draft->GetObjectAt(objectRow) == object)
+        ShowDraftRowInViews(*m_pDocument, *draft, objectRow, highlight);
 }
 
 void CICDlgGridModuleParamTable::OnGridNotify(int code, int row, int col)

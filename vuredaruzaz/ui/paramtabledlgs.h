@@ -19,13 +19,7 @@ class CICDlgGridModuleParamTable : public vuredaruzaz::CDlgGrid
 {
     Q_OBJECT
 public:
-    enum : unsigned {
-        IDS_VALUES_CAPTION = 16851,
-        HELP_CONTEXT = 134261,
-        ID_PICK = 40811,
-        WM_DRAW_OBJECT = 1037,
-        WM_HIGHLIGHT_OBJECT = 1041
-    };
+    enum : unsigned { IDS_VALUES_CAPTION = 16851, HELP_CONTEXT = 134261, ID_PICK = 40811 };
     explicit CICDlgGridModuleParamTable(QWidget* parent = nullptr);
 
     void SetFolder(const QString& folder) { m_strFolder = folder; }

@@ -587,6 +587,36 @@ TEST_F(MastersProgramTest, ModuleCallTableHighlightsTheObjectOfTheFocusedRow)
     EXPECT_FALSE(m_view->IsRowHighlighted(rowC));
 }
 
+// "Показать точки": moving the focus in the list of points highlights the
+// focused point in the draft and gives the one left its own look; closing
+// the list leaves nothing highlighted.
+TEST_F(MastersProgramTest, DraftObjectListHighlightsTheFocusedObject)
+{
+    DialogHooks::Install(*m_app);
+    ASSERT_TRUE(m_app->OnCommand(32824));
+    CDlgDraftShow* list = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* shown = qobject_cast<CDlgDraftShow*>(window); shown != nullptr && shown->isVisible())
+            list = shown;
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+    CICDraft& draft = m_doc->m_draft;
+    ASSERT_GE(draft.GetNumShowRecords(), 2);
+    const int first = draft.GetRecordRealNumber(0);
+    const int second = draft.GetRecordRealNumber(1);
+    CICDbGrid* grid = list->Grid();
+    QRect cell;
+    ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount() + 1, grid->GetFixedColumnCount(), &cell));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_FALSE(m_view->IsRowHighlighted(first));
+    EXPECT_TRUE(m_view->IsRowHighlighted(second));
+    QTest::keyClick(grid, Qt::Key_Up);
+    EXPECT_TRUE(m_view->IsRowHighlighted(first));
+    EXPECT_FALSE(m_view->IsRowHighlighted(second));
+    list->reject();
+    EXPECT_FALSE(m_view->IsRowHighlighted(first));
+}
+
 } // namespace
 
 namespace {
