@@ -15,19 +15,19 @@ public:
     // returns).
     virtual void SendCommand(unsigned id) = 0;
     // The new-algorithm wizard; true after Finish.
-    virtual bool RunNewAlgorithmWizard() { return false; }
+    virtual bool RunNewAlgorithmWizard() = 0;
     // A new document; with the wizard it takes the wizard's choices.
     virtual void CreateNewDocument(bool fromWizard) = 0;
 
     // The settings sheet (its answer does not matter).
     virtual void ShowSettingsSheet() = 0;
-    virtual void ApplyVoiceSettings() {}
+    virtual void ApplyVoiceSettings() = 0;
     virtual bool IsAutosaveTimerRunning() = 0;
     virtual void StopAutosaveTimer() = 0;
     virtual void StartAutosaveTimer(int milliseconds) = 0;
     // "Автосохранение, сек.": 0 when off.
     virtual int AutosaveSeconds() = 0;
-    virtual void UpdateAllViews() {}
+    virtual void UpdateAllViews() = 0;
 };
 
 #include <QString>

@@ -655,6 +655,8 @@ int CICDraftView::OnMessage(unsigned message, int wParam, int lParam)
         if (lParam < 0)
             return master ? (update(), 0) : -1;
         if (lParam < draft->GetNumRecords()) {
+            // Drawn plainly, the object is no longer highlighted.
+            std::erase_if(m_overlay, [lParam](const std::pair<int, int>& shown) { return shown.first == lParam; });
             const CICSheet* sheet = draft->GetSheetOfRow(lParam);
             if (sheet != nullptr) {
                 if (wParam == 0 && draft->GetCurrentSheetIndex() != m_nShownSheet && draft->GetCurrentSheetIndex() >= 0)
@@ -924,6 +926,12 @@ int CICDraftView::RowOf(CICDraft* draft, const CICDraftObject* object)
         if (draft->GetObjectAt(row) == object)
             return row;
     return -1;
+}
+
+bool CICDraftView::IsRowHighlighted(int row) const
+{
+    return std::any_of(m_overlay.begin(), m_overlay.end(),
+                       [row](const std::pair<int, int>& shown) { return shown.first == row; });
 }
 
 void CICDraftView::HighlightRow(CICDraft* draft, CICDraftObject* object)

@@ -269,6 +269,8 @@ public:
     // Shows the objects one algorithm row named and built that lie on the
     // shown sheet, highlighted and labelled with their names; the names.
     QStringList IdentifyRow(int row);
+    // Whether the object of the draft row is shown highlighted.
+    bool IsRowHighlighted(int row) const;
     // A master's prompt in the window's upper left corner, over any longer
     // text shown before.
     void ShowHint(const QString& text);

@@ -41,9 +41,8 @@ void CVuredaruzazView::OnInitialUpdate()
 {
     SetBlockCopyService(m_pDocument->GetEnvironment());
     CICGridView::OnInitialUpdate();
+    ApplyViewSettings();
     const CICViewSettings& s = CICViewSettings::Current();
-    m_pGrid->SetCuttedRowColour(s.cutRowColour);
-    m_pGrid->SetMaxRowHeight(std::max(0, s.maxRowHeight));
     m_pGrid->SetMouseClickNotify(true);
     if (!m_bNotifyConnected) {
         connect(m_pGrid, &CGridCtrl::gridNotify, this, [this](int code, int row, int col) {
@@ -141,6 +140,17 @@ void CVuredaruzazView::OnCursorMoved(int wParam, int n)
     }
     update();
     ClearBlock();
+}
+
+void CVuredaruzazView::ApplyViewSettings()
+{
+    if (m_pGrid == nullptr)
+        return;
+    const CICViewSettings& s = CICViewSettings::Current();
+    m_pGrid->SetCuttedRowColour(s.cutRowColour);
+    m_pGrid->SetMaxRowHeight(std::max(0, s.maxRowHeight));
+    m_pGrid->AutoSizeRows();
+    m_pGrid->update();
 }
 
 void CVuredaruzazView::OnAlgorithmChanged()

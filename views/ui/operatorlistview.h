@@ -137,6 +137,9 @@ public:
     explicit CVuredaruzazView(CICOperatorListDocument* document, QWidget* parent = nullptr);
 
     void OnInitialUpdate() override;
+    // The row-height limit and its colour as the settings give them now;
+    // the rows are laid out again under them.
+    void ApplyViewSettings();
     int OnMessage(unsigned message, int wParam, int lParam);
     void OnCursorMoved(int wParam, int row);
     void OnAlgorithmChanged();

@@ -47,8 +47,11 @@ public:
         startedWith = ms;
     }
     int AutosaveSeconds() override { return seconds; }
+    void ApplyVoiceSettings() override { ++voices; }
+    void UpdateAllViews() override { ++updates; }
 
     int documents = 0, closeAsked = 0, refuseAt = 0, created = 0, sheets = 0, stops = 0, startedWith = 0, seconds = 0;
+    int voices = 0, updates = 0;
     bool wizard = false, wizardFinishes = true, createdFromWizard = false, timerRunning = false;
     std::vector<unsigned> sent;
 };
@@ -102,6 +105,9 @@ TEST(AppCommandsTest, SettingsRestartTheAutosaveTimerWhateverTheButton)
     EXPECT_EQ(shell.stops, 1);
     EXPECT_TRUE(shell.timerRunning);
     EXPECT_EQ(shell.startedWith, 90000);
+    // The voice and the views take the settings afresh too.
+    EXPECT_EQ(shell.voices, 1);
+    EXPECT_EQ(shell.updates, 1);
 
     shell.seconds = 0;
     AppCommands::Settings(shell);

@@ -40,6 +40,8 @@ public:
     int CountOpenDocuments() override { return m_app.CountOpenDocuments(); }
     bool CloseActiveDocument() override { return false; }
     void SendCommand(unsigned id) override { m_app.OnCommand(int(id)); }
+    // The new command has its own host.
+    bool RunNewAlgorithmWizard() override { return false; }
     void CreateNewDocument(bool) override {}
     void ShowSettingsSheet() override
     {

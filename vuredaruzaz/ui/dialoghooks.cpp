@@ -229,6 +229,7 @@ void OpenDraftShow(CVuredaruzazDoc& doc, int kind, QWidget* parent)
         alg.Post();
         document->SetModifiedFlag();
     };
+    list->SetDocument(document);
     list->Open(&doc.m_draft, kind);
     list->show();
 }

@@ -145,17 +145,29 @@ CDlgGrid::CDlgGrid(QWidget* parent) : QDialog(parent), m_grid(new CICDbGrid(this
     connect(m_ok, &QPushButton::clicked, this, &CDlgGrid::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_grid, &CGridCtrl::gridNotify, this, [this](int code, int row, int col) { OnGridNotify(code, row, col); });
+    // Qt takes a shortcut's key before any keyPressEvent: every key of the
+    // table reaches the dialog as its command, and the variants act on the
+    // command, never on the key.
     for (const Accel& accel : AcceleratorTable()) {
         auto* shortcut = new QShortcut(accel.key, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         const unsigned id = accel.id;
-        connect(shortcut, &QShortcut::activated, this, [this, id] { OnCommand(id); });
+        const bool shift = accel.key[0].keyboardModifiers() & Qt::ShiftModifier;
+        connect(shortcut, &QShortcut::activated, this, [this, id, shift] {
+            m_bCommandShift = shift;
+            OnCommand(id);
+            m_bCommandShift = false;
+        });
     }
     m_commands.m_onBlockChanged = [this] { RecolourBlock(); };
+    m_grid->installEventFilter(this);
+    m_grid->viewport()->installEventFilter(this);
 }
 
 CDlgGrid::~CDlgGrid()
 {
+    m_grid->removeEventFilter(this);
+    m_grid->viewport()->removeEventFilter(this);
     disconnect(m_grid, nullptr, this, nullptr);
     m_grid->SetDataSet(nullptr);
 }
@@ -171,6 +183,9 @@ void CDlgGrid::Initialise()
         return;
     m_bInitialised = true;
     m_commands.SetDataSet(m_pDataSet);
+    // Clicks and double clicks reach the variants (and close on Enter's
+    // terms).
+    m_grid->SetMouseClickNotify(true);
     m_grid->EnableTitleTips(false);
     m_grid->SetMultiLine(m_bMultiLine);
     m_grid->SetListMode(true);
@@ -273,8 +288,9 @@ void CDlgGrid::OnOK()
 {
     if (!EndCellEdit())
         return;
+    // The variant's OK: what it takes from the dialog is taken here too.
     if (m_bCloseOnEnter)
-        QDialog::accept();
+        accept();
 }
 
 void CDlgGrid::accept()
@@ -299,6 +315,25 @@ void CDlgGrid::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+bool CDlgGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == m_grid || watched == m_grid->viewport())) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            if (key->key() == Qt::Key_Escape) {
+                reject();
+                return true;
+            }
+            // Without m_bCloseOnEnter the grid takes Enter as its character.
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_bCloseOnEnter) {
+                OnOK();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 bool CDlgGrid::IsCommandEnabled(unsigned id) const
 {
     return m_commands.IsEnabled(id);
@@ -306,12 +341,10 @@ bool CDlgGrid::IsCommandEnabled(unsigned id) const
 
 bool CDlgGrid::OnCommand(unsigned id)
 {
-    if (m_pDataSet == nullptr)
+    if (m_pDataSet == nullptr || !IsCommandEnabled(id))
         return false;
     switch (id) {
     case GridCmd::Insert:
-        if (!IsCommandEnabled(id))
-            return false;
         InsertRecord();
         return true;
     case GridCmd::Append:
@@ -325,8 +358,6 @@ bool CDlgGrid::OnCommand(unsigned id)
         return true;
     }
     case GridCmd::CopyText:
-        if (!IsCommandEnabled(id))
-            return false;
         m_pDataSet->CopyAsTextToClipboard();
         return true;
     case GridCmd::Print:

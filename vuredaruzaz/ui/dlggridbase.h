@@ -71,9 +71,11 @@ public:
     // The opening steps; run once, before the dialog is first shown.
     void Initialise();
 
-    // Runs a command of the grid dialog; false when it did nothing.
-    bool OnCommand(unsigned id);
-    bool IsCommandEnabled(unsigned id) const;
+    // Runs a command of the grid dialog (its keys arrive here through the
+    // accelerator table); false when it did nothing. Variants take their
+    // own commands (40811) and narrow the base's here.
+    virtual bool OnCommand(unsigned id);
+    virtual bool IsCommandEnabled(unsigned id) const;
     CICGridCommands& Commands() { return m_commands; }
 
     virtual bool EndCellEdit();
@@ -82,8 +84,8 @@ public:
     virtual void OnExtraButton1() {}
     virtual void OnExtraButton2() {}
     virtual void OnExtraButton3() {}
-    // Enter and a double click on a data cell: ends the dialog only when
-    // m_bCloseOnEnter is set.
+    // Enter and a double click on a data cell: ends the dialog as its OK
+    // button does, only when m_bCloseOnEnter is set.
     virtual void OnOK();
 
     // The OK button: ends with OK after the cell edit, whatever
@@ -122,8 +124,13 @@ protected:
     virtual void OnGridNotify(int code, int row, int col);
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Enter and Esc pressed on the grid itself are the dialog's (an
+    // in-place editor keeps its own).
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The block colour on the data cells of the block's shown rows.
     void RecolourBlock();
+    // Whether the key of the command being run held Shift (Ctrl+Shift+Enter).
+    bool CommandWithShift() const { return m_bCommandShift; }
     // Profile position of a resizable dialog ("XTop", "YTop").
     void RestorePosition(const QString& section);
     void StorePosition(const QString& section);
@@ -135,6 +142,9 @@ protected:
     QPushButton* m_extra[3] = {};
     CICGridCommands m_commands;
     bool m_bInitialised = false;
+
+private:
+    bool m_bCommandShift = false;
 };
 
 } // namespace vuredaruzaz

@@ -1,5 +1,6 @@
 #include "vuredaruzaz/ui/docpropdlgs.h"
 
+#include "platform/paths.h"
 #include "platform/strings.h"
 #include "platform/ui/helpwindow.h"
 #include "settings/nametemplet.h"
@@ -7,6 +8,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -137,9 +139,15 @@ CDlgDocPropertiesCreator::CDlgDocPropertiesCreator(CVuredaruzazDoc* document, QW
     m_strAuthor = document->m_strAuthor;
     m_strFolder = DocPropertyRules::PathFolder(path);
     m_strName = DocPropertyRules::PathTitle(path);
-    m_strSize = DocPropertyRules::SizeText(QFileInfo(path).size());
-    m_strCreated = DocPropertyRules::TimeText(document->m_tCreated);
-    m_strSaved = DocPropertyRules::TimeText(document->m_tChanged);
+    // Size and times are the file's own, as the file system keeps them.
+    const QFileInfo file(kv::LocalPath(path));
+    m_strSize = DocPropertyRules::SizeText(file.size());
+    const auto secs = [&file](QFileDevice::FileTime which) {
+        const QDateTime time = file.exists() ? file.fileTime(which) : QDateTime();
+        return time.isValid() ? time.toSecsSinceEpoch() : 0;
+    };
+    m_strCreated = DocPropertyRules::TimeText(secs(QFileDevice::FileBirthTime));
+    m_strSaved = DocPropertyRules::TimeText(secs(QFileDevice::FileModificationTime));
     auto* form = new QFormLayout;
     const std::pair<const char*, QString> rows[] = {
         {"Папка", m_strFolder}, {"Имя", m_strName}, {"Размер", m_strSize},

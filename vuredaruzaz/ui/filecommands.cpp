@@ -67,11 +67,14 @@ public:
         if (CICDocViews* views = m_app.ViewsOf(doc))
             views->RefreshAll();
     }
+    // The settings command has its own host.
     void ShowSettingsSheet() override {}
+    void ApplyVoiceSettings() override {}
     bool IsAutosaveTimerRunning() override { return false; }
     void StopAutosaveTimer() override {}
     void StartAutosaveTimer(int) override {}
     int AutosaveSeconds() override { return 0; }
+    void UpdateAllViews() override {}
 
 private:
     CVuredaruzazApp& m_app;

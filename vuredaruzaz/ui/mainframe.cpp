@@ -10,6 +10,7 @@
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QMenuBar>
@@ -389,6 +390,11 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         app->SetClosingAll(true);
         m_mdi->closeAllSubWindows();
         app->SetClosingAll(false);
+        // The program ends with its main window: a help window or any other
+        // window of its own left open would keep it running unseen.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window != this && window->isVisible())
+                window->close();
     }
     QMainWindow::closeEvent(event);
 }

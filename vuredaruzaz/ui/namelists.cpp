@@ -3,6 +3,7 @@
 #include "draft/detaldraft.h"
 #include "draft/draft.h"
 #include "draft/draftobject.h"
+#include "draft/sheet.h"
 #include "geometry/geomline.h"
 #include "geometry/geomline3d.h"
 #include "geometry/geompoint.h"
@@ -144,6 +145,20 @@ const CRuntimeClass* KindClass(int kind)
 }
 } // namespace
 
+void ShowDraftRowInViews(CICDoc& doc, CICDraft& draft, int row, bool highlight)
+{
+    enum : unsigned { WM_DRAW_OBJECT = 1037, WM_HIGHLIGHT_OBJECT = 1041 };
+    if (row < 0 || row >= draft.GetNumRecords())
+        return;
+    const CICSheet* sheet = draft.GetSheetOfRow(row);
+    if (sheet == nullptr || sheet->IsRound())
+        return;
+    const QString views = QStringLiteral("CICDraftView");
+    doc.SendMessageToViews(WM_DRAW_OBJECT, row, views, 1);
+    if (highlight)
+        doc.SendMessageToViews(WM_HIGHLIGHT_OBJECT, row, views);
+}
+
 CDlgDraftShow::CDlgDraftShow(QWidget* parent) : QDialog(parent), m_grid(new CICDbGrid(this)), m_locateEdit(new CICLocateEdit(this))
 {
     setWindowTitle(QStringLiteral("Показ"));
@@ -151,9 +166,14 @@ CDlgDraftShow::CDlgDraftShow(QWidget* parent) : QDialog(parent), m_grid(new CICD
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_locateEdit);
     layout->addWidget(m_grid, 1);
-    connect(m_grid, &CGridCtrl::gridNotify, this, [this](int code, int, int) {
-        if (m_bActive && code == GVN_CHAR_READONLY)
+    connect(m_grid, &CGridCtrl::gridNotify, this, [this](int code, int row, int) {
+        if (!m_bActive)
+            return;
+        if (code == GVN_CHAR_READONLY)
             PasteCurrentName();
+        // The object left is drawn as it is, the one focused highlighted.
+        if ((code == GVN_SELCHANGING || code == GVN_SELCHANGED) && m_pDocument != nullptr)
+            ShowDraftRowInViews(*m_pDocument, *m_pDraft, DraftRowAt(row), code == GVN_SELCHANGED);
     });
 }
 
@@ -214,6 +234,14 @@ bool CDlgDraftShow::Open(CICDraft* draft, int kind)
     return true;
 }
 
+int CDlgDraftShow::DraftRowAt(int gridRow) const
+{
+    const int position = gridRow - m_grid->GetFixedRowCount();
+    if (m_pDraft == nullptr || position < 0 || position >= m_pDraft->GetNumShowRecords())
+        return -1;
+    return m_pDraft->GetRecordRealNumber(position);
+}
+
 void CDlgDraftShow::PasteCurrentName()
 {
     if (m_pDraft == nullptr || !m_appendToLine)
@@ -227,6 +255,8 @@ void CDlgDraftShow::done(int result)
 {
     kv::WriteProfileInt(kDraftShowSection, QStringLiteral("XTop"), pos().x());
     kv::WriteProfileInt(kDraftShowSection, QStringLiteral("YTop"), pos().y());
+    if (m_bActive && m_pDocument != nullptr)
+        ShowDraftRowInViews(*m_pDocument, *m_pDraft, DraftRowAt(m_grid->GetFocusCell().row), false);
     m_bActive = false;
     QDialog::done(result);
 }

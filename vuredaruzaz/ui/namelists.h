@@ -56,6 +56,13 @@ private:
     QCheckBox* m_boxes[3] = {};
 };
 
+class CICDoc;
+
+// The draft views of a document show the object of a draft row: drawn as
+// it is, then, with highlight, highlighted. A row without a sheet or on a
+// round sheet is left alone.
+void ShowDraftRowInViews(CICDoc& doc, CICDraft& draft, int row, bool highlight);
+
 // The objects of one kind of the current draft.
 class CDlgDraftShow : public QDialog
 {
@@ -70,6 +77,8 @@ public:
     // surfaces, 128 inscriptions); with nothing to show the message 3075
     // and an inactive empty window. True when active.
     bool Open(CICDraft* draft, int kind);
+    // The document whose draft views show the focused object.
+    void SetDocument(CICDoc* doc) { m_pDocument = doc; }
     bool IsActive() const { return m_bActive; }
     int GetKind() const { return m_nKind; }
     CICDbGrid* Grid() const { return m_grid; }
@@ -85,7 +94,11 @@ protected:
 private:
     CICDbGrid* m_grid = nullptr;
     CICLocateEdit* m_locateEdit = nullptr;
+    // The draft row shown at a grid row (-1: none).
+    int DraftRowAt(int gridRow) const;
+
     CICDraft* m_pDraft = nullptr;
+    CICDoc* m_pDocument = nullptr;
     CICDataSetFilter* m_pFilter = nullptr;   // owned by the draft
     int m_nKind = 0;
     bool m_bActive = false;

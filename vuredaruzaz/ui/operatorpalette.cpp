@@ -13,7 +13,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QToolBar>
@@ -232,13 +231,11 @@ bool CDlgOperators::EditProperties(const std::function<bool(CICDlgOperatorProper
     return true;
 }
 
-void CDlgOperators::keyPressEvent(QKeyEvent* event)
+bool CDlgOperators::OnCommand(unsigned id)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (event->modifiers() & Qt::ControlModifier)) {
-        EditProperties();
-        return;
-    }
-    CDlgGrid::keyPressEvent(event);
+    if (id == GridCmd::Properties)
+        return EditProperties();
+    return CDlgGrid::OnCommand(id);
 }
 
 void CDlgOperators::closeEvent(QCloseEvent* event)

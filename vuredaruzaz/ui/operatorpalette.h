@@ -36,6 +36,7 @@ public:
     // colour in the properties dialog (run by run when given); true when the
     // catalogue record was changed.
     bool EditProperties(const std::function<bool(CICDlgOperatorProperties&)>& run = {});
+    bool OnCommand(unsigned id) override;
 
     bool m_bEmptyChoice = false;
     CICOprtrTypeFilter* m_pKindFilter = nullptr;
@@ -50,7 +51,6 @@ protected:
     void OnInitDialog() override;
     void OnGridNotify(int code, int row, int col) override;
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildMainTable();

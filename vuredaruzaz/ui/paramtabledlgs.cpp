@@ -43,12 +43,6 @@ QGridLayout* ParamTableExtraArea(QDialog* dialog)
             box->addLayout(area);
     return area;
 }
-
-bool ParamTableIsCtrlEnter(const QKeyEvent* event)
-{
-    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && (event->modifiers() & Qt::ControlModifier);
-}
 } // namespace
 
 // ------------------------------------------------------------ module parameters
@@ -216,33 +210,58 @@ void CICDlgGridModuleParamTable::PickValue(bool shift)
     table->Post();
 }
 
+void CICDlgGridModuleParamTable::ShowRowObject(int gridRow, bool highlight)
+{
+    CICDSModuleParamTable* table = Table();
+    CICDraft* draft = m_pDocument != nullptr ? m_pDocument->GetCurrentDraft() : nullptr;
+    if (table == nullptr || draft == nullptr)
+        return;
+    const int position = gridRow - m_grid->GetFixedRowCount();
+    if (position < 0 || position >= table->GetNumShowRecords())
+        return;
+    const QString value = table->GetField(CICDSModuleParamTable::colValue)
+                              ->GetAsString(table->GetRecordPtr(table->GetRecordRealNumber(position)));
+    if (value.isEmpty())
+        return;
+    // Only an object of the draft the views show has a row there (the
+    // search leaves the draft on it).
+    const CICDraftObject* object = draft->FindObject(value);
+    const int objectRow = draft->GetCurRecord();
+    if (object != nullptr && draft->GetObjectAt(objectRow) == object)
+        ShowDraftRowInViews(*m_pDocument, *draft, objectRow, highlight);
+}
+
 void CICDlgGridModuleParamTable::OnGridNotify(int code, int row, int col)
 {
-    // The object named by the focused row's value is shown in the draft.
-    if ((code == GVN_SELCHANGING || code == GVN_SELCHANGED) && m_pDocument != nullptr && Table() != nullptr) {
-        const int record = row - m_grid->GetFixedRowCount();
-        if (record >= 0 && record < Table()->GetNumRecords()) {
-            const QString value =
-                Table()->GetField(CICDSModuleParamTable::colValue)->GetAsString(Table()->GetRecordPtr(record));
-            if (!value.isEmpty() && m_pDocument->GetCurrentDraft()->FindObject(value) != nullptr)
-                m_pDocument->InvalidateDraftViews();
-        }
-    }
+    // The object the focused row names is highlighted in the draft; the
+    // row left gives its object back its own look.
+    if (code == GVN_SELCHANGING || code == GVN_SELCHANGED)
+        ShowRowObject(row, code == GVN_SELCHANGED);
     CDlgGrid::OnGridNotify(code, row, col);
 }
 
-void CICDlgGridModuleParamTable::keyPressEvent(QKeyEvent* event)
+void CICDlgGridModuleParamTable::done(int result)
 {
-    if (ParamTableIsCtrlEnter(event)) {
-        PickValue(event->modifiers() & Qt::ShiftModifier);
-        return;
+    ShowRowObject(m_grid->GetFocusCell().row, false);
+    CDlgGrid::done(result);
+}
+
+bool CICDlgGridModuleParamTable::IsCommandEnabled(unsigned id) const
+{
+    switch (id) {
+    case GridCmd::Append: return IsAppendEnabled();
+    case GridCmd::Delete: return IsDeleteEnabled() && CDlgGrid::IsCommandEnabled(id);
+    default: return CDlgGrid::IsCommandEnabled(id);
     }
-    // Append and delete follow the mode.
-    if ((event->modifiers() & Qt::ControlModifier) && event->key() == Qt::Key_A && !IsAppendEnabled())
-        return;
-    if ((event->modifiers() & Qt::ControlModifier) && event->key() == Qt::Key_Y && !IsDeleteEnabled())
-        return;
-    CDlgGrid::keyPressEvent(event);
+}
+
+bool CICDlgGridModuleParamTable::OnCommand(unsigned id)
+{
+    if (id == GridCmd::Properties) {
+        PickValue(CommandWithShift());
+        return true;
+    }
+    return CDlgGrid::OnCommand(id);
 }
 
 // ------------------------------------------------------------ operator editor
@@ -445,19 +464,24 @@ void CICDlgGridEditOperator::Run()
     accept();
 }
 
+bool CICDlgGridEditOperator::OnCommand(unsigned id)
+{
+    if (id == GridCmd::Properties)
+        return false;   // no table editing here
+    if (id == GridCmd::Delete) {
+        CICDSModuleParamTable* table = Table();
+        if (table == nullptr || table->GetNumRecords() <= 1)
+            return false;
+        table->SetCopyRowStart(-1);
+        table->SetCopyRowEnd(-1);
+        table->Delete();
+        return true;
+    }
+    return CDlgGrid::OnCommand(id);
+}
+
 void CICDlgGridEditOperator::keyPressEvent(QKeyEvent* event)
 {
-    if (ParamTableIsCtrlEnter(event))
-        return;   // no table editing here
-    if ((event->modifiers() & Qt::ControlModifier) && event->key() == Qt::Key_Y) {
-        CICDSModuleParamTable* table = Table();
-        if (table != nullptr && table->GetNumRecords() > 1) {
-            table->SetCopyRowStart(-1);
-            table->SetCopyRowEnd(-1);
-            table->Delete();
-        }
-        return;
-    }
     if (event->key() == Qt::Key_F9 || event->key() == Qt::Key_F10)
         return;   // taken on release
     CDlgGrid::keyPressEvent(event);

@@ -40,6 +40,9 @@ public:
     void PickValue(bool shift);
     bool IsAppendEnabled() const { return !m_bCallMode; }
     bool IsDeleteEnabled() const;
+    // 40811 picks a value; append and delete follow the mode.
+    bool OnCommand(unsigned id) override;
+    bool IsCommandEnabled(unsigned id) const override;
 
     // The lists the command opens (tests answer them): the all-variables
     // list (true with a name), and the value list of a row in a one-column
@@ -60,9 +63,13 @@ public:
 protected:
     void OnInitDialog() override;
     void OnGridNotify(int code, int row, int col) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void done(int result) override;
 
 private:
+    // The draft object a grid row's value names, drawn in the draft views
+    // and, with highlight, highlighted there.
+    void ShowRowObject(int gridRow, bool highlight);
+
     QPlainTextEdit* m_explanationEdit = nullptr;
     QLabel* m_picture = nullptr;
     QPushButton* m_copy = nullptr;
@@ -104,6 +111,8 @@ public:
 protected:
     void OnInitDialog() override;
     void OnInitDone() override;
+    // 40795 deletes without asking the table; 40811 does nothing here.
+    bool OnCommand(unsigned id) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void moveEvent(QMoveEvent* event) override;

@@ -860,8 +860,11 @@ void CVuredaruzazApp::UpdateAllDocumentViews()
             model->ApplyViewSettings();
     }
     for (const auto& entry : m_docs)
-        if (!entry->closing)
+        if (!entry->closing) {
+            for (CVuredaruzazView* list : entry->views->OperatorViews())
+                list->ApplyViewSettings();
             entry->views->RefreshAll();
+        }
 }
 
 bool CVuredaruzazApp::SaveModified(CVuredaruzazDoc* doc)

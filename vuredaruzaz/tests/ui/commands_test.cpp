@@ -8,6 +8,7 @@
 #include "geometry/exception.h"
 #include "interpreter/master.h"
 #include "platform/help.h"
+#include "platform/ui/helpwindow.h"
 #include "platform/ui/application.h"
 #include "views/ui/draftview.h"
 #include "views/ui/tabview.h"
@@ -18,6 +19,8 @@
 #include <QAction>
 #include <QClipboard>
 #include <QMimeData>
+#include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QMenu>
@@ -121,11 +124,7 @@ protected:
         ShellTest::SetUp();
         // The walk saves settings (the formula switch, the settings sheet):
         // the other tests of this program find the configuration as it was.
-        m_config = m_params->GetConfigFilePath();
-        QFile config(m_config);
-        m_configExisted = config.open(QIODevice::ReadOnly);
-        if (m_configExisted)
-            m_configBytes = config.readAll();
+        m_config = std::make_unique<KeptConfigFile>(m_params->GetConfigFilePath());
         DialogHooks::Install(*m_app);
         m_previousHelp = kv::InstallHelpService(std::make_unique<kv::RecordingHelpService>());
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_urls, "open");
@@ -154,12 +153,7 @@ protected:
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         kv::InstallHelpService(std::move(m_previousHelp));
         ShellTest::TearDown();
-        QFile::remove(m_config);
-        if (m_configExisted) {
-            QFile config(m_config);
-            if (config.open(QIODevice::WriteOnly))
-                config.write(m_configBytes);
-        }
+        m_config.reset();
     }
 
     Observed Observe() const
@@ -281,9 +275,7 @@ protected:
 
     std::unique_ptr<kv::HelpService> m_previousHelp;
     int m_fileAsks = 0;
-    QString m_config;
-    bool m_configExisted = false;
-    QByteArray m_configBytes;
+    std::unique_ptr<KeptConfigFile> m_config;
     std::unique_ptr<DialogWatch> m_dialogs;
     UrlSink m_urls;
 };
@@ -442,6 +434,35 @@ TEST_F(CommandWalkTest, ExitAsksToSaveAChangedAlgorithmAndCancelKeepsTheProgram)
     EXPECT_EQ(Shown().size(), 2);
     EXPECT_FALSE(m_app->MainFrame()->isVisible());
     EXPECT_TRUE(m_app->Documents().isEmpty());
+}
+
+// Файл → Выход with a help window open ends the program: no window of
+// it stays open to keep the process running unseen.
+TEST_F(CommandWalkTest, ExitClosesTheHelpWindowWithTheMainWindow)
+{
+    const QString sample = StartWithSample();
+    ASSERT_FALSE(sample.isEmpty());
+    m_app->MainFrame()->show();
+    QTemporaryDir pages;
+    QFile page(kv::HelpPagePath(pages.path(), AppHelp::kContents));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body><p>Содержание</p></body></html>");
+    page.close();
+    auto* help = new kv::HelpWindowService;
+    auto recording = kv::InstallHelpService(std::unique_ptr<kv::HelpService>(help));
+    help->ShowTopic(pages.path(), AppHelp::kContents);
+    ASSERT_NE(help->Window(), nullptr);
+    ASSERT_TRUE(help->Window()->isVisible());
+
+    m_app->MainFrame()->MenuCommand(57665)->trigger();
+    EXPECT_FALSE(m_app->MainFrame()->isVisible());
+    EXPECT_FALSE(help->Window()->isVisible());
+    QStringList open;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            open << window->metaObject()->className();
+    EXPECT_TRUE(open.isEmpty()) << open.join(QLatin1Char(' ')).toStdString();
+    kv::InstallHelpService(std::move(recording));
 }
 
 TEST_F(CommandWalkTest, AnExceptionOfAHandlerIsReportedAndTheProgramGoesOn)

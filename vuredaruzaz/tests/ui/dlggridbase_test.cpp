@@ -6,6 +6,7 @@
 #include "tabulon/grid/dbgrid.h"
 
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,6 +41,33 @@ TEST(DlgGridBaseTest, EnterClosesOnlyWhenAskedButOkAlways)
     closing.Initialise();
     closing.OnOK();
     EXPECT_EQ(closing.result(), int(QDialog::Accepted));
+}
+
+// Keys pressed on the grid: Esc cancels every grid dialog; Enter ends
+// only one that closes on Enter, as its OK button does, and is the grid's
+// own otherwise.
+TEST(DlgGridBaseTest, EscapeAndEnterOnTheGrid)
+{
+    Texts table({"a", "b"});
+    struct Case { bool closeOnEnter; int key; bool closes; int result; };
+    const Case cases[] = {
+        {true, Qt::Key_Escape, true, QDialog::Rejected},
+        {false, Qt::Key_Escape, true, QDialog::Rejected},
+        {true, Qt::Key_Return, true, QDialog::Accepted},
+        {false, Qt::Key_Return, false, -1},
+    };
+    for (const Case& c : cases) {
+        vuredaruzaz::CDlgGrid dialog;
+        dialog.SetDataSet(&table);
+        dialog.m_bCloseOnEnter = c.closeOnEnter;
+        dialog.setResult(-1);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        dialog.Grid()->setFocus();
+        QTest::keyClick(dialog.Grid(), Qt::Key(c.key));
+        EXPECT_EQ(!dialog.isVisible(), c.closes) << c.closeOnEnter << " " << c.key;
+        EXPECT_EQ(dialog.result(), c.result) << c.closeOnEnter << " " << c.key;
+    }
 }
 
 TEST(DlgGridBaseTest, CommandsRunOnTheDataSetAndTheLastRecordStays)

@@ -13,8 +13,11 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -99,6 +102,21 @@ TEST_F(DocDialogsTest, PropertiesStoreTheLockAndTheAdditionalValues)
     dialog.accept();
     EXPECT_EQ(m_doc->m_bLocked, 1);
     EXPECT_TRUE(m_doc->IsModified());
+
+    // Size and saving time are those of the document's file.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Юбка.cnstr"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kvdem");
+    file.flush();
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2021, 3, 5), QTime(14, 7, 9)), QFileDevice::FileModificationTime));
+    file.close();
+    m_doc->SetPathName(path);
+    CDlgDocPropertiesCreator saved(m_doc.get());
+    EXPECT_EQ(saved.m_strName, QStringLiteral("Юбка"));
+    EXPECT_EQ(saved.m_strSize, QStringLiteral("5 bytes"));
+    EXPECT_EQ(saved.m_strSaved, QStringLiteral("05/03/2021   14:07:09"));
 
     // Without a document the clear-templates button is hidden.
     CICDlgDocPropertiesCreatorAdd defaults(nullptr);

@@ -14,10 +14,13 @@
 #include "settings/optionflags.h"
 #include "vuredaruzaz/gridrules.h"
 #include "tabulon/field.h"
+#include "tabulon/grid/dbgrid.h"
 #include "views/ui/draftview.h"
 #include "views/ui/tabview.h"
 #include "views/ui/operatorlistview.h"
 #include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/namelists.h"
+#include "vuredaruzaz/ui/operatorpalette.h"
 #include "vuredaruzaz/ui/paramtabledlgs.h"
 #include "vuredaruzaz/ui/shellmasterhost.h"
 
@@ -26,6 +29,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -442,6 +447,181 @@ TEST_F(MastersProgramTest, AModuleRowOfTheOperatorListIsEditedInItsTable)
     EXPECT_EQ(alg.GetCurrentLine(), 4);
     EXPECT_EQ(m_doc->m_formulas.GetNumRecords(), formulas);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+QString CallValue(CICDSModuleParamTable& table, int row)
+{
+    return table.GetField(CICDSModuleParamTable::colValue)->GetAsString(table.GetRecordPtr(row));
+}
+
+// The module master's parameter table in a call takes its keys as they are
+// pressed on its grid: Ctrl+A and Ctrl+Y add and delete no parameter;
+// Ctrl+Enter fills a listed parameter from its value list,
+// Ctrl+Shift+Enter any parameter from the list of all names, and
+// Ctrl+Enter on a parameter without a list leaves it to a pick in the draft.
+TEST_F(MastersProgramTest, ModuleCallTableTakesItsKeys)
+{
+    CICDSModuleParamTable table;
+    FillParamTable(table, {{"Точка", "P", "", ""}, {"Ширина", "W", "[10][20 мм][30]", ""}});
+    int rowsAfterKeys = -1;
+    QString listTitle;
+    QString chosenName = QStringLiteral("(не открыт)");
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CICDlgGridModuleParamTable*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        QWidget* grid = dialog->Grid();
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(grid, Qt::Key_Y, Qt::ControlModifier);
+        rowsAfterKeys = table.GetNumRecords();
+
+        table.GotoRecord(1);
+        QTimer::singleShot(0, [&] {
+            auto* list = qobject_cast<CICDlgGrid*>(QApplication::activeModalWidget());
+            ASSERT_NE(list, nullptr);
+            listTitle = list->windowTitle();
+            list->GetDataSet()->GotoRecord(1);
+            list->OkButton()->click();
+        });
+        QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        grid->setFocus();
+
+        table.GotoRecord(0);
+        QTimer::singleShot(0, [&] {
+            auto* names = qobject_cast<CDlgAllVars*>(QApplication::activeModalWidget());
+            ASSERT_NE(names, nullptr);
+            names->GetDataSet()->First();
+            QTest::keyClick(names->Grid(), Qt::Key_Return);
+            chosenName = names->result() == QDialog::Accepted ? names->GetSelectedName() : QStringLiteral("(не выбран)");
+            if (names->isVisible())
+                names->reject();
+        });
+        QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        grid->setFocus();
+
+        table.GotoRecord(0);
+        QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    int picked = -1;
+    const bool ok = m_app->MasterHost()->EditModuleCall(table, QStringLiteral("Параметры модуля"), QString(),
+                                                        QStringLiteral("Карман"), QString(), &picked);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rowsAfterKeys, 2);
+    EXPECT_EQ(listTitle, QStringLiteral("Ширина"));
+    EXPECT_EQ(CallValue(table, 1), QStringLiteral("20"));
+    EXPECT_EQ(CallValue(table, 0), chosenName);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(picked, 0);
+}
+
+// The operator palette of "Действия с точками" as the user drives it with
+// the keys: Esc closes it and starts nothing; a name typed into its search
+// box and Enter on its grid start that operator's master.
+TEST_F(MastersProgramTest, PaletteTakesEscapeAndEnterOnItsGrid)
+{
+    m_params->m_bAutoStartMaster = 1;
+    DialogHooks::Install(*m_app);
+    const auto palette = [this](const std::function<void(vuredaruzaz::CDlgOperators*)>& keys) {
+        QTimer::singleShot(0, [keys] {
+            auto* dialog = qobject_cast<vuredaruzaz::CDlgOperators*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            keys(dialog);
+            if (dialog->isVisible())
+                dialog->reject();   // the keys did nothing
+        });
+        m_app->OnCommand(32829);
+        QCoreApplication::processEvents();
+    };
+    bool closed = false;
+    palette([&closed](vuredaruzaz::CDlgOperators* dialog) {
+        dialog->Grid()->setFocus();
+        QTest::keyClick(dialog->Grid(), Qt::Key_Escape);
+        closed = !dialog->isVisible();
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+
+    palette([](vuredaruzaz::CDlgOperators* dialog) {
+        Type(dialog->LocateEdit(), QStringLiteral("Точка"));
+        dialog->Grid()->setFocus();
+        QTest::keyClick(dialog->Grid(), Qt::Key_Return);
+    });
+    ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_EQ(m_doc->m_nLastOperator, 1111);
+    m_app->OnCommand(32882);
+}
+
+// Moving the focus in the call table highlights, in the draft, the object
+// the focused parameter names; the parameter left, and closing the table,
+// give the object back its own look.
+TEST_F(MastersProgramTest, ModuleCallTableHighlightsTheObjectOfTheFocusedRow)
+{
+    CICDraft& draft = m_doc->m_draft;
+    ASSERT_NE(draft.FindObject(QStringLiteral("B")), nullptr);
+    const int rowB = draft.GetCurRecord();
+    ASSERT_NE(draft.FindObject(QStringLiteral("C")), nullptr);
+    const int rowC = draft.GetCurRecord();
+    CICDSModuleParamTable table;
+    FillParamTable(table, {{"Начало", "P1", "", "B"}, {"Конец", "P2", "", "C"}});
+    std::vector<std::pair<bool, bool>> shown;   // B, C highlighted after each step
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CICDlgGridModuleParamTable*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        CICDbGrid* grid = dialog->Grid();
+        QRect cell;
+        ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount() + 1, grid->GetFixedColumnCount(), &cell));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        shown.emplace_back(m_view->IsRowHighlighted(rowB), m_view->IsRowHighlighted(rowC));
+        QTest::keyClick(grid, Qt::Key_Up);
+        shown.emplace_back(m_view->IsRowHighlighted(rowB), m_view->IsRowHighlighted(rowC));
+        dialog->reject();
+    });
+    int picked = -1;
+    EXPECT_FALSE(m_app->MasterHost()->EditModuleCall(table, QStringLiteral("Параметры модуля"), QString(),
+                                                     QStringLiteral("Карман"), QString(), &picked));
+    using Steps = std::vector<std::pair<bool, bool>>;
+    EXPECT_EQ(shown, (Steps{{false, true}, {true, false}}));
+    EXPECT_FALSE(m_view->IsRowHighlighted(rowB));
+    EXPECT_FALSE(m_view->IsRowHighlighted(rowC));
+}
+
+// "Показать точки": moving the focus in the list of points highlights the
+// focused point in the draft and gives the one left its own look; closing
+// the list leaves nothing highlighted.
+TEST_F(MastersProgramTest, DraftObjectListHighlightsTheFocusedObject)
+{
+    DialogHooks::Install(*m_app);
+    ASSERT_TRUE(m_app->OnCommand(32824));
+    CDlgDraftShow* list = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* shown = qobject_cast<CDlgDraftShow*>(window); shown != nullptr && shown->isVisible())
+            list = shown;
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+    CICDraft& draft = m_doc->m_draft;
+    ASSERT_GE(draft.GetNumShowRecords(), 2);
+    const int first = draft.GetRecordRealNumber(0);
+    const int second = draft.GetRecordRealNumber(1);
+    CICDbGrid* grid = list->Grid();
+    QRect cell;
+    ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount() + 1, grid->GetFixedColumnCount(), &cell));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_FALSE(m_view->IsRowHighlighted(first));
+    EXPECT_TRUE(m_view->IsRowHighlighted(second));
+    QTest::keyClick(grid, Qt::Key_Up);
+    EXPECT_TRUE(m_view->IsRowHighlighted(first));
+    EXPECT_FALSE(m_view->IsRowHighlighted(second));
+    list->reject();
+    EXPECT_FALSE(m_view->IsRowHighlighted(first));
 }
 
 } // namespace

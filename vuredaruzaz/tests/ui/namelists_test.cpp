@@ -3,9 +3,11 @@
 #include "platform/messages.h"
 #include "settings/operatorcatalogue.h"
 #include "tabulon/field.h"
+#include "tabulon/grid/dbgrid.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include <QCheckBox>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -55,6 +57,30 @@ TEST_F(NameListsTest, InitialNameFiltersOnThePartAfterTheLastOperator)
     dialog.accept();
     EXPECT_EQ(dialog.GetSelectedName(), QStringLiteral("Б"));
     EXPECT_EQ(dialog.m_strResultName, QStringLiteral("Ширина"));
+}
+
+// Enter and a double click on the shown list's grid take the name as OK
+// does.
+TEST_F(NameListsTest, EnterAndDoubleClickOnTheGridTakeTheName)
+{
+    for (const bool doubleClick : {false, true}) {
+        CDlgAllVars dialog;
+        dialog.SetDocument(m_doc.get());
+        dialog.SetInitialName(QStringLiteral("Д"));
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        CICDbGrid* grid = dialog.Grid();
+        grid->setFocus();
+        if (doubleClick) {
+            QRect cell;
+            ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount(), grid->GetFixedColumnCount(), &cell));
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        } else {
+            QTest::keyClick(grid, Qt::Key_Return);
+        }
+        EXPECT_EQ(dialog.result(), int(QDialog::Accepted)) << doubleClick;
+        EXPECT_EQ(dialog.GetSelectedName(), QStringLiteral("Д")) << doubleClick;
+    }
 }
 
 TEST_F(NameListsTest, UntickingFormulasKeepsSizeSignsAndSwitchesSurvive)

@@ -10,7 +10,10 @@
 #include "vuredaruzaz/ui/commandtable.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -170,6 +173,24 @@ TEST_F(PaletteTest, PropertiesSetTheMainFlagAndTheColourOnlyWhenAllowed)
         return true;
     }));
     EXPECT_EQ(m_catalogue.GetColour(0), 0xFF000000u);
+
+    // Ctrl+Enter pressed on the shown palette's grid opens them.
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.Grid()->setFocus();
+    m_catalogue.GotoRecord(0);
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+        auto* properties = qobject_cast<CICDlgOperatorProperties*>(QApplication::activeModalWidget());
+        ASSERT_NE(properties, nullptr);
+        opened = true;
+        properties->HighlightBox()->setChecked(true);
+        properties->accept();
+    });
+    QTest::keyClick(dialog.Grid(), Qt::Key_Return, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(m_catalogue.GetColour(0), 0xFFFFFFu);
     m_catalogue.SetFilter(nullptr);
 }
 

@@ -1,3 +1,4 @@
+#include "shelltestkit.h"
 #include "vuredaruzaz/ui/paramtabledlgs.h"
 #include "vuredaruzaz/ui/namelists.h"
 #include "vuredaruzaz/doccommands.h"
@@ -22,26 +23,11 @@
 
 namespace {
 
+using namespace kvtest;
+
 QString Text(CICDataSet& set, int row, int column)
 {
     return set.GetField(column)->GetAsString(set.GetRecordPtr(row));
-}
-
-// Explanation, name and (may be null) value list per row; no values.
-void FillTable(CICDSModuleParamTable& table, const QList<QStringList>& rows)
-{
-    table.CreateFields();
-    for (const QStringList& r : rows) {
-        table.Append();
-        table.GetField(CICDSModuleParamTable::colExplanation)->SetAsString(r[0]);
-        table.GetField(CICDSModuleParamTable::colName)->SetAsString(r[1]);
-        if (!r[2].isEmpty())
-            table.GetField(CICDSModuleParamTable::colDefaultValues)->SetAsString(r[2]);
-        table.Post();
-        if (!r[2].isEmpty())
-            table.SelectRecord(table.GetNumRecords() - 1);
-    }
-    table.First();
 }
 
 class ParamTableTest : public ::testing::Test
@@ -60,7 +46,7 @@ protected:
 TEST_F(ParamTableTest, CallModeNeedsEveryValueAndTakesListValues)
 {
     CICDSModuleParamTable table;
-    FillTable(table, {{"Длина", "L", ""}, {"Ширина", "W", "[10][20 мм][30]"}});
+    FillParamTable(table, {{"Длина", "L", ""}, {"Ширина", "W", "[10][20 мм][30]"}});
     QTemporaryDir dir;
     QImage picture(4, 4, QImage::Format_RGB32);
     picture.fill(Qt::red);
@@ -110,7 +96,7 @@ TEST_F(ParamTableTest, CallModeNeedsEveryValueAndTakesListValues)
 TEST_F(ParamTableTest, PickingInTheDraftAndDefinitionLists)
 {
     CICDSModuleParamTable table;
-    FillTable(table, {{"Точка", "A", ""}, {"Ширина", "W", "[10]"}});
+    FillParamTable(table, {{"Точка", "A", ""}, {"Ширина", "W", "[10]"}});
     {
         CICDlgGridModuleParamTable call;
         call.SetDataSet(&table);

@@ -11,6 +11,7 @@
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include "geometry/geompoint.h"
+#include "interpreter/interptables.h"
 #include "operators/bodyprotocol.h"
 #include "platform/archive.h"
 #include "platform/messages.h"
@@ -21,6 +22,7 @@
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/userdata.h"
 #include "settings/usersfile.h"
+#include "tabulon/field.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,6 +38,7 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -64,6 +67,26 @@ inline void WriteUsersFile(const QString& path, const QList<QPair<QString, QStri
     table.m_bStoreUnicode = 1;
     table.Serialize(ar);
     ar.Flush();
+}
+
+// A module's parameter table: per row its explanation, name, value list
+// (empty: none) and, when given, value; a row with a list is marked.
+inline void FillParamTable(CICDSModuleParamTable& table, const QList<QStringList>& rows)
+{
+    table.CreateFields();
+    for (const QStringList& r : rows) {
+        table.Append();
+        table.GetField(CICDSModuleParamTable::colExplanation)->SetAsString(r[0]);
+        table.GetField(CICDSModuleParamTable::colName)->SetAsString(r[1]);
+        if (!r[2].isEmpty())
+            table.GetField(CICDSModuleParamTable::colDefaultValues)->SetAsString(r[2]);
+        if (!r.value(3).isEmpty())
+            table.GetField(CICDSModuleParamTable::colValue)->SetAsString(r[3]);
+        table.Post();
+        if (!r[2].isEmpty())
+            table.SelectRecord(table.GetNumRecords() - 1);
+    }
+    table.First();
 }
 
 inline void Key(QWidget* w, int key, const QString& text = QString())
@@ -97,6 +120,36 @@ inline QStringList Shown()
         texts.append(e.text);
     return texts;
 }
+
+// The configuration file as it was, put back when the guard ends: tests
+// that save the settings leave the others the file they found.
+class KeptConfigFile
+{
+public:
+    explicit KeptConfigFile(const QString& path) : m_path(path)
+    {
+        QFile file(path);
+        m_existed = file.open(QIODevice::ReadOnly);
+        if (m_existed)
+            m_bytes = file.readAll();
+    }
+    ~KeptConfigFile()
+    {
+        QFile::remove(m_path);
+        if (m_existed) {
+            QFile file(m_path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(m_bytes);
+        }
+    }
+    KeptConfigFile(const KeptConfigFile&) = delete;
+    KeptConfigFile& operator=(const KeptConfigFile&) = delete;
+
+private:
+    QString m_path;
+    bool m_existed = false;
+    QByteArray m_bytes;
+};
 
 class ShellTest : public ::testing::Test
 {

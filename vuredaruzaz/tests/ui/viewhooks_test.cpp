@@ -9,6 +9,7 @@
 #include "geometry/black.h"
 #include "geometry/environment.h"
 #include "geometry/geompoint.h"
+#include "interpreter/algorithm.h"
 #include "interpreter/interpreter.h"
 #include "masters/masterfactory.h"
 #include "masters/masteroperator.h"
@@ -26,19 +27,26 @@
 #include "views/outlinefont.h"
 #include "geometry/linefont.h"
 #include "geometry/drawparams.h"
-#include "interpreter/algorithm.h"
 #include "vuredaruzaz/ui/apphelp.h"
 #include "vuredaruzaz/ui/childframe.h"
+#include "vuredaruzaz/ui/dialoghooks.h"
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/outputbar.h"
 
 #include <QClipboard>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTest>
 #include <QTimer>
@@ -416,13 +424,72 @@ TEST_F(ViewHooksTest, RowHeightIsLimitedOnlyWhileItsOptionIsOn)
     const CICViewSettings& v = CICViewSettings::Current();
     EXPECT_FALSE(kv::opt::TestBit(m_params->m_dwOptions1, kv::opt::LIMIT_ROW_HEIGHT));
     EXPECT_EQ(v.maxRowHeight, 0);
-    m_params->m_dwOptions1 |= kv::opt::LIMIT_ROW_HEIGHT;
-    m_params->m_nRowHeightLimit = 40;
-    m_app->UpdateAllDocumentViews();
+    // A row whose operand takes several lines in the open operator list.
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    const int row = alg.GetNumRecords() - 1;
+    alg.GotoRecord(row);
+    alg.Edit();
+    alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(1111);
+    alg.SetOperand(QStringLiteral("D - ") + QStringLiteral("Пл+Ди-Дтб ").repeated(40) + QStringLiteral("0"));
+    alg.Post();
+    ASSERT_FALSE(m_views->OperatorViews().isEmpty());
+    CICDbGrid* grid = m_views->OperatorViews().front()->GetGrid();
+    grid->AutoSizeRows();
+    const int gridRow = grid->GetFixedRowCount() + row;
+    ASSERT_GT(grid->GetRowHeight(gridRow), 40);
+
+    // Сервис → Настройки, page "Текст": "Ограничить высоту строки" with
+    // 40 pixels and OK re-lay the open list's rows out at once; unticked
+    // and OK, the row takes its whole height again.
+    DialogHooks::Install(*m_app);
+    const KeptConfigFile kept(m_params->GetConfigFilePath());
+    const auto settings = [this](bool limit) {
+        QTimer::singleShot(0, [limit] {
+            auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(sheet, nullptr);
+            auto* tabs = sheet->findChild<QTabWidget*>();
+            ASSERT_NE(tabs, nullptr);
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->tabText(i) == QStringLiteral("Текст"))
+                    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(i).center());
+            auto* box = sheet->findChild<QCheckBox*>(QStringLiteral("1385"));
+            ASSERT_NE(box, nullptr);
+            if (box->isChecked() != limit)
+                QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+            if (auto* pixels = sheet->findChild<QLineEdit*>(QStringLiteral("1386")); pixels != nullptr && limit) {
+                pixels->selectAll();
+                QTest::keyClicks(pixels, QStringLiteral("40"));
+            }
+            auto* buttons = sheet->findChild<QDialogButtonBox*>();
+            ASSERT_NE(buttons, nullptr);
+            buttons->button(QDialogButtonBox::Ok)->click();
+        });
+        m_app->OnCommand(32777);
+    };
+    settings(true);
     EXPECT_EQ(v.maxRowHeight, 40);
-    m_params->m_dwOptions1 &= ~uint32_t(kv::opt::LIMIT_ROW_HEIGHT);
-    m_app->UpdateAllDocumentViews();
+    EXPECT_EQ(grid->GetRowHeight(gridRow), 40);
+    settings(false);
     EXPECT_EQ(v.maxRowHeight, 0);
+    EXPECT_GT(grid->GetRowHeight(gridRow), 40);
+}
+
+// The output window's font of the page "Текст" shows after the settings
+// sheet, without a restart.
+TEST_F(ViewHooksTest, OutputFontFollowsTheSettings)
+{
+    DialogHooks::Install(*m_app);
+    QPlainTextEdit* log = m_app->MainFrame()->OutputBar()->Log();
+    ASSERT_NE(log->font().pixelSize(), 31);
+    m_params->m_strOutputFontName = QStringLiteral("Courier");
+    m_params->m_nOutputFontSize = 31;
+    QTimer::singleShot(0, [] {
+        if (auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            sheet->reject();
+    });
+    m_app->OnCommand(32777);
+    EXPECT_EQ(log->font().pixelSize(), 31);
+    EXPECT_EQ(log->font().family(), QStringLiteral("Courier"));
 }
 
 // With the measuring auto-start, a point picked for the calculator starts

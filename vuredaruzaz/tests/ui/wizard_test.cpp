@@ -1,4 +1,5 @@
 #include "vuredaruzaz/ui/wizarddlgs.h"
+#include "vuredaruzaz/ui/settingsdlgs.h"
 
 #include "interpreter/algorithm.h"
 #include "model/ladderon.h"
@@ -16,6 +17,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -237,6 +240,34 @@ TEST_F(WizardTest, EnterGoesOnPageByPageAndFinishesOnTheLastPage)
     again.Back();
     EXPECT_TRUE(again.NextButton()->isDefault());
     EXPECT_FALSE(again.FinishButton()->isDefault());
+}
+
+// The size-sign page opens the list of the folder's sets with the first
+// one chosen: Enter takes the only set, as Enter goes on on every page.
+TEST_F(WizardTest, EnterTakesTheOnlySetOfTheSizeSignPage)
+{
+    WriteSet(QStringLiteral("Женский"), true);
+    CICWizardAlgNew wizard(kMillimetres);
+    wizard.m_strInitialFolder = m_dir.path();
+    wizard.Start();
+    wizard.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard));
+    wizard.FilePage()->NameEdit()->setText(QStringLiteral("Жакет"));
+    QString offered;
+    QTimer::singleShot(0, [&offered] {
+        auto* chooser = qobject_cast<CDlgChoiseStandart*>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        offered = chooser->List()->count() == 1 ? chooser->List()->item(0)->text() : QString();
+        QTest::keyClick(chooser->List(), Qt::Key_Return);
+        if (chooser->isVisible())
+            chooser->reject();   // Enter did nothing
+    });
+    QTest::keyClick(wizard.FilePage()->NameEdit(), Qt::Key_Return);
+    EXPECT_EQ(offered, QStringLiteral("Женский"));
+    ASSERT_EQ(wizard.CurrentPage(), wizard.SizesignPage());
+    EXPECT_EQ(wizard.SizesignPage()->SetName(), QStringLiteral("Женский"));
+    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &wizard, Qt::Key_Return);
+    EXPECT_EQ(wizard.CurrentPage(), wizard.TrioPage());
 }
 
 TEST_F(WizardTest, FromAnOldAlgorithmCopiesWithoutOverwriting)
