@@ -26,16 +26,12 @@ public:
     // The document template's file extension.
     virtual QString GetFilterExtension() const { return QStringLiteral(".cnstr"); }
     // The interpreter's completion of a module name (flag as it takes it).
-    virtual QString ResolveModulePath(const QString& name, int flag)
-    {
-        (void)flag;
-        return name;
-    }
+    virtual QString ResolveModulePath(const QString& name, int flag) = 0;
     // The interpreter's temporary draft objects, the draft views, and one
-    // step of the run.
+    // step of the run (the row the operand editor has just written).
     virtual void ClearDraftObjects() {}
     virtual void InvalidateDraftViews() {}
-    virtual void StepForward() {}
+    virtual void StepForward() = 0;
 };
 
 // Dialogs and grid state of the window layer.

@@ -154,6 +154,9 @@ CVuredaruzazDoc::CVuredaruzazDoc(bool standardVariables)
         m_draft.AppendStandardVariables();
     // The base draft makes its fields when the first object goes there.
     m_draft.SetBaseDraft(&m_baseDraft);
+    m_environment.SetDocument(this);
+    m_model.m_pEnvironment = &m_environment;
+    m_modelCopy.m_pEnvironment = &m_environment;
     m_interpreter.SetDocument(this);
     m_interpreter.PushAlgorithm(&m_algorithm);
     m_interpreter.SetDraft(&m_draft);
@@ -437,6 +440,16 @@ void CVuredaruzazDoc::InvalidateDraftViews()
 {
     if (m_pWindows != nullptr)
         m_pWindows->InvalidateDraftViews();
+}
+
+CICDataSet* CVuredaruzazDoc::GetClipDataSet()
+{
+    return m_pWindows != nullptr ? m_pWindows->GetClipDataSet() : nullptr;
+}
+
+CICDataSet* CVuredaruzazDoc::StoreDataSetCopy(CICDataSet* set, int first, int last)
+{
+    return m_pWindows != nullptr ? m_pWindows->StoreDataSetCopy(set, first, last) : nullptr;
 }
 
 bool CVuredaruzazDoc::PixelsToDraft(double px, double py, double* dx, double* dy)

@@ -5,6 +5,7 @@
 // ".cnstr" archive; autosave copies (".asalg") use the same stream.
 
 #include "draft/draft.h"
+#include "draft/environment.h"
 #include "geometry/bag.h"
 #include "geometry/black.h"
 #include "interpreter/algorithmmodule.h"
@@ -109,6 +110,10 @@ public:
         return 0;
     }
     virtual void PostMainCommand(unsigned id) { (void)id; }
+    // The application-wide copy of table rows (the block copy of the
+    // grids), and its replacement by rows first to last of a set.
+    virtual CICDataSet* GetClipDataSet() = 0;
+    virtual CICDataSet* StoreDataSetCopy(CICDataSet* set, int first, int last) = 0;
 };
 
 // What the comparison of trios asks of the program: the model built so
@@ -167,7 +172,7 @@ protected:
     CICDocumentWindows* m_pWindows = nullptr;
 };
 
-class CVuredaruzazDoc : public CICDoc, public CICInterpreterDocument
+class CVuredaruzazDoc : public CICDoc, public CICInterpreterDocument, public CICDraftDocument
 {
 public:
     enum : unsigned {
@@ -264,6 +269,13 @@ public:
     void SetModifiedFlag(int modified = 1) override { m_bModified = modified; }
     void SendMessageToOperatorViews(unsigned message, int lParam, unsigned wParam) override;
     void InvalidateDraftViews() override;
+    // A module name completed to its file by the interpreter's rules.
+    QString ResolveModulePath(const QString& name, int flag) override
+    {
+        return m_interpreter.ResolveModulePath(name, flag);
+    }
+    // The row at the cursor executed (the operand editor's "Выполнить").
+    void StepForward() override { m_interpreter.StepForward(); }
 
     // CICInterpreterDocument: the windows take these.
     bool PixelsToDraft(double px, double py, double* dx, double* dy) override;
@@ -286,7 +298,11 @@ public:
 
     // The draft operators, masters and views build into and read: the
     // selected trio's own draft, else the main draft.
-    CICDraft* GetCurrentDraft();
+    CICDraft* GetCurrentDraft() override;
+    // CICDraftDocument: the application's copy of table rows, kept by the
+    // windows; none without them.
+    CICDataSet* GetClipDataSet() override;
+    CICDataSet* StoreDataSetCopy(CICDataSet* set, int first, int last) override;
     // An index outside the draft trios selects the main draft (-1). The
     // interpreter and its calculator's draft names follow the choice.
     void SelectTrio(int index);
@@ -361,6 +377,10 @@ public:
     int32_t m_bExportMode = 0;
     int32_t m_nBlockPos[4] = {};
 
+    // The construction environment of the document, bound to it and handed
+    // to its model: the step settings of the current draft and the block
+    // copy of the grids.
+    CICEnvironmentVuredaruzaz m_environment;
     CICModel m_model;
     CICAlgorithm m_algorithm;
     CICFormulas m_formulas;

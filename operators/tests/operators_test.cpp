@@ -35,6 +35,8 @@ public:
     QString GetDesignation() const override { return QString(); }
     void SetDesignation(const QString&) override {}
     void SendMessageToTabViews(unsigned message, int lParam) override { tabMessages.push_back({message, lParam}); }
+    QString ResolveModulePath(const QString& name, int) override { return name; }
+    void StepForward() override {}
     std::vector<unsigned> operatorMessages;
     std::vector<std::pair<unsigned, int>> tabMessages;
 };
