@@ -827,7 +827,7 @@ void CICAlgorithm::EditOperatorRow(int row, int editable)
         QStringList written;
         for (int i = 0; i < table.GetNumRecords(); ++i) {
             const QString item = table.GetField(CICDSModuleParamTable::colName)->GetAsString(table.GetRecordPtr(i));
-            written.append(ui->NormaliseOperandItem(item, i < int(types.size()) ? types[size_t(i)] : 0));
+            written.append(ui->NormaliseOperandItem(item, i < int(types.size()) ? types[size_t(i)] : 0, id, i));
         }
         const QString operand = written.join(QLatin1Char(' '));
         EditRow(*this, row, [&] { SetOperand(operand); });

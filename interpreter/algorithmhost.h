@@ -50,12 +50,10 @@ public:
     // to be run after OK.
     virtual bool EditOperator(CICDSModuleParamTable& table, const QString& caption,
                               const CICOperatorDefinition* definition, bool editable, bool* execute) = 0;
-    // The operator masters' normalisation of one operand item of a type.
-    virtual QString NormaliseOperandItem(const QString& item, int operandType)
-    {
-        (void)operandType;
-        return item;
-    }
+    // The operator masters' normalisation of one operand item of a type,
+    // the operand at index of the operator: a file name with a blank goes
+    // back into quotes, a name loses its blanks.
+    virtual QString NormaliseOperandItem(const QString& item, int operandType, int operatorId, int index) = 0;
     // The caret index of the grid's in-place editor while it has the focus,
     // -1 otherwise.
     virtual int GetCellEditorCaret() { return -1; }

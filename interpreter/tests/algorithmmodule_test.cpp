@@ -77,6 +77,7 @@ public:
         *typed = answer;
         return ok;
     }
+    QString NormaliseOperandItem(const QString& item, int, int, int) override { return item; }
     bool EditModuleParameters(CICDSModuleParamTable&, const QString&, const QString&, QString*, const QString&) override
     {
         return false;

@@ -16,6 +16,7 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -223,6 +224,42 @@ TEST_F(OperatorListProgramTest, OperandTableOpensFromEveryWayAndRunsTheRow)
     EXPECT_EQ(Alg().GetCurrentLine(), 3);
     EXPECT_NE(m_doc->m_draft.FindObject(QStringLiteral("M1")), nullptr);
     EXPECT_EQ(m_list->GetCursorRow(), 3);
+}
+
+// The operand table writes its items back as the operator masters write
+// them: a file name with a blank keeps its quotes.
+TEST_F(OperatorListProgramTest, OperandTableKeepsAQuotedFileName)
+{
+    const QString operand = QStringLiteral("\"my model\" 10 Л1 а1 л1");
+    SetRow(0, 1116, operand);
+    OnDialog<CICDlgGridEditOperator>([](CICDlgGridEditOperator* dialog) { dialog->SaveButton()->click(); });
+    ClickRow(0);
+    Press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(Alg().GetOperandAt(0), operand);
+}
+
+// Moving through the operand table shows the objects each operand names on
+// the draft view.
+TEST_F(OperatorListProgramTest, OperandTableShowsTheObjectsOfTheFocusedOperand)
+{
+    CChildFrame* tabs = m_app->ShowFrame(m_doc, CChildFrame::Tabs);
+    ASSERT_NE(tabs, nullptr);
+    tabs->resize(600, 500);
+    CICDraftView* draft = tabs->TabView()->GetChild();
+    m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+    ClickRow(6);
+    Press(Qt::Key_F7);
+    ASSERT_EQ(Alg().GetCurrentLine(), 6);
+    bool changed = false;
+    OnDialog<CICDlgGridEditOperator>([&](CICDlgGridEditOperator* dialog) {
+        const QImage before = draft->grab().toImage();
+        QTest::keyClick(dialog->Grid(), Qt::Key_Up);   // from B to M2
+        changed = draft->grab().toImage() != before;
+        dialog->reject();
+    });
+    ClickRow(5);
+    Press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(changed);
 }
 
 // A "Параметры" row opens the module parameter table; OK writes the names
