@@ -442,6 +442,11 @@ void CVuredaruzazDoc::InvalidateDraftViews()
         m_pWindows->InvalidateDraftViews();
 }
 
+bool CVuredaruzazDoc::InsertStringDialog(int mode, QString* text, bool* separate)
+{
+    return m_pWindows != nullptr && m_pWindows->AskInsertString(mode, text, separate);
+}
+
 CICDataSet* CVuredaruzazDoc::GetClipDataSet()
 {
     return m_pWindows != nullptr ? m_pWindows->GetClipDataSet() : nullptr;

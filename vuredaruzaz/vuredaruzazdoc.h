@@ -114,6 +114,9 @@ public:
     // grids), and its replacement by rows first to last of a set.
     virtual CICDataSet* GetClipDataSet() = 0;
     virtual CICDataSet* StoreDataSetCopy(CICDataSet* set, int first, int last) = 0;
+    // The insert-text dialog ("Вставка текста в алгоритм"), its blank box
+    // set by mode; true after "Вставить" with the text and the box.
+    virtual bool AskInsertString(int mode, QString* text, bool* separate) = 0;
 };
 
 // What the comparison of trios asks of the program: the model built so
@@ -285,6 +288,8 @@ public:
     QString GetPictureFolder() const override;
     void AppendToInputLine(const QString& text) override;
     void RefreshMaskCombos() override;
+    // The windows' insert-text dialog; false without windows.
+    bool InsertStringDialog(int mode, QString* text, bool* separate) override;
     void SetLastStartedOperator(int id) override { m_nLastOperator = id; }
     void OpenMeasureReports(CICInterpretator& interpreter) override;
     int GetMeasureReportCount() const override { return m_model.GetDocumentCount(); }

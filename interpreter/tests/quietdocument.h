@@ -18,6 +18,7 @@ public:
     void SetDesignation(const QString&) override {}
     QString ResolveModulePath(const QString& name, int) override { return name; }
     void StepForward() override {}
+    bool InsertStringDialog(int, QString*, bool*) override { return false; }
 };
 
 } // namespace kv::test

@@ -37,6 +37,7 @@ public:
     void SendMessageToTabViews(unsigned message, int lParam) override { tabMessages.push_back({message, lParam}); }
     QString ResolveModulePath(const QString& name, int) override { return name; }
     void StepForward() override {}
+    bool InsertStringDialog(int, QString*, bool*) override { return false; }
     std::vector<unsigned> operatorMessages;
     std::vector<std::pair<unsigned, int>> tabMessages;
 };

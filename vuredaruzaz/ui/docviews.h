@@ -63,6 +63,10 @@ public:
     // The application-wide copy of table rows, kept by the application.
     CICDataSet* GetClipDataSet() override;
     CICDataSet* StoreDataSetCopy(CICDataSet* set, int first, int last) override;
+    bool AskInsertString(int mode, QString* text, bool* separate) override;
+    // C (or keypad 3) over the draft in insertion mode: the typed text
+    // appended to the operand of the algorithm's current row.
+    void InsertTextIntoRow(int withoutShift) override;
 
     // CICDraftViewDocument and CICOperatorListDocument.
     CICDraft* GetCurrentDraft() override { return m_pDoc->GetCurrentDraft(); }

@@ -10,6 +10,8 @@
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "views/ui/tabview.h"
+#include "vuredaruzaz/ui/algdialogs.h"
+#include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 
 namespace {
@@ -34,6 +36,25 @@ CICDataSet* CICDocViews::StoreDataSetCopy(CICDataSet* set, int first, int last)
 {
     CVuredaruzazApp* app = CVuredaruzazApp::Instance();
     return app != nullptr && set != nullptr ? app->StoreDataSetCopy(*set, first, last) : nullptr;
+}
+
+bool CICDocViews::AskInsertString(int mode, QString* text, bool* separate)
+{
+    CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    CDlgInsertString dialog(app != nullptr ? app->MainFrame() : nullptr);
+    dialog.m_bLeadingBlankInitial = mode;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *text = dialog.m_strText;
+    *separate = dialog.m_bLeadingBlank != 0;
+    return true;
+}
+
+void CICDocViews::InsertTextIntoRow(int withoutShift)
+{
+    Report([&] { m_pDoc->m_interpreter.AppendTextToOperand(withoutShift); });
+    for (CVuredaruzazView* list : OperatorViews())
+        list->update();
 }
 
 CICAlgorithm* CICDocViews::EditableAlgorithm(bool* own) const

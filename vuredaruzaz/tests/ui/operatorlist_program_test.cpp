@@ -11,10 +11,13 @@
 #include "views/ui/draftview.h"
 #include "views/ui/operatorlistview.h"
 #include "views/ui/tabview.h"
+#include "vuredaruzaz/ui/algdialogs.h"
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/paramtabledlgs.h"
 
+#include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -463,4 +466,28 @@ TEST_F(OperatorListSampleTest, DxfRowAddsTheFileSizesToTheGradingTrios)
         EXPECT_TRUE(std::any_of(set.GetTrios().begin(), set.GetTrios().end(), [&](const auto& t) { return t->IsTrio(trio); }))
             << size.toStdString();
     }
+}
+
+// In insertion mode C over the draft asks for a text and appends it to the
+// operand of the cursor row, after a blank unless Shift is held.
+TEST_F(OperatorListProgramTest, TextTypedOverTheDraftJoinsTheCursorRow)
+{
+    CChildFrame* tabs = m_app->ShowFrame(m_doc, CChildFrame::Tabs);
+    ASSERT_NE(tabs, nullptr);
+    CICDraftView* draft = tabs->TabView()->GetChild();
+    m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+    ClickRow(5);
+    Press(Qt::Key_F7);
+    ASSERT_EQ(Alg().GetCurrentLine(), 5);
+    QTest::keyClick(m_app->MainFrame(), Qt::Key_D, Qt::AltModifier);
+    ASSERT_TRUE(m_app->MainFrame()->InsertMode());
+    bool blank = false;
+    OnDialog<CDlgInsertString>([&blank](CDlgInsertString* dialog) {
+        blank = dialog->BlankBox()->isChecked();
+        QTest::keyClicks(dialog->Edit(), QStringLiteral("M9"));
+        dialog->accept();
+    });
+    QTest::keyClick(draft, Qt::Key_C);
+    EXPECT_TRUE(blank);
+    EXPECT_EQ(Alg().GetOperandAt(5), QStringLiteral("sm A M1 M2 B M9"));
 }
