@@ -289,17 +289,37 @@ bool CVuredaruzazDoc::PrepareDraftTrios(CICTrioComparisonHost& host)
 {
     if (m_model.m_bIndividual)
         return false;
+    // The trios chosen last keep their marks when the model is built again.
+    struct Mark
+    {
+        CICModelTrioDef def;
+        int enabled;
+        uint32_t colour;
+    };
+    std::vector<Mark> marks;
+    for (int i = 0; i < GetDraftTrioCount(); ++i)
+        marks.push_back({GetDraftTrioDef(i), GetDraftTrio(i)->m_bEnabled, GetDraftTrio(i)->m_nColour});
+    bool built = false;
     if (GetDraftTrioCount() == 0) {
         m_bComparison = 1;
         SelectTrio(-1);
         host.BuildModel();
+        built = true;
     }
     CheckModelUpToDate();
     if (m_model.m_bOutdated) {
         m_bComparison = 1;
         SelectTrio(-1);
         host.BuildModel();
+        built = true;
     }
+    if (built)
+        for (int i = 0; i < GetDraftTrioCount(); ++i)
+            for (const Mark& mark : marks)
+                if (mark.def.IsEqual(GetDraftTrioDef(i))) {
+                    GetDraftTrio(i)->m_bEnabled = mark.enabled;
+                    GetDraftTrio(i)->m_nColour = mark.colour;
+                }
     return GetDraftTrioCount() > 0;
 }
 

@@ -134,7 +134,7 @@ void CICModelView::OnInitialUpdate()
     }
     ShowPieceName();
     m_pBar->SetText(IDC_BAR_FILE, m_pModel->GetFileName());
-    m_pModel->AlignPieces();
+    m_pModel->AlignPieces(m_pTarget.get());
     FillTrioFields();
     const bool exportDxf = CICViewSettings::Current().exportDxf != 0;
     m_pBar->findChild<QLabel*>(QString::number(IDC_BAR_FILE))->setEnabled(exportDxf);
@@ -451,7 +451,7 @@ void CICModelView::ChooseTrios()
         m_pModel->SetTrioEnabled(m_pModel->GetCurrentTrio(), 1);
     // The chosen trios are told apart by the colours they were marked with.
     m_bPieceInfo = enabled > 1 ? 0 : 1;
-    m_pModel->AlignPieces();
+    m_pModel->AlignPieces(m_pTarget.get());
     Fit(false);
     FillTrioFields();
     ComputeArea();

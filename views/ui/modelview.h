@@ -89,8 +89,8 @@ public:
     virtual void SetTrioEnabled(int trio, int enabled) { (void)trio; (void)enabled; }
     virtual void SetTrioColour(int trio, uint32_t colour) { (void)trio; (void)colour; }
     // The pieces of every name of the enabled trios aligned on their fixed
-    // point.
-    virtual void AlignPieces() {}
+    // point and inscribed by the template of the view's drawing layer.
+    virtual void AlignPieces(CICDrawVector* drawLayer) = 0;
     virtual int IsFaceDown() const { return 0; }
     virtual QString GetFileName() const { return QString(); }
     virtual void SetFileName(const QString& name) { (void)name; }

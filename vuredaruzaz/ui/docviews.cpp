@@ -706,13 +706,24 @@ void CICDocViews::SetTrioColour(int trio, uint32_t colour)
     m_pDoc->m_model.GetTrio(trio)->m_nColor = colour;
 }
 
-void CICDocViews::AlignPieces()
+void CICDocViews::AlignPieces(CICDrawVector* drawLayer)
 {
     CICModel& model = m_pDoc->m_model;
     QStringList names;
     model.CollectPieceNames(names);
     for (const QString& name : names)
-        model.LayoutPieceNest(name, nullptr);
+        model.LayoutPieceNest(name, drawLayer);
+}
+
+void CICDocViews::ApplySettings()
+{
+    RefreshAll();
+    // The inscriptions follow the template of the settings.
+    for (CICModelView* view : ModelViews()) {
+        view->GetWindowTarget()->m_pParams = view->GetScreenDrawParams();
+        AlignPieces(view->GetWindowTarget());
+        view->update();
+    }
 }
 
 bool CICDocViews::ChooseTrios()

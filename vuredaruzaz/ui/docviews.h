@@ -43,6 +43,9 @@ public:
     // After a run: every sheet of the draft has its tab, the lists show
     // the cursor, the drafts repaint.
     void RefreshAll();
+    // After the settings changed: every view as after a run, the model
+    // views' inscriptions made again.
+    void ApplySettings();
 
     // Errors of the interpreter and the masters inside a window handler:
     // reported and swallowed (the input line gets the focus back); false
@@ -193,7 +196,7 @@ public:
     void SetTrioColour(int trio, uint32_t colour) override;
     // Every piece name's pieces of the enabled trios over each other on
     // their fixed points.
-    void AlignPieces() override;
+    void AlignPieces(CICDrawVector* drawLayer) override;
     int IsFaceDown() const override { return m_pDoc->m_model.IsFaceDown(); }
     QString GetFileName() const override { return m_pDoc->m_model.m_strFileName; }
     void SetFileName(const QString& name) override { m_pDoc->m_model.m_strFileName = name; }

@@ -772,7 +772,7 @@ void CVuredaruzazApp::UpdateAllDocumentViews()
     ApplyViewSettings();
     for (const auto& entry : m_docs)
         if (!entry->closing)
-            entry->views->RefreshAll();
+            entry->views->ApplySettings();
 }
 
 bool CVuredaruzazApp::SaveModified(CVuredaruzazDoc* doc)

@@ -38,6 +38,7 @@ public:
     QStringList GetPieceNames() const override { return {QStringLiteral("Перед"), QStringLiteral("Спинка")}; }
     int GetTrioCount() const override { return 3; }
     int IsTrioEnabled(int trio) const override { return trio != 1; }
+    void AlignPieces(CICDrawVector*) override {}
     uint32_t GetTrioColour(int trio) const override { return trio == 0 ? 0x0000FF : 0x00FF00; }
     std::vector<Piece> GetPieces(int trio, const QString& name) const override
     {
@@ -170,7 +171,7 @@ public:
     int GetCurrentTrio() const override { return 1; }
     void SetTrioEnabled(int trio, int on) override { enabled[size_t(trio)] = on; }
     void SetTrioColour(int trio, uint32_t colour) override { colours[size_t(trio)] = colour; }
-    void AlignPieces() override { ++aligned; }
+    void AlignPieces(CICDrawVector*) override { ++aligned; }
     int IsFaceDown() const override { return 1; }
     QString GetFileName() const override { return fileName; }
     void SetFileName(const QString& name) override { fileName = name; }
