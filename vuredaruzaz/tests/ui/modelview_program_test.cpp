@@ -1,31 +1,17 @@
 // The model of the first start's sample in the construction program: the
-// grading range and its chosen sizes, the model view's inscriptions and its
-// trio choice, as a person reaches them.
+// size comparison's trio choice and the model view's inscriptions, as a
+// person reaches them.
 
 #include "shelltestkit.h"
 
 #include "draft/detalmodel.h"
 #include "geometry/drawparams.h"
 #include "model/model.h"
+#include "model/ui/dlgmeasure.h"
 #include "model/ui/dlgstandart.h"
 #include "model/ui/dlgtrio.h"
-#include "model/ui/modeluicommon.h"
-#include "settings/standardlinestyles.h"
-#include "settings/ui/proppage.h"
 #include "tabulon/grid/gridctrl.h"
-#include "views/ui/gridview.h"
 #include "views/ui/modelview.h"
-#include "vuredaruzaz/ui/dialoghooks.h"
-
-#include <QCheckBox>
-#include <QScrollBar>
-#include <QPushButton>
-#include <QSet>
-#include <QTest>
-#include <QTimer>
-
-#include <deque>
-#include <functional>
 
 namespace {
 
@@ -37,66 +23,24 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        m_pickers = kv::CurrentSettingsPickers();
-        DialogHooks::Install(*m_app);
+        m_dialogs = std::make_unique<InstalledDialogs>(*m_app);
         m_doc = StartWithSample().isEmpty() ? nullptr : m_app->GetActiveDoc();
         ASSERT_NE(m_doc, nullptr);
         m_app->RunActive();
         m_app->MainFrame()->show();
         QApplication::setActiveWindow(m_app->MainFrame());
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
-        m_timer.start();
+        m_steps = std::make_unique<ModalSteps>();
     }
     void TearDown() override
     {
-        m_timer.stop();
-        EXPECT_TRUE(m_steps.empty()) << m_steps.size() << " steps left";
-        kv::SetAlgorithmUi(nullptr);
-        kv::InstallSettingsPickers(m_pickers);
-        CICGridView::SetSearchDialogFactory(nullptr);
-        CICStandardLineStyles::SetEditDialog(nullptr);
-        kvmodelui::StandardSetChooser() = nullptr;
+        m_steps.reset();
+        m_dialogs.reset();
         ShellTest::TearDown();
-    }
-    void Tick()
-    {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || m_busy.contains(dialog))
-            return;
-        if (m_steps.empty()) {
-            ADD_FAILURE() << "unexpected dialog " << dialog->metaObject()->className();
-            dialog->reject();
-            return;
-        }
-        // Outside the timer: what the step opens gets the next step.
-        m_busy.insert(dialog);
-        auto step = m_steps.front();
-        m_steps.pop_front();
-        QTimer::singleShot(0, dialog, [this, step, dialog] {
-            step(dialog);
-            m_busy.remove(dialog);
-        });
-    }
-    // The next modal dialogs, in the order they open.
-    template <class Dialog>
-    void Then(std::function<void(Dialog*)> answer)
-    {
-        m_steps.push_back([answer](QDialog* dialog) {
-            auto* typed = qobject_cast<Dialog*>(dialog);
-            EXPECT_NE(typed, nullptr) << dialog->metaObject()->className();
-            if (typed != nullptr)
-                answer(typed);
-            if (dialog->isVisible())
-                dialog->reject();
-        });
     }
 
     CVuredaruzazDoc* m_doc = nullptr;
-    kv::SettingsPickers m_pickers;
-    QTimer m_timer;
-    std::deque<std::function<void(QDialog*)>> m_steps;
-    QSet<QDialog*> m_busy;
+    std::unique_ptr<InstalledDialogs> m_dialogs;
+    std::unique_ptr<ModalSteps> m_steps;
 };
 
 } // namespace
@@ -121,7 +65,7 @@ TEST_F(ModelProgramTest, SizeComparisonChoiceIsReadableAndKeepsTheLastChoice)
     CChildFrame* tabs = m_app->ShowFrame(m_doc, CChildFrame::Tabs);
     ASSERT_NE(tabs, nullptr);
     QList<uint32_t> first, second;
-    Then<CICDlgChoiseTrio>([&](CICDlgChoiseTrio* dialog) {
+    m_steps->Answer<CICDlgChoiseTrio>([&](CICDlgChoiseTrio* dialog) {
         ExpectWholeLabels(dialog);
         dialog->OnGridClick(1, 1, false, false);
         dialog->OnGridClick(1, 2, false, false);
@@ -129,7 +73,7 @@ TEST_F(ModelProgramTest, SizeComparisonChoiceIsReadableAndKeepsTheLastChoice)
         first = {dialog->State().GetCellColour(1, 1), dialog->State().GetCellColour(1, 2)};
         dialog->accept();
     });
-    Then<QDialog>([](QDialog*) {});   // the comparison's pictures
+    m_steps->Answer<CICDlgDraftArray>([](CICDlgDraftArray*) {});   // the comparison's pictures
     m_app->ExecuteCommand(33000);
     ASSERT_EQ(first.size(), 2);
     // A changed algorithm: the comparison builds the model again.
@@ -138,7 +82,7 @@ TEST_F(ModelProgramTest, SizeComparisonChoiceIsReadableAndKeepsTheLastChoice)
     alg.Edit();
     alg.SetOperand(QStringLiteral("x"));
     alg.Post();
-    Then<CICDlgChoiseTrio>([&](CICDlgChoiseTrio* dialog) {
+    m_steps->Answer<CICDlgChoiseTrio>([&](CICDlgChoiseTrio* dialog) {
         second = {dialog->State().GetCellColour(1, 1), dialog->State().GetCellColour(1, 2)};
     });
     m_app->ShowFrame(m_doc, CChildFrame::Tabs);
@@ -156,7 +100,7 @@ TEST_F(ModelProgramTest, ModelViewInscriptionsFollowTheSettingsTemplate)
     for (const auto& [index, value] : {std::pair{I::minSize, 0}, {I::maxSize, 4}, {I::minHeight, 2}, {I::maxHeight, 2},
                                        {I::minFullness, 1}, {I::maxFullness, 1}})
         set.SetIndex(index, value);
-    Then<CDlgStandart>([](CDlgStandart* dialog) { dialog->accept(); });
+    m_steps->Answer<CDlgStandart>([](CDlgStandart* dialog) { dialog->accept(); });
     ASSERT_TRUE(m_app->OnCommand(32814));
     CICModelView* view = nullptr;
     for (CChildFrame* frame : m_app->Frames())

@@ -58,68 +58,17 @@ protected:
         QApplication::setActiveWindow(m_app->MainFrame());
         m_app->ViewsOf(m_doc)->RefreshAll();
         Grid()->setFocus();
-        // Each popup or modal dialog goes to the next step; one that no
-        // step expects fails the test instead of hanging it.
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
-        m_timer.start();
+        m_steps = std::make_unique<ModalSteps>();
     }
     void TearDown() override
     {
-        m_timer.stop();
-        EXPECT_TRUE(m_steps.empty()) << m_steps.size() << " steps left";
+        m_steps.reset();
         ShellTest::TearDown();
     }
-    void Tick()
-    {
-        if (!m_steps.empty()) {
-            if (m_steps.front()())
-                m_steps.pop_front();
-            return;
-        }
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            ADD_FAILURE() << "unexpected dialog " << dialog->metaObject()->className();
-            dialog->reject();
-        }
-        if (QWidget* popup = QApplication::activePopupWidget()) {
-            ADD_FAILURE() << "unexpected popup";
-            popup->close();
-        }
-    }
-    // The next modal dialog of the class is handed to answer (which closes it).
     template <class Dialog>
     void OnDialog(std::function<void(Dialog*)> answer)
     {
-        m_steps.push_back([answer] {
-            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr)
-                return false;
-            // Outside the timer: what the answer opens gets its steps too.
-            QTimer::singleShot(0, dialog, [answer, dialog] { answer(dialog); });
-            return true;
-        });
-    }
-    // The popup menu, before any step given already: a click on its entry.
-    void OnMenuChoose(const QString& text)
-    {
-        m_steps.push_front([this, text] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (menu == nullptr)
-                return false;
-            for (QAction* action : menu->actions())
-                if (action->text().remove(QLatin1Char('&')) == text) {
-                    m_menuEnabled = action->isEnabled();
-                    QTimer::singleShot(0, menu, [menu, action] {
-                        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
-                        if (menu->isVisible())
-                            menu->close();
-                    });
-                    return true;
-                }
-            ADD_FAILURE() << "no menu entry " << text.toStdString();
-            menu->close();
-            return true;
-        });
+        m_steps->Answer<Dialog>(std::move(answer));
     }
 
     CICDbGrid* Grid() const { return m_list->GetGrid(); }
@@ -153,7 +102,7 @@ protected:
     void ContextMenu(int record, const QString& entry)
     {
         ClickRow(record);
-        OnMenuChoose(entry);
+        m_steps->Menu(entry, &m_menuEnabled);
         const QPoint at = CellCentre(record, 1);
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, Grid()->viewport()->mapToGlobal(at));
         QApplication::sendEvent(Grid()->viewport(), &event);
@@ -176,8 +125,7 @@ protected:
 
     CVuredaruzazDoc* m_doc = nullptr;
     CVuredaruzazView* m_list = nullptr;
-    QTimer m_timer;
-    std::deque<std::function<bool()>> m_steps;
+    std::unique_ptr<ModalSteps> m_steps;
     bool m_menuEnabled = false;
 };
 
@@ -195,13 +143,13 @@ TEST_F(OperatorListProgramTest, OperandTableOpensFromEveryWayAndRunsTheRow)
     };
     // Row 2 is ahead of the cursor (row 0): only shown.
     ClickRow(2);
-    OnDialog<CICDlgGridEditOperator>(look);
+    m_steps->Answer<CICDlgGridEditOperator>(look);
     Press(Qt::Key_Return, Qt::ControlModifier);
-    OnDialog<CICDlgGridEditOperator>(look);
+    m_steps->Answer<CICDlgGridEditOperator>(look);
     ContextMenu(2, QStringLiteral("Редактировать оператор"));
     // Table editing of operands: a double click on the operand column.
     SetOption(m_params->m_dwOptions2, kv::opt::TABLE_OPERAND_EDITING, true);
-    OnDialog<CICDlgGridEditOperator>(look);
+    m_steps->Answer<CICDlgGridEditOperator>(look);
     DoubleClick(2, m_params->m_bShowLineNumbers ? 3 : 2);
     ASSERT_EQ(captions.size(), 3);
     for (const QString& caption : captions)
@@ -210,7 +158,7 @@ TEST_F(OperatorListProgramTest, OperandTableOpensFromEveryWayAndRunsTheRow)
     // F7 to row 2 with the editor after F7: the cursor row is edited, and
     // F10 in the editor runs it.
     SetOption(m_params->m_dwOptions2, kv::opt::TABLE_OPERATOR_EDITING_AFTER_F7, true);
-    OnDialog<CICDlgGridEditOperator>([&](CICDlgGridEditOperator* dialog) {
+    m_steps->Answer<CICDlgGridEditOperator>([&](CICDlgGridEditOperator* dialog) {
         captions << dialog->windowTitle();
         CICDSModuleParamTable* table = dialog->Table();
         table->GotoRecord(3);
@@ -235,7 +183,7 @@ TEST_F(OperatorListProgramTest, OperandTableKeepsAQuotedFileName)
 {
     const QString operand = QStringLiteral("\"my model\" 10 Л1 а1 л1");
     SetRow(0, 1116, operand);
-    OnDialog<CICDlgGridEditOperator>([](CICDlgGridEditOperator* dialog) { dialog->SaveButton()->click(); });
+    m_steps->Answer<CICDlgGridEditOperator>([](CICDlgGridEditOperator* dialog) { dialog->SaveButton()->click(); });
     ClickRow(0);
     Press(Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(Alg().GetOperandAt(0), operand);
@@ -254,7 +202,7 @@ TEST_F(OperatorListProgramTest, OperandTableShowsTheObjectsOfTheFocusedOperand)
     Press(Qt::Key_F7);
     ASSERT_EQ(Alg().GetCurrentLine(), 6);
     bool changed = false;
-    OnDialog<CICDlgGridEditOperator>([&](CICDlgGridEditOperator* dialog) {
+    m_steps->Answer<CICDlgGridEditOperator>([&](CICDlgGridEditOperator* dialog) {
         const QImage before = draft->grab().toImage();
         QTest::keyClick(dialog->Grid(), Qt::Key_Up);   // from B to M2
         changed = draft->grab().toImage() != before;
@@ -271,7 +219,7 @@ TEST_F(OperatorListProgramTest, ParametersRowOpensTheParameterTable)
 {
     SetRow(3, 1029, QStringLiteral("Длина Ширина"));
     int shown = 0;
-    OnDialog<CICDlgGridModuleParamTable>([&shown](CICDlgGridModuleParamTable* dialog) {
+    m_steps->Answer<CICDlgGridModuleParamTable>([&shown](CICDlgGridModuleParamTable* dialog) {
         ++shown;
         EXPECT_EQ(dialog->Table()->GetNumRecords(), 2);
         dialog->accept();
@@ -324,7 +272,7 @@ TEST_F(OperatorListProgramTest, BasicOperatorsBracketLevelsAndMissingOperands)
     SetOption(m_params->m_dwOptions1, kv::opt::TABLE_OPERATOR_EDITING, true);
     m_params->m_bAutoStartMaster = 1;
     QString palette;
-    OnDialog<QDialog>([&palette](QDialog* dialog) {
+    m_steps->Answer<QDialog>([&palette](QDialog* dialog) {
         palette = dialog->metaObject()->className();
         dialog->reject();
     });
@@ -387,7 +335,7 @@ TEST_F(OperatorListProgramTest, ModuleRowStartsItsMasterOrOpensItsFile)
     ClickRow(4);
     Press(Qt::Key_Up, Qt::ShiftModifier);
     QString master;
-    OnDialog<CICDlgGridModuleParamTable>([&](CICDlgGridModuleParamTable* dialog) {
+    m_steps->Answer<CICDlgGridModuleParamTable>([&](CICDlgGridModuleParamTable* dialog) {
         const CICMaster* active = m_doc->m_interpreter.GetActiveMaster();
         master = active != nullptr ? active->GetClassName() : QString();
         dialog->reject();
@@ -431,16 +379,16 @@ TEST_F(OperatorListSampleTest, DxfRowAddsTheFileSizesToTheGradingTrios)
     ASSERT_EQ(sizes.size(), 2);
     const QDir imports(QDir::fromNativeSeparators(m_params->m_strImportPath));
     ASSERT_TRUE(imports.mkpath(QStringLiteral(".")));
-    auto write = [&](const QString& name, const QByteArray& bytes) {
+    const QByteArray rules = "ANSI/AAMA VERSION: 1.0.0\r\nNUMBER OF SIZES: 2\r\nSIZE LIST: " +
+                             sizes.join(QLatin1Char(' ')).toLatin1() + "\r\nSAMPLE SIZE: " + sizes[0].toLatin1() +
+                             "\r\nEND\r\n";
+    const QByteArray pieces = "  0\r\nSECTION\r\n  2\r\nBLOCKS\r\n  0\r\nENDSEC\r\n  0\r\nSECTION\r\n"
+                              "  2\r\nENTITIES\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+    for (const auto& [name, bytes] : {std::pair{QStringLiteral("coat.dxf"), pieces}, {QStringLiteral("coat.rul"), rules}}) {
         QFile file(imports.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
-    };
-    write(QStringLiteral("coat.dxf"), "  0\r\nSECTION\r\n  2\r\nBLOCKS\r\n  0\r\nENDSEC\r\n  0\r\nSECTION\r\n"
-                                      "  2\r\nENTITIES\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
-    write(QStringLiteral("coat.rul"), "ANSI/AAMA VERSION: 1.0.0\r\nNUMBER OF SIZES: 2\r\nSIZE LIST: " +
-                                          sizes.join(QLatin1Char(' ')).toLatin1() + "\r\nSAMPLE SIZE: " +
-                                          sizes[0].toLatin1() + "\r\nEND\r\n");
+    }
     const int row = Alg().GetNumRecords();
     Alg().Append();
     Alg().GetField(CICAlgorithm::colOperator)->SetAsInteger(1120);
@@ -482,7 +430,7 @@ TEST_F(OperatorListProgramTest, TextTypedOverTheDraftJoinsTheCursorRow)
     QTest::keyClick(m_app->MainFrame(), Qt::Key_D, Qt::AltModifier);
     ASSERT_TRUE(m_app->MainFrame()->InsertMode());
     bool blank = false;
-    OnDialog<CDlgInsertString>([&blank](CDlgInsertString* dialog) {
+    m_steps->Answer<CDlgInsertString>([&blank](CDlgInsertString* dialog) {
         blank = dialog->BlankBox()->isChecked();
         QTest::keyClicks(dialog->Edit(), QStringLiteral("M9"));
         dialog->accept();
