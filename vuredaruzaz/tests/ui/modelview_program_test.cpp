@@ -67,15 +67,18 @@ TEST_F(ModelProgramTest, SizeComparisonChoiceIsReadableAndKeepsTheLastChoice)
     QList<uint32_t> first, second;
     m_steps->Answer<CICDlgChoiseTrio>([&](CICDlgChoiseTrio* dialog) {
         ExpectWholeLabels(dialog);
-        dialog->OnGridClick(1, 1, false, false);
-        dialog->OnGridClick(1, 2, false, false);
-        dialog->OnGridClick(1, 2, false, false);
+        // A click marks a cell green, a second one blue.
+        for (const auto& [row, column] : {std::pair{1, 1}, {1, 2}, {1, 2}}) {
+            QRect cell;
+            ASSERT_TRUE(dialog->Grid()->GetCellRect(row, column, &cell));
+            QTest::mouseClick(dialog->Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        }
         first = {dialog->State().GetCellColour(1, 1), dialog->State().GetCellColour(1, 2)};
         dialog->accept();
     });
     m_steps->Answer<CICDlgDraftArray>([](CICDlgDraftArray*) {});   // the comparison's pictures
     m_app->ExecuteCommand(33000);
-    ASSERT_EQ(first.size(), 2);
+    ASSERT_EQ(first, (QList<uint32_t>{0x00FF00, 0xFF0000}));
     // A changed algorithm: the comparison builds the model again.
     CICAlgorithm& alg = m_doc->m_algorithm;
     alg.GotoRecord(alg.GetNumRecords() - 1);
