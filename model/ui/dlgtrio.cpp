@@ -180,7 +180,6 @@ void CICDlgChoiseTrio::OnInitDialog()
     for (int j = 0; j < m_state.GetHeightCount(); ++j)
         m_grid->SetItemText(j + 1, 0, m_pLadderon->GetHeights()[j]);
     m_grid->AutoSizeColumns();
-    m_grid->AutoSizeRows();
     FitToGrid();
     ApplyColumnWidth();
     ShowPage();
