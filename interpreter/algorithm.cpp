@@ -1,5 +1,6 @@
 #include "interpreter/algorithm.h"
 
+#include "geometry/exception.h"
 #include "interpreter/interptables.h"
 #include "platform/archive.h"
 #include "platform/messages.h"
@@ -295,8 +296,14 @@ void CICAlgorithm::GetOperatorFileOperand(int id, int n, QString& result)
         return;
     QString item = FirstOperandItem(operand);
     if (id == OP_MODULE_FILE) {
-        if (m_pDocument != nullptr)
-            item = m_pDocument->ResolveModulePath(item, 0);
+        if (m_pDocument != nullptr) {
+            // A name that leaves the algorithm folders names no file.
+            try {
+                item = m_pDocument->ResolveModulePath(item, 0);
+            } catch (const CICException&) {
+                return;
+            }
+        }
     } else if (id == OP_IMPORT_1 || id == OP_IMPORT_2) {
         if (item.startsWith(QLatin1Char('\\')) && !item.startsWith(QStringLiteral("\\\\")))
             item.prepend(kv::ReadAlgorithmSettings().importPath);
@@ -820,7 +827,7 @@ void CICAlgorithm::EditOperatorRow(int row, int editable)
         QStringList written;
         for (int i = 0; i < table.GetNumRecords(); ++i) {
             const QString item = table.GetField(CICDSModuleParamTable::colName)->GetAsString(table.GetRecordPtr(i));
-            written.append(ui->NormaliseOperandItem(item, i < int(types.size()) ? types[size_t(i)] : 0));
+            written.append(ui->NormaliseOperandItem(item, i < int(types.size()) ? types[size_t(i)] : 0, id, i));
         }
         const QString operand = written.join(QLatin1Char(' '));
         EditRow(*this, row, [&] { SetOperand(operand); });

@@ -26,16 +26,12 @@ public:
     // The document template's file extension.
     virtual QString GetFilterExtension() const { return QStringLiteral(".cnstr"); }
     // The interpreter's completion of a module name (flag as it takes it).
-    virtual QString ResolveModulePath(const QString& name, int flag)
-    {
-        (void)flag;
-        return name;
-    }
+    virtual QString ResolveModulePath(const QString& name, int flag) = 0;
     // The interpreter's temporary draft objects, the draft views, and one
-    // step of the run.
+    // step of the run (the row the operand editor has just written).
     virtual void ClearDraftObjects() {}
     virtual void InvalidateDraftViews() {}
-    virtual void StepForward() {}
+    virtual void StepForward() = 0;
 };
 
 // Dialogs and grid state of the window layer.
@@ -54,12 +50,10 @@ public:
     // to be run after OK.
     virtual bool EditOperator(CICDSModuleParamTable& table, const QString& caption,
                               const CICOperatorDefinition* definition, bool editable, bool* execute) = 0;
-    // The operator masters' normalisation of one operand item of a type.
-    virtual QString NormaliseOperandItem(const QString& item, int operandType)
-    {
-        (void)operandType;
-        return item;
-    }
+    // The operator masters' normalisation of one operand item of a type,
+    // the operand at index of the operator: a file name with a blank goes
+    // back into quotes, a name loses its blanks.
+    virtual QString NormaliseOperandItem(const QString& item, int operandType, int operatorId, int index) = 0;
     // The caret index of the grid's in-place editor while it has the focus,
     // -1 otherwise.
     virtual int GetCellEditorCaret() { return -1; }

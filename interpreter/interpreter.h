@@ -156,13 +156,7 @@ public:
     virtual void RefreshMaskCombos() {}
     // The insert-string dialog: true after OK with the text and the
     // separate-with-blank choice.
-    virtual bool InsertStringDialog(int mode, QString* text, bool* separate)
-    {
-        (void)mode;
-        (void)text;
-        (void)separate;
-        return false;
-    }
+    virtual bool InsertStringDialog(int mode, QString* text, bool* separate) = 0;
     // The modeless draft-show dialog.
     virtual void OpenDraftShowDialog(int mode) { (void)mode; }
     virtual void CloseDraftShowDialog() {}

@@ -158,6 +158,7 @@ public:
         return 0;
     }
     void PostMainCommand(unsigned) override { Taint(); }
+    void StepForward() override { Taint(); }
     int GetPiecesFaceDown() const override { return m_o.faceDown; }
     int GetDefaultGrainDirection() const override { return m_o.grain; }
     int IsShiftDown() const override { return m_o.shift; }
@@ -187,6 +188,8 @@ public:
     void SendMessageToOperatorViews(unsigned, int, unsigned) override {}
     QString GetDesignation() const override { return QString(); }
     void SetDesignation(const QString&) override {}
+    QString ResolveModulePath(const QString& name, int) override { return name; }
+    void StepForward() override {}
     bool Take()
     {
         const bool modified = m_bModified;

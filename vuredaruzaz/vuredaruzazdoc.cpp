@@ -155,6 +155,9 @@ CVuredaruzazDoc::CVuredaruzazDoc(bool standardVariables)
         m_draft.AppendStandardVariables();
     // The base draft makes its fields when the first object goes there.
     m_draft.SetBaseDraft(&m_baseDraft);
+    m_environment.SetDocument(this);
+    m_model.m_pEnvironment = &m_environment;
+    m_modelCopy.m_pEnvironment = &m_environment;
     m_interpreter.SetDocument(this);
     m_interpreter.PushAlgorithm(&m_algorithm);
     m_interpreter.SetDraft(&m_draft);
@@ -299,17 +302,37 @@ bool CVuredaruzazDoc::PrepareDraftTrios(CICTrioComparisonHost& host)
 {
     if (m_model.m_bIndividual)
         return false;
+    // The trios chosen last keep their marks when the model is built again.
+    struct Mark
+    {
+        CICModelTrioDef def;
+        int enabled;
+        uint32_t colour;
+    };
+    std::vector<Mark> marks;
+    for (int i = 0; i < GetDraftTrioCount(); ++i)
+        marks.push_back({GetDraftTrioDef(i), GetDraftTrio(i)->m_bEnabled, GetDraftTrio(i)->m_nColour});
+    bool built = false;
     if (GetDraftTrioCount() == 0) {
         m_bComparison = 1;
         SelectTrio(-1);
         host.BuildModel();
+        built = true;
     }
     CheckModelUpToDate();
     if (m_model.m_bOutdated) {
         m_bComparison = 1;
         SelectTrio(-1);
         host.BuildModel();
+        built = true;
     }
+    if (built)
+        for (int i = 0; i < GetDraftTrioCount(); ++i)
+            for (const Mark& mark : marks)
+                if (mark.def.IsEqual(GetDraftTrioDef(i))) {
+                    GetDraftTrio(i)->m_bEnabled = mark.enabled;
+                    GetDraftTrio(i)->m_nColour = mark.colour;
+                }
     return GetDraftTrioCount() > 0;
 }
 

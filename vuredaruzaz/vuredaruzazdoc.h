@@ -268,6 +268,13 @@ public:
     void SetModifiedFlag(int modified = 1) override { m_bModified = modified; }
     void SendMessageToOperatorViews(unsigned message, int lParam, unsigned wParam) override;
     void InvalidateDraftViews() override;
+    // A module name completed to its file by the interpreter's rules.
+    QString ResolveModulePath(const QString& name, int flag) override
+    {
+        return m_interpreter.ResolveModulePath(name, flag);
+    }
+    // The row at the cursor executed (the operand editor's "Выполнить").
+    void StepForward() override { m_interpreter.StepForward(); }
 
     // CICInterpreterDocument: the windows take these.
     bool PixelsToDraft(double px, double py, double* dx, double* dy) override;
@@ -277,6 +284,7 @@ public:
     QString GetPictureFolder() const override;
     void AppendToInputLine(const QString& text) override;
     void RefreshMaskCombos() override;
+    // The windows' insert-text dialog; false without windows.
     bool InsertStringDialog(int mode, QString* text, bool* separate) override;
     void SetLastStartedOperator(int id) override { m_nLastOperator = id; }
     void OpenMeasureReports(CICInterpretator& interpreter) override;
@@ -373,8 +381,11 @@ public:
     int32_t m_bExportMode = 0;
     int32_t m_nBlockPos[4] = {};
 
-    CICModel m_model;
+    // The construction environment of the document, bound to it and handed
+    // to its model: the step settings of the current draft and the block
+    // copy of the grids.
     CICEnvironmentVuredaruzaz m_environment;
+    CICModel m_model;
     CICAlgorithm m_algorithm;
     CICFormulas m_formulas;
     CICDraft m_draft;

@@ -15,6 +15,8 @@ public:
     bool m_bTrioSelected = false;
     CTestDocument() { MakeDraft(m_main); }
     CICDraft* GetCurrentDraft() override { return m_bTrioSelected ? &m_trio.m_draft : &m_main; }
+    CICDataSet* GetClipDataSet() override { return nullptr; }
+    CICDataSet* StoreDataSetCopy(CICDataSet*, int, int) override { return nullptr; }
 };
 
 } // namespace

@@ -75,7 +75,7 @@ public:
         *execute = executeAfter;
         return ok;
     }
-    QString NormaliseOperandItem(const QString& item, int type) override
+    QString NormaliseOperandItem(const QString& item, int type, int, int) override
     {
         return type == 7 && item.contains(QLatin1Char(' ')) ? QStringLiteral("\"") + item + QStringLiteral("\"") : item;
     }

@@ -61,6 +61,8 @@ public:
     void SendMessageToOperatorViews(unsigned, int, unsigned) override {}
     QString GetDesignation() const override { return QString(); }
     void SetDesignation(const QString&) override {}
+    QString ResolveModulePath(const QString& name, int) override { return name; }
+    void StepForward() override {}
 
     int quiet = 0;
     int modifiedCalls = 0;
@@ -75,6 +77,7 @@ public:
         *typed = answer;
         return ok;
     }
+    QString NormaliseOperandItem(const QString& item, int, int, int) override { return item; }
     bool EditModuleParameters(CICDSModuleParamTable&, const QString&, const QString&, QString*, const QString&) override
     {
         return false;

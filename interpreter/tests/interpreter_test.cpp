@@ -39,6 +39,8 @@ public:
     }
     QString GetDesignation() const override { return QString(); }
     void SetDesignation(const QString&) override {}
+    QString ResolveModulePath(const QString& name, int) override { return name; }
+    void StepForward() override {}
     bool PixelsToDraft(double px, double py, double* dx, double* dy) override
     {
         if (!view)

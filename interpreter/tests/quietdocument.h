@@ -19,6 +19,9 @@ public:
     bool GetStrictInequalities() const override { return strict; }
 
     bool strict = false;
+    QString ResolveModulePath(const QString& name, int) override { return name; }
+    void StepForward() override {}
+    bool InsertStringDialog(int, QString*, bool*) override { return false; }
 };
 
 } // namespace kv::test

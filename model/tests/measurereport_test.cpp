@@ -155,6 +155,8 @@ public:
     void SendMessageToOperatorViews(unsigned, int, unsigned) override {}
     QString GetDesignation() const override { return QString(); }
     void SetDesignation(const QString&) override {}
+    QString ResolveModulePath(const QString& name, int) override { return name; }
+    void StepForward() override {}
     int told = 0;
 };
 

@@ -15,9 +15,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -147,6 +150,16 @@ void CICDlgChoiseTrio::OnInitDialog()
         m_pages->setCurrentRow(m_state.GetPage());
     }
     m_pageLabel->setText(m_pLadderon->GetParam3Name());
+    // The fullness list as wide as its values and the buttons beside it:
+    // the room goes to the grid.
+    int listWidth = m_pageLabel->sizeHint().width();
+    for (const QString& value : m_pLadderon->GetFullnesses())
+        listWidth = std::max(listWidth, m_pages->fontMetrics().horizontalAdvance(value));
+    listWidth += 2 * m_pages->frameWidth() + m_pages->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+    for (QPushButton* button : findChildren<QPushButton*>())
+        if (button != m_width && layout()->indexOf(button) >= 0)
+            listWidth = std::max(listWidth, button->sizeHint().width());
+    m_pages->setMaximumWidth(listWidth);
     {
         const QSignalBlocker block(m_fixed);
         m_fixed->setChecked(m_bFixedWidth != 0);
@@ -166,9 +179,48 @@ void CICDlgChoiseTrio::OnInitDialog()
         m_grid->SetItemText(0, i + 1, m_pLadderon->GetSizes()[i]);
     for (int j = 0; j < m_state.GetHeightCount(); ++j)
         m_grid->SetItemText(j + 1, 0, m_pLadderon->GetHeights()[j]);
-    m_grid->ExpandColumnsToFit();
+    m_grid->AutoSizeColumns();
+    FitToGrid();
     ApplyColumnWidth();
     ShowPage();
+}
+
+void CICDlgChoiseTrio::FitToGrid()
+{
+    // The dialog opens large enough to show every size and height whole, as
+    // far as the screen allows.
+    int width = 2 * m_grid->frameWidth();
+    for (int column = 0; column < m_grid->GetColumnCount(); ++column)
+        width += m_grid->GetColumnWidth(column);
+    int height = 2 * m_grid->frameWidth();
+    for (int row = 0; row < m_grid->GetRowCount(); ++row)
+        height += m_grid->GetRowHeight(row);
+    QSize limit(std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
+    if (const QScreen* screen = this->screen())
+        limit = screen->availableGeometry().size() * 9 / 10;
+    // The layout gives the grid its share only once the dialog has its size.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (QLayout* grid = layout())
+            grid->activate();
+        const QSize missing(std::max(0, width - m_grid->width()), std::max(0, height - m_grid->height()));
+        if (missing.isEmpty() && missing.width() == 0 && missing.height() == 0)
+            return;
+        resize((size() + missing).boundedTo(limit).expandedTo(size()));
+    }
+}
+
+void CICDlgChoiseTrio::FitColumns()
+{
+    // Stretched to the grid's width, never below their texts.
+    m_grid->ExpandColumnsToFit();
+    for (int column = 0; column < m_grid->GetColumnCount(); ++column) {
+        int text = 0;
+        for (int row = 0; row < m_grid->GetRowCount(); ++row)
+            if (row == 0 || column == 0)
+                text = std::max(text, m_grid->GetCellExtent(row, column).width());
+        if (m_grid->GetColumnWidth(column) < text)
+            m_grid->SetColumnWidth(column, text);
+    }
 }
 
 void CICDlgChoiseTrio::ShowPage()
@@ -207,7 +259,7 @@ void CICDlgChoiseTrio::OnPageChanged(int page)
 void CICDlgChoiseTrio::ApplyColumnWidth()
 {
     m_nFixedWidth = m_bFixedWidth ? m_nColumnWidth : 0;
-    m_grid->ExpandColumnsToFit();
+    FitColumns();
     if (m_nFixedWidth > 0 && m_grid->GetColumnWidth(0) < m_nFixedWidth) {
         for (int column = 0; column <= m_state.GetSizeCount() && column < m_grid->GetColumnCount(); ++column)
             m_grid->SetColumnWidth(column, m_nFixedWidth);
@@ -240,7 +292,7 @@ void CICDlgChoiseTrio::resizeEvent(QResizeEvent* event)
     QDialog::resizeEvent(event);
     if (!m_bInit || m_grid->GetColumnCount() == 0)
         return;
-    m_grid->ExpandColumnsToFit();
+    FitColumns();
     m_grid->AutoSizeRows();
     if (m_nFixedWidth > 0 && m_grid->GetColumnWidth(0) < m_nFixedWidth)
         for (int column = 0; column < m_grid->GetColumnCount(); ++column)

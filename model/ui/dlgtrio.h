@@ -88,6 +88,9 @@ protected:
 
 private:
     void ShowPage();
+    // The dialog's size at opening, from the grid's columns and rows.
+    void FitToGrid();
+    void FitColumns();
 
     CICTrioChoice m_state;
     CGridCtrl* m_grid = nullptr;

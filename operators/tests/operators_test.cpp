@@ -36,6 +36,9 @@ public:
     void SetDesignation(const QString&) override {}
     void SendMessageToTabViews(unsigned message, int lParam) override { tabMessages.push_back({message, lParam}); }
     bool GetStrictInequalities() const override { return false; }
+    QString ResolveModulePath(const QString& name, int) override { return name; }
+    void StepForward() override {}
+    bool InsertStringDialog(int, QString*, bool*) override { return false; }
     std::vector<unsigned> operatorMessages;
     std::vector<std::pair<unsigned, int>> tabMessages;
 };

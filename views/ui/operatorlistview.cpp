@@ -200,7 +200,7 @@ bool CVuredaruzazView::OnCommand(unsigned id)
     switch (id) {
     case ID_RUN_TO_CURSOR:
     case ID_RUN_AGAIN_TO_CURSOR:
-        RunTo(id == ID_RUN_AGAIN_TO_CURSOR);
+        RunTo(id == ID_RUN_AGAIN_TO_CURSOR, ShiftOfEvent());
         return true;
     case ID_REDRAW:
         Redraw();
@@ -232,7 +232,7 @@ bool CVuredaruzazView::OnCommand(unsigned id)
         return true;
     }
     case ID_EDIT_OPERATOR:
-        EditOperator(m_bShift);
+        EditOperator(ShiftOfEvent());
         return true;
     case ID_ROW_NORMALISE:
         CICGridView::OnCommand(id);
@@ -245,14 +245,17 @@ bool CVuredaruzazView::OnCommand(unsigned id)
 
 bool CVuredaruzazView::HandleKey(int key, Qt::KeyboardModifiers modifiers)
 {
-    m_bShift = modifiers & Qt::ShiftModifier;
+    const bool shift = modifiers & Qt::ShiftModifier;
     const bool ctrl = modifiers & Qt::ControlModifier;
     if (key == Qt::Key_F7) {
-        OnCommand(ctrl ? ID_RUN_AGAIN_TO_CURSOR : ID_RUN_TO_CURSOR);
+        const unsigned id = ctrl ? ID_RUN_AGAIN_TO_CURSOR : ID_RUN_TO_CURSOR;
+        if (IsCommandEnabled(id))
+            RunTo(ctrl, shift);
         return true;
     }
     if (ctrl && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-        OnCommand(ID_EDIT_OPERATOR);
+        if (IsCommandEnabled(ID_EDIT_OPERATOR))
+            EditOperator(shift);
         return true;
     }
     if (key == Qt::Key_F1) {
@@ -264,7 +267,14 @@ bool CVuredaruzazView::HandleKey(int key, Qt::KeyboardModifiers modifiers)
     return CICGridView::HandleKey(key, modifiers);
 }
 
-void CVuredaruzazView::RunTo(bool again)
+bool CVuredaruzazView::ShiftOfEvent()
+{
+    // The modifiers of the input event being handled (the key, or the click
+    // on a menu entry), not of some earlier key.
+    return QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
+}
+
+void CVuredaruzazView::RunTo(bool again, bool shift)
 {
     CICDataSet* set = GetDataSet();
     if (!again)
@@ -274,7 +284,7 @@ void CVuredaruzazView::RunTo(bool again)
         if (again) {
             m_pDocument->RunToLine(set->GetCurRecord());
         } else {
-            m_pDocument->GoToLine(set->GetCurRecord(), m_bShift ? 1 : 0);
+            m_pDocument->GoToLine(set->GetCurRecord(), shift ? 1 : 0);
             if (CICViewSettings::Current().tableEditAfterF7)
                 EditOperator(false);
         }

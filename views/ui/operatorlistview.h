@@ -47,87 +47,83 @@ enum : unsigned {
     IDS_ROW_TEXT = 32850,   // "СТРОКА"
 };
 
-// What the operator list needs of its document and interpreter.
+// What the operator list needs of its document and interpreter. Every
+// hook is the program's to provide: a missing one must fail the build, not
+// leave a command of the list doing nothing.
 class CICOperatorListDocument
 {
 public:
     virtual ~CICOperatorListDocument() = default;
     // The interpreter's current algorithm (the document's, or a module's).
     virtual CICDataSet* GetAlgorithm() = 0;
-    virtual CICEnvironment* GetEnvironment() { return nullptr; }
-    virtual int IsRunning() const { return 0; }
-    virtual int HasMaster() const { return 0; }
+    // The document's construction environment: the list's block copy.
+    virtual CICEnvironment* GetEnvironment() = 0;
+    virtual int IsRunning() const = 0;
+    virtual int HasMaster() const = 0;
     // The algorithm cursor: the row of the next operator to execute.
-    virtual int GetAlgorithmCursor() const { return 0; }
+    virtual int GetAlgorithmCursor() const = 0;
     // Operator id (0 for none) and operand text of a row.
     virtual int GetOperatorId(int row) const = 0;
     virtual QString GetOperand(int row) const = 0;
-    virtual QString GetCursorHint() const { return QString(); }
+    virtual QString GetCursorHint() const = 0;
     // Interpreter runs: to the row (shift passed on), and again from the start.
-    virtual void GoToLine(int row, int shift) { (void)row; (void)shift; }
-    virtual void RunToLine(int row) { (void)row; }
-    // Row editors.
-    virtual void EditOperatorRow(int row, int isCursor) { (void)row; (void)isCursor; }
+    virtual void GoToLine(int row, int shift) = 0;
+    virtual void RunToLine(int row) = 0;
+    // The operand table editor of a row; it changes the row only when it
+    // is the cursor row.
+    virtual void EditOperatorRow(int row, int isCursor) = 0;
     // The module call master made the interpreter's active master for the
     // row: in edit mode, its parameters asked in a table, given the current
     // draft and the operator 1028, and reset. The list then hands it the
     // module (below).
-    virtual void StartModuleMaster(int row) { (void)row; }
+    virtual void StartModuleMaster(int row) = 0;
     // The running master: a text as typed input, and its cancellation.
-    virtual void PassInputToMaster(const QString& text) { (void)text; }
-    virtual void CancelMaster() {}
+    virtual void PassInputToMaster(const QString& text) = 0;
+    virtual void CancelMaster() = 0;
     // The module file chosen in the open dialog with picture preview
     // ("Выберите вызываемый модуль", remembered folder "LastModuleFolder",
     // else AlgorithmPath); false on Cancel.
-    virtual bool ChooseModuleFile(QString& path) { (void)path; return false; }
-    virtual QString GetAlgorithmPath() const { return QString(); }
+    virtual bool ChooseModuleFile(QString& path) = 0;
+    virtual QString GetAlgorithmPath() const = 0;
     // The module's parameter table filled from its "Параметры" and
     // "ОписательП" rows and the call's values, given to the master; throws
     // when the module cannot be loaded.
-    virtual void SetModuleParamValues(const QString& module, const QStringList& values)
-    {
-        (void)module;
-        (void)values;
-    }
+    virtual void SetModuleParamValues(const QString& module, const QStringList& values) = 0;
     // A module name completed to its file, and opening it as a document.
-    virtual QString ResolveModulePath(const QString& name) { return name; }
-    virtual void OpenAlgorithm(const QString& path) { (void)path; }
-    virtual void ShowHelp(unsigned context) { (void)context; }
+    virtual QString ResolveModulePath(const QString& name) = 0;
+    virtual void OpenAlgorithm(const QString& path) = 0;
+    virtual void ShowHelp(unsigned context) = 0;
 
     // The operator palette with a kind filter (0 all, 1 points, 2 lines,
     // 4 graphic, 8 pieces, 32 structure); it inserts the chosen operator.
-    virtual void ShowOperatorPalette(int kindFilter) { (void)kindFilter; }
+    virtual void ShowOperatorPalette(int kindFilter) = 0;
     // The basic-operator palette (command 33014).
-    virtual void OnBasicOperators() {}
+    virtual void OnBasicOperators() = 0;
     // "Удалить несуществующие операнды" (32992).
-    virtual void RemoveMissingOperands() {}
+    virtual void RemoveMissingOperands() = 0;
     // The bracket levels of the shown algorithm computed again.
-    virtual void RecomputeBracketLevels() {}
+    virtual void RecomputeBracketLevels() = 0;
     // Every draft view of the document repaints.
-    virtual void InvalidateDraftViews() {}
+    virtual void InvalidateDraftViews() = 0;
     // A new row with the operator before the row (the algorithm's field 1
     // holds the operator id).
     virtual void InsertOperatorRow(int row, int operatorId);
-    virtual void EditBezierCorrection() {}
-    virtual void EditParamsRow(int row) { (void)row; }
+    virtual void EditBezierCorrection() = 0;
+    // The parameter-table editor of a "Параметры" row.
+    virtual void EditParamsRow(int row) = 0;
     // The folder ImportPath of the settings.
-    virtual QString GetImportPath() const { return QString(); }
-    // A DXF import's file, its grid item and the items after it added to the
-    // grading sizes of the interpreter.
-    virtual void AddGradingSizes(const QString& file, const QString& grid, const QStringList& rest)
-    {
-        (void)file;
-        (void)grid;
-        (void)rest;
-    }
+    virtual QString GetImportPath() const = 0;
+    // A DXF import's file, its grid item and the items after it: the
+    // file's sizes added to the grading sizes of the interpreter.
+    virtual void AddGradingSizes(const QString& file, const QString& grid, const QStringList& rest) = 0;
     // Typed characters while a master runs go to the input line.
-    virtual void PassCharToInputLine(const QString& text) { (void)text; }
+    virtual void PassCharToInputLine(const QString& text) = 0;
     // Status-bar pane 2 of the main window.
-    virtual void SetRowStatusText(const QString& text) { (void)text; }
+    virtual void SetRowStatusText(const QString& text) = 0;
     // The application's identification mode (32801) and the draft view
     // showing the objects that a row built.
-    virtual int IsIdentificationMode() const { return 0; }
-    virtual void IdentifyRow(int row) { (void)row; }
+    virtual int IsIdentificationMode() const = 0;
+    virtual void IdentifyRow(int row) = 0;
 };
 
 class CVuredaruzazView : public CICGridView
@@ -150,7 +146,8 @@ public:
     bool IsCommandEnabled(unsigned id) const override;
     bool OnCommand(unsigned id) override;
     bool HandleKey(int key, Qt::KeyboardModifiers modifiers) override;
-    // Opens the editor that fits the current row's operator.
+    // Opens the editor that fits the current row's operator; shift: Shift
+    // held with the key or click that asked for it.
     void EditOperator(bool shift);
     // Help context of a record row: its operator id + 1, 10001 without one.
     unsigned GetHelpContext(int row) const;
@@ -180,11 +177,13 @@ protected:
 
 private:
     void PaintMarker(int row, uint32_t colour);
-    void RunTo(bool again);
+    // shift: Shift held with the key or click that ran the command.
+    void RunTo(bool again, bool shift);
+    // Shift with the input event being handled.
+    static bool ShiftOfEvent();
     void CallModule(int row, const QString& operand);
     void Redraw();
 
     CICOperatorListDocument* m_pDocument;
-    bool m_bShift = false;
     bool m_bNotifyConnected = false;
 };

@@ -92,6 +92,7 @@ public:
         *typed = answer;
         return true;
     }
+    QString NormaliseOperandItem(const QString& item, int, int, int) override { return item; }
     bool EditModuleParameters(CICDSModuleParamTable&, const QString&, const QString&, QString*, const QString&) override
     {
         return false;

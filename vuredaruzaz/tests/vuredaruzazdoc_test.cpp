@@ -51,6 +51,7 @@ public:
         *typed = answer;
         return !answer.isNull();
     }
+    QString NormaliseOperandItem(const QString& item, int, int, int) override { return item; }
     bool EditModuleParameters(CICDSModuleParamTable&, const QString&, const QString&, QString*,
                               const QString&) override
     {

@@ -5,6 +5,7 @@
 #include "interpreter/interptables.h"
 #include "interpreter/oprtrtypefilter.h"
 #include "interpreter/runcontrol.h"
+#include "masters/masteroperator.h"
 #include "platform/strings.h"
 #include "model/ui/dlgmeasure.h"
 #include "model/ui/dlgstandart.h"
@@ -100,6 +101,13 @@ bool CICShellAlgorithmUi::EditOperator(CICDSModuleParamTable& table, const QStri
     if (execute != nullptr)
         *execute = ok && dialog.m_bRunRequested;
     return ok;
+}
+
+QString CICShellAlgorithmUi::NormaliseOperandItem(const QString& item, int operandType, int operatorId, int index)
+{
+    QString text = item;
+    CICMasterOperator::NormalizeOperandText(operandType, text, operatorId, index);
+    return text;
 }
 
 bool CICShellAlgorithmUi::ChooseVariable(CICAlgorithmDocument* document, const QString& initialName, QString* name)

@@ -29,6 +29,8 @@ public:
     bool EditOperator(CICDSModuleParamTable& table, const QString& caption, const CICOperatorDefinition* definition,
                       bool editable, bool* execute) override;
     bool ChooseVariable(CICAlgorithmDocument* document, const QString& initialName, QString* name) override;
+    // By the operator masters' rule.
+    QString NormaliseOperandItem(const QString& item, int operandType, int operatorId, int index) override;
 
     // The folder of module pictures besides the module's own (empty: the
     // settings' picture folder).

@@ -569,9 +569,17 @@ void CICDocViews::RunToLine(int row)
     RefreshAll();
 }
 
+QString CICDocViews::ResolveModulePath(const QString& name)
+{
+    QString path;
+    Report([&] { path = m_pDoc->m_interpreter.ResolveModulePath(name, 1); });
+    return path;
+}
+
 void CICDocViews::OpenAlgorithm(const QString& path)
 {
-    if (CVuredaruzazApp* app = CVuredaruzazApp::Instance())
+    CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    if (app != nullptr && !path.isEmpty())
         app->OpenDocument(path);
 }
 

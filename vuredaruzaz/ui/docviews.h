@@ -158,12 +158,27 @@ public:
     QString GetCursorHint() const override;
     void GoToLine(int row, int shift) override;
     void RunToLine(int row) override;
-    QString ResolveModulePath(const QString& name) override { return m_pDoc->ResolveModulePath(name, 0); }
+    // A module that cannot be found is reported: the path is then empty.
+    QString ResolveModulePath(const QString& name) override;
     void OpenAlgorithm(const QString& path) override;
     // The input line takes the focus and the character.
     void PassCharToInputLine(const QString& text) override { AppendToInputLine(text); }
     void SetRowStatusText(const QString& text) override;
     QString GetImportPath() const override;
+    // The row editors and row commands of the list (docviewsrows.cpp): the
+    // operand table of the row shown (a module's rows only shown), the
+    // parameter table of the document's "Параметры" row, the document's
+    // palette, basic-operator and missing-operand commands, the bracket
+    // levels of the shown algorithm, the sizes of a DXF file added to the
+    // grading trios, the objects of a row shown on the draft views.
+    void EditOperatorRow(int row, int isCursor) override;
+    void EditParamsRow(int row) override;
+    void ShowOperatorPalette(int kindFilter) override;
+    void OnBasicOperators() override;
+    void RemoveMissingOperands() override;
+    void RecomputeBracketLevels() override;
+    void AddGradingSizes(const QString& file, const QString& grid, const QStringList& rest) override;
+    void IdentifyRow(int row) override;
 
     // CICModelViewSource over the document's model.
     QStringList GetPieceNames() const override;
@@ -199,6 +214,10 @@ public:
     std::function<QString(const QStringList&)> chooseName;
 
 private:
+    // The algorithm the lists show; own: it is the document's.
+    CICAlgorithm* EditableAlgorithm(bool* own) const;
+    // A command of the program for this document while it is the active one.
+    void RunDocumentCommand(unsigned id);
     // The interpreter's running master, or null.
     CICMaster* ActiveMaster() const;
     // After a master started on a pick: the views repaint and follow.

@@ -1,6 +1,7 @@
 #include "vuredaruzaz/ui/paramtabledlgs.h"
 
 #include "draft/draft.h"
+#include "draft/sheet.h"
 #include "interpreter/interpreter.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
@@ -20,6 +21,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 const QString& ParamTablePositionSection()
@@ -402,6 +404,46 @@ void CICDlgGridEditOperator::OnInitDone()
             OnRowPosted();
     };
     m_bTrackPosition = true;
+}
+
+void CICDlgGridEditOperator::OnGridNotify(int code, int row, int col)
+{
+    CDlgGrid::OnGridNotify(code, row, col);
+    CICDSModuleParamTable* table = Table();
+    if ((code != GVN_SELCHANGING && code != GVN_SELCHANGED) || table == nullptr || m_pDocument == nullptr)
+        return;
+    const int record = row - m_grid->GetFixedRowCount();
+    if (table->GetState() == dsInsert || table->GetState() == dsEdit || table->IsLockUpdate() || record < 0
+        || record >= table->GetNumRecords())
+        return;
+    const QString text = table->GetField(CICDSModuleParamTable::colName)->GetAsString(table->GetRecordPtr(record));
+    if (text.isEmpty())
+        return;
+    if (m_bEditable && m_bTrackPosition && !m_bChecking)
+        CheckOperands(record + 1, true);
+    ShowNamedObjects(text, code == GVN_SELCHANGED);
+}
+
+void CICDlgGridEditOperator::ShowNamedObjects(const QString& text, bool highlight)
+{
+    enum : unsigned { WM_DRAW_OBJECT = 1037, WM_HIGHLIGHT_OBJECT = 1041 };
+    CICDraft* draft = m_pDocument->GetCurrentDraft();
+    if (draft == nullptr || draft->GetCurrentSheet() == nullptr)
+        return;
+    static const QRegularExpression separators(QStringLiteral("[ ,.+\\-*/()^|\\\\]"));
+    for (const QString& word : text.split(separators, Qt::SkipEmptyParts)) {
+        const CICDraftObject* object = draft->FindObject(word.trimmed());
+        int row = -1;
+        for (int r = 0; object != nullptr && r < draft->GetNumRecords() && row < 0; ++r)
+            if (draft->GetObjectAt(r) == object)
+                row = r;
+        const CICSheet* sheet = row >= 0 ? draft->GetSheetOfRow(row) : nullptr;
+        if (sheet == nullptr || sheet->IsRound())
+            continue;
+        m_pDocument->SendMessageToViews(WM_DRAW_OBJECT, row, QStringLiteral("CICDraftView"), 1);
+        if (highlight)
+            m_pDocument->SendMessageToViews(WM_HIGHLIGHT_OBJECT, row, QStringLiteral("CICDraftView"), 0);
+    }
 }
 
 void CICDlgGridEditOperator::OnRowPosted()

@@ -113,12 +113,17 @@ protected:
     void OnInitDone() override;
     // 40795 deletes without asking the table; 40811 does nothing here.
     bool OnCommand(unsigned id) override;
+    // The focus on a row: in editing mode its operands and those above it
+    // are checked; the draft objects its operand names are shown on the
+    // draft views, highlighted once the focus is there.
+    void OnGridNotify(int code, int row, int col) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
 private:
     void SetNote(int row, const QString& text);
+    void ShowNamedObjects(const QString& text, bool highlight);
     // The table as it was when the dialog opened: the texts of each row,
     // a null field kept as a null string.
     std::vector<QStringList> m_initialRows;

@@ -478,6 +478,12 @@ void CVuredaruzazApp::ApplyViewSettings()
     const bool limit = kv::opt::TestBit(m_params.m_dwOptions1, kv::opt::LIMIT_ROW_HEIGHT) && m_params.m_nRowHeightLimit > 0;
     v.cutRowColour = m_params.m_crLimitColour;
     v.maxRowHeight = limit ? m_params.m_nRowHeightLimit : 0;
+    // The operator list's row numbers, bracket levels and table editing.
+    v.showRowNumbers = m_params.m_bShowLineNumbers != 0;
+    v.showBrackets = kv::opt::TestBit(m_params.m_dwOptions2, kv::opt::SHOW_BRACKET_LEVELS);
+    v.tableEditOperators = kv::opt::TestBit(m_params.m_dwOptions1, kv::opt::TABLE_OPERATOR_EDITING);
+    v.tableEditOperands = kv::opt::TestBit(m_params.m_dwOptions2, kv::opt::TABLE_OPERAND_EDITING);
+    v.tableEditAfterF7 = kv::opt::TestBit(m_params.m_dwOptions2, kv::opt::TABLE_OPERATOR_EDITING_AFTER_F7);
     v.clickByMasterWait = kv::opt::TestBit(m_params.m_dwOptions2, kv::opt::CLICK_WHILE_MASTER_WAITS);
     v.leftPicksPointsAndLines = kv::opt::TestBit(m_params.m_dwOptions2, kv::opt::LEFT_BUTTON_POINTS_AND_LINES);
     v.autoStartMeasure = m_params.GetAutoStartMeasureMaster();

@@ -84,6 +84,9 @@ public:
         if (view != nullptr)
             view->OnMessage(WM_LIST_CURSOR_MOVED, 0, row);
     }
+    QString GetCursorHint() const override { return QString(); }
+    void RunToLine(int row) override { runsAgain << row; }
+    void RemoveMissingOperands() override { ++missingRemoved; }
     void EditOperatorRow(int row, int isCursor) override { edited << row * 10 + isCursor; }
     void StartModuleMaster(int row) override { moduleMasters << row; }
     QString ResolveModulePath(const QString& name) override { return QStringLiteral("/alg/") + name + QStringLiteral(".cnstr"); }
@@ -125,7 +128,8 @@ public:
     int running = 0;
     int cursor = 0;
     CVuredaruzazView* view = nullptr;
-    QList<int> shifts, edited, moduleMasters, help, palettes, params, identified;
+    QList<int> shifts, runsAgain, edited, moduleMasters, help, palettes, params, identified;
+    int missingRemoved = 0;
     QStringList opened, gradingSizes;
     QString importPath, typed, status;
     QStringList masterInputs, moduleCalls;

@@ -72,21 +72,14 @@ int RowOf(CICFormulas& formulas, const QString& designation)
 class SampleJourney : public ShellTest
 {
 protected:
-    // The program's dialogs and document commands, as its main installs
-    // them; removed again so that no later test meets this application.
     void SetUp() override
     {
         ShellTest::SetUp();
-        m_pickers = kv::CurrentSettingsPickers();
-        DialogHooks::Install(*m_app);
+        m_dialogs = std::make_unique<InstalledDialogs>(*m_app);
     }
     void TearDown() override
     {
-        kv::SetAlgorithmUi(nullptr);
-        kv::InstallSettingsPickers(m_pickers);
-        CICGridView::SetSearchDialogFactory(nullptr);
-        CICStandardLineStyles::SetEditDialog(nullptr);
-        kvmodelui::StandardSetChooser() = nullptr;
+        m_dialogs.reset();
         ShellTest::TearDown();
     }
     CVuredaruzazDoc* OpenSample()
@@ -103,7 +96,7 @@ protected:
         return doc.m_interpreter.Calculator().Calculate(expression);
     }
 
-    kv::SettingsPickers m_pickers;
+    std::unique_ptr<InstalledDialogs> m_dialogs;
 };
 
 TEST_F(SampleJourney, FormulaTableShowsTheBaseFigureAndF4RedrawsAChangedMeasurement)

@@ -24,6 +24,12 @@
 #include "settings/usersfile.h"
 #include "tabulon/field.h"
 
+#include "model/ui/modeluicommon.h"
+#include "settings/standardlinestyles.h"
+#include "settings/ui/proppage.h"
+#include "views/ui/gridview.h"
+
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -34,11 +40,17 @@
 #include <QTemporaryDir>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <deque>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -237,6 +249,119 @@ protected:
     std::unique_ptr<CVuredaruzazApp> m_app;
     QList<QPair<QString, QString>> m_logins;
     int m_asked = 0;
+};
+
+// The program's dialogs and document commands as its main installs them,
+// removed again at the end so that no later test meets this application.
+class InstalledDialogs
+{
+public:
+    explicit InstalledDialogs(CVuredaruzazApp& app) : m_pickers(kv::CurrentSettingsPickers())
+    {
+        DialogHooks::Install(app);
+    }
+    ~InstalledDialogs()
+    {
+        kv::SetAlgorithmUi(nullptr);
+        kv::InstallSettingsPickers(m_pickers);
+        CICGridView::SetSearchDialogFactory(nullptr);
+        CICStandardLineStyles::SetEditDialog(nullptr);
+        kvmodelui::StandardSetChooser() = nullptr;
+    }
+    InstalledDialogs(const InstalledDialogs&) = delete;
+    InstalledDialogs& operator=(const InstalledDialogs&) = delete;
+
+private:
+    kv::SettingsPickers m_pickers;
+};
+
+// Answers the modal dialogs and popup menus that open while a test runs, one
+// step each, the first step that fits what opened; one that no step fits
+// fails the test instead of hanging it. A step runs outside the timer, so
+// that what it opens gets a step too.
+class ModalSteps
+{
+public:
+    ModalSteps()
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
+        m_timer.start();
+    }
+    ~ModalSteps() { EXPECT_TRUE(m_steps.empty()) << m_steps.size() << " steps left"; }
+    ModalSteps(const ModalSteps&) = delete;
+    ModalSteps& operator=(const ModalSteps&) = delete;
+
+    // The next modal dialog of the class; it is closed after the answer
+    // unless the answer closed it.
+    template <class D>
+    void Answer(std::function<void(D*)> answer)
+    {
+        m_steps.push_back({[](QWidget* open) { return qobject_cast<D*>(open) != nullptr; },
+                           [answer](QWidget* open) {
+                               auto* dialog = qobject_cast<D*>(open);
+                               answer(dialog);
+                               if (dialog->isVisible())
+                                   dialog->reject();
+                           }});
+    }
+    // The next popup menu: a click on its entry (the text without "&");
+    // enabled tells whether the entry was enabled.
+    void Menu(const QString& entry, bool* enabled = nullptr)
+    {
+        m_steps.push_back({[](QWidget* open) { return qobject_cast<QMenu*>(open) != nullptr; },
+                           [entry, enabled](QWidget* open) {
+                               auto* menu = qobject_cast<QMenu*>(open);
+                               for (QAction* action : menu->actions())
+                                   if (action->text().remove(QLatin1Char('&')) == entry) {
+                                       if (enabled != nullptr)
+                                           *enabled = action->isEnabled();
+                                       QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                                                         menu->actionGeometry(action).center());
+                                       break;
+                                   }
+                               if (menu->isVisible()) {
+                                   ADD_FAILURE() << "no menu entry " << entry.toStdString();
+                                   menu->close();
+                               }
+                           }});
+    }
+
+private:
+    struct Step
+    {
+        std::function<bool(QWidget*)> fits;
+        std::function<void(QWidget*)> run;
+    };
+    void Tick()
+    {
+        // Dialogs and menus; a progress window goes on by itself.
+        QWidget* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (open == nullptr)
+            open = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (open == nullptr || m_running.contains(open))
+            return;
+        for (auto step = m_steps.begin(); step != m_steps.end(); ++step)
+            if (step->fits(open)) {
+                auto run = step->run;
+                m_steps.erase(step);
+                m_running.insert(open);
+                QTimer::singleShot(0, open, [this, run, open] {
+                    run(open);
+                    m_running.remove(open);
+                });
+                return;
+            }
+        ADD_FAILURE() << "unexpected " << open->metaObject()->className();
+        if (auto* dialog = qobject_cast<QDialog*>(open))
+            dialog->reject();
+        else
+            open->close();
+    }
+
+    QTimer m_timer;
+    std::deque<Step> m_steps;
+    QSet<QWidget*> m_running;
 };
 
 // The program started with its dialogs and one new document, without the

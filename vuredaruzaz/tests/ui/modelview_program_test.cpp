@@ -1,0 +1,126 @@
+// The model of the first start's sample in the construction program: the
+// size comparison's trio choice and the model view's inscriptions, as a
+// person reaches them.
+
+#include "shelltestkit.h"
+
+#include "draft/detalmodel.h"
+#include "geometry/drawparams.h"
+#include "model/model.h"
+#include "model/ui/dlgmeasure.h"
+#include "model/ui/dlgstandart.h"
+#include "model/ui/dlgtrio.h"
+#include "tabulon/grid/gridctrl.h"
+#include "views/ui/modelview.h"
+
+namespace {
+
+using namespace kvtest;
+
+class ModelProgramTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        m_dialogs = std::make_unique<InstalledDialogs>(*m_app);
+        m_doc = StartWithSample().isEmpty() ? nullptr : m_app->GetActiveDoc();
+        ASSERT_NE(m_doc, nullptr);
+        m_app->RunActive();
+        m_app->MainFrame()->show();
+        QApplication::setActiveWindow(m_app->MainFrame());
+        m_steps = std::make_unique<ModalSteps>();
+    }
+    void TearDown() override
+    {
+        m_steps.reset();
+        m_dialogs.reset();
+        ShellTest::TearDown();
+    }
+
+    CVuredaruzazDoc* m_doc = nullptr;
+    std::unique_ptr<InstalledDialogs> m_dialogs;
+    std::unique_ptr<ModalSteps> m_steps;
+};
+
+} // namespace
+
+// The headers of the trio choice are shown whole: every column is as wide
+// as its size, column 0 as its heights, and all of them fit the grid.
+void ExpectWholeLabels(CICDlgChoiseTrio* dialog)
+{
+    CGridCtrl* grid = dialog->Grid();
+    for (int column = 0; column < grid->GetColumnCount(); ++column)
+        EXPECT_GE(grid->GetColumnWidth(column), grid->GetCellExtent(0, column).width())
+            << grid->GetItemText(0, column).toStdString();
+    for (int row = 1; row < grid->GetRowCount(); ++row)
+        EXPECT_GE(grid->GetColumnWidth(0), grid->GetCellExtent(row, 0).width()) << grid->GetItemText(row, 0).toStdString();
+    EXPECT_LE(grid->GetVirtualWidth(), grid->viewport()->width());
+}
+
+// The size comparison's trio choice shows its sizes and heights whole and,
+// after the model was built again, offers the trios chosen last.
+TEST_F(ModelProgramTest, SizeComparisonChoiceIsReadableAndKeepsTheLastChoice)
+{
+    CChildFrame* tabs = m_app->ShowFrame(m_doc, CChildFrame::Tabs);
+    ASSERT_NE(tabs, nullptr);
+    QList<uint32_t> first, second;
+    m_steps->Answer<CICDlgChoiseTrio>([&](CICDlgChoiseTrio* dialog) {
+        ExpectWholeLabels(dialog);
+        // A click marks a cell green, a second one blue.
+        for (const auto& [row, column] : {std::pair{1, 1}, {1, 2}, {1, 2}}) {
+            QRect cell;
+            ASSERT_TRUE(dialog->Grid()->GetCellRect(row, column, &cell));
+            QTest::mouseClick(dialog->Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        }
+        first = {dialog->State().GetCellColour(1, 1), dialog->State().GetCellColour(1, 2)};
+        dialog->accept();
+    });
+    m_steps->Answer<CICDlgDraftArray>([](CICDlgDraftArray*) {});   // the comparison's pictures
+    m_app->ExecuteCommand(33000);
+    ASSERT_EQ(first, (QList<uint32_t>{0x00FF00, 0xFF0000}));
+    // A changed algorithm: the comparison builds the model again.
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    alg.GotoRecord(alg.GetNumRecords() - 1);
+    alg.Edit();
+    alg.SetOperand(QStringLiteral("x"));
+    alg.Post();
+    m_steps->Answer<CICDlgChoiseTrio>([&](CICDlgChoiseTrio* dialog) {
+        second = {dialog->State().GetCellColour(1, 1), dialog->State().GetCellColour(1, 2)};
+    });
+    m_app->ShowFrame(m_doc, CChildFrame::Tabs);
+    m_app->ExecuteCommand(33000);
+    EXPECT_EQ(second, first);
+}
+
+// The model view inscribes its pieces by the template of its drawing
+// layer's parameters, and a template changed in the settings shows at once.
+TEST_F(ModelProgramTest, ModelViewInscriptionsFollowTheSettingsTemplate)
+{
+    // Sizes 84 to 100 of height 164 and fullness 2: a quick build.
+    CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
+    using I = CICModelLadderon::Index;
+    for (const auto& [index, value] : {std::pair{I::minSize, 0}, {I::maxSize, 4}, {I::minHeight, 2}, {I::maxHeight, 2},
+                                       {I::minFullness, 1}, {I::maxFullness, 1}})
+        set.SetIndex(index, value);
+    m_steps->Answer<CDlgStandart>([](CDlgStandart* dialog) { dialog->accept(); });
+    ASSERT_TRUE(m_app->OnCommand(32814));
+    CICModelView* view = nullptr;
+    for (CChildFrame* frame : m_app->Frames())
+        if (frame->GetKind() == CChildFrame::Model)
+            view = frame->ModelView();
+    ASSERT_NE(view, nullptr);
+    const CICModelTrio* trio = m_doc->m_model.FindTrio(m_doc->m_model.GetBaseTrio());
+    ASSERT_NE(trio, nullptr);
+    auto* piece = dynamic_cast<CICDetalModel*>(trio->FindDetal(view->GetCurrentName()));
+    ASSERT_NE(piece, nullptr);
+    CICDrawParams* params = view->GetScreenDrawParams();
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(piece->m_strText,
+              m_doc->m_model.ExpandPieceText(piece, &trio->m_TrioDef, params->m_pieceAnnotation.m_strTemplate));
+    EXPECT_TRUE(piece->m_strText.startsWith(piece->GetName())) << piece->m_strText.toStdString();
+
+    params->m_pieceAnnotation.m_strTemplate = QStringLiteral("%DETAL% / %PARM1%");
+    m_app->UpdateAllDocumentViews();   // what the settings sheet's OK does
+    EXPECT_EQ(piece->m_strText, piece->GetName() + QStringLiteral(" / ") + trio->m_TrioDef.GetValue(0));
+}

@@ -1,0 +1,441 @@
+// The operator list in the construction program as a person uses it: keys,
+// clicks, double clicks and the context menu on the list of a document,
+// reaching the row editors, the block copy, the palettes and the draft.
+
+#include "shelltestkit.h"
+
+#include "interpreter/interpreter.h"
+#include "masters/masterbase.h"
+#include "settings/optionflags.h"
+#include "tabulon/grid/dbgrid.h"
+#include "views/ui/draftview.h"
+#include "views/ui/operatorlistview.h"
+#include "views/ui/tabview.h"
+#include "vuredaruzaz/ui/algdialogs.h"
+#include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/paramtabledlgs.h"
+
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+
+namespace {
+
+using namespace kvtest;
+
+class OperatorListProgramTest : public ShellTest
+{
+protected:
+    // The program started with its dialogs and one new document holding a
+    // sheet and a smooth line.
+    virtual CVuredaruzazDoc* Start()
+    {
+        if (!StartWithDialogs())
+            return nullptr;
+        m_params->m_bAutoStartMaster = 0;
+        CVuredaruzazDoc* doc = m_app->NewDocument();
+        if (doc != nullptr)
+            SetRows(doc->m_algorithm, SmoothLineRows());
+        return doc;
+    }
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        m_doc = Start();
+        ASSERT_NE(m_doc, nullptr);
+        CChildFrame* frame = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+        ASSERT_NE(frame, nullptr);
+        m_list = frame->OperatorView();
+        ASSERT_NE(m_list, nullptr);
+        m_app->MainFrame()->show();
+        QApplication::setActiveWindow(m_app->MainFrame());
+        m_app->ViewsOf(m_doc)->RefreshAll();
+        Grid()->setFocus();
+        m_steps = std::make_unique<ModalSteps>();
+    }
+    void TearDown() override
+    {
+        m_steps.reset();
+        ShellTest::TearDown();
+    }
+    template <class Dialog>
+    void OnDialog(std::function<void(Dialog*)> answer)
+    {
+        m_steps->Answer<Dialog>(std::move(answer));
+    }
+
+    CICDbGrid* Grid() const { return m_list->GetGrid(); }
+    QPoint CellCentre(int record, int column) const
+    {
+        QRect rect;
+        EXPECT_TRUE(Grid()->GetCellRect(record + Grid()->GetFixedRowCount(), column, &rect));
+        return rect.center();
+    }
+    void ClickRow(int record, int column = 1, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, modifiers, CellCentre(record, column));
+    }
+    // As the window system gives it: press, release, double click, release.
+    void DoubleClick(int record, int column)
+    {
+        const QPoint at = CellCentre(record, column);
+        QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+    void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        // A closed dialog gives the main window back its activation, as a
+        // window manager does; the offscreen platform has none.
+        if (QApplication::activeWindow() == nullptr)
+            QApplication::setActiveWindow(m_app->MainFrame());
+        QTest::keyClick(Grid(), Qt::Key(key), modifiers);
+    }
+    // The list's context menu over a row, its entry chosen.
+    void ContextMenu(int record, const QString& entry)
+    {
+        ClickRow(record);
+        m_steps->Menu(entry, &m_menuEnabled);
+        const QPoint at = CellCentre(record, 1);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, Grid()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(Grid()->viewport(), &event);
+    }
+    void SetOption(uint32_t& word, uint32_t mask, bool on)
+    {
+        kv::opt::SetBit(word, mask, on ? 1 : 0);
+        // What the settings sheet's OK does.
+        m_app->UpdateAllDocumentViews();
+    }
+    CICAlgorithm& Alg() const { return m_doc->m_algorithm; }
+    void SetRow(int row, int id, const QString& operand)
+    {
+        Alg().GotoRecord(row);
+        Alg().Edit();
+        Alg().GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
+        Alg().SetOperand(operand);
+        Alg().Post();
+    }
+
+    CVuredaruzazDoc* m_doc = nullptr;
+    CVuredaruzazView* m_list = nullptr;
+    std::unique_ptr<ModalSteps> m_steps;
+    bool m_menuEnabled = false;
+};
+
+} // namespace
+
+// The operand table opens from Ctrl+Enter, the context menu, a double click
+// on the operand column and after F7; it edits only the cursor row, and
+// its "Выполнить (F10)" runs that row.
+TEST_F(OperatorListProgramTest, OperandTableOpensFromEveryWayAndRunsTheRow)
+{
+    QStringList captions;
+    auto look = [&captions, this](CICDlgGridEditOperator* dialog) {
+        captions << dialog->windowTitle();
+        dialog->reject();
+    };
+    // Row 2 is ahead of the cursor (row 0): only shown.
+    ClickRow(2);
+    m_steps->Answer<CICDlgGridEditOperator>(look);
+    Press(Qt::Key_Return, Qt::ControlModifier);
+    m_steps->Answer<CICDlgGridEditOperator>(look);
+    ContextMenu(2, QStringLiteral("Редактировать оператор"));
+    // Table editing of operands: a double click on the operand column.
+    SetOption(m_params->m_dwOptions2, kv::opt::TABLE_OPERAND_EDITING, true);
+    m_steps->Answer<CICDlgGridEditOperator>(look);
+    DoubleClick(2, m_params->m_bShowLineNumbers ? 3 : 2);
+    ASSERT_EQ(captions.size(), 3);
+    for (const QString& caption : captions)
+        EXPECT_TRUE(caption.startsWith(QStringLiteral("Просмотр оператора"))) << caption.toStdString();
+
+    // F7 to row 2 with the editor after F7: the cursor row is edited, and
+    // F10 in the editor runs it.
+    SetOption(m_params->m_dwOptions2, kv::opt::TABLE_OPERATOR_EDITING_AFTER_F7, true);
+    m_steps->Answer<CICDlgGridEditOperator>([&](CICDlgGridEditOperator* dialog) {
+        captions << dialog->windowTitle();
+        CICDSModuleParamTable* table = dialog->Table();
+        table->GotoRecord(3);
+        table->Edit();
+        table->GetField(CICDSModuleParamTable::colName)->SetAsString(QStringLiteral("450"));
+        table->Post();
+        QTest::keyClick(dialog, Qt::Key_F10);
+    });
+    ClickRow(2);
+    Press(Qt::Key_F7);
+    ASSERT_EQ(captions.size(), 4);
+    EXPECT_TRUE(captions[3].startsWith(QStringLiteral("Редактирование оператора"))) << captions[3].toStdString();
+    EXPECT_EQ(Alg().GetOperandAt(2), QStringLiteral("M1 - 500 450"));
+    EXPECT_EQ(Alg().GetCurrentLine(), 3);
+    EXPECT_NE(m_doc->m_draft.FindObject(QStringLiteral("M1")), nullptr);
+    EXPECT_EQ(m_list->GetCursorRow(), 3);
+}
+
+// The operand table writes its items back as the operator masters write
+// them: a file name with a blank keeps its quotes.
+TEST_F(OperatorListProgramTest, OperandTableKeepsAQuotedFileName)
+{
+    const QString operand = QStringLiteral("\"my model\" 10 Л1 а1 л1");
+    SetRow(0, 1116, operand);
+    m_steps->Answer<CICDlgGridEditOperator>([](CICDlgGridEditOperator* dialog) { dialog->SaveButton()->click(); });
+    ClickRow(0);
+    Press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(Alg().GetOperandAt(0), operand);
+}
+
+// Moving through the operand table shows the objects each operand names on
+// the draft view.
+TEST_F(OperatorListProgramTest, OperandTableShowsTheObjectsOfTheFocusedOperand)
+{
+    CChildFrame* tabs = m_app->ShowFrame(m_doc, CChildFrame::Tabs);
+    ASSERT_NE(tabs, nullptr);
+    tabs->resize(600, 500);
+    CICDraftView* draft = tabs->TabView()->GetChild();
+    m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+    ClickRow(6);
+    Press(Qt::Key_F7);
+    ASSERT_EQ(Alg().GetCurrentLine(), 6);
+    bool changed = false;
+    m_steps->Answer<CICDlgGridEditOperator>([&](CICDlgGridEditOperator* dialog) {
+        const QImage before = draft->grab().toImage();
+        QTest::keyClick(dialog->Grid(), Qt::Key_Up);   // from B to M2
+        changed = draft->grab().toImage() != before;
+        dialog->reject();
+    });
+    ClickRow(5);
+    Press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(changed);
+}
+
+// A "Параметры" row opens the module parameter table; OK writes the names
+// back and adds the descriptor row after it.
+TEST_F(OperatorListProgramTest, ParametersRowOpensTheParameterTable)
+{
+    SetRow(3, 1029, QStringLiteral("Длина Ширина"));
+    int shown = 0;
+    m_steps->Answer<CICDlgGridModuleParamTable>([&shown](CICDlgGridModuleParamTable* dialog) {
+        ++shown;
+        EXPECT_EQ(dialog->Table()->GetNumRecords(), 2);
+        dialog->accept();
+    });
+    ClickRow(3);
+    Press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Alg().GetOperandAt(3), QStringLiteral(" Длина Ширина"));
+    EXPECT_EQ(Alg().GetOperatorIdAt(4), 1104);
+}
+
+// F6 and F8 copy a block into the program's copy, F12 and the menu's
+// "Вставить блок" paste it; a cut block comes back by pasting.
+TEST_F(OperatorListProgramTest, BlockCopyCutAndPaste)
+{
+    const int rows = Alg().GetNumRecords();
+    ClickRow(1);
+    Press(Qt::Key_F6);
+    ClickRow(2);
+    Press(Qt::Key_F8);
+    ClickRow(5);
+    Press(Qt::Key_F12);
+    ASSERT_EQ(Alg().GetNumRecords(), rows + 2);
+    EXPECT_EQ(Alg().GetOperandAt(5), QStringLiteral("A - 100 100"));
+    EXPECT_EQ(Alg().GetOperandAt(6), QStringLiteral("M1 - 500 400"));
+
+    ContextMenu(0, QStringLiteral("Вставить блок"));
+    EXPECT_TRUE(m_menuEnabled);
+    ASSERT_EQ(Alg().GetNumRecords(), rows + 4);
+    EXPECT_EQ(Alg().GetOperandAt(0), QStringLiteral("A - 100 100"));
+
+    // The pasted rows 0 and 1 are the block: cut, then pasted at the end.
+    ContextMenu(1, QStringLiteral("Вырезать блок"));
+    ASSERT_EQ(Alg().GetNumRecords(), rows + 2);
+    EXPECT_EQ(Alg().GetOperandAt(0), QStringLiteral("Л 2000 2000"));
+    ClickRow(rows + 1);
+    Press(Qt::Key_F12);
+    ASSERT_EQ(Alg().GetNumRecords(), rows + 4);
+    EXPECT_EQ(Alg().GetOperandAt(rows + 1), QStringLiteral("A - 100 100"));
+}
+
+// With table editing of operators, Ctrl+Enter on the empty cursor row opens
+// the basic operators; Ctrl+R computes the bracket levels afresh; the menu
+// removes the operands that name no object.
+TEST_F(OperatorListProgramTest, BasicOperatorsBracketLevelsAndMissingOperands)
+{
+    ClickRow(6);
+    Press(Qt::Key_F7);
+    ASSERT_EQ(Alg().GetCurrentLine(), 6);
+    SetOption(m_params->m_dwOptions1, kv::opt::TABLE_OPERATOR_EDITING, true);
+    m_params->m_bAutoStartMaster = 1;
+    QString palette;
+    m_steps->Answer<QDialog>([&palette](QDialog* dialog) {
+        palette = dialog->metaObject()->className();
+        dialog->reject();
+    });
+    ClickRow(6);
+    Press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(palette, QStringLiteral("vuredaruzaz::CDlgOperators"));
+    m_params->m_bAutoStartMaster = 0;
+
+    // "(" and ")" around rows 1 and 2.
+    SetRow(6, 1034, QString());
+    Alg().GotoRecord(1);
+    Alg().Insert();
+    Alg().GetField(CICAlgorithm::colOperator)->SetAsInteger(1033);
+    Alg().Post();
+    SetOption(m_params->m_dwOptions2, kv::opt::SHOW_BRACKET_LEVELS, true);
+    Press(Qt::Key_R, Qt::ControlModifier);
+    const QList<int> levels = {0, 0, 1, 1, 1, 1, 1, 0};
+    ASSERT_EQ(Alg().GetNumRecords(), levels.size());
+    for (int row = 0; row < levels.size(); ++row)
+        EXPECT_EQ(Alg().GetField(CICAlgorithm::colBracketLevel)->GetAsInteger(Alg().GetRecordPtr(row)), levels[row])
+            << row;
+
+    // "Удалить" of A, a missing X and M1 on the cursor row.
+    SetRow(Alg().GetCurrentLine(), 1021, QStringLiteral("A X M1"));
+    ContextMenu(Alg().GetCurrentLine(), QStringLiteral("Удалить несуществующие операнды"));
+    EXPECT_EQ(Alg().GetOperandAt(Alg().GetCurrentLine()), QStringLiteral("A M1"));
+}
+
+// In identification mode a Shift+click on a row shows that row's objects on
+// the draft view.
+TEST_F(OperatorListProgramTest, IdentificationShowsTheObjectsOfARow)
+{
+    CChildFrame* tabs = m_app->ShowFrame(m_doc, CChildFrame::Tabs);
+    ASSERT_NE(tabs, nullptr);
+    CICDraftView* draft = tabs->TabView()->GetChild();
+    tabs->resize(600, 500);
+    CChildFrame* list = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+    ClickRow(6);
+    Press(Qt::Key_F7);
+    ASSERT_EQ(Alg().GetCurrentLine(), 6);
+    QTest::keyClick(m_app->MainFrame(), Qt::Key_B, Qt::AltModifier);
+    ASSERT_TRUE(m_app->MainFrame()->IdentifyMode());
+    const QImage before = draft->grab().toImage();
+    ASSERT_EQ(list->OperatorView(), m_list);
+    ClickRow(2, 1, Qt::ShiftModifier);
+    EXPECT_NE(draft->grab().toImage(), before);
+}
+
+// A "Модуль" row: the menu's "Редактировать оператор" starts the module
+// master, which asks the module's parameters in their table, also after a
+// key pressed with Shift; Ctrl+Shift+Enter opens the module's file.
+TEST_F(OperatorListProgramTest, ModuleRowStartsItsMasterOrOpensItsFile)
+{
+    {
+        CVuredaruzazDoc module;
+        SetRows(module.m_algorithm, {{1029, QStringLiteral("Длина")}, {1000, QStringLiteral("Л 100 100")}, {0, QString()}});
+        ASSERT_TRUE(module.SaveAs(AlgPath(QStringLiteral("Пояс.cnstr"))));
+    }
+    SetRow(3, 1028, QStringLiteral("\\Пояс 20"));
+    ClickRow(4);
+    Press(Qt::Key_Up, Qt::ShiftModifier);
+    QString master;
+    m_steps->Answer<CICDlgGridModuleParamTable>([&](CICDlgGridModuleParamTable* dialog) {
+        const CICMaster* active = m_doc->m_interpreter.GetActiveMaster();
+        master = active != nullptr ? active->GetClassName() : QString();
+        dialog->reject();
+    });
+    const int documents = m_app->CountOpenDocuments();
+    ContextMenu(3, QStringLiteral("Редактировать оператор"));
+    EXPECT_EQ(master, QStringLiteral("CICMasterOperatorModule"));
+    EXPECT_EQ(m_app->CountOpenDocuments(), documents);
+    if (m_doc->m_interpreter.GetActiveMaster() != nullptr)
+        m_doc->m_interpreter.CancelMaster();
+
+    ClickRow(3);
+    Press(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_EQ(m_app->CountOpenDocuments(), documents + 1);
+}
+
+// The first start's sample, its size-sign set in use.
+class OperatorListSampleTest : public OperatorListProgramTest
+{
+protected:
+    CVuredaruzazDoc* Start() override { return StartWithSample().isEmpty() ? nullptr : m_app->GetActiveDoc(); }
+};
+
+// A DXF import row asks whether to add the file's sizes; "Да" adds them to
+// the grading trios of the set in use, at its base height and fullness.
+TEST_F(OperatorListSampleTest, DxfRowAddsTheFileSizesToTheGradingTrios)
+{
+    CICModelLadderon& set = *m_doc->m_model.GetCurrentLadderon();
+    const CICLadderon& grading = set.GetLadderon();
+    ASSERT_GE(grading.GetSizeCount(), 3);
+    CICModelTrioDef base;
+    set.GetBaseTrioValues(base);
+    // Two sizes of the set not listed yet at the base height and fullness.
+    QStringList sizes;
+    for (int s = 0; s < grading.GetSizeCount() && sizes.size() < 2; ++s) {
+        const CICModelTrioDef trio(grading.GetParam1Value(s), base.GetValue(1), base.GetValue(2));
+        if (std::none_of(set.GetTrios().begin(), set.GetTrios().end(), [&](const auto& t) { return t->IsTrio(trio); }))
+            sizes << trio.GetValue(0);
+    }
+    ASSERT_EQ(sizes.size(), 2);
+    const QDir imports(QDir::fromNativeSeparators(m_params->m_strImportPath));
+    ASSERT_TRUE(imports.mkpath(QStringLiteral(".")));
+    const QByteArray rules = "ANSI/AAMA VERSION: 1.0.0\r\nNUMBER OF SIZES: 2\r\nSIZE LIST: " +
+                             sizes.join(QLatin1Char(' ')).toLatin1() + "\r\nSAMPLE SIZE: " + sizes[0].toLatin1() +
+                             "\r\nEND\r\n";
+    const QByteArray pieces = "  0\r\nSECTION\r\n  2\r\nBLOCKS\r\n  0\r\nENDSEC\r\n  0\r\nSECTION\r\n"
+                              "  2\r\nENTITIES\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+    for (const auto& [name, bytes] : {std::pair{QStringLiteral("coat.dxf"), pieces}, {QStringLiteral("coat.rul"), rules}}) {
+        QFile file(imports.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const int row = Alg().GetNumRecords();
+    Alg().Append();
+    Alg().GetField(CICAlgorithm::colOperator)->SetAsInteger(1120);
+    Alg().SetOperand(QStringLiteral("\\coat.dxf 10 Л1 а1 л1 10 - -"));
+    Alg().Post();
+    const size_t before = set.GetTrios().size();
+
+    kv::CurrentRecordingService()->Clear();
+    kv::CurrentRecordingService()->answers << kv::AnsNo << kv::AnsYes << kv::AnsYes;
+    ClickRow(row);
+    Press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(set.GetTrios().size(), before);
+    Press(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(Shown().size(), 2);
+    EXPECT_TRUE(Shown()[1].startsWith(QStringLiteral("В файле задана сетка с размерами:\n") + sizes.join(QStringLiteral("  "))))
+        << Shown()[1].toStdString();
+    ASSERT_EQ(set.GetTrios().size(), before + 2);
+    // Listed trios are not added twice.
+    Press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(set.GetTrios().size(), before + 2);
+    for (const QString& size : sizes) {
+        const CICModelTrioDef trio(size, base.GetValue(1), base.GetValue(2));
+        EXPECT_TRUE(std::any_of(set.GetTrios().begin(), set.GetTrios().end(), [&](const auto& t) { return t->IsTrio(trio); }))
+            << size.toStdString();
+    }
+}
+
+// In insertion mode C over the draft asks for a text and appends it to the
+// operand of the cursor row, after a blank unless Shift is held.
+TEST_F(OperatorListProgramTest, TextTypedOverTheDraftJoinsTheCursorRow)
+{
+    CChildFrame* tabs = m_app->ShowFrame(m_doc, CChildFrame::Tabs);
+    ASSERT_NE(tabs, nullptr);
+    CICDraftView* draft = tabs->TabView()->GetChild();
+    m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+    ClickRow(5);
+    Press(Qt::Key_F7);
+    ASSERT_EQ(Alg().GetCurrentLine(), 5);
+    QTest::keyClick(m_app->MainFrame(), Qt::Key_D, Qt::AltModifier);
+    ASSERT_TRUE(m_app->MainFrame()->InsertMode());
+    bool blank = false;
+    m_steps->Answer<CDlgInsertString>([&blank](CDlgInsertString* dialog) {
+        blank = dialog->BlankBox()->isChecked();
+        QTest::keyClicks(dialog->Edit(), QStringLiteral("M9"));
+        dialog->accept();
+    });
+    QTest::keyClick(draft, Qt::Key_C);
+    EXPECT_TRUE(blank);
+    EXPECT_EQ(Alg().GetOperandAt(5), QStringLiteral("sm A M1 M2 B M9"));
+}
