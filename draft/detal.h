@@ -13,6 +13,7 @@
 
 class CICDetalContour;
 class CICDetalModel;
+class CICEnvironment;
 class CICLineStyleNamed;
 
 // The cutting information of a piece: class, counts of main and mirrored
@@ -81,6 +82,11 @@ public:
     virtual int IsEqual(const CICDetal* other) const;
     virtual void Rotate(double angle, double cx, double cy);
     virtual void GetExtent(double* minX, double* maxX, double* maxY, double* minY, int extend) const;
+
+    // The construction environment of the model the piece lies in, handed
+    // to every element (those added later too); not stored, copied.
+    void SetEnvironment(const CICEnvironment* environment);
+    const CICEnvironment* GetEnvironment() const { return m_pEnvironment; }
 
     // Elements.
     int GetObjectCount() const { return int(m_elements.size()); }
@@ -168,4 +174,8 @@ protected:
 
 private:
     void CheckIndex(int i) const;
+    // A new element takes the piece's environment when the piece has one.
+    void Adopt(CICDetalObject& element) const;
+
+    const CICEnvironment* m_pEnvironment = nullptr;
 };
