@@ -147,9 +147,10 @@ public:
     std::unique_ptr<CICDetalModel> CreateModel(const QString& name, int defaultDirection,
                                                const std::vector<double>& grainAngles, int moveToOrigin,
                                                QStringList* report = nullptr) const;
-    // Direction from (x1, y1) to (x2, y2) over the full circle (-π, π]; 0
-    // for points closer than 0.0001.
-    static double DirectionAngle(double x1, double y1, double x2, double y2);
+    // Grain direction of a line from (x1, y1) to (x2, y2): the arc cosine
+    // of dx / d, negated when it points down; 0 for a horizontal line
+    // (either way) and for points closer than 0.0001.
+    static double GrainAngle(double x1, double y1, double x2, double y2);
     // Direction of the i-th BaseLine element; 0 without one.
     double GetGrainAngleOf(int i) const;
     void GetCentre(double* x, double* y, int borderOnly) const;

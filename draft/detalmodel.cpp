@@ -55,13 +55,11 @@ void Report(QStringList* report, const QString& text)
 
 // ---- operations on every piece that serve model pieces ----
 
-double CICDetal::DirectionAngle(double x1, double y1, double x2, double y2)
+double CICDetal::GrainAngle(double x1, double y1, double x2, double y2)
 {
     const double dx = x2 - x1, dy = y2 - y1, d = std::hypot(dx, dy);
-    if (d <= 0.0001)
+    if (std::fabs(dy) <= 0.0001 || d <= 0.0001)
         return 0.0;
-    if (std::fabs(dy) <= 0.0001)
-        return dx < 0 ? kGeomPi : 0.0;
     const double a = SafeAcos(dx / d);
     return dy < 0 ? -a : a;
 }
@@ -71,7 +69,7 @@ double CICDetal::GetGrainAngleOf(int i) const
     const auto* v = dynamic_cast<const CICDetalVector*>(FindObjectOfKind(KV_RUNTIME_CLASS(CICDetalKindBaseLine), i));
     if (!v || !v->GetStart() || !v->GetEnd())
         return 0.0;
-    return DirectionAngle(v->GetStart()->x, v->GetStart()->y, v->GetEnd()->x, v->GetEnd()->y);
+    return GrainAngle(v->GetStart()->x, v->GetStart()->y, v->GetEnd()->x, v->GetEnd()->y);
 }
 
 void CICDetal::GetCentre(double* x, double* y, int borderOnly) const

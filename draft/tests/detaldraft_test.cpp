@@ -567,17 +567,48 @@ TEST_F(DraftPieceTest, FreeGrainDrawsTheStarOnTheFirstAngleOnly)
     }
 }
 
-TEST_F(DraftPieceTest, GrainLinePointingLeftIsPi)
+TEST_F(DraftPieceTest, HorizontalGrainLineGivesZeroWhicheverWayItPoints)
 {
-    CICDetalDraft piece;
-    auto v = std::make_unique<CICDetalVectorDraft>();
-    v->SetDraft(&draft);
-    v->SetRecords(Point("G1", 0, 0), Point("G2", -10, 0));
+    struct Case
+    {
+        double x2, y2, angle;
+    };
+    const Case cases[] = {
+        {-10, 0, 0.0},                 // pointing left: 0, not π
+        {10, 0, 0.0},
+        {-10, 0.00005, 0.0},           // |dy| not above 0.0001
+        {-10, 10, 3 * kGeomPi / 4},
+        {0, -10, -kGeomPi / 2},
+        {0.00002, 0.00002, 0.0},       // too short
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString tag = QString::number(n++);
+        CICDetalDraft piece;
+        auto v = std::make_unique<CICDetalVectorDraft>();
+        v->SetDraft(&draft);
+        v->SetRecords(Point("G" + tag, 0, 0), Point("H" + tag, c.x2, c.y2));
+        CICDetalKindBaseLine k;
+        v->SetKind(&k);
+        piece.GetDetal().AddObject(std::move(v));
+        EXPECT_NEAR(piece.GetGrainAngle(), c.angle, 1e-12) << c.x2 << " " << c.y2;
+        EXPECT_NEAR(piece.GetDetal().GetGrainAngleOf(0), c.angle, 1e-12) << c.x2 << " " << c.y2;
+    }
+
+    // Building the model still turns a piece whose grain line points left
+    // by π, so that the grain runs along +x.
+    CICDetal piece;
+    auto grain = std::make_unique<CICDetalVectorDraft>();
+    grain->SetDraft(&draft);
+    grain->SetRecords(Point("L1", 0, 0), Point("L2", -10, 0));
     CICDetalKindBaseLine k;
-    v->SetKind(&k);
-    piece.GetDetal().AddObject(std::move(v));
-    EXPECT_DOUBLE_EQ(piece.GetGrainAngle(), kGeomPi);
-    EXPECT_DOUBLE_EQ(piece.GetDetal().GetGrainAngleOf(0), kGeomPi);
+    grain->SetKind(&k);
+    piece.AddObject(std::move(grain));
+    std::unique_ptr<CICDetalModel> model = piece.CreateModel("Полочка", 0, {}, 0);
+    const auto* turned = dynamic_cast<const CICDetalVector*>(model->GetObjectAt(0));
+    ASSERT_NE(turned, nullptr);
+    EXPECT_NEAR(turned->GetEnd()->x - turned->GetStart()->x, 10.0, 1e-9);
+    EXPECT_NEAR(turned->GetEnd()->y - turned->GetStart()->y, 0.0, 1e-9);
 }
 
 TEST_F(DraftPieceTest, ElementQueriesByRecord)
