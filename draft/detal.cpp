@@ -515,18 +515,23 @@ void CICDetal::DrawName(QPainter* dc, CICDrawVector* dv)
         throw CInvalidArgException();
     if (!dv->IsKindDrawn(10))
         return;
-    QString text = m_strText;
-    if (dv->m_pParams && dv->m_pParams->IsInscriptionTranslated()) {
-        if (auto* params = dynamic_cast<CICParamsVuredaruzaz*>(GetAppParams())) {
-            QString translated;
-            if (params->m_dictionary.Translate(params->m_strInLang, params->m_strOutLang, text, translated))
-                text = translated;
-        }
-    }
+    const QString text = GetShownText(dv);
     CICSelectedPen selected(dv, 10, nullptr, dc);
     const CICDrawInscriptionParams* block = dv->m_pParams ? &dv->m_pParams->m_pieceAnnotation : nullptr;
     if (block)
         dv->DrawTextOnSegment(text, &m_baseSegment, dc, block, 0);
+}
+
+QString CICDetal::GetShownText(const CICDrawVector* dv) const
+{
+    if (dv->m_pParams && dv->m_pParams->IsInscriptionTranslated()) {
+        if (auto* params = dynamic_cast<CICParamsVuredaruzaz*>(GetAppParams())) {
+            QString translated;
+            if (params->m_dictionary.Translate(params->m_strInLang, params->m_strOutLang, m_strText, translated))
+                return translated;
+        }
+    }
+    return m_strText;
 }
 
 void CICDetal::ReportDistortedNotches(const CICDetalContour& contour, CICDrawVector* dv,

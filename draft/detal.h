@@ -169,6 +169,10 @@ public:
     int32_t m_bUnicode = 0;
 
 protected:
+    // The text through the inscription dictionary when the draw parameters
+    // ask for translated inscriptions.
+    QString GetShownText(const CICDrawVector* dv) const;
+
     CICDetalObjectArray m_elements;
     CICGeomSegment m_baseSegment;
     CICDetalInfo m_info;

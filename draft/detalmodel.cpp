@@ -331,11 +331,23 @@ void CICDetalModel::DrawName(QPainter* dc, CICDrawVector* dv)
         return;
     if (dv->GetKindCount() < 11)
         throw CInvalidArgException();
-    if (!dv->IsKindDrawn(10))
+    if (!dv->IsKindDrawn(10)) {
         m_strText.clear();
-    // Drawn along the base segment by the piece's own label drawing; the
-    // placement in the outline follows the label's length.
-    CICDetal::DrawName(dc, dv);
+        return;
+    }
+    const CICDrawInscriptionParams* block = dv->m_pParams ? &dv->m_pParams->m_pieceAnnotation : nullptr;
+    if (!block)
+        return;
+    // The label goes into the outline along the base segment; one that does
+    // not fit is written at the smallest height all the same.
+    const QString text = GetShownText(dv);
+    CICSelectedPen selected(dv, 10, nullptr, dc);
+    const int lines = GetLabelPlacement(text);
+    const CICGeomSegment& axis = m_baseSegment;
+    if (!dv->DrawTextInContour(m_outline, axis.x1, axis.y1, axis.x2, axis.y2, text, dc, block, lines, 0, 0, nullptr,
+                               nullptr))
+        dv->DrawTextInContour(m_outline, axis.x1, axis.y1, axis.x2, axis.y2, text, dc, block, lines, 0, 1, nullptr,
+                              nullptr);
 }
 
 void CICDetalModel::CopyFrom(const CICDetal* other)

@@ -9,6 +9,7 @@
 #include "geometry/drawvector.h"
 #include "geometry/tests/recordingdrawvector.h"
 #include "geometry/exception.h"
+#include "geometry/linefont.h"
 #include "platform/archive.h"
 
 #include <QBuffer>
@@ -838,6 +839,57 @@ TEST_F(DraftPieceTest, StartCutPointReplacesTheBendPointAndFoldFaultsGoToTheRepo
     EXPECT_EQ(none->HasBorderLines(&report), 0);
     ASSERT_EQ(report.size(), 2);
     EXPECT_TRUE(report[1].startsWith(QStringLiteral("В контуре детали Пусто нет ни одной линии.\n")));
+}
+
+// The label of a model piece is written into its outline along the base
+// segment, in as many lines as it needs.
+TEST(DetalModel, LabelIsWrittenIntoTheOutline)
+{
+    CICLineFont font;
+    font.AllocateGlyphs(257);
+    font.SetUnitsPerHeight(10);
+    font.AddGlyphPoint('A', 0, 0);
+    font.AddGlyphPoint('A', 4, 10);
+    font.SetGlyphRecord('A', 8, 10);
+    CICDrawParams params = MakeDetalParams();
+    params.m_pieceAnnotation.m_fontParams.m_pFont = &font;
+    params.m_pieceAnnotation.m_fontParams.m_nMaxHeight = 50;
+    params.m_pieceAnnotation.m_fontParams.m_nMinHeight = 20;
+    params.m_pieceAnnotation.m_fontParams.m_nRise = 10;
+    params.m_pieceAnnotation.m_bFontInPieceScale = 1;
+    CICRecordingDrawVector dv;
+    dv.m_pParams = &params;
+
+    CICDetalModel model;
+    model.AddObject(Outline({{0, 0}, {0, 200}, {200, 200}, {200, 0}}));
+    auto grain = std::make_unique<CICDetalVectorModel>();
+    CICDetalKindBaseLine k;
+    grain->SetKind(&k);
+    grain->SetStart(0, 100);
+    grain->SetEnd(200, 100);
+    model.AddObject(std::move(grain));
+    ASSERT_FALSE(model.RebuildOutline().isEmpty());
+    ASSERT_EQ(model.UpdateBaseSegment(), 1);
+    // Six letters of 40 at the largest height: five on the base line, one on
+    // the line below it; none outside the piece.
+    model.m_strText = QStringLiteral("AAAAAA");
+    model.DrawName(nullptr, &dv);
+    ASSERT_EQ(dv.segments.size(), 6u);
+    double minY = 1e9, maxY = -1e9;
+    for (const auto& s : dv.segments) {
+        for (double x : {s.x1, s.x2})
+            EXPECT_TRUE(x >= 0 && x <= 200) << x;
+        minY = std::min({minY, s.y1, s.y2});
+        maxY = std::max({maxY, s.y1, s.y2});
+    }
+    EXPECT_GT(maxY - minY, 60.0);   // two lines
+
+    // Kind 10 switched off empties the label and draws nothing.
+    dv.segments.clear();
+    params.SetKindDrawn(10, false);
+    model.DrawName(nullptr, &dv);
+    EXPECT_TRUE(dv.segments.empty());
+    EXPECT_TRUE(model.m_strText.isEmpty());
 }
 
 TEST(DetalModel, LabelPlacementAndArchiveWithName)
