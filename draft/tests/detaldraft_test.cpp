@@ -4,6 +4,7 @@
 #include "draft/detalmodel.h"
 #include "draft/detalpoint.h"
 #include "draft/draft.h"
+#include "detaltestsupport.h"
 #include "drafttestsupport.h"
 
 #include "geometry/drawvector.h"
@@ -862,12 +863,7 @@ TEST(DetalModel, LabelIsWrittenIntoTheOutline)
 
     CICDetalModel model;
     model.AddObject(Outline({{0, 0}, {0, 200}, {200, 200}, {200, 0}}));
-    auto grain = std::make_unique<CICDetalVectorModel>();
-    CICDetalKindBaseLine k;
-    grain->SetKind(&k);
-    grain->SetStart(0, 100);
-    grain->SetEnd(200, 100);
-    model.AddObject(std::move(grain));
+    model.AddObject(ModelVector(CICDetalKindBaseLine(), 0, 100, 200, 100));
     ASSERT_FALSE(model.RebuildOutline().isEmpty());
     ASSERT_EQ(model.UpdateBaseSegment(), 1);
     // Six letters of 40 at the largest height: five on the base line, one on
