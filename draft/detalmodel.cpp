@@ -339,7 +339,10 @@ void CICDetalModel::DrawName(QPainter* dc, CICDrawVector* dv)
     if (!block)
         return;
     // The label goes into the outline along the base segment; one that does
-    // not fit is written at the smallest height all the same.
+    // not fit is written at the smallest height all the same. A piece not
+    // laid out yet gets its outline first.
+    if (m_outline.isEmpty())
+        RebuildOutline();
     const QString text = GetShownText(dv);
     CICSelectedPen selected(dv, 10, nullptr, dc);
     const int lines = GetLabelPlacement(text);
