@@ -1,5 +1,9 @@
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
+#include "draft/detalcontourmodel.h"
+#include "draft/detalmodel.h"
+#include "draft/detalpoint.h"
+#include "geometry/geomsegment.h"
 #include "interpreter/calculator.h"
 #include "vuredaruzaz/dialogrules.h"
 
@@ -1177,6 +1181,40 @@ TEST_F(DocTest, CalculatorReadsTheSizeSignsAndTheStrictOption)
     EXPECT_DOUBLE_EQ(calc.Calculate(QStringLiteral("2>2")), 0.0);
     EXPECT_DOUBLE_EQ(calc.Calculate(QStringLiteral("2<2")), 0.0);
     EXPECT_DOUBLE_EQ(calc.Calculate(QStringLiteral("3>2")), 1.0);
+}
+
+TEST_F(DocTest, ModelPiecesTestNearnessByTheDocumentsNearDistance)
+{
+    CVuredaruzazDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    auto piece = std::make_unique<CICDetalModel>();
+    auto border = std::make_unique<CICDetalContourModel>();
+    CICDetalKindBorder borderKind;
+    border->SetKind(&borderKind);
+    piece->AddObject(std::move(border));
+    auto matching = std::make_unique<CICDetalVectorModel>();
+    CICDetalKindMatching matchingKind;
+    matching->SetKind(&matchingKind);
+    matching->SetStart(0, 0);
+    matching->SetEnd(100, 0);
+    piece->AddObject(std::move(matching));
+    auto trio = std::make_unique<CICModelTrio>();
+    trio->AddDetal(std::move(piece));
+    doc.m_model.AddTrio(std::move(trio));
+
+    const auto* inModel = static_cast<const CICDetalModel*>(doc.m_model.GetTrio(0)->GetDetal(0));
+    // A cut 8 from the matching line's start splits it only where that is
+    // not near.
+    const CICGeomSegment cut(8, -50, 8, 50);
+    auto split = [&] {
+        CICDetalObjectArray out;
+        inModel->GetObjectAt(1)->MakeCopies(&cut, out);
+        return out.size();
+    };
+    EXPECT_EQ(split(), 1u);
+    doc.m_draft.SetNearDistance(5.0);
+    EXPECT_EQ(split(), 2u);
+    EXPECT_DOUBLE_EQ(inModel->GetBorder()->GetNearDistance(), 5.0);
 }
 
 } // namespace
