@@ -120,6 +120,20 @@ TEST_F(MastersProgramTest, SmoothLineFromClicksAndTypedAngles)
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
+// A variable made or changed by a row is reported in the output window.
+TEST_F(MastersProgramTest, VariablesOfARunAreReportedInTheOutputWindow)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")},
+                                 {1011, QStringLiteral("X 2+3")},
+                                 {1167, QStringLiteral("X 7")},
+                                 {0, QString()}});
+    m_doc->m_algorithm.SetCurrentLine(0);
+    m_app->RunActive();
+    const QStringList lines = m_app->MainFrame()->OutputBar()->GetLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("X = 5.000000"))) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("X = 7.000000"))) << lines.join(QLatin1Char('\n')).toStdString();
+}
+
 // Esc on the draft view ends the master and writes nothing.
 TEST_F(MastersProgramTest, EscapeOnTheDraftCancels)
 {
