@@ -230,7 +230,14 @@ int BuildSmoothLine3d(CICInterpretator& in, CICPreviewList* preview)
         const bool directed = QualifierDirection(in, Op(in, i), d);
         if (directed && i >= 2)
             s.AddNode(CICGeomPoint3d(p.x - h * d[0], p.y - h * d[1], p.z - h * d[2]), SplainPointGuide);
-        s.AddNode(p, SplainPointNode);
+        // A point on the last node (one place named twice) joins it: a span
+        // of length 0 leaves the line without a curve.
+        const int count = s.GetNodeCount();
+        CICGeomPoint3d previous;
+        if (count > 0)
+            s.GetNode(count - 1, &previous, nullptr, nullptr);
+        if (count == 0 || previous.DistanceTo(p) >= 0.0001)
+            s.AddNode(p, SplainPointNode);
         if (directed && i < n - 1)
             s.AddNode(CICGeomPoint3d(p.x + h * d[0], p.y + h * d[1], p.z + h * d[2]), SplainPointGuide);
         CopyToPreview(in, i, preview);

@@ -117,6 +117,15 @@ TEST_F(SceneTest, SmoothLinesGetIntermediateAndGuideNodes)
         ASSERT_EQ(RunRows(rows), QString()) << text;
         EXPECT_EQ(NodesOfType("k", SplainPointGuide), 0) << text;
     }
+    // Two points at one place give one node: the line keeps its curve.
+    rows = base;
+    rows.insert(rows.end(), {{POINT3D, "a2 0 0 0"}, {SMOOTH3D, "k a a2 b"}});
+    ASSERT_EQ(RunRows(rows), QString());
+    EXPECT_EQ(NodesOfType("k", SplainPointNode), 2);
+    EXPECT_EQ(NodesOfType("k", SplainPointAdded), 2);
+    const auto* k = Geom<CICGeomSplain3d>("k");
+    ASSERT_NE(k, nullptr);
+    EXPECT_NEAR(k->GetLength(k->GetStartParam(), k->GetEndParam()), 700, 1e-6);
 }
 
 } // namespace
