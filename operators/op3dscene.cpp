@@ -27,6 +27,12 @@ const CICGeomObject* Geom3dOf(CICInterpretator& in, int k)
 
 } // namespace
 
+void RefusePlaneLine(CICInterpretator& in)
+{
+    if (Op(in, 0).GetTemporaryObject() != nullptr)
+        in.RaiseInterpreterError(0, CICInterpretator::IDS_NOT_A_LINE3D, Text(in, 0));
+}
+
 void RequireScene(CICInterpretator& in)
 {
     RequireSheet(in);
@@ -145,6 +151,9 @@ int ExecuteProjection3d(CICInterpretator& in)
 int BuildTrimLine3d(CICInterpretator& in, CICPreviewList* preview)
 {
     const int n = Count(in);
+    if (n < 1)
+        return 0;
+    RefusePlaneLine(in);
     CopyToPreview(in, 0, preview);
     if (n > 1)
         CopyToPreview(in, 1, preview);

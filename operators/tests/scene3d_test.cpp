@@ -93,6 +93,11 @@ TEST_F(SceneTest, SegmentsPointsOnLinesProjectionAndTrim)
     rows = base;
     rows.push_back({ON_LINE3D, "p s c 10"});
     EXPECT_TRUE(Starts(RunRows(rows), 5201));
+    // A plane line stands in only through a temporary line: it cannot be
+    // cut in place.
+    const QString error = RunRows({{SHEET, "Л 2000 2000"}, {POINT, "A - 0 0"}, {POINT, "B - 100 0"},
+                                   {SEGMENT, "l A B"}, {TRIM3D, "l A B"}});
+    EXPECT_TRUE(Starts(error, 5067)) << error.toStdString();
 }
 
 TEST_F(SceneTest, SmoothLinesGetIntermediateAndGuideNodes)
