@@ -523,6 +523,11 @@ void CVuredaruzazApp::InstallHooks()
             return QString();
         }
     });
+    // What the operators report (a variable's new value) goes to the output window.
+    kv::ops::SetOutputSink([](const QString& line) {
+        if (CVuredaruzazApp* app = CVuredaruzazApp::Instance())
+            app->AddOutputLine(line);
+    });
     kv::SetModuleModelReader(DocumentModuleModelReader());
     // The document's options reach the operators and pieces built below it.
     // A model build's helper threads run with stand-ins of the document

@@ -323,6 +323,28 @@ TEST_F(ShellTest, WholeProgramOpenRunSaveReopen)
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
+// The size signs of the trio (size, height, fullness of the sample's set)
+// are names a draft variable may not take.
+TEST_F(ShellTest, VariablesMayNotTakeTheNameOfASizeSign)
+{
+    ASSERT_FALSE(StartWithSample().isEmpty());
+    CVuredaruzazDoc* doc = m_app->GetActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_FALSE(doc->m_formulas.GetTrioParams().empty());
+    for (const int id : {1011, 1167})
+        for (const CICStringVar& sign : doc->m_formulas.GetTrioParams()) {
+            kv::CurrentRecordingService()->Clear();
+            SetRows(doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {id, sign.name + QStringLiteral(" 170")},
+                                       {0, QString()}});
+            doc->m_algorithm.SetCurrentLine(0);
+            m_app->RunActive();
+            ASSERT_EQ(Shown().size(), 1) << id << " " << sign.name.toStdString();
+            EXPECT_TRUE(Shown()[0].contains(kv::LoadStr(5039))) << Shown()[0].toStdString();
+            EXPECT_EQ(doc->m_draft.FindObject(sign.name), nullptr) << sign.name.toStdString();
+            EXPECT_EQ(doc->m_algorithm.GetCurrentLine(), 1);
+        }
+}
+
 // Grades the sample over a part of its set: sizes 88 and 92, height 164,
 // fullnesses 2 and 3.
 void NarrowGradingRange(CVuredaruzazDoc& doc)
