@@ -216,9 +216,24 @@ int ShowCommandKind(unsigned id)
     }
 }
 
-void OpenDraftShow(CVuredaruzazDoc& doc, int kind, QWidget* parent)
+namespace {
+QPointer<CDlgDraftShow>& ShownDraftList()
 {
     static QPointer<CDlgDraftShow> shown;
+    return shown;
+}
+} // namespace
+
+void CloseDraftShow(const CVuredaruzazDoc& doc)
+{
+    QPointer<CDlgDraftShow>& shown = ShownDraftList();
+    if (shown != nullptr && shown->GetDocument() == &doc)
+        delete shown.data();
+}
+
+void OpenDraftShow(CVuredaruzazDoc& doc, int kind, QWidget* parent)
+{
+    QPointer<CDlgDraftShow>& shown = ShownDraftList();
     if (shown != nullptr && shown->isVisible())
         return;
     delete shown.data();

@@ -74,6 +74,9 @@ int ShowCommandKind(unsigned id);
 // time: nothing happens while it is open. Ctrl+Space in it adds the object
 // name to the operand of the algorithm's current row.
 void OpenDraftShow(CVuredaruzazDoc& doc, int kind, QWidget* parent);
+// Closes the draft's object list when it shows this document's draft: the
+// list must not outlive the draft it filters.
+void CloseDraftShow(const CVuredaruzazDoc& doc);
 // 32845: the algorithm settings over the draft's standard values; a changed
 // table goes back into the draft, the algorithm runs to its current row and
 // is marked modified. runSheet answers the sheet (over the table) in tests.
