@@ -24,6 +24,7 @@
 #include "settings/fileinfoarray.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/recentstringlist.h"
+#include "settings/userdata.h"
 #include "model/ui/formulaview.h"
 #include "platform/ui/application.h"
 #include "tabulon/grid/dbgrid.h"
@@ -332,8 +333,11 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
 
 bool CVuredaruzazApp::Login(const CICCommandLineInfo& info)
 {
-    // The launcher's tokens name the program file they were made for.
-    m_strUser = kv::LogIn(m_params, info, m_loginAsk, QStringLiteral("devirevorav"));
+    // The launcher's tokens name the program file they were made for. A
+    // user whose right here is "Запрещено" is refused as the launcher
+    // refuses him, however he starts the program.
+    const kv::LoginRight right{CICUserData::colDevirevorav, QStringLiteral("Конструктор")};
+    m_strUser = kv::LogIn(m_params, info, m_loginAsk, QStringLiteral("devirevorav"), right);
     return !m_strUser.isEmpty();
 }
 
