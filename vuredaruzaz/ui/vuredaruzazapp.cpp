@@ -587,20 +587,7 @@ bool CVuredaruzazApp::InstallLineFonts()
 
 bool CVuredaruzazApp::InstallStandardSet()
 {
-    const QString folder = kv::LocalPath(m_params.m_strSizeSignPath);
-    if (folder.isEmpty())
-        return false;
-    const QString target = QDir(folder).filePath(kv::StandardSetName() + QStringLiteral(".grd"));
-    if (QFileInfo::exists(target))
-        return false;
-    CICLadderon set;
-    kv::FillStandardSet(set);
-    try {
-        set.SaveToFile(target);   // creates the folder when it is missing
-    } catch (const CException&) {
-        return false;
-    }
-    return true;
+    return kv::InstallStandardSet(kv::LocalPath(m_params.m_strSizeSignPath), m_strUser);
 }
 
 // ---------------------------------------------------------------- documents and frames
