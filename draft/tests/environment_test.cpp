@@ -15,6 +15,10 @@ public:
     bool m_bTrioSelected = false;
     CTestDocument() { MakeDraft(m_main); }
     CICDraft* GetCurrentDraft() override { return m_bTrioSelected ? &m_trio.m_draft : &m_main; }
+    // The program keeps a copy of the rows; the set itself stands for it here.
+    CICDataSet* GetClipDataSet() override { return m_pClip; }
+    CICDataSet* StoreDataSetCopy(CICDataSet* set, int, int) override { return m_pClip = set; }
+    CICDataSet* m_pClip = nullptr;
 };
 
 } // namespace
