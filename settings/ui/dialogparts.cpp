@@ -9,11 +9,11 @@
 
 namespace kv {
 
-QHBoxLayout* DialogOkCancel(QDialog* dialog)
+QHBoxLayout* DialogOkCancel(QDialog* dialog, const QString& okText)
 {
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
+    auto* ok = new QPushButton(okText, dialog);
     ok->setObjectName(QStringLiteral("1"));
     ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Отмена"), dialog);

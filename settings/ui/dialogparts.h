@@ -12,8 +12,9 @@ class QWidget;
 
 namespace kv {
 
-// "OK" (control 1, the default button) and "Отмена" (2) at the right.
-QHBoxLayout* DialogOkCancel(QDialog* dialog);
+// "OK" or another text (control 1, the default button) and "Отмена" (2)
+// at the right.
+QHBoxLayout* DialogOkCancel(QDialog* dialog, const QString& okText = QStringLiteral("OK"));
 // An edit whose object name is its control id.
 QLineEdit* DialogEdit(QWidget* parent, int id);
 // The box's number; false for text that is none.
