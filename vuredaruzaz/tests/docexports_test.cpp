@@ -9,6 +9,7 @@
 
 #include "model/tests/samplesetfolder.h"
 #include "platform/messages.h"
+#include "platform/tests/waituntil.h"
 #include "platform/regstore.h"
 #include "settings/operatorcatalogue.h"
 #include "settings/passwordhash.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -336,11 +336,8 @@ TEST_F(DocExportsTest, EditorStartsWithAnArgumentList)
     sh.setPermissions(sh.permissions() | QFileDevice::ExeOwner);
     const QString file = Path("a b; rm -rf x.rtf");
     ASSERT_TRUE(DocExports::StartEditor(QStringLiteral("\"") + script + QStringLiteral("\" --new"), file));
-    for (int i = 0; i < 200 && !QFileInfo::exists(marker); ++i)
-        QThread::msleep(10);
     QFile out(marker);
-    for (int i = 0; i < 100 && out.size() == 0; ++i)
-        QThread::msleep(10);
+    ASSERT_TRUE(kv::test::WaitUntil([&out] { return out.size() > 0; }));
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(out.readAll()), QStringLiteral("--new|") + file + u'|');
 }

@@ -362,24 +362,6 @@ void Install(CVuredaruzazApp& app)
         std::tie(faceDown, strict, firstBase) = std::tie(chosen.faceDown, chosen.strictInequalities, chosen.firstPointBase);
         return true;
     };
-    pickers.commonGraphic = [parent](CICParams& params) {
-        CICDlgCommonGraphicParams dialog(parent());
-        dialog.m_bOpenGL = params.m_bOpenGL;
-        dialog.m_bShowDescription = params.m_bModelDescriptionShow;
-        dialog.m_dScaleCorrection = params.m_dScaleCorrection;
-        dialog.m_dYCorrection = params.m_dYScaleFactor;
-        dialog.m_bDosMarkersFaceDown = params.m_bDosMarkerFaceDown;
-        dialog.m_bDosModelsFaceDown = params.m_bDosModelFaceDown;
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        params.m_bOpenGL = dialog.m_bOpenGL;
-        params.m_bModelDescriptionShow = dialog.m_bShowDescription;
-        params.m_dScaleCorrection = dialog.m_dScaleCorrection;
-        params.m_dYScaleFactor = dialog.m_dYCorrection;
-        params.m_bDosMarkerFaceDown = dialog.m_bDosMarkersFaceDown;
-        params.m_bDosModelFaceDown = dialog.m_bDosModelsFaceDown;
-        return true;
-    };
     pickers.folderColours = [parent](std::vector<uint32_t>& colours) {
         CICDlgColors dialog(&colours, parent());
         return dialog.exec() == QDialog::Accepted && dialog.IsChanged();

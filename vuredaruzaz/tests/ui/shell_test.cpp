@@ -11,6 +11,9 @@
 #include "settings/gear.h"
 #include "settings/gearkit.h"
 #include "settings/launchtoken.h"
+#include "settings/ui/loginflow.h"
+#include "settings/ui/passworddlg.h"
+#include "settings/userswriter.h"
 #include "settings/ui/dlggear.h"
 #include "settings/ui/proppagedrawparams.h"
 #include "settings/ui/proppageenv.h"
@@ -30,6 +33,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <QToolBar>
 #include <typeinfo>
 
@@ -75,6 +79,8 @@ TEST_F(ShellTest, LoginRefusals)
 
 TEST_F(ShellTest, LauncherTokenWorksOnce)
 {
+    // As the start does before the login.
+    ASSERT_EQ(m_params->LoadUsersFile(), CICUsersFileStatus::Loaded);
     const QString token = kv::CreateLaunchToken(QStringLiteral("Петров"), QStringLiteral("devirevorav"));
     ASSERT_FALSE(token.isEmpty());
     CICCommandLineInfo info;
@@ -98,6 +104,75 @@ TEST_F(ShellTest, LauncherTokenWorksOnce)
     foreign.Parse({QStringLiteral("/u"), QStringLiteral("Петров"), QStringLiteral("/t"), marker});
     EXPECT_FALSE(m_app->Login(foreign));
     EXPECT_EQ(m_asked, 3);
+}
+
+// A user whose right for this program is "Запрещено" is refused as the
+// launcher refuses him: at the login dialog, which stays for another user,
+// and with the launcher's token; Cancel then ends the start quietly.
+TEST_F(ShellTest, UserWithoutRightForTheProgramIsRefused)
+{
+    CICParams users;
+    users.m_strPasswordPath = m_params->m_strPasswordPath;
+    ASSERT_EQ(users.LoadUsersFile(), CICUsersFileStatus::Loaded);
+    CICUserData& table = users.m_users;
+    table.Append();
+    table.GetField(CICUserData::colName)->SetAsString(QStringLiteral("Сидоров"));
+    for (int column = CICUserData::colFirstRight; column <= CICUserData::colLastRight; ++column)
+        table.GetField(column)->SetAsInteger(column == CICUserData::colDevirevorav ? 0 : 2);
+    table.Post();
+    kv::SetUserPassword(table, table.GetNumRecords() - 1, QStringLiteral("с"));
+    ASSERT_TRUE(kv::SaveUsersFile(users));
+    const QString refused = kv::ModuleNotAllowedText(QStringLiteral("Конструктор"));
+    EXPECT_EQ(refused, QStringLiteral("Подсистема Конструктор\n для Вас недоступна!"));
+
+    // The program's own login dialog, typed into; Escape once nobody is left.
+    m_app->SetLoginAsk(kv::DefaultLoginAsk().login);
+    QList<QPair<QString, QString>> typed = {{QStringLiteral("Сидоров"), QStringLiteral("с")},
+                                            {QStringLiteral("Иванова"), QStringLiteral("секрет")}};
+    int dialogs = 0;
+    std::function<void()> answer = [&] {
+        QTimer::singleShot(0, [&] {
+            // None after a login that went through.
+            auto* dialog = qobject_cast<CPasswordDlg*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            ++dialogs;
+            if (typed.isEmpty()) {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                return;
+            }
+            const auto [name, password] = typed.takeFirst();
+            dialog->NameEdit()->clear();
+            Type(dialog->NameEdit(), name);
+            Type(dialog->PasswordEdit(), password);
+            answer();   // the dialog that follows a refusal
+            QTest::keyClick(dialog->PasswordEdit(), Qt::Key_Return);
+        });
+    };
+    answer();
+    ASSERT_EQ(m_app->InitInstance({}), 0);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(Shown(), QStringList{refused});
+    EXPECT_EQ(m_app->UserName(), QStringLiteral("Иванова"));
+    EXPECT_EQ(m_params->m_nUserRight, 2);
+
+    // The launcher's token does not let him in either: the dialog follows,
+    // and its Cancel ends the login.
+    kv::CurrentRecordingService()->Clear();
+    CICCommandLineInfo info;
+    info.Parse({QStringLiteral("/u"), QStringLiteral("Сидоров"), QStringLiteral("/t"),
+                kv::CreateLaunchToken(QStringLiteral("Сидоров"), QStringLiteral("devirevorav"))});
+    answer();
+    EXPECT_FALSE(m_app->Login(info));
+    EXPECT_EQ(dialogs, 3);
+    EXPECT_EQ(Shown(), QStringList{refused});
+    EXPECT_EQ(m_params->m_nUserRight, 0);
+    // One allowed comes in with his right.
+    info = CICCommandLineInfo();
+    info.Parse({QStringLiteral("/u"), QStringLiteral("Петров"), QStringLiteral("/t"),
+                kv::CreateLaunchToken(QStringLiteral("Петров"), QStringLiteral("devirevorav"))});
+    EXPECT_TRUE(m_app->Login(info));
+    EXPECT_EQ(m_params->m_nUserRight, 2);
 }
 
 TEST_F(ShellTest, AutosaveTimerPeriod)
