@@ -124,9 +124,6 @@ protected:
     virtual void OnGridNotify(int code, int row, int col);
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    // Enter and Esc pressed on the grid itself are the dialog's (an
-    // in-place editor keeps its own).
-    bool eventFilter(QObject* watched, QEvent* event) override;
     // The block colour on the data cells of the block's shown rows.
     void RecolourBlock();
     // Whether the key of the command being run held Shift (Ctrl+Shift+Enter).
