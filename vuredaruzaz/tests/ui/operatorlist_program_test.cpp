@@ -13,6 +13,8 @@
 #include "views/ui/tabview.h"
 #include "vuredaruzaz/ui/algdialogs.h"
 #include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/namelists.h"
+#include "vuredaruzaz/ui/operatorpalette.h"
 #include "vuredaruzaz/ui/paramtabledlgs.h"
 
 #include <QCheckBox>
@@ -121,6 +123,32 @@ protected:
         Alg().GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
         Alg().SetOperand(operand);
         Alg().Post();
+    }
+
+    // The shown texts of a grid's column, from its first data row down.
+    static QStringList ColumnTexts(CICDbGrid* grid, int col)
+    {
+        QStringList texts;
+        for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
+            texts << grid->GetItemText(row, col);
+        return texts;
+    }
+    // The grid column that shows the data set's field of that name.
+    static int ColumnOf(CICDbGrid* grid, const QString& fieldName)
+    {
+        CICDataSet* data = grid->GetDataSet();
+        for (int col = grid->GetFixedColumnCount(); col < grid->GetColumnCount(); ++col)
+            if (data->GetField(int(grid->GetColumnField(col)))->GetFieldName() == fieldName)
+                return col;
+        return -1;
+    }
+    // The open draft object list, or null.
+    static CDlgDraftShow* DraftShow()
+    {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* list = qobject_cast<CDlgDraftShow*>(window); list != nullptr && list->isVisible())
+                return list;
+        return nullptr;
     }
 
     CVuredaruzazDoc* m_doc = nullptr;
@@ -438,4 +466,70 @@ TEST_F(OperatorListProgramTest, TextTypedOverTheDraftJoinsTheCursorRow)
     QTest::keyClick(draft, Qt::Key_C);
     EXPECT_TRUE(blank);
     EXPECT_EQ(Alg().GetOperandAt(5), QStringLiteral("sm A M1 M2 B M9"));
+}
+
+// A caption click sorts the variable list, the draft's point list and the
+// operator palette and leaves the sort in the profile: while "Сохранять тип
+// сортировки после закрытия окна" is on each opens again sorted so, else in
+// its own order.
+TEST_F(OperatorListProgramTest, NameListsOpenWithTheSortOfTheLastCaptionClick)
+{
+    ClickRow(6);
+    Press(Qt::Key_F7);
+    ASSERT_EQ(Alg().GetCurrentLine(), 6);
+    m_doc->m_formulas.AppendFormula(QStringLiteral("Длина"), QStringLiteral("Д"), QStringLiteral("3"));
+    m_doc->m_formulas.AppendFormula(QStringLiteral("Ширина"), QStringLiteral("Б"), QStringLiteral("1"));
+    m_params->SetSortByClick(1);
+    m_params->m_bAutoStartMaster = 1;
+    using Look = std::function<void(CICDbGrid*)>;
+    struct List
+    {
+        const char* name;
+        const char* field;
+        std::function<void(const Look&)> open;
+    };
+    const List lists[] = {
+        {"variables", "FormulaDef",
+         [this](const Look& look) {
+             OnDialog<CDlgAllVars>([look](CDlgAllVars* dialog) { look(dialog->Grid()); });
+             QString name;
+             kv::AlgorithmUi()->ChooseVariable(m_doc, QString(), &name);
+         }},
+        {"points", "Name",
+         [this](const Look& look) {
+             m_app->OnCommand(32824);
+             CDlgDraftShow* shown = DraftShow();
+             ASSERT_NE(shown, nullptr);
+             look(shown->Grid());
+             shown->close();
+             QApplication::processEvents();
+         }},
+        {"palette", "OprtrName",
+         [this](const Look& look) {
+             OnDialog<vuredaruzaz::CDlgOperators>([look](vuredaruzaz::CDlgOperators* dialog) { look(dialog->Grid()); });
+             m_app->OnCommand(32828);
+         }},
+    };
+    for (const List& list : lists) {
+        const QString field = QString::fromLatin1(list.field);
+        QStringList own, clicked, again, unkept;
+        m_params->SetKeepSortAfterClose(0);
+        list.open([&](CICDbGrid* grid) {
+            const int col = ColumnOf(grid, field);
+            ASSERT_GE(col, 0);
+            own = ColumnTexts(grid, col);
+            QRect caption;
+            ASSERT_TRUE(grid->GetCellRect(0, col, &caption));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, caption.center());
+            clicked = ColumnTexts(grid, col);
+        });
+        m_params->SetKeepSortAfterClose(1);
+        list.open([&](CICDbGrid* grid) { again = ColumnTexts(grid, ColumnOf(grid, field)); });
+        m_params->SetKeepSortAfterClose(0);
+        list.open([&](CICDbGrid* grid) { unkept = ColumnTexts(grid, ColumnOf(grid, field)); });
+        ASSERT_GE(own.size(), 2) << list.name;
+        EXPECT_NE(clicked, own) << list.name;
+        EXPECT_EQ(again, clicked) << list.name;
+        EXPECT_EQ(unkept, own) << list.name;
+    }
 }
