@@ -8,6 +8,7 @@
 #include "masters/masterbase.h"
 #include "settings/optionflags.h"
 #include "tabulon/grid/dbgrid.h"
+#include "tabulon/grid/inplaceedit.h"
 #include "views/ui/draftview.h"
 #include "views/ui/operatorlistview.h"
 #include "views/ui/tabview.h"
@@ -532,4 +533,41 @@ TEST_F(OperatorListProgramTest, NameListsOpenWithTheSortOfTheLastCaptionClick)
         EXPECT_EQ(again, clicked) << list.name;
         EXPECT_EQ(unkept, own) << list.name;
     }
+}
+
+// Ctrl+Space in the operand cell being edited opens the variable list on
+// the word before the caret; the chosen name replaces that word, the row
+// is written and the cell stays in editing with the caret after the name.
+TEST_F(OperatorListProgramTest, CtrlSpaceInTheOperandCellTypesTheChosenName)
+{
+    m_doc->m_formulas.AppendFormula(QStringLiteral("Ширина"), QStringLiteral("Б"), QStringLiteral("1"));
+    m_doc->m_formulas.AppendFormula(QStringLiteral("Длина"), QStringLiteral("Дл"), QStringLiteral("3"));
+    const int operand = m_params->m_bShowLineNumbers ? 3 : 2;
+    ClickRow(2, operand);
+    Press(Qt::Key_Return);
+    auto* editor = qobject_cast<CInPlaceEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    for (const QChar c : QStringLiteral("+Д"))
+        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QString searched;
+    OnDialog<CDlgAllVars>([&searched](CDlgAllVars* list) {
+        searched = list->LocateEdit()->text();
+        QTest::keyClick(list->Grid(), Qt::Key_Return);
+    });
+    // Ctrl+Space as the keyboard gives it: the editor ends while the list
+    // is open, so Ctrl is let go over whatever has the focus then.
+    QTest::keyPress(editor, Qt::Key_Space, Qt::ControlModifier);
+    QTest::simulateEvent(editor, false, Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "), false);
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyRelease(focus != nullptr ? focus : Grid(), Qt::Key_Control);
+    EXPECT_EQ(searched, QStringLiteral("Д"));
+    const QString written = QStringLiteral("M1 - 500 400+Дл");
+    EXPECT_EQ(Alg().GetOperandAt(2), written);
+    auto* again = qobject_cast<CInPlaceEdit*>(Grid()->GetInPlaceControl());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetWindowText(), written);
+    EXPECT_EQ(again->textCursor().position(), written.size());
+    QTest::keyClicks(again, QStringLiteral("*2"));
+    QTest::keyClick(again, Qt::Key_Return);
+    EXPECT_EQ(Alg().GetOperandAt(2), written + QStringLiteral("*2"));
 }
