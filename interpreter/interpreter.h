@@ -157,10 +157,11 @@ public:
     // The insert-string dialog: true after OK with the text and the
     // separate-with-blank choice.
     virtual bool InsertStringDialog(int mode, QString* text, bool* separate) = 0;
-    // The modeless draft-show dialog.
-    virtual void OpenDraftShowDialog(int mode) { (void)mode; }
-    virtual void CloseDraftShowDialog() {}
-    virtual bool IsDraftShowDialogOpen() const { return false; }
+    // The modeless draft object list of a kind, its closing, and whether it
+    // is open (the document's windows hold it).
+    virtual void OpenDraftShowDialog(int mode) = 0;
+    virtual void CloseDraftShowDialog() = 0;
+    virtual bool IsDraftShowDialogOpen() const = 0;
     // Measurement reports of the model: the list dialog, and the dialog of
     // one report: 0 cancelled, 1 OK, 2 back to the list (when the document
     // allows it). The count bounds the index.

@@ -270,32 +270,6 @@ int ShowCommandKind(unsigned id)
     }
 }
 
-void OpenDraftShow(CVuredaruzazDoc& doc, int kind, QWidget* parent)
-{
-    static QPointer<CDlgDraftShow> shown;
-    if (shown != nullptr && shown->isVisible())
-        return;
-    delete shown.data();
-    auto* list = new CDlgDraftShow(parent);
-    list->setAttribute(Qt::WA_DeleteOnClose);
-    shown = list;
-    CVuredaruzazDoc* document = &doc;
-    list->m_appendToLine = [document](const QString& text) {
-        CICAlgorithm& alg = document->m_algorithm;
-        const int row = alg.GetCurrentLine();
-        if (row < 0 || row >= alg.GetNumRecords())
-            return;
-        alg.GotoRecord(row);
-        alg.Edit();
-        alg.SetOperand(alg.GetOperandAt(row) + text);
-        alg.Post();
-        document->SetModifiedFlag();
-    };
-    list->SetDocument(document);
-    list->Open(&doc.m_draft, kind);
-    list->show();
-}
-
 void AlgorithmSettings(CVuredaruzazDoc& doc, QWidget* parent, const std::function<bool(CICAlgoritthmPropSheet&, CICInitVars&)>& runSheet)
 {
     CICInitVars vars;
@@ -317,7 +291,7 @@ bool OnDocumentCommand(CVuredaruzazDoc* doc, unsigned id, CICDocCommandHost& hos
     if (doc == nullptr)
         return false;
     if (const int kind = ShowCommandKind(id); kind >= 0) {
-        OpenDraftShow(*doc, kind, parent);
+        doc->m_interpreter.OpenDraftShowDialog(kind);
         return true;
     }
     switch (id) {

@@ -82,10 +82,6 @@ bool OnDocumentCommand(CVuredaruzazDoc* doc, unsigned id, CICDocCommandHost& hos
 // The kind mask of a show command (32823-32827, 32940-32942, 32997); -1
 // for another command.
 int ShowCommandKind(unsigned id);
-// The draft object list of the kind over the document's draft, one at a
-// time: nothing happens while it is open. Ctrl+Space in it adds the object
-// name to the operand of the algorithm's current row.
-void OpenDraftShow(CVuredaruzazDoc& doc, int kind, QWidget* parent);
 // 32845: the algorithm settings over the draft's standard values; a changed
 // table goes back into the draft, the algorithm runs to its current row and
 // is marked modified. runSheet answers the sheet (over the table) in tests.

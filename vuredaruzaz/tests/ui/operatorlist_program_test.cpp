@@ -22,6 +22,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -570,4 +571,28 @@ TEST_F(OperatorListProgramTest, CtrlSpaceInTheOperandCellTypesTheChosenName)
     QTest::keyClicks(again, QStringLiteral("*2"));
     QTest::keyClick(again, Qt::Key_Return);
     EXPECT_EQ(Alg().GetOperandAt(2), written + QStringLiteral("*2"));
+}
+
+// "Показать точки" of the Вид menu opens the draft's point list once; a
+// step of the algorithm, which builds the draft's objects anew, closes it.
+TEST_F(OperatorListProgramTest, DraftObjectListClosesWhenTheAlgorithmSteps)
+{
+    ClickRow(5);
+    Press(Qt::Key_F7);
+    ASSERT_EQ(Alg().GetCurrentLine(), 5);
+    QAction* points = m_app->MainFrame()->MenuCommand(32824);
+    ASSERT_NE(points, nullptr);
+    points->trigger();
+    QPointer<CDlgDraftShow> shown = DraftShow();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(m_doc->m_interpreter.IsDraftShowDialogOpen());
+    points->trigger();
+    EXPECT_EQ(DraftShow(), shown.data());
+    QApplication::setActiveWindow(m_app->MainFrame());
+    ClickRow(6);
+    Press(Qt::Key_F7);
+    ASSERT_EQ(Alg().GetCurrentLine(), 6);
+    QApplication::processEvents();
+    EXPECT_TRUE(shown == nullptr || !shown->isVisible());
+    EXPECT_FALSE(m_doc->m_interpreter.IsDraftShowDialogOpen());
 }
