@@ -27,9 +27,10 @@ public:
     virtual QString GetFilterExtension() const { return QStringLiteral(".cnstr"); }
     // The interpreter's completion of a module name (flag as it takes it).
     virtual QString ResolveModulePath(const QString& name, int flag) = 0;
-    // The interpreter's temporary draft objects, the draft views, and one
-    // step of the run (the row the operand editor has just written).
-    virtual void ClearDraftObjects() {}
+    // The interpreter's temporary draft objects deleted; the draft views
+    // repainted; one step of the run (the row the operand editor has just
+    // written).
+    virtual void ClearDraftObjects() = 0;
     virtual void InvalidateDraftViews() {}
     virtual void StepForward() = 0;
 };

@@ -376,6 +376,11 @@ public:
     // must-exist and nothing is found, or when the name leaves its folder.
     QString ResolveModulePath(const QString& name, int mustExist);
 
+    // ---- preview objects: the display objects a row's build member draws
+    // for the operator grid editor (owned here; the draft views show them)
+    CICPreviewList& GetPreviewObjects() { return m_arPreviewObjects; }
+    void ClearDraftObjects() { m_arPreviewObjects.clear(); }
+
     // ---- draft-show dialog
     void OpenDraftShowDialog(int mode);
     void CloseDraftShowDialog();
@@ -601,6 +606,7 @@ private:
     std::unique_ptr<CICMaster> m_pMaster;
     QString m_strMessage;
     QString m_strMasterError;
+    CICPreviewList m_arPreviewObjects;
     int m_nCurrentOperatorRow = -1;   // in the catalogue below
     const void* m_pCurrentOperatorCatalogue = nullptr;
     int m_nMessageLine = -1;   // the row whose operator message is kept

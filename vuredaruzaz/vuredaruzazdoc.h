@@ -273,6 +273,7 @@ public:
     void SetModifiedFlag(int modified = 1) override { m_bModified = modified; }
     void SendMessageToOperatorViews(unsigned message, int lParam, unsigned wParam) override;
     void InvalidateDraftViews() override;
+    void ClearDraftObjects() override { m_interpreter.ClearDraftObjects(); }
     // A module name completed to its file by the interpreter's rules.
     QString ResolveModulePath(const QString& name, int flag) override
     {

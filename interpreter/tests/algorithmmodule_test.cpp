@@ -64,6 +64,7 @@ public:
     void SetDesignation(const QString&) override {}
     QString ResolveModulePath(const QString& name, int) override { return name; }
     void StepForward() override {}
+    void ClearDraftObjects() override {}
 
     int quiet = 0;
     int modifiedCalls = 0;

@@ -48,6 +48,14 @@ CICDocViews::~CICDocViews()
         m_pDoc->SetWindows(nullptr);
 }
 
+std::vector<CICDraftObject*> CICDocViews::GetPreviewObjects()
+{
+    std::vector<CICDraftObject*> objects;
+    for (const auto& object : m_pDoc->m_interpreter.GetPreviewObjects())
+        objects.push_back(object.get());
+    return objects;
+}
+
 void CICDocViews::OpenDraftShow(int kind)
 {
     if (IsDraftShowOpen())

@@ -102,6 +102,7 @@ public:
     void StartTabletInput() override;
     // The temporary objects of the running master and of its parents.
     std::vector<CICDraftObject*> GetMasterObjects() override;
+    std::vector<CICDraftObject*> GetPreviewObjects() override;
     void ShowSheetTab(int sheet) override;
     // The Bezier correction master's handles through the draft view's
     // context menu, and its row reopened from the operator list.

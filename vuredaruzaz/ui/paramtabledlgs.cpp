@@ -331,6 +331,7 @@ int CICDlgGridEditOperator::CheckOperands(int count, bool onlyChangedNote)
     QString message;
     try {
         CICOperand working;
+        interpreter.ClearOperands();
         for (int i = 0; i < rows; ++i) {
             const CICOperandDefinition* node = m_pDefinition->GetOperandDefinition(i);
             if (node == nullptr)
@@ -341,6 +342,10 @@ int CICDlgGridEditOperator::CheckOperands(int count, bool onlyChangedNote)
             CICInterpretator::SplitOperandName(node->GetType(), item, &name, &qualifier);
             interpreter.ResolveOperand(working, name, node, i, qualifier, 1);
         }
+        // The row's result as it would be built, for the draft views.
+        const auto* definition = dynamic_cast<const CICOperatorDefinitionEx*>(m_pDefinition);
+        if (definition != nullptr && definition->m_build && interpreter.GetOperandCount() > 0)
+            definition->m_build(interpreter, &interpreter.GetPreviewObjects());
     } catch (const CICParseException& e) {
         wrong = e.GetNumber() - 1;
         message = e.GetErrorMessage();

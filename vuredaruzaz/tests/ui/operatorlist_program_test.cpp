@@ -596,3 +596,46 @@ TEST_F(OperatorListProgramTest, DraftObjectListClosesWhenTheAlgorithmSteps)
     EXPECT_TRUE(shown == nullptr || !shown->isVisible());
     EXPECT_FALSE(m_doc->m_interpreter.IsDraftShowDialogOpen());
 }
+
+// The operand table draws the row's result as it would be built on the
+// draft view: after an operand typed anew the draft shows the preview of
+// the new operands; closing the table takes the preview away.
+TEST_F(OperatorListProgramTest, OperandTableDrawsThePreviewOfItsRow)
+{
+    CChildFrame* tabs = m_app->ShowFrame(m_doc, CChildFrame::Tabs);
+    ASSERT_NE(tabs, nullptr);
+    tabs->resize(600, 500);
+    CICDraftView* draft = tabs->TabView()->GetChild();
+    m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+    ClickRow(5);
+    Press(Qt::Key_F7);
+    ASSERT_EQ(Alg().GetCurrentLine(), 5);
+    bool previewed = false;
+    m_steps->Answer<CICDlgGridEditOperator>([&](CICDlgGridEditOperator* dialog) {
+        // The last operand, B, typed over as A: the line closes on itself.
+        CICDbGrid* grid = dialog->Grid();
+        QRect cell;
+        ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount() + 4, 2, &cell));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::sendKeyEvent(QTest::Click, grid, Qt::Key_A, QStringLiteral("A"), Qt::ShiftModifier);
+        QWidget* editor = grid->GetInPlaceControl();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_EQ(dialog->Table()->GetField(CICDSModuleParamTable::colName)->GetAsString(dialog->Table()->GetRecordPtr(4)),
+                  QStringLiteral("A"));
+        const QImage shown = draft->grab().toImage();
+        CICPreviewList& preview = m_doc->m_interpreter.GetPreviewObjects();
+        previewed = !preview.empty();
+        CICPreviewList kept;
+        kept.swap(preview);
+        const QImage bare = draft->grab().toImage();
+        kept.swap(preview);
+        EXPECT_NE(shown, bare);
+        dialog->reject();
+    });
+    ClickRow(5);
+    Press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(previewed);
+    EXPECT_TRUE(m_doc->m_interpreter.GetPreviewObjects().empty());
+    EXPECT_EQ(Alg().GetOperandAt(5), QStringLiteral("sm A M1 M2 B"));
+}
