@@ -267,8 +267,11 @@ void CDlgGrid::showEvent(QShowEvent* event)
     Initialise();
     QDialog::showEvent(event);
     // Only now has the grid the width its layout gives it: the float
-    // columns take what the others leave of it.
+    // columns take what the others leave of it. A row is never made
+    // higher than the grid, which is its real height only now too.
     m_grid->ExpandFloatColumnsToFit();
+    if (m_bAutoSizeRowsShown)
+        m_grid->AutoSizeRows();
 }
 
 bool CDlgGrid::EndCellEdit()

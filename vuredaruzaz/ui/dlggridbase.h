@@ -107,6 +107,8 @@ public:
     bool m_bFitScreenHeight = false;
     bool m_bPlaceAtCursor = false;
     bool m_bFitRowsHeight = false;
+    // Every row is sized to its text once the dialog is shown.
+    bool m_bAutoSizeRowsShown = false;
     int m_nGridWidth = 0;
     bool m_bGridStartSelect = false;
     bool m_bGridEditable = false;

@@ -77,7 +77,7 @@ void CICDlgGridModuleParamTable::OnInitDialog()
     m_grid->SetEditable(true);
     RestorePosition(ParamTablePositionSection());
     m_grid->AutoSizeColumn(0);
-    m_grid->AutoSizeRows();
+    m_bAutoSizeRowsShown = true;
 
     // The picture named after the module, in its folder or else in the
     // picture folder of the settings.
@@ -387,7 +387,7 @@ void CICDlgGridEditOperator::OnInitDialog()
     }
     RestorePosition(EditOperatorPositionSection());
     m_grid->AutoSizeColumn(0);
-    m_grid->AutoSizeRows();
+    m_bAutoSizeRowsShown = true;
 }
 
 void CICDlgGridEditOperator::OnInitDone()
@@ -427,6 +427,19 @@ void CICDlgGridEditOperator::OnGridNotify(int code, int row, int col)
     if (m_bEditable && m_bTrackPosition && !m_bChecking)
         CheckOperands(record + 1, true);
     ShowNamedObjects(text, code == GVN_SELCHANGED);
+}
+
+void CICDlgGridEditOperator::done(int result)
+{
+    if (CICDSModuleParamTable* table = Table(); table != nullptr && m_pDocument != nullptr) {
+        QStringList texts;
+        for (int row = 0; row < table->GetNumRecords(); ++row)
+            texts << table->GetField(CICDSModuleParamTable::colName)->GetAsString(table->GetRecordPtr(row));
+        for (const QStringList& initial : m_initialRows)
+            texts << initial.value(CICDSModuleParamTable::colName);
+        ShowNamedObjects(texts.join(QLatin1Char(' ')), false);
+    }
+    CDlgGrid::done(result);
 }
 
 void CICDlgGridEditOperator::ShowNamedObjects(const QString& text, bool highlight)

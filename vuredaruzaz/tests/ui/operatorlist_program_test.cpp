@@ -252,6 +252,10 @@ TEST_F(OperatorListProgramTest, ParametersRowOpensTheParameterTable)
     m_steps->Answer<CICDlgGridModuleParamTable>([&shown](CICDlgGridModuleParamTable* dialog) {
         ++shown;
         EXPECT_EQ(dialog->Table()->GetNumRecords(), 2);
+        // Every row shows at least a line of its text.
+        CICDbGrid* grid = dialog->Grid();
+        for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
+            EXPECT_GE(grid->GetRowHeight(row), grid->fontMetrics().height()) << row;
         dialog->accept();
     });
     ClickRow(3);
@@ -599,7 +603,8 @@ TEST_F(OperatorListProgramTest, DraftObjectListClosesWhenTheAlgorithmSteps)
 
 // The operand table draws the row's result as it would be built on the
 // draft view: after an operand typed anew the draft shows the preview of
-// the new operands; closing the table takes the preview away.
+// the new operands; closing the table takes the preview and the
+// highlighted objects away.
 TEST_F(OperatorListProgramTest, OperandTableDrawsThePreviewOfItsRow)
 {
     CChildFrame* tabs = m_app->ShowFrame(m_doc, CChildFrame::Tabs);
@@ -610,10 +615,14 @@ TEST_F(OperatorListProgramTest, OperandTableDrawsThePreviewOfItsRow)
     ClickRow(5);
     Press(Qt::Key_F7);
     ASSERT_EQ(Alg().GetCurrentLine(), 5);
+    const QImage before = draft->grab().toImage();
     bool previewed = false;
     m_steps->Answer<CICDlgGridEditOperator>([&](CICDlgGridEditOperator* dialog) {
-        // The last operand, B, typed over as A: the line closes on itself.
+        // Every row shows at least a line of its text.
         CICDbGrid* grid = dialog->Grid();
+        for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
+            EXPECT_GE(grid->GetRowHeight(row), grid->fontMetrics().height()) << row;
+        // The last operand, B, typed over as A: the line closes on itself.
         QRect cell;
         ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount() + 4, 2, &cell));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
@@ -637,5 +646,7 @@ TEST_F(OperatorListProgramTest, OperandTableDrawsThePreviewOfItsRow)
     Press(Qt::Key_Return, Qt::ControlModifier);
     EXPECT_TRUE(previewed);
     EXPECT_TRUE(m_doc->m_interpreter.GetPreviewObjects().empty());
+    // Neither the preview nor the focused operand's objects stay shown.
+    EXPECT_EQ(draft->grab().toImage(), before);
     EXPECT_EQ(Alg().GetOperandAt(5), QStringLiteral("sm A M1 M2 B"));
 }
