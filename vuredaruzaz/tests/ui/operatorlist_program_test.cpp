@@ -127,6 +127,19 @@ protected:
         Alg().Post();
     }
 
+    // The sheet frame beside the list, the algorithm run to the row (F7
+    // on it); the frame's draft view.
+    CICDraftView* ShowDraftRunTo(int row)
+    {
+        CChildFrame* tabs = m_app->ShowFrame(m_doc, CChildFrame::Tabs);
+        if (tabs == nullptr)
+            return nullptr;
+        tabs->resize(600, 500);
+        m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+        ClickRow(row);
+        Press(Qt::Key_F7);
+        return tabs->TabView()->GetChild();
+    }
     // The shown texts of a grid's column, from its first data row down.
     static QStringList ColumnTexts(CICDbGrid* grid, int col)
     {
@@ -223,13 +236,8 @@ TEST_F(OperatorListProgramTest, OperandTableKeepsAQuotedFileName)
 // the draft view.
 TEST_F(OperatorListProgramTest, OperandTableShowsTheObjectsOfTheFocusedOperand)
 {
-    CChildFrame* tabs = m_app->ShowFrame(m_doc, CChildFrame::Tabs);
-    ASSERT_NE(tabs, nullptr);
-    tabs->resize(600, 500);
-    CICDraftView* draft = tabs->TabView()->GetChild();
-    m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
-    ClickRow(6);
-    Press(Qt::Key_F7);
+    CICDraftView* draft = ShowDraftRunTo(6);
+    ASSERT_NE(draft, nullptr);
     ASSERT_EQ(Alg().GetCurrentLine(), 6);
     bool changed = false;
     m_steps->Answer<CICDlgGridEditOperator>([&](CICDlgGridEditOperator* dialog) {
@@ -607,13 +615,8 @@ TEST_F(OperatorListProgramTest, DraftObjectListClosesWhenTheAlgorithmSteps)
 // highlighted objects away.
 TEST_F(OperatorListProgramTest, OperandTableDrawsThePreviewOfItsRow)
 {
-    CChildFrame* tabs = m_app->ShowFrame(m_doc, CChildFrame::Tabs);
-    ASSERT_NE(tabs, nullptr);
-    tabs->resize(600, 500);
-    CICDraftView* draft = tabs->TabView()->GetChild();
-    m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
-    ClickRow(5);
-    Press(Qt::Key_F7);
+    CICDraftView* draft = ShowDraftRunTo(5);
+    ASSERT_NE(draft, nullptr);
     ASSERT_EQ(Alg().GetCurrentLine(), 5);
     const QImage before = draft->grab().toImage();
     bool previewed = false;

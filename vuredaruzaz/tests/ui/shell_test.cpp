@@ -16,6 +16,7 @@
 #include "settings/ui/proppageenv.h"
 #include "settings/ui/propsheet.h"
 #include "tabulon/field.h"
+#include "tabulon/grid/dbgrid.h"
 #include "vuredaruzaz/ui/apphelp.h"
 
 #include <QCoreApplication>
