@@ -14,6 +14,7 @@
 #include "settings/operatorcatalogue.h"
 #include "settings/passwordhash.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
+#include "interpreter/tests/quietalgorithmui.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,22 +85,13 @@ public:
 };
 
 // Answers the algorithm password dialog with its text.
-class ExportsPasswordUi : public CICAlgorithmUi
+class ExportsPasswordUi : public kv::test::QuietAlgorithmUi
 {
 public:
     bool AskAlgorithmPassword(QString* typed) override
     {
         *typed = answer;
         return true;
-    }
-    QString NormaliseOperandItem(const QString& item, int, int, int) override { return item; }
-    bool EditModuleParameters(CICDSModuleParamTable&, const QString&, const QString&, QString*, const QString&) override
-    {
-        return false;
-    }
-    bool EditOperator(CICDSModuleParamTable&, const QString&, const CICOperatorDefinition*, bool, bool*) override
-    {
-        return false;
     }
     QString answer;
 };

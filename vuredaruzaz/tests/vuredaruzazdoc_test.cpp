@@ -17,6 +17,7 @@
 #include "platform/regstore.h"
 #include "platform/strings.h"
 #include "settings/operatorcatalogue.h"
+#include "interpreter/tests/quietalgorithmui.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -46,7 +47,7 @@ int32_t Int32At(const QByteArray& bytes, int offset)
     return int32_t(v);
 }
 
-class CapturingUi : public CICAlgorithmUi
+class CapturingUi : public kv::test::QuietAlgorithmUi
 {
 public:
     bool AskAlgorithmPassword(QString* typed) override
@@ -54,16 +55,6 @@ public:
         ++asked;
         *typed = answer;
         return !answer.isNull();
-    }
-    QString NormaliseOperandItem(const QString& item, int, int, int) override { return item; }
-    bool EditModuleParameters(CICDSModuleParamTable&, const QString&, const QString&, QString*,
-                              const QString&) override
-    {
-        return false;
-    }
-    bool EditOperator(CICDSModuleParamTable&, const QString&, const CICOperatorDefinition*, bool, bool*) override
-    {
-        return false;
     }
     QString answer;
     int asked = 0;

@@ -79,7 +79,6 @@ public:
     bool Open(CICDraft* draft, int kind);
     // The document whose draft views show the focused object.
     void SetDocument(CICDoc* doc) { m_pDocument = doc; }
-    CICDoc* GetDocument() const { return m_pDocument; }
     bool IsActive() const { return m_bActive; }
     int GetKind() const { return m_nKind; }
     CICDbGrid* Grid() const { return m_grid; }

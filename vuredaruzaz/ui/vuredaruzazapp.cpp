@@ -45,7 +45,6 @@
 #include "vuredaruzaz/doccommands.h"
 #include "vuredaruzaz/ui/childframe.h"
 #include "vuredaruzaz/ui/docviews.h"
-#include "vuredaruzaz/ui/dialoghooks.h"
 #include "vuredaruzaz/ui/importcommands.h"
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/outputbar.h"
@@ -936,7 +935,6 @@ void CVuredaruzazApp::FrameDestroyed(CICDocViews* views)
         if ((*it)->views.get() == views) {
             if (!(*it)->closing)
                 (*it)->doc->OnCloseDocument();
-            DialogHooks::CloseDraftShow(*(*it)->doc);
             m_docs.erase(it);
             if (m_pFrame && !m_bDestroying && Documents().isEmpty())
                 m_pFrame->ShowMenu(128);

@@ -19,6 +19,7 @@
 #include "settings/ui/proppageenv.h"
 #include "settings/ui/propsheet.h"
 #include "tabulon/field.h"
+#include "tabulon/grid/dbgrid.h"
 #include "vuredaruzaz/ui/apphelp.h"
 
 #include <QCoreApplication>
@@ -713,6 +714,31 @@ TEST_F(ShellTest, AccessoriesCatalogueFollowsTheDispatcherOption)
     });
     m_app->OnCommand(DialogHooks::ID_GEAR_INFO);
     EXPECT_EQ(source, &m_params->m_dbPelmaro);
+}
+
+// Esc pressed on the grid of "Справочник фурнитуры" and of "Табель мер"
+// closes the dialog as Cancel does: the grid takes every key it gets.
+TEST_F(ShellTest, EscOnTheGridClosesTheSettingsGridDialogs)
+{
+    ASSERT_TRUE(StartWithDialogs());
+    ASSERT_NE(m_app->NewDocument(), nullptr);
+    for (const int command : {32993, 32957}) {
+        QString title;
+        bool closed = false;
+        QTimer::singleShot(0, [&title, &closed] {
+            auto* dialog = qobject_cast<CDlgGrid*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            title = dialog->windowTitle();
+            QApplication::setActiveWindow(dialog);
+            dialog->Grid()->setFocus();
+            QTest::keyClick(dialog->Grid(), Qt::Key_Escape);
+            closed = !dialog->isVisible() && dialog->result() == QDialog::Rejected;
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        m_app->OnCommand(command);
+        EXPECT_TRUE(closed) << command << " " << title.toStdString();
+    }
 }
 
 // F1 in the settings sheet opens the page of the page shown, also right
