@@ -137,6 +137,8 @@ void CICDraftView::SaveSheetState()
     info.scroll = m_scroll;
     info.totalLogical = m_totalLog;
     info.totalDevice = m_totalDev;
+    info.page = GetPageSize();
+    info.line = GetLineSize();
     const auto from = CameraFields(), to = InfoCameraFields(info);
     for (size_t i = 0; i < from.size(); ++i)
         *to[i] = *from[i];
@@ -198,6 +200,9 @@ void CICDraftView::Fit()
     m_pTarget->SetDrawingExtent(r.left, r.top, r.right, r.bottom);
     const double w = r.right - r.left, h = r.bottom - r.top;
     const double ySign = m_pTarget->m_dYFactor < 0 ? -1.0 : 1.0;
+    // The fitted sheet needs no scroll bar: the whole window is the client.
+    m_totalDev = QSize();
+    UpdateBars();
     const QSizeF client = ClientLogicalSize();
     double scale = 1.0;
     if (std::fabs(w) >= 10 && std::fabs(h) >= 10)
@@ -536,7 +541,7 @@ void CICDraftView::OnDraw(QPainter* dc)
             // The name ends inside the window and stays below its top edge.
             const QFontMetrics metrics(font());
             const int w = metrics.horizontalAdvance(m_strIdentified);
-            const int x = std::clamp(m_identifiedAt.x(), 1, std::max(1, width() - w - 1));
+            const int x = std::clamp(m_identifiedAt.x(), 1, std::max(1, ClientWidth() - w - 1));
             const int y = std::max(m_identifiedAt.y(), metrics.height() + 1);
             dc->setPen(CICDrawVectorWindow::ToQColor(CICViewSettings::Current().hintTextColour));
             dc->drawText(QPoint(x, y), m_strIdentified);
@@ -830,13 +835,13 @@ void CICDraftView::OnButtonUp(QMouseEvent* event)
 
 void CICDraftView::OnKeyDown(QKeyEvent* event)
 {
-    const int line = std::max(1, height() / 10);
+    const QSize page = GetPageSize(), line = GetLineSize();
     switch (event->key()) {
     case Qt::Key_PageUp:
-        ScrollToDevicePosition(m_scroll - QPoint(0, height()));
+        ScrollToDevicePosition(m_scroll - QPoint(0, page.height()));
         break;
     case Qt::Key_PageDown:
-        ScrollToDevicePosition(m_scroll + QPoint(0, height()));
+        ScrollToDevicePosition(m_scroll + QPoint(0, page.height()));
         break;
     case Qt::Key_Home:
         ScrollToDevicePosition(QPoint(0, 0));
@@ -845,16 +850,16 @@ void CICDraftView::OnKeyDown(QKeyEvent* event)
         ScrollToDevicePosition(QPoint(m_totalDev.width(), m_totalDev.height()));
         break;
     case Qt::Key_Left:
-        ScrollToDevicePosition(m_scroll - QPoint(line, 0));
+        ScrollToDevicePosition(m_scroll - QPoint(line.width(), 0));
         break;
     case Qt::Key_Right:
-        ScrollToDevicePosition(m_scroll + QPoint(line, 0));
+        ScrollToDevicePosition(m_scroll + QPoint(line.width(), 0));
         break;
     case Qt::Key_Up:
-        ScrollToDevicePosition(m_scroll - QPoint(0, line));
+        ScrollToDevicePosition(m_scroll - QPoint(0, line.height()));
         break;
     case Qt::Key_Down:
-        ScrollToDevicePosition(m_scroll + QPoint(0, line));
+        ScrollToDevicePosition(m_scroll + QPoint(0, line.height()));
         break;
     case Qt::Key_Escape:
         if (m_pDocument != nullptr)

@@ -217,7 +217,6 @@ public:
     // until one is given).
     void SetSheetInfos(std::vector<CSheetViewInfo>* infos) { m_pSheetInfos = infos; }
     std::vector<CSheetViewInfo>& GetSheetInfos() { return *m_pSheetInfos; }
-    void SetStatusPanes(CICStatusPanes* panes) { m_pStatus = panes; }
 
     // Commands and their enabling.
     bool IsCommandEnabled(unsigned id) const;
@@ -334,7 +333,6 @@ private:
     CICDraft* m_pExplicitDraft = nullptr;
     std::vector<CSheetViewInfo> m_ownInfos;
     std::vector<CSheetViewInfo>* m_pSheetInfos = &m_ownInfos;
-    CICStatusPanes* m_pStatus = nullptr;
     int m_nDrawn = 0;
     int m_nDrawnPieces = 0;
     QString m_strIdentified;

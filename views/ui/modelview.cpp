@@ -247,6 +247,9 @@ void CICModelView::Fit(bool setFitted)
 {
     double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     if (m_pModel->GetPieceExtent(GetCurrentName(), x1, x2, y1, y2)) {
+        // The fitted piece needs no scroll bar: the whole window is the client.
+        m_totalDev = QSize();
+        UpdateBars();
         const QSizeF client = ClientLogicalSize();
         const double w = client.width(), h = client.height();
         const double m = 0.01, k = m_pTarget->m_dYFactor;
@@ -405,6 +408,15 @@ bool CICModelView::OnCommand(unsigned id)
     case ID_MODEL_PRINT_GROUP:
         PrintGroup();
         return true;
+    case ID_EDIT_COPY:
+        CopyClient();
+        return true;
+    case ID_COPY_ALL:
+        // The piece comes back fitted the model window's way.
+        CopyAll();
+        SetPendingFit(0);
+        Fit(false);
+        return true;
     case ID_FILE_PRINT:
         return OnPrintCommand(id);
     case ID_FILE_PRINT_PREVIEW:
@@ -425,10 +437,10 @@ bool CICModelView::OnCommand(unsigned id)
         return true;
     }
     case 32846:
-        SetViewAction(new CICActionFrameScale(this, nullptr, 0));
+        SetViewAction(new CICActionFrameScale(this, m_pStatus, 0));
         return true;
     case 32788:
-        SetViewAction(new CICActionFrameScale1to1(this, nullptr, 0));
+        SetViewAction(new CICActionFrameScale1to1(this, m_pStatus, 0));
         return true;
     case ID_MODEL_BASTING:
         if (CICDrawParams* params = GetScreenDrawParams())

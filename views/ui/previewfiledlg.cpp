@@ -126,21 +126,20 @@ QString CPreviewFileDlg::FindPicture(const QString& selected, const QString& pic
 {
     static const char* const extensions[] = {".bmp", ".jpg", ".jpeg", ".png"};
     const QFileInfo info(selected);
-    const QString stem = info.path() + QLatin1Char('/') + info.completeBaseName();
-    for (const char* ext : extensions) {
-        const QString candidate = stem + QLatin1String(ext);
-        if (QFileInfo(candidate).isFile())
-            return candidate;
-    }
-    if (picturesFolder.isEmpty())
+    // Names match whatever their case ("Юбка.BMP" for "юбка.cnstr"), as on
+    // the system the pictures often come from.
+    const auto find = [&](const QString& folder) {
+        for (const char* ext : extensions) {
+            const QString candidate = kv::MatchPathCase(folder + QLatin1Char('/') + info.completeBaseName() + QLatin1String(ext));
+            if (QFileInfo(candidate).isFile())
+                return candidate;
+        }
         return QString();
-    const QString folder = kv::LocalPath(picturesFolder);
-    for (const char* ext : extensions) {
-        const QString candidate = folder + QLatin1Char('/') + info.completeBaseName() + QLatin1String(ext);
-        if (QFileInfo(candidate).isFile())
-            return candidate;
-    }
-    return QString();
+    };
+    const QString beside = find(info.path());
+    if (!beside.isEmpty() || picturesFolder.isEmpty())
+        return beside;
+    return find(kv::LocalPath(picturesFolder));
 }
 
 void CPreviewFileDlg::OnFileNameChange(const QString& selected)

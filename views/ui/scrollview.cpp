@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QFontMetricsF>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <GL/gl.h>
 #include <algorithm>
@@ -51,6 +52,20 @@ CICScrollView::CICScrollView(QWidget* parent)
     m_dDevPerLogY = -dpiY / 254.0;
     m_dLogPerDevX = 1.0 / m_dDevPerLogX;
     m_dLogPerDevY = 1.0 / m_dDevPerLogY;
+    // Scroll bars over the right and bottom edges, shown when the drawing
+    // is larger than the window; the keys stay with the view.
+    m_pHBar = new QScrollBar(Qt::Horizontal, this);
+    m_pVBar = new QScrollBar(Qt::Vertical, this);
+    for (QScrollBar* bar : {m_pHBar, m_pVBar}) {
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->hide();
+        connect(bar, &QScrollBar::valueChanged, this, [this](int) {
+            if (m_bInsideUpdate)
+                return;
+            ScrollToDevicePosition(QPoint(m_pHBar->value(), m_pVBar->value()));
+            update();
+        });
+    }
 }
 
 CICScrollView::~CICScrollView()
@@ -85,7 +100,52 @@ void CICScrollView::GetWorldRect(int& left, int& top, int& right, int& bottom, i
 
 QSizeF CICScrollView::ClientLogicalSize() const
 {
-    return QSizeF(width() * m_dLogPerDevX, std::fabs(height() * m_dLogPerDevY));
+    return QSizeF(ClientWidth() * m_dLogPerDevX, std::fabs(ClientHeight() * m_dLogPerDevY));
+}
+
+int CICScrollView::ClientWidth() const
+{
+    return std::max(0, width() - (m_bVBar ? m_pVBar->sizeHint().width() : 0));
+}
+
+int CICScrollView::ClientHeight() const
+{
+    return std::max(0, height() - (m_bHBar ? m_pHBar->sizeHint().height() : 0));
+}
+
+void CICScrollView::UpdateBars()
+{
+    if (m_bInsideUpdate)
+        return;
+    m_bInsideUpdate = true;
+    const int w = width(), h = height();
+    const int barWidth = m_pVBar->sizeHint().width(), barHeight = m_pHBar->sizeHint().height();
+    bool horizontal = false, vertical = false;
+    if (!IsOpenGlMode() && !m_bCopyInProgress && !m_bPrinting) {
+        horizontal = m_totalDev.width() > w;
+        vertical = m_totalDev.height() > h;
+        // One bar takes room from the other axis.
+        if (horizontal && !vertical)
+            vertical = m_totalDev.height() > h - barHeight;
+        if (vertical && !horizontal)
+            horizontal = m_totalDev.width() > w - barWidth;
+    }
+    m_bHBar = horizontal;
+    m_bVBar = vertical;
+    const int cw = ClientWidth(), ch = ClientHeight();
+    m_pHBar->setGeometry(0, h - barHeight, cw, barHeight);
+    m_pVBar->setGeometry(w - barWidth, 0, barWidth, ch);
+    m_pHBar->setRange(0, std::max(0, m_totalDev.width() - cw));
+    m_pVBar->setRange(0, std::max(0, m_totalDev.height() - ch));
+    m_pHBar->setPageStep(std::max(1, cw));
+    m_pVBar->setPageStep(std::max(1, ch));
+    m_pHBar->setSingleStep(std::max(1, m_lineDev.width()));
+    m_pVBar->setSingleStep(std::max(1, m_lineDev.height()));
+    m_pHBar->setValue(m_scroll.x());
+    m_pVBar->setValue(m_scroll.y());
+    m_pHBar->setVisible(horizontal);
+    m_pVBar->setVisible(vertical);
+    m_bInsideUpdate = false;
 }
 
 QPoint CICScrollView::GetDeviceScrollPosition() const
@@ -203,7 +263,7 @@ void CICScrollView::PrepareDC(bool printing)
         m_pTarget->m_pParams = params != nullptr ? params : m_pTarget->m_pParams;
     if (!m_bCopyInProgress) {
         // Only the client area and a margin of 10 pixels reach the geometry.
-        QRect clip(-10, -10, width() + 20, height() + 20);
+        QRect clip(-10, -10, ClientWidth() + 20, ClientHeight() + 20);
         const double l = clip.left() * m_dLogPerDevX, r = (clip.right() + 1) * m_dLogPerDevX;
         const double t = clip.top() * m_dLogPerDevY, b = (clip.bottom() + 1) * m_dLogPerDevY;
         m_pTarget->SetClipRect(int(std::floor(l)), int(std::ceil(t)), int(std::ceil(r)), int(std::floor(b)));
@@ -265,14 +325,23 @@ void CICScrollView::SetScrollSizes(QSize totalLogical)
     m_totalLog = totalLogical;
     m_totalDev = QSize(std::abs(RoundToInt(totalLogical.width() * m_dDevPerLogX)),
                        std::abs(RoundToInt(totalLogical.height() * m_dDevPerLogY)));
+    m_pageDev = m_totalDev / 10;
+    m_lineDev = m_pageDev / 10;
+    UpdateBars();
     ScrollToDevicePosition(m_scroll);
 }
 
 void CICScrollView::ScrollToDevicePosition(QPoint position)
 {
-    const int maxX = std::max(0, m_totalDev.width() - width());
-    const int maxY = std::max(0, m_totalDev.height() - height());
+    const int maxX = std::max(0, m_totalDev.width() - ClientWidth());
+    const int maxY = std::max(0, m_totalDev.height() - ClientHeight());
     m_scroll = QPoint(std::clamp(position.x(), 0, maxX), std::clamp(position.y(), 0, maxY));
+    if (!m_bInsideUpdate) {
+        m_bInsideUpdate = true;
+        m_pHBar->setValue(m_scroll.x());
+        m_pVBar->setValue(m_scroll.y());
+        m_bInsideUpdate = false;
+    }
 }
 
 void CICScrollView::ScrollToLogicalPosition(QPointF position)
@@ -294,13 +363,13 @@ void CICScrollView::ZoomTo(double scale)
 {
     m_nPendingFit = 0;
     double cx = 0, cy = 0;
-    ClientToWorld(QPointF(width() / 2.0, height() / 2.0), cx, cy);
+    ClientToWorld(QPointF(ClientWidth() / 2.0, ClientHeight() / 2.0), cx, cy);
     m_pTarget->SetScale(scale);
     int l = 0, t = 0, r = 0, b = 0;
     GetWorldRect(l, t, r, b, 0);
     const double ySign = m_pTarget->m_dYFactor < 0 ? -1.0 : 1.0;
     SetScrollSizes(QSize(RoundToInt(scale * (r - l)), -RoundToInt(ySign * scale * (b - t))));
-    if (m_totalDev.width() > width() || m_totalDev.height() > height()) {
+    if (m_totalDev.width() > ClientWidth() || m_totalDev.height() > ClientHeight()) {
         double lx = 0, ly = 0;
         m_pTarget->WorldToDeviceExact(cx, cy, lx, ly);
         const QSizeF client = ClientLogicalSize();
@@ -354,6 +423,9 @@ void CICScrollView::ApplyPendingFit(bool repaint)
         m_nPendingFit = 0;
         return;
     }
+    // A fitted drawing needs no scroll bar: the whole window is the client.
+    m_totalDev = QSize();
+    UpdateBars();
     const QSizeF client = ClientLogicalSize();
     int l = 0, t = 0, r = 0, b = 0;
     GetWorldRect(l, t, r, b, 0);
@@ -373,6 +445,7 @@ void CICScrollView::resizeEvent(QResizeEvent* event)
 {
     ApplyPendingFit(false);
     QWidget::resizeEvent(event);
+    UpdateBars();
     ScrollToDevicePosition(m_scroll);
 }
 
@@ -390,11 +463,11 @@ void CICScrollView::wheelEvent(QWheelEvent* event)
         return;
     // The system's lines per notch, parts of a notch too, at most a page;
     // vertically when the drawing is taller than the window, else sideways.
-    const bool vertical = m_totalDev.height() > height() || m_totalDev.width() <= width();
-    const int page = vertical ? height() : width();
-    const int line = std::max(1, page / 10);
+    const bool vertical = m_totalDev.height() > ClientHeight() || m_totalDev.width() <= ClientWidth();
+    const int page = vertical ? m_pageDev.height() : m_pageDev.width();
+    const int line = vertical ? m_lineDev.height() : m_lineDev.width();
     const int lines = std::max(1, QApplication::wheelScrollLines());
-    const int step = std::clamp(RoundToInt(double(delta) * lines / 120.0) * line, -page, page);
+    const int step = std::clamp(RoundToInt(double(delta) * lines * line / 120.0), -page, page);
     ScrollToDevicePosition(m_scroll - (vertical ? QPoint(0, step) : QPoint(step, 0)));
     update();
 }
@@ -797,16 +870,16 @@ void CICScrollView::ClearViewAction(CICAction* action)
 
 QPoint CICScrollView::ClampToClient(QPoint point) const
 {
-    return QPoint(std::clamp(point.x(), 1, std::max(1, width() - 1)),
-                  std::clamp(point.y(), 1, std::max(1, height() - 1)));
+    return QPoint(std::clamp(point.x(), 1, std::max(1, ClientWidth() - 1)),
+                  std::clamp(point.y(), 1, std::max(1, ClientHeight() - 1)));
 }
 
 void CICScrollView::CentreCursor(QRect* client, QPoint* centre)
 {
-    const QPoint c(width() / 2, height() / 2);
+    const QPoint c(ClientWidth() / 2, ClientHeight() / 2);
     kv::MovePointerTo(this, c);
     if (client != nullptr)
-        *client = rect();
+        *client = QRect(0, 0, ClientWidth(), ClientHeight());
     if (centre != nullptr)
         *centre = c;
 }

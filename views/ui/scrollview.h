@@ -17,6 +17,8 @@
 
 class CDib;
 class CICAction;
+class CICStatusPanes;
+class QScrollBar;
 class QKeyEvent;
 class QOffscreenSurface;
 class QOpenGLContext;
@@ -97,12 +99,21 @@ public:
     // Scrolling (pixels of the scrolled drawing).
     void SetScrollSizes(QSize totalLogical);
     QSize GetTotalLogicalSize() const { return m_totalLog; }
+    // Scroll steps in pixels: a page is a tenth of the drawing, a line a
+    // tenth of a page.
+    QSize GetPageSize() const { return m_pageDev; }
+    QSize GetLineSize() const { return m_lineDev; }
     QPoint GetDeviceScrollPosition() const;
     void ScrollToDevicePosition(QPoint position);
     void ScrollToLogicalPosition(QPointF position);
 
     // Client area in logical units (width, height both positive).
     QSizeF ClientLogicalSize() const;
+    // The client area in pixels: the widget less the scroll bars shown.
+    int ClientWidth() const;
+    int ClientHeight() const;
+    QScrollBar* HorizontalBar() const { return m_pHBar; }
+    QScrollBar* VerticalBar() const { return m_pVBar; }
     // World point under a client pixel, and back.
     void ClientToWorld(QPointF pixel, double& x, double& y) const;
     QPointF WorldToClient(double x, double y) const;
@@ -121,6 +132,8 @@ public:
     // running when it goes.
     void SetViewAction(CICAction* action);
     CICAction* GetViewAction() const { return m_pAction; }
+    // The main window's panes, where the view actions write their prompts.
+    void SetStatusPanes(CICStatusPanes* panes) { m_pStatus = panes; }
     void ClearViewAction(CICAction* action);
     void CentreCursor(QRect* client = nullptr, QPoint* centre = nullptr);
     QPoint ClampToClient(QPoint point) const;
@@ -184,6 +197,9 @@ protected:
     virtual void PrepareDC(bool printing);
     void UpdateVisibleRect();
     QColor BackgroundColour() const;
+    // Shows a scroll bar on each axis where the drawing exceeds the client
+    // area (none for scenes) and gives the bars the scroll position.
+    void UpdateBars();
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -225,6 +241,7 @@ protected:
     std::unique_ptr<CICDrawVectorWindow> m_pTarget;
     std::unique_ptr<CICDrawVectorWindowOpenGl> m_pGlTarget;
     CICAction* m_pAction = nullptr;
+    CICStatusPanes* m_pStatus = nullptr;
     int m_bCopyInProgress = 0;
     double m_dSavedScale = 0.0;
     int m_nPendingFit = 0;
@@ -233,7 +250,14 @@ protected:
     double m_dLogPerDevX = 1.0, m_dLogPerDevY = -1.0;
     QSize m_totalLog;
     QSize m_totalDev;
+    QSize m_pageDev;
+    QSize m_lineDev;
     QPoint m_scroll;   // pixels
+    QScrollBar* m_pHBar = nullptr;
+    QScrollBar* m_pVBar = nullptr;
+    bool m_bHBar = false;
+    bool m_bVBar = false;
+    bool m_bInsideUpdate = false;
     QString m_strPrintTitle;
     std::unique_ptr<QOpenGLContext> m_pGlContext;
     std::unique_ptr<QOffscreenSurface> m_pGlSurface;

@@ -230,11 +230,11 @@ void CICActionFrame::ZoomToFrame()
 
 QPoint CICActionFrameScale::AdjustCorner(QPoint point)
 {
-    if (m_pView == nullptr || m_pView->width() == 0)
+    if (m_pView == nullptr || m_pView->ClientWidth() == 0)
         return point;
     int dx = point.x() - m_anchor.x();
     int dy = point.y() - m_anchor.y();
-    const double k = double(m_pView->height()) / m_pView->width();
+    const double k = double(m_pView->ClientHeight()) / m_pView->ClientWidth();
     if (dx == 0 && dy == 0)
         return point;
     if (dx == 0) {
@@ -287,7 +287,7 @@ void CICActionFrameScale1to1::ComputeFrameSize()
 {
     if (m_pView == nullptr)
         return;
-    QPoint size(m_pView->width(), m_pView->height());
+    QPoint size(m_pView->ClientWidth(), m_pView->ClientHeight());
     m_pView->DeviceToLogical(size);
     const double scale = m_pView->GetWindowTarget()->m_dScale;
     const double correction = CICViewSettings::Current().scale1to1;

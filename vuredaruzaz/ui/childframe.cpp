@@ -109,9 +109,12 @@ CChildFrame::CChildFrame(CICDocViews* views, Kind kind, QWidget* parent)
                                         "kv-model", "kv-model-create", "kv-formulas"};
     setWindowIcon(kv::CommandIcon(QString::fromLatin1(icons[kind])));
     // The view actions write their prompts into the main window's panes.
-    if (m_pTabs != nullptr)
-        if (CVuredaruzazApp* app = CVuredaruzazApp::Instance(); app != nullptr && app->MainFrame() != nullptr)
+    if (CVuredaruzazApp* app = CVuredaruzazApp::Instance(); app != nullptr && app->MainFrame() != nullptr) {
+        if (m_pTabs != nullptr)
             m_pTabs->GetChild()->SetStatusPanes(app->MainFrame()->StatusPanes());
+        if (m_pModel != nullptr)
+            m_pModel->SetStatusPanes(app->MainFrame()->StatusPanes());
+    }
     if (m_pOperators != nullptr)
         m_pOperators->OnInitialUpdate();
     if (m_pModel != nullptr)

@@ -1088,7 +1088,7 @@ namespace {
 constexpr int kTabCommands[] = {32785, 32786, 32787, 32788, 32846, 32929, 32803, 32984, 33000, 33021,
                                 57634, 40925, 57609, 57607, 57643, 57644};
 constexpr int kGridCommands[] = {57643, 57644, 57634, 57635, 57637, 57642, 40925, 57636, 57641, 57607, 32803};
-constexpr int kModelCommands[] = {32785, 32786, 32787, 32788, 32846, 57607, 32855};
+constexpr int kModelCommands[] = {32785, 32786, 32787, 32788, 32846, 57607, 57609, 57634, 40925, 32855};
 
 template <size_t N>
 bool Holds(const int (&ids)[N], int id)

@@ -79,15 +79,16 @@ TEST_F(DraftViewTest, NewSheetIsFittedAndZoomKeepsTheCentre)
     view->resize(2000, 1000);
 
     // Once the drawing is larger than the window, zooming keeps the point
-    // under the centre of the window.
+    // under the centre of the window (less its scroll bars).
     view->ZoomIn(2.0);
     for (double factor : {0.0, 3.0, 2.0}) {
         double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        view->ClientToWorld(QPointF(1000, 500), x0, y0);
+        const QPointF centre(view->ClientWidth() / 2.0, view->ClientHeight() / 2.0);
+        view->ClientToWorld(centre, x0, y0);
         const double scale = view->GetScale();
         view->ZoomIn(factor);
         EXPECT_DOUBLE_EQ(view->GetScale(), scale * (factor == 0.0 ? 1.1 : factor));
-        view->ClientToWorld(QPointF(1000, 500), x1, y1);
+        view->ClientToWorld(centre, x1, y1);
         EXPECT_NEAR(x1, x0, 2 * PixelWorld()) << factor;
         EXPECT_NEAR(y1, y0, 2 * PixelWorld()) << factor;
     }

@@ -47,6 +47,14 @@ TEST(PreviewFileDlg, PictureBesideTheFileWinsOverThePicturesFolder)
     WritePicture(dir.path() + QStringLiteral("/skirt.png"), qRgb(255, 0, 0));
     EXPECT_EQ(CPreviewFileDlg::FindPicture(file, pictures), dir.path() + QStringLiteral("/skirt.png"));
     EXPECT_TRUE(CPreviewFileDlg::FindPicture(dir.path() + QStringLiteral("/other.cnstr"), pictures).isEmpty());
+    // Pictures brought from a system that ignores the case of names are
+    // found whatever case their names have.
+    WritePicture(dir.path() + QStringLiteral("/Брюки.JPG"), qRgb(0, 255, 0));
+    WritePicture(pictures + QStringLiteral("/DRESS.BMP"), qRgb(0, 255, 0));
+    EXPECT_EQ(CPreviewFileDlg::FindPicture(dir.path() + QStringLiteral("/брюки.cnstr"), pictures),
+              dir.path() + QStringLiteral("/Брюки.JPG"));
+    EXPECT_EQ(CPreviewFileDlg::FindPicture(dir.path() + QStringLiteral("/dress.cnstr"), pictures),
+              pictures + QStringLiteral("/DRESS.BMP"));
 
     // The dialog takes the pictures folder and the description switch from
     // the settings.

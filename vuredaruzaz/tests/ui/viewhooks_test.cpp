@@ -43,6 +43,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -844,6 +845,92 @@ TEST_F(ViewHooksTest, WheelScrollsTheSheetAndZoomsWithCtrl)
     const int x = m_view->GetDeviceScrollPosition().x();
     wheel(QPoint(0, -120));
     EXPECT_NE(m_view->GetDeviceScrollPosition().x(), x);
+}
+
+// The keys and the wheel scroll by the steps of the drawing, not of the
+// window: a page is a tenth of the zoomed sheet, a line a tenth of a page,
+// a wheel notch the system's lines.
+TEST_F(ViewHooksTest, KeysAndWheelScrollByTheStepsOfTheDrawing)
+{
+    m_view->ZoomTo(m_view->GetScale() * 5);
+    int l = 0, t = 0, r = 0, b = 0;
+    m_view->GetWorldRect(l, t, r, b, 0);
+    const double tall = std::fabs(m_view->WorldToClient(l, t).y() - m_view->WorldToClient(l, b).y());
+    const double wide = std::fabs(m_view->WorldToClient(r, t).x() - m_view->WorldToClient(l, t).x());
+    ASSERT_GT(tall, 3 * m_view->height());
+    const struct
+    {
+        int key;
+        double dx, dy;
+    } cases[] = {{Qt::Key_PageDown, 0, tall / 10},      {Qt::Key_PageUp, 0, -tall / 10},
+                 {Qt::Key_Down, 0, tall / 100},         {Qt::Key_Up, 0, -tall / 100},
+                 {Qt::Key_Right, wide / 100, 0},        {Qt::Key_Left, -wide / 100, 0}};
+    for (const auto& c : cases) {
+        const QPoint start(1000, 1000);
+        m_view->ScrollToDevicePosition(start);
+        QTest::keyClick(m_view, Qt::Key(c.key));
+        const QPoint moved = m_view->GetDeviceScrollPosition() - start;
+        EXPECT_NEAR(moved.x(), c.dx, 1.5) << c.key;
+        EXPECT_NEAR(moved.y(), c.dy, 1.5) << c.key;
+    }
+    m_view->ScrollToDevicePosition(QPoint(1000, 1000));
+    const QPointF at(100, 100);
+    QWheelEvent notch(at, m_view->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m_view, &notch);
+    EXPECT_NEAR(m_view->GetDeviceScrollPosition().y() - 1000, QApplication::wheelScrollLines() * tall / 100,
+                1.5 * QApplication::wheelScrollLines());
+}
+
+// The sheet has scroll bars where the zoomed drawing exceeds the window:
+// a click on a bar's arrow scrolls a line, the keys move the bars along,
+// and a fitted sheet has none.
+TEST_F(ViewHooksTest, ScrollBarsShowWhereTheSheetExceedsTheWindow)
+{
+    QScrollBar* vertical = m_view->VerticalBar();
+    QScrollBar* horizontal = m_view->HorizontalBar();
+    EXPECT_FALSE(vertical->isVisibleTo(m_view));
+    EXPECT_FALSE(horizontal->isVisibleTo(m_view));
+    m_view->ZoomTo(m_view->GetScale() * 5);
+    ASSERT_TRUE(vertical->isVisibleTo(m_view));
+    ASSERT_TRUE(horizontal->isVisibleTo(m_view));
+    EXPECT_EQ(m_view->ClientWidth(), m_view->width() - vertical->width());
+    EXPECT_EQ(m_view->ClientHeight(), m_view->height() - horizontal->height());
+    m_view->ScrollToDevicePosition(QPoint(0, 0));
+    QTest::mouseClick(vertical, Qt::LeftButton, Qt::NoModifier, QPoint(vertical->width() / 2, vertical->height() - 3));
+    EXPECT_EQ(m_view->GetDeviceScrollPosition().y(), m_view->GetLineSize().height());
+    QTest::keyClick(m_view, Qt::Key_End);
+    EXPECT_EQ(vertical->value(), vertical->maximum());
+    EXPECT_EQ(horizontal->value(), horizontal->maximum());
+    EXPECT_EQ(m_view->GetDeviceScrollPosition(), QPoint(horizontal->maximum(), vertical->maximum()));
+    m_view->Fit();
+    EXPECT_FALSE(vertical->isVisibleTo(m_view));
+    EXPECT_FALSE(horizontal->isVisibleTo(m_view));
+    EXPECT_EQ(m_view->GetDeviceScrollPosition(), QPoint(0, 0));
+}
+
+// The model window takes the scroll view's copies from the menu, and its
+// zoom actions write their prompt into the status bar as on the draft.
+TEST_F(ViewHooksTest, ModelWindowCopiesAndPromptsItsZoomActions)
+{
+    CChildFrame* model = m_app->ShowFrame(m_doc, CChildFrame::Model);
+    ASSERT_NE(model, nullptr);
+    CICModelView* view = model->ModelView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(m_app->GetActiveFrame(), model);
+    for (int id : {40925, 57634}) {
+        QApplication::clipboard()->clear();
+        EXPECT_TRUE(m_app->OnCommand(id)) << id;
+        EXPECT_FALSE(QApplication::clipboard()->image().isNull()) << id;
+    }
+    CICStatusPanes* panes = m_app->MainFrame()->StatusPanes();
+    panes->SetPaneText(0, QStringLiteral("Готово"));
+    ASSERT_TRUE(m_app->OnCommand(32788));
+    ASSERT_NE(view->GetViewAction(), nullptr);
+    EXPECT_EQ(panes->GetPaneText(0), kv::LoadStr(2140));
+    Key(view, Qt::Key_Escape);
+    EXPECT_EQ(view->GetViewAction(), nullptr);
+    EXPECT_EQ(panes->GetPaneText(0), QStringLiteral("Готово"));
 }
 
 // The construction program has its AAMA DXF export, so the model window
