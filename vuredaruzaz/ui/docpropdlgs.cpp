@@ -4,6 +4,7 @@
 #include "platform/strings.h"
 #include "platform/ui/helpwindow.h"
 #include "settings/nametemplet.h"
+#include "settings/ui/dialogparts.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include <QButtonGroup>
@@ -21,22 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QHBoxLayout* OkCancel(QDialog* dialog, const QString& okText = QStringLiteral("OK"),
-                      const QString& cancelText = QStringLiteral("Отмена"))
-{
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* ok = new QPushButton(okText, dialog);
-    ok->setObjectName(QStringLiteral("1"));
-    auto* cancel = new QPushButton(cancelText, dialog);
-    cancel->setObjectName(QStringLiteral("2"));
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    return row;
-}
-
 QButtonGroup* RadioGroup(QDialog* dialog, QVBoxLayout* into, const QString& title, const QStringList& texts,
                          int firstId)
 {
@@ -75,7 +60,7 @@ CICDlgDocPropertiesCreatorAdd::CICDlgDocPropertiesCreatorAdd(CVuredaruzazDoc* do
     m_clear->setObjectName(QStringLiteral("1348"));
     for (QWidget* w : std::initializer_list<QWidget*> {m_faceDown, m_strict, m_firstBase, m_clear})
         layout->addWidget(w);
-    layout->addLayout(OkCancel(this));
+    layout->addLayout(kv::DialogOkCancel(this));
     connect(m_clear, &QPushButton::clicked, this, [this] { ClearTemplates(); });
 }
 
@@ -171,7 +156,7 @@ CDlgDocPropertiesCreator::CDlgDocPropertiesCreator(CVuredaruzazDoc* document, QW
     auto* more = new QPushButton(QStringLiteral("Дополнительно"), this);
     more->setObjectName(QStringLiteral("4654"));
     layout->addWidget(more);
-    layout->addLayout(OkCancel(this));
+    layout->addLayout(kv::DialogOkCancel(this));
     // The ready mark is a change at once.
     connect(m_ready, &QCheckBox::clicked, this, [this] { m_pDocument->SetModifiedFlag(); });
     connect(more, &QPushButton::clicked, this, [this] { ShowAdditionalProperties(); });
@@ -270,7 +255,7 @@ CDlgAlgPassword::CDlgAlgPassword(QWidget* parent) : QDialog(parent)
     m_edit->setObjectName(QStringLiteral("2092"));
     m_edit->setEchoMode(QLineEdit::Password);
     layout->addWidget(m_edit);
-    layout->addLayout(OkCancel(this));
+    layout->addLayout(kv::DialogOkCancel(this));
 }
 
 void CDlgAlgPassword::SetPassword(const QString& text)
