@@ -91,6 +91,23 @@ CICParseException::CICParseException(const QString& operatorName, const QString&
 {
 }
 
+CICParseException CICParseException::AtRow(int row) const
+{
+    CICParseException atRow(*this);
+    atRow.m_nRow = row;
+    return atRow;
+}
+
+QString CICParseException::GetErrorMessage() const
+{
+    if (m_nRow < 0)
+        return m_strMessage;
+    QString text;
+    if (!m_strOperand.isEmpty())
+        text = QLatin1Char('"') + m_strOperand + QStringLiteral("\"\n");
+    return text + GetReport(m_nRow) + QLatin1Char('\n');
+}
+
 QString CICParseException::GetReport(int row) const
 {
     return m_strMessage + QLatin1Char('\n')

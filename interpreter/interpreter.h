@@ -78,6 +78,15 @@ public:
     const QString& GetOperandText() const { return m_strOperand; }
     const QString& GetAlgorithmName() const { return m_strAlgorithm; }
     int GetNumber() const { return m_nNumber; }
+    // The algorithm row (0-based) whose step failed, -1 while the error is
+    // not one of a step (an operand a master checks).
+    int GetRow() const { return m_nRow; }
+    // The same error as the failure of the step at that row.
+    CICParseException AtRow(int row) const;
+    // The error of a step: the operand text in quotes (when there is one),
+    // the message and "Строка %d, оператор ..." for its row, each on a line
+    // of its own; any other: the message alone (GetText()).
+    QString GetErrorMessage() const override;
     // The message and, on the next line, "Строка %d, оператор ..." for the
     // row (0-based).
     QString GetReport(int row) const;
@@ -87,6 +96,7 @@ private:
     QString m_strOperand;
     QString m_strAlgorithm;
     int m_nNumber = 0;
+    int m_nRow = -1;
 };
 
 // One parsed operand of the row being executed.

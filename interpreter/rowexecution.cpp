@@ -49,6 +49,17 @@ int LeadingInt(const QString& text)
     return int(negative ? -value : value);
 }
 
+// Passes the exception being handled on; an error of parsing or of an
+// operator is told as the failure of the step at the row.
+[[noreturn]] void RethrowAtRow(int row)
+{
+    try {
+        throw;
+    } catch (const CICParseException& e) {
+        throw e.AtRow(row);
+    }
+}
+
 } // namespace
 
 const CICOperand& CICInterpretator::GetOperand(int index) const
@@ -103,7 +114,11 @@ int CICInterpretator::StepForward()
         if (def == nullptr)
             return 0;
         m_pDraft->GetNameTemplet().ResetUsedNames();
-        ExecuteOperatorLine(def, algorithm->GetOperandAt(line), 1);
+        try {
+            ExecuteOperatorLine(def, algorithm->GetOperandAt(line), 1);
+        } catch (...) {
+            RethrowAtRow(line);
+        }
 
         // From here a failure takes the draft, the module stack and the
         // current line back to where the row began.
@@ -122,7 +137,7 @@ int CICInterpretator::StepForward()
             algorithm->SetCurrentLine(line);
             algorithm->GotoRecord(line);
             m_pDraft->RecreateBaseDraft();
-            throw;
+            RethrowAtRow(line);
         }
     }
     m_pDraft->GetNameTemplet().CommitUsedLetterNames();
@@ -157,8 +172,12 @@ int CICInterpretator::StepBack()
         if (ex == nullptr || !ex->m_stepBack || m_pDraft->GetUndoType() == rbFunction) {
             m_pDraft->UndoToFixPoint();
         } else {
-            ExecuteOperatorLine(def, m_pAlgorithm->GetOperandAt(row), 0);
-            ex->m_stepBack(*this);
+            try {
+                ExecuteOperatorLine(def, m_pAlgorithm->GetOperandAt(row), 0);
+                ex->m_stepBack(*this);
+            } catch (...) {
+                RethrowAtRow(row);
+            }
         }
     }
     CICAlgorithm* now = m_pAlgorithm;

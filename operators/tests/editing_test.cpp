@@ -65,7 +65,7 @@ protected:
             for (size_t i = 0; i < after.size(); ++i)
                 m_run.StepOver();
         } catch (const CICException& e) {
-            return e.GetErrorMessage();
+            return e.GetText();
         }
         return QString();
     }

@@ -78,7 +78,7 @@ protected:
         try {
             m_run.RunToLine(-1);
         } catch (const CICException& e) {
-            return e.GetErrorMessage();
+            return e.GetText();
         }
         return QString();
     }

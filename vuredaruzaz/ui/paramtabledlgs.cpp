@@ -348,7 +348,7 @@ int CICDlgGridEditOperator::CheckOperands(int count, bool onlyChangedNote)
             definition->m_build(interpreter, &interpreter.GetPreviewObjects());
     } catch (const CICParseException& e) {
         wrong = e.GetNumber() - 1;
-        message = e.GetErrorMessage();
+        message = e.GetText();
     } catch (const CException&) {
         // Only operand errors are shown.
     }

@@ -538,6 +538,33 @@ TEST_F(DocumentKeysTest, CtrlF4GoesBackToTheStartOfTheAlgorithm)
     EXPECT_EQ(m_app->GetActiveDoc(), m_doc);
 }
 
+// A row that fails under F5 is told with its operand, its row and its
+// operator; without an operand text the message and the row alone.
+TEST_F(DocumentKeysTest, AFailingRowIsToldWithItsRowAndOperator)
+{
+    const struct
+    {
+        int id;
+        QString operand;
+        QString told;
+    } cases[] = {
+        {1002, QStringLiteral("X A Q"),
+         QStringLiteral("\"Q\"\nОбъекта с именем \"Q\" не существует.\nСтрока 3, оператор \"Отрезок\".\n")},
+        {1021, QString(), QStringLiteral("Не задан операнд\nСтрока 3, оператор \"Удалить\".\n")},
+    };
+    m_app->MainFrame()->show();
+    m_app->MainFrame()->activateWindow();
+    QApplication::processEvents();
+    for (const auto& c : cases) {
+        SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 100 100")},
+                                     {c.id, c.operand}, {0, QString()}});
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F5, Qt::ControlModifier);
+        EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), 2);
+        EXPECT_EQ(Shown(), QStringList {c.told});
+    }
+}
+
 } // namespace
 
 #include "commands_test.moc"
