@@ -101,7 +101,10 @@ int CICInterpretator::StepForward()
         return 0;
     CICAlgorithm* algorithm = m_pAlgorithm;
     const int line = algorithm->GetCurrentLine();
-    if (line < 0 || line >= algorithm->GetNumRecords())
+    // The table's last row is where the cursor rests at the end: it is
+    // never run, so every way of running the whole algorithm (step by step,
+    // F5, again from the start, a model build) makes the same draft.
+    if (line < 0 || line >= algorithm->GetNumRecords() - 1)
         return 0;
     algorithm->GotoRecord(line);
     // A long algorithm no longer fits the cache: the rows to come are

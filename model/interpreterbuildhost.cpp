@@ -22,7 +22,7 @@ void CICInterpreterBuildHost::RunToLine(int line)
     if (line == 0) {
         run.ResetRun();
     } else if (line < 0) {
-        // The whole algorithm, its last row included.
+        // The whole algorithm, as F5 runs it.
         run.ResetRun();
         run.RunAll();
     } else {

@@ -193,7 +193,12 @@ protected:
         m_catalogue.SetStateBrowse();
         return def;
     }
-    void SetRows(const kv::test::Rows& rows) { kv::test::FillAlgorithm(m_alg, rows); }
+    // The rows and the table's empty last row, where a run ends.
+    void SetRows(kv::test::Rows rows)
+    {
+        rows.push_back({0, ""});
+        kv::test::FillAlgorithm(m_alg, rows);
+    }
     void Point(const QString& name, double x, double y)
     {
         CICGeomPoint p(x, y);
@@ -367,7 +372,7 @@ TEST_F(InterpreterTest, AlgorithmBuildsTheDraftToTheLastRow)
     int steps = 0;
     while (m_interp.StepForward())
         ++steps;
-    // The last row runs too.
+    // The table's empty last row is where the run ends.
     EXPECT_EQ(steps, 4);
     EXPECT_EQ(m_alg.GetCurrentLine(), 4);
     CICDraftObject* ab = m_draft.FindObject(QStringLiteral("AB"));
@@ -384,6 +389,14 @@ TEST_F(InterpreterTest, AlgorithmBuildsTheDraftToTheLastRow)
     EXPECT_EQ(m_alg.GetCurrentLine(), 3);
     EXPECT_EQ(m_interp.StepBack(), 1);   // over the comment row
     EXPECT_NE(m_draft.FindObject(QStringLiteral("B")), nullptr);
+
+    // A last row that holds an operator is not run either.
+    kv::test::FillAlgorithm(m_alg, {{OP_POINT, "C 0 0"}, {OP_POINT, "E 1 1"}});
+    EXPECT_EQ(m_interp.StepForward(), 1);
+    EXPECT_EQ(m_interp.StepForward(), 0);
+    EXPECT_NE(m_draft.FindObject(QStringLiteral("C")), nullptr);
+    EXPECT_EQ(m_draft.FindObject(QStringLiteral("E")), nullptr);
+    EXPECT_EQ(m_alg.GetCurrentLine(), 1);
 }
 
 TEST_F(InterpreterTest, ThrowingRowLeavesDraftAndLineAsTheyWere)

@@ -69,6 +69,9 @@ protected:
             m_alg.SetOperand(operand);
             m_alg.Post();
         }
+        // The empty last row, where a run ends.
+        m_alg.Append();
+        m_alg.Post();
         m_alg.SetCurrentLine(0);
         CICMeasureReportWithRealValues* doc = m_model.AddDocument(nullptr);
         doc->AppendRow(QStringLiteral("Обхват"), QStringLiteral("М"), QStringLiteral("Ог*2"));

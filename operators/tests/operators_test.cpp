@@ -62,7 +62,10 @@ protected:
             module->m_strName = name + QStringLiteral(".cnstr");
             if (name == QStringLiteral("Тайный"))
                 module->m_strPassword = QStringLiteral("секрет");
-            Fill(*module, it->second);
+            // A module file keeps its empty input row after its rows.
+            Rows rows = it->second;
+            rows.push_back({0, QString()});
+            Fill(*module, rows);
             return module;
         });
     }

@@ -538,6 +538,23 @@ TEST_F(DocumentKeysTest, CtrlF4GoesBackToTheStartOfTheAlgorithm)
     EXPECT_EQ(m_app->GetActiveDoc(), m_doc);
 }
 
+// Every way of running the whole algorithm makes the same draft: the
+// table's last row, where the cursor rests, is run by none.
+TEST_F(DocumentKeysTest, RunAndRunAgainLeaveTheLastRowAlike)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 100 100")},
+                                 {1111, QStringLiteral("B - 200 100")}});
+    m_app->MainFrame()->show();
+    m_app->MainFrame()->activateWindow();
+    QApplication::processEvents();
+    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        Press(Qt::Key_F5, modifiers);
+        EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), 2) << modifiers;
+        EXPECT_NE(m_doc->m_draft.FindObject(QStringLiteral("A")), nullptr) << modifiers;
+        EXPECT_EQ(m_doc->m_draft.FindObject(QStringLiteral("B")), nullptr) << modifiers;
+    }
+}
+
 // A row that fails under F5 is told with its operand, its row and its
 // operator; without an operand text the message and the row alone.
 TEST_F(DocumentKeysTest, AFailingRowIsToldWithItsRowAndOperator)
