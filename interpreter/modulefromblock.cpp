@@ -196,7 +196,10 @@ bool CreateModuleFromBlock(CICInterpretator& in, CICRunControl& run, int first, 
         first = 0;
     if (last < 0)
         last = algorithm->GetLastNotNullRecord(algorithm->GetField(CICAlgorithm::colOperator));
-    if (last >= algorithm->GetNumRecords()) {
+    // A run never reaches the table's last row: a block that ends there
+    // gets an empty row after it, so that it runs to its end and its
+    // "Возврат" is followed by a row.
+    if (last + 1 >= algorithm->GetNumRecords()) {
         algorithm->Append();
         algorithm->Post();
     }

@@ -86,6 +86,20 @@ TEST_F(ModuleFromBlockTest, RefusalsChangeNothing)
     EXPECT_EQ(Operand(0), QString());
 }
 
+// A block that ends on the table's last row: an empty row is added after
+// it, so that the block runs to its end and "Возврат" is no last row,
+// which a run never reaches.
+TEST_F(ModuleFromBlockTest, ABlockOnTheLastRowRunsToItsEndAndReturns)
+{
+    Fill(m_alg, {{SHEET, "Л 2000 2000"}, {POINT, "P - 0 0"}, {POINT, "Q - 10 0"}, {SEGMENT, "s P Q"}});
+    EXPECT_TRUE(kv::CreateModuleFromBlock(m_interp, m_run, 2, 3));
+    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_EQ(Operand(2), QStringLiteral(" P"));
+    EXPECT_EQ(Id(6), RETURN);
+    ASSERT_EQ(m_alg.GetNumRecords(), 8);
+    EXPECT_EQ(Id(7), 0);
+}
+
 TEST_F(ModuleFromBlockTest, AFailingRowIsReportedAndTheModuleStillMade)
 {
     LoadRows({{SHEET, "Л 2000 2000"}, {POINT, "P - 0 0"}, {POINT, "Q - 10 0"}, {SEGMENT, "s P missing"},
