@@ -65,6 +65,8 @@ void CICRunControl::FinishRun()
 
 void CICRunControl::Rebuild()
 {
+    // The list of the draft's objects filters the draft about to be rebuilt.
+    m_in.CloseDraftShowDialog();
     CICDraft* draft = m_in.GetDraft();
     if (draft != nullptr) {
         if (draft->GetCurrentSheet() != nullptr)

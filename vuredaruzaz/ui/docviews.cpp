@@ -84,8 +84,10 @@ void CICDocViews::OpenDraftShow(int kind)
 
 void CICDocViews::CloseDraftShow()
 {
-    if (m_draftShow != nullptr)
+    if (m_draftShow != nullptr) {
+        m_draftShow->Release();
         m_draftShow->close();
+    }
 }
 
 bool CICDocViews::IsDraftShowOpen() const

@@ -185,6 +185,11 @@ CDlgDraftShow::CDlgDraftShow(QWidget* parent) : QDialog(parent), m_grid(new CICD
 
 CDlgDraftShow::~CDlgDraftShow()
 {
+    Release();
+}
+
+void CDlgDraftShow::Release()
+{
     disconnect(m_grid, nullptr, this, nullptr);
     m_grid->SetDataSet(nullptr);
     if (m_pDraft != nullptr && m_pFilter != nullptr) {
@@ -195,6 +200,9 @@ CDlgDraftShow::~CDlgDraftShow()
                 break;
             }
     }
+    m_pFilter = nullptr;
+    m_pDraft = nullptr;
+    m_bActive = false;
 }
 
 bool CDlgDraftShow::Open(CICDraft* draft, int kind)

@@ -77,6 +77,9 @@ public:
     // surfaces, 128 inscriptions); with nothing to show the message 3075
     // and an inactive empty window. True when active.
     bool Open(CICDraft* draft, int kind);
+    // Unbinds the draft at once (its filter dropped, the grid emptied): the
+    // draft is about to change under the list, which closes.
+    void Release();
     // The document whose draft views show the focused object.
     void SetDocument(CICDoc* doc) { m_pDocument = doc; }
     bool IsActive() const { return m_bActive; }

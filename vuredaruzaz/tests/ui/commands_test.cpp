@@ -17,6 +17,7 @@
 #include "vuredaruzaz/ui/apphelp.h"
 #include "vuredaruzaz/ui/commandtable.h"
 #include "vuredaruzaz/ui/dialoghooks.h"
+#include "vuredaruzaz/ui/namelists.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -552,6 +553,35 @@ TEST_F(DocumentKeysTest, RunAndRunAgainLeaveTheLastRowAlike)
         EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), 2) << modifiers;
         EXPECT_NE(m_doc->m_draft.FindObject(QStringLiteral("A")), nullptr) << modifiers;
         EXPECT_EQ(m_doc->m_draft.FindObject(QStringLiteral("B")), nullptr) << modifiers;
+    }
+}
+
+// The list of the draft's points is closed before a step and before the
+// draft is built again: it filters the draft it shows.
+TEST_F(DocumentKeysTest, StepsAndRebuildsCloseTheListOfDraftObjects)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 100 100")},
+                                 {1111, QStringLiteral("B - 200 100")}, {0, QString()}});
+    m_app->MainFrame()->show();
+    auto shownList = [] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* list = qobject_cast<CDlgDraftShow*>(window); list != nullptr && list->isVisible())
+                return list;
+        return static_cast<CDlgDraftShow*>(nullptr);
+    };
+    for (const auto& [key, modifiers] : {std::pair {Qt::Key_F10, Qt::NoModifier}, {Qt::Key_F4, Qt::ControlModifier}}) {
+        m_app->MainFrame()->activateWindow();
+        QApplication::processEvents();
+        Press(Qt::Key_F10, Qt::NoModifier);
+        Press(Qt::Key_F10, Qt::NoModifier);
+        m_app->ExecuteCommand(32824);   // "Показать точки"
+        ASSERT_NE(shownList(), nullptr);
+        ASSERT_LT(m_doc->m_draft.GetNumShowRecords(), m_doc->m_draft.GetNumRecords());
+        m_app->MainFrame()->activateWindow();
+        QApplication::processEvents();
+        Press(key, modifiers);
+        EXPECT_EQ(shownList(), nullptr) << key;
+        EXPECT_EQ(m_doc->m_draft.GetNumShowRecords(), m_doc->m_draft.GetNumRecords()) << key;
     }
 }
 
