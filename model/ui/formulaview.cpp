@@ -9,9 +9,50 @@
 #include "model/ui/dlgtablevaredit.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/helpwindow.h"
+#include "settings/filedialog.h"
 #include "settings/formulaexplanation.h"
+#include "settings/paramscommon.h"
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
+
+#include <QFileDialog>
+#include <QKeyEvent>
+
+#include <memory>
+
+namespace {
+
+// The Cyrillic letter of "Ctrl+Т".
+constexpr int kKeyTe = 0x0422;
+
+bool IsExplanationKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    return key == kKeyTe && (modifiers & Qt::ControlModifier) && !(modifiers & (Qt::AltModifier | Qt::ShiftModifier));
+}
+
+// The open-file dialog of the explanation: any file of the folder.
+class CExplanationFileDialog : public QFileDialog, public CICFileDialog
+{
+public:
+    explicit CExplanationFileDialog(QWidget* parent) : QFileDialog(parent)
+    {
+        setOption(QFileDialog::DontUseNativeDialog, true);
+        setAcceptMode(QFileDialog::AcceptOpen);
+        setFileMode(QFileDialog::ExistingFile);
+    }
+    QString GetDefaultExtension() const override { return QString(); }
+    void SetTitle(const QString& title) override { setWindowTitle(title); }
+    void SetFilter(const QString&) override {}
+    void SetInitialFolder(const QString& folder) override { setDirectory(folder); }
+    int DoModal() override { return exec() == QDialog::Accepted ? 1 : 2; }
+    QString GetPathName() const override
+    {
+        const QStringList files = selectedFiles();
+        return files.isEmpty() ? QString() : files.front();
+    }
+};
+
+} // namespace
 
 
 CICFormulaView::CICFormulaView(QWidget* parent) : CICGridView(parent)
@@ -73,6 +114,50 @@ bool CICFormulaView::IsCommandEnabled(unsigned id) const
             return false;
     }
     return CICGridView::IsCommandEnabled(id);
+}
+
+std::vector<unsigned> CICFormulaView::ContextMenuCommands() const
+{
+    std::vector<unsigned> ids = CICGridView::ContextMenuCommands();
+    ids.push_back(ID_TABLE_FORMULA);
+    ids.push_back(ID_FORMULA_EXPLANATION_CMD);
+    return ids;
+}
+
+QString CICFormulaView::CommandText(unsigned id) const
+{
+    if (id == ID_TABLE_FORMULA)
+        return QStringLiteral("Табличная формула\tCtrl^Enter");
+    if (id == ID_FORMULA_EXPLANATION_CMD)
+        return QStringLiteral("Пояснение\tCtrl^Т");
+    return CICGridView::CommandText(id);
+}
+
+bool CICFormulaView::HandleKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    if ((modifiers & Qt::ControlModifier) && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        OnCommand(ID_TABLE_FORMULA);
+        return true;
+    }
+    if (IsExplanationKey(key, modifiers)) {
+        OnCommand(ID_FORMULA_EXPLANATION_CMD);
+        return true;
+    }
+    return CICGridView::HandleKey(key, modifiers);
+}
+
+bool CICFormulaView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Ctrl+Т is this view's own: a Latin layout's Ctrl+N of the main
+    // window must not take it.
+    if (watched == m_pGrid && event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (IsExplanationKey(key->key(), key->modifiers())) {
+            event->accept();
+            return true;
+        }
+    }
+    return CICGridView::eventFilter(watched, event);
 }
 
 bool CICFormulaView::OnCommand(unsigned id)
@@ -157,7 +242,7 @@ void CICFormulaView::OnEditTableFormula()
         ok = m_editTable(*copy, newTable, deleteFlag);
     } else {
         CDlgTableVarEdit editor(this);
-        editor.m_nUnits = m_nUnits;
+        editor.m_nUnits = m_pFormulas->GetUnitsIndex();
         editor.m_bNewTable = newTable ? 1 : 0;
         editor.m_pFormulas = m_pFormulas;
         editor.m_pTableVar = copy;
@@ -169,8 +254,17 @@ void CICFormulaView::OnEditTableFormula()
 
 void CICFormulaView::OnOpenExplanation()
 {
-    if (m_pFormulas == nullptr || m_pFileDialog == nullptr)
+    if (m_pFormulas == nullptr)
         return;
-    ShowFormulaExplanation(*m_pFormulas, m_strAddInfoPath, *m_pFileDialog,
+    // The folder as the settings hold it now.
+    const CICParamsCommon* params = GetAppParams();
+    const QString folder = params != nullptr ? params->m_strAddInfoPath : m_strAddInfoPath;
+    std::unique_ptr<CExplanationFileDialog> own;
+    CICFileDialog* dialog = m_pFileDialog;
+    if (dialog == nullptr) {
+        own = std::make_unique<CExplanationFileDialog>(this);
+        dialog = own.get();
+    }
+    ShowFormulaExplanation(*m_pFormulas, folder, *dialog,
                            [](const QString& path) { return kv::OpenWithDefaultProgram(path); });
 }

@@ -91,9 +91,6 @@ CChildFrame::CChildFrame(CICDocViews* views, Kind kind, QWidget* parent)
         CVuredaruzazDoc* doc = views->Document();
         m_pFormulas = new CICFormulaView(this);
         m_pFormulas->SetFormulas(&doc->m_formulas);
-        m_pFormulas->m_nUnits = doc->m_nUnitIndex;
-        if (const CICParamsCommon* params = GetAppParams())
-            m_pFormulas->m_strAddInfoPath = params->m_strAddInfoPath;
         // A click on a value recalculates as F4 does.
         m_pFormulas->m_recalculate = [doc] {
             CVuredaruzazApp* app = CVuredaruzazApp::Instance();

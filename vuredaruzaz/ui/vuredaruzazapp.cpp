@@ -1091,7 +1091,7 @@ namespace {
 // the draft, the grids (operator list, formulas), the model.
 constexpr int kTabCommands[] = {32785, 32786, 32787, 32788, 32846, 32929, 32803, 32984, 33000, 33021,
                                 57634, 40925, 57609, 57607, 57643, 57644};
-constexpr int kGridCommands[] = {57643, 57644, 57634, 57635, 57637, 57642, 40925, 57636, 57641, 57607, 32803};
+constexpr int kGridCommands[] = {57643, 57644, 57634, 57635, 57637, 57642, 40925, 57636, 57641, 57607, 32803, 33031};
 constexpr int kModelCommands[] = {32785, 32786, 32787, 32788, 32846, 57607, 32855};
 
 template <size_t N>

@@ -1,6 +1,7 @@
-// The model of the first start's sample in the construction program: the
-// size comparison's trio choice and the model view's inscriptions, as a
-// person reaches them.
+// The model and the formulas of the first start's sample in the
+// construction program: the size comparison's trio choice, the model
+// view's inscriptions and the formula window's commands, as a person
+// reaches them.
 
 #include "shelltestkit.h"
 
@@ -10,8 +11,16 @@
 #include "model/ui/dlgmeasure.h"
 #include "model/ui/dlgstandart.h"
 #include "model/ui/dlgtrio.h"
+#include "model/ui/formulaview.h"
+#include "tabulon/grid/dbgrid.h"
 #include "tabulon/grid/gridctrl.h"
 #include "views/ui/modelview.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QUrl>
 
 namespace {
 
@@ -27,6 +36,8 @@ protected:
         m_doc = StartWithSample().isEmpty() ? nullptr : m_app->GetActiveDoc();
         ASSERT_NE(m_doc, nullptr);
         m_app->RunActive();
+        // The trio choice as a first start shows it, without a fixed width.
+        kv::DeleteProfileSection(QStringLiteral("DlgChoiseTrio"));
         m_app->MainFrame()->show();
         QApplication::setActiveWindow(m_app->MainFrame());
         m_steps = std::make_unique<ModalSteps>();
@@ -38,10 +49,46 @@ protected:
         ShellTest::TearDown();
     }
 
+    // Окно → Окно формул, shown; null when it did not open.
+    CICFormulaView* OpenFormulaWindow()
+    {
+        if (!m_app->OnCommand(32791))
+            return nullptr;
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        for (CChildFrame* frame : m_app->Frames())
+            if (frame->GetKind() == CChildFrame::Formulas)
+                return frame->FormulaView();
+        return nullptr;
+    }
+
     CVuredaruzazDoc* m_doc = nullptr;
     std::unique_ptr<InstalledDialogs> m_dialogs;
     std::unique_ptr<ModalSteps> m_steps;
 };
+
+// The files the desktop was asked to open.
+class OpenedFiles : public QObject
+{
+    Q_OBJECT
+public:
+    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QStringList paths;
+public slots:
+    void open(const QUrl& url) { paths.append(url.toLocalFile()); }
+};
+
+// The entry of a menu of the main window's menu bar; null when it has none.
+QAction* MenuEntry(CMainFrame* frame, const QString& menu, const QString& entry)
+{
+    for (QAction* top : frame->menuBar()->actions())
+        if (top->menu() != nullptr && top->text().remove(QLatin1Char('&')) == menu)
+            for (QAction* action : top->menu()->actions())
+                if (action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0) == entry)
+                    return action;
+    return nullptr;
+}
 
 } // namespace
 
@@ -124,3 +171,58 @@ TEST_F(ModelProgramTest, ModelViewInscriptionsFollowTheSettingsTemplate)
     m_app->UpdateAllDocumentViews();   // what the settings sheet's OK does
     EXPECT_EQ(piece->m_strText, piece->GetName() + QStringLiteral(" / ") + trio->m_TrioDef.GetValue(0));
 }
+
+// "Пояснение" of the formula window: Ctrl+Т on the grid opens the file its
+// formula names in the explanations folder of the settings (changed after
+// the start) with the desktop's program; the Формулы menu's entry, on a
+// formula without a file, asks for one there and names it in the formula.
+TEST_F(ModelProgramTest, ExplanationOpensTheFormulasFileOrNamesAChosenOne)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const char* name : {"talia.txt", "bedro.txt"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    OpenedFiles opened;
+    CICFormulaView* view = OpenFormulaWindow();
+    ASSERT_NE(view, nullptr);
+    m_params->m_strAddInfoPath = folder.path();
+    CICDbGrid* grid = view->GetGrid();
+    QRect cell;
+    ASSERT_TRUE(grid->GetCellRect(2, 2, &cell));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    CICFormulas& formulas = m_doc->m_formulas;
+    const int record = formulas.GetCurRecord();
+    ASSERT_GE(record, 0);
+    const QString explanation = formulas.GetText(record, CICFormulas::fldName);
+    formulas.Edit();
+    formulas.GetField(CICFormulas::fldName)->SetAsString(explanation + QStringLiteral(" [talia.txt]"));
+    formulas.Post();
+
+    QTest::sendKeyEvent(QTest::Click, grid, Qt::Key(0x0422), QStringLiteral("т"), Qt::ControlModifier);   // Ctrl+Т
+    EXPECT_EQ(opened.paths, QStringList{folder.filePath(QStringLiteral("talia.txt"))});
+
+    formulas.Edit();
+    formulas.GetField(CICFormulas::fldName)->SetAsString(explanation);
+    formulas.Post();
+    QAction* entry = MenuEntry(m_app->MainFrame(), QStringLiteral("Формулы"), QStringLiteral("Пояснение"));
+    ASSERT_NE(entry, nullptr);
+    m_app->MainFrame()->UpdateCommandStates();
+    EXPECT_TRUE(entry->isEnabled());
+    EXPECT_EQ(entry->text().section(QLatin1Char('\t'), 1), QStringLiteral("Ctrl^Т"));
+    QString started;
+    m_steps->Answer<QFileDialog>([&](QFileDialog* dialog) {
+        started = dialog->directory().path();
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        QTest::keyClicks(name, QStringLiteral("bedro.txt"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    entry->trigger();
+    EXPECT_EQ(started, folder.path());
+    EXPECT_EQ(formulas.GetText(record, CICFormulas::fldName), explanation + QStringLiteral(" [bedro.txt]"));
+    EXPECT_EQ(opened.paths.size(), 1);
+}
+
+#include "modelview_program_test.moc"
