@@ -10,12 +10,14 @@
 #include "model/model.h"
 #include "model/ui/dlgmeasure.h"
 #include "model/ui/dlgstandart.h"
+#include "model/ui/dlgtablevar.h"
 #include "model/ui/dlgtrio.h"
 #include "model/ui/formulaview.h"
 #include "tabulon/grid/dbgrid.h"
 #include "tabulon/grid/gridctrl.h"
 #include "views/ui/modelview.h"
 
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -223,6 +225,34 @@ TEST_F(ModelProgramTest, ExplanationOpensTheFormulasFileOrNamesAChosenOne)
     EXPECT_EQ(started, folder.path());
     EXPECT_EQ(formulas.GetText(record, CICFormulas::fldName), explanation + QStringLiteral(" [bedro.txt]"));
     EXPECT_EQ(opened.paths.size(), 1);
+}
+
+// The table formula of a row opens from Ctrl+Enter and from the grid's
+// context menu, as does the explanation.
+TEST_F(ModelProgramTest, TableFormulaAndExplanationOpenFromKeyAndContextMenu)
+{
+    CICFormulaView* view = OpenFormulaWindow();
+    ASSERT_NE(view, nullptr);
+    CICDbGrid* grid = view->GetGrid();
+    QRect cell;
+    ASSERT_TRUE(grid->GetCellRect(2, 2, &cell));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    int asked = 0;
+    m_steps->Answer<CDlgNewTableVar>([&](CDlgNewTableVar*) { ++asked; });
+    QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(asked, 1);
+
+    m_steps->Menu(QStringLiteral("Табличная формула\tCtrl^Enter"));
+    m_steps->Answer<CDlgNewTableVar>([&](CDlgNewTableVar*) { ++asked; });
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(grid->viewport(), &menu);
+    EXPECT_EQ(asked, 2);
+
+    bool enabled = false;
+    m_steps->Menu(QStringLiteral("Пояснение\tCtrl^Т"), &enabled);
+    m_steps->Answer<QFileDialog>([](QFileDialog*) {});
+    QApplication::sendEvent(grid->viewport(), &menu);
+    EXPECT_TRUE(enabled);
 }
 
 #include "modelview_program_test.moc"
