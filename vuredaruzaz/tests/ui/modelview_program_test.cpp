@@ -187,6 +187,14 @@ TEST_F(ModelProgramTest, ExplanationOpensTheFormulasFileOrNamesAChosenOne)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     OpenedFiles opened;
+    // Only the formula window has it.
+    QAction* entry = MenuEntry(m_app->MainFrame(), QStringLiteral("Формулы"), QStringLiteral("Пояснение"));
+    ASSERT_NE(entry, nullptr);
+    for (CChildFrame* frame : m_app->Frames()) {
+        m_app->MainFrame()->MdiArea()->setActiveSubWindow(frame);
+        m_app->MainFrame()->UpdateCommandStates();
+        EXPECT_FALSE(entry->isEnabled()) << frame->GetKind();
+    }
     CICFormulaView* view = OpenFormulaWindow();
     ASSERT_NE(view, nullptr);
     m_params->m_strAddInfoPath = folder.path();
@@ -208,8 +216,6 @@ TEST_F(ModelProgramTest, ExplanationOpensTheFormulasFileOrNamesAChosenOne)
     formulas.Edit();
     formulas.GetField(CICFormulas::fldName)->SetAsString(explanation);
     formulas.Post();
-    QAction* entry = MenuEntry(m_app->MainFrame(), QStringLiteral("Формулы"), QStringLiteral("Пояснение"));
-    ASSERT_NE(entry, nullptr);
     m_app->MainFrame()->UpdateCommandStates();
     EXPECT_TRUE(entry->isEnabled());
     EXPECT_EQ(entry->text().section(QLatin1Char('\t'), 1), QStringLiteral("Ctrl^Т"));
