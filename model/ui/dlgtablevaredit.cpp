@@ -9,6 +9,7 @@
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "platform/ui/helpwindow.h"
 #include "settings/paramscommon.h"
 #include "tabulon/field.h"
 #include "tabulon/grid/gridctrl.h"
@@ -32,6 +33,7 @@ constexpr uint32_t kCurrentCell = 0x9696FF;
 CDlgTableVarEdit::CDlgTableVarEdit(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Редактирование формулы табличного типа"));
+    kv::SetHelpContext(this, kHelpContext);
     auto* layout = new QGridLayout(this);
     m_first = new QComboBox(this);
     m_second = new QComboBox(this);

@@ -8,6 +8,8 @@
 #include "draft/detalmodel.h"
 #include "geometry/drawparams.h"
 #include "model/model.h"
+#include "platform/help.h"
+#include "model/measurereport.h"
 #include "model/ui/dlgmeasure.h"
 #include "model/ui/dlgstandart.h"
 #include "model/ui/dlgtablevar.h"
@@ -16,6 +18,7 @@
 #include "tabulon/grid/dbgrid.h"
 #include "tabulon/grid/gridctrl.h"
 #include "views/ui/modelview.h"
+#include "vuredaruzaz/ui/apphelp.h"
 
 #include <QContextMenuEvent>
 #include <QDesktopServices>
@@ -259,6 +262,47 @@ TEST_F(ModelProgramTest, TableFormulaAndExplanationOpenFromKeyAndContextMenu)
     m_steps->Answer<QFileDialog>([](QFileDialog*) {});
     QApplication::sendEvent(grid->viewport(), &menu);
     EXPECT_TRUE(enabled);
+}
+
+// Формулы → Табель мер: the sheet opens on its last row, F4 recalculates
+// what was just typed into a formula and F1 opens the sheet's page.
+TEST_F(ModelProgramTest, MeasureSheetRecalculatesOnF4AndHasItsOwnHelp)
+{
+    AppHelp::Install(*m_app);
+    auto* help = new kv::RecordingHelpService;
+    std::unique_ptr<kv::HelpService> previous = kv::InstallHelpService(std::unique_ptr<kv::HelpService>(help));
+    CICMeasureReportWithRealValues* table = m_doc->m_model.GetDocument(0);
+    ASSERT_NE(table, nullptr);
+    const int last = table->GetNumRecords() - 1;
+    int current = -1;
+    double value = 0;
+    m_steps->Answer<CDlgMeasureReport>([&](CDlgMeasureReport* sheet) {
+        current = table->GetCurRecord();
+        CICDbGrid* grid = sheet->Grid();
+        int column = -1;
+        for (int c = grid->GetFixedColumnCount(); c < grid->GetColumnCount(); ++c)
+            if (grid->GetItemText(0, c) == QStringLiteral("Формула"))
+                column = c;
+        QRect cell;
+        ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount() + last, column, &cell));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        // Typing starts the cell's editor; the old formula is replaced.
+        QTest::keyClick(grid, Qt::Key_2);
+        QWidget* typing = QApplication::focusWidget();
+        ASSERT_NE(typing, nullptr);
+        QTest::keyClick(typing, Qt::Key_Home);
+        QTest::keyClick(typing, Qt::Key_End, Qt::ShiftModifier);
+        QTest::keyClicks(typing, QStringLiteral("20+3"));
+        QTest::keyClick(typing, Qt::Key_F4);
+        value = table->GetField(CICMeasureReport::fldValue)->GetAsDouble(table->GetRecordPtr(last));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    });
+    EXPECT_TRUE(m_app->ExecuteCommand(32957));
+    EXPECT_EQ(current, last);
+    EXPECT_EQ(table->GetText(last, CICMeasureReport::fldFormula), QStringLiteral("20+3"));
+    EXPECT_EQ(value, 23.0);
+    EXPECT_EQ(help->topics, QList<unsigned>{CDlgMeasureReport::kHelpContext});
+    kv::InstallHelpService(std::move(previous));
 }
 
 #include "modelview_program_test.moc"
