@@ -22,6 +22,7 @@
 
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -303,6 +304,31 @@ TEST_F(ModelProgramTest, MeasureSheetRecalculatesOnF4AndHasItsOwnHelp)
     EXPECT_EQ(value, 23.0);
     EXPECT_EQ(help->topics, QList<unsigned>{CDlgMeasureReport::kHelpContext});
     kv::InstallHelpService(std::move(previous));
+}
+
+// Формулы → Параметры размножения: a value typed into a combo is chosen at
+// once, and a base typed beyond the maximum pulls the maximum along; what
+// is typed on the way to a value chooses nothing.
+TEST_F(ModelProgramTest, GradingParametersTakeTypedValuesAtOnce)
+{
+    QString max, min;
+    m_steps->Answer<CDlgStandart>([&](CDlgStandart* dialog) {
+        auto type = [](QComboBox* combo, const QString& text) {
+            QLineEdit* edit = combo->lineEdit();
+            edit->selectAll();
+            QTest::keyClicks(edit, text);
+        };
+        type(dialog->Combo(2), QStringLiteral("92"));   // the maximum size
+        type(dialog->Combo(0), QStringLiteral("112"));  // the base size
+        max = dialog->Combo(2)->currentText();
+        type(dialog->Combo(1), QStringLiteral("104"));  // the minimum size
+        type(dialog->Combo(0), QStringLiteral("108"));
+        min = dialog->Combo(1)->currentText();
+        dialog->reject();
+    });
+    EXPECT_TRUE(m_app->ExecuteCommand(32812));
+    EXPECT_EQ(max, QStringLiteral("112"));
+    EXPECT_EQ(min, QStringLiteral("104"));   // not pulled down on the way to 108
 }
 
 #include "modelview_program_test.moc"
