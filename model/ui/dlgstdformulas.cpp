@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -73,6 +74,7 @@ CICDlgStandartFormulas::CICDlgStandartFormulas(QWidget* parent) : QDialog(parent
     m_showSigns = new QCheckBox(QStringLiteral("Показывать размерные признаки"), this);
     layout->addWidget(m_showSigns, 4, 1, 1, 2);
     m_grid = new CICDbGrid(this);
+    m_grid->setMinimumSize(650, 300);
     layout->addWidget(m_grid, 5, 0, 1, 3);
     kvmodelui::AddButtons(this, layout, kvmodelui::NamedFileButtons(this, {
         {"...", [this] {
@@ -117,6 +119,22 @@ void CICDlgStandartFormulas::ApplyShowSigns()
     else
         m_formulas.SetFilterPreset(CICFormulas::showFormulas);
     m_formulas.FullUpdateControls();
+    FitGrid();
+}
+
+void CICDlgStandartFormulas::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Rows measured before the grid had its shown size are cut short.
+    QTimer::singleShot(0, this, [this] { FitGrid(); });
+}
+
+void CICDlgStandartFormulas::FitGrid()
+{
+    if (!m_grid->isVisible())
+        return;
+    m_grid->ExpandFloatColumnsToFit();
+    m_grid->AutoSizeRows();
 }
 
 CICDlgStandartFormulas::~CICDlgStandartFormulas()
@@ -149,6 +167,7 @@ void CICDlgStandartFormulas::EmptyTable()
         m_formulas.Post();
     }
     m_formulas.FullUpdateControls();
+    FitGrid();
 }
 
 void CICDlgStandartFormulas::ShowUnits()

@@ -65,7 +65,13 @@ public:
     // Checked: every row; else formulas only.
     void ApplyShowSigns();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // The columns share the grid's width and the rows take their text's
+    // height, once the grid is shown.
+    void FitGrid();
     void EmptyTable();
     void RefreshLabels();
     // The base trio of the own set by its indexes: values, labels and size signs.

@@ -12,6 +12,7 @@
 #include "model/measurereport.h"
 #include "model/ui/dlgmeasure.h"
 #include "model/ui/dlgstandart.h"
+#include "model/ui/dlgstdformulas.h"
 #include "model/ui/dlgtablevar.h"
 #include "model/ui/dlgtrio.h"
 #include "model/ui/formulaview.h"
@@ -24,6 +25,8 @@
 #include <QDesktopServices>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QUrl>
@@ -329,6 +332,40 @@ TEST_F(ModelProgramTest, GradingParametersTakeTypedValuesAtOnce)
     EXPECT_TRUE(m_app->ExecuteCommand(32812));
     EXPECT_EQ(max, QStringLiteral("112"));
     EXPECT_EQ(min, QStringLiteral("104"));   // not pulled down on the way to 108
+}
+
+// Сервис → Типовые формулы, a new set: its 23 rows are shown whole, and
+// every column at least as wide as its caption.
+TEST_F(ModelProgramTest, NewStandardFormulaSetShowsItsRows)
+{
+    m_steps->Answer<CICDlgChoiseStandartFormulas>([](CICDlgChoiseStandartFormulas* choice) {
+        choice->List()->setCurrentRow(0);   // "Новый набор"
+        QTest::keyClick(choice->List(), Qt::Key_Return);
+    });
+    m_steps->Answer<QInputDialog>([](QInputDialog* name) {
+        QTest::keyClicks(name->findChild<QLineEdit*>(), QStringLiteral("skirts"));
+        QTest::keyClick(name->findChild<QLineEdit*>(), Qt::Key_Return);
+    });
+    int rows = 0;
+    std::vector<std::pair<int, int>> heights, widths;
+    m_steps->Answer<CICDlgStandartFormulas>([&](CICDlgStandartFormulas* dialog) {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        CICDbGrid* grid = dialog->Grid();
+        rows = grid->GetRowCount() - grid->GetFixedRowCount();
+        const int line = grid->fontMetrics().height();
+        for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
+            heights.emplace_back(grid->GetRowHeight(row), line);
+        for (int column = grid->GetFixedColumnCount(); column < grid->GetColumnCount(); ++column)
+            widths.emplace_back(grid->GetColumnWidth(column),
+                                grid->fontMetrics().horizontalAdvance(grid->GetItemText(0, column)));
+    });
+    EXPECT_TRUE(m_app->ExecuteCommand(32961));
+    EXPECT_EQ(rows, 23);
+    for (const auto& [height, line] : heights)
+        EXPECT_GE(height, line);
+    for (const auto& [width, text] : widths)
+        EXPECT_GE(width, text);
 }
 
 #include "modelview_program_test.moc"
