@@ -3,6 +3,7 @@
 #include "geometry/exception.h"
 #include "model/stdformulasfile.h"
 #include "model/ui/dlgtrio.h"
+#include "model/ui/formulaview.h"
 #include "model/ui/modeluicommon.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -73,9 +75,13 @@ CICDlgStandartFormulas::CICDlgStandartFormulas(QWidget* parent) : QDialog(parent
     layout->addWidget(m_units, 4, 0);
     m_showSigns = new QCheckBox(QStringLiteral("Показывать размерные признаки"), this);
     layout->addWidget(m_showSigns, 4, 1, 1, 2);
-    m_grid = new CICDbGrid(this);
-    m_grid->setMinimumSize(650, 300);
-    layout->addWidget(m_grid, 5, 0, 1, 3);
+    m_view = new CICFormulaView(this);
+    m_view->setMinimumSize(650, 300);
+    m_view->m_recalculate = [this] { OnRecalculate(); };
+    layout->addWidget(m_view, 5, 0, 1, 3);
+    auto* recalculate = new QShortcut(QKeySequence(Qt::Key_F4), this);
+    recalculate->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(recalculate, &QShortcut::activated, this, &CICDlgStandartFormulas::OnRecalculate);
     kvmodelui::AddButtons(this, layout, kvmodelui::NamedFileButtons(this, {
         {"...", [this] {
              QString name;
@@ -131,15 +137,37 @@ void CICDlgStandartFormulas::showEvent(QShowEvent* event)
 
 void CICDlgStandartFormulas::FitGrid()
 {
-    if (!m_grid->isVisible())
+    CICDbGrid* grid = Grid();
+    if (grid == nullptr || !grid->isVisible())
         return;
-    m_grid->ExpandFloatColumnsToFit();
-    m_grid->AutoSizeRows();
+    grid->ExpandFloatColumnsToFit();
+    grid->AutoSizeRows();
+}
+
+CICDbGrid* CICDlgStandartFormulas::Grid() const
+{
+    return m_view->GetGrid();
+}
+
+void CICDlgStandartFormulas::OnRecalculate()
+{
+    // A cell being typed into counts: its editor ends as it loses the focus.
+    if (CICDbGrid* grid = Grid())
+        grid->setFocus(Qt::OtherFocusReason);
+    if (m_formulas.GetState() == dsEdit || m_formulas.GetState() == dsInsert)
+        m_formulas.Post();
+    try {
+        m_formulas.RecalculateAll();
+    } catch (const CException& e) {
+        kv::MessageBox(e.GetErrorMessage(), kv::MsgOk | kv::MsgIconError);
+    }
+    m_formulas.FullUpdateControls();
 }
 
 CICDlgStandartFormulas::~CICDlgStandartFormulas()
 {
-    m_grid->SetDataSet(nullptr);
+    // The view lets go of the table before the table goes.
+    delete m_view;
     m_formulas.SetFilter(nullptr);
 }
 
@@ -151,8 +179,9 @@ QString CICDlgStandartFormulas::Folder() const
 bool CICDlgStandartFormulas::OnInitDialog()
 {
     m_set.Clear();
-    m_grid->SetMultiLine(false);
-    m_grid->SetDataSet(&m_formulas);
+    m_view->SetFormulas(&m_formulas);
+    m_view->OnInitialUpdate();
+    Grid()->SetMultiLine(false);
     if (!OnOpen())
         return false;
     ShowUnits();
@@ -224,7 +253,7 @@ bool CICDlgStandartFormulas::OnOpen()
         m_formulas.FullUpdateControls();
     }
     m_name->setText(m_strName);
-    m_grid->ExpandFloatColumnsToFit();
+    Grid()->ExpandFloatColumnsToFit();
     LoadOwnSet();
     RefreshLabels();
     ShowUnits();

@@ -335,8 +335,10 @@ TEST_F(ModelProgramTest, GradingParametersTakeTypedValuesAtOnce)
 }
 
 // Сервис → Типовые формулы, a new set: its 23 rows are shown whole, and
-// every column at least as wide as its caption.
-TEST_F(ModelProgramTest, NewStandardFormulaSetShowsItsRows)
+// every column at least as wide as its caption; a formula typed into it is
+// evaluated by F4, Ctrl+I inserts a row and Ctrl+Enter starts a table
+// formula.
+TEST_F(ModelProgramTest, NewStandardFormulaSetShowsAndEditsItsRows)
 {
     m_steps->Answer<CICDlgChoiseStandartFormulas>([](CICDlgChoiseStandartFormulas* choice) {
         choice->List()->setCurrentRow(0);   // "Новый набор"
@@ -346,7 +348,8 @@ TEST_F(ModelProgramTest, NewStandardFormulaSetShowsItsRows)
         QTest::keyClicks(name->findChild<QLineEdit*>(), QStringLiteral("skirts"));
         QTest::keyClick(name->findChild<QLineEdit*>(), Qt::Key_Return);
     });
-    int rows = 0;
+    int rows = 0, records = 0, tables = 0;
+    QString value;
     std::vector<std::pair<int, int>> heights, widths;
     m_steps->Answer<CICDlgStandartFormulas>([&](CICDlgStandartFormulas* dialog) {
         for (int i = 0; i < 5; ++i)
@@ -359,9 +362,29 @@ TEST_F(ModelProgramTest, NewStandardFormulaSetShowsItsRows)
         for (int column = grid->GetFixedColumnCount(); column < grid->GetColumnCount(); ++column)
             widths.emplace_back(grid->GetColumnWidth(column),
                                 grid->fontMetrics().horizontalAdvance(grid->GetItemText(0, column)));
+        // The formula of the first row.
+        CICFormulas& formulas = dialog->Formulas();
+        int column = -1;
+        for (int c = grid->GetFixedColumnCount(); c < grid->GetColumnCount(); ++c)
+            if (grid->GetItemText(0, c) == QStringLiteral("Формула"))
+                column = c;
+        QRect cell;
+        ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount(), column, &cell));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::keyClick(grid, Qt::Key_2);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("+3"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        value = formulas.GetText(0, CICFormulas::fldShowValue);
+        QTest::keyClick(grid, Qt::Key_I, Qt::ControlModifier);
+        records = formulas.GetNumRecords();
+        m_steps->Answer<CDlgNewTableVar>([&](CDlgNewTableVar*) { ++tables; });
+        QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
     });
     EXPECT_TRUE(m_app->ExecuteCommand(32961));
     EXPECT_EQ(rows, 23);
+    EXPECT_EQ(value, QStringLiteral("5."));
+    EXPECT_EQ(records, 24);
+    EXPECT_EQ(tables, 1);
     for (const auto& [height, line] : heights)
         EXPECT_GE(height, line);
     for (const auto& [width, text] : widths)
