@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/strings.h"
 #include "settings/paramscommon.h"
+#include "settings/ui/dlgunits.h"
 #include "tabulon/grid/dbgrid.h"
 
 #include <QCheckBox>
@@ -102,13 +103,10 @@ CICDlgStandartFormulas::CICDlgStandartFormulas(QWidget* parent) : QDialog(parent
                  OnTrioChosen(dialog.GetTrioDef());
          }},
         {"Единицы измерения", [this] {
-             QStringList captions;
-             for (int units = 0; units <= 5; ++units)
-                 captions << StdFormulasUnitsCaption(units);
-             QString chosen = m_units->text();
-             if (kvmodelui::AskItem(this, QStringLiteral("Единицы измерения"), captions, chosen)
-                 && captions.contains(chosen))
-                 OnUnits(int(captions.indexOf(chosen)));
+             int units = m_formulas.GetUnitsIndex();
+             CICDlgUnits dialog(&units, this);
+             if (dialog.exec() == QDialog::Accepted)
+                 OnUnits(units);
          }},
     }), 6, 0, 3);
     auto* close = new QPushButton(QStringLiteral("Отмена"), this);

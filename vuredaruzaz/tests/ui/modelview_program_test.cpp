@@ -15,6 +15,7 @@
 #include "model/ui/dlgstdformulas.h"
 #include "model/ui/dlgtablevar.h"
 #include "model/ui/dlgtrio.h"
+#include "settings/ui/dlgunits.h"
 #include "model/ui/formulaview.h"
 #include "tabulon/grid/dbgrid.h"
 #include "tabulon/grid/gridctrl.h"
@@ -26,7 +27,9 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QButtonGroup>
 #include <QListWidget>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QUrl>
@@ -349,7 +352,7 @@ TEST_F(ModelProgramTest, NewStandardFormulaSetShowsAndEditsItsRows)
         QTest::keyClick(name->findChild<QLineEdit*>(), Qt::Key_Return);
     });
     int rows = 0, records = 0, tables = 0;
-    QString value;
+    QString value, unitsShown;
     std::vector<std::pair<int, int>> heights, widths;
     m_steps->Answer<CICDlgStandartFormulas>([&](CICDlgStandartFormulas* dialog) {
         for (int i = 0; i < 5; ++i)
@@ -379,12 +382,22 @@ TEST_F(ModelProgramTest, NewStandardFormulaSetShowsAndEditsItsRows)
         records = formulas.GetNumRecords();
         m_steps->Answer<CDlgNewTableVar>([&](CDlgNewTableVar*) { ++tables; });
         QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
+        // "Единицы измерения": the units dialog; centimetres.
+        m_steps->Answer<CICDlgUnits>([](CICDlgUnits* units) {
+            QTest::mouseClick(units->Group()->button(2), Qt::LeftButton);
+            units->accept();
+        });
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Единицы измерения"))
+                QTest::mouseClick(button, Qt::LeftButton);
+        unitsShown = dialog->UnitsEdit()->text();
     });
     EXPECT_TRUE(m_app->ExecuteCommand(32961));
     EXPECT_EQ(rows, 23);
     EXPECT_EQ(value, QStringLiteral("5."));
     EXPECT_EQ(records, 24);
     EXPECT_EQ(tables, 1);
+    EXPECT_EQ(unitsShown, QStringLiteral("см"));
     for (const auto& [height, line] : heights)
         EXPECT_GE(height, line);
     for (const auto& [width, text] : widths)
