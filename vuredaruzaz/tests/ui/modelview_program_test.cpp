@@ -10,6 +10,7 @@
 #include "model/model.h"
 #include "platform/help.h"
 #include "model/measurereport.h"
+#include "model/ui/dlgaccordance.h"
 #include "model/ui/dlgmeasure.h"
 #include "model/ui/dlgstandart.h"
 #include "model/ui/dlgstdformulas.h"
@@ -402,6 +403,44 @@ TEST_F(ModelProgramTest, NewStandardFormulaSetShowsAndEditsItsRows)
         EXPECT_GE(height, line);
     for (const auto& [width, text] : widths)
         EXPECT_GE(width, text);
+}
+
+// Сервис → Таблицы соответствий, a new table: Ctrl+I inserts a row into
+// the table whose grid has the focus, Ctrl+Y deletes one.
+TEST_F(ModelProgramTest, CorrespondenceTablesInsertAndDeleteRowsByKey)
+{
+    m_steps->Answer<CICDlgChoiseAccordance>([](CICDlgChoiseAccordance* choice) {
+        choice->List()->setCurrentRow(0);   // "Новая таблица"
+        QTest::keyClick(choice->List(), Qt::Key_Return);
+    });
+    m_steps->Answer<QInputDialog>([](QInputDialog* name) {
+        QTest::keyClicks(name->findChild<QLineEdit*>(), QStringLiteral("T1"));
+        QTest::keyClick(name->findChild<QLineEdit*>(), Qt::Key_Return);
+    });
+    int heights = 0, inserted = 0, deleted = 0, sizes = 0;
+    m_steps->Answer<CICDlgAccordance>([&](CICDlgAccordance* dialog) {
+        CICDataSet* table = dialog->Accordance().GetTable(1);
+        heights = table->GetNumRecords();
+        CICDbGrid* grid = nullptr;
+        for (CICDbGrid* g : dialog->findChildren<CICDbGrid*>())
+            if (g->GetDataSet() == table)
+                grid = g;
+        ASSERT_NE(grid, nullptr);
+        QRect cell;
+        ASSERT_TRUE(grid->GetCellRect(2, 1, &cell));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::keyClick(grid, Qt::Key_I, Qt::ControlModifier);
+        inserted = table->GetNumRecords();
+        QTest::keyClick(grid, Qt::Key_Y, Qt::ControlModifier);
+        QTest::keyClick(grid, Qt::Key_Y, Qt::ControlModifier);
+        deleted = table->GetNumRecords();
+        sizes = dialog->Accordance().GetTable(0)->GetNumRecords();
+    });
+    EXPECT_TRUE(m_app->ExecuteCommand(32960));
+    EXPECT_EQ(heights, 23);
+    EXPECT_EQ(inserted, 24);
+    EXPECT_EQ(deleted, 22);
+    EXPECT_EQ(sizes, 23);
 }
 
 #include "modelview_program_test.moc"
