@@ -63,6 +63,9 @@ public:
     void Serialize(CArchive& ar) override;
     // Archive with all fields (on) or the old 7-field layout (off).
     int m_bAllFields = 1;
+    // The record focused in the last formula window when it closed (-1:
+    // none), where the next formula window of the document starts.
+    int m_nViewRow = -1;
 
     // What the table evaluates with: a calculator (the interpreter's; an
     // own one when none is given), the draft that holds the units, the

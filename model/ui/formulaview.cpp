@@ -8,19 +8,25 @@
 #include "model/ui/dlgtablevar.h"
 #include "model/ui/dlgtablevaredit.h"
 #include "platform/ui/desktop.h"
+#include "platform/strings.h"
 #include "platform/ui/helpwindow.h"
 #include "settings/filedialog.h"
 #include "settings/formulaexplanation.h"
 #include "settings/paramscommon.h"
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
+#include "views/ui/viewaction.h"
 
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 #include <memory>
 
 namespace {
+
+enum : unsigned { IDS_ROW = 32850 };   // "СТРОКА"
+constexpr int kRowPane = 2;
 
 // The Cyrillic letter of "Ctrl+Т".
 constexpr int kKeyTe = 0x0422;
@@ -62,6 +68,17 @@ CICFormulaView::CICFormulaView(QWidget* parent) : CICGridView(parent)
 
 CICFormulaView::~CICFormulaView()
 {
+    // Going, the view writes no status any more: the table's last
+    // notifications find nobody (the main window may be going too).
+    m_pStatus = nullptr;
+    if (m_pGrid != nullptr) {
+        disconnect(m_pGrid, nullptr, this, nullptr);
+        // The row focused last, for the next formula window of the document.
+        const int row = m_pGrid->GetFocusCell().row - m_pGrid->GetFixedRowCount();
+        if (m_pFormulas != nullptr && m_pFormulas->GetActiveFilter() != nullptr && row >= 0
+            && row < m_pFormulas->GetNumShowRecords())
+            m_pFormulas->m_nViewRow = m_pFormulas->GetRecordRealNumber(row);
+    }
     if (m_pFormulas != nullptr)
         m_pFormulas->SetFilter(nullptr);
 }
@@ -83,9 +100,34 @@ void CICFormulaView::OnInitialUpdate()
     connect(m_pGrid, &CGridCtrl::gridNotify, this, [this](int code, int row, int column) {
         if (code == GVN_LCLICK)
             OnGridClick(row, column);
+        else if (code == GVN_SELCHANGED)
+            OnRowFocused(row);
     });
-    if (m_pFormulas != nullptr && m_pFormulas->GetNumRecords() > 0 && m_pFormulas->GetCurRecord() < 0)
+    ShowRememberedRow();
+}
+
+void CICFormulaView::ShowRememberedRow()
+{
+    if (m_pGrid == nullptr || m_pFormulas == nullptr || m_pFormulas->GetNumRecords() == 0)
+        return;
+    // The row focused in the last formula window, unless the filter hides it.
+    const int remembered = m_pFormulas->m_nViewRow;
+    const int shown = remembered >= 0 && remembered < m_pFormulas->GetNumRecords()
+                          ? m_pFormulas->GetRecordShowNumber(remembered) : -1;
+    if (shown < 0) {
         m_pFormulas->First();
+        return;
+    }
+    m_pFormulas->GotoRecord(remembered);
+    m_pGrid->SetFocusCell(shown + m_pGrid->GetFixedRowCount(), 1);
+    m_pGrid->EnsureVisible(shown + m_pGrid->GetFixedRowCount(), 1);
+}
+
+void CICFormulaView::OnRowFocused(int row)
+{
+    // Not the rows the grid walks while it fills itself.
+    if (m_pStatus != nullptr && m_pGrid != nullptr && m_pGrid->IsRedrawAllowed())
+        m_pStatus->SetPaneText(kRowPane, QStringLiteral("%1 %2").arg(kv::LoadStr(IDS_ROW)).arg(row));
 }
 
 void CICFormulaView::AddFindColumns()
@@ -150,6 +192,10 @@ bool CICFormulaView::eventFilter(QObject* watched, QEvent* event)
 {
     // Ctrl+Т is this view's own: a Latin layout's Ctrl+N of the main
     // window must not take it.
+    // Not when the whole window goes (also as the program ends).
+    if (watched == m_pGrid && event->type() == QEvent::FocusOut && m_pStatus != nullptr
+        && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+        m_pStatus->SetPaneText(kRowPane, kv::LoadStr(IDS_ROW));
     if (watched == m_pGrid && event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (IsExplanationKey(key->key(), key->modifiers())) {

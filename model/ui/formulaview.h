@@ -10,6 +10,7 @@
 
 class CICFormulas;
 class CICFileDialog;
+class CICStatusPanes;
 class CICTableVar;
 
 enum : unsigned {
@@ -28,6 +29,9 @@ public:
     void SetFormulas(CICFormulas* formulas);
     CICFormulas* GetFormulas() const { return m_pFormulas; }
     void OnInitialUpdate() override;
+    // The focus on the row focused in the last formula window of the
+    // document when the filter shows it, else on the first row.
+    void ShowRememberedRow();
     void AddFindColumns() override;
     void AddReplaceColumns() override;
     bool OnCommand(unsigned id) override;
@@ -47,6 +51,9 @@ public:
     // settings' AddInfoPath otherwise).
     QString m_strAddInfoPath;
 
+    // The main window's panes: pane 2 names the focused row.
+    void SetStatusPanes(CICStatusPanes* panes) { m_pStatus = panes; }
+
     // A left click on grid row and column.
     void OnGridClick(int row, int column);
     void OnEditTableFormula();
@@ -58,5 +65,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The focused grid row changed: its number in the status bar.
+    void OnRowFocused(int row);
     CICFormulas* m_pFormulas = nullptr;
+    CICStatusPanes* m_pStatus = nullptr;
 };

@@ -1314,12 +1314,12 @@ void CVuredaruzazApp::ShowFormulaWindow(CVuredaruzazDoc& doc, int id)
     formulas.SetFilterPreset(id == ID_FORMULA_WINDOW     ? CICFormulas::showFormulas
                              : id == ID_SIZE_SIGN_WINDOW ? CICFormulas::showSizeSigns
                                                          : CICFormulas::showBoth);
-    if (id == ID_FORMULA_WINDOW && formulas.GetNumRecords() > 0)
-        formulas.First();
     const bool existed = FrameOfKind(&doc, CChildFrame::Formulas) != nullptr;
     CChildFrame* frame = ShowFrame(&doc, CChildFrame::Formulas);
-    if (frame != nullptr && frame->FormulaView() != nullptr && frame->FormulaView()->GetGrid() != nullptr)
+    if (frame != nullptr && frame->FormulaView() != nullptr && frame->FormulaView()->GetGrid() != nullptr) {
         frame->FormulaView()->GetGrid()->UpdateDataSetInfo();
+        frame->FormulaView()->ShowRememberedRow();
+    }
     if (frame != nullptr)
         frame->UpdateTitle();
     // The formulas take the model's place.

@@ -21,6 +21,7 @@
 #include "tabulon/grid/dbgrid.h"
 #include "tabulon/grid/gridctrl.h"
 #include "views/ui/modelview.h"
+#include "views/ui/viewaction.h"
 #include "vuredaruzaz/ui/apphelp.h"
 
 #include <QContextMenuEvent>
@@ -441,6 +442,34 @@ TEST_F(ModelProgramTest, CorrespondenceTablesInsertAndDeleteRowsByKey)
     EXPECT_EQ(inserted, 24);
     EXPECT_EQ(deleted, 22);
     EXPECT_EQ(sizes, 23);
+}
+
+// The formula window names the focused row in the status bar ("СТРОКА"
+// and its grid row, the word alone once the grid loses the focus) and,
+// opened again, puts the focus back on that row.
+TEST_F(ModelProgramTest, FormulaWindowShowsAndKeepsItsRow)
+{
+    CICFormulaView* view = OpenFormulaWindow();
+    ASSERT_NE(view, nullptr);
+    CICDbGrid* grid = view->GetGrid();
+    QRect cell;
+    ASSERT_TRUE(grid->GetCellRect(5, 2, &cell));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    CICStatusPanes* panes = m_app->MainFrame()->StatusPanes();
+    EXPECT_EQ(panes->GetPaneText(2), QStringLiteral("СТРОКА 5"));
+    const int record = m_doc->m_formulas.GetCurRecord();
+    m_app->MainFrame()->OutputBar()->Input()->setFocus();
+    EXPECT_EQ(panes->GetPaneText(2), QStringLiteral("СТРОКА"));
+
+    for (CChildFrame* frame : m_app->Frames())
+        if (frame->GetKind() == CChildFrame::Formulas)
+            frame->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_doc->m_formulas.GotoRecord(0);
+    view = OpenFormulaWindow();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(m_doc->m_formulas.GetCurRecord(), record);
+    EXPECT_EQ(view->GetGrid()->GetFocusCell().row, 5);
 }
 
 #include "modelview_program_test.moc"
