@@ -19,6 +19,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 
 #include <cmath>
@@ -67,7 +69,9 @@ CDlgTableVarEdit::CDlgTableVarEdit(QWidget* parent) : QDialog(parent)
         {"OK", [this] { accept(); }},
         {"Отмена", [this] { reject(); }},
         {"Удалить", [this] { OnDelete(); }},
+        {"Печать", [this] { OnPrint(); }},
     }, 4, 0, 4);
+    MakeMenu();
     connect(m_grid, &CGridCtrl::gridNotify, this, [this](int code, int, int) {
         if (code == GVN_ENDLABELEDIT) {
             ReadCells();
@@ -556,18 +560,100 @@ void CDlgTableVarEdit::ProposeHeader(int param, int at, bool appended)
             + FormatRuleNumber(ReadUserNumber(high) + step, m_nDecimals));
 }
 
+void CDlgTableVarEdit::MakeMenu()
+{
+    auto* bar = new QMenuBar(this);
+    QMenu* menu = bar->addMenu(QStringLiteral("Операции с таблицей"));
+    const std::pair<const char*, std::function<void()>> entries[7] = {
+        {"Вставить столбец", [this] { OnInsertColumnAtFocus(); }},
+        {"Вставить строку", [this] { OnInsertRowAtFocus(); }},
+        {"Удалить столбец", [this] { OnDeleteColumn(); }},
+        {"Удалить строку", [this] { OnDeleteRow(); }},
+        {"Добавить столбец в конец", [this] { OnInsertColumn(-1); }},
+        {"Добавить строку в конец", [this] { OnInsertRow(-1); }},
+        {"Заново сформировать заголовки", [this] { OnRebuildHeaders(); }},
+    };
+    for (int i = 0; i < 7; ++i) {
+        m_menuActions[i] = menu->addAction(QString::fromUtf8(entries[i].first));
+        connect(m_menuActions[i], &QAction::triggered, this, entries[i].second);
+    }
+    connect(menu, &QMenu::aboutToShow, this, &CDlgTableVarEdit::UpdateMenu);
+    layout()->setMenuBar(bar);
+}
+
+void CDlgTableVarEdit::UpdateMenu()
+{
+    const CCellID focus = m_grid->GetFocusCell();
+    m_menuActions[0]->setEnabled(focus.col >= 1);
+    m_menuActions[1]->setEnabled(focus.row >= 1);
+    m_menuActions[2]->setEnabled(focus.col >= 1 && m_grid->GetColumnCount() > 1);
+    m_menuActions[3]->setEnabled(focus.row >= 1 && m_grid->GetRowCount() > 1);
+}
+
+void CDlgTableVarEdit::FocusCell(int row, int column)
+{
+    row = std::min(row, m_grid->GetRowCount() - 1);
+    column = std::min(column, m_grid->GetColumnCount() - 1);
+    if (row >= m_grid->GetFixedRowCount() && column >= m_grid->GetFixedColumnCount())
+        m_grid->SetFocusCell(row, column);
+}
+
+void CDlgTableVarEdit::OnInsertColumnAtFocus()
+{
+    const CCellID focus = m_grid->GetFocusCell();
+    if (focus.col < 1)
+        return;
+    InsertLine(0, focus.col);
+    FocusCell(focus.row, focus.col);
+}
+
+void CDlgTableVarEdit::OnInsertRowAtFocus()
+{
+    const CCellID focus = m_grid->GetFocusCell();
+    if (focus.row < 1)
+        return;
+    InsertLine(1, focus.row);
+    FocusCell(focus.row, focus.col);
+}
+
 void CDlgTableVarEdit::OnDeleteColumn()
 {
+    const CCellID focus = m_grid->GetFocusCell();
+    if (focus.col < 1)
+        return;
     ReadCells();
-    m_cells.DeleteColumn(m_grid->GetFocusCell().col);
+    if (!m_cells.DeleteColumn(focus.col))
+        return;
     UpdateInfo();
+    // The same place, one back when the last column went.
+    FocusCell(focus.row, focus.col);
 }
 
 void CDlgTableVarEdit::OnDeleteRow()
 {
+    const CCellID focus = m_grid->GetFocusCell();
+    if (focus.row < 1)
+        return;
     ReadCells();
-    m_cells.DeleteRow(m_grid->GetFocusCell().row);
+    if (!m_cells.DeleteRow(focus.row))
+        return;
     UpdateInfo();
+    FocusCell(focus.row, focus.col);
+}
+
+void CDlgTableVarEdit::OnPrint()
+{
+    // "Шю(Пб;Пт), Ширина юбки"
+    const QChar separator = m_pCalc != nullptr ? m_pCalc->GetSeparator() : QLatin1Char(';');
+    QString header = Def() + QLatin1Char('(') + m_first->currentText() + separator + m_second->currentText()
+                     + QLatin1Char(')');
+    if (m_pFormulas != nullptr && m_pFormulas->GetCurRecord() >= 0) {
+        const QString name = m_pFormulas->GetText(m_pFormulas->GetCurRecord(), CICFormulas::fldName);
+        if (!name.isEmpty())
+            header += QStringLiteral(", ") + name;
+    }
+    m_grid->SetHeaderString(header);
+    m_grid->Print();
 }
 
 void CDlgTableVarEdit::OnDelete()

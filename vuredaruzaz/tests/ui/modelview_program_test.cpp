@@ -14,7 +14,9 @@
 #include "model/ui/dlgmeasure.h"
 #include "model/ui/dlgstandart.h"
 #include "model/ui/dlgstdformulas.h"
+#include "model/tablevar.h"
 #include "model/ui/dlgtablevar.h"
+#include "model/ui/dlgtablevaredit.h"
 #include "model/ui/dlgtrio.h"
 #include "settings/ui/dlgunits.h"
 #include "model/ui/formulaview.h"
@@ -28,6 +30,8 @@
 #include <QDesktopServices>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QMenuBar>
+#include <QPrintDialog>
 #include <QInputDialog>
 #include <QButtonGroup>
 #include <QListWidget>
@@ -470,6 +474,69 @@ TEST_F(ModelProgramTest, FormulaWindowShowsAndKeepsItsRow)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(m_doc->m_formulas.GetCurRecord(), record);
     EXPECT_EQ(view->GetGrid()->GetFocusCell().row, 5);
+}
+
+// The table editor of a table formula: its menu "Операции с таблицей"
+// inserts a column before the focused one and deletes the focused column;
+// "Печать" prints the table.
+TEST_F(ModelProgramTest, TableEditorMenuInsertsAndDeletesColumnsAndPrints)
+{
+    CICFormulas& formulas = m_doc->m_formulas;
+    int row = -1;
+    for (int r = 0; r < formulas.GetNumRecords(); ++r)
+        if (formulas.GetText(r, CICFormulas::fldDef) == QStringLiteral("Шю"))
+            row = r;
+    ASSERT_GE(row, 0);
+    auto* table = new CICTableVar;
+    table->SetParam1Name(QStringLiteral("Пб"));
+    table->SetDimensions(3, 1);
+    for (int i = 0; i < 3; ++i) {
+        table->SetRowHeader(i, QString::number(i + 1));
+        table->SetCell(i, 0, QString::number(10 * (i + 1)));
+    }
+    formulas.GotoRecord(row);
+    formulas.Edit();
+    formulas.GetField(CICFormulas::fldTable)->SetAsPointer(table);
+    formulas.Post();
+    CICFormulaView* view = OpenFormulaWindow();
+    ASSERT_NE(view, nullptr);
+    formulas.GotoRecord(row);
+    int columns = 0, inserted = 0, deleted = 0, printed = 0;
+    bool insertEnabled = false, deleteEnabled = false;
+    m_steps->Answer<CDlgTableVarEdit>([&](CDlgTableVarEdit* editor) {
+        CGridCtrl* grid = editor->Grid();
+        columns = grid->GetColumnCount();
+        QRect cell;
+        ASSERT_TRUE(grid->GetCellRect(1, 2, &cell));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QMenuBar* bar = editor->findChild<QMenuBar*>();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_FALSE(bar->actions().isEmpty());
+        // The menu bar's menu opens and its entry is chosen; the menu is
+        // gone once the step has run.
+        const auto openMenu = [bar] {
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(bar->actions().front()).center());
+            for (int i = 0; i < 200 && (i < 3 || QApplication::activePopupWidget() != nullptr); ++i)
+                QTest::qWait(10);
+        };
+        m_steps->Menu(QStringLiteral("Вставить столбец"), &insertEnabled);
+        openMenu();
+        inserted = grid->GetColumnCount();
+        m_steps->Menu(QStringLiteral("Удалить столбец"), &deleteEnabled);
+        openMenu();
+        deleted = grid->GetColumnCount();
+        m_steps->Answer<QPrintDialog>([&](QPrintDialog*) { ++printed; });
+        for (QPushButton* button : editor->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Печать"))
+                QTest::mouseClick(button, Qt::LeftButton);
+    });
+    QTest::keyClick(view->GetGrid(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(columns, 4);
+    EXPECT_TRUE(insertEnabled);
+    EXPECT_EQ(inserted, 5);
+    EXPECT_TRUE(deleteEnabled);
+    EXPECT_EQ(deleted, 4);
+    EXPECT_EQ(printed, 1);
 }
 
 #include "modelview_program_test.moc"
