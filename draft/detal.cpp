@@ -146,6 +146,7 @@ void CICDetal::Serialize(CArchive& ar)
             kv::ReadOwnedObject<CICDetalObject>(ar, KV_RUNTIME_CLASS(CICDetalObject));
         if (!element)
             throw CArchiveException(CArchiveException::badClass, ar.GetFileName());
+        Adopt(*element);
         m_elements.push_back(std::move(element));
     }
     m_info.Serialize(ar);
@@ -157,10 +158,25 @@ void CICDetal::CheckIndex(int i) const
         throw CInvalidArgException();
 }
 
+void CICDetal::Adopt(CICDetalObject& element) const
+{
+    if (m_pEnvironment)
+        element.SetEnvironment(m_pEnvironment);
+}
+
+void CICDetal::SetEnvironment(const CICEnvironment* environment)
+{
+    m_pEnvironment = environment;
+    for (const auto& element : m_elements)
+        element->SetEnvironment(environment);
+}
+
 void CICDetal::AddObject(std::unique_ptr<CICDetalObject> element)
 {
-    if (element)
-        m_elements.push_back(std::move(element));
+    if (!element)
+        return;
+    Adopt(*element);
+    m_elements.push_back(std::move(element));
 }
 
 int CICDetal::AddCopy(const CICDetalObject* element)
@@ -169,6 +185,7 @@ int CICDetal::AddCopy(const CICDetalObject* element)
         throw CInvalidArgException();
     std::unique_ptr<CICDetalObject> copy = NewElementLike(element);
     copy->CopyFrom(element);
+    Adopt(*copy);
     m_elements.push_back(std::move(copy));
     return int(m_elements.size()) - 1;
 }
@@ -405,6 +422,7 @@ void CICDetal::CopyFrom(const CICDetal* other)
         return;
     Clear();
     m_bReverseCut = other->m_bReverseCut;
+    m_pEnvironment = other->m_pEnvironment;
     for (const auto& element : other->m_elements)
         AddCopy(element.get());
     m_info.CopyFrom(other->m_info);
@@ -497,18 +515,23 @@ void CICDetal::DrawName(QPainter* dc, CICDrawVector* dv)
         throw CInvalidArgException();
     if (!dv->IsKindDrawn(10))
         return;
-    QString text = m_strText;
-    if (dv->m_pParams && dv->m_pParams->IsInscriptionTranslated()) {
-        if (auto* params = dynamic_cast<CICParamsVuredaruzaz*>(GetAppParams())) {
-            QString translated;
-            if (params->m_dictionary.Translate(params->m_strInLang, params->m_strOutLang, text, translated))
-                text = translated;
-        }
-    }
+    const QString text = GetShownText(dv);
     CICSelectedPen selected(dv, 10, nullptr, dc);
     const CICDrawInscriptionParams* block = dv->m_pParams ? &dv->m_pParams->m_pieceAnnotation : nullptr;
     if (block)
         dv->DrawTextOnSegment(text, &m_baseSegment, dc, block, 0);
+}
+
+QString CICDetal::GetShownText(const CICDrawVector* dv) const
+{
+    if (dv->m_pParams && dv->m_pParams->IsInscriptionTranslated()) {
+        if (auto* params = dynamic_cast<CICParamsVuredaruzaz*>(GetAppParams())) {
+            QString translated;
+            if (params->m_dictionary.Translate(params->m_strInLang, params->m_strOutLang, m_strText, translated))
+                return translated;
+        }
+    }
+    return m_strText;
 }
 
 void CICDetal::ReportDistortedNotches(const CICDetalContour& contour, CICDrawVector* dv,
@@ -627,8 +650,10 @@ void CICDetal::Spread(SpreadCuts& cuts, int extendCut)
             if (!marks.empty() && info.mode > 1)
                 info.mode = 1;
         }
-        for (auto& mark : marks)
+        for (auto& mark : marks) {
+            Adopt(*mark);
             m_elements.push_back(std::move(mark));
+        }
         for (size_t j = i + 1; j < n; ++j) {
             CICGeomSegment& later = *cuts.segments[j];
             CICGeomPoint ends[2] = {CICGeomPoint(later.x1, later.y1), CICGeomPoint(later.x2, later.y2)};

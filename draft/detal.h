@@ -13,6 +13,7 @@
 
 class CICDetalContour;
 class CICDetalModel;
+class CICEnvironment;
 class CICLineStyleNamed;
 
 // The cutting information of a piece: class, counts of main and mirrored
@@ -82,6 +83,11 @@ public:
     virtual void Rotate(double angle, double cx, double cy);
     virtual void GetExtent(double* minX, double* maxX, double* maxY, double* minY, int extend) const;
 
+    // The construction environment of the model the piece lies in, handed
+    // to every element (those added later too); not stored, copied.
+    void SetEnvironment(const CICEnvironment* environment);
+    const CICEnvironment* GetEnvironment() const { return m_pEnvironment; }
+
     // Elements.
     int GetObjectCount() const { return int(m_elements.size()); }
     void AddObject(std::unique_ptr<CICDetalObject> element);
@@ -141,9 +147,10 @@ public:
     std::unique_ptr<CICDetalModel> CreateModel(const QString& name, int defaultDirection,
                                                const std::vector<double>& grainAngles, int moveToOrigin,
                                                QStringList* report = nullptr) const;
-    // Direction from (x1, y1) to (x2, y2) over the full circle (-π, π]; 0
-    // for points closer than 0.0001.
-    static double DirectionAngle(double x1, double y1, double x2, double y2);
+    // Grain direction of a line from (x1, y1) to (x2, y2): the arc cosine
+    // of dx / d, negated when it points down; 0 for a horizontal line
+    // (either way) and for points closer than 0.0001.
+    static double GrainAngle(double x1, double y1, double x2, double y2);
     // Direction of the i-th BaseLine element; 0 without one.
     double GetGrainAngleOf(int i) const;
     void GetCentre(double* x, double* y, int borderOnly) const;
@@ -162,10 +169,18 @@ public:
     int32_t m_bUnicode = 0;
 
 protected:
+    // The text through the inscription dictionary when the draw parameters
+    // ask for translated inscriptions.
+    QString GetShownText(const CICDrawVector* dv) const;
+
     CICDetalObjectArray m_elements;
     CICGeomSegment m_baseSegment;
     CICDetalInfo m_info;
 
 private:
     void CheckIndex(int i) const;
+    // A new element takes the piece's environment when the piece has one.
+    void Adopt(CICDetalObject& element) const;
+
+    const CICEnvironment* m_pEnvironment = nullptr;
 };

@@ -87,7 +87,7 @@ void CICDetalContour::GetCutSides(const CICGeomLine*, const CICDraftRecordArray&
 {
 }
 int CICDetalContour::FindPointRecordIndex(const BYTE*) const { return -1; }
-double CICDetalContour::GetNearDistance() const { return 12.0; }
+double CICDetalContour::GetNearDistance() const { return GetEnvironmentNearDistance(); }
 void CICDetalContour::AppendLine(std::unique_ptr<CICGeomLine>) {}
 
 double CICDetalContour::GetLineLength(int index) const

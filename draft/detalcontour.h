@@ -88,8 +88,8 @@ public:
     virtual void GetCutSides(const CICGeomLine* cut, const CICDraftRecordArray& records,
                              std::vector<char>& crossed, std::vector<int>& sides, int mode);
     virtual int FindPointRecordIndex(const BYTE* record) const;
-    // The near distance of notch and copy tests: the draft's for draft
-    // contours, 12.0 for contours without a draft.
+    // The near distance of notch tests: the draft's for draft contours,
+    // the environment's of the piece's model for the others.
     virtual double GetNearDistance() const;
     // Appends a line that the contour then owns (CopySection's target);
     // the base, which owns no lines, drops it.

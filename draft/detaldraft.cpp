@@ -439,11 +439,10 @@ int CICDetalDraft::GetDefaultGrainDirection() const
 
 double CICDetalDraft::GetGrainAngle() const
 {
-    // The full-circle direction: a grain line pointing left is π, not 0.
     if (auto* v = dynamic_cast<const CICDetalVector*>(m_detal.FindObjectOfKind(KV_RUNTIME_CLASS(CICDetalKindBaseLine), 0))) {
         const CICGeomPoint* a = v->GetStart();
         const CICGeomPoint* b = v->GetEnd();
-        return a && b ? CICDetal::DirectionAngle(a->x, a->y, b->x, b->y) : 0.0;
+        return a && b ? CICDetal::GrainAngle(a->x, a->y, b->x, b->y) : 0.0;
     }
     if (m_nGrainCount > 0)
         return m_grainAngles[0];

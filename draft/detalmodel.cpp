@@ -55,13 +55,11 @@ void Report(QStringList* report, const QString& text)
 
 // ---- operations on every piece that serve model pieces ----
 
-double CICDetal::DirectionAngle(double x1, double y1, double x2, double y2)
+double CICDetal::GrainAngle(double x1, double y1, double x2, double y2)
 {
     const double dx = x2 - x1, dy = y2 - y1, d = std::hypot(dx, dy);
-    if (d <= 0.0001)
+    if (std::fabs(dy) <= 0.0001 || d <= 0.0001)
         return 0.0;
-    if (std::fabs(dy) <= 0.0001)
-        return dx < 0 ? kGeomPi : 0.0;
     const double a = SafeAcos(dx / d);
     return dy < 0 ? -a : a;
 }
@@ -71,7 +69,7 @@ double CICDetal::GetGrainAngleOf(int i) const
     const auto* v = dynamic_cast<const CICDetalVector*>(FindObjectOfKind(KV_RUNTIME_CLASS(CICDetalKindBaseLine), i));
     if (!v || !v->GetStart() || !v->GetEnd())
         return 0.0;
-    return DirectionAngle(v->GetStart()->x, v->GetStart()->y, v->GetEnd()->x, v->GetEnd()->y);
+    return GrainAngle(v->GetStart()->x, v->GetStart()->y, v->GetEnd()->x, v->GetEnd()->y);
 }
 
 void CICDetal::GetCentre(double* x, double* y, int borderOnly) const
@@ -333,11 +331,26 @@ void CICDetalModel::DrawName(QPainter* dc, CICDrawVector* dv)
         return;
     if (dv->GetKindCount() < 11)
         throw CInvalidArgException();
-    if (!dv->IsKindDrawn(10))
+    if (!dv->IsKindDrawn(10)) {
         m_strText.clear();
-    // Drawn along the base segment by the piece's own label drawing; the
-    // placement in the outline follows the label's length.
-    CICDetal::DrawName(dc, dv);
+        return;
+    }
+    const CICDrawInscriptionParams* block = dv->m_pParams ? &dv->m_pParams->m_pieceAnnotation : nullptr;
+    if (!block)
+        return;
+    // The label goes into the outline along the base segment; one that does
+    // not fit is written at the smallest height all the same. A piece not
+    // laid out yet gets its outline first.
+    if (m_outline.isEmpty())
+        RebuildOutline();
+    const QString text = GetShownText(dv);
+    CICSelectedPen selected(dv, 10, nullptr, dc);
+    const int lines = GetLabelPlacement(text);
+    const CICGeomSegment& axis = m_baseSegment;
+    if (!dv->DrawTextInContour(m_outline, axis.x1, axis.y1, axis.x2, axis.y2, text, dc, block, lines, 0, 0, nullptr,
+                               nullptr))
+        dv->DrawTextInContour(m_outline, axis.x1, axis.y1, axis.x2, axis.y2, text, dc, block, lines, 0, 1, nullptr,
+                              nullptr);
 }
 
 void CICDetalModel::CopyFrom(const CICDetal* other)

@@ -37,8 +37,8 @@ public:
     const QVector<QPoint>& GetOutline() const { return m_outline; }
     const QRect& GetOutlineBounds() const { return m_bounds; }
     void BuildLabel(CICDrawVector* dv);
-    // Where a label goes in the outline: 1 for at most three characters,
-    // else 8.
+    // The most lines a label takes in the outline: 1 for at most three
+    // characters, else 8.
     static int GetLabelPlacement(const QString& label);
     // The model's substitution of the label template (piece name, model,
     // trio values, class, counts); installed by the model layer. Without

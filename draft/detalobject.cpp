@@ -2,6 +2,7 @@
 
 #include "geometry/drawparams.h"
 #include "geometry/drawvector.h"
+#include "geometry/environment.h"
 #include "geometry/geomobject.h"
 #include "platform/archive.h"
 #include "platform/castcache.h"
@@ -84,6 +85,13 @@ void CICDetalObject::CopyFrom(const CICDetalObject* other)
     m_pOutline = other->m_pOutline;
     SetKind(other->m_pKind.get());
     m_pColour = other->m_pColour;
+    m_pEnvironment = other->m_pEnvironment;
+}
+
+double CICDetalObject::GetEnvironmentNearDistance() const
+{
+    static const CICEnvironment base;
+    return (m_pEnvironment ? m_pEnvironment : &base)->GetNearDistance();
 }
 
 int CICDetalObject::IsSameKind(const CICDetalObject* other) const

@@ -17,6 +17,7 @@
 
 class QPainter;
 class CICDrawVector;
+class CICEnvironment;
 class CICGeomLine;
 class CICGeomObject;
 class CICGeomSegment;
@@ -94,7 +95,8 @@ public:
     // Writes the points at the running index; CInvalidArgException outside
     // the array.
     virtual void GetPoints(std::vector<CICDPoint>& points, int& index) const;
-    // The outline and colour references and a copy of the other's kind.
+    // The outline, colour and environment references and a copy of the
+    // other's kind.
     virtual void CopyFrom(const CICDetalObject* other);
     virtual int IsSameKind(const CICDetalObject* other) const;
     // Moves the draft objects of a spread: records[j] is moved once, by a on
@@ -114,6 +116,12 @@ public:
     const QVector<QPoint>* GetOutline() const { return m_pOutline; }
     void SetColour(const uint32_t* colour) { m_pColour = colour; }
     const uint32_t* GetColour() const { return m_pColour; }
+    // The construction environment of the model the piece belongs to (not
+    // owned; null for pieces of no model). Its near distance is the
+    // document's "$NearDistance"; without one the base environment's.
+    void SetEnvironment(const CICEnvironment* environment) { m_pEnvironment = environment; }
+    const CICEnvironment* GetEnvironment() const { return m_pEnvironment; }
+    double GetEnvironmentNearDistance() const;
 
     // Not stored: copied into the kind's transient value just before the
     // kind is archived.
@@ -136,4 +144,5 @@ private:
     const QVector<QPoint>* m_pOutline = nullptr;
     std::unique_ptr<CICDetalKindObject> m_pKind;
     const uint32_t* m_pColour = nullptr;
+    const CICEnvironment* m_pEnvironment = nullptr;
 };

@@ -664,7 +664,7 @@ void CICDetalVectorModel::MakeCopies(const CICGeomLine* line, CICDetalObjectArra
             cuts.push_back({points[i], params[i] / length});
     }
     cuts.push_back({*m_pEnd, 0.5});
-    const double near = 12.0;
+    const double near = GetEnvironmentNearDistance();
     std::vector<CICGeomPoint> kept{cuts[0].point};
     for (size_t i = 1; i < cuts.size(); ++i) {
         const Cut& c = cuts[i];

@@ -14,8 +14,8 @@ public:
     virtual ~CICDraftDocument() = default;
     // The draft of the selected trio, else the main draft.
     virtual CICDraft* GetCurrentDraft() = 0;
-    // The application-wide copy of table rows and its replacement by rows
-    // first to last of a set.
+    // The application-wide copy of table rows (null when there is none)
+    // and its replacement by rows first to last of a set; the copy made.
     virtual CICDataSet* GetClipDataSet() = 0;
     virtual CICDataSet* StoreDataSetCopy(CICDataSet* set, int first, int last) = 0;
 };

@@ -190,6 +190,7 @@ void CICSeam::CopyGeometry()
         throw CInvalidArgException();
     for (int i = 0; i < n; ++i) {
         CICSeamInfo& info = m_infos[size_t(i)];
+        info.m_nPosition = i;
         info.m_pPoint = m_pDraft->GetObjectOf(m_pContour->GetPointRecord(i));
         const auto* p = info.m_pPoint ? dynamic_cast<const CICGeomPoint*>(info.m_pPoint->GetGeom()) : nullptr;
         if (p == nullptr)

@@ -39,6 +39,9 @@ struct CICSeamInfo
     CICDraftObject* m_pJoinedSeamPoint = nullptr;
     CICDraftObject* m_pJoinedContourPoint = nullptr;
     int32_t m_nCornerType = 0;
+    // Position of point i in the contour (sides of no length are left out
+    // of the infos, not of the contour).
+    int32_t m_nPosition = 0;
     CICDraftObject* m_pPoint = nullptr;
     CICDraftObject* m_pLine = nullptr;
     std::unique_ptr<CICGeomPoint> m_pPointCopy;

@@ -225,16 +225,17 @@ void CICSeam::FormCorner(int g)
         break;
     }
     case 16: {
-        const CICGeomLine* ownC = m_pContour->GetLine(c);
-        const CICGeomLine* ownG = m_pContour->GetLine(g);
+        const int pc = ic.m_nPosition, pg = ig.m_nPosition;
+        const CICGeomLine* ownC = m_pContour->GetLine(pc);
+        const CICGeomLine* ownG = m_pContour->GetLine(pg);
         double u1x = 0, u1y = 0, u2x = 0, u2y = 0;
-        const double eC = m_pContour->GetLineEndParam(c);
-        const double sG = m_pContour->GetLineStartParam(g);
+        const double eC = m_pContour->GetLineEndParam(pc);
+        const double sG = m_pContour->GetLineStartParam(pg);
         ownC->GetUnitTangent(eC, &u1x, &u1y);
         ownG->GetUnitTangent(sG, &u2x, &u2y);
-        if (DirectionProduct(ownC, m_pContour->GetLineStartParam(c), eC) < 0)
+        if (DirectionProduct(ownC, m_pContour->GetLineStartParam(pc), eC) < 0)
             u1x = -u1x, u1y = -u1y;
-        if (DirectionProduct(ownG, sG, m_pContour->GetLineEndParam(g)) > 0)
+        if (DirectionProduct(ownG, sG, m_pContour->GetLineEndParam(pg)) > 0)
             u2x = -u2x, u2y = -u2y;
         double bx = u1x + u2x, by = u1y + u2y;
         const double len = std::hypot(bx, by);

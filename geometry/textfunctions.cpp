@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/strings.h"
+#include "tabulon/translatetrio.h"
 
 #include <algorithm>
 #include <cmath>
@@ -274,25 +275,22 @@ bool ParseRange(const QString& text, double* first, double* second)
 
 void TranslateCharacters(const QList<TranslateEntry>& table, QString& text)
 {
-    struct Entry { QChar from; QString to; };
-    QList<Entry> entries;
-    entries.reserve(table.size());
-    for (const TranslateEntry& t : table) {
-        const char from[1] = {t.from};
-        const QString to = kv::FromCp1251(t.to, t.length >= 2 ? 2 : 1);
-        entries.append({kv::FromCp1251(from, 1).at(0), to});
+    QList<TranslateTrio> trios;
+    trios.reserve(table.size());
+    for (const TranslateEntry& e : table) {
+        TranslateTrio trio;
+        trio.from[0] = e.from;
+        trio.to[0] = e.to[0];
+        trio.to[1] = e.to[1];
+        trio.length = e.length;
+        trios.append(trio);
     }
-    for (qsizetype pos = 0; pos < text.size(); ++pos) {
-        for (const Entry& e : std::as_const(entries)) {
-            if (text[pos] != e.from)
-                continue;
-            text[pos] = e.to[0];
-            if (e.to.size() == 2) {
-                text.insert(pos + 1, e.to[1]);
-                ++pos;
-            }
-        }
-    }
+    ApplyTranslateTable(trios, text);
+}
+
+void TranslateCharacters(const QList<TranslateTrio>& table, QString& text)
+{
+    ApplyTranslateTable(table, text);
 }
 
 int CompareStringsAscending(const QString* a, const QString* b)

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QStringView>
 
+struct TranslateTrio;
+
 // The version text used in the registry branch, shortcut names and support
 // files.
 QString GetVersionText();
@@ -84,29 +86,14 @@ struct TranslateEntry
     short length = 1;
 };
 
-// Applies the table to the text in place: each position from the first, the
-// entries in order at each position; an entry of length 2 inserts its second
-// character after the first and the walk goes on after it. The 8-bit
-// characters are taken as Windows-1251.
+// Applies the table to the text in place by the data-set library's one
+// walk (ApplyTranslateTable): each position from the first, the entries in
+// order at each position; an entry of length 2 inserts its second character
+// after the first and the walk goes on after it. The 8-bit characters are
+// taken as Windows-1251.
 void TranslateCharacters(const QList<TranslateEntry>& table, QString& text);
-
-// The same for a table of the data-set library's replacement trios (members
-// from, to, length as bytes).
-template <class Trio>
-void TranslateCharacters(const QList<Trio>& table, QString& text)
-{
-    QList<TranslateEntry> entries;
-    entries.reserve(table.size());
-    for (const Trio& t : table) {
-        TranslateEntry e;
-        e.from = t.from[0];
-        e.to[0] = t.to[0];
-        e.to[1] = t.to[1];
-        e.length = t.length;
-        entries.append(e);
-    }
-    TranslateCharacters(entries, text);
-}
+// The same for a table of the library's own replacement trios.
+void TranslateCharacters(const QList<TranslateTrio>& table, QString& text);
 
 // Sorting callbacks: ordinal, case-sensitive texts; numbers by value.
 int CompareStringsAscending(const QString* a, const QString* b);

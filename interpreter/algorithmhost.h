@@ -27,9 +27,10 @@ public:
     virtual QString GetFilterExtension() const { return QStringLiteral(".cnstr"); }
     // The interpreter's completion of a module name (flag as it takes it).
     virtual QString ResolveModulePath(const QString& name, int flag) = 0;
-    // The interpreter's temporary draft objects, the draft views, and one
-    // step of the run (the row the operand editor has just written).
-    virtual void ClearDraftObjects() {}
+    // The interpreter's temporary draft objects deleted; the draft views
+    // repainted; one step of the run (the row the operand editor has just
+    // written).
+    virtual void ClearDraftObjects() = 0;
     virtual void InvalidateDraftViews() {}
     virtual void StepForward() = 0;
 };
@@ -56,24 +57,14 @@ public:
     virtual QString NormaliseOperandItem(const QString& item, int operandType, int operatorId, int index) = 0;
     // The caret index of the grid's in-place editor while it has the focus,
     // -1 otherwise.
-    virtual int GetCellEditorCaret() { return -1; }
+    virtual int GetCellEditorCaret() = 0;
     // The current grid column (fixed header column counted) of the operator
     // list of the document, its frame activated; -1 without such a list.
-    virtual int GetOperatorListColumn(CICAlgorithmDocument* document)
-    {
-        (void)document;
-        return -1;
-    }
+    virtual int GetOperatorListColumn(CICAlgorithmDocument* document) = 0;
     // The all-variables dialog; true with the chosen name after OK.
-    virtual bool ChooseVariable(CICAlgorithmDocument* document, const QString& initialName, QString* name)
-    {
-        (void)document;
-        (void)initialName;
-        (void)name;
-        return false;
-    }
+    virtual bool ChooseVariable(CICAlgorithmDocument* document, const QString& initialName, QString* name) = 0;
     // Ends the cell edit and puts the caret of an edit control at a position.
-    virtual void FinishCellEdit(int caret) { (void)caret; }
+    virtual void FinishCellEdit(int caret) = 0;
 };
 
 namespace kv {

@@ -144,6 +144,7 @@ public:
     void RemoveNameSource(int index);
     int GetNameSourceCount() const { return int(m_arSources.size()); }
     void SetTrioVariables(const std::vector<CICTrioVariable>* list) { m_pTrioVars = list; }
+    const std::vector<CICTrioVariable>* GetTrioVariables() const { return m_pTrioVars; }
     void SetFormulaMode(int on) { m_bFormulaMode = on ? 1 : 0; }
     int GetFormulaMode() const { return m_bFormulaMode; }
     void SetUnitFactor(double factor) { m_dUnitFactor = factor; }

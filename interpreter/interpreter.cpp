@@ -173,6 +173,7 @@ int CICInterpretator::CatalogueRow(int id) const
 CICInterpretator::~CICInterpretator()
 {
     m_pMaster.reset();
+    ClearDraftObjects();
     if (m_pDraft != nullptr && m_pDraft->GetInterpreter() == this)
         m_pDraft->SetInterpreter(nullptr);
 }

@@ -157,10 +157,11 @@ public:
     // The insert-string dialog: true after OK with the text and the
     // separate-with-blank choice.
     virtual bool InsertStringDialog(int mode, QString* text, bool* separate) = 0;
-    // The modeless draft-show dialog.
-    virtual void OpenDraftShowDialog(int mode) { (void)mode; }
-    virtual void CloseDraftShowDialog() {}
-    virtual bool IsDraftShowDialogOpen() const { return false; }
+    // The modeless draft object list of a kind, its closing, and whether it
+    // is open (the document's windows hold it).
+    virtual void OpenDraftShowDialog(int mode) = 0;
+    virtual void CloseDraftShowDialog() = 0;
+    virtual bool IsDraftShowDialogOpen() const = 0;
     // Measurement reports of the model: the list dialog, and the dialog of
     // one report: 0 cancelled, 1 OK, 2 back to the list (when the document
     // allows it). The count bounds the index.
@@ -374,6 +375,11 @@ public:
     // ---- module paths: the local path of a stored module name; 5010 when
     // must-exist and nothing is found, or when the name leaves its folder.
     QString ResolveModulePath(const QString& name, int mustExist);
+
+    // ---- preview objects: the display objects a row's build member draws
+    // for the operator grid editor (owned here; the draft views show them)
+    CICPreviewList& GetPreviewObjects() { return m_arPreviewObjects; }
+    void ClearDraftObjects() { m_arPreviewObjects.clear(); }
 
     // ---- draft-show dialog
     void OpenDraftShowDialog(int mode);
@@ -600,6 +606,7 @@ private:
     std::unique_ptr<CICMaster> m_pMaster;
     QString m_strMessage;
     QString m_strMasterError;
+    CICPreviewList m_arPreviewObjects;
     int m_nCurrentOperatorRow = -1;   // in the catalogue below
     const void* m_pCurrentOperatorCatalogue = nullptr;
     int m_nMessageLine = -1;   // the row whose operator message is kept

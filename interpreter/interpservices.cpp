@@ -15,6 +15,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 // The operator master class of an operator id, and whether Ctrl gives the
@@ -80,6 +82,8 @@ QString FileNameOf(const CICAlgorithm* algorithm)
 void CICInterpretator::BeginRun()
 {
     m_bRunning = 1;
+    // A run shows only what its own rows kept.
+    m_strMessage.clear();
     if (m_pFormulas != nullptr)
         m_pFormulas->LockControls();
     for (CICAlgorithm* a : m_arModules)
@@ -93,6 +97,9 @@ void CICInterpretator::EndRun()
     for (CICAlgorithm* a : m_arModules)
         a->UnLockControls(1);
     m_bRunning = 0;
+    // What the rows kept as non-fatal problems is shown once, at the end.
+    if (!m_strMessage.isEmpty() && m_pDocument != nullptr && !m_pDocument->IsQuiet())
+        kv::MessageBox(std::exchange(m_strMessage, QString()), kv::MsgOk | kv::MsgIconWarning);
 }
 
 QString CICInterpretator::GetRunCaption() const

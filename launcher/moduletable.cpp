@@ -7,6 +7,7 @@
 #include "platform/strings.h"
 #include "settings/launchtoken.h"
 #include "settings/userdata.h"
+#include "settings/usersfile.h"
 #include "tabulon/field.h"
 
 #include <QCoreApplication>
@@ -146,7 +147,7 @@ int CModuleTable::StartModule(int row, const Rights& rights) const
         return -1;
     const CModuleRow& r = m_rows[row];
     if (rights[row] == 0) {
-        kv::MessageBox(QStringLiteral("Подсистема ") + r.name + QStringLiteral("\n для Вас недоступна!"), kv::MsgOk);
+        kv::MessageBox(kv::ModuleNotAllowedText(r.name), kv::MsgOk);
         return -1;
     }
     if (!r.mayRunAgain && kv::IsProgramRunning(r.executable)) {

@@ -167,6 +167,8 @@ public:
     }
     void PostMainCommand(unsigned) override { Taint(); }
     void StepForward() override { Taint(); }
+    // No operand table runs over a build: it has no preview to clear.
+    void ClearDraftObjects() override {}
     int GetPiecesFaceDown() const override { return m_o.faceDown; }
     int GetDefaultGrainDirection() const override { return m_o.grain; }
     int IsShiftDown() const override { return m_o.shift; }
@@ -198,6 +200,7 @@ public:
     void SetDesignation(const QString&) override {}
     QString ResolveModulePath(const QString& name, int) override { return name; }
     void StepForward() override {}
+    void ClearDraftObjects() override {}
     bool Take()
     {
         const bool modified = m_bModified;

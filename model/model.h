@@ -28,6 +28,7 @@ class CICMeasureReportWithRealValues;
 class CICDatabaseIB;
 class CICDataSet;
 class CICDrawVector;
+class CICEnvironment;
 
 // What the model asks of its pattern pieces. The piece library (built
 // below the model) installs the implementation; the model holds the pieces
@@ -343,7 +344,9 @@ public:
     QString m_strDescription;
     QString m_strAuthor;
     int m_nCurrentLadderon = -1;
-    void* m_pEnvironment = nullptr;
+    // The construction environment of the owning document (not owned);
+    // every piece of the model's trios is handed it.
+    CICEnvironment* m_pEnvironment = nullptr;
     uint16_t m_nWriteVersion = 4;
     uint16_t m_nVersion = 4;
     int m_bChanged = 0;

@@ -138,7 +138,7 @@ void SetDosModelImporter(DosModelImporter importer)
     DosImporterSlot() = std::move(importer);
 }
 
-int ImportModelFile(CICModel& model, const QString& path, void* environment, double kx, double ky, bool dosOnly)
+int ImportModelFile(CICModel& model, const QString& path, CICEnvironment* environment, double kx, double ky, bool dosOnly)
 {
     model.Clear();
     if (environment != nullptr)

@@ -7,6 +7,7 @@
 #include <functional>
 
 class CICModel;
+class CICEnvironment;
 
 namespace kv {
 
@@ -19,7 +20,7 @@ namespace kv {
 // model then holds what was read before the fault; nothing of a DOS file).
 // dosOnly: the factors scale DOS models only (the model import operator's
 // legacy factor).
-int ImportModelFile(CICModel& model, const QString& path, void* environment, double kx = -1.0, double ky = -1.0,
+int ImportModelFile(CICModel& model, const QString& path, CICEnvironment* environment, double kx = -1.0, double ky = -1.0,
                     bool dosOnly = false);
 
 // The converter of DOS model files, installed by the library that reads

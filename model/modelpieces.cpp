@@ -45,8 +45,10 @@ bool CICDetalModelPieces::IsEqual(const CObject* a, const CObject* b) const
 
 void CICDetalModelPieces::SetOwnerTrio(CObject* piece, CICModelTrio* trio) const
 {
-    if (CICDetalModel* p = Piece(piece))
+    if (CICDetalModel* p = Piece(piece)) {
         p->SetTrio(trio);
+        p->SetEnvironment(trio && trio->GetOwner() ? trio->GetOwner()->m_pEnvironment : nullptr);
+    }
 }
 
 void CICDetalModelPieces::RebuildContours(CObject* piece) const

@@ -2,6 +2,10 @@
 
 #include "model/ladderon.h"
 #include "model/model.h"
+#include "platform/exceptions.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <iterator>
 
@@ -77,7 +81,9 @@ void FillStandardSet(CICLadderon& set)
 {
     set.Reset();
     set.SetUnits(2);   // centimetres
-    set.SetDescription(QString::fromUtf8(kDescription));
+    // The set's own text is its author; its description is each table's,
+    // as the set-properties dialog keeps it.
+    set.SetAuthor(QString());
     set.SetSizeName(QStringLiteral("Размер"));
     set.SetHeightName(QStringLiteral("Рост"));
     set.SetFullnessName(QStringLiteral("Полнота"));
@@ -111,11 +117,29 @@ void FillStandardSet(CICLadderon& set)
         table->SetRange(CICGradTableInfo::paramHeight, 0, kHeightCount - 1, kBaseHeight);
         table->SetRange(CICGradTableInfo::paramFullness, 0, kFullnessCount - 1, kBaseFullness);
         table->SetName(QStringLiteral("Таблица %1").arg(t + 1));
-        table->SetDescription(QStringLiteral("Размеры %1-%2").arg(SizeOf(ranges[t][0])).arg(SizeOf(ranges[t][1])));
+        table->SetDescription(QString::fromUtf8(kDescription));
         for (int i = 0; i < kSignCount; ++i)
             table->SetEntry(i, kSigns[i].entry[t]);
     }
     set.SelectTable(0);
+}
+
+bool InstallStandardSet(const QString& folder, const QString& author)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString target = QDir(folder).filePath(StandardSetName() + QStringLiteral(".grd"));
+    if (QFileInfo::exists(target))
+        return false;
+    CICLadderon set;
+    FillStandardSet(set);
+    set.SetAuthor(author);
+    try {
+        set.SaveToFile(target);   // creates the folder when it is missing
+    } catch (const CException&) {
+        return false;
+    }
+    return true;
 }
 
 void FillStandardSetReference(CICModelLadderon& ref)

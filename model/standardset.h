@@ -15,9 +15,15 @@ namespace kv {
 QString StandardSetName();
 
 // Fills a set with the women's figures: names, values, presence of the
-// combinations, the measurements and their two grading tables, and the
-// description that documents them. Values in centimetres.
+// combinations, the measurements and their two grading tables, each with
+// the description that documents them. No author. Values in centimetres.
 void FillStandardSet(CICLadderon& set);
+
+// The first start's copy of the set: "<name>.grd" in the size-sign folder
+// (made when missing), its author the user the program started for. False
+// when the folder is not given, already holds the set or the file could
+// not be written.
+bool InstallStandardSet(const QString& folder, const QString& author);
 
 // A model's reference to the standard set: its name, the base figure
 // 164-88-96 (size 88, height 164, fullness 2) and the whole range of the

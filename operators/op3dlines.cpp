@@ -1,5 +1,6 @@
 // Division and extension of 3D lines with 3D points.
 
+#include "operators/op3dscene.h"
 #include "operators/opgeometry.h"
 
 #include "geometry/geomline3d.h"
@@ -105,14 +106,6 @@ int BuildDivisionN3d(CICInterpretator& in, CICPreviewList* preview)
         AddPoint3d(in, q, name);
     }
     return 1;
-}
-
-// A plane line stands in for a 3D line only through a temporary object;
-// lengthening that would change nothing that is kept.
-void RefusePlaneLine(CICInterpretator& in)
-{
-    if (Op(in, 0).GetTemporaryObject() != nullptr)
-        in.RaiseInterpreterError(0, CICInterpretator::IDS_NOT_A_LINE3D, Text(in, 0));
 }
 
 void RefuseUnbounded3d(CICInterpretator& in, const CICGeomLine3d* line)

@@ -27,6 +27,12 @@ const CICGeomObject* Geom3dOf(CICInterpretator& in, int k)
 
 } // namespace
 
+void RefusePlaneLine(CICInterpretator& in)
+{
+    if (Op(in, 0).GetTemporaryObject() != nullptr)
+        in.RaiseInterpreterError(0, CICInterpretator::IDS_NOT_A_LINE3D, Text(in, 0));
+}
+
 void RequireScene(CICInterpretator& in)
 {
     RequireSheet(in);
@@ -145,6 +151,9 @@ int ExecuteProjection3d(CICInterpretator& in)
 int BuildTrimLine3d(CICInterpretator& in, CICPreviewList* preview)
 {
     const int n = Count(in);
+    if (n < 1)
+        return 0;
+    RefusePlaneLine(in);
     CopyToPreview(in, 0, preview);
     if (n > 1)
         CopyToPreview(in, 1, preview);
@@ -230,7 +239,14 @@ int BuildSmoothLine3d(CICInterpretator& in, CICPreviewList* preview)
         const bool directed = QualifierDirection(in, Op(in, i), d);
         if (directed && i >= 2)
             s.AddNode(CICGeomPoint3d(p.x - h * d[0], p.y - h * d[1], p.z - h * d[2]), SplainPointGuide);
-        s.AddNode(p, SplainPointNode);
+        // A point on the last node (one place named twice) joins it: a span
+        // of length 0 leaves the line without a curve.
+        const int count = s.GetNodeCount();
+        CICGeomPoint3d previous;
+        if (count > 0)
+            s.GetNode(count - 1, &previous, nullptr, nullptr);
+        if (count == 0 || previous.DistanceTo(p) >= 0.0001)
+            s.AddNode(p, SplainPointNode);
         if (directed && i < n - 1)
             s.AddNode(CICGeomPoint3d(p.x + h * d[0], p.y + h * d[1], p.z + h * d[2]), SplainPointGuide);
         CopyToPreview(in, i, preview);

@@ -17,6 +17,10 @@ CICGeomPoint3d Point3dOf(CICInterpretator& in, int k);
 // it is none.
 const CICGeomLine3d* Line3dOf(CICInterpretator& in, int k);
 
+// 5067 when operand 0 is a plane line: it stands in for a 3D line only
+// through a temporary object, and changing that would keep nothing.
+void RefusePlaneLine(CICInterpretator& in);
+
 void InstallSceneBodies();
 void InstallTransform3dBodies();
 void InstallPlaneBodies();

@@ -14,10 +14,13 @@
 #include "geometry/geomline.h"
 #include "geometry/geompoint.h"
 #include "interpreter/calculator.h"
+#include "settings/optionflags.h"
+#include "settings/paramsvuredaruzaz.h"
 
 #include <cmath>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 namespace kv::ops {
 
@@ -125,40 +128,116 @@ int PointIndex(CICInterpretator& in, const CICDetalContourDraft& outline, int k)
     return i;
 }
 
+// A walk step: the outline point reached, the allowance of the stretch up
+// to it and its corner.
+struct WalkStep
+{
+    int index = 0;
+    double a = 0.0, b = 0.0;
+    SeamCorner corner;
+};
+
+// Whether a preview builds the seam of the walk so far (the setting
+// ""Шов" - показывать промежуточные результаты").
+bool PreviewShowsSeam()
+{
+    const auto* params = dynamic_cast<const CICParamsVuredaruzaz*>(GetAppParams());
+    return params != nullptr && kv::opt::TestBit(params->m_dwOptions2, kv::opt::SEAM_SHOWS_STEPS);
+}
+
+// The seam of the walk so far, shown: on a copy of the outline that starts
+// at the walk's first point; an allowance that ends the row goes to the
+// stretch after the last point reached.
+void PreviewSeam(CICInterpretator& in, CICDetalDraft& piece, CICDetalContourDraft& outline, int i0,
+                 const std::vector<WalkStep>& steps, const double* trailing, CICPreviewList* preview)
+{
+    const int n = outline.GetPointRecordCount();
+    if (n == 0)
+        return;
+    CICDetalContourDraft turned;
+    CICDetalContourDraft* walked = &outline;
+    if (i0 != 0) {
+        turned.CopyRotated(outline, i0, -1);
+        walked = &turned;
+    }
+    auto at = [&](int i) { return (i - i0 + n) % n; };
+    CICSeam seam;
+    seam.SetDraft(in.GetDraft());
+    seam.SetNameTemplate(Text(in, 1));
+    seam.SetDetal(&piece);
+    seam.SetLineCount(n);
+    seam.SetContour(walked);
+    seam.SetPreview(preview, piece.GetRecord());
+    seam.SetLineAllowance(0, 0, 0, 0, 0, 1, 1);
+    int last = 0;
+    for (const WalkStep& step : steps) {
+        last = at(step.index);
+        const SeamCorner& c = step.corner;
+        seam.SetLineAllowance(last, step.a, step.b, c.value1, c.value2, c.kind, 0, c.piece, c.object1, c.object2);
+    }
+    if (trailing != nullptr)
+        seam.SetLineAllowance((last + 1) % n, trailing[0], trailing[1], 0, 0, 1, 0);
+    seam.Build();
+}
+
 int BuildSeam(CICInterpretator& in, CICPreviewList* preview)
 {
     RequireSheet(in);
     CICDetalDraft* piece = RequirePiece(in, 0);
-    if (Count(in) < 4)
-        return 0;
     auto* outline = dynamic_cast<CICDetalContourDraft*>(piece->GetDetal().GetBorder());
+    if (Count(in) < 4) {
+        if (preview != nullptr && outline != nullptr)
+            outline->CopyLinePieces(preview, 0, outline->GetLineCount());
+        return 0;
+    }
     if (outline == nullptr)
         in.RaiseInterpreterError(3, IDS_NOT_ON_BORDER, Text(in, 3), Text(in, 0));
     const int keep = int(std::lround(Num(in, 2)));
     const int i0 = PointIndex(in, *outline, 3);
+    PointMark(in, PointOf(in, 3), preview, Rec(in, 3), Count(in) < 6 ? 1.0 : 0.5);
     CICSeam seam;
     seam.SetDraft(in.GetDraft());
     seam.SetNameTemplate(Text(in, 1));
     seam.SetDetal(piece);
     seam.SetLineCount(outline->GetPointRecordCount());
     seam.SetContour(outline);
-    if (preview != nullptr)
-        seam.SetPreview(preview, piece->GetRecord());
     seam.SetLineAllowance(i0, 0, 0, 0, 0, 1, 1);
+    std::vector<WalkStep> steps;
+    double trailing[2] = {0.0, 0.0};
+    bool endsWithAllowance = false;
+    int previous = i0;
     for (int k = 4; k < Count(in); k += 2) {
         double a = 0, b = 0;
         Widths(in, k, &a, &b);
-        if (k == Count(in) - 1)
+        if (k == Count(in) - 1) {
+            trailing[0] = a;
+            trailing[1] = b;
+            endsWithAllowance = true;
             break;
+        }
         const int i = PointIndex(in, *outline, k + 1);
         if (seam.GetInfo(i).m_nCornerType != 0 && Rec(in, k + 1) != Rec(in, 3))
             in.RaiseInterpreterError(k + 1, IDS_SEAM_SET, Text(in, k + 1));
         const SeamCorner c = ReadSeamCorner(in, k + 1);
         seam.SetLineAllowance(i, a, b, c.value1, c.value2, c.kind, 0, c.piece, c.object1, c.object2);
+        steps.push_back({i, a, b, c});
+        if (preview != nullptr) {
+            CopyToPreview(in, k + 1, preview);
+            outline->CopyLinePieces(preview, previous, i);
+            if (k + 1 == Count(in) - 1) {
+                PointMark(in, PointOf(in, k + 1), preview, Rec(in, k + 1), 1.0);
+                if (Rec(in, k + 1) != Rec(in, 3))
+                    in.SetOperatorError(IDS_WALK_NOT_CLOSED, Text(in, k + 1), Text(in, 3));
+            }
+        }
+        previous = i;
+    }
+    if (preview != nullptr) {
+        if (PreviewShowsSeam())
+            PreviewSeam(in, *piece, *outline, i0, steps, endsWithAllowance ? trailing : nullptr, preview);
+        return 1;
     }
     seam.Build();
-    if (preview != nullptr)
-        return 1;
     EditPiece(in, 0, [&](CICDetalDraft& stored) {
         CICDetal& detal = stored.GetDetal();
         detal.RemoveObjectsOfKind(KV_RUNTIME_CLASS(CICDetalKindBendPoint));

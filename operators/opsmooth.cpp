@@ -11,6 +11,9 @@ namespace kv::ops {
 
 namespace {
 
+// Nodes nearer than this are one place.
+constexpr double kJoinDistance = 0.0001;
+
 [[noreturn]] void GeomError(unsigned id) { throw CICGeomException(kv::LoadStr(id), id); }
 
 // The tangent of a point operand's first qualifier part, in radians.
@@ -61,6 +64,18 @@ CICGeomPoint NodeAt(const CICGeomSplain& s, int i)
     return p;
 }
 
+// Appends a node; one on the last node (a piece that starts where the
+// line so far ends, a point given twice) joins it instead, since a span
+// of length 0 leaves the spline without a curve. False when it joined.
+bool AddNode(CICGeomSplain& s, const CICGeomPoint& p, eICGeomSplainPointType type)
+{
+    const int count = s.GetNodeCount();
+    if (count > 0 && NodeAt(s, count - 1).DistanceTo(p) < kJoinDistance)
+        return false;
+    s.AddNode(p, type);
+    return true;
+}
+
 // Appends the source's nodes with their types, last to first when reversed.
 void AppendNodes(CICGeomSplain& target, const CICGeomSplain& source, bool reversed)
 {
@@ -70,7 +85,7 @@ void AppendNodes(CICGeomSplain& target, const CICGeomSplain& source, bool revers
         CICGeomPoint p;
         eICGeomSplainPointType type = SplainPointNode;
         source.GetNode(i, &p, &type, nullptr);
-        target.AddNode(p, type);
+        AddNode(target, p, type);
     }
 }
 
@@ -132,7 +147,7 @@ int BuildSmoothLine(CICInterpretator& in, CICPreviewList* preview)
                 const CICGeomPoint end = PointAt(*line, ta);
                 if (endGuide)
                     s.AddNode(CICGeomPoint(end.x + gx, end.y + gy), SplainPointGuide);
-                s.AddNode(end, SplainPointNode);
+                AddNode(s, end, SplainPointNode);
                 continue;
             }
             CICGeomSplain piece;
@@ -168,7 +183,8 @@ int BuildSmoothLine(CICInterpretator& in, CICPreviewList* preview)
                 if (i == n - 1)
                     in.AddAuxDirectionArrow(p.x + h * std::cos(a), p.y + h * std::sin(a), a, preview, Rec(in, i), 0);
             }
-            s.AddNode(p, SplainPointNode);
+            if (!AddNode(s, p, SplainPointNode))
+                in.GetOperand(i).m_nValue = s.GetNodeCount() - 1;   // the point owns the joined node's span
             if (i == 1 && n == 2)
                 PointMark(in, p, preview, Rec(in, 1));
             if (tangent && i < n - 1)
@@ -348,7 +364,8 @@ int ContinueSmoothLine(CICInterpretator& in, CICPreviewList* preview)
             const bool tangent = TangentOf(in, i, &a);
             if (tangent)
                 sp2.AddNode(CICGeomPoint(p.x - h * std::cos(a), p.y - h * std::sin(a)), SplainPointGuide);
-            sp2.AddNode(p, SplainPointNode);
+            if (!AddNode(sp2, p, SplainPointNode))
+                in.GetOperand(i).m_nValue = sp2.GetNodeCount() - 1;
             if (tangent && i < n - 1)
                 sp2.AddNode(CICGeomPoint(p.x + h * std::cos(a), p.y + h * std::sin(a)), SplainPointGuide);
             else if (tangent)

@@ -6,11 +6,13 @@
 #include "draft/draft.h"
 #include "draft/sheet.h"
 #include "interpreter/algorithm.h"
+#include "interpreter/calculator.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "tabulon/field.h"
 
 #include <cstring>
+#include <vector>
 
 namespace kv::ops {
 
@@ -45,9 +47,14 @@ int SheetSize(CICInterpretator& in, int k)
     return size;
 }
 
-// A variable may not take the name of a formula of the document.
+// A variable may not take the name of a formula of the document nor of a
+// size sign of the trio (size, height, fullness).
 void CheckNotFormula(CICInterpretator& in, const QString& name)
 {
+    if (const std::vector<CICTrioVariable>* trio = in.Calculator().GetTrioVariables())
+        for (const CICTrioVariable& variable : *trio)
+            if (variable.name == name)
+                in.ThrowParseError(kv::LoadStr(IDS_FORMULA_EXISTS), nullptr, QString(), 0);
     CICDataSet* formulas = in.GetFormulas();
     if (formulas == nullptr)
         return;

@@ -5,6 +5,7 @@
 #include "output/textlinereader.h"
 #include "platform/codepage.h"
 #include "platform/exceptions.h"
+#include "platform/paths.h"
 #include "platform/strings.h"
 #include "platform/textfiles.h"
 
@@ -168,6 +169,11 @@ int CICDxfRuleTable::Read(const QString& path)
             AddValues(*rule, hasValues ? values : line);
     }
     return 1;
+}
+
+QString CICDxfRuleTable::PathBeside(const QString& dxfPath)
+{
+    return kv::MatchPathCase(GetPathWithoutExtension(dxfPath) + QStringLiteral(".rul"));
 }
 
 bool CICDxfRuleTable::WriteMinimal(const QString& path, const QString& sampleSize)

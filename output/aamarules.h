@@ -35,6 +35,10 @@ public:
     // The first rule with the number, or null.
     CICDxfRule* FindRule(int number) const;
 
+    // The rule table of a DXF file: its name with ".rul" beside it. Files
+    // from systems that ignore case (A.DXF with A.RUL) find theirs too.
+    static QString PathBeside(const QString& dxfPath);
+
     // The minimal table for one sample size, as written beside a DXF file
     // that has none; false when the file cannot be written.
     static bool WriteMinimal(const QString& path, const QString& sampleSize);

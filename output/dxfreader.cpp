@@ -1,7 +1,6 @@
 #include "output/dxfreader.h"
 
 #include "geometry/exception.h"
-#include "geometry/pathfunctions.h"
 #include "output/gradeshift.h"
 #include "output/textlinereader.h"
 #include "platform/exceptions.h"
@@ -672,7 +671,7 @@ int CICDxf::Read(const QString& path)
             m_strSampleSize = RestAfter(text->m_strText, 12);
     }
     m_ruleTable.Clear();
-    m_ruleTable.Read(GetPathWithoutExtension(name) + QStringLiteral(".rul"));
+    m_ruleTable.Read(CICDxfRuleTable::PathBeside(name));
     return 1;
 }
 

@@ -154,6 +154,9 @@ public:
     QStringList m_arReservedNames;
     CICUserData m_users;
     int m_nUserRight = 0;
+    // The logged-in user's row of the users table; -1 before a login and
+    // for a reserved user, who has none.
+    int m_nUserRow = -1;
 
     int m_bIsoMoveKnifeToKrest = 0;
 
@@ -167,6 +170,12 @@ public:
     // its Devirevorav level; a reserved user (consulted instead of the table
     // when Kroveta2Path is set and reserved names exist) leaves the right.
     QString FindUserByNameAndPassword(const QString& name, const QString& password);
+    // The launcher's user, whose password it has checked: his row (the
+    // first with the name) becomes the logged-in one as at a login.
+    void TakeLauncherUser(const QString& name);
+    // The logged-in user's level (0 to 2) in a right column of the users
+    // table; 0 without a row or with an empty cell.
+    int GetUserRight(int column) const;
     // Set once LoadUsersFile has read the file: until then the fresh table's
     // built-in administrator password logs nobody in.
     bool m_bUsersFileLoaded = false;

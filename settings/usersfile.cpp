@@ -113,6 +113,11 @@ CICUsersFileStatus LoadUsersFile(CICUserData& users, const QString& folder)
     return CICUsersFileStatus::Loaded;
 }
 
+QString ModuleNotAllowedText(const QString& moduleName)
+{
+    return QStringLiteral("Подсистема ") + moduleName + QStringLiteral("\n для Вас недоступна!");
+}
+
 bool IsAdminPasswordConfigured()
 {
     QString password;
@@ -162,11 +167,31 @@ QString CICParams::FindUserByNameAndPassword(const QString& name, const QString&
     source.reservedPasswords = m_arReservedPasswords;
     int row = -1;
     const QString user = kv::CheckUserLogin(source, name, password, &row);
+    if (!user.isEmpty())
+        m_nUserRow = row;
     if (row >= 0) {
         m_users.GotoRecord(row);
-        const CICField* right = m_users.GetField(CICUserData::colDevirevorav);
-        BYTE* record = m_users.GetRecordPtr(row);
-        m_nUserRight = right->GetIsNull(record) ? 0 : right->GetAsInteger(record);
+        m_nUserRight = GetUserRight(CICUserData::colDevirevorav);
     }
     return user;
+}
+
+void CICParams::TakeLauncherUser(const QString& name)
+{
+    m_nUserRow = -1;
+    for (int row = 0; row < m_users.GetNumRecords() && m_nUserRow < 0; ++row)
+        if (kv::TextOf(m_users, CICUserData::colName, m_users.GetRecordPtr(row)) == name)
+            m_nUserRow = row;
+    if (m_nUserRow >= 0)
+        m_users.GotoRecord(m_nUserRow);
+    m_nUserRight = GetUserRight(CICUserData::colDevirevorav);
+}
+
+int CICParams::GetUserRight(int column) const
+{
+    if (m_nUserRow < 0 || m_nUserRow >= m_users.GetNumRecords())
+        return 0;
+    const CICField* right = m_users.GetField(column);
+    BYTE* record = m_users.GetRecordPtr(m_nUserRow);
+    return right == nullptr || right->GetIsNull(record) ? 0 : right->GetAsInteger(record);
 }

@@ -49,6 +49,10 @@ bool IsFirstStartUsersFolder(const QString& folder);
 // failure leaves the table as it was.
 CICUsersFileStatus LoadUsersFile(CICUserData& users, const QString& folder);
 
+// What a user is told when his right for a module is 0 ("Запрещено"):
+// "Подсистема <name>\n для Вас недоступна!".
+QString ModuleNotAllowedText(const QString& moduleName);
+
 // True when the machine's setting gives the fresh administrator a password
 // of its own (not the built-in default).
 bool IsAdminPasswordConfigured();

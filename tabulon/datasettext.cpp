@@ -99,22 +99,9 @@ void CICDataSet::BulkReplaceSymbols(const QString& from, const QString& to, CICF
 
 void CICDataSet::BulkReplaceSymbols(const QList<TranslateTrio>& table, CICField* field)
 {
-    std::vector<std::pair<QChar, QString>> pairs;
-    for (const TranslateTrio& entry : table)
-        pairs.emplace_back(entry.FromChar(), entry.ToText());
     ReplaceInEveryRecord(field, [&](const QString& text) {
         QString copy = text;
-        for (qsizetype j = 0; j < copy.size(); ++j) {
-            for (const auto& [from, to] : pairs) {
-                if (to.isEmpty() || copy.at(j) != from)
-                    continue;
-                copy[j] = to.at(0);
-                if (to.size() == 2) {
-                    copy.insert(j + 1, to.at(1));
-                    ++j;
-                }
-            }
-        }
+        ApplyTranslateTable(table, copy);
         return copy;
     });
 }

@@ -2,6 +2,9 @@
 
 #include "platform/codepage.h"
 
+#include <utility>
+#include <vector>
+
 TranslateTrio::TranslateTrio(const char* from_, const char* to_, short length_)
     : length(length_)
 {
@@ -33,4 +36,24 @@ QChar TranslateTrio::FromChar() const
 QString TranslateTrio::ToText() const
 {
     return kv::FromCp1251(to, length >= 2 ? 2 : 1);
+}
+
+void ApplyTranslateTable(const QList<TranslateTrio>& table, QString& text)
+{
+    std::vector<std::pair<QChar, QString>> entries;
+    entries.reserve(size_t(table.size()));
+    for (const TranslateTrio& entry : table)
+        if (QString to = entry.ToText(); !to.isEmpty())
+            entries.emplace_back(entry.FromChar(), std::move(to));
+    for (qsizetype pos = 0; pos < text.size(); ++pos) {
+        for (const auto& [from, to] : entries) {
+            if (text.at(pos) != from)
+                continue;
+            text[pos] = to.at(0);
+            if (to.size() == 2) {
+                text.insert(pos + 1, to.at(1));
+                ++pos;
+            }
+        }
+    }
 }

@@ -5,6 +5,7 @@
 // stand for.
 
 #include <QChar>
+#include <QList>
 #include <QString>
 
 struct TranslateTrio
@@ -22,3 +23,9 @@ struct TranslateTrio
     char to[3] = {0, 0, 0};
     short length = 0;
 };
+
+// Applies a table to a text in place: the positions from the first, and at
+// each the entries in order, so that an entry sees what an earlier one put
+// there; an entry of two characters inserts its second after its first and
+// the walk goes on after it. An entry without a replacement is passed over.
+void ApplyTranslateTable(const QList<TranslateTrio>& table, QString& text);

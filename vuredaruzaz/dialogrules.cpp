@@ -5,7 +5,6 @@
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include <QDateTime>
-#include <cmath>
 
 // ------------------------------------------------------------ value dialogs
 
@@ -172,16 +171,3 @@ QString TimeText(long long time)
 }
 
 } // namespace DocPropertyRules
-
-// ------------------------------------------------------------ settings dialogs
-
-namespace SettingsRules {
-
-double CalibratedFactor(double factor, double should, double measured)
-{
-    if (std::fabs(should) > 0.01 && std::fabs(measured) > 0.01)
-        return should * factor / measured;
-    return factor;
-}
-
-} // namespace SettingsRules

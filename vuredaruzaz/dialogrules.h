@@ -2,7 +2,7 @@
 // The rules of the small dialogs of the construction program, apart from
 // their windows: the spins and number boxes of the value dialogs, the
 // document's properties and additional properties, and the small settings
-// dialogs (scale calibration, seam corners, lengths in tenths of a mm).
+// dialogs (seam corners, lengths in tenths of a mm).
 
 #include <QString>
 #include <cstdint>
@@ -59,9 +59,6 @@ QString TimeText(long long time);
 }
 
 namespace SettingsRules {
-// Calibration: factor x should / measured when both exceed 0.01 in
-// absolute value, else the factor as it was.
-double CalibratedFactor(double factor, double should, double measured);
 // The seam corner type of a picture button 1148-1174: id - 1147.
 inline int SeamCornerType(int buttonId) { return buttonId - 1147; }
 // Lengths shown in mm and stored in tenths of a mm.

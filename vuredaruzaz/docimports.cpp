@@ -4,6 +4,7 @@
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include "geometry/exception.h"
+#include "output/aamarules.h"
 #include "output/dosalgorithm.h"
 #include "output/dxfreader.h"
 #include "platform/messages.h"
@@ -13,7 +14,6 @@
 #include "settings/params.h"
 #include "settings/registry.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -79,7 +79,7 @@ bool ImportAamaDxf(CVuredaruzazDoc& doc, CICDocImportHost& host, const CICParams
 
     // The rule table beside the file; a minimal one when the user wants it.
     const QFileInfo info(path);
-    const QString rules = QDir(info.path()).filePath(info.completeBaseName() + QStringLiteral(".rul"));
+    const QString rules = CICDxfRuleTable::PathBeside(path);
     if (!QFileInfo::exists(rules)
         && kv::MessageBoxId(IDS_CREATE_EMPTY_RULES, kv::MsgYesNo | kv::MsgIconQuestion) == kv::AnsYes) {
         CICDxf dxf;

@@ -3,6 +3,7 @@
 #include "platform/profile.h"
 #include "settings/auxfilters.h"
 #include "settings/params.h"
+#include "settings/paramsvuredaruzaz.h"
 #include "settings/registry.h"
 #include "tabulon/dataset.h"
 #include "tabulon/field.h"
@@ -401,3 +402,12 @@ void WriteHistory(const QString& valueName, const QStringList& history)
 }
 
 } // namespace GridEdit
+
+bool RestoreKeptSort(CICDataSetFieldSortFilter& filter, CICField* defaultField)
+{
+    const auto* params = dynamic_cast<const CICParamsVuredaruzaz*>(GetAppParams());
+    if (params == nullptr || !params->GetKeepSortAfterClose())
+        return false;
+    filter.RestoreSortFieldFromRegistry(defaultField);
+    return true;
+}

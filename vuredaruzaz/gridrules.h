@@ -113,6 +113,13 @@ bool ApplyLocateFilter(CICDataSet* dataSet, const QString& text);
 int GridHeightChange(bool fitRows, bool fitScreen, int rowsHeight, int gridHeight, int dialogHeight,
                      int screenHeight);
 
+// While the setting "Сохранять тип сортировки после закрытия окна" is on:
+// the filter takes the field and direction a caption click left in the
+// profile (the default field when none), and true. Otherwise the filter
+// keeps its sort and the answer is false. The filter must be bound to its
+// data set.
+bool RestoreKeptSort(CICDataSetFieldSortFilter& filter, CICField* defaultField);
+
 // Orders the records by the text of field 0 without case, ascending,
 // whatever field or direction the filter holds.
 class CICGridSortFilter : public CICDataSetFieldSortFilter

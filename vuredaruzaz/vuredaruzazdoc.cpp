@@ -474,6 +474,23 @@ bool CVuredaruzazDoc::InsertStringDialog(int mode, QString* text, bool* separate
     return m_pWindows != nullptr && m_pWindows->AskInsertString(mode, text, separate);
 }
 
+void CVuredaruzazDoc::OpenDraftShowDialog(int mode)
+{
+    if (m_pWindows != nullptr)
+        m_pWindows->OpenDraftShow(mode);
+}
+
+void CVuredaruzazDoc::CloseDraftShowDialog()
+{
+    if (m_pWindows != nullptr)
+        m_pWindows->CloseDraftShow();
+}
+
+bool CVuredaruzazDoc::IsDraftShowDialogOpen() const
+{
+    return m_pWindows != nullptr && m_pWindows->IsDraftShowOpen();
+}
+
 void CVuredaruzazDoc::InvalidateDraftViews()
 {
     if (m_pWindows != nullptr)

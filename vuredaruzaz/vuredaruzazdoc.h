@@ -113,6 +113,11 @@ public:
     // "Вставка текста в алгоритм" (mode: the blank offered before the
     // text): true after OK with the text and the blank chosen.
     virtual bool AskInsertString(int mode, QString* text, bool* separate) = 0;
+    // The modeless draft object list of a kind over the current draft (one
+    // at a time: nothing while it is open), its closing, whether it is open.
+    virtual void OpenDraftShow(int kind) = 0;
+    virtual void CloseDraftShow() = 0;
+    virtual bool IsDraftShowOpen() const = 0;
 };
 
 // What the comparison of trios asks of the program: the model built so
@@ -268,6 +273,7 @@ public:
     void SetModifiedFlag(int modified = 1) override { m_bModified = modified; }
     void SendMessageToOperatorViews(unsigned message, int lParam, unsigned wParam) override;
     void InvalidateDraftViews() override;
+    void ClearDraftObjects() override { m_interpreter.ClearDraftObjects(); }
     // A module name completed to its file by the interpreter's rules.
     QString ResolveModulePath(const QString& name, int flag) override
     {
@@ -286,6 +292,9 @@ public:
     void RefreshMaskCombos() override;
     // The windows' insert-text dialog; false without windows.
     bool InsertStringDialog(int mode, QString* text, bool* separate) override;
+    void OpenDraftShowDialog(int mode) override;
+    void CloseDraftShowDialog() override;
+    bool IsDraftShowDialogOpen() const override;
     void SetLastStartedOperator(int id) override { m_nLastOperator = id; }
     void OpenMeasureReports(CICInterpretator& interpreter) override;
     int GetMeasureReportCount() const override { return m_model.GetDocumentCount(); }

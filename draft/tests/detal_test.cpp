@@ -312,12 +312,7 @@ TEST(Detal, BaseSegment)
     EXPECT_DOUBLE_EQ(s.x1, 50.0);
     EXPECT_DOUBLE_EQ(s.y1, 10.0);
     EXPECT_DOUBLE_EQ(s.y2, 30.0);
-    auto annotation = std::make_unique<CICDetalVectorModel>();
-    CICDetalKindAnnotation kind;
-    annotation->SetKind(&kind);
-    annotation->SetStart(1, 2);
-    annotation->SetEnd(3, 4);
-    piece.AddObject(std::move(annotation));
+    piece.AddObject(ModelVector(CICDetalKindAnnotation(), 1, 2, 3, 4));
     piece.UpdateBaseSegment();
     EXPECT_EQ(piece.GetBaseSegment().x1, 1.0);
     EXPECT_EQ(piece.GetBaseSegment().y2, 4.0);
@@ -363,12 +358,7 @@ void MakeDrawnPiece(CICDetal& piece)
     const CICGeomPoint p(20, 20);
     cross->SetPoint(&p);
     piece.AddObject(std::move(cross));
-    auto grain = std::make_unique<CICDetalVectorModel>();
-    CICDetalKindBaseLine grainKind;
-    grain->SetKind(&grainKind);
-    grain->SetStart(50, 10);
-    grain->SetEnd(50, 40);
-    piece.AddObject(std::move(grain));
+    piece.AddObject(ModelVector(CICDetalKindBaseLine(), 50, 10, 50, 40));
 }
 
 } // namespace

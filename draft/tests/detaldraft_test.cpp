@@ -4,11 +4,13 @@
 #include "draft/detalmodel.h"
 #include "draft/detalpoint.h"
 #include "draft/draft.h"
+#include "detaltestsupport.h"
 #include "drafttestsupport.h"
 
 #include "geometry/drawvector.h"
 #include "geometry/tests/recordingdrawvector.h"
 #include "geometry/exception.h"
+#include "geometry/linefont.h"
 #include "platform/archive.h"
 
 #include <QBuffer>
@@ -567,17 +569,48 @@ TEST_F(DraftPieceTest, FreeGrainDrawsTheStarOnTheFirstAngleOnly)
     }
 }
 
-TEST_F(DraftPieceTest, GrainLinePointingLeftIsPi)
+TEST_F(DraftPieceTest, HorizontalGrainLineGivesZeroWhicheverWayItPoints)
 {
-    CICDetalDraft piece;
-    auto v = std::make_unique<CICDetalVectorDraft>();
-    v->SetDraft(&draft);
-    v->SetRecords(Point("G1", 0, 0), Point("G2", -10, 0));
+    struct Case
+    {
+        double x2, y2, angle;
+    };
+    const Case cases[] = {
+        {-10, 0, 0.0},                 // pointing left: 0, not π
+        {10, 0, 0.0},
+        {-10, 0.00005, 0.0},           // |dy| not above 0.0001
+        {-10, 10, 3 * kGeomPi / 4},
+        {0, -10, -kGeomPi / 2},
+        {0.00002, 0.00002, 0.0},       // too short
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString tag = QString::number(n++);
+        CICDetalDraft piece;
+        auto v = std::make_unique<CICDetalVectorDraft>();
+        v->SetDraft(&draft);
+        v->SetRecords(Point("G" + tag, 0, 0), Point("H" + tag, c.x2, c.y2));
+        CICDetalKindBaseLine k;
+        v->SetKind(&k);
+        piece.GetDetal().AddObject(std::move(v));
+        EXPECT_NEAR(piece.GetGrainAngle(), c.angle, 1e-12) << c.x2 << " " << c.y2;
+        EXPECT_NEAR(piece.GetDetal().GetGrainAngleOf(0), c.angle, 1e-12) << c.x2 << " " << c.y2;
+    }
+
+    // Building the model still turns a piece whose grain line points left
+    // by π, so that the grain runs along +x.
+    CICDetal piece;
+    auto grain = std::make_unique<CICDetalVectorDraft>();
+    grain->SetDraft(&draft);
+    grain->SetRecords(Point("L1", 0, 0), Point("L2", -10, 0));
     CICDetalKindBaseLine k;
-    v->SetKind(&k);
-    piece.GetDetal().AddObject(std::move(v));
-    EXPECT_DOUBLE_EQ(piece.GetGrainAngle(), kGeomPi);
-    EXPECT_DOUBLE_EQ(piece.GetDetal().GetGrainAngleOf(0), kGeomPi);
+    grain->SetKind(&k);
+    piece.AddObject(std::move(grain));
+    std::unique_ptr<CICDetalModel> model = piece.CreateModel("Полочка", 0, {}, 0);
+    const auto* turned = dynamic_cast<const CICDetalVector*>(model->GetObjectAt(0));
+    ASSERT_NE(turned, nullptr);
+    EXPECT_NEAR(turned->GetEnd()->x - turned->GetStart()->x, 10.0, 1e-9);
+    EXPECT_NEAR(turned->GetEnd()->y - turned->GetStart()->y, 0.0, 1e-9);
 }
 
 TEST_F(DraftPieceTest, ElementQueriesByRecord)
@@ -807,6 +840,52 @@ TEST_F(DraftPieceTest, StartCutPointReplacesTheBendPointAndFoldFaultsGoToTheRepo
     EXPECT_EQ(none->HasBorderLines(&report), 0);
     ASSERT_EQ(report.size(), 2);
     EXPECT_TRUE(report[1].startsWith(QStringLiteral("В контуре детали Пусто нет ни одной линии.\n")));
+}
+
+// The label of a model piece is written into its outline along the base
+// segment, in as many lines as it needs.
+TEST(DetalModel, LabelIsWrittenIntoTheOutline)
+{
+    CICLineFont font;
+    font.AllocateGlyphs(257);
+    font.SetUnitsPerHeight(10);
+    font.AddGlyphPoint('A', 0, 0);
+    font.AddGlyphPoint('A', 4, 10);
+    font.SetGlyphRecord('A', 8, 10);
+    CICDrawParams params = MakeDetalParams();
+    params.m_pieceAnnotation.m_fontParams.m_pFont = &font;
+    params.m_pieceAnnotation.m_fontParams.m_nMaxHeight = 50;
+    params.m_pieceAnnotation.m_fontParams.m_nMinHeight = 20;
+    params.m_pieceAnnotation.m_fontParams.m_nRise = 10;
+    params.m_pieceAnnotation.m_bFontInPieceScale = 1;
+    CICRecordingDrawVector dv;
+    dv.m_pParams = &params;
+
+    CICDetalModel model;
+    model.AddObject(Outline({{0, 0}, {0, 200}, {200, 200}, {200, 0}}));
+    model.AddObject(ModelVector(CICDetalKindBaseLine(), 0, 100, 200, 100));
+    ASSERT_FALSE(model.RebuildOutline().isEmpty());
+    ASSERT_EQ(model.UpdateBaseSegment(), 1);
+    // Six letters of 40 at the largest height: five on the base line, one on
+    // the line below it; none outside the piece.
+    model.m_strText = QStringLiteral("AAAAAA");
+    model.DrawName(nullptr, &dv);
+    ASSERT_EQ(dv.segments.size(), 6u);
+    double minY = 1e9, maxY = -1e9;
+    for (const auto& s : dv.segments) {
+        for (double x : {s.x1, s.x2})
+            EXPECT_TRUE(x >= 0 && x <= 200) << x;
+        minY = std::min({minY, s.y1, s.y2});
+        maxY = std::max({maxY, s.y1, s.y2});
+    }
+    EXPECT_GT(maxY - minY, 60.0);   // two lines
+
+    // Kind 10 switched off empties the label and draws nothing.
+    dv.segments.clear();
+    params.SetKindDrawn(10, false);
+    model.DrawName(nullptr, &dv);
+    EXPECT_TRUE(dv.segments.empty());
+    EXPECT_TRUE(model.m_strText.isEmpty());
 }
 
 TEST(DetalModel, LabelPlacementAndArchiveWithName)

@@ -8,16 +8,6 @@
 
 namespace {
 
-template <class K>
-std::unique_ptr<CICDetalVectorModel> ModelVector(const K& kind, double x1, double y1, double x2, double y2)
-{
-    auto v = std::make_unique<CICDetalVectorModel>();
-    v->SetKind(&kind);
-    v->SetStart(x1, y1);
-    v->SetEnd(x2, y2);
-    return v;
-}
-
 const QVector<QPoint> kSquare = {{0, 0}, {0, 100}, {100, 100}, {100, 0}};
 
 bool HasSegment(const CICRecordingDrawVector& dv, double x1, double y1, double x2, double y2)

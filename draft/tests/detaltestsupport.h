@@ -136,6 +136,18 @@ public:
 };
 
 // Draw parameters with every kind on, plain sizes.
+// A vector element of a model piece with a copy of kind, from (x1, y1) to
+// (x2, y2).
+template <class K>
+std::unique_ptr<CICDetalVectorModel> ModelVector(const K& kind, double x1, double y1, double x2, double y2)
+{
+    auto v = std::make_unique<CICDetalVectorModel>();
+    v->SetKind(&kind);
+    v->SetStart(x1, y1);
+    v->SetEnd(x2, y2);
+    return v;
+}
+
 inline CICDrawParams MakeDetalParams()
 {
     CICDrawParams params;

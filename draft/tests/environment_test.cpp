@@ -15,8 +15,10 @@ public:
     bool m_bTrioSelected = false;
     CTestDocument() { MakeDraft(m_main); }
     CICDraft* GetCurrentDraft() override { return m_bTrioSelected ? &m_trio.m_draft : &m_main; }
-    CICDataSet* GetClipDataSet() override { return nullptr; }
-    CICDataSet* StoreDataSetCopy(CICDataSet*, int, int) override { return nullptr; }
+    // The program keeps a copy of the rows; the set itself stands for it here.
+    CICDataSet* GetClipDataSet() override { return m_pClip; }
+    CICDataSet* StoreDataSetCopy(CICDataSet* set, int, int) override { return m_pClip = set; }
+    CICDataSet* m_pClip = nullptr;
 };
 
 } // namespace

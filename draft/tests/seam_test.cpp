@@ -343,6 +343,21 @@ TEST_F(SeamTest, CornerFormsPlaceTheirPoints)
     const double h = 40 * std::sqrt(2.0);
     for (const auto& p : corners)
         EXPECT_NEAR(-p->x + (p->y - 100), h, 1e-6);
+    // The same corner after a side of no length was left out before it: the
+    // bisector still comes from the contour lines that meet at P.
+    CICDraft again;
+    Fresh(again);
+    CICDetalContourDraft doubled;
+    Chain(doubled, {{0, 0}, {0, 0}, {0, 100}, {100, 100}, {100, 0}}, true);
+    CICSeam after;
+    Uniform(after, doubled, 15);
+    after.SetLineAllowance(2, 15, 15, 40, 0, 16, 1);
+    after.Build();
+    ASSERT_EQ(after.GetInfoCount(), 4);
+    const auto& cut = after.GetInfo(1).m_corners;
+    ASSERT_EQ(cut.size(), 2u);
+    for (const auto& p : cut)
+        EXPECT_NEAR(-p->x + (p->y - 100), h, 1e-6);
     d = &draft;
 }
 // Type 8 writes back the corner size it used: negated where the incoming

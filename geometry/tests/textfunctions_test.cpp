@@ -2,6 +2,7 @@
 
 #include "geometry/textfunctions.h"
 #include "platform/codepage.h"
+#include "tabulon/translatetrio.h"
 
 #include <gtest/gtest.h>
 
@@ -237,8 +238,7 @@ TEST(TextFunctions, TranslateCharactersWithCyrillicTable)
     EXPECT_EQ(text, QStringLiteral("sHov cc Ж"));
 
     // The library's trios (from, to, length) go through the same rules.
-    struct Trio { char from[3]; char to[3]; short length; };
-    const QList<Trio> trios = {{{'x', 0, 0}, {'y', 'z', 0}, 2}};
+    const QList<TranslateTrio> trios = {TranslateTrio("x", "yz", 2)};
     QString t2 = QStringLiteral("axb");
     TranslateCharacters(trios, t2);
     EXPECT_EQ(t2, QStringLiteral("ayzb"));

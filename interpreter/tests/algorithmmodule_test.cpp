@@ -8,6 +8,7 @@
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/passwordhash.h"
 #include "tabulon/field.h"
+#include "interpreter/tests/quietalgorithmui.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -63,12 +64,13 @@ public:
     void SetDesignation(const QString&) override {}
     QString ResolveModulePath(const QString& name, int) override { return name; }
     void StepForward() override {}
+    void ClearDraftObjects() override {}
 
     int quiet = 0;
     int modifiedCalls = 0;
 };
 
-class PasswordUi : public CICAlgorithmUi
+class PasswordUi : public kv::test::QuietAlgorithmUi
 {
 public:
     bool AskAlgorithmPassword(QString* typed) override
@@ -76,15 +78,6 @@ public:
         ++asks;
         *typed = answer;
         return ok;
-    }
-    QString NormaliseOperandItem(const QString& item, int, int, int) override { return item; }
-    bool EditModuleParameters(CICDSModuleParamTable&, const QString&, const QString&, QString*, const QString&) override
-    {
-        return false;
-    }
-    bool EditOperator(CICDSModuleParamTable&, const QString&, const CICOperatorDefinition*, bool, bool*) override
-    {
-        return false;
     }
 
     QString answer;

@@ -11,6 +11,7 @@
 #include "geometry/geomsplain.h"
 #include "interpreter/algorithm.h"
 #include "interpreter/tests/algorithmrows.h"
+#include "interpreter/tests/quietdocument.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "settings/operatorcatalogue.h"
@@ -28,19 +29,13 @@
 
 namespace {
 
-class TestDocument : public CICInterpreterDocument
+class TestDocument : public kv::test::QuietDocument
 {
 public:
-    int IsQuiet() const override { return 1; }
-    void SetModifiedFlag(int) override {}
     void SendMessageToOperatorViews(unsigned message, int lParam, unsigned) override
     {
         messages.push_back({message, lParam});
     }
-    QString GetDesignation() const override { return QString(); }
-    void SetDesignation(const QString&) override {}
-    QString ResolveModulePath(const QString& name, int) override { return name; }
-    void StepForward() override {}
     bool PixelsToDraft(double px, double py, double* dx, double* dy) override
     {
         if (!view)
@@ -60,7 +55,6 @@ public:
     }
     int IsShiftDown() const override { return shift; }
     int IsCtrlDown() const override { return ctrl; }
-    bool GetStrictInequalities() const override { return false; }
 
     std::vector<std::pair<unsigned, int>> messages;
     std::vector<std::pair<unsigned, int>> tabMessages;

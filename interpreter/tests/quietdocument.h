@@ -22,6 +22,12 @@ public:
     QString ResolveModulePath(const QString& name, int) override { return name; }
     void StepForward() override {}
     bool InsertStringDialog(int, QString*, bool*) override { return false; }
+    void ClearDraftObjects() override {}
+    void OpenDraftShowDialog(int) override { showOpen = true; }
+    void CloseDraftShowDialog() override { showOpen = false; }
+    bool IsDraftShowDialogOpen() const override { return showOpen; }
+
+    bool showOpen = false;
 };
 
 } // namespace kv::test

@@ -3,6 +3,7 @@
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
+#include "platform/tests/waituntil.h"
 #include "settings/launchtoken.h"
 #include "settings/userdata.h"
 #include "tabulon/field.h"
@@ -11,10 +12,8 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <csignal>
 
@@ -59,14 +58,12 @@ protected:
         return path;
     }
 
-    // The arguments the program recorded, waiting up to 5 s for them.
+    // The arguments the program recorded, once it has (the file appears
+    // whole).
     QStringList RecordedArguments(const QString& program)
     {
         QFile file(program + QStringLiteral(".args"));
-        QElapsedTimer timer;
-        timer.start();
-        while (!file.exists() && timer.elapsed() < 5000)
-            QThread::msleep(20);
+        kv::test::WaitUntil([&file] { return file.exists(); });
         if (!file.open(QIODevice::ReadOnly))
             return {QStringLiteral("<not started>")};
         QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
@@ -218,8 +215,7 @@ TEST_F(ModuleTableTest, RefusalsAndFailuresAreToldAndStartNothing)
     EXPECT_EQ(Messages(), QStringList({QStringLiteral("Подсистема Конструктор\n для Вас недоступна!"),
                                        QStringLiteral("Данная подсистема не установлена. Обратитесь в Службу "
                                                       "тех.поддержки support@kroveta.example")}));
-    QThread::msleep(200);
-    EXPECT_FALSE(QFile::exists(program + QStringLiteral(".args")));
+    // Nothing started: a start of row 1 makes its token before the process.
     EXPECT_TRUE(QDir(kv::LaunchTokenFolder()).isEmpty());
 }
 
@@ -247,29 +243,31 @@ TEST_F(ModuleTableTest, ModuleProgramMustBeAProgramNotAShell)
 
 TEST_F(ModuleTableTest, ClientsProgramRunsOnlyOnce)
 {
+    // The program runs until it is ended and says who it is once it runs.
     const QString pidFile = m_dir.filePath(QStringLiteral("clients.pid"));
     const QString program = WriteProgram(CModuleTable::ProgramFile(2),
-                                         QByteArray("#!/bin/sh\necho $$ > ") + pidFile.toUtf8() + "\nsleep 10\n");
+                                         QByteArray("#!/bin/sh\necho $$ > \"$0.tmp\"\nmv \"$0.tmp\" ")
+                                             + pidFile.toUtf8() + "\nwhile :; do sleep 1; done\n");
     m_table.Fill(m_dir.path(), QString(), QStringLiteral("Admin"));
     EXPECT_FALSE(kv::IsProgramRunning(program));
     ASSERT_EQ(m_table.StartModule(2, m_rights), 0);
-    QElapsedTimer timer;
-    timer.start();
-    while (!kv::IsProgramRunning(program) && timer.elapsed() < 5000)
-        QThread::msleep(20);
+    QFile file(pidFile);
+    ASSERT_TRUE(kv::test::WaitUntil([&file] { return file.exists(); }));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const int pid = file.readAll().trimmed().toInt();
+    ASSERT_GT(pid, 1);
+    struct Ender
+    {
+        int pid;
+        ~Ender() { ::kill(pid, SIGTERM); }
+    } ender{pid};
+
     ASSERT_TRUE(kv::IsProgramRunning(program));
     EXPECT_EQ(m_table.StartModule(2, m_rights), -1);
     EXPECT_EQ(Messages(), QStringList{QStringLiteral("Подсистема Клиенты\nУже запущена")});
 
-    QFile file(pidFile);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const int pid = file.readAll().trimmed().toInt();
-    ASSERT_GT(pid, 1);
     ::kill(pid, SIGTERM);
-    timer.restart();
-    while (kv::IsProgramRunning(program) && timer.elapsed() < 5000)
-        QThread::msleep(20);
-    EXPECT_FALSE(kv::IsProgramRunning(program));
+    EXPECT_TRUE(kv::test::WaitUntil([&program] { return !kv::IsProgramRunning(program); }));
 }
 
 TEST(ModuleRights, TakenFromTheUsersColumns)

@@ -157,6 +157,7 @@ public:
     void SetDesignation(const QString&) override {}
     QString ResolveModulePath(const QString& name, int) override { return name; }
     void StepForward() override {}
+    void ClearDraftObjects() override {}
     int told = 0;
 };
 

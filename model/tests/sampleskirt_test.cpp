@@ -68,8 +68,14 @@ TEST(StandardSet, HoldsTheFiguresItsDescriptionDocuments)
     CICLadderon::ReadFileSignature(ar);
     read.Serialize(ar);
 
-    EXPECT_EQ(read.GetDescription(), set.GetDescription());
-    EXPECT_TRUE(read.GetDescription().contains(QStringLiteral("164-88-96")));
+    // The description is each table's; the set's own text is its author,
+    // which a filled set leaves to whoever writes it.
+    EXPECT_TRUE(read.GetAuthor().isEmpty());
+    ASSERT_EQ(read.GetTableCount(), 2);
+    for (int t = 0; t < 2; ++t) {
+        EXPECT_EQ(read.GetTable(t)->GetDescription(), set.GetTable(t)->GetDescription());
+        EXPECT_TRUE(read.GetTable(t)->GetDescription().contains(QStringLiteral("164-88-96")));
+    }
     EXPECT_EQ(read.GetUnits(), 2);
     EXPECT_EQ(read.GetSizes().front(), QStringLiteral("84"));
     EXPECT_EQ(read.GetSizes().back(), QStringLiteral("120"));

@@ -152,6 +152,32 @@ TEST_F(ConstructionTest, SmoothAndEnvelopeLines)
     EXPECT_TRUE(Starts(Run({{SMOOTH, "sm A B C"}, {SMOOTH_POINT, "N sm 0"}}), 5228));
 }
 
+// A piece or point that starts where the line so far ends shares that node:
+// a span of length 0 would leave the spline without a curve.
+TEST_F(ConstructionTest, PiecesMeetingEndToStartShareTheirNode)
+{
+    const struct { Rows rows; double x1, x2, length; } cases[] = {
+        {{{SMOOTH, "sm A s"}}, 0, 100, 100},
+        {{{SMOOTH, "sm s B"}}, 0, 100, 100},
+        {{{SEGMENT, "t B D"}, {SMOOTH, "sm s t"}}, 0, 1000, 1000},
+        {{{SMOOTH, "sm A B B(;2) D"}}, 0, 1000, 1000},
+        {{{SEGMENT, "t B D"}, {SMOOTH, "sm A B"}, {CONTINUE, "sm B t"}}, 0, 1000, 1000},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run(c.rows), QString()) << c.rows.back().second.toStdString();
+        const auto* sm = Geom<CICGeomSplain>("sm");
+        ASSERT_NE(sm, nullptr);
+        for (int i = 0; i < sm->GetNodeCount(); ++i) {
+            CICGeomPoint p;
+            sm->GetNode(i, &p, nullptr, nullptr);
+            EXPECT_NEAR(p.y, 0, 1e-6) << c.rows.back().second.toStdString() << " node " << i;
+        }
+        ExpectLine("sm", c.x1, 0, c.x2, 0);
+        EXPECT_NEAR(sm->GetLength(sm->GetStartParam(), sm->GetEndParam()), c.length, 1e-6)
+            << c.rows.back().second.toStdString();
+    }
+}
+
 TEST_F(ConstructionTest, ContinuationResamplesOnlyTheNewSpans)
 {
     auto added = [this]() {

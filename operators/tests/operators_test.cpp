@@ -26,19 +26,11 @@ namespace {
 
 using namespace kv::test::opid;
 
-class TestDocument : public CICInterpreterDocument
+class TestDocument : public kv::test::QuietDocument
 {
 public:
-    int IsQuiet() const override { return 1; }
-    void SetModifiedFlag(int) override {}
     void SendMessageToOperatorViews(unsigned message, int, unsigned) override { operatorMessages.push_back(message); }
-    QString GetDesignation() const override { return QString(); }
-    void SetDesignation(const QString&) override {}
     void SendMessageToTabViews(unsigned message, int lParam) override { tabMessages.push_back({message, lParam}); }
-    bool GetStrictInequalities() const override { return false; }
-    QString ResolveModulePath(const QString& name, int) override { return name; }
-    void StepForward() override {}
-    bool InsertStringDialog(int, QString*, bool*) override { return false; }
     std::vector<unsigned> operatorMessages;
     std::vector<std::pair<unsigned, int>> tabMessages;
 };

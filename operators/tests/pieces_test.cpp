@@ -22,6 +22,8 @@
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "settings/operatorcatalogue.h"
+#include "settings/optionflags.h"
+#include "settings/paramsvuredaruzaz.h"
 
 #include <gtest/gtest.h>
 
@@ -405,6 +407,51 @@ TEST_F(SeamTest, KeepModesLeaveTheBastingLine)
     ASSERT_EQ(piece->GetDetal().GetObjectCount(), 2);
     ASSERT_TRUE(piece->GetBorderArea(&area));
     EXPECT_NEAR(area, 5000.0, 1e-6);
+}
+
+// A preview shows the walk: the first point, the points reached and the
+// outline between them, and says when the walk is not closed; the seam so
+// far only when the setting asks for intermediate results.
+TEST_F(SeamTest, PreviewShowsTheWalkAndTheSeamOnlyWhenAsked)
+{
+    ASSERT_EQ(RunRect({}), QString());
+    CICParamsVuredaruzaz params;
+    struct Restore
+    {
+        CICParamsCommon* before;
+        ~Restore() { SetAppParams(before); }
+    } restore {SetAppParams(&params)};
+    // Whether an object of the list lies on the line x = -10, beside P0 P3.
+    auto showsAllowance = [](const CICPreviewList& list) {
+        for (const auto& object : list) {
+            const auto* line = object != nullptr ? dynamic_cast<const CICGeomLine*>(object->GetGeom()) : nullptr;
+            CICGeomPoint a, b;
+            if (line == nullptr)
+                continue;
+            line->GetStartPoint(&a);
+            line->GetEndPoint(&b);
+            if (std::fabs(a.x + 10) < 1e-6 && std::fabs(b.x + 10) < 1e-6)
+                return true;
+        }
+        return false;
+    };
+    const QString open = kv::FormatStr(kv::ops::IDS_WALK_NOT_CLOSED, QStringLiteral("P2"), QStringLiteral("P0"));
+    const QStringList before = Snapshot(true);
+    for (const bool steps : {false, true}) {
+        kv::opt::SetBit(params.m_dwOptions2, kv::opt::SEAM_SHOWS_STEPS, steps);
+        for (const char* text : {"R ш 0 P0 10 P3 10 P2", "R ш 0 P0 10 P3 10 P2 10 P1 10 P0"}) {
+            CICPreviewList list;
+            m_interp.ClearOperatorMessage();
+            m_interp.ExecuteOperatorLine(m_interp.FindOperatorDefinition(SEAM), QString::fromUtf8(text), 0);
+            kv::FindOperatorBody(SEAM)->build(m_interp, &list);
+            EXPECT_EQ(Snapshot(true), before) << text;
+            EXPECT_EQ(showsAllowance(list), steps) << steps << " " << text;
+            const bool closed = QByteArray(text).endsWith("P0");
+            EXPECT_EQ(m_interp.GetOperatorMessage().contains(open), !closed) << text;
+            // Marks of P0 and of the last point, copies of the points reached.
+            EXPECT_GE(list.size(), closed ? 6u : 4u) << text;
+        }
+    }
 }
 
 TEST_F(SeamTest, WalkErrors)

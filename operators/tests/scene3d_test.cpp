@@ -93,6 +93,11 @@ TEST_F(SceneTest, SegmentsPointsOnLinesProjectionAndTrim)
     rows = base;
     rows.push_back({ON_LINE3D, "p s c 10"});
     EXPECT_TRUE(Starts(RunRows(rows), 5201));
+    // A plane line stands in only through a temporary line: it cannot be
+    // cut in place.
+    const QString error = RunRows({{SHEET, "Л 2000 2000"}, {POINT, "A - 0 0"}, {POINT, "B - 100 0"},
+                                   {SEGMENT, "l A B"}, {TRIM3D, "l A B"}});
+    EXPECT_TRUE(Starts(error, 5067)) << error.toStdString();
 }
 
 TEST_F(SceneTest, SmoothLinesGetIntermediateAndGuideNodes)
@@ -117,6 +122,15 @@ TEST_F(SceneTest, SmoothLinesGetIntermediateAndGuideNodes)
         ASSERT_EQ(RunRows(rows), QString()) << text;
         EXPECT_EQ(NodesOfType("k", SplainPointGuide), 0) << text;
     }
+    // Two points at one place give one node: the line keeps its curve.
+    rows = base;
+    rows.insert(rows.end(), {{POINT3D, "a2 0 0 0"}, {SMOOTH3D, "k a a2 b"}});
+    ASSERT_EQ(RunRows(rows), QString());
+    EXPECT_EQ(NodesOfType("k", SplainPointNode), 2);
+    EXPECT_EQ(NodesOfType("k", SplainPointAdded), 2);
+    const auto* k = Geom<CICGeomSplain3d>("k");
+    ASSERT_NE(k, nullptr);
+    EXPECT_NEAR(k->GetLength(k->GetStartParam(), k->GetEndParam()), 700, 1e-6);
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "platform/process.h"
+#include "platform/tests/waituntil.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -99,11 +99,7 @@ TEST(Process, DetachedStartDoesNotWait)
     ASSERT_TRUE(tmp.isValid());
     EXPECT_TRUE(kv::StartProgramDetached("/bin/sh", {"-c", "echo done > marker"}, tmp.path()));
     const QString marker = tmp.path() + "/marker";
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFile::exists(marker) && clock.elapsed() < 10000)
-        QThread::msleep(20);
-    EXPECT_TRUE(QFile::exists(marker));
+    EXPECT_TRUE(kv::test::WaitUntil([&marker] { return QFile::exists(marker); }));
 }
 
 } // namespace

@@ -7,10 +7,34 @@
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+
+CGridDialogKeys::CGridDialogKeys(QDialog* dialog, CGridCtrl* grid, std::function<bool()> onEnter)
+    : QObject(dialog), m_dialog(dialog), m_onEnter(std::move(onEnter))
+{
+    grid->installEventFilter(this);
+    grid->viewport()->installEventFilter(this);
+}
+
+bool CGridDialogKeys::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() != Qt::NoModifier && key->modifiers() != Qt::KeypadModifier)
+        return false;
+    if (key->key() == Qt::Key_Escape) {
+        m_dialog->reject();
+        return true;
+    }
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        return m_onEnter && m_onEnter();
+    return false;
+}
 
 CDlgGrid::CDlgGrid(QWidget* parent) : QDialog(parent), m_grid(new CICDbGrid(this))
 {
@@ -45,6 +69,7 @@ CDlgGrid::CDlgGrid(QWidget* parent) : QDialog(parent), m_grid(new CICDbGrid(this
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, command);
     }
+    new CGridDialogKeys(this, m_grid);
 }
 
 CDlgGrid::~CDlgGrid()

@@ -8,10 +8,29 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 
+class CGridCtrl;
 class CICDataSet;
 class CICDbGrid;
 class QPushButton;
+
+// Esc and Enter pressed on a dialog's grid. The grid takes every key it
+// gets, so the dialog sees these two only through this filter on the grid
+// and its viewport: Esc cancels the dialog; Enter goes to onEnter, which
+// answers whether it took the key (without one the grid keeps Enter).
+class CGridDialogKeys : public QObject
+{
+public:
+    CGridDialogKeys(QDialog* dialog, CGridCtrl* grid, std::function<bool()> onEnter = {});
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QDialog* m_dialog;
+    std::function<bool()> m_onEnter;
+};
 
 class CDlgGrid : public QDialog
 {

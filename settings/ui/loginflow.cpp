@@ -202,10 +202,23 @@ QString OfferFirstUser(CICParams& params, const LoginAsk& ask)
     return params.FindUserByNameAndPassword(name.trimmed(), password);
 }
 
-QString LogIn(CICParams& params, const QString& givenName, const LoginAsk& ask)
+namespace {
+
+// The logged-in user may use the program; else he is told so.
+bool MayUse(const CICParams& params, const LoginRight& right)
+{
+    if (right.column < 0 || params.GetUserRight(right.column) != 0)
+        return true;
+    MessageBox(ModuleNotAllowedText(right.programName), MsgOk | MsgIconWarning);
+    return false;
+}
+
+} // namespace
+
+QString LogIn(CICParams& params, const QString& givenName, const LoginAsk& ask, const LoginRight& right)
 {
     const QString first = OfferFirstUser(params, ask);
-    if (!first.isEmpty()) {
+    if (!first.isEmpty() && MayUse(params, right)) {
         RememberLastLogin(first);
         return first;
     }
@@ -223,20 +236,27 @@ QString LogIn(CICParams& params, const QString& givenName, const LoginAsk& ask)
             continue;
         }
         const QString user = params.FindUserByNameAndPassword(name, password);
-        if (!user.isEmpty()) {
+        if (user.isEmpty()) {
+            MessageBoxId(IDS_WRONG_PASSWORD, MsgOk | MsgIconWarning);
+            continue;
+        }
+        if (MayUse(params, right)) {
             RememberLastLogin(user);
             return user;
         }
-        MessageBoxId(IDS_WRONG_PASSWORD, MsgOk | MsgIconWarning);
     }
 }
 
-QString LogIn(CICParams& params, const CICCommandLineInfo& info, const LoginAsk& ask, const QString& module)
+QString LogIn(CICParams& params, const CICCommandLineInfo& info, const LoginAsk& ask, const QString& module,
+              const LoginRight& right)
 {
     // The launcher has checked the password; its token works once.
-    if (!info.userName.isEmpty() && !info.tokenId.isEmpty() && ConsumeLaunchToken(info.tokenId, info.userName, module))
-        return info.userName;
-    return LogIn(params, info.userName, ask);
+    if (!info.userName.isEmpty() && !info.tokenId.isEmpty() && ConsumeLaunchToken(info.tokenId, info.userName, module)) {
+        params.TakeLauncherUser(info.userName);
+        if (MayUse(params, right))
+            return info.userName;
+    }
+    return LogIn(params, info.userName, ask, right);
 }
 
 } // namespace kv

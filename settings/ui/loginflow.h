@@ -80,15 +80,26 @@ QString LastLoginName(const CICParams& params);
 // Kept for every program of the suite after a successful login.
 void RememberLastLogin(const QString& user);
 
+// A program that only users with a right for it may use: the right column
+// of the users table and the program's name for the refusal. Without a
+// column every user may log in.
+struct LoginRight
+{
+    int column = -1;
+    QString programName;
+};
+
 // The whole login: the first user on a machine without users, else the
 // login dialog (showing the given name) until name and password match a
-// user (10014 after a refusal). The logged-in user's name; empty when
-// cancelled.
-QString LogIn(CICParams& params, const QString& givenName, const LoginAsk& ask);
+// user (10014 after a refusal) whose right for the program is not 0 (the
+// launcher's not-allowed message, then the dialog again). The logged-in
+// user's name; empty when cancelled.
+QString LogIn(CICParams& params, const QString& givenName, const LoginAsk& ask, const LoginRight& right = {});
 // The login of a program the launcher may start: a valid token for the
-// command line's user logs that user in without asking (once); "/u name"
-// without one only fills the dialog's name. module: the program file the
-// token must have been made for.
-QString LogIn(CICParams& params, const CICCommandLineInfo& info, const LoginAsk& ask, const QString& module);
+// command line's user logs that user in without asking (once) when his
+// right allows it; "/u name" without one only fills the dialog's name.
+// module: the program file the token must have been made for.
+QString LogIn(CICParams& params, const CICCommandLineInfo& info, const LoginAsk& ask, const QString& module,
+              const LoginRight& right = {});
 
 } // namespace kv

@@ -3,7 +3,9 @@
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "platform/ui/helpwindow.h"
+#include "settings/ui/dlgcommongraphic.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -58,6 +60,9 @@ SettingsPickers SystemPickers()
         face = chosen.family();
         points = chosen.pointSizeF();
         return true;
+    };
+    p.commonGraphic = [](CICParams& params) {
+        return CICDlgCommonGraphicParams::EditSettings(params, QApplication::activeModalWidget());
     };
     return p;
 }
@@ -180,6 +185,18 @@ QAbstractButton* CICPropPage::AddButton(QGridLayout* grid, int row, int id, cons
     auto* button = new QPushButton(text, this);
     Register(id, button);
     grid->addWidget(button, row, column);
+    return button;
+}
+
+QAbstractButton* CICPropPage::AddCommonGraphicButton(QGridLayout* grid, int row, CICParams& params)
+{
+    QAbstractButton* button = AddButton(grid, row, 4694, QStringLiteral("Графические данные"));
+    button->setEnabled(bool(kv::CurrentSettingsPickers().commonGraphic));
+    connect(button, &QAbstractButton::clicked, this, [this, &params] {
+        const auto& dialog = kv::CurrentSettingsPickers().commonGraphic;
+        if (dialog && dialog(params))
+            SetModified();
+    });
     return button;
 }
 

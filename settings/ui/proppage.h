@@ -35,12 +35,13 @@ struct SettingsPickers
     // correction); the output side installs it (none: "Планшет" stays
     // disabled).
     std::function<bool(int& width, int& height, double& inputScale, double& yCorrection)> digitizer;
-    // The program shell's dialogs behind three buttons of the environment
+    // The program shell's dialogs behind two buttons of the environment
     // page (none: the button stays disabled). The defaults of new
     // algorithms: input units, grain direction, pieces face down, strict
     // inequalities, first contour point as base.
     std::function<bool(int& units, int& grain, int& faceDown, int& strict, int& firstBase)> newAlgorithm;
-    // The common graphic parameters of the settings, written on OK.
+    // The common graphic parameters of the settings, written on OK (the
+    // environment page and the second folder page).
     std::function<bool(CICParams& params)> commonGraphic;
     // The 32 folder colours; true when one of them changed.
     std::function<bool(std::vector<uint32_t>& colours)> folderColours;
@@ -102,6 +103,9 @@ protected:
     QLineEdit* AddEdit(QGridLayout* grid, int row, int id, const QString& label, int column = 0);
     QCheckBox* AddCheck(QGridLayout* grid, int row, int id, const QString& label, int column = 0);
     QAbstractButton* AddButton(QGridLayout* grid, int row, int id, const QString& text, int column = 0);
+    // "Графические данные" (4694): the common graphic parameters of the
+    // settings, written on the dialog's OK, which marks the page modified.
+    QAbstractButton* AddCommonGraphicButton(QGridLayout* grid, int row, CICParams& params);
     // A swatch label and its "..." button that picks a colour into *colour
     // (written at once when the page edits the settings directly).
     void AddColour(QGridLayout* grid, int row, int swatchId, int buttonId, const QString& label, uint32_t* colour,

@@ -157,8 +157,8 @@ CICPropPageMode::CICPropPageMode(CICParamsVuredaruzaz& p, QWidget* parent)
         if (m_params.EditBaseOperators())
             SetModified();
     });
-    // The export dialog comes from the output subsystem; the graphic-data
-    // and folder-colour dialogs belong to the program shell.
+    // The export dialog comes from the output subsystem, the folder-colour
+    // dialog from the program shell.
     QAbstractButton* dxf = AddButton(grid, row++, IDC_DXF, QStringLiteral("Экспорт в dxf"));
     dxf->setEnabled(bool(DxfExportDialogSlot()));
     connect(dxf, &QAbstractButton::clicked, this, [this] {
@@ -172,13 +172,7 @@ CICPropPageMode::CICPropPageMode(CICParamsVuredaruzaz& p, QWidget* parent)
         if (digitizer && digitizer(m_nTabletWidth, m_nTabletHeight, m_dTabletInputScale, m_dTabletYCorrection))
             SetModified();
     });
-    QAbstractButton* graphic = AddButton(grid, row++, IDC_COMMON_GRAPHIC, QStringLiteral("Графические данные"));
-    graphic->setEnabled(bool(kv::CurrentSettingsPickers().commonGraphic));
-    connect(graphic, &QAbstractButton::clicked, this, [this] {
-        const auto& dialog = kv::CurrentSettingsPickers().commonGraphic;
-        if (dialog && dialog(m_params))
-            SetModified();
-    });
+    AddCommonGraphicButton(grid, row++, m_params);
     QAbstractButton* colours = AddButton(grid, row++, IDC_FOLDER_COLOURS, QStringLiteral("Задать цвета"));
     colours->setEnabled(bool(kv::CurrentSettingsPickers().folderColours));
     connect(colours, &QAbstractButton::clicked, this, [this] {

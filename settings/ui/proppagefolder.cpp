@@ -118,4 +118,6 @@ CICPropPageFolder2::CICPropPageFolder2(CICParams& params, QWidget* parent)
                         },
                         parent)
 {
+    auto* grid = static_cast<QGridLayout*>(layout());
+    AddCommonGraphicButton(grid, grid->rowCount(), m_params);
 }

@@ -54,6 +54,7 @@ class CICPropPageFolder2 : public CICPropPageFolder
 {
     Q_OBJECT
 public:
-    enum { IDD = 4730 };
+    // "Графические данные": the common graphic parameters of the settings.
+    enum { IDD = 4730, IDC_COMMON_GRAPHIC = 4694 };
     explicit CICPropPageFolder2(CICParams& params, QWidget* parent = nullptr);
 };

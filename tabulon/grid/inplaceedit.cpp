@@ -205,6 +205,7 @@ void CInPlaceEdit::keyPressEvent(QKeyEvent* event)
     }
     if (key == VK_SPACE && (event->modifiers() & Qt::ControlModifier)) {
         textCursor().insertText(QStringLiteral(" "));
+        m_bSelectListKey = true;
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
@@ -215,7 +216,11 @@ void CInPlaceEdit::keyPressEvent(QKeyEvent* event)
 void CInPlaceEdit::keyReleaseEvent(QKeyEvent* event)
 {
     QPlainTextEdit::keyReleaseEvent(event);
-    if (event->key() == Qt::Key_Space && (event->modifiers() & Qt::ControlModifier)) {
+    // Ctrl may go up before Space does: the press decides.
+    const bool selectList = m_bSelectListKey || (event->modifiers() & Qt::ControlModifier);
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat())
+        m_bSelectListKey = false;
+    if (event->key() == Qt::Key_Space && selectList) {
         QString text = toPlainText();
         while (!text.isEmpty() && text.back().isSpace())
             text.chop(1);

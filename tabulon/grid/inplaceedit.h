@@ -59,6 +59,8 @@ private:
     unsigned m_nStyle;
     bool m_bExitOnArrows = false;
     bool m_bEnded = false;
+    // Space went down with Ctrl: its release asks for the selection list.
+    bool m_bSelectListKey = false;
 };
 
 class CComboEdit : public QLineEdit, public CObject

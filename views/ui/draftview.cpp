@@ -498,6 +498,13 @@ void CICDraftView::OnDraw(QPainter* dc)
                     if (CICDraftObject* object = draft->GetObjectAt(row))
                         object->Draw(dc, m_pTarget.get());
             }
+            if (m_pDocument != nullptr) {
+                CICSheet* shown = draft->GetSheetAt(m_nShownSheet);
+                for (CICDraftObject* object : m_pDocument->GetPreviewObjects())
+                    if (object != nullptr && object->GetRecord() != nullptr
+                        && draft->GetSheetObject(object->GetRecord()) == shown)
+                        object->Draw(dc, m_pTarget.get());
+            }
             if (m_pDocument != nullptr && m_pDocument->HasMaster()) {
                 const int nodes = m_pDocument->GetMasterNodesShown();
                 CICDrawParams* held = m_pTarget->m_pParams;

@@ -81,6 +81,9 @@ public:
     virtual int HasMaster() const { return 0; }
     virtual int GetPickMode() const { return 0; }
     virtual std::vector<CICDraftObject*> GetMasterObjects() { return {}; }
+    // The interpreter's preview objects (the operand table's row as it
+    // would be built).
+    virtual std::vector<CICDraftObject*> GetPreviewObjects() = 0;
     // Whether the running master wants the nodes of smooth lines drawn on
     // its objects: 1 or 0, -1 when it leaves them to the draw parameters.
     virtual int GetMasterNodesShown() const { return -1; }

@@ -1,10 +1,9 @@
 #include "vuredaruzaz/appcommands.h"
 
+#include "platform/tests/waituntil.h"
 #include "settings/paramsvuredaruzaz.h"
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -154,11 +153,7 @@ TEST(AppCommandsTest, SizeSignEditorStartsFromTheProgramsFolder)
     editor.close();
     editor.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(AppCommands::StartSizeSignEditor(dir.path()));
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(marker) && waited.elapsed() < 5000)
-        QThread::msleep(20);
-    EXPECT_TRUE(QFile::exists(marker));
+    EXPECT_TRUE(kv::test::WaitUntil([&marker] { return QFile::exists(marker); }));
 }
 
 } // namespace

@@ -37,11 +37,8 @@ TEST(ValueRulesTest, IntegerSpinAndNumberBoxes)
     EXPECT_EQ(ValueRules::StepDecimalBox(QStringLiteral("2"), 0.5, -1), QStringLiteral("1.5"));
 }
 
-TEST(SettingsRulesTest, CalibrationSeamCornersAndLengths)
+TEST(SettingsRulesTest, SeamCornersAndLengths)
 {
-    EXPECT_NEAR(SettingsRules::CalibratedFactor(1.0, 100, 98), 1.0204, 1e-4);
-    EXPECT_DOUBLE_EQ(SettingsRules::CalibratedFactor(1.0, 100, 0.005), 1.0);
-    EXPECT_DOUBLE_EQ(SettingsRules::CalibratedFactor(1.3, 0, 98), 1.3);
     EXPECT_EQ(SettingsRules::SeamCornerType(1148), 1);
     EXPECT_EQ(SettingsRules::SeamCornerType(1174), 27);
     EXPECT_EQ(SettingsRules::StoredLength(1.5), 15);

@@ -9,16 +9,17 @@
 
 #include "model/tests/samplesetfolder.h"
 #include "platform/messages.h"
+#include "platform/tests/waituntil.h"
 #include "platform/regstore.h"
 #include "settings/operatorcatalogue.h"
 #include "settings/passwordhash.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
+#include "interpreter/tests/quietalgorithmui.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -84,22 +85,13 @@ public:
 };
 
 // Answers the algorithm password dialog with its text.
-class ExportsPasswordUi : public CICAlgorithmUi
+class ExportsPasswordUi : public kv::test::QuietAlgorithmUi
 {
 public:
     bool AskAlgorithmPassword(QString* typed) override
     {
         *typed = answer;
         return true;
-    }
-    QString NormaliseOperandItem(const QString& item, int, int, int) override { return item; }
-    bool EditModuleParameters(CICDSModuleParamTable&, const QString&, const QString&, QString*, const QString&) override
-    {
-        return false;
-    }
-    bool EditOperator(CICDSModuleParamTable&, const QString&, const CICOperatorDefinition*, bool, bool*) override
-    {
-        return false;
     }
     QString answer;
 };
@@ -336,11 +328,8 @@ TEST_F(DocExportsTest, EditorStartsWithAnArgumentList)
     sh.setPermissions(sh.permissions() | QFileDevice::ExeOwner);
     const QString file = Path("a b; rm -rf x.rtf");
     ASSERT_TRUE(DocExports::StartEditor(QStringLiteral("\"") + script + QStringLiteral("\" --new"), file));
-    for (int i = 0; i < 200 && !QFileInfo::exists(marker); ++i)
-        QThread::msleep(10);
     QFile out(marker);
-    for (int i = 0; i < 100 && out.size() == 0; ++i)
-        QThread::msleep(10);
+    ASSERT_TRUE(kv::test::WaitUntil([&out] { return out.size() > 0; }));
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(out.readAll()), QStringLiteral("--new|") + file + u'|');
 }

@@ -183,6 +183,26 @@ TEST_F(DocImportsTest, FileOutsideTheImportFolderIsKeptAbsoluteAndRuns)
     EXPECT_NE(m_doc->m_draft.FindObject(QStringLiteral("BACK")), nullptr);
 }
 
+TEST_F(DocImportsTest, RuleTableNamedInCapitalsGradesTheFile)
+{
+    // Files from DOS and Windows systems: A.DXF with A.RUL beside it.
+    ASSERT_TRUE(kv::RegisterOperators(m_catalogue));
+    ASSERT_TRUE(QFile::copy(OutputData("aama_jacket.dxf"), m_import + QStringLiteral("/A.DXF")));
+    ASSERT_TRUE(QFile::copy(OutputData("aama_jacket.rul"), m_import + QStringLiteral("/A.RUL")));
+    m_host.open = m_import + QStringLiteral("/A.DXF");
+    ASSERT_TRUE(DocImports::ImportAamaDxf(*m_doc, m_host, m_params));
+    EXPECT_TRUE(Shown().isEmpty()) << "no question for a table that is there";
+    EXPECT_EQ(QDir(m_import).entryList({QStringLiteral("*.rul")}, QDir::Files), QStringList{QStringLiteral("A.RUL")});
+    CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
+    ASSERT_EQ(set.GetLadderon().GetSizeCount(), 5);
+
+    // The row grades the file by that table: size 44 has its pieces.
+    set.SetIndex(CICModelLadderon::baseSize, 0);
+    CICRunControl(m_doc->m_interpreter).RunToLine(-1);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_NE(m_doc->m_draft.FindObject(QStringLiteral("FRONT")), nullptr);
+}
+
 TEST_F(DocImportsTest, NameTypedWithoutExtensionIsSavedAsAnAlgorithm)
 {
     PlaceJacket(m_import);

@@ -1,5 +1,9 @@
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
+#include "draft/detalcontourmodel.h"
+#include "draft/detalmodel.h"
+#include "draft/detalpoint.h"
+#include "geometry/geomsegment.h"
 #include "interpreter/calculator.h"
 #include "vuredaruzaz/dialogrules.h"
 
@@ -13,6 +17,7 @@
 #include "platform/regstore.h"
 #include "platform/strings.h"
 #include "settings/operatorcatalogue.h"
+#include "interpreter/tests/quietalgorithmui.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -42,7 +47,7 @@ int32_t Int32At(const QByteArray& bytes, int offset)
     return int32_t(v);
 }
 
-class CapturingUi : public CICAlgorithmUi
+class CapturingUi : public kv::test::QuietAlgorithmUi
 {
 public:
     bool AskAlgorithmPassword(QString* typed) override
@@ -50,16 +55,6 @@ public:
         ++asked;
         *typed = answer;
         return !answer.isNull();
-    }
-    QString NormaliseOperandItem(const QString& item, int, int, int) override { return item; }
-    bool EditModuleParameters(CICDSModuleParamTable&, const QString&, const QString&, QString*,
-                              const QString&) override
-    {
-        return false;
-    }
-    bool EditOperator(CICDSModuleParamTable&, const QString&, const CICOperatorDefinition*, bool, bool*) override
-    {
-        return false;
     }
     QString answer;
     int asked = 0;
@@ -1177,6 +1172,40 @@ TEST_F(DocTest, CalculatorReadsTheSizeSignsAndTheStrictOption)
     EXPECT_DOUBLE_EQ(calc.Calculate(QStringLiteral("2>2")), 0.0);
     EXPECT_DOUBLE_EQ(calc.Calculate(QStringLiteral("2<2")), 0.0);
     EXPECT_DOUBLE_EQ(calc.Calculate(QStringLiteral("3>2")), 1.0);
+}
+
+TEST_F(DocTest, ModelPiecesTestNearnessByTheDocumentsNearDistance)
+{
+    CVuredaruzazDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    auto piece = std::make_unique<CICDetalModel>();
+    auto border = std::make_unique<CICDetalContourModel>();
+    CICDetalKindBorder borderKind;
+    border->SetKind(&borderKind);
+    piece->AddObject(std::move(border));
+    auto matching = std::make_unique<CICDetalVectorModel>();
+    CICDetalKindMatching matchingKind;
+    matching->SetKind(&matchingKind);
+    matching->SetStart(0, 0);
+    matching->SetEnd(100, 0);
+    piece->AddObject(std::move(matching));
+    auto trio = std::make_unique<CICModelTrio>();
+    trio->AddDetal(std::move(piece));
+    doc.m_model.AddTrio(std::move(trio));
+
+    const auto* inModel = static_cast<const CICDetalModel*>(doc.m_model.GetTrio(0)->GetDetal(0));
+    // A cut 8 from the matching line's start splits it only where that is
+    // not near.
+    const CICGeomSegment cut(8, -50, 8, 50);
+    auto split = [&] {
+        CICDetalObjectArray out;
+        inModel->GetObjectAt(1)->MakeCopies(&cut, out);
+        return out.size();
+    };
+    EXPECT_EQ(split(), 1u);
+    doc.m_draft.SetNearDistance(5.0);
+    EXPECT_EQ(split(), 2u);
+    EXPECT_DOUBLE_EQ(inModel->GetBorder()->GetNearDistance(), 5.0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "vuredaruzaz/ui/algdialogs.h"
 
 #include "platform/strings.h"
+#include "settings/ui/dialogparts.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include <QCheckBox>
@@ -16,22 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QHBoxLayout* AlgDialogOkCancel(QDialog* dialog, const QString& okText)
-{
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* ok = new QPushButton(okText, dialog);
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"), dialog);
-    cancel->setObjectName(QStringLiteral("2"));
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    return row;
-}
-
 QColor AlgDialogColour(uint32_t c)
 {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
@@ -162,7 +147,7 @@ CICDlgOperatorProperties::CICDlgOperatorProperties(QWidget* parent) : QDialog(pa
     layout->addWidget(m_main);
     layout->addWidget(m_highlight);
     layout->addLayout(row);
-    layout->addLayout(AlgDialogOkCancel(this, QStringLiteral("OK")));
+    layout->addLayout(kv::DialogOkCancel(this));
     connect(m_highlight, &QCheckBox::toggled, this, [this](bool on) {
         m_sample->setVisible(on);
         m_colourButton->setVisible(on);
@@ -259,7 +244,7 @@ CDlgInsertString::CDlgInsertString(QWidget* parent) : QDialog(parent)
     m_blank->setObjectName(QStringLiteral("1096"));
     layout->addWidget(m_edit);
     layout->addWidget(m_blank);
-    layout->addLayout(AlgDialogOkCancel(this, QStringLiteral("Вставить")));
+    layout->addLayout(kv::DialogOkCancel(this, QStringLiteral("Вставить")));
 }
 
 void CDlgInsertString::Initialise()

@@ -18,9 +18,12 @@
 #include "settings/ui/dlgoperators.h"
 #include "settings/ui/proppage.h"
 #include "tabulon/field.h"
+#include "tabulon/grid/dbgrid.h"
+#include "tabulon/grid/inplaceedit.h"
 #include "vuredaruzaz/ui/algdialogs.h"
 #include "vuredaruzaz/ui/algpropsheet.h"
 #include "vuredaruzaz/ui/appdialogs.h"
+#include "vuredaruzaz/ui/childframe.h"
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/findreplacedlg.h"
 #include "views/ui/gridview.h"
@@ -35,6 +38,7 @@
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QPointer>
 #include <algorithm>
 #include <iterator>
@@ -120,6 +124,56 @@ bool CICShellAlgorithmUi::ChooseVariable(CICAlgorithmDocument* document, const Q
         return false;
     *name = dialog.GetSelectedName();
     return true;
+}
+
+int CICShellAlgorithmUi::GetCellEditorCaret()
+{
+    const auto* editor = qobject_cast<const CInPlaceEdit*>(QApplication::focusWidget());
+    return editor != nullptr ? editor->textCursor().position() : -1;
+}
+
+int CICShellAlgorithmUi::GetOperatorListColumn(CICAlgorithmDocument* document)
+{
+    m_selectListGrid = nullptr;
+    auto* doc = dynamic_cast<CVuredaruzazDoc*>(document);
+    auto* views = doc != nullptr ? dynamic_cast<CICDocViews*>(doc->GetWindows()) : nullptr;
+    if (views == nullptr)
+        return -1;
+    CChildFrame* found = nullptr;
+    for (CChildFrame* frame : views->Frames()) {
+        CVuredaruzazView* list = frame->OperatorView();
+        if (list == nullptr || frame->IsClosing())
+            continue;
+        if (found == nullptr || list->GetGrid()->GetInPlaceControl() != nullptr)
+            found = frame;
+    }
+    if (found == nullptr)
+        return -1;
+    if (QMdiArea* area = found->mdiArea(); area != nullptr && area->activeSubWindow() != found)
+        area->setActiveSubWindow(found);
+    m_selectListGrid = found->OperatorView()->GetGrid();
+    return m_selectListGrid->GetFocusCell().col;
+}
+
+void CICShellAlgorithmUi::FinishCellEdit(int caret)
+{
+    CICDbGrid* grid = m_selectListGrid;
+    m_selectListGrid = nullptr;
+    if (grid == nullptr)
+        return;
+    // An editor the variable list left open still holds the old text.
+    if (auto* open = qobject_cast<CInPlaceEdit*>(grid->GetInPlaceControl())) {
+        const CCellID cell = grid->GetFocusCell();
+        open->setPlainText(grid->GetItemText(cell.row, cell.col));
+    } else {
+        grid->OnChar(VK_RETURN);
+    }
+    if (auto* editor = qobject_cast<CInPlaceEdit*>(grid->GetInPlaceControl())) {
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(std::clamp(caret, 0, int(editor->GetWindowText().size())));
+        editor->setTextCursor(cursor);
+        editor->ensureCursorVisible();
+    }
 }
 
 // ------------------------------------------------------------ document commands
@@ -216,32 +270,6 @@ int ShowCommandKind(unsigned id)
     }
 }
 
-void OpenDraftShow(CVuredaruzazDoc& doc, int kind, QWidget* parent)
-{
-    static QPointer<CDlgDraftShow> shown;
-    if (shown != nullptr && shown->isVisible())
-        return;
-    delete shown.data();
-    auto* list = new CDlgDraftShow(parent);
-    list->setAttribute(Qt::WA_DeleteOnClose);
-    shown = list;
-    CVuredaruzazDoc* document = &doc;
-    list->m_appendToLine = [document](const QString& text) {
-        CICAlgorithm& alg = document->m_algorithm;
-        const int row = alg.GetCurrentLine();
-        if (row < 0 || row >= alg.GetNumRecords())
-            return;
-        alg.GotoRecord(row);
-        alg.Edit();
-        alg.SetOperand(alg.GetOperandAt(row) + text);
-        alg.Post();
-        document->SetModifiedFlag();
-    };
-    list->SetDocument(document);
-    list->Open(&doc.m_draft, kind);
-    list->show();
-}
-
 void AlgorithmSettings(CVuredaruzazDoc& doc, QWidget* parent, const std::function<bool(CICAlgoritthmPropSheet&, CICInitVars&)>& runSheet)
 {
     CICInitVars vars;
@@ -263,7 +291,7 @@ bool OnDocumentCommand(CVuredaruzazDoc* doc, unsigned id, CICDocCommandHost& hos
     if (doc == nullptr)
         return false;
     if (const int kind = ShowCommandKind(id); kind >= 0) {
-        OpenDraftShow(*doc, kind, parent);
+        doc->m_interpreter.OpenDraftShowDialog(kind);
         return true;
     }
     switch (id) {
@@ -345,24 +373,6 @@ void Install(CVuredaruzazApp& app)
         units = chosen.units >= 0 ? chosen.units : units;
         grain = chosen.grainDirection >= 0 ? chosen.grainDirection : grain;
         std::tie(faceDown, strict, firstBase) = std::tie(chosen.faceDown, chosen.strictInequalities, chosen.firstPointBase);
-        return true;
-    };
-    pickers.commonGraphic = [parent](CICParams& params) {
-        CICDlgCommonGraphicParams dialog(parent());
-        dialog.m_bOpenGL = params.m_bOpenGL;
-        dialog.m_bShowDescription = params.m_bModelDescriptionShow;
-        dialog.m_dScaleCorrection = params.m_dScaleCorrection;
-        dialog.m_dYCorrection = params.m_dYScaleFactor;
-        dialog.m_bDosMarkersFaceDown = params.m_bDosMarkerFaceDown;
-        dialog.m_bDosModelsFaceDown = params.m_bDosModelFaceDown;
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        params.m_bOpenGL = dialog.m_bOpenGL;
-        params.m_bModelDescriptionShow = dialog.m_bShowDescription;
-        params.m_dScaleCorrection = dialog.m_dScaleCorrection;
-        params.m_dYScaleFactor = dialog.m_dYCorrection;
-        params.m_bDosMarkerFaceDown = dialog.m_bDosMarkersFaceDown;
-        params.m_bDosModelFaceDown = dialog.m_bDosModelsFaceDown;
         return true;
     };
     pickers.folderColours = [parent](std::vector<uint32_t>& colours) {

@@ -7,10 +7,12 @@
 #include "interpreter/algorithmhost.h"
 #include "vuredaruzaz/doccommands.h"
 
+#include <QPointer>
 #include <QString>
 #include <functional>
 
 class CICAlgoritthmPropSheet;
+class CICDbGrid;
 class CICInitVars;
 class CVuredaruzazApp;
 class CVuredaruzazDoc;
@@ -29,6 +31,15 @@ public:
     bool EditOperator(CICDSModuleParamTable& table, const QString& caption, const CICOperatorDefinition* definition,
                       bool editable, bool* execute) override;
     bool ChooseVariable(CICAlgorithmDocument* document, const QString& initialName, QString* name) override;
+    // The caret of the grid's cell editor that has the focus.
+    int GetCellEditorCaret() override;
+    // The current column of the document's operator list (the one editing
+    // a cell, else its first), whose frame comes to the front; the list is
+    // kept for FinishCellEdit.
+    int GetOperatorListColumn(CICAlgorithmDocument* document) override;
+    // Enter to that list's grid: the cell editor opens on the written row,
+    // with the caret at the position.
+    void FinishCellEdit(int caret) override;
     // By the operator masters' rule.
     QString NormaliseOperandItem(const QString& item, int operandType, int operatorId, int index) override;
 
@@ -39,6 +50,7 @@ public:
 private:
     std::function<CVuredaruzazDoc*()> m_activeDocument;
     std::function<QWidget*()> m_parent;
+    QPointer<CICDbGrid> m_selectListGrid;
 };
 
 // The document's palette: the operator catalogue narrowed to a kind in the
@@ -70,10 +82,6 @@ bool OnDocumentCommand(CVuredaruzazDoc* doc, unsigned id, CICDocCommandHost& hos
 // The kind mask of a show command (32823-32827, 32940-32942, 32997); -1
 // for another command.
 int ShowCommandKind(unsigned id);
-// The draft object list of the kind over the document's draft, one at a
-// time: nothing happens while it is open. Ctrl+Space in it adds the object
-// name to the operand of the algorithm's current row.
-void OpenDraftShow(CVuredaruzazDoc& doc, int kind, QWidget* parent);
 // 32845: the algorithm settings over the draft's standard values; a changed
 // table goes back into the draft, the algorithm runs to its current row and
 // is marked modified. runSheet answers the sheet (over the table) in tests.

@@ -5,6 +5,7 @@
 #include "platform/strings.h"
 #include "settings/auxtables.h"
 #include "settings/paramscommon.h"
+#include "settings/ui/dlggrid.h"
 #include "tabulon/dataset.h"
 #include "tabulon/field.h"
 #include "tabulon/fieldvarchar.h"
@@ -160,14 +161,17 @@ CDlgGrid::CDlgGrid(QWidget* parent) : QDialog(parent), m_grid(new CICDbGrid(this
         });
     }
     m_commands.m_onBlockChanged = [this] { RecolourBlock(); };
-    m_grid->installEventFilter(this);
-    m_grid->viewport()->installEventFilter(this);
+    // Without m_bCloseOnEnter the grid takes Enter as its character.
+    new CGridDialogKeys(this, m_grid, [this] {
+        if (!m_bCloseOnEnter)
+            return false;
+        OnOK();
+        return true;
+    });
 }
 
 CDlgGrid::~CDlgGrid()
 {
-    m_grid->removeEventFilter(this);
-    m_grid->viewport()->removeEventFilter(this);
     disconnect(m_grid, nullptr, this, nullptr);
     m_grid->SetDataSet(nullptr);
 }
@@ -263,8 +267,11 @@ void CDlgGrid::showEvent(QShowEvent* event)
     Initialise();
     QDialog::showEvent(event);
     // Only now has the grid the width its layout gives it: the float
-    // columns take what the others leave of it.
+    // columns take what the others leave of it. A row is never made
+    // higher than the grid, which is its real height only now too.
     m_grid->ExpandFloatColumnsToFit();
+    if (m_bAutoSizeRowsShown)
+        m_grid->AutoSizeRows();
 }
 
 bool CDlgGrid::EndCellEdit()
@@ -313,25 +320,6 @@ void CDlgGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-bool CDlgGrid::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress && (watched == m_grid || watched == m_grid->viewport())) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
-            if (key->key() == Qt::Key_Escape) {
-                reject();
-                return true;
-            }
-            // Without m_bCloseOnEnter the grid takes Enter as its character.
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_bCloseOnEnter) {
-                OnOK();
-                return true;
-            }
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 bool CDlgGrid::IsCommandEnabled(unsigned id) const

@@ -107,6 +107,8 @@ public:
     bool m_bFitScreenHeight = false;
     bool m_bPlaceAtCursor = false;
     bool m_bFitRowsHeight = false;
+    // Every row is sized to its text once the dialog is shown.
+    bool m_bAutoSizeRowsShown = false;
     int m_nGridWidth = 0;
     bool m_bGridStartSelect = false;
     bool m_bGridEditable = false;
@@ -124,9 +126,6 @@ protected:
     virtual void OnGridNotify(int code, int row, int col);
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    // Enter and Esc pressed on the grid itself are the dialog's (an
-    // in-place editor keeps its own).
-    bool eventFilter(QObject* watched, QEvent* event) override;
     // The block colour on the data cells of the block's shown rows.
     void RecolourBlock();
     // Whether the key of the command being run held Shift (Ctrl+Shift+Enter).

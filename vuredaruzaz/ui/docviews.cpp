@@ -26,6 +26,7 @@
 #include "vuredaruzaz/ui/apphelp.h"
 #include "vuredaruzaz/ui/childframe.h"
 #include "vuredaruzaz/ui/mainframe.h"
+#include "vuredaruzaz/ui/namelists.h"
 #include "vuredaruzaz/ui/outputbar.h"
 #include "vuredaruzaz/ui/shellmasterhost.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
@@ -41,8 +42,55 @@ CICDocViews::CICDocViews(CVuredaruzazDoc* document) : m_pDoc(document)
 
 CICDocViews::~CICDocViews()
 {
+    // The list shows the document's draft: it goes with the document.
+    delete m_draftShow.data();
     if (m_pDoc->GetWindows() == this)
         m_pDoc->SetWindows(nullptr);
+}
+
+std::vector<CICDraftObject*> CICDocViews::GetPreviewObjects()
+{
+    std::vector<CICDraftObject*> objects;
+    for (const auto& object : m_pDoc->m_interpreter.GetPreviewObjects())
+        objects.push_back(object.get());
+    return objects;
+}
+
+void CICDocViews::OpenDraftShow(int kind)
+{
+    if (IsDraftShowOpen())
+        return;
+    delete m_draftShow.data();
+    CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    auto* list = new CDlgDraftShow(app != nullptr ? app->MainFrame() : nullptr);
+    list->setAttribute(Qt::WA_DeleteOnClose);
+    m_draftShow = list;
+    CVuredaruzazDoc* document = m_pDoc;
+    list->m_appendToLine = [document](const QString& text) {
+        CICAlgorithm& alg = document->m_algorithm;
+        const int row = alg.GetCurrentLine();
+        if (row < 0 || row >= alg.GetNumRecords())
+            return;
+        alg.GotoRecord(row);
+        alg.Edit();
+        alg.SetOperand(alg.GetOperandAt(row) + text);
+        alg.Post();
+        document->SetModifiedFlag();
+    };
+    list->SetDocument(document);
+    list->Open(&document->m_draft, kind);
+    list->show();
+}
+
+void CICDocViews::CloseDraftShow()
+{
+    if (m_draftShow != nullptr)
+        m_draftShow->close();
+}
+
+bool CICDocViews::IsDraftShowOpen() const
+{
+    return m_draftShow != nullptr && m_draftShow->isVisible();
 }
 
 bool CICDocViews::AskInsertString(int mode, QString* text, bool* separate)

@@ -11,9 +11,11 @@
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include <QList>
+#include <QPointer>
 #include <functional>
 
 class CChildFrame;
+class CDlgDraftShow;
 class CICBlack;
 class CICMaster;
 class CICTabView;
@@ -61,6 +63,11 @@ public:
     int EditMeasureReport(int index, int offerAddNew) override;
     void PostMainCommand(unsigned id) override;
     bool AskInsertString(int mode, QString* text, bool* separate) override;
+    // The draft object list, parented to the main window; Ctrl+Space in it
+    // adds the object's name to the operand of the algorithm's current row.
+    void OpenDraftShow(int kind) override;
+    void CloseDraftShow() override;
+    bool IsDraftShowOpen() const override;
 
     // CICDraftViewDocument and CICOperatorListDocument.
     CICDraft* GetCurrentDraft() override { return m_pDoc->GetCurrentDraft(); }
@@ -95,6 +102,7 @@ public:
     void StartTabletInput() override;
     // The temporary objects of the running master and of its parents.
     std::vector<CICDraftObject*> GetMasterObjects() override;
+    std::vector<CICDraftObject*> GetPreviewObjects() override;
     void ShowSheetTab(int sheet) override;
     // The Bezier correction master's handles through the draft view's
     // context menu, and its row reopened from the operator list.
@@ -228,6 +236,7 @@ private:
 
     CVuredaruzazDoc* m_pDoc;
     QList<CChildFrame*> m_frames;
+    QPointer<CDlgDraftShow> m_draftShow;
     // The point a master was given last, by name: the draft's objects are
     // rebuilt by every run. Forgotten when another master runs.
     const CICMaster* m_pLastPickMaster = nullptr;

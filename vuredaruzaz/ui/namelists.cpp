@@ -85,6 +85,10 @@ void CDlgAllVars::OnInitDialog()
         m_pFilter = new CICDataSetFieldSortFilterAllVars;
         m_pFilter->m_pPrefixField = m_list.GetField(CICDataSetAllVars::colFormulaDef);
         m_list.AddFilter(m_pFilter);
+        // Row order, or the sort a caption click left; a formula limit
+        // orders by designation all the same (Rebuild).
+        m_pFilter->SetSortField(m_list.GetField(CICDataSetAllVars::colN));
+        RestoreKeptSort(*m_pFilter, m_list.GetField(CICDataSetAllVars::colN));
     }
     Rebuild();
     m_list.CreateStringIndex(m_list.GetField(CICDataSetAllVars::colFormulaDef));
@@ -104,6 +108,8 @@ void CDlgAllVars::OnInitDialog()
     if (!initial.isEmpty()) {
         m_locateEdit->setText(initial);
         Rebuild();
+        if (m_nFormulaLimit < 0 && RestoreKeptSort(*m_pFilter, m_list.GetField(CICDataSetAllVars::colN)))
+            m_list.First();
         QString last;
         LocateInDataSet(&m_list, m_pLocateField, initial, true, last);
         m_locateEdit->deselect();
@@ -201,18 +207,21 @@ bool CDlgDraftShow::Open(CICDraft* draft, int kind)
     m_grid->SetListMode(true);
     if (draft == nullptr)
         return false;
+    CICDataSetFieldSortFilter* sort = nullptr;
     if (const CRuntimeClass* cls = KindClass(kind)) {
         auto* filter = new CICGeomTypeFilter;
         filter->m_pGeomClass = cls;
         filter->m_nStandardVariables = int(CICDraft::GetInitVars().size());
-        m_pFilter = filter;
+        sort = filter;
     } else {
         auto* filter = new CICAllGeomDraftFilter;
         filter->SetStandardVariableCount(int(CICDraft::GetInitVars().size()));
-        m_pFilter = filter;
+        sort = filter;
     }
-    draft->AddFilter(m_pFilter);
-    draft->SetFilter(m_pFilter);
+    m_pFilter = sort;
+    draft->AddFilter(sort);
+    RestoreKeptSort(*sort, draft->GetFieldByName(QStringLiteral("Name")));
+    draft->SetFilter(sort);
     m_grid->SetDataSet(draft);
     if (draft->GetNumShowRecords() == 0) {
         kv::MessageBoxId(IDS_NOTHING_TO_SHOW);

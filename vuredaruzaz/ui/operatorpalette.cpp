@@ -89,6 +89,8 @@ void CDlgOperators::OnInitDialog()
     RestorePosition(kSection);
     m_pCatalogue = m_pDataSet;
     BuildMainTable();
+    if (m_pKindFilter != nullptr)
+        RestoreKeptSort(*m_pKindFilter, m_pKindFilter->GetSortField());
     ApplyKind();
     if (m_nKind == PaletteRules::KindMain)
         ShowMainTable(true);

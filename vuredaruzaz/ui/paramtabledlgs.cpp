@@ -77,7 +77,7 @@ void CICDlgGridModuleParamTable::OnInitDialog()
     m_grid->SetEditable(true);
     RestorePosition(ParamTablePositionSection());
     m_grid->AutoSizeColumn(0);
-    m_grid->AutoSizeRows();
+    m_bAutoSizeRowsShown = true;
 
     // The picture named after the module, in its folder or else in the
     // picture folder of the settings.
@@ -331,6 +331,7 @@ int CICDlgGridEditOperator::CheckOperands(int count, bool onlyChangedNote)
     QString message;
     try {
         CICOperand working;
+        interpreter.ClearOperands();
         for (int i = 0; i < rows; ++i) {
             const CICOperandDefinition* node = m_pDefinition->GetOperandDefinition(i);
             if (node == nullptr)
@@ -341,6 +342,10 @@ int CICDlgGridEditOperator::CheckOperands(int count, bool onlyChangedNote)
             CICInterpretator::SplitOperandName(node->GetType(), item, &name, &qualifier);
             interpreter.ResolveOperand(working, name, node, i, qualifier, 1);
         }
+        // The row's result as it would be built, for the draft views.
+        const auto* definition = dynamic_cast<const CICOperatorDefinitionEx*>(m_pDefinition);
+        if (definition != nullptr && definition->m_build && interpreter.GetOperandCount() > 0)
+            definition->m_build(interpreter, &interpreter.GetPreviewObjects());
     } catch (const CICParseException& e) {
         wrong = e.GetNumber() - 1;
         message = e.GetErrorMessage();
@@ -382,7 +387,7 @@ void CICDlgGridEditOperator::OnInitDialog()
     }
     RestorePosition(EditOperatorPositionSection());
     m_grid->AutoSizeColumn(0);
-    m_grid->AutoSizeRows();
+    m_bAutoSizeRowsShown = true;
 }
 
 void CICDlgGridEditOperator::OnInitDone()
@@ -422,6 +427,19 @@ void CICDlgGridEditOperator::OnGridNotify(int code, int row, int col)
     if (m_bEditable && m_bTrackPosition && !m_bChecking)
         CheckOperands(record + 1, true);
     ShowNamedObjects(text, code == GVN_SELCHANGED);
+}
+
+void CICDlgGridEditOperator::done(int result)
+{
+    if (CICDSModuleParamTable* table = Table(); table != nullptr && m_pDocument != nullptr) {
+        QStringList texts;
+        for (int row = 0; row < table->GetNumRecords(); ++row)
+            texts << table->GetField(CICDSModuleParamTable::colName)->GetAsString(table->GetRecordPtr(row));
+        for (const QStringList& initial : m_initialRows)
+            texts << initial.value(CICDSModuleParamTable::colName);
+        ShowNamedObjects(texts.join(QLatin1Char(' ')), false);
+    }
+    CDlgGrid::done(result);
 }
 
 void CICDlgGridEditOperator::ShowNamedObjects(const QString& text, bool highlight)

@@ -95,6 +95,9 @@ public:
     void RestoreInitialRows();
     // "Сохранить", "Выполнить (F10)", "Отменить (F9)".
     void accept() override;
+    // However the table ends, the objects its operands named (now or when
+    // it opened) are drawn as they are again.
+    void done(int result) override;
     void Run();
     QString Note(int row) const;
     QPushButton* SaveButton() const { return m_ok; }

@@ -3,8 +3,9 @@
 #include "geometry/drawparams.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
-#include "vuredaruzaz/dialogrules.h"
 #include "settings/fileinfoarray.h"
+#include "settings/ui/dialogparts.h"
+#include "vuredaruzaz/dialogrules.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -19,44 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QHBoxLayout* SettingsOkCancel(QDialog* dialog)
-{
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"), dialog);
-    cancel->setObjectName(QStringLiteral("2"));
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    return row;
-}
-
-QLineEdit* SettingsEdit(QWidget* parent, int id)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::number(id));
-    return edit;
-}
-
-// A number as the data exchange reads it: false for text that is none.
-bool SettingsReadNumber(const QLineEdit* edit, double* value)
-{
-    bool ok = false;
-    const double v = edit->text().trimmed().toDouble(&ok);
-    if (ok)
-        *value = v;
-    return ok;
-}
-
-QString SettingsNumberText(double value)
-{
-    return ValueRules::ReformatDecimalBox(kv::Sprintf(QStringLiteral("%.5f"), value));
-}
-
 QColor SettingsToQColor(uint32_t c)
 {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
@@ -77,7 +40,7 @@ CICDlgColors::CICDlgColors(std::vector<uint32_t>* colours, QWidget* parent) : QD
     m_shown.resize(COLOUR_COUNT, 0xFFFFFF);
     auto* grid = new QGridLayout;
     for (int i = 0; i < COLOUR_COUNT; ++i) {
-        auto* edit = SettingsEdit(this, 1000 + i);
+        auto* edit = kv::DialogEdit(this, 1000 + i);
         edit->setReadOnly(true);
         m_edits.push_back(edit);
         auto* button = new QPushButton(QStringLiteral("..."), this);
@@ -91,7 +54,7 @@ CICDlgColors::CICDlgColors(std::vector<uint32_t>* colours, QWidget* parent) : QD
     }
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(SettingsOkCancel(this));
+    layout->addLayout(kv::DialogOkCancel(this));
 }
 
 void CICDlgColors::Paint(int index)
@@ -122,119 +85,6 @@ void CICDlgColors::accept()
     stored.resize(COLOUR_COUNT, 0xFFFFFF);
     m_bChanged = stored != m_shown;
     *m_pColours = m_shown;
-    QDialog::accept();
-}
-
-// ------------------------------------------------------------ calibration
-
-CDlgScale1to1Calibration::CDlgScale1to1Calibration(QWidget* parent) : QDialog(parent)
-{
-    setWindowTitle(QStringLiteral("Расчет калибровки масштаба 1:1"));
-    auto* grid = new QGridLayout;
-    m_should = SettingsEdit(this, 4123);
-    m_measured = SettingsEdit(this, 4124);
-    grid->addWidget(new QLabel(QStringLiteral("Как должно быть"), this), 0, 0);
-    grid->addWidget(m_should, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Как получилось"), this), 1, 0);
-    grid->addWidget(m_measured, 1, 1);
-    m_should->setText(QStringLiteral("0"));
-    m_measured->setText(QStringLiteral("0"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(SettingsOkCancel(this));
-}
-
-int CDlgScale1to1Calibration::exec()
-{
-    return QDialog::exec();
-}
-
-void CDlgScale1to1Calibration::accept()
-{
-    double should = 0, measured = 0;
-    if (!SettingsReadNumber(m_should, &should) || !SettingsReadNumber(m_measured, &measured)) {
-        kv::MessageBox(QStringLiteral("Введите число."), kv::MsgOk | kv::MsgIconInformation);
-        return;
-    }
-    m_dFactor = SettingsRules::CalibratedFactor(m_dFactor, should, measured);
-    QDialog::accept();
-}
-
-// ------------------------------------------------------------ common graphic parameters
-
-CICDlgCommonGraphicParams::CICDlgCommonGraphicParams(QWidget* parent) : QDialog(parent)
-{
-    setWindowTitle(QStringLiteral("Общие графические параметры"));
-    auto* layout = new QVBoxLayout(this);
-    const std::pair<int, const char*> boxes[4] = {{4627, "OpenGL"},
-                                                  {4628, "В окне выбора модели сразу показывать ее описание"},
-                                                  {4717, "DOS-раскладки созданы лицом вниз"},
-                                                  {4718, "DOS-модели созданы лицом вниз"}};
-    for (int i = 0; i < 4; ++i) {
-        m_boxes[i] = new QCheckBox(QString::fromUtf8(boxes[i].second), this);
-        m_boxes[i]->setObjectName(QString::number(boxes[i].first));
-        layout->addWidget(m_boxes[i]);
-    }
-    auto* grid = new QGridLayout;
-    m_scale = SettingsEdit(this, 4207);
-    m_y = SettingsEdit(this, 4209);
-    const std::pair<const char*, QLineEdit*> rows[2] = {{"Поправка для масштаба 1:1", m_scale},
-                                                        {"Коррекция по оси Y", m_y}};
-    for (int i = 0; i < 2; ++i) {
-        grid->addWidget(new QLabel(QString::fromUtf8(rows[i].first), this), i, 0);
-        grid->addWidget(rows[i].second, i, 1);
-        auto* calc = new QPushButton(QStringLiteral("Расчет"), this);
-        calc->setObjectName(QString::number(4208 + 2 * i));
-        grid->addWidget(calc, i, 2);
-        connect(calc, &QPushButton::clicked, this, [this, i] { Calculate(i); });
-    }
-    layout->addLayout(grid);
-    layout->addLayout(SettingsOkCancel(this));
-}
-
-void CICDlgCommonGraphicParams::Initialise()
-{
-    const int values[4] = {m_bOpenGL, m_bShowDescription, m_bDosMarkersFaceDown, m_bDosModelsFaceDown};
-    for (int i = 0; i < 4; ++i)
-        m_boxes[i]->setChecked(values[i] != 0);
-    m_scale->setText(SettingsNumberText(m_dScaleCorrection));
-    m_y->setText(SettingsNumberText(m_dYCorrection));
-}
-
-int CICDlgCommonGraphicParams::exec()
-{
-    Initialise();
-    return QDialog::exec();
-}
-
-void CICDlgCommonGraphicParams::Calculate(int which)
-{
-    QLineEdit* edit = CorrectionEdit(which);
-    double factor = 1.0;
-    if (!SettingsReadNumber(edit, &factor)) {
-        kv::MessageBox(QStringLiteral("Введите число."), kv::MsgOk | kv::MsgIconInformation);
-        edit->setFocus();
-        return;
-    }
-    CDlgScale1to1Calibration dialog(this);
-    dialog.m_dFactor = factor;
-    const bool ok = m_runCalibration ? m_runCalibration(dialog) : dialog.exec() == QDialog::Accepted;
-    if (ok)
-        edit->setText(SettingsNumberText(dialog.m_dFactor));
-}
-
-void CICDlgCommonGraphicParams::accept()
-{
-    double scale = 0, y = 0;
-    if (!SettingsReadNumber(m_scale, &scale) || !SettingsReadNumber(m_y, &y)) {
-        kv::MessageBox(QStringLiteral("Введите число."), kv::MsgOk | kv::MsgIconInformation);
-        return;
-    }
-    m_dScaleCorrection = scale;
-    m_dYCorrection = y;
-    int* values[4] = {&m_bOpenGL, &m_bShowDescription, &m_bDosMarkersFaceDown, &m_bDosModelsFaceDown};
-    for (int i = 0; i < 4; ++i)
-        *values[i] = m_boxes[i]->isChecked() ? 1 : 0;
     QDialog::accept();
 }
 
@@ -336,7 +186,7 @@ CDlgAddGraphicParams::CDlgAddGraphicParams(QWidget* parent) : QDialog(parent)
     auto* grid = new QGridLayout;
     int row = 0;
     for (const AddGraphicEditRow& r : kAddGraphicEdits) {
-        auto* edit = SettingsEdit(this, r.id);
+        auto* edit = kv::DialogEdit(this, r.id);
         grid->addWidget(new QLabel(QString::fromUtf8(r.text), this), row, 0);
         grid->addWidget(edit, row++, 1);
         m_edits.emplace_back(r.id, edit);
@@ -350,7 +200,7 @@ CDlgAddGraphicParams::CDlgAddGraphicParams(QWidget* parent) : QDialog(parent)
     }
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(SettingsOkCancel(this));
+    layout->addLayout(kv::DialogOkCancel(this));
 }
 
 QLineEdit* CDlgAddGraphicParams::Edit(int id) const
@@ -382,7 +232,7 @@ void CDlgAddGraphicParams::Initialise()
             value = m_pZoomStep != nullptr ? *m_pZoomStep : 0;
         else if (double* stored = AddGraphicValue(p, r.id))
             value = r.kind == AddLength ? *stored / m_dLengthFactor : *stored;
-        Edit(r.id)->setText(SettingsNumberText(value));
+        Edit(r.id)->setText(kv::NumberBoxText(value));
     }
     for (const AddGraphicBoxRow& r : kAddGraphicBoxes) {
         const int* member = AddGraphicMember(p, r.id);
@@ -406,7 +256,7 @@ void CDlgAddGraphicParams::accept()
     std::vector<double> values;
     for (const AddGraphicEditRow& r : kAddGraphicEdits) {
         double v = 0;
-        bool ok = SettingsReadNumber(Edit(r.id), &v);
+        bool ok = kv::ReadNumberBox(Edit(r.id), &v);
         if (ok && r.kind == AddPercent)
             ok = v >= 0 && v <= 100;
         if (ok && r.kind == AddMaxZoom)
@@ -499,16 +349,16 @@ CICDlgDoubleValue::CICDlgDoubleValue(const QStringList& texts, double value, QWi
     auto* prompt = new QLabel(texts.value(1), this);
     prompt->setObjectName(QStringLiteral("4664"));
     layout->addWidget(prompt);
-    m_edit = SettingsEdit(this, 4665);
-    m_edit->setText(SettingsNumberText(value));
+    m_edit = kv::DialogEdit(this, 4665);
+    m_edit->setText(kv::NumberBoxText(value));
     layout->addWidget(m_edit);
-    layout->addLayout(SettingsOkCancel(this));
+    layout->addLayout(kv::DialogOkCancel(this));
 }
 
 void CICDlgDoubleValue::accept()
 {
     double value = 0;
-    if (!SettingsReadNumber(m_edit, &value)) {
+    if (!kv::ReadNumberBox(m_edit, &value)) {
         kv::MessageBox(QStringLiteral("Введите число."), kv::MsgOk | kv::MsgIconInformation);
         m_edit->setFocus();
         return;
@@ -526,7 +376,7 @@ CDlgChoiseStandart::CDlgChoiseStandart(QWidget* parent) : QDialog(parent)
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("1048"));
     layout->addWidget(m_list);
-    layout->addLayout(SettingsOkCancel(this));
+    layout->addLayout(kv::DialogOkCancel(this));
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
 }
 

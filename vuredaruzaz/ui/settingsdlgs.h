@@ -1,11 +1,12 @@
 #pragma once
 // Small modal dialogs that edit one group of settings or ask for one value:
-// the model colours, the common graphic parameters, the additional drawing
-// parameters of one set, the 1:1 scale calibration, the unit, the seam
-// corner type, one number and the choice of a standard size-sign set.
+// the model colours, the additional drawing parameters of one set, the
+// seam corner type, one number and the choice of a standard size-sign set
+// (the common graphic parameters and the unit: settings/ui).
 // They change only what the caller gives them, and only on OK.
 
 #include "settings/auxtables.h"
+#include "settings/ui/dlgcommongraphic.h"
 #include "settings/ui/dlgunits.h"
 #include "views/linestyle.h"
 #include "vuredaruzaz/ui/dlggridbase.h"
@@ -45,50 +46,6 @@ private:
     std::vector<uint32_t> m_shown;
     std::vector<QLineEdit*> m_edits;
     bool m_bChanged = false;
-};
-
-class CDlgScale1to1Calibration : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit CDlgScale1to1Calibration(QWidget* parent = nullptr);
-    int exec() override;
-    void accept() override;
-    QLineEdit* ShouldEdit() const { return m_should; }
-    QLineEdit* MeasuredEdit() const { return m_measured; }
-    double m_dFactor = 1.0;
-
-private:
-    QLineEdit* m_should = nullptr;
-    QLineEdit* m_measured = nullptr;
-};
-
-class CICDlgCommonGraphicParams : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit CICDlgCommonGraphicParams(QWidget* parent = nullptr);
-    // The values are the caller's; Initialise shows them, OK reads them.
-    void Initialise();
-    int exec() override;
-    void accept() override;
-    // "Расчет" beside the 1:1 correction (0) or the Y correction (1); the
-    // calibration dialog is run by runCalibration when given (tests).
-    void Calculate(int which);
-    std::function<bool(CDlgScale1to1Calibration&)> m_runCalibration;
-    QLineEdit* CorrectionEdit(int which) const { return which == 0 ? m_scale : m_y; }
-
-    int m_bOpenGL = 0;
-    int m_bShowDescription = 0;
-    double m_dScaleCorrection = 1.0;
-    double m_dYCorrection = 1.0;
-    int m_bDosMarkersFaceDown = 0;
-    int m_bDosModelsFaceDown = 0;
-
-private:
-    QCheckBox* m_boxes[4] = {};
-    QLineEdit* m_scale = nullptr;
-    QLineEdit* m_y = nullptr;
 };
 
 class CDlgAddGraphicParams : public QDialog

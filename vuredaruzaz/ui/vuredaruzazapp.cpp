@@ -24,6 +24,7 @@
 #include "settings/fileinfoarray.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/recentstringlist.h"
+#include "settings/userdata.h"
 #include "model/ui/formulaview.h"
 #include "platform/ui/application.h"
 #include "tabulon/grid/dbgrid.h"
@@ -332,8 +333,11 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
 
 bool CVuredaruzazApp::Login(const CICCommandLineInfo& info)
 {
-    // The launcher's tokens name the program file they were made for.
-    m_strUser = kv::LogIn(m_params, info, m_loginAsk, QStringLiteral("devirevorav"));
+    // The launcher's tokens name the program file they were made for. A
+    // user whose right here is "Запрещено" is refused as the launcher
+    // refuses him, however he starts the program.
+    const kv::LoginRight right{CICUserData::colDevirevorav, QStringLiteral("Конструктор")};
+    m_strUser = kv::LogIn(m_params, info, m_loginAsk, QStringLiteral("devirevorav"), right);
     return !m_strUser.isEmpty();
 }
 
@@ -523,6 +527,11 @@ void CVuredaruzazApp::InstallHooks()
             return QString();
         }
     });
+    // What the operators report (a variable's new value) goes to the output window.
+    kv::ops::SetOutputSink([](const QString& line) {
+        if (CVuredaruzazApp* app = CVuredaruzazApp::Instance())
+            app->AddOutputLine(line);
+    });
     kv::SetModuleModelReader(DocumentModuleModelReader());
     // The document's options reach the operators and pieces built below it.
     // A model build's helper threads run with stand-ins of the document
@@ -589,20 +598,7 @@ bool CVuredaruzazApp::InstallLineFonts()
 
 bool CVuredaruzazApp::InstallStandardSet()
 {
-    const QString folder = kv::LocalPath(m_params.m_strSizeSignPath);
-    if (folder.isEmpty())
-        return false;
-    const QString target = QDir(folder).filePath(kv::StandardSetName() + QStringLiteral(".grd"));
-    if (QFileInfo::exists(target))
-        return false;
-    CICLadderon set;
-    kv::FillStandardSet(set);
-    try {
-        set.SaveToFile(target);   // creates the folder when it is missing
-    } catch (const CException&) {
-        return false;
-    }
-    return true;
+    return kv::InstallStandardSet(kv::LocalPath(m_params.m_strSizeSignPath), m_strUser);
 }
 
 // ---------------------------------------------------------------- documents and frames

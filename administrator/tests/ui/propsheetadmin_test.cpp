@@ -12,6 +12,7 @@
 #include "settings/passwordhash.h"
 #include "settings/registry.h"
 #include "settings/tests/hivefixture.h"
+#include "settings/ui/dlgcommongraphic.h"
 #include "settings/ui/loginflow.h"
 #include "settings/userdata.h"
 #include "tabulon/field.h"
@@ -21,7 +22,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTabBar>
@@ -129,6 +132,49 @@ TEST_F(PropSheetAdminTest, OkCopiesFolderValuesCancelDropsThem)
     }
     EXPECT_NE(m_params.m_strSeamsPath, QStringLiteral("D:\\M"));
     EXPECT_EQ(m_params.m_strTmpPath, QStringLiteral("C:\\Prog"));   // reloaded from the registry
+}
+
+// "Графические данные" on the second folder page opens the common graphic
+// parameters; their OK marks the page, the sheet's OK stores the values.
+TEST_F(PropSheetAdminTest, GraphicDataButtonEditsTheCommonGraphicParameters)
+{
+    m_params.m_bDosMarkerFaceDown = 0;
+    m_params.m_dScaleCorrection = 1.0;
+    CICPropSheetAdmin sheet(nullptr, &m_params);
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    QTabBar* bar = sheet.Pages()->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(CICPropSheetAdmin::PageFolder2).center());
+    CICPropPageFolder* page = sheet.FolderPage(CICPropSheetAdmin::PageFolder2);
+    ASSERT_EQ(sheet.Pages()->currentWidget(), page);
+    auto* button = page->ItemAs<QAbstractButton>(CICPropPageFolder2::IDC_COMMON_GRAPHIC);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("Графические данные"));
+    ASSERT_TRUE(button->isEnabled());
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        auto* dialog = qobject_cast<CICDlgCommonGraphicParams*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shown = true;
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Общие графические параметры"));
+        auto* faceDown = dialog->findChild<QCheckBox*>(QStringLiteral("4717"));
+        QTest::mouseClick(faceDown, Qt::LeftButton, Qt::NoModifier, QPoint(6, faceDown->height() / 2));
+        QLineEdit* scale = dialog->CorrectionEdit(0);
+        scale->selectAll();
+        QTest::keyClicks(scale, QStringLiteral("1.25"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+    });
+    EXPECT_FALSE(page->IsModified());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(page->IsModified());
+    QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_FALSE(sheet.isVisible());
+    CICParamsCommon stored;
+    stored.LoadFromRegistry();
+    EXPECT_EQ(stored.m_bDosMarkerFaceDown, 1);
+    EXPECT_DOUBLE_EQ(stored.m_dScaleCorrection, 1.25);
+    EXPECT_TRUE(kv::CurrentRecordingService()->shown.isEmpty());
 }
 
 TEST_F(PropSheetAdminTest, PasswordsAreMaskedAndStoredHashedOnlyOnOk)

@@ -11,6 +11,7 @@
 #include "ladderon/ui/ladderonview.h"
 #include "ladderon/ui/mainframe.h"
 
+#include "model/standardset.h"
 #include "model/tests/ladderonsample.h"
 #include "platform/process.h"
 #include "platform/regstore.h"
@@ -37,6 +38,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -510,6 +512,41 @@ TEST_F(LadderonAppTest, ChangedSetIsNeverDroppedWithoutTheQuestion)
     Messages().answers = {kv::AnsYes};
     EXPECT_TRUE(frame->close());
     EXPECT_TRUE(QFile::exists(QDir(m_sets).filePath(QStringLiteral("new.grd"))));
+}
+
+// The standard set a first start writes is the installing user's: he
+// changes a value and saves it over its own file (no 3057); its
+// description stays where the set-properties dialog shows it.
+TEST_F(LadderonAppTest, FirstStartSetIsSavedOverByItsUser)
+{
+    ASSERT_TRUE(kv::InstallStandardSet(m_sets, QStringLiteral("Cutter")));
+    const QString path = QDir(m_sets).filePath(kv::StandardSetName() + QStringLiteral(".grd"));
+    auto bytes = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    m_chooserRow = 1;
+    ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
+    ASSERT_EQ(m_app->Document().GetPathName(), path);
+    CMainFrame* frame = m_app->MainFrame();
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    CICDbGrid* grid = m_app->View()->Grid();
+    grid->setFocus();
+    grid->SetFocusCell(1, 4);   // the first sign's value
+    QTest::keyClick(grid, Qt::Key_7);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    const QByteArray after = bytes();
+    ASSERT_TRUE(after != before);
+    CICLadderon saved;
+    LoadGrd(saved, after);
+    EXPECT_EQ(saved.GetAuthor(), QStringLiteral("Cutter"));
+    EXPECT_DOUBLE_EQ(saved.GetTable(0)->GetEntry(0).m_dValue, 7.0);
+    for (int t = 0; t < saved.GetTableCount(); ++t)
+        EXPECT_TRUE(saved.GetTable(t)->GetDescription().contains(QStringLiteral("164-88-96"))) << t;
 }
 
 TEST_F(LadderonAppTest, HelpRequestsFollowTheHelpMap)

@@ -5,6 +5,7 @@
 #include "platform/messages.h"
 #include "platform/regstore.h"
 #include "platform/strings.h"
+#include "platform/tests/waituntil.h"
 #include "settings/launchtoken.h"
 #include "settings/paramscommon.h"
 #include "settings/tests/hivefixture.h"
@@ -14,14 +15,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -67,11 +66,7 @@ protected:
 
     static bool WaitFor(const QString& path)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!QFile::exists(path) && timer.elapsed() < 5000)
-            QThread::msleep(20);
-        return QFile::exists(path);
+        return kv::test::WaitUntil([&path] { return QFile::exists(path); });
     }
 
     CICParamsCommon m_params;
@@ -112,8 +107,10 @@ TEST_F(LauncherWindowTest, BoldCaptionsForInstalledAllowedModules)
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(&dlg, &enter);
     EXPECT_TRUE(dlg.isVisible());
-    QThread::msleep(200);
-    EXPECT_FALSE(QFile::exists(m_dir.filePath(CModuleTable::ProgramFile(1) + QStringLiteral(".started"))));
+    // Nothing started: a start minimises the window, and row 1's makes its
+    // token first.
+    EXPECT_FALSE(dlg.isMinimized());
+    EXPECT_TRUE(QDir(kv::LaunchTokenFolder()).isEmpty());
 
     // A click starts the module and minimises the launcher; right 0 is refused.
     dlg.ModuleButton(1)->click();
@@ -141,11 +138,11 @@ TEST_F(LauncherWindowTest, FirstDesignPressShowsTheIntroductionOnce)
     uint32_t flag = 0;
     kv::RegStore::ReadDword(kv::RegHive::CurrentUser, m_params.GetLauncherKey(), QStringLiteral("IsStartDesign"), flag);
     EXPECT_EQ(flag, 1u);
-    QThread::msleep(100);
-    EXPECT_FALSE(QFile::exists(editor + QStringLiteral(".started")));
+    EXPECT_FALSE(dlg.isMinimized());   // a start minimises the window
 
     dlg.ModuleButton(0)->click();
     EXPECT_EQ(m_opened.size(), 1);
+    EXPECT_TRUE(dlg.isMinimized());
     EXPECT_TRUE(WaitFor(editor + QStringLiteral(".started")));
 }
 

@@ -213,21 +213,31 @@ TEST(GridEditTest, ClosingWithCtrlDownEditsTheNextRow)
     SendKey(Editor(grid), Qt::Key_Return);
 }
 
+// Ctrl+Space asks for the list on the release of Space, also when Ctrl
+// went up first; a plain Space released after it asks nothing more.
 TEST(GridEditTest, CtrlSpaceAsksForTheSelectionListWithTrimmedText)
 {
-    EditGrid grid;
-    ShowGrid(grid);
-    grid.SetFocusCell(1, 1);
-    SendKey(&grid, Qt::Key_A, Qt::ShiftModifier, QStringLiteral("A"));
-    CInPlaceEdit* editor = Editor(grid);
-    ASSERT_NE(editor, nullptr);
-    SendKey(editor, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
-    SendKey(editor, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-    SendKey(editor, Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "));
-    EXPECT_EQ(grid.selectList, QStringList{QStringLiteral("A1")});
-    EXPECT_EQ(Editor(grid), editor);   // still editing
-    EXPECT_EQ(editor->GetWindowText(), QStringLiteral("A1"));
-    SendKey(editor, Qt::Key_Return);
+    for (const bool ctrlUpFirst : {false, true}) {
+        EditGrid grid;
+        ShowGrid(grid);
+        grid.SetFocusCell(1, 1);
+        SendKey(&grid, Qt::Key_A, Qt::ShiftModifier, QStringLiteral("A"));
+        CInPlaceEdit* editor = Editor(grid);
+        ASSERT_NE(editor, nullptr);
+        SendKey(editor, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+        SendKey(editor, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "));
+        QApplication::sendEvent(editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, ctrlUpFirst ? Qt::NoModifier : Qt::ControlModifier,
+                          QStringLiteral(" "));
+        QApplication::sendEvent(editor, &release);
+        EXPECT_EQ(grid.selectList, QStringList{QStringLiteral("A1")}) << ctrlUpFirst;
+        EXPECT_EQ(Editor(grid), editor);   // still editing
+        EXPECT_EQ(editor->GetWindowText(), QStringLiteral("A1"));
+        SendKey(editor, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        EXPECT_EQ(grid.selectList.size(), 1) << ctrlUpFirst;
+        SendKey(editor, Qt::Key_Return);
+    }
 }
 
 TEST(GridEditTest, ListCellShowsItsItemsSorted)

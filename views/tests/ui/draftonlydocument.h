@@ -14,4 +14,5 @@ public:
     void UndoAlgorithm() override {}
     void RedoAlgorithm() override {}
     bool AskValue(const QString&, QString&) override { return false; }
+    std::vector<CICDraftObject*> GetPreviewObjects() override { return {}; }
 };

@@ -51,6 +51,7 @@ public:
     int HasMaster() const override { return master; }
     int GetPickMode() const override { return pickMode; }
     std::vector<CICDraftObject*> GetMasterObjects() override { return masterObjects; }
+    std::vector<CICDraftObject*> GetPreviewObjects() override { return {}; }
     void SetMasterMousePoint(double x, double y) override
     {
         mouseX = x;

@@ -9,9 +9,11 @@
 #include "interpreter/master.h"
 #include "platform/help.h"
 #include "platform/ui/helpwindow.h"
+#include "platform/tests/waituntil.h"
 #include "platform/ui/application.h"
 #include "views/ui/draftview.h"
 #include "views/ui/tabview.h"
+#include "vuredaruzaz/appcommands.h"
 #include "vuredaruzaz/ui/apphelp.h"
 #include "vuredaruzaz/ui/commandtable.h"
 #include "vuredaruzaz/ui/dialoghooks.h"
@@ -260,8 +262,12 @@ protected:
         action->trigger();
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
+        // The size-sign editor runs on its own: its mark comes when it has
+        // started, however busy the machine.
+        if (id == AppCommands::ID_SIZE_SIGN_EDITOR)
+            kv::test::WaitUntil([this] { return QFile::exists(m_tmp.filePath(QStringLiteral("ladderon.started"))); });
         Observed after = Observe();
-        // A program started on its own takes a moment.
+        // What comes a moment later (timers).
         for (int i = 0; i < 20 && before == after; ++i) {
             QThread::msleep(50);
             QApplication::processEvents();

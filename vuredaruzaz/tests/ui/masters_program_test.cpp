@@ -127,6 +127,45 @@ TEST_F(MastersProgramTest, SmoothLineFromClicksAndTypedAngles)
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
+// A variable made or changed by a row is reported in the output window.
+TEST_F(MastersProgramTest, VariablesOfARunAreReportedInTheOutputWindow)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")},
+                                 {1011, QStringLiteral("X 2+3")},
+                                 {1167, QStringLiteral("X 7")},
+                                 {0, QString()}});
+    m_doc->m_algorithm.SetCurrentLine(0);
+    m_app->RunActive();
+    const QStringList lines = m_app->MainFrame()->OutputBar()->GetLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("X = 5.000000"))) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("X = 7.000000"))) << lines.join(QLatin1Char('\n')).toStdString();
+}
+
+// What a row keeps as a non-fatal problem is shown once at the end of the
+// run: a piece whose last line misses its first point is still made.
+TEST_F(MastersProgramTest, NonFatalProblemsOfARunAreShownAtItsEnd)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")},
+                                 {1111, QStringLiteral("A - 0 0")},
+                                 {1111, QStringLiteral("B - 100 0")},
+                                 {1111, QStringLiteral("C - 100 100")},
+                                 {1111, QStringLiteral("X - 0 300")},
+                                 {1002, QStringLiteral("ab A B")},
+                                 {1002, QStringLiteral("bc B C")},
+                                 {1002, QStringLiteral("cx C X")},
+                                 {1026, QStringLiteral("Т A ab B bc C cx")},
+                                 {0, QString()}});
+    const QString missed = kv::FormatStr(5208, QStringLiteral("cx"), QStringLiteral("A"));
+    for (int run = 0; run < 2; ++run) {
+        kv::CurrentRecordingService()->Clear();
+        m_doc->m_algorithm.SetCurrentLine(0);
+        m_app->RunActive();
+        // The outline check also says that A is off the last line.
+        EXPECT_EQ(Shown().join(QLatin1Char('\n')).count(missed), 1) << Shown().join(QLatin1Char('\n')).toStdString();
+        EXPECT_NE(m_doc->m_draft.FindObject(QStringLiteral("Т")), nullptr);
+    }
+}
+
 // Esc on the draft view ends the master and writes nothing.
 TEST_F(MastersProgramTest, EscapeOnTheDraftCancels)
 {

@@ -8,17 +8,21 @@
 #include "masters/masterbase.h"
 #include "settings/optionflags.h"
 #include "tabulon/grid/dbgrid.h"
+#include "tabulon/grid/inplaceedit.h"
 #include "views/ui/draftview.h"
 #include "views/ui/operatorlistview.h"
 #include "views/ui/tabview.h"
 #include "vuredaruzaz/ui/algdialogs.h"
 #include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/namelists.h"
+#include "vuredaruzaz/ui/operatorpalette.h"
 #include "vuredaruzaz/ui/paramtabledlgs.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -123,6 +127,45 @@ protected:
         Alg().Post();
     }
 
+    // The sheet frame beside the list, the algorithm run to the row (F7
+    // on it); the frame's draft view.
+    CICDraftView* ShowDraftRunTo(int row)
+    {
+        CChildFrame* tabs = m_app->ShowFrame(m_doc, CChildFrame::Tabs);
+        if (tabs == nullptr)
+            return nullptr;
+        tabs->resize(600, 500);
+        m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+        ClickRow(row);
+        Press(Qt::Key_F7);
+        return tabs->TabView()->GetChild();
+    }
+    // The shown texts of a grid's column, from its first data row down.
+    static QStringList ColumnTexts(CICDbGrid* grid, int col)
+    {
+        QStringList texts;
+        for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
+            texts << grid->GetItemText(row, col);
+        return texts;
+    }
+    // The grid column that shows the data set's field of that name.
+    static int ColumnOf(CICDbGrid* grid, const QString& fieldName)
+    {
+        CICDataSet* data = grid->GetDataSet();
+        for (int col = grid->GetFixedColumnCount(); col < grid->GetColumnCount(); ++col)
+            if (data->GetField(int(grid->GetColumnField(col)))->GetFieldName() == fieldName)
+                return col;
+        return -1;
+    }
+    // The open draft object list, or null.
+    static CDlgDraftShow* DraftShow()
+    {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* list = qobject_cast<CDlgDraftShow*>(window); list != nullptr && list->isVisible())
+                return list;
+        return nullptr;
+    }
+
     CVuredaruzazDoc* m_doc = nullptr;
     CVuredaruzazView* m_list = nullptr;
     std::unique_ptr<ModalSteps> m_steps;
@@ -193,13 +236,8 @@ TEST_F(OperatorListProgramTest, OperandTableKeepsAQuotedFileName)
 // the draft view.
 TEST_F(OperatorListProgramTest, OperandTableShowsTheObjectsOfTheFocusedOperand)
 {
-    CChildFrame* tabs = m_app->ShowFrame(m_doc, CChildFrame::Tabs);
-    ASSERT_NE(tabs, nullptr);
-    tabs->resize(600, 500);
-    CICDraftView* draft = tabs->TabView()->GetChild();
-    m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
-    ClickRow(6);
-    Press(Qt::Key_F7);
+    CICDraftView* draft = ShowDraftRunTo(6);
+    ASSERT_NE(draft, nullptr);
     ASSERT_EQ(Alg().GetCurrentLine(), 6);
     bool changed = false;
     m_steps->Answer<CICDlgGridEditOperator>([&](CICDlgGridEditOperator* dialog) {
@@ -222,6 +260,10 @@ TEST_F(OperatorListProgramTest, ParametersRowOpensTheParameterTable)
     m_steps->Answer<CICDlgGridModuleParamTable>([&shown](CICDlgGridModuleParamTable* dialog) {
         ++shown;
         EXPECT_EQ(dialog->Table()->GetNumRecords(), 2);
+        // Every row shows at least a line of its text.
+        CICDbGrid* grid = dialog->Grid();
+        for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
+            EXPECT_GE(grid->GetRowHeight(row), grid->fontMetrics().height()) << row;
         dialog->accept();
     });
     ClickRow(3);
@@ -438,4 +480,176 @@ TEST_F(OperatorListProgramTest, TextTypedOverTheDraftJoinsTheCursorRow)
     QTest::keyClick(draft, Qt::Key_C);
     EXPECT_TRUE(blank);
     EXPECT_EQ(Alg().GetOperandAt(5), QStringLiteral("sm A M1 M2 B M9"));
+}
+
+// A caption click sorts the variable list, the draft's point list and the
+// operator palette and leaves the sort in the profile: while "Сохранять тип
+// сортировки после закрытия окна" is on each opens again sorted so, else in
+// its own order.
+TEST_F(OperatorListProgramTest, NameListsOpenWithTheSortOfTheLastCaptionClick)
+{
+    ClickRow(6);
+    Press(Qt::Key_F7);
+    ASSERT_EQ(Alg().GetCurrentLine(), 6);
+    m_doc->m_formulas.AppendFormula(QStringLiteral("Длина"), QStringLiteral("Д"), QStringLiteral("3"));
+    m_doc->m_formulas.AppendFormula(QStringLiteral("Ширина"), QStringLiteral("Б"), QStringLiteral("1"));
+    m_params->SetSortByClick(1);
+    m_params->m_bAutoStartMaster = 1;
+    using Look = std::function<void(CICDbGrid*)>;
+    struct List
+    {
+        const char* name;
+        const char* field;
+        std::function<void(const Look&)> open;
+    };
+    const List lists[] = {
+        {"variables", "FormulaDef",
+         [this](const Look& look) {
+             OnDialog<CDlgAllVars>([look](CDlgAllVars* dialog) { look(dialog->Grid()); });
+             QString name;
+             kv::AlgorithmUi()->ChooseVariable(m_doc, QString(), &name);
+         }},
+        {"points", "Name",
+         [this](const Look& look) {
+             m_app->OnCommand(32824);
+             CDlgDraftShow* shown = DraftShow();
+             ASSERT_NE(shown, nullptr);
+             look(shown->Grid());
+             shown->close();
+             QApplication::processEvents();
+         }},
+        {"palette", "OprtrName",
+         [this](const Look& look) {
+             OnDialog<vuredaruzaz::CDlgOperators>([look](vuredaruzaz::CDlgOperators* dialog) { look(dialog->Grid()); });
+             m_app->OnCommand(32828);
+         }},
+    };
+    for (const List& list : lists) {
+        const QString field = QString::fromLatin1(list.field);
+        QStringList own, clicked, again, unkept;
+        m_params->SetKeepSortAfterClose(0);
+        list.open([&](CICDbGrid* grid) {
+            const int col = ColumnOf(grid, field);
+            ASSERT_GE(col, 0);
+            own = ColumnTexts(grid, col);
+            QRect caption;
+            ASSERT_TRUE(grid->GetCellRect(0, col, &caption));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, caption.center());
+            clicked = ColumnTexts(grid, col);
+        });
+        m_params->SetKeepSortAfterClose(1);
+        list.open([&](CICDbGrid* grid) { again = ColumnTexts(grid, ColumnOf(grid, field)); });
+        m_params->SetKeepSortAfterClose(0);
+        list.open([&](CICDbGrid* grid) { unkept = ColumnTexts(grid, ColumnOf(grid, field)); });
+        ASSERT_GE(own.size(), 2) << list.name;
+        EXPECT_NE(clicked, own) << list.name;
+        EXPECT_EQ(again, clicked) << list.name;
+        EXPECT_EQ(unkept, own) << list.name;
+    }
+}
+
+// Ctrl+Space in the operand cell being edited opens the variable list on
+// the word before the caret; the chosen name replaces that word, the row
+// is written and the cell stays in editing with the caret after the name.
+TEST_F(OperatorListProgramTest, CtrlSpaceInTheOperandCellTypesTheChosenName)
+{
+    m_doc->m_formulas.AppendFormula(QStringLiteral("Ширина"), QStringLiteral("Б"), QStringLiteral("1"));
+    m_doc->m_formulas.AppendFormula(QStringLiteral("Длина"), QStringLiteral("Дл"), QStringLiteral("3"));
+    const int operand = m_params->m_bShowLineNumbers ? 3 : 2;
+    ClickRow(2, operand);
+    Press(Qt::Key_Return);
+    auto* editor = qobject_cast<CInPlaceEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    for (const QChar c : QStringLiteral("+Д"))
+        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QString searched;
+    OnDialog<CDlgAllVars>([&searched](CDlgAllVars* list) {
+        searched = list->LocateEdit()->text();
+        QTest::keyClick(list->Grid(), Qt::Key_Return);
+    });
+    // Ctrl+Space as the keyboard gives it: the editor ends while the list
+    // is open, so Ctrl is let go over whatever has the focus then.
+    QTest::keyPress(editor, Qt::Key_Space, Qt::ControlModifier);
+    QTest::simulateEvent(editor, false, Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "), false);
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyRelease(focus != nullptr ? focus : Grid(), Qt::Key_Control);
+    EXPECT_EQ(searched, QStringLiteral("Д"));
+    const QString written = QStringLiteral("M1 - 500 400+Дл");
+    EXPECT_EQ(Alg().GetOperandAt(2), written);
+    auto* again = qobject_cast<CInPlaceEdit*>(Grid()->GetInPlaceControl());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetWindowText(), written);
+    EXPECT_EQ(again->textCursor().position(), written.size());
+    QTest::keyClicks(again, QStringLiteral("*2"));
+    QTest::keyClick(again, Qt::Key_Return);
+    EXPECT_EQ(Alg().GetOperandAt(2), written + QStringLiteral("*2"));
+}
+
+// "Показать точки" of the Вид menu opens the draft's point list once; a
+// step of the algorithm, which builds the draft's objects anew, closes it.
+TEST_F(OperatorListProgramTest, DraftObjectListClosesWhenTheAlgorithmSteps)
+{
+    ClickRow(5);
+    Press(Qt::Key_F7);
+    ASSERT_EQ(Alg().GetCurrentLine(), 5);
+    QAction* points = m_app->MainFrame()->MenuCommand(32824);
+    ASSERT_NE(points, nullptr);
+    points->trigger();
+    QPointer<CDlgDraftShow> shown = DraftShow();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(m_doc->m_interpreter.IsDraftShowDialogOpen());
+    points->trigger();
+    EXPECT_EQ(DraftShow(), shown.data());
+    QApplication::setActiveWindow(m_app->MainFrame());
+    ClickRow(6);
+    Press(Qt::Key_F7);
+    ASSERT_EQ(Alg().GetCurrentLine(), 6);
+    QApplication::processEvents();
+    EXPECT_TRUE(shown == nullptr || !shown->isVisible());
+    EXPECT_FALSE(m_doc->m_interpreter.IsDraftShowDialogOpen());
+}
+
+// The operand table draws the row's result as it would be built on the
+// draft view: after an operand typed anew the draft shows the preview of
+// the new operands; closing the table takes the preview and the
+// highlighted objects away.
+TEST_F(OperatorListProgramTest, OperandTableDrawsThePreviewOfItsRow)
+{
+    CICDraftView* draft = ShowDraftRunTo(5);
+    ASSERT_NE(draft, nullptr);
+    ASSERT_EQ(Alg().GetCurrentLine(), 5);
+    const QImage before = draft->grab().toImage();
+    bool previewed = false;
+    m_steps->Answer<CICDlgGridEditOperator>([&](CICDlgGridEditOperator* dialog) {
+        // Every row shows at least a line of its text.
+        CICDbGrid* grid = dialog->Grid();
+        for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
+            EXPECT_GE(grid->GetRowHeight(row), grid->fontMetrics().height()) << row;
+        // The last operand, B, typed over as A: the line closes on itself.
+        QRect cell;
+        ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount() + 4, 2, &cell));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::sendKeyEvent(QTest::Click, grid, Qt::Key_A, QStringLiteral("A"), Qt::ShiftModifier);
+        QWidget* editor = grid->GetInPlaceControl();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_EQ(dialog->Table()->GetField(CICDSModuleParamTable::colName)->GetAsString(dialog->Table()->GetRecordPtr(4)),
+                  QStringLiteral("A"));
+        const QImage shown = draft->grab().toImage();
+        CICPreviewList& preview = m_doc->m_interpreter.GetPreviewObjects();
+        previewed = !preview.empty();
+        CICPreviewList kept;
+        kept.swap(preview);
+        const QImage bare = draft->grab().toImage();
+        kept.swap(preview);
+        EXPECT_NE(shown, bare);
+        dialog->reject();
+    });
+    ClickRow(5);
+    Press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(previewed);
+    EXPECT_TRUE(m_doc->m_interpreter.GetPreviewObjects().empty());
+    // Neither the preview nor the focused operand's objects stay shown.
+    EXPECT_EQ(draft->grab().toImage(), before);
+    EXPECT_EQ(Alg().GetOperandAt(5), QStringLiteral("sm A M1 M2 B"));
 }

@@ -17,40 +17,6 @@
 
 namespace {
 
-TEST(SettingsDialogsTest, CalibrationAndItsUseByTheCommonParameters)
-{
-    struct Case { const char* should; const char* measured; double factor; };
-    const Case cases[] = {{"100", "98", 100.0 / 98.0}, {"100", "0.005", 1.0}, {"0", "0", 1.0}};
-    for (const Case& c : cases) {
-        CDlgScale1to1Calibration dialog;
-        EXPECT_EQ(dialog.ShouldEdit()->text(), QStringLiteral("0"));
-        dialog.ShouldEdit()->setText(QString::fromLatin1(c.should));
-        dialog.MeasuredEdit()->setText(QString::fromLatin1(c.measured));
-        dialog.accept();
-        EXPECT_EQ(dialog.result(), QDialog::Accepted) << c.measured;
-        EXPECT_NEAR(dialog.m_dFactor, c.factor, 1e-9) << c.measured;
-    }
-
-    // "Расчет" puts the new factor into its box; only OK stores the values.
-    CICDlgCommonGraphicParams params;
-    params.m_dScaleCorrection = 1.0;
-    params.m_bOpenGL = 1;
-    params.Initialise();
-    params.m_runCalibration = [](CDlgScale1to1Calibration& calibration) {
-        EXPECT_DOUBLE_EQ(calibration.m_dFactor, 1.0);
-        calibration.ShouldEdit()->setText(QStringLiteral("100"));
-        calibration.MeasuredEdit()->setText(QStringLiteral("98"));
-        calibration.accept();
-        return true;
-    };
-    params.Calculate(0);
-    EXPECT_EQ(params.CorrectionEdit(0)->text(), QStringLiteral("1.02041"));
-    EXPECT_DOUBLE_EQ(params.m_dScaleCorrection, 1.0);
-    params.accept();
-    EXPECT_NEAR(params.m_dScaleCorrection, 1.02041, 1e-9);
-    EXPECT_EQ(params.m_bOpenGL, 1);
-}
-
 TEST(SettingsDialogsTest, SeamCornersUnitsNumberAndSetChoice)
 {
     CDlgSeamAngles seams;

@@ -11,11 +11,15 @@
 #include "settings/gear.h"
 #include "settings/gearkit.h"
 #include "settings/launchtoken.h"
+#include "settings/ui/loginflow.h"
+#include "settings/ui/passworddlg.h"
+#include "settings/userswriter.h"
 #include "settings/ui/dlggear.h"
 #include "settings/ui/proppagedrawparams.h"
 #include "settings/ui/proppageenv.h"
 #include "settings/ui/propsheet.h"
 #include "tabulon/field.h"
+#include "tabulon/grid/dbgrid.h"
 #include "vuredaruzaz/ui/apphelp.h"
 
 #include <QCoreApplication>
@@ -30,6 +34,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <QToolBar>
 #include <typeinfo>
 
@@ -75,6 +80,8 @@ TEST_F(ShellTest, LoginRefusals)
 
 TEST_F(ShellTest, LauncherTokenWorksOnce)
 {
+    // As the start does before the login.
+    ASSERT_EQ(m_params->LoadUsersFile(), CICUsersFileStatus::Loaded);
     const QString token = kv::CreateLaunchToken(QStringLiteral("Петров"), QStringLiteral("devirevorav"));
     ASSERT_FALSE(token.isEmpty());
     CICCommandLineInfo info;
@@ -98,6 +105,75 @@ TEST_F(ShellTest, LauncherTokenWorksOnce)
     foreign.Parse({QStringLiteral("/u"), QStringLiteral("Петров"), QStringLiteral("/t"), marker});
     EXPECT_FALSE(m_app->Login(foreign));
     EXPECT_EQ(m_asked, 3);
+}
+
+// A user whose right for this program is "Запрещено" is refused as the
+// launcher refuses him: at the login dialog, which stays for another user,
+// and with the launcher's token; Cancel then ends the start quietly.
+TEST_F(ShellTest, UserWithoutRightForTheProgramIsRefused)
+{
+    CICParams users;
+    users.m_strPasswordPath = m_params->m_strPasswordPath;
+    ASSERT_EQ(users.LoadUsersFile(), CICUsersFileStatus::Loaded);
+    CICUserData& table = users.m_users;
+    table.Append();
+    table.GetField(CICUserData::colName)->SetAsString(QStringLiteral("Сидоров"));
+    for (int column = CICUserData::colFirstRight; column <= CICUserData::colLastRight; ++column)
+        table.GetField(column)->SetAsInteger(column == CICUserData::colDevirevorav ? 0 : 2);
+    table.Post();
+    kv::SetUserPassword(table, table.GetNumRecords() - 1, QStringLiteral("с"));
+    ASSERT_TRUE(kv::SaveUsersFile(users));
+    const QString refused = kv::ModuleNotAllowedText(QStringLiteral("Конструктор"));
+    EXPECT_EQ(refused, QStringLiteral("Подсистема Конструктор\n для Вас недоступна!"));
+
+    // The program's own login dialog, typed into; Escape once nobody is left.
+    m_app->SetLoginAsk(kv::DefaultLoginAsk().login);
+    QList<QPair<QString, QString>> typed = {{QStringLiteral("Сидоров"), QStringLiteral("с")},
+                                            {QStringLiteral("Иванова"), QStringLiteral("секрет")}};
+    int dialogs = 0;
+    std::function<void()> answer = [&] {
+        QTimer::singleShot(0, [&] {
+            // None after a login that went through.
+            auto* dialog = qobject_cast<CPasswordDlg*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            ++dialogs;
+            if (typed.isEmpty()) {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                return;
+            }
+            const auto [name, password] = typed.takeFirst();
+            dialog->NameEdit()->clear();
+            Type(dialog->NameEdit(), name);
+            Type(dialog->PasswordEdit(), password);
+            answer();   // the dialog that follows a refusal
+            QTest::keyClick(dialog->PasswordEdit(), Qt::Key_Return);
+        });
+    };
+    answer();
+    ASSERT_EQ(m_app->InitInstance({}), 0);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(Shown(), QStringList{refused});
+    EXPECT_EQ(m_app->UserName(), QStringLiteral("Иванова"));
+    EXPECT_EQ(m_params->m_nUserRight, 2);
+
+    // The launcher's token does not let him in either: the dialog follows,
+    // and its Cancel ends the login.
+    kv::CurrentRecordingService()->Clear();
+    CICCommandLineInfo info;
+    info.Parse({QStringLiteral("/u"), QStringLiteral("Сидоров"), QStringLiteral("/t"),
+                kv::CreateLaunchToken(QStringLiteral("Сидоров"), QStringLiteral("devirevorav"))});
+    answer();
+    EXPECT_FALSE(m_app->Login(info));
+    EXPECT_EQ(dialogs, 3);
+    EXPECT_EQ(Shown(), QStringList{refused});
+    EXPECT_EQ(m_params->m_nUserRight, 0);
+    // One allowed comes in with his right.
+    info = CICCommandLineInfo();
+    info.Parse({QStringLiteral("/u"), QStringLiteral("Петров"), QStringLiteral("/t"),
+                kv::CreateLaunchToken(QStringLiteral("Петров"), QStringLiteral("devirevorav"))});
+    EXPECT_TRUE(m_app->Login(info));
+    EXPECT_EQ(m_params->m_nUserRight, 2);
 }
 
 TEST_F(ShellTest, AutosaveTimerPeriod)
@@ -321,6 +397,28 @@ TEST_F(ShellTest, WholeProgramOpenRunSaveReopen)
     m_app->RunActive();
     EXPECT_EQ(draftOf(*reopened), built);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+// The size signs of the trio (size, height, fullness of the sample's set)
+// are names a draft variable may not take.
+TEST_F(ShellTest, VariablesMayNotTakeTheNameOfASizeSign)
+{
+    ASSERT_FALSE(StartWithSample().isEmpty());
+    CVuredaruzazDoc* doc = m_app->GetActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_FALSE(doc->m_formulas.GetTrioParams().empty());
+    for (const int id : {1011, 1167})
+        for (const CICStringVar& sign : doc->m_formulas.GetTrioParams()) {
+            kv::CurrentRecordingService()->Clear();
+            SetRows(doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {id, sign.name + QStringLiteral(" 170")},
+                                       {0, QString()}});
+            doc->m_algorithm.SetCurrentLine(0);
+            m_app->RunActive();
+            ASSERT_EQ(Shown().size(), 1) << id << " " << sign.name.toStdString();
+            EXPECT_TRUE(Shown()[0].contains(kv::LoadStr(5039))) << Shown()[0].toStdString();
+            EXPECT_EQ(doc->m_draft.FindObject(sign.name), nullptr) << sign.name.toStdString();
+            EXPECT_EQ(doc->m_algorithm.GetCurrentLine(), 1);
+        }
 }
 
 // Grades the sample over a part of its set: sizes 88 and 92, height 164,
@@ -639,6 +737,31 @@ TEST_F(ShellTest, AccessoriesCatalogueFollowsTheDispatcherOption)
     });
     m_app->OnCommand(DialogHooks::ID_GEAR_INFO);
     EXPECT_EQ(source, &m_params->m_dbPelmaro);
+}
+
+// Esc pressed on the grid of "Справочник фурнитуры" and of "Табель мер"
+// closes the dialog as Cancel does: the grid takes every key it gets.
+TEST_F(ShellTest, EscOnTheGridClosesTheSettingsGridDialogs)
+{
+    ASSERT_TRUE(StartWithDialogs());
+    ASSERT_NE(m_app->NewDocument(), nullptr);
+    for (const int command : {32993, 32957}) {
+        QString title;
+        bool closed = false;
+        QTimer::singleShot(0, [&title, &closed] {
+            auto* dialog = qobject_cast<CDlgGrid*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            title = dialog->windowTitle();
+            QApplication::setActiveWindow(dialog);
+            dialog->Grid()->setFocus();
+            QTest::keyClick(dialog->Grid(), Qt::Key_Escape);
+            closed = !dialog->isVisible() && dialog->result() == QDialog::Rejected;
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        m_app->OnCommand(command);
+        EXPECT_TRUE(closed) << command << " " << title.toStdString();
+    }
 }
 
 // F1 in the settings sheet opens the page of the page shown, also right

@@ -239,6 +239,9 @@ TEST_F(WindowsTest, FirstStartWritesTheSampleThatRuns)
     kv::DeleteProfileEntry(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"));
     const QString sample = AlgPath(CVuredaruzazApp::SampleFileName());
     QFile::remove(sample);
+    // Nor the set an earlier run left.
+    QFile::remove(QDir(QDir::fromNativeSeparators(m_params->m_strSizeSignPath))
+                      .filePath(kv::StandardSetName() + QStringLiteral(".grd")));
     ASSERT_EQ(m_app->InitInstance({}), 0);
     ASSERT_TRUE(QFile::exists(sample));
     // Once only: a sample the user deleted stays deleted.
@@ -264,7 +267,9 @@ TEST_F(WindowsTest, FirstStartWritesTheSampleThatRuns)
                             .filePath(kv::StandardSetName() + QStringLiteral(".grd"));
     ASSERT_TRUE(QFile::exists(grd));
     ASSERT_EQ(set.LoadFromFile(1), 1);
-    EXPECT_TRUE(set.GetLadderon().GetDescription().contains(QStringLiteral("164-88-96")));
+    // Its author is the user who started, its description the tables'.
+    EXPECT_EQ(set.GetLadderon().GetAuthor(), QStringLiteral("Иванова"));
+    EXPECT_TRUE(set.GetLadderon().GetTable(0)->GetDescription().contains(QStringLiteral("164-88-96")));
     // A set the user already has is left as it is.
     QFile file(grd);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
