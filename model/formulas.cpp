@@ -231,6 +231,52 @@ int CICFormulas::AppendFormula(const QString& name, const QString& def, const QS
     return m_nCurRecord;
 }
 
+namespace {
+CICFormulasUi* g_formulasUi = nullptr;
+} // namespace
+
+CICFormulasUi* kv::FormulasUi()
+{
+    return g_formulasUi;
+}
+
+void kv::SetFormulasUi(CICFormulasUi* ui)
+{
+    g_formulasUi = ui;
+}
+
+void CICFormulas::CallSelectList(const QString& text)
+{
+    CICFormulasUi* ui = kv::FormulasUi();
+    if (ui == nullptr)
+        return;
+    QString head = text;
+    QString tail;
+    const int caret = ui->GetCellEditorCaret();
+    if (caret > 0) {
+        head = text.left(caret);
+        tail = text.mid(caret);
+    }
+    const int formulaColumn = GetField(fldN)->GetVisible() ? 4 : 3;
+    if (ui->GetFormulaViewColumn(*this) != formulaColumn)
+        return;
+    QString name;
+    if (!ui->ChooseFormulaVariable(head, &name))
+        return;
+    // The name takes the place of the head's last word.
+    static const QString kOperators = QStringLiteral("()-+*/^><=&~");
+    for (qsizetype i = head.size() - 1; i >= 0; --i)
+        if (kOperators.contains(head[i])) {
+            name.prepend(head.left(i + 1));
+            break;
+        }
+    if (GetState() != dsEdit && GetState() != dsInsert)
+        Edit();
+    GetField(fldFormula)->SetAsString(name + tail);
+    Post();
+    ui->FinishCellEdit(int(name.size()));
+}
+
 void CICFormulas::BeforePost(eDSState pending)
 {
     CICDataSet::BeforePost(pending);

@@ -25,6 +25,8 @@
 #include "views/ui/modelview.h"
 #include "views/ui/viewaction.h"
 #include "vuredaruzaz/ui/apphelp.h"
+#include "vuredaruzaz/ui/namelists.h"
+#include "tabulon/grid/inplaceedit.h"
 
 #include <QContextMenuEvent>
 #include <QDesktopServices>
@@ -537,6 +539,50 @@ TEST_F(ModelProgramTest, TableEditorMenuInsertsAndDeletesColumnsAndPrints)
     EXPECT_TRUE(deleteEnabled);
     EXPECT_EQ(deleted, 4);
     EXPECT_EQ(printed, 1);
+}
+
+// Ctrl+Space while a formula is typed in the formula window opens the
+// variable list on the word before the caret; the chosen name replaces
+// that word, the row is written and the cell stays in editing with the
+// caret after the name.
+TEST_F(ModelProgramTest, CtrlSpaceInAFormulaTypesTheChosenName)
+{
+    CICFormulaView* view = OpenFormulaWindow();
+    ASSERT_NE(view, nullptr);
+    CICFormulas& formulas = m_doc->m_formulas;
+    CICDbGrid* grid = view->GetGrid();
+    int column = -1;
+    for (int c = grid->GetFixedColumnCount(); c < grid->GetColumnCount(); ++c)
+        if (grid->GetItemText(0, c) == QStringLiteral("Формула"))
+            column = c;
+    QRect cell;
+    ASSERT_TRUE(grid->GetCellRect(3, column, &cell));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    const int record = formulas.GetCurRecord();
+    const QString before = formulas.GetText(record, CICFormulas::fldFormula);
+    QTest::keyClick(grid, Qt::Key_Return);
+    auto* editor = qobject_cast<CInPlaceEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_End);
+    for (const QChar c : QStringLiteral("+Д"))
+        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QString searched, chosen;
+    m_steps->Answer<CDlgAllVars>([&](CDlgAllVars* list) {
+        searched = list->LocateEdit()->text();
+        QTest::keyClick(list->Grid(), Qt::Key_Return);
+        chosen = list->GetSelectedName();
+    });
+    QTest::keyPress(editor, Qt::Key_Space, Qt::ControlModifier);
+    QTest::simulateEvent(editor, false, Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "), false);
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyRelease(focus != nullptr ? focus : grid, Qt::Key_Control);
+    EXPECT_EQ(searched, QStringLiteral("Д"));
+    ASSERT_TRUE(chosen.startsWith(QStringLiteral("Д"))) << chosen.toStdString();
+    const QString written = before + QStringLiteral("+") + chosen;
+    EXPECT_EQ(formulas.GetText(record, CICFormulas::fldFormula), written);
+    auto* again = qobject_cast<CInPlaceEdit*>(grid->GetInPlaceControl());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->textCursor().position(), written.size());
 }
 
 #include "modelview_program_test.moc"
