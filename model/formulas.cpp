@@ -1,5 +1,7 @@
 #include "model/formulas.h"
 
+#include "interpreter/algorithmhost.h"
+
 #include "geometry/textfunctions.h"
 
 #include "draft/draft.h"
@@ -250,26 +252,16 @@ void CICFormulas::CallSelectList(const QString& text)
     CICFormulasUi* ui = kv::FormulasUi();
     if (ui == nullptr)
         return;
-    QString head = text;
+    QString head;
     QString tail;
-    const int caret = ui->GetCellEditorCaret();
-    if (caret > 0) {
-        head = text.left(caret);
-        tail = text.mid(caret);
-    }
+    kv::SplitAtCaret(text, ui->GetCellEditorCaret(), &head, &tail);
     const int formulaColumn = GetField(fldN)->GetVisible() ? 4 : 3;
     if (ui->GetFormulaViewColumn(*this) != formulaColumn)
         return;
     QString name;
     if (!ui->ChooseFormulaVariable(head, &name))
         return;
-    // The name takes the place of the head's last word.
-    static const QString kOperators = QStringLiteral("()-+*/^><=&~");
-    for (qsizetype i = head.size() - 1; i >= 0; --i)
-        if (kOperators.contains(head[i])) {
-            name.prepend(head.left(i + 1));
-            break;
-        }
+    name = kv::ReplaceLastWord(head, name);
     if (GetState() != dsEdit && GetState() != dsInsert)
         Edit();
     GetField(fldFormula)->SetAsString(name + tail);

@@ -600,44 +600,44 @@ void CDlgTableVarEdit::FocusCell(int row, int column)
 
 void CDlgTableVarEdit::OnInsertColumnAtFocus()
 {
-    const CCellID focus = m_grid->GetFocusCell();
-    if (focus.col < 1)
-        return;
-    InsertLine(0, focus.col);
-    FocusCell(focus.row, focus.col);
+    InsertAtFocus(0);
 }
 
 void CDlgTableVarEdit::OnInsertRowAtFocus()
 {
+    InsertAtFocus(1);
+}
+
+void CDlgTableVarEdit::InsertAtFocus(int param)
+{
     const CCellID focus = m_grid->GetFocusCell();
-    if (focus.row < 1)
+    const int at = param == 0 ? focus.col : focus.row;
+    if (at < 1)
         return;
-    InsertLine(1, focus.row);
+    InsertLine(param, at);
     FocusCell(focus.row, focus.col);
 }
 
 void CDlgTableVarEdit::OnDeleteColumn()
 {
-    const CCellID focus = m_grid->GetFocusCell();
-    if (focus.col < 1)
-        return;
-    ReadCells();
-    if (!m_cells.DeleteColumn(focus.col))
-        return;
-    UpdateInfo();
-    // The same place, one back when the last column went.
-    FocusCell(focus.row, focus.col);
+    DeleteLine(0);
 }
 
 void CDlgTableVarEdit::OnDeleteRow()
 {
+    DeleteLine(1);
+}
+
+void CDlgTableVarEdit::DeleteLine(int param)
+{
     const CCellID focus = m_grid->GetFocusCell();
-    if (focus.row < 1)
+    if ((param == 0 ? focus.col : focus.row) < 1)
         return;
     ReadCells();
-    if (!m_cells.DeleteRow(focus.row))
+    if (!(param == 0 ? m_cells.DeleteColumn(focus.col) : m_cells.DeleteRow(focus.row)))
         return;
     UpdateInfo();
+    // The same place, one back when the last line went.
     FocusCell(focus.row, focus.col);
 }
 

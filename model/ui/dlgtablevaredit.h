@@ -79,6 +79,9 @@ private:
     void RecogniseTableSteps();
     void ProposeLine(int param, int at, bool appended);
     void InsertLine(int param, int at);
+    // Before the focused column (param 0) or row (1), or that line deleted.
+    void InsertAtFocus(int param);
+    void DeleteLine(int param);
     void ProposeHeader(int param, int at, bool appended);
     // Menu 135 "Операции с таблицей" and its enabling by the focused cell.
     void MakeMenu();

@@ -69,6 +69,20 @@ protected:
         ShellTest::TearDown();
     }
 
+    // A file choice answered with its first entry, the new file, and the
+    // name asked next with a name.
+    template <class Choice>
+    void AnswerNewFile(const QString& name)
+    {
+        m_steps->Answer<Choice>([](Choice* choice) {
+            choice->List()->setCurrentRow(0);
+            QTest::keyClick(choice->List(), Qt::Key_Return);
+        });
+        m_steps->Answer<QInputDialog>([name](QInputDialog* ask) {
+            QTest::keyClicks(ask->findChild<QLineEdit*>(), name);
+            QTest::keyClick(ask->findChild<QLineEdit*>(), Qt::Key_Return);
+        });
+    }
     // Окно → Окно формул, shown; null when it did not open.
     CICFormulaView* OpenFormulaWindow()
     {
@@ -351,14 +365,7 @@ TEST_F(ModelProgramTest, GradingParametersTakeTypedValuesAtOnce)
 // formula.
 TEST_F(ModelProgramTest, NewStandardFormulaSetShowsAndEditsItsRows)
 {
-    m_steps->Answer<CICDlgChoiseStandartFormulas>([](CICDlgChoiseStandartFormulas* choice) {
-        choice->List()->setCurrentRow(0);   // "Новый набор"
-        QTest::keyClick(choice->List(), Qt::Key_Return);
-    });
-    m_steps->Answer<QInputDialog>([](QInputDialog* name) {
-        QTest::keyClicks(name->findChild<QLineEdit*>(), QStringLiteral("skirts"));
-        QTest::keyClick(name->findChild<QLineEdit*>(), Qt::Key_Return);
-    });
+    AnswerNewFile<CICDlgChoiseStandartFormulas>(QStringLiteral("skirts"));
     int rows = 0, records = 0, tables = 0;
     QString value, unitsShown;
     std::vector<std::pair<int, int>> heights, widths;
@@ -416,14 +423,7 @@ TEST_F(ModelProgramTest, NewStandardFormulaSetShowsAndEditsItsRows)
 // the table whose grid has the focus, Ctrl+Y deletes one.
 TEST_F(ModelProgramTest, CorrespondenceTablesInsertAndDeleteRowsByKey)
 {
-    m_steps->Answer<CICDlgChoiseAccordance>([](CICDlgChoiseAccordance* choice) {
-        choice->List()->setCurrentRow(0);   // "Новая таблица"
-        QTest::keyClick(choice->List(), Qt::Key_Return);
-    });
-    m_steps->Answer<QInputDialog>([](QInputDialog* name) {
-        QTest::keyClicks(name->findChild<QLineEdit*>(), QStringLiteral("T1"));
-        QTest::keyClick(name->findChild<QLineEdit*>(), Qt::Key_Return);
-    });
+    AnswerNewFile<CICDlgChoiseAccordance>(QStringLiteral("T1"));
     int heights = 0, inserted = 0, deleted = 0, sizes = 0;
     m_steps->Answer<CICDlgAccordance>([&](CICDlgAccordance* dialog) {
         CICDataSet* table = dialog->Accordance().GetTable(1);
