@@ -101,6 +101,15 @@ protected:
     std::unique_ptr<ModalSteps> m_steps;
 };
 
+// The grid column titled "Формула", -1 when there is none.
+int FormulaColumn(CGridCtrl* grid)
+{
+    for (int c = grid->GetFixedColumnCount(); c < grid->GetColumnCount(); ++c)
+        if (grid->GetItemText(0, c) == QStringLiteral("Формула"))
+            return c;
+    return -1;
+}
+
 // The files the desktop was asked to open.
 class OpenedFiles : public QObject
 {
@@ -308,10 +317,7 @@ TEST_F(ModelProgramTest, MeasureSheetRecalculatesOnF4AndHasItsOwnHelp)
     m_steps->Answer<CDlgMeasureReport>([&](CDlgMeasureReport* sheet) {
         current = table->GetCurRecord();
         CICDbGrid* grid = sheet->Grid();
-        int column = -1;
-        for (int c = grid->GetFixedColumnCount(); c < grid->GetColumnCount(); ++c)
-            if (grid->GetItemText(0, c) == QStringLiteral("Формула"))
-                column = c;
+        const int column = FormulaColumn(grid);
         QRect cell;
         ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount() + last, column, &cell));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
@@ -382,10 +388,7 @@ TEST_F(ModelProgramTest, NewStandardFormulaSetShowsAndEditsItsRows)
                                 grid->fontMetrics().horizontalAdvance(grid->GetItemText(0, column)));
         // The formula of the first row.
         CICFormulas& formulas = dialog->Formulas();
-        int column = -1;
-        for (int c = grid->GetFixedColumnCount(); c < grid->GetColumnCount(); ++c)
-            if (grid->GetItemText(0, c) == QStringLiteral("Формула"))
-                column = c;
+        const int column = FormulaColumn(grid);
         QRect cell;
         ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount(), column, &cell));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
@@ -551,10 +554,7 @@ TEST_F(ModelProgramTest, CtrlSpaceInAFormulaTypesTheChosenName)
     ASSERT_NE(view, nullptr);
     CICFormulas& formulas = m_doc->m_formulas;
     CICDbGrid* grid = view->GetGrid();
-    int column = -1;
-    for (int c = grid->GetFixedColumnCount(); c < grid->GetColumnCount(); ++c)
-        if (grid->GetItemText(0, c) == QStringLiteral("Формула"))
-            column = c;
+    const int column = FormulaColumn(grid);
     QRect cell;
     ASSERT_TRUE(grid->GetCellRect(3, column, &cell));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
