@@ -147,8 +147,10 @@ void CDlgTableVarEdit::OnInitDialog()
     if (m_bNewTable) {
         UpdateInfo();
         if (!OnRebuildHeaders(true)) {
+            // Closed once its own loop runs: closing while it is being shown
+            // would leave that loop waiting on a hidden dialog.
             m_bDelete = 1;
-            QDialog::accept();
+            QMetaObject::invokeMethod(this, [this] { done(QDialog::Accepted); }, Qt::QueuedConnection);
             return;
         }
     }

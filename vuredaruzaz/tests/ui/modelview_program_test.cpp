@@ -585,4 +585,47 @@ TEST_F(ModelProgramTest, CtrlSpaceInAFormulaTypesTheChosenName)
     EXPECT_EQ(again->textCursor().position(), written.size());
 }
 
+// A table formula by size alone: the header rules show the first
+// parameter's name, value and bounds, its bounds as choices of the size
+// list in the places of the minimum and maximum, and nothing of steps,
+// widths or a second parameter; cancelling them ends the new table.
+TEST_F(ModelProgramTest, HeaderRulesOfASizeTableShowOnlyItsBounds)
+{
+    CICFormulaView* view = OpenFormulaWindow();
+    ASSERT_NE(view, nullptr);
+    CICDbGrid* grid = view->GetGrid();
+    QRect cell;
+    ASSERT_TRUE(grid->GetCellRect(3, 2, &cell));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    m_steps->Answer<CDlgNewTableVar>([](CDlgNewTableVar* dialog) {
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Только \"Размер\""))
+                QTest::mouseClick(button, Qt::LeftButton);
+    });
+    QStringList shown;
+    int fromTop = -1, minimumTop = -2;
+    m_steps->Answer<CDlgTableGenerate>([&](CDlgTableGenerate* rules) {
+        for (QLabel* label : rules->findChildren<QLabel*>()) {
+            if (!label->isVisible() || !label->text().endsWith(QLatin1Char(':')))
+                continue;
+            shown << label->text();
+            if (label->text() == QStringLiteral("Минимальное значение:"))
+                minimumTop = label->geometry().center().y();
+        }
+        fromTop = rules->From(0)->geometry().center().y();
+        EXPECT_TRUE(rules->From(0)->isVisible());
+        EXPECT_TRUE(rules->To(0)->isVisible());
+    });
+    // Cancelled rules leave the new table: the editor closes at once and the
+    // row loses its table and its formula.
+    const int record = m_doc->m_formulas.GetCurRecord();
+    QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(m_doc->m_formulas.GetTable(record), nullptr);
+    EXPECT_TRUE(m_doc->m_formulas.GetText(record, CICFormulas::fldFormula).isEmpty());
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Максимальное значение:"), QStringLiteral("Минимальное значение:"),
+                                  QStringLiteral("Первый параметр таблицы:"), QStringLiteral("Текущее значение:")}));
+    EXPECT_NEAR(fromTop, minimumTop, 4);
+}
+
 #include "modelview_program_test.moc"
