@@ -101,6 +101,14 @@ protected:
     std::unique_ptr<ModalSteps> m_steps;
 };
 
+// A left click on a cell of a grid.
+void ClickCell(CGridCtrl* grid, int row, int column)
+{
+    QRect cell;
+    ASSERT_TRUE(grid->GetCellRect(row, column, &cell));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+}
+
 // The grid column titled "Формула", -1 when there is none.
 int FormulaColumn(CGridCtrl* grid)
 {
@@ -159,9 +167,7 @@ TEST_F(ModelProgramTest, SizeComparisonChoiceIsReadableAndKeepsTheLastChoice)
         ExpectWholeLabels(dialog);
         // A click marks a cell green, a second one blue.
         for (const auto& [row, column] : {std::pair{1, 1}, {1, 2}, {1, 2}}) {
-            QRect cell;
-            ASSERT_TRUE(dialog->Grid()->GetCellRect(row, column, &cell));
-            QTest::mouseClick(dialog->Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+            ClickCell(dialog->Grid(), row, column);
         }
         first = {dialog->State().GetCellColour(1, 1), dialog->State().GetCellColour(1, 2)};
         dialog->accept();
@@ -240,9 +246,7 @@ TEST_F(ModelProgramTest, ExplanationOpensTheFormulasFileOrNamesAChosenOne)
     ASSERT_NE(view, nullptr);
     m_params->m_strAddInfoPath = folder.path();
     CICDbGrid* grid = view->GetGrid();
-    QRect cell;
-    ASSERT_TRUE(grid->GetCellRect(2, 2, &cell));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    ClickCell(grid, 2, 2);
     CICFormulas& formulas = m_doc->m_formulas;
     const int record = formulas.GetCurRecord();
     ASSERT_GE(record, 0);
@@ -389,9 +393,7 @@ TEST_F(ModelProgramTest, NewStandardFormulaSetShowsAndEditsItsRows)
         // The formula of the first row.
         CICFormulas& formulas = dialog->Formulas();
         const int column = FormulaColumn(grid);
-        QRect cell;
-        ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount(), column, &cell));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        ClickCell(grid, grid->GetFixedRowCount(), column);
         QTest::keyClick(grid, Qt::Key_2);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("+3"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
@@ -436,9 +438,7 @@ TEST_F(ModelProgramTest, CorrespondenceTablesInsertAndDeleteRowsByKey)
             if (g->GetDataSet() == table)
                 grid = g;
         ASSERT_NE(grid, nullptr);
-        QRect cell;
-        ASSERT_TRUE(grid->GetCellRect(2, 1, &cell));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        ClickCell(grid, 2, 1);
         QTest::keyClick(grid, Qt::Key_I, Qt::ControlModifier);
         inserted = table->GetNumRecords();
         QTest::keyClick(grid, Qt::Key_Y, Qt::ControlModifier);
@@ -461,9 +461,7 @@ TEST_F(ModelProgramTest, FormulaWindowShowsAndKeepsItsRow)
     CICFormulaView* view = OpenFormulaWindow();
     ASSERT_NE(view, nullptr);
     CICDbGrid* grid = view->GetGrid();
-    QRect cell;
-    ASSERT_TRUE(grid->GetCellRect(5, 2, &cell));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    ClickCell(grid, 5, 2);
     CICStatusPanes* panes = m_app->MainFrame()->StatusPanes();
     EXPECT_EQ(panes->GetPaneText(2), QStringLiteral("СТРОКА 5"));
     const int record = m_doc->m_formulas.GetCurRecord();
@@ -511,9 +509,7 @@ TEST_F(ModelProgramTest, TableEditorMenuInsertsAndDeletesColumnsAndPrints)
     m_steps->Answer<CDlgTableVarEdit>([&](CDlgTableVarEdit* editor) {
         CGridCtrl* grid = editor->Grid();
         columns = grid->GetColumnCount();
-        QRect cell;
-        ASSERT_TRUE(grid->GetCellRect(1, 2, &cell));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        ClickCell(grid, 1, 2);
         QMenuBar* bar = editor->findChild<QMenuBar*>();
         ASSERT_NE(bar, nullptr);
         ASSERT_FALSE(bar->actions().isEmpty());
@@ -555,9 +551,7 @@ TEST_F(ModelProgramTest, CtrlSpaceInAFormulaTypesTheChosenName)
     CICFormulas& formulas = m_doc->m_formulas;
     CICDbGrid* grid = view->GetGrid();
     const int column = FormulaColumn(grid);
-    QRect cell;
-    ASSERT_TRUE(grid->GetCellRect(3, column, &cell));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    ClickCell(grid, 3, column);
     const int record = formulas.GetCurRecord();
     const QString before = formulas.GetText(record, CICFormulas::fldFormula);
     QTest::keyClick(grid, Qt::Key_Return);
@@ -594,9 +588,7 @@ TEST_F(ModelProgramTest, HeaderRulesOfASizeTableShowOnlyItsBounds)
     CICFormulaView* view = OpenFormulaWindow();
     ASSERT_NE(view, nullptr);
     CICDbGrid* grid = view->GetGrid();
-    QRect cell;
-    ASSERT_TRUE(grid->GetCellRect(3, 2, &cell));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    ClickCell(grid, 3, 2);
     m_steps->Answer<CDlgNewTableVar>([](CDlgNewTableVar* dialog) {
         for (QPushButton* button : dialog->findChildren<QPushButton*>())
             if (button->text() == QStringLiteral("Только \"Размер\""))
