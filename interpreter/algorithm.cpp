@@ -681,18 +681,29 @@ void CICAlgorithm::ConvertOperandsOfVersion21()
 
 // ---------------------------------------------------------------- dialogs
 
+void kv::SplitAtCaret(const QString& text, int caret, QString* head, QString* tail)
+{
+    *head = caret > 0 ? text.left(caret) : text;
+    *tail = caret > 0 ? text.mid(caret) : QString();
+}
+
+QString kv::ReplaceLastWord(const QString& head, const QString& name)
+{
+    static const QString kOperators = QStringLiteral("()-+*/^><=&~");
+    for (qsizetype i = head.size() - 1; i >= 0; --i)
+        if (kOperators.contains(head[i]))
+            return head.left(i + 1) + name;
+    return name;
+}
+
 void CICAlgorithm::CallSelectList(const QString& text)
 {
     CICAlgorithmUi* ui = kv::AlgorithmUi();
     if (ui == nullptr)
         return;
-    QString head = text;
+    QString head;
     QString tail;
-    const int caret = ui->GetCellEditorCaret();
-    if (caret > 0) {
-        head = text.left(caret);
-        tail = text.mid(caret);
-    }
+    kv::SplitAtCaret(text, ui->GetCellEditorCaret(), &head, &tail);
     const int column = ui->GetOperatorListColumn(m_pDocument);
     const int operandColumn = GetField(colN)->GetVisible() ? 3 : 2;
     if (column < 0 || column != operandColumn)
@@ -700,15 +711,7 @@ void CICAlgorithm::CallSelectList(const QString& text)
     QString name;
     if (!ui->ChooseVariable(m_pDocument, head, &name))
         return;
-    static const QString kOperators = QStringLiteral("()-+*/^><=&~");
-    qsizetype cut = -1;
-    for (qsizetype i = head.size() - 1; i >= 0; --i)
-        if (kOperators.contains(head[i])) {
-            cut = i;
-            break;
-        }
-    if (cut >= 0)
-        name.prepend(head.left(cut + 1));
+    name = kv::ReplaceLastWord(head, name);
     if (GetState() != dsEdit && GetState() != dsInsert)
         Edit();
     SetOperand(name + tail);

@@ -73,4 +73,11 @@ namespace kv {
 CICAlgorithmUi* AlgorithmUi();
 void SetAlgorithmUi(CICAlgorithmUi* ui);
 
+// A cell's text split at the caret of its editor: all of it before the
+// caret when there is none (caret 0 or less).
+void SplitAtCaret(const QString& text, int caret, QString* head, QString* tail);
+// The text before the caret with a name chosen from the variable list in
+// place of its last word (what follows its last operator character).
+QString ReplaceLastWord(const QString& head, const QString& name);
+
 } // namespace kv

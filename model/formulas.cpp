@@ -1,5 +1,7 @@
 #include "model/formulas.h"
 
+#include "interpreter/algorithmhost.h"
+
 #include "geometry/textfunctions.h"
 
 #include "draft/draft.h"
@@ -229,6 +231,42 @@ int CICFormulas::AppendFormula(const QString& name, const QString& def, const QS
     GetField(fldType)->SetAsString(type);
     Post();
     return m_nCurRecord;
+}
+
+namespace {
+CICFormulasUi* g_formulasUi = nullptr;
+} // namespace
+
+CICFormulasUi* kv::FormulasUi()
+{
+    return g_formulasUi;
+}
+
+void kv::SetFormulasUi(CICFormulasUi* ui)
+{
+    g_formulasUi = ui;
+}
+
+void CICFormulas::CallSelectList(const QString& text)
+{
+    CICFormulasUi* ui = kv::FormulasUi();
+    if (ui == nullptr)
+        return;
+    QString head;
+    QString tail;
+    kv::SplitAtCaret(text, ui->GetCellEditorCaret(), &head, &tail);
+    const int formulaColumn = GetField(fldN)->GetVisible() ? 4 : 3;
+    if (ui->GetFormulaViewColumn(*this) != formulaColumn)
+        return;
+    QString name;
+    if (!ui->ChooseFormulaVariable(head, &name))
+        return;
+    name = kv::ReplaceLastWord(head, name);
+    if (GetState() != dsEdit && GetState() != dsInsert)
+        Edit();
+    GetField(fldFormula)->SetAsString(name + tail);
+    Post();
+    ui->FinishCellEdit(int(name.size()));
 }
 
 void CICFormulas::BeforePost(eDSState pending)

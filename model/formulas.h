@@ -32,6 +32,36 @@ struct CICStringVar
     double number = 0.0;
 };
 
+// What the formula table asks of the windows when the formula cell being
+// typed into asks for the variable list (Ctrl+Space); the program's
+// windows install it.
+class CICFormulas;
+
+class CICFormulasUi
+{
+public:
+    virtual ~CICFormulasUi() = default;
+    // The focused grid column (fixed header column counted) of the active
+    // document's formula window over the table, its frame activated; -1
+    // without one.
+    virtual int GetFormulaViewColumn(const CICFormulas& table) = 0;
+    // The caret index of the grid's in-place editor while it has the focus,
+    // -1 otherwise.
+    virtual int GetCellEditorCaret() = 0;
+    // The active document's variable list on a name; true with the chosen
+    // designation after OK.
+    virtual bool ChooseFormulaVariable(const QString& initialName, QString* name) = 0;
+    // Ends the cell edit and puts the caret of the reopened editor at a
+    // position.
+    virtual void FinishCellEdit(int caret) = 0;
+};
+
+namespace kv {
+// The installed windows (null: none). The caller keeps ownership.
+CICFormulasUi* FormulasUi();
+void SetFormulasUi(CICFormulasUi* ui);
+} // namespace kv
+
 class CICFormulas : public CICDataSet
 {
     KV_DECLARE_DYNCREATE(CICFormulas)
@@ -50,6 +80,9 @@ public:
     ~CICFormulas() override;
 
     void BeforePost(eDSState pending) override;
+    // The variable list for the formula cell being typed into: the chosen
+    // designation replaces the word before the caret.
+    void CallSelectList(const QString& text) override;
     // The shown value is never edited; the formula only on rows without a
     // table.
     int IsCellEditable(int row, int column) override;
@@ -63,6 +96,9 @@ public:
     void Serialize(CArchive& ar) override;
     // Archive with all fields (on) or the old 7-field layout (off).
     int m_bAllFields = 1;
+    // The record focused in the last formula window when it closed (-1:
+    // none), where the next formula window of the document starts.
+    int m_nViewRow = -1;
 
     // What the table evaluates with: a calculator (the interpreter's; an
     // own one when none is given), the draft that holds the units, the

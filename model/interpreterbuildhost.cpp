@@ -1,6 +1,7 @@
 #include "model/interpreterbuildhost.h"
 
 #include "draft/detalcontour.h"
+#include "draft/detalcontourmodel.h"
 #include "draft/detaldraft.h"
 #include "draft/detalmodel.h"
 #include "draft/draft.h"
@@ -57,6 +58,13 @@ QString CICInterpreterBuildHost::GetPieceName(int row) const
 {
     CICDraft* draft = m_in.GetDraft();
     return draft != nullptr && row >= 0 && row < draft->GetNumRecords() ? draft->GetNameAt(row) : QString();
+}
+
+void CICInterpreterBuildHost::CheckContour(CObject* pieceModel, const QString& name)
+{
+    const auto* piece = dynamic_cast<const CICDetalModel*>(pieceModel);
+    if (const auto* border = piece != nullptr ? dynamic_cast<const CICDetalContourModel*>(piece->GetBorder()) : nullptr)
+        border->CheckOutline(name);
 }
 
 void CICInterpreterBuildHost::RecalculateDocument(CICMeasureReport& document)

@@ -29,6 +29,11 @@ public:
     // The line count of the piece model's outline (0 without one).
     int GetBorderLineCount(const CObject* pieceModel) const override;
     QString GetPieceName(int row) const override;
+    // The outline check of the piece model, its message shown (a runner's
+    // messages are shown once its trio is taken over).
+    void CheckContour(CObject* pieceModel, const QString& name) override;
+    // A build without a document has nothing to mark.
+    void SetIndividualMarker(int) override {}
     void RecalculateDocument(CICMeasureReport& document) override;
     // With "Автосохранение модели" on and a file name for the model: the
     // model in the DOS marker format, under DosModelPath unless its file

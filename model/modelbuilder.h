@@ -43,7 +43,9 @@ public:
     virtual std::unique_ptr<CObject> CreatePieceModel(int row) = 0;
     virtual int GetBorderLineCount(const CObject* pieceModel) const = 0;
     virtual QString GetPieceName(int row) const = 0;
-    virtual void CheckContour(CObject* pieceModel, const QString& name) { (void)pieceModel; (void)name; }
+    // Warns about a fault of the piece model's outline (stuck points, a
+    // loop, the wrong direction); the piece stays in the model.
+    virtual void CheckContour(CObject* pieceModel, const QString& name) = 0;
     // The recalculation of a measurement document for the current values.
     virtual void RecalculateDocument(CICMeasureReport& document) = 0;
 
@@ -58,7 +60,9 @@ public:
     virtual void FinishDraftTrios(const CICModelTrioDef& base) { (void)base; }
     virtual void SetAskToStop(bool on) { (void)on; }
     virtual bool IsStopRequested() const { return false; }
-    virtual void SetIndividualMarker(int on) { (void)on; }
+    // The document's mark that its model was built for one set of
+    // measurements.
+    virtual void SetIndividualMarker(int on) = 0;
     virtual void SaveStateSnapshot() {}
     virtual void SetDocumentModified() {}
     virtual void ShowModel() {}

@@ -27,6 +27,11 @@ int CICDocModelBuildHost::GetFaceDownSetting() const
     return m_doc.GetPiecesFaceDown();
 }
 
+void CICDocModelBuildHost::SetIndividualMarker(int on)
+{
+    m_doc.m_bIndividualModel = on;
+}
+
 void CICDocModelBuildHost::AddDraftTrio(const CICModelTrioDef& def)
 {
     m_doc.AddDraftTrio(def);

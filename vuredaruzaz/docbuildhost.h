@@ -25,6 +25,7 @@ public:
     // On while the trios are built; off clears every stop request.
     void SetAskToStop(bool on) override;
     bool IsStopRequested() const override;
+    void SetIndividualMarker(int on) override;
     void SaveStateSnapshot() override;
     void SetDocumentModified() override;
     // The document's pieces are the interpreter's: runners collect them as

@@ -1317,6 +1317,7 @@ bool CVuredaruzazDoc::OnNewDocument()
     m_bComparison = 0;
     m_bModelBuilding = 0;
     m_bStopRequested = 0;
+    m_bIndividualModel = 0;
     if (Settings().newUnitIndex >= 0)
         m_nUnitIndex = Settings().newUnitIndex;
     m_nFlags = Settings().newFlags;

@@ -403,6 +403,9 @@ public:
     int32_t m_bComparison = 0;
     int32_t m_bModelBuilding = 0;
     int32_t m_bStopRequested = 0;
+    // Set when the model was last built as an individual model, cleared by
+    // a build for the trios of the set.
+    int32_t m_bIndividualModel = 0;
     CICDocSnapshot m_saveSnapshot;
     CICDocSnapshot m_modelSnapshot;
     // The model as it was last read or written.

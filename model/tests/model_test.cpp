@@ -82,6 +82,61 @@ TEST_F(ModelTest, VersionFourRoundTripsEveryArchivedField)
     }
 }
 
+// The model's archive in the order of its layout: version 4, file name,
+// flags, outdated and individual, the trios, the base trio (word 1 and
+// three texts), the main set (name and nine indexes), the remark, the
+// additional sets (none: no current index), the documents and the
+// accessories catalogue.
+TEST_F(ModelTest, StoredBytesFollowTheLayout)
+{
+    CICModel model;
+    model.m_strFileName = QStringLiteral("m");
+    model.m_strRemark = QStringLiteral("r");
+    model.SetGradeByGivenSizes(1);
+    model.m_bOutdated = 1;
+    model.SetBaseTrio(CICModelTrioDef(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")));
+    model.GetMainLadderon().m_strName = QStringLiteral("s");
+    for (int i = 0; i < 9; ++i)
+        model.GetMainLadderon().SetIndex(i, i + 1);
+    auto additional = std::make_unique<CICModelLadderonAdd>();
+    additional->m_strName = QStringLiteral("t");
+    additional->m_strAccordanceName = QStringLiteral("u");
+    model.GetAdditionalSets().push_back(std::move(additional));
+    model.m_nCurrentLadderon = 0;
+    QByteArray expected;
+    const auto word = [&](uint16_t v) { expected.append(char(v & 0xFF)).append(char(v >> 8)); };
+    const auto int32 = [&](uint32_t v) {
+        for (int b = 0; b < 4; ++b)
+            expected.append(char((v >> (8 * b)) & 0xFF));
+    };
+    const auto text = [&](const char* t) { expected.append(char(qstrlen(t))).append(t); };
+    word(4);
+    text("m");
+    int32(8);
+    int32(1);
+    int32(0);
+    int32(0);
+    word(1);
+    text("a");
+    text("b");
+    text("c");
+    text("s");
+    for (uint32_t i = 1; i <= 9; ++i)
+        int32(i);
+    text("r");
+    int32(1);
+    text("t");
+    for (int i = 0; i < 9; ++i)
+        int32(0);
+    word(1);
+    text("u");
+    int32(0);   // the current set
+    int32(0);   // no documents
+    CICGearKit catalogue;
+    expected.append(StoreBytes(catalogue));
+    EXPECT_EQ(StoreBytes(model).toHex(' '), expected.toHex(' '));
+}
+
 TEST_F(ModelTest, VersionOneArchiveHasNoNameFlagsSetsOrDocuments)
 {
     // version 1, outdated 1, individual 0, no trios, base trio (word 1 and

@@ -41,6 +41,8 @@ public:
     }
     int GetBorderLineCount(const CObject* piece) const override { return static_cast<const CTestPiece*>(piece)->m_lines; }
     QString GetPieceName(int row) const override { return m_pieces[size_t(row)].first; }
+    void CheckContour(CObject*, const QString&) override {}
+    void SetIndividualMarker(int) override {}
     void RecalculateDocument(CICMeasureReport& document) override
     {
         CICField* value = document.GetField(CICMeasureReport::fldValue);

@@ -7,6 +7,7 @@
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "tabulon/dataset.h"
 #include "tabulon/grid/dbgrid.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -54,6 +56,50 @@ CICDlgAccordance::CICDlgAccordance(QWidget* parent) : QDialog(parent)
          }},
         {"Выход", [this] { reject(); }},
     }), 2, 0, 4);
+    const std::pair<QKeySequence, void (CICDlgAccordance::*)()> rowKeys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_I), &CICDlgAccordance::OnInsertRow},
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), &CICDlgAccordance::OnDeleteRow},
+    };
+    for (const auto& [key, command] : rowKeys) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, command);
+    }
+}
+
+CICDataSet* CICDlgAccordance::FocusedTable()
+{
+    QWidget* focus = QApplication::focusWidget();
+    for (CICDbGrid* grid : m_grids)
+        if (focus != nullptr && (focus == grid || grid->isAncestorOf(focus))) {
+            // A cell being typed into ends first.
+            grid->setFocus(Qt::OtherFocusReason);
+            return grid->GetDataSet();
+        }
+    return nullptr;
+}
+
+void CICDlgAccordance::OnInsertRow()
+{
+    CICDataSet* table = FocusedTable();
+    if (table == nullptr)
+        return;
+    const int current = table->GetCurRecord();
+    if (current < 0 || !table->CanInsertRecord(current))
+        return;
+    table->Insert();
+    table->Post();
+}
+
+void CICDlgAccordance::OnDeleteRow()
+{
+    CICDataSet* table = FocusedTable();
+    if (table == nullptr)
+        return;
+    const int current = table->GetCurRecord();
+    if (current < 0 || table->GetNumRecords() <= 1 || !table->CanDeleteRecord(current))
+        return;
+    table->Delete();
 }
 
 CICDlgAccordance::~CICDlgAccordance()

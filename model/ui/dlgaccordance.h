@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <functional>
 
+class CICDataSet;
 class CICDbGrid;
 class QLineEdit;
 class QListWidget;
@@ -42,11 +43,17 @@ public:
     // "Загрузить" with the chosen standard set; alt keeps the size-sign rows.
     void OnLoadFromSet(const QString& setName, bool alt);
 
+    // 40794 (Ctrl+I) and 40795 (Ctrl+Y) on the table of the focused grid.
+    void OnInsertRow();
+    void OnDeleteRow();
+
     CICParamAccordance& Accordance() { return m_accordance; }
     QLineEdit* NameEdit() const { return m_name; }
 
 private:
     void SetName(const QString& name);
+    // The table of the grid that has the focus (its editor ended), or null.
+    CICDataSet* FocusedTable();
     // The four grids show the tables afresh.
     void RefreshTables();
     CICParamAccordance m_accordance;

@@ -2,6 +2,7 @@
 
 #include "model/model.h"
 #include "model/ui/modeluicommon.h"
+#include "platform/ui/helpwindow.h"
 #include "settings/paramaccordance.h"
 
 #include <QDialogButtonBox>
@@ -14,6 +15,7 @@
 CICDlgAltModelLadderon::CICDlgAltModelLadderon(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Альтернативные обмеры"));
+    kv::SetHelpContext(this, kHelpContext);
     auto* layout = new QGridLayout(this);
     m_name = new QLineEdit(this);
     m_accordance = new QLineEdit(this);

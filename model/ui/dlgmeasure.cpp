@@ -10,6 +10,7 @@
 #include "platform/messages.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
+#include "platform/ui/helpwindow.h"
 #include "settings/paramscommon.h"
 #include "tabulon/grid/dbgrid.h"
 
@@ -21,11 +22,14 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
 
 enum : unsigned { IDS_SHEET_TITLE = 3038 };
+// The help of the real values and of their grid.
+constexpr unsigned kRealValuesHelp = 131287;
 
 QString ModuleKey()
 {
@@ -41,6 +45,7 @@ QString ModuleKey()
 CDlgMeasureReports::CDlgMeasureReports(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Документы"));
+    kv::SetHelpContext(this, kHelpContext);
     auto* layout = new QGridLayout(this);
     m_list = new QListWidget(this);
     layout->addWidget(m_list, 0, 0, 8, 1);
@@ -165,9 +170,15 @@ void CDlgMeasureReports::OnPrint()
 
 CDlgMeasureReport::CDlgMeasureReport(QWidget* parent) : CDlgGrid(parent)
 {
+    kv::SetHelpContext(this, kHelpContext);
     SetOkEnds(false);
     SetMultiLine(true);
     SetGridWidth(650);
+    // "Пересчитать формулы" of the main window, which a modal sheet keeps
+    // from the user.
+    auto* recalculate = new QShortcut(QKeySequence(Qt::Key_F4), this);
+    recalculate->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(recalculate, &QShortcut::activated, this, &CDlgMeasureReport::OnRecalculate);
     m_buttonRow = new QWidget(this);
     m_buttonRow->setMinimumHeight(28);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_buttonRow);
@@ -272,8 +283,26 @@ void CDlgMeasureReport::OnAddNew()
     QDialog::accept();
 }
 
+void CDlgMeasureReport::showEvent(QShowEvent* event)
+{
+    CDlgGrid::showEvent(event);
+    if (m_bShown || m_pTable == nullptr)
+        return;
+    // The sheet opens on its last row, where a measurement is added.
+    m_bShown = true;
+    Grid()->setFocus(Qt::OtherFocusReason);
+    if (m_pTable->GetNumRecords() > 0) {
+        m_pTable->Last();
+        m_pTable->ShowActiveRecord();
+    }
+}
+
 void CDlgMeasureReport::OnRecalculate()
 {
+    // A cell being typed into counts: its editor ends as it loses the focus.
+    Grid()->setFocus(Qt::OtherFocusReason);
+    if (m_pTable != nullptr && (m_pTable->GetState() == dsEdit || m_pTable->GetState() == dsInsert))
+        m_pTable->Post();
     if (m_recalculate)
         m_recalculate();
 }
@@ -298,6 +327,7 @@ void CDlgMeasureReport::OnParams()
 
 CICDlgGridMeasureReportRealValues::CICDlgGridMeasureReportRealValues(QWidget* parent) : CDlgGrid(parent)
 {
+    kv::SetHelpContext(this, kRealValuesHelp);
     m_values.CreateFields();
     SetMultiLine(true);
     SetGridWidth(650);
@@ -330,6 +360,7 @@ bool CICDlgGridMeasureReportRealValues::StoreColumn(CICMeasureReportWithRealValu
 CICDlgMeasureRealValuesDefinitions::CICDlgMeasureRealValuesDefinitions(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Реальные значения"));
+    kv::SetHelpContext(this, kRealValuesHelp);
     auto* layout = new QGridLayout(this);
     m_list = new QListWidget(this);
     layout->addWidget(m_list, 0, 0, 5, 1);
@@ -422,6 +453,7 @@ void CICDlgMeasureRealValuesDefinitions::OnRemove()
 CDlgLoadUser::CDlgLoadUser(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Индивидуальные обмеры"));
+    kv::SetHelpContext(this, kHelpContext);
     auto* layout = new QVBoxLayout(this);
     m_list = new QListWidget(this);
     layout->addWidget(m_list);

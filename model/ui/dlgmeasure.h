@@ -94,8 +94,12 @@ public:
     // The button of an id, null when the sheet has none.
     QPushButton* Button(int id) const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void LayOutButtons();
+    bool m_bShown = false;
     QWidget* m_buttonRow = nullptr;
     std::vector<std::pair<int, QPushButton*>> m_buttons;
 };

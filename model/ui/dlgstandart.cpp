@@ -57,6 +57,8 @@ CDlgStandart::CDlgStandart(QWidget* parent) : QDialog(parent)
                 m_combo[slot]->setInsertPolicy(QComboBox::NoInsert);
                 layout->addWidget(m_combo[slot], row + 1, k);
                 connect(m_combo[slot], &QComboBox::currentIndexChanged, this, [this, slot] { OnSelection(slot); });
+                connect(m_combo[slot], &QComboBox::editTextChanged, this,
+                        [this, slot](const QString& text) { OnTypedText(slot, text); });
             }
         }
     m_invalid = new QCheckBox(QStringLiteral("Разрешить недопустимые сочетания"), this);
@@ -208,6 +210,18 @@ void CDlgStandart::OnSelection(int slot)
             m_bRangesChanged = 1;
         KeepInRange();
     }
+}
+
+void CDlgStandart::OnTypedText(int slot, const QString& text)
+{
+    // A typed value of the list is chosen as if picked; the alternative
+    // combos only while an alternative set is chosen.
+    if (m_bFilling || (slot >= 9 && Alternative() == nullptr))
+        return;
+    QComboBox* combo = m_combo[slot];
+    const int found = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (found >= 0 && found != combo->currentIndex())
+        combo->setCurrentIndex(found);
 }
 
 void CDlgStandart::ApplyTypedText()

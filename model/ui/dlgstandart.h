@@ -45,6 +45,8 @@ public:
     void OnGradeByGivenToggled();
     void OnChooseTrios();
     void OnSelection(int slot);
+    // Text typed into the combo of a slot.
+    void OnTypedText(int slot, const QString& text);
     void UpdateLayout();
 
     QComboBox* Combo(int slot) const { return m_combo[slot]; }

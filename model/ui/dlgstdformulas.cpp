@@ -3,12 +3,14 @@
 #include "geometry/exception.h"
 #include "model/stdformulasfile.h"
 #include "model/ui/dlgtrio.h"
+#include "model/ui/formulaview.h"
 #include "model/ui/modeluicommon.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
 #include "settings/paramscommon.h"
+#include "settings/ui/dlgunits.h"
 #include "tabulon/grid/dbgrid.h"
 
 #include <QCheckBox>
@@ -20,6 +22,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -72,8 +76,13 @@ CICDlgStandartFormulas::CICDlgStandartFormulas(QWidget* parent) : QDialog(parent
     layout->addWidget(m_units, 4, 0);
     m_showSigns = new QCheckBox(QStringLiteral("Показывать размерные признаки"), this);
     layout->addWidget(m_showSigns, 4, 1, 1, 2);
-    m_grid = new CICDbGrid(this);
-    layout->addWidget(m_grid, 5, 0, 1, 3);
+    m_view = new CICFormulaView(this);
+    m_view->setMinimumSize(650, 300);
+    m_view->m_recalculate = [this] { OnRecalculate(); };
+    layout->addWidget(m_view, 5, 0, 1, 3);
+    auto* recalculate = new QShortcut(QKeySequence(Qt::Key_F4), this);
+    recalculate->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(recalculate, &QShortcut::activated, this, &CICDlgStandartFormulas::OnRecalculate);
     kvmodelui::AddButtons(this, layout, kvmodelui::NamedFileButtons(this, {
         {"...", [this] {
              QString name;
@@ -94,13 +103,10 @@ CICDlgStandartFormulas::CICDlgStandartFormulas(QWidget* parent) : QDialog(parent
                  OnTrioChosen(dialog.GetTrioDef());
          }},
         {"Единицы измерения", [this] {
-             QStringList captions;
-             for (int units = 0; units <= 5; ++units)
-                 captions << StdFormulasUnitsCaption(units);
-             QString chosen = m_units->text();
-             if (kvmodelui::AskItem(this, QStringLiteral("Единицы измерения"), captions, chosen)
-                 && captions.contains(chosen))
-                 OnUnits(int(captions.indexOf(chosen)));
+             int units = m_formulas.GetUnitsIndex();
+             CICDlgUnits dialog(&units, this);
+             if (dialog.exec() == QDialog::Accepted)
+                 OnUnits(units);
          }},
     }), 6, 0, 3);
     auto* close = new QPushButton(QStringLiteral("Отмена"), this);
@@ -117,11 +123,49 @@ void CICDlgStandartFormulas::ApplyShowSigns()
     else
         m_formulas.SetFilterPreset(CICFormulas::showFormulas);
     m_formulas.FullUpdateControls();
+    FitGrid();
+}
+
+void CICDlgStandartFormulas::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Rows measured before the grid had its shown size are cut short.
+    QTimer::singleShot(0, this, [this] { FitGrid(); });
+}
+
+void CICDlgStandartFormulas::FitGrid()
+{
+    CICDbGrid* grid = Grid();
+    if (grid == nullptr || !grid->isVisible())
+        return;
+    grid->ExpandFloatColumnsToFit();
+    grid->AutoSizeRows();
+}
+
+CICDbGrid* CICDlgStandartFormulas::Grid() const
+{
+    return m_view->GetGrid();
+}
+
+void CICDlgStandartFormulas::OnRecalculate()
+{
+    // A cell being typed into counts: its editor ends as it loses the focus.
+    if (CICDbGrid* grid = Grid())
+        grid->setFocus(Qt::OtherFocusReason);
+    if (m_formulas.GetState() == dsEdit || m_formulas.GetState() == dsInsert)
+        m_formulas.Post();
+    try {
+        m_formulas.RecalculateAll();
+    } catch (const CException& e) {
+        kv::MessageBox(e.GetErrorMessage(), kv::MsgOk | kv::MsgIconError);
+    }
+    m_formulas.FullUpdateControls();
 }
 
 CICDlgStandartFormulas::~CICDlgStandartFormulas()
 {
-    m_grid->SetDataSet(nullptr);
+    // The view lets go of the table before the table goes.
+    delete m_view;
     m_formulas.SetFilter(nullptr);
 }
 
@@ -133,8 +177,9 @@ QString CICDlgStandartFormulas::Folder() const
 bool CICDlgStandartFormulas::OnInitDialog()
 {
     m_set.Clear();
-    m_grid->SetMultiLine(false);
-    m_grid->SetDataSet(&m_formulas);
+    m_view->SetFormulas(&m_formulas);
+    m_view->OnInitialUpdate();
+    Grid()->SetMultiLine(false);
     if (!OnOpen())
         return false;
     ShowUnits();
@@ -149,6 +194,7 @@ void CICDlgStandartFormulas::EmptyTable()
         m_formulas.Post();
     }
     m_formulas.FullUpdateControls();
+    FitGrid();
 }
 
 void CICDlgStandartFormulas::ShowUnits()
@@ -205,7 +251,7 @@ bool CICDlgStandartFormulas::OnOpen()
         m_formulas.FullUpdateControls();
     }
     m_name->setText(m_strName);
-    m_grid->ExpandFloatColumnsToFit();
+    Grid()->ExpandFloatColumnsToFit();
     LoadOwnSet();
     RefreshLabels();
     ShowUnits();

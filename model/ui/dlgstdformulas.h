@@ -12,6 +12,7 @@
 #include <functional>
 
 class CICDbGrid;
+class CICFormulaView;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -60,12 +61,22 @@ public:
     QLineEdit* TrioEdit(int i) const { return m_trio[i]; }
     QLineEdit* UnitsEdit() const { return m_units; }
     QLineEdit* SetNameEdit() const { return m_setName; }
-    CICDbGrid* Grid() const { return m_grid; }
+    CICDbGrid* Grid() const;
+    CICFormulaView* View() const { return m_view; }
+    // "Пересчитать формулы" (F4 and a click on a value): the table's
+    // formulas, an error shown.
+    void OnRecalculate();
     QCheckBox* ShowSignsBox() const { return m_showSigns; }
     // Checked: every row; else formulas only.
     void ApplyShowSigns();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // The columns share the grid's width and the rows take their text's
+    // height, once the grid is shown.
+    void FitGrid();
     void EmptyTable();
     void RefreshLabels();
     // The base trio of the own set by its indexes: values, labels and size signs.
@@ -78,7 +89,8 @@ private:
     CICFormulas m_formulas;
     CICModelLadderon m_set;
     QString m_strName;
-    CICDbGrid* m_grid = nullptr;
+    // The grid with the formula window's row commands and table formulas.
+    CICFormulaView* m_view = nullptr;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_setName = nullptr;
     QLineEdit* m_units = nullptr;

@@ -189,15 +189,18 @@ CDlgTableGenerate::CDlgTableGenerate(QWidget* parent) : QDialog(parent)
                                "Ширина диапазона:"};
     for (int p = 0; p < 2; ++p) {
         const int col = p * 3;
-        layout->addWidget(new QLabel(p == 0 ? QStringLiteral("Первый параметр таблицы:")
-                                            : QStringLiteral("Второй параметр таблицы:"), this), 0, col);
+        m_nameCaption[p] = new QLabel(p == 0 ? QStringLiteral("Первый параметр таблицы:")
+                                             : QStringLiteral("Второй параметр таблицы:"), this);
+        layout->addWidget(m_nameCaption[p], 0, col);
         m_nameLabel[p] = new QLabel(this);
         layout->addWidget(m_nameLabel[p], 0, col + 1);
-        layout->addWidget(new QLabel(QStringLiteral("Текущее значение:"), this), 1, col);
+        m_valueCaption[p] = new QLabel(QStringLiteral("Текущее значение:"), this);
+        layout->addWidget(m_valueCaption[p], 1, col);
         m_valueLabel[p] = new QLabel(this);
         layout->addWidget(m_valueLabel[p], 1, col + 1);
         for (int b = 0; b < 4; ++b) {
-            layout->addWidget(new QLabel(QString::fromUtf8(captions[b]), this), 2 + b, col);
+            m_boxCaption[p][b] = new QLabel(QString::fromUtf8(captions[b]), this);
+            layout->addWidget(m_boxCaption[p][b], 2 + b, col);
             m_edit[p][b] = new QLineEdit(this);
             m_edit[p][b]->installEventFilter(this);
             layout->addWidget(m_edit[p][b], 2 + b, col + 1);
@@ -210,10 +213,11 @@ CDlgTableGenerate::CDlgTableGenerate(QWidget* parent) : QDialog(parent)
             }
             layout->addLayout(spins, 2 + b, col + 2);
         }
+        // The list-mode bounds take the places of the minimum and maximum.
         m_from[p] = new QComboBox(this);
         m_to[p] = new QComboBox(this);
-        layout->addWidget(m_from[p], 7, col + 1);
-        layout->addWidget(m_to[p], 8, col + 1);
+        layout->addWidget(m_from[p], 2 + boxMin, col + 1);
+        layout->addWidget(m_to[p], 2 + boxMax, col + 1);
     }
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
@@ -260,7 +264,10 @@ void CDlgTableGenerate::OnInitDialog()
         m_valueLabel[p]->setText(m_strCurrent[p]);
         m_nameLabel[p]->setVisible(present);
         m_valueLabel[p]->setVisible(present);
+        m_nameCaption[p]->setVisible(present);
+        m_valueCaption[p]->setVisible(present);
         for (int b = 0; b < 4; ++b) {
+            m_boxCaption[p][b]->setVisible(b == boxMin || b == boxMax ? present : numeric);
             m_edit[p][b]->setVisible(numeric);
             m_spin[p][b][0]->setVisible(numeric);
             m_spin[p][b][1]->setVisible(numeric);
@@ -279,6 +286,8 @@ void CDlgTableGenerate::OnInitDialog()
         }
     }
     ShowData();
+    // As small as what is shown.
+    adjustSize();
 }
 
 void CDlgTableGenerate::ReadData()

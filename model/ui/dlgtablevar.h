@@ -107,5 +107,9 @@ private:
     QComboBox* m_to[2] = {};
     QLabel* m_nameLabel[2] = {};
     QLabel* m_valueLabel[2] = {};
+    QLabel* m_nameCaption[2] = {};
+    QLabel* m_valueCaption[2] = {};
+    // Step, minimum, maximum and width captions.
+    QLabel* m_boxCaption[2][4] = {};
     bool m_bInit = false;
 };

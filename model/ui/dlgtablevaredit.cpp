@@ -9,6 +9,7 @@
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "platform/ui/helpwindow.h"
 #include "settings/paramscommon.h"
 #include "tabulon/field.h"
 #include "tabulon/grid/gridctrl.h"
@@ -18,6 +19,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 
 #include <cmath>
@@ -32,6 +35,7 @@ constexpr uint32_t kCurrentCell = 0x9696FF;
 CDlgTableVarEdit::CDlgTableVarEdit(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Редактирование формулы табличного типа"));
+    kv::SetHelpContext(this, kHelpContext);
     auto* layout = new QGridLayout(this);
     m_first = new QComboBox(this);
     m_second = new QComboBox(this);
@@ -65,7 +69,9 @@ CDlgTableVarEdit::CDlgTableVarEdit(QWidget* parent) : QDialog(parent)
         {"OK", [this] { accept(); }},
         {"Отмена", [this] { reject(); }},
         {"Удалить", [this] { OnDelete(); }},
+        {"Печать", [this] { OnPrint(); }},
     }, 4, 0, 4);
+    MakeMenu();
     connect(m_grid, &CGridCtrl::gridNotify, this, [this](int code, int, int) {
         if (code == GVN_ENDLABELEDIT) {
             ReadCells();
@@ -141,8 +147,10 @@ void CDlgTableVarEdit::OnInitDialog()
     if (m_bNewTable) {
         UpdateInfo();
         if (!OnRebuildHeaders(true)) {
+            // Closed once its own loop runs: closing while it is being shown
+            // would leave that loop waiting on a hidden dialog.
             m_bDelete = 1;
-            QDialog::accept();
+            QMetaObject::invokeMethod(this, [this] { done(QDialog::Accepted); }, Qt::QueuedConnection);
             return;
         }
     }
@@ -554,18 +562,100 @@ void CDlgTableVarEdit::ProposeHeader(int param, int at, bool appended)
             + FormatRuleNumber(ReadUserNumber(high) + step, m_nDecimals));
 }
 
+void CDlgTableVarEdit::MakeMenu()
+{
+    auto* bar = new QMenuBar(this);
+    QMenu* menu = bar->addMenu(QStringLiteral("Операции с таблицей"));
+    const std::pair<const char*, std::function<void()>> entries[7] = {
+        {"Вставить столбец", [this] { OnInsertColumnAtFocus(); }},
+        {"Вставить строку", [this] { OnInsertRowAtFocus(); }},
+        {"Удалить столбец", [this] { OnDeleteColumn(); }},
+        {"Удалить строку", [this] { OnDeleteRow(); }},
+        {"Добавить столбец в конец", [this] { OnInsertColumn(-1); }},
+        {"Добавить строку в конец", [this] { OnInsertRow(-1); }},
+        {"Заново сформировать заголовки", [this] { OnRebuildHeaders(); }},
+    };
+    for (int i = 0; i < 7; ++i) {
+        m_menuActions[i] = menu->addAction(QString::fromUtf8(entries[i].first));
+        connect(m_menuActions[i], &QAction::triggered, this, entries[i].second);
+    }
+    connect(menu, &QMenu::aboutToShow, this, &CDlgTableVarEdit::UpdateMenu);
+    layout()->setMenuBar(bar);
+}
+
+void CDlgTableVarEdit::UpdateMenu()
+{
+    const CCellID focus = m_grid->GetFocusCell();
+    m_menuActions[0]->setEnabled(focus.col >= 1);
+    m_menuActions[1]->setEnabled(focus.row >= 1);
+    m_menuActions[2]->setEnabled(focus.col >= 1 && m_grid->GetColumnCount() > 1);
+    m_menuActions[3]->setEnabled(focus.row >= 1 && m_grid->GetRowCount() > 1);
+}
+
+void CDlgTableVarEdit::FocusCell(int row, int column)
+{
+    row = std::min(row, m_grid->GetRowCount() - 1);
+    column = std::min(column, m_grid->GetColumnCount() - 1);
+    if (row >= m_grid->GetFixedRowCount() && column >= m_grid->GetFixedColumnCount())
+        m_grid->SetFocusCell(row, column);
+}
+
+void CDlgTableVarEdit::OnInsertColumnAtFocus()
+{
+    InsertAtFocus(0);
+}
+
+void CDlgTableVarEdit::OnInsertRowAtFocus()
+{
+    InsertAtFocus(1);
+}
+
+void CDlgTableVarEdit::InsertAtFocus(int param)
+{
+    const CCellID focus = m_grid->GetFocusCell();
+    const int at = param == 0 ? focus.col : focus.row;
+    if (at < 1)
+        return;
+    InsertLine(param, at);
+    FocusCell(focus.row, focus.col);
+}
+
 void CDlgTableVarEdit::OnDeleteColumn()
 {
-    ReadCells();
-    m_cells.DeleteColumn(m_grid->GetFocusCell().col);
-    UpdateInfo();
+    DeleteLine(0);
 }
 
 void CDlgTableVarEdit::OnDeleteRow()
 {
+    DeleteLine(1);
+}
+
+void CDlgTableVarEdit::DeleteLine(int param)
+{
+    const CCellID focus = m_grid->GetFocusCell();
+    if ((param == 0 ? focus.col : focus.row) < 1)
+        return;
     ReadCells();
-    m_cells.DeleteRow(m_grid->GetFocusCell().row);
+    if (!(param == 0 ? m_cells.DeleteColumn(focus.col) : m_cells.DeleteRow(focus.row)))
+        return;
     UpdateInfo();
+    // The same place, one back when the last line went.
+    FocusCell(focus.row, focus.col);
+}
+
+void CDlgTableVarEdit::OnPrint()
+{
+    // "Шю(Пб;Пт), Ширина юбки"
+    const QChar separator = m_pCalc != nullptr ? m_pCalc->GetSeparator() : QLatin1Char(';');
+    QString header = Def() + QLatin1Char('(') + m_first->currentText() + separator + m_second->currentText()
+                     + QLatin1Char(')');
+    if (m_pFormulas != nullptr && m_pFormulas->GetCurRecord() >= 0) {
+        const QString name = m_pFormulas->GetText(m_pFormulas->GetCurRecord(), CICFormulas::fldName);
+        if (!name.isEmpty())
+            header += QStringLiteral(", ") + name;
+    }
+    m_grid->SetHeaderString(header);
+    m_grid->Print();
 }
 
 void CDlgTableVarEdit::OnDelete()

@@ -17,6 +17,7 @@ class CDlgTableGenerate;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QAction;
 class QPushButton;
 
 class CDlgTableVarEdit : public QDialog
@@ -48,6 +49,11 @@ public:
     void OnInsertRow(int at) { InsertLine(1, at); }
     void OnDeleteColumn();
     void OnDeleteRow();
+    // "Вставить столбец" / "Вставить строку": before the focused line.
+    void OnInsertColumnAtFocus();
+    void OnInsertRowAtFocus();
+    // "Печать": the grid under the formula's designation and parameters.
+    void OnPrint();
     void OnDelete();
     void accept() override;
     void reject() override;
@@ -73,9 +79,18 @@ private:
     void RecogniseTableSteps();
     void ProposeLine(int param, int at, bool appended);
     void InsertLine(int param, int at);
+    // Before the focused column (param 0) or row (1), or that line deleted.
+    void InsertAtFocus(int param);
+    void DeleteLine(int param);
     void ProposeHeader(int param, int at, bool appended);
+    // Menu 135 "Операции с таблицей" and its enabling by the focused cell.
+    void MakeMenu();
+    void UpdateMenu();
+    // The focus on a cell of the grid, within its data cells.
+    void FocusCell(int row, int column);
 
     CGridCtrl* m_grid = nullptr;
+    QAction* m_menuActions[7] = {};
     QComboBox* m_first = nullptr;
     QComboBox* m_second = nullptr;
     QLineEdit* m_common = nullptr;

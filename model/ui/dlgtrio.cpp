@@ -4,6 +4,7 @@
 #include "model/model.h"
 #include "model/ui/modeluicommon.h"
 #include "platform/profile.h"
+#include "platform/ui/helpwindow.h"
 #include "platform/strings.h"
 #include "tabulon/grid/gridctrl.h"
 
@@ -34,6 +35,7 @@ enum : unsigned { IDS_WIDTH_PROMPT = 18525, IDS_WIDTH_BUTTON = 18526 };
 CICDlgChangeTrioDef::CICDlgChangeTrioDef(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Задание размера, роста и полноты"));
+    kv::SetHelpContext(this, kHelpContext);
     auto* layout = new QGridLayout(this);
     const char* texts[] = {"Параметр1", "Параметр2", "Параметр3"};
     for (int i = 0; i < 3; ++i) {

@@ -8,10 +8,57 @@
 #include "model/ui/dlgtablevar.h"
 #include "model/ui/dlgtablevaredit.h"
 #include "platform/ui/desktop.h"
+#include "platform/strings.h"
 #include "platform/ui/helpwindow.h"
+#include "settings/filedialog.h"
 #include "settings/formulaexplanation.h"
+#include "settings/paramscommon.h"
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
+#include "views/ui/viewaction.h"
+
+#include <QFileDialog>
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+#include <memory>
+
+namespace {
+
+enum : unsigned { IDS_ROW = 32850 };   // "СТРОКА"
+constexpr int kRowPane = 2;
+
+// The Cyrillic letter of "Ctrl+Т".
+constexpr int kKeyTe = 0x0422;
+
+bool IsExplanationKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    return key == kKeyTe && (modifiers & Qt::ControlModifier) && !(modifiers & (Qt::AltModifier | Qt::ShiftModifier));
+}
+
+// The open-file dialog of the explanation: any file of the folder.
+class CExplanationFileDialog : public QFileDialog, public CICFileDialog
+{
+public:
+    explicit CExplanationFileDialog(QWidget* parent) : QFileDialog(parent)
+    {
+        setOption(QFileDialog::DontUseNativeDialog, true);
+        setAcceptMode(QFileDialog::AcceptOpen);
+        setFileMode(QFileDialog::ExistingFile);
+    }
+    QString GetDefaultExtension() const override { return QString(); }
+    void SetTitle(const QString& title) override { setWindowTitle(title); }
+    void SetFilter(const QString&) override {}
+    void SetInitialFolder(const QString& folder) override { setDirectory(folder); }
+    int DoModal() override { return exec() == QDialog::Accepted ? 1 : 2; }
+    QString GetPathName() const override
+    {
+        const QStringList files = selectedFiles();
+        return files.isEmpty() ? QString() : files.front();
+    }
+};
+
+} // namespace
 
 
 CICFormulaView::CICFormulaView(QWidget* parent) : CICGridView(parent)
@@ -21,6 +68,17 @@ CICFormulaView::CICFormulaView(QWidget* parent) : CICGridView(parent)
 
 CICFormulaView::~CICFormulaView()
 {
+    // Going, the view writes no status any more: the table's last
+    // notifications find nobody (the main window may be going too).
+    m_pStatus = nullptr;
+    if (m_pGrid != nullptr) {
+        disconnect(m_pGrid, nullptr, this, nullptr);
+        // The row focused last, for the next formula window of the document.
+        const int row = m_pGrid->GetFocusCell().row - m_pGrid->GetFixedRowCount();
+        if (m_pFormulas != nullptr && m_pFormulas->GetActiveFilter() != nullptr && row >= 0
+            && row < m_pFormulas->GetNumShowRecords())
+            m_pFormulas->m_nViewRow = m_pFormulas->GetRecordRealNumber(row);
+    }
     if (m_pFormulas != nullptr)
         m_pFormulas->SetFilter(nullptr);
 }
@@ -42,9 +100,34 @@ void CICFormulaView::OnInitialUpdate()
     connect(m_pGrid, &CGridCtrl::gridNotify, this, [this](int code, int row, int column) {
         if (code == GVN_LCLICK)
             OnGridClick(row, column);
+        else if (code == GVN_SELCHANGED)
+            OnRowFocused(row);
     });
-    if (m_pFormulas != nullptr && m_pFormulas->GetNumRecords() > 0 && m_pFormulas->GetCurRecord() < 0)
+    ShowRememberedRow();
+}
+
+void CICFormulaView::ShowRememberedRow()
+{
+    if (m_pGrid == nullptr || m_pFormulas == nullptr || m_pFormulas->GetNumRecords() == 0)
+        return;
+    // The row focused in the last formula window, unless the filter hides it.
+    const int remembered = m_pFormulas->m_nViewRow;
+    const int shown = remembered >= 0 && remembered < m_pFormulas->GetNumRecords()
+                          ? m_pFormulas->GetRecordShowNumber(remembered) : -1;
+    if (shown < 0) {
         m_pFormulas->First();
+        return;
+    }
+    m_pFormulas->GotoRecord(remembered);
+    m_pGrid->SetFocusCell(shown + m_pGrid->GetFixedRowCount(), 1);
+    m_pGrid->EnsureVisible(shown + m_pGrid->GetFixedRowCount(), 1);
+}
+
+void CICFormulaView::OnRowFocused(int row)
+{
+    // Not the rows the grid walks while it fills itself.
+    if (m_pStatus != nullptr && m_pGrid != nullptr && m_pGrid->IsRedrawAllowed())
+        m_pStatus->SetPaneText(kRowPane, QStringLiteral("%1 %2").arg(kv::LoadStr(IDS_ROW)).arg(row));
 }
 
 void CICFormulaView::AddFindColumns()
@@ -73,6 +156,54 @@ bool CICFormulaView::IsCommandEnabled(unsigned id) const
             return false;
     }
     return CICGridView::IsCommandEnabled(id);
+}
+
+std::vector<unsigned> CICFormulaView::ContextMenuCommands() const
+{
+    std::vector<unsigned> ids = CICGridView::ContextMenuCommands();
+    ids.push_back(ID_TABLE_FORMULA);
+    ids.push_back(ID_FORMULA_EXPLANATION_CMD);
+    return ids;
+}
+
+QString CICFormulaView::CommandText(unsigned id) const
+{
+    if (id == ID_TABLE_FORMULA)
+        return QStringLiteral("Табличная формула\tCtrl^Enter");
+    if (id == ID_FORMULA_EXPLANATION_CMD)
+        return QStringLiteral("Пояснение\tCtrl^Т");
+    return CICGridView::CommandText(id);
+}
+
+bool CICFormulaView::HandleKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    if ((modifiers & Qt::ControlModifier) && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        OnCommand(ID_TABLE_FORMULA);
+        return true;
+    }
+    if (IsExplanationKey(key, modifiers)) {
+        OnCommand(ID_FORMULA_EXPLANATION_CMD);
+        return true;
+    }
+    return CICGridView::HandleKey(key, modifiers);
+}
+
+bool CICFormulaView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Ctrl+Т is this view's own: a Latin layout's Ctrl+N of the main
+    // window must not take it.
+    // Not when the whole window goes (also as the program ends).
+    if (watched == m_pGrid && event->type() == QEvent::FocusOut && m_pStatus != nullptr
+        && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+        m_pStatus->SetPaneText(kRowPane, kv::LoadStr(IDS_ROW));
+    if (watched == m_pGrid && event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (IsExplanationKey(key->key(), key->modifiers())) {
+            event->accept();
+            return true;
+        }
+    }
+    return CICGridView::eventFilter(watched, event);
 }
 
 bool CICFormulaView::OnCommand(unsigned id)
@@ -157,7 +288,7 @@ void CICFormulaView::OnEditTableFormula()
         ok = m_editTable(*copy, newTable, deleteFlag);
     } else {
         CDlgTableVarEdit editor(this);
-        editor.m_nUnits = m_nUnits;
+        editor.m_nUnits = m_pFormulas->GetUnitsIndex();
         editor.m_bNewTable = newTable ? 1 : 0;
         editor.m_pFormulas = m_pFormulas;
         editor.m_pTableVar = copy;
@@ -169,8 +300,17 @@ void CICFormulaView::OnEditTableFormula()
 
 void CICFormulaView::OnOpenExplanation()
 {
-    if (m_pFormulas == nullptr || m_pFileDialog == nullptr)
+    if (m_pFormulas == nullptr)
         return;
-    ShowFormulaExplanation(*m_pFormulas, m_strAddInfoPath, *m_pFileDialog,
+    // The folder as the settings hold it now.
+    const CICParamsCommon* params = GetAppParams();
+    const QString folder = params != nullptr ? params->m_strAddInfoPath : m_strAddInfoPath;
+    std::unique_ptr<CExplanationFileDialog> own;
+    CICFileDialog* dialog = m_pFileDialog;
+    if (dialog == nullptr) {
+        own = std::make_unique<CExplanationFileDialog>(this);
+        dialog = own.get();
+    }
+    ShowFormulaExplanation(*m_pFormulas, folder, *dialog,
                            [](const QString& path) { return kv::OpenWithDefaultProgram(path); });
 }

@@ -10,6 +10,7 @@
 
 class CICFormulas;
 class CICFileDialog;
+class CICStatusPanes;
 class CICTableVar;
 
 enum : unsigned {
@@ -28,26 +29,44 @@ public:
     void SetFormulas(CICFormulas* formulas);
     CICFormulas* GetFormulas() const { return m_pFormulas; }
     void OnInitialUpdate() override;
+    // The focus on the row focused in the last formula window of the
+    // document when the filter shows it, else on the first row.
+    void ShowRememberedRow();
     void AddFindColumns() override;
     void AddReplaceColumns() override;
     bool OnCommand(unsigned id) override;
     bool IsCommandEnabled(unsigned id) const override;
+    // Ctrl+Enter: the table formula; Ctrl+Т: the explanation.
+    bool HandleKey(int key, Qt::KeyboardModifiers modifiers) override;
 
-    // The document's units and the commands above the view.
-    int m_nUnits = 2;
+    // The document's command that recalculates the formulas.
     std::function<void()> m_recalculate;
     // The nested dialogs, replaced by window tests: the new table's
-    // parameters, then the editor (false: Cancel; deleteFlag set by it).
+    // parameters, then the editor (false: Cancel; deleteFlag set by it);
+    // the explanation's file dialog.
     std::function<bool(CICTableVar& table)> m_newTable;
     std::function<bool(CICTableVar& copy, bool newTable, bool& deleteFlag)> m_editTable;
     CICFileDialog* m_pFileDialog = nullptr;
+    // The explanations folder where the program has no settings (the
+    // settings' AddInfoPath otherwise).
     QString m_strAddInfoPath;
+
+    // The main window's panes: pane 2 names the focused row.
+    void SetStatusPanes(CICStatusPanes* panes) { m_pStatus = panes; }
 
     // A left click on grid row and column.
     void OnGridClick(int row, int column);
     void OnEditTableFormula();
     void OnOpenExplanation();
 
+protected:
+    std::vector<unsigned> ContextMenuCommands() const override;
+    QString CommandText(unsigned id) const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The focused grid row changed: its number in the status bar.
+    void OnRowFocused(int row);
     CICFormulas* m_pFormulas = nullptr;
+    CICStatusPanes* m_pStatus = nullptr;
 };

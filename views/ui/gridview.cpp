@@ -506,7 +506,7 @@ std::vector<unsigned> CICGridView::ContextMenuCommands() const
             ID_BLOCK_COMMENT};
 }
 
-QString CICGridView::CommandText(unsigned id)
+QString CICGridView::CommandText(unsigned id) const
 {
     static const std::pair<unsigned, const char*> texts[] = {
         {ID_ROW_INSERT, "&Вставить строку"}, {ID_ROW_APPEND, "Добавить строку в &конец"},

@@ -124,7 +124,8 @@ protected:
     // The context menu of the grid (3121; the operator list's 3123).
     virtual std::vector<unsigned> ContextMenuCommands() const;
     void ShowContextMenu(QPoint global);
-    static QString CommandText(unsigned id);
+    // The text of a context menu entry.
+    virtual QString CommandText(unsigned id) const;
     // The shown records inside the block, in record order.
     std::vector<int> BlockRecords() const;
     // The block becomes the records start..end.

@@ -1,6 +1,10 @@
 #include "vuredaruzaz/ui/apphelp.h"
 
+#include "model/ui/dlgaltladderon.h"
+#include "model/ui/dlgmeasure.h"
 #include "model/ui/dlgstandart.h"
+#include "model/ui/dlgtablevaredit.h"
+#include "model/ui/dlgtrio.h"
 #include "model/ui/formulaview.h"
 #include "interpreter/master.h"
 #include "platform/help.h"
@@ -241,13 +245,16 @@ unsigned ContextOf(CVuredaruzazApp& app, QWidget* widget)
 const QList<unsigned>& WindowContexts()
 {
     // The views, the output bar's log and input line, the grading bar, the
-    // start and problem dialogs, the grading parameters and the contents;
-    // the settings pages carry theirs (CICPropPage::GetHelpTopic).
+    // start and problem dialogs, the grading parameters, the measurement,
+    // trio and table dialogs and the contents; the settings pages carry
+    // theirs (CICPropPage::GetHelpTopic).
     static const QList<unsigned> contexts = {
         HELP_DRAFT_VIEW,   HELP_NO_OPERATOR, HELP_MODEL_VIEW,
         CICFormulaView::kHelpContext,    CICOutputBar::HELP_LOG,             CICOutputBar::HELP_INPUT,
         CICDraftGradateBar::HELP_CONTEXT, CICDlgCreatorLaunch::HELP_CONTEXT, CICProblemDialog::HELP_CONTEXT,
-        CDlgStandart::kHelpTopic,        kContents,
+        CDlgStandart::kHelpTopic,        CDlgMeasureReports::kHelpContext,   CDlgMeasureReport::kHelpContext,
+        CDlgLoadUser::kHelpContext,      CICDlgChangeTrioDef::kHelpContext,  CICDlgAltModelLadderon::kHelpContext,
+        CDlgTableVarEdit::kHelpContext,  kContents,
     };
     return contexts;
 }

@@ -91,9 +91,8 @@ CChildFrame::CChildFrame(CICDocViews* views, Kind kind, QWidget* parent)
         CVuredaruzazDoc* doc = views->Document();
         m_pFormulas = new CICFormulaView(this);
         m_pFormulas->SetFormulas(&doc->m_formulas);
-        m_pFormulas->m_nUnits = doc->m_nUnitIndex;
-        if (const CICParamsCommon* params = GetAppParams())
-            m_pFormulas->m_strAddInfoPath = params->m_strAddInfoPath;
+        if (CVuredaruzazApp* app = CVuredaruzazApp::Instance(); app != nullptr && app->MainFrame() != nullptr)
+            m_pFormulas->SetStatusPanes(app->MainFrame()->StatusPanes());
         // A click on a value recalculates as F4 does.
         m_pFormulas->m_recalculate = [doc] {
             CVuredaruzazApp* app = CVuredaruzazApp::Instance();

@@ -267,6 +267,7 @@ const std::vector<Entry>& Table()
     {0, u"Формулы", nullptr, nullptr, BothMenus, nullptr, nullptr},
     {32962, u"Формулы", u"Загрузить типовые формулы", "kv-standard-formulas", DocMenu, OnStandardFormulas, StandardFormulasState},
     {33037, u"Формулы", u"Обновить неиспользуемые формулы", nullptr, DocMenu, Route, Routed},
+    {33031, u"Формулы", u"Пояснение\tCtrl^Т", nullptr, DocMenu, Route, Routed},
     {0, u"Формулы", nullptr, nullptr, BothMenus, nullptr, nullptr},
     {32851, u"Формулы", u"&Документы", nullptr, DocMenu, MeasureDocuments, WithDocument},
     {32957, u"Формулы", u"Табель мер", "kv-measure-table", DocMenu, MeasureDocuments, WithDocument},

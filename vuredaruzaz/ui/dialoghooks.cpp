@@ -9,6 +9,7 @@
 #include "platform/strings.h"
 #include "model/ui/dlgmeasure.h"
 #include "model/ui/dlgstandart.h"
+#include "model/ui/formulaview.h"
 #include "model/ui/modeluicommon.h"
 #include "settings/operatorcatalogue.h"
 #include "settings/paramsvuredaruzaz.h"
@@ -153,6 +154,31 @@ int CICShellAlgorithmUi::GetOperatorListColumn(CICAlgorithmDocument* document)
         area->setActiveSubWindow(found);
     m_selectListGrid = found->OperatorView()->GetGrid();
     return m_selectListGrid->GetFocusCell().col;
+}
+
+int CICShellAlgorithmUi::GetFormulaViewColumn(const CICFormulas& table)
+{
+    m_selectListGrid = nullptr;
+    CVuredaruzazDoc* doc = m_activeDocument ? m_activeDocument() : nullptr;
+    auto* views = doc != nullptr ? dynamic_cast<CICDocViews*>(doc->GetWindows()) : nullptr;
+    if (views == nullptr)
+        return -1;
+    for (CChildFrame* frame : views->Frames()) {
+        CICFormulaView* formulas = frame->FormulaView();
+        if (formulas == nullptr || formulas->GetGrid() == nullptr || formulas->GetFormulas() != &table
+            || frame->IsClosing())
+            continue;
+        if (QMdiArea* area = frame->mdiArea(); area != nullptr && area->activeSubWindow() != frame)
+            area->setActiveSubWindow(frame);
+        m_selectListGrid = formulas->GetGrid();
+        return m_selectListGrid->GetFocusCell().col;
+    }
+    return -1;
+}
+
+bool CICShellAlgorithmUi::ChooseFormulaVariable(const QString& initialName, QString* name)
+{
+    return ChooseVariable(nullptr, initialName, name);
 }
 
 void CICShellAlgorithmUi::FinishCellEdit(int caret)
@@ -353,6 +379,7 @@ void Install(CVuredaruzazApp& app)
     static std::unique_ptr<CICShellAlgorithmUi> ui;
     ui = std::make_unique<CICShellAlgorithmUi>([shell] { return shell->GetActiveDoc(); }, parent);
     kv::SetAlgorithmUi(ui.get());
+    kv::SetFormulasUi(ui.get());
     CICGridView::SetSearchDialogFactory(&MakeGridSearchDialog);
     OutputCommands::Install(app);
     kv::SettingsPickers pickers = kv::CurrentSettingsPickers();

@@ -5,6 +5,7 @@
 // modules, operator palettes).
 
 #include "interpreter/algorithmhost.h"
+#include "model/formulas.h"
 #include "vuredaruzaz/doccommands.h"
 
 #include <QPointer>
@@ -18,7 +19,7 @@ class CVuredaruzazApp;
 class CVuredaruzazDoc;
 class QWidget;
 
-class CICShellAlgorithmUi : public CICAlgorithmUi
+class CICShellAlgorithmUi : public CICAlgorithmUi, public CICFormulasUi
 {
 public:
     // activeDocument: the document whose draft the operand editor checks
@@ -40,6 +41,10 @@ public:
     // Enter to that list's grid: the cell editor opens on the written row,
     // with the caret at the position.
     void FinishCellEdit(int caret) override;
+    // The same for the formula window of the active document and its
+    // variable list.
+    int GetFormulaViewColumn(const CICFormulas& table) override;
+    bool ChooseFormulaVariable(const QString& initialName, QString* name) override;
     // By the operator masters' rule.
     QString NormaliseOperandItem(const QString& item, int operandType, int operatorId, int index) override;
 

@@ -1088,6 +1088,8 @@ namespace {
 constexpr int kTabCommands[] = {32785, 32786, 32787, 32788, 32846, 32929, 32803, 32984, 33000, 33021,
                                 57634, 40925, 57609, 57607, 57643, 57644};
 constexpr int kGridCommands[] = {57643, 57644, 57634, 57635, 57637, 57642, 40925, 57636, 57641, 57607, 32803};
+// The formula window's own: "Пояснение".
+constexpr int kFormulaCommands[] = {33031};
 constexpr int kModelCommands[] = {32785, 32786, 32787, 32788, 32846, 57607, 57609, 57634, 40925, 32855};
 
 template <size_t N>
@@ -1098,7 +1100,8 @@ bool Holds(const int (&ids)[N], int id)
 
 bool IsViewCommand(int id)
 {
-    return Holds(kTabCommands, id) || Holds(kGridCommands, id) || Holds(kModelCommands, id);
+    return Holds(kTabCommands, id) || Holds(kGridCommands, id) || Holds(kModelCommands, id)
+           || Holds(kFormulaCommands, id);
 }
 
 } // namespace
@@ -1127,7 +1130,8 @@ CVuredaruzazApp::ViewRule CVuredaruzazApp::ActiveViewRule(int id) const
         enabled = Holds(kTabCommands, id) && tabs->IsCommandEnabled(unsigned(id))
                   && (tabs->GetTabCount() == 0 || tabs->GetChild()->IsCommandEnabled(unsigned(id)));
     else if (auto* grid = qobject_cast<CICGridView*>(view))
-        enabled = Holds(kGridCommands, id) && grid->IsCommandEnabled(unsigned(id));
+        enabled = (Holds(kGridCommands, id) || (Holds(kFormulaCommands, id) && qobject_cast<CICFormulaView*>(view)))
+                  && grid->IsCommandEnabled(unsigned(id));
     else if (auto* model = qobject_cast<CICModelView*>(view))
         enabled = Holds(kModelCommands, id) && model->IsCommandEnabled(unsigned(id));
     return enabled ? ViewRule::Enabled : ViewRule::Disabled;
@@ -1306,12 +1310,12 @@ void CVuredaruzazApp::ShowFormulaWindow(CVuredaruzazDoc& doc, int id)
     formulas.SetFilterPreset(id == ID_FORMULA_WINDOW     ? CICFormulas::showFormulas
                              : id == ID_SIZE_SIGN_WINDOW ? CICFormulas::showSizeSigns
                                                          : CICFormulas::showBoth);
-    if (id == ID_FORMULA_WINDOW && formulas.GetNumRecords() > 0)
-        formulas.First();
     const bool existed = FrameOfKind(&doc, CChildFrame::Formulas) != nullptr;
     CChildFrame* frame = ShowFrame(&doc, CChildFrame::Formulas);
-    if (frame != nullptr && frame->FormulaView() != nullptr && frame->FormulaView()->GetGrid() != nullptr)
+    if (frame != nullptr && frame->FormulaView() != nullptr && frame->FormulaView()->GetGrid() != nullptr) {
         frame->FormulaView()->GetGrid()->UpdateDataSetInfo();
+        frame->FormulaView()->ShowRememberedRow();
+    }
     if (frame != nullptr)
         frame->UpdateTitle();
     // The formulas take the model's place.

@@ -1,12 +1,17 @@
 // The measurement dialogs on the screen: the sheet's buttons by the
 // machine setting, Ctrl choosing from the variable list, real values of a
-// new trio column, the show parameters, the size comparison cells.
+// new trio column, the show parameters, the size comparison cells; the
+// help pages of the model's dialogs.
 
 #include "model/measuredialogrules.h"
 #include "model/measurereport.h"
 #include "model/model.h"
 #include "model/tests/modeltestsupport.h"
+#include "model/ui/dlgaltladderon.h"
 #include "model/ui/dlgmeasure.h"
+#include "model/ui/dlgtablevaredit.h"
+#include "model/ui/dlgtrio.h"
+#include "platform/ui/helpwindow.h"
 #include "platform/profile.h"
 #include "platform/regstore.h"
 #include "settings/registry.h"
@@ -32,6 +37,25 @@ protected:
     }
     CICMeasureReportWithRealValues m_table;
 };
+
+// F1 in each dialog asks for its own page.
+TEST(ModelDialogHelp, EachDialogHasItsContext)
+{
+    CDlgMeasureReports documents;
+    CDlgMeasureReport sheet;
+    CICDlgMeasureRealValuesDefinitions real;
+    CICDlgGridMeasureReportRealValues values;
+    CDlgLoadUser clients;
+    CICDlgChangeTrioDef trio;
+    CICDlgAltModelLadderon alternative;
+    CDlgTableVarEdit table;
+    const std::pair<const QWidget*, unsigned> cases[] = {
+        {&documents, 98385}, {&sheet, 10005}, {&real, 131287},      {&values, 131287},
+        {&clients, 10011},   {&trio, 0x200D7}, {&alternative, 0x200C4}, {&table, 10007},
+    };
+    for (const auto& [dialog, context] : cases)
+        EXPECT_EQ(kv::HelpContextOf(dialog), context) << dialog->metaObject()->className();
+}
 
 TEST_F(MeasureDialogTest, RealValueButtonOnlyWithTheSetting)
 {

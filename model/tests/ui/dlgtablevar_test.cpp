@@ -14,6 +14,7 @@
 #include "tabulon/grid/gridctrl.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -188,6 +189,7 @@ TEST_F(TableVarDialogTest, CancellingANewTableSetsTheDeleteFlag)
     dialog.m_runRules = [](CDlgTableGenerate&) { return false; };   // the rules are cancelled
     dialog.OnInitDialog();
     EXPECT_EQ(dialog.m_bDelete, 1);
+    QCoreApplication::processEvents();   // it closes once its loop runs
     EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
     ApplyTableEdit(m_formulas, 2, copy, true, dialog.m_bDelete != 0);
     EXPECT_EQ(m_formulas.GetTable(2), nullptr);

@@ -111,6 +111,8 @@ TEST_F(TrioDialogTest, FixedWidthShowsItsButtonAndIsKeptInTheProfile)
     EXPECT_EQ(dialog.WidthButton()->text(), QStringLiteral("Ширина = 73"));
     EXPECT_EQ(kv::GetProfileInt(QStringLiteral("DlgChoiseTrio"), QStringLiteral("GradColWidth"), 0), 73);
     EXPECT_EQ(kv::GetProfileInt(QStringLiteral("DlgChoiseTrio"), QStringLiteral("GradColWidthFixed"), 0), 1);
+    // Other programs' tests open the dialog without a fixed width.
+    kv::DeleteProfileSection(QStringLiteral("DlgChoiseTrio"));
 }
 
 TEST_F(TrioDialogTest, CancelledAlternativeListKeepsTheAddedSet)

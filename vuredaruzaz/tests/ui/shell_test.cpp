@@ -534,6 +534,29 @@ TEST_F(ShellTest, IndividualModelTakesTheDraftsPiecesAndAsksBeforeRebuilding)
     EXPECT_EQ(doc->m_model.GetName(), QStringLiteral("прежняя"));
 }
 
+// A piece whose outline runs counter-clockwise: the individual model takes
+// it and says so, and the document is marked as holding an individual
+// model.
+TEST_F(NewDocumentShellTest, IndividualModelWarnsOfAPieceOutlineAgainstTheClock)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")},
+                                 {1111, QStringLiteral("A - 100 100")},
+                                 {1111, QStringLiteral("B - 500 100")},
+                                 {1111, QStringLiteral("C - 500 500")},
+                                 {1002, QStringLiteral("ab A B")},
+                                 {1002, QStringLiteral("bc B C")},
+                                 {1002, QStringLiteral("ca C A")},
+                                 {1026, QStringLiteral("Клин A ab B bc C ca")},
+                                 {0, QString()}});
+    m_app->RunActive();
+    kv::CurrentRecordingService()->Clear();
+    EXPECT_TRUE(m_app->ExecuteCommand(32865));
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("Граница детали Клин направлена против часовой стрелки.")});
+    EXPECT_EQ(m_doc->m_model.GetTrioCount(), 1);
+    EXPECT_TRUE(m_doc->m_model.HasPieces());
+    EXPECT_EQ(m_doc->m_bIndividualModel, 1);
+}
+
 class ShellSpeech : public kv::SpeechEngine
 {
 public:

@@ -263,6 +263,7 @@ public:
     ~InstalledDialogs()
     {
         kv::SetAlgorithmUi(nullptr);
+        kv::SetFormulasUi(nullptr);
         kv::InstallSettingsPickers(m_pickers);
         CICGridView::SetSearchDialogFactory(nullptr);
         CICStandardLineStyles::SetEditDialog(nullptr);
