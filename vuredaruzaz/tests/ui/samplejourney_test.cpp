@@ -547,6 +547,38 @@ TEST_F(SampleJourney, PieceListOfTheModelWindowChoosesThePiece)
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
 }
 
+// A save writes the model without its trios and so empties it: the model
+// window closes rather than stay on with nothing to show.
+TEST_F(SampleJourney, SavingClosesTheModelWindowItEmpties)
+{
+    CVuredaruzazDoc* doc = OpenSample();
+    ASSERT_NE(doc, nullptr);
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<CDlgStandart*>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+    ASSERT_TRUE(m_app->OnCommand(32814));
+    const auto modelFrames = [this] {
+        int count = 0;
+        for (CChildFrame* frame : m_app->Frames())
+            count += frame->GetKind() == CChildFrame::Model;
+        return count;
+    };
+    ASSERT_EQ(modelFrames(), 1);
+    ASSERT_GT(doc->m_model.GetTrioCount(), 0);
+    m_app->SetFileAsk([this](bool, const QString&, const QString&, const QStringList&,
+                             CVuredaruzazApp::FileChoice* choice) {
+        choice->path = AlgPath(QStringLiteral("saved-with-model.cnstr"));
+        return true;
+    });
+    ASSERT_TRUE(m_app->OnCommand(57604));
+    QApplication::processEvents();
+    EXPECT_TRUE(QFileInfo::exists(AlgPath(QStringLiteral("saved-with-model.cnstr"))));
+    EXPECT_EQ(doc->m_model.GetTrioCount(), 0);
+    EXPECT_EQ(modelFrames(), 0);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
+}
+
 // Файл → Открыть shows the picture and, with "ModelDescriptionShow", the
 // description of the highlighted algorithm file.
 TEST_F(SampleJourney, OpenDialogShowsTheDescriptionOfTheHighlightedAlgorithm)
