@@ -527,12 +527,15 @@ TEST_F(SampleJourney, PieceListOfTheModelWindowChoosesThePiece)
     ASSERT_EQ(view->GetCurrentName(), QStringLiteral("Перед"));
     QStringList listed;
     QString caption;
+    QStringList headers;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<::CDlgGrid*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         caption = dialog->windowTitle();
         CICDataSet* table = dialog->GetDataSet();
         ASSERT_NE(table, nullptr);
+        for (int field = 2; field < table->GetNumFields(); ++field)
+            headers << table->GetField(field)->GetDisplayLabel();
         for (int row = 0; row < table->GetNumRecords(); ++row)
             listed << table->GetField(2)->GetAsString(table->GetRecordPtr(row));
         table->GotoRecord(int(listed.indexOf(QStringLiteral("Спинка"))));
@@ -542,6 +545,8 @@ TEST_F(SampleJourney, PieceListOfTheModelWindowChoosesThePiece)
     ASSERT_NE(list, nullptr);
     list->click();
     EXPECT_EQ(caption, QStringLiteral("Свойства деталей"));
+    EXPECT_EQ(headers.join('|'), QStringLiteral("Имя|Класс|Кратность основных|Кратность зеркальных|Рап. X|Рап. Y|Рап. зX|Рап. "
+                                                "зY|Равн."));
     EXPECT_EQ(listed, (QStringList{QStringLiteral("Перед"), QStringLiteral("Спинка")}));
     EXPECT_EQ(view->GetCurrentName(), QStringLiteral("Спинка"));
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
