@@ -112,10 +112,12 @@ TEST_F(SampleJourney, FormulaTableShowsTheBaseFigureAndF4RedrawsAChangedMeasurem
     EXPECT_EQ(ShownValue(formulas, QStringLiteral("Шт")).toDouble(), 36.0);
     EXPECT_EQ(ShownValue(formulas, QStringLiteral("Шю")).toDouble(), 50.0);
     EXPECT_EQ(ShownValue(formulas, QStringLiteral("Св")).toDouble(), 14.0);
-    for (int row = 0; row < formulas.GetNumRecords(); ++row)
-        if (!formulas.GetText(row, CICFormulas::fldFormula).isEmpty())
+    for (int row = 0; row < formulas.GetNumRecords(); ++row) {
+        if (!formulas.GetText(row, CICFormulas::fldFormula).isEmpty()) {
             EXPECT_FALSE(formulas.GetText(row, CICFormulas::fldShowValue).startsWith(QStringLiteral("Нажми")))
                 << formulas.GetText(row, CICFormulas::fldDef).toStdString();
+        }
+    }
     // The formula window lists them.
     CICFormulaView view;
     view.SetFormulas(&formulas);
@@ -274,7 +276,7 @@ TEST_F(SampleJourney, ModelViewShowsTheNestWithTheBaseSizeInRed)
             const QRgb p = image.pixel(x, y);
             if (qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60)
                 ++redPixels;
-            else if (qGray(p) < 200 || qGreen(p) > 200 && qRed(p) < 60)
+            else if (qGray(p) < 200 || (qGreen(p) > 200 && qRed(p) < 60))
                 ++otherPixels;
         }
     EXPECT_GT(redPixels, 100);
@@ -505,8 +507,6 @@ TEST_F(SampleJourney, DraftGradationOverlaysTheTriosAndTheFixedPointButtonAligns
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
 }
 
-} // namespace
-
 
 // "Список деталей" of the model window lists the pieces' properties; the
 // piece of the row chosen there becomes the piece shown.
@@ -639,3 +639,5 @@ TEST_F(SampleJourney, ModelInscriptionFollowsTheTemplateOfItsDrawParameters)
     m_app->UpdateAllDocumentViews();
     EXPECT_TRUE(inscriptions().contains(QStringLiteral("Перед второй"))) << inscriptions().join('|').toStdString();
 }
+
+} // namespace
