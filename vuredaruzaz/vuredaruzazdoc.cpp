@@ -900,7 +900,9 @@ void CVuredaruzazDoc::Store(CArchive& ar)
     if (W >= 17)
         ar << m_tCreated << m_tChanged << m_nKeptValue2;
     // The file carries neither trios nor flags: running the algorithm
-    // rebuilds the model.
+    // rebuilds the model. Its windows close first, having nothing left to
+    // show.
+    CloseViewFrames(QStringLiteral("CICModelView"));
     CopyMainSetOptionsToModel();
     m_model.Clear();
     if (W <= 14) {

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -25,6 +26,17 @@ void ReturnFocusToGrid(QWidget* editor, QWidget* grid)
     QWidget* focus = QApplication::focusWidget();
     if (grid != nullptr && focus != nullptr && (focus == editor || editor->isAncestorOf(focus)))
         grid->setFocus(Qt::OtherFocusReason);
+}
+
+// The keyboard went into the list's own drop-down (its button was
+// pressed): the edit goes on.
+bool FocusInOwnList(const QComboBox* list, const QFocusEvent* event)
+{
+    if (event->reason() == Qt::PopupFocusReason)
+        return true;
+    const QWidget* focus = QApplication::focusWidget();
+    const QWidget* popup = list->view() != nullptr ? list->view()->window() : nullptr;
+    return focus != nullptr && popup != nullptr && popup != list->window() && focus->window() == popup;
 }
 
 void Notify(CGridCtrl* owner, int code, int row, int col, const QString& text, unsigned lastKey)
@@ -354,7 +366,7 @@ void CInPlaceList::keyPressEvent(QKeyEvent* event)
 void CInPlaceList::focusOutEvent(QFocusEvent* event)
 {
     QComboBox::focusOutEvent(event);
-    if (event->reason() != Qt::PopupFocusReason)
+    if (!FocusInOwnList(this, event))
         EndEdit();
 }
 
@@ -392,7 +404,7 @@ void CComboEdit::focusOutEvent(QFocusEvent* event)
     auto* list = qobject_cast<CInPlaceList*>(parentWidget());
     if (list == nullptr)
         list = qobject_cast<CInPlaceList*>(parent());
-    if (list != nullptr && event->reason() != Qt::PopupFocusReason)
+    if (list != nullptr && !FocusInOwnList(list, event))
         list->EndEdit();
 }
 

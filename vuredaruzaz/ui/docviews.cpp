@@ -17,6 +17,7 @@
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "settings/auxtables.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "tabulon/field.h"
 #include "settings/ui/dlgdictionary.h"
@@ -669,8 +670,8 @@ uint32_t CICDocViews::GetTrioColour(int trio) const
 
 bool CICDocViews::ChoosePieceFromList(QString& name)
 {
-    CICDataSet table;
-    CICModel::CreatePieceTableFields(table);
+    CICDataSetMasterSetDetalInfo table;
+    table.CreateFields();
     const CICParamsCommon* params = GetAppParams();
     m_pDoc->m_model.FillPieceTable(table, params != nullptr ? params->m_nOutputUnits : 2);
     for (int field = 0; field < table.GetNumFields(); ++field)

@@ -178,7 +178,12 @@ void CDlgOperators::UpdateDescription()
                 break;
             }
     } else {
-        record = m_pCatalogue->GetCurRecordPtr();
+        // The grid's focus row, which the data set follows only after the
+        // change is told.
+        const CCellID cell = m_grid->GetFocusCell();
+        m_descriptionEdit->setText(cell.row >= m_grid->GetFixedRowCount() ? m_grid->GetItemText(cell.row, 2)
+                                                                         : QString());
+        return;
     }
     m_descriptionEdit->setText(record != nullptr && catalogue != nullptr
                                    ? catalogue->GetField(CICOperatorDefinitions::colDescription)->GetAsString(record)

@@ -162,8 +162,9 @@ public:
     // The algorithm file dialog: it starts in the given file's folder, else
     // the one used last, kept inside the algorithm folder unless the
     // settings allow others; OK remembers the folder ("LastAlgoritmFolder").
-    // For a save the chosen filter gives the file version (else 0). Empty
-    // when cancelled. Tests replace the dialog itself.
+    // A save starts on the given file's name in that folder. For a save the
+    // chosen filter gives the file version (else 0). Empty when cancelled.
+    // Tests replace the dialog itself.
     struct FileChoice
     {
         QString path;

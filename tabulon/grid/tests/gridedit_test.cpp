@@ -7,8 +7,10 @@
 #include "tabulon/grid/titletip.h"
 #include "platform/regstore.h"
 
+#include <QAbstractItemView>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -491,6 +493,38 @@ TEST(GridScrollWheelTest, WheelLinesComeFromTheDesktopSettings)
     EXPECT_EQ(GetMouseScrollLines(), 5);
     kv::RegStore::DeleteValue(kv::RegHive::CurrentUser, QStringLiteral("Control Panel\\Desktop"),
                               QStringLiteral("WheelScrollLines"));
+}
+
+} // namespace
+
+namespace {
+
+// The list of a list cell opens with a click on its button, and the entry
+// taken in it is what Enter stores.
+TEST(GridEditTest, ListCellOpensItsListFromItsButton)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    grid.GetItemList(1, 1) = QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c")};
+    grid.SetItemState(1, 1, GVIS_DROPDOWNLIST);
+    grid.SetItemText(1, 1, QStringLiteral("b"));
+    grid.SetFocusCell(1, 1);
+    grid.OnEditCell(1, 1, VK_RETURN);
+    QPointer<CInPlaceList> list = qobject_cast<CInPlaceList*>(grid.GetInPlaceControl());
+    ASSERT_NE(list, nullptr);
+    QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, QPoint(list->width() - 5, list->height() / 2));
+    ASSERT_EQ(grid.GetInPlaceControl(), list.data());
+    EXPECT_TRUE(list->view()->isVisible());
+    // "c", two entries below "b", taken with Enter in the list.
+    QTest::keyClick(list->view(), Qt::Key_Down);
+    QTest::keyClick(list->view(), Qt::Key_Down);
+    QTest::keyClick(list->view(), Qt::Key_Return);
+    ASSERT_FALSE(list.isNull());
+    EXPECT_FALSE(list->view()->isVisible());
+    EXPECT_EQ(list->currentText(), QStringLiteral("c"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(grid.GetInPlaceControl(), nullptr);
+    EXPECT_EQ(grid.GetItemText(1, 1), QStringLiteral("c"));
 }
 
 } // namespace

@@ -79,6 +79,8 @@ TEST_F(FileCommandsTest, OpenSaveAsAndSave)
     ASSERT_EQ(m_asks.size(), 2);
     EXPECT_FALSE(m_asks[1].open);
     EXPECT_EQ(m_asks[1].title, kv::LoadStr(61441));
+    // It offers the algorithm's own name.
+    EXPECT_EQ(m_asks[1].folder, AlgPath(QStringLiteral("a.cnstr")));
     EXPECT_EQ(m_asks[1].filters.size(), 13);
     QFile file(AlgPath(QStringLiteral("old.cnstr")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

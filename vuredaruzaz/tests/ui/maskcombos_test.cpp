@@ -43,7 +43,7 @@ TEST_F(ShellTest, MaskBoxesKeepTheReplacedMasksAndFollowTheDraft)
                 file.write(bytes);
             }
         }
-    } keep{m_params->GetConfigFilePath()};
+    } keep{m_params->GetConfigFilePath(), false, {}};
     if (QFile file(keep.path); file.open(QIODevice::ReadOnly)) {
         keep.existed = true;
         keep.bytes = file.readAll();

@@ -663,12 +663,6 @@ TEST_F(MastersProgramTest, DraftObjectListHighlightsTheFocusedObject)
     EXPECT_FALSE(m_view->IsRowHighlighted(first));
 }
 
-} // namespace
-
-namespace {
-
-using namespace kvtest;
-
 // The input masters in the program: points placed from clicked base points,
 // a point at a direction chosen on the draft and a distance typed, and the
 // crossing of two segments picked near it; each row lands at the cursor,
@@ -829,8 +823,6 @@ TEST_F(InputMastersProgramTest, BadPicksKeepTheMasterWaiting)
     EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
 }
 
-} // namespace
-
 // A double click on a point gives the master that point once: the second
 // press of a double click is no new pick, on the draft as in a view action.
 TEST_F(MastersProgramTest, DoubleClickOnAPointIsOnePick)
@@ -906,3 +898,5 @@ TEST_F(MastersProgramTest, SeamAllowancesInTheirOwnWindow)
     EXPECT_TRUE(master->GetInputs().contains(QStringLiteral("0"))) << master->GetInputs().join(' ').toStdString();
     EXPECT_TRUE(GridEdit::ReadHistory(QStringLiteral("SeamValues")).contains(QStringLiteral("1.5")));
 }
+
+} // namespace

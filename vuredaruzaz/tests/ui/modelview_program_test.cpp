@@ -141,8 +141,6 @@ QAction* MenuEntry(CMainFrame* frame, const QString& menu, const QString& entry)
     return nullptr;
 }
 
-} // namespace
-
 // The headers of the trio choice are shown whole: every column is as wide
 // as its size, column 0 as its heights, and all of them fit the grid.
 void ExpectWholeLabels(CICDlgChoiseTrio* dialog)
@@ -621,3 +619,5 @@ TEST_F(ModelProgramTest, HeaderRulesOfASizeTableShowOnlyItsBounds)
 }
 
 #include "modelview_program_test.moc"
+
+} // namespace

@@ -172,8 +172,6 @@ protected:
     bool m_menuEnabled = false;
 };
 
-} // namespace
-
 // The operand table opens from Ctrl+Enter, the context menu, a double click
 // on the operand column and after F7; it edits only the cursor row, and
 // its "Выполнить (F10)" runs that row.
@@ -653,3 +651,5 @@ TEST_F(OperatorListProgramTest, OperandTableDrawsThePreviewOfItsRow)
     EXPECT_EQ(draft->grab().toImage(), before);
     EXPECT_EQ(Alg().GetOperandAt(5), QStringLiteral("sm A M1 M2 B"));
 }
+
+} // namespace

@@ -112,6 +112,36 @@ TEST_F(PaletteTest, DescriptionColumnFillsTheGrid)
     dialog.close();
 }
 
+// The line under the grid describes the operator clicked in the sorted
+// catalogue, whatever its place in the catalogue's own order.
+TEST_F(PaletteTest, DescriptionLineFollowsTheClickedOperator)
+{
+    vuredaruzaz::CDlgOperators dialog;
+    dialog.SetDataSet(&m_catalogue);
+    dialog.m_pKindFilter = m_filter;
+    dialog.m_nKind = 0;
+    dialog.m_nGridWidth = 580;
+    dialog.Initialise();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    CICDbGrid* grid = dialog.Grid();
+    // A row that has a description and one that has none, below the first.
+    int described = -1, plain = -1;
+    for (int row = 2; row < grid->GetRowCount() && (described < 0 || plain < 0); ++row)
+        (grid->GetItemText(row, 2).isEmpty() ? plain : described) = row;
+    ASSERT_GT(described, 0);
+    ASSERT_GT(plain, 0);
+    for (const int row : {described, plain}) {
+        grid->EnsureVisible(row, 1);
+        QRect cell;
+        ASSERT_TRUE(grid->GetCellRect(row, 1, &cell));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        EXPECT_EQ(dialog.DescriptionText(), grid->GetItemText(row, 2)) << grid->GetItemText(row, 1).toStdString();
+    }
+    dialog.close();
+    m_catalogue.SetFilter(nullptr);
+}
+
 TEST_F(PaletteTest, CategoriesNarrowTheCatalogueOrStayAllFromTheSettings)
 {
     vuredaruzaz::CDlgOperators dialog;

@@ -112,10 +112,12 @@ TEST_F(SampleJourney, FormulaTableShowsTheBaseFigureAndF4RedrawsAChangedMeasurem
     EXPECT_EQ(ShownValue(formulas, QStringLiteral("Шт")).toDouble(), 36.0);
     EXPECT_EQ(ShownValue(formulas, QStringLiteral("Шю")).toDouble(), 50.0);
     EXPECT_EQ(ShownValue(formulas, QStringLiteral("Св")).toDouble(), 14.0);
-    for (int row = 0; row < formulas.GetNumRecords(); ++row)
-        if (!formulas.GetText(row, CICFormulas::fldFormula).isEmpty())
+    for (int row = 0; row < formulas.GetNumRecords(); ++row) {
+        if (!formulas.GetText(row, CICFormulas::fldFormula).isEmpty()) {
             EXPECT_FALSE(formulas.GetText(row, CICFormulas::fldShowValue).startsWith(QStringLiteral("Нажми")))
                 << formulas.GetText(row, CICFormulas::fldDef).toStdString();
+        }
+    }
     // The formula window lists them.
     CICFormulaView view;
     view.SetFormulas(&formulas);
@@ -274,7 +276,7 @@ TEST_F(SampleJourney, ModelViewShowsTheNestWithTheBaseSizeInRed)
             const QRgb p = image.pixel(x, y);
             if (qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60)
                 ++redPixels;
-            else if (qGray(p) < 200 || qGreen(p) > 200 && qRed(p) < 60)
+            else if (qGray(p) < 200 || (qGreen(p) > 200 && qRed(p) < 60))
                 ++otherPixels;
         }
     EXPECT_GT(redPixels, 100);
@@ -505,8 +507,6 @@ TEST_F(SampleJourney, DraftGradationOverlaysTheTriosAndTheFixedPointButtonAligns
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
 }
 
-} // namespace
-
 
 // "Список деталей" of the model window lists the pieces' properties; the
 // piece of the row chosen there becomes the piece shown.
@@ -527,12 +527,15 @@ TEST_F(SampleJourney, PieceListOfTheModelWindowChoosesThePiece)
     ASSERT_EQ(view->GetCurrentName(), QStringLiteral("Перед"));
     QStringList listed;
     QString caption;
+    QStringList headers;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<::CDlgGrid*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         caption = dialog->windowTitle();
         CICDataSet* table = dialog->GetDataSet();
         ASSERT_NE(table, nullptr);
+        for (int field = 2; field < table->GetNumFields(); ++field)
+            headers << table->GetField(field)->GetDisplayLabel();
         for (int row = 0; row < table->GetNumRecords(); ++row)
             listed << table->GetField(2)->GetAsString(table->GetRecordPtr(row));
         table->GotoRecord(int(listed.indexOf(QStringLiteral("Спинка"))));
@@ -542,8 +545,42 @@ TEST_F(SampleJourney, PieceListOfTheModelWindowChoosesThePiece)
     ASSERT_NE(list, nullptr);
     list->click();
     EXPECT_EQ(caption, QStringLiteral("Свойства деталей"));
+    EXPECT_EQ(headers.join('|'), QStringLiteral("Имя|Класс|Кратность основных|Кратность зеркальных|Рап. X|Рап. Y|Рап. зX|Рап. "
+                                                "зY|Равн."));
     EXPECT_EQ(listed, (QStringList{QStringLiteral("Перед"), QStringLiteral("Спинка")}));
     EXPECT_EQ(view->GetCurrentName(), QStringLiteral("Спинка"));
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
+}
+
+// A save writes the model without its trios and so empties it: the model
+// window closes rather than stay on with nothing to show.
+TEST_F(SampleJourney, SavingClosesTheModelWindowItEmpties)
+{
+    CVuredaruzazDoc* doc = OpenSample();
+    ASSERT_NE(doc, nullptr);
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<CDlgStandart*>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+    ASSERT_TRUE(m_app->OnCommand(32814));
+    const auto modelFrames = [this] {
+        int count = 0;
+        for (CChildFrame* frame : m_app->Frames())
+            count += frame->GetKind() == CChildFrame::Model;
+        return count;
+    };
+    ASSERT_EQ(modelFrames(), 1);
+    ASSERT_GT(doc->m_model.GetTrioCount(), 0);
+    m_app->SetFileAsk([this](bool, const QString&, const QString&, const QStringList&,
+                             CVuredaruzazApp::FileChoice* choice) {
+        choice->path = AlgPath(QStringLiteral("saved-with-model.cnstr"));
+        return true;
+    });
+    ASSERT_TRUE(m_app->OnCommand(57604));
+    QApplication::processEvents();
+    EXPECT_TRUE(QFileInfo::exists(AlgPath(QStringLiteral("saved-with-model.cnstr"))));
+    EXPECT_EQ(doc->m_model.GetTrioCount(), 0);
+    EXPECT_EQ(modelFrames(), 0);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
 }
 
@@ -602,3 +639,5 @@ TEST_F(SampleJourney, ModelInscriptionFollowsTheTemplateOfItsDrawParameters)
     m_app->UpdateAllDocumentViews();
     EXPECT_TRUE(inscriptions().contains(QStringLiteral("Перед второй"))) << inscriptions().join('|').toStdString();
 }
+
+} // namespace

@@ -202,8 +202,6 @@ protected:
     CICDraftView* m_view = nullptr;
 };
 
-} // namespace
-
 // F1 on the draft view, on the model view and on the operator list opens
 // their help topics in the program's shipped help; an operator row's help
 // is the operator's.
@@ -967,3 +965,5 @@ TEST_F(ViewHooksTest, LineFontOfTheDrawParametersIsThere)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("mine"));
 }
+
+} // namespace
