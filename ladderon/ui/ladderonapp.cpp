@@ -169,9 +169,6 @@ bool CLadderonApp::LoginAndOpen(const CICCommandLineInfo& info, const QString& c
     const QString path = !chosenPath.isEmpty() ? chosenPath : info.files.value(0);
     bool opened = false;
     kv::RunReported([&] { opened = path.isEmpty() ? OnFileNew() : OpenDocumentFile(path); });
-    // A set that cannot be read has said why; the editor stays, on a new set.
-    if (!opened && !path.isEmpty())
-        kv::RunReported([&] { opened = OnFileNew(); });
     return opened;
 }
 

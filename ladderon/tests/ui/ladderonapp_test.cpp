@@ -286,21 +286,18 @@ TEST_F(LadderonAppTest, CommandLineFileOpensWhenTheChooserGivesANewSet)
     ASSERT_EQ(StartAs(QStringLiteral("Cutter"), {named}), 0);
     EXPECT_EQ(m_app->Document().GetPathName(), named);
     EXPECT_TRUE(m_dialogs.isEmpty());
-    // A set that cannot be read is said so; the editor starts on a new set
-    // instead of ending.
+    // A set that cannot be read ends the start.
     QFile bad(QDir(m_sets).filePath(QStringLiteral("bad.grd")));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("grd0009");
     bad.close();
     CLadderonApp other;
     other.chooseSet = m_app->chooseSet;
-    other.execDialog = m_app->execDialog;
     m_chooserRow = 2;
     const QString token = kv::CreateLaunchToken(QStringLiteral("Cutter"), QStringLiteral("ladderon"));
-    EXPECT_EQ(other.InitInstance({QStringLiteral("/u"), QStringLiteral("Cutter"), QStringLiteral("/t"), token}), 0);
+    EXPECT_EQ(other.InitInstance({QStringLiteral("/u"), QStringLiteral("Cutter"), QStringLiteral("/t"), token}),
+              CLadderonApp::END_QUIETLY);
     EXPECT_TRUE(Shown().contains(QStringLiteral("Invalid SizeSign file version!")));
-    EXPECT_TRUE(other.MainFrame()->isVisible());
-    EXPECT_TRUE(other.Document().GetPathName().isEmpty());
 }
 
 TEST_F(LadderonAppTest, MenusToolBarsAndKeysComeFromTheCommandTable)
