@@ -15,6 +15,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -45,10 +46,12 @@ public:
     [[noreturn]] void RaiseInterpreterError(unsigned id, const QString& name) override
     {
         m_inner.RaiseInterpreterError(id, name);
+        std::terminate();   // the inner link throws
     }
     [[noreturn]] void ThrowParseErrorId(unsigned id, const QString& operand) override
     {
         m_inner.ThrowParseErrorId(id, operand);
+        std::terminate();   // the inner link throws
     }
     void SendToDraftViews(unsigned message, int lParam) override { m_inner.SendToDraftViews(message, lParam); }
     void SendToTabViews(unsigned message, int lParam) override { m_inner.SendToTabViews(message, lParam); }

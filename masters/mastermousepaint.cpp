@@ -39,11 +39,20 @@ unsigned ModePrompt(int mode)
     return mode >= 0 && mode < 10 ? prompts[mode] : 16888;
 }
 
+} // namespace
+
+// Named, not anonymous: a piece's drawing state keeps points of this type.
+namespace mousepaint {
 struct XY
 {
     double x = 0.0;
     double y = 0.0;
 };
+} // namespace mousepaint
+
+namespace {
+
+using mousepaint::XY;
 
 // The side of c against the line through a and b.
 double Side(const XY& a, const XY& b, const XY& c)

@@ -86,7 +86,7 @@ int BuildChangeContour(CICInterpretator& in, CICPreviewList* preview)
             continue;
         int other = -1;
         const bool elsewhere = piece->FindContourWithRecord(in.GetOperand(i + 1).m_pObject, &other) != nullptr;
-        const unsigned id = elsewhere ? IDS_END_ON_OTHER_CONTOUR : IDS_SEAM_NOT_ON_CONTOUR;
+        const unsigned id = elsewhere ? unsigned(IDS_END_ON_OTHER_CONTOUR) : unsigned(IDS_SEAM_NOT_ON_CONTOUR);
         const QString second = elsewhere ? Text(in, 1) : piece->GetName();
         if (preview != nullptr)
             in.SetOperatorError(id, Text(in, i + 1), second);

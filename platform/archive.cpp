@@ -68,7 +68,7 @@ CArchive::CArchive(QIODevice* device, Mode mode, const QString& fileName)
 }
 
 CArchive::CArchive(QByteArray& sink, const QString& fileName)
-    : m_device(nullptr), m_mode(store), m_fileName(fileName), m_sink(&sink)
+    : m_device(nullptr), m_mode(store), m_sink(&sink), m_fileName(fileName)
 {
     // The device over the array is made only for GetFile: most archives
     // of this kind (save snapshots) never ask for it.

@@ -104,8 +104,6 @@ std::unique_ptr<CICDetalContourModel> Outline(const std::vector<std::pair<double
     return c;
 }
 
-} // namespace
-
 // ---- draft-bound contour ----
 
 TEST_F(DraftPieceTest, LoopIsRaisedOnlyWhenChecked)
@@ -263,16 +261,12 @@ TEST_F(DraftPieceTest, FindPointsOnLineNeedsTwoPoints)
     EXPECT_EQ(first, -7);
 }
 
-namespace {
-
 class CWindowCounter : public CICRecordingDrawVector
 {
 public:
     int m_bWindow = 0;
     int IsWindow() const override { return m_bWindow; }
 };
-
-} // namespace
 
 TEST_F(DraftPieceTest, PointsAreMarkedOnlyInWindows)
 {
@@ -917,3 +911,5 @@ TEST(DetalModel, LabelPlacementAndArchiveWithName)
         EXPECT_FALSE(back.RebuildOutline().isEmpty());
     }
 }
+
+} // namespace

@@ -47,8 +47,6 @@ unsigned ErrorId(const std::function<void()>& call)
     return 0;
 }
 
-} // namespace
-
 TEST(Draft, FreshDraftHasTheNineStandardVariables)
 {
     CICDraft draft;
@@ -768,3 +766,5 @@ TEST_F(DraftTest, EachRowGivesItsOwnObjectWhateverItsKind)
         EXPECT_EQ(draft.GetObjectAt(rows - 2), first[size_t(rows - 2)]);
     }
 }
+
+} // namespace

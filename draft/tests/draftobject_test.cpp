@@ -42,8 +42,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST(DraftVariable, InfoTextCompareAndArchive)
 {
     CICDraftVariable v(12.5, QStringLiteral("шаг"), QStringLiteral("a+b"));
@@ -279,8 +277,9 @@ TEST_F(DraftObjectTest, FailingSignCalculationIsReportedOnceToTheOutput)
     EXPECT_EQ(s->GetShownText(), QStringLiteral("x=0"));
     EXPECT_EQ(interpreter.m_output.size(), 1);
     EXPECT_TRUE(interpreter.m_output.value(0).contains(QStringLiteral("nosuch")));
-    if (boxes != nullptr)
+    if (boxes != nullptr) {
         EXPECT_TRUE(boxes->shown.isEmpty());
+    }
 
     // A sign drawn before its text was worked out: the first repaint
     // calculates (and reports), the next ones do not repeat it.
@@ -399,3 +398,5 @@ TEST(DraftPicture, PaintedOnlyIntoWindowsAndNotWhenErased)
     EXPECT_EQ(paint(1, 1), 0);   // erasing
     EXPECT_EQ(QColor(target.pixel(1, 1)), QColor(Qt::white));
 }
+
+} // namespace

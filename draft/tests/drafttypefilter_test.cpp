@@ -44,8 +44,6 @@ protected:
     CICGeomTypeFilter* filter = nullptr;   // owned by the draft
 };
 
-} // namespace
-
 TEST_F(DraftTypeFilterTest, SelectsDraftObjectsByTheirGeometry)
 {
     EXPECT_EQ(Show(KV_RUNTIME_CLASS(CICGeomPoint)), (std::vector<int>{0}));
@@ -67,3 +65,5 @@ TEST_F(DraftTypeFilterTest, PiecesByOrderNumberWhateverTheSortField)
     filter->SetIncrease(0);
     EXPECT_EQ(Show(KV_RUNTIME_CLASS(CTestDetal)), (std::vector<int>{4, 5, 3}));
 }
+
+} // namespace

@@ -38,8 +38,9 @@ TEST(RecordPointerMapTest, AgreesWithAReferenceMapUnderRandomEdits)
                 const int* found = map.Find(k);
                 const auto it = reference.find(k);
                 ASSERT_EQ(found != nullptr, it != reference.end()) << step;
-                if (found != nullptr)
+                if (found != nullptr) {
                     ASSERT_EQ(*found, it->second) << step;
+                }
                 break;
             }
             default:

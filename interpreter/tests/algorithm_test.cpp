@@ -328,8 +328,9 @@ TEST_F(AlgorithmTest, ArchiveLayoutsRoundTrip)
         EXPECT_EQ(read.GetOperandAt(1), QStringLiteral("\"Ширина[1]\""));
         EXPECT_TRUE(read.GetIsComment(2));
         EXPECT_FALSE(read.GetIsComment(1));
-        if (layout == 0)
+        if (layout == 0) {
             EXPECT_EQ(read.GetModified(), 0);
+        }
     }
 }
 

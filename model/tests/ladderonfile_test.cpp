@@ -298,8 +298,9 @@ TEST(LadderonFileTest, SizeSignTableMadeLateEqualsOneMadeAtOnce)
         EXPECT_EQ(b.GetModified(), a.GetModified());
         EXPECT_EQ(b.GetCurRecord(), a.GetCurRecord());
         EXPECT_EQ(b.IsRollbackEnabled(), a.IsRollbackEnabled());
-        if (early.GetTableCount() > 0)
+        if (early.GetTableCount() > 0) {
             EXPECT_EQ(StoreSet(late), StoreSet(early));
+        }
     }
 }
 

@@ -196,8 +196,9 @@ TEST_F(MeasureReportTest, DocumentCopiesWithoutTheArchiveAreTheLoadedOnes)
             CICMeasureReportWithRealValues* want = loaded.GetDocument(d);
             CICMeasureReportWithRealValues* got = m->GetDocument(d);
             EXPECT_EQ(got->m_pModel, m);
-            if (m == &copied)
+            if (m == &copied) {
                 EXPECT_EQ(got->m_pDocument != nullptr, want->m_pDocument != nullptr);
+            }
             EXPECT_EQ(got->GetName(), want->GetName());
             EXPECT_EQ(got->GetModified(), want->GetModified());
             ASSERT_EQ(got->GetTrioColumnCount(), want->GetTrioColumnCount());

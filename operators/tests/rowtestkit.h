@@ -171,8 +171,9 @@ protected:
                 ADD_FAILURE() << id << " " << part.toStdString() << ": " << e.GetErrorMessage().toStdString();
             }
             EXPECT_EQ(Snapshot(true), before) << id << " " << part.toStdString();
-            if (n == words.size())
+            if (n == words.size()) {
                 EXPECT_FALSE(list.empty()) << id << " " << part.toStdString();
+            }
         }
     }
     // Whether the error starts with the message's text up to its first

@@ -196,8 +196,9 @@ TEST_F(ButtonholeTest, FiveCentresOverAHundredAreTwentyFiveApart)
         ASSERT_NE(c, nullptr) << i;
         EXPECT_NEAR(c->x, 25.0 * i, 1e-6);
         EXPECT_NEAR(std::fabs(c->y), 50.0, 1e-6);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_NEAR(c->y, y, 1e-6) << "one side of the line";
+        }
         y = c->y;
     }
     EXPECT_EQ(Point(QStringLiteral("Aп51")), nullptr);

@@ -101,11 +101,11 @@ void CICDlgPortParams::accept()
 
 // ---------------------------------------------------------------- device settings
 
-namespace {
-
+// Named, not anonymous: the dialog's field table keeps it.
+namespace devicedlg {
 enum class Kind { Check, Option, Length, Real, Int, Text, Pattern };
-
-} // namespace
+} // namespace devicedlg
+using devicedlg::Kind;
 
 struct CICDlgDeviceParams::Field
 {

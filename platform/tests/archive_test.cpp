@@ -246,8 +246,6 @@ protected:
     void TearDown() override { EXPECT_EQ(LiveCount::live, 0) << "test objects leaked"; }
 };
 
-} // namespace
-
 TEST_F(ArchiveTest, RuntimeClassRegistryCreatesByName)
 {
     EXPECT_EQ(CRuntimeClass::FromName(QStringLiteral("CTestCorner")), KV_RUNTIME_CLASS(CTestCorner));
@@ -1046,3 +1044,5 @@ TEST_F(ArchiveTest, ExceptionsGiveTheUsersText)
     EXPECT_FALSE(CInvalidArgException().GetErrorMessage().isEmpty());
     EXPECT_TRUE(CUserException().GetErrorMessage().isEmpty());
 }
+
+} // namespace

@@ -101,8 +101,9 @@ TEST(BlockPool, ChunksOfADeadPoolServeTheNextPoolsOfTheThread)
                 again.insert(block);
             }
             EXPECT_EQ(again.size(), 60u);
-            if (size < 1000)
+            if (size < 1000) {
                 EXPECT_TRUE(std::any_of(again.begin(), again.end(), [&](BYTE* b) { return first.count(b) != 0; }));
+            }
             next->ReleaseOwner();
             for (BYTE* block : again)
                 CICBlockPool::Free(block);

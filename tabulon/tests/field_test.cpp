@@ -146,8 +146,9 @@ TEST(FieldTest, ShortTextsKeptInTheRecordThroughEditsAndUndo)
         EXPECT_EQ(ds.GetField(2)->GetAsInteger(ds.GetRecordPtr(row)), -1);
         const auto* units = static_cast<const char16_t*>(text->GetAsPointer(ds.GetRecordPtr(row)));
         EXPECT_EQ(units == nullptr, t.isEmpty());
-        if (units != nullptr)
+        if (units != nullptr) {
             EXPECT_EQ(QString::fromUtf16(units), t);
+        }
         CICVariant value;
         text->GetAsVariant(&value, ds.GetRecordPtr(row));
         EXPECT_EQ(value.GetText(), t);

@@ -212,8 +212,9 @@ TEST(RecordCopyTest, IndexEntriesOfACopyAreCopied)
             EXPECT_EQ(found != nullptr ? tabulon::RecordRow(found) : -1,
                       refreshed != nullptr ? tabulon::RecordRow(refreshed) : -1)
                 << key.toStdString();
-            if (found != nullptr)
+            if (found != nullptr) {
                 EXPECT_EQ(found, fresh.GetRecordPtr(tabulon::RecordRow(found)));
+            }
         }
     }
 }

@@ -182,8 +182,9 @@ TEST(Dib, RunLengthPixelsNeverWrittenAreIndexZero)
                 const QRgb pixel = image.pixel(x, y);
                 ASSERT_TRUE(pixel == qRgb(0, 0, 0) || pixel == qRgb(255, 255, 255)) << name << ' ' << x << ' ' << y;
                 written += pixel == qRgb(255, 255, 255) ? 1 : 0;
-                if (image.format() == QImage::Format_Indexed8)
+                if (image.format() == QImage::Format_Indexed8) {
                     ASSERT_LT(image.pixelIndex(x, y), 2) << name << ' ' << x << ' ' << y;
+                }
             }
         // Bottom row first: three (four) pixels, then two more after the move.
         EXPECT_EQ(image.pixel(0, 63), qRgb(255, 255, 255)) << name;

@@ -299,9 +299,10 @@ TEST_F(DocCommandsTest, ClientMeasurementsReplaceTheSizeSigns)
         EXPECT_NE(formulas.GetText(row, CICFormulas::fldDef), QStringLiteral("Ст"));
     // The formulas were recalculated with the new values.
     for (int row = 0; row < formulas.GetNumRecords(); ++row)
-        if (formulas.GetText(row, CICFormulas::fldDef) == QStringLiteral("x"))
+        if (formulas.GetText(row, CICFormulas::fldDef) == QStringLiteral("x")) {
             EXPECT_NEAR(formulas.GetField(CICFormulas::fldValue)->GetAsDouble(formulas.GetRecordPtr(row)),
                         2 * formulas.GetField(CICFormulas::fldValue)->GetAsDouble(formulas.GetRecordPtr(1)), 1e-9);
+        }
 }
 
 } // namespace

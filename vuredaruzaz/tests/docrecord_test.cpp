@@ -159,8 +159,9 @@ TEST_F(DocRecordTest, AMissingSizeSignSetIsOfferedBack)
         ASSERT_GE(Shown().size(), 1);
         EXPECT_EQ(Shown().front(), kv::FormatStr(17013, QStringLiteral("Женский")));
         EXPECT_EQ(QFile::exists(grd), c.restored);
-        if (c.restored)
+        if (c.restored) {
             EXPECT_EQ(Shown().value(1), kv::FormatStr(17010, QStringLiteral("Женский")));
+        }
     }
     // Present now: nothing is asked.
     kv::CurrentRecordingService()->Clear();

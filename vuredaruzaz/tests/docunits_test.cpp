@@ -136,9 +136,10 @@ TEST_F(DocUnitsTest, LoadTranslationRenamesFormulas)
         doc.LoadTranslation();
         EXPECT_EQ(Text(doc.m_formulas, row, CICFormulas::fldName), QStringLiteral("Дтс")) << file.toStdString();
         EXPECT_EQ(kv::CurrentRecordingService()->shown.size(), file.isEmpty() ? 0u : 1u) << file.toStdString();
-        if (!file.isEmpty())
+        if (!file.isEmpty()) {
             EXPECT_EQ(kv::CurrentRecordingService()->shown.front().text,
                       QStringLiteral("Loading translation data failed"));
+        }
     }
 
     chosen = path;

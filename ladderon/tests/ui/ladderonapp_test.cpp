@@ -463,9 +463,10 @@ TEST_F(LadderonAppTest, GridColumnsFillTheGridAndShowWholeHeadings)
         int total = 0;
         for (int col = 0; col < grid->GetColumnCount(); ++col) {
             total += grid->GetColumnWidth(col);
-            if (col > 0)
+            if (col > 0) {
                 EXPECT_GE(grid->GetColumnWidth(col), grid->GetTextExtent(grid->GetItemText(0, col)).width())
                     << grid->GetItemText(0, col).toStdString();
+            }
         }
         if (width >= 950)
             EXPECT_EQ(total, grid->viewport()->width());

@@ -39,8 +39,6 @@ protected:
     std::unique_ptr<CICDraftView> view;
 };
 
-} // namespace
-
 TEST_F(DraftViewGl, PaintsTheSceneAndPicksWithItsProjection)
 {
     ASSERT_TRUE(view->IsOpenGlMode());
@@ -85,3 +83,5 @@ TEST_F(DraftViewGl, WithoutOpenGlTheViewShowsNoScene)
     const QImage shown = plain.grab().toImage();
     EXPECT_TRUE(kvtest::DrawnExtent(shown, shown.pixel(0, 0)).isNull());
 }
+
+} // namespace

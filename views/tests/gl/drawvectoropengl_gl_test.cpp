@@ -58,8 +58,6 @@ protected:
     std::unique_ptr<QOpenGLFramebufferObject> m_fbo;
 };
 
-} // namespace
-
 TEST_F(GlFixture, PenSetsWidthAndColour)
 {
     CICDrawParams p;
@@ -140,3 +138,5 @@ TEST_F(GlFixture, WindowSquareMarker)
     EXPECT_GT(red_pixels, 20);
     EXPECT_EQ(image.pixelColor(32, 32), QColor(Qt::white));   // hollow
 }
+
+} // namespace

@@ -63,8 +63,6 @@ protected:
     std::unique_ptr<CICDraftView> view;
 };
 
-} // namespace
-
 TEST_F(DraftViewTest, NewSheetIsFittedAndZoomKeepsTheCentre)
 {
     const CICSheetRect r = doc.draft.GetSheetAt(0)->GetRect();
@@ -544,8 +542,6 @@ TEST_F(DraftViewTest, PicksForAMasterReadTheClickAndStartMeasuringMasters)
     EXPECT_EQ(doc.picks, QStringList{QStringLiteral("L1")});
 }
 
-namespace {
-
 // A draft view that prints into a PDF file and answers its context menu.
 class PrintingDraftView : public CICDraftView
 {
@@ -589,8 +585,6 @@ void SendMouse(QWidget& view, QEvent::Type type, QPoint at, Qt::MouseButton butt
     QMouseEvent event(type, at, view.mapToGlobal(at), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(&view, &event);
 }
-
-} // namespace
 
 TEST_F(DraftViewTest, PrintParametersSetMarginsFrameMarksAndCorrections)
 {
@@ -852,3 +846,5 @@ TEST_F(DraftViewTest, KeysForTheMasterAndTheAlgorithm)
     EXPECT_TRUE(view->OnCommand(ID_ALGORITHM_UNDO));
     EXPECT_EQ(doc.undos, 1);
 }
+
+} // namespace

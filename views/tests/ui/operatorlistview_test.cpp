@@ -159,8 +159,6 @@ protected:
     std::unique_ptr<CVuredaruzazView> view;
 };
 
-} // namespace
-
 TEST_F(OperatorListTest, RunToCursorMakesExecutedRowsReadOnly)
 {
     const uint32_t marker = CICViewSettings::Current().operatorColour;
@@ -406,7 +404,6 @@ TEST_F(OperatorListTest, FolderCommands)
     EXPECT_FALSE(view->IsCommandEnabled(ID_FOLDER_TOGGLE));
 }
 
-namespace {
 struct FakeSearchDialog : CICGridSearchDialog
 {
     void SetGrid(CICDbGrid* g) override
@@ -421,8 +418,6 @@ struct FakeSearchDialog : CICGridSearchDialog
     QList<int> columns;
     bool created = false;
 };
-} // namespace
-
 TEST_F(OperatorListTest, FindAndReplaceDialogsGetTheGridAndTheirFields)
 {
     // Without the shell's dialogs the commands do nothing.
@@ -627,3 +622,5 @@ TEST_F(OperatorListTest, ModuleRowHandsTheModuleToItsMaster)
     EXPECT_EQ(doc.cancelled, 1);
     EXPECT_EQ(doc.masterInputs.size(), 2);
 }
+
+} // namespace

@@ -105,8 +105,6 @@ protected:
     CICViewSettings saved = CICViewSettings::Current();
 };
 
-} // namespace
-
 TEST_F(SkirtScreenshot, DrawnExtentMatchesTheDraftBounds)
 {
     const kv::test::Rows rows = kv::test::ReadRowsFile(QStringLiteral(KV_SKIRT_ALGORITHM));
@@ -211,3 +209,5 @@ TEST_F(SkirtScreenshot, DrawnExtentMatchesTheDraftBounds)
         EXPECT_EQ(view.GetDrawnPieceCount(), 0);
     }
 }
+
+} // namespace

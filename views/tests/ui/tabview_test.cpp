@@ -45,8 +45,6 @@ protected:
     std::unique_ptr<CICTabView> view;
 };
 
-} // namespace
-
 TEST_F(TabViewTest, TabsFollowTheSheetsAndKeepTheirViewState)
 {
     ASSERT_EQ(view->GetTabCount(), 3);
@@ -140,8 +138,6 @@ TEST_F(TabViewTest, TabGoesToTheNextSheetAndPageKeysScrollIt)
     EXPECT_EQ(view->GetSelectedTab(), 0);
 }
 
-namespace {
-
 // Sheet tabs whose print succeeds, fails or throws as told, and which see
 // the header the child prints with.
 class PrintingTabView : public CICTabView
@@ -164,8 +160,6 @@ protected:
         return outcome == 1;
     }
 };
-
-} // namespace
 
 // Printing a sheet from the tabs records it in the document's history with
 // the sheet's name; a cancelled print records nothing, an error goes no
@@ -324,3 +318,5 @@ TEST(TabViewLayout, VerticalTabsTakeTheLeftEdge)
     EXPECT_EQ(child.height(), 600 - 6);
     EXPECT_EQ(child.width(), 900 - tabs - 6);
 }
+
+} // namespace

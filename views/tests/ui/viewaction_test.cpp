@@ -42,8 +42,6 @@ protected:
     std::unique_ptr<CICDraftView> view;
 };
 
-} // namespace
-
 TEST_F(ViewActionTest, TwoPointFrameKeepsTheClientProportionsAndEscEndsIt)
 {
     ASSERT_TRUE(view->OnCommand(ID_ZOOM_FRAME));
@@ -134,3 +132,5 @@ TEST_F(ViewActionTest, FixedFrameEndsWhenTheFocusGoes)
     frame->OnKillFocus();
     EXPECT_EQ(view->GetViewAction(), nullptr);
 }
+
+} // namespace
