@@ -50,6 +50,18 @@ CInPlaceEdit* Editor(const CGridCtrl& grid)
     return qobject_cast<CInPlaceEdit*>(grid.GetInPlaceControl());
 }
 
+// Shows the grid and starts editing cell (1, 1) as a list of "b", "a", "c"
+// holding "b".
+void EditListCell(EditGrid& grid)
+{
+    ShowGrid(grid);
+    grid.GetItemList(1, 1) = QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c")};
+    grid.SetItemState(1, 1, GVIS_DROPDOWNLIST);
+    grid.SetItemText(1, 1, QStringLiteral("b"));
+    grid.SetFocusCell(1, 1);
+    grid.OnEditCell(1, 1, VK_RETURN);
+}
+
 TEST(GridKeyboardTest, LetterOnAReadOnlyCellSendsItsCodeAndOpensNothing)
 {
     EditGrid grid;
@@ -245,12 +257,7 @@ TEST(GridEditTest, CtrlSpaceAsksForTheSelectionListWithTrimmedText)
 TEST(GridEditTest, ListCellShowsItsItemsSorted)
 {
     EditGrid grid;
-    ShowGrid(grid);
-    grid.GetItemList(1, 1) = QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c")};
-    grid.SetItemState(1, 1, GVIS_DROPDOWNLIST);
-    grid.SetItemText(1, 1, QStringLiteral("b"));
-    grid.SetFocusCell(1, 1);
-    grid.OnEditCell(1, 1, VK_RETURN);
+    EditListCell(grid);
     auto* list = qobject_cast<CInPlaceList*>(grid.GetInPlaceControl());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->Items(), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
@@ -495,21 +502,13 @@ TEST(GridScrollWheelTest, WheelLinesComeFromTheDesktopSettings)
                               QStringLiteral("WheelScrollLines"));
 }
 
-} // namespace
-
-namespace {
 
 // The list of a list cell opens with a click on its button, and the entry
 // taken in it is what Enter stores.
 TEST(GridEditTest, ListCellOpensItsListFromItsButton)
 {
     EditGrid grid;
-    ShowGrid(grid);
-    grid.GetItemList(1, 1) = QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c")};
-    grid.SetItemState(1, 1, GVIS_DROPDOWNLIST);
-    grid.SetItemText(1, 1, QStringLiteral("b"));
-    grid.SetFocusCell(1, 1);
-    grid.OnEditCell(1, 1, VK_RETURN);
+    EditListCell(grid);
     QPointer<CInPlaceList> list = qobject_cast<CInPlaceList*>(grid.GetInPlaceControl());
     ASSERT_NE(list, nullptr);
     QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, QPoint(list->width() - 5, list->height() / 2));

@@ -41,6 +41,13 @@ protected:
         m_catalogue.GetField(CICOperatorDefinitions::colDefinition)->SetAsPointer(new CICOperatorDefinition(flags));
         m_catalogue.Post();
     }
+    // The dialog over the test's catalogue, showing the given kind.
+    void Bind(vuredaruzaz::CDlgOperators& dialog, int kind)
+    {
+        dialog.SetDataSet(&m_catalogue);
+        dialog.m_pKindFilter = m_filter;
+        dialog.m_nKind = kind;
+    }
     QString Name(int row) const
     {
         return m_catalogue.GetField(CICOperatorDefinitions::colName)->GetAsString(m_catalogue.GetRecordPtr(row));
@@ -64,9 +71,7 @@ protected:
 TEST_F(PaletteTest, MainOperatorsInTheirColumnsAndEmptyChoice)
 {
     vuredaruzaz::CDlgOperators dialog;
-    dialog.SetDataSet(&m_catalogue);
-    dialog.m_pKindFilter = m_filter;
-    dialog.m_nKind = KindMain;
+    Bind(dialog, KindMain);
     dialog.m_nMainColumns = 3;
     dialog.Initialise();
     ASSERT_TRUE(dialog.IsMainTableShown());
@@ -99,9 +104,7 @@ TEST_F(PaletteTest, MainOperatorsInTheirColumnsAndEmptyChoice)
 TEST_F(PaletteTest, DescriptionColumnFillsTheGrid)
 {
     vuredaruzaz::CDlgOperators dialog;
-    dialog.SetDataSet(&m_catalogue);
-    dialog.m_pKindFilter = m_filter;
-    dialog.m_nKind = 1;
+    Bind(dialog, 1);
     dialog.m_nGridWidth = 580;
     dialog.Initialise();
     dialog.resize(dialog.width() + 200, dialog.height());
@@ -117,9 +120,7 @@ TEST_F(PaletteTest, DescriptionColumnFillsTheGrid)
 TEST_F(PaletteTest, DescriptionLineFollowsTheClickedOperator)
 {
     vuredaruzaz::CDlgOperators dialog;
-    dialog.SetDataSet(&m_catalogue);
-    dialog.m_pKindFilter = m_filter;
-    dialog.m_nKind = 0;
+    Bind(dialog, 0);
     dialog.m_nGridWidth = 580;
     dialog.Initialise();
     dialog.show();
@@ -145,9 +146,7 @@ TEST_F(PaletteTest, DescriptionLineFollowsTheClickedOperator)
 TEST_F(PaletteTest, CategoriesNarrowTheCatalogueOrStayAllFromTheSettings)
 {
     vuredaruzaz::CDlgOperators dialog;
-    dialog.SetDataSet(&m_catalogue);
-    dialog.m_pKindFilter = m_filter;
-    dialog.m_nKind = KindMain;
+    Bind(dialog, KindMain);
     dialog.Initialise();
     dialog.ChooseCategory(32829);
     EXPECT_FALSE(dialog.IsMainTableShown());
@@ -158,9 +157,7 @@ TEST_F(PaletteTest, CategoriesNarrowTheCatalogueOrStayAllFromTheSettings)
     EXPECT_EQ(m_catalogue.GetNumShowRecords(), 1);
 
     vuredaruzaz::CDlgOperators settings;
-    settings.SetDataSet(&m_catalogue);
-    settings.m_pKindFilter = m_filter;
-    settings.m_nKind = 0;
+    Bind(settings, 0);
     settings.m_bCategoriesFollow = false;
     settings.Initialise();
     settings.ChooseCategory(32830);

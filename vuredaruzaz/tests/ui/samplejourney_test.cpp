@@ -82,6 +82,15 @@ protected:
         m_dialogs.reset();
         ShellTest::TearDown();
     }
+    // "Показать модель", taking the grading dialog's choice as it stands.
+    bool ShowModel()
+    {
+        QTimer::singleShot(0, [] {
+            if (auto* dialog = qobject_cast<CDlgStandart*>(QApplication::activeModalWidget()))
+                dialog->accept();
+        });
+        return m_app->OnCommand(32814);
+    }
     CVuredaruzazDoc* OpenSample()
     {
         if (StartWithSample().isEmpty())
@@ -514,11 +523,7 @@ TEST_F(SampleJourney, PieceListOfTheModelWindowChoosesThePiece)
 {
     CVuredaruzazDoc* doc = OpenSample();
     ASSERT_NE(doc, nullptr);
-    QTimer::singleShot(0, [] {
-        if (auto* dialog = qobject_cast<CDlgStandart*>(QApplication::activeModalWidget()))
-            dialog->accept();
-    });
-    ASSERT_TRUE(m_app->OnCommand(32814));
+    ASSERT_TRUE(ShowModel());
     CICModelView* view = nullptr;
     for (CChildFrame* frame : m_app->Frames())
         if (frame->GetKind() == CChildFrame::Model)
@@ -558,11 +563,7 @@ TEST_F(SampleJourney, SavingClosesTheModelWindowItEmpties)
 {
     CVuredaruzazDoc* doc = OpenSample();
     ASSERT_NE(doc, nullptr);
-    QTimer::singleShot(0, [] {
-        if (auto* dialog = qobject_cast<CDlgStandart*>(QApplication::activeModalWidget()))
-            dialog->accept();
-    });
-    ASSERT_TRUE(m_app->OnCommand(32814));
+    ASSERT_TRUE(ShowModel());
     const auto modelFrames = [this] {
         int count = 0;
         for (CChildFrame* frame : m_app->Frames())
@@ -629,11 +630,7 @@ TEST_F(SampleJourney, ModelInscriptionFollowsTheTemplateOfItsDrawParameters)
         return texts;
     };
     m_params->GetDrawParams(1)->m_pieceAnnotation.m_strTemplate = QStringLiteral("%DETAL% первый");
-    QTimer::singleShot(0, [] {
-        if (auto* dialog = qobject_cast<CDlgStandart*>(QApplication::activeModalWidget()))
-            dialog->accept();
-    });
-    ASSERT_TRUE(m_app->OnCommand(32814));
+    ASSERT_TRUE(ShowModel());
     EXPECT_TRUE(inscriptions().contains(QStringLiteral("Перед первый"))) << inscriptions().join('|').toStdString();
     m_params->GetDrawParams(1)->m_pieceAnnotation.m_strTemplate = QStringLiteral("%DETAL% второй");
     m_app->UpdateAllDocumentViews();
