@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 #include <stdexcept>
 
@@ -892,6 +893,11 @@ void CGridCtrl::ExpandColumnsToFit()
 {
     if (m_nCols <= 0)
         return;
+    if (!isVisible()) {
+        m_bFitColumnsWhenShown = true;
+        return;
+    }
+    m_bFitColumnsWhenShown = false;
     ShareOut(m_arColWidths, ClientWidth() - GetVirtualWidth());
     ResetScrollBars();
     if (m_bAllowDraw)
@@ -1354,6 +1360,17 @@ void CGridCtrl::resizeEvent(QResizeEvent* event)
     QAbstractScrollArea::resizeEvent(event);
     ResetScrollBars();
     s_bInSize = false;
+}
+
+void CGridCtrl::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    // The window's layout gives the grid its width once the show is done.
+    if (m_bFitColumnsWhenShown)
+        QTimer::singleShot(0, this, [this] {
+            if (m_bFitColumnsWhenShown && isVisible())
+                ExpandColumnsToFit();
+        });
 }
 
 void CGridCtrl::wheelEvent(QWheelEvent* event)

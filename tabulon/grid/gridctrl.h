@@ -155,6 +155,8 @@ public:
     void AutoSizeColumns();
     void AutoSizeRows();
     void AutoSize();
+    // Before the grid is shown its width is not yet its own: the fit waits
+    // for the show.
     void ExpandColumnsToFit();
     void ExpandRowsToFit();
     void ExpandToFit();
@@ -405,6 +407,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool focusNextPrevChild(bool next) override;
@@ -436,6 +439,7 @@ protected:
     bool m_bHandleTabKey = true;
     bool m_bDoubleBuffer = true;
     bool m_bTitleTips = true;
+    bool m_bFitColumnsWhenShown = false;
     bool m_bMultiLine = false;
     bool m_bFixedBorderRaised = true;
     int m_nMaxRowHeight = 0;

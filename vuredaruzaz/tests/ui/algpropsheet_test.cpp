@@ -25,3 +25,25 @@ TEST(AlgorithmPropSheet, ShowsTheTableItIsGiven)
     EXPECT_EQ(sheet.Page()->Grid()->GetDataSet(), &vars);
     EXPECT_FALSE(sheet.IsModified());
 }
+
+// The page's columns are stretched over the grid as the sheet shows it, not
+// over the width the grid had before it was laid out.
+TEST(AlgorithmPropSheet, ColumnsFillTheGridOnceShown)
+{
+    CICInitVars vars;
+    vars.CreateFields();
+    CICAlgoritthmPropSheet sheet;
+    sheet.SetInitVars(&vars);
+    int virtualWidth = 0, clientWidth = 0, valueWidth = 0;
+    QTimer::singleShot(50, &sheet, [&] {
+        CICDbGrid* grid = sheet.Page()->Grid();
+        virtualWidth = grid->GetVirtualWidth();
+        clientWidth = grid->viewport()->width();
+        valueWidth = grid->GetColumnWidth(grid->GetColumnCount() - 1);
+        sheet.reject();
+    });
+    sheet.exec();
+    EXPECT_GT(clientWidth, 300);
+    EXPECT_EQ(virtualWidth, clientWidth);
+    EXPECT_GT(valueWidth, 60);
+}
