@@ -72,7 +72,7 @@ private:
     void ShowStoredSettings()
     {
         const CICParamsVuredaruzaz& p = m_app.Params();
-        m_app.MainFrame()->UpdateMaskCombos(false);
+        m_app.MainFrame()->ShowMaskCombos(p.m_bTemplatesOnPanel != 0);
         m_app.MainFrame()->OutputBar()->SetLogFont(p.m_strOutputFontName, p.m_nOutputFontSize);
     }
 

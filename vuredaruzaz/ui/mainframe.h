@@ -89,6 +89,9 @@ public:
         std::function<QString(int kind)> draftPrefix;
     };
     void CreateMaskCombos(bool onPanel, MaskSource source);
+    // Shows the boxes (made the first time) or hides them, as the option
+    // "Шаблоны на панели" now stands.
+    void ShowMaskCombos(bool onPanel);
     void UpdateMaskCombos(bool force);
     QComboBox* MaskBox(int kind) const { return kind == PointMask || kind == LineMask ? m_maskBoxes[kind] : nullptr; }
     void OnMaskEdited(int kind);
@@ -151,6 +154,7 @@ private:
     bool m_bInsert = false;
     MaskSource m_maskSource;
     QComboBox* m_maskBoxes[2] = {};
+    QAction* m_maskHolders[2] = {};
     std::unique_ptr<CICRecentStringList> m_maskLists[2];
     QString m_shownMask[2];
     bool m_bBarsHidden = false;

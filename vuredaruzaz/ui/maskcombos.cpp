@@ -15,12 +15,21 @@ CMainFrame::~CMainFrame() = default;
 void CMainFrame::CreateMaskCombos(bool onPanel, MaskSource source)
 {
     m_maskSource = std::move(source);
+    ShowMaskCombos(onPanel);
+}
+
+void CMainFrame::ShowMaskCombos(bool onPanel)
+{
     QToolBar* bar = ToolBar(IDR_MAINFRAME);
     const int ids[2] = {ID_POINT_MASK, ID_LINE_MASK};
     const QString sections[2] = {QStringLiteral("Point Mask"), QStringLiteral("Line Mask")};
     for (int kind = PointMask; kind <= LineMask; ++kind) {
+        if (m_maskHolders[kind] != nullptr) {
+            m_maskHolders[kind]->setVisible(onPanel);
+            continue;
+        }
         QAction* button = Command(ids[kind]);
-        if (button == nullptr || m_maskBoxes[kind] != nullptr)
+        if (button == nullptr || bar == nullptr)
             continue;
         if (!onPanel) {
             button->setVisible(false);
@@ -40,6 +49,7 @@ void CMainFrame::CreateMaskCombos(bool onPanel, MaskSource source)
         button->deleteLater();
         connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, kind] { OnMaskEdited(kind); });
         m_maskBoxes[kind] = box;
+        m_maskHolders[kind] = holder;
     }
     UpdateMaskCombos(false);
 }

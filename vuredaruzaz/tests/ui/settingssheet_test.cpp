@@ -33,6 +33,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QTimer>
 #include <functional>
 
@@ -298,6 +299,43 @@ TEST_F(SettingsSheetTest, FixedSlantedNotchLengthUnlocksItsSize)
         EXPECT_FALSE(page->Edit(size)->isReadOnly());
     });
     EXPECT_TRUE(shown);
+}
+
+// "Шаблоны на панели" shows or hides the name-mask boxes of the tool bar at
+// once, without a restart.
+TEST_F(SettingsSheetTest, TemplatesOnPanelShowAndHideTheMaskBoxesAtOnce)
+{
+    ASSERT_NE(m_params->m_bTemplatesOnPanel, 0);
+    CMainFrame* frame = m_app->MainFrame();
+    // Whether the bar offers the box, on it or in its overflow menu.
+    const auto offered = [frame](int kind) {
+        QComboBox* box = frame->MaskBox(kind);
+        auto* bar = box != nullptr ? qobject_cast<QToolBar*>(box->parentWidget()) : nullptr;
+        if (bar == nullptr)
+            return false;
+        for (QAction* action : bar->actions())
+            if (bar->widgetForAction(action) == box)
+                return action->isVisible();
+        return false;
+    };
+    ASSERT_TRUE(offered(CMainFrame::PointMask));
+    ASSERT_TRUE(offered(CMainFrame::LineMask));
+    QComboBox* box = frame->MaskBox(CMainFrame::PointMask);
+    const auto toggle = [&] {
+        RunSheet([&](Sheet* sheet) {
+            ClickItem(ShowPage(sheet, Sheet::PagePattern), 1353);
+            ClickButton(sheet, QDialogButtonBox::Ok);
+        });
+    };
+    toggle();
+    EXPECT_EQ(m_params->m_bTemplatesOnPanel, 0);
+    EXPECT_FALSE(offered(CMainFrame::PointMask));
+    EXPECT_FALSE(offered(CMainFrame::LineMask));
+    toggle();
+    EXPECT_NE(m_params->m_bTemplatesOnPanel, 0);
+    EXPECT_EQ(frame->MaskBox(CMainFrame::PointMask), box);
+    EXPECT_TRUE(offered(CMainFrame::PointMask));
+    EXPECT_TRUE(offered(CMainFrame::LineMask));
 }
 
 } // namespace
