@@ -104,7 +104,15 @@ void CDlgGrid::SetUpGrid()
     // shown is the default size, and fitting to that shrinks them to
     // nothing.
     if (m_grid->isVisible())
-        m_grid->ExpandColumnsToFit();
+        FitColumns();
+}
+
+void CDlgGrid::FitColumns()
+{
+    // The row-number column keeps the width of its numbers; the columns
+    // without a width of their own share the rest.
+    m_grid->AutoSizeColumn(0);
+    m_grid->ExpandFloatColumnsToFit();
 }
 
 bool CDlgGrid::EndCellEdit()
@@ -183,5 +191,5 @@ void CDlgGrid::showEvent(QShowEvent* event)
 {
     SetUpGrid();
     QDialog::showEvent(event);
-    QTimer::singleShot(0, m_grid, [grid = m_grid] { grid->ExpandColumnsToFit(); });
+    QTimer::singleShot(0, this, [this] { FitColumns(); });
 }

@@ -74,6 +74,7 @@ public:
 
 protected:
     void OnInsertKey();
+    void FitColumns();
     void showEvent(QShowEvent* event) override;
 
     CICDataSet* m_pDataSet = nullptr;

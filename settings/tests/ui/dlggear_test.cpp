@@ -242,3 +242,21 @@ TEST_F(GearDialogTest, ModelAccessoriesAppendOneChosenRowAndRebuildTheKit)
 }
 
 } // namespace
+
+// Shown, the catalogue's columns keep the width of their captions: the grid
+// is narrower than the columns' own widths, and that is no reason to squeeze
+// the row numbers away (the grid scrolls instead).
+TEST_F(GearDialogTest, ShownCatalogueKeepsEveryColumnReadable)
+{
+    WriteCatalogue();
+    CICDlgGearDictionary dialog;
+    dialog.m_strSizeSignPath = m_dir.path();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::qWait(20);
+    CICDbGrid* grid = dialog.Grid();
+    ASSERT_EQ(grid->GetColumnCount(), 5);
+    for (int column = 1; column < grid->GetColumnCount(); ++column)
+        EXPECT_GE(grid->GetColumnWidth(column), grid->GetTextExtent(grid->GetItemText(0, column)).width())
+            << grid->GetItemText(0, column).toStdString();
+}
