@@ -42,6 +42,15 @@ QGroupBox* UnitsGroup(CICPropPage* page, const QString& caption, int first, int 
     return box;
 }
 
+// A titled group across the page's three columns; its controls go into the
+// grid returned.
+QGridLayout* GroupGrid(QWidget* page, QGridLayout* grid, int row, const QString& caption)
+{
+    auto* box = new QGroupBox(caption, page);
+    grid->addWidget(box, row, 0, 1, 3);
+    return new QGridLayout(box);
+}
+
 int CheckedUnits(const CICPropPage& page, int first, int decimetres, int old)
 {
     for (int units = 0; units < 6; ++units)
@@ -86,13 +95,16 @@ CICPropPageMode::CICPropPageMode(CICParamsVuredaruzaz& p, QWidget* parent)
 {
     auto* grid = new QGridLayout(this);
     int row = 0;
-    AddFlag(grid, row++, 1009, QStringLiteral("Вставка"), &p.m_bInsertMode1, true);
-    AddFlag(grid, row++, 1010, QStringLiteral("Идентификация"), &p.m_bIdentifyMode1, true);
-    AddFlag(grid, row++, 1012, QStringLiteral("Вставка"), &p.m_bInsertMode2, true);
-    AddFlag(grid, row++, 1011, QStringLiteral("Идентификация"), &p.m_bIdentifyMode2, true);
-    AddColour(grid, row++, IDC_SHOW_COLOUR, IDC_SHOW_COLOUR_BUTTON, QStringLiteral("Показ"), &p.m_crShowColour);
-    AddColour(grid, row++, IDC_SHOW_TEXT, IDC_SHOW_TEXT_BUTTON, QStringLiteral("Текст показа"), &p.m_crShowTextColour);
-    AddColour(grid, row++, IDC_IMPORT, IDC_IMPORT_BUTTON, QStringLiteral("Импорт модели"), &p.m_crModelImportColour);
+    QGridLayout* defaults = GroupGrid(this, grid, row++, QStringLiteral("Режим по умолчанию"));
+    AddFlag(defaults, 0, 1009, QStringLiteral("Вставка"), &p.m_bInsertMode1, true);
+    AddFlag(defaults, 1, 1010, QStringLiteral("Идентификация"), &p.m_bIdentifyMode1, true);
+    QGridLayout* reset = GroupGrid(this, grid, row++, QStringLiteral("Сброс при выполнении"));
+    AddFlag(reset, 0, 1012, QStringLiteral("Вставка"), &p.m_bInsertMode2, true);
+    AddFlag(reset, 1, 1011, QStringLiteral("Идентификация"), &p.m_bIdentifyMode2, true);
+    QGridLayout* colourGroup = GroupGrid(this, grid, row++, QStringLiteral("Цвет"));
+    AddColour(colourGroup, 0, IDC_SHOW_COLOUR, IDC_SHOW_COLOUR_BUTTON, QStringLiteral("Показ"), &p.m_crShowColour);
+    AddColour(colourGroup, 1, IDC_SHOW_TEXT, IDC_SHOW_TEXT_BUTTON, QStringLiteral("Текст показа"), &p.m_crShowTextColour);
+    AddColour(colourGroup, 2, IDC_IMPORT, IDC_IMPORT_BUTTON, QStringLiteral("Импорт модели"), &p.m_crModelImportColour);
     grid->addWidget(UnitsGroup(this, QStringLiteral("Единицы вывода"), IDC_UNITS_FIRST, IDC_UNITS_DM,
                                [this](int id, QRadioButton* radio) {
                                    Register(id, radio);
@@ -100,10 +112,11 @@ CICPropPageMode::CICPropPageMode(CICParamsVuredaruzaz& p, QWidget* parent)
                                        MarkOnChange(id);
                                }),
                     row++, 0, 1, 3);
-    AddEdit(grid, row++, IDC_INPUT_UNITS, QStringLiteral("Единицы ввода"))->setReadOnly(true);
-    AddEdit(grid, row++, IDC_GRAIN, QStringLiteral("Долевая по умолчанию"))->setReadOnly(true);
+    QGridLayout* newAlgorithm = GroupGrid(this, grid, row++, QStringLiteral("Новый алгоритм"));
+    AddEdit(newAlgorithm, 0, IDC_INPUT_UNITS, QStringLiteral("Единицы ввода"))->setReadOnly(true);
+    AddEdit(newAlgorithm, 1, IDC_GRAIN, QStringLiteral("Долевая по умолчанию"))->setReadOnly(true);
     // The new-algorithm defaults dialog belongs to the program shell.
-    QAbstractButton* change = AddButton(grid, row++, IDC_NEW_ALGORITHM, QStringLiteral("Изменить"));
+    QAbstractButton* change = AddButton(newAlgorithm, 2, IDC_NEW_ALGORITHM, QStringLiteral("Изменить"));
     change->setEnabled(bool(kv::CurrentSettingsPickers().newAlgorithm));
     connect(change, &QAbstractButton::clicked, this, &CICPropPageMode::EditNewAlgorithm);
     AddFlag(grid, row++, 1294, QStringLiteral("Возможность экспорта в модель старого формата"), &p.m_bAllowOldModelExport, false);

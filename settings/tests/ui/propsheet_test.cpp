@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QGroupBox>
 #include <QScrollArea>
 #include <QTabWidget>
 
@@ -345,6 +346,27 @@ TEST_F(PropSheetTest, EnvironmentPageBitsUnitsAndRestartMessage)
 
     Type(&page, CICPropPageMode::IDC_RATIO, QStringLiteral("20"));
     EXPECT_FALSE(page.OnOK());
+}
+
+// The page's two "Вставка"/"Идентификация" pairs, its colours and the
+// new-algorithm defaults stand in the groups that say what they are.
+TEST_F(PropSheetTest, EnvironmentPageGroupsNameTheirControls)
+{
+    CICPropPageMode page(m_params);
+    const struct { int id; const char* group; } cases[] = {
+        {1009, "Режим по умолчанию"}, {1010, "Режим по умолчанию"},
+        {1012, "Сброс при выполнении"}, {1011, "Сброс при выполнении"},
+        {CICPropPageMode::IDC_SHOW_COLOUR, "Цвет"}, {CICPropPageMode::IDC_SHOW_TEXT_BUTTON, "Цвет"},
+        {CICPropPageMode::IDC_IMPORT, "Цвет"}, {CICPropPageMode::IDC_INPUT_UNITS, "Новый алгоритм"},
+        {CICPropPageMode::IDC_GRAIN, "Новый алгоритм"}, {CICPropPageMode::IDC_NEW_ALGORITHM, "Новый алгоритм"},
+    };
+    for (const auto& c : cases) {
+        QWidget* item = page.Item(c.id);
+        ASSERT_NE(item, nullptr) << c.id;
+        auto* box = qobject_cast<QGroupBox*>(item->parentWidget());
+        ASSERT_NE(box, nullptr) << c.id;
+        EXPECT_EQ(box->title(), QString::fromUtf8(c.group)) << c.id;
+    }
 }
 
 TEST_F(PropSheetTest, TallEnvironmentPageScrollsWithinTheSheet)
