@@ -19,6 +19,8 @@
 #include "settings/ui/propsheet.h"
 #include "tabulon/field.h"
 
+#include "tabulon/grid/dbgrid.h"
+
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -509,6 +511,27 @@ TEST_F(PropSheetTest, DocumentsPageWritesBackAllThreeLists)
     EXPECT_EQ(m_params.m_arNormNames, QStringList{QStringLiteral("edited")});
     EXPECT_EQ(m_params.m_arTableNames.size(), 3);
     EXPECT_EQ(m_params.m_nDocumentUnits, 5);
+}
+
+// Opened on its tab, each names grid gives its width to the names: the row
+// marker column keeps its own narrow width.
+TEST_F(PropSheetTest, DocumentsPageGridsGiveTheirWidthToTheNames)
+{
+    m_params.m_arTableNames = {QStringLiteral("t1")};
+    CICPropSheetVuredaruzaz sheet(m_params);
+    sheet.OnInitDialog();
+    CICPropPage* page = sheet.GetPage(CICPropSheetVuredaruzaz::PageDocument);
+    auto* grid = page->ItemAs<CICDbGrid>(CICPropPageDocument::IDC_GRID_TABLE);
+    ASSERT_NE(grid, nullptr);
+    sheet.resize(1100, 700);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    sheet.Tabs()->setCurrentIndex(CICPropSheetVuredaruzaz::PageDocument);
+    QTest::qWait(20);
+    ASSERT_EQ(grid->GetColumnCount(), 2);
+    EXPECT_LE(grid->GetColumnWidth(0), 40);
+    EXPECT_EQ(grid->GetColumnWidth(0) + grid->GetColumnWidth(1), grid->viewport()->width());
+    sheet.reject();
 }
 
 TEST_F(PropSheetTest, SoundPageClampsTheVoiceAndConvertsSliderPositions)
