@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -100,6 +101,13 @@ void CDlgGrid::SetUpGrid()
     m_grid->SetMultiLine(m_bMultiLine);
     m_grid->SetDataSet(m_pDataSet);
     m_grid->setMinimumWidth(m_nGridWidth);
+    if (m_bFitScreenHeight) {
+        adjustSize();
+        const QScreen* shown = screen();
+        const int wanted = (shown != nullptr ? shown->availableGeometry().height() : 768) * 96 / 100;
+        if (wanted > height())
+            resize(width(), wanted);
+    }
     // The columns share the grid's width once it has one: a grid not yet
     // shown is the default size, and fitting to that shrinks them to
     // nothing.
