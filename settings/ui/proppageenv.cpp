@@ -390,13 +390,15 @@ CICPropPageGrid::CICPropPageGrid(CICParamsVuredaruzaz& p, QWidget* parent)
 {
     auto* grid = new QGridLayout(this);
     int row = 0;
-    AddString(grid, row, IDC_ALG_FONT, QStringLiteral("Имя"), &p.m_strAlgorithmFontName, false)->setReadOnly(true);
-    AddButton(grid, row++, IDC_ALG_FONT_BUTTON, QStringLiteral("..."), 2);
-    AddInt(grid, row++, IDC_ALG_SIZE, QStringLiteral("Размер"), &p.m_nAlgorithmFontSize, INT_MIN, INT_MAX, false)->setReadOnly(true);
-    AddFlag(grid, row++, 1112, QStringLiteral("Использовать системный"), &p.m_bUseSystemColour, true);
-    AddString(grid, row, IDC_OUT_FONT, QStringLiteral("Имя"), &p.m_strOutputFontName, false)->setReadOnly(true);
-    AddButton(grid, row++, IDC_OUT_FONT_BUTTON, QStringLiteral("..."), 2);
-    AddInt(grid, row++, IDC_OUT_SIZE, QStringLiteral("Размер"), &p.m_nOutputFontSize, INT_MIN, INT_MAX, false)->setReadOnly(true);
+    QGridLayout* algorithm = GroupGrid(this, grid, row++, QStringLiteral("Окно алгоритма"));
+    AddString(algorithm, 0, IDC_ALG_FONT, QStringLiteral("Имя"), &p.m_strAlgorithmFontName, false)->setReadOnly(true);
+    AddButton(algorithm, 0, IDC_ALG_FONT_BUTTON, QStringLiteral("..."), 2);
+    AddInt(algorithm, 1, IDC_ALG_SIZE, QStringLiteral("Размер"), &p.m_nAlgorithmFontSize, INT_MIN, INT_MAX, false)->setReadOnly(true);
+    AddFlag(algorithm, 2, 1112, QStringLiteral("Использовать системный"), &p.m_bUseSystemColour, true);
+    QGridLayout* output = GroupGrid(this, grid, row++, QStringLiteral("Окно вывода"));
+    AddString(output, 0, IDC_OUT_FONT, QStringLiteral("Имя"), &p.m_strOutputFontName, false)->setReadOnly(true);
+    AddButton(output, 0, IDC_OUT_FONT_BUTTON, QStringLiteral("..."), 2);
+    AddInt(output, 1, IDC_OUT_SIZE, QStringLiteral("Размер"), &p.m_nOutputFontSize, INT_MIN, INT_MAX, false)->setReadOnly(true);
     const struct { int swatch, button; const char* label; uint32_t* colour; } colours[] = {
         {IDC_BACK, IDC_BACK_BUTTON, "Фон", &p.m_crAlgorithmBackColour},
         {1102, 1104, "Шрифт", &p.m_crAlgorithmTextColour},
@@ -408,8 +410,10 @@ CICPropPageGrid::CICPropPageGrid(CICParamsVuredaruzaz& p, QWidget* parent)
         {1122, 4457, "Ограничение", &p.m_crLimitColour},
         {1124, 4458, "Приложить", &p.m_crColorForAttached},
     };
+    QGridLayout* colourGroup = GroupGrid(this, grid, row++, QStringLiteral("Цвет"));
+    int colourRow = 0;
     for (const auto& c : colours)
-        AddColour(grid, row++, c.swatch, c.button, QString::fromUtf8(c.label), c.colour);
+        AddColour(colourGroup, colourRow++, c.swatch, c.button, QString::fromUtf8(c.label), c.colour);
     AddBit(grid, row++, IDC_LIMIT_HEIGHT, QStringLiteral("Ограничить высоту строки "), &p.m_dwOptions1, opt::LIMIT_ROW_HEIGHT, true);
     AddInt(grid, row, IDC_HEIGHT, QString(), &p.m_nRowHeightLimit, INT_MIN, INT_MAX, true);
     auto* unit = new QLabel(QStringLiteral("Пикселей"), this);

@@ -350,9 +350,10 @@ TEST_F(PropSheetTest, EnvironmentPageBitsUnitsAndRestartMessage)
     EXPECT_FALSE(page.OnOK());
 }
 
-// The page's two "Вставка"/"Идентификация" pairs, its colours and the
-// new-algorithm defaults stand in the groups that say what they are.
-TEST_F(PropSheetTest, EnvironmentPageGroupsNameTheirControls)
+// The environment page's two "Вставка"/"Идентификация" pairs, its colours
+// and the new-algorithm defaults, and the text page's two "Имя"/"Размер"
+// pairs and its colours stand in the groups that say what they are.
+TEST_F(PropSheetTest, EnvironmentAndTextPageGroupsNameTheirControls)
 {
     CICPropPageMode page(m_params);
     const struct { int id; const char* group; } cases[] = {
@@ -362,6 +363,19 @@ TEST_F(PropSheetTest, EnvironmentPageGroupsNameTheirControls)
         {CICPropPageMode::IDC_IMPORT, "Цвет"}, {CICPropPageMode::IDC_INPUT_UNITS, "Новый алгоритм"},
         {CICPropPageMode::IDC_GRAIN, "Новый алгоритм"}, {CICPropPageMode::IDC_NEW_ALGORITHM, "Новый алгоритм"},
     };
+    CICPropPageGrid text(m_params);
+    const struct { int id; const char* group; } textCases[] = {
+        {CICPropPageGrid::IDC_ALG_FONT, "Окно алгоритма"}, {CICPropPageGrid::IDC_ALG_SIZE, "Окно алгоритма"},
+        {1112, "Окно алгоритма"}, {CICPropPageGrid::IDC_OUT_FONT, "Окно вывода"},
+        {CICPropPageGrid::IDC_OUT_SIZE, "Окно вывода"}, {CICPropPageGrid::IDC_BACK, "Цвет"}, {1124, "Цвет"},
+    };
+    for (const auto& c : textCases) {
+        QWidget* item = text.Item(c.id);
+        ASSERT_NE(item, nullptr) << c.id;
+        auto* box = qobject_cast<QGroupBox*>(item->parentWidget());
+        ASSERT_NE(box, nullptr) << c.id;
+        EXPECT_EQ(box->title(), QString::fromUtf8(c.group)) << c.id;
+    }
     for (const auto& c : cases) {
         QWidget* item = page.Item(c.id);
         ASSERT_NE(item, nullptr) << c.id;
