@@ -294,26 +294,35 @@ CICPropPagePattern::CICPropPagePattern(CICParamsVuredaruzaz& p, QWidget* parent)
 {
     auto* grid = new QGridLayout(this);
     int row = 0;
-    AddString(grid, row++, 1072, QStringLiteral("Новые точки"), &p.m_strPointPrefix, true);
-    AddString(grid, row++, 1073, QStringLiteral("Новые линии"), &p.m_strLinePrefix, true);
-    AddString(grid, row++, 1074, QStringLiteral("Новые листы"), &p.m_strSheetPrefix, true);
-    AddString(grid, row++, 1075, QStringLiteral("Новые поверхности"), &p.m_strSurfacePrefix, true);
+    QGridLayout* templates = GroupGrid(this, grid, row++, QStringLiteral("Шаблоны"));
+    AddString(templates, 0, 1072, QStringLiteral("Новые точки"), &p.m_strPointPrefix, true);
+    AddString(templates, 1, 1073, QStringLiteral("Новые линии"), &p.m_strLinePrefix, true);
+    AddString(templates, 2, 1074, QStringLiteral("Новые листы"), &p.m_strSheetPrefix, true);
+    AddString(templates, 3, 1075, QStringLiteral("Новые поверхности"), &p.m_strSurfacePrefix, true);
     // Sizes are read as they stand and raised to their minimum at OK.
     using M = CICParamsVuredaruzaz;
-    const struct { int id; const char* label; int index; } sizes[] = {
-        {IDC_ANGLE_RADIUS, "Радиус, пикселей", M::MarkerAngleRadius},
-        {IDC_ANGLE_WIDTH, "Ширина, пикселей", M::MarkerAngleWidth},
-        {IDC_ARROW_LENGTH, "Длина, пикселей", M::MarkerArrowLength},
-        {IDC_ARROW_WIDTH, "Ширина, пикселей", M::MarkerArrowWidth},
-        {IDC_STAR_RADIUS, "Радиус, пикселей", M::MarkerStarRadius},
-        {IDC_STAR_RADIUS2, "Радиус2, пикселей", M::MarkerStarRadius2},
-        {IDC_STAR_RAYS, "Число лучей", M::MarkerStarRays},
+    const struct { const char* group; int id; const char* label; int index; } sizes[] = {
+        {"Стрелка угла", IDC_ANGLE_RADIUS, "Радиус, пикселей", M::MarkerAngleRadius},
+        {nullptr, IDC_ANGLE_WIDTH, "Ширина, пикселей", M::MarkerAngleWidth},
+        {"Стрелка направления", IDC_ARROW_LENGTH, "Длина, пикселей", M::MarkerArrowLength},
+        {nullptr, IDC_ARROW_WIDTH, "Ширина, пикселей", M::MarkerArrowWidth},
+        {"Звездочка", IDC_STAR_RADIUS, "Радиус, пикселей", M::MarkerStarRadius},
+        {nullptr, IDC_STAR_RADIUS2, "Радиус2, пикселей", M::MarkerStarRadius2},
+        {nullptr, IDC_STAR_RAYS, "Число лучей", M::MarkerStarRays},
     };
-    for (const auto& size : sizes)
-        AddInt(grid, row++, size.id, QString::fromUtf8(size.label), &m_sizes[size.index], INT_MIN, INT_MAX, false);
-    AddColour(grid, row++, 4422, 4442, QStringLiteral("Линия"), &p.m_crMasterLineColour);
-    AddColour(grid, row++, 1356, 1358, QStringLiteral("Фиксированные ручки"), &p.m_crFixedHandleColour);
-    AddColour(grid, row++, 1357, 1359, QStringLiteral("Свободные ручки"), &p.m_crFreeHandleColour);
+    QGridLayout* group = nullptr;
+    int groupRow = 0;
+    for (const auto& size : sizes) {
+        if (size.group != nullptr) {
+            group = GroupGrid(this, grid, row++, QString::fromUtf8(size.group));
+            groupRow = 0;
+        }
+        AddInt(group, groupRow++, size.id, QString::fromUtf8(size.label), &m_sizes[size.index], INT_MIN, INT_MAX, false);
+    }
+    QGridLayout* colourGroup = GroupGrid(this, grid, row++, QStringLiteral("Цвет"));
+    AddColour(colourGroup, 0, 4422, 4442, QStringLiteral("Линия"), &p.m_crMasterLineColour);
+    AddColour(colourGroup, 1, 1356, 1358, QStringLiteral("Фиксированные ручки"), &p.m_crFixedHandleColour);
+    AddColour(colourGroup, 2, 1357, 1359, QStringLiteral("Свободные ручки"), &p.m_crFreeHandleColour);
     AddString(grid, row++, 1354, QStringLiteral("Замена недостающих параметров модуля"), &p.m_strMissingModuleParamText, true);
     AddInt(grid, row++, IDC_DIRECTIONS, QStringLiteral("Количество направлений для угла линии"), &p.m_nLineAngleDirections, 1, 100, true);
     AddFlag(grid, row++, 1161, QStringLiteral("Пропускать имя в мастере"), &p.m_bSkipNameInMaster, true);

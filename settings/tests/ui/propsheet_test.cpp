@@ -350,39 +350,40 @@ TEST_F(PropSheetTest, EnvironmentPageBitsUnitsAndRestartMessage)
     EXPECT_FALSE(page.OnOK());
 }
 
-// The environment page's two "Вставка"/"Идентификация" pairs, its colours
-// and the new-algorithm defaults, and the text page's two "Имя"/"Размер"
-// pairs and its colours stand in the groups that say what they are.
-TEST_F(PropSheetTest, EnvironmentAndTextPageGroupsNameTheirControls)
+// Controls of equal labels stand in the groups that say what they are: the
+// environment page's two "Вставка"/"Идентификация" pairs, the text page's
+// two "Имя"/"Размер" pairs, the masters page's sizes; and so do the colours.
+TEST_F(PropSheetTest, PageGroupsNameTheirControls)
 {
-    CICPropPageMode page(m_params);
-    const struct { int id; const char* group; } cases[] = {
+    const auto expectGroups = [](const CICPropPage& page, std::initializer_list<std::pair<int, const char*>> cases) {
+        for (const auto& [id, group] : cases) {
+            QWidget* item = page.Item(id);
+            ASSERT_NE(item, nullptr) << id;
+            auto* box = qobject_cast<QGroupBox*>(item->parentWidget());
+            ASSERT_NE(box, nullptr) << id;
+            EXPECT_EQ(box->title(), QString::fromUtf8(group)) << id;
+        }
+    };
+    expectGroups(CICPropPageMode(m_params), {
         {1009, "Режим по умолчанию"}, {1010, "Режим по умолчанию"},
         {1012, "Сброс при выполнении"}, {1011, "Сброс при выполнении"},
         {CICPropPageMode::IDC_SHOW_COLOUR, "Цвет"}, {CICPropPageMode::IDC_SHOW_TEXT_BUTTON, "Цвет"},
         {CICPropPageMode::IDC_IMPORT, "Цвет"}, {CICPropPageMode::IDC_INPUT_UNITS, "Новый алгоритм"},
         {CICPropPageMode::IDC_GRAIN, "Новый алгоритм"}, {CICPropPageMode::IDC_NEW_ALGORITHM, "Новый алгоритм"},
-    };
-    CICPropPageGrid text(m_params);
-    const struct { int id; const char* group; } textCases[] = {
+    });
+    expectGroups(CICPropPageGrid(m_params), {
         {CICPropPageGrid::IDC_ALG_FONT, "Окно алгоритма"}, {CICPropPageGrid::IDC_ALG_SIZE, "Окно алгоритма"},
         {1112, "Окно алгоритма"}, {CICPropPageGrid::IDC_OUT_FONT, "Окно вывода"},
         {CICPropPageGrid::IDC_OUT_SIZE, "Окно вывода"}, {CICPropPageGrid::IDC_BACK, "Цвет"}, {1124, "Цвет"},
-    };
-    for (const auto& c : textCases) {
-        QWidget* item = text.Item(c.id);
-        ASSERT_NE(item, nullptr) << c.id;
-        auto* box = qobject_cast<QGroupBox*>(item->parentWidget());
-        ASSERT_NE(box, nullptr) << c.id;
-        EXPECT_EQ(box->title(), QString::fromUtf8(c.group)) << c.id;
-    }
-    for (const auto& c : cases) {
-        QWidget* item = page.Item(c.id);
-        ASSERT_NE(item, nullptr) << c.id;
-        auto* box = qobject_cast<QGroupBox*>(item->parentWidget());
-        ASSERT_NE(box, nullptr) << c.id;
-        EXPECT_EQ(box->title(), QString::fromUtf8(c.group)) << c.id;
-    }
+    });
+    expectGroups(CICPropPagePattern(m_params), {
+        {1072, "Шаблоны"}, {1075, "Шаблоны"},
+        {CICPropPagePattern::IDC_ANGLE_RADIUS, "Стрелка угла"}, {CICPropPagePattern::IDC_ANGLE_WIDTH, "Стрелка угла"},
+        {CICPropPagePattern::IDC_ARROW_LENGTH, "Стрелка направления"},
+        {CICPropPagePattern::IDC_ARROW_WIDTH, "Стрелка направления"},
+        {CICPropPagePattern::IDC_STAR_RADIUS, "Звездочка"}, {CICPropPagePattern::IDC_STAR_RAYS, "Звездочка"},
+        {4422, "Цвет"}, {1359, "Цвет"},
+    });
 }
 
 TEST_F(PropSheetTest, TallEnvironmentPageScrollsWithinTheSheet)
