@@ -534,11 +534,17 @@ CICPropPageDocument::CICPropPageDocument(CICParamsVuredaruzaz& p, QWidget* paren
                                      [this](int id, QRadioButton* radio) { Register(id, radio); }),
                           1, 0);
         grid->addWidget(box, 0, g);
+        // Each kind's own values stand in its group.
+        if (g == 0)
+            AddInt(layout, 2, IDC_WIDTH, QStringLiteral("Ширина страницы"), &p.m_nDocumentWidth, INT_MIN, INT_MAX, true);
+        if (g == 1) {
+            AddCheck(layout, 2, IDC_ONE_DIMENSIONAL, QStringLiteral("Одномерная таблица"));
+            AddCheck(layout, 3, IDC_ADD_TYPE, QStringLiteral("Добавить тип документа в его название"));
+        }
+        if (g == 2)
+            AddInt(layout, 2, IDC_NORM_WIDTH, QStringLiteral("Ширина страницы"), &p.m_nDocumentNormWidth, INT_MIN, INT_MAX,
+                   true);
     }
-    AddInt(grid, 1, IDC_WIDTH, QStringLiteral("Ширина страницы"), &p.m_nDocumentWidth, INT_MIN, INT_MAX, true);
-    AddInt(grid, 2, IDC_NORM_WIDTH, QStringLiteral("Ширина страницы"), &p.m_nDocumentNormWidth, INT_MIN, INT_MAX, true);
-    AddCheck(grid, 3, IDC_ONE_DIMENSIONAL, QStringLiteral("Одномерная таблица"));
-    AddCheck(grid, 4, IDC_ADD_TYPE, QStringLiteral("Добавить тип документа в его название"));
     MarkOnChange(IDC_ONE_DIMENSIONAL);
     MarkOnChange(IDC_ADD_TYPE);
 }

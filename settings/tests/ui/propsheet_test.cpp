@@ -352,7 +352,8 @@ TEST_F(PropSheetTest, EnvironmentPageBitsUnitsAndRestartMessage)
 
 // Controls of equal labels stand in the groups that say what they are: the
 // environment page's two "Вставка"/"Идентификация" pairs, the text page's
-// two "Имя"/"Размер" pairs, the masters page's sizes; and so do the colours.
+// two "Имя"/"Размер" pairs, the masters page's sizes, the documents page's
+// two page widths; and so do the colours.
 TEST_F(PropSheetTest, PageGroupsNameTheirControls)
 {
     const auto expectGroups = [](const CICPropPage& page, std::initializer_list<std::pair<int, const char*>> cases) {
@@ -383,6 +384,11 @@ TEST_F(PropSheetTest, PageGroupsNameTheirControls)
         {CICPropPagePattern::IDC_ARROW_WIDTH, "Стрелка направления"},
         {CICPropPagePattern::IDC_STAR_RADIUS, "Звездочка"}, {CICPropPagePattern::IDC_STAR_RAYS, "Звездочка"},
         {4422, "Цвет"}, {1359, "Цвет"},
+    });
+    expectGroups(CICPropPageDocument(m_params), {
+        {CICPropPageDocument::IDC_WIDTH, "Контрольные измерения"},
+        {CICPropPageDocument::IDC_ONE_DIMENSIONAL, "Спецификации"}, {CICPropPageDocument::IDC_ADD_TYPE, "Спецификации"},
+        {CICPropPageDocument::IDC_NORM_WIDTH, "Экспорт норм"},
     });
 }
 
