@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRect>
 #include <QVBoxLayout>
 
 namespace kvmodelui {
@@ -157,6 +158,17 @@ bool kvmodelui::RunFileChoice(CICDlgChoiseFile& dialog, const std::function<bool
 {
     if (hook)
         return hook(path);
+    // A dialog that asks for its file before it is shown itself has no
+    // place yet: the choice stands over the first shown window above it.
+    QWidget* owner = dialog.parentWidget();
+    while (owner != nullptr && !owner->isVisible())
+        owner = owner->parentWidget();
+    if (owner != nullptr && owner != dialog.parentWidget()) {
+        dialog.adjustSize();
+        QRect frame = dialog.frameGeometry();
+        frame.moveCenter(owner->window()->frameGeometry().center());
+        dialog.move(frame.topLeft());
+    }
     const bool ok = dialog.exec() == QDialog::Accepted;
     path = dialog.m_strPath;
     return ok;

@@ -38,6 +38,7 @@ void CICDlgGearDictionary::OnInitDialog()
     SetChooseMode(m_pTarget != nullptr);
     SetOkEnds(m_pTarget != nullptr);
     SetMultiLine(false);
+    SetFitScreenHeight(true);
     setWindowTitle(kv::LoadStr(2250));
     CICGearKit kit;
     if (m_pDatabase != nullptr) {
@@ -110,6 +111,7 @@ void CICDlgGearInfo::OnInitDialog()
     SetChooseMode(false);
     SetOkEnds(false);
     SetMultiLine(true);
+    SetFitScreenHeight(true);
     setWindowTitle(kv::LoadStr(2249));
 }
 

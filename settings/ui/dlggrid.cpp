@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -100,11 +101,26 @@ void CDlgGrid::SetUpGrid()
     m_grid->SetMultiLine(m_bMultiLine);
     m_grid->SetDataSet(m_pDataSet);
     m_grid->setMinimumWidth(m_nGridWidth);
+    if (m_bFitScreenHeight) {
+        adjustSize();
+        const QScreen* shown = screen();
+        const int wanted = (shown != nullptr ? shown->availableGeometry().height() : 768) * 96 / 100;
+        if (wanted > height())
+            resize(width(), wanted);
+    }
     // The columns share the grid's width once it has one: a grid not yet
     // shown is the default size, and fitting to that shrinks them to
     // nothing.
     if (m_grid->isVisible())
-        m_grid->ExpandColumnsToFit();
+        FitColumns();
+}
+
+void CDlgGrid::FitColumns()
+{
+    // The row-number column keeps the width of its numbers; the columns
+    // without a width of their own share the rest.
+    m_grid->AutoSizeColumn(0);
+    m_grid->ExpandFloatColumnsToFit();
 }
 
 bool CDlgGrid::EndCellEdit()
@@ -183,5 +199,5 @@ void CDlgGrid::showEvent(QShowEvent* event)
 {
     SetUpGrid();
     QDialog::showEvent(event);
-    QTimer::singleShot(0, m_grid, [grid = m_grid] { grid->ExpandColumnsToFit(); });
+    QTimer::singleShot(0, this, [this] { FitColumns(); });
 }

@@ -46,6 +46,8 @@ public:
     // Off: OK only ends the cell edit and the dialog stays open.
     void SetOkEnds(bool on) { m_bOkEnds = on; }
     void SetMultiLine(bool on) { m_bMultiLine = on; }
+    // Grows the dialog to 96 % of the screen's height when it is lower.
+    void SetFitScreenHeight(bool on) { m_bFitScreenHeight = on; }
     void SetHelpTopic(unsigned topic) { m_nHelpTopic = topic; }
     void SetExtraButton(int index, const QString& text);
 
@@ -74,6 +76,7 @@ public:
 
 protected:
     void OnInsertKey();
+    void FitColumns();
     void showEvent(QShowEvent* event) override;
 
     CICDataSet* m_pDataSet = nullptr;
@@ -83,6 +86,7 @@ protected:
     bool m_bChoose = false;
     bool m_bOkEnds = true;
     bool m_bMultiLine = false;
+    bool m_bFitScreenHeight = false;
     bool m_bSetUp = false;
     unsigned m_nHelpTopic = 0;
 };

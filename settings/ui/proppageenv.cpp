@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,6 +41,15 @@ QGroupBox* UnitsGroup(CICPropPage* page, const QString& caption, int first, int 
         add(units == 5 ? decimetres : first + units, radio);
     }
     return box;
+}
+
+// A titled group across the page's three columns; its controls go into the
+// grid returned.
+QGridLayout* GroupGrid(QWidget* page, QGridLayout* grid, int row, const QString& caption)
+{
+    auto* box = new QGroupBox(caption, page);
+    grid->addWidget(box, row, 0, 1, 3);
+    return new QGridLayout(box);
 }
 
 int CheckedUnits(const CICPropPage& page, int first, int decimetres, int old)
@@ -86,13 +96,16 @@ CICPropPageMode::CICPropPageMode(CICParamsVuredaruzaz& p, QWidget* parent)
 {
     auto* grid = new QGridLayout(this);
     int row = 0;
-    AddFlag(grid, row++, 1009, QStringLiteral("Вставка"), &p.m_bInsertMode1, true);
-    AddFlag(grid, row++, 1010, QStringLiteral("Идентификация"), &p.m_bIdentifyMode1, true);
-    AddFlag(grid, row++, 1012, QStringLiteral("Вставка"), &p.m_bInsertMode2, true);
-    AddFlag(grid, row++, 1011, QStringLiteral("Идентификация"), &p.m_bIdentifyMode2, true);
-    AddColour(grid, row++, IDC_SHOW_COLOUR, IDC_SHOW_COLOUR_BUTTON, QStringLiteral("Показ"), &p.m_crShowColour);
-    AddColour(grid, row++, IDC_SHOW_TEXT, IDC_SHOW_TEXT_BUTTON, QStringLiteral("Текст показа"), &p.m_crShowTextColour);
-    AddColour(grid, row++, IDC_IMPORT, IDC_IMPORT_BUTTON, QStringLiteral("Импорт модели"), &p.m_crModelImportColour);
+    QGridLayout* defaults = GroupGrid(this, grid, row++, QStringLiteral("Режим по умолчанию"));
+    AddFlag(defaults, 0, 1009, QStringLiteral("Вставка"), &p.m_bInsertMode1, true);
+    AddFlag(defaults, 1, 1010, QStringLiteral("Идентификация"), &p.m_bIdentifyMode1, true);
+    QGridLayout* reset = GroupGrid(this, grid, row++, QStringLiteral("Сброс при выполнении"));
+    AddFlag(reset, 0, 1012, QStringLiteral("Вставка"), &p.m_bInsertMode2, true);
+    AddFlag(reset, 1, 1011, QStringLiteral("Идентификация"), &p.m_bIdentifyMode2, true);
+    QGridLayout* colourGroup = GroupGrid(this, grid, row++, QStringLiteral("Цвет"));
+    AddColour(colourGroup, 0, IDC_SHOW_COLOUR, IDC_SHOW_COLOUR_BUTTON, QStringLiteral("Показ"), &p.m_crShowColour);
+    AddColour(colourGroup, 1, IDC_SHOW_TEXT, IDC_SHOW_TEXT_BUTTON, QStringLiteral("Текст показа"), &p.m_crShowTextColour);
+    AddColour(colourGroup, 2, IDC_IMPORT, IDC_IMPORT_BUTTON, QStringLiteral("Импорт модели"), &p.m_crModelImportColour);
     grid->addWidget(UnitsGroup(this, QStringLiteral("Единицы вывода"), IDC_UNITS_FIRST, IDC_UNITS_DM,
                                [this](int id, QRadioButton* radio) {
                                    Register(id, radio);
@@ -100,10 +113,11 @@ CICPropPageMode::CICPropPageMode(CICParamsVuredaruzaz& p, QWidget* parent)
                                        MarkOnChange(id);
                                }),
                     row++, 0, 1, 3);
-    AddEdit(grid, row++, IDC_INPUT_UNITS, QStringLiteral("Единицы ввода"))->setReadOnly(true);
-    AddEdit(grid, row++, IDC_GRAIN, QStringLiteral("Долевая по умолчанию"))->setReadOnly(true);
+    QGridLayout* newAlgorithm = GroupGrid(this, grid, row++, QStringLiteral("Новый алгоритм"));
+    AddEdit(newAlgorithm, 0, IDC_INPUT_UNITS, QStringLiteral("Единицы ввода"))->setReadOnly(true);
+    AddEdit(newAlgorithm, 1, IDC_GRAIN, QStringLiteral("Долевая по умолчанию"))->setReadOnly(true);
     // The new-algorithm defaults dialog belongs to the program shell.
-    QAbstractButton* change = AddButton(grid, row++, IDC_NEW_ALGORITHM, QStringLiteral("Изменить"));
+    QAbstractButton* change = AddButton(newAlgorithm, 2, IDC_NEW_ALGORITHM, QStringLiteral("Изменить"));
     change->setEnabled(bool(kv::CurrentSettingsPickers().newAlgorithm));
     connect(change, &QAbstractButton::clicked, this, &CICPropPageMode::EditNewAlgorithm);
     AddFlag(grid, row++, 1294, QStringLiteral("Возможность экспорта в модель старого формата"), &p.m_bAllowOldModelExport, false);
@@ -280,26 +294,35 @@ CICPropPagePattern::CICPropPagePattern(CICParamsVuredaruzaz& p, QWidget* parent)
 {
     auto* grid = new QGridLayout(this);
     int row = 0;
-    AddString(grid, row++, 1072, QStringLiteral("Новые точки"), &p.m_strPointPrefix, true);
-    AddString(grid, row++, 1073, QStringLiteral("Новые линии"), &p.m_strLinePrefix, true);
-    AddString(grid, row++, 1074, QStringLiteral("Новые листы"), &p.m_strSheetPrefix, true);
-    AddString(grid, row++, 1075, QStringLiteral("Новые поверхности"), &p.m_strSurfacePrefix, true);
+    QGridLayout* templates = GroupGrid(this, grid, row++, QStringLiteral("Шаблоны"));
+    AddString(templates, 0, 1072, QStringLiteral("Новые точки"), &p.m_strPointPrefix, true);
+    AddString(templates, 1, 1073, QStringLiteral("Новые линии"), &p.m_strLinePrefix, true);
+    AddString(templates, 2, 1074, QStringLiteral("Новые листы"), &p.m_strSheetPrefix, true);
+    AddString(templates, 3, 1075, QStringLiteral("Новые поверхности"), &p.m_strSurfacePrefix, true);
     // Sizes are read as they stand and raised to their minimum at OK.
     using M = CICParamsVuredaruzaz;
-    const struct { int id; const char* label; int index; } sizes[] = {
-        {IDC_ANGLE_RADIUS, "Радиус, пикселей", M::MarkerAngleRadius},
-        {IDC_ANGLE_WIDTH, "Ширина, пикселей", M::MarkerAngleWidth},
-        {IDC_ARROW_LENGTH, "Длина, пикселей", M::MarkerArrowLength},
-        {IDC_ARROW_WIDTH, "Ширина, пикселей", M::MarkerArrowWidth},
-        {IDC_STAR_RADIUS, "Радиус, пикселей", M::MarkerStarRadius},
-        {IDC_STAR_RADIUS2, "Радиус2, пикселей", M::MarkerStarRadius2},
-        {IDC_STAR_RAYS, "Число лучей", M::MarkerStarRays},
+    const struct { const char* group; int id; const char* label; int index; } sizes[] = {
+        {"Стрелка угла", IDC_ANGLE_RADIUS, "Радиус, пикселей", M::MarkerAngleRadius},
+        {nullptr, IDC_ANGLE_WIDTH, "Ширина, пикселей", M::MarkerAngleWidth},
+        {"Стрелка направления", IDC_ARROW_LENGTH, "Длина, пикселей", M::MarkerArrowLength},
+        {nullptr, IDC_ARROW_WIDTH, "Ширина, пикселей", M::MarkerArrowWidth},
+        {"Звездочка", IDC_STAR_RADIUS, "Радиус, пикселей", M::MarkerStarRadius},
+        {nullptr, IDC_STAR_RADIUS2, "Радиус2, пикселей", M::MarkerStarRadius2},
+        {nullptr, IDC_STAR_RAYS, "Число лучей", M::MarkerStarRays},
     };
-    for (const auto& size : sizes)
-        AddInt(grid, row++, size.id, QString::fromUtf8(size.label), &m_sizes[size.index], INT_MIN, INT_MAX, false);
-    AddColour(grid, row++, 4422, 4442, QStringLiteral("Линия"), &p.m_crMasterLineColour);
-    AddColour(grid, row++, 1356, 1358, QStringLiteral("Фиксированные ручки"), &p.m_crFixedHandleColour);
-    AddColour(grid, row++, 1357, 1359, QStringLiteral("Свободные ручки"), &p.m_crFreeHandleColour);
+    QGridLayout* group = nullptr;
+    int groupRow = 0;
+    for (const auto& size : sizes) {
+        if (size.group != nullptr) {
+            group = GroupGrid(this, grid, row++, QString::fromUtf8(size.group));
+            groupRow = 0;
+        }
+        AddInt(group, groupRow++, size.id, QString::fromUtf8(size.label), &m_sizes[size.index], INT_MIN, INT_MAX, false);
+    }
+    QGridLayout* colourGroup = GroupGrid(this, grid, row++, QStringLiteral("Цвет"));
+    AddColour(colourGroup, 0, 4422, 4442, QStringLiteral("Линия"), &p.m_crMasterLineColour);
+    AddColour(colourGroup, 1, 1356, 1358, QStringLiteral("Фиксированные ручки"), &p.m_crFixedHandleColour);
+    AddColour(colourGroup, 2, 1357, 1359, QStringLiteral("Свободные ручки"), &p.m_crFreeHandleColour);
     AddString(grid, row++, 1354, QStringLiteral("Замена недостающих параметров модуля"), &p.m_strMissingModuleParamText, true);
     AddInt(grid, row++, IDC_DIRECTIONS, QStringLiteral("Количество направлений для угла линии"), &p.m_nLineAngleDirections, 1, 100, true);
     AddFlag(grid, row++, 1161, QStringLiteral("Пропускать имя в мастере"), &p.m_bSkipNameInMaster, true);
@@ -376,13 +399,15 @@ CICPropPageGrid::CICPropPageGrid(CICParamsVuredaruzaz& p, QWidget* parent)
 {
     auto* grid = new QGridLayout(this);
     int row = 0;
-    AddString(grid, row, IDC_ALG_FONT, QStringLiteral("Имя"), &p.m_strAlgorithmFontName, false)->setReadOnly(true);
-    AddButton(grid, row++, IDC_ALG_FONT_BUTTON, QStringLiteral("..."), 2);
-    AddInt(grid, row++, IDC_ALG_SIZE, QStringLiteral("Размер"), &p.m_nAlgorithmFontSize, INT_MIN, INT_MAX, false)->setReadOnly(true);
-    AddFlag(grid, row++, 1112, QStringLiteral("Использовать системный"), &p.m_bUseSystemColour, true);
-    AddString(grid, row, IDC_OUT_FONT, QStringLiteral("Имя"), &p.m_strOutputFontName, false)->setReadOnly(true);
-    AddButton(grid, row++, IDC_OUT_FONT_BUTTON, QStringLiteral("..."), 2);
-    AddInt(grid, row++, IDC_OUT_SIZE, QStringLiteral("Размер"), &p.m_nOutputFontSize, INT_MIN, INT_MAX, false)->setReadOnly(true);
+    QGridLayout* algorithm = GroupGrid(this, grid, row++, QStringLiteral("Окно алгоритма"));
+    AddString(algorithm, 0, IDC_ALG_FONT, QStringLiteral("Имя"), &p.m_strAlgorithmFontName, false)->setReadOnly(true);
+    AddButton(algorithm, 0, IDC_ALG_FONT_BUTTON, QStringLiteral("..."), 2);
+    AddInt(algorithm, 1, IDC_ALG_SIZE, QStringLiteral("Размер"), &p.m_nAlgorithmFontSize, INT_MIN, INT_MAX, false)->setReadOnly(true);
+    AddFlag(algorithm, 2, 1112, QStringLiteral("Использовать системный"), &p.m_bUseSystemColour, true);
+    QGridLayout* output = GroupGrid(this, grid, row++, QStringLiteral("Окно вывода"));
+    AddString(output, 0, IDC_OUT_FONT, QStringLiteral("Имя"), &p.m_strOutputFontName, false)->setReadOnly(true);
+    AddButton(output, 0, IDC_OUT_FONT_BUTTON, QStringLiteral("..."), 2);
+    AddInt(output, 1, IDC_OUT_SIZE, QStringLiteral("Размер"), &p.m_nOutputFontSize, INT_MIN, INT_MAX, false)->setReadOnly(true);
     const struct { int swatch, button; const char* label; uint32_t* colour; } colours[] = {
         {IDC_BACK, IDC_BACK_BUTTON, "Фон", &p.m_crAlgorithmBackColour},
         {1102, 1104, "Шрифт", &p.m_crAlgorithmTextColour},
@@ -394,8 +419,10 @@ CICPropPageGrid::CICPropPageGrid(CICParamsVuredaruzaz& p, QWidget* parent)
         {1122, 4457, "Ограничение", &p.m_crLimitColour},
         {1124, 4458, "Приложить", &p.m_crColorForAttached},
     };
+    QGridLayout* colourGroup = GroupGrid(this, grid, row++, QStringLiteral("Цвет"));
+    int colourRow = 0;
     for (const auto& c : colours)
-        AddColour(grid, row++, c.swatch, c.button, QString::fromUtf8(c.label), c.colour);
+        AddColour(colourGroup, colourRow++, c.swatch, c.button, QString::fromUtf8(c.label), c.colour);
     AddBit(grid, row++, IDC_LIMIT_HEIGHT, QStringLiteral("Ограничить высоту строки "), &p.m_dwOptions1, opt::LIMIT_ROW_HEIGHT, true);
     AddInt(grid, row, IDC_HEIGHT, QString(), &p.m_nRowHeightLimit, INT_MIN, INT_MAX, true);
     auto* unit = new QLabel(QStringLiteral("Пикселей"), this);
@@ -507,11 +534,17 @@ CICPropPageDocument::CICPropPageDocument(CICParamsVuredaruzaz& p, QWidget* paren
                                      [this](int id, QRadioButton* radio) { Register(id, radio); }),
                           1, 0);
         grid->addWidget(box, 0, g);
+        // Each kind's own values stand in its group.
+        if (g == 0)
+            AddInt(layout, 2, IDC_WIDTH, QStringLiteral("Ширина страницы"), &p.m_nDocumentWidth, INT_MIN, INT_MAX, true);
+        if (g == 1) {
+            AddCheck(layout, 2, IDC_ONE_DIMENSIONAL, QStringLiteral("Одномерная таблица"));
+            AddCheck(layout, 3, IDC_ADD_TYPE, QStringLiteral("Добавить тип документа в его название"));
+        }
+        if (g == 2)
+            AddInt(layout, 2, IDC_NORM_WIDTH, QStringLiteral("Ширина страницы"), &p.m_nDocumentNormWidth, INT_MIN, INT_MAX,
+                   true);
     }
-    AddInt(grid, 1, IDC_WIDTH, QStringLiteral("Ширина страницы"), &p.m_nDocumentWidth, INT_MIN, INT_MAX, true);
-    AddInt(grid, 2, IDC_NORM_WIDTH, QStringLiteral("Ширина страницы"), &p.m_nDocumentNormWidth, INT_MIN, INT_MAX, true);
-    AddCheck(grid, 3, IDC_ONE_DIMENSIONAL, QStringLiteral("Одномерная таблица"));
-    AddCheck(grid, 4, IDC_ADD_TYPE, QStringLiteral("Добавить тип документа в его название"));
     MarkOnChange(IDC_ONE_DIMENSIONAL);
     MarkOnChange(IDC_ADD_TYPE);
 }
@@ -536,8 +569,8 @@ void CICPropPageDocument::OnInitDialog()
         m_grids[g]->InitTipsAndDrop();
         m_grids[g]->SetMultiLine(false);
         m_grids[g]->SetDataSet(&names);
-        m_grids[g]->ExpandColumnsToFit();
     }
+    FitColumns();
     LoadBound();
     const int units[3] = {m_params.m_nDocumentUnits, m_params.m_nDocumentSpecUnits, m_params.m_nDocumentNormUnits};
     for (int g = 0; g < 3; ++g)
@@ -545,6 +578,20 @@ void CICPropPageDocument::OnInitDialog()
             SetChecked(UnitsButton(g, u), units[g] == u);
     SetChecked(IDC_ONE_DIMENSIONAL, m_params.GetOneDimensionalTable() != 0);
     SetChecked(IDC_ADD_TYPE, m_params.GetAddDocumentTypeToName() != 0);
+}
+
+void CICPropPageDocument::showEvent(QShowEvent* event)
+{
+    CICPropPage::showEvent(event);
+    // The grids have their widths once the page's layout has run.
+    QTimer::singleShot(0, this, &CICPropPageDocument::FitColumns);
+}
+
+void CICPropPageDocument::FitColumns()
+{
+    for (CICDbGrid* grid : m_grids)
+        if (grid->isVisible())
+            grid->ExpandFloatColumnsToFit();
 }
 
 bool CICPropPageDocument::OnOK()

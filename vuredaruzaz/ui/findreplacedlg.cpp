@@ -57,6 +57,10 @@ public:
         };
         m_dialog->setModal(false);
         m_dialog->show();
+        // Also when it is open already behind the program's window: what
+        // the user types next is meant for it.
+        m_dialog->raise();
+        m_dialog->activateWindow();
     }
 
 private:

@@ -15,11 +15,14 @@
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -150,3 +153,30 @@ TEST_F(StdFormulasDialogTest, LoadFromASetMapsValuesOntoThemselves)
 }
 
 } // namespace
+
+// Opening the set or table dialog first asks which file: that choice stands
+// over the program's window, not in the screen's corner where the dialog
+// that asks has not yet been placed.
+TEST_F(StdFormulasDialogTest, FileChoiceOpensOverTheProgramWindow)
+{
+    QWidget main;
+    main.setGeometry(500, 300, 800, 600);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    const std::function<bool(QWidget*)> opens[] = {
+        [](QWidget* parent) { return CICDlgStandartFormulas(parent).OnInitDialog(); },
+        [](QWidget* parent) { return CICDlgAccordance(parent).OnInitDialog(); },
+    };
+    for (const auto& open : opens) {
+        QRect shown;
+        QTimer::singleShot(0, [&shown] {
+            QWidget* choice = QApplication::activeModalWidget();
+            if (choice == nullptr)
+                return;
+            shown = choice->frameGeometry();
+            choice->close();
+        });
+        EXPECT_FALSE(open(&main));
+        EXPECT_TRUE(main.frameGeometry().contains(shown.center())) << shown.x() << "," << shown.y();
+    }
+}

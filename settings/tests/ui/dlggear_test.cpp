@@ -14,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -242,3 +243,29 @@ TEST_F(GearDialogTest, ModelAccessoriesAppendOneChosenRowAndRebuildTheKit)
 }
 
 } // namespace
+
+// Shown, the catalogue stands as high as the screen and its columns keep the
+// width of their captions: the grid is narrower than the columns' own widths,
+// and that is no reason to squeeze the row numbers away (it scrolls instead).
+TEST_F(GearDialogTest, ShownCatalogueTakesTheScreenHeightAndKeepsEveryColumnReadable)
+{
+    WriteCatalogue();
+    CICDlgGearDictionary dialog;
+    dialog.m_strSizeSignPath = m_dir.path();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::qWait(20);
+    // Not a strip: the catalogue and the model's accessories take the
+    // screen's height.
+    const int screenHeight = dialog.screen()->availableGeometry().height();
+    EXPECT_GE(dialog.height(), screenHeight * 96 / 100);
+    CICGearKit kit;
+    CICDlgGearInfo accessories(&kit);
+    accessories.show();
+    EXPECT_GE(accessories.height(), screenHeight * 96 / 100);
+    CICDbGrid* grid = dialog.Grid();
+    ASSERT_EQ(grid->GetColumnCount(), 5);
+    for (int column = 1; column < grid->GetColumnCount(); ++column)
+        EXPECT_GE(grid->GetColumnWidth(column), grid->GetTextExtent(grid->GetItemText(0, column)).width())
+            << grid->GetItemText(0, column).toStdString();
+}

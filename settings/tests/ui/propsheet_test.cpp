@@ -19,6 +19,8 @@
 #include "settings/ui/propsheet.h"
 #include "tabulon/field.h"
 
+#include "tabulon/grid/dbgrid.h"
+
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -33,6 +35,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QGroupBox>
 #include <QScrollArea>
 #include <QTabWidget>
 
@@ -347,6 +350,48 @@ TEST_F(PropSheetTest, EnvironmentPageBitsUnitsAndRestartMessage)
     EXPECT_FALSE(page.OnOK());
 }
 
+// Controls of equal labels stand in the groups that say what they are: the
+// environment page's two "Вставка"/"Идентификация" pairs, the text page's
+// two "Имя"/"Размер" pairs, the masters page's sizes, the documents page's
+// two page widths; and so do the colours.
+TEST_F(PropSheetTest, PageGroupsNameTheirControls)
+{
+    const auto expectGroups = [](const CICPropPage& page, std::initializer_list<std::pair<int, const char*>> cases) {
+        for (const auto& [id, group] : cases) {
+            QWidget* item = page.Item(id);
+            ASSERT_NE(item, nullptr) << id;
+            auto* box = qobject_cast<QGroupBox*>(item->parentWidget());
+            ASSERT_NE(box, nullptr) << id;
+            EXPECT_EQ(box->title(), QString::fromUtf8(group)) << id;
+        }
+    };
+    expectGroups(CICPropPageMode(m_params), {
+        {1009, "Режим по умолчанию"}, {1010, "Режим по умолчанию"},
+        {1012, "Сброс при выполнении"}, {1011, "Сброс при выполнении"},
+        {CICPropPageMode::IDC_SHOW_COLOUR, "Цвет"}, {CICPropPageMode::IDC_SHOW_TEXT_BUTTON, "Цвет"},
+        {CICPropPageMode::IDC_IMPORT, "Цвет"}, {CICPropPageMode::IDC_INPUT_UNITS, "Новый алгоритм"},
+        {CICPropPageMode::IDC_GRAIN, "Новый алгоритм"}, {CICPropPageMode::IDC_NEW_ALGORITHM, "Новый алгоритм"},
+    });
+    expectGroups(CICPropPageGrid(m_params), {
+        {CICPropPageGrid::IDC_ALG_FONT, "Окно алгоритма"}, {CICPropPageGrid::IDC_ALG_SIZE, "Окно алгоритма"},
+        {1112, "Окно алгоритма"}, {CICPropPageGrid::IDC_OUT_FONT, "Окно вывода"},
+        {CICPropPageGrid::IDC_OUT_SIZE, "Окно вывода"}, {CICPropPageGrid::IDC_BACK, "Цвет"}, {1124, "Цвет"},
+    });
+    expectGroups(CICPropPagePattern(m_params), {
+        {1072, "Шаблоны"}, {1075, "Шаблоны"},
+        {CICPropPagePattern::IDC_ANGLE_RADIUS, "Стрелка угла"}, {CICPropPagePattern::IDC_ANGLE_WIDTH, "Стрелка угла"},
+        {CICPropPagePattern::IDC_ARROW_LENGTH, "Стрелка направления"},
+        {CICPropPagePattern::IDC_ARROW_WIDTH, "Стрелка направления"},
+        {CICPropPagePattern::IDC_STAR_RADIUS, "Звездочка"}, {CICPropPagePattern::IDC_STAR_RAYS, "Звездочка"},
+        {4422, "Цвет"}, {1359, "Цвет"},
+    });
+    expectGroups(CICPropPageDocument(m_params), {
+        {CICPropPageDocument::IDC_WIDTH, "Контрольные измерения"},
+        {CICPropPageDocument::IDC_ONE_DIMENSIONAL, "Спецификации"}, {CICPropPageDocument::IDC_ADD_TYPE, "Спецификации"},
+        {CICPropPageDocument::IDC_NORM_WIDTH, "Экспорт норм"},
+    });
+}
+
 TEST_F(PropSheetTest, TallEnvironmentPageScrollsWithinTheSheet)
 {
     CICPropSheetVuredaruzaz sheet(m_params);
@@ -487,6 +532,27 @@ TEST_F(PropSheetTest, DocumentsPageWritesBackAllThreeLists)
     EXPECT_EQ(m_params.m_arNormNames, QStringList{QStringLiteral("edited")});
     EXPECT_EQ(m_params.m_arTableNames.size(), 3);
     EXPECT_EQ(m_params.m_nDocumentUnits, 5);
+}
+
+// Opened on its tab, each names grid gives its width to the names: the row
+// marker column keeps its own narrow width.
+TEST_F(PropSheetTest, DocumentsPageGridsGiveTheirWidthToTheNames)
+{
+    m_params.m_arTableNames = {QStringLiteral("t1")};
+    CICPropSheetVuredaruzaz sheet(m_params);
+    sheet.OnInitDialog();
+    CICPropPage* page = sheet.GetPage(CICPropSheetVuredaruzaz::PageDocument);
+    auto* grid = page->ItemAs<CICDbGrid>(CICPropPageDocument::IDC_GRID_TABLE);
+    ASSERT_NE(grid, nullptr);
+    sheet.resize(1100, 700);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    sheet.Tabs()->setCurrentIndex(CICPropSheetVuredaruzaz::PageDocument);
+    QTest::qWait(20);
+    ASSERT_EQ(grid->GetColumnCount(), 2);
+    EXPECT_LE(grid->GetColumnWidth(0), 40);
+    EXPECT_EQ(grid->GetColumnWidth(0) + grid->GetColumnWidth(1), grid->viewport()->width());
+    sheet.reject();
 }
 
 TEST_F(PropSheetTest, SoundPageClampsTheVoiceAndConvertsSliderPositions)

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -244,6 +245,34 @@ TEST_F(DocDialogsTest, GridViewsGetTheDialogsThatKeepTheirMatch)
     ASSERT_TRUE(window->FindNext());
     EXPECT_EQ(rows.GetCurRecord(), 2);
     window->reject();
+    grid.SetDataSet(nullptr);
+}
+
+// Asked for again while it stands behind the program's window, the find
+// dialog comes to the front with the focus, so the text typed and Esc reach
+// it.
+TEST_F(DocDialogsTest, FindDialogAskedForAgainTakesTheKeys)
+{
+    FindRows rows({"a|ab"});
+    CICDbGrid grid;
+    grid.SetDataSet(&rows);
+    grid.show();
+    std::unique_ptr<CICGridSearchDialog> dialog = MakeGridSearchDialog(IDD_GRID_FIND);
+    dialog->SetGrid(&grid);
+    dialog->Create(&grid);
+    QApplication::processEvents();
+    auto* window = qobject_cast<CICTextGridFindDlg*>(QApplication::activeWindow());
+    ASSERT_NE(window, nullptr);
+    grid.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &grid);
+    dialog->Create(&grid);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), window);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+    EXPECT_EQ(window->FindEdit()->text(), QStringLiteral("ab"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog->IsWindowCreated());
     grid.SetDataSet(nullptr);
 }
 
