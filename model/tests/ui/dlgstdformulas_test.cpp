@@ -152,8 +152,6 @@ TEST_F(StdFormulasDialogTest, LoadFromASetMapsValuesOntoThemselves)
     EXPECT_EQ(choice.List()->item(1)->text(), QStringLiteral("Т1"));
 }
 
-} // namespace
-
 // Opening the set or table dialog first asks which file: that choice stands
 // over the program's window, not in the screen's corner where the dialog
 // that asks has not yet been placed.
@@ -180,3 +178,5 @@ TEST_F(StdFormulasDialogTest, FileChoiceOpensOverTheProgramWindow)
         EXPECT_TRUE(main.frameGeometry().contains(shown.center())) << shown.x() << "," << shown.y();
     }
 }
+
+} // namespace

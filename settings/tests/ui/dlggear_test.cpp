@@ -242,8 +242,6 @@ TEST_F(GearDialogTest, ModelAccessoriesAppendOneChosenRowAndRebuildTheKit)
     EXPECT_EQ(info->m_arRanges.value(0), QStringLiteral("44"));
 }
 
-} // namespace
-
 // Shown, the catalogue stands as high as the screen and its columns keep the
 // width of their captions: the grid is narrower than the columns' own widths,
 // and that is no reason to squeeze the row numbers away (it scrolls instead).
@@ -269,3 +267,5 @@ TEST_F(GearDialogTest, ShownCatalogueTakesTheScreenHeightAndKeepsEveryColumnRead
         EXPECT_GE(grid->GetColumnWidth(column), grid->GetTextExtent(grid->GetItemText(0, column)).width())
             << grid->GetItemText(0, column).toStdString();
 }
+
+} // namespace
