@@ -94,6 +94,8 @@ void CDlgOperators::OnInitDialog()
     ApplyKind();
     if (m_nKind == PaletteRules::KindMain)
         ShowMainTable(true);
+    else
+        m_locateEdit->setFocus();   // the first control: a typed name searches at once
     for (QAction* action : m_toolBar->actions())
         action->setChecked(PaletteRules::CommandKind(action->data().toUInt()) == m_nKind);
     if (m_pDataSet != nullptr)
