@@ -115,6 +115,33 @@ TEST_F(PaletteTest, DescriptionColumnFillsTheGrid)
     dialog.close();
 }
 
+// Every operator's name is shown whole, in every category: "Оператор" is as
+// wide as its longest name, and "Описание" keeps the rest of the grid.
+TEST_F(PaletteTest, OperatorNamesAreShownWhole)
+{
+    vuredaruzaz::CDlgOperators dialog;
+    Bind(dialog, 0);
+    dialog.m_nGridWidth = 580;
+    dialog.Initialise();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    CICDbGrid* grid = dialog.Grid();
+    const auto cutNames = [grid] {
+        QStringList cut;
+        for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
+            if (grid->GetCellExtent(row, 1).width() > grid->GetColumnWidth(1))
+                cut << grid->GetItemText(row, 1);
+        return cut;
+    };
+    ASSERT_GT(grid->GetRowCount(), 100);
+    EXPECT_EQ(cutNames(), QStringList {});
+    dialog.ChooseCategory(32829);
+    EXPECT_EQ(cutNames(), QStringList {});
+    EXPECT_EQ(grid->GetVirtualWidth(), grid->viewport()->width());
+    dialog.close();
+    m_catalogue.SetFilter(nullptr);
+}
+
 // The line under the grid describes the operator clicked in the sorted
 // catalogue, whatever its place in the catalogue's own order.
 TEST_F(PaletteTest, DescriptionLineFollowsTheClickedOperator)
