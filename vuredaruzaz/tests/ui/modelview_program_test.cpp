@@ -32,6 +32,7 @@
 #include <QDesktopServices>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QInputDialog>
@@ -217,6 +218,30 @@ TEST_F(ModelProgramTest, ModelViewInscriptionsFollowTheSettingsTemplate)
     params->m_pieceAnnotation.m_strTemplate = QStringLiteral("%DETAL% / %PARM1%");
     m_app->UpdateAllDocumentViews();   // what the settings sheet's OK does
     EXPECT_EQ(piece->m_strText, piece->GetName() + QStringLiteral(" / ") + trio->m_TrioDef.GetValue(0));
+}
+
+// The model window's title names the trio its size-sign set is at, beside
+// the file's name: "Юбка.cnstr (88:164:2) Модель".
+TEST_F(ModelProgramTest, ModelWindowTitleNamesTheTrio)
+{
+    CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
+    using I = CICModelLadderon::Index;
+    for (const auto& [index, value] : {std::pair{I::minSize, 0}, {I::maxSize, 2}, {I::minHeight, 2}, {I::maxHeight, 2},
+                                       {I::minFullness, 1}, {I::maxFullness, 1}})
+        set.SetIndex(index, value);
+    m_steps->Answer<CDlgStandart>([](CDlgStandart* dialog) { dialog->accept(); });
+    ASSERT_TRUE(m_app->OnCommand(32814));
+    CChildFrame* model = nullptr;
+    for (CChildFrame* frame : m_app->Frames())
+        if (frame->GetKind() == CChildFrame::Model)
+            model = frame;
+    ASSERT_NE(model, nullptr);
+    CICModelTrioDef base;
+    set.GetBaseTrioValues(base);
+    const QString trio = base.GetValue(0) + QLatin1Char(':') + base.GetValue(1) + QLatin1Char(':') + base.GetValue(2);
+    EXPECT_EQ(trio, QStringLiteral("88:164:2"));
+    EXPECT_EQ(model->windowTitle(),
+              QFileInfo(m_doc->GetPathName()).fileName() + QStringLiteral(" (") + trio + QStringLiteral(") Модель"));
 }
 
 // "Пояснение" of the formula window: Ctrl+Т on the grid opens the file its
