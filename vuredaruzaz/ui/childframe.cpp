@@ -2,6 +2,7 @@
 
 #include "platform/strings.h"
 #include "platform/ui/application.h"
+#include "model/ladderon.h"
 #include "model/model.h"
 #include "model/ui/formulaview.h"
 #include "settings/paramscommon.h"
@@ -42,15 +43,20 @@ QString TrioOfTitle(const CICModel& model)
     const CICModelLadderon* set = model.GetCurrentLadderon();
     if (set == nullptr)
         return QString();
-    CICModelTrioDef trio;
-    set->GetBaseTrioValues(trio);
-    QStringList values;
-    for (int value = 0; value < 3; ++value) {
-        if (trio.GetValue(value).isEmpty())
+    const CICLadderon& values = set->GetLadderon();
+    const std::pair<const QStringList*, int> params[] = {
+        {&values.GetSizes(), CICModelLadderon::baseSize},
+        {&values.GetHeights(), CICModelLadderon::baseHeight},
+        {&values.GetFullnesses(), CICModelLadderon::baseFullness},
+    };
+    QStringList trio;
+    for (const auto& [list, index] : params) {
+        const int at = set->GetIndex(index);
+        if (at < 0 || at >= list->size())
             return QString();
-        values << trio.GetValue(value);
+        trio << list->at(at);
     }
-    return QStringLiteral(" (") + values.join(QLatin1Char(':')) + QLatin1Char(')');
+    return QStringLiteral(" (") + trio.join(QLatin1Char(':')) + QLatin1Char(')');
 }
 
 } // namespace
