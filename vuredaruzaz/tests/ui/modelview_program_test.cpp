@@ -70,6 +70,24 @@ protected:
         ShellTest::TearDown();
     }
 
+    // The model of sizes 84 up to the given index, height 164 and fullness
+    // 2 (a quick build), shown by "Показать модель": its window's frame.
+    CChildFrame* ShowQuickModel(int maxSize)
+    {
+        CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
+        using I = CICModelLadderon::Index;
+        for (const auto& [index, value] : {std::pair{I::minSize, 0}, {I::maxSize, maxSize}, {I::minHeight, 2},
+                                           {I::maxHeight, 2}, {I::minFullness, 1}, {I::maxFullness, 1}})
+            set.SetIndex(index, value);
+        m_steps->Answer<CDlgStandart>([](CDlgStandart* dialog) { dialog->accept(); });
+        if (!m_app->OnCommand(32814))
+            return nullptr;
+        for (CChildFrame* frame : m_app->Frames())
+            if (frame->GetKind() == CChildFrame::Model)
+                return frame;
+        return nullptr;
+    }
+
     // A file choice answered with its first entry, the new file, and the
     // name asked next with a name.
     template <class Choice>
@@ -192,18 +210,9 @@ TEST_F(ModelProgramTest, SizeComparisonChoiceIsReadableAndKeepsTheLastChoice)
 // layer's parameters, and a template changed in the settings shows at once.
 TEST_F(ModelProgramTest, ModelViewInscriptionsFollowTheSettingsTemplate)
 {
-    // Sizes 84 to 100 of height 164 and fullness 2: a quick build.
-    CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
-    using I = CICModelLadderon::Index;
-    for (const auto& [index, value] : {std::pair{I::minSize, 0}, {I::maxSize, 4}, {I::minHeight, 2}, {I::maxHeight, 2},
-                                       {I::minFullness, 1}, {I::maxFullness, 1}})
-        set.SetIndex(index, value);
-    m_steps->Answer<CDlgStandart>([](CDlgStandart* dialog) { dialog->accept(); });
-    ASSERT_TRUE(m_app->OnCommand(32814));
-    CICModelView* view = nullptr;
-    for (CChildFrame* frame : m_app->Frames())
-        if (frame->GetKind() == CChildFrame::Model)
-            view = frame->ModelView();
+    CChildFrame* frame = ShowQuickModel(4);   // sizes 84 to 100
+    ASSERT_NE(frame, nullptr);
+    CICModelView* view = frame->ModelView();
     ASSERT_NE(view, nullptr);
     const CICModelTrio* trio = m_doc->m_model.FindTrio(m_doc->m_model.GetBaseTrio());
     ASSERT_NE(trio, nullptr);
@@ -224,20 +233,10 @@ TEST_F(ModelProgramTest, ModelViewInscriptionsFollowTheSettingsTemplate)
 // the file's name: "Юбка.cnstr (88:164:2) Модель".
 TEST_F(ModelProgramTest, ModelWindowTitleNamesTheTrio)
 {
-    CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
-    using I = CICModelLadderon::Index;
-    for (const auto& [index, value] : {std::pair{I::minSize, 0}, {I::maxSize, 2}, {I::minHeight, 2}, {I::maxHeight, 2},
-                                       {I::minFullness, 1}, {I::maxFullness, 1}})
-        set.SetIndex(index, value);
-    m_steps->Answer<CDlgStandart>([](CDlgStandart* dialog) { dialog->accept(); });
-    ASSERT_TRUE(m_app->OnCommand(32814));
-    CChildFrame* model = nullptr;
-    for (CChildFrame* frame : m_app->Frames())
-        if (frame->GetKind() == CChildFrame::Model)
-            model = frame;
+    CChildFrame* model = ShowQuickModel(2);
     ASSERT_NE(model, nullptr);
     CICModelTrioDef base;
-    set.GetBaseTrioValues(base);
+    m_doc->m_model.GetMainLadderon().GetBaseTrioValues(base);
     const QString trio = base.GetValue(0) + QLatin1Char(':') + base.GetValue(1) + QLatin1Char(':') + base.GetValue(2);
     EXPECT_EQ(trio, QStringLiteral("88:164:2"));
     EXPECT_EQ(model->windowTitle(),

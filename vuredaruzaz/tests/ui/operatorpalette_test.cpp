@@ -48,6 +48,15 @@ protected:
         dialog.m_pKindFilter = m_filter;
         dialog.m_nKind = kind;
     }
+    // The palette of all operators, shown as the program shows it.
+    bool ShowAll(vuredaruzaz::CDlgOperators& dialog)
+    {
+        Bind(dialog, 0);
+        dialog.m_nGridWidth = 580;
+        dialog.Initialise();
+        dialog.show();
+        return QTest::qWaitForWindowExposed(&dialog);
+    }
     QString Name(int row) const
     {
         return m_catalogue.GetField(CICOperatorDefinitions::colName)->GetAsString(m_catalogue.GetRecordPtr(row));
@@ -120,11 +129,7 @@ TEST_F(PaletteTest, DescriptionColumnFillsTheGrid)
 TEST_F(PaletteTest, OperatorNamesAreShownWhole)
 {
     vuredaruzaz::CDlgOperators dialog;
-    Bind(dialog, 0);
-    dialog.m_nGridWidth = 580;
-    dialog.Initialise();
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(ShowAll(dialog));
     CICDbGrid* grid = dialog.Grid();
     const auto cutNames = [grid] {
         QStringList cut;
@@ -147,11 +152,7 @@ TEST_F(PaletteTest, OperatorNamesAreShownWhole)
 TEST_F(PaletteTest, DescriptionLineFollowsTheClickedOperator)
 {
     vuredaruzaz::CDlgOperators dialog;
-    Bind(dialog, 0);
-    dialog.m_nGridWidth = 580;
-    dialog.Initialise();
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(ShowAll(dialog));
     CICDbGrid* grid = dialog.Grid();
     // A row that has a description and one that has none, below the first.
     int described = -1, plain = -1;
