@@ -475,6 +475,22 @@ TEST_F(ModelProgramTest, CorrespondenceTablesInsertAndDeleteRowsByKey)
     EXPECT_EQ(sizes, 23);
 }
 
+// Escape closes the correspondence tables also when a table has the focus.
+TEST_F(ModelProgramTest, CorrespondenceTablesCloseWithEscapeFromATable)
+{
+    AnswerNewFile<CICDlgChoiseAccordance>(QStringLiteral("T1"));
+    bool closed = false;
+    m_steps->Answer<CICDlgAccordance>([&closed](CICDlgAccordance* dialog) {
+        auto* grid = dialog->findChild<CICDbGrid*>();
+        ASSERT_NE(grid, nullptr);
+        ClickCell(grid, 2, 1);
+        QTest::keyClick(grid, Qt::Key_Escape);
+        closed = !dialog->isVisible();
+    });
+    EXPECT_TRUE(m_app->ExecuteCommand(32960));
+    EXPECT_TRUE(closed);
+}
+
 // The formula window names the focused row in the status bar ("СТРОКА"
 // and its grid row, the word alone once the grid loses the focus) and,
 // opened again, puts the focus back on that row.
