@@ -7,6 +7,7 @@
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "settings/ui/dlggrid.h"
 #include "tabulon/dataset.h"
 #include "tabulon/grid/dbgrid.h"
 
@@ -45,6 +46,7 @@ CICDlgAccordance::CICDlgAccordance(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_name, 0, 1, 1, 3);
     for (int t = 0; t < 4; ++t) {
         m_grids[t] = new CICDbGrid(this);
+        new CGridDialogKeys(this, m_grids[t]);   // Escape from a table closes the dialog
         layout->addWidget(m_grids[t], 1, t);
     }
     kvmodelui::AddButtons(this, layout, kvmodelui::NamedFileButtons(this, {

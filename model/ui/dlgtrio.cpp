@@ -6,6 +6,7 @@
 #include "platform/profile.h"
 #include "platform/ui/helpwindow.h"
 #include "platform/strings.h"
+#include "settings/ui/dlggrid.h"
 #include "tabulon/grid/gridctrl.h"
 
 #include <QApplication>
@@ -117,6 +118,8 @@ CICDlgChoiseTrio::CICDlgChoiseTrio(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_width, 4, 1);
     layout->addWidget(kvmodelui::OkCancel(this), 5, 0, 1, 2);
     layout->setColumnStretch(0, 1);
+    // The grid takes every key: Escape still closes the dialog.
+    new CGridDialogKeys(this, m_grid);
     connect(m_grid, &CGridCtrl::gridNotify, this, [this](int code, int row, int column) {
         const bool ctrl = QApplication::keyboardModifiers() & Qt::ControlModifier;
         if (code == GVN_LCLICK)

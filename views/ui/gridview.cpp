@@ -710,6 +710,9 @@ bool CICGridView::OnCommand(unsigned id)
     case ID_EDIT_REPLACE:
         OpenSearchDialog(id);
         break;
+    case ID_GRID_PRINT:
+        m_pGrid->Print();   // the print dialog, then the table's rows
+        break;
     case ID_FOLDER_CREATE:
     case ID_FOLDER_INTO_ABOVE:
     case ID_FOLDER_INTO_BELOW:

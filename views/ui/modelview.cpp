@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
@@ -39,14 +40,18 @@ CICModelViewBar1::CICModelViewBar1(CICModelView* view) : m_pView(view)
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     layout->addLayout(form);
-    auto field = [&](unsigned id, const QString& label) {
+    auto label = [&](unsigned id) {
         auto* text = new QLabel(this);
         text->setObjectName(QString::number(id));
         m_fields.emplace_back(id, text);
-        if (label.isEmpty())
+        return text;
+    };
+    auto field = [&](unsigned id, const QString& caption) {
+        QLabel* text = label(id);
+        if (caption.isEmpty())
             form->addRow(text);
         else
-            form->addRow(label, text);
+            form->addRow(caption, text);
     };
     field(IDC_BAR_PIECE_NAME, QString());
     field(IDC_BAR_FACE, QString());
@@ -55,8 +60,12 @@ CICModelViewBar1::CICModelViewBar1(CICModelView* view) : m_pView(view)
     field(IDC_BAR_FULLNESS, QStringLiteral("Полнота"));
     field(IDC_BAR_AREA, QStringLiteral("Площадь"));
     field(IDC_BAR_CLASS, QStringLiteral("Класс"));
-    field(IDC_BAR_COUNT, QStringLiteral("Кратность"));
-    field(IDC_BAR_COUNT_MIRRORED, QString());
+    // The main and the mirrored multiplicity side by side after one label.
+    auto* counts = new QHBoxLayout;
+    counts->addWidget(label(IDC_BAR_COUNT));
+    counts->addWidget(label(IDC_BAR_COUNT_MIRRORED));
+    counts->addStretch();
+    form->addRow(QStringLiteral("Кратность"), counts);
     field(IDC_BAR_FILE, QString());
     m_pBasting = new QCheckBox(QStringLiteral("Показать наметочные"), this);
     m_pBasting->setChecked(true);

@@ -2,6 +2,8 @@
 
 #include "platform/strings.h"
 #include "platform/ui/application.h"
+#include "model/ladderon.h"
+#include "model/model.h"
 #include "model/ui/formulaview.h"
 #include "settings/paramscommon.h"
 #include "views/ui/modelview.h"
@@ -33,6 +35,29 @@ enum : unsigned {
     IDS_SIZE_SIGNS = 3089,   // "Размерные признаки"
     ID_RECALCULATE_FORMULAS = 32793,
 };
+
+// " (88:164:2)": the trio the model's size-sign set in use is at; nothing
+// when the set has no value at one of its indexes.
+QString TrioOfTitle(const CICModel& model)
+{
+    const CICModelLadderon* set = model.GetCurrentLadderon();
+    if (set == nullptr)
+        return QString();
+    const CICLadderon& values = set->GetLadderon();
+    const std::pair<const QStringList*, int> params[] = {
+        {&values.GetSizes(), CICModelLadderon::baseSize},
+        {&values.GetHeights(), CICModelLadderon::baseHeight},
+        {&values.GetFullnesses(), CICModelLadderon::baseFullness},
+    };
+    QStringList trio;
+    for (const auto& [list, index] : params) {
+        const int at = set->GetIndex(index);
+        if (at < 0 || at >= list->size())
+            return QString();
+        trio << list->at(at);
+    }
+    return QStringLiteral(" (") + trio.join(QLatin1Char(':')) + QLatin1Char(')');
+}
 
 } // namespace
 
@@ -159,6 +184,8 @@ void CChildFrame::UpdateTitle()
     const QString path = doc->GetPathName();
     QString title = path.isEmpty() ? kv::LoadStr(IDS_ALGORITHM) : QFileInfo(QDir::fromNativeSeparators(path)).fileName();
     const QString user = CVuredaruzazApp::Instance() != nullptr ? CVuredaruzazApp::Instance()->UserName() : QString();
+    if (m_kind != OperatorList)
+        title += TrioOfTitle(doc->m_model);
     switch (m_kind) {
     case OperatorList: {
         double factor = 0;

@@ -94,11 +94,28 @@ void CDlgOperators::OnInitDialog()
     ApplyKind();
     if (m_nKind == PaletteRules::KindMain)
         ShowMainTable(true);
+    else
+        m_locateEdit->setFocus();   // the first control: a typed name searches at once
     for (QAction* action : m_toolBar->actions())
         action->setChecked(PaletteRules::CommandKind(action->data().toUInt()) == m_nKind);
     if (m_pDataSet != nullptr)
         m_pDataSet->First();
+    FitNameColumn();
     UpdateDescription();
+}
+
+void CDlgOperators::FitNameColumn()
+{
+    // The catalogue's name width is too narrow for the longer names in the
+    // grid's font: the column grows to the longest shown name and the
+    // description column gives up the room.
+    if (IsMainTableShown() || m_grid->GetColumnCount() < 3)
+        return;
+    const int own = m_grid->GetColumnWidth(1);
+    m_grid->AutoSizeColumn(1);
+    if (m_grid->GetColumnWidth(1) < own)
+        m_grid->SetColumnWidth(1, own);
+    m_grid->ExpandFloatColumnsToFit();
 }
 
 void CDlgOperators::ApplyKind()
@@ -150,6 +167,7 @@ void CDlgOperators::ChooseCategory(unsigned command)
     if (!m_locateEdit->Search() && m_pDataSet != nullptr)
         m_pDataSet->First();
     m_pDataSet->FullUpdateControls();
+    FitNameColumn();
     UpdateDescription();
 }
 

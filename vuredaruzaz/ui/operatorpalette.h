@@ -56,6 +56,7 @@ private:
     void BuildMainTable();
     void ApplyKind();
     void ShowMainTable(bool main);
+    void FitNameColumn();
     void UpdateDescription();
 
     CICDataSetStringArray m_mainTable;

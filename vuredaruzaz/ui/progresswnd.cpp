@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 CICProgressWnd::CICProgressWnd(QWidget* parent, const QString& title, const QString& cancelText,
@@ -35,7 +37,33 @@ void CICProgressWnd::Show()
     if (isVisible())
         return;
     setAttribute(Qt::WA_ShowWithoutActivating);
+    ShowPlaced();
+}
+
+void CICProgressWnd::ShowPlaced()
+{
+    Place();
     show();
+    Place();   // again with the frame the window has now
+}
+
+void CICProgressWnd::Place()
+{
+    const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    QRect area;
+    if (owner != nullptr && owner->isVisible())
+        area = owner->frameGeometry();
+    else if (const QScreen* screen = this->screen())
+        area = screen->availableGeometry();
+    if (area.isEmpty())
+        return;
+    ensurePolished();
+    if (layout() != nullptr)
+        layout()->activate();   // the size it shows with
+    QRect frame(QPoint(), frameGeometry().size());
+    frame.moveCenter(area.center());
+    frame.translate(0, frame.height());
+    move(frame.topLeft());
 }
 
 void CICProgressWnd::Hide()
@@ -54,8 +82,9 @@ void CICProgressWnd::SetRange(int lower, int upper, int step)
 
 int CICProgressWnd::SetPos(int position)
 {
-    if (!isVisible())
-        show();
+    if (!isVisible()) {
+        ShowPlaced();
+    }
     const int previous = m_nPos;
     m_nPos = position;
     const int percent = m_nUpper > m_nLower ? int(qint64(position) * 100 / (m_nUpper - m_nLower)) : 0;

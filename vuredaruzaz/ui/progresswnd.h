@@ -40,6 +40,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Centred over the owner (or the screen), then one own height lower.
+    void Place();
+    void ShowPlaced();
     QString m_strTitle;
     QString m_strConfirm;
     unsigned m_nConfirmStyle;

@@ -11,11 +11,13 @@
 #include "platform/profile.h"
 #include "tabulon/grid/gridctrl.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 // The test pieces of the model tests, once for this program.
 KV_IMPLEMENT_SERIAL(CTestPiece, CObject, 1)
@@ -90,6 +92,23 @@ TEST_F(TrioDialogTest, GridShowsMarksAndCtrlClearsThePage)
     EXPECT_EQ(m_trios[0]->m_bEnabled, 0);
     EXPECT_EQ(m_trios[1]->m_bEnabled, 1);   // 88/170 green
     EXPECT_EQ(m_trios[1]->m_nColor, 0x00FF00u);
+}
+
+TEST_F(TrioDialogTest, EscapeInTheGridClosesTheDialog)
+{
+    // Clicking the marks leaves the focus in the grid: Escape must still
+    // reach the dialog, as on every dialog.
+    CICDlgChoiseTrio dialog;
+    dialog.m_arTrios = Pointers();
+    dialog.m_pLadderon = &m_model.GetMainLadderon().GetLadderon();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    CGridCtrl* grid = dialog.Grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->viewport()->rect().center());
+    ASSERT_TRUE(grid->hasFocus() || grid->viewport()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
 TEST_F(TrioDialogTest, FixedWidthShowsItsButtonAndIsKeptInTheProfile)

@@ -14,6 +14,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QPushButton>
+#include <QLabel>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -287,6 +288,26 @@ TEST(ModelView, BarShowsThePieceTheTriosAndTheArea)
     bar->GetBastingBox()->setChecked(true);
     EXPECT_TRUE(params.IsKindDrawn(5));
     s.drawParams[1] = nullptr;
+}
+
+// The two multiplicity numbers read as one value beside their label, not as
+// a lone number on a line of its own.
+TEST(ModelView, BarShowsBothMultiplicitiesOnTheLabelsLine)
+{
+    PieceModel model;
+    ExportingView view(&model);
+    view.resize(600, 600);
+    view.OnInitialUpdate();
+    CICModelViewBar1* bar = view.GetBar();
+    bar->show();
+    auto* main = bar->findChild<QLabel*>(QString::number(IDC_BAR_COUNT));
+    auto* mirrored = bar->findChild<QLabel*>(QString::number(IDC_BAR_COUNT_MIRRORED));
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(mirrored, nullptr);
+    const QRect a(main->mapTo(bar, QPoint()), main->size());
+    const QRect b(mirrored->mapTo(bar, QPoint()), mirrored->size());
+    EXPECT_EQ(a.center().y(), b.center().y());
+    EXPECT_GE(b.left(), a.left() + main->fontMetrics().horizontalAdvance(main->text()));
 }
 
 TEST(ModelView, ExportFollowsTheSetting)

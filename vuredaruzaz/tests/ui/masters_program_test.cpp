@@ -598,6 +598,33 @@ TEST_F(MastersProgramTest, PaletteTakesEscapeAndEnterOnItsGrid)
     m_app->OnCommand(32882);
 }
 
+// A category palette opens with the focus in its search box: the name the
+// user types at once finds the operator, and Enter starts its master.
+TEST_F(MastersProgramTest, PaletteTakesTypingAtOnce)
+{
+    m_params->m_bAutoStartMaster = 1;
+    DialogHooks::Install(*m_app);
+    QString typed;
+    QTimer::singleShot(0, [&typed] {
+        auto* dialog = qobject_cast<vuredaruzaz::CDlgOperators*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        Type(focus, QStringLiteral("Точка"));
+        typed = dialog->LocateEdit()->text();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    m_app->OnCommand(32829);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(typed, QStringLiteral("Точка"));
+    ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_EQ(m_doc->m_nLastOperator, 1111);
+    m_app->OnCommand(32882);
+}
+
 // Moving the focus in the call table highlights, in the draft, the object
 // the focused parameter names; the parameter left, and closing the table,
 // give the object back its own look.

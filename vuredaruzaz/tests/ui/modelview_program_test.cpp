@@ -32,6 +32,7 @@
 #include <QDesktopServices>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QInputDialog>
@@ -67,6 +68,24 @@ protected:
         m_steps.reset();
         m_dialogs.reset();
         ShellTest::TearDown();
+    }
+
+    // The model of sizes 84 up to the given index, height 164 and fullness
+    // 2 (a quick build), shown by "Показать модель": its window's frame.
+    CChildFrame* ShowQuickModel(int maxSize)
+    {
+        CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
+        using I = CICModelLadderon::Index;
+        for (const auto& [index, value] : {std::pair{I::minSize, 0}, {I::maxSize, maxSize}, {I::minHeight, 2},
+                                           {I::maxHeight, 2}, {I::minFullness, 1}, {I::maxFullness, 1}})
+            set.SetIndex(index, value);
+        m_steps->Answer<CDlgStandart>([](CDlgStandart* dialog) { dialog->accept(); });
+        if (!m_app->OnCommand(32814))
+            return nullptr;
+        for (CChildFrame* frame : m_app->Frames())
+            if (frame->GetKind() == CChildFrame::Model)
+                return frame;
+        return nullptr;
     }
 
     // A file choice answered with its first entry, the new file, and the
@@ -191,18 +210,9 @@ TEST_F(ModelProgramTest, SizeComparisonChoiceIsReadableAndKeepsTheLastChoice)
 // layer's parameters, and a template changed in the settings shows at once.
 TEST_F(ModelProgramTest, ModelViewInscriptionsFollowTheSettingsTemplate)
 {
-    // Sizes 84 to 100 of height 164 and fullness 2: a quick build.
-    CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
-    using I = CICModelLadderon::Index;
-    for (const auto& [index, value] : {std::pair{I::minSize, 0}, {I::maxSize, 4}, {I::minHeight, 2}, {I::maxHeight, 2},
-                                       {I::minFullness, 1}, {I::maxFullness, 1}})
-        set.SetIndex(index, value);
-    m_steps->Answer<CDlgStandart>([](CDlgStandart* dialog) { dialog->accept(); });
-    ASSERT_TRUE(m_app->OnCommand(32814));
-    CICModelView* view = nullptr;
-    for (CChildFrame* frame : m_app->Frames())
-        if (frame->GetKind() == CChildFrame::Model)
-            view = frame->ModelView();
+    CChildFrame* frame = ShowQuickModel(4);   // sizes 84 to 100
+    ASSERT_NE(frame, nullptr);
+    CICModelView* view = frame->ModelView();
     ASSERT_NE(view, nullptr);
     const CICModelTrio* trio = m_doc->m_model.FindTrio(m_doc->m_model.GetBaseTrio());
     ASSERT_NE(trio, nullptr);
@@ -217,6 +227,20 @@ TEST_F(ModelProgramTest, ModelViewInscriptionsFollowTheSettingsTemplate)
     params->m_pieceAnnotation.m_strTemplate = QStringLiteral("%DETAL% / %PARM1%");
     m_app->UpdateAllDocumentViews();   // what the settings sheet's OK does
     EXPECT_EQ(piece->m_strText, piece->GetName() + QStringLiteral(" / ") + trio->m_TrioDef.GetValue(0));
+}
+
+// The model window's title names the trio its size-sign set is at, beside
+// the file's name: "Юбка.cnstr (88:164:2) Модель".
+TEST_F(ModelProgramTest, ModelWindowTitleNamesTheTrio)
+{
+    CChildFrame* model = ShowQuickModel(2);
+    ASSERT_NE(model, nullptr);
+    CICModelTrioDef base;
+    m_doc->m_model.GetMainLadderon().GetBaseTrioValues(base);
+    const QString trio = base.GetValue(0) + QLatin1Char(':') + base.GetValue(1) + QLatin1Char(':') + base.GetValue(2);
+    EXPECT_EQ(trio, QStringLiteral("88:164:2"));
+    EXPECT_EQ(model->windowTitle(),
+              QFileInfo(m_doc->GetPathName()).fileName() + QStringLiteral(" (") + trio + QStringLiteral(") Модель"));
 }
 
 // "Пояснение" of the formula window: Ctrl+Т on the grid opens the file its
@@ -449,6 +473,22 @@ TEST_F(ModelProgramTest, CorrespondenceTablesInsertAndDeleteRowsByKey)
     EXPECT_EQ(inserted, 24);
     EXPECT_EQ(deleted, 22);
     EXPECT_EQ(sizes, 23);
+}
+
+// Escape closes the correspondence tables also when a table has the focus.
+TEST_F(ModelProgramTest, CorrespondenceTablesCloseWithEscapeFromATable)
+{
+    AnswerNewFile<CICDlgChoiseAccordance>(QStringLiteral("T1"));
+    bool closed = false;
+    m_steps->Answer<CICDlgAccordance>([&closed](CICDlgAccordance* dialog) {
+        auto* grid = dialog->findChild<CICDbGrid*>();
+        ASSERT_NE(grid, nullptr);
+        ClickCell(grid, 2, 1);
+        QTest::keyClick(grid, Qt::Key_Escape);
+        closed = !dialog->isVisible();
+    });
+    EXPECT_TRUE(m_app->ExecuteCommand(32960));
+    EXPECT_TRUE(closed);
 }
 
 // The formula window names the focused row in the status bar ("СТРОКА"

@@ -18,6 +18,7 @@
 #include "vuredaruzaz/ui/operatorpalette.h"
 #include "vuredaruzaz/ui/paramtabledlgs.h"
 
+#include <QPrintDialog>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QLineEdit>
@@ -220,6 +221,16 @@ TEST_F(OperatorListProgramTest, OperandTableOpensFromEveryWayAndRunsTheRow)
 
 // The operand table writes its items back as the operator masters write
 // them: a file name with a blank keeps its quotes.
+// "Печать" (Ctrl+P) with the operator list active opens the print dialog
+// over the list, as over the draft, instead of doing nothing.
+TEST_F(OperatorListProgramTest, PrintOpensThePrintDialog)
+{
+    int asked = 0;
+    OnDialog<QPrintDialog>([&asked](QPrintDialog*) { ++asked; });
+    Press(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(asked, 1);
+}
+
 TEST_F(OperatorListProgramTest, OperandTableKeepsAQuotedFileName)
 {
     const QString operand = QStringLiteral("\"my model\" 10 Л1 а1 л1");

@@ -48,6 +48,15 @@ protected:
         dialog.m_pKindFilter = m_filter;
         dialog.m_nKind = kind;
     }
+    // The palette of all operators, shown as the program shows it.
+    bool ShowAll(vuredaruzaz::CDlgOperators& dialog)
+    {
+        Bind(dialog, 0);
+        dialog.m_nGridWidth = 580;
+        dialog.Initialise();
+        dialog.show();
+        return QTest::qWaitForWindowExposed(&dialog);
+    }
     QString Name(int row) const
     {
         return m_catalogue.GetField(CICOperatorDefinitions::colName)->GetAsString(m_catalogue.GetRecordPtr(row));
@@ -115,16 +124,35 @@ TEST_F(PaletteTest, DescriptionColumnFillsTheGrid)
     dialog.close();
 }
 
+// Every operator's name is shown whole, in every category: "Оператор" is as
+// wide as its longest name, and "Описание" keeps the rest of the grid.
+TEST_F(PaletteTest, OperatorNamesAreShownWhole)
+{
+    vuredaruzaz::CDlgOperators dialog;
+    ASSERT_TRUE(ShowAll(dialog));
+    CICDbGrid* grid = dialog.Grid();
+    const auto cutNames = [grid] {
+        QStringList cut;
+        for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
+            if (grid->GetCellExtent(row, 1).width() > grid->GetColumnWidth(1))
+                cut << grid->GetItemText(row, 1);
+        return cut;
+    };
+    ASSERT_GT(grid->GetRowCount(), 100);
+    EXPECT_EQ(cutNames(), QStringList {});
+    dialog.ChooseCategory(32829);
+    EXPECT_EQ(cutNames(), QStringList {});
+    EXPECT_EQ(grid->GetVirtualWidth(), grid->viewport()->width());
+    dialog.close();
+    m_catalogue.SetFilter(nullptr);
+}
+
 // The line under the grid describes the operator clicked in the sorted
 // catalogue, whatever its place in the catalogue's own order.
 TEST_F(PaletteTest, DescriptionLineFollowsTheClickedOperator)
 {
     vuredaruzaz::CDlgOperators dialog;
-    Bind(dialog, 0);
-    dialog.m_nGridWidth = 580;
-    dialog.Initialise();
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(ShowAll(dialog));
     CICDbGrid* grid = dialog.Grid();
     // A row that has a description and one that has none, below the first.
     int described = -1, plain = -1;

@@ -13,6 +13,22 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+// The window opens over the middle of its owner, one own height below the
+// centre, never in the screen's corner over the menus.
+TEST(ProgressWnd, OpensBelowTheCentreOfItsOwner)
+{
+    QWidget owner;
+    owner.setGeometry(200, 150, 1000, 700);
+    owner.show();
+    CICProgressWnd wnd(&owner, QStringLiteral("Модель"), QString(), QString(), 0, 0, true);
+    wnd.SetRange(0, 10);
+    wnd.SetPos(1);
+    ASSERT_TRUE(wnd.isVisible());
+    const QRect frame = wnd.frameGeometry();
+    EXPECT_NEAR(frame.center().x(), owner.frameGeometry().center().x(), 1);
+    EXPECT_NEAR(frame.top(), owner.frameGeometry().center().y() - frame.height() / 2 + frame.height(), 1);
+}
+
 TEST(ProgressWnd, PercentInCaptionAndConfirmedCancel)
 {
     kv::CurrentRecordingService()->Clear();
