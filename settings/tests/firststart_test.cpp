@@ -1,4 +1,5 @@
 #include "settings/params.h"
+#include "settings/paramsvuredaruzaz.h"
 #include "settings/registry.h"
 #include "settings/tests/archivebytes.h"
 #include "settings/tests/hivefixture.h"
@@ -126,6 +127,22 @@ TEST_F(FirstStartTest, WorksWithoutAnyDefaultFiles)
     EXPECT_TRUE(QFileInfo(m_data.filePath(QStringLiteral("kroveta/temp"))).isDir());
     EXPECT_EQ(CICParams::FirstStartFolderName(QStringLiteral("sizesignpath")), QStringLiteral("sizesigns"));
     EXPECT_TRUE(CICParams::FirstStartFolderName(QStringLiteral("DosSetPath")).isEmpty());
+}
+
+// The shipped defaults give a first start the piece names of the piece-name
+// master and the model types of the reports.
+TEST_F(FirstStartTest, ShippedDefaultsGiveThePieceNamesAndTheModelTypes)
+{
+    ASSERT_TRUE(CICParams::EnsureFirstStartFolders());
+    CICParamsVuredaruzaz params;
+    params.LoadFromRegistry();
+    params.LoadModuleSettings();
+    QStringList names;
+    for (int row = 0; row < params.m_detalNames.GetNumRecords(); ++row)
+        names << params.m_detalNames.GetField(0)->GetAsString(params.m_detalNames.GetRecordPtr(row));
+    EXPECT_TRUE(names.contains(QStringLiteral("Перед")) && names.contains(QStringLiteral("Спинка"))) << names.join('|').toStdString();
+    ASSERT_FALSE(params.m_arModelTypes.isEmpty());
+    EXPECT_TRUE(params.m_arModelTypes.first().startsWith(QStringLiteral("Ю Юбка")));
 }
 
 } // namespace
