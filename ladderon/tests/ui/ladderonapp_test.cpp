@@ -37,6 +37,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QTemporaryDir>
@@ -479,6 +480,30 @@ TEST_F(LadderonAppTest, GridColumnsFillTheGridAndShowWholeHeadings)
     for (int col = 0; col < grid->GetColumnCount(); ++col)
         total += grid->GetColumnWidth(col);
     EXPECT_EQ(total, grid->viewport()->width());
+}
+
+// Rows appended until the grid needs its vertical scroll bar: the columns
+// narrow to fit beside it, without a horizontal one.
+TEST_F(LadderonAppTest, GridColumnsFitBesideTheVerticalScrollBar)
+{
+    WriteSet(QStringLiteral("a.grd"));
+    m_chooserRow = 1;
+    ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
+    CMainFrame* frame = m_app->MainFrame();
+    QApplication::setActiveWindow(frame);
+    CICDbGrid* grid = m_app->View()->Grid();
+    QTest::qWait(20);
+    ASSERT_FALSE(grid->verticalScrollBar()->isVisible());
+    for (int i = 0; i < 30; ++i)
+        QTest::keyClick(frame, Qt::Key_A, Qt::ControlModifier);
+    QTest::qWait(20);
+    ASSERT_EQ(m_app->Document().GetSet().GetSizeSigns().GetNumRecords(), 33);
+    ASSERT_TRUE(grid->verticalScrollBar()->isVisible());
+    int total = 0;
+    for (int col = 0; col < grid->GetColumnCount(); ++col)
+        total += grid->GetColumnWidth(col);
+    EXPECT_EQ(total, grid->viewport()->width());
+    EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
 }
 
 TEST_F(LadderonAppTest, ChangedSetIsNeverDroppedWithoutTheQuestion)
