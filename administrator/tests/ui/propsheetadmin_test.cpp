@@ -67,9 +67,17 @@ TEST_F(PropSheetAdminTest, OutOfRangePageOpensTheFirstAndDrawTypeIsWrittenBack)
     const CRegistry registry(kv::RegHive::LocalMachine);
     registry.WriteDword(m_key + QStringLiteral("\\PropSheetAdminParams"), QStringLiteral("ActivePageIndex"), 5);
     registry.WriteDword(m_key, QStringLiteral("DrawParamsType"), uint32_t(m_params.GetDrawParamsCount()));
+    kv::SetStringTableProgram(QStringLiteral("rezoridudarar"));
+    struct Strings
+    {
+        ~Strings() { kv::SetStringTableProgram(QStringLiteral("devirevorav")); }
+    } restore;
     CICPropSheetAdmin sheet(nullptr, &m_params);
     EXPECT_EQ(sheet.Pages()->currentIndex(), 0);
     EXPECT_EQ(sheet.Pages()->count(), 3);
+    // The pages' captions, as the sheet's tabs show them.
+    const QStringList captions = {sheet.Pages()->tabText(0), sheet.Pages()->tabText(1), sheet.Pages()->tabText(2)};
+    EXPECT_EQ(captions, (QStringList{"Папки 1", "Папки 2", "Пароли"}));
     sheet.reject();
     uint32_t drawType = 99;
     ASSERT_TRUE(registry.ReadDword(m_key, QStringLiteral("DrawParamsType"), drawType));
