@@ -14,6 +14,7 @@
 #include "model/standardset.h"
 #include "model/tests/ladderonsample.h"
 #include "platform/process.h"
+#include "platform/profile.h"
 #include "platform/regstore.h"
 #include "settings/launchtoken.h"
 #include "settings/registry.h"
@@ -66,6 +67,8 @@ protected:
         machine.WriteString(key, QStringLiteral("PicturePath"), m_tmp.filePath(QStringLiteral("pictures")));
         machine.WriteString(key, QStringLiteral("GraphEditor"), QString());
         QDir().mkpath(m_tmp.filePath(QStringLiteral("users")));
+        // The editor has started on this machine before.
+        kv::WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("StandardSetInstalled"), 1);
         m_app = std::make_unique<CLadderonApp>();
         m_app->loginAsk.login = [this](QString* name, QString* password) {
             ++m_asked;
@@ -181,6 +184,24 @@ TEST_F(LadderonAppTest, LauncherUserStartsWithTheChooserAndANewSet)
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Безымянный - Типовой набор размерных признаков"));
     EXPECT_EQ(m_app->Document().GetSet().GetParam2Name(), QStringLiteral("Рост"));
     EXPECT_EQ(m_app->View()->NumberLabel()->text(), QStringLiteral("Таблица 01:"));
+}
+
+// The editor's first start, after another program of the suite made the
+// first start: the chooser offers the suite's standard set. A set the user
+// deleted later is not brought back.
+TEST_F(LadderonAppTest, FirstStartOfTheEditorOffersTheStandardSet)
+{
+    kv::DeleteProfileEntry(QStringLiteral("Settings"), QStringLiteral("StandardSetInstalled"));
+    ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
+    EXPECT_EQ(m_chooserLines, (QStringList{"Новый набор", kv::StandardSetName()}));
+    const QString path = QDir(m_sets).filePath(kv::StandardSetName() + QStringLiteral(".grd"));
+    ASSERT_TRUE(QFile::remove(path));
+    auto next = std::make_unique<CLadderonApp>();
+    next->chooseSet = m_app->chooseSet;
+    next->execDialog = m_app->execDialog;
+    m_app = std::move(next);
+    ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 TEST_F(LadderonAppTest, LoginNeedsNameAndPassword)
