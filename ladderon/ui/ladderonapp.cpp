@@ -102,7 +102,21 @@ CLadderonApp::CLadderonApp()
             return QString();
         return dialog.selectedFiles().front();
     };
-    execDialog = [](QDialog& dialog) { return dialog.exec(); };
+    execDialog = [](QDialog& dialog) {
+        // At the start the main window is not shown yet (a new set's
+        // properties): the dialog stands in the screen's middle, not in the
+        // hidden window's corner.
+        const QWidget* owner = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+        if (owner != nullptr && !owner->isVisible()) {
+            if (const QScreen* screen = owner->screen()) {
+                dialog.adjustSize();
+                QRect frame = dialog.frameGeometry();
+                frame.moveCenter(screen->availableGeometry().center());
+                dialog.move(frame.topLeft());
+            }
+        }
+        return dialog.exec();
+    };
 }
 
 CLadderonApp::~CLadderonApp()

@@ -38,10 +38,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -202,6 +204,26 @@ TEST_F(LadderonAppTest, FirstStartOfTheEditorOffersTheStandardSet)
     m_app = std::move(next);
     ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// A new set's properties open before the main window shows: the dialog
+// stands in the middle of the screen, not in the hidden window's corner.
+TEST_F(LadderonAppTest, NewSetPropertiesAtTheStartOpenInTheScreensMiddle)
+{
+    CLadderonApp plain;   // the program's own way of running dialogs
+    m_app->execDialog = plain.execDialog;
+    QRect shown;
+    QTimer::singleShot(0, [&shown] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            shown = dialog->frameGeometry();
+            static_cast<QDialog*>(dialog)->reject();
+        }
+    });
+    ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
+    ASSERT_TRUE(shown.isValid());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(std::abs(shown.center().x() - screen.center().x()), 2) << shown.x();
+    EXPECT_LE(std::abs(shown.center().y() - screen.center().y()), 2) << shown.y();
 }
 
 TEST_F(LadderonAppTest, LoginNeedsNameAndPassword)
