@@ -7,10 +7,13 @@
 #include "settings/ui/proppagefolder.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -67,6 +70,34 @@ TEST_F(FolderPageTest, PickersFillTheFieldAndOkAloneWritesTheSettings)
     }
     EXPECT_EQ(m_params.m_strAlgorithmPath, m_pick);
     EXPECT_EQ(m_params.m_strAddInfoPath, m_pick);
+}
+
+// The system's file dialog behind "..." of "Граф. редактор": programs here
+// have no ".exe", and the dialog lists them to choose from.
+TEST_F(FolderPageTest, EditorPickerListsTheProgramsOfThisSystem)
+{
+    kv::InstallSettingsPickers(m_old);
+    const QString program = m_dir.filePath(QStringLiteral("gimp"));
+    QFile file(program);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    m_params.m_strGraphEditor = m_dir.filePath(QStringLiteral("none"));
+    CICPropPageFolder1 page(m_params);
+    page.OnSetActive();
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        dialog->setDirectory(m_dir.path());
+        listed = QDir(m_dir.path()).entryList(dialog->nameFilters(), QDir::Files);
+        dialog->selectFile(program);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    page.ItemAs<QAbstractButton>(4268)->click();
+    EXPECT_EQ(listed, QStringList{QStringLiteral("gimp")});
+    EXPECT_EQ(page.Edit(4267)->text(), program);
 }
 
 TEST_F(FolderPageTest, ProgramFolderIsShownOnlyAndSomeFieldsDoNotMark)
