@@ -218,6 +218,19 @@ TEST_F(PropSheetAdminTest, PasswordsAreMaskedAndStoredHashedOnlyOnOk)
         grid->OnChar('x');
         EXPECT_EQ(asked, 0);
         EXPECT_EQ(grid->GetItemText(1, password), CICPropPageUsers::Mask());
+        // A double click on a password cell asks too; the row is one line
+        // high, as its shown text, not the lines of the long stored hash.
+        sheet.show();
+        sheet.Pages()->setCurrentWidget(sheet.UsersPage());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        grid->setFocus();
+        QRect cell;
+        ASSERT_TRUE(grid->GetCellRect(2, password, &cell));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(grid->GetItemText(2, password), CICPropPageUsers::Mask());
+        EXPECT_LE(grid->GetRowHeight(2), grid->GetTextExtent(CICPropPageUsers::Mask()).height());
         sheet.accept();
     }
     EXPECT_TRUE(kv::IsPasswordHashed(Password(0)));
