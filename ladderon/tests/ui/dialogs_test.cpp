@@ -14,17 +14,21 @@
 #include "model/tests/ladderonsample.h"
 #include "tabulon/grid/gridctrl.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -257,6 +261,45 @@ TEST_F(DialogsTest, DosImportNeedsAChosenName)
     EXPECT_EQ(again.PathEdit()->text(), path);
     EXPECT_EQ(again.List()->count(), 1);
     EXPECT_EQ(again.FactorEdit()->text(), QStringLiteral("0.01"));
+}
+
+// "..." opens the system's file dialog over every file, as "*.*" means to
+// the old system: a DOS file without an extension is listed and loads.
+TEST_F(DialogsTest, DosFileWithoutExtensionIsOfferedAndLoads)
+{
+    QTemporaryDir dir;
+    QByteArray bytes("     1");
+    QByteArray record(5230, '\0');
+    record.replace(0, 2, QByteArray("\x81\x31", 2));   // "Б1" in code page 866
+    bytes += record;
+    const QString path = dir.filePath(QStringLiteral("TIPFIG"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    CDlgDosImport dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+        auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (files == nullptr)
+            return;
+        files->setDirectory(dir.path());
+        // The patterns of the filter shown: "text (patterns)".
+        QString filter = files->selectedNameFilter();
+        if (filter.contains(QLatin1Char('(')))
+            filter = filter.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
+        listed = QDir(dir.path()).entryList(filter.split(QLatin1Char(' '), Qt::SkipEmptyParts), QDir::Files);
+        files->selectFile(path);
+        QMetaObject::invokeMethod(files, "accept");
+    });
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QString::number(CDlgDosImport::IDC_BROWSE)), Qt::LeftButton);
+    EXPECT_EQ(listed, QStringList{QStringLiteral("TIPFIG")});
+    EXPECT_EQ(dialog.PathEdit()->text(), path);
+    ASSERT_EQ(dialog.List()->count(), 1);
+    EXPECT_EQ(dialog.List()->item(0)->text(), QStringLiteral("Б1"));
 }
 
 } // namespace
