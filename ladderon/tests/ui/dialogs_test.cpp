@@ -12,15 +12,14 @@
 #include "geometry/exception.h"
 #include "model/model.h"
 #include "model/tests/ladderonsample.h"
+#include "settings/tests/ui/filedialoganswer.h"
 #include "tabulon/grid/gridctrl.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,11 +27,23 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
 using namespace ladderontest;
+
+// A DOS file of one record, set "Б1"; its path.
+QString WriteDosSet(const QString& path)
+{
+    QByteArray bytes("     1");
+    QByteArray record(5230, '\0');
+    record.replace(0, 2, QByteArray("\x81\x31", 2));   // "Б1" in code page 866
+    bytes += record;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
+}
 
 class DialogsTest : public ::testing::Test
 {
@@ -228,15 +239,7 @@ TEST_F(DialogsTest, GradationChoiceStartsOnTheBaseCombination)
 TEST_F(DialogsTest, DosImportNeedsAChosenName)
 {
     QTemporaryDir dir;
-    QByteArray bytes("     1");
-    QByteArray record(5230, '\0');
-    record.replace(0, 2, QByteArray("\x81\x31", 2));   // "Б1" in code page 866
-    bytes += record;
-    const QString path = dir.filePath(QStringLiteral("sets.dat"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
+    const QString path = WriteDosSet(dir.filePath(QStringLiteral("sets.dat")));
 
     CDlgDosImport dialog;
     dialog.browse = [&] { return path; };
@@ -268,33 +271,13 @@ TEST_F(DialogsTest, DosImportNeedsAChosenName)
 TEST_F(DialogsTest, DosFileWithoutExtensionIsOfferedAndLoads)
 {
     QTemporaryDir dir;
-    QByteArray bytes("     1");
-    QByteArray record(5230, '\0');
-    record.replace(0, 2, QByteArray("\x81\x31", 2));   // "Б1" in code page 866
-    bytes += record;
-    const QString path = dir.filePath(QStringLiteral("TIPFIG"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
+    const QString path = WriteDosSet(dir.filePath(QStringLiteral("TIPFIG")));
 
     CDlgDosImport dialog;
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     QStringList listed;
-    QTimer::singleShot(0, [&] {
-        auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (files == nullptr)
-            return;
-        files->setDirectory(dir.path());
-        // The patterns of the filter shown: "text (patterns)".
-        QString filter = files->selectedNameFilter();
-        if (filter.contains(QLatin1Char('(')))
-            filter = filter.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
-        listed = QDir(dir.path()).entryList(filter.split(QLatin1Char(' '), Qt::SkipEmptyParts), QDir::Files);
-        files->selectFile(path);
-        QMetaObject::invokeMethod(files, "accept");
-    });
+    AnswerNextFileDialog(dir.path(), path, &listed);
     QTest::mouseClick(dialog.findChild<QPushButton*>(QString::number(CDlgDosImport::IDC_BROWSE)), Qt::LeftButton);
     EXPECT_EQ(listed, QStringList{QStringLiteral("TIPFIG")});
     EXPECT_EQ(dialog.PathEdit()->text(), path);

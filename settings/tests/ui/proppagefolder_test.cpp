@@ -3,17 +3,15 @@
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "settings/params.h"
+#include "settings/tests/ui/filedialoganswer.h"
 #include "settings/tests/hivefixture.h"
 #include "settings/ui/proppagefolder.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QStandardPaths>
-#include <QTimer>
 
 namespace {
 
@@ -86,15 +84,7 @@ TEST_F(FolderPageTest, EditorPickerListsTheProgramsOfThisSystem)
     CICPropPageFolder1 page(m_params);
     page.OnSetActive();
     QStringList listed;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr)
-            return;
-        dialog->setDirectory(m_dir.path());
-        listed = QDir(m_dir.path()).entryList(dialog->nameFilters(), QDir::Files);
-        dialog->selectFile(program);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
+    AnswerNextFileDialog(m_dir.path(), program, &listed);
     page.ItemAs<QAbstractButton>(4268)->click();
     EXPECT_EQ(listed, QStringList{QStringLiteral("gimp")});
     EXPECT_EQ(page.Edit(4267)->text(), program);
