@@ -97,7 +97,14 @@ void CICUsersGrid::MaskPasswords()
         if (record < 0)
             continue;
         const bool set = !users->GetField(CICUserData::colPassword)->GetAsString(users->GetRecordPtr(record)).isEmpty();
-        SetItemText(row, col, set ? CICPropPageUsers::Mask() : QString());
+        const QString shown = set ? CICPropPageUsers::Mask() : QString();
+        if (GetItemText(row, col) == shown)
+            continue;
+        SetItemText(row, col, shown);
+        // A row changed on the shown grid was fitted to the stored hash,
+        // which wraps to lines.
+        if (isVisible())
+            AutoSizeRow(row);
     }
     viewport()->update();
 }

@@ -48,7 +48,8 @@ CDlgDosImport::CDlgDosImport(QWidget* parent) : QDialog(parent)
     ladderon::AddHelpKey(this, kHelpContext);
 
     browse = [this] {
-        QFileDialog dialog(this, QString(), QString(), QStringLiteral("*.* (*.*)"));
+        // "*.*" is every file, also one without an extension.
+        QFileDialog dialog(this, QString(), QString(), QStringLiteral("*.* (*)"));
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setFileMode(QFileDialog::ExistingFile);
         return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()

@@ -14,9 +14,11 @@
 #include "ladderon/ui/ladderonhelp.h"
 #include "ladderon/ui/ladderonview.h"
 #include "ladderon/ui/mainframe.h"
+#include "model/standardset.h"
 #include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/process.h"
+#include "platform/profile.h"
 #include "platform/strings.h"
 #include "platform/ui/application.h"
 #include "settings/ui/dlggrid.h"
@@ -100,7 +102,21 @@ CLadderonApp::CLadderonApp()
             return QString();
         return dialog.selectedFiles().front();
     };
-    execDialog = [](QDialog& dialog) { return dialog.exec(); };
+    execDialog = [](QDialog& dialog) {
+        // At the start the main window is not shown yet (a new set's
+        // properties): the dialog stands in the screen's middle, not in the
+        // hidden window's corner.
+        const QWidget* owner = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+        if (owner != nullptr && !owner->isVisible()) {
+            if (const QScreen* screen = owner->screen()) {
+                dialog.adjustSize();
+                QRect frame = dialog.frameGeometry();
+                frame.moveCenter(screen->availableGeometry().center());
+                dialog.move(frame.topLeft());
+            }
+        }
+        return dialog.exec();
+    };
 }
 
 CLadderonApp::~CLadderonApp()
@@ -134,6 +150,16 @@ void CLadderonApp::CreateFrame()
     m_pFrame->SetHost(std::move(host));
 }
 
+void CLadderonApp::InstallStandardSet()
+{
+    const QString section = QStringLiteral("Settings");
+    const QString key = QStringLiteral("StandardSetInstalled");
+    if (kv::GetProfileInt(section, key, 0) != 0)
+        return;
+    kv::WriteProfileInt(section, key, 1);
+    kv::InstallStandardSet(m_settings.LocalSizeSignFolder(), QString());
+}
+
 int CLadderonApp::InitInstance(const QStringList& args)
 {
     CICParams::EnsureFirstStartFolders();
@@ -142,6 +168,7 @@ int CLadderonApp::InitInstance(const QStringList& args)
     if (!m_settings.Read(m_params))
         return END_QUIETLY;
     LoadUsersFile();
+    InstallStandardSet();
     SetHelpHandler([this](unsigned topic) { ShowTopic(topic); });
     CreateFrame();
 

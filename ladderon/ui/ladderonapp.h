@@ -101,6 +101,10 @@ public:
 
 private:
     void CreateFrame();
+    // The editor's first start on a machine: the suite's standard set in
+    // the size-sign folder (once, without an author), so that the chooser
+    // offers a set whichever program of the suite started first.
+    void InstallStandardSet();
     void UpdateTitle();
     int RunDialog(QDialog& dialog);
     void ShowTopic(unsigned topic);

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -81,6 +82,7 @@ CLadderonView::CLadderonView(CLadderonDoc& doc, QWidget* parent) : QWidget(paren
     m_grid->SetColumnResize(false);
     m_grid->SetStartSelect(true);
     layout->addWidget(m_grid, 1);
+    m_grid->viewport()->installEventFilter(this);
 
     m_doc.AddView(this);
 }
@@ -204,6 +206,16 @@ void CLadderonView::resizeEvent(QResizeEvent* event)
     // Columns and rows are fitted once the layout has given the grid its
     // new size: a grid not laid out yet would squeeze them to nothing.
     QTimer::singleShot(0, this, &CLadderonView::FitGrid);
+}
+
+bool CLadderonView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The grid's scroll bars come and go after its rows change (later than
+    // the change itself): a narrower or wider page refits the columns.
+    if (watched == m_grid->viewport() && event->type() == QEvent::Resize
+        && static_cast<QResizeEvent*>(event)->size().width() != static_cast<QResizeEvent*>(event)->oldSize().width())
+        QTimer::singleShot(0, this, &CLadderonView::FitGrid);
+    return QWidget::eventFilter(watched, event);
 }
 
 void CLadderonView::FitGrid()

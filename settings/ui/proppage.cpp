@@ -43,7 +43,9 @@ SettingsPickers SystemPickers()
         return true;
     };
     p.file = [](const QString& title, const QString& filter, QString& path) {
-        const QString chosen = QFileDialog::getOpenFileName(nullptr, title, path, filter);
+        // Programs here have no ".exe": the program pattern lists every file.
+        const bool programs = filter.compare(QLatin1String("*.exe"), Qt::CaseInsensitive) == 0;
+        const QString chosen = QFileDialog::getOpenFileName(nullptr, title, path, programs ? QStringLiteral("*") : filter);
         if (chosen.isEmpty())
             return false;
         path = chosen;

@@ -95,8 +95,10 @@ void CICPropPageFolder1::CreateShortcuts()
         {ShellFolderDocuments, 2278, m_params.m_strPicturePath},
         {ShellFolderPictures, 2278, m_params.m_strPicturePath},
     };
+    // A folder that is not set has nothing to link to.
     for (const auto& link : links)
-        CreateShortcut(link.folder, link.name, kv::LocalPath(link.target));
+        if (!link.target.trimmed().isEmpty())
+            CreateShortcut(link.folder, link.name, kv::LocalPath(link.target));
 }
 
 CICPropPageFolder2::CICPropPageFolder2(CICParams& params, QWidget* parent)

@@ -67,9 +67,17 @@ TEST_F(PropSheetAdminTest, OutOfRangePageOpensTheFirstAndDrawTypeIsWrittenBack)
     const CRegistry registry(kv::RegHive::LocalMachine);
     registry.WriteDword(m_key + QStringLiteral("\\PropSheetAdminParams"), QStringLiteral("ActivePageIndex"), 5);
     registry.WriteDword(m_key, QStringLiteral("DrawParamsType"), uint32_t(m_params.GetDrawParamsCount()));
+    kv::SetStringTableProgram(QStringLiteral("rezoridudarar"));
+    struct Strings
+    {
+        ~Strings() { kv::SetStringTableProgram(QStringLiteral("devirevorav")); }
+    } restore;
     CICPropSheetAdmin sheet(nullptr, &m_params);
     EXPECT_EQ(sheet.Pages()->currentIndex(), 0);
     EXPECT_EQ(sheet.Pages()->count(), 3);
+    // The pages' captions, as the sheet's tabs show them.
+    const QStringList captions = {sheet.Pages()->tabText(0), sheet.Pages()->tabText(1), sheet.Pages()->tabText(2)};
+    EXPECT_EQ(captions, (QStringList{"Папки 1", "Папки 2", "Пароли"}));
     sheet.reject();
     uint32_t drawType = 99;
     ASSERT_TRUE(registry.ReadDword(m_key, QStringLiteral("DrawParamsType"), drawType));
@@ -210,6 +218,19 @@ TEST_F(PropSheetAdminTest, PasswordsAreMaskedAndStoredHashedOnlyOnOk)
         grid->OnChar('x');
         EXPECT_EQ(asked, 0);
         EXPECT_EQ(grid->GetItemText(1, password), CICPropPageUsers::Mask());
+        // A double click on a password cell asks too; the row is one line
+        // high, as its shown text, not the lines of the long stored hash.
+        sheet.show();
+        sheet.Pages()->setCurrentWidget(sheet.UsersPage());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        grid->setFocus();
+        QRect cell;
+        ASSERT_TRUE(grid->GetCellRect(2, password, &cell));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(grid->GetItemText(2, password), CICPropPageUsers::Mask());
+        EXPECT_LE(grid->GetRowHeight(2), grid->GetTextExtent(CICPropPageUsers::Mask()).height());
         sheet.accept();
     }
     EXPECT_TRUE(kv::IsPasswordHashed(Password(0)));

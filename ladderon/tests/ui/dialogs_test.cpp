@@ -12,6 +12,7 @@
 #include "geometry/exception.h"
 #include "model/model.h"
 #include "model/tests/ladderonsample.h"
+#include "settings/tests/ui/filedialoganswer.h"
 #include "tabulon/grid/gridctrl.h"
 
 #include <QCheckBox>
@@ -25,10 +26,24 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
 using namespace ladderontest;
+
+// A DOS file of one record, set "Б1"; its path.
+QString WriteDosSet(const QString& path)
+{
+    QByteArray bytes("     1");
+    QByteArray record(5230, '\0');
+    record.replace(0, 2, QByteArray("\x81\x31", 2));   // "Б1" in code page 866
+    bytes += record;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
+}
 
 class DialogsTest : public ::testing::Test
 {
@@ -224,15 +239,7 @@ TEST_F(DialogsTest, GradationChoiceStartsOnTheBaseCombination)
 TEST_F(DialogsTest, DosImportNeedsAChosenName)
 {
     QTemporaryDir dir;
-    QByteArray bytes("     1");
-    QByteArray record(5230, '\0');
-    record.replace(0, 2, QByteArray("\x81\x31", 2));   // "Б1" in code page 866
-    bytes += record;
-    const QString path = dir.filePath(QStringLiteral("sets.dat"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
+    const QString path = WriteDosSet(dir.filePath(QStringLiteral("sets.dat")));
 
     CDlgDosImport dialog;
     dialog.browse = [&] { return path; };
@@ -257,6 +264,25 @@ TEST_F(DialogsTest, DosImportNeedsAChosenName)
     EXPECT_EQ(again.PathEdit()->text(), path);
     EXPECT_EQ(again.List()->count(), 1);
     EXPECT_EQ(again.FactorEdit()->text(), QStringLiteral("0.01"));
+}
+
+// "..." opens the system's file dialog over every file, as "*.*" means to
+// the old system: a DOS file without an extension is listed and loads.
+TEST_F(DialogsTest, DosFileWithoutExtensionIsOfferedAndLoads)
+{
+    QTemporaryDir dir;
+    const QString path = WriteDosSet(dir.filePath(QStringLiteral("TIPFIG")));
+
+    CDlgDosImport dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QStringList listed;
+    AnswerNextFileDialog(dir.path(), path, &listed);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QString::number(CDlgDosImport::IDC_BROWSE)), Qt::LeftButton);
+    EXPECT_EQ(listed, QStringList{QStringLiteral("TIPFIG")});
+    EXPECT_EQ(dialog.PathEdit()->text(), path);
+    ASSERT_EQ(dialog.List()->count(), 1);
+    EXPECT_EQ(dialog.List()->item(0)->text(), QStringLiteral("Б1"));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "model/standardset.h"
 #include "model/tests/ladderonsample.h"
 #include "platform/process.h"
+#include "platform/profile.h"
 #include "platform/regstore.h"
 #include "settings/launchtoken.h"
 #include "settings/registry.h"
@@ -37,9 +38,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -65,6 +69,8 @@ protected:
         machine.WriteString(key, QStringLiteral("PicturePath"), m_tmp.filePath(QStringLiteral("pictures")));
         machine.WriteString(key, QStringLiteral("GraphEditor"), QString());
         QDir().mkpath(m_tmp.filePath(QStringLiteral("users")));
+        // The editor has started on this machine before.
+        kv::WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("StandardSetInstalled"), 1);
         m_app = std::make_unique<CLadderonApp>();
         m_app->loginAsk.login = [this](QString* name, QString* password) {
             ++m_asked;
@@ -180,6 +186,44 @@ TEST_F(LadderonAppTest, LauncherUserStartsWithTheChooserAndANewSet)
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Безымянный - Типовой набор размерных признаков"));
     EXPECT_EQ(m_app->Document().GetSet().GetParam2Name(), QStringLiteral("Рост"));
     EXPECT_EQ(m_app->View()->NumberLabel()->text(), QStringLiteral("Таблица 01:"));
+}
+
+// The editor's first start, after another program of the suite made the
+// first start: the chooser offers the suite's standard set. A set the user
+// deleted later is not brought back.
+TEST_F(LadderonAppTest, FirstStartOfTheEditorOffersTheStandardSet)
+{
+    kv::DeleteProfileEntry(QStringLiteral("Settings"), QStringLiteral("StandardSetInstalled"));
+    ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
+    EXPECT_EQ(m_chooserLines, (QStringList{"Новый набор", kv::StandardSetName()}));
+    const QString path = QDir(m_sets).filePath(kv::StandardSetName() + QStringLiteral(".grd"));
+    ASSERT_TRUE(QFile::remove(path));
+    auto next = std::make_unique<CLadderonApp>();
+    next->chooseSet = m_app->chooseSet;
+    next->execDialog = m_app->execDialog;
+    m_app = std::move(next);
+    ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+// A new set's properties open before the main window shows: the dialog
+// stands in the middle of the screen, not in the hidden window's corner.
+TEST_F(LadderonAppTest, NewSetPropertiesAtTheStartOpenInTheScreensMiddle)
+{
+    CLadderonApp plain;   // the program's own way of running dialogs
+    m_app->execDialog = plain.execDialog;
+    QRect shown;
+    QTimer::singleShot(0, [&shown] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            shown = dialog->frameGeometry();
+            static_cast<QDialog*>(dialog)->reject();
+        }
+    });
+    ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
+    ASSERT_TRUE(shown.isValid());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(std::abs(shown.center().x() - screen.center().x()), 2) << shown.x();
+    EXPECT_LE(std::abs(shown.center().y() - screen.center().y()), 2) << shown.y();
 }
 
 TEST_F(LadderonAppTest, LoginNeedsNameAndPassword)
@@ -479,6 +523,30 @@ TEST_F(LadderonAppTest, GridColumnsFillTheGridAndShowWholeHeadings)
     for (int col = 0; col < grid->GetColumnCount(); ++col)
         total += grid->GetColumnWidth(col);
     EXPECT_EQ(total, grid->viewport()->width());
+}
+
+// Rows appended until the grid needs its vertical scroll bar: the columns
+// narrow to fit beside it, without a horizontal one.
+TEST_F(LadderonAppTest, GridColumnsFitBesideTheVerticalScrollBar)
+{
+    WriteSet(QStringLiteral("a.grd"));
+    m_chooserRow = 1;
+    ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
+    CMainFrame* frame = m_app->MainFrame();
+    QApplication::setActiveWindow(frame);
+    CICDbGrid* grid = m_app->View()->Grid();
+    QTest::qWait(20);
+    ASSERT_FALSE(grid->verticalScrollBar()->isVisible());
+    for (int i = 0; i < 30; ++i)
+        QTest::keyClick(frame, Qt::Key_A, Qt::ControlModifier);
+    QTest::qWait(20);
+    ASSERT_EQ(m_app->Document().GetSet().GetSizeSigns().GetNumRecords(), 33);
+    ASSERT_TRUE(grid->verticalScrollBar()->isVisible());
+    int total = 0;
+    for (int col = 0; col < grid->GetColumnCount(); ++col)
+        total += grid->GetColumnWidth(col);
+    EXPECT_EQ(total, grid->viewport()->width());
+    EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
 }
 
 TEST_F(LadderonAppTest, ChangedSetIsNeverDroppedWithoutTheQuestion)

@@ -3,6 +3,7 @@
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "settings/params.h"
+#include "settings/tests/ui/filedialoganswer.h"
 #include "settings/tests/hivefixture.h"
 #include "settings/ui/proppagefolder.h"
 
@@ -69,6 +70,26 @@ TEST_F(FolderPageTest, PickersFillTheFieldAndOkAloneWritesTheSettings)
     EXPECT_EQ(m_params.m_strAddInfoPath, m_pick);
 }
 
+// The system's file dialog behind "..." of "Граф. редактор": programs here
+// have no ".exe", and the dialog lists them to choose from.
+TEST_F(FolderPageTest, EditorPickerListsTheProgramsOfThisSystem)
+{
+    kv::InstallSettingsPickers(m_old);
+    const QString program = m_dir.filePath(QStringLiteral("gimp"));
+    QFile file(program);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    m_params.m_strGraphEditor = m_dir.filePath(QStringLiteral("none"));
+    CICPropPageFolder1 page(m_params);
+    page.OnSetActive();
+    QStringList listed;
+    AnswerNextFileDialog(m_dir.path(), program, &listed);
+    page.ItemAs<QAbstractButton>(4268)->click();
+    EXPECT_EQ(listed, QStringList{QStringLiteral("gimp")});
+    EXPECT_EQ(page.Edit(4267)->text(), program);
+}
+
 TEST_F(FolderPageTest, ProgramFolderIsShownOnlyAndSomeFieldsDoNotMark)
 {
     m_params.m_strProgramPath = QStringLiteral("C:\\Prog");
@@ -105,12 +126,20 @@ TEST_F(FolderPageTest, ShortcutsReportAMissingPictureFolderTwice)
     CICPropPageFolder1 page(m_params);
     page.OnSetActive();
     page.ItemAs<QAbstractButton>(CICPropPageFolder1::IDC_SHORTCUTS)->click();
-    QFile::remove(dirs.fileName());
     const auto& shown = kv::CurrentRecordingService()->shown;
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].text, kv::FormatStr(2275, m_params.m_strPicturePath));
     EXPECT_EQ(QDir(docs).entryList(QDir::Files).size(), 2);
     EXPECT_TRUE(QDir(pics).entryList(QDir::Files).isEmpty());
+    // A folder that is not set (the markers' after a first start) has
+    // nothing to link to: no shortcut and no word about a folder "".
+    kv::CurrentRecordingService()->Clear();
+    m_params.m_strMarkerPath.clear();
+    m_params.m_strPicturePath = m_dir.filePath(QStringLiteral("alg"));
+    page.ItemAs<QAbstractButton>(CICPropPageFolder1::IDC_SHORTCUTS)->click();
+    QFile::remove(dirs.fileName());
+    EXPECT_TRUE(shown.isEmpty()) << shown.value(0).text.toStdString();
+    EXPECT_EQ(QDir(pics).entryList(QDir::Files).size(), 1);
 }
 
 } // namespace
