@@ -281,7 +281,7 @@ std::vector<Step> NewPatternSteps(QImage* drawn)
              s.Scroll(at.left() + 465, at.top() + 470, -12);
              s.Shot(QStringLiteral("23-settings"));
              ClickIn(s, kSettings, 29, 502);   // "Мастер создания нового алгоритма"
-             ClickIn(s, kSettings, 667, 641);  // OK
+             ClickIn(s, kSettings, at.width() - 243, 641);   // OK, by the right edge: the sheet is as wide as its pages
              return s.WaitForWindowGone(kSettings, 30000);
          }},
         {QStringLiteral("Файл → Новый: the wizard, a name, Далее to its end, Enter is Готово"),
