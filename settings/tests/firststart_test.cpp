@@ -3,6 +3,7 @@
 #include "settings/registry.h"
 #include "settings/tests/archivebytes.h"
 #include "settings/tests/hivefixture.h"
+#include "tabulon/field.h"
 
 #include <QDir>
 #include <QFile>
