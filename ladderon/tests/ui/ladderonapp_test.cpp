@@ -539,13 +539,19 @@ TEST_F(LadderonAppTest, GridColumnsFitBesideTheVerticalScrollBar)
     ASSERT_FALSE(grid->verticalScrollBar()->isVisible());
     for (int i = 0; i < 30; ++i)
         QTest::keyClick(frame, Qt::Key_A, Qt::ControlModifier);
-    QTest::qWait(20);
     ASSERT_EQ(m_app->Document().GetSet().GetSizeSigns().GetNumRecords(), 33);
+    const auto total = [grid] {
+        int sum = 0;
+        for (int col = 0; col < grid->GetColumnCount(); ++col)
+            sum += grid->GetColumnWidth(col);
+        return sum;
+    };
+    // The bar and the refit come through the event loop, later on a
+    // loaded machine.
+    (void)QTest::qWaitFor([&] { return grid->verticalScrollBar()->isVisible() && total() == grid->viewport()->width(); },
+                          3000);
     ASSERT_TRUE(grid->verticalScrollBar()->isVisible());
-    int total = 0;
-    for (int col = 0; col < grid->GetColumnCount(); ++col)
-        total += grid->GetColumnWidth(col);
-    EXPECT_EQ(total, grid->viewport()->width());
+    EXPECT_EQ(total(), grid->viewport()->width());
     EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
 }
 
