@@ -21,6 +21,7 @@
 #include "platform/profile.h"
 #include "platform/strings.h"
 #include "platform/ui/application.h"
+#include "platform/ui/placement.h"
 #include "settings/ui/dlggrid.h"
 #include "tabulon/dataset.h"
 #include "tabulon/grid/dbgrid.h"
@@ -108,12 +109,8 @@ CLadderonApp::CLadderonApp()
         // hidden window's corner.
         const QWidget* owner = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
         if (owner != nullptr && !owner->isVisible()) {
-            if (const QScreen* screen = owner->screen()) {
-                dialog.adjustSize();
-                QRect frame = dialog.frameGeometry();
-                frame.moveCenter(screen->availableGeometry().center());
-                dialog.move(frame.topLeft());
-            }
+            dialog.adjustSize();
+            kv::CentreIn(dialog, kv::PlacementArea(nullptr, *owner));
         }
         return dialog.exec();
     };

@@ -1,6 +1,7 @@
 #include "model/ui/modeluicommon.h"
 
 #include "model/model.h"
+#include "platform/ui/placement.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QInputDialog>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRect>
 #include <QVBoxLayout>
 
 namespace kvmodelui {
@@ -165,9 +165,7 @@ bool kvmodelui::RunFileChoice(CICDlgChoiseFile& dialog, const std::function<bool
         owner = owner->parentWidget();
     if (owner != nullptr && owner != dialog.parentWidget()) {
         dialog.adjustSize();
-        QRect frame = dialog.frameGeometry();
-        frame.moveCenter(owner->window()->frameGeometry().center());
-        dialog.move(frame.topLeft());
+        kv::CentreIn(dialog, kv::PlacementArea(owner, dialog));
     }
     const bool ok = dialog.exec() == QDialog::Accepted;
     path = dialog.m_strPath;

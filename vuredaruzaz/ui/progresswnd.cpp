@@ -1,6 +1,7 @@
 #include "vuredaruzaz/ui/progresswnd.h"
 
 #include "platform/messages.h"
+#include "platform/ui/placement.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -8,7 +9,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 CICProgressWnd::CICProgressWnd(QWidget* parent, const QString& title, const QString& cancelText,
@@ -49,21 +49,10 @@ void CICProgressWnd::ShowPlaced()
 
 void CICProgressWnd::Place()
 {
-    const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
-    QRect area;
-    if (owner != nullptr && owner->isVisible())
-        area = owner->frameGeometry();
-    else if (const QScreen* screen = this->screen())
-        area = screen->availableGeometry();
-    if (area.isEmpty())
-        return;
     ensurePolished();
     if (layout() != nullptr)
         layout()->activate();   // the size it shows with
-    QRect frame(QPoint(), frameGeometry().size());
-    frame.moveCenter(area.center());
-    frame.translate(0, frame.height());
-    move(frame.topLeft());
+    kv::CentreIn(*this, kv::PlacementArea(parentWidget(), *this), frameGeometry().height());
 }
 
 void CICProgressWnd::Hide()
