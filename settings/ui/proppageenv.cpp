@@ -15,7 +15,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -569,8 +568,9 @@ void CICPropPageDocument::OnInitDialog()
         m_grids[g]->InitTipsAndDrop();
         m_grids[g]->SetMultiLine(false);
         m_grids[g]->SetDataSet(&names);
+        // The names take what the row marker column leaves of the grid.
+        m_grids[g]->ExpandFloatColumnsToFit();
     }
-    FitColumns();
     LoadBound();
     const int units[3] = {m_params.m_nDocumentUnits, m_params.m_nDocumentSpecUnits, m_params.m_nDocumentNormUnits};
     for (int g = 0; g < 3; ++g)
@@ -578,20 +578,6 @@ void CICPropPageDocument::OnInitDialog()
             SetChecked(UnitsButton(g, u), units[g] == u);
     SetChecked(IDC_ONE_DIMENSIONAL, m_params.GetOneDimensionalTable() != 0);
     SetChecked(IDC_ADD_TYPE, m_params.GetAddDocumentTypeToName() != 0);
-}
-
-void CICPropPageDocument::showEvent(QShowEvent* event)
-{
-    CICPropPage::showEvent(event);
-    // The grids have their widths once the page's layout has run.
-    QTimer::singleShot(0, this, &CICPropPageDocument::FitColumns);
-}
-
-void CICPropPageDocument::FitColumns()
-{
-    for (CICDbGrid* grid : m_grids)
-        if (grid->isVisible())
-            grid->ExpandFloatColumnsToFit();
 }
 
 bool CICPropPageDocument::OnOK()

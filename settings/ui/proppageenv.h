@@ -131,12 +131,8 @@ public:
 
 protected:
     void OnInitDialog() override;
-    void showEvent(QShowEvent* event) override;
 
 private:
-    // The names take what the row marker column leaves of each grid.
-    void FitColumns();
-
     CICParamsVuredaruzaz& m_params;
     std::array<std::unique_ptr<CICDataSetOneString>, 3> m_names;
     std::array<CICDbGrid*, 3> m_grids = {};

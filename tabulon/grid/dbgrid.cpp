@@ -234,7 +234,7 @@ void CICDbGrid::SetReadOnlyRow(int position, bool readOnly)
 
 void CICDbGrid::ExpandFloatColumnsToFit()
 {
-    if (m_pDataSet == nullptr)
+    if (m_pDataSet == nullptr || FitWhenShown([this] { ExpandFloatColumnsToFit(); }))
         return;
     std::vector<int> floats;
     for (int col = 1; col < m_nCols; ++col)

@@ -893,11 +893,8 @@ void CGridCtrl::ExpandColumnsToFit()
 {
     if (m_nCols <= 0)
         return;
-    if (!isVisible()) {
-        m_bFitColumnsWhenShown = true;
+    if (FitWhenShown([this] { ExpandColumnsToFit(); }))
         return;
-    }
-    m_bFitColumnsWhenShown = false;
     ShareOut(m_arColWidths, ClientWidth() - GetVirtualWidth());
     ResetScrollBars();
     if (m_bAllowDraw)
@@ -1366,11 +1363,23 @@ void CGridCtrl::showEvent(QShowEvent* event)
 {
     QAbstractScrollArea::showEvent(event);
     // The window's layout gives the grid its width once the show is done.
-    if (m_bFitColumnsWhenShown)
+    if (m_fitWhenShown)
         QTimer::singleShot(0, this, [this] {
-            if (m_bFitColumnsWhenShown && isVisible())
-                ExpandColumnsToFit();
+            if (m_fitWhenShown && isVisible()) {
+                const std::function<void()> fit = m_fitWhenShown;
+                fit();
+            }
         });
+}
+
+bool CGridCtrl::FitWhenShown(std::function<void()> fit)
+{
+    if (isVisible()) {
+        m_fitWhenShown = nullptr;
+        return false;
+    }
+    m_fitWhenShown = std::move(fit);
+    return true;
 }
 
 void CGridCtrl::wheelEvent(QWheelEvent* event)

@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -407,6 +408,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A column fit asked for before the grid is shown runs once it is:
+    // true when fit is kept for then, false when the grid is shown already.
+    bool FitWhenShown(std::function<void()> fit);
     void showEvent(QShowEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -439,7 +443,7 @@ protected:
     bool m_bHandleTabKey = true;
     bool m_bDoubleBuffer = true;
     bool m_bTitleTips = true;
-    bool m_bFitColumnsWhenShown = false;
+    std::function<void()> m_fitWhenShown;
     bool m_bMultiLine = false;
     bool m_bFixedBorderRaised = true;
     int m_nMaxRowHeight = 0;
