@@ -617,12 +617,13 @@ void CICInterpretator::AddAuxRoundedRectangle(const RoundedCorner corners[4], CI
         if (splines[k] != nullptr)
             splines[k]->Clear();
         if (std::hypot(a.x - b.x, a.y - b.y) > near && splines[k] != nullptr) {
-            // The centre takes x from one end and y from the other, by turns.
+            // The centre takes x from one end and y from the other, by turns:
+            // the lower left corner turns about (A.x, B.y).
             CICGeomArch arc;
             if (k % 2 == 0)
-                arc.SetCentre(b.x, a.y);
-            else
                 arc.SetCentre(a.x, b.y);
+            else
+                arc.SetCentre(b.x, a.y);
             arc.SetRadius(std::fabs(a.x - b.x));
             const double from = pi - k * pi / 2;
             arc.SetStartParam(from);

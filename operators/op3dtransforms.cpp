@@ -117,7 +117,13 @@ int Transform3d(CICInterpretator& in, CICPreviewList* preview, Mode mode)
         object->AddRecordTo(&records);
         if (records.size() > before)
             operandOf.push_back(k);
-        CopyToPreview(in, k, preview);
+        // A turned copy of a line's piece shows only that piece.
+        const CICOperand& operand = Op(in, k);
+        if (preview != nullptr && mode == kTurnCopy && operand.m_nParts == 2 && object->IsLine3d())
+            object->AddLine3dCopyWithEnds(in.GetDraft()->FindObject(operand.m_arParts.value(0)),
+                                          in.GetDraft()->FindObject(operand.m_arParts.value(1)), preview);
+        else
+            CopyToPreview(in, k, preview);
     }
     if (preview != nullptr)
         return 0;

@@ -141,7 +141,7 @@ int BuildInsertContourPoint(CICInterpretator& in, CICPreviewList* preview)
 {
     CICDetalDraft* piece = RequirePiece(in, 0);
     if (Count(in) < 2) {
-        CopyToPreview(in, 0, preview);
+        ShowOutline(in, 0, preview);
         return 0;
     }
     int p = -1;
@@ -204,7 +204,7 @@ int BuildDetalParallel(CICInterpretator& in, CICPreviewList* preview)
 {
     CICDetalDraft* piece = RequirePiece(in, 0);
     if (Count(in) <= 3)
-        CopyToPreview(in, 0, preview);
+        ShowOutline(in, 0, preview);
     if (Count(in) < 4)
         return 0;
     const double a = Num(in, 2);

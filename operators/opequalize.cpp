@@ -86,8 +86,9 @@ void FollowPoint(CICGeomObject*& geom, const CICGeomPoint& p0, const CICGeomPoin
     }
 }
 
-// Lengthens or cuts the smooth line L so that it reaches p'.
-void EqualizeSpline(CICInterpretator& in, CICGeomSplain& spline, const CICGeomPoint& moved, double tP, EqualizeMode mode)
+// Lengthens or cuts the smooth line L so that it reaches p'; false when
+// it stays as it was.
+bool EqualizeSpline(CICInterpretator& in, CICGeomSplain& spline, const CICGeomPoint& moved, double tP, EqualizeMode mode)
 {
     const double toStart = std::fabs(tP - spline.GetStartParam());
     const double toEnd = std::fabs(tP - spline.GetEndParam());
@@ -97,20 +98,20 @@ void EqualizeSpline(CICInterpretator& in, CICGeomSplain& spline, const CICGeomPo
     const bool off = moved.DistanceTo(foot) > Near(in);
     if (mode == kEqualizeDistance) {
         if (!off)
-            return;
+            return false;
         if (toEnd <= toStart)
             spline.AddNode(moved, SplainPointNode);
         else
             spline.InsertNode(0, moved, SplainPointNode);
         spline.Rebuild(0);
-        return;
+        return true;
     }
     if (!off) {
         if (toStart > toEnd)
             spline.CutByParams(spline.GetStartParam(), g);
         else
             spline.CutByParams(g, spline.GetEndParam());
-        return;
+        return true;
     }
     const bool reverse = toStart < toEnd;
     if (reverse)
@@ -120,17 +121,74 @@ void EqualizeSpline(CICInterpretator& in, CICGeomSplain& spline, const CICGeomPo
     // Only the older rule keeps the spline reversed.
     if (reverse && mode == kEqualize)
         spline.Reverse(1);
+    return true;
+}
+
+// L as the row leaves it, changed on the geometry given; false when the
+// row leaves L as it was ("Уравнять длину" lengthens it only where p'
+// falls outside it).
+bool EqualizeLine(CICInterpretator& in, CICGeomObject& geom, const CICGeomPoint& moved, double tP, double tQ,
+                  EqualizeMode mode)
+{
+    auto* line = dynamic_cast<CICGeomLine*>(&geom);
+    if (line == nullptr)
+        return false;
+    const double toStart = std::fabs(tP - line->GetStartParam());
+    const double toEnd = std::fabs(tP - line->GetEndParam());
+    if (auto* spline = dynamic_cast<CICGeomSplain*>(line))
+        return EqualizeSpline(in, *spline, moved, tP, mode);
+    if (dynamic_cast<CICGeomSegment*>(line) == nullptr && dynamic_cast<CICGeomArch*>(line) == nullptr)
+        return false;
+    if (mode == kEqualizeDistance) {
+        CICGeomPoint foot;
+        double g = 0.0;
+        line->Project(&moved, &foot, &g);
+        if (line->IsParamInRange(g, std::min(tP, tQ), std::max(tP, tQ)))
+            return false;
+        MoveLineEnd(*line, moved, toEnd <= toStart);
+        return true;
+    }
+    MoveLineEnd(*line, moved, toStart >= toEnd);
+    return true;
+}
+
+// A following line as the row leaves it: its end at p0 moved to p'.
+std::unique_ptr<CICGeomObject> FollowingLine(const CICGeomObject& geom, const CICGeomPoint& p0, const CICGeomPoint& moved)
+{
+    std::unique_ptr<CICGeomObject> copy = CopyGeomObject(&geom);
+    CICGeomObject* followed = copy.get();
+    std::unique_ptr<CICGeomObject> replacement;
+    FollowPoint(followed, p0, moved, replacement);
+    return replacement ? std::move(replacement) : std::move(copy);
+}
+
+// "Уравнять длину" shows P, Q with their marks and L while it is read;
+// with the distance, p', L and the following lines as the row will leave
+// them.
+void ShowDistanceOperands(CICInterpretator& in, CICPreviewList* preview)
+{
+    CopyToPreview(in, 0, preview);
+    if (Count(in) == 1)
+        PointMark(in, PointOf(in, 0), preview, Rec(in, 0));
+    if (Count(in) < 2)
+        return;
+    CopyToPreview(in, 1, preview);
+    PointMark(in, PointOf(in, 1), preview, Rec(in, 1));
+    if (Count(in) == 3)
+        CopyToPreview(in, 2, preview);
 }
 
 int BuildEqualizeMode(CICInterpretator& in, CICPreviewList* preview, EqualizeMode mode)
 {
     CheckRepeatedOperands(in, 1, 1, IDS_REPEATED_OBJECT);
-    if (preview != nullptr) {
+    if (preview != nullptr && mode != kEqualizeDistance) {
         for (int k = 0; k < Count(in); ++k)
             if (k != 3)
                 CopyToPreview(in, k, preview);
         return 0;
     }
+    if (preview != nullptr)
+        ShowDistanceOperands(in, preview);
     if (Count(in) < 4)
         return 0;
     CICGeomLine* l = LineOf(in, 2);
@@ -145,30 +203,25 @@ int BuildEqualizeMode(CICInterpretator& in, CICPreviewList* preview, EqualizeMod
         v = -v;
     CICGeomPoint moved;
     l->PointAtDistanceFrom(&q, v, &moved);
-    MovePoint(in, 0, moved);
-    const double toStart = std::fabs(tP - l->GetStartParam());
-    const double toEnd = std::fabs(tP - l->GetEndParam());
-    if (mode == kEqualizeDistance) {
-        CICGeomPoint foot;
-        double g = 0.0;
-        l->Project(&moved, &foot, &g);
-        const bool lineKind = dynamic_cast<CICGeomSegment*>(l) != nullptr || dynamic_cast<CICGeomArch*>(l) != nullptr;
-        if (lineKind && !l->IsParamInRange(g, std::min(tP, tQ), std::max(tP, tQ)))
-            ChangeGeomInPlace(in, 2, [&](CICGeomObject& geom) {
-                MoveLineEnd(dynamic_cast<CICGeomLine&>(geom), moved, toEnd <= toStart);
-            });
-        else if (dynamic_cast<CICGeomSplain*>(l) != nullptr)
-            ChangeGeomInPlace(in, 2, [&](CICGeomObject& geom) {
-                EqualizeSpline(in, dynamic_cast<CICGeomSplain&>(geom), moved, tP, mode);
-            });
-    } else {
-        ChangeGeomInPlace(in, 2, [&](CICGeomObject& geom) {
-            if (auto* spline = dynamic_cast<CICGeomSplain*>(&geom))
-                EqualizeSpline(in, *spline, moved, tP, mode);
-            else if (auto* line = dynamic_cast<CICGeomLine*>(&geom))
-                MoveLineEnd(*line, moved, toStart >= toEnd);
-        });
+    const std::unique_ptr<CICGeomObject> equalized = CopyGeomObject(l);
+    const bool changesLine = EqualizeLine(in, *equalized, moved, tP, tQ, mode);
+    if (preview != nullptr) {
+        BYTE* onP = Rec(in, 0);
+        in.AddAuxGeometry(&moved, preview, onP);
+        in.AddAuxGeometry(equalized.get(), preview, onP);
+        for (int k = 4; k < Count(in); ++k) {
+            const CICDraftObject* object = Op(in, k).m_pObject;
+            if (object == nullptr || object->GetGeom() == nullptr)
+                continue;
+            in.AddAuxGeometry(FollowingLine(*object->GetGeom(), p0, moved).get(), preview, onP);
+            if (k == Count(in) - 1)
+                object->AddCopyTo(preview);
+        }
+        return 1;
     }
+    MovePoint(in, 0, moved);
+    if (changesLine)
+        ChangeGeomInPlace(in, 2, [&](CICGeomObject& geom) { EqualizeLine(in, geom, moved, tP, tQ, mode); });
     for (int k = 4; k < Count(in); ++k) {
         CICDraftObject* object = Op(in, k).m_pObject;
         if (object == nullptr)

@@ -49,6 +49,19 @@ void PointMark(CICInterpretator& in, const CICGeomPoint& p, CICPreviewList* prev
     in.AddAuxPointMark(p.x, p.y, preview, record, factor);
 }
 
+void SheetOffsetArrow(CICInterpretator& in, CICPreviewList* preview, double dx, double dy)
+{
+    CICSheet* sheet = in.GetDraft()->GetCurrentSheet();
+    if (preview == nullptr || (std::fabs(dx) < 0.0001 && std::fabs(dy) < 0.0001) || sheet == nullptr ||
+        sheet->GetRecord() == nullptr)
+        return;
+    const CICSheetRect& r = sheet->GetRect();
+    const double x0 = dx >= 0.0 ? 0.0 : r.right;
+    const double y0 = dy >= 0.0 ? 0.0 : r.bottom;
+    PointMark(in, CICGeomPoint(x0, y0), preview, sheet->GetRecord());
+    in.AddAuxDistanceArrow(x0, y0, x0 + dx, y0 + dy, preview, sheet->GetRecord());
+}
+
 void AddResult(CICInterpretator& in, const CICGeomObject& geom, const QString& name, CICPreviewList* preview,
                BYTE* record)
 {

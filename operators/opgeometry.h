@@ -60,6 +60,10 @@ bool SmoothBelowNear(CICInterpretator& in, const CICGeomObject& line, double len
 void CopyToPreview(CICInterpretator& in, int k, CICPreviewList* preview);
 void PointMark(CICInterpretator& in, const CICGeomPoint& p, CICPreviewList* preview, BYTE* record,
                double factor = 1.0);
+// An offset (dx, dy) shown from the corner of the current sheet it is
+// measured from (the right or bottom edge for a negative part): a point
+// mark there and a distance arrow, on the sheet's record.
+void SheetOffsetArrow(CICInterpretator& in, CICPreviewList* preview, double dx, double dy);
 
 // Adds the geometry under the name (execution) or shows it (preview).
 void AddResult(CICInterpretator& in, const CICGeomObject& geom, const QString& name, CICPreviewList* preview,

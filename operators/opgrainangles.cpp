@@ -146,7 +146,7 @@ int BuildHeightNotches(CICInterpretator& in, CICPreviewList* preview)
 {
     RequireSheet(in);
     CICDetalDraft* piece = RequirePiece(in, 0);
-    CopyToPreview(in, 0, preview);
+    ShowOutline(in, 0, preview);
     if (Count(in) < 4 || preview != nullptr)
         return 0;
     const CICDetalContour* outline = piece->GetDetal().GetBorder();

@@ -61,7 +61,7 @@ namespace {
 int BuildMarkLine(CICInterpretator& in, CICPreviewList* preview)
 {
     RequirePiece(in, 0);
-    CopyToPreview(in, 0, preview);
+    ShowOutline(in, 0, preview);
     if (Count(in) < 2)
         return 0;
     CICDetalKindMark kind;
@@ -107,7 +107,7 @@ int BuildMarkLine(CICInterpretator& in, CICPreviewList* preview)
 int BuildCrossesOfKind(CICInterpretator& in, CICPreviewList* preview, const CICDetalKindObject& kind)
 {
     RequirePiece(in, 0);
-    CopyToPreview(in, 0, preview);
+    ShowOutline(in, 0, preview);
     if (Count(in) < 2)
         return 0;
     CheckRepeatedOperands(in, 1, 1, IDS_REPEATED_OBJECT);
@@ -153,7 +153,7 @@ int BuildInscriptions(CICInterpretator& in, CICPreviewList* preview)
 {
     RequireSheet(in);
     CICDetalDraft* piece = RequirePiece(in, 0);
-    CopyToPreview(in, 0, preview);
+    ShowOutline(in, 0, preview);
     if (Count(in) < 2)
         return 0;
     const int groups = (Count(in) - 1) / 4;
@@ -186,7 +186,7 @@ int BuildAnnotation(CICInterpretator& in, CICPreviewList* preview)
 {
     RequireSheet(in);
     RequirePiece(in, 0);
-    CopyToPreview(in, 0, preview);
+    ShowOutline(in, 0, preview);
     if (Count(in) < 2)
         return 0;
     CopyToPreview(in, 1, preview);
@@ -221,7 +221,7 @@ int BuildMatchings(CICInterpretator& in, CICPreviewList* preview)
 {
     RequireSheet(in);
     CICDetalDraft* piece = RequirePiece(in, 0);
-    CopyToPreview(in, 0, preview);
+    ShowOutline(in, 0, preview);
     if (Count(in) < 2)
         return 0;
     CheckRepeatedOperands(in, 1, 3, IDS_MATCHING_NUMBER_USED);
@@ -266,7 +266,7 @@ int BuildCoupon(CICInterpretator& in, CICPreviewList* preview)
         CICDetalDraft* piece = RequirePiece(in, k);
         if (piece->GetDetal().FindCoupon(kind.GetText(), kind.m_nNumber) != nullptr)
             throw CICException(IDS_COUPON_POINT_USED, piece->GetName(), kind.GetText(), kind.m_nNumber);
-        CopyToPreview(in, k, preview);
+        ShowOutline(in, k, preview);
         if (k + 1 >= Count(in))
             break;
         if (preview != nullptr) {

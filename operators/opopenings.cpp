@@ -65,7 +65,7 @@ int BuildOpenings(CICInterpretator& in, CICPreviewList* preview, int first, int 
 {
     RequireSheet(in);
     CICDetalDraft* piece = RequirePiece(in, 0);
-    CopyToPreview(in, 0, preview);
+    ShowOutline(in, 0, preview);
     if (Count(in) < first + 1)
         return 0;
     CheckRepeatedOperands(in, first + 6, 7, IDS_REPEATED_OBJECT);
@@ -89,7 +89,7 @@ int BuildOpenings(CICInterpretator& in, CICPreviewList* preview, int first, int 
         if (length < in.GetDraft()->GetDistanceStep())
             in.RaiseInterpreterError(g + 3, IDS_OPENING_TOO_SHORT);
         if (preview != nullptr) {
-            AddAuxLink(in, in.GetOperand(g).m_pObject, in.GetOperand(g + 3).m_pObject, preview);
+            in.AddAuxGeometry(MakeSegment(p1, p2).get(), preview, piece->GetRecord());
             if (g + 3 > n - 5)
                 PointMark(in, p2, preview, Rec(in, g + 3), 1.0);
             else

@@ -48,13 +48,16 @@ CICDetalContourDraft* OutlineOf(CICInterpretator& in, CICDetalDraft& piece, int 
     return outline;
 }
 
-void CheckOnOutline(CICInterpretator& in, CICDetalDraft& piece, int k)
+// The point of operand k projected onto the outline; 5205 when it lies
+// farther than the near distance.
+CICGeomPoint CheckOnOutline(CICInterpretator& in, CICDetalDraft& piece, int k)
 {
     const CICDetalContourDraft* outline = OutlineOf(in, piece, k);
     const CICGeomPoint p = PointOf(in, k);
     double px = 0, py = 0, distance = 0, param = 0;
     if (outline->ProjectPoint(p.x, p.y, px, py, distance, param) < 0 || distance > Near(in))
         in.RaiseInterpreterError(k, IDS_NOT_ON_BORDER, Text(in, k), Text(in, 0));
+    return CICGeomPoint(px, py);
 }
 
 void PreviewPiece(CICInterpretator& in, int k, CICPreviewList* preview)
@@ -100,7 +103,7 @@ int BuildNotches(CICInterpretator& in, CICPreviewList* preview)
     if (piece == nullptr)
         in.ThrowParseErrorId(CICInterpretator::IDS_NO_SUCH_OBJECT, nullptr, Text(in, 0), 0);
     if (Count(in) < 2) {
-        PreviewPiece(in, 0, preview);
+        ShowOutline(in, 0, preview);
         return 0;
     }
     CheckRepeatedOperands(in, 1, 1, IDS_REPEATED_OBJECT);
@@ -152,11 +155,10 @@ int BuildSlantNotches(CICInterpretator& in, CICPreviewList* preview)
     CICDetalDraft* piece = PieceOf(in, 0);
     if (piece == nullptr)
         in.ThrowParseErrorId(CICInterpretator::IDS_NO_SUCH_OBJECT, nullptr, Text(in, 0), 0);
-    PreviewPiece(in, 0, preview);
+    ShowOutline(in, 0, preview);
     std::vector<double> lengths(size_t(Count(in)), -1.0);
     for (int i = 1; i < Count(in); i += 2) {
-        CheckOnOutline(in, *piece, i);
-        PointMark(in, PointOf(in, i), preview, Rec(in, i), i + 1 >= Count(in) ? 1.0 : 0.5);
+        PointMark(in, CheckOnOutline(in, *piece, i), preview, Rec(in, i), i + 1 >= Count(in) ? 1.0 : 0.5);
         if (i + 1 >= Count(in))
             return 0;
         if (preview != nullptr) {
@@ -185,11 +187,12 @@ int BuildSlantNotches(CICInterpretator& in, CICPreviewList* preview)
 int BuildGrainDeviation(CICInterpretator& in, CICPreviewList* preview)
 {
     RequireSheet(in);
+    // The preview shows the first piece, as soon as it is given.
+    if (preview != nullptr) {
+        ShowOutline(in, 0, preview);
+        return 1;
+    }
     for (int k = 0; k + 1 < Count(in); k += 2) {
-        if (preview != nullptr) {
-            PreviewPiece(in, k, preview);
-            return 1;
-        }
         const double v = Num(in, k + 1);
         EditPiece(in, k, [&](CICDetalDraft& piece) {
             piece.GetDetal().GetInfo().m_dDeviation = v >= CICDetalInfo::FREE_DEVIATION ? v / 100.0 : v;
@@ -202,7 +205,7 @@ int BuildRepeat(CICInterpretator& in, CICPreviewList* preview)
 {
     RequireSheet(in);
     if (preview != nullptr) {
-        PreviewPiece(in, 0, preview);
+        ShowOutline(in, 0, preview);
         return 1;
     }
     if (Count(in) < 6)
@@ -222,11 +225,14 @@ int BuildMultiplicity(CICInterpretator& in, CICPreviewList* preview)
 {
     RequireSheet(in);
     CheckRepeatedOperands(in, 0, 3, IDS_REPEATED_OBJECT);
-    for (int k = 0; k + 2 < Count(in); k += 3) {
+    // A piece is shown before its counts are given.
+    for (int k = 0; k < Count(in); k += 3) {
         if (preview != nullptr) {
             PreviewPiece(in, k, preview);
             continue;
         }
+        if (k + 2 >= Count(in))
+            break;
         const int main = LeadingInteger(Text(in, k + 1));
         const int mirrored = LeadingInteger(Text(in, k + 2));
         EditPiece(in, k, [&](CICDetalDraft& piece) {

@@ -27,6 +27,8 @@ struct Placement {
     double angle = 0.0;
     CICGeomPoint centre;
     bool move = false;
+    // Placed by two points: the arrow shows the turn too.
+    bool byPoints = false;
 };
 
 void BoxCentre(const CICDetalDraft& piece, double* cx, double* cy)
@@ -63,7 +65,8 @@ void ShowPlacement(CICInterpretator& in, const Placement& p, bool showOld, bool 
     double cx = 0, cy = 0;
     BoxCentre(*p.piece, &cx, &cy);
     CICGeomPoint to(cx + p.dx, cy + p.dy);
-    to.Rotate(p.angle, p.centre.x, p.centre.y);
+    if (p.byPoints)
+        to.Rotate(p.angle, p.centre.x, p.centre.y);
     in.AddAuxDistanceArrow(cx, cy, to.x, to.y, preview, nullptr);
     CICSheet* sheet = in.GetDraft()->GetCurrentSheet();
     if (sheet != nullptr && in.GetDraft()->GetSheetObject(p.piece->GetRecord()) != sheet)
@@ -146,6 +149,7 @@ int BuildDetalShift(CICInterpretator& in, CICPreviewList* preview)
 void ShiftByPoints(CICInterpretator& in, int a1, Placement& p, CICPreviewList* preview)
 {
     const int n = Count(in);
+    p.byPoints = true;
     const bool has[4] = {a1 < n && in.GetOperand(a1).m_pObject != nullptr,
                          a1 + 1 < n && in.GetOperand(a1 + 1).m_pObject != nullptr,
                          a1 + 2 < n && in.GetOperand(a1 + 2).m_pObject != nullptr,

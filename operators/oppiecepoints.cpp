@@ -62,7 +62,7 @@ int BuildFixedPoint(CICInterpretator& in, CICPreviewList* preview)
 {
     RequireSheet(in);
     RequirePiece(in, 0);
-    CopyToPreview(in, 0, preview);
+    ShowOutline(in, 0, preview);
     if (Count(in) < 2 || preview != nullptr)
         return 0;
     EditPiece(in, 0, [&](CICDetalDraft& piece) {
@@ -76,7 +76,7 @@ int BuildSymmetricCut(CICInterpretator& in, CICPreviewList* preview)
 {
     RequireSheet(in);
     CICDetalDraft* piece = RequirePiece(in, 0);
-    CopyToPreview(in, 0, preview);
+    ShowOutline(in, 0, preview);
     if (Count(in) < 2)
         return 0;
     const int first = OutlinePosition(in, *piece, 1, preview);
@@ -97,7 +97,7 @@ int BuildBendPoint(CICInterpretator& in, CICPreviewList* preview)
 {
     RequireSheet(in);
     CICDetalDraft* piece = RequirePiece(in, 0);
-    CopyToPreview(in, 0, preview);
+    ShowOutline(in, 0, preview);
     if (Count(in) < 2)
         return 0;
     std::vector<BYTE*> records;
@@ -130,7 +130,7 @@ int BuildUnfoldDetal(CICInterpretator& in, CICPreviewList* preview)
 {
     RequireSheet(in);
     CICDetalDraft* piece = RequirePiece(in, 0);
-    CopyToPreview(in, 0, preview);
+    ShowOutline(in, 0, preview);
     if (Count(in) < 2)
         return 0;
     const bool byPoint = IsPointOperand(in, 1);
@@ -180,7 +180,7 @@ int BuildStretchDetals(CICInterpretator& in, CICPreviewList* preview)
     std::vector<CICDetalDraft*> pieces;
     for (int k = 2; k < Count(in); ++k) {
         pieces.push_back(RequirePiece(in, k));
-        CopyToPreview(in, k, preview);
+        ShowOutline(in, k, preview);
     }
     if (preview != nullptr)
         return 1;

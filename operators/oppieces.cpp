@@ -171,6 +171,14 @@ CICDetalContourDraft* BorderOf(CICDetalDraft& piece)
         piece.GetDetal().FindObjectOfKind(KV_RUNTIME_CLASS(CICDetalKindBorder), 0));
 }
 
+void ShowOutline(CICInterpretator& in, int k, CICPreviewList* preview)
+{
+    if (preview == nullptr || k >= in.GetOperandCount())
+        return;
+    if (const auto* piece = dynamic_cast<const CICDetalDraft*>(in.GetOperand(k).m_pObject))
+        piece->CopyBorderLines(preview);
+}
+
 double OperandDistance(CICInterpretator& in, int a, int b)
 {
     return GeomDistance(in.GetOperand(a).m_pObject->GetGeom(), in.GetOperand(b).m_pObject->GetGeom(), 0, nullptr,

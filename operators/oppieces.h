@@ -56,6 +56,9 @@ CICGeomPoint LabelPoint(const CICDetalDraft& piece, double u, double v);
 CICDetalDraft* RequirePiece(CICInterpretator& in, int k);
 // The piece's outline: its first element of the border kind, or null.
 CICDetalContourDraft* BorderOf(CICDetalDraft& piece);
+// With a preview list, the line pieces of the outline of operand k's piece
+// (the piece itself is not copied).
+void ShowOutline(CICInterpretator& in, int k, CICPreviewList* preview);
 // The distance between the geometries of operands a and b.
 double OperandDistance(CICInterpretator& in, int a, int b);
 

@@ -152,14 +152,17 @@ int RemoveFamilies(CICInterpretator& in, CICPreviewList* preview, int first, con
                    bool rebuildNotches)
 {
     CICDetalDraft& piece = PieceOperand(in);
-    CopyToPreview(in, 0, preview);
     if (Count(in) > first)
         CheckRepeatedOperands(in, first, 1, IDS_REPEATED_OBJECT);
     if (preview != nullptr) {
         for (int k = first; k < Count(in); ++k) {
-            for (int f : families)
+            for (int f : families) {
                 if (!HasKindAt(piece, f, Rec(in, k)))
                     in.RaiseInterpreterError(k, MessageOf(f), Text(in, k), Text(in, 0));
+                // The marking line that goes with the point.
+                if (f == kMarks)
+                    piece.CopyContourLines(preview, MarkLinesAt(piece, Rec(in, k), false));
+            }
             PointMark(in, PointOf(in, k), preview, Rec(in, k));
         }
         return 1;
@@ -185,10 +188,9 @@ int RemoveFamilies(CICInterpretator& in, CICPreviewList* preview, int first, con
 int ExcludeFromDetal(CICInterpretator& in, CICPreviewList* preview)
 {
     PieceOperand(in);
-    if (Count(in) < 2) {
-        CopyToPreview(in, 0, preview);
+    ShowOutline(in, 0, preview);
+    if (Count(in) < 2)
         return 0;
-    }
     const int choice = int(Num(in, 1));
     return RemoveFamilies(in, preview, 2, FamiliesOf(choice), false);
 }
@@ -201,6 +203,9 @@ void InstallRemovalBodies()
         {1086, kCrosses}, {1107, kNotches}, {1106, kMarks}, {1130, kGrain}, {1135, kService}};
     for (const auto& [id, family] : fixed)
         InstallOperatorBody(id, {.build = [family](CICInterpretator& in, CICPreviewList* preview) {
+                                     // Marking lines show themselves once a point is named.
+                                     if (family != kMarks || Count(in) < 2)
+                                         ShowOutline(in, 0, preview);
                                      return RemoveFamilies(in, preview, 1, FamiliesOf(family), family == kNotches);
                                  }});
     InstallOperatorBody(1163, {.build = ExcludeFromDetal});

@@ -28,13 +28,14 @@ int BuildRename(CICInterpretator& in, CICPreviewList* preview)
 {
     CheckRepeatedOperands(in, 0, 2, IDS_REPEATED_OBJECT);
     CheckRepeatedOperands(in, 1, 2, IDS_REPEATED_OBJECT);
-    for (int k = 0; k + 1 < Count(in); k += 2) {
+    // An old name is shown before its new name is given.
+    for (int k = 0; k < Count(in); k += 2) {
         CICDraftObject* object = Op(in, k).m_pObject;
         if (object == nullptr)
             continue;
         if (preview != nullptr)
             ShowRenamed(object, preview);
-        else
+        else if (k + 1 < Count(in))
             RenameRecord(*in.GetDraft(), object->GetRecord(), Text(in, k + 1));
     }
     return 1;

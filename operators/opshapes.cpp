@@ -5,6 +5,7 @@
 
 #include "operators/oppieces.h"
 
+#include "operators/opediting.h"
 #include "operators/opgeometry.h"
 
 #include "draft/detalcontourdraft.h"
@@ -68,7 +69,7 @@ struct ShapeObjects {
         bool firstPoint = true, firstLine = true;
         for (const Item& item : items) {
             if (preview != nullptr) {
-                in.AddAuxGeometry(item.geom.get(), preview, nullptr);
+                in.AddAuxGeometry(item.geom.get(), preview, CurrentSheetRecord(in));
                 continue;
             }
             bool& first = item.point ? firstPoint : firstLine;
@@ -132,8 +133,9 @@ int BuildRectangle(CICInterpretator& in, CICPreviewList* preview)
     if (Count(in) < 8) {
         if (preview != nullptr) {
             const CICGeomSegment bottom(c.x, c.y, c.x + w, c.y);
-            in.AddAuxGeometry(&bottom, preview, nullptr);
-            PointMark(in, CICGeomPoint(c.x + w, c.y), preview, nullptr, 1.0);
+            const CICGeomPoint end(c.x + w, c.y);
+            in.AddAuxGeometry(&bottom, preview, CurrentSheetRecord(in));
+            in.AddAuxGeometry(&end, preview, CurrentSheetRecord(in));
         }
         return 0;
     }
@@ -161,6 +163,16 @@ int BuildRectangle(CICInterpretator& in, CICPreviewList* preview)
             p[size_t(2 * k)].Move(moves[k][0] * r[k], moves[k][1] * r[k]);
             p[size_t(2 * k + 1)].Move(moves[k][2] * r[k], moves[k][3] * r[k]);
         }
+    }
+    if (preview != nullptr) {
+        CICInterpretator::RoundedCorner corners[4];
+        CICGeomSegment sides[4];
+        CICGeomSplain arcs[4];
+        CICGeomSplain* splines[4] = {&arcs[0], &arcs[1], &arcs[2], &arcs[3]};
+        for (int k = 0; k < 4; ++k)
+            corners[k] = {p[size_t(2 * k)], p[size_t(2 * k + 1)]};
+        in.AddAuxRoundedRectangle(corners, sides, splines, preview, CurrentSheetRecord(in));
+        return 1;
     }
     const CICGeomPoint centres[4] = {{p[0].x, p[1].y}, {p[3].x, p[2].y}, {p[4].x, p[5].y}, {p[7].x, p[6].y}};
     ShapeObjects shape;
@@ -256,7 +268,7 @@ int BuildRectangleDetal(CICInterpretator& in, CICPreviewList* preview)
         CICSheet* sheet = in.GetDraft()->GetCurrentSheet();
         BYTE* record = sheet != nullptr ? sheet->GetRecord() : nullptr;
         if (n == 1 || n == 2)
-            in.AddAuxDistanceArrow(0, 0, x0, n > 1 ? y0 : 0.0, preview, record);
+            SheetOffsetArrow(in, preview, x0, n > 1 ? y0 : 0.0);
         for (int k = 0; k < 4; ++k) {
             const int pointOp = 4 + k, lineOp = 8 + k;
             const bool sizes = n == 3 ? k == 0 : n == 4;

@@ -534,7 +534,7 @@ private:
         if (preview != nullptr) {
             for (const Notch& notch : notches)
                 if (notch.set)
-                    PointMark(in, notch.inner, preview, nullptr);
+                    Show(notch.inner);
             if (n < 13)
                 return 0;
         }

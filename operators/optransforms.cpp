@@ -2,6 +2,7 @@
 // place or as copies named from a template or pairwise.
 
 #include "operators/opediting.h"
+#include "operators/oppieces.h"
 
 #include "draft/detalcontourdraft.h"
 #include "draft/detaldraft.h"
@@ -12,6 +13,7 @@
 #include "settings/paramscommon.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace kv::ops {
@@ -121,6 +123,29 @@ struct Reference
     std::unique_ptr<CICGeomSegment> tangent;
 };
 
+// The reference line of a matching point P(L;Q) as the preview shows it:
+// L cut between P and Q, or the link from P to Q without a line. q is
+// Q's point, qObject Q's object (null for a length).
+void ShowReference(CICInterpretator& in, CICDraftObject* pObject, const QString& lineName, const CICGeomPoint& p,
+                   const CICGeomPoint& q, CICDraftObject* qObject, CICPreviewList* marks)
+{
+    CICDraftObject* lineObject = lineName != u"-" ? in.GetDraft()->FindObject(lineName) : nullptr;
+    if (lineObject != nullptr && lineObject->IsLine()) {
+        if (qObject != nullptr) {
+            lineObject->AddLineCopyWithEnds(pObject, qObject, marks);
+            return;
+        }
+        const int at = lineObject->AddCopyTo(marks);
+        if (auto* cut = dynamic_cast<CICGeomLine*>((*marks)[size_t(at)]->GetGeom()))
+            cut->CutByPoints(&p, &q);
+        return;
+    }
+    if (qObject != nullptr)
+        AddAuxLink(in, pObject, qObject, marks);
+    else if (pObject != nullptr)
+        in.AddAuxGeometry(MakeSegment(p, q).get(), marks, pObject->GetRecord());
+}
+
 // marks: where the reference lines are shown (null: not shown).
 Reference ReferenceAt(CICInterpretator& in, int mode, int k, bool previewing, CICPreviewList* marks)
 {
@@ -167,15 +192,10 @@ Reference ReferenceAt(CICInterpretator& in, int mode, int k, bool previewing, CI
         reference = MakeSegment(p, q);
     else
         reference = CloneLine(*line);
-    if (marks != nullptr) {
-        if (line != nullptr && !numeric) {
-            std::unique_ptr<CICGeomLine> cut = CloneLine(*line);
-            cut->CutByPoints(&p, &q);
-            in.AddAuxGeometry(cut.get(), marks, CurrentSheetRecord(in));
-        } else {
-            in.AddAuxGeometry(MakeSegment(p, q).get(), marks, CurrentSheetRecord(in));
-        }
-    }
+    if (marks != nullptr)
+        ShowReference(in, operand.m_pObject, lineName, p, q, numeric ? nullptr : qObject, marks);
+    if (mode == 17)
+        PointMark(in, q, marks, CurrentSheetRecord(in), 0.5);
     CICGeomPoint foot, footQ;
     double tp = 0.0, tq = 0.0;
     reference->Project(&p, &foot, &tp);
@@ -274,24 +294,29 @@ bool ReadPlacement(CICInterpretator& in, int mode, Placement& p, CICPreviewList*
     default: {
         // Alignment: A laid onto B, turned from A's direction to B's,
         // mirrored about B's tangent (the vertical through B without
-        // directions).
+        // directions). Each point is marked, and its reference line shown,
+        // as soon as it is read.
+        if (count < 1)
+            return false;
+        CICPreviewList* marks = mode != 17 || count < 5 ? preview : nullptr;
+        const CICGeomPoint a = PointOf(in, 0);
+        PointMark(in, a, marks, CurrentSheetRecord(in));
+        std::optional<Reference> ra;
+        if (Op(in, 0).m_nParts == 2)
+            ra = ReferenceAt(in, mode, 0, preview != nullptr, marks);
         if (count < 2)
             return false;
-        const CICGeomPoint a = PointOf(in, 0);
         const CICGeomPoint b = PointOf(in, 1);
+        PointMark(in, b, marks, CurrentSheetRecord(in));
         p.dx = b.x - a.x;
         p.dy = b.y - a.y;
         p.centre = true;
         p.c = b;
-        const bool early = mode != 17 || count < 5;
-        PointMark(in, a, early ? preview : nullptr, CurrentSheetRecord(in));
-        PointMark(in, b, early ? preview : nullptr, CurrentSheetRecord(in));
         std::unique_ptr<CICGeomSegment> axis = MakeSegment(b, CICGeomPoint(b.x, b.y + 100.0));
-        if (Op(in, 0).m_nParts == 2) {
-            const Reference ra = ReferenceAt(in, mode, 0, preview != nullptr, early ? preview : nullptr);
-            if (Op(in, 1).m_nParts == 2) {
-                Reference rb = ReferenceAt(in, mode, 1, preview != nullptr, early ? preview : nullptr);
-                p.angle = rb.angle - ra.angle;
+        if (Op(in, 1).m_nParts == 2 && (ra || marks != nullptr)) {
+            Reference rb = ReferenceAt(in, mode, 1, preview != nullptr, marks);
+            if (ra) {
+                p.angle = rb.angle - ra->angle;
                 axis = std::move(rb.tangent);
             }
         }
@@ -345,34 +370,31 @@ void CutToSection(const Section& section, CICGeomObject& geom)
         line->CutByPoints(&section.a, &section.b);
 }
 
-// An offset shown from the corner of the current sheet it is measured
-// from.
-void SheetOffsetArrow(CICInterpretator& in, CICPreviewList* preview, double dx, double dy)
+// The line along which modes 4 and 16 move, as soon as it is read; with
+// the point, the point and the direction of the line there (for mode 16
+// while the distance is not read, hatched and turned for "-").
+void LineMarks(CICInterpretator& in, int mode, CICPreviewList* preview)
 {
-    CICSheet* sheet = in.GetDraft()->GetCurrentSheet();
-    if (preview == nullptr || (std::fabs(dx) < 0.0001 && std::fabs(dy) < 0.0001) || sheet == nullptr ||
-        sheet->GetRecord() == nullptr)
-        return;
-    const CICSheetRect& r = sheet->GetRect();
-    const double x0 = dx >= 0.0 ? 0.0 : r.right;
-    const double y0 = dy >= 0.0 ? 0.0 : r.bottom;
-    PointMark(in, CICGeomPoint(x0, y0), preview, sheet->GetRecord());
-    in.AddAuxDistanceArrow(x0, y0, x0 + dx, y0 + dy, preview, sheet->GetRecord());
-}
-
-// The line of operand 0 with the point of operand 1 on it; its tangent
-// angle there.
-double LineMarks(CICInterpretator& in, CICPreviewList* preview)
-{
+    const int n = Count(in);
+    BYTE* sheetRecord = CurrentSheetRecord(in);
     CICGeomLine* line = LineOf(in, 0);
     if (line == nullptr)
-        return 0.0;
-    in.AddAuxGeometry(line, preview, CurrentSheetRecord(in));
+        return;
+    in.AddAuxGeometry(line, preview, sheetRecord);
+    if (n < 2)
+        return;
     const CICGeomPoint point = PointOf(in, 1);
     CICGeomPoint foot;
     double t = 0.0;
     line->Project(&point, &foot, &t);
-    return line->GetTangentAngle(t);
+    if (mode == 4)
+        CopyToPreview(in, 1, preview);
+    PointMark(in, point, preview, sheetRecord);
+    if (mode == 4)
+        in.AddAuxDirectionArrow(point.x, point.y, line->GetTangentAngle(t), preview, sheetRecord, 0);
+    else if (n == 3)
+        in.AddAuxDirectionArrow(point.x, point.y, line->GetTangentAngle(t) + (Direction(in, 2) < 0 ? kGeomPi : 0.0),
+                                preview, sheetRecord, 1);
 }
 
 // Marks of a row whose placement operands are not all entered yet.
@@ -387,17 +409,10 @@ void EarlyMarks(CICInterpretator& in, int mode, CICPreviewList* preview)
     if (mode == 13 && n >= 2)
         in.AddAuxAngleArc(PointOf(in, 0).x, PointOf(in, 0).y, Direction(in, 1) * kGeomPi / 4.0, preview,
                           sheetRecord, 1);
-    if ((mode == 4 || mode == 16) && n >= 2) {
-        const double angle = LineMarks(in, preview);
-        const CICGeomPoint point = PointOf(in, 1);
-        if (mode == 4)
-            CopyToPreview(in, 1, preview);
-        PointMark(in, point, preview, sheetRecord);
-        if (mode == 4 || n >= 3) {
-            const double turn = mode == 16 && Direction(in, 2) < 0 ? kGeomPi : 0.0;
-            in.AddAuxDirectionArrow(point.x, point.y, angle + turn, preview, sheetRecord, mode == 16 ? 1 : 0);
-        }
-    }
+    if (mode == 4 || mode == 16)
+        LineMarks(in, mode, preview);
+    if (mode == 15)
+        SheetOffsetArrow(in, preview, Num(in, 0), 0.0);
 }
 
 // Marks of the placement itself.
@@ -411,10 +426,10 @@ void PlacementMarks(CICInterpretator& in, int mode, const Placement& p, CICPrevi
             SheetOffsetArrow(in, preview, p.dx, p.dy);
         break;
     case 4:
-        EarlyMarks(in, mode, preview);
+        LineMarks(in, mode, preview);
         break;
     case 16:
-        EarlyMarks(in, mode, preview);
+        LineMarks(in, mode, preview);
         if (n < 6) {
             const CICGeomPoint point = PointOf(in, 1);
             in.AddAuxDistanceArrow(point.x, point.y, point.x + p.dx, point.y + p.dy, preview, sheetRecord);
@@ -451,18 +466,32 @@ CICGeomPoint ReferencePoint(const CICGeomObject& geom)
     return middle;
 }
 
+// The geometry that stands for an object operand in the preview: its own,
+// or for a piece the first point of its outline; null when it has none.
+std::unique_ptr<CICGeomObject> PreviewedGeom(CICDraftObject& object)
+{
+    if (auto* piece = dynamic_cast<CICDetalDraft*>(&object); piece != nullptr && object.IsDetal()) {
+        const CICDetalContourDraft* outline = BorderOf(*piece);
+        const CICGeomPoint* first =
+            outline != nullptr && outline->GetPointRecordCount() > 0 ? outline->GetPointGeom(0) : nullptr;
+        return first != nullptr ? CopyGeomObject(first) : nullptr;
+    }
+    return object.GetGeom() != nullptr ? CopyGeomObject(object.GetGeom()) : nullptr;
+}
+
 void Preview(CICInterpretator& in, int mode, const Placement& p, CICPreviewList* preview)
 {
     CICDraft& draft = *in.GetDraft();
     BYTE* sheetRecord = CurrentSheetRecord(in);
     PlacementMarks(in, mode, p, preview);
-    const bool copies = !p.pattern.isEmpty() || mode == 9 || mode == 12;
+    // Pairs of old and new names copy too, but show only the last source.
+    const bool copies = !p.pattern.isEmpty();
     const int stride = mode == 9 || mode == 12 ? 2 : 1;
     for (int k = FirstObjectOperand(mode); k < Count(in); k += stride) {
         CICDraftObject* object = Op(in, k).m_pObject;
-        if (object == nullptr || object->GetGeom() == nullptr || sheetRecord == nullptr)
+        std::unique_ptr<CICGeomObject> source = object != nullptr ? PreviewedGeom(*object) : nullptr;
+        if (source == nullptr || sheetRecord == nullptr)
             continue;
-        std::unique_ptr<CICGeomObject> source = CopyGeomObject(object->GetGeom());
         CutToSection(SectionOf(draft, Op(in, k)), *source);
         std::unique_ptr<CICGeomObject> geom = CopyGeomObject(source.get());
         p.Apply(*geom);
@@ -476,8 +505,10 @@ void Preview(CICInterpretator& in, int mode, const Placement& p, CICPreviewList*
         }
         if (!copies && !last)
             continue;
-        if (SectionOf(draft, Op(in, k)).given)
-            in.AddAuxGeometry(source.get(), preview, object->GetRecord());
+        const CICOperand& operand = Op(in, k);
+        if (SectionOf(draft, operand).given)
+            object->AddLineCopyWithEnds(draft.FindObject(operand.m_arParts[0]), draft.FindObject(operand.m_arParts[1]),
+                                        preview);
         else
             object->AddCopyTo(preview);
     }
