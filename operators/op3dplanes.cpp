@@ -127,30 +127,8 @@ int BuildSurfaceIntersection(CICInterpretator& in, CICPreviewList* preview)
     const QString startName = n > 3 ? Text(in, 3) : QString();
     const QString endName = n > 4 ? Text(in, 4) : QString();
     int k = n > 5 ? Text(in, 5).toInt() - 1 : 0;
-    const CICGeomSurface* first = SurfaceOf(in, 1);
-    const CICGeomSurface* second = SurfaceOf(in, 2);
     CICGeomObjectArray lines;
-    const auto* plane1 = dynamic_cast<const CICGeomSurfacePlane*>(first);
-    const auto* plane2 = dynamic_cast<const CICGeomSurfacePlane*>(second);
-    if (plane1 != nullptr && plane2 != nullptr) {
-        // Two planes meet in the piece of their line inside both squares.
-        const auto square = [](const CICGeomSurfacePlane* plane) {
-            double u[4], v[4];
-            plane->GetSquare(u, v);
-            std::vector<CICGeomPoint> polygon;
-            for (int i = 0; i <= 4; ++i)
-                polygon.emplace_back(u[i % 4], v[i % 4]);
-            return polygon;
-        };
-        const std::vector<CICGeomPoint> inSecond = square(plane2), inFirst = square(plane1);
-        if (auto segment = plane1->IntersectPlanes(plane2, inSecond.data(), 4, inFirst.data(), 4, false))
-            lines.push_back(std::move(segment));
-    } else if (const auto* plane = plane2)
-        first->IntersectWithPlane(plane, &lines);
-    else if (plane1 != nullptr)
-        second->IntersectWithPlane(plane1, &lines);
-    else
-        first->IntersectSurfaces(second, &lines);
+    SurfaceOf(in, 1)->Intersect(SurfaceOf(in, 2), &lines);
     if (lines.empty())
         in.ThrowParseErrorId(IDS_NO_SURFACE_CROSSING, nullptr, QString(), 0);
     // A number below 1 asks for no line at all.

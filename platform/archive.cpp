@@ -797,14 +797,6 @@ CObject* CArchive::ReadObject(const CRuntimeClass* expected, bool* backReference
     return obj.release();
 }
 
-void CArchive::SerializeClass(const CRuntimeClass* cls)
-{
-    if (IsStoring())
-        WriteClass(cls);
-    else
-        ReadClass(cls);
-}
-
 unsigned CArchive::GetObjectSchema()
 {
     const unsigned schema = m_nObjectSchema;

@@ -175,7 +175,6 @@ public:
     CObject* ReadObject(const CRuntimeClass* expected, bool* backReference = nullptr);
     void WriteClass(const CRuntimeClass* cls);
     const CRuntimeClass* ReadClass(const CRuntimeClass* expected = nullptr, unsigned* schema = nullptr);
-    void SerializeClass(const CRuntimeClass* cls);
 
     // Schema of the object being loaded (for a versionable class the stored
     // one); 0xFFFFFFFF once read.

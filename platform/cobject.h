@@ -44,7 +44,6 @@ public:
     virtual ~CObject();
 
     bool IsKindOf(const CRuntimeClass* cls) const;
-    bool IsSerializable() const;
     virtual void Serialize(CArchive& ar);
 
 protected:

@@ -127,7 +127,11 @@ int DefaultAnswer(unsigned style)
 
 int RecordingMessageService::Show(const QString& text, const QString& caption, unsigned style)
 {
-    const int answer = answers.isEmpty() ? DefaultAnswer(style) : answers.takeFirst();
+    int answer = answers.isEmpty() ? DefaultAnswer(style) : answers.takeFirst();
+    // The window answers only with its own buttons; a scripted answer it
+    // has none for is used up, and the box gives what Enter gives there.
+    if (!MessageButtons(style).contains(answer))
+        answer = DefaultAnswer(style);
     shown.append({text, caption, style, answer});
     return answer;
 }

@@ -65,7 +65,8 @@ int MessageBoxId(unsigned stringId, unsigned style = MsgOk);
 void MessageBeep();
 
 // Test double: records every message and answers from a queue (the
-// default button when the queue is empty).
+// default button when the queue is empty, or when the box has no button for
+// the answer at the front, which is then used up).
 class RecordingMessageService : public MessageService
 {
 public:

@@ -400,18 +400,6 @@ void CICDataSet::RecreateData(int count)
     FullUpdateControls();
 }
 
-void CICDataSet::AdoptRecords(CICDataSet& source)
-{
-    if (&source == this)
-        return;
-    MoveRecordsFrom(source);
-    if (m_pOldRecord == nullptr)
-        m_pOldRecord = NewRecord();
-    m_eState = dsBrowse;
-    RebuildFilters();
-    FullUpdateControls();
-}
-
 void CICDataSet::MoveRecordsFrom(CICDataSet& source)
 {
     if (source.m_nRecordSize != m_nRecordSize || source.m_arFields.size() != m_arFields.size())

@@ -21,7 +21,6 @@
 #include <cassert>
 #include <functional>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 class CArchive;
@@ -105,9 +104,6 @@ public:
     // Records.
     void CreateData(int count);
     void RecreateData(int count);
-    // Takes every record of source, a set of the same fields, as they are
-    // (RecreateData with those records); source is left without records.
-    void AdoptRecords(CICDataSet& source);
     BYTE* InsertRecordPtr(int row, BYTE* record);
     void DeleteRecordPtr(int row, int free);
     void ChangeRecordPointers(int a, int b);
@@ -248,7 +244,6 @@ public:
     // (-1: none).
     int GetRollbackCount() const { return int(m_listRollback.size()); }
     int GetRollbackPosition() const { return m_posRollback; }
-    const CICRollbackInfo* GetRollbackStep(int position) const;
 
     // Index, locate and bulk changes by value.
     void CreateIntIndex(CICField* field);
@@ -329,8 +324,6 @@ public:
     void Serialize2001(CArchive& ar);
     int GetVersion() const { return m_nVersion; }
     void SetWriteCurVersion(int write) { m_bWriteCurVersion = write; }
-    // While loading: false when an object was already given to a record.
-    bool NoteLoadedObject(const CObject* object);
 
     // Text of the shown records: captions, tab between columns, line feed
     // between rows.
@@ -486,7 +479,6 @@ protected:
     CICFieldRecordRef* m_pFolderField = nullptr;
     int m_bShowFolders = 0;
     std::unique_ptr<CICDataIndex> m_pIndex;
-    std::unordered_set<const CObject*>* m_pLoadedObjects = nullptr;
     // The pool of blocks of the present record size.
     mutable CICBlockPool* m_pRecordPool = nullptr;
     tabulon::TextPools m_textPools;

@@ -97,13 +97,6 @@ void CICDataSet::Serialize2001(CArchive& ar)
         LoadArchive2001(ar);
 }
 
-bool CICDataSet::NoteLoadedObject(const CObject* object)
-{
-    if (m_pLoadedObjects == nullptr)
-        return true;
-    return m_pLoadedObjects->insert(object).second;
-}
-
 void CICDataSet::StoreArchive2001(CArchive& ar)
 {
     const int remembered = m_nCurRecord;
@@ -180,8 +173,6 @@ void CICDataSet::LoadArchive2001(CArchive& ar)
     old.swap(m_arRecords);
     m_arRecords.swap(fresh);
     const int oldCurrent = m_nCurRecord;
-    std::unordered_set<const CObject*> loadedObjects;
-    m_pLoadedObjects = &loadedObjects;
     try {
         for (int row = 0; row < count; ++row) {
             BYTE* record = m_arRecords[size_t(row)];
@@ -191,7 +182,6 @@ void CICDataSet::LoadArchive2001(CArchive& ar)
                 field->Serialize(ar);
         }
     } catch (...) {
-        m_pLoadedObjects = nullptr;
         for (BYTE* record : m_arRecords) {
             FreeRecordValues(record);
             FreeRecordBlock(record);
@@ -200,7 +190,6 @@ void CICDataSet::LoadArchive2001(CArchive& ar)
         m_nCurRecord = oldCurrent;
         throw;
     }
-    m_pLoadedObjects = nullptr;
 
     std::vector<BYTE*> loaded;
     loaded.swap(m_arRecords);

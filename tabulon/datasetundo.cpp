@@ -95,13 +95,6 @@ void CICDataSet::SaveRollbackFunction(CObject* object, const BYTE* data, int len
     step->m_pFunction = callback.release();
 }
 
-const CICRollbackInfo* CICDataSet::GetRollbackStep(int position) const
-{
-    if (position < 0 || position >= int(m_listRollback.size()))
-        throw CInvalidArgException();
-    return &m_listRollback[size_t(position)];
-}
-
 int CICDataSet::CanUndo()
 {
     if (!m_bRollback || m_listRollback.empty() || m_posRollback < 0)

@@ -297,6 +297,13 @@ TEST_F(SceneTest, CrossingPlanesAndASweptSurface)
         EXPECT_NEAR(p->x, 10, 1e-3) << end;
         EXPECT_NEAR(p->z, 30, 1e-3) << end;
     }
+    // Squares that do not overlap still meet along the piece of their line
+    // that either square spans.
+    rows = {{SCENE, "С 1000"}, {POINT3D, "o 0 0 0"}, {PLANE_XY, "п o 100"}, {POINT3D, "q 200 0 0"},
+            {PLANE_YZ, "в q 100"}, {SURFACES_CROSS, "л п в н к"}};
+    ASSERT_EQ(RunRows(rows), QString());
+    ExpectPoint3d("н", 200, -50, 0);
+    ExpectPoint3d("к", 200, 50, 0);
     // Parallel planes never meet.
     rows = base;
     rows.insert(rows.end(), {{POINT3D, "q 0 0 90"}, {PLANE_XY, "р q 100"}, {SURFACES_CROSS, "л п р"}});

@@ -258,8 +258,6 @@ TEST_F(ArchiveTest, RuntimeClassRegistryCreatesByName)
     EXPECT_TRUE(obj->IsKindOf(KV_RUNTIME_CLASS(CTestPoint)));
     EXPECT_TRUE(obj->IsKindOf(KV_RUNTIME_CLASS(CObject)));
     EXPECT_FALSE(obj->IsKindOf(KV_RUNTIME_CLASS(CTestLabel)));
-    EXPECT_TRUE(obj->IsSerializable());
-    EXPECT_FALSE(CTestPlain().IsSerializable());
     EXPECT_EQ(KV_RUNTIME_CLASS(CTestCorner)->ClassName(), QStringLiteral("CTestCorner"));
 }
 
@@ -578,7 +576,7 @@ TEST_F(ArchiveTest, ClassesAloneAndMappedObjects)
 {
     CTestPoint known;
     const QByteArray bytes = Store([&](CArchive& ar) {
-        ar.SerializeClass(KV_RUNTIME_CLASS(CTestLabel));
+        ar.WriteClass(KV_RUNTIME_CLASS(CTestLabel));
         ar.WriteClass(KV_RUNTIME_CLASS(CTestLabel));
         ar.MapObject(&known);
         ar.WriteObject(&known);
@@ -587,7 +585,7 @@ TEST_F(ArchiveTest, ClassesAloneAndMappedObjects)
 
     CTestPoint substitute;
     Load(bytes, [&](CArchive& ar) {
-        ar.SerializeClass(KV_RUNTIME_CLASS(CObject));
+        ar.ReadClass(KV_RUNTIME_CLASS(CObject));
         unsigned schema = 0;
         EXPECT_EQ(ar.ReadClass(KV_RUNTIME_CLASS(CTestLabel), &schema), KV_RUNTIME_CLASS(CTestLabel));
         EXPECT_EQ(schema, 2u);

@@ -52,6 +52,23 @@ TEST_F(Messages, RecordingDoubleAnswersFromItsScriptThenWithTheDefault)
     EXPECT_EQ(rec->beeps, 0);
 }
 
+TEST_F(Messages, RecordingDoubleAnswersOnlyWithTheBoxsButtons)
+{
+    // A scripted answer the box has no button for is used up, and the box
+    // gives what Enter would give there: the program never sees an answer
+    // the window cannot give.
+    rec->answers = {kv::AnsNo, kv::AnsYes, kv::AnsCancel, kv::AnsNo};
+    EXPECT_EQ(kv::MessageBox("info", kv::MsgOk | kv::MsgIconInformation), kv::AnsOk);
+    EXPECT_EQ(kv::MessageBox("ok or cancel", kv::MsgOkCancel | kv::MsgDefButton2), kv::AnsCancel);
+    EXPECT_EQ(kv::MessageBox("yes or no", kv::MsgYesNo), kv::AnsYes);
+    EXPECT_EQ(kv::MessageBox("yes or no again", kv::MsgYesNo), kv::AnsNo);
+    ASSERT_EQ(rec->shown.size(), 4);
+    EXPECT_EQ(rec->shown[0].answer, kv::AnsOk);
+    EXPECT_EQ(rec->shown[1].answer, kv::AnsCancel);
+    EXPECT_EQ(rec->shown[2].answer, kv::AnsYes);
+    EXPECT_TRUE(rec->answers.isEmpty());
+}
+
 TEST(MessageDefaults, DefaultAnswerOfEveryStyle)
 {
     struct Case { unsigned style; int answer; QList<int> buttons; };
