@@ -138,7 +138,7 @@ protected:
         const QString sample = StartWithSample();
         ASSERT_FALSE(sample.isEmpty());
         m_app->MainFrame()->resize(1200, 900);
-        m_doc = m_app->GetActiveDoc();
+        m_doc = m_app->FindOpenDocument(sample);
         ASSERT_NE(m_doc, nullptr);
         // Every answer typed, no suggestion taken over.
         m_params->m_bSkipNameInMaster = 0;
@@ -198,27 +198,30 @@ protected:
         Type(input, text);
         Key(input, Qt::Key_Return);
     }
-    // A left click in the draft view on a point, or on the middle of a line.
+    // A click in the draft view: the left button on a point, the right one
+    // on the middle of a line (the view picks lines with the right button).
     void Pick(const QString& name)
     {
         CICDraftObject* object = m_doc->m_draft.FindObject(name);
         ASSERT_NE(object, nullptr) << name.toStdString();
         CICGeomPoint at;
+        Qt::MouseButton button = Qt::LeftButton;
         if (const auto* p = dynamic_cast<const CICGeomPoint*>(object->GetGeom())) {
             at = CICGeomPoint(p->x, p->y);
         } else if (const auto* line = dynamic_cast<const CICGeomLine*>(object->GetGeom())) {
             double x = 0.0, y = 0.0;
             line->GetPointAt((line->GetStartParam() + line->GetEndParam()) / 2.0, &x, &y);
             at = CICGeomPoint(x, y);
+            button = Qt::RightButton;
         } else {
             FAIL() << name.toStdString() << " is neither point nor line";
         }
         const QPointF client = m_view->WorldToClient(at.x, at.y);
-        QMouseEvent press(QEvent::MouseButtonPress, client, m_view->mapToGlobal(client), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, client, m_view->mapToGlobal(client), button, button,
+                          Qt::NoModifier);
         QApplication::sendEvent(m_view, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, client, m_view->mapToGlobal(client), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, client, m_view->mapToGlobal(client), button, Qt::NoButton,
+                            Qt::NoModifier);
         QApplication::sendEvent(m_view, &release);
     }
     void Give(const QString& input)
