@@ -113,13 +113,21 @@ protected:
     }
 };
 
+// The fixture's rows add a second sheet and go back to the sample's with
+// "Перейти на лист": the draft window shows the sheet the run went to.
+TEST_F(PreviewsLinesTest, TheDraftShowsTheSheetTheRunWentTo)
+{
+    ASSERT_NE(m_view->GetShownSheetObject(), nullptr);
+    EXPECT_EQ(m_view->GetShownSheetObject()->GetName(), QStringLiteral("Юбка"));
+}
+
 // Segments, arcs and circles: stars or copies of the points as they come,
 // the tangent's arrow once its angle is known.
 TEST_F(PreviewsLinesTest, SegmentsArcsAndCircles)
 {
     const CICGeomPoint tc = At("Тс");
     RunPreviewRows({
-        {1002, {{"о1", {}}, {"Тс", {Star("Тс")}}}},
+        {1002, {{"о1", {}}, {"@Тс", {Star("Тс")}}}},
         {1003, {{"ок1", {}}, {"Тс", {Star("Тс")}}}},
         {1058, {{"ок2", {}}, {"Тс", {Copy("Тс")}}, {"Бсб", {Copy("Тс"), Copy("Бсб")}}}},
         {1060,
@@ -287,7 +295,7 @@ TEST_F(PreviewsLinesTest, LineEditingAndDeletion)
     const CICGeomPoint mid = Middle("Нс", "Бс");
     const CICGeomPoint kc = At("кц"), kc2 = At("кц2");
     RunPreviewRows({
-        {1010, {{"срс1", {Copy("срс1")}}, {"Нс", {Copy("срс1"), Star("Нс")}}}},
+        {1010, {{"@срс1", {Copy("срс1")}}, {"@Нс", {Copy("срс1"), Star("Нс")}}}},
         {1177, {{"срс1", {Copy("срс1"), Arrow(mid, 90 * kDeg)}}, {"Бс", {Copy("срс1"), Arrow(mid, 90 * kDeg), Star("Бс")}}}},
         {1020, {{"срс1", {Copy("срс1")}}, {"п1", {Copy("срс1")}}, {"п2", {Copy("срс1")}}}},
         {1149,
