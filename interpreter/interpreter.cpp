@@ -604,6 +604,12 @@ bool CICInterpretator::IsDraftShowDialogOpen() const
     return m_pDocument != nullptr && m_pDocument->IsDraftShowDialogOpen();
 }
 
+void CICInterpretator::SendToTabViews(unsigned message, int lParam)
+{
+    if (m_pDocument != nullptr)
+        m_pDocument->SendMessageToTabViews(message, lParam);
+}
+
 // ---------------------------------------------------------------- auxiliary geometry
 
 void CICInterpretator::AddAuxRoundedRectangle(const RoundedCorner corners[4], CICGeomSegment sides[4],

@@ -554,6 +554,9 @@ public:
     int GetOperandText(int row, QString& text) const override;
     int SetOperandText(int row, const QString& text) override;
     void* GetOwnerDocument() const override { return m_pDocument; }
+    // The draft's sheet changes (the sheet made current, a sheet shown
+    // again) reach the document's sheet tabs.
+    void SendToTabViews(unsigned message, int lParam) override;
     // A designation of the formula table (signs name formulas they show).
     int IsFormulaName(const QString& name) const override;
 

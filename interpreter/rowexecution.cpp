@@ -272,7 +272,9 @@ void CICInterpretator::StoreOperand(const CICOperand& record, int index)
     if (index >= int(m_arOperands.size()))
         m_arOperands.resize(size_t(index) + 1);
     m_arOperands[size_t(index)] = record;
-    ++m_nOperands;
+    // The operands end with this one: a master resolves its newest answer
+    // again at the same place after a refusal or a sub-question.
+    m_nOperands = index + 1;
 }
 
 double CICInterpretator::CalculateOperand(const QString& text, bool scaled, const CICOperandDefinition* node,

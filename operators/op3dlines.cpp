@@ -11,14 +11,18 @@ namespace kv::ops {
 
 namespace {
 
-// The 3D geometry of operand k: its temporary 3D object for a plane
-// object, else its own.
-const CICGeomObject* Geom3d(CICInterpretator& in, int k)
+// The 3D object of operand k: its temporary 3D object for a plane object,
+// else its own.
+const CICDraftObject* Object3d(CICInterpretator& in, int k)
 {
     const CICOperand& operand = Op(in, k);
-    if (operand.GetTemporaryObject() != nullptr)
-        return operand.GetTemporaryObject()->GetGeom();
-    return operand.m_pObject != nullptr ? operand.m_pObject->GetGeom() : nullptr;
+    return operand.GetTemporaryObject() != nullptr ? operand.GetTemporaryObject() : operand.m_pObject;
+}
+
+const CICGeomObject* Geom3d(CICInterpretator& in, int k)
+{
+    const CICDraftObject* object = Object3d(in, k);
+    return object != nullptr ? object->GetGeom() : nullptr;
 }
 
 CICGeomPoint3d Point3d(CICInterpretator& in, int k)
@@ -55,6 +59,9 @@ bool ReadSection3d(CICInterpretator& in, Section3d& section, CICPreviewList* pre
         section.own = std::make_unique<CICGeomSegment3d>(section.p1, section.p2);
         in.AddAuxGeometry(section.own.get(), preview, Rec(in, 2));
         section.line = section.own.get();
+    } else if (preview != nullptr) {
+        // The section: the line between the two points.
+        Object3d(in, 1)->AddLine3dCopyWithEnds(Object3d(in, 2), Object3d(in, 3), preview);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "geometry/planarmath.h"
 
 #include <cmath>
+#include <vector>
 
 namespace kv::ops {
 
@@ -228,13 +229,32 @@ int SetLineSmoothness(CICInterpretator& in, CICPreviewList* preview)
         // The limiting points of a NAME(A;B) line.
         const CICOperand& operand = Op(in, i);
         const CICGeomPoint* limits[2] = {nullptr, nullptr};
+        CICDraftObject* limitObjects[2] = {nullptr, nullptr};
         if (operand.m_nParts == 2 && operand.m_arParts.size() >= 2)
             for (int j = 0; j < 2; ++j)
-                if (CICDraftObject* p = draft.FindObject(operand.m_arParts[j]))
-                    limits[j] = dynamic_cast<const CICGeomPoint*>(p->GetGeom());
-        CopyToPreview(in, i, preview);
-        if (i + 1 >= Count(in))
+                if ((limitObjects[j] = draft.FindObject(operand.m_arParts[j])) != nullptr)
+                    limits[j] = dynamic_cast<const CICGeomPoint*>(limitObjects[j]->GetGeom());
+        // The nodes a smooth line has, or will have, between the limits.
+        const auto markNodes = [&](const CICGeomSplain& spline) {
+            std::vector<CICGeomPoint> nodes;
+            for (int k = 0; k < spline.GetNodeCount(); ++k) {
+                CICGeomPoint p;
+                spline.GetNode(k, &p, nullptr, nullptr);
+                nodes.push_back(p);
+            }
+            in.AddAuxSplainMarks(nodes, limits[0], limits[1], preview, object->GetRecord());
+        };
+        if (preview != nullptr) {
+            if (limitObjects[0] != nullptr && limitObjects[1] != nullptr)
+                object->AddLineCopyWithEnds(limitObjects[0], limitObjects[1], preview);
+            else
+                object->AddCopyTo(preview);
+        }
+        if (i + 1 >= Count(in)) {
+            if (dynamic_cast<const CICGeomSplain*>(line) != nullptr)
+                markNodes(*sp);
             return 0;
+        }
         const int n = Op(in, i + 1).m_nValue;
         if (n < 0)
             in.RaiseInterpreterError(i + 1, IDS_NEGATIVE_COUNT, n);
@@ -250,7 +270,7 @@ int SetLineSmoothness(CICInterpretator& in, CICPreviewList* preview)
         }
         sp->InsertNodesBetween(i0, i1, n - (i1 - i0 - 1), 1);
         if (preview != nullptr)
-            in.AddAuxGeometry(sp.get(), preview, object->GetRecord());
+            markNodes(*sp);
         else
             ReplaceGeom(in, i, *sp);
     }

@@ -128,24 +128,30 @@ int BuildSimilarLine(CICInterpretator& in, CICPreviewList* preview)
         return 0;
     const CICGeomLine* l = LineOf(in, 1);
     CopyToPreview(in, 1, preview);
-    if (Count(in) < 4 || l == nullptr)
+    if (Count(in) < 3 || l == nullptr)
         return 0;
-    const CICGeomPoint n1 = PointOf(in, 2), n2 = PointOf(in, 3);
+    const CICGeomPoint n1 = PointOf(in, 2);
+    if (Count(in) < 5)
+        PointMark(in, n1, preview, Rec(in, 2));
+    if (Count(in) < 4)
+        return 0;
+    const CICGeomPoint n2 = PointOf(in, 3);
     CICGeomSplain sp;
     sp.MakeFromLine(l, l->GetStartParam(), l->GetEndParam(), 0);
-    if (Count(in) < 5) {
-        PointMark(in, n1, preview, Rec(in, 2));
+    if (Count(in) == 5)
+        return 0;   // the start of the old part without its end
+    if (Count(in) == 4) {
+        // The whole line fitted to the new ends, shown and, without a part
+        // given, made.
         PointMark(in, n2, preview, Rec(in, 3));
-        if (preview != nullptr) {
-            CICGeomSplain whole;
-            whole.CopyFrom(&sp);
-            if (n1.DistanceTo(n2) >= 0.0001)
-                whole.FitToPoints(n1, n2);
-            in.AddAuxGeometry(&whole, preview, Rec(in, 2));
-        }
+        if (n1.DistanceTo(n2) >= 0.0001)
+            sp.FitToPoints(n1, n2);
+        if (preview != nullptr)
+            in.AddAuxGeometry(&sp, preview, Rec(in, 2));
+        else
+            in.GetDraft()->AddGeomObject(&sp, Text(in, 0));
+        return 1;
     }
-    if (Count(in) < 6)
-        return 0;
     const CICGeomPoint o1 = PointOf(in, 4), o2 = PointOf(in, 5);
     PointMark(in, o1, preview, Rec(in, 4));
     PointMark(in, o2, preview, Rec(in, 5));

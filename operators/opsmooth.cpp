@@ -170,7 +170,6 @@ int BuildSmoothLine(CICInterpretator& in, CICPreviewList* preview)
                 }
                 AppendNodes(s, piece, de <= ds);
             }
-            CopyToPreview(in, i, preview);
         } else if (IsPointOperand(in, i)) {
             const CICGeomPoint p = PointOf(in, i);
             if (i == 2 && firstWasLine && s.GetNodeCount() > 0

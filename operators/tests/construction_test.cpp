@@ -410,17 +410,18 @@ TEST_F(ConstructionTest, DerivedLines)
     EXPECT_NEAR(cp->y1, 100, 1e-6);
     EXPECT_NEAR(cp->GetLength(), 100, 1e-6);
     EXPECT_NEAR(Geom<CICGeomSegment>("co")->GetLength(), 200, 1e-6);
-    // sim (five operands) is not created; sim2 runs from C to E.
-    EXPECT_EQ(Geom<CICGeomSplain>("sim"), nullptr);
-    const auto* sim2 = Geom<CICGeomSplain>("sim2");
-    ASSERT_NE(sim2, nullptr);
-    CICGeomPoint a, b;
-    sim2->GetStartPoint(&a);
-    sim2->GetEndPoint(&b);
-    EXPECT_NEAR(a.x, 0, 1e-3);
-    EXPECT_NEAR(a.y, 100, 1e-3);
-    EXPECT_NEAR(b.x, 1000, 1e-3);
-    EXPECT_NEAR(b.y, 1000, 1e-3);
+    // sim, the whole line, and sim2, a part of it, run from C to E.
+    for (const char* name : {"sim", "sim2"}) {
+        const auto* sim = Geom<CICGeomSplain>(name);
+        ASSERT_NE(sim, nullptr) << name;
+        CICGeomPoint a, b;
+        sim->GetStartPoint(&a);
+        sim->GetEndPoint(&b);
+        EXPECT_NEAR(a.x, 0, 1e-3) << name;
+        EXPECT_NEAR(a.y, 100, 1e-3) << name;
+        EXPECT_NEAR(b.x, 1000, 1e-3) << name;
+        EXPECT_NEAR(b.y, 1000, 1e-3) << name;
+    }
     EXPECT_TRUE(Starts(Run({{POINT, "I - 10 10"}, {1053, "t I o +"}}), 5203));
 }
 
