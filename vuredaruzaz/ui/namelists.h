@@ -93,6 +93,7 @@ public:
 
 protected:
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     CICDbGrid* m_grid = nullptr;
@@ -105,4 +106,5 @@ private:
     CICDataSetFilter* m_pFilter = nullptr;   // owned by the draft
     int m_nKind = 0;
     bool m_bActive = false;
+    bool m_bCtrlSpace = false;   // the blank the grid reports is Ctrl+Space
 };

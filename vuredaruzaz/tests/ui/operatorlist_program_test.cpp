@@ -6,6 +6,8 @@
 
 #include "interpreter/interpreter.h"
 #include "masters/masterbase.h"
+#include "model/modeltriodef.h"
+#include "settings/nametemplet.h"
 #include "settings/optionflags.h"
 #include "tabulon/grid/dbgrid.h"
 #include "tabulon/grid/inplaceedit.h"
@@ -13,6 +15,7 @@
 #include "views/ui/operatorlistview.h"
 #include "views/ui/tabview.h"
 #include "vuredaruzaz/ui/algdialogs.h"
+#include "vuredaruzaz/ui/docpropdlgs.h"
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/namelists.h"
 #include "vuredaruzaz/ui/operatorpalette.h"
@@ -616,6 +619,136 @@ TEST_F(OperatorListProgramTest, DraftObjectListClosesWhenTheAlgorithmSteps)
     QApplication::processEvents();
     EXPECT_TRUE(shown == nullptr || !shown->isVisible());
     EXPECT_FALSE(m_doc->m_interpreter.IsDraftShowDialogOpen());
+}
+
+// In the draft object list only Ctrl+Space writes: the focused object's
+// name goes to the operand of the algorithm's current row. A letter, a
+// digit, Enter or a plain blank typed there changes nothing.
+TEST_F(OperatorListProgramTest, OnlyCtrlSpaceInTheDraftObjectListWritesTheName)
+{
+    ClickRow(5);
+    Press(Qt::Key_F7);
+    ASSERT_EQ(Alg().GetCurrentLine(), 5);
+    m_app->MainFrame()->MenuCommand(32824)->trigger();
+    CDlgDraftShow* shown = DraftShow();
+    ASSERT_NE(shown, nullptr);
+    CICDbGrid* grid = shown->Grid();
+    QRect cell;
+    ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount() + 1, grid->GetFixedColumnCount(), &cell));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    ASSERT_NE(m_doc->m_draft.GetCurrentObject(), nullptr);
+    const QString name = m_doc->m_draft.GetCurrentObject()->GetName();
+    const QString operand = Alg().GetOperandAt(5);
+    m_doc->SetModifiedFlag(0);
+    for (const int key : {Qt::Key_X, Qt::Key_5, Qt::Key_Return, Qt::Key_Space})
+        QTest::keyClick(grid, Qt::Key(key));
+    EXPECT_EQ(Alg().GetOperandAt(5), operand);
+    EXPECT_FALSE(m_doc->IsModified());
+    QTest::keyClick(grid, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(Alg().GetOperandAt(5), operand + QStringLiteral(" ") + name);
+    EXPECT_TRUE(m_doc->IsModified());
+    shown->close();
+}
+
+// With a draft trio chosen, the draft object list and the variable list
+// (Ctrl+Space in an operand) show the trio's own draft, which the run
+// built: its points and its variable, of which the main draft has none.
+TEST_F(OperatorListProgramTest, NameListsShowTheChosenTriosDraft)
+{
+    SetRow(6, 1011, QStringLiteral("ZA 5 ширина"));
+    Alg().Append();
+    Alg().GetField(CICAlgorithm::colOperator)->SetAsInteger(1011);
+    Alg().SetOperand(QStringLiteral("ZB 1+"));
+    Alg().Post();
+    m_doc->AddDraftTrio(CICModelTrioDef(QStringLiteral("96"), QStringLiteral("170"), QStringLiteral("2")));
+    m_doc->SelectTrio(0);
+    ClickRow(7);
+    Press(Qt::Key_F7);
+    ASSERT_EQ(Alg().GetCurrentLine(), 7);
+    ASSERT_NE(m_doc->GetCurrentDraft()->FindObject(QStringLiteral("ZA")), nullptr);
+    ASSERT_EQ(m_doc->m_draft.FindObject(QStringLiteral("A")), nullptr);
+
+    kv::CurrentRecordingService()->Clear();
+    m_app->MainFrame()->MenuCommand(32824)->trigger();
+    CDlgDraftShow* shown = DraftShow();
+    ASSERT_NE(shown, nullptr);
+    const QStringList points = ColumnTexts(shown->Grid(), ColumnOf(shown->Grid(), QStringLiteral("Name")));
+    EXPECT_TRUE(points.contains(QStringLiteral("A"))) << points.join(' ').toStdString();
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(' ').toStdString();
+    shown->close();
+    QApplication::processEvents();
+
+    QApplication::setActiveWindow(m_app->MainFrame());
+    ClickRow(7, m_params->m_bShowLineNumbers ? 3 : 2);
+    Press(Qt::Key_Return);
+    auto* editor = qobject_cast<CInPlaceEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_End);
+    QStringList names;
+    OnDialog<CDlgAllVars>([&names](CDlgAllVars* list) {
+        names = ColumnTexts(list->Grid(), ColumnOf(list->Grid(), QStringLiteral("FormulaDef")));
+        list->reject();
+    });
+    QTest::keyPress(editor, Qt::Key_Space, Qt::ControlModifier);
+    QTest::simulateEvent(editor, false, Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "), false);
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyRelease(focus != nullptr ? focus : Grid(), Qt::Key_Control);
+    EXPECT_TRUE(names.contains(QStringLiteral("ZA"))) << names.join(' ').toStdString();
+}
+
+// "Очистить все шаблоны" of the algorithm's additional properties empties
+// the name templates of the draft the document builds into, the chosen
+// trio's: its sheet names start again from the first.
+TEST_F(OperatorListProgramTest, ClearingTheNameTemplatesClearsTheChosenTriosDraft)
+{
+    m_doc->AddDraftTrio(CICModelTrioDef(QStringLiteral("96"), QStringLiteral("170"), QStringLiteral("2")));
+    m_doc->SelectTrio(0);
+    CICNameTemplet& names = m_doc->GetCurrentDraft()->GetNameTemplet();
+    const QString first = names.NextSheetName();
+    ASSERT_NE(names.NextSheetName(), first);
+    m_steps->Answer<CDlgDocPropertiesCreator>([](CDlgDocPropertiesCreator* properties) {
+        QTest::mouseClick(properties->findChild<QPushButton*>(QStringLiteral("4654")), Qt::LeftButton);
+    });
+    m_steps->Answer<CICDlgDocPropertiesCreatorAdd>([](CICDlgDocPropertiesCreatorAdd* more) {
+        QTest::mouseClick(more->findChild<QPushButton*>(QStringLiteral("1348")), Qt::LeftButton);
+    });
+    m_app->MainFrame()->MenuCommand(32921)->trigger();
+    EXPECT_EQ(names.NextSheetName(), first);
+}
+
+// Closing the draft object list brings the draft views back to the draft's
+// current sheet, away from the sheet of the object the list showed last.
+TEST_F(OperatorListProgramTest, ClosingTheDraftObjectListReturnsToTheCurrentSheet)
+{
+    SetRow(6, 1000, QStringLiteral("Л2 1000 1000"));
+    for (const auto& [id, operand] : {std::pair{1111, QStringLiteral("C - 10 10")}, {0, QString()}}) {
+        Alg().Append();
+        Alg().GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
+        Alg().SetOperand(operand);
+        Alg().Post();
+    }
+    CChildFrame* tabs = m_app->ShowFrame(m_doc, CChildFrame::Tabs);
+    ASSERT_NE(tabs, nullptr);
+    m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+    ClickRow(8);
+    Press(Qt::Key_F7);
+    ASSERT_EQ(Alg().GetCurrentLine(), 8);
+    CICTabView* view = tabs->TabView();
+    ASSERT_EQ(view->GetTabCount(), 2);
+    ASSERT_EQ(view->GetSelectedTab(), 1);
+
+    m_app->MainFrame()->MenuCommand(32824)->trigger();
+    CDlgDraftShow* shown = DraftShow();
+    ASSERT_NE(shown, nullptr);
+    CICDbGrid* grid = shown->Grid();
+    const int row = int(ColumnTexts(grid, ColumnOf(grid, QStringLiteral("Name"))).indexOf(QStringLiteral("M1")));
+    ASSERT_GE(row, 0);
+    QRect cell;
+    ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount() + row, grid->GetFixedColumnCount(), &cell));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    ASSERT_EQ(view->GetSelectedTab(), 0);
+    shown->close();
+    EXPECT_EQ(view->GetSelectedTab(), 1);
 }
 
 // The operand table draws the row's result as it would be built on the
