@@ -355,6 +355,34 @@ TEST_F(OperatorListProgramTest, BasicOperatorsBracketLevelsAndMissingOperands)
     EXPECT_EQ(Alg().GetOperandAt(Alg().GetCurrentLine()), QStringLiteral("A M1"));
 }
 
+// "Удалить несуществующие операнды" of the list's context menu follows the
+// rule of the same entry of the Мастера menu: enabled on a cursor row of
+// "Удалить", grey on "Отрезок" and "Деталь", whose operands it cannot change.
+TEST_F(OperatorListProgramTest, RemoveMissingOperandsFollowsTheMenuRule)
+{
+    QAction* entry = m_app->MainFrame()->MenuCommand(32992);
+    ASSERT_NE(entry, nullptr);
+    const int line = Alg().GetCurrentLine();
+    const struct
+    {
+        int id;
+        const char* operand;
+        bool enabled;
+    } rows[] = {{1021, "A X M1", true}, {1002, "s1 A X", false}, {1026, "Полочка A s1 X", false}};
+    for (const auto& row : rows) {
+        SetRow(line, row.id, QString::fromUtf8(row.operand));
+        m_app->MainFrame()->UpdateCommandStates();
+        EXPECT_EQ(entry->isEnabled(), row.enabled) << row.id;
+        ClickRow(line);
+        bool enabled = !row.enabled;
+        m_steps->MenuState(QStringLiteral("Удалить несуществующие операнды"), &enabled);
+        const QPoint at = CellCentre(line, 1);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, Grid()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(Grid()->viewport(), &event);
+        EXPECT_EQ(enabled, row.enabled) << row.id;
+    }
+}
+
 // In identification mode a Shift+click on a row shows that row's objects on
 // the draft view.
 TEST_F(OperatorListProgramTest, IdentificationShowsTheObjectsOfARow)
