@@ -161,6 +161,18 @@ protected:
                 return col;
         return -1;
     }
+    // A click on the operand of a row of the operand table's grid, and a
+    // character typed there: the cell editor it opened, or null.
+    static QWidget* StartTyping(CICDbGrid* grid, int record, Qt::Key key, const QString& text,
+                                Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QRect cell;
+        if (!grid->GetCellRect(grid->GetFixedRowCount() + record, 2, &cell))
+            return nullptr;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::sendKeyEvent(QTest::Click, grid, key, text, modifiers);
+        return grid->GetInPlaceControl();
+    }
     // The open draft object list, or null.
     static CDlgDraftShow* DraftShow()
     {
@@ -779,6 +791,50 @@ TEST_F(OperatorListProgramTest, ClosingTheDraftObjectListReturnsToTheCurrentShee
     EXPECT_EQ(view->GetSelectedTab(), 1);
 }
 
+// In the operand table's cell editor Ctrl+A is the table's "append row",
+// which the operands of a row refuse: the text typed so far stays and the
+// typing goes on. A key of the table that acts on the rows ends the edit
+// first, so that the typed text stays in its own row.
+TEST_F(OperatorListProgramTest, OperandTableKeysKeepTheTextBeingTyped)
+{
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QStringList rows;
+    } keys[] = {
+        {Qt::Key_A, Qt::ControlModifier, {"Л", "987", "2000"}}, {Qt::Key_R, Qt::AltModifier, {"Л", "98", "2000"}},
+        {Qt::Key_S, Qt::AltModifier, {"Л", "98", "2000"}},      {Qt::Key_F6, Qt::NoModifier, {"Л", "98", "2000"}},
+        {Qt::Key_F8, Qt::NoModifier, {"Л", "98", "2000"}},      {Qt::Key_W, Qt::ControlModifier, {"Л", "98", "2000"}},
+        {Qt::Key_U, Qt::ControlModifier, {"98", "Л", "2000"}},  {Qt::Key_D, Qt::ControlModifier, {"Л", "2000", "98"}},
+    };
+    for (const auto& press : keys) {
+        const QString name = QKeySequence(press.modifiers | press.key).toString();
+        QStringList rows;
+        m_steps->Answer<CICDlgGridEditOperator>([&](CICDlgGridEditOperator* dialog) {
+            CICDbGrid* grid = dialog->Grid();
+            QWidget* editor = StartTyping(grid, 1, Qt::Key_9, QStringLiteral("9"));
+            ASSERT_NE(editor, nullptr);
+            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_8, QStringLiteral("8"), Qt::NoModifier);
+            QTest::keyClick(editor, press.key, press.modifiers);
+            if (press.key == Qt::Key_A) {
+                ASSERT_EQ(grid->GetInPlaceControl(), editor);
+                QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_7, QStringLiteral("7"), Qt::NoModifier);
+                QTest::keyClick(editor, Qt::Key_Return);
+            }
+            EXPECT_EQ(grid->GetInPlaceControl(), nullptr) << name.toStdString();
+            CICDSModuleParamTable* table = dialog->Table();
+            for (int row = 0; row < table->GetNumRecords(); ++row)
+                rows << table->GetField(CICDSModuleParamTable::colName)->GetAsString(table->GetRecordPtr(row));
+            dialog->reject();
+        });
+        ClickRow(0);
+        Press(Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_EQ(rows, press.rows) << name.toStdString();
+    }
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(' ').toStdString();
+}
+
 // The operand table draws the row's result as it would be built on the
 // draft view: after an operand typed anew the draft shows the preview of
 // the new operands; closing the table takes the preview and the
@@ -796,11 +852,7 @@ TEST_F(OperatorListProgramTest, OperandTableDrawsThePreviewOfItsRow)
         for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
             EXPECT_GE(grid->GetRowHeight(row), grid->fontMetrics().height()) << row;
         // The last operand, B, typed over as A: the line closes on itself.
-        QRect cell;
-        ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount() + 4, 2, &cell));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-        QTest::sendKeyEvent(QTest::Click, grid, Qt::Key_A, QStringLiteral("A"), Qt::ShiftModifier);
-        QWidget* editor = grid->GetInPlaceControl();
+        QWidget* editor = StartTyping(grid, 4, Qt::Key_A, QStringLiteral("A"), Qt::ShiftModifier);
         ASSERT_NE(editor, nullptr);
         QTest::keyClick(editor, Qt::Key_Return);
         ASSERT_EQ(dialog->Table()->GetField(CICDSModuleParamTable::colName)->GetAsString(dialog->Table()->GetRecordPtr(4)),
