@@ -31,6 +31,7 @@
 
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -616,6 +617,51 @@ TEST_F(ModelProgramTest, CtrlSpaceInAFormulaTypesTheChosenName)
     auto* again = qobject_cast<CInPlaceEdit*>(grid->GetInPlaceControl());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->textCursor().position(), written.size());
+}
+
+// The variable list opened from a formula (Ctrl+Space) offers the rows
+// above that formula only: a formula may not use one below it. Its boxes
+// are grey, so they cannot widen the list.
+TEST_F(ModelProgramTest, VariableListOfAFormulaOffersOnlyTheRowsAbove)
+{
+    CICFormulaView* view = OpenFormulaWindow();
+    ASSERT_NE(view, nullptr);
+    CICFormulas& formulas = m_doc->m_formulas;
+    CICDbGrid* grid = view->GetGrid();
+    ClickCell(grid, 6, FormulaColumn(grid));
+    const int record = formulas.GetCurRecord();
+    QStringList above, below;
+    for (int row = 0; row < formulas.GetNumRecords(); ++row) {
+        const QString designation = formulas.GetText(row, CICFormulas::fldDef);
+        if (!designation.isEmpty() && !formulas.GetIsComment(row))
+            (row < record ? above : below) << designation;
+    }
+    ASSERT_FALSE(above.isEmpty());
+    ASSERT_FALSE(below.isEmpty());
+    QTest::keyClick(grid, Qt::Key_Return);
+    auto* editor = qobject_cast<CInPlaceEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QStringLiteral("+"), Qt::NoModifier);
+    QStringList offered;
+    bool boxes = true;
+    m_steps->Answer<CDlgAllVars>([&](CDlgAllVars* list) {
+        CICDataSetAllVars& shown = list->List();
+        for (int i = 0; i < shown.GetNumShowRecords(); ++i)
+            offered << shown.GetField(CICDataSetAllVars::colFormulaDef)
+                           ->GetAsString(shown.GetRecordPtr(shown.GetRecordRealNumber(i)));
+        boxes = list->Box(0)->isEnabled() || list->Box(1)->isEnabled() || list->Box(2)->isEnabled();
+        list->reject();
+    });
+    QTest::keyPress(editor, Qt::Key_Space, Qt::ControlModifier);
+    QTest::simulateEvent(editor, false, Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "), false);
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyRelease(focus != nullptr ? focus : grid, Qt::Key_Control);
+    EXPECT_FALSE(boxes);
+    for (const QString& designation : above)
+        EXPECT_TRUE(offered.contains(designation)) << designation.toStdString();
+    for (const QString& designation : below)
+        EXPECT_FALSE(offered.contains(designation)) << designation.toStdString();
 }
 
 // A table formula by size alone: the header rules show the first
