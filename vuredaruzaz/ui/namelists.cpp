@@ -19,6 +19,7 @@
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLayout>
@@ -178,9 +179,10 @@ CDlgDraftShow::CDlgDraftShow(QWidget* parent) : QDialog(parent), m_grid(new CICD
     connect(m_grid, &CGridCtrl::gridNotify, this, [this](int code, int row, int col) {
         if (!m_bActive)
             return;
-        // Only Ctrl+Space writes; any other character typed here is the
-        // grid's own and never reaches the algorithm.
-        if (code == GVN_CHAR_READONLY && col == int(VK_SPACE) && m_bCtrlSpace)
+        // Only Ctrl+Space writes (in the grid or its search box); any other
+        // character typed here is the grid's own.
+        if (code == GVN_CHAR_READONLY && col == int(VK_SPACE)
+            && (QGuiApplication::keyboardModifiers() & Qt::ControlModifier))
             PasteCurrentName();
         // The object left is drawn as it is, the one focused highlighted.
         if ((code == GVN_SELCHANGING || code == GVN_SELCHANGED) && m_pDocument != nullptr)
@@ -280,9 +282,7 @@ bool CDlgDraftShow::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_grid && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Space && (key->modifiers() & Qt::ControlModifier)) {
-            m_bCtrlSpace = true;
             m_grid->OnChar(VK_SPACE, key->modifiers());
-            m_bCtrlSpace = false;
             return true;
         }
     }

@@ -106,5 +106,4 @@ private:
     CICDataSetFilter* m_pFilter = nullptr;   // owned by the draft
     int m_nKind = 0;
     bool m_bActive = false;
-    bool m_bCtrlSpace = false;   // the blank the grid reports is Ctrl+Space
 };

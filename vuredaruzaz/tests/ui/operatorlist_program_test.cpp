@@ -661,9 +661,10 @@ TEST_F(OperatorListProgramTest, DraftObjectListClosesWhenTheAlgorithmSteps)
     EXPECT_FALSE(m_doc->m_interpreter.IsDraftShowDialogOpen());
 }
 
-// In the draft object list only Ctrl+Space writes: the focused object's
-// name goes to the operand of the algorithm's current row. A letter, a
-// digit, Enter or a plain blank typed there changes nothing.
+// In the draft object list only Ctrl+Space writes, in the grid or its
+// search box: the focused object's name goes to the operand of the
+// algorithm's current row. A letter, a digit, Enter or a plain blank typed
+// there changes nothing.
 TEST_F(OperatorListProgramTest, OnlyCtrlSpaceInTheDraftObjectListWritesTheName)
 {
     ClickRow(5);
@@ -687,6 +688,9 @@ TEST_F(OperatorListProgramTest, OnlyCtrlSpaceInTheDraftObjectListWritesTheName)
     QTest::keyClick(grid, Qt::Key_Space, Qt::ControlModifier);
     EXPECT_EQ(Alg().GetOperandAt(5), operand + QStringLiteral(" ") + name);
     EXPECT_TRUE(m_doc->IsModified());
+    // The search box hands Ctrl+Space on to the grid.
+    QTest::keyClick(shown->findChild<CICLocateEdit*>(), Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(Alg().GetOperandAt(5), operand + QStringLiteral(" ") + name + QStringLiteral(" ") + name);
     shown->close();
 }
 
