@@ -28,6 +28,7 @@
 #include "model/ui/formulaview.h"
 #include "platform/ui/application.h"
 #include "tabulon/grid/dbgrid.h"
+#include "tabulon/grid/inplaceedit.h"
 #include "views/ui/gridview.h"
 #include "views/ui/modelview.h"
 #include "views/ui/operatorlistview.h"
@@ -98,6 +99,7 @@ enum : int {
     ID_SIZE_SIGN_WINDOW = 32841,
     ID_ALL_FORMULAS_WINDOW = 32842,
     ID_RECALCULATE = 32793,
+    ID_TEXT_DESIGNATION = 32899,
     ID_WINDOW_NEW = 57648,
     ID_WINDOW_CASCADE = 57650,
     ID_WINDOW_TILE = 57651,
@@ -985,6 +987,10 @@ bool CVuredaruzazApp::ExecuteCommand(int id)
 {
     if (!CommandState(id).enabled)
         return false;
+    // A cell being typed in gives its text to its row before a command acts;
+    // the clipboard and the designation act on the typing itself.
+    if (id != int(GridCmd::Copy) && id != int(GridCmd::Cut) && id != int(GridCmd::Paste) && id != ID_TEXT_DESIGNATION)
+        GridKillInPlaceEdit();
     bool handled = false;
     kv::RunReported([&] { handled = OnCommand(id); });
     if (m_pFrame && !m_bDestroying) {

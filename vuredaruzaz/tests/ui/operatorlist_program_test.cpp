@@ -839,6 +839,28 @@ TEST_F(OperatorListProgramTest, OperandTableKeysKeepTheTextBeingTyped)
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(' ').toStdString();
 }
 
+// A command of the main window given while an operand is being typed in
+// the list (a step, a run, the formulas again) takes the row with the
+// typed text: the cell edit ends first.
+TEST_F(OperatorListProgramTest, MainWindowCommandsEndTheOperandBeingTyped)
+{
+    const int operand = m_params->m_bShowLineNumbers ? 3 : 2;
+    QString typed = Alg().GetOperandAt(4);
+    for (const Qt::Key key : {Qt::Key_F4, Qt::Key_F10, Qt::Key_F5}) {
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ClickRow(4, operand);
+        Press(Qt::Key_Return);
+        auto* editor = qobject_cast<CInPlaceEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, QStringLiteral("+1"));
+        typed += QStringLiteral("+1");
+        QTest::keyClick(editor, key);
+        EXPECT_EQ(Grid()->GetInPlaceControl(), nullptr) << key;
+        EXPECT_EQ(Alg().GetOperandAt(4), typed) << key;
+    }
+}
+
 // The operand table draws the row's result as it would be built on the
 // draft view: after an operand typed anew the draft shows the preview of
 // the new operands; closing the table takes the preview and the
