@@ -691,6 +691,14 @@ TEST_F(OperatorListProgramTest, OnlyCtrlSpaceInTheDraftObjectListWritesTheName)
     // The search box hands Ctrl+Space on to the grid.
     QTest::keyClick(shown->findChild<CICLocateEdit*>(), Qt::Key_Space, Qt::ControlModifier);
     EXPECT_EQ(Alg().GetOperandAt(5), operand + QStringLiteral(" ") + name + QStringLiteral(" ") + name);
+    // The list's row is as high as its longer operand.
+    for (int i = 0; i < 40; ++i)
+        QTest::keyClick(grid, Qt::Key_Space, Qt::ControlModifier);
+    const int row = Grid()->GetFixedRowCount() + 5;
+    const int height = Grid()->GetRowHeight(row);
+    Grid()->AutoSizeRow(row);
+    EXPECT_GT(height, Grid()->fontMetrics().height() * 3 / 2);
+    EXPECT_EQ(height, Grid()->GetRowHeight(row));
     shown->close();
 }
 
