@@ -179,6 +179,8 @@ bool CICGridCommands::IsEnabled(unsigned id) const
     switch (id) {
     case GridCmd::Insert:
         return current >= 0 && ds->CanInsertRecord(current);
+    case GridCmd::Append:
+        return ds->CanAppendRecord() != 0;
     case GridCmd::Delete:
         return current >= 0 && ds->CanDeleteRecord(current);
     case GridCmd::MoveDown:

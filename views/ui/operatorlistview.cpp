@@ -173,13 +173,14 @@ bool CVuredaruzazView::IsCommandEnabled(unsigned id) const
         return set->GetCurRecord() >= m_nCursorRow && CICGridView::IsCommandEnabled(id);
     case ID_BLOCK_CUT:
         return IsBlockMarked() && set->GetCopyRowStart() >= m_pDocument->GetAlgorithmCursor();
+    case ID_REMOVE_MISSING_OPERANDS:
+        return m_pDocument->CanRemoveMissingOperands();
     case ID_INSERT_BRACKETS:
         return IsBlockMarked() && set->GetCopyRowStart() >= m_pDocument->GetAlgorithmCursor();
     case ID_RUN_TO_CURSOR:
     case ID_RUN_AGAIN_TO_CURSOR:
     case ID_EDIT_OPERATOR:
     case ID_REDRAW:
-    case ID_REMOVE_MISSING_OPERANDS:
     case ID_PALETTE_ALL:
     case ID_PALETTE_POINTS:
     case ID_PALETTE_LINES:

@@ -99,8 +99,10 @@ public:
     virtual void ShowOperatorPalette(int kindFilter) = 0;
     // The basic-operator palette (command 33014).
     virtual void OnBasicOperators() = 0;
-    // "Удалить несуществующие операнды" (32992).
+    // "Удалить несуществующие операнды" (32992), and whether it can change
+    // the current row (the rule of the program's menu entry).
     virtual void RemoveMissingOperands() = 0;
+    virtual bool CanRemoveMissingOperands() const = 0;
     // The bracket levels of the shown algorithm computed again.
     virtual void RecomputeBracketLevels() = 0;
     // Every draft view of the document repaints.

@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -195,9 +196,16 @@ bool OnAppCommand(CVuredaruzazApp& app, unsigned id)
     case AppCommands::ID_SIZE_SIGN_EDITOR:
         AppCommands::StartSizeSignEditor(app.ProgramFolder());
         return true;
-    case AppCommands::ID_HIDE_UNUSED:
+    case AppCommands::ID_HIDE_UNUSED: {
         AppCommands::ToggleHideUnusedFormulas(app.Params());
+        // An open formula window shows its rows by the new switch at once.
+        CVuredaruzazDoc* doc = app.GetActiveDoc();
+        if (CChildFrame* formulas = doc != nullptr ? app.FindFrame(doc, CChildFrame::Formulas) : nullptr) {
+            app.MainFrame()->MdiArea()->setActiveSubWindow(formulas);
+            app.OnCommand(ID_FORMULA_WINDOW);
+        }
         return true;
+    }
     case ID_LINE_STYLES:
         app.Params().EditStandardLineStyles();
         return true;

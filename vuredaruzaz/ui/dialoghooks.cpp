@@ -45,6 +45,7 @@
 #include <iterator>
 #include <memory>
 #include <tuple>
+#include <utility>
 
 namespace {
 enum : unsigned { IDS_HOOKS_OPERATORS = 3081 };
@@ -117,10 +118,15 @@ QString CICShellAlgorithmUi::NormaliseOperandItem(const QString& item, int opera
 
 bool CICShellAlgorithmUi::ChooseVariable(CICAlgorithmDocument* document, const QString& initialName, QString* name)
 {
+    return ChooseFrom(dynamic_cast<CVuredaruzazDoc*>(document), initialName, -1, name);
+}
+
+bool CICShellAlgorithmUi::ChooseFrom(CVuredaruzazDoc* doc, const QString& initialName, int formulaLimit, QString* name)
+{
     CDlgAllVars dialog(m_parent ? m_parent() : nullptr);
-    auto* doc = dynamic_cast<CVuredaruzazDoc*>(document);
     dialog.SetDocument(doc != nullptr ? doc : (m_activeDocument ? m_activeDocument() : nullptr));
     dialog.SetInitialName(initialName);
+    dialog.m_nFormulaLimit = formulaLimit;
     if (dialog.exec() != QDialog::Accepted)
         return false;
     *name = dialog.GetSelectedName();
@@ -159,6 +165,7 @@ int CICShellAlgorithmUi::GetOperatorListColumn(CICAlgorithmDocument* document)
 int CICShellAlgorithmUi::GetFormulaViewColumn(const CICFormulas& table)
 {
     m_selectListGrid = nullptr;
+    m_pSelectListFormulas = &table;
     CVuredaruzazDoc* doc = m_activeDocument ? m_activeDocument() : nullptr;
     auto* views = doc != nullptr ? dynamic_cast<CICDocViews*>(doc->GetWindows()) : nullptr;
     if (views == nullptr)
@@ -178,7 +185,9 @@ int CICShellAlgorithmUi::GetFormulaViewColumn(const CICFormulas& table)
 
 bool CICShellAlgorithmUi::ChooseFormulaVariable(const QString& initialName, QString* name)
 {
-    return ChooseVariable(nullptr, initialName, name);
+    // A formula may use only the rows above its own.
+    const CICFormulas* table = std::exchange(m_pSelectListFormulas, nullptr);
+    return ChooseFrom(nullptr, initialName, table != nullptr ? std::max(0, table->GetCurRecord()) : -1, name);
 }
 
 void CICShellAlgorithmUi::FinishCellEdit(int caret)

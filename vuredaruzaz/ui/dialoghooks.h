@@ -53,9 +53,15 @@ public:
     QString m_strPictureFolder;
 
 private:
+    // The variable list of the document (null: the active one); a formula
+    // limit of 0 or more lists only that many formula rows.
+    bool ChooseFrom(CVuredaruzazDoc* doc, const QString& initialName, int formulaLimit, QString* name);
+
     std::function<CVuredaruzazDoc*()> m_activeDocument;
     std::function<QWidget*()> m_parent;
     QPointer<CICDbGrid> m_selectListGrid;
+    // The formula table whose view asked for the list last.
+    const CICFormulas* m_pSelectListFormulas = nullptr;
 };
 
 // The document's palette: the operator catalogue narrowed to a kind in the

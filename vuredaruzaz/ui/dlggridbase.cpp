@@ -10,7 +10,9 @@
 #include "tabulon/field.h"
 #include "tabulon/fieldvarchar.h"
 #include "tabulon/grid/dbgrid.h"
+#include "tabulon/grid/inplaceedit.h"
 
+#include <QChildEvent>
 #include <QCursor>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -155,12 +157,19 @@ CDlgGrid::CDlgGrid(QWidget* parent) : QDialog(parent), m_grid(new CICDbGrid(this
         const unsigned id = accel.id;
         const bool shift = accel.key[0].keyboardModifiers() & Qt::ShiftModifier;
         connect(shortcut, &QShortcut::activated, this, [this, id, shift] {
+            // A command that can act ends the cell being edited first, so
+            // that its text stays in its own row; one that cannot leaves
+            // the typing going on.
+            if (m_grid->GetInPlaceControl() != nullptr && (!IsCommandEnabled(id) || !EndCellEdit()))
+                return;
             m_bCommandShift = shift;
             OnCommand(id);
             m_bCommandShift = false;
         });
     }
     m_commands.m_onBlockChanged = [this] { RecolourBlock(); };
+    // The cell editors the grid makes are watched for the table's keys.
+    m_grid->viewport()->installEventFilter(this);
     // Without m_bCloseOnEnter the grid takes Enter as its character.
     new CGridDialogKeys(this, m_grid, [this] {
         if (!m_bCloseOnEnter)
@@ -276,9 +285,25 @@ void CDlgGrid::showEvent(QShowEvent* event)
 
 bool CDlgGrid::EndCellEdit()
 {
-    if (QWidget* editor = m_grid->GetInPlaceControl())
-        editor->clearFocus();
+    // The grid keeps the keyboard: what is typed next reaches it.
+    if (m_grid->GetInPlaceControl() != nullptr)
+        GridKillInPlaceEdit();
     return true;
+}
+
+bool CDlgGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ChildAdded) {
+        // A cell editor, and the line of a list cell, from their making.
+        if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType())
+            child->installEventFilter(this);
+    } else if (event->type() == QEvent::ShortcutOverride && watched != m_grid->viewport()
+               && static_cast<QKeyEvent*>(event)->matches(QKeySequence::SelectAll)) {
+        // Ctrl+A is the table's own key, in a cell being edited too.
+        event->ignore();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CDlgGrid::InsertRecord()

@@ -110,7 +110,7 @@ void CICDlgDocPropertiesCreatorAdd::ClearTemplates()
 {
     if (m_pDocument == nullptr)
         return;
-    m_pDocument->m_draft.GetNameTemplet().Reset();
+    m_pDocument->GetCurrentDraft()->GetNameTemplet().Reset();
     m_pDocument->SetModifiedFlag();
 }
 

@@ -79,7 +79,7 @@ void CICDocViews::OpenDraftShow(int kind)
         document->SetModifiedFlag();
     };
     list->SetDocument(document);
-    list->Open(&document->m_draft, kind);
+    list->Open(document->GetCurrentDraft(), kind);
     list->show();
 }
 

@@ -184,6 +184,7 @@ public:
     void ShowOperatorPalette(int kindFilter) override;
     void OnBasicOperators() override;
     void RemoveMissingOperands() override;
+    bool CanRemoveMissingOperands() const override;
     void RecomputeBracketLevels() override;
     void AddGradingSizes(const QString& file, const QString& grid, const QStringList& rest) override;
     void IdentifyRow(int row) override;

@@ -77,6 +77,13 @@ void CICDocViews::RemoveMissingOperands()
     RunDocumentCommand(ID_REMOVE_MISSING);
 }
 
+bool CICDocViews::CanRemoveMissingOperands() const
+{
+    // The menu entry's own rule, while the document is the active one.
+    CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    return app != nullptr && app->GetActiveDoc() == m_pDoc && app->IsCommandEnabled(ID_REMOVE_MISSING);
+}
+
 void CICDocViews::RunDocumentCommand(unsigned id)
 {
     // The program's own command, for this document: it is the active one

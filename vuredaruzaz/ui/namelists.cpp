@@ -15,10 +15,13 @@
 #include "platform/strings.h"
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
+#include "views/ui/tabview.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -50,7 +53,7 @@ void CDlgAllVars::Rebuild()
     CICAllVarsOptions options = m_options;
     options.formulaLimit = m_nFormulaLimit;
     AllVarsRules::BuildRows(m_list, m_pDocument != nullptr ? &m_pDocument->m_formulas : nullptr,
-                            m_pDocument != nullptr ? &m_pDocument->m_draft : nullptr, options);
+                            m_pDocument != nullptr ? m_pDocument->GetCurrentDraft() : nullptr, options);
     if (m_pFilter != nullptr) {
         if (m_nFormulaLimit >= 0)
             m_pFilter->SetSortField(m_list.GetField(CICDataSetAllVars::colFormulaDef));
@@ -172,10 +175,14 @@ CDlgDraftShow::CDlgDraftShow(QWidget* parent) : QDialog(parent), m_grid(new CICD
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_locateEdit);
     layout->addWidget(m_grid, 1);
-    connect(m_grid, &CGridCtrl::gridNotify, this, [this](int code, int row, int) {
+    m_grid->installEventFilter(this);
+    connect(m_grid, &CGridCtrl::gridNotify, this, [this](int code, int row, int col) {
         if (!m_bActive)
             return;
-        if (code == GVN_CHAR_READONLY)
+        // Only Ctrl+Space writes (in the grid or its search box); any other
+        // character typed here is the grid's own.
+        if (code == GVN_CHAR_READONLY && col == int(VK_SPACE)
+            && (QGuiApplication::keyboardModifiers() & Qt::ControlModifier))
             PasteCurrentName();
         // The object left is drawn as it is, the one focused highlighted.
         if ((code == GVN_SELCHANGING || code == GVN_SELCHANGED) && m_pDocument != nullptr)
@@ -268,12 +275,34 @@ void CDlgDraftShow::PasteCurrentName()
         m_appendToLine(QStringLiteral(" ") + object->GetName());
 }
 
+bool CDlgDraftShow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The keyboard gives Ctrl+Space no character of its own: the grid gets
+    // the blank, as the search box hands it on.
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && (key->modifiers() & Qt::ControlModifier)) {
+            m_grid->OnChar(VK_SPACE, key->modifiers());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void CDlgDraftShow::done(int result)
 {
     kv::WriteProfileInt(kDraftShowSection, QStringLiteral("XTop"), pos().x());
     kv::WriteProfileInt(kDraftShowSection, QStringLiteral("YTop"), pos().y());
+    const bool wasActive = m_bActive;
     if (m_bActive && m_pDocument != nullptr)
         ShowDraftRowInViews(*m_pDocument, *m_pDraft, DraftRowAt(m_grid->GetFocusCell().row), false);
     m_bActive = false;
+    // The views showed the sheets of the objects gone through: their tabs
+    // go back to the draft's current sheet.
+    if (wasActive && m_pDocument != nullptr && m_pDraft != nullptr) {
+        const int sheet = m_pDraft->GetCurrentSheetIndex();
+        if (sheet >= 0 && sheet < m_pDraft->GetSheetCount())
+            m_pDocument->SendMessageToViews(WM_TAB_SHEET_CURRENT, sheet, QStringLiteral("CICTabView"));
+    }
     QDialog::done(result);
 }

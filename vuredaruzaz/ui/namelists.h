@@ -93,6 +93,7 @@ public:
 
 protected:
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     CICDbGrid* m_grid = nullptr;

@@ -28,6 +28,7 @@
 #include "model/ui/formulaview.h"
 #include "platform/ui/application.h"
 #include "tabulon/grid/dbgrid.h"
+#include "tabulon/grid/inplaceedit.h"
 #include "views/ui/gridview.h"
 #include "views/ui/modelview.h"
 #include "views/ui/operatorlistview.h"
@@ -44,6 +45,7 @@
 #include "vuredaruzaz/docbuildhost.h"
 #include "vuredaruzaz/doccommands.h"
 #include "vuredaruzaz/ui/childframe.h"
+#include "vuredaruzaz/ui/dlggridbase.h"
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/importcommands.h"
 #include "vuredaruzaz/ui/mainframe.h"
@@ -78,6 +80,8 @@ CVuredaruzazApp* g_app = nullptr;
 enum : unsigned {
     IDS_RUN_FAILED = 3124,         // "Ошибка при выполнении алгоритма."
     IDS_NO_PIECES = 3055,          // "В модели нет деталей"
+    IDS_MODEL_OUTDATED = 3086,     // "После создания модели алгоритм был изменен. ..."
+    IDS_FORMULAS = 3001,           // "Формулы"
     IDS_COMMAND_FAILED = 61705,
     IDS_ASK_TO_SAVE = 61458,       // "Сохранить изменения в %s?"
     IDS_UNTITLED_ALGORITHM = 3002,
@@ -95,6 +99,7 @@ enum : int {
     ID_SIZE_SIGN_WINDOW = 32841,
     ID_ALL_FORMULAS_WINDOW = 32842,
     ID_RECALCULATE = 32793,
+    ID_TEXT_DESIGNATION = 32899,
     ID_WINDOW_NEW = 57648,
     ID_WINDOW_CASCADE = 57650,
     ID_WINDOW_TILE = 57651,
@@ -982,6 +987,10 @@ bool CVuredaruzazApp::ExecuteCommand(int id)
 {
     if (!CommandState(id).enabled)
         return false;
+    // A cell being typed in gives its text to its row before a command acts;
+    // the clipboard and the designation act on the typing itself.
+    if (id != int(GridCmd::Copy) && id != int(GridCmd::Cut) && id != int(GridCmd::Paste) && id != ID_TEXT_DESIGNATION)
+        GridKillInPlaceEdit();
     bool handled = false;
     kv::RunReported([&] { handled = OnCommand(id); });
     if (m_pFrame && !m_bDestroying) {
@@ -1247,14 +1256,25 @@ bool CVuredaruzazApp::OnWindowCommand(int id)
             OnCommand(ID_BUILD_MODEL);
             return true;
         }
+        // A model older than the algorithm is offered to be built again.
+        doc->CheckModelUpToDate();
+        if (doc->m_model.m_bOutdated
+            && kv::MessageBoxId(IDS_MODEL_OUTDATED, kv::MsgYesNo | kv::MsgIconQuestion) == kv::AnsYes) {
+            OnCommand(ID_BUILD_MODEL);
+            return true;
+        }
         if (!doc->m_model.HasPieces()) {
             kv::MessageBox(kv::LoadStr(IDS_NO_PIECES), kv::MsgOk);
             return true;
         }
         const bool existed = FrameOfKind(doc, CChildFrame::Model) != nullptr;
         CChildFrame* frame = ShowFrame(doc, CChildFrame::Model);
-        if (!existed && frame != nullptr && frame->ModelView() != nullptr)
+        if (!existed && frame != nullptr && frame->ModelView() != nullptr) {
             frame->ModelView()->Fit(true);
+            // The model takes the formulas' place.
+            if (CICDocViews* views = ViewsOf(doc))
+                views->CloseViewFrames(QStringLiteral("CICFormulaView"));
+        }
         return true;
     }
     case ID_WINDOW_NEW: {
@@ -1310,6 +1330,20 @@ void CVuredaruzazApp::ShowFormulaWindow(CVuredaruzazDoc& doc, int id)
     formulas.SetFilterPreset(id == ID_FORMULA_WINDOW     ? CICFormulas::showFormulas
                              : id == ID_SIZE_SIGN_WINDOW ? CICFormulas::showSizeSigns
                                                          : CICFormulas::showBoth);
+    // In one window the formulas and the size signs are edited in a modal
+    // table, then computed again.
+    if (id != ID_ALL_FORMULAS_WINDOW && m_params.GetSingleWindow()) {
+        CICDlgGrid table(m_pFrame.get());
+        table.SetCaption(IDS_FORMULAS);
+        table.SetDataSet(&formulas);
+        table.m_nDialogWidth = 1200;
+        table.m_bMultiLine = true;
+        table.m_bFitScreenHeight = true;
+        table.m_bShowCancel = false;
+        table.exec();
+        OnCommand(ID_RECALCULATE);
+        return;
+    }
     const bool existed = FrameOfKind(&doc, CChildFrame::Formulas) != nullptr;
     CChildFrame* frame = ShowFrame(&doc, CChildFrame::Formulas);
     if (frame != nullptr && frame->FormulaView() != nullptr && frame->FormulaView()->GetGrid() != nullptr) {

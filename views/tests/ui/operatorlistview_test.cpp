@@ -87,6 +87,7 @@ public:
     QString GetCursorHint() const override { return QString(); }
     void RunToLine(int row) override { runsAgain << row; }
     void RemoveMissingOperands() override { ++missingRemoved; }
+    bool CanRemoveMissingOperands() const override { return true; }
     void EditOperatorRow(int row, int isCursor) override { edited << row * 10 + isCursor; }
     void StartModuleMaster(int row) override { moduleMasters << row; }
     QString ResolveModulePath(const QString& name) override { return QStringLiteral("/alg/") + name + QStringLiteral(".cnstr"); }

@@ -25,11 +25,13 @@
 #include "views/ui/modelview.h"
 #include "views/ui/viewaction.h"
 #include "vuredaruzaz/ui/apphelp.h"
+#include "vuredaruzaz/ui/dlggridbase.h"
 #include "vuredaruzaz/ui/namelists.h"
 #include "tabulon/grid/inplaceedit.h"
 
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -617,6 +619,51 @@ TEST_F(ModelProgramTest, CtrlSpaceInAFormulaTypesTheChosenName)
     EXPECT_EQ(again->textCursor().position(), written.size());
 }
 
+// The variable list opened from a formula (Ctrl+Space) offers the rows
+// above that formula only: a formula may not use one below it. Its boxes
+// are grey, so they cannot widen the list.
+TEST_F(ModelProgramTest, VariableListOfAFormulaOffersOnlyTheRowsAbove)
+{
+    CICFormulaView* view = OpenFormulaWindow();
+    ASSERT_NE(view, nullptr);
+    CICFormulas& formulas = m_doc->m_formulas;
+    CICDbGrid* grid = view->GetGrid();
+    ClickCell(grid, 6, FormulaColumn(grid));
+    const int record = formulas.GetCurRecord();
+    QStringList above, below;
+    for (int row = 0; row < formulas.GetNumRecords(); ++row) {
+        const QString designation = formulas.GetText(row, CICFormulas::fldDef);
+        if (!designation.isEmpty() && !formulas.GetIsComment(row))
+            (row < record ? above : below) << designation;
+    }
+    ASSERT_FALSE(above.isEmpty());
+    ASSERT_FALSE(below.isEmpty());
+    QTest::keyClick(grid, Qt::Key_Return);
+    auto* editor = qobject_cast<CInPlaceEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QStringLiteral("+"), Qt::NoModifier);
+    QStringList offered;
+    bool boxes = true;
+    m_steps->Answer<CDlgAllVars>([&](CDlgAllVars* list) {
+        CICDataSetAllVars& shown = list->List();
+        for (int i = 0; i < shown.GetNumShowRecords(); ++i)
+            offered << shown.GetField(CICDataSetAllVars::colFormulaDef)
+                           ->GetAsString(shown.GetRecordPtr(shown.GetRecordRealNumber(i)));
+        boxes = list->Box(0)->isEnabled() || list->Box(1)->isEnabled() || list->Box(2)->isEnabled();
+        list->reject();
+    });
+    QTest::keyPress(editor, Qt::Key_Space, Qt::ControlModifier);
+    QTest::simulateEvent(editor, false, Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "), false);
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyRelease(focus != nullptr ? focus : grid, Qt::Key_Control);
+    EXPECT_FALSE(boxes);
+    for (const QString& designation : above)
+        EXPECT_TRUE(offered.contains(designation)) << designation.toStdString();
+    for (const QString& designation : below)
+        EXPECT_FALSE(offered.contains(designation)) << designation.toStdString();
+}
+
 // A table formula by size alone: the header rules show the first
 // parameter's name, value and bounds, its bounds as choices of the size
 // list in the places of the minimum and maximum, and nothing of steps,
@@ -656,6 +703,143 @@ TEST_F(ModelProgramTest, HeaderRulesOfASizeTableShowOnlyItsBounds)
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Максимальное значение:"), QStringLiteral("Минимальное значение:"),
                                   QStringLiteral("Первый параметр таблицы:"), QStringLiteral("Текущее значение:")}));
     EXPECT_NEAR(fromTop, minimumTop, 4);
+}
+
+// The first formula row the formula window shows that can be typed into
+// (a formula of its own, not a table), -1 when there is none.
+int FirstTypableFormula(CICFormulas& formulas)
+{
+    for (int position = 0; position < formulas.GetNumShowRecords(); ++position) {
+        const int record = formulas.GetRecordRealNumber(position);
+        if (formulas.GetText(record, CICFormulas::fldType).trimmed() == QStringLiteral("f")
+            && formulas.GetTable(record) == nullptr && !formulas.GetIsFolder(record))
+            return record;
+    }
+    return -1;
+}
+
+// "Прятать неиспользуемые формулы" (Alt+F) changes an open formula window at
+// once: an unused formula leaves its rows, and comes back with the switch
+// off.
+TEST_F(ModelProgramTest, HidingUnusedFormulasRefreshesTheOpenFormulaWindow)
+{
+    const KeptConfigFile kept(m_params->GetConfigFilePath());
+    CICFormulaView* view = OpenFormulaWindow();
+    ASSERT_NE(view, nullptr);
+    CICFormulas& formulas = m_doc->m_formulas;
+    const int record = FirstTypableFormula(formulas);
+    ASSERT_GE(record, 0);
+    formulas.SetRecordUsed(record, 0);
+    const int rows = view->GetGrid()->GetRowCount();
+    ASSERT_FALSE(m_params->m_bHideUnusedFormulas);
+    QApplication::setActiveWindow(m_app->MainFrame());
+    QTest::keyClick(m_app->MainFrame(), Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(m_params->m_bHideUnusedFormulas);
+    EXPECT_LT(formulas.GetRecordShowNumber(record), 0);
+    EXPECT_EQ(view->GetGrid()->GetRowCount(), rows - 1);
+    QTest::keyClick(m_app->MainFrame(), Qt::Key_F, Qt::AltModifier);
+    ASSERT_FALSE(m_params->m_bHideUnusedFormulas);
+    EXPECT_GE(formulas.GetRecordShowNumber(record), 0);
+    EXPECT_EQ(view->GetGrid()->GetRowCount(), rows);
+}
+
+// "Показать модель" of a model older than the algorithm asks whether to
+// build it again, and Yes builds it ("Создать модель заново" asks for the
+// sizes); No shows the old model, whose window takes the formula window's
+// place.
+TEST_F(ModelProgramTest, ShowingAnOutdatedModelAsksAndClosesTheFormulas)
+{
+    const auto open = [this](int kind) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        int count = 0;
+        for (CChildFrame* frame : m_app->Frames())
+            count += frame->GetKind() == kind && !frame->IsClosing() ? 1 : 0;
+        return count;
+    };
+    ASSERT_TRUE(m_app->ExecuteCommand(32865));   // "Индивидуальная модель"
+    ASSERT_EQ(open(CChildFrame::Model), 1);
+    CICFormulaView* view = OpenFormulaWindow();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(open(CChildFrame::Model), 0);
+    CICFormulas& formulas = m_doc->m_formulas;
+    const int record = FirstTypableFormula(formulas);
+    ASSERT_GE(record, 0);
+    formulas.GotoRecord(record);
+    formulas.Edit();
+    formulas.GetField(CICFormulas::fldFormula)->SetAsString(formulas.GetText(record, CICFormulas::fldFormula) + "+0");
+    formulas.Post();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    QTest::keyClick(m_app->MainFrame(), Qt::Key_F4);
+
+    QAction* show = m_app->MainFrame()->MenuCommand(32814);
+    ASSERT_NE(show, nullptr);
+    kv::CurrentRecordingService()->Clear();
+    kv::CurrentRecordingService()->answers = {kv::AnsNo};
+    show->trigger();
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("После создания модели алгоритм был изменен.\nПерестроить модель заново?")});
+    EXPECT_EQ(open(CChildFrame::Model), 1);
+    EXPECT_EQ(open(CChildFrame::Formulas), 0);
+
+    bool sizesAsked = false;
+    m_steps->Answer<CDlgStandart>([&sizesAsked](CDlgStandart*) { sizesAsked = true; });
+    kv::CurrentRecordingService()->answers = {kv::AnsYes};
+    show->trigger();
+    EXPECT_TRUE(sizesAsked);
+}
+
+// With "Единое окно" the formula and size-sign commands edit the table in
+// the modal grid "Формулы" without "Отмена", formulas or size signs only;
+// a formula typed there is computed once the grid closes.
+TEST_F(ModelProgramTest, SingleWindowEditsTheFormulasInAModalGrid)
+{
+    m_params->SetSingleWindow(1);
+    CICFormulas& formulas = m_doc->m_formulas;
+    struct Seen
+    {
+        QString caption;
+        bool cancel = true;
+        QSet<QString> types;
+    };
+    QList<Seen> seen;
+    const auto look = [&seen, &formulas](CICDlgGrid* table) {
+        Seen now;
+        now.caption = table->windowTitle();
+        for (QPushButton* button : table->findChildren<QPushButton*>())
+            if (button->objectName() == QStringLiteral("2"))
+                now.cancel = button->isVisible();
+        for (int position = 0; position < formulas.GetNumShowRecords(); ++position)
+            now.types << formulas.GetText(formulas.GetRecordRealNumber(position), CICFormulas::fldType).trimmed();
+        seen << now;
+    };
+    int record = -1;
+    m_steps->Answer<CICDlgGrid>([&](CICDlgGrid* table) {
+        look(table);
+        record = FirstTypableFormula(formulas);
+        ASSERT_GE(record, 0);
+        CICDbGrid* grid = table->Grid();
+        ClickCell(grid, grid->GetFixedRowCount() + formulas.GetRecordShowNumber(record), FormulaColumn(grid));
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QTest::keyClick(grid, Qt::Key_7);
+        QWidget* editor = grid->GetInPlaceControl();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(formulas.GetText(record, CICFormulas::fldFormula), QStringLiteral("7"));
+        QTest::mouseClick(table->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+    });
+    m_app->MainFrame()->MenuCommand(32791)->trigger();
+    ASSERT_GE(record, 0);
+    EXPECT_DOUBLE_EQ(formulas.GetField(CICFormulas::fldValue)->GetAsDouble(formulas.GetRecordPtr(record)), 7.0);
+    m_steps->Answer<CICDlgGrid>(look);
+    m_app->MainFrame()->MenuCommand(32841)->trigger();
+    ASSERT_EQ(seen.size(), 2);
+    for (const Seen& one : seen) {
+        EXPECT_EQ(one.caption, QStringLiteral("Формулы"));
+        EXPECT_FALSE(one.cancel);
+    }
+    EXPECT_EQ(seen[0].types, QSet<QString>{QStringLiteral("f")});
+    EXPECT_EQ(seen[1].types, QSet<QString>{QStringLiteral("s")});
+    for (CChildFrame* frame : m_app->Frames())
+        EXPECT_NE(frame->GetKind(), CChildFrame::Formulas);
 }
 
 #include "modelview_program_test.moc"

@@ -6,6 +6,8 @@
 
 #include "interpreter/interpreter.h"
 #include "masters/masterbase.h"
+#include "model/modeltriodef.h"
+#include "settings/nametemplet.h"
 #include "settings/optionflags.h"
 #include "tabulon/grid/dbgrid.h"
 #include "tabulon/grid/inplaceedit.h"
@@ -13,6 +15,7 @@
 #include "views/ui/operatorlistview.h"
 #include "views/ui/tabview.h"
 #include "vuredaruzaz/ui/algdialogs.h"
+#include "vuredaruzaz/ui/docpropdlgs.h"
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/namelists.h"
 #include "vuredaruzaz/ui/operatorpalette.h"
@@ -157,6 +160,18 @@ protected:
             if (data->GetField(int(grid->GetColumnField(col)))->GetFieldName() == fieldName)
                 return col;
         return -1;
+    }
+    // A click on the operand of a row of the operand table's grid, and a
+    // character typed there: the cell editor it opened, or null.
+    static QWidget* StartTyping(CICDbGrid* grid, int record, Qt::Key key, const QString& text,
+                                Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QRect cell;
+        if (!grid->GetCellRect(grid->GetFixedRowCount() + record, 2, &cell))
+            return nullptr;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::sendKeyEvent(QTest::Click, grid, key, text, modifiers);
+        return grid->GetInPlaceControl();
     }
     // The open draft object list, or null.
     static CDlgDraftShow* DraftShow()
@@ -350,6 +365,34 @@ TEST_F(OperatorListProgramTest, BasicOperatorsBracketLevelsAndMissingOperands)
     SetRow(Alg().GetCurrentLine(), 1021, QStringLiteral("A X M1"));
     ContextMenu(Alg().GetCurrentLine(), QStringLiteral("Удалить несуществующие операнды"));
     EXPECT_EQ(Alg().GetOperandAt(Alg().GetCurrentLine()), QStringLiteral("A M1"));
+}
+
+// "Удалить несуществующие операнды" of the list's context menu follows the
+// rule of the same entry of the Мастера menu: enabled on a cursor row of
+// "Удалить", grey on "Отрезок" and "Деталь", whose operands it cannot change.
+TEST_F(OperatorListProgramTest, RemoveMissingOperandsFollowsTheMenuRule)
+{
+    QAction* entry = m_app->MainFrame()->MenuCommand(32992);
+    ASSERT_NE(entry, nullptr);
+    const int line = Alg().GetCurrentLine();
+    const struct
+    {
+        int id;
+        const char* operand;
+        bool enabled;
+    } rows[] = {{1021, "A X M1", true}, {1002, "s1 A X", false}, {1026, "Полочка A s1 X", false}};
+    for (const auto& row : rows) {
+        SetRow(line, row.id, QString::fromUtf8(row.operand));
+        m_app->MainFrame()->UpdateCommandStates();
+        EXPECT_EQ(entry->isEnabled(), row.enabled) << row.id;
+        ClickRow(line);
+        bool enabled = !row.enabled;
+        m_steps->MenuState(QStringLiteral("Удалить несуществующие операнды"), &enabled);
+        const QPoint at = CellCentre(line, 1);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, Grid()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(Grid()->viewport(), &event);
+        EXPECT_EQ(enabled, row.enabled) << row.id;
+    }
 }
 
 // In identification mode a Shift+click on a row shows that row's objects on
@@ -618,6 +661,214 @@ TEST_F(OperatorListProgramTest, DraftObjectListClosesWhenTheAlgorithmSteps)
     EXPECT_FALSE(m_doc->m_interpreter.IsDraftShowDialogOpen());
 }
 
+// In the draft object list only Ctrl+Space writes, in the grid or its
+// search box: the focused object's name goes to the operand of the
+// algorithm's current row. A letter, a digit, Enter or a plain blank typed
+// there changes nothing.
+TEST_F(OperatorListProgramTest, OnlyCtrlSpaceInTheDraftObjectListWritesTheName)
+{
+    ClickRow(5);
+    Press(Qt::Key_F7);
+    ASSERT_EQ(Alg().GetCurrentLine(), 5);
+    m_app->MainFrame()->MenuCommand(32824)->trigger();
+    CDlgDraftShow* shown = DraftShow();
+    ASSERT_NE(shown, nullptr);
+    CICDbGrid* grid = shown->Grid();
+    QRect cell;
+    ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount() + 1, grid->GetFixedColumnCount(), &cell));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    ASSERT_NE(m_doc->m_draft.GetCurrentObject(), nullptr);
+    const QString name = m_doc->m_draft.GetCurrentObject()->GetName();
+    const QString operand = Alg().GetOperandAt(5);
+    m_doc->SetModifiedFlag(0);
+    for (const int key : {Qt::Key_X, Qt::Key_5, Qt::Key_Return, Qt::Key_Space})
+        QTest::keyClick(grid, Qt::Key(key));
+    EXPECT_EQ(Alg().GetOperandAt(5), operand);
+    EXPECT_FALSE(m_doc->IsModified());
+    QTest::keyClick(grid, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(Alg().GetOperandAt(5), operand + QStringLiteral(" ") + name);
+    EXPECT_TRUE(m_doc->IsModified());
+    // The search box hands Ctrl+Space on to the grid.
+    QTest::keyClick(shown->findChild<CICLocateEdit*>(), Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(Alg().GetOperandAt(5), operand + QStringLiteral(" ") + name + QStringLiteral(" ") + name);
+    // The list's row is as high as its longer operand.
+    for (int i = 0; i < 40; ++i)
+        QTest::keyClick(grid, Qt::Key_Space, Qt::ControlModifier);
+    const int row = Grid()->GetFixedRowCount() + 5;
+    const int height = Grid()->GetRowHeight(row);
+    Grid()->AutoSizeRow(row);
+    EXPECT_GT(height, Grid()->fontMetrics().height() * 3 / 2);
+    EXPECT_EQ(height, Grid()->GetRowHeight(row));
+    shown->close();
+}
+
+// With a draft trio chosen, the draft object list and the variable list
+// (Ctrl+Space in an operand) show the trio's own draft, which the run
+// built: its points and its variable, of which the main draft has none.
+TEST_F(OperatorListProgramTest, NameListsShowTheChosenTriosDraft)
+{
+    SetRow(6, 1011, QStringLiteral("ZA 5 ширина"));
+    Alg().Append();
+    Alg().GetField(CICAlgorithm::colOperator)->SetAsInteger(1011);
+    Alg().SetOperand(QStringLiteral("ZB 1+"));
+    Alg().Post();
+    m_doc->AddDraftTrio(CICModelTrioDef(QStringLiteral("96"), QStringLiteral("170"), QStringLiteral("2")));
+    m_doc->SelectTrio(0);
+    ClickRow(7);
+    Press(Qt::Key_F7);
+    ASSERT_EQ(Alg().GetCurrentLine(), 7);
+    ASSERT_NE(m_doc->GetCurrentDraft()->FindObject(QStringLiteral("ZA")), nullptr);
+    ASSERT_EQ(m_doc->m_draft.FindObject(QStringLiteral("A")), nullptr);
+
+    kv::CurrentRecordingService()->Clear();
+    m_app->MainFrame()->MenuCommand(32824)->trigger();
+    CDlgDraftShow* shown = DraftShow();
+    ASSERT_NE(shown, nullptr);
+    const QStringList points = ColumnTexts(shown->Grid(), ColumnOf(shown->Grid(), QStringLiteral("Name")));
+    EXPECT_TRUE(points.contains(QStringLiteral("A"))) << points.join(' ').toStdString();
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(' ').toStdString();
+    shown->close();
+    QApplication::processEvents();
+
+    QApplication::setActiveWindow(m_app->MainFrame());
+    ClickRow(7, m_params->m_bShowLineNumbers ? 3 : 2);
+    Press(Qt::Key_Return);
+    auto* editor = qobject_cast<CInPlaceEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_End);
+    QStringList names;
+    OnDialog<CDlgAllVars>([&names](CDlgAllVars* list) {
+        names = ColumnTexts(list->Grid(), ColumnOf(list->Grid(), QStringLiteral("FormulaDef")));
+        list->reject();
+    });
+    QTest::keyPress(editor, Qt::Key_Space, Qt::ControlModifier);
+    QTest::simulateEvent(editor, false, Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "), false);
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyRelease(focus != nullptr ? focus : Grid(), Qt::Key_Control);
+    EXPECT_TRUE(names.contains(QStringLiteral("ZA"))) << names.join(' ').toStdString();
+}
+
+// "Очистить все шаблоны" of the algorithm's additional properties empties
+// the name templates of the draft the document builds into, the chosen
+// trio's: its sheet names start again from the first.
+TEST_F(OperatorListProgramTest, ClearingTheNameTemplatesClearsTheChosenTriosDraft)
+{
+    m_doc->AddDraftTrio(CICModelTrioDef(QStringLiteral("96"), QStringLiteral("170"), QStringLiteral("2")));
+    m_doc->SelectTrio(0);
+    CICNameTemplet& names = m_doc->GetCurrentDraft()->GetNameTemplet();
+    const QString first = names.NextSheetName();
+    ASSERT_NE(names.NextSheetName(), first);
+    m_steps->Answer<CDlgDocPropertiesCreator>([](CDlgDocPropertiesCreator* properties) {
+        QTest::mouseClick(properties->findChild<QPushButton*>(QStringLiteral("4654")), Qt::LeftButton);
+    });
+    m_steps->Answer<CICDlgDocPropertiesCreatorAdd>([](CICDlgDocPropertiesCreatorAdd* more) {
+        QTest::mouseClick(more->findChild<QPushButton*>(QStringLiteral("1348")), Qt::LeftButton);
+    });
+    m_app->MainFrame()->MenuCommand(32921)->trigger();
+    EXPECT_EQ(names.NextSheetName(), first);
+}
+
+// Closing the draft object list brings the draft views back to the draft's
+// current sheet, away from the sheet of the object the list showed last.
+TEST_F(OperatorListProgramTest, ClosingTheDraftObjectListReturnsToTheCurrentSheet)
+{
+    SetRow(6, 1000, QStringLiteral("Л2 1000 1000"));
+    for (const auto& [id, operand] : {std::pair{1111, QStringLiteral("C - 10 10")}, {0, QString()}}) {
+        Alg().Append();
+        Alg().GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
+        Alg().SetOperand(operand);
+        Alg().Post();
+    }
+    CChildFrame* tabs = m_app->ShowFrame(m_doc, CChildFrame::Tabs);
+    ASSERT_NE(tabs, nullptr);
+    m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+    ClickRow(8);
+    Press(Qt::Key_F7);
+    ASSERT_EQ(Alg().GetCurrentLine(), 8);
+    CICTabView* view = tabs->TabView();
+    ASSERT_EQ(view->GetTabCount(), 2);
+    ASSERT_EQ(view->GetSelectedTab(), 1);
+
+    m_app->MainFrame()->MenuCommand(32824)->trigger();
+    CDlgDraftShow* shown = DraftShow();
+    ASSERT_NE(shown, nullptr);
+    CICDbGrid* grid = shown->Grid();
+    const int row = int(ColumnTexts(grid, ColumnOf(grid, QStringLiteral("Name"))).indexOf(QStringLiteral("M1")));
+    ASSERT_GE(row, 0);
+    QRect cell;
+    ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount() + row, grid->GetFixedColumnCount(), &cell));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    ASSERT_EQ(view->GetSelectedTab(), 0);
+    shown->close();
+    EXPECT_EQ(view->GetSelectedTab(), 1);
+}
+
+// In the operand table's cell editor Ctrl+A is the table's "append row",
+// which the operands of a row refuse: the text typed so far stays and the
+// typing goes on. A key of the table that acts on the rows ends the edit
+// first, so that the typed text stays in its own row.
+TEST_F(OperatorListProgramTest, OperandTableKeysKeepTheTextBeingTyped)
+{
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QStringList rows;
+    } keys[] = {
+        {Qt::Key_A, Qt::ControlModifier, {"Л", "987", "2000"}}, {Qt::Key_R, Qt::AltModifier, {"Л", "98", "2000"}},
+        {Qt::Key_S, Qt::AltModifier, {"Л", "98", "2000"}},      {Qt::Key_F6, Qt::NoModifier, {"Л", "98", "2000"}},
+        {Qt::Key_F8, Qt::NoModifier, {"Л", "98", "2000"}},      {Qt::Key_W, Qt::ControlModifier, {"Л", "98", "2000"}},
+        {Qt::Key_U, Qt::ControlModifier, {"98", "Л", "2000"}},  {Qt::Key_D, Qt::ControlModifier, {"Л", "2000", "98"}},
+    };
+    for (const auto& press : keys) {
+        const QString name = QKeySequence(press.modifiers | press.key).toString();
+        QStringList rows;
+        m_steps->Answer<CICDlgGridEditOperator>([&](CICDlgGridEditOperator* dialog) {
+            CICDbGrid* grid = dialog->Grid();
+            QWidget* editor = StartTyping(grid, 1, Qt::Key_9, QStringLiteral("9"));
+            ASSERT_NE(editor, nullptr);
+            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_8, QStringLiteral("8"), Qt::NoModifier);
+            QTest::keyClick(editor, press.key, press.modifiers);
+            if (press.key == Qt::Key_A) {
+                ASSERT_EQ(grid->GetInPlaceControl(), editor);
+                QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_7, QStringLiteral("7"), Qt::NoModifier);
+                QTest::keyClick(editor, Qt::Key_Return);
+            }
+            EXPECT_EQ(grid->GetInPlaceControl(), nullptr) << name.toStdString();
+            CICDSModuleParamTable* table = dialog->Table();
+            for (int row = 0; row < table->GetNumRecords(); ++row)
+                rows << table->GetField(CICDSModuleParamTable::colName)->GetAsString(table->GetRecordPtr(row));
+            dialog->reject();
+        });
+        ClickRow(0);
+        Press(Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_EQ(rows, press.rows) << name.toStdString();
+    }
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(' ').toStdString();
+}
+
+// A command of the main window given while an operand is being typed in
+// the list (a step, a run, the formulas again) takes the row with the
+// typed text: the cell edit ends first.
+TEST_F(OperatorListProgramTest, MainWindowCommandsEndTheOperandBeingTyped)
+{
+    const int operand = m_params->m_bShowLineNumbers ? 3 : 2;
+    QString typed = Alg().GetOperandAt(4);
+    for (const Qt::Key key : {Qt::Key_F4, Qt::Key_F10, Qt::Key_F5}) {
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ClickRow(4, operand);
+        Press(Qt::Key_Return);
+        auto* editor = qobject_cast<CInPlaceEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, QStringLiteral("+1"));
+        typed += QStringLiteral("+1");
+        QTest::keyClick(editor, key);
+        EXPECT_EQ(Grid()->GetInPlaceControl(), nullptr) << key;
+        EXPECT_EQ(Alg().GetOperandAt(4), typed) << key;
+    }
+}
+
 // The operand table draws the row's result as it would be built on the
 // draft view: after an operand typed anew the draft shows the preview of
 // the new operands; closing the table takes the preview and the
@@ -635,11 +886,7 @@ TEST_F(OperatorListProgramTest, OperandTableDrawsThePreviewOfItsRow)
         for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
             EXPECT_GE(grid->GetRowHeight(row), grid->fontMetrics().height()) << row;
         // The last operand, B, typed over as A: the line closes on itself.
-        QRect cell;
-        ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount() + 4, 2, &cell));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-        QTest::sendKeyEvent(QTest::Click, grid, Qt::Key_A, QStringLiteral("A"), Qt::ShiftModifier);
-        QWidget* editor = grid->GetInPlaceControl();
+        QWidget* editor = StartTyping(grid, 4, Qt::Key_A, QStringLiteral("A"), Qt::ShiftModifier);
         ASSERT_NE(editor, nullptr);
         QTest::keyClick(editor, Qt::Key_Return);
         ASSERT_EQ(dialog->Table()->GetField(CICDSModuleParamTable::colName)->GetAsString(dialog->Table()->GetRecordPtr(4)),

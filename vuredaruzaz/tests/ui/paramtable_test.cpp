@@ -269,7 +269,7 @@ TEST_F(EditOperatorTest, CtrlSpaceInTheDraftListAddsTheObjectName)
     ASSERT_NE(m_doc->m_draft.GetCurrentObject(), nullptr);
     const QString name = m_doc->m_draft.GetCurrentObject()->GetName();
     EXPECT_TRUE(name == QStringLiteral("F1") || name == QStringLiteral("F2")) << name.toStdString();
-    emit list.Grid()->gridNotify(GVN_CHAR_READONLY, 1, 1);   // Ctrl+Space in the grid
+    QTest::keyClick(list.Grid(), Qt::Key_Space, Qt::ControlModifier);
     EXPECT_EQ(appended, QStringList {QStringLiteral(" ") + name});
     list.reject();
     EXPECT_FALSE(list.IsActive());

@@ -328,6 +328,24 @@ public:
                            }});
     }
 
+    // The next popup menu: whether its entry (the text without "&") is
+    // enabled; the menu closes unchosen.
+    void MenuState(const QString& entry, bool* enabled)
+    {
+        m_steps.push_back({[](QWidget* open) { return qobject_cast<QMenu*>(open) != nullptr; },
+                           [entry, enabled](QWidget* open) {
+                               auto* menu = qobject_cast<QMenu*>(open);
+                               bool found = false;
+                               for (QAction* action : menu->actions())
+                                   if (action->text().remove(QLatin1Char('&')) == entry) {
+                                       *enabled = action->isEnabled();
+                                       found = true;
+                                   }
+                               EXPECT_TRUE(found) << "no menu entry " << entry.toStdString();
+                               menu->close();
+                           }});
+    }
+
 private:
     struct Step
     {
