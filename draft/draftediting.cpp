@@ -204,6 +204,16 @@ CICDraftObject* NearestOnSheet(CICDraft& draft, int sheetIndex, CICGeomPoint* ou
     return best.object;
 }
 
+// The parameter range of the line that the piece's contours use; empty
+// (from above to) when none uses it. The contours only widen the range,
+// so it starts empty rather than at any parameter.
+void UsedRange(const CICDetal& piece, const CICGeomLine* line, double& from, double& to)
+{
+    from = std::numeric_limits<double>::max();
+    to = std::numeric_limits<double>::lowest();
+    piece.GetLineRange(line, from, to);
+}
+
 } // namespace
 
 int CICDraft::HasPrefix(const QString& text, const QString& prefix)
@@ -240,7 +250,7 @@ void CICDraft::CopyDetal(CICDetalDraft* source, const QString& name, const QStri
             const auto* line = dynamic_cast<const CICGeomLine*>(sourceGeom);
             if (line != nullptr && !IsArc(line)) {
                 double from = 0, to = 0;
-                source->GetDetal().GetLineRange(line, from, to);
+                UsedRange(source->GetDetal(), line, from, to);
                 if (from < to)
                     static_cast<CICGeomLine*>(copy->GetGeom())->CutByParams(from, to);
             }
@@ -315,7 +325,7 @@ void CICDraft::UnfoldDetal(CICDetalDraft* source, int foldEnd, const QString& pa
         if (line == nullptr || IsArc(line))
             continue;
         double from = 0, to = 0;
-        detal.GetLineRange(line, from, to);
+        UsedRange(detal, line, from, to);
         if (!(from < to))
             continue;
         SendToDraftViews(WM_DRAFT_BEFORE_CHANGE, row);
