@@ -6,7 +6,16 @@
 #include "draft/detalcontourdraft.h"
 #include "draft/detaldraft.h"
 #include "draft/draft.h"
+#include "draft/draftobject.h"
 #include "geometry/geomline.h"
+#include "geometry/geomsegment.h"
+#include "platform/paths.h"
+#include "views/ui/draftview.h"
+#include "views/ui/tabview.h"
+#include "vuredaruzaz/ui/docviews.h"
+
+#include <QDir>
+#include <QImage>
 
 #include <cmath>
 
@@ -28,6 +37,13 @@ protected:
     CICDetalDraft* Piece(const QString& name) const
     {
         return dynamic_cast<CICDetalDraft*>(m_doc->m_draft.FindObject(name));
+    }
+    CICDraftView* View() const
+    {
+        for (CChildFrame* frame : m_app->ViewsOf(m_doc)->Frames())
+            if (frame->GetKind() == CChildFrame::Tabs)
+                return frame->TabView()->GetChild();
+        return nullptr;
     }
 };
 
@@ -82,6 +98,49 @@ TEST_F(DraftProgramTest, CopiedAndUnfoldedPiecesKeepOnlyTheUsedPartsOfTheirLines
                 << name.toStdString();
         }
         EXPECT_EQ(made, c.op == 1051 ? 3 : 2);
+    }
+}
+
+// "Импорт рисунка": the picture is painted inside its frame in a zoomed and
+// scrolled view, at every scale.
+TEST_F(DraftProgramTest, PlacedPictureIsPaintedInsideItsFrame)
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString folder = kv::LocalPath(m_params->m_strPicturePath);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(image.save(QDir(folder).filePath(QStringLiteral("red.bmp"))));
+    Run({{1111, QStringLiteral("Тс - 300 300")}, {1105, QStringLiteral("red.bmp Рис 1 0 -30 Тс 20")}});
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    auto* picture = dynamic_cast<CICDraftObjectBMP*>(m_doc->m_draft.FindObject(QStringLiteral("Рис")));
+    ASSERT_NE(picture, nullptr);
+    CICDraftView* view = View();
+    ASSERT_NE(view, nullptr);
+    view->resize(600, 400);
+    const CICGeomSegment& diagonal = picture->GetFrameSegment(1);   // (x1, y0) to (x1, y1)
+    const CICGeomPoint& origin = picture->GetOrigin();
+    const double cx = (origin.x + diagonal.x2) / 2, cy = (origin.y + diagonal.y2) / 2;
+    const double w = diagonal.x2 - origin.x, h = diagonal.y2 - origin.y;
+    for (const double scale : {0.2, 0.3, 0.45}) {
+        SCOPED_TRACE(scale);
+        view->ZoomTo(scale);
+        // Scrolled so that the picture's middle is the window's.
+        double lx = 0, ly = 0;
+        view->GetWindowTarget()->WorldToDeviceExact(cx, cy, lx, ly);
+        const QSizeF client = view->ClientLogicalSize();
+        view->ScrollToLogicalPosition(QPointF(lx - client.width() / 2, ly + client.height() / 2));
+        ASSERT_NE(view->GetDeviceScrollPosition(), QPoint(0, 0));
+        const QImage shown = view->grab().toImage();
+        // Inside the frame, near each corner and in the middle: the picture.
+        for (const auto& [fx, fy] : {std::pair{0.5, 0.5}, {0.1, 0.1}, {0.9, 0.1}, {0.1, 0.9}, {0.9, 0.9}}) {
+            const QPoint at = view->WorldToClient(origin.x + fx * w, origin.y + fy * h).toPoint();
+            ASSERT_TRUE(shown.rect().contains(at)) << at.x() << " " << at.y();
+            EXPECT_EQ(QColor(shown.pixel(at)), QColor(Qt::red)) << fx << " " << fy;
+        }
+        // Outside it: none of it.
+        const QPoint out = view->WorldToClient(origin.x + 1.2 * w, origin.y + 0.5 * h).toPoint();
+        if (shown.rect().contains(out))
+            EXPECT_NE(QColor(shown.pixel(out)), QColor(Qt::red));
     }
 }
 
