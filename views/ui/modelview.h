@@ -18,6 +18,7 @@ class QLabel;
 class QPushButton;
 
 class CICDetal;
+class CICEnvironment;
 class CICDraftObject;
 class CICTransformRotor;
 
@@ -91,6 +92,9 @@ public:
     // The pieces of every name of the enabled trios aligned on their fixed
     // point and inscribed by the template of the layer's draw parameters.
     virtual void AlignPieces(CICDrawVector* layer) = 0;
+    // The document's construction environment: the steps the drawing layers
+    // of the view draw with.
+    virtual CICEnvironment* GetEnvironment() = 0;
     virtual int IsFaceDown() const { return 0; }
     virtual QString GetFileName() const { return QString(); }
     virtual void SetFileName(const QString& name) { (void)name; }

@@ -489,6 +489,8 @@ void CICScrollView::ExportToFlow(CICFlow* flow, CICDrawParams* params, QString& 
         const double scale = params->m_scale.m_nMode != CICDrawScaleParams::ModeFixed ? 1.0
                                                                                       : params->m_scale.m_dFixedScale;
         CICDrawVectorFlow recorder(flow, params, scale);
+        // The job is drawn with the steps the view draws with.
+        recorder.m_pEnvironment = m_pTarget->m_pEnvironment;
         int l = 0, t = 0, r = 0, b = 0;
         GetWorldRect(l, t, r, b, 0);
         recorder.SetVisibleRect(CICDRect(l, b, r, t));

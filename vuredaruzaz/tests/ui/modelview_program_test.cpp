@@ -6,6 +6,8 @@
 #include "shelltestkit.h"
 
 #include "draft/detalmodel.h"
+#include "draft/draft.h"
+#include "output/flow.h"
 #include "geometry/drawparams.h"
 #include "model/model.h"
 #include "platform/help.h"
@@ -227,6 +229,37 @@ TEST_F(ModelProgramTest, ModelViewInscriptionsFollowTheSettingsTemplate)
     params->m_pieceAnnotation.m_strTemplate = QStringLiteral("%DETAL% / %PARM1%");
     m_app->UpdateAllDocumentViews();   // what the settings sheet's OK does
     EXPECT_EQ(piece->m_strText, piece->GetName() + QStringLiteral(" / ") + trio->m_TrioDef.GetValue(0));
+}
+
+// The model view draws its pieces, on the screen and into a plotter's job,
+// with the construction environment of the document: the calculator step
+// of the current draft, changed after the model was shown, changes the
+// drawing (at a step as large as a piece no inscription finds its place in
+// the outline).
+TEST_F(ModelProgramTest, ModelViewDrawsWithTheDraftsCalculatorStep)
+{
+    CChildFrame* frame = ShowQuickModel(2);
+    ASSERT_NE(frame, nullptr);
+    CICModelView* view = frame->ModelView();
+    ASSERT_NE(view, nullptr);
+    view->resize(800, 600);
+    view->OnCommand(32787);
+    CICDraft* draft = m_doc->GetCurrentDraft();
+    ASSERT_NE(draft, nullptr);
+    const auto drawn = [view] {
+        CICFlow job;
+        QString name;
+        view->ExportToFlow(&job, view->GetPlotterDrawParams(), name);
+        return std::pair{view->grab().toImage(), job.GetCount()};
+    };
+    const auto [shown, recorded] = drawn();
+    const double step = draft->GetCalculatorStep();
+    draft->SetCalculatorStep(1e12);
+    const auto [coarse, coarseJob] = drawn();
+    draft->SetCalculatorStep(step);
+    EXPECT_NE(coarse, shown);
+    EXPECT_LT(coarseJob, recorded);
+    EXPECT_EQ(drawn(), std::pair(shown, recorded));
 }
 
 // The model window's title names the trio its size-sign set is at, beside
