@@ -250,6 +250,9 @@ std::unique_ptr<CICDetalModel> CICDetal::CreateModel(const QString& name, int de
         model->GetExtent(&minX, &maxX, &maxY, &minY, 0);
         model->Move(-minX, -minY);
     }
+    // The grain lines take the piece's deviation; the notches their
+    // directions in the turned piece.
+    model->UpdateNotchesAndBaseLines();
     return model;
 }
 
