@@ -184,7 +184,8 @@ void SearchNearest(CICDraft& draft, const CICGeomPoint& point, int flags, const 
 // The nearest object on the sheet (a valid index) by measure(object, value,
 // at), which declines an object by returning false.
 template <class Measure>
-CICDraftObject* NearestOnSheet(CICDraft& draft, int sheetIndex, CICGeomPoint* out, Measure measure)
+CICDraftObject* NearestOnSheet(CICDraft& draft, int sheetIndex, CICGeomPoint* out, Measure measure,
+                               double* outValue = nullptr)
 {
     if (sheetIndex < 0 || sheetIndex >= draft.GetSheetCount())
         throw CInvalidArgException();
@@ -201,6 +202,8 @@ CICDraftObject* NearestOnSheet(CICDraft& draft, int sheetIndex, CICGeomPoint* ou
     }
     if (best.object != nullptr && out)
         out->AssignXY(best.at);
+    if (best.object != nullptr && outValue)
+        *outValue = best.value;
     return best.object;
 }
 
@@ -740,7 +743,7 @@ CICDraftObject* CICDraft::FindNearestObject(const CICGeomPoint& point, int flags
 }
 
 CICDraftObject* CICDraft::FindNearestSpatialObject(const CICGeomPoint& windowPoint, int flags, int sheetIndex,
-                                                   CICGeomPoint* out, CICDrawVector* projection)
+                                                   CICGeomPoint* out, CICDrawVector* projection, double* distance)
 {
     return NearestOnSheet(*this, sheetIndex, out, [&](CICDraftObject* object, double& d, CICGeomPoint& at) {
         CICGeomObject* geom = object->GetGeom();
@@ -768,5 +771,5 @@ CICDraftObject* CICDraft::FindNearestSpatialObject(const CICGeomPoint& windowPoi
             return false;
         }
         return true;
-    });
+    }, distance);
 }

@@ -243,9 +243,10 @@ public:
     // straight distance.
     Hit HitTest(double x, double y, int mask, int pickMode = 0) const;
     // On a three-dimensional sheet: the nearest object of the mask kinds
-    // (0x40 points, 0x80 lines, 0x100 surfaces) to a window point (pixels,
-    // y up) with the projection of the last OpenGL frame; the distance and
-    // the nearest point in pixels.
+    // (0x40 points, 0x80 lines, 0x100 surfaces; plane ones where they lie
+    // on a surface) to a window point (pixels, y up) with the projection of
+    // the last OpenGL frame (CICDraft::FindNearestSpatialObject); the
+    // distance and the nearest point in pixels.
     Hit HitTest3d(double wx, double wy, int mask) const;
     void DrawContents() override;
     void OnTabletFragment(QPoint a, QPoint c) override;

@@ -139,8 +139,8 @@ TEST_F(DraftProgramTest, PlacedPictureIsPaintedInsideItsFrame)
         }
         // Outside it: none of it.
         const QPoint out = view->WorldToClient(origin.x + 1.2 * w, origin.y + 0.5 * h).toPoint();
-        if (shown.rect().contains(out))
-            EXPECT_NE(QColor(shown.pixel(out)), QColor(Qt::red));
+        ASSERT_TRUE(shown.rect().contains(out));
+        EXPECT_NE(QColor(shown.pixel(out)), QColor(Qt::red));
     }
 }
 
