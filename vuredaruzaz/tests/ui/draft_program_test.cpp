@@ -10,7 +10,9 @@
 #include "geometry/geomline.h"
 #include "geometry/geomsegment.h"
 #include "platform/paths.h"
+#include "views/drawvectorwindow.h"
 #include "views/ui/draftview.h"
+#include "views/ui/viewsettings.h"
 #include "views/ui/tabview.h"
 #include "vuredaruzaz/ui/docviews.h"
 
@@ -142,6 +144,35 @@ TEST_F(DraftProgramTest, PlacedPictureIsPaintedInsideItsFrame)
         ASSERT_TRUE(shown.rect().contains(out));
         EXPECT_NE(QColor(shown.pixel(out)), QColor(Qt::red));
     }
+}
+
+// With the output bar hidden (Вид → Окно вывода) a master's prompt is
+// written at the top of the draft view, in the hint colour.
+TEST_F(DraftProgramTest, PromptShowsInTheDraftViewWhileTheOutputBarIsHidden)
+{
+    Run({{1111, QStringLiteral("A - 100 100")}});
+    CICDraftView* view = View();
+    ASSERT_NE(view, nullptr);
+    view->resize(600, 400);
+    m_app->MainFrame()->show();
+    ASSERT_TRUE(m_app->MainFrame()->OutputBar()->isVisible());
+    ASSERT_TRUE(m_app->OnCommand(32820));
+    ASSERT_FALSE(m_app->MainFrame()->OutputBar()->isVisible());
+    const QImage before = view->grab().toImage();
+    m_doc->m_interpreter.StartMousePaint();
+    ASSERT_FALSE(m_app->GetInputPrompt().isEmpty());
+    const QImage shown = view->grab().toImage();
+    // Text of the hint colour on the strip under the top edge.
+    const QColor hint = CICDrawVectorWindow::ToQColor(CICViewSettings::Current().hintTextColour);
+    int changed = 0, inHint = 0;
+    for (int y = 3; y < 3 + view->fontMetrics().height(); ++y)
+        for (int x = 3; x < 300; ++x)
+            if (shown.pixel(x, y) != before.pixel(x, y)) {
+                ++changed;
+                inHint += QColor(shown.pixel(x, y)) == hint ? 1 : 0;
+            }
+    EXPECT_GT(changed, 50);
+    EXPECT_GT(inHint, 0);
 }
 
 } // namespace
