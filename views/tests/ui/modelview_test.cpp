@@ -60,6 +60,27 @@ public:
     }
     int IsIndividual() const override { return individual; }
     void ShowHelp(unsigned context) override { helps << int(context); }
+    // One size-sign set of no signs, nothing to choose, export or type to.
+    void GetTrioSigns(int, QString& size, QString& height, QString& fullness) const override
+    {
+        size.clear();
+        height.clear();
+        fullness.clear();
+    }
+    QStringList GetSignOrder(int) const override { return {}; }
+    int GetCurrentTrio() const override { return 0; }
+    void SetTrioEnabled(int, int) override {}
+    void SetTrioColour(int, uint32_t) override {}
+    int IsFaceDown() const override { return 0; }
+    QString GetFileName() const override { return QString(); }
+    void SetFileName(const QString&) override {}
+    bool ChooseTrios() override { return false; }
+    bool ChoosePieceFromList(QString&) override { return false; }
+    QString GetDosModelPath() const override { return QString(); }
+    void ExportDosModel(const QString&, const QString&) override {}
+    bool ChoosePrintGroup(QStringList&) override { return false; }
+    int HasMaster() const override { return 0; }
+    void PassCharToInputLine(const QString&) override {}
 
     std::map<std::pair<int, QString>, std::unique_ptr<CICDraftObject>> pieces;
     int individual = 0;
@@ -176,6 +197,10 @@ public:
     void SetTrioEnabled(int trio, int on) override { enabled[size_t(trio)] = on; }
     void SetTrioColour(int trio, uint32_t colour) override { colours[size_t(trio)] = colour; }
     void AlignPieces(CICDrawVector*) override { ++aligned; }
+    int IsIndividual() const override { return 0; }
+    void ShowHelp(unsigned) override {}
+    int HasMaster() const override { return 0; }
+    void PassCharToInputLine(const QString&) override {}
     CICEnvironment* GetEnvironment() override { return &environment; }
     int IsFaceDown() const override { return 1; }
     QString GetFileName() const override { return fileName; }
