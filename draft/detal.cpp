@@ -150,6 +150,8 @@ void CICDetal::Serialize(CArchive& ar)
         m_elements.push_back(std::move(element));
     }
     m_info.Serialize(ar);
+    // The grain lines keep no deviation of their own.
+    UpdateNotchesAndBaseLines();
 }
 
 void CICDetal::CheckIndex(int i) const
@@ -429,6 +431,9 @@ void CICDetal::CopyFrom(const CICDetal* other)
     const CICGeomSegment& b = other->m_baseSegment;
     SetSegmentPoints(m_baseSegment, b.x1, b.y1, b.x2, b.y2);
     m_strText = other->m_strText;
+    // Kinds copy nothing of their own, so the grain lines take the
+    // deviation from the copied information.
+    UpdateNotchesAndBaseLines();
 }
 
 int CICDetal::IsEqual(const CICDetal* other) const
@@ -478,7 +483,15 @@ void CICDetal::Draw(QPainter* dc, CICDrawVector* dv, QStringList* report)
         auto* vector = dynamic_cast<CICDetalVector*>(element.get());
         if (!vector || !vector->HasKind(KV_RUNTIME_CLASS(CICDetalKindBaseLine)))
             continue;
-        vector->Draw(dc, dv);
+        // Of the pieces of one name laid over each other in a nest only one
+        // shows its grain line (the nest marks it).
+        if (auto* model = dynamic_cast<CICDetalVectorModel*>(vector)) {
+            model->DrawIfShown(dc, dv);
+            if (!model->IsShown())
+                continue;   // nor its free-direction mark
+        } else {
+            vector->Draw(dc, dv);
+        }
         const CICGeomPoint* s = vector->GetStart();
         const CICGeomPoint* e = vector->GetEnd();
         if (!dv->IsKindDrawn(4) || !(m_info.m_dDeviation < CICDetalInfo::FREE_DEVIATION) || !s || !e)

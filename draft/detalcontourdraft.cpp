@@ -139,12 +139,6 @@ void CICDetalContourDraft::RemoveLineRecord(int i)
     }
 }
 
-void CICDetalContourDraft::SetLineRecord(int i, BYTE* record)
-{
-    CheckPos(size_t(i), m_lines.size());
-    m_lines[size_t(i)] = MakeRef(record);
-}
-
 void CICDetalContourDraft::SetPointRecord(int i, BYTE* record)
 {
     CheckPos(size_t(i), m_points.size());

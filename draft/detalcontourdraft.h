@@ -48,7 +48,6 @@ public:
     void RemovePointRecord(int i);
     void InsertLineRecord(BYTE* record, int i);
     void RemoveLineRecord(int i);
-    void SetLineRecord(int i, BYTE* record);
     void SetPointRecord(int i, BYTE* record);
     // Removes straight notches at the record and oblique notches whose notch
     // point it is; 1 when anything was removed.

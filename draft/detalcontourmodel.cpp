@@ -209,8 +209,11 @@ void CICDetalContourModel::ForEachPoint(const std::function<void(CICGeomPoint&)>
     }
 }
 
+// A moved, turned, scaled or mirrored contour drops its cached notch
+// directions; drawing makes them anew for the new geometry.
 void CICDetalContourModel::Move(double dx, double dy)
 {
+    ClearSegments();
     for (auto& line : m_lines) {
         if (line)
             line->Move(dx, dy);
@@ -220,6 +223,7 @@ void CICDetalContourModel::Move(double dx, double dy)
 
 void CICDetalContourModel::Rotate(double angle, double cx, double cy)
 {
+    ClearSegments();
     for (auto& line : m_lines) {
         if (line)
             line->Rotate(angle, cx, cy);
@@ -229,6 +233,7 @@ void CICDetalContourModel::Rotate(double angle, double cx, double cy)
 
 void CICDetalContourModel::Scale(double kx, double ky, double cx, double cy)
 {
+    ClearSegments();
     for (auto& line : m_lines) {
         if (line)
             line->Scale(kx, ky, cx, cy);
@@ -240,6 +245,7 @@ void CICDetalContourModel::Mirror(const CICGeomSegment* segment)
 {
     if (!segment)
         return;
+    ClearSegments();
     for (auto& line : m_lines) {
         if (line) {
             line->Reverse(0);

@@ -105,6 +105,9 @@ void CICDetalDraft::AfterPostInDraft()
 {
     RemoveMissingRecords();
     m_detal.UpdateContourLineParams(0);
+    // An operator that changed the piece's information (its deviation) or
+    // its notches is followed by the grain lines and the notch directions.
+    m_detal.UpdateNotchesAndBaseLines();
 }
 
 bool CICDetalDraft::GetNearestBorderPoint(const CICGeomPoint& p, CICGeomPoint* out) const

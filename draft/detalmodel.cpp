@@ -17,7 +17,6 @@ KV_IMPLEMENT_SERIAL(CICDetalModel, CICDetal, 1)
 namespace {
 
 constexpr unsigned IDS_FOLD_OFF_BORDER = 2024;
-constexpr unsigned IDS_NO_BORDER_LINES = 16778;
 
 std::function<QString(const CICDetalModel&, CICDrawVector*)>& LabelSource()
 {
@@ -250,6 +249,9 @@ std::unique_ptr<CICDetalModel> CICDetal::CreateModel(const QString& name, int de
         model->GetExtent(&minX, &maxX, &maxY, &minY, 0);
         model->Move(-minX, -minY);
     }
+    // The grain lines take the piece's deviation; the notches their
+    // directions in the turned piece.
+    model->UpdateNotchesAndBaseLines();
     return model;
 }
 
@@ -371,15 +373,6 @@ int CICDetalModel::IsEqual(const CICDetal* other) const
 {
     auto* model = dynamic_cast<const CICDetalModel*>(other);
     return model && model->m_strName == m_strName && CICDetal::IsEqual(other) ? 1 : 0;
-}
-
-int CICDetalModel::HasBorderLines(QStringList* report) const
-{
-    const CICDetalContour* border = GetBorder();
-    if (border && border->GetLineCount() > 0)
-        return 1;
-    Report(report, kv::FormatStr(IDS_NO_BORDER_LINES, m_strName));
-    return 0;
 }
 
 const QVector<QPoint>& CICDetalModel::RebuildOutline()

@@ -30,9 +30,6 @@ public:
     int IsEqual(const CICDetal* other) const override;
 
     void SetName(const QString& name) { m_strName = name; }
-    // Whether the border has a line; a piece without one is reported with
-    // its name (16778) into report, else in a message box, and is not kept.
-    int HasBorderLines(QStringList* report = nullptr) const;
     const QVector<QPoint>& RebuildOutline();
     const QVector<QPoint>& GetOutline() const { return m_outline; }
     const QRect& GetOutlineBounds() const { return m_bounds; }

@@ -729,9 +729,14 @@ int CICDetalVectorModel::IsSameKind(const CICDetalObject* other) const
     return same(m_pStart.get(), vector->GetStart()) && same(m_pEnd.get(), vector->GetEnd()) ? 1 : 0;
 }
 
+bool CICDetalVectorModel::IsShown() const
+{
+    auto* base = dynamic_cast<const CICDetalKindBaseLine*>(GetKind());
+    return !base || base->m_bShown;
+}
+
 void CICDetalVectorModel::DrawIfShown(QPainter* dc, CICDrawVector* dv)
 {
-    if (auto* base = dynamic_cast<const CICDetalKindBaseLine*>(GetKind()); base && !base->m_bShown)
-        return;
-    Draw(dc, dv);
+    if (IsShown())
+        Draw(dc, dv);
 }

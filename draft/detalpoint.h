@@ -177,6 +177,7 @@ public:
     void SetEnd(double x, double y) { m_pEnd = std::make_unique<CICGeomPoint>(x, y); }
     // Draws as Draw does unless it is a grain line whose shown flag is off.
     virtual void DrawIfShown(QPainter* dc, CICDrawVector* dv);
+    bool IsShown() const;
 
 private:
     std::unique_ptr<CICGeomPoint> m_pStart;

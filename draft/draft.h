@@ -266,9 +266,11 @@ public:
     CICDraftObject* FindNearestObject(const CICGeomPoint& point, int flags, int sheetIndex, CICGeomPoint* out,
                                       double* distance, int pickMode = -1);
     // Nearest 3D object on the sheet in window distance through the
-    // view's projection (flags 0x40 points, 0x80 lines, 0x100 surfaces).
+    // view's projection (flags 0x40 points, 0x80 lines, 0x100 surfaces;
+    // plane points and lines count where they lie on a surface).
     CICDraftObject* FindNearestSpatialObject(const CICGeomPoint& windowPoint, int flags, int sheetIndex,
-                                             CICGeomPoint* out, CICDrawVector* projection);
+                                             CICGeomPoint* out, CICDrawVector* projection,
+                                             double* distance = nullptr);
     CICDraftObject* FindNearestObjectToTwoPoints(const CICGeomPoint& p1, const CICGeomPoint& p2, int flags,
                                                  int sheetIndex, CICGeomPoint* out);
     // objects holds the reference object first.

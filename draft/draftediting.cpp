@@ -184,7 +184,8 @@ void SearchNearest(CICDraft& draft, const CICGeomPoint& point, int flags, const 
 // The nearest object on the sheet (a valid index) by measure(object, value,
 // at), which declines an object by returning false.
 template <class Measure>
-CICDraftObject* NearestOnSheet(CICDraft& draft, int sheetIndex, CICGeomPoint* out, Measure measure)
+CICDraftObject* NearestOnSheet(CICDraft& draft, int sheetIndex, CICGeomPoint* out, Measure measure,
+                               double* outValue = nullptr)
 {
     if (sheetIndex < 0 || sheetIndex >= draft.GetSheetCount())
         throw CInvalidArgException();
@@ -201,7 +202,19 @@ CICDraftObject* NearestOnSheet(CICDraft& draft, int sheetIndex, CICGeomPoint* ou
     }
     if (best.object != nullptr && out)
         out->AssignXY(best.at);
+    if (best.object != nullptr && outValue)
+        *outValue = best.value;
     return best.object;
+}
+
+// The parameter range of the line that the piece's contours use; empty
+// (from above to) when none uses it. The contours only widen the range,
+// so it starts empty rather than at any parameter.
+void UsedRange(const CICDetal& piece, const CICGeomLine* line, double& from, double& to)
+{
+    from = std::numeric_limits<double>::max();
+    to = std::numeric_limits<double>::lowest();
+    piece.GetLineRange(line, from, to);
 }
 
 } // namespace
@@ -240,7 +253,7 @@ void CICDraft::CopyDetal(CICDetalDraft* source, const QString& name, const QStri
             const auto* line = dynamic_cast<const CICGeomLine*>(sourceGeom);
             if (line != nullptr && !IsArc(line)) {
                 double from = 0, to = 0;
-                source->GetDetal().GetLineRange(line, from, to);
+                UsedRange(source->GetDetal(), line, from, to);
                 if (from < to)
                     static_cast<CICGeomLine*>(copy->GetGeom())->CutByParams(from, to);
             }
@@ -315,7 +328,7 @@ void CICDraft::UnfoldDetal(CICDetalDraft* source, int foldEnd, const QString& pa
         if (line == nullptr || IsArc(line))
             continue;
         double from = 0, to = 0;
-        detal.GetLineRange(line, from, to);
+        UsedRange(detal, line, from, to);
         if (!(from < to))
             continue;
         SendToDraftViews(WM_DRAFT_BEFORE_CHANGE, row);
@@ -730,7 +743,7 @@ CICDraftObject* CICDraft::FindNearestObject(const CICGeomPoint& point, int flags
 }
 
 CICDraftObject* CICDraft::FindNearestSpatialObject(const CICGeomPoint& windowPoint, int flags, int sheetIndex,
-                                                   CICGeomPoint* out, CICDrawVector* projection)
+                                                   CICGeomPoint* out, CICDrawVector* projection, double* distance)
 {
     return NearestOnSheet(*this, sheetIndex, out, [&](CICDraftObject* object, double& d, CICGeomPoint& at) {
         CICGeomObject* geom = object->GetGeom();
@@ -758,5 +771,5 @@ CICDraftObject* CICDraft::FindNearestSpatialObject(const CICGeomPoint& windowPoi
             return false;
         }
         return true;
-    });
+    }, distance);
 }

@@ -263,7 +263,6 @@ public:
     const QString& GetExtraText(int i) const;
     void SetExtraText(int i, const QString& text);
     const QStringList& GetVariableNames() const { return m_arVariableNames; }
-    const QString& GetVariableName(int i) const;
 
     double m_dOffsetX = 0.0;
     double m_dOffsetY = 0.0;

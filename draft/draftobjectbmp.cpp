@@ -9,6 +9,7 @@
 #include "views/bitmappicture.h"
 
 #include <QPainter>
+#include <QRectF>
 
 KV_IMPLEMENT_SERIAL(CICDraftObjectBMP, CICDraftObject, 1)
 
@@ -83,12 +84,12 @@ void CICDraftObjectBMP::Draw(QPainter* dc, CICDrawVector* dv)
         return;
     int X = 0, Y = 0;
     dv->WorldToDevice(m_origin.x, m_origin.y, X, Y);
-    QPoint corner(X, Y);
-    dv->PointToLogical(corner);
     const int w = m_dib.GetWidth(), h = m_dib.GetHeight();
     const int width = RoundToInt(m_dScale * dv->m_dScale * w);
     const int height = RoundToInt(h * dv->m_dScale * dv->m_dYFactor * m_dScale);
-    const QRect dest = QRect(corner.x(), corner.y(), width, height).normalized();
+    // Both corners where the view puts the frame's segments.
+    const QPointF a = dv->DeviceToClient(X, Y), b = dv->DeviceToClient(X + width, Y + height);
+    const QRect dest = QRectF(a, b).normalized().toRect();
     m_dib.Draw(dc, dest, QRect(0, 0, w, std::abs(h)));
     CICSelectedPen pen(dv, 5, nullptr, dc);
     for (CICGeomSegment& side : m_frame)

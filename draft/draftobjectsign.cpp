@@ -107,13 +107,6 @@ void CICDraftObjectSign::SetExtraText(int i, const QString& text)
     m_arExtraTexts[i] = text;
 }
 
-const QString& CICDraftObjectSign::GetVariableName(int i) const
-{
-    if (i < 0 || i >= m_arVariableNames.size())
-        throw CInvalidArgException();
-    return m_arVariableNames[i];
-}
-
 CICDraftObject* CICDraftObjectSign::AnchorObject() const
 {
     BYTE* record = m_anchor.Get();

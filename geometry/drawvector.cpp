@@ -86,6 +86,7 @@ void CICDrawVector::PointsToLogical(QPoint*, int) {}
 void CICDrawVector::PointToDevice(QPoint&) {}
 void CICDrawVector::RectToDevice(QRect&) {}
 void CICDrawVector::PointsToDevice(QPoint*, int) {}
+QPointF CICDrawVector::DeviceToClient(double x, double y) const { return QPointF(x, y); }
 
 void CICDrawVector::RestorePen(QPainter* dc, const std::optional<QPen>& previous)
 {

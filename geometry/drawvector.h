@@ -13,6 +13,7 @@
 
 #include <QPen>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 #include <QString>
 #include <QVector>
@@ -69,6 +70,11 @@ public:
     virtual void PointToDevice(QPoint& point);
     virtual void RectToDevice(QRect& rect);
     virtual void PointsToDevice(QPoint* points, int count);
+    // A device point where a window target's painter puts it: shifted by
+    // the view's scroll position and converted to pixels, as the view does
+    // for segments. Objects that paint on their own (pictures) place
+    // themselves with it; the base, which paints nowhere, keeps the point.
+    virtual QPointF DeviceToClient(double x, double y) const;
 
     // Puts back a pen that SelectPen returned.
     static void RestorePen(QPainter* dc, const std::optional<QPen>& previous);

@@ -2,7 +2,6 @@
 
 #include "platform/archive.h"
 #include "platform/exceptions.h"
-#include "platform/textfiles.h"
 
 #include <QBuffer>
 #include <QIODevice>
@@ -302,14 +301,6 @@ qint64 CDib::Save(QIODevice& file) const
     if (bytes.isEmpty() || file.write(bytes) != bytes.size())
         return 0;
     return bytes.size();
-}
-
-bool CDib::SaveFile(const QString& path) const
-{
-    return !IsEmpty() && kv::WriteFileAtomically(path, [this](QIODevice& device) {
-        if (!Save(device))
-            throw CFileException(CFileException::genericException);
-    });
 }
 
 void CDib::Serialize(CArchive& ar)

@@ -46,7 +46,6 @@ public:
     // The bytes written, 0 when there is no image or writing failed.
     qint64 Save(QIODevice& file) const;
     QByteArray SaveToBytes() const;
-    bool SaveFile(const QString& path) const;
     void Serialize(CArchive& ar) override;
 
     void CopyFrom(const CDib& other);

@@ -6,6 +6,7 @@
 // equal device units, the painter's own clipping.
 
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 
 class QPainter;
@@ -20,6 +21,10 @@ public:
     virtual int DrawClippedSegment(double x1, double y1, double x2, double y2, QPainter* dc);
     // count points as a poly-Bezier (3k + 1, k >= 1); 0 for any other count.
     virtual int PolyBezierScrolled(const QPoint* points, int count, QPainter* dc);
+
+    // A point of the drawing's device units where the painter puts it: the
+    // one conversion that segments, Beziers and pictures go through.
+    virtual QPointF DeviceToClient(double x, double y) const { return QPointF(x, y); }
 
     virtual void DeviceToLogical(QPoint&) {}
     virtual void DeviceToLogical(QRect&) {}

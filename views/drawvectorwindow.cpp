@@ -172,6 +172,11 @@ int CICDrawVectorWindow::DrawSegment(double x1, double y1, double x2, double y2,
     return GetView().DrawClippedSegment(x1, y1, x2, y2, dc);
 }
 
+QPointF CICDrawVectorWindow::DeviceToClient(double x, double y) const
+{
+    return GetView().DeviceToClient(x, y);
+}
+
 void CICDrawVectorWindow::PointToLogical(QPoint& point)
 {
     GetView().DeviceToLogical(point);

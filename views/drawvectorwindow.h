@@ -36,6 +36,7 @@ public:
     void PointToDevice(QPoint& point) override;
     void RectToDevice(QRect& rect) override;
     void PointsToDevice(QPoint* points, int count) override;
+    QPointF DeviceToClient(double x, double y) const override;
 
     // The set's common colour when it is monochrome, else the kind's colour.
     uint32_t GetKindColour(int kind) const;

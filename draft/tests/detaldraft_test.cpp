@@ -826,14 +826,6 @@ TEST_F(DraftPieceTest, StartCutPointReplacesTheBendPointAndFoldFaultsGoToTheRepo
     EXPECT_EQ(report[0], QStringLiteral("Точка сгиба не лежит на границе детали.\n Деталь \"Спинка\" не развернется"));
     EXPECT_EQ(model->CountObjectsOfKind(KV_RUNTIME_CLASS(CICDetalKindStartCutPoint)), 0);
     EXPECT_EQ(model->CountObjectsOfKind(KV_RUNTIME_CLASS(CICDetalKindBendPoint)), 1);
-    EXPECT_EQ(model->HasBorderLines(&report), 1);
-    EXPECT_EQ(report.size(), 1);
-
-    CICDetal empty;
-    std::unique_ptr<CICDetalModel> none = empty.CreateModel("Пусто", 1, {}, 1, &report);
-    EXPECT_EQ(none->HasBorderLines(&report), 0);
-    ASSERT_EQ(report.size(), 2);
-    EXPECT_TRUE(report[1].startsWith(QStringLiteral("В контуре детали Пусто нет ни одной линии.\n")));
 }
 
 // The label of a model piece is written into its outline along the base

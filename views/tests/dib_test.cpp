@@ -71,7 +71,11 @@ TEST(Dib, WrittenAndReadBackIsIdentical)
         const CDib dib = LoadDib(name);
         EXPECT_EQ(dib.SaveToBytes(), golden) << name;
         const QString path = dir.filePath(QString::fromUtf8(name));
-        ASSERT_TRUE(dib.SaveFile(path)) << name;
+        {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            ASSERT_EQ(dib.Save(out), golden.size()) << name;
+        }
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         CDib back;

@@ -32,13 +32,6 @@ CICDraftGradateBar::CICDraftGradateBar(QWidget* parent)
     layout->addStretch(1);
 }
 
-unsigned CICDraftGradateBar::OnCommandHelp(unsigned context)
-{
-    const unsigned target = context != 0 ? context : unsigned(HELP_CONTEXT);
-    emit helpRequested(target);
-    return target;
-}
-
 QPushButton* CICDraftGradateBar::GetButton(int button) const
 {
     if (button < 0 || button >= BUTTON_COUNT)

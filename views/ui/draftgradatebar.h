@@ -23,11 +23,9 @@ public:
 
     explicit CICDraftGradateBar(QWidget* parent = nullptr);
 
-    // The help context of any point of the bar.
+    // The help context of any point of the bar (the application's F1 and
+    // Shift+F1 find it as the bar's help context).
     unsigned HelpHitTest() const { return HELP_CONTEXT; }
-    // A command-help request: the context given, else the bar's own; the
-    // application's help opens there (helpRequested).
-    unsigned OnCommandHelp(unsigned context);
 
     // By position; CInvalidArgException outside the four.
     QPushButton* GetButton(int button) const;
@@ -40,7 +38,6 @@ signals:
     // Both for every click: the button's position and its command.
     void buttonClicked(int button);
     void commandClicked(unsigned id);
-    void helpRequested(unsigned context);
 
 private:
     QPushButton* m_buttons[BUTTON_COUNT] = {};

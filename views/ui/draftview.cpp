@@ -989,34 +989,16 @@ CICDraftView::Hit CICDraftView::HitTest3d(double wx, double wy, int mask) const
     Hit best;
     best.distance = std::numeric_limits<double>::infinity();
     CICDraft* draft = GetShownDraft();
-    if (draft == nullptr || m_nShownSheet < 0)
+    if (draft == nullptr || m_nShownSheet < 0 || m_nShownSheet >= draft->GetSheetCount())
         return best;
-    const CICGeomPoint screen(wx, wy);
-    for (int row = 0; row < draft->GetNumRecords(); ++row) {
-        if (!IsOnShownSheet(draft, row))
-            continue;
-        CICDraftObject* object = draft->GetObjectAt(row);
-        if (object == nullptr || object->GetGeom() == nullptr)
-            continue;
-        CICGeomPoint nearest(wx, wy);
-        double distance = 0.0;
-        if ((mask & MASK_POINTS_3D) && object->IsPoint3d())
-            distance = static_cast<const CICGeomPoint3d*>(object->GetGeom())->ScreenDistance(&screen, &nearest,
-                                                                                             m_pGlTarget.get());
-        else if ((mask & MASK_LINES_3D) && object->IsLine3d())
-            distance = static_cast<const CICGeomLine3d*>(object->GetGeom())->ScreenDistance(&screen, &nearest,
-                                                                                            m_pGlTarget.get());
-        else if ((mask & MASK_SURFACES) && object->IsSurface())
-            distance = static_cast<const CICGeomSurface*>(object->GetGeom())->ScreenDistance(&screen, &nearest,
-                                                                                             m_pGlTarget.get());
-        else
-            continue;
-        if (distance < best.distance) {
-            best.object = object;
-            best.distance = distance;
-            best.x = nearest.x;
-            best.y = nearest.y;
-        }
+    CICGeomPoint nearest(wx, wy);
+    double distance = 0.0;
+    best.object = draft->FindNearestSpatialObject(CICGeomPoint(wx, wy), mask, m_nShownSheet, &nearest,
+                                                  m_pGlTarget.get(), &distance);
+    if (best.object != nullptr) {
+        best.distance = distance;
+        best.x = nearest.x;
+        best.y = nearest.y;
     }
     return best;
 }

@@ -72,43 +72,43 @@ class CICDraftViewDocument
 public:
     virtual ~CICDraftViewDocument() = default;
     virtual CICDraft* GetCurrentDraft() = 0;
-    virtual CICDraft* GetGradingDraft() { return nullptr; }
+    virtual CICDraft* GetGradingDraft() = 0;
     virtual CICEnvironment* GetEnvironment() = 0;
     // The interpreter's run flag: views paint nothing while it is set.
-    virtual int IsRunning() const { return 0; }
+    virtual int IsRunning() const = 0;
 
     // The running master (the view asks nothing more of it).
-    virtual int HasMaster() const { return 0; }
-    virtual int GetPickMode() const { return 0; }
-    virtual std::vector<CICDraftObject*> GetMasterObjects() { return {}; }
+    virtual int HasMaster() const = 0;
+    virtual int GetPickMode() const = 0;
+    virtual std::vector<CICDraftObject*> GetMasterObjects() = 0;
     // The interpreter's preview objects (the operand table's row as it
     // would be built).
     virtual std::vector<CICDraftObject*> GetPreviewObjects() = 0;
     // Whether the running master wants the nodes of smooth lines drawn on
     // its objects: 1 or 0, -1 when it leaves them to the draw parameters.
-    virtual int GetMasterNodesShown() const { return -1; }
-    virtual void SetMasterMousePoint(double x, double y) { (void)x; (void)y; }
+    virtual int GetMasterNodesShown() const = 0;
+    virtual void SetMasterMousePoint(double x, double y) = 0;
     // The interpreter's delivery of a picked text to the master.
-    virtual void PassPickToMaster(const QString& text) { (void)text; }
+    virtual void PassPickToMaster(const QString& text) = 0;
     // The choice among coincident objects: the chosen name, empty on Cancel.
-    virtual QString ChooseName(const QStringList& names) { return names.value(0); }
+    virtual QString ChooseName(const QStringList& names) = 0;
     // The application's modes without a master: identification (32801,
     // with the option to copy the name to the clipboard) and insertion
     // (32802), which appends a picked name to the operand of the current
     // algorithm row (false when there is no current row).
-    virtual int IsIdentificationMode() const { return 0; }
-    virtual int CopyIdentificationText() const { return 0; }
-    virtual int IsInsertionMode() const { return 0; }
-    virtual bool AppendToCurrentOperand(const QString& name) { (void)name; return false; }
+    virtual int IsIdentificationMode() const = 0;
+    virtual int CopyIdentificationText() const = 0;
+    virtual int IsInsertionMode() const = 0;
+    virtual bool AppendToCurrentOperand(const QString& name) = 0;
 
     // The algorithm row that built a draft object becomes the current row
     // and is shown in the operator list.
-    virtual void GoToAlgorithmRow(int row) { (void)row; }
+    virtual void GoToAlgorithmRow(int row) = 0;
     // A text typed for the running master (the interpreter's delivery).
-    virtual void PassInputToMaster(const QString& text) { (void)text; }
+    virtual void PassInputToMaster(const QString& text) = 0;
 
     // The sheet tabs follow the object's sheet.
-    virtual void ShowSheetTab(int sheet) { (void)sheet; }
+    virtual void ShowSheetTab(int sheet) = 0;
 
     // Grading: the trio choice dialog (false on Cancel) giving each chosen
     // trio's draft with the suffix of its objects' names ("_SIZE_HEIGHT_
@@ -123,29 +123,29 @@ public:
         CICDraftTrio* trio = nullptr;
         int size = 0, height = 0, fullness = 0;
     };
-    virtual bool ChooseGradingTrios(std::vector<TrioDraft>& chosen) { (void)chosen; return false; }
-    virtual void StartDraftGradation() {}
-    virtual void InvalidateDraftViews() {}
+    virtual bool ChooseGradingTrios(std::vector<TrioDraft>& chosen) = 0;
+    virtual void StartDraftGradation() = 0;
+    virtual void InvalidateDraftViews() = 0;
 
     // The running master as the Bezier line correction master, reached at
     // a world point (the handle nearest to it, its interval).
-    virtual int IsBezierCorrection() const { return 0; }
-    virtual int IsBezierHandleFixed(double x, double y) const { (void)x; (void)y; return 0; }
-    virtual void SetBezierHandleFixed(int fixed, double x, double y) { (void)fixed; (void)x; (void)y; }
-    virtual void ResetBezierHandle(double x, double y) { (void)x; (void)y; }
-    virtual int GetBezierIntervalPointCount(double x, double y) const { (void)x; (void)y; return 0; }
-    virtual void SetBezierIntervalPointCount(int count, double x, double y) { (void)count; (void)x; (void)y; }
+    virtual int IsBezierCorrection() const = 0;
+    virtual int IsBezierHandleFixed(double x, double y) const = 0;
+    virtual void SetBezierHandleFixed(int fixed, double x, double y) = 0;
+    virtual void ResetBezierHandle(double x, double y) = 0;
+    virtual int GetBezierIntervalPointCount(double x, double y) const = 0;
+    virtual void SetBezierIntervalPointCount(int count, double x, double y) = 0;
     // A left-button drag over the handles, from its press to its release.
-    virtual void BeginBezierDrag(double x, double y) { (void)x; (void)y; }
-    virtual void EndBezierDrag() {}
+    virtual void BeginBezierDrag(double x, double y) = 0;
+    virtual void EndBezierDrag() = 0;
     // Tablet input: the frame window maximised and the main window's
     // control bars hidden, shown again; the interpreter's tablet master.
-    virtual void HideControlBars() {}
-    virtual void RestoreControlBars() {}
-    virtual void StartTabletInput() {}
+    virtual void HideControlBars() = 0;
+    virtual void RestoreControlBars() = 0;
+    virtual void StartTabletInput() = 0;
     // Esc stops the running master; the C key in insertion mode opens the
     // insert-text dialog for the current row (1 without Shift).
-    virtual void StopMaster() {}
+    virtual void StopMaster() = 0;
     virtual void InsertTextIntoRow(int withoutShift) = 0;
     // Undo and redo in the algorithm table.
     virtual int CanUndoAlgorithm() const = 0;
@@ -154,7 +154,7 @@ public:
     virtual void RedoAlgorithm() = 0;
     // "Сравнить построение в разных размерах": the trio choice and the
     // draft-array dialog, which renders this view (RenderToDib).
-    virtual void CompareSizes(CICDraftView* view) { (void)view; }
+    virtual void CompareSizes(CICDraftView* view) = 0;
     // The value dialog with the caption and prompt; false on Cancel.
     virtual bool AskValue(const QString& prompt, QString& text) = 0;
 
@@ -164,38 +164,38 @@ public:
     // mode 12 as points); the operator master's Ctrl flag; the master's last
     // picked object; an input handed to the master itself, not through the
     // command line.
-    virtual int GetMasterOperatorId() const { return 0; }
-    virtual int IsCalculatorMaster() const { return 0; }
-    virtual int IsMultiExecutionMaster() const { return 0; }
-    virtual void SetMasterCtrlFlag() {}
-    virtual CICDraftObject* GetMasterLastPicked() const { return nullptr; }
-    virtual void SetMasterLastPicked(CICDraftObject* object) { (void)object; }
-    virtual void AcceptMasterInput(const QString& text) { (void)text; }
+    virtual int GetMasterOperatorId() const = 0;
+    virtual int IsCalculatorMaster() const = 0;
+    virtual int IsMultiExecutionMaster() const = 0;
+    virtual void SetMasterCtrlFlag() = 0;
+    virtual CICDraftObject* GetMasterLastPicked() const = 0;
+    virtual void SetMasterLastPicked(CICDraftObject* object) = 0;
+    virtual void AcceptMasterInput(const QString& text) = 0;
     // The measuring masters started on a picked object (the direction
     // master with a point near the line, or null).
-    virtual void StartMasterDistance(CICDraftObject* point) { (void)point; }
-    virtual void StartMasterDistanceCurve(CICDraftObject* line) { (void)line; }
-    virtual void StartMasterAngle3P(CICDraftObject* point) { (void)point; }
-    virtual void StartMasterDirection(CICDraftObject* line, CICDraftObject* nearPoint) { (void)line; (void)nearPoint; }
-    virtual void StartMasterTwoPointsOnLine(CICDraftObject* line) { (void)line; }
+    virtual void StartMasterDistance(CICDraftObject* point) = 0;
+    virtual void StartMasterDistanceCurve(CICDraftObject* line) = 0;
+    virtual void StartMasterAngle3P(CICDraftObject* point) = 0;
+    virtual void StartMasterDirection(CICDraftObject* line, CICDraftObject* nearPoint) = 0;
+    virtual void StartMasterTwoPointsOnLine(CICDraftObject* line) = 0;
     // Identification with Shift: a sign's text editing (the bound-variable
     // editing master with the sign's name); the operator list running the
     // algorithm to a row.
-    virtual void StartMasterEditBindVar(const QString& name) { (void)name; }
-    virtual void RunToAlgorithmRow(int row) { (void)row; }
+    virtual void StartMasterEditBindVar(const QString& name) = 0;
+    virtual void RunToAlgorithmRow(int row) = 0;
     // The help page of a context (the draft view's is 10000).
-    virtual void ShowHelp(unsigned context) { (void)context; }
+    virtual void ShowHelp(unsigned context) = 0;
     // A sheet printed from the sheet tabs: the document's history entry
     // (filled by the document with what it knows, then with the print's
     // title and subtitle) is recorded once the sheet is printed.
-    virtual void FillHistoryRecord(CICBlack* entry) { (void)entry; }
-    virtual void RecordPrint(const CICBlack& entry) { (void)entry; }
+    virtual void FillHistoryRecord(CICBlack* entry) = 0;
+    virtual void RecordPrint(const CICBlack& entry) = 0;
     // A character typed over the sheets while a master runs: the focus
     // goes to the application's input line, which gets the character.
-    virtual void PassCharToInputLine(const QString& text) { (void)text; }
+    virtual void PassCharToInputLine(const QString& text) = 0;
     // The grading draft when the document has a grading sheet view, which
     // becomes the active view; null without one.
-    virtual CICDraft* ActivateGradingView() { return nullptr; }
+    virtual CICDraft* ActivateGradingView() = 0;
 };
 
 class CICDraftView : public CICScrollView
@@ -243,9 +243,10 @@ public:
     // straight distance.
     Hit HitTest(double x, double y, int mask, int pickMode = 0) const;
     // On a three-dimensional sheet: the nearest object of the mask kinds
-    // (0x40 points, 0x80 lines, 0x100 surfaces) to a window point (pixels,
-    // y up) with the projection of the last OpenGL frame; the distance and
-    // the nearest point in pixels.
+    // (0x40 points, 0x80 lines, 0x100 surfaces; plane ones where they lie
+    // on a surface) to a window point (pixels, y up) with the projection of
+    // the last OpenGL frame (CICDraft::FindNearestSpatialObject); the
+    // distance and the nearest point in pixels.
     Hit HitTest3d(double wx, double wy, int mask) const;
     void DrawContents() override;
     void OnTabletFragment(QPoint a, QPoint c) override;

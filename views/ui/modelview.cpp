@@ -133,6 +133,9 @@ void CICModelView::OnInitialUpdate()
     m_names = m_pModel->GetPieceNames();
     m_nCurrentPiece = 0;
     m_bPieceInfo = 1;
+    CICEnvironment* environment = m_pModel->GetEnvironment();
+    m_pTarget->m_pEnvironment = environment;
+    m_pGlTarget->m_pEnvironment = environment;
     m_pTarget->m_pParams = GetScreenDrawParams();
     // Only the trio of the current definition, in red.
     const int current = m_pModel->GetCurrentTrio();

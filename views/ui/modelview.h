@@ -18,6 +18,7 @@ class QLabel;
 class QPushButton;
 
 class CICDetal;
+class CICEnvironment;
 class CICDraftObject;
 class CICTransformRotor;
 
@@ -70,46 +71,43 @@ public:
     // when there is none.
     virtual bool GetPieceExtent(const QString& name, double& x1, double& x2, double& y1, double& y2) const = 0;
     // A model built for one set of measurements.
-    virtual int IsIndividual() const { return 0; }
+    virtual int IsIndividual() const = 0;
 
     // The trio definition: size, height and fullness of a trio.
-    virtual void GetTrioSigns(int trio, QString& size, QString& height, QString& fullness) const
-    {
-        (void)trio;
-        size.clear();
-        height.clear();
-        fullness.clear();
-    }
+    virtual void GetTrioSigns(int trio, QString& size, QString& height, QString& fullness) const = 0;
     // The values of one sign (0 size, 1 height, 2 fullness) in the order of
     // the model's current size-sign set; empty: the trios' own order.
-    virtual QStringList GetSignOrder(int sign) const { (void)sign; return {}; }
+    virtual QStringList GetSignOrder(int sign) const = 0;
     // The trio of the current definition (the individual model's own, else
     // the size-sign set's base trio, else the first); -1: none.
-    virtual int GetCurrentTrio() const { return 0; }
-    virtual void SetTrioEnabled(int trio, int enabled) { (void)trio; (void)enabled; }
-    virtual void SetTrioColour(int trio, uint32_t colour) { (void)trio; (void)colour; }
+    virtual int GetCurrentTrio() const = 0;
+    virtual void SetTrioEnabled(int trio, int enabled) = 0;
+    virtual void SetTrioColour(int trio, uint32_t colour) = 0;
     // The pieces of every name of the enabled trios aligned on their fixed
     // point and inscribed by the template of the layer's draw parameters.
     virtual void AlignPieces(CICDrawVector* layer) = 0;
-    virtual int IsFaceDown() const { return 0; }
-    virtual QString GetFileName() const { return QString(); }
-    virtual void SetFileName(const QString& name) { (void)name; }
+    // The document's construction environment: the steps the drawing layers
+    // of the view draw with.
+    virtual CICEnvironment* GetEnvironment() = 0;
+    virtual int IsFaceDown() const = 0;
+    virtual QString GetFileName() const = 0;
+    virtual void SetFileName(const QString& name) = 0;
     // The trio choice dialog over the model's trios (false on Cancel).
-    virtual bool ChooseTrios() { return false; }
+    virtual bool ChooseTrios() = 0;
     // The piece list dialog; the chosen piece's name (false on Cancel).
-    virtual bool ChoosePieceFromList(QString& name) { (void)name; return false; }
+    virtual bool ChoosePieceFromList(QString& name) = 0;
     // The folder DosModelPath, and the export in the DOS-version model form.
-    virtual QString GetDosModelPath() const { return QString(); }
-    virtual void ExportDosModel(const QString& path, const QString& fileName) { (void)path; (void)fileName; }
+    virtual QString GetDosModelPath() const = 0;
+    virtual void ExportDosModel(const QString& path, const QString& fileName) = 0;
     // The group print dialog: the names of the pieces to print (false on
     // Cancel).
-    virtual bool ChoosePrintGroup(QStringList& names) { (void)names; return false; }
+    virtual bool ChoosePrintGroup(QStringList& names) = 0;
     // The help page of a context (the model view's is 10002).
-    virtual void ShowHelp(unsigned context) { (void)context; }
+    virtual void ShowHelp(unsigned context) = 0;
     // A master runs in the document; characters typed in the view go to
     // its input line.
-    virtual int HasMaster() const { return 0; }
-    virtual void PassCharToInputLine(const QString& text) { (void)text; }
+    virtual int HasMaster() const = 0;
+    virtual void PassCharToInputLine(const QString& text) = 0;
 };
 
 class CICModelView;

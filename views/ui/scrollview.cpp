@@ -211,6 +211,17 @@ void CICScrollView::LogicalToDevice(QPoint* points, int count)
 
 // Drawing primitives ---------------------------------------------------------
 
+QPointF CICScrollView::DeviceToClient(double x, double y) const
+{
+    const QPoint s = GetDeviceScrollPosition();
+    return LogicalToClient(x - s.x() * m_dLogPerDevX, y - s.y() * m_dLogPerDevY);
+}
+
+QPointF CICScrollView::LogicalToClient(double x, double y) const
+{
+    return QPointF(RoundToInt(RoundToInt(x) * m_dDevPerLogX), RoundToInt(RoundToInt(y) * m_dDevPerLogY));
+}
+
 int CICScrollView::DrawClippedSegment(double x1, double y1, double x2, double y2, QPainter* dc)
 {
     const QPoint s = GetDeviceScrollPosition();
@@ -227,11 +238,8 @@ int CICScrollView::DrawClippedSegment(double x1, double y1, double x2, double y2
         std::swap(x1, x2);
         std::swap(y1, y2);
     }
-    if (dc != nullptr) {
-        const QPoint a(RoundToInt(RoundToInt(x1) * m_dDevPerLogX), RoundToInt(RoundToInt(y1) * m_dDevPerLogY));
-        const QPoint b(RoundToInt(RoundToInt(x2) * m_dDevPerLogX), RoundToInt(RoundToInt(y2) * m_dDevPerLogY));
-        dc->drawLine(a, b);
-    }
+    if (dc != nullptr)
+        dc->drawLine(LogicalToClient(x1, y1), LogicalToClient(x2, y2));
     return 1;
 }
 
@@ -241,10 +249,7 @@ int CICScrollView::PolyBezierScrolled(const QPoint* points, int count, QPainter*
         return 0;
     if (dc == nullptr)
         return 1;
-    const QPoint s = GetDeviceScrollPosition();
-    auto map = [&](const QPoint& p) {
-        return QPointF(p.x() * m_dDevPerLogX - s.x(), p.y() * m_dDevPerLogY - s.y());
-    };
+    auto map = [&](const QPoint& p) { return DeviceToClient(p.x(), p.y()); };
     QPainterPath path(map(points[0]));
     for (int i = 1; i + 2 < count; i += 3)
         path.cubicTo(map(points[i]), map(points[i + 1]), map(points[i + 2]));
@@ -484,6 +489,8 @@ void CICScrollView::ExportToFlow(CICFlow* flow, CICDrawParams* params, QString& 
         const double scale = params->m_scale.m_nMode != CICDrawScaleParams::ModeFixed ? 1.0
                                                                                       : params->m_scale.m_dFixedScale;
         CICDrawVectorFlow recorder(flow, params, scale);
+        // The job is drawn with the steps the view draws with.
+        recorder.m_pEnvironment = m_pTarget->m_pEnvironment;
         int l = 0, t = 0, r = 0, b = 0;
         GetWorldRect(l, t, r, b, 0);
         recorder.SetVisibleRect(CICDRect(l, b, r, t));

@@ -172,6 +172,9 @@ public:
     // scrolled drawing.
     int DrawClippedSegment(double x1, double y1, double x2, double y2, QPainter* dc) override;
     int PolyBezierScrolled(const QPoint* points, int count, QPainter* dc) override;
+    // Shifted by the scroll position in logical units, rounded, then in
+    // pixels, rounded again.
+    QPointF DeviceToClient(double x, double y) const override;
     void DeviceToLogical(QPoint& point) override;
     void DeviceToLogical(QRect& rect) override;
     void DeviceToLogical(QPoint* points, int count) override;
@@ -200,6 +203,8 @@ protected:
     // Shows a scroll bar on each axis where the drawing exceeds the client
     // area (none for scenes) and gives the bars the scroll position.
     void UpdateBars();
+    // A point of the scrolled drawing in logical units as a pixel.
+    QPointF LogicalToClient(double x, double y) const;
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

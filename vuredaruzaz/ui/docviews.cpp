@@ -291,7 +291,7 @@ void CICDocViews::AppendToInputLine(const QString& text)
 void CICDocViews::ShowPromptOnDraftViews(const QString& text)
 {
     for (CICTabView* view : TabViews())
-        view->GetChild()->setToolTip(text);
+        view->GetChild()->ShowHint(text);
 }
 
 void CICDocViews::HideControlBars()

@@ -4,7 +4,10 @@
 
 #include "../ui/viewstestdoc.h"
 
+#include "geometry/geomplane.h"
 #include "geometry/geompoint3d.h"
+#include "tabulon/fieldrecordref.h"
+#include "tabulon/variant.h"
 #include "geometry/geomsegment3d.h"
 #include "views/ui/viewsettings.h"
 
@@ -69,6 +72,49 @@ TEST_F(DraftViewGl, PaintsTheSceneAndPicksWithItsProjection)
     EXPECT_EQ(doc.picks, QStringList{QStringLiteral("T3")});
     // Far away nothing is picked.
     EXPECT_TRUE(view->OnPick(QPoint(2, 2), 0x40, QStringLiteral("L"), 1).isEmpty());
+}
+
+// A plane point that lies on a surface is picked in the scene where it is
+// drawn on that surface, and a plane line on it likewise.
+TEST_F(DraftViewGl, PicksPlaneObjectsOnASurface)
+{
+    CICGeomSurfacePlane plane;
+    const CICGeomPoint3d o(0, 0, 0), x(1, 0, 0), y(0, 1, 0);
+    plane.SetByPoints(&o, &x, &y);
+    plane.m_dSize = 400;
+    doc.draft.AddGeomObject(&plane, QStringLiteral("П"));
+    BYTE* surface = doc.draft.GetCurRecordPtr();
+    doc.AddPoint(QStringLiteral("Т"), -100, 80);
+    doc.AddSegment(QStringLiteral("л"), -150, -100, -50, -100);
+    // On the plane, as "Активизировать П" puts what follows.
+    auto* field = dynamic_cast<CICFieldRecordRef*>(doc.draft.GetField(CICDraft::COL_SURFACE));
+    ASSERT_NE(field, nullptr);
+    for (const QString& name : {QStringLiteral("Т"), QStringLiteral("л")}) {
+        doc.draft.GotoRecord(doc.RowOf(name));
+        doc.draft.Edit();
+        CICVariant value;
+        value.SetPointer(ftRecordRef, surface);
+        field->SetAsVariant(&value);
+        doc.draft.Post();
+        ASSERT_NE(doc.draft.GetObjectAt(doc.RowOf(name))->GetSurfaceGeom(), nullptr);
+    }
+    QImage scene;
+    if (!view->RenderGlScene(scene))
+        GTEST_SKIP() << "no OpenGL context";
+    double wx = 0, wy = 0, wz = 0;
+    ASSERT_TRUE(view->GetGlTarget()->GlProject(-100, 80, 0, &wx, &wy, &wz));
+    const CICDraftView::Hit point = view->HitTest3d(wx + 1, wy, 0x40);
+    ASSERT_NE(point.object, nullptr);
+    EXPECT_EQ(point.object->GetName(), QStringLiteral("Т"));
+    EXPECT_NEAR(point.distance, 1.0, 0.5);
+    ASSERT_TRUE(view->GetGlTarget()->GlProject(-100, -100, 0, &wx, &wy, &wz));
+    const CICDraftView::Hit line = view->HitTest3d(wx, wy + 1, 0x80);
+    ASSERT_NE(line.object, nullptr);
+    EXPECT_EQ(line.object->GetName(), QStringLiteral("л"));
+    doc.master = 1;
+    ASSERT_TRUE(view->GetGlTarget()->GlProject(-100, 80, 0, &wx, &wy, &wz));
+    EXPECT_EQ(view->OnPick(QPoint(qRound(wx), view->height() - qRound(wy)), 0x41, QStringLiteral("L"), 1),
+              QStringLiteral("Т"));
 }
 
 TEST_F(DraftViewGl, WithoutOpenGlTheViewShowsNoScene)

@@ -38,10 +38,5 @@ TEST(DraftGradateBar, ButtonsAndContextHelp)
     EXPECT_EQ(clicks, (std::vector<int>{int(CICDraftGradateBar::ButtonShowAll), int(CICDraftGradateBar::ButtonFixedPoint)}));
     EXPECT_EQ(ids, (std::vector<unsigned>{ID_GRADATE_SHOW_ALL, ID_GRADATE_FIXED_POINT}));
 
-    std::vector<unsigned> help;
-    QObject::connect(&bar, &CICDraftGradateBar::helpRequested, [&](unsigned context) { help.push_back(context); });
     EXPECT_EQ(bar.HelpHitTest(), 10002u);
-    EXPECT_EQ(bar.OnCommandHelp(0), 10002u);
-    EXPECT_EQ(bar.OnCommandHelp(777), 777u);
-    EXPECT_EQ(help, (std::vector<unsigned>{10002u, 777u}));
 }

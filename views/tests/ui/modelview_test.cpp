@@ -4,6 +4,7 @@
 #include "draft/detalkind.h"
 #include "draft/detalmodel.h"
 #include "geometry/drawparams.h"
+#include "geometry/environment.h"
 #include "views/ui/modelview.h"
 #include "views/ui/viewsettings.h"
 
@@ -38,6 +39,7 @@ public:
     }
     QStringList GetPieceNames() const override { return {QStringLiteral("Перед"), QStringLiteral("Спинка")}; }
     void AlignPieces(CICDrawVector*) override {}
+    CICEnvironment* GetEnvironment() override { return &environment; }
     int GetTrioCount() const override { return 3; }
     int IsTrioEnabled(int trio) const override { return trio != 1; }
     uint32_t GetTrioColour(int trio) const override { return trio == 0 ? 0x0000FF : 0x00FF00; }
@@ -58,10 +60,32 @@ public:
     }
     int IsIndividual() const override { return individual; }
     void ShowHelp(unsigned context) override { helps << int(context); }
+    // One size-sign set of no signs, nothing to choose, export or type to.
+    void GetTrioSigns(int, QString& size, QString& height, QString& fullness) const override
+    {
+        size.clear();
+        height.clear();
+        fullness.clear();
+    }
+    QStringList GetSignOrder(int) const override { return {}; }
+    int GetCurrentTrio() const override { return 0; }
+    void SetTrioEnabled(int, int) override {}
+    void SetTrioColour(int, uint32_t) override {}
+    int IsFaceDown() const override { return 0; }
+    QString GetFileName() const override { return QString(); }
+    void SetFileName(const QString&) override {}
+    bool ChooseTrios() override { return false; }
+    bool ChoosePieceFromList(QString&) override { return false; }
+    QString GetDosModelPath() const override { return QString(); }
+    void ExportDosModel(const QString&, const QString&) override {}
+    bool ChoosePrintGroup(QStringList&) override { return false; }
+    int HasMaster() const override { return 0; }
+    void PassCharToInputLine(const QString&) override {}
 
     std::map<std::pair<int, QString>, std::unique_ptr<CICDraftObject>> pieces;
     int individual = 0;
     QList<int> helps;
+    CICEnvironment environment;
 };
 
 } // namespace
@@ -173,6 +197,11 @@ public:
     void SetTrioEnabled(int trio, int on) override { enabled[size_t(trio)] = on; }
     void SetTrioColour(int trio, uint32_t colour) override { colours[size_t(trio)] = colour; }
     void AlignPieces(CICDrawVector*) override { ++aligned; }
+    int IsIndividual() const override { return 0; }
+    void ShowHelp(unsigned) override {}
+    int HasMaster() const override { return 0; }
+    void PassCharToInputLine(const QString&) override {}
+    CICEnvironment* GetEnvironment() override { return &environment; }
     int IsFaceDown() const override { return 1; }
     QString GetFileName() const override { return fileName; }
     void SetFileName(const QString& name) override { fileName = name; }
@@ -200,6 +229,7 @@ public:
     std::array<int, 4> chosen{};
     std::array<uint32_t, 4> colours{};
     int aligned = 0;
+    CICEnvironment environment;
     QString fileName = QStringLiteral("coat.mdl");
     QStringList exported;
     QStringList group;

@@ -31,6 +31,10 @@ public:
 
     CICDraft* GetCurrentDraft() override { return &draft; }
     CICDraft* GetGradingDraft() override { return grading; }
+    int GetMasterNodesShown() const override { return -1; }
+    void StartDraftGradation() override {}
+    void CompareSizes(CICDraftView*) override {}
+    int IsMultiExecutionMaster() const override { return 0; }
     bool ChooseGradingTrios(std::vector<TrioDraft>& chosen) override
     {
         chosen = trios;

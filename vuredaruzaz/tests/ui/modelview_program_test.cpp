@@ -5,8 +5,17 @@
 
 #include "shelltestkit.h"
 
+#include "draft/detaldraft.h"
+#include "draft/detalkind.h"
 #include "draft/detalmodel.h"
+#include "draft/draft.h"
+#include "output/flow.h"
 #include "geometry/drawparams.h"
+#include "geometry/drawparamparts.h"
+#include "interpreter/algorithm.h"
+#include "views/ui/draftview.h"
+#include "views/ui/tabview.h"
+#include "vuredaruzaz/ui/docviews.h"
 #include "model/model.h"
 #include "platform/help.h"
 #include "model/measurereport.h"
@@ -229,6 +238,129 @@ TEST_F(ModelProgramTest, ModelViewInscriptionsFollowTheSettingsTemplate)
     params->m_pieceAnnotation.m_strTemplate = QStringLiteral("%DETAL% / %PARM1%");
     m_app->UpdateAllDocumentViews();   // what the settings sheet's OK does
     EXPECT_EQ(piece->m_strText, piece->GetName() + QStringLiteral(" / ") + trio->m_TrioDef.GetValue(0));
+}
+
+// The model view draws its pieces, on the screen and into a plotter's job,
+// with the construction environment of the document: the calculator step
+// of the current draft, changed after the model was shown, changes the
+// drawing (at a step as large as a piece no inscription finds its place in
+// the outline).
+TEST_F(ModelProgramTest, ModelViewDrawsWithTheDraftsCalculatorStep)
+{
+    CChildFrame* frame = ShowQuickModel(2);
+    ASSERT_NE(frame, nullptr);
+    CICModelView* view = frame->ModelView();
+    ASSERT_NE(view, nullptr);
+    view->resize(800, 600);
+    view->OnCommand(32787);
+    CICDraft* draft = m_doc->GetCurrentDraft();
+    ASSERT_NE(draft, nullptr);
+    const auto drawn = [view] {
+        CICFlow job;
+        QString name;
+        view->ExportToFlow(&job, view->GetPlotterDrawParams(), name);
+        return std::pair{view->grab().toImage(), job.GetCount()};
+    };
+    const auto [shown, recorded] = drawn();
+    const double step = draft->GetCalculatorStep();
+    draft->SetCalculatorStep(1e12);
+    const auto [coarse, coarseJob] = drawn();
+    draft->SetCalculatorStep(step);
+    EXPECT_NE(coarse, shown);
+    EXPECT_LT(coarseJob, recorded);
+    EXPECT_EQ(drawn(), std::pair(shown, recorded));
+}
+
+// "Отклонение,%" of a piece shows on its grain lines: with the draw
+// parameters' "Рисовать отклонение" on, the model view and the draft view
+// draw the allowed deviation beside the grain line.
+TEST_F(ModelProgramTest, GrainLinesShowTheDeviationOfTheirPiece)
+{
+    // The row before the closing empty row.
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    alg.GotoRecord(alg.GetNumRecords() - 1);
+    alg.Insert();
+    alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(1040);
+    alg.SetOperand(QStringLiteral("Перед 20"));
+    alg.Post();
+    m_app->RunActive();
+    const auto differs = [](CICScrollView* view) {
+        CICDrawBaseLineParams& grain = view->GetScreenDrawParams()->m_baseLine;
+        grain.m_bDrawDeviation = 0;
+        const QImage plain = view->grab().toImage();
+        grain.m_bDrawDeviation = 1;
+        grain.m_dDeviationLength = 100.0;
+        const QImage drawn = view->grab().toImage();
+        grain.m_bDrawDeviation = 0;
+        return drawn != plain;
+    };
+    CICDraftView* draft = nullptr;
+    for (CChildFrame* frame : m_app->ViewsOf(m_doc)->Frames())
+        if (frame->GetKind() == CChildFrame::Tabs)
+            draft = frame->TabView()->GetChild();
+    ASSERT_NE(draft, nullptr);
+    draft->resize(800, 600);
+    EXPECT_TRUE(differs(draft));
+
+    CChildFrame* frame = ShowQuickModel(2);
+    ASSERT_NE(frame, nullptr);
+    CICModelView* model = frame->ModelView();
+    ASSERT_NE(model, nullptr);
+    model->resize(800, 600);
+    while (model->GetCurrentName() != QStringLiteral("Перед") && model->OnCommand(ID_MODEL_NEXT_PIECE)) {
+    }
+    ASSERT_EQ(model->GetCurrentName(), QStringLiteral("Перед"));
+    EXPECT_TRUE(differs(model));
+}
+
+// A nest of several sizes (three chosen in "Сетка") shows one grain line:
+// the one of the widest piece, which the nest marks.
+TEST_F(ModelProgramTest, NestOfSizesShowsOnlyTheWidestPiecesGrainLine)
+{
+    CChildFrame* frame = ShowQuickModel(2);   // sizes 84 to 92
+    ASSERT_NE(frame, nullptr);
+    CICModelView* view = frame->ModelView();
+    ASSERT_NE(view, nullptr);
+    view->resize(800, 600);
+    m_steps->Answer<CICDlgChoiseTrio>([](CICDlgChoiseTrio* dialog) {
+        CGridCtrl* grid = dialog->Grid();
+        // 88 of the current trio is marked; 84 and 92 are added.
+        for (int row = 1; row < grid->GetRowCount(); ++row)
+            if (grid->GetItemText(row, 0) == QStringLiteral("164"))
+                for (int column : {1, 3})
+                    ClickCell(grid, row, column);
+        dialog->accept();
+    });
+    QTest::mouseClick(view->GetBar()->GetButton(ID_MODEL_GRID), Qt::LeftButton);
+    CICDocViews* views = m_app->ViewsOf(m_doc);
+    std::vector<int> enabled;
+    int widest = -1;
+    for (int trio = 0; trio < views->GetTrioCount(); ++trio) {
+        if (!views->IsTrioEnabled(trio))
+            continue;
+        enabled.push_back(trio);
+        for (const CICModelViewSource::Piece& p : views->GetPieces(trio, view->GetCurrentName())) {
+            ASSERT_NE(p.detal, nullptr);
+            const CICDetalObject* grain = p.detal->FindObjectOfKind(KV_RUNTIME_CLASS(CICDetalKindBaseLine), 0);
+            ASSERT_NE(grain, nullptr);
+            if (static_cast<const CICDetalKindBaseLine*>(grain->GetKind())->m_bShown)
+                widest = trio;
+        }
+    }
+    ASSERT_EQ(enabled.size(), 3u);
+    ASSERT_GE(widest, 0);
+    // Only the grain lines are drawn: the nest shows what the widest piece
+    // shows alone.
+    CICDrawParams* params = view->GetScreenDrawParams();
+    const CICDrawParams saved = *params;
+    for (int kind = 0; kind < params->GetKindCount(); ++kind)
+        params->SetKindDrawn(kind, kind == 4);
+    const QImage nest = view->grab().toImage();
+    for (int trio : enabled)
+        views->SetTrioEnabled(trio, trio == widest);
+    const QImage alone = view->grab().toImage();
+    *params = saved;
+    EXPECT_EQ(nest, alone);
 }
 
 // The model window's title names the trio its size-sign set is at, beside
