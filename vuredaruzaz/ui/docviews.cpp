@@ -36,6 +36,9 @@
 #include <QInputDialog>
 #include <QMdiArea>
 
+#include <cmath>
+#include <cstdlib>
+
 CICDocViews::CICDocViews(CVuredaruzazDoc* document) : m_pDoc(document)
 {
     m_pDoc->SetWindows(this);
@@ -274,11 +277,16 @@ bool CICDocViews::PixelsToDraft(double px, double py, double* dx, double* dy)
     const QList<CICTabView*> views = TabViews();
     if (views.isEmpty())
         return false;
-    const double scale = views.last()->GetChild()->GetScale();
+    CICDraftView* view = views.last()->GetChild();
+    const double scale = view->GetScale();
     if (scale <= 0)
         return false;
-    *dx = px / scale;
-    *dy = py / scale;
+    // The pixels in the view's logical units (0.1 mm, y up), taken as a
+    // size, and then in the draft's.
+    QPoint logical(int(std::lround(px)), int(std::lround(py)));
+    view->DeviceToLogical(logical);
+    *dx = std::abs(logical.x()) / scale;
+    *dy = std::abs(logical.y()) / scale;
     return true;
 }
 

@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -219,6 +220,43 @@ TEST_F(MastersProgramTest, MasterCommandsStepAndCancel)
     EXPECT_EQ(LastLine(), QStringLiteral("Отмена"));
     EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+// The marks a master previews are as large on the screen as their settings
+// say, whatever the zoom: "Прогнуть" on a line shows the side it bends to
+// with an arrow 0.9 of its length from the tip to the base, as wide as set.
+TEST_F(MastersProgramTest, PreviewArrowIsAsLongAsItsSettingInPixels)
+{
+    SetRows(m_doc->m_algorithm, SmoothLineRows());
+    m_doc->m_algorithm.SetCurrentLine(0);
+    m_app->RunActive();
+    m_params->m_arMarkerSizes[CICParamsVuredaruzaz::MarkerArrowLength] = 40;
+    m_params->m_arMarkerSizes[CICParamsVuredaruzaz::MarkerArrowWidth] = 10;
+    for (const int zoomSteps : {0, 2}) {
+        m_view->Fit();
+        for (int i = 0; i < zoomSteps; ++i)
+            m_view->ZoomIn();
+        m_app->StartOperatorMaster(1066);
+        auto* master = dynamic_cast<CICMasterBase*>(m_doc->m_interpreter.GetActiveMaster());
+        ASSERT_NE(master, nullptr);
+        Answer(QStringLiteral("sm"));
+        // The arrow: the three segments of the preview; its tip is the end
+        // that two of them share with no third.
+        std::vector<QPointF> ends;
+        for (const auto& object : master->GetTempObjects())
+            if (const auto* s = dynamic_cast<const CICGeomSegment*>(object->GetGeom())) {
+                ends.push_back(m_view->WorldToClient(s->x1, s->y1));
+                ends.push_back(m_view->WorldToClient(s->x2, s->y2));
+            }
+        ASSERT_EQ(ends.size(), 6u) << zoomSteps;
+        // Segments tip-p1, p1-p2, p2-tip.
+        const QPointF tip = ends[0], p1 = ends[2], p2 = ends[3];
+        const QPointF base = (p1 + p2) / 2;
+        EXPECT_NEAR(std::hypot(tip.x() - base.x(), tip.y() - base.y()), 36.0, 1.5) << zoomSteps;
+        EXPECT_NEAR(std::hypot(p1.x() - p2.x(), p1.y() - p2.y()), 10.0, 1.5) << zoomSteps;
+        m_app->OnCommand(32882);
+        ASSERT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    }
 }
 
 // The list and one-value dialogs the masters open through the program:
