@@ -35,6 +35,7 @@
 #include "vuredaruzaz/ui/outputcommands.h"
 #include "vuredaruzaz/ui/paramtabledlgs.h"
 #include "vuredaruzaz/ui/settingsdlgs.h"
+#include "vuredaruzaz/ui/valuedialogs.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
@@ -357,7 +358,6 @@ bool OnDocumentCommand(CVuredaruzazDoc* doc, unsigned id, CICDocCommandHost& hos
     case ID_CALLED_MODULES: {
         CICDlgStrListValueModules dialog(doc, parent);
         dialog.AppendChoices(CICDlgStrListValueModules::ModuleTexts(*doc, CVuredaruzazDoc::Settings().algorithmPath));
-        dialog.m_exportModule = [doc](int index, const QString& folder) { doc->ExportModule(index, folder); };
         dialog.exec();
         return true;
     }
@@ -413,7 +413,24 @@ void Install(CVuredaruzazApp& app)
         const CVuredaruzazApp* app = CVuredaruzazApp::Instance();
         return app != nullptr && !app->Documents().isEmpty();
     });
-    // The model's dialogs choose standard sets in the program's set list.
+    // The model's dialogs ask for a name and choose from a list in the
+    // program's name and list dialogs, and standard sets in its set list.
+    kvmodelui::TextInput() = [](QWidget* owner, const QString& caption, const QString& prompt, QString& value) {
+        CICDlgStrValue dialog(prompt, caption, value, owner);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        value = dialog.GetValue();
+        return true;
+    };
+    kvmodelui::ItemInput() = [](QWidget* owner, const QString& caption, const QStringList& items, QString& chosen) {
+        CICDlgStrListValue dialog(owner);
+        dialog.SetCaption(caption);
+        dialog.AppendChoices(items);
+        if (dialog.exec() != QDialog::Accepted || dialog.m_nResult < 0)
+            return false;
+        chosen = dialog.m_strResult;
+        return true;
+    };
     kvmodelui::StandardSetChooser() = [](QWidget* owner, const QString& folder, QString& name) {
         CDlgChoiseStandart dialog(owner);
         dialog.m_strFolder = folder;

@@ -30,10 +30,10 @@
 #include "vuredaruzaz/ui/namelists.h"
 #include "vuredaruzaz/ui/outputbar.h"
 #include "vuredaruzaz/ui/shellmasterhost.h"
+#include "vuredaruzaz/ui/valuedialogs.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 
 #include <QApplication>
-#include <QInputDialog>
 #include <QMdiArea>
 
 #include <cmath>
@@ -361,12 +361,10 @@ void CICDocViews::StopMaster()
 
 QString CICDocViews::ChooseName(const QStringList& names)
 {
-    if (chooseName)
-        return chooseName(names);
-    bool ok = false;
-    const QString name = QInputDialog::getItem(QApplication::activeWindow(), kv::LoadStr(IDS_COINCIDENT_OBJECTS),
-                                               kv::LoadStr(IDS_NAME_PROMPT), names, 0, false, &ok);
-    return ok ? name : QString();
+    CICDlgStrListValue dialog(IDS_NAME_PROMPT, IDS_COINCIDENT_OBJECTS, names, QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.m_strResult;
 }
 
 int CICDocViews::IsIdentificationMode() const

@@ -807,12 +807,12 @@ TEST_F(InputMastersProgramTest, PointsDirectionAndCrossingFromTheMouse)
     // at the second and fourth points: of the two the chooser offers, the
     // point.
     const QStringList points{p1, p2, p3, p4};
-    m_app->ViewsOf(doc)->chooseName = [points](const QStringList& names) {
+    const ListChoices choices([points](const QStringList& names) {
         for (const QString& name : names)
             if (points.contains(name))
                 return name;
         return QString();
-    };
+    });
     for (const auto& [from, to] : {std::pair{p1, p4}, std::pair{p2, p3}}) {
         m_app->StartOperatorMaster(1002);
         ClickOn(from);
