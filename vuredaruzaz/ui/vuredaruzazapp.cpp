@@ -863,6 +863,10 @@ void CVuredaruzazApp::UpdateAllDocumentViews()
     }
     for (const auto& entry : m_docs)
         if (!entry->closing) {
+            // The operator table takes the settings it shows by (the row
+            // numbers), and its grids their columns afresh.
+            entry->doc->m_algorithm.ReloadParams();
+            entry->doc->m_algorithm.FullUpdateControls();
             for (CVuredaruzazView* list : entry->views->OperatorViews())
                 list->ApplyViewSettings();
             entry->views->RefreshAll();
