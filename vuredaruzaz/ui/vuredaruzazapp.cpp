@@ -1401,7 +1401,7 @@ void CVuredaruzazApp::SetInputLineReadOnly(int readOnly)
 
 int CVuredaruzazApp::MergeStringList(const QStringList& strings)
 {
-    return CICApp::MergeStringList(m_params.m_defaultValues, strings);
+    return m_params.m_defaultValues.AddPieceNames(strings);
 }
 
 CObject* CVuredaruzazApp::GetActiveDocument() const
