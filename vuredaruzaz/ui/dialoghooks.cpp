@@ -21,6 +21,7 @@
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
 #include "tabulon/grid/inplaceedit.h"
+#include "vuredaruzaz/palettetable.h"
 #include "vuredaruzaz/ui/algdialogs.h"
 #include "vuredaruzaz/ui/algpropsheet.h"
 #include "vuredaruzaz/ui/appdialogs.h"
@@ -49,7 +50,6 @@
 
 namespace {
 enum : unsigned { IDS_HOOKS_OPERATORS = 3081 };
-constexpr int kHooksPaletteWidth = 580;
 // The commands of the "В&ыполнение" menu that DocCommands::RunCommand runs.
 constexpr unsigned kHooksRunCommands[] = {32771, 32772, 32819, 32987, 32805, 32816, 32908, 32817, 32818, 32793, 32897};
 } // namespace
@@ -214,7 +214,10 @@ bool CICShellDocCommandHost::ShowOperatorPalette(CICOperatorDefinitions& catalog
     dialog.m_pKindFilter = dynamic_cast<CICOprtrTypeFilter*>(catalogue.GetActiveFilter());
     dialog.m_nKind = kind;
     dialog.m_bCloseOnEnter = true;
-    dialog.m_nGridWidth = kHooksPaletteWidth;
+    // The main operators' palette is as wide as its columns.
+    const auto* params = dynamic_cast<const CICParamsVuredaruzaz*>(GetAppParams());
+    dialog.m_nGridWidth = PaletteRules::GridWidth(kind, params != nullptr ? params->m_nMainOperatorColumnWidth : 0,
+                                                  params != nullptr ? params->m_nMainOperatorColumns : 1);
     const bool ok = dialog.exec() == QDialog::Accepted;
     if (emptyChoice != nullptr)
         *emptyChoice = dialog.m_bEmptyChoice;

@@ -946,12 +946,12 @@ void CVuredaruzazApp::FrameDestroyed(CICDocViews* views)
         }
 }
 
-bool CVuredaruzazApp::SaveActiveAs(const QString& path, int filter)
+bool CVuredaruzazApp::SaveActiveAs(const QString& path, int version)
 {
     CVuredaruzazDoc* doc = GetActiveDoc();
     if (doc == nullptr)
         return false;
-    doc->m_nCurrentVersion = int16_t(kv::FileVersionOfFilter(filter));
+    doc->m_nCurrentVersion = int16_t(version);
     const bool saved = doc->SaveAs(path);
     if (saved)
         AddToRecentFileList(path);

@@ -668,32 +668,6 @@ QString CICWizardAlgFrom::GetSummary()
 
 namespace WizardRules {
 
-void TakeWizardChoices(CVuredaruzazDoc& doc, CICWizardAlgNew& wizard)
-{
-    CICModelLadderon& set = wizard.GetModelLadderon();
-    if (!set.m_strName.isEmpty())
-        doc.UseSizeSignSet(set);
-    CICAlgorithm& alg = doc.m_algorithm;
-    const struct
-    {
-        int id;
-        QString operand;
-    } rows[2] = {{OP_SHEET, wizard.GetSheetOperand()}, {OP_POINT, wizard.GetFirstPointOperand()}};
-    for (int i = 0; i < 2; ++i) {
-        if (i < alg.GetNumRecords()) {
-            alg.GotoRecord(i);
-            alg.Edit();
-        } else {
-            alg.Append();
-        }
-        alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(rows[i].id);
-        alg.SetOperand(rows[i].operand);
-        alg.Post();
-    }
-    doc.SetPathName(wizard.GetNewFilePath());
-    doc.SetModifiedFlag();
-}
-
 bool CopyOldAlgorithm(const QString& oldPath, const QString& newPath)
 {
     if (oldPath.isEmpty() || newPath.isEmpty() || QFileInfo::exists(newPath))

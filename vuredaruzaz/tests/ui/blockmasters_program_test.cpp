@@ -232,7 +232,7 @@ TEST_F(BlockMastersProgramTest, PieceDrawnDartMovedSeamAddedSavedAndRunAgain)
     const QStringList built = Pieces(*m_doc);
     ASSERT_EQ(built.size(), 1);
     EXPECT_GT(piece->GetDetal().GetObjectCount(), 1) << built.join(QLatin1Char('|')).toStdString();
-    ASSERT_TRUE(m_app->SaveActiveAs(AlgPath(QStringLiteral("Вытачка.cnstr")), 1));
+    ASSERT_TRUE(m_app->SaveActiveAs(AlgPath(QStringLiteral("Вытачка.cnstr")), CVuredaruzazDoc::CURRENT_VERSION));
     m_app->MainFrame()->MdiArea()->closeAllSubWindows();
     ASSERT_TRUE(m_app->Documents().isEmpty());
     CVuredaruzazDoc* reopened = m_app->OpenDocument(AlgPath(QStringLiteral("Вытачка.cnstr")));

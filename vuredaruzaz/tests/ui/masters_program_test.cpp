@@ -601,6 +601,26 @@ TEST_F(MastersProgramTest, ModuleCallTableTakesItsKeys)
 // The operator palette of "Действия с точками" as the user drives it with
 // the keys: Esc closes it and starts nothing; a name typed into its search
 // box and Enter on its grid start that operator's master.
+// The palette of the main operators is as wide as its columns are set:
+// (column width - 10) x columns + 60; every other palette 580.
+TEST_F(MastersProgramTest, MainOperatorPaletteIsAsWideAsItsColumns)
+{
+    DialogHooks::Install(*m_app);
+    m_params->m_nMainOperatorColumnWidth = 200;
+    m_params->m_nMainOperatorColumns = 3;
+    for (const auto& [command, width] : {std::pair{33014, 630}, std::pair{32829, 580}}) {
+        int shown = 0;
+        QTimer::singleShot(0, [&shown] {
+            auto* dialog = qobject_cast<vuredaruzaz::CDlgOperators*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->Grid()->minimumWidth();
+            dialog->reject();
+        });
+        m_app->OnCommand(command);
+        EXPECT_EQ(shown, width) << command;
+    }
+}
+
 TEST_F(MastersProgramTest, PaletteTakesEscapeAndEnterOnItsGrid)
 {
     m_params->m_bAutoStartMaster = 1;

@@ -20,6 +20,7 @@
 #include "settings/ui/propsheet.h"
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
+#include "vuredaruzaz/algfiledialog.h"
 #include "vuredaruzaz/ui/algdialogs.h"
 #include "vuredaruzaz/ui/apphelp.h"
 
@@ -352,7 +353,7 @@ TEST_F(ShellTest, SaveAsFilterTwoWritesLayout22)
     m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
     ASSERT_EQ(m_app->InitInstance({}), 0);
     m_app->NewDocument();
-    ASSERT_TRUE(m_app->SaveActiveAs(AlgPath(QStringLiteral("old.cnstr")), 2));
+    ASSERT_TRUE(m_app->SaveActiveAs(AlgPath(QStringLiteral("old.cnstr")), kv::FileVersionOfFilter(2)));
     QFile file(AlgPath(QStringLiteral("old.cnstr")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray head = file.read(7);
@@ -389,7 +390,7 @@ TEST_F(ShellTest, WholeProgramOpenRunSaveReopen)
         << built.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(built.filter(QRegularExpression(QStringLiteral("^(Перед|Спинка) "))).size(), 2)
         << built.join(QLatin1Char('|')).toStdString();
-    ASSERT_TRUE(m_app->SaveActiveAs(AlgPath(QStringLiteral("Юбка-2.cnstr")), 1));
+    ASSERT_TRUE(m_app->SaveActiveAs(AlgPath(QStringLiteral("Юбка-2.cnstr")), CVuredaruzazDoc::CURRENT_VERSION));
     EXPECT_FALSE(doc->IsModified());
     m_app->MainFrame()->MdiArea()->closeAllSubWindows();
     ASSERT_TRUE(m_app->Documents().isEmpty());

@@ -143,7 +143,8 @@ TEST_F(WizardTest, WithoutASetTheTrioPageIsSkippedAndTheAnswersAreChecked)
     {
         CVuredaruzazDoc doc;
         doc.OnNewDocument();
-        WizardRules::TakeWizardChoices(doc, wizard);
+        doc.InitFromWizard(&wizard.GetModelLadderon(), wizard.GetSheetOperand(), wizard.GetFirstPointOperand(),
+                           wizard.GetNewFilePath());
         EXPECT_EQ(doc.m_algorithm.GetOperatorIdAt(0), 1000);
         EXPECT_EQ(doc.m_algorithm.GetOperandAt(0), wizard.GetSheetOperand());
         EXPECT_EQ(doc.m_algorithm.GetOperatorIdAt(1), 1111);
