@@ -1416,11 +1416,6 @@ CICDataSet* CVuredaruzazApp::StoreDataSetCopy(const CICDataSet& set, int first, 
     return CICRowClipboard::Store(const_cast<CICDataSet*>(&set), first, last);
 }
 
-CICDataSet* CVuredaruzazApp::GetDataSetCopy() const
-{
-    return CICRowClipboard::Get();
-}
-
 void CVuredaruzazApp::ReleaseDataSetCopy()
 {
     CICRowClipboard::Release();

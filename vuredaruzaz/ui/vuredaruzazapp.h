@@ -233,7 +233,6 @@ public:
     // of the set, owned by the application until replaced or released.
     CICDataSet* StoreDataSetCopy(const CICDataSet& set, int first, int last);
     void ReleaseDataSetCopy();
-    CICDataSet* GetDataSetCopy() const;
 
     // The first start writes the sample algorithm into the algorithms
     // folder and the standard size-sign set it grades by into the size-sign

@@ -56,7 +56,7 @@ protected:
         ShellTest::SetUp();
         m_dialogs = std::make_unique<InstalledDialogs>(*m_app);
         m_doc = StartWithSample().isEmpty() ? nullptr : m_app->GetActiveDoc();
-        ASSERT_NE(m_doc, nullptr);
+        ASSERT_NE(m_doc, nullptr) << Shown().join(QLatin1Char('|')).toStdString();
         m_app->RunActive();
         // The trio choice as a first start shows it, without a fixed width.
         kv::DeleteProfileSection(QStringLiteral("DlgChoiseTrio"));
