@@ -72,9 +72,8 @@ public:
     void Start();
 
     // Where the file page starts (the remembered folder, else
-    // AlgorithmPath); the folder browser (empty: keep).
+    // AlgorithmPath).
     QString m_strInitialFolder;
-    std::function<QString(const QString& current)> m_chooseFolder;
     class CICWizardPageFileNew* m_pFilePage = nullptr;
 
 protected:
@@ -123,7 +122,6 @@ public:
     // it empty.
     void ChooseFile();
     QString Path() const;
-    std::function<QString()> m_chooseFile;
 
 private:
     QLineEdit* m_path = nullptr;
