@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QListWidget>
+#include <QPushButton>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPlainTextEdit>
