@@ -864,9 +864,13 @@ void CVuredaruzazApp::UpdateAllDocumentViews()
     for (const auto& entry : m_docs)
         if (!entry->closing) {
             // The operator table takes the settings it shows by (the row
-            // numbers), and its grids their columns afresh.
-            entry->doc->m_algorithm.ReloadParams();
-            entry->doc->m_algorithm.FullUpdateControls();
+            // numbers); its grids take their columns afresh when that
+            // changed what they show.
+            CICAlgorithm& algorithm = entry->doc->m_algorithm;
+            const int shown = algorithm.GetNumVisibleFields();
+            algorithm.ReloadParams();
+            if (algorithm.GetNumVisibleFields() != shown)
+                algorithm.FullUpdateControls();
             for (CVuredaruzazView* list : entry->views->OperatorViews())
                 list->ApplyViewSettings();
             entry->views->RefreshAll();
