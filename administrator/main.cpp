@@ -2,7 +2,9 @@
 #include "administrator/ui/propsheetadmin.h"
 #include "platform/app.h"
 #include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
 #include "platform/messages.h"
+#include "platform/process.h"
 #include "platform/strings.h"
 #include "platform/ui/helpwindow.h"
 #include "settings/paramscommon.h"
@@ -19,6 +21,8 @@ int main(int argc, char** argv)
     kv::Application app(argc, argv);
     kv::InitProgram(QStringLiteral("rezoridudarar"), QStringLiteral("Admin"));
     kv::InstallMessageService(kv::MakeGuiMessageService());
+    // Pages, documents and folders open with the desktop's programs.
+    kv::InstallDocumentOpener(kv::OpenWithDefaultProgram);
     kv::InstallHelpWindow();
     tabulon::InstallTabulonClipboard();
     kv::SetMessageCaption(kv::LoadStr(4293));

@@ -372,7 +372,7 @@ void CICDraft::ClearNamePrefixes()
         GetField(COL_NOP)->SetAsInteger(m_pInterpreter->GetCurrentLine());
         QString spare;
         const QStringView name = NameField()->GetIsNull(record) ? QStringView() : NameField()->GetTextView(record, spare);
-        m_nameTemplet.RegisterNumbered(name);
+        m_nameTemplet.RegisterNumberedName(name);
         if (m_pInterpreter->IsCaptureMode())
             m_pInterpreter->AddCapturedName(NameField()->GetIsNull(record) ? QString() : NameField()->GetAsString(record));
         ApplyRecordColour();
@@ -1323,7 +1323,7 @@ void CICDraft::AfterPost(eDSState posted)
     if (posted == dsInsert || posted == dsEdit) {
         QString spare;
         const QStringView name = NameField()->GetIsNull(record) ? QStringView() : NameField()->GetTextView(record, spare);
-        m_nameTemplet.RegisterNumbered(name);
+        m_nameTemplet.RegisterNumberedName(name);
         if (m_pInterpreter->IsCaptureMode())
             m_pInterpreter->AddCapturedName(NameField()->GetIsNull(record) ? QString() : NameField()->GetAsString(record));
     }

@@ -1,8 +1,10 @@
 #include "ladderon/ui/ladderonapp.h"
 #include "platform/app.h"
 #include "platform/messages.h"
+#include "platform/process.h"
 #include "platform/strings.h"
 #include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/helpwindow.h"
 #include "tabulon/ui/clipboard.h"
 
@@ -12,6 +14,8 @@ int main(int argc, char** argv)
     kv::Application app(argc, argv);
     kv::InitProgram(QStringLiteral("ladderon"), QStringLiteral("Ladderon"));
     kv::InstallMessageService(kv::MakeGuiMessageService());
+    // Pages, documents and folders open with the desktop's programs.
+    kv::InstallDocumentOpener(kv::OpenWithDefaultProgram);
     kv::InstallHelpWindow();
     tabulon::InstallTabulonClipboard();
     kv::SetMessageCaption(kv::LoadStr(CLadderonApp::IDS_APP_TITLE));

@@ -2,7 +2,9 @@
 #include "launcher/ui/launcherdlg.h"
 #include "platform/app.h"
 #include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
 #include "platform/messages.h"
+#include "platform/process.h"
 #include "platform/ui/helpwindow.h"
 #include "settings/params.h"
 #include "tabulon/ui/clipboard.h"
@@ -15,6 +17,8 @@ int main(int argc, char** argv)
     kv::Application app(argc, argv);
     kv::InitProgram(QStringLiteral("kroveta"), QStringLiteral("Kroveta"));
     kv::InstallMessageService(kv::MakeGuiMessageService());
+    // Pages, documents and folders open with the desktop's programs.
+    kv::InstallDocumentOpener(kv::OpenWithDefaultProgram);
     kv::InstallHelpWindow();
     tabulon::InstallTabulonClipboard();
     kv::SetMessageCaption(CLauncherDlg::Caption());

@@ -185,6 +185,29 @@ void CICDataSetDefaultOperandValues::ClearOperandFilter()
     }
 }
 
+int CICDataSetDefaultOperandValues::AddPieceNames(const QStringList& names)
+{
+    enum : int { PIECE_OPERATOR = 1026 };   // "Деталь"
+    FilterForOperand(PIECE_OPERATOR, 1);
+    QStringList present;
+    for (int i = 0; i < GetNumShowRecords(); ++i)
+        present << GetField(colValue)->GetAsString(GetRecordPtr(GetRecordRealNumber(i)));
+    ClearOperandFilter();
+    int added = 0;
+    for (const QString& name : names) {
+        if (name.isEmpty() || present.contains(name))
+            continue;
+        Append();
+        GetField(colOperatorId)->SetAsInteger(PIECE_OPERATOR);
+        GetField(colOperandNumber)->SetAsInteger(1);
+        GetField(colValue)->SetAsString(name);
+        Post();
+        present << name;
+        ++added;
+    }
+    return added;
+}
+
 void CICDataSetDefaultOperandValues::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {

@@ -16,6 +16,8 @@
 #include "tabulon/dataset.h"
 #include "tabulon/datasetfilter.h"
 
+#include <QStringList>
+
 // Keeps the rows of one operand that are not commented.
 class CICDataSetFilterDefaultIOperandValues : public CICDataSetFilter
 {
@@ -44,6 +46,10 @@ public:
     void FilterForOperand(int operatorId, int operandNumber);
     // Shows every row again; the columns come back when there are rows.
     void ClearOperandFilter();
+    // Appends (1026, 1, name) for every name that is not empty and not
+    // among the values the filter of that operand shows (a commented value
+    // is not one of them), in order; the number of rows added.
+    int AddPieceNames(const QStringList& names);
 
     // "kvdvl", version word 0, the row count, then per row its state byte,
     // operator id, operand number and value. A wrong signature is no error:

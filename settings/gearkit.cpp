@@ -148,10 +148,10 @@ QString GetGearCatalogueFilePath(const QString& sizeSignPath)
     return kv::JoinPath(kv::LocalPath(sizeSignPath), kv::LoadStr(IDS_GEAR_CATALOGUE_FILE));
 }
 
-int LoadGearCatalogue(CICGearKit& kit, const QString& sizeSignPath, int fromDispatcher, CICDatabaseIB& dispatcher)
+int LoadGearCatalogue(CICGearKit& kit, const QString& sizeSignPath, CICDatabaseIB* dispatcher)
 {
-    if (fromDispatcher)
-        return kit.LoadFromDatabase(dispatcher);
+    if (dispatcher != nullptr)
+        return kit.LoadFromDatabase(*dispatcher);
     CICGearKit read;
     if (!LoadObjectFromFile(read, GetGearCatalogueFilePath(sizeSignPath)))
         return 0;

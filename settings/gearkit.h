@@ -53,11 +53,10 @@ private:
 // The catalogue file: <sizeSignPath>/Фурнитура (string 2249), no extension.
 QString GetGearCatalogueFilePath(const QString& sizeSignPath);
 
-// The catalogue: from the dispatcher connection when fromDispatcher is set,
+// The catalogue: from the dispatcher connection when one is given,
 // otherwise from the catalogue file. 1 on success; on failure the kit keeps
-// what it held.
-int LoadGearCatalogue(CICGearKit& kit, const QString& sizeSignPath, int fromDispatcher,
-                      CICDatabaseIB& dispatcher);
+// what it held (a fetch that fails empties it).
+int LoadGearCatalogue(CICGearKit& kit, const QString& sizeSignPath, CICDatabaseIB* dispatcher);
 // Rewrites the catalogue file (texts in the UTF-16 form); a failure throws
 // the CICException of the save and leaves the old file.
 void SaveGearCatalogue(CICGearKit& kit, const QString& sizeSignPath);

@@ -135,12 +135,7 @@ bool CICNameTemplet::SplitNumberedName(QStringView name, QStringView& prefix, in
     return true;
 }
 
-void CICNameTemplet::RegisterNumberedName(const QString& name)
-{
-    RegisterNumbered(name);
-}
-
-void CICNameTemplet::RegisterNumbered(QStringView name)
+void CICNameTemplet::RegisterNumberedName(QStringView name)
 {
     Log(Change::Register, name);
     QStringView prefix;
@@ -275,7 +270,7 @@ void CICNameTemplet::Replay(const Changes& changes)
 {
     for (const Change& change : changes.entries) {
         switch (change.kind) {
-        case Change::Register: RegisterNumbered(changes.NameOf(change)); break;
+        case Change::Register: RegisterNumberedName(changes.NameOf(change)); break;
         case Change::Release: ReleaseNumbered(changes.NameOf(change)); break;
         case Change::RegisterLetter: RegisterLetter(changes.NameOf(change), nullptr); break;
         case Change::Commit: CommitUsedLetterNames(); break;

@@ -58,9 +58,7 @@ public:
     QString NextSurfaceName();
 
     // A numbered name now exists in the draft / was given back.
-    void RegisterNumberedName(const QString& name);
-    // The same for a name read in place.
-    void RegisterNumbered(QStringView name);
+    void RegisterNumberedName(QStringView name);
     void ReleaseNumberedName(const QString& name);
 
     // Letter names.

@@ -97,13 +97,4 @@ bool VerifyPassword(const QString& stored, const QString& password)
                               QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256));
 }
 
-bool PasswordNeedsRehash(const QString& stored)
-{
-    if (!IsPasswordHashed(stored))
-        return true;
-    ParsedHash parsed;
-    return !ParseHash(stored, parsed) || parsed.iterations < kPasswordHashIterations
-        || parsed.salt.size() < kSaltBytes || parsed.hash.size() < kHashBytes;
-}
-
 } // namespace kv

@@ -27,9 +27,6 @@ bool IsPasswordHashed(const QString& stored);
 // matches nothing.
 bool VerifyPassword(const QString& stored, const QString& password);
 
-// True for a plain stored value or a hash weaker than a new one would be.
-bool PasswordNeedsRehash(const QString& stored);
-
 // Equal length and bytes, in a time that depends only on the length.
 bool ConstantTimeEquals(const QByteArray& a, const QByteArray& b);
 

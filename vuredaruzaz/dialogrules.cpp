@@ -61,46 +61,16 @@ QString DraftSignInitialText()
 
 namespace DocPropertyRules {
 
-uint32_t GrainToBits(int direction)
-{
-    switch (direction) {
-    case 1: return 3;
-    case 2: return 2;
-    case 3: return 1;
-    default: return 0;
-    }
-}
-
-int GrainFromBits(uint32_t flags)
-{
-    switch (flags & GrainBits) {
-    case 3: return 1;
-    case 2: return 2;
-    case 1: return 3;
-    default: return 0;
-    }
-}
-
 CICDocAddProperties Read(const CVuredaruzazDoc& doc)
 {
     CICDocAddProperties p;
-    const uint32_t flags = uint32_t(doc.m_nFlags);
     p.units = doc.m_nUnitIndex;
-    p.grainDirection = GrainFromBits(flags);
-    p.faceDown = (flags & FaceDownBit) ? 1 : 0;
-    p.strictInequalities = (flags & StrictBit) ? 1 : 0;
-    p.firstPointBase = (flags & FirstPointBaseBit) ? 1 : 0;
+    p.grainDirection = doc.GetDefaultGrainDirection();
+    p.faceDown = doc.GetPiecesFaceDown();
+    p.strictInequalities = doc.GetPieceOption3();
+    p.firstPointBase = doc.GetPieceOption4();
     return p;
 }
-
-namespace {
-void SetBit(CVuredaruzazDoc& doc, uint32_t bit, bool on)
-{
-    uint32_t flags = uint32_t(doc.m_nFlags);
-    flags = on ? (flags | bit) : (flags & ~bit);
-    doc.m_nFlags = int32_t(flags);
-}
-} // namespace
 
 bool Apply(CVuredaruzazDoc& doc, const CICDocAddProperties& before, const CICDocAddProperties& after,
            const std::function<void()>& closeModelWindows)
@@ -114,20 +84,20 @@ bool Apply(CVuredaruzazDoc& doc, const CICDocAddProperties& before, const CICDoc
         doc.SetModifiedFlag();
     }
     if (after.grainDirection != before.grainDirection && after.grainDirection >= 0) {
-        doc.m_nFlags = int32_t((uint32_t(doc.m_nFlags) & ~uint32_t(GrainBits)) | GrainToBits(after.grainDirection));
+        doc.SetDefaultGrainDirection(after.grainDirection);
         doc.SetModifiedFlag();
         clearModel = true;
     }
     if (after.strictInequalities != before.strictInequalities) {
-        SetBit(doc, StrictBit, after.strictInequalities != 0);
+        doc.SetPieceOption3(after.strictInequalities != 0);
         doc.SetModifiedFlag();
     }
     if (after.firstPointBase != before.firstPointBase) {
-        SetBit(doc, FirstPointBaseBit, after.firstPointBase != 0);
+        doc.SetPieceOption4(after.firstPointBase != 0);
         doc.SetModifiedFlag();
     }
     if (after.faceDown != before.faceDown) {
-        SetBit(doc, FaceDownBit, after.faceDown != 0);
+        doc.SetPiecesFaceDown(after.faceDown != 0);
         doc.m_model.SetFaceDown(after.faceDown);
         doc.SetModifiedFlag();
         clearModel = true;
@@ -136,7 +106,7 @@ bool Apply(CVuredaruzazDoc& doc, const CICDocAddProperties& before, const CICDoc
         if (closeModelWindows)
             closeModelWindows();
         doc.m_model.Clear();
-        doc.m_model.SetFaceDown((uint32_t(doc.m_nFlags) & FaceDownBit) ? 1 : 0);
+        doc.m_model.SetFaceDown(doc.GetPiecesFaceDown());
     }
     return clearModel;
 }

@@ -36,11 +36,6 @@ struct CICDocAddProperties
 };
 
 namespace DocPropertyRules {
-enum : uint32_t { GrainBits = 0x3, FaceDownBit = 0x4, StrictBit = 0x8, FirstPointBaseBit = 0x10 };
-// Direction 0: both bits clear; 1: both set; 2: bit 1 only; 3: bit 0 only.
-uint32_t GrainToBits(int direction);
-int GrainFromBits(uint32_t flags);
-
 CICDocAddProperties Read(const CVuredaruzazDoc& doc);
 // Writes back each changed value and marks the document modified. A new
 // grain direction or face-down setting closes the model windows (the

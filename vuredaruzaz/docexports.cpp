@@ -92,32 +92,10 @@ bool CVuredaruzazDoc::ExportCalledAlgorithm(int index, const QString& folder)
 {
     if (index < 0 || index >= int(m_arCalled.size()))
         return false;
-    ExportAlgorithmCopy(*m_arCalled[size_t(index)], folder);
-    return true;
-}
-
-bool CVuredaruzazDoc::ExportModule(int index, const QString& folder)
-{
-    if (index < 0 || index >= int(m_arModules.size()))
-        return false;
-    // A module's stream carries its bag; the file takes a plain algorithm
-    // with the module's rows.
-    CICAlgorithmModule& module = *m_arModules[size_t(index)];
-    CICAlgorithm copy;
-    copy.CreateFields(Settings().catalogue);
-    if (module.GetNumRecords() > 0)
-        copy.MakeCopyOf(&module, 0, module.GetNumRecords() - 1);
-    copy.m_strName = module.m_strName;
-    copy.m_strPassword = module.m_strPassword;
-    ExportAlgorithmCopy(copy, folder);
-    return true;
-}
-
-void CVuredaruzazDoc::ExportAlgorithmCopy(CICAlgorithm& algorithm, const QString& folder)
-{
+    CICAlgorithm& algorithm = *m_arCalled[size_t(index)];
     QString path = algorithm.m_strName;
     if (folder.isEmpty())
-        return;
+        return true;
     if (path.size() > 2 && path[1] == u':')
         path = path.mid(2);
     // The stored path goes below the folder; every part of it must be a
@@ -125,9 +103,9 @@ void CVuredaruzazDoc::ExportAlgorithmCopy(CICAlgorithm& algorithm, const QString
     const QStringList parts = path.split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts);
     for (const QString& part : parts)
         if (!kv::IsPlainName(part))
-            return;
+            return true;
     if (parts.isEmpty())
-        return;
+        return true;
     QString target = kv::LocalPath(folder);
     for (qsizetype i = 0; i + 1 < parts.size(); ++i)
         target = kv::JoinPath(target, parts[i]);
@@ -155,6 +133,7 @@ void CVuredaruzazDoc::ExportAlgorithmCopy(CICAlgorithm& algorithm, const QString
     } catch (const CException&) {
         // the list goes on with the next entry
     }
+    return true;
 }
 
 void CVuredaruzazDoc::CreateCuttingList(const QString& folder, const QString& type, CICDocOutputHost& host)

@@ -88,27 +88,3 @@ void CICApp::CopyFilesToFolder(int operation, const QStringList& sources, const 
     kv::CopyFilesToFolder(operation == FO_MOVE, sources, destination, flags);
 }
 
-int CICApp::MergeStringList(CICDataSetDefaultOperandValues& table, const QStringList& strings)
-{
-    using T = CICDataSetDefaultOperandValues;
-    QStringList present;
-    for (int row = 0; row < table.GetNumRecords(); ++row) {
-        BYTE* record = table.GetRecordPtr(row);
-        if (table.GetField(T::colOperatorId)->GetAsInteger(record) == PIECE_OPERATOR
-            && table.GetField(T::colOperandNumber)->GetAsInteger(record) == 1)
-            present.append(table.GetField(T::colValue)->GetAsString(record));
-    }
-    int added = 0;
-    for (const QString& name : strings) {
-        if (name.isEmpty() || present.contains(name))
-            continue;
-        table.Append();
-        table.GetField(T::colOperatorId)->SetAsInteger(PIECE_OPERATOR);
-        table.GetField(T::colOperandNumber)->SetAsInteger(1);
-        table.GetField(T::colValue)->SetAsString(name);
-        table.Post();
-        present.append(name);
-        ++added;
-    }
-    return added;
-}

@@ -45,9 +45,8 @@ public:
     static void CopyFilesToFolder(int operation, const QStringList& sources, const QString& destination,
                                   unsigned flags);
 
-    // Adds each non-empty name the table does not yet hold among the values
-    // of the piece operator's operand 1, at the end; the number added.
-    static int MergeStringList(CICDataSetDefaultOperandValues& table, const QStringList& strings);
+    // Adds each non-empty name the possible-values table does not yet offer
+    // for the piece operator's operand 1, at the end; the number added.
     virtual int MergeStringList(const QStringList& strings) { (void)strings; return 0; }
     // The support package's files of a document, quoted after the command.
     virtual void CollectProblemFiles(CObject* document, QString& command) { (void)document; (void)command; }

@@ -1,7 +1,9 @@
 #include "output/importreaders.h"
 #include "platform/app.h"
 #include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
 #include "platform/messages.h"
+#include "platform/process.h"
 #include "platform/strings.h"
 #include "platform/ui/helpwindow.h"
 #include "settings/paramsvuredaruzaz.h"
@@ -19,6 +21,8 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(kv::CommandIcon(QStringLiteral("kv-devirevorav")));
     kv::InitProgram(QStringLiteral("devirevorav"), QStringLiteral("Devirevorav"));
     kv::InstallMessageService(kv::MakeGuiMessageService());
+    // Pages, documents and folders open with the desktop's programs.
+    kv::InstallDocumentOpener(kv::OpenWithDefaultProgram);
     kv::InstallHelpWindow();
     tabulon::InstallTabulonClipboard();
     kv::InstallImportReaders();

@@ -10,13 +10,6 @@
 
 namespace PaletteRules {
 
-bool KindShows(uint32_t flags, int kind)
-{
-    if (kind == 0)
-        return true;
-    return (flags & uint32_t(kind)) != 0 && (flags & FlagExcluded) == 0;
-}
-
 int CommandKind(unsigned command)
 {
     switch (command) {

@@ -34,9 +34,6 @@ enum : uint32_t {
 constexpr int KindMain = 1024;
 constexpr int MaxColumns = 4;
 
-// Kind 0 lists every operator; another kind those sharing a bit of it
-// without flag 0x800.
-bool KindShows(uint32_t flags, int kind);
 // The kind of a category command (33014, 32828-32837), -1 for another.
 int CommandKind(unsigned command);
 // The kind after a category command: the command's, except that it stays 0

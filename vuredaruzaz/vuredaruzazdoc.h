@@ -434,8 +434,6 @@ public:
     // stored path without the drive); false for an index outside the list.
     // A failed write is not reported.
     bool ExportCalledAlgorithm(int index, const QString& folder);
-    // The same for an embedded module (the called-modules list).
-    bool ExportModule(int index, const QString& folder);
     // The called algorithm written in place of the document's own while
     // copy-writing mode is on; null otherwise.
     CICAlgorithm* m_pCopiedAlgorithm = nullptr;
@@ -464,8 +462,6 @@ public:
 private:
     // standardVariables false: the draft starts empty for an open.
     explicit CVuredaruzazDoc(bool standardVariables);
-    // Writes a copy of the algorithm below the folder in copy-writing mode.
-    void ExportAlgorithmCopy(CICAlgorithm& algorithm, const QString& folder);
     // The production record of the model as it stands, written after the
     // file: the statement, or the reason it cannot be made.
     struct PendingRecord

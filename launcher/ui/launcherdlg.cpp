@@ -2,6 +2,7 @@
 
 #include "platform/help.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/ui/application.h"
 #include "platform/profile.h"
 #include "platform/regstore.h"
@@ -10,12 +11,10 @@
 #include "settings/paramscommon.h"
 #include "views/ui/dibstatic.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -44,12 +43,6 @@ const ButtonInfo kButtons[] = {
     {1155, u"Управление предприятием", 1033, "management.html", "kv-module-management"},
     {1156, u"Настройки", 0, nullptr, "preferences-system"},
 };
-
-CLauncherDlg::PageOpener& Opener()
-{
-    static CLauncherDlg::PageOpener opener;
-    return opener;
-}
 
 } // namespace
 
@@ -152,7 +145,7 @@ void CLauncherDlg::OnModuleButton(int id)
                 const QString page = kv::JoinPath(kv::LocalPath(params->m_strManualPath),
                                                   kv::LoadStr(IDS_DESIGN_INTRODUCTION));
                 if (QFileInfo(page).isFile()) {
-                    OpenPage(page);
+                    kv::OpenWithDesktop(page);
                     return;
                 }
             }
@@ -180,20 +173,7 @@ void CLauncherDlg::OnHelp(int id)
 {
     const QString page = HelpPagePath(id);
     if (!page.isEmpty())
-        OpenPage(page);
-}
-
-void CLauncherDlg::SetPageOpener(PageOpener opener)
-{
-    Opener() = std::move(opener);
-}
-
-void CLauncherDlg::OpenPage(const QString& path)
-{
-    if (Opener())
-        Opener()(path);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        kv::OpenWithDesktop(page);
 }
 
 void CLauncherDlg::accept()

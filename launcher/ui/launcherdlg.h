@@ -6,7 +6,6 @@
 #include <QFont>
 
 #include <array>
-#include <functional>
 
 class CDIBStatic;
 class QPushButton;
@@ -40,10 +39,6 @@ public:
     // installation has one there, else the page shipped with the programs.
     QString HelpPagePath(int id) const;
 
-    // Opens a page with the desktop's default program; tests replace it.
-    using PageOpener = std::function<void(const QString& path)>;
-    static void SetPageOpener(PageOpener opener);
-
 protected:
     void accept() override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -51,7 +46,6 @@ protected:
 private:
     void Build();
     void OnHelp(int id);
-    static void OpenPage(const QString& path);
 
     QString m_strUser;
     CModuleTable::Rights m_rights{};

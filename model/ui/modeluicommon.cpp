@@ -1,12 +1,12 @@
 #include "model/ui/modeluicommon.h"
 
 #include "model/model.h"
+#include "model/ui/dlgdoublevalue.h"
 #include "platform/ui/placement.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QGridLayout>
-#include <QInputDialog>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -19,51 +19,41 @@ TextHook& TextInput()
     return hook;
 }
 
-NumberHook& NumberInput()
-{
-    static NumberHook hook;
-    return hook;
-}
-
 ItemHook& ItemInput()
 {
     static ItemHook hook;
     return hook;
 }
 
+// A service the program did not install is a fault of the program: it
+// answers Cancel rather than a dialog of another kind.
+template <class Hook>
+bool Installed(const Hook& hook, const char* name)
+{
+    if (hook)
+        return true;
+    qWarning("kvmodelui: %s is not installed", name);
+    Q_ASSERT_X(false, "kvmodelui", name);
+    return false;
+}
+
 bool AskText(QWidget* parent, const QString& caption, const QString& prompt, QString& value)
 {
-    if (TextInput())
-        return TextInput()(caption, prompt, value);
-    bool ok = false;
-    const QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
-    if (ok)
-        value = text;
-    return ok;
+    return Installed(TextInput(), "TextInput") && TextInput()(parent, caption, prompt, value);
 }
 
 bool AskNumber(QWidget* parent, const QString& caption, const QString& prompt, double& value)
 {
-    if (NumberInput())
-        return NumberInput()(caption, prompt, value);
-    bool ok = false;
-    const double number = QInputDialog::getDouble(parent, caption, prompt, value, -1e9, 1e9, 4, &ok);
-    if (ok)
-        value = number;
-    return ok;
+    CICDlgDoubleValue dialog({caption, prompt}, value, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = dialog.m_dValue;
+    return true;
 }
 
 bool AskItem(QWidget* parent, const QString& caption, const QStringList& items, QString& chosen)
 {
-    if (ItemInput())
-        return ItemInput()(caption, items, chosen);
-    if (items.isEmpty())
-        return false;
-    bool ok = false;
-    const QString item = QInputDialog::getItem(parent, caption, caption, items, 0, false, &ok);
-    if (ok)
-        chosen = item;
-    return ok;
+    return Installed(ItemInput(), "ItemInput") && ItemInput()(parent, caption, items, chosen);
 }
 
 QStringList FileTitles(const QString& folder, const QString& mask)
@@ -85,10 +75,8 @@ SetChooser& StandardSetChooser()
 
 bool ChooseStandardSet(QWidget* parent, QString& name)
 {
-    if (!ItemInput() && StandardSetChooser())
-        return StandardSetChooser()(parent, CICModelLadderon::GetFolder(), name);
-    return AskItem(parent, QStringLiteral("Типовые наборы размерных признаков"),
-                   FileTitles(CICModelLadderon::GetFolder(), QStringLiteral("*.grd")), name);
+    return Installed(StandardSetChooser(), "StandardSetChooser")
+        && StandardSetChooser()(parent, CICModelLadderon::GetFolder(), name);
 }
 
 void AddButtons(QWidget* parent, QGridLayout* layout, const std::vector<ButtonSpec>& buttons, int row, int column,

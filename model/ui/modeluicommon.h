@@ -1,7 +1,8 @@
 #pragma once
 // Small input services shared by the model's dialogs: a text, a number or
-// a choice from a list. Each has a hook so that window tests answer them
-// without a modal loop (a hook returns false for Cancel).
+// a choice from a list. The number has its own dialog here; the text and
+// the choice are the program's name and list dialogs, which it installs at
+// start (a hook returns false for Cancel).
 
 #include <QDialog>
 #include <QString>
@@ -17,12 +18,10 @@ class QWidget;
 
 namespace kvmodelui {
 
-using TextHook = std::function<bool(const QString& caption, const QString& prompt, QString& value)>;
-using NumberHook = std::function<bool(const QString& caption, const QString& prompt, double& value)>;
-using ItemHook = std::function<bool(const QString& caption, const QStringList& items, QString& chosen)>;
+using TextHook = std::function<bool(QWidget* parent, const QString& caption, const QString& prompt, QString& value)>;
+using ItemHook = std::function<bool(QWidget* parent, const QString& caption, const QStringList& items, QString& chosen)>;
 
 TextHook& TextInput();
-NumberHook& NumberInput();
 ItemHook& ItemInput();
 
 bool AskText(QWidget* parent, const QString& caption, const QString& prompt, QString& value);
@@ -32,8 +31,7 @@ bool AskItem(QWidget* parent, const QString& caption, const QStringList& items, 
 // The file titles of the files of a folder matching a mask, sorted.
 QStringList FileTitles(const QString& folder, const QString& mask);
 // The standard-set chooser: a ".grd" name of the size-sign folder. The
-// program installs its set list dialog; without one (and without the
-// tests' item hook) the folder's sets are offered in a plain list.
+// program installs its set list dialog.
 using SetChooser = std::function<bool(QWidget* parent, const QString& folder, QString& name)>;
 SetChooser& StandardSetChooser();
 bool ChooseStandardSet(QWidget* parent, QString& name);

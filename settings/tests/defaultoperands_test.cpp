@@ -157,6 +157,27 @@ TEST(DefaultOperandValuesTest, ReloadWhileFilteredShowsTheNewRowsOfThatOperand)
     EXPECT_EQ(ShownValues(table), QStringList{QStringLiteral("Спинка")});
 }
 
+// New piece names are added once each, after the rows; a name that is only
+// another operand's value, or only a commented one, is not offered yet.
+TEST(DefaultOperandValuesTest, PieceNamesAreAddedWhenTheListDoesNotOfferThem)
+{
+    Values table;
+    table.CreateFields();
+    table.RecreateData(0);
+    AppendValue(table, 1026, 1, QStringLiteral("Перед"));
+    AppendValue(table, 1002, 1, QStringLiteral("Спинка"));
+    AppendValue(table, 1026, 1, QStringLiteral("Рукав"));
+    table.CommentRecord(2);
+    EXPECT_EQ(table.AddPieceNames({QStringLiteral("Перед"), QString()}), 0);
+    EXPECT_EQ(table.AddPieceNames({QStringLiteral("Спинка"), QStringLiteral("Рукав"), QStringLiteral("Рукав")}), 2);
+    ASSERT_EQ(table.GetNumRecords(), 5);
+    EXPECT_EQ(table.GetNumShowRecords(), 5);
+    EXPECT_EQ(table.GetField(Values::colValue)->GetAsString(table.GetRecordPtr(3)), QStringLiteral("Спинка"));
+    EXPECT_EQ(table.GetField(Values::colValue)->GetAsString(table.GetRecordPtr(4)), QStringLiteral("Рукав"));
+    EXPECT_EQ(table.GetField(Values::colOperatorId)->GetAsInteger(table.GetRecordPtr(4)), 1026);
+    EXPECT_EQ(table.GetField(Values::colOperandNumber)->GetAsInteger(table.GetRecordPtr(4)), 1);
+}
+
 TEST(DefaultOperandBehaviourTest, RoundTripKeepsEverySwitchAndTheStateByte)
 {
     Behaviour table;

@@ -229,16 +229,15 @@ TEST(GearTest, CatalogueFileRoundTripAndFailures)
     const QString folder = dir.filePath(QStringLiteral("signs"));
     EXPECT_EQ(GetGearCatalogueFilePath(folder), folder + QStringLiteral("/Фурнитура"));
 
-    CICDatabaseIB unused;
     CICGearKit kit;
     kit.Add(Info(QStringLiteral("A1"), QStringLiteral("Пуговица ☂"), 1));
-    EXPECT_EQ(LoadGearCatalogue(kit, folder, 0, unused), 0);   // no file yet
+    EXPECT_EQ(LoadGearCatalogue(kit, folder, nullptr), 0);   // no file yet
     EXPECT_EQ(kit.GetSize(), 1);
 
     SaveGearCatalogue(kit, folder);   // makes the folder
     EXPECT_EQ(kit.m_bUnicode, 1);
     CICGearKit back;
-    EXPECT_EQ(LoadGearCatalogue(back, folder, 0, unused), 1);
+    EXPECT_EQ(LoadGearCatalogue(back, folder, nullptr), 1);
     EXPECT_EQ(back.IsEqual(kit), 1);
 
     // A damaged file changes nothing.
@@ -246,7 +245,7 @@ TEST(GearTest, CatalogueFileRoundTripAndFailures)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(Word(1) + TextA(QStringLiteral("L")) + Int(5));
     file.close();
-    EXPECT_EQ(LoadGearCatalogue(back, folder, 0, unused), 0);
+    EXPECT_EQ(LoadGearCatalogue(back, folder, nullptr), 0);
     EXPECT_EQ(back.IsEqual(kit), 1);
     // The dispatcher's side is in settings_db_tests: the database engine it
     // loads keeps threads and thread storage that the leak check here trips on.

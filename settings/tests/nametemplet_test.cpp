@@ -253,7 +253,9 @@ TEST_F(NameTempletTest, ALoggedRunMadeAgainLeavesTheSameNames)
     const auto call = [](void (CICNameTemplet::*method)(const QString&), const char16_t* name) {
         return Step([=](CICNameTemplet& t) { (t.*method)(QString::fromUtf16(name)); });
     };
-    const auto reg = [&](const char16_t* n) { return call(&CICNameTemplet::RegisterNumberedName, n); };
+    const auto reg = [](const char16_t* n) {
+        return Step([=](CICNameTemplet& t) { t.RegisterNumberedName(QString::fromUtf16(n)); });
+    };
     const auto rel = [&](const char16_t* n) { return call(&CICNameTemplet::ReleaseNumberedName, n); };
     const auto letter = [&](const char16_t* n) { return call(&CICNameTemplet::RegisterLetterName, n); };
     const Step commit = [](CICNameTemplet& t) { t.CommitUsedLetterNames(); };

@@ -80,21 +80,14 @@ TEST(PasswordHashTest, DamagedHashesMatchNothing)
     for (const QString& stored : damaged) {
         EXPECT_FALSE(kv::VerifyPassword(stored, QStringLiteral("passwd"))) << stored.toStdString();
         EXPECT_FALSE(kv::VerifyPassword(stored, stored)) << stored.toStdString();
-        EXPECT_TRUE(kv::PasswordNeedsRehash(stored)) << stored.toStdString();
     }
 }
 
-TEST(PasswordHashTest, RehashIsWantedForPlainAndWeakValues)
+TEST(PasswordHashTest, NewHashesUseTheFullIterationCount)
 {
-    EXPECT_TRUE(kv::PasswordNeedsRehash(QStringLiteral("plumet")));
-    EXPECT_TRUE(kv::PasswordNeedsRehash(QString()));
-    EXPECT_TRUE(kv::PasswordNeedsRehash(kCyrillic));   // 1000 iterations
-    EXPECT_TRUE(kv::PasswordNeedsRehash(kPublished));  // 4-byte salt
-
     QElapsedTimer timer;
     timer.start();
     const QString strong = kv::HashPassword(QStringLiteral("pass"));
-    EXPECT_FALSE(kv::PasswordNeedsRehash(strong));
     EXPECT_TRUE(strong.startsWith(QStringLiteral("pbkdf2-sha256$%1$").arg(kv::kPasswordHashIterations)));
     EXPECT_TRUE(kv::VerifyPassword(strong, QStringLiteral("pass")));
     RecordProperty("hash_and_verify_ms", int(timer.elapsed()));

@@ -132,10 +132,6 @@ CICDlgDictionary::CICDlgDictionary(QWidget* parent) : QDialog(parent), m_grid(ne
         m_grid->Print();
     });
     layout->addWidget(buttons);
-    m_addNames = [](const QStringList& names) {
-        if (auto* params = dynamic_cast<CICParamsVuredaruzaz*>(GetAppParams()))
-            kv::AddDetalNames(params->m_defaultValues, names);
-    };
 }
 
 void CICDlgDictionary::SetTable(CICTextTable* table)
@@ -293,11 +289,12 @@ void CICDlgDictionary::OnCommand(int id)
         }
         break;
     case ID_ADD_TO_NAMES:
-        if (focus.col > 0 && m_addNames) {
+        // The possible names of pieces take the column's new names.
+        if (auto* params = dynamic_cast<CICParamsVuredaruzaz*>(GetAppParams()); params != nullptr && focus.col > 0) {
             QStringList names;
             for (int r = 1; r < rows; ++r)
                 names << m_grid->GetItemText(r, focus.col);
-            m_addNames(names);
+            params->m_defaultValues.AddPieceNames(names);
         }
         break;
     default: break;
@@ -395,27 +392,3 @@ void CICDlgGridDetalInfo::GroupByClass(CICDataSet& table, QStringList& classOrde
     }
 }
 
-void kv::AddDetalNames(CICDataSet& values, const QStringList& names)
-{
-    using V = CICDataSetDefaultOperandValues;
-    auto isPieceValue = [&values](int row, const QString& text) {
-        BYTE* record = values.GetRecordPtr(row);
-        return values.GetField(V::colOperatorId)->GetAsString(record) == QLatin1String("1026")
-            && values.GetField(V::colOperandNumber)->GetAsString(record) == QLatin1String("1")
-            && values.GetField(V::colValue)->GetAsString(record) == text;
-    };
-    for (const QString& text : names) {
-        if (text.isEmpty())
-            continue;
-        bool known = false;
-        for (int r = 0; r < values.GetNumRecords() && !known; ++r)
-            known = isPieceValue(r, text);
-        if (known)
-            continue;
-        values.Append();
-        values.GetField(V::colOperatorId)->SetAsString(QStringLiteral("1026"));
-        values.GetField(V::colOperandNumber)->SetAsString(QStringLiteral("1"));
-        values.GetField(V::colValue)->SetAsString(text);
-        values.Post();
-    }
-}

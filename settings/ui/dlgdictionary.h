@@ -64,8 +64,6 @@ public:
     bool Enabled(int id) const;
     // The OK button: copies the grid back into the table.
     void OnOK();
-    // Receives the texts of "Добавить в список названий".
-    std::function<void(const QStringList&)> m_addNames;
 
     // One cell text as "Нормализовать столбец" leaves it.
     static QString Normalize(const QString& text);
@@ -96,9 +94,3 @@ public:
     static void SortByName(CICDataSet& table);
     static void GroupByClass(CICDataSet& table, QStringList& classOrder);
 };
-
-namespace kv {
-// Appends (1026, 1, text) to the possible operand values for every
-// non-empty text that is not yet a value of that operand.
-void AddDetalNames(CICDataSet& possibleValues, const QStringList& names);
-} // namespace kv

@@ -41,11 +41,10 @@ void CICDlgGearDictionary::OnInitDialog()
     SetFitScreenHeight(true);
     setWindowTitle(kv::LoadStr(2250));
     CICGearKit kit;
+    const bool read = LoadGearCatalogue(kit, m_strSizeSignPath, m_pDatabase) != 0;
     if (m_pDatabase != nullptr) {
-        m_bDatabaseRead = kit.LoadFromDatabase(*m_pDatabase) != 0;
+        m_bDatabaseRead = read;
         m_bEditable = 0;
-    } else {
-        LoadObjectFromFile(kit, GetGearCatalogueFilePath(m_strSizeSignPath));
     }
     if (!m_bEditable)
         for (int column : {CICDataSetGearDictionary::colKind, CICDataSetGearDictionary::colCode,

@@ -61,12 +61,19 @@ protected:
     std::unique_ptr<CVuredaruzazDoc> m_doc;
 };
 
+// The grain direction is stored in flag bits 0 and 1: direction 0 both
+// clear, 1 both set, 2 bit 1 only, 3 bit 0 only; the other bits stay.
 TEST_F(DocPropertiesTest, GrainDirectionBitsRoundTrip)
 {
-    const uint32_t bits[] = {0, 3, 2, 1};
+    const int32_t bits[] = {0, 3, 2, 1};
     for (int direction = 0; direction < 4; ++direction) {
-        EXPECT_EQ(DocPropertyRules::GrainToBits(direction), bits[direction]);
-        EXPECT_EQ(DocPropertyRules::GrainFromBits(bits[direction] | 0x1C), direction);
+        m_doc->m_nFlags = 0x1C;
+        CICDocAddProperties before = DocPropertyRules::Read(*m_doc);
+        CICDocAddProperties after = before;
+        after.grainDirection = direction;
+        DocPropertyRules::Apply(*m_doc, before, after, {});
+        EXPECT_EQ(m_doc->m_nFlags, 0x1C | bits[direction]) << direction;
+        EXPECT_EQ(DocPropertyRules::Read(*m_doc).grainDirection, direction);
     }
 }
 

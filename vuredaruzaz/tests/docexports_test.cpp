@@ -232,17 +232,6 @@ TEST_F(DocExportsTest, CalledModulesAreWrittenBelowTheFolder)
     EXPECT_FALSE(QFileInfo::exists(Path("escape.cnstr")));
     EXPECT_FALSE(QFileInfo::exists(Path("out/escape.cnstr")));
 
-    // The embedded modules of the called-modules list the same way.
-    auto module = std::make_unique<CICAlgorithmModule>();
-    module->CreateFields(&m_catalogue);
-    module->m_strName = QStringLiteral("/alg/sub/Пояс.cnstr");
-    AddRow(*module, 1000, QStringLiteral("пояс"));
-    doc.m_arModules.push_back(std::move(module));
-    EXPECT_FALSE(doc.ExportModule(1, Path("mods")));
-    ASSERT_TRUE(doc.ExportModule(0, Path("mods")));
-    CVuredaruzazDoc belt;
-    ASSERT_TRUE(belt.OnOpenDocument(Path("mods/alg/sub/Пояс.cnstr")));
-    EXPECT_EQ(Operands(belt.m_algorithm), QStringList{QStringLiteral("пояс")});
 }
 
 TEST_F(DocExportsTest, SizeSignSetGoesToANewGrdFile)

@@ -6,7 +6,6 @@
 
 #include "geometry/exception.h"
 #include "platform/profile.h"
-#include "settings/defaultoperands.h"
 #include "tabulon/field.h"
 
 #include <QDir>
@@ -87,30 +86,6 @@ TEST(AppServices, ALongSourceListIsRefusedBeforeCopying)
             << e.GetErrorMessage().toStdString();
     }
     EXPECT_FALSE(QDir(dest).exists());
-}
-
-TEST(AppServices, MergeStringListAddsOnlyNewPieceNames)
-{
-    CICDataSetDefaultOperandValues table;
-    table.CreateFields();
-    table.RecreateData(0);
-    auto add = [&table](int op, int operand, const QString& value) {
-        table.Append();
-        table.GetField(0)->SetAsInteger(op);
-        table.GetField(1)->SetAsInteger(operand);
-        table.GetField(2)->SetAsString(value);
-        table.Post();
-    };
-    add(1026, 1, QStringLiteral("Перед"));
-    add(1002, 1, QStringLiteral("Спинка"));   // another operator's value does not count
-    EXPECT_EQ(CICApp::MergeStringList(table, {QStringLiteral("Перед"), QString()}), 0);
-    EXPECT_EQ(table.GetNumRecords(), 2);
-    EXPECT_EQ(CICApp::MergeStringList(table, {QStringLiteral("Спинка"), QStringLiteral("Рукав"), QStringLiteral("Рукав")}),
-              2);
-    ASSERT_EQ(table.GetNumRecords(), 4);
-    EXPECT_EQ(table.GetField(2)->GetAsString(table.GetRecordPtr(2)), QStringLiteral("Спинка"));
-    EXPECT_EQ(table.GetField(2)->GetAsString(table.GetRecordPtr(3)), QStringLiteral("Рукав"));
-    EXPECT_EQ(table.GetField(0)->GetAsInteger(table.GetRecordPtr(3)), 1026);
 }
 
 } // namespace

@@ -54,12 +54,6 @@ TEST(PaletteTableTest, TableHasTheLongestColumnsRowsReadOnly)
 
 TEST(PaletteTableTest, KindsAndCategoryCommands)
 {
-    // An excluded operator shows only with all operators.
-    EXPECT_TRUE(KindShows(1 | FlagExcluded, 0));
-    EXPECT_FALSE(KindShows(1 | FlagExcluded, 1));
-    EXPECT_TRUE(KindShows(1 | 2, 2));
-    EXPECT_FALSE(KindShows(4, 2));
-
     EXPECT_EQ(CommandKind(33014), KindMain);
     EXPECT_EQ(CommandKind(32833), 32);
     EXPECT_EQ(CommandKind(32837), 512);

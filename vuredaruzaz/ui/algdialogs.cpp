@@ -2,11 +2,11 @@
 
 #include "platform/strings.h"
 #include "settings/ui/dialogparts.h"
+#include "views/ui/previewfiledlg.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,8 +68,8 @@ QString CICDlgStrListValueModules::ShownPath(const QString& path, const QString&
 QStringList CICDlgStrListValueModules::ModuleTexts(const CVuredaruzazDoc& document, const QString& algorithmPath)
 {
     QStringList texts;
-    for (const auto& module : document.m_arModules)
-        texts << ShownPath(module->GetFileName(), algorithmPath);
+    for (const auto& called : document.m_arCalled)
+        texts << ShownPath(called->GetFileName(), algorithmPath);
     return texts;
 }
 
@@ -86,8 +86,7 @@ void CICDlgStrListValueModules::RemoveSelected()
     for (int i = m_list->count() - 1; i >= 0; --i) {
         if (!m_list->item(i)->isSelected())
             continue;
-        if (i < int(m_pDocument->m_arModules.size()))
-            m_pDocument->m_arModules.erase(m_pDocument->m_arModules.begin() + i);
+        m_pDocument->DeleteCalledAlgorithm(i);
         m_arChoices.removeAt(i);
         m_pDocument->SetModifiedFlag();
     }
@@ -111,17 +110,18 @@ void CICDlgStrListValueModules::ExportSelected()
 {
     if (m_pDocument == nullptr)
         return;
-    QString folder = m_chooseFolder ? m_chooseFolder()
-                                    : QFileDialog::getExistingDirectory(this, kv::LoadStr(IDS_EXPORT_FOLDER));
-    if (folder.isEmpty())
+    CDirDialog browser;
+    browser.m_strWindowTitle = kv::LoadStr(IDS_EXPORT_FOLDER);
+    browser.m_strTitle = browser.m_strWindowTitle;
+    if (!browser.DoBrowse(this))
         return;
+    QString folder = browser.m_strPath;
     while (folder.endsWith(QLatin1Char('\\')) || (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))))
         folder.chop(1);
     for (int i = 0; i < m_list->count(); ++i) {
         if (!m_list->item(i)->isSelected())
             continue;
-        if (m_exportModule)
-            m_exportModule(i, folder);
+        m_pDocument->ExportCalledAlgorithm(i, folder);
         m_pDocument->SetModifiedFlag();
     }
 }

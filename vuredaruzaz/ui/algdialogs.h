@@ -6,15 +6,14 @@
 #include "vuredaruzaz/ui/valuedialogs.h"
 
 #include <QDialog>
-#include <functional>
 
 class CVuredaruzazDoc;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
-// The document's called modules; "Удалить" and "Экспорт" act on the
-// selected ones at once.
+// The document's called modules (the algorithms it calls); "Удалить" and
+// "Экспорт" act on the selected ones at once.
 class CICDlgStrListValueModules : public CICDlgStrListValue
 {
     Q_OBJECT
@@ -24,7 +23,7 @@ public:
     // A module path without the algorithm folder in front (compared without
     // regard to case).
     static QString ShownPath(const QString& path, const QString& algorithmPath);
-    // The texts of the document's modules.
+    // The paths of the document's called algorithms, in its order.
     static QStringList ModuleTexts(const CVuredaruzazDoc& document, const QString& algorithmPath);
 
     void RemoveSelected();
@@ -32,11 +31,6 @@ public:
     void ClearSelection();
     void ExportSelected();
     QPushButton* Button(int id) const;
-
-    // The folder browser (empty: cancelled) and the document's export of
-    // module i into a folder; tests and the shell set them.
-    std::function<QString()> m_chooseFolder;
-    std::function<void(int index, const QString& folder)> m_exportModule;
 
 protected:
     void OnInitDialog() override;

@@ -219,11 +219,6 @@ void CChildFrame::UpdateTitle()
     setWindowTitle(title);
 }
 
-void CChildFrame::RefreshView()
-{
-    m_pViews->RefreshAll();
-}
-
 void CChildFrame::SetColumnWidths(double ratio)
 {
     if (m_pSplitter == nullptr || m_pSplitter->count() < 2)

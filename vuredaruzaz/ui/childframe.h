@@ -38,7 +38,6 @@ public:
     // the author for the draft ("ЧУЖОЙ АЛГОРИТМ!" when not the user's),
     // "Модель" for the model view; "*" when modified.
     void UpdateTitle();
-    void RefreshView();
     // Set once the frame accepted its closing.
     bool IsClosing() const { return m_bClosing; }
     // Column widths of the split frame: the draft gets r / (r + 1).

@@ -21,6 +21,7 @@
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
 #include "tabulon/grid/inplaceedit.h"
+#include "vuredaruzaz/palettetable.h"
 #include "vuredaruzaz/ui/algdialogs.h"
 #include "vuredaruzaz/ui/algpropsheet.h"
 #include "vuredaruzaz/ui/appdialogs.h"
@@ -35,6 +36,7 @@
 #include "vuredaruzaz/ui/outputcommands.h"
 #include "vuredaruzaz/ui/paramtabledlgs.h"
 #include "vuredaruzaz/ui/settingsdlgs.h"
+#include "vuredaruzaz/ui/valuedialogs.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
@@ -49,7 +51,6 @@
 
 namespace {
 enum : unsigned { IDS_HOOKS_OPERATORS = 3081 };
-constexpr int kHooksPaletteWidth = 580;
 // The commands of the "В&ыполнение" menu that DocCommands::RunCommand runs.
 constexpr unsigned kHooksRunCommands[] = {32771, 32772, 32819, 32987, 32805, 32816, 32908, 32817, 32818, 32793, 32897};
 } // namespace
@@ -222,7 +223,10 @@ bool CICShellDocCommandHost::ShowOperatorPalette(CICOperatorDefinitions& catalog
     dialog.m_pKindFilter = dynamic_cast<CICOprtrTypeFilter*>(catalogue.GetActiveFilter());
     dialog.m_nKind = kind;
     dialog.m_bCloseOnEnter = true;
-    dialog.m_nGridWidth = kHooksPaletteWidth;
+    // The main operators' palette is as wide as its columns.
+    const auto* params = dynamic_cast<const CICParamsVuredaruzaz*>(GetAppParams());
+    dialog.m_nGridWidth = PaletteRules::GridWidth(kind, params != nullptr ? params->m_nMainOperatorColumnWidth : 0,
+                                                  params != nullptr ? params->m_nMainOperatorColumns : 1);
     const bool ok = dialog.exec() == QDialog::Accepted;
     if (emptyChoice != nullptr)
         *emptyChoice = dialog.m_bEmptyChoice;
@@ -366,7 +370,6 @@ bool OnDocumentCommand(CVuredaruzazDoc* doc, unsigned id, CICDocCommandHost& hos
     case ID_CALLED_MODULES: {
         CICDlgStrListValueModules dialog(doc, parent);
         dialog.AppendChoices(CICDlgStrListValueModules::ModuleTexts(*doc, CVuredaruzazDoc::Settings().algorithmPath));
-        dialog.m_exportModule = [doc](int index, const QString& folder) { doc->ExportModule(index, folder); };
         dialog.exec();
         return true;
     }
@@ -422,7 +425,24 @@ void Install(CVuredaruzazApp& app)
         const CVuredaruzazApp* app = CVuredaruzazApp::Instance();
         return app != nullptr && !app->Documents().isEmpty();
     });
-    // The model's dialogs choose standard sets in the program's set list.
+    // The model's dialogs ask for a name and choose from a list in the
+    // program's name and list dialogs, and standard sets in its set list.
+    kvmodelui::TextInput() = [](QWidget* owner, const QString& caption, const QString& prompt, QString& value) {
+        CICDlgStrValue dialog(prompt, caption, value, owner);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        value = dialog.GetValue();
+        return true;
+    };
+    kvmodelui::ItemInput() = [](QWidget* owner, const QString& caption, const QStringList& items, QString& chosen) {
+        CICDlgStrListValue dialog(owner);
+        dialog.SetCaption(caption);
+        dialog.AppendChoices(items);
+        if (dialog.exec() != QDialog::Accepted || dialog.m_nResult < 0)
+            return false;
+        chosen = dialog.m_strResult;
+        return true;
+    };
     kvmodelui::StandardSetChooser() = [](QWidget* owner, const QString& folder, QString& name) {
         CDlgChoiseStandart dialog(owner);
         dialog.m_strFolder = folder;

@@ -30,11 +30,14 @@
 #include "vuredaruzaz/ui/namelists.h"
 #include "vuredaruzaz/ui/outputbar.h"
 #include "vuredaruzaz/ui/shellmasterhost.h"
+#include "vuredaruzaz/ui/valuedialogs.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 
 #include <QApplication>
-#include <QInputDialog>
 #include <QMdiArea>
+
+#include <cmath>
+#include <cstdlib>
 
 CICDocViews::CICDocViews(CVuredaruzazDoc* document) : m_pDoc(document)
 {
@@ -274,11 +277,16 @@ bool CICDocViews::PixelsToDraft(double px, double py, double* dx, double* dy)
     const QList<CICTabView*> views = TabViews();
     if (views.isEmpty())
         return false;
-    const double scale = views.last()->GetChild()->GetScale();
+    CICDraftView* view = views.last()->GetChild();
+    const double scale = view->GetScale();
     if (scale <= 0)
         return false;
-    *dx = px / scale;
-    *dy = py / scale;
+    // The pixels in the view's logical units (0.1 mm, y up), taken as a
+    // size, and then in the draft's.
+    QPoint logical(int(std::lround(px)), int(std::lround(py)));
+    view->DeviceToLogical(logical);
+    *dx = std::abs(logical.x()) / scale;
+    *dy = std::abs(logical.y()) / scale;
     return true;
 }
 
@@ -353,12 +361,10 @@ void CICDocViews::StopMaster()
 
 QString CICDocViews::ChooseName(const QStringList& names)
 {
-    if (chooseName)
-        return chooseName(names);
-    bool ok = false;
-    const QString name = QInputDialog::getItem(QApplication::activeWindow(), kv::LoadStr(IDS_COINCIDENT_OBJECTS),
-                                               kv::LoadStr(IDS_NAME_PROMPT), names, 0, false, &ok);
-    return ok ? name : QString();
+    CICDlgStrListValue dialog(IDS_NAME_PROMPT, IDS_COINCIDENT_OBJECTS, names, QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.m_strResult;
 }
 
 int CICDocViews::IsIdentificationMode() const

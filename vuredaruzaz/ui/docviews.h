@@ -219,9 +219,6 @@ public:
     // commands).
     bool ChoosePrintGroup(QStringList& names) override;
 
-    // Tests answer the choice among coincident objects.
-    std::function<QString(const QStringList&)> chooseName;
-
 private:
     // The algorithm the lists show; own: it is the document's.
     CICAlgorithm* EditableAlgorithm(bool* own) const;

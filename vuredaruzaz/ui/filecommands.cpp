@@ -173,17 +173,14 @@ bool CVuredaruzazApp::OnFileCommand(int id, bool shift)
             return false;
         if (id == kFileSave && !doc->GetPathName().isEmpty()) {
             doc->Save();
-        } else {
-            int version = CVuredaruzazDoc::CURRENT_VERSION;
-            const QString path = PromptFileName(false, doc->GetPathName(), &version);
-            if (path.isEmpty())
-                return true;
-            doc->m_nCurrentVersion = int16_t(version);
-            if (doc->SaveAs(path))
-                AddToRecentFileList(path);
+            if (CICDocViews* views = ViewsOf(doc))
+                views->RefreshAll();
+            return true;
         }
-        if (CICDocViews* views = ViewsOf(doc))
-            views->RefreshAll();
+        int version = CVuredaruzazDoc::CURRENT_VERSION;
+        const QString path = PromptFileName(false, doc->GetPathName(), &version);
+        if (!path.isEmpty())
+            SaveActiveAs(path, version);
         return true;
     }
     default:

@@ -17,12 +17,6 @@
 
 namespace {
 
-std::function<bool(int*)>& UnitsAsk()
-{
-    static std::function<bool(int*)> ask;
-    return ask;
-}
-
 class CImportHost : public CICDocImportHost
 {
 public:
@@ -38,8 +32,6 @@ public:
     }
     bool AskUnits(int* units) override
     {
-        if (UnitsAsk())
-            return UnitsAsk()(units);
         CICDlgUnits dialog(units, m_app.MainFrame());
         return dialog.exec() == QDialog::Accepted;
     }
@@ -56,11 +48,6 @@ private:
 };
 
 } // namespace
-
-void SetImportUnitsAsk(std::function<bool(int*)> ask)
-{
-    UnitsAsk() = std::move(ask);
-}
 
 void InstallImportCommands(CVuredaruzazApp& app)
 {

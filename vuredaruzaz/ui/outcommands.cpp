@@ -209,7 +209,7 @@ bool CICShellDocOutputHost::ChooseStandardFormulas(QString* path)
 
 QString CICShellProblemReportHost::SaveActiveDocument()
 {
-    CVuredaruzazDoc* doc = m_app.GetActiveDoc();
+    auto* doc = dynamic_cast<CVuredaruzazDoc*>(m_app.GetActiveDocument());
     if (doc == nullptr)
         return QString();
     m_app.OnCommand(int(ID_SAVE));
@@ -218,7 +218,7 @@ QString CICShellProblemReportHost::SaveActiveDocument()
 
 QStringList CICShellProblemReportHost::ActiveDocumentFiles()
 {
-    CVuredaruzazDoc* doc = m_app.GetActiveDoc();
+    auto* doc = dynamic_cast<CVuredaruzazDoc*>(m_app.GetActiveDocument());
     return doc != nullptr ? kv::CollectProblemFiles(*doc, m_app.Params().m_strSizeSignPath) : QStringList();
 }
 

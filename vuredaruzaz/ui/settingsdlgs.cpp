@@ -339,34 +339,6 @@ void CDlgSeamAngles::SetPictureFolder(const QString& folder)
     }
 }
 
-// ------------------------------------------------------------ one number
-
-CICDlgDoubleValue::CICDlgDoubleValue(const QStringList& texts, double value, QWidget* parent)
-    : QDialog(parent), m_dValue(value)
-{
-    setWindowTitle(texts.value(0));
-    auto* layout = new QVBoxLayout(this);
-    auto* prompt = new QLabel(texts.value(1), this);
-    prompt->setObjectName(QStringLiteral("4664"));
-    layout->addWidget(prompt);
-    m_edit = kv::DialogEdit(this, 4665);
-    m_edit->setText(kv::NumberBoxText(value));
-    layout->addWidget(m_edit);
-    layout->addLayout(kv::DialogOkCancel(this));
-}
-
-void CICDlgDoubleValue::accept()
-{
-    double value = 0;
-    if (!kv::ReadNumberBox(m_edit, &value)) {
-        kv::MessageBox(QStringLiteral("Введите число."), kv::MsgOk | kv::MsgIconInformation);
-        m_edit->setFocus();
-        return;
-    }
-    m_dValue = value;
-    QDialog::accept();
-}
-
 // ------------------------------------------------------------ standard size-sign set
 
 CDlgChoiseStandart::CDlgChoiseStandart(QWidget* parent) : QDialog(parent)

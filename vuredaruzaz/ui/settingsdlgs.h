@@ -1,7 +1,7 @@
 #pragma once
 // Small modal dialogs that edit one group of settings or ask for one value:
 // the model colours, the additional drawing parameters of one set, the
-// seam corner type, one number and the choice of a standard size-sign set
+// seam corner type and the choice of a standard size-sign set
 // (the common graphic parameters and the unit: settings/ui).
 // They change only what the caller gives them, and only on OK.
 
@@ -85,20 +85,6 @@ public:
 private:
     std::vector<QPushButton*> m_buttons;
     int m_nType = 0;
-};
-
-class CICDlgDoubleValue : public QDialog
-{
-    Q_OBJECT
-public:
-    // texts[0] the caption, texts[1] the prompt.
-    CICDlgDoubleValue(const QStringList& texts, double value, QWidget* parent = nullptr);
-    void accept() override;
-    QLineEdit* Edit() const { return m_edit; }
-    double m_dValue = 0.0;
-
-private:
-    QLineEdit* m_edit = nullptr;
 };
 
 class CDlgChoiseStandart : public QDialog

@@ -868,6 +868,14 @@ void CVuredaruzazApp::UpdateAllDocumentViews()
     }
     for (const auto& entry : m_docs)
         if (!entry->closing) {
+            // The operator table takes the settings it shows by (the row
+            // numbers); its grids take their columns afresh when that
+            // changed what they show.
+            CICAlgorithm& algorithm = entry->doc->m_algorithm;
+            const int shown = algorithm.GetNumVisibleFields();
+            algorithm.ReloadParams();
+            if (algorithm.GetNumVisibleFields() != shown)
+                algorithm.FullUpdateControls();
             for (CVuredaruzazView* list : entry->views->OperatorViews())
                 list->ApplyViewSettings();
             entry->views->RefreshAll();
@@ -947,12 +955,12 @@ void CVuredaruzazApp::FrameDestroyed(CICDocViews* views)
         }
 }
 
-bool CVuredaruzazApp::SaveActiveAs(const QString& path, int filter)
+bool CVuredaruzazApp::SaveActiveAs(const QString& path, int version)
 {
     CVuredaruzazDoc* doc = GetActiveDoc();
     if (doc == nullptr)
         return false;
-    doc->m_nCurrentVersion = int16_t(kv::FileVersionOfFilter(filter));
+    doc->m_nCurrentVersion = int16_t(version);
     const bool saved = doc->SaveAs(path);
     if (saved)
         AddToRecentFileList(path);
@@ -1431,7 +1439,7 @@ void CVuredaruzazApp::SetInputLineReadOnly(int readOnly)
 
 int CVuredaruzazApp::MergeStringList(const QStringList& strings)
 {
-    return CICApp::MergeStringList(m_params.m_defaultValues, strings);
+    return m_params.m_defaultValues.AddPieceNames(strings);
 }
 
 CObject* CVuredaruzazApp::GetActiveDocument() const
@@ -1444,11 +1452,6 @@ CObject* CVuredaruzazApp::GetActiveDocument() const
 CICDataSet* CVuredaruzazApp::StoreDataSetCopy(const CICDataSet& set, int first, int last)
 {
     return CICRowClipboard::Store(const_cast<CICDataSet*>(&set), first, last);
-}
-
-CICDataSet* CVuredaruzazApp::GetDataSetCopy() const
-{
-    return CICRowClipboard::Get();
 }
 
 void CVuredaruzazApp::ReleaseDataSetCopy()

@@ -205,9 +205,9 @@ public:
     // Frames tell the application about their closing.
     bool CanCloseFrame(CChildFrame* frame);
     void FrameDestroyed(CICDocViews* views);
-    // Save As with the file dialog's filter: 2 writes layout 22 (the
-    // previous program version), any other the current one.
-    bool SaveActiveAs(const QString& path, int filter);
+    // Save As in the layout version the file dialog's filter chose
+    // (kv::FileVersionOfFilter); the path joins the recent files.
+    bool SaveActiveAs(const QString& path, int version);
     void OnAutosaveTick();
 
     // Output services.
@@ -233,7 +233,6 @@ public:
     // of the set, owned by the application until replaced or released.
     CICDataSet* StoreDataSetCopy(const CICDataSet& set, int first, int last);
     void ReleaseDataSetCopy();
-    CICDataSet* GetDataSetCopy() const;
 
     // The first start writes the sample algorithm into the algorithms
     // folder and the standard size-sign set it grades by into the size-sign

@@ -10,13 +10,13 @@
 #include "settings/paramscommon.h"
 #include "settings/registry.h"
 #include "tabulon/field.h"
+#include "views/ui/previewfiledlg.h"
 #include "vuredaruzaz/ui/settingsdlgs.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -246,13 +246,12 @@ QString CICWizardPageFileNew::Folder() const
 
 void CICWizardPageFileNew::ChooseFolder()
 {
-    QString chosen;
-    if (m_pWizard->m_chooseFolder)
-        chosen = m_pWizard->m_chooseFolder(Folder());
-    else
-        chosen = QFileDialog::getExistingDirectory(this, kv::LoadStr(IDS_CHOOSE_FOLDER), Folder());
-    if (!chosen.isEmpty())
-        m_folder->setText(chosen);
+    CDirDialog browser;
+    browser.m_strWindowTitle = kv::LoadStr(IDS_CHOOSE_FOLDER);
+    browser.m_strTitle = browser.m_strWindowTitle;
+    browser.m_strSelDir = Folder();
+    if (browser.DoBrowse(this))
+        m_folder->setText(browser.m_strPath);
 }
 
 bool CICWizardPageFileNew::OnWizardNext()
@@ -300,13 +299,15 @@ void CICWizardPageFileAlgOld::OnSetActive()
 void CICWizardPageFileAlgOld::ChooseFile()
 {
     m_path->clear();
-    QString chosen;
-    if (m_chooseFile)
-        chosen = m_chooseFile();
-    else
-        chosen = QFileDialog::getOpenFileName(this, kv::LoadStr(IDS_TITLE), m_pWizard->m_strInitialFolder,
-                                              kv::LoadStr(IDS_FILTER) + QStringLiteral(" (*.cnstr)"));
-    m_path->setText(chosen);
+    CICParamsCommon* params = GetAppParams();
+    if (params == nullptr)
+        return;
+    // The algorithm open dialog with its picture, in the folder last used.
+    CPreviewFileDlg dialog(true, QStringLiteral("cnstr"), QString(), QString(), this);
+    if (params->DoFileDialog(&dialog, CVuredaruzazDoc::Settings().algorithmPath, QStringLiteral("LastAlgoritmFolder"),
+                             IDS_TITLE, IDS_FILTER)
+        == kv::AnsOk)
+        m_path->setText(dialog.GetPathName());
 }
 
 bool CICWizardPageFileAlgOld::OnWizardNext()
@@ -667,32 +668,6 @@ QString CICWizardAlgFrom::GetSummary()
 // ------------------------------------------------------------ users
 
 namespace WizardRules {
-
-void TakeWizardChoices(CVuredaruzazDoc& doc, CICWizardAlgNew& wizard)
-{
-    CICModelLadderon& set = wizard.GetModelLadderon();
-    if (!set.m_strName.isEmpty())
-        doc.UseSizeSignSet(set);
-    CICAlgorithm& alg = doc.m_algorithm;
-    const struct
-    {
-        int id;
-        QString operand;
-    } rows[2] = {{OP_SHEET, wizard.GetSheetOperand()}, {OP_POINT, wizard.GetFirstPointOperand()}};
-    for (int i = 0; i < 2; ++i) {
-        if (i < alg.GetNumRecords()) {
-            alg.GotoRecord(i);
-            alg.Edit();
-        } else {
-            alg.Append();
-        }
-        alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(rows[i].id);
-        alg.SetOperand(rows[i].operand);
-        alg.Post();
-    }
-    doc.SetPathName(wizard.GetNewFilePath());
-    doc.SetModifiedFlag();
-}
 
 bool CopyOldAlgorithm(const QString& oldPath, const QString& newPath)
 {

@@ -10,7 +10,6 @@
 #include <QList>
 #include <functional>
 
-class CVuredaruzazDoc;
 class CICWizard;
 class QButtonGroup;
 class QLabel;
@@ -73,9 +72,8 @@ public:
     void Start();
 
     // Where the file page starts (the remembered folder, else
-    // AlgorithmPath); the folder browser (empty: keep).
+    // AlgorithmPath).
     QString m_strInitialFolder;
-    std::function<QString(const QString& current)> m_chooseFolder;
     class CICWizardPageFileNew* m_pFilePage = nullptr;
 
 protected:
@@ -124,7 +122,6 @@ public:
     // it empty.
     void ChooseFile();
     QString Path() const;
-    std::function<QString()> m_chooseFile;
 
 private:
     QLineEdit* m_path = nullptr;
@@ -261,11 +258,6 @@ private:
 };
 
 namespace WizardRules {
-// The new document takes the wizard's answers: the size-sign set when one
-// was chosen, row 0 "Лист" with the sheet operand, row 1 "Точка" with the
-// first point's, and the new path.
-enum : int { OP_SHEET = 1000, OP_POINT = 1111 };
-void TakeWizardChoices(CVuredaruzazDoc& doc, CICWizardAlgNew& wizard);
 // "Создать новый алгоритм на базе старого": the old file copied to the new
 // path, never over an existing file.
 bool CopyOldAlgorithm(const QString& oldPath, const QString& newPath);

@@ -3,6 +3,7 @@
 #include "settings/ui/passworddlg.h"
 #include "platform/help.h"
 #include "platform/messages.h"
+#include "platform/process.h"
 #include "platform/regstore.h"
 #include "platform/strings.h"
 #include "platform/tests/waituntil.h"
@@ -41,11 +42,15 @@ protected:
         m_previous = SetAppParams(&m_params);
         // Not the test program's folder, which holds the suite's programs.
         CModuleTable::SetOwnFolder(m_dir.filePath(QStringLiteral("manual")));
-        CLauncherDlg::SetPageOpener([this](const QString& page) { m_opened << page; });
+        // The desktop's viewer, which the programs open pages with.
+        m_previousOpener = kv::InstallDocumentOpener([this](const QString& page) {
+            m_opened << page;
+            return true;
+        });
     }
     void TearDown() override
     {
-        CLauncherDlg::SetPageOpener({});
+        kv::InstallDocumentOpener(m_previousOpener);
         CModuleTable::SetOwnFolder(QString());
         SetAppParams(m_previous);
         kv::SetLaunchTokenFolder(QString());
@@ -72,6 +77,7 @@ protected:
     CICParamsCommon m_params;
     CICParamsCommon* m_previous = nullptr;
     QStringList m_opened;
+    kv::DocumentOpener m_previousOpener;
 };
 
 TEST_F(LauncherWindowTest, BoldCaptionsForInstalledAllowedModules)

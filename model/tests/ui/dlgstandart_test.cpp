@@ -7,6 +7,7 @@
 #include "model/tests/ladderonsample.h"
 #include "model/tests/modeltestsupport.h"
 #include "model/ui/dlgstandart.h"
+#include "model/ui/modeluicommon.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
 
@@ -91,9 +92,17 @@ TEST_F(GradingDialogTest, EmptySetNameAsksForASet)
     CDlgStandart dialog;
     dialog.m_pLadderon = &m_model.GetMainLadderon();
     dialog.OnInitDialog();
+    // The program's set list, cancelled.
+    int asked = 0;
+    kvmodelui::StandardSetChooser() = [&asked](QWidget*, const QString&, QString&) {
+        ++asked;
+        return false;
+    };
     dialog.accept();
+    kvmodelui::StandardSetChooser() = nullptr;
     ASSERT_GE(Shown().size(), 1);
     EXPECT_EQ(Shown()[0].text, kv::LoadStr(IDS_GRADING_NO_SET));
+    EXPECT_EQ(asked, 1);
     EXPECT_EQ(dialog.result(), 0);
 }
 

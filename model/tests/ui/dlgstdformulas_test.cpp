@@ -37,7 +37,7 @@ protected:
     // Every name prompt is answered with the name.
     static void AnswerName(const QString& name)
     {
-        kvmodelui::TextInput() = [name](const QString&, const QString&, QString& value) {
+        kvmodelui::TextInput() = [name](QWidget*, const QString&, const QString&, QString& value) {
             value = name;
             return true;
         };

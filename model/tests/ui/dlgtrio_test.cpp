@@ -7,17 +7,19 @@
 #include "model/tests/modeltestsupport.h"
 #include "model/ui/dlgaltladderon.h"
 #include "model/ui/dlgtrio.h"
-#include "model/ui/modeluicommon.h"
+#include "model/ui/dlgdoublevalue.h"
 #include "platform/profile.h"
 #include "tabulon/grid/gridctrl.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 // The test pieces of the model tests, once for this program.
 KV_IMPLEMENT_SERIAL(CTestPiece, CObject, 1)
@@ -121,12 +123,17 @@ TEST_F(TrioDialogTest, FixedWidthShowsItsButtonAndIsKeptInTheProfile)
     EXPECT_TRUE(dialog.WidthButton()->isHidden());
     dialog.OnFixedWidth(true);
     EXPECT_FALSE(dialog.WidthButton()->isHidden());
-    kvmodelui::NumberInput() = [](const QString&, const QString&, double& v) {
-        v = 72.5;
-        return true;
-    };
-    dialog.OnWidthButton();
-    kvmodelui::NumberInput() = nullptr;
+    // "Ширина" asks in the one-number dialog.
+    QString caption;
+    QTimer::singleShot(0, [&caption] {
+        auto* ask = qobject_cast<CICDlgDoubleValue*>(QApplication::activeModalWidget());
+        ASSERT_NE(ask, nullptr);
+        caption = ask->windowTitle();
+        ask->Edit()->setText(QStringLiteral("72.5"));
+        ask->accept();
+    });
+    dialog.WidthButton()->click();
+    EXPECT_EQ(caption, QStringLiteral("Введите фиксированную ширину колонки"));
     EXPECT_EQ(dialog.WidthButton()->text(), QStringLiteral("Ширина = 73"));
     EXPECT_EQ(kv::GetProfileInt(QStringLiteral("DlgChoiseTrio"), QStringLiteral("GradColWidth"), 0), 73);
     EXPECT_EQ(kv::GetProfileInt(QStringLiteral("DlgChoiseTrio"), QStringLiteral("GradColWidthFixed"), 0), 1);

@@ -141,7 +141,7 @@ TEST_F(GearKitDatabaseTest, FailuresLeaveTheKitAsItWas)
     CICDatabaseIB missing;
     Open(missing, kvtest::EngineFile(QStringLiteral("nobody.fdb")));
     EXPECT_EQ(kit.LoadFromDatabase(missing), 0);
-    EXPECT_EQ(LoadGearCatalogue(kit, QString(), 1, missing), 0);
+    EXPECT_EQ(LoadGearCatalogue(kit, QString(), &missing), 0);
 
     ASSERT_EQ(kit.GetSize(), 1);
     EXPECT_EQ(kit.GetAt(0)->m_strCode, QStringLiteral("old"));
@@ -156,7 +156,7 @@ TEST_F(GearKitDatabaseTest, FailuresLeaveTheKitAsItWas)
     // The catalogue from the dispatcher goes through the same loader.
     CICDatabaseIB db;
     Open(db, s_path);
-    EXPECT_EQ(LoadGearCatalogue(kit, QString(), 1, db), 1);
+    EXPECT_EQ(LoadGearCatalogue(kit, QString(), &db), 1);
     EXPECT_EQ(kit.GetSize(), 2);
     db.Disconnect();
 }

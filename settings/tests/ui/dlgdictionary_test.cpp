@@ -4,6 +4,7 @@
 #include "settings/defaultoperands.h"
 #include "settings/dictionary.h"
 #include "settings/paramscommon.h"
+#include "settings/paramsvuredaruzaz.h"
 #include "settings/ui/dlgdictionary.h"
 #include "tabulon/field.h"
 #include "tabulon/grid/gridctrl.h"
@@ -98,16 +99,27 @@ TEST(DlgDictionary, LastPhraseRowStaysAndNormalizeJoinsWords)
     EXPECT_EQ(dialog.Grid()->GetRowCount(), 2);
     dialog.OnCommand(CICDlgDictionary::ID_NORMALIZE);
     EXPECT_EQ(dialog.Grid()->GetItemText(1, 1), QStringLiteral("oneTwo"));
-    QStringList added;
-    dialog.m_addNames = [&added](const QStringList& names) { added = names; };
-    dialog.OnCommand(CICDlgDictionary::ID_ADD_TO_NAMES);
-    EXPECT_EQ(added, QStringList{QStringLiteral("oneTwo")});
-
-    CICDataSetDefaultOperandValues values;
-    values.CreateFields();
+    // The column's names become possible names of pieces, once; a
+    // commented value is not offered, so it does not count.
+    CICParamsVuredaruzaz params;
+    CICParamsCommon* previous = SetAppParams(&params);
+    CICDataSetDefaultOperandValues& values = params.m_defaultValues;
+    values.RecreateData(0);
+    values.Append();
+    values.GetField(CICDataSetDefaultOperandValues::colOperatorId)->SetAsInteger(1026);
+    values.GetField(CICDataSetDefaultOperandValues::colOperandNumber)->SetAsInteger(1);
+    values.GetField(CICDataSetDefaultOperandValues::colValue)->SetAsString(QStringLiteral("oneTwo"));
+    values.Post();
+    values.CommentRecord(0);
     const int before = values.GetNumRecords();
-    kv::AddDetalNames(values, {QStringLiteral("Перед"), QString(), QStringLiteral("Перед"), QStringLiteral("Спинка")});
-    EXPECT_EQ(values.GetNumRecords(), before + 2);
+    for (int i = 0; i < 2; ++i)
+        dialog.OnCommand(CICDlgDictionary::ID_ADD_TO_NAMES);
+    SetAppParams(previous);
+    ASSERT_EQ(values.GetNumRecords(), before + 1);
+    EXPECT_EQ(values.GetField(CICDataSetDefaultOperandValues::colValue)->GetAsString(values.GetRecordPtr(before)),
+              QStringLiteral("oneTwo"));
+    EXPECT_EQ(values.GetField(CICDataSetDefaultOperandValues::colOperatorId)->GetAsInteger(values.GetRecordPtr(before)),
+              1026);
 }
 
 TEST(DlgTranslationParams, ListsFollowTheSettingsAndOkWritesThemBack)

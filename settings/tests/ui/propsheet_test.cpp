@@ -492,7 +492,7 @@ TEST_F(PropSheetTest, PossibleValuesFileIsWrittenOnlyWhenTheSheetIsConfirmed)
 
 TEST_F(PropSheetTest, CancellingThePossibleValuesGridReadsTheTableBack)
 {
-    kv::AddDetalNames(m_params.m_defaultValues, {QStringLiteral("Перед")});
+    m_params.m_defaultValues.AddPieceNames({QStringLiteral("Перед")});
     ASSERT_TRUE(m_params.SaveDefaultValues());
     ASSERT_TRUE(m_params.LoadDefaultValues());   // the file keeps no empty rows
     const int rows = m_params.m_defaultValues.GetNumRecords();
@@ -501,7 +501,9 @@ TEST_F(PropSheetTest, CancellingThePossibleValuesGridReadsTheTableBack)
     QTimer::singleShot(0, [] {
         auto* grid = qobject_cast<CDlgGrid*>(QApplication::activeModalWidget());
         ASSERT_NE(grid, nullptr);
-        kv::AddDetalNames(*grid->GetDataSet(), {QStringLiteral("Спинка")});
+        auto* values = dynamic_cast<CICDataSetDefaultOperandValues*>(grid->GetDataSet());
+        ASSERT_NE(values, nullptr);
+        values->AddPieceNames({QStringLiteral("Спинка")});
         grid->reject();
     });
     Click(&page, CICPropPagePattern::IDC_POSSIBLE_VALUES);

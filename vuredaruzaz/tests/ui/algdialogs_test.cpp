@@ -19,55 +19,14 @@ protected:
     {
         m_catalogue.Build();
         CVuredaruzazDoc::Settings().catalogue = &m_catalogue;
-        m_doc = std::make_unique<CVuredaruzazDoc>();
-        for (const char* path : {"/alg/Карман.cnstr", "/ALG/sub/Пояс.cnstr", "/other/Рукав.cnstr"}) {
-            auto module = std::make_unique<CICAlgorithmModule>();
-            module->m_strName = QString::fromUtf8(path);
-            m_doc->m_arModules.push_back(std::move(module));
-        }
-        m_doc->SetModifiedFlag(0);
     }
     void TearDown() override
     {
-        m_doc.reset();
         CVuredaruzazDoc::Settings().catalogue = nullptr;
     }
 
     CICOperatorDefinitions m_catalogue;
-    std::unique_ptr<CVuredaruzazDoc> m_doc;
 };
-
-TEST_F(AlgDialogsTest, CalledModulesAreShownRemovedAndExported)
-{
-    const QStringList texts = CICDlgStrListValueModules::ModuleTexts(*m_doc, QStringLiteral("/alg/"));
-    EXPECT_EQ(texts, (QStringList {"Карман.cnstr", "sub/Пояс.cnstr", "/other/Рукав.cnstr"}));
-
-    CICDlgStrListValueModules dialog(m_doc.get());
-    dialog.AppendChoices(texts);
-    dialog.Initialise();
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Имя модуля"));
-    EXPECT_TRUE(dialog.Button(2)->isHidden());
-
-    QStringList exported;
-    dialog.m_chooseFolder = [] { return QStringLiteral("C:\\export\\"); };
-    dialog.m_exportModule = [&exported](int index, const QString& folder) {
-        exported << QString::number(index) + QLatin1Char('>') + folder;
-    };
-    dialog.Button(4644)->click();
-    dialog.ExportSelected();
-    EXPECT_EQ(exported, (QStringList {"0>C:\\export", "1>C:\\export", "2>C:\\export"}));
-
-    m_doc->SetModifiedFlag(0);
-    dialog.Button(1364)->click();
-    dialog.List()->item(0)->setSelected(true);
-    dialog.List()->item(2)->setSelected(true);
-    dialog.Button(1085)->click();
-    ASSERT_EQ(m_doc->m_arModules.size(), 1u);
-    EXPECT_EQ(m_doc->m_arModules[0]->GetFileName(), QStringLiteral("/ALG/sub/Пояс.cnstr"));
-    EXPECT_TRUE(m_doc->IsModified());
-    ASSERT_EQ(dialog.List()->count(), 1);
-    EXPECT_EQ(dialog.List()->item(0)->text(), QStringLiteral("sub/Пояс.cnstr"));
-}
 
 TEST_F(AlgDialogsTest, OperatorPropertiesMacrosAndTextInsertion)
 {

@@ -22,7 +22,6 @@
 #include "vuredaruzaz/ui/docviews.h"
 
 #include <QCursor>
-#include <QInputDialog>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -80,12 +79,9 @@ protected:
         ASSERT_NE(p, nullptr);
         // The lines through the point lie under the pointer too: the
         // point is chosen from the list of coinciding objects.
-        QTimer::singleShot(0, [name] {
-            if (auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
-                EXPECT_TRUE(dialog->comboBoxItems().contains(name));
-                dialog->setTextValue(name);
-                dialog->accept();
-            }
+        const ListChoices choice([name](const QStringList& names) {
+            EXPECT_TRUE(names.contains(name));
+            return name;
         });
         ClickPixel(View()->WorldToClient(p->x, p->y));
     }
@@ -236,7 +232,7 @@ TEST_F(BlockMastersProgramTest, PieceDrawnDartMovedSeamAddedSavedAndRunAgain)
     const QStringList built = Pieces(*m_doc);
     ASSERT_EQ(built.size(), 1);
     EXPECT_GT(piece->GetDetal().GetObjectCount(), 1) << built.join(QLatin1Char('|')).toStdString();
-    ASSERT_TRUE(m_app->SaveActiveAs(AlgPath(QStringLiteral("Вытачка.cnstr")), 1));
+    ASSERT_TRUE(m_app->SaveActiveAs(AlgPath(QStringLiteral("Вытачка.cnstr")), CVuredaruzazDoc::CURRENT_VERSION));
     m_app->MainFrame()->MdiArea()->closeAllSubWindows();
     ASSERT_TRUE(m_app->Documents().isEmpty());
     CVuredaruzazDoc* reopened = m_app->OpenDocument(AlgPath(QStringLiteral("Вытачка.cnstr")));

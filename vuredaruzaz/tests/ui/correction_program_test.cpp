@@ -100,7 +100,7 @@ TEST_F(CorrectionProgramTest, DraggedCurveSavedReopenedAndRunAgain)
         highest = std::max(highest, p.y);
     EXPECT_GT(highest, 450);
 
-    ASSERT_TRUE(m_app->SaveActiveAs(AlgPath(QStringLiteral("Коррекция.cnstr")), 1));
+    ASSERT_TRUE(m_app->SaveActiveAs(AlgPath(QStringLiteral("Коррекция.cnstr")), CVuredaruzazDoc::CURRENT_VERSION));
     m_app->MainFrame()->MdiArea()->closeAllSubWindows();
     ASSERT_TRUE(m_app->Documents().isEmpty());
     CVuredaruzazDoc* reopened = m_app->OpenDocument(AlgPath(QStringLiteral("Коррекция.cnstr")));

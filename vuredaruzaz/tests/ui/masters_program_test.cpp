@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -219,6 +220,43 @@ TEST_F(MastersProgramTest, MasterCommandsStepAndCancel)
     EXPECT_EQ(LastLine(), QStringLiteral("Отмена"));
     EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+// The marks a master previews are as large on the screen as their settings
+// say, whatever the zoom: "Прогнуть" on a line shows the side it bends to
+// with an arrow 0.9 of its length from the tip to the base, as wide as set.
+TEST_F(MastersProgramTest, PreviewArrowIsAsLongAsItsSettingInPixels)
+{
+    SetRows(m_doc->m_algorithm, SmoothLineRows());
+    m_doc->m_algorithm.SetCurrentLine(0);
+    m_app->RunActive();
+    m_params->m_arMarkerSizes[CICParamsVuredaruzaz::MarkerArrowLength] = 40;
+    m_params->m_arMarkerSizes[CICParamsVuredaruzaz::MarkerArrowWidth] = 10;
+    for (const int zoomSteps : {0, 2}) {
+        m_view->Fit();
+        for (int i = 0; i < zoomSteps; ++i)
+            m_view->ZoomIn();
+        m_app->StartOperatorMaster(1066);
+        auto* master = dynamic_cast<CICMasterBase*>(m_doc->m_interpreter.GetActiveMaster());
+        ASSERT_NE(master, nullptr);
+        Answer(QStringLiteral("sm"));
+        // The arrow: the three segments of the preview; its tip is the end
+        // that two of them share with no third.
+        std::vector<QPointF> ends;
+        for (const auto& object : master->GetTempObjects())
+            if (const auto* s = dynamic_cast<const CICGeomSegment*>(object->GetGeom())) {
+                ends.push_back(m_view->WorldToClient(s->x1, s->y1));
+                ends.push_back(m_view->WorldToClient(s->x2, s->y2));
+            }
+        ASSERT_EQ(ends.size(), 6u) << zoomSteps;
+        // Segments tip-p1, p1-p2, p2-tip.
+        const QPointF tip = ends[0], p1 = ends[2], p2 = ends[3];
+        const QPointF base = (p1 + p2) / 2;
+        EXPECT_NEAR(std::hypot(tip.x() - base.x(), tip.y() - base.y()), 36.0, 1.5) << zoomSteps;
+        EXPECT_NEAR(std::hypot(p1.x() - p2.x(), p1.y() - p2.y()), 10.0, 1.5) << zoomSteps;
+        m_app->OnCommand(32882);
+        ASSERT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    }
 }
 
 // The list and one-value dialogs the masters open through the program:
@@ -563,6 +601,26 @@ TEST_F(MastersProgramTest, ModuleCallTableTakesItsKeys)
 // The operator palette of "Действия с точками" as the user drives it with
 // the keys: Esc closes it and starts nothing; a name typed into its search
 // box and Enter on its grid start that operator's master.
+// The palette of the main operators is as wide as its columns are set:
+// (column width - 10) x columns + 60; every other palette 580.
+TEST_F(MastersProgramTest, MainOperatorPaletteIsAsWideAsItsColumns)
+{
+    DialogHooks::Install(*m_app);
+    m_params->m_nMainOperatorColumnWidth = 200;
+    m_params->m_nMainOperatorColumns = 3;
+    for (const auto& [command, width] : {std::pair{33014, 630}, std::pair{32829, 580}}) {
+        int shown = 0;
+        QTimer::singleShot(0, [&shown] {
+            auto* dialog = qobject_cast<vuredaruzaz::CDlgOperators*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->Grid()->minimumWidth();
+            dialog->reject();
+        });
+        m_app->OnCommand(command);
+        EXPECT_EQ(shown, width) << command;
+    }
+}
+
 TEST_F(MastersProgramTest, PaletteTakesEscapeAndEnterOnItsGrid)
 {
     m_params->m_bAutoStartMaster = 1;
@@ -769,12 +827,12 @@ TEST_F(InputMastersProgramTest, PointsDirectionAndCrossingFromTheMouse)
     // at the second and fourth points: of the two the chooser offers, the
     // point.
     const QStringList points{p1, p2, p3, p4};
-    m_app->ViewsOf(doc)->chooseName = [points](const QStringList& names) {
+    const ListChoices choices([points](const QStringList& names) {
         for (const QString& name : names)
             if (points.contains(name))
                 return name;
         return QString();
-    };
+    });
     for (const auto& [from, to] : {std::pair{p1, p4}, std::pair{p2, p3}}) {
         m_app->StartOperatorMaster(1002);
         ClickOn(from);

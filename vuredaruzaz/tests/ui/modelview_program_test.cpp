@@ -20,6 +20,7 @@
 #include "platform/help.h"
 #include "model/measurereport.h"
 #include "model/ui/dlgaccordance.h"
+#include "model/ui/dlgdoublevalue.h"
 #include "model/ui/dlgmeasure.h"
 #include "model/ui/dlgstandart.h"
 #include "model/ui/dlgstdformulas.h"
@@ -46,7 +47,6 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QPrintDialog>
-#include <QInputDialog>
 #include <QButtonGroup>
 #include <QListWidget>
 #include <QPushButton>
@@ -66,7 +66,7 @@ protected:
         ShellTest::SetUp();
         m_dialogs = std::make_unique<InstalledDialogs>(*m_app);
         m_doc = StartWithSample().isEmpty() ? nullptr : m_app->GetActiveDoc();
-        ASSERT_NE(m_doc, nullptr);
+        ASSERT_NE(m_doc, nullptr) << Shown().join(QLatin1Char('|')).toStdString();
         m_app->RunActive();
         // The trio choice as a first start shows it, without a fixed width.
         kv::DeleteProfileSection(QStringLiteral("DlgChoiseTrio"));
@@ -108,9 +108,10 @@ protected:
             choice->List()->setCurrentRow(0);
             QTest::keyClick(choice->List(), Qt::Key_Return);
         });
-        m_steps->Answer<QInputDialog>([name](QInputDialog* ask) {
-            QTest::keyClicks(ask->findChild<QLineEdit*>(), name);
-            QTest::keyClick(ask->findChild<QLineEdit*>(), Qt::Key_Return);
+        m_steps->Answer<CICDlgStrValue>([name](CICDlgStrValue* ask) {
+            ask->Edit()->selectAll();
+            QTest::keyClicks(ask->Edit(), name);
+            QTest::keyClick(ask->Edit(), Qt::Key_Return);
         });
     }
     // Окно → Окно формул, shown; null when it did not open.
@@ -215,6 +216,32 @@ TEST_F(ModelProgramTest, SizeComparisonChoiceIsReadableAndKeepsTheLastChoice)
     m_app->ShowFrame(m_doc, CChildFrame::Tabs);
     m_app->ExecuteCommand(33000);
     EXPECT_EQ(second, first);
+}
+
+// The trio choice's "Ширина" asks for the fixed column width in the
+// program's one-number dialog; the number rounded is the new width.
+TEST_F(ModelProgramTest, TrioChoiceAsksTheFixedWidthInTheOneNumberDialog)
+{
+    ASSERT_NE(m_app->ShowFrame(m_doc, CChildFrame::Tabs), nullptr);
+    QString button, caption;
+    m_steps->Answer<CICDlgChoiseTrio>([&](CICDlgChoiseTrio* dialog) {
+        auto* fixed = dialog->findChild<QCheckBox*>();
+        ASSERT_NE(fixed, nullptr);
+        QTest::mouseClick(fixed, Qt::LeftButton, {}, QPoint(5, fixed->height() / 2));
+        ASSERT_TRUE(dialog->WidthButton()->isVisible());
+        QTest::mouseClick(dialog->WidthButton(), Qt::LeftButton);
+        button = dialog->WidthButton()->text();
+    });
+    m_steps->Answer<CICDlgDoubleValue>([&](CICDlgDoubleValue* ask) {
+        caption = ask->windowTitle();
+        ask->Edit()->selectAll();
+        QTest::keyClicks(ask->Edit(), QStringLiteral("72.5"));
+        QTest::keyClick(ask->Edit(), Qt::Key_Return);
+    });
+    m_app->ExecuteCommand(33000);
+    EXPECT_EQ(caption, QStringLiteral("Введите фиксированную ширину колонки"));
+    EXPECT_EQ(button, QStringLiteral("Ширина = 73"));
+    kv::DeleteProfileSection(QStringLiteral("DlgChoiseTrio"));
 }
 
 // The model view inscribes its pieces by the template of its drawing

@@ -1,6 +1,7 @@
 #include "vuredaruzaz/ui/settingsdlgs.h"
 
 #include "geometry/drawparams.h"
+#include "model/ui/dlgdoublevalue.h"
 #include "platform/messages.h"
 #include "tabulon/field.h"
 

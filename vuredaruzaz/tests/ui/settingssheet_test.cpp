@@ -281,6 +281,31 @@ TEST_F(SettingsSheetTest, TextPageFontAndCommentColourReachTheWindows)
     EXPECT_EQ(list->GetGrid()->GetCommentColour(), 0x123456u);
 }
 
+// "Показывать номера строк" turned off hides column "N" of the open
+// operator list at OK, and turned on shows it again.
+TEST_F(SettingsSheetTest, RowNumbersFollowTheSettingInTheOpenOperatorList)
+{
+    CVuredaruzazView* list = nullptr;
+    for (CChildFrame* frame : m_app->ViewsOf(m_doc)->Frames())
+        if (frame->OperatorView() != nullptr)
+            list = frame->OperatorView();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->GetGrid(), nullptr);
+    ASSERT_EQ(m_params->m_bShowLineNumbers, 1);
+    const auto header = [list] { return list->GetGrid()->GetItemText(0, 1); };
+    ASSERT_EQ(header(), QStringLiteral("N"));
+    const int columns = list->GetGrid()->GetColumnCount();
+    for (const int shown : {0, 1}) {
+        RunSheet([&](Sheet* sheet) {
+            ClickItem(ShowPage(sheet, Sheet::PageGrid), 1107);
+            ClickButton(sheet, QDialogButtonBox::Ok);
+        });
+        EXPECT_EQ(m_params->m_bShowLineNumbers, shown);
+        EXPECT_EQ(list->GetGrid()->GetColumnCount(), columns - 1 + shown) << shown;
+        EXPECT_EQ(header() == QStringLiteral("N"), shown == 1) << header().toStdString();
+    }
+}
+
 // After "Дополнительно" fixes the length of slanted notches, their size
 // can be typed on the graphic page.
 TEST_F(SettingsSheetTest, FixedSlantedNotchLengthUnlocksItsSize)

@@ -20,11 +20,16 @@
 #include "settings/ui/propsheet.h"
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
+#include "vuredaruzaz/algfiledialog.h"
+#include "vuredaruzaz/ui/algdialogs.h"
 #include "vuredaruzaz/ui/apphelp.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QPushButton>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPlainTextEdit>
@@ -349,7 +354,7 @@ TEST_F(ShellTest, SaveAsFilterTwoWritesLayout22)
     m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
     ASSERT_EQ(m_app->InitInstance({}), 0);
     m_app->NewDocument();
-    ASSERT_TRUE(m_app->SaveActiveAs(AlgPath(QStringLiteral("old.cnstr")), 2));
+    ASSERT_TRUE(m_app->SaveActiveAs(AlgPath(QStringLiteral("old.cnstr")), kv::FileVersionOfFilter(2)));
     QFile file(AlgPath(QStringLiteral("old.cnstr")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray head = file.read(7);
@@ -386,7 +391,7 @@ TEST_F(ShellTest, WholeProgramOpenRunSaveReopen)
         << built.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(built.filter(QRegularExpression(QStringLiteral("^(Перед|Спинка) "))).size(), 2)
         << built.join(QLatin1Char('|')).toStdString();
-    ASSERT_TRUE(m_app->SaveActiveAs(AlgPath(QStringLiteral("Юбка-2.cnstr")), 1));
+    ASSERT_TRUE(m_app->SaveActiveAs(AlgPath(QStringLiteral("Юбка-2.cnstr")), CVuredaruzazDoc::CURRENT_VERSION));
     EXPECT_FALSE(doc->IsModified());
     m_app->MainFrame()->MdiArea()->closeAllSubWindows();
     ASSERT_TRUE(m_app->Documents().isEmpty());
@@ -532,6 +537,51 @@ TEST_F(ShellTest, IndividualModelTakesTheDraftsPiecesAndAsksBeforeRebuilding)
     ASSERT_EQ(Shown().size(), 1);
     EXPECT_TRUE(Shown()[0].startsWith(QStringLiteral("С момента последнего создания модели")));
     EXPECT_EQ(doc->m_model.GetName(), QStringLiteral("прежняя"));
+}
+
+// "Вызываемые модули" lists the algorithms the document calls, the
+// algorithm folder left off; "Экспорт" writes the selected ones below the
+// folder chosen in the browser, "Удалить" takes them out of the document.
+TEST_F(NewDocumentShellTest, CalledModulesListExportsAndRemovesTheCalledAlgorithms)
+{
+    // The folder is compared without regard to case.
+    const QString algorithms = m_params->m_strAlgorithmPath.toUpper();
+    for (const QString& path : {algorithms + QStringLiteral("\\Юбки\\Прямая.cnstr"), QStringLiteral("C:\\Models\\Пояс.cnstr")}) {
+        auto called = std::make_unique<CICAlgorithm>();
+        called->CreateFields(CVuredaruzazDoc::Settings().catalogue);
+        called->m_strName = path;
+        SetRows(*called, {{1000, QStringLiteral("Л 100 100")}});
+        m_doc->m_arCalled.push_back(std::move(called));
+    }
+    m_doc->SetModifiedFlag(0);
+    const QString out = m_tmp.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    QStringList listed, left;
+    ModalSteps steps;
+    steps.Answer<CICDlgStrListValueModules>([&](CICDlgStrListValueModules* dialog) {
+        for (int i = 0; i < dialog->List()->count(); ++i)
+            listed << dialog->List()->item(i)->text();
+        QTest::mouseClick(dialog->Button(4644), Qt::LeftButton);   // "Выделить все"
+        QTest::mouseClick(dialog->Button(1363), Qt::LeftButton);   // "Экспорт"
+        QTest::mouseClick(dialog->Button(1364), Qt::LeftButton);   // "Отменить"
+        QTest::mouseClick(dialog->List()->viewport(), Qt::LeftButton, {},
+                          dialog->List()->visualItemRect(dialog->List()->item(0)).center());
+        QTest::mouseClick(dialog->Button(1085), Qt::LeftButton);   // "Удалить"
+        for (int i = 0; i < dialog->List()->count(); ++i)
+            left << dialog->List()->item(i)->text();
+    });
+    steps.Answer<QFileDialog>([&](QFileDialog* browser) {
+        EXPECT_EQ(browser->windowTitle(), QStringLiteral("Укажите папку для экспорта"));
+        browser->setDirectory(out);
+        static_cast<QDialog*>(browser)->accept();
+    });
+    m_app->MainFrame()->MenuCommand(DialogHooks::ID_CALLED_MODULES)->trigger();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("\\Юбки\\Прямая.cnstr"), QStringLiteral("C:\\Models\\Пояс.cnstr")}));
+    EXPECT_EQ(left, QStringList{QStringLiteral("C:\\Models\\Пояс.cnstr")});
+    EXPECT_TRUE(QFileInfo::exists(QDir(out).filePath(QStringLiteral("Models/Пояс.cnstr"))));
+    ASSERT_EQ(m_doc->m_arCalled.size(), 1u);
+    EXPECT_EQ(m_doc->m_arCalled[0]->m_strName, QStringLiteral("C:\\Models\\Пояс.cnstr"));
+    EXPECT_TRUE(m_doc->IsModified());
 }
 
 // A piece whose outline runs counter-clockwise: the individual model takes

@@ -7,6 +7,7 @@
 #include "vuredaruzaz/ui/dialoghooks.h"
 #include "vuredaruzaz/ui/mainframe.h"
 #include "vuredaruzaz/ui/outputbar.h"
+#include "vuredaruzaz/ui/valuedialogs.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
@@ -33,6 +34,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -268,6 +270,8 @@ public:
         CICGridView::SetSearchDialogFactory(nullptr);
         CICStandardLineStyles::SetEditDialog(nullptr);
         kvmodelui::StandardSetChooser() = nullptr;
+        kvmodelui::TextInput() = nullptr;
+        kvmodelui::ItemInput() = nullptr;
     }
     InstalledDialogs(const InstalledDialogs&) = delete;
     InstalledDialogs& operator=(const InstalledDialogs&) = delete;
@@ -381,6 +385,46 @@ private:
     QTimer m_timer;
     std::deque<Step> m_steps;
     QSet<QWidget*> m_running;
+};
+
+// Answers every choice from a list (CICDlgStrListValue) that opens while it
+// lives with the entry the chooser returns; an empty answer cancels.
+class ListChoices
+{
+public:
+    explicit ListChoices(std::function<QString(const QStringList&)> choose) : m_choose(std::move(choose))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
+        m_timer.start();
+    }
+    ListChoices(const ListChoices&) = delete;
+    ListChoices& operator=(const ListChoices&) = delete;
+    // The captions of the lists answered so far.
+    const QStringList& Captions() const { return m_captions; }
+
+private:
+    void Tick()
+    {
+        auto* dialog = qobject_cast<CICDlgStrListValue*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        QStringList entries;
+        for (int i = 0; i < dialog->List()->count(); ++i)
+            entries << dialog->List()->item(i)->text();
+        m_captions << dialog->windowTitle();
+        const int row = entries.indexOf(m_choose(entries));
+        if (row < 0) {
+            dialog->reject();
+            return;
+        }
+        dialog->List()->setCurrentRow(row);
+        dialog->accept();
+    }
+
+    std::function<QString(const QStringList&)> m_choose;
+    QTimer m_timer;
+    QStringList m_captions;
 };
 
 // The program started with its dialogs and one new document, without the

@@ -145,7 +145,7 @@ protected:
         m_app->RunActive();
         m_views = m_app->ViewsOf(m_doc);
         // A point at a line's end: the point is chosen.
-        m_views->chooseName = [](const QStringList& names) { return names.value(0); };
+        m_choices = std::make_unique<ListChoices>([](const QStringList& names) { return names.value(0); });
         for (CChildFrame* frame : m_views->Frames())
             if (frame->GetKind() == CChildFrame::Tabs)
                 m_view = frame->TabView()->GetChild();
@@ -155,6 +155,7 @@ protected:
     }
     void TearDown() override
     {
+        m_choices.reset();
         ShellTest::TearDown();
         kv::InstallHelpService(nullptr);
     }
@@ -200,6 +201,7 @@ protected:
     CVuredaruzazDoc* m_doc = nullptr;
     CICDocViews* m_views = nullptr;
     CICDraftView* m_view = nullptr;
+    std::unique_ptr<ListChoices> m_choices;
 };
 
 // F1 on the draft view, on the model view and on the operator list opens

@@ -6,11 +6,14 @@
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "settings/operatorcatalogue.h"
+#include "settings/paramsvuredaruzaz.h"
+#include "views/ui/previewfiledlg.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -143,7 +146,8 @@ TEST_F(WizardTest, WithoutASetTheTrioPageIsSkippedAndTheAnswersAreChecked)
     {
         CVuredaruzazDoc doc;
         doc.OnNewDocument();
-        WizardRules::TakeWizardChoices(doc, wizard);
+        doc.InitFromWizard(&wizard.GetModelLadderon(), wizard.GetSheetOperand(), wizard.GetFirstPointOperand(),
+                           wizard.GetNewFilePath());
         EXPECT_EQ(doc.m_algorithm.GetOperatorIdAt(0), 1000);
         EXPECT_EQ(doc.m_algorithm.GetOperandAt(0), wizard.GetSheetOperand());
         EXPECT_EQ(doc.m_algorithm.GetOperatorIdAt(1), 1111);
@@ -278,17 +282,53 @@ TEST_F(WizardTest, FromAnOldAlgorithmCopiesWithoutOverwriting)
     file.write("kvdem");
     file.close();
 
+    CICParamsVuredaruzaz params;
+    CICParamsCommon* previous = SetAppParams(&params);
     CICWizardAlgFrom wizard(kMillimetres);
     wizard.m_strInitialFolder = m_dir.path();
-    QString chosen;
-    wizard.OldPage()->m_chooseFile = [&chosen] { return chosen; };
+    // The algorithm open dialog with its picture, titled "Выберите старый
+    // алгоритм": cancelled, then the old file chosen.
+    QStringList titles;
+    const auto answer = [&titles](const QString& path) {
+        QTimer::singleShot(0, [&titles, path] {
+            auto* dialog = qobject_cast<CPreviewFileDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            titles << dialog->windowTitle();
+            if (path.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+    };
+    answer(QString());
     wizard.Start();   // an empty path runs the chooser, Cancel leaves it empty
     EXPECT_TRUE(wizard.GetOldFilePath().isEmpty());
     EXPECT_FALSE(wizard.Next());
     EXPECT_EQ(Shown().value(0), kv::LoadStr(16732));
-    chosen = old;
-    wizard.OldPage()->ChooseFile();
+    answer(old);
+    QTest::mouseClick(wizard.OldPage()->findChild<QPushButton*>(QStringLiteral("1292")), Qt::LeftButton);
+    EXPECT_EQ(titles, QStringList(2, kv::LoadStr(16734)));
+    SetAppParams(previous);
+    ASSERT_EQ(wizard.GetOldFilePath(), old);
     ASSERT_TRUE(wizard.Next());
+    // The folder button: the folder browser, titled "Выберите папку, куда
+    // будут копироваться файлы"; its folder replaces the page's.
+    const QString other = m_dir.filePath(QStringLiteral("другая"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    QString browserTitle;
+    QTimer::singleShot(0, [&browserTitle, other] {
+        auto* browser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(browser, nullptr);
+        browserTitle = browser->windowTitle();
+        browser->setDirectory(other);
+        static_cast<QDialog*>(browser)->accept();
+    });
+    QTest::mouseClick(wizard.FilePage()->findChild<QPushButton*>(QStringLiteral("4731")), Qt::LeftButton);
+    EXPECT_EQ(browserTitle, kv::LoadStr(2147));
+    EXPECT_EQ(wizard.FilePage()->Folder(), other);
+    wizard.FilePage()->FolderEdit()->setText(m_dir.path());
     wizard.FilePage()->NameEdit()->setText(QStringLiteral("new"));
     ASSERT_TRUE(wizard.Next());
     EXPECT_EQ(wizard.GetSummary(), kv::FormatStr(16733, QStringLiteral("new"), m_dir.path(), old));
