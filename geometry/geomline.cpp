@@ -74,6 +74,11 @@ void CICGeomLine::Scale(double, double, double, double) {}
 
 void CICGeomLine::MakeTangent(const CICGeomPoint* p, CICGeomSegment* out, int) const
 {
+    MakeTangentAt(p, out);
+}
+
+void CICGeomLine::MakeTangentAt(const CICGeomPoint* p, CICGeomSegment* out) const
+{
     double t = 0;
     Project(p, nullptr, &t);
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;

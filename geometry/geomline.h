@@ -44,6 +44,9 @@ public:
     virtual void Scale(double kx, double ky, double cx, double cy);
     // out: the tangent from p; index picks one of several (arcs).
     virtual void MakeTangent(const CICGeomPoint* p, CICGeomSegment* out, int index) const;
+    // out: the unbounded tangent at the foot F of p, from F through
+    // F + 100 (G - F), G half a parameter step further; any kind of line.
+    void MakeTangentAt(const CICGeomPoint* p, CICGeomSegment* out) const;
     virtual void MakeOffsetCurve(double d1, double d2, CICGeomLine* out, double t1, double t2) const;
     virtual void MakeParallel(double d, CICGeomLine* out) const;
     virtual void MakeParallelThrough(const CICGeomPoint* p, CICGeomLine* out) const;

@@ -59,10 +59,9 @@ bool LengthMode(CICInterpretator& in)
 double ParamOf(CICInterpretator& in, const CICGeomSplain& spline, int k)
 {
     const CICGeomPoint p = PointOf(in, k);
-    CICGeomPoint foot;
     double t = 0.0;
-    spline.Project(&p, &foot, &t);
-    if (p.DistanceTo(foot) > Near(in))
+    spline.Project(&p, nullptr, &t);
+    if (spline.SideOfPoint(&p) > Near(in))
         in.RaiseInterpreterError(k, IDS_NOT_ON_LINE, Text(in, k), Text(in, 0));
     return t;
 }

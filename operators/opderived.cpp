@@ -91,21 +91,16 @@ int BuildTangent(CICInterpretator& in, CICPreviewList* preview)
         return 0;
     const int index = Text(in, 3).startsWith(QLatin1Char('+')) ? 1 : 0;
     CICGeomSegment t;
-    double u = 0.0;
-    if (GeomDistance(l, &p, 0, &u, nullptr) < Near(in)) {
-        CICGeomPoint f, g;
-        l->GetPoint(u, &f);
-        l->GetPoint(u + l->GetParamStep() / 2.0, &g);
-        t.SetStartPoint(f);
-        t.SetEndPoint(CICGeomPoint(f.x + 100.0 * (g.x - f.x), f.y + 100.0 * (g.y - f.y)));
-        t.RecalcLength();
-        t.SetBounded(0);
+    const auto* arc = dynamic_cast<const CICGeomArch*>(l);
+    if (arc == nullptr || GeomDistance(l, &p, 0, nullptr, nullptr) < Near(in)) {
+        // Only an arc has tangents from a point off it; any other line, and
+        // a point on the arc, take the tangent at the point's foot.
+        l->MakeTangentAt(&p, &t);
     } else {
         // From inside a circle no tangent passes through the point.
-        if (const auto* arc = dynamic_cast<const CICGeomArch*>(l);
-            arc != nullptr && std::hypot(p.x - arc->cx, p.y - arc->cy) < arc->GetRadius() - 0.0001)
+        if (std::hypot(p.x - arc->cx, p.y - arc->cy) < arc->GetRadius() - 0.0001)
             throw CICGeomException(kv::LoadStr(IDS_NO_CONSTRUCTION), IDS_NO_CONSTRUCTION);
-        l->MakeTangent(&p, &t, index);
+        arc->MakeTangent(&p, &t, index);
         t.RecalcLength();
     }
     in.AddAuxGeometry(&t, preview, Rec(in, 2));
@@ -173,7 +168,7 @@ int CopyLine(CICInterpretator& in, CICPreviewList* preview)
         return 0;
     const QString option = Count(in) > 6 ? Text(in, 6) : QString();
     const CICGeomPoint n1 = PointOf(in, 2), n2 = PointOf(in, 3), o1 = PointOf(in, 4), o2 = PointOf(in, 5);
-    const double turn = std::atan2(n2.y - n1.y, n2.x - n1.x) - std::atan2(o2.y - o1.y, o2.x - o1.x);
+    const double turn = CICGeomSegment(n1.x, n1.y, n2.x, n2.y).GetAngle() - CICGeomSegment(o1.x, o1.y, o2.x, o2.y).GetAngle();
     CICDraft* draft = in.GetDraft();
     CICDraftObject* source = Op(in, 1).m_pObject;
     int row = -1;

@@ -92,10 +92,9 @@ bool EqualizeSpline(CICInterpretator& in, CICGeomSplain& spline, const CICGeomPo
 {
     const double toStart = std::fabs(tP - spline.GetStartParam());
     const double toEnd = std::fabs(tP - spline.GetEndParam());
-    CICGeomPoint foot;
     double g = 0.0;
-    spline.Project(&moved, &foot, &g);
-    const bool off = moved.DistanceTo(foot) > Near(in);
+    spline.Project(&moved, nullptr, &g);
+    const bool off = spline.SideOfPoint(&moved) > Near(in);
     if (mode == kEqualizeDistance) {
         if (!off)
             return false;

@@ -17,7 +17,7 @@ namespace {
 // Counter-clockwise from the x axis, 0 for a direction shorter than 0.0001.
 double DirectionAngle(double x1, double y1, double x2, double y2)
 {
-    return Distance2dPlain(x1, y1, x2, y2) < 0.0001 ? 0.0 : std::atan2(y2 - y1, x2 - x1);
+    return CICGeomSegment(x1, y1, x2, y2).GetAngle();
 }
 
 int BuildFitPicture(CICInterpretator& in, CICPreviewList* preview)

@@ -145,15 +145,6 @@ std::unique_ptr<CICGeomSegment> MakeSegment(const CICGeomPoint& a, const CICGeom
     return segment;
 }
 
-std::unique_ptr<CICGeomSegment> MakeRay(const CICGeomPoint& p, double angle)
-{
-    auto segment = std::make_unique<CICGeomSegment>(p.x, p.y, p.x + 100.0 * std::cos(angle),
-                                                    p.y + 100.0 * std::sin(angle));
-    segment->RecalcLength();
-    segment->SetBounded(0);
-    return segment;
-}
-
 std::unique_ptr<CICGeomLine> CloneLine(const CICGeomLine& line)
 {
     std::unique_ptr<CICGeomObject> copy = CopyGeomObject(&line);

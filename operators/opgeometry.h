@@ -88,8 +88,6 @@ double SheetDiagonal(CICInterpretator& in, CICDraftObject* object);
 
 // A segment from a to b with its length.
 std::unique_ptr<CICGeomSegment> MakeSegment(const CICGeomPoint& a, const CICGeomPoint& b);
-// The unbounded line through p in direction a.
-std::unique_ptr<CICGeomSegment> MakeRay(const CICGeomPoint& p, double angle);
 std::unique_ptr<CICGeomLine> CloneLine(const CICGeomLine& line);
 
 // The parallel of a line at d1 (start) and d2 (end); to a straight

@@ -192,19 +192,20 @@ int BuildLayOff(CICInterpretator& in, CICPreviewList* preview)
         in.AddAuxDirectionArrow(b.x, b.y, a, preview, Rec(in, 0), 1);
         return 0;
     }
-    const auto direction = MakeRay(b, a);
+    CICGeomSegment direction;
+    direction.MakeFromPointAngle(&b, a);
     CICGeomPoint n;
     const CICOperand& target = Op(in, 2);
     if (target.m_pObject == nullptr) {
         n = CICGeomPoint(b.x + target.m_dNumber1 * std::cos(a), b.y + target.m_dNumber1 * std::sin(a));
     } else if (const CICGeomLine* t = LineOf(in, 2)) {
-        n = ChosenCrossing(in, *direction, *t, 1, 2);
+        n = ChosenCrossing(in, direction, *t, 1, 2);
         in.AddAuxGeometry(t, preview, Rec(in, 2));
     } else {
         if (target.m_pObject == Op(in, 0).m_pObject)
             in.RaiseInterpreterError(3, IDS_TO_ITSELF, Text(in, 0));
         const CICGeomPoint q = PointOf(in, 2);
-        direction->Project(&q, &n, nullptr);
+        direction.Project(&q, &n, nullptr);
         PointMark(in, q, preview, Rec(in, 2));
     }
     in.AddAuxDistanceArrow(b.x, b.y, n.x, n.y, preview, SheetRecord(in));

@@ -196,15 +196,14 @@ Reference ReferenceAt(CICInterpretator& in, int mode, int k, bool previewing, CI
         ShowReference(in, operand.m_pObject, lineName, p, q, numeric ? nullptr : qObject, marks);
     if (mode == 17)
         PointMark(in, q, marks, CurrentSheetRecord(in), 0.5);
-    CICGeomPoint foot, footQ;
     double tp = 0.0, tq = 0.0;
-    reference->Project(&p, &foot, &tp);
-    reference->Project(&q, &footQ, &tq);
+    reference->Project(&p, nullptr, &tp);
+    reference->Project(&q, nullptr, &tq);
     if (std::fabs(tp - tq) < draft.GetDistanceStep())
         tq = tp + 1.0;
-    const double along = reference->GetTangentAngle(tp);
     Reference result;
-    result.tangent = MakeSegment(foot, CICGeomPoint(foot.x + 100.0 * std::cos(along), foot.y + 100.0 * std::sin(along)));
+    result.tangent = std::make_unique<CICGeomSegment>();
+    reference->MakeTangentAt(&p, result.tangent.get());
     if (dynamic_cast<const CICGeomSegment*>(reference.get()) != nullptr) {
         if (std::fabs(p.x - q.x) + std::fabs(p.y - q.y) > Near(in)) {
             result.tangent->SetEndPoint(q);

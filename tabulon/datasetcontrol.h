@@ -19,11 +19,11 @@ public:
     // wParam and lParam as the data set sends them (lParam: shown position).
     virtual void OnDataSetMessage(unsigned message, unsigned wParam, int lParam) = 0;
     // Repaint everything (CICDataSet::UpdateControls).
-    virtual void InvalidateControl() {}
-    // Grid controls switch drawing off while the data set is locked.
-    virtual void SetControlRedraw(bool redraw) { (void)redraw; }
-    // Data-bound grids let go of a data set that frees its data.
-    virtual void ReleaseDataSet(CICDataSet* dataSet) { (void)dataSet; }
+    virtual void InvalidateControl() = 0;
+    // Drawing off while the data set is locked, on again after.
+    virtual void SetControlRedraw(bool redraw) = 0;
+    // Let go of a data set that frees its data.
+    virtual void ReleaseDataSet(CICDataSet* dataSet) = 0;
 
     const std::vector<CICDataSet*>& GetBoundDataSets() const { return m_boundTo; }
 

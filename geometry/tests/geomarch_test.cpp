@@ -178,6 +178,15 @@ TEST(GeomArch, TangentsAndNormals)
     const CICGeomPoint centre(0, 0);
     ExpectImpossible([&] { a.MakeTangent(&centre, &out, 0); });
 
+    // The tangent at the foot of a point, as every kind of line gives it:
+    // from the foot along the chord of half a degree, unbounded.
+    a.MakeTangentAt(&p, &out);
+    EXPECT_NEAR(out.x1, 10, 1e-12);
+    EXPECT_NEAR(out.y1, 0, 1e-12);
+    EXPECT_NEAR(out.GetAngle(), kGeomPi / 2 + kGeomPi / 720, 1e-9);
+    EXPECT_NEAR(out.GetLength(), 100 * 2 * 10 * std::sin(kGeomPi / 720), 1e-9);
+    EXPECT_EQ(out.IsBounded(), 0);
+
     CICGeomSegment normal;
     a.MakePerpendicular(&p, &normal);
     EXPECT_EQ(normal.IsBounded(), 0);

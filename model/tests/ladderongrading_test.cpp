@@ -142,6 +142,9 @@ class RowUpdates : public CICDataSetControl
 {
 public:
     void OnDataSetMessage(unsigned message, unsigned, int) override { updates += message == WM_DATASET_UPDATEROW; }
+    void InvalidateControl() override {}
+    void SetControlRedraw(bool) override {}
+    void ReleaseDataSet(CICDataSet*) override {}
     int updates = 0;
 };
 

@@ -425,6 +425,46 @@ TEST_F(ConstructionTest, DerivedLines)
     EXPECT_TRUE(Starts(Run({{POINT, "I - 10 10"}, {1053, "t I o +"}}), 5203));
 }
 
+// "Касательная" from a point off a smooth line: the line's tangent at the
+// point's foot, which need not pass through the point, whatever the sign;
+// the touch point is the tangent's second end.
+TEST_F(ConstructionTest, TangentFromAPointOffASmoothLineLiesAtItsFoot)
+{
+    for (const char* sign : {"+", "-"}) {
+        SCOPED_TRACE(sign);
+        ASSERT_EQ(Run({{SMOOTH, "sp A C E"}, {POINT, "P - -80 60"}, {1053, QStringLiteral("t P sp %1 Q").arg(sign)}}),
+                  QString());
+        const auto* sp = Geom<CICGeomSplain>("sp");
+        const auto* t = Geom<CICGeomSegment>("t");
+        const auto* q = Geom<CICGeomPoint>("Q");
+        ASSERT_TRUE(sp && t && q);
+        const CICGeomPoint p(-80, 60);
+        CICGeomPoint foot;
+        double u = 0.0;
+        sp->Project(&p, &foot, &u);
+        EXPECT_NEAR(t->x1, foot.x, 1e-6);
+        EXPECT_NEAR(t->y1, foot.y, 1e-6);
+        EXPECT_GT(std::hypot(t->x1 - p.x, t->y1 - p.y), 10.0);
+        EXPECT_NEAR(t->GetAngle(), sp->GetTangentAngle(u), 1e-9);
+        EXPECT_FALSE(t->IsBounded());
+        EXPECT_NEAR(q->x, t->x2, 1e-6);
+        EXPECT_NEAR(q->y, t->y2, 1e-6);
+    }
+}
+
+// "Копия линии" turns by the directions of segments: two points nearer
+// than 0.0001 give no direction, so the copy is not turned by them.
+TEST_F(ConstructionTest, CopyOfALineTakesNoTurnFromTwoAlmostCoincidentPoints)
+{
+    ASSERT_EQ(Run({{POINT, "N - 0.00005 0.00005"}, {1076, "cn s A N A B"}}), QString());
+    const auto* cn = Geom<CICGeomSegment>("cn");
+    ASSERT_NE(cn, nullptr);
+    EXPECT_NEAR(cn->x1, 0, 1e-6);
+    EXPECT_NEAR(cn->y1, 0, 1e-6);
+    EXPECT_NEAR(cn->x2, 100, 1e-6);
+    EXPECT_NEAR(cn->y2, 0, 1e-6);
+}
+
 // 3D objects put into the draft between steps.
 TEST_F(ConstructionTest, ThreeDimensionalDivisionAndExtension)
 {

@@ -90,6 +90,8 @@ public:
     explicit CRecorder(Log* log) : m_log(log) {}
     void OnDataSetMessage(unsigned message, unsigned wParam, int lParam) override;
     void SetControlRedraw(bool redraw) override;
+    void InvalidateControl() override {}
+    void ReleaseDataSet(CICDataSet*) override {}
 
     Log* m_log;
 };

@@ -174,7 +174,8 @@ TEST_F(DocRecordTest, AMissingSizeSignSetIsOfferedBack)
     bad.m_model.GetMainLadderon().m_strName = QStringLiteral("../outside");
     bad.m_model.GetMainLadderon().GetLadderon().Reset();
     ASSERT_TRUE(bad.SaveAs(AlgPath(QStringLiteral("bad.cnstr"))));
-    kv::CurrentRecordingService()->answers = {kv::AnsYes};
+    // The missing set is only told of (OK); were its restoring offered, Yes.
+    kv::CurrentRecordingService()->answers = {kv::AnsOk, kv::AnsYes};
     CVuredaruzazDoc badOpen;
     ASSERT_TRUE(badOpen.OnOpenDocument(AlgPath(QStringLiteral("bad.cnstr"))));
     EXPECT_FALSE(QFile::exists(m_tmp.filePath(QStringLiteral("outside.grd"))));

@@ -377,13 +377,18 @@ TEST_F(LadderonAppTest, MenusToolBarsAndKeysComeFromTheCommandTable)
 TEST_F(LadderonAppTest, EveryCommandIsHandledOrDisabledByItsRule)
 {
     WriteSet(QStringLiteral("a.grd"));
+    // Only the files this test opens are recent: files of earlier runs,
+    // gone by now, would each say so.
+    kv::DeleteProfileSection(QStringLiteral("Recent File List"));
     m_chooserRow = 1;
     ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
     CMainFrame* frame = m_app->MainFrame();
-    // Nothing asks a question the test does not answer: Cancel to the save
-    // question keeps the window.
+    // Nothing asks a question the test does not answer: No to the save
+    // question; the commands that only tell something (a single table, no
+    // picture, no help viewer here) are answered with OK.
     Messages().answers.clear();
     const QList<int> neverEnabled = {ID_EDIT_UNDO, ID_TRANSLITERATE, ID_MULTIPLY, ID_NEXT_PANE, ID_PREV_PANE};
+    const QList<int> onlyTell = {ID_TABLE_ALL, ID_PICTURE, ID_HELP_FINDER, ID_HELP, ID_APP_ABOUT};
     for (int id : m_app->CommandIds()) {
         if (id == ID_APP_EXIT)
             continue;
@@ -397,7 +402,7 @@ TEST_F(LadderonAppTest, EveryCommandIsHandledOrDisabledByItsRule)
         }
         // Reachable: a menu, a tool bar or a key.
         EXPECT_TRUE(!action->associatedObjects().isEmpty() || !action->shortcuts().isEmpty()) << id;
-        Messages().answers = {kv::AnsNo, kv::AnsNo, kv::AnsNo};
+        Messages().answers = onlyTell.contains(id) ? QList<int>{kv::AnsOk} : QList<int>{kv::AnsNo, kv::AnsNo, kv::AnsNo};
         frame->OnCommand(id);
         EXPECT_TRUE(frame->isVisible()) << id;
     }

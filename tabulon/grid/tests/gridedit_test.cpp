@@ -74,6 +74,23 @@ TEST(GridKeyboardTest, LetterOnAReadOnlyCellSendsItsCodeAndOpensNothing)
     EXPECT_EQ(EditNotes(*notes), (std::vector<Note>{{GVN_CHAR_READONLY, 2, 'q'}}));
 }
 
+// Ctrl+Space on a read-only cell is the blank (32), whatever character
+// the platform puts on the key: X11 gives it 0, some give none.
+TEST(GridKeyboardTest, CtrlSpaceOnAReadOnlyCellSendsTheBlank)
+{
+    for (const QString& text : {QString(QChar(0)), QString(), QStringLiteral(" ")}) {
+        SCOPED_TRACE(text.size() == 1 ? int(text.at(0).unicode()) : -1);
+        EditGrid grid;
+        ShowGrid(grid);
+        grid.SetItemState(2, 2, GVIS_READONLY);
+        grid.SetFocusCell(2, 2);
+        auto* notes = RecordNotes(grid);
+        QTest::sendKeyEvent(QTest::Click, &grid, Qt::Key_Space, text, Qt::ControlModifier);
+        EXPECT_EQ(grid.GetInPlaceControl(), nullptr);
+        EXPECT_EQ(EditNotes(*notes), (std::vector<Note>{{GVN_CHAR_READONLY, 2, int(VK_SPACE)}}));
+    }
+}
+
 TEST(GridKeyboardTest, DeleteEmptiesTheCellBetweenBeginAndEndEdit)
 {
     EditGrid grid;

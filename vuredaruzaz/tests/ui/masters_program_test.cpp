@@ -45,11 +45,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
-        kv::WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"), CVuredaruzazApp::kSampleGeneration);
-        m_params->SetSingleWindow(0);
-        ASSERT_EQ(m_app->InitInstance({}), 0);
-        m_app->MainFrame()->resize(1200, 900);
+        ASSERT_TRUE(StartLoggedIn());
         m_params->m_bSkipNameInMaster = 1;
         // A new algorithm with a sheet and three points, run.
         m_doc = m_app->NewDocument();
@@ -60,12 +56,8 @@ protected:
                                      {0, QString()}});
         m_doc->m_algorithm.SetCurrentLine(0);
         m_app->RunActive();
-        for (CChildFrame* frame : m_app->ViewsOf(m_doc)->Frames())
-            if (frame->GetKind() == CChildFrame::Tabs)
-                m_view = frame->TabView()->GetChild();
+        m_view = FittedDraftView(m_doc);
         ASSERT_NE(m_view, nullptr);
-        m_view->resize(800, 800);
-        m_view->Fit();
     }
     // A left click on a named point of the draft.
     void ClickOn(const QString& name)
@@ -326,13 +318,8 @@ TEST_F(MastersProgramTest, NewAlgorithmBuiltByMastersEndsWithASegmentFromClicks)
     ASSERT_NE(doc->m_draft.FindObject(first), nullptr);
     ASSERT_NE(doc->m_draft.FindObject(second), nullptr);
 
-    CICDraftView* view = nullptr;
-    for (CChildFrame* frame : m_app->ViewsOf(doc)->Frames())
-        if (frame->GetKind() == CChildFrame::Tabs)
-            view = frame->TabView()->GetChild();
+    CICDraftView* view = FittedDraftView(doc);
     ASSERT_NE(view, nullptr);
-    view->resize(800, 800);
-    view->Fit();
     m_doc = doc;
     m_view = view;
     m_app->StartOperatorMaster(1002);
@@ -374,10 +361,7 @@ TEST_F(MastersProgramTest, NewAlgorithmBuiltByMastersEndsWithASegmentFromClicks)
 TEST_F(MastersProgramTest, SegmentWithoutASheetSaysSoAndChangesNothing)
 {
     CVuredaruzazDoc* doc = m_app->NewDocument();
-    CICDraftView* view = nullptr;
-    for (CChildFrame* frame : m_app->ViewsOf(doc)->Frames())
-        if (frame->GetKind() == CChildFrame::Tabs)
-            view = frame->TabView()->GetChild();
+    CICDraftView* view = DraftViewOf(doc);
     ASSERT_NE(view, nullptr);
     view->resize(800, 800);
     const int rows = doc->m_algorithm.GetNumRecords();

@@ -128,60 +128,17 @@ struct PreviewRow
     std::vector<PreviewStep> steps;
 };
 
-class PreviewProgramTest : public ShellTest
+// An operator's master driven in a document of the program as a person
+// drives it: started by the operator's id, answers typed on the input line,
+// objects clicked in the document's draft view.
+class OperatorMasterTest : public ShellTest
 {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        m_params->SetSingleWindow(0);
-        const QString sample = StartWithSample();
-        ASSERT_FALSE(sample.isEmpty());
-        m_app->MainFrame()->resize(1200, 900);
-        m_doc = m_app->FindOpenDocument(sample);
-        ASSERT_NE(m_doc, nullptr);
-        // Every answer typed, no suggestion taken over.
-        m_params->m_bSkipNameInMaster = 0;
-        m_params->m_bAutoStartMaster = 0;
-        AppendRows(ExtraRows());
-        for (CChildFrame* frame : m_app->ViewsOf(m_doc)->Frames())
-            if (frame->GetKind() == CChildFrame::Tabs)
-                m_view = frame->TabView()->GetChild();
-        ASSERT_NE(m_view, nullptr);
-        m_view->resize(800, 800);
-        m_view->Fit();
-        ASSERT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
-    }
     void TearDown() override
     {
-        if (m_doc != nullptr && m_doc->m_interpreter.GetActiveMaster() != nullptr)
-            m_app->OnCommand(kCancelMaster);
+        CancelMaster();
         ShellTest::TearDown();
     }
-
-    // Rows a test fixture adds after the sample's rows; the whole algorithm
-    // then runs.
-    virtual std::vector<std::pair<int, QString>> ExtraRows() const { return {}; }
-
-    // The rows appended before the algorithm's empty last row, and the
-    // algorithm run from its start.
-    void AppendRows(const std::vector<std::pair<int, QString>>& extra)
-    {
-        CICAlgorithm& alg = m_doc->m_algorithm;
-        std::vector<std::pair<int, QString>> rows;
-        for (int row = 0; row < alg.GetNumRecords(); ++row)
-            rows.emplace_back(alg.GetOperatorIdAt(row), alg.GetOperandAt(row));
-        while (!rows.empty() && rows.back().first == 0)
-            rows.pop_back();
-        rows.insert(rows.end(), extra.begin(), extra.end());
-        rows.emplace_back(0, QString());
-        SetRows(alg, rows);
-        alg.SetCurrentLine(0);
-        m_app->RunActive();
-        ASSERT_EQ(alg.GetCurrentLine(), alg.GetNumRecords() - 1) << Shown().join(QLatin1Char('\n')).toStdString();
-    }
-
-    // ---- driving the master as a person does
 
     void StartMaster(int id)
     {
@@ -234,10 +191,59 @@ protected:
     // "Отменить мастер", as the menu gives it.
     void CancelMaster()
     {
-        if (m_doc->m_interpreter.GetActiveMaster() != nullptr)
+        if (m_doc != nullptr && m_doc->m_interpreter.GetActiveMaster() != nullptr)
             m_app->OnCommand(kCancelMaster);
     }
     bool MasterRuns() const { return m_doc->m_interpreter.GetActiveMaster() != nullptr; }
+
+    static constexpr int kCancelMaster = 32882;
+
+    CVuredaruzazDoc* m_doc = nullptr;
+    CICDraftView* m_view = nullptr;
+};
+
+class PreviewProgramTest : public OperatorMasterTest
+{
+protected:
+    void SetUp() override
+    {
+        OperatorMasterTest::SetUp();
+        m_params->SetSingleWindow(0);
+        const QString sample = StartWithSample();
+        ASSERT_FALSE(sample.isEmpty());
+        m_app->MainFrame()->resize(1200, 900);
+        m_doc = m_app->FindOpenDocument(sample);
+        ASSERT_NE(m_doc, nullptr);
+        // Every answer typed, no suggestion taken over.
+        m_params->m_bSkipNameInMaster = 0;
+        m_params->m_bAutoStartMaster = 0;
+        AppendRows(ExtraRows());
+        m_view = FittedDraftView(m_doc);
+        ASSERT_NE(m_view, nullptr);
+        ASSERT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    }
+
+    // Rows a test fixture adds after the sample's rows; the whole algorithm
+    // then runs.
+    virtual std::vector<std::pair<int, QString>> ExtraRows() const { return {}; }
+
+    // The rows appended before the algorithm's empty last row, and the
+    // algorithm run from its start.
+    void AppendRows(const std::vector<std::pair<int, QString>>& extra)
+    {
+        CICAlgorithm& alg = m_doc->m_algorithm;
+        std::vector<std::pair<int, QString>> rows;
+        for (int row = 0; row < alg.GetNumRecords(); ++row)
+            rows.emplace_back(alg.GetOperatorIdAt(row), alg.GetOperandAt(row));
+        while (!rows.empty() && rows.back().first == 0)
+            rows.pop_back();
+        rows.insert(rows.end(), extra.begin(), extra.end());
+        rows.emplace_back(0, QString());
+        SetRows(alg, rows);
+        alg.SetCurrentLine(0);
+        m_app->RunActive();
+        ASSERT_EQ(alg.GetCurrentLine(), alg.GetNumRecords() - 1) << Shown().join(QLatin1Char('\n')).toStdString();
+    }
 
     // ---- what the view draws for the master
 
@@ -421,10 +427,6 @@ protected:
         return mark;
     }
 
-    static constexpr int kCancelMaster = 32882;
-
-    CVuredaruzazDoc* m_doc = nullptr;
-    CICDraftView* m_view = nullptr;
 };
 
 } // namespace kvtest

@@ -4,7 +4,7 @@
 // input line, and the objects that the draft view then draws for the
 // master looked at.
 
-#include "shelltestkit.h"
+#include "previewkit.h"
 
 #include "draft/detal.h"
 #include "draft/detalcontourdraft.h"
@@ -283,17 +283,13 @@ std::vector<std::pair<int, QString>> SceneRows()
             {0, QString()}};
 }
 
-class PreviewsPiecesProgramTest : public ShellTest
+class PreviewsPiecesProgramTest : public OperatorMasterTest
 {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
-        kv::WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"), CVuredaruzazApp::kSampleGeneration);
-        m_params->SetSingleWindow(0);
-        ASSERT_EQ(m_app->InitInstance({}), 0);
-        m_app->MainFrame()->resize(1200, 900);
+        OperatorMasterTest::SetUp();
+        ASSERT_TRUE(StartLoggedIn());
         m_params->m_bSkipNameInMaster = 0;
         m_params->m_bSkipExtraTemplates = 0;
     }
@@ -308,13 +304,8 @@ protected:
         kv::CurrentRecordingService()->Clear();
         m_app->RunActive();
         ASSERT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
-        m_view = nullptr;
-        for (CChildFrame* frame : m_app->ViewsOf(m_doc)->Frames())
-            if (frame->GetKind() == CChildFrame::Tabs)
-                m_view = frame->TabView()->GetChild();
+        m_view = FittedDraftView(m_doc);
         ASSERT_NE(m_view, nullptr);
-        m_view->resize(800, 800);
-        m_view->Fit();
     }
     // A picture in the pictures folder, for the rows that fit one.
     QString WritePicture() const
@@ -327,15 +318,6 @@ protected:
         EXPECT_TRUE(image.save(QDir(folder).filePath(name)));
         return name;
     }
-    // The answer typed over whatever the master suggested, and Enter.
-    void Answer(const QString& text)
-    {
-        CICOutputBar* bar = m_app->MainFrame()->OutputBar();
-        for (int i = 0; i < 100 && !bar->GetTypedText().isEmpty(); ++i)
-            Key(bar->Input(), Qt::Key_Backspace);
-        Type(bar->Input(), text);
-        Key(bar->Input(), Qt::Key_Return);
-    }
     // The row's operands given to its operator's master; false when the
     // master refused one or ended.
     void GiveOperands(const PieceRow& row)
@@ -343,12 +325,12 @@ protected:
         ModalSteps steps;
         if (row.dialogs)
             row.dialogs(steps);
-        m_app->StartOperatorMaster(row.id);
-        ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        StartMaster(row.id);
+        ASSERT_TRUE(MasterRuns());
         for (const QString& input : row.inputs) {
             Answer(input);
             ASSERT_TRUE(Shown().isEmpty()) << input.toStdString() << ": " << Shown().join(QLatin1Char('\n')).toStdString();
-            ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr) << "the master ended at " << input.toStdString();
+            ASSERT_TRUE(MasterRuns()) << "the master ended at " << input.toStdString();
         }
         m_given = true;
     }
@@ -359,15 +341,11 @@ protected:
         GiveOperands(row);
         if (m_given)
             row.check(Preview(*m_doc, m_app->ViewsOf(m_doc)->GetMasterObjects()));
-        // The masters' "cancel" command.
-        if (m_doc->m_interpreter.GetActiveMaster() != nullptr)
-            m_app->OnCommand(32882);
-        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        CancelMaster();
+        EXPECT_FALSE(MasterRuns());
     }
 
     bool m_given = false;
-    CVuredaruzazDoc* m_doc = nullptr;
-    CICDraftView* m_view = nullptr;
 };
 
 QStringList In(std::initializer_list<const char*> texts)

@@ -28,7 +28,10 @@
 #include "model/ui/modeluicommon.h"
 #include "settings/standardlinestyles.h"
 #include "settings/ui/proppage.h"
+#include "views/ui/draftview.h"
 #include "views/ui/gridview.h"
+#include "views/ui/tabview.h"
+#include "vuredaruzaz/ui/docviews.h"
 
 #include <QDialog>
 #include <QDir>
@@ -212,19 +215,47 @@ protected:
         m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
         return m_app->InitInstance({sample}) == 0 ? sample : QString();
     }
-    // A later start (the sample already installed) logged in as the first
-    // test user, with separate document windows and the program's own
-    // dialogs, the main window 1200 x 900; false when the start failed.
-    bool StartWithDialogs()
+    // A later start (the sample of that generation installed) made ready:
+    // the first test user logs in, document windows are separate.
+    void PrepareLaterStart(int sampleGeneration = CVuredaruzazApp::kSampleGeneration)
     {
         m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
-        kv::WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"), 1);
+        kv::WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"), sampleGeneration);
         m_params->SetSingleWindow(0);
-        DialogHooks::Install(*m_app);
+    }
+    // That start made, the main window 1200 x 900; false when it failed.
+    bool StartLoggedIn(int sampleGeneration = CVuredaruzazApp::kSampleGeneration)
+    {
+        PrepareLaterStart(sampleGeneration);
         if (m_app->InitInstance({}) != 0)
             return false;
         m_app->MainFrame()->resize(1200, 900);
         return true;
+    }
+    // A later start with the program's own dialogs.
+    bool StartWithDialogs()
+    {
+        DialogHooks::Install(*m_app);
+        return StartLoggedIn(1);
+    }
+    // The draft view of the document's sheet tabs, null when it has none.
+    CICDraftView* DraftViewOf(CVuredaruzazDoc* doc) const
+    {
+        if (CICDocViews* views = m_app->ViewsOf(doc))
+            for (CChildFrame* frame : views->Frames())
+                if (frame->GetKind() == CChildFrame::Tabs)
+                    return frame->TabView()->GetChild();
+        return nullptr;
+    }
+    // That view 800 x 800 with the whole drawing fitted into it.
+    CICDraftView* FittedDraftView(CVuredaruzazDoc* doc) const
+    {
+        CICDraftView* view = DraftViewOf(doc);
+        if (view != nullptr) {
+            view->resize(800, 800);
+            view->Fit();
+        }
+        return view;
     }
     // A sheet and the smooth line sm through A, M1, M2 and B, then the
     // empty row.

@@ -129,11 +129,7 @@ protected:
         ShellTest::SetUp();
         m_help = new kv::RecordingHelpService;
         kv::InstallHelpService(std::unique_ptr<kv::HelpService>(m_help));
-        m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
-        kv::WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"), CVuredaruzazApp::kSampleGeneration);
-        m_params->SetSingleWindow(0);
-        ASSERT_EQ(m_app->InitInstance({}), 0);
-        m_app->MainFrame()->resize(1200, 900);
+        ASSERT_TRUE(StartLoggedIn());
         m_doc = m_app->NewDocument();
         SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")},
                                      {1111, QStringLiteral("A - 0 0")},
@@ -146,12 +142,8 @@ protected:
         m_views = m_app->ViewsOf(m_doc);
         // A point at a line's end: the point is chosen.
         m_choices = std::make_unique<ListChoices>([](const QStringList& names) { return names.value(0); });
-        for (CChildFrame* frame : m_views->Frames())
-            if (frame->GetKind() == CChildFrame::Tabs)
-                m_view = frame->TabView()->GetChild();
+        m_view = FittedDraftView(m_doc);
         ASSERT_NE(m_view, nullptr);
-        m_view->resize(800, 800);
-        m_view->Fit();
     }
     void TearDown() override
     {

@@ -39,9 +39,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
-        kv::WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("SampleInstalled"), CVuredaruzazApp::kSampleGeneration);
-        m_params->SetSingleWindow(0);
+        PrepareLaterStart();
         m_params->m_dWindowSizeRatio = 1.5;
     }
     CVuredaruzazDoc* SegmentDocument()
@@ -194,11 +192,8 @@ TEST_F(WindowsTest, SegmentMasterFromClicksOnTheDraft)
     m_app->RunActive();
     const int rows = doc->m_algorithm.GetNumRecords();
     const int line = doc->m_algorithm.GetCurrentLine();
-    CChildFrame* tabs = FrameOf(doc, CChildFrame::Tabs);
-    ASSERT_NE(tabs, nullptr);
-    CICDraftView* view = tabs->TabView()->GetChild();
-    view->resize(800, 800);
-    view->Fit();
+    CICDraftView* view = FittedDraftView(doc);
+    ASSERT_NE(view, nullptr);
 
     m_app->StartOperatorMaster(1002);
     ASSERT_NE(doc->m_interpreter.GetActiveMaster(), nullptr);
