@@ -374,8 +374,7 @@ TEST_F(EditingTest, PiecesInDeletionAndTransforms)
     Rows labelled = kPieceRows;
     labelled.push_back({DESIGNATE, "s"});
     const QString split = RunWithPieces(labelled, kPieces, {{SPLIT, "s s1 s2 P"}});
-    EXPECT_TRUE(split.startsWith(QStringLiteral("\"Объект \"\"s\"\" принадлежит детали \"\"Д1\"\".\"")))
-        << split.toStdString();
+    EXPECT_EQ(split, QStringLiteral("Объект \"s\" принадлежит детали \"Д1\".")) << split.toStdString();
     EXPECT_NE(Find("s"), nullptr);
     EXPECT_EQ(Find("s1"), nullptr);
     ASSERT_EQ(RunWithPieces(kPieceRows, kPieces, {{DELETE, "Д1"}}), QString());
