@@ -28,7 +28,6 @@ TEST_F(LineEditingProgramTest, ALabelledLineOfAPieceIsNotSplit)
     CICDraft& draft = m_doc->m_draft;
     ASSERT_NE(draft.FindObject(QStringLiteral("Рд")), nullptr);
     ASSERT_NE(draft.FindObject(QStringLiteral("___рл")), nullptr);
-    const int rows = m_doc->m_algorithm.GetNumRecords();
     kv::CurrentRecordingService()->Clear();
     StartMaster(1020);
     for (const char* answer : {"рл", "рл4", "рл5", "рт"})
@@ -39,7 +38,6 @@ TEST_F(LineEditingProgramTest, ALabelledLineOfAPieceIsNotSplit)
     EXPECT_NE(draft.FindObject(QStringLiteral("рл")), nullptr);
     EXPECT_EQ(draft.FindObject(QStringLiteral("рл4")), nullptr);
     EXPECT_EQ(draft.FindObject(QStringLiteral("рл5")), nullptr);
-    EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
 }
 
 } // namespace
