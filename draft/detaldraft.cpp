@@ -9,6 +9,7 @@
 #include "platform/exceptions.h"
 #include "platform/strings.h"
 
+#include <algorithm>
 #include <cmath>
 
 KV_IMPLEMENT_SERIAL(CICDetalDraft, CICDraftGeomObject, 1)
@@ -287,7 +288,10 @@ int CICDetalDraft::GetLineParamRange(const BYTE* record, double* low, double* hi
         for (int j = 0; j < c->GetLineCount(); ++j) {
             if (c->GetLineRecord(j) != record)
                 continue;
-            const double s = c->GetLineStartParam(j), e = c->GetLineEndParam(j);
+            // A contour that runs along the line backwards starts at the
+            // greater parameter.
+            const double s = std::min(c->GetLineStartParam(j), c->GetLineEndParam(j));
+            const double e = std::max(c->GetLineStartParam(j), c->GetLineEndParam(j));
             if (!found || s < *low)
                 *low = s;
             if (!found || e > *high)

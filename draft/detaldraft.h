@@ -61,6 +61,8 @@ public:
     void ClearBorderNotches();
     void ClearContourSegments();
     void RebuildBorderSegments();
+    // The least and the greatest parameter at which the contours' pieces of
+    // the line start or end; 0 when no contour uses the line.
     int GetLineParamRange(const BYTE* record, double* low, double* high) const;
     int HasFixedPointAt(const BYTE* record) const;
     int HasCrossAt(const BYTE* record) const;

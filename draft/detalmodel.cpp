@@ -4,6 +4,7 @@
 #include "draft/detalpoint.h"
 #include "geometry/drawparams.h"
 #include "geometry/drawvector.h"
+#include "geometry/helpers.h"
 #include "geometry/planarmath.h"
 #include "platform/archive.h"
 #include "platform/exceptions.h"
@@ -383,15 +384,6 @@ const QVector<QPoint>& CICDetalModel::RebuildOutline()
         int count = 0;
         border->Approximate(count, m_outline);
     }
-    if (!m_outline.isEmpty()) {
-        int left = m_outline[0].x(), right = left, top = m_outline[0].y(), bottom = top;
-        for (const QPoint& p : m_outline) {
-            left = std::min(left, p.x());
-            right = std::max(right, p.x());
-            top = std::min(top, p.y());
-            bottom = std::max(bottom, p.y());
-        }
-        m_bounds = QRect(QPoint(left, top), QPoint(right, bottom));
-    }
+    GetPolygonBounds(m_outline, m_bounds);
     return m_outline;
 }

@@ -399,6 +399,8 @@ void CICDraft::SplitLineAtPoint(CICDraftObject* lineObject, const CICGeomPoint* 
     const auto* line = lineObject ? dynamic_cast<const CICGeomLine*>(lineObject->GetGeom()) : nullptr;
     if (line == nullptr || point == nullptr)
         throw CInvalidArgException();
+    // Any piece that uses the line keeps it, also when an inscription on the
+    // line comes first: the piece would be left with a deleted line.
     for (int row = 0; row < GetNumRecords(); ++row) {
         CICDraftObject* object = GetObjectAt(row);
         if (object != nullptr && object->IsDetal() && object->UsesRecord(lineObject->GetRecord()))

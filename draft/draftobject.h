@@ -298,6 +298,8 @@ public:
     int LoadPicture(const QString& path);
     void UpdateFrame();
     void MovePicture(double dx, double dy);
+    // Turns the bitmap into the bounding box of the turned picture; mode is
+    // the colour (R + G·256 + B·65536) of the corners it leaves uncovered.
     void RotatePicture(double angle, int mode);
 
     CDib& GetDib() { return m_dib; }

@@ -71,9 +71,9 @@ void CICDraftObjectBMP::MovePicture(double dx, double dy)
 
 void CICDraftObjectBMP::RotatePicture(double angle, int mode)
 {
-    // The mode picks the colour of the uncovered corners: white or black.
+    // The mode is the colour of the uncovered corners (R + G·256 + B·65536).
     const CDib source(m_dib);
-    m_dib.CreateRotated(source, angle, mode ? 0x00000000u : 0x00FFFFFFu);
+    m_dib.CreateRotated(source, angle, uint32_t(mode));
     UpdateFrame();
 }
 

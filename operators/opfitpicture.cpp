@@ -32,7 +32,7 @@ int BuildFitPicture(CICInterpretator& in, CICPreviewList* preview)
     const CICGeomPoint p1 = PointOf(in, 1), p2 = PointOf(in, 2);
     const double a1 = Op(in, 3).m_dNumber1, b1 = Op(in, 3).m_dNumber2;
     const double a2 = Op(in, 4).m_dNumber1, b2 = Op(in, 4).m_dNumber2;
-    const auto colour = uint32_t(Op(in, 5).m_nValue);
+    const int colour = Op(in, 5).m_nValue;
     if (!EditDraftRecord(*in.GetDraft(), Rec(in, 0), [&](CICDraftObject& object) {
         auto* picture = dynamic_cast<CICDraftObjectBMP*>(&object);
         if (picture == nullptr)
@@ -55,12 +55,11 @@ int BuildFitPicture(CICInterpretator& in, CICPreviewList* preview)
         const double mx = std::min({0.0, corners[0][0], corners[1][0], corners[2][0]});
         const double my = std::min({0.0, corners[0][1], corners[1][1], corners[2][1]});
         picture->SetScale(scale);
-        picture->SetOrigin(p1.x - corners[3][0] + mx, p1.y - corners[3][1] + my);
+        const CICGeomPoint origin = picture->GetOrigin();
+        picture->MovePicture(p1.x - origin.x - corners[3][0] + mx, p1.y - origin.y - corners[3][1] + my);
         // The bitmap becomes the turned picture's bounding box; the corners
         // it does not cover take the colour.
-        const CDib source(picture->GetDib());
-        picture->GetDib().CreateRotated(source, theta, colour);
-        picture->UpdateFrame();
+        picture->RotatePicture(theta, colour);
     }))
         in.ThrowParseErrorId(CICInterpretator::IDS_NO_SUCH_OBJECT, nullptr, Text(in, 0), 0);
     return 1;

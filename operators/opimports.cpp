@@ -68,8 +68,9 @@ int BuildPictureImport(CICInterpretator& in, CICPreviewList* preview)
             picture->SetScale(width * k / double(pixels));
     }
     picture->UpdateFrame();
-    // The draft owns the object it is given.
-    in.GetDraft()->AddDraftObject(picture.release(), Text(in, 1), 1);
+    // The draft owns the object it is given; pictures come right after the
+    // standard variables, so everything else draws over them.
+    in.GetDraft()->InsertDraftObjectAfterStandard(picture.release(), Text(in, 1), 1);
     return 1;
 }
 

@@ -126,26 +126,14 @@ int BuildSplitLine(CICInterpretator& in, CICPreviewList* preview)
     CICGeomLine* line = LineOf(in, 0);
     if (preview != nullptr || line == nullptr)
         return 0;
-    CICDraft& draft = *in.GetDraft();
     CICDraftObject* object = Op(in, 0).m_pObject;
-    // A line an inscription refers to may be split; a piece's may not.
-    if (CICDraftObject* ref = draft.FindSignOrDetalFor(object); ref != nullptr && ref->IsDetal())
-        in.RaiseInterpreterError(0, IDS_BELONGS_TO_PIECE, object->GetName(), ref->GetName());
-    CICGeomPoint s, e;
-    line->GetStartPoint(&s);
-    line->GetEndPoint(&e);
-    std::unique_ptr<CICGeomLine> first = CloneLine(*line);
-    first->CutByPoints(&s, &p);
-    std::unique_ptr<CICGeomLine> second = CloneLine(*line);
-    second->CutByPoints(&p, &e);
-    BYTE* record = object->GetRecord();
-    draft.AddGeomObject(first.get(), Text(in, 1));
-    draft.AddGeomObject(second.get(), Text(in, 2));
-    // The split line goes; its name label, if any, stays.
-    const int row = RowOfRecord(draft, record);
-    if (row >= 0) {
-        draft.GotoRecord(row);
-        draft.Delete();
+    try {
+        in.GetDraft()->SplitLineAtPoint(object, &p, Text(in, 1), Text(in, 2));
+    } catch (const CICParseException&) {
+        throw;
+    } catch (const CICException& e) {
+        // A piece holds the line: told on the line's operand.
+        in.ThrowParseError(e.GetErrorMessage(), nullptr, QString(), 0);
     }
     return 1;
 }
@@ -273,29 +261,6 @@ int BuildDelete(CICInterpretator& in, CICPreviewList* preview)
     return 1;
 }
 
-// The parameter range of the line's record that the piece's contours use;
-// false when none uses it.
-bool UsedLineRange(const CICDetalDraft& piece, const BYTE* record, double* lo, double* hi)
-{
-    bool used = false;
-    const CICDetal& detal = piece.GetDetal();
-    for (int i = 0; i < detal.GetObjectCount(); ++i) {
-        const auto* contour = dynamic_cast<const CICDetalContourDraft*>(detal.GetObjectAt(i));
-        if (contour == nullptr)
-            continue;
-        for (int j = 0; j < contour->GetLineCount(); ++j) {
-            if (contour->GetLineRecord(j) != record)
-                continue;
-            const double a = std::min(contour->GetLineStartParam(j), contour->GetLineEndParam(j));
-            const double b = std::max(contour->GetLineStartParam(j), contour->GetLineEndParam(j));
-            *lo = used ? std::min(*lo, a) : a;
-            *hi = used ? std::max(*hi, b) : b;
-            used = true;
-        }
-    }
-    return used;
-}
-
 int BuildClearSheet(CICInterpretator& in, CICPreviewList* preview)
 {
     RequireSheet(in);
@@ -334,7 +299,7 @@ int BuildClearSheet(CICInterpretator& in, CICPreviewList* preview)
             for (int r = 0; r < draft.GetNumRecords(); ++r) {
                 const auto* q = dynamic_cast<const CICDetalDraft*>(draft.GetObjectAt(r));
                 double lo = 0.0, hi = 0.0;
-                if (q == nullptr || !UsedLineRange(*q, record, &lo, &hi))
+                if (q == nullptr || !q->GetLineParamRange(record, &lo, &hi))
                     continue;
                 auto it = std::find_if(trims.begin(), trims.end(), [&](const Trim& t) { return t.record == record; });
                 if (it == trims.end()) {

@@ -100,11 +100,7 @@ void RemoveAll(CICDetalDraft& piece, int family)
 {
     CICDetal& detal = piece.GetDetal();
     switch (family) {
-    case kNotches:
-        for (int i = 0; i < detal.GetObjectCount(); ++i)
-            if (auto* c = dynamic_cast<CICDetalContourDraft*>(detal.GetObjectAt(i)); c != nullptr && !IsMarkLine(c))
-                c->ClearNotches();
-        break;
+    case kNotches: piece.ClearBorderNotches(); break;
     case kCrosses:
         detal.RemoveObjectsOfKind(KV_RUNTIME_CLASS(CICDetalKindCross));
         detal.RemoveObjectsOfKind(KV_RUNTIME_CLASS(CICDetalKindMarkCross));

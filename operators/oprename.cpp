@@ -77,7 +77,7 @@ int BuildRenameByMask(CICInterpretator& in, CICPreviewList* preview)
     // Records are taken first: renaming may reorder the name index.
     std::vector<BYTE*> matching;
     for (int row = 0; row < draft.GetNumRecords(); ++row)
-        if (draft.GetNameAt(row).startsWith(oldMask))
+        if (CICDraft::HasPrefix(draft.GetNameAt(row), oldMask))
             matching.push_back(draft.GetRecordPtr(row));
     for (BYTE* record : matching) {
         const int row = RowOfRecord(draft, record);
@@ -89,7 +89,7 @@ int BuildRenameByMask(CICInterpretator& in, CICPreviewList* preview)
         }
         if (!hasNew)
             continue;
-        QString name = newMask + draft.GetNameAt(row).mid(oldMask.size());
+        QString name = CICDraft::ReplaceNamePrefix(oldMask, newMask, draft.GetNameAt(row));
         // A name another object holds is refused as the draft refuses it
         // for new objects.
         if (name != draft.GetNameAt(row))

@@ -305,16 +305,9 @@ int BuildSmoothLinePoint(CICInterpretator& in, CICPreviewList* preview)
     PointMark(in, p, preview, Rec(in, 1));
     if (preview != nullptr)
         return 0;
-    if (Count(in) >= 5 && !Text(in, 3).isEmpty() && !Text(in, 4).isEmpty()) {
-        CICGeomSplain first;
-        first.CopyNodeRange(s, 0, i);
-        first.Rebuild(0);
-        CICGeomSplain second;
-        second.CopyNodeRange(s, i, s->GetNodeCount() - 1);
-        second.Rebuild(0);
-        in.GetDraft()->AddGeomObject(&first, Text(in, 3));
-        in.GetDraft()->AddGeomObject(&second, Text(in, 4));
-    }
+    // The split line itself stays.
+    if (Count(in) >= 5 && !Text(in, 3).isEmpty() && !Text(in, 4).isEmpty())
+        in.GetDraft()->SplitLineAtVertex(Op(in, 1).m_pObject, i, Text(in, 3), Text(in, 4), 0);
     AddPoint(in, p, Text(in, 0));
     return 1;
 }

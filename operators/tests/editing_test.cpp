@@ -360,12 +360,23 @@ TEST_F(EditingTest, ClearingKeepsWhatPiecesUse)
     EXPECT_NE(Find("B"), nullptr);
 
     EXPECT_TRUE(Starts(RunWithPieces({}, {}, {{CLEAR, "C"}}), kv::ops::IDS_NOT_SHEET_NOR_PIECE));
+
+    // An outline that runs along s backwards keeps the same part of it.
+    ASSERT_EQ(RunWithPieces(kPieceRows, {{"Q60", "s", "Q20", "b1", "T1", "a1"}}, {{CLEAR, "Л"}}), QString());
+    ExpectLine("s", 20, 0, 60, 0);
 }
 
 TEST_F(EditingTest, PiecesInDeletionAndTransforms)
 {
     EXPECT_TRUE(Starts(RunWithPieces(kPieceRows, kPieces, {{DELETE, "s"}}), kv::ops::IDS_BELONGS_TO_PIECE));
     EXPECT_TRUE(Starts(RunWithPieces(kPieceRows, kPieces, {{SPLIT, "s s1 s2 P"}}), kv::ops::IDS_BELONGS_TO_PIECE));
+    // A label of s ahead of the pieces lets no split through either.
+    Rows labelled = kPieceRows;
+    labelled.push_back({DESIGNATE, "s"});
+    const QString split = RunWithPieces(labelled, kPieces, {{SPLIT, "s s1 s2 P"}});
+    EXPECT_EQ(split, QStringLiteral("Объект \"s\" принадлежит детали \"Д1\".")) << split.toStdString();
+    EXPECT_NE(Find("s"), nullptr);
+    EXPECT_EQ(Find("s1"), nullptr);
     ASSERT_EQ(RunWithPieces(kPieceRows, kPieces, {{DELETE, "Д1"}}), QString());
     EXPECT_EQ(Find("Д1"), nullptr);
     EXPECT_NE(Find("a1"), nullptr);

@@ -226,6 +226,22 @@ TEST_F(PictureImportTest, ScaleAndOrigin)
     EXPECT_NEAR(Picture()->GetOrigin().x, 10.0, 1e-9);
 }
 
+TEST_F(PictureImportTest, PicturePrecedesEveryOtherObject)
+{
+    ASSERT_EQ(Import(QStringLiteral("p.png рис 1 0 0")), QString());
+    const int standard = m_draft.GetNumSerializableRecords();
+    ASSERT_GT(standard, 0);
+    EXPECT_EQ(m_draft.GetNameAt(standard), QStringLiteral("рис"));
+    EXPECT_EQ(m_draft.GetNameAt(standard + 1), QStringLiteral("Л"));
+    EXPECT_EQ(m_draft.GetNameAt(m_draft.GetNumRecords() - 1), QStringLiteral("B"));
+    // Taken back, the row leaves the draft as it found it.
+    const int records = m_draft.GetNumRecords();
+    m_run.StepBackOver();
+    EXPECT_EQ(Picture(), nullptr);
+    EXPECT_EQ(m_draft.GetNumRecords(), records - 1);
+    EXPECT_EQ(m_draft.GetNameAt(standard), QStringLiteral("Л"));
+}
+
 TEST_F(PictureImportTest, NamesStayInsideThePicturesFolder)
 {
     // A file chosen outside the folder is kept as its absolute path and

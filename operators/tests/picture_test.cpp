@@ -71,6 +71,19 @@ TEST_F(PictureTest, CoincidingPlacesLeaveThePictureAlone)
     EXPECT_EQ(picture->GetDib().GetWidth(), 200);
 }
 
+TEST_F(PictureTest, TurnedCornersTakeTheGivenColour)
+{
+    // Turned by 45 degrees: the corners of the bounding box are blue.
+    ASSERT_EQ(Run({{POINT, "T - 100 100"}, {FIT_PICTURE, "рис R T 0:0 1:0 0:0:255"}}), QString());
+    CICDraftObjectBMP* picture = Picture();
+    ASSERT_NE(picture, nullptr);
+    const QImage turned = picture->GetDib().CreateBitmap();
+    ASSERT_GT(turned.width(), 200);
+    EXPECT_EQ(turned.pixelColor(1, 1), QColor(Qt::blue));
+    EXPECT_EQ(turned.pixelColor(turned.width() - 2, turned.height() - 2), QColor(Qt::blue));
+    EXPECT_EQ(turned.pixelColor(turned.width() / 2, turned.height() / 2), QColor(Qt::red));
+}
+
 TEST(ImportPacking, StripWidthAndGap)
 {
     // 50 × 100 and 30 × 30 at distance 10: the area gives only √11800, the
