@@ -12,6 +12,7 @@
 #include "draft/detalpoint.h"
 #include "geometry/geomsplain.h"
 #include "geometry/planarmath.h"
+#include "geometry/textfunctions.h"
 #include "platform/codepage.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
@@ -85,20 +86,16 @@ public:
         Word(flag);
     }
     // Text in code page 866, cut to width - 1 characters, padded to that
-    // and closed by a NUL.
-    void Text(const QString& text, int width, char pad = ' ')
+    // with blanks (zero bytes) and closed by a NUL.
+    void Text(const QString& text, int width, bool zeros = false)
     {
-        QByteArray bytes = kv::ToCp1251(text.left(width - 1));
-        for (char& c : bytes) {
-            const auto b = uint8_t(c);
-            if (b >= 0xC0 && b <= 0xEF)
-                c = char(b - 0x40);
-            else if (b >= 0xF0)
-                c = char(b - 0x10);
-        }
-        m_bytes.append(bytes);
-        m_bytes.append(QByteArray(width - 1 - bytes.size(), pad));
-        m_bytes.append('\0');
+        QByteArray field(width, '\0');
+        const QByteArray bytes = kv::ToCp1251(text);
+        if (zeros)
+            CopyToDosFieldZeros(field.data(), bytes.constData(), width);
+        else
+            CopyToDosField(field.data(), bytes.constData(), width);
+        m_bytes.append(field);
     }
     // A value: at most nine characters of 8-bit text in ten bytes.
     void Value(const QString& text)
@@ -337,7 +334,7 @@ bool CICModel::ExportDosModel(const QString& path, const QString& title, const Q
         DosWriter out;
         out.Raw(QByteArrayLiteral("MODVERSION20010401"));
         out.Word(1);
-        out.Text(user, 16, '\0');
+        out.Text(user, 16, true);
         for (int k = 0; k < 3; ++k)
             out.Value(m_BaseTrio.GetValue(k));
 

@@ -151,13 +151,10 @@ uint32_t CICFormulas::GetRecColor(int row, int column)
     }
     if (column != fldName || !params->GetShowFormulaFolders() || !params->GetColourFolders())
         return ICCOLOR_NONE;
-    const int folder = GetFolderRec(row);
-    if (folder < 0)
+    // A folder row takes its own colour, so that it stands out with its rows.
+    const int ordinal = GetRecordFolderNumberFromStart(row);
+    if (ordinal < 0)
         return ICCOLOR_NONE;
-    int ordinal = 0;
-    for (int r = 0; r < folder; ++r)
-        if (GetIsFolder(r))
-            ++ordinal;
     return params->m_arFolderColours[ordinal % CICParamsVuredaruzaz::FOLDER_COLOUR_COUNT];
 }
 

@@ -8,9 +8,10 @@
 #include "settings/paramscommon.h"
 #include "settings/passwordhash.h"
 #include "tabulon/field.h"
+#include "views/ui/previewfiledlg.h"
+#include "vuredaruzaz/ui/valuedialogs.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeySequence>
@@ -53,29 +54,36 @@ void CopyUsers(CICUserData& to, CICUserData& from)
         AppendUser(to, from, row);
 }
 
-// The dialogs of the backup buttons.
+// The dialogs of the backup buttons: the suite's own one-value, list and
+// folder dialogs.
 class CICAdminBackupHost : public CICProgramBackupHost
 {
 public:
     explicit CICAdminBackupHost(QWidget* parent) : m_parent(parent) {}
     QString ChooseFolder(const QString& title, const QString& start) override
     {
-        return QFileDialog::getExistingDirectory(m_parent, title, start);
+        CDirDialog dialog;
+        dialog.m_strWindowTitle = title;
+        dialog.m_strTitle = title;
+        dialog.m_strSelDir = start;
+        return dialog.DoBrowse(m_parent) == 1 ? dialog.m_strPath : QString();
     }
     bool AskName(const QString& caption, QString* name) override
     {
-        bool ok = false;
-        const QString text = QInputDialog::getText(m_parent, caption, caption, QLineEdit::Normal, *name, &ok);
-        if (ok)
-            *name = text;
-        return ok;
+        CICDlgStrValue dialog(caption, caption, *name, m_parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        *name = dialog.GetValue();
+        return true;
     }
     bool ChooseFromList(const QString& caption, const QStringList& items, int* index) override
     {
-        bool ok = false;
-        const QString item = QInputDialog::getItem(m_parent, caption, caption, items, 0, false, &ok);
-        *index = ok ? int(items.indexOf(item)) : -1;
-        return ok && *index >= 0;
+        CICDlgStrListValue dialog(m_parent);
+        dialog.SetCaption(caption);
+        dialog.SetPrompt(caption);
+        dialog.AppendChoices(items);
+        *index = dialog.exec() == QDialog::Accepted ? dialog.m_nResult : -1;
+        return *index >= 0 && *index < items.size();
     }
 
 private:

@@ -319,7 +319,8 @@ TEST_F(FormulasTest, RowColoursFollowTheSettings)
     EXPECT_EQ(m_formulas.GetRecColor(1, CICFormulas::fldName), 0x111111u);
     EXPECT_EQ(m_formulas.GetRecColor(3, CICFormulas::fldName), 0x222222u);
     EXPECT_EQ(m_formulas.GetRecColor(3, CICFormulas::fldFormula), ICCOLOR_NONE);
-    EXPECT_EQ(m_formulas.GetRecColor(0, CICFormulas::fldName), ICCOLOR_NONE);   // not inside a folder
+    EXPECT_EQ(m_formulas.GetRecColor(0, CICFormulas::fldName), 0x111111u);   // the folder row itself
+    EXPECT_EQ(m_formulas.GetRecColor(2, CICFormulas::fldName), 0x222222u);
     params.SetColourFolders(0);
     EXPECT_EQ(m_formulas.GetRecColor(1, CICFormulas::fldName), ICCOLOR_NONE);
 

@@ -1,9 +1,9 @@
 #include "output/ui/outputpickers.h"
 
+#include "geometry/ui/windowfunctions.h"
 #include "views/ui/previewfiledlg.h"
 
 #include <QFileDialog>
-#include <QPrinterInfo>
 
 namespace kv {
 
@@ -33,7 +33,11 @@ OutputPickers SystemPickers()
         path = dialog.selectedFiles().first();
         return true;
     };
-    p.printers = [] { return QPrinterInfo::availablePrinterNames(); };
+    p.printers = [] {
+        QStringList names;
+        GetLocalPrinters(names);
+        return names;
+    };
     return p;
 }
 

@@ -1,7 +1,5 @@
 #include "platform/ui/desktop.h"
 
-#include "platform/process.h"
-
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
@@ -15,15 +13,5 @@ bool OpenWithDefaultProgram(const QString& path)
         return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
 }
-
-namespace {
-
-// Every program with windows opens documents through the desktop.
-[[maybe_unused]] const bool kDesktopOpenerInstalled = [] {
-    InstallDocumentOpener(OpenWithDefaultProgram);
-    return true;
-}();
-
-} // namespace
 
 } // namespace kv

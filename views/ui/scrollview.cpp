@@ -4,6 +4,7 @@
 #include "geometry/drawparams.h"
 #include "views/dib.h"
 #include "geometry/planarmath.h"
+#include "geometry/ui/windowfunctions.h"
 #include "output/drawvectorflow.h"
 #include "output/flow.h"
 #include "platform/exceptions.h"
@@ -837,8 +838,8 @@ void CICScrollView::RenderToDib(CDib& dib, CICDrawParams* params)
 
 void CICScrollView::CopyClient()
 {
-    m_lastCopy = grab().toImage();
-    QApplication::clipboard()->setImage(m_lastCopy);
+    CopyWindowToClipboard(this);
+    m_lastCopy = QApplication::clipboard()->image();
 }
 
 void CICScrollView::CopyAll()

@@ -21,7 +21,6 @@
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLayout>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -175,7 +174,6 @@ CDlgDraftShow::CDlgDraftShow(QWidget* parent) : QDialog(parent), m_grid(new CICD
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_locateEdit);
     layout->addWidget(m_grid, 1);
-    m_grid->installEventFilter(this);
     connect(m_grid, &CGridCtrl::gridNotify, this, [this](int code, int row, int col) {
         if (!m_bActive)
             return;
@@ -273,20 +271,6 @@ void CDlgDraftShow::PasteCurrentName()
     CICDraftObject* object = m_pDraft->GetCurrentObject();
     if (object != nullptr)
         m_appendToLine(QStringLiteral(" ") + object->GetName());
-}
-
-bool CDlgDraftShow::eventFilter(QObject* watched, QEvent* event)
-{
-    // The keyboard gives Ctrl+Space no character of its own: the grid gets
-    // the blank, as the search box hands it on.
-    if (watched == m_grid && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Space && (key->modifiers() & Qt::ControlModifier)) {
-            m_grid->OnChar(VK_SPACE, key->modifiers());
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void CDlgDraftShow::done(int result)

@@ -93,7 +93,6 @@ public:
 
 protected:
     void done(int result) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     CICDbGrid* m_grid = nullptr;

@@ -16,11 +16,15 @@
 #include "settings/ui/loginflow.h"
 #include "settings/userdata.h"
 #include "tabulon/field.h"
+#include "vuredaruzaz/ui/valuedialogs.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QCheckBox>
 #include <QClipboard>
@@ -397,6 +401,140 @@ TEST_F(PropSheetAdminTest, BackupButtonsRunTheBackupsAndTellTheirEnd)
               QStringLiteral("Резервное копирование программы \"Кровета\" отменено пользователем.."));
     EXPECT_EQ(sheet.result(), 0);
     kv::SetStringTableProgram(QStringLiteral("devirevorav"));
+}
+
+// Answers the next modal dialog of type T with act; any other modal dialog
+// that comes up is named in *wrong and closed, so that nothing waits.
+template <class T>
+void AnswerModal(std::function<void(T*)> act, QStringList* wrong, int tries = 300)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) {
+        if (tries > 0)
+            QTimer::singleShot(10, [act, wrong, tries] { AnswerModal<T>(act, wrong, tries - 1); });
+        return;
+    }
+    if (T* dialog = qobject_cast<T*>(modal)) {
+        QApplication::setActiveWindow(dialog);
+        act(dialog);
+        return;
+    }
+    *wrong << QString::fromLatin1(modal->metaObject()->className());
+    if (auto* box = qobject_cast<QDialog*>(modal))
+        box->reject();
+}
+
+// "Резервное копирование программы" from the users page: the computer name
+// in the suite's one-value dialog, the folder from its folder browser.
+TEST_F(PropSheetAdminTest, ProgramBackupAsksTheNameAndTheFolderInTheSuitesDialogs)
+{
+    kv::SetStringTableProgram(QStringLiteral("rezoridudarar"));
+    const QByteArray computer = qgetenv("COMPUTERNAME");
+    struct Restore
+    {
+        QByteArray computer;
+        ~Restore()
+        {
+            qputenv("COMPUTERNAME", computer);
+            kv::SetStringTableProgram(QStringLiteral("devirevorav"));
+        }
+    } restore{computer};
+    qputenv("COMPUTERNAME", "PC1");
+    auto touch = [](const QString& path) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly);
+    };
+    m_params.m_strProgramPath = m_dir.filePath(QStringLiteral("prog"));
+    m_params.m_strCfgPath = m_dir.filePath(QStringLiteral("Data/Service/Cfg"));
+    ASSERT_TRUE(touch(m_params.m_strProgramPath + QStringLiteral("/p.bin")));
+    ASSERT_TRUE(touch(m_dir.filePath(QStringLiteral("Data/d.txt"))));
+    const QString backup = m_dir.filePath(QStringLiteral("backup"));
+    QDir().mkpath(backup);
+    CICPropSheetAdmin sheet(nullptr, &m_params);
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    sheet.Pages()->setCurrentWidget(sheet.UsersPage());
+
+    QStringList wrong;
+    QString nameCaption, namePrompt, offered, folderCaption;
+    std::function<void(QFileDialog*)> folder = [&](QFileDialog* dialog) {
+        folderCaption = dialog->windowTitle();
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->clear();
+        QTest::keyClicks(edit, backup);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    std::function<void(CICDlgStrValue*)> name = [&](CICDlgStrValue* dialog) {
+        nameCaption = dialog->windowTitle();
+        namePrompt = dialog->findChild<QLabel*>(QStringLiteral("4090"))->text();
+        offered = dialog->Edit()->text();
+        dialog->Edit()->setFocus();
+        QTest::keyClick(dialog->Edit(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : QStringLiteral("Стол2"))
+            QTest::sendKeyEvent(QTest::Click, dialog->Edit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTimer::singleShot(0, [&] { AnswerModal(folder, &wrong); });
+        QTest::keyClick(dialog->Edit(), Qt::Key_Return);
+    };
+    QTimer::singleShot(0, [&] { AnswerModal(name, &wrong); });
+    QTest::mouseClick(sheet.UsersPage()->Button(CICPropPageUsers::IDC_BACKUP_PROGRAM), Qt::LeftButton);
+
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(' ').toStdString();
+    EXPECT_EQ(nameCaption, QStringLiteral("Имя компьютера"));
+    EXPECT_EQ(namePrompt, QStringLiteral("Имя компьютера"));
+    EXPECT_EQ(offered, QStringLiteral("PC1"));
+    EXPECT_EQ(folderCaption, kv::LoadStr(4409));
+    const QString target = backup + QStringLiteral("/Стол2");
+    EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/Program/p.bin")));
+    EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/Data/d.txt")));
+    const auto& shown = kv::CurrentRecordingService()->shown;
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.back().text, kv::FormatStr(4411, m_params.GetVersionText(), target));
+}
+
+// "Копирование данных и настроек из другой Кроветы": the installations in
+// the suite's list dialog, captioned and prompted 2052.
+TEST_F(PropSheetAdminTest, CopyFromOtherInstallationOffersTheInstallationsInTheSuitesList)
+{
+    kv::SetStringTableProgram(QStringLiteral("rezoridudarar"));
+    struct Strings
+    {
+        ~Strings() { kv::SetStringTableProgram(QStringLiteral("devirevorav")); }
+    } restore;
+    const CRegistry registry(kv::RegHive::LocalMachine);
+    registry.WriteString(QStringLiteral("Software\\Kroveta\\018\\Global"), QStringLiteral("ProgramPath"), m_dir.path());
+    registry.WriteString(QStringLiteral("Software\\Kroveta\\019\\Common"), QStringLiteral("ProgramPath"), m_dir.path());
+    CICPropSheetAdmin sheet(nullptr, &m_params);
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    sheet.Pages()->setCurrentWidget(sheet.UsersPage());
+    kv::CurrentRecordingService()->answers = {kv::AnsCancel};
+
+    QStringList wrong, items;
+    QString caption, prompt;
+    std::function<void(CICDlgStrListValue*)> choose = [&](CICDlgStrListValue* dialog) {
+        caption = dialog->windowTitle();
+        prompt = dialog->findChild<QLabel*>(QStringLiteral("4090"))->text();
+        for (int i = 0; i < dialog->List()->count(); ++i)
+            items << dialog->List()->item(i)->text();
+        dialog->List()->setFocus();
+        QTest::keyClick(dialog->List(), Qt::Key_Down);
+        QTest::keyClick(dialog->List(), Qt::Key_Return);
+    };
+    QTimer::singleShot(0, [&] { AnswerModal(choose, &wrong); });
+    QTest::mouseClick(sheet.UsersPage()->Button(CICPropPageUsers::IDC_COPY_OTHER), Qt::LeftButton);
+
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(' ').toStdString();
+    EXPECT_EQ(caption, kv::LoadStr(2052));
+    EXPECT_EQ(prompt, kv::LoadStr(2052));
+    EXPECT_TRUE(items.contains(QStringLiteral("018")) && items.contains(QStringLiteral("019")))
+        << items.join(' ').toStdString();
+    // The second version is the one confirmed, then refused.
+    const auto& shown = kv::CurrentRecordingService()->shown;
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].text, kv::FormatStr(4404, items.value(1), m_params.GetVersionText()));
+    EXPECT_EQ(shown[1].text, kv::LoadStr(4405));
 }
 
 void SendKey(QWidget* w, int key, const QString& text = QString())

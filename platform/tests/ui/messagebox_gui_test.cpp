@@ -156,11 +156,10 @@ TEST(GuiMessageBox, BeepAndMissingFiles)
     kv::MakeGuiMessageService()->Beep();
     EXPECT_FALSE(kv::OpenWithDefaultProgram(QStringLiteral("/nonexistent/file.pdf")));
     EXPECT_FALSE(kv::OpenWithDefaultProgram(QString()));
-    // The window layer hands documents to the desktop.
-    const kv::DocumentOpener installed = kv::InstallDocumentOpener(nullptr);
-    EXPECT_TRUE(bool(installed));
-    kv::InstallDocumentOpener(installed);
+    // The programs hand documents to the desktop; a missing file opens nothing.
+    const kv::DocumentOpener before = kv::InstallDocumentOpener(kv::OpenWithDefaultProgram);
     EXPECT_FALSE(kv::OpenWithDesktop(QStringLiteral("/nonexistent/file.pdf")));
+    kv::InstallDocumentOpener(before);
 }
 
 } // namespace

@@ -100,6 +100,14 @@ protected:
             m_app->RunActive();
         return doc;
     }
+    // The formula view of the open formula window, null when none is open.
+    CICFormulaView* FormulaWindow() const
+    {
+        for (CChildFrame* frame : m_app->Frames())
+            if (frame->GetKind() == CChildFrame::Formulas)
+                return frame->FormulaView();
+        return nullptr;
+    }
     double Measure(CVuredaruzazDoc& doc, const QString& expression)
     {
         return doc.m_interpreter.Calculator().Calculate(expression);
@@ -373,10 +381,7 @@ TEST_F(SampleJourney, FormulaWindowRowsShowTheirText)
     EXPECT_TRUE(m_app->OnCommand(32791));
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
-    CICFormulaView* view = nullptr;
-    for (CChildFrame* frame : m_app->Frames())
-        if (frame->GetKind() == CChildFrame::Formulas)
-            view = frame->FormulaView();
+    CICFormulaView* view = FormulaWindow();
     ASSERT_NE(view, nullptr);
     CICDbGrid* grid = view->GetGrid();
     ASSERT_NE(grid, nullptr);
@@ -385,6 +390,40 @@ TEST_F(SampleJourney, FormulaWindowRowsShowTheirText)
     const int line = grid->fontMetrics().height();
     for (int row = 1; row < grid->GetRowCount(); ++row)
         EXPECT_GE(grid->GetRowHeight(row), line) << row;
+}
+
+// With folders shown and coloured, a folder row of the formula window shows
+// its own colour, as its rows do: the top-level folder row too.
+TEST_F(SampleJourney, FormulaWindowColoursATopLevelFolderRowAsItsRows)
+{
+    CVuredaruzazDoc* doc = OpenSample();
+    ASSERT_NE(doc, nullptr);
+    m_params->SetShowFormulaFolders(1);
+    m_params->SetColourFolders(1);
+    m_params->m_arFolderColours[0] = 0x123456;
+    CICFormulas& formulas = doc->m_formulas;
+    formulas.SetShowFolders(1);   // the table reads the switch when it is made
+    m_app->MainFrame()->show();
+    ASSERT_TRUE(m_app->OnCommand(32791));
+    CICFormulaView* view = FormulaWindow();
+    ASSERT_NE(view, nullptr);
+    CICDbGrid* grid = view->GetGrid();
+    int nameColumn = -1;
+    for (int col = 1; col < grid->GetColumnCount(); ++col)
+        if (int(grid->GetColumnField(col)) == CICFormulas::fldName)
+            nameColumn = col;
+    ASSERT_GT(nameColumn, 0);
+    // The first shown row becomes a folder that holds the second.
+    ASSERT_GT(formulas.GetNumShowRecords(), 2);
+    const int folder = formulas.GetRecordRealNumber(0), member = formulas.GetRecordRealNumber(1);
+    formulas.MakeFolderRecord(folder);
+    ASSERT_NE(formulas.AddRecToFolder(member, folder), 0);
+    formulas.FullUpdateControls();
+    QApplication::processEvents();
+    for (int record : {folder, member}) {
+        const int row = formulas.GetRecordShowNumber(record) + grid->GetFixedRowCount();
+        EXPECT_EQ(grid->GetItemBkColour(row, nameColumn), 0x123456u) << formulas.GetText(record, CICFormulas::fldName).toStdString();
+    }
 }
 
 // The point of that name in a draft, null when there is none.
