@@ -487,10 +487,9 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
         if (watched == m_panes.value(1)) {
             emit masterPaneClicked();
         } else if (watched == m_panes.value(3)) {
-            SetIdentifyMode(!m_bIdentify);
+            // The command toggles the mode and the pane, as from the menu.
             emit commandTriggered(ID_IDENTIFY_MODE);
         } else if (watched == m_panes.value(4)) {
-            SetInsertMode(!m_bInsert);
             emit commandTriggered(ID_INSERT_MODE);
         }
     }

@@ -212,12 +212,30 @@ TEST_F(ShellTest, MainFrameBarsAndPanes)
     frame.ShowMasterIndicator(true, true);
     EXPECT_EQ(frame.Pane(1)->text(), QStringLiteral("МАСТЕР Цикл"));
     EXPECT_TRUE(frame.IsPaneEnabled(1));
-    // A click on "ИД" toggles identification mode.
-    EXPECT_FALSE(frame.IdentifyMode());
-    Click(frame.Pane(3));
-    EXPECT_TRUE(frame.IdentifyMode());
-    EXPECT_TRUE(frame.IsPaneEnabled(3));
     frame.close();
+}
+
+// A click on "ИД" or "ВСТ" of the program's status bar switches its mode
+// once, as the menu and its keys do, and the pane follows; a second click
+// switches it back.
+TEST_F(ShellTest, StatusBarPanesSwitchTheirModes)
+{
+    ASSERT_TRUE(StartWithDialogs());
+    CMainFrame* frame = m_app->MainFrame();
+    const struct
+    {
+        int pane;
+        bool (CMainFrame::*mode)() const;
+    } panes[] = {{3, &CMainFrame::IdentifyMode}, {4, &CMainFrame::InsertMode}};
+    for (const auto& p : panes) {
+        const bool before = (frame->*p.mode)();
+        for (bool expected : {!before, before}) {
+            QTest::mouseClick(frame->Pane(p.pane), Qt::LeftButton);
+            EXPECT_EQ((frame->*p.mode)(), expected) << p.pane;
+            EXPECT_EQ(frame->IsPaneEnabled(p.pane), expected) << p.pane;
+            EXPECT_EQ(m_app->CommandState(p.pane == 3 ? 32801 : 32802).checked, expected) << p.pane;
+        }
+    }
 }
 
 TEST_F(ShellTest, OutputBarLogAndPrompt)
