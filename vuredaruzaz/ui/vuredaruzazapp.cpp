@@ -78,7 +78,6 @@ CVuredaruzazApp* g_app = nullptr;
 enum : unsigned {
     IDS_RUN_FAILED = 3124,         // "Ошибка при выполнении алгоритма."
     IDS_NO_PIECES = 3055,          // "В модели нет деталей"
-    IDS_COMMAND_FAILED = 61705,
     IDS_ASK_TO_SAVE = 61458,       // "Сохранить изменения в %s?"
     IDS_UNTITLED_ALGORITHM = 3002,
     IDS_MODELS_LINK = 2276,        // "Модели Кроветы"
@@ -1209,7 +1208,7 @@ bool CVuredaruzazApp::OnWindowCommand(int id)
     if (!m_pFrame)
         return false;
     CVuredaruzazDoc* doc = GetActiveDoc();
-    auto failed = [] { kv::MessageBox(kv::LoadStr(IDS_COMMAND_FAILED), kv::MsgOk | kv::MsgIconError); };
+    const auto failed = &DocCommands::ReportCommandFailed;
     switch (id) {
     case ID_OPERATOR_WINDOW:
     case ID_DRAFT_WINDOW:

@@ -225,6 +225,35 @@ TEST_F(MastersProgramTest, MasterCommandsStepAndCancel)
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
+// Commands offered while they cannot act say so (61705) instead of doing
+// nothing: "Создать модуль" while a master runs, the operator palettes
+// without "Автозапуск мастера". The algorithm stays as it was.
+TEST_F(MastersProgramTest, OfferedCommandsThatCannotActSaySo)
+{
+    InstalledDialogs dialogs(*m_app);
+    CMainFrame* frame = m_app->MainFrame();
+    const int rows = m_doc->m_algorithm.GetNumRecords();
+    m_app->StartOperatorMaster(1002);
+    ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    frame->UpdateCommandStates();
+    QAction* module = frame->MenuCommand(32981);   // Мастера → Создать модуль
+    ASSERT_NE(module, nullptr);
+    EXPECT_TRUE(module->isEnabled());
+    module->trigger();
+    EXPECT_EQ(Shown(), QStringList{kv::LoadStr(61705)});
+    EXPECT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
+
+    m_app->OnCommand(32882);
+    m_params->m_bAutoStartMaster = 0;
+    kv::CurrentRecordingService()->Clear();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QTest::keyClick(frame, Qt::Key_2, Qt::AltModifier);   // Действия с точками
+    EXPECT_EQ(Shown(), QStringList{kv::LoadStr(61705)});
+    EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
+}
+
 // While a master runs "МАСТЕР" is drawn in the settings' master colour on
 // the menu colour, and so is "ИД" while on; a colour changed in the
 // settings shows when the main window is next activated.
