@@ -238,6 +238,29 @@ TEST_F(LadderonAppTest, LoginNeedsNameAndPassword)
     EXPECT_EQ(m_app->UserName(), QStringLiteral("Иванова"));
 }
 
+// A first user without a password, as the users file and the
+// administration program allow, starts the editor without the dialog; with
+// his name given the dialog takes his empty password.
+TEST_F(LadderonAppTest, FirstUserWithoutAPasswordEntersWithoutTheDialog)
+{
+    WriteUsers({{QStringLiteral("Cutter"), QString()}, {QStringLiteral("Иванова"), QStringLiteral("секрет")}});
+    ASSERT_EQ(m_app->InitInstance({}), 0);
+    EXPECT_EQ(m_asked, 0);
+    EXPECT_EQ(m_app->UserName(), QStringLiteral("Cutter"));
+    EXPECT_TRUE(Shown().isEmpty());
+
+    auto next = std::make_unique<CLadderonApp>();
+    next->chooseSet = m_app->chooseSet;
+    next->execDialog = m_app->execDialog;
+    next->loginAsk = m_app->loginAsk;
+    m_app = std::move(next);
+    m_logins = {{QStringLiteral("Cutter"), QString()}};
+    ASSERT_EQ(m_app->InitInstance({QStringLiteral("/u"), QStringLiteral("Cutter")}), 0);
+    EXPECT_EQ(m_asked, 1);
+    EXPECT_EQ(m_app->UserName(), QStringLiteral("Cutter"));
+    EXPECT_TRUE(Shown().isEmpty());
+}
+
 TEST_F(LadderonAppTest, StartEndsQuietlyOnCancelAndAnEmptyPasswordIsAskedAgain)
 {
     WriteUsers({{QStringLiteral("Иванова"), QStringLiteral("секрет")}});

@@ -63,6 +63,29 @@ TEST_F(ShellTest, LoginNeedsNameAndPassword)
     EXPECT_EQ(CVuredaruzazDoc::Settings().userName, QStringLiteral("Иванова"));
 }
 
+// A first user without a password, as the users file and the
+// administration program allow, comes in without the dialog; given a name
+// on the command line the dialog asks, and his empty password is taken
+// there too, while another user's empty password is asked for again.
+TEST_F(ShellTest, FirstUserWithoutAPasswordEntersWithoutTheDialog)
+{
+    WriteUsersFile(kv::UsersFilePath(kv::UsersFileFolder(*m_params)),
+                   {{QStringLiteral("Иванова"), QString()}, {QStringLiteral("Петров"), QStringLiteral("п")}});
+    ASSERT_EQ(m_app->InitInstance({}), 0);
+    EXPECT_EQ(m_asked, 0);
+    EXPECT_EQ(m_app->UserName(), QStringLiteral("Иванова"));
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+
+    CICCommandLineInfo info;
+    info.Parse({QStringLiteral("/u"), QStringLiteral("Петров")});
+    m_asked = 0;
+    m_logins = {{QStringLiteral("Петров"), QString()}, {QStringLiteral("Иванова"), QString()}};
+    EXPECT_TRUE(m_app->Login(info));
+    EXPECT_EQ(m_asked, 2);
+    EXPECT_EQ(Shown(), QStringList{kv::LoadStr(64413)});
+    EXPECT_EQ(m_app->UserName(), QStringLiteral("Иванова"));
+}
+
 TEST_F(ShellTest, LoginRefusals)
 {
     CICCommandLineInfo info;
