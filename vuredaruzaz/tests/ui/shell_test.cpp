@@ -1,5 +1,6 @@
 #include "shelltestkit.h"
 
+#include "geometry/black.h"
 #include "geometry/geompoint.h"
 #include "geometry/pathfunctions.h"
 #include "operators/bodyprotocol.h"
@@ -36,6 +37,7 @@
 #include <QTimer>
 #include <functional>
 #include <QToolBar>
+#include <algorithm>
 #include <typeinfo>
 
 namespace {
@@ -545,6 +547,83 @@ TEST_F(ShellTest, RefreshUnusedFormulasMarksWhatTheGradingReads)
     // The marking ended with the build.
     doc->m_interpreter.Calculator().Calculate(QStringLiteral("ничейная+1"));
     EXPECT_EQ(used(QStringLiteral("ничейная")), 0);
+}
+
+// A save that fails (a folder stands where the file is to be replaced)
+// leaves the document as it was: the history keeps the oldest save that
+// the eleventh save trims, the built model stays, and under a new name the
+// author stays who he was.
+TEST_F(ShellTest, FailedSaveLeavesTheDocumentAsItWas)
+{
+    const QString sample = StartWithSample();
+    ASSERT_FALSE(sample.isEmpty());
+    CVuredaruzazDoc* doc = m_app->GetActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    CMainFrame* frame = m_app->MainFrame();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    // Ctrl+S on a document marked changed: "фактически не изменен" is
+    // answered Yes.
+    const auto save = [&] {
+        doc->SetModifiedFlag();
+        kv::CurrentRecordingService()->answers = {kv::AnsYes};
+        QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);
+    };
+    const auto saves = [doc] {
+        return std::count_if(doc->m_arHistory.begin(), doc->m_arHistory.end(),
+                             [](const auto& entry) { return entry->m_strText[1] == QLatin1String("Save"); });
+    };
+    for (int i = 0; i < CICDoc::KEPT_SAVE_ENTRIES; ++i)
+        save();
+    ASSERT_EQ(saves(), CICDoc::KEPT_SAVE_ENTRIES);
+    m_app->RunActive();
+    QAction* individual = frame->MenuCommand(32865);   // Модель → Индивидуальная модель
+    ASSERT_NE(individual, nullptr);
+    individual->trigger();
+    ASSERT_EQ(doc->m_model.GetTrioCount(), 1);
+    std::vector<const CICBlack*> history;
+    for (const auto& entry : doc->m_arHistory)
+        history.push_back(entry.get());
+
+    // Folders where the files are to be written, gone again at the end:
+    // the other tests find the sample in its place.
+    const QString other = AlgPath(QStringLiteral("другое.cnstr"));
+    struct InTheWay
+    {
+        QStringList paths;
+        ~InTheWay()
+        {
+            for (const QString& path : paths)
+                QDir(path).removeRecursively();
+        }
+    } inTheWay{{sample, other}};
+    ASSERT_TRUE(QFile::remove(sample));
+    ASSERT_TRUE(QDir().mkpath(sample + QStringLiteral("/in the way")));
+    kv::CurrentRecordingService()->Clear();
+    save();
+    EXPECT_TRUE(Shown().contains(kv::FormatStr(2293, sample))) << Shown().join(QLatin1Char('\n')).toStdString();
+    std::vector<const CICBlack*> after;
+    for (const auto& entry : doc->m_arHistory)
+        after.push_back(entry.get());
+    EXPECT_EQ(after, history);
+    EXPECT_EQ(doc->m_model.GetTrioCount(), 1);
+    EXPECT_TRUE(doc->m_model.m_bIndividual);
+    EXPECT_TRUE(doc->IsModified());
+
+    // Save As under a new name that cannot be written: another user's
+    // algorithm stays his.
+    doc->m_strAuthor = QStringLiteral("Петров");
+    ASSERT_TRUE(QDir().mkpath(other + QStringLiteral("/in the way")));
+    m_app->SetFileAsk([&](bool, const QString&, const QString&, const QStringList&, CVuredaruzazApp::FileChoice* choice) {
+        *choice = {other, 1};
+        return true;
+    });
+    kv::CurrentRecordingService()->Clear();
+    QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(Shown().contains(kv::FormatStr(2293, other))) << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(doc->m_strAuthor, QStringLiteral("Петров"));
+    EXPECT_EQ(doc->GetPathName(), sample);
+    EXPECT_EQ(doc->m_arHistory.size(), history.size());
 }
 
 // "Индивидуальная модель" takes the pieces of the current draft as one trio
