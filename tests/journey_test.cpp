@@ -367,7 +367,9 @@ std::vector<Step> NewPatternSteps(QImage* drawn)
              s.Key(QStringLiteral("Return"));
              s.Pause(1000);
              s.Key(QStringLiteral("F5"));
-             const QImage after = s.WaitForSettled(*drawn, kDraftArea, 200, 30000);
+             s.WaitForSettled(*drawn, kDraftArea, 200, 30000);
+             // The run's picture, not a moment of it.
+             const QImage after = s.WaitForStill(kDraftArea, 1000, 30000);
              s.Shot(QStringLiteral("31-corrected"));
              // The smooth side has moved; the other sides stay.
              const kvjourney::Change side = kvjourney::Compare(*drawn, after, QRect(kRight - 20, kTop + 10, 90, kBottom - kTop - 20));
@@ -410,6 +412,8 @@ std::vector<Step> NewPatternSteps(QImage* drawn)
         {QStringLiteral("Ctrl+S saves the new pattern"),
          [drawn](Session& s) {
              const qint64 before = QFileInfo(NewPattern(s)).size();
+             // The seam's row has run and its drawing stands.
+             s.WaitForStill(kDraftArea, 1500, 30000);
              *drawn = s.Shot(QStringLiteral("32-before-save"));
              s.Key(QStringLiteral("ctrl+s"));
              QElapsedTimer timer;
@@ -438,10 +442,12 @@ std::vector<Step> NewPatternSteps(QImage* drawn)
              if (!s.WaitForWindow(kMain, 60000))
                  return false;
              s.Pause(1500);
-             const QImage opened = s.Shot(QStringLiteral("33-reopened"));
+             s.Shot(QStringLiteral("33-reopened"));
              s.Key(QStringLiteral("F5"));
-             s.WaitForSettled(opened, kDraftArea, 200, 30000);
-             s.Pause(1000);
+             // However long the run takes on a loaded machine: the same
+             // piece once it is drawn, or the picture it stopped at.
+             s.WaitForMatch(*drawn, kDraftArea, 200, 30000);
+             s.WaitForStill(kDraftArea, 1000, 30000);
              const QImage run = s.Shot(QStringLiteral("34-reopened-run"));
              const kvjourney::Change change = kvjourney::Compare(*drawn, run, kDraftArea);
              std::fprintf(stderr, "journey: the reopened run differs in %d pixels\n", change.pixels);
