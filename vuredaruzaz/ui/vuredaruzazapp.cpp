@@ -865,6 +865,10 @@ void CVuredaruzazApp::UpdateAllDocumentViews()
             for (CVuredaruzazView* list : entry->views->OperatorViews())
                 list->ApplyViewSettings();
             entry->views->RefreshAll();
+            // The formula table shows its row numbers by the settings, and
+            // its open windows their columns afresh.
+            entry->doc->m_formulas.ReloadParams();
+            entry->doc->m_formulas.FullUpdateControls();
         }
 }
 
