@@ -4,7 +4,9 @@
 #include "settings/auxtables.h"
 #include "tabulon/dataset.h"
 #include "tabulon/grid/dbgrid.h"
+#include "tabulon/grid/inplaceedit.h"
 
+#include <QChildEvent>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,6 +15,8 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 CGridDialogKeys::CGridDialogKeys(QDialog* dialog, CGridCtrl* grid, std::function<bool()> onEnter)
     : QObject(dialog), m_dialog(dialog), m_onEnter(std::move(onEnter))
@@ -60,16 +64,34 @@ CDlgGrid::CDlgGrid(QWidget* parent) : QDialog(parent), m_grid(new CICDbGrid(this
         else if (code == GVN_ENDLABELEDIT)
             OnCellEditEnded();
     });
-    const std::pair<QKeySequence, void (CDlgGrid::*)()> rowKeys[] = {
-        {QKeySequence(Qt::CTRL | Qt::Key_I), &CDlgGrid::OnInsertKey},
-        {QKeySequence(Qt::CTRL | Qt::Key_A), &CDlgGrid::AppendRecord},
-        {QKeySequence(Qt::CTRL | Qt::Key_Y), &CDlgGrid::DeleteRecord},
+    const struct
+    {
+        QKeySequence key;
+        void (CDlgGrid::*command)();
+        bool (CDlgGrid::*can)() const;
+    } rowKeys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_I), &CDlgGrid::OnInsertKey, &CDlgGrid::CanInsert},
+        {QKeySequence(Qt::CTRL | Qt::Key_A), &CDlgGrid::AppendRecord, &CDlgGrid::CanAppend},
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), &CDlgGrid::DeleteRecord, &CDlgGrid::CanDelete},
     };
-    for (const auto& [key, command] : rowKeys) {
+    for (const auto& [key, command, can] : rowKeys) {
         auto* shortcut = new QShortcut(key, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, command);
+        connect(shortcut, &QShortcut::activated, this, [this, command = command, can = can] {
+            // A key that can act ends the cell being edited first, so that
+            // its text stays in its own row; one that cannot leaves the
+            // typing going on.
+            if (m_grid->GetInPlaceControl() != nullptr) {
+                if (!(this->*can)())
+                    return;
+                GridKillInPlaceEdit();
+            }
+            (this->*command)();
+        });
+        m_rowKeys.push_back(key);
     }
+    // The cell editors the grid makes are watched for the row keys.
+    m_grid->viewport()->installEventFilter(this);
     new CGridDialogKeys(this, m_grid);
 }
 
@@ -137,13 +159,50 @@ bool CDlgGrid::EndCellEdit()
     return true;
 }
 
-void CDlgGrid::OnInsertKey()
+bool CDlgGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ChildAdded) {
+        // A cell editor, and the line of a list cell, from their making.
+        if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType())
+            child->installEventFilter(this);
+    } else if (event->type() == QEvent::ShortcutOverride && watched != m_grid->viewport()) {
+        // The row keys are the table's, in a cell being edited too: the
+        // editor's select all and redo give way.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        if (std::find(m_rowKeys.begin(), m_rowKeys.end(), pressed) != m_rowKeys.end()) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool CDlgGrid::CanInsert() const
 {
     // Inserting needs a row to insert at: an empty table takes Ctrl+A.
     if (m_pDataSet == nullptr)
-        return;
+        return false;
     const int current = m_pDataSet->GetCurRecord();
-    if (current >= 0 && m_pDataSet->CanInsertRecord(current))
+    return current >= 0 && m_pDataSet->CanInsertRecord(current);
+}
+
+bool CDlgGrid::CanAppend() const
+{
+    return m_pDataSet != nullptr && m_pDataSet->CanAppendRecord();
+}
+
+bool CDlgGrid::CanDelete() const
+{
+    if (m_pDataSet == nullptr)
+        return false;
+    const int current = m_pDataSet->GetCurRecord();
+    return current >= 0 && m_pDataSet->GetNumRecords() > 1 && m_pDataSet->CanDeleteRecord(current);
+}
+
+void CDlgGrid::OnInsertKey()
+{
+    if (CanInsert())
         InsertRecord();
 }
 
@@ -155,7 +214,7 @@ void CDlgGrid::InsertRecord()
 
 void CDlgGrid::AppendRecord()
 {
-    if (m_pDataSet == nullptr || !m_pDataSet->CanAppendRecord())
+    if (!CanAppend())
         return;
     m_pDataSet->Append();
     m_pDataSet->Post();
@@ -165,10 +224,7 @@ void CDlgGrid::AppendRecord()
 
 void CDlgGrid::DeleteRecord()
 {
-    if (m_pDataSet == nullptr)
-        return;
-    const int current = m_pDataSet->GetCurRecord();
-    if (current < 0 || m_pDataSet->GetNumRecords() <= 1 || !m_pDataSet->CanDeleteRecord(current))
+    if (!CanDelete())
         return;
     m_pDataSet->Delete();
 }

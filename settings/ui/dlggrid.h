@@ -4,11 +4,14 @@
 // the table's record check; its message keeps the dialog open. In choose
 // mode a double click on a data cell runs OK. Ctrl+I inserts a row at the
 // current one, Ctrl+A appends one (also to an empty table), Ctrl+Y deletes
-// the current row while others are left.
+// the current row while others are left; in a cell being edited they first
+// end the edit, or leave it going on where they cannot act.
 
 #include <QDialog>
+#include <QKeySequence>
 #include <QString>
 #include <functional>
+#include <vector>
 
 class CGridCtrl;
 class CICDataSet;
@@ -76,6 +79,11 @@ public:
 
 protected:
     void OnInsertKey();
+    // Whether the row commands can act on the table as it stands.
+    bool CanInsert() const;
+    bool CanAppend() const;
+    bool CanDelete() const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void FitColumns();
     void showEvent(QShowEvent* event) override;
 
@@ -89,4 +97,7 @@ protected:
     bool m_bFitScreenHeight = false;
     bool m_bSetUp = false;
     unsigned m_nHelpTopic = 0;
+
+private:
+    std::vector<QKeySequence> m_rowKeys;
 };
