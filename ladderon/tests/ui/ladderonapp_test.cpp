@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -512,6 +513,43 @@ TEST_F(LadderonAppTest, ViewShowsTheTableAndCommitsItsEdits)
     EXPECT_EQ(grid->GetInPlaceControl(), nullptr);
     EXPECT_EQ(set.GetTableCount(), 3);
     EXPECT_DOUBLE_EQ(set.GetTable(0)->GetEntry(0).m_dValue, 7.0);
+}
+
+// The row keys reach the table in a cell being edited too: the edit ends
+// first, so the number typed stays in its own row, and then Ctrl+A
+// appends, Ctrl+I inserts and Ctrl+Y deletes a row.
+TEST_F(LadderonAppTest, RowKeysInACellBeingEditedEndTheEditFirst)
+{
+    WriteSet(QStringLiteral("a.grd"));
+    m_chooserRow = 1;
+    ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
+    CMainFrame* frame = m_app->MainFrame();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    CICDbGrid* grid = m_app->View()->Grid();
+    CICLadderon& set = m_app->Document().GetSet();
+    const struct
+    {
+        Qt::Key key;
+        int rows;
+    } keys[] = {{Qt::Key_A, 4}, {Qt::Key_I, 5}, {Qt::Key_Y, 4}};
+    double typed = 6.0;
+    for (const auto& press : keys) {
+        const std::string name = QKeySequence(Qt::CTRL | press.key).toString().toStdString();
+        grid->setFocus();
+        grid->SetFocusCell(1, 4);
+        typed += 1.0;
+        QTest::keyClick(grid, Qt::Key(Qt::Key_0 + int(typed)), Qt::NoModifier);
+        QWidget* editor = grid->GetInPlaceControl();
+        ASSERT_NE(editor, nullptr) << name;
+        QTest::keyClick(editor, press.key, Qt::ControlModifier);
+        EXPECT_EQ(grid->GetInPlaceControl(), nullptr) << name;
+        if (QWidget* open = grid->GetInPlaceControl())
+            QTest::keyClick(open, Qt::Key_Escape);
+        EXPECT_EQ(set.GetSizeSigns().GetNumRecords(), press.rows) << name;
+        if (press.key == Qt::Key_A)
+            EXPECT_EQ(grid->GetItemText(1, 4).toDouble(), typed) << grid->GetItemText(1, 4).toStdString();
+    }
 }
 
 // The columns fill the grid at any window width, and no heading is cut:
