@@ -41,6 +41,28 @@ bool CGridDialogKeys::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+CGridEditorKeys::CGridEditorKeys(CGridCtrl* grid, std::vector<QKeySequence> keys)
+    : QObject(grid), m_viewport(grid->viewport()), m_keys(std::move(keys))
+{
+    m_viewport->installEventFilter(this);
+}
+
+bool CGridEditorKeys::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ChildAdded) {
+        // A cell editor, and the line of a list cell, from their making.
+        if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType())
+            child->installEventFilter(this);
+    } else if (event->type() == QEvent::ShortcutOverride && watched != m_viewport) {
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        if (std::find(m_keys.begin(), m_keys.end(), pressed) != m_keys.end()) {
+            event->ignore();
+            return true;
+        }
+    }
+    return false;
+}
+
 CDlgGrid::CDlgGrid(QWidget* parent) : QDialog(parent), m_grid(new CICDbGrid(this))
 {
     auto* layout = new QVBoxLayout(this);
@@ -74,6 +96,7 @@ CDlgGrid::CDlgGrid(QWidget* parent) : QDialog(parent), m_grid(new CICDbGrid(this
         {QKeySequence(Qt::CTRL | Qt::Key_A), &CDlgGrid::AppendRecord, &CDlgGrid::CanAppend},
         {QKeySequence(Qt::CTRL | Qt::Key_Y), &CDlgGrid::DeleteRecord, &CDlgGrid::CanDelete},
     };
+    std::vector<QKeySequence> keys;
     for (const auto& [key, command, can] : rowKeys) {
         auto* shortcut = new QShortcut(key, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
@@ -88,10 +111,9 @@ CDlgGrid::CDlgGrid(QWidget* parent) : QDialog(parent), m_grid(new CICDbGrid(this
             }
             (this->*command)();
         });
-        m_rowKeys.push_back(key);
+        keys.push_back(key);
     }
-    // The cell editors the grid makes are watched for the row keys.
-    m_grid->viewport()->installEventFilter(this);
+    new CGridEditorKeys(m_grid, std::move(keys));
     new CGridDialogKeys(this, m_grid);
 }
 
@@ -157,25 +179,6 @@ bool CDlgGrid::EndCellEdit()
         return false;
     }
     return true;
-}
-
-bool CDlgGrid::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::ChildAdded) {
-        // A cell editor, and the line of a list cell, from their making.
-        if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType())
-            child->installEventFilter(this);
-    } else if (event->type() == QEvent::ShortcutOverride && watched != m_grid->viewport()) {
-        // The row keys are the table's, in a cell being edited too: the
-        // editor's select all and redo give way.
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const QKeySequence pressed(key->keyCombination());
-        if (std::find(m_rowKeys.begin(), m_rowKeys.end(), pressed) != m_rowKeys.end()) {
-            event->ignore();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 bool CDlgGrid::CanInsert() const

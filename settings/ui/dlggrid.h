@@ -35,6 +35,22 @@ private:
     std::function<bool()> m_onEnter;
 };
 
+// Keys of a grid's table that its cell editors would take for themselves
+// (Ctrl+A is their select all): with this filter on the grid they reach the
+// window's shortcuts while a cell is being edited too.
+class CGridEditorKeys : public QObject
+{
+public:
+    CGridEditorKeys(CGridCtrl* grid, std::vector<QKeySequence> keys);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_viewport;
+    std::vector<QKeySequence> m_keys;
+};
+
 class CDlgGrid : public QDialog
 {
     Q_OBJECT
@@ -83,7 +99,6 @@ protected:
     bool CanInsert() const;
     bool CanAppend() const;
     bool CanDelete() const;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void FitColumns();
     void showEvent(QShowEvent* event) override;
 
@@ -97,7 +112,4 @@ protected:
     bool m_bFitScreenHeight = false;
     bool m_bSetUp = false;
     unsigned m_nHelpTopic = 0;
-
-private:
-    std::vector<QKeySequence> m_rowKeys;
 };
