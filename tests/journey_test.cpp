@@ -218,6 +218,19 @@ bool PickCorner(Session& s, int x, int y)
     return s.IsRunning();
 }
 
+// A menu entry clicked once its menu has dropped over that place: a click
+// sent before the menu shows (a loaded machine) lands on the window below
+// and closes the menu. before: the screen before the menu was opened.
+bool ClickMenuEntry(Session& s, const QImage& before, int x, int y)
+{
+    const QRect entry(x - 40, y - 6, 80, 12);
+    const QImage shown = s.WaitForSettled(before, entry, 100, 30000);
+    if (kvjourney::Compare(before, shown, entry).pixels <= 100)
+        return false;
+    s.Click(x, y);
+    return true;
+}
+
 QString NewPattern(Session& s)
 {
     return s.DataFolder(QStringLiteral("algorithms")) + QStringLiteral("/Kvadrat.cnstr");
@@ -323,9 +336,10 @@ std::vector<Step> NewPatternSteps(QImage* drawn)
          }},
         {QStringLiteral("Мастера → Макрооперации → \"Визуальное построение детали\": four corners and a smooth side"),
          [](Session& s) {
+             const QImage menu = s.Shot(QStringLiteral("25a-before-menu"));
              OpenMenu(s, 5);
-             s.Pause(500);
-             s.Click(395, 566);   // "Макрооперации"
+             if (!ClickMenuEntry(s, menu, 395, 566))   // "Макрооперации"
+                 return false;
              if (!s.WaitForWindow(QStringLiteral("^Макрооперации$"), 30000))
                  return false;
              ClickIn(s, QStringLiteral("^Макрооперации$"), 504, 145);
@@ -346,9 +360,9 @@ std::vector<Step> NewPatternSteps(QImage* drawn)
          [drawn](Session& s) {
              *drawn = s.Shot(QStringLiteral("28-before-correction"));
              OpenMenu(s, 5);
-             s.Pause(500);
-             s.Click(422, 544);   // "Графическая коррекция"
-             s.Click(894, 566);   // "По принципу Безье"
+             if (!ClickMenuEntry(s, *drawn, 422, 544)      // "Графическая коррекция"
+                 || !ClickMenuEntry(s, *drawn, 894, 566))  // "По принципу Безье"
+                 return false;
              s.Pause(1000);
              // A click on an empty part of the sheet, then the line's name
              // typed: it reaches the input line.
@@ -379,9 +393,10 @@ std::vector<Step> NewPatternSteps(QImage* drawn)
          }},
         {QStringLiteral("Мастера → Действия с деталями → \"Шов\": every allowance typed after a click in the drawing"),
          [](Session& s) {
+             const QImage menu = s.Shot(QStringLiteral("31a-before-menu"));
              OpenMenu(s, 5);
-             s.Pause(500);
-             s.Click(410, 207);   // "Действия с деталями"
+             if (!ClickMenuEntry(s, menu, 410, 207))   // "Действия с деталями"
+                 return false;
              const QString palette = QStringLiteral("^Операторы$");
              if (!s.WaitForWindow(palette, 30000))
                  return false;
