@@ -347,12 +347,10 @@ TEST_F(SettingsSheetTest, RowNumbersFollowTheSettingInTheOpenFormulaWindow)
     ASSERT_NE(open, nullptr);
     open->trigger();
     CICFormulaView* view = nullptr;
-    QTRY_VERIFY([&] {
-        for (CChildFrame* frame : m_app->ViewsOf(m_doc)->Frames())
-            if (frame->FormulaView() != nullptr)
-                view = frame->FormulaView();
-        return view != nullptr;
-    }());
+    for (CChildFrame* frame : m_app->ViewsOf(m_doc)->Frames())
+        if (frame->FormulaView() != nullptr)
+            view = frame->FormulaView();
+    ASSERT_NE(view, nullptr);
     ASSERT_NE(view->GetGrid(), nullptr);
     ASSERT_EQ(m_params->m_bShowLineNumbers, 1);
     const auto header = [view] { return view->GetGrid()->GetItemText(0, 1); };
