@@ -1384,7 +1384,9 @@ bool CVuredaruzazDoc::OnSaveDocument(const QString& path)
         if (m_bSaveCommand && !m_bExportMode && IsStateUnchanged()
             && kv::MessageBox(kv::LoadStr(IDS_NOT_CHANGED), kv::MsgYesNo | kv::MsgDefButton2) != kv::AnsYes)
             return false;
-    } else if (!m_bModified) {
+    } else if (!m_bModified && !HasUnsavedChanges()) {
+        // A copy is written for every change, also one that marked
+        // nothing (a cell typed into the operator list).
         return false;
     }
     // The record describes the model as built, before the save clears it.

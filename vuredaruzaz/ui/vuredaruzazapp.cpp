@@ -28,6 +28,7 @@
 #include "model/ui/formulaview.h"
 #include "platform/ui/application.h"
 #include "tabulon/grid/dbgrid.h"
+#include "tabulon/grid/inplaceedit.h"
 #include "views/ui/gridview.h"
 #include "views/ui/modelview.h"
 #include "views/ui/operatorlistview.h"
@@ -413,6 +414,9 @@ void CVuredaruzazApp::StartAutosaveTimer(int seconds)
 
 void CVuredaruzazApp::OnAutosaveTick()
 {
+    // The text being typed in a cell is in its row before the copy is
+    // written.
+    GridKillInPlaceEdit();
     if (CVuredaruzazDoc* doc = GetActiveDoc()) {
         try {
             doc->AutoSave();
