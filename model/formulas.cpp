@@ -83,6 +83,13 @@ void AddFormulaFields(CICDataSet& table, bool all)
     kv::AddTableColumn(table, shown, IDS_VALUE, 80, true)->SetFieldKind(fkShow);
 }
 
+// Column "N" by the setting "Показывать номера строк".
+void ShowRowNumbers(CICDataSet& table)
+{
+    const CICParamsCommon* params = GetAppParams();
+    table.GetField(CICFormulas::fldN)->SetVisible(params == nullptr || params->m_bShowLineNumbers != 0 ? 1 : 0);
+}
+
 // A table with the old seven fields, for the archive of old layouts.
 class CICFormulasOld : public CICDataSet
 {
@@ -96,6 +103,7 @@ public:
 CICFormulas::CICFormulas()
 {
     AddFormulaFields(*this, true);
+    ShowRowNumbers(*this);
     CreateData(kInitialRows);
     CreateStringIndex(GetField(fldDef));
     EnableRollback(0);
@@ -131,6 +139,11 @@ void CICFormulas::SetFilterPreset(FilterPreset preset)
     else
         m_filter.SetSortField(GetField(fldN));
     SetFilter(&m_filter);
+}
+
+void CICFormulas::ReloadParams()
+{
+    ShowRowNumbers(*this);
 }
 
 uint32_t& CICFormulas::TableFormulaColour()

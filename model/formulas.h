@@ -91,6 +91,8 @@ public:
     // settings ask.
     uint32_t GetRecColor(int row, int column) override;
     static uint32_t& TableFormulaColour();
+    // Column "N" shown by the setting "Показывать номера строк".
+    void ReloadParams() override;
     // By the setting "Сортировать записи в окнах по клику мышки".
     int CanSortByClickFixRowInDbGrid() override;
     void Serialize(CArchive& ar) override;

@@ -218,6 +218,19 @@ bool PickCorner(Session& s, int x, int y)
     return s.IsRunning();
 }
 
+// A menu entry clicked once its menu has dropped over that place: a click
+// sent before the menu shows (a loaded machine) lands on the window below
+// and closes the menu. before: the screen before the menu was opened.
+bool ClickMenuEntry(Session& s, const QImage& before, int x, int y)
+{
+    const QRect entry(x - 40, y - 6, 80, 12);
+    const QImage shown = s.WaitForSettled(before, entry, 100, 30000);
+    if (kvjourney::Compare(before, shown, entry).pixels <= 100)
+        return false;
+    s.Click(x, y);
+    return true;
+}
+
 QString NewPattern(Session& s)
 {
     return s.DataFolder(QStringLiteral("algorithms")) + QStringLiteral("/Kvadrat.cnstr");
@@ -323,9 +336,10 @@ std::vector<Step> NewPatternSteps(QImage* drawn)
          }},
         {QStringLiteral("Мастера → Макрооперации → \"Визуальное построение детали\": four corners and a smooth side"),
          [](Session& s) {
+             const QImage menu = s.Shot(QStringLiteral("25a-before-menu"));
              OpenMenu(s, 5);
-             s.Pause(500);
-             s.Click(395, 566);   // "Макрооперации"
+             if (!ClickMenuEntry(s, menu, 395, 566))   // "Макрооперации"
+                 return false;
              if (!s.WaitForWindow(QStringLiteral("^Макрооперации$"), 30000))
                  return false;
              ClickIn(s, QStringLiteral("^Макрооперации$"), 504, 145);
@@ -346,9 +360,9 @@ std::vector<Step> NewPatternSteps(QImage* drawn)
          [drawn](Session& s) {
              *drawn = s.Shot(QStringLiteral("28-before-correction"));
              OpenMenu(s, 5);
-             s.Pause(500);
-             s.Click(422, 544);   // "Графическая коррекция"
-             s.Click(894, 566);   // "По принципу Безье"
+             if (!ClickMenuEntry(s, *drawn, 422, 544)      // "Графическая коррекция"
+                 || !ClickMenuEntry(s, *drawn, 894, 566))  // "По принципу Безье"
+                 return false;
              s.Pause(1000);
              // A click on an empty part of the sheet, then the line's name
              // typed: it reaches the input line.
@@ -367,7 +381,9 @@ std::vector<Step> NewPatternSteps(QImage* drawn)
              s.Key(QStringLiteral("Return"));
              s.Pause(1000);
              s.Key(QStringLiteral("F5"));
-             const QImage after = s.WaitForSettled(*drawn, kDraftArea, 200, 30000);
+             s.WaitForSettled(*drawn, kDraftArea, 200, 30000);
+             // The run's picture, not a moment of it.
+             const QImage after = s.WaitForStill(kDraftArea, 1000, 30000);
              s.Shot(QStringLiteral("31-corrected"));
              // The smooth side has moved; the other sides stay.
              const kvjourney::Change side = kvjourney::Compare(*drawn, after, QRect(kRight - 20, kTop + 10, 90, kBottom - kTop - 20));
@@ -377,9 +393,10 @@ std::vector<Step> NewPatternSteps(QImage* drawn)
          }},
         {QStringLiteral("Мастера → Действия с деталями → \"Шов\": every allowance typed after a click in the drawing"),
          [](Session& s) {
+             const QImage menu = s.Shot(QStringLiteral("31a-before-menu"));
              OpenMenu(s, 5);
-             s.Pause(500);
-             s.Click(410, 207);   // "Действия с деталями"
+             if (!ClickMenuEntry(s, menu, 410, 207))   // "Действия с деталями"
+                 return false;
              const QString palette = QStringLiteral("^Операторы$");
              if (!s.WaitForWindow(palette, 30000))
                  return false;
@@ -410,6 +427,8 @@ std::vector<Step> NewPatternSteps(QImage* drawn)
         {QStringLiteral("Ctrl+S saves the new pattern"),
          [drawn](Session& s) {
              const qint64 before = QFileInfo(NewPattern(s)).size();
+             // The seam's row has run and its drawing stands.
+             s.WaitForStill(kDraftArea, 1500, 30000);
              *drawn = s.Shot(QStringLiteral("32-before-save"));
              s.Key(QStringLiteral("ctrl+s"));
              QElapsedTimer timer;
@@ -438,10 +457,12 @@ std::vector<Step> NewPatternSteps(QImage* drawn)
              if (!s.WaitForWindow(kMain, 60000))
                  return false;
              s.Pause(1500);
-             const QImage opened = s.Shot(QStringLiteral("33-reopened"));
+             s.Shot(QStringLiteral("33-reopened"));
              s.Key(QStringLiteral("F5"));
-             s.WaitForSettled(opened, kDraftArea, 200, 30000);
-             s.Pause(1000);
+             // However long the run takes on a loaded machine: the same
+             // piece once it is drawn, or the picture it stopped at.
+             s.WaitForMatch(*drawn, kDraftArea, 200, 30000);
+             s.WaitForStill(kDraftArea, 1000, 30000);
              const QImage run = s.Shot(QStringLiteral("34-reopened-run"));
              const kvjourney::Change change = kvjourney::Compare(*drawn, run, kDraftArea);
              std::fprintf(stderr, "journey: the reopened run differs in %d pixels\n", change.pixels);

@@ -24,6 +24,11 @@ bool CICDocCommandHost::IsModelUpToDate(CVuredaruzazDoc& doc)
 
 namespace DocCommands {
 
+void ReportCommandFailed()
+{
+    kv::MessageBoxId(IDS_COMMAND_FAILED, kv::MsgOk | kv::MsgIconError);
+}
+
 namespace {
 
 bool CurrentRowCallsModule(CVuredaruzazDoc& doc)
@@ -262,8 +267,11 @@ bool PaletteCommand(CVuredaruzazDoc& doc, unsigned command, CICDocCommandHost& h
 bool OpenOperatorPalette(CVuredaruzazDoc& doc, int kind, CICDocCommandHost& host)
 {
     const auto* params = dynamic_cast<const CICParamsVuredaruzaz*>(GetAppParams());
-    if (params == nullptr || !params->m_bAutoStartMaster)
+    if (params == nullptr || !params->m_bAutoStartMaster) {
+        // The palettes are offered; without the masters' start they cannot act.
+        ReportCommandFailed();
         return false;
+    }
     CICOperatorDefinitions* catalogue = doc.m_interpreter.GetCatalogue();
     if (catalogue == nullptr)
         return false;
@@ -518,8 +526,12 @@ bool CanCreateModule(const CVuredaruzazDoc& doc)
 
 bool CreateModule(CVuredaruzazDoc& doc, const std::function<void(const QString& title)>& saveAs)
 {
-    if (!CanCreateModule(doc))
+    // Offered while a master runs or a called module is entered, but made
+    // only from the algorithm itself at rest.
+    if (doc.m_interpreter.GetActiveMaster() != nullptr || doc.m_interpreter.GetModuleDepth() > 0) {
+        ReportCommandFailed();
         return false;
+    }
     // The block is the span of the selected rows.
     CICAlgorithm& alg = doc.m_algorithm;
     int first = -1, last = -1;

@@ -65,7 +65,10 @@ enum : unsigned {
     ID_GRADING_PARAMETERS = 32812,
     ID_INDIVIDUAL_MEASUREMENTS = 32864,
     ID_CREATE_MODULE = 32981,
+    IDS_COMMAND_FAILED = 61705,     // "Не удалось выполнить команду."
 };
+// The word for a command that is offered but cannot act now.
+void ReportCommandFailed();
 // Operators whose row is run through by a plain step forward.
 enum : int { OP_MODULE = 1028, OP_CALL_BLOCK = 1171 };
 
@@ -81,8 +84,9 @@ void FinishMaster(CVuredaruzazDoc& doc, CICDocCommandHost& host);
 
 // The palette commands (33014, 32828-32837); false when they did nothing.
 bool PaletteCommand(CVuredaruzazDoc& doc, unsigned command, CICDocCommandHost& host);
-// Nothing unless "Автозапуск мастера" is on. After OK the chosen operator's
-// master starts, or a row of it is inserted before the current row.
+// Nothing but 61705 unless "Автозапуск мастера" is on. After OK the chosen
+// operator's master starts, or a row of it is inserted before the current
+// row.
 bool OpenOperatorPalette(CVuredaruzazDoc& doc, int kind, CICDocCommandHost& host);
 
 // The running commands of the "В&ыполнение" menu: 32771 (F10), 32772 (F9), 32819
@@ -135,7 +139,8 @@ void IndividualMeasurements(CVuredaruzazDoc& doc, CICDocCommandHost& host);
 // 32981: the block of selected algorithm rows (none: the whole algorithm,
 // after asking) becomes a module, saved under a name the save callback
 // asks for with the given title. Disabled only while a master is active
-// inside a called module.
+// inside a called module; refused with 61705 while a master is active or
+// a called module runs.
 bool CanCreateModule(const CVuredaruzazDoc& doc);
 bool CreateModule(CVuredaruzazDoc& doc, const std::function<void(const QString& title)>& saveAs);
 // The update rules of the commands above; handled false for other ids.

@@ -434,19 +434,23 @@ int CICDoc::CloseViewFrames(const QString& viewClass)
     return m_pWindows != nullptr ? m_pWindows->CloseViewFrames(viewClass) : 0;
 }
 
-void CICDoc::TrimSaveHistory()
+CICDoc::TrimmedHistory CICDoc::TrimSaveHistory()
 {
+    TrimmedHistory trimmed;
     int saves = 0;
     for (const auto& entry : m_arHistory)
         saves += entry->m_strText[1] == QLatin1String("Save") ? 1 : 0;
-    for (auto it = m_arHistory.begin(); saves > KEPT_SAVE_ENTRIES && it != m_arHistory.end();) {
+    size_t place = 0;
+    for (auto it = m_arHistory.begin(); saves > KEPT_SAVE_ENTRIES && it != m_arHistory.end(); ++place) {
         if ((*it)->m_strText[1] == QLatin1String("Save")) {
+            trimmed.emplace_back(place, std::move(*it));
             it = m_arHistory.erase(it);
             --saves;
         } else {
             ++it;
         }
     }
+    return trimmed;
 }
 
 // ---------------------------------------------------------------- windows
@@ -1380,28 +1384,47 @@ bool CVuredaruzazDoc::OnSaveDocument(const QString& path)
         if (m_bSaveCommand && !m_bExportMode && IsStateUnchanged()
             && kv::MessageBox(kv::LoadStr(IDS_NOT_CHANGED), kv::MsgYesNo | kv::MsgDefButton2) != kv::AnsYes)
             return false;
-    } else if (!m_bModified) {
+    } else if (!m_bModified && !HasUnsavedChanges()) {
+        // A copy is written for every change, also one that marked
+        // nothing (a cell typed into the operator list).
         return false;
     }
     // The record describes the model as built, before the save clears it.
     const PendingRecord record = PrepareProductionRecord(path);
+    // The stored form leaves the model without trios and flags; a save that
+    // writes nothing leaves it as it was built.
+    const uint32_t flags = m_model.GetFlags();
+    const int outdated = m_model.m_bOutdated;
+    const int individual = m_model.m_bIndividual;
+    std::vector<std::unique_ptr<CICModelTrio>> trios = m_model.TakeTrios();
+    const auto keepModel = [&] {
+        for (auto& trio : trios)
+            m_model.AddTrio(std::move(trio));
+        m_model.SetFaceDown(flags & 1u);
+        m_model.SetAllowInvalidCombinations(flags & 2u);
+        m_model.SetAllowBeyondFigureBounds(flags & 4u);
+        m_model.SetGradeByGivenSizes(flags & 8u);
+        m_model.m_bOutdated = outdated;
+        m_model.m_bIndividual = individual;
+    };
     QByteArray bytes;
     try {
         bytes = WriteStream();
     } catch (const CException& e) {
+        keepModel();
         kv::MessageBox(e.GetErrorMessage(), kv::MsgOk | kv::MsgIconError);
         return false;
     }
-    // The views show nothing of the model after a save: it is rebuilt.
-    m_model.DeleteTrios();
-    m_model.m_bOutdated = 1;
-    // A model without trios is up to date with no state of the document.
-    m_modelSnapshot.Clear();
     // A save that breaks off keeps the old file and says so.
     if (!kv::WriteFileAtomically(LocalPath(path), [&](QIODevice& out) { out.write(bytes); })) {
+        keepModel();
         kv::MessageBox(kv::FormatStr(IDS_CANNOT_WRITE_FILE, path), kv::MsgOk | kv::MsgIconError);
         return false;
     }
+    // The views show nothing of the model after a save: it is rebuilt.
+    m_model.m_bOutdated = 1;
+    // A model without trios is up to date with no state of the document.
+    m_modelSnapshot.Clear();
     if (!m_bCopyWriting && !m_bExportMode) {
         m_bModified = 0;
         m_algorithm.m_strName = path;
@@ -1417,13 +1440,9 @@ bool CVuredaruzazDoc::DoSave(const QString& path)
     const QString name = path.isEmpty() ? m_strPathName : path;
     if (name.isEmpty())
         return false;
-    if (name == m_strPathName) {
-        if (Settings().userName != m_strAuthor) {
-            kv::MessageBox(kv::FormatStr(IDS_NOT_AUTHOR, m_strAuthor), kv::MsgOk | kv::MsgIconWarning);
-            return false;
-        }
-    } else if (!m_bCopyWriting) {
-        m_strAuthor = Settings().userName;
+    if (name == m_strPathName && Settings().userName != m_strAuthor) {
+        kv::MessageBox(kv::FormatStr(IDS_NOT_AUTHOR, m_strAuthor), kv::MsgOk | kv::MsgIconWarning);
+        return false;
     }
     if (m_bLocked && m_bLockedAtSave && !m_bCopyWriting) {
         kv::MessageBox(kv::LoadStr(IDS_LOCKED), kv::MsgOk | kv::MsgIconWarning);
@@ -1433,8 +1452,22 @@ bool CVuredaruzazDoc::DoSave(const QString& path)
         kv::MessageBox(kv::LoadStr(IDS_FOLDER_LOCKED), kv::MsgOk | kv::MsgIconError);
         return false;
     }
-    if (!OnSaveDocument(name))
+    // Under another name the author becomes the one saving, and stays who
+    // he was when nothing is written.
+    const QString author = m_strAuthor;
+    if (name != m_strPathName && !m_bCopyWriting)
+        m_strAuthor = Settings().userName;
+    bool saved = false;
+    try {
+        saved = OnSaveDocument(name);
+    } catch (...) {
+        m_strAuthor = author;
+        throw;
+    }
+    if (!saved) {
+        m_strAuthor = author;
         return false;
+    }
     m_bLockedAtSave = m_bLocked;
     m_strPathName = name;
     return true;
@@ -1444,14 +1477,28 @@ bool CVuredaruzazDoc::Save()
 {
     m_bSaveCommand = 1;
     AppendHistory(QStringLiteral("Save"), QString(), m_algorithm.m_strName);
-    TrimSaveHistory();
-    const bool saved = DoSave(QString());
-    m_bSaveCommand = 0;
-    if (saved)
-        DeleteAutosaveFile();
-    else
+    TrimmedHistory trimmed = TrimSaveHistory();
+    // Nothing written: the history is as it was, the trimmed entries too.
+    const auto restore = [this, &trimmed] {
+        m_bSaveCommand = 0;
         m_arHistory.pop_back();
-    return saved;
+        for (auto& [place, entry] : trimmed)
+            m_arHistory.insert(m_arHistory.begin() + std::ptrdiff_t(place), std::move(entry));
+    };
+    bool saved = false;
+    try {
+        saved = DoSave(QString());
+    } catch (...) {
+        restore();
+        throw;
+    }
+    if (!saved) {
+        restore();
+        return false;
+    }
+    m_bSaveCommand = 0;
+    DeleteAutosaveFile();
+    return true;
 }
 
 bool CVuredaruzazDoc::SaveAs(const QString& path)

@@ -152,7 +152,10 @@ public:
     int CloseViewFrames(const QString& viewClass);
     void ClearHistory() { m_arHistory.clear(); }
     // Keeps the ten newest "Save" entries; entries of other actions stay.
-    void TrimSaveHistory();
+    // The entries taken out come back, each with its place in the history
+    // before the trim, so that a save that fails can put them back.
+    using TrimmedHistory = std::vector<std::pair<size_t, std::unique_ptr<CICBlack>>>;
+    TrimmedHistory TrimSaveHistory();
 
     void SetWindows(CICDocumentWindows* windows) { m_pWindows = windows; }
     CICDocumentWindows* GetWindows() const { return m_pWindows; }

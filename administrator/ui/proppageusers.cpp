@@ -275,9 +275,11 @@ void CICPropPageUsers::OnInsertRow()
 void CICPropPageUsers::OnDeleteRow()
 {
     const int row = m_rows.GetCurRecord();
-    // The last user stays.
+    // The last user stays, and the one who pressed the key is told so.
     if (m_rows.GetNumShowRecords() > 1 && row >= 0 && m_rows.CanDeleteRecord(row))
         m_rows.Delete();
+    else
+        kv::MessageBoxId(IDS_COMMAND_FAILED, kv::MsgOk | kv::MsgIconWarning);
 }
 
 void CICPropPageUsers::OnEditCopy()

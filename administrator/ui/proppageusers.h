@@ -49,6 +49,7 @@ public:
     enum : unsigned { HELP_CONTEXT = 0x20000 + 107 };
     enum { IDD = 107, IDC_GRID = 1000, IDC_COPY_OTHER = 4695, IDC_BACKUP_DATA = 4696, IDC_BACKUP_PROGRAM = 4697 };
     enum : unsigned { ID_INSERT_ROW = 40794, ID_DELETE_ROW = 40795, ID_EDIT_COPY = 57634, ID_EDIT_PASTE = 57637 };
+    enum : unsigned { IDS_COMMAND_FAILED = 61705 };   // "Не удалось выполнить команду."
     static const QString& Mask();
 
     // params: the settings the backup buttons work with (null: the

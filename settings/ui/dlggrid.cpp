@@ -4,7 +4,9 @@
 #include "settings/auxtables.h"
 #include "tabulon/dataset.h"
 #include "tabulon/grid/dbgrid.h"
+#include "tabulon/grid/inplaceedit.h"
 
+#include <QChildEvent>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,6 +15,8 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 CGridDialogKeys::CGridDialogKeys(QDialog* dialog, CGridCtrl* grid, std::function<bool()> onEnter)
     : QObject(dialog), m_dialog(dialog), m_onEnter(std::move(onEnter))
@@ -34,6 +38,28 @@ bool CGridDialogKeys::eventFilter(QObject* watched, QEvent* event)
     }
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
         return m_onEnter && m_onEnter();
+    return false;
+}
+
+CGridEditorKeys::CGridEditorKeys(CGridCtrl* grid, std::vector<QKeySequence> keys)
+    : QObject(grid), m_viewport(grid->viewport()), m_keys(std::move(keys))
+{
+    m_viewport->installEventFilter(this);
+}
+
+bool CGridEditorKeys::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ChildAdded) {
+        // A cell editor, and the line of a list cell, from their making.
+        if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType())
+            child->installEventFilter(this);
+    } else if (event->type() == QEvent::ShortcutOverride && watched != m_viewport) {
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        if (std::find(m_keys.begin(), m_keys.end(), pressed) != m_keys.end()) {
+            event->ignore();
+            return true;
+        }
+    }
     return false;
 }
 
@@ -60,16 +86,34 @@ CDlgGrid::CDlgGrid(QWidget* parent) : QDialog(parent), m_grid(new CICDbGrid(this
         else if (code == GVN_ENDLABELEDIT)
             OnCellEditEnded();
     });
-    const std::pair<QKeySequence, void (CDlgGrid::*)()> rowKeys[] = {
-        {QKeySequence(Qt::CTRL | Qt::Key_I), &CDlgGrid::OnInsertKey},
-        {QKeySequence(Qt::CTRL | Qt::Key_A), &CDlgGrid::AppendRecord},
-        {QKeySequence(Qt::CTRL | Qt::Key_Y), &CDlgGrid::DeleteRecord},
+    const struct
+    {
+        QKeySequence key;
+        void (CDlgGrid::*command)();
+        bool (CDlgGrid::*can)() const;
+    } rowKeys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_I), &CDlgGrid::OnInsertKey, &CDlgGrid::CanInsert},
+        {QKeySequence(Qt::CTRL | Qt::Key_A), &CDlgGrid::AppendRecord, &CDlgGrid::CanAppend},
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), &CDlgGrid::DeleteRecord, &CDlgGrid::CanDelete},
     };
-    for (const auto& [key, command] : rowKeys) {
+    std::vector<QKeySequence> keys;
+    for (const auto& [key, command, can] : rowKeys) {
         auto* shortcut = new QShortcut(key, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, command);
+        connect(shortcut, &QShortcut::activated, this, [this, command = command, can = can] {
+            // A key that can act ends the cell being edited first, so that
+            // its text stays in its own row; one that cannot leaves the
+            // typing going on.
+            if (m_grid->GetInPlaceControl() != nullptr) {
+                if (!(this->*can)())
+                    return;
+                GridKillInPlaceEdit();
+            }
+            (this->*command)();
+        });
+        keys.push_back(key);
     }
+    new CGridEditorKeys(m_grid, std::move(keys));
     new CGridDialogKeys(this, m_grid);
 }
 
@@ -137,13 +181,31 @@ bool CDlgGrid::EndCellEdit()
     return true;
 }
 
-void CDlgGrid::OnInsertKey()
+bool CDlgGrid::CanInsert() const
 {
     // Inserting needs a row to insert at: an empty table takes Ctrl+A.
     if (m_pDataSet == nullptr)
-        return;
+        return false;
     const int current = m_pDataSet->GetCurRecord();
-    if (current >= 0 && m_pDataSet->CanInsertRecord(current))
+    return current >= 0 && m_pDataSet->CanInsertRecord(current);
+}
+
+bool CDlgGrid::CanAppend() const
+{
+    return m_pDataSet != nullptr && m_pDataSet->CanAppendRecord();
+}
+
+bool CDlgGrid::CanDelete() const
+{
+    if (m_pDataSet == nullptr)
+        return false;
+    const int current = m_pDataSet->GetCurRecord();
+    return current >= 0 && m_pDataSet->GetNumRecords() > 1 && m_pDataSet->CanDeleteRecord(current);
+}
+
+void CDlgGrid::OnInsertKey()
+{
+    if (CanInsert())
         InsertRecord();
 }
 
@@ -155,7 +217,7 @@ void CDlgGrid::InsertRecord()
 
 void CDlgGrid::AppendRecord()
 {
-    if (m_pDataSet == nullptr || !m_pDataSet->CanAppendRecord())
+    if (!CanAppend())
         return;
     m_pDataSet->Append();
     m_pDataSet->Post();
@@ -165,10 +227,7 @@ void CDlgGrid::AppendRecord()
 
 void CDlgGrid::DeleteRecord()
 {
-    if (m_pDataSet == nullptr)
-        return;
-    const int current = m_pDataSet->GetCurRecord();
-    if (current < 0 || m_pDataSet->GetNumRecords() <= 1 || !m_pDataSet->CanDeleteRecord(current))
+    if (!CanDelete())
         return;
     m_pDataSet->Delete();
 }

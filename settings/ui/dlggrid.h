@@ -4,11 +4,14 @@
 // the table's record check; its message keeps the dialog open. In choose
 // mode a double click on a data cell runs OK. Ctrl+I inserts a row at the
 // current one, Ctrl+A appends one (also to an empty table), Ctrl+Y deletes
-// the current row while others are left.
+// the current row while others are left; in a cell being edited they first
+// end the edit, or leave it going on where they cannot act.
 
 #include <QDialog>
+#include <QKeySequence>
 #include <QString>
 #include <functional>
+#include <vector>
 
 class CGridCtrl;
 class CICDataSet;
@@ -30,6 +33,22 @@ protected:
 private:
     QDialog* m_dialog;
     std::function<bool()> m_onEnter;
+};
+
+// Keys of a grid's table that its cell editors would take for themselves
+// (Ctrl+A is their select all): with this filter on the grid they reach the
+// window's shortcuts while a cell is being edited too.
+class CGridEditorKeys : public QObject
+{
+public:
+    CGridEditorKeys(CGridCtrl* grid, std::vector<QKeySequence> keys);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_viewport;
+    std::vector<QKeySequence> m_keys;
 };
 
 class CDlgGrid : public QDialog
@@ -76,6 +95,10 @@ public:
 
 protected:
     void OnInsertKey();
+    // Whether the row commands can act on the table as it stands.
+    bool CanInsert() const;
+    bool CanAppend() const;
+    bool CanDelete() const;
     void FitColumns();
     void showEvent(QShowEvent* event) override;
 

@@ -163,6 +163,28 @@ const QString& OwnSettingsSection()
 
 } // namespace
 
+namespace {
+
+// The first user of the users file as stored (empty without one).
+QString TableFirstUser(const CICParams& params)
+{
+    const CICUserData& users = params.m_users;
+    if (!params.m_bUsersFileLoaded || users.GetNumRecords() == 0)
+        return QString();
+    return users.GetField(CICUserData::colName)->GetAsString(users.GetRecordPtr(0));
+}
+
+// The first user the login looks up: of the reserved list when the
+// settings load one, else of the users file.
+QString FirstUserName(const CICParams& params)
+{
+    if (!params.m_strKroveta2Path.isEmpty() && !params.m_arReservedNames.isEmpty())
+        return params.m_arReservedNames.front();
+    return TableFirstUser(params);
+}
+
+} // namespace
+
 QString LastLoginName(const CICParams& params)
 {
     QString name;
@@ -175,10 +197,7 @@ QString LastLoginName(const CICParams& params)
         return name;
     // Nobody has logged in here yet: the first user of the file, so that
     // the password is never typed into an empty name field.
-    const CICUserData& users = params.m_users;
-    if (params.m_bUsersFileLoaded && users.GetNumRecords() > 0)
-        name = users.GetField(CICUserData::colName)->GetAsString(users.GetRecordPtr(0)).trimmed();
-    return name;
+    return TableFirstUser(params).trimmed();
 }
 
 void RememberLastLogin(const QString& user)
@@ -222,6 +241,15 @@ QString LogIn(CICParams& params, const QString& givenName, const LoginAsk& ask, 
         RememberLastLogin(first);
         return first;
     }
+    // Without a name given, the first user whose password is empty comes
+    // in without the dialog.
+    if (givenName.isEmpty()) {
+        const QString user = params.FindUserByNameAndPassword(FirstUserName(params), QString());
+        if (!user.isEmpty() && MayUse(params, right)) {
+            RememberLastLogin(user);
+            return user;
+        }
+    }
     // The one who logged in last is asked for his password only. What was
     // typed in a refused attempt is not offered again: it may be a password
     // typed into the name field.
@@ -231,13 +259,11 @@ QString LogIn(CICParams& params, const QString& givenName, const LoginAsk& ask, 
         QString password;
         if (!ask.login || !ask.login(&name, &password))
             return QString();
-        if (password.isEmpty()) {
-            MessageBoxId(IDS_EMPTY_PASSWORD, MsgOk | MsgIconWarning);
-            continue;
-        }
+        // An empty password is looked up as any other: the first user may
+        // have none.
         const QString user = params.FindUserByNameAndPassword(name, password);
         if (user.isEmpty()) {
-            MessageBoxId(IDS_WRONG_PASSWORD, MsgOk | MsgIconWarning);
+            MessageBoxId(password.isEmpty() ? IDS_EMPTY_PASSWORD : IDS_WRONG_PASSWORD, MsgOk | MsgIconWarning);
             continue;
         }
         if (MayUse(params, right)) {

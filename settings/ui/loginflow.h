@@ -1,9 +1,10 @@
 #pragma once
 // The login every program of the suite shares: the launcher's one-time
 // token for the command line's user; else, on a machine without a users
-// file, the first user created (name, password twice) and logged in; else
-// the login dialog until name and password match a user. An empty password
-// is refused with a word and asked again; Cancel ends the login.
+// file, the first user created (name, password twice) and logged in; else,
+// without a user given, the first user when his password is empty; else
+// the login dialog until name and password match a user. A refused empty
+// password is asked for with a word; Cancel ends the login.
 
 #include <QDialog>
 #include <QString>
@@ -89,8 +90,9 @@ struct LoginRight
     QString programName;
 };
 
-// The whole login: the first user on a machine without users, else the
-// login dialog (showing the given name) until name and password match a
+// The whole login: the first user on a machine without users, else (no
+// name given) the first user of the file when his password is empty, else
+// the login dialog (showing the given name) until name and password match a
 // user (10014 after a refusal) whose right for the program is not 0 (the
 // launcher's not-allowed message, then the dialog again). The logged-in
 // user's name; empty when cancelled.

@@ -24,24 +24,30 @@ bool XServer::Start()
         m_problem = QStringLiteral("Xvfb or xdotool is not installed (scripts/setup installs them)");
         return false;
     }
-    for (int n = 150; n < 250; ++n) {
-        if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-            continue;
-        m_display = QStringLiteral(":%1").arg(n);
-        m_xvfb.setProcessChannelMode(QProcess::MergedChannels);
-        m_xvfb.start(xvfb, {m_display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1600x1000x24"),
-                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!m_xvfb.waitForStarted(5000))
-            break;
+    // The server takes a free display itself and tells its number: two
+    // journeys started at once (other worktrees, other users of the machine)
+    // never share a display and each other's keys. Without auto-repeat a key
+    // held long on a loaded machine is still one key.
+    m_xvfb.setStandardErrorFile(QProcess::nullDevice());
+    m_xvfb.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                        QStringLiteral("-r")});
+    if (m_xvfb.waitForStarted(5000)) {
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 10000 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
-               && m_xvfb.state() == QProcess::Running)
-            QThread::msleep(50);
-        if (m_xvfb.state() != QProcess::Running)
-            continue;   // another server took the number meanwhile
-        qputenv("DISPLAY", m_display.toLatin1());
-        return true;
+        QByteArray number;
+        while (timer.elapsed() < 20000 && !number.endsWith('\n') && m_xvfb.state() == QProcess::Running) {
+            m_xvfb.waitForReadyRead(200);
+            number += m_xvfb.readAllStandardOutput();
+        }
+        bool ok = false;
+        const int n = number.trimmed().toInt(&ok);
+        if (ok && m_xvfb.state() == QProcess::Running) {
+            m_display = QStringLiteral(":%1").arg(n);
+            qputenv("DISPLAY", m_display.toLatin1());
+            return true;
+        }
+        Stop();
     }
     m_problem = QStringLiteral("Xvfb did not start");
     return false;
@@ -268,6 +274,41 @@ QImage Session::WaitForSettled(const QImage& before, const QRect& area, int pixe
         last = now;
     }
     std::fprintf(stderr, "journey: the screen did not settle in %d ms\n", ms);
+    return last;
+}
+
+QImage Session::WaitForStill(const QRect& area, int still, int ms)
+{
+    QElapsedTimer timer, unchanged;
+    timer.start();
+    unchanged.start();
+    QImage last;
+    while (timer.elapsed() < ms && IsRunning()) {
+        Pause(200);
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QImage now = screen != nullptr ? screen->grabWindow(0).toImage() : QImage();
+        if (last.isNull() || Compare(last, now, area).pixels > 0)
+            unchanged.restart();
+        else if (unchanged.elapsed() >= still)
+            return now;
+        last = now;
+    }
+    std::fprintf(stderr, "journey: the screen did not stay still in %d ms\n", ms);
+    return last;
+}
+
+QImage Session::WaitForMatch(const QImage& expected, const QRect& area, int pixels, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QImage last;
+    while (timer.elapsed() < ms && IsRunning()) {
+        Pause(400);
+        QScreen* screen = QGuiApplication::primaryScreen();
+        last = screen != nullptr ? screen->grabWindow(0).toImage() : QImage();
+        if (Compare(expected, last, area).pixels <= pixels)
+            return last;
+    }
     return last;
 }
 

@@ -79,6 +79,13 @@ public:
     // than that many pixels and has stopped changing; the last picture
     // taken (check it: it may still be too like before after ms).
     QImage WaitForSettled(const QImage& before, const QRect& area, int pixels, int ms);
+    // Waits until the screen inside the area has not changed for still ms;
+    // the last picture taken.
+    QImage WaitForStill(const QRect& area, int still, int ms);
+    // Waits until the screen inside the area differs from the expected
+    // picture in at most that many pixels; the last picture taken (check
+    // it: after ms it may still differ more).
+    QImage WaitForMatch(const QImage& expected, const QRect& area, int pixels, int ms);
     // The whole screen; also kept as <folder>/<name>.png when a shot
     // folder is set (KROVETA_JOURNEY_SHOTS).
     QImage Shot(const QString& name);

@@ -368,8 +368,17 @@ void CICScrollView::ZoomOut()
 void CICScrollView::ZoomTo(double scale)
 {
     m_nPendingFit = 0;
+    const QPointF centre(ClientWidth() / 2.0, ClientHeight() / 2.0);
     double cx = 0, cy = 0;
-    ClientToWorld(QPointF(ClientWidth() / 2.0, ClientHeight() / 2.0), cx, cy);
+    ClientToWorld(centre, cx, cy);
+    if (!std::isnan(m_zoomCentre.x())) {
+        const QPointF kept = WorldToClient(m_zoomCentre.x(), m_zoomCentre.y()) - centre;
+        if (std::fabs(kept.x()) <= 1.0 && std::fabs(kept.y()) <= 1.0) {
+            cx = m_zoomCentre.x();
+            cy = m_zoomCentre.y();
+        }
+    }
+    m_zoomCentre = QPointF(cx, cy);
     m_pTarget->SetScale(scale);
     int l = 0, t = 0, r = 0, b = 0;
     GetWorldRect(l, t, r, b, 0);

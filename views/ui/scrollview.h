@@ -11,8 +11,10 @@
 #include "views/drawvectorwindow.h"
 
 #include <QImage>
+#include <QPointF>
 #include <QSize>
 #include <QWidget>
+#include <limits>
 #include <memory>
 
 class CDib;
@@ -258,6 +260,11 @@ protected:
     QSize m_pageDev;
     QSize m_lineDev;
     QPoint m_scroll;   // pixels
+    // The world point the last zoom put under the centre. The scroll is in
+    // whole pixels: while that point still lies there, the next zoom keeps
+    // it rather than the point the rounded scroll shows, so that steps do
+    // not add up their rounding.
+    QPointF m_zoomCentre{std::numeric_limits<double>::quiet_NaN(), 0.0};
     QScrollBar* m_pHBar = nullptr;
     QScrollBar* m_pVBar = nullptr;
     bool m_bHBar = false;

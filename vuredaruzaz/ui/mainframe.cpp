@@ -4,6 +4,7 @@
 #include "platform/regstore.h"
 #include "platform/strings.h"
 #include "platform/ui/application.h"
+#include "settings/paramsvuredaruzaz.h"
 #include "settings/recentstringlist.h"
 #include "views/ui/viewaction.h"
 #include "vuredaruzaz/ui/outputbar.h"
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <QMdiArea>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -472,6 +474,39 @@ void CMainFrame::SetInsertMode(bool on)
     SetPaneEnabled(4, on);
 }
 
+void CMainFrame::ApplyIndicatorColours()
+{
+    const CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    if (app == nullptr)
+        return;
+    const uint32_t c = app->Params().m_crMasterColour;
+    const QColor text(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    const QColor menu = QApplication::palette("QMenu").color(QPalette::Window);
+    for (int index : {1, 3, 4}) {
+        QLabel* pane = m_panes.value(index);
+        if (pane == nullptr)
+            continue;
+        // A pane that is off keeps the disabled look, so that the mode's
+        // state still shows.
+        QPalette palette = pane->palette();
+        palette.setColor(QPalette::Active, QPalette::WindowText, text);
+        palette.setColor(QPalette::Inactive, QPalette::WindowText, text);
+        palette.setColor(QPalette::Window, menu);
+        pane->setPalette(palette);
+        pane->setAutoFillBackground(true);
+    }
+    SetPaneEnabled(3, m_bIdentify);
+    SetPaneEnabled(4, m_bInsert);
+    statusBar()->update();
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        ApplyIndicatorColours();
+}
+
 void CMainFrame::RestoreStandardLayout()
 {
     ToolBar(IDR_MAINFRAME)->setVisible(true);
@@ -487,10 +522,9 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
         if (watched == m_panes.value(1)) {
             emit masterPaneClicked();
         } else if (watched == m_panes.value(3)) {
-            SetIdentifyMode(!m_bIdentify);
+            // The command toggles the mode and the pane, as from the menu.
             emit commandTriggered(ID_IDENTIFY_MODE);
         } else if (watched == m_panes.value(4)) {
-            SetInsertMode(!m_bInsert);
             emit commandTriggered(ID_INSERT_MODE);
         }
     }

@@ -131,6 +131,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -140,6 +141,9 @@ private:
     void FillWindowList(QMenu* window);
     void UpdateMenuStates(QMenu* menu);
     void SetPaneEnabled(int index, bool on);
+    // Panes 1, 3 and 4 as the window's activation gives them: the text in
+    // the settings' master colour on the system's menu colour while on.
+    void ApplyIndicatorColours();
 
     QMdiArea* m_mdi;
     CICOutputBar* m_pOutput;

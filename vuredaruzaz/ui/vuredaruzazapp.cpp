@@ -82,7 +82,6 @@ enum : unsigned {
     IDS_NO_PIECES = 3055,          // "В модели нет деталей"
     IDS_MODEL_OUTDATED = 3086,     // "После создания модели алгоритм был изменен. ..."
     IDS_FORMULAS = 3001,           // "Формулы"
-    IDS_COMMAND_FAILED = 61705,
     IDS_ASK_TO_SAVE = 61458,       // "Сохранить изменения в %s?"
     IDS_UNTITLED_ALGORITHM = 3002,
     IDS_MODELS_LINK = 2276,        // "Модели Кроветы"
@@ -419,6 +418,9 @@ void CVuredaruzazApp::StartAutosaveTimer(int seconds)
 
 void CVuredaruzazApp::OnAutosaveTick()
 {
+    // The text being typed in a cell is in its row before the copy is
+    // written.
+    GridKillInPlaceEdit();
     if (CVuredaruzazDoc* doc = GetActiveDoc()) {
         try {
             doc->AutoSave();
@@ -879,6 +881,10 @@ void CVuredaruzazApp::UpdateAllDocumentViews()
             for (CVuredaruzazView* list : entry->views->OperatorViews())
                 list->ApplyViewSettings();
             entry->views->RefreshAll();
+            // The formula table shows its row numbers by the settings, and
+            // its open windows their columns afresh.
+            entry->doc->m_formulas.ReloadParams();
+            entry->doc->m_formulas.FullUpdateControls();
         }
 }
 
@@ -1226,7 +1232,7 @@ bool CVuredaruzazApp::OnWindowCommand(int id)
     if (!m_pFrame)
         return false;
     CVuredaruzazDoc* doc = GetActiveDoc();
-    auto failed = [] { kv::MessageBox(kv::LoadStr(IDS_COMMAND_FAILED), kv::MsgOk | kv::MsgIconError); };
+    const auto failed = &DocCommands::ReportCommandFailed;
     switch (id) {
     case ID_OPERATOR_WINDOW:
     case ID_DRAFT_WINDOW:

@@ -332,6 +332,21 @@ TEST_F(UsersClipboardTest, CopyTakesWholeRowsWithThePasswordMasked)
     EXPECT_FALSE(m_page->OnCommand(CICPropPageUsers::ID_EDIT_COPY));
 }
 
+// Ctrl+Y deletes the current user; on the last one it says it cannot
+// (61705) and the user stays.
+TEST_F(UsersClipboardTest, CtrlYKeepsTheLastUserAndSaysSo)
+{
+    CICUserData& rows = m_page->Rows();
+    m_page->Grid()->SetFocusCell(2, 1);
+    QTest::keyClick(m_page->Grid(), Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_EQ(rows.GetNumRecords(), 1);
+    EXPECT_TRUE(kv::CurrentRecordingService()->shown.isEmpty());
+    QTest::keyClick(m_page->Grid(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(rows.GetNumRecords(), 1);
+    ASSERT_EQ(kv::CurrentRecordingService()->shown.size(), 1);
+    EXPECT_EQ(kv::CurrentRecordingService()->shown[0].text, kv::LoadStr(61705));
+}
+
 TEST_F(UsersClipboardTest, PasteGoesThroughTheGridAndNeverIntoAPassword)
 {
     CICUsersGrid* grid = m_page->Grid();

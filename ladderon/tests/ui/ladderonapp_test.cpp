@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -236,6 +237,29 @@ TEST_F(LadderonAppTest, LoginNeedsNameAndPassword)
     EXPECT_EQ(m_askedNames.value(0), QStringLiteral("Иванова"));
     EXPECT_EQ(Shown(), QStringList{QStringLiteral("Пароль задан неправильно .\nПроверьте язык и клавишу Caps Lock.")});
     EXPECT_EQ(m_app->UserName(), QStringLiteral("Иванова"));
+}
+
+// A first user without a password, as the users file and the
+// administration program allow, starts the editor without the dialog; with
+// his name given the dialog takes his empty password.
+TEST_F(LadderonAppTest, FirstUserWithoutAPasswordEntersWithoutTheDialog)
+{
+    WriteUsers({{QStringLiteral("Cutter"), QString()}, {QStringLiteral("Иванова"), QStringLiteral("секрет")}});
+    ASSERT_EQ(m_app->InitInstance({}), 0);
+    EXPECT_EQ(m_asked, 0);
+    EXPECT_EQ(m_app->UserName(), QStringLiteral("Cutter"));
+    EXPECT_TRUE(Shown().isEmpty());
+
+    auto next = std::make_unique<CLadderonApp>();
+    next->chooseSet = m_app->chooseSet;
+    next->execDialog = m_app->execDialog;
+    next->loginAsk = m_app->loginAsk;
+    m_app = std::move(next);
+    m_logins = {{QStringLiteral("Cutter"), QString()}};
+    ASSERT_EQ(m_app->InitInstance({QStringLiteral("/u"), QStringLiteral("Cutter")}), 0);
+    EXPECT_EQ(m_asked, 1);
+    EXPECT_EQ(m_app->UserName(), QStringLiteral("Cutter"));
+    EXPECT_TRUE(Shown().isEmpty());
 }
 
 TEST_F(LadderonAppTest, StartEndsQuietlyOnCancelAndAnEmptyPasswordIsAskedAgain)
@@ -494,6 +518,43 @@ TEST_F(LadderonAppTest, ViewShowsTheTableAndCommitsItsEdits)
     EXPECT_EQ(grid->GetInPlaceControl(), nullptr);
     EXPECT_EQ(set.GetTableCount(), 3);
     EXPECT_DOUBLE_EQ(set.GetTable(0)->GetEntry(0).m_dValue, 7.0);
+}
+
+// The row keys reach the table in a cell being edited too: the edit ends
+// first, so the number typed stays in its own row, and then Ctrl+A
+// appends, Ctrl+I inserts and Ctrl+Y deletes a row.
+TEST_F(LadderonAppTest, RowKeysInACellBeingEditedEndTheEditFirst)
+{
+    WriteSet(QStringLiteral("a.grd"));
+    m_chooserRow = 1;
+    ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
+    CMainFrame* frame = m_app->MainFrame();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    CICDbGrid* grid = m_app->View()->Grid();
+    CICLadderon& set = m_app->Document().GetSet();
+    const struct
+    {
+        Qt::Key key;
+        int rows;
+    } keys[] = {{Qt::Key_A, 4}, {Qt::Key_I, 5}, {Qt::Key_Y, 4}};
+    double typed = 6.0;
+    for (const auto& press : keys) {
+        const std::string name = QKeySequence(Qt::CTRL | press.key).toString().toStdString();
+        grid->setFocus();
+        grid->SetFocusCell(1, 4);
+        typed += 1.0;
+        QTest::keyClick(grid, Qt::Key(Qt::Key_0 + int(typed)), Qt::NoModifier);
+        QWidget* editor = grid->GetInPlaceControl();
+        ASSERT_NE(editor, nullptr) << name;
+        QTest::keyClick(editor, press.key, Qt::ControlModifier);
+        EXPECT_EQ(grid->GetInPlaceControl(), nullptr) << name;
+        if (QWidget* open = grid->GetInPlaceControl())
+            QTest::keyClick(open, Qt::Key_Escape);
+        EXPECT_EQ(set.GetSizeSigns().GetNumRecords(), press.rows) << name;
+        if (press.key == Qt::Key_A)
+            EXPECT_EQ(grid->GetItemText(1, 4).toDouble(), typed) << grid->GetItemText(1, 4).toStdString();
+    }
 }
 
 // The columns fill the grid at any window width, and no heading is cut:

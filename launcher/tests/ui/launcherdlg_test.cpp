@@ -10,6 +10,7 @@
 #include "settings/launchtoken.h"
 #include "settings/paramscommon.h"
 #include "settings/tests/hivefixture.h"
+#include "settings/userdata.h"
 #include "tabulon/field.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +208,22 @@ TEST_F(LauncherWindowTest, LoginChecksNameAndPassword)
     EXPECT_TRUE(right.Login(m_params));
     EXPECT_EQ(right.UserName(), QStringLiteral("Admin"));
     EXPECT_EQ(right.GetRights(), (CModuleTable::Rights{2, 2, 0, 2, 2, 2, 2, 2, 2, 2}));
+}
+
+// A first user without a password, as the users file and the
+// administration program allow, enters the launcher without the dialog.
+TEST_F(LauncherWindowTest, FirstUserWithoutAPasswordEntersWithoutTheDialog)
+{
+    m_params.m_bUsersFileLoaded = true;
+    m_params.m_users.GotoRecord(0);
+    m_params.m_users.Edit();
+    m_params.m_users.GetField(CICUserData::colPassword)->SetAsString(QString());
+    m_params.m_users.Post();
+    ScriptedApp app;
+    EXPECT_TRUE(app.Login(m_params));
+    EXPECT_EQ(app.asked, 0);
+    EXPECT_EQ(app.UserName(), QStringLiteral("Admin"));
+    EXPECT_TRUE(kv::CurrentRecordingService()->shown.isEmpty());
 }
 
 TEST_F(LauncherWindowTest, PasswordDialogAsksForNameAndPassword)

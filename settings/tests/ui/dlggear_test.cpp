@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -240,6 +241,53 @@ TEST_F(GearDialogTest, ModelAccessoriesAppendOneChosenRowAndRebuildTheKit)
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->GetText(), QStringLiteral("A1   Пуговица 3"));
     EXPECT_EQ(info->m_arRanges.value(0), QStringLiteral("44"));
+}
+
+// In a cell being edited the row keys are the table's: Ctrl+A appends,
+// Ctrl+I inserts, Ctrl+Y deletes, each after the cell edit has ended, so
+// that the text typed so far ("B7" after the code Z9) stays in its own row.
+TEST_F(GearDialogTest, RowKeysInACellBeingEditedKeepTheTextInItsRow)
+{
+    const struct
+    {
+        Qt::Key key;
+        QStringList codes;
+    } keys[] = {
+        {Qt::Key_A, {"A1", "Z9B7", ""}},
+        {Qt::Key_I, {"A1", "", "Z9B7"}},
+        {Qt::Key_Y, {"A1"}},
+    };
+    for (const auto& press : keys) {
+        WriteCatalogue();
+        CICDlgGearDictionary dialog;
+        dialog.m_strSizeSignPath = m_dir.path();
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        CICDbGrid* grid = dialog.Grid();
+        int column = 0;
+        while (column < grid->GetColumnCount() && int(grid->GetColumnField(column)) != CICDataSetGearDictionary::colCode)
+            ++column;
+        QRect cell;
+        ASSERT_TRUE(grid->GetCellRect(2, column, &cell));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::sendKeyEvent(QTest::Click, grid, Qt::Key_B, QStringLiteral("B"), Qt::NoModifier);
+        QWidget* editor = grid->GetInPlaceControl();
+        ASSERT_NE(editor, nullptr);
+        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_7, QStringLiteral("7"), Qt::NoModifier);
+        QTest::keyClick(editor, press.key, Qt::ControlModifier);
+        const std::string name = QKeySequence(Qt::CTRL | press.key).toString().toStdString();
+        EXPECT_EQ(grid->GetInPlaceControl(), nullptr) << name;
+        if (QWidget* open = grid->GetInPlaceControl())
+            QTest::keyClick(open, Qt::Key_Return);
+        CICDataSetGearDictionary& table = dialog.Table();
+        QStringList codes;
+        for (int row = 0; row < table.GetNumRecords(); ++row)
+            codes << table.GetField(CICDataSetGearDictionary::colCode)->GetAsString(table.GetRecordPtr(row));
+        EXPECT_EQ(codes, press.codes) << name;
+        dialog.reject();
+    }
+    EXPECT_TRUE(kv::CurrentRecordingService()->shown.empty());
 }
 
 // Shown, the catalogue stands as high as the screen and its columns keep the

@@ -24,7 +24,11 @@
 #include "vuredaruzaz/ui/paramtabledlgs.h"
 #include "vuredaruzaz/ui/shellmasterhost.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QImage>
+#include <QPalette>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -249,6 +253,75 @@ TEST_F(MastersProgramTest, PreviewArrowIsAsLongAsItsSettingInPixels)
         m_app->OnCommand(32882);
         ASSERT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
     }
+}
+
+// Commands offered while they cannot act say so (61705) instead of doing
+// nothing: "Создать модуль" while a master runs, the operator palettes
+// without "Автозапуск мастера". The algorithm stays as it was.
+TEST_F(MastersProgramTest, OfferedCommandsThatCannotActSaySo)
+{
+    InstalledDialogs dialogs(*m_app);
+    CMainFrame* frame = m_app->MainFrame();
+    const int rows = m_doc->m_algorithm.GetNumRecords();
+    m_app->StartOperatorMaster(1002);
+    ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    frame->UpdateCommandStates();
+    QAction* module = frame->MenuCommand(32981);   // Мастера → Создать модуль
+    ASSERT_NE(module, nullptr);
+    EXPECT_TRUE(module->isEnabled());
+    module->trigger();
+    EXPECT_EQ(Shown(), QStringList{kv::LoadStr(61705)});
+    EXPECT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
+
+    m_app->OnCommand(32882);
+    m_params->m_bAutoStartMaster = 0;
+    kv::CurrentRecordingService()->Clear();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QTest::keyClick(frame, Qt::Key_2, Qt::AltModifier);   // Действия с точками
+    EXPECT_EQ(Shown(), QStringList{kv::LoadStr(61705)});
+    EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
+}
+
+// While a master runs "МАСТЕР" is drawn in the settings' master colour on
+// the menu colour, and so is "ИД" while on; a colour changed in the
+// settings shows when the main window is next activated.
+TEST_F(MastersProgramTest, IndicatorsShowTheMasterColourOnTheMenuColour)
+{
+    CMainFrame* frame = m_app->MainFrame();
+    const auto activate = [frame] {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow(); }));
+        frame->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([frame] { return frame->isActiveWindow(); }));
+    };
+    // Pixels of the colour in the pane as drawn, and its background.
+    const auto pixels = [frame](int pane, QColor colour) {
+        const QImage image = frame->Pane(pane)->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixelColor(x, y) == colour ? 1 : 0;
+        return count;
+    };
+    const QColor menu = QApplication::palette("QMenu").color(QPalette::Window);
+    m_params->m_crMasterColour = 0x0000FF;   // red
+    activate();
+    m_app->StartOperatorMaster(1002);
+    ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    QTest::mouseClick(frame->Pane(3), Qt::LeftButton);
+    ASSERT_TRUE(frame->IdentifyMode());
+    for (int pane : {1, 3}) {
+        EXPECT_GT(pixels(pane, QColor(255, 0, 0)), 5) << pane;
+        EXPECT_EQ(frame->Pane(pane)->grab().toImage().pixelColor(1, 1), menu) << pane;
+    }
+    m_params->m_crMasterColour = 0x00FF00;   // green
+    activate();
+    EXPECT_GT(pixels(1, QColor(0, 255, 0)), 5);
+    EXPECT_EQ(pixels(1, QColor(255, 0, 0)), 0);
 }
 
 // The list and one-value dialogs the masters open through the program:

@@ -24,6 +24,7 @@
 #include <QPrintDialog>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -908,6 +909,33 @@ TEST_F(OperatorListProgramTest, OperandTableDrawsThePreviewOfItsRow)
     // Neither the preview nor the focused operand's objects stay shown.
     EXPECT_EQ(draft->grab().toImage(), before);
     EXPECT_EQ(Alg().GetOperandAt(5), QStringLiteral("sm A M1 M2 B"));
+}
+
+// The autosave tick ends the cell edit first: the operand being typed goes
+// into its row, and the copy the tick writes holds it.
+TEST_F(OperatorListProgramTest, AutosaveTickEndsTheCellEditFirst)
+{
+    ASSERT_TRUE(m_doc->SaveAs(AlgPath(QStringLiteral("typed.cnstr"))));
+    const QString copy = m_doc->AutosavePath();
+    QFile::remove(copy);
+    const QString operand = Alg().GetOperandAt(1);
+    const int column = ColumnOf(Grid(), Alg().GetField(CICAlgorithm::colOperand)->GetFieldName());
+    ClickRow(1, column);
+    QTest::sendKeyEvent(QTest::Click, Grid(), Qt::Key_Q, QStringLiteral("Q"), Qt::NoModifier);
+    QWidget* editor = Grid()->GetInPlaceControl();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("9"));
+    m_app->StartAutosaveTimer(1);
+    const bool written = QTest::qWaitFor([&] { return QFile::exists(copy); }, 10000);
+    m_app->StartAutosaveTimer(0);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(Grid()->GetInPlaceControl(), nullptr);
+    EXPECT_EQ(Alg().GetOperandAt(1), operand + QStringLiteral("Q9"));
+    // The file keeps its texts in UTF-16.
+    const QString typed = QStringLiteral("Q9");
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains(QByteArray(reinterpret_cast<const char*>(typed.utf16()), typed.size() * 2)));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "shelltestkit.h"
 
+#include "model/ui/formulaview.h"
 #include "platform/paths.h"
 #include "platform/regstore.h"
 #include "settings/ui/dlgoperators.h"
@@ -361,6 +362,34 @@ TEST_F(SettingsSheetTest, TemplatesOnPanelShowAndHideTheMaskBoxesAtOnce)
     EXPECT_EQ(frame->MaskBox(CMainFrame::PointMask), box);
     EXPECT_TRUE(offered(CMainFrame::PointMask));
     EXPECT_TRUE(offered(CMainFrame::LineMask));
+}
+
+// "Показывать номера строк" turned off hides column "N" of the open
+// formula window at OK, and turned on shows it again.
+TEST_F(SettingsSheetTest, RowNumbersFollowTheSettingInTheOpenFormulaWindow)
+{
+    QAction* open = m_app->MainFrame()->MenuCommand(32791);   // Окно → Окно формул
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    CICFormulaView* view = nullptr;
+    for (CChildFrame* frame : m_app->ViewsOf(m_doc)->Frames())
+        if (frame->FormulaView() != nullptr)
+            view = frame->FormulaView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetGrid(), nullptr);
+    ASSERT_EQ(m_params->m_bShowLineNumbers, 1);
+    const auto header = [view] { return view->GetGrid()->GetItemText(0, 1); };
+    ASSERT_EQ(header(), QStringLiteral("N"));
+    const int columns = view->GetGrid()->GetColumnCount();
+    for (const int shown : {0, 1}) {
+        RunSheet([&](Sheet* sheet) {
+            ClickItem(ShowPage(sheet, Sheet::PageGrid), 1107);
+            ClickButton(sheet, QDialogButtonBox::Ok);
+        });
+        EXPECT_EQ(m_params->m_bShowLineNumbers, shown);
+        EXPECT_EQ(view->GetGrid()->GetColumnCount(), columns - 1 + shown) << shown;
+        EXPECT_EQ(header() == QStringLiteral("N"), shown == 1) << header().toStdString();
+    }
 }
 
 } // namespace

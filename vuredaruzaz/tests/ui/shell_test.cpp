@@ -1,5 +1,6 @@
 #include "shelltestkit.h"
 
+#include "geometry/black.h"
 #include "geometry/geompoint.h"
 #include "geometry/pathfunctions.h"
 #include "operators/bodyprotocol.h"
@@ -41,6 +42,7 @@
 #include <QTimer>
 #include <functional>
 #include <QToolBar>
+#include <algorithm>
 #include <typeinfo>
 
 namespace {
@@ -66,6 +68,29 @@ TEST_F(ShellTest, LoginNeedsNameAndPassword)
     EXPECT_EQ(m_app->UserName(), QStringLiteral("Иванова"));
     EXPECT_TRUE(m_app->MainFrame()->windowTitle().endsWith(QStringLiteral("  Иванова")));
     EXPECT_EQ(CVuredaruzazDoc::Settings().userName, QStringLiteral("Иванова"));
+}
+
+// A first user without a password, as the users file and the
+// administration program allow, comes in without the dialog; given a name
+// on the command line the dialog asks, and his empty password is taken
+// there too, while another user's empty password is asked for again.
+TEST_F(ShellTest, FirstUserWithoutAPasswordEntersWithoutTheDialog)
+{
+    WriteUsersFile(kv::UsersFilePath(kv::UsersFileFolder(*m_params)),
+                   {{QStringLiteral("Иванова"), QString()}, {QStringLiteral("Петров"), QStringLiteral("п")}});
+    ASSERT_EQ(m_app->InitInstance({}), 0);
+    EXPECT_EQ(m_asked, 0);
+    EXPECT_EQ(m_app->UserName(), QStringLiteral("Иванова"));
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+
+    CICCommandLineInfo info;
+    info.Parse({QStringLiteral("/u"), QStringLiteral("Петров")});
+    m_asked = 0;
+    m_logins = {{QStringLiteral("Петров"), QString()}, {QStringLiteral("Иванова"), QString()}};
+    EXPECT_TRUE(m_app->Login(info));
+    EXPECT_EQ(m_asked, 2);
+    EXPECT_EQ(Shown(), QStringList{kv::LoadStr(64413)});
+    EXPECT_EQ(m_app->UserName(), QStringLiteral("Иванова"));
 }
 
 TEST_F(ShellTest, LoginRefusals)
@@ -217,12 +242,30 @@ TEST_F(ShellTest, MainFrameBarsAndPanes)
     frame.ShowMasterIndicator(true, true);
     EXPECT_EQ(frame.Pane(1)->text(), QStringLiteral("МАСТЕР Цикл"));
     EXPECT_TRUE(frame.IsPaneEnabled(1));
-    // A click on "ИД" toggles identification mode.
-    EXPECT_FALSE(frame.IdentifyMode());
-    Click(frame.Pane(3));
-    EXPECT_TRUE(frame.IdentifyMode());
-    EXPECT_TRUE(frame.IsPaneEnabled(3));
     frame.close();
+}
+
+// A click on "ИД" or "ВСТ" of the program's status bar switches its mode
+// once, as the menu and its keys do, and the pane follows; a second click
+// switches it back.
+TEST_F(ShellTest, StatusBarPanesSwitchTheirModes)
+{
+    ASSERT_TRUE(StartWithDialogs());
+    CMainFrame* frame = m_app->MainFrame();
+    const struct
+    {
+        int pane;
+        bool (CMainFrame::*mode)() const;
+    } panes[] = {{3, &CMainFrame::IdentifyMode}, {4, &CMainFrame::InsertMode}};
+    for (const auto& p : panes) {
+        const bool before = (frame->*p.mode)();
+        for (bool expected : {!before, before}) {
+            QTest::mouseClick(frame->Pane(p.pane), Qt::LeftButton);
+            EXPECT_EQ((frame->*p.mode)(), expected) << p.pane;
+            EXPECT_EQ(frame->IsPaneEnabled(p.pane), expected) << p.pane;
+            EXPECT_EQ(m_app->CommandState(p.pane == 3 ? 32801 : 32802).checked, expected) << p.pane;
+        }
+    }
 }
 
 TEST_F(ShellTest, OutputBarLogAndPrompt)
@@ -509,6 +552,83 @@ TEST_F(ShellTest, RefreshUnusedFormulasMarksWhatTheGradingReads)
     // The marking ended with the build.
     doc->m_interpreter.Calculator().Calculate(QStringLiteral("ничейная+1"));
     EXPECT_EQ(used(QStringLiteral("ничейная")), 0);
+}
+
+// A save that fails (a folder stands where the file is to be replaced)
+// leaves the document as it was: the history keeps the oldest save that
+// the eleventh save trims, the built model stays, and under a new name the
+// author stays who he was.
+TEST_F(ShellTest, FailedSaveLeavesTheDocumentAsItWas)
+{
+    const QString sample = StartWithSample();
+    ASSERT_FALSE(sample.isEmpty());
+    CVuredaruzazDoc* doc = m_app->GetActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    CMainFrame* frame = m_app->MainFrame();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    // Ctrl+S on a document marked changed: "фактически не изменен" is
+    // answered Yes.
+    const auto save = [&] {
+        doc->SetModifiedFlag();
+        kv::CurrentRecordingService()->answers = {kv::AnsYes};
+        QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);
+    };
+    const auto saves = [doc] {
+        return std::count_if(doc->m_arHistory.begin(), doc->m_arHistory.end(),
+                             [](const auto& entry) { return entry->m_strText[1] == QLatin1String("Save"); });
+    };
+    for (int i = 0; i < CICDoc::KEPT_SAVE_ENTRIES; ++i)
+        save();
+    ASSERT_EQ(saves(), CICDoc::KEPT_SAVE_ENTRIES);
+    m_app->RunActive();
+    QAction* individual = frame->MenuCommand(32865);   // Модель → Индивидуальная модель
+    ASSERT_NE(individual, nullptr);
+    individual->trigger();
+    ASSERT_EQ(doc->m_model.GetTrioCount(), 1);
+    std::vector<const CICBlack*> history;
+    for (const auto& entry : doc->m_arHistory)
+        history.push_back(entry.get());
+
+    // Folders where the files are to be written, gone again at the end:
+    // the other tests find the sample in its place.
+    const QString other = AlgPath(QStringLiteral("другое.cnstr"));
+    struct InTheWay
+    {
+        QStringList paths;
+        ~InTheWay()
+        {
+            for (const QString& path : paths)
+                QDir(path).removeRecursively();
+        }
+    } inTheWay{{sample, other}};
+    ASSERT_TRUE(QFile::remove(sample));
+    ASSERT_TRUE(QDir().mkpath(sample + QStringLiteral("/in the way")));
+    kv::CurrentRecordingService()->Clear();
+    save();
+    EXPECT_TRUE(Shown().contains(kv::FormatStr(2293, sample))) << Shown().join(QLatin1Char('\n')).toStdString();
+    std::vector<const CICBlack*> after;
+    for (const auto& entry : doc->m_arHistory)
+        after.push_back(entry.get());
+    EXPECT_EQ(after, history);
+    EXPECT_EQ(doc->m_model.GetTrioCount(), 1);
+    EXPECT_TRUE(doc->m_model.m_bIndividual);
+    EXPECT_TRUE(doc->IsModified());
+
+    // Save As under a new name that cannot be written: another user's
+    // algorithm stays his.
+    doc->m_strAuthor = QStringLiteral("Петров");
+    ASSERT_TRUE(QDir().mkpath(other + QStringLiteral("/in the way")));
+    m_app->SetFileAsk([&](bool, const QString&, const QString&, const QStringList&, CVuredaruzazApp::FileChoice* choice) {
+        *choice = {other, 1};
+        return true;
+    });
+    kv::CurrentRecordingService()->Clear();
+    QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(Shown().contains(kv::FormatStr(2293, other))) << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(doc->m_strAuthor, QStringLiteral("Петров"));
+    EXPECT_EQ(doc->GetPathName(), sample);
+    EXPECT_EQ(doc->m_arHistory.size(), history.size());
 }
 
 // "Индивидуальная модель" takes the pieces of the current draft as one trio

@@ -35,6 +35,7 @@
 #include "vuredaruzaz/ui/outputbar.h"
 
 #include <QClipboard>
+#include <QWheelEvent>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -52,6 +53,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QDialog>
+#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -839,6 +842,45 @@ TEST_F(ViewHooksTest, WheelScrollsTheSheetAndZoomsWithCtrl)
     EXPECT_NE(m_view->GetDeviceScrollPosition().x(), x);
 }
 
+// Zooming by the step (the tool bar's buttons) and with Ctrl and the wheel
+// keeps the point under the centre of the window there within a pixel,
+// however many steps in and out, as the scroll bars stand.
+TEST_F(ViewHooksTest, ZoomKeepsThePointUnderTheCentre)
+{
+    CMainFrame* frame = m_app->MainFrame();
+    for (CChildFrame* child : m_views->Frames())
+        if (child->GetKind() == CChildFrame::Tabs)
+            frame->MdiArea()->setActiveSubWindow(child);
+    m_view->setFocus();
+    QToolBar* bar = frame->ToolBar(CMainFrame::IDR_MAINFRAME);
+    const auto button = [&](int id) {
+        QTest::mouseClick(bar->widgetForAction(frame->Action(id)), Qt::LeftButton);
+    };
+    const auto wheel = [this](int delta) {
+        const QPointF at(100, 100);
+        QWheelEvent event(at, m_view->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::ControlModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(m_view, &event);
+    };
+    const auto centre = [this] { return QPointF(m_view->ClientWidth() / 2.0, m_view->ClientHeight() / 2.0); };
+    // Inside the sheet, clear of its edges, with the scroll bars shown.
+    m_view->ZoomTo(m_view->GetScale() * 4);
+    m_view->ScrollToDevicePosition(m_view->GetDeviceScrollPosition() + QPoint(37, -23));
+    ASSERT_TRUE(m_view->VerticalBar()->isVisibleTo(m_view));
+    double x = 0, y = 0;
+    m_view->ClientToWorld(centre(), x, y);
+    for (int i = 0; i < 24; ++i) {
+        const double scale = m_view->GetScale();
+        if (i < 12)
+            i % 2 == 0 ? button(32785) : wheel(120);
+        else
+            i % 2 == 0 ? button(32786) : wheel(-120);
+        ASSERT_NE(m_view->GetScale(), scale) << i;
+        const QPointF moved = m_view->WorldToClient(x, y) - centre();
+        EXPECT_LE(std::hypot(moved.x(), moved.y()), 1.0) << "step " << i << " at scale " << m_view->GetScale();
+    }
+}
+
 // The keys and the wheel scroll by the steps of the drawing, not of the
 // window: a page is a tenth of the zoomed sheet, a line a tenth of a page,
 // a wheel notch the system's lines.
@@ -961,3 +1003,4 @@ TEST_F(ViewHooksTest, LineFontOfTheDrawParametersIsThere)
 }
 
 } // namespace
+
