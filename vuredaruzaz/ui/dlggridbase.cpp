@@ -12,7 +12,6 @@
 #include "tabulon/grid/dbgrid.h"
 #include "tabulon/grid/inplaceedit.h"
 
-#include <QChildEvent>
 #include <QCursor>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -21,6 +20,9 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+#include <utility>
+#include <vector>
 
 // ------------------------------------------------------------ locate box
 
@@ -151,7 +153,9 @@ CDlgGrid::CDlgGrid(QWidget* parent) : QDialog(parent), m_grid(new CICDbGrid(this
     // Qt takes a shortcut's key before any keyPressEvent: every key of the
     // table reaches the dialog as its command, and the variants act on the
     // command, never on the key.
+    std::vector<QKeySequence> keys;
     for (const Accel& accel : AcceleratorTable()) {
+        keys.push_back(accel.key);
         auto* shortcut = new QShortcut(accel.key, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         const unsigned id = accel.id;
@@ -168,8 +172,8 @@ CDlgGrid::CDlgGrid(QWidget* parent) : QDialog(parent), m_grid(new CICDbGrid(this
         });
     }
     m_commands.m_onBlockChanged = [this] { RecolourBlock(); };
-    // The cell editors the grid makes are watched for the table's keys.
-    m_grid->viewport()->installEventFilter(this);
+    // The table's keys are the table's in a cell being edited too.
+    new CGridEditorKeys(m_grid, std::move(keys));
     // Without m_bCloseOnEnter the grid takes Enter as its character.
     new CGridDialogKeys(this, m_grid, [this] {
         if (!m_bCloseOnEnter)
@@ -289,21 +293,6 @@ bool CDlgGrid::EndCellEdit()
     if (m_grid->GetInPlaceControl() != nullptr)
         GridKillInPlaceEdit();
     return true;
-}
-
-bool CDlgGrid::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::ChildAdded) {
-        // A cell editor, and the line of a list cell, from their making.
-        if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType())
-            child->installEventFilter(this);
-    } else if (event->type() == QEvent::ShortcutOverride && watched != m_grid->viewport()
-               && static_cast<QKeyEvent*>(event)->matches(QKeySequence::SelectAll)) {
-        // Ctrl+A is the table's own key, in a cell being edited too.
-        event->ignore();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void CDlgGrid::InsertRecord()

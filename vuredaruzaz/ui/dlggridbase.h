@@ -126,7 +126,6 @@ protected:
     virtual void OnGridNotify(int code, int row, int col);
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     // The block colour on the data cells of the block's shown rows.
     void RecolourBlock();
     // Whether the key of the command being run held Shift (Ctrl+Shift+Enter).

@@ -804,9 +804,9 @@ TEST_F(OperatorListProgramTest, ClosingTheDraftObjectListReturnsToTheCurrentShee
     EXPECT_EQ(view->GetSelectedTab(), 1);
 }
 
-// In the operand table's cell editor Ctrl+A is the table's "append row",
-// which the operands of a row refuse: the text typed so far stays and the
-// typing goes on. A key of the table that acts on the rows ends the edit
+// In the operand table's cell editor Ctrl+A, Ctrl+I and Ctrl+Y are the
+// table's row keys, which the operands of a row refuse: the text typed so
+// far stays and the typing goes on. A key of the table that acts on the rows ends the edit
 // first, so that the typed text stays in its own row.
 TEST_F(OperatorListProgramTest, OperandTableKeysKeepTheTextBeingTyped)
 {
@@ -816,7 +816,8 @@ TEST_F(OperatorListProgramTest, OperandTableKeysKeepTheTextBeingTyped)
         Qt::KeyboardModifiers modifiers;
         QStringList rows;
     } keys[] = {
-        {Qt::Key_A, Qt::ControlModifier, {"Л", "987", "2000"}}, {Qt::Key_R, Qt::AltModifier, {"Л", "98", "2000"}},
+        {Qt::Key_A, Qt::ControlModifier, {"Л", "987", "2000"}}, {Qt::Key_I, Qt::ControlModifier, {"Л", "987", "2000"}},
+        {Qt::Key_Y, Qt::ControlModifier, {"Л", "987", "2000"}}, {Qt::Key_R, Qt::AltModifier, {"Л", "98", "2000"}},
         {Qt::Key_S, Qt::AltModifier, {"Л", "98", "2000"}},      {Qt::Key_F6, Qt::NoModifier, {"Л", "98", "2000"}},
         {Qt::Key_F8, Qt::NoModifier, {"Л", "98", "2000"}},      {Qt::Key_W, Qt::ControlModifier, {"Л", "98", "2000"}},
         {Qt::Key_U, Qt::ControlModifier, {"98", "Л", "2000"}},  {Qt::Key_D, Qt::ControlModifier, {"Л", "2000", "98"}},
@@ -830,7 +831,8 @@ TEST_F(OperatorListProgramTest, OperandTableKeysKeepTheTextBeingTyped)
             ASSERT_NE(editor, nullptr);
             QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_8, QStringLiteral("8"), Qt::NoModifier);
             QTest::keyClick(editor, press.key, press.modifiers);
-            if (press.key == Qt::Key_A) {
+            // The row commands the operands refuse leave the typing going on.
+            if (press.rows.value(1) == QStringLiteral("987")) {
                 ASSERT_EQ(grid->GetInPlaceControl(), editor);
                 QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_7, QStringLiteral("7"), Qt::NoModifier);
                 QTest::keyClick(editor, Qt::Key_Return);
