@@ -355,11 +355,15 @@ TEST_F(InterpreterTest, ResolveModulePathPrefixesAndFolderEscape)
               docFolder + QStringLiteral("/secret.cnstr"));
     EXPECT_THROW(m_interp.ResolveModulePath(QStringLiteral("X:\\..\\secret.cnstr"), 1), CICParseException);
     kv::SetDriveRoot(QLatin1Char('x'), QString());
-    // Every other name, one that starts with "/" too, lies in the folder of
-    // the current algorithm.
-    const QString absolute = root.filePath(QStringLiteral("secret.cnstr"));
-    EXPECT_TRUE(m_interp.ResolveModulePath(absolute, 0).startsWith(docFolder + QLatin1Char('/')));
-    EXPECT_THROW(m_interp.ResolveModulePath(absolute, 1), CICParseException);
+    // A local absolute path, what a file dialog answers, names a plain file
+    // where it lies; any other name that starts with "/" lies in the folder
+    // of the current algorithm.
+    const QString absolute = root.filePath(QStringLiteral("secret"));
+    EXPECT_EQ(m_interp.ResolveModulePath(absolute, 1), absolute + QStringLiteral(".cnstr"));
+    for (const QString& name : {root.filePath(QStringLiteral("missing.cnstr")), QStringLiteral("/dev/zero")}) {
+        EXPECT_TRUE(m_interp.ResolveModulePath(name, 0).startsWith(docFolder + QLatin1Char('/'))) << name.toStdString();
+        EXPECT_THROW(m_interp.ResolveModulePath(name, 1), CICParseException) << name.toStdString();
+    }
     SetAppParams(previous);
 }
 
@@ -584,6 +588,13 @@ TEST_F(InterpreterTest, OperandMacros)
         {"?(1;?(0;P;Q);R)", "Q"},
         {"?(2;A;B;C)", "A;B"},
         {"?(1;A) ?(1;B;C)", "?(1;A) ?(1;B;C)"},
+        // A term of an expression keeps its precedence, as in a formula; a
+        // whole operand or a part of a name gets no brackets.
+        {"2*?(1;1+1;3)", "2*(1+1)"},
+        {"?(0;1;2-1)^2", "(2-1)^2"},
+        {"X ?(1;1+1;3)", "X 1+1"},
+        {"A-?(1;B;C)", "A-B"},
+        {"т?(0;1;2+3)", "т2+3"},
         {"%CYCLE T#;#;1;3;1%", "T1T2T3"},
         {"%CYCLE T# ;#;1;3;1%", "T1 T2 T3 "},
         {"%CYCLE T#;#;3;1;-1%", "T3T2T1"},

@@ -141,6 +141,25 @@ TEST_F(MastersProgramTest, VariablesOfARunAreReportedInTheOutputWindow)
     EXPECT_TRUE(lines.contains(QStringLiteral("X = 7.000000"))) << lines.join(QLatin1Char('\n')).toStdString();
 }
 
+// A conditional written in a formula and in a row's operand gives one value.
+TEST_F(MastersProgramTest, AConditionalHasOneValueInAFormulaAndInARow)
+{
+    m_doc->m_formulas.AppendFormula(QStringLiteral("Удвоенная"), QStringLiteral("Ф"), QStringLiteral("2*?(1;1+1;3)"));
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")},
+                                 {1011, QStringLiteral("ZA 2*?(1;1+1;3)")},
+                                 {1011, QStringLiteral("ZB Ф")},
+                                 {1011, QStringLiteral("ZC ?(1;1+1;3)")},
+                                 {0, QString()}});
+    m_doc->m_formulas.RecalculateAll();
+    m_doc->m_algorithm.SetCurrentLine(0);
+    m_app->RunActive();
+    const QStringList lines = m_app->MainFrame()->OutputBar()->GetLines();
+    for (const char* line : {"ZA = 4.000000", "ZB = 4.000000", "ZC = 2.000000"})
+        EXPECT_TRUE(lines.contains(QString::fromLatin1(line))) << line << "\n"
+                                                              << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
 // What a row keeps as a non-fatal problem is shown once at the end of the
 // run: a piece whose last line misses its first point is still made.
 TEST_F(MastersProgramTest, NonFatalProblemsOfARunAreShownAtItsEnd)
