@@ -521,6 +521,14 @@ void CICInterpretator::AddOperatorMessage(const QString& message)
 QString CICInterpretator::ResolveModulePath(const QString& stored, int mustExist)
 {
     const QString& name = stored;
+    const QString ext = m_pDocument != nullptr ? m_pDocument->GetFilterExtension() : QStringLiteral(".cnstr");
+    // A local absolute path is what a file dialog answers: a plain file
+    // there is read where it lies (a device or a pipe would never end the
+    // read).
+    if (name.startsWith(QLatin1Char('/')) && !name.startsWith(QStringLiteral("//")))
+        for (const QString& candidate : {name, name + ext, name + QStringLiteral(".cnstr")})
+            if (QFileInfo(candidate).isFile())
+                return QFileInfo(candidate).absoluteFilePath();
     // Only a drive name leaves the folders: every other name, one that
     // starts with "/" or with two backslashes included, is taken inside the
     // current algorithm's folder. A drive name is mapped under its drive's root,
@@ -568,7 +576,6 @@ QString CICInterpretator::ResolveModulePath(const QString& stored, int mustExist
         return current;
     };
 
-    const QString ext = m_pDocument != nullptr ? m_pDocument->GetFilterExtension() : QStringLiteral(".cnstr");
     QString suffix;
     QString path = pathOf(suffix);
     if (QFileInfo(path).suffix().isEmpty() && !QFileInfo::exists(path)) {

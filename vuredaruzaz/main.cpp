@@ -1,4 +1,3 @@
-#include "output/importreaders.h"
 #include "platform/app.h"
 #include "platform/ui/application.h"
 #include "platform/messages.h"
@@ -21,7 +20,6 @@ int main(int argc, char** argv)
     kv::InstallMessageService(kv::MakeGuiMessageService());
     kv::InstallHelpWindow();
     tabulon::InstallTabulonClipboard();
-    kv::InstallImportReaders();
     kv::SetMessageCaption(kv::LoadStr(128));
     kv::ArmTestExit();
 

@@ -10,6 +10,9 @@
 #include "geometry/geomsplain.h"
 #include "interpreter/interpreter.h"
 #include "masters/masterbase.h"
+#include "output/tests/storedmodelfile.h"
+#include "draft/tests/rectpiece.h"
+#include "draft/detalmodel.h"
 #include "platform/profile.h"
 #include "settings/optionflags.h"
 #include "vuredaruzaz/gridrules.h"
@@ -25,6 +28,7 @@
 #include "vuredaruzaz/ui/shellmasterhost.h"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -427,6 +431,98 @@ TEST_F(MastersProgramTest, CreateModuleWrapsTheSelectedRowsAndSavesThem)
     EXPECT_TRUE(ids.contains(1030));
     EXPECT_LT(ids.indexOf(1029), ids.indexOf(1030));
     EXPECT_TRUE(QFile::exists(path));
+}
+
+// "Импорт модели": the file dialog opens in the settings' model folder, and
+// the file chosen there or anywhere else is the row's file, read and laid
+// out on the new sheet.
+TEST_F(MastersProgramTest, ModelImportTakesTheFileChosenInItsDialog)
+{
+    const QString models = m_tmp.filePath(QStringLiteral("models"));
+    const QString elsewhere = m_tmp.filePath(QStringLiteral("other folder"));
+    QDir().mkpath(models);
+    QDir().mkpath(elsewhere);
+    m_params->m_strDosModelPath = models;
+    for (const QString& path : {models + QStringLiteral("/куртка.cnstr"), elsewhere + QStringLiteral("/my model.cnstr")}) {
+        std::vector<std::unique_ptr<CICDetalModel>> pieces;
+        pieces.push_back(kv::test::RectBorderPiece("Перед", 0, 0, 100, 50));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(StoredModelFile("kvdem", 23, std::move(pieces)));
+    }
+    struct Case
+    {
+        QString chosen, written;
+    } cases[] = {{models + QStringLiteral("/куртка.cnstr"), QStringLiteral("\\\\куртка.cnstr")},
+                 {elsewhere + QStringLiteral("/my model.cnstr"), QLatin1Char('"') + elsewhere + QStringLiteral("/my model.cnstr\"")}};
+    for (const Case& c : cases) {
+        ModalSteps steps;
+        QString opened;
+        steps.Answer<QFileDialog>([&](QFileDialog* dialog) {
+            opened = dialog->directory().absolutePath();
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(c.chosen);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        // The master goes on with the next row: its dialog cancelled, Esc.
+        steps.Answer<QFileDialog>([](QFileDialog*) {});
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        const int sheets = m_doc->m_draft.GetSheetCount();
+        m_app->StartOperatorMaster(1116);
+        EXPECT_EQ(m_app->GetInputPrompt(), kv::LoadStr(16618) + QLatin1Char(':'));
+        EXPECT_EQ(opened, QDir(models).absolutePath());
+        // The sheet and the two templates take their suggested names.
+        Answer(QStringLiteral("10"));
+        Answer(QStringLiteral("0"));
+        EXPECT_TRUE(m_app->IsCommandEnabled(32881));
+        m_app->OnCommand(32881);
+        Key(m_view, Qt::Key_Escape);
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        EXPECT_EQ(m_doc->m_algorithm.GetOperatorIdAt(line), 1116);
+        EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line).section(QLatin1Char(' '), 0, c.written.count(QLatin1Char(' '))),
+                  c.written);
+        EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), line + 1) << Shown().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(m_doc->m_draft.GetSheetCount(), sheets + 1);
+        EXPECT_NE(m_doc->m_draft.FindObject(QStringLiteral("Перед")), nullptr);
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+        // The next case imports into the draft as it was.
+        m_doc->m_algorithm.GotoRecord(line);
+        m_doc->m_algorithm.Delete();
+        m_doc->m_algorithm.SetCurrentLine(0);
+        m_app->RunActive();
+    }
+}
+
+// "Модуль": a module chosen in the dialog outside the algorithm folder is
+// called where it lies.
+TEST_F(MastersProgramTest, ModuleCallTakesTheFileChosenInItsDialog)
+{
+    const QString elsewhere = m_tmp.filePath(QStringLiteral("other folder"));
+    QDir().mkpath(elsewhere);
+    CVuredaruzazDoc* module = m_app->NewDocument();
+    SetRows(module->m_algorithm, {{1029, QString()}, {1011, QStringLiteral("ZM 7")}, {1030, QString()}, {0, QString()}});
+    ASSERT_TRUE(module->SaveAs(elsewhere + QStringLiteral("/семь.cnstr")));
+    CICDocViews* views = m_app->ViewsOf(m_doc);
+    m_app->MainFrame()->MdiArea()->setActiveSubWindow(views->Frames().front());
+    ASSERT_EQ(m_app->GetActiveDoc(), m_doc);
+
+    ModalSteps steps;
+    steps.Answer<QFileDialog>([&](QFileDialog* dialog) {
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(elsewhere + QStringLiteral("/семь.cnstr"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    const int line = m_doc->m_algorithm.GetCurrentLine();
+    m_app->StartOperatorMaster(1028);
+    Key(m_view, Qt::Key_Escape);
+    EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_EQ(m_doc->m_algorithm.GetOperatorIdAt(line), 1028);
+    EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line), QLatin1Char('"') + elsewhere + QStringLiteral("/семь\""));
+    EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), line + 1) << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(m_app->MainFrame()->OutputBar()->GetLines().contains(QStringLiteral("ZM = 7.000000")));
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
 // A "Модуль" row edited from the operator list: the module's parameter
