@@ -45,6 +45,9 @@ public:
     virtual void SendMessageToOperatorViews(unsigned message) { (void)message; }
     virtual void InvalidateDraftViews() {}
     virtual void UpdateAllViews() {}
+    // The master that took the picks has ended: the draft views show the
+    // objects picked for it plainly again.
+    virtual void DropPickHighlights() = 0;
     // The mouse pointer to the centre of the draft view the user works in.
     virtual void CentrePointerOnDraftView() {}
 

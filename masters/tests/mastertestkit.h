@@ -51,6 +51,7 @@ public:
     }
     void SendMessageToOperatorViews(unsigned message) override { operatorMessages.push_back(message); }
     void CentrePointerOnDraftView() override { ++pointerCentred; }
+    void DropPickHighlights() override { ++picksDropped; }
     void SendCommand(unsigned id) override
     {
         commands.push_back(id);
@@ -187,6 +188,7 @@ public:
     std::vector<std::vector<int>> draftMessages;
     std::vector<unsigned> operatorMessages;
     int pointerCentred = 0;
+    int picksDropped = 0;
     std::vector<unsigned> commands;
     QStringList errors;
 };

@@ -433,6 +433,95 @@ TEST_F(MastersProgramTest, CreateModuleWrapsTheSelectedRowsAndSavesThem)
     EXPECT_TRUE(QFile::exists(path));
 }
 
+// What a master is handed by picks shows highlighted while it runs; the
+// master finished or cancelled, the draft shows plainly again, also while
+// the next master runs.
+TEST_F(MastersProgramTest, PicksStayHighlightedOnlyWhileTheirMasterRuns)
+{
+    InstalledDialogs dialogs(*m_app);
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    SetRows(alg, {{1000, QStringLiteral("Л 2000 2000")},
+                  {1111, QStringLiteral("A - 0 0")},
+                  {1111, QStringLiteral("B - 1000 0")},
+                  {1111, QStringLiteral("C - 1000 1000")},
+                  {1002, QStringLiteral("ab A B")},
+                  {1002, QStringLiteral("bc B C")},
+                  {1002, QStringLiteral("ca C A")},
+                  {1026, QStringLiteral("Т A ab B bc C ca")},
+                  {0, QString()}});
+    alg.SetCurrentLine(0);
+    m_app->RunActive();
+    m_view->Fit();
+    // A click halfway between two named points: lines take the right
+    // button, pieces the left one with Alt.
+    auto clickAt = [this](const char* from, const char* to, Qt::MouseButton button = Qt::RightButton,
+                          Qt::KeyboardModifiers keys = Qt::NoModifier) {
+        const auto* p = dynamic_cast<const CICGeomPoint*>(m_doc->m_draft.FindObject(QString::fromUtf8(from))->GetGeom());
+        const auto* q = dynamic_cast<const CICGeomPoint*>(m_doc->m_draft.FindObject(QString::fromUtf8(to))->GetGeom());
+        const QPointF at = m_view->WorldToClient((p->x + q->x) / 2, (p->y + q->y) / 2);
+        QMouseEvent press(QEvent::MouseButtonPress, at, m_view->mapToGlobal(at), button, button, keys);
+        QApplication::sendEvent(m_view, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, m_view->mapToGlobal(at), button, Qt::NoButton, keys);
+        QApplication::sendEvent(m_view, &release);
+    };
+    auto highlighted = [this](const char* name) {
+        for (int row = 0; row < m_doc->m_draft.GetNumRecords(); ++row)
+            if (m_doc->m_draft.GetNameAt(row) == QString::fromUtf8(name))
+                return m_view->IsRowHighlighted(row);
+        ADD_FAILURE() << name;
+        return false;
+    };
+
+    // "Угол между двумя линиями": two lines, the point, acute.
+    m_app->OnCommand(32840);
+    ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    clickAt("A", "B");
+    EXPECT_TRUE(highlighted("ab"));
+    clickAt("B", "C");
+    ClickOn(QStringLiteral("B"));
+    Answer(QStringLiteral("о"));
+    EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_FALSE(highlighted("ab"));
+    EXPECT_FALSE(highlighted("bc"));
+    // "Оставлять линии измерения на экране" keeps the measured lines shown.
+    kv::opt::SetBit(m_params->m_dwOptions1, kv::opt::KEEP_MEASURE_LINES, 1);
+    m_app->OnCommand(32840);
+    clickAt("A", "B");
+    clickAt("B", "C");
+    ClickOn(QStringLiteral("B"));
+    Answer(QStringLiteral("о"));
+    EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_TRUE(highlighted("ab"));
+    EXPECT_TRUE(highlighted("bc"));
+    kv::opt::SetBit(m_params->m_dwOptions1, kv::opt::KEEP_MEASURE_LINES, 0);
+
+    // Esc on the draft view cancels: the line picked goes plain.
+    m_app->OnCommand(32840);
+    clickAt("A", "B");
+    EXPECT_TRUE(highlighted("ab"));
+    Key(m_view, Qt::Key_Escape);
+    EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_FALSE(highlighted("ab"));
+
+    // "Копия детали": the piece picked, the row written and run.
+    const int line = alg.GetCurrentLine();
+    m_app->StartOperatorMaster(1051);
+    ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    Answer(QStringLiteral("Т2"));
+    clickAt("A", "B", Qt::LeftButton, Qt::AltModifier);
+    EXPECT_TRUE(highlighted("Т")) << LastLine().toStdString();
+    for (const char* answer : {"300", "0", "0"})
+        Answer(QString::fromUtf8(answer));
+    EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_EQ(alg.GetOperatorIdAt(line), 1051) << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(highlighted("Т"));
+    m_app->OnCommand(32840);
+    ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_FALSE(highlighted("Т"));
+    Key(m_view, Qt::Key_Escape);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
 // "Импорт модели": the file dialog opens in the settings' model folder, and
 // the file chosen there or anywhere else is the row's file, read and laid
 // out on the new sheet.
