@@ -14,6 +14,7 @@
 #include "draft/tests/rectpiece.h"
 #include "draft/detalmodel.h"
 #include "platform/profile.h"
+#include "model/formulas.h"
 #include "settings/optionflags.h"
 #include "vuredaruzaz/gridrules.h"
 #include "tabulon/field.h"
@@ -612,6 +613,48 @@ TEST_F(MastersProgramTest, ModuleCallTakesTheFileChosenInItsDialog)
     EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), line + 1) << Shown().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(m_app->MainFrame()->OutputBar()->GetLines().contains(QStringLiteral("ZM = 7.000000")));
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+// "Создать модуль" with "Удалить неиспользуемые формулы?" answered Yes:
+// the commented formulas go before the rows run, the formulas neither the
+// rows before the block nor the block use go after; the formula the block
+// reads stays, whatever a refresh of the unused formulas marked.
+TEST_F(MastersProgramTest, CreateModuleCleansUpTheCommentedAndUnusedFormulas)
+{
+    kv::opt::SetBit(m_params->m_dwOptions1, kv::opt::DETAILED_MODULE_QUERIES, 1);
+    CICFormulas& formulas = m_doc->m_formulas;
+    formulas.AppendFormula(QStringLiteral("Ширина"), QStringLiteral("Ш"), QStringLiteral("10"));
+    formulas.AppendFormula(QStringLiteral("Старая"), QStringLiteral("К"), QStringLiteral("5"));
+    formulas.AppendFormula(QStringLiteral("Лишняя"), QStringLiteral("Н"), QStringLiteral("7"));
+    auto rowOf = [&](const char* def) {
+        for (int row = 0; row < formulas.GetNumRecords(); ++row)
+            if (formulas.GetText(row, CICFormulas::fldDef) == QString::fromUtf8(def))
+                return row;
+        return -1;
+    };
+    formulas.CommentRecord(rowOf("К"));
+    formulas.SetRecordUsed(rowOf("Ш"), 0);
+    formulas.RecalculateAll();
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    SetRows(alg, {{1000, QStringLiteral("Л 2000 2000")},
+                  {1111, QStringLiteral("A - 0 0")},
+                  {1011, QStringLiteral("X Ш*2")},
+                  {0, QString()}});
+    alg.SetCurrentLine(0);
+    m_app->RunActive();
+    alg.SelectRecord(2);
+    const QString path = AlgPath(QStringLiteral("cleaned.cnstr"));
+    QFile::remove(path);
+    m_app->SetSavePathAsk([&](const QString&) { return path; });
+    kv::CurrentRecordingService()->answers = {kv::AnsYes};
+    EXPECT_TRUE(m_app->OnCommand(32981));
+    EXPECT_NE(rowOf("Ш"), -1);
+    EXPECT_EQ(rowOf("К"), -1);
+    EXPECT_EQ(rowOf("Н"), -1);
+    QStringList asked;
+    for (const auto& e : kv::CurrentRecordingService()->shown)
+        asked << e.text;
+    EXPECT_EQ(asked, QStringList{kv::LoadStr(16776)});
 }
 
 // A "Модуль" row edited from the operator list: the module's parameter
