@@ -19,10 +19,12 @@
 #include "settings/paramsvuredaruzaz.h"
 #include "tabulon/fielddouble.h"
 #include "tabulon/fieldvarchar.h"
+#include "views/drawtargetview.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -40,8 +42,8 @@ public:
     {
         if (!view)
             return false;
-        *dx = px * scale;
-        *dy = py * scale;
+        *dx = CICDrawTargetView::PixelsToDraft(px, dpi, scale);
+        *dy = CICDrawTargetView::PixelsToDraft(py, dpi, scale);
         return true;
     }
     void InvalidateDraftViews() override { ++invalidations; }
@@ -58,7 +60,9 @@ public:
 
     std::vector<std::pair<unsigned, int>> messages;
     std::vector<std::pair<unsigned, int>> tabMessages;
+    // The draft view: a 96-dpi screen, drawing scale 1.
     bool view = true;
+    double dpi = 96.0;
     double scale = 1.0;
     int invalidations = 0;
     int lastOperator = 0;
@@ -793,15 +797,24 @@ TEST_F(InterpreterTest, DirectionArrowAndAngleArc)
     Point(QStringLiteral("A"), 0, 0);
     CICPreviewList list;
     m_interp.AddAuxDirectionArrow(100, 50, 0.0, &list, nullptr, 0);
-    // Defaults: length 40, width 4 pixels, one unit per pixel.
+    // Defaults: length 40, width 4 pixels; a pixel of a 96-dpi screen is
+    // 254/96 logical units of 0.1 mm, at scale 1 as many draft units.
+    const double unit = 254.0 / 96.0;
     ASSERT_EQ(list.size(), 3u);
     const auto* tipToBase = static_cast<const CICGeomSegment*>(list[0]->GetGeom());
-    EXPECT_DOUBLE_EQ(tipToBase->x1, 140.0);
+    EXPECT_DOUBLE_EQ(tipToBase->x1, 100.0 + 40 * unit);
     EXPECT_DOUBLE_EQ(tipToBase->y1, 50.0);
     const auto* base = static_cast<const CICGeomSegment*>(list[1]->GetGeom());
-    EXPECT_DOUBLE_EQ(base->x1, 104.0);
-    EXPECT_DOUBLE_EQ(base->y1, 48.0);
-    EXPECT_DOUBLE_EQ(base->y2, 52.0);
+    EXPECT_DOUBLE_EQ(base->x1, 100.0 + 4 * unit);
+    EXPECT_DOUBLE_EQ(base->y1, 50.0 - 2 * unit);
+    EXPECT_DOUBLE_EQ(base->y2, 50.0 + 2 * unit);
+    // At scale 2 the arrow is half as long in the draft.
+    m_doc.scale = 2.0;
+    list.clear();
+    m_interp.AddAuxDirectionArrow(100, 50, 0.0, &list, nullptr, 0);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_DOUBLE_EQ(static_cast<const CICGeomSegment*>(list[0]->GetGeom())->x1, 100.0 + 20 * unit);
+    m_doc.scale = 1.0;
     list.clear();
     m_interp.AddAuxDirectionArrow(0, 0, 0.0, &list, nullptr, 1);
     EXPECT_EQ(list.size(), 8u);
@@ -817,11 +830,11 @@ TEST_F(InterpreterTest, DirectionArrowAndAngleArc)
         ASSERT_EQ(list.size(), 3u);
         const auto* s0 = static_cast<const CICGeomSegment*>(list[0]->GetGeom());
         const auto* s1 = static_cast<const CICGeomSegment*>(list[1]->GetGeom());
-        EXPECT_DOUBLE_EQ(s0->x1, 30.0);
-        EXPECT_DOUBLE_EQ(s1->x1, 12.0);
-        EXPECT_DOUBLE_EQ(s1->y1, -3.0);
-        EXPECT_DOUBLE_EQ(s1->x2, 12.0);
-        EXPECT_DOUBLE_EQ(s1->y2, 3.0);
+        EXPECT_DOUBLE_EQ(s0->x1, 10.0 + 20 * unit);
+        EXPECT_DOUBLE_EQ(s1->x1, 10.0 + 2 * unit);
+        EXPECT_DOUBLE_EQ(s1->y1, -3 * unit);
+        EXPECT_DOUBLE_EQ(s1->x2, 10.0 + 2 * unit);
+        EXPECT_DOUBLE_EQ(s1->y2, 3 * unit);
         SetAppParams(previous);
     }
 

@@ -18,6 +18,7 @@
 #include "operators/tests/rowtestkit.h"
 #include "settings/operatorcatalogue.h"
 #include "settings/paramsvuredaruzaz.h"
+#include "views/drawtargetview.h"
 
 #include <gtest/gtest.h>
 
@@ -198,13 +199,14 @@ class Document : public kv::test::QuietDocument
 public:
     int IsShiftDown() const override { return shift; }
     int IsCtrlDown() const override { return ctrl; }
-    // A draft view two world units a pixel, when there is one.
+    // A draft view of a 96-dpi screen at scale 1, when there is one, as
+    // the program's draft view converts.
     bool PixelsToDraft(double px, double py, double* dx, double* dy) override
     {
         if (!draftView)
             return false;
-        *dx = 2 * px;
-        *dy = 2 * py;
+        *dx = CICDrawTargetView::PixelsToDraft(px, 96.0, 1.0);
+        *dy = CICDrawTargetView::PixelsToDraft(py, 96.0, 1.0);
         return true;
     }
     int GetDefaultGrainDirection() const override { return grain; }
