@@ -657,6 +657,29 @@ TEST_F(MastersProgramTest, CreateModuleCleansUpTheCommentedAndUnusedFormulas)
     EXPECT_EQ(asked, QStringList{kv::LoadStr(16776)});
 }
 
+// A run that stops inside a module: the document's windows name the
+// algorithm and, after ": ", the module.
+TEST_F(MastersProgramTest, WindowTitlesNameTheModuleTheRunStoppedIn)
+{
+    CVuredaruzazDoc* module = m_app->NewDocument();
+    SetRows(module->m_algorithm, {{1029, QString()}, {1011, QStringLiteral("ZM 7")}, {1081, QString()},
+                                  {1030, QString()}, {0, QString()}});
+    ASSERT_TRUE(module->SaveAs(AlgPath(QStringLiteral("шаг.cnstr"))));
+    CICDocViews* views = m_app->ViewsOf(m_doc);
+    m_app->MainFrame()->MdiArea()->setActiveSubWindow(views->Frames().front());
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    SetRows(alg, {{1000, QStringLiteral("Л 2000 2000")}, {1028, QStringLiteral("\\шаг")}, {1011, QStringLiteral("ZA 1")},
+                  {0, QString()}});
+    ASSERT_TRUE(m_doc->SaveAs(AlgPath(QStringLiteral("главный.cnstr"))));
+    alg.SetCurrentLine(0);
+    kv::CurrentRecordingService()->answers = {kv::AnsOk};
+    m_app->RunActive();
+    ASSERT_EQ(m_doc->m_interpreter.GetModuleDepth(), 1) << Shown().join(QLatin1Char('\n')).toStdString();
+    for (CChildFrame* frame : views->Frames())
+        EXPECT_TRUE(frame->windowTitle().startsWith(QStringLiteral("главный.cnstr: шаг.cnstr ")))
+            << frame->windowTitle().toStdString();
+}
+
 // A "Модуль" row edited from the operator list: the module's parameter
 // table opens in call mode with the row's values. Below the cursor the
 // changed row replaces the old one where it stands; at the cursor it is
