@@ -116,8 +116,12 @@ void CICMasterOperatorModule::SetParamTable(const CICDSModuleParamTable& source)
 void CICMasterOperatorModule::FillParamTable(const QString& module, const QStringList& values)
 {
     LoadModuleInfo(module);
-    m_table.CreateFields();
-    m_table.Fill(m_arDescriptors, m_arNames, &values);
+    CICDSModuleParamTable table;
+    table.CreateFields();
+    table.Fill(m_arDescriptors, m_arNames, &values);
+    if (m_table.GetNumFields() > 0)
+        m_table.RecreateData(0);
+    SetParamTable(table);
 }
 
 QString CICMasterOperatorModule::ModuleText(const QString& module) const
