@@ -911,14 +911,6 @@ CICMaster* CICInterpretator::InstallMaster(std::unique_ptr<CICMaster> master, bo
     return m_pMaster.get();
 }
 
-int CICInterpretator::FindIntIndex(const std::vector<int32_t>& list, int32_t value)
-{
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i] == value)
-            return int(i);
-    return -1;
-}
-
 // ---------------------------------------------------------------- operand names
 
 void CICInterpretator::SplitOperandName(int type, const QString& item, QString* name, QString* qualifier)

@@ -440,8 +440,6 @@ public:
     // when attach is set and one is active).
     CICMaster* InstallMaster(std::unique_ptr<CICMaster> master, bool attach);
 
-    // The index of a value in a list, -1 when it is absent.
-    static int FindIntIndex(const std::vector<int32_t>& list, int32_t value);
 
     // ---- operand names
     static void SplitOperandName(int type, const QString& item, QString* name, QString* qualifier);

@@ -322,8 +322,6 @@ public:
     // (number, name, class, main and mirrored counts, warp, weft, mirrored
     // warp and weft in hundredths, alignment in the display units).
     void FillPieceTable(CICDataSet& table, int units) const;
-    // The eleven fields of the piece table (column 0 the record number).
-    static void CreatePieceTableFields(CICDataSet& table);
     // The spline lines of every other trio's pieces take the node layout of
     // the same-named base-trio piece where contours and lines correspond;
     // CICException 7506 without a base trio.
