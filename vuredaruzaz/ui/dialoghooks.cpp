@@ -35,6 +35,7 @@
 #include "vuredaruzaz/ui/outputcommands.h"
 #include "vuredaruzaz/ui/paramtabledlgs.h"
 #include "vuredaruzaz/ui/settingsdlgs.h"
+#include "vuredaruzaz/ui/valuedialogs.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
@@ -413,6 +414,14 @@ void Install(CVuredaruzazApp& app)
         const CVuredaruzazApp* app = CVuredaruzazApp::Instance();
         return app != nullptr && !app->Documents().isEmpty();
     });
+    // The model's dialogs ask for a name in the program's one-value dialog.
+    kvmodelui::TextInput() = [parent](const QString& caption, const QString& prompt, QString& value) {
+        CICDlgStrValue dialog(prompt, caption, value, parent());
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        value = dialog.GetValue();
+        return true;
+    };
     // The model's dialogs choose standard sets in the program's set list.
     kvmodelui::StandardSetChooser() = [](QWidget* owner, const QString& folder, QString& name) {
         CDlgChoiseStandart dialog(owner);

@@ -26,6 +26,7 @@
 #include "views/ui/viewaction.h"
 #include "vuredaruzaz/ui/apphelp.h"
 #include "vuredaruzaz/ui/namelists.h"
+#include "vuredaruzaz/ui/valuedialogs.h"
 #include "tabulon/grid/inplaceedit.h"
 
 #include <QContextMenuEvent>
@@ -89,17 +90,19 @@ protected:
     }
 
     // A file choice answered with its first entry, the new file, and the
-    // name asked next with a name.
+    // name asked next in the one-value dialog with its caption.
     template <class Choice>
-    void AnswerNewFile(const QString& name)
+    void AnswerNewFile(const QString& name, unsigned caption)
     {
         m_steps->Answer<Choice>([](Choice* choice) {
             choice->List()->setCurrentRow(0);
             QTest::keyClick(choice->List(), Qt::Key_Return);
         });
-        m_steps->Answer<QInputDialog>([name](QInputDialog* ask) {
-            QTest::keyClicks(ask->findChild<QLineEdit*>(), name);
-            QTest::keyClick(ask->findChild<QLineEdit*>(), Qt::Key_Return);
+        m_steps->Answer<CICDlgStrValue>([name, caption](CICDlgStrValue* ask) {
+            EXPECT_EQ(ask->windowTitle(), kv::LoadStr(caption));
+            ask->Edit()->selectAll();
+            QTest::keyClicks(ask->Edit(), name);
+            QTest::keyClick(ask->Edit(), Qt::Key_Return);
         });
     }
     // Окно → Окно формул, shown; null when it did not open.
@@ -397,7 +400,7 @@ TEST_F(ModelProgramTest, GradingParametersTakeTypedValuesAtOnce)
 // formula.
 TEST_F(ModelProgramTest, NewStandardFormulaSetShowsAndEditsItsRows)
 {
-    AnswerNewFile<CICDlgChoiseStandartFormulas>(QStringLiteral("skirts"));
+    AnswerNewFile<CICDlgChoiseStandartFormulas>(QStringLiteral("skirts"), 3180);
     int rows = 0, records = 0, tables = 0;
     QString value, unitsShown;
     std::vector<std::pair<int, int>> heights, widths;
@@ -450,7 +453,7 @@ TEST_F(ModelProgramTest, NewStandardFormulaSetShowsAndEditsItsRows)
 // the table whose grid has the focus, Ctrl+Y deletes one.
 TEST_F(ModelProgramTest, CorrespondenceTablesInsertAndDeleteRowsByKey)
 {
-    AnswerNewFile<CICDlgChoiseAccordance>(QStringLiteral("T1"));
+    AnswerNewFile<CICDlgChoiseAccordance>(QStringLiteral("T1"), 3179);
     int heights = 0, inserted = 0, deleted = 0, sizes = 0;
     m_steps->Answer<CICDlgAccordance>([&](CICDlgAccordance* dialog) {
         CICDataSet* table = dialog->Accordance().GetTable(1);
@@ -478,7 +481,7 @@ TEST_F(ModelProgramTest, CorrespondenceTablesInsertAndDeleteRowsByKey)
 // Escape closes the correspondence tables also when a table has the focus.
 TEST_F(ModelProgramTest, CorrespondenceTablesCloseWithEscapeFromATable)
 {
-    AnswerNewFile<CICDlgChoiseAccordance>(QStringLiteral("T1"));
+    AnswerNewFile<CICDlgChoiseAccordance>(QStringLiteral("T1"), 3179);
     bool closed = false;
     m_steps->Answer<CICDlgAccordance>([&closed](CICDlgAccordance* dialog) {
         auto* grid = dialog->findChild<CICDbGrid*>();

@@ -268,6 +268,7 @@ public:
         CICGridView::SetSearchDialogFactory(nullptr);
         CICStandardLineStyles::SetEditDialog(nullptr);
         kvmodelui::StandardSetChooser() = nullptr;
+        kvmodelui::TextInput() = nullptr;
     }
     InstalledDialogs(const InstalledDialogs&) = delete;
     InstalledDialogs& operator=(const InstalledDialogs&) = delete;
