@@ -176,7 +176,7 @@ public:
     }
     // The draft view forgets its pressed button, so that the click that
     // gave a number goes on as no drag.
-    virtual void ReleaseDraftViewButtons() {}
+    virtual void ReleaseDraftViewButtons() = 0;
     // The document's operator list, and its run up to the cursor row.
     virtual bool HasOperatorList() const { return false; }
     virtual void RunOperatorListToCursor() {}

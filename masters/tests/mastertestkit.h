@@ -53,6 +53,7 @@ public:
     void SendMessageToOperatorViews(unsigned message) override { operatorMessages.push_back(message); }
     void CentrePointerOnDraftView() override { ++pointerCentred; }
     void DropPickHighlights() override { ++picksDropped; }
+    void ReleaseDraftViewButtons() override { ++buttonsReleased; }
     void SendCommand(unsigned id) override
     {
         commands.push_back(id);
@@ -190,6 +191,7 @@ public:
     std::vector<unsigned> operatorMessages;
     int pointerCentred = 0;
     int picksDropped = 0;
+    int buttonsReleased = 0;
     std::vector<unsigned> commands;
     QStringList errors;
 };

@@ -276,6 +276,13 @@ public:
     // The highlights of the picks handed to masters go (their master has
     // ended).
     void DropPickHighlights();
+    // Forgets the pressed buttons: the release of a press that already gave
+    // a master its input picks nothing more.
+    void ReleaseButtons()
+    {
+        m_bLButton = 0;
+        m_bRButton = 0;
+    }
     // A master's prompt in the window's upper left corner, over any longer
     // text shown before.
     void ShowHint(const QString& text);

@@ -184,6 +184,13 @@ void CICShellMasterHost::DropPickHighlights()
             view->GetChild()->DropPickHighlights();
 }
 
+void CICShellMasterHost::ReleaseDraftViewButtons()
+{
+    if (CICDocViews* views = m_app.ViewsOf(m_app.GetActiveDoc()))
+        for (CICTabView* view : views->TabViews())
+            view->GetChild()->ReleaseButtons();
+}
+
 void CICShellMasterHost::CentrePointerOnDraftView()
 {
     CChildFrame* frame = m_app.GetActiveFrame();

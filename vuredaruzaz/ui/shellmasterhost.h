@@ -37,6 +37,7 @@ public:
     void SendMessageToOperatorViews(unsigned message) override;
     void InvalidateDraftViews() override;
     void DropPickHighlights() override;
+    void ReleaseDraftViewButtons() override;
     void UpdateAllViews() override;
     // The draft view of the active frame, else the document's first shown
     // construction view.

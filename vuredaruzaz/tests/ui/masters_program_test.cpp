@@ -523,6 +523,55 @@ TEST_F(MastersProgramTest, PicksStayHighlightedOnlyWhileTheirMasterRuns)
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
+// "Пересечение дуг" repeated: the crossing chosen by dragging near it; the
+// release of that drag gives the next master nothing (the new point lies
+// under it).
+TEST_F(MastersProgramTest, TheReleaseOfADragThatChoseACrossingPicksNothingMore)
+{
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    SetRows(alg, {{1000, QStringLiteral("Л 2000 2000")},
+                  {1111, QStringLiteral("O - 0 0")},
+                  {1111, QStringLiteral("P - 600 0")},
+                  {0, QString()}});
+    alg.SetCurrentLine(0);
+    m_app->RunActive();
+    m_view->Fit();
+    const int line = alg.GetCurrentLine();
+    m_app->StartOperatorMaster(1009);
+    ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    m_doc->m_interpreter.GetActiveMaster()->SetCyclic(1);
+    ClickOn(QStringLiteral("O"));
+    Answer(QStringLiteral("500"));
+    ClickOn(QStringLiteral("P"));
+    Answer(QStringLiteral("500"));
+    // Near the upper crossing, (300, 400) in the draft's units.
+    const auto* p = dynamic_cast<const CICGeomPoint*>(m_doc->m_draft.FindObject(QStringLiteral("P"))->GetGeom());
+    ASSERT_NE(p, nullptr);
+    const QPointF at = m_view->WorldToClient(p->x / 2, p->x * 2 / 3);
+    QMouseEvent press(QEvent::MouseButtonPress, at, m_view->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(m_view, &press);
+    const QPointF moved = at + QPointF(1, 0);
+    QMouseEvent move(QEvent::MouseMove, moved, m_view->mapToGlobal(moved), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(m_view, &move);
+    ASSERT_EQ(alg.GetOperatorIdAt(line), 1009) << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(alg.GetOperandAt(line).endsWith(QStringLiteral(" 1"))) << alg.GetOperandAt(line).toStdString();
+    // The next crossing has taken its suggested name.
+    const auto* next = dynamic_cast<const CICMasterBase*>(m_doc->m_interpreter.GetActiveMaster());
+    ASSERT_NE(next, nullptr);
+    const int inputs = next->GetInputCount();
+    const QString shown = LastLine();
+    QMouseEvent release(QEvent::MouseButtonRelease, moved, m_view->mapToGlobal(moved), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(m_view, &release);
+    ASSERT_EQ(m_doc->m_interpreter.GetActiveMaster(), next);
+    EXPECT_EQ(next->GetInputCount(), inputs) << LastLine().toStdString();
+    EXPECT_EQ(LastLine(), shown);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    Key(m_view, Qt::Key_Escape);
+}
+
 // "Импорт модели": the file dialog opens in the settings' model folder, and
 // the file chosen there or anywhere else is the row's file, read and laid
 // out on the new sheet.
