@@ -54,6 +54,16 @@ public:
     void CentrePointerOnDraftView() override { ++pointerCentred; }
     void DropPickHighlights() override { ++picksDropped; }
     void ReleaseDraftViewButtons() override { ++buttonsReleased; }
+    void FocusInputLine() override {}
+    void InvalidateDraftViews() override {}
+    void UpdateAllViews() override {}
+    void AlignGradationTrios(CICDraftObject*) override {}
+    void EndTabletInput() override {}
+    bool ChooseSeveral(const QString&, const QStringList&, std::vector<int>*) override { return false; }
+    bool EditPieceTable(CICDataSet&, const QStringList&) override { return false; }
+    // Run at once, as the program's posted command runs before the next
+    // input.
+    void PostCommand(unsigned id) override { SendCommand(id); }
     void SendCommand(unsigned id) override
     {
         commands.push_back(id);
@@ -148,6 +158,8 @@ public:
     }
     bool HasOperatorList() const override { return operatorList; }
     void RunOperatorListToCursor() override { ++listRuns; }
+    // No views to refresh: the master runs the rows itself.
+    bool RunToLine(int) override { return false; }
     CICDataSet* GetMeasureReport(int index) override { return index == 0 ? report : nullptr; }
     void SetReportToReopen(int index) override { reopen = index; }
 
