@@ -315,6 +315,31 @@ int CICInterpretator::GetObjectListPosition(int* line, int* pairs, int* start)
     return 0;
 }
 
+int CICInterpretator::GetDocumentVersion() const
+{
+    return m_pDocument != nullptr ? m_pDocument->GetDocumentVersion() : CICDraftInterpreterLink::GetDocumentVersion();
+}
+
+void CICInterpretator::SendToDraftViews(unsigned message, int lParam)
+{
+    if (m_pDocument != nullptr)
+        m_pDocument->SendMessageToDraftViews(message, lParam);
+}
+
+void CICInterpretator::SendToTabViews(unsigned message, int lParam)
+{
+    if (m_pDocument != nullptr)
+        m_pDocument->SendMessageToTabViews(message, lParam);
+}
+
+void CICInterpretator::ReportToOutput(const QString& text)
+{
+    if (m_pDocument != nullptr)
+        m_pDocument->ReportToOutput(text);
+    else
+        CICDraftInterpreterLink::ReportToOutput(text);
+}
+
 int CICInterpretator::GetCurrentLine() const
 {
     return m_pAlgorithm == nullptr ? 0 : m_pAlgorithm->GetCurrentLine();

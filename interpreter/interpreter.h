@@ -159,7 +159,13 @@ public:
         (void)dy;
         return false;
     }
-    virtual void SendMessageToTabViews(unsigned message, int lParam) { (void)message; (void)lParam; }
+    // What the draft tells the document: messages to its draft views
+    // (1037, 1038) and tab views (1039, 1044, 1045), a line in the output
+    // window, and the file version of the stream being read or written.
+    virtual void SendMessageToDraftViews(unsigned message, int lParam) = 0;
+    virtual void SendMessageToTabViews(unsigned message, int lParam) = 0;
+    virtual void ReportToOutput(const QString& text) = 0;
+    virtual int GetDocumentVersion() const = 0;
     virtual QString GetPictureFolder() const { return QString(); }
     virtual void SetLastStartedOperator(int id) { (void)id; }
     virtual void AppendToInputLine(const QString& text) { (void)text; }
@@ -542,7 +548,11 @@ public:
     void SelectModelTrios(const QString& modelFile, const QString& accordance, int value);
 
     // ---- CICDraftInterpreterLink
-    int GetDocumentVersion() const override { return 23; }
+    // The document's answers; a draft without one keeps the link's.
+    int GetDocumentVersion() const override;
+    void SendToDraftViews(unsigned message, int lParam) override;
+    void SendToTabViews(unsigned message, int lParam) override;
+    void ReportToOutput(const QString& text) override;
     int GetCurrentLine() const override;
     int GetCurrentOperatorId() const override;
     int GetPickMode() const override;

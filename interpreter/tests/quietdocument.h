@@ -5,6 +5,7 @@
 #include "interpreter/interpreter.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace kv::test {
 
@@ -27,7 +28,13 @@ public:
     void CloseDraftShowDialog() override { showOpen = false; }
     bool IsDraftShowDialogOpen() const override { return showOpen; }
 
+    void SendMessageToDraftViews(unsigned, int) override {}
+    void SendMessageToTabViews(unsigned, int) override {}
+    void ReportToOutput(const QString& text) override { output << text; }
+    int GetDocumentVersion() const override { return 23; }
+
     bool showOpen = false;
+    QStringList output;
 };
 
 } // namespace kv::test
