@@ -22,6 +22,7 @@
 #include "draft/draftlink.h"
 #include "draft/draftobject.h"
 #include "geometry/exception.h"
+#include "interpreter/algorithm.h"
 #include "interpreter/algorithmhost.h"
 #include "interpreter/calculator.h"
 #include "interpreter/master.h"
@@ -166,6 +167,9 @@ public:
     virtual void SendMessageToTabViews(unsigned message, int lParam) = 0;
     virtual void ReportToOutput(const QString& text) = 0;
     virtual int GetDocumentVersion() const = 0;
+    // The modules read while the document is open, by path and file time:
+    // a module called again is copied from here; null for none.
+    virtual CICModuleCache* GetModuleCache() = 0;
     virtual QString GetPictureFolder() const { return QString(); }
     virtual void SetLastStartedOperator(int id) { (void)id; }
     virtual void AppendToInputLine(const QString& text) { (void)text; }

@@ -151,6 +151,9 @@ public:
     void SendMessageToTabViews(unsigned, int) override {}
     void ReportToOutput(const QString&) override { Taint(); }
     int GetDocumentVersion() const override { return m_o.version; }
+    // The document's cache is the window thread's: a runner reads the
+    // module files itself.
+    CICModuleCache* GetModuleCache() override { return nullptr; }
     bool PixelsToDraft(double, double, double*, double*) override
     {
         Taint();

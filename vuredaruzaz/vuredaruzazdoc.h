@@ -290,6 +290,7 @@ public:
     void ReportToOutput(const QString& text) override;
     // The version of the stream being read or written, else the current.
     int GetDocumentVersion() const override { return m_nStreamVersion; }
+    CICModuleCache* GetModuleCache() override { return &m_moduleCache; }
     // The picture folder with its closing "/", as the masters' dialogs
     // put the file name right after it; empty without one.
     QString GetPictureFolder() const override;
@@ -386,6 +387,7 @@ public:
     int16_t m_nCurrentVersion = CURRENT_VERSION;
     int16_t m_nVersionRead = 0;
     int16_t m_nStreamVersion = CURRENT_VERSION;
+    CICModuleCache m_moduleCache;
     QString m_strStoredPassword;
     int32_t m_nKeptValue = 0;
     long long m_tCreated = 0;

@@ -32,9 +32,11 @@ public:
     void SendMessageToTabViews(unsigned, int) override {}
     void ReportToOutput(const QString& text) override { output << text; }
     int GetDocumentVersion() const override { return 23; }
+    CICModuleCache* GetModuleCache() override { return &modules; }
 
     bool showOpen = false;
     QStringList output;
+    CICModuleCache modules;
 };
 
 } // namespace kv::test
