@@ -386,11 +386,9 @@ public:
     }
     void AddOperatorMessage(const QString& message);
     const QString& GetOperatorMessage() const { return m_strMessage; }
+    // The operator master empties it before each preview: what a preview
+    // keeps there stops the master from writing its row.
     void ClearOperatorMessage() { m_strMessage.clear(); }
-    // A problem a master's preview met that keeps the operator master from
-    // writing its row; emptied by the operator master before each preview.
-    void SetPendingMasterError(const QString& text) { m_strMasterError = text; }
-    const QString& GetPendingMasterError() const { return m_strMasterError; }
 
     // ---- module paths: the local path of a stored module name; 5010 when
     // must-exist and nothing is found, or when the name leaves its folder.
@@ -627,7 +625,6 @@ private:
     int m_nCurrentCallBlock = -1;
     std::unique_ptr<CICMaster> m_pMaster;
     QString m_strMessage;
-    QString m_strMasterError;
     CICPreviewList m_arPreviewObjects;
     int m_nCurrentOperatorRow = -1;   // in the catalogue below
     const void* m_pCurrentOperatorCatalogue = nullptr;
