@@ -26,10 +26,10 @@ CICMasterFactory*& FactorySlot()
     return factory;
 }
 
-int KeyDown(Qt::KeyboardModifier modifier)
+int ShiftKeyDown()
 {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
-                   && (QGuiApplication::queryKeyboardModifiers() & modifier)
+                   && (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier)
                ? 1
                : 0;
 }
@@ -155,12 +155,12 @@ void CICOperand::SetTemporaryObject(std::unique_ptr<CICDraftGeomObject> object)
 
 int CICInterpreterDocument::IsShiftDown() const
 {
-    return KeyDown(Qt::ShiftModifier);
+    return ShiftKeyDown();
 }
 
 int CICInterpreterDocument::IsCtrlDown() const
 {
-    return KeyDown(Qt::ControlModifier);
+    return IsCtrlKeyDown();
 }
 
 // ---------------------------------------------------------------- attachment

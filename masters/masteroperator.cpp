@@ -319,10 +319,15 @@ void CICMasterOperator::CheckNewName(const QString& name) const
         if (numberLike)
             throw CICMasterException(IDS_NAME_NUMBER_LIKE, name);
     }
-    for (QChar c : name)
-        if (!c.isDigit())
-            return;
-    throw CICMasterException(IDS_NAME_DIGITS_ONLY, name);
+    // The draft's rule for new names, raised as the master's own error.
+    CICDraft* draft = m_interp.GetDraft();
+    if (draft == nullptr)
+        return;
+    try {
+        draft->CheckNameNotDigitsOnly(name);
+    } catch (const CICException& e) {
+        throw CICMasterException(e.GetErrorMessage());
+    }
 }
 
 void CICMasterOperator::CheckOperand(QString& text, int single)
