@@ -152,14 +152,7 @@ class CICInterpreterDocument : public CICAlgorithmDocument
 public:
     // Pixels of the draft view to draft units (scale included); false
     // without a draft view.
-    virtual bool PixelsToDraft(double px, double py, double* dx, double* dy)
-    {
-        (void)px;
-        (void)py;
-        (void)dx;
-        (void)dy;
-        return false;
-    }
+    virtual bool PixelsToDraft(double px, double py, double* dx, double* dy) = 0;
     // What the draft tells the document: messages to its draft views
     // (1037, 1038) and tab views (1039, 1044, 1045), a line in the output
     // window, and the file version of the stream being read or written.
@@ -170,10 +163,12 @@ public:
     // The modules read while the document is open, by path and file time:
     // a module called again is copied from here; null for none.
     virtual CICModuleCache* GetModuleCache() = 0;
-    virtual QString GetPictureFolder() const { return QString(); }
-    virtual void SetLastStartedOperator(int id) { (void)id; }
-    virtual void AppendToInputLine(const QString& text) { (void)text; }
-    virtual void RefreshMaskCombos() {}
+    // The picture folder, the operator the user started last, the input
+    // line and the mask boxes of the main window.
+    virtual QString GetPictureFolder() const = 0;
+    virtual void SetLastStartedOperator(int id) = 0;
+    virtual void AppendToInputLine(const QString& text) = 0;
+    virtual void RefreshMaskCombos() = 0;
     // The insert-string dialog: true after OK with the text and the
     // separate-with-blank choice.
     virtual bool InsertStringDialog(int mode, QString* text, bool* separate) = 0;
@@ -185,20 +180,15 @@ public:
     // Measurement reports of the model: the list dialog, and the dialog of
     // one report: 0 cancelled, 1 OK, 2 back to the list (when the document
     // allows it). The count bounds the index.
-    virtual void OpenMeasureReports(CICInterpretator& interpreter) { (void)interpreter; }
-    virtual int GetMeasureReportCount() const { return 0; }
-    virtual int EditMeasureReport(int index, int value)
-    {
-        (void)index;
-        (void)value;
-        return 0;
-    }
+    virtual void OpenMeasureReports(CICInterpretator& interpreter) = 0;
+    virtual int GetMeasureReportCount() const = 0;
+    virtual int EditMeasureReport(int index, int value) = 0;
     // A command to the main window (32851 opens the report list).
-    virtual void PostMainCommand(unsigned id) { (void)id; }
+    virtual void PostMainCommand(unsigned id) = 0;
     // Document options the imports read: pieces made face down (0 or 1) and
     // the default grain direction (0 up, 1 right, 2 down, 3 left).
-    virtual int GetPiecesFaceDown() const { return 0; }
-    virtual int GetDefaultGrainDirection() const { return 0; }
+    virtual int GetPiecesFaceDown() const = 0;
+    virtual int GetDefaultGrainDirection() const = 0;
     // The document option "Строгие неравенства" that ">" and "<" follow.
     virtual bool GetStrictInequalities() const = 0;
     // Keyboard state at the moment of asking.

@@ -161,6 +161,8 @@ public:
     }
     QString GetPictureFolder() const override { return m_o.pictures; }
     void AppendToInputLine(const QString&) override { Taint(); }
+    void SetLastStartedOperator(int) override { Taint(); }
+    void RefreshMaskCombos() override { Taint(); }
     bool InsertStringDialog(int, QString*, bool*) override
     {
         Taint();
