@@ -419,45 +419,81 @@ void CICCalculator::ExpandConditionals(Evaluation& ev)
     QString copy = ev.text;
     const QString saved = ev.text;
     try {
-        while (true) {
-            const int q = int(copy.indexOf(u'?'));
-            if (q < 0 || q >= copy.size() - 2 || copy[q + 1] != u'(')
-                break;
-            int depth = 1;
-            int first = -1;
-            int second = -1;
-            int end = -1;
-            for (int i = q + 2; i < copy.size(); ++i) {
-                const QChar c = copy[i];
-                if (c == u'(') {
-                    ++depth;
-                } else if (c == u')') {
-                    if (--depth == 0) {
-                        end = i;
-                        break;
-                    }
-                } else if (c == m_chSeparator && depth == 1) {
-                    if (first < 0)
-                        first = i;
-                    second = i;
-                }
-            }
-            if (end < 0 || second < 0 || second == first)
-                break;
-            const QString condition = copy.mid(q + 2, first - q - 2);
-            const int chosen = RoundToInt(CalculateScaled(condition));
-            const QString part = chosen != 0 ? copy.mid(first + 1, second - first - 1)
-                                             : copy.mid(second + 1, end - second - 1);
-            // The chosen text keeps its own precedence inside the outer one.
-            copy.replace(q, end - q + 1, u'(' + part + u')');
+        while (ExpandFirstConditional(copy))
             if (copy.size() > kMaxTextLength)
                 ThrowCalcError(IDS_BRACKETS);
-        }
     } catch (...) {
         ev.text = saved;
         throw;
     }
     ev.text = copy;
+}
+
+namespace {
+
+// The sign next to position at, blanks skipped (step -1 looks back); a
+// null character at either end of the text.
+QChar SignNextTo(const QString& text, qsizetype at, int step)
+{
+    for (qsizetype i = at; i >= 0 && i < text.size(); i += step)
+        if (text[i] != u' ')
+            return IsOperator(text[i]) ? text[i] : QChar();
+    return QChar();
+}
+
+bool HasSignOutsideBrackets(const QString& text)
+{
+    int depth = 0;
+    for (QChar c : text) {
+        if (c == u'(')
+            ++depth;
+        else if (c == u')')
+            --depth;
+        else if (depth == 0 && IsOperator(c))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool CICCalculator::ExpandFirstConditional(QString& text)
+{
+    const qsizetype q = text.indexOf(u'?');
+    if (q < 0 || q + 2 >= text.size() || text[q + 1] != u'(')
+        return false;
+    int depth = 1;
+    qsizetype first = -1;
+    qsizetype second = -1;
+    qsizetype end = -1;
+    for (qsizetype i = q + 2; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            if (--depth == 0) {
+                end = i;
+                break;
+            }
+        } else if (c == m_chSeparator && depth == 1) {
+            if (first < 0)
+                first = i;
+            second = i;
+        }
+    }
+    if (end < 0 || second < 0 || second == first)
+        return false;
+    const QString condition = text.mid(q + 2, first - q - 2);
+    QString chosen = RoundToInt(CalculateScaled(condition)) != 0 ? text.mid(first + 1, second - first - 1)
+                                                                 : text.mid(second + 1, end - second - 1);
+    // A term of an expression keeps its own precedence inside the outer
+    // one; anywhere else (a whole operand, a part of a name) brackets would
+    // change nothing but the text.
+    const bool term = !SignNextTo(text, q - 1, -1).isNull() || !SignNextTo(text, end + 1, 1).isNull();
+    if (term && HasSignOutsideBrackets(chosen))
+        chosen = u'(' + chosen + u')';
+    text.replace(q, end - q + 1, chosen);
+    return true;
 }
 
 // A sign right after an operator sign is a sign of the operand that follows:

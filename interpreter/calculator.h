@@ -121,6 +121,14 @@ public:
     double Calculate(const QString& text) override;
     // The value times the unit factor: document units to 0.1 mm.
     double CalculateScaled(const QString& text) override;
+    // The first "?(" condition ";" then ";" else ")" of the text replaced
+    // by the branch that its condition (scaled, rounded) chooses; false,
+    // the text unchanged, when the first "?" starts no such conditional.
+    // Formulas and operand texts expand through here alike: a chosen text
+    // that is a term of an expression (an operator sign next to the
+    // conditional) and has a sign of its own goes in brackets, so
+    // "2*?(1;1+1;3)" is 4 wherever it is written.
+    bool ExpandFirstConditional(QString& text);
     // A vector or point operand V(...), W(...), P(...): dx, dy in 0.1 mm
     // and its kind (-1 none, 1 vector, 2 polar, 3 polar to a target, 4 point).
     void CalculateVector(const QString& text, double* dx, double* dy, int* kind);

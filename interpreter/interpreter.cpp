@@ -26,10 +26,10 @@ CICMasterFactory*& FactorySlot()
     return factory;
 }
 
-int KeyDown(Qt::KeyboardModifier modifier)
+int ShiftKeyDown()
 {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
-                   && (QGuiApplication::queryKeyboardModifiers() & modifier)
+                   && (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier)
                ? 1
                : 0;
 }
@@ -155,12 +155,12 @@ void CICOperand::SetTemporaryObject(std::unique_ptr<CICDraftGeomObject> object)
 
 int CICInterpreterDocument::IsShiftDown() const
 {
-    return KeyDown(Qt::ShiftModifier);
+    return ShiftKeyDown();
 }
 
 int CICInterpreterDocument::IsCtrlDown() const
 {
-    return KeyDown(Qt::ControlModifier);
+    return IsCtrlKeyDown();
 }
 
 // ---------------------------------------------------------------- attachment
@@ -313,6 +313,31 @@ int CICInterpretator::GetObjectListPosition(int* line, int* pairs, int* start)
         return 1;
     }
     return 0;
+}
+
+int CICInterpretator::GetDocumentVersion() const
+{
+    return m_pDocument != nullptr ? m_pDocument->GetDocumentVersion() : CICDraftInterpreterLink::GetDocumentVersion();
+}
+
+void CICInterpretator::SendToDraftViews(unsigned message, int lParam)
+{
+    if (m_pDocument != nullptr)
+        m_pDocument->SendMessageToDraftViews(message, lParam);
+}
+
+void CICInterpretator::SendToTabViews(unsigned message, int lParam)
+{
+    if (m_pDocument != nullptr)
+        m_pDocument->SendMessageToTabViews(message, lParam);
+}
+
+void CICInterpretator::ReportToOutput(const QString& text)
+{
+    if (m_pDocument != nullptr)
+        m_pDocument->ReportToOutput(text);
+    else
+        CICDraftInterpreterLink::ReportToOutput(text);
 }
 
 int CICInterpretator::GetCurrentLine() const
@@ -521,6 +546,14 @@ void CICInterpretator::AddOperatorMessage(const QString& message)
 QString CICInterpretator::ResolveModulePath(const QString& stored, int mustExist)
 {
     const QString& name = stored;
+    const QString ext = m_pDocument != nullptr ? m_pDocument->GetFilterExtension() : QStringLiteral(".cnstr");
+    // A local absolute path is what a file dialog answers: a plain file
+    // there is read where it lies (a device or a pipe would never end the
+    // read).
+    if (name.startsWith(QLatin1Char('/')) && !name.startsWith(QStringLiteral("//")))
+        for (const QString& candidate : {name, name + ext, name + QStringLiteral(".cnstr")})
+            if (QFileInfo(candidate).isFile())
+                return QFileInfo(candidate).absoluteFilePath();
     // Only a drive name leaves the folders: every other name, one that
     // starts with "/" or with two backslashes included, is taken inside the
     // current algorithm's folder. A drive name is mapped under its drive's root,
@@ -568,7 +601,6 @@ QString CICInterpretator::ResolveModulePath(const QString& stored, int mustExist
         return current;
     };
 
-    const QString ext = m_pDocument != nullptr ? m_pDocument->GetFilterExtension() : QStringLiteral(".cnstr");
     QString suffix;
     QString path = pathOf(suffix);
     if (QFileInfo(path).suffix().isEmpty() && !QFileInfo::exists(path)) {
@@ -602,12 +634,6 @@ void CICInterpretator::CloseDraftShowDialog()
 bool CICInterpretator::IsDraftShowDialogOpen() const
 {
     return m_pDocument != nullptr && m_pDocument->IsDraftShowDialogOpen();
-}
-
-void CICInterpretator::SendToTabViews(unsigned message, int lParam)
-{
-    if (m_pDocument != nullptr)
-        m_pDocument->SendMessageToTabViews(message, lParam);
 }
 
 // ---------------------------------------------------------------- auxiliary geometry
@@ -909,14 +935,6 @@ CICMaster* CICInterpretator::InstallMaster(std::unique_ptr<CICMaster> master, bo
         master->AttachToParent(std::move(m_pMaster));
     m_pMaster = std::move(master);
     return m_pMaster.get();
-}
-
-int CICInterpretator::FindIntIndex(const std::vector<int32_t>& list, int32_t value)
-{
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i] == value)
-            return int(i);
-    return -1;
 }
 
 // ---------------------------------------------------------------- operand names

@@ -22,6 +22,7 @@
 #include "draft/draftlink.h"
 #include "draft/draftobject.h"
 #include "geometry/exception.h"
+#include "interpreter/algorithm.h"
 #include "interpreter/algorithmhost.h"
 #include "interpreter/calculator.h"
 #include "interpreter/master.h"
@@ -151,19 +152,23 @@ class CICInterpreterDocument : public CICAlgorithmDocument
 public:
     // Pixels of the draft view to draft units (scale included); false
     // without a draft view.
-    virtual bool PixelsToDraft(double px, double py, double* dx, double* dy)
-    {
-        (void)px;
-        (void)py;
-        (void)dx;
-        (void)dy;
-        return false;
-    }
-    virtual void SendMessageToTabViews(unsigned message, int lParam) { (void)message; (void)lParam; }
-    virtual QString GetPictureFolder() const { return QString(); }
-    virtual void SetLastStartedOperator(int id) { (void)id; }
-    virtual void AppendToInputLine(const QString& text) { (void)text; }
-    virtual void RefreshMaskCombos() {}
+    virtual bool PixelsToDraft(double px, double py, double* dx, double* dy) = 0;
+    // What the draft tells the document: messages to its draft views
+    // (1037, 1038) and tab views (1039, 1044, 1045), a line in the output
+    // window, and the file version of the stream being read or written.
+    virtual void SendMessageToDraftViews(unsigned message, int lParam) = 0;
+    virtual void SendMessageToTabViews(unsigned message, int lParam) = 0;
+    virtual void ReportToOutput(const QString& text) = 0;
+    virtual int GetDocumentVersion() const = 0;
+    // The modules read while the document is open, by path and file time:
+    // a module called again is copied from here; null for none.
+    virtual CICModuleCache* GetModuleCache() = 0;
+    // The picture folder, the operator the user started last, the input
+    // line and the mask boxes of the main window.
+    virtual QString GetPictureFolder() const = 0;
+    virtual void SetLastStartedOperator(int id) = 0;
+    virtual void AppendToInputLine(const QString& text) = 0;
+    virtual void RefreshMaskCombos() = 0;
     // The insert-string dialog: true after OK with the text and the
     // separate-with-blank choice.
     virtual bool InsertStringDialog(int mode, QString* text, bool* separate) = 0;
@@ -175,20 +180,15 @@ public:
     // Measurement reports of the model: the list dialog, and the dialog of
     // one report: 0 cancelled, 1 OK, 2 back to the list (when the document
     // allows it). The count bounds the index.
-    virtual void OpenMeasureReports(CICInterpretator& interpreter) { (void)interpreter; }
-    virtual int GetMeasureReportCount() const { return 0; }
-    virtual int EditMeasureReport(int index, int value)
-    {
-        (void)index;
-        (void)value;
-        return 0;
-    }
+    virtual void OpenMeasureReports(CICInterpretator& interpreter) = 0;
+    virtual int GetMeasureReportCount() const = 0;
+    virtual int EditMeasureReport(int index, int value) = 0;
     // A command to the main window (32851 opens the report list).
-    virtual void PostMainCommand(unsigned id) { (void)id; }
+    virtual void PostMainCommand(unsigned id) = 0;
     // Document options the imports read: pieces made face down (0 or 1) and
     // the default grain direction (0 up, 1 right, 2 down, 3 left).
-    virtual int GetPiecesFaceDown() const { return 0; }
-    virtual int GetDefaultGrainDirection() const { return 0; }
+    virtual int GetPiecesFaceDown() const = 0;
+    virtual int GetDefaultGrainDirection() const = 0;
     // The document option "Строгие неравенства" that ">" and "<" follow.
     virtual bool GetStrictInequalities() const = 0;
     // Keyboard state at the moment of asking.
@@ -376,11 +376,9 @@ public:
     }
     void AddOperatorMessage(const QString& message);
     const QString& GetOperatorMessage() const { return m_strMessage; }
+    // The operator master empties it before each preview: what a preview
+    // keeps there stops the master from writing its row.
     void ClearOperatorMessage() { m_strMessage.clear(); }
-    // A problem a master's preview met that keeps the operator master from
-    // writing its row; emptied by the operator master before each preview.
-    void SetPendingMasterError(const QString& text) { m_strMasterError = text; }
-    const QString& GetPendingMasterError() const { return m_strMasterError; }
 
     // ---- module paths: the local path of a stored module name; 5010 when
     // must-exist and nothing is found, or when the name leaves its folder.
@@ -440,8 +438,6 @@ public:
     // when attach is set and one is active).
     CICMaster* InstallMaster(std::unique_ptr<CICMaster> master, bool attach);
 
-    // The index of a value in a list, -1 when it is absent.
-    static int FindIntIndex(const std::vector<int32_t>& list, int32_t value);
 
     // ---- operand names
     static void SplitOperandName(int type, const QString& item, QString* name, QString* qualifier);
@@ -544,7 +540,11 @@ public:
     void SelectModelTrios(const QString& modelFile, const QString& accordance, int value);
 
     // ---- CICDraftInterpreterLink
-    int GetDocumentVersion() const override { return 23; }
+    // The document's answers; a draft without one keeps the link's.
+    int GetDocumentVersion() const override;
+    void SendToDraftViews(unsigned message, int lParam) override;
+    void SendToTabViews(unsigned message, int lParam) override;
+    void ReportToOutput(const QString& text) override;
     int GetCurrentLine() const override;
     int GetCurrentOperatorId() const override;
     int GetPickMode() const override;
@@ -554,9 +554,6 @@ public:
     int GetOperandText(int row, QString& text) const override;
     int SetOperandText(int row, const QString& text) override;
     void* GetOwnerDocument() const override { return m_pDocument; }
-    // The draft's sheet changes (the sheet made current, a sheet shown
-    // again) reach the document's sheet tabs.
-    void SendToTabViews(unsigned message, int lParam) override;
     // A designation of the formula table (signs name formulas they show).
     int IsFormulaName(const QString& name) const override;
 
@@ -618,7 +615,6 @@ private:
     int m_nCurrentCallBlock = -1;
     std::unique_ptr<CICMaster> m_pMaster;
     QString m_strMessage;
-    QString m_strMasterError;
     CICPreviewList m_arPreviewObjects;
     int m_nCurrentOperatorRow = -1;   // in the catalogue below
     const void* m_pCurrentOperatorCatalogue = nullptr;

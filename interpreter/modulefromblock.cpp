@@ -176,11 +176,8 @@ QString ModuleParameterDescriptors(CICDSModuleParamTable& table)
 }
 
 bool CreateModuleFromBlock(CICInterpretator& in, CICRunControl& run, int first, int last,
-                           CICModuleFromBlockHost* host)
+                           CICModuleFromBlockHost& host)
 {
-    CICModuleFromBlockHost none;
-    if (host == nullptr)
-        host = &none;
     CICAlgorithm* algorithm = in.GetAlgorithm();
     CICDraft* draft = in.GetDraft();
     if (in.GetActiveMaster() != nullptr || in.GetModuleDepth() >= 1 || algorithm == nullptr || draft == nullptr)
@@ -207,13 +204,13 @@ bool CreateModuleFromBlock(CICInterpretator& in, CICRunControl& run, int first, 
         algorithm->Post();
     }
     if (cleanUp)
-        host->DeleteFormulasNotInUse();
+        host.DeleteFormulasNotInUse();
 
     Capture capture(in, *draft);
     run.RunToLine(first);
-    host->SelectFormulaDependencies();
-    const std::vector<int> usedBefore = host->GetSelectedFormulaRows();
-    host->UnselectFormulas();
+    host.SelectFormulaDependencies();
+    const std::vector<int> usedBefore = host.GetSelectedFormulaRows();
+    host.UnselectFormulas();
     capture.Posted().clear();
     UnselectAll(*draft);
 
@@ -225,16 +222,16 @@ bool CreateModuleFromBlock(CICInterpretator& in, CICRunControl& run, int first, 
         // What was collected up to the failing row still makes the module.
         MessageBox(e.GetErrorMessage(), MsgOk | MsgIconError);
     }
-    host->SelectFormulaDependencies();
+    host.SelectFormulaDependencies();
     const QSet<QString> posted = capture.Posted();
     capture.Stop();
     if (cleanUp) {
         std::vector<int> keep = usedBefore;
-        const std::vector<int> usedNow = host->GetSelectedFormulaRows();
+        const std::vector<int> usedNow = host.GetSelectedFormulaRows();
         keep.insert(keep.end(), usedNow.begin(), usedNow.end());
         std::sort(keep.begin(), keep.end());
         keep.erase(std::unique(keep.begin(), keep.end()), keep.end());
-        host->DeleteFormulasExcept(keep);
+        host.DeleteFormulasExcept(keep);
     }
     InsertRow(in, *algorithm, last + 3, OP_RETURN, QString());
 
@@ -259,7 +256,7 @@ bool CreateModuleFromBlock(CICInterpretator& in, CICRunControl& run, int first, 
 
     WriteOperand(*algorithm, first, ModuleParameterNames(table));
     WriteOperand(*algorithm, first + 1, ModuleParameterDescriptors(table));
-    host->SaveAsWithTitle(LoadStr(IDS_NEW_MODULE));
+    host.SaveAsWithTitle(LoadStr(IDS_NEW_MODULE));
     return true;
 }
 

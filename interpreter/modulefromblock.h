@@ -14,23 +14,23 @@ class CICInterpretator;
 class CICRunControl;
 
 // What the command needs of the document above the interpreter: the
-// formula table's clean-up and the save under a new name. The base has no
-// formula table and saves nothing.
+// formula table's clean-up and the save under a new name.
 class CICModuleFromBlockHost
 {
 public:
     virtual ~CICModuleFromBlockHost() = default;
-    // Deletes the formula rows marked as not in use (size-sign rows kept).
-    virtual void DeleteFormulasNotInUse() {}
+    // Deletes the commented formula rows (size-sign rows kept): the formulas
+    // no longer in use.
+    virtual void DeleteFormulasNotInUse() = 0;
     // Completes the selection of formula rows with what they depend on.
-    virtual void SelectFormulaDependencies() {}
-    virtual std::vector<int> GetSelectedFormulaRows() const { return {}; }
+    virtual void SelectFormulaDependencies() = 0;
+    virtual std::vector<int> GetSelectedFormulaRows() const = 0;
     // Unselects every formula row but the size-sign rows.
-    virtual void UnselectFormulas() {}
+    virtual void UnselectFormulas() = 0;
     // Deletes every formula row not in keep (size-sign rows included).
-    virtual void DeleteFormulasExcept(const std::vector<int>& keep) { (void)keep; }
+    virtual void DeleteFormulasExcept(const std::vector<int>& keep) = 0;
     // The file dialog with this title, always shown.
-    virtual void SaveAsWithTitle(const QString& title) { (void)title; }
+    virtual void SaveAsWithTitle(const QString& title) = 0;
 };
 
 namespace kv {
@@ -45,6 +45,6 @@ QString ModuleParameterDescriptors(CICDSModuleParamTable& table);
 // when nothing was done (a master active, inside a module, module rows
 // already present, or the question declined).
 bool CreateModuleFromBlock(CICInterpretator& interpreter, CICRunControl& run, int first, int last,
-                           CICModuleFromBlockHost* host = nullptr);
+                           CICModuleFromBlockHost& host);
 
 } // namespace kv

@@ -95,37 +95,12 @@ void CICInterpretator::ExpandOperandMacros(QString& text)
 
 void CICInterpretator::ExpandConditionals(QString& text)
 {
+    // The calculator expands a formula's conditionals the same way.
     for (int round = 0;; ++round) {
         if (round >= kMaxMacroRounds || text.size() > kMaxMacroText)
             ThrowRunaway(*this, text);
-        const qsizetype q = text.indexOf(QLatin1Char('?'));
-        if (q < 0 || q + 2 >= text.size() || text[q + 1] != QLatin1Char('('))
+        if (!m_calculator.ExpandFirstConditional(text))
             return;
-        int depth = 1;
-        qsizetype s1 = -1;
-        qsizetype s2 = -1;
-        qsizetype close = -1;
-        for (qsizetype k = q + 2; k < text.size(); ++k) {
-            const QChar c = text[k];
-            if (c == QLatin1Char('('))
-                ++depth;
-            else if (c == QLatin1Char(')')) {
-                if (--depth == 0) {
-                    close = k;
-                    break;
-                }
-            } else if (c == QLatin1Char(';') && depth == 1) {
-                if (s1 < 0)
-                    s1 = k;
-                s2 = k;
-            }
-        }
-        if (s1 < 0 || close < 0 || !(s2 > s1) || !(close > s2))
-            return;
-        const QString condition = text.mid(q + 2, s1 - q - 2);
-        const long long value = Bound(m_calculator.CalculateScaled(condition));
-        const QString chosen = value != 0 ? text.mid(s1 + 1, s2 - s1 - 1) : text.mid(s2 + 1, close - s2 - 1);
-        text = text.left(q) + chosen + text.mid(close + 1);
     }
 }
 

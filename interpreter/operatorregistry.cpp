@@ -311,11 +311,6 @@ const CICOperatorBody* FindOperatorBody(int id)
     return it == Bodies().end() ? nullptr : &it->second;
 }
 
-bool IsOperatorBodyInstalled(int id)
-{
-    return FindOperatorBody(id) != nullptr;
-}
-
 void ClearOperatorBodies()
 {
     Bodies().clear();

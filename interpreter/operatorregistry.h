@@ -52,7 +52,6 @@ const CICOperatorTableRow* FindOperatorTableRow(int id);
 // The body registry. Installing again replaces the earlier body.
 void InstallOperatorBody(int id, CICOperatorBody body);
 const CICOperatorBody* FindOperatorBody(int id);
-bool IsOperatorBodyInstalled(int id);
 void ClearOperatorBodies();
 // Set once by the program (the operators library's installer), called the
 // first time operators are registered.

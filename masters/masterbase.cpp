@@ -135,6 +135,7 @@ void CICMasterBase::Stop()
     m_nInputCount = 0;
     m_arInputs.clear();
     if (m_pHost != nullptr) {
+        m_pHost->DropPickHighlights();
         m_pHost->AddOutputLine(kv::LoadStr(IDS_CANCELLED));
         m_pHost->SetInputLineReadOnly(1);
         m_pHost->ShowMasterIndicator(0, 0);
@@ -185,8 +186,11 @@ void CICMasterBase::Finish()
                 host->UpdateAllViews();
         }
         m_nPickMode = 1;
-        if (host != nullptr)
+        if (host != nullptr) {
+            if (!m_bKeepPicksShown)
+                host->DropPickHighlights();
             host->ShowMasterIndicator(0, 0);
+        }
         if (interp.GetActiveMaster() == this)
             interp.DeleteActiveMaster();
         return;

@@ -124,6 +124,9 @@ protected:
     int m_nHeldPickMode = 0;
     int m_nStepPickMode = 0;
     int m_bRefreshOnFinish = 0;
+    // A measurement kept on the screen keeps its picks highlighted after
+    // the master finishes.
+    int m_bKeepPicksShown = 0;
     QStringList m_arInputs;
     QString m_strParentLastLine;
     QString m_strParentPrompt;

@@ -104,8 +104,8 @@ void CICMasterOperatorMultiple::InsertRow(int operatorId, const QString& operand
 
 void CICMasterOperatorMultiple::WriteBlock(const std::vector<Row>& rows)
 {
-    if (!m_interp.GetPendingMasterError().isEmpty())
-        RaiseErrorText(m_interp.GetPendingMasterError());
+    if (!m_interp.GetOperatorMessage().isEmpty())
+        RaiseErrorText(m_interp.GetOperatorMessage());
     CICAlgorithm* algorithm = m_interp.GetAlgorithm();
     const int first = algorithm != nullptr ? std::max(algorithm->GetCurrentLine(), 0) + m_nRowsInserted : 0;
     try {
@@ -124,8 +124,8 @@ void CICMasterOperatorMultiple::WriteBlock(const std::vector<Row>& rows)
 
 void CICMasterOperatorMultiple::WriteOperator()
 {
-    if (!m_interp.GetPendingMasterError().isEmpty())
-        RaiseErrorText(m_interp.GetPendingMasterError());
+    if (!m_interp.GetOperatorMessage().isEmpty())
+        RaiseErrorText(m_interp.GetOperatorMessage());
     if (m_pHost != nullptr) {
         m_pHost->InvalidateDraftViews();
         m_pHost->AddOutputLine(JoinOperands(QStringLiteral(" ")));

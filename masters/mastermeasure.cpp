@@ -120,9 +120,13 @@ void CICMasterMeasure::Report(const QString& line)
 
 void CICMasterMeasure::FinishMeasurement(const QString& text)
 {
-    if (!KeepMeasureLines() && m_pHost != nullptr)
+    m_bKeepPicksShown = KeepMeasureLines() ? 1 : 0;
+    if (!m_bKeepPicksShown && m_pHost != nullptr)
         m_pHost->InvalidateDraftViews();
     if (m_bCyclic && GetParent() == nullptr) {
+        // The next measurement starts with nothing picked.
+        if (!m_bKeepPicksShown && m_pHost != nullptr)
+            m_pHost->DropPickHighlights();
         Reset();
         return;
     }

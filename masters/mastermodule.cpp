@@ -79,7 +79,8 @@ void CICMasterOperatorModule::LoadModuleInfo(const QString& module)
         ModuleFormulaReader reader(m_formulas);
         algorithm.m_pAttached = &reader;
         const QString path = m_interp.ResolveModulePath(module, 1);
-        if (!algorithm.LoadModuleFile(path, nullptr))
+        CICInterpreterDocument* document = m_interp.GetDocument();
+        if (!algorithm.LoadModuleFile(path, document != nullptr ? document->GetModuleCache() : nullptr))
             m_interp.ThrowParseErrorId(CICInterpretator::IDS_NO_MODULE, nullptr, module, 0);
         algorithm.m_pAttached = nullptr;
         algorithm.GetParamOperands(m_arDescriptors, 0);
@@ -116,8 +117,12 @@ void CICMasterOperatorModule::SetParamTable(const CICDSModuleParamTable& source)
 void CICMasterOperatorModule::FillParamTable(const QString& module, const QStringList& values)
 {
     LoadModuleInfo(module);
-    m_table.CreateFields();
-    m_table.Fill(m_arDescriptors, m_arNames, &values);
+    CICDSModuleParamTable table;
+    table.CreateFields();
+    table.Fill(m_arDescriptors, m_arNames, &values);
+    if (m_table.GetNumFields() > 0)
+        m_table.RecreateData(0);
+    SetParamTable(table);
 }
 
 QString CICMasterOperatorModule::ModuleText(const QString& module) const

@@ -31,9 +31,10 @@ public:
     // and formulas. A module that cannot be read cancels the master and the
     // error passes on.
     void LoadModuleInfo(const QString& module);
+    // Appends a copy of every row of a parameter table to the master's.
+    void SetParamTable(const CICDSModuleParamTable& table);
     // An existing row: the table takes the module's parameters with the
     // values of the call.
-    void SetParamTable(const CICDSModuleParamTable& table);
     void FillParamTable(const QString& module, const QStringList& values);
     // The row edited in edit mode (the cursor row unless given).
     void SetEditRow(int row) { m_nEditRow = row; }

@@ -71,7 +71,7 @@ CICMasterOperator::CICMasterOperator(CICInterpretator& interpreter, CICInterpret
     : CICMasterBase(interpreter, document, host)
 {
     m_interp.ClearOperands();
-    m_interp.SetPendingMasterError(QString());
+    m_interp.ClearOperatorMessage();
 }
 
 void CICMasterOperator::SetOperator(int operatorId)
@@ -209,7 +209,7 @@ int CICMasterOperator::Reset()
         draft->RecreateBaseDraft();
         draft->GetNameTemplet().ResetUsedNames();
     }
-    m_interp.SetPendingMasterError(QString());
+    m_interp.ClearOperatorMessage();
     m_interp.ClearOperands();
     m_pCurrent = GetFirstOperand();
     if (m_pCurrent == nullptr)
@@ -319,10 +319,15 @@ void CICMasterOperator::CheckNewName(const QString& name) const
         if (numberLike)
             throw CICMasterException(IDS_NAME_NUMBER_LIKE, name);
     }
-    for (QChar c : name)
-        if (!c.isDigit())
-            return;
-    throw CICMasterException(IDS_NAME_DIGITS_ONLY, name);
+    // The draft's rule for new names, raised as the master's own error.
+    CICDraft* draft = m_interp.GetDraft();
+    if (draft == nullptr)
+        return;
+    try {
+        draft->CheckNameNotDigitsOnly(name);
+    } catch (const CICException& e) {
+        throw CICMasterException(e.GetErrorMessage());
+    }
 }
 
 void CICMasterOperator::CheckOperand(QString& text, int single)
@@ -354,7 +359,7 @@ void CICMasterOperator::ShowPreview()
     auto* definition = dynamic_cast<CICOperatorDefinitionEx*>(m_pDefinition);
     if (definition == nullptr || !definition->m_build || m_interp.GetOperandCount() < 1)
         return;
-    m_interp.SetPendingMasterError(QString());
+    m_interp.ClearOperatorMessage();
     CICPreviewList list;
     try {
         definition->m_build(m_interp, &list);
@@ -614,8 +619,8 @@ void CICMasterOperator::WriteRow()
 
 void CICMasterOperator::WriteOperator()
 {
-    if (!m_interp.GetPendingMasterError().isEmpty())
-        RaiseErrorText(m_interp.GetPendingMasterError());
+    if (!m_interp.GetOperatorMessage().isEmpty())
+        RaiseErrorText(m_interp.GetOperatorMessage());
     if (m_pHost != nullptr)
         m_pHost->InvalidateDraftViews();
     const bool written = m_nInputCount > 0;

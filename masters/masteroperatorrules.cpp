@@ -563,9 +563,14 @@ CICDraftObject* CICMasterOperator::FindDetalAtPoint(const CICDraftObject* pointO
 QString CICMasterOperator::ChooseFileOperand()
 {
     CICParamsVuredaruzaz* params = RulesParams();
-    if (m_nOperatorId == 1116)
-        return Quoted(m_pHost->ChooseFile(kv::LoadStr(IDS_MODEL_OR_ALGORITHM), QStringLiteral("*"),
-                                          params != nullptr ? QDir::fromNativeSeparators(params->m_strKroveta2Path) : QString()));
+    if (m_nOperatorId == 1116) {
+        // The model folder's own files are written as the row names them
+        // there ("\\NAME"); any other file by its path, read where it lies.
+        const QString models = params != nullptr ? kv::LocalPath(params->m_strDosModelPath) : QString();
+        const QString path = m_pHost->ChooseFile(kv::LoadStr(IDS_MODEL_OR_ALGORITHM), QStringLiteral("*"), models);
+        const QString name = InsideFolder(path, models);
+        return Quoted(name != path && kv::IsPlainName(name) ? QStringLiteral("\\\\") + name : path);
+    }
     // Imports read only inside their folder: the dialog starts there, and a
     // file inside it is written by its name in the folder.
     QString folder;

@@ -422,8 +422,7 @@ bool CICFormulas::RecalculateAll()
                 value = calc.Calculate(expression);
             } catch (const CICCalcException& e) {
                 calc.SetFormulaMode(0);
-                throw CICCalcException(IDS_FORMULA_ERROR, kv::FormatStr(IDS_FORMULA_ERROR, def) + e.GetErrorMessage(),
-                                       expression);
+                CICCalculator::ThrowFormulaError(def, e.GetErrorMessage());
             }
             calc.SetFormulaMode(0);
             const int keep = m_nCurRecord;

@@ -104,6 +104,7 @@ public:
         int shift = 0;
         int ctrl = 0;
         bool strict = false;
+        int version = 23;
     };
     static Options ReadOptions(const CICInterpreterDocument* source)
     {
@@ -121,6 +122,7 @@ public:
         o.shift = source->IsShiftDown();
         o.ctrl = source->IsCtrlDown();
         o.strict = source->GetStrictInequalities();
+        o.version = source->GetDocumentVersion();
         return o;
     }
 
@@ -143,6 +145,15 @@ public:
     {
         return m_pSource != nullptr ? m_pSource->ResolveModulePath(name, flag) : name;
     }
+    // No views to tell; a line for the output window is the window
+    // thread's to write.
+    void SendMessageToDraftViews(unsigned, int) override {}
+    void SendMessageToTabViews(unsigned, int) override {}
+    void ReportToOutput(const QString&) override { Taint(); }
+    int GetDocumentVersion() const override { return m_o.version; }
+    // The document's cache is the window thread's: a runner reads the
+    // module files itself.
+    CICModuleCache* GetModuleCache() override { return nullptr; }
     bool PixelsToDraft(double, double, double*, double*) override
     {
         Taint();
@@ -150,6 +161,8 @@ public:
     }
     QString GetPictureFolder() const override { return m_o.pictures; }
     void AppendToInputLine(const QString&) override { Taint(); }
+    void SetLastStartedOperator(int) override { Taint(); }
+    void RefreshMaskCombos() override { Taint(); }
     bool InsertStringDialog(int, QString*, bool*) override
     {
         Taint();

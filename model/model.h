@@ -25,7 +25,6 @@ class CArchive;
 class CICModel;
 class QFile;
 class CICMeasureReportWithRealValues;
-class CICDatabaseIB;
 class CICDataSet;
 class CICDrawVector;
 class CICEnvironment;
@@ -297,10 +296,10 @@ public:
     bool ExportDosModel(const QString& path, const QString& title, const QString& historyFolder,
                         const CICModelLadderon& set, const QString& user) const;
 
-    // The production record: one call of the dispatcher's stored procedure.
-    // name: the algorithm's path below the algorithm folder, no extension.
-    void SaveProductionRecord(const QString& name, CICDatabaseIB& database);
-    // The statement and its bound values (for the record and its tests).
+    // The production record: one call of the dispatcher's stored procedure,
+    // its values bound. name: the algorithm's path below the algorithm
+    // folder, no extension. The document's save runs it on the dispatcher
+    // database.
     void MakeProductionRecord(const QString& name, QString* sql, QVariantList* params) const;
 
     const QString& GetName() const { return m_strName; }
@@ -323,8 +322,6 @@ public:
     // (number, name, class, main and mirrored counts, warp, weft, mirrored
     // warp and weft in hundredths, alignment in the display units).
     void FillPieceTable(CICDataSet& table, int units) const;
-    // The eleven fields of the piece table (column 0 the record number).
-    static void CreatePieceTableFields(CICDataSet& table);
     // The spline lines of every other trio's pieces take the node layout of
     // the same-named base-trio piece where contours and lines correspond;
     // CICException 7506 without a base trio.

@@ -128,21 +128,6 @@ bool CICModel::GetPieceBounds(const QString& name, double* left, double* right, 
     return found;
 }
 
-void CICModel::CreatePieceTableFields(CICDataSet& table)
-{
-    table.AddField(new CICFieldInt(QStringLiteral("N")));
-    table.AddField(new CICFieldInt(QStringLiteral("Number")));
-    table.AddField(new CICFieldVarChar(QStringLiteral("Name")));
-    table.AddField(new CICFieldVarChar(QStringLiteral("Class")));
-    table.AddField(new CICFieldInt(QStringLiteral("MainCount")));
-    table.AddField(new CICFieldInt(QStringLiteral("MirroredCount")));
-    table.AddField(new CICFieldDouble(QStringLiteral("Warp")));
-    table.AddField(new CICFieldDouble(QStringLiteral("Weft")));
-    table.AddField(new CICFieldDouble(QStringLiteral("MirroredWarp")));
-    table.AddField(new CICFieldDouble(QStringLiteral("MirroredWeft")));
-    table.AddField(new CICFieldDouble(QStringLiteral("Alignment")));
-}
-
 void CICModel::FillPieceTable(CICDataSet& table, int units) const
 {
     if (table.GetNumFields() < 11)

@@ -82,14 +82,6 @@ void CICModel::MakeProductionRecord(const QString& fullName, QString* sql, QVari
     *params << m_strAuthor.left(20) << ref->m_strName.left(100) << 0 << QStringLiteral(";") << classList << trioList;
 }
 
-void CICModel::SaveProductionRecord(const QString& name, CICDatabaseIB& database)
-{
-    QString sql;
-    QVariantList params;
-    MakeProductionRecord(name, &sql, &params);
-    database.ExecuteSql(sql, params);
-}
-
 // ---------------------------------------------------------------- inscriptions
 
 QString CICModel::ExpandPieceText(const CObject* piece, const CICModelTrioDef* trio, const QString& source) const

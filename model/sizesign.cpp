@@ -129,15 +129,6 @@ void CICSizeSign::SetNumbers(int row, double value, double delta1, double delta2
     Post();
 }
 
-void CICSizeSign::SetCalcValue(int row, double value)
-{
-    GetRecordPtr(row);
-    GotoRecord(row);
-    Edit();
-    GetField(fldCalcValue)->SetAsDouble(value);
-    Post();
-}
-
 void CICSizeSign::PutDoubles(int row, const int* fields, const double* values, int count)
 {
     BYTE* record = GetRecordPtr(row);

@@ -45,7 +45,6 @@ public:
     void SetTexts(int row, const QString& name, const QString& def);
     // Edits row, sets the value and the three deltas, posts.
     void SetNumbers(int row, double value, double delta1, double delta2, double delta3);
-    void SetCalcValue(int row, double value);
     // count records made anew (undo turned off) with their texts as
     // SetTexts leaves them but with no edit and post: row r's name is
     // texts[2 * r], its designation texts[2 * r + 1]. Bound windows are

@@ -9,7 +9,6 @@
 #include "platform/textfiles.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -27,16 +26,6 @@ QString StandardFormulasPath(const QString& folder, const QString& name)
     if (!base.isEmpty() && !base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
     return base + name + QStringLiteral(".stdfrm");
-}
-
-QStringList StandardFormulaSetNames(const QString& folder)
-{
-    QStringList names;
-    const QFileInfoList files =
-        QDir(folder).entryInfoList({QStringLiteral("*.stdfrm")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& file : files)
-        names << file.completeBaseName();
-    return names;
 }
 
 void SaveStandardFormulas(CICFormulas& formulas, CICModelLadderon& set, const QString& path)

@@ -26,8 +26,6 @@ constexpr int kStdFormulasVersion = 2;
 
 // The file of a set: <folder>/<name>.stdfrm.
 QString StandardFormulasPath(const QString& folder, const QString& name);
-// The set names (file titles) of the "*.stdfrm" files of the folder, sorted.
-QStringList StandardFormulaSetNames(const QString& folder);
 
 // Writes through a temporary file renamed over the target; CICException
 // 2143 (folder), 2004 (file) or the write error on failure, the old file

@@ -110,11 +110,6 @@ double RuleSpinIncrement(int units)
     }
 }
 
-double CellSpinIncrement(int units)
-{
-    return RuleSpinIncrement(units) / 10.0;
-}
-
 double ReadUserNumber(const QString& text)
 {
     QString t = text;

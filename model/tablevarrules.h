@@ -63,8 +63,6 @@ QStringList TableParamCandidates(const QStringList& standardNames, const CICForm
 // Header rules.
 // Spin increment of the rules dialog by length unit.
 double RuleSpinIncrement(int units);
-// Spin increment of the cell rules by length unit.
-double CellSpinIncrement(int units);
 // A number typed by the user: ',' reads as '.'; no number gives 0.
 double ReadUserNumber(const QString& text);
 // The shortest form within 0.0001, at most decimals + 4 digits.

@@ -94,7 +94,8 @@ std::unique_ptr<CICAlgorithm> LoadModule(CICInterpretator& in, const QString& na
     auto module = std::make_unique<CICAlgorithm>();
     module->m_pDocument = in.GetDocument();
     module->CreateFields(in.GetCatalogue());
-    if (!module->LoadModuleFile(path, nullptr))
+    CICModuleCache* cache = in.GetDocument() != nullptr ? in.GetDocument()->GetModuleCache() : nullptr;
+    if (!module->LoadModuleFile(path, cache))
         in.ThrowParseErrorId(CICInterpretator::IDS_NO_MODULE, nullptr, name, 0);
     return module;
 }

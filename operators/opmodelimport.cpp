@@ -69,11 +69,12 @@ bool DxfImportIsTrio(const ImportedTrio& trio, const ModelImportTrioKey& key)
     return trio.size == key.values[0] && same(trio.height, key.values[1]) && same(trio.fullness, key.values[2]);
 }
 
-// Names outside the folders the model import reads from: absolute paths,
-// drives and server names.
+// Names outside the folders the model import reads from: drives and server
+// names. A local absolute path (a file chosen in the operand's dialog) is
+// the module path rules' to take.
 bool ModelImportLeavesFolders(const QString& name)
 {
-    return name.startsWith(QLatin1Char('/')) || name.startsWith(QStringLiteral("\\\\")) ||
+    return name.startsWith(QStringLiteral("\\\\")) || name.startsWith(QStringLiteral("//")) ||
            (name.size() >= 2 && name[1] == QLatin1Char(':'));
 }
 

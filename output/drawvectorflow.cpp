@@ -101,3 +101,30 @@ int CICDrawVectorFlow::GetPenNumber(int kind) const
         throw CInvalidArgException();
     return m_pParams->GetKindPen(kind);
 }
+
+void CICDrawVectorFlow::AddContourBegin()
+{
+    if (m_pFlow != nullptr)
+        m_pFlow->AddContourBegin();
+}
+
+bool CICDrawVectorFlow::IsNoDash() const
+{
+    return m_pFlow != nullptr && m_pFlow->m_nContourSwitch != 0;
+}
+
+int CICDrawVectorFlow::CountPieces() const
+{
+    return m_pFlow != nullptr ? m_pFlow->CountPieces() : 0;
+}
+
+void CICDrawVectorFlow::MergeShortPieces(double maxLength, std::vector<CICDeviceSegment>& changed)
+{
+    if (m_pFlow == nullptr)
+        return;
+    m_pFlow->JoinNotches();
+    std::vector<std::unique_ptr<CICGeomSegment>> removed;
+    m_pFlow->RemoveShortSegments(maxLength, removed);
+    for (const auto& segment : removed)
+        changed.push_back({segment->x1, segment->y1, segment->x2, segment->y2});
+}

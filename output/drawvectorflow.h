@@ -3,13 +3,14 @@
 // becomes an item of a recorded vector job, in device coordinates, with the
 // pen number and width of the draw-object kind last selected.
 
+#include "draft/detaldevicejob.h"
 #include "geometry/drawvector.h"
 
 #include <memory>
 
 class CICFlow;
 
-class CICDrawVectorFlow : public CICDrawVector
+class CICDrawVectorFlow : public CICDrawVector, public CICDetalDeviceJob
 {
     KV_DECLARE_DYNCREATE(CICDrawVectorFlow)
 public:
@@ -36,6 +37,16 @@ public:
     // The kind's pen number; CInvalidArgException outside the kind array or
     // without a parameter set.
     int GetPenNumber(int kind) const;
+
+    // What a pattern piece asks of the job it is written into.
+    void AddContourBegin() override;
+    // The job's contour switch asks for marking lines drawn solid.
+    bool IsNoDash() const override;
+    int CountPieces() const override;
+    // The notches joined to the contour, then the short segments of the
+    // last piece merged into their neighbours; each segment removed is
+    // appended to changed.
+    void MergeShortPieces(double maxLength, std::vector<CICDeviceSegment>& changed) override;
 
     CICFlow* m_pFlow = nullptr;
 

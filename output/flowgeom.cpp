@@ -67,11 +67,6 @@ CICFlowGeom::CICFlowGeom(const CICGeomObject* geometry, double width, int pen)
 
 CICFlowGeom::~CICFlowGeom() = default;
 
-void CICFlowGeom::SetGeometry(const CICGeomObject* geometry)
-{
-    m_pGeometry = CloneGeometry(geometry);
-}
-
 void CICFlowGeom::Serialize(CArchive& ar)
 {
     CICFlowObject::Serialize(ar);

@@ -80,8 +80,6 @@ public:
     static uint32_t PenColour(int pen);
 
     CICGeomObject* GetGeometry() const { return m_pGeometry.get(); }
-    // Takes a copy of the caller's geometry (null: none).
-    void SetGeometry(const CICGeomObject* geometry);
 
     double m_dWidth = 0.0;   // mm
     int m_nPen = 0;

@@ -35,4 +35,14 @@ public:
 
     // The surface that targets without a view draw on.
     static CICDrawTargetView& Plain();
+
+    // The logical unit of a window is 0.1 mm: how many of them one device
+    // pixel covers at the device's resolution.
+    static double LogicalPerDevice(double dotsPerInch) { return 254.0 / dotsPerInch; }
+    // A length of the screen in pixels as draft units of a view with that
+    // resolution and drawing scale: device to logical, then the scale.
+    static double PixelsToDraft(double pixels, double dotsPerInch, double scale)
+    {
+        return pixels * LogicalPerDevice(dotsPerInch) / scale;
+    }
 };

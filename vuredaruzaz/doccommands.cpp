@@ -478,14 +478,7 @@ public:
         : m_formulas(doc.m_formulas), m_saveAs(saveAs)
     {
     }
-    void DeleteFormulasNotInUse() override
-    {
-        for (int row = m_formulas.GetNumRecords() - 1; row >= 0; --row)
-            if (!m_formulas.GetIsUsed(row) && !IsSizeSign(row)) {
-                m_formulas.GotoRecord(row);
-                m_formulas.Delete();
-            }
-    }
+    void DeleteFormulasNotInUse() override { m_formulas.DeleteCommentedFormulas(); }
     void SelectFormulaDependencies() override { m_formulas.SelectReferencedFormulas(); }
     std::vector<int> GetSelectedFormulaRows() const override
     {
@@ -511,8 +504,6 @@ public:
     }
 
 private:
-    bool IsSizeSign(int row) const { return m_formulas.GetText(row, CICFormulas::fldType) == QStringLiteral("s"); }
-
     CICFormulas& m_formulas;
     const std::function<void(const QString&)>& m_saveAs;
 };
@@ -543,7 +534,7 @@ bool CreateModule(CVuredaruzazDoc& doc, const std::function<void(const QString& 
         }
     ModuleDocHost host(doc, saveAs);
     CICRunControl run(doc.m_interpreter);
-    return kv::CreateModuleFromBlock(doc.m_interpreter, run, first, last, &host);
+    return kv::CreateModuleFromBlock(doc.m_interpreter, run, first, last, host);
 }
 
 bool IsCommandEnabled(const CVuredaruzazDoc* doc, unsigned id, bool* handled)

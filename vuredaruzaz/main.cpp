@@ -1,4 +1,3 @@
-#include "output/importreaders.h"
 #include "platform/app.h"
 #include "platform/ui/application.h"
 #include "platform/ui/desktop.h"
@@ -25,7 +24,6 @@ int main(int argc, char** argv)
     kv::InstallDocumentOpener(kv::OpenWithDefaultProgram);
     kv::InstallHelpWindow();
     tabulon::InstallTabulonClipboard();
-    kv::InstallImportReaders();
     kv::SetMessageCaption(kv::LoadStr(128));
     kv::ArmTestExit();
 

@@ -29,7 +29,7 @@ bool ProblemLoadAlgorithm(CVuredaruzazDoc& doc, const QString& path, CICAlgorith
     into.CreateFields(doc.m_interpreter.GetCatalogue());
     into.m_pDocument = &doc;
     try {
-        return into.LoadModuleFile(path, nullptr);
+        return into.LoadModuleFile(path, doc.GetModuleCache());
     } catch (const CException&) {
         return false;
     }

@@ -5,6 +5,7 @@
 #include "interpreter/calculator.h"
 #include "interpreter/runcontrol.h"
 #include "model/sampleskirt.h"
+#include "operators/bodyprotocol.h"
 #include "platform/archive.h"
 #include "platform/exceptions.h"
 #include "platform/filestatus.h"
@@ -460,9 +461,19 @@ void CVuredaruzazDoc::SendMessageToOperatorViews(unsigned message, int lParam, u
     SendMessageToViews(message, lParam, QStringLiteral("CVuredaruzazView"), int(wParam));
 }
 
+void CVuredaruzazDoc::SendMessageToDraftViews(unsigned message, int lParam)
+{
+    SendMessageToViews(message, lParam, QStringLiteral("CICDraftView"), 0);
+}
+
 void CVuredaruzazDoc::SendMessageToTabViews(unsigned message, int lParam)
 {
     SendMessageToViews(message, lParam, QStringLiteral("CICTabView"), 0);
+}
+
+void CVuredaruzazDoc::ReportToOutput(const QString& text)
+{
+    kv::ops::AddOutputLine(text);
 }
 
 QString CVuredaruzazDoc::GetPictureFolder() const
@@ -620,6 +631,7 @@ void CVuredaruzazDoc::Load(CArchive& ar)
         throw CUserException();
     }
     m_nVersionRead = int16_t(version);
+    m_nStreamVersion = int16_t(version);
     const int V = version;
     const int unicode = V >= 19 ? 1 : 0;
     m_algorithm.m_bNewLayout = V > 17 ? 1 : 0;
@@ -869,6 +881,7 @@ void CVuredaruzazDoc::CopyModelOptionsToMainSet()
 void CVuredaruzazDoc::Store(CArchive& ar)
 {
     const int W = m_nCurrentVersion;
+    m_nStreamVersion = int16_t(W);
     const int unicode = W >= 19 ? 1 : 0;
     ar.Write("kvdem", 5);
     ar << int16_t(W);

@@ -287,7 +287,13 @@ public:
 
     // CICInterpreterDocument: the windows take these.
     bool PixelsToDraft(double px, double py, double* dx, double* dy) override;
+    void SendMessageToDraftViews(unsigned message, int lParam) override;
     void SendMessageToTabViews(unsigned message, int lParam) override;
+    // The output window, as the operators' lines reach it.
+    void ReportToOutput(const QString& text) override;
+    // The version of the stream being read or written, else the current.
+    int GetDocumentVersion() const override { return m_nStreamVersion; }
+    CICModuleCache* GetModuleCache() override { return &m_moduleCache; }
     // The picture folder with its closing "/", as the masters' dialogs
     // put the file name right after it; empty without one.
     QString GetPictureFolder() const override;
@@ -383,6 +389,8 @@ public:
     // Header fields (stored; the rest are the base's).
     int16_t m_nCurrentVersion = CURRENT_VERSION;
     int16_t m_nVersionRead = 0;
+    int16_t m_nStreamVersion = CURRENT_VERSION;
+    CICModuleCache m_moduleCache;
     QString m_strStoredPassword;
     int32_t m_nKeptValue = 0;
     long long m_tCreated = 0;

@@ -19,10 +19,12 @@
 #include "settings/paramsvuredaruzaz.h"
 #include "tabulon/fielddouble.h"
 #include "tabulon/fieldvarchar.h"
+#include "views/drawtargetview.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -40,8 +42,8 @@ public:
     {
         if (!view)
             return false;
-        *dx = px * scale;
-        *dy = py * scale;
+        *dx = CICDrawTargetView::PixelsToDraft(px, dpi, scale);
+        *dy = CICDrawTargetView::PixelsToDraft(py, dpi, scale);
         return true;
     }
     void InvalidateDraftViews() override { ++invalidations; }
@@ -58,7 +60,9 @@ public:
 
     std::vector<std::pair<unsigned, int>> messages;
     std::vector<std::pair<unsigned, int>> tabMessages;
+    // The draft view: a 96-dpi screen, drawing scale 1.
     bool view = true;
+    double dpi = 96.0;
     double scale = 1.0;
     int invalidations = 0;
     int lastOperator = 0;
@@ -355,11 +359,15 @@ TEST_F(InterpreterTest, ResolveModulePathPrefixesAndFolderEscape)
               docFolder + QStringLiteral("/secret.cnstr"));
     EXPECT_THROW(m_interp.ResolveModulePath(QStringLiteral("X:\\..\\secret.cnstr"), 1), CICParseException);
     kv::SetDriveRoot(QLatin1Char('x'), QString());
-    // Every other name, one that starts with "/" too, lies in the folder of
-    // the current algorithm.
-    const QString absolute = root.filePath(QStringLiteral("secret.cnstr"));
-    EXPECT_TRUE(m_interp.ResolveModulePath(absolute, 0).startsWith(docFolder + QLatin1Char('/')));
-    EXPECT_THROW(m_interp.ResolveModulePath(absolute, 1), CICParseException);
+    // A local absolute path, what a file dialog answers, names a plain file
+    // where it lies; any other name that starts with "/" lies in the folder
+    // of the current algorithm.
+    const QString absolute = root.filePath(QStringLiteral("secret"));
+    EXPECT_EQ(m_interp.ResolveModulePath(absolute, 1), absolute + QStringLiteral(".cnstr"));
+    for (const QString& name : {root.filePath(QStringLiteral("missing.cnstr")), QStringLiteral("/dev/zero")}) {
+        EXPECT_TRUE(m_interp.ResolveModulePath(name, 0).startsWith(docFolder + QLatin1Char('/'))) << name.toStdString();
+        EXPECT_THROW(m_interp.ResolveModulePath(name, 1), CICParseException) << name.toStdString();
+    }
     SetAppParams(previous);
 }
 
@@ -584,6 +592,13 @@ TEST_F(InterpreterTest, OperandMacros)
         {"?(1;?(0;P;Q);R)", "Q"},
         {"?(2;A;B;C)", "A;B"},
         {"?(1;A) ?(1;B;C)", "?(1;A) ?(1;B;C)"},
+        // A term of an expression keeps its precedence, as in a formula; a
+        // whole operand or a part of a name gets no brackets.
+        {"2*?(1;1+1;3)", "2*(1+1)"},
+        {"?(0;1;2-1)^2", "(2-1)^2"},
+        {"X ?(1;1+1;3)", "X 1+1"},
+        {"A-?(1;B;C)", "A-B"},
+        {"т?(0;1;2+3)", "т2+3"},
         {"%CYCLE T#;#;1;3;1%", "T1T2T3"},
         {"%CYCLE T# ;#;1;3;1%", "T1 T2 T3 "},
         {"%CYCLE T#;#;3;1;-1%", "T3T2T1"},
@@ -782,15 +797,24 @@ TEST_F(InterpreterTest, DirectionArrowAndAngleArc)
     Point(QStringLiteral("A"), 0, 0);
     CICPreviewList list;
     m_interp.AddAuxDirectionArrow(100, 50, 0.0, &list, nullptr, 0);
-    // Defaults: length 40, width 4 pixels, one unit per pixel.
+    // Defaults: length 40, width 4 pixels; a pixel of a 96-dpi screen is
+    // 254/96 logical units of 0.1 mm, at scale 1 as many draft units.
+    const double unit = 254.0 / 96.0;
     ASSERT_EQ(list.size(), 3u);
     const auto* tipToBase = static_cast<const CICGeomSegment*>(list[0]->GetGeom());
-    EXPECT_DOUBLE_EQ(tipToBase->x1, 140.0);
+    EXPECT_DOUBLE_EQ(tipToBase->x1, 100.0 + 40 * unit);
     EXPECT_DOUBLE_EQ(tipToBase->y1, 50.0);
     const auto* base = static_cast<const CICGeomSegment*>(list[1]->GetGeom());
-    EXPECT_DOUBLE_EQ(base->x1, 104.0);
-    EXPECT_DOUBLE_EQ(base->y1, 48.0);
-    EXPECT_DOUBLE_EQ(base->y2, 52.0);
+    EXPECT_DOUBLE_EQ(base->x1, 100.0 + 4 * unit);
+    EXPECT_DOUBLE_EQ(base->y1, 50.0 - 2 * unit);
+    EXPECT_DOUBLE_EQ(base->y2, 50.0 + 2 * unit);
+    // At scale 2 the arrow is half as long in the draft.
+    m_doc.scale = 2.0;
+    list.clear();
+    m_interp.AddAuxDirectionArrow(100, 50, 0.0, &list, nullptr, 0);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_DOUBLE_EQ(static_cast<const CICGeomSegment*>(list[0]->GetGeom())->x1, 100.0 + 20 * unit);
+    m_doc.scale = 1.0;
     list.clear();
     m_interp.AddAuxDirectionArrow(0, 0, 0.0, &list, nullptr, 1);
     EXPECT_EQ(list.size(), 8u);
@@ -806,11 +830,11 @@ TEST_F(InterpreterTest, DirectionArrowAndAngleArc)
         ASSERT_EQ(list.size(), 3u);
         const auto* s0 = static_cast<const CICGeomSegment*>(list[0]->GetGeom());
         const auto* s1 = static_cast<const CICGeomSegment*>(list[1]->GetGeom());
-        EXPECT_DOUBLE_EQ(s0->x1, 30.0);
-        EXPECT_DOUBLE_EQ(s1->x1, 12.0);
-        EXPECT_DOUBLE_EQ(s1->y1, -3.0);
-        EXPECT_DOUBLE_EQ(s1->x2, 12.0);
-        EXPECT_DOUBLE_EQ(s1->y2, 3.0);
+        EXPECT_DOUBLE_EQ(s0->x1, 10.0 + 20 * unit);
+        EXPECT_DOUBLE_EQ(s1->x1, 10.0 + 2 * unit);
+        EXPECT_DOUBLE_EQ(s1->y1, -3 * unit);
+        EXPECT_DOUBLE_EQ(s1->x2, 10.0 + 2 * unit);
+        EXPECT_DOUBLE_EQ(s1->y2, 3 * unit);
         SetAppParams(previous);
     }
 

@@ -5,6 +5,7 @@
 #include "interpreter/interpreter.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace kv::test {
 
@@ -27,7 +28,26 @@ public:
     void CloseDraftShowDialog() override { showOpen = false; }
     bool IsDraftShowDialogOpen() const override { return showOpen; }
 
+    bool PixelsToDraft(double, double, double*, double*) override { return false; }
+    QString GetPictureFolder() const override { return QString(); }
+    void SetLastStartedOperator(int) override {}
+    void AppendToInputLine(const QString&) override {}
+    void RefreshMaskCombos() override {}
+    void OpenMeasureReports(CICInterpretator&) override {}
+    int GetMeasureReportCount() const override { return 0; }
+    int EditMeasureReport(int, int) override { return 0; }
+    void PostMainCommand(unsigned) override {}
+    int GetPiecesFaceDown() const override { return 0; }
+    int GetDefaultGrainDirection() const override { return 0; }
+    void SendMessageToDraftViews(unsigned, int) override {}
+    void SendMessageToTabViews(unsigned, int) override {}
+    void ReportToOutput(const QString& text) override { output << text; }
+    int GetDocumentVersion() const override { return 23; }
+    CICModuleCache* GetModuleCache() override { return &modules; }
+
     bool showOpen = false;
+    QStringList output;
+    CICModuleCache modules;
 };
 
 } // namespace kv::test

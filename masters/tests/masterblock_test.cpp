@@ -86,12 +86,13 @@ TEST_F(MousePaintTest, EscapeAndAPendingErrorWriteNothing)
 
     ASSERT_NE(StartPaint(), nullptr);
     Click(10, 10);
-    interp.SetPendingMasterError(QStringLiteral("ошибка"));
+    interp.AddOperatorMessage(QStringLiteral("ошибка"));
+    const QString kept = interp.GetOperatorMessage();
     try {
         interp.FinishMaster();
         FAIL() << "written";
     } catch (const CICMasterException& e) {
-        EXPECT_EQ(e.GetErrorMessage(), QStringLiteral("ошибка"));
+        EXPECT_EQ(e.GetErrorMessage(), kept);
     }
     EXPECT_NE(interp.GetActiveMaster(), nullptr);
     EXPECT_EQ(Rows(0, alg.GetNumRecords()), before);

@@ -369,12 +369,14 @@ TEST_F(OperatorMasterTest, PendingMasterErrorStopsTheRow)
     CICMasterOperator* m = Start(EXTEND);
     ASSERT_NE(m, nullptr);
     Enter(QStringLiteral("s"));
-    interp.SetPendingMasterError(QStringLiteral("the line cannot grow here"));
+    // As a preview's non-fatal problem is kept.
+    interp.AddOperatorMessage(QStringLiteral("the line cannot grow here"));
+    const QString kept = interp.GetOperatorMessage();
     try {
         m->Complete();
         FAIL() << "written";
     } catch (const CICMasterException& e) {
-        EXPECT_EQ(e.GetErrorMessage(), QStringLiteral("the line cannot grow here"));
+        EXPECT_EQ(e.GetErrorMessage(), kept);
     }
     EXPECT_EQ(interp.GetActiveMaster(), m);
     EXPECT_EQ(alg.GetNumRecords(), rows);
@@ -382,7 +384,7 @@ TEST_F(OperatorMasterTest, PendingMasterErrorStopsTheRow)
     // The next preview starts clean.
     m->StepBack();
     Enter(QStringLiteral("s"));
-    EXPECT_TRUE(interp.GetPendingMasterError().isEmpty());
+    EXPECT_TRUE(interp.GetOperatorMessage().isEmpty());
     m->Complete();
     EXPECT_EQ(interp.GetActiveMaster(), nullptr);
     EXPECT_EQ(alg.GetNumRecords(), rows + 1);

@@ -18,6 +18,7 @@
 #include "operators/tests/rowtestkit.h"
 #include "settings/operatorcatalogue.h"
 #include "settings/paramsvuredaruzaz.h"
+#include "views/drawtargetview.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,18 @@ public:
     }
     void SendMessageToOperatorViews(unsigned message) override { operatorMessages.push_back(message); }
     void CentrePointerOnDraftView() override { ++pointerCentred; }
+    void DropPickHighlights() override { ++picksDropped; }
+    void ReleaseDraftViewButtons() override { ++buttonsReleased; }
+    void FocusInputLine() override {}
+    void InvalidateDraftViews() override {}
+    void UpdateAllViews() override {}
+    void AlignGradationTrios(CICDraftObject*) override {}
+    void EndTabletInput() override {}
+    bool ChooseSeveral(const QString&, const QStringList&, std::vector<int>*) override { return false; }
+    bool EditPieceTable(CICDataSet&, const QStringList&) override { return false; }
+    // Run at once, as the program's posted command runs before the next
+    // input.
+    void PostCommand(unsigned id) override { SendCommand(id); }
     void SendCommand(unsigned id) override
     {
         commands.push_back(id);
@@ -145,6 +158,8 @@ public:
     }
     bool HasOperatorList() const override { return operatorList; }
     void RunOperatorListToCursor() override { ++listRuns; }
+    // No views to refresh: the master runs the rows itself.
+    bool RunToLine(int) override { return false; }
     CICDataSet* GetMeasureReport(int index) override { return index == 0 ? report : nullptr; }
     void SetReportToReopen(int index) override { reopen = index; }
 
@@ -187,6 +202,8 @@ public:
     std::vector<std::vector<int>> draftMessages;
     std::vector<unsigned> operatorMessages;
     int pointerCentred = 0;
+    int picksDropped = 0;
+    int buttonsReleased = 0;
     std::vector<unsigned> commands;
     QStringList errors;
 };
@@ -196,13 +213,14 @@ class Document : public kv::test::QuietDocument
 public:
     int IsShiftDown() const override { return shift; }
     int IsCtrlDown() const override { return ctrl; }
-    // A draft view two world units a pixel, when there is one.
+    // A draft view of a 96-dpi screen at scale 1, when there is one, as
+    // the program's draft view converts.
     bool PixelsToDraft(double px, double py, double* dx, double* dy) override
     {
         if (!draftView)
             return false;
-        *dx = 2 * px;
-        *dy = 2 * py;
+        *dx = CICDrawTargetView::PixelsToDraft(px, 96.0, 1.0);
+        *dy = CICDrawTargetView::PixelsToDraft(py, 96.0, 1.0);
         return true;
     }
     int GetDefaultGrainDirection() const override { return grain; }

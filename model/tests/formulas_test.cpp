@@ -104,6 +104,7 @@ TEST_F(FormulasTest, CalculationErrorNamesTheFormula)
         FAIL() << "no error";
     } catch (const CICCalcException& e) {
         EXPECT_TRUE(e.GetErrorMessage().startsWith(kv::FormatStr(16989, QStringLiteral("b")))) << e.GetErrorMessage().toStdString();
+        EXPECT_EQ(e.GetExpression(), QStringLiteral("b"));
     }
     EXPECT_EQ(Value(0), 1.0);
     EXPECT_TRUE(IsNull(2));

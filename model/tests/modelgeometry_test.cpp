@@ -18,6 +18,7 @@
 #include "geometry/exception.h"
 #include "geometry/geomsegment.h"
 #include "geometry/geomsplain.h"
+#include "settings/auxtables.h"
 #include "settings/tests/archivebytes.h"
 #include "tabulon/dataset.h"
 #include "tabulon/field.h"
@@ -158,8 +159,9 @@ TEST_F(ModelGeometryTest, PieceTableHasOneRowPerName)
     m_model.AddTrio(std::move(trio));
     m_model.AddTrio(Trio("96", "170", "2", {{"Спинка", 0, 0, 270, 600}, {"Пояс", 0, 0, 30, 700}}));
 
-    CICDataSet table;
-    CICModel::CreatePieceTableFields(table);
+    // The table the model view's piece list shows.
+    CICDataSetMasterSetDetalInfo table;
+    table.CreateFields();
     table.RecreateData(3);   // refilled from scratch
     m_model.FillPieceTable(table, 1);   // millimetres
     ASSERT_EQ(table.GetNumRecords(), 3);

@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -50,7 +51,7 @@ TEST_F(StdFormulasFileTest, SavedSetReopensWithRowsTableUnitsAndSet)
 {
     const QString path = Path("Платья");
     SaveStandardFormulas(m_formulas, m_set, path);
-    EXPECT_EQ(StandardFormulaSetNames(m_dir.path()), QStringList {QStringLiteral("Платья")});
+    EXPECT_TRUE(QFileInfo(path).isFile());
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

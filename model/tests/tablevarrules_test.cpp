@@ -98,8 +98,6 @@ TEST(TableHeaderRules, SpinKeepsBoundsAndReadsCommas)
     EXPECT_DOUBLE_EQ(RuleSpinIncrement(3), 0.01);
     EXPECT_DOUBLE_EQ(RuleSpinIncrement(4), 0.1);
     EXPECT_DOUBLE_EQ(RuleSpinIncrement(5), 0.1);
-    EXPECT_DOUBLE_EQ(CellSpinIncrement(0), 10.0);
-    EXPECT_DOUBLE_EQ(CellSpinIncrement(3), 0.001);
     EXPECT_DOUBLE_EQ(ReadUserNumber(QStringLiteral("1,5")), 1.5);
     // Minimum spinning up from 49 with step 2 stops at the current value 50.
     EXPECT_EQ(ApplySpinRule(QStringLiteral("49"), 2, QString(), QStringLiteral("50"), 1), QStringLiteral("50"));

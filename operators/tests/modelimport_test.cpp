@@ -376,8 +376,9 @@ TEST_F(ModelImportTest, FilesAreReadOnlyInsideTheirFolders)
         ExpectUnchanged(error, qPrintable(name));
     }
     const QString modelOutside[] = {QStringLiteral("..\\secret"), QStringLiteral("../secret.cnstr"),
-                                    m_root.filePath(QStringLiteral("secret.cnstr")), QStringLiteral("C:\\secret"),
-                                    QStringLiteral("\\\\server\\secret"), QStringLiteral("missing")};
+                                    m_root.filePath(QStringLiteral("missing.cnstr")), QStringLiteral("C:\\secret"),
+                                    QStringLiteral("\\\\server\\secret"), QStringLiteral("//server/secret"),
+                                    QStringLiteral("/dev/zero"), QStringLiteral("missing")};
     for (const QString& name : modelOutside) {
         const QString error = Import(MI_MODEL, name + QStringLiteral(" 10 Л2 т л 0"));
         EXPECT_TRUE(Starts(error, 2016) || Starts(error, 5010)) << name.toStdString() << ": " << error.toStdString();
@@ -385,13 +386,18 @@ TEST_F(ModelImportTest, FilesAreReadOnlyInsideTheirFolders)
     }
     EXPECT_TRUE(m_read.isEmpty()) << m_read.join(' ').toStdString();
 
-    // The absolute path the DXF import keeps for a file outside the import
-    // folder is read where it lies.
+    // The absolute path a file dialog answers for a file outside the
+    // folders is read where it lies, by the DXF and the model imports.
     const QString outside = m_root.filePath(QStringLiteral("secret.dxf"));
     m_trios.push_back(ImportTrio("48", "170", "1", {{"A", 0, 0, 100, 50}}));
     EXPECT_EQ(Import(MI_AAMA, QLatin1Char('"') + outside + QStringLiteral("\" 10 Л2 т л 20 - - 3")), QString());
     EXPECT_EQ(m_read, QStringList{outside});
     EXPECT_NE(Piece("A"), nullptr);
+    const QString model = m_root.filePath(QStringLiteral("secret"));
+    m_trios.push_back(ImportTrio("48", "170", "1", {{"B", 0, 0, 30, 30}}));
+    EXPECT_EQ(Import(MI_MODEL, model + QStringLiteral(" 10 Л2 т л 0")), QString());
+    EXPECT_EQ(m_read.value(1), model + QStringLiteral(".cnstr"));
+    EXPECT_NE(Piece("B"), nullptr);
 }
 
 TEST_F(ModelImportTest, RefusedFilesAndFailedPiecesLeaveNothingBehind)

@@ -14,12 +14,27 @@ enum : int {
     DESCRIPTOR = 1104
 };
 
+// These algorithms have no formula table, and nothing is saved.
+class NoFormulasHost : public CICModuleFromBlockHost
+{
+public:
+    void DeleteFormulasNotInUse() override {}
+    void SelectFormulaDependencies() override {}
+    std::vector<int> GetSelectedFormulaRows() const override { return {}; }
+    void UnselectFormulas() override {}
+    void DeleteFormulasExcept(const std::vector<int>&) override {}
+    void SaveAsWithTitle(const QString&) override {}
+};
+
 class ModuleFromBlockTest : public kv::test::RowTest
 {
 protected:
+    bool Create(int first, int last) { return kv::CreateModuleFromBlock(m_interp, m_run, first, last, m_host); }
     QString Operand(int row) { return m_alg.GetOperandAt(row); }
     int Id(int row) { return m_alg.GetOperatorIdAt(row); }
     QList<kv::RecordingMessageService::Entry>& Shown() { return kv::CurrentRecordingService()->shown; }
+
+    NoFormulasHost m_host;
 };
 
 TEST_F(ModuleFromBlockTest, ObjectsReadBeforeTheBlockBecomeParameters)
@@ -34,7 +49,7 @@ TEST_F(ModuleFromBlockTest, ObjectsReadBeforeTheBlockBecomeParameters)
               {POINT, "Q - 100 0"},
               {SEGMENT, "s P Q"},
               {POINT, "R - 0 100"}});
-    ASSERT_TRUE(kv::CreateModuleFromBlock(m_interp, m_run, 4, 6));
+    ASSERT_TRUE(Create(4, 6));
     EXPECT_TRUE(Shown().isEmpty());
     EXPECT_EQ(Id(4), PARAMETERS);
     EXPECT_EQ(Id(5), DESCRIPTOR);
@@ -63,7 +78,7 @@ TEST_F(ModuleFromBlockTest, RefusalsChangeNothing)
 {
     // Module rows already there.
     LoadRows({{SHEET, "Л 2000 2000"}, {RETURN, ""}});
-    EXPECT_FALSE(kv::CreateModuleFromBlock(m_interp, m_run, 0, 1));
+    EXPECT_FALSE(Create(0, 1));
     ASSERT_EQ(Shown().size(), 1);
     EXPECT_EQ(Shown()[0].text, kv::LoadStr(16779));
     EXPECT_EQ(m_alg.GetNumRecords(), 3);
@@ -71,14 +86,14 @@ TEST_F(ModuleFromBlockTest, RefusalsChangeNothing)
     // No block marked and the question declined (No is the default).
     Shown().clear();
     Fill(m_alg, {{SHEET, "Л 2000 2000"}, {VARIABLE, "a 1"}});
-    EXPECT_FALSE(kv::CreateModuleFromBlock(m_interp, m_run, -1, -1));
+    EXPECT_FALSE(Create(-1, -1));
     ASSERT_EQ(Shown().size(), 1);
     EXPECT_EQ(Shown()[0].text, kv::LoadStr(16775));
     EXPECT_EQ(Id(0), SHEET);
 
     // Accepted: the whole algorithm up to its last row is the block.
     kv::CurrentRecordingService()->answers = {kv::AnsYes};
-    EXPECT_TRUE(kv::CreateModuleFromBlock(m_interp, m_run, -1, -1));
+    EXPECT_TRUE(Create(-1, -1));
     EXPECT_EQ(Id(0), PARAMETERS);
     EXPECT_EQ(Id(1), DESCRIPTOR);
     EXPECT_EQ(Id(2), SHEET);
@@ -92,7 +107,7 @@ TEST_F(ModuleFromBlockTest, RefusalsChangeNothing)
 TEST_F(ModuleFromBlockTest, ABlockOnTheLastRowRunsToItsEndAndReturns)
 {
     Fill(m_alg, {{SHEET, "Л 2000 2000"}, {POINT, "P - 0 0"}, {POINT, "Q - 10 0"}, {SEGMENT, "s P Q"}});
-    EXPECT_TRUE(kv::CreateModuleFromBlock(m_interp, m_run, 2, 3));
+    EXPECT_TRUE(Create(2, 3));
     EXPECT_TRUE(Shown().isEmpty());
     EXPECT_EQ(Operand(2), QStringLiteral(" P"));
     EXPECT_EQ(Id(6), RETURN);
@@ -104,7 +119,7 @@ TEST_F(ModuleFromBlockTest, AFailingRowIsReportedAndTheModuleStillMade)
 {
     LoadRows({{SHEET, "Л 2000 2000"}, {POINT, "P - 0 0"}, {POINT, "Q - 10 0"}, {SEGMENT, "s P missing"},
               {SEGMENT, "t P Q"}});
-    EXPECT_TRUE(kv::CreateModuleFromBlock(m_interp, m_run, 2, 4));
+    EXPECT_TRUE(Create(2, 4));
     ASSERT_EQ(Shown().size(), 1);
     EXPECT_EQ(Shown()[0].style & kv::MsgIconMask, unsigned(kv::MsgIconError));
     // Q was made by the block; P was read by the row that failed.

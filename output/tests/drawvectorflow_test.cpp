@@ -1,6 +1,9 @@
 #include "output/drawvectorflow.h"
 #include "output/flow.h"
 
+#include "draft/draftobject.h"
+#include "operators/tests/rowtestkit.h"
+
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
 #include "geometry/geomsplain.h"
@@ -9,6 +12,8 @@
 #include "geometry/drawparams.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -137,6 +142,84 @@ TEST(DrawVectorFlowTest, SmoothLinesAreMappedAndRecorded)
     line->GetNodeXY(1, &x, &y);
     EXPECT_EQ(x, 200);
     EXPECT_EQ(y, 100);
+}
+
+// A piece written into a job: each contour opens with its marker; with the
+// curve points spread evenly the notch's neighbours meet at the notch, a
+// short side merges into its neighbours and a new marker follows.
+class PieceIntoJobTest : public kv::test::RowTest
+{
+protected:
+    enum : int { SHEET = 1000, SEGMENT = 1002, PIECE = 1026, NOTCHES = 1038, POINT = 1111 };
+
+    // The piece Т with the side da 100 long and a notch at M on its side
+    // ab, written into the job with notches cut into the outline.
+    void Record(CICFlow& job, bool even)
+    {
+        ASSERT_EQ(RunRows({{SHEET, "Л 5000 5000"}, {POINT, "A - 0 0"}, {POINT, "B - 3000 0"}, {POINT, "C - 3000 3000"},
+                           {POINT, "D - 0 100"}, {SEGMENT, "ab A B"}, {SEGMENT, "bc B C"}, {SEGMENT, "cd C D"},
+                           {SEGMENT, "da D A"}, {PIECE, "Т A ab B bc C cd D da"}, {POINT, "M - 1500 0"},
+                           {NOTCHES, "Т M"}}),
+                  QString());
+        CICDrawParams params;
+        params.SetUniformCurveStep(even);
+        params.SetNotchInContour(true);
+        params.m_dCurveStep = 200.0;
+        CICDrawVectorFlow recorder(&job, &params, 1.0);
+        Find("Т")->Draw(nullptr, &recorder);
+    }
+    template <class T>
+    static int Count(const CICFlow& job)
+    {
+        int n = 0;
+        for (int i = 0; i < job.GetCount(); ++i)
+            n += dynamic_cast<const T*>(job.GetAt(i)) != nullptr ? 1 : 0;
+        return n;
+    }
+    // The plain segments no longer than the length.
+    static int ShortSegments(const CICFlow& job, double length)
+    {
+        int n = 0;
+        for (int i = 0; i < job.GetCount(); ++i)
+            if (dynamic_cast<const CICFlowCleave*>(job.GetAt(i)) == nullptr)
+                if (const CICGeomSegment* s = SegmentAt(job, i))
+                    n += std::hypot(s->x2 - s->x1, s->y2 - s->y1) <= length ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(PieceIntoJobTest, ContoursOpenWithMarkersAndShortPiecesMergeWhenPointsAreSpreadEvenly)
+{
+    CICFlow plain;
+    Record(plain, false);
+    EXPECT_EQ(Count<CICFlowContourBegin>(plain), 1);
+    EXPECT_EQ(ShortSegments(plain, 190.0), 1);
+    CICFlow even;
+    Record(even, true);
+    EXPECT_EQ(Count<CICFlowContourBegin>(even), 2);
+    EXPECT_EQ(ShortSegments(even, 190.0), 0);
+    // The notch cut into the outline, its neighbours ending at its start.
+    int joined = 0;
+    for (int i = 1; i + 1 < even.GetCount(); ++i) {
+        const auto* notch = dynamic_cast<const CICFlowCleave*>(even.GetAt(i));
+        const auto* s = notch != nullptr ? dynamic_cast<const CICGeomSegment*>(notch->GetGeometry()) : nullptr;
+        if (s == nullptr)
+            continue;
+        const CICGeomSegment* before = SegmentAt(even, i - 1);
+        const CICGeomSegment* after = SegmentAt(even, i + 1);
+        ASSERT_NE(before, nullptr);
+        ASSERT_NE(after, nullptr);
+        EXPECT_NEAR(before->x2, s->x1, 1e-9);
+        EXPECT_NEAR(after->x1, s->x1, 1e-9);
+        ++joined;
+    }
+    EXPECT_EQ(joined, 1);
+    // da had only cd before it: cd now runs on to A.
+    const CICGeomSegment* last = SegmentAt(even, even.GetCount() - 2);
+    ASSERT_NE(last, nullptr);
+    EXPECT_NEAR(last->x1, 3000.0, 1e-9);
+    EXPECT_NEAR(last->x2, 0.0, 1e-9);
+    EXPECT_NEAR(last->y2, 0.0, 1e-9);
 }
 
 } // namespace

@@ -323,6 +323,7 @@ bool CICDraftView::OnCommand(unsigned id)
         return true;
     case 32803:
         m_overlay.clear();
+        m_pickRows.clear();
         m_strIdentified.clear();
         m_rowLabels.clear();
         m_bArrow = false;
@@ -497,8 +498,7 @@ void CICDraftView::OnDraw(QPainter* dc)
         if (!m_bGrading) {
             // Highlighted objects, then the master's objects in its colour.
             m_pTarget->SetColourMode(2, nullptr, 0, nullptr, nullptr);
-            for (const auto& [row, mode] : m_overlay) {
-                (void)mode;
+            for (const int row : HighlightedRows()) {
                 if (row >= 0 && row < draft->GetNumRecords() && IsOnShownSheet(draft, row))
                     if (CICDraftObject* object = draft->GetObjectAt(row))
                         object->Draw(dc, m_pTarget.get());
@@ -669,6 +669,7 @@ int CICDraftView::OnMessage(unsigned message, int wParam, int lParam)
         if (lParam < draft->GetNumRecords()) {
             // Drawn plainly, the object is no longer highlighted.
             std::erase_if(m_overlay, [lParam](const std::pair<int, int>& shown) { return shown.first == lParam; });
+            std::erase(m_pickRows, lParam);
             const CICSheet* sheet = draft->GetSheetOfRow(lParam);
             if (sheet != nullptr) {
                 if (wParam == 0 && draft->GetCurrentSheetIndex() != m_nShownSheet && draft->GetCurrentSheetIndex() >= 0)
@@ -942,8 +943,27 @@ int CICDraftView::RowOf(CICDraft* draft, const CICDraftObject* object)
 
 bool CICDraftView::IsRowHighlighted(int row) const
 {
-    return std::any_of(m_overlay.begin(), m_overlay.end(),
+    return std::find(m_pickRows.begin(), m_pickRows.end(), row) != m_pickRows.end()
+        || std::any_of(m_overlay.begin(), m_overlay.end(),
                        [row](const std::pair<int, int>& shown) { return shown.first == row; });
+}
+
+void CICDraftView::DropPickHighlights()
+{
+    if (m_pickRows.empty())
+        return;
+    m_pickRows.clear();
+    update();
+}
+
+std::vector<int> CICDraftView::HighlightedRows() const
+{
+    std::vector<int> rows = m_pickRows;
+    for (const auto& [row, mode] : m_overlay) {
+        (void)mode;
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 void CICDraftView::HighlightRow(CICDraft* draft, CICDraftObject* object)
@@ -971,8 +991,7 @@ void CICDraftView::DrawContents()
     }
     // Highlighted objects, then the master's, in front.
     gl->SetColourMode(2, nullptr, 0, nullptr, nullptr);
-    for (const auto& [row, mode] : m_overlay) {
-        (void)mode;
+    for (const int row : HighlightedRows()) {
         if (row >= 0 && row < draft->GetNumRecords() && IsOnShownSheet(draft, row))
             if (CICDraftObject* object = draft->GetObjectAt(row))
                 object->DrawGl(gl);
@@ -1106,7 +1125,8 @@ bool CICDraftView::PickForMaster(CICDraft* draft, const Hit& hit, int mode, QStr
 {
     const CICViewSettings& settings = CICViewSettings::Current();
     CICDraftObject* object = hit.object;
-    HighlightRow(draft, object);
+    if (const int row = RowOf(draft, object); row >= 0)
+        m_pickRows.push_back(row);
     update();
     text = object->GetName();
     if (object->IsDetal() && mode == 4)

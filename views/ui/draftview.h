@@ -274,6 +274,16 @@ public:
     QStringList IdentifyRow(int row);
     // Whether the object of the draft row is shown highlighted.
     bool IsRowHighlighted(int row) const;
+    // The highlights of the picks handed to masters go (their master has
+    // ended).
+    void DropPickHighlights();
+    // Forgets the pressed buttons: the release of a press that already gave
+    // a master its input picks nothing more.
+    void ReleaseButtons()
+    {
+        m_bLButton = 0;
+        m_bRButton = 0;
+    }
     // A master's prompt in the window's upper left corner, over any longer
     // text shown before.
     void ShowHint(const QString& text);
@@ -315,6 +325,9 @@ private:
     bool IsVisible(CICDraftObject* object, CICDrawVector* target) const;
     void SaveSheetState();
     void HighlightRow(CICDraft* draft, CICDraftObject* object);
+    // The rows drawn highlighted: the picks', then the messages' and the
+    // identification's.
+    std::vector<int> HighlightedRows() const;
     static int RowOf(CICDraft* draft, const CICDraftObject* object);
     // What a pick hands to the running master; false when it started a
     // measuring master or handed the input over itself.
@@ -353,4 +366,7 @@ private:
     // Objects drawn on the overlay by the object messages since the last
     // full paint, with their colour mode.
     std::vector<std::pair<int, int>> m_overlay;
+    // Rows of the objects picked for a master, highlighted until the master
+    // ends.
+    std::vector<int> m_pickRows;
 };

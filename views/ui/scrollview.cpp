@@ -49,10 +49,10 @@ CICScrollView::CICScrollView(QWidget* parent)
     // Logical units are 0.1 mm with y up; measured once, not per point.
     const double dpiX = logicalDpiX() > 0 ? logicalDpiX() : 96.0;
     const double dpiY = logicalDpiY() > 0 ? logicalDpiY() : 96.0;
-    m_dDevPerLogX = dpiX / 254.0;
-    m_dDevPerLogY = -dpiY / 254.0;
-    m_dLogPerDevX = 1.0 / m_dDevPerLogX;
-    m_dLogPerDevY = 1.0 / m_dDevPerLogY;
+    m_dLogPerDevX = LogicalPerDevice(dpiX);
+    m_dLogPerDevY = -LogicalPerDevice(dpiY);
+    m_dDevPerLogX = 1.0 / m_dLogPerDevX;
+    m_dDevPerLogY = 1.0 / m_dLogPerDevY;
     // Scroll bars over the right and bottom edges, shown when the drawing
     // is larger than the window; the keys stay with the view.
     m_pHBar = new QScrollBar(Qt::Horizontal, this);

@@ -6,6 +6,9 @@
 #include "vuredaruzaz/problemfiles.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
+#include "draft/draft.h"
+#include "geometry/geompoint.h"
+#include "interpreter/runcontrol.h"
 #include "model/ladderon.h"
 #include "interpreter/operatorregistry.h"
 #include "operators/bodyprotocol.h"
@@ -14,8 +17,10 @@
 #include "platform/strings.h"
 #include "settings/operatorcatalogue.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -80,6 +85,26 @@ protected:
         doc.SaveModelSnapshot();
     }
     QString AlgPath(const QString& name) const { return CVuredaruzazDoc::Settings().algorithmPath + QLatin1Char('/') + name; }
+    using Rows = std::vector<std::pair<int, QString>>;
+    static void SetRows(CVuredaruzazDoc& doc, const Rows& rows)
+    {
+        doc.m_algorithm.RecreateData(0);
+        for (const auto& [id, operand] : rows) {
+            doc.m_algorithm.Append();
+            doc.m_algorithm.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
+            doc.m_algorithm.SetOperand(operand);
+            doc.m_algorithm.Post();
+        }
+    }
+    // An algorithm file of the rows in the algorithm folder.
+    void WriteAlgorithm(const QString& name, const Rows& rows)
+    {
+        CVuredaruzazDoc doc;
+        doc.OnNewDocument();
+        SetRows(doc, rows);
+        EXPECT_TRUE(doc.SaveAs(AlgPath(name)));
+        doc.OnCloseDocument();
+    }
 
     QTemporaryDir m_tmp;
     CICOperatorDefinitions m_catalogue;
@@ -210,19 +235,7 @@ TEST_F(DocRecordTest, NewAlgorithmTakesTheSettingsOptions)
 TEST_F(DocRecordTest, ProblemFilesOfAnAlgorithm)
 {
     kv::SetModuleModelReader(DocumentModuleModelReader());
-    auto write = [this](const QString& name, const std::vector<std::pair<int, QString>>& rows) {
-        CVuredaruzazDoc doc;
-        doc.OnNewDocument();
-        doc.m_algorithm.RecreateData(0);
-        for (const auto& [id, operand] : rows) {
-            doc.m_algorithm.Append();
-            doc.m_algorithm.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
-            doc.m_algorithm.SetOperand(operand);
-            doc.m_algorithm.Post();
-        }
-        EXPECT_TRUE(doc.SaveAs(AlgPath(name)));
-        doc.OnCloseDocument();
-    };
+    auto write = [this](const QString& name, const Rows& rows) { WriteAlgorithm(name, rows); };
     const QString picture = m_tmp.filePath(QStringLiteral("рисунок.bmp"));
     QFile(picture).open(QIODevice::WriteOnly);
     write(QStringLiteral("sub.cnstr"), {{1000, QStringLiteral("Л 10 10")}});
@@ -245,6 +258,59 @@ TEST_F(DocRecordTest, ProblemFilesOfAnAlgorithm)
     QString command = QStringLiteral("zip");
     kv::AppendQuotedPaths(command, {QStringLiteral("a b"), QStringLiteral("c")});
     EXPECT_EQ(command, QStringLiteral("zip \"a b\" \"c\""));
+    kv::SetModuleModelReader(nullptr);
+}
+
+// A module a run has read is copied from the document's cache on the next
+// call while its file keeps its time; a file saved again is read again.
+TEST_F(DocRecordTest, AModuleCalledAgainComesFromTheDocumentsCache)
+{
+    kv::InstallOperatorBodies();
+    ASSERT_TRUE(kv::RegisterOperators(m_catalogue));
+    // As the application reads a module file's model section.
+    kv::SetModuleModelReader(DocumentModuleModelReader());
+    const QString path = AlgPath(QStringLiteral("mod.cnstr"));
+    auto writeModule = [&](const QString& point) {
+        WriteAlgorithm(QStringLiteral("mod.cnstr"), {{1111, QStringLiteral("M - ") + point}, {1030, QString()}});
+    };
+    writeModule(QStringLiteral("10 10"));
+    const QDateTime written = QFileInfo(path).lastModified();
+
+    WriteAlgorithm(QStringLiteral("main.cnstr"),
+                   {{1000, QStringLiteral("Л 2000 2000")}, {1028, QStringLiteral("mod.cnstr")}, {0, QString()}});
+    CVuredaruzazDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(AlgPath(QStringLiteral("main.cnstr"))));
+    auto pointX = [&doc] {
+        CICDraftObject* m = doc.m_draft.FindObject(QStringLiteral("M"));
+        const auto* p = m != nullptr ? dynamic_cast<const CICGeomPoint*>(m->GetGeom()) : nullptr;
+        return p != nullptr ? p->x : -1.0;
+    };
+    auto run = [&doc] {
+        try {
+            CICRunControl(doc.m_interpreter).RunToLine(-1);
+        } catch (const CException& e) {
+            ADD_FAILURE() << e.GetErrorMessage().toStdString();
+        }
+    };
+    run();
+    EXPECT_DOUBLE_EQ(pointX(), 10.0);
+
+    // The file changed under the same time: the cached copy runs.
+    writeModule(QStringLiteral("20 20"));
+    auto setTime = [&path](const QDateTime& time) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+    setTime(written);
+    run();
+    EXPECT_DOUBLE_EQ(pointX(), 10.0);
+
+    // Saved again ten seconds later: the file is read again.
+    setTime(written.addSecs(10));
+    run();
+    EXPECT_DOUBLE_EQ(pointX(), 20.0);
+    doc.OnCloseDocument();
     kv::SetModuleModelReader(nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
+#include "draft/draft.h"
 #include "draft/detalcontourmodel.h"
 #include "draft/detalmodel.h"
 #include "draft/detalpoint.h"
@@ -305,10 +306,12 @@ TEST_F(DocTest, KvalgAboveFiveReadsAsFive)
             alg.Serialize(ar);
             CICFormulas formulas;
             formulas.Serialize(ar);
+            // The draft as these layouts hold it: its rows alone, no
+            // version word and no name template.
             CICDraft draft;
             draft.CreateFields();
             draft.AppendStandardVariables();
-            draft.Serialize(ar);
+            draft.CICDataSet::Serialize(ar);
             ar << int32_t(0);                                 // measurement documents
             if (c.version >= 5)
                 model.Serialize(ar);                          // model, old position

@@ -182,7 +182,10 @@ void CChildFrame::UpdateTitle()
 {
     CVuredaruzazDoc* doc = Document();
     const QString path = doc->GetPathName();
-    QString title = path.isEmpty() ? kv::LoadStr(IDS_ALGORITHM) : QFileInfo(QDir::fromNativeSeparators(path)).fileName();
+    // The algorithm's file, and the module a run stopped in.
+    QString title = path.isEmpty() ? kv::LoadStr(IDS_ALGORITHM) : doc->m_interpreter.GetRunCaption();
+    if (title.isEmpty())
+        title = QFileInfo(QDir::fromNativeSeparators(path)).fileName();
     const QString user = CVuredaruzazApp::Instance() != nullptr ? CVuredaruzazApp::Instance()->UserName() : QString();
     if (m_kind != OperatorList)
         title += TrioOfTitle(doc->m_model);

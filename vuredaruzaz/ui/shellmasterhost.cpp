@@ -177,6 +177,20 @@ void CICShellMasterHost::InvalidateDraftViews()
         views->InvalidateDraftViews();
 }
 
+void CICShellMasterHost::DropPickHighlights()
+{
+    if (CICDocViews* views = m_app.ViewsOf(m_app.GetActiveDoc()))
+        for (CICTabView* view : views->TabViews())
+            view->GetChild()->DropPickHighlights();
+}
+
+void CICShellMasterHost::ReleaseDraftViewButtons()
+{
+    if (CICDocViews* views = m_app.ViewsOf(m_app.GetActiveDoc()))
+        for (CICTabView* view : views->TabViews())
+            view->GetChild()->ReleaseButtons();
+}
+
 void CICShellMasterHost::CentrePointerOnDraftView()
 {
     CChildFrame* frame = m_app.GetActiveFrame();

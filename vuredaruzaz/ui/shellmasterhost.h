@@ -36,6 +36,8 @@ public:
     void SendMessageToDraftViews(unsigned message, int wParam, int lParam) override;
     void SendMessageToOperatorViews(unsigned message) override;
     void InvalidateDraftViews() override;
+    void DropPickHighlights() override;
+    void ReleaseDraftViewButtons() override;
     void UpdateAllViews() override;
     // The draft view of the active frame, else the document's first shown
     // construction view.

@@ -15,6 +15,7 @@
 #include "masters/masterfactory.h"
 #include "operators/bodyprotocol.h"
 #include "operators/oppieces.h"
+#include "output/importreaders.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -525,6 +526,9 @@ CVuredaruzazDoc* DocumentOfDraft(const CICDraft* draft)
 void CVuredaruzazApp::InstallHooks()
 {
     kv::InstallOperatorBodies();
+    // The model, DXF and DOS imports read their files through the output
+    // library's readers.
+    kv::InstallImportReaders();
     // The open dialog's description of an algorithm file; a head that does
     // not read shows none.
     CPreviewFileDlg::SetDescriptionReader([](const QString& path) {

@@ -57,6 +57,14 @@ protected:
             GTEST_SKIP() << s_skip.toStdString();
         ModelPiecesFixture::SetUp();
     }
+    // The record run as the document's save runs it.
+    static void Save(const CICModel& model, const QString& name, CICDatabaseIB& db)
+    {
+        QString sql;
+        QVariantList values;
+        model.MakeProductionRecord(name, &sql, &values);
+        db.ExecuteSql(sql, values);
+    }
     static QString s_path, s_skip;
 };
 QString ProductionRecordTest::s_path;
@@ -83,17 +91,17 @@ TEST_F(ProductionRecordTest, TextsWithQuotesAndSemicolonsAreStoredAsTheyAre)
     Open(db);
     const QString name = QStringLiteral("юбки\\ПРЯМАЯ 'Ю'; DELETE FROM ALGINFO");
     // Refused before the database is touched: not ready, then outdated.
-    EXPECT_THROW(model.SaveProductionRecord(name, db), CICException);
+    EXPECT_THROW(Save(model, name, db), CICException);
     model.m_nReadyForProduction = 1;
     try {
-        model.SaveProductionRecord(name, db);
+        Save(model, name, db);
         FAIL() << "an outdated model was written";
     } catch (const CICException& e) {
         EXPECT_EQ(e.GetResourceId(), 2269u);
     }
     model.m_bOutdated = 0;
-    model.SaveProductionRecord(name, db);
-    model.SaveProductionRecord(name, db);
+    Save(model, name, db);
+    Save(model, name, db);
 
     QList<QVariantList> rows;
     ASSERT_EQ(db.SelectRows(rows, QStringLiteral("SELECT NAME, BS, MAXF, BSV, AUTHOR, SETNAME, ZERO, SEP, CLS, TRIOS "

@@ -10,7 +10,11 @@
 #include "geometry/geomsplain.h"
 #include "interpreter/interpreter.h"
 #include "masters/masterbase.h"
+#include "output/tests/storedmodelfile.h"
+#include "draft/tests/rectpiece.h"
+#include "draft/detalmodel.h"
 #include "platform/profile.h"
+#include "model/formulas.h"
 #include "settings/optionflags.h"
 #include "vuredaruzaz/gridrules.h"
 #include "tabulon/field.h"
@@ -27,15 +31,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QImage>
-#include <QPalette>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
 #include <cmath>
 #include <functional>
 
@@ -136,6 +142,25 @@ TEST_F(MastersProgramTest, VariablesOfARunAreReportedInTheOutputWindow)
     const QStringList lines = m_app->MainFrame()->OutputBar()->GetLines();
     EXPECT_TRUE(lines.contains(QStringLiteral("X = 5.000000"))) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("X = 7.000000"))) << lines.join(QLatin1Char('\n')).toStdString();
+}
+
+// A conditional written in a formula and in a row's operand gives one value.
+TEST_F(MastersProgramTest, AConditionalHasOneValueInAFormulaAndInARow)
+{
+    m_doc->m_formulas.AppendFormula(QStringLiteral("Удвоенная"), QStringLiteral("Ф"), QStringLiteral("2*?(1;1+1;3)"));
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")},
+                                 {1011, QStringLiteral("ZA 2*?(1;1+1;3)")},
+                                 {1011, QStringLiteral("ZB Ф")},
+                                 {1011, QStringLiteral("ZC ?(1;1+1;3)")},
+                                 {0, QString()}});
+    m_doc->m_formulas.RecalculateAll();
+    m_doc->m_algorithm.SetCurrentLine(0);
+    m_app->RunActive();
+    const QStringList lines = m_app->MainFrame()->OutputBar()->GetLines();
+    for (const char* line : {"ZA = 4.000000", "ZB = 4.000000", "ZC = 2.000000"})
+        EXPECT_TRUE(lines.contains(QString::fromLatin1(line))) << line << "\n"
+                                                              << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
 // What a row keeps as a non-fatal problem is shown once at the end of the
@@ -503,6 +528,301 @@ TEST_F(MastersProgramTest, CreateModuleWrapsTheSelectedRowsAndSavesThem)
     EXPECT_TRUE(ids.contains(1030));
     EXPECT_LT(ids.indexOf(1029), ids.indexOf(1030));
     EXPECT_TRUE(QFile::exists(path));
+}
+
+// What a master is handed by picks shows highlighted while it runs; the
+// master finished or cancelled, the draft shows plainly again, also while
+// the next master runs.
+TEST_F(MastersProgramTest, PicksStayHighlightedOnlyWhileTheirMasterRuns)
+{
+    InstalledDialogs dialogs(*m_app);
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    SetRows(alg, {{1000, QStringLiteral("Л 2000 2000")},
+                  {1111, QStringLiteral("A - 0 0")},
+                  {1111, QStringLiteral("B - 1000 0")},
+                  {1111, QStringLiteral("C - 1000 1000")},
+                  {1002, QStringLiteral("ab A B")},
+                  {1002, QStringLiteral("bc B C")},
+                  {1002, QStringLiteral("ca C A")},
+                  {1026, QStringLiteral("Т A ab B bc C ca")},
+                  {0, QString()}});
+    alg.SetCurrentLine(0);
+    m_app->RunActive();
+    m_view->Fit();
+    // A click halfway between two named points: lines take the right
+    // button, pieces the left one with Alt.
+    auto clickAt = [this](const char* from, const char* to, Qt::MouseButton button = Qt::RightButton,
+                          Qt::KeyboardModifiers keys = Qt::NoModifier) {
+        const auto* p = dynamic_cast<const CICGeomPoint*>(m_doc->m_draft.FindObject(QString::fromUtf8(from))->GetGeom());
+        const auto* q = dynamic_cast<const CICGeomPoint*>(m_doc->m_draft.FindObject(QString::fromUtf8(to))->GetGeom());
+        const QPointF at = m_view->WorldToClient((p->x + q->x) / 2, (p->y + q->y) / 2);
+        QMouseEvent press(QEvent::MouseButtonPress, at, m_view->mapToGlobal(at), button, button, keys);
+        QApplication::sendEvent(m_view, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, m_view->mapToGlobal(at), button, Qt::NoButton, keys);
+        QApplication::sendEvent(m_view, &release);
+    };
+    auto highlighted = [this](const char* name) {
+        for (int row = 0; row < m_doc->m_draft.GetNumRecords(); ++row)
+            if (m_doc->m_draft.GetNameAt(row) == QString::fromUtf8(name))
+                return m_view->IsRowHighlighted(row);
+        ADD_FAILURE() << name;
+        return false;
+    };
+
+    // "Угол между двумя линиями": two lines, the point, acute.
+    m_app->OnCommand(32840);
+    ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    clickAt("A", "B");
+    EXPECT_TRUE(highlighted("ab"));
+    clickAt("B", "C");
+    ClickOn(QStringLiteral("B"));
+    Answer(QStringLiteral("о"));
+    EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_FALSE(highlighted("ab"));
+    EXPECT_FALSE(highlighted("bc"));
+    // "Оставлять линии измерения на экране" keeps the measured lines shown.
+    kv::opt::SetBit(m_params->m_dwOptions1, kv::opt::KEEP_MEASURE_LINES, 1);
+    m_app->OnCommand(32840);
+    clickAt("A", "B");
+    clickAt("B", "C");
+    ClickOn(QStringLiteral("B"));
+    Answer(QStringLiteral("о"));
+    EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_TRUE(highlighted("ab"));
+    EXPECT_TRUE(highlighted("bc"));
+    kv::opt::SetBit(m_params->m_dwOptions1, kv::opt::KEEP_MEASURE_LINES, 0);
+
+    // Esc on the draft view cancels: the line picked goes plain.
+    m_app->OnCommand(32840);
+    clickAt("A", "B");
+    EXPECT_TRUE(highlighted("ab"));
+    Key(m_view, Qt::Key_Escape);
+    EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_FALSE(highlighted("ab"));
+
+    // "Копия детали": the piece picked, the row written and run.
+    const int line = alg.GetCurrentLine();
+    m_app->StartOperatorMaster(1051);
+    ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    Answer(QStringLiteral("Т2"));
+    clickAt("A", "B", Qt::LeftButton, Qt::AltModifier);
+    EXPECT_TRUE(highlighted("Т")) << LastLine().toStdString();
+    for (const char* answer : {"300", "0", "0"})
+        Answer(QString::fromUtf8(answer));
+    EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_EQ(alg.GetOperatorIdAt(line), 1051) << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(highlighted("Т"));
+    m_app->OnCommand(32840);
+    ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_FALSE(highlighted("Т"));
+    Key(m_view, Qt::Key_Escape);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+// "Пересечение дуг" repeated: the crossing chosen by dragging near it; the
+// release of that drag gives the next master nothing (the new point lies
+// under it).
+TEST_F(MastersProgramTest, TheReleaseOfADragThatChoseACrossingPicksNothingMore)
+{
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    SetRows(alg, {{1000, QStringLiteral("Л 2000 2000")},
+                  {1111, QStringLiteral("O - 0 0")},
+                  {1111, QStringLiteral("P - 600 0")},
+                  {0, QString()}});
+    alg.SetCurrentLine(0);
+    m_app->RunActive();
+    m_view->Fit();
+    const int line = alg.GetCurrentLine();
+    m_app->StartOperatorMaster(1009);
+    ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    m_doc->m_interpreter.GetActiveMaster()->SetCyclic(1);
+    ClickOn(QStringLiteral("O"));
+    Answer(QStringLiteral("500"));
+    ClickOn(QStringLiteral("P"));
+    Answer(QStringLiteral("500"));
+    // Near the upper crossing, (300, 400) in the draft's units.
+    const auto* p = dynamic_cast<const CICGeomPoint*>(m_doc->m_draft.FindObject(QStringLiteral("P"))->GetGeom());
+    ASSERT_NE(p, nullptr);
+    const QPointF at = m_view->WorldToClient(p->x / 2, p->x * 2 / 3);
+    QMouseEvent press(QEvent::MouseButtonPress, at, m_view->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(m_view, &press);
+    const QPointF moved = at + QPointF(1, 0);
+    QMouseEvent move(QEvent::MouseMove, moved, m_view->mapToGlobal(moved), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(m_view, &move);
+    ASSERT_EQ(alg.GetOperatorIdAt(line), 1009) << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(alg.GetOperandAt(line).endsWith(QStringLiteral(" 1"))) << alg.GetOperandAt(line).toStdString();
+    // The next crossing has taken its suggested name.
+    const auto* next = dynamic_cast<const CICMasterBase*>(m_doc->m_interpreter.GetActiveMaster());
+    ASSERT_NE(next, nullptr);
+    const int inputs = next->GetInputCount();
+    const QString shown = LastLine();
+    QMouseEvent release(QEvent::MouseButtonRelease, moved, m_view->mapToGlobal(moved), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(m_view, &release);
+    ASSERT_EQ(m_doc->m_interpreter.GetActiveMaster(), next);
+    EXPECT_EQ(next->GetInputCount(), inputs) << LastLine().toStdString();
+    EXPECT_EQ(LastLine(), shown);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    Key(m_view, Qt::Key_Escape);
+}
+
+// "Импорт модели": the file dialog opens in the settings' model folder, and
+// the file chosen there or anywhere else is the row's file, read and laid
+// out on the new sheet.
+TEST_F(MastersProgramTest, ModelImportTakesTheFileChosenInItsDialog)
+{
+    const QString models = m_tmp.filePath(QStringLiteral("models"));
+    const QString elsewhere = m_tmp.filePath(QStringLiteral("other folder"));
+    QDir().mkpath(models);
+    QDir().mkpath(elsewhere);
+    m_params->m_strDosModelPath = models;
+    for (const QString& path : {models + QStringLiteral("/куртка.cnstr"), elsewhere + QStringLiteral("/my model.cnstr")}) {
+        std::vector<std::unique_ptr<CICDetalModel>> pieces;
+        pieces.push_back(kv::test::RectBorderPiece("Перед", 0, 0, 100, 50));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(StoredModelFile("kvdem", 23, std::move(pieces)));
+    }
+    struct Case
+    {
+        QString chosen, written;
+    } cases[] = {{models + QStringLiteral("/куртка.cnstr"), QStringLiteral("\\\\куртка.cnstr")},
+                 {elsewhere + QStringLiteral("/my model.cnstr"), QLatin1Char('"') + elsewhere + QStringLiteral("/my model.cnstr\"")}};
+    for (const Case& c : cases) {
+        ModalSteps steps;
+        QString opened;
+        steps.Answer<QFileDialog>([&](QFileDialog* dialog) {
+            opened = dialog->directory().absolutePath();
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(c.chosen);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        // The master goes on with the next row: its dialog cancelled, Esc.
+        steps.Answer<QFileDialog>([](QFileDialog*) {});
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        const int sheets = m_doc->m_draft.GetSheetCount();
+        m_app->StartOperatorMaster(1116);
+        EXPECT_EQ(m_app->GetInputPrompt(), kv::LoadStr(16618) + QLatin1Char(':'));
+        EXPECT_EQ(opened, QDir(models).absolutePath());
+        // The sheet and the two templates take their suggested names.
+        Answer(QStringLiteral("10"));
+        Answer(QStringLiteral("0"));
+        EXPECT_TRUE(m_app->IsCommandEnabled(32881));
+        m_app->OnCommand(32881);
+        Key(m_view, Qt::Key_Escape);
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        EXPECT_EQ(m_doc->m_algorithm.GetOperatorIdAt(line), 1116);
+        EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line).section(QLatin1Char(' '), 0, c.written.count(QLatin1Char(' '))),
+                  c.written);
+        EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), line + 1) << Shown().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(m_doc->m_draft.GetSheetCount(), sheets + 1);
+        EXPECT_NE(m_doc->m_draft.FindObject(QStringLiteral("Перед")), nullptr);
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+        // The next case imports into the draft as it was.
+        m_doc->m_algorithm.GotoRecord(line);
+        m_doc->m_algorithm.Delete();
+        m_doc->m_algorithm.SetCurrentLine(0);
+        m_app->RunActive();
+    }
+}
+
+// "Модуль": a module chosen in the dialog outside the algorithm folder is
+// called where it lies.
+TEST_F(MastersProgramTest, ModuleCallTakesTheFileChosenInItsDialog)
+{
+    const QString elsewhere = m_tmp.filePath(QStringLiteral("other folder"));
+    QDir().mkpath(elsewhere);
+    CVuredaruzazDoc* module = m_app->NewDocument();
+    SetRows(module->m_algorithm, {{1029, QString()}, {1011, QStringLiteral("ZM 7")}, {1030, QString()}, {0, QString()}});
+    ASSERT_TRUE(module->SaveAs(elsewhere + QStringLiteral("/семь.cnstr")));
+    CICDocViews* views = m_app->ViewsOf(m_doc);
+    m_app->MainFrame()->MdiArea()->setActiveSubWindow(views->Frames().front());
+    ASSERT_EQ(m_app->GetActiveDoc(), m_doc);
+
+    ModalSteps steps;
+    steps.Answer<QFileDialog>([&](QFileDialog* dialog) {
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(elsewhere + QStringLiteral("/семь.cnstr"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    const int line = m_doc->m_algorithm.GetCurrentLine();
+    m_app->StartOperatorMaster(1028);
+    Key(m_view, Qt::Key_Escape);
+    EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_EQ(m_doc->m_algorithm.GetOperatorIdAt(line), 1028);
+    EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line), QLatin1Char('"') + elsewhere + QStringLiteral("/семь\""));
+    EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), line + 1) << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(m_app->MainFrame()->OutputBar()->GetLines().contains(QStringLiteral("ZM = 7.000000")));
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+// "Создать модуль" with "Удалить неиспользуемые формулы?" answered Yes:
+// the commented formulas go before the rows run, the formulas neither the
+// rows before the block nor the block use go after; the formula the block
+// reads stays, whatever a refresh of the unused formulas marked.
+TEST_F(MastersProgramTest, CreateModuleCleansUpTheCommentedAndUnusedFormulas)
+{
+    kv::opt::SetBit(m_params->m_dwOptions1, kv::opt::DETAILED_MODULE_QUERIES, 1);
+    CICFormulas& formulas = m_doc->m_formulas;
+    formulas.AppendFormula(QStringLiteral("Ширина"), QStringLiteral("Ш"), QStringLiteral("10"));
+    formulas.AppendFormula(QStringLiteral("Старая"), QStringLiteral("К"), QStringLiteral("5"));
+    formulas.AppendFormula(QStringLiteral("Лишняя"), QStringLiteral("Н"), QStringLiteral("7"));
+    auto rowOf = [&](const char* def) {
+        for (int row = 0; row < formulas.GetNumRecords(); ++row)
+            if (formulas.GetText(row, CICFormulas::fldDef) == QString::fromUtf8(def))
+                return row;
+        return -1;
+    };
+    formulas.CommentRecord(rowOf("К"));
+    formulas.SetRecordUsed(rowOf("Ш"), 0);
+    formulas.RecalculateAll();
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    SetRows(alg, {{1000, QStringLiteral("Л 2000 2000")},
+                  {1111, QStringLiteral("A - 0 0")},
+                  {1011, QStringLiteral("X Ш*2")},
+                  {0, QString()}});
+    alg.SetCurrentLine(0);
+    m_app->RunActive();
+    alg.SelectRecord(2);
+    const QString path = AlgPath(QStringLiteral("cleaned.cnstr"));
+    QFile::remove(path);
+    m_app->SetSavePathAsk([&](const QString&) { return path; });
+    kv::CurrentRecordingService()->answers = {kv::AnsYes};
+    EXPECT_TRUE(m_app->OnCommand(32981));
+    EXPECT_NE(rowOf("Ш"), -1);
+    EXPECT_EQ(rowOf("К"), -1);
+    EXPECT_EQ(rowOf("Н"), -1);
+    QStringList asked;
+    for (const auto& e : kv::CurrentRecordingService()->shown)
+        asked << e.text;
+    EXPECT_EQ(asked, QStringList{kv::LoadStr(16776)});
+}
+
+// A run that stops inside a module: the document's windows name the
+// algorithm and, after ": ", the module.
+TEST_F(MastersProgramTest, WindowTitlesNameTheModuleTheRunStoppedIn)
+{
+    CVuredaruzazDoc* module = m_app->NewDocument();
+    SetRows(module->m_algorithm, {{1029, QString()}, {1011, QStringLiteral("ZM 7")}, {1081, QString()},
+                                  {1030, QString()}, {0, QString()}});
+    ASSERT_TRUE(module->SaveAs(AlgPath(QStringLiteral("шаг.cnstr"))));
+    CICDocViews* views = m_app->ViewsOf(m_doc);
+    m_app->MainFrame()->MdiArea()->setActiveSubWindow(views->Frames().front());
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    SetRows(alg, {{1000, QStringLiteral("Л 2000 2000")}, {1028, QStringLiteral("\\шаг")}, {1011, QStringLiteral("ZA 1")},
+                  {0, QString()}});
+    ASSERT_TRUE(m_doc->SaveAs(AlgPath(QStringLiteral("главный.cnstr"))));
+    alg.SetCurrentLine(0);
+    kv::CurrentRecordingService()->answers = {kv::AnsOk};
+    m_app->RunActive();
+    ASSERT_EQ(m_doc->m_interpreter.GetModuleDepth(), 1) << Shown().join(QLatin1Char('\n')).toStdString();
+    for (CChildFrame* frame : views->Frames())
+        EXPECT_TRUE(frame->windowTitle().startsWith(QStringLiteral("главный.cnstr: шаг.cnstr ")))
+            << frame->windowTitle().toStdString();
 }
 
 // A "Модуль" row edited from the operator list: the module's parameter

@@ -37,6 +37,7 @@
 #include "vuredaruzaz/ui/apphelp.h"
 #include "vuredaruzaz/ui/dlggridbase.h"
 #include "vuredaruzaz/ui/namelists.h"
+#include "vuredaruzaz/ui/valuedialogs.h"
 #include "tabulon/grid/inplaceedit.h"
 
 #include <QContextMenuEvent>
@@ -100,15 +101,16 @@ protected:
     }
 
     // A file choice answered with its first entry, the new file, and the
-    // name asked next with a name.
+    // name asked next in the one-value dialog with its caption.
     template <class Choice>
-    void AnswerNewFile(const QString& name)
+    void AnswerNewFile(const QString& name, unsigned caption)
     {
         m_steps->Answer<Choice>([](Choice* choice) {
             choice->List()->setCurrentRow(0);
             QTest::keyClick(choice->List(), Qt::Key_Return);
         });
-        m_steps->Answer<CICDlgStrValue>([name](CICDlgStrValue* ask) {
+        m_steps->Answer<CICDlgStrValue>([name, caption](CICDlgStrValue* ask) {
+            EXPECT_EQ(ask->windowTitle(), kv::LoadStr(caption));
             ask->Edit()->selectAll();
             QTest::keyClicks(ask->Edit(), name);
             QTest::keyClick(ask->Edit(), Qt::Key_Return);
@@ -558,7 +560,7 @@ TEST_F(ModelProgramTest, GradingParametersTakeTypedValuesAtOnce)
 // formula.
 TEST_F(ModelProgramTest, NewStandardFormulaSetShowsAndEditsItsRows)
 {
-    AnswerNewFile<CICDlgChoiseStandartFormulas>(QStringLiteral("skirts"));
+    AnswerNewFile<CICDlgChoiseStandartFormulas>(QStringLiteral("skirts"), 3180);
     int rows = 0, records = 0, tables = 0;
     QString value, unitsShown;
     std::vector<std::pair<int, int>> heights, widths;
@@ -611,7 +613,7 @@ TEST_F(ModelProgramTest, NewStandardFormulaSetShowsAndEditsItsRows)
 // the table whose grid has the focus, Ctrl+Y deletes one.
 TEST_F(ModelProgramTest, CorrespondenceTablesInsertAndDeleteRowsByKey)
 {
-    AnswerNewFile<CICDlgChoiseAccordance>(QStringLiteral("T1"));
+    AnswerNewFile<CICDlgChoiseAccordance>(QStringLiteral("T1"), 3179);
     int heights = 0, inserted = 0, deleted = 0, sizes = 0;
     m_steps->Answer<CICDlgAccordance>([&](CICDlgAccordance* dialog) {
         CICDataSet* table = dialog->Accordance().GetTable(1);
@@ -639,7 +641,7 @@ TEST_F(ModelProgramTest, CorrespondenceTablesInsertAndDeleteRowsByKey)
 // Escape closes the correspondence tables also when a table has the focus.
 TEST_F(ModelProgramTest, CorrespondenceTablesCloseWithEscapeFromATable)
 {
-    AnswerNewFile<CICDlgChoiseAccordance>(QStringLiteral("T1"));
+    AnswerNewFile<CICDlgChoiseAccordance>(QStringLiteral("T1"), 3179);
     bool closed = false;
     m_steps->Answer<CICDlgAccordance>([&closed](CICDlgAccordance* dialog) {
         auto* grid = dialog->findChild<CICDbGrid*>();

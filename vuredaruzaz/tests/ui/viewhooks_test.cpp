@@ -6,6 +6,7 @@
 #include "shelltestkit.h"
 
 #include "draft/draft.h"
+#include "draft/draftobject.h"
 #include "geometry/black.h"
 #include "geometry/environment.h"
 #include "geometry/geompoint.h"
@@ -378,6 +379,42 @@ TEST_F(ViewHooksTest, AltRightClickIdentifiesASignAtItsAnchor)
     // The plain left button still names the point there.
     ClickOn(QStringLiteral("C"));
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("C"));
+}
+
+// What the draft tells the document reaches its windows: a sign whose
+// text cannot be worked out says so once in the output window, and a sheet
+// made current selects its tab.
+TEST_F(ViewHooksTest, TheDraftsMessagesReachTheOutputWindowAndTheTabs)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")},
+                                 {1111, QStringLiteral("A - 0 0")},
+                                 {1111, QStringLiteral("C - 100 100")},
+                                 {1002, QStringLiteral("ac A C")},
+                                 {1138, QStringLiteral("Н C 0 0 0 x ac")},
+                                 {1000, QStringLiteral("Л2 1000 1000")},
+                                 {0, QString()}});
+    m_doc->m_algorithm.SetCurrentLine(0);
+    m_app->RunActive();
+    CICOutputBar* output = m_app->MainFrame()->OutputBar();
+    auto* sign = dynamic_cast<CICDraftObjectSign*>(Object(QStringLiteral("Н")));
+    ASSERT_NE(sign, nullptr) << output->GetLines().join(QLatin1Char('\n')).toStdString();
+    const int before = int(output->GetLines().size());
+    // A text edited to name a formula the document lacks.
+    sign->SetSourceText(QStringLiteral("x=%VARnosuch%"));
+    for (int i = 0; i < 2; ++i)
+        sign->UpdateText();
+    ASSERT_EQ(int(output->GetLines().size()), before + 1);
+    EXPECT_TRUE(output->GetLines().back().contains(QStringLiteral("nosuch"))) << output->GetLines().back().toStdString();
+
+    CICTabView* tabs = nullptr;
+    for (CChildFrame* frame : m_views->Frames())
+        if (frame->GetKind() == CChildFrame::Tabs)
+            tabs = frame->TabView();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->GetTabBar()->count(), 2);
+    tabs->GetTabBar()->setCurrentIndex(1);
+    m_doc->m_draft.SetCurrentSheet(m_doc->m_draft.GetSheetAt(0));
+    EXPECT_EQ(tabs->GetTabBar()->currentIndex(), 0);
 }
 
 // A sheet printed from the tabs joins the document's history: the program,
