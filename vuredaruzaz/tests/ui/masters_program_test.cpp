@@ -1027,7 +1027,9 @@ TEST_F(MastersProgramTest, PictureImportTakesKeysTypedAhead)
         }
     });
     typeAhead(QStringLiteral("1\r0\r"));
-    QTRY_VERIFY(m_doc->m_interpreter.GetActiveMaster() == nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_doc->m_interpreter.GetActiveMaster() == nullptr; }))
+        << m_app->MainFrame()->OutputBar()->GetLines().join(QLatin1Char('|')).toStdString() << " / "
+        << input->text().toStdString();
     EXPECT_EQ(m_doc->m_algorithm.GetOperatorIdAt(line), 1105);
     EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line).trimmed(), QStringLiteral("ahead.bmp ahead 1 0 -30"));
     EXPECT_NE(m_doc->m_draft.FindObject(QStringLiteral("ahead")), nullptr);
