@@ -35,12 +35,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPalette>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 #include <functional>
@@ -1359,6 +1361,70 @@ TEST_F(MastersProgramTest, SeamAllowancesInTheirOwnWindow)
     EXPECT_TRUE(master->GetInputs().contains(QStringLiteral("1.5"))) << master->GetInputs().join(' ').toStdString();
     EXPECT_TRUE(master->GetInputs().contains(QStringLiteral("0"))) << master->GetInputs().join(' ').toStdString();
     EXPECT_TRUE(GridEdit::ReadHistory(QStringLiteral("SeamValues")).contains(QStringLiteral("1.5")));
+}
+
+// "Импорт рисунка" as a fast typist drives it: the file chosen, the name is
+// the file's (taken at once, shown in the log), and the further keys are
+// queued for the window before the step that takes the one before has ended
+// (its preview loads the picture). Each key reaches the input line that has
+// the focus when it comes, in order, so the row holds all that was typed.
+TEST_F(MastersProgramTest, PictureImportTakesKeysTypedAhead)
+{
+    const QString folder = QDir::fromNativeSeparators(m_params->m_strPicturePath);
+    QDir().mkpath(folder);
+    QImage image(50, 40, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(QDir(folder).filePath(QStringLiteral("ahead.bmp"))));
+    const int line = m_doc->m_algorithm.GetCurrentLine();
+    {
+        ModalSteps steps;
+        steps.Answer<QFileDialog>([](QFileDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            QTest::keyClicks(name, QStringLiteral("ahead.bmp"));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        m_app->StartOperatorMaster(1105);
+    }
+    ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_TRUE(m_app->MainFrame()->OutputBar()->GetLines().contains(kv::LoadStr(16666) + QStringLiteral(": ahead")));
+    EXPECT_EQ(m_app->GetInputPrompt(), kv::LoadStr(16669) + QLatin1Char(':'));
+
+    // Scale 1 and dx 0 queued at once; dy -30 typed the moment the dy
+    // prompt shows, while that step still works, and Enter (twice: no base
+    // point) as soon as the -30 shows.
+    QWindow* window = m_app->MainFrame()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    auto typeAhead = [window](const QString& typed) {
+        for (QChar c : typed) {
+            const int key = c == QLatin1Char('\r') ? int(Qt::Key_Return) : int(c.unicode());
+            QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString(c)));
+            QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, QString(c)));
+        }
+    };
+    CICOutputEdit* input = m_app->MainFrame()->OutputBar()->Input();
+    const QString dyPrompt = kv::LoadStr(16668) + QLatin1Char(':');
+    int dyTyped = 0;
+    QObject typist;   // ends the watch with the test
+    QObject::connect(input, &QLineEdit::textChanged, &typist, [&] {
+        if (input->GetPrompt() != dyPrompt)
+            return;
+        if (dyTyped == 0) {
+            dyTyped = 1;
+            typeAhead(QStringLiteral("-30"));
+        } else if (dyTyped == 1 && input->GetTypedText() == QStringLiteral("-30")) {
+            dyTyped = 2;
+            typeAhead(QStringLiteral("\r\r"));
+        }
+    });
+    typeAhead(QStringLiteral("1\r0\r"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_doc->m_interpreter.GetActiveMaster() == nullptr; }))
+        << m_app->MainFrame()->OutputBar()->GetLines().join(QLatin1Char('|')).toStdString() << " / "
+        << input->text().toStdString();
+    EXPECT_EQ(m_doc->m_algorithm.GetOperatorIdAt(line), 1105);
+    EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line).trimmed(), QStringLiteral("ahead.bmp ahead 1 0 -30"));
+    EXPECT_NE(m_doc->m_draft.FindObject(QStringLiteral("ahead")), nullptr);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
