@@ -246,10 +246,18 @@ void Session::Pause(int ms)
     }
 }
 
-QImage Session::Shot(const QString& name)
+namespace {
+// The whole screen as it is now; null when there is no screen.
+QImage GrabScreen()
 {
     QScreen* screen = QGuiApplication::primaryScreen();
-    const QImage image = screen != nullptr ? screen->grabWindow(0).toImage() : QImage();
+    return screen != nullptr ? screen->grabWindow(0).toImage() : QImage();
+}
+} // namespace
+
+QImage Session::Shot(const QString& name)
+{
+    const QImage image = GrabScreen();
     const QString folder = qEnvironmentVariable("KROVETA_JOURNEY_SHOTS");
     if (!folder.isEmpty() && !image.isNull()) {
         QDir().mkpath(folder);
@@ -267,8 +275,7 @@ QImage Session::WaitForSettled(const QImage& before, const QRect& area, int pixe
     QImage last;
     while (timer.elapsed() < ms && IsRunning()) {
         Pause(400);
-        QScreen* screen = QGuiApplication::primaryScreen();
-        const QImage now = screen != nullptr ? screen->grabWindow(0).toImage() : QImage();
+        const QImage now = GrabScreen();
         if (!last.isNull() && Compare(before, now, area).pixels > pixels && Compare(last, now, area).pixels == 0)
             return now;
         last = now;
@@ -285,8 +292,7 @@ QImage Session::WaitForStill(const QRect& area, int still, int ms)
     QImage last;
     while (timer.elapsed() < ms && IsRunning()) {
         Pause(200);
-        QScreen* screen = QGuiApplication::primaryScreen();
-        const QImage now = screen != nullptr ? screen->grabWindow(0).toImage() : QImage();
+        const QImage now = GrabScreen();
         if (last.isNull() || Compare(last, now, area).pixels > 0)
             unchanged.restart();
         else if (unchanged.elapsed() >= still)
@@ -304,8 +310,7 @@ QImage Session::WaitForMatch(const QImage& expected, const QRect& area, int pixe
     QImage last;
     while (timer.elapsed() < ms && IsRunning()) {
         Pause(400);
-        QScreen* screen = QGuiApplication::primaryScreen();
-        last = screen != nullptr ? screen->grabWindow(0).toImage() : QImage();
+        last = GrabScreen();
         if (Compare(expected, last, area).pixels <= pixels)
             return last;
     }

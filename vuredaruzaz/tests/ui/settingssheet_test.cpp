@@ -88,6 +88,25 @@ protected:
         m_app->MainFrame()->MenuCommand(32777)->trigger();
         EXPECT_TRUE(ran);
     }
+    // "Показывать номера строк" turned off and on again at the sheet's OK:
+    // the open grid loses column "N" and then shows it again.
+    void ExpectColumnNFollowsTheSetting(CICDbGrid* grid)
+    {
+        ASSERT_NE(grid, nullptr);
+        ASSERT_EQ(m_params->m_bShowLineNumbers, 1);
+        const auto header = [grid] { return grid->GetItemText(0, 1); };
+        ASSERT_EQ(header(), QStringLiteral("N"));
+        const int columns = grid->GetColumnCount();
+        for (const int shown : {0, 1}) {
+            RunSheet([&](Sheet* sheet) {
+                ClickItem(ShowPage(sheet, Sheet::PageGrid), 1107);
+                ClickButton(sheet, QDialogButtonBox::Ok);
+            });
+            EXPECT_EQ(m_params->m_bShowLineNumbers, shown);
+            EXPECT_EQ(grid->GetColumnCount(), columns - 1 + shown) << shown;
+            EXPECT_EQ(header() == QStringLiteral("N"), shown == 1) << header().toStdString();
+        }
+    }
     static CICPropPage* ShowPage(Sheet* sheet, int page)
     {
         QTabBar* bar = sheet->Tabs()->tabBar();
@@ -291,20 +310,7 @@ TEST_F(SettingsSheetTest, RowNumbersFollowTheSettingInTheOpenOperatorList)
         if (frame->OperatorView() != nullptr)
             list = frame->OperatorView();
     ASSERT_NE(list, nullptr);
-    ASSERT_NE(list->GetGrid(), nullptr);
-    ASSERT_EQ(m_params->m_bShowLineNumbers, 1);
-    const auto header = [list] { return list->GetGrid()->GetItemText(0, 1); };
-    ASSERT_EQ(header(), QStringLiteral("N"));
-    const int columns = list->GetGrid()->GetColumnCount();
-    for (const int shown : {0, 1}) {
-        RunSheet([&](Sheet* sheet) {
-            ClickItem(ShowPage(sheet, Sheet::PageGrid), 1107);
-            ClickButton(sheet, QDialogButtonBox::Ok);
-        });
-        EXPECT_EQ(m_params->m_bShowLineNumbers, shown);
-        EXPECT_EQ(list->GetGrid()->GetColumnCount(), columns - 1 + shown) << shown;
-        EXPECT_EQ(header() == QStringLiteral("N"), shown == 1) << header().toStdString();
-    }
+    ExpectColumnNFollowsTheSetting(list->GetGrid());
 }
 
 // After "Дополнительно" fixes the length of slanted notches, their size
@@ -376,20 +382,7 @@ TEST_F(SettingsSheetTest, RowNumbersFollowTheSettingInTheOpenFormulaWindow)
         if (frame->FormulaView() != nullptr)
             view = frame->FormulaView();
     ASSERT_NE(view, nullptr);
-    ASSERT_NE(view->GetGrid(), nullptr);
-    ASSERT_EQ(m_params->m_bShowLineNumbers, 1);
-    const auto header = [view] { return view->GetGrid()->GetItemText(0, 1); };
-    ASSERT_EQ(header(), QStringLiteral("N"));
-    const int columns = view->GetGrid()->GetColumnCount();
-    for (const int shown : {0, 1}) {
-        RunSheet([&](Sheet* sheet) {
-            ClickItem(ShowPage(sheet, Sheet::PageGrid), 1107);
-            ClickButton(sheet, QDialogButtonBox::Ok);
-        });
-        EXPECT_EQ(m_params->m_bShowLineNumbers, shown);
-        EXPECT_EQ(view->GetGrid()->GetColumnCount(), columns - 1 + shown) << shown;
-        EXPECT_EQ(header() == QStringLiteral("N"), shown == 1) << header().toStdString();
-    }
+    ExpectColumnNFollowsTheSetting(view->GetGrid());
 }
 
 } // namespace
