@@ -236,19 +236,6 @@ bool MasterCommand(CVuredaruzazDoc& doc, unsigned id, bool ctrl, bool shift)
     }
 }
 
-bool CanFinishMaster(const CVuredaruzazDoc& doc)
-{
-    const CICMaster* master = doc.m_interpreter.GetActiveMaster();
-    return master != nullptr && master->IsComplete();
-}
-
-void FinishMaster(CVuredaruzazDoc& doc, CICDocCommandHost& host)
-{
-    host.FocusInputLine();
-    if (CanFinishMaster(doc))
-        doc.m_interpreter.FinishMaster();
-}
-
 bool PaletteCommand(CVuredaruzazDoc& doc, unsigned command, CICDocCommandHost& host)
 {
     const int kind = PaletteRules::CommandKind(command);

@@ -35,17 +35,12 @@ public:
     virtual bool ChooseGradingParameters(CVuredaruzazDoc& doc) = 0;
     // Builds the model for all trios (mode 1: shown afterwards).
     virtual void BuildModel(CVuredaruzazDoc& doc, int mode) = 0;
-    virtual void CloseModelViews(CVuredaruzazDoc& doc) { (void)doc; }
+    virtual void CloseModelViews(CVuredaruzazDoc& doc) = 0;
     // The grading parameters dialog on the formula table's own set, read
     // again from its file first; true when OK reported a change.
-    virtual bool EditGradingParameters(CVuredaruzazDoc& doc) { (void)doc; return false; }
+    virtual bool EditGradingParameters(CVuredaruzazDoc& doc) = 0;
     // The client measurement dialog; true after OK with its measurements.
-    virtual bool ChooseClientMeasurements(std::vector<CICClientMeasurement>& measurements)
-    {
-        (void)measurements;
-        return false;
-    }
-    virtual void FocusInputLine() {}
+    virtual bool ChooseClientMeasurements(std::vector<CICClientMeasurement>& measurements) = 0;
     // Whether the model was built from the algorithm as it stands.
     virtual bool IsModelUpToDate(CVuredaruzazDoc& doc);
 };
@@ -78,9 +73,6 @@ void StepForward(CVuredaruzazDoc& doc, bool shift);
 // 32772: the active master is cancelled; else one step back (with Shift a
 // plain one).
 void StepBack(CVuredaruzazDoc& doc, bool shift);
-// 32881: enabled when the active master reports itself complete.
-bool CanFinishMaster(const CVuredaruzazDoc& doc);
-void FinishMaster(CVuredaruzazDoc& doc, CICDocCommandHost& host);
 
 // The palette commands (33014, 32828-32837); false when they did nothing.
 bool PaletteCommand(CVuredaruzazDoc& doc, unsigned command, CICDocCommandHost& host);

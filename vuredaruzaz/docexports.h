@@ -26,53 +26,41 @@ public:
     virtual ~CICDocOutputHost() = default;
     // The choice between the two exports for older versions: 0 none, 1
     // with the password, 2 without.
-    virtual int ChooseExportKind() { return 0; }
+    virtual int ChooseExportKind() = 0;
     // The password dialog preset with the text; false unless OK.
-    virtual bool AskPassword(QString* text) { (void)text; return false; }
+    virtual bool AskPassword(QString* text) = 0;
     // The formula table's own set read from its file and the grading
     // parameters dialog over it; true after OK.
-    virtual bool ChooseSizeSigns(CVuredaruzazDoc& doc) { (void)doc; return false; }
-    virtual void BuildModel(CVuredaruzazDoc& doc, int mode) { (void)doc; (void)mode; }
+    virtual bool ChooseSizeSigns(CVuredaruzazDoc& doc) = 0;
+    virtual void BuildModel(CVuredaruzazDoc& doc, int mode) = 0;
     // A command to the main window, run before this returns.
-    virtual void SendCommand(unsigned id) { (void)id; }
-    virtual void CloseModelViews(CVuredaruzazDoc& doc) { (void)doc; }
+    virtual void SendCommand(unsigned id) = 0;
+    virtual void CloseModelViews(CVuredaruzazDoc& doc) = 0;
     // A file dialog: save (with the overwrite question) or open, of the
     // extension (no dot) and the file name shown first; null: none.
-    virtual std::unique_ptr<CICFileDialog> MakeFileDialog(bool save, const QString& extension, const QString& fileName)
-    {
-        (void)save, (void)extension, (void)fileName;
-        return nullptr;
-    }
+    virtual std::unique_ptr<CICFileDialog> MakeFileDialog(bool save, const QString& extension, const QString& fileName) = 0;
     // The client list; false unless a client was chosen.
-    virtual bool ChooseClient(QString* name) { (void)name; return false; }
+    virtual bool ChooseClient(QString* name) = 0;
     // A choice from a list; false unless OK with a choice.
-    virtual bool ChooseFromList(const QString& prompt, const QString& caption, const QStringList& items, int* index)
-    {
-        (void)prompt, (void)caption, (void)items, (void)index;
-        return false;
-    }
+    virtual bool ChooseFromList(const QString& prompt, const QString& caption, const QStringList& items, int* index) = 0;
     // The multi-line text dialog; false unless OK.
-    virtual bool EditText(const QString& caption, QString* text) { (void)caption, (void)text; return false; }
+    virtual bool EditText(const QString& caption, QString* text) = 0;
     // The trio choice preset with the model's trio definition: the chosen
     // trio (single choice), or the trios marked to export (their enabled
     // flags set). False after Cancel.
-    virtual bool ChooseTrio(CICModel& model, CICModelTrio** chosen) { (void)model, (void)chosen; return false; }
-    virtual bool MarkTrios(CICModel& model) { (void)model; return false; }
+    virtual bool ChooseTrio(CICModel& model, CICModelTrio** chosen) = 0;
+    virtual bool MarkTrios(CICModel& model) = 0;
     // The multiple choice of the model's piece names with the three
     // captions: one flag per name on OK.
-    virtual bool ChoosePieces(const CICModel& model, const QStringList& captions, std::vector<int>& selection)
-    {
-        (void)model, (void)captions, (void)selection;
-        return false;
-    }
+    virtual bool ChoosePieces(const CICModel& model, const QStringList& captions, std::vector<int>& selection) = 0;
     // Shows a folder or file to the user (the file viewer of the desktop).
-    virtual void ShowFolder(const QString& path) { (void)path; }
+    virtual void ShowFolder(const QString& path) = 0;
     // A picture file chosen from the folder on (JPEG, PNG, BMP); false
     // when cancelled.
-    virtual bool ChoosePicture(const QString& folder, QString* path) { (void)folder, (void)path; return false; }
+    virtual bool ChoosePicture(const QString& folder, QString* path) = 0;
     // A standard formula set of the size-sign folder (no "new set" entry);
     // false when cancelled.
-    virtual bool ChooseStandardFormulas(QString* path) { (void)path; return false; }
+    virtual bool ChooseStandardFormulas(QString* path) = 0;
 };
 
 namespace DocExports {

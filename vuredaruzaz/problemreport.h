@@ -18,25 +18,17 @@ public:
     virtual ~CICProblemReportHost() = default;
     // Saves the active algorithm (its save command) and gives its path;
     // empty without an active algorithm.
-    virtual QString SaveActiveDocument() { return QString(); }
+    virtual QString SaveActiveDocument() = 0;
     // The files of the active algorithm and of the modules it calls.
-    virtual QStringList ActiveDocumentFiles() { return {}; }
+    virtual QStringList ActiveDocumentFiles() = 0;
     // The open dialog for the file concerned; empty when cancelled.
-    virtual QString AskProblemFile(const QString& filter, const QString& pattern, const QString& folder)
-    {
-        (void)filter, (void)pattern, (void)folder;
-        return QString();
-    }
+    virtual QString AskProblemFile(const QString& filter, const QString& pattern, const QString& folder) = 0;
     // The description dialog; false unless OK.
-    virtual bool AskDescription(QString* text) { (void)text; return false; }
+    virtual bool AskDescription(QString* text) = 0;
     // The save dialog of the archive; empty when cancelled.
-    virtual QString AskArchive(const QString& folder, const QString& name)
-    {
-        (void)folder, (void)name;
-        return QString();
-    }
+    virtual QString AskArchive(const QString& folder, const QString& name) = 0;
     // Shows the folder of the new archive.
-    virtual void ShowFolder(const QString& folder) { (void)folder; }
+    virtual void ShowFolder(const QString& folder) = 0;
 };
 
 namespace ProblemReport {

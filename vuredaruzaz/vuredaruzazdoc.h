@@ -88,28 +88,16 @@ public:
     // Closes the frames of every view of the class; the number closed.
     virtual int CloseViewFrames(const QString& viewClass) = 0;
     virtual void InvalidateDraftViews() = 0;
-    virtual bool PixelsToDraft(double px, double py, double* dx, double* dy)
-    {
-        (void)px;
-        (void)py;
-        (void)dx;
-        (void)dy;
-        return false;
-    }
-    virtual void AppendToInputLine(const QString& text) { (void)text; }
-    virtual void RefreshMaskCombos() {}
-    virtual void ShowPromptOnDraftViews(const QString& text) { (void)text; }
+    virtual bool PixelsToDraft(double px, double py, double* dx, double* dy) = 0;
+    virtual void AppendToInputLine(const QString& text) = 0;
+    virtual void RefreshMaskCombos() = 0;
+    virtual void ShowPromptOnDraftViews(const QString& text) = 0;
     // The model's measurement documents: their list, and the sheet of one
     // of them (0 closed, 1 OK, 2 back to the list); a command posted to the
     // main window.
-    virtual void OpenMeasureReports() {}
-    virtual int EditMeasureReport(int index, int offerAddNew)
-    {
-        (void)index;
-        (void)offerAddNew;
-        return 0;
-    }
-    virtual void PostMainCommand(unsigned id) { (void)id; }
+    virtual void OpenMeasureReports() = 0;
+    virtual int EditMeasureReport(int index, int offerAddNew) = 0;
+    virtual void PostMainCommand(unsigned id) = 0;
     // "Вставка текста в алгоритм" (mode: the blank offered before the
     // text): true after OK with the text and the blank chosen.
     virtual bool AskInsertString(int mode, QString* text, bool* separate) = 0;
@@ -131,7 +119,7 @@ public:
     // change on OK), opened on the given trio's page; the fullness of the
     // page shown at OK. False on Cancel.
     virtual bool ChooseTrios(const std::vector<CICTrio*>& marks, const CICModelTrioDef& given, QString* fullness) = 0;
-    virtual void RefreshViews() {}
+    virtual void RefreshViews() = 0;
 };
 
 // The document base of the construction documents: the history log, the

@@ -108,18 +108,6 @@ TEST_F(DocCommandsTest, F10FinishesTheActiveMasterAndDoesNotStep)
     EXPECT_EQ(completed, 1);
     EXPECT_EQ(m_doc->m_algorithm.GetCurRecord(), row);
 
-    EXPECT_TRUE(DocCommands::CanFinishMaster(*m_doc));
-    DocCommands::FinishMaster(*m_doc, m_host);
-    EXPECT_EQ(completed, 2);
-}
-
-TEST_F(DocCommandsTest, MasterNotCompleteCannotBeFinishedFromTheMenu)
-{
-    int completed = 0;
-    m_doc->m_interpreter.InstallMaster(std::make_unique<CountingMaster>(&completed, false), false);
-    EXPECT_FALSE(DocCommands::CanFinishMaster(*m_doc));
-    DocCommands::FinishMaster(*m_doc, m_host);
-    EXPECT_EQ(completed, 0);
 }
 
 TEST_F(DocCommandsTest, RunCommandsFinishOrCancelTheMasterFirst)

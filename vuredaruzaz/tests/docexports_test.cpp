@@ -4,6 +4,7 @@
 // reader opens, the marker notes and the technical task.
 
 #include "vuredaruzaz/docexports.h"
+#include "vuredaruzaz/tests/quietoutputhost.h"
 
 #include "vuredaruzaz/tests/docfixture.h"
 
@@ -42,7 +43,7 @@ private:
     QString m_answer;
 };
 
-class ExportsHost : public CICDocOutputHost
+class ExportsHost : public QuietOutputHost
 {
 public:
     int ChooseExportKind() override { return kind; }

@@ -10,6 +10,7 @@
 #include "settings/paramscommon.h"
 #include "settings/operatorcatalogue.h"
 #include "vuredaruzaz/docexports.h"
+#include "vuredaruzaz/tests/quietoutputhost.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include <QDir>
@@ -20,7 +21,7 @@
 
 namespace {
 
-class DocTextsHost : public CICDocOutputHost
+class DocTextsHost : public QuietOutputHost
 {
 public:
     bool EditText(const QString& caption, QString* text) override

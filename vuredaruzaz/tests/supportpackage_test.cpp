@@ -29,6 +29,7 @@ class SupportPackageHost : public CICProblemReportHost, public CICFolderChooser
 {
 public:
     QString SaveActiveDocument() override { return active; }
+    QStringList ActiveDocumentFiles() override { return {}; }
     QString AskProblemFile(const QString&, const QString&, const QString&) override
     {
         ++fileAsked;
