@@ -11,6 +11,7 @@
 #include "interpreter/runcontrol.h"
 #include "model/modelimport.h"
 #include "model/modelsizesigns.h"
+#include "operators/bodyprotocol.h"
 #include "operators/opimports.h"
 #include "output/importreaders.h"
 #include "platform/messages.h"
@@ -72,6 +73,8 @@ protected:
         m_params.m_strImportPath = m_import;
         m_previous = SetAppParams(&m_params);
         kv::InstallImportReaders();
+        // The imported rows are run as the program runs them.
+        kv::InstallOperatorBodies();
     }
     void TearDown() override
     {
