@@ -34,6 +34,9 @@ protected:
         });
         m_params->m_bNewAlgorithmWizard = 0;
         m_params->m_bRunAfterOpen = 0;
+        // The open dialog starts where the last one ended: a folder an
+        // earlier run of the tests remembered is forgotten first.
+        CRegistry(kv::RegHive::CurrentUser).Delete(m_params->GetModuleKey(), QStringLiteral("LastAlgoritmFolder"));
     }
     CVuredaruzazDoc* Saved(const QString& name, const QString& operand)
     {
