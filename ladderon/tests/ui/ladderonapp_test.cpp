@@ -145,6 +145,13 @@ protected:
         set.SaveToFile(path);
         return path;
     }
+    // A start as the user on the set a.grd, chosen in the start's list.
+    int StartOnSetA(const QString& user)
+    {
+        WriteSet(QStringLiteral("a.grd"));
+        m_chooserRow = 1;
+        return StartAs(user);
+    }
     // A start logged in through the launcher's token.
     int StartAs(const QString& user, QStringList extra = {})
     {
@@ -439,9 +446,7 @@ TEST_F(LadderonAppTest, EveryCommandIsHandledOrDisabledByItsRule)
 
 TEST_F(LadderonAppTest, TableCommandsRunTheirDialogs)
 {
-    WriteSet(QStringLiteral("a.grd"));
-    m_chooserRow = 1;
-    ASSERT_EQ(StartAs(QStringLiteral("Стандарт")), 0);
+    ASSERT_EQ(StartOnSetA(QStringLiteral("Стандарт")), 0);
     CMainFrame* frame = m_app->MainFrame();
     CICLadderon& set = m_app->Document().GetSet();
     // All tables: the list with the current table chosen.
@@ -477,9 +482,7 @@ TEST_F(LadderonAppTest, TableCommandsRunTheirDialogs)
 
 TEST_F(LadderonAppTest, ViewShowsTheTableAndCommitsItsEdits)
 {
-    WriteSet(QStringLiteral("a.grd"));
-    m_chooserRow = 1;
-    ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
+    ASSERT_EQ(StartOnSetA(QStringLiteral("Cutter")), 0);
     CLadderonView* view = m_app->View();
     CICLadderon& set = m_app->Document().GetSet();
     QComboBox* baseSize = view->RangeCombo(CLadderonView::IDC_BASE_SIZE);
@@ -525,9 +528,7 @@ TEST_F(LadderonAppTest, ViewShowsTheTableAndCommitsItsEdits)
 // appends, Ctrl+I inserts and Ctrl+Y deletes a row.
 TEST_F(LadderonAppTest, RowKeysInACellBeingEditedEndTheEditFirst)
 {
-    WriteSet(QStringLiteral("a.grd"));
-    m_chooserRow = 1;
-    ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
+    ASSERT_EQ(StartOnSetA(QStringLiteral("Cutter")), 0);
     CMainFrame* frame = m_app->MainFrame();
     QApplication::setActiveWindow(frame);
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
@@ -561,9 +562,7 @@ TEST_F(LadderonAppTest, RowKeysInACellBeingEditedEndTheEditFirst)
 // a grid narrower than its headings scrolls instead.
 TEST_F(LadderonAppTest, GridColumnsFillTheGridAndShowWholeHeadings)
 {
-    WriteSet(QStringLiteral("a.grd"));
-    m_chooserRow = 1;
-    ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
+    ASSERT_EQ(StartOnSetA(QStringLiteral("Cutter")), 0);
     CICDbGrid* grid = m_app->View()->Grid();
     ASSERT_GT(grid->GetColumnCount(), 5);
     for (const int width : {950, 1400, 500, 950}) {
@@ -595,9 +594,7 @@ TEST_F(LadderonAppTest, GridColumnsFillTheGridAndShowWholeHeadings)
 // narrow to fit beside it, without a horizontal one.
 TEST_F(LadderonAppTest, GridColumnsFitBesideTheVerticalScrollBar)
 {
-    WriteSet(QStringLiteral("a.grd"));
-    m_chooserRow = 1;
-    ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
+    ASSERT_EQ(StartOnSetA(QStringLiteral("Cutter")), 0);
     CMainFrame* frame = m_app->MainFrame();
     QApplication::setActiveWindow(frame);
     CICDbGrid* grid = m_app->View()->Grid();
@@ -623,9 +620,7 @@ TEST_F(LadderonAppTest, GridColumnsFitBesideTheVerticalScrollBar)
 
 TEST_F(LadderonAppTest, ChangedSetIsNeverDroppedWithoutTheQuestion)
 {
-    WriteSet(QStringLiteral("a.grd"));
-    m_chooserRow = 1;
-    ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
+    ASSERT_EQ(StartOnSetA(QStringLiteral("Cutter")), 0);
     CMainFrame* frame = m_app->MainFrame();
     // Unchanged: closes without a question.
     EXPECT_TRUE(m_app->SaveModified());
