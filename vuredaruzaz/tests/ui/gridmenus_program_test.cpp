@@ -147,7 +147,8 @@ TEST_F(FormulaWindowTest, MenuActsOnTheRowClicked)
 
 // Ctrl+G makes a folder of the focused row's place, with an empty row in it
 // only while the setting is on (turned on while the window is open); Ctrl+Z
-// takes either away, and the values stay beside their formulas.
+// takes either away, redo brings it back, and the values stay beside their
+// formulas throughout.
 TEST_F(FormulaWindowTest, NewFolderFollowsTheEmptyRowSettingAndUndoKeepsTheValuesInStep)
 {
     m_params->SetShowFormulaFolders(1);
@@ -179,6 +180,14 @@ TEST_F(FormulaWindowTest, NewFolderFollowsTheEmptyRowSettingAndUndoKeepsTheValue
         QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
         ASSERT_EQ(formulas.GetNumRecords(), count) << empty;
         EXPECT_EQ(formulas.GetText(at, CICFormulas::fldName), name);
+        EXPECT_EQ(ValuesOutOfStep(grid), QStringList()) << empty;
+        // Redo brings the folder back, undo takes it away again.
+        QTest::keyClick(grid, Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier);
+        ASSERT_EQ(formulas.GetNumRecords(), count + 1 + empty) << empty;
+        EXPECT_TRUE(formulas.GetIsFolder(at));
+        EXPECT_EQ(ValuesOutOfStep(grid), QStringList()) << empty;
+        QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(formulas.GetNumRecords(), count) << empty;
         EXPECT_EQ(ValuesOutOfStep(grid), QStringList()) << empty;
     }
 }
