@@ -83,9 +83,10 @@ CDlgGrid::CDlgGrid(QWidget* parent) : QDialog(parent), m_grid(new CICDbGrid(this
     connect(m_grid, &CGridCtrl::gridNotify, this, [this](int code, int row, int) {
         if (code == GVN_DBLCLICK)
             OnDoubleClick(row);
-        else if (code == GVN_ENDLABELEDIT)
-            OnCellEditEnded();
     });
+    // The check and what follows it read the table: only once the grid has
+    // written the cell's text into its record.
+    connect(m_grid, &CGridCtrl::editStored, this, [this] { OnCellEditEnded(); });
     const struct
     {
         QKeySequence key;

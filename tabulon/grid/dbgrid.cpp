@@ -85,6 +85,7 @@ void CICDbGrid::UpdateDataSetInfo()
     const int charWidth = avg + (2 * avg) / 5;
 
     m_bHasShowFields = false;
+    m_bShowFieldsStale = false;
     int col = 1;
     for (int f = 0; f < ds->GetNumFields(); ++f) {
         CICField* field = ds->GetField(f);
@@ -439,6 +440,11 @@ void CICDbGrid::OnDataSetMessage(unsigned message, unsigned, int lParam)
 {
     if (m_pDataSet == nullptr)
         return;
+    // The record a delete told of has left the records by the next message.
+    if (m_bShowFieldsStale && message != WM_DATASET_DELETEROW) {
+        m_bShowFieldsStale = false;
+        UpdateShowFields();
+    }
     switch (message) {
     case WM_DATASET_DELETEROW: OnDataSetDeleteRow(lParam); break;
     case WM_DATASET_CHANGEROW: OnDataSetChangeRow(lParam); break;
@@ -477,7 +483,10 @@ void CICDbGrid::SelectFocusRow()
 void CICDbGrid::OnDataSetDeleteRow(int position)
 {
     DeleteRowWithRedraw(position + 1);
-    UpdateShowFields();
+    // The record is still among the records: computed texts (a row number,
+    // a value beside its formula) are taken once it has gone, else every
+    // row below would show its neighbour's.
+    m_bShowFieldsStale = m_bHasShowFields;
 }
 
 void CICDbGrid::OnDataSetChangeRow(int position)

@@ -92,4 +92,5 @@ private:
     COLORREF m_crCuttedRow = CLR_NONE_SET;
     COLORREF m_crNotUsed = 0x00FFFF00;
     bool m_bHasShowFields = false;
+    bool m_bShowFieldsStale = false;
 };

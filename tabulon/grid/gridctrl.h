@@ -337,8 +337,12 @@ signals:
     void gridCommand();
     // A character sent on to the owner while m_bForwardChars is set.
     void forwardedChar(unsigned ch);
-    // A right click with a popup menu id: the menu to show at a global point.
+    // A right click with a popup menu id, the focus already on the cell
+    // clicked: the menu to show at a global point.
     void popupMenuRequested(unsigned menuId, QPoint globalPos);
+    // A cell's edit ended and is stored: after the end-of-edit notification
+    // (-176) and after the hook that writes it on (a bound grid's post).
+    void editStored(int row, int col);
 
 protected:
     // The rows of a cell store.
@@ -406,6 +410,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // A column fit asked for before the grid is shown runs once it is:
@@ -489,6 +494,9 @@ private:
     // rebuilt after a height or count change.
     const std::vector<int>& RowStarts() const;
     void RowsChanged() { m_bRowStartsDirty = true; }
+    // The font into every cell, the margin and the default sizes.
+    void TakeFont(const QFont& font);
+    bool m_bSettingFont = false;
     int RowAtOffset(int y) const;   // first row whose start + height exceeds y
     mutable std::vector<int> m_rowStarts;
     mutable bool m_bRowStartsDirty = true;

@@ -7,6 +7,7 @@
 #include "tabulon/grid/titletip.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -51,8 +52,10 @@ int CGridCtrl::SendMessageToParent(int row, int col, int code)
     if (code == GVN_BEGINLABELEDIT)
         OnStartEdit(row, col);
     emit gridNotify(code, row, col);
-    if (code == GVN_ENDLABELEDIT)
+    if (code == GVN_ENDLABELEDIT) {
         OnEndEdit(row, col);
+        emit editStored(row, col);
+    }
     return 0;
 }
 
@@ -915,6 +918,23 @@ void CGridCtrl::mouseMoveEvent(QMouseEvent* event)
     OnMouseMove(event->position().toPoint(), event->buttons());
 }
 
+void CGridCtrl::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (m_nPopupMenuId == 0) {
+        event->ignore();
+        return;
+    }
+    // The mouse's menu opens when the right button goes up (the window
+    // system may ask for it as the button goes down). The keyboard's opens
+    // at the focus cell, which keeps the focus.
+    event->accept();
+    if (event->reason() == QContextMenuEvent::Mouse)
+        return;
+    QRect rect;
+    const QPoint at = GetCellRect(m_idCurrentCell, &rect) ? rect.center() : QPoint(0, 0);
+    emit popupMenuRequested(m_nPopupMenuId, viewport()->mapToGlobal(at));
+}
+
 void CGridCtrl::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
@@ -935,5 +955,9 @@ bool CGridCtrl::event(QEvent* event)
 {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
         OnSysColorChange();
+    // A font given to the window (or handed down from its parent) is the
+    // grid's font, in every cell.
+    if (event->type() == QEvent::FontChange && !m_bSettingFont && font() != m_Logfont)
+        TakeFont(font());
     return QAbstractScrollArea::event(event);
 }

@@ -354,12 +354,19 @@ void CGridCtrl::SetFixedBorderRaised(bool raised)
 
 void CGridCtrl::SetGridFont(const QFont& font)
 {
+    m_bSettingFont = true;
+    setFont(font);
+    m_bSettingFont = false;
+    TakeFont(font);
+}
+
+void CGridCtrl::TakeFont(const QFont& font)
+{
     m_Logfont = font;
     for (GridRow& row : m_RowData)
         for (auto& cell : row)
             if (cell)
                 cell->lfFont = font;
-    setFont(font);
     const QFontMetrics fm(font);
     m_nMargin = fm.horizontalAdvance(QLatin1Char(' '));
     m_nDefCellHeight = int((fm.height() + fm.leading()) * 1.4);

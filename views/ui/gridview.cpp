@@ -22,8 +22,6 @@ CICGridSearchDialogFactory& SearchDialogFactory()
 }
 } // namespace
 
-int CICGridView::s_bEmptyRowInNewFolder = 0;
-
 void CICGridView::SetSearchDialogFactory(CICGridSearchDialogFactory factory)
 {
     SearchDialogFactory() = std::move(factory);
@@ -68,9 +66,10 @@ void CICGridView::CreateGrid()
     m_pGrid->installEventFilter(this);
     // The focus goes on to the grid.
     setFocusProxy(m_pGrid);
-    m_pGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_pGrid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { ShowContextMenu(m_pGrid->mapToGlobal(at)); });
+    // The grid moves the focus to the row clicked before it asks for the
+    // menu, so that every entry acts on that row.
+    m_pGrid->SetPopupMenuID(IDR_GRID_MENU);
+    connect(m_pGrid, &CGridCtrl::popupMenuRequested, this, [this](unsigned, QPoint global) { ShowContextMenu(global); });
     m_pGrid->show();
 }
 
@@ -91,9 +90,11 @@ void CICGridView::ApplyViewSettings()
     }
     if (font != m_pGrid->GetGridFont())
         m_pGrid->SetGridFont(font);
-    // Rows already shown take the new colours and heights.
+    // Rows already shown take the new colours and heights, and the columns
+    // share the width again (a setting may have changed which are shown).
     if (m_pGrid->GetDataSet() != nullptr) {
         m_pGrid->UpdateDataSetInfo();
+        m_pGrid->ExpandFloatColumnsToFit();
         m_pGrid->AutoSizeRows();
     }
     RecolourRows();
@@ -414,7 +415,7 @@ void CICGridView::FolderCommand(unsigned id)
         const int row = InsertInFolder(folder);
         set->MakeFolderRecord(row);
         set->RefreshIndexValue(set->GetRecordPtr(row));
-        if (s_bEmptyRowInNewFolder) {
+        if (CICViewSettings::Current().emptyRowInNewFolder) {
             if (row + 1 < set->GetNumRecords()) {
                 set->GotoRecord(row + 1);
                 InsertInFolder(row);

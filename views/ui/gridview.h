@@ -49,6 +49,7 @@ enum : unsigned {
     ID_FOLDER_TOGGLE = 40968,
     ID_FOLDER_INSERT_INTO = 40969,
     ID_FOLDER_EMPTY = 40971,
+    IDR_GRID_MENU = 3121,      // the grid's context menu
     IDD_GRID_FIND = 2046,      // "Найти"
     IDD_GRID_REPLACE = 2045,   // "Заменить"
     IDS_DELETE_FOLDER = 10048,   // "Вы уверены, что хотите удалить папку?"
@@ -108,8 +109,6 @@ public:
     static void SetSearchDialogFactory(CICGridSearchDialogFactory factory);
     CICGridSearchDialog* GetFindDialog() const { return m_pFindDlg.get(); }
     CICGridSearchDialog* GetReplaceDialog() const { return m_pReplaceDlg.get(); }
-    // Setting "Сразу вставлять в папку пустую строку".
-    static int s_bEmptyRowInNewFolder;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

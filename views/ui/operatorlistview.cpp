@@ -43,6 +43,7 @@ void CVuredaruzazView::OnInitialUpdate()
     CICGridView::OnInitialUpdate();
     ApplyViewSettings();
     const CICViewSettings& s = CICViewSettings::Current();
+    m_pGrid->SetPopupMenuID(IDR_OPERATOR_LIST_MENU);
     m_pGrid->SetMouseClickNotify(true);
     if (!m_bNotifyConnected) {
         connect(m_pGrid, &CGridCtrl::gridNotify, this, [this](int code, int row, int col) {
@@ -149,6 +150,7 @@ void CVuredaruzazView::ApplyViewSettings()
     const CICViewSettings& s = CICViewSettings::Current();
     m_pGrid->SetCuttedRowColour(s.cutRowColour);
     m_pGrid->SetMaxRowHeight(std::max(0, s.maxRowHeight));
+    m_pGrid->ExpandFloatColumnsToFit();
     m_pGrid->AutoSizeRows();
     m_pGrid->update();
 }

@@ -42,6 +42,7 @@ struct CICViewSettings
     int tableEditOperators = 0;   // "Табличное редактирование операторов"
     int tableEditOperands = 0;    // "Табличное редактирование операндов"
     int tableEditAfterF7 = 0;     // "Табличное редактирование оператора после F7"
+    int emptyRowInNewFolder = 0;  // "Сразу вставлять в папку пустую строку"
     int exportDxf = 0;            // "Экспорт в dxf"
     int verticalTabs = 0;         // "Вертикальная подпись листов "
     // The tablet area (mm), its scale factor and the input scale

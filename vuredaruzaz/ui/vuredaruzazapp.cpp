@@ -493,6 +493,7 @@ void CVuredaruzazApp::ApplyViewSettings()
     // The operator list's row numbers, bracket levels and table editing.
     v.showRowNumbers = m_params.m_bShowLineNumbers != 0;
     v.showBrackets = kv::opt::TestBit(m_params.m_dwOptions2, kv::opt::SHOW_BRACKET_LEVELS);
+    v.emptyRowInNewFolder = m_params.GetInsertEmptyRowIntoFolder();
     v.tableEditOperators = kv::opt::TestBit(m_params.m_dwOptions1, kv::opt::TABLE_OPERATOR_EDITING);
     v.tableEditOperands = kv::opt::TestBit(m_params.m_dwOptions2, kv::opt::TABLE_OPERAND_EDITING);
     v.tableEditAfterF7 = kv::opt::TestBit(m_params.m_dwOptions2, kv::opt::TABLE_OPERATOR_EDITING_AFTER_F7);
@@ -864,6 +865,19 @@ void CVuredaruzazApp::UpdateAllDocumentViews()
     ApplyDocumentSettings();
     // The settings sheet's OK ends here: the views read them afresh.
     ApplyViewSettings();
+    // The tables first take the settings they show by (the row numbers):
+    // their grids take their columns afresh when that changed what they
+    // show, and the views below lay those columns out again.
+    for (const auto& entry : m_docs)
+        if (!entry->closing) {
+            CICAlgorithm& algorithm = entry->doc->m_algorithm;
+            const int shown = algorithm.GetNumVisibleFields();
+            algorithm.ReloadParams();
+            if (algorithm.GetNumVisibleFields() != shown)
+                algorithm.FullUpdateControls();
+            entry->doc->m_formulas.ReloadParams();
+            entry->doc->m_formulas.FullUpdateControls();
+        }
     if (m_pFrame) {
         for (CICGridView* grid : m_pFrame->findChildren<CICGridView*>())
             grid->ApplyViewSettings();
@@ -874,21 +888,9 @@ void CVuredaruzazApp::UpdateAllDocumentViews()
     }
     for (const auto& entry : m_docs)
         if (!entry->closing) {
-            // The operator table takes the settings it shows by (the row
-            // numbers); its grids take their columns afresh when that
-            // changed what they show.
-            CICAlgorithm& algorithm = entry->doc->m_algorithm;
-            const int shown = algorithm.GetNumVisibleFields();
-            algorithm.ReloadParams();
-            if (algorithm.GetNumVisibleFields() != shown)
-                algorithm.FullUpdateControls();
             for (CVuredaruzazView* list : entry->views->OperatorViews())
                 list->ApplyViewSettings();
             entry->views->RefreshAll();
-            // The formula table shows its row numbers by the settings, and
-            // its open windows their columns afresh.
-            entry->doc->m_formulas.ReloadParams();
-            entry->doc->m_formulas.FullUpdateControls();
         }
 }
 

@@ -352,10 +352,10 @@ TEST_F(OperatorListTest, FolderCommands)
 {
     TestAlgorithm& alg = doc.algorithm;
     // A new folder at row 5 with an empty row inside it; one undo step.
-    CICGridView::s_bEmptyRowInNewFolder = 1;
+    CICViewSettings::Current().emptyRowInNewFolder = 1;
     Go(5);
     ASSERT_TRUE(view->HandleKey(Qt::Key_G, Qt::ControlModifier));
-    CICGridView::s_bEmptyRowInNewFolder = 0;
+    CICViewSettings::Current().emptyRowInNewFolder = 0;
     ASSERT_EQ(alg.GetNumRecords(), 22);
     EXPECT_TRUE(alg.GetIsFolder(5));
     EXPECT_EQ(alg.GetFolderRec(6), 5);

@@ -40,7 +40,6 @@
 #include "vuredaruzaz/ui/valuedialogs.h"
 #include "tabulon/grid/inplaceedit.h"
 
-#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,27 +58,14 @@ namespace {
 
 using namespace kvtest;
 
-class ModelProgramTest : public ShellTest
+class ModelProgramTest : public SampleProgramTest
 {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        m_dialogs = std::make_unique<InstalledDialogs>(*m_app);
-        m_doc = StartWithSample().isEmpty() ? nullptr : m_app->GetActiveDoc();
-        ASSERT_NE(m_doc, nullptr) << Shown().join(QLatin1Char('|')).toStdString();
-        m_app->RunActive();
+        SampleProgramTest::SetUp();
         // The trio choice as a first start shows it, without a fixed width.
         kv::DeleteProfileSection(QStringLiteral("DlgChoiseTrio"));
-        m_app->MainFrame()->show();
-        QApplication::setActiveWindow(m_app->MainFrame());
-        m_steps = std::make_unique<ModalSteps>();
-    }
-    void TearDown() override
-    {
-        m_steps.reset();
-        m_dialogs.reset();
-        ShellTest::TearDown();
     }
 
     // The model of sizes 84 up to the given index, height 164 and fullness
@@ -117,21 +103,6 @@ protected:
         });
     }
     // Окно → Окно формул, shown; null when it did not open.
-    CICFormulaView* OpenFormulaWindow()
-    {
-        if (!m_app->OnCommand(32791))
-            return nullptr;
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-        for (CChildFrame* frame : m_app->Frames())
-            if (frame->GetKind() == CChildFrame::Formulas)
-                return frame->FormulaView();
-        return nullptr;
-    }
-
-    CVuredaruzazDoc* m_doc = nullptr;
-    std::unique_ptr<InstalledDialogs> m_dialogs;
-    std::unique_ptr<ModalSteps> m_steps;
 };
 
 // A left click on a cell of a grid.
@@ -480,14 +451,14 @@ TEST_F(ModelProgramTest, TableFormulaAndExplanationOpenFromKeyAndContextMenu)
 
     m_steps->Menu(QStringLiteral("Табличная формула\tCtrl^Enter"));
     m_steps->Answer<CDlgNewTableVar>([&](CDlgNewTableVar*) { ++asked; });
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
-    QApplication::sendEvent(grid->viewport(), &menu);
+    const auto rightClick = [&] { QTest::mouseClick(grid->viewport(), Qt::RightButton, Qt::NoModifier, cell.center()); };
+    rightClick();
     EXPECT_EQ(asked, 2);
 
     bool enabled = false;
     m_steps->Menu(QStringLiteral("Пояснение\tCtrl^Т"), &enabled);
     m_steps->Answer<QFileDialog>([](QFileDialog*) {});
-    QApplication::sendEvent(grid->viewport(), &menu);
+    rightClick();
     EXPECT_TRUE(enabled);
 }
 

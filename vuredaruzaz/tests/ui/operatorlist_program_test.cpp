@@ -23,7 +23,6 @@
 
 #include <QPrintDialog>
 #include <QCheckBox>
-#include <QContextMenuEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -107,14 +106,16 @@ protected:
             QApplication::setActiveWindow(m_app->MainFrame());
         QTest::keyClick(Grid(), Qt::Key(key), modifiers);
     }
+    // A right click on a row: the list's context menu.
+    void RightClick(int record)
+    {
+        QTest::mouseClick(Grid()->viewport(), Qt::RightButton, Qt::NoModifier, CellCentre(record, 1));
+    }
     // The list's context menu over a row, its entry chosen.
     void ContextMenu(int record, const QString& entry)
     {
-        ClickRow(record);
         m_steps->Menu(entry, &m_menuEnabled);
-        const QPoint at = CellCentre(record, 1);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, Grid()->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(Grid()->viewport(), &event);
+        RightClick(record);
     }
     void SetOption(uint32_t& word, uint32_t mask, bool on)
     {
@@ -386,12 +387,9 @@ TEST_F(OperatorListProgramTest, RemoveMissingOperandsFollowsTheMenuRule)
         SetRow(line, row.id, QString::fromUtf8(row.operand));
         m_app->MainFrame()->UpdateCommandStates();
         EXPECT_EQ(entry->isEnabled(), row.enabled) << row.id;
-        ClickRow(line);
         bool enabled = !row.enabled;
         m_steps->MenuState(QStringLiteral("Удалить несуществующие операнды"), &enabled);
-        const QPoint at = CellCentre(line, 1);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, Grid()->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(Grid()->viewport(), &event);
+        RightClick(line);
         EXPECT_EQ(enabled, row.enabled) << row.id;
     }
 }

@@ -89,7 +89,8 @@ protected:
         EXPECT_TRUE(ran);
     }
     // "Показывать номера строк" turned off and on again at the sheet's OK:
-    // the open grid loses column "N" and then shows it again.
+    // the open grid loses column "N" and then shows it again, its columns
+    // filling its width each time, and back as they were with the rows.
     void ExpectColumnNFollowsTheSetting(CICDbGrid* grid)
     {
         ASSERT_NE(grid, nullptr);
@@ -97,6 +98,15 @@ protected:
         const auto header = [grid] { return grid->GetItemText(0, 1); };
         ASSERT_EQ(header(), QStringLiteral("N"));
         const int columns = grid->GetColumnCount();
+        const auto sizes = [grid](bool rows) {
+            std::vector<int> sizes;
+            for (int i = 0; i < (rows ? grid->GetRowCount() : grid->GetColumnCount()); ++i)
+                sizes.push_back(rows ? grid->GetRowHeight(i) : grid->GetColumnWidth(i));
+            return sizes;
+        };
+        QApplication::processEvents();
+        const std::vector<int> widths = sizes(false), heights = sizes(true);
+        ASSERT_EQ(grid->GetVirtualWidth(), grid->viewport()->width());
         for (const int shown : {0, 1}) {
             RunSheet([&](Sheet* sheet) {
                 ClickItem(ShowPage(sheet, Sheet::PageGrid), 1107);
@@ -105,7 +115,10 @@ protected:
             EXPECT_EQ(m_params->m_bShowLineNumbers, shown);
             EXPECT_EQ(grid->GetColumnCount(), columns - 1 + shown) << shown;
             EXPECT_EQ(header() == QStringLiteral("N"), shown == 1) << header().toStdString();
+            EXPECT_EQ(grid->GetVirtualWidth(), grid->viewport()->width()) << shown;
         }
+        EXPECT_EQ(sizes(false), widths);
+        EXPECT_EQ(sizes(true), heights);
     }
     static CICPropPage* ShowPage(Sheet* sheet, int page)
     {

@@ -25,6 +25,7 @@
 #include "settings/usersfile.h"
 #include "tabulon/field.h"
 
+#include "model/ui/formulaview.h"
 #include "model/ui/modeluicommon.h"
 #include "settings/standardlinestyles.h"
 #include "settings/ui/proppage.h"
@@ -456,6 +457,46 @@ private:
     std::function<QString(const QStringList&)> m_choose;
     QTimer m_timer;
     QStringList m_captions;
+};
+
+// The program started on its sample with its dialogs, the sample run, the
+// main window shown; modal dialogs and menus answered by m_steps.
+class SampleProgramTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        m_dialogs = std::make_unique<InstalledDialogs>(*m_app);
+        m_doc = StartWithSample().isEmpty() ? nullptr : m_app->GetActiveDoc();
+        ASSERT_NE(m_doc, nullptr) << Shown().join(QLatin1Char('|')).toStdString();
+        m_app->RunActive();
+        m_app->MainFrame()->show();
+        QApplication::setActiveWindow(m_app->MainFrame());
+        m_steps = std::make_unique<ModalSteps>();
+    }
+    void TearDown() override
+    {
+        m_steps.reset();
+        m_dialogs.reset();
+        ShellTest::TearDown();
+    }
+    // Окно → Окно формул: the formula window, null when none opened.
+    CICFormulaView* OpenFormulaWindow()
+    {
+        if (!m_app->OnCommand(32791))
+            return nullptr;
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        for (CChildFrame* frame : m_app->Frames())
+            if (frame->GetKind() == CChildFrame::Formulas)
+                return frame->FormulaView();
+        return nullptr;
+    }
+
+    CVuredaruzazDoc* m_doc = nullptr;
+    std::unique_ptr<InstalledDialogs> m_dialogs;
+    std::unique_ptr<ModalSteps> m_steps;
 };
 
 // The program started with its dialogs and one new document, without the

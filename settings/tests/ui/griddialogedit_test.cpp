@@ -1,0 +1,164 @@
+// What a grid dialog does when a cell's edit ends (the check, the save, the
+// model's kit) reads the text just typed, Enter after Enter, and an edit
+// that Отмена ends is kept like any other.
+
+#include "geometry/pathfunctions.h"
+#include "platform/messages.h"
+#include "platform/strings.h"
+#include "settings/gear.h"
+#include "settings/gearkit.h"
+#include "settings/ui/dlggear.h"
+#include "tabulon/field.h"
+#include "tabulon/grid/dbgrid.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QWidget* FocusOr(QWidget* fallback)
+{
+    return QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : fallback;
+}
+
+// Types the text to whatever has the focus (the grid, then its cell editor).
+void Type(CICDbGrid* grid, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, FocusOr(grid), Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void Press(CICDbGrid* grid, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(FocusOr(grid), key, modifiers);
+}
+
+// A click on the cell of the record's field.
+void ClickCell(CICDbGrid* grid, int record, int field)
+{
+    int column = 0;
+    while (column < grid->GetColumnCount() && int(grid->GetColumnField(column)) != field)
+        ++column;
+    QRect cell;
+    ASSERT_TRUE(grid->GetCellRect(record + grid->GetFixedRowCount(), column, &cell));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+}
+
+// The cell's text typed anew: the editor opened by a first key, its text
+// selected from the start and typed over.
+void Retype(CICDbGrid* grid, int record, int field, const QString& text)
+{
+    ClickCell(grid, record, field);
+    Type(grid, QStringLiteral("x"));
+    ASSERT_NE(grid->GetInPlaceControl(), nullptr);
+    Press(grid, Qt::Key_Home);
+    Press(grid, Qt::Key_End, Qt::ShiftModifier);
+    Type(grid, text);
+}
+
+void ShowActive(QDialog& dialog, CICDbGrid* grid)
+{
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    grid->setFocus();
+}
+
+class GridDialogEditTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        kv::CurrentRecordingService()->Clear();
+    }
+    // The catalogue file's entries as "kind/code/name".
+    QStringList Saved() const
+    {
+        CICGearKit kit;
+        QStringList entries;
+        if (LoadObjectFromFile(kit, GetGearCatalogueFilePath(m_dir.path())))
+            for (int i = 0; i < kit.GetSize(); ++i)
+                entries << kit.GetAt(i)->m_strKind + "/" + kit.GetAt(i)->m_strCode + "/" + kit.GetAt(i)->m_strName;
+        return entries;
+    }
+    static QStringList Messages()
+    {
+        QStringList texts;
+        for (const auto& shown : kv::CurrentRecordingService()->shown)
+            texts << shown.text;
+        kv::CurrentRecordingService()->Clear();
+        return texts;
+    }
+    QTemporaryDir m_dir;
+};
+
+// The catalogue is checked and saved as each edit ends, with that edit in
+// it: a new entry typed with Tab between its cells and Enter at the end, a
+// duplicate code caught at its own Enter and cleared at the next, and an
+// edit that Отмена ends.
+TEST_F(GridDialogEditTest, CatalogueChecksAndSavesTheEditJustEnded)
+{
+    using T = CICDataSetGearDictionary;
+    {
+        CICDlgGearDictionary dialog;
+        dialog.m_strSizeSignPath = m_dir.path();
+        CICDbGrid* grid = dialog.Grid();
+        ShowActive(dialog, grid);
+        Press(grid, Qt::Key_A, Qt::ControlModifier);
+        ClickCell(grid, 0, T::colKind);
+        Type(grid, QStringLiteral("Pug"));
+        Press(grid, Qt::Key_Tab);
+        Type(grid, QStringLiteral("A1"));
+        Press(grid, Qt::Key_Tab);
+        Type(grid, QStringLiteral("Button"));
+        Press(grid, Qt::Key_Return);
+        EXPECT_EQ(Saved(), QStringList{"Pug/A1/Button"});
+        EXPECT_EQ(Messages(), QStringList());
+
+        Press(grid, Qt::Key_A, Qt::ControlModifier);
+        ClickCell(grid, 1, T::colCode);
+        Type(grid, QStringLiteral("A1"));
+        Press(grid, Qt::Key_Return);
+        EXPECT_EQ(Messages(), QStringList{kv::FormatStr(2254, 1, QStringLiteral("A1"), 2)});
+        Retype(grid, 1, T::colCode, QStringLiteral("A2"));
+        Press(grid, Qt::Key_Return);
+        EXPECT_EQ(Messages(), QStringList());
+        EXPECT_EQ(Saved(), (QStringList{"Pug/A1/Button", "/A2/"}));
+
+        ClickCell(grid, 1, T::colInfo);
+        Type(grid, QStringLiteral("Zip"));
+        ASSERT_NE(grid->GetInPlaceControl(), nullptr);
+        QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible());
+    }
+    EXPECT_EQ(Saved(), (QStringList{"Pug/A1/Button", "/A2/Zip"}));
+    EXPECT_EQ(Messages(), QStringList());
+}
+
+// The model's accessories: each quantity typed reaches the kit at its Enter.
+TEST_F(GridDialogEditTest, ModelKitTakesEachQuantityAtItsEnter)
+{
+    CICGearKit kit;
+    auto info = std::make_unique<CICGearInfo>();
+    info->m_strCode = QStringLiteral("A1");
+    info->m_dQuantity = 1.0;
+    kit.Add(std::move(info));
+    CICDlgGearInfo dialog(&kit);
+    CICDbGrid* grid = dialog.Grid();
+    ShowActive(dialog, grid);
+    for (const char* typed : {"3", "5"}) {
+        Retype(grid, 0, CICDataSetGearInfo::colValue, QString::fromLatin1(typed));
+        Press(grid, Qt::Key_Return);
+        const auto* entry = dynamic_cast<const CICGearInfo*>(kit.GetAt(0));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->m_dQuantity, QString::fromLatin1(typed).toDouble());
+    }
+    EXPECT_EQ(Messages(), QStringList());
+}
+
+} // namespace

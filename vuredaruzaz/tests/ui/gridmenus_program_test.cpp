@@ -1,0 +1,195 @@
+// The tables' right-click menus act on the row clicked; the folder command
+// of the formula window follows "Сразу вставлять в папку пустую строку" and
+// its undo leaves every row's value beside its own formula.
+
+#include "shelltestkit.h"
+
+#include "model/formulas.h"
+#include "model/ui/formulaview.h"
+#include "tabulon/grid/dbgrid.h"
+#include "views/ui/operatorlistview.h"
+
+#include <QTest>
+#include <QWindow>
+
+namespace {
+
+using namespace kvtest;
+
+QPoint CellCentre(CGridCtrl* grid, int row, int col)
+{
+    QRect rect;
+    EXPECT_TRUE(grid->GetCellRect(row, col, &rect));
+    return rect.center();
+}
+
+// A right click as the window system gives it, through the main window.
+void RightClick(CGridCtrl* grid, int row, int col)
+{
+    QWidget* top = grid->window();
+    ASSERT_NE(top->windowHandle(), nullptr);
+    QTest::mouseClick(top->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                      grid->viewport()->mapTo(top, CellCentre(grid, row, col)));
+}
+
+void LeftClick(CGridCtrl* grid, int row, int col)
+{
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(grid, row, col));
+}
+
+class OperatorListMenuTest : public NewDocumentShellTest
+{
+protected:
+    void SetUp() override
+    {
+        NewDocumentShellTest::SetUp();
+        std::vector<std::pair<int, QString>> rows = {{1000, QStringLiteral("Л 2000 2000")}};
+        for (int i = 1; i < 12; ++i)
+            rows.push_back({1111, QStringLiteral("P%1 - %1 %1").arg(i)});
+        SetRows(m_doc->m_algorithm, rows);
+        CChildFrame* frame = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+        ASSERT_NE(frame, nullptr);
+        m_list = frame->OperatorView();
+        ASSERT_NE(m_list, nullptr);
+        // The whole list inside the main window, where the pointer reaches it.
+        frame->showMaximized();
+        m_app->MainFrame()->show();
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+        m_app->ViewsOf(m_doc)->RefreshAll();
+        m_steps = std::make_unique<ModalSteps>();
+    }
+    void TearDown() override
+    {
+        m_steps.reset();
+        NewDocumentShellTest::TearDown();
+    }
+    // A right click on the record's operand, the entry chosen from the menu.
+    void Menu(int record, const QString& entry)
+    {
+        m_steps->Menu(entry);
+        RightClick(m_list->GetGrid(), record + 1, 2);
+    }
+    QString Operand(int record) const { return m_doc->m_algorithm.GetOperand(m_doc->m_algorithm.GetRecordPtr(record)); }
+
+    CVuredaruzazView* m_list = nullptr;
+    std::unique_ptr<ModalSteps> m_steps;
+};
+
+// Row 3 has the focus; the menu of row 10 deletes row 10, and each later
+// menu acts on its own row again: lock, insert.
+TEST_F(OperatorListMenuTest, EveryEntryActsOnTheRowClicked)
+{
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    LeftClick(m_list->GetGrid(), 4, 2);
+    ASSERT_EQ(alg.GetCurRecord(), 3);
+    Menu(10, QStringLiteral("Удалить строку"));
+    ASSERT_EQ(alg.GetNumRecords(), 11);
+    EXPECT_EQ(Operand(3), QStringLiteral("P3 - 3 3"));
+    EXPECT_EQ(Operand(10), QStringLiteral("P11 - 11 11"));
+    EXPECT_EQ(Operand(9), QStringLiteral("P9 - 9 9"));
+
+    Menu(5, QStringLiteral("Заблокировать строку"));
+    EXPECT_TRUE(alg.GetIsComment(5));
+    EXPECT_FALSE(alg.GetIsComment(3));
+    EXPECT_FALSE(alg.GetIsComment(9));
+
+    Menu(7, QStringLiteral("Вставить строку"));
+    ASSERT_EQ(alg.GetNumRecords(), 12);
+    EXPECT_EQ(Operand(7), QString());
+    EXPECT_EQ(Operand(8), QStringLiteral("P7 - 7 7"));
+    EXPECT_EQ(alg.GetCurRecord(), 7);
+}
+
+class FormulaWindowTest : public SampleProgramTest
+{
+protected:
+    // Rows whose "Значение" cell is not the value of the row's own record.
+    QStringList ValuesOutOfStep(CICDbGrid* grid) const
+    {
+        CICFormulas& formulas = m_doc->m_formulas;
+        int column = -1;
+        for (int col = 1; col < grid->GetColumnCount(); ++col)
+            if (int(grid->GetColumnField(col)) == CICFormulas::fldShowValue)
+                column = col;
+        QStringList wrong;
+        if (column < 0)
+            return {QStringLiteral("no value column")};
+        if (grid->GetRowCount() != formulas.GetNumShowRecords() + 1)
+            return {QStringLiteral("row count")};
+        CICField* value = formulas.GetField(CICFormulas::fldShowValue);
+        for (int row = 1; row < grid->GetRowCount(); ++row) {
+            const QString own = value->GetAsString(formulas.GetRecordPtr(formulas.GetRecordRealNumber(row - 1)));
+            if (grid->GetItemText(row, column) != own)
+                wrong << QStringLiteral("%1: %2 / %3").arg(row).arg(grid->GetItemText(row, column), own);
+        }
+        return wrong;
+    }
+};
+
+// The formula window's menu marks the row clicked, not the focused one.
+TEST_F(FormulaWindowTest, MenuActsOnTheRowClicked)
+{
+    CICFormulaView* view = OpenFormulaWindow();
+    ASSERT_NE(view, nullptr);
+    CICDbGrid* grid = view->GetGrid();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    CICFormulas& formulas = m_doc->m_formulas;
+    ASSERT_GT(formulas.GetNumShowRecords(), 6);
+    LeftClick(grid, 2, 2);
+    for (int row : {5, 3}) {
+        m_steps->Menu(QStringLiteral("Выделить строку"));
+        RightClick(grid, row, 2);
+    }
+    for (int row = 1; row < grid->GetRowCount(); ++row)
+        EXPECT_EQ(formulas.GetIsSelected(formulas.GetRecordRealNumber(row - 1)), row == 5 || row == 3) << row;
+}
+
+// Ctrl+G makes a folder of the focused row's place, with an empty row in it
+// only while the setting is on (turned on while the window is open); Ctrl+Z
+// takes either away, redo brings it back, and the values stay beside their
+// formulas throughout.
+TEST_F(FormulaWindowTest, NewFolderFollowsTheEmptyRowSettingAndUndoKeepsTheValuesInStep)
+{
+    m_params->SetShowFormulaFolders(1);
+    m_params->SetInsertEmptyRowIntoFolder(0);
+    CICFormulas& formulas = m_doc->m_formulas;
+    formulas.SetShowFolders(1);   // the table reads the switch when it is made
+    CICFormulaView* view = OpenFormulaWindow();
+    ASSERT_NE(view, nullptr);
+    CICDbGrid* grid = view->GetGrid();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    const int count = formulas.GetNumRecords();
+    ASSERT_GT(count, 6);
+    ASSERT_EQ(ValuesOutOfStep(grid), QStringList());
+    for (const int empty : {0, 1}) {
+        m_params->SetInsertEmptyRowIntoFolder(empty);
+        m_app->UpdateAllDocumentViews();
+        LeftClick(grid, 4, 2);
+        const int at = formulas.GetCurRecord();
+        const QString name = formulas.GetText(at, CICFormulas::fldName);
+        QTest::keyClick(grid, Qt::Key_G, Qt::ControlModifier);
+        ASSERT_EQ(formulas.GetNumRecords(), count + 1 + empty) << empty;
+        EXPECT_TRUE(formulas.GetIsFolder(at));
+        if (empty) {
+            EXPECT_EQ(formulas.GetFolderRec(at + 1), at);
+            EXPECT_EQ(formulas.GetText(at + 1, CICFormulas::fldName), QString());
+        }
+        EXPECT_EQ(formulas.GetText(at + 1 + empty, CICFormulas::fldName), name);
+        EXPECT_EQ(ValuesOutOfStep(grid), QStringList()) << empty;
+        QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(formulas.GetNumRecords(), count) << empty;
+        EXPECT_EQ(formulas.GetText(at, CICFormulas::fldName), name);
+        EXPECT_EQ(ValuesOutOfStep(grid), QStringList()) << empty;
+        // Redo brings the folder back, undo takes it away again.
+        QTest::keyClick(grid, Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier);
+        ASSERT_EQ(formulas.GetNumRecords(), count + 1 + empty) << empty;
+        EXPECT_TRUE(formulas.GetIsFolder(at));
+        EXPECT_EQ(ValuesOutOfStep(grid), QStringList()) << empty;
+        QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(formulas.GetNumRecords(), count) << empty;
+        EXPECT_EQ(ValuesOutOfStep(grid), QStringList()) << empty;
+    }
+}
+
+} // namespace
