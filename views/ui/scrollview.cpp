@@ -1014,16 +1014,26 @@ bool CICScrollView::IsTypedCharacter(const QKeyEvent* event)
         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
+int CICScrollView::ActionKey(const QKeyEvent* event)
+{
+    // X key codes 10 to 19: the digit row's 1 to 9 and 0.
+    const quint32 code = event->nativeScanCode();
+    if (code >= 10 && code <= 19)
+        return code == 19 ? int(Qt::Key_0) : int(Qt::Key_1) + int(code - 10);
+    return event->key();
+}
+
 void CICScrollView::keyPressEvent(QKeyEvent* event)
 {
     if (m_pAction != nullptr) {
         // A character the action has no use for is handled as without an
         // action: the view's own keys, the rest on to the parent.
-        if (IsTypedCharacter(event) && !m_pAction->TakesCharacterKey(event->key())) {
+        const int key = ActionKey(event);
+        if (IsTypedCharacter(event) && !m_pAction->TakesCharacterKey(key)) {
             OnKeyDown(event);
             return;
         }
-        m_pAction->OnKeyDown(event->key(), event->isAutoRepeat() ? 2 : 1, event->modifiers());
+        m_pAction->OnKeyDown(key, event->isAutoRepeat() ? 2 : 1, event->modifiers());
         return;
     }
     OnKeyDown(event);
@@ -1032,11 +1042,12 @@ void CICScrollView::keyPressEvent(QKeyEvent* event)
 void CICScrollView::keyReleaseEvent(QKeyEvent* event)
 {
     if (m_pAction != nullptr) {
-        if (IsTypedCharacter(event) && !m_pAction->TakesCharacterKey(event->key())) {
+        const int key = ActionKey(event);
+        if (IsTypedCharacter(event) && !m_pAction->TakesCharacterKey(key)) {
             QWidget::keyReleaseEvent(event);
             return;
         }
-        m_pAction->OnKeyUp(event->key(), 1, event->modifiers());
+        m_pAction->OnKeyUp(key, 1, event->modifiers());
         return;
     }
     QWidget::keyReleaseEvent(event);
