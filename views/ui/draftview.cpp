@@ -956,6 +956,16 @@ void CICDraftView::DropPickHighlights()
     update();
 }
 
+void CICDraftView::ForgetRefusedPick(const CICDraftObject* object)
+{
+    CICDraft* draft = GetShownDraft();
+    const int row = draft != nullptr ? RowOf(draft, object) : -1;
+    if (row < 0 || m_pickRows.empty() || m_pickRows.back() != row)
+        return;
+    m_pickRows.pop_back();
+    update();
+}
+
 std::vector<int> CICDraftView::HighlightedRows() const
 {
     std::vector<int> rows = m_pickRows;
@@ -1117,7 +1127,10 @@ QString CICDraftView::OnPick(QPoint pixel, int mask, const QString& letterIn, in
     QString text;
     if (!PickForMaster(draft, hit, mode, text))
         return QString();
-    m_pDocument->PassPickToMaster(text);
+    if (!m_pDocument->PassPickToMaster(text)) {
+        ForgetRefusedPick(hit.object);
+        return QString();
+    }
     return text;
 }
 

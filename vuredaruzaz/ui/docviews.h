@@ -86,7 +86,7 @@ public:
     int HasMaster() const override { return m_pDoc->m_interpreter.GetActiveMaster() != nullptr; }
     int GetPickMode() const override;
     void SetMasterMousePoint(double x, double y) override;
-    void PassPickToMaster(const QString& text) override;
+    bool PassPickToMaster(const QString& text) override;
     QString ChooseName(const QStringList& names) override;
     int IsIdentificationMode() const override;
     int CopyIdentificationText() const override;
