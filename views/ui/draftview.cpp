@@ -1,5 +1,7 @@
 #include "views/ui/draftview.h"
 
+#include "views/ui/keyboardkeys.h"
+
 #include "draft/draft.h"
 #include "draft/detaldraft.h"
 #include "draft/draftobject.h"
@@ -837,7 +839,8 @@ void CICDraftView::OnButtonUp(QMouseEvent* event)
 void CICDraftView::OnKeyDown(QKeyEvent* event)
 {
     const QSize page = GetPageSize(), line = GetLineSize();
-    switch (event->key()) {
+    const int key = kv::PhysicalKey(event);
+    switch (key) {
     case Qt::Key_PageUp:
         ScrollToDevicePosition(m_scroll - QPoint(0, page.height()));
         break;
@@ -878,9 +881,10 @@ void CICDraftView::OnKeyDown(QKeyEvent* event)
         return;
     case Qt::Key_C:
     case Qt::Key_3:
-        // The numeric-keypad 3 as well as C, in insertion mode.
+        // The numeric-keypad 3 as well as C (on any layout), in insertion
+        // mode.
         if (m_pDocument != nullptr && m_pDocument->IsInsertionMode() &&
-            (event->key() == Qt::Key_C || (event->modifiers() & Qt::KeypadModifier))) {
+            (key == Qt::Key_C || (event->modifiers() & Qt::KeypadModifier))) {
             m_pDocument->InsertTextIntoRow((event->modifiers() & Qt::ShiftModifier) ? 0 : 1);
             return;
         }

@@ -1,5 +1,7 @@
 #include "views/ui/scrollview.h"
 
+#include "views/ui/keyboardkeys.h"
+
 #include "geometry/drawparamparts.h"
 #include "geometry/drawparams.h"
 #include "views/dib.h"
@@ -1014,21 +1016,12 @@ bool CICScrollView::IsTypedCharacter(const QKeyEvent* event)
         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
-int CICScrollView::ActionKey(const QKeyEvent* event)
-{
-    // X key codes 10 to 19: the digit row's 1 to 9 and 0.
-    const quint32 code = event->nativeScanCode();
-    if (code >= 10 && code <= 19)
-        return code == 19 ? int(Qt::Key_0) : int(Qt::Key_1) + int(code - 10);
-    return event->key();
-}
-
 void CICScrollView::keyPressEvent(QKeyEvent* event)
 {
     if (m_pAction != nullptr) {
         // A character the action has no use for is handled as without an
         // action: the view's own keys, the rest on to the parent.
-        const int key = ActionKey(event);
+        const int key = kv::PhysicalKey(event);
         if (IsTypedCharacter(event) && !m_pAction->TakesCharacterKey(key)) {
             OnKeyDown(event);
             return;
@@ -1042,7 +1035,7 @@ void CICScrollView::keyPressEvent(QKeyEvent* event)
 void CICScrollView::keyReleaseEvent(QKeyEvent* event)
 {
     if (m_pAction != nullptr) {
-        const int key = ActionKey(event);
+        const int key = kv::PhysicalKey(event);
         if (IsTypedCharacter(event) && !m_pAction->TakesCharacterKey(key)) {
             QWidget::keyReleaseEvent(event);
             return;

@@ -54,9 +54,6 @@ public:
     // A printable character typed without Ctrl or Alt: while a master
     // runs it belongs to the input line.
     static bool IsTypedCharacter(const QKeyEvent* event);
-    // The key an action gets: a key of the digit row as its digit, whatever
-    // the keyboard layout, Shift and Ctrl make of it; any other key as it is.
-    static int ActionKey(const QKeyEvent* event);
 
     // Content.
     virtual void DrawContents() {}

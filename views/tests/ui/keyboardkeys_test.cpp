@@ -1,5 +1,6 @@
-// The dynamic view's number keys as a keyboard gives them: the digit row's
-// keys with Shift or Ctrl, whatever character the layout puts on them.
+// The draft view's keys as a keyboard gives them: the dynamic view's digit
+// row keys with Shift or Ctrl and the insertion mode's C, whatever character
+// the layout puts on them.
 
 #include "viewstestdoc.h"
 
@@ -15,7 +16,7 @@ using kvtest::TestDocument;
 
 namespace {
 
-class DynamicKeysTest : public ::testing::Test
+class KeyboardKeysTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -48,7 +49,7 @@ protected:
     std::unique_ptr<CICDraftView> view;
 };
 
-TEST_F(DynamicKeysTest, DigitRowKeysChooseTheViewsOnAnyLayout)
+TEST_F(KeyboardKeysTest, DigitRowKeysChooseTheViewsOnAnyLayout)
 {
     auto* action = new CICActionDinamicViewOpenGl(view.get(), nullptr, 0);
     view->SetViewAction(action);
@@ -90,6 +91,19 @@ TEST_F(DynamicKeysTest, DigitRowKeysChooseTheViewsOnAnyLayout)
     EXPECT_EQ(view->m_dRotX, 7);
     Press(Qt::Key_Escape, Qt::NoModifier, 9, QString());
     EXPECT_EQ(view->GetViewAction(), nullptr);
+}
+
+// In the insertion mode C puts the text into the row, also as the Cyrillic
+// letter on that key; Shift makes it the other text.
+TEST_F(KeyboardKeysTest, InsertionModeCOnAnyLayout)
+{
+    doc.insertion = 1;
+    Press(Qt::Key_C, Qt::NoModifier, 54, QStringLiteral("c"));
+    Press(0x421, Qt::ShiftModifier, 54, QStringLiteral("С"));
+    Press(Qt::Key_3, Qt::KeypadModifier, 89, QStringLiteral("3"));
+    // The digit row's 3 is no insertion.
+    Press(Qt::Key_3, Qt::NoModifier, 12, QStringLiteral("3"));
+    EXPECT_EQ(doc.insertTexts, (QList<int> {1, 0, 1}));
 }
 
 } // namespace
