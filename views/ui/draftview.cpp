@@ -970,6 +970,26 @@ void CICDraftView::ForgetRefusedPick(const CICDraftObject* object)
     update();
 }
 
+void CICDraftView::KeepPicksNamedIn(const QStringList& inputs)
+{
+    CICDraft* draft = GetShownDraft();
+    if (draft == nullptr || m_pickRows.empty())
+        return;
+    // An input names a pick as it stands, with a qualifier, as a piece
+    // between backslashes or as a point on a line.
+    const auto named = [&inputs](const QString& name) {
+        return std::any_of(inputs.begin(), inputs.end(), [&name](const QString& input) {
+            return input == name || input.startsWith(name + QLatin1Char('('))
+                || input == QLatin1Char('\\') + name + QLatin1Char('\\')
+                || input.startsWith(QStringLiteral("P(") + name + QLatin1Char(';'));
+        });
+    };
+    const size_t before = m_pickRows.size();
+    std::erase_if(m_pickRows, [&](int row) { return row >= draft->GetNumRecords() || !named(draft->GetNameAt(row)); });
+    if (m_pickRows.size() != before)
+        update();
+}
+
 std::vector<int> CICDraftView::HighlightedRows() const
 {
     std::vector<int> rows = m_pickRows;

@@ -281,6 +281,9 @@ public:
     // A pick the master refused is no pick: the highlight it got goes; an
     // earlier pick of the same object keeps its own.
     void ForgetRefusedPick(const CICDraftObject* object);
+    // After a step back: only the picks that the master's inputs still name
+    // stay highlighted.
+    void KeepPicksNamedIn(const QStringList& inputs);
     // Forgets the pressed buttons: the release of a press that already gave
     // a master its input picks nothing more.
     void ReleaseButtons()

@@ -350,6 +350,20 @@ void CICDocViews::PassInputToMaster(const QString& text)
         app->AfterMasterStep();
 }
 
+void CICDocViews::StepBackMaster()
+{
+    Report([&] { m_pDoc->m_interpreter.StepBackActiveMaster(); });
+    QStringList inputs;
+    for (const CICMaster* master = ActiveMaster(); master != nullptr; master = master->GetParent())
+        if (const auto* base = dynamic_cast<const CICMasterBase*>(master)) {
+            inputs += base->GetInputs().mid(0, base->GetInputCount());
+            if (const auto* op = dynamic_cast<const CICMasterOperator*>(master))
+                inputs << op->GetPendingText();
+        }
+    for (CICTabView* tabs : TabViews())
+        tabs->GetChild()->KeepPicksNamedIn(inputs);
+}
+
 void CICDocViews::StopMaster()
 {
     if (m_pDoc->m_interpreter.GetActiveMaster() == nullptr)

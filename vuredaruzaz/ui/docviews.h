@@ -141,6 +141,9 @@ public:
     // in edit mode with its table (docviewsmodule.cpp).
     void StartModuleMaster(int row) override;
     void CancelMaster() override;
+    // The running master's step back (Ctrl+Backspace); the picks it took
+    // back are no longer shown as picked.
+    void StepBackMaster();
     bool ChooseModuleFile(QString& path) override;
     QString GetAlgorithmPath() const override;
     void SetModuleParamValues(const QString& module, const QStringList& values) override;

@@ -81,7 +81,8 @@ bool CICShellMasterHost::OnMasterCommand(CVuredaruzazApp& app, int id)
         break;
     case MASTER_CMD_STEP_BACK:
         if (base != nullptr && base->IsBusy())
-            CICDocViews::Report([&] { interp.StepBackActiveMaster(); });
+            if (CICDocViews* views = app.ViewsOf(doc))
+                views->StepBackMaster();
         break;
     case MASTER_CMD_COMPLETE:
         if (master->IsComplete())

@@ -114,7 +114,8 @@ protected:
 
 // "Плавность" repeats a line and its count of points: stepping back over a
 // count asks for that count again with it on the input line, once more
-// over the line asks for the line, and the row comes out as given.
+// over the line asks for the line, no longer shown as picked, and the row
+// comes out as given.
 TEST_F(MastersAgainTest, StepBackInARepeatedGroupAsksForTheOperandTakenBack)
 {
     Draw({{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 0 0")},
@@ -135,9 +136,12 @@ TEST_F(MastersAgainTest, StepBackInARepeatedGroupAsksForTheOperandTakenBack)
         StepBack();
         EXPECT_EQ(m_app->GetInputPrompt(), countPrompt);
         EXPECT_EQ(m_app->GetInputText(), QStringLiteral("6"));
+        EXPECT_TRUE(Highlighted(QStringLiteral("бс1")));
+        // The line taken back is no longer shown as picked.
         StepBack();
         EXPECT_EQ(m_app->GetInputPrompt(), linePrompt);
         EXPECT_EQ(m_app->GetInputText(), QStringLiteral("бс1"));
+        EXPECT_FALSE(Highlighted(QStringLiteral("бс1")));
         QTest::keyClick(Input(), Qt::Key_Return);
         Answer(QStringLiteral("6"));
         StepBack();
