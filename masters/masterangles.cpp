@@ -43,7 +43,7 @@ void CICMasterAngleBase::AskSense()
     if (params == nullptr || !kv::opt::TestBit(params->m_dwOptions1, kv::opt::TABLE_ANGLE_TYPE) || m_pHost == nullptr)
         return;
     const int chosen =
-        m_pHost->ChooseFromList(kv::LoadStr(IDS_ANGLE_TITLE), {kv::LoadStr(IDS_ACUTE), kv::LoadStr(IDS_OBTUSE)});
+        m_pHost->ChooseFromList(kv::LoadStr(IDS_ANGLE_TITLE), {kv::LoadStr(IDS_ACUTE), kv::LoadStr(IDS_OBTUSE)}, 0);
     if (chosen == 0 || chosen == 1)
         AcceptInput(kv::LoadStr(chosen == 0 ? IDS_ACUTE_LETTER : IDS_OBTUSE_LETTER));
 }

@@ -69,12 +69,12 @@ QStringList CICMasterOperatorMultiple::PieceClasses()
 
 QString CICMasterOperatorMultiple::BeginText(const QString& separator) const
 {
-    return m_strTitle + separator + kv::LoadStr(IDS_BLOCK_BEGIN);
+    return FrameTitle() + separator + kv::LoadStr(IDS_BLOCK_BEGIN);
 }
 
 QString CICMasterOperatorMultiple::EndText(const QString& separator) const
 {
-    return m_strTitle + separator + kv::LoadStr(IDS_BLOCK_END);
+    return FrameTitle() + separator + kv::LoadStr(IDS_BLOCK_END);
 }
 
 void CICMasterOperatorMultiple::InsertRow(int operatorId, const QString& operand)

@@ -59,9 +59,12 @@ protected:
     // The pending master error is raised first; then the rows are inserted
     // (taken out again when one cannot be) and the block finishes.
     void WriteBlock(const std::vector<Row>& rows);
-    // The comment rows that frame a block: title, separator, "Начало".
+    // The comment rows that frame a block: its frame title, separator,
+    // "Начало" or "Конец".
     QString BeginText(const QString& separator = QStringLiteral(" ")) const;
     QString EndText(const QString& separator = QStringLiteral(" ")) const;
+    // The block's title, unless the frame names the block otherwise.
+    virtual QString FrameTitle() const { return m_strTitle; }
     // Grammar builders over the own definition.
     CICOperandDefinition* First(int type, unsigned prompt);
 

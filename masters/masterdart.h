@@ -20,8 +20,6 @@ public:
         IDS_CONTOUR = 16677,
         IDS_KEEP_CONTOUR = 16678,
         IDS_ANGLE_VARIABLE = 5223,
-        IDS_NOT_ON_PIECE_BORDER = 5205,
-        IDS_NOT_INSIDE_PIECE = 16969,
         OP_ASSIGN = 1011,
         OP_POINT = 1111,
         OP_ROTATE = 1024,
@@ -44,9 +42,4 @@ public:
     void AcceptInput(const QString& text) override;
     void WriteOperator() override;
     void InitOperands() override;
-
-private:
-    // A dart on a pattern piece must lie on it: its second edge and the
-    // new position on the piece's border, its centre inside or on it.
-    void CheckDartOnPiece(const QString& newPosition);
 };

@@ -270,7 +270,7 @@ void CICMasterVector::ChooseMode()
     if (m_pHost == nullptr)
         return;
     const int chosen =
-        m_pHost->ChooseFromList(QString(), {kv::LoadStr(IDS_MODE_OFFSET), kv::LoadStr(IDS_MODE_POLAR)});
+        m_pHost->ChooseFromList(QString(), {kv::LoadStr(IDS_MODE_OFFSET), kv::LoadStr(IDS_MODE_POLAR)}, MODE_LIST_WIDTH);
     if (chosen != 0 && chosen != 1)
         return;
     s_vectorMode = chosen == 0 ? kOffset : kPolar;

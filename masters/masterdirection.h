@@ -85,6 +85,8 @@ public:
         IDS_POLAR_DISTANCE = 17554,
     };
     enum Mode { kOffset = 0, kPolar = 1 };
+    // The mode list is wide enough for its two long entries.
+    static constexpr int MODE_LIST_WIDTH = 550;
 
     CICMasterVector(CICInterpretator& interpreter, CICInterpreterDocument* document, CICMasterHost* host, double x,
                     double y, const QString& baseName);

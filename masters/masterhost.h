@@ -11,6 +11,7 @@
 
 class CICDataSet;
 class CICDraft;
+class CICInterpreterDocument;
 class CICDraftObject;
 class CICDSModuleParamTable;
 
@@ -57,8 +58,9 @@ public:
     // The colour dialog: "%d:%d:%d" (red, green, blue), empty on Cancel.
     virtual QString ChooseColour() = 0;
 
-    // A list to choose one entry from: its index, -1 on Cancel.
-    virtual int ChooseFromList(const QString& caption, const QStringList& items) = 0;
+    // A list to choose one entry from: its index, -1 on Cancel. A width
+    // above 0 is the dialog's width in pixels; 0 leaves it to the entries.
+    virtual int ChooseFromList(const QString& caption, const QStringList& items, int width) = 0;
 
     // A list of entries to check: checked holds one flag per entry on
     // entry and the user's choice after OK; false on Cancel.
@@ -114,10 +116,11 @@ public:
     // The algorithm run again from the start up to the line; false when the
     // host leaves it to the master.
     virtual bool RunToLine(int line) = 0;
-    // A measurement report of the document by index, and the report whose
-    // dialog opens again when the report-variable master has ended.
+    // A measurement report of the document by index, and the document's
+    // report whose dialog opens again when the report-variable master has
+    // ended (the command it posts takes it once).
     virtual CICDataSet* GetMeasureReport(int index) = 0;
-    virtual void SetReportToReopen(int index) = 0;
+    virtual void SetReportToReopen(CICInterpreterDocument* document, int index) = 0;
     // The grid of the pattern pieces' properties ("Свойства деталей") over
     // the table, the class column offering the classes; true after OK.
     virtual bool EditPieceTable(CICDataSet& table, const QStringList& classes) = 0;

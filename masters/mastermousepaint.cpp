@@ -278,7 +278,7 @@ void CICMasterOperatorMultipleMousePaint::ChooseDrawKind()
         return;
     const QStringList kinds = {kv::LoadStr(IDS_KIND_POINT), kv::LoadStr(IDS_KIND_SEGMENT), kv::LoadStr(IDS_KIND_SMOOTH),
                                kv::LoadStr(IDS_KIND_CONTOUR)};
-    const int chosen = m_pHost->ChooseFromList(m_strTitle, kinds);
+    const int chosen = m_pHost->ChooseFromList(m_strTitle, kinds, 0);
     switch (chosen) {
     case 0: m_nKind = eMousePaintPoint; break;
     case 1:
@@ -488,6 +488,11 @@ CICMasterOperatorMultipleMousePaintDetal::CICMasterOperatorMultipleMousePaintDet
     CICMasterOperatorMultipleMousePaintDetal::InitOperands();
 }
 
+QString CICMasterOperatorMultipleMousePaintDetal::FrameTitle() const
+{
+    return kv::LoadStr(IDS_TITLE);
+}
+
 void CICMasterOperatorMultipleMousePaintDetal::InitOperands()
 {
     First(24, IDS_POSITION)->LoopBack(0);
@@ -614,7 +619,7 @@ void CICMasterOperatorMultipleMousePaintDetal::ChooseDrawKind()
     QStringList entries;
     for (unsigned id = IDS_GROUP_BORDER; id < IDS_GROUP_BORDER + 6; ++id)
         entries << kv::LoadStr(id);
-    const int chosen = m_pHost->ChooseFromList(m_strTitle, entries);
+    const int chosen = m_pHost->ChooseFromList(m_strTitle, entries, 0);
     if (chosen < 0 || chosen >= entries.size())
         return;
     ApplyGroup(chosen);

@@ -135,6 +135,8 @@ public:
     int IsComplete() const override;
     void AcceptInput(const QString& text) override;
     void StepBack() override;
+    // Its block is framed as the drawing master's: "Визуальное построение".
+    QString FrameTitle() const override;
     int GetActionGroupCount() const override { return 5; }
     void SelectActionGroup(int group) override;
     // The document's action-group commands arrive as a value.

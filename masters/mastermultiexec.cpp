@@ -10,7 +10,6 @@
 #include "masters/masterhost.h"
 #include "platform/strings.h"
 #include "settings/operatordefinition.h"
-#include "settings/paramsvuredaruzaz.h"
 
 namespace {
 
@@ -21,12 +20,6 @@ QString OperandNamePart(const QString& input)
     QString name, qualifier;
     CICInterpretator::SplitOperandName(6, input, &name, &qualifier);
     return name;
-}
-
-bool ShowsCurrentOperator()
-{
-    const auto* p = dynamic_cast<const CICParamsVuredaruzaz*>(GetAppParams());
-    return p == nullptr || p->m_bShowCurrentOperator != 0;
 }
 
 } // namespace
@@ -190,8 +183,10 @@ void CICMasterOperatorMultiExecAddCleaves::AcceptInput(const QString& input)
         m_bSlantPending = shift && !m_strPiece.isEmpty();
     }
     RebuildMarks();
-    SetPrompt(kv::LoadStr(m_bSlantPending ? IDS_SLANT_END : IDS_NOTCH) + QLatin1Char(':'));
+    // A line written to the output window empties the input line: the
+    // prompt comes after it.
     ShowCurrentRow();
+    SetPrompt(kv::LoadStr(m_bSlantPending ? IDS_SLANT_END : IDS_NOTCH) + QLatin1Char(':'));
 }
 
 void CICMasterOperatorMultiExecAddCleaves::StepBack()
@@ -224,10 +219,17 @@ void CICMasterOperatorMultiExecAddDetalSegment::AcceptInput(const QString& input
     m_strPiece = piece;
     if (m_pCurrent != nullptr && m_pCurrent->GetNext() != nullptr)
         m_pCurrent = m_pCurrent->GetNext();
-    ShowOperandPrompt();
-    if (m_pHost != nullptr && ShowsCurrentOperator())
-        m_pHost->AddOutputLine(m_strOperatorName + QLatin1Char(' ') + piece + QLatin1Char(' ') + text);
     AddInput(text);
+    RebuildMarks();
+    ShowCurrentRow();
+    ShowOperandPrompt();
+}
+
+void CICMasterOperatorMultiExecAddDetalSegment::StepBack()
+{
+    if (m_nInputState == 0 && m_nInputCount == 1)
+        m_strPiece.clear();
+    CICMasterOperator::StepBack();
     RebuildMarks();
 }
 
@@ -360,8 +362,8 @@ void CICMasterOperatorMultiExecAddDetalInPoints::AcceptPin(const QString& text)
         WriteAndRestart(QString(), false);
         return;
     }
-    ShowOperandPrompt();
     ShowCurrentRow();
+    ShowOperandPrompt();
 }
 
 void CICMasterOperatorMultiExecAddDetalInPoints::InsertPieceAndPoint(const QString& piece, const QStringList& held,
@@ -463,9 +465,7 @@ void CICMasterOperatorMultiExecAddDetalInPoints::StepBack()
         m_nPiecePosition = m_nInputCount + 1;
         m_nFirstPointInput = -1;
         m_strPiece.clear();
-        m_pCurrent = GetFirstOperand();
-        for (int i = 0; i < m_nInputCount && m_pCurrent != nullptr; ++i)
-            m_pCurrent = m_pCurrent->GetNext() != nullptr ? m_pCurrent->GetNext() : m_pCurrent->GetAlternative();
+        m_pCurrent = OperandAfter(m_nInputCount);
         QString recheck;
         CheckOperand(recheck, 0);
         ShowCurrentRow();

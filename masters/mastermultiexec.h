@@ -97,6 +97,8 @@ public:
     // A line of one point is no line: the row is written with its second.
     int IsComplete() const override { return 0; }
     void AcceptInput(const QString& text) override;
+    // Back over the start: its mark and the piece's highlight go with it.
+    void StepBack() override;
     const CICOperandDefinition* GetFirstOperand() const override;
     QString JoinOperands(const QString& separator) const override { return JoinWithPiece(separator); }
 };

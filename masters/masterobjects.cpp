@@ -197,7 +197,7 @@ int CICMasterEditBindVar::Reset()
     QStringList labels;
     for (const BoundVariable& variable : variables)
         labels << variable.label;
-    const int chosen = host->ChooseFromList(kv::LoadStr(IDS_CHANGE_VALUE), labels);
+    const int chosen = host->ChooseFromList(kv::LoadStr(IDS_CHANGE_VALUE), labels, 0);
     if (chosen < 0 || chosen >= int(variables.size()))
         return 1;
     const BoundVariable variable = variables[size_t(chosen)];

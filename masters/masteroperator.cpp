@@ -96,6 +96,18 @@ const CICOperandDefinition* CICMasterOperator::GetFirstOperand() const
     return m_pDefinition != nullptr ? m_pDefinition->GetFirstOperand() : nullptr;
 }
 
+const CICOperandDefinition* CICMasterOperator::OperandAfter(int count) const
+{
+    const CICOperandDefinition* node = GetFirstOperand();
+    for (int i = 0; i < count && node != nullptr; ++i) {
+        const CICOperandDefinition* next = node->GetNext() != nullptr ? node->GetNext() : node->GetAlternative();
+        if (next == nullptr)
+            break;
+        node = next;
+    }
+    return node;
+}
+
 int CICMasterOperator::GetWaitingOperandPosition() const
 {
     return m_pCurrent != nullptr ? m_pCurrent->GetDepth() : 0;
@@ -522,7 +534,7 @@ bool CICMasterOperator::OfferDetalName()
     }
     if (names.isEmpty())
         return false;
-    const int chosen = m_pHost->ChooseFromList(m_pCurrent->GetPrompt(), names);
+    const int chosen = m_pHost->ChooseFromList(m_pCurrent->GetPrompt(), names, 0);
     if (chosen < 0 || chosen >= names.size())
         return false;
     AppendInputText(names[chosen]);
@@ -551,10 +563,10 @@ void CICMasterOperator::ShowCurrentRow()
 {
     if (m_pHost == nullptr || !ShowCurrentOperator())
         return;
-    QString line = m_strOperatorName;
-    for (int i = 0; i < m_nInputCount; ++i)
-        line += QLatin1Char(' ') + m_arInputs[i];
-    m_pHost->AddOutputLine(line);
+    // The row as it would be written, the piece of a multiple-execution
+    // master included.
+    const QString operands = JoinOperands(QStringLiteral(" "));
+    m_pHost->AddOutputLine(operands.isEmpty() ? m_strOperatorName : m_strOperatorName + QLatin1Char(' ') + operands);
 }
 
 void CICMasterOperator::StepBack()
@@ -570,11 +582,10 @@ void CICMasterOperator::StepBack()
     if (draft != nullptr)
         draft->RecreateBaseDraft();
     if (m_nInputCount > 0) {
-        if (m_pCurrent == nullptr || m_pCurrent->IsLoopStart() == nullptr || m_nInputCount <= m_pCurrent->GetDepth())
-            m_pCurrent = m_pCurrent != nullptr ? m_pCurrent->GetPrevious() : nullptr;
-        if (m_pCurrent == nullptr)
-            m_pCurrent = GetFirstOperand();
         QString last = TakeLastInput();
+        // The operand the last input answered is asked again: in a group
+        // that repeats, that is not always the one before the waiting one.
+        m_pCurrent = OperandAfter(m_nInputCount);
         QString recheck;
         ShowCurrentRow();
         m_nPickMode = m_nStepPickMode;

@@ -56,6 +56,9 @@ public:
     const CICOperandDefinition* GetCurrentOperand() const override { return m_pCurrent; }
     // The number of grammar nodes before the operand asked for now.
     int GetWaitingOperandPosition() const override;
+    // The operand that waits after count inputs, by the walk from the first
+    // operand (next, else the alternative).
+    const CICOperandDefinition* OperandAfter(int count) const;
 
     // The multiple-execution and block masters answer these three their
     // own way.

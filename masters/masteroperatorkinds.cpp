@@ -92,7 +92,7 @@ CICMasterOperatorVariable::CICMasterOperatorVariable(CICInterpretator& interpret
 CICMasterOperatorVariable::~CICMasterOperatorVariable()
 {
     if (m_pHost != nullptr) {
-        m_pHost->SetReportToReopen(m_nReportIndex);
+        m_pHost->SetReportToReopen(m_pDocument, m_nReportIndex);
         m_pHost->PostCommand(ID_REOPEN_REPORT);
     }
 }

@@ -549,7 +549,7 @@ CICDraftObject* CICMasterOperator::FindDetalAtPoint(const CICDraftObject* pointO
     QStringList names;
     for (CICDraftObject* object : kept)
         names << object->GetName();
-    const int chosen = m_pHost != nullptr ? m_pHost->ChooseFromList(kv::LoadStr(IDS_PIECE_LIST), names) : -1;
+    const int chosen = m_pHost != nullptr ? m_pHost->ChooseFromList(kv::LoadStr(IDS_PIECE_LIST), names, 0) : -1;
     if (chosen >= 0 && chosen < int(kept.size()))
         return kept[size_t(chosen)];
     // Cancel ends the repeating with what was collected; this master is

@@ -77,7 +77,7 @@ QString CICMasterOperatorDetalBendPoint::PieceOf(const QString& text)
     if (names.size() == 1 || m_pHost == nullptr)
         return names.front();
     // Cancel keeps the first piece for a line and chooses none for a point.
-    const int chosen = m_pHost->ChooseFromList(kv::LoadStr(IDS_PIECE_LIST), names);
+    const int chosen = m_pHost->ChooseFromList(kv::LoadStr(IDS_PIECE_LIST), names, 0);
     if (chosen >= 0 && chosen < names.size())
         return names[chosen];
     return line != nullptr ? names.front() : QString();

@@ -71,8 +71,8 @@ TEST_F(PaintDetalTest, SquareClosedOnItsFirstPoint)
     Square();
     EXPECT_EQ(blockHost.prompt, QStringLiteral("Укажите следующую точку границы детали:"));
     const QStringList rows = Finish();
-    EXPECT_EQ(rows.front(), QStringLiteral("# Визуальное построение детали Начало"));
-    EXPECT_EQ(rows.back(), QStringLiteral("# Визуальное построение детали Конец"));
+    EXPECT_EQ(rows.front(), QStringLiteral("# Визуальное построение Начало"));
+    EXPECT_EQ(rows.back(), QStringLiteral("# Визуальное построение Конец"));
     const QStringList points = PointNames(rows);
     ASSERT_EQ(points.size(), 5);
     const QStringList segments = Of(rows, 1002);

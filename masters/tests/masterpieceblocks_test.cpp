@@ -106,29 +106,42 @@ TEST_F(PieceBlocksTest, DartWholeKeptOrByArcLength)
     }
 }
 
-TEST_F(PieceBlocksTest, DartOnAPieceMustLieOnIt)
+// Only the contour objects must differ: a new position off the piece's
+// border, a centre outside it and a point given twice among the dart's
+// points are taken. The yes-answers are the text "1": "1.4" is not the
+// whole dart, "0.6" does not keep the old contour.
+TEST_F(PieceBlocksTest, DartTakesAnyPointsAndReadsAnswersAsTyped)
 {
     kv::test::Rows rows = RectangleRows();
     rows.push_back({POINT, "C - 200 150"});
     rows.push_back({POINT, "E2 - 100 300"});
     rows.push_back({POINT, "X - 600 600"});
     Load(rows);
-    const QStringList before = Rows(0, alg.GetNumRecords());
-    interp.StartMasterDart();
-    for (const char* text : {"C", "p1", "E2"})
-        Enter(QString::fromUtf8(text));
-    EXPECT_EQ(Refusal(QStringLiteral("X")), QStringLiteral("Точка \"X\" не лежит на границе детали \"Перед\"."));
-    EXPECT_EQ(Active()->GetInputCount(), 3);
-    Enter(QStringLiteral("p3"));
-    EXPECT_EQ(Active()->GetInputCount(), 4);
-    interp.CancelMaster();
+    struct Case
+    {
+        QStringList points;
+    };
+    for (const Case& c : {Case {{"C", "p1", "E2", "X"}}, Case {{"X", "p1", "E2", "p3"}}, Case {{"C", "p1", "E2", "E2"}}}) {
+        SCOPED_TRACE(c.points.join(' ').toStdString());
+        interp.StartMasterDart();
+        for (const QString& text : c.points)
+            EXPECT_EQ(Refusal(text), QString());
+        EXPECT_EQ(Active()->GetInputCount(), 4);
+        interp.CancelMaster();
+    }
 
     interp.StartMasterDart();
-    for (const char* text : {"X", "p1", "E2"})
+    for (const char* text : {"C", "p1", "E2", "p3", "1.4"})
         Enter(QString::fromUtf8(text));
-    EXPECT_EQ(Refusal(QStringLiteral("p3")), QStringLiteral("Точка \"X\" не лежит внутри ни одной из деталей"));
-    interp.CancelMaster();
-    EXPECT_EQ(Rows(0, alg.GetNumRecords()), before);
+    // Not the whole dart: the unit is asked for.
+    EXPECT_EQ(Active()->GetInputCount(), 5);
+    EXPECT_EQ(blockHost.prompt, kv::LoadStr(16675) + QLatin1Char(':'));
+    const QStringList block = Write({QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("0.6"), QStringLiteral("l1"),
+                                     QString()});
+    ASSERT_EQ(block.size(), 8) << block.join('\n').toStdString();
+    EXPECT_EQ(block[1], QStringLiteral("1011 УголC 5"));
+    EXPECT_TRUE(block[3].startsWith(QStringLiteral("1024 C УголC l1 "))) << block[3].toStdString();
+    ExpectNoErrors();
 }
 
 TEST_F(PieceBlocksTest, CutRectangleAcrossTwoSides)
@@ -179,6 +192,34 @@ TEST_F(PieceBlocksTest, CutRectangleAcrossTwoSides)
     ASSERT_NE(Piece(QStringLiteral("Низ")), nullptr);
     EXPECT_EQ(Piece(QStringLiteral("Верх"))->GetDetal().GetBorder()->GetLineCount(), 4);
     EXPECT_NE(Piece(QStringLiteral("Перед")), nullptr);
+}
+
+// The cut contour alternates lines and points: stepping back over a point
+// asks for that point, then for the line before it, each put back on the
+// input line.
+TEST_F(PieceBlocksTest, CutContourStepsBackPointThenLine)
+{
+    kv::test::Rows rows = RectangleRows();
+    rows.push_back({POINT, "X - 0 150"});
+    rows.push_back({POINT, "Y - 400 150"});
+    rows.push_back({SEGMENT, "c X Y"});
+    Load(rows);
+    interp.StartMasterCutDetal();
+    for (const char* text : {"Перед", "Верх", "Низ", "p1", "p3", "X", "c", "Y"})
+        Enter(QString::fromUtf8(text));
+    const QString linePrompt = kv::LoadStr(16688) + QLatin1Char(':');
+    const QString pointPrompt = kv::LoadStr(16689) + QLatin1Char(':');
+    EXPECT_EQ(blockHost.prompt, linePrompt);
+    Active()->StepBack();
+    EXPECT_EQ(blockHost.prompt, pointPrompt);
+    EXPECT_EQ(blockHost.typed, QStringLiteral("Y"));
+    Active()->StepBack();
+    EXPECT_EQ(blockHost.prompt, linePrompt);
+    EXPECT_EQ(blockHost.typed, QStringLiteral("c"));
+    Enter(QStringLiteral("c"));
+    EXPECT_EQ(Refusal(QStringLiteral("Y")), QString());
+    EXPECT_EQ(Active()->IsComplete(), 1);
+    interp.CancelMaster();
 }
 
 TEST_F(PieceBlocksTest, FacingAlongTheTop)

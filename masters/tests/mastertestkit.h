@@ -29,7 +29,14 @@ namespace kvtest {
 class RecordingHost : public CICMasterHost
 {
 public:
-    void AddOutputLine(const QString& text) override { output << text; }
+    // As the output window: a line written empties the input line, its
+    // prompt and typed text.
+    void AddOutputLine(const QString& text) override
+    {
+        output << text;
+        prompt.clear();
+        typed.clear();
+    }
     QString GetLastOutputLine() const override { return output.value(output.size() - 1); }
     void ShowPrompt(const QString& text) override
     {
@@ -86,9 +93,10 @@ public:
         return chosenFile;
     }
     QString ChooseColour() override { return chosenColour; }
-    int ChooseFromList(const QString& caption, const QStringList& items) override
+    int ChooseFromList(const QString& caption, const QStringList& items, int width) override
     {
         lists << caption + QLatin1Char('|') + items.join(QLatin1Char(','));
+        listWidths << width;
         return listChoice;
     }
 
@@ -161,7 +169,7 @@ public:
     // No views to refresh: the master runs the rows itself.
     bool RunToLine(int) override { return false; }
     CICDataSet* GetMeasureReport(int index) override { return index == 0 ? report : nullptr; }
-    void SetReportToReopen(int index) override { reopen = index; }
+    void SetReportToReopen(CICInterpreterDocument*, int index) override { reopen = index; }
 
     CICDraft* gradation = nullptr;
     int alt = 0;
@@ -183,6 +191,7 @@ public:
     int listRuns = 0;
     CICDataSet* report = nullptr;
     int reopen = -1;
+    QList<int> listWidths;
 
     CICInterpretator* interp = nullptr;
     QStringList asked;

@@ -1,5 +1,7 @@
 #include "views/ui/draftview.h"
 
+#include "views/ui/keyboardkeys.h"
+
 #include "draft/draft.h"
 #include "draft/detaldraft.h"
 #include "draft/draftobject.h"
@@ -837,7 +839,8 @@ void CICDraftView::OnButtonUp(QMouseEvent* event)
 void CICDraftView::OnKeyDown(QKeyEvent* event)
 {
     const QSize page = GetPageSize(), line = GetLineSize();
-    switch (event->key()) {
+    const int key = kv::PhysicalKey(event);
+    switch (key) {
     case Qt::Key_PageUp:
         ScrollToDevicePosition(m_scroll - QPoint(0, page.height()));
         break;
@@ -878,9 +881,10 @@ void CICDraftView::OnKeyDown(QKeyEvent* event)
         return;
     case Qt::Key_C:
     case Qt::Key_3:
-        // The numeric-keypad 3 as well as C, in insertion mode.
+        // The numeric-keypad 3 as well as C (on any layout), in insertion
+        // mode.
         if (m_pDocument != nullptr && m_pDocument->IsInsertionMode() &&
-            (event->key() == Qt::Key_C || (event->modifiers() & Qt::KeypadModifier))) {
+            (key == Qt::Key_C || (event->modifiers() & Qt::KeypadModifier))) {
             m_pDocument->InsertTextIntoRow((event->modifiers() & Qt::ShiftModifier) ? 0 : 1);
             return;
         }
@@ -954,6 +958,36 @@ void CICDraftView::DropPickHighlights()
         return;
     m_pickRows.clear();
     update();
+}
+
+void CICDraftView::ForgetRefusedPick(const CICDraftObject* object)
+{
+    CICDraft* draft = GetShownDraft();
+    const int row = draft != nullptr ? RowOf(draft, object) : -1;
+    if (row < 0 || m_pickRows.empty() || m_pickRows.back() != row)
+        return;
+    m_pickRows.pop_back();
+    update();
+}
+
+void CICDraftView::KeepPicksNamedIn(const QStringList& inputs)
+{
+    CICDraft* draft = GetShownDraft();
+    if (draft == nullptr || m_pickRows.empty())
+        return;
+    // An input names a pick as it stands, with a qualifier, as a piece
+    // between backslashes or as a point on a line.
+    const auto named = [&inputs](const QString& name) {
+        return std::any_of(inputs.begin(), inputs.end(), [&name](const QString& input) {
+            return input == name || input.startsWith(name + QLatin1Char('('))
+                || input == QLatin1Char('\\') + name + QLatin1Char('\\')
+                || input.startsWith(QStringLiteral("P(") + name + QLatin1Char(';'));
+        });
+    };
+    const size_t before = m_pickRows.size();
+    std::erase_if(m_pickRows, [&](int row) { return row >= draft->GetNumRecords() || !named(draft->GetNameAt(row)); });
+    if (m_pickRows.size() != before)
+        update();
 }
 
 std::vector<int> CICDraftView::HighlightedRows() const
@@ -1117,7 +1151,10 @@ QString CICDraftView::OnPick(QPoint pixel, int mask, const QString& letterIn, in
     QString text;
     if (!PickForMaster(draft, hit, mode, text))
         return QString();
-    m_pDocument->PassPickToMaster(text);
+    if (!m_pDocument->PassPickToMaster(text)) {
+        ForgetRefusedPick(hit.object);
+        return QString();
+    }
     return text;
 }
 

@@ -88,8 +88,9 @@ public:
     // its objects: 1 or 0, -1 when it leaves them to the draw parameters.
     virtual int GetMasterNodesShown() const = 0;
     virtual void SetMasterMousePoint(double x, double y) = 0;
-    // The interpreter's delivery of a picked text to the master.
-    virtual void PassPickToMaster(const QString& text) = 0;
+    // The interpreter's delivery of a picked text to the master; false when
+    // the master refused it (its message shown).
+    virtual bool PassPickToMaster(const QString& text) = 0;
     // The choice among coincident objects: the chosen name, empty on Cancel.
     virtual QString ChooseName(const QStringList& names) = 0;
     // The application's modes without a master: identification (32801,
@@ -277,6 +278,12 @@ public:
     // The highlights of the picks handed to masters go (their master has
     // ended).
     void DropPickHighlights();
+    // A pick the master refused is no pick: the highlight it got goes; an
+    // earlier pick of the same object keeps its own.
+    void ForgetRefusedPick(const CICDraftObject* object);
+    // After a step back: only the picks that the master's inputs still name
+    // stay highlighted.
+    void KeepPicksNamedIn(const QStringList& inputs);
     // Forgets the pressed buttons: the release of a press that already gave
     // a master its input picks nothing more.
     void ReleaseButtons()

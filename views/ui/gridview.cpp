@@ -1,5 +1,7 @@
 #include "views/ui/gridview.h"
 
+#include "views/ui/keyboardkeys.h"
+
 #include "geometry/environment.h"
 #include "platform/messages.h"
 #include "tabulon/dataset.h"
@@ -789,7 +791,7 @@ bool CICGridView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_pGrid && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (HandleKey(key->key(), key->modifiers()))
+        if (HandleKey(kv::PhysicalKey(key), key->modifiers()))
             return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -1,5 +1,7 @@
 #include "views/ui/scrollview.h"
 
+#include "views/ui/keyboardkeys.h"
+
 #include "geometry/drawparamparts.h"
 #include "geometry/drawparams.h"
 #include "views/dib.h"
@@ -1019,11 +1021,12 @@ void CICScrollView::keyPressEvent(QKeyEvent* event)
     if (m_pAction != nullptr) {
         // A character the action has no use for is handled as without an
         // action: the view's own keys, the rest on to the parent.
-        if (IsTypedCharacter(event) && !m_pAction->TakesCharacterKey(event->key())) {
+        const int key = kv::PhysicalKey(event);
+        if (IsTypedCharacter(event) && !m_pAction->TakesCharacterKey(key)) {
             OnKeyDown(event);
             return;
         }
-        m_pAction->OnKeyDown(event->key(), event->isAutoRepeat() ? 2 : 1, event->modifiers());
+        m_pAction->OnKeyDown(key, event->isAutoRepeat() ? 2 : 1, event->modifiers());
         return;
     }
     OnKeyDown(event);
@@ -1032,11 +1035,12 @@ void CICScrollView::keyPressEvent(QKeyEvent* event)
 void CICScrollView::keyReleaseEvent(QKeyEvent* event)
 {
     if (m_pAction != nullptr) {
-        if (IsTypedCharacter(event) && !m_pAction->TakesCharacterKey(event->key())) {
+        const int key = kv::PhysicalKey(event);
+        if (IsTypedCharacter(event) && !m_pAction->TakesCharacterKey(key)) {
             QWidget::keyReleaseEvent(event);
             return;
         }
-        m_pAction->OnKeyUp(event->key(), 1, event->modifiers());
+        m_pAction->OnKeyUp(key, 1, event->modifiers());
         return;
     }
     QWidget::keyReleaseEvent(event);

@@ -399,8 +399,7 @@ void CICActionDinamicViewOpenGl::OnMouseMove(unsigned flags, QPoint point)
 
 bool CICActionDinamicViewOpenGl::TakesCharacterKey(int key) const
 {
-    return key == Qt::Key_1 || key == Qt::Key_2 || key == Qt::Key_3 || key == Qt::Key_Exclam || key == Qt::Key_At
-        || key == Qt::Key_NumberSign;
+    return key == Qt::Key_1 || key == Qt::Key_2 || key == Qt::Key_3;
 }
 
 void CICActionDinamicViewOpenGl::OnKeyUp(int key, int repeat, unsigned flags)
@@ -417,11 +416,11 @@ void CICActionDinamicViewOpenGl::OnKeyUp(int key, int repeat, unsigned flags)
         {{0, 90, 90}, {45, 45, 90}, {30, 60, 90}},
     };
     int mode = 0;
-    if (key == Qt::Key_1 || key == Qt::Key_Exclam)
+    if (key == Qt::Key_1)
         mode = 1;
-    else if (key == Qt::Key_2 || key == Qt::Key_At)
+    else if (key == Qt::Key_2)
         mode = 2;
-    else if (key == Qt::Key_3 || key == Qt::Key_NumberSign)
+    else if (key == Qt::Key_3)
         mode = 3;
     if (mode == 0)
         return;

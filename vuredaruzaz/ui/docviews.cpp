@@ -334,12 +334,13 @@ void CICDocViews::SetMasterMousePoint(double x, double y)
         master->SetMousePoint(x, y);
 }
 
-void CICDocViews::PassPickToMaster(const QString& text)
+bool CICDocViews::PassPickToMaster(const QString& text)
 {
     // Picks for a value (pick modes 3 to 5) wait on the input line for Enter.
-    Report([&] { m_pDoc->m_interpreter.PassTextToMaster(text); });
+    const bool taken = Report([&] { m_pDoc->m_interpreter.PassTextToMaster(text); });
     if (CVuredaruzazApp* app = CVuredaruzazApp::Instance())
         app->AfterMasterStep();
+    return taken;
 }
 
 void CICDocViews::PassInputToMaster(const QString& text)
@@ -347,6 +348,20 @@ void CICDocViews::PassInputToMaster(const QString& text)
     Report([&] { m_pDoc->m_interpreter.PassTextToActiveMaster(text); });
     if (CVuredaruzazApp* app = CVuredaruzazApp::Instance())
         app->AfterMasterStep();
+}
+
+void CICDocViews::StepBackMaster()
+{
+    Report([&] { m_pDoc->m_interpreter.StepBackActiveMaster(); });
+    QStringList inputs;
+    for (const CICMaster* master = ActiveMaster(); master != nullptr; master = master->GetParent())
+        if (const auto* base = dynamic_cast<const CICMasterBase*>(master)) {
+            inputs += base->GetInputs().mid(0, base->GetInputCount());
+            if (const auto* op = dynamic_cast<const CICMasterOperator*>(master))
+                inputs << op->GetPendingText();
+        }
+    for (CICTabView* tabs : TabViews())
+        tabs->GetChild()->KeepPicksNamedIn(inputs);
 }
 
 void CICDocViews::StopMaster()
@@ -490,7 +505,9 @@ void CICDocViews::StartMeasuring(const std::function<void()>& start, CICDraftObj
     // A measuring master this program cannot make leaves the pick to the
     // running master, as without the auto-start.
     if (!threw && allowed && ActiveMaster() == before && picked != nullptr) {
-        PassPickToMaster(picked->GetName());
+        if (!PassPickToMaster(picked->GetName()))
+            for (CICTabView* tabs : TabViews())
+                tabs->GetChild()->ForgetRefusedPick(picked);
         return;
     }
     AfterMasterStart();

@@ -86,7 +86,7 @@ public:
     int HasMaster() const override { return m_pDoc->m_interpreter.GetActiveMaster() != nullptr; }
     int GetPickMode() const override;
     void SetMasterMousePoint(double x, double y) override;
-    void PassPickToMaster(const QString& text) override;
+    bool PassPickToMaster(const QString& text) override;
     QString ChooseName(const QStringList& names) override;
     int IsIdentificationMode() const override;
     int CopyIdentificationText() const override;
@@ -141,6 +141,9 @@ public:
     // in edit mode with its table (docviewsmodule.cpp).
     void StartModuleMaster(int row) override;
     void CancelMaster() override;
+    // The running master's step back (Ctrl+Backspace); the picks it took
+    // back are no longer shown as picked.
+    void StepBackMaster();
     bool ChooseModuleFile(QString& path) override;
     QString GetAlgorithmPath() const override;
     void SetModuleParamValues(const QString& module, const QStringList& values) override;

@@ -81,7 +81,8 @@ bool CICShellMasterHost::OnMasterCommand(CVuredaruzazApp& app, int id)
         break;
     case MASTER_CMD_STEP_BACK:
         if (base != nullptr && base->IsBusy())
-            CICDocViews::Report([&] { interp.StepBackActiveMaster(); });
+            if (CICDocViews* views = app.ViewsOf(doc))
+                views->StepBackMaster();
         break;
     case MASTER_CMD_COMPLETE:
         if (master->IsComplete())
@@ -237,11 +238,15 @@ QString CICShellMasterHost::ChooseColour()
     return QString::asprintf("%d:%d:%d", colour.red(), colour.green(), colour.blue());
 }
 
-int CICShellMasterHost::ChooseFromList(const QString& caption, const QStringList& items)
+int CICShellMasterHost::ChooseFromList(const QString& caption, const QStringList& items, int width)
 {
     CICDlgStrListValue dialog(m_app.MainFrame());
     dialog.SetCaption(caption);
     dialog.AppendChoices(items);
+    if (width > 0) {
+        dialog.Initialise();
+        dialog.resize(width, dialog.sizeHint().height());
+    }
     if (dialog.exec() != QDialog::Accepted)
         return -1;
     return dialog.m_nResult;

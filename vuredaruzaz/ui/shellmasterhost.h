@@ -5,6 +5,8 @@
 
 #include "masters/masterhost.h"
 
+#include <utility>
+
 class CVuredaruzazApp;
 class CVuredaruzazDoc;
 
@@ -19,7 +21,6 @@ public:
     // Enter, step back when busy, complete when complete, cancel while one
     // runs. Every other command: true.
     static bool IsMasterCommandEnabled(CVuredaruzazDoc* doc, int id);
-    // The report dialog that comes back after its variable master (33029).
 
     void AddOutputLine(const QString& text) override;
     QString GetLastOutputLine() const override;
@@ -48,7 +49,7 @@ public:
 
     QString ChooseFile(const QString& caption, const QString& filter, const QString& folder) override;
     QString ChooseColour() override;
-    int ChooseFromList(const QString& caption, const QStringList& items) override;
+    int ChooseFromList(const QString& caption, const QStringList& items, int width) override;
     bool ChooseSeveral(const QString& caption, const QStringList& items, std::vector<int>* checked) override;
     bool AskValue(const QString& caption, QString* value) override;
     // The value with the history of the earlier ones kept under the grid's
@@ -79,10 +80,17 @@ public:
     void RunOperatorListToCursor() override;
     bool RunToLine(int line) override;
     CICDataSet* GetMeasureReport(int index) override;
-    void SetReportToReopen(int index) override { m_nReportToReopen = index; }
-    int GetReportToReopen() const { return m_nReportToReopen; }
+    void SetReportToReopen(CICInterpreterDocument* document, int index) override { m_reopen = {document, index}; }
+    // The report dialog that comes back after its variable master: the
+    // command 33029 that master posted takes it, once.
+    struct ReportToReopen
+    {
+        CICInterpreterDocument* document = nullptr;
+        int index = -1;
+    };
+    ReportToReopen TakeReportToReopen() { return std::exchange(m_reopen, ReportToReopen()); }
 
 private:
     CVuredaruzazApp& m_app;
-    int m_nReportToReopen = -1;
+    ReportToReopen m_reopen;
 };

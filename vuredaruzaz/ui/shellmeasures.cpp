@@ -155,12 +155,18 @@ bool MeasureDocuments(CVuredaruzazApp& app, int id)
             interpreter.OpenMeasureReports();
             return;
         }
-        // A master that added a report variable brings its sheet back.
+        // A report-variable master that has ended brings its sheet back,
+        // once, and only to its own document while that is in front.
         CICShellMasterHost* host = app.MasterHost();
-        if (id == kMeasuresSheetDoc && host != nullptr && host->GetReportToReopen() >= 0) {
-            interpreter.EditMeasureReport(host->GetReportToReopen(), 0);
-            app.AfterMasterStep();
-            return;
+        if (id == kMeasuresSheetDoc && host != nullptr) {
+            const CICShellMasterHost::ReportToReopen reopen = host->TakeReportToReopen();
+            if (reopen.document != nullptr) {
+                if (reopen.document == static_cast<CICInterpreterDocument*>(doc) && reopen.index >= 0
+                    && reopen.index < doc->m_model.GetDocumentCount())
+                    interpreter.EditMeasureReport(reopen.index, 0);
+                app.AfterMasterStep();
+                return;
+            }
         }
         if (id == kMeasuresSheet)
             doc->m_bMeasureListReturn = false;

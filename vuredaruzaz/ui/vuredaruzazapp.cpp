@@ -268,8 +268,8 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
         }
     };
     output->masterStepBack = [this] {
-        if (CVuredaruzazDoc* doc = GetActiveDoc()) {
-            CICDocViews::Report([&] { doc->m_interpreter.StepBackActiveMaster(); });
+        if (CICDocViews* views = ViewsOf(GetActiveDoc())) {
+            views->StepBackMaster();
             AfterMasterStep();
         }
     };

@@ -32,7 +32,15 @@ public:
         if (auto* m = dynamic_cast<CICMasterBase*>(interp.GetActiveMaster()))
             m->SetMousePoint(x, y);
     }
-    void PassPickToMaster(const QString& text) override { interp.PassTextToActiveMaster(text); }
+    bool PassPickToMaster(const QString& text) override
+    {
+        try {
+            interp.PassTextToActiveMaster(text);
+        } catch (const CICException&) {
+            return false;
+        }
+        return true;
+    }
     QString ChooseName(const QStringList& names) override
     {
         offered = names;

@@ -24,7 +24,7 @@ public:
     std::vector<CICDraftObject*> GetMasterObjects() override { return {}; }
     int GetMasterNodesShown() const override { return -1; }
     void SetMasterMousePoint(double, double) override {}
-    void PassPickToMaster(const QString&) override {}
+    bool PassPickToMaster(const QString&) override { return true; }
     QString ChooseName(const QStringList& names) override { return names.value(0); }
     int IsIdentificationMode() const override { return 0; }
     int CopyIdentificationText() const override { return 0; }

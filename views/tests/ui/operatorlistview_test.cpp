@@ -624,4 +624,23 @@ TEST_F(OperatorListTest, ModuleRowHandsTheModuleToItsMaster)
     EXPECT_EQ(doc.masterInputs.size(), 2);
 }
 
+// Alt+R and Alt+S on a Russian layout, where those keys type К and Ы: the
+// row is commented and selected as with the Latin letters.
+TEST_F(OperatorListTest, RowKeysWithAltOnARussianLayout)
+{
+    QWidget* grid = view->GetGrid();
+    auto press = [grid](int key, quint32 code, const QString& text) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::AltModifier, code, 0, 0, text);
+        QApplication::sendEvent(grid, &event);
+    };
+    Go(3);
+    press(0x41A, 27, QStringLiteral("к"));
+    EXPECT_TRUE(doc.algorithm.GetIsComment(3));
+    press(0x41A, 27, QStringLiteral("к"));
+    EXPECT_FALSE(doc.algorithm.GetIsComment(3));
+    Go(4);
+    press(0x42B, 39, QStringLiteral("ы"));
+    EXPECT_NE(doc.algorithm.GetIsSelected(4), 0);
+}
+
 } // namespace

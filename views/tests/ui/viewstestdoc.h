@@ -61,7 +61,11 @@ public:
         mouseX = x;
         mouseY = y;
     }
-    void PassPickToMaster(const QString& text) override { picks << text; }
+    bool PassPickToMaster(const QString& text) override
+    {
+        picks << text;
+        return true;
+    }
     QString ChooseName(const QStringList& names) override
     {
         offered = names;

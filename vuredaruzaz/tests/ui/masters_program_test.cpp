@@ -374,9 +374,9 @@ TEST_F(MastersProgramTest, MasterDialogsAnswerWithTheChoice)
         d->accept();
     });
     const QStringList pieces{QStringLiteral("Перед"), QStringLiteral("Спинка"), QStringLiteral("Рукав")};
-    EXPECT_EQ(host->ChooseFromList(QStringLiteral("Список деталей"), pieces), 1);
+    EXPECT_EQ(host->ChooseFromList(QStringLiteral("Список деталей"), pieces, 0), 1);
     answer([](QDialog* d) { d->reject(); });
-    EXPECT_EQ(host->ChooseFromList(QStringLiteral("Список деталей"), pieces), -1);
+    EXPECT_EQ(host->ChooseFromList(QStringLiteral("Список деталей"), pieces, 0), -1);
 
     answer([](QDialog* d) {
         auto* edit = d->findChild<QLineEdit*>();

@@ -1,0 +1,372 @@
+// Masters used a second time, stepped back or refused, in the running
+// program: keys on the shown main window's input line, clicks on the draft
+// view and the tool bar.
+
+#include "shelltestkit.h"
+
+#include "draft/draft.h"
+#include "geometry/geomline.h"
+#include "geometry/geompoint.h"
+#include "interpreter/interpreter.h"
+#include "masters/masterbase.h"
+#include "model/measurereport.h"
+#include "model/ui/dlgmeasure.h"
+#include "views/ui/draftview.h"
+#include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/outputbar.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+
+namespace {
+
+using namespace kvtest;
+
+class MastersAgainTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_TRUE(StartLoggedIn());
+        m_params->m_bSkipNameInMaster = 1;
+        m_dialogs = std::make_unique<InstalledDialogs>(*m_app);
+        m_doc = m_app->NewDocument();
+        ASSERT_NE(m_doc, nullptr);
+        m_app->MainFrame()->show();
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    }
+    void TearDown() override
+    {
+        m_dialogs.reset();
+        ShellTest::TearDown();
+    }
+    // The rows run and the draft fitted into its view.
+    void Draw(const std::vector<std::pair<int, QString>>& rows)
+    {
+        SetRows(m_doc->m_algorithm, rows);
+        m_doc->m_algorithm.SetCurrentLine(0);
+        m_app->RunActive();
+        m_view = FittedDraftView(m_doc);
+        ASSERT_NE(m_view, nullptr);
+    }
+    // The piece Т on A, B, C (its lines л1, лбс, ca), the point M inside
+    // it and N on л1.
+    void DrawTriangle()
+    {
+        Draw({{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 0 0")},
+              {1111, QStringLiteral("B - 1000 0")},  {1111, QStringLiteral("C - 1000 1000")},
+              {1111, QStringLiteral("M - 500 200")}, {1111, QStringLiteral("N - 500 0")},
+              {1002, QStringLiteral("л1 A B")},      {1002, QStringLiteral("лбс B C")},
+              {1002, QStringLiteral("ca C A")},      {1026, QStringLiteral("Т A л1 B лбс C ca")},
+              {0, QString()}});
+    }
+    QLineEdit* Input() const { return m_app->MainFrame()->OutputBar()->Input(); }
+    // The typed text replaced by the answer, then Enter.
+    void Answer(const QString& text)
+    {
+        for (int guard = 0; guard < 100 && !m_app->GetInputText().isEmpty(); ++guard)
+            QTest::keyClick(Input(), Qt::Key_Backspace);
+        Type(Input(), text);
+        QTest::keyClick(Input(), Qt::Key_Return);
+    }
+    void StepBack() { QTest::keyClick(Input(), Qt::Key_Backspace, Qt::ControlModifier); }
+    // A click in the draft view: the left button on a point, the right one
+    // on the middle of a line; with Alt the left button picks a piece at
+    // the world position.
+    void ClickAt(double x, double y, Qt::MouseButton button, Qt::KeyboardModifiers keys = Qt::NoModifier)
+    {
+        const QPoint at = m_view->WorldToClient(x, y).toPoint();
+        QTest::mouseClick(m_view, button, keys, at);
+    }
+    void Pick(const QString& name)
+    {
+        CICDraftObject* object = m_doc->m_draft.FindObject(name);
+        ASSERT_NE(object, nullptr) << name.toStdString();
+        if (const auto* p = dynamic_cast<const CICGeomPoint*>(object->GetGeom())) {
+            ClickAt(p->x, p->y, Qt::LeftButton);
+        } else if (const auto* line = dynamic_cast<const CICGeomLine*>(object->GetGeom())) {
+            double x = 0.0, y = 0.0;
+            line->GetPointAt((line->GetStartParam() + line->GetEndParam()) / 2.0, &x, &y);
+            ClickAt(x, y, Qt::RightButton);
+        } else {
+            FAIL() << name.toStdString();
+        }
+    }
+    bool Highlighted(const QString& name) const
+    {
+        for (int row = 0; row < m_doc->m_draft.GetNumRecords(); ++row)
+            if (m_doc->m_draft.GetNameAt(row) == name)
+                return m_view->IsRowHighlighted(row);
+        ADD_FAILURE() << name.toStdString();
+        return false;
+    }
+    CICMaster* Master() const { return m_doc->m_interpreter.GetActiveMaster(); }
+    QString Messages() const { return Shown().join(QLatin1Char('\n')); }
+
+    std::unique_ptr<InstalledDialogs> m_dialogs;
+    CVuredaruzazDoc* m_doc = nullptr;
+    CICDraftView* m_view = nullptr;
+};
+
+// "Плавность" repeats a line and its count of points: stepping back over a
+// count asks for that count again with it on the input line, once more
+// over the line asks for the line, no longer shown as picked, and the row
+// comes out as given.
+TEST_F(MastersAgainTest, StepBackInARepeatedGroupAsksForTheOperandTakenBack)
+{
+    Draw({{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 0 0")},
+          {1111, QStringLiteral("B - 600 0")},   {1111, QStringLiteral("C - 600 600")},
+          {1002, QStringLiteral("бс1 A B")},     {1002, QStringLiteral("бс2 B C")},
+          {0, QString()}});
+    const int line = m_doc->m_algorithm.GetCurrentLine();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        m_app->StartOperatorMaster(1067);
+        ASSERT_NE(Master(), nullptr);
+        const QString linePrompt = m_app->GetInputPrompt();
+        Pick(QStringLiteral("бс1"));
+        const QString countPrompt = m_app->GetInputPrompt();
+        ASSERT_NE(countPrompt, linePrompt);
+        Answer(QStringLiteral("6"));
+        EXPECT_EQ(m_app->GetInputPrompt(), linePrompt);
+        StepBack();
+        EXPECT_EQ(m_app->GetInputPrompt(), countPrompt);
+        EXPECT_EQ(m_app->GetInputText(), QStringLiteral("6"));
+        EXPECT_TRUE(Highlighted(QStringLiteral("бс1")));
+        // The line taken back is no longer shown as picked.
+        StepBack();
+        EXPECT_EQ(m_app->GetInputPrompt(), linePrompt);
+        EXPECT_EQ(m_app->GetInputText(), QStringLiteral("бс1"));
+        EXPECT_FALSE(Highlighted(QStringLiteral("бс1")));
+        QTest::keyClick(Input(), Qt::Key_Return);
+        Answer(QStringLiteral("6"));
+        StepBack();
+        Answer(QStringLiteral("2"));
+        EXPECT_EQ(m_app->GetInputPrompt(), linePrompt);
+        Pick(QStringLiteral("бс2"));
+        Answer(QStringLiteral("3"));
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        QTest::keyClick(Input(), Qt::Key_F10);
+        EXPECT_EQ(Master(), nullptr);
+        EXPECT_EQ(m_doc->m_algorithm.GetOperatorIdAt(line), 1067);
+        EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line), QStringLiteral("бс1 2 бс2 3"));
+        m_doc->m_algorithm.SetCurrentLine(line);
+    }
+}
+
+// A pick the master refuses leaves nothing highlighted after its message;
+// the picks it takes stay highlighted while it runs.
+TEST_F(MastersAgainTest, ARefusedPickIsNotLeftHighlighted)
+{
+    DrawTriangle();
+    // "Прогнуть": a line where a point is asked for.
+    m_app->StartOperatorMaster(1066);
+    ASSERT_NE(Master(), nullptr);
+    for (const char* answer : {"л1", "3", "0.5", "0.5"})
+        Answer(QString::fromUtf8(answer));
+    ASSERT_EQ(Master()->GetPickMode(), 8) << m_app->GetInputPrompt().toStdString();
+    Pick(QStringLiteral("лбс"));
+    EXPECT_EQ(Messages(), kv::FormatStr(5005, QStringLiteral("лбс")));
+    EXPECT_FALSE(Highlighted(QStringLiteral("лбс")));
+    Pick(QStringLiteral("A"));
+    EXPECT_TRUE(Highlighted(QStringLiteral("A")));
+    // Refused twice over the same object, the earlier pick keeps its own.
+    kv::CurrentRecordingService()->Clear();
+    Pick(QStringLiteral("лбс"));
+    EXPECT_FALSE(Highlighted(QStringLiteral("лбс")));
+    EXPECT_TRUE(Highlighted(QStringLiteral("A")));
+    QTest::keyClick(Input(), Qt::Key_Escape);
+    EXPECT_EQ(Master(), nullptr);
+
+    // "Долевая линия": a piece where a point inside it is asked for.
+    kv::CurrentRecordingService()->Clear();
+    m_app->StartOperatorMaster(1037);
+    ASSERT_NE(Master(), nullptr);
+    ClickAt(500, 0, Qt::LeftButton, Qt::AltModifier);
+    EXPECT_EQ(Messages(), kv::FormatStr(5005, QStringLiteral("Т")));
+    EXPECT_FALSE(Highlighted(QStringLiteral("Т")));
+    Pick(QStringLiteral("M"));
+    EXPECT_TRUE(Highlighted(QStringLiteral("M")));
+    QTest::keyClick(Input(), Qt::Key_Escape);
+}
+
+// The measurement sheet of the document from the tool bar: "Добавить
+// новую" starts the report-variable master, whose end brings the sheet of
+// that report back once; every later press offers "Добавить новую" again,
+// on its own document's report.
+TEST_F(MastersAgainTest, SheetAfterAReportVariableOffersAddingAgain)
+{
+    Draw({{1000, QStringLiteral("Л 2000 2000")}, {0, QString()}});
+    auto* model = &m_doc->m_model;
+    model->EnsureDefaultDocument(static_cast<CICAlgorithmDocument*>(m_doc));
+    model->AddDocument(static_cast<CICAlgorithmDocument*>(m_doc))->SetName(QStringLiteral("Спецификация"));
+    m_doc->m_nCurrentMeasureReport = 1;
+    CMainFrame* frame = m_app->MainFrame();
+    QAction* sheet = frame->Action(33029);
+    ASSERT_NE(sheet, nullptr);
+    QWidget* button = nullptr;
+    for (QToolBar* bar : frame->findChildren<QToolBar*>())
+        if (bar->widgetForAction(sheet) != nullptr)
+            button = bar->widgetForAction(sheet);
+    ASSERT_NE(button, nullptr);
+
+    struct Seen
+    {
+        int document = -1;
+        bool offered = false;
+        int rows = 0;
+    };
+    QList<Seen> seen;
+    ModalSteps steps;
+    // The sheet as shown; "Добавить новую" pressed when asked.
+    auto answer = [&](bool addNew) {
+        steps.Answer<CDlgMeasureReport>([&seen, addNew](CDlgMeasureReport* d) {
+            seen.append({d->m_nDocument, d->Button(211) != nullptr, d->m_pTable->GetNumRecords()});
+            if (addNew && d->Button(211) != nullptr)
+                QTest::mouseClick(d->Button(211), Qt::LeftButton);
+        });
+    };
+    auto press = [&] {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    };
+
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        seen.clear();
+        answer(true);
+        press();
+        ASSERT_NE(Master(), nullptr);
+        answer(false);
+        if (use == 0) {
+            // The variable written and run: its row joins report 1.
+            for (const QString& text : {QStringLiteral("Ш"), QStringLiteral("12"), QStringLiteral("Ширина")})
+                if (Master() != nullptr)
+                    Answer(text);
+            if (Master() != nullptr)
+                QTest::keyClick(Input(), Qt::Key_F10);
+        } else {
+            // Cancelled, the sheet still comes back.
+            QTest::keyClick(Input(), Qt::Key_Escape);
+        }
+        EXPECT_EQ(Master(), nullptr);
+        QTRY_COMPARE(seen.size(), 2);
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        EXPECT_EQ(seen[0].document, 1);
+        EXPECT_TRUE(seen[0].offered);
+        EXPECT_EQ(seen[1].document, 1);
+        EXPECT_FALSE(seen[1].offered);
+        EXPECT_EQ(seen[1].rows, 1);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    }
+    EXPECT_EQ(model->GetDocument(1)->GetText(0, CICMeasureReport::fldDef), QStringLiteral("Ш"));
+
+    // Another document, with one report: its own sheet, offering again.
+    CVuredaruzazDoc* other = m_app->NewDocument();
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(m_app->GetActiveDoc(), other);
+    seen.clear();
+    answer(false);
+    press();
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0].document, 0);
+    EXPECT_TRUE(seen[0].offered);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Ctrl+W while a broken line waits for its vector: the mode list, wide
+// enough for both entries; the chosen mode stays for the next use.
+TEST_F(MastersAgainTest, VectorModeListShowsBothEntriesWhole)
+{
+    Draw({{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 0 0")}, {0, QString()}});
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        m_app->StartOperatorMaster(1182);
+        Pick(QStringLiteral("A"));
+        ASSERT_NE(Master(), nullptr);
+        ASSERT_TRUE(Master()->IsKindOf(QStringLiteral("CICMasterVector"))) << m_app->GetInputPrompt().toStdString();
+        int width = 0;
+        QStringList cut;
+        ModalSteps steps;
+        steps.Answer<CICDlgStrListValue>([&](CICDlgStrListValue* d) {
+            width = d->width();
+            QListWidget* list = d->List();
+            for (int i = 0; i < list->count(); ++i)
+                if (list->fontMetrics().horizontalAdvance(list->item(i)->text()) > list->viewport()->width())
+                    cut << list->item(i)->text();
+            list->setCurrentRow(use == 0 ? 0 : 1);
+            d->accept();
+        });
+        // Enabled on idle, as the menus show it; the window in front again
+        // after the last list.
+        QTRY_VERIFY(m_app->MainFrame()->Action(33009)->isEnabled());
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+        QTest::keyClick(Input(), Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        EXPECT_EQ(width, 550);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(m_app->GetInputPrompt(), kv::LoadStr(use == 0 ? 17548 : 17553));
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        if (Master() != nullptr)
+            QTest::keyClick(Input(), Qt::Key_Escape);
+        EXPECT_EQ(Master(), nullptr);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The notch, grain and pin masters after their first point: the next
+// question stands on the input line, below the row so far echoed with its
+// piece; stepping back asks for the point again and leaves no mark.
+TEST_F(MastersAgainTest, PiecePointMastersAskOnAfterTheFirstPoint)
+{
+    m_params->m_bShowCurrentOperator = 1;
+    DrawTriangle();
+    struct Case
+    {
+        int id;
+        const char* point;
+        QString prompt;
+        const char* echo;
+    };
+    const Case cases[] = {
+        {1038, "N", kv::LoadStr(16479) + QLatin1Char(':'), "Надсечки Т N"},
+        {1037, "M", QStringLiteral("Укажите конец долевой линии:"), "Долевая линия Т M"},
+        {1065, "M", QString(), "Наколы Т M"},
+    };
+    for (int use = 0; use < 2; ++use)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.echo);
+            m_app->StartOperatorMaster(c.id);
+            ASSERT_NE(Master(), nullptr);
+            const QString first = m_app->GetInputPrompt();
+            Pick(QString::fromUtf8(c.point));
+            ASSERT_NE(Master(), nullptr) << Messages().toStdString();
+            EXPECT_EQ(m_app->GetInputPrompt(), c.prompt.isEmpty() ? first : c.prompt);
+            const QStringList lines = m_app->MainFrame()->OutputBar()->GetLines();
+            EXPECT_EQ(lines.value(lines.size() - 1), QString::fromUtf8(c.echo));
+            // Back over the point: asked for again, no mark left of it.
+            StepBack();
+            EXPECT_EQ(m_app->GetInputPrompt(), first);
+            EXPECT_EQ(m_app->GetInputText(), QString::fromUtf8(c.point));
+            const auto* master = dynamic_cast<const CICMasterBase*>(Master());
+            ASSERT_NE(master, nullptr);
+            EXPECT_TRUE(master->GetTempObjects().empty());
+            QTest::keyClick(Input(), Qt::Key_Escape);
+            EXPECT_EQ(Master(), nullptr);
+        }
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+}
+
+} // namespace
