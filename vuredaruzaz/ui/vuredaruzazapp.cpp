@@ -475,9 +475,9 @@ void CVuredaruzazApp::ApplyViewSettings()
     v.fontName = m_params.m_strAlgorithmFontName;
     v.fontSize = m_params.m_nAlgorithmFontSize > 0 ? m_params.m_nAlgorithmFontSize : 10;
     v.verticalTabs = m_params.m_bVerticalSheetLabels;
-    // The program always has its AAMA DXF export (the settings page's
-    // "Экспорт в dxf" opens its parameters).
-    v.exportDxf = 1;
+    // The model window's exports (old-format model, AAMA DXF) follow
+    // "Возможность экспорта в модель старого формата".
+    v.exportDxf = m_params.m_bAllowOldModelExport != 0 ? 1 : 0;
     v.tabletWidth = m_params.m_nTabletWidth;
     v.tabletHeight = m_params.m_nTabletHeight;
     v.tabletFactor = m_params.m_dTabletInputScale;

@@ -458,13 +458,7 @@ TEST_F(ViewHooksTest, RowHeightIsLimitedOnlyWhileItsOptionIsOn)
     EXPECT_FALSE(kv::opt::TestBit(m_params->m_dwOptions1, kv::opt::LIMIT_ROW_HEIGHT));
     EXPECT_EQ(v.maxRowHeight, 0);
     // A row whose operand takes several lines in the open operator list.
-    CICAlgorithm& alg = m_doc->m_algorithm;
-    const int row = alg.GetNumRecords() - 1;
-    alg.GotoRecord(row);
-    alg.Edit();
-    alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(1111);
-    alg.SetOperand(QStringLiteral("D - ") + QStringLiteral("Пл+Ди-Дтб ").repeated(40) + QStringLiteral("0"));
-    alg.Post();
+    const int row = SetLongOperandRow(m_doc->m_algorithm);
     ASSERT_FALSE(m_views->OperatorViews().isEmpty());
     CICDbGrid* grid = m_views->OperatorViews().front()->GetGrid();
     grid->AutoSizeRows();
@@ -1004,15 +998,20 @@ TEST_F(ViewHooksTest, ModelWindowCopiesAndPromptsItsZoomActions)
     EXPECT_EQ(panes->GetPaneText(0), QStringLiteral("Готово"));
 }
 
-// The construction program has its AAMA DXF export, so the model window
-// offers "Экспорт" and "Экспорт в AAMA DXF".
-TEST_F(ViewHooksTest, ModelWindowOffersItsExports)
+// The model window offers "Экспорт" and "Экспорт в AAMA DXF" while the
+// settings allow the program's exports ("Возможность экспорта в модель
+// старого формата").
+TEST_F(ViewHooksTest, ModelWindowOffersItsExportsWhenTheSettingsAllowThem)
 {
     CChildFrame* model = m_app->ShowFrame(m_doc, CChildFrame::Model);
     ASSERT_NE(model, nullptr);
     ASSERT_NE(model->ModelView(), nullptr);
-    EXPECT_TRUE(model->ModelView()->IsCommandEnabled(ID_MODEL_EXPORT));
-    EXPECT_TRUE(model->ModelView()->IsCommandEnabled(ID_MODEL_EXPORT_AAMA));
+    for (const int allowed : {1, 0}) {
+        m_params->m_bAllowOldModelExport = allowed;
+        m_app->UpdateAllDocumentViews();
+        EXPECT_EQ(model->ModelView()->IsCommandEnabled(ID_MODEL_EXPORT), allowed != 0);
+        EXPECT_EQ(model->ModelView()->IsCommandEnabled(ID_MODEL_EXPORT_AAMA), allowed != 0);
+    }
 }
 
 // The program brings the line font its draw parameters name, so that piece
