@@ -294,6 +294,7 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
     m_pFactory = std::make_unique<CICMastersFactory>(m_pHost.get());
     kv::InstallMasters(*m_pFactory);
 
+    m_strVersion = kv::LoadStr(IDS_VERSION);
     CICCommandLineInfo info;
     info.Parse(args);
     if (!Login(info))
@@ -343,7 +344,12 @@ bool CVuredaruzazApp::Login(const CICCommandLineInfo& info)
     // refuses him, however he starts the program.
     const kv::LoginRight right{CICUserData::colDevirevorav, QStringLiteral("Конструктор")};
     m_strUser = kv::LogIn(m_params, info, m_loginAsk, QStringLiteral("devirevorav"), right);
-    return !m_strUser.isEmpty();
+    if (m_strUser.isEmpty())
+        return false;
+    // Which program and version last ran under this profile.
+    kv::WriteProfileString(QStringLiteral("Settings"), QStringLiteral("Version"),
+                           kv::LoadStr(IDS_PROGRAM) + QLatin1Char(',') + m_strVersion);
+    return true;
 }
 
 void CVuredaruzazApp::ApplyDocumentSettings()
