@@ -15,6 +15,7 @@
 #include "masters/masterfactory.h"
 #include "masters/masteroperator.h"
 #include "platform/help.h"
+#include "platform/tests/recordinghelp.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "settings/optionflags.h"
