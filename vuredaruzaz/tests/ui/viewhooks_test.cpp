@@ -503,17 +503,18 @@ TEST_F(ViewHooksTest, RowHeightIsLimitedOnlyWhileItsOptionIsOn)
 }
 
 // The output window's font of the page "Текст" shows after the settings
-// sheet, without a restart.
+// sheet's OK, without a restart.
 TEST_F(ViewHooksTest, OutputFontFollowsTheSettings)
 {
     DialogHooks::Install(*m_app);
+    const KeptConfigFile kept(m_params->GetConfigFilePath());
     QPlainTextEdit* log = m_app->MainFrame()->OutputBar()->Log();
     ASSERT_NE(log->font().pixelSize(), 31);
     m_params->m_strOutputFontName = QStringLiteral("Courier");
     m_params->m_nOutputFontSize = 31;
     QTimer::singleShot(0, [] {
         if (auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            sheet->reject();
+            sheet->accept();
     });
     m_app->OnCommand(32777);
     EXPECT_EQ(log->font().pixelSize(), 31);
