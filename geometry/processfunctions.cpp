@@ -214,7 +214,13 @@ bool ExportRegistryFiles(const QStringList& files)
         {kv::RegHive::CurrentUser, QStringLiteral("Software\\Kroveta\\") + v},
     };
     bool result = false;
-    for (qsizetype i = 0; i < files.size() && i < 3; ++i)
-        result = kv::ExportRegEdit4(branches[i].hive, branches[i].path, files[i]) == kv::RegStatus::Ok;
+    for (qsizetype i = 0; i < files.size() && i < 3; ++i) {
+        kv::RegStatus status = kv::ExportRegEdit4(branches[i].hive, branches[i].path, files[i]);
+        // A branch this machine lacks (the 64-bit view) gives a file that
+        // holds no key: every name asked for is written.
+        if (status == kv::RegStatus::NotFound)
+            status = kv::RegEdit4Writer().Save(files[i]) ? kv::RegStatus::Ok : kv::RegStatus::IoError;
+        result = status == kv::RegStatus::Ok;
+    }
     return result;
 }

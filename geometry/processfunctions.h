@@ -51,6 +51,6 @@ void ListRegistryExportFiles(QString folder, QString suffix, QStringList& files)
 
 // Writes the suite's registry branches to the first three files in the
 // REGEDIT4 form: the 32-bit view of the machine branch, the machine branch,
-// the user branch. A missing branch writes no file. The result is that of
-// the last file (false for an empty list).
+// the user branch. A missing branch writes a file without keys. The result
+// is that of the last file (false for an empty list).
 bool ExportRegistryFiles(const QStringList& files);

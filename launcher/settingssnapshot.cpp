@@ -1,5 +1,6 @@
 #include "launcher/settingssnapshot.h"
 
+#include "geometry/processfunctions.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -28,22 +29,13 @@ void BackupAndRemove(const CICParamsCommon& params, const QString& file, const Q
     QFile::remove(file);
 }
 
-void ReportNotWritten(const QString& file)
-{
-    kv::MessageBox(FormatStr(IDS_ERROR_CREATING_FILE, file), MsgOk | MsgIconError);
-}
-
 } // namespace
 
 QStringList SnapshotBranchFiles(const CICParamsCommon& params)
 {
-    const QString folder = LocalPath(params.m_strCfgPath);
-    const QString version = VersionText();
-    return {
-        JoinPath(folder, QStringLiteral("LM_%1_64_.reg").arg(version)),
-        JoinPath(folder, QStringLiteral("LM_%1_32_.reg").arg(version)),
-        JoinPath(folder, QStringLiteral("CU_%1_.reg").arg(version)),
-    };
+    QStringList files;
+    ListRegistryExportFiles(LocalPath(params.m_strCfgPath), QString(), files);
+    return files;
 }
 
 QString SnapshotFile(const CICParamsCommon& params)
@@ -58,23 +50,9 @@ void SaveSettingsSnapshot(const CICParamsCommon& params, const QDate& today)
     const QStringList branchFiles = SnapshotBranchFiles(params);
     for (const QString& file : branchFiles)
         BackupAndRemove(params, file, today);
-
-    // The branch exports, written by ourselves (there is no registry editor
-    // to run). The 64-bit view's branch exists only where the machine keeps
-    // one; a missing branch gives no file.
-    struct Branch
-    {
-        RegHive hive;
-        QString path;
-    };
-    const Branch branches[] = {
-        {RegHive::LocalMachine, QStringLiteral("SOFTWARE\\Wow6432Node\\Kroveta\\") + VersionText()},
-        {RegHive::LocalMachine, SuiteKey()},
-        {RegHive::CurrentUser, SuiteKey()},
-    };
-    for (int i = 0; i < 3; ++i)
-        if (ExportRegEdit4(branches[i].hive, branches[i].path, branchFiles[i]) == RegStatus::IoError)
-            ReportNotWritten(branchFiles[i]);
+    // The registry editor's exports, made by ourselves: one file for each
+    // branch, the 64-bit view's too, and no message when one fails.
+    ExportRegistryFiles(branchFiles);
 
     const QString file = SnapshotFile(params);
     BackupAndRemove(params, file, today);
@@ -82,7 +60,7 @@ void SaveSettingsSnapshot(const CICParamsCommon& params, const QDate& today)
     writer.AddBranch(RegHive::LocalMachine, SuiteKey());
     writer.AddBranch(RegHive::CurrentUser, SuiteKey());
     if (!writer.Save(file))
-        ReportNotWritten(file);
+        kv::MessageBox(FormatStr(IDS_ERROR_CREATING_FILE, file), MsgOk | MsgIconError);
 }
 
 } // namespace kv

@@ -2,9 +2,8 @@
 // The help service: a help topic is an HTML page "<topic>.html" in the
 // program's help folder. Programs install the help window (platform/ui);
 // without it the page opens with the desktop's viewer. A missing page says
-// so. Tests install a recording double.
+// so. Tests install a recording double (platform/tests/recordinghelp.h).
 
-#include <QList>
 #include <QString>
 #include <memory>
 
@@ -31,18 +30,5 @@ QString HelpFolder(const QString& program);
 HelpService* CurrentHelpService();
 std::unique_ptr<HelpService> InstallHelpService(std::unique_ptr<HelpService> service);
 void ShowHelpTopic(const QString& folder, unsigned topic);
-
-// Test double: records the topics asked for and their folders.
-class RecordingHelpService : public HelpService
-{
-public:
-    void ShowTopic(const QString& folder, unsigned topic) override
-    {
-        folders << folder;
-        topics << topic;
-    }
-    QList<QString> folders;
-    QList<unsigned> topics;
-};
 
 } // namespace kv

@@ -5,6 +5,8 @@
 // read and write the masks (SetFlagBits), a few through named getters and
 // setters of the settings object.
 
+#include "geometry/helpers.h"
+
 #include <cstdint>
 
 namespace kv::opt {
@@ -69,7 +71,7 @@ inline int TestBit(uint32_t word, uint32_t mask)
 // Sets the bit for a non-zero value, clears it for zero.
 inline void SetBit(uint32_t& word, uint32_t mask, int on)
 {
-    word = on ? (word | mask) : (word & ~mask);
+    SetFlagBits(&word, mask, on != 0);
 }
 
 } // namespace kv::opt

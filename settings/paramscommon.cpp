@@ -125,6 +125,24 @@ void CICParamsCommon::LoadModuleSettings()
     ReadDictionaryRegistryValues();
 }
 
+void CICParamsCommon::ReloadSettings()
+{
+    LoadFromRegistry();
+    ReadSideValues();
+    LoadConfig();
+}
+
+void CICParamsCommon::ReadSideValues()
+{
+    // A value never stored reads as the fresh object has it.
+    m_strDBUser = QStringLiteral("SYSDBA");
+    m_strDBPassword = DefaultDBPassword();
+    m_strInLang.clear();
+    m_strOutLang.clear();
+    ReadCommonRegistryValues();
+    ReadDictionaryRegistryValues();
+}
+
 void CICParamsCommon::ReadCommonRegistryValues()
 {
     const CRegistry reg(kv::RegHive::LocalMachine);

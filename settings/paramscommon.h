@@ -77,6 +77,11 @@ public:
     // Start-up values of the registry and the profile (after
     // LoadFromRegistry, before LoadConfig).
     virtual void LoadModuleSettings();
+    // Drops every change made in memory since the settings were last
+    // stored: the registry settings, the values the archive writes to the
+    // registry and the profile (those not stored at their defaults), then
+    // the archive. A cancelled settings sheet ends with it.
+    void ReloadSettings();
 
     // Both levels of the archive. Storing also writes the database, printer,
     // language and colour values to the registry and the profile.
@@ -210,6 +215,9 @@ protected:
     void WriteCommonSideValues();
     void ReadCommonRegistryValues();
     void ReadDictionaryRegistryValues();
+    // The values WriteCommonSideValues (and a program's own side writes)
+    // store, read back.
+    virtual void ReadSideValues();
     // The translation dictionary of the programs that have one.
     virtual void LoadDictionary() {}
     virtual void SaveDictionary() {}

@@ -165,6 +165,13 @@ void CICParamsVuredaruzaz::ReadVuredaruzazRegistryValues()
         m_chBracketLevelSymbol = QLatin1Char('.');
 }
 
+void CICParamsVuredaruzaz::ReadSideValues()
+{
+    CICParamsCommon::ReadSideValues();
+    // The DXF flags among them.
+    ReadVuredaruzazRegistryValues();
+}
+
 void CICParamsVuredaruzaz::WriteDxfFlags() const
 {
     const CRegistry user(kv::RegHive::CurrentUser);

@@ -193,10 +193,11 @@ public:
     int m_nOperatorRows = 0;
 
 protected:
-    int OptionBit(uint32_t mask) const { return (m_dwOptions1 & mask) != 0 ? 1 : 0; }
-    void SetOptionBit(uint32_t mask, int on) { m_dwOptions1 = on ? (m_dwOptions1 | mask) : (m_dwOptions1 & ~mask); }
+    int OptionBit(uint32_t mask) const { return kv::opt::TestBit(m_dwOptions1, mask); }
+    void SetOptionBit(uint32_t mask, int on) { kv::opt::SetBit(m_dwOptions1, mask, on); }
     void SerializeVuredaruzaz(CArchive& ar);
     void ReadVuredaruzazRegistryValues();
+    void ReadSideValues() override;
     void WriteDxfFlags() const;
     void SeedFolderColours();
     void SetPrefixesFromStrings();

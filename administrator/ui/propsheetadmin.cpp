@@ -76,8 +76,7 @@ void CICPropSheetAdmin::done(int result)
             m_params->SaveConfig();
     } else {
         // Drops what the pages changed in the settings object.
-        m_params->LoadFromRegistry();
-        m_params->LoadConfig();
+        m_params->ReloadSettings();
     }
     m_nActivePage = m_nLastFolderPage >= 0 ? m_nLastFolderPage : 0;
     kv::WriteAdminSheetState(m_params->GetAdminKey(), m_nDrawParamsType, m_nActivePage);

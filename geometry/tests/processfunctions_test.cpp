@@ -202,14 +202,15 @@ TEST(ProcessFunctions, ExportRegistryFilesWritesTheBranches)
     QStringList files;
     ListRegistryExportFiles(tmp.path(), "pc", files);
     EXPECT_TRUE(ExportRegistryFiles(files));
-    EXPECT_FALSE(QFileInfo::exists(files[0]));   // no 32-bit branch here
+    EXPECT_EQ(ReadProcessFile(files[0]), QByteArray("REGEDIT4\r\n\r\n"));   // no 32-bit branch here: no key
     EXPECT_EQ(ReadProcessFile(files[1]), QByteArray("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kroveta\\325]\r\n"
                                             "\"Count\"=dword:000000ff\r\n\r\n"));
     EXPECT_EQ(ReadProcessFile(files[2]), QByteArray("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Kroveta\\325]\r\n"
                                             "\r\n[HKEY_CURRENT_USER\\Software\\Kroveta\\325\\Common]\r\n"
                                             "\"Folder\"=\"C:\\\\Data\"\r\n\r\n"));
     // The result is that of the last file.
-    EXPECT_FALSE(ExportRegistryFiles(files.mid(0, 1)));
+    EXPECT_TRUE(ExportRegistryFiles(files.mid(0, 1)));
+    EXPECT_FALSE(ExportRegistryFiles({files[0], tmp.filePath("no/folder/LM.reg")}));
 
     kv::RegStore::SetHiveFile(kv::RegHive::CurrentUser, QString());
     kv::RegStore::SetHiveFile(kv::RegHive::LocalMachine, QString());

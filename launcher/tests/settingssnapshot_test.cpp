@@ -53,7 +53,8 @@ TEST_F(SnapshotTest, WritesTheExportsAndKeepsTheFirstCopyOfTheDay)
     EXPECT_TRUE(first.contains("\"IsStartDesign\"=dword:00000001"));
     EXPECT_TRUE(Read(Cfg("LM_325_32_.reg")).contains("\"CfgPath\"=\"one\""));
     EXPECT_TRUE(Read(Cfg("CU_325_.reg")).contains("IsStartDesign"));
-    EXPECT_FALSE(QFile::exists(Cfg("LM_325_64_.reg")));    // no such branch here
+    // No 64-bit branch here: its file holds no key, and there are four.
+    EXPECT_EQ(Read(Cfg("LM_325_64_.reg")), QByteArray("REGEDIT4\r\n\r\n"));
     EXPECT_FALSE(QDir(m_dir.filePath(QStringLiteral("problems/Selfdiag"))).exists());
 
     // Second and third run of the day: the copies keep what the first left.
@@ -73,8 +74,10 @@ TEST_F(SnapshotTest, UnwritableFolderIsReported)
                               QStringLiteral("CfgPath"), QStringLiteral("x"));
     m_params.m_strCfgPath = m_dir.filePath(QStringLiteral("missing"));
     kv::SaveSettingsSnapshot(m_params, QDate(2026, 12, 11));
+    // Only the launcher's own export reports: the three of the registry
+    // editor fail silently.
     const auto& shown = kv::CurrentRecordingService()->shown;
-    ASSERT_FALSE(shown.isEmpty());
+    ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.back().text,
               QStringLiteral("Error by creating file ") + m_dir.filePath(QStringLiteral("missing/kroveta325.reg")) + '.');
 }

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 
 using kv::outputui::NumberText;
 using kv::outputui::OkCancel;
@@ -768,9 +769,7 @@ void CICDlgDeviceParams::OnPort()
     dialog.m_nDataBits = m_nPortDataBits;
     dialog.m_nStopBits = m_nPortStopBits;
     dialog.m_strCommand = m_strPortCommand;
-    dialog.Initialise();
-    const bool ok = m_runPort ? m_runPort(dialog) : dialog.QDialog::exec() == QDialog::Accepted;
-    if (!ok)
+    if (dialog.exec() != QDialog::Accepted)
         return;
     m_nPortSpeed = dialog.m_nSpeed;
     m_nPortParity = dialog.m_nParity;
@@ -853,7 +852,7 @@ void CICDlgDeviceKit::UpdateButtons()
 
 bool CICDlgDeviceKit::RunParams(CICDlgDeviceParams& dialog)
 {
-    return m_runParams ? m_runParams(dialog) : dialog.exec() == QDialog::Accepted;
+    return dialog.exec() == QDialog::Accepted;
 }
 
 QString CICDlgDeviceKit::NewDeviceName(const QString& typeName) const

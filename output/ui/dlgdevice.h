@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QHash>
 #include <QStringList>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -76,8 +75,6 @@ public:
     void OnPrinter();
     void OnPort();
     void OnViewer();
-    // The port dialog is run by this when set (tests).
-    std::function<bool(CICDlgPortParams&)> m_runPort;
 
     // Controls by their dialog ids.
     QWidget* Control(int id) const { return m_controls.value(id); }
@@ -130,9 +127,6 @@ public:
     void OnAdd();
     void OnConfigure();
     void OnDelete();
-    // The settings dialog of a device is run by this when set (tests);
-    // true for OK.
-    std::function<bool(CICDlgDeviceParams&)> m_runParams;
 
     QListWidget* List() const { return m_list; }
     QPushButton* ButtonById(int id) const;

@@ -2,6 +2,7 @@
 // page is reported with its topic, an installed service takes every topic.
 
 #include "platform/help.h"
+#include "platform/tests/recordinghelp.h"
 #include "platform/messages.h"
 #include "platform/process.h"
 

@@ -113,8 +113,7 @@ void CICDlgCommonGraphicParams::Calculate(int which)
     }
     CDlgScale1to1Calibration dialog(this);
     dialog.m_dFactor = factor;
-    const bool ok = m_runCalibration ? m_runCalibration(dialog) : dialog.exec() == QDialog::Accepted;
-    if (ok)
+    if (dialog.exec() == QDialog::Accepted)
         edit->setText(kv::NumberBoxText(dialog.m_dFactor));
 }
 

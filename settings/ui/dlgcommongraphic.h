@@ -7,7 +7,6 @@
 
 #include <QDialog>
 
-#include <functional>
 
 class CICParams;
 class QCheckBox;
@@ -41,10 +40,9 @@ public:
     void Initialise();
     int exec() override;
     void accept() override;
-    // "Расчет" beside the 1:1 correction (0) or the Y correction (1); the
-    // calibration dialog is run by runCalibration when given (tests).
+    // "Расчет" beside the 1:1 correction (0) or the Y correction (1): the
+    // calibration dialog, whose factor replaces the field's on OK.
     void Calculate(int which);
-    std::function<bool(CDlgScale1to1Calibration&)> m_runCalibration;
     QLineEdit* CorrectionEdit(int which) const { return which == 0 ? m_scale : m_y; }
 
     // The dialog over the six values of the settings; true after OK, when

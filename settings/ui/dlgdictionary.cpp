@@ -22,16 +22,6 @@
 
 // ---------------------------------------------------------------- translation settings
 
-std::function<int(CICTextTable&, QWidget*)>& CICDlgTranslationParams::EditorRunner()
-{
-    static std::function<int(CICTextTable&, QWidget*)> runner = [](CICTextTable& table, QWidget* parent) {
-        CICDlgDictionary dialog(parent);
-        dialog.SetTable(&table);
-        return dialog.exec();
-    };
-    return runner;
-}
-
 CICDlgTranslationParams::CICDlgTranslationParams(CICParamsCommon& params, CICTextTable& dictionary,
                                                  std::function<void()> save, std::function<void()> load,
                                                  QWidget* parent)
@@ -74,7 +64,9 @@ void CICDlgTranslationParams::FillLists()
 
 void CICDlgTranslationParams::OnDictionary()
 {
-    if (EditorRunner()(m_table, this) == QDialog::Accepted) {
+    CICDlgDictionary dialog(this);
+    dialog.SetTable(&m_table);
+    if (dialog.exec() == QDialog::Accepted) {
         if (m_save)
             m_save();
         FillLists();

@@ -33,9 +33,6 @@ public:
     void OnDictionary();
     void accept() override;
 
-    // The dictionary editor the "Словарь" button runs; tests replace it.
-    static std::function<int(CICTextTable&, QWidget*)>& EditorRunner();
-
 private:
     CICParamsCommon& m_params;
     CICTextTable& m_table;

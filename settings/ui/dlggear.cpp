@@ -87,14 +87,6 @@ void CICDlgGearDictionary::OnCellEditEnded()
 
 // ---------------------------------------------------------------- a model's accessories
 
-std::function<int(CICDlgGearDictionary&)>& CICDlgGearInfo::ChooserRunner()
-{
-    static std::function<int(CICDlgGearDictionary&)> runner = [](CICDlgGearDictionary& dialog) {
-        return dialog.exec();
-    };
-    return runner;
-}
-
 CICDlgGearInfo::CICDlgGearInfo(CICGearKit* kit, QWidget* parent)
     : CDlgGrid(parent), m_pDatabase(AccessoriesDatabase()), m_pKit(kit)
 {
@@ -134,7 +126,7 @@ int CICDlgGearInfo::ChooseGear(CICGear& result)
     CICDlgGearDictionary dialog(&result, this);
     dialog.m_bEditable = 0;
     dialog.m_pDatabase = m_pDatabase;
-    return ChooserRunner()(dialog) == QDialog::Accepted ? 1 : 0;
+    return dialog.exec() == QDialog::Accepted ? 1 : 0;
 }
 
 void CICDlgGearInfo::AppendRecord()

@@ -6,7 +6,6 @@
 #include "settings/geartables.h"
 #include "settings/ui/dlggrid.h"
 
-#include <functional>
 
 class CICDatabaseIB;
 class CICGear;
@@ -56,9 +55,6 @@ public:
     // A chosen catalogue entry as a new row at the end or at the current row.
     void AppendRecord() override;
     void InsertRecord() override;
-
-    // The chooser that ChooseGear runs; tests replace it.
-    static std::function<int(CICDlgGearDictionary&)>& ChooserRunner();
 
 private:
     void AddChosenRecord(bool append);

@@ -4,11 +4,15 @@
 
 class QLineEdit;
 
-// The login dialog: the user's name and password, OK or Cancel.
+// The login dialog: the user's name and password, OK or Cancel, and for the
+// user's information the date and time it opened and the maker's e-mail
+// address and web site.
 class CPasswordDlg : public QDialog
 {
     Q_OBJECT
 public:
+    enum { IDD = 8604, IDC_PASSWORD = 2092, IDC_DATE_TIME = 4764, IDC_MAIL = 1040, IDC_SITE = 4798 };
+
     explicit CPasswordDlg(const QString& userName = QString(), QWidget* parent = nullptr);
 
     QString GetUserName() const;

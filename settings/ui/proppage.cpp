@@ -1,5 +1,6 @@
 #include "settings/ui/proppage.h"
 
+#include "geometry/helpers.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "platform/ui/helpwindow.h"
@@ -392,9 +393,7 @@ bool CICPropPage::StoreBound()
         switch (b.kind) {
         case Bound::Flag: *static_cast<int*>(b.member) = IsChecked(b.id) ? 1 : 0; break;
         case Bound::Bit: {
-            auto* word = static_cast<uint32_t*>(b.member);
-            const bool on = IsChecked(b.id) != b.inverted;
-            *word = on ? (*word | b.mask) : (*word & ~b.mask);
+            SetFlagBits(static_cast<uint32_t*>(b.member), b.mask, IsChecked(b.id) != b.inverted);
             break;
         }
         case Bound::Int: *static_cast<int*>(b.member) = int(numbers[i]); break;

@@ -119,7 +119,8 @@ CICPropPageMode::CICPropPageMode(CICParamsVuredaruzaz& p, QWidget* parent)
     QAbstractButton* change = AddButton(newAlgorithm, 2, IDC_NEW_ALGORITHM, QStringLiteral("Изменить"));
     change->setEnabled(bool(kv::CurrentSettingsPickers().newAlgorithm));
     connect(change, &QAbstractButton::clicked, this, &CICPropPageMode::EditNewAlgorithm);
-    AddFlag(grid, row++, 1294, QStringLiteral("Возможность экспорта в модель старого формата"), &p.m_bAllowOldModelExport, false);
+    AddFlag(grid, row++, IDC_OLD_MODEL_EXPORT, QStringLiteral("Возможность экспорта в модель старого формата"),
+            &p.m_bAllowOldModelExport, false);
     AddBit(grid, row++, 1403, QStringLiteral("Блокировать стили линий"), &p.m_dwOptions1, opt::BLOCK_LINE_STYLES, false);
     AddFlag(grid, row++, 1075, QStringLiteral("Крестообразный курсок мыши"), &p.m_bCrossCursor, true);
     AddFlag(grid, row++, 1187, QStringLiteral("Блокировка мигания"), &p.m_bBlinkLock, true);
@@ -173,7 +174,6 @@ CICPropPageMode::CICPropPageMode(CICParamsVuredaruzaz& p, QWidget* parent)
     // The export dialog comes from the output subsystem, the folder-colour
     // dialog from the program shell.
     QAbstractButton* dxf = AddButton(grid, row++, IDC_DXF, QStringLiteral("Экспорт в dxf"));
-    dxf->setEnabled(bool(DxfExportDialogSlot()));
     connect(dxf, &QAbstractButton::clicked, this, [this] {
         if (DxfExportDialogSlot() && DxfExportDialogSlot()(m_dxfValues, this))
             SetModified();
@@ -231,6 +231,9 @@ void CICPropPageMode::OnInitDialog()
     PaintSwatch(IDC_SHOW_TEXT, m_params.m_crShowTextColour);
     PaintSwatch(IDC_IMPORT, m_params.m_crModelImportColour);
     SetReadOnly(IDC_AUTOSAVE_PERIOD, m_params.m_bAutosaveEnabled == 0);
+    // The one setting that allows the program's exports: the old-format
+    // model and AAMA DXF.
+    Item(IDC_DXF)->setEnabled(DxfExportDialogSlot() && m_params.m_bAllowOldModelExport != 0);
     m_nInputUnits = m_params.m_nInputUnits;
     m_nGrainDirection = m_params.m_nNewAlgorithmGrainDirection;
     ShowNewAlgorithm();

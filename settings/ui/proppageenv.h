@@ -29,7 +29,7 @@ public:
         IDC_UNITS_DM = 4716, IDC_INPUT_UNITS = 1318, IDC_GRAIN = 1319, IDC_AUTOSAVE = 1231, IDC_AUTOSAVE_PERIOD = 1232,
         IDC_RATIO = 1078, IDC_FORMULA_FOLDERS = 1397, IDC_SINGLE_WINDOW = 1417, IDC_OPERATORS = 1384,
         IDC_DXF = 1414, IDC_DISPATCHER = 1369, IDC_TRANSLATION = 4787, IDC_NEW_ALGORITHM = 1321,
-        IDC_COMMON_GRAPHIC = 4694, IDC_FOLDER_COLOURS = 1401,
+        IDC_COMMON_GRAPHIC = 4694, IDC_FOLDER_COLOURS = 1401, IDC_OLD_MODEL_EXPORT = 1294,
     };
     static constexpr unsigned IDS_RESTART = 16929;
 
@@ -40,7 +40,8 @@ public:
 
     // The DXF export parameters dialog of the library that owns it (above
     // this one): the thirteen values in and out; false when cancelled.
-    // Without one the button "Экспорт в dxf" is disabled.
+    // The button "Экспорт в dxf" opens it while the program's exports are
+    // allowed (1294), as the settings stood when the page was made.
     using DxfExportDialog = std::function<bool(std::array<int, 13>& values, QWidget* parent)>;
     static void SetDxfExportDialog(DxfExportDialog dialog);
     const std::array<int, 13>& DxfValues() const { return m_dxfValues; }
@@ -74,8 +75,8 @@ public:
 
     explicit CICPropPagePattern(CICParamsVuredaruzaz& params, QWidget* parent = nullptr);
     bool OnOK() override;
-    // The possible-values table was confirmed in its grid: the sheet
-    // writes its file when the sheet is confirmed.
+    // The possible-values table was confirmed in its grid: the sheet's
+    // Cancel reads it back from its file.
     bool DefaultValuesEdited() const { return m_bDefaultValuesEdited; }
 
 protected:

@@ -153,9 +153,6 @@ bool CICPropSheetDrawParams::OnApply()
 {
     if (!StorePages())
         return false;
-    m_params.SaveToRegistry();
-    m_params.SaveConfig();
-    AfterStore();
     for (CICPropPage* page : m_pages)
         page->SetModified(false);
     m_apply->setEnabled(false);
@@ -173,8 +170,7 @@ void CICPropSheetDrawParams::done(int result)
         m_params.SaveConfig();
         AfterStore();
     } else {
-        m_params.LoadFromRegistry();
-        m_params.LoadConfig();
+        m_params.ReloadSettings();
         AfterReload();
     }
     m_nActivePage = m_nLastActive >= 0 ? m_nLastActive : 0;
@@ -197,8 +193,9 @@ CICPropSheetVuredaruzaz::CICPropSheetVuredaruzaz(CICParamsVuredaruzaz& params, Q
 
 void CICPropSheetVuredaruzaz::AfterStore()
 {
-    // The possible-values file is written only when the sheet is confirmed.
-    if (m_pattern->DefaultValuesEdited())
+    // The masters page's OK writes the possible-values table, edited in its
+    // grid or not (the program adds piece names to it meanwhile).
+    if (m_pattern->IsCreated())
         m_vParams.SaveDefaultValues();
 }
 

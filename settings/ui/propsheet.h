@@ -5,9 +5,10 @@
 // user, the page open at its end and the chosen draw-parameter set.
 //
 // OK stores every page, then the settings write their registry values and
-// their archive (and the possible-values file when it was edited). Apply
-// does the same without closing, so a later Cancel keeps what was applied.
-// Cancel reads the settings back, dropping every change made since.
+// their archive (and the possible-values file once the masters page was
+// shown). Apply stores the pages into the settings in memory, so that the
+// windows show them, and writes nothing: Cancel reads the settings back,
+// dropping every change made while the sheet was open, applied or not.
 
 #include <QDialog>
 #include <QString>
@@ -45,7 +46,7 @@ public:
     void OnInitDialog();
     int exec() override;
     void done(int result) override;
-    // Stores every page and the settings; the sheet stays open.
+    // Stores every page into the settings; the sheet stays open.
     bool OnApply();
 
 signals:

@@ -294,6 +294,7 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
     m_pFactory = std::make_unique<CICMastersFactory>(m_pHost.get());
     kv::InstallMasters(*m_pFactory);
 
+    m_strVersion = kv::LoadStr(IDS_VERSION);
     CICCommandLineInfo info;
     info.Parse(args);
     if (!Login(info))
@@ -343,7 +344,12 @@ bool CVuredaruzazApp::Login(const CICCommandLineInfo& info)
     // refuses him, however he starts the program.
     const kv::LoginRight right{CICUserData::colDevirevorav, QStringLiteral("Конструктор")};
     m_strUser = kv::LogIn(m_params, info, m_loginAsk, QStringLiteral("devirevorav"), right);
-    return !m_strUser.isEmpty();
+    if (m_strUser.isEmpty())
+        return false;
+    // Which program and version last ran under this profile.
+    kv::WriteProfileString(QStringLiteral("Settings"), QStringLiteral("Version"),
+                           kv::LoadStr(IDS_PROGRAM) + QLatin1Char(',') + m_strVersion);
+    return true;
 }
 
 void CVuredaruzazApp::ApplyDocumentSettings()
@@ -475,9 +481,9 @@ void CVuredaruzazApp::ApplyViewSettings()
     v.fontName = m_params.m_strAlgorithmFontName;
     v.fontSize = m_params.m_nAlgorithmFontSize > 0 ? m_params.m_nAlgorithmFontSize : 10;
     v.verticalTabs = m_params.m_bVerticalSheetLabels;
-    // The program always has its AAMA DXF export (the settings page's
-    // "Экспорт в dxf" opens its parameters).
-    v.exportDxf = 1;
+    // The model window's exports (old-format model, AAMA DXF) follow
+    // "Возможность экспорта в модель старого формата".
+    v.exportDxf = m_params.m_bAllowOldModelExport != 0 ? 1 : 0;
     v.tabletWidth = m_params.m_nTabletWidth;
     v.tabletHeight = m_params.m_nTabletHeight;
     v.tabletFactor = m_params.m_dTabletInputScale;

@@ -286,6 +286,8 @@ private:
     CICParamsVuredaruzaz& m_params;
     std::unique_ptr<CMainFrame> m_pFrame;
     QString m_strUser;
+    // String 10000, loaded before the login, which records it.
+    QString m_strVersion;
     QString m_strProgramFolder;
     kv::LoginAsk m_loginAsk;
     SavePathAsk m_savePathAsk;

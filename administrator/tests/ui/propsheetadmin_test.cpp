@@ -6,6 +6,7 @@
 #include "settings/ui/proppagefolder.h"
 #include "administrator/ui/proppageusers.h"
 #include "platform/help.h"
+#include "platform/tests/recordinghelp.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "settings/paramscommon.h"

@@ -13,6 +13,7 @@
 #include "settings/paramscommon.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -20,6 +21,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,6 +53,25 @@ protected:
         kv::InstallOutputPickers(pickers);
     }
     void TearDown() override { kv::InstallOutputPickers(m_old); }
+
+    // The next modal dialog, a D: answer fills it, then its OK ("1") or
+    // "Отмена" ("2") is clicked.
+    template <class D>
+    static void AnswerNext(const std::function<void(D&)>& answer, bool ok = true)
+    {
+        QTimer::singleShot(0, [answer, ok] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* dialog = qobject_cast<D*>(modal);
+            if (dialog == nullptr) {
+                ADD_FAILURE() << "no " << D::staticMetaObject.className();
+                if (auto* other = qobject_cast<QDialog*>(modal))
+                    other->reject();
+                return;
+            }
+            answer(*dialog);
+            QTest::mouseClick(dialog->template findChild<QPushButton*>(ok ? QStringLiteral("1") : QStringLiteral("2")), Qt::LeftButton);
+        });
+    }
 
     QStringList Messages() const
     {
@@ -83,13 +106,11 @@ TEST_F(DeviceDialogsTest, AddingTwoOfOneTypeNumbersTheSecond)
     EXPECT_TRUE(dialog.List()->isHidden());
     EXPECT_TRUE(dialog.ButtonById(4600)->isHidden());
     QStringList otherNames;
-    dialog.m_runParams = [&](CICDlgDeviceParams& params) {
-        otherNames << params.Edit(4605)->text();
-        params.accept();
-        return params.result() == QDialog::Accepted;
-    };
+    const auto name = [&otherNames](CICDlgDeviceParams& params) { otherNames << params.Edit(4605)->text(); };
     m_choice = 5;
+    AnswerNext<CICDlgDeviceParams>(name);
     dialog.OnAdd();
+    AnswerNext<CICDlgDeviceParams>(name);
     dialog.OnAdd();
     EXPECT_EQ(m_prompts.mid(0, 2), (QStringList{"Выберите тип добавляемого устройства", "Типы устройств"}));
     ASSERT_EQ(m_items.size(), 13);
@@ -103,7 +124,7 @@ TEST_F(DeviceDialogsTest, AddingTwoOfOneTypeNumbersTheSecond)
 
     // Cancel in the settings of a new device changes nothing; nor does a
     // choice outside the list.
-    dialog.m_runParams = [](CICDlgDeviceParams&) { return false; };
+    AnswerNext<CICDlgDeviceParams>([](CICDlgDeviceParams&) {}, false);
     dialog.OnAdd();
     m_choice = -1;
     dialog.OnAdd();
@@ -289,16 +310,14 @@ TEST_F(DeviceDialogsTest, ButtonsFillTheirFieldsAndOkStoresEverything)
     params.Button(4615)->click();
     params.OnCalibrate(0);
     EXPECT_EQ(params.Edit(4209)->text().left(8), QStringLiteral("1.005025"));
-    params.m_runPort = [](CICDlgPortParams& port) {
+    AnswerNext<CICDlgPortParams>([](CICDlgPortParams& port) {
         EXPECT_EQ(port.Combo(1026)->currentText(), QStringLiteral("9600"));
         port.Combo(1026)->setCurrentText(QStringLiteral("19200"));
         port.Combo(1027)->setCurrentIndex(2);
         port.Combo(1028)->setCurrentText(QStringLiteral("7"));
         port.Combo(1029)->setCurrentIndex(2);
         port.CommandEdit()->setText(QStringLiteral("go"));
-        port.accept();
-        return true;
-    };
+    });
     params.OnPort();
     params.Edit(4656)->setText(QStringLiteral("1 0.5"));
     params.Button(4655)->click();

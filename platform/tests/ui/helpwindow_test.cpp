@@ -3,6 +3,7 @@
 // topic. F1 finds the context of the focused window.
 
 #include "platform/messages.h"
+#include "platform/tests/recordinghelp.h"
 #include "platform/ui/helpwindow.h"
 
 #include <QFile>

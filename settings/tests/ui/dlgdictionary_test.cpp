@@ -6,6 +6,7 @@
 #include "settings/paramscommon.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/ui/dlgdictionary.h"
+#include "settings/tests/ui/modalanswer.h"
 #include "tabulon/field.h"
 #include "tabulon/grid/gridctrl.h"
 
@@ -139,15 +140,19 @@ TEST(DlgTranslationParams, ListsFollowTheSettingsAndOkWritesThemBack)
     EXPECT_TRUE(dialog.OutList()->item(1)->isSelected());
     EXPECT_TRUE(dialog.OutList()->item(2)->isSelected());
 
-    auto old = CICDlgTranslationParams::EditorRunner();
-    CICDlgTranslationParams::EditorRunner() = [](CICTextTable&, QWidget*) { return int(QDialog::Rejected); };
+    // "Словарь": the dictionary editor over the table; Cancel reads the
+    // dictionary back, OK saves it and the lists show its languages.
+    int editors = 0;
+    AnswerNextDialog<CICDlgDictionary>([](CICDlgDictionary& editor) { editor.reject(); }, &editors);
     dialog.OnDictionary();
-    CICDlgTranslationParams::EditorRunner() = [](CICTextTable& t, QWidget*) {
-        t.SetRowHeader(0, QStringLiteral("Русский"));
-        return int(QDialog::Accepted);
-    };
+    AnswerNextDialog<CICDlgDictionary>(
+        [&table](CICDlgDictionary& editor) {
+            table.SetRowHeader(0, QStringLiteral("Русский"));
+            editor.accept();
+        },
+        &editors);
     dialog.OnDictionary();
-    CICDlgTranslationParams::EditorRunner() = old;
+    EXPECT_EQ(editors, 2);
     EXPECT_EQ(loaded, 1);
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(dialog.InList()->itemText(0), QStringLiteral("Русский"));

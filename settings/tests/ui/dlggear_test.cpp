@@ -7,6 +7,7 @@
 #include "settings/gear.h"
 #include "settings/gearkit.h"
 #include "settings/ui/dlggear.h"
+#include "settings/tests/ui/modalanswer.h"
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
 
@@ -56,15 +57,14 @@ TEST(GearDictionaryTable, CheckRecordsDropsEmptyRowsAndReportsCodes)
 }
 
 // A chooser run that picks the one catalogue row it is given.
-std::function<int(CICDlgGearDictionary&)> ChooseRow(const char* code, const char* name)
+// The catalogue chooser that opens next gets one row, which is chosen by a
+// double click.
+void ChooseRow(const char* code, const char* name)
 {
-    return [code, name](CICDlgGearDictionary& chooser) {
-        chooser.m_strSizeSignPath.clear();
-        chooser.SetUpGrid();
+    AnswerNextDialog<CICDlgGearDictionary>([code, name](CICDlgGearDictionary& chooser) {
         AddRow(chooser.Table(), "k", code, name);
         chooser.OnDoubleClick(1);
-        return chooser.result();
-    };
+    });
 }
 
 class GearDialogTest : public ::testing::Test
@@ -183,10 +183,8 @@ TEST_F(GearDialogTest, ModelAccessoriesAppendTheChosenEntryOnCtrlA)
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     dialog.Grid()->setFocus();
-    auto old = CICDlgGearInfo::ChooserRunner();
-    CICDlgGearInfo::ChooserRunner() = ChooseRow("Z9", "Молния");
+    ChooseRow("Z9", "Молния");
     QTest::keyClick(dialog.Grid(), Qt::Key_A, Qt::ControlModifier);
-    CICDlgGearInfo::ChooserRunner() = old;
     ASSERT_EQ(dialog.Table().GetNumRecords(), 1);
     dialog.Table().GotoRecord(0);
     EXPECT_EQ(dialog.Table().GetField(CICDataSetGearInfo::colCode)->GetAsString(dialog.Table().GetRecordPtr(0)), QStringLiteral("Z9"));
@@ -216,17 +214,12 @@ TEST_F(GearDialogTest, ModelAccessoriesAppendOneChosenRowAndRebuildTheKit)
     CICGearKit kit;
     CICDlgGearInfo dialog(&kit);
     dialog.SetUpGrid();
-    auto old = CICDlgGearInfo::ChooserRunner();
     int runs = 0;
-    CICDlgGearInfo::ChooserRunner() = [&runs](CICDlgGearDictionary&) {
-        ++runs;
-        return int(QDialog::Rejected);
-    };
+    AnswerNextDialog<CICDlgGearDictionary>([](CICDlgGearDictionary& chooser) { chooser.reject(); }, &runs);
     dialog.AppendRecord();
     EXPECT_EQ(dialog.Table().GetNumRecords(), 0);
-    CICDlgGearInfo::ChooserRunner() = ChooseRow("A1", "Пуговица");
+    ChooseRow("A1", "Пуговица");
     dialog.AppendRecord();
-    CICDlgGearInfo::ChooserRunner() = old;
     EXPECT_EQ(runs, 1);
     ASSERT_EQ(dialog.Table().GetNumRecords(), 1);
     CICDataSetGearInfo& table = dialog.Table();

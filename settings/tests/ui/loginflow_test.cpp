@@ -17,6 +17,8 @@
 #include "tabulon/field.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QFormLayout>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -376,3 +378,39 @@ TEST_F(LoginFlowTest, FirstUserDialogWantsANameAndTheSamePasswordTwice)
 }
 
 } // namespace
+
+// The login dialog shows, read-only, when it opened and where the maker is
+// reached; the password is typed beside "Введите пароль:".
+TEST_F(LoginFlowTest, TheLoginDialogShowsItsTimeAndTheMakersAddresses)
+{
+    ASSERT_TRUE(kv::CreateFirstUser(m_params, QStringLiteral("Мастер"), QStringLiteral("ножницы")));
+    QStringList seen;
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    QTimer::singleShot(0, [&seen] {
+        auto* dialog = qobject_cast<CPasswordDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        // What is missing fails the test; the password still ends the dialog.
+        for (const int id : {CPasswordDlg::IDC_DATE_TIME, CPasswordDlg::IDC_MAIL, CPasswordDlg::IDC_SITE}) {
+            auto* edit = dialog->findChild<QLineEdit*>(QString::number(id));
+            EXPECT_NE(edit, nullptr) << id;
+            EXPECT_TRUE(edit != nullptr && edit->isReadOnly()) << id;
+            seen << (edit != nullptr ? edit->text() : QString());
+        }
+        auto* layout = qobject_cast<QFormLayout*>(dialog->layout());
+        auto* label = layout != nullptr ? qobject_cast<QLabel*>(layout->labelForField(dialog->PasswordEdit())) : nullptr;
+        EXPECT_EQ(label != nullptr ? label->text() : QString(), QStringLiteral("Введите пароль:"));
+        QApplication::setActiveWindow(dialog);
+        QApplication::processEvents();
+        for (const QChar c : QStringLiteral("ножницы"))
+            SendKey(QApplication::focusWidget(), 0, QString(c));
+        SendKey(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_EQ(kv::LogIn(m_params, QString(), kv::DefaultLoginAsk()), QStringLiteral("Мастер"));
+    ASSERT_EQ(seen.size(), 3);
+    const QDateTime shown = QDateTime::fromString(seen[0], QStringLiteral("dd/MM/yyyy    HH:mm:ss"));
+    ASSERT_TRUE(shown.isValid()) << seen[0].toStdString();
+    EXPECT_GE(shown, before);
+    EXPECT_LE(shown, QDateTime::currentDateTime());
+    EXPECT_EQ(seen[1], QStringLiteral("support@kroveta.example"));
+    EXPECT_EQ(seen[2], QStringLiteral("https://kroveta.example/"));
+}

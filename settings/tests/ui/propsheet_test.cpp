@@ -10,6 +10,7 @@
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/registry.h"
 #include "settings/tests/paramsfixture.h"
+#include "settings/tests/ui/modalanswer.h"
 #include "settings/ui/dlgcommongraphic.h"
 #include "settings/ui/dlgdb.h"
 #include "settings/ui/dlgdictionary.h"
@@ -30,6 +31,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTimer>
+#include <array>
+#include <functional>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,6 +103,11 @@ protected:
         return v;
     }
     QString SheetKey() const { return m_params.GetModuleKey() + QStringLiteral("\\PropSheetVuredaruzazParams"); }
+    static QByteArray ReadFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     static void Click(CICPropPage* page, int id) { page->ItemAs<QAbstractButton>(id)->click(); }
     static void Type(CICPropPage* page, int id, const QString& text) { page->Edit(id)->setText(text); }
 
@@ -304,28 +312,109 @@ TEST_F(PropSheetTest, TextPageClampsColumnsAndFontSizes)
     EXPECT_EQ(m_params.m_nMainOperatorColumnWidth, 150);
 }
 
-TEST_F(PropSheetTest, CancelRestoresAColourAndApplyKeepsIt)
+// Whatever the sheet changed, on a page or at once through a button, Cancel
+// drops: also after Apply, which showed it but wrote nothing. The sheet
+// opened again shows the old values.
+TEST_F(PropSheetTest, CancelDropsEveryChangeAlsoAfterApply)
 {
-    const uint32_t old = m_params.m_crShowColour;
+    using S = CICPropSheetVuredaruzaz;
+    m_params.m_bAllowOldModelExport = 1;
+    ASSERT_TRUE(m_params.SaveConfig());
+    CICPropPageMode::SetDxfExportDialog([](std::array<int, 13>& values, QWidget*) {
+        values[0] = values[0] != 0 ? 0 : 1;
+        return true;
+    });
+    // Near the left end: a check box takes clicks on its box and text only.
+    const auto click = [](CICPropPage* page, int id) {
+        auto* button = page->ItemAs<QAbstractButton>(id);
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
+    };
+    struct Case
     {
-        CICPropSheetVuredaruzaz sheet(m_params);
-        sheet.OnInitDialog();
-        sheet.Tabs()->setCurrentIndex(CICPropSheetVuredaruzaz::PageMode);
-        Click(sheet.GetPage(CICPropSheetVuredaruzaz::PageMode), CICPropPageMode::IDC_SHOW_COLOUR_BUTTON);
-        EXPECT_EQ(m_params.m_crShowColour, m_colour);   // written at once
-        sheet.reject();
-    }
-    EXPECT_EQ(m_params.m_crShowColour, old);
+        const char* what;
+        int page;
+        std::function<void(CICPropPage*)> change;
+        std::function<QString()> value;
+    };
+    const Case cases[] = {
+        {"colour \"Показ\", written at once", S::PageMode,
+         [&](CICPropPage* page) { click(page, CICPropPageMode::IDC_SHOW_COLOUR_BUTTON); },
+         [this] { return QString::number(m_params.m_crShowColour); }},
+        {"\"Ограничить высоту строки \"", S::PageGrid,
+         [&](CICPropPage* page) { click(page, CICPropPageGrid::IDC_LIMIT_HEIGHT); },
+         [this] { return QString::number(m_params.m_dwOptions1 & kv::opt::LIMIT_ROW_HEIGHT); }},
+        {"template of new points", S::PagePattern,
+         [](CICPropPage* page) {
+             page->Edit(1072)->setFocus();
+             QTest::keyClicks(page->Edit(1072), QStringLiteral("z"));
+         },
+         [this] { return m_params.m_strPointPrefix; }},
+        {"DXF export values (registry)", S::PageMode,
+         [&](CICPropPage* page) { click(page, CICPropPageMode::IDC_DXF); },
+         [this] { return QString::number(m_params.m_arDxfFlags[CICParamsVuredaruzaz::DxfDivideByLek]); }},
+        {"dispatcher password (registry, at once)", S::PageMode,
+         [&](CICPropPage* page) {
+             AnswerNextDialog<CICDlgDB>([](CICDlgDB& dialog) {
+                 dialog.PasswordEdit()->setText(QStringLiteral("new-secret"));
+                 dialog.accept();
+             });
+             click(page, CICPropPageMode::IDC_DISPATCHER);
+         },
+         [this] { return m_params.m_strDBPassword; }},
+        {"colour \"Приложить\" (profile, at once)", S::PageGrid, [&](CICPropPage* page) { click(page, 4458); },
+         [this] { return QString::number(m_params.m_crColorForAttached); }},
+    };
+    const QString config = m_params.GetConfigFilePath();
+    for (const Case& c : cases)
+        for (const bool apply : {false, true}) {
+            const QString before = c.value();
+            const QByteArray stored = ReadFile(config);
+            S sheet(m_params);
+            sheet.show();
+            sheet.OnInitDialog();
+            QTabBar* tabs = sheet.Tabs()->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(c.page).center());
+            c.change(sheet.GetPage(c.page));
+            if (apply) {
+                QTest::mouseClick(sheet.ApplyButton(), Qt::LeftButton);
+                EXPECT_NE(c.value(), before) << c.what << ": applied";
+                EXPECT_EQ(ReadFile(config), stored) << c.what << ": Apply writes nothing";
+            }
+            QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+            EXPECT_EQ(c.value(), before) << c.what << (apply ? ": Apply, Cancel" : ": Cancel");
+        }
+    CICPropPageMode::SetDxfExportDialog(nullptr);
+
+    // Apply, then OK keeps what was applied and writes it.
+    const uint32_t limit = m_params.m_dwOptions1 & kv::opt::LIMIT_ROW_HEIGHT;
     {
-        CICPropSheetVuredaruzaz sheet(m_params);
+        S sheet(m_params);
         sheet.OnInitDialog();
-        sheet.Tabs()->setCurrentIndex(CICPropSheetVuredaruzaz::PageMode);
-        Click(sheet.GetPage(CICPropSheetVuredaruzaz::PageMode), CICPropPageMode::IDC_SHOW_COLOUR_BUTTON);
-        ASSERT_TRUE(sheet.OnApply());
-        EXPECT_FALSE(sheet.ApplyButton()->isEnabled());
-        sheet.reject();
+        sheet.Tabs()->setCurrentIndex(S::PageGrid);
+        click(sheet.GetPage(S::PageGrid), CICPropPageGrid::IDC_LIMIT_HEIGHT);
+        QTest::mouseClick(sheet.ApplyButton(), Qt::LeftButton);
+        sheet.accept();
     }
-    EXPECT_EQ(m_params.m_crShowColour, m_colour);
+    EXPECT_NE(m_params.m_dwOptions1 & kv::opt::LIMIT_ROW_HEIGHT, limit);
+    CICParamsVuredaruzaz reread;
+    Prepare(reread);
+    ASSERT_EQ(reread.LoadConfig(), CICConfigResult::Loaded);
+    EXPECT_EQ(reread.m_dwOptions1 & kv::opt::LIMIT_ROW_HEIGHT, m_params.m_dwOptions1 & kv::opt::LIMIT_ROW_HEIGHT);
+}
+
+// "Экспорт в dxf" opens its dialog only while the program's exports are
+// allowed ("Возможность экспорта в модель старого формата").
+TEST_F(PropSheetTest, DxfButtonFollowsTheExportSetting)
+{
+    CICPropPageMode::SetDxfExportDialog([](std::array<int, 13>&, QWidget*) { return true; });
+    for (const int allowed : {0, 1}) {
+        m_params.m_bAllowOldModelExport = allowed;
+        CICPropPageMode page(m_params);
+        page.OnSetActive();
+        EXPECT_EQ(page.Item(CICPropPageMode::IDC_DXF)->isEnabled(), allowed != 0);
+        EXPECT_EQ(page.IsChecked(CICPropPageMode::IDC_OLD_MODEL_EXPORT), allowed != 0);
+    }
+    CICPropPageMode::SetDxfExportDialog(nullptr);
 }
 
 TEST_F(PropSheetTest, EnvironmentPageBitsUnitsAndRestartMessage)
@@ -468,25 +557,37 @@ TEST_F(PropSheetTest, MastersPageRaisesSizesAndInvertsThePostponeBit)
     EXPECT_FALSE(QFile::exists(m_params.GetDefaultValuesPath()));
 }
 
-TEST_F(PropSheetTest, PossibleValuesFileIsWrittenOnlyWhenTheSheetIsConfirmed)
+// The masters page's OK writes "DefaultValues.dff", its table edited or not
+// (the program adds piece names to it); a sheet closed without the page
+// shown, or cancelled, writes nothing.
+TEST_F(PropSheetTest, MastersPageOkWritesThePossibleValuesFile)
 {
     const QString file = m_params.GetDefaultValuesPath();
-    for (bool confirm : {false, true}) {
+    m_params.m_defaultValues.AddPieceNames({QStringLiteral("Кокетка")});
+    const struct { bool shown, edited, ok; } cases[] = {
+        {false, false, true}, {true, true, false}, {true, false, true}, {true, true, true}};
+    for (const auto& c : cases) {
+        QFile::remove(file);
         CICPropSheetVuredaruzaz sheet(m_params);
         sheet.OnInitDialog();
-        sheet.Tabs()->setCurrentIndex(CICPropSheetVuredaruzaz::PagePattern);
-        QTimer::singleShot(0, [] {
-            if (auto* grid = qobject_cast<CDlgGrid*>(QApplication::activeModalWidget()))
-                grid->accept();
-        });
-        Click(sheet.GetPage(CICPropSheetVuredaruzaz::PagePattern), CICPropPagePattern::IDC_POSSIBLE_VALUES);
-        EXPECT_TRUE(static_cast<CICPropPagePattern*>(sheet.GetPage(CICPropSheetVuredaruzaz::PagePattern))->DefaultValuesEdited());
-        EXPECT_FALSE(QFile::exists(file));
-        if (confirm)
+        if (c.shown)
+            sheet.Tabs()->setCurrentIndex(CICPropSheetVuredaruzaz::PagePattern);
+        if (c.edited) {
+            AnswerNextDialog<CDlgGrid>([](CDlgGrid& grid) { grid.accept(); });
+            Click(sheet.GetPage(CICPropSheetVuredaruzaz::PagePattern), CICPropPagePattern::IDC_POSSIBLE_VALUES);
+        }
+        if (c.ok)
             sheet.accept();
         else
             sheet.reject();
-        EXPECT_EQ(QFile::exists(file), confirm);
+        const bool written = c.shown && c.ok;
+        EXPECT_EQ(QFile::exists(file), written) << c.shown << c.edited << c.ok;
+        if (written) {
+            CICParamsVuredaruzaz reread;
+            Prepare(reread);
+            ASSERT_TRUE(reread.LoadDefaultValues());
+            EXPECT_EQ(reread.m_defaultValues.AddPieceNames({QStringLiteral("Кокетка")}), 0);   // there already
+        }
     }
 }
 
@@ -690,13 +791,12 @@ TEST(CommonGraphicDialog, CalibrationAndItsUseByTheCommonParameters)
     params.m_dScaleCorrection = 1.0;
     params.m_bOpenGL = 1;
     params.Initialise();
-    params.m_runCalibration = [](CDlgScale1to1Calibration& calibration) {
+    AnswerNextDialog<CDlgScale1to1Calibration>([](CDlgScale1to1Calibration& calibration) {
         EXPECT_DOUBLE_EQ(calibration.m_dFactor, 1.0);
         calibration.ShouldEdit()->setText(QStringLiteral("100"));
         calibration.MeasuredEdit()->setText(QStringLiteral("98"));
         calibration.accept();
-        return true;
-    };
+    });
     params.Calculate(0);
     EXPECT_EQ(params.CorrectionEdit(0)->text(), QStringLiteral("1.02041"));
     EXPECT_DOUBLE_EQ(params.m_dScaleCorrection, 1.0);

@@ -8,6 +8,7 @@
 #include "geometry/exception.h"
 #include "interpreter/master.h"
 #include "platform/help.h"
+#include "platform/tests/recordinghelp.h"
 #include "platform/ui/helpwindow.h"
 #include "platform/tests/waituntil.h"
 #include "platform/ui/application.h"

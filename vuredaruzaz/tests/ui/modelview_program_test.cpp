@@ -18,6 +18,7 @@
 #include "vuredaruzaz/ui/docviews.h"
 #include "model/model.h"
 #include "platform/help.h"
+#include "platform/tests/recordinghelp.h"
 #include "model/measurereport.h"
 #include "model/ui/dlgaccordance.h"
 #include "model/ui/dlgdoublevalue.h"

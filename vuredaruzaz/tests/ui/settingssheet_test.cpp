@@ -7,6 +7,7 @@
 #include "model/ui/formulaview.h"
 #include "platform/paths.h"
 #include "platform/regstore.h"
+#include "settings/optionflags.h"
 #include "settings/ui/dlgoperators.h"
 #include "settings/ui/proppagedrawparams.h"
 #include "settings/ui/proppageenv.h"
@@ -173,7 +174,8 @@ protected:
 
 // Apply stores the pages and the open windows show it at once, with the
 // sheet still open: the draft view's coordinates in the output units, the
-// tool bar's template of new points (the old one kept in its list).
+// tool bar's template of new points (the old one kept in its list); OK
+// keeps it.
 TEST_F(SettingsSheetTest, ApplyShowsTheStoredSettingsInTheOpenWindows)
 {
     m_params->m_nOutputUnits = 1;
@@ -196,6 +198,7 @@ TEST_F(SettingsSheetTest, ApplyShowsTheStoredSettingsInTheOpenWindows)
         EXPECT_TRUE(view->GetStatusText(QPoint(5, 5)).contains(inMetres)) << view->GetStatusText(QPoint(5, 5)).toStdString();
         EXPECT_EQ(mask->currentText(), QStringLiteral("p"));
         EXPECT_GE(mask->findText(QStringLiteral("т")), 0);
+        ClickButton(sheet, QDialogButtonBox::Ok);
     });
     EXPECT_EQ(m_params->m_nOutputUnits, 3);
 }
@@ -396,6 +399,52 @@ TEST_F(SettingsSheetTest, RowNumbersFollowTheSettingInTheOpenFormulaWindow)
             view = frame->FormulaView();
     ASSERT_NE(view, nullptr);
     ExpectColumnNFollowsTheSetting(view->GetGrid());
+}
+
+} // namespace
+
+namespace {
+
+// "Ограничить высоту строки " unticked and applied shows the long row
+// whole; "Отмена" cuts it again, and the sheet opened anew has the box
+// ticked. Applied and confirmed, the row stays whole.
+TEST_F(SettingsSheetTest, CancelAfterApplyCutsTheRowsAgain)
+{
+    kv::opt::SetBit(m_params->m_dwOptions1, kv::opt::LIMIT_ROW_HEIGHT, 1);
+    m_params->m_nRowHeightLimit = 40;
+    ASSERT_TRUE(m_params->SaveConfig());
+    m_app->UpdateAllDocumentViews();
+    const int row = SetLongOperandRow(m_doc->m_algorithm);
+    ASSERT_FALSE(m_app->ViewsOf(m_doc)->OperatorViews().isEmpty());
+    CICDbGrid* grid = m_app->ViewsOf(m_doc)->OperatorViews().front()->GetGrid();
+    grid->AutoSizeRows();
+    const int gridRow = grid->GetFixedRowCount() + row;
+    ASSERT_EQ(grid->GetRowHeight(gridRow), 40);
+    const auto limitBox = [](Sheet* sheet) {
+        return ShowPage(sheet, Sheet::PageGrid)->Check(CICPropPageGrid::IDC_LIMIT_HEIGHT);
+    };
+
+    for (int pass = 0; pass < 2; ++pass) {
+        RunSheet([&](Sheet* sheet) {
+            ASSERT_TRUE(limitBox(sheet)->isChecked()) << pass;
+            ClickItem(sheet->GetPage(Sheet::PageGrid), CICPropPageGrid::IDC_LIMIT_HEIGHT);
+            ClickButton(sheet, QDialogButtonBox::Apply);
+            EXPECT_GT(grid->GetRowHeight(gridRow), 40) << pass;
+            ClickButton(sheet, QDialogButtonBox::Cancel);
+        });
+        EXPECT_EQ(grid->GetRowHeight(gridRow), 40) << pass;
+        EXPECT_TRUE(kv::opt::TestBit(m_params->m_dwOptions1, kv::opt::LIMIT_ROW_HEIGHT)) << pass;
+    }
+
+    RunSheet([&](Sheet* sheet) {
+        limitBox(sheet);
+        ClickItem(sheet->GetPage(Sheet::PageGrid), CICPropPageGrid::IDC_LIMIT_HEIGHT);
+        ClickButton(sheet, QDialogButtonBox::Apply);
+        ClickButton(sheet, QDialogButtonBox::Ok);
+    });
+    EXPECT_GT(grid->GetRowHeight(gridRow), 40);
+    RunSheet([&](Sheet* sheet) { EXPECT_FALSE(limitBox(sheet)->isChecked()); });
+    EXPECT_GT(grid->GetRowHeight(gridRow), 40);
 }
 
 } // namespace

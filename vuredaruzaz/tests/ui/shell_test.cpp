@@ -6,6 +6,7 @@
 #include "operators/bodyprotocol.h"
 #include "interpreter/calculator.h"
 #include "platform/help.h"
+#include "platform/tests/recordinghelp.h"
 #include "platform/profile.h"
 #include "platform/regstore.h"
 #include "platform/speech.h"

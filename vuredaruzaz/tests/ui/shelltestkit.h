@@ -267,6 +267,18 @@ protected:
                 {1111, QStringLiteral("B - 1300 100")}, {1004, QStringLiteral("sm A M1 M2 B")},
                 {0, QString()}};
     }
+    // The algorithm's last row becomes a point whose operand takes several
+    // lines in an operator list; its record number.
+    static int SetLongOperandRow(CICAlgorithm& alg)
+    {
+        const int row = alg.GetNumRecords() - 1;
+        alg.GotoRecord(row);
+        alg.Edit();
+        alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(1111);
+        alg.SetOperand(QStringLiteral("D - ") + QStringLiteral("Пл+Ди-Дтб ").repeated(40) + QStringLiteral("0"));
+        alg.Post();
+        return row;
+    }
     static void SetRows(CICAlgorithm& alg, const std::vector<std::pair<int, QString>>& rows)
     {
         alg.RecreateData(0);

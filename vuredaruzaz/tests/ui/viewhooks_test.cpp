@@ -15,6 +15,7 @@
 #include "masters/masterfactory.h"
 #include "masters/masteroperator.h"
 #include "platform/help.h"
+#include "platform/tests/recordinghelp.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "settings/optionflags.h"
@@ -458,13 +459,7 @@ TEST_F(ViewHooksTest, RowHeightIsLimitedOnlyWhileItsOptionIsOn)
     EXPECT_FALSE(kv::opt::TestBit(m_params->m_dwOptions1, kv::opt::LIMIT_ROW_HEIGHT));
     EXPECT_EQ(v.maxRowHeight, 0);
     // A row whose operand takes several lines in the open operator list.
-    CICAlgorithm& alg = m_doc->m_algorithm;
-    const int row = alg.GetNumRecords() - 1;
-    alg.GotoRecord(row);
-    alg.Edit();
-    alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(1111);
-    alg.SetOperand(QStringLiteral("D - ") + QStringLiteral("Пл+Ди-Дтб ").repeated(40) + QStringLiteral("0"));
-    alg.Post();
+    const int row = SetLongOperandRow(m_doc->m_algorithm);
     ASSERT_FALSE(m_views->OperatorViews().isEmpty());
     CICDbGrid* grid = m_views->OperatorViews().front()->GetGrid();
     grid->AutoSizeRows();
@@ -508,17 +503,18 @@ TEST_F(ViewHooksTest, RowHeightIsLimitedOnlyWhileItsOptionIsOn)
 }
 
 // The output window's font of the page "Текст" shows after the settings
-// sheet, without a restart.
+// sheet's OK, without a restart.
 TEST_F(ViewHooksTest, OutputFontFollowsTheSettings)
 {
     DialogHooks::Install(*m_app);
+    const KeptConfigFile kept(m_params->GetConfigFilePath());
     QPlainTextEdit* log = m_app->MainFrame()->OutputBar()->Log();
     ASSERT_NE(log->font().pixelSize(), 31);
     m_params->m_strOutputFontName = QStringLiteral("Courier");
     m_params->m_nOutputFontSize = 31;
     QTimer::singleShot(0, [] {
         if (auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            sheet->reject();
+            sheet->accept();
     });
     m_app->OnCommand(32777);
     EXPECT_EQ(log->font().pixelSize(), 31);
@@ -1004,15 +1000,20 @@ TEST_F(ViewHooksTest, ModelWindowCopiesAndPromptsItsZoomActions)
     EXPECT_EQ(panes->GetPaneText(0), QStringLiteral("Готово"));
 }
 
-// The construction program has its AAMA DXF export, so the model window
-// offers "Экспорт" and "Экспорт в AAMA DXF".
-TEST_F(ViewHooksTest, ModelWindowOffersItsExports)
+// The model window offers "Экспорт" and "Экспорт в AAMA DXF" while the
+// settings allow the program's exports ("Возможность экспорта в модель
+// старого формата").
+TEST_F(ViewHooksTest, ModelWindowOffersItsExportsWhenTheSettingsAllowThem)
 {
     CChildFrame* model = m_app->ShowFrame(m_doc, CChildFrame::Model);
     ASSERT_NE(model, nullptr);
     ASSERT_NE(model->ModelView(), nullptr);
-    EXPECT_TRUE(model->ModelView()->IsCommandEnabled(ID_MODEL_EXPORT));
-    EXPECT_TRUE(model->ModelView()->IsCommandEnabled(ID_MODEL_EXPORT_AAMA));
+    for (const int allowed : {1, 0}) {
+        m_params->m_bAllowOldModelExport = allowed;
+        m_app->UpdateAllDocumentViews();
+        EXPECT_EQ(model->ModelView()->IsCommandEnabled(ID_MODEL_EXPORT), allowed != 0);
+        EXPECT_EQ(model->ModelView()->IsCommandEnabled(ID_MODEL_EXPORT_AAMA), allowed != 0);
+    }
 }
 
 // The program brings the line font its draw parameters name, so that piece
