@@ -35,6 +35,15 @@ namespace {
 // Draw-object kind of the nodes of smooth lines.
 constexpr int kSplineNodeKind = 2;
 
+// The C key of a Latin layout. A Cyrillic layout puts "С" on it; the window
+// system still names the key by its place, X key code 54.
+bool IsKeyC(const QKeyEvent* event)
+{
+    constexpr quint32 kKeyCodeC = 54;
+    const int key = event->key();
+    return key == Qt::Key_C || (key > 0xFF && key < Qt::Key_Escape && event->nativeScanCode() == kKeyCodeC);
+}
+
 // Pick aperture around the pointer, in pixels.
 constexpr double kPickAperture = 8.0;
 
@@ -837,7 +846,7 @@ void CICDraftView::OnButtonUp(QMouseEvent* event)
 void CICDraftView::OnKeyDown(QKeyEvent* event)
 {
     const QSize page = GetPageSize(), line = GetLineSize();
-    switch (event->key()) {
+    switch (IsKeyC(event) ? int(Qt::Key_C) : event->key()) {
     case Qt::Key_PageUp:
         ScrollToDevicePosition(m_scroll - QPoint(0, page.height()));
         break;
@@ -880,7 +889,7 @@ void CICDraftView::OnKeyDown(QKeyEvent* event)
     case Qt::Key_3:
         // The numeric-keypad 3 as well as C, in insertion mode.
         if (m_pDocument != nullptr && m_pDocument->IsInsertionMode() &&
-            (event->key() == Qt::Key_C || (event->modifiers() & Qt::KeypadModifier))) {
+            (IsKeyC(event) || (event->modifiers() & Qt::KeypadModifier))) {
             m_pDocument->InsertTextIntoRow((event->modifiers() & Qt::ShiftModifier) ? 0 : 1);
             return;
         }
