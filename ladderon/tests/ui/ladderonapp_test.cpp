@@ -190,7 +190,8 @@ TEST_F(LadderonAppTest, LauncherUserStartsWithTheChooserAndANewSet)
     CMainFrame* frame = m_app->MainFrame();
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->isVisible());
-    EXPECT_EQ(frame->size(), QSize(950, 700));
+    // The client area, below the menu bar, is 950 by 700.
+    EXPECT_EQ(QSize(frame->width(), frame->height() - frame->menuBar()->height()), QSize(950, 700));
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Безымянный - Типовой набор размерных признаков"));
     EXPECT_EQ(m_app->Document().GetSet().GetParam2Name(), QStringLiteral("Рост"));
     EXPECT_EQ(m_app->View()->NumberLabel()->text(), QStringLiteral("Таблица 01:"));
