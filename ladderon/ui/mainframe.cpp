@@ -146,7 +146,10 @@ QLabel* CMainFrame::Pane(int index) const
 
 void CMainFrame::OnInitialUpdate()
 {
-    resize(kClientWidth, kClientHeight);
+    // The client area lies below the menu bar, as the frame's menu is not
+    // part of it.
+    const int menu = menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height();
+    resize(kClientWidth, kClientHeight + menu);
 }
 
 void CMainFrame::SetDocumentTitle(const QString& title)

@@ -49,7 +49,8 @@ public:
     void SetView(CLadderonView* view);
     CLadderonView* View() const { return m_pView; }
 
-    // The first show: the window sized to 950 by 700 (position unchanged).
+    // The first show: the client area, below the menu bar, sized to 950 by
+    // 700 (position unchanged).
     void OnInitialUpdate();
     // Runs a command as a menu, a button or a key does.
     void OnCommand(int id);

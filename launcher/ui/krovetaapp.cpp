@@ -11,6 +11,8 @@
 #include "tabulon/field.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileSystemWatcher>
 #include <QLockFile>
 #include <QStandardPaths>
 
@@ -18,15 +20,34 @@ namespace {
 
 constexpr unsigned IDS_NOT_INSTALLED = 2300;
 
-// One launcher per user: a lock file in the user's runtime folder, held
-// while the launcher runs and released by the system when it ends.
-QString LauncherLockPath()
+QString LauncherFolder()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         folder = kv::UserFolderPath(kv::UserFolder::Config);
     QDir().mkpath(folder);
-    return kv::JoinPath(folder, QStringLiteral("kroveta-launcher.lock"));
+    return folder;
+}
+
+// One launcher per user: a lock file in the user's runtime folder, held
+// while the launcher runs and released by the system when it ends.
+QString LauncherLockPath()
+{
+    return kv::JoinPath(LauncherFolder(), QStringLiteral("kroveta-launcher.lock"));
+}
+
+// The running launcher watches this file; a second one writes to it.
+QString LauncherCallPath()
+{
+    return kv::JoinPath(LauncherFolder(), QStringLiteral("kroveta-launcher.call"));
+}
+
+// Writes the call: the running launcher's window comes forward.
+void CallRunningLauncher()
+{
+    QFile call(LauncherCallPath());
+    if (call.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        call.write("show\n");
 }
 
 } // namespace
@@ -53,8 +74,12 @@ int CKrovetaApp::InitInstance()
 
     QLockFile lock(LauncherLockPath());
     lock.setStaleLockTime(0);
-    if (!lock.tryLock(0))
+    if (!lock.tryLock(0)) {
+        // Another launcher runs (perhaps minimised after a module start):
+        // its window comes forward and this one ends without a login.
+        CallRunningLauncher();
         return 0;
+    }
     // Tokens of earlier starts that no module took.
     kv::RemoveExpiredLaunchTokens();
 
@@ -99,5 +124,11 @@ bool CKrovetaApp::AskFirstUser(bool firstStart, QString& name, QString& password
 void CKrovetaApp::RunLauncher()
 {
     CLauncherDlg dlg(m_strUser, m_rights);
+    // A launcher started while this one runs calls its window forward.
+    QFile call(LauncherCallPath());
+    if (call.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        call.close();
+    QFileSystemWatcher calls(QStringList{LauncherCallPath()});
+    QObject::connect(&calls, &QFileSystemWatcher::fileChanged, &dlg, &CLauncherDlg::ComeForward);
     dlg.exec();
 }

@@ -8,6 +8,7 @@
 #include "platform/regstore.h"
 #include "platform/strings.h"
 #include "platform/ui/helpwindow.h"
+#include "platform/ui/placement.h"
 #include "settings/paramscommon.h"
 #include "views/ui/dibstatic.h"
 
@@ -153,6 +154,15 @@ void CLauncherDlg::OnModuleButton(int id)
     }
     if (m_table.StartModule(row, m_rights) >= 0)
         showMinimized();
+}
+
+void CLauncherDlg::ComeForward()
+{
+    if (isMinimized())
+        showNormal();
+    kv::CentreIn(*this, kv::PlacementArea(nullptr, *this));
+    raise();
+    activateWindow();
 }
 
 QString CLauncherDlg::HelpPagePath(int id) const

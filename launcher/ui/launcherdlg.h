@@ -35,6 +35,9 @@ public:
     const CModuleTable& ModuleTable() const { return m_table; }
 
     void OnModuleButton(int id);
+    // A second launcher was started: the window, minimised or hidden behind
+    // others, is shown again in the middle of its screen and activated.
+    void ComeForward();
     // The help page of a help button: ProgramPath + its page when the
     // installation has one there, else the page shipped with the programs.
     QString HelpPagePath(int id) const;

@@ -338,8 +338,8 @@ bool CICDraftView::OnCommand(unsigned id)
 
 void CICDraftView::StartFragmentPrint()
 {
-    std::unique_ptr<QPrinter> printer = MakePrinter(m_bDirectPrint != 0);
-    if (!printer)
+    const QPrinter* printer = MakePrinter(m_bDirectPrint != 0);
+    if (printer == nullptr)
         return;
     // The printable page in world units at the current scale.
     const QPageLayout layout = printer->pageLayout();

@@ -533,8 +533,8 @@ void CICModelView::PrintGroup()
     if (!m_pModel->ChoosePrintGroup(chosen))
         return;
     // One printer for the group; a job per piece.
-    std::unique_ptr<QPrinter> printer = MakePrinter(m_bDirectPrint != 0);
-    if (!printer)
+    QPrinter* printer = MakePrinter(m_bDirectPrint != 0);
+    if (printer == nullptr)
         return;
     try {
         for (int i = 0; i < m_names.size(); ++i) {

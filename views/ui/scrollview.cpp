@@ -654,24 +654,30 @@ void CICScrollView::EndGlFrame()
 
 // Printing -----------------------------------------------------------------------
 
-std::unique_ptr<QPrinter> CICScrollView::MakePrinter(bool direct)
+QPrinter& CICScrollView::ProgramPrinter()
 {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    static QPrinter printer(QPrinter::HighResolution);
+    return printer;
+}
+
+QPrinter* CICScrollView::MakePrinter(bool direct)
+{
+    QPrinter& printer = ProgramPrinter();
     if (!direct) {
-        QPrintDialog dialog(printer.get(), this);
+        QPrintDialog dialog(&printer, this);
         dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
         dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
         if (dialog.exec() != QDialog::Accepted)
             return nullptr;
     }
-    return printer;
+    return &printer;
 }
 
 bool CICScrollView::Print()
 {
     bool printed = false;
     try {
-        if (std::unique_ptr<QPrinter> printer = MakePrinter(m_bDirectPrint != 0)) {
+        if (QPrinter* printer = MakePrinter(m_bDirectPrint != 0)) {
             printer->setDocName(m_strPrintTitle.isEmpty() ? windowTitle() : m_strPrintTitle);
             printed = PrintTo(*printer);
         }
@@ -699,7 +705,7 @@ bool CICScrollView::OnPrintCommand(unsigned id)
 
 void CICScrollView::PrintPreview()
 {
-    QPrintPreviewDialog preview(this);
+    QPrintPreviewDialog preview(&ProgramPrinter(), this);
     preview.printer()->setDocName(m_strPrintTitle.isEmpty() ? windowTitle() : m_strPrintTitle);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { PrintTo(*printer); });
     preview.exec();

@@ -55,6 +55,11 @@ public:
     // runs it belongs to the input line.
     static bool IsTypedCharacter(const QKeyEvent* event);
 
+    // The printer of the whole program: the print setup and every print
+    // dialog choose on it, so each print and preview starts with the
+    // printer, paper and orientation chosen last.
+    static QPrinter& ProgramPrinter();
+
     // Content.
     virtual void DrawContents() {}
     virtual int IsOpenGlMode() const { return 0; }
@@ -228,9 +233,9 @@ protected:
     virtual void OnButtonUp(QMouseEvent* event) { (void)event; }
     virtual void OnKeyDown(QKeyEvent* event) { QWidget::keyPressEvent(event); }
 
-    // The printer of a print (null: cancelled); the print dialog unless
-    // the print is direct.
-    virtual std::unique_ptr<QPrinter> MakePrinter(bool direct);
+    // The printer of a print (null: cancelled): the program's printer, after
+    // the print dialog unless the print is direct.
+    virtual QPrinter* MakePrinter(bool direct);
     virtual void OnBeginPrinting() {}
     virtual void OnEndPrinting() {}
 

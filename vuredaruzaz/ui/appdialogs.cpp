@@ -12,6 +12,7 @@
 #include "settings/ui/propsheet.h"
 #include "views/ui/modelview.h"
 #include "views/ui/operatorlistview.h"
+#include "views/ui/scrollview.h"
 #include "views/ui/tabview.h"
 #include "vuredaruzaz/ui/apphelp.h"
 #include "vuredaruzaz/ui/childframe.h"
@@ -117,13 +118,6 @@ private:
 };
 } // namespace
 
-// The application's printer: the printer setup chooses it.
-static QPrinter& AppDialogsPrinter()
-{
-    static QPrinter printer;
-    return printer;
-}
-
 // Help contents: the page of the help commands' topic, which lists every
 // page; context help: the next click chooses the window or command whose
 // page opens (without the program's help filter, the active window's).
@@ -217,7 +211,8 @@ bool OnAppCommand(CVuredaruzazApp& app, unsigned id)
             app.MainFrame()->close();
         return true;
     case ID_PRINT_SETUP: {
-        QPrintDialog dialog(&AppDialogsPrinter(), app.MainFrame());
+        // On the printer every view prints with.
+        QPrintDialog dialog(&CICScrollView::ProgramPrinter(), app.MainFrame());
         dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
         dialog.exec();
         return true;

@@ -190,7 +190,8 @@ TEST_F(LadderonAppTest, LauncherUserStartsWithTheChooserAndANewSet)
     CMainFrame* frame = m_app->MainFrame();
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->isVisible());
-    EXPECT_EQ(frame->size(), QSize(950, 700));
+    // The client area, below the menu bar, is 950 by 700.
+    EXPECT_EQ(QSize(frame->width(), frame->height() - frame->menuBar()->height()), QSize(950, 700));
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Безымянный - Типовой набор размерных признаков"));
     EXPECT_EQ(m_app->Document().GetSet().GetParam2Name(), QStringLiteral("Рост"));
     EXPECT_EQ(m_app->View()->NumberLabel()->text(), QStringLiteral("Таблица 01:"));
@@ -521,6 +522,55 @@ TEST_F(LadderonAppTest, ViewShowsTheTableAndCommitsItsEdits)
     EXPECT_EQ(grid->GetInPlaceControl(), nullptr);
     EXPECT_EQ(set.GetTableCount(), 3);
     EXPECT_DOUBLE_EQ(set.GetTable(0)->GetEntry(0).m_dValue, 7.0);
+}
+
+// The range lists and the table's name reach the set only by a commit: the
+// OK of a dialog that refills the view keeps what the user chose there, the
+// first time and the next.
+TEST_F(LadderonAppTest, ViewEditsSurviveTheDialogsThatRefillTheView)
+{
+    ASSERT_EQ(StartOnSetA(QStringLiteral("Cutter")), 0);
+    CMainFrame* frame = m_app->MainFrame();
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    CLadderonView* view = m_app->View();
+    QComboBox* baseSize = view->RangeCombo(CLadderonView::IDC_BASE_SIZE);
+    CICLadderon& set = m_app->Document().GetSet();
+    // The dialog runs and its OK is clicked.
+    m_answer = [](QDialog& dialog) {
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            for (const char* ok : {"4025", "1010"})
+                if (auto* button = dialog.findChild<QPushButton*>(QString::fromLatin1(ok)))
+                    QTest::mouseClick(button, Qt::LeftButton);
+        });
+        return dialog.exec();
+    };
+    const struct
+    {
+        int command;
+        const char* name;
+        int base;
+    } cases[] = {
+        {ID_ALLOWED_COMBINATIONS, "First", 2},
+        {ID_ALLOWED_COMBINATIONS, "Second", 0},
+        {ID_SET_PROPERTIES, "Third", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::mouseClick(view->UnlockButton(), Qt::LeftButton);
+        baseSize->setFocus();
+        QTest::keyClick(baseSize, c.base == 0 ? Qt::Key_Home : Qt::Key_End);
+        view->NameEdit()->setFocus();
+        view->NameEdit()->selectAll();
+        QTest::keyClicks(view->NameEdit(), QString::fromLatin1(c.name));
+        QTest::mouseClick(frame->ToolBar(CMainFrame::IDR_MAINFRAME)->widgetForAction(frame->Action(c.command)),
+                          Qt::LeftButton);
+        EXPECT_EQ(view->NameEdit()->text(), QString::fromLatin1(c.name));
+        EXPECT_EQ(baseSize->currentIndex(), c.base);
+        EXPECT_EQ(set.GetTableName(0), QString::fromLatin1(c.name));
+        EXPECT_EQ(set.GetTable(0)->GetBase(0), c.base);
+    }
 }
 
 // The row keys reach the table in a cell being edited too: the edit ends

@@ -554,11 +554,13 @@ public:
     int menuChoice = -1;
 
 protected:
-    std::unique_ptr<QPrinter> MakePrinter(bool direct) override
+    QPrinter* MakePrinter(bool direct) override
     {
         directs << direct;
-        return kvtest::PdfPrinter(pdf);
+        printer = kvtest::PdfPrinter(pdf);
+        return printer.get();
     }
+    std::unique_ptr<QPrinter> printer;
     void ShowContextMenu(QMenu& menu, QPoint) override
     {
         for (QAction* action : menu.actions()) {

@@ -101,9 +101,18 @@ TEST_F(KeyboardKeysTest, InsertionModeCOnAnyLayout)
     Press(Qt::Key_C, Qt::NoModifier, 54, QStringLiteral("c"));
     Press(0x421, Qt::ShiftModifier, 54, QStringLiteral("С"));
     Press(Qt::Key_3, Qt::KeypadModifier, 89, QStringLiteral("3"));
-    // The digit row's 3 is no insertion.
+    // The digit row's 3 is no insertion, nor the letter on another key.
     Press(Qt::Key_3, Qt::NoModifier, 12, QStringLiteral("3"));
-    EXPECT_EQ(doc.insertTexts, (QList<int> {1, 0, 1}));
+    Press(0x42B, Qt::NoModifier, 39, QStringLiteral("ы"));
+    // A key event with no key code is taken by its key.
+    Press(Qt::Key_C, Qt::NoModifier, 0, QStringLiteral("c"));
+    EXPECT_EQ(doc.insertTexts, (QList<int> {1, 0, 1, 1}));
+    // Out of the insertion mode C is no insertion on either layout.
+    doc.insertion = 0;
+    doc.insertTexts.clear();
+    Press(Qt::Key_C, Qt::NoModifier, 54, QStringLiteral("c"));
+    Press(0x421, Qt::NoModifier, 54, QStringLiteral("с"));
+    EXPECT_TRUE(doc.insertTexts.isEmpty());
 }
 
 } // namespace

@@ -246,11 +246,13 @@ public:
     QStringList printed;
 
 protected:
-    std::unique_ptr<QPrinter> MakePrinter(bool) override
+    QPrinter* MakePrinter(bool) override
     {
         ++printers;
-        return kvtest::PdfPrinter(pdf);
+        printer = kvtest::PdfPrinter(pdf);
+        return printer.get();
     }
+    std::unique_ptr<QPrinter> printer;
     void OnBeginPrinting() override { printed << GetCurrentName(); }
     bool AskExportPath(const QString& folder, QString& path) override
     {
