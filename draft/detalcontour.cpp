@@ -724,9 +724,10 @@ void CICDetalContour::Approximate(int& count, QVector<QPoint>& points) const
     double tolerance = 4.0;
     int resultCount = 0;
     QVector<QPoint> result;
-    approx.approxCurve(int(counts.size()), counts.data(), xs.data(), ys.data(), MAX_OUTLINE_POINTS, 200.0, result,
+    const int maxPoints = GetApproximationMaxPoints();
+    approx.approxCurve(int(counts.size()), counts.data(), xs.data(), ys.data(), maxPoints, 200.0, result,
                        &resultCount, &tolerance);
-    if (resultCount <= 0 || resultCount > MAX_OUTLINE_POINTS || resultCount > result.size())
+    if (resultCount <= 0 || resultCount > maxPoints || resultCount > result.size())
         return;
     points = result.mid(0, resultCount);
     count = resultCount;

@@ -62,7 +62,7 @@ public:
 
     // Accessors that the draft and model forms answer.
     virtual double GetObliqueNotchLength(int index) const;
-    // The outline polygon of at most MAX_OUTLINE_POINTS points.
+    // The outline polygon of at most GetApproximationMaxPoints points.
     virtual void Approximate(int& count, QVector<QPoint>& points) const;
     virtual int FindNearestPoint(const CICGeomPoint* point) const;
     virtual void CollectLineRecords(CICDraftRecordArray& records) const;
@@ -168,8 +168,10 @@ public:
     // it.
     static void SetThreadStepLimit(double step);
     // What Approximate samples: the step, and line i sampled into arrays
-    // the caller frees (the count; 0 for nothing).
+    // the caller frees (the count; 0 for nothing); and the most points of
+    // its polygon.
     virtual double GetApproximationStep() const;
+    virtual int GetApproximationMaxPoints() const { return MAX_OUTLINE_POINTS; }
     virtual int SampleLine(int i, double step, double** xs, double** ys) const;
 
 protected:

@@ -100,8 +100,10 @@ public:
     int RemoveMissingRecords();
 
     void GetExtent(double* minX, double* maxX, double* maxY, double* minY, int extend) const override;
-    // The outline samples the used parts of the lines, always with step 50.
+    // The outline samples the used parts of the lines, always with step 50,
+    // into at most 200 points.
     double GetApproximationStep() const override { return 50.0; }
+    int GetApproximationMaxPoints() const override { return 200; }
     int SampleLine(int i, double step, double** xs, double** ys) const override;
     int FindNearestPoint(const CICGeomPoint* point) const override;
     // The base drawing; on a window the contour's points are marked too.

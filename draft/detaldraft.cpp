@@ -67,6 +67,11 @@ void CICDetalDraft::CopyData(CICDataObject* source)
     if (!other || other == this)
         return;
     m_detal.CopyFrom(&other->m_detal);
+    // Elements drawn in the source's colour draw in this piece's own copy:
+    // the source may go first (an undone edit puts this copy back).
+    for (int i = 0; i < m_detal.GetObjectCount(); ++i)
+        if (CICDetalObject* element = m_detal.GetObjectAt(i); element != nullptr && element->GetColour() == &other->m_nColour)
+            element->SetColour(&m_nColour);
     m_nOrder = other->m_nOrder;
     m_nGrainCount = other->m_nGrainCount;
     for (int i = 0; i < MAX_GRAIN_ANGLES; ++i)

@@ -1276,7 +1276,8 @@ void CICDraft::ApplyRecordColour()
     BYTE* record = GetCurRecordPtr();
     CICDraftObject* object = GetObjectOf(record);
     CICField* colour = GetField(COL_COLOR);
-    if (object == nullptr || colour->GetIsNull(record))
+    // "Цвет -" keeps the value in the record but not in the drawing.
+    if (object == nullptr || colour->GetIsNull(record) || object->IsColourCleared())
         return;
     object->ApplyColour(tabulon::Peek<uint32_t>(colour->GetPData(record)));
 }

@@ -108,10 +108,11 @@ void CICDraftObject::CopyData(CICDataObject* source)
     m_record = other->m_record;
     m_pGeom = CopyGeomObject(other->m_pGeom.get());
     m_nColour = other->m_nColour;
-    m_bHasColour = other->m_bHasColour;
-    // The copy draws in its own copy of the colour, never in the source's.
-    if (m_pGeom)
-        m_pGeom->m_pColour = m_bHasColour ? &m_nColour : nullptr;
+    m_nColourState = other->m_nColourState;
+    // The copy draws in its own copy of the record's colour, never in the
+    // source's; a colour the settings hold (laid objects) stays.
+    if (m_pGeom && (GetColour() != nullptr || m_pGeom->m_pColour == &other->m_nColour))
+        m_pGeom->m_pColour = GetColour();
 }
 
 int CICDraftObject::CompareTo(CICDataObject*)
@@ -139,9 +140,16 @@ QString CICDraftObject::GetInfoText()
 void CICDraftObject::ApplyColour(uint32_t colour)
 {
     m_nColour = colour;
-    m_bHasColour = 1;
+    m_nColourState = ColourApplied;
     if (m_pGeom)
         m_pGeom->m_pColour = &m_nColour;
+}
+
+void CICDraftObject::ClearColour()
+{
+    m_nColourState = ColourCleared;
+    if (m_pGeom)
+        m_pGeom->m_pColour = nullptr;
 }
 
 bool CICDraftObject::GetNearestBorderPoint(const CICGeomPoint&, CICGeomPoint*) const

@@ -124,7 +124,12 @@ public:
     // Gives the record's colour (0x00BBGGRR) to the object's drawing; the
     // geometry refers to the object's own copy of it.
     virtual void ApplyColour(uint32_t colour);
-    const uint32_t* GetColour() const { return m_bHasColour ? &m_nColour : nullptr; }
+    // The object draws with its kind's pen again although its record keeps
+    // the colour; later posts of the record leave it so, until a colour is
+    // applied again.
+    void ClearColour();
+    bool IsColourCleared() const { return m_nColourState == ColourCleared; }
+    const uint32_t* GetColour() const { return m_nColourState == ColourApplied ? &m_nColour : nullptr; }
     // The border point nearest to p by |dx| + |dy|; false without a border.
     virtual bool GetNearestBorderPoint(const CICGeomPoint& p, CICGeomPoint* out) const;
     // The middle of the object's extent; false when it has none.
@@ -135,7 +140,10 @@ protected:
     // Holds the draft also without a record.
     CICDraftRecordRef m_record;
     uint32_t m_nColour = 0;
-    int m_bHasColour = 0;
+    // A fresh object takes its record's colour at the next post; a cleared
+    // one keeps drawing without it.
+    enum ColourState : int { ColourUnset, ColourApplied, ColourCleared };
+    int m_nColourState = ColourUnset;
 };
 
 class CICDraftGeomObject : public CICDraftObject

@@ -83,9 +83,13 @@ double CICSeam::NearDistance() const
 double CICSeam::LengthOfBorderLine(int k) const
 {
     const CICDetalContour* border = m_pDetal ? m_pDetal->GetDetal().GetBorder() : nullptr;
+    const int start = border != nullptr ? m_nBorderStart : 0;
     if (border == nullptr)
         border = m_pContour;
-    return border && k < border->GetLineCount() ? border->GetLineLength(k) : 0.0;
+    const int n = border != nullptr ? border->GetLineCount() : 0;
+    if (k < 0 || k >= n)
+        return 0.0;
+    return border->GetLineLength((k + start) % n);
 }
 
 void CICSeam::SetLineAllowance(int index, double a, double b, double p1, double p2, int type, int setHere,

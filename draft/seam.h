@@ -67,6 +67,10 @@ public:
                           CICDraftObject* contourPoint = nullptr);
     void SetDraft(CICDraft* draft) { m_pDraft = draft; }
     void SetDetal(CICDetalDraft* piece) { m_pDetal = piece; }
+    // The contour given is the piece's border turned to start at its point
+    // first: allowances spread by length take line k's length from border
+    // line first + k.
+    void SetBorderStart(int first) { m_nBorderStart = first; }
     // Both set: Build shows the result in the list instead of adding it.
     void SetPreview(CICDraftObjectArray* list, BYTE* pieceRecord)
     {
@@ -116,6 +120,7 @@ private:
     double DirectionProduct(const CICGeomLine* line, double sC, double eC) const;
 
     int32_t m_nLastSetIndex = -1;
+    int m_nBorderStart = 0;
     CICDraft* m_pDraft = nullptr;
     CICDetalDraft* m_pDetal = nullptr;
     CICDetalContourDraft* m_pContour = nullptr;

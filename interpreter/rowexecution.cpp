@@ -17,6 +17,9 @@
 #include "platform/castcache.h"
 #include "platform/messages.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 bool IsQuotedType(int type)
@@ -201,6 +204,10 @@ namespace {
 // of its stretch as a share of the line's length where no point names it.
 thread_local const CICOperatorDefinition* tResolving = nullptr;
 constexpr int kLineCorrection = 1045;
+// Their bodies read the choice from the text's leading digits, so a word
+// there ("да" to "Продлевать линию до точки пересечения? (1-Да, 0-Нет)")
+// answers 0 instead of ending the row.
+constexpr int kChoiceReadFromText[] = {1008, 1009, 1141};
 
 struct ResolvingGuard
 {
@@ -393,7 +400,17 @@ void CICInterpretator::ResolveOperand(CICOperand& record, QString text, const CI
         case 27:
             if (!qualifier.isEmpty())
                 m_pDraft->GetNameTemplet().RegisterLetterName(qualifier);
-            record.m_dNumber1 = CalculateOperand(text, false, node, index);
+            if (type == 26 && tResolving != nullptr
+                && std::any_of(std::begin(kChoiceReadFromText), std::end(kChoiceReadFromText),
+                               [this](int id) { return tResolving == FindOperatorDefinition(id); })) {
+                try {
+                    record.m_dNumber1 = m_calculator.Calculate(text);
+                } catch (const CICCalcException&) {
+                    record.m_dNumber1 = LeadingInt(text);
+                }
+            } else {
+                record.m_dNumber1 = CalculateOperand(text, false, node, index);
+            }
             record.m_nValue = RoundToInt(record.m_dNumber1);
             break;
         case 22:

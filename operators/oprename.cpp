@@ -208,14 +208,12 @@ int BuildColour(CICInterpretator& in, CICPreviewList* preview)
                 uint32_t value = uint32_t(colour);
                 draft.GetField(CICDraft::COL_COLOR)->SetAsPointer(&value);
                 target.ApplyColour(value);
+            } else {
+                target.ClearColour();
             }
             if (auto* piece = dynamic_cast<CICDetalDraft*>(&target))
-                piece->GetDetal().SetColour(colour != -1 ? target.GetColour() : nullptr, 1, 0);
+                piece->GetDetal().SetColour(target.GetColour(), 1, 0);
         });
-        // The post gives a stored colour back to the drawing; "-" takes it
-        // off again.
-        if (colour == -1 && object->GetGeom() != nullptr)
-            object->GetGeom()->m_pColour = nullptr;
     }
     return 1;
 }

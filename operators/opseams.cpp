@@ -165,6 +165,7 @@ void PreviewSeam(CICInterpretator& in, CICDetalDraft& piece, CICDetalContourDraf
     seam.SetDraft(in.GetDraft());
     seam.SetNameTemplate(Text(in, 1));
     seam.SetDetal(&piece);
+    seam.SetBorderStart(i0);
     seam.SetLineCount(n);
     seam.SetContour(walked);
     seam.SetPreview(preview, piece.GetRecord());

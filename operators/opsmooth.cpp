@@ -279,8 +279,16 @@ int BuildEnvelopeLine(CICInterpretator& in, CICPreviewList* preview)
                 in.RaiseInterpreterError(opB + 1, 16920, Text(in, opB));
             end = CICGeomPoint(b.x - rb * ux, b.y - rb * uy);
         }
-        s.AddNode(start, SplainPointNode);
-        s.AddNode(end, SplainPointNode);
+        // The leg as a straight piece: its guides keep the curve on it up
+        // to the setbacks, so that only the corners round.
+        if (start.DistanceTo(end) < kJoinDistance) {
+            AddNode(s, start, SplainPointNode);
+            continue;
+        }
+        const CICGeomSegment leg(start.x, start.y, end.x, end.y);
+        CICGeomSplain piece;
+        piece.MakeFromLine(&leg, leg.GetStartParam(), leg.GetEndParam(), 0);
+        AppendNodes(s, piece, false);
     }
     CICGeomSplain r;
     if (!Densify(in, s, r, preview))

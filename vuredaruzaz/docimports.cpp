@@ -123,7 +123,7 @@ bool ImportAamaDxf(CVuredaruzazDoc& doc, CICDocImportHost& host, const CICParams
     for (int i = CICModelLadderon::baseHeight; i < CICModelLadderon::numIndexes; ++i)
         set.SetIndex(i, 0);
 
-    doc.AppendHistory(algorithm.GetFileName(), QStringLiteral("DXF"), QString());
+    doc.AppendHistory(algorithm.GetFileName(), doc.m_strAuthor, QStringLiteral("dxf"));
     doc.SetModifiedFlag();
     OfferToSave(doc, host, params, info.completeBaseName() + kDocumentExtension);
     doc.UnregisterOpenFile();

@@ -17,6 +17,7 @@
 #include "platform/strings.h"
 #include "platform/textfiles.h"
 #include "settings/operatorcatalogue.h"
+#include "settings/paramscommon.h"
 #include "settings/passwordhash.h"
 #include "settings/translatordata.h"
 #include "vuredaruzaz/gridrules.h"
@@ -423,6 +424,10 @@ void CICDoc::ReportStepError(long value)
 void CICDoc::FillHistoryRecord(CICBlack* entry)
 {
     entry->m_strUser = m_strAuthor;
+    const CICParamsCommon* params = GetAppParams();
+    const QString folder = params != nullptr ? params->m_strDocumentPath : QString();
+    entry->m_strExtra[0] = folder + QStringLiteral("\\spaceaa.dat");
+    entry->m_strExtra[1] = folder + QStringLiteral("\\blackaa.dat");
 }
 
 int CICDoc::SendMessageToViews(unsigned message, int lParam, const QString& viewClass, int wParam)
@@ -582,14 +587,19 @@ QString CVuredaruzazDoc::FileTitle() const
     return QFileInfo(LocalPath(m_strPathName)).completeBaseName();
 }
 
-void CVuredaruzazDoc::AppendHistory(const QString& action, const QString& detail, const QString& note)
+void CVuredaruzazDoc::AppendHistory(const QString& action, const QString& detail)
 {
     auto entry = std::make_unique<CICBlack>(this);
     entry->m_nTime = CICBlack::CurrentTime();
     entry->m_strText[1] = action;
     entry->m_strText[2] = detail;
-    entry->m_strExtra[0] = note;
     m_arHistory.push_back(std::move(entry));
+}
+
+void CVuredaruzazDoc::AppendHistory(const QString& action, const QString& detail, const QString& note)
+{
+    AppendHistory(action, detail);
+    m_arHistory.back()->m_strExtra[0] = note;
 }
 
 // ---------------------------------------------------------------- stream
@@ -1065,7 +1075,7 @@ QByteArray CVuredaruzazDoc::SampleFileBytes(const QString& author)
                                             set.GetIndex(CICModelLadderon::baseHeight),
                                             set.GetIndex(CICModelLadderon::baseFullness), 0);
         doc.m_formulas.InsertSizeSigns();
-        doc.AppendHistory(QStringLiteral("NewFile"), QString::number(CURRENT_VERSION), QString());
+        doc.AppendHistory(QStringLiteral("NewFile"), QString::number(CURRENT_VERSION));
         return doc.WriteStream();
     } catch (const CException&) {
         return QByteArray();
@@ -1330,7 +1340,7 @@ bool CVuredaruzazDoc::OnNewDocument()
     m_modelSnapshot.Clear();
     RegisterOpenFile(QStringLiteral("New"));
     ClearHistory();
-    AppendHistory(QStringLiteral("NewFile"), QString::number(m_nCurrentVersion), QString());
+    AppendHistory(QStringLiteral("NewFile"), QString::number(m_nCurrentVersion));
     m_model.DeleteAdditionalSets();
     DeleteDraftTrios();
     m_bComparison = 0;

@@ -234,6 +234,9 @@ public:
     bool m_bBusy = false;
 
     // History.
+    // An entry as FillHistoryRecord fills it, with the action and detail;
+    // a note takes the place of its first further text.
+    void AppendHistory(const QString& action, const QString& detail);
     void AppendHistory(const QString& action, const QString& detail, const QString& note);
     void FillHistoryRecord(CICBlack* entry) override;
 

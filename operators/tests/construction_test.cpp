@@ -124,18 +124,9 @@ TEST_F(ConstructionTest, SmoothAndEnvelopeLines)
     ASSERT_EQ(Run({{ENVELOPE, "env A D 100 E"}}), QString());
     const auto* env = Geom<CICGeomSplain>("env");
     ASSERT_NE(env, nullptr);
-    auto hasNode = [](const CICGeomSplain* s, double x, double y) {
-        for (int i = 0; i < s->GetNodeCount(); ++i) {
-            CICGeomPoint p;
-            s->GetNode(i, &p, nullptr, nullptr);
-            if (std::fabs(p.x - x) < 1e-6 && std::fabs(p.y - y) < 1e-6)
-                return true;
-        }
-        return false;
-    };
-    EXPECT_TRUE(hasNode(env, 900, 0));
-    EXPECT_TRUE(hasNode(env, 1000, 100));
-    EXPECT_TRUE(hasNode(env, 1000, 1000));
+    EXPECT_TRUE(HasNode(env, 900, 0));
+    EXPECT_TRUE(HasNode(env, 1000, 100));
+    EXPECT_TRUE(HasNode(env, 1000, 1000));
 
     EXPECT_TRUE(Starts(Run({{SMOOTH, "sm A"}}), 5078));
     EXPECT_TRUE(Starts(Run({{SMOOTH, "sm(10) A B"}}), 5204));

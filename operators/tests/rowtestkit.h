@@ -7,6 +7,7 @@
 #include "draft/draft.h"
 #include "geometry/geompoint.h"
 #include "geometry/geomline.h"
+#include "geometry/geomsplain.h"
 #include "interpreter/algorithm.h"
 #include "interpreter/operatorregistry.h"
 #include "interpreter/runcontrol.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -108,6 +110,17 @@ protected:
         EXPECT_NEAR(a.y, y1, 1e-6) << name;
         EXPECT_NEAR(b.x, x2, 1e-6) << name;
         EXPECT_NEAR(b.y, y2, 1e-6) << name;
+    }
+    // Whether the spline has a node at (x, y).
+    static bool HasNode(const CICGeomSplain* s, double x, double y)
+    {
+        for (int i = 0; i < s->GetNodeCount(); ++i) {
+            CICGeomPoint p;
+            s->GetNode(i, &p, nullptr, nullptr);
+            if (std::fabs(p.x - x) < 1e-6 && std::fabs(p.y - y) < 1e-6)
+                return true;
+        }
+        return false;
     }
     // How far the point lies from the named line; 1e9 without one.
     double DistanceToLine(const char* name, double x, double y)

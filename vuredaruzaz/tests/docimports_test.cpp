@@ -141,6 +141,31 @@ TEST_F(DocImportsTest, AamaFileBecomesTheFirstRowWithItsRuleTableAsTheSet)
     EXPECT_TRUE(QFile::exists(m_host.save));
 }
 
+// Every history entry carries the two further texts of the documents
+// folder; the import's entry names the file, the author and "dxf".
+TEST_F(DocImportsTest, HistoryEntriesCarryTheirFurtherTexts)
+{
+    m_params.m_strDocumentPath = QStringLiteral("/docs");
+    m_doc = std::make_unique<CVuredaruzazDoc>();
+    m_doc->OnNewDocument();
+    m_doc->m_strAuthor = QStringLiteral("Петров");
+    ASSERT_EQ(m_doc->m_arHistory.size(), 1u);
+    const CICBlack& created = *m_doc->m_arHistory.back();
+    EXPECT_EQ(created.m_strText[1], QStringLiteral("NewFile"));
+    EXPECT_EQ(created.m_strExtra[0], QStringLiteral("/docs\\spaceaa.dat"));
+    EXPECT_EQ(created.m_strExtra[1], QStringLiteral("/docs\\blackaa.dat"));
+
+    PlaceJacket(m_import);
+    ASSERT_TRUE(DocImports::ImportAamaDxf(*m_doc, m_host, m_params));
+    ASSERT_EQ(m_doc->m_arHistory.size(), 2u);
+    const CICBlack& imported = *m_doc->m_arHistory.back();
+    EXPECT_EQ(imported.m_strText[1], m_doc->m_algorithm.GetFileName());
+    EXPECT_EQ(imported.m_strText[2], QStringLiteral("Петров"));
+    EXPECT_EQ(imported.m_strUser, QStringLiteral("Петров"));
+    EXPECT_EQ(imported.m_strExtra[0], QStringLiteral("dxf"));
+    EXPECT_EQ(imported.m_strExtra[1], QStringLiteral("/docs\\blackaa.dat"));
+}
+
 TEST_F(DocImportsTest, MissingRuleTableIsWrittenWhenAskedAndTheRowGoesInEitherWay)
 {
     ASSERT_TRUE(QFile::copy(OutputData("aama_jacket.dxf"), m_import + QStringLiteral("/B.dxf")));
