@@ -223,3 +223,23 @@ TEST_F(AamaImportProgramTest, MasterShowsTheChosenFile)
 }
 
 } // namespace
+
+namespace {
+
+// A rule table without a size, as earlier versions wrote for such files: F5
+// brings the pieces in their one size.
+TEST_F(AamaImportProgramTest, RuleTableWithoutSizeStillImportsThePieces)
+{
+    Place(QStringLiteral("old.rul"), "ANSI/AAMA VERSION: 1.0.0\r\nNUMBER OF SIZES: 1\r\nSIZE LIST:  \r\n"
+                                     "SAMPLE SIZE:  \r\nRULE: DELTA 1\r\n      0.00,     0.00\r\nEND\r\n");
+    CVuredaruzazDoc* doc = Import(Place(QStringLiteral("old.dxf"), OutputData("aama_no_sample.dxf")));
+    ASSERT_NE(doc, nullptr);
+    kv::CurrentRecordingService()->Clear();
+    for (int run = 0; run < 2; ++run) {
+        Press(Qt::Key_F5);
+        EXPECT_NE(doc->m_draft.FindObject(QStringLiteral("FRONT")), nullptr) << run;
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+} // namespace
