@@ -26,6 +26,7 @@ public:
         IDS_POINT_ON_MIRROR_LINE = 16983,
         IDS_PIECE_LIST = 32990,
         IDS_DXF_FILE = 16768,
+        IDS_DXF_SIZES = 16770,         // "В файле задана сетка с размерами:"
         IDS_OBJECT_REPEATED = 5207,
         IDS_SEAM_ALLOWANCE = 16536,
         WM_BEFORE_ROW_WRITE = 1042,

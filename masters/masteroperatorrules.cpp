@@ -585,13 +585,15 @@ QString CICMasterOperator::ChooseFileOperand()
         return path;
     CICDxf dxf;
     try {
-        if (dxf.Read(path) != 0) {
-            QString sizes = QStringLiteral("В файле задана сетка с размерами:");
-            for (const QString& size : dxf.m_ruleTable.m_arSizes)
-                sizes += QStringLiteral("\n  ") + size;
-            kv::MessageBox(sizes);
+        if (dxf.ReadToShow(path) != 0) {
+            QStringList sizes;
+            dxf.GetSizeList(sizes);
+            QString text = kv::LoadStr(IDS_DXF_SIZES);
+            for (const QString& size : sizes)
+                text += QStringLiteral("\n  ") + size;
+            kv::MessageBox(text);
         }
-    } catch (const CICException& e) {
+    } catch (const CException& e) {
         kv::MessageBox(e.GetErrorMessage());
     }
     return Quoted(InsideFolder(path, folder));

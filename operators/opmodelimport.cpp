@@ -11,6 +11,7 @@
 #include "draft/sheet.h"
 #include "geometry/exception.h"
 #include "geometry/planarmath.h"
+#include "platform/exceptions.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
 #include "settings/paramaccordance.h"
@@ -158,9 +159,19 @@ int ExecuteModelImport(CICInterpretator& in, ModelImportKind kind)
     }
 
     // The base trio of the set in use, translated by the table when named.
+    // A set read from a rule table without sizes has no base trio.
     ModelImportTrioKey key{{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}};
-    if (signs != nullptr && signs->HasGradingTables())
-        signs->GetBaseTrio(&key.values[0], &key.values[1], &key.values[2]);
+    bool baseTrio = false;
+    if (signs != nullptr && signs->HasGradingTables()) {
+        try {
+            signs->GetBaseTrio(&key.values[0], &key.values[1], &key.values[2]);
+            baseTrio = true;
+        } catch (const CInvalidArgException&) {
+            key = ModelImportTrioKey{{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}};
+        }
+    } else {
+        baseTrio = true;   // no set: the trio "0 0 0"
+    }
     const int tableOperand = kind.dxf ? (kind.aama ? 6 : 7) : 6;
     const QString tableName = n > tableOperand ? Text(in, tableOperand) : QString();
     CICParamAccordance table;
@@ -204,6 +215,12 @@ int ExecuteModelImport(CICInterpretator& in, ModelImportKind kind)
     if (chosen == nullptr && !kind.dxf && trios.size() == 1 &&
         ModelImportIsTrio(trios.front(), ModelImportTrioKey{{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}}))
         chosen = &trios.front();
+    // Without a size in the set, a file of one size gives its pieces.
+    if (kind.dxf && !baseTrio) {
+        if (trios.size() != 1)
+            in.RaiseInterpreterError(0, IDS_MODELIMPORT_NO_RULES);
+        chosen = &trios.front();
+    }
     if (chosen == nullptr) {
         static const char16_t* const standard[] = {u"Размер", u"Рост", u"Полнота"};
         auto param = [&](int i) { return signs != nullptr ? signs->GetParamName(i) : QString::fromUtf16(standard[i - 1]); };

@@ -3,8 +3,10 @@
 #include "geometry/exception.h"
 #include "output/gradeshift.h"
 #include "output/textlinereader.h"
+#include "operators/opimports.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
+#include "platform/paths.h"
 #include "platform/strings.h"
 
 #include <QHash>
@@ -40,6 +42,25 @@ QString RestAfter(const QString& text, int length)
 int32_t DecimalInt(const QString& text)
 {
     return CICDxfLineSource::Integer(text.toLatin1());
+}
+
+// The size the pieces name ("SIZE:" in their blocks or among the entities)
+// when they all name one; empty when they name none or several.
+QString OneSizeOfPieces(const std::vector<std::unique_ptr<CICDxfBlock>>& blocks, const CICDxfBlock& section)
+{
+    QStringList sizes;
+    for (const auto& block : blocks)
+        if (!block->m_strSize.isEmpty() && !sizes.contains(block->m_strSize))
+            sizes.append(block->m_strSize);
+    for (const auto& entity : section.m_arEntities) {
+        const auto* text = dynamic_cast<const CICDxfEntityText*>(entity.get());
+        if (text && text->m_strText.startsWith(QLatin1String("SIZE:"), Qt::CaseInsensitive)) {
+            const QString size = RestAfter(text->m_strText, 5);
+            if (!size.isEmpty() && !sizes.contains(size))
+                sizes.append(size);
+        }
+    }
+    return sizes.size() == 1 ? sizes.front() : QString();
 }
 
 std::unique_ptr<CICDxfEntity> NewEntity(const QByteArray& line)
@@ -670,6 +691,10 @@ int CICDxf::Read(const QString& path)
         if (text->m_strText.startsWith(QLatin1String("SAMPLE SIZE:"), Qt::CaseInsensitive))
             m_strSampleSize = RestAfter(text->m_strText, 12);
     }
+    // Files that name no sample size: pieces of one size are of the sample
+    // size, so that a rule table for it grades them.
+    if (m_strSampleSize.isEmpty())
+        m_strSampleSize = OneSizeOfPieces(m_arBlocks, m_entities);
     m_ruleTable.Clear();
     m_ruleTable.Read(CICDxfRuleTable::PathBeside(name));
     return 1;
@@ -832,10 +857,35 @@ void CICDxf::UnifyPieceAttributes()
     }
 }
 
+int CICDxf::ReadToShow(const QString& path)
+{
+    if (!Read(path))
+        return 0;
+    PrepareModelSizes();
+    UnifyPieceAttributes();
+    if (!m_arAnnotations.isEmpty()) {
+        QString lines;
+        for (const QString& line : m_arAnnotations)
+            lines += line + QLatin1Char('\n');
+        kv::MessageBox(lines, kv::MsgOk);
+    }
+    if (m_strSampleSize.isEmpty() && !m_arBlocks.empty())
+        kv::MessageBox(kv::FormatStr(IDS_DXF_NO_SAMPLE_SIZE, QString(path).remove(u'"')), kv::MsgOk | kv::MsgIconWarning);
+    return 1;
+}
+
 int CICDxf::WriteEmptyRuleTable(const QString& path) const
 {
     if (CICDxfRuleTable::WriteMinimal(path, m_strSampleSize))
         return 1;
     kv::MessageBox(kv::Sprintf(QStringLiteral("Cannot create file %s."), path), kv::MsgOk);
     return 0;
+}
+
+QString DxfRowFile(const QString& importFolder, const QString& name)
+{
+    const QString path = kv::ops::ImportFileNamed(kv::LocalPath(importFolder), name);
+    if (path.isEmpty())
+        throw CICException(IDS_DXF_CANNOT_OPEN, name);
+    return path;
 }

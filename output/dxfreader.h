@@ -98,6 +98,12 @@ public:
     void UnifyPieceAttributes();
     // The distinct sizes of the blocks in order of first appearance.
     void GetSizeList(QStringList& list) const;
+    // A file shown before its import row is written or changed: read, its
+    // sizes prepared, the piece attributes unified, the annotation texts
+    // shown in one message and, for pieces of no known sample size, what is
+    // missing. 0 when the file was found corrupt (that message shown);
+    // throws when it cannot be opened or a rule lacks values for a size.
+    int ReadToShow(const QString& path);
     // The minimal rule table for the sample size; 0 after "Cannot create
     // file %s." when it cannot be written.
     int WriteEmptyRuleTable(const QString& path) const;
@@ -116,5 +122,14 @@ private:
                   CICDxfBlock& section);
 };
 
+// The file a DXF import row names, found as its operator finds it: inside
+// the import folder unless the row keeps an absolute path. CICException
+// 10043 with the name when there is no such file.
+QString DxfRowFile(const QString& importFolder, const QString& name);
+
 // Message 10043 "Невозможно открыть файл "%s"."
-enum : unsigned { IDS_DXF_CANNOT_OPEN = 10043, IDS_DXF_SAMPLE_SIZES_DIFFER = 10045 };
+enum : unsigned {
+    IDS_DXF_CANNOT_OPEN = 10043,
+    IDS_DXF_SAMPLE_SIZES_DIFFER = 10045,
+    IDS_DXF_NO_SAMPLE_SIZE = 45310,   // the file names no sample size, its pieces no one size
+};

@@ -24,6 +24,7 @@ namespace {
 enum : unsigned {
     IDS_DXF_FILE_NAME = 16768,        // "Имя импортируемого dxf файла"
     IDS_CREATE_EMPTY_RULES = 19041,
+    IDS_NO_EMPTY_RULES = 45311,       // "Пустой файл норм не создан."
     IDS_CANNOT_OPEN_FILE = 2022,
 };
 
@@ -83,13 +84,20 @@ bool ImportAamaDxf(CVuredaruzazDoc& doc, CICDocImportHost& host, const CICParams
     if (!QFileInfo::exists(rules)
         && kv::MessageBoxId(IDS_CREATE_EMPTY_RULES, kv::MsgYesNo | kv::MsgIconQuestion) == kv::AnsYes) {
         CICDxf dxf;
+        int read = 0;
         try {
-            dxf.Read(path);
+            read = dxf.Read(path);
         } catch (const CException& e) {
             kv::MessageBox(e.GetErrorMessage(), kv::MsgOk | kv::MsgIconError);
             return false;
         }
-        dxf.WriteEmptyRuleTable(rules);
+        // A table without a size grades nothing and leaves the set without
+        // sizes: the user is told what the file lacks instead.
+        if (read && dxf.m_strSampleSize.isEmpty())
+            kv::MessageBox(kv::FormatStr(IDS_DXF_NO_SAMPLE_SIZE, path) + QLatin1Char('\n') + kv::LoadStr(IDS_NO_EMPTY_RULES),
+                           kv::MsgOk | kv::MsgIconWarning);
+        else if (read)
+            dxf.WriteEmptyRuleTable(rules);
     }
 
     const QString relative = RelativeToImportRoot(path, root);

@@ -423,19 +423,20 @@ void CVuredaruzazView::CheckDxfRow(int row)
         name.remove(0, 1);
     if (name.endsWith(QLatin1Char('"')))
         name.chop(1);
-    if (name.startsWith(QLatin1Char('\\')) && !name.startsWith(QStringLiteral("\\\\")))
-        name = m_pDocument->GetImportPath() + name;
     CICDxf dxf;
     try {
-        if (!dxf.Read(kv::LocalPath(name)))
+        if (!dxf.ReadToShow(DxfRowFile(m_pDocument->GetImportPath(), name)))
             return;
     } catch (const CException& e) {
         kv::MessageBox(e.GetErrorMessage(), kv::MsgOk | kv::MsgIconError);
         return;
     }
-    dxf.PreparePieces();
+    if (!dxf.m_ruleTable.m_strSampleSize.isEmpty())
+        kv::MessageBoxId(IDS_DXF_NORMS_FOUND);
+    QStringList sizes;
+    dxf.GetSizeList(sizes);
     QString question = kv::LoadStr(IDS_DXF_SIZES) + QLatin1Char('\n');
-    for (const QString& size : dxf.m_ruleTable.m_arSizes)
+    for (const QString& size : sizes)
         question += size + QStringLiteral("  ");
     question += QLatin1Char('\n') + kv::LoadStr(IDS_DXF_ADD_SIZES);
     if (kv::MessageBox(question, kv::MsgYesNo | kv::MsgIconQuestion | kv::MsgDefButton2) != kv::AnsYes)

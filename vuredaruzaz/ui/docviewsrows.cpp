@@ -102,18 +102,21 @@ void CICDocViews::RecomputeBracketLevels()
 void CICDocViews::AddGradingSizes(const QString& file, const QString& grid, const QStringList& rest)
 {
     (void)rest;   // the options of reading the pieces; the sizes do without them
-    QString name = file;
-    if (name.startsWith(QLatin1Char('\\')) && !name.startsWith(QStringLiteral("\\\\")))
-        name = GetImportPath() + name;
+    // The sizes of the file's pieces, graded as the row grades them; the
+    // file was shown just before, so its messages are not repeated.
     CICDxf dxf;
     const bool read = Report([&] {
-        if (!dxf.Read(kv::LocalPath(name)))
+        if (!dxf.Read(DxfRowFile(GetImportPath(), file)))
             throw CUserException();
+        dxf.PreparePieces();
+        if (dxf.m_ruleTable.m_strSampleSize == dxf.m_strSampleSize)
+            dxf.GradeBlocks();
     });
     if (!read)
         return;
-    dxf.PreparePieces();
-    if (m_pDoc->m_sizeSigns.AddGradingSizes(dxf.m_ruleTable.m_arSizes, grid) > 0)
+    QStringList sizes;
+    dxf.GetSizeList(sizes);
+    if (m_pDoc->m_sizeSigns.AddGradingSizes(sizes, grid) > 0)
         m_pDoc->SetModifiedFlag();
 }
 

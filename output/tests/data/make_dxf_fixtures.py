@@ -142,3 +142,20 @@ write("aama_closed_repeated.dxf", dxf([block("YOKE",
     text("PIECE NAME: YOKE", 0, 0)
     + polyline([(0, 0), (0, 50), (40, 50), (40, 0), (0, 0)], layer=1, flags=1)
     + polyline([(0, 0), (0, 50), (40, 50), (40, 0)], layer=1, flags=1))], []))
+
+# Pieces that name their size, and annotations that name no sample size, as
+# some outside programs write them.
+def rectangle(name, w, h, size, quantity):
+    return block(name,
+        polyline([(0, 0), (0, h), (w, h), (w, 0)], layer=1, flags=1)
+        + text("PIECE NAME: " + name, 20, 40)
+        + text("SIZE: " + size, 20, 50)
+        + text("QUANTITY: " + quantity, 20, 60))
+
+write("aama_no_sample.dxf", dxf([rectangle("FRONT", 300, 600, "M", "2"), rectangle("BACK", 280, 640, "M", "1,1")],
+    entity("INSERT", (8, 1), (2, "FRONT"), (10, 0.0), (20, 0.0))
+    + entity("INSERT", (8, 1), (2, "BACK"), (10, 400.0), (20, 0.0))
+    + text("ANSI/AAMA VERSION: 1.0.0", 0, -20)
+    + text("STYLE NAME: TROUSERS", 0, -30)
+    + text("CREATION DATE: 01-02-2024", 0, -40)
+    + text("UNITS: METRIC", 0, -50)))

@@ -532,8 +532,11 @@ TEST_F(OperatorListTest, DxfImportRowAsksToAddTheFileSizes)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     };
-    write(QStringLiteral("coat.dxf"), "  0\r\nSECTION\r\n  2\r\nBLOCKS\r\n  0\r\nENDSEC\r\n  0\r\nSECTION\r\n"
-                                      "  2\r\nENTITIES\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
+    // One piece of the sample size 48, graded into 46 by the rule table.
+    write(QStringLiteral("coat.dxf"), "  0\r\nSECTION\r\n  2\r\nBLOCKS\r\n  0\r\nBLOCK\r\n  2\r\nFRONT\r\n"
+                                      "  0\r\nTEXT\r\n  1\r\nSIZE: 48\r\n  0\r\nENDBLK\r\n  0\r\nENDSEC\r\n"
+                                      "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nTEXT\r\n  1\r\nSAMPLE SIZE: 48\r\n"
+                                      "  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
     write(QStringLiteral("coat.rul"), "ANSI/AAMA VERSION: 1.0.0\r\nNUMBER OF SIZES: 2\r\nSIZE LIST: 46 48\r\n"
                                       "SAMPLE SIZE: 48\r\nEND\r\n");
     doc.importPath = dir.path();
@@ -544,12 +547,15 @@ TEST_F(OperatorListTest, DxfImportRowAsksToAddTheFileSizes)
     doc.algorithm.Post();
     Go(6);
     RecordedMessages messages;
-    messages->answers << kv::AnsNo << kv::AnsYes;
+    // The file's texts, the rule table found, then the question.
+    messages->answers << kv::AnsOk << kv::AnsOk << kv::AnsNo << kv::AnsOk << kv::AnsOk << kv::AnsYes;
     view->OnCommand(ID_EDIT_OPERATOR);
-    ASSERT_EQ(messages->shown.size(), 1);
-    EXPECT_EQ(messages->shown[0].text, QStringLiteral("В файле задана сетка с размерами:\n46  48  \n"
+    ASSERT_EQ(messages->shown.size(), 3);
+    EXPECT_EQ(messages->shown[0].text, QStringLiteral("SAMPLE SIZE: 48\n"));
+    EXPECT_EQ(messages->shown[1].text, QStringLiteral("Найден файл с нормами. Размножение лекал происходит по этим нормам."));
+    EXPECT_EQ(messages->shown[2].text, QStringLiteral("В файле задана сетка с размерами:\n46  48  \n"
                                                       "Добавить выделение этих размеров в параметрах размножения?"));
-    EXPECT_EQ(messages->shown[0].style & kv::MsgDefMask, unsigned(kv::MsgDefButton2));
+    EXPECT_EQ(messages->shown[2].style & kv::MsgDefMask, unsigned(kv::MsgDefButton2));
     EXPECT_TRUE(doc.gradingSizes.isEmpty());
     view->OnCommand(ID_EDIT_OPERATOR);
     EXPECT_EQ(doc.gradingSizes, (QStringList{QStringLiteral("\\coat.dxf"), QStringLiteral("G7"),
@@ -559,7 +565,7 @@ TEST_F(OperatorListTest, DxfImportRowAsksToAddTheFileSizes)
     view->OnGridNotify(GRID_DOUBLE_CLICK, 7, 2, false);
     CICViewSettings::Current().tableEditOperands = 0;
     EXPECT_EQ(doc.edited, QList<int>{60});
-    EXPECT_EQ(messages->shown.size(), 2);
+    EXPECT_EQ(messages->shown.size(), 6);
     // A missing file: the reader's message and nothing more.
     doc.algorithm.GotoRecord(6);
     doc.algorithm.Edit();
@@ -567,8 +573,8 @@ TEST_F(OperatorListTest, DxfImportRowAsksToAddTheFileSizes)
     doc.algorithm.Post();
     Go(6);
     view->OnCommand(ID_EDIT_OPERATOR);
-    ASSERT_EQ(messages->shown.size(), 3);
-    EXPECT_TRUE(messages->shown[2].text.contains(QStringLiteral("no such.dxf"))) << messages->shown[2].text.toStdString();
+    ASSERT_EQ(messages->shown.size(), 7);
+    EXPECT_TRUE(messages->shown[6].text.contains(QStringLiteral("no such.dxf"))) << messages->shown[6].text.toStdString();
     EXPECT_EQ(doc.gradingSizes.size(), 4);
     // Typed characters go to the input line while a master runs.
     doc.master = 1;

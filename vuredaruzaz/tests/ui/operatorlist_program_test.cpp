@@ -475,8 +475,11 @@ TEST_F(OperatorListSampleTest, DxfRowAddsTheFileSizesToTheGradingTrios)
     const QByteArray rules = "ANSI/AAMA VERSION: 1.0.0\r\nNUMBER OF SIZES: 2\r\nSIZE LIST: " +
                              sizes.join(QLatin1Char(' ')).toLatin1() + "\r\nSAMPLE SIZE: " + sizes[0].toLatin1() +
                              "\r\nEND\r\n";
-    const QByteArray pieces = "  0\r\nSECTION\r\n  2\r\nBLOCKS\r\n  0\r\nENDSEC\r\n  0\r\nSECTION\r\n"
-                              "  2\r\nENTITIES\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+    // One piece of the first size, graded into the second.
+    const QByteArray pieces = "  0\r\nSECTION\r\n  2\r\nBLOCKS\r\n  0\r\nBLOCK\r\n  2\r\nCOAT\r\n  0\r\nTEXT\r\n"
+                              "  1\r\nSIZE: " + sizes[0].toLatin1() + "\r\n  0\r\nENDBLK\r\n  0\r\nENDSEC\r\n"
+                              "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nTEXT\r\n  1\r\nSAMPLE SIZE: " +
+                              sizes[0].toLatin1() + "\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
     for (const auto& [name, bytes] : {std::pair{QStringLiteral("coat.dxf"), pieces}, {QStringLiteral("coat.rul"), rules}}) {
         QFile file(imports.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -490,14 +493,17 @@ TEST_F(OperatorListSampleTest, DxfRowAddsTheFileSizesToTheGradingTrios)
     const size_t before = set.GetTrios().size();
 
     kv::CurrentRecordingService()->Clear();
-    kv::CurrentRecordingService()->answers << kv::AnsNo << kv::AnsYes << kv::AnsYes;
+    // The file's text and the rule table found come before each question.
+    for (int answer : {kv::AnsNo, kv::AnsYes, kv::AnsYes})
+        kv::CurrentRecordingService()->answers << kv::AnsOk << kv::AnsOk << answer;
     ClickRow(row);
     Press(Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(set.GetTrios().size(), before);
     Press(Qt::Key_Return, Qt::ControlModifier);
-    ASSERT_EQ(Shown().size(), 2);
-    EXPECT_TRUE(Shown()[1].startsWith(QStringLiteral("В файле задана сетка с размерами:\n") + sizes.join(QStringLiteral("  "))))
-        << Shown()[1].toStdString();
+    ASSERT_EQ(Shown().size(), 6);
+    EXPECT_EQ(Shown()[3], QStringLiteral("SAMPLE SIZE: ") + sizes[0] + QLatin1Char('\n'));
+    EXPECT_TRUE(Shown()[5].startsWith(QStringLiteral("В файле задана сетка с размерами:\n") + sizes.join(QStringLiteral("  "))))
+        << Shown()[5].toStdString();
     ASSERT_EQ(set.GetTrios().size(), before + 2);
     // Listed trios are not added twice.
     Press(Qt::Key_Return, Qt::ControlModifier);
