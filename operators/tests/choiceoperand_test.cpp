@@ -5,7 +5,7 @@
 
 #include "operators/tests/rowtestkit.h"
 
-namespace {
+namespace choiceoperandtest {
 
 using namespace kv::test::opid;
 
@@ -61,4 +61,4 @@ TEST_F(ChoiceOperandTest, CopyChoiceStillRefusesAnUnknownWord)
     ExpectPoint("A", 10, 0);
 }
 
-} // namespace
+} // namespace choiceoperandtest

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace envelopelinetest {
 
 using namespace kv::test::opid;
 
@@ -58,4 +58,4 @@ TEST_F(EnvelopeLineTest, LegsStayStraightAndTheCornerRoundsInside)
     }
 }
 
-} // namespace
+} // namespace envelopelinetest

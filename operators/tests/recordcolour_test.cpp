@@ -9,7 +9,7 @@
 #include "settings/paramscommon.h"
 #include "tabulon/field.h"
 
-namespace {
+namespace recordcolourtest {
 
 using namespace kv::test::opid;
 
@@ -114,8 +114,9 @@ TEST_F(RecordColourTest, PieceOutlineFollowsThePieceThroughAStepBack)
         ASSERT_NE(border, nullptr) << cleared;
         EXPECT_EQ(border->GetColour(), piece->GetColour()) << cleared;
         EXPECT_EQ(piece->GetColour() == nullptr, cleared) << cleared;
-        if (!cleared)
+        if (!cleared) {
             EXPECT_EQ(*border->GetColour(), 255u * 256u);
+        }
     }
 }
 
@@ -140,4 +141,4 @@ TEST_F(RecordColourTest, LaidObjectKeepsItsColourThroughAStepBack)
     EXPECT_EQ(Drawn("C"), &params.m_crColorForAttached);
 }
 
-} // namespace
+} // namespace recordcolourtest

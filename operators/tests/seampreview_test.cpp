@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace seampreviewtest {
 
 using namespace kv::test::opid;
 
@@ -82,4 +82,4 @@ TEST_F(SeamPreviewTest, GradedWidthsShowWhereTheRowPutsThem)
     }
 }
 
-} // namespace
+} // namespace seampreviewtest
