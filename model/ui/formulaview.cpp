@@ -7,7 +7,8 @@
 #include "model/tablevarrules.h"
 #include "model/ui/dlgtablevar.h"
 #include "model/ui/dlgtablevaredit.h"
-#include "platform/ui/desktop.h"
+#include "platform/messages.h"
+#include "platform/process.h"
 #include "platform/strings.h"
 #include "platform/ui/helpwindow.h"
 #include "settings/filedialog.h"
@@ -25,7 +26,10 @@
 
 namespace {
 
-enum : unsigned { IDS_ROW = 32850 };   // "СТРОКА"
+enum : unsigned {
+    IDS_ROW = 32850,           // "СТРОКА"
+    IDS_CANNOT_OPEN = 10043,   // "Невозможно открыть файл "%s"."
+};
 constexpr int kRowPane = 2;
 
 // The Cyrillic letter of "Ctrl+Т".
@@ -311,6 +315,14 @@ void CICFormulaView::OnOpenExplanation()
         own = std::make_unique<CExplanationFileDialog>(this);
         dialog = own.get();
     }
-    ShowFormulaExplanation(*m_pFormulas, folder, *dialog,
-                           [](const QString& path) { return kv::OpenWithDefaultProgram(path); });
+    QString tried;
+    const eICExplanationResult result =
+        ShowFormulaExplanation(*m_pFormulas, folder, *dialog, [&tried](const QString& path) {
+            tried = path;
+            return kv::OpenWithDesktop(path);
+        });
+    // A file that is there but that the desktop could not open is said so,
+    // not left as if nothing had been asked.
+    if (result == eICExplanationResult::OpenFailed)
+        kv::MessageBox(kv::FormatStr(IDS_CANNOT_OPEN, tried), kv::MsgOk | kv::MsgIconError);
 }

@@ -18,6 +18,7 @@
 #include "vuredaruzaz/ui/docviews.h"
 #include "model/model.h"
 #include "platform/help.h"
+#include "platform/process.h"
 #include "platform/tests/recordinghelp.h"
 #include "model/measurereport.h"
 #include "model/ui/dlgaccordance.h"
@@ -433,6 +434,39 @@ TEST_F(ModelProgramTest, ExplanationOpensTheFormulasFileOrNamesAChosenOne)
     EXPECT_EQ(started, folder.path());
     EXPECT_EQ(formulas.GetText(record, CICFormulas::fldName), explanation + QStringLiteral(" [bedro.txt]"));
     EXPECT_EQ(opened.paths.size(), 1);
+}
+
+// A referenced file that is there but that the desktop cannot open is
+// reported each time it is asked for; the formula keeps its text.
+TEST_F(ModelProgramTest, ExplanationThatCannotBeOpenedIsReported)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile file(folder.filePath(QStringLiteral("talia.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const kv::DocumentOpener desktop = kv::InstallDocumentOpener([](const QString&) { return false; });
+    CICFormulaView* view = OpenFormulaWindow();
+    ASSERT_NE(view, nullptr);
+    m_params->m_strAddInfoPath = folder.path();
+    CICDbGrid* grid = view->GetGrid();
+    ClickCell(grid, 2, 2);
+    CICFormulas& formulas = m_doc->m_formulas;
+    const int record = formulas.GetCurRecord();
+    ASSERT_GE(record, 0);
+    const QString text = formulas.GetText(record, CICFormulas::fldName) + QStringLiteral(" [talia.txt]");
+    formulas.Edit();
+    formulas.GetField(CICFormulas::fldName)->SetAsString(text);
+    formulas.Post();
+    const QString message = kv::FormatStr(10043, folder.filePath(QStringLiteral("talia.txt")));
+    for (int time = 1; time <= 2; ++time) {
+        kv::CurrentRecordingService()->Clear();
+        QTest::sendKeyEvent(QTest::Click, grid, Qt::Key(0x0422), QStringLiteral("т"), Qt::ControlModifier);   // Ctrl+Т
+        ASSERT_EQ(kv::CurrentRecordingService()->shown.size(), 1) << time;
+        EXPECT_EQ(kv::CurrentRecordingService()->shown.front().text, message);
+        EXPECT_EQ(formulas.GetText(record, CICFormulas::fldName), text);
+    }
+    kv::InstallDocumentOpener(desktop);
 }
 
 // The table formula of a row opens from Ctrl+Enter and from the grid's
