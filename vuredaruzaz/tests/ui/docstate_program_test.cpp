@@ -306,7 +306,8 @@ TEST_F(DocStateProgramTest, ABaseSizePickedInTheComparisonMarksEveryWindowAndMov
 
 // "Создать модель заново" through "Показать модель" of an algorithm without
 // a model: the formula window goes before "Параметры размножения" asks and
-// before the build; "Индивидуальная модель" closes it before it builds too.
+// before the build; "Индивидуальная модель" closes it before it builds too,
+// "Индивидуальные обмеры" before it asks for the client.
 TEST_F(DocStateProgramTest, ModelBuildsCloseTheFormulaWindowFirst)
 {
     NarrowSet();
@@ -342,6 +343,18 @@ TEST_F(DocStateProgramTest, ModelBuildsCloseTheFormulaWindowFirst)
         EXPECT_TRUE(m_doc->m_model.m_bIndividual) << round;
         EXPECT_EQ(FormulaFrame(m_doc), nullptr) << round;
     }
+
+    // "Индивидуальные обмеры" rewrites the size-sign rows: the formula
+    // window is gone before the client is chosen.
+    ASSERT_NE(OpenFormulaWindow(), nullptr);
+    bool openBehindTheClients = true;
+    m_steps->Answer<CDlgLoadUser>([&](CDlgLoadUser* clients) {
+        openBehindTheClients = FormulaFrame(m_doc) != nullptr;
+        clients->reject();
+    });
+    kv::CurrentRecordingService()->Clear();
+    ASSERT_TRUE(m_app->ExecuteCommand(32864));
+    EXPECT_FALSE(openBehindTheClients);
 }
 
 } // namespace docstateprogramtest
