@@ -10,8 +10,9 @@ CICDocModelBuildHost::CICDocModelBuildHost(CVuredaruzazDoc& doc) : CICInterprete
 
 int CICDocModelBuildHost::CloseModelWindows()
 {
-    // The formula table shares its frame with the algorithm: only the model
-    // windows are closed.
+    // The formula windows go too, first: the build rewrites the size-sign
+    // rows trio by trio. Only the model windows count.
+    m_doc.CloseViewFrames(QStringLiteral("CICFormulaView"));
     return m_doc.CloseViewFrames(QStringLiteral("CICModelView"))
            + m_doc.CloseViewFrames(QStringLiteral("CICModelViewByNorms"));
 }

@@ -314,6 +314,9 @@ bool RecreateModel(CVuredaruzazDoc& doc, CICDocCommandHost& host)
         if (kv::MessageBoxId(IDS_MODEL_UNCHANGED, kv::MsgYesNo | kv::MsgIconQuestion | kv::MsgDefButton2) != kv::AnsYes)
             return false;
     }
+    // The build closes the formula windows; they go before its grading
+    // parameters are asked for, not behind the dialog.
+    doc.CloseViewFrames(QStringLiteral("CICFormulaView"));
     if (!host.ChooseGradingParameters(doc))
         return false;
     doc.m_formulas.InsertSizeSigns();
@@ -417,6 +420,9 @@ void GradingParameters(CVuredaruzazDoc& doc, CICDocCommandHost& host)
 
 void IndividualMeasurements(CVuredaruzazDoc& doc, CICDocCommandHost& host)
 {
+    // The size-sign rows are rewritten under the formula windows: they go
+    // before the measurements are chosen.
+    doc.CloseViewFrames(QStringLiteral("CICFormulaView"));
     std::vector<CICClientMeasurement> measurements;
     if (host.ChooseClientMeasurements(measurements)) {
         CICFormulas& formulas = doc.m_formulas;

@@ -372,9 +372,23 @@ bool CVuredaruzazDoc::CompareTrios(const CICModelTrioDef* def, const std::vector
     comparison.AppendStandardVariables();
     if (!ChooseDraftTrios(host, def != nullptr ? *def : m_model.GetBaseTrio(), nullptr))
         return false;
-    for (int i = 0; i < GetDraftTrioCount(); ++i)
-        if (GetDraftTrio(i)->m_bEnabled)
-            comparison.CopyTrioObjects(*GetDraftTrio(i));
+    FillComparisonDraft(def, objects);
+    InvalidateDraftViews();
+    host.RefreshViews();
+    return true;
+}
+
+void CVuredaruzazDoc::FillComparisonDraft(const CICModelTrioDef* def, const std::vector<int>& objects)
+{
+    CICDraft& comparison = *GetGradationDraft();
+    comparison.RecreateData(0);
+    comparison.ClearSheetList();
+    comparison.AppendStandardVariables();
+    const CICModelTrioDef base = m_model.GetBaseTrio();
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < GetDraftTrioCount(); ++i)
+            if (GetDraftTrio(i)->m_bEnabled && GetDraftTrioDef(i).IsEqual(base) == (pass == 0))
+                comparison.CopyTrioObjects(*GetDraftTrio(i));
     if (def != nullptr) {
         const CICTrioNumbers numbers = TrioNumbers(*def);
         for (int i = 0; i < GetDraftTrioCount(); ++i)
@@ -386,9 +400,21 @@ bool CVuredaruzazDoc::CompareTrios(const CICModelTrioDef* def, const std::vector
         for (int row : objects)
             comparison.UncommentRecordsOfStep(row);
     }
-    InvalidateDraftViews();
-    host.RefreshViews();
-    return true;
+}
+
+void CVuredaruzazDoc::MoveBaseMark(const CICModelTrioDef& previous, const CICModelTrioDef& base)
+{
+    constexpr uint32_t kBaseColour = 0xFF;
+    for (int i = 0; i < GetDraftTrioCount(); ++i) {
+        CICDraftTrio* trio = GetDraftTrio(i);
+        if (GetDraftTrioDef(i).IsEqual(base)) {
+            trio->m_bEnabled = 1;
+            trio->m_nColour = kBaseColour;
+        } else if (GetDraftTrioDef(i).IsEqual(previous) && trio->m_nColour == kBaseColour) {
+            // Shown as the base, not chosen for itself.
+            trio->m_bEnabled = 0;
+        }
+    }
 }
 
 CICDraft* CVuredaruzazDoc::GetGradationDraft()
@@ -1289,6 +1315,22 @@ bool CVuredaruzazDoc::IsStateUnchanged() const
     return IsStateUnchanged(m_saveSnapshot, false) && m_model.IsEqual(m_modelCopy);
 }
 
+void CVuredaruzazDoc::SetModifiedFlag(int modified)
+{
+    const int32_t before = m_bModified;
+    m_bModified = modified != 0 ? 1 : 0;
+    if (m_bModified != before && m_pWindows != nullptr)
+        m_pWindows->ModifiedChanged();
+}
+
+bool CVuredaruzazDoc::UpdateModifiedFlag()
+{
+    if (!m_bModified && !m_bBusy && !m_interpreter.IsRunning() && !m_bModelBuilding
+        && m_formulas.GetState() == dsBrowse && m_algorithm.GetState() == dsBrowse && HasUnsavedChanges())
+        SetModifiedFlag();
+    return m_bModified != 0;
+}
+
 bool CVuredaruzazDoc::HasUnsavedChanges() const
 {
     if (m_saveSnapshot.taken)
@@ -1395,7 +1437,7 @@ bool CVuredaruzazDoc::OnOpenDocument(const QString& path)
     m_draft.ClearNamePrefixes();
     RefreshMaskCombos();
     TakeSaveSnapshot();
-    m_bModified = 0;
+    SetModifiedFlag(0);
     RegisterOpenFile(path);
     return true;
 }
@@ -1449,10 +1491,10 @@ bool CVuredaruzazDoc::OnSaveDocument(const QString& path)
     // A model without trios is up to date with no state of the document.
     m_modelSnapshot.Clear();
     if (!m_bCopyWriting && !m_bExportMode) {
-        m_bModified = 0;
         m_algorithm.m_strName = path;
         m_algorithm.m_strFolder = FolderOf(path);
         TakeSaveSnapshot();
+        SetModifiedFlag(0);
         WriteProductionRecord(record);
     }
     return true;
@@ -1467,7 +1509,7 @@ bool CVuredaruzazDoc::DoSave(const QString& path)
         kv::MessageBox(kv::FormatStr(IDS_NOT_AUTHOR, m_strAuthor), kv::MsgOk | kv::MsgIconWarning);
         return false;
     }
-    if (m_bLocked && m_bLockedAtSave && !m_bCopyWriting) {
+    if (m_bLocked && m_saveSnapshot.locked && !m_bCopyWriting) {
         kv::MessageBox(kv::LoadStr(IDS_LOCKED), kv::MsgOk | kv::MsgIconWarning);
         return false;
     }
@@ -1491,7 +1533,6 @@ bool CVuredaruzazDoc::DoSave(const QString& path)
         m_strAuthor = author;
         return false;
     }
-    m_bLockedAtSave = m_bLocked;
     m_strPathName = name;
     return true;
 }
@@ -1623,8 +1664,9 @@ void CVuredaruzazDoc::RestoreFromAutosave(int number, const QString& path)
     m_strPathName = path;
     m_algorithm.m_strName = path;
     m_algorithm.m_strFolder = FolderOf(path);
-    m_bModified = 1;
-    m_saveSnapshot.Clear();
+    SetModifiedFlag();
+    // Only the rows count as changed: the lock read from the copy holds.
+    m_saveSnapshot.algorithm.clear();
 }
 
 // ---------------------------------------------------------------- module files

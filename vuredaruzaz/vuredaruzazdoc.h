@@ -106,6 +106,9 @@ public:
     virtual void OpenDraftShow(int kind) = 0;
     virtual void CloseDraftShow() = 0;
     virtual bool IsDraftShowOpen() const = 0;
+    // The document was marked or unmarked modified: every window title
+    // shows it.
+    virtual void ModifiedChanged() = 0;
 };
 
 // What the comparison of trios asks of the program: the model built so
@@ -264,7 +267,7 @@ public:
 
     // CICAlgorithmDocument.
     int IsQuiet() const override { return m_bCopyWriting; }
-    void SetModifiedFlag(int modified = 1) override { m_bModified = modified; }
+    void SetModifiedFlag(int modified = 1) override;
     void SendMessageToOperatorViews(unsigned message, int lParam, unsigned wParam) override;
     void InvalidateDraftViews() override;
     void ClearDraftObjects() override { m_interpreter.ClearDraftObjects(); }
@@ -347,6 +350,13 @@ public:
     // (draft rows, the step numbers of their copies), only their copies are
     // shown. False when nothing was compared (no trios, Cancel).
     bool CompareTrios(const CICModelTrioDef* def, const std::vector<int>& objects, CICTrioComparisonHost& host);
+    // The comparison draft made afresh from every enabled draft trio, the
+    // base trio first, so that its sheets frame the others; the rest as
+    // CompareTrios.
+    void FillComparisonDraft(const CICModelTrioDef* def, const std::vector<int>& objects);
+    // Another base trio: it is shown, in the base's red, in place of the
+    // base before.
+    void MoveBaseMark(const CICModelTrioDef& previous, const CICModelTrioDef& base);
     // The operator id a master started last (-1: none).
     int m_nLastOperator = -1;
 
@@ -374,6 +384,10 @@ public:
     void SetDesignation(const QString& designation) override { m_strDescription = designation; }
 
     bool IsModified() const { return m_bModified != 0; }
+    // The rule of Save: a document not marked modified becomes so when it
+    // has unsaved changes (not while it runs, builds or edits a formula);
+    // whether it is marked.
+    bool UpdateModifiedFlag();
     const QString& GetPathName() const { return m_strPathName; }
     void SetPathName(const QString& path) { m_strPathName = path; }
 
@@ -487,7 +501,6 @@ private:
 
     QString m_strPathName;
     int32_t m_bModified = 0;
-    int32_t m_bLockedAtSave = 0;   // the save snapshot's lock flag
     int m_nSelectedTrio = -1;
     struct DraftTrioEntry
     {

@@ -563,6 +563,37 @@ TEST_F(DocTest, AutosaveCopiesAndRecovery)
     EXPECT_TRUE(entry(doc.m_nAutosave).isEmpty());
 }
 
+// A locked algorithm recovered from its autosave copy is still locked: the
+// copy's lock holds, and Save under its name is refused with 3119, while
+// the recovered document still counts as changed.
+TEST_F(DocTest, ALockedAlgorithmRecoveredFromItsCopyStaysLocked)
+{
+    CVuredaruzazDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.m_bLocked = 1;
+    ASSERT_TRUE(doc.SaveAs(Alg("locked.cnstr")));
+    SetRows(doc.m_algorithm, {{1000, QStringLiteral("правка")}});
+    doc.SetModifiedFlag();
+    doc.AutoSave();
+    ASSERT_TRUE(QFile::exists(doc.AutosavePath()));
+
+    CVuredaruzazDoc restored;
+    ASSERT_TRUE(restored.OnOpenDocument(doc.AutosavePath()));
+    restored.RestoreFromAutosave(doc.m_nAutosave, Alg("locked.cnstr"));
+    EXPECT_TRUE(restored.HasUnsavedChanges());
+    const QByteArray before = [&] {
+        QFile file(Alg("locked.cnstr"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    kv::CurrentRecordingService()->Clear();
+    EXPECT_FALSE(restored.Save());
+    EXPECT_EQ(Shown(), QStringList{kv::LoadStr(3119)});
+    QFile file(Alg("locked.cnstr"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    doc.OnCloseDocument();
+}
+
 // An opened algorithm computes its formulas at the base trio of its
 // size-sign set, and its interpreter answers from that set.
 TEST_F(DocTest, OpenComputesFormulasAndTheInterpreterSeesTheSet)

@@ -184,7 +184,16 @@ void CVuredaruzazApp::CompareSizes(CVuredaruzazDoc& doc, CICDraftView* view)
     set->SetIndex(CICModelLadderon::baseSize, s);
     set->SetIndex(CICModelLadderon::baseHeight, h);
     set->SetIndex(CICModelLadderon::baseFullness, f);
+    const CICModelTrioDef previous = doc.m_model.GetBaseTrio();
     doc.m_model.SetBaseTrio(CICModelTrioDef(sizes[column], heights[row], fullness));
+    doc.MoveBaseMark(previous, doc.m_model.GetBaseTrio());
+    // The grading window overlays the new base.
+    if (CChildFrame* grading = FindFrame(&doc, CChildFrame::Grading))
+        if (auto* overlay = dynamic_cast<CICTabViewGradate*>(grading->TabView())) {
+            overlay->OnMessage(WM_TAB_DRAFT_RESET, 0, 0);
+            doc.FillComparisonDraft(nullptr, {});
+            overlay->ShowGradingSheets();
+        }
     doc.SelectTrio(-1);
     doc.m_formulas.InsertSizeSignsForTrio(s, h, f);
     doc.RunAll();

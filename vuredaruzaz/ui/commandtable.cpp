@@ -1,5 +1,6 @@
 #include "vuredaruzaz/ui/commandtable.h"
 
+#include "interpreter/master.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "views/ui/operatorlistview.h"
 #include "vuredaruzaz/ui/childframe.h"
@@ -124,12 +125,15 @@ CICCommandState MasterBuilt(const CVuredaruzazApp& app, int id)
     const QString cls = MasterClassOf(id);
     if (!cls.isEmpty() && !app.CanMakeMaster(cls))
         return {false, false};
-    // The calculator and the macro operations start only when no master runs.
-    if (id == 32792 || id == 32945) {
-        const CVuredaruzazDoc* doc = app.GetActiveDoc();
-        if (doc != nullptr && doc->m_interpreter.GetActiveMaster() != nullptr)
-            return {false, false};
-    }
+    // The calculator and the macro operations start only when no master
+    // runs, the measuring masters beside one that allows another master.
+    const CVuredaruzazDoc* doc = app.GetActiveDoc();
+    const CICMaster* master = doc != nullptr ? doc->m_interpreter.GetActiveMaster() : nullptr;
+    if ((id == 32792 || id == 32945) && master != nullptr)
+        return {false, false};
+    const bool measuring = id == 32821 || id == 32822 || id == 32840 || id == 32898 || id == 32878;
+    if (measuring && master != nullptr && master->AllowsOtherMaster() == 0)
+        return {false, false};
     return app.RoutedState(id);
 }
 

@@ -33,6 +33,7 @@
 #include "vuredaruzaz/ui/valuedialogs.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMdiArea>
 
@@ -97,6 +98,20 @@ void CICDocViews::CloseDraftShow()
 bool CICDocViews::IsDraftShowOpen() const
 {
     return m_draftShow != nullptr && m_draftShow->isVisible();
+}
+
+void CICDocViews::ModifiedChanged()
+{
+    for (CChildFrame* frame : m_frames)
+        if (!frame->IsClosing())
+            frame->UpdateTitle();
+    // Save and its button follow the mark at once, not at the next idle
+    // time (which also marks what has changed unmarked).
+    constexpr int kFileSave = 57603;
+    CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    if (app != nullptr && app->MainFrame() != nullptr && app->GetActiveDoc() == m_pDoc)
+        if (QAction* save = app->MainFrame()->Action(kFileSave))
+            save->setEnabled(m_pDoc->IsModified());
 }
 
 bool CICDocViews::AskInsertString(int mode, QString* text, bool* separate)

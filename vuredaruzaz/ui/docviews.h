@@ -68,6 +68,7 @@ public:
     void OpenDraftShow(int kind) override;
     void CloseDraftShow() override;
     bool IsDraftShowOpen() const override;
+    void ModifiedChanged() override;
 
     // CICDraftViewDocument and CICOperatorListDocument.
     CICDraft* GetCurrentDraft() override { return m_pDoc->GetCurrentDraft(); }

@@ -8,9 +8,21 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QToolBar>
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // The document windows go while the panes they write to are still
+    // there, also those closed whose deletion is still pending.
+    QList<QPointer<QMdiSubWindow>> frames;
+    for (QMdiSubWindow* frame : m_mdi->findChildren<QMdiSubWindow*>())
+        frames.append(frame);
+    for (const QPointer<QMdiSubWindow>& frame : frames)
+        delete frame.data();
+}
 
 void CMainFrame::CreateMaskCombos(bool onPanel, MaskSource source)
 {

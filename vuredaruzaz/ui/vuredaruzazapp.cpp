@@ -112,6 +112,7 @@ enum : int {
     ID_STANDARD_LAYOUT = 33023,
     ID_ALGORITHM_STEP = 32771,
     ID_START_DIALOG = 32948,
+    ID_FILE_SAVE = 57603,
 };
 
 } // namespace
@@ -1226,6 +1227,8 @@ CICCommandState CVuredaruzazApp::RoutedState(int id) const
     case ID_SIZE_SIGN_WINDOW:
     case ID_ALL_FORMULAS_WINDOW:
         return {true, false};
+    case ID_FILE_SAVE:
+        return {doc->UpdateModifiedFlag(), false};
     default:
         break;
     }

@@ -366,7 +366,8 @@ TEST_F(ModelProgramTest, NestOfSizesShowsOnlyTheWidestPiecesGrainLine)
 }
 
 // The model window's title names the trio its size-sign set is at, beside
-// the file's name: "Юбка.cnstr (88:164:2) Модель".
+// the file's name: "Юбка.cnstr (88:164:2) Модель", and the "*" of the
+// model not saved.
 TEST_F(ModelProgramTest, ModelWindowTitleNamesTheTrio)
 {
     CChildFrame* model = ShowQuickModel(2);
@@ -376,7 +377,7 @@ TEST_F(ModelProgramTest, ModelWindowTitleNamesTheTrio)
     const QString trio = base.GetValue(0) + QLatin1Char(':') + base.GetValue(1) + QLatin1Char(':') + base.GetValue(2);
     EXPECT_EQ(trio, QStringLiteral("88:164:2"));
     EXPECT_EQ(model->windowTitle(),
-              QFileInfo(m_doc->GetPathName()).fileName() + QStringLiteral(" (") + trio + QStringLiteral(") Модель"));
+              QFileInfo(m_doc->GetPathName()).fileName() + QStringLiteral(" (") + trio + QStringLiteral(") Модель*"));
 }
 
 // "Пояснение" of the formula window: Ctrl+Т on the grid opens the file its
