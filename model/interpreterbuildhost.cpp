@@ -19,7 +19,7 @@ void CICInterpreterBuildHost::RunToLine(int line)
 {
     CICRunControl run(m_in);
     // A stop request ends the run before its next row.
-    run.SetCancelCheck([this] { return m_bStop || (m_pCancel != nullptr && *m_pCancel); });
+    run.SetCancelCheck([this] { return IsStopRequested() || (m_pCancel != nullptr && *m_pCancel); });
     if (line == 0) {
         run.ResetRun();
     } else if (line < 0) {

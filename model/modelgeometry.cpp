@@ -185,7 +185,8 @@ void CICModel::MatchSplinesToBaseTrio()
 
 QString CICModel::GetPieceTemplate(const CICDrawVector* drawLayer)
 {
-    if (drawLayer && drawLayer->m_pParams && !drawLayer->m_pParams->m_pieceAnnotation.m_strTemplate.isEmpty())
+    // An emptied template is the user's choice: the label stays empty.
+    if (drawLayer && drawLayer->m_pParams)
         return drawLayer->m_pParams->m_pieceAnnotation.m_strTemplate;
     return DefaultPieceTemplate();
 }

@@ -137,7 +137,9 @@ void CICModel::ComposeGroupText(CObject* piece, const std::vector<const CICTrio*
         pieces->SetInscription(piece, QString());
         return;
     }
-    QString text = templ.isEmpty() ? QStringLiteral("%MODEL% %DETAL% @ %PARM1%-%PARM2%-%PARM3%@ %CLASS%") : templ;
+    // The caller gives the draw parameters' template (the program's own
+    // only without them); an emptied one has no "@" and keeps no tail.
+    const QString& text = templ;
     QString head, middle, tail;
     const QStringList parts = text.split(QLatin1Char('@'));
     if (text.count(QLatin1Char('@')) == 2) {

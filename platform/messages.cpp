@@ -1,8 +1,10 @@
 #include "platform/messages.h"
+#include "platform/messagefollowup.h"
 
 #include "platform/strings.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <cstdio>
 
@@ -29,6 +31,8 @@ struct MessageState
     std::unique_ptr<MessageService> installed;
     StderrMessageService fallback;
     QString caption;
+    MessageFollowUp* followUp = nullptr;
+    int followUpPaused = 0;
 };
 
 MessageState& State()
@@ -101,11 +105,38 @@ QString MessageCaption()
     return QCoreApplication::instance() ? QCoreApplication::applicationName() : QString();
 }
 
+void SetMessageFollowUp(MessageFollowUp* followUp)
+{
+    State().followUp = followUp;
+}
+
+MessageFollowUp* CurrentMessageFollowUp()
+{
+    return State().followUp;
+}
+
+NoMessageFollowUp::NoMessageFollowUp()
+{
+    ++State().followUpPaused;
+}
+
+NoMessageFollowUp::~NoMessageFollowUp()
+{
+    --State().followUpPaused;
+}
+
 int MessageBox(const QString& text, unsigned style, const QString& caption)
 {
     if (t_threadService != nullptr)
         return t_threadService->Show(text, caption, style);
-    return CurrentMessageService()->Show(text, caption.isEmpty() ? MessageCaption() : caption, style);
+    const int answer = CurrentMessageService()->Show(text, caption.isEmpty() ? MessageCaption() : caption, style);
+    MessageState& s = State();
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (s.followUp != nullptr && s.followUpPaused == 0 && app != nullptr && QThread::currentThread() == app->thread()) {
+        const NoMessageFollowUp inside;
+        s.followUp->AfterMessageBox();
+    }
+    return answer;
 }
 
 int MessageBoxId(unsigned stringId, unsigned style)

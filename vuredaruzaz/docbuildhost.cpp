@@ -64,6 +64,7 @@ void CICDocModelBuildHost::SetAskToStop(bool on)
 {
     CICInterpreterBuildHost::SetAskToStop(on);
     m_doc.m_bModelBuilding = on ? 1 : 0;
+    m_doc.m_bAskToStop = on ? 1 : 0;
     if (!on)
         m_doc.m_bStopRequested = 0;
 }

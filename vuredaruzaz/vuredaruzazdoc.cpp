@@ -1387,6 +1387,7 @@ bool CVuredaruzazDoc::OnNewDocument()
     DeleteDraftTrios();
     m_bComparison = 0;
     m_bModelBuilding = 0;
+    m_bAskToStop = 0;
     m_bStopRequested = 0;
     m_bIndividualModel = 0;
     if (Settings().newUnitIndex >= 0)

@@ -418,6 +418,10 @@ public:
     CICDraft m_baseDraft;
     int32_t m_bComparison = 0;
     int32_t m_bModelBuilding = 0;
+    // The stop question after each message box while the trios are built;
+    // its "Больше не выводить" clears this one only, so the build still
+    // counts as running (no autosave meanwhile).
+    int32_t m_bAskToStop = 0;
     int32_t m_bStopRequested = 0;
     // Set when the model was last built as an individual model, cleared by
     // a build for the trios of the set.

@@ -1,4 +1,5 @@
 #include "model/model.h"
+#include "model/modelpieces.h"
 #include "model/tests/modeltestsupport.h"
 
 #include "platform/strings.h"
@@ -396,8 +397,11 @@ TEST_F(ModelTest, GroupInscriptions)
         QString expected;
     };
     const Case cases[] = {
-        {trios({{"96", "170", "2"}, {"88", "170", "2"}, {"92", "170", "2"}}), QString(),
+        {trios({{"96", "170", "2"}, {"88", "170", "2"}, {"92", "170", "2"}}), DefaultPieceTemplate(),
          QStringLiteral("Юбка Перед  88,92,96-170-2 Основа")},
+        // An emptied template is one without "@": no tail.
+        {trios({{"96", "170", "2"}, {"88", "170", "2"}, {"92", "170", "2"}}), QString(),
+         QStringLiteral("Юбка Перед88,92,96-170-2")},
         {trios({{"88", "164", "1"}, {"92", "164", "1"}, {"96", "164", "1"}, {"88", "170", "1"}, {"92", "170", "1"},
                 {"96", "170", "1"}}),
          QStringLiteral("%DETAL%@ %PARM1% %PARM2% %PARM3%@"), QStringLiteral("Перед 88:96 164:170 1")},

@@ -17,6 +17,9 @@ void CAppModelBuildHost::BeginProgress(int count)
     m_progress = std::make_unique<CICProgressWnd>(m_pParent, kv::LoadStr(IDS_PROGRESS_TITLE),
                                                   kv::LoadStr(IDS_PROGRESS_CANCEL), kv::LoadStr(IDS_PROGRESS_CONFIRM),
                                                   kv::MsgYesNo, kv::AnsNo, true);
+    // The trio's text: a heading, a blank line and one line per grading
+    // parameter.
+    m_progress->SetWindowSize(7, 390);
     m_progress->SetRange(0, count);
     m_progress->Show();
 }

@@ -1,35 +1,59 @@
 #include "vuredaruzaz/ui/progresswnd.h"
 
 #include "platform/messages.h"
+#include "platform/messagefollowup.h"
 #include "platform/ui/placement.h"
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 CICProgressWnd::CICProgressWnd(QWidget* parent, const QString& title, const QString& cancelText,
                                const QString& confirmText, unsigned confirmStyle, int keepGoing, bool modal)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
       m_strTitle(title.isEmpty() ? QStringLiteral("Progress") : title), m_strConfirm(confirmText),
-      m_nConfirmStyle(confirmStyle), m_nKeepGoing(keepGoing), m_pText(new QLabel), m_pBar(new QProgressBar),
-      m_pCancel(new QPushButton(cancelText.isEmpty() ? QStringLiteral(" Cancel ") : cancelText))
+      m_nConfirmStyle(confirmStyle), m_nKeepGoing(keepGoing), m_pText(new QLabel(this)),
+      m_pBar(new QProgressBar(this)), m_pCancel(new QPushButton(this)),
+      m_strCancel(cancelText.isEmpty() ? QStringLiteral(" Cancel ") : cancelText)
 {
     setWindowTitle(m_strTitle);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_pText);
-    layout->addWidget(m_pBar);
-    layout->addWidget(m_pCancel, 0, Qt::AlignRight);
+    setFont(QApplication::font("QMessageBox"));
+    m_pText->setTextFormat(Qt::PlainText);
+    m_pText->setWordWrap(false);
+    m_pText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_pCancel->setText(m_strCancel);
     m_pBar->setRange(m_nLower, m_nUpper);
     m_pBar->setTextVisible(false);
     connect(m_pCancel, &QPushButton::clicked, this, &CICProgressWnd::OnCancel);
     resize(390, 130);
+    SetWindowSize(m_nLines, 390);
     m_bModal = modal;
     if (modal)
         setWindowModality(Qt::ApplicationModal);
+}
+
+void CICProgressWnd::SetWindowSize(int lines, int width)
+{
+    m_nLines = qMax(1, lines);
+    const QFontMetrics metrics(font());
+    QStringList ms;
+    for (int i = 0; i < m_nLines; ++i)
+        ms << QStringLiteral("M");
+    const int textHeight = metrics.boundingRect(QRect(0, 0, width, 0), Qt::AlignLeft, ms.join(QLatin1Char('\n'))).height();
+    const int edgeX = 2, edgeY = 2;   // the system's edge
+    const QString buttonText = m_strCancel + QStringLiteral("  ");
+    const int buttonWidth = metrics.horizontalAdvance(buttonText) + 4 * edgeX;
+    const int buttonHeight = metrics.height() + 3 * edgeY;
+    const QRect text(10, 10, width, textHeight);
+    const QRect button(text.right() + 1 - buttonWidth, text.bottom() + 1 + 10, buttonWidth, buttonHeight);
+    m_pText->setGeometry(text);
+    m_pCancel->setGeometry(button);
+    m_pBar->setGeometry(QRect(QPoint(text.left(), button.top() + edgeY),
+                              QPoint(button.left() - 10 - 1, button.bottom() - edgeY)));
+    setFixedSize(width + 20, textHeight + buttonHeight + 30);
 }
 
 void CICProgressWnd::Show()
@@ -50,8 +74,6 @@ void CICProgressWnd::ShowPlaced()
 void CICProgressWnd::Place()
 {
     ensurePolished();
-    if (layout() != nullptr)
-        layout()->activate();   // the size it shows with
     kv::CentreIn(*this, kv::PlacementArea(parentWidget(), *this), frameGeometry().height());
 }
 
@@ -110,6 +132,8 @@ void CICProgressWnd::PeekAndPump(bool cancelOnEscape)
 void CICProgressWnd::OnCancel()
 {
     if (m_nConfirmStyle != 0) {
+        // This box is the stop question itself: nothing asks it again.
+        const kv::NoMessageFollowUp once;
         m_nLastAnswer = kv::MessageBox(m_strConfirm, m_nConfirmStyle);
         if (m_nLastAnswer == m_nKeepGoing)
             return;

@@ -22,6 +22,11 @@ public:
                    const QString& confirmText = QString(), unsigned confirmStyle = 0, int keepGoing = 0,
                    bool modal = false);
 
+    // Lays the window out for a text of that many lines and that width in
+    // pixels: the text at the top, the bar beside the Cancel button under
+    // it. The window keeps its top-left corner.
+    void SetWindowSize(int lines, int width);
+
     // Shown without taking the focus; hidden.
     void Show();
     void Hide();
@@ -56,7 +61,9 @@ private:
     int m_nStep = 1;
     int m_nLower = 0;
     int m_nUpper = 100;
+    int m_nLines = 4;
     QLabel* m_pText;
     QProgressBar* m_pBar;
     QPushButton* m_pCancel;
+    QString m_strCancel;
 };

@@ -12,40 +12,21 @@
 #include "views/ui/tabview.h"
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/mainframe.h"
+#include "vuredaruzaz/ui/valuedialogs.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
-#include <QVBoxLayout>
-
-
-bool CICShellMasterHost::ChooseSeveral(const QString& caption, const QStringList& items, std::vector<int>* checked)
+bool CICShellMasterHost::ChooseSeveral(const QString& prompt, const QStringList& items, std::vector<int>* checked)
 {
-    QDialog dialog(m_app.MainFrame());
-    dialog.setWindowTitle(caption);
+    CICDlgStrListValueMultiSelect dialog(m_app.MainFrame());
+    dialog.SetPrompt(prompt);
+    dialog.AppendChoices(items);
+    for (size_t i = 0; i < dialog.m_arFlags.size() && i < checked->size(); ++i)
+        dialog.m_arFlags[i] = (*checked)[i] != 0 ? 1 : 0;
+    dialog.Initialise();
     dialog.resize(450, 550);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(caption, &dialog));
-    auto* list = new QListWidget(&dialog);
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        auto* item = new QListWidgetItem(items[i], list);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(size_t(i) < checked->size() && (*checked)[size_t(i)] != 0 ? Qt::Checked : Qt::Unchecked);
-    }
-    layout->addWidget(list);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    checked->assign(size_t(items.size()), 0);
-    for (int i = 0; i < list->count(); ++i)
-        (*checked)[size_t(i)] = list->item(i)->checkState() == Qt::Checked ? 1 : 0;
+    *checked = dialog.m_arFlags;
     return true;
 }
 

@@ -47,6 +47,7 @@
 #include "vuredaruzaz/doccommands.h"
 #include "vuredaruzaz/ui/childframe.h"
 #include "vuredaruzaz/ui/dlggridbase.h"
+#include "vuredaruzaz/ui/docpropdlgs.h"
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/importcommands.h"
 #include "vuredaruzaz/ui/mainframe.h"
@@ -151,11 +152,14 @@ CVuredaruzazApp::CVuredaruzazApp(CICParamsVuredaruzaz& params)
         return !choice->path.isEmpty();
     };
     connect(&m_autosave, &QTimer::timeout, this, &CVuredaruzazApp::OnAutosaveTick);
+    kv::SetMessageFollowUp(this);
 }
 
 CVuredaruzazApp::~CVuredaruzazApp()
 {
     m_bDestroying = true;
+    if (kv::CurrentMessageFollowUp() == this)
+        kv::SetMessageFollowUp(nullptr);
     if (m_bReporting)
         kv::SetExceptionReporter({});
     m_autosave.stop();
@@ -422,6 +426,19 @@ void CVuredaruzazApp::StartAutosaveTimer(int seconds)
     m_autosave.stop();
     if (seconds > 0)
         m_autosave.start(seconds * 1000);
+}
+
+void CVuredaruzazApp::AfterMessageBox()
+{
+    CVuredaruzazDoc* doc = GetActiveDoc();
+    if (doc == nullptr || doc->m_bModelBuilding == 0 || doc->m_bAskToStop == 0)
+        return;
+    CICDlgStopModelCreation ask(m_pFrame.get());
+    const bool stop = ask.exec() == QDialog::Accepted;
+    if (ask.m_bDontAskAgain != 0)
+        doc->m_bAskToStop = 0;
+    if (stop)
+        doc->m_bStopRequested = 1;
 }
 
 void CVuredaruzazApp::OnAutosaveTick()

@@ -7,6 +7,7 @@
 #include "settings/ui/loginflow.h"
 #include "vuredaruzaz/ui/commandtable.h"
 #include "vuredaruzaz/icapp.h"
+#include "platform/messagefollowup.h"
 
 #include <QDialog>
 #include <QList>
@@ -31,7 +32,7 @@ class CICDataSet;
 class CICRecentStringList;
 class QLineEdit;
 
-class CVuredaruzazApp : public QObject, public CICApp
+class CVuredaruzazApp : public QObject, public CICApp, public kv::MessageFollowUp
 {
     Q_OBJECT
 public:
@@ -83,6 +84,10 @@ public:
     // The piece names join the default operand values of the settings.
     int MergeStringList(const QStringList& strings) override;
     CObject* GetActiveDocument() const override;
+    // While the active document builds its model with the stop question
+    // on: "Прервать создание модели?" after the box; "Прервать" asks the
+    // build to stop, the check box ends the question for this build.
+    void AfterMessageBox() override;
     // The algorithm's files for the support package, quoted after the command.
     void CollectProblemFiles(CObject* document, QString& command) override;
 

@@ -22,6 +22,7 @@
 #include "vuredaruzaz/ui/docviews.h"
 
 #include <QCursor>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -289,6 +290,94 @@ TEST_F(BlockMastersProgramTest, ListCommandOffersTheDrawingKinds)
     });
     m_app->OnCommand(33009);
     EXPECT_EQ(m_app->GetInputPrompt(), QStringLiteral("Укажите начало нового отрезка:"));
+}
+
+// Ctrl+W in the automatic transfer of pieces: the pieces of the source sheet
+// checked in a list of several choices; the ones left unchecked stay out of
+// the block, and the list shows the choice again the next time.
+TEST_F(BlockMastersProgramTest, AutomaticTransferChoosesItsPiecesFromAList)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")},
+                                 {1111, QStringLiteral("p0 - 0 0")},
+                                 {1111, QStringLiteral("p1 - 0 300")},
+                                 {1111, QStringLiteral("p2 - 400 300")},
+                                 {1002, QStringLiteral("l0 p0 p1")},
+                                 {1002, QStringLiteral("l1 p1 p2")},
+                                 {1002, QStringLiteral("l2 p2 p0")},
+                                 {1026, QStringLiteral("Перед p0 l0 p1 l1 p2 l2")},
+                                 {1111, QStringLiteral("q0 - 600 0")},
+                                 {1111, QStringLiteral("q1 - 600 200")},
+                                 {1111, QStringLiteral("q2 - 900 200")},
+                                 {1002, QStringLiteral("m0 q0 q1")},
+                                 {1002, QStringLiteral("m1 q1 q2")},
+                                 {1002, QStringLiteral("m2 q2 q0")},
+                                 {1026, QStringLiteral("Спинка q0 m0 q1 m1 q2 m2")},
+                                 {0, QString()}});
+    m_app->RunActive();
+    QTimer::singleShot(0, [] {
+        auto* macros = qobject_cast<CICDlgMacros*>(QApplication::activeModalWidget());
+        ASSERT_NE(macros, nullptr);
+        macros->Button(5)->click();
+    });
+    m_app->OnCommand(32945);
+    ASSERT_NE(Master(), nullptr);
+    ASSERT_TRUE(Master()->IsKindOf(QStringLiteral("CICMasterOperatorMultipleAutoCopyDetal")));
+    QWidget* input = m_app->MainFrame()->OutputBar()->Input();
+    Key(input, Qt::Key_Return);   // the new sheet's name offered
+    Key(input, Qt::Key_Return);   // the current sheet "Л" offered as the source
+
+    // Checked as they lie on the sheet; "Спинка" unchecked by a click.
+    struct Seen
+    {
+        QString prompt;
+        QSize size;
+        QStringList checked;
+    };
+    auto pieces = [](QListWidget* list) {
+        QStringList checked;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->isSelected())
+                checked << list->item(i)->text();
+        return checked;
+    };
+    auto choose = [&](Seen* seen, const QString& toggle, const QString& button) {
+        QTimer::singleShot(0, [=] {
+            auto* dialog = qobject_cast<CICDlgStrListValueMultiSelect*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            QListWidget* list = dialog->List();
+            seen->prompt = dialog->findChild<QLabel*>()->text();
+            seen->size = dialog->size();
+            seen->checked = pieces(list);
+            if (!toggle.isEmpty()) {
+                const QList<QListWidgetItem*> items = list->findItems(toggle, Qt::MatchExactly);
+                ASSERT_EQ(items.size(), 1);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  list->visualItemRect(items[0]).center());
+            }
+            for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                if (b->text() == button)
+                    QTest::mouseClick(b, Qt::LeftButton);
+        });
+        ASSERT_TRUE(m_app->IsCommandEnabled(33009));
+        m_app->OnCommand(33009);
+    };
+    Seen first, again, cancelled;
+    choose(&first, QStringLiteral("Спинка"), QStringLiteral("OK"));
+    EXPECT_EQ(first.prompt, QStringLiteral("Выберите деталь"));
+    EXPECT_EQ(first.size, QSize(450, 550));
+    EXPECT_EQ(first.checked, (QStringList{QStringLiteral("Перед"), QStringLiteral("Спинка")}));
+    choose(&again, QStringLiteral("Перед"), QStringLiteral("Отмена"));
+    EXPECT_EQ(again.checked, QStringList{QStringLiteral("Перед")});
+    choose(&cancelled, QString(), QStringLiteral("Отмена"));
+    EXPECT_EQ(cancelled.checked, QStringList{QStringLiteral("Перед")});
+
+    for (const char* text : {"1000", "10", "0"})
+        Answer(QString::fromUtf8(text));
+    Settle();
+    EXPECT_EQ(Master(), nullptr) << m_app->GetInputPrompt().toStdString();
+    const QStringList copies = RowsOf(1051);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(copies[0].startsWith(QStringLiteral("Перед Перед "))) << copies[0].toStdString();
 }
 
 // The grid of the pieces' properties: every column shows, and together

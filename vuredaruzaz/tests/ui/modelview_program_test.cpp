@@ -38,6 +38,8 @@
 #include "views/ui/viewaction.h"
 #include "vuredaruzaz/ui/apphelp.h"
 #include "vuredaruzaz/ui/dlggridbase.h"
+#include "vuredaruzaz/ui/docpropdlgs.h"
+#include "vuredaruzaz/ui/progresswnd.h"
 #include "vuredaruzaz/ui/namelists.h"
 #include "vuredaruzaz/ui/valuedialogs.h"
 #include "tabulon/grid/inplaceedit.h"
@@ -52,6 +54,10 @@
 #include <QButtonGroup>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QUrl>
@@ -86,6 +92,43 @@ protected:
             if (frame->GetKind() == CChildFrame::Model)
                 return frame;
         return nullptr;
+    }
+
+    // "Создать модель заново" for sizes 84 up to the given index, height
+    // 164 and fullness 2, the grading parameters taken as they are. A
+    // stopped build leaves no model to show: "Показать модель" offers the
+    // grading parameters again, and they are cancelled.
+    void RebuildQuickModel(int maxSize, bool stopped = false)
+    {
+        CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
+        using I = CICModelLadderon::Index;
+        for (const auto& [index, value] : {std::pair{I::minSize, 0}, {I::maxSize, maxSize}, {I::minHeight, 2},
+                                           {I::maxHeight, 2}, {I::minFullness, 1}, {I::maxFullness, 1}})
+            set.SetIndex(index, value);
+        m_steps->Answer<CDlgStandart>([](CDlgStandart* dialog) { dialog->accept(); });
+        if (stopped)
+            m_steps->Answer<CDlgStandart>([](CDlgStandart* dialog) { dialog->reject(); });
+        // "Все равно заново создать модель?" when it is up to date.
+        kv::CurrentRecordingService()->answers = {kv::AnsYes};
+        m_app->OnCommand(32920);
+    }
+    // The next stop question: the check box ticked when asked, then a
+    // click on "Прервать" or "Продолжить".
+    void AnswerStopQuestion(bool stop, bool dontAskAgain)
+    {
+        m_steps->Answer<CICDlgStopModelCreation>([stop, dontAskAgain](CICDlgStopModelCreation* ask) {
+            EXPECT_EQ(ask->windowTitle(), QStringLiteral("Вопрос"));
+            EXPECT_EQ(ask->DontAskBox()->text(), QStringLiteral("Больше не выводить это сообщение"));
+            EXPECT_FALSE(ask->DontAskBox()->isChecked());
+            if (dontAskAgain)
+                QTest::mouseClick(ask->DontAskBox(), Qt::LeftButton, Qt::NoModifier,
+                                  QPoint(4, ask->DontAskBox()->height() / 2));
+            const QString text = stop ? QStringLiteral("Прервать") : QStringLiteral("Продолжить");
+            for (QPushButton* button : ask->findChildren<QPushButton*>())
+                if (button->text() == text)
+                    QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_FALSE(ask->isVisible()) << text.toStdString();
+        });
     }
 
     // A file choice answered with its first entry, the new file, and the
@@ -240,6 +283,104 @@ TEST_F(ModelProgramTest, ModelViewInscriptionsFollowTheSettingsTemplate)
     params->m_pieceAnnotation.m_strTemplate = QStringLiteral("%DETAL% / %PARM1%");
     m_app->UpdateAllDocumentViews();   // what the settings sheet's OK does
     EXPECT_EQ(piece->m_strText, piece->GetName() + QStringLiteral(" / ") + trio->m_TrioDef.GetValue(0));
+
+    // An emptied template writes no label, not one of the program's own.
+    params->m_pieceAnnotation.m_strTemplate.clear();
+    m_app->UpdateAllDocumentViews();
+    EXPECT_TRUE(piece->m_strText.isEmpty()) << piece->m_strText.toStdString();
+    params->m_pieceAnnotation.m_strTemplate = QStringLiteral("%DETAL%");
+    m_app->UpdateAllDocumentViews();
+    EXPECT_EQ(piece->m_strText, piece->GetName());
+}
+
+// Every message box while the trios are built is followed by the question
+// whether to stop: "Прервать" leaves the model empty, "Продолжить" goes on,
+// and "Больше не выводить это сообщение" ends the question for that build
+// only.
+TEST_F(ModelProgramTest, StopQuestionFollowsTheMessagesOfAModelBuild)
+{
+    // A message first in the algorithm: every trio's run shows it.
+    CICAlgorithm& algorithm = m_doc->m_algorithm;
+    algorithm.First();
+    algorithm.Insert();
+    algorithm.GetField(CICAlgorithm::colOperator)->SetAsInteger(1143);
+    algorithm.SetOperand(QStringLiteral("\"Проверка\""));
+    algorithm.Post();
+    auto messages = [] {
+        int n = 0;
+        for (const auto& entry : kv::CurrentRecordingService()->shown)
+            n += entry.text.startsWith(QStringLiteral("Проверка")) ? 1 : 0;
+        return n;
+    };
+
+    AnswerStopQuestion(true, false);
+    RebuildQuickModel(2, true);   // sizes 84 to 92
+    EXPECT_EQ(m_doc->m_model.GetTrioCount(), 0);
+    EXPECT_EQ(m_doc->m_bModelBuilding, 0);
+    EXPECT_EQ(m_doc->m_bStopRequested, 0);
+
+    // Ticked: no question after the messages of the other trios.
+    kv::CurrentRecordingService()->Clear();
+    AnswerStopQuestion(false, true);
+    RebuildQuickModel(2);
+    EXPECT_EQ(m_doc->m_model.GetTrioCount(), 3);
+    EXPECT_GE(messages(), 3);
+
+    // The next build asks again: on after the first trio, off after the
+    // second.
+    kv::CurrentRecordingService()->Clear();
+    AnswerStopQuestion(false, false);
+    AnswerStopQuestion(true, false);
+    RebuildQuickModel(2, true);
+    EXPECT_EQ(m_doc->m_model.GetTrioCount(), 0);
+    EXPECT_GE(messages(), 2);
+
+    // Without a build a message asks nothing.
+    kv::MessageBox(QStringLiteral("Проверка"));
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+// The model build's progress window is laid out for seven lines of text,
+// 390 pixels wide, with the bar beside "Прервать" under the text.
+TEST_F(ModelProgramTest, ModelBuildProgressWindowHasTheBarBesideItsButton)
+{
+    bool checked = false;
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (checked)
+            return;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* wnd = qobject_cast<CICProgressWnd*>(top);
+            if (wnd == nullptr || !wnd->isVisible())
+                continue;
+            checked = true;
+            auto* text = wnd->findChild<QLabel*>();
+            auto* bar = wnd->findChild<QProgressBar*>();
+            auto* button = wnd->findChild<QPushButton*>();
+            ASSERT_TRUE(text && bar && button);
+            EXPECT_EQ(button->text(), QStringLiteral("Прервать"));
+            EXPECT_EQ(text->geometry().topLeft(), QPoint(10, 10));
+            EXPECT_EQ(text->width(), 390);
+            // Seven lines of the window's font.
+            EXPECT_GE(text->height(), 7 * QFontMetrics(wnd->font()).height() - 7);
+            EXPECT_EQ(wnd->width(), 410);
+            EXPECT_EQ(wnd->height(), text->height() + button->height() + 30);
+            EXPECT_EQ(button->geometry().right(), text->geometry().right());
+            EXPECT_EQ(button->y(), text->geometry().bottom() + 1 + 10);
+            // The bar beside the button, not under it.
+            EXPECT_EQ(bar->x(), 10);
+            EXPECT_EQ(bar->geometry().right() + 1, button->x() - 10);
+            EXPECT_GT(bar->y(), button->y());
+            EXPECT_LT(bar->geometry().bottom(), button->geometry().bottom());
+            EXPECT_GE(wnd->rect().bottom(), button->geometry().bottom() + 10);
+        }
+    });
+    probe.start();
+    RebuildQuickModel(2);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(m_doc->m_model.GetTrioCount(), 3);
 }
 
 // The model view draws its pieces, on the screen and into a plotter's job,
