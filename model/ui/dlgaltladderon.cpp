@@ -105,8 +105,6 @@ void CICDlgAltModelLadderonList::OnInitDialog()
 
 bool CICDlgAltModelLadderonList::AskSet(QString& name, QString& accordance)
 {
-    if (m_askSet)
-        return m_askSet(name, accordance);
     CICDlgAltModelLadderon dialog(this);
     dialog.m_strName = name;
     dialog.m_strAccordanceName = accordance;

@@ -7,7 +7,6 @@
 #include "model/modeldialogrules.h"
 
 #include <QDialog>
-#include <functional>
 
 class QLineEdit;
 class QListWidget;
@@ -43,9 +42,6 @@ public:
     // Set before the dialog runs: the model's list, changed in place.
     CICAltSetList::List* m_pList = nullptr;
     int m_nChosen = -1;
-
-    // Runs the naming dialog; false on Cancel. Window tests replace it.
-    std::function<bool(QString& name, QString& accordance)> m_askSet;
 
     void OnInitDialog();
     void OnAdd();

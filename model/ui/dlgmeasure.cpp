@@ -395,8 +395,7 @@ bool CICDlgMeasureRealValuesDefinitions::EditColumn(int k, const QString& title)
     grid.setWindowTitle(title);
     if (!grid.LoadColumn(*m_pTable, k))
         return false;
-    const bool ok = m_editValues ? m_editValues(grid) : grid.exec() == QDialog::Accepted;
-    if (!ok)
+    if (grid.exec() != QDialog::Accepted)
         return false;
     grid.StoreColumn(*m_pTable, k);
     if (m_setModified)
@@ -411,18 +410,12 @@ void CICDlgMeasureRealValuesDefinitions::OnAdd()
     CICModelTrioDef trio;
     if (m_pLadderon != nullptr)
         m_pLadderon->GetBaseTrioValues(trio);
-    bool ok = false;
-    if (m_chooseTrio) {
-        ok = m_chooseTrio(trio);
-    } else {
-        CICDlgChangeTrioDef dialog(this);
-        dialog.SetLadderon(m_pLadderon);
-        dialog.SetTrioDef(trio);
-        ok = dialog.exec() == QDialog::Accepted;
-        trio = dialog.GetTrioDef();
-    }
-    if (!ok)
+    CICDlgChangeTrioDef dialog(this);
+    dialog.SetLadderon(m_pLadderon);
+    dialog.SetTrioDef(trio);
+    if (dialog.exec() != QDialog::Accepted)
         return;
+    trio = dialog.GetTrioDef();
     m_pTable->AddTrioColumn(trio);
     const QString line = RealValueTrioLine(trio);
     m_list->addItem(line);

@@ -126,9 +126,6 @@ public:
 
     const CICModelLadderon* m_pLadderon = nullptr;
     CICMeasureReportWithRealValues* m_pTable = nullptr;
-    // Window tests answer the nested dialogs (false: Cancel).
-    std::function<bool(CICModelTrioDef&)> m_chooseTrio;
-    std::function<bool(CICDlgGridMeasureReportRealValues&)> m_editValues;
     // Marks the algorithm document modified.
     std::function<void()> m_setModified;
 

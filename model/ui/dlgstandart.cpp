@@ -278,19 +278,11 @@ void CDlgStandart::OnChooseAlternative()
 {
     if (m_pModel == nullptr || !CheckAlternative())
         return;
-    int chosen = -1;
-    bool ok = false;
-    if (m_chooseAlternative) {
-        ok = m_chooseAlternative(chosen);
-    } else {
-        CICDlgAltModelLadderonList dialog(this);
-        dialog.m_pList = &m_pModel->GetAdditionalSets();
-        ok = dialog.exec() == QDialog::Accepted;
-        chosen = dialog.m_nChosen;
-    }
-    if (!ok)
+    CICDlgAltModelLadderonList dialog(this);
+    dialog.m_pList = &m_pModel->GetAdditionalSets();
+    if (dialog.exec() != QDialog::Accepted)
         return;
-    m_nAlternative = chosen;
+    m_nAlternative = dialog.m_nChosen;
     if (CICModelLadderonAdd* alt = Alternative()) {
         m_altName->setText(alt->m_strName);
         m_bChanged = 1;
@@ -393,20 +385,14 @@ void CDlgStandart::OnChooseTrios()
         before.emplace_back(trio->m_bEnabled, trio->m_nColor);
         list.push_back(trio.get());
     }
-    bool ok = false;
-    if (m_chooseTrios) {
-        ok = m_chooseTrios(list, base);
-    } else {
-        CICDlgChoiseTrio dialog(this);
-        dialog.m_arTrios = list;
-        dialog.m_pLadderon = &set;
-        dialog.m_TrioDef = base;
-        dialog.m_nBaseSize = m_combo[0]->currentIndex();
-        dialog.m_nBaseHeight = m_combo[3]->currentIndex();
-        dialog.m_nBaseFullness = m_combo[6]->currentIndex();
-        ok = dialog.exec() == QDialog::Accepted;
-    }
-    if (!ok)
+    CICDlgChoiseTrio dialog(this);
+    dialog.m_arTrios = list;
+    dialog.m_pLadderon = &set;
+    dialog.m_TrioDef = base;
+    dialog.m_nBaseSize = m_combo[0]->currentIndex();
+    dialog.m_nBaseHeight = m_combo[3]->currentIndex();
+    dialog.m_nBaseFullness = m_combo[6]->currentIndex();
+    if (dialog.exec() != QDialog::Accepted)
         for (size_t i = 0; i < m_arTrios.size(); ++i)
             m_arTrios[i]->m_nColor = before[i].second;
 }

@@ -7,7 +7,6 @@
 #include "model/model.h"
 
 #include <QDialog>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,10 +31,6 @@ public:
     int m_bRangesChanged = 0;
     int m_nAlternative = -1;
     std::vector<std::unique_ptr<CICTrio>> m_arTrios;
-
-    // Window tests replace the nested dialogs.
-    std::function<bool(std::vector<CICTrio*>&, const CICModelTrioDef& base)> m_chooseTrios;
-    std::function<bool(int& chosen)> m_chooseAlternative;
 
     void OnInitDialog();
     void accept() override;

@@ -22,7 +22,6 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 
-#include <memory>
 
 namespace {
 
@@ -260,20 +259,14 @@ void CICFormulaView::OnEditTableFormula()
         copy->CopyData(table);
     } else {
         auto* fresh = new CICTableVar;
-        bool ok = false;
-        if (m_newTable) {
-            ok = m_newTable(*fresh);
-        } else {
-            CDlgNewTableVar dialog(this);
-            if (const CICModelLadderon* set = m_pFormulas->GetOwnLadderon())
-                dialog.m_arStandardNames = {set->GetLadderon().GetParam1Name(), set->GetLadderon().GetParam2Name(),
-                                            set->GetLadderon().GetParam3Name()};
-            dialog.m_pFormulas = m_pFormulas;
-            dialog.m_pTableVar = fresh;
-            dialog.m_pCalculator = &m_pFormulas->GetCalculator();
-            ok = dialog.exec() == QDialog::Accepted;
-        }
-        if (!ok) {
+        CDlgNewTableVar dialog(this);
+        if (const CICModelLadderon* set = m_pFormulas->GetOwnLadderon())
+            dialog.m_arStandardNames = {set->GetLadderon().GetParam1Name(), set->GetLadderon().GetParam2Name(),
+                                        set->GetLadderon().GetParam3Name()};
+        dialog.m_pFormulas = m_pFormulas;
+        dialog.m_pTableVar = fresh;
+        dialog.m_pCalculator = &m_pFormulas->GetCalculator();
+        if (dialog.exec() != QDialog::Accepted) {
             delete fresh;
             delete copy;
             return;
@@ -285,21 +278,14 @@ void CICFormulaView::OnEditTableFormula()
         m_pFormulas->Post();
         newTable = true;
     }
-    bool deleteFlag = false;
-    bool ok = false;
     m_pFormulas->GotoRecord(row);
-    if (m_editTable) {
-        ok = m_editTable(*copy, newTable, deleteFlag);
-    } else {
-        CDlgTableVarEdit editor(this);
-        editor.m_nUnits = m_pFormulas->GetUnitsIndex();
-        editor.m_bNewTable = newTable ? 1 : 0;
-        editor.m_pFormulas = m_pFormulas;
-        editor.m_pTableVar = copy;
-        ok = editor.exec() == QDialog::Accepted;
-        deleteFlag = editor.m_bDelete != 0;
-    }
-    ApplyTableEdit(*m_pFormulas, row, copy, ok, deleteFlag);
+    CDlgTableVarEdit editor(this);
+    editor.m_nUnits = m_pFormulas->GetUnitsIndex();
+    editor.m_bNewTable = newTable ? 1 : 0;
+    editor.m_pFormulas = m_pFormulas;
+    editor.m_pTableVar = copy;
+    const bool ok = editor.exec() == QDialog::Accepted;
+    ApplyTableEdit(*m_pFormulas, row, copy, ok, editor.m_bDelete != 0);
 }
 
 void CICFormulaView::OnOpenExplanation()
@@ -309,15 +295,10 @@ void CICFormulaView::OnOpenExplanation()
     // The folder as the settings hold it now.
     const CICParamsCommon* params = GetAppParams();
     const QString folder = params != nullptr ? params->m_strAddInfoPath : m_strAddInfoPath;
-    std::unique_ptr<CExplanationFileDialog> own;
-    CICFileDialog* dialog = m_pFileDialog;
-    if (dialog == nullptr) {
-        own = std::make_unique<CExplanationFileDialog>(this);
-        dialog = own.get();
-    }
+    CExplanationFileDialog dialog(this);
     QString tried;
     const eICExplanationResult result =
-        ShowFormulaExplanation(*m_pFormulas, folder, *dialog, [&tried](const QString& path) {
+        ShowFormulaExplanation(*m_pFormulas, folder, dialog, [&tried](const QString& path) {
             tried = path;
             return kv::OpenWithDesktop(path);
         });

@@ -9,9 +9,7 @@
 #include <functional>
 
 class CICFormulas;
-class CICFileDialog;
 class CICStatusPanes;
-class CICTableVar;
 
 enum : unsigned {
     ID_TABLE_FORMULA = 40811,
@@ -41,12 +39,6 @@ public:
 
     // The document's command that recalculates the formulas.
     std::function<void()> m_recalculate;
-    // The nested dialogs, replaced by window tests: the new table's
-    // parameters, then the editor (false: Cancel; deleteFlag set by it);
-    // the explanation's file dialog.
-    std::function<bool(CICTableVar& table)> m_newTable;
-    std::function<bool(CICTableVar& copy, bool newTable, bool& deleteFlag)> m_editTable;
-    CICFileDialog* m_pFileDialog = nullptr;
     // The explanations folder where the program has no settings (the
     // settings' AddInfoPath otherwise).
     QString m_strAddInfoPath;

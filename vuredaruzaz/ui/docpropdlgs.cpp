@@ -180,8 +180,7 @@ void CDlgDocPropertiesCreator::ShowAdditionalProperties()
     const CICDocAddProperties before = DocPropertyRules::Read(*m_pDocument);
     CICDlgDocPropertiesCreatorAdd dialog(m_pDocument, this);
     dialog.SetValues(before);
-    const bool ok = m_runAdditional ? m_runAdditional(dialog) : dialog.exec() == QDialog::Accepted;
-    if (!ok)
+    if (dialog.exec() != QDialog::Accepted)
         return;
     DocPropertyRules::Apply(*m_pDocument, before, dialog.GetValues(), m_closeModelWindows);
 }

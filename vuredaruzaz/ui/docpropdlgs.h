@@ -58,8 +58,6 @@ public:
     // "Дополнительно": the additional properties; a changed grain direction
     // or face-down setting closes the model windows and clears the model.
     virtual void ShowAdditionalProperties();
-    // Runs the additional properties dialog (tests answer it).
-    std::function<bool(CICDlgDocPropertiesCreatorAdd&)> m_runAdditional;
     std::function<void()> m_closeModelWindows;
 
     QString m_strFolder, m_strName, m_strSize, m_strCreated, m_strSaved, m_strAuthor;

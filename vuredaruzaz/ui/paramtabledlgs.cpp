@@ -149,19 +149,11 @@ void CICDlgGridModuleParamTable::PickValue(bool shift)
     const int row = table->GetCurRecord();
     const bool hasRecord = row >= 0 && row < table->GetNumRecords();
     if (m_bCallMode && (shift || !hasRecord)) {
-        QString name;
-        bool ok = false;
-        if (m_chooseVariable) {
-            ok = m_chooseVariable(&name);
-        } else {
-            CDlgAllVars list(this);
-            list.SetDocument(m_pDocument);
-            ok = list.exec() == QDialog::Accepted;
-            name = list.GetSelectedName();
-        }
-        if (ok && hasRecord) {
+        CDlgAllVars list(this);
+        list.SetDocument(m_pDocument);
+        if (list.exec() == QDialog::Accepted && hasRecord) {
             table->Edit();
-            table->GetField(CICDSModuleParamTable::colValue)->SetAsString(name);
+            table->GetField(CICDSModuleParamTable::colValue)->SetAsString(list.GetSelectedName());
             table->Post();
         }
         return;
@@ -184,19 +176,13 @@ void CICDlgGridModuleParamTable::PickValue(bool shift)
     values.First();
     const bool editable = !m_bCallMode;
     values.GetField(0)->SetReadOnly(editable ? 0 : 1);
-    bool ok = false;
-    if (m_chooseListValue) {
-        ok = m_chooseListValue(values, editable);
-    } else {
-        CICDlgGrid list(this);
-        list.SetCaption(IDS_VALUES_CAPTION);
-        list.SetCaption(table->GetField(CICDSModuleParamTable::colExplanation)->GetAsString(table->GetRecordPtr(row)));
-        list.SetDataSet(&values);
-        list.SetLocateField(values.GetField(0));
-        list.m_bGridEditable = editable;
-        ok = list.exec() == QDialog::Accepted;
-    }
-    if (!ok)
+    CICDlgGrid list(this);
+    list.SetCaption(IDS_VALUES_CAPTION);
+    list.SetCaption(table->GetField(CICDSModuleParamTable::colExplanation)->GetAsString(table->GetRecordPtr(row)));
+    list.SetDataSet(&values);
+    list.SetLocateField(values.GetField(0));
+    list.m_bGridEditable = editable;
+    if (list.exec() != QDialog::Accepted)
         return;
     if (editable) {
         table->SetDefaultValues(values, row);

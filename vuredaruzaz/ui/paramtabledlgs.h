@@ -7,7 +7,6 @@
 #include "interpreter/interptables.h"
 #include "vuredaruzaz/ui/dlggridbase.h"
 
-#include <functional>
 #include <vector>
 
 class CICOperatorDefinition;
@@ -43,12 +42,6 @@ public:
     // 40811 picks a value; append and delete follow the mode.
     bool OnCommand(unsigned id) override;
     bool IsCommandEnabled(unsigned id) const override;
-
-    // The lists the command opens (tests answer them): the all-variables
-    // list (true with a name), and the value list of a row in a one-column
-    // table (true after OK, the table's current record chosen).
-    std::function<bool(QString* name)> m_chooseVariable;
-    std::function<bool(CICDataSet& values, bool editable)> m_chooseListValue;
 
     QString m_strExplanation;
     QString m_strModuleName;

@@ -343,17 +343,10 @@ void CICWizardPageSizesign::OnSetActive()
 
 void CICWizardPageSizesign::ChooseSet()
 {
-    QString chosen;
-    if (m_chooseSet) {
-        chosen = m_chooseSet();
-    } else {
-        CDlgChoiseStandart dialog(this);
-        dialog.m_strFolder = m_strSetFolder.isEmpty() ? CICModelLadderon::GetFolder() : m_strSetFolder;
-        if (dialog.exec() == QDialog::Accepted)
-            chosen = dialog.m_strSetName;
-    }
-    if (!chosen.isEmpty())
-        LoadSet(chosen);
+    CDlgChoiseStandart dialog(this);
+    dialog.m_strFolder = m_strSetFolder.isEmpty() ? CICModelLadderon::GetFolder() : m_strSetFolder;
+    if (dialog.exec() == QDialog::Accepted && !dialog.m_strSetName.isEmpty())
+        LoadSet(dialog.m_strSetName);
 }
 
 void CICWizardPageSizesign::LoadSet(const QString& name)

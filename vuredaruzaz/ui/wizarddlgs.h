@@ -8,7 +8,6 @@
 
 #include <QDialog>
 #include <QList>
-#include <functional>
 
 class CICWizard;
 class QButtonGroup;
@@ -137,13 +136,12 @@ public:
     void SetLaterPages(const QList<CICWizardPage*>& pages) { m_later = pages; }
     void OnSetActive() override;
     bool OnWizardNext() override;
-    // The chooser of a standard set (CDlgChoiseStandart unless replaced) and
-    // the loading of the chosen set; a set that fails leaves none chosen.
+    // The chooser of a standard set (CDlgChoiseStandart) and the loading of
+    // the chosen set; a set that fails leaves none chosen.
     void ChooseSet();
     void LoadSet(const QString& name);
     CICModelLadderon& Ladderon() { return m_ladderon; }
     QString SetName() const { return m_ladderon.m_strName; }
-    std::function<QString()> m_chooseSet;
     QString m_strSetFolder;
 
 private:

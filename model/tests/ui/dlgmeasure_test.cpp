@@ -15,9 +15,16 @@
 #include "platform/profile.h"
 #include "platform/regstore.h"
 #include "settings/registry.h"
+#include "settings/tests/ui/modalanswer.h"
+#include "tabulon/grid/dbgrid.h"
 #include "tabulon/field.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QTest>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -106,19 +113,72 @@ TEST_F(MeasureDialogTest, CtrlOverwritesTheCurrentRowAndClosingDropsEmptyRows)
     EXPECT_EQ(m_table.GetNumRecords(), 3);
 }
 
+// A push button of a dialog by its text (without "&").
+QPushButton* MeasureTestButton(QWidget* dialog, const QString& text)
+{
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text().remove(QLatin1Char('&')) == text)
+            return button;
+    ADD_FAILURE() << "no button " << text.toStdString();
+    return nullptr;
+}
+
+// The grid dialog's own OK or Cancel.
+void MeasureTestClose(QDialog& dialog, QDialogButtonBox::StandardButton which)
+{
+    auto* box = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box->button(which), Qt::LeftButton);
+}
+
+// A click on the cell of a grid row in the column of a field, the text
+// typed over its text to the grid, then to its cell editor, and Enter.
+void MeasureTestTypeCell(CICDbGrid* grid, int row, int field, const QString& text)
+{
+    int column = 0;
+    while (column < grid->GetColumnCount() && int(grid->GetColumnField(column)) != field)
+        ++column;
+    QRect cell;
+    ASSERT_TRUE(grid->GetCellRect(row, column, &cell));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    auto focus = [grid]() -> QWidget* {
+        QWidget* focused = QApplication::focusWidget();
+        return focused != nullptr && grid->isAncestorOf(focused) ? focused : grid;
+    };
+    // The caret goes where the click was: the old text is erased first.
+    for (qsizetype n = grid->GetItemText(row, column).size(); n > 0; --n)
+        QTest::keyClick(focus(), Qt::Key_Backspace);
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, focus(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QTest::keyClick(focus(), Qt::Key_Return);
+}
+
 TEST_F(MeasureDialogTest, CancelledValuesOfANewTrioColumnStayZero)
 {
     bool modified = false;
     CICDlgMeasureRealValuesDefinitions dialog;
     dialog.m_pTable = &m_table;
-    dialog.m_chooseTrio = [](CICModelTrioDef& trio) {
-        trio.Set(QStringLiteral("92"), QStringLiteral("170"), QStringLiteral("2"));
-        return true;
-    };
-    dialog.m_editValues = [](CICDlgGridMeasureReportRealValues&) { return false; };
     dialog.m_setModified = [&modified] { modified = true; };
-    dialog.OnInitDialog();
-    dialog.OnAdd();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    // "Добавить": the trio typed into its combos, then its values cancelled.
+    int trios = 0, grids = 0;
+    AnswerNextDialog<CICDlgChangeTrioDef>(
+        [&grids](CICDlgChangeTrioDef& ask) {
+            const char* values[] = {"92", "170", "2"};
+            for (int i = 0; i < 3; ++i) {
+                ask.Combo(i)->lineEdit()->selectAll();
+                QTest::keyClicks(ask.Combo(i)->lineEdit(), QString::fromUtf8(values[i]));
+            }
+            AnswerNextDialog<CICDlgGridMeasureReportRealValues>(
+                [](CICDlgGridMeasureReportRealValues& grid) { MeasureTestClose(grid, QDialogButtonBox::Cancel); },
+                &grids);
+            QTest::mouseClick(MeasureTestButton(&ask, QStringLiteral("OK")), Qt::LeftButton);
+        },
+        &trios);
+    QTest::mouseClick(MeasureTestButton(&dialog, QStringLiteral("Добавить")), Qt::LeftButton);
+    EXPECT_EQ(trios, 1);
+    EXPECT_EQ(grids, 1);
     ASSERT_EQ(dialog.List()->count(), 1);
     EXPECT_EQ(dialog.List()->item(0)->text(), QStringLiteral("92  170  2"));
     ASSERT_EQ(m_table.GetTrioColumnCount(), 1);
@@ -126,21 +186,22 @@ TEST_F(MeasureDialogTest, CancelledValuesOfANewTrioColumnStayZero)
     ASSERT_EQ(m_table.GetRealValue(m_table.m_arTrios[0], &value, 1), 1);
     EXPECT_DOUBLE_EQ(value, 0.0);
     EXPECT_FALSE(modified);
-    // Values entered in the grid go back into the column.
-    dialog.m_editValues = [](CICDlgGridMeasureReportRealValues& grid) {
-        CICDataSet& values = grid.Values();
-        values.GotoRecord(1);
-        values.Edit();
-        values.GetField(CICDataSetForMeasureRealValues::colMeasureValue)->SetAsDouble(42.5);
-        values.Post();
-        return true;
-    };
+    // Values typed into the grid of "Изменить" go back into the column.
     dialog.List()->setCurrentRow(0);
-    dialog.OnChange();
+    AnswerNextDialog<CICDlgGridMeasureReportRealValues>(
+        [](CICDlgGridMeasureReportRealValues& grid) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&grid));
+            MeasureTestTypeCell(grid.Grid(), 2, CICDataSetForMeasureRealValues::colMeasureValue,
+                                QStringLiteral("42.5"));
+            MeasureTestClose(grid, QDialogButtonBox::Ok);
+        },
+        &grids);
+    QTest::mouseClick(MeasureTestButton(&dialog, QStringLiteral("Изменить")), Qt::LeftButton);
+    EXPECT_EQ(grids, 2);
     ASSERT_EQ(m_table.GetRealValue(m_table.m_arTrios[0], &value, 1), 1);
     EXPECT_DOUBLE_EQ(value, 42.5);
     EXPECT_TRUE(modified);
-    dialog.OnRemove();
+    QTest::mouseClick(MeasureTestButton(&dialog, QStringLiteral("Удалить")), Qt::LeftButton);
     EXPECT_EQ(m_table.GetTrioColumnCount(), 0);
     EXPECT_EQ(Shown().size(), 0);   // no question asked
 }

@@ -10,10 +10,14 @@
 #include "model/ui/modeluicommon.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "settings/tests/ui/modalanswer.h"
+#include "tabulon/grid/gridctrl.h"
+#include "model/ui/dlgtrio.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -75,15 +79,52 @@ TEST_F(GradingDialogTest, GradingByGivenSizesDisablesTheRanges)
     EXPECT_FALSE(m_dialog.Combo(2)->isEnabled());
     EXPECT_FALSE(m_dialog.AltBox()->isEnabled());
     EXPECT_TRUE(m_dialog.ChooseTriosButton()->isEnabled());
-    // Cancelling the trio choice restores every colour.
-    m_dialog.m_chooseTrios = [](std::vector<CICTrio*>& trios, const CICModelTrioDef&) {
-        for (CICTrio* t : trios)
-            t->m_nColor = 0x123456;
-        return false;
-    };
-    m_dialog.OnChooseTrios();
+    // The trio choice opens over the dialog: a mark clicked and cancelled
+    // leaves every colour, the same click with OK keeps it.
+    m_dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_dialog));
+    std::vector<uint32_t> before;
     for (const auto& trio : m_dialog.m_arTrios)
-        EXPECT_NE(trio->m_nColor, 0x123456u);
+        before.push_back(trio->m_nColor);
+    ASSERT_FALSE(before.empty());
+    auto colours = [this] {
+        std::vector<uint32_t> now;
+        for (const auto& trio : m_dialog.m_arTrios)
+            now.push_back(trio->m_nColor);
+        return now;
+    };
+    for (const char* close : {"Отмена", "OK"}) {
+        int shown = 0;
+        AnswerNextDialog<CICDlgChoiseTrio>(
+            [close](CICDlgChoiseTrio& choice) {
+                CGridCtrl* grid = choice.Grid();
+                // A white mark: a trio not chosen yet.
+                int row = 1, column = 1;
+                while (grid->GetItemBkColour(row, column) != 0xFFFFFFu)
+                    if (++column == grid->GetColumnCount()) {
+                        column = 1;
+                        ASSERT_LT(++row, grid->GetRowCount());
+                    }
+                QRect cell;
+                ASSERT_TRUE(grid->GetCellRect(row, column, &cell));
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+                EXPECT_EQ(grid->GetItemBkColour(row, column), 0x00FF00u);
+                for (QPushButton* button : choice.findChildren<QPushButton*>())
+                    if (button->text() == QString::fromUtf8(close)) {
+                        QTest::mouseClick(button, Qt::LeftButton);
+                        break;
+                    }
+            },
+            &shown);
+        QTest::mouseClick(m_dialog.ChooseTriosButton(), Qt::LeftButton);
+        EXPECT_EQ(shown, 1) << close;
+        std::vector<uint32_t> now = colours();
+        now.resize(before.size());
+        if (QString::fromUtf8(close) == QStringLiteral("OK"))
+            EXPECT_NE(now, before);
+        else
+            EXPECT_EQ(now, before);
+    }
 }
 
 TEST_F(GradingDialogTest, EmptySetNameAsksForASet)

@@ -9,10 +9,14 @@
 #include "model/ui/dlgtrio.h"
 #include "model/ui/dlgdoublevalue.h"
 #include "platform/profile.h"
+#include "settings/paramaccordance.h"
+#include "settings/tests/ui/modalanswer.h"
+#include "model/ui/modeluicommon.h"
 #include "tabulon/grid/gridctrl.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -141,26 +145,73 @@ TEST_F(TrioDialogTest, FixedWidthShowsItsButtonAndIsKeptInTheProfile)
     kv::DeleteProfileSection(QStringLiteral("DlgChoiseTrio"));
 }
 
+// A push button of a dialog by its text: the n-th of that text.
+QPushButton* TrioTestButton(QWidget* dialog, const QString& text, int n = 0)
+{
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == text && n-- == 0)
+            return button;
+    ADD_FAILURE() << "no button " << text.toStdString();
+    return nullptr;
+}
+
+// The naming dialog answered through its "..." buttons and OK; the name
+// it showed on opening is kept.
+void AnswerAltSetNaming(QString* shownName)
+{
+    AnswerNextDialog<CICDlgAltModelLadderon>([shownName](CICDlgAltModelLadderon& naming) {
+        *shownName = naming.findChildren<QLineEdit*>().value(0)->text();
+        QTest::mouseClick(TrioTestButton(&naming, QStringLiteral("...")), Qt::LeftButton);
+        QTest::mouseClick(TrioTestButton(&naming, QStringLiteral("..."), 1), Qt::LeftButton);
+        QTest::mouseClick(TrioTestButton(&naming, QStringLiteral("OK")), Qt::LeftButton);
+    });
+}
+
 TEST_F(TrioDialogTest, CancelledAlternativeListKeepsTheAddedSet)
 {
     QTemporaryDir dir;
+    QFile table(dir.filePath(QStringLiteral("Т2.accord")));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.close();
     CICModelLadderon::SetFolderSource([&dir] { return dir.path(); });
-    CICDlgAltModelLadderonList dialog;
-    dialog.m_pList = &m_model.GetAdditionalSets();
-    dialog.m_askSet = [](QString& name, QString& accordance) {
-        name = QStringLiteral("Мужской");
-        accordance = QStringLiteral("Т2");
+    CICParamAccordance::SetFolderSource([&dir] { return dir.path(); });
+    // The program's set list and list choice, which it installs at start.
+    QStringList names = {QStringLiteral("Мужской"), QStringLiteral("Женский")};
+    QStringList offered;
+    kvmodelui::StandardSetChooser() = [&names](QWidget*, const QString&, QString& name) {
+        name = names.takeFirst();
         return true;
     };
-    dialog.OnInitDialog();
-    dialog.OnAdd();
-    EXPECT_EQ(dialog.List()->count(), 1);
+    kvmodelui::ItemInput() = [&offered](QWidget*, const QString&, const QStringList& items, QString& chosen) {
+        offered = items;
+        chosen = items.value(0);
+        return true;
+    };
+    CICDlgAltModelLadderonList dialog;
+    dialog.m_pList = &m_model.GetAdditionalSets();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QString shownName = QStringLiteral("-");
+    AnswerAltSetNaming(&shownName);
+    QTest::mouseClick(TrioTestButton(&dialog, QStringLiteral("Добавить")), Qt::LeftButton);
+    EXPECT_EQ(shownName, QString());
+    EXPECT_EQ(offered, QStringList{QStringLiteral("Т2")});
+    ASSERT_EQ(dialog.List()->count(), 1);
     EXPECT_EQ(dialog.List()->currentRow(), 0);
     EXPECT_EQ(dialog.List()->item(0)->text(), QStringLiteral("Мужской    Т2"));
-    dialog.reject();
+    // Changed, the set's naming opens with its name.
+    AnswerAltSetNaming(&shownName);
+    QTest::mouseClick(TrioTestButton(&dialog, QStringLiteral("Изменить")), Qt::LeftButton);
+    EXPECT_EQ(shownName, QStringLiteral("Мужской"));
+    EXPECT_EQ(dialog.List()->item(0)->text(), QStringLiteral("Женский    Т2"));
+    QTest::mouseClick(TrioTestButton(&dialog, QStringLiteral("Отмена")), Qt::LeftButton);
     EXPECT_EQ(dialog.m_nChosen, -1);
     ASSERT_EQ(m_model.GetAdditionalSets().size(), 1u);
-    EXPECT_EQ(m_model.GetAdditionalSets()[0]->m_strName, QStringLiteral("Мужской"));
+    EXPECT_EQ(m_model.GetAdditionalSets()[0]->m_strName, QStringLiteral("Женский"));
+    EXPECT_EQ(m_model.GetAdditionalSets()[0]->m_strAccordanceName, QStringLiteral("Т2"));
+    kvmodelui::StandardSetChooser() = nullptr;
+    kvmodelui::ItemInput() = nullptr;
+    CICParamAccordance::SetFolderSource(nullptr);
     CICModelLadderon::SetFolderSource(nullptr);
 }
 

@@ -6,26 +6,58 @@
 #include "model/tablevar.h"
 #include "model/tests/modeltestsupport.h"
 #include "model/ui/formulaview.h"
-#include "settings/filedialog.h"
+#include "model/ui/dlgtablevar.h"
+#include "model/ui/dlgtablevaredit.h"
+#include "settings/tests/ui/modalanswer.h"
+#include "tabulon/grid/gridctrl.h"
 #include "tabulon/field.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 
 namespace {
 
-class ChosenFile : public CICFileDialog
+// The table editor that opens over the view, answered: the text typed
+// over its first data cell (none: left as it is), then its OK or Отмена.
+void AnswerTableEditor(int* shown, const QString& typed, const QString& close = QStringLiteral("OK"))
 {
-public:
-    QString GetDefaultExtension() const override { return QString(); }
-    void SetTitle(const QString&) override {}
-    void SetFilter(const QString&) override {}
-    void SetInitialFolder(const QString& folder) override { initial = folder; }
-    int DoModal() override { return 1; }
-    QString GetPathName() const override { return path; }
-    QString initial;
-    QString path;
-};
+    AnswerNextDialog<CDlgTableVarEdit>(
+        [typed, close](CDlgTableVarEdit& editor) {
+            if (!typed.isEmpty()) {
+                CGridCtrl* grid = editor.Grid();
+                QRect cell;
+                ASSERT_TRUE(grid->GetCellRect(1, 1, &cell));
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+                // The keys go to the grid, then to its cell editor once it
+                // is open (the view under the dialog may keep the focus).
+                auto focus = [grid]() -> QWidget* {
+                    auto* cellEditor = grid->viewport()->findChild<QPlainTextEdit*>();
+                    return cellEditor != nullptr && cellEditor->isVisible() ? static_cast<QWidget*>(cellEditor) : grid;
+                };
+                // The caret goes where the click was: the old text is erased first.
+                for (qsizetype n = grid->GetItemText(1, 1).size(); n > 0; --n)
+                    QTest::keyClick(focus(), Qt::Key_Backspace);
+                for (const QChar c : typed)
+                    QTest::sendKeyEvent(QTest::Click, focus(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QTest::keyClick(focus(), Qt::Key_Return);
+            }
+            for (QPushButton* button : editor.findChildren<QPushButton*>())
+                if (button->text().remove(QLatin1Char('&')) == close) {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    return;
+                }
+            ADD_FAILURE() << "no button " << close.toStdString();
+        },
+        shown);
+}
 
 class FormulaViewTest : public ModelPiecesFixture
 {
@@ -39,33 +71,40 @@ protected:
         auto table = std::make_unique<CICTableVar>();
         table->SetParam1Name(QStringLiteral("P1"));
         table->SetDimensions(2, 1);
+        table->SetRowHeader(0, QStringLiteral("50"));
+        table->SetRowHeader(1, QStringLiteral("52"));
+        table->SetCell(0, 0, QStringLiteral("1"));
+        table->SetCell(1, 0, QStringLiteral("2"));
         SetFormulaTable(m_formulas, 1, std::move(table));
+        // The editors check their parameters by their values.
+        m_formulas.RecalculateAll();
         m_view.SetFormulas(&m_formulas);
         m_view.OnInitialUpdate();
         m_view.m_recalculate = [this] { ++m_recalculated; };
-        m_view.m_editTable = [this](CICTableVar& copy, bool, bool&) {
-            ++m_edited;
-            copy.SetRowHeader(0, QStringLiteral("44"));
-            return true;
-        };
+        m_view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_view));
     }
     CICFormulas m_formulas;
     CICFormulaView m_view;
     int m_recalculated = 0;
     int m_edited = 0;
+    int m_rules = 0;
 };
 
 TEST_F(FormulaViewTest, ClicksFollowTheShownColumns)
 {
     m_formulas.GotoRecord(1);
+    AnswerTableEditor(&m_edited, QStringLiteral("44"));
     m_view.OnGridClick(2, 4);
     EXPECT_EQ(m_edited, 1);
-    EXPECT_EQ(m_formulas.GetTable(1)->GetRowHeader(0), QStringLiteral("44"));
+    EXPECT_EQ(m_formulas.GetTable(1)->GetCell(0, 0), QStringLiteral("44"));
     m_view.OnGridClick(2, 5);
     EXPECT_EQ(m_recalculated, 1);
     m_formulas.GetField(CICFormulas::fldN)->SetVisible(0);
+    AnswerTableEditor(&m_edited, QString());
     m_view.OnGridClick(2, 3);
     EXPECT_EQ(m_edited, 2);
+    EXPECT_EQ(m_formulas.GetTable(1)->GetCell(0, 0), QStringLiteral("44"));
     m_view.OnGridClick(2, 4);   // the value column with N hidden
     EXPECT_EQ(m_edited, 2);
     EXPECT_EQ(m_recalculated, 1);
@@ -76,43 +115,83 @@ TEST_F(FormulaViewTest, ClicksFollowTheShownColumns)
 
 TEST_F(FormulaViewTest, CancelledEditorOfANewTableClearsTheRow)
 {
-    m_formulas.GotoRecord(0);
-    m_view.m_newTable = [](CICTableVar& table) {
-        table.SetParam1Name(QStringLiteral("P1"));
-        table.SetDimensions(2, 1);
-        return true;
+    m_formulas.AppendFormula(QStringLiteral("Новая"), QStringLiteral("T2"), QString());
+    m_formulas.RecalculateAll();
+    // The new table's parameter typed, then the editor's Отмена of a new
+    // table deletes it.
+    int asked = 0;
+    auto answerParameters = [this, &asked](const QString& close) {
+        AnswerNextDialog<CDlgNewTableVar>(
+            [this, close](CDlgNewTableVar& parameters) {
+                QTest::keyClicks(parameters.First()->lineEdit(), QStringLiteral("P1"));
+                // The editor of a new table opens with its header rules:
+                // their OK, then the editor's Отмена.
+                if (close == QStringLiteral("OK"))
+                    AnswerNextDialog<CDlgTableGenerate>(
+                        [this](CDlgTableGenerate& rules) {
+                            AnswerTableEditor(&m_edited, QString(), QStringLiteral("Отмена"));
+                            for (QPushButton* button : rules.findChildren<QPushButton*>())
+                                if (button->text() == QStringLiteral("OK")) {
+                                    QTest::mouseClick(button, Qt::LeftButton);
+                                    return;
+                                }
+                        },
+                        &m_rules);
+                for (QPushButton* button : parameters.findChildren<QPushButton*>())
+                    if (button->text() == close) {
+                        QTest::mouseClick(button, Qt::LeftButton);
+                        return;
+                    }
+            },
+            &asked);
     };
-    m_view.m_editTable = [](CICTableVar&, bool newTable, bool& deleteFlag) {
-        EXPECT_TRUE(newTable);
-        deleteFlag = true;   // the editor's Cancel of a new table
-        return true;
-    };
+    answerParameters(QStringLiteral("OK"));
     m_view.OnCommand(ID_TABLE_FORMULA);
-    EXPECT_EQ(m_formulas.GetTable(0), nullptr);
-    EXPECT_EQ(m_formulas.GetText(0, CICFormulas::fldFormula), QString());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(m_rules, 1);
+    EXPECT_EQ(m_edited, 1);
+    EXPECT_EQ(m_formulas.GetTable(2), nullptr);
+    EXPECT_EQ(m_formulas.GetText(2, CICFormulas::fldFormula), QString());
     // Cancelling the new table's parameters changes nothing.
-    m_formulas.GotoRecord(0);
+    m_formulas.GotoRecord(2);
     m_formulas.Edit();
     m_formulas.GetField(CICFormulas::fldFormula)->SetAsString(QStringLiteral("1"));
     m_formulas.Post();
-    m_view.m_newTable = [](CICTableVar&) { return false; };
+    answerParameters(QStringLiteral("Отмена"));
     m_view.OnCommand(ID_TABLE_FORMULA);
-    EXPECT_EQ(m_formulas.GetTable(0), nullptr);
-    EXPECT_EQ(m_formulas.GetText(0, CICFormulas::fldFormula), QStringLiteral("1"));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(m_edited, 1);
+    EXPECT_EQ(m_formulas.GetTable(2), nullptr);
+    EXPECT_EQ(m_formulas.GetText(2, CICFormulas::fldFormula), QStringLiteral("1"));
 }
 
 TEST_F(FormulaViewTest, ExplanationWithoutAFileAppendsTheChosenName)
 {
     QTemporaryDir dir;
-    ChosenFile dialog;
-    dialog.path = dir.filePath(QStringLiteral("talia.pdf"));
-    m_view.m_pFileDialog = &dialog;
+    QFile chosen(dir.filePath(QStringLiteral("talia.pdf")));
+    ASSERT_TRUE(chosen.open(QIODevice::WriteOnly));
+    chosen.close();
     m_view.m_strAddInfoPath = dir.path();
     m_formulas.GotoRecord(0);
     m_formulas.Edit();
     m_formulas.GetField(CICFormulas::fldName)->SetAsString(QStringLiteral("Талия ]x[ нет.pdf]"));
     m_formulas.Post();
+    // The file dialog opens in the explanations folder; the file's name
+    // typed and Enter.
+    QString folder;
+    int shown = 0;
+    AnswerNextDialog<QFileDialog>(
+        [&folder](QFileDialog& files) {
+            folder = files.directory().absolutePath();
+            auto* name = files.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            QTest::keyClicks(name, QStringLiteral("talia.pdf"));
+            QTest::keyClick(name, Qt::Key_Return);
+        },
+        &shown);
     m_view.OnCommand(ID_FORMULA_EXPLANATION_CMD);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(folder, QDir(dir.path()).absolutePath());
     EXPECT_EQ(m_formulas.GetText(0, CICFormulas::fldName), QStringLiteral("Талия ]x[ нет.pdf] [talia.pdf]"));
 }
 

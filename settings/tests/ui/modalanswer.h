@@ -10,14 +10,21 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+// An answer given while another dialog is still open (the next one opens
+// when that closes) waits a while for a modal dialog to be there.
 template <class D>
-void AnswerNextDialog(const std::function<void(D&)>& answer, int* shown = nullptr)
+void AnswerNextDialog(const std::function<void(D&)>& answer, int* shown = nullptr, int waits = 100)
 {
-    QTimer::singleShot(0, [answer, shown] {
+    QTimer::singleShot(waits == 100 ? 0 : 20, [answer, shown, waits] {
         auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (modal == nullptr && waits > 0) {
+            AnswerNextDialog<D>(answer, shown, waits - 1);
+            return;
+        }
         auto* dialog = qobject_cast<D*>(modal);
         if (dialog == nullptr) {
-            ADD_FAILURE() << "no " << D::staticMetaObject.className() << " opened";
+            ADD_FAILURE() << "no " << D::staticMetaObject.className() << " opened but "
+                          << (modal != nullptr ? modal->metaObject()->className() : "none");
             if (modal != nullptr)
                 modal->reject();
             return;

@@ -4,12 +4,14 @@
 #include "platform/messages.h"
 #include "settings/auxtables.h"
 #include "settings/operatorcatalogue.h"
+#include "settings/tests/ui/modalanswer.h"
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
 #include "views/ui/gridview.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,43 +61,57 @@ TEST_F(DocDialogsTest, PropertiesStoreTheLockAndTheAdditionalValues)
     EXPECT_EQ(dialog.m_strAuthor, QStringLiteral("Иванова"));
     EXPECT_EQ(dialog.ReadyBox()->text(), QStringLiteral("Модель готова для производства"));
 
+    // "Дополнительно" opens the additional properties over the dialog.
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QPushButton* more = nullptr;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Дополнительно"))
+            more = button;
+    ASSERT_NE(more, nullptr);
+    int shown = 0;
+    // A click on a box or a grain button, then OK ("1") or Отмена ("2").
+    const auto answer = [&shown](const QString& boxText, int grain, const char* close) {
+        AnswerNextDialog<CICDlgDocPropertiesCreatorAdd>(
+            [boxText, grain, close](CICDlgDocPropertiesCreatorAdd& add) {
+                EXPECT_TRUE(add.ClearButton()->isVisibleTo(&add));
+                // On the mark of the box or button, where a click takes.
+                const auto click = [](QAbstractButton* button) {
+                    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
+                };
+                for (QCheckBox* box : add.findChildren<QCheckBox*>())
+                    if (!boxText.isEmpty() && box->text() == boxText)
+                        click(box);
+                if (grain >= 0)
+                    click(add.GrainGroup()->button(grain));
+                QTest::mouseClick(add.findChild<QPushButton*>(QString::fromUtf8(close)), Qt::LeftButton);
+            },
+            &shown);
+    };
+
     // Only the strict inequalities change: the model windows stay.
     int closed = 0;
     dialog.m_closeModelWindows = [&closed] { ++closed; };
-    dialog.m_runAdditional = [](CICDlgDocPropertiesCreatorAdd& add) {
-        add.Initialise();
-        EXPECT_TRUE(add.ClearButton()->isVisibleTo(&add));
-        const QList<QCheckBox*> boxes = add.findChildren<QCheckBox*>();
-        for (QCheckBox* box : boxes)
-            if (box->text() == QStringLiteral("Строгие неравенства"))
-                box->setChecked(true);
-        add.accept();
-        return true;
-    };
-    dialog.ShowAdditionalProperties();
+    answer(QStringLiteral("Строгие неравенства"), -1, "1");
+    QTest::mouseClick(more, Qt::LeftButton);
+    EXPECT_EQ(shown, 1);
     EXPECT_EQ(closed, 0);
     EXPECT_EQ(m_doc->m_nFlags & 0x8u, 0x8u);
     EXPECT_TRUE(m_doc->IsModified());
 
     // A new grain direction closes the model windows; Cancel changes nothing.
     m_doc->SetModifiedFlag(0);
-    dialog.m_runAdditional = [](CICDlgDocPropertiesCreatorAdd& add) {
-        add.Initialise();
-        add.GrainGroup()->button(3)->setChecked(true);
-        add.accept();
-        return true;
-    };
-    dialog.ShowAdditionalProperties();
+    answer(QString(), 3, "1");
+    QTest::mouseClick(more, Qt::LeftButton);
+    EXPECT_EQ(shown, 2);
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(m_doc->m_nFlags & 0x3u, 0x1u);
     m_doc->SetModifiedFlag(0);
-    dialog.m_runAdditional = [](CICDlgDocPropertiesCreatorAdd& add) {
-        add.Initialise();
-        add.GrainGroup()->button(0)->setChecked(true);
-        return false;
-    };
-    dialog.ShowAdditionalProperties();
+    answer(QString(), 0, "2");
+    QTest::mouseClick(more, Qt::LeftButton);
+    EXPECT_EQ(shown, 3);
     EXPECT_EQ(closed, 1);
+    EXPECT_EQ(m_doc->m_nFlags & 0x3u, 0x1u);
     EXPECT_FALSE(m_doc->IsModified());
 
     // The lock is stored and marks the document; the ready flag does not.

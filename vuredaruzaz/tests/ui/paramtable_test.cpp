@@ -10,7 +10,9 @@
 #include "operators/bodyprotocol.h"
 #include "settings/operatorcatalogue.h"
 #include "tabulon/field.h"
+#include "settings/tests/ui/modalanswer.h"
 #include "tabulon/grid/dbgrid.h"
+#include "vuredaruzaz/ui/dlggridbase.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,6 +31,14 @@ using namespace kvtest;
 QString Text(CICDataSet& set, int row, int column)
 {
     return set.GetField(column)->GetAsString(set.GetRecordPtr(row));
+}
+
+// A click on the value cell of a data row of a grid dialog's grid.
+void ClickParamListCell(CICDbGrid* grid, int dataRow)
+{
+    QRect cell;
+    ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount() + dataRow, grid->GetColumnCount() - 1, &cell));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
 }
 
 class ParamTableTest : public ::testing::Test
@@ -67,14 +78,17 @@ TEST_F(ParamTableTest, CallModeNeedsEveryValueAndTakesListValues)
     // The list dialog fills the value with the first word of the line.
     table.GotoRecord(1);
     QStringList offered;
-    dialog.m_chooseListValue = [&offered](CICDataSet& values, bool editable) {
-        EXPECT_FALSE(editable);
-        for (int i = 0; i < values.GetNumRecords(); ++i)
-            offered << Text(values, i, 0);
-        values.GotoRecord(1);
-        return true;
-    };
+    bool editable = true;
+    AnswerNextDialog<CICDlgGrid>([&offered, &editable](CICDlgGrid& list) {
+        CICDbGrid* grid = list.Grid();
+        editable = list.m_bGridEditable;
+        for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount(); ++r)
+            offered << grid->GetItemText(r, grid->GetColumnCount() - 1);
+        ClickParamListCell(grid, 1);
+        QTest::mouseClick(list.OkButton(), Qt::LeftButton);
+    });
     dialog.PickValue(false);
+    EXPECT_FALSE(editable);
     EXPECT_EQ(offered, (QStringList {"10", "20 мм", "30"}));
     EXPECT_EQ(Text(table, 1, CICDSModuleParamTable::colValue), QStringLiteral("20"));
 
@@ -118,8 +132,11 @@ TEST_F(ParamTableTest, PickingInTheDraftAndDefinitionLists)
     table.GotoRecord(1);
     EXPECT_TRUE(definition.IsDeleteEnabled());
     // The author lists [10][20][30] ...
-    definition.m_chooseListValue = [](CICDataSet& values, bool editable) {
-        EXPECT_TRUE(editable);
+    // The list the real dialog shows, filled in its data set (typing into
+    // appended rows of this list does not reach them in the window tests).
+    AnswerNextDialog<CICDlgGrid>([](CICDlgGrid& list) {
+        EXPECT_TRUE(list.m_bGridEditable);
+        CICDataSet& values = *list.GetDataSet();
         values.GotoRecord(0);
         values.Edit();
         values.GetField(0)->SetAsString(QStringLiteral("10"));
@@ -129,16 +146,16 @@ TEST_F(ParamTableTest, PickingInTheDraftAndDefinitionLists)
             values.GetField(0)->SetAsString(QString::fromUtf8(v));
             values.Post();
         }
-        return true;
-    };
+        QTest::mouseClick(list.OkButton(), Qt::LeftButton);
+    });
     definition.PickValue(false);
     EXPECT_EQ(Text(table, 1, CICDSModuleParamTable::colDefaultValues), QStringLiteral("[10][20][30]"));
     EXPECT_TRUE(table.GetIsSelected(1));
     // ... and an emptied list unmarks the record.
-    definition.m_chooseListValue = [](CICDataSet& values, bool) {
-        values.RecreateData(0);
-        return true;
-    };
+    AnswerNextDialog<CICDlgGrid>([](CICDlgGrid& list) {
+        list.GetDataSet()->RecreateData(0);
+        QTest::mouseClick(list.OkButton(), Qt::LeftButton);
+    });
     definition.PickValue(false);
     EXPECT_FALSE(table.GetIsSelected(1));
     EXPECT_TRUE(table.GetField(CICDSModuleParamTable::colDefaultValues)->GetIsNull(table.GetRecordPtr(1)));

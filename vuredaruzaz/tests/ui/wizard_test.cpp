@@ -7,6 +7,7 @@
 #include "platform/strings.h"
 #include "settings/operatorcatalogue.h"
 #include "settings/paramsvuredaruzaz.h"
+#include "settings/tests/ui/modalanswer.h"
 #include "views/ui/previewfiledlg.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
@@ -27,6 +28,28 @@
 namespace {
 
 constexpr int kMillimetres = 1;
+
+// The set list of the size-sign page, answered: a click on the named set
+// and OK (the file of `removed` goes first, as if someone deleted it), or
+// Отмена without a name. shown counts the lists that opened.
+void AnswerWizardSetList(const QString& name, int* shown, const QString& removed = QString())
+{
+    AnswerNextDialog<CDlgChoiseStandart>(
+        [name, removed](CDlgChoiseStandart& chooser) {
+            if (name.isEmpty()) {
+                QTest::mouseClick(chooser.findChild<QPushButton*>(QStringLiteral("2")), Qt::LeftButton);
+                return;
+            }
+            const QList<QListWidgetItem*> found = chooser.List()->findItems(name, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << name.toStdString();
+            QTest::mouseClick(chooser.List()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              chooser.List()->visualItemRect(found[0]).center());
+            if (!removed.isEmpty())
+                QFile::remove(removed);
+            QTest::mouseClick(chooser.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+        },
+        shown);
+}
 
 class WizardTest : public ::testing::Test
 {
@@ -88,7 +111,6 @@ TEST_F(WizardTest, WithoutASetTheTrioPageIsSkippedAndTheAnswersAreChecked)
 {
     CICWizardAlgNew wizard(kMillimetres);
     wizard.m_strInitialFolder = m_dir.path();
-    wizard.SizesignPage()->m_chooseSet = [] { return QString(); };
     wizard.Start();
     EXPECT_FALSE(wizard.BackButton()->isEnabled());
 
@@ -103,7 +125,10 @@ TEST_F(WizardTest, WithoutASetTheTrioPageIsSkippedAndTheAnswersAreChecked)
     EXPECT_EQ(Shown().value(1), kv::FormatStr(10017, QStringLiteral("Юбка"), m_dir.path()));
     EXPECT_EQ(wizard.CurrentPage(), wizard.FilePage());
     wizard.FilePage()->NameEdit()->setText(QStringLiteral("Брюки"));
+    int lists = 0;
+    AnswerWizardSetList(QString(), &lists);   // the empty folder's list cancelled
     ASSERT_TRUE(wizard.Next());
+    EXPECT_EQ(lists, 1);
     EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("Брюки.cnstr"))));   // the test file is gone
 
     // No set chosen: sheet, first point and final follow without the trio.
@@ -164,11 +189,14 @@ TEST_F(WizardTest, ASetBringsTheTrioPageAndAFailedSetRemovesIt)
     WriteSet(QStringLiteral("Пустой"), false);
     CICWizardAlgNew wizard(kMillimetres);
     wizard.m_strInitialFolder = m_dir.path();
-    QString next = QStringLiteral("Женский");
-    wizard.SizesignPage()->m_chooseSet = [&next] { return next; };
     wizard.Start();
+    wizard.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard));
     wizard.FilePage()->NameEdit()->setText(QStringLiteral("Платье"));
+    int lists = 0;
+    AnswerWizardSetList(QStringLiteral("Женский"), &lists);
     ASSERT_TRUE(wizard.Next());
+    EXPECT_EQ(lists, 1);
     EXPECT_EQ(wizard.SizesignPage()->SetName(), QStringLiteral("Женский"));
     ASSERT_TRUE(wizard.Next());
     ASSERT_EQ(wizard.CurrentPage(), wizard.TrioPage());
@@ -191,14 +219,21 @@ TEST_F(WizardTest, ASetBringsTheTrioPageAndAFailedSetRemovesIt)
     wizard.Back();
     wizard.Back();
     ASSERT_EQ(wizard.CurrentPage(), wizard.SizesignPage());
-    next = QStringLiteral("Пустой");
+    // The page's link opens the list again.
+    QPushButton* other = wizard.SizesignPage()->findChild<QPushButton*>(QStringLiteral("1263"));
+    ASSERT_NE(other, nullptr);
     kv::CurrentRecordingService()->Clear();
-    wizard.SizesignPage()->ChooseSet();
+    AnswerWizardSetList(QStringLiteral("Пустой"), &lists);
+    QTest::mouseClick(other, Qt::LeftButton);
+    EXPECT_EQ(lists, 2);
     EXPECT_TRUE(wizard.SizesignPage()->SetName().isEmpty());
     ASSERT_EQ(Shown().size(), 1);
     EXPECT_EQ(Shown()[0], kv::FormatStr(16755, QStringLiteral("Пустой")));
-    next = QStringLiteral("Нет");   // no such file
-    wizard.SizesignPage()->ChooseSet();
+    // A set whose file went after the list was made.
+    WriteSet(QStringLiteral("Нет"), true);
+    AnswerWizardSetList(QStringLiteral("Нет"), &lists, m_signs + QStringLiteral("/Нет.grd"));
+    QTest::mouseClick(other, Qt::LeftButton);
+    EXPECT_EQ(lists, 3);
     EXPECT_TRUE(wizard.SizesignPage()->SetName().isEmpty());
     ASSERT_TRUE(wizard.Next());
     EXPECT_EQ(wizard.CurrentPage(), wizard.SheetPage());
@@ -209,7 +244,6 @@ TEST_F(WizardTest, EnterGoesOnPageByPageAndFinishesOnTheLastPage)
 {
     CICWizardAlgNew wizard(kMillimetres);
     wizard.m_strInitialFolder = m_dir.path();
-    wizard.SizesignPage()->m_chooseSet = [] { return QString(); };
     wizard.Start();
     wizard.show();
     wizard.activateWindow();
@@ -224,9 +258,12 @@ TEST_F(WizardTest, EnterGoesOnPageByPageAndFinishesOnTheLastPage)
     };
     // Далее by its button with the focus on it, then Enter from page to page.
     wizard.NextButton()->setFocus();
+    int lists = 0;
+    AnswerWizardSetList(QString(), &lists);   // no set
     for (int i = 0; i < 8 && wizard.CurrentPage() != wizard.FinalPage(); ++i)
         enter();
     ASSERT_EQ(wizard.CurrentPage(), wizard.FinalPage());
+    EXPECT_EQ(lists, 1);
     EXPECT_TRUE(wizard.FinishButton()->isDefault());
     EXPECT_FALSE(wizard.NextButton()->isVisible());
     enter();
@@ -236,11 +273,12 @@ TEST_F(WizardTest, EnterGoesOnPageByPageAndFinishesOnTheLastPage)
     // Back from the last page: Далее is the default again.
     CICWizardAlgNew again(kMillimetres);
     again.m_strInitialFolder = m_dir.path();
-    again.SizesignPage()->m_chooseSet = [] { return QString(); };
     again.Start();
     again.FilePage()->NameEdit()->setText(QStringLiteral("Пальто"));
+    AnswerWizardSetList(QString(), &lists);
     while (again.CurrentPage() != again.FinalPage())
         ASSERT_TRUE(again.Next());
+    EXPECT_EQ(lists, 2);
     again.Back();
     EXPECT_TRUE(again.NextButton()->isDefault());
     EXPECT_FALSE(again.FinishButton()->isDefault());
