@@ -10,13 +10,11 @@
 
 #include "draft/detalmodel.h"
 #include "geometry/exception.h"
-#include "geometry/pathfunctions.h"
 #include "model/model.h"
 #include "model/modelimport.h"
 #include "model/modelsizesigns.h"
 #include "operators/opimports.h"
 #include "platform/messages.h"
-#include "platform/paths.h"
 
 namespace kv {
 
@@ -79,22 +77,8 @@ void InstallImportReaders()
         return true;
     });
     CICModelSizeSigns::SetModelLoader(
-        [](const QString& file, double scale, int, CICParamAccordance&, CICModel& into) {
+        [](const QString& file, double, int, CICParamAccordance&, CICModel& into) {
             try {
-                // A DXF file's trios as its import operators read them; any
-                // other file is a model or algorithm file.
-                if (GetPathExtension(file).compare(QStringLiteral(".dxf"), Qt::CaseInsensitive) == 0) {
-                    DxfPieceOptions options;
-                    options.coefficient = scale;
-                    std::vector<kv::ops::ImportedTrio> trios;
-                    ReadDxfTrios(kv::LocalPath(file), options, trios);
-                    for (const kv::ops::ImportedTrio& read : trios) {
-                        auto trio = std::make_unique<CICModelTrio>();
-                        trio->SetTrioDef(CICModelTrioDef(read.size, read.height, read.fullness));
-                        into.AddTrio(std::move(trio));
-                    }
-                    return true;
-                }
                 ImportModelFile(into, file, nullptr);
                 return true;
             } catch (const CException& e) {
