@@ -785,7 +785,7 @@ TEST_F(ModelProgramTest, TableCellRulesAskTheStepsAndFillTheCells)
                 // Enter does not close it; its buttons do.
                 QTest::keyClick(dialog->Edit(0), Qt::Key_Return);
                 EXPECT_TRUE(dialog->isVisible());
-                auto* button = dialog->findChild<QPushButton*>(QStringLiteral(ok ? "4839" : "4840"));
+                auto* button = dialog->findChild<QPushButton*>(ok ? QStringLiteral("4839") : QStringLiteral("4840"));
                 ASSERT_NE(button, nullptr);
                 QTest::mouseClick(button, Qt::LeftButton);
             });
