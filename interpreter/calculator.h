@@ -145,6 +145,10 @@ public:
     void SetDraft(CICDraft* draft) { m_pDraft = draft; }
     CICDraft* GetDraft() const { return m_pDraft; }
     void SetHost(const CICCalculatorHost* host) { m_pHost = host; }
+    // Whether the formulas read are being marked used (the interpreter's
+    // collection of the formulas in use); lookups outside the expression
+    // parser follow it too.
+    bool GetMarkFoundRecordsUsed() const { return m_pHost != nullptr && m_pHost->GetMarkFoundRecordsUsed(); }
     void AddNameSource(CICDataSet* dataSet, int nameField, int valueField);
     // The same with the fields given by name; a missing field makes the
     // source find nothing.

@@ -153,7 +153,6 @@ void CICInterpretator::SelectModelTrios(const QString& modelFile, const QString&
                 trio.colour = base ? 255u : 65280u;
                 trios.push_back(trio);
             }
-    // A model with no matching trio leaves the list as it was.
-    if (!trios.empty())
-        m_pSizeSigns->SetTrioList(trios);
+    // A model with no matching trio leaves the list empty.
+    m_pSizeSigns->SetTrioList(trios);
 }

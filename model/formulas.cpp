@@ -531,6 +531,10 @@ QString CICFormulas::LookUpTableCell(int row)
             throw CICCalcException(IDS_UNKNOWN_NAME, first ? prefix + message : message, def);
         }
         if (found) {
+            // A formula read only as a table parameter is in use as much as
+            // one an expression reads.
+            if (GetCalculator().GetMarkFoundRecordsUsed())
+                SetRecordUsed(m_nCurRecord, 1);
             CICField* value = GetField(fldValue);
             if (value->GetIsNull(GetRecordPtr(m_nCurRecord))) {
                 const QString message = kv::FormatStr(IDS_NOT_CALCULATED, name);

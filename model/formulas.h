@@ -20,6 +20,7 @@ class CICDraft;
 class CICModel;
 class CICModelLadderon;
 class CICTableVar;
+class QWidget;
 struct TranslateEntry;
 
 // A grading parameter with its current value.
@@ -37,10 +38,25 @@ struct CICStringVar
 // windows install it.
 class CICFormulas;
 
+// What the cell rules of a table formula ask ("Правила изменения ячеек
+// таблицы"): up to three numbers, a row shown for each non-empty prompt;
+// the values go in and, after OK, come back.
+struct CICTableCellRules
+{
+    QString caption;
+    QString prompt[3];
+    QString value[3];
+    // The up-downs' increment; none shown at 0.
+    double spinStep = 0.0;
+};
+
 class CICFormulasUi
 {
 public:
     virtual ~CICFormulasUi() = default;
+    // The program's three-value dialog over the rules, modal over the
+    // owner; true after OK.
+    virtual bool AskTableCellRules(QWidget* owner, CICTableCellRules& rules) = 0;
     // The focused grid column (fixed header column counted) of the active
     // document's formula window over the table, its frame activated; -1
     // without one.

@@ -17,6 +17,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -100,24 +101,33 @@ void ReadStoredModel(CICModel& model, CArchive& ar, const QString& path, int ver
     }
 }
 
-// The source file: a name with two backslashes in front is looked up in
-// the DOS model folder first (and only there); a missing name is tried
-// without its extension.
+// The source file: a name with two backslashes in front is first looked
+// up in the DOS model folder; every other name, and one not found there,
+// is completed as an algorithm file name, relative to the algorithm folder
+// (the current folder of the import). A missing name is tried without its
+// extension.
 QString ModelSourcePath(const QString& path)
 {
-    if (path.startsWith(QStringLiteral("\\\\"))) {
-        const CICParamsCommon* settings = GetAppParams();
+    const CICParamsCommon* settings = GetAppParams();
+    if (path.startsWith(QStringLiteral("\\\\")) && settings != nullptr && !settings->m_strDosModelPath.isEmpty()) {
         QString name = path.mid(2);
         name.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
         QString local;
-        if (settings == nullptr || settings->m_strDosModelPath.isEmpty()
-            || !kv::IsPlainNameInside(kv::LocalPath(settings->m_strDosModelPath), name, &local))
-            return QString();
-        return QFileInfo::exists(local) ? local : QString();
+        if (kv::IsPlainNameInside(kv::LocalPath(settings->m_strDosModelPath), name, &local)
+            && QFileInfo::exists(local))
+            return local;
     }
-    if (QFileInfo::exists(path))
-        return path;
-    return GetPathWithoutExtension(path);
+    const QString stored = settings != nullptr ? settings->GetAlgorithmFilePath(path) : path;
+    const auto local = [settings](const QString& name) {
+        const QString mapped = kv::LocalPath(name);
+        if (settings == nullptr || !QFileInfo(mapped).isRelative() || settings->m_strAlgorithmPath.isEmpty())
+            return mapped;
+        return kv::LocalPath(QDir(kv::LocalPath(settings->m_strAlgorithmPath)).filePath(mapped));
+    };
+    const QString source = local(stored);
+    if (QFileInfo::exists(source))
+        return source;
+    return local(GetPathWithoutExtension(stored));
 }
 
 void ScalePieces(CICModel& model, double kx, double ky)

@@ -110,6 +110,11 @@ double RuleSpinIncrement(int units)
     }
 }
 
+double CellRuleSpinIncrement(int units)
+{
+    return RuleSpinIncrement(units) / 10.0;
+}
+
 double ReadUserNumber(const QString& text)
 {
     QString t = text;

@@ -63,6 +63,9 @@ QStringList TableParamCandidates(const QStringList& standardNames, const CICForm
 // Header rules.
 // Spin increment of the rules dialog by length unit.
 double RuleSpinIncrement(int units);
+// Spin increment of the cell rules ("Правила изменения ячеек таблицы"):
+// a tenth of the header rules' increment.
+double CellRuleSpinIncrement(int units);
 // A number typed by the user: ',' reads as '.'; no number gives 0.
 double ReadUserNumber(const QString& text);
 // The shortest form within 0.0001, at most decimals + 4 digits.

@@ -978,11 +978,11 @@ TEST_F(InterpreterTest, HeightsAndModelTrios)
     EXPECT_EQ(m_interp.IsHeightUnused(0), 0);
     EXPECT_EQ(m_interp.IsHeightUnused(1), 1);
 
-    // A model with no matching trio leaves the list as it was.
+    // A model with no matching trio leaves the list empty.
     signs.model = {{QStringLiteral("120"), QStringLiteral("170"), QStringLiteral("1"), 0}};
     m_interp.SelectModelTrios(QStringLiteral("m.grd"), QStringLiteral("-"), 0);
     EXPECT_TRUE(signs.lastAccordance.isEmpty());
-    ASSERT_EQ(signs.trios.size(), 1u);
+    EXPECT_TRUE(signs.trios.empty());
     signs.model = {{QStringLiteral("96"), QStringLiteral("170"), QStringLiteral("1"), 0},
                    {QStringLiteral("100"), QStringLiteral("176"), QStringLiteral("1"), 0}};
     m_interp.SelectModelTrios(QStringLiteral("m.grd"), QStringLiteral("T"), 0);

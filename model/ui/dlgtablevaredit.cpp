@@ -102,6 +102,24 @@ QString CDlgTableVarEdit::Def() const
     return m_pFormulas->GetText(m_pFormulas->GetCurRecord(), CICFormulas::fldDef);
 }
 
+QString CDlgTableVarEdit::CalcOrMessage(const QString& text, QString* message)
+{
+    message->clear();
+    if (m_pCalc == nullptr)
+        return QString();
+    m_pCalc->SetFormulaMode(1);
+    double value = 0;
+    try {
+        value = m_pCalc->Calculate(text);
+    } catch (const CException& e) {
+        *message = e.GetErrorMessage();
+        if (message->isEmpty())
+            *message = text;
+    }
+    m_pCalc->SetFormulaMode(0);
+    return message->isEmpty() ? FormatRuleNumber(value, m_nDecimals) : QString();
+}
+
 QString CDlgTableVarEdit::Calc(const QString& text, bool* ok)
 {
     *ok = false;
@@ -413,26 +431,48 @@ void CDlgTableVarEdit::OnFillCells()
     if (!CheckParams())
         return;
     int column = FindCurrent(0), row = FindCurrent(1);
-    if (column < 1 || row < 1) {
+    const bool current = column >= 1 && row >= 1;
+    if (!current) {
         column = 1;
         row = 1;
     }
-    QString value = m_cells.GetCell(row, column), s1 = m_strTableStep[0], s2 = m_strTableStep[1];
-    bool ok = false;
-    if (m_runCellRules) {
-        ok = m_runCellRules(value, s1, s2);
-    } else {
-        const QString p1 = m_first->currentText(), p2 = m_second->currentText();
-        const QString prompt = p2.isEmpty()
-            ? kv::FormatStr(IDS_TABLE_VALUE_PROMPT1, p1, m_cells.GetCell(0, column))
-            : kv::FormatStr(IDS_TABLE_VALUE_PROMPT2, p1, m_cells.GetCell(0, column), p2, m_cells.GetCell(row, 0));
-        ok = kvmodelui::AskText(this, kv::LoadStr(IDS_TABLE_CELL_RULES), prompt, value);
-    }
-    if (!ok)
+    CICFormulasUi* ui = kv::FormulasUi();
+    if (ui == nullptr)
         return;
-    bool good = false;
-    const double step1 = s1.isEmpty() ? 0 : ReadUserNumber(Calc(s1, &good));
-    const double step2 = s2.isEmpty() ? 0 : ReadUserNumber(Calc(s2, &good));
+    const QString p1 = m_first->currentText(), p2 = m_second->currentText();
+    const QString h1 = current ? m_strCurrent[0] : m_cells.GetCell(0, 1);
+    const QString h2 = current ? m_strCurrent[1] : m_cells.GetCell(1, 0);
+    CICTableCellRules rules;
+    rules.caption = kv::LoadStr(IDS_TABLE_CELL_RULES);
+    rules.prompt[0] = p2.isEmpty() ? kv::FormatStr(IDS_TABLE_VALUE_PROMPT1, p1, h1)
+                                   : kv::FormatStr(IDS_TABLE_VALUE_PROMPT2, p1, h1, p2, h2);
+    rules.value[0] = m_cells.GetCell(row, column);
+    // A step is asked along a parameter with more than one data line.
+    if (m_cells.GetColumnCount() > 2) {
+        rules.prompt[1] = kv::FormatStr(IDS_TABLE_STEP_PROMPT, p1);
+        rules.value[1] = m_strTableStep[0];
+    }
+    if (m_cells.GetRowCount() > 2) {
+        rules.prompt[2] = kv::FormatStr(IDS_TABLE_STEP_PROMPT, p2);
+        rules.value[2] = m_strTableStep[1];
+    }
+    rules.spinStep = CellRuleSpinIncrement(m_nUnits);
+    if (!ui->AskTableCellRules(this, rules))
+        return;
+    const QString value = rules.value[0], s1 = rules.value[1], s2 = rules.value[2];
+    double steps[2] = {0, 0};
+    for (int p = 0; p < 2; ++p) {
+        const QString& text = p == 0 ? s1 : s2;
+        if (text.isEmpty())
+            continue;
+        QString message;
+        const QString calculated = CalcOrMessage(text, &message);
+        if (!message.isEmpty()) {
+            kv::MessageBox(TableErrorReport(message));
+            return;
+        }
+        steps[p] = ReadUserNumber(calculated);
+    }
     m_cells.SetCell(row, column, value);
     for (int c = 1; c < m_cells.GetColumnCount(); ++c)
         for (int r = 1; r < m_cells.GetRowCount(); ++r) {
@@ -443,14 +483,15 @@ void CDlgTableVarEdit::OnFillCells()
             const QString source = m_cells.GetCell(sr, sc);
             if (source.isEmpty())
                 continue;
-            const QString calculated = Calc(source, &good);
-            if (!good) {
-                kv::MessageBox(TableErrorReport(source));
+            QString message;
+            const QString calculated = CalcOrMessage(source, &message);
+            if (!message.isEmpty()) {
+                kv::MessageBox(TableErrorReport(message));
                 ShowCells();
                 return;
             }
-            m_cells.SetCell(r, c, FormatRuleNumber(ReadUserNumber(calculated) + (c - column) * step1
-                                                       + (r - row) * step2, m_nDecimals));
+            m_cells.SetCell(r, c, FormatRuleNumber(ReadUserNumber(calculated) + (c - column) * steps[0]
+                                                       + (r - row) * steps[1], m_nDecimals));
         }
     ShowCells();
     UpdateInfo();

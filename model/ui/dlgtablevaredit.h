@@ -35,8 +35,6 @@ public:
 
     // Window tests answer the rules dialog here (false: Cancel).
     std::function<bool(CDlgTableGenerate&)> m_runRules;
-    // The cell rules: first value and the two step texts (false: Cancel).
-    std::function<bool(QString& value, QString& step1, QString& step2)> m_runCellRules;
 
     void OnInitDialog();
     void UpdateInfo();
@@ -74,6 +72,8 @@ private:
     bool CheckParams();
     QString Def() const;
     QString Calc(const QString& text, bool* ok);
+    // The same, with the calculator's message when it fails (else empty).
+    QString CalcOrMessage(const QString& text, QString* message);
     int FindCurrent(int param) const;
     QString CurrentValue(int param);
     void RecogniseTableSteps();

@@ -290,8 +290,8 @@ TEST_F(ModelFileImportTest, ScaleFactorsAndTheDosModelFolder)
     // Points and steps are scaled and rounded apart: within a few units.
     EXPECT_NEAR(extent(scaled).first, 1.5 * extent(plain).first, 3.0);
     EXPECT_NEAR(extent(scaled).second, 2 * extent(plain).second, 3.0);
-    // Two backslashes name the DOS model folder only; a missing name there
-    // is a missing model.
+    // A name missing in the DOS model folder goes to the algorithm folder
+    // rule, where it is missing too.
     CICModel missing;
     EXPECT_EQ(Error(missing, QStringLiteral("\\\\other.mod")), kv::FormatStr(2016, QStringLiteral("\\\\other.mod")));
     EXPECT_EQ(Error(missing, QStringLiteral("\\\\..\\flag0.mod")), kv::FormatStr(2016, QStringLiteral("\\\\..\\flag0.mod")));

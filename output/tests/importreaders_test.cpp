@@ -123,6 +123,47 @@ TEST_F(ImportReadersTest, HeadersOfEveryVersionFrom10To23AreSkipped)
     }
 }
 
+// The import completes a source name as an algorithm file: ".cnstr" is
+// added, one leading backslash names the algorithm folder, a relative name
+// lies in that folder; a name whose completion is missing is read as it
+// stands; a name found nowhere is refused with 2016.
+TEST_F(ImportReadersTest, SourceNamesAreCompletedAsAlgorithmFiles)
+{
+    m_params.m_strAlgorithmPath = m_folder;
+    Write(QStringLiteral("skirt.cnstr"), ReaderModelFile("kvdem", 23));
+    Write(QStringLiteral("plain.mdl"), ReaderModelFile("kvdem", 23));
+    struct Case
+    {
+        QString path;
+        bool read;
+    };
+    const Case cases[] = {
+        {QStringLiteral("\\skirt"), true},
+        {QStringLiteral("\\skirt.cnstr"), true},
+        {QStringLiteral("skirt"), true},
+        {m_folder + QStringLiteral("/skirt"), true},
+        {m_folder + QStringLiteral("/plain.mdl"), true},
+        {QStringLiteral("\\plain.mdl"), true},
+        {QStringLiteral("\\missing"), false},
+        {QStringLiteral("\\\\skirt"), false},   // not in the DOS model folder nor under that server name
+    };
+    for (const Case& c : cases) {
+        CICModel model;
+        QString error;
+        try {
+            EXPECT_EQ(kv::ImportModelFile(model, c.path, nullptr), 1) << c.path.toStdString();
+        } catch (const CICException& e) {
+            error = e.GetErrorMessage();
+        }
+        if (c.read) {
+            EXPECT_EQ(error, QString()) << c.path.toStdString();
+            EXPECT_EQ(model.GetTrioCount(), 1) << c.path.toStdString();
+        } else {
+            EXPECT_EQ(error, kv::FormatStr(2016, c.path)) << c.path.toStdString();
+        }
+    }
+}
+
 TEST_F(ImportReadersTest, FilesThatCannotBeReadAreRefusedWithTheirMessage)
 {
     const QByteArray good = ReaderModelFile("kvdem", 23);

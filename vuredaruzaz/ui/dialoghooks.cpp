@@ -191,6 +191,22 @@ bool CICShellAlgorithmUi::ChooseFormulaVariable(const QString& initialName, QStr
     return ChooseFrom(nullptr, initialName, table != nullptr ? std::max(0, table->GetCurRecord()) : -1, name);
 }
 
+bool CICShellAlgorithmUi::AskTableCellRules(QWidget* owner, CICTableCellRules& rules)
+{
+    CICDlgStr3Value dialog(owner != nullptr ? owner : m_parent());
+    dialog.m_strCaption = rules.caption;
+    for (int i = 0; i < 3; ++i) {
+        dialog.m_strPrompt[i] = rules.prompt[i];
+        dialog.m_strValue[i] = rules.value[i];
+    }
+    dialog.m_dStep = rules.spinStep;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        rules.value[i] = dialog.m_strValue[i];
+    return true;
+}
+
 void CICShellAlgorithmUi::FinishCellEdit(int caret)
 {
     CICDbGrid* grid = m_selectListGrid;

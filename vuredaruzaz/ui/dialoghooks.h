@@ -45,6 +45,8 @@ public:
     // variable list.
     int GetFormulaViewColumn(const CICFormulas& table) override;
     bool ChooseFormulaVariable(const QString& initialName, QString* name) override;
+    // CICDlgStr3Value over the rules of filling a table's cells.
+    bool AskTableCellRules(QWidget* owner, CICTableCellRules& rules) override;
     // By the operator masters' rule.
     QString NormaliseOperandItem(const QString& item, int operandType, int operatorId, int index) override;
 

@@ -59,6 +59,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QLineEdit>
+#include <QLabel>
+#include <QToolButton>
 #include <QMenuBar>
 #include <QUrl>
 
@@ -887,6 +889,127 @@ TEST_F(ModelProgramTest, TableEditorMenuInsertsAndDeletesColumnsAndPrints)
     EXPECT_TRUE(deleteEnabled);
     EXPECT_EQ(deleted, 4);
     EXPECT_EQ(printed, 1);
+}
+
+// "Заново сформировать ячейки таблицы" of a table without steps asks in
+// the three-value dialog for the base value and the step along the
+// parameter (its up-downs step by the document's unit, 2,5 reads as 2.5),
+// and fills the row from them; asked again, it offers the step the table
+// now has. Cancel changes nothing.
+TEST_F(ModelProgramTest, TableCellRulesAskTheStepsAndFillTheCells)
+{
+    CICFormulas& formulas = m_doc->m_formulas;
+    int row = -1;
+    for (int r = 0; r < formulas.GetNumRecords(); ++r)
+        if (formulas.GetText(r, CICFormulas::fldDef) == QStringLiteral("Шю"))
+            row = r;
+    ASSERT_GE(row, 0);
+    // Headers the parameter's value does not reach: the base cell is the
+    // first one.
+    auto* table = new CICTableVar;
+    table->SetParam1Name(QStringLiteral("Пб"));
+    table->SetDimensions(3, 1);
+    for (int i = 0; i < 3; ++i)
+        table->SetRowHeader(i, QString::number(90001 + i));
+    formulas.GotoRecord(row);
+    formulas.Edit();
+    formulas.GetField(CICFormulas::fldTable)->SetAsPointer(table);
+    formulas.GetField(CICFormulas::fldFormula)->SetAsString(QStringLiteral("T(Пб)"));
+    formulas.Post();
+    CICFormulaView* view = OpenFormulaWindow();
+    ASSERT_NE(view, nullptr);
+    const double increments[] = {10, 1, 0.1, 0.001, 0.01, 0.01};
+    const int units = formulas.GetUnitsIndex();
+    const double increment = units >= 0 && units < 6 ? increments[units] : 0.1;
+
+    struct Asked
+    {
+        QString caption, prompt[3], value[3];
+        bool shown[3] = {}, spins[3] = {};
+        QString reformatted, spunUp, spunDown;
+    };
+    // One fill from the editor: the rules dialog answered by typing the
+    // base value and the step (or Cancel); the grid's data row after it.
+    const auto fill = [&](const QString& base, const QString& step, bool ok, Asked* asked) {
+        QStringList cells;
+        m_steps->Answer<CDlgTableVarEdit>([&](CDlgTableVarEdit* editor) {
+            m_steps->Answer<CICDlgStr3Value>([&](CICDlgStr3Value* dialog) {
+                asked->caption = dialog->windowTitle();
+                for (int i = 0; i < 3; ++i) {
+                    asked->prompt[i] = dialog->findChild<QLabel*>(QString::number(4830 + i))->text();
+                    asked->value[i] = dialog->Edit(i)->text();
+                    asked->shown[i] = dialog->Edit(i)->isVisible();
+                    asked->spins[i] = dialog->UpDown(i)->isVisible();
+                }
+                const auto type = [](QLineEdit* edit, const QString& text) {
+                    QTest::mouseClick(edit, Qt::LeftButton);
+                    edit->setFocus();
+                    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(edit, text);
+                };
+                type(dialog->Edit(0), base);
+                type(dialog->Edit(1), step);
+                QTest::keyClick(dialog->Edit(1), Qt::Key_Tab);   // leaves the box
+                asked->reformatted = dialog->Edit(1)->text();
+                const QList<QToolButton*> arrows = dialog->UpDown(1)->findChildren<QToolButton*>();
+                if (arrows.size() == 2) {
+                    QTest::mouseClick(arrows[0], Qt::LeftButton);
+                    asked->spunUp = dialog->Edit(1)->text();
+                    QTest::mouseClick(arrows[1], Qt::LeftButton);
+                    asked->spunDown = dialog->Edit(1)->text();
+                }
+                // Enter does not close it; its buttons do.
+                QTest::keyClick(dialog->Edit(0), Qt::Key_Return);
+                EXPECT_TRUE(dialog->isVisible());
+                auto* button = dialog->findChild<QPushButton*>(ok ? QStringLiteral("4839") : QStringLiteral("4840"));
+                ASSERT_NE(button, nullptr);
+                QTest::mouseClick(button, Qt::LeftButton);
+            });
+            for (QPushButton* button : editor->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("Заново сформировать ячейки таблицы"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            for (int c = 1; c < editor->Grid()->GetColumnCount(); ++c)
+                cells << editor->Grid()->GetItemText(1, c);
+            for (QPushButton* button : editor->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("OK"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+        });
+        formulas.GotoRecord(row);
+        QTest::keyClick(view->GetGrid(), Qt::Key_Return, Qt::ControlModifier);
+        return cells;
+    };
+
+    Asked first;
+    EXPECT_EQ(fill(QStringLiteral("10"), QStringLiteral("2,5"), true, &first),
+              QStringList({QStringLiteral("10"), QStringLiteral("12.5"), QStringLiteral("15")}));
+    EXPECT_EQ(first.caption, QStringLiteral("Правила изменения ячеек таблицы"));
+    EXPECT_EQ(first.prompt[0], QStringLiteral("Значение таблицы для \"Пб\"=90001:"));
+    EXPECT_EQ(first.prompt[1], QStringLiteral("Шаг изменения по параметру \"Пб\":"));
+    EXPECT_TRUE(first.shown[0]);
+    EXPECT_TRUE(first.shown[1]);
+    EXPECT_FALSE(first.shown[2]);   // one data row: no step along a second parameter
+    EXPECT_TRUE(first.spins[1]);
+    EXPECT_EQ(first.value[0], QString());
+    EXPECT_EQ(first.value[1], QString());   // a new table has no step
+    EXPECT_EQ(first.reformatted, QStringLiteral("2.5"));
+    EXPECT_DOUBLE_EQ(first.spunUp.toDouble(), 2.5 + increment) << units;
+    EXPECT_EQ(first.spunDown, QStringLiteral("2.5"));
+    const CICTableVar* stored = formulas.GetTable(row);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->GetCell(2, 0), QStringLiteral("15"));
+
+    // The second time the table's step is offered; the base cell changes
+    // with the steps typed.
+    Asked second;
+    EXPECT_EQ(fill(QStringLiteral("1"), QStringLiteral("-1"), true, &second),
+              QStringList({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("-1")}));
+    EXPECT_EQ(second.value[0], QStringLiteral("10"));
+    EXPECT_EQ(second.value[1], QStringLiteral("2.5"));
+
+    Asked cancelled;
+    EXPECT_EQ(fill(QStringLiteral("7"), QStringLiteral("7"), false, &cancelled),
+              QStringList({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("-1")}));
+    EXPECT_EQ(formulas.GetTable(row)->GetCell(2, 0), QStringLiteral("-1"));
 }
 
 // Ctrl+Space while a formula is typed in the formula window opens the

@@ -5,6 +5,7 @@
 #include "geometry/pathfunctions.h"
 #include "operators/bodyprotocol.h"
 #include "interpreter/calculator.h"
+#include "model/tablevar.h"
 #include "platform/help.h"
 #include "platform/tests/recordinghelp.h"
 #include "platform/profile.h"
@@ -553,6 +554,53 @@ TEST_F(ShellTest, RefreshUnusedFormulasMarksWhatTheGradingReads)
     // The marking ended with the build.
     doc->m_interpreter.Calculator().Calculate(QStringLiteral("ничейная+1"));
     EXPECT_EQ(used(QStringLiteral("ничейная")), 0);
+}
+
+// A formula that only a table formula reads, as its parameter, is in use:
+// "Обновить неиспользуемые формулы" marks it so, again on a second refresh,
+// while the table formula that nothing reads stays unused. Without the
+// marking a recalculation marks nothing.
+TEST_F(ShellTest, RefreshUnusedFormulasMarksATableParameterUsed)
+{
+    ASSERT_FALSE(StartWithSample().isEmpty());
+    CVuredaruzazDoc* doc = m_app->GetActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    NarrowGradingRange(*doc);
+    CICFormulas& formulas = doc->m_formulas;
+    formulas.AppendFormula(QString(), QStringLiteral("параметр"), QStringLiteral("3"));
+    const int tableRow = formulas.AppendFormula(QString(), QStringLiteral("табличная"), QStringLiteral("T(параметр)"));
+    auto* table = new CICTableVar;
+    table->SetParam1Name(QStringLiteral("параметр"));
+    table->SetDimensions(2, 1);
+    table->SetRowHeader(0, QStringLiteral("1-2"));
+    table->SetRowHeader(1, QStringLiteral("3-4"));
+    table->SetCell(0, 0, QStringLiteral("10"));
+    table->SetCell(1, 0, QStringLiteral("20"));
+    formulas.GotoRecord(tableRow);
+    formulas.Edit();
+    formulas.GetField(CICFormulas::fldTable)->SetAsPointer(table);
+    formulas.Post();
+    const auto row = [&](const QString& def) {
+        for (int r = 0; r < formulas.GetNumRecords(); ++r)
+            if (formulas.GetText(r, CICFormulas::fldDef) == def)
+                return r;
+        return -1;
+    };
+
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int r = 0; r < formulas.GetNumRecords(); ++r)
+            formulas.SetRecordUsed(r, 0);
+        EXPECT_TRUE(m_app->OnCommand(33037)) << pass;
+        EXPECT_EQ(doc->m_model.GetTrioCount(), 4) << Shown().join(QLatin1Char('\n')).toStdString();
+        ASSERT_GE(row(QStringLiteral("параметр")), 0);
+        EXPECT_EQ(formulas.GetIsUsed(row(QStringLiteral("параметр"))), 1) << pass;
+        EXPECT_EQ(formulas.GetIsUsed(row(QStringLiteral("табличная"))), 0) << pass;
+        EXPECT_DOUBLE_EQ(formulas.GetField(CICFormulas::fldValue)->GetAsDouble(
+                             formulas.GetRecordPtr(row(QStringLiteral("табличная")))), 20.0);
+    }
+    formulas.SetRecordUsed(row(QStringLiteral("параметр")), 0);
+    ASSERT_TRUE(formulas.RecalculateAll());
+    EXPECT_EQ(formulas.GetIsUsed(row(QStringLiteral("параметр"))), 0);
 }
 
 // A save that fails (a folder stands where the file is to be replaced)
