@@ -437,9 +437,13 @@ CICModel::CICModel()
 }
 CICModel::~CICModel() = default;
 
-QStringList& CICModel::DocumentNames()
+QStringList CICModel::DocumentNames()
 {
-    static QStringList names;
+    // Read each time: the settings sheet's OK changes the list while models
+    // are open.
+    QStringList names;
+    if (const CICParamsCommon* params = GetAppParams())
+        params->GetTableNames(names);
     return names;
 }
 

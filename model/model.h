@@ -351,8 +351,10 @@ public:
     QString m_strRemark;
     int m_bOutdated = 1;
     int m_bIndividual = 0;
-    // The names the settings give documents (read: documents renamed).
-    static QStringList& DocumentNames();
+    // The settings' names of measurement documents ("Контрольные
+    // измерения"): a document read under another name takes the one at its
+    // position; a new document chooses among them.
+    static QStringList DocumentNames();
 
 private:
     void SetFlag(uint32_t bit, int on) { m_nFlags = on ? (m_nFlags | bit) : (m_nFlags & ~bit); }

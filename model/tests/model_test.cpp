@@ -3,6 +3,7 @@
 #include "model/tests/modeltestsupport.h"
 
 #include "platform/strings.h"
+#include "settings/paramsvuredaruzaz.h"
 #include "settings/tests/archivebytes.h"
 
 #include <QDir>
@@ -174,10 +175,12 @@ TEST_F(ModelTest, DocumentsTakeTheSettingsNamesWhenRead)
     for (const char* name : {"Табель мер", "Старое", "Третий"})
         model.AddDocument(nullptr)->SetName(QString::fromUtf8(name));
     const QByteArray bytes = StoreBytes(model);
-    CICModel::DocumentNames() = QStringList({"Табель мер", "Новое"});
     CICModel read;
-    LoadBytes(read, bytes);
-    CICModel::DocumentNames().clear();
+    {
+        CICParamsVuredaruzaz settings;
+        settings.SetTableNames({QStringLiteral("Табель мер"), QStringLiteral("Новое")});
+        LoadBytes(read, bytes);
+    }
     ASSERT_EQ(read.GetDocumentCount(), 3);
     EXPECT_EQ(read.GetDocument(0)->GetName(), QStringLiteral("Табель мер"));
     EXPECT_EQ(read.GetDocument(1)->GetName(), QStringLiteral("Новое"));

@@ -4,6 +4,7 @@
 
 #include "shelltestkit.h"
 
+#include "model/measurereport.h"
 #include "model/ui/formulaview.h"
 #include "platform/paths.h"
 #include "platform/regstore.h"
@@ -17,6 +18,7 @@
 #include "vuredaruzaz/ui/docpropdlgs.h"
 #include "views/ui/operatorlistview.h"
 #include "tabulon/grid/dbgrid.h"
+#include "tabulon/grid/inplaceedit.h"
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/outputbar.h"
 #include "vuredaruzaz/ui/settingsdlgs.h"
@@ -399,6 +401,58 @@ TEST_F(SettingsSheetTest, RowNumbersFollowTheSettingInTheOpenFormulaWindow)
             view = frame->FormulaView();
     ASSERT_NE(view, nullptr);
     ExpectColumnNFollowsTheSetting(view->GetGrid());
+}
+
+// The names of "Контрольные измерения" edited on the documents page are
+// the ones a document read afterwards is held to: its measurement document
+// under a name no longer listed takes the new name at its place, with the
+// message. Cancel leaves the names as they were.
+TEST_F(SettingsSheetTest, MeasurementDocumentNamesReachTheDocumentsRead)
+{
+    const QString table = kv::LoadStr(CICMeasureReport::IDS_DEFAULT_NAME);
+    m_params->m_arTableNames = {table, QStringLiteral("Старое")};
+    m_doc->m_model.AddDocument(static_cast<CICAlgorithmDocument*>(m_doc))->SetName(table);
+    m_doc->m_model.AddDocument(static_cast<CICAlgorithmDocument*>(m_doc))->SetName(QStringLiteral("Старое"));
+    const QString path = AlgPath(QStringLiteral("Имена документов.cnstr"));
+    ASSERT_TRUE(m_app->SaveActiveAs(path, CVuredaruzazDoc::CURRENT_VERSION));
+    m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+    ASSERT_TRUE(m_app->Documents().isEmpty());
+
+    const auto rename = [](Sheet* sheet) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+        auto* grid = ShowPage(sheet, Sheet::PageDocument)->ItemAs<CICDbGrid>(CICPropPageDocument::IDC_GRID_TABLE);
+        ASSERT_NE(grid, nullptr);
+        QRect cell;
+        ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount() + 1, grid->GetFixedColumnCount(), &cell));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        // Enter opens the cell's editor on the name; the typed one replaces it.
+        QTest::keyClick(grid, Qt::Key_Return);
+        auto* editor = qobject_cast<CInPlaceEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : QStringLiteral("Примерки"))
+            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::keyClick(editor, Qt::Key_Return);
+    };
+    RunSheet([&](Sheet* sheet) {
+        rename(sheet);
+        ClickButton(sheet, QDialogButtonBox::Cancel);
+    });
+    EXPECT_EQ(m_params->m_arTableNames, QStringList({table, QStringLiteral("Старое")}));
+    RunSheet([&](Sheet* sheet) {
+        rename(sheet);
+        ClickButton(sheet, QDialogButtonBox::Ok);
+    });
+    const QStringList names{table, QStringLiteral("Примерки")};
+    ASSERT_EQ(m_params->m_arTableNames, names);
+
+    kv::CurrentRecordingService()->Clear();
+    CVuredaruzazDoc* reopened = m_app->OpenDocument(path);
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_EQ(reopened->m_model.GetDocumentCount(), 2);
+    EXPECT_EQ(reopened->m_model.GetDocument(0)->GetName(), table);
+    EXPECT_EQ(reopened->m_model.GetDocument(1)->GetName(), names[1]);
+    EXPECT_EQ(Shown(), QStringList{kv::LoadStr(3129)});
 }
 
 } // namespace
