@@ -62,21 +62,18 @@ CICDlgAverage::CICDlgAverage(const CICLadderon& set, QWidget* parent) : QDialog(
     layout->addLayout(ladderon::MakeOkCancel(this, 1, 2, QStringLiteral("Cancel")).row);
 
     ladderon::AddHelpKey(this, kHelpContext);
-    chooseTable = [this](int preselect) {
-        CDlgChoiseTable dialog(this);
-        dialog.m_pLadderon = &m_set;
-        dialog.m_nTable = preselect;
-        return dialog.exec() == QDialog::Accepted ? dialog.m_nTable : -2;
-    };
 }
 
 void CICDlgAverage::OnBnClickedBtnTable(int side)
 {
     if (side != 1 && side != 2)
         throw CICException(QStringLiteral("In OnBnClickedBtnTable sIndex = %d"), side);
-    const int chosen = chooseTable ? chooseTable(m_set.GetCurrentTableIndex()) : -2;
-    if (chosen < -1)
+    CDlgChoiseTable choice(this);
+    choice.m_pLadderon = &m_set;
+    choice.m_nTable = m_set.GetCurrentTableIndex();
+    if (choice.exec() != QDialog::Accepted)
         return;
+    const int chosen = choice.m_nTable;
     (side == 1 ? m_result.table1 : m_result.table2) = chosen;
     m_index[side - 1]->setText(QString::number(chosen));
     if (chosen >= 0 && chosen < m_set.GetTableCount()) {

@@ -6,7 +6,6 @@
 #include "ladderon/ladderondoc.h"
 
 #include <QDialog>
-#include <functional>
 
 class CICLadderon;
 class QComboBox;
@@ -29,16 +28,14 @@ public:
     };
     explicit CICDlgAverage(const CICLadderon& set, QWidget* parent = nullptr);
 
-    // Buttons 1054 and 1055; another side is an error.
+    // Buttons 1054 and 1055: the table list, the current table preselected;
+    // another side is an error.
     void OnBnClickedBtnTable(int side);
     void FillFullnessList(int side);
     // The fields read back: both numbers must be numbers, else the message
     // and the dialog stays.
     void accept() override;
 
-    // The choice of a table, -1 for none; the table list dialog unless a
-    // test gives its own.
-    std::function<int(int preselect)> chooseTable;
     // After OK.
     const CLadderonAverage& Result() const { return m_result; }
 

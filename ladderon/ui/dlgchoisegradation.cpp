@@ -55,17 +55,6 @@ CICDlgChoiseGradation::CICDlgChoiseGradation(CICLadderon& set, QWidget* parent) 
     connect(m_choose, &QPushButton::clicked, this, &CICDlgChoiseGradation::OnChooseSizes);
 
     ladderon::AddHelpKey(this, kHelpContext);
-    chooseTrios = [this](std::vector<CICTrio*>& trios) {
-        CICDlgChoiseTrio dialog(this);
-        dialog.m_pLadderon = &m_set;
-        dialog.m_TrioDef = CICModelTrioDef(m_set.GetParam1Base(), m_set.GetParam2Base(), m_set.GetParam3Base());
-        dialog.m_nBaseSize = m_set.FindSize(m_set.GetParam1Base());
-        dialog.m_nBaseHeight = m_set.FindHeight(m_set.GetParam2Base());
-        dialog.m_nBaseFullness = m_set.FindFullness(m_set.GetParam3Base());
-        dialog.m_bMultiChoise = 1;
-        dialog.m_arTrios = trios;
-        return dialog.exec() == QDialog::Accepted;
-    };
 }
 
 CICDlgChoiseGradation::~CICDlgChoiseGradation() = default;
@@ -144,10 +133,17 @@ void CICDlgChoiseGradation::OnChooseSizes()
     std::vector<uint32_t> colours;
     for (const CICTrio* trio : trios)
         colours.push_back(trio->m_nColor);
-    if (!chooseTrios || !chooseTrios(trios)) {
+    CICDlgChoiseTrio dialog(this);
+    dialog.m_pLadderon = &m_set;
+    dialog.m_TrioDef = CICModelTrioDef(m_set.GetParam1Base(), m_set.GetParam2Base(), m_set.GetParam3Base());
+    dialog.m_nBaseSize = m_set.FindSize(m_set.GetParam1Base());
+    dialog.m_nBaseHeight = m_set.FindHeight(m_set.GetParam2Base());
+    dialog.m_nBaseFullness = m_set.FindFullness(m_set.GetParam3Base());
+    dialog.m_bMultiChoise = 1;
+    dialog.m_arTrios = trios;
+    if (dialog.exec() != QDialog::Accepted)
         for (size_t i = 0; i < trios.size(); ++i)
             trios[i]->m_nColor = colours[i];
-    }
 }
 
 void CICDlgChoiseGradation::accept()

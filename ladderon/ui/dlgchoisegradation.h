@@ -38,15 +38,13 @@ public:
     // The trio list and the flags from the lists and the checks.
     void BuildTrios();
     void OnGradeByGivenSizes();
+    // The trio choice over the built trios; its Cancel gives the colours back.
     void OnChooseSizes();
     void accept() override;
 
     // The caller's result after OK, owned by the dialog.
     std::vector<CICTrio*> Trios() const;
     int Flags() const { return m_nFlags; }
-
-    // The trio choice dialog; a test gives its own answer.
-    std::function<bool(std::vector<CICTrio*>& trios)> chooseTrios;
 
     QComboBox* MinList(int p) const { return m_min[p]; }
     QComboBox* MaxList(int p) const { return m_max[p]; }

@@ -47,14 +47,6 @@ CDlgDosImport::CDlgDosImport(QWidget* parent) : QDialog(parent)
     connect(buttons.ok, &QPushButton::clicked, this, &CDlgDosImport::OnButtonOk);
     ladderon::AddHelpKey(this, kHelpContext);
 
-    browse = [this] {
-        // "*.*" is every file, also one without an extension.
-        QFileDialog dialog(this, QString(), QString(), QStringLiteral("*.* (*)"));
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
-                                                                                        : QString();
-    };
     resize(480, 400);
 }
 
@@ -85,7 +77,13 @@ void CDlgDosImport::LoadFile()
 
 void CDlgDosImport::OnBrowse()
 {
-    const QString path = browse ? browse() : QString();
+    // "*.*" is every file, also one without an extension.
+    QFileDialog dialog(this, QString(), QString(), QStringLiteral("*.* (*)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().front();
     if (path.isEmpty())
         return;
     m_path->setText(path);

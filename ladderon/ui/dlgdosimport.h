@@ -3,7 +3,6 @@
 // holds and the scale factor of its values.
 
 #include <QDialog>
-#include <functional>
 
 class QLineEdit;
 class QListWidget;
@@ -29,15 +28,13 @@ public:
     // that does not open keeps the records read before) and lists the set
     // names.
     void LoadFile();
+    // "...": the file dialog over every file.
     void OnBrowse();
     void OnButtonOk();
 
     // After OK.
     QString m_strName;
     double m_dFactor = 0.01;
-
-    // The file dialog of "..."; a test gives its own answer.
-    std::function<QString()> browse;
 
     QLineEdit* PathEdit() const { return m_path; }
     QListWidget* List() const { return m_list; }

@@ -82,38 +82,6 @@ CLadderonApp::CLadderonApp()
 {
     g_app = this;
     loginAsk = kv::DefaultLoginAsk();
-    chooseSet = [](const QString& folder, QString* path) {
-        CDlgChoiseFile dialog;
-        dialog.m_strFolder = folder;
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        *path = dialog.m_strPath;
-        return true;
-    };
-    fileAsk = [this](bool open, const QString& title, const QString& folder, const QString& name) {
-        QFileDialog dialog(m_pFrame.get(), title, folder, QString::fromUtf16(kSetFilter));
-        // Qt's own dialog speaks the program's language.
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-        dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-        dialog.setDefaultSuffix(QStringLiteral("grd"));
-        if (!name.isEmpty())
-            dialog.selectFile(name);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().front();
-    };
-    execDialog = [](QDialog& dialog) {
-        // At the start the main window is not shown yet (a new set's
-        // properties): the dialog stands in the screen's middle, not in the
-        // hidden window's corner.
-        const QWidget* owner = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
-        if (owner != nullptr && !owner->isVisible()) {
-            dialog.adjustSize();
-            kv::CentreIn(dialog, kv::PlacementArea(nullptr, *owner));
-        }
-        return dialog.exec();
-    };
 }
 
 CLadderonApp::~CLadderonApp()
@@ -169,9 +137,12 @@ int CLadderonApp::InitInstance(const QStringList& args)
     SetHelpHandler([this](unsigned topic) { ShowTopic(topic); });
     CreateFrame();
 
-    QString chosen;
-    if (!chooseSet || !chooseSet(m_settings.LocalSizeSignFolder(), &chosen))
+    // The start chooser: a set of the size-sign folder, or a new one.
+    CDlgChoiseFile chooser;
+    chooser.m_strFolder = m_settings.LocalSizeSignFolder();
+    if (chooser.exec() != QDialog::Accepted)
         return END_QUIETLY;
+    const QString chosen = chooser.m_strPath;
     CICCommandLineInfo info;
     info.Parse(args);
     if (!LoginAndOpen(info, chosen))
@@ -205,13 +176,22 @@ void CLadderonApp::LoadUsersFile()
 
 bool CLadderonApp::PromptSetFileName(QString& name, unsigned titleId, bool open)
 {
-    if (!fileAsk)
-        return false;
     QString start = name;
     // A bare name is proposed in the size-sign folder.
     if (!start.isEmpty() && !start.contains(QLatin1Char('/')))
         start = m_settings.LocalSizeSignFolder() + start;
-    const QString chosen = fileAsk(open, kv::LoadStr(titleId), m_settings.LocalSizeSignFolder(), start);
+    QFileDialog dialog(m_pFrame.get(), kv::LoadStr(titleId), m_settings.LocalSizeSignFolder(),
+                       QString::fromUtf16(kSetFilter));
+    // Qt's own dialog speaks the program's language.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("grd"));
+    if (!start.isEmpty())
+        dialog.selectFile(start);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    const QString chosen = dialog.selectedFiles().front();
     if (chosen.isEmpty())
         return false;
     name = chosen;
@@ -281,7 +261,15 @@ void CLadderonApp::UpdateTitle()
 
 int CLadderonApp::RunDialog(QDialog& dialog)
 {
-    return execDialog ? execDialog(dialog) : int(QDialog::Rejected);
+    // At the start the main window is not shown yet (a new set's
+    // properties): the dialog stands in the screen's middle, not in the
+    // hidden window's corner.
+    const QWidget* owner = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+    if (owner != nullptr && !owner->isVisible()) {
+        dialog.adjustSize();
+        kv::CentreIn(dialog, kv::PlacementArea(nullptr, *owner));
+    }
+    return dialog.exec();
 }
 
 // ---------------------------------------------------------------- commands

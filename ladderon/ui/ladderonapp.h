@@ -91,13 +91,6 @@ public:
 
     // What the program asks of the user; tests answer in their place.
     kv::LoginAsk loginAsk;
-    // The start chooser: false on Cancel, else the chosen path (empty for
-    // a new set).
-    std::function<bool(const QString& folder, QString* path)> chooseSet;
-    // A file dialog: the chosen path, empty on Cancel.
-    std::function<QString(bool open, const QString& title, const QString& folder, const QString& name)> fileAsk;
-    // Every modal dialog of the commands runs through here.
-    std::function<int(QDialog& dialog)> execDialog;
 
 private:
     void CreateFrame();
@@ -106,6 +99,7 @@ private:
     // offers a set whichever program of the suite started first.
     void InstallStandardSet();
     void UpdateTitle();
+    // Every modal dialog of the commands runs through here.
     int RunDialog(QDialog& dialog);
     void ShowTopic(unsigned topic);
     void EnterHelpMode();

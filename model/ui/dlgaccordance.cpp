@@ -136,7 +136,7 @@ bool CICDlgAccordance::OnOpen()
 {
     QString path;
     CICDlgChoiseAccordance choice(this);
-    if (!kvmodelui::RunFileChoice(choice, m_choose, path))
+    if (!kvmodelui::RunFileChoice(choice, path))
         return false;
     if (path.isEmpty()) {
         OnNew();

@@ -7,7 +7,6 @@
 #include "settings/paramaccordance.h"
 
 #include <QDialog>
-#include <functional>
 
 class CICDataSet;
 class CICDbGrid;
@@ -30,9 +29,6 @@ class CICDlgAccordance : public QDialog
 public:
     explicit CICDlgAccordance(QWidget* parent = nullptr);
     ~CICDlgAccordance() override;
-
-    // The choice of a table (false: Cancel); window tests replace it.
-    std::function<bool(QString& path)> m_choose;
 
     bool OnInitDialog();
     bool OnOpen();

@@ -232,7 +232,7 @@ bool CICDlgStandartFormulas::OnOpen()
 {
     QString path;
     CICDlgChoiseStandartFormulas choice(this);
-    if (!kvmodelui::RunFileChoice(choice, m_choose, path))
+    if (!kvmodelui::RunFileChoice(choice, path))
         return false;
     if (path.isEmpty()) {
         QString name;

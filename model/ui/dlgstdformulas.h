@@ -9,7 +9,6 @@
 #include "model/ui/modeluicommon.h"
 
 #include <QDialog>
-#include <functional>
 
 class CICDbGrid;
 class CICFormulaView;
@@ -36,9 +35,6 @@ class CICDlgStandartFormulas : public QDialog
 public:
     explicit CICDlgStandartFormulas(QWidget* parent = nullptr);
     ~CICDlgStandartFormulas() override;
-
-    // The choice of a set (false: Cancel); window tests replace it.
-    std::function<bool(QString& path)> m_choose;
 
     // Opening runs Open; false when it was cancelled (the dialog closes).
     bool OnInitDialog();

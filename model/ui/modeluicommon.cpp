@@ -142,10 +142,8 @@ void CICDlgChoiseFile::accept()
     QDialog::accept();
 }
 
-bool kvmodelui::RunFileChoice(CICDlgChoiseFile& dialog, const std::function<bool(QString& path)>& hook, QString& path)
+bool kvmodelui::RunFileChoice(CICDlgChoiseFile& dialog, QString& path)
 {
-    if (hook)
-        return hook(path);
     // A dialog that asks for its file before it is shown itself has no
     // place yet: the choice stands over the first shown window above it.
     QWidget* owner = dialog.parentWidget();

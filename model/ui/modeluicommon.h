@@ -97,7 +97,6 @@ private:
 };
 
 namespace kvmodelui {
-// Runs a file choice, or its replacement when a window test gave one;
-// false on Cancel.
-bool RunFileChoice(CICDlgChoiseFile& dialog, const std::function<bool(QString& path)>& hook, QString& path);
+// Runs a file choice over the first shown window; false on Cancel.
+bool RunFileChoice(CICDlgChoiseFile& dialog, QString& path);
 } // namespace kvmodelui

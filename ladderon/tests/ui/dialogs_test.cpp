@@ -13,12 +13,15 @@
 #include "model/model.h"
 #include "model/tests/ladderonsample.h"
 #include "settings/tests/ui/filedialoganswer.h"
+#include "settings/tests/ui/modalanswer.h"
+#include "model/ui/dlgtrio.h"
 #include "tabulon/grid/gridctrl.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -43,6 +46,16 @@ QString WriteDosSet(const QString& path)
     if (file.open(QIODevice::WriteOnly))
         file.write(bytes);
     return path;
+}
+
+void DialogsClickButton(QDialog& dialog, const QString& text)
+{
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == text) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    ADD_FAILURE() << "no button " << text.toStdString();
 }
 
 class DialogsTest : public ::testing::Test
@@ -176,18 +189,44 @@ TEST_F(DialogsTest, AveragingChoosesTablesAndChecksItsNumbers)
     } catch (const CICException& e) {
         EXPECT_EQ(e.GetErrorMessage(), QStringLiteral("In OnBnClickedBtnTable sIndex = 0"));
     }
-    dialog.chooseTable = [](int preselect) {
-        EXPECT_EQ(preselect, 0);
-        return 1;
+    // "..." opens the table list on the current table; the row clicked
+    // with OK is the side's table, Отмена keeps it.
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    const struct
+    {
+        int side;
+        int row;
+        const char* button;
+        const char* text;
+    } picks[] = {
+        {2, 1, "OK", " [92-170-2]"},
+        {2, 0, "Отмена", " [92-170-2]"},
+        {1, 0, "OK", "Т1 [92-170-1]"},
     };
-    dialog.OnBnClickedBtnTable(2);
-    EXPECT_EQ(dialog.TableText(2)->text(), QStringLiteral(" [92-170-2]"));
+    for (const auto& pick : picks) {
+        int shown = 0;
+        int preselected = -2;
+        AnswerNextDialog<CDlgChoiseTable>(
+            [&pick, &preselected](CDlgChoiseTable& tables) {
+                QListWidget* list = tables.List();
+                preselected = list->currentRow();
+                ASSERT_LT(pick.row, list->count());
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  list->visualItemRect(list->item(pick.row)).center());
+                DialogsClickButton(tables, QString::fromUtf8(pick.button));
+            },
+            &shown);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QString::number(CICDlgAverage::IDC_CHOOSE1 + pick.side - 1)),
+                          Qt::LeftButton);
+        EXPECT_EQ(shown, 1) << pick.side << pick.button;
+        EXPECT_EQ(preselected, 0);
+        EXPECT_EQ(dialog.TableText(pick.side)->text(), QString::fromUtf8(pick.text)) << pick.button;
+    }
     EXPECT_EQ(dialog.FullnessList(2)->currentIndex(), 1);
     EXPECT_EQ(dialog.Result().table2, 1);
     EXPECT_EQ(dialog.Result().fullness2, 1);
-    dialog.chooseTable = [](int) { return 0; };
-    dialog.OnBnClickedBtnTable(1);
-    EXPECT_EQ(dialog.TableText(1)->text(), QStringLiteral("Т1 [92-170-1]"));
+    EXPECT_EQ(dialog.Result().table1, 0);
     dialog.FullnessList(1)->setCurrentIndex(1);
     EXPECT_EQ(dialog.Result().fullness1, 1);
 
@@ -222,15 +261,36 @@ TEST_F(DialogsTest, GradationChoiceStartsOnTheBaseCombination)
     EXPECT_FALSE(dialog.Check(CICDlgChoiseGradation::IDC_ALLOW_INVALID)->isEnabled());
     EXPECT_EQ(dialog.Trios().size(), 2u);
     EXPECT_EQ(dialog.Flags(), 2);
-    // A cancelled trio choice gives the colours back.
-    dialog.chooseTrios = [](std::vector<CICTrio*>& trios) {
-        for (CICTrio* trio : trios)
-            trio->m_nColor = 0x0000FF;
-        return false;
-    };
-    dialog.OnChooseSizes();
-    for (CICTrio* trio : dialog.Trios())
-        EXPECT_EQ(trio->m_nColor, 0xFFFFFFu);
+    // The trio choice over the built trios: a mark clicked and cancelled
+    // gives the colours back, the same click with OK keeps it.
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    for (const char* close : {"Отмена", "OK"}) {
+        int shown = 0;
+        AnswerNextDialog<CICDlgChoiseTrio>(
+            [close](CICDlgChoiseTrio& choice) {
+                CGridCtrl* grid = choice.Grid();
+                // A white cell: a trio of the list, not marked yet.
+                int row = 1, column = 1;
+                while (grid->GetItemBkColour(row, column) != 0xFFFFFFu)
+                    if (++column == grid->GetColumnCount()) {
+                        column = 1;
+                        ASSERT_LT(++row, grid->GetRowCount());
+                    }
+                QRect cell;
+                ASSERT_TRUE(grid->GetCellRect(row, column, &cell));
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+                EXPECT_EQ(grid->GetItemBkColour(row, column), 0x00FF00u);
+                DialogsClickButton(choice, QString::fromUtf8(close));
+            },
+            &shown);
+        QTest::mouseClick(dialog.ChooseSizesButton(), Qt::LeftButton);
+        EXPECT_EQ(shown, 1) << close;
+        int marked = 0;
+        for (CICTrio* trio : dialog.Trios())
+            marked += trio->m_nColor == 0x00FF00u ? 1 : 0;
+        EXPECT_EQ(marked, QString::fromUtf8(close) == QStringLiteral("OK") ? 1 : 0) << close;
+    }
     dialog.Check(CICDlgChoiseGradation::IDC_BY_GIVEN_SIZES)->click();
     EXPECT_FALSE(dialog.ChooseSizesButton()->isEnabled());
     EXPECT_TRUE(dialog.MinList(0)->isEnabled());
@@ -242,13 +302,25 @@ TEST_F(DialogsTest, DosImportNeedsAChosenName)
     const QString path = WriteDosSet(dir.filePath(QStringLiteral("sets.dat")));
 
     CDlgDosImport dialog;
-    dialog.browse = [&] { return path; };
-    dialog.OnInitDialog();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_EQ(dialog.FactorEdit()->text(), QStringLiteral("0.01"));
     dialog.OnButtonOk();
     EXPECT_EQ(Shown(), QStringList{QStringLiteral("Ничего не выбрано!")});
     EXPECT_NE(dialog.result(), QDialog::Accepted);
-    dialog.OnBrowse();
+    // The file dialog cancelled lists nothing; the file chosen lists its set.
+    QPushButton* browse = dialog.findChild<QPushButton*>(QString::number(CDlgDosImport::IDC_BROWSE));
+    const int before = dialog.List()->count();
+    const QString shownPath = dialog.PathEdit()->text();
+    int cancelled = 0;
+    AnswerNextDialog<QFileDialog>([](QFileDialog& files) { files.reject(); }, &cancelled);
+    QTest::mouseClick(browse, Qt::LeftButton);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(dialog.List()->count(), before);
+    EXPECT_EQ(dialog.PathEdit()->text(), shownPath);
+    QStringList listed;
+    AnswerNextFileDialog(dir.path(), path, &listed);
+    QTest::mouseClick(browse, Qt::LeftButton);
     ASSERT_EQ(dialog.List()->count(), 1);
     EXPECT_EQ(dialog.List()->item(0)->text(), QStringLiteral("Б1"));
     dialog.List()->setCurrentRow(0);

@@ -38,6 +38,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -90,26 +91,62 @@ protected:
             *password = m_first.second;
             return true;
         };
-        m_app->chooseSet = [this](const QString& folder, QString* path) {
-            CDlgChoiseFile dialog;
-            dialog.m_strFolder = folder;
-            dialog.OnInitDialog();
-            for (int i = 0; i < dialog.List()->count(); ++i)
-                m_chooserLines.append(dialog.List()->item(i)->text());
-            if (m_chooserRow < 0)
-                return false;
-            dialog.List()->setCurrentRow(m_chooserRow);
-            dialog.accept();
-            *path = dialog.m_strPath;
-            return true;
-        };
-        // Every dialog of a command is closed at once: Cancel, unless the
-        // test answers.
-        m_app->execDialog = [this](QDialog& dialog) {
-            m_dialogs.append(dialog.objectName().isEmpty() ? dialog.windowTitle() : dialog.objectName());
-            return m_answer ? m_answer(dialog) : int(QDialog::Rejected);
-        };
-        m_app->fileAsk = [](bool, const QString&, const QString&, const QString&) { return QString(); };
+        // Every modal dialog the program opens is answered: the start's
+        // chooser by its row, any other by the test's answer, else Cancel.
+        m_watch.setInterval(10);
+        QObject::connect(&m_watch, &QTimer::timeout, [this] { AnswerOpenDialog(); });
+        m_watch.start();
+    }
+    void AnswerOpenDialog()
+    {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        const char* answered = "ladderonapptestAnswered";
+        if (dialog == nullptr || dialog->property(answered).toBool())
+            return;
+        dialog->setProperty(answered, true);
+        // Answered from a timer of its own, so that a dialog the answer
+        // opens is answered too.
+        const QPointer<QDialog> open(dialog);
+        QTimer::singleShot(0, dialog, [this, open] {
+            if (auto* chooser = qobject_cast<CDlgChoiseFile*>(open.data())) {
+                ChooseAtStart(*chooser);
+                return;
+            }
+            m_dialogs.append(open->objectName().isEmpty() ? open->windowTitle() : open->objectName());
+            if (m_answer)
+                m_answer(*open);
+            if (open && open->isVisible())
+                open->reject();
+        });
+    }
+    // The start's chooser: its lines noted, the row m_chooserRow clicked
+    // and OK, or Cancel for a row below 0.
+    void ChooseAtStart(CDlgChoiseFile& chooser)
+    {
+        QListWidget* list = chooser.List();
+        for (int i = 0; i < list->count(); ++i)
+            m_chooserLines.append(list->item(i)->text());
+        if (m_chooserRow >= 0 && m_chooserRow < list->count()) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              list->visualItemRect(list->item(m_chooserRow)).center());
+            EXPECT_EQ(list->currentRow(), m_chooserRow);
+            ClickButton(chooser, QStringLiteral("OK"));
+        } else {
+            ClickButton(chooser, QStringLiteral("Отмена"));
+        }
+        if (chooser.isVisible()) {
+            ADD_FAILURE() << "the chooser stayed open";
+            chooser.reject();
+        }
+    }
+    static void ClickButton(QDialog& dialog, const QString& text)
+    {
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text() == text) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "no button " << text.toStdString();
     }
     // The topics asked for from now on (the start installs the program's
     // own handler).
@@ -119,6 +156,7 @@ protected:
     }
     void TearDown() override
     {
+        m_watch.stop();
         m_app.reset();
         SetHelpHandler(nullptr);
         kv::SetLaunchTokenFolder(QString());
@@ -172,8 +210,9 @@ protected:
     int m_chooserRow = 0;
     QStringList m_chooserLines;
     QStringList m_dialogs;
-    std::function<int(QDialog&)> m_answer;
+    std::function<void(QDialog&)> m_answer;
     QList<unsigned> m_topics;
+    QTimer m_watch;
 };
 
 TEST_F(LadderonAppTest, LauncherUserStartsWithTheChooserAndANewSet)
@@ -207,10 +246,7 @@ TEST_F(LadderonAppTest, FirstStartOfTheEditorOffersTheStandardSet)
     EXPECT_EQ(m_chooserLines, (QStringList{"Новый набор", kv::StandardSetName()}));
     const QString path = QDir(m_sets).filePath(kv::StandardSetName() + QStringLiteral(".grd"));
     ASSERT_TRUE(QFile::remove(path));
-    auto next = std::make_unique<CLadderonApp>();
-    next->chooseSet = m_app->chooseSet;
-    next->execDialog = m_app->execDialog;
-    m_app = std::move(next);
+    m_app = std::make_unique<CLadderonApp>();
     ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
     EXPECT_FALSE(QFile::exists(path));
 }
@@ -219,16 +255,10 @@ TEST_F(LadderonAppTest, FirstStartOfTheEditorOffersTheStandardSet)
 // stands in the middle of the screen, not in the hidden window's corner.
 TEST_F(LadderonAppTest, NewSetPropertiesAtTheStartOpenInTheScreensMiddle)
 {
-    CLadderonApp plain;   // the program's own way of running dialogs
-    m_app->execDialog = plain.execDialog;
     QRect shown;
-    QTimer::singleShot(0, [&shown] {
-        if (QWidget* dialog = QApplication::activeModalWidget()) {
-            shown = dialog->frameGeometry();
-            static_cast<QDialog*>(dialog)->reject();
-        }
-    });
+    m_answer = [&shown](QDialog& dialog) { shown = dialog.frameGeometry(); };
     ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
+    EXPECT_EQ(m_dialogs, QStringList{QStringLiteral("102")});
     ASSERT_TRUE(shown.isValid());
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_LE(std::abs(shown.center().x() - screen.center().x()), 2) << shown.x();
@@ -259,8 +289,6 @@ TEST_F(LadderonAppTest, FirstUserWithoutAPasswordEntersWithoutTheDialog)
     EXPECT_TRUE(Shown().isEmpty());
 
     auto next = std::make_unique<CLadderonApp>();
-    next->chooseSet = m_app->chooseSet;
-    next->execDialog = m_app->execDialog;
     next->loginAsk = m_app->loginAsk;
     m_app = std::move(next);
     m_logins = {{QStringLiteral("Cutter"), QString()}};
@@ -310,8 +338,6 @@ TEST_F(LadderonAppTest, FirstStartMakesTheFirstUser)
               QStringLiteral("Мастер"));
     // The next start asks for name and password; the offer is not made again.
     auto next = std::make_unique<CLadderonApp>();
-    next->chooseSet = m_app->chooseSet;
-    next->execDialog = m_app->execDialog;
     next->loginAsk = m_app->loginAsk;
     m_app = std::move(next);
     m_logins = {{QStringLiteral("Мастер"), QStringLiteral("ножницы")}};
@@ -368,7 +394,6 @@ TEST_F(LadderonAppTest, CommandLineFileOpensWhenTheChooserGivesANewSet)
     bad.write("grd0009");
     bad.close();
     CLadderonApp other;
-    other.chooseSet = m_app->chooseSet;
     m_chooserRow = 2;
     const QString token = kv::CreateLaunchToken(QStringLiteral("Cutter"), QStringLiteral("ladderon"));
     EXPECT_EQ(other.InitInstance({QStringLiteral("/u"), QStringLiteral("Cutter"), QStringLiteral("/t"), token}),
@@ -453,16 +478,15 @@ TEST_F(LadderonAppTest, TableCommandsRunTheirDialogs)
     // All tables: the list with the current table chosen.
     m_answer = [](QDialog& dialog) {
         auto* tables = qobject_cast<CDlgChoiseTable*>(&dialog);
-        if (tables == nullptr)
-            return int(QDialog::Rejected);
-        tables->OnInitDialog();
-        EXPECT_EQ(tables->List()->count(), 2);
-        EXPECT_EQ(tables->List()->currentRow(), 0);
-        tables->List()->setCurrentRow(1);
-        tables->accept();
-        return int(QDialog::Accepted);
+        ASSERT_NE(tables, nullptr);
+        QListWidget* list = tables->List();
+        EXPECT_EQ(list->count(), 2);
+        EXPECT_EQ(list->currentRow(), 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(1)).center());
+        ClickButton(dialog, QStringLiteral("OK"));
     };
     frame->OnCommand(ID_TABLE_ALL);
+    EXPECT_EQ(m_dialogs, QStringList{QStringLiteral("131")});
     EXPECT_EQ(set.GetCurrentTableIndex(), 1);
     EXPECT_EQ(m_app->View()->NumberLabel()->text(), QStringLiteral("Таблица 02:"));
     // The averaging is offered to "Стандарт".
@@ -539,12 +563,9 @@ TEST_F(LadderonAppTest, ViewEditsSurviveTheDialogsThatRefillTheView)
     CICLadderon& set = m_app->Document().GetSet();
     // The dialog runs and its OK is clicked.
     m_answer = [](QDialog& dialog) {
-        QTimer::singleShot(0, &dialog, [&dialog] {
-            for (const char* ok : {"4025", "1010"})
-                if (auto* button = dialog.findChild<QPushButton*>(QString::fromLatin1(ok)))
-                    QTest::mouseClick(button, Qt::LeftButton);
-        });
-        return dialog.exec();
+        for (const char* ok : {"4025", "1010"})
+            if (auto* button = dialog.findChild<QPushButton*>(QString::fromLatin1(ok)))
+                QTest::mouseClick(button, Qt::LeftButton);
     };
     const struct
     {
@@ -691,13 +712,21 @@ TEST_F(LadderonAppTest, ChangedSetIsNeverDroppedWithoutTheQuestion)
     // keeps no numbers, so a name is typed first.)
     m_app->Document().GetSet().GetSizeSigns().SetTexts(0, QStringLiteral("Обхват груди"), QStringLiteral("Ог"));
     m_app->Document().GetSet().GetSizeSigns().SetNumbers(0, 2.0, 0, 0, 0);
-    m_app->fileAsk = [this](bool, const QString&, const QString&, const QString&) {
-        return QDir(m_sets).filePath(QStringLiteral("new.grd"));
+    // The file dialog: the new file's name typed and Enter.
+    const QString path = QDir(m_sets).filePath(QStringLiteral("new.grd"));
+    m_answer = [&path](QDialog& dialog) {
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->selectAll();
+        QTest::keyClicks(name, path);
+        QTest::keyClick(name, Qt::Key_Return);
     };
     Messages().Clear();
     Messages().answers = {kv::AnsYes};
+    m_dialogs.clear();
     EXPECT_TRUE(frame->close());
-    EXPECT_TRUE(QFile::exists(QDir(m_sets).filePath(QStringLiteral("new.grd"))));
+    EXPECT_EQ(m_dialogs.size(), 1);
+    EXPECT_TRUE(QFile::exists(path));
 }
 
 // The standard set a first start writes is the installing user's: he

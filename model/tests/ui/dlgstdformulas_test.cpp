@@ -12,6 +12,8 @@
 #include "model/ui/dlgaccordance.h"
 #include "model/ui/dlgstdformulas.h"
 #include "model/ui/modeluicommon.h"
+#include "platform/strings.h"
+#include "settings/tests/ui/modalanswer.h"
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
 
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -42,11 +45,40 @@ protected:
             return true;
         };
     }
-    // The choice of a file: the new-entry line.
-    static bool ChooseNew(QString& path)
+    // The file choice that opens next: the entry of that text is clicked
+    // and the button pressed; lines gets the entries listed.
+    static void ChooseFile(const QString& entry, const char* button = "OK", QStringList* lines = nullptr,
+                           int* shown = nullptr)
     {
-        path.clear();
-        return true;
+        AnswerNextDialog<CICDlgChoiseFile>(
+            [entry, button, lines](CICDlgChoiseFile& choice) {
+                QListWidget* list = choice.List();
+                if (lines != nullptr) {
+                    lines->clear();
+                    for (int i = 0; i < list->count(); ++i)
+                        lines->append(list->item(i)->text());
+                }
+                const QList<QListWidgetItem*> found = list->findItems(entry, Qt::MatchExactly);
+                ASSERT_EQ(found.size(), 1) << entry.toStdString();
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  list->visualItemRect(found.front()).center());
+                ASSERT_EQ(list->currentItem(), found.front());
+                for (QPushButton* push : choice.findChildren<QPushButton*>())
+                    if (push->text() == QString::fromUtf8(button)) {
+                        QTest::mouseClick(push, Qt::LeftButton);
+                        break;
+                    }
+            },
+            shown);
+    }
+    static void ClickButton(QDialog& dialog, const QString& text)
+    {
+        for (QPushButton* push : dialog.findChildren<QPushButton*>())
+            if (push->text() == text) {
+                QTest::mouseClick(push, Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "no button " << text.toStdString();
     }
     SampleSetFolder m_dir;
 };
@@ -60,20 +92,14 @@ TEST_F(StdFormulasDialogTest, SavedSetOpensIntoTheGrid)
     CICModelLadderon set;
     SaveStandardFormulas(formulas, set, StandardFormulasPath(m_dir.Path(), QStringLiteral("Платья")));
 
-    CICDlgChoiseStandartFormulas choice;
-    choice.OnInitDialog();
-    ASSERT_EQ(choice.List()->count(), 2);
-    EXPECT_EQ(choice.List()->item(0)->text(), QStringLiteral("Новый набор"));
-    choice.List()->setCurrentRow(1);
-    choice.accept();
-    EXPECT_EQ(choice.m_strPath, StandardFormulasPath(m_dir.Path(), QStringLiteral("Платья")));
-
+    // The choice lists the new entry, then the folder's sets.
+    QStringList lines;
+    int shown = 0;
+    ChooseFile(QStringLiteral("Платья"), "OK", &lines, &shown);
     CICDlgStandartFormulas dialog;
-    dialog.m_choose = [&choice](QString& path) {
-        path = choice.m_strPath;
-        return true;
-    };
     ASSERT_TRUE(dialog.OnInitDialog());
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(lines, (QStringList {"Новый набор", "Платья"}));
     EXPECT_EQ(dialog.GetSetName(), QStringLiteral("Платья"));
     ASSERT_EQ(dialog.Formulas().GetNumRecords(), 2);
     EXPECT_EQ(dialog.Formulas().GetText(1, CICFormulas::fldFormula), QStringLiteral("Ш*2"));
@@ -104,22 +130,44 @@ TEST_F(StdFormulasDialogTest, NewSetStartsEmptyAndCancelledOpenCloses)
 {
     AnswerName(QStringLiteral("Юбки"));
     CICDlgStandartFormulas dialog;
-    dialog.m_choose = ChooseNew;
+    ChooseFile(QStringLiteral("Новый набор"));
     ASSERT_TRUE(dialog.OnInitDialog());
     EXPECT_EQ(dialog.GetSetName(), QStringLiteral("Юбки"));
     EXPECT_EQ(dialog.Formulas().GetNumRecords(), 23);
-    dialog.OnSave();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ClickButton(dialog, QStringLiteral("Сохранить"));
     EXPECT_TRUE(QFile::exists(StandardFormulasPath(m_dir.Path(), QStringLiteral("Юбки"))));
+
+    // "Открыть" lists the saved set; the choice cancelled keeps the set,
+    // the saved set chosen opens it again.
+    AnswerName(QStringLiteral("Другой"));
+    QStringList lines;
+    int shown = 0;
+    ChooseFile(QStringLiteral("Новый набор"), "Отмена", &lines, &shown);
+    ClickButton(dialog, QStringLiteral("Открыть"));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(lines, (QStringList {"Новый набор", "Юбки"}));
+    EXPECT_EQ(dialog.GetSetName(), QStringLiteral("Юбки"));
+    EXPECT_TRUE(dialog.isVisible());
+    ChooseFile(QStringLiteral("Юбки"), "OK", nullptr, &shown);
+    ClickButton(dialog, QStringLiteral("Открыть"));
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(dialog.GetSetName(), QStringLiteral("Юбки"));
+    EXPECT_EQ(dialog.Formulas().GetNumRecords(), 23);
 
     // A name that leaves the folder is not written.
     AnswerName(QStringLiteral("../вне"));
-    dialog.OnRename();
-    dialog.OnSave();
+    ClickButton(dialog, QStringLiteral("Переименовать"));
+    ClickButton(dialog, QStringLiteral("Сохранить"));
     EXPECT_FALSE(QFile::exists(StandardFormulasPath(m_dir.Path(), QStringLiteral("../вне"))));
+    dialog.reject();
 
+    // Cancel in the first choice: the dialog does not open.
     CICDlgStandartFormulas cancelled;
-    cancelled.m_choose = [](QString&) { return false; };
+    ChooseFile(QStringLiteral("Юбки"), "Отмена", nullptr, &shown);
     EXPECT_FALSE(cancelled.OnInitDialog());
+    EXPECT_EQ(shown, 3);
 }
 
 QStringList Column(CICDataSet& table, int column)
@@ -134,7 +182,7 @@ TEST_F(StdFormulasDialogTest, LoadFromASetMapsValuesOntoThemselves)
 {
     AnswerName(QStringLiteral("Т1"));
     CICDlgAccordance dialog;
-    dialog.m_choose = ChooseNew;
+    ChooseFile(kv::LoadStr(3178));
     ASSERT_TRUE(dialog.OnInitDialog());
     EXPECT_EQ(dialog.NameEdit()->text(), QStringLiteral("Т1"));
     dialog.OnLoadFromSet(QStringLiteral("Женский"), false);
@@ -146,10 +194,24 @@ TEST_F(StdFormulasDialogTest, LoadFromASetMapsValuesOntoThemselves)
     EXPECT_EQ(dialog.Accordance().GetSizes()->GetNumRecords(), 3);
     dialog.OnSave();
     EXPECT_TRUE(QFile::exists(m_dir.FilePath(QStringLiteral("Т1.accord"))));
-    CICDlgChoiseAccordance choice;
-    choice.OnInitDialog();
-    ASSERT_EQ(choice.List()->count(), 2);
-    EXPECT_EQ(choice.List()->item(1)->text(), QStringLiteral("Т1"));
+    // The saved table is listed and opens again; "Удалить" empties the
+    // tables and asks for the next one.
+    QStringList lines;
+    ChooseFile(QStringLiteral("Т1"), "OK", &lines);
+    CICDlgAccordance again;
+    ASSERT_TRUE(again.OnInitDialog());
+    EXPECT_EQ(lines, (QStringList {kv::LoadStr(3178), "Т1"}));
+    EXPECT_EQ(again.NameEdit()->text(), QStringLiteral("Т1"));
+    EXPECT_EQ(Column(*again.Accordance().GetSizes(), 1), (QStringList {"88", "92", "96"}));
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&again));
+    int shown = 0;
+    ChooseFile(kv::LoadStr(3178), "Отмена", &lines, &shown);
+    ClickButton(again, QStringLiteral("Удалить"));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(lines, (QStringList {kv::LoadStr(3178)}));
+    EXPECT_FALSE(QFile::exists(m_dir.FilePath(QStringLiteral("Т1.accord"))));
+    EXPECT_TRUE(again.NameEdit()->text().isEmpty());
 }
 
 // Opening the set or table dialog first asks which file: that choice stands
