@@ -135,44 +135,6 @@ double CICModelSizeSigns::GetSizeSignValue(const QString& designation) const
     return m_formulas.GetSizeSignValue(designation);
 }
 
-int CICModelSizeSigns::AddGradingSizes(const QStringList& fileSizes, const QString& accordance)
-{
-    CICModelLadderon* set = Set();
-    const CICLadderon& grading = set->GetLadderon();
-    CICParamAccordance table;
-    const bool translate = !accordance.isEmpty() && accordance != QStringLiteral("-");
-    if (translate) {
-        table.SetName(accordance);
-        table.Load();
-    }
-    CICModelTrioDef base;
-    set->GetBaseTrioValues(base);
-    const int height = set->GetIndex(CICModelLadderon::baseHeight);
-    const int fullness = set->GetIndex(CICModelLadderon::baseFullness);
-    auto& list = set->GetTrios();
-    int added = 0;
-    for (int s = 0; s < grading.GetSizeCount(); ++s) {
-        const CICModelTrioDef def(grading.GetParam1Value(s), base.GetValue(CICModelTrioDef::valHeight),
-                                  base.GetValue(CICModelTrioDef::valFullness));
-        CICModelTrioDef inFile = def;
-        if (translate)
-            table.TranslateTrio(inFile);
-        if (!fileSizes.contains(inFile.GetValue(CICModelTrioDef::valSize)))
-            continue;
-        if (std::any_of(list.begin(), list.end(), [&](const auto& trio) { return trio->IsTrio(def); }))
-            continue;
-        if (!m_formulas.HasValuesForTrio(s, height, fullness))
-            continue;
-        auto trio = std::make_unique<CICTrio>();
-        trio->SetTrioDef(def);
-        trio->m_bEnabled = 1;
-        trio->m_nColor = def.IsEqual(base) ? 255u : 65280u;
-        list.push_back(std::move(trio));
-        ++added;
-    }
-    return added;
-}
-
 bool CICModelSizeSigns::LoadModelTrios(const QString& modelFile, const QString& accordance, int value,
                                        std::vector<Trio>* trios)
 {

@@ -43,15 +43,7 @@ public:
     bool LoadModelTrios(const QString& modelFile, const QString& accordance, int value,
                         std::vector<Trio>* trios) override;
 
-    // The sizes a DXF model grades by (sizes alone) added to the trio list
-    // at the set's base height and fullness: every size of the set whose
-    // value, translated by the correspondence table when one is named
-    // (neither empty nor "-"), the file lists, when the formula table
-    // accepts the trio. Trios already listed stay as they are. The number
-    // of trios added.
-    int AddGradingSizes(const QStringList& fileSizes, const QString& accordance);
-
-    // Reads a model file into a model whose set is a reloaded copy of the
+    // Reads a model or DXF file into a model whose set is a reloaded copy of the
     // set in use (file, scale 10.0, value, correspondence tables); installed
     // by the import code, which lies above the models. False, with its own
     // message, when the file cannot be read.

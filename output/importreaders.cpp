@@ -10,11 +10,13 @@
 
 #include "draft/detalmodel.h"
 #include "geometry/exception.h"
+#include "geometry/pathfunctions.h"
 #include "model/model.h"
 #include "model/modelimport.h"
 #include "model/modelsizesigns.h"
 #include "operators/opimports.h"
 #include "platform/messages.h"
+#include "platform/paths.h"
 
 namespace kv {
 
@@ -77,8 +79,27 @@ void InstallImportReaders()
         return true;
     });
     CICModelSizeSigns::SetModelLoader(
-        [](const QString& file, double, int, CICParamAccordance&, CICModel& into) {
+        [](const QString& file, double scale, int, CICParamAccordance&, CICModel& into) {
             try {
+                // A DXF file's trios as its import operators read them; any
+                // other file is a model or algorithm file.
+                if (GetPathExtension(file).compare(QStringLiteral(".dxf"), Qt::CaseInsensitive) == 0) {
+                    DxfPieceOptions options;
+                    options.coefficient = scale;
+                    std::vector<kv::ops::ImportedTrio> trios;
+                    ReadDxfTrios(kv::LocalPath(file), options, trios);
+                    // The file names sizes only: each is graded at the set's
+                    // base height and fullness, as the row grades its pieces.
+                    CICModelTrioDef base;
+                    into.GetMainLadderon().GetBaseTrioValues(base);
+                    for (const kv::ops::ImportedTrio& read : trios) {
+                        auto trio = std::make_unique<CICModelTrio>();
+                        trio->SetTrioDef(CICModelTrioDef(read.size, base.GetValue(CICModelTrioDef::valHeight),
+                                                         base.GetValue(CICModelTrioDef::valFullness)));
+                        into.AddTrio(std::move(trio));
+                    }
+                    return true;
+                }
                 ImportModelFile(into, file, nullptr);
                 return true;
             } catch (const CException& e) {

@@ -101,22 +101,15 @@ void CICDocViews::RecomputeBracketLevels()
 
 void CICDocViews::AddGradingSizes(const QString& file, const QString& grid, const QStringList& rest)
 {
-    (void)rest;   // the options of reading the pieces; the sizes do without them
-    // The sizes of the file's pieces, graded as the row grades them; the
-    // file was shown just before, so its messages are not repeated.
-    CICDxf dxf;
-    const bool read = Report([&] {
-        if (!dxf.Read(DxfRowFile(GetImportPath(), file)))
-            throw CUserException();
-        dxf.PreparePieces();
-        if (dxf.m_ruleTable.m_strSampleSize == dxf.m_strSampleSize)
-            dxf.GradeBlocks();
-    });
-    if (!read)
-        return;
-    QStringList sizes;
-    dxf.GetSizeList(sizes);
-    if (m_pDoc->m_sizeSigns.AddGradingSizes(sizes, grid) > 0)
+    // The further texts (separator, layers, import type) shape the pieces,
+    // not the sizes the trios are chosen by.
+    (void)rest;
+    // The grading trios become those of the set's ranges that the file
+    // holds; the file was shown just before, so its messages are not
+    // repeated.
+    // The file is found where the row's operator finds it.
+    const QString path = DxfRowFile(GetImportPath(), file);
+    if (Report([&] { m_pDoc->m_interpreter.SelectModelTrios(path, grid, 0); }))
         m_pDoc->SetModifiedFlag();
 }
 

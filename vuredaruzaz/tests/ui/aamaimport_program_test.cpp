@@ -167,16 +167,25 @@ TEST_F(AamaImportProgramTest, CtrlEnterOnTheRowShowsWhatTheFileHolds)
     const CICModelLadderon& set = doc->m_model.GetMainLadderon();
     const size_t before = set.GetTrios().size();
 
-    kv::CurrentRecordingService()->Clear();
-    kv::CurrentRecordingService()->answers = {kv::AnsOk, kv::AnsOk, kv::AnsYes};
-    CheckFirstRow(doc);
-    EXPECT_EQ(Shown(), shown) << "no message repeated";
-    QStringList trios;
-    for (const auto& trio : set.GetTrios())
-        trios << trio->m_TrioDef.GetValue(CICModelTrioDef::valSize);
-    for (const char* size : {"44", "46", "48", "50", "52"})
-        EXPECT_TRUE(trios.contains(QLatin1String(size))) << size << " of " << trios.join(QLatin1Char(' ')).toStdString();
-    EXPECT_GE(set.GetTrios().size(), before);
+    // "Да" makes the grading trios those the file holds, once each, the
+    // base size red; the second time gives the same list.
+    CICModelTrioDef base;
+    set.GetBaseTrioValues(base);
+    for (int pass = 0; pass < 2; ++pass) {
+        kv::CurrentRecordingService()->Clear();
+        kv::CurrentRecordingService()->answers = {kv::AnsOk, kv::AnsOk, kv::AnsYes};
+        CheckFirstRow(doc);
+        EXPECT_EQ(Shown(), shown) << "no message repeated";
+        QStringList trios;
+        for (const auto& trio : set.GetTrios()) {
+            trios << trio->m_TrioDef.GetValue(CICModelTrioDef::valSize);
+            EXPECT_EQ(trio->m_bEnabled, 1);
+            EXPECT_EQ(trio->m_nColor, trio->m_TrioDef.IsEqual(base) ? 255u : 65280u);
+        }
+        EXPECT_EQ(trios, QStringList({"44", "46", "48", "50", "52"})) << pass;
+        EXPECT_GE(set.GetTrios().size(), before);
+        EXPECT_TRUE(doc->IsModified());
+    }
 }
 
 // The same on a file without a sample size once its table is written: its
