@@ -406,10 +406,13 @@ int CICAlgorithm::CanInsertRecord(int row)
 void CICAlgorithm::BeforePost(eDSState pending)
 {
     CICDataSet::BeforePost(pending);
-    // Tables built row by row append theirs; only a row edited in place
-    // takes the place of the empty row where the user types.
+    // Tables built row by row append theirs, and what a table that no
+    // window shows goes through (loads, conversions) keeps its rows; only a
+    // shown row edited in place takes the place of the empty row where the
+    // user types.
     const int row = GetCurRecord();
-    if (pending != dsEdit || m_nRowBeforeEmptyRow >= 0 || row < 0 || row != GetNumRecords() - 1
+    if (pending != dsEdit || m_nRowBeforeEmptyRow >= 0 || GetNumControls() == 0 || IsLockUpdate() || row < 0
+        || row != GetNumRecords() - 1
         || GetNumFields() <= colOperator || GetOperatorIdAt(row) == 0)
         return;
     m_nRowBeforeEmptyRow = row;
