@@ -282,7 +282,8 @@ TEST_F(OperatorListProgramTest, OperandTableShowsTheObjectsOfTheFocusedOperand)
 }
 
 // A "Параметры" row opens the module parameter table; OK writes the names
-// back and adds the descriptor row after it.
+// back, a name still being typed included, and adds the descriptor row
+// after it.
 TEST_F(OperatorListProgramTest, ParametersRowOpensTheParameterTable)
 {
     SetRow(3, 1029, QStringLiteral("Длина Ширина"));
@@ -294,12 +295,23 @@ TEST_F(OperatorListProgramTest, ParametersRowOpensTheParameterTable)
         CICDbGrid* grid = dialog->Grid();
         for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
             EXPECT_GE(grid->GetRowHeight(row), grid->fontMetrics().height()) << row;
-        dialog->accept();
+        const int name = ColumnOf(grid, dialog->Table()->GetField(CICDSModuleParamTable::colName)->GetFieldName());
+        QRect cell;
+        ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount() + 1, name, &cell));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::keyClick(grid, Qt::Key_Return);
+        QWidget* editor = grid->GetInPlaceControl();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, QStringLiteral("2"));
+        // The focus elsewhere, as after a click beside the grid.
+        dialog->setFocus();
+        QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
     });
     ClickRow(3);
     Press(Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(Alg().GetOperandAt(3), QStringLiteral(" Длина Ширина"));
+    EXPECT_EQ(Alg().GetOperandAt(3), QStringLiteral(" Длина Ширина2"));
     EXPECT_EQ(Alg().GetOperatorIdAt(4), 1104);
 }
 
