@@ -373,7 +373,8 @@ TEST_F(OperatorListProgramTest, BasicOperatorsBracketLevelsAndMissingOperands)
     Alg().Post();
     SetOption(m_params->m_dwOptions2, kv::opt::SHOW_BRACKET_LEVELS, true);
     Press(Qt::Key_R, Qt::ControlModifier);
-    const QList<int> levels = {0, 0, 1, 1, 1, 1, 1, 0};
+    // The ")" written into the last row has an empty row after it.
+    const QList<int> levels = {0, 0, 1, 1, 1, 1, 1, 0, 0};
     ASSERT_EQ(Alg().GetNumRecords(), levels.size());
     for (int row = 0; row < levels.size(); ++row)
         EXPECT_EQ(Alg().GetField(CICAlgorithm::colBracketLevel)->GetAsInteger(Alg().GetRecordPtr(row)), levels[row])
@@ -802,13 +803,10 @@ TEST_F(OperatorListProgramTest, ClearingTheNameTemplatesClearsTheChosenTriosDraf
 // current sheet, away from the sheet of the object the list showed last.
 TEST_F(OperatorListProgramTest, ClosingTheDraftObjectListReturnsToTheCurrentSheet)
 {
+    // Each row written into the list's last row leaves an empty row after it.
     SetRow(6, 1000, QStringLiteral("Л2 1000 1000"));
-    for (const auto& [id, operand] : {std::pair{1111, QStringLiteral("C - 10 10")}, {0, QString()}}) {
-        Alg().Append();
-        Alg().GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
-        Alg().SetOperand(operand);
-        Alg().Post();
-    }
+    SetRow(7, 1111, QStringLiteral("C - 10 10"));
+    ASSERT_EQ(Alg().GetNumRecords(), 9);
     CChildFrame* tabs = m_app->ShowFrame(m_doc, CChildFrame::Tabs);
     ASSERT_NE(tabs, nullptr);
     m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
