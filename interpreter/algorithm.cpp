@@ -403,10 +403,40 @@ int CICAlgorithm::CanInsertRecord(int row)
     return row >= m_nCurrentLine ? 1 : 0;
 }
 
+void CICAlgorithm::BeforePost(eDSState pending)
+{
+    CICDataSet::BeforePost(pending);
+    // Tables built row by row append theirs, and what a table that no
+    // window shows goes through (loads, conversions) keeps its rows; only a
+    // shown row edited in place takes the place of the empty row where the
+    // user types.
+    const int row = GetCurRecord();
+    if (pending != dsEdit || m_nRowBeforeEmptyRow >= 0 || GetNumControls() == 0 || IsLockUpdate() || row < 0
+        || row != GetNumRecords() - 1
+        || GetNumFields() <= colOperator || GetOperatorIdAt(row) == 0)
+        return;
+    m_nRowBeforeEmptyRow = row;
+    SaveRollbackBegin();
+}
+
 void CICAlgorithm::AfterPost(eDSState posted)
 {
     if (!IsLockUpdate() && m_pDocument != nullptr && GetCurRecord() == m_nCurrentLine)
         m_pDocument->SendMessageToOperatorViews(MSG_CURRENT_LINE, m_nCurrentLine, posted == dsInsert ? 1 : 0);
+    if (posted != dsEdit || m_nRowBeforeEmptyRow < 0 || m_nRowBeforeEmptyRow != GetCurRecord())
+        return;
+    const int row = m_nRowBeforeEmptyRow;
+    try {
+        Append();
+        Post();
+        GotoRecord(row);
+    } catch (...) {
+        m_nRowBeforeEmptyRow = -1;
+        SaveRollbackEnd();
+        throw;
+    }
+    m_nRowBeforeEmptyRow = -1;
+    SaveRollbackEnd();
 }
 
 void CICAlgorithm::AfterDelete()

@@ -120,6 +120,9 @@ public:
     int CanDeleteRecord(int row) override;
     int CanEditRecord(int row) override;
     int CanInsertRecord(int row) override;
+    // An edit that puts an operator into the last row leaves an empty row
+    // after it, in the same undo step: the last row is never run.
+    void BeforePost(eDSState pending) override;
     void AfterPost(eDSState posted) override;
     void AfterDelete() override;
     void SerializeReal(CArchive& ar) override;
@@ -190,6 +193,8 @@ protected:
     static void BuildOldLayoutColumns(CICDataSet& set);
 
     CICOperatorDefinitions* m_pCatalogue = nullptr;   // not owned
+    // The last row being posted with an operator; -1 when none.
+    int m_nRowBeforeEmptyRow = -1;
 };
 
 // Settings the algorithm reads, with their defaults when no construction

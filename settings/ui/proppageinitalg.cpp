@@ -10,6 +10,18 @@ CICPropPageInitAlg::CICPropPageInitAlg(QWidget* parent)
     Register(IDC_GRID, m_grid);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_grid);
+    // The grid tells of a finished cell edit before it stores the text; a
+    // cell whose text changed is about to reach the data set.
+    connect(m_grid, &CGridCtrl::gridNotify, this, [this](int code, int row, int col) {
+        if (code == GVN_ENDLABELEDIT && m_grid->GetModified(row, col) && m_grid->IsCellEditable(row, col))
+            SetModified();
+    });
+}
+
+bool CICPropPageInitAlg::OnKillActive()
+{
+    m_grid->EndInPlaceEdit();
+    return CICPropPage::OnKillActive();
 }
 
 CICPropPageInitAlg::~CICPropPageInitAlg()

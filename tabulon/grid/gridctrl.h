@@ -200,6 +200,9 @@ public:
     int OnInPlaceNotify(int code, const _GV_ITEM& item);
     // The in-place editor now open, or null.
     QWidget* GetInPlaceControl() const { return m_pInPlace.data(); }
+    // Ends an open in-place editor wherever the focus is: its text is
+    // stored as Enter stores it.
+    void EndInPlaceEdit();
 
     // ---- hooks and extensions
     bool IsCellEditable(const CCellID& cell) const { return IsCellEditable(cell.row, cell.col); }

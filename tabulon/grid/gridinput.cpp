@@ -129,10 +129,15 @@ bool CGridCtrl::GetModified(int row, int col) const
     return m_bModified;
 }
 
-void CGridCtrl::TakeFocus()
+void CGridCtrl::EndInPlaceEdit()
 {
     if (m_pInPlace)
         QMetaObject::invokeMethod(m_pInPlace.data(), "EndEdit", Qt::DirectConnection);
+}
+
+void CGridCtrl::TakeFocus()
+{
+    EndInPlaceEdit();
     setFocus(Qt::OtherFocusReason);
 }
 

@@ -265,8 +265,3 @@ void CDlgInsertString::accept()
     m_bLeadingBlank = m_blank->isChecked() ? 1 : 0;
     QDialog::accept();
 }
-
-QString CDlgInsertString::Appended() const
-{
-    return (m_bLeadingBlank ? QStringLiteral(" ") : QString()) + m_strText;
-}

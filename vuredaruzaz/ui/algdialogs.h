@@ -95,8 +95,6 @@ public:
     void accept() override;
     QLineEdit* Edit() const { return m_edit; }
     QCheckBox* BlankBox() const { return m_blank; }
-    // What the caller appends to the operand of the current row.
-    QString Appended() const;
 
     QString m_strText;
     int m_bLeadingBlank = 0;

@@ -325,7 +325,7 @@ int ShowCommandKind(unsigned id)
     }
 }
 
-void AlgorithmSettings(CVuredaruzazDoc& doc, QWidget* parent, const std::function<bool(CICAlgoritthmPropSheet&, CICInitVars&)>& runSheet)
+void AlgorithmSettings(CVuredaruzazDoc& doc, QWidget* parent)
 {
     CICInitVars vars;
     vars.CreateFields();
@@ -333,8 +333,7 @@ void AlgorithmSettings(CVuredaruzazDoc& doc, QWidget* parent, const std::functio
     CICAlgoritthmPropSheet sheet(parent);
     sheet.SetInitVars(&vars);
     sheet.SetDocument(&doc);
-    const bool ok = runSheet ? runSheet(sheet, vars) : sheet.exec() == QDialog::Accepted;
-    if (!ok || !sheet.IsModified())
+    if (sheet.exec() != QDialog::Accepted || !sheet.IsModified())
         return;
     doc.m_draft.ImportStandardValues(&vars);
     CICRunControl(doc.m_interpreter).RunToLine(doc.m_algorithm.GetCurrentLine());

@@ -12,9 +12,7 @@
 #include <QString>
 #include <functional>
 
-class CICAlgoritthmPropSheet;
 class CICDbGrid;
-class CICInitVars;
 class CVuredaruzazApp;
 class CVuredaruzazDoc;
 class QWidget;
@@ -97,8 +95,8 @@ bool OnDocumentCommand(CVuredaruzazDoc* doc, unsigned id, CICDocCommandHost& hos
 int ShowCommandKind(unsigned id);
 // 32845: the algorithm settings over the draft's standard values; a changed
 // table goes back into the draft, the algorithm runs to its current row and
-// is marked modified. runSheet answers the sheet (over the table) in tests.
-void AlgorithmSettings(CVuredaruzazDoc& doc, QWidget* parent, const std::function<bool(CICAlgoritthmPropSheet&, CICInitVars&)>& runSheet = {});
+// is marked modified.
+void AlgorithmSettings(CVuredaruzazDoc& doc, QWidget* parent);
 // Installs the algorithm table's dialogs and the document dialog commands
 // into the running program.
 void Install(CVuredaruzazApp& app);

@@ -289,9 +289,12 @@ void CDlgGrid::showEvent(QShowEvent* event)
 
 bool CDlgGrid::EndCellEdit()
 {
-    // The grid keeps the keyboard: what is typed next reaches it.
-    if (m_grid->GetInPlaceControl() != nullptr)
-        GridKillInPlaceEdit();
+    // Wherever the focus went, the cell's text is stored; the grid keeps
+    // the keyboard: what is typed next reaches it.
+    if (m_grid->GetInPlaceControl() != nullptr) {
+        m_grid->EndInPlaceEdit();
+        m_grid->setFocus(Qt::OtherFocusReason);
+    }
     return true;
 }
 

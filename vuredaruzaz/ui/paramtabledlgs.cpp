@@ -126,6 +126,9 @@ void CICDlgGridModuleParamTable::accept()
     StorePosition(ParamTablePositionSection());
     m_strExplanation = m_explanationEdit->toPlainText();
     EndCellEdit();
+    // The caller reads the table: the row being edited is posted.
+    if (table != nullptr && table->GetState() != dsBrowse)
+        table->Post();
     QDialog::accept();
 }
 

@@ -58,7 +58,8 @@ TEST_F(AlgDialogsTest, OperatorPropertiesMacrosAndTextInsertion)
     EXPECT_TRUE(insert.BlankBox()->isChecked());
     insert.Edit()->setText(QStringLiteral("Б+2"));
     insert.accept();
-    EXPECT_EQ(insert.Appended(), QStringLiteral(" Б+2"));
+    EXPECT_EQ(insert.m_strText, QStringLiteral("Б+2"));
+    EXPECT_EQ(insert.m_bLeadingBlank, 1);
 }
 
 } // namespace

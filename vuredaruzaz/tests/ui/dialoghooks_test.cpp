@@ -17,6 +17,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -185,15 +188,31 @@ TEST_F(DialogHooksTest, ShowCommandsAndAlgorithmSettings)
     m_doc->OnNewDocument();
     // Cancel and an unchanged table leave the document as it was.
     m_doc->SetModifiedFlag(0);
-    DialogHooks::AlgorithmSettings(*m_doc, nullptr, [](CICAlgoritthmPropSheet&, CICInitVars&) { return false; });
-    DialogHooks::AlgorithmSettings(*m_doc, nullptr, [](CICAlgoritthmPropSheet&, CICInitVars&) { return true; });
+    QString shown;
+    AnswerNextDialog(&shown, false);
+    DialogHooks::AlgorithmSettings(*m_doc, nullptr);
+    EXPECT_EQ(shown, QStringLiteral("CICAlgoritthmPropSheet"));
+    AnswerNextDialog(&shown, true);
+    DialogHooks::AlgorithmSettings(*m_doc, nullptr);
     EXPECT_FALSE(m_doc->IsModified());
-    // A changed step goes into the draft's standard variable.
-    DialogHooks::AlgorithmSettings(*m_doc, nullptr, [](CICAlgoritthmPropSheet& sheet, CICInitVars& vars) {
-        vars.SetValueAt(3, 7.5);
-        sheet.Page()->SetModified(true);
-        return true;
+    // A step typed into the grid goes into the draft's standard variable.
+    QTimer::singleShot(0, [] {
+        auto* sheet = qobject_cast<CICAlgoritthmPropSheet*>(QApplication::activeModalWidget());
+        ASSERT_NE(sheet, nullptr);
+        CICDbGrid* grid = sheet->Page()->Grid();
+        QRect cell;
+        ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount() + 3, grid->GetColumnCount() - 1, &cell));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::keyClick(grid, Qt::Key_Return);
+        QWidget* editor = grid->GetInPlaceControl();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_Home);
+        QTest::keyClick(editor, Qt::Key_End, Qt::ShiftModifier);
+        QTest::keyClicks(editor, QStringLiteral("7.5"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::mouseClick(sheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
+    DialogHooks::AlgorithmSettings(*m_doc, nullptr);
     EXPECT_TRUE(m_doc->IsModified());
     CICInitVars after;
     after.CreateFields();

@@ -14,7 +14,9 @@
 #include "views/ui/draftview.h"
 #include "views/ui/operatorlistview.h"
 #include "views/ui/tabview.h"
+#include "settings/ui/proppageinitalg.h"
 #include "vuredaruzaz/ui/algdialogs.h"
+#include "vuredaruzaz/ui/algpropsheet.h"
 #include "vuredaruzaz/ui/docpropdlgs.h"
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/namelists.h"
@@ -23,6 +25,8 @@
 
 #include <QPrintDialog>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -278,7 +282,8 @@ TEST_F(OperatorListProgramTest, OperandTableShowsTheObjectsOfTheFocusedOperand)
 }
 
 // A "Параметры" row opens the module parameter table; OK writes the names
-// back and adds the descriptor row after it.
+// back, a name still being typed included, and adds the descriptor row
+// after it.
 TEST_F(OperatorListProgramTest, ParametersRowOpensTheParameterTable)
 {
     SetRow(3, 1029, QStringLiteral("Длина Ширина"));
@@ -290,12 +295,23 @@ TEST_F(OperatorListProgramTest, ParametersRowOpensTheParameterTable)
         CICDbGrid* grid = dialog->Grid();
         for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
             EXPECT_GE(grid->GetRowHeight(row), grid->fontMetrics().height()) << row;
-        dialog->accept();
+        const int name = ColumnOf(grid, dialog->Table()->GetField(CICDSModuleParamTable::colName)->GetFieldName());
+        QRect cell;
+        ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount() + 1, name, &cell));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::keyClick(grid, Qt::Key_Return);
+        QWidget* editor = grid->GetInPlaceControl();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, QStringLiteral("2"));
+        // The focus elsewhere, as after a click beside the grid.
+        dialog->setFocus();
+        QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
     });
     ClickRow(3);
     Press(Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(Alg().GetOperandAt(3), QStringLiteral(" Длина Ширина"));
+    EXPECT_EQ(Alg().GetOperandAt(3), QStringLiteral(" Длина Ширина2"));
     EXPECT_EQ(Alg().GetOperatorIdAt(4), 1104);
 }
 
@@ -357,7 +373,8 @@ TEST_F(OperatorListProgramTest, BasicOperatorsBracketLevelsAndMissingOperands)
     Alg().Post();
     SetOption(m_params->m_dwOptions2, kv::opt::SHOW_BRACKET_LEVELS, true);
     Press(Qt::Key_R, Qt::ControlModifier);
-    const QList<int> levels = {0, 0, 1, 1, 1, 1, 1, 0};
+    // The ")" written into the last row has an empty row after it.
+    const QList<int> levels = {0, 0, 1, 1, 1, 1, 1, 0, 0};
     ASSERT_EQ(Alg().GetNumRecords(), levels.size());
     for (int row = 0; row < levels.size(); ++row)
         EXPECT_EQ(Alg().GetField(CICAlgorithm::colBracketLevel)->GetAsInteger(Alg().GetRecordPtr(row)), levels[row])
@@ -537,6 +554,15 @@ TEST_F(OperatorListProgramTest, TextTypedOverTheDraftJoinsTheCursorRow)
     QTest::keyClick(draft, Qt::Key_C);
     EXPECT_TRUE(blank);
     EXPECT_EQ(Alg().GetOperandAt(5), QStringLiteral("sm A M1 M2 B M9"));
+    // With Shift the box starts clear and the text joins the last item.
+    m_steps->Answer<CDlgInsertString>([&blank](CDlgInsertString* dialog) {
+        blank = dialog->BlankBox()->isChecked();
+        QTest::keyClicks(dialog->Edit(), QStringLiteral("+1"));
+        dialog->accept();
+    });
+    QTest::keyClick(draft, Qt::Key_C, Qt::ShiftModifier);
+    EXPECT_FALSE(blank);
+    EXPECT_EQ(Alg().GetOperandAt(5), QStringLiteral("sm A M1 M2 B M9+1"));
 }
 
 // A caption click sorts the variable list, the draft's point list and the
@@ -777,13 +803,10 @@ TEST_F(OperatorListProgramTest, ClearingTheNameTemplatesClearsTheChosenTriosDraf
 // current sheet, away from the sheet of the object the list showed last.
 TEST_F(OperatorListProgramTest, ClosingTheDraftObjectListReturnsToTheCurrentSheet)
 {
+    // Each row written into the list's last row leaves an empty row after it.
     SetRow(6, 1000, QStringLiteral("Л2 1000 1000"));
-    for (const auto& [id, operand] : {std::pair{1111, QStringLiteral("C - 10 10")}, {0, QString()}}) {
-        Alg().Append();
-        Alg().GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
-        Alg().SetOperand(operand);
-        Alg().Post();
-    }
+    SetRow(7, 1111, QStringLiteral("C - 10 10"));
+    ASSERT_EQ(Alg().GetNumRecords(), 9);
     CChildFrame* tabs = m_app->ShowFrame(m_doc, CChildFrame::Tabs);
     ASSERT_NE(tabs, nullptr);
     m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
@@ -942,6 +965,149 @@ TEST_F(OperatorListProgramTest, AutosaveTickEndsTheCellEditFirst)
     QFile file(copy);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains(QByteArray(reinterpret_cast<const char*>(typed.utf16()), typed.size() * 2)));
+}
+
+// An algorithm read from its file: an operator typed into its last row, the
+// empty row where a run ends, gets a new empty row after it, so that F5
+// runs it; undo takes the row and the new empty row back together.
+TEST_F(OperatorListProgramTest, AnOperatorTypedIntoTheLastRowRuns)
+{
+    {
+        CVuredaruzazDoc file;
+        SetRows(file.m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 100 100")}, {0, QString()}});
+        ASSERT_TRUE(file.SaveAs(AlgPath(QStringLiteral("Последняя.cnstr"))));
+    }
+    m_doc = m_app->OpenDocument(AlgPath(QStringLiteral("Последняя.cnstr")));
+    ASSERT_NE(m_doc, nullptr);
+    CChildFrame* frame = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+    ASSERT_NE(frame, nullptr);
+    m_list = frame->OperatorView();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    const int operatorColumn = ColumnOf(Grid(), Alg().GetField(CICAlgorithm::colOperator)->GetFieldName());
+    const int operandColumn = ColumnOf(Grid(), Alg().GetField(CICAlgorithm::colOperand)->GetFieldName());
+    // The operator chosen by its name, the operand typed, each cell ended by Enter.
+    auto typeRow = [&](int row, const QString& operand) {
+        ClickRow(row, operatorColumn);
+        Press(Qt::Key_Return);
+        ASSERT_NE(Grid()->GetInPlaceControl(), nullptr);
+        auto* list = qobject_cast<QComboBox*>(Grid()->GetInPlaceControl());
+        ASSERT_NE(list, nullptr);
+        QWidget* typed = list->lineEdit();
+        ASSERT_NE(typed, nullptr);
+        QTest::keyClick(typed, Qt::Key_Home);
+        QTest::keyClick(typed, Qt::Key_End, Qt::ShiftModifier);
+        for (const QChar c : QStringLiteral("Точка"))
+            QTest::sendKeyEvent(QTest::Click, typed, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::keyClick(typed, Qt::Key_Return);
+        QWidget* editor = nullptr;
+        ClickRow(row, operandColumn);
+        Press(Qt::Key_Return);
+        editor = Grid()->GetInPlaceControl();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, operand);
+        QTest::keyClick(editor, Qt::Key_Return);
+    };
+    SetOption(m_params->m_dwOptions1, kv::opt::TABLE_OPERATOR_EDITING, false);
+    SetOption(m_params->m_dwOptions2, kv::opt::TABLE_OPERAND_EDITING, false);
+    ASSERT_EQ(Alg().GetNumRecords(), 3);
+    typeRow(2, QStringLiteral("B - 300 100"));
+    ASSERT_EQ(Alg().GetOperatorIdAt(2), 1111);
+    ASSERT_EQ(Alg().GetOperandAt(2), QStringLiteral("B - 300 100"));
+    ASSERT_EQ(Alg().GetNumRecords(), 4);
+    EXPECT_EQ(Alg().GetOperatorIdAt(3), 0);
+    EXPECT_EQ(Grid()->GetRowCount(), Grid()->GetFixedRowCount() + 4);
+
+    // Undo: the operand, then the operator with the row after it; redo brings both back.
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Alg().GetOperandAt(2), QString());
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Alg().GetNumRecords(), 3);
+    EXPECT_EQ(Alg().GetOperatorIdAt(2), 0);
+    Press(Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier);
+    Press(Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier);
+    ASSERT_EQ(Alg().GetNumRecords(), 4);
+    EXPECT_EQ(Alg().GetOperatorIdAt(2), 1111);
+    EXPECT_EQ(Alg().GetOperandAt(2), QStringLiteral("B - 300 100"));
+
+    Press(Qt::Key_F5);
+    EXPECT_NE(m_doc->m_draft.FindObject(QStringLiteral("B")), nullptr);
+    EXPECT_EQ(Alg().GetCurrentLine(), 3);
+    // The new last row the same way; F10 steps onto it.
+    typeRow(3, QStringLiteral("C - 500 100"));
+    ASSERT_EQ(Alg().GetNumRecords(), 5);
+    Press(Qt::Key_F10);
+    EXPECT_NE(m_doc->m_draft.FindObject(QStringLiteral("C")), nullptr);
+    EXPECT_EQ(Alg().GetCurrentLine(), 4);
+    // Rows built in order keep their count: an empty row is added only
+    // after an edit of the last row.
+    EXPECT_EQ(Alg().GetOperatorIdAt(4), 0);
+}
+
+// "Настройки алгоритма": values typed into the sheet's grid reach the
+// draft and mark the document modified, also a value still being typed
+// when OK is pressed; the sheet opens again with them, and Cancel keeps
+// them.
+TEST_F(OperatorListProgramTest, AlgorithmSettingsKeepTheValuesTypedIntoTheirGrid)
+{
+    CICDraft& draft = m_doc->m_draft;
+    const double denomination = draft.GetDenomination() + 1;
+    const int nearRow = 5, denominationRow = 7;
+    auto valueCell = [](CICAlgoritthmPropSheet* sheet, int record) {
+        CICDbGrid* grid = sheet->Page()->Grid();
+        return grid->GetItemText(grid->GetFixedRowCount() + record, grid->GetColumnCount() - 1);
+    };
+    // Types the text over the row's value; Enter ends the cell unless open is set.
+    auto typeValue = [](CICAlgoritthmPropSheet* sheet, int record, const QString& text, bool open) {
+        CICDbGrid* grid = sheet->Page()->Grid();
+        QRect cell;
+        ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount() + record, grid->GetColumnCount() - 1, &cell));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::keyClick(grid, Qt::Key_Return);
+        QWidget* editor = grid->GetInPlaceControl();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_Home);
+        QTest::keyClick(editor, Qt::Key_End, Qt::ShiftModifier);
+        QTest::keyClicks(editor, text);
+        if (!open)
+            QTest::keyClick(editor, Qt::Key_Return);
+    };
+    auto press = [](CICAlgoritthmPropSheet* sheet, QDialogButtonBox::StandardButton button) {
+        QTest::mouseClick(sheet->findChild<QDialogButtonBox*>()->button(button), Qt::LeftButton);
+    };
+    auto open = [this] { m_app->MainFrame()->MenuCommand(DialogHooks::ID_ALGORITHM_SETTINGS)->trigger(); };
+
+    m_doc->SetModifiedFlag(0);
+    // OK without a change leaves the document as it was.
+    OnDialog<CICAlgoritthmPropSheet>([&](CICAlgoritthmPropSheet* sheet) { press(sheet, QDialogButtonBox::Ok); });
+    open();
+    EXPECT_FALSE(m_doc->IsModified());
+
+    const QString denominationText = QString::number(denomination) + QLatin1Char('.');
+    OnDialog<CICAlgoritthmPropSheet>([&](CICAlgoritthmPropSheet* sheet) {
+        typeValue(sheet, nearRow, QStringLiteral("15."), false);
+        typeValue(sheet, denominationRow, denominationText, true);
+        press(sheet, QDialogButtonBox::Ok);
+    });
+    open();
+    EXPECT_DOUBLE_EQ(draft.GetNearDistance(), 15.0);
+    EXPECT_DOUBLE_EQ(draft.GetDenomination(), denomination);
+    EXPECT_TRUE(m_doc->IsModified());
+
+    // Opened again it shows them; a change dropped by Cancel leaves them.
+    m_doc->SetModifiedFlag(0);
+    QString nearShown, denominationShown;
+    OnDialog<CICAlgoritthmPropSheet>([&](CICAlgoritthmPropSheet* sheet) {
+        nearShown = valueCell(sheet, nearRow);
+        denominationShown = valueCell(sheet, denominationRow);
+        typeValue(sheet, nearRow, QStringLiteral("20."), false);
+        press(sheet, QDialogButtonBox::Cancel);
+    });
+    open();
+    EXPECT_DOUBLE_EQ(nearShown.toDouble(), 15.0) << nearShown.toStdString();
+    EXPECT_DOUBLE_EQ(denominationShown.toDouble(), denomination) << denominationShown.toStdString();
+    EXPECT_DOUBLE_EQ(draft.GetNearDistance(), 15.0);
+    EXPECT_DOUBLE_EQ(draft.GetDenomination(), denomination);
+    EXPECT_FALSE(m_doc->IsModified());
 }
 
 } // namespace
