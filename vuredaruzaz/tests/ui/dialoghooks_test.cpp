@@ -27,7 +27,7 @@
 namespace {
 
 // Answers the next modal dialog: what it is, then OK or Cancel.
-void AnswerNextDialog(QString* className, bool ok)
+void AnswerHookDialog(QString* className, bool ok)
 {
     QTimer::singleShot(0, [className, ok] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -72,25 +72,25 @@ TEST_F(DialogHooksTest, TheAlgorithmTableGetsTheProgramsDialogs)
 
     QString shown;
     bool execute = true;
-    AnswerNextDialog(&shown, false);
+    AnswerHookDialog(&shown, false);
     EXPECT_FALSE(ui.EditOperator(table, QStringLiteral("Просмотр"), nullptr, false, &execute));
     EXPECT_EQ(shown, QStringLiteral("CICDlgGridEditOperator"));
     EXPECT_FALSE(execute);
 
     QString designation = QStringLiteral("Пояснение");
-    AnswerNextDialog(&shown, true);
+    AnswerHookDialog(&shown, true);
     EXPECT_TRUE(ui.EditModuleParameters(table, QStringLiteral("Параметры"), QString(), &designation,
                                         QStringLiteral("m.cnstr")));
     EXPECT_EQ(shown, QStringLiteral("CICDlgGridModuleParamTable"));
     EXPECT_EQ(designation, QStringLiteral("Пояснение"));
 
     QString typed;
-    AnswerNextDialog(&shown, true);
+    AnswerHookDialog(&shown, true);
     EXPECT_TRUE(ui.AskAlgorithmPassword(&typed));
     EXPECT_EQ(shown, QStringLiteral("CDlgAlgPassword"));
 
     QString name;
-    AnswerNextDialog(&shown, false);
+    AnswerHookDialog(&shown, false);
     EXPECT_FALSE(ui.ChooseVariable(doc, QStringLiteral("А+"), &name));
     EXPECT_EQ(shown, QStringLiteral("CDlgAllVars"));
 }
@@ -104,16 +104,16 @@ TEST_F(DialogHooksTest, PaletteAndDocumentDialogsOpenFromTheirCommands)
     m_catalogue.SetFilter(filter);
     QString shown;
     bool empty = true;
-    AnswerNextDialog(&shown, true);
+    AnswerHookDialog(&shown, true);
     EXPECT_TRUE(host.ShowOperatorPalette(m_catalogue, 1, &empty));
     EXPECT_EQ(shown, QStringLiteral("vuredaruzaz::CDlgOperators"));
     EXPECT_FALSE(empty);
     m_catalogue.SetFilter(nullptr);
 
-    AnswerNextDialog(&shown, false);
+    AnswerHookDialog(&shown, false);
     EXPECT_TRUE(DialogHooks::OnDocumentCommand(m_doc.get(), DialogHooks::ID_PROPERTIES, host, nullptr));
     EXPECT_EQ(shown, QStringLiteral("CDlgDocPropertiesCreator"));
-    AnswerNextDialog(&shown, false);
+    AnswerHookDialog(&shown, false);
     EXPECT_TRUE(DialogHooks::OnDocumentCommand(m_doc.get(), DialogHooks::ID_CALLED_MODULES, host, nullptr));
     EXPECT_EQ(shown, QStringLiteral("CICDlgStrListValueModules"));
     // Without trios there is no model to delete.
@@ -157,7 +157,7 @@ TEST_F(DialogHooksTest, GradingParametersOpenTheGradingDialog)
     m_doc->SetModifiedFlag(0);
     CICShellDocCommandHost host({});
     QString shown;
-    AnswerNextDialog(&shown, false);
+    AnswerHookDialog(&shown, false);
     EXPECT_TRUE(DialogHooks::OnDocumentCommand(m_doc.get(), DocCommands::ID_GRADING_PARAMETERS, host, nullptr));
     EXPECT_EQ(shown, QStringLiteral("CDlgStandart"));
     EXPECT_EQ(m_doc->m_model.GetTrioCount(), 1);
@@ -166,14 +166,14 @@ TEST_F(DialogHooksTest, GradingParametersOpenTheGradingDialog)
     // the formula table.
     const int formulaRows = m_doc->m_formulas.GetNumRecords();
     shown.clear();
-    AnswerNextDialog(&shown, false);
+    AnswerHookDialog(&shown, false);
     EXPECT_TRUE(DialogHooks::OnDocumentCommand(m_doc.get(), DocCommands::ID_INDIVIDUAL_MEASUREMENTS, host, nullptr));
     EXPECT_EQ(shown, QStringLiteral("CDlgLoadUser"));
     EXPECT_EQ(m_doc->m_formulas.GetNumRecords(), formulaRows);
     EXPECT_FALSE(m_doc->IsModified());
     // Building the model again goes through the same dialog.
     shown.clear();
-    AnswerNextDialog(&shown, false);
+    AnswerHookDialog(&shown, false);
     EXPECT_FALSE(host.ChooseGradingParameters(*m_doc));
     EXPECT_EQ(shown, QStringLiteral("CDlgStandart"));
 }
@@ -189,10 +189,10 @@ TEST_F(DialogHooksTest, ShowCommandsAndAlgorithmSettings)
     // Cancel and an unchanged table leave the document as it was.
     m_doc->SetModifiedFlag(0);
     QString shown;
-    AnswerNextDialog(&shown, false);
+    AnswerHookDialog(&shown, false);
     DialogHooks::AlgorithmSettings(*m_doc, nullptr);
     EXPECT_EQ(shown, QStringLiteral("CICAlgoritthmPropSheet"));
-    AnswerNextDialog(&shown, true);
+    AnswerHookDialog(&shown, true);
     DialogHooks::AlgorithmSettings(*m_doc, nullptr);
     EXPECT_FALSE(m_doc->IsModified());
     // A step typed into the grid goes into the draft's standard variable.
