@@ -122,18 +122,10 @@ QString CDlgTableVarEdit::CalcOrMessage(const QString& text, QString* message)
 
 QString CDlgTableVarEdit::Calc(const QString& text, bool* ok)
 {
-    *ok = false;
-    if (m_pCalc == nullptr)
-        return QString();
-    m_pCalc->SetFormulaMode(1);
-    double value = 0;
-    try {
-        value = m_pCalc->Calculate(text);
-        *ok = true;
-    } catch (const CException&) {
-    }
-    m_pCalc->SetFormulaMode(0);
-    return *ok ? FormatRuleNumber(value, m_nDecimals) : QString();
+    QString message;
+    const QString value = CalcOrMessage(text, &message);
+    *ok = m_pCalc != nullptr && message.isEmpty();
+    return value;
 }
 
 void CDlgTableVarEdit::OnInitDialog()

@@ -2,6 +2,7 @@
 // the set, and how a failed check keeps them open.
 
 #include "ladderon/tests/ladderontestkit.h"
+#include "model/tests/ui/choisetrioclick.h"
 #include "ladderon/ui/dlgaverage.h"
 #include "ladderon/ui/dlgchoise.h"
 #include "ladderon/ui/dlgchoisegradation.h"
@@ -269,18 +270,7 @@ TEST_F(DialogsTest, GradationChoiceStartsOnTheBaseCombination)
         int shown = 0;
         AnswerNextDialog<CICDlgChoiseTrio>(
             [close](CICDlgChoiseTrio& choice) {
-                CGridCtrl* grid = choice.Grid();
-                // A white cell: a trio of the list, not marked yet.
-                int row = 1, column = 1;
-                while (grid->GetItemBkColour(row, column) != 0xFFFFFFu)
-                    if (++column == grid->GetColumnCount()) {
-                        column = 1;
-                        ASSERT_LT(++row, grid->GetRowCount());
-                    }
-                QRect cell;
-                ASSERT_TRUE(grid->GetCellRect(row, column, &cell));
-                QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-                EXPECT_EQ(grid->GetItemBkColour(row, column), 0x00FF00u);
+                kvtest::ClickFirstWhiteTrio(choice);
                 DialogsClickButton(choice, QString::fromUtf8(close));
             },
             &shown);

@@ -3,6 +3,7 @@
 // grading by chosen trios.
 
 #include "model/gradingrange.h"
+#include "model/tests/ui/choisetrioclick.h"
 #include "model/model.h"
 #include "model/tests/ladderonsample.h"
 #include "model/tests/modeltestsupport.h"
@@ -97,18 +98,7 @@ TEST_F(GradingDialogTest, GradingByGivenSizesDisablesTheRanges)
         int shown = 0;
         AnswerNextDialog<CICDlgChoiseTrio>(
             [close](CICDlgChoiseTrio& choice) {
-                CGridCtrl* grid = choice.Grid();
-                // A white mark: a trio not chosen yet.
-                int row = 1, column = 1;
-                while (grid->GetItemBkColour(row, column) != 0xFFFFFFu)
-                    if (++column == grid->GetColumnCount()) {
-                        column = 1;
-                        ASSERT_LT(++row, grid->GetRowCount());
-                    }
-                QRect cell;
-                ASSERT_TRUE(grid->GetCellRect(row, column, &cell));
-                QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-                EXPECT_EQ(grid->GetItemBkColour(row, column), 0x00FF00u);
+                kvtest::ClickFirstWhiteTrio(choice);
                 for (QPushButton* button : choice.findChildren<QPushButton*>())
                     if (button->text() == QString::fromUtf8(close)) {
                         QTest::mouseClick(button, Qt::LeftButton);

@@ -1,5 +1,7 @@
 #include "vuredaruzaz/ui/dialoghooks.h"
 
+#include "algsheetkeys.h"
+
 #include "interpreter/interptables.h"
 #include "interpreter/oprtrtypefilter.h"
 #include "settings/gear.h"
@@ -199,17 +201,7 @@ TEST_F(DialogHooksTest, ShowCommandsAndAlgorithmSettings)
     QTimer::singleShot(0, [] {
         auto* sheet = qobject_cast<CICAlgoritthmPropSheet*>(QApplication::activeModalWidget());
         ASSERT_NE(sheet, nullptr);
-        CICDbGrid* grid = sheet->Page()->Grid();
-        QRect cell;
-        ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount() + 3, grid->GetColumnCount() - 1, &cell));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-        QTest::keyClick(grid, Qt::Key_Return);
-        QWidget* editor = grid->GetInPlaceControl();
-        ASSERT_NE(editor, nullptr);
-        QTest::keyClick(editor, Qt::Key_Home);
-        QTest::keyClick(editor, Qt::Key_End, Qt::ShiftModifier);
-        QTest::keyClicks(editor, QStringLiteral("7.5"));
-        QTest::keyClick(editor, Qt::Key_Return);
+        kvtest::TypeSheetValue(sheet, 3, QStringLiteral("7.5"));
         QTest::mouseClick(sheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
     DialogHooks::AlgorithmSettings(*m_doc, nullptr);

@@ -78,15 +78,52 @@ protected:
         kv::DeleteProfileSection(QStringLiteral("DlgChoiseTrio"));
     }
 
-    // The model of sizes 84 up to the given index, height 164 and fullness
-    // 2 (a quick build), shown by "Показать модель": its window's frame.
-    CChildFrame* ShowQuickModel(int maxSize)
+    // Sizes 84 up to the given index, height 164 and fullness 2.
+    void SetQuickRanges(int maxSize)
     {
         CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
         using I = CICModelLadderon::Index;
         for (const auto& [index, value] : {std::pair{I::minSize, 0}, {I::maxSize, maxSize}, {I::minHeight, 2},
                                            {I::maxHeight, 2}, {I::minFullness, 1}, {I::maxFullness, 1}})
             set.SetIndex(index, value);
+    }
+
+    // The record of the formula with that designation; -1 when none has it.
+    int FormulaRow(const QString& def) const
+    {
+        const CICFormulas& formulas = m_doc->m_formulas;
+        for (int r = 0; r < formulas.GetNumRecords(); ++r)
+            if (formulas.GetText(r, CICFormulas::fldDef) == def)
+                return r;
+        return -1;
+    }
+
+    // A table of three rows along Пб with the given headers and cells
+    // (none when empty), put on that record.
+    void PutTable(int row, const QStringList& headers, const QStringList& cells, const QString& formula = QString())
+    {
+        auto* table = new CICTableVar;
+        table->SetParam1Name(QStringLiteral("Пб"));
+        table->SetDimensions(3, 1);
+        for (int i = 0; i < 3; ++i) {
+            table->SetRowHeader(i, headers.value(i));
+            if (!cells.isEmpty())
+                table->SetCell(i, 0, cells.value(i));
+        }
+        CICFormulas& formulas = m_doc->m_formulas;
+        formulas.GotoRecord(row);
+        formulas.Edit();
+        formulas.GetField(CICFormulas::fldTable)->SetAsPointer(table);
+        if (!formula.isEmpty())
+            formulas.GetField(CICFormulas::fldFormula)->SetAsString(formula);
+        formulas.Post();
+    }
+
+    // The model of sizes 84 up to the given index, height 164 and fullness
+    // 2 (a quick build), shown by "Показать модель": its window's frame.
+    CChildFrame* ShowQuickModel(int maxSize)
+    {
+        SetQuickRanges(maxSize);
         m_steps->Answer<CDlgStandart>([](CDlgStandart* dialog) { dialog->accept(); });
         if (!m_app->OnCommand(32814))
             return nullptr;
@@ -102,11 +139,7 @@ protected:
     // grading parameters again, and they are cancelled.
     void RebuildQuickModel(int maxSize, bool stopped = false)
     {
-        CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
-        using I = CICModelLadderon::Index;
-        for (const auto& [index, value] : {std::pair{I::minSize, 0}, {I::maxSize, maxSize}, {I::minHeight, 2},
-                                           {I::maxHeight, 2}, {I::minFullness, 1}, {I::maxFullness, 1}})
-            set.SetIndex(index, value);
+        SetQuickRanges(maxSize);
         m_steps->Answer<CDlgStandart>([](CDlgStandart* dialog) { dialog->accept(); });
         if (stopped)
             m_steps->Answer<CDlgStandart>([](CDlgStandart* dialog) { dialog->reject(); });
@@ -836,22 +869,10 @@ TEST_F(ModelProgramTest, FormulaWindowShowsAndKeepsItsRow)
 TEST_F(ModelProgramTest, TableEditorMenuInsertsAndDeletesColumnsAndPrints)
 {
     CICFormulas& formulas = m_doc->m_formulas;
-    int row = -1;
-    for (int r = 0; r < formulas.GetNumRecords(); ++r)
-        if (formulas.GetText(r, CICFormulas::fldDef) == QStringLiteral("Шю"))
-            row = r;
+    const int row = FormulaRow(QStringLiteral("Шю"));
     ASSERT_GE(row, 0);
-    auto* table = new CICTableVar;
-    table->SetParam1Name(QStringLiteral("Пб"));
-    table->SetDimensions(3, 1);
-    for (int i = 0; i < 3; ++i) {
-        table->SetRowHeader(i, QString::number(i + 1));
-        table->SetCell(i, 0, QString::number(10 * (i + 1)));
-    }
-    formulas.GotoRecord(row);
-    formulas.Edit();
-    formulas.GetField(CICFormulas::fldTable)->SetAsPointer(table);
-    formulas.Post();
+    PutTable(row, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")},
+             {QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30")});
     CICFormulaView* view = OpenFormulaWindow();
     ASSERT_NE(view, nullptr);
     formulas.GotoRecord(row);
@@ -899,23 +920,12 @@ TEST_F(ModelProgramTest, TableEditorMenuInsertsAndDeletesColumnsAndPrints)
 TEST_F(ModelProgramTest, TableCellRulesAskTheStepsAndFillTheCells)
 {
     CICFormulas& formulas = m_doc->m_formulas;
-    int row = -1;
-    for (int r = 0; r < formulas.GetNumRecords(); ++r)
-        if (formulas.GetText(r, CICFormulas::fldDef) == QStringLiteral("Шю"))
-            row = r;
+    const int row = FormulaRow(QStringLiteral("Шю"));
     ASSERT_GE(row, 0);
     // Headers the parameter's value does not reach: the base cell is the
     // first one.
-    auto* table = new CICTableVar;
-    table->SetParam1Name(QStringLiteral("Пб"));
-    table->SetDimensions(3, 1);
-    for (int i = 0; i < 3; ++i)
-        table->SetRowHeader(i, QString::number(90001 + i));
-    formulas.GotoRecord(row);
-    formulas.Edit();
-    formulas.GetField(CICFormulas::fldTable)->SetAsPointer(table);
-    formulas.GetField(CICFormulas::fldFormula)->SetAsString(QStringLiteral("T(Пб)"));
-    formulas.Post();
+    PutTable(row, {QStringLiteral("90001"), QStringLiteral("90002"), QStringLiteral("90003")}, {},
+             QStringLiteral("T(Пб)"));
     CICFormulaView* view = OpenFormulaWindow();
     ASSERT_NE(view, nullptr);
     const double increments[] = {10, 1, 0.1, 0.001, 0.01, 0.01};

@@ -2,6 +2,7 @@
 // clicks, double clicks and the context menu on the list of a document,
 // reaching the row editors, the block copy, the palettes and the draft.
 
+#include "algsheetkeys.h"
 #include "shelltestkit.h"
 
 #include "interpreter/interpreter.h"
@@ -1056,21 +1057,6 @@ TEST_F(OperatorListProgramTest, AlgorithmSettingsKeepTheValuesTypedIntoTheirGrid
         CICDbGrid* grid = sheet->Page()->Grid();
         return grid->GetItemText(grid->GetFixedRowCount() + record, grid->GetColumnCount() - 1);
     };
-    // Types the text over the row's value; Enter ends the cell unless open is set.
-    auto typeValue = [](CICAlgoritthmPropSheet* sheet, int record, const QString& text, bool open) {
-        CICDbGrid* grid = sheet->Page()->Grid();
-        QRect cell;
-        ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount() + record, grid->GetColumnCount() - 1, &cell));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-        QTest::keyClick(grid, Qt::Key_Return);
-        QWidget* editor = grid->GetInPlaceControl();
-        ASSERT_NE(editor, nullptr);
-        QTest::keyClick(editor, Qt::Key_Home);
-        QTest::keyClick(editor, Qt::Key_End, Qt::ShiftModifier);
-        QTest::keyClicks(editor, text);
-        if (!open)
-            QTest::keyClick(editor, Qt::Key_Return);
-    };
     auto press = [](CICAlgoritthmPropSheet* sheet, QDialogButtonBox::StandardButton button) {
         QTest::mouseClick(sheet->findChild<QDialogButtonBox*>()->button(button), Qt::LeftButton);
     };
@@ -1084,8 +1070,8 @@ TEST_F(OperatorListProgramTest, AlgorithmSettingsKeepTheValuesTypedIntoTheirGrid
 
     const QString denominationText = QString::number(denomination) + QLatin1Char('.');
     OnDialog<CICAlgoritthmPropSheet>([&](CICAlgoritthmPropSheet* sheet) {
-        typeValue(sheet, nearRow, QStringLiteral("15."), false);
-        typeValue(sheet, denominationRow, denominationText, true);
+        kvtest::TypeSheetValue(sheet, nearRow, QStringLiteral("15."), false);
+        kvtest::TypeSheetValue(sheet, denominationRow, denominationText, true);
         press(sheet, QDialogButtonBox::Ok);
     });
     open();
@@ -1099,7 +1085,7 @@ TEST_F(OperatorListProgramTest, AlgorithmSettingsKeepTheValuesTypedIntoTheirGrid
     OnDialog<CICAlgoritthmPropSheet>([&](CICAlgoritthmPropSheet* sheet) {
         nearShown = valueCell(sheet, nearRow);
         denominationShown = valueCell(sheet, denominationRow);
-        typeValue(sheet, nearRow, QStringLiteral("20."), false);
+        kvtest::TypeSheetValue(sheet, nearRow, QStringLiteral("20."), false);
         press(sheet, QDialogButtonBox::Cancel);
     });
     open();
