@@ -7,6 +7,7 @@
 #include "output/batchmarker.h"
 #include "output/dosmodel.h"
 #include "output/dxfpieces.h"
+#include "output/dxfreader.h"
 
 #include "draft/detalmodel.h"
 #include "geometry/exception.h"
@@ -17,10 +18,13 @@
 #include "operators/opimports.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/strings.h"
 
 namespace kv {
 
 namespace {
+
+enum : unsigned { IDS_CANNOT_OPEN = 10043 };   // "Невозможно открыть файл "%s"."
 
 void ReadImportModel(const QString& path, double factor, std::vector<kv::ops::ImportedTrio>& trios)
 {
@@ -79,22 +83,28 @@ void InstallImportReaders()
         return true;
     });
     CICModelSizeSigns::SetModelLoader(
-        [](const QString& file, double scale, int, CICParamAccordance&, CICModel& into) {
+        [](const QString& file, double, int, CICParamAccordance&, CICModel& into) {
             try {
                 // A DXF file's trios as its import operators read them; any
                 // other file is a model or algorithm file.
                 if (GetPathExtension(file).compare(QStringLiteral(".dxf"), Qt::CaseInsensitive) == 0) {
-                    DxfPieceOptions options;
-                    options.coefficient = scale;
-                    std::vector<kv::ops::ImportedTrio> trios;
-                    ReadDxfTrios(kv::LocalPath(file), options, trios);
+                    // The sizes of the file's pieces, graded as its row grades
+                    // them; the row showed the file's messages just before.
+                    CICDxf dxf;
+                    if (dxf.Read(kv::LocalPath(file)) == 0)
+                        throw CICException(kv::FormatStr(IDS_CANNOT_OPEN, file));
+                    dxf.PreparePieces();
+                    if (dxf.m_ruleTable.m_strSampleSize == dxf.m_strSampleSize)
+                        dxf.GradeBlocks();
+                    QStringList sizes;
+                    dxf.GetSizeList(sizes);
                     // The file names sizes only: each is graded at the set's
-                    // base height and fullness, as the row grades its pieces.
+                    // base height and fullness.
                     CICModelTrioDef base;
                     into.GetMainLadderon().GetBaseTrioValues(base);
-                    for (const kv::ops::ImportedTrio& read : trios) {
+                    for (const QString& size : sizes) {
                         auto trio = std::make_unique<CICModelTrio>();
-                        trio->SetTrioDef(CICModelTrioDef(read.size, base.GetValue(CICModelTrioDef::valHeight),
+                        trio->SetTrioDef(CICModelTrioDef(size, base.GetValue(CICModelTrioDef::valHeight),
                                                          base.GetValue(CICModelTrioDef::valFullness)));
                         into.AddTrio(std::move(trio));
                     }

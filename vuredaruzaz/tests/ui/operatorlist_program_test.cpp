@@ -471,8 +471,9 @@ protected:
     CVuredaruzazDoc* Start() override { return StartWithSample().isEmpty() ? nullptr : m_app->GetActiveDoc(); }
 };
 
-// A DXF import row asks whether to add the file's sizes; "Да" adds them to
-// the grading trios of the set in use, at its base height and fullness.
+// A DXF import row asks whether to add the file's sizes; "Да" makes the
+// grading trios those of the set that the file holds, at its base height
+// and fullness; asked again, the list stays the same.
 TEST_F(OperatorListSampleTest, DxfRowAddsTheFileSizesToTheGradingTrios)
 {
     CICModelLadderon& set = *m_doc->m_model.GetCurrentLadderon();
@@ -522,10 +523,10 @@ TEST_F(OperatorListSampleTest, DxfRowAddsTheFileSizesToTheGradingTrios)
     EXPECT_EQ(Shown()[3], QStringLiteral("SAMPLE SIZE: ") + sizes[0] + QLatin1Char('\n'));
     EXPECT_TRUE(Shown()[5].startsWith(QStringLiteral("В файле задана сетка с размерами:\n") + sizes.join(QStringLiteral("  "))))
         << Shown()[5].toStdString();
-    ASSERT_EQ(set.GetTrios().size(), before + 2);
+    ASSERT_EQ(set.GetTrios().size(), 2u);
     // Listed trios are not added twice.
     Press(Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(set.GetTrios().size(), before + 2);
+    EXPECT_EQ(set.GetTrios().size(), 2u);
     for (const QString& size : sizes) {
         const CICModelTrioDef trio(size, base.GetValue(1), base.GetValue(2));
         EXPECT_TRUE(std::any_of(set.GetTrios().begin(), set.GetTrios().end(), [&](const auto& t) { return t->IsTrio(trio); }))
@@ -1062,7 +1063,8 @@ TEST_F(OperatorListProgramTest, AlgorithmSettingsKeepTheValuesTypedIntoTheirGrid
     };
     auto open = [this] { m_app->MainFrame()->MenuCommand(DialogHooks::ID_ALGORITHM_SETTINGS)->trigger(); };
 
-    m_doc->SetModifiedFlag(0);
+    // Saved, the document holds no change.
+    ASSERT_TRUE(m_doc->SaveAs(AlgPath(QStringLiteral("settings.cnstr"))));
     // OK without a change leaves the document as it was.
     OnDialog<CICAlgoritthmPropSheet>([&](CICAlgoritthmPropSheet* sheet) { press(sheet, QDialogButtonBox::Ok); });
     open();
@@ -1080,7 +1082,7 @@ TEST_F(OperatorListProgramTest, AlgorithmSettingsKeepTheValuesTypedIntoTheirGrid
     EXPECT_TRUE(m_doc->IsModified());
 
     // Opened again it shows them; a change dropped by Cancel leaves them.
-    m_doc->SetModifiedFlag(0);
+    ASSERT_TRUE(m_doc->SaveAs(AlgPath(QStringLiteral("settings.cnstr"))));
     QString nearShown, denominationShown;
     OnDialog<CICAlgoritthmPropSheet>([&](CICAlgoritthmPropSheet* sheet) {
         nearShown = valueCell(sheet, nearRow);
