@@ -31,6 +31,19 @@ namespace {
 
 using namespace kvtest;
 
+// A sheet and the triangular piece "Перед" of three points and three lines.
+std::vector<std::pair<int, QString>> FrontPieceRows()
+{
+    return {{1000, QStringLiteral("Л 2000 2000")},
+            {1111, QStringLiteral("p0 - 0 0")},
+            {1111, QStringLiteral("p1 - 0 300")},
+            {1111, QStringLiteral("p2 - 400 300")},
+            {1002, QStringLiteral("l0 p0 p1")},
+            {1002, QStringLiteral("l1 p1 p2")},
+            {1002, QStringLiteral("l2 p2 p0")},
+            {1026, QStringLiteral("Перед p0 l0 p1 l1 p2 l2")}};
+}
+
 class BlockMastersProgramTest : public ShellTest
 {
 protected:
@@ -247,15 +260,9 @@ TEST_F(BlockMastersProgramTest, PieceDrawnDartMovedSeamAddedSavedAndRunAgain)
 // draft view, so the pointer goes there.
 TEST_F(BlockMastersProgramTest, TransferPutsThePointerInTheMiddleOfTheView)
 {
-    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")},
-                                 {1111, QStringLiteral("p0 - 0 0")},
-                                 {1111, QStringLiteral("p1 - 0 300")},
-                                 {1111, QStringLiteral("p2 - 400 300")},
-                                 {1002, QStringLiteral("l0 p0 p1")},
-                                 {1002, QStringLiteral("l1 p1 p2")},
-                                 {1002, QStringLiteral("l2 p2 p0")},
-                                 {1026, QStringLiteral("Перед p0 l0 p1 l1 p2 l2")},
-                                 {0, QString()}});
+    std::vector<std::pair<int, QString>> rows = FrontPieceRows();
+    rows.push_back({0, QString()});
+    SetRows(m_doc->m_algorithm, rows);
     m_app->RunActive();
     CICDraftView* view = View();
     ASSERT_NE(view, nullptr);
@@ -297,22 +304,16 @@ TEST_F(BlockMastersProgramTest, ListCommandOffersTheDrawingKinds)
 // the block, and the list shows the choice again the next time.
 TEST_F(BlockMastersProgramTest, AutomaticTransferChoosesItsPiecesFromAList)
 {
-    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")},
-                                 {1111, QStringLiteral("p0 - 0 0")},
-                                 {1111, QStringLiteral("p1 - 0 300")},
-                                 {1111, QStringLiteral("p2 - 400 300")},
-                                 {1002, QStringLiteral("l0 p0 p1")},
-                                 {1002, QStringLiteral("l1 p1 p2")},
-                                 {1002, QStringLiteral("l2 p2 p0")},
-                                 {1026, QStringLiteral("Перед p0 l0 p1 l1 p2 l2")},
-                                 {1111, QStringLiteral("q0 - 600 0")},
-                                 {1111, QStringLiteral("q1 - 600 200")},
-                                 {1111, QStringLiteral("q2 - 900 200")},
-                                 {1002, QStringLiteral("m0 q0 q1")},
-                                 {1002, QStringLiteral("m1 q1 q2")},
-                                 {1002, QStringLiteral("m2 q2 q0")},
-                                 {1026, QStringLiteral("Спинка q0 m0 q1 m1 q2 m2")},
-                                 {0, QString()}});
+    std::vector<std::pair<int, QString>> rows = FrontPieceRows();
+    rows.insert(rows.end(), {{1111, QStringLiteral("q0 - 600 0")},
+                             {1111, QStringLiteral("q1 - 600 200")},
+                             {1111, QStringLiteral("q2 - 900 200")},
+                             {1002, QStringLiteral("m0 q0 q1")},
+                             {1002, QStringLiteral("m1 q1 q2")},
+                             {1002, QStringLiteral("m2 q2 q0")},
+                             {1026, QStringLiteral("Спинка q0 m0 q1 m1 q2 m2")},
+                             {0, QString()}});
+    SetRows(m_doc->m_algorithm, rows);
     m_app->RunActive();
     QTimer::singleShot(0, [] {
         auto* macros = qobject_cast<CICDlgMacros*>(QApplication::activeModalWidget());
