@@ -452,18 +452,22 @@ void CDlgTableVarEdit::OnFillCells()
     if (!ui->AskTableCellRules(this, rules))
         return;
     const QString value = rules.value[0], s1 = rules.value[1], s2 = rules.value[2];
-    double steps[2] = {0, 0};
-    for (int p = 0; p < 2; ++p) {
-        const QString& text = p == 0 ? s1 : s2;
-        if (text.isEmpty())
-            continue;
+    // A text that does not calculate is reported and stops the fill.
+    const auto calculate = [this](const QString& text, double* number) {
         QString message;
         const QString calculated = CalcOrMessage(text, &message);
         if (!message.isEmpty()) {
             kv::MessageBox(TableErrorReport(message));
-            return;
+            return false;
         }
-        steps[p] = ReadUserNumber(calculated);
+        *number = ReadUserNumber(calculated);
+        return true;
+    };
+    double steps[2] = {0, 0};
+    for (int p = 0; p < 2; ++p) {
+        const QString& text = p == 0 ? s1 : s2;
+        if (!text.isEmpty() && !calculate(text, &steps[p]))
+            return;
     }
     m_cells.SetCell(row, column, value);
     for (int c = 1; c < m_cells.GetColumnCount(); ++c)
@@ -475,15 +479,12 @@ void CDlgTableVarEdit::OnFillCells()
             const QString source = m_cells.GetCell(sr, sc);
             if (source.isEmpty())
                 continue;
-            QString message;
-            const QString calculated = CalcOrMessage(source, &message);
-            if (!message.isEmpty()) {
-                kv::MessageBox(TableErrorReport(message));
+            double number = 0;
+            if (!calculate(source, &number)) {
                 ShowCells();
                 return;
             }
-            m_cells.SetCell(r, c, FormatRuleNumber(ReadUserNumber(calculated) + (c - column) * steps[0]
-                                                       + (r - row) * steps[1], m_nDecimals));
+            m_cells.SetCell(r, c, FormatRuleNumber(number + (c - column) * steps[0] + (r - row) * steps[1], m_nDecimals));
         }
     ShowCells();
     UpdateInfo();

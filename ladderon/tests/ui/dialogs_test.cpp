@@ -49,16 +49,6 @@ QString WriteDosSet(const QString& path)
     return path;
 }
 
-void DialogsClickButton(QDialog& dialog, const QString& text)
-{
-    for (QPushButton* button : dialog.findChildren<QPushButton*>())
-        if (button->text() == text) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            return;
-        }
-    ADD_FAILURE() << "no button " << text.toStdString();
-}
-
 class DialogsTest : public ::testing::Test
 {
 protected:
@@ -215,7 +205,7 @@ TEST_F(DialogsTest, AveragingChoosesTablesAndChecksItsNumbers)
                 ASSERT_LT(pick.row, list->count());
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                                   list->visualItemRect(list->item(pick.row)).center());
-                DialogsClickButton(tables, QString::fromUtf8(pick.button));
+                ClickDialogButton(tables, QString::fromUtf8(pick.button));
             },
             &shown);
         QTest::mouseClick(dialog.findChild<QPushButton*>(QString::number(CICDlgAverage::IDC_CHOOSE1 + pick.side - 1)),
@@ -271,7 +261,7 @@ TEST_F(DialogsTest, GradationChoiceStartsOnTheBaseCombination)
         AnswerNextDialog<CICDlgChoiseTrio>(
             [close](CICDlgChoiseTrio& choice) {
                 kvtest::ClickFirstWhiteTrio(choice);
-                DialogsClickButton(choice, QString::fromUtf8(close));
+                ClickDialogButton(choice, QString::fromUtf8(close));
             },
             &shown);
         QTest::mouseClick(dialog.ChooseSizesButton(), Qt::LeftButton);

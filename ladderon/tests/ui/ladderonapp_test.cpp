@@ -4,6 +4,7 @@
 // question on close.
 
 #include "ladderon/ladderoncommands.h"
+#include "settings/tests/ui/modalanswer.h"
 #include "ladderon/tests/ladderontestkit.h"
 #include "ladderon/ui/dlgchoise.h"
 #include "ladderon/ui/ladderonapp.h"
@@ -130,23 +131,14 @@ protected:
             QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                               list->visualItemRect(list->item(m_chooserRow)).center());
             EXPECT_EQ(list->currentRow(), m_chooserRow);
-            ClickButton(chooser, QStringLiteral("OK"));
+            ClickDialogButton(chooser, QStringLiteral("OK"));
         } else {
-            ClickButton(chooser, QStringLiteral("Отмена"));
+            ClickDialogButton(chooser, QStringLiteral("Отмена"));
         }
         if (chooser.isVisible()) {
             ADD_FAILURE() << "the chooser stayed open";
             chooser.reject();
         }
-    }
-    static void ClickButton(QDialog& dialog, const QString& text)
-    {
-        for (QPushButton* button : dialog.findChildren<QPushButton*>())
-            if (button->text() == text) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return;
-            }
-        ADD_FAILURE() << "no button " << text.toStdString();
     }
     // The topics asked for from now on (the start installs the program's
     // own handler).
@@ -483,7 +475,7 @@ TEST_F(LadderonAppTest, TableCommandsRunTheirDialogs)
         EXPECT_EQ(list->count(), 2);
         EXPECT_EQ(list->currentRow(), 0);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(1)).center());
-        ClickButton(dialog, QStringLiteral("OK"));
+        ClickDialogButton(dialog, QStringLiteral("OK"));
     };
     frame->OnCommand(ID_TABLE_ALL);
     EXPECT_EQ(m_dialogs, QStringList{QStringLiteral("131")});

@@ -71,15 +71,6 @@ protected:
             },
             shown);
     }
-    static void ClickButton(QDialog& dialog, const QString& text)
-    {
-        for (QPushButton* push : dialog.findChildren<QPushButton*>())
-            if (push->text() == text) {
-                QTest::mouseClick(push, Qt::LeftButton);
-                return;
-            }
-        ADD_FAILURE() << "no button " << text.toStdString();
-    }
     SampleSetFolder m_dir;
 };
 
@@ -136,7 +127,7 @@ TEST_F(StdFormulasDialogTest, NewSetStartsEmptyAndCancelledOpenCloses)
     EXPECT_EQ(dialog.Formulas().GetNumRecords(), 23);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    ClickButton(dialog, QStringLiteral("Сохранить"));
+    ClickDialogButton(dialog, QStringLiteral("Сохранить"));
     EXPECT_TRUE(QFile::exists(StandardFormulasPath(m_dir.Path(), QStringLiteral("Юбки"))));
 
     // "Открыть" lists the saved set; the choice cancelled keeps the set,
@@ -145,21 +136,21 @@ TEST_F(StdFormulasDialogTest, NewSetStartsEmptyAndCancelledOpenCloses)
     QStringList lines;
     int shown = 0;
     ChooseFile(QStringLiteral("Новый набор"), "Отмена", &lines, &shown);
-    ClickButton(dialog, QStringLiteral("Открыть"));
+    ClickDialogButton(dialog, QStringLiteral("Открыть"));
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(lines, (QStringList {"Новый набор", "Юбки"}));
     EXPECT_EQ(dialog.GetSetName(), QStringLiteral("Юбки"));
     EXPECT_TRUE(dialog.isVisible());
     ChooseFile(QStringLiteral("Юбки"), "OK", nullptr, &shown);
-    ClickButton(dialog, QStringLiteral("Открыть"));
+    ClickDialogButton(dialog, QStringLiteral("Открыть"));
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(dialog.GetSetName(), QStringLiteral("Юбки"));
     EXPECT_EQ(dialog.Formulas().GetNumRecords(), 23);
 
     // A name that leaves the folder is not written.
     AnswerName(QStringLiteral("../вне"));
-    ClickButton(dialog, QStringLiteral("Переименовать"));
-    ClickButton(dialog, QStringLiteral("Сохранить"));
+    ClickDialogButton(dialog, QStringLiteral("Переименовать"));
+    ClickDialogButton(dialog, QStringLiteral("Сохранить"));
     EXPECT_FALSE(QFile::exists(StandardFormulasPath(m_dir.Path(), QStringLiteral("../вне"))));
     dialog.reject();
 
@@ -207,7 +198,7 @@ TEST_F(StdFormulasDialogTest, LoadFromASetMapsValuesOntoThemselves)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&again));
     int shown = 0;
     ChooseFile(kv::LoadStr(3178), "Отмена", &lines, &shown);
-    ClickButton(again, QStringLiteral("Удалить"));
+    ClickDialogButton(again, QStringLiteral("Удалить"));
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(lines, (QStringList {kv::LoadStr(3178)}));
     EXPECT_FALSE(QFile::exists(m_dir.FilePath(QStringLiteral("Т1.accord"))));

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -37,4 +39,15 @@ void AnswerNextDialog(const std::function<void(D&)>& answer, int* shown = nullpt
             dialog->reject();
         }
     });
+}
+
+// A click on the dialog's push button with that text, as a user makes it.
+inline void ClickDialogButton(QDialog& dialog, const QString& text)
+{
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == text) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    ADD_FAILURE() << "no button " << text.toStdString();
 }
