@@ -53,6 +53,8 @@ protected:
     // An end of the stretch taken: true after the second, when the
     // corrections begin.
     bool TakeEndInput(int end, const QString& text);
+    // The working copy (and whatever else the master drew) erased and gone.
+    void DropWorkingCopy();
     // Message 1038 or 1037 with lParam -1 to the draft views.
     void Redraw(unsigned message);
     QChar Separator() const;
@@ -81,6 +83,16 @@ public:
     QString OperandText() const;
 
 private:
+    // The ends as one point input found them.
+    struct Ends
+    {
+        CICDraftObject* object[2];
+        CICGeomPoint point[2];
+        double param[2];
+        int firstNode;
+        int lastNode;
+        bool exchanged;
+    };
     void TakePoint(int step, const QString& text);
     void Correct(const QString& text);
 
@@ -140,6 +152,16 @@ public:
     QString OperandText() const;
 
 private:
+    // The ends and their guides as one end input found them.
+    struct Ends
+    {
+        CICDraftObject* object[2];
+        CICDraftObject* guide[2][3];
+        const CICGeomLine* slide[2];
+        CICGeomPoint from[2];
+        CICGeomPoint to[2];
+        double length[2];
+    };
     // The end point and its guide part: NAME or NAME(LINE;START;END).
     void TakeEnd(int end, const QString& text);
     void BuildHandles();

@@ -586,9 +586,13 @@ void CICMasterOperator::StepBack()
         // The operand the last input answered is asked again: in a group
         // that repeats, that is not always the one before the waiting one.
         m_pCurrent = OperandAfter(m_nInputCount);
-        QString recheck;
         ShowCurrentRow();
-        m_nPickMode = m_nStepPickMode;
+        // The preview of the inputs that stay; nothing of the one taken
+        // back, also when they make none.
+        ClearTempObjects();
+        if (m_pHost != nullptr)
+            m_pHost->InvalidateDraftViews();
+        QString recheck;
         CheckOperand(recheck, 0);
         if (m_pCurrent != nullptr) {
             SetPickModeForType(m_pCurrent->GetType());
@@ -597,6 +601,8 @@ void CICMasterOperator::StepBack()
         AppendInputText(last);
     }
     m_bMousePointValid = 0;
+    // The operand a helper chose is chosen again with it.
+    StartDirectionHelper();
 }
 
 void CICMasterOperator::Complete()

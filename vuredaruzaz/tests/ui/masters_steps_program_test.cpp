@@ -1,0 +1,361 @@
+// Every master stepped back, in the running program on the sample: after
+// any input, one, two and three steps back show the prompts, pick modes,
+// marks and highlights of those steps, and the inputs entered again give
+// the row a straight run gives.
+
+#include "shelltestkit.h"
+
+#include "draft/draft.h"
+#include "geometry/geomline.h"
+#include "geometry/geomobject.h"
+#include "geometry/geompoint.h"
+#include "interpreter/interpreter.h"
+#include "masters/masterbase.h"
+#include "views/ui/draftview.h"
+#include "vuredaruzaz/ui/algdialogs.h"
+#include "vuredaruzaz/ui/outputbar.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <cmath>
+
+namespace {
+
+using namespace kvtest;
+
+// One input of a master as a person gives it.
+struct Act
+{
+    enum Kind { Text, Pick, Click, Near, Key };
+    enum Flags {
+        // Answered in a helper that the master starts for it: a step back
+        // over it starts the helper again, one more asks the master itself.
+        kHelper = 1,
+        // Answers the question its previous input opened: a step back over
+        // it asks for that previous input again.
+        kAnswer = 2,
+        // Its effect stays when it is stepped back over; it is not given
+        // again.
+        kStays = 4,
+    };
+    Kind kind = Text;
+    QString text;
+    double x = 0.0, y = 0.0;
+    Qt::MouseButton button = Qt::LeftButton;
+    Qt::KeyboardModifiers keys;
+    int key = 0;
+    int flags = 0;
+};
+
+Act T(const char* text, int flags = 0)
+{
+    Act a;
+    a.text = QString::fromUtf8(text);
+    a.flags = flags;
+    return a;
+}
+
+Act P(const char* name, int flags = 0)
+{
+    Act a = T(name, flags);
+    a.kind = Act::Pick;
+    return a;
+}
+
+Act C(double x, double y, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers keys = Qt::NoModifier)
+{
+    Act a;
+    a.kind = Act::Click;
+    a.x = x;
+    a.y = y;
+    a.button = button;
+    a.keys = keys;
+    return a;
+}
+
+// A click beside a point: world offsets from it.
+Act N(const char* name, double dx, double dy, Qt::MouseButton button = Qt::LeftButton)
+{
+    Act a = T(name);
+    a.kind = Act::Near;
+    a.x = dx;
+    a.y = dy;
+    a.button = button;
+    return a;
+}
+
+Act K(int key, Qt::KeyboardModifiers keys = Qt::NoModifier)
+{
+    Act a;
+    a.kind = Act::Key;
+    a.key = key;
+    a.keys = keys;
+    return a;
+}
+
+// What a step shows: the master asking, its prompt and pick mode, its marks
+// and the picks highlighted.
+struct State
+{
+    QString master;
+    QString prompt;
+    int pickMode = 0;
+    QString marks;
+    QString highlights;
+    bool operator==(const State&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const State& s)
+{
+    return out << s.master.toStdString() << " [" << s.prompt.toStdString() << "] mode " << s.pickMode << " marks {"
+               << s.marks.toStdString() << "} picks {" << s.highlights.toStdString() << "}";
+}
+
+class MasterStepsTest;
+
+struct MasterCase
+{
+    const char* name;
+    std::function<void(MasterStepsTest&)> start;
+    std::vector<Act> inputs;
+};
+
+class MasterStepsTest : public SampleProgramTest, public ::testing::WithParamInterface<MasterCase>
+{
+public:
+    void SetUp() override
+    {
+        SampleProgramTest::SetUp();
+        ASSERT_NE(m_doc, nullptr);
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+        m_view = FittedDraftView(m_doc);
+        ASSERT_NE(m_view, nullptr);
+        const CICAlgorithm& alg = m_doc->m_algorithm;
+        for (int row = 0; row < alg.GetNumRecords(); ++row)
+            m_rows.emplace_back(alg.GetOperatorIdAt(row), alg.GetOperandAt(row));
+    }
+
+    // The menu command as its menu entry gives it.
+    void Command(int id)
+    {
+        m_app->MainFrame()->UpdateCommandStates();
+        QAction* action = m_app->MainFrame()->Action(id);
+        ASSERT_NE(action, nullptr) << id;
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
+    }
+    // "Макрооперации" and the button of the macro.
+    void Macro(int index)
+    {
+        m_steps->Answer<CICDlgMacros>([index](CICDlgMacros* d) {
+            QTest::mouseClick(d->findChild<QPushButton*>(QString::number(1148 + index)), Qt::LeftButton);
+        });
+        Command(32945);
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+    void Operator(int id) { m_app->StartOperatorMaster(id); }
+
+    QLineEdit* Input() const { return m_app->MainFrame()->OutputBar()->Input(); }
+    CICMaster* Master() const { return m_doc->m_interpreter.GetActiveMaster(); }
+    double Factor() const { return m_doc->m_interpreter.Calculator().GetUnitFactor(); }
+
+    void ClickAt(double x, double y, Qt::MouseButton button, Qt::KeyboardModifiers keys = Qt::NoModifier)
+    {
+        QTest::mouseClick(m_view, button, keys, m_view->WorldToClient(x, y).toPoint());
+    }
+    // A point by the left button, a line by the right one in its middle.
+    void PickObject(const QString& name)
+    {
+        CICDraftObject* object = m_doc->m_draft.FindObject(name);
+        ASSERT_NE(object, nullptr) << name.toStdString();
+        if (const auto* p = dynamic_cast<const CICGeomPoint*>(object->GetGeom())) {
+            ClickAt(p->x, p->y, Qt::LeftButton);
+        } else if (const auto* line = dynamic_cast<const CICGeomLine*>(object->GetGeom())) {
+            double x = 0.0, y = 0.0;
+            line->GetPointAt((line->GetStartParam() + line->GetEndParam()) / 2.0, &x, &y);
+            ClickAt(x, y, Qt::RightButton);
+        } else {
+            FAIL() << name.toStdString();
+        }
+    }
+    void Do(const Act& a)
+    {
+        switch (a.kind) {
+        case Act::Text:
+            for (int guard = 0; guard < 200 && !m_app->GetInputText().isEmpty(); ++guard)
+                QTest::keyClick(Input(), Qt::Key_Backspace);
+            Type(Input(), a.text);
+            QTest::keyClick(Input(), Qt::Key_Return);
+            break;
+        case Act::Pick:
+            PickObject(a.text);
+            break;
+        case Act::Click:
+            ClickAt(a.x, a.y, a.button, a.keys);
+            break;
+        case Act::Near: {
+            const auto* p = dynamic_cast<const CICGeomPoint*>(m_doc->m_draft.FindObject(a.text)->GetGeom());
+            ASSERT_NE(p, nullptr) << a.text.toStdString();
+            ClickAt(p->x + a.x, p->y + a.y, a.button, a.keys);
+            break;
+        }
+        case Act::Key:
+            QTest::keyClick(Input(), Qt::Key(a.key), a.keys);
+            break;
+        }
+    }
+    void StepBack() { QTest::keyClick(Input(), Qt::Key_Backspace, Qt::ControlModifier); }
+
+    State Now() const
+    {
+        State s;
+        const CICMaster* master = Master();
+        if (master == nullptr)
+            return s;
+        s.master = master->GetClassName();
+        s.prompt = m_app->GetInputPrompt();
+        s.pickMode = master->GetPickMode();
+        QStringList marks;
+        for (const CICMaster* m = master; m != nullptr; m = m->GetParent())
+            if (const auto* base = dynamic_cast<const CICMasterBase*>(m))
+                for (const auto& object : base->GetTempObjects()) {
+                    const CICGeomObject* geom = object->GetGeom();
+                    if (geom == nullptr) {
+                        marks << QStringLiteral("-");
+                        continue;
+                    }
+                    double x0 = 0, x1 = 0, y1 = 0, y0 = 0;
+                    geom->GetExtent(&x0, &x1, &y1, &y0, 0);
+                    marks << QStringLiteral("%1(%2 %3 %4 %5)")
+                                 .arg(geom->GetRuntimeClass()->ClassName())
+                                 .arg(std::round(x0 * 10) / 10)
+                                 .arg(std::round(x1 * 10) / 10)
+                                 .arg(std::round(y0 * 10) / 10)
+                                 .arg(std::round(y1 * 10) / 10);
+                }
+        s.marks = marks.join(QLatin1Char(' '));
+        QStringList picks;
+        for (int row = 0; row < m_doc->m_draft.GetNumRecords(); ++row)
+            if (m_view->IsRowHighlighted(row))
+                picks << m_doc->m_draft.GetNameAt(row);
+        s.highlights = picks.join(QLatin1Char(' '));
+        return s;
+    }
+    // The rows written at the end of the algorithm and the last value
+    // reported in the output window.
+    QString Result() const
+    {
+        QStringList lines;
+        const CICAlgorithm& alg = m_doc->m_algorithm;
+        for (int row = int(m_rows.size()) - 2; row < alg.GetNumRecords(); ++row)
+            lines << QString::number(alg.GetOperatorIdAt(row)) + QLatin1Char(' ') + alg.GetOperandAt(row);
+        const QStringList output = m_app->MainFrame()->OutputBar()->GetLines();
+        for (auto line = output.rbegin(); line != output.rend(); ++line)
+            if (line->contains(QStringLiteral(" = "))) {
+                lines << QStringLiteral("> ") + *line;
+                break;
+            }
+        return lines.join(QLatin1Char('\n'));
+    }
+    // The sample as it was, run, with nothing marked.
+    void Restore()
+    {
+        while (Master() != nullptr)
+            QTest::keyClick(Input(), Qt::Key_Escape);
+        CICAlgorithm& alg = m_doc->m_algorithm;
+        bool same = alg.GetNumRecords() == int(m_rows.size());
+        for (int row = 0; same && row < alg.GetNumRecords(); ++row)
+            same = alg.GetOperatorIdAt(row) == m_rows[row].first && alg.GetOperandAt(row) == m_rows[row].second;
+        if (!same) {
+            SetRows(alg, m_rows);
+            alg.SetCurrentLine(0);
+            m_app->RunActive();
+        }
+        QTest::keyClick(m_view, Qt::Key_R, Qt::ControlModifier);
+        kv::CurrentRecordingService()->Clear();
+    }
+
+    CICDraftView* m_view = nullptr;
+    std::vector<std::pair<int, QString>> m_rows;
+};
+
+TEST_P(MasterStepsTest, StepsBackAndGoesOnAsStraight)
+{
+    const MasterCase& c = GetParam();
+    const int n = int(c.inputs.size());
+
+    // Straight: the state before each input, and what the master leaves.
+    std::vector<State> before;
+    Restore();
+    c.start(*this);
+    for (int k = 0; k < n; ++k) {
+        before.push_back(Now());
+        ASSERT_NE(Master(), nullptr) << "ended before input " << k << "; " << Shown().join('|').toStdString();
+        Do(c.inputs[k]);
+    }
+    ASSERT_EQ(Master(), nullptr) << Now();
+    ASSERT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+    const QString straight = Result();
+
+    for (int k = 0; k + 1 < n; ++k) {
+        SCOPED_TRACE(::testing::Message() << "back after input " << k);
+        Restore();
+        c.start(*this);
+        for (int i = 0; i <= k; ++i)
+            Do(c.inputs[i]);
+        ASSERT_NE(Master(), nullptr);
+        // Up to three steps back, each showing its step. "at" is the input
+        // asked for; a helper's input is asked by the helper, then, one
+        // step further back, by the master itself.
+        int at = k + 1;
+        enum { Plain, Helper } where = Plain;
+        for (int j = 1; j <= 3 && at > 0; ++j) {
+            SCOPED_TRACE(::testing::Message() << "step back " << j);
+            if (where == Helper) {
+                StepBack();
+                ASSERT_NE(Master(), nullptr);
+                EXPECT_NE(Now().master, before[at].master);
+                where = Plain;
+                continue;
+            }
+            const Act& last = c.inputs[at - 1];
+            StepBack();
+            at -= (last.flags & Act::kAnswer) ? 2 : 1;
+            EXPECT_EQ(Now(), before[at]);
+            where = (c.inputs[at].flags & Act::kHelper) ? Helper : Plain;
+            if (j == 1 && where == Plain && last.kind == Act::Text && !(last.flags & Act::kAnswer))
+                EXPECT_EQ(m_app->GetInputText(), last.text);
+        }
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+        kv::CurrentRecordingService()->Clear();
+        // Given again from there on.
+        for (int i = at; i < n; ++i) {
+            if ((c.inputs[i].flags & Act::kStays) && i <= k)
+                continue;
+            ASSERT_NE(Master(), nullptr) << "ended before input " << i;
+            Do(c.inputs[i]);
+        }
+        EXPECT_EQ(Master(), nullptr) << Now();
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+        EXPECT_EQ(Result(), straight);
+    }
+}
+
+const MasterCase kMenuMasters[] = {
+    {"Distance", [](MasterStepsTest& t) { t.Command(32821); }, {T("Тсш"), T("Бсш")}},
+    {"DistanceCurve", [](MasterStepsTest& t) { t.Command(32822); }, {T("Тсб"), T("Бсб"), T("бс1")}},
+    {"AngleLines", [](MasterStepsTest& t) { t.Command(32840); }, {T("бс1"), T("бс2"), T("Бсб"), T("о")}},
+    {"Angle3P", [](MasterStepsTest& t) { t.Command(32898); }, {T("Тсб"), T("Бсб"), T("Нсб"), T("о")}},
+    {"Direction", [](MasterStepsTest& t) { t.Command(32878); }, {T("бс1"), T("Бсб"), N("Бсб", 0, 60)}},
+    {"CorrectionByPoints", [](MasterStepsTest& t) { t.Command(32978); },
+     {T("бс1"), T("Бсб"), T("Тсб"), T("+", Act::kStays), T("")}},
+    {"CorrectionBezier", [](MasterStepsTest& t) { t.Command(32979); }, {T("бс1"), T("Бсб"), T("Тсб"), T("")}},
+    {"CorrectionKeepLength", [](MasterStepsTest& t) { t.Command(32980); },
+     {T("бс1"), T("|бс1|"), T("Тсб"), T("Бсб"), T("")}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Menu, MasterStepsTest, ::testing::ValuesIn(kMenuMasters),
+                         [](const ::testing::TestParamInfo<MasterCase>& info) { return info.param.name; });
+
+} // namespace
