@@ -201,7 +201,7 @@ void CICMasterBase::StepBack()
         m_interp.ReplaceActiveMaster(parent);
         if (operandChild)
             if (auto* p = dynamic_cast<CICMasterBase*>(parent))
-                p->SetInputState(0);
+                p->OperandChildLeft();
         return;
     }
     if (m_nInputCount > 0) {

@@ -64,6 +64,9 @@ public:
     const QStringList& GetInputs() const { return m_arInputs; }
     int GetInputState() const { return m_nInputState; }
     void SetInputState(int state) { m_nInputState = state; }
+    // The child that supplied the operand asked for now stepped back past
+    // its first input: this master takes ordinary inputs again.
+    virtual void OperandChildLeft() { m_nInputState = 0; }
     QString GetResultText() const { return m_strResult; }
     void SetResultText(const QString& text) { m_strResult = text; }
     void SetRefreshOnFinish(int on) { m_bRefreshOnFinish = on; }

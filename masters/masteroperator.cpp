@@ -569,36 +569,52 @@ void CICMasterOperator::ShowCurrentRow()
     m_pHost->AddOutputLine(operands.isEmpty() ? m_strOperatorName : m_strOperatorName + QLatin1Char(' ') + operands);
 }
 
+void CICMasterOperator::RebuildPreview()
+{
+    CICDraft* draft = m_interp.GetDraft();
+    if (draft != nullptr)
+        draft->RecreateBaseDraft();
+    // Nothing of an operand taken back stays, also when the inputs left
+    // make no preview.
+    ClearTempObjects();
+    if (m_pHost != nullptr)
+        m_pHost->InvalidateDraftViews();
+    QString recheck;
+    CheckOperand(recheck, 0);
+}
+
+void CICMasterOperator::OperandChildLeft()
+{
+    CICMasterBase::OperandChildLeft();
+    m_nPickMode = m_nHeldPickMode;
+}
+
 void CICMasterOperator::StepBack()
 {
     if (m_nInputState != 0) {
         // Back out of a sub-question: the operand is asked for again.
         m_nInputState = 0;
         RestoreSubQuestion();
+        RebuildPreview();
         m_bMousePointValid = 0;
         return;
     }
-    CICDraft* draft = m_interp.GetDraft();
-    if (draft != nullptr)
-        draft->RecreateBaseDraft();
     if (m_nInputCount > 0) {
         QString last = TakeLastInput();
         // The operand the last input answered is asked again: in a group
         // that repeats, that is not always the one before the waiting one.
         m_pCurrent = OperandAfter(m_nInputCount);
         ShowCurrentRow();
-        // The preview of the inputs that stay; nothing of the one taken
-        // back, also when they make none.
-        ClearTempObjects();
-        if (m_pHost != nullptr)
-            m_pHost->InvalidateDraftViews();
-        QString recheck;
-        CheckOperand(recheck, 0);
+        RebuildPreview();
         if (m_pCurrent != nullptr) {
             SetPickModeForType(m_pCurrent->GetType());
             SetPrompt(GetOperandPrompt() + QLatin1Char(':'));
         }
         AppendInputText(last);
+    } else {
+        CICDraft* draft = m_interp.GetDraft();
+        if (draft != nullptr)
+            draft->RecreateBaseDraft();
     }
     m_bMousePointValid = 0;
     // The operand a helper chose is chosen again with it.

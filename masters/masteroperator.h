@@ -101,8 +101,13 @@ public:
     // are quoted, replaced or dropped by type; unclosed "(" are closed.
     static bool NormalizeOperandText(int type, QString& text, int operatorId, int index);
 
+    void OperandChildLeft() override;
+
 protected:
     void CheckOperand(QString& text, int single);
+    // The preview as the inputs taken make it, the temporary objects of
+    // anything else gone.
+    void RebuildPreview();
     void WriteRow();
     // The operator body's would-be result as the temporary objects.
     virtual void ShowPreview();

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <cmath>
+#include <iostream>
 
 namespace {
 
@@ -129,6 +130,8 @@ public:
         ASSERT_NE(m_doc, nullptr);
         QApplication::setActiveWindow(m_app->MainFrame());
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+        // Names are typed, as every other input.
+        m_params->m_bSkipNameInMaster = 0;
         m_view = FittedDraftView(m_doc);
         ASSERT_NE(m_view, nullptr);
         const CICAlgorithm& alg = m_doc->m_algorithm;
@@ -205,7 +208,13 @@ public:
             break;
         }
     }
-    void StepBack() { QTest::keyClick(Input(), Qt::Key_Backspace, Qt::ControlModifier); }
+    void StepBack()
+    {
+        QTest::keyClick(Input(), Qt::Key_Backspace, Qt::ControlModifier);
+        ReleaseCtrl();
+    }
+    // Ctrl let go, as a person's hand does after a shortcut.
+    void ReleaseCtrl() { QTest::keyRelease(Input(), Qt::Key_Control); }
 
     State Now() const
     {
@@ -234,7 +243,8 @@ public:
                                  .arg(std::round(y0 * 10) / 10)
                                  .arg(std::round(y1 * 10) / 10);
                 }
-        s.marks = marks.join(QLatin1Char(' '));
+        s.marks = QString::number(marks.size()) + QStringLiteral(" #")
+            + QString::number(qHash(marks.join(QLatin1Char(' '))) % 100000);
         QStringList picks;
         for (int row = 0; row < m_doc->m_draft.GetNumRecords(); ++row)
             if (m_view->IsRowHighlighted(row))
@@ -252,7 +262,7 @@ public:
             lines << QString::number(alg.GetOperatorIdAt(row)) + QLatin1Char(' ') + alg.GetOperandAt(row);
         const QStringList output = m_app->MainFrame()->OutputBar()->GetLines();
         for (auto line = output.rbegin(); line != output.rend(); ++line)
-            if (line->contains(QStringLiteral(" = "))) {
+            if ((line->startsWith(QLatin1Char('|')) || line->startsWith(QLatin1Char('\\'))) && line->contains(QStringLiteral(" = "))) {
                 lines << QStringLiteral("> ") + *line;
                 break;
             }
@@ -273,6 +283,7 @@ public:
             m_app->RunActive();
         }
         QTest::keyClick(m_view, Qt::Key_R, Qt::ControlModifier);
+        ReleaseCtrl();
         kv::CurrentRecordingService()->Clear();
     }
 
@@ -289,8 +300,11 @@ TEST_P(MasterStepsTest, StepsBackAndGoesOnAsStraight)
     std::vector<State> before;
     Restore();
     c.start(*this);
+    const bool trace = qEnvironmentVariableIsSet("KV_STEPS_TRACE");
     for (int k = 0; k < n; ++k) {
         before.push_back(Now());
+        if (trace)
+            std::cout << k << ": " << before.back() << " " << Shown().join('|').toStdString() << std::endl;
         ASSERT_NE(Master(), nullptr) << "ended before input " << k << "; " << Shown().join('|').toStdString();
         Do(c.inputs[k]);
     }
@@ -309,7 +323,7 @@ TEST_P(MasterStepsTest, StepsBackAndGoesOnAsStraight)
         // asked for; a helper's input is asked by the helper, then, one
         // step further back, by the master itself.
         int at = k + 1;
-        enum { Plain, Helper } where = Plain;
+        enum { Plain, Helper } where = (c.inputs[at].flags & Act::kHelper) ? Helper : Plain;
         for (int j = 1; j <= 3 && at > 0; ++j) {
             SCOPED_TRACE(::testing::Message() << "step back " << j);
             if (where == Helper) {
@@ -354,6 +368,28 @@ const MasterCase kMenuMasters[] = {
     {"CorrectionKeepLength", [](MasterStepsTest& t) { t.Command(32980); },
      {T("бс1"), T("|бс1|"), T("Тсб"), T("Бсб"), T("")}},
 };
+
+// The operator master with each kind of operand.
+const MasterCase kOperators[] = {
+    // A new name, a point or "-", numbers.
+    {"Point", [](MasterStepsTest& t) { t.Operator(1111); }, {T("Xq"), T("Тсб"), T("5"), T("-3")}},
+    // Points picked, the second one a pick.
+    {"Segment", [](MasterStepsTest& t) { t.Operator(1002); }, {T("лq"), T("Тсб"), P("Нс")}},
+    // Points with the line's angle asked after each.
+    {"Smooth", [](MasterStepsTest& t) { t.Operator(1004); },
+     {T("плq"), T("Тс"), T("0", Act::kAnswer), T("Бс"), T("", Act::kAnswer), T("Нс"), T("", Act::kAnswer), K(Qt::Key_F10)}},
+    // A direction by its helper.
+    {"Postpone", [](MasterStepsTest& t) { t.Operator(1150); }, {T("Тсб"), T("90", Act::kHelper), T("5"), T("Xw"), K(Qt::Key_F10)}},
+    // A repeated group: a line and its count of points.
+    {"Smoothness", [](MasterStepsTest& t) { t.Operator(1067); }, {T("бс1"), T("6"), T("тс1"), T("4"), K(Qt::Key_F10)}},
+    // A piece, then its notches.
+    {"Notches", [](MasterStepsTest& t) { t.Operator(1038); }, {T("Тсбш"), T("Нсбш"), K(Qt::Key_F10)}},
+    // A class and its pieces.
+    {"Class", [](MasterStepsTest& t) { t.Operator(1043); }, {T("низ"), T("Спинка"), K(Qt::Key_F10)}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Operators, MasterStepsTest, ::testing::ValuesIn(kOperators),
+                         [](const ::testing::TestParamInfo<MasterCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Menu, MasterStepsTest, ::testing::ValuesIn(kMenuMasters),
                          [](const ::testing::TestParamInfo<MasterCase>& info) { return info.param.name; });
