@@ -439,6 +439,8 @@ void CICMasterOperator::AcceptInput(const QString& input)
     }
 
     AddInput(text);
+    // An answered sub-question's object is in the input now.
+    m_strPending.clear();
     if (m_pHost != nullptr) {
         m_pHost->AddOutputLine(m_pCurrent->GetPrompt() + QStringLiteral(": ") + text);
         ShowCurrentRow();
@@ -587,16 +589,15 @@ void CICMasterOperator::OperandChildLeft()
 {
     CICMasterBase::OperandChildLeft();
     m_nPickMode = m_nHeldPickMode;
+    m_strPending.clear();
+    RebuildPreview();
 }
 
 void CICMasterOperator::StepBack()
 {
     if (m_nInputState != 0) {
         // Back out of a sub-question: the operand is asked for again.
-        m_nInputState = 0;
-        RestoreSubQuestion();
-        RebuildPreview();
-        m_bMousePointValid = 0;
+        LeaveSubQuestion();
         return;
     }
     if (m_nInputCount > 0) {

@@ -138,6 +138,8 @@ protected:
     // answer to one is folded into text.
     bool AskSubQuestion(QString& text, bool ctrl);
     void RestoreSubQuestion();
+    // A step back out of a sub-question: the operand asked for again.
+    void LeaveSubQuestion();
     // Rules of single operators before the operand check; true when the
     // input was handed elsewhere.
     bool PrepareOperatorInput(QString& text, bool alternative);

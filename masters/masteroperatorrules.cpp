@@ -174,6 +174,17 @@ void CICMasterOperator::RestoreSubQuestion()
     m_nPickMode = m_nHeldPickMode;
 }
 
+void CICMasterOperator::LeaveSubQuestion()
+{
+    m_nInputState = 0;
+    RestoreSubQuestion();
+    // The object asked about is an input no longer: the line holds its
+    // name, the draft no pick of it.
+    m_strPending.clear();
+    RebuildPreview();
+    m_bMousePointValid = 0;
+}
+
 void CICMasterOperator::NameCopies(QString& text) const
 {
     const int n = m_nInputCount;

@@ -33,11 +33,13 @@ struct Act
         // over it starts the helper again, one more asks the master itself.
         kHelper = 1,
         // Answers the question its previous input opened: a step back over
-        // it asks for that previous input again.
+        // it asks for that previous input again (see back).
         kAnswer = 2,
         // Its effect stays when it is stepped back over; it is not given
         // again.
         kStays = 4,
+        // Given again by Enter on what the step back put on the input line.
+        kEnter = 8,
     };
     Kind kind = Text;
     QString text;
@@ -46,6 +48,9 @@ struct Act
     Qt::KeyboardModifiers keys;
     int key = 0;
     int flags = 0;
+    // How many inputs a step back over an answer goes back: to the one
+    // that opened its question.
+    int back = 2;
 };
 
 Act T(const char* text, int flags = 0)
@@ -56,16 +61,19 @@ Act T(const char* text, int flags = 0)
     return a;
 }
 
-Act P(const char* name, int flags = 0)
+Act P(const char* name, Qt::KeyboardModifiers keys = Qt::NoModifier)
 {
-    Act a = T(name, flags);
+    Act a = T(name);
     a.kind = Act::Pick;
+    a.keys = keys;
     return a;
 }
 
-Act C(double x, double y, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers keys = Qt::NoModifier)
+Act C(double x, double y, int flags = 0, Qt::MouseButton button = Qt::LeftButton,
+      Qt::KeyboardModifiers keys = Qt::NoModifier)
 {
     Act a;
+    a.flags = flags;
     a.kind = Act::Click;
     a.x = x;
     a.y = y;
@@ -75,9 +83,9 @@ Act C(double x, double y, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardM
 }
 
 // A click beside a point: world offsets from it.
-Act N(const char* name, double dx, double dy, Qt::MouseButton button = Qt::LeftButton)
+Act N(const char* name, double dx, double dy, Qt::MouseButton button = Qt::LeftButton, int flags = 0)
 {
-    Act a = T(name);
+    Act a = T(name, flags);
     a.kind = Act::Near;
     a.x = dx;
     a.y = dy;
@@ -85,12 +93,20 @@ Act N(const char* name, double dx, double dy, Qt::MouseButton button = Qt::LeftB
     return a;
 }
 
-Act K(int key, Qt::KeyboardModifiers keys = Qt::NoModifier)
+// An answer to the question the input that many before it opened.
+Act A(Act a, int back = 2)
+{
+    a.flags |= Act::kAnswer;
+    a.back = back;
+    return a;
+}
+
+Act K(int key, int flags = 0)
 {
     Act a;
+    a.flags = flags;
     a.kind = Act::Key;
     a.key = key;
-    a.keys = keys;
     return a;
 }
 
@@ -156,6 +172,9 @@ public:
         });
         Command(32945);
         QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        // The main window in front again after the dialog.
+        QApplication::setActiveWindow(m_app->MainFrame());
+        QVERIFY(QTest::qWaitForWindowActive(m_app->MainFrame()));
     }
     void Operator(int id) { m_app->StartOperatorMaster(id); }
 
@@ -168,16 +187,16 @@ public:
         QTest::mouseClick(m_view, button, keys, m_view->WorldToClient(x, y).toPoint());
     }
     // A point by the left button, a line by the right one in its middle.
-    void PickObject(const QString& name)
+    void PickObject(const QString& name, Qt::KeyboardModifiers keys = Qt::NoModifier)
     {
         CICDraftObject* object = m_doc->m_draft.FindObject(name);
         ASSERT_NE(object, nullptr) << name.toStdString();
         if (const auto* p = dynamic_cast<const CICGeomPoint*>(object->GetGeom())) {
-            ClickAt(p->x, p->y, Qt::LeftButton);
+            ClickAt(p->x, p->y, Qt::LeftButton, keys);
         } else if (const auto* line = dynamic_cast<const CICGeomLine*>(object->GetGeom())) {
             double x = 0.0, y = 0.0;
             line->GetPointAt((line->GetStartParam() + line->GetEndParam()) / 2.0, &x, &y);
-            ClickAt(x, y, Qt::RightButton);
+            ClickAt(x, y, Qt::RightButton, keys);
         } else {
             FAIL() << name.toStdString();
         }
@@ -192,7 +211,8 @@ public:
             QTest::keyClick(Input(), Qt::Key_Return);
             break;
         case Act::Pick:
-            PickObject(a.text);
+            PickObject(a.text, a.keys);
+            ReleaseCtrl();
             break;
         case Act::Click:
             ClickAt(a.x, a.y, a.button, a.keys);
@@ -204,6 +224,9 @@ public:
             break;
         }
         case Act::Key:
+            // The shortcut's command as the idle time between two keys
+            // leaves it enabled.
+            m_app->MainFrame()->UpdateCommandStates();
             QTest::keyClick(Input(), Qt::Key(a.key), a.keys);
             break;
         }
@@ -308,7 +331,7 @@ TEST_P(MasterStepsTest, StepsBackAndGoesOnAsStraight)
         ASSERT_NE(Master(), nullptr) << "ended before input " << k << "; " << Shown().join('|').toStdString();
         Do(c.inputs[k]);
     }
-    ASSERT_EQ(Master(), nullptr) << Now();
+    ASSERT_EQ(Master(), nullptr) << Now() << " " << Shown().join('|').toStdString();
     ASSERT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
     const QString straight = Result();
 
@@ -323,24 +346,30 @@ TEST_P(MasterStepsTest, StepsBackAndGoesOnAsStraight)
         // asked for; a helper's input is asked by the helper, then, one
         // step further back, by the master itself.
         int at = k + 1;
-        enum { Plain, Helper } where = (c.inputs[at].flags & Act::kHelper) ? Helper : Plain;
-        for (int j = 1; j <= 3 && at > 0; ++j) {
-            SCOPED_TRACE(::testing::Message() << "step back " << j);
-            if (where == Helper) {
-                StepBack();
-                ASSERT_NE(Master(), nullptr);
-                EXPECT_NE(Now().master, before[at].master);
-                where = Plain;
-                continue;
-            }
+        enum { Plain, Helper, Own } where = (c.inputs[at].flags & Act::kHelper) ? Helper : Plain;
+        const auto stepOver = [&](int j) {
             const Act& last = c.inputs[at - 1];
             StepBack();
-            at -= (last.flags & Act::kAnswer) ? 2 : 1;
-            EXPECT_EQ(Now(), before[at]);
+            at -= (last.flags & Act::kAnswer) ? last.back : 1;
+            EXPECT_EQ(Now(), before[at]) << "step back " << j;
             where = (c.inputs[at].flags & Act::kHelper) ? Helper : Plain;
             if (j == 1 && where == Plain && last.kind == Act::Text && !(last.flags & Act::kAnswer))
                 EXPECT_EQ(m_app->GetInputText(), last.text);
+        };
+        for (int j = 1; j <= 3 && at > 0; ++j) {
+            if (where == Helper) {
+                // The master asks for the helper's answer itself.
+                StepBack();
+                ASSERT_NE(Master(), nullptr);
+                EXPECT_NE(Now().master, before[at].master) << "step back " << j;
+                where = Own;
+                continue;
+            }
+            stepOver(j);
         }
+        // Given again from a step the helper asks.
+        if (where == Own)
+            stepOver(4);
         EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
         kv::CurrentRecordingService()->Clear();
         // Given again from there on.
@@ -348,7 +377,10 @@ TEST_P(MasterStepsTest, StepsBackAndGoesOnAsStraight)
             if ((c.inputs[i].flags & Act::kStays) && i <= k)
                 continue;
             ASSERT_NE(Master(), nullptr) << "ended before input " << i;
-            Do(c.inputs[i]);
+            if (i == at && (c.inputs[i].flags & Act::kEnter))
+                QTest::keyClick(Input(), Qt::Key_Return);
+            else
+                Do(c.inputs[i]);
         }
         EXPECT_EQ(Master(), nullptr) << Now();
         EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
@@ -377,7 +409,7 @@ const MasterCase kOperators[] = {
     {"Segment", [](MasterStepsTest& t) { t.Operator(1002); }, {T("лq"), T("Тсб"), P("Нс")}},
     // Points with the line's angle asked after each.
     {"Smooth", [](MasterStepsTest& t) { t.Operator(1004); },
-     {T("плq"), T("Тс"), T("0", Act::kAnswer), T("Бс"), T("", Act::kAnswer), T("Нс"), T("", Act::kAnswer), K(Qt::Key_F10)}},
+     {T("плq"), T("Тс"), A(T("0")), T("Бс"), A(T("")), T("Нс"), A(T("")), K(Qt::Key_F10)}},
     // A direction by its helper.
     {"Postpone", [](MasterStepsTest& t) { t.Operator(1150); }, {T("Тсб"), T("90", Act::kHelper), T("5"), T("Xw"), K(Qt::Key_F10)}},
     // A repeated group: a line and its count of points.
@@ -386,9 +418,39 @@ const MasterCase kOperators[] = {
     {"Notches", [](MasterStepsTest& t) { t.Operator(1038); }, {T("Тсбш"), T("Нсбш"), K(Qt::Key_F10)}},
     // A class and its pieces.
     {"Class", [](MasterStepsTest& t) { t.Operator(1043); }, {T("низ"), T("Спинка"), K(Qt::Key_F10)}},
+    // A turn by its helper's sense.
+    {"Turn", [](MasterStepsTest& t) { t.Operator(1156); },
+     {T("Бс"), T("[+]", Act::kHelper), T("10"), T("0"), T("Нс"), K(Qt::Key_Escape)}},
+    // A broken line: each vector by its helper, two answers each.
+    {"Polyline", [](MasterStepsTest& t) { t.Operator(1182); },
+     {T("Тсб"), N("Тсб", 0, 100, Qt::LeftButton, Act::kHelper), A(T("5")), T("ллq"), T("Уq"), A(K(Qt::Key_F10, Act::kHelper)), K(Qt::Key_F10)}},
+    // A part of a line picked with Ctrl: the line section's own two
+    // points, then the line with them goes on.
+    {"SmoothPart", [](MasterStepsTest& t) { t.Operator(1004); },
+     {T("плw"), T("Нс"), A(T("")), P("срс1", Qt::ControlModifier), T("Нс"), A(T("Бс"), 3), K(Qt::Key_F10)}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Operators, MasterStepsTest, ::testing::ValuesIn(kOperators),
+                         [](const ::testing::TestParamInfo<MasterCase>& info) { return info.param.name; });
+
+// The block masters of "Макрооперации".
+const MasterCase kMacros[] = {
+    {"Dart", [](MasterStepsTest& t) { t.Macro(0); },
+     {T("Вск"), T("Вс1"), T("Вс2"), T("Тсб"), T("0"), T("1"), T("50"), T("0"), T("тс2"), T("Тсб"), T("")}},
+    {"Facing", [](MasterStepsTest& t) { t.Macro(2); }, {T("Спинка"), T("Обтq"), T("Тсш"), T("Тсбш"), T("3")}},
+    {"Transfer", [](MasterStepsTest& t) { t.Macro(4); }, {T("Спинка"), A(T("10:0"), 2), T("")}},
+    {"TransferAllowance", [](MasterStepsTest& t) { t.Macro(6); },
+     {T("1"), T("Сп"), T("Рп"), T("Спинка"), A(T("10:0"), 2), T("")}},
+    {"GrainTurn", [](MasterStepsTest& t) { t.Macro(7); }, {T("90"), T("Спинка"), K(Qt::Key_F10)}},
+    {"Drawing", [](MasterStepsTest& t) { t.Macro(9); },
+     {T("-"), T("-"), C(1500, 2000, Act::kEnter), C(2000, 2000, Act::kEnter), C(2000, 2500, Act::kEnter),
+      K(Qt::Key_F10)}},
+    {"PieceDrawing", [](MasterStepsTest& t) { t.Macro(10); },
+     {C(1500, 2000, Act::kEnter), C(2000, 2000, Act::kEnter), C(2000, 2500, Act::kEnter), C(1500, 2000, Act::kEnter),
+      K(Qt::Key_F10)}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Macros, MasterStepsTest, ::testing::ValuesIn(kMacros),
                          [](const ::testing::TestParamInfo<MasterCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Menu, MasterStepsTest, ::testing::ValuesIn(kMenuMasters),
