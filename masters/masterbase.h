@@ -67,6 +67,9 @@ public:
     // The child that supplied the operand asked for now stepped back past
     // its first input: this master takes ordinary inputs again.
     virtual void OperandChildLeft() { m_nInputState = 0; }
+    // The object a question or a child is asked about before it becomes
+    // an input (its pick stays shown); empty when none.
+    virtual QString GetAskedObject() const { return QString(); }
     QString GetResultText() const { return m_strResult; }
     void SetResultText(const QString& text) { m_strResult = text; }
     void SetRefreshOnFinish(int on) { m_bRefreshOnFinish = on; }

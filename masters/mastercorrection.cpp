@@ -471,6 +471,12 @@ void CICMasterLineCorrection2::StepBack()
     ShowStep(step);
 }
 
+void CICMasterLineCorrection2::OperandChildLeft()
+{
+    CICMasterLineCorrectionBase::OperandChildLeft();
+    m_strFreeEnd.clear();
+}
+
 void CICMasterLineCorrection2::TakeEnd(int end, const QString& text)
 {
     CICDraft* draft = m_interp.GetDraft();
@@ -514,9 +520,11 @@ void CICMasterLineCorrection2::TakeEnd(int end, const QString& text)
     // back here as NAME(LINE;START;END), which starts no second guide.
     if (guide.isEmpty() && m_bKeepLength && m_pDocument != nullptr && m_pDocument->IsShiftDown()) {
         m_pPointObject[end] = object;
+        m_strFreeEnd = name;
         m_interp.StartMasterFreeEndOfSplain(object);
         return;
     }
+    m_strFreeEnd.clear();
     // Back over an end, the ends are as they were before it, not
     // exchanged, and the working copy and handles of the stretch go.
     Ends before;

@@ -132,6 +132,9 @@ public:
     // An existing "Коррекция Безье" row reopened: its operands fed as
     // inputs, its handle values applied; the row is replaced on completion.
     void SetText(const QString& operand) override;
+    // The end whose guide the free-end master asks for.
+    QString GetAskedObject() const override { return m_strFreeEnd; }
+    void OperandChildLeft() override;
 
     // The context menu of the draft view, at the world position of the
     // click: the handle nearest by its free end.
@@ -187,6 +190,7 @@ private:
     // Per end: the guide line, its start and end point.
     CICDraftObject* m_pGuide[2][3] = {{nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr}};
     int m_nEditedRow = -1;
+    QString m_strFreeEnd;
     size_t m_nFirstHandleObject = 1;
     // The drag in progress: where it started and, once its first input
     // came, the handle it holds.

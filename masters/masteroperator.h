@@ -92,6 +92,7 @@ public:
 
     void SetEditMode(int on) { m_bEditMode = on; }
     const QString& GetPendingText() const { return m_strPending; }
+    QString GetAskedObject() const override { return m_strPending; }
     void SetAlternativePick(int on) { m_bAlternativePick = on; }
     const QString& GetOperatorName() const { return m_strOperatorName; }
 

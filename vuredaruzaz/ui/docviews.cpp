@@ -372,8 +372,7 @@ void CICDocViews::StepBackMaster()
     for (const CICMaster* master = ActiveMaster(); master != nullptr; master = master->GetParent())
         if (const auto* base = dynamic_cast<const CICMasterBase*>(master)) {
             inputs += base->GetInputs().mid(0, base->GetInputCount());
-            if (const auto* op = dynamic_cast<const CICMasterOperator*>(master))
-                inputs << op->GetPendingText();
+            inputs << base->GetAskedObject();
         }
     for (CICTabView* tabs : TabViews())
         tabs->GetChild()->KeepPicksNamedIn(inputs);

@@ -12,8 +12,11 @@
 #include "interpreter/interpreter.h"
 #include "masters/masterbase.h"
 #include "views/ui/draftview.h"
+#include "settings/ui/dlgdictionary.h"
 #include "vuredaruzaz/ui/algdialogs.h"
+#include "vuredaruzaz/ui/namelists.h"
 #include "vuredaruzaz/ui/outputbar.h"
+#include "vuredaruzaz/ui/settingsdlgs.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -177,6 +180,16 @@ public:
         QVERIFY(QTest::qWaitForWindowActive(m_app->MainFrame()));
     }
     void Operator(int id) { m_app->StartOperatorMaster(id); }
+    ModalSteps& Dialogs() { return *m_steps; }
+    // Rows run before the master starts, after the sample's own.
+    void AddRows(const std::vector<std::pair<int, QString>>& rows)
+    {
+        std::vector<std::pair<int, QString>> all = m_rows;
+        all.insert(all.end() - 1, rows.begin(), rows.end());
+        SetRows(m_doc->m_algorithm, all);
+        m_doc->m_algorithm.SetCurrentLine(0);
+        m_app->RunActive();
+    }
 
     QLineEdit* Input() const { return m_app->MainFrame()->OutputBar()->Input(); }
     CICMaster* Master() const { return m_doc->m_interpreter.GetActiveMaster(); }
@@ -236,8 +249,12 @@ public:
         QTest::keyClick(Input(), Qt::Key_Backspace, Qt::ControlModifier);
         ReleaseCtrl();
     }
-    // Ctrl let go, as a person's hand does after a shortcut.
-    void ReleaseCtrl() { QTest::keyRelease(Input(), Qt::Key_Control); }
+    // Ctrl and Shift let go, as a person's hand does after a shortcut.
+    void ReleaseCtrl()
+    {
+        QTest::keyRelease(Input(), Qt::Key_Control);
+        QTest::keyRelease(Input(), Qt::Key_Shift);
+    }
 
     State Now() const
     {
@@ -389,6 +406,31 @@ TEST_P(MasterStepsTest, StepsBackAndGoesOnAsStraight)
 }
 
 const MasterCase kMenuMasters[] = {
+    // The list of designations is the master's only step.
+    {"Designation",
+     [](MasterStepsTest& t) {
+         t.Dialogs().Answer<CDlgAllVars>([](CDlgAllVars*) {});
+         t.Command(32899);
+         QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+     },
+     {}},
+    // A corner type asking two values.
+    {"SeamCornerTypes",
+     [](MasterStepsTest& t) {
+         t.Dialogs().Answer<CDlgSeamAngles>(
+             [](CDlgSeamAngles* d) { QTest::mouseClick(d->Button(1148 + 21), Qt::LeftButton); });
+         t.Command(33051);
+         QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+     },
+     {T("1"), T("2")}},
+    // The operator given last once more.
+    {"RepeatOperator",
+     [](MasterStepsTest& t) {
+         t.Operator(1002);
+         t.Do(K(Qt::Key_Escape));
+         t.Command(32969);
+     },
+     {T("лw"), P("Тсб"), P("Нс")}},
     {"Distance", [](MasterStepsTest& t) { t.Command(32821); }, {T("Тсш"), T("Бсш")}},
     {"DistanceCurve", [](MasterStepsTest& t) { t.Command(32822); }, {T("Тсб"), T("Бсб"), T("бс1")}},
     {"AngleLines", [](MasterStepsTest& t) { t.Command(32840); }, {T("бс1"), T("бс2"), T("Бсб"), T("о")}},
@@ -399,6 +441,10 @@ const MasterCase kMenuMasters[] = {
     {"CorrectionBezier", [](MasterStepsTest& t) { t.Command(32979); }, {T("бс1"), T("Бсб"), T("Тсб"), T("")}},
     {"CorrectionKeepLength", [](MasterStepsTest& t) { t.Command(32980); },
      {T("бс1"), T("|бс1|"), T("Тсб"), T("Бсб"), T("")}},
+    // An end that slides along a guide, given in the guide's own master
+    // (Shift on the end).
+    {"CorrectionFreeEnd", [](MasterStepsTest& t) { t.Command(32980); },
+     {T("бс1"), T("|бс1|"), P("Тсб", Qt::ShiftModifier), T("гтс"), T("Сс1"), A(T("Сс2"), 4), T("Бсб"), T("")}},
 };
 
 // The operator master with each kind of operand.
@@ -437,10 +483,30 @@ INSTANTIATE_TEST_SUITE_P(Operators, MasterStepsTest, ::testing::ValuesIn(kOperat
 const MasterCase kMacros[] = {
     {"Dart", [](MasterStepsTest& t) { t.Macro(0); },
      {T("Вск"), T("Вс1"), T("Вс2"), T("Тсб"), T("0"), T("1"), T("50"), T("0"), T("тс2"), T("Тсб"), T("")}},
+    {"AttachBack",
+     [](MasterStepsTest& t) {
+         t.AddRows({{1162, QStringLiteral("Тс(-;10) Тп(-;10) С_КОПИЕЙ(к) ПРЯМО Гс1")}, {1111, QStringLiteral("Dq - 10 10")}});
+         t.Macro(1);
+     },
+     {T("Гс1к"), T("Dq"), T("")}},
     {"Facing", [](MasterStepsTest& t) { t.Macro(2); }, {T("Спинка"), T("Обтq"), T("Тсш"), T("Тсбш"), T("3")}},
+    {"Cut",
+     [](MasterStepsTest& t) {
+         t.AddRows({{1002, QStringLiteral("лрq Бсш Бсбш")}});
+         t.Macro(3);
+     },
+     {T("Спинка"), T("СпВq"), T("СпНq"), T("Тсш"), T("Нсш"), T("Бсш"), T("лрq"), T("Бсбш"), T("")}},
     {"Transfer", [](MasterStepsTest& t) { t.Macro(4); }, {T("Спинка"), A(T("10:0"), 2), T("")}},
     {"TransferAllowance", [](MasterStepsTest& t) { t.Macro(6); },
      {T("1"), T("Сп"), T("Рп"), T("Спинка"), A(T("10:0"), 2), T("")}},
+    // The piece grid is the master's only step: cancelled, nothing written.
+    {"PieceProperties",
+     [](MasterStepsTest& t) {
+         t.Dialogs().Answer<CICDlgGridDetalInfo>([](CICDlgGridDetalInfo*) {});
+         t.Macro(8);
+     },
+     {}},
+    {"AutoTransfer", [](MasterStepsTest& t) { t.Macro(5); }, {T("Лq"), T("Юбка"), T("70"), T("2"), T("0")}},
     {"GrainTurn", [](MasterStepsTest& t) { t.Macro(7); }, {T("90"), T("Спинка"), K(Qt::Key_F10)}},
     {"Drawing", [](MasterStepsTest& t) { t.Macro(9); },
      {T("-"), T("-"), C(1500, 2000, Act::kEnter), C(2000, 2000, Act::kEnter), C(2000, 2500, Act::kEnter),
