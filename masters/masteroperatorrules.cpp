@@ -131,6 +131,9 @@ bool CICMasterOperator::AskSubQuestion(QString& text, bool ctrl)
         m_strPending = text;
         m_nInputState = state;
         m_nPickMode = state == 4 ? 9 : 8;
+        // The object alone on the input line, also when it was typed there.
+        if (m_pHost != nullptr)
+            m_pHost->ShowPrompt(m_pHost->GetPrompt());
         AppendInputText(text);
         m_interp.StartMasterTwoPointsOnLine(object, alignment, whole);
         return true;

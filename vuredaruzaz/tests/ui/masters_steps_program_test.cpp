@@ -122,13 +122,20 @@ struct State
     int pickMode = 0;
     QString marks;
     QString highlights;
-    bool operator==(const State&) const = default;
+    // Shown, not compared: each kind of step back has its own rule for it.
+    QString typed;
+    bool operator==(const State& o) const
+    {
+        return master == o.master && prompt == o.prompt && pickMode == o.pickMode && marks == o.marks
+            && highlights == o.highlights;
+    }
 };
 
 std::ostream& operator<<(std::ostream& out, const State& s)
 {
     return out << s.master.toStdString() << " [" << s.prompt.toStdString() << "] mode " << s.pickMode << " marks {"
-               << s.marks.toStdString() << "} picks {" << s.highlights.toStdString() << "}";
+               << s.marks.toStdString() << "} picks {" << s.highlights.toStdString() << "} typed ["
+               << s.typed.toStdString() << "]";
 }
 
 class MasterStepsTest;
@@ -264,6 +271,7 @@ public:
             return s;
         s.master = master->GetClassName();
         s.prompt = m_app->GetInputPrompt();
+        s.typed = m_app->GetInputText();
         s.pickMode = master->GetPickMode();
         QStringList marks;
         for (const CICMaster* m = master; m != nullptr; m = m->GetParent())
@@ -470,6 +478,11 @@ const MasterCase kOperators[] = {
     // A broken line: each vector by its helper, two answers each.
     {"Polyline", [](MasterStepsTest& t) { t.Operator(1182); },
      {T("Тсб"), N("Тсб", 0, 100, Qt::LeftButton, Act::kHelper), A(T("5")), T("ллq"), T("Уq"), A(K(Qt::Key_F10, Act::kHelper)), K(Qt::Key_F10)}},
+    // Alignment points, each with its line and a point on it asked by
+    // their own master.
+    {"Attach", [](MasterStepsTest& t) { t.Operator(1162); },
+     {T("Тс"), T("срс2"), A(T("Бс"), 3), T("Тп"), T("сп"), A(T("Нп"), 3), T("С_КОПИЕЙ(к)"), T("ПРЯМО"), T("Гс1"),
+      K(Qt::Key_F10)}},
     // A part of a line picked with Ctrl: the line section's own two
     // points, then the line with them goes on.
     {"SmoothPart", [](MasterStepsTest& t) { t.Operator(1004); },
