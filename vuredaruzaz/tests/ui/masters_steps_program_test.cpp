@@ -181,12 +181,16 @@ public:
             QTest::mouseClick(d->findChild<QPushButton*>(QString::number(1148 + index)), Qt::LeftButton);
         });
         Command(32945);
-        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
-        // The main window in front again after the dialog.
-        QApplication::setActiveWindow(m_app->MainFrame());
-        QVERIFY(QTest::qWaitForWindowActive(m_app->MainFrame()));
+        WaitNoDialog();
     }
     void Operator(int id) { m_app->StartOperatorMaster(id); }
+    // The dialog answered and gone, the main window in front again.
+    void WaitNoDialog()
+    {
+        ASSERT_TRUE(WaitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    }
     ModalSteps& Dialogs() { return *m_steps; }
     // Rows run before the master starts, after the sample's own.
     void AddRows(const std::vector<std::pair<int, QString>>& rows)
@@ -419,7 +423,7 @@ const MasterCase kMenuMasters[] = {
      [](MasterStepsTest& t) {
          t.Dialogs().Answer<CDlgAllVars>([](CDlgAllVars*) {});
          t.Command(32899);
-         QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+         t.WaitNoDialog();
      },
      {}},
     // A corner type asking two values.
@@ -428,7 +432,7 @@ const MasterCase kMenuMasters[] = {
          t.Dialogs().Answer<CDlgSeamAngles>(
              [](CDlgSeamAngles* d) { QTest::mouseClick(d->Button(1148 + 21), Qt::LeftButton); });
          t.Command(33051);
-         QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+         t.WaitNoDialog();
      },
      {T("1"), T("2")}},
     // The operator given last once more.

@@ -131,6 +131,15 @@ inline void Click(QWidget* w)
     QApplication::sendEvent(w, &release);
 }
 
+// Events processed until done holds or the time is up; whether it holds.
+// (Qt's QTRY macros return from a gtest test without failing it.)
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    for (int waited = 0; !done() && waited < timeoutMs; waited += 10)
+        QTest::qWait(10);
+    return done();
+}
+
 inline QStringList Shown()
 {
     QStringList texts;
