@@ -9,6 +9,8 @@
 #include "geometry/geomline.h"
 #include "geometry/geompoint.h"
 #include "interpreter/interpreter.h"
+#include "masters/masterbase.h"
+#include "settings/optionflags.h"
 #include "tabulon/grid/dbgrid.h"
 #include "views/ui/draftview.h"
 #include "views/ui/operatorlistview.h"
@@ -17,6 +19,7 @@
 #include "vuredaruzaz/ui/outputbar.h"
 
 #include <QTest>
+#include <QToolBar>
 
 namespace {
 
@@ -50,9 +53,13 @@ protected:
             Activate();
         m_app->MainFrame()->UpdateCommandStates();
         QTest::keyClick(m_app->MainFrame()->OutputBar()->Input(), Qt::Key(key), keys);
-        QTest::keyRelease(m_app->MainFrame()->OutputBar()->Input(), Qt::Key_Control);
-        QTest::keyRelease(m_app->MainFrame()->OutputBar()->Input(), Qt::Key_Shift);
-        QTest::keyRelease(m_app->MainFrame()->OutputBar()->Input(), Qt::Key_Alt);
+        ReleaseKeys();
+    }
+    // The modifier keys let go, as a hand does after a shortcut.
+    void ReleaseKeys()
+    {
+        for (Qt::Key key : {Qt::Key_Control, Qt::Key_Shift, Qt::Key_Alt})
+            QTest::keyRelease(m_app->MainFrame()->OutputBar()->Input(), key);
     }
     // Shift and a click on a row of the operator list.
     void IdentifyRow(int record)
@@ -160,6 +167,53 @@ TEST_F(DraftMarksTest, AListsMarkEndsWithItsWindow)
         EXPECT_EQ(Highlighted(), QStringList());
         Key(Qt::Key_F5, Qt::ControlModifier);
         EXPECT_EQ(Highlighted(), QStringList());
+    }
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+}
+
+// "Расстояние по прямой" from its tool button with Shift measures again
+// and again: a pick taken back leaves no mark, a measurement leaves its
+// segment only while the settings keep measuring lines.
+TEST_F(DraftMarksTest, RepeatedDistanceLeavesOnlyWhatTheSettingsKeep)
+{
+    QAction* tool = m_app->MainFrame()->Action(32821);
+    ASSERT_NE(tool, nullptr);
+    QWidget* button = nullptr;
+    for (QToolBar* bar : m_app->MainFrame()->findChildren<QToolBar*>())
+        if (bar->widgetForAction(tool) != nullptr)
+            button = bar->widgetForAction(tool);
+    ASSERT_NE(button, nullptr);
+    const auto marks = [this] {
+        const auto* master = dynamic_cast<const CICMasterBase*>(m_doc->m_interpreter.GetActiveMaster());
+        return master != nullptr ? int(master->GetTempObjects().size()) : -1;
+    };
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        kv::opt::SetBit(m_params->m_dwOptions1, kv::opt::KEEP_MEASURE_LINES, keep ? 1 : 0);
+        m_app->MainFrame()->UpdateCommandStates();
+        QTest::mouseClick(button, Qt::LeftButton, Qt::ShiftModifier);
+        ReleaseKeys();
+        ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        ASSERT_TRUE(m_doc->m_interpreter.GetActiveMaster()->GetCyclic());
+        const QString first = m_app->GetInputPrompt();
+        ClickPoint(QStringLiteral("Тсш"));
+        EXPECT_EQ(Highlighted(), QStringList {QStringLiteral("Тсш")});
+        EXPECT_GT(marks(), 0);
+        Key(Qt::Key_Backspace, Qt::ControlModifier);
+        EXPECT_EQ(m_app->GetInputPrompt(), first);
+        EXPECT_EQ(Highlighted(), QStringList());
+        EXPECT_EQ(marks(), 0);
+        for (int measurement = 0; measurement < 2; ++measurement) {
+            ClickPoint(QStringLiteral("Тсш"));
+            ClickPoint(QStringLiteral("Бсш"));
+            ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+            EXPECT_EQ(m_app->GetInputPrompt(), first);
+            // The segment measured, and nothing picked but what is kept.
+            EXPECT_EQ(marks(), keep ? 1 : 0);
+            EXPECT_EQ(Highlighted().isEmpty(), !keep);
+        }
+        Key(Qt::Key_Escape);
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
     }
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
 }

@@ -444,6 +444,7 @@ const MasterCase kMenuMasters[] = {
      },
      {T("лw"), P("Тсб"), P("Нс")}},
     {"Distance", [](MasterStepsTest& t) { t.Command(32821); }, {T("Тсш"), T("Бсш")}},
+    {"DistancePicked", [](MasterStepsTest& t) { t.Command(32821); }, {P("Тсш"), P("Бсш")}},
     {"DistanceCurve", [](MasterStepsTest& t) { t.Command(32822); }, {T("Тсб"), T("Бсб"), T("бс1")}},
     {"AngleLines", [](MasterStepsTest& t) { t.Command(32840); }, {T("бс1"), T("бс2"), T("Бсб"), T("о")}},
     {"Angle3P", [](MasterStepsTest& t) { t.Command(32898); }, {T("Тсб"), T("Бсб"), T("Нсб"), T("о")}},
