@@ -5,6 +5,7 @@
 #include "interpreter/interpreter.h"
 #include "masters/masterexception.h"
 #include "masters/masterhost.h"
+#include "settings/nametemplet.h"
 #include "settings/operatorcatalogue.h"
 #include "settings/operatordefinition.h"
 #include "settings/optionflags.h"
@@ -401,6 +402,17 @@ void CICMasterOperator::AcceptInput(const QString& input)
     SaveStep();
     if (m_pCurrent == nullptr)
         return;
+    // The names this step suggests further on are free again when it is
+    // taken back: the same inputs get the same new names.
+    std::shared_ptr<const CICNameTemplet> names =
+        draft != nullptr ? std::make_shared<const CICNameTemplet>(draft->GetNameTemplet()) : nullptr;
+    const auto keepNames = [this, names] {
+        if (names != nullptr)
+            UndoOnStepBack([this, names] {
+                if (CICDraft* d = m_interp.GetDraft())
+                    d->GetNameTemplet() = *names;
+            });
+    };
     const int type = m_pCurrent->GetType();
     if (IsNewNameType(type) && m_nInputState == 0)
         CheckNewName(text);
@@ -429,6 +441,7 @@ void CICMasterOperator::AcceptInput(const QString& input)
         }
         if (complete) {
             AddInput(text);
+            keepNames();
             WriteOperator();
             return;
         }
@@ -439,6 +452,7 @@ void CICMasterOperator::AcceptInput(const QString& input)
     }
 
     AddInput(text);
+    keepNames();
     // An answered sub-question's object is in the input now.
     m_strPending.clear();
     if (m_pHost != nullptr) {

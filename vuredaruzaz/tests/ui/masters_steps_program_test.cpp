@@ -12,6 +12,7 @@
 #include "interpreter/interpreter.h"
 #include "masters/masterbase.h"
 #include "views/ui/draftview.h"
+#include "settings/nametemplet.h"
 #include "settings/ui/dlgdictionary.h"
 #include "vuredaruzaz/ui/algdialogs.h"
 #include "vuredaruzaz/ui/namelists.h"
@@ -197,6 +198,7 @@ public:
     {
         std::vector<std::pair<int, QString>> all = m_rows;
         all.insert(all.end() - 1, rows.begin(), rows.end());
+        m_doc->m_draft.GetNameTemplet().Reset();
         SetRows(m_doc->m_algorithm, all);
         m_doc->m_algorithm.SetCurrentLine(0);
         m_app->RunActive();
@@ -330,6 +332,8 @@ public:
         for (int row = 0; same && row < alg.GetNumRecords(); ++row)
             same = alg.GetOperatorIdAt(row) == m_rows[row].first && alg.GetOperandAt(row) == m_rows[row].second;
         if (!same) {
+            // As loaded: the names of the rows gone are free again.
+            m_doc->m_draft.GetNameTemplet().Reset();
             SetRows(alg, m_rows);
             alg.SetCurrentLine(0);
             m_app->RunActive();
@@ -469,8 +473,9 @@ const MasterCase kOperators[] = {
     // Points with the line's angle asked after each.
     {"Smooth", [](MasterStepsTest& t) { t.Operator(1004); },
      {T("плq"), T("Тс"), A(T("0")), T("Бс"), A(T("")), T("Нс"), A(T("")), K(Qt::Key_F10)}},
-    // A direction by its helper.
-    {"Postpone", [](MasterStepsTest& t) { t.Operator(1150); }, {T("Тсб"), T("90", Act::kHelper), T("5"), T("Xw"), K(Qt::Key_F10)}},
+    // A direction by its helper; the new point's name as suggested.
+    {"Postpone", [](MasterStepsTest& t) { t.Operator(1150); },
+     {T("Тсб"), T("90", Act::kHelper), T("5"), K(Qt::Key_Return), K(Qt::Key_F10)}},
     // A repeated group: a line and its count of points.
     {"Smoothness", [](MasterStepsTest& t) { t.Operator(1067); }, {T("бс1"), T("6"), T("тс1"), T("4"), K(Qt::Key_F10)}},
     // A piece, then its notches.
@@ -488,6 +493,13 @@ const MasterCase kOperators[] = {
     {"Attach", [](MasterStepsTest& t) { t.Operator(1162); },
      {T("Тс"), T("срс2"), A(T("Бс"), 3), T("Тп"), T("сп"), A(T("Нп"), 3), T("С_КОПИЕЙ(к)"), T("ПРЯМО"), T("Гс1"),
       K(Qt::Key_F10)}},
+    // A fold: its first point brings its piece with it.
+    {"Fold", [](MasterStepsTest& t) { t.Operator(1073); }, {T("Нпш"), T("Тпш")}},
+    // Extending a line: the sense along it by its helper.
+    {"Extend", [](MasterStepsTest& t) { t.Operator(1159); }, {T("бс2"), T("[+]", Act::kHelper), T("5")}},
+    // A text placed on pieces: a position clicked on each.
+    {"PieceTexts", [](MasterStepsTest& t) { t.Operator(1147); },
+     {T("Тексq"), T("0"), T("Спинка"), N("Гс1", 0, 0), K(Qt::Key_F10)}},
     // A part of a line picked with Ctrl: the line section's own two
     // points, then the line with them goes on.
     {"SmoothPart", [](MasterStepsTest& t) { t.Operator(1004); },
