@@ -44,6 +44,8 @@ struct Act
         kStays = 4,
         // Given again by Enter on what the step back put on the input line.
         kEnter = 8,
+        // Refused with a message: no step of its own (see back).
+        kRefused = 16,
     };
     Kind kind = Text;
     QString text;
@@ -94,6 +96,14 @@ Act N(const char* name, double dx, double dy, Qt::MouseButton button = Qt::LeftB
     a.x = dx;
     a.y = dy;
     a.button = button;
+    return a;
+}
+
+// A text the master refuses: a step back after it goes back over the
+// input before it.
+Act R(const char* text)
+{
+    Act a = T(text, Act::kRefused | Act::kAnswer);
     return a;
 }
 
@@ -257,6 +267,15 @@ public:
             break;
         }
     }
+    // An input as the table gives it: a refused one shows its message.
+    void Give(const Act& a)
+    {
+        Do(a);
+        if (a.flags & Act::kRefused) {
+            EXPECT_FALSE(Shown().isEmpty()) << a.text.toStdString() << " was taken";
+            kv::CurrentRecordingService()->Clear();
+        }
+    }
     void StepBack()
     {
         QTest::keyClick(Input(), Qt::Key_Backspace, Qt::ControlModifier);
@@ -362,7 +381,7 @@ TEST_P(MasterStepsTest, StepsBackAndGoesOnAsStraight)
         if (trace)
             std::cout << k << ": " << before.back() << " " << Shown().join('|').toStdString() << std::endl;
         ASSERT_NE(Master(), nullptr) << "ended before input " << k << "; " << Shown().join('|').toStdString();
-        Do(c.inputs[k]);
+        Give(c.inputs[k]);
     }
     ASSERT_EQ(Master(), nullptr) << Now() << " " << Shown().join('|').toStdString();
     ASSERT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
@@ -373,7 +392,7 @@ TEST_P(MasterStepsTest, StepsBackAndGoesOnAsStraight)
         Restore();
         c.start(*this);
         for (int i = 0; i <= k; ++i)
-            Do(c.inputs[i]);
+            Give(c.inputs[i]);
         ASSERT_NE(Master(), nullptr);
         // Up to three steps back, each showing its step. "at" is the input
         // asked for; a helper's input is asked by the helper, then, one
@@ -413,7 +432,7 @@ TEST_P(MasterStepsTest, StepsBackAndGoesOnAsStraight)
             if (i == at && (c.inputs[i].flags & Act::kEnter))
                 QTest::keyClick(Input(), Qt::Key_Return);
             else
-                Do(c.inputs[i]);
+                Give(c.inputs[i]);
         }
         EXPECT_EQ(Master(), nullptr) << Now();
         EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
@@ -447,14 +466,14 @@ const MasterCase kMenuMasters[] = {
          t.Command(32969);
      },
      {T("лw"), P("Тсб"), P("Нс")}},
-    {"Distance", [](MasterStepsTest& t) { t.Command(32821); }, {T("Тсш"), T("Бсш")}},
+    {"Distance", [](MasterStepsTest& t) { t.Command(32821); }, {T("Тсш"), R("нет"), T("Бсш")}},
     {"DistancePicked", [](MasterStepsTest& t) { t.Command(32821); }, {P("Тсш"), P("Бсш")}},
     {"DistanceCurve", [](MasterStepsTest& t) { t.Command(32822); }, {T("Тсб"), T("Бсб"), T("бс1")}},
     {"AngleLines", [](MasterStepsTest& t) { t.Command(32840); }, {T("бс1"), T("бс2"), T("Бсб"), T("о")}},
     {"Angle3P", [](MasterStepsTest& t) { t.Command(32898); }, {T("Тсб"), T("Бсб"), T("Нсб"), T("о")}},
     {"Direction", [](MasterStepsTest& t) { t.Command(32878); }, {T("бс1"), T("Бсб"), N("Бсб", 0, 60)}},
     {"CorrectionByPoints", [](MasterStepsTest& t) { t.Command(32978); },
-     {T("бс1"), T("Бсб"), T("Тсб"), T("+", Act::kStays), T("")}},
+     {T("бс1"), R("Нет"), T("Бсб"), R("бс2"), T("Тсб"), T("+", Act::kStays), T("")}},
     {"CorrectionBezier", [](MasterStepsTest& t) { t.Command(32979); }, {T("бс1"), T("Бсб"), T("Тсб"), T("")}},
     {"CorrectionKeepLength", [](MasterStepsTest& t) { t.Command(32980); },
      {T("бс1"), T("|бс1|"), T("Тсб"), T("Бсб"), T("")}},
@@ -467,7 +486,7 @@ const MasterCase kMenuMasters[] = {
 // The operator master with each kind of operand.
 const MasterCase kOperators[] = {
     // A new name, a point or "-", numbers.
-    {"Point", [](MasterStepsTest& t) { t.Operator(1111); }, {T("Xq"), T("Тсб"), T("5"), T("-3")}},
+    {"Point", [](MasterStepsTest& t) { t.Operator(1111); }, {T("Xq"), T("Тсб"), R("нет"), T("5"), T("-3")}},
     // Points picked, the second one a pick.
     {"Segment", [](MasterStepsTest& t) { t.Operator(1002); }, {T("лq"), T("Тсб"), P("Нс")}},
     // Points with the line's angle asked after each.
