@@ -158,6 +158,11 @@ struct MasterCase
     std::vector<Act> inputs;
 };
 
+void PrintTo(const MasterCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class MasterStepsTest : public SampleProgramTest, public ::testing::WithParamInterface<MasterCase>
 {
 public:
