@@ -58,15 +58,23 @@ protected:
         ASSERT_NE(m_view, nullptr);
     }
     // The piece Т on A, B, C (its lines л1, лбс, ca), the point M inside
-    // it and N on л1.
-    void DrawTriangle()
+    // it and N on л1, then the further rows.
+    void DrawTriangle(const std::vector<std::pair<int, QString>>& further = {})
     {
-        Draw({{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 0 0")},
-              {1111, QStringLiteral("B - 1000 0")},  {1111, QStringLiteral("C - 1000 1000")},
-              {1111, QStringLiteral("M - 500 200")}, {1111, QStringLiteral("N - 500 0")},
-              {1002, QStringLiteral("л1 A B")},      {1002, QStringLiteral("лбс B C")},
-              {1002, QStringLiteral("ca C A")},      {1026, QStringLiteral("Т A л1 B лбс C ca")},
-              {0, QString()}});
+        std::vector<std::pair<int, QString>> rows = {
+            {1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 0 0")},
+            {1111, QStringLiteral("B - 1000 0")},  {1111, QStringLiteral("C - 1000 1000")},
+            {1111, QStringLiteral("M - 500 200")}, {1111, QStringLiteral("N - 500 0")},
+            {1002, QStringLiteral("л1 A B")},      {1002, QStringLiteral("лбс B C")},
+            {1002, QStringLiteral("ca C A")},      {1026, QStringLiteral("Т A л1 B лбс C ca")}};
+        rows.insert(rows.end(), further.begin(), further.end());
+        rows.push_back({0, QString()});
+        Draw(rows);
+    }
+    // The row written at line has run, the cursor on the next one.
+    bool RanTo(int line) const
+    {
+        return QTest::qWaitFor([this, line] { return m_doc->m_algorithm.GetCurrentLine() == line + 1; });
     }
     QLineEdit* Input() const { return m_app->MainFrame()->OutputBar()->Input(); }
     // The typed text replaced by the answer, then Enter.
@@ -440,8 +448,7 @@ TEST_F(MastersAgainTest, ModuleCallBringsItsFormulasEveryTime)
             QTest::keyClick(name, Qt::Key_Return);
         });
         StartFromPalette(steps, Qt::Key_6, QStringLiteral("Модуль"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_doc->m_algorithm.GetCurrentLine() == line + 1; }))
-            << m_doc->m_algorithm.GetCurrentLine() << " " << Messages().toStdString();
+        ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
         EXPECT_EQ(Master(), nullptr);
         EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line), QStringLiteral("\\Mod"));
         EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
@@ -480,8 +487,7 @@ TEST_F(MastersAgainTest, StitchLinesAreWrittenAfterTheLayoutType)
         EXPECT_EQ(Master(), nullptr) << m_app->GetInputPrompt().toStdString();
         EXPECT_EQ(m_doc->m_algorithm.GetOperatorIdAt(line), 1178);
         EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line), answers.join(QLatin1Char(' ')));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_doc->m_algorithm.GetCurrentLine() == line + 1; }))
-            << m_doc->m_algorithm.GetCurrentLine() << " " << Messages().toStdString();
+        ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
         EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
     }
 }
@@ -492,11 +498,7 @@ TEST_F(MastersAgainTest, StitchLinesAreWrittenAfterTheLayoutType)
 TEST_F(MastersAgainTest, CopyOfAPieceIsOfferedATemplateWithFreeNames)
 {
     m_params->m_bSkipExtraTemplates = 0;
-    Draw({{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 0 0")},
-          {1111, QStringLiteral("B - 1000 0")},  {1111, QStringLiteral("C - 1000 1000")},
-          {1111, QStringLiteral("Aб - 1500 1500")}, {1002, QStringLiteral("л1 A B")},
-          {1002, QStringLiteral("лбс B C")},      {1002, QStringLiteral("ca C A")},
-          {1026, QStringLiteral("Т A л1 B лбс C ca")}, {0, QString()}});
+    DrawTriangle({{1111, QStringLiteral("Aб - 1500 1500")}});
     QStringList offered;
     for (const char* copy : {"Т1", "Т2"}) {
         SCOPED_TRACE(copy);
@@ -513,8 +515,7 @@ TEST_F(MastersAgainTest, CopyOfAPieceIsOfferedATemplateWithFreeNames)
         Answer(QStringLiteral("-1500"));
         QTest::keyClick(Input(), Qt::Key_Return);
         EXPECT_EQ(Master(), nullptr) << m_app->GetInputPrompt().toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_doc->m_algorithm.GetCurrentLine() == line + 1; }))
-            << m_doc->m_algorithm.GetCurrentLine() << " " << Messages().toStdString();
+        ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
         EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
         EXPECT_NE(m_doc->m_draft.FindObject(QString::fromUtf8(copy)), nullptr);
     }
