@@ -13,6 +13,7 @@
 #include "model/measurereport.h"
 #include "model/ui/dlgmeasure.h"
 #include "settings/optionflags.h"
+#include "tabulon/grid/dbgrid.h"
 #include "views/ui/draftview.h"
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/operatorpalette.h"
