@@ -459,15 +459,17 @@ TEST_F(BlockMastersProgramTest, PiecesGroupedByClassFollowTheKnownClasses)
     rows.insert(rows.end(), {{1043, QStringLiteral("x Перед Рукав")}, {1043, QStringLiteral("y Спинка")}, {0, QString()}});
     SetRows(m_doc->m_algorithm, rows);
     m_app->RunActive();
-    // The known classes: y before x.
+    // The known classes: y before x; a blocked x before both is none.
     CICDataSetDefaultOperandValues& values = m_params->m_defaultValues;
-    for (const char* cls : {"y", "x"}) {
+    const int blocked = values.GetNumRecords();
+    for (const char* cls : {"x", "y", "x"}) {
         values.Append();
         values.GetField(CICDataSetDefaultOperandValues::colOperatorId)->SetAsInteger(1043);
         values.GetField(CICDataSetDefaultOperandValues::colOperandNumber)->SetAsInteger(1);
         values.GetField(CICDataSetDefaultOperandValues::colValue)->SetAsString(QString::fromUtf8(cls));
         values.Post();
     }
+    values.CommentRecord(blocked);
     m_app->MainFrame()->show();
     QApplication::setActiveWindow(m_app->MainFrame());
 
@@ -481,10 +483,11 @@ TEST_F(BlockMastersProgramTest, PiecesGroupedByClassFollowTheKnownClasses)
     const QStringList grouped{QStringLiteral("Спинка"), QStringLiteral("Перед"), QStringLiteral("Рукав")};
     for (int use = 0; use < 2; ++use) {
         SCOPED_TRACE(use);
-        QStringList before, after;
+        QStringList before, after, offered;
         ModalSteps steps;
         steps.Answer<CICDlgGridDetalInfo>([&](CICDlgGridDetalInfo* d) {
             before = names(d->GetDataSet());
+            offered = d->GetDataSet()->GetFieldByName(QStringLiteral("Class"))->GetLookupList();
             QTest::mouseClick(d->ExtraButton(1), Qt::LeftButton);
             after = names(d->GetDataSet());
             auto* box = d->findChild<QDialogButtonBox*>();
@@ -498,6 +501,9 @@ TEST_F(BlockMastersProgramTest, PiecesGroupedByClassFollowTheKnownClasses)
                                                   QStringLiteral("Рукав")})
                                    : grouped);
         EXPECT_EQ(after, grouped);
+        // The Class column offers the classes not blocked.
+        EXPECT_EQ(offered.count(QStringLiteral("x")), 1);
+        EXPECT_LT(offered.indexOf(QStringLiteral("y")), offered.indexOf(QStringLiteral("x")));
         const CICAlgorithm& alg = m_doc->m_algorithm;
         ASSERT_TRUE(QTest::qWaitFor([&alg] { return alg.GetCurrentLine() == alg.GetNumRecords() - 1; }));
         EXPECT_EQ(Master(), nullptr);
