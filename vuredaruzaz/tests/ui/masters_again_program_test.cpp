@@ -261,7 +261,7 @@ TEST_F(MastersAgainTest, SheetAfterAReportVariableOffersAddingAgain)
     };
     auto press = [&] {
         QTest::mouseClick(button, Qt::LeftButton);
-        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
     };
 
     for (int use = 0; use < 2; ++use) {
@@ -283,8 +283,8 @@ TEST_F(MastersAgainTest, SheetAfterAReportVariableOffersAddingAgain)
             QTest::keyClick(Input(), Qt::Key_Escape);
         }
         EXPECT_EQ(Master(), nullptr);
-        QTRY_COMPARE(seen.size(), 2);
-        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&seen] { return seen.size() == 2; })) << seen.size();
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
         EXPECT_EQ(seen[0].document, 1);
         EXPECT_TRUE(seen[0].offered);
         EXPECT_EQ(seen[1].document, 1);
@@ -336,11 +336,11 @@ TEST_F(MastersAgainTest, VectorModeListShowsBothEntriesWhole)
         });
         // Enabled on idle, as the menus show it; the window in front again
         // after the last list.
-        QTRY_VERIFY(m_app->MainFrame()->Action(33009)->isEnabled());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_app->MainFrame()->Action(33009)->isEnabled(); }));
         QApplication::setActiveWindow(m_app->MainFrame());
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
         QTest::keyClick(Input(), Qt::Key_W, Qt::ControlModifier);
-        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
         EXPECT_EQ(width, 550);
         EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(m_app->GetInputPrompt(), kv::LoadStr(use == 0 ? 17548 : 17553));
