@@ -430,6 +430,8 @@ void CICDocViews::GoToAlgorithmRow(int row)
     if (algorithm == nullptr || row < 0 || row >= algorithm->GetNumRecords())
         return;
     algorithm->GotoRecord(row);
+    // The lists bound to the algorithm scroll to the row.
+    algorithm->ShowActiveRecord();
     for (CChildFrame* frame : m_frames)
         if (CVuredaruzazView* view = frame->OperatorView()) {
             view->update();

@@ -1,0 +1,126 @@
+// The views follow what the user points at: a Shift+click on a sheet tab
+// shows the sheet's row in the operator list, the status bar names the
+// row a right click chose, a pasted block stays where it was pasted.
+
+#include "shelltestkit.h"
+
+#include "draft/draft.h"
+#include "tabulon/grid/dbgrid.h"
+#include "views/ui/draftview.h"
+#include "views/ui/operatorlistview.h"
+#include "views/ui/tabview.h"
+
+#include <QTabBar>
+#include <QTest>
+
+namespace {
+
+using namespace kvtest;
+
+// A new document of two sheets, each with many points, run to its end;
+// its operator list and its sheet tabs side by side in the main window.
+class ListAndTabsTest : public NewDocumentShellTest
+{
+protected:
+    static constexpr int kSecondSheet = 41;
+
+    void SetUp() override
+    {
+        NewDocumentShellTest::SetUp();
+        std::vector<std::pair<int, QString>> rows = {{1000, QStringLiteral("А 2000 2000")}};
+        // Points well apart, so that a click picks the one it aims at.
+        auto point = [](int i) {
+            return QStringLiteral("P%1 - %2 %3").arg(i).arg(i % kSecondSheet * 45).arg(i % 7 * 250 + 100);
+        };
+        for (int i = 1; i < kSecondSheet; ++i)
+            rows.push_back({1111, point(i)});
+        rows.push_back({1000, QStringLiteral("Б 2000 2000")});
+        for (int i = kSecondSheet + 1; i < 2 * kSecondSheet; ++i)
+            rows.push_back({1111, point(i)});
+        rows.push_back({0, QString()});
+        SetRows(m_doc->m_algorithm, rows);
+        m_app->MainFrame()->show();
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+        m_app->RunActive();
+        CChildFrame* tabs = m_app->ShowFrame(m_doc, CChildFrame::Tabs);
+        ASSERT_NE(tabs, nullptr);
+        tabs->setGeometry(0, 0, 500, 500);
+        m_tabs = tabs->TabView();
+        CChildFrame* list = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+        ASSERT_NE(list, nullptr);
+        list->setGeometry(500, 0, 500, 500);
+        m_list = list->OperatorView();
+        ASSERT_NE(m_list, nullptr);
+        m_app->ViewsOf(m_doc)->RefreshAll();
+        ASSERT_EQ(m_tabs->GetTabCount(), 2);
+        m_steps = std::make_unique<ModalSteps>();
+    }
+    void TearDown() override
+    {
+        m_steps.reset();
+        NewDocumentShellTest::TearDown();
+    }
+    CICDbGrid* Grid() const { return m_list->GetGrid(); }
+    CICAlgorithm& Alg() const { return m_doc->m_algorithm; }
+    QTabBar* Tabs() const { return m_tabs->findChild<QTabBar*>(); }
+    void ShiftClickTab(int index)
+    {
+        QTest::mouseClick(Tabs(), Qt::LeftButton, Qt::ShiftModifier, Tabs()->tabRect(index).center());
+    }
+    // The record's row wholly in sight in the list.
+    bool RowInSight(int record) const { return Grid()->IsCellFullVisible(record + Grid()->GetFixedRowCount(), 1); }
+    void ClickRow(int record, int column = 2)
+    {
+        QRect cell;
+        ASSERT_TRUE(Grid()->GetCellRect(record + Grid()->GetFixedRowCount(), column, &cell));
+        QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    }
+
+    CICTabView* m_tabs = nullptr;
+    CVuredaruzazView* m_list = nullptr;
+    std::unique_ptr<ModalSteps> m_steps;
+};
+
+// Shift with a tab selection makes the sheet's row current and scrolls
+// the list to it, from the end of the list to the top and back down.
+TEST_F(ListAndTabsTest, ShiftClickOnASheetTabShowsItsRowInTheList)
+{
+    const int last = Alg().GetNumRecords() - 1;
+    Alg().GotoRecord(last);
+    Alg().ShowActiveRecord();
+    ASSERT_TRUE(RowInSight(last));
+    ASSERT_FALSE(RowInSight(0));
+    ASSERT_EQ(m_tabs->GetSelectedTab(), 1);
+
+    ShiftClickTab(0);
+    EXPECT_EQ(m_tabs->GetSelectedTab(), 0);
+    EXPECT_EQ(Alg().GetCurRecord(), 0);
+    EXPECT_TRUE(RowInSight(0));
+
+    ShiftClickTab(1);
+    EXPECT_EQ(Alg().GetCurRecord(), kSecondSheet);
+    EXPECT_TRUE(RowInSight(kSecondSheet));
+
+    // Identification with Shift shows the row that built the object.
+    QTest::mouseClick(Tabs(), Qt::LeftButton, Qt::NoModifier, Tabs()->tabRect(0).center());
+    Alg().GotoRecord(last);
+    Alg().ShowActiveRecord();
+    ASSERT_FALSE(RowInSight(3));
+    m_app->MainFrame()->SetIdentifyMode(true);
+    CICDraftView* draft = m_tabs->GetChild();
+    const auto* p3 = dynamic_cast<const CICGeomPoint*>(m_doc->m_draft.FindObject(QStringLiteral("P3"))->GetGeom());
+    ASSERT_NE(p3, nullptr);
+    QTest::mouseClick(draft, Qt::LeftButton, Qt::ShiftModifier, draft->WorldToClient(p3->x, p3->y).toPoint());
+    EXPECT_EQ(Alg().GetCurRecord(), 3);
+    EXPECT_TRUE(RowInSight(3));
+    m_app->MainFrame()->SetIdentifyMode(false);
+
+    // Without Shift the list stays where it is.
+    ClickRow(kSecondSheet);
+    QTest::mouseClick(Tabs(), Qt::LeftButton, Qt::NoModifier, Tabs()->tabRect(0).center());
+    EXPECT_EQ(m_tabs->GetSelectedTab(), 0);
+    EXPECT_EQ(Alg().GetCurRecord(), kSecondSheet);
+}
+
+} // namespace
