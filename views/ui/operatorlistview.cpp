@@ -12,6 +12,7 @@
 #include "views/ui/viewsettings.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -397,7 +398,9 @@ bool CVuredaruzazView::eventFilter(QObject* watched, QEvent* event)
             const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
             if (plain && !key->text().isEmpty() && key->text().front().isPrint() && OnChar(key->text()))
                 return true;
-        } else if (event->type() == QEvent::FocusOut) {
+        } else if (event->type() == QEvent::FocusOut
+                   && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            // The list's own menu leaves the row it was opened on named.
             m_pDocument->SetRowStatusText(kv::LoadStr(IDS_ROW_TEXT));
         }
     }

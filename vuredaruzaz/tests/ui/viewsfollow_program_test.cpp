@@ -12,6 +12,7 @@
 
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -77,6 +78,18 @@ protected:
         QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     }
 
+    // A right click on a record's operand as the window system gives it,
+    // through the main window.
+    void RightClickRow(int record)
+    {
+        QRect cell;
+        ASSERT_TRUE(Grid()->GetCellRect(record + Grid()->GetFixedRowCount(), 2, &cell));
+        QWidget* top = Grid()->window();
+        QTest::mouseClick(top->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                          Grid()->viewport()->mapTo(top, cell.center()));
+    }
+    QString RowPane() const { return m_app->MainFrame()->StatusPanes()->GetPaneText(2); }
+
     CICTabView* m_tabs = nullptr;
     CVuredaruzazView* m_list = nullptr;
     std::unique_ptr<ModalSteps> m_steps;
@@ -121,6 +134,40 @@ TEST_F(ListAndTabsTest, ShiftClickOnASheetTabShowsItsRowInTheList)
     QTest::mouseClick(Tabs(), Qt::LeftButton, Qt::NoModifier, Tabs()->tabRect(0).center());
     EXPECT_EQ(m_tabs->GetSelectedTab(), 0);
     EXPECT_EQ(Alg().GetCurRecord(), kSecondSheet);
+}
+
+// The status bar names the row a right click moved the focus to, while its
+// menu is open and after it closed, chosen or not; the menu's entry acts
+// on that row.
+TEST_F(ListAndTabsTest, RowPaneFollowsARightClick)
+{
+    Alg().GotoRecord(0);
+    Alg().ShowActiveRecord();
+    ClickRow(3);
+    EXPECT_EQ(RowPane(), QStringLiteral("СТРОКА 4"));
+    QString whileOpen;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (QApplication::activePopupWidget() != nullptr && whileOpen.isEmpty())
+            whileOpen = RowPane();
+    });
+    look.start(5);
+    bool enabled = false;
+    m_steps->MenuState(QStringLiteral("Выделить строку"), &enabled);
+    RightClickRow(9);
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    EXPECT_EQ(whileOpen, QStringLiteral("СТРОКА 10"));
+    EXPECT_EQ(RowPane(), QStringLiteral("СТРОКА 10"));
+    EXPECT_EQ(Alg().GetCurRecord(), 9);
+
+    m_steps->Menu(QStringLiteral("Выделить строку"));
+    RightClickRow(6);
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    EXPECT_TRUE(Alg().GetIsSelected(6));
+    EXPECT_EQ(RowPane(), QStringLiteral("СТРОКА 7"));
+    // Another window takes the focus: the word alone.
+    m_app->MainFrame()->OutputBar()->Input()->setFocus();
+    EXPECT_EQ(RowPane(), QStringLiteral("СТРОКА"));
 }
 
 } // namespace
