@@ -94,8 +94,11 @@ void CICGridView::ApplyViewSettings()
         m_pGrid->SetGridFont(font);
     // Rows already shown take the new colours and heights, and the columns
     // share the width again (a setting may have changed which are shown).
-    if (m_pGrid->GetDataSet() != nullptr) {
+    if (CICDataSet* set = m_pGrid->GetDataSet(); set != nullptr) {
+        const int current = set->GetCurRecord();
         m_pGrid->UpdateDataSetInfo();
+        if (current >= 0 && current < set->GetNumRecords())
+            set->GotoRecord(current);
         m_pGrid->ExpandFloatColumnsToFit();
         m_pGrid->AutoSizeRows();
     }
@@ -198,8 +201,10 @@ void CICGridView::PasteBlock()
     const int current = set->GetCurRecord();
     const int n = copy->GetNumRecords();
     set->InsertDataFrom(copy, 0, n - 1);
-    m_pGrid->UpdateDataSetInfo();
+    // The focus stays on the first pasted row, where F12 again pastes.
+    RefreshFolders(current);
     if (current >= 0) {
+        set->ShowActiveRecord();
         // The pasted rows become the block, and the copy holds them afresh.
         MarkBlock(current, current + n - 1);
         m_pEnvironment->SetClipDataSet(set, current, current + n - 1);

@@ -5,6 +5,7 @@
 #include "shelltestkit.h"
 
 #include "draft/draft.h"
+#include "settings/optionflags.h"
 #include "tabulon/grid/dbgrid.h"
 #include "views/ui/draftview.h"
 #include "views/ui/operatorlistview.h"
@@ -43,7 +44,8 @@ protected:
         m_app->MainFrame()->show();
         QApplication::setActiveWindow(m_app->MainFrame());
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
-        m_app->RunActive();
+        if (Runs())
+            m_app->RunActive();
         CChildFrame* tabs = m_app->ShowFrame(m_doc, CChildFrame::Tabs);
         ASSERT_NE(tabs, nullptr);
         tabs->setGeometry(0, 0, 500, 500);
@@ -54,7 +56,7 @@ protected:
         m_list = list->OperatorView();
         ASSERT_NE(m_list, nullptr);
         m_app->ViewsOf(m_doc)->RefreshAll();
-        ASSERT_EQ(m_tabs->GetTabCount(), 2);
+        ASSERT_EQ(m_tabs->GetTabCount(), Runs() ? 2 : 0);
         m_steps = std::make_unique<ModalSteps>();
     }
     void TearDown() override
@@ -62,6 +64,8 @@ protected:
         m_steps.reset();
         NewDocumentShellTest::TearDown();
     }
+    // The algorithm run to its end before the windows open.
+    virtual bool Runs() const { return true; }
     CICDbGrid* Grid() const { return m_list->GetGrid(); }
     CICAlgorithm& Alg() const { return m_doc->m_algorithm; }
     QTabBar* Tabs() const { return m_tabs->findChild<QTabBar*>(); }
@@ -168,6 +172,71 @@ TEST_F(ListAndTabsTest, RowPaneFollowsARightClick)
     // Another window takes the focus: the word alone.
     m_app->MainFrame()->OutputBar()->Input()->setFocus();
     EXPECT_EQ(RowPane(), QStringLiteral("СТРОКА"));
+}
+
+// The same document not run: every row may be edited.
+class ListNotRunTest : public ListAndTabsTest
+{
+protected:
+    bool Runs() const override { return false; }
+    void Press(Qt::Key key) { QTest::keyClick(Grid(), key); }
+    QString Operand(int record) const { return Alg().GetOperandAt(record); }
+};
+
+// A pasted block is pasted where the focus was, the focus stays on its
+// first row, and F12 again pastes the same rows once more at that place.
+TEST_F(ListNotRunTest, SecondPasteGoesWhereTheFirstWent)
+{
+    const int count = Alg().GetNumRecords();
+    const QString fourth = Operand(4), fifth = Operand(5), eighth = Operand(8);
+    ClickRow(4);
+    Press(Qt::Key_F6);
+    ClickRow(5);
+    Press(Qt::Key_F8);
+    ClickRow(8);
+    Press(Qt::Key_F12);
+    ASSERT_EQ(Alg().GetNumRecords(), count + 2);
+    EXPECT_EQ(Operand(8), fourth);
+    EXPECT_EQ(Operand(9), fifth);
+    EXPECT_EQ(Operand(10), eighth);
+    EXPECT_EQ(Alg().GetCurRecord(), 8);
+    EXPECT_EQ(RowPane(), QStringLiteral("СТРОКА 9"));
+    EXPECT_TRUE(RowInSight(8));
+
+    Press(Qt::Key_F12);
+    ASSERT_EQ(Alg().GetNumRecords(), count + 4);
+    for (int r : {8, 10})
+        EXPECT_EQ(Operand(r), fourth) << r;
+    for (int r : {9, 11})
+        EXPECT_EQ(Operand(r), fifth) << r;
+    EXPECT_EQ(Operand(12), eighth);
+    EXPECT_EQ(Alg().GetCurRecord(), 8);
+}
+
+// The grid rebuilt after brackets around a block and after the settings'
+// OK keeps the focus on the row it was on.
+TEST_F(ListNotRunTest, RebuiltListKeepsTheFocusedRow)
+{
+    kv::opt::SetBit(m_params->m_dwOptions2, kv::opt::SHOW_BRACKET_LEVELS, 1);
+    m_app->UpdateAllDocumentViews();
+    const QString tenth = Operand(10);
+    ClickRow(4);
+    Press(Qt::Key_F6);
+    ClickRow(5);
+    Press(Qt::Key_F8);
+    m_steps->Menu(QStringLiteral("Вставить скобки до и после блока"));
+    RightClickRow(10);
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    EXPECT_EQ(Alg().GetOperatorIdAt(4), 1033);
+    EXPECT_EQ(Alg().GetOperatorIdAt(7), 1034);
+    EXPECT_EQ(Alg().GetCurRecord(), 12);
+    EXPECT_EQ(Operand(12), tenth);
+    EXPECT_EQ(RowPane(), QStringLiteral("СТРОКА 13"));
+
+    ClickRow(9);
+    m_app->UpdateAllDocumentViews();
+    EXPECT_EQ(Alg().GetCurRecord(), 9);
+    EXPECT_EQ(Grid()->GetFocusCell().row, 10);
 }
 
 } // namespace
