@@ -840,6 +840,14 @@ void CICDocViews::SetTrioEnabled(int trio, int enabled)
     m_pDoc->m_model.GetTrio(trio)->m_bEnabled = enabled;
 }
 
+bool CICDocViews::IsShownByAnotherView(const CICModelView* view) const
+{
+    for (CICModelView* other : ModelViews())
+        if (other != view)
+            return true;
+    return false;
+}
+
 void CICDocViews::SetTrioColour(int trio, uint32_t colour)
 {
     m_pDoc->m_model.GetTrio(trio)->m_nColor = colour;

@@ -541,6 +541,59 @@ TEST_F(ModelProgramTest, NestOfSizesShowsOnlyTheWidestPiecesGrainLine)
     EXPECT_EQ(nest, alone);
 }
 
+// "Окно → Новое окно" on a model window of three trios chosen in "Сетка":
+// the new window shows the same three and is fitted to its size as
+// "Показать модель" fits; the first window keeps drawing all three. Again
+// from the new window.
+TEST_F(ModelProgramTest, NewWindowOfAModelKeepsItsTriosAndIsFitted)
+{
+    CChildFrame* frame = ShowQuickModel(2);   // sizes 84 to 92
+    ASSERT_NE(frame, nullptr);
+    CICModelView* first = frame->ModelView();
+    ASSERT_NE(first, nullptr);
+    m_steps->Answer<CICDlgChoiseTrio>([](CICDlgChoiseTrio* dialog) {
+        CGridCtrl* grid = dialog->Grid();
+        for (int row = 1; row < grid->GetRowCount(); ++row)
+            if (grid->GetItemText(row, 0) == QStringLiteral("164"))
+                for (int column : {1, 3})
+                    ClickCell(grid, row, column);
+        dialog->accept();
+    });
+    QTest::mouseClick(first->GetBar()->GetButton(ID_MODEL_GRID), Qt::LeftButton);
+    const QString sizes = first->GetBar()->GetText(IDC_BAR_SIZE);
+    ASSERT_EQ(sizes, QStringLiteral("84-92"));
+    const auto drawn = [](CICModelView* view) {
+        view->grab();
+        return view->GetDrawnCount();
+    };
+    ASSERT_EQ(drawn(first), 3);
+
+    QAction* newWindow = MenuEntry(m_app->MainFrame(), QStringLiteral("Окно"), QStringLiteral("Новое окно"));
+    ASSERT_NE(newWindow, nullptr);
+    CICModelView* previous = first;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        newWindow->trigger();
+        CChildFrame* opened = m_app->GetActiveFrame();
+        ASSERT_NE(opened, nullptr);
+        CICModelView* view = opened->ModelView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view, previous);
+        opened->resize(700, 500);
+        QApplication::processEvents();
+        EXPECT_EQ(drawn(view), 3);
+        EXPECT_EQ(view->GetBar()->GetText(IDC_BAR_SIZE), sizes);
+        EXPECT_EQ(drawn(first), 3);
+        EXPECT_EQ(first->GetBar()->GetText(IDC_BAR_SIZE), sizes);
+        // Fitted to the size it has: fitting again changes nothing.
+        EXPECT_TRUE(view->IsFitted());
+        const double scale = view->GetScale();
+        view->OnCommand(32787);
+        EXPECT_DOUBLE_EQ(view->GetScale(), scale);
+        previous = view;
+    }
+}
+
 // The model window's title names the trio its size-sign set is at, beside
 // the file's name: "Юбка.cnstr (88:164:2) Модель", and the "*" of the
 // model not saved.
