@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 CICGridSearchDialogFactory& SearchDialogFactory()
 {
@@ -114,7 +116,19 @@ CICDataSet* CICGridView::GetDataSet() const
 void CICGridView::SetDataSet(CICDataSet* set)
 {
     CreateGrid();
+    // The grid reads every record in through the current one; the record
+    // that was current, which the set's other windows show, stays so and
+    // this grid shows it too.
+    const int current = set != nullptr ? set->GetCurRecord() : -1;
     m_pGrid->SetDataSet(set);
+    if (current >= 0 && current < set->GetNumRecords()) {
+        set->GotoRecord(current);
+        if (const int shown = set->GetRecordShowNumber(current); shown >= 0) {
+            const int row = shown + m_pGrid->GetFixedRowCount();
+            m_pGrid->SetFocusCell(row, std::max(1, m_pGrid->GetFocusCell().col));
+            m_pGrid->EnsureVisible(row, 1);
+        }
+    }
     m_pGrid->ExpandFloatColumnsToFit();
     m_pGrid->AutoSizeRows();
     RecolourRows();

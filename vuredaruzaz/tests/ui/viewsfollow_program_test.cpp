@@ -239,4 +239,19 @@ TEST_F(ListNotRunTest, RebuiltListKeepsTheFocusedRow)
     EXPECT_EQ(Grid()->GetFocusCell().row, 10);
 }
 
+// "Окно → Новое окно" on the operator list: the new list and the first
+// one stay on the row the first was on.
+TEST_F(ListNotRunTest, NewWindowOfTheListKeepsTheFocusedRow)
+{
+    ClickRow(9);
+    ASSERT_EQ(Alg().GetCurRecord(), 9);
+    m_app->MainFrame()->MenuCommand(57648)->trigger();
+    CChildFrame* opened = m_app->GetActiveFrame();
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(opened->OperatorView(), m_list);
+    EXPECT_EQ(Alg().GetCurRecord(), 9);
+    EXPECT_EQ(Grid()->GetFocusCell().row, 10);
+    EXPECT_EQ(opened->OperatorView()->GetGrid()->GetFocusCell().row, 10);
+}
+
 } // namespace
