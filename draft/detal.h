@@ -72,9 +72,12 @@ public:
 
     virtual void GetLineRange(const CICGeomLine* line, double& from, double& to) const;
     virtual int UpdateBaseSegment();
-    // report (may be null) receives the device output's reports: removed
-    // close notches and distorted notches.
-    virtual void Draw(QPainter* dc, CICDrawVector* dv, QStringList* report = nullptr);
+    // Into a device job the piece reports its removed close notches and
+    // the notches the device distorted to the job (AddReport).
+    virtual void Draw(QPainter* dc, CICDrawVector* dv);
+    // A report text with the piece's own values put in for its
+    // placeholders; the base has none and leaves the text.
+    virtual QString ExpandReport(const QString& text) const { return text; }
     virtual void DrawName(QPainter* dc, CICDrawVector* dv);
     virtual QString GetName() const { return QString(); }
     // On a throwing element copy the elements copied so far stay.

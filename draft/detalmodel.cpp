@@ -25,6 +25,12 @@ std::function<QString(const CICDetalModel&, CICDrawVector*)>& LabelSource()
     return source;
 }
 
+std::function<QString(const CICDetalModel&, const QString&)>& ReportSource()
+{
+    static std::function<QString(const CICDetalModel&, const QString&)> source;
+    return source;
+}
+
 const CICDetalVector* FirstVectorOfKind(const CICDetal& piece, const CRuntimeClass* kind)
 {
     return dynamic_cast<const CICDetalVector*>(piece.FindObjectOfKind(kind, 0));
@@ -288,10 +294,10 @@ int CICDetalModel::UpdateBaseSegment()
     return 1;
 }
 
-void CICDetalModel::Draw(QPainter* dc, CICDrawVector* dv, QStringList* report)
+void CICDetalModel::Draw(QPainter* dc, CICDrawVector* dv)
 {
     if (m_outline.isEmpty()) {
-        CICDetal::Draw(dc, dv, report);
+        CICDetal::Draw(dc, dv);
         return;
     }
     for (const auto& element : m_elements)
@@ -305,7 +311,7 @@ void CICDetalModel::Draw(QPainter* dc, CICDrawVector* dv, QStringList* report)
                 element->SetOutline(nullptr);
         }
     } unlend{m_elements};
-    CICDetal::Draw(dc, dv, report);
+    CICDetal::Draw(dc, dv);
 }
 
 int CICDetalModel::GetLabelPlacement(const QString& label)
@@ -316,6 +322,17 @@ int CICDetalModel::GetLabelPlacement(const QString& label)
 void CICDetalModel::SetLabelSource(std::function<QString(const CICDetalModel&, CICDrawVector*)> source)
 {
     LabelSource() = std::move(source);
+}
+
+void CICDetalModel::SetReportSource(std::function<QString(const CICDetalModel&, const QString&)> source)
+{
+    ReportSource() = std::move(source);
+}
+
+QString CICDetalModel::ExpandReport(const QString& text) const
+{
+    const auto& source = ReportSource();
+    return source ? source(*this, text) : text;
 }
 
 void CICDetalModel::BuildLabel(CICDrawVector* dv)
