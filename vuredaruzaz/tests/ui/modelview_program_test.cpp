@@ -193,6 +193,21 @@ void ClickCell(CGridCtrl* grid, int row, int column)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
 }
 
+// "Сетка" of a model view of sizes 84 to 92: 88 of the current trio is
+// marked, 84 and 92 are added.
+void ChooseSizes84To92(ModalSteps& steps, CICModelView* view)
+{
+    steps.Answer<CICDlgChoiseTrio>([](CICDlgChoiseTrio* dialog) {
+        CGridCtrl* grid = dialog->Grid();
+        for (int row = 1; row < grid->GetRowCount(); ++row)
+            if (grid->GetItemText(row, 0) == QStringLiteral("164"))
+                for (int column : {1, 3})
+                    ClickCell(grid, row, column);
+        dialog->accept();
+    });
+    QTest::mouseClick(view->GetBar()->GetButton(ID_MODEL_GRID), Qt::LeftButton);
+}
+
 // The grid column titled "Формула", -1 when there is none.
 int FormulaColumn(CGridCtrl* grid)
 {
@@ -500,16 +515,7 @@ TEST_F(ModelProgramTest, NestOfSizesShowsOnlyTheWidestPiecesGrainLine)
     CICModelView* view = frame->ModelView();
     ASSERT_NE(view, nullptr);
     view->resize(800, 600);
-    m_steps->Answer<CICDlgChoiseTrio>([](CICDlgChoiseTrio* dialog) {
-        CGridCtrl* grid = dialog->Grid();
-        // 88 of the current trio is marked; 84 and 92 are added.
-        for (int row = 1; row < grid->GetRowCount(); ++row)
-            if (grid->GetItemText(row, 0) == QStringLiteral("164"))
-                for (int column : {1, 3})
-                    ClickCell(grid, row, column);
-        dialog->accept();
-    });
-    QTest::mouseClick(view->GetBar()->GetButton(ID_MODEL_GRID), Qt::LeftButton);
+    ChooseSizes84To92(*m_steps, view);
     CICDocViews* views = m_app->ViewsOf(m_doc);
     std::vector<int> enabled;
     int widest = -1;
@@ -551,15 +557,7 @@ TEST_F(ModelProgramTest, NewWindowOfAModelKeepsItsTriosAndIsFitted)
     ASSERT_NE(frame, nullptr);
     CICModelView* first = frame->ModelView();
     ASSERT_NE(first, nullptr);
-    m_steps->Answer<CICDlgChoiseTrio>([](CICDlgChoiseTrio* dialog) {
-        CGridCtrl* grid = dialog->Grid();
-        for (int row = 1; row < grid->GetRowCount(); ++row)
-            if (grid->GetItemText(row, 0) == QStringLiteral("164"))
-                for (int column : {1, 3})
-                    ClickCell(grid, row, column);
-        dialog->accept();
-    });
-    QTest::mouseClick(first->GetBar()->GetButton(ID_MODEL_GRID), Qt::LeftButton);
+    ChooseSizes84To92(*m_steps, first);
     const QString sizes = first->GetBar()->GetText(IDC_BAR_SIZE);
     ASSERT_EQ(sizes, QStringLiteral("84-92"));
     const auto drawn = [](CICModelView* view) {

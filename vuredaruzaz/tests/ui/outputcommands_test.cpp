@@ -80,6 +80,17 @@ protected:
         CICViewSettings::Current().print = {};
     }
     QString CfgPath() const { return m_params->m_strCfgPath; }
+    // The device list of one device: the DesignJet writing into the folder.
+    void UseFolderDevice(const QString& folder) const
+    {
+        CICDeviceKit kit;
+        auto device = std::make_unique<CICDeviceHPGL430>();
+        device->m_strName = QStringLiteral("В папку");
+        device->m_nOutputTarget = CICDevice::TargetFolder;
+        device->m_strFolder = folder;
+        kit.m_devices.push_back(std::move(device));
+        kit.Save(CfgPath(), nullptr);
+    }
     // A file's bytes, none when it is absent; and the file put back so.
     static std::optional<QByteArray> Keep(const QString& path)
     {
@@ -124,13 +135,7 @@ TEST_F(OutputCommandsTest, GradedSkirtGoesToAnHpglFileThatHp2xxDrawsOnTheOutline
     // the head and tail files a first start puts in the program folder.
     EXPECT_TRUE(QFileInfo::exists(QDir(m_params->m_strProgramPath).filePath(QStringLiteral("hp.head"))));
     QTemporaryDir out;
-    CICDeviceKit kit;
-    auto device = std::make_unique<CICDeviceHPGL430>();
-    device->m_strName = QStringLiteral("В папку");
-    device->m_nOutputTarget = CICDevice::TargetFolder;
-    device->m_strFolder = out.path();
-    kit.m_devices.push_back(std::move(device));
-    kit.Save(CfgPath(), nullptr);
+    UseFolderDevice(out.path());
 
     kv::CurrentRecordingService()->Clear();
     ASSERT_TRUE(m_app->OnCommand(OutputCommands::ID_PLOTTER_OUTPUT));
@@ -204,13 +209,7 @@ TEST_F(OutputCommandsTest, PlottedModelReportsTheNotchesItRemoved)
     CICModelView* model = m_app->ViewsOf(doc)->ModelViews().value(0);
     ASSERT_NE(model, nullptr);
     QTemporaryDir out;
-    CICDeviceKit kit;
-    auto device = std::make_unique<CICDeviceHPGL430>();
-    device->m_strName = QStringLiteral("В папку");
-    device->m_nOutputTarget = CICDevice::TargetFolder;
-    device->m_strFolder = out.path();
-    kit.m_devices.push_back(std::move(device));
-    kit.Save(CfgPath(), nullptr);
+    UseFolderDevice(out.path());
 
     // Notches cut into the outline, and those nearer than 3 m removed.
     CICDrawParams* plotter = model->GetPlotterDrawParams();
