@@ -548,9 +548,9 @@ TEST_F(ModelProgramTest, NestOfSizesShowsOnlyTheWidestPiecesGrainLine)
 }
 
 // "Окно → Новое окно" on a model window of three trios chosen in "Сетка":
-// the new window shows the same three and is fitted to its size as
-// "Показать модель" fits; the first window keeps drawing all three. Again
-// from the new window.
+// the new window, about as large as the first, shows the same three and is
+// fitted to its size as "Показать модель" fits; the first window keeps
+// drawing all three. Again from the new window.
 TEST_F(ModelProgramTest, NewWindowOfAModelKeepsItsTriosAndIsFitted)
 {
     CChildFrame* frame = ShowQuickModel(2);   // sizes 84 to 92
@@ -577,7 +577,10 @@ TEST_F(ModelProgramTest, NewWindowOfAModelKeepsItsTriosAndIsFitted)
         CICModelView* view = opened->ModelView();
         ASSERT_NE(view, nullptr);
         ASSERT_NE(view, previous);
-        opened->resize(700, 500);
+        // Where the window it copies is, a title lower.
+        EXPECT_GT(opened->y(), frame->y());
+        EXPECT_GT(opened->height(), frame->height() - 50);
+        EXPECT_GT(opened->width(), frame->width() - 50);
         QApplication::processEvents();
         EXPECT_EQ(drawn(view), 3);
         EXPECT_EQ(view->GetBar()->GetText(IDC_BAR_SIZE), sizes);
