@@ -49,14 +49,6 @@ std::unique_ptr<CICDetalVectorModel> GrainLineFor(double a, double minX, double 
     return v;
 }
 
-void Report(QStringList* report, const QString& text)
-{
-    if (report)
-        report->append(text);
-    else
-        kv::MessageBox(text);
-}
-
 } // namespace
 
 // ---- operations on every piece that serve model pieces ----
@@ -100,7 +92,7 @@ void CICDetal::MirrorAboutGrain()
     Mirror(&axis);
 }
 
-int CICDetal::UnfoldAtBendPoints(const QString& name, QStringList* report)
+int CICDetal::UnfoldAtBendPoints(const QString& name)
 {
     const auto* first = dynamic_cast<const CICDetalPoint*>(FindObjectOfKind(KV_RUNTIME_CLASS(CICDetalKindBendPoint), 0));
     if (!first || !first->GetPoint())
@@ -118,7 +110,7 @@ int CICDetal::UnfoldAtBendPoints(const QString& name, QStringList* report)
     }
     auto* border = dynamic_cast<CICDetalContourModel*>(GetBorder());
     if (!border || !border->Unfold(p1.x, p1.y, &x2, &y2, &second)) {
-        Report(report, kv::FormatStr(IDS_FOLD_OFF_BORDER, name));
+        kv::MessageBox(kv::FormatStr(IDS_FOLD_OFF_BORDER, name));
         return 0;
     }
     CICGeomSegment fold(x2, y2, p1.x, p1.y);
@@ -177,8 +169,7 @@ void CICDetal::ScaleAlongStretchLine(double kx, double ky, double cx, double cy)
 }
 
 std::unique_ptr<CICDetalModel> CICDetal::CreateModel(const QString& name, int defaultDirection,
-                                                     const std::vector<double>& grainAngles, int moveToOrigin,
-                                                     QStringList* report) const
+                                                     const std::vector<double>& grainAngles, int moveToOrigin) const
 {
     auto model = std::make_unique<CICDetalModel>();
     model->SetName(name);
@@ -186,7 +177,7 @@ std::unique_ptr<CICDetalModel> CICDetal::CreateModel(const QString& name, int de
         if (std::unique_ptr<CICDetalObject> made = element->CreateModelObject())
             model->AddObject(std::move(made));
     }
-    model->UnfoldAtBendPoints(name, report);
+    model->UnfoldAtBendPoints(name);
 
     double g = 0.0;
     CICGeomPoint turn;
