@@ -9,6 +9,7 @@
 #include "tabulon/grid/dbgrid.h"
 #include "views/ui/draftview.h"
 #include "views/ui/operatorlistview.h"
+#include "views/ui/viewaction.h"
 #include "views/ui/tabview.h"
 
 #include <QTabBar>
