@@ -9,6 +9,7 @@
 #include "geometry/geomline.h"
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
+#include "geometry/planarmath.h"
 #include "model/formulas.h"
 #include "model/ui/formulaview.h"
 #include "tabulon/grid/dbgrid.h"
@@ -191,6 +192,111 @@ TEST_F(DraftGeometryTest, UnboundedLineCrossesTheViewWhereverItIsZoomed)
         ASSERT_GT(view->WorldToClient(1000, 100).y(), 2 * view->height());
         EXPECT_GT(DarkAlongVertical(view, 1000, 10, view->height() - 30), view->height() - 60);
     }
+}
+
+// What the draft holds: every object's name and description, lines also
+// by nine points along them; numbers rounded to hundredths.
+QStringList DraftPrint(CICDraft& draft)
+{
+    QStringList lines;
+    for (int row = 0; row < draft.GetNumRecords(); ++row) {
+        CICDraftObject* object = draft.GetObjectAt(row);
+        if (object == nullptr)
+            continue;
+        QString line = draft.GetNameAt(row) + QStringLiteral(": ") + object->GetInfoText();
+        if (const auto* l = dynamic_cast<const CICGeomLine*>(object->GetGeom())) {
+            const double a = l->GetStartParam(), b = l->GetEndParam();
+            for (int i = 0; i <= 8; ++i) {
+                double x = 0, y = 0;
+                l->GetPointAt(a + (b - a) * i / 8.0, &x, &y);
+                line += QStringLiteral(" (%1 %2)").arg(x, 0, 'f', 2).arg(y, 0, 'f', 2);
+            }
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+// The kernel's worked examples as rows: a point moved polar, a segment
+// lengthened and projected onto, a bisector, two circles crossing, an arc
+// through three points, a straight line across a circle, a smooth line cut
+// and lengthened. The same draft comes out of a second run, of two steps
+// back and forward again, and of the algorithm saved, closed and opened.
+TEST_F(DraftGeometryTest, KernelConstructionsHoldThroughRunsStepsAndReopening)
+{
+    SetRows(m_doc->m_algorithm,
+            {{1000, QStringLiteral("Л 2000 2000")},
+             {1111, QStringLiteral("P - 1 1")},          {1023, QStringLiteral("90 10 P")},
+             {1111, QStringLiteral("O - 0 0")},          {1111, QStringLiteral("X - 10 0")},
+             {1111, QStringLiteral("Y - 0 10")},         {1111, QStringLiteral("W - -10 0")},
+             {1002, QStringLiteral("s O X")},            {1012, QStringLiteral("s 10")},
+             {1111, QStringLiteral("Q1 - 0 10")},        {1005, QStringLiteral("F1 Q1 s")},
+             {1111, QStringLiteral("Q2 - 20 5")},        {1005, QStringLiteral("F2 Q2 s")},
+             {1111, QStringLiteral("BX - 100 0")},       {1111, QStringLiteral("BY - 0 100")},
+             {1015, QStringLiteral("b BX O BY")},
+             {1009, QStringLiteral("C1 O 10 X 10 1")},   {1009, QStringLiteral("C2 O 10 X 10 2")},
+             {1111, QStringLiteral("R - 707.10678 707.10678")}, {1111, QStringLiteral("A1 - 1000 0")},
+             {1111, QStringLiteral("A2 - 0 1000")},      {1061, QStringLiteral("d A1 R A2")},
+             {1111, QStringLiteral("L1 - -2000 0")},     {1111, QStringLiteral("L2 - -1500 0")},
+             {1002, QStringLiteral("l L1 L2")},          {1008, QStringLiteral("I1 l d 1")},
+             {1111, QStringLiteral("S1 - 0 -1000")},     {1111, QStringLiteral("S2 - 400 -700")},
+             {1111, QStringLiteral("S3 - 800 -1000")},   {1111, QStringLiteral("S4 - 1200 -700")},
+             {1004, QStringLiteral("sm S1 S2 S3 S4")},   {1007, QStringLiteral("T1 sm S1 300")},
+             {1007, QStringLiteral("T2 sm S4 300")},     {1010, QStringLiteral("sm T1 T2")},
+             {1012, QStringLiteral("sm 50 E")},
+             {0, QString()}});
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    CICDraft& draft = m_doc->m_draft;
+    auto point = [&draft](const char* name) {
+        CICDraftObject* object = draft.FindObject(QString::fromUtf8(name));
+        const auto* p = object != nullptr ? dynamic_cast<const CICGeomPoint*>(object->GetGeom()) : nullptr;
+        return p != nullptr ? QPointF(p->x, p->y) : QPointF(-1e9, -1e9);
+    };
+    auto near = [](QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()) < 0.01; };
+    EXPECT_TRUE(near(point("P"), QPointF(1, 11)));
+    EXPECT_TRUE(near(point("F1"), QPointF(0, 0)));
+    EXPECT_TRUE(near(point("F2"), QPointF(20, 0))) << "the foot beyond the end is not clamped";
+    EXPECT_TRUE(near(point("C1"), QPointF(5, 8.660254))) << point("C1").y();
+    EXPECT_TRUE(near(point("C2"), QPointF(5, -8.660254))) << point("C2").y();
+    EXPECT_TRUE(near(point("I1"), QPointF(-1000, 0)));
+    const auto* s = dynamic_cast<const CICGeomSegment*>(draft.FindObject(QStringLiteral("s"))->GetGeom());
+    ASSERT_NE(s, nullptr);
+    EXPECT_NEAR(s->GetEndParam(), 20, 1e-9);
+    const auto* b = dynamic_cast<const CICGeomSegment*>(draft.FindObject(QStringLiteral("b"))->GetGeom());
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(b->IsBounded());
+    EXPECT_NEAR(std::atan2(b->y2 - b->y1, b->x2 - b->x1), kGeomPi / 4, 1e-9);
+    const auto* d = dynamic_cast<const CICGeomArch*>(draft.FindObject(QStringLiteral("d"))->GetGeom());
+    ASSERT_NE(d, nullptr);
+    EXPECT_NEAR(d->GetRadius(), 1000, 0.01);
+    EXPECT_NEAR(d->GetLength(d->GetStartParam(), d->GetEndParam()), 500 * kGeomPi, 0.1);
+    const auto* sm = dynamic_cast<const CICGeomLine*>(draft.FindObject(QStringLiteral("sm"))->GetGeom());
+    ASSERT_NE(sm, nullptr);
+    CICGeomPoint start;
+    sm->GetStartPoint(&start);
+    EXPECT_TRUE(near(QPointF(start.x, start.y), point("T1")));
+    const QStringList first = DraftPrint(draft);
+
+    Press(Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_EQ(DraftPrint(draft), first) << "run again";
+    Press(Qt::Key_F9);
+    Press(Qt::Key_F9);
+    EXPECT_EQ(draft.FindObject(QStringLiteral("E")), nullptr);
+    Press(Qt::Key_F10);
+    Press(Qt::Key_F10);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    EXPECT_EQ(DraftPrint(draft), first) << "two steps back and forward";
+
+    const QString path = m_tmp.filePath(QStringLiteral("kernel.cnstr"));
+    ASSERT_TRUE(m_doc->SaveAs(path));
+    m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+    ASSERT_TRUE(m_app->Documents().isEmpty());
+    m_doc = m_app->OpenDocument(path);
+    ASSERT_NE(m_doc, nullptr);
+    Press(Qt::Key_F5);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    EXPECT_EQ(DraftPrint(m_doc->m_draft), first) << "saved and opened";
 }
 
 } // namespace
