@@ -10,7 +10,10 @@
 #include "geometry/geompoint.h"
 #include "geometry/geomsegment.h"
 #include "geometry/planarmath.h"
+#include "draft/detalmodel.h"
+#include "interpreter/algorithm.h"
 #include "model/formulas.h"
+#include "model/model.h"
 #include "model/ui/formulaview.h"
 #include "tabulon/grid/dbgrid.h"
 #include "views/ui/draftview.h"
@@ -297,6 +300,68 @@ TEST_F(DraftGeometryTest, KernelConstructionsHoldThroughRunsStepsAndReopening)
     Press(Qt::Key_F5);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
     EXPECT_EQ(DraftPrint(m_doc->m_draft), first) << "saved and opened";
+}
+
+class ModelGeometryTest : public SampleProgramTest
+{
+protected:
+    // The outlines of the model's pieces, by trio and piece.
+    QStringList Outlines() const
+    {
+        QStringList all;
+        const CICModel& model = m_doc->m_model;
+        for (int t = 0; t < model.GetTrioCount(); ++t)
+            for (int p = 0; p < model.GetTrio(t)->GetDetalCount(); ++p) {
+                auto* piece = dynamic_cast<CICDetalModel*>(model.GetTrio(t)->GetDetal(p));
+                if (piece == nullptr)
+                    continue;
+                QString text = piece->GetName() + QLatin1Char(':');
+                for (const QPoint& q : piece->RebuildOutline())
+                    text += QStringLiteral(" %1,%2").arg(q.x()).arg(q.y());
+                all << text;
+            }
+        return all;
+    }
+};
+
+// A piece with an arc for a side in the individual model: built again, and
+// built after the algorithm was saved, closed and opened, the model shows
+// the same outlines, the arc included.
+TEST_F(ModelGeometryTest, ArcSidedPieceOfTheModelKeepsItsOutlineWhenReopened)
+{
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    const int last = alg.GetNumRecords() - 1;
+    const std::vector<std::pair<int, QString>> rows = {
+        {1111, QStringLiteral("ДА - 0 -60")},     {1111, QStringLiteral("ДБ - 40 -60")},
+        {1111, QStringLiteral("ДМ - 20 -40")},    {1002, QStringLiteral("дн ДА ДБ")},
+        {1061, QStringLiteral("дд ДБ ДМ ДА")},    {1026, QStringLiteral("Дуга ДА дн ДБ дд")}};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        alg.GotoRecord(last + int(i));
+        alg.Insert();
+        alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(rows[i].first);
+        alg.SetOperand(rows[i].second);
+        alg.Post();
+    }
+    alg.SetCurrentLine(0);
+    m_app->RunActive();
+    ASSERT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
+    ASSERT_TRUE(m_app->ExecuteCommand(32865));   // "Индивидуальная модель"
+    const QStringList built = Outlines();
+    ASSERT_TRUE(built.filter(QRegularExpression(QStringLiteral("^Дуга:"))).size() == 1) << built.join('\n').toStdString();
+    const QString arc = built.filter(QRegularExpression(QStringLiteral("^Дуга:"))).first();
+    EXPECT_GT(arc.count(QLatin1Char(',')), 8) << arc.toStdString();
+    ASSERT_TRUE(m_app->ExecuteCommand(32865));
+    EXPECT_EQ(Outlines(), built);
+
+    const QString path = m_doc->GetPathName();
+    ASSERT_TRUE(m_doc->DoSave(path));
+    m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+    ASSERT_TRUE(m_app->Documents().isEmpty());
+    m_doc = m_app->OpenDocument(path);
+    ASSERT_NE(m_doc, nullptr);
+    m_app->RunActive();
+    ASSERT_TRUE(m_app->ExecuteCommand(32865));
+    EXPECT_EQ(Outlines(), built);
 }
 
 } // namespace
