@@ -16,6 +16,7 @@
 #include "model/model.h"
 #include "model/ui/formulaview.h"
 #include "tabulon/grid/dbgrid.h"
+#include "vuredaruzaz/ui/namelists.h"
 #include "views/ui/draftview.h"
 #include "views/ui/operatorlistview.h"
 
@@ -323,6 +324,81 @@ protected:
         return all;
     }
 };
+
+// The names that the open list "Показ" shows, from top to bottom; empty
+// when none is open.
+QStringList ShownNames()
+{
+    QStringList names;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* list = qobject_cast<CDlgDraftShow*>(top);
+        if (list == nullptr || !list->isVisible())
+            continue;
+        CICDbGrid* grid = list->Grid();
+        for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
+            names << grid->GetItemText(row, 2);
+    }
+    return names;
+}
+
+void CloseShownList()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* list = qobject_cast<CDlgDraftShow*>(top); list != nullptr && list->isVisible())
+            QTest::keyClick(list, Qt::Key_Escape);
+}
+
+// "Показать детали" lists the pieces in the order "Порядок" gave them,
+// whatever their names, and follows a new order after the next run;
+// "Показать переменные" leaves out the standard variables, "Показать
+// точки" and "Показать линии" show only their kind.
+TEST_F(ModelGeometryTest, ShownListsFilterTheDraftByKindAndOrderThePieces)
+{
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    int order = -1;
+    for (int row = 0; row < alg.GetNumRecords(); ++row)
+        if (alg.GetOperatorIdAt(row) == 1137)
+            order = row;
+    ASSERT_GE(order, 0);
+    for (const QString& operand : {QStringLiteral("Спинка Перед"), QStringLiteral("Перед Спинка")}) {
+        SCOPED_TRACE(operand.toStdString());
+        alg.GotoRecord(order);
+        alg.Edit();
+        alg.SetOperand(operand);
+        alg.Post();
+        QTest::keyClick(m_app->MainFrame(), Qt::Key_F5, Qt::ControlModifier);
+        ASSERT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
+        ASSERT_TRUE(m_app->ExecuteCommand(32826));
+        EXPECT_EQ(ShownNames(), operand.split(QLatin1Char(' ')));
+        CloseShownList();
+        ASSERT_TRUE(ShownNames().isEmpty());
+    }
+
+    alg.GotoRecord(order);
+    alg.Insert();
+    alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(1167);
+    alg.SetOperand(QStringLiteral("вш 12 ширина"));
+    alg.Post();
+    QTest::keyClick(m_app->MainFrame(), Qt::Key_F5, Qt::ControlModifier);
+    ASSERT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
+    ASSERT_TRUE(m_app->ExecuteCommand(32827));
+    EXPECT_EQ(ShownNames(), QStringList{QStringLiteral("вш")});
+    CloseShownList();
+    CICDraft& draft = m_doc->m_draft;
+    for (const auto& [command, kind] : {std::pair{32824, 0}, std::pair{32825, 1}}) {
+        ASSERT_TRUE(m_app->ExecuteCommand(command));
+        const QStringList names = ShownNames();
+        CloseShownList();
+        EXPECT_FALSE(names.isEmpty());
+        for (const QString& name : names) {
+            CICDraftObject* object = draft.FindObject(name);
+            ASSERT_NE(object, nullptr) << name.toStdString();
+            const bool point = dynamic_cast<const CICGeomPoint*>(object->GetGeom()) != nullptr;
+            const bool line = dynamic_cast<const CICGeomLine*>(object->GetGeom()) != nullptr;
+            EXPECT_TRUE(kind == 0 ? point : line) << name.toStdString();
+        }
+    }
+}
 
 // A piece with an arc for a side in the individual model: built again, and
 // built after the algorithm was saved, closed and opened, the model shows
