@@ -8,6 +8,7 @@
 #include "geometry/geomarch.h"
 #include "geometry/geomline.h"
 #include "geometry/geompoint.h"
+#include "geometry/geompoint3d.h"
 #include "geometry/geomsegment.h"
 #include "geometry/planarmath.h"
 #include "draft/detalmodel.h"
@@ -25,6 +26,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -109,6 +111,29 @@ TEST_F(FormulaBlockTest, BlockCopyCutAndPasteInTheFormulaWindow)
     const int rows = m_doc->m_algorithm.GetNumRecords();
     QTest::keyClick(list->OperatorView()->GetGrid(), Qt::Key_F12);
     EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
+}
+
+// The names that the open list "Показ" shows, from top to bottom; empty
+// when none is open.
+QStringList ShownNames()
+{
+    QStringList names;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* list = qobject_cast<CDlgDraftShow*>(top);
+        if (list == nullptr || !list->isVisible())
+            continue;
+        CICDbGrid* grid = list->Grid();
+        for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
+            names << grid->GetItemText(row, 2);
+    }
+    return names;
+}
+
+void CloseShownList()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* list = qobject_cast<CDlgDraftShow*>(top); list != nullptr && list->isVisible())
+            QTest::keyClick(list, Qt::Key_Escape);
 }
 
 class DraftGeometryTest : public NewDocumentShellTest
@@ -303,6 +328,84 @@ TEST_F(DraftGeometryTest, KernelConstructionsHoldThroughRunsStepsAndReopening)
     EXPECT_EQ(DraftPrint(m_doc->m_draft), first) << "saved and opened";
 }
 
+// The 3D worked examples as rows: a point along a 3D segment and its
+// crossing with a plane, a point projected onto a swept surface giving its
+// (u, v), two planes through the origin meeting along the x axis, and the
+// lists of 3D points, 3D lines and surfaces. The same scene comes out of a
+// second run, of steps back and forward and of the reopened algorithm.
+TEST_F(DraftGeometryTest, SceneConstructionsHoldThroughRunsStepsAndReopening)
+{
+    SetRows(m_doc->m_algorithm,
+            {{1000, QStringLiteral("Л 2000 2000")},     {1088, QStringLiteral("С 1000")},
+             {1089, QStringLiteral("o 0 0 0")},          {1089, QStringLiteral("a 0 300 400")},
+             {1090, QStringLiteral("s o a")},            {1092, QStringLiteral("p s o 250")},
+             {1089, QStringLiteral("h 0 0 200")},        {1101, QStringLiteral("пz h 100")},
+             {1132, QStringLiteral("i s пz")},
+             {1089, QStringLiteral("x 1000 0 0")},       {1090, QStringLiteral("prof o x")},
+             {1089, QStringLiteral("z 0 0 500")},        {1090, QStringLiteral("path o z")},
+             {1100, QStringLiteral("sw prof path o 4 4")},
+             {1089, QStringLiteral("q 300 0 200")},      {1133, QStringLiteral("uv q sw")},
+             {1101, QStringLiteral("pxy o 100")},        {1102, QStringLiteral("pxz o 100")},
+             {1134, QStringLiteral("lp pxy pxz E1 E2")},
+             {0, QString()}});
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    CICDraft& draft = m_doc->m_draft;
+    auto point3d = [&draft](const char* name) {
+        CICDraftObject* object = draft.FindObject(QString::fromUtf8(name));
+        const auto* p = object != nullptr ? dynamic_cast<const CICGeomPoint3d*>(object->GetGeom()) : nullptr;
+        return p != nullptr ? std::array<double, 3>{p->x, p->y, p->z} : std::array<double, 3>{-1e9, -1e9, -1e9};
+    };
+    auto near = [](std::array<double, 3> a, std::array<double, 3> b) {
+        return std::fabs(a[0] - b[0]) + std::fabs(a[1] - b[1]) + std::fabs(a[2] - b[2]) < 0.01;
+    };
+    EXPECT_TRUE(near(point3d("p"), {0, 150, 200}));
+    EXPECT_TRUE(near(point3d("i"), {0, 150, 200}));
+    const auto* uv = dynamic_cast<const CICGeomPoint*>(draft.FindObject(QStringLiteral("uv"))->GetGeom());
+    ASSERT_NE(uv, nullptr);
+    EXPECT_NEAR(uv->x, 300, 0.01);
+    EXPECT_NEAR(uv->y, 200, 0.01);
+    const std::array<double, 3> e1 = point3d("E1"), e2 = point3d("E2");
+    EXPECT_NEAR(std::fabs(e1[0] - e2[0]), 100, 0.01);
+    EXPECT_NEAR(e1[0] + e2[0], 0, 0.01);
+    EXPECT_NEAR(std::fabs(e1[1]) + std::fabs(e1[2]) + std::fabs(e2[1]) + std::fabs(e2[2]), 0, 0.01);
+    const QStringList first = DraftPrint(draft);
+
+    const struct { unsigned command; QStringList names; } lists[] = {
+        {32940, {"o", "a", "p", "h", "i", "x", "z", "q", "E1", "E2"}},
+        {32941, {"s", "prof", "path", "lp"}},
+        {32942, {"пz", "sw", "pxy", "pxz"}},
+    };
+    for (const auto& list : lists) {
+        ASSERT_TRUE(m_app->ExecuteCommand(int(list.command)));
+        QStringList names = ShownNames(), expected = list.names;
+        CloseShownList();
+        names.sort();
+        expected.sort();
+        EXPECT_EQ(names, expected) << list.command;
+    }
+
+    Press(Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_EQ(DraftPrint(draft), first) << "run again";
+    Press(Qt::Key_F9);
+    Press(Qt::Key_F9);
+    EXPECT_EQ(draft.FindObject(QStringLiteral("lp")), nullptr);
+    Press(Qt::Key_F10);
+    Press(Qt::Key_F10);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    EXPECT_EQ(DraftPrint(draft), first) << "two steps back and forward";
+
+    const QString path = m_tmp.filePath(QStringLiteral("scene.cnstr"));
+    ASSERT_TRUE(m_doc->SaveAs(path));
+    m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+    ASSERT_TRUE(m_app->Documents().isEmpty());
+    m_doc = m_app->OpenDocument(path);
+    ASSERT_NE(m_doc, nullptr);
+    Press(Qt::Key_F5);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    EXPECT_EQ(DraftPrint(m_doc->m_draft), first) << "saved and opened";
+}
+
 class ModelGeometryTest : public SampleProgramTest
 {
 protected:
@@ -324,29 +427,6 @@ protected:
         return all;
     }
 };
-
-// The names that the open list "Показ" shows, from top to bottom; empty
-// when none is open.
-QStringList ShownNames()
-{
-    QStringList names;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        auto* list = qobject_cast<CDlgDraftShow*>(top);
-        if (list == nullptr || !list->isVisible())
-            continue;
-        CICDbGrid* grid = list->Grid();
-        for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
-            names << grid->GetItemText(row, 2);
-    }
-    return names;
-}
-
-void CloseShownList()
-{
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* list = qobject_cast<CDlgDraftShow*>(top); list != nullptr && list->isVisible())
-            QTest::keyClick(list, Qt::Key_Escape);
-}
 
 // "Показать детали" lists the pieces in the order "Порядок" gave them,
 // whatever their names, and follows a new order after the next run;
