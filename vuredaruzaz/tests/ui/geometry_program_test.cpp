@@ -12,6 +12,7 @@
 #include "geometry/geomsegment.h"
 #include "geometry/planarmath.h"
 #include "draft/detalmodel.h"
+#include "geometry/black.h"
 #include "interpreter/algorithm.h"
 #include "model/formulas.h"
 #include "model/model.h"
@@ -477,6 +478,46 @@ TEST_F(ModelGeometryTest, ShownListsFilterTheDraftByKindAndOrderThePieces)
             const bool line = dynamic_cast<const CICGeomLine*>(object->GetGeom()) != nullptr;
             EXPECT_TRUE(kind == 0 ? point : line) << name.toStdString();
         }
+    }
+}
+
+// The history log written by Ctrl+S reads back from the file as it was in
+// memory, Cyrillic texts and times included, without the two texts that
+// are never stored; saved a second time after reopening, it keeps them all
+// and adds the new save.
+TEST_F(ModelGeometryTest, HistoryLogReadsBackFromTheSavedAlgorithm)
+{
+    const auto texts = [](const CVuredaruzazDoc& doc) {
+        QStringList all;
+        for (const auto& e : doc.m_arHistory)
+            all << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                       .arg(e->m_nTime)
+                       .arg(e->m_strProgram, e->m_strUser, e->m_strText[0], e->m_strText[1], e->m_strText[2]);
+        return all;
+    };
+    const QString path = m_doc->GetPathName();
+    QStringList before;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        m_doc->SetModifiedFlag();
+        kv::CurrentRecordingService()->answers = {kv::AnsYes};
+        QApplication::setActiveWindow(m_app->MainFrame());
+        QTest::keyClick(m_app->MainFrame(), Qt::Key_S, Qt::ControlModifier);
+        ASSERT_FALSE(m_doc->IsModified());
+        const QStringList saved = texts(*m_doc);
+        ASSERT_GE(saved.size(), 2);
+        EXPECT_TRUE(saved.last().contains(QStringLiteral("|Save|"))) << saved.last().toStdString();
+        EXPECT_TRUE(saved.last().contains(QStringLiteral("Алгоритм"))) << saved.last().toStdString();
+        if (round == 1)
+            EXPECT_EQ(saved.mid(0, before.size()), before);
+        m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+        ASSERT_TRUE(m_app->Documents().isEmpty());
+        m_doc = m_app->OpenDocument(path);
+        ASSERT_NE(m_doc, nullptr);
+        EXPECT_EQ(texts(*m_doc), saved);
+        for (const auto& e : m_doc->m_arHistory)
+            EXPECT_TRUE(e->m_strExtra[0].isEmpty() && e->m_strExtra[1].isEmpty());
+        before = saved;
     }
 }
 
