@@ -407,6 +407,51 @@ TEST_F(DraftGeometryTest, SceneConstructionsHoldThroughRunsStepsAndReopening)
     EXPECT_EQ(DraftPrint(m_doc->m_draft), first) << "saved and opened";
 }
 
+// Constructions the kernel refuses are reported with their texts at every
+// run, and the run stops on their row: an arc through three points on one
+// straight line, a smooth line shorter than the distance of its ends; a
+// bend that fits shows its line longer.
+TEST_F(DraftGeometryTest, RefusedConstructionsAreReportedAtEveryRun)
+{
+    const std::vector<std::pair<int, QString>> base = {
+        {1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 0 0")},
+        {1111, QStringLiteral("B - 500 0")},   {1111, QStringLiteral("C - 1000 0")}};
+    const struct { int id; const char* operand; unsigned message; } rows[] = {
+        {1061, "d A B C", 5203},
+        {1004, "sm(100) A B C", 5204},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::pair<int, QString>> all = base;
+        all.push_back({row.id, QString::fromUtf8(row.operand)});
+        all.push_back({0, QString()});
+        SetRows(m_doc->m_algorithm, all);
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            kv::CurrentRecordingService()->Clear();
+            Press(Qt::Key_F5, run == 0 ? Qt::NoModifier : Qt::ControlModifier);
+            const QString shown = Messages();
+            EXPECT_TRUE(shown.startsWith(kv::LoadStr(row.message))) << shown.toStdString();
+            EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), 4) << shown.toStdString();
+        }
+    }
+
+    // The line bent by 100 between its ends is longer than it was.
+    SetRows(m_doc->m_algorithm, {base[0], base[1], base[2], base[3], {1004, QStringLiteral("sm A B C")},
+                                 {1066, QStringLiteral("sm 100 0.5 0.5 A C")}, {0, QString()}});
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F5, run == 0 ? Qt::NoModifier : Qt::ControlModifier);
+        ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        const auto* sm = dynamic_cast<const CICGeomLine*>(m_doc->m_draft.FindObject(QStringLiteral("sm"))->GetGeom());
+        ASSERT_NE(sm, nullptr);
+        EXPECT_GT(sm->GetLength(sm->GetStartParam(), sm->GetEndParam()), 1010);
+        double x = 0, y = 0;
+        sm->GetPointAt((sm->GetStartParam() + sm->GetEndParam()) / 2, &x, &y);
+        EXPECT_GT(std::fabs(y), 50) << x;
+    }
+}
+
 class ModelGeometryTest : public SampleProgramTest
 {
 protected:
