@@ -348,6 +348,16 @@ TEST_F(DraftGeometryTest, SceneConstructionsHoldThroughRunsStepsAndReopening)
              {1089, QStringLiteral("q 300 0 200")},      {1133, QStringLiteral("uv q sw")},
              {1101, QStringLiteral("pxy o 100")},        {1102, QStringLiteral("pxz o 100")},
              {1134, QStringLiteral("lp pxy pxz E1 E2")},
+             {1089, QStringLiteral("c1 1000 0 0")},     {1089, QStringLiteral("c2 0 1000 0")},
+             {1089, QStringLiteral("c3 -1000 0 0")},    {1089, QStringLiteral("c4 0 -1000 0")},
+             {1089, QStringLiteral("top 1000 0 2000")}, {1091, QStringLiteral("ring c2 c3 c4 c1 c2")},
+             {1090, QStringLiteral("wall c1 top")},      {1100, QStringLiteral("cyl ring wall c1 24 4")},
+             {1103, QStringLiteral("cut o 5000")},       {1134, QStringLiteral("w1 cyl cut W1 W2 1")},
+             {1089, QStringLiteral("m 500 300 0")},      {1089, QStringLiteral("n 500 300 500")},
+             {1090, QStringLiteral("g1 o a")},           {1090, QStringLiteral("g2 x m")},
+             {1090, QStringLiteral("r1 o x")},           {1090, QStringLiteral("r2 a m")},
+             {1129, QStringLiteral("many g1 g2 3 r1 2 r2 0")},
+             {1099, QStringLiteral("pxy")},              {1111, QStringLiteral("P - 200 100")},
              {0, QString()}});
     Press(Qt::Key_F5);
     ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
@@ -370,12 +380,21 @@ TEST_F(DraftGeometryTest, SceneConstructionsHoldThroughRunsStepsAndReopening)
     EXPECT_NEAR(std::fabs(e1[0] - e2[0]), 100, 0.01);
     EXPECT_NEAR(e1[0] + e2[0], 0, 0.01);
     EXPECT_NEAR(std::fabs(e1[1]) + std::fabs(e1[2]) + std::fabs(e2[1]) + std::fabs(e2[2]), 0, 0.01);
+    // A plane of the cylinder's axis cuts its wall along a line of its height.
+    const std::array<double, 3> w1 = point3d("W1"), w2 = point3d("W2");
+    EXPECT_NEAR(std::fabs(w1[2] - w2[2]), 2000, 1e-3);
+    EXPECT_NEAR(std::fabs(w1[1]), 1000, 1);
+    // The point drawn on the active plane lies on it.
+    CICDraftObject* onPlane = draft.FindObject(QStringLiteral("P"));
+    ASSERT_NE(onPlane, nullptr);
+    EXPECT_NE(onPlane->GetSurfaceGeom(), nullptr);
     const QStringList first = DraftPrint(draft);
 
     const struct { unsigned command; QStringList names; } lists[] = {
-        {32940, {"o", "a", "p", "h", "i", "x", "z", "q", "E1", "E2"}},
-        {32941, {"s", "prof", "path", "lp"}},
-        {32942, {"пz", "sw", "pxy", "pxz"}},
+        {32940, {"o", "a", "p", "h", "i", "x", "z", "q", "E1", "E2", "c1", "c2", "c3", "c4", "top", "W1", "W2", "m",
+                 "n"}},
+        {32941, {"s", "prof", "path", "lp", "ring", "wall", "w1", "g1", "g2", "r1", "r2"}},
+        {32942, {"пz", "sw", "pxy", "pxz", "cyl", "cut", "many"}},
     };
     for (const auto& list : lists) {
         ASSERT_TRUE(m_app->ExecuteCommand(int(list.command)));
@@ -390,7 +409,7 @@ TEST_F(DraftGeometryTest, SceneConstructionsHoldThroughRunsStepsAndReopening)
     EXPECT_EQ(DraftPrint(draft), first) << "run again";
     Press(Qt::Key_F9);
     Press(Qt::Key_F9);
-    EXPECT_EQ(draft.FindObject(QStringLiteral("lp")), nullptr);
+    EXPECT_EQ(draft.FindObject(QStringLiteral("P")), nullptr);
     Press(Qt::Key_F10);
     Press(Qt::Key_F10);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
