@@ -18,10 +18,12 @@
 #include "model/model.h"
 #include "model/ui/formulaview.h"
 #include "tabulon/grid/dbgrid.h"
+#include "vuredaruzaz/ui/findreplacedlg.h"
 #include "vuredaruzaz/ui/namelists.h"
 #include "views/ui/draftview.h"
 #include "views/ui/operatorlistview.h"
 
+#include <QCheckBox>
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
@@ -313,6 +315,14 @@ TEST_F(DraftGeometryTest, KernelConstructionsHoldThroughRunsStepsAndReopening)
     Press(Qt::Key_F9);
     Press(Qt::Key_F9);
     EXPECT_EQ(draft.FindObject(QStringLiteral("E")), nullptr);
+    // The smooth line is whole again, from S1 to S4.
+    const auto* whole = dynamic_cast<const CICGeomLine*>(draft.FindObject(QStringLiteral("sm"))->GetGeom());
+    ASSERT_NE(whole, nullptr);
+    CICGeomPoint from, to;
+    whole->GetStartPoint(&from);
+    whole->GetEndPoint(&to);
+    EXPECT_TRUE(near(QPointF(from.x, from.y), point("S1")));
+    EXPECT_TRUE(near(QPointF(to.x, to.y), point("S4")));
     Press(Qt::Key_F10);
     Press(Qt::Key_F10);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
@@ -583,6 +593,43 @@ TEST_F(ModelGeometryTest, HistoryLogReadsBackFromTheSavedAlgorithm)
             EXPECT_TRUE(e->m_strExtra[0].isEmpty() && e->m_strExtra[1].isEmpty());
         before = saved;
     }
+}
+
+// Ctrl+F in the operator list finds an operand whatever the letter case of
+// the Cyrillic typed, unless "С учетом регистра" asks for the case; the
+// next search goes on from the row found.
+TEST_F(ModelGeometryTest, FindInTheOperatorListIgnoresTheCaseOfCyrillicLetters)
+{
+    CChildFrame* frame = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+    ASSERT_NE(frame, nullptr);
+    CICDbGrid* grid = frame->OperatorView()->GetGrid();
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    std::vector<int> rows;
+    for (int row = 0; row < alg.GetNumRecords(); ++row)
+        if (alg.GetOperandAt(row).contains(QStringLiteral("Сп1")))
+            rows.push_back(row);
+    ASSERT_GE(rows.size(), 2u);
+    alg.GotoRecord(0);
+    QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+    CICTextGridFindDlg* find = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<CICTextGridFindDlg*>(w); dialog != nullptr && dialog->isVisible())
+            find = dialog;
+    ASSERT_NE(find, nullptr);
+    find->FindEdit()->setFocus();
+    Type(find->FindEdit(), QStringLiteral("сП1"));
+    for (int row : {rows[0], rows[1]}) {
+        QTest::keyClick(find->FindEdit(), Qt::Key_Return);
+        EXPECT_EQ(alg.GetCurRecord(), row);
+    }
+    QTest::mouseClick(find->MatchCaseBox(), Qt::LeftButton, Qt::NoModifier, QPoint(6, find->MatchCaseBox()->height() / 2));
+    ASSERT_TRUE(find->MatchCaseBox()->isChecked());
+    alg.GotoRecord(0);
+    kv::CurrentRecordingService()->Clear();
+    QTest::keyClick(find->FindEdit(), Qt::Key_Return);
+    EXPECT_EQ(alg.GetCurRecord(), 0);
+    EXPECT_FALSE(Shown().isEmpty());
+    find->reject();
 }
 
 // A piece with an arc for a side in the individual model: built again, and
