@@ -36,13 +36,6 @@ namespace {
 
 using namespace kvtest;
 
-QPoint ExplanationCell(CGridCtrl* grid, int row, int col)
-{
-    QRect rect;
-    EXPECT_TRUE(grid->GetCellRect(row, col, &rect));
-    return rect.center();
-}
-
 class FormulaBlockTest : public SampleProgramTest
 {
 protected:
@@ -56,7 +49,7 @@ protected:
     // A click on the row's explanation, then the key.
     void KeyOn(CICDbGrid* grid, int row, int key)
     {
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, ExplanationCell(grid, row, 2));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, GridCellCentre(grid, row, 2));
         QTest::keyClick(grid, Qt::Key(key));
     }
 };
@@ -98,7 +91,7 @@ TEST_F(FormulaBlockTest, BlockCopyCutAndPasteInTheFormulaWindow)
     m_steps->Menu(QStringLiteral("Вырезать блок"));
     QWidget* top = grid->window();
     QTest::mouseClick(top->windowHandle(), Qt::RightButton, Qt::NoModifier,
-                      grid->viewport()->mapTo(top, ExplanationCell(grid, 1, 2)));
+                      grid->viewport()->mapTo(top, GridCellCentre(grid, 1, 2)));
     ASSERT_EQ(formulas.GetNumShowRecords(), count - 2);
     EXPECT_NE(Name(1), second);
     KeyOn(grid, 3, Qt::Key_F12);
@@ -137,6 +130,29 @@ void CloseShownList()
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* list = qobject_cast<CDlgDraftShow*>(top); list != nullptr && list->isVisible())
             QTest::keyClick(list, Qt::Key_Escape);
+}
+
+// What the draft holds: every object's name and description, lines also
+// by nine points along them; numbers rounded to hundredths.
+QStringList DraftPrint(CICDraft& draft)
+{
+    QStringList lines;
+    for (int row = 0; row < draft.GetNumRecords(); ++row) {
+        CICDraftObject* object = draft.GetObjectAt(row);
+        if (object == nullptr)
+            continue;
+        QString line = draft.GetNameAt(row) + QStringLiteral(": ") + object->GetInfoText();
+        if (const auto* l = dynamic_cast<const CICGeomLine*>(object->GetGeom())) {
+            const double a = l->GetStartParam(), b = l->GetEndParam();
+            for (int i = 0; i <= 8; ++i) {
+                double x = 0, y = 0;
+                l->GetPointAt(a + (b - a) * i / 8.0, &x, &y);
+                line += QStringLiteral(" (%1 %2)").arg(x, 0, 'f', 2).arg(y, 0, 'f', 2);
+            }
+        }
+        lines << line;
+    }
+    return lines;
 }
 
 class DraftGeometryTest : public NewDocumentShellTest
@@ -190,6 +206,33 @@ protected:
         return dark;
     }
     QString Messages() const { return Shown().join(QLatin1Char('\n')); }
+    // Ctrl+F5 builds the same draft again.
+    void ExpectRunAgainGivesTheSame(const QStringList& first)
+    {
+        Press(Qt::Key_F5, Qt::ControlModifier);
+        EXPECT_EQ(DraftPrint(m_doc->m_draft), first) << "run again";
+    }
+    // F10 twice after two steps back.
+    void ExpectStepsForwardGiveTheSame(const QStringList& first)
+    {
+        Press(Qt::Key_F10);
+        Press(Qt::Key_F10);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        EXPECT_EQ(DraftPrint(m_doc->m_draft), first) << "two steps back and forward";
+    }
+    // Saved under the name, closed, opened and run: the same draft.
+    void ExpectReopenedGivesTheSame(const QString& name, const QStringList& first)
+    {
+        const QString path = m_tmp.filePath(name);
+        ASSERT_TRUE(m_doc->SaveAs(path));
+        m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+        ASSERT_TRUE(m_app->Documents().isEmpty());
+        m_doc = m_app->OpenDocument(path);
+        ASSERT_NE(m_doc, nullptr);
+        Press(Qt::Key_F5);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        EXPECT_EQ(DraftPrint(m_doc->m_draft), first) << "saved and opened";
+    }
 };
 
 // "Вертикаль" is an unbounded straight line: zoomed in above the point it
@@ -224,29 +267,6 @@ TEST_F(DraftGeometryTest, UnboundedLineCrossesTheViewWhereverItIsZoomed)
         ASSERT_GT(view->WorldToClient(1000, 100).y(), 2 * view->height());
         EXPECT_GT(DarkAlongVertical(view, 1000, 10, view->height() - 30), view->height() - 60);
     }
-}
-
-// What the draft holds: every object's name and description, lines also
-// by nine points along them; numbers rounded to hundredths.
-QStringList DraftPrint(CICDraft& draft)
-{
-    QStringList lines;
-    for (int row = 0; row < draft.GetNumRecords(); ++row) {
-        CICDraftObject* object = draft.GetObjectAt(row);
-        if (object == nullptr)
-            continue;
-        QString line = draft.GetNameAt(row) + QStringLiteral(": ") + object->GetInfoText();
-        if (const auto* l = dynamic_cast<const CICGeomLine*>(object->GetGeom())) {
-            const double a = l->GetStartParam(), b = l->GetEndParam();
-            for (int i = 0; i <= 8; ++i) {
-                double x = 0, y = 0;
-                l->GetPointAt(a + (b - a) * i / 8.0, &x, &y);
-                line += QStringLiteral(" (%1 %2)").arg(x, 0, 'f', 2).arg(y, 0, 'f', 2);
-            }
-        }
-        lines << line;
-    }
-    return lines;
 }
 
 // The kernel's worked examples as rows: a point moved polar, a segment
@@ -310,8 +330,7 @@ TEST_F(DraftGeometryTest, KernelConstructionsHoldThroughRunsStepsAndReopening)
     EXPECT_TRUE(near(QPointF(start.x, start.y), point("T1")));
     const QStringList first = DraftPrint(draft);
 
-    Press(Qt::Key_F5, Qt::ControlModifier);
-    EXPECT_EQ(DraftPrint(draft), first) << "run again";
+    ExpectRunAgainGivesTheSame(first);
     Press(Qt::Key_F9);
     Press(Qt::Key_F9);
     EXPECT_EQ(draft.FindObject(QStringLiteral("E")), nullptr);
@@ -323,20 +342,8 @@ TEST_F(DraftGeometryTest, KernelConstructionsHoldThroughRunsStepsAndReopening)
     whole->GetEndPoint(&to);
     EXPECT_TRUE(near(QPointF(from.x, from.y), point("S1")));
     EXPECT_TRUE(near(QPointF(to.x, to.y), point("S4")));
-    Press(Qt::Key_F10);
-    Press(Qt::Key_F10);
-    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
-    EXPECT_EQ(DraftPrint(draft), first) << "two steps back and forward";
-
-    const QString path = m_tmp.filePath(QStringLiteral("kernel.cnstr"));
-    ASSERT_TRUE(m_doc->SaveAs(path));
-    m_app->MainFrame()->MdiArea()->closeAllSubWindows();
-    ASSERT_TRUE(m_app->Documents().isEmpty());
-    m_doc = m_app->OpenDocument(path);
-    ASSERT_NE(m_doc, nullptr);
-    Press(Qt::Key_F5);
-    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
-    EXPECT_EQ(DraftPrint(m_doc->m_draft), first) << "saved and opened";
+    ExpectStepsForwardGiveTheSame(first);
+    ExpectReopenedGivesTheSame(QStringLiteral("kernel.cnstr"), first);
 }
 
 // The 3D worked examples as rows: a point along a 3D segment and its
@@ -415,25 +422,12 @@ TEST_F(DraftGeometryTest, SceneConstructionsHoldThroughRunsStepsAndReopening)
         EXPECT_EQ(names, expected) << list.command;
     }
 
-    Press(Qt::Key_F5, Qt::ControlModifier);
-    EXPECT_EQ(DraftPrint(draft), first) << "run again";
+    ExpectRunAgainGivesTheSame(first);
     Press(Qt::Key_F9);
     Press(Qt::Key_F9);
     EXPECT_EQ(draft.FindObject(QStringLiteral("P")), nullptr);
-    Press(Qt::Key_F10);
-    Press(Qt::Key_F10);
-    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
-    EXPECT_EQ(DraftPrint(draft), first) << "two steps back and forward";
-
-    const QString path = m_tmp.filePath(QStringLiteral("scene.cnstr"));
-    ASSERT_TRUE(m_doc->SaveAs(path));
-    m_app->MainFrame()->MdiArea()->closeAllSubWindows();
-    ASSERT_TRUE(m_app->Documents().isEmpty());
-    m_doc = m_app->OpenDocument(path);
-    ASSERT_NE(m_doc, nullptr);
-    Press(Qt::Key_F5);
-    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
-    EXPECT_EQ(DraftPrint(m_doc->m_draft), first) << "saved and opened";
+    ExpectStepsForwardGiveTheSame(first);
+    ExpectReopenedGivesTheSame(QStringLiteral("scene.cnstr"), first);
 }
 
 // Constructions the kernel refuses are reported with their texts at every

@@ -24,6 +24,7 @@
 #include "settings/userdata.h"
 #include "settings/usersfile.h"
 #include "tabulon/field.h"
+#include "tabulon/grid/gridctrl.h"
 
 #include "model/ui/formulaview.h"
 #include "model/ui/modeluicommon.h"
@@ -129,6 +130,14 @@ inline void Click(QWidget* w)
     QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(w, &release);
+}
+
+// The centre of a grid cell, in the grid's viewport.
+inline QPoint GridCellCentre(CGridCtrl* grid, int row, int col)
+{
+    QRect rect;
+    EXPECT_TRUE(grid->GetCellRect(row, col, &rect));
+    return rect.center();
 }
 
 inline QStringList Shown()
