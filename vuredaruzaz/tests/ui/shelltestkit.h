@@ -24,6 +24,7 @@
 #include "settings/userdata.h"
 #include "settings/usersfile.h"
 #include "tabulon/field.h"
+#include "tabulon/grid/gridctrl.h"
 
 #include "model/ui/formulaview.h"
 #include "model/ui/modeluicommon.h"
@@ -139,6 +140,14 @@ inline QWidget* ToolButtonOf(CMainFrame* frame, int id)
         if (QWidget* button = action != nullptr ? bar->widgetForAction(action) : nullptr)
             return button;
     return nullptr;
+}
+
+// The centre of a grid cell, in the grid's viewport.
+inline QPoint GridCellCentre(CGridCtrl* grid, int row, int col)
+{
+    QRect rect;
+    EXPECT_TRUE(grid->GetCellRect(row, col, &rect));
+    return rect.center();
 }
 
 inline QStringList Shown()
