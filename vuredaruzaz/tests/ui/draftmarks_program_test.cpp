@@ -19,7 +19,6 @@
 #include "vuredaruzaz/ui/outputbar.h"
 
 #include <QTest>
-#include <QToolBar>
 
 namespace {
 
@@ -159,7 +158,7 @@ TEST_F(DraftMarksTest, AListsMarkEndsWithItsWindow)
         ASSERT_EQ(Highlighted().size(), 1);
         if (use == 0) {
             QTest::keyClick(grid, Qt::Key_Escape);
-            ASSERT_TRUE(WaitUntil([list] { return !list->isVisible(); }));
+            ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); }));
         } else {
             Activate();
             Key(Qt::Key_F5, Qt::ControlModifier);
@@ -176,12 +175,7 @@ TEST_F(DraftMarksTest, AListsMarkEndsWithItsWindow)
 // segment only while the settings keep measuring lines.
 TEST_F(DraftMarksTest, RepeatedDistanceLeavesOnlyWhatTheSettingsKeep)
 {
-    QAction* tool = m_app->MainFrame()->Action(32821);
-    ASSERT_NE(tool, nullptr);
-    QWidget* button = nullptr;
-    for (QToolBar* bar : m_app->MainFrame()->findChildren<QToolBar*>())
-        if (bar->widgetForAction(tool) != nullptr)
-            button = bar->widgetForAction(tool);
+    QWidget* button = ToolButtonOf(m_app->MainFrame(), 32821);
     ASSERT_NE(button, nullptr);
     const auto marks = [this] {
         const auto* master = dynamic_cast<const CICMasterBase*>(m_doc->m_interpreter.GetActiveMaster());

@@ -24,6 +24,7 @@
 #include "settings/userdata.h"
 #include "settings/usersfile.h"
 #include "tabulon/field.h"
+#include "tabulon/grid/gridctrl.h"
 
 #include "model/ui/formulaview.h"
 #include "model/ui/modeluicommon.h"
@@ -131,13 +132,22 @@ inline void Click(QWidget* w)
     QApplication::sendEvent(w, &release);
 }
 
-// Events processed until done holds or the time is up; whether it holds.
-// (Qt's QTRY macros return from a gtest test without failing it.)
-inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+// The tool bar button of a command, null when no bar shows it.
+inline QWidget* ToolButtonOf(CMainFrame* frame, int id)
 {
-    for (int waited = 0; !done() && waited < timeoutMs; waited += 10)
-        QTest::qWait(10);
-    return done();
+    QAction* action = frame->Action(id);
+    for (QToolBar* bar : frame->findChildren<QToolBar*>())
+        if (QWidget* button = action != nullptr ? bar->widgetForAction(action) : nullptr)
+            return button;
+    return nullptr;
+}
+
+// The centre of a grid cell, in the grid's viewport.
+inline QPoint GridCellCentre(CGridCtrl* grid, int row, int col)
+{
+    QRect rect;
+    EXPECT_TRUE(grid->GetCellRect(row, col, &rect));
+    return rect.center();
 }
 
 inline QStringList Shown()
