@@ -137,10 +137,14 @@ void CICMasterOperatorDetalBendPoint::AcceptInput(const QString& input)
             const QString piece = PieceOf(text);
             if (piece.isEmpty())
                 return;
+            CICInterpretator& interpreter = m_interp;
+            const CICMaster* self = this;
             CICMasterOperator::AcceptInput(piece);
-            if (m_nInputCount == 1)
+            if (interpreter.GetActiveMaster() == self && m_nInputCount == 1)
                 CICMasterOperator::AcceptInput(text);
-            m_bPieceFromObject = m_nInputCount == 2;
+            // The row may be written and this master gone.
+            if (interpreter.GetActiveMaster() == self)
+                m_bPieceFromObject = m_nInputCount == 2;
             return;
         }
     }
