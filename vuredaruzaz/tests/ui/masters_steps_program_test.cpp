@@ -19,6 +19,7 @@
 #include "vuredaruzaz/ui/outputbar.h"
 #include "vuredaruzaz/ui/settingsdlgs.h"
 
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <cmath>
@@ -31,7 +32,7 @@ using namespace kvtest;
 // One input of a master as a person gives it.
 struct Act
 {
-    enum Kind { Text, Pick, Click, Near, Key };
+    enum Kind { Text, Pick, Click, Near, Key, Choose };
     enum Flags {
         // Answered in a helper that the master starts for it: a step back
         // over it starts the helper again, one more asks the master itself.
@@ -96,6 +97,15 @@ Act N(const char* name, double dx, double dy, Qt::MouseButton button = Qt::LeftB
     a.x = dx;
     a.y = dy;
     a.button = button;
+    return a;
+}
+
+// Ctrl+W and the entry of the master's own list: no input, so a step back
+// after it goes back over the input before it.
+Act W(const char* entry)
+{
+    Act a = T(entry, Act::kAnswer);
+    a.kind = Act::Choose;
     return a;
 }
 
@@ -262,6 +272,21 @@ public:
             const auto* p = dynamic_cast<const CICGeomPoint*>(m_doc->m_draft.FindObject(a.text)->GetGeom());
             ASSERT_NE(p, nullptr) << a.text.toStdString();
             ClickAt(p->x + a.x, p->y + a.y, a.button, a.keys);
+            break;
+        }
+        case Act::Choose: {
+            const QString entry = a.text;
+            m_steps->Answer<CICDlgStrListValue>([entry](CICDlgStrListValue* d) {
+                QListWidget* list = d->List();
+                for (int row = 0; row < list->count(); ++row)
+                    if (list->item(row)->text() == entry)
+                        list->setCurrentRow(row);
+                d->accept();
+            });
+            m_app->MainFrame()->UpdateCommandStates();
+            QTest::keyClick(Input(), Qt::Key_W, Qt::ControlModifier);
+            ReleaseCtrl();
+            WaitNoDialog();
             break;
         }
         case Act::Key:
@@ -565,6 +590,9 @@ const MasterCase kMacros[] = {
     {"Drawing", [](MasterStepsTest& t) { t.Macro(9); },
      {T("-"), T("-"), C(1500, 2000, Act::kEnter), C(2000, 2000, Act::kEnter), C(2000, 2500, Act::kEnter),
       K(Qt::Key_F10)}},
+    // Segments: each position steps back to the kind it was clicked in.
+    {"DrawingSegments", [](MasterStepsTest& t) { t.Macro(9); },
+     {T("-"), T("-"), W("Отрезок"), C(1500, 2000), C(2000, 2000), C(2000, 2500), C(1500, 2500), K(Qt::Key_F10)}},
     {"PieceDrawing", [](MasterStepsTest& t) { t.Macro(10); },
      {C(1500, 2000, Act::kEnter), C(2000, 2000, Act::kEnter), C(2000, 2500, Act::kEnter), C(1500, 2000, Act::kEnter),
       K(Qt::Key_F10)}},
