@@ -51,8 +51,6 @@
 
 namespace {
 enum : unsigned { IDS_HOOKS_OPERATORS = 3081 };
-// The commands of the "В&ыполнение" menu that DocCommands::RunCommand runs.
-constexpr unsigned kHooksRunCommands[] = {32771, 32772, 32819, 32987, 32805, 32816, 32908, 32817, 32818, 32793, 32897};
 } // namespace
 
 // ------------------------------------------------------------ algorithm table
@@ -488,12 +486,6 @@ void Install(CVuredaruzazApp& app)
                 macros.exec();
                 CICDocViews::Report([&] { DocCommands::StartMacro(*doc, macros.m_nChoice); });
             }
-            handled = true;
-        } else if (std::find(std::begin(kHooksRunCommands), std::end(kHooksRunCommands), unsigned(id))
-                   != std::end(kHooksRunCommands)) {
-            CICDocViews::Report([&] {
-                DocCommands::RunCommand(*doc, unsigned(id), keys & Qt::ShiftModifier, keys & Qt::AltModifier);
-            });
             handled = true;
         } else {
             CICDocViews::Report([&] {

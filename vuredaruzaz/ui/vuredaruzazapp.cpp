@@ -111,7 +111,6 @@ enum : int {
     ID_VIEW_MASTERS_3D = 33007,
     ID_VIEW_OUTPUT = 32820,
     ID_STANDARD_LAYOUT = 33023,
-    ID_ALGORITHM_STEP = 32771,
     ID_START_DIALOG = 32948,
     ID_FILE_SAVE = 57603,
 };
@@ -1078,13 +1077,12 @@ bool CVuredaruzazApp::RouteCommand(int id)
     CVuredaruzazDoc* doc = GetActiveDoc();
     if (doc == nullptr)
         return false;
-    if (id == ID_ALGORITHM_STEP) {
-        // A running master is completed; otherwise one row is executed.
+    if (DocCommands::IsRunCommand(unsigned(id))) {
+        // The keys held as the command came: Shift steps into a call, Alt
+        // runs to the pause.
+        const Qt::KeyboardModifiers keys = QApplication::keyboardModifiers();
         CICDocViews::Report([&] {
-            if (CICMaster* master = doc->m_interpreter.GetActiveMaster())
-                master->Complete();
-            else
-                CICRunControl(doc->m_interpreter).StepOver();
+            DocCommands::RunCommand(*doc, unsigned(id), keys & Qt::ShiftModifier, keys & Qt::AltModifier);
         });
         AfterMasterStep();
         return true;

@@ -1,0 +1,151 @@
+// The user's commands reach the routines their tests call: F4 and a click
+// in the value column recalculate the formula table by its own rules, F10
+// runs a whole block call, in the running program on the sample.
+
+#include "shelltestkit.h"
+
+#include "draft/draft.h"
+#include "draft/draftobject.h"
+#include "interpreter/algorithm.h"
+#include "interpreter/interpreter.h"
+#include "model/formulas.h"
+#include "model/ui/formulaview.h"
+#include "tabulon/grid/gridctrl.h"
+
+#include <QTest>
+
+namespace {
+
+using namespace kvtest;
+
+class CommandPathTest : public SampleProgramTest
+{
+protected:
+    int RowOf(const QString& designation) const
+    {
+        const CICFormulas& formulas = m_doc->m_formulas;
+        for (int row = 0; row < formulas.GetNumRecords(); ++row)
+            if (formulas.GetText(row, CICFormulas::fldDef) == designation)
+                return row;
+        return -1;
+    }
+    void SetCell(int row, int field, const QString& text)
+    {
+        CICFormulas& formulas = m_doc->m_formulas;
+        formulas.GotoRecord(row);
+        formulas.Edit();
+        formulas.GetField(field)->SetAsString(text);
+        formulas.Post();
+    }
+    void PressOnMain(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QApplication::setActiveWindow(m_app->MainFrame());
+        QTest::keyClick(m_app->MainFrame(), Qt::Key(key), modifiers);
+    }
+};
+
+// F4 and a click in the value column: duplicate designations stop the
+// recalculation with 3104 naming both rows; an open bracket is closed and
+// the completed formula computed and kept. Twice, the same.
+TEST_F(CommandPathTest, F4AndAValueClickRecalculateByTheFormulaTablesRules)
+{
+    CICFormulaView* view = OpenFormulaWindow();
+    ASSERT_NE(view, nullptr);
+    CICFormulas& formulas = m_doc->m_formulas;
+    const int first = RowOf(QStringLiteral("Пт"));
+    const int second = RowOf(QStringLiteral("Пб"));
+    ASSERT_GE(first, 0);
+    ASSERT_GT(second, first);
+    const auto valueClick = [view] {
+        CGridCtrl* grid = view->GetGrid();
+        int column = -1;
+        for (int c = grid->GetFixedColumnCount(); c < grid->GetColumnCount(); ++c)
+            if (grid->GetItemText(0, c) == QStringLiteral("Значение"))
+                column = c;
+        ASSERT_GE(column, 0);
+        QRect cell;
+        ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount(), column, &cell));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    };
+    const std::function<void()> commands[] = {[this] { PressOnMain(Qt::Key_F4); }, valueClick};
+    for (int round = 0; round < 2; ++round)
+        for (const auto& command : commands) {
+            SCOPED_TRACE(round);
+            SetCell(second, CICFormulas::fldDef, QStringLiteral("Пт"));
+            kv::CurrentRecordingService()->Clear();
+            command();
+            EXPECT_EQ(Shown(), QStringList{kv::FormatStr(3104, first + 1, second + 1, QStringLiteral("Пт"))});
+            SetCell(second, CICFormulas::fldDef, QStringLiteral("Пб"));
+
+            SetCell(second, CICFormulas::fldFormula, QStringLiteral("((1+1"));
+            kv::CurrentRecordingService()->Clear();
+            command();
+            EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(formulas.GetText(second, CICFormulas::fldFormula), QStringLiteral("((1+1))"));
+            EXPECT_EQ(formulas.GetField(CICFormulas::fldValue)->GetAsDouble(formulas.GetRecordPtr(second)), 2.0);
+        }
+}
+
+} // namespace
+
+namespace {
+
+using namespace kvtest;
+
+class StepKeysTest : public NewDocumentShellTest
+{
+protected:
+    void SetUp() override
+    {
+        NewDocumentShellTest::SetUp();
+        m_app->MainFrame()->show();
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    }
+    void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QApplication::setActiveWindow(m_app->MainFrame());
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : m_app->MainFrame(), Qt::Key(key), modifiers);
+    }
+    double Value(const QString& name) const
+    {
+        const auto* variable = dynamic_cast<const CICDraftVariable*>(m_doc->m_draft.FindObject(name));
+        return variable != nullptr ? variable->GetValue() : -1000.0;
+    }
+    int Line() const { return m_doc->m_algorithm.GetCurrentLine(); }
+};
+
+// F10 on a block call runs the whole call: the next row is the one after
+// the call, the block's rows done; Shift+F10 enters it. Again after F9.
+TEST_F(StepKeysTest, F10RunsABlockCallThroughAndShiftF10EntersIt)
+{
+    SetRows(m_doc->m_algorithm, {{1167, QStringLiteral("SS 0")}, {1171, QStringLiteral("Б 5")},
+                                 {1167, QStringLiteral("Z 1")},  {1032, QStringLiteral("Конец")},
+                                 {1170, QStringLiteral("Б P")},  {1167, QStringLiteral("SS SS+1")},
+                                 {1172, QStringLiteral("Б")},    {1031, QStringLiteral("Конец")},
+                                 {0, QString()}});
+    m_doc->m_algorithm.SetCurrentLine(0);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Press(Qt::Key_F10);
+        ASSERT_EQ(Line(), 1);
+        EXPECT_EQ(Value(QStringLiteral("SS")), 0.0);
+        Press(Qt::Key_F10);
+        EXPECT_EQ(Line(), 2);
+        EXPECT_EQ(Value(QStringLiteral("SS")), 1.0);
+        EXPECT_FALSE(m_doc->m_interpreter.IsRunning());
+        Press(Qt::Key_F9);
+        EXPECT_EQ(Line(), 1);
+        // Shift+F10: into the block.
+        Press(Qt::Key_F10, Qt::ShiftModifier);
+        EXPECT_EQ(Line(), 5);
+        Press(Qt::Key_F9, Qt::ShiftModifier);
+        EXPECT_EQ(Line(), 1);
+        Press(Qt::Key_F9);
+        EXPECT_EQ(Line(), 0);
+    }
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
+}
+
+} // namespace
