@@ -44,6 +44,7 @@
 #include <QMdiArea>
 #include <QPointer>
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <memory>
 #include <tuple>
@@ -334,6 +335,12 @@ void AlgorithmSettings(CVuredaruzazDoc& doc, QWidget* parent)
     if (sheet.exec() != QDialog::Accepted || !sheet.IsModified())
         return;
     doc.m_draft.ImportStandardValues(&vars);
+    // "$Denomination" holds the document's units: the calculator, the
+    // formulas and the window titles follow at once, as after a change in
+    // the document's properties.
+    const int units = int(std::lround(doc.m_draft.GetDenomination())) - 1;
+    if (units != doc.m_nUnitIndex)
+        doc.ChangeUnits(units);
     CICRunControl(doc.m_interpreter).RunToLine(doc.m_algorithm.GetCurrentLine());
     doc.SetModifiedFlag();
 }

@@ -248,6 +248,7 @@ void CICDlgStopModelCreation::reject()
 CDlgAlgPassword::CDlgAlgPassword(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Защита алгоритма паролем"));
+    kv::SetHelpContext(this, HELP_CONTEXT);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Укажите пароль:"), this));
     m_edit = new QLineEdit(this);

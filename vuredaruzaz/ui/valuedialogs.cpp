@@ -1,6 +1,7 @@
 #include "vuredaruzaz/ui/valuedialogs.h"
 
 #include "platform/strings.h"
+#include "platform/ui/helpwindow.h"
 #include "vuredaruzaz/dialogrules.h"
 
 #include <QApplication>
@@ -276,6 +277,9 @@ void CICDlgStrListValue::Initialise()
         m_list->setCurrentRow(0);
     if (!m_strCaption.isEmpty())
         setWindowTitle(m_strCaption);
+    // F1 and the context help find the topic the caller gave.
+    if (m_nHelpContext > 0)
+        kv::SetHelpContext(this, unsigned(m_nHelpContext));
     if (m_nExtraWidth != 0 || m_nExtraHeight != 0) {
         adjustSize();
         resize(width() + m_nExtraWidth, height() + m_nExtraHeight);

@@ -10,7 +10,7 @@
 #include "interpreter/interpreter.h"
 #include "model/formulas.h"
 #include "model/ui/formulaview.h"
-#include "tabulon/grid/gridctrl.h"
+#include "tabulon/grid/dbgrid.h"
 
 #include <QTest>
 

@@ -1,0 +1,83 @@
+// F1 in the program's small dialogs opens the topic each is given: the
+// list dialogs, the grid dialogs, the macro chooser, the wizard's pages.
+
+#include "shelltestkit.h"
+
+#include "platform/help.h"
+#include "platform/tests/recordinghelp.h"
+#include "vuredaruzaz/ui/algdialogs.h"
+#include "vuredaruzaz/ui/apphelp.h"
+#include "vuredaruzaz/ui/settingsdlgs.h"
+#include "vuredaruzaz/ui/wizarddlgs.h"
+
+#include <QTest>
+
+namespace {
+
+using namespace kvtest;
+
+class DialogHelpTest : public NewDocumentShellTest
+{
+protected:
+    void SetUp() override
+    {
+        m_help = new kv::RecordingHelpService;
+        m_previous = kv::InstallHelpService(std::unique_ptr<kv::HelpService>(m_help));
+        NewDocumentShellTest::SetUp();
+        AppHelp::Install(*m_app);
+        m_app->MainFrame()->show();
+        QApplication::setActiveWindow(m_app->MainFrame());
+        m_steps = std::make_unique<ModalSteps>();
+    }
+    void TearDown() override
+    {
+        m_steps.reset();
+        NewDocumentShellTest::TearDown();
+        kv::InstallHelpService(std::move(m_previous));
+    }
+
+    kv::RecordingHelpService* m_help = nullptr;
+    std::unique_ptr<kv::HelpService> m_previous;
+    std::unique_ptr<ModalSteps> m_steps;
+};
+
+// Each dialog, opened from its command, F1 twice on the widget with the
+// focus: its own topic each time.
+TEST_F(DialogHelpTest, F1InTheSmallDialogsOpensTheirOwnTopic)
+{
+    const struct
+    {
+        int command;
+        const char* dialogClass;
+        unsigned context;
+    } cases[] = {
+        {32939, "CICDlgStrListValueModules", CICDlgStrListValueModules::HELP_CONTEXT},
+        {33012, "CICDlgLineStyles", CICDlgLineStyles::HELP_CONTEXT},
+        {32945, "CICDlgMacros", CICDlgMacros::HELP_CONTEXT},
+        {57600, "CICWizardAlgNew", 10031},
+    };
+    m_params->m_bNewAlgorithmWizard = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        m_help->topics.clear();
+        QString opened;
+        m_steps->Answer<QDialog>([&opened](QDialog* dialog) {
+            opened = QString::fromLatin1(dialog->metaObject()->className());
+            for (int i = 0; i < 2; ++i) {
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus != nullptr && dialog->isAncestorOf(focus) ? focus : dialog, Qt::Key_F1);
+            }
+            dialog->reject();
+        });
+        // The new document before the wizard is closed unsaved.
+        kv::CurrentRecordingService()->answers = {kv::AnsNo};
+        QAction* action = m_app->MainFrame()->MenuCommand(c.command);
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        EXPECT_EQ(opened, QString::fromLatin1(c.dialogClass));
+        const unsigned topic = AppHelp::TopicOf(c.context);
+        EXPECT_EQ(m_help->topics, (QList<unsigned>{topic, topic}));
+    }
+}
+
+} // namespace
