@@ -1178,8 +1178,11 @@ CVuredaruzazApp::ViewRule CVuredaruzazApp::ActiveViewRule(int id) const
     QWidget* view = frame != nullptr ? frame->ActiveView() : nullptr;
     bool enabled = false;
     if (auto* tabs = qobject_cast<CICTabView*>(view))
+        // The draft view's rules hold also before it shows a sheet: with
+        // nothing drawn there is nothing to zoom or print, and undo follows
+        // the algorithm.
         enabled = Holds(kTabCommands, id) && tabs->IsCommandEnabled(unsigned(id))
-                  && (tabs->GetTabCount() == 0 || tabs->GetChild()->IsCommandEnabled(unsigned(id)));
+                  && tabs->GetChild()->IsCommandEnabled(unsigned(id));
     else if (auto* grid = qobject_cast<CICGridView*>(view))
         enabled = (Holds(kGridCommands, id) || (Holds(kFormulaCommands, id) && qobject_cast<CICFormulaView*>(view)))
                   && grid->IsCommandEnabled(unsigned(id));

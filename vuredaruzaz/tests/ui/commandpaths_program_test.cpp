@@ -10,6 +10,8 @@
 #include "interpreter/interpreter.h"
 #include "model/formulas.h"
 #include "model/ui/formulaview.h"
+#include "views/ui/draftview.h"
+#include "views/ui/operatorlistview.h"
 #include "tabulon/grid/dbgrid.h"
 
 #include <QTest>
@@ -146,6 +148,66 @@ TEST_F(StepKeysTest, F10RunsABlockCallThroughAndShiftF10EntersIt)
         EXPECT_EQ(Line(), 0);
     }
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
+}
+
+} // namespace
+
+namespace {
+
+using namespace kvtest;
+
+class CommandStateTest : public SampleProgramTest
+{
+protected:
+    // The state of a command as its menu shows it after a click into the
+    // window.
+    bool Enabled(int command)
+    {
+        m_app->MainFrame()->UpdateCommandStates();
+        QAction* action = m_app->MainFrame()->MenuCommand(command);
+        EXPECT_NE(action, nullptr) << command;
+        return action != nullptr && action->isEnabled();
+    }
+};
+
+// A document just opened, not yet run, has nothing to undo or redo:
+// "Отменить" and "Вернуть" are disabled in its draft window and its
+// operator list; a row changed enables "Отменить", undone "Вернуть".
+TEST_F(CommandStateTest, UndoAndRedoAreEnabledOnlyWithSomethingToDo)
+{
+    CICDraftView* draft = DraftViewOf(m_doc);
+    ASSERT_NE(draft, nullptr);
+    // Opened again, not run: the draft window shows no sheet yet.
+    const QString path = m_doc->GetPathName();
+    m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+    m_doc = m_app->OpenDocument(path);
+    ASSERT_NE(m_doc, nullptr);
+    draft = DraftViewOf(m_doc);
+    ASSERT_NE(draft, nullptr);
+    CChildFrame* list = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+    ASSERT_NE(list, nullptr);
+    const auto clickInto = [this](QWidget* view) {
+        QApplication::setActiveWindow(m_app->MainFrame());
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(view->width() / 2, view->height() / 2));
+        QApplication::processEvents();
+    };
+    QWidget* grid = list->OperatorView()->GetGrid()->viewport();
+    for (QWidget* view : {static_cast<QWidget*>(draft), grid}) {
+        clickInto(view);
+        EXPECT_FALSE(Enabled(57643)) << view->metaObject()->className();
+        EXPECT_FALSE(Enabled(57644)) << view->metaObject()->className();
+    }
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    alg.GotoRecord(1);
+    alg.Edit();
+    alg.SetOperand(alg.GetOperand() + QStringLiteral(" "));
+    alg.Post();
+    clickInto(draft);
+    EXPECT_TRUE(Enabled(57643));
+    EXPECT_FALSE(Enabled(57644));
+    QTest::keyClick(m_app->MainFrame(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(Enabled(57643));
+    EXPECT_TRUE(Enabled(57644));
 }
 
 } // namespace

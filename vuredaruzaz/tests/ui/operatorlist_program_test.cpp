@@ -389,18 +389,24 @@ TEST_F(OperatorListProgramTest, BasicOperatorsBracketLevelsAndMissingOperands)
 
 // "Удалить несуществующие операнды" of the list's context menu follows the
 // rule of the same entry of the Мастера menu: enabled on a cursor row of
-// "Удалить", grey on "Отрезок" and "Деталь", whose operands it cannot change.
+// "Удалить" that names a missing object, grey when every object exists and
+// on "Отрезок" and "Деталь", whose operands it cannot change.
 TEST_F(OperatorListProgramTest, RemoveMissingOperandsFollowsTheMenuRule)
 {
     QAction* entry = m_app->MainFrame()->MenuCommand(32992);
     ASSERT_NE(entry, nullptr);
+    // The draft holds the rows' objects up to the cursor row.
+    ClickRow(6);
+    Press(Qt::Key_F7);
     const int line = Alg().GetCurrentLine();
+    ASSERT_EQ(line, 6);
     const struct
     {
         int id;
         const char* operand;
         bool enabled;
-    } rows[] = {{1021, "A X M1", true}, {1002, "s1 A X", false}, {1026, "Полочка A s1 X", false}};
+    } rows[] = {{1021, "A X M1", true}, {1021, "A M1", false}, {1002, "s1 A X", false},
+                {1026, "Полочка A s1 X", false}};
     for (const auto& row : rows) {
         SetRow(line, row.id, QString::fromUtf8(row.operand));
         m_app->MainFrame()->UpdateCommandStates();
