@@ -10,11 +10,17 @@
 #include "interpreter/interpreter.h"
 #include "model/formulas.h"
 #include "model/ui/formulaview.h"
+#include "interpreter/master.h"
+#include "settings/operatorcatalogue.h"
+#include "vuredaruzaz/palettetable.h"
+#include "vuredaruzaz/ui/operatorpalette.h"
 #include "views/ui/draftview.h"
 #include "views/ui/operatorlistview.h"
 #include "tabulon/grid/dbgrid.h"
 
+#include <QPushButton>
 #include <QTest>
+#include <QToolBar>
 
 namespace {
 
@@ -208,6 +214,74 @@ TEST_F(CommandStateTest, UndoAndRedoAreEnabledOnlyWithSomethingToDo)
     QTest::keyClick(m_app->MainFrame(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_FALSE(Enabled(57643));
     EXPECT_TRUE(Enabled(57644));
+}
+
+} // namespace
+
+namespace {
+
+using namespace kvtest;
+
+class PaletteProgramTest : public NewDocumentShellTest
+{
+protected:
+    void SetUp() override
+    {
+        NewDocumentShellTest::SetUp();
+        m_params->m_bAutoStartMaster = 1;
+        SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {0, QString()}});
+        m_app->RunActive();
+        m_app->MainFrame()->show();
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+        m_steps = std::make_unique<ModalSteps>();
+    }
+    void TearDown() override
+    {
+        if (m_doc->m_interpreter.GetActiveMaster() != nullptr)
+            m_doc->m_interpreter.CancelMaster();
+        m_steps.reset();
+        NewDocumentShellTest::TearDown();
+    }
+    std::unique_ptr<ModalSteps> m_steps;
+};
+
+// Alt+0, a category button, OK with the search box empty: the category's
+// first shown operator starts, for the lines and then the points; again
+// the same.
+TEST_F(PaletteProgramTest, OkAfterACategorySwitchStartsItsFirstShownOperator)
+{
+    for (int round = 0; round < 2; ++round)
+        for (const unsigned category : {32830u, 32829u}) {
+            SCOPED_TRACE(category);
+            QString first;
+            m_steps->Answer<vuredaruzaz::CDlgOperators>([&first, category](vuredaruzaz::CDlgOperators* palette) {
+                // The last operator of all made current first, as a person
+                // scrolling down would.
+                palette->Grid()->SetFocusCell(palette->Grid()->GetRowCount() - 1, 1);
+                QToolBar* bar = palette->findChild<QToolBar*>(QStringLiteral("210"));
+                ASSERT_NE(bar, nullptr);
+                QTest::mouseClick(bar->widgetForAction(palette->CategoryAction(category)), Qt::LeftButton);
+                ASSERT_EQ(palette->GetKind(), PaletteRules::CommandKind(category));
+                CICDbGrid* grid = palette->Grid();
+                first = grid->GetItemText(grid->GetFixedRowCount(), 1);
+                QTest::mouseClick(palette->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+            });
+            // A closed dialog gives the main window back its activation, as
+            // a window manager does; the offscreen platform has none.
+            QApplication::setActiveWindow(m_app->MainFrame());
+            QTest::keyClick(m_app->MainFrame(), Qt::Key_0, Qt::AltModifier);
+            CICMaster* master = m_doc->m_interpreter.GetActiveMaster();
+            ASSERT_NE(master, nullptr);
+            ASSERT_FALSE(first.isEmpty());
+            CICOperatorDefinitions* catalogue = m_doc->m_interpreter.GetCatalogue();
+            QString started;
+            for (int row = 0; row < catalogue->GetNumRecords(); ++row)
+                if (int(catalogue->GetId(row)) == master->GetOperatorId())
+                    started = catalogue->GetField(CICOperatorDefinitions::colName)->GetAsString(catalogue->GetRecordPtr(row));
+            EXPECT_EQ(started, first);
+            m_doc->m_interpreter.CancelMaster();
+        }
 }
 
 } // namespace
