@@ -1,11 +1,13 @@
-// "Настройки алгоритма" in the running program on the sample: the units
-// of "$Denomination" apply at once and are saved, and F1 opens the sheet's
-// own page.
+// The document's settings in the running program on the sample: the units
+// of "$Denomination" and of "Свойства" apply at once and are saved, F1
+// opens the parameter sheet's own page, and "Свойства" shows the time the
+// algorithm was created, also after it was saved.
 
 #include "shelltestkit.h"
 
 #include "draft/draft.h"
 #include "geometry/geompoint.h"
+#include "platform/filestatus.h"
 #include "platform/help.h"
 #include "platform/tests/recordinghelp.h"
 #include "settings/ui/proppageinitalg.h"
@@ -19,6 +21,9 @@
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -188,6 +193,55 @@ TEST_F(AlgSettingsProgramTest, F1InTheSheetOpensItsOwnPage)
     EXPECT_NE(want, 10014u);
     EXPECT_EQ(help->topics, (QList<unsigned>{want, want}));
     kv::InstallHelpService(std::move(previous));
+}
+
+// "Создан" in "Свойства" is the time the algorithm was created, kept by its
+// file: after a change, Ctrl+S, a close and a reopen it is as before, and
+// "Сохранен" the save's time.
+TEST_F(AlgSettingsProgramTest, PropertiesShowTheCreationTimeAfterASave)
+{
+    const QString path = m_doc->GetPathName();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(kv::KeepCreatedSecs(file.handle(), 1200000000));
+    }
+    const auto times = [this] {
+        QStringList shown;
+        m_steps->Answer<CDlgDocPropertiesCreator>([&shown](CDlgDocPropertiesCreator* properties) {
+            for (const char* name : {"Создан", "Сохранен"})
+                for (QLabel* label : properties->findChildren<QLabel*>())
+                    if (label->text() == QString::fromUtf8(name))
+                        if (auto* edit = qobject_cast<QLineEdit*>(label->buddy()))
+                            shown << edit->text();
+            QTest::mouseClick(properties->findChild<QPushButton*>(QStringLiteral("2")), Qt::LeftButton);
+        });
+        Frame()->MenuCommand(32921)->trigger();
+        return shown;
+    };
+    const QString created = QDateTime::fromSecsSinceEpoch(1200000000).toString(QStringLiteral("dd/MM/yyyy   HH:mm:ss"));
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE(save);
+        CICAlgorithm& alg = m_doc->m_algorithm;
+        alg.GotoRecord(1);
+        alg.Edit();
+        alg.SetOperand(alg.GetOperand() + QStringLiteral(" "));
+        alg.Post();
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        Frame()->UpdateCommandStates();
+        QApplication::setActiveWindow(Frame());
+        QTest::keyClick(Frame(), Qt::Key_S, Qt::ControlModifier);
+        ASSERT_FALSE(m_doc->IsModified());
+        Frame()->MdiArea()->closeAllSubWindows();
+        ASSERT_TRUE(m_app->Documents().isEmpty());
+        m_doc = m_app->OpenDocument(path);
+        ASSERT_NE(m_doc, nullptr);
+        const QStringList shown = times();
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_EQ(shown[0], created);
+        const QDateTime saved = QDateTime::fromString(shown[1], QStringLiteral("dd/MM/yyyy   HH:mm:ss"));
+        EXPECT_GE(saved.toSecsSinceEpoch(), before) << shown[1].toStdString();
+    }
 }
 
 } // namespace
