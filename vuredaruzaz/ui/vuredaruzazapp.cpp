@@ -1069,6 +1069,14 @@ bool CVuredaruzazApp::RouteCommand(int id)
         return true;
     if (id == CICOutputBar::ID_COPY || id == CICOutputBar::ID_CUT)
         ReleaseDataSetCopy();
+    // "Добавить в текст обозначение" in a cell being typed: the grid's list
+    // of designations for the cell, the typing going on; elsewhere its
+    // master.
+    if (id == ID_TEXT_DESIGNATION)
+        if (auto* cell = qobject_cast<CInPlaceEdit*>(QApplication::focusWidget())) {
+            cell->RequestSelectList();
+            return true;
+        }
     for (const CommandHandler& handler : m_handlers)
         if (handler(id))
             return true;

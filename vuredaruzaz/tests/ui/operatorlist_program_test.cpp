@@ -676,6 +676,47 @@ TEST_F(OperatorListProgramTest, CtrlSpaceInTheOperandCellTypesTheChosenName)
     EXPECT_EQ(Alg().GetOperandAt(2), written + QStringLiteral("*2"));
 }
 
+// Ctrl+B ("Добавить в текст обозначение") in the operand cell being edited
+// opens the same variable list for the cell: the chosen name goes into the
+// cell, which stays in editing, and no master starts; outside a cell
+// Ctrl+B starts the designation master, which shows its own list.
+TEST_F(OperatorListProgramTest, CtrlBInTheOperandCellTypesTheChosenName)
+{
+    m_doc->m_formulas.AppendFormula(QStringLiteral("Длина"), QStringLiteral("Дл"), QStringLiteral("3"));
+    const int operand = m_params->m_bShowLineNumbers ? 3 : 2;
+    ClickRow(2, operand);
+    Press(Qt::Key_Return);
+    auto* editor = qobject_cast<CInPlaceEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    for (const QChar c : QStringLiteral("+Д"))
+        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QString searched;
+    OnDialog<CDlgAllVars>([&searched](CDlgAllVars* list) {
+        searched = list->LocateEdit()->text();
+        QTest::keyClick(list->Grid(), Qt::Key_Return);
+    });
+    QTest::keyClick(editor, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(searched, QStringLiteral("Д"));
+    EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    const QString written = QStringLiteral("M1 - 500 400+Дл");
+    EXPECT_EQ(Alg().GetOperandAt(2), written);
+    auto* again = qobject_cast<CInPlaceEdit*>(Grid()->GetInPlaceControl());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetWindowText(), written);
+    QTest::keyClick(again, Qt::Key_Return);
+
+    bool masterList = false;
+    OnDialog<CDlgAllVars>([&masterList](CDlgAllVars* list) {
+        masterList = true;
+        list->reject();
+    });
+    Press(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&masterList] { return masterList; }, 10000));
+    EXPECT_EQ(Alg().GetOperandAt(2), written);
+    if (m_doc->m_interpreter.GetActiveMaster() != nullptr)
+        m_doc->m_interpreter.CancelMaster();
+}
+
 // "Показать точки" of the Вид menu opens the draft's point list once; a
 // step of the algorithm, which builds the draft's objects anew, closes it.
 TEST_F(OperatorListProgramTest, DraftObjectListClosesWhenTheAlgorithmSteps)
