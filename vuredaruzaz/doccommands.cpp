@@ -19,6 +19,9 @@
 
 bool CICDocCommandHost::IsModelUpToDate(CVuredaruzazDoc& doc)
 {
+    // Compared with the algorithm as it stands, not as it was at the last
+    // look.
+    doc.CheckModelUpToDate();
     return doc.m_model.m_bOutdated == 0;
 }
 

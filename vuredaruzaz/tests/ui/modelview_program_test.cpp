@@ -238,6 +238,40 @@ void ExpectWholeLabels(CICDlgChoiseTrio* dialog)
     EXPECT_LE(grid->GetVirtualWidth(), grid->viewport()->width());
 }
 
+// "Создать модель заново" asks 3116 only when the algorithm is as it was
+// when the model was built: a row changed since goes straight to the
+// grading parameters, also the second time.
+TEST_F(ModelProgramTest, RecreatingAsksOnlyAboutAModelUpToDate)
+{
+    RebuildQuickModel(1);
+    ASSERT_GT(m_doc->m_model.GetTrioCount(), 0);
+    QAction* recreate = m_app->MainFrame()->MenuCommand(32920);
+    ASSERT_NE(recreate, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // Unchanged: the question first; "Нет" keeps the model.
+        kv::CurrentRecordingService()->Clear();
+        kv::CurrentRecordingService()->answers = {kv::AnsNo};
+        recreate->trigger();
+        EXPECT_EQ(Shown(), QStringList{kv::LoadStr(3116)});
+        // A row changed: the grading parameters at once.
+        CICAlgorithm& alg = m_doc->m_algorithm;
+        alg.GotoRecord(1);
+        alg.Edit();
+        alg.SetOperand(alg.GetOperand() + QStringLiteral(" "));
+        alg.Post();
+        kv::CurrentRecordingService()->Clear();
+        bool asked = false;
+        m_steps->Answer<CDlgStandart>([&asked](CDlgStandart* dialog) {
+            asked = true;
+            dialog->accept();
+        });
+        recreate->trigger();
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+        EXPECT_TRUE(asked);
+    }
+}
+
 // The size comparison's trio choice shows its sizes and heights whole and,
 // after the model was built again, offers the trios chosen last.
 TEST_F(ModelProgramTest, SizeComparisonChoiceIsReadableAndKeepsTheLastChoice)
