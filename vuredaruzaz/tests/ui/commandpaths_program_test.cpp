@@ -13,11 +13,13 @@
 #include "interpreter/master.h"
 #include "settings/operatorcatalogue.h"
 #include "vuredaruzaz/palettetable.h"
+#include "vuredaruzaz/ui/algdialogs.h"
 #include "vuredaruzaz/ui/operatorpalette.h"
 #include "views/ui/draftview.h"
 #include "views/ui/operatorlistview.h"
 #include "tabulon/grid/dbgrid.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
@@ -214,6 +216,28 @@ TEST_F(CommandStateTest, UndoAndRedoAreEnabledOnlyWithSomethingToDo)
     QTest::keyClick(m_app->MainFrame(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_FALSE(Enabled(57643));
     EXPECT_TRUE(Enabled(57644));
+}
+
+// "Список возможных значений" under the automatic transfer of pieces is
+// enabled only once there is a choice of pieces: not before the source
+// sheet is given, and then with the sample's two pieces.
+TEST_F(CommandStateTest, ListOfValuesWaitsForTheTransfersPieces)
+{
+    m_params->m_bAutoStartMaster = 1;
+    m_steps->Answer<CICDlgMacros>([](CICDlgMacros* macros) { QTest::mouseClick(macros->Button(5), Qt::LeftButton); });
+    m_app->MainFrame()->MenuCommand(32945)->trigger();
+    ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_FALSE(Enabled(33009));
+    QLineEdit* input = m_app->MainFrame()->OutputBar()->Input();
+    // The sheet name offered, then the source sheet.
+    QTest::keyClick(input, Qt::Key_Return);
+    for (int guard = 0; guard < 100 && !m_app->GetInputText().isEmpty(); ++guard)
+        QTest::keyClick(input, Qt::Key_Backspace);
+    Type(input, QStringLiteral("Юбка"));
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_TRUE(Enabled(33009)) << Shown().join('|').toStdString();
+    QTest::keyClick(input, Qt::Key_Escape);
+    EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
 }
 
 } // namespace
