@@ -1,7 +1,6 @@
 #include "settings/ui/dlggrid.h"
 
 #include "geometry/exception.h"
-#include "platform/ui/helpwindow.h"
 #include "settings/auxtables.h"
 #include "tabulon/dataset.h"
 #include "tabulon/grid/dbgrid.h"
@@ -142,9 +141,6 @@ void CDlgGrid::SetUpGrid()
     if (m_bSetUp)
         return;
     m_bSetUp = true;
-    // F1 and the context help find the topic the caller gave.
-    if (m_nHelpTopic != 0)
-        kv::SetHelpContext(this, m_nHelpTopic);
     OnInitDialog();
     m_grid->InitTipsAndDrop();
     m_grid->SetMultiLine(m_bMultiLine);

@@ -5,17 +5,11 @@
 
 #include "platform/help.h"
 #include "platform/tests/recordinghelp.h"
-#include "settings/ui/dlggrid.h"
-#include "settings/ui/proppageenv.h"
-#include "settings/ui/propsheet.h"
 #include "vuredaruzaz/ui/algdialogs.h"
 #include "vuredaruzaz/ui/apphelp.h"
 #include "vuredaruzaz/ui/settingsdlgs.h"
 #include "vuredaruzaz/ui/wizarddlgs.h"
 
-#include <QPushButton>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTest>
 
 namespace {
@@ -84,27 +78,6 @@ TEST_F(DialogHelpTest, F1InTheSmallDialogsOpensTheirOwnTopic)
         const unsigned topic = AppHelp::TopicOf(c.context);
         EXPECT_EQ(m_help->topics, (QList<unsigned>{topic, topic}));
     }
-}
-
-// The settings' grids ("Возможные значения" of the pattern page) open the
-// topic the page gives them.
-TEST_F(DialogHelpTest, F1InTheSettingsGridOpensItsTopic)
-{
-    m_steps->Answer<CICPropSheetVuredaruzaz>([](CICPropSheetVuredaruzaz* sheet) {
-        QTabBar* bar = sheet->Tabs()->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(CICPropSheetVuredaruzaz::PagePattern).center());
-        auto* values = sheet->findChild<QPushButton*>(QString::number(CICPropPagePattern::IDC_POSSIBLE_VALUES));
-        ASSERT_NE(values, nullptr);
-        QTest::mouseClick(values, Qt::LeftButton);
-        sheet->reject();
-    });
-    m_steps->Answer<CDlgGrid>([](CDlgGrid* grid) {
-        QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus != nullptr && grid->isAncestorOf(focus) ? focus : grid, Qt::Key_F1);
-        grid->reject();
-    });
-    m_app->MainFrame()->MenuCommand(32777)->trigger();
-    EXPECT_EQ(m_help->topics, QList<unsigned>{AppHelp::TopicOf(10016)});
 }
 
 } // namespace
