@@ -5,6 +5,7 @@
 
 #include "platform/help.h"
 #include "platform/tests/recordinghelp.h"
+#include "views/ui/draftview.h"
 #include "vuredaruzaz/ui/algdialogs.h"
 #include "vuredaruzaz/ui/apphelp.h"
 #include "vuredaruzaz/ui/settingsdlgs.h"
@@ -78,6 +79,40 @@ TEST_F(DialogHelpTest, F1InTheSmallDialogsOpensTheirOwnTopic)
         const unsigned topic = AppHelp::TopicOf(c.context);
         EXPECT_EQ(m_help->topics, (QList<unsigned>{topic, topic}));
     }
+}
+
+// Dialogs opened from another window: the text to insert (C on the draft
+// in insertion mode) and the wizard's list of size-sign sets (its second
+// page) open their own topics, not those of the window below.
+TEST_F(DialogHelpTest, F1InDialogsOverOtherWindowsOpensTheirOwnTopic)
+{
+    const auto pressF1 = [](QDialog* dialog) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr && dialog->isAncestorOf(focus) ? focus : dialog, Qt::Key_F1);
+        dialog->reject();
+    };
+    m_steps->Answer<CDlgInsertString>(pressF1);
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {0, QString()}});
+    m_app->RunActive();
+    CICDraftView* draft = DraftViewOf(m_doc);
+    ASSERT_NE(draft, nullptr);
+    m_app->MainFrame()->SetInsertMode(true);
+    QTest::keyClick(draft, Qt::Key_C);
+    m_app->MainFrame()->SetInsertMode(false);
+    EXPECT_EQ(m_help->topics, QList<unsigned>{AppHelp::TopicOf(CDlgInsertString::HELP_CONTEXT)});
+
+    m_help->topics.clear();
+    m_params->m_bNewAlgorithmWizard = 1;
+    m_steps->Answer<CICWizardAlgNew>([](CICWizardAlgNew* wizard) {
+        wizard->FilePage()->NameEdit()->selectAll();
+        Type(wizard->FilePage()->NameEdit(), QStringLiteral("Жакет"));
+        QTest::mouseClick(wizard->NextButton(), Qt::LeftButton);
+        wizard->reject();
+    });
+    m_steps->Answer<CDlgChoiseStandart>(pressF1);
+    kv::CurrentRecordingService()->answers = {kv::AnsNo};
+    m_app->MainFrame()->MenuCommand(57600)->trigger();
+    EXPECT_EQ(m_help->topics, QList<unsigned>{AppHelp::TopicOf(CDlgChoiseStandart::HELP_CONTEXT)});
 }
 
 } // namespace
