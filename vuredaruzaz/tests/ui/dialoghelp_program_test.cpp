@@ -8,6 +8,7 @@
 #include "views/ui/draftview.h"
 #include "vuredaruzaz/ui/algdialogs.h"
 #include "vuredaruzaz/ui/apphelp.h"
+#include "vuredaruzaz/ui/docpropdlgs.h"
 #include "vuredaruzaz/ui/settingsdlgs.h"
 #include "vuredaruzaz/ui/wizarddlgs.h"
 
@@ -82,8 +83,9 @@ TEST_F(DialogHelpTest, F1InTheSmallDialogsOpensTheirOwnTopic)
 }
 
 // Dialogs opened from another window: the text to insert (C on the draft
-// in insertion mode) and the wizard's list of size-sign sets (its second
-// page) open their own topics, not those of the window below.
+// in insertion mode), the wizard's list of size-sign sets (its second
+// page) and the export's password open their own topics, not those of the
+// window below.
 TEST_F(DialogHelpTest, F1InDialogsOverOtherWindowsOpensTheirOwnTopic)
 {
     const auto pressF1 = [](QDialog* dialog) {
@@ -100,6 +102,17 @@ TEST_F(DialogHelpTest, F1InDialogsOverOtherWindowsOpensTheirOwnTopic)
     QTest::keyClick(draft, Qt::Key_C);
     m_app->MainFrame()->SetInsertMode(false);
     EXPECT_EQ(m_help->topics, QList<unsigned>{AppHelp::TopicOf(CDlgInsertString::HELP_CONTEXT)});
+
+    // The password of the export for older versions.
+    m_help->topics.clear();
+    m_steps->Answer<CICDlgExportAlgoritm212>([](CICDlgExportAlgoritm212* choice) {
+        QTest::mouseClick(choice->ChoiceButton(1), Qt::LeftButton);
+    });
+    m_steps->Answer<CDlgAlgPassword>(pressF1);
+    QAction* export212 = m_app->MainFrame()->Action(33060);
+    ASSERT_NE(export212, nullptr);
+    export212->trigger();
+    EXPECT_EQ(m_help->topics, QList<unsigned>{AppHelp::TopicOf(CDlgAlgPassword::HELP_CONTEXT)});
 
     m_help->topics.clear();
     m_params->m_bNewAlgorithmWizard = 1;
