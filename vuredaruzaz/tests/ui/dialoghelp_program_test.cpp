@@ -12,6 +12,8 @@
 #include "vuredaruzaz/ui/settingsdlgs.h"
 #include "vuredaruzaz/ui/wizarddlgs.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
