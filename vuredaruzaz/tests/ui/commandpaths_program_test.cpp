@@ -31,14 +31,7 @@ using namespace kvtest;
 class CommandPathTest : public SampleProgramTest
 {
 protected:
-    int RowOf(const QString& designation) const
-    {
-        const CICFormulas& formulas = m_doc->m_formulas;
-        for (int row = 0; row < formulas.GetNumRecords(); ++row)
-            if (formulas.GetText(row, CICFormulas::fldDef) == designation)
-                return row;
-        return -1;
-    }
+    int RowOf(const QString& designation) const { return FormulaRowOf(m_doc->m_formulas, designation); }
     void SetCell(int row, int field, const QString& text)
     {
         CICFormulas& formulas = m_doc->m_formulas;

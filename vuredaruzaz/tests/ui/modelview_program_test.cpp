@@ -89,14 +89,7 @@ protected:
     }
 
     // The record of the formula with that designation; -1 when none has it.
-    int FormulaRow(const QString& def) const
-    {
-        const CICFormulas& formulas = m_doc->m_formulas;
-        for (int r = 0; r < formulas.GetNumRecords(); ++r)
-            if (formulas.GetText(r, CICFormulas::fldDef) == def)
-                return r;
-        return -1;
-    }
+    int FormulaRow(const QString& def) const { return FormulaRowOf(m_doc->m_formulas, def); }
 
     // A table of three rows along Пб with the given headers and cells
     // (none when empty), put on that record.

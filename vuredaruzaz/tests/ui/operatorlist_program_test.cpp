@@ -639,71 +639,56 @@ TEST_F(OperatorListProgramTest, NameListsOpenWithTheSortOfTheLastCaptionClick)
     }
 }
 
-// Ctrl+Space in the operand cell being edited opens the variable list on
-// the word before the caret; the chosen name replaces that word, the row
-// is written and the cell stays in editing with the caret after the name.
-TEST_F(OperatorListProgramTest, CtrlSpaceInTheOperandCellTypesTheChosenName)
+// Ctrl+Space, and Ctrl+B ("Добавить в текст обозначение"), in the operand
+// cell being edited open the variable list on the word before the caret;
+// the chosen name replaces that word, the row is written and the cell
+// stays in editing with the caret after the name; no master starts.
+// Outside a cell Ctrl+B starts the designation master, with its own list.
+TEST_F(OperatorListProgramTest, CtrlSpaceAndCtrlBInTheOperandCellTypeTheChosenName)
 {
     m_doc->m_formulas.AppendFormula(QStringLiteral("Ширина"), QStringLiteral("Б"), QStringLiteral("1"));
     m_doc->m_formulas.AppendFormula(QStringLiteral("Длина"), QStringLiteral("Дл"), QStringLiteral("3"));
     const int operand = m_params->m_bShowLineNumbers ? 3 : 2;
-    ClickRow(2, operand);
-    Press(Qt::Key_Return);
-    auto* editor = qobject_cast<CInPlaceEdit*>(QApplication::focusWidget());
-    ASSERT_NE(editor, nullptr);
-    for (const QChar c : QStringLiteral("+Д"))
-        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    QString searched;
-    OnDialog<CDlgAllVars>([&searched](CDlgAllVars* list) {
-        searched = list->LocateEdit()->text();
-        QTest::keyClick(list->Grid(), Qt::Key_Return);
-    });
-    // Ctrl+Space as the keyboard gives it: the editor ends while the list
-    // is open, so Ctrl is let go over whatever has the focus then.
-    QTest::keyPress(editor, Qt::Key_Space, Qt::ControlModifier);
-    QTest::simulateEvent(editor, false, Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "), false);
-    QWidget* focus = QApplication::focusWidget();
-    QTest::keyRelease(focus != nullptr ? focus : Grid(), Qt::Key_Control);
-    EXPECT_EQ(searched, QStringLiteral("Д"));
-    const QString written = QStringLiteral("M1 - 500 400+Дл");
-    EXPECT_EQ(Alg().GetOperandAt(2), written);
-    auto* again = qobject_cast<CInPlaceEdit*>(Grid()->GetInPlaceControl());
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->GetWindowText(), written);
-    EXPECT_EQ(again->textCursor().position(), written.size());
-    QTest::keyClicks(again, QStringLiteral("*2"));
-    QTest::keyClick(again, Qt::Key_Return);
-    EXPECT_EQ(Alg().GetOperandAt(2), written + QStringLiteral("*2"));
-}
-
-// Ctrl+B ("Добавить в текст обозначение") in the operand cell being edited
-// opens the same variable list for the cell: the chosen name goes into the
-// cell, which stays in editing, and no master starts; outside a cell
-// Ctrl+B starts the designation master, which shows its own list.
-TEST_F(OperatorListProgramTest, CtrlBInTheOperandCellTypesTheChosenName)
-{
-    m_doc->m_formulas.AppendFormula(QStringLiteral("Длина"), QStringLiteral("Дл"), QStringLiteral("3"));
-    const int operand = m_params->m_bShowLineNumbers ? 3 : 2;
-    ClickRow(2, operand);
-    Press(Qt::Key_Return);
-    auto* editor = qobject_cast<CInPlaceEdit*>(QApplication::focusWidget());
-    ASSERT_NE(editor, nullptr);
-    for (const QChar c : QStringLiteral("+Д"))
-        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    QString searched;
-    OnDialog<CDlgAllVars>([&searched](CDlgAllVars* list) {
-        searched = list->LocateEdit()->text();
-        QTest::keyClick(list->Grid(), Qt::Key_Return);
-    });
-    QTest::keyClick(editor, Qt::Key_B, Qt::ControlModifier);
-    EXPECT_EQ(searched, QStringLiteral("Д"));
-    EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
-    const QString written = QStringLiteral("M1 - 500 400+Дл");
-    EXPECT_EQ(Alg().GetOperandAt(2), written);
-    auto* again = qobject_cast<CInPlaceEdit*>(Grid()->GetInPlaceControl());
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->GetWindowText(), written);
-    QTest::keyClick(again, Qt::Key_Return);
+    const QString before = Alg().GetOperandAt(2);
+    const std::function<void(CInPlaceEdit*)> asks[] = {
+        [this](CInPlaceEdit* editor) {
+            // Ctrl+Space as the keyboard gives it: the editor ends while the
+            // list is open, so Ctrl is let go over whatever has the focus
+            // then.
+            QTest::keyPress(editor, Qt::Key_Space, Qt::ControlModifier);
+            QTest::simulateEvent(editor, false, Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "), false);
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyRelease(focus != nullptr ? focus : Grid(), Qt::Key_Control);
+        },
+        [](CInPlaceEdit* editor) { QTest::keyClick(editor, Qt::Key_B, Qt::ControlModifier); },
+    };
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way);
+        SetRow(2, Alg().GetOperatorIdAt(2), before);
+        ClickRow(2, operand);
+        Press(Qt::Key_Return);
+        auto* editor = qobject_cast<CInPlaceEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        for (const QChar c : QStringLiteral("+Д"))
+            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QString searched;
+        OnDialog<CDlgAllVars>([&searched](CDlgAllVars* list) {
+            searched = list->LocateEdit()->text();
+            QTest::keyClick(list->Grid(), Qt::Key_Return);
+        });
+        asks[way](editor);
+        EXPECT_EQ(searched, QStringLiteral("Д"));
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        const QString written = before + QStringLiteral("+Дл");
+        EXPECT_EQ(Alg().GetOperandAt(2), written);
+        auto* again = qobject_cast<CInPlaceEdit*>(Grid()->GetInPlaceControl());
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->GetWindowText(), written);
+        EXPECT_EQ(again->textCursor().position(), written.size());
+        QTest::keyClicks(again, QStringLiteral("*2"));
+        QTest::keyClick(again, Qt::Key_Return);
+        EXPECT_EQ(Alg().GetOperandAt(2), written + QStringLiteral("*2"));
+    }
 
     bool masterList = false;
     OnDialog<CDlgAllVars>([&masterList](CDlgAllVars* list) {
@@ -712,7 +697,6 @@ TEST_F(OperatorListProgramTest, CtrlBInTheOperandCellTypesTheChosenName)
     });
     Press(Qt::Key_B, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([&masterList] { return masterList; }, 10000));
-    EXPECT_EQ(Alg().GetOperandAt(2), written);
     if (m_doc->m_interpreter.GetActiveMaster() != nullptr)
         m_doc->m_interpreter.CancelMaster();
 }

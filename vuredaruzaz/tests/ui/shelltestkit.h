@@ -25,6 +25,7 @@
 #include "settings/usersfile.h"
 #include "tabulon/field.h"
 
+#include "model/formulas.h"
 #include "model/ui/formulaview.h"
 #include "model/ui/modeluicommon.h"
 #include "settings/standardlinestyles.h"
@@ -129,6 +130,15 @@ inline void Click(QWidget* w)
     QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(w, &release);
+}
+
+// The record of the formula with that designation; -1 when none has it.
+inline int FormulaRowOf(const CICFormulas& formulas, const QString& designation)
+{
+    for (int row = 0; row < formulas.GetNumRecords(); ++row)
+        if (formulas.GetText(row, CICFormulas::fldDef) == designation)
+            return row;
+    return -1;
 }
 
 inline QStringList Shown()

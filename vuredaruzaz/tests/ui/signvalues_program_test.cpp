@@ -44,14 +44,7 @@ protected:
         ASSERT_NE(m_view, nullptr);
         m_app->MainFrame()->SetIdentifyMode(true);
     }
-    int FormulaRow(const QString& designation) const
-    {
-        const CICFormulas& formulas = m_doc->m_formulas;
-        for (int row = 0; row < formulas.GetNumRecords(); ++row)
-            if (formulas.GetText(row, CICFormulas::fldDef) == designation)
-                return row;
-        return -1;
-    }
+    int FormulaRow(const QString& designation) const { return FormulaRowOf(m_doc->m_formulas, designation); }
     QString Formula(const QString& designation) const
     {
         return m_doc->m_formulas.GetText(FormulaRow(designation), CICFormulas::fldFormula);
