@@ -557,6 +557,18 @@ void CICDetalDraft::MirrorInternalVectors(const CICGeomSegment* segment)
     }
 }
 
+void CICDetalDraft::TransformInternalVectors(const std::function<void(CICGeomPoint&)>& map)
+{
+    for (int i = 0; i < m_detal.GetObjectCount(); ++i) {
+        auto* v = dynamic_cast<CICDetalVectorInternalDraft*>(m_detal.GetObjectAt(i));
+        if (v == nullptr)
+            continue;
+        for (CICGeomPoint* p : {v->GetStart(), v->GetEnd()})
+            if (p != nullptr)
+                map(*p);
+    }
+}
+
 int CICDetalDraft::HasInternalVectors() const
 {
     for (int i = 0; i < m_detal.GetObjectCount(); ++i) {
