@@ -8,6 +8,7 @@
 
 #include "draft/detalcontour.h"
 #include "draft/detaldraft.h"
+#include "draft/detalmodel.h"
 #include "draft/detalpoint.h"
 #include "draft/draft.h"
 #include "model/ui/dlgstandart.h"
@@ -189,23 +190,28 @@ protected:
     std::unique_ptr<ModalSteps> m_steps;
 };
 
-// Rows added after the sample and run with F10 move the back, reshape the
-// front's hip line and move one notch point; the dashes, the notches and
-// the back's label go along, also after two steps back and forward again,
-// and the plotter gets what a run from the start gives it.
+// Rows added after the sample and run with F10 put buttonholes, stitch
+// lines, a spread and a label on the pieces, stretch and move them, reshape
+// the front's hip line and move one notch point; the dashes, the notches
+// and the back's label go along, also after two steps back and forward
+// again, and the plotter gets what a run from the start gives it.
 TEST_F(MarkStylesProgramTest, DashesNotchesAndLabelFollowLaterRowsAndSteps)
 {
     ExpectPiecesFollow("the sample run");
-    AppendRows({{1147, QStringLiteral("Т 0 Спинка 0")},
+    AppendRows({{1173, QStringLiteral("Перед п сп [+] 2 Нп [+] 5 Тп [+] -5 3 2 1 0 0.5")},
+                {1178, QStringLiteral("т срс2 Бс - Бсб 5 Тс - 100 0 Спинка 0 2 1")},
+                {1142, QStringLiteral("Спинка 2 Бс 2 0 Бсб 0 0 р")},
+                {1147, QStringLiteral("Т 0 Спинка 0")},
                 {1077, QStringLiteral("10 0 Спинка")},
                 {1077, QStringLiteral("0 -5")},
-                {1022, QStringLiteral("0 -20 Спинка")},
+                {1022, QStringLiteral("0 -20 Спинка Перед")},
                 {1111, QStringLiteral("X - Хп-Шп/2 Пл+Ди-Дтб-3")},
                 {1002, QStringLiteral("s1 Бп X")},
                 {1002, QStringLiteral("s2 X Бпб")},
                 {1080, QStringLiteral("Перед Бп s1 X s2 Бпб")},
                 {1022, QStringLiteral("0 -2 Бсбш")}});
-    const char* steps[] = {"Метка на детали", "Растянуть детали", "Растянуть the sheet", "Сдвиг of the back", "X", "s1", "s2", "Изменить контур",
+    const char* steps[] = {"Наметка петель", "Наметка стежки", "Раскрытие", "Метка на детали", "Растянуть детали",
+                           "Растянуть the sheet", "Сдвиг of both pieces", "X", "s1", "s2", "Изменить контур",
                            "Сдвиг of a notch point"};
     for (const char* step : steps) {
         Press(Qt::Key_F10);
@@ -282,6 +288,14 @@ TEST_F(MarkStylesProgramTest, GradedPiecesDashTheirMarkingLines)
                 const Dashes dashes = DashesOf(*p.detal);
                 EXPECT_GT(dashes.count, 10) << name.toStdString() << " " << trio;
                 EXPECT_LT(dashes.off, 0.01) << name.toStdString() << " " << trio;
+                // The outline the label and wide notches are fitted into
+                // lies where the turned and placed piece does.
+                const auto* model = dynamic_cast<const CICDetalModel*>(p.detal);
+                ASSERT_NE(model, nullptr);
+                double minX = 0, maxX = 0, maxY = 0, minY = 0;
+                model->GetBorder()->GetExtent(&minX, &maxX, &maxY, &minY, 0);
+                const QRect& box = model->GetOutlineBounds();
+                EXPECT_LT(std::fabs(box.left() - minX) + std::fabs(box.right() - maxX), 4.0) << name.toStdString();
             }
         }
         EXPECT_GT(shown, 0) << name.toStdString();
