@@ -19,6 +19,14 @@ bool Finite(double v)
     return std::isfinite(v);
 }
 
+CICLineStyleNamed DashStyle(uint16_t id, std::vector<int32_t> lengths)
+{
+    CICLineStyleNamed style;
+    style.SetId(id);
+    style.SetLengths(std::move(lengths));
+    return style;
+}
+
 class CBlockableParams : public CICParamsCommon
 {
 public:
@@ -472,10 +480,7 @@ TEST(DetalContourDraw, ObliqueNotchesAndOutlineMarks)
 TEST(DetalContour, MarkStylesFromTheSettings)
 {
     CICParamsCommon params;
-    CICLineStyleNamed dashed;
-    dashed.SetId(3);
-    dashed.SetLengths({100, 50});
-    params.m_standardLineStyles.m_styles.push_back(dashed);
+    params.m_standardLineStyles.m_styles.push_back(DashStyle(3, {100, 50}));
     CICParamsCommon* previous = SetAppParams(&params);
     struct Case
     {
@@ -523,9 +528,7 @@ TEST(DetalContour, OutlinePolygon)
 TEST(DetalContour, DashesAndNotchDirectionsFollowTheChainAndTheTable)
 {
     CBlockableParams params;
-    CICLineStyleNamed dashed;
-    dashed.SetId(1);
-    dashed.SetLengths({100, 50});
+    const CICLineStyleNamed dashed = DashStyle(1, {100, 50});
     params.m_standardLineStyles.m_styles.push_back(dashed);
     CICParamsCommon* previous = SetAppParams(&params);
     CICDrawParams drawParams = MakeDetalParams();
@@ -574,10 +577,7 @@ TEST(DetalContour, DashesAndNotchDirectionsFollowTheChainAndTheTable)
     };
     EXPECT_NEAR(firstDash(), 100.0, 1e-6);
     // The table replaced, as the style dialog does.
-    CICLineStyleNamed longer;
-    longer.SetId(1);
-    longer.SetLengths({200, 100});
-    params.m_standardLineStyles.m_styles = {longer};
+    params.m_standardLineStyles.m_styles = {DashStyle(1, {200, 100})};
     EXPECT_NEAR(firstDash(), 200.0, 1e-6);
     params.m_nBlock = 1;
     EXPECT_EQ(firstDash(), 0.0);
