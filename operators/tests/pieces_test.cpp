@@ -931,7 +931,7 @@ TEST_F(MarkingTest, CouponPointsAndLabels)
 TEST_F(MarkingTest, PieceLabelGoesWithThePiece)
 {
     const Rows moves = {
-        {1022, "10 20 Т"},      {1023, "45 100 Т"},       {1024, "M 30 Т"},      {1025, "mk Т"},
+        {1022, "10 20 Т"},         {1023, "45 100 Т"},       {1024, "M 30 Т"},   {1025, "mk Т"},
         {1156, "M - 90 ПРОСТО Т"}, {1158, "0 10 ПЕРЕНОС Т"}, {1077, "10 -20 Т"}, {1077, "10 -20"},
     };
     for (const auto& [id, text] : moves) {
@@ -941,7 +941,9 @@ TEST_F(MarkingTest, PieceLabelGoesWithThePiece)
         for (int i = 0; i < Detal().GetObjectCount() && label == nullptr; ++i)
             label = dynamic_cast<const CICDetalVectorInternalDraft*>(Detal().GetObjectAt(i));
         ASSERT_NE(label, nullptr);
-        auto at = [this](const char* name) { return *static_cast<const CICGeomPoint*>(m_draft.FindObject(QString::fromUtf8(name))->GetGeom()); };
+        auto at = [this](const char* name) {
+            return *static_cast<const CICGeomPoint*>(m_draft.FindObject(QString::fromUtf8(name))->GetGeom());
+        };
         const CICGeomPoint a = at("A"), b = at("B"), c = at("C"), l = *label->GetStart();
         // l = a + u (b - a) + v (c - a)
         const double bx = b.x - a.x, by = b.y - a.y, cx = c.x - a.x, cy = c.y - a.y, lx = l.x - a.x, ly = l.y - a.y;
