@@ -83,6 +83,8 @@ protected:
     {
         m_steps.reset();
         m_dialogs.reset();
+        // Later tests start on the same folders, without the style.
+        QFile::remove(CICStandardLineStyles::FilePath(m_params->m_strSizeSignPath));
         ShellTest::TearDown();
     }
     void WriteStyles(const std::vector<int32_t>& pattern)
