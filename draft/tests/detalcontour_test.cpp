@@ -548,10 +548,10 @@ TEST(DetalContour, DashesAndNotchDirectionsFollowTheChainAndTheTable)
         source.ApplyMarkStyle();
         CICDetalContourModel model;
         model.CopyFrom(&source);
-        model.DrawContour(nullptr, &dv, nullptr);
+        model.DrawContour(nullptr, &dv);
         ASSERT_EQ(model.GetDashPieceCount(), 5) << c.what;
         c.change(model);
-        model.DrawContour(nullptr, &dv, nullptr);
+        model.DrawContour(nullptr, &dv);
         EXPECT_EQ(model.GetDashPieceCount(), 5) << c.what;
         EXPECT_LT(DashesOff(model), 0.01) << c.what;
         EXPECT_LT(NotchesOff(model), 0.01) << c.what;
@@ -559,14 +559,14 @@ TEST(DetalContour, DashesAndNotchDirectionsFollowTheChainAndTheTable)
         CICDetalContourModel copy;
         copy.CopyFrom(&model);
         copy.Move(0, 500);
-        copy.DrawContour(nullptr, &dv, nullptr);
+        copy.DrawContour(nullptr, &dv);
         EXPECT_LT(DashesOff(copy), 0.01) << c.what;
     }
 
     CTestContour mark({{0, 0}, {400, 0}}, false);
     mark.ApplyMarkStyle();
     auto firstDash = [&mark, &dv] {
-        mark.DrawContour(nullptr, &dv, nullptr);
+        mark.DrawContour(nullptr, &dv);
         if (mark.GetDashPieceCount() == 0)
             return 0.0;
         const CICGeomSplain* dash = mark.GetDashPiece(0);
