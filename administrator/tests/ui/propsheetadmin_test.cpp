@@ -509,6 +509,80 @@ TEST_F(PropSheetAdminTest, ProgramBackupAsksTheNameAndTheFolderInTheSuitesDialog
     EXPECT_EQ(shown.back().text, kv::FormatStr(4411, m_params.GetVersionText(), target));
 }
 
+// The program backup copies the folder above the configuration folder as
+// its data only when that is the suite's data folder (a first start's
+// layout): a configuration folder right under the home folder does not make
+// the home folder the data.
+TEST_F(PropSheetAdminTest, ProgramBackupCopiesNoDataFolderThatIsNotTheSuites)
+{
+    kv::SetStringTableProgram(QStringLiteral("rezoridudarar"));
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    struct Restore
+    {
+        QByteArray dataHome;
+        ~Restore()
+        {
+            qputenv("XDG_DATA_HOME", dataHome);
+            kv::SetStringTableProgram(QStringLiteral("devirevorav"));
+        }
+    } restore{dataHome};
+    qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("home/.local/share")).toUtf8());
+    auto touch = [](const QString& path) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly);
+    };
+    const QString home = m_dir.filePath(QStringLiteral("home"));
+    const QString suite = home + QStringLiteral("/.local/share/kroveta");
+    m_params.m_strProgramPath = m_dir.filePath(QStringLiteral("prog"));
+    ASSERT_TRUE(touch(m_params.m_strProgramPath + QStringLiteral("/p.bin")));
+    ASSERT_TRUE(touch(home + QStringLiteral("/private.txt")));
+    ASSERT_TRUE(touch(home + QStringLiteral("/Настройки/kroveta325.reg")));
+    ASSERT_TRUE(touch(suite + QStringLiteral("/config/kroveta325.reg")));
+    ASSERT_TRUE(touch(suite + QStringLiteral("/algorithms/Юбка.cnstr")));
+    const struct
+    {
+        QString cfg;
+        QString copied;   // below "Data", empty for no data copy
+    } cases[] = {
+        {home + QStringLiteral("/Настройки"), QString()},
+        {suite + QStringLiteral("/config"), QStringLiteral("algorithms/Юбка.cnstr")},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        m_params.m_strCfgPath = c.cfg;
+        const QString backup = m_dir.filePath(QStringLiteral("backup%1").arg(++run));
+        QDir().mkpath(backup);
+        CICPropSheetAdmin sheet(nullptr, &m_params);
+        sheet.show();
+        QApplication::setActiveWindow(&sheet);
+        sheet.Pages()->setCurrentWidget(sheet.UsersPage());
+        QStringList wrong;
+        std::function<void(QFileDialog*)> folder = [&](QFileDialog* dialog) {
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(edit, nullptr);
+            edit->clear();
+            QTest::keyClicks(edit, backup);
+            QTest::keyClick(edit, Qt::Key_Return);
+        };
+        std::function<void(CICDlgStrValue*)> name = [&](CICDlgStrValue* dialog) {
+            dialog->Edit()->setFocus();
+            QTest::keyClick(dialog->Edit(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(dialog->Edit(), Qt::Key_Delete);
+            QTimer::singleShot(0, [&] { AnswerModal(folder, &wrong); });
+            QTest::keyClick(dialog->Edit(), Qt::Key_Return);
+        };
+        QTimer::singleShot(0, [&] { AnswerModal(name, &wrong); });
+        QTest::mouseClick(sheet.UsersPage()->Button(CICPropPageUsers::IDC_BACKUP_PROGRAM), Qt::LeftButton);
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join(' ').toStdString();
+        EXPECT_TRUE(QFileInfo::exists(backup + QStringLiteral("/Program/p.bin"))) << c.cfg.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(backup + QStringLiteral("/Data/private.txt"))) << c.cfg.toStdString();
+        EXPECT_EQ(QFileInfo::exists(backup + QStringLiteral("/Data")), !c.copied.isEmpty()) << c.cfg.toStdString();
+        if (!c.copied.isEmpty())
+            EXPECT_TRUE(QFileInfo::exists(backup + QStringLiteral("/Data/") + c.copied));
+    }
+}
+
 // "Копирование данных и настроек из другой Кроветы": the installations in
 // the suite's list dialog, captioned and prompted 2052.
 TEST_F(PropSheetAdminTest, CopyFromOtherInstallationOffersTheInstallationsInTheSuitesList)
@@ -551,6 +625,92 @@ TEST_F(PropSheetAdminTest, CopyFromOtherInstallationOffersTheInstallationsInTheS
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].text, kv::FormatStr(4404, items.value(1), m_params.GetVersionText()));
     EXPECT_EQ(shown[1].text, kv::LoadStr(4405));
+}
+
+// The copy from another installation run twice from the users page: the
+// second run finds the safety copy made by the first and keeps it (No, the
+// question's default) or stops (Cancel); the original data stays in the
+// safety copy either way. Only Yes replaces it.
+TEST_F(PropSheetAdminTest, SecondCopyFromAnotherInstallationKeepsTheSafetyCopy)
+{
+    kv::SetStringTableProgram(QStringLiteral("rezoridudarar"));
+    struct Strings
+    {
+        ~Strings() { kv::SetStringTableProgram(QStringLiteral("devirevorav")); }
+    } restore;
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    };
+    const QString data = m_dir.filePath(QStringLiteral("data"));
+    m_params.m_strAlgorithmPath = data + QStringLiteral("/algorithms");
+    m_params.m_strCfgPath = data + QStringLiteral("/config");
+    m_params.m_strPasswordPath = m_params.m_strCfgPath;
+    const QString ours = m_params.m_strAlgorithmPath + QStringLiteral("/Юбка.cnstr");
+    ASSERT_TRUE(write(ours, "the original skirt"));
+    const QString old = m_dir.filePath(QStringLiteral("old"));
+    ASSERT_TRUE(write(old + QStringLiteral("/algorithms/Юбка.cnstr"), "018's skirt"));
+    const CRegistry registry(kv::RegHive::LocalMachine);
+    const QString global = QStringLiteral("Software\\Kroveta\\018\\Global");
+    registry.WriteString(global, QStringLiteral("ProgramPath"), old);
+    registry.WriteString(global, QStringLiteral("AlgorithmPath"), old + QStringLiteral("\\algorithms"));
+    const QString safety = data + QStringLiteral("/") + m_params.GetVersionText() + QStringLiteral("/algorithms/Юбка.cnstr");
+
+    CICPropSheetAdmin sheet(nullptr, &m_params);
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    sheet.Pages()->setCurrentWidget(sheet.UsersPage());
+    // Each run: 018 chosen in the list and confirmed, then the answer to the
+    // question about the safety copy's files, if one comes.
+    auto copy = [&](int answer) {
+        QStringList wrong;
+        std::function<void(CICDlgStrListValue*)> choose = [](CICDlgStrListValue* dialog) {
+            auto items = dialog->List()->findItems(QStringLiteral("018"), Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1);
+            QTest::mouseClick(dialog->List()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              dialog->List()->visualItemRect(items[0]).center());
+            QTest::keyClick(dialog->List(), Qt::Key_Return);
+        };
+        kv::CurrentRecordingService()->Clear();
+        kv::CurrentRecordingService()->answers = {kv::AnsOk, answer};
+        QTimer::singleShot(0, [&] { AnswerModal(choose, &wrong); });
+        QTest::mouseClick(sheet.UsersPage()->Button(CICPropPageUsers::IDC_COPY_OTHER), Qt::LeftButton);
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join(' ').toStdString();
+        QStringList texts;
+        for (const auto& shown : kv::CurrentRecordingService()->shown)
+            texts << shown.text;
+        return texts;
+    };
+    const QString done = kv::FormatStr(4407, QStringLiteral("018"), m_params.GetVersionText());
+    QStringList shown = copy(kv::AnsOk);
+    EXPECT_EQ(shown.size(), 2) << shown.join('\n').toStdString();   // the confirmation and the end
+    EXPECT_EQ(shown.value(1), done);
+    EXPECT_EQ(read(safety), "the original skirt");
+    EXPECT_EQ(read(ours), "018's skirt");
+
+    // Again: the question names the safety copy's folder; No keeps it.
+    shown = copy(kv::AnsNo);
+    ASSERT_EQ(shown.size(), 3) << shown.join('\n').toStdString();
+    EXPECT_EQ(shown[1], kv::FormatStr(64420, data + QStringLiteral("/") + m_params.GetVersionText(), 1, safety));
+    EXPECT_EQ(shown[2], done);
+    EXPECT_EQ(read(safety), "the original skirt");
+    // Cancel stops before anything is copied.
+    ASSERT_TRUE(write(ours, "edited since"));
+    shown = copy(kv::AnsCancel);
+    ASSERT_EQ(shown.size(), 3) << shown.join('\n').toStdString();
+    EXPECT_TRUE(shown[2].startsWith(QStringLiteral("Копирование папки или файла"))) << shown[2].toStdString();
+    EXPECT_EQ(read(safety), "the original skirt");
+    EXPECT_EQ(read(ours), "edited since");
+    // Yes is the user's consent.
+    shown = copy(kv::AnsYes);
+    EXPECT_EQ(shown.value(2), done);
+    EXPECT_EQ(read(safety), "edited since");
+    EXPECT_EQ(sheet.result(), 0);
 }
 
 void SendKey(QWidget* w, int key, const QString& text = QString())
