@@ -37,6 +37,8 @@ public:
 public slots:
     // Reports the text and the last key (-176) and closes; once only.
     void EndEdit();
+    // Ends as Esc does.
+    void CancelEdit();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -92,6 +94,7 @@ public:
 
 public slots:
     void EndEdit();
+    void CancelEdit();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
