@@ -621,6 +621,33 @@ TEST_F(LadderonAppTest, RowKeysInACellBeingEditedEndTheEditFirst)
     }
 }
 
+// Esc in a value being typed ends the edit with the old value: the grid
+// starts a typed cell over its selected text, and that is no reason to
+// empty the cell. The set stays unchanged, again on a second try.
+TEST_F(LadderonAppTest, EscInACellBeingTypedKeepsItsValue)
+{
+    ASSERT_EQ(StartOnSetA(QStringLiteral("Cutter")), 0);
+    CMainFrame* frame = m_app->MainFrame();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    CICDbGrid* grid = m_app->View()->Grid();
+    const QString before = grid->GetItemText(1, 4);
+    ASSERT_FALSE(before.isEmpty());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        grid->setFocus();
+        grid->SetFocusCell(1, 4);
+        QTest::keyClick(grid, Qt::Key_9);
+        QWidget* editor = grid->GetInPlaceControl();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        EXPECT_EQ(grid->GetInPlaceControl(), nullptr);
+        EXPECT_EQ(grid->GetItemText(1, 4), before) << attempt;
+        EXPECT_FALSE(m_app->Document().IsModified()) << attempt;
+    }
+    EXPECT_TRUE(m_app->SaveModified());
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
 // The columns fill the grid at any window width, and no heading is cut:
 // a grid narrower than its headings scrolls instead.
 TEST_F(LadderonAppTest, GridColumnsFillTheGridAndShowWholeHeadings)
