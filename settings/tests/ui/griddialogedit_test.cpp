@@ -202,6 +202,39 @@ TEST_F(GridDialogEditTest, CancelDropsTheCellBeingEdited)
     }
 }
 
+// Ctrl+A gives a new row whose first editable cell (Тип, not the row
+// number) takes what is typed next: kind, Tab, code, Tab, name, Enter land
+// in their own cells, on an empty catalogue and on one with rows. The
+// catalogue is wide enough for its columns: reaching the name scrolls
+// nothing away.
+TEST_F(GridDialogEditTest, CtrlATypesANewEntryFromItsKind)
+{
+    CICDlgGearDictionary dialog;
+    dialog.m_strSizeSignPath = m_dir.path();
+    CICDbGrid* grid = dialog.Grid();
+    ShowActive(dialog, grid);
+    QStringList saved;
+    for (const char* code : {"M-20", "M-21"}) {
+        Press(grid, Qt::Key_A, Qt::ControlModifier);
+        Type(grid, QStringLiteral("Pug"));
+        Press(grid, Qt::Key_Tab);
+        Type(grid, QString::fromLatin1(code));
+        Press(grid, Qt::Key_Tab);
+        Type(grid, QStringLiteral("Button"));
+        EXPECT_EQ(grid->GetScrollPos32(Qt::Horizontal), 0) << code;
+        for (int column = 0; column < grid->GetColumnCount(); ++column) {
+            QRect cell;
+            EXPECT_TRUE(grid->GetCellRect(0, column, &cell) && cell.left() >= 0
+                        && cell.right() < grid->viewport()->width())
+                << code << " " << column;
+        }
+        Press(grid, Qt::Key_Return);
+        saved << QStringLiteral("Pug/") + QString::fromLatin1(code) + QStringLiteral("/Button");
+        EXPECT_EQ(Saved(), saved);
+        EXPECT_EQ(Messages(), QStringList());
+    }
+}
+
 // The model's accessories: each quantity typed reaches the kit at its Enter.
 TEST_F(GridDialogEditTest, ModelKitTakesEachQuantityAtItsEnter)
 {
