@@ -8,14 +8,17 @@
 #include "platform/help.h"
 #include "platform/tests/recordinghelp.h"
 #include "platform/messages.h"
+#include "platform/regstore.h"
 #include "platform/strings.h"
 #include "settings/paramscommon.h"
 #include "settings/passwordhash.h"
 #include "settings/registry.h"
 #include "settings/tests/hivefixture.h"
+#include "settings/tests/ui/sheetcontrols.h"
 #include "settings/ui/dlgcommongraphic.h"
 #include "settings/ui/loginflow.h"
 #include "settings/userdata.h"
+#include "settings/userswriter.h"
 #include "tabulon/field.h"
 #include "vuredaruzaz/ui/valuedialogs.h"
 
@@ -149,6 +152,92 @@ TEST_F(PropSheetAdminTest, OkCopiesFolderValuesCancelDropsThem)
 
 // "Графические данные" on the second folder page opens the common graphic
 // parameters; their OK marks the page, the sheet's OK stores the values.
+// Every page of the administration sheet changed in every control (the
+// common graphic data too, written at once), then Отмена: the sheet opened
+// again shows what it showed before, and the settings and the users file
+// hold what they held. Twice over.
+TEST_F(PropSheetAdminTest, CancelLeavesEverySettingAsItWas)
+{
+    const QString usersFile = m_dir.filePath(QStringLiteral("Viradari.cfg"));
+    m_params.m_strPasswordPath = m_dir.path();
+    CICUserData& users = m_params.m_users;
+    users.GotoRecord(0);
+    users.Edit();
+    users.GetField(CICUserData::colName)->SetAsString(QStringLiteral("Главный"));
+    users.Post();
+    ASSERT_TRUE(kv::SaveUsersFile(m_params));
+    // The sheet as the program opens it: the settings read from the registry.
+    m_params.SaveToRegistry();
+    m_params.ReloadSettings();
+    kv::SettingsPickers pickers = kv::CurrentSettingsPickers();
+    pickers.commonGraphic = [](CICParams& params) {
+        params.m_dScaleCorrection += 0.25;
+        params.m_bOpenGL = !params.m_bOpenGL;
+        return true;
+    };
+    pickers.folder = [](const QString&, QString& folder) {
+        folder += QStringLiteral("/elsewhere");
+        return true;
+    };
+    pickers.file = [](const QString&, const QString&, QString& file) {
+        file += QStringLiteral(".other");
+        return true;
+    };
+    const kv::SettingsPickers old = kv::InstallSettingsPickers(pickers);
+    auto readFile = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    {
+        // Opened and cancelled unchanged first: the sheet's own state (its
+        // page) is written then.
+        CICPropSheetAdmin sheet(nullptr, &m_params);
+        for (int index = 0; index < sheet.Pages()->count(); ++index)
+            sheet.Pages()->setCurrentIndex(index);
+        sheet.reject();
+    }
+    const QByteArray usersBefore = readFile(usersFile);
+    const QByteArray hiveBefore = readFile(kv::RegStore::HiveFile(kv::RegHive::LocalMachine));
+    const double scale = m_params.m_dScaleCorrection;
+    const int openGL = m_params.m_bOpenGL;
+    QStringList shown;
+    for (int run = 0; run < 2; ++run) {
+        CICPropSheetAdmin sheet(nullptr, &m_params);
+        sheet.show();
+        QApplication::setActiveWindow(&sheet);
+        QList<QWidget*> pages;
+        for (int index = 0; index < sheet.Pages()->count(); ++index) {
+            sheet.Pages()->setCurrentIndex(index);
+            pages << sheet.Pages()->widget(index);
+        }
+        const QStringList opened = ShownValues(pages);
+        if (shown.isEmpty())
+            shown = opened;
+        EXPECT_EQ(opened, shown) << run;
+        for (QWidget* page : pages) {
+            sheet.Pages()->setCurrentWidget(page);
+            // The shortcuts go to the desktop, the backups elsewhere: no
+            // settings of the sheet.
+            ChangeEveryControl(page, [](QWidget* w) {
+                const int id = w->objectName().toInt();
+                return id == CICPropPageFolder1::IDC_SHORTCUTS || id == CICPropPageUsers::IDC_COPY_OTHER
+                    || id == CICPropPageUsers::IDC_BACKUP_DATA || id == CICPropPageUsers::IDC_BACKUP_PROGRAM;
+            });
+        }
+        ASSERT_NE(ShownValues(pages), shown) << run;
+        EXPECT_NE(m_params.m_dScaleCorrection, scale) << run;
+        QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        EXPECT_EQ(sheet.result(), int(QDialog::Rejected));
+        EXPECT_EQ(m_params.m_dScaleCorrection, scale) << run;
+        EXPECT_EQ(m_params.m_bOpenGL, openGL) << run;
+        EXPECT_EQ(readFile(usersFile), usersBefore) << run;
+        EXPECT_EQ(m_params.m_users.GetField(CICUserData::colName)->GetAsString(m_params.m_users.GetRecordPtr(0)),
+                  QStringLiteral("Главный"));
+    }
+    EXPECT_EQ(readFile(kv::RegStore::HiveFile(kv::RegHive::LocalMachine)), hiveBefore);
+    kv::InstallSettingsPickers(old);
+}
+
 TEST_F(PropSheetAdminTest, GraphicDataButtonEditsTheCommonGraphicParameters)
 {
     m_params.m_bDosMarkerFaceDown = 0;
