@@ -493,6 +493,9 @@ protected:
     int m_nPrintCharWidth = 0, m_nPrintCharHeight = 0, m_nPageHeight = 0, m_nPageWidth = 0,
         m_nPageLogHeight = 0, m_nDevWidth = 0, m_nDevHeight = 0;
     QFont m_PrintFont;
+    // Between the begin and the end of printing: cells are drawn as on
+    // paper, whatever device the painter draws on.
+    bool m_bPrinting = false;
     QString m_strHeader;
     bool m_bAscending = true;
     int m_SortColumn = -1;

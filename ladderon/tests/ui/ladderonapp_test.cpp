@@ -40,6 +40,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QFontMetricsF>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -783,6 +786,113 @@ TEST_F(LadderonAppTest, FirstStartSetIsSavedOverByItsUser)
         EXPECT_TRUE(saved.GetTable(t)->GetDescription().contains(QStringLiteral("164-88-96"))) << t;
 }
 
+// A sheet of paper at 300 dpi that keeps the texts drawn on it with their
+// place and height on the paper: it stands in for the printer.
+class PaperTexts : public QPaintDevice
+{
+public:
+    struct Text
+    {
+        QString text;
+        QRectF box;   // on the paper, in its dots
+    };
+    QList<Text> texts;
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return 2480;
+        case PdmHeight: return 3508;
+        case PdmWidthMM: return 210;
+        case PdmHeightMM: return 297;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 300;
+        case PdmDepth: return 32;
+        case PdmNumColors: return INT_MAX;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine
+    {
+    public:
+        explicit Engine(PaperTexts& paper) : m_paper(paper) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF& at, const QTextItem& item) override
+        {
+            const QFontMetricsF metrics(item.font(), &m_paper);
+            const QRectF local(at.x(), at.y() - metrics.ascent(), metrics.horizontalAdvance(item.text()),
+                               metrics.height());
+            m_paper.texts.append({item.text(), painter()->combinedTransform().mapRect(local)});
+        }
+        Type type() const override { return QPaintEngine::User; }
+
+    private:
+        PaperTexts& m_paper;
+    };
+    mutable Engine m_engine{*this};
+};
+
+// The table printed: every cell's text on the paper, each no higher than
+// its row, beside its neighbours rather than over them; the footer at the
+// bottom of the page. (What the print and the preview draw on their
+// printer; the paper stands in for it.) Printed twice, alike.
+TEST_F(LadderonAppTest, PrintedTableShowsItsTextsInTheirRowsAndTheFooterBelow)
+{
+    ASSERT_EQ(StartOnSetA(QStringLiteral("Cutter")), 0);
+    CICDbGrid* grid = m_app->View()->Grid();
+    QList<PaperTexts::Text> first;
+    for (int run = 0; run < 2; ++run) {
+        PaperTexts paper;
+        {
+            QPainter painter(&paper);
+            CPrintInfo info;
+            info.m_rectDraw = QRect(0, 0, paper.width(), paper.height());
+            grid->OnBeginPrinting(&painter, &info);
+            ASSERT_EQ(info.m_nMaxPage, 1);
+            info.m_nCurPage = 1;
+            grid->OnPrint(&painter, &info);
+            grid->OnEndPrinting(&painter, &info);
+        }
+        const auto find = [&paper](const QString& text) {
+            for (const auto& t : paper.texts)
+                if (t.text == text)
+                    return t.box;
+            return QRectF();
+        };
+        // The page is as wide as the grid and its margins: a row's height on
+        // the paper in the same scale.
+        const double scale = double(paper.width()) / grid->GetVirtualWidth();
+        const double row = grid->GetRowHeight(1) * scale;
+        const QRectF name = find(grid->GetItemText(1, 2));
+        const QRectF sign = find(grid->GetItemText(1, 3));
+        const QRectF next = find(grid->GetItemText(2, 2));
+        ASSERT_TRUE(name.isValid() && sign.isValid() && next.isValid()) << run;
+        EXPECT_LE(name.height(), row) << run;
+        EXPECT_GT(name.height(), row / 4) << run;
+        EXPECT_LE(name.right(), sign.left()) << run;             // beside its neighbour
+        EXPECT_GE(next.top(), name.bottom() - 1) << run;         // the next row below
+        EXPECT_GT(sign.left(), paper.width() / 4) << run;        // spread over the page
+        const QRectF footer = find(QStringLiteral("Page 1 of 1"));
+        ASSERT_TRUE(footer.isValid()) << run;
+        EXPECT_GT(footer.top(), paper.height() * 9 / 10) << run;
+        EXPECT_LT(footer.center().y(), paper.height()) << run;
+        EXPECT_GT(footer.height(), name.height() / 3) << run;
+        if (run == 0)
+            first = paper.texts;
+        else
+            EXPECT_EQ(paper.texts.size(), first.size());
+    }
+}
+
 TEST_F(LadderonAppTest, HelpRequestsFollowTheHelpMap)
 {
     ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
@@ -807,3 +917,4 @@ TEST_F(LadderonAppTest, HelpRequestsFollowTheHelpMap)
 }
 
 } // namespace
+
