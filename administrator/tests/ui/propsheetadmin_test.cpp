@@ -422,6 +422,66 @@ TEST_F(UsersClipboardTest, CopyTakesWholeRowsWithThePasswordMasked)
     EXPECT_FALSE(m_page->OnCommand(CICPropPageUsers::ID_EDIT_COPY));
 }
 
+// Each key of the page, pressed in its grid, does what its command does:
+// Ctrl+C and Ctrl+Insert copy with the password masked, Ctrl+V and
+// Shift+Insert paste, Ctrl+I inserts a user, Ctrl+Y deletes one. In a cell
+// being edited the keys are the cell's: the rows stay, and no hash is
+// copied.
+TEST_F(UsersClipboardTest, EveryKeyOfThePageActsInTheGrid)
+{
+    CICUsersGrid* grid = m_page->Grid();
+    CICUserData& rows = m_page->Rows();
+    const auto name = [&rows](int record) {
+        return rows.GetField(CICUserData::colName)->GetAsString(rows.GetRecordPtr(record));
+    };
+    for (const bool editing : {false, true}) {
+        const std::string where = editing ? " in a cell" : " in the grid";
+        const auto press = [&](int key, Qt::KeyboardModifiers modifiers, int row = 1) {
+            m_page->activateWindow();
+            grid->setFocus();
+            grid->SetSelectedRange(row, 1, row, 1);
+            grid->SetFocusCell(row, 1);
+            if (editing) {
+                QTest::keyClick(grid, Qt::Key_Return);
+                ASSERT_NE(grid->GetInPlaceControl(), nullptr);
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+            if (QWidget* open = grid->GetInPlaceControl())
+                QTest::keyClick(open, Qt::Key_Escape);
+        };
+        for (const auto& [key, modifiers] : {std::pair{Qt::Key_C, Qt::ControlModifier},
+                                             std::pair{Qt::Key_Insert, Qt::ControlModifier}}) {
+            QApplication::clipboard()->setText(QStringLiteral("-"));
+            grid->SetSelectedRange(1, 1, 1, CICUserData::numColumns);
+            m_page->activateWindow();
+            grid->setFocus();
+            if (editing) {
+                press(key, modifiers);
+                // In a cell the cell's own copy: its text, never a hash.
+                EXPECT_FALSE(QApplication::clipboard()->text().contains(QStringLiteral("pbkdf2"))) << where;
+                continue;
+            }
+            QTest::keyClick(grid, Qt::Key(key), modifiers);
+            EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("Admin\t") + CICPropPageUsers::Mask()))
+                << QApplication::clipboard()->text().toStdString() << where;
+        }
+        if (!editing) {
+            for (const auto& [key, modifiers] : {std::pair{Qt::Key_V, Qt::ControlModifier},
+                                                 std::pair{Qt::Key_Insert, Qt::ShiftModifier}}) {
+                QApplication::clipboard()->setText(QStringLiteral("Вера%1").arg(int(key)));
+                press(key, modifiers, 2);
+                EXPECT_EQ(name(1), QStringLiteral("Вера%1").arg(int(key))) << where;
+            }
+        }
+        const int count = rows.GetNumRecords();
+        press(Qt::Key_I, Qt::ControlModifier, 2);
+        EXPECT_EQ(rows.GetNumRecords(), count + (editing ? 0 : 1)) << where;
+        press(Qt::Key_Y, Qt::ControlModifier, 2);
+        EXPECT_EQ(rows.GetNumRecords(), count) << where;
+    }
+    EXPECT_TRUE(kv::CurrentRecordingService()->shown.isEmpty());
+}
+
 // Ctrl+Y deletes the current user; on the last one it says it cannot
 // (61705) and the user stays.
 TEST_F(UsersClipboardTest, CtrlYKeepsTheLastUserAndSaysSo)

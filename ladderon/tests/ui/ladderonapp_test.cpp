@@ -786,6 +786,84 @@ TEST_F(LadderonAppTest, FirstStartSetIsSavedOverByItsUser)
         EXPECT_TRUE(saved.GetTable(t)->GetDescription().contains(QStringLiteral("164-88-96"))) << t;
 }
 
+// Every key of the command table, pressed on the shown main window with the
+// focus in the grid and again in a cell's editor, reaches its command while
+// the command is enabled (and nothing while it is not); copy, cut and paste
+// go to the editor or the grid themselves. Ctrl+S after an edit writes the
+// set.
+TEST_F(LadderonAppTest, EveryKeyOfTheCommandTableActs)
+{
+    const QString path = WriteSet(QStringLiteral("a.grd"));
+    m_chooserRow = 1;
+    ASSERT_EQ(StartAs(QStringLiteral("Стандарт")), 0);
+    RecordHelp();
+    CMainFrame* frame = m_app->MainFrame();
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    CICDbGrid* grid = m_app->View()->Grid();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray set = file.readAll();
+    file.close();
+    const QList<int> clipboard = {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE};
+    int keys = 0;
+    for (const bool editing : {false, true}) {
+        for (const int id : m_app->CommandIds()) {
+            QAction* action = frame->Action(id);
+            if (action == nullptr || id == ID_APP_EXIT)
+                continue;
+            for (const QKeySequence& key : action->shortcuts()) {
+                const std::string what = key.toString().toStdString() + (editing ? " in a cell" : " in the grid");
+                // The set as it was (an earlier key may have made a new one
+                // or deleted rows).
+                Messages().Clear();
+                Messages().answers = {kv::AnsNo, kv::AnsNo, kv::AnsNo};
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(set);
+                file.close();
+                m_app->OpenDocumentFile(path);
+                Messages().Clear();
+                Messages().answers = {kv::AnsNo, kv::AnsNo, kv::AnsNo};
+                QApplication::setActiveWindow(frame);
+                grid->setFocus();
+                grid->SetFocusCell(1, 2);
+                if (editing) {
+                    QTest::keyClick(grid, Qt::Key_Return);
+                    ASSERT_NE(grid->GetInPlaceControl(), nullptr) << what;
+                }
+                frame->UpdateCommands();
+                const bool enabled = action->isEnabled();
+                int triggered = 0;
+                const auto connection = QObject::connect(action, &QAction::triggered, [&triggered] { ++triggered; });
+                QWidget* focus = QApplication::focusWidget();
+                ASSERT_NE(focus, nullptr) << what;
+                QTest::keyClick(focus, key[0].key(), key[0].keyboardModifiers());
+                QObject::disconnect(connection);
+                ++keys;
+                if (!clipboard.contains(id))
+                    EXPECT_EQ(triggered, enabled ? 1 : 0) << what;
+                if (id == ID_CONTEXT_HELP)   // the help mode ends with Esc
+                    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : frame,
+                                    Qt::Key_Escape);
+                if (QWidget* open = grid->GetInPlaceControl())
+                    QTest::keyClick(open, Qt::Key_Escape);
+            }
+        }
+    }
+    EXPECT_GT(keys, 40);
+    // Ctrl+S after an edit, with the focus in the grid: the save asks what
+    // Файл → Сохранить asks of a set another user made.
+    Messages().Clear();
+    grid->setFocus();
+    grid->SetFocusCell(1, 4);
+    QTest::keyClick(grid, Qt::Key_7);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(Shown()[0].startsWith(QStringLiteral("Стандарт создан пользователем"))) << Shown()[0].toStdString();
+}
+
 // A sheet of paper at 300 dpi that keeps the texts drawn on it with their
 // place and height on the paper: it stands in for the printer.
 class PaperTexts : public QPaintDevice
