@@ -64,6 +64,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_tmp.isValid());
+        // The registry of the run lies in the test's own folder: the
+        // folders written below point into it and go with it.
+        kv::RegStore::SetHiveFile(kv::RegHive::CurrentUser, m_tmp.filePath(QStringLiteral("HKEY_CURRENT_USER.reg")));
+        kv::RegStore::SetHiveFile(kv::RegHive::LocalMachine, m_tmp.filePath(QStringLiteral("HKEY_LOCAL_MACHINE.reg")));
         Messages().Clear();
         kv::SetLaunchTokenFolder(m_tmp.filePath(QStringLiteral("tokens")));
         const CRegistry machine(kv::RegHive::LocalMachine);
@@ -155,6 +159,8 @@ protected:
         m_app.reset();
         SetHelpHandler(nullptr);
         kv::SetLaunchTokenFolder(QString());
+        kv::RegStore::SetHiveFile(kv::RegHive::CurrentUser, QString());
+        kv::RegStore::SetHiveFile(kv::RegHive::LocalMachine, QString());
     }
     void WriteUsers(const QList<QPair<QString, QString>>& users)
     {
