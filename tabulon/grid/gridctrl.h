@@ -203,13 +203,6 @@ public:
     // Ends an open in-place editor wherever the focus is: its text is
     // stored as Enter stores it.
     void EndInPlaceEdit();
-    // Ends an open in-place editor without its text, as Esc does, and
-    // without the end-of-edit notices: the cell and its record keep what
-    // they held. A dialog's Cancel (the button with id 2 or the reject
-    // button of a button box, Esc on the grid, the window's close button)
-    // does so: a click on its Cancel leaves the editor the focus, and an
-    // edit that ends as the dialog closes rejected is dropped.
-    void DropInPlaceEdit();
 
     // ---- hooks and extensions
     bool IsCellEditable(const CCellID& cell) const { return IsCellEditable(cell.row, cell.col); }
@@ -437,8 +430,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
-    // The Cancel of the dialog the grid stands in, and whether that dialog
-    // is closing rejected (see DropInPlaceEdit).
+    // A dialog's Cancel (the button with id 2 or the reject button of a
+    // button box, Esc on the grid, the window's close button) drops the
+    // cell being edited: a click on its Cancel leaves the editor the focus,
+    // and an edit that ends as the dialog closes rejected ends as Esc ends
+    // it, without the end-of-edit notices; the cell and its record keep
+    // what they held.
     void KeepFocusFromCancel();
     bool ClosedByCancel() const;
 
@@ -500,7 +497,6 @@ protected:
     bool m_bAscending = true;
     int m_SortColumn = -1;
     QPointer<QWidget> m_pInPlace;
-    bool m_bDroppingEdit = false;
     int m_nSizingLine = -1;         // the inverted bar while a divider is dragged
     bool m_bHadFocusOnPress = false;
     bool m_bCellsMarked = false;    // some cell may carry the modified bit

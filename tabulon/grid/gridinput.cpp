@@ -138,15 +138,6 @@ void CGridCtrl::EndInPlaceEdit()
         QMetaObject::invokeMethod(m_pInPlace.data(), "EndEdit", Qt::DirectConnection);
 }
 
-void CGridCtrl::DropInPlaceEdit()
-{
-    if (!m_pInPlace)
-        return;
-    m_bDroppingEdit = true;
-    QMetaObject::invokeMethod(m_pInPlace.data(), "CancelEdit", Qt::DirectConnection);
-    m_bDroppingEdit = false;
-}
-
 void CGridCtrl::KeepFocusFromCancel()
 {
     auto* dialog = qobject_cast<QDialog*>(window());
@@ -390,10 +381,11 @@ int CGridCtrl::OnInPlaceNotify(int code, const _GV_ITEM& item)
         const unsigned key = unsigned(item.lParam);
         // Esc leaves the cell as it was (an editor opened by typing over a
         // selected text never held the old text), and so does Cancel.
-        if (key != VK_ESCAPE && !m_bDroppingEdit && !ClosedByCancel())
+        const bool cancelled = ClosedByCancel();
+        if (key != VK_ESCAPE && !cancelled)
             OnEndEditCell(item.row, item.col, item.szText);
         InvalidateCellRect(CCellID(item.row, item.col));
-        if (m_bDroppingEdit || ClosedByCancel()) {
+        if (cancelled) {
             OnEndEdit(item.row, item.col);
             return 0;
         }
