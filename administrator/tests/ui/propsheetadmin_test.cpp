@@ -589,67 +589,89 @@ void AnswerModal(std::function<void(T*)> act, QStringList* wrong, int tries = 30
         box->reject();
 }
 
+// An environment value and the string table of the administration program
+// for one test.
+struct ProgramScope
+{
+    ProgramScope(const char* name, const QByteArray& value) : m_name(name), m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+        kv::SetStringTableProgram(QStringLiteral("rezoridudarar"));
+    }
+    ~ProgramScope()
+    {
+        qputenv(m_name, m_old);
+        kv::SetStringTableProgram(QStringLiteral("devirevorav"));
+    }
+    const char* m_name;
+    QByteArray m_old;
+};
+
+bool Touch(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly);
+}
+
+// "Резервное копирование программы" clicked on the sheet's users page: the
+// name typed over the offered one in the one-value dialog, the folder typed
+// into the folder browser.
+struct ProgramBackupRun
+{
+    QString nameCaption, namePrompt, offered, folderCaption;
+    QStringList wrong;   // dialogs that were not asked for
+};
+ProgramBackupRun RunProgramBackup(CICPropSheetAdmin& sheet, const QString& folder, const QString& name)
+{
+    ProgramBackupRun run;
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    sheet.Pages()->setCurrentWidget(sheet.UsersPage());
+    std::function<void(QFileDialog*)> browse = [&](QFileDialog* dialog) {
+        run.folderCaption = dialog->windowTitle();
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->clear();
+        QTest::keyClicks(edit, folder);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    std::function<void(CICDlgStrValue*)> ask = [&](CICDlgStrValue* dialog) {
+        run.nameCaption = dialog->windowTitle();
+        run.namePrompt = dialog->findChild<QLabel*>(QStringLiteral("4090"))->text();
+        run.offered = dialog->Edit()->text();
+        dialog->Edit()->setFocus();
+        QTest::keyClick(dialog->Edit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(dialog->Edit(), Qt::Key_Delete);
+        for (const QChar c : name)
+            QTest::sendKeyEvent(QTest::Click, dialog->Edit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTimer::singleShot(0, [&] { AnswerModal(browse, &run.wrong); });
+        QTest::keyClick(dialog->Edit(), Qt::Key_Return);
+    };
+    QTimer::singleShot(0, [&] { AnswerModal(ask, &run.wrong); });
+    QTest::mouseClick(sheet.UsersPage()->Button(CICPropPageUsers::IDC_BACKUP_PROGRAM), Qt::LeftButton);
+    return run;
+}
+
 // "Резервное копирование программы" from the users page: the computer name
 // in the suite's one-value dialog, the folder from its folder browser.
 TEST_F(PropSheetAdminTest, ProgramBackupAsksTheNameAndTheFolderInTheSuitesDialogs)
 {
-    kv::SetStringTableProgram(QStringLiteral("rezoridudarar"));
-    const QByteArray computer = qgetenv("COMPUTERNAME");
-    struct Restore
-    {
-        QByteArray computer;
-        ~Restore()
-        {
-            qputenv("COMPUTERNAME", computer);
-            kv::SetStringTableProgram(QStringLiteral("devirevorav"));
-        }
-    } restore{computer};
-    qputenv("COMPUTERNAME", "PC1");
-    auto touch = [](const QString& path) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly);
-    };
+    const ProgramScope scope("COMPUTERNAME", "PC1");
     m_params.m_strProgramPath = m_dir.filePath(QStringLiteral("prog"));
     m_params.m_strCfgPath = m_dir.filePath(QStringLiteral("Data/Service/Cfg"));
-    ASSERT_TRUE(touch(m_params.m_strProgramPath + QStringLiteral("/p.bin")));
-    ASSERT_TRUE(touch(m_dir.filePath(QStringLiteral("Data/d.txt"))));
+    ASSERT_TRUE(Touch(m_params.m_strProgramPath + QStringLiteral("/p.bin")));
+    ASSERT_TRUE(Touch(m_dir.filePath(QStringLiteral("Data/d.txt"))));
     const QString backup = m_dir.filePath(QStringLiteral("backup"));
     QDir().mkpath(backup);
     CICPropSheetAdmin sheet(nullptr, &m_params);
-    sheet.show();
-    QApplication::setActiveWindow(&sheet);
-    sheet.Pages()->setCurrentWidget(sheet.UsersPage());
+    const ProgramBackupRun run = RunProgramBackup(sheet, backup, QStringLiteral("Стол2"));
 
-    QStringList wrong;
-    QString nameCaption, namePrompt, offered, folderCaption;
-    std::function<void(QFileDialog*)> folder = [&](QFileDialog* dialog) {
-        folderCaption = dialog->windowTitle();
-        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(edit, nullptr);
-        edit->clear();
-        QTest::keyClicks(edit, backup);
-        QTest::keyClick(edit, Qt::Key_Return);
-    };
-    std::function<void(CICDlgStrValue*)> name = [&](CICDlgStrValue* dialog) {
-        nameCaption = dialog->windowTitle();
-        namePrompt = dialog->findChild<QLabel*>(QStringLiteral("4090"))->text();
-        offered = dialog->Edit()->text();
-        dialog->Edit()->setFocus();
-        QTest::keyClick(dialog->Edit(), Qt::Key_A, Qt::ControlModifier);
-        for (const QChar c : QStringLiteral("Стол2"))
-            QTest::sendKeyEvent(QTest::Click, dialog->Edit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTimer::singleShot(0, [&] { AnswerModal(folder, &wrong); });
-        QTest::keyClick(dialog->Edit(), Qt::Key_Return);
-    };
-    QTimer::singleShot(0, [&] { AnswerModal(name, &wrong); });
-    QTest::mouseClick(sheet.UsersPage()->Button(CICPropPageUsers::IDC_BACKUP_PROGRAM), Qt::LeftButton);
-
-    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(' ').toStdString();
-    EXPECT_EQ(nameCaption, QStringLiteral("Имя компьютера"));
-    EXPECT_EQ(namePrompt, QStringLiteral("Имя компьютера"));
-    EXPECT_EQ(offered, QStringLiteral("PC1"));
-    EXPECT_EQ(folderCaption, kv::LoadStr(4409));
+    EXPECT_TRUE(run.wrong.isEmpty()) << run.wrong.join(' ').toStdString();
+    EXPECT_EQ(run.nameCaption, QStringLiteral("Имя компьютера"));
+    EXPECT_EQ(run.namePrompt, QStringLiteral("Имя компьютера"));
+    EXPECT_EQ(run.offered, QStringLiteral("PC1"));
+    EXPECT_EQ(run.folderCaption, kv::LoadStr(4409));
     const QString target = backup + QStringLiteral("/Стол2");
     EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/Program/p.bin")));
     EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/Data/d.txt")));
@@ -664,31 +686,15 @@ TEST_F(PropSheetAdminTest, ProgramBackupAsksTheNameAndTheFolderInTheSuitesDialog
 // the home folder the data.
 TEST_F(PropSheetAdminTest, ProgramBackupCopiesNoDataFolderThatIsNotTheSuites)
 {
-    kv::SetStringTableProgram(QStringLiteral("rezoridudarar"));
-    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-    struct Restore
-    {
-        QByteArray dataHome;
-        ~Restore()
-        {
-            qputenv("XDG_DATA_HOME", dataHome);
-            kv::SetStringTableProgram(QStringLiteral("devirevorav"));
-        }
-    } restore{dataHome};
-    qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("home/.local/share")).toUtf8());
-    auto touch = [](const QString& path) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly);
-    };
+    const ProgramScope scope("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("home/.local/share")).toUtf8());
     const QString home = m_dir.filePath(QStringLiteral("home"));
     const QString suite = home + QStringLiteral("/.local/share/kroveta");
     m_params.m_strProgramPath = m_dir.filePath(QStringLiteral("prog"));
-    ASSERT_TRUE(touch(m_params.m_strProgramPath + QStringLiteral("/p.bin")));
-    ASSERT_TRUE(touch(home + QStringLiteral("/private.txt")));
-    ASSERT_TRUE(touch(home + QStringLiteral("/Настройки/kroveta325.reg")));
-    ASSERT_TRUE(touch(suite + QStringLiteral("/config/kroveta325.reg")));
-    ASSERT_TRUE(touch(suite + QStringLiteral("/algorithms/Юбка.cnstr")));
+    ASSERT_TRUE(Touch(m_params.m_strProgramPath + QStringLiteral("/p.bin")));
+    ASSERT_TRUE(Touch(home + QStringLiteral("/private.txt")));
+    ASSERT_TRUE(Touch(home + QStringLiteral("/Настройки/kroveta325.reg")));
+    ASSERT_TRUE(Touch(suite + QStringLiteral("/config/kroveta325.reg")));
+    ASSERT_TRUE(Touch(suite + QStringLiteral("/algorithms/Юбка.cnstr")));
     const struct
     {
         QString cfg;
@@ -697,33 +703,14 @@ TEST_F(PropSheetAdminTest, ProgramBackupCopiesNoDataFolderThatIsNotTheSuites)
         {home + QStringLiteral("/Настройки"), QString()},
         {suite + QStringLiteral("/config"), QStringLiteral("algorithms/Юбка.cnstr")},
     };
-    int run = 0;
+    int number = 0;
     for (const auto& c : cases) {
         m_params.m_strCfgPath = c.cfg;
-        const QString backup = m_dir.filePath(QStringLiteral("backup%1").arg(++run));
+        const QString backup = m_dir.filePath(QStringLiteral("backup%1").arg(++number));
         QDir().mkpath(backup);
         CICPropSheetAdmin sheet(nullptr, &m_params);
-        sheet.show();
-        QApplication::setActiveWindow(&sheet);
-        sheet.Pages()->setCurrentWidget(sheet.UsersPage());
-        QStringList wrong;
-        std::function<void(QFileDialog*)> folder = [&](QFileDialog* dialog) {
-            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(edit, nullptr);
-            edit->clear();
-            QTest::keyClicks(edit, backup);
-            QTest::keyClick(edit, Qt::Key_Return);
-        };
-        std::function<void(CICDlgStrValue*)> name = [&](CICDlgStrValue* dialog) {
-            dialog->Edit()->setFocus();
-            QTest::keyClick(dialog->Edit(), Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(dialog->Edit(), Qt::Key_Delete);
-            QTimer::singleShot(0, [&] { AnswerModal(folder, &wrong); });
-            QTest::keyClick(dialog->Edit(), Qt::Key_Return);
-        };
-        QTimer::singleShot(0, [&] { AnswerModal(name, &wrong); });
-        QTest::mouseClick(sheet.UsersPage()->Button(CICPropPageUsers::IDC_BACKUP_PROGRAM), Qt::LeftButton);
-        EXPECT_TRUE(wrong.isEmpty()) << wrong.join(' ').toStdString();
+        const ProgramBackupRun run = RunProgramBackup(sheet, backup, QString());
+        EXPECT_TRUE(run.wrong.isEmpty()) << run.wrong.join(' ').toStdString();
         EXPECT_TRUE(QFileInfo::exists(backup + QStringLiteral("/Program/p.bin"))) << c.cfg.toStdString();
         EXPECT_FALSE(QFileInfo::exists(backup + QStringLiteral("/Data/private.txt"))) << c.cfg.toStdString();
         EXPECT_EQ(QFileInfo::exists(backup + QStringLiteral("/Data")), !c.copied.isEmpty()) << c.cfg.toStdString();

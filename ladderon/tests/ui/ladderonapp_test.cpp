@@ -191,6 +191,15 @@ protected:
         m_chooserRow = 1;
         return StartAs(user);
     }
+    // The main window active, as the user has it; its grid.
+    CICDbGrid* ActiveGrid()
+    {
+        CMainFrame* frame = m_app->MainFrame();
+        frame->show();
+        QApplication::setActiveWindow(frame);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+        return m_app->View()->Grid();
+    }
     // A start logged in through the launcher's token.
     int StartAs(const QString& user, QStringList extra = {})
     {
@@ -601,10 +610,7 @@ TEST_F(LadderonAppTest, ViewEditsSurviveTheDialogsThatRefillTheView)
 TEST_F(LadderonAppTest, RowKeysInACellBeingEditedEndTheEditFirst)
 {
     ASSERT_EQ(StartOnSetA(QStringLiteral("Cutter")), 0);
-    CMainFrame* frame = m_app->MainFrame();
-    QApplication::setActiveWindow(frame);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-    CICDbGrid* grid = m_app->View()->Grid();
+    CICDbGrid* grid = ActiveGrid();
     CICLadderon& set = m_app->Document().GetSet();
     const struct
     {
@@ -636,10 +642,7 @@ TEST_F(LadderonAppTest, RowKeysInACellBeingEditedEndTheEditFirst)
 TEST_F(LadderonAppTest, EscInACellBeingTypedKeepsItsValue)
 {
     ASSERT_EQ(StartOnSetA(QStringLiteral("Cutter")), 0);
-    CMainFrame* frame = m_app->MainFrame();
-    QApplication::setActiveWindow(frame);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-    CICDbGrid* grid = m_app->View()->Grid();
+    CICDbGrid* grid = ActiveGrid();
     const QString before = grid->GetItemText(1, 4);
     ASSERT_FALSE(before.isEmpty());
     for (int attempt = 0; attempt < 2; ++attempt) {
