@@ -49,7 +49,7 @@ public:
     void Serialize(CArchive& ar) override;
     void GetExtent(double* minX, double* maxX, double* maxY, double* minY, int extend) const override;
     void GetLineRange(const CICGeomLine* line, double& from, double& to) const override;
-    // Draws without a report of removed notches (see DrawContour).
+    // DrawContour.
     void Draw(QPainter* dc, CICDrawVector* dv) override;
     void DrawPointNumbers(QPainter* dc, CICDrawVector* dv, int& counter) override;
     // n + 1 points when open, n when closed (Border).
@@ -144,9 +144,9 @@ public:
     void SetStartLine(int line) { m_nStartLine = line; }
     void SetEndLine(int line) { m_nEndLine = line; }
 
-    // Drawing. report (may be null) receives the text of notches removed
-    // as too close during device output.
-    void DrawContour(QPainter* dc, CICDrawVector* dv, QStringList* report);
+    // Drawing; into a device job the notches removed as too close are
+    // reported to the job (message 7516).
+    void DrawContour(QPainter* dc, CICDrawVector* dv);
     void WriteToDevice(QPainter* dc, CICDrawVector* dv, int value, std::vector<CICDeviceSegment>& changed,
                        int reverse);
     int RemoveCloseNotches(double distance);

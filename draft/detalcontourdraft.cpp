@@ -369,7 +369,7 @@ int CICDetalContourDraft::CheckLoops()
     return 1;
 }
 
-int CICDetalContourDraft::CheckGeometry(int strict, QStringList* report)
+int CICDetalContourDraft::CheckGeometry(int strict)
 {
     int result = 1;
     const double near = GetNearDistance();
@@ -385,11 +385,7 @@ int CICDetalContourDraft::CheckGeometry(int strict, QStringList* report)
         const QString b = NameOf(m_lines[size_t(lineIndex)]);
         if (strict)
             RaiseParse(IDS_POINT_OFF_LINE, a, b);
-        const QString text = kv::FormatStr(IDS_POINT_OFF_LINE, a, b);
-        if (report)
-            report->append(text);
-        else
-            kv::MessageBox(text);
+        kv::MessageBox(kv::FormatStr(IDS_POINT_OFF_LINE, a, b));
         result = 0;
     };
     for (int i = 0; i < n; ++i) {

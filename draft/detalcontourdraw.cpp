@@ -56,7 +56,7 @@ bool WideNotchOn(const CICDrawVector* dv)
 
 void CICDetalContour::Draw(QPainter* dc, CICDrawVector* dv)
 {
-    DrawContour(dc, dv, nullptr);
+    DrawContour(dc, dv);
 }
 
 void CICDetalContour::SortNotchRecords()
@@ -179,7 +179,7 @@ void CICDetalContour::DrawNotchStroke(QPainter* dc, CICDrawVector* dv, const CIC
     }
 }
 
-void CICDetalContour::DrawContour(QPainter* dc, CICDrawVector* dv, QStringList* report)
+void CICDetalContour::DrawContour(QPainter* dc, CICDrawVector* dv)
 {
     const bool border = IsBorderLike();
     const bool mark = HasKind(KV_RUNTIME_CLASS(CICDetalKindMark));
@@ -258,9 +258,9 @@ void CICDetalContour::DrawContour(QPainter* dc, CICDrawVector* dv, QStringList* 
     SortNotchRecords();
     if (params && params->IsCloseNotchRemoval()) {
         const int removed = RemoveCloseNotches(params->m_dCloseNotchDistance);
-        // The device output reports to its caller: one line per piece, no box.
-        if (job && removed > 0 && report)
-            report->append(kv::FormatStr(IDS_CLOSE_NOTCHES_REMOVED, job->CountPieces(), removed));
+        // One line per piece; the output shows the job's lines together.
+        if (job && removed > 0)
+            job->AddReport(kv::FormatStr(IDS_CLOSE_NOTCHES_REMOVED, job->CountPieces(), removed));
     }
     if (!active)
         return;

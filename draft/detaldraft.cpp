@@ -586,8 +586,8 @@ bool CICDetalDraft::GetBorderLength(const CICGeomPoint* a, const CICGeomPoint* b
     return true;
 }
 
-std::unique_ptr<CICDetalModel> CICDetalDraft::CreateModel(int moveToOrigin, QStringList* report) const
+std::unique_ptr<CICDetalModel> CICDetalDraft::CreateModel(int moveToOrigin) const
 {
     std::vector<double> angles(m_grainAngles, m_grainAngles + m_nGrainCount);
-    return m_detal.CreateModel(GetName(), GetDefaultGrainDirection(), angles, moveToOrigin, report);
+    return m_detal.CreateModel(GetName(), GetDefaultGrainDirection(), angles, moveToOrigin);
 }

@@ -107,7 +107,7 @@ public:
 
     // The model piece of this piece (see CICDetal::CreateModel), named after
     // the record, with the document's default direction.
-    std::unique_ptr<CICDetalModel> CreateModel(int moveToOrigin, QStringList* report = nullptr) const;
+    std::unique_ptr<CICDetalModel> CreateModel(int moveToOrigin) const;
 
     // The document's default grain direction for a draft (0 up, 1 right,
     // 2 down, 3 left); the program installs the source (0 without one).

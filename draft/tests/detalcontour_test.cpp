@@ -208,7 +208,7 @@ TEST(DetalContourDraw, WideNotchShapeByEndWidth)
         dv.m_pParams = &params;
         CTestContour contour(Rectangle(100, 50, true), true);
         contour.AddNotch(50, 50);
-        contour.DrawContour(nullptr, &dv, nullptr);
+        contour.DrawContour(nullptr, &dv);
         ASSERT_EQ(contour.GetNotchRecords().size(), 1u) << c.endWidth;
         const ICCleaveInfo& r = contour.GetNotchRecords()[0];
         EXPECT_EQ(r.type, c.type) << c.endWidth;
@@ -232,18 +232,16 @@ TEST(DetalContourDraw, CloseNotchesReportedToTheCaller)
     // On the screen: merged silently.
     CICRecordingDrawVector screen;
     screen.m_pParams = &params;
-    QStringList report;
-    contour.DrawContour(nullptr, &screen, &report);
+    contour.DrawContour(nullptr, &screen);
     EXPECT_EQ(contour.GetNotchRecords().size(), 1u);
-    EXPECT_TRUE(report.isEmpty());
-    // In device output: one line for the caller, with the piece number.
+    // In device output: one line for the job, with the piece number.
     CJobRecorder job;
     job.m_pParams = &params;
     job.m_nPieces = 3;
-    contour.DrawContour(nullptr, &job, &report);
+    contour.DrawContour(nullptr, &job);
     EXPECT_EQ(contour.GetNotchRecords().size(), 1u);
-    ASSERT_EQ(report.size(), 1);
-    EXPECT_EQ(report[0], QStringLiteral("В детали номер 3 удалено 1 близких надсечек"));
+    ASSERT_EQ(job.m_report.size(), 1);
+    EXPECT_EQ(job.m_report[0], QStringLiteral("В детали номер 3 удалено 1 близких надсечек"));
     // The job writes the outline with the notch cut in as a stroke.
     std::vector<CICDeviceSegment> changed;
     contour.WriteToDevice(nullptr, &job, 0, changed, 0);
@@ -360,8 +358,7 @@ TEST(DetalContour, BadInputStaysFinite)
         CJobRecorder job;
         job.m_bNoDash = true;
         job.m_pParams = &params;
-        QStringList report;
-        contour.DrawContour(nullptr, &job, &report);
+        contour.DrawContour(nullptr, &job);
         std::vector<CICDeviceSegment> changed;
         contour.WriteToDevice(nullptr, &job, 0, changed, 1);
         for (const auto& seg : job.segments)
@@ -392,7 +389,7 @@ TEST(DetalContourDraw, ObliqueNotchesAndOutlineMarks)
         CTestContour contour(Rectangle(100, 50, true), true);
         contour.AddObliqueNotch(50, 50, 60, 40);
         contour.AddObliqueNotch(50.2, 50.2, 70, 40);   // within 1 of the first: skipped
-        contour.DrawContour(nullptr, &dv, nullptr);
+        contour.DrawContour(nullptr, &dv);
         ASSERT_EQ(contour.GetNotchRecords().size(), 1u) << c.what;
         const ICCleaveInfo& r = contour.GetNotchRecords()[0];
         EXPECT_EQ(r.oblique, 1);
@@ -406,7 +403,7 @@ TEST(DetalContourDraw, ObliqueNotchesAndOutlineMarks)
     dv.m_pParams = &params;
     CTestContour contour(Rectangle(100, 50, true), true);
     contour.AddObliqueNotch(50, 50, 60, 40);
-    contour.DrawContour(nullptr, &dv, nullptr);
+    contour.DrawContour(nullptr, &dv);
     EXPECT_TRUE(contour.GetNotchRecords().empty());
     ASSERT_FALSE(dv.segments.empty());
     EXPECT_TRUE(dv.segments[0].notch);
@@ -417,7 +414,7 @@ TEST(DetalContourDraw, ObliqueNotchesAndOutlineMarks)
     outline.SetKind(&mark);
     CJobRecorder job;
     job.m_pParams = &params;
-    outline.DrawContour(nullptr, &job, nullptr);
+    outline.DrawContour(nullptr, &job);
     std::vector<CICDeviceSegment> changed;
     outline.WriteToDevice(nullptr, &job, 0, changed, 0);
     ASSERT_FALSE(job.pens.empty());

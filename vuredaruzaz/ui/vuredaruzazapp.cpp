@@ -70,6 +70,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <algorithm>
 #include <cmath>
@@ -1331,6 +1332,13 @@ bool CVuredaruzazApp::OnWindowCommand(int id)
         }
         auto* frame = new CChildFrame(active->Views(), active->GetKind());
         m_pFrame->MdiArea()->addSubWindow(frame);
+        // Where the window it copies is, one title lower and inside the
+        // area (a new window would otherwise open at its smallest size).
+        if (!active->isMinimized() && !active->isMaximized()) {
+            const int step = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame);
+            const QRect area = m_pFrame->MdiArea()->viewport()->rect();
+            frame->setGeometry(active->geometry().translated(step, step).intersected(area));
+        }
         frame->show();
         m_pFrame->MdiArea()->setActiveSubWindow(frame);
         return true;

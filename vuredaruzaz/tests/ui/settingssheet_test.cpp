@@ -501,4 +501,44 @@ TEST_F(SettingsSheetTest, CancelAfterApplyCutsTheRowsAgain)
     EXPECT_GT(grid->GetRowHeight(gridRow), 40);
 }
 
+// "Максимальный шаг прямой" of "Дополнительно" is kept at OK for the next
+// start and taken back with the sheet's Cancel, as the set's other values.
+TEST_F(SettingsSheetTest, MaximumStraightStepIsKeptAtOkAndTakenBackAtCancel)
+{
+    const auto edit = [&](const QString& mm, QDialogButtonBox::StandardButton close) {
+        bool shown = false;
+        RunSheet([&](Sheet* sheet) {
+            CICPropPage* page = ShowPage(sheet, Sheet::PageGraphic);
+            AnswerNextDialog<CDlgAddGraphicParams>(&shown, [&mm](CDlgAddGraphicParams* dialog) {
+                Retype(dialog->Edit(4812), mm);
+                dialog->accept();
+            });
+            ClickItem(page, CICPropPageGraphic::IDC_MORE);
+            ClickButton(sheet, close);
+        });
+        EXPECT_TRUE(shown);
+    };
+    const auto step = [](CICParamsCommon& params) { return params.GetDrawParams(params.m_nDrawParamsType)->m_dMaxStraightStep; };
+    edit(QStringLiteral("5"), QDialogButtonBox::Ok);
+    EXPECT_DOUBLE_EQ(step(*m_params), 50);
+    // The next start reads it back.
+    CICParamsVuredaruzaz next;
+    next.LoadFromRegistry();
+    next.LoadConfig();
+    EXPECT_DOUBLE_EQ(step(next), 50);
+    // Typed and cancelled, the kept value stands.
+    edit(QStringLiteral("7"), QDialogButtonBox::Cancel);
+    EXPECT_DOUBLE_EQ(step(*m_params), 50);
+    bool shown = false;
+    RunSheet([&](Sheet* sheet) {
+        CICPropPage* page = ShowPage(sheet, Sheet::PageGraphic);
+        AnswerNextDialog<CDlgAddGraphicParams>(&shown, [](CDlgAddGraphicParams* dialog) {
+            EXPECT_EQ(dialog->Edit(4812)->text(), QStringLiteral("5"));
+            dialog->reject();
+        });
+        ClickItem(page, CICPropPageGraphic::IDC_MORE);
+    });
+    EXPECT_TRUE(shown);
+}
+
 } // namespace

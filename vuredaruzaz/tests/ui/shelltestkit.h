@@ -24,6 +24,7 @@
 #include "settings/userdata.h"
 #include "settings/usersfile.h"
 #include "tabulon/field.h"
+#include "tabulon/grid/gridctrl.h"
 
 #include "model/ui/formulaview.h"
 #include "model/ui/modeluicommon.h"
@@ -129,6 +130,24 @@ inline void Click(QWidget* w)
     QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(w, &release);
+}
+
+// The tool bar button of a command, null when no bar shows it.
+inline QWidget* ToolButtonOf(CMainFrame* frame, int id)
+{
+    QAction* action = frame->Action(id);
+    for (QToolBar* bar : frame->findChildren<QToolBar*>())
+        if (QWidget* button = action != nullptr ? bar->widgetForAction(action) : nullptr)
+            return button;
+    return nullptr;
+}
+
+// The centre of a grid cell, in the grid's viewport.
+inline QPoint GridCellCentre(CGridCtrl* grid, int row, int col)
+{
+    QRect rect;
+    EXPECT_TRUE(grid->GetCellRect(row, col, &rect));
+    return rect.center();
 }
 
 inline QStringList Shown()
