@@ -26,6 +26,7 @@
 #include "tabulon/field.h"
 #include "tabulon/grid/gridctrl.h"
 
+#include "model/formulas.h"
 #include "model/ui/formulaview.h"
 #include "model/ui/modeluicommon.h"
 #include "settings/standardlinestyles.h"
@@ -148,6 +149,15 @@ inline QPoint GridCellCentre(CGridCtrl* grid, int row, int col)
     QRect rect;
     EXPECT_TRUE(grid->GetCellRect(row, col, &rect));
     return rect.center();
+}
+
+// The record of the formula with that designation; -1 when none has it.
+inline int FormulaRowOf(const CICFormulas& formulas, const QString& designation)
+{
+    for (int row = 0; row < formulas.GetNumRecords(); ++row)
+        if (formulas.GetText(row, CICFormulas::fldDef) == designation)
+            return row;
+    return -1;
 }
 
 inline QStringList Shown()
