@@ -77,7 +77,9 @@ class CICGridView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CICGridView(QWidget* parent = nullptr);
+    // blockCopy: the application-wide copy of blocks of rows, which every
+    // view of the family copies into and pastes from.
+    explicit CICGridView(CICEnvironment& blockCopy, QWidget* parent = nullptr);
     ~CICGridView() override;
 
     // Creates the grid on the first call.
@@ -93,7 +95,6 @@ public:
     void ApplyViewSettings();
     CICDataSet* GetDataSet() const;
     CICDbGrid* GetGrid() const { return m_pGrid; }
-    void SetBlockCopyService(CICEnvironment* environment) { m_pEnvironment = environment; }
 
     void RecolourRows();
     void RecolourRow(int record);
@@ -133,8 +134,12 @@ protected:
     void SelectAll(bool select);
     void MoveRow(int step);
     int Current() const;
-    void CopyBlock();
+    // The block into the application's copy; false when nothing was copied.
+    bool CopyBlock();
     void PasteBlock();
+    // After rows were moved or inserted: the filter and the grid follow,
+    // the current record stays.
+    void RefreshShownRows();
     bool FoldersAllowed() const;
     // A new record at the current one, put into the folder (-1: none) and
     // posted; its row.
@@ -150,7 +155,7 @@ protected:
     void OpenSearchDialog(unsigned id);
 
     CICDbGrid* m_pGrid = nullptr;
-    CICEnvironment* m_pEnvironment = nullptr;
+    CICEnvironment* m_pEnvironment;
     std::unique_ptr<CICGridSearchDialog> m_pFindDlg;
     std::unique_ptr<CICGridSearchDialog> m_pReplaceDlg;
 };

@@ -114,7 +114,7 @@ CChildFrame::CChildFrame(CICDocViews* views, Kind kind, QWidget* parent)
     }
     case Formulas: {
         CVuredaruzazDoc* doc = views->Document();
-        m_pFormulas = new CICFormulaView(this);
+        m_pFormulas = new CICFormulaView(*doc->GetEnvironment(), this);
         m_pFormulas->SetFormulas(&doc->m_formulas);
         if (CVuredaruzazApp* app = CVuredaruzazApp::Instance(); app != nullptr && app->MainFrame() != nullptr)
             m_pFormulas->SetStatusPanes(app->MainFrame()->StatusPanes());
