@@ -11,12 +11,13 @@
 #include "model/ui/dlgstdformulas.h"
 #include "model/ui/dlgtablevaredit.h"
 #include "model/ui/formulaview.h"
-#include "settings/ui/dlgunits.h"
+#include "settings/tests/ui/modalanswer.h"
 #include "tabulon/grid/dbgrid.h"
+#include "views/ui/operatorlistview.h"
+#include "views/ui/viewaction.h"
 #include "vuredaruzaz/algfiledialog.h"
 #include "vuredaruzaz/gridrules.h"
 
-#include <QButtonGroup>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -132,15 +133,6 @@ protected:
         m_steps->Answer<CICDlgStandartFormulas>(std::move(steps));
         EXPECT_TRUE(m_app->ExecuteCommand(ID_STANDARD_FORMULAS));
     }
-    static void Click(QWidget* dialog, const QString& text)
-    {
-        for (QPushButton* button : dialog->findChildren<QPushButton*>())
-            if (button->text() == text) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return;
-            }
-        ADD_FAILURE() << "no button " << text.toStdString();
-    }
     // A text typed into a cell of a grid row (Latin letters), Enter.
     static void TypeInCell(CICDbGrid* grid, int row, int field, const QString& text)
     {
@@ -167,8 +159,8 @@ QByteArray Descriptor(const QString& name, int32_t size)
     return bytes;
 }
 
-// A layout-10 file holds the seven-field table: it opens with its formulas,
-// their marks and its commas turned; "Сохранить как" into layout 17 writes
+// A layout-10 file holds the seven-field table: it opens with its formulas
+// and their marks; "Сохранить как" into layout 17 writes
 // the seven fields, into layout 18 all of them, and each file opens again
 // with the same formulas.
 TEST_F(FormulasProgramTest, OldLayoutsKeepTheirFormulaTableLayout)
@@ -340,6 +332,47 @@ TEST_F(FormulasProgramTest, FormulaWindowCutsCopiesAndPastesBlocks)
     EXPECT_EQ(ShownDesignations(grid), FilteredDesignations(formulas));
 }
 
+// The operator list is a grid view of the same kind: after F12 the row
+// clicked stays current, so a second F12 pastes the same rows at the same
+// place, not at the end.
+class OperatorListPasteTest : public NewDocumentShellTest
+{
+};
+
+TEST_F(OperatorListPasteTest, SecondPasteGoesToTheSamePlace)
+{
+    std::vector<std::pair<int, QString>> rows = {{1000, QStringLiteral("Л 2000 2000")}};
+    for (int i = 1; i < 12; ++i)
+        rows.push_back({1111, QStringLiteral("P%1 - %1 %1").arg(i)});
+    rows.push_back({0, QString()});
+    SetRows(m_doc->m_algorithm, rows);
+    CChildFrame* frame = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+    ASSERT_NE(frame, nullptr);
+    frame->showMaximized();
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    m_app->ViewsOf(m_doc)->RefreshAll();
+    CICDbGrid* grid = frame->OperatorView()->GetGrid();
+    const auto click = [grid](int record) { ClickCell(grid, record + grid->GetFixedRowCount(), 2); };
+    const auto names = [this] {
+        QStringList first;
+        for (int r = 0; r < m_doc->m_algorithm.GetNumRecords(); ++r)
+            first << m_doc->m_algorithm.GetOperandAt(r).section(QLatin1Char(' '), 0, 0);
+        return first.join(QLatin1Char(' '));
+    };
+    click(5);
+    QTest::keyClick(grid, Qt::Key_F6);
+    click(6);
+    QTest::keyClick(grid, Qt::Key_F8);
+    click(9);
+    QTest::keyClick(grid, Qt::Key_F12);
+    EXPECT_EQ(m_doc->m_algorithm.GetCurRecord(), 11);
+    EXPECT_EQ(m_app->MainFrame()->StatusPanes()->GetPaneText(2), QStringLiteral("СТРОКА 12"));
+    QTest::keyClick(grid, Qt::Key_F12);
+    EXPECT_EQ(names(), QStringLiteral("Л P1 P2 P3 P4 P5 P6 P7 P8 P5 P6 P5 P6 P9 P10 P11 "));
+}
+
 // Ctrl+D and Ctrl+U in the formula window show the rows where they went at
 // once, twice in a row.
 TEST_F(FormulasProgramTest, MovedFormulaShowsAtItsNewPlace)
@@ -369,9 +402,10 @@ TEST_F(FormulasProgramTest, MovedFormulaShowsAtItsNewPlace)
     EXPECT_EQ(ShownDesignations(grid).value(1), QStringLiteral("Пт"));
 }
 
-// Сервис → Типовые формулы: the set computes with its own draft
-// ("$Denomination" is its units code + 1), again after a change of units;
-// its table formulas are edited in the input units of the settings; its
+// Сервис → Типовые формулы: the set computes with a draft of its own, whose
+// standard variables its formulas know as the formula window's do (and, as
+// there, refuse: formulas come before the draft); its table formulas are
+// edited in the input units of the settings as they are now; its
 // block commands cut, copy and paste rows; a set saved without a name is
 // listed, opens and can be deleted.
 TEST_F(FormulasProgramTest, StandardFormulasComputeCopyAndListLikeTheFormulaWindow)
@@ -434,10 +468,9 @@ TEST_F(FormulasProgramTest, StandardFormulasComputeCopyAndListLikeTheFormulaWind
         for (int row = 0; row < 4; ++row)
             pasted << formulas.GetText(row, CICFormulas::fldDef);
 
-        Click(dialog, QStringLiteral("Сохранить"));
+        ClickDialogButton(*dialog, QStringLiteral("Сохранить"));
     });
-    // Formulas are computed before the draft: its variables, the standard
-    // ones too, are refused by name, as in the formula window.
+    // The standard variable is known, not "unknown": refused by name.
     const QString refused = kv::FormatStr(16989, QStringLiteral("D")) + kv::FormatStr(5108, QStringLiteral("$Denomination"));
     EXPECT_EQ(shown, (QStringList{refused, refused}));
     EXPECT_EQ(values, (QStringList{kv::LoadStr(16978), kv::LoadStr(16978)}));   // "Нажми F4"
@@ -461,7 +494,7 @@ TEST_F(FormulasProgramTest, StandardFormulasComputeCopyAndListLikeTheFormulaWind
         kv::CurrentRecordingService()->answers << kv::AnsYes;
         // After the deletion Open runs again: its choice is cancelled.
         m_steps->Answer<CICDlgChoiseStandartFormulas>([](CICDlgChoiseStandartFormulas* choice) { choice->reject(); });
-        Click(dialog, QStringLiteral("Удалить"));
+        ClickDialogButton(*dialog, QStringLiteral("Удалить"));
     });
     EXPECT_TRUE(m_app->ExecuteCommand(ID_STANDARD_FORMULAS));
     EXPECT_EQ(listed.value(0), kv::LoadStr(3181));   // "Новый набор"
