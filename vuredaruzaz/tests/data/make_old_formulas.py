@@ -28,7 +28,7 @@ python3 make_old_formulas.py
 import os
 import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'golden'))
-from kvbytes import word, long32 as i32, double, text_a, text_w, new_class, known_class, write  # noqa: E402
+from kvbytes import DRAFT_STANDARD, word, long32 as i32, double, text_a, text_w, new_class, known_class, write  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TAG = b'20011114\x00'
@@ -92,17 +92,8 @@ def formulas(rows):
     return out
 
 
-STANDARD = [
-    ('$CalculatorStep', '', 1e-9),
-    ('$SplainParamStep', '', 1.0),
-    ('$ArchStep', 'Step in arch', 1.0),
-    ('$SegmentStep', 'Step in segment', 1.0),
-    ('$DistanceStep', 'Step in distance', 1.0),
-    ('$NearDistance', 'Near distance', 12.0),
-    ('$SplainAddStep', 'Step in splain', 300.0),
-    ('$Denomination', 'Denomination', 3.0),   # centimetres
-    ('$SplainAngleDist', 'Angle dist in splain', 15.0),
-]
+# Centimetres: "$Denomination" holds the units code + 1.
+STANDARD = [(name, comment, 3.0 if name == '$Denomination' else value) for name, comment, value in DRAFT_STANDARD]
 
 
 def draft(rows):

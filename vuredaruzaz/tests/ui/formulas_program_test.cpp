@@ -88,6 +88,15 @@ protected:
         CICRowClipboard::Release();
         SampleProgramTest::TearDown();
     }
+    // The grid of the formula window opened from the menu, the main window
+    // active; null when either failed.
+    CICDbGrid* FormulaGrid()
+    {
+        CICFormulaView* view = OpenFormulaWindow();
+        if (view == nullptr || !QTest::qWaitForWindowActive(m_app->MainFrame()))
+            return nullptr;
+        return view->GetGrid();
+    }
     // Keys on the grid of the active window, as a person gives them.
     void Press(CICDbGrid* grid, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -269,10 +278,8 @@ TEST_F(FormulasProgramTest, ModuleFilesOfOldLayoutsBringTheirFormulas)
 // pastes the same rows at the same place.
 TEST_F(FormulasProgramTest, FormulaWindowCutsCopiesAndPastesBlocks)
 {
-    CICFormulaView* view = OpenFormulaWindow();
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
-    CICDbGrid* grid = view->GetGrid();
+    CICDbGrid* grid = FormulaGrid();
+    ASSERT_NE(grid, nullptr);
     CICFormulas& formulas = m_doc->m_formulas;
     const int count = formulas.GetNumRecords();
     const int fixed = grid->GetFixedRowCount();
@@ -377,10 +384,8 @@ TEST_F(OperatorListPasteTest, SecondPasteGoesToTheSamePlace)
 // once, twice in a row.
 TEST_F(FormulasProgramTest, MovedFormulaShowsAtItsNewPlace)
 {
-    CICFormulaView* view = OpenFormulaWindow();
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
-    CICDbGrid* grid = view->GetGrid();
+    CICDbGrid* grid = FormulaGrid();
+    ASSERT_NE(grid, nullptr);
     CICFormulas& formulas = m_doc->m_formulas;
     const int fixed = grid->GetFixedRowCount();
     const int numberColumn = ColumnOf(grid, CICFormulas::fldN);
