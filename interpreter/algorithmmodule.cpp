@@ -278,6 +278,10 @@ bool CICAlgorithm::LoadModuleFile(const QString& path, CICModuleCache* cache)
         m_tCreated = born.isValid() ? born.toSecsSinceEpoch() : m_tModified;
     }
 
+    // An entry holds the table only: a caller that wants what follows it in
+    // the file (the module's formulas) has the file read again, and the
+    // entry is made anew from that read.
+    auto reread = cache != nullptr ? cache->end() : CICModuleCache::iterator();
     if (cache != nullptr) {
         bool used = false;
         for (auto it = cache->begin(); it != cache->end(); ++it) {
@@ -292,6 +296,11 @@ bool CICAlgorithm::LoadModuleFile(const QString& path, CICModuleCache* cache)
                 cache->erase(it);
                 if (settings.keepModulesWithDocument && m_pDocument != nullptr)
                     m_pDocument->SetModifiedFlag();
+                used = false;
+                break;
+            }
+            if (m_pAttached != nullptr && exists) {
+                reread = it;
                 used = false;
                 break;
             }
@@ -372,9 +381,14 @@ bool CICAlgorithm::LoadModuleFile(const QString& path, CICModuleCache* cache)
         entry->m_strPassword = m_strPassword;
         entry->m_tModified = m_tModified;
         entry->m_tCreated = m_tCreated;
-        cache->push_back(std::move(entry));
-        if (settings.keepModulesWithDocument && m_pDocument != nullptr)
-            m_pDocument->SetModifiedFlag();
+        if (reread != cache->end()) {
+            // The same module read again: the document keeps what it had.
+            *reread = std::move(entry);
+        } else {
+            cache->push_back(std::move(entry));
+            if (settings.keepModulesWithDocument && m_pDocument != nullptr)
+                m_pDocument->SetModifiedFlag();
+        }
     }
     GetField(colFolderRef)->SetFieldName(QStringLiteral("FolderRef"));
     return true;

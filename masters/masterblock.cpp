@@ -60,6 +60,9 @@ QStringList CICMasterOperatorMultiple::PieceClasses()
     using V = CICDataSetDefaultOperandValues;
     for (int row = 0; row < values.GetNumRecords(); ++row) {
         BYTE* record = values.GetRecordPtr(row);
+        // A blocked value is no possible value.
+        if (values.GetIsComment(row))
+            continue;
         if (values.GetField(V::colOperatorId)->GetAsInteger(record) == OP_CLASS
             && values.GetField(V::colOperandNumber)->GetAsInteger(record) == 1)
             classes << values.GetField(V::colValue)->GetAsString(record);

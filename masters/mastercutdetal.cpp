@@ -376,7 +376,7 @@ void CICMasterOperatorMultipleObtach::WriteOperator()
         offset = kv::Sprintf(QStringLiteral("-(%s):-(%s)"), w1, w2);
         extension = kv::Sprintf(QStringLiteral("2*((%s)+(%s))"), w1, w2);
     }
-    const QString letters = draft->GetNameTemplet().NextLetterName();
+    const QString letters = FreeLetterName(PieceObjectNames(piece));
     const QString parallel = QStringList({m_strPiece, letters, offset, p1, p2}).join(QLatin1Char(' '));
     QStringList q, l;
     PreviewParallel(parallel, &q, &l);

@@ -5,6 +5,7 @@
 #include "interpreter/interpreter.h"
 #include "masters/masterexception.h"
 #include "masters/masterpoints.h"
+#include "masters/mastertools.h"
 #include "platform/strings.h"
 
 #include <algorithm>
@@ -104,7 +105,10 @@ void CICMasterOperatorMultipleDart::WriteOperator()
     const QString moved = draft->NewPointName(1);
     rows.push_back({OP_POINT, moved + QLatin1Char(' ') + q + QStringLiteral(" 0 0")});
     if (Is(m_arInputs[7], "1")) {
-        const QString copies = draft->GetNameTemplet().NextLetterName();
+        QStringList turned;
+        for (const QString& item : contour)
+            turned << kv::masters::NameBeforeQualifier(item);
+        const QString copies = FreeLetterName(turned);
         rows.push_back({OP_ROTATE_COPY, QStringList({c, variable, copies}).join(QLatin1Char(' ')) + QLatin1Char(' ')
                                             + contour.join(QLatin1Char(' '))});
         rows.push_back({OP_ROTATE, c + QLatin1Char(' ') + variable + QLatin1Char(' ') + moved});

@@ -424,8 +424,11 @@ void CICMasterOperator::AcceptInput(const QString& input)
             CheckOperand(text, 1);
             if (type == 14 && text.contains(QLatin1Char(' ')))
                 Quote(text);
-            complete = (m_pCurrent->GetNext() == nullptr && m_pCurrent->GetAlternative() == nullptr)
-                || EndsOperator(text);
+            // Operands without a prompt are read from a row that has them
+            // but never asked: the walk ends before them.
+            const CICOperandDefinition* following =
+                m_pCurrent->GetNext() != nullptr ? m_pCurrent->GetNext() : m_pCurrent->GetAlternative();
+            complete = following == nullptr || following->GetPrompt().isEmpty() || EndsOperator(text);
         }
         if (complete) {
             AddInput(text);
@@ -516,8 +519,13 @@ QString CICMasterOperator::TemplateSuggestion(int type) const
     CICDraft* draft = m_interp.GetDraft();
     if (draft == nullptr)
         return QString();
-    CICNameTemplet& templet = draft->GetNameTemplet();
-    return type == 31 ? templet.NextLetterName() : templet.FirstLetterNotPrefix();
+    if (type != 31)
+        return draft->GetNameTemplet().FirstLetterNotPrefix();
+    // Copies of a piece named before the template take its names with it.
+    QStringList bases;
+    for (int i = 0; i < m_nInputCount && i < m_interp.GetOperandCount(); ++i)
+        bases << PieceObjectNames(m_interp.GetOperand(i).m_pObject);
+    return FreeLetterName(bases);
 }
 
 bool CICMasterOperator::OfferDetalName()

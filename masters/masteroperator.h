@@ -6,6 +6,9 @@
 
 #include "masters/masterbase.h"
 
+#include <QSet>
+#include <QStringList>
+
 class CICDraftObject;
 class CICNameTemplet;
 class CICOperatorDefinition;
@@ -124,6 +127,14 @@ protected:
     QString OperatorSuggestion(int type) const;
     // Numbers of copies get the next template name in parentheses.
     void NameCopies(QString& text) const;
+    // The next letter name of the draft's templates that, put after each of
+    // bases, names no object of the draft and none of planned (when given),
+    // so that copies named by it do not meet an existing name; the names it
+    // makes join planned.
+    QString FreeLetterName(const QStringList& bases, QSet<QString>* planned = nullptr) const;
+    // The names of a piece's points and lines, which copies of the piece
+    // take with a template after them.
+    QStringList PieceObjectNames(const CICDraftObject* piece) const;
     // A position on the picture of an import (1145) becomes its fractions
     // of the picture's width and height; true when it did.
     bool PictureFraction(QString& text) const;

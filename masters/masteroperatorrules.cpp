@@ -28,6 +28,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 using kv::masters::LineOf;
@@ -191,6 +192,46 @@ void CICMasterOperator::NameCopies(QString& text) const
     if (draft == nullptr || std::lround(copies) < 1)
         return;
     text += QLatin1Char('(') + draft->GetNameTemplet().NextLetterName() + QLatin1Char(')');
+}
+
+QString CICMasterOperator::FreeLetterName(const QStringList& bases, QSet<QString>* planned) const
+{
+    CICDraft* draft = m_interp.GetDraft();
+    if (draft == nullptr)
+        return QString();
+    CICNameTemplet& templet = draft->GetNameTemplet();
+    // Each base meets an existing name for a few letters at most, so the
+    // search ends.
+    for (;;) {
+        const QString letters = templet.NextLetterName();
+        const bool taken = std::any_of(bases.begin(), bases.end(), [&](const QString& base) {
+            const QString name = base + letters;
+            return draft->FindObject(name) != nullptr || (planned != nullptr && planned->contains(name));
+        });
+        if (taken)
+            continue;
+        if (planned != nullptr)
+            for (const QString& base : bases)
+                planned->insert(base + letters);
+        return letters;
+    }
+}
+
+QStringList CICMasterOperator::PieceObjectNames(const CICDraftObject* piece) const
+{
+    QStringList names;
+    const auto* detal = dynamic_cast<const CICDetalDraft*>(piece);
+    CICDraft* draft = m_interp.GetDraft();
+    if (detal == nullptr || draft == nullptr)
+        return names;
+    CICDraftRecordArray records;
+    detal->CollectRecords(records);
+    for (BYTE* record : records) {
+        const int row = draft->GetRecordRowNum(record);
+        if (row >= 0)
+            names << draft->GetNameAt(row);
+    }
+    return names;
 }
 
 bool CICMasterOperator::PictureFraction(QString& text) const

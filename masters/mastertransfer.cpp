@@ -323,12 +323,14 @@ void CICMasterOperatorMultipleCopyDetals::WriteOperator()
     const QString allowance = cda ? m_arInputs[0] : QStringLiteral("0");
     std::vector<Row> rows;
     rows.push_back({-1, BeginText(separator)});
+    QSet<QString> planned;
     for (qsizetype i = 0; i < m_arPieces.size(); ++i) {
         const QString& name = m_arPieces[i];
         CICDetalDraft* piece = FindDetal(name);
         if (piece == nullptr)
             throw CICMasterException(IDS_NOT_A_PIECE, name);
-        const QString copies = draft->GetNameTemplet().NextLetterName();
+        const QStringList objects = PieceObjectNames(piece);
+        const QString copies = FreeLetterName(objects, &planned);
         QString newName = name;
         if (cda && !m_arInputs[1].isEmpty())
             newName.replace(m_arInputs[1], m_arInputs[2]);
@@ -336,7 +338,11 @@ void CICMasterOperatorMultipleCopyDetals::WriteOperator()
                                                     m_arY.value(i, QStringLiteral("0"))})
                                            .join(separator)});
         if (cda && allowance != QStringLiteral("0")) {
-            const QString seam = draft->GetNameTemplet().NextLetterName();
+            // The seam names the copies' points and lines on.
+            QStringList copied;
+            for (const QString& object : objects)
+                copied << object + copies;
+            const QString seam = FreeLetterName(copied, &planned);
             QString first;
             const auto* border = dynamic_cast<const CICDetalContourDraft*>(piece->GetDetal().GetBorder());
             if (border != nullptr && border->GetPointRecordCount() > 0)
@@ -543,14 +549,15 @@ void CICMasterOperatorMultipleAutoCopyDetal::WriteOperator()
     const QString width = kv::Sprintf(QStringLiteral("%.*f"), decimals, (2 * m_dGap + packer.GetBoundingRect().right) / factor);
     const QString height = kv::Sprintf(QStringLiteral("%.*f"), decimals, (2 * m_dGap + m_dHeight) / factor);
     rows.push_back({OP_SHEET, m_strSheetName + QLatin1Char(' ') + width + QLatin1Char(' ') + height});
+    QSet<QString> planned;
     for (int k = 0; k < packer.GetSize(); ++k) {
         const CICBatchMarkerDetalInfo& item = packer.GetAt(k);
         const QString x = kv::Sprintf(QStringLiteral("%.*f:0"), decimals,
                                       (item.m_ptPosition.x + m_dGap + offsets[size_t(k)].x) / factor);
         const QString y = kv::Sprintf(QStringLiteral("%.*f:0"), decimals,
                                       (item.m_ptPosition.y + m_dGap + offsets[size_t(k)].y) / factor);
-        const QString letters = draft->GetNameTemplet().NextLetterName();
         const QString& name = item.m_strName;
+        const QString letters = FreeLetterName(PieceObjectNames(FindDetal(name)), &planned);
         const QString target = m_bCopy ? name + m_arInputs.value(5) : name;
         rows.push_back({OP_COPY_PIECE, QStringList({target, name, letters, x, y}).join(QLatin1Char(' '))});
     }

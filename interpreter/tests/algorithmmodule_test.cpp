@@ -315,6 +315,39 @@ TEST_F(ModuleFileTest, CacheKeyedByPathAndModificationTime)
     EXPECT_FALSE(NewTable()->LoadModuleFile(path, nullptr));
 }
 
+// What follows the table (the module's formulas) is not kept in the cache:
+// a load that wants it reads the file again, and the one entry is made anew
+// without a change to the document. A deleted file still gives the table.
+TEST_F(ModuleFileTest, ObjectAfterTheTableIsReadAlsoForACachedModule)
+{
+    const QString path = Copy(QStringLiteral("kvdem_v23.cnstr"), QStringLiteral("m.cnstr"));
+    CICModuleCache cache;
+    ASSERT_TRUE(NewTable()->LoadModuleFile(path, &cache));
+    ASSERT_EQ(m_document.modifiedCalls, 1);
+    struct Counter : CICAlgorithmAttached
+    {
+        int reads = 0;
+        void SerializeAfterAlgorithm(CArchive&, bool) override { ++reads; }
+    } counter;
+    auto load = [&] {
+        auto alg = NewTable();
+        alg->m_pAttached = &counter;
+        const bool loaded = alg->LoadModuleFile(path, &cache);
+        alg->m_pAttached = nullptr;
+        EXPECT_EQ(alg->GetNumRecords(), 4);
+        return loaded;
+    };
+    for (int use = 1; use <= 2; ++use) {
+        ASSERT_TRUE(load());
+        EXPECT_EQ(counter.reads, use);
+    }
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_EQ(m_document.modifiedCalls, 1);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(load());
+    EXPECT_EQ(counter.reads, 2);
+}
+
 TEST_F(ModuleFileTest, WrongPasswordIsRefused)
 {
     for (const char* file : {"kvdem_v23_plain_password.cnstr", "kvdem_v23_hashed_password.cnstr"}) {

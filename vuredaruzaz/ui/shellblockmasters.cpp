@@ -32,8 +32,9 @@ bool CICShellMasterHost::ChooseSeveral(const QString& prompt, const QStringList&
 
 bool CICShellMasterHost::EditPieceTable(CICDataSet& table, const QStringList& classes)
 {
-    (void)classes;   // the class column carries them as its list
     CICDlgGridDetalInfo dialog(m_app.MainFrame());
+    // "По классам" puts the classes in the order of the known ones.
+    dialog.m_arClassOrder = classes;
     dialog.SetDataSet(&table);
     dialog.SetGridWidth(760);
     return dialog.exec() == QDialog::Accepted;

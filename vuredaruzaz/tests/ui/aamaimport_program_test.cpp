@@ -221,7 +221,7 @@ TEST_F(AamaImportProgramTest, MasterShowsTheChosenFile)
     steps.Answer<QFileDialog>([path](QFileDialog* dialog) { ChooseInDialog(dialog, path); });
     kv::CurrentRecordingService()->Clear();
     m_app->OnCommand(32828);   // "Все операторы"
-    QTRY_VERIFY(doc->m_interpreter.GetActiveMaster() != nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([doc] { return doc->m_interpreter.GetActiveMaster() != nullptr; }));
     EXPECT_EQ(doc->m_nLastOperator, 1176);
     EXPECT_EQ(Shown(), (QStringList{Annotations(kJacketTexts),
                                     kv::LoadStr(16770) + QStringLiteral("\n  44\n  46\n  48\n  50\n  52")}));

@@ -18,10 +18,13 @@
 #include "vuredaruzaz/ui/dialoghooks.h"
 #include "vuredaruzaz/ui/shellmasterhost.h"
 #include "settings/auxtables.h"
+#include "settings/defaultoperands.h"
+#include "settings/ui/dlgdictionary.h"
 #include "tabulon/grid/dbgrid.h"
 #include "vuredaruzaz/ui/docviews.h"
 
 #include <QCursor>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -140,6 +143,14 @@ protected:
         }
         return out;
     }
+
+    // The block written, run to its end and the master gone.
+    bool BlockRan() const
+    {
+        const CICAlgorithm& alg = m_doc->m_algorithm;
+        return Master() == nullptr && alg.GetCurrentLine() == alg.GetNumRecords() - 1;
+    }
+    void DrawPieceBesideACopyName();
 
     CVuredaruzazDoc* m_doc = nullptr;
     QTimer m_watchdog;
@@ -409,6 +420,261 @@ TEST_F(BlockMastersProgramTest, PieceGridShowsEveryColumn)
     });
     EXPECT_FALSE(m_app->MasterHost()->EditPieceTable(table, {}));
     EXPECT_TRUE(looked);
+}
+
+} // namespace
+
+namespace {
+
+// The macro operations as the user reaches them: the tool bar button, then
+// the button of the macro in their dialog.
+void StartMacro(CVuredaruzazApp& app, ModalSteps& steps, int index)
+{
+    steps.Answer<CICDlgMacros>([index](CICDlgMacros* d) { QTest::mouseClick(d->Button(index), Qt::LeftButton); });
+    QWidget* button = ToolButtonOf(app.MainFrame(), 32945);
+    ASSERT_NE(button, nullptr);
+    // Enabled again once the program is idle after a block.
+    ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }));
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// "Свойства деталей": "По классам" puts the pieces in the order of the
+// known classes, not in the order their records come; OK writes that order.
+TEST_F(BlockMastersProgramTest, PiecesGroupedByClassFollowTheKnownClasses)
+{
+    std::vector<std::pair<int, QString>> rows = FrontPieceRows();
+    for (const char* piece : {"Спинка", "Рукав"}) {
+        const QString name = QString::fromUtf8(piece);
+        const int x = name == QStringLiteral("Спинка") ? 600 : 1200;
+        const QString p = name.left(1);
+        rows.insert(rows.end(), {{1111, kv::Sprintf(QStringLiteral("%s0 - %d 0"), p, x)},
+                                 {1111, kv::Sprintf(QStringLiteral("%s1 - %d 200"), p, x)},
+                                 {1111, kv::Sprintf(QStringLiteral("%s2 - %d 200"), p, x + 300)},
+                                 {1002, kv::Sprintf(QStringLiteral("%sl0 %s0 %s1"), p, p, p)},
+                                 {1002, kv::Sprintf(QStringLiteral("%sl1 %s1 %s2"), p, p, p)},
+                                 {1002, kv::Sprintf(QStringLiteral("%sl2 %s2 %s0"), p, p, p)},
+                                 {1026, kv::Sprintf(QStringLiteral("%s %s0 %sl0 %s1 %sl1 %s2 %sl2"), name, p, p, p, p,
+                                                    p, p)}});
+    }
+    rows.insert(rows.end(), {{1043, QStringLiteral("x Перед Рукав")}, {1043, QStringLiteral("y Спинка")}, {0, QString()}});
+    SetRows(m_doc->m_algorithm, rows);
+    m_app->RunActive();
+    // The known classes: y before x; a blocked x before both is none.
+    CICDataSetDefaultOperandValues& values = m_params->m_defaultValues;
+    const int blocked = values.GetNumRecords();
+    for (const char* cls : {"x", "y", "x"}) {
+        values.Append();
+        values.GetField(CICDataSetDefaultOperandValues::colOperatorId)->SetAsInteger(1043);
+        values.GetField(CICDataSetDefaultOperandValues::colOperandNumber)->SetAsInteger(1);
+        values.GetField(CICDataSetDefaultOperandValues::colValue)->SetAsString(QString::fromUtf8(cls));
+        values.Post();
+    }
+    values.CommentRecord(blocked);
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+
+    auto names = [](CICDataSet* table) {
+        QStringList out;
+        CICField* name = table->GetFieldByName(QStringLiteral("Name"));
+        for (int row = 0; row < table->GetNumRecords(); ++row)
+            out << name->GetAsString(table->GetRecordPtr(row));
+        return out;
+    };
+    const QStringList grouped{QStringLiteral("Спинка"), QStringLiteral("Перед"), QStringLiteral("Рукав")};
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        QStringList before, after, offered;
+        ModalSteps steps;
+        steps.Answer<CICDlgGridDetalInfo>([&](CICDlgGridDetalInfo* d) {
+            before = names(d->GetDataSet());
+            offered = d->GetDataSet()->GetFieldByName(QStringLiteral("Class"))->GetLookupList();
+            QTest::mouseClick(d->ExtraButton(1), Qt::LeftButton);
+            after = names(d->GetDataSet());
+            auto* box = d->findChild<QDialogButtonBox*>();
+            ASSERT_NE(box, nullptr);
+            QTest::mouseClick(box->button(use == 0 ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
+                              Qt::LeftButton);
+        });
+        StartMacro(*m_app, steps, 8);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+        EXPECT_EQ(before, use == 0 ? (QStringList{QStringLiteral("Перед"), QStringLiteral("Спинка"),
+                                                  QStringLiteral("Рукав")})
+                                   : grouped);
+        EXPECT_EQ(after, grouped);
+        // The Class column offers the classes not blocked.
+        EXPECT_EQ(offered.count(QStringLiteral("x")), 1);
+        EXPECT_LT(offered.indexOf(QStringLiteral("y")), offered.indexOf(QStringLiteral("x")));
+        const CICAlgorithm& alg = m_doc->m_algorithm;
+        ASSERT_TRUE(QTest::qWaitFor([&alg] { return alg.GetCurrentLine() == alg.GetNumRecords() - 1; }));
+        EXPECT_EQ(Master(), nullptr);
+        EXPECT_EQ(RowsOf(1137), QStringList{QStringLiteral("Спинка Перед Рукав")});
+    }
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+// The triangle "Перед", a point p2а beside its p2 and the points of a dart,
+// run; the main window shown.
+void BlockMastersProgramTest::DrawPieceBesideACopyName()
+{
+    std::vector<std::pair<int, QString>> rows = FrontPieceRows();
+    rows.insert(rows.end(), {{1111, QStringLiteral("p2а - 1500 1500")}, {1111, QStringLiteral("C - 200 900")},
+                             {1111, QStringLiteral("E1 - 150 600")},     {1111, QStringLiteral("E2 - 250 600")},
+                             {1111, QStringLiteral("Q - 300 650")},      {0, QString()}});
+    SetRows(m_doc->m_algorithm, rows);
+    m_app->RunActive();
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    kv::CurrentRecordingService()->Clear();
+}
+
+// "Построение обтачки" names its new points and lines after the piece's,
+// with a letter that makes none of them twice (p2а is taken), so its block
+// runs.
+TEST_F(BlockMastersProgramTest, FacingNamesItsLinesWithAFreeLetter)
+{
+    DrawPieceBesideACopyName();
+    {
+        ModalSteps steps;
+        StartMacro(*m_app, steps, 2);
+    }
+    ASSERT_NE(Master(), nullptr);
+    ASSERT_TRUE(Master()->IsKindOf(QStringLiteral("CICMasterOperatorMultipleObtach")));
+    Answer(QStringLiteral("Перед"));
+    Key(m_app->MainFrame()->OutputBar()->Input(), Qt::Key_Return);   // the facing's name offered
+    for (const char* text : {"p1", "p2", "10"})
+        Answer(QString::fromUtf8(text));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return BlockRan(); })) << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_NE(m_doc->m_draft.FindObject(QStringLiteral("Обтачка_Перед")), nullptr);
+}
+
+// The dart transfer by its tool bar button, its contour p2 kept as a turned
+// copy: the copy's letter is one that makes no name twice.
+TEST_F(BlockMastersProgramTest, DartTransferNamesItsCopyWithAFreeLetter)
+{
+    DrawPieceBesideACopyName();
+    QWidget* dart = ToolButtonOf(m_app->MainFrame(), 32944);
+    ASSERT_NE(dart, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([dart] { return dart->isEnabled(); }));
+    QTest::mouseClick(dart, Qt::LeftButton);
+    ASSERT_NE(Master(), nullptr);
+    ASSERT_TRUE(Master()->IsKindOf(QStringLiteral("CICMasterOperatorMultipleDart")));
+    // The whole dart moved to Q, its old contour kept.
+    for (const char* text : {"C", "E1", "E2", "Q", "1", "1", "p2"})
+        Answer(QString::fromUtf8(text));
+    Answer(QString());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return BlockRan(); })) << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    const QStringList turned = RowsOf(1044);
+    ASSERT_EQ(turned.size(), 1);
+    EXPECT_EQ(turned[0].section(QLatin1Char(' '), 2, 2), QStringLiteral("б"));
+}
+
+// The sample skirt run, its window shown; nothing starts after a row.
+class SampleBlockMastersTest : public SampleProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        SampleProgramTest::SetUp();
+        m_params->m_bAutoStartMaster = 0;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+        kv::CurrentRecordingService()->Clear();
+    }
+    QWidget* Input() const { return m_app->MainFrame()->OutputBar()->Input(); }
+    void Answer(const QString& text)
+    {
+        Type(Input(), text);
+        Key(Input(), Qt::Key_Return);
+    }
+    CICMaster* Master() const { return m_doc->m_interpreter.GetActiveMaster(); }
+    // The block written and run to its end.
+    void WaitForTheBlock()
+    {
+        CICAlgorithm& alg = m_doc->m_algorithm;
+        ASSERT_TRUE(QTest::qWaitFor([&alg] { return alg.GetCurrentLine() == alg.GetNumRecords() - 1; }));
+        EXPECT_EQ(Master(), nullptr) << m_app->GetInputPrompt().toStdString();
+    }
+    QStringList CopyRows() const
+    {
+        QStringList rows;
+        const CICAlgorithm& alg = m_doc->m_algorithm;
+        for (int i = 0; i < alg.GetNumRecords(); ++i)
+            if (!alg.GetIsComment(i) && alg.GetOperatorIdAt(i) == 1051)
+                rows << alg.GetOperandAt(i);
+        return rows;
+    }
+};
+
+// The automatic transfer of the sample's two pieces, twice: each piece's
+// copy takes a letter that makes none of its names twice ("Тс" and "Тсб"
+// are both the sample's), so every row of both blocks runs.
+TEST_F(SampleBlockMastersTest, AutomaticTransferOfTheSampleRunsEveryRow)
+{
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        StartMacro(*m_app, *m_steps, 5);
+        ASSERT_NE(Master(), nullptr);
+        ASSERT_TRUE(Master()->IsKindOf(QStringLiteral("CICMasterOperatorMultipleAutoCopyDetal")));
+        Key(Input(), Qt::Key_Return);   // the new sheet's name offered
+        Key(Input(), Qt::Key_Return);   // the current sheet offered as the source
+        for (const char* text : {"100", "1", "0"})
+            Answer(QString::fromUtf8(text));
+        WaitForTheBlock();
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(CopyRows().size(), 2 * (use + 1));
+    }
+    // The pieces moved on to the last new sheet.
+    CICDraft& draft = m_doc->m_draft;
+    const CICSheet* last = draft.FindSheetByName(QStringLiteral("п2"));
+    ASSERT_NE(last, nullptr);
+    std::vector<CICDraftObject*> pieces;
+    draft.CollectDetalsOnSheet(pieces, last);
+    EXPECT_EQ(pieces.size(), 2u);
+}
+
+// "Перенос деталей" and "Перенос деталей с припуском" of the sample's whole
+// sheet, twice each: the same rule for the letters of the copies and of
+// their new seams.
+TEST_F(SampleBlockMastersTest, TransferOfTheSampleSheetRunsEveryRow)
+{
+    struct Case
+    {
+        int macro;
+        const char* kind;
+        QStringList leading;   // answered before the sheet; empty: Enter
+    };
+    const Case cases[] = {
+        {4, "CICMasterOperatorMultipleCopyDetals", {}},
+        {6, "CICMasterOperatorMultipleCDA", {QStringLiteral("1"), QString(), QString()}},
+    };
+    int copies = 0;
+    for (const Case& c : cases)
+        for (int use = 0; use < 2; ++use) {
+            SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(use));
+            StartMacro(*m_app, *m_steps, c.macro);
+            ASSERT_NE(Master(), nullptr);
+            ASSERT_TRUE(Master()->IsKindOf(QString::fromLatin1(c.kind)));
+            for (const QString& text : c.leading) {
+                if (text.isEmpty())
+                    Key(Input(), Qt::Key_Return);   // the "_" offered
+                else
+                    Answer(text);
+            }
+            Answer(QStringLiteral("Юбка"));
+            Answer(QStringLiteral("0:-10"));
+            Key(Input(), Qt::Key_Return);
+            WaitForTheBlock();
+            EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+            copies += 2;
+            ASSERT_EQ(CopyRows().size(), copies);
+        }
+    // Each copy with allowance got its seam: the sample's two and four more.
+    int seams = 0;
+    const CICAlgorithm& alg = m_doc->m_algorithm;
+    for (int i = 0; i < alg.GetNumRecords(); ++i)
+        seams += !alg.GetIsComment(i) && alg.GetOperatorIdAt(i) == 1063 ? 1 : 0;
+    EXPECT_EQ(seams, 6);
 }
 
 } // namespace

@@ -9,12 +9,17 @@
 #include "geometry/geompoint.h"
 #include "interpreter/interpreter.h"
 #include "masters/masterbase.h"
+#include "model/formulas.h"
 #include "model/measurereport.h"
 #include "model/ui/dlgmeasure.h"
+#include "settings/optionflags.h"
+#include "tabulon/grid/dbgrid.h"
 #include "views/ui/draftview.h"
 #include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/operatorpalette.h"
 #include "vuredaruzaz/ui/outputbar.h"
 
+#include <QFileDialog>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -54,15 +59,23 @@ protected:
         ASSERT_NE(m_view, nullptr);
     }
     // The piece Т on A, B, C (its lines л1, лбс, ca), the point M inside
-    // it and N on л1.
-    void DrawTriangle()
+    // it and N on л1, then the further rows.
+    void DrawTriangle(const std::vector<std::pair<int, QString>>& further = {})
     {
-        Draw({{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 0 0")},
-              {1111, QStringLiteral("B - 1000 0")},  {1111, QStringLiteral("C - 1000 1000")},
-              {1111, QStringLiteral("M - 500 200")}, {1111, QStringLiteral("N - 500 0")},
-              {1002, QStringLiteral("л1 A B")},      {1002, QStringLiteral("лбс B C")},
-              {1002, QStringLiteral("ca C A")},      {1026, QStringLiteral("Т A л1 B лбс C ca")},
-              {0, QString()}});
+        std::vector<std::pair<int, QString>> rows = {
+            {1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 0 0")},
+            {1111, QStringLiteral("B - 1000 0")},  {1111, QStringLiteral("C - 1000 1000")},
+            {1111, QStringLiteral("M - 500 200")}, {1111, QStringLiteral("N - 500 0")},
+            {1002, QStringLiteral("л1 A B")},      {1002, QStringLiteral("лбс B C")},
+            {1002, QStringLiteral("ca C A")},      {1026, QStringLiteral("Т A л1 B лбс C ca")}};
+        rows.insert(rows.end(), further.begin(), further.end());
+        rows.push_back({0, QString()});
+        Draw(rows);
+    }
+    // The row written at line has run, the cursor on the next one.
+    bool RanTo(int line) const
+    {
+        return QTest::qWaitFor([this, line] { return m_doc->m_algorithm.GetCurrentLine() == line + 1; });
     }
     QLineEdit* Input() const { return m_app->MainFrame()->OutputBar()->Input(); }
     // The typed text replaced by the answer, then Enter.
@@ -106,6 +119,22 @@ protected:
     }
     CICMaster* Master() const { return m_doc->m_interpreter.GetActiveMaster(); }
     QString Messages() const { return Shown().join(QLatin1Char('\n')); }
+    // An operator from its palette: Alt and the palette's digit, the name
+    // typed into its search box, Enter.
+    void StartFromPalette(ModalSteps& steps, Qt::Key digit, const QString& name)
+    {
+        steps.Answer<vuredaruzaz::CDlgOperators>([name](vuredaruzaz::CDlgOperators* dialog) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            Type(dialog->LocateEdit(), name);
+            dialog->Grid()->setFocus();
+            QTest::keyClick(dialog->Grid(), Qt::Key_Return);
+        });
+        // The window in front again after a dialog closed.
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+        QTest::keyClick(Input(), digit, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+    }
 
     std::unique_ptr<InstalledDialogs> m_dialogs;
     CVuredaruzazDoc* m_doc = nullptr;
@@ -232,7 +261,7 @@ TEST_F(MastersAgainTest, SheetAfterAReportVariableOffersAddingAgain)
     };
     auto press = [&] {
         QTest::mouseClick(button, Qt::LeftButton);
-        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
     };
 
     for (int use = 0; use < 2; ++use) {
@@ -254,8 +283,8 @@ TEST_F(MastersAgainTest, SheetAfterAReportVariableOffersAddingAgain)
             QTest::keyClick(Input(), Qt::Key_Escape);
         }
         EXPECT_EQ(Master(), nullptr);
-        QTRY_COMPARE(seen.size(), 2);
-        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&seen] { return seen.size() == 2; })) << seen.size();
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
         EXPECT_EQ(seen[0].document, 1);
         EXPECT_TRUE(seen[0].offered);
         EXPECT_EQ(seen[1].document, 1);
@@ -307,11 +336,11 @@ TEST_F(MastersAgainTest, VectorModeListShowsBothEntriesWhole)
         });
         // Enabled on idle, as the menus show it; the window in front again
         // after the last list.
-        QTRY_VERIFY(m_app->MainFrame()->Action(33009)->isEnabled());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_app->MainFrame()->Action(33009)->isEnabled(); }));
         QApplication::setActiveWindow(m_app->MainFrame());
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
         QTest::keyClick(Input(), Qt::Key_W, Qt::ControlModifier);
-        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
         EXPECT_EQ(width, 550);
         EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(m_app->GetInputPrompt(), kv::LoadStr(use == 0 ? 17548 : 17553));
@@ -370,3 +399,159 @@ TEST_F(MastersAgainTest, PiecePointMastersAskOnAfterTheFirstPoint)
 }
 
 } // namespace
+
+namespace {
+
+// "Модуль" from the palette of the algorithm's structure, twice with the
+// same module: each call brings the module's marked formulas between its
+// two marker rows, also when the module is already known to the document
+// (the first call ran it). The second time they arrive as comments and the
+// document's own are marked.
+TEST_F(MastersAgainTest, ModuleCallBringsItsFormulasEveryTime)
+{
+    CVuredaruzazDoc* module = m_app->NewDocument();
+    ASSERT_NE(module, nullptr);
+    SetRows(module->m_algorithm, {{1030, QString()}, {0, QString()}});
+    for (const auto& [def, formula] : {std::pair{"Пт", "1"}, std::pair{"Пб", "2"}, std::pair{"Пх", "3"}})
+        module->m_formulas.AppendFormula(QString(), QString::fromUtf8(def), QString::fromUtf8(formula));
+    // Two of its three formulas marked to go with it.
+    for (int row = 0; row < module->m_formulas.GetNumRecords(); ++row)
+        if (module->m_formulas.GetText(row, CICFormulas::fldDef) != QStringLiteral("Пх"))
+            module->m_formulas.SelectRecord(row);
+    const QString path = AlgPath(QStringLiteral("Mod.cnstr"));
+    QFile::remove(path);
+    ASSERT_TRUE(module->SaveAs(path));
+    ASSERT_TRUE(m_app->CloseActiveDocument());
+    ASSERT_EQ(m_app->GetActiveDoc(), m_doc);
+    Draw({{1000, QStringLiteral("Л 2000 2000")}, {0, QString()}});
+
+    CICFormulas& formulas = m_doc->m_formulas;
+    auto rows = [&formulas] {
+        QStringList out;
+        for (int row = 0; row < formulas.GetNumRecords(); ++row) {
+            const QString name = formulas.GetText(row, CICFormulas::fldName);
+            const QString def = formulas.GetText(row, CICFormulas::fldDef);
+            if (!name.isEmpty() || !def.isEmpty())
+                out << (formulas.GetIsComment(row) ? QStringLiteral("$") : QString()) + (def.isEmpty() ? name : def)
+                        + (formulas.GetIsSelected(row) ? QStringLiteral("*") : QString());
+        }
+        return out;
+    };
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        ModalSteps steps;
+        // The palette's master asks for the module's file at once.
+        steps.Answer<QFileDialog>([path](QFileDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(path);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        StartFromPalette(steps, Qt::Key_6, QStringLiteral("Модуль"));
+        ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
+        EXPECT_EQ(Master(), nullptr);
+        EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line), QStringLiteral("\\Mod"));
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    }
+    const QString begin = QStringLiteral("\\Mod  ") + kv::LoadStr(3160);
+    const QString end = QStringLiteral("\\Mod  ") + kv::LoadStr(3161);
+    EXPECT_EQ(rows(), (QStringList{begin, QStringLiteral("Пт*"), QStringLiteral("Пб*"), end, begin,
+                                   QStringLiteral("$Пт"), QStringLiteral("$Пб"), end}));
+}
+
+// "Наметка стежки" asks for its operands up to the layout type and then
+// writes its row, which runs; the operands after it are never asked.
+TEST_F(MastersAgainTest, StitchLinesAreWrittenAfterTheLayoutType)
+{
+    m_params->m_bSkipExtraTemplates = 0;
+    Draw({{1000, QStringLiteral("Л 2000 2000")},  {1111, QStringLiteral("A - 0 0")},
+          {1111, QStringLiteral("C - 0 300")},    {1111, QStringLiteral("F - 1200 0")},
+          {1111, QStringLiteral("G - 1200 300")}, {1002, QStringLiteral("s A C")},
+          {1111, QStringLiteral("K1 - -100 50")}, {1111, QStringLiteral("K2 - 1000 50")},
+          {1111, QStringLiteral("K3 - 1000 250")}, {1111, QStringLiteral("K4 - -100 250")},
+          {1002, QStringLiteral("k12 K1 K2")},    {1002, QStringLiteral("k23 K2 K3")},
+          {1002, QStringLiteral("k34 K3 K4")},    {1002, QStringLiteral("k41 K4 K1")},
+          {1026, QStringLiteral("Р K1 k12 K2 k23 K3 k34 K4 k41")}, {0, QString()}});
+    for (const char* name : {"т", "у"}) {
+        SCOPED_TRACE(name);
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        m_app->StartOperatorMaster(1178);
+        ASSERT_NE(Master(), nullptr);
+        const QStringList answers = {QString::fromUtf8(name), "s", "A", "-", "F", "-5", "C", "-", "G", "-3",
+                                     QStringLiteral("Р"), "10", "0"};
+        for (const QString& answer : answers) {
+            ASSERT_NE(Master(), nullptr) << answer.toStdString();
+            EXPECT_NE(m_app->GetInputPrompt(), QStringLiteral(":"));
+            Answer(answer);
+        }
+        EXPECT_EQ(Master(), nullptr) << m_app->GetInputPrompt().toStdString();
+        EXPECT_EQ(m_doc->m_algorithm.GetOperatorIdAt(line), 1178);
+        EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line), answers.join(QLatin1Char(' ')));
+        ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    }
+}
+
+// "Копия детали" of one piece twice: the template offered each time names
+// the copy's points and lines with names that are free, though the piece's
+// point A and a point Aб lie side by side as in the sample.
+TEST_F(MastersAgainTest, CopyOfAPieceIsOfferedATemplateWithFreeNames)
+{
+    m_params->m_bSkipExtraTemplates = 0;
+    DrawTriangle({{1111, QStringLiteral("Aб - 1500 1500")}});
+    QStringList offered;
+    for (const char* copy : {"Т1", "Т2"}) {
+        SCOPED_TRACE(copy);
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        ModalSteps steps;
+        StartFromPalette(steps, Qt::Key_5, QStringLiteral("Копия детали"));
+        ASSERT_NE(Master(), nullptr);
+        ASSERT_EQ(Master()->GetOperatorId(), 1051);
+        Answer(QString::fromUtf8(copy));
+        Answer(QStringLiteral("Т"));
+        offered << m_app->GetInputText();
+        QTest::keyClick(Input(), Qt::Key_Return);
+        Answer(QStringLiteral("0"));
+        Answer(QStringLiteral("-1500"));
+        QTest::keyClick(Input(), Qt::Key_Return);
+        EXPECT_EQ(Master(), nullptr) << m_app->GetInputPrompt().toStdString();
+        ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        EXPECT_NE(m_doc->m_draft.FindObject(QString::fromUtf8(copy)), nullptr);
+    }
+    ASSERT_EQ(offered.size(), 2);
+    EXPECT_NE(offered[0], offered[1]);
+    EXPECT_NE(offered[1], QStringLiteral("б"));
+}
+
+// "Шов" refuses a first point that lies on no piece's border with its
+// message and keeps asking for the point: without a piece the row could
+// not run. A point of the border is taken.
+TEST_F(MastersAgainTest, SeamRefusesAFirstPointOffTheBorders)
+{
+    m_params->m_bSkipExtraTemplates = 0;
+    m_params->m_dwOptions2 &= ~uint32_t(kv::opt::SEAM_ALLOWANCES_IN_WINDOW);
+    DrawTriangle();
+    m_app->StartOperatorMaster(1063);
+    ASSERT_NE(Master(), nullptr);
+    Answer(QStringLiteral("ш"));
+    Answer(QStringLiteral("1"));
+    const QString pointPrompt = m_app->GetInputPrompt();
+    Pick(QStringLiteral("M"));
+    EXPECT_EQ(Messages(), kv::FormatStr(16968, QStringLiteral("M")));
+    EXPECT_EQ(m_app->GetInputPrompt(), pointPrompt);
+    ASSERT_NE(Master(), nullptr);
+    kv::CurrentRecordingService()->Clear();
+    Pick(QStringLiteral("A"));
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    const auto* master = dynamic_cast<const CICMasterBase*>(Master());
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(master->GetInputs().mid(0, 4),
+              (QStringList{QStringLiteral("Т"), QStringLiteral("ш"), QStringLiteral("1"), QStringLiteral("A")}));
+    QTest::keyClick(Input(), Qt::Key_Escape);
+    EXPECT_EQ(Master(), nullptr);
+}
+
+} // namespace
+

@@ -131,6 +131,16 @@ inline void Click(QWidget* w)
     QApplication::sendEvent(w, &release);
 }
 
+// The tool bar button of a command, null when no bar shows it.
+inline QWidget* ToolButtonOf(CMainFrame* frame, int id)
+{
+    QAction* action = frame->Action(id);
+    for (QToolBar* bar : frame->findChildren<QToolBar*>())
+        if (QWidget* button = action != nullptr ? bar->widgetForAction(action) : nullptr)
+            return button;
+    return nullptr;
+}
+
 inline QStringList Shown()
 {
     QStringList texts;
