@@ -242,6 +242,12 @@ void CInPlaceEdit::keyReleaseEvent(QKeyEvent* event)
     }
 }
 
+void CInPlaceEdit::RequestSelectList()
+{
+    if (!m_bEnded)
+        Notify(m_pOwner, GVN_SELECT_LIST, m_nRow, m_nColumn, toPlainText(), m_nLastChar);
+}
+
 void CInPlaceEdit::focusOutEvent(QFocusEvent* event)
 {
     if (m_bEnded) {

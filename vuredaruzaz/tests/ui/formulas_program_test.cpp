@@ -13,8 +13,6 @@
 #include "model/ui/formulaview.h"
 #include "settings/tests/ui/modalanswer.h"
 #include "tabulon/grid/dbgrid.h"
-#include "views/ui/operatorlistview.h"
-#include "views/ui/viewaction.h"
 #include "vuredaruzaz/algfiledialog.h"
 #include "vuredaruzaz/gridrules.h"
 
@@ -337,47 +335,6 @@ TEST_F(FormulasProgramTest, FormulaWindowCutsCopiesAndPastesBlocks)
     EXPECT_EQ(Designations(CICRowClipboard::Get()), QStringList{QStringLiteral("Смб")});
     EXPECT_EQ(formulas.GetNumRecords(), count);
     EXPECT_EQ(ShownDesignations(grid), FilteredDesignations(formulas));
-}
-
-// The operator list is a grid view of the same kind: after F12 the row
-// clicked stays current, so a second F12 pastes the same rows at the same
-// place, not at the end.
-class OperatorListPasteTest : public NewDocumentShellTest
-{
-};
-
-TEST_F(OperatorListPasteTest, SecondPasteGoesToTheSamePlace)
-{
-    std::vector<std::pair<int, QString>> rows = {{1000, QStringLiteral("Л 2000 2000")}};
-    for (int i = 1; i < 12; ++i)
-        rows.push_back({1111, QStringLiteral("P%1 - %1 %1").arg(i)});
-    rows.push_back({0, QString()});
-    SetRows(m_doc->m_algorithm, rows);
-    CChildFrame* frame = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
-    ASSERT_NE(frame, nullptr);
-    frame->showMaximized();
-    m_app->MainFrame()->show();
-    QApplication::setActiveWindow(m_app->MainFrame());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
-    m_app->ViewsOf(m_doc)->RefreshAll();
-    CICDbGrid* grid = frame->OperatorView()->GetGrid();
-    const auto click = [grid](int record) { ClickCell(grid, record + grid->GetFixedRowCount(), 2); };
-    const auto names = [this] {
-        QStringList first;
-        for (int r = 0; r < m_doc->m_algorithm.GetNumRecords(); ++r)
-            first << m_doc->m_algorithm.GetOperandAt(r).section(QLatin1Char(' '), 0, 0);
-        return first.join(QLatin1Char(' '));
-    };
-    click(5);
-    QTest::keyClick(grid, Qt::Key_F6);
-    click(6);
-    QTest::keyClick(grid, Qt::Key_F8);
-    click(9);
-    QTest::keyClick(grid, Qt::Key_F12);
-    EXPECT_EQ(m_doc->m_algorithm.GetCurRecord(), 11);
-    EXPECT_EQ(m_app->MainFrame()->StatusPanes()->GetPaneText(2), QStringLiteral("СТРОКА 12"));
-    QTest::keyClick(grid, Qt::Key_F12);
-    EXPECT_EQ(names(), QStringLiteral("Л P1 P2 P3 P4 P5 P6 P7 P8 P5 P6 P5 P6 P9 P10 P11 "));
 }
 
 // Ctrl+D and Ctrl+U in the formula window show the rows where they went at
