@@ -36,8 +36,10 @@ int ColumnOf(CGridCtrl* grid, int field)
     return -1;
 }
 
+// A click on a cell, scrolled into view first as a person would.
 void ClickCell(CGridCtrl* grid, int row, int column, Qt::MouseButton button = Qt::LeftButton)
 {
+    grid->EnsureVisible(row, column);
     QRect cell;
     ASSERT_TRUE(grid->GetCellRect(row, column, &cell));
     QTest::mouseClick(grid->viewport(), button, Qt::NoModifier, cell.center());
@@ -375,6 +377,13 @@ TEST_F(FormulasProgramTest, StandardFormulasComputeCopyAndListLikeTheFormulaWind
     const QString nameless = QDir(CICModelLadderon::GetFolder()).filePath(QStringLiteral(".stdfrm"));
     QFile::remove(nameless);
     m_params->m_nInputUnits = 1;   // мм
+    // The document's formula window on the same formula, F4.
+    m_doc->m_formulas.AppendFormula(QStringLiteral("Ед"), QStringLiteral("D"), QStringLiteral("10*$Denomination"));
+    CICDbGrid* window = FormulaGrid();
+    ASSERT_NE(window, nullptr);
+    kv::CurrentRecordingService()->Clear();
+    Press(window, Qt::Key_F4);
+    const QStringList inWindow = Shown();
     QStringList values, shown, editorUnits, cut, pasted;
     NewStandardSet([&](CICDlgStandartFormulas* dialog) {
         CICDbGrid* grid = dialog->Grid();
@@ -432,8 +441,10 @@ TEST_F(FormulasProgramTest, StandardFormulasComputeCopyAndListLikeTheFormulaWind
 
         ClickDialogButton(*dialog, QStringLiteral("Сохранить"));
     });
-    // The standard variable is known, not "unknown": refused by name.
+    // The standard variable is known, not "unknown": refused by name, as
+    // in the formula window.
     const QString refused = kv::FormatStr(16989, QStringLiteral("D")) + kv::FormatStr(5108, QStringLiteral("$Denomination"));
+    EXPECT_EQ(inWindow, QStringList{refused});
     EXPECT_EQ(shown, (QStringList{refused, refused}));
     EXPECT_EQ(values, (QStringList{kv::LoadStr(16978), kv::LoadStr(16978)}));   // "Нажми F4"
     EXPECT_EQ(editorUnits, (QStringList{QStringLiteral("1"), QStringLiteral("4")}));
