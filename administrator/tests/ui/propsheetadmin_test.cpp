@@ -18,6 +18,7 @@
 #include "settings/ui/dlgcommongraphic.h"
 #include "settings/ui/loginflow.h"
 #include "settings/userdata.h"
+#include "settings/usersfile.h"
 #include "settings/userswriter.h"
 #include "tabulon/field.h"
 #include "vuredaruzaz/ui/valuedialogs.h"
@@ -847,6 +848,86 @@ TEST_F(PropSheetAdminTest, SecondCopyFromAnotherInstallationKeepsTheSafetyCopy)
     EXPECT_EQ(shown.value(2), done);
     EXPECT_EQ(read(safety), "edited since");
     EXPECT_EQ(sheet.result(), 0);
+}
+
+// The users that a copy from another installation brings are the ones
+// the users page shows and OK keeps: OK writes the page's users over the
+// users file, so the page takes the copied file's users first. Cancel
+// leaves the copied file as it is.
+TEST_F(PropSheetAdminTest, UsersCopiedFromAnotherInstallationAreTheOnesOkKeeps)
+{
+    kv::SetStringTableProgram(QStringLiteral("rezoridudarar"));
+    struct Strings
+    {
+        ~Strings() { kv::SetStringTableProgram(QStringLiteral("devirevorav")); }
+    } restore;
+    const auto writeUsers = [](const QString& folder, const QString& name) {
+        CICParamsCommon params;
+        params.m_strPasswordPath = folder;
+        QDir().mkpath(folder);
+        CICUserData& users = params.m_users;
+        users.GotoRecord(0);
+        users.Edit();
+        users.GetField(CICUserData::colName)->SetAsString(name);
+        users.GetField(CICUserData::colPassword)->SetAsString(kv::HashPassword(QStringLiteral("ключ"), 1000));
+        users.Post();
+        return kv::SaveUsersFile(params);
+    };
+    const auto firstName = [](const CICUserData& users) {
+        return users.GetField(CICUserData::colName)->GetAsString(users.GetRecordPtr(0));
+    };
+    const QString data = m_dir.filePath(QStringLiteral("data"));
+    m_params.m_strAlgorithmPath = data + QStringLiteral("/algorithms");
+    m_params.m_strCfgPath = data + QStringLiteral("/config");
+    m_params.m_strPasswordPath = m_params.m_strCfgPath;
+    ASSERT_TRUE(writeUsers(m_params.m_strPasswordPath, QStringLiteral("Главный")));
+    ASSERT_EQ(m_params.LoadUsersFile(), CICUsersFileStatus::Loaded);
+    const QString old = m_dir.filePath(QStringLiteral("old"));
+    ASSERT_TRUE(writeUsers(old + QStringLiteral("/config"), QStringLiteral("Другой")));
+    const CRegistry registry(kv::RegHive::LocalMachine);
+    const QString global = QStringLiteral("Software\\Kroveta\\018\\Global");
+    registry.WriteString(global, QStringLiteral("ProgramPath"), old);
+    registry.WriteString(global, QStringLiteral("PasswordPath"), old + QStringLiteral("\\config"));
+
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        ASSERT_TRUE(writeUsers(m_params.m_strPasswordPath, QStringLiteral("Главный")));
+        CICPropSheetAdmin sheet(nullptr, &m_params);
+        sheet.show();
+        QApplication::setActiveWindow(&sheet);
+        sheet.Pages()->setCurrentWidget(sheet.UsersPage());
+        CICUsersGrid* grid = sheet.UsersPage()->Grid();
+        ASSERT_EQ(grid->GetItemText(1, 1), QStringLiteral("Главный"));
+        QStringList wrong;
+        std::function<void(CICDlgStrListValue*)> choose = [](CICDlgStrListValue* dialog) {
+            auto items = dialog->List()->findItems(QStringLiteral("018"), Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1);
+            QTest::mouseClick(dialog->List()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              dialog->List()->visualItemRect(items[0]).center());
+            QTest::keyClick(dialog->List(), Qt::Key_Return);
+        };
+        kv::CurrentRecordingService()->Clear();
+        // The confirmation, and Yes to replace the safety copy of a run before.
+        kv::CurrentRecordingService()->answers = {kv::AnsOk, kv::AnsYes};
+        QTimer::singleShot(0, [&] { AnswerModal(choose, &wrong); });
+        QTest::mouseClick(sheet.UsersPage()->Button(CICPropPageUsers::IDC_COPY_OTHER), Qt::LeftButton);
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join(' ').toStdString();
+        EXPECT_EQ(kv::CurrentRecordingService()->shown.last().text,
+                  kv::FormatStr(4407, QStringLiteral("018"), m_params.GetVersionText()));
+        // The page shows the copied users.
+        EXPECT_EQ(grid->GetItemText(1, 1), QStringLiteral("Другой"));
+        QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
+                          Qt::LeftButton);
+        EXPECT_FALSE(sheet.isVisible());
+        // What the program then writes on OK, and what the next start reads.
+        if (ok)
+            ASSERT_TRUE(kv::SaveUsersFile(m_params));
+        CICParamsCommon next;
+        next.m_strPasswordPath = m_params.m_strPasswordPath;
+        ASSERT_EQ(next.LoadUsersFile(), CICUsersFileStatus::Loaded);
+        EXPECT_EQ(firstName(next.m_users), QStringLiteral("Другой"));
+        EXPECT_EQ(firstName(m_params.m_users), ok ? QStringLiteral("Другой") : QStringLiteral("Главный"));
+    }
 }
 
 void SendKey(QWidget* w, int key, const QString& text = QString())
