@@ -1,6 +1,7 @@
 // The administration sheet: remembered page, OK and Cancel, users page.
 
 #include "administrator/adminsheetstate.h"
+#include "administrator/adminusers.h"
 #include "administrator/ui/dlgadminlogin.h"
 #include "administrator/ui/propsheetadmin.h"
 #include "settings/ui/proppagefolder.h"
@@ -927,6 +928,80 @@ TEST_F(PropSheetAdminTest, UsersCopiedFromAnotherInstallationAreTheOnesOkKeeps)
         ASSERT_EQ(next.LoadUsersFile(), CICUsersFileStatus::Loaded);
         EXPECT_EQ(firstName(next.m_users), QStringLiteral("Другой"));
         EXPECT_EQ(firstName(m_params.m_users), ok ? QStringLiteral("Другой") : QStringLiteral("Главный"));
+    }
+}
+
+// OK writes the users page into the users file of the folder the sheet
+// names. A users file that a folder chosen on "Папки 1" already holds (the
+// one the suite's programs may share) is replaced only on Yes; No keeps it.
+// The folder the program started with is written without a question.
+TEST_F(PropSheetAdminTest, OkAsksBeforeReplacingTheUsersFileOfAnotherFolder)
+{
+    kv::SetStringTableProgram(QStringLiteral("rezoridudarar"));
+    struct Strings
+    {
+        ~Strings() { kv::SetStringTableProgram(QStringLiteral("devirevorav")); }
+    } restore;
+    const auto writeUsers = [](const QString& folder, const QString& name) {
+        CICParamsCommon params;
+        params.m_strPasswordPath = folder;
+        QDir().mkpath(folder);
+        params.m_users.GotoRecord(0);
+        params.m_users.Edit();
+        params.m_users.GetField(CICUserData::colName)->SetAsString(name);
+        params.m_users.GetField(CICUserData::colPassword)->SetAsString(QString());
+        params.m_users.Post();
+        return kv::SaveUsersFile(params);
+    };
+    const auto firstName = [](const QString& folder) {
+        CICParamsCommon params;
+        params.m_strPasswordPath = folder;
+        return params.LoadUsersFile() == CICUsersFileStatus::Loaded
+                   ? params.m_users.GetField(CICUserData::colName)->GetAsString(params.m_users.GetRecordPtr(0))
+                   : QString();
+    };
+    const QString own = m_dir.filePath(QStringLiteral("config"));
+    const QString shared = m_dir.filePath(QStringLiteral("shared"));
+    m_params.m_strPasswordPath = own;
+    ASSERT_TRUE(writeUsers(own, QStringLiteral("Главный")));
+    ASSERT_EQ(m_params.LoadUsersFile(), CICUsersFileStatus::Loaded);
+    const QString start = kv::UsersFileFolder(m_params);
+
+    const struct
+    {
+        const char* name;
+        QString folder;
+        int answer;
+        bool asked;
+        const char* kept;
+    } cases[] = {
+        {"other folder, No", shared, kv::AnsNo, true, "Другой"},
+        {"other folder, Yes", shared, kv::AnsYes, true, "Главный"},
+        {"own folder", own, kv::AnsNo, false, "Главный"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_params.m_strPasswordPath = own;
+        ASSERT_TRUE(writeUsers(shared, QStringLiteral("Другой")));
+        ASSERT_TRUE(writeUsers(own, QStringLiteral("Свой")));
+        CICPropSheetAdmin sheet(nullptr, &m_params);
+        sheet.show();
+        QApplication::setActiveWindow(&sheet);
+        QLineEdit* edit = sheet.FolderPage(0)->Edit("PasswordPath");
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, c.folder);
+        QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        ASSERT_FALSE(sheet.isVisible());
+        kv::CurrentRecordingService()->Clear();
+        kv::CurrentRecordingService()->answers = {c.answer};
+        kv::SaveUsersOnOk(m_params, start);
+        const auto& shown = kv::CurrentRecordingService()->shown;
+        ASSERT_EQ(shown.size(), c.asked ? 1 : 0);
+        if (c.asked)
+            EXPECT_EQ(shown[0].text, kv::FormatStr(62904, shared));
+        EXPECT_EQ(firstName(c.folder), QString::fromUtf8(c.kept));
     }
 }
 
