@@ -390,6 +390,9 @@ TEST_F(MarkStylesProgramTest, SignEditedFromTheDrawingOffersEveryItem)
         EXPECT_TRUE(shown.contains(QStringLiteral("Ди, ")) && shown.contains(QStringLiteral("Пт, ")))
             << shown.toStdString();
     }
+    // Identification is a stored setting: later tests start without it.
+    Press(Qt::Key_B, Qt::AltModifier);
+    EXPECT_FALSE(m_app->MainFrame()->IdentifyMode());
 }
 
 } // namespace
