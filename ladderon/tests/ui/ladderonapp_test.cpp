@@ -1057,7 +1057,10 @@ TEST_F(LadderonAppTest, ImportedDosSetFillsTheGrid)
     ASSERT_EQ(StartOnSetA(QStringLiteral("Cutter")), 0);
     CICDbGrid* grid = ActiveGrid();
     CMainFrame* frame = m_app->MainFrame();
-    m_answer = [&dos](QDialog& dialog) {
+    // The first import chooses the file through "..."; the second starts
+    // on the file remembered from the first.
+    bool browse = true;
+    m_answer = [&dos, &browse](QDialog& dialog) {
         if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
             if (files->acceptMode() == QFileDialog::AcceptSave)
                 return;   // the save question: Cancel
@@ -1069,8 +1072,10 @@ TEST_F(LadderonAppTest, ImportedDosSetFillsTheGrid)
         }
         auto* import = qobject_cast<CDlgDosImport*>(&dialog);
         ASSERT_NE(import, nullptr) << dialog.objectName().toStdString();
-        if (import->List()->count() == 0)
+        if (browse)
             QTest::mouseClick(import->findChild<QPushButton*>(QString::number(CDlgDosImport::IDC_BROWSE)), Qt::LeftButton);
+        else
+            EXPECT_EQ(import->PathEdit()->text(), dos);
         QListWidget* list = import->List();
         ASSERT_EQ(list->count(), 1);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
@@ -1084,6 +1089,7 @@ TEST_F(LadderonAppTest, ImportedDosSetFillsTheGrid)
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(file->menuAction()).center());
         ASSERT_TRUE(QTest::qWaitFor([file] { return file->isVisible(); }));
         QTest::mouseClick(file, Qt::LeftButton, Qt::NoModifier, file->actionGeometry(frame->Action(ID_IMPORT_DOS)).center());
+        browse = false;
         ASSERT_EQ(m_app->Document().GetSet().GetSizeSigns().GetNumRecords(), 2);
         EXPECT_EQ(grid->GetItemText(1, 3), QStringLiteral("Ог"));
         EXPECT_EQ(m_app->View()->NameEdit()->text(), QStringLiteral("Б1 1 88-96 164-170 92 170 4 6"));
