@@ -591,6 +591,26 @@ void AnswerModal(std::function<void(T*)> act, QStringList* wrong, int tries = 30
         box->reject();
 }
 
+// "Копирование данных и настроек из другой Кроветы" on the shown users
+// page: 018 chosen in the list, the message boxes answered in turn. The
+// classes of other dialogs that opened.
+QStringList CopyFrom018(CICPropSheetAdmin& sheet, const QList<int>& answers)
+{
+    QStringList wrong;
+    std::function<void(CICDlgStrListValue*)> choose = [](CICDlgStrListValue* dialog) {
+        auto items = dialog->List()->findItems(QStringLiteral("018"), Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        QTest::mouseClick(dialog->List()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          dialog->List()->visualItemRect(items[0]).center());
+        QTest::keyClick(dialog->List(), Qt::Key_Return);
+    };
+    kv::CurrentRecordingService()->Clear();
+    kv::CurrentRecordingService()->answers = answers;
+    QTimer::singleShot(0, [&] { AnswerModal(choose, &wrong); });
+    QTest::mouseClick(sheet.UsersPage()->Button(CICPropPageUsers::IDC_COPY_OTHER), Qt::LeftButton);
+    return wrong;
+}
+
 // An environment value and the string table of the administration program
 // for one test.
 struct ProgramScope
@@ -806,18 +826,7 @@ TEST_F(PropSheetAdminTest, SecondCopyFromAnotherInstallationKeepsTheSafetyCopy)
     // Each run: 018 chosen in the list and confirmed, then the answer to the
     // question about the safety copy's files, if one comes.
     auto copy = [&](int answer) {
-        QStringList wrong;
-        std::function<void(CICDlgStrListValue*)> choose = [](CICDlgStrListValue* dialog) {
-            auto items = dialog->List()->findItems(QStringLiteral("018"), Qt::MatchExactly);
-            ASSERT_EQ(items.size(), 1);
-            QTest::mouseClick(dialog->List()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                              dialog->List()->visualItemRect(items[0]).center());
-            QTest::keyClick(dialog->List(), Qt::Key_Return);
-        };
-        kv::CurrentRecordingService()->Clear();
-        kv::CurrentRecordingService()->answers = {kv::AnsOk, answer};
-        QTimer::singleShot(0, [&] { AnswerModal(choose, &wrong); });
-        QTest::mouseClick(sheet.UsersPage()->Button(CICPropPageUsers::IDC_COPY_OTHER), Qt::LeftButton);
+        const QStringList wrong = CopyFrom018(sheet, {kv::AnsOk, answer});
         EXPECT_TRUE(wrong.isEmpty()) << wrong.join(' ').toStdString();
         QStringList texts;
         for (const auto& shown : kv::CurrentRecordingService()->shown)
@@ -851,40 +860,59 @@ TEST_F(PropSheetAdminTest, SecondCopyFromAnotherInstallationKeepsTheSafetyCopy)
     EXPECT_EQ(sheet.result(), 0);
 }
 
+namespace {
+
+// The administration program's texts while a test runs.
+struct AdminStrings
+{
+    AdminStrings() { kv::SetStringTableProgram(QStringLiteral("rezoridudarar")); }
+    ~AdminStrings() { kv::SetStringTableProgram(QStringLiteral("devirevorav")); }
+};
+
+QString FirstUserName(const CICUserData& users)
+{
+    return users.GetField(CICUserData::colName)->GetAsString(users.GetRecordPtr(0));
+}
+
+// A users file in the folder whose first user has the name.
+bool WriteUsersFile(const QString& folder, const QString& name)
+{
+    CICParamsCommon params;
+    params.m_strPasswordPath = folder;
+    QDir().mkpath(folder);
+    params.m_users.GotoRecord(0);
+    params.m_users.Edit();
+    params.m_users.GetField(CICUserData::colName)->SetAsString(name);
+    params.m_users.GetField(CICUserData::colPassword)->SetAsString(QString());
+    params.m_users.Post();
+    return kv::SaveUsersFile(params);
+}
+
+// The first user of the folder's users file; empty when it is not read.
+QString FirstUserNameIn(const QString& folder)
+{
+    CICParamsCommon params;
+    params.m_strPasswordPath = folder;
+    return params.LoadUsersFile() == CICUsersFileStatus::Loaded ? FirstUserName(params.m_users) : QString();
+}
+
+} // namespace
+
 // The users that a copy from another installation brings are the ones
 // the users page shows and OK keeps: OK writes the page's users over the
 // users file, so the page takes the copied file's users first. Cancel
 // leaves the copied file as it is.
 TEST_F(PropSheetAdminTest, UsersCopiedFromAnotherInstallationAreTheOnesOkKeeps)
 {
-    kv::SetStringTableProgram(QStringLiteral("rezoridudarar"));
-    struct Strings
-    {
-        ~Strings() { kv::SetStringTableProgram(QStringLiteral("devirevorav")); }
-    } restore;
-    const auto writeUsers = [](const QString& folder, const QString& name) {
-        CICParamsCommon params;
-        params.m_strPasswordPath = folder;
-        QDir().mkpath(folder);
-        CICUserData& users = params.m_users;
-        users.GotoRecord(0);
-        users.Edit();
-        users.GetField(CICUserData::colName)->SetAsString(name);
-        users.GetField(CICUserData::colPassword)->SetAsString(kv::HashPassword(QStringLiteral("ключ"), 1000));
-        users.Post();
-        return kv::SaveUsersFile(params);
-    };
-    const auto firstName = [](const CICUserData& users) {
-        return users.GetField(CICUserData::colName)->GetAsString(users.GetRecordPtr(0));
-    };
+    AdminStrings strings;
     const QString data = m_dir.filePath(QStringLiteral("data"));
     m_params.m_strAlgorithmPath = data + QStringLiteral("/algorithms");
     m_params.m_strCfgPath = data + QStringLiteral("/config");
     m_params.m_strPasswordPath = m_params.m_strCfgPath;
-    ASSERT_TRUE(writeUsers(m_params.m_strPasswordPath, QStringLiteral("Главный")));
+    ASSERT_TRUE(WriteUsersFile(m_params.m_strPasswordPath, QStringLiteral("Главный")));
     ASSERT_EQ(m_params.LoadUsersFile(), CICUsersFileStatus::Loaded);
     const QString old = m_dir.filePath(QStringLiteral("old"));
-    ASSERT_TRUE(writeUsers(old + QStringLiteral("/config"), QStringLiteral("Другой")));
+    ASSERT_TRUE(WriteUsersFile(old + QStringLiteral("/config"), QStringLiteral("Другой")));
     const CRegistry registry(kv::RegHive::LocalMachine);
     const QString global = QStringLiteral("Software\\Kroveta\\018\\Global");
     registry.WriteString(global, QStringLiteral("ProgramPath"), old);
@@ -892,26 +920,15 @@ TEST_F(PropSheetAdminTest, UsersCopiedFromAnotherInstallationAreTheOnesOkKeeps)
 
     for (const bool ok : {false, true}) {
         SCOPED_TRACE(ok ? "OK" : "Cancel");
-        ASSERT_TRUE(writeUsers(m_params.m_strPasswordPath, QStringLiteral("Главный")));
+        ASSERT_TRUE(WriteUsersFile(m_params.m_strPasswordPath, QStringLiteral("Главный")));
         CICPropSheetAdmin sheet(nullptr, &m_params);
         sheet.show();
         QApplication::setActiveWindow(&sheet);
         sheet.Pages()->setCurrentWidget(sheet.UsersPage());
         CICUsersGrid* grid = sheet.UsersPage()->Grid();
         ASSERT_EQ(grid->GetItemText(1, 1), QStringLiteral("Главный"));
-        QStringList wrong;
-        std::function<void(CICDlgStrListValue*)> choose = [](CICDlgStrListValue* dialog) {
-            auto items = dialog->List()->findItems(QStringLiteral("018"), Qt::MatchExactly);
-            ASSERT_EQ(items.size(), 1);
-            QTest::mouseClick(dialog->List()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                              dialog->List()->visualItemRect(items[0]).center());
-            QTest::keyClick(dialog->List(), Qt::Key_Return);
-        };
-        kv::CurrentRecordingService()->Clear();
         // The confirmation, and Yes to replace the safety copy of a run before.
-        kv::CurrentRecordingService()->answers = {kv::AnsOk, kv::AnsYes};
-        QTimer::singleShot(0, [&] { AnswerModal(choose, &wrong); });
-        QTest::mouseClick(sheet.UsersPage()->Button(CICPropPageUsers::IDC_COPY_OTHER), Qt::LeftButton);
+        const QStringList wrong = CopyFrom018(sheet, {kv::AnsOk, kv::AnsYes});
         EXPECT_TRUE(wrong.isEmpty()) << wrong.join(' ').toStdString();
         EXPECT_EQ(kv::CurrentRecordingService()->shown.last().text,
                   kv::FormatStr(4407, QStringLiteral("018"), m_params.GetVersionText()));
@@ -923,11 +940,8 @@ TEST_F(PropSheetAdminTest, UsersCopiedFromAnotherInstallationAreTheOnesOkKeeps)
         // What the program then writes on OK, and what the next start reads.
         if (ok)
             ASSERT_TRUE(kv::SaveUsersFile(m_params));
-        CICParamsCommon next;
-        next.m_strPasswordPath = m_params.m_strPasswordPath;
-        ASSERT_EQ(next.LoadUsersFile(), CICUsersFileStatus::Loaded);
-        EXPECT_EQ(firstName(next.m_users), QStringLiteral("Другой"));
-        EXPECT_EQ(firstName(m_params.m_users), ok ? QStringLiteral("Другой") : QStringLiteral("Главный"));
+        EXPECT_EQ(FirstUserNameIn(m_params.m_strPasswordPath), QStringLiteral("Другой"));
+        EXPECT_EQ(FirstUserName(m_params.m_users), ok ? QStringLiteral("Другой") : QStringLiteral("Главный"));
     }
 }
 
@@ -937,33 +951,11 @@ TEST_F(PropSheetAdminTest, UsersCopiedFromAnotherInstallationAreTheOnesOkKeeps)
 // The folder the program started with is written without a question.
 TEST_F(PropSheetAdminTest, OkAsksBeforeReplacingTheUsersFileOfAnotherFolder)
 {
-    kv::SetStringTableProgram(QStringLiteral("rezoridudarar"));
-    struct Strings
-    {
-        ~Strings() { kv::SetStringTableProgram(QStringLiteral("devirevorav")); }
-    } restore;
-    const auto writeUsers = [](const QString& folder, const QString& name) {
-        CICParamsCommon params;
-        params.m_strPasswordPath = folder;
-        QDir().mkpath(folder);
-        params.m_users.GotoRecord(0);
-        params.m_users.Edit();
-        params.m_users.GetField(CICUserData::colName)->SetAsString(name);
-        params.m_users.GetField(CICUserData::colPassword)->SetAsString(QString());
-        params.m_users.Post();
-        return kv::SaveUsersFile(params);
-    };
-    const auto firstName = [](const QString& folder) {
-        CICParamsCommon params;
-        params.m_strPasswordPath = folder;
-        return params.LoadUsersFile() == CICUsersFileStatus::Loaded
-                   ? params.m_users.GetField(CICUserData::colName)->GetAsString(params.m_users.GetRecordPtr(0))
-                   : QString();
-    };
+    AdminStrings strings;
     const QString own = m_dir.filePath(QStringLiteral("config"));
     const QString shared = m_dir.filePath(QStringLiteral("shared"));
     m_params.m_strPasswordPath = own;
-    ASSERT_TRUE(writeUsers(own, QStringLiteral("Главный")));
+    ASSERT_TRUE(WriteUsersFile(own, QStringLiteral("Главный")));
     ASSERT_EQ(m_params.LoadUsersFile(), CICUsersFileStatus::Loaded);
     const QString start = kv::UsersFileFolder(m_params);
 
@@ -982,8 +974,8 @@ TEST_F(PropSheetAdminTest, OkAsksBeforeReplacingTheUsersFileOfAnotherFolder)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m_params.m_strPasswordPath = own;
-        ASSERT_TRUE(writeUsers(shared, QStringLiteral("Другой")));
-        ASSERT_TRUE(writeUsers(own, QStringLiteral("Свой")));
+        ASSERT_TRUE(WriteUsersFile(shared, QStringLiteral("Другой")));
+        ASSERT_TRUE(WriteUsersFile(own, QStringLiteral("Свой")));
         CICPropSheetAdmin sheet(nullptr, &m_params);
         sheet.show();
         QApplication::setActiveWindow(&sheet);
@@ -1001,7 +993,7 @@ TEST_F(PropSheetAdminTest, OkAsksBeforeReplacingTheUsersFileOfAnotherFolder)
         ASSERT_EQ(shown.size(), c.asked ? 1 : 0);
         if (c.asked)
             EXPECT_EQ(shown[0].text, kv::FormatStr(62904, shared));
-        EXPECT_EQ(firstName(c.folder), QString::fromUtf8(c.kept));
+        EXPECT_EQ(FirstUserNameIn(c.folder), QString::fromUtf8(c.kept));
     }
 }
 
