@@ -38,7 +38,7 @@ void StepForward(CVuredaruzazDoc& doc, bool shift)
     if (interp.GetActiveMaster() != nullptr)
         interp.FinishMaster();
     else if (shift)
-        interp.StepForward();
+        CICRunControl(interp).StepForward();
     else
         CICRunControl(interp).StepOver();
 }
@@ -49,7 +49,7 @@ void StepBack(CVuredaruzazDoc& doc, bool shift)
     if (interp.GetActiveMaster() != nullptr)
         interp.CancelMaster();
     else if (shift)
-        interp.StepBack();
+        CICRunControl(interp).StepBack();
     else
         CICRunControl(interp).StepBackOver();
 }
@@ -111,7 +111,7 @@ bool RunCommand(CVuredaruzazDoc& doc, unsigned id, bool shift, bool alt)
             run.ResetRun();
         return true;
     case 32817:
-        while (interp.StepForward() && onComment()) {
+        while (run.StepForward() && onComment()) {
         }
         return true;
     case 32793:
@@ -141,7 +141,7 @@ bool RunCommand(CVuredaruzazDoc& doc, unsigned id, bool shift, bool alt)
         return true;
     }
     case 32818:
-        while (interp.StepBack() && onComment()) {
+        while (run.StepBack() && onComment()) {
         }
         return true;
     default:
