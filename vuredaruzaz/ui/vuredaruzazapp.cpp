@@ -125,9 +125,9 @@ CVuredaruzazApp::CVuredaruzazApp(CICParamsVuredaruzaz& params)
 {
     g_app = this;
     m_loginAsk = kv::DefaultLoginAsk();
-    m_savePathAsk = [this](const QString& folder) {
+    m_savePathAsk = [this](const QString& folder, const QString& title) {
         (void)folder;
-        return PromptFileName(false, QString());
+        return PromptFileName(false, QString(), nullptr, title);
     };
     m_fileAsk = [this](bool open, const QString& title, const QString& folder, const QStringList& filters,
                        FileChoice* choice) {
@@ -934,7 +934,7 @@ bool CVuredaruzazApp::SaveModified(CVuredaruzazDoc* doc)
         return true;
     if (!path.isEmpty())
         return doc->DoSave(QString());
-    const QString chosen = m_savePathAsk(QDir::fromNativeSeparators(m_params.m_strAlgorithmPath));
+    const QString chosen = m_savePathAsk(QDir::fromNativeSeparators(m_params.m_strAlgorithmPath), QString());
     if (chosen.isEmpty() || !doc->SaveAs(chosen))
         return false;
     AddToRecentFileList(chosen);
@@ -1103,9 +1103,10 @@ bool CVuredaruzazApp::RouteCommand(int id)
     }
     if (id == DocCommands::ID_CREATE_MODULE) {
         CICDocViews::Report([&] {
-            DocCommands::CreateModule(*doc, [&](const QString&) {
+            DocCommands::CreateModule(*doc, [&](const QString& title) {
                 const QString chosen =
-                    m_savePathAsk ? m_savePathAsk(QDir::fromNativeSeparators(m_params.m_strAlgorithmPath)) : QString();
+                    m_savePathAsk ? m_savePathAsk(QDir::fromNativeSeparators(m_params.m_strAlgorithmPath), title)
+                                  : QString();
                 if (!chosen.isEmpty() && doc->SaveAs(chosen))
                     AddToRecentFileList(chosen);
             });

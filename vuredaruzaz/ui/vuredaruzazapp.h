@@ -183,7 +183,9 @@ public:
     {
         return m_fileAsk && m_fileAsk(open, title, folder, filters, choice);
     }
-    QString PromptFileName(bool open, const QString& fileName, int* version = nullptr);
+    // A save dialog is titled "Сохранить как" unless a title is given.
+    QString PromptFileName(bool open, const QString& fileName, int* version = nullptr,
+                           const QString& title = QString());
     // The file commands: New (57600, the open documents closed in turn
     // first unless Shift is held; with the wizard when the settings ask),
     // Open (57601), Open another (32843, the active one closed first), Save
@@ -202,8 +204,9 @@ public:
     bool SaveModified(CVuredaruzazDoc* doc);
     bool CanCloseAll();
     // The file name a never-saved document is saved under; empty when the
-    // dialog was cancelled. Tests replace the dialog.
-    using SavePathAsk = std::function<QString(const QString& folder)>;
+    // dialog was cancelled. The title is the dialog's, empty for the
+    // ordinary one. Tests replace the dialog.
+    using SavePathAsk = std::function<QString(const QString& folder, const QString& title)>;
     void SetSavePathAsk(SavePathAsk ask) { m_savePathAsk = std::move(ask); }
     // While the main window closes every frame after CanCloseAll.
     void SetClosingAll(bool on) { m_bClosingAll = on; }
