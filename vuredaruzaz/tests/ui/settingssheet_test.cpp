@@ -25,6 +25,7 @@
 #include "tabulon/grid/dbgrid.h"
 #include "tabulon/grid/inplaceedit.h"
 #include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/operatorpalette.h"
 #include "vuredaruzaz/ui/outputbar.h"
 #include "vuredaruzaz/ui/settingsdlgs.h"
 
@@ -41,6 +42,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QTimer>
@@ -222,6 +224,62 @@ TEST_F(SettingsSheetTest, OperatorsButtonOpensTheOperatorListWithAnAlgorithmOpen
         ClickItem(page, CICPropPageMode::IDC_OPERATORS);
     });
     EXPECT_TRUE(met);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+// "Спрятать" ticked for "Отрезок" in the list behind "Операторы" and the
+// sheet closed with OK: the lines palette (Alt+3) no longer offers it, at
+// once; ticked off again, it does. Ticked and given a colour, the sheet
+// cancelled: it stays offered, in the colour it had.
+TEST_F(SettingsSheetTest, HiddenOperatorsFollowTheSheetsOkAndCancel)
+{
+    m_params->m_bAutoStartMaster = 1;
+    const QString segment = QStringLiteral("Отрезок");
+    const auto linesPalette = [this] {
+        QStringList names;
+        bool met = false;
+        AnswerNextDialog<vuredaruzaz::CDlgOperators>(&met, [&names](vuredaruzaz::CDlgOperators* palette) {
+            CICDbGrid* grid = palette->Grid();
+            for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
+                names << grid->GetItemText(row, 1);
+            palette->reject();
+        });
+        QApplication::setActiveWindow(m_app->MainFrame());
+        QTest::keyClick(m_app->MainFrame(), Qt::Key_3, Qt::AltModifier);
+        EXPECT_TRUE(met);
+        return names;
+    };
+    const auto setHidden = [&](bool hidden, QDialogButtonBox::StandardButton close) {
+        RunSheet([&](Sheet* sheet) {
+            CICPropPage* page = ShowPage(sheet, Sheet::PageMode);
+            bool met = false;
+            AnswerNextDialog<CDlgOperators>(&met, [hidden, close](CDlgOperators* dialog) {
+                const int row = dialog->FindTableRow(1002);
+                ASSERT_GE(row, 0);
+                dialog->Table()->item(row, CDlgOperators::ColHidden)->setCheckState(hidden ? Qt::Checked : Qt::Unchecked);
+                if (close == QDialogButtonBox::Cancel)
+                    dialog->SetRowColour(row, 0x00FF00);
+                dialog->accept();
+            });
+            ClickItem(page, CICPropPageMode::IDC_OPERATORS);
+            EXPECT_TRUE(met);
+            ClickButton(sheet, close);
+        });
+    };
+    ASSERT_TRUE(linesPalette().contains(segment));
+    CICOperatorDefinitions* catalogue = m_doc->m_interpreter.GetCatalogue();
+    const int entry = catalogue->FindRow(1002);
+    const uint32_t colour = catalogue->GetColour(entry);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        setHidden(true, QDialogButtonBox::Ok);
+        EXPECT_FALSE(linesPalette().contains(segment));
+        setHidden(false, QDialogButtonBox::Ok);
+        EXPECT_TRUE(linesPalette().contains(segment));
+        setHidden(true, QDialogButtonBox::Cancel);
+        EXPECT_TRUE(linesPalette().contains(segment));
+        EXPECT_EQ(catalogue->GetColour(entry), colour);
+    }
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
