@@ -894,11 +894,17 @@ void CVuredaruzazApp::UpdateAllDocumentViews()
     // show, and the views below lay those columns out again.
     for (const auto& entry : m_docs)
         if (!entry->closing) {
-            CICAlgorithm& algorithm = entry->doc->m_algorithm;
-            const int shown = algorithm.GetNumVisibleFields();
-            algorithm.ReloadParams();
-            if (algorithm.GetNumVisibleFields() != shown)
-                algorithm.FullUpdateControls();
+            // The modules a run stopped in are shown in the lists too.
+            CICInterpretator& interpreter = entry->doc->m_interpreter;
+            for (int level = 0; level <= interpreter.GetModuleDepth(); ++level) {
+                CICAlgorithm* algorithm = level == 0 ? &entry->doc->m_algorithm : interpreter.GetModule(level);
+                if (algorithm == nullptr)
+                    continue;
+                const int shown = algorithm->GetNumVisibleFields();
+                algorithm->ReloadParams();
+                if (algorithm->GetNumVisibleFields() != shown)
+                    algorithm->FullUpdateControls();
+            }
             entry->doc->m_formulas.ReloadParams();
             entry->doc->m_formulas.FullUpdateControls();
         }

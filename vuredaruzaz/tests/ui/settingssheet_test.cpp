@@ -394,6 +394,30 @@ TEST_F(SettingsSheetTest, RowNumbersFollowTheSettingInTheOpenOperatorList)
     ExpectColumnNFollowsTheSetting(list->GetGrid());
 }
 
+// The same in the list of a module the run stopped in (Shift+F10 into the
+// "Модуль" row): column "N" follows the setting there too.
+TEST_F(SettingsSheetTest, RowNumbersFollowTheSettingInAModulesList)
+{
+    {
+        CVuredaruzazDoc module;
+        SetRows(module.m_algorithm, {{1029, QStringLiteral("Д")}, {1167, QStringLiteral("MV Д*2")}, {1030, QString()},
+                                     {0, QString()}});
+        ASSERT_TRUE(module.SaveAs(AlgPath(QStringLiteral("номера.cnstr"))));
+    }
+    ASSERT_TRUE(m_doc->SaveAs(AlgPath(QStringLiteral("с модулем.cnstr"))));
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {1028, QStringLiteral("\\номера 5")},
+                                 {1167, QStringLiteral("Z MV")}, {0, QString()}});
+    m_doc->m_algorithm.SetCurrentLine(0);
+    CChildFrame* frame = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+    ASSERT_NE(frame, nullptr);
+    QApplication::setActiveWindow(m_app->MainFrame());
+    QTest::keyClick(m_app->MainFrame(), Qt::Key_F10);
+    QTest::keyClick(m_app->MainFrame(), Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_EQ(m_doc->m_interpreter.GetModuleDepth(), 1) << Shown().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(frame->OperatorView()->GetDataSet(), m_doc->m_interpreter.GetAlgorithm());
+    ExpectColumnNFollowsTheSetting(frame->OperatorView()->GetGrid());
+}
+
 // "Блокировать стили линий" ticked draws the marking line of the open draft
 // solid at OK, and unticked dashed again, without a new run.
 TEST_F(SettingsSheetTest, BlockingLineStylesShowsAtOnce)
