@@ -449,7 +449,7 @@ int CICDetal::IsEqual(const CICDetal* other) const
 
 // ---- drawing ----
 
-void CICDetal::Draw(QPainter* dc, CICDrawVector* dv, QStringList* report)
+void CICDetal::Draw(QPainter* dc, CICDrawVector* dv)
 {
     dv->MarkFlow(0);
     for (const auto& element : m_elements) {
@@ -465,7 +465,7 @@ void CICDetal::Draw(QPainter* dc, CICDrawVector* dv, QStringList* report)
         auto* contour = dynamic_cast<CICDetalContour*>(m_elements[i].get());
         if (!contour)
             continue;
-        contour->DrawContour(dc, dv, report);
+        contour->DrawContour(dc, dv);
         if (!job)
             continue;
         std::vector<CICDeviceSegment> changed;
@@ -473,8 +473,8 @@ void CICDetal::Draw(QPainter* dc, CICDrawVector* dv, QStringList* report)
         if (!changed.empty()) {
             QString text;
             ReportDistortedNotches(*contour, dv, changed, text);
-            if (report && !text.isEmpty())
-                report->append(text);
+            if (!text.isEmpty())
+                job->AddReport(ExpandReport(text));
         }
     }
     if (dv->GetKindCount() < 5)

@@ -72,9 +72,12 @@ public:
 
     virtual void GetLineRange(const CICGeomLine* line, double& from, double& to) const;
     virtual int UpdateBaseSegment();
-    // report (may be null) receives the device output's reports: removed
-    // close notches and distorted notches.
-    virtual void Draw(QPainter* dc, CICDrawVector* dv, QStringList* report = nullptr);
+    // Into a device job the piece reports its removed close notches and
+    // the notches the device distorted to the job (AddReport).
+    virtual void Draw(QPainter* dc, CICDrawVector* dv);
+    // A report text with the piece's own values put in for its
+    // placeholders; the base has none and leaves the text.
+    virtual QString ExpandReport(const QString& text) const { return text; }
     virtual void DrawName(QPainter* dc, CICDrawVector* dv);
     virtual QString GetName() const { return QString(); }
     // On a throwing element copy the elements copied so far stay.
@@ -143,10 +146,9 @@ public:
     // The model piece of a draft piece: elements made standalone, unfolded
     // at bend points, a grain line when there is none, turned so that the
     // grain runs along +x and, with moveToOrigin, moved to the origin.
-    // Faults go into report (message boxes without one).
+    // Faults are shown in message boxes.
     std::unique_ptr<CICDetalModel> CreateModel(const QString& name, int defaultDirection,
-                                               const std::vector<double>& grainAngles, int moveToOrigin,
-                                               QStringList* report = nullptr) const;
+                                               const std::vector<double>& grainAngles, int moveToOrigin) const;
     // Grain direction of a line from (x1, y1) to (x2, y2): the arc cosine
     // of dx / d, negated when it points down; 0 for a horizontal line
     // (either way) and for points closer than 0.0001.
@@ -155,8 +157,8 @@ public:
     double GetGrainAngleOf(int i) const;
     void GetCentre(double* x, double* y, int borderOnly) const;
     void MirrorAboutGrain();
-    // 0 when the fold is off the border (reported with the name), else 1.
-    int UnfoldAtBendPoints(const QString& name = QString(), QStringList* report = nullptr);
+    // 0 when the fold is off the border (a message box with the name), else 1.
+    int UnfoldAtBendPoints(const QString& name = QString());
     int RotateToLine(int toStretchLine);
     void ScaleAlongStretchLine(double kx, double ky, double cx, double cy);
 

@@ -369,7 +369,7 @@ int CICDetalContourDraft::CheckLoops()
     return 1;
 }
 
-int CICDetalContourDraft::CheckGeometry(int strict, QStringList* report)
+int CICDetalContourDraft::CheckGeometry(int strict)
 {
     int result = 1;
     const double near = GetNearDistance();
@@ -385,11 +385,7 @@ int CICDetalContourDraft::CheckGeometry(int strict, QStringList* report)
         const QString b = NameOf(m_lines[size_t(lineIndex)]);
         if (strict)
             RaiseParse(IDS_POINT_OFF_LINE, a, b);
-        const QString text = kv::FormatStr(IDS_POINT_OFF_LINE, a, b);
-        if (report)
-            report->append(text);
-        else
-            kv::MessageBox(text);
+        kv::MessageBox(kv::FormatStr(IDS_POINT_OFF_LINE, a, b));
         result = 0;
     };
     for (int i = 0; i < n; ++i) {
@@ -577,6 +573,9 @@ void CICDetalContourDraft::FillModelContour(CICDetalContourModel& model) const
     work.UpdateLineParamsChecked(1);
     model.Clear();
     model.SetKind(GetKind());
+    // The graded piece dashes its marking lines as the draft does; the
+    // dashes are laid on its own lines when it is drawn.
+    model.TakeDashStyleOf(*this);
     const int points = int(work.m_points.size());
     const int m = work.IsClosed() ? points : points - 1;
     for (int a = 0; a < m; ++a) {

@@ -92,9 +92,8 @@ public:
     // back on a line; 1 otherwise.
     int CheckLoops();
     // Points off their lines by more than the near distance: strict raises
-    // 5031, otherwise each goes into report (or a message box without one)
-    // and the result is 0.
-    int CheckGeometry(int strict, QStringList* report = nullptr);
+    // 5031, otherwise each is shown in a message box and the result is 0.
+    int CheckGeometry(int strict);
     // Drops positions and notches whose records have left the draft; the
     // number of entries dropped.
     int RemoveMissingRecords();

@@ -56,7 +56,7 @@ bool WideNotchOn(const CICDrawVector* dv)
 
 void CICDetalContour::Draw(QPainter* dc, CICDrawVector* dv)
 {
-    DrawContour(dc, dv, nullptr);
+    DrawContour(dc, dv);
 }
 
 void CICDetalContour::SortNotchRecords()
@@ -179,8 +179,9 @@ void CICDetalContour::DrawNotchStroke(QPainter* dc, CICDrawVector* dv, const CIC
     }
 }
 
-void CICDetalContour::DrawContour(QPainter* dc, CICDrawVector* dv, QStringList* report)
+void CICDetalContour::DrawContour(QPainter* dc, CICDrawVector* dv)
 {
+    RefreshDerivedGeometry();
     const bool border = IsBorderLike();
     const bool mark = HasKind(KV_RUNTIME_CLASS(CICDetalKindMark));
     const int pen = border ? 3 : (mark ? 5 : -1);
@@ -230,8 +231,6 @@ void CICDetalContour::DrawContour(QPainter* dc, CICDrawVector* dv, QStringList* 
         }
         const int notchCount = GetNotchPointCount();
         if (dv->IsKindDrawn(7) && notchCount > 0) {
-            if (GetNotchSegmentCount() != notchCount)
-                RebuildNotchSegments();
             CICSelectedPen selected(dv, 7, GetColour(), dc);
             for (int i = 0; i < notchCount; ++i) {
                 const CICGeomPoint* q = GetNotchPoint(i);
@@ -258,9 +257,9 @@ void CICDetalContour::DrawContour(QPainter* dc, CICDrawVector* dv, QStringList* 
     SortNotchRecords();
     if (params && params->IsCloseNotchRemoval()) {
         const int removed = RemoveCloseNotches(params->m_dCloseNotchDistance);
-        // The device output reports to its caller: one line per piece, no box.
-        if (job && removed > 0 && report)
-            report->append(kv::FormatStr(IDS_CLOSE_NOTCHES_REMOVED, job->CountPieces(), removed));
+        // One line per piece; the output shows the job's lines together.
+        if (job && removed > 0)
+            job->AddReport(kv::FormatStr(IDS_CLOSE_NOTCHES_REMOVED, job->CountPieces(), removed));
     }
     if (!active)
         return;
@@ -408,6 +407,7 @@ void CICDetalContour::WriteLines(QPainter* dc, CICDrawVector* dv, int from, int 
 void CICDetalContour::WriteToDevice(QPainter* dc, CICDrawVector* dv, int, std::vector<CICDeviceSegment>& changed,
                                     int reverse)
 {
+    RefreshDerivedGeometry();
     CICDetalDeviceJob* job = DeviceJobOf(dv);
     if (job)
         job->AddContourBegin();

@@ -468,16 +468,12 @@ int CICDetalContourModel::Unfold(double x, double y, double* x2, double* y2, int
 
 // ---- outline check ----
 
-int CICDetalContourModel::CheckOutline(const QString& pieceName, QStringList* report) const
+int CICDetalContourModel::CheckOutline(const QString& pieceName) const
 {
     if (m_lines.empty())
         return 1;
     auto fault = [&](unsigned id) {
-        const QString text = kv::FormatStr(id, pieceName);
-        if (report)
-            report->append(text);
-        else
-            kv::MessageBox(text);
+        kv::MessageBox(kv::FormatStr(id, pieceName));
         return 0;
     };
     std::vector<CICDPoint> pts;

@@ -58,9 +58,9 @@ public:
     // of the line at (*x2, *y2), or, with *secondIndex negative, the line
     // before; 1 on success, 0 (nothing changed) otherwise.
     int Unfold(double x, double y, double* x2, double* y2, int* secondIndex);
-    // The first fault of the outline with the piece's name: into report when
-    // given, else a message box; 0 on a fault.
-    int CheckOutline(const QString& pieceName, QStringList* report = nullptr) const;
+    // The first fault of the outline, with the piece's name, in a message
+    // box; 0 on a fault.
+    int CheckOutline(const QString& pieceName) const;
     void Draw(QPainter* dc, CICDrawVector* dv) override;
 
 private:

@@ -6,6 +6,8 @@
 
 #include "geometry/drawvector.h"
 
+#include <QString>
+
 #include <vector>
 
 class CICDrawVector;
@@ -29,6 +31,9 @@ public:
     // Merges the job's short pieces of the current piece into their
     // neighbours; each changed segment is appended to changed.
     virtual void MergeShortPieces(double maxLength, std::vector<CICDeviceSegment>& changed) = 0;
+    // A line for the user about the job (notches removed as too close, a
+    // notch the device distorted); whoever sends the job shows them.
+    virtual void AddReport(const QString& text) = 0;
 };
 
 inline CICDetalDeviceJob* DeviceJobOf(CICDrawVector* dv)

@@ -549,11 +549,15 @@ void CICDetalDraft::RotateInternalVectors(double angle, double cx, double cy)
     }
 }
 
-void CICDetalDraft::MirrorInternalVectors(const CICGeomSegment* segment)
+void CICDetalDraft::TransformInternalVectors(const std::function<void(CICGeomPoint&)>& map)
 {
     for (int i = 0; i < m_detal.GetObjectCount(); ++i) {
-        if (auto* v = dynamic_cast<CICDetalVectorInternalDraft*>(m_detal.GetObjectAt(i)))
-            v->Mirror(segment);
+        auto* v = dynamic_cast<CICDetalVectorInternalDraft*>(m_detal.GetObjectAt(i));
+        if (v == nullptr)
+            continue;
+        for (CICGeomPoint* p : {v->GetStart(), v->GetEnd()})
+            if (p != nullptr)
+                map(*p);
     }
 }
 
@@ -586,8 +590,8 @@ bool CICDetalDraft::GetBorderLength(const CICGeomPoint* a, const CICGeomPoint* b
     return true;
 }
 
-std::unique_ptr<CICDetalModel> CICDetalDraft::CreateModel(int moveToOrigin, QStringList* report) const
+std::unique_ptr<CICDetalModel> CICDetalDraft::CreateModel(int moveToOrigin) const
 {
     std::vector<double> angles(m_grainAngles, m_grainAngles + m_nGrainCount);
-    return m_detal.CreateModel(GetName(), GetDefaultGrainDirection(), angles, moveToOrigin, report);
+    return m_detal.CreateModel(GetName(), GetDefaultGrainDirection(), angles, moveToOrigin);
 }

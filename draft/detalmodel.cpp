@@ -25,6 +25,12 @@ std::function<QString(const CICDetalModel&, CICDrawVector*)>& LabelSource()
     return source;
 }
 
+std::function<QString(const CICDetalModel&, const QString&)>& ReportSource()
+{
+    static std::function<QString(const CICDetalModel&, const QString&)> source;
+    return source;
+}
+
 const CICDetalVector* FirstVectorOfKind(const CICDetal& piece, const CRuntimeClass* kind)
 {
     return dynamic_cast<const CICDetalVector*>(piece.FindObjectOfKind(kind, 0));
@@ -41,14 +47,6 @@ std::unique_ptr<CICDetalVectorModel> GrainLineFor(double a, double minX, double 
     CICDetalKindBaseLine kind;
     v->SetKind(&kind);
     return v;
-}
-
-void Report(QStringList* report, const QString& text)
-{
-    if (report)
-        report->append(text);
-    else
-        kv::MessageBox(text);
 }
 
 } // namespace
@@ -94,7 +92,7 @@ void CICDetal::MirrorAboutGrain()
     Mirror(&axis);
 }
 
-int CICDetal::UnfoldAtBendPoints(const QString& name, QStringList* report)
+int CICDetal::UnfoldAtBendPoints(const QString& name)
 {
     const auto* first = dynamic_cast<const CICDetalPoint*>(FindObjectOfKind(KV_RUNTIME_CLASS(CICDetalKindBendPoint), 0));
     if (!first || !first->GetPoint())
@@ -112,7 +110,7 @@ int CICDetal::UnfoldAtBendPoints(const QString& name, QStringList* report)
     }
     auto* border = dynamic_cast<CICDetalContourModel*>(GetBorder());
     if (!border || !border->Unfold(p1.x, p1.y, &x2, &y2, &second)) {
-        Report(report, kv::FormatStr(IDS_FOLD_OFF_BORDER, name));
+        kv::MessageBox(kv::FormatStr(IDS_FOLD_OFF_BORDER, name));
         return 0;
     }
     CICGeomSegment fold(x2, y2, p1.x, p1.y);
@@ -171,8 +169,7 @@ void CICDetal::ScaleAlongStretchLine(double kx, double ky, double cx, double cy)
 }
 
 std::unique_ptr<CICDetalModel> CICDetal::CreateModel(const QString& name, int defaultDirection,
-                                                     const std::vector<double>& grainAngles, int moveToOrigin,
-                                                     QStringList* report) const
+                                                     const std::vector<double>& grainAngles, int moveToOrigin) const
 {
     auto model = std::make_unique<CICDetalModel>();
     model->SetName(name);
@@ -180,7 +177,7 @@ std::unique_ptr<CICDetalModel> CICDetal::CreateModel(const QString& name, int de
         if (std::unique_ptr<CICDetalObject> made = element->CreateModelObject())
             model->AddObject(std::move(made));
     }
-    model->UnfoldAtBendPoints(name, report);
+    model->UnfoldAtBendPoints(name);
 
     double g = 0.0;
     CICGeomPoint turn;
@@ -288,10 +285,10 @@ int CICDetalModel::UpdateBaseSegment()
     return 1;
 }
 
-void CICDetalModel::Draw(QPainter* dc, CICDrawVector* dv, QStringList* report)
+void CICDetalModel::Draw(QPainter* dc, CICDrawVector* dv)
 {
     if (m_outline.isEmpty()) {
-        CICDetal::Draw(dc, dv, report);
+        CICDetal::Draw(dc, dv);
         return;
     }
     for (const auto& element : m_elements)
@@ -305,7 +302,7 @@ void CICDetalModel::Draw(QPainter* dc, CICDrawVector* dv, QStringList* report)
                 element->SetOutline(nullptr);
         }
     } unlend{m_elements};
-    CICDetal::Draw(dc, dv, report);
+    CICDetal::Draw(dc, dv);
 }
 
 int CICDetalModel::GetLabelPlacement(const QString& label)
@@ -316,6 +313,17 @@ int CICDetalModel::GetLabelPlacement(const QString& label)
 void CICDetalModel::SetLabelSource(std::function<QString(const CICDetalModel&, CICDrawVector*)> source)
 {
     LabelSource() = std::move(source);
+}
+
+void CICDetalModel::SetReportSource(std::function<QString(const CICDetalModel&, const QString&)> source)
+{
+    ReportSource() = std::move(source);
+}
+
+QString CICDetalModel::ExpandReport(const QString& text) const
+{
+    const auto& source = ReportSource();
+    return source ? source(*this, text) : text;
 }
 
 void CICDetalModel::BuildLabel(CICDrawVector* dv)

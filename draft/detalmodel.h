@@ -23,7 +23,10 @@ public:
     // The first Annotation's, else the first BaseLine's points; 0 and no
     // change without either.
     int UpdateBaseSegment() override;
-    void Draw(QPainter* dc, CICDrawVector* dv, QStringList* report = nullptr) override;
+    void Draw(QPainter* dc, CICDrawVector* dv) override;
+    // The model's substitution (the report source) of the piece's name, its
+    // model and its trio.
+    QString ExpandReport(const QString& text) const override;
     void DrawName(QPainter* dc, CICDrawVector* dv) override;
     QString GetName() const override { return m_strName; }
     void CopyFrom(const CICDetal* other) override;
@@ -41,6 +44,9 @@ public:
     // trio values, class, counts); installed by the model layer. Without
     // one the label is the piece's name.
     static void SetLabelSource(std::function<QString(const CICDetalModel&, CICDrawVector*)> source);
+    // The model's substitution of a report text's placeholders; installed
+    // by the model layer beside the label source.
+    static void SetReportSource(std::function<QString(const CICDetalModel&, const QString&)> source);
 
     CICTransformRotor& GetPlacement() { return m_placement; }
     void SetTrio(const void* trio) { m_pTrio = trio; }

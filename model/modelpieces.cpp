@@ -110,4 +110,9 @@ void InstallModelPieceLabels()
             return piece.GetName();
         return model->ExpandPieceText(&piece, &trio->m_TrioDef, CICModel::GetPieceTemplate(dv));
     });
+    CICDetalModel::SetReportSource([](const CICDetalModel& piece, const QString& text) {
+        const auto* trio = static_cast<const CICModelTrio*>(piece.GetTrio());
+        const CICModel* model = trio ? trio->GetOwner() : nullptr;
+        return model ? model->ExpandPieceText(&piece, &trio->m_TrioDef, text) : text;
+    });
 }

@@ -113,6 +113,12 @@ bool CICDrawVectorFlow::IsNoDash() const
     return m_pFlow != nullptr && m_pFlow->m_nContourSwitch != 0;
 }
 
+void CICDrawVectorFlow::AddReport(const QString& text)
+{
+    if (m_pFlow != nullptr)
+        m_pFlow->AddReport(text);
+}
+
 int CICDrawVectorFlow::CountPieces() const
 {
     return m_pFlow != nullptr ? m_pFlow->CountPieces() : 0;

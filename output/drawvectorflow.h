@@ -47,6 +47,8 @@ public:
     // last piece merged into their neighbours; each segment removed is
     // appended to changed.
     void MergeShortPieces(double maxLength, std::vector<CICDeviceSegment>& changed) override;
+    // Into the job's report.
+    void AddReport(const QString& text) override;
 
     CICFlow* m_pFlow = nullptr;
 

@@ -336,6 +336,7 @@ void CICFlow::Clear()
 {
     m_items.clear();
     m_strName.clear();
+    m_report.clear();
     m_transform.Set(0.0, 0.0, 0.0, 0);
     m_dWidth = 0.0;
     m_nPen = 1;

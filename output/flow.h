@@ -9,6 +9,7 @@
 #include "output/flowitems.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -80,6 +81,10 @@ public:
     const QString& GetName() const { return m_strName; }
     void SetName(const QString& name) { m_strName = name; }
     const QString& GetHeaderText() const { return m_strHeaderText; }
+    // Lines for the user that the drawing left (notches removed or
+    // distorted); not stored, emptied by Clear.
+    void AddReport(const QString& text) { m_report.append(text); }
+    const QStringList& GetReport() const { return m_report; }
 
     int m_nContourSwitch = 0;      // read by the pattern-piece drawing
     CICTransformRotor m_transform; // placement on the medium
@@ -90,6 +95,7 @@ private:
     void CheckIndex(int index) const;
 
     QString m_strName;
+    QStringList m_report;
     double m_dWidth = 0.0;   // mm
     int m_nPen = 1;
     std::vector<std::unique_ptr<CICFlowObject>> m_items;

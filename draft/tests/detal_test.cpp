@@ -1,6 +1,7 @@
 // Pattern pieces: kinds, elements, the piece with its cutting information,
 // their stored layouts, copies, searches and the label macro.
 
+#include "draft/detalmodel.h"
 #include "draft/tests/detaltestsupport.h"
 #include "settings/tests/archivebytes.h"
 #include "views/tests/viewstestutil.h"
@@ -363,7 +364,7 @@ void MakeDrawnPiece(CICDetal& piece)
 
 } // namespace
 
-TEST(DetalDraw, DeviceOutputReportsToTheCaller)
+TEST(DetalDraw, DeviceOutputReportsToTheJob)
 {
     CICDrawParams params = MakeDetalParams();
     params.SetNotchInContour(true);
@@ -376,8 +377,8 @@ TEST(DetalDraw, DeviceOutputReportsToTheCaller)
     job.m_nPieces = 2;
     // The device shortened a segment that ends at the kept notch's tip.
     job.m_toReport.push_back({45, 40, 60, 40});
-    QStringList report;
-    piece.Draw(nullptr, &job, &report);
+    piece.Draw(nullptr, &job);
+    const QStringList& report = job.m_report;
     ASSERT_EQ(report.size(), 2);
     EXPECT_EQ(report[0], QStringLiteral("В детали номер 2 удалено 1 близких надсечек"));
     EXPECT_TRUE(report[1].contains(QStringLiteral("искажена надсечка"))) << report[1].toStdString();
@@ -385,10 +386,24 @@ TEST(DetalDraw, DeviceOutputReportsToTheCaller)
     // On the screen nothing is reported and the outline is drawn.
     CICRecordingDrawVector screen;
     screen.m_pParams = &params;
-    QStringList none;
-    piece.Draw(nullptr, &screen, &none);
-    EXPECT_TRUE(none.isEmpty());
+    piece.Draw(nullptr, &screen);
+    EXPECT_EQ(job.m_report.size(), 2);
     EXPECT_GE(screen.segments.size(), 4u);
+
+    // A model piece puts its own values in through the model's substitution.
+    CICDetalModel modelPiece;
+    MakeDrawnPiece(modelPiece);
+    modelPiece.SetName(QStringLiteral("Перед"));
+    CICDetalModel::SetReportSource([](const CICDetalModel& p, const QString& text) {
+        return QString(text).replace(QStringLiteral("%DETAL%"), p.GetName());
+    });
+    CJobRecorder modelJob;
+    modelJob.m_pParams = &params;
+    modelJob.m_toReport.push_back({45, 40, 60, 40});
+    modelPiece.Draw(nullptr, &modelJob);
+    CICDetalModel::SetReportSource(nullptr);
+    ASSERT_EQ(modelJob.m_report.size(), 2);
+    EXPECT_TRUE(modelJob.m_report[1].contains(QStringLiteral("деталь \"Перед\""))) << modelJob.m_report[1].toStdString();
 }
 
 TEST(DetalDraw, FreeGrainAndKindTable)

@@ -12,6 +12,7 @@
 #include "geometry/exception.h"
 #include "geometry/linefont.h"
 #include "platform/archive.h"
+#include "platform/messages.h"
 
 #include <QBuffer>
 #include <cmath>
@@ -20,6 +21,14 @@
 
 namespace {
 
+// The texts of the message boxes shown since the recording was cleared.
+QStringList Shown()
+{
+    QStringList texts;
+    for (const auto& e : kv::CurrentRecordingService()->shown)
+        texts.append(e.text);
+    return texts;
+}
 
 // A draft with named points and segments, and contours over them.
 class DraftPieceTest : public CDraftFixture
@@ -159,8 +168,9 @@ TEST_F(DraftPieceTest, CheckGeometryReportsPointsOffTheirLines)
         c.AddPointRecord(Point("B" + QString::number(k.messages), 100, k.side));
         c.AddLineRecord(Segment("S" + QString::number(k.messages), 0, 0, 100, 0));
         c.UpdateLineParams(0);
-        QStringList report;
-        EXPECT_EQ(c.CheckGeometry(0, &report), k.result) << tag.toStdString();
+        kv::CurrentRecordingService()->Clear();
+        EXPECT_EQ(c.CheckGeometry(0), k.result) << tag.toStdString();
+        const QStringList report = Shown();
         ASSERT_EQ(report.size(), k.messages) << tag.toStdString();
         if (k.messages) {
             EXPECT_EQ(report[0], QStringLiteral("Точка \"B1\" не лежит на линии \"S1\"."));
@@ -665,8 +675,9 @@ TEST(DetalContourModel, CheckOutlineReportsTheFirstFault)
     };
     for (const Case& k : cases) {
         std::unique_ptr<CICDetalContourModel> c = Outline(k.pts);
-        QStringList report;
-        EXPECT_EQ(c->CheckOutline("Спинка", &report), k.id ? 0 : 1) << k.what;
+        kv::CurrentRecordingService()->Clear();
+        EXPECT_EQ(c->CheckOutline("Спинка"), k.id ? 0 : 1) << k.what;
+        const QStringList report = Shown();
         ASSERT_EQ(report.size(), k.id ? 1 : 0) << k.what;
         if (k.id) {
             EXPECT_EQ(report[0], kv::FormatStr(k.id, QStringLiteral("Спинка"))) << k.what;
@@ -820,8 +831,9 @@ TEST_F(DraftPieceTest, StartCutPointReplacesTheBendPointAndFoldFaultsGoToTheRepo
         }
         piece.AddObject(std::move(point));
     }
-    QStringList report;
-    std::unique_ptr<CICDetalModel> model = piece.CreateModel("Спинка", 1, {}, 1, &report);
+    kv::CurrentRecordingService()->Clear();
+    std::unique_ptr<CICDetalModel> model = piece.CreateModel("Спинка", 1, {}, 1);
+    const QStringList report = Shown();
     ASSERT_EQ(report.size(), 1);
     EXPECT_EQ(report[0], QStringLiteral("Точка сгиба не лежит на границе детали.\n Деталь \"Спинка\" не развернется"));
     EXPECT_EQ(model->CountObjectsOfKind(KV_RUNTIME_CLASS(CICDetalKindStartCutPoint)), 0);

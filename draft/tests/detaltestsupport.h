@@ -117,6 +117,7 @@ public:
     void AddContourBegin() override { ++m_nContourBegins; }
     bool IsNoDash() const override { return m_bNoDash; }
     int CountPieces() const override { return m_nPieces; }
+    void AddReport(const QString& text) override { m_report.append(text); }
     void MergeShortPieces(double, std::vector<CICDeviceSegment>& changed) override
     {
         ++m_nMerges;
@@ -133,6 +134,7 @@ public:
         double x1, y1, x2, y2;
     };
     std::vector<Seg> m_toReport;
+    QStringList m_report;
 };
 
 // Draw parameters with every kind on, plain sizes.

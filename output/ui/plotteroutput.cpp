@@ -5,12 +5,31 @@
 #include "output/deviceoutput.h"
 #include "output/flow.h"
 #include "output/ui/outputpickers.h"
+#include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "settings/paramscommon.h"
 #include "views/ui/scrollview.h"
 
 namespace kv::output {
+
+namespace {
+
+// The lines the drawing left in the job (notches removed as too close,
+// notches the device distorted) in one message, when there are any.
+void ShowJobReport(const CICFlow& job)
+{
+    QString text;
+    for (const QString& line : job.GetReport()) {
+        text += line;
+        if (!line.endsWith(QLatin1Char('\n')))
+            text += QLatin1Char('\n');
+    }
+    if (!text.isEmpty())
+        kv::MessageBox(text.chopped(1), kv::MsgOk | kv::MsgIconWarning);
+}
+
+} // namespace
 
 void ApplyDeviceSettings(const CICParamsCommon& settings)
 {
@@ -41,6 +60,7 @@ QString PlotView(QWidget* parent, CICScrollView& view, const CICParamsCommon& se
     CICDrawParams fallback;
     CICDrawParams* params = view.GetPlotterDrawParams();
     view.ExportToFlow(&job, params != nullptr ? params : &fallback, name);
+    ShowJobReport(job);
     const QString target = SendJob(device, job);
     if (device.m_nOutputTarget == CICDevice::TargetFolder && !device.m_strViewer.trimmed().isEmpty())
         kv::StartProgramDetached(kv::LocalPath(device.m_strViewer.trimmed()), {target});

@@ -12,6 +12,7 @@
 #include "geometry/geomdistance.h"
 #include "geometry/geompoint.h"
 #include "geometry/geompoint3d.h"
+#include "geometry/geomsegment.h"
 #include "geometry/geomline3d.h"
 #include "geometry/geomsurface.h"
 #include "output/flow.h"
@@ -453,6 +454,10 @@ bool CICDraftView::IsVisible(CICDraftObject* object, CICDrawVector* target) cons
         if (minX > maxX || minY > maxY)
             return true;   // no elements to measure
     } else if (const CICGeomObject* geom = object->GetGeom()) {
+        // An unbounded straight line crosses views far from the two points
+        // its extent is made of.
+        if (const auto* segment = dynamic_cast<const CICGeomSegment*>(geom); segment != nullptr && !segment->IsBounded())
+            return true;
         geom->GetExtent(&minX, &maxX, &maxY, &minY, 0);
     } else {
         return true;

@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 CICGridSearchDialogFactory& SearchDialogFactory()
 {
@@ -94,8 +96,11 @@ void CICGridView::ApplyViewSettings()
         m_pGrid->SetGridFont(font);
     // Rows already shown take the new colours and heights, and the columns
     // share the width again (a setting may have changed which are shown).
-    if (m_pGrid->GetDataSet() != nullptr) {
+    if (CICDataSet* set = m_pGrid->GetDataSet(); set != nullptr) {
+        const int current = set->GetCurRecord();
         m_pGrid->UpdateDataSetInfo();
+        if (current >= 0 && current < set->GetNumRecords())
+            set->GotoRecord(current);
         m_pGrid->ExpandFloatColumnsToFit();
         m_pGrid->AutoSizeRows();
     }
@@ -111,7 +116,19 @@ CICDataSet* CICGridView::GetDataSet() const
 void CICGridView::SetDataSet(CICDataSet* set)
 {
     CreateGrid();
+    // The grid reads every record in through the current one; the record
+    // that was current, which the set's other windows show, stays so and
+    // this grid shows it too.
+    const int current = set != nullptr ? set->GetCurRecord() : -1;
     m_pGrid->SetDataSet(set);
+    if (current >= 0 && current < set->GetNumRecords()) {
+        set->GotoRecord(current);
+        if (const int shown = set->GetRecordShowNumber(current); shown >= 0) {
+            const int row = shown + m_pGrid->GetFixedRowCount();
+            m_pGrid->SetFocusCell(row, std::max(1, m_pGrid->GetFocusCell().col));
+            m_pGrid->EnsureVisible(row, 1);
+        }
+    }
     m_pGrid->ExpandFloatColumnsToFit();
     m_pGrid->AutoSizeRows();
     RecolourRows();
@@ -198,8 +215,10 @@ void CICGridView::PasteBlock()
     const int current = set->GetCurRecord();
     const int n = copy->GetNumRecords();
     set->InsertDataFrom(copy, 0, n - 1);
-    m_pGrid->UpdateDataSetInfo();
+    // The focus stays on the first pasted row, where F12 again pastes.
+    RefreshFolders(current);
     if (current >= 0) {
+        set->ShowActiveRecord();
         // The pasted rows become the block, and the copy holds them afresh.
         MarkBlock(current, current + n - 1);
         m_pEnvironment->SetClipDataSet(set, current, current + n - 1);

@@ -139,8 +139,9 @@ protected:
     // A new record at the current one, put into the folder (-1: none) and
     // posted; its row.
     int InsertInFolder(int folder);
-    // After a folder opened, closed or changed: the filter and the grid
-    // follow, and the record becomes current again.
+    // After a folder opened, closed or changed, or rows were pasted: the
+    // filter and the grid follow, and the record becomes current again
+    // (the grid's rebuild walks every record).
     void RefreshFolders(int record);
     // The folder of the shown record above the current one, the target of
     // 40967 and of the insert into a folder (-1: none).

@@ -137,12 +137,20 @@ void CICModelView::OnInitialUpdate()
     m_pTarget->m_pEnvironment = environment;
     m_pGlTarget->m_pEnvironment = environment;
     m_pTarget->m_pParams = GetScreenDrawParams();
-    // Only the trio of the current definition, in red.
-    const int current = m_pModel->GetCurrentTrio();
-    for (int trio = 0; trio < m_pModel->GetTrioCount(); ++trio) {
-        m_pModel->SetTrioEnabled(trio, trio == current ? 1 : 0);
-        if (trio == current)
-            m_pModel->SetTrioColour(trio, 0x0000FF);
+    if (m_pModel->IsShownByAnotherView(this)) {
+        // A further window of the model shows the trios the others show.
+        int enabled = 0;
+        for (int trio = 0; trio < m_pModel->GetTrioCount(); ++trio)
+            enabled += m_pModel->IsTrioEnabled(trio) ? 1 : 0;
+        m_bPieceInfo = enabled > 1 ? 0 : 1;
+    } else {
+        // Only the trio of the current definition, in red.
+        const int current = m_pModel->GetCurrentTrio();
+        for (int trio = 0; trio < m_pModel->GetTrioCount(); ++trio) {
+            m_pModel->SetTrioEnabled(trio, trio == current ? 1 : 0);
+            if (trio == current)
+                m_pModel->SetTrioColour(trio, 0x0000FF);
+        }
     }
     ShowPieceName();
     m_pBar->SetText(IDC_BAR_FILE, m_pModel->GetFileName());
@@ -552,6 +560,13 @@ void CICModelView::PrintGroup()
         throw;
     }
     Fit(false);
+}
+
+void CICModelView::resizeEvent(QResizeEvent* event)
+{
+    CICScrollView::resizeEvent(event);
+    if (m_bFitted && !m_names.isEmpty())
+        Fit(true);
 }
 
 void CICModelView::OnKeyDown(QKeyEvent* event)

@@ -19,6 +19,7 @@ class QPushButton;
 
 class CICDetal;
 class CICEnvironment;
+class CICModelView;
 class CICDraftObject;
 class CICTransformRotor;
 
@@ -82,6 +83,9 @@ public:
     // the size-sign set's base trio, else the first); -1: none.
     virtual int GetCurrentTrio() const = 0;
     virtual void SetTrioEnabled(int trio, int enabled) = 0;
+    // Another open model window shows this model: the trios it shows are
+    // marked in the model, which a new window keeps.
+    virtual bool IsShownByAnotherView(const CICModelView* view) const = 0;
     virtual void SetTrioColour(int trio, uint32_t colour) = 0;
     // The pieces of every name of the enabled trios aligned on their fixed
     // point and inscribed by the template of the layer's draw parameters.
@@ -109,8 +113,6 @@ public:
     virtual int HasMaster() const = 0;
     virtual void PassCharToInputLine(const QString& text) = 0;
 };
-
-class CICModelView;
 
 // The dialog bar of the model view: the piece, its properties, the trios
 // and the navigation, list, trio choice and export buttons.
@@ -178,6 +180,9 @@ public:
 protected:
     // The export file chosen in the folder (false on Cancel).
     virtual bool AskExportPath(const QString& folder, QString& path);
+    // A fitted piece stays fitted to the window's new size: a window opened
+    // gets its size only after its initial update.
+    void resizeEvent(QResizeEvent* event) override;
     // F1: the model view's help page.
     void OnKeyDown(QKeyEvent* event) override;
 

@@ -12,6 +12,7 @@
 #include "views/ui/viewsettings.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -124,8 +125,13 @@ void CVuredaruzazView::OnCursorMoved(int wParam, int n)
     // Executed rows above the cursor cannot be edited in the grid.
     for (int row = std::max(0, m_nCursorRow); row < n && row < count; ++row)
         m_pGrid->SetReadOnlyRow(row, true);
+    // The grid reads a row back through the current record: the user's
+    // row becomes current again.
+    const int current = set->GetCurRecord();
     for (int row = std::max(0, n); row <= m_nCursorRow && row < count; ++row)
         m_pGrid->SetReadOnlyRow(row, false);
+    if (current >= 0 && current < count)
+        set->GotoRecord(current);
     const uint32_t colour = CICViewSettings::Current().operatorColour;
     if (wParam != 0) {
         PaintMarker(m_nCursorRow + 1, CLR_NONE_SET);
@@ -213,15 +219,16 @@ bool CVuredaruzazView::OnCommand(unsigned id)
         return true;
     case ID_INSERT_BRACKETS: {
         const int start = set->GetCopyRowStart(), end = set->GetCopyRowEnd();
+        const int current = set->GetCurRecord();
         ClearBlock();
         // The closing row first, so the block start keeps its index.
         m_pDocument->InsertOperatorRow(end + 1, OPERATOR_CLOSE_BRACKET);
         m_pDocument->InsertOperatorRow(start, OPERATOR_OPEN_BRACKET);
-        if (CICViewSettings::Current().showBrackets) {
+        // The focus goes back to the row it was on, which the new rows moved.
+        const int kept = current < 0 ? -1 : current + (current >= start ? 1 : 0) + (current > end ? 1 : 0);
+        if (CICViewSettings::Current().showBrackets)
             m_pDocument->RecomputeBracketLevels();
-            m_pGrid->UpdateDataSetInfo();
-        }
-        RecolourRows();
+        RefreshFolders(kept);
         return true;
     }
     case ID_PALETTE_ALL:
@@ -397,7 +404,9 @@ bool CVuredaruzazView::eventFilter(QObject* watched, QEvent* event)
             const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
             if (plain && !key->text().isEmpty() && key->text().front().isPrint() && OnChar(key->text()))
                 return true;
-        } else if (event->type() == QEvent::FocusOut) {
+        } else if (event->type() == QEvent::FocusOut
+                   && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            // The list's own menu leaves the row it was opened on named.
             m_pDocument->SetRowStatusText(kv::LoadStr(IDS_ROW_TEXT));
         }
     }

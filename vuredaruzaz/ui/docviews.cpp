@@ -430,6 +430,8 @@ void CICDocViews::GoToAlgorithmRow(int row)
     if (algorithm == nullptr || row < 0 || row >= algorithm->GetNumRecords())
         return;
     algorithm->GotoRecord(row);
+    // The lists bound to the algorithm scroll to the row.
+    algorithm->ShowActiveRecord();
     for (CChildFrame* frame : m_frames)
         if (CVuredaruzazView* view = frame->OperatorView()) {
             view->update();
@@ -836,6 +838,14 @@ int CICDocViews::GetCurrentTrio() const
 void CICDocViews::SetTrioEnabled(int trio, int enabled)
 {
     m_pDoc->m_model.GetTrio(trio)->m_bEnabled = enabled;
+}
+
+bool CICDocViews::IsShownByAnotherView(const CICModelView* view) const
+{
+    for (CICModelView* other : ModelViews())
+        if (other != view)
+            return true;
+    return false;
 }
 
 void CICDocViews::SetTrioColour(int trio, uint32_t colour)

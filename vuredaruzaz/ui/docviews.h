@@ -205,6 +205,7 @@ public:
     QStringList GetSignOrder(int sign) const override;
     int GetCurrentTrio() const override;
     void SetTrioEnabled(int trio, int enabled) override;
+    bool IsShownByAnotherView(const CICModelView* view) const override;
     void SetTrioColour(int trio, uint32_t colour) override;
     // Every piece name's pieces of the enabled trios over each other on
     // their fixed points.

@@ -70,6 +70,7 @@ public:
     QStringList GetSignOrder(int) const override { return {}; }
     int GetCurrentTrio() const override { return 0; }
     void SetTrioEnabled(int, int) override {}
+    bool IsShownByAnotherView(const CICModelView*) const override { return false; }
     void SetTrioColour(int, uint32_t) override {}
     int IsFaceDown() const override { return 0; }
     QString GetFileName() const override { return QString(); }
@@ -195,6 +196,7 @@ public:
     }
     int GetCurrentTrio() const override { return 1; }
     void SetTrioEnabled(int trio, int on) override { enabled[size_t(trio)] = on; }
+    bool IsShownByAnotherView(const CICModelView*) const override { return false; }
     void SetTrioColour(int trio, uint32_t colour) override { colours[size_t(trio)] = colour; }
     void AlignPieces(CICDrawVector*) override { ++aligned; }
     int IsIndividual() const override { return 0; }

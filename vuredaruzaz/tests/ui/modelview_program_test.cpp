@@ -89,14 +89,7 @@ protected:
     }
 
     // The record of the formula with that designation; -1 when none has it.
-    int FormulaRow(const QString& def) const
-    {
-        const CICFormulas& formulas = m_doc->m_formulas;
-        for (int r = 0; r < formulas.GetNumRecords(); ++r)
-            if (formulas.GetText(r, CICFormulas::fldDef) == def)
-                return r;
-        return -1;
-    }
+    int FormulaRow(const QString& def) const { return FormulaRowOf(m_doc->m_formulas, def); }
 
     // A table of three rows along Пб with the given headers and cells
     // (none when empty), put on that record.
@@ -193,6 +186,21 @@ void ClickCell(CGridCtrl* grid, int row, int column)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
 }
 
+// "Сетка" of a model view of sizes 84 to 92: 88 of the current trio is
+// marked, 84 and 92 are added.
+void ChooseSizes84To92(ModalSteps& steps, CICModelView* view)
+{
+    steps.Answer<CICDlgChoiseTrio>([](CICDlgChoiseTrio* dialog) {
+        CGridCtrl* grid = dialog->Grid();
+        for (int row = 1; row < grid->GetRowCount(); ++row)
+            if (grid->GetItemText(row, 0) == QStringLiteral("164"))
+                for (int column : {1, 3})
+                    ClickCell(grid, row, column);
+        dialog->accept();
+    });
+    QTest::mouseClick(view->GetBar()->GetButton(ID_MODEL_GRID), Qt::LeftButton);
+}
+
 // The grid column titled "Формула", -1 when there is none.
 int FormulaColumn(CGridCtrl* grid)
 {
@@ -236,6 +244,40 @@ void ExpectWholeLabels(CICDlgChoiseTrio* dialog)
     for (int row = 1; row < grid->GetRowCount(); ++row)
         EXPECT_GE(grid->GetColumnWidth(0), grid->GetCellExtent(row, 0).width()) << grid->GetItemText(row, 0).toStdString();
     EXPECT_LE(grid->GetVirtualWidth(), grid->viewport()->width());
+}
+
+// "Создать модель заново" asks 3116 only when the algorithm is as it was
+// when the model was built: a row changed since goes straight to the
+// grading parameters, also the second time.
+TEST_F(ModelProgramTest, RecreatingAsksOnlyAboutAModelUpToDate)
+{
+    RebuildQuickModel(1);
+    ASSERT_GT(m_doc->m_model.GetTrioCount(), 0);
+    QAction* recreate = m_app->MainFrame()->MenuCommand(32920);
+    ASSERT_NE(recreate, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // Unchanged: the question first; "Нет" keeps the model.
+        kv::CurrentRecordingService()->Clear();
+        kv::CurrentRecordingService()->answers = {kv::AnsNo};
+        recreate->trigger();
+        EXPECT_EQ(Shown(), QStringList{kv::LoadStr(3116)});
+        // A row changed: the grading parameters at once.
+        CICAlgorithm& alg = m_doc->m_algorithm;
+        alg.GotoRecord(1);
+        alg.Edit();
+        alg.SetOperand(alg.GetOperand() + QStringLiteral(" "));
+        alg.Post();
+        kv::CurrentRecordingService()->Clear();
+        bool asked = false;
+        m_steps->Answer<CDlgStandart>([&asked](CDlgStandart* dialog) {
+            asked = true;
+            dialog->accept();
+        });
+        recreate->trigger();
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+        EXPECT_TRUE(asked);
+    }
 }
 
 // The size comparison's trio choice shows its sizes and heights whole and,
@@ -500,16 +542,7 @@ TEST_F(ModelProgramTest, NestOfSizesShowsOnlyTheWidestPiecesGrainLine)
     CICModelView* view = frame->ModelView();
     ASSERT_NE(view, nullptr);
     view->resize(800, 600);
-    m_steps->Answer<CICDlgChoiseTrio>([](CICDlgChoiseTrio* dialog) {
-        CGridCtrl* grid = dialog->Grid();
-        // 88 of the current trio is marked; 84 and 92 are added.
-        for (int row = 1; row < grid->GetRowCount(); ++row)
-            if (grid->GetItemText(row, 0) == QStringLiteral("164"))
-                for (int column : {1, 3})
-                    ClickCell(grid, row, column);
-        dialog->accept();
-    });
-    QTest::mouseClick(view->GetBar()->GetButton(ID_MODEL_GRID), Qt::LeftButton);
+    ChooseSizes84To92(*m_steps, view);
     CICDocViews* views = m_app->ViewsOf(m_doc);
     std::vector<int> enabled;
     int widest = -1;
@@ -539,6 +572,54 @@ TEST_F(ModelProgramTest, NestOfSizesShowsOnlyTheWidestPiecesGrainLine)
     const QImage alone = view->grab().toImage();
     *params = saved;
     EXPECT_EQ(nest, alone);
+}
+
+// "Окно → Новое окно" on a model window of three trios chosen in "Сетка":
+// the new window, about as large as the first, shows the same three and is
+// fitted to its size as "Показать модель" fits; the first window keeps
+// drawing all three. Again from the new window.
+TEST_F(ModelProgramTest, NewWindowOfAModelKeepsItsTriosAndIsFitted)
+{
+    CChildFrame* frame = ShowQuickModel(2);   // sizes 84 to 92
+    ASSERT_NE(frame, nullptr);
+    CICModelView* first = frame->ModelView();
+    ASSERT_NE(first, nullptr);
+    ChooseSizes84To92(*m_steps, first);
+    const QString sizes = first->GetBar()->GetText(IDC_BAR_SIZE);
+    ASSERT_EQ(sizes, QStringLiteral("84-92"));
+    const auto drawn = [](CICModelView* view) {
+        view->grab();
+        return view->GetDrawnCount();
+    };
+    ASSERT_EQ(drawn(first), 3);
+
+    QAction* newWindow = MenuEntry(m_app->MainFrame(), QStringLiteral("Окно"), QStringLiteral("Новое окно"));
+    ASSERT_NE(newWindow, nullptr);
+    CICModelView* previous = first;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        newWindow->trigger();
+        CChildFrame* opened = m_app->GetActiveFrame();
+        ASSERT_NE(opened, nullptr);
+        CICModelView* view = opened->ModelView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view, previous);
+        // Where the window it copies is, a title lower.
+        EXPECT_GT(opened->y(), frame->y());
+        EXPECT_GT(opened->height(), frame->height() - 50);
+        EXPECT_GT(opened->width(), frame->width() - 50);
+        QApplication::processEvents();
+        EXPECT_EQ(drawn(view), 3);
+        EXPECT_EQ(view->GetBar()->GetText(IDC_BAR_SIZE), sizes);
+        EXPECT_EQ(drawn(first), 3);
+        EXPECT_EQ(first->GetBar()->GetText(IDC_BAR_SIZE), sizes);
+        // Fitted to the size it has: fitting again changes nothing.
+        EXPECT_TRUE(view->IsFitted());
+        const double scale = view->GetScale();
+        view->OnCommand(32787);
+        EXPECT_DOUBLE_EQ(view->GetScale(), scale);
+        previous = view;
+    }
 }
 
 // The model window's title names the trio its size-sign set is at, beside

@@ -28,6 +28,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <QToolBar>
+#include <QRegularExpression>
 
 #include <optional>
 
@@ -78,6 +80,17 @@ protected:
         CICViewSettings::Current().print = {};
     }
     QString CfgPath() const { return m_params->m_strCfgPath; }
+    // The device list of one device: the DesignJet writing into the folder.
+    void UseFolderDevice(const QString& folder) const
+    {
+        CICDeviceKit kit;
+        auto device = std::make_unique<CICDeviceHPGL430>();
+        device->m_strName = QStringLiteral("В папку");
+        device->m_nOutputTarget = CICDevice::TargetFolder;
+        device->m_strFolder = folder;
+        kit.m_devices.push_back(std::move(device));
+        kit.Save(CfgPath(), nullptr);
+    }
     // A file's bytes, none when it is absent; and the file put back so.
     static std::optional<QByteArray> Keep(const QString& path)
     {
@@ -122,13 +135,7 @@ TEST_F(OutputCommandsTest, GradedSkirtGoesToAnHpglFileThatHp2xxDrawsOnTheOutline
     // the head and tail files a first start puts in the program folder.
     EXPECT_TRUE(QFileInfo::exists(QDir(m_params->m_strProgramPath).filePath(QStringLiteral("hp.head"))));
     QTemporaryDir out;
-    CICDeviceKit kit;
-    auto device = std::make_unique<CICDeviceHPGL430>();
-    device->m_strName = QStringLiteral("В папку");
-    device->m_nOutputTarget = CICDevice::TargetFolder;
-    device->m_strFolder = out.path();
-    kit.m_devices.push_back(std::move(device));
-    kit.Save(CfgPath(), nullptr);
+    UseFolderDevice(out.path());
 
     kv::CurrentRecordingService()->Clear();
     ASSERT_TRUE(m_app->OnCommand(OutputCommands::ID_PLOTTER_OUTPUT));
@@ -180,6 +187,59 @@ TEST_F(OutputCommandsTest, GradedSkirtGoesToAnHpglFileThatHp2xxDrawsOnTheOutline
     });
     group->trigger();
     EXPECT_EQ(pieces, (QStringList{"Перед", "Спинка"}));
+}
+
+// "Вывод на плоттер" of the model window from the tool bar: the close
+// notches that the plotter's draw parameters remove are reported to the
+// user in one message, at every output; without the removal nothing is.
+TEST_F(OutputCommandsTest, PlottedModelReportsTheNotchesItRemoved)
+{
+    ASSERT_FALSE(StartWithSample().isEmpty());
+    CVuredaruzazDoc* doc = m_app->GetActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    // One trio, quick to build: size 88, height 164, fullness 2.
+    CICModelLadderon& set = doc->m_model.GetMainLadderon();
+    using I = CICModelLadderon::Index;
+    for (const auto& [index, value] : {std::pair{I::minSize, 1}, {I::maxSize, 1}, {I::minHeight, 2},
+                                       {I::maxHeight, 2}, {I::minFullness, 1}, {I::maxFullness, 1}})
+        set.SetIndex(index, value);
+    ASSERT_TRUE(m_app->OnCommand(32813));
+    ASSERT_EQ(doc->m_model.GetTrioCount(), 1) << Shown().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(m_app->OnCommand(32814));
+    CICModelView* model = m_app->ViewsOf(doc)->ModelViews().value(0);
+    ASSERT_NE(model, nullptr);
+    QTemporaryDir out;
+    UseFolderDevice(out.path());
+
+    // Notches cut into the outline, and those nearer than 3 m removed.
+    CICDrawParams* plotter = model->GetPlotterDrawParams();
+    ASSERT_NE(plotter, nullptr);
+    const CICDrawParams saved = *plotter;
+    plotter->SetKindDrawn(7, true);
+    plotter->SetNotchInContour(true);
+    plotter->SetCloseNotchRemoval(true);
+    plotter->m_dCloseNotchDistance = 30000;
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    QWidget* button = nullptr;
+    for (QToolBar* bar : m_app->MainFrame()->findChildren<QToolBar*>())
+        if (QWidget* w = bar->widgetForAction(m_app->MainFrame()->Action(OutputCommands::ID_PLOTTER_OUTPUT)))
+            button = w;
+    ASSERT_NE(button, nullptr);
+    const QRegularExpression removed(QStringLiteral("^В детали номер 1 удалено [1-9][0-9]* близких надсечек$"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        kv::CurrentRecordingService()->Clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(Shown().size(), 1) << Shown().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(removed.match(Shown().front()).hasMatch()) << Shown().front().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(QDir(out.path()).filePath(model->GetCurrentName() + QStringLiteral(".plt"))));
+    }
+    plotter->SetCloseNotchRemoval(false);
+    kv::CurrentRecordingService()->Clear();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
+    *plotter = saved;
 }
 
 TEST_F(OutputCommandsTest, DeviceListAndPrintParametersComeFromTheFileMenu)

@@ -24,7 +24,9 @@
 #include "settings/userdata.h"
 #include "settings/usersfile.h"
 #include "tabulon/field.h"
+#include "tabulon/grid/gridctrl.h"
 
+#include "model/formulas.h"
 #include "model/ui/formulaview.h"
 #include "model/ui/modeluicommon.h"
 #include "settings/standardlinestyles.h"
@@ -139,6 +141,23 @@ inline QWidget* ToolButtonOf(CMainFrame* frame, int id)
         if (QWidget* button = action != nullptr ? bar->widgetForAction(action) : nullptr)
             return button;
     return nullptr;
+}
+
+// The centre of a grid cell, in the grid's viewport.
+inline QPoint GridCellCentre(CGridCtrl* grid, int row, int col)
+{
+    QRect rect;
+    EXPECT_TRUE(grid->GetCellRect(row, col, &rect));
+    return rect.center();
+}
+
+// The record of the formula with that designation; -1 when none has it.
+inline int FormulaRowOf(const CICFormulas& formulas, const QString& designation)
+{
+    for (int row = 0; row < formulas.GetNumRecords(); ++row)
+        if (formulas.GetText(row, CICFormulas::fldDef) == designation)
+            return row;
+    return -1;
 }
 
 inline QStringList Shown()

@@ -1,0 +1,258 @@
+// The views follow what the user points at: a Shift+click on a sheet tab
+// shows the sheet's row in the operator list, the status bar names the
+// row a right click chose, a pasted block stays where it was pasted.
+
+#include "shelltestkit.h"
+
+#include "draft/draft.h"
+#include "settings/optionflags.h"
+#include "tabulon/grid/dbgrid.h"
+#include "views/ui/draftview.h"
+#include "views/ui/operatorlistview.h"
+#include "views/ui/viewaction.h"
+#include "views/ui/tabview.h"
+
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+using namespace kvtest;
+
+// A new document of two sheets, each with many points, run to its end;
+// its operator list and its sheet tabs side by side in the main window.
+class ListAndTabsTest : public NewDocumentShellTest
+{
+protected:
+    static constexpr int kSecondSheet = 41;
+
+    void SetUp() override
+    {
+        NewDocumentShellTest::SetUp();
+        std::vector<std::pair<int, QString>> rows = {{1000, QStringLiteral("А 2000 2000")}};
+        // Points well apart, so that a click picks the one it aims at.
+        auto point = [](int i) {
+            return QStringLiteral("P%1 - %2 %3").arg(i).arg(i % kSecondSheet * 45).arg(i % 7 * 250 + 100);
+        };
+        for (int i = 1; i < kSecondSheet; ++i)
+            rows.push_back({1111, point(i)});
+        rows.push_back({1000, QStringLiteral("Б 2000 2000")});
+        for (int i = kSecondSheet + 1; i < 2 * kSecondSheet; ++i)
+            rows.push_back({1111, point(i)});
+        rows.push_back({0, QString()});
+        SetRows(m_doc->m_algorithm, rows);
+        m_app->MainFrame()->show();
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+        if (Runs())
+            m_app->RunActive();
+        CChildFrame* tabs = m_app->ShowFrame(m_doc, CChildFrame::Tabs);
+        ASSERT_NE(tabs, nullptr);
+        tabs->setGeometry(0, 0, 500, 500);
+        m_tabs = tabs->TabView();
+        CChildFrame* list = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+        ASSERT_NE(list, nullptr);
+        list->setGeometry(500, 0, 500, 500);
+        m_list = list->OperatorView();
+        ASSERT_NE(m_list, nullptr);
+        m_app->ViewsOf(m_doc)->RefreshAll();
+        ASSERT_EQ(m_tabs->GetTabCount(), Runs() ? 2 : 0);
+        m_steps = std::make_unique<ModalSteps>();
+    }
+    void TearDown() override
+    {
+        m_steps.reset();
+        NewDocumentShellTest::TearDown();
+    }
+    // The algorithm run to its end before the windows open.
+    virtual bool Runs() const { return true; }
+    CICDbGrid* Grid() const { return m_list->GetGrid(); }
+    CICAlgorithm& Alg() const { return m_doc->m_algorithm; }
+    QTabBar* Tabs() const { return m_tabs->findChild<QTabBar*>(); }
+    void ShiftClickTab(int index)
+    {
+        QTest::mouseClick(Tabs(), Qt::LeftButton, Qt::ShiftModifier, Tabs()->tabRect(index).center());
+    }
+    // The record's row wholly in sight in the list.
+    bool RowInSight(int record) const { return Grid()->IsCellFullVisible(record + Grid()->GetFixedRowCount(), 1); }
+    void ClickRow(int record, int column = 2)
+    {
+        QRect cell;
+        ASSERT_TRUE(Grid()->GetCellRect(record + Grid()->GetFixedRowCount(), column, &cell));
+        QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    }
+
+    // A right click on a record's operand as the window system gives it,
+    // through the main window.
+    void RightClickRow(int record)
+    {
+        QRect cell;
+        ASSERT_TRUE(Grid()->GetCellRect(record + Grid()->GetFixedRowCount(), 2, &cell));
+        QWidget* top = Grid()->window();
+        QTest::mouseClick(top->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                          Grid()->viewport()->mapTo(top, cell.center()));
+    }
+    QString RowPane() const { return m_app->MainFrame()->StatusPanes()->GetPaneText(2); }
+
+    CICTabView* m_tabs = nullptr;
+    CVuredaruzazView* m_list = nullptr;
+    std::unique_ptr<ModalSteps> m_steps;
+};
+
+// Shift with a tab selection makes the sheet's row current and scrolls
+// the list to it, from the end of the list to the top and back down.
+TEST_F(ListAndTabsTest, ShiftClickOnASheetTabShowsItsRowInTheList)
+{
+    const int last = Alg().GetNumRecords() - 1;
+    Alg().GotoRecord(last);
+    Alg().ShowActiveRecord();
+    ASSERT_TRUE(RowInSight(last));
+    ASSERT_FALSE(RowInSight(0));
+    ASSERT_EQ(m_tabs->GetSelectedTab(), 1);
+
+    ShiftClickTab(0);
+    EXPECT_EQ(m_tabs->GetSelectedTab(), 0);
+    EXPECT_EQ(Alg().GetCurRecord(), 0);
+    EXPECT_TRUE(RowInSight(0));
+
+    ShiftClickTab(1);
+    EXPECT_EQ(Alg().GetCurRecord(), kSecondSheet);
+    EXPECT_TRUE(RowInSight(kSecondSheet));
+
+    // Identification with Shift shows the row that built the object.
+    QTest::mouseClick(Tabs(), Qt::LeftButton, Qt::NoModifier, Tabs()->tabRect(0).center());
+    Alg().GotoRecord(last);
+    Alg().ShowActiveRecord();
+    ASSERT_FALSE(RowInSight(3));
+    m_app->MainFrame()->SetIdentifyMode(true);
+    CICDraftView* draft = m_tabs->GetChild();
+    const auto* p3 = dynamic_cast<const CICGeomPoint*>(m_doc->m_draft.FindObject(QStringLiteral("P3"))->GetGeom());
+    ASSERT_NE(p3, nullptr);
+    QTest::mouseClick(draft, Qt::LeftButton, Qt::ShiftModifier, draft->WorldToClient(p3->x, p3->y).toPoint());
+    EXPECT_EQ(Alg().GetCurRecord(), 3);
+    EXPECT_TRUE(RowInSight(3));
+    m_app->MainFrame()->SetIdentifyMode(false);
+
+    // Without Shift the list stays where it is.
+    ClickRow(kSecondSheet);
+    QTest::mouseClick(Tabs(), Qt::LeftButton, Qt::NoModifier, Tabs()->tabRect(0).center());
+    EXPECT_EQ(m_tabs->GetSelectedTab(), 0);
+    EXPECT_EQ(Alg().GetCurRecord(), kSecondSheet);
+}
+
+// The status bar names the row a right click moved the focus to, while its
+// menu is open and after it closed, chosen or not; the menu's entry acts
+// on that row.
+TEST_F(ListAndTabsTest, RowPaneFollowsARightClick)
+{
+    Alg().GotoRecord(0);
+    Alg().ShowActiveRecord();
+    ClickRow(3);
+    EXPECT_EQ(RowPane(), QStringLiteral("СТРОКА 4"));
+    QString whileOpen;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (QApplication::activePopupWidget() != nullptr && whileOpen.isEmpty())
+            whileOpen = RowPane();
+    });
+    look.start(5);
+    bool enabled = false;
+    m_steps->MenuState(QStringLiteral("Выделить строку"), &enabled);
+    RightClickRow(9);
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    EXPECT_EQ(whileOpen, QStringLiteral("СТРОКА 10"));
+    EXPECT_EQ(RowPane(), QStringLiteral("СТРОКА 10"));
+    EXPECT_EQ(Alg().GetCurRecord(), 9);
+
+    m_steps->Menu(QStringLiteral("Выделить строку"));
+    RightClickRow(6);
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    EXPECT_TRUE(Alg().GetIsSelected(6));
+    EXPECT_EQ(RowPane(), QStringLiteral("СТРОКА 7"));
+    // Another window takes the focus: the word alone.
+    m_app->MainFrame()->OutputBar()->Input()->setFocus();
+    EXPECT_EQ(RowPane(), QStringLiteral("СТРОКА"));
+}
+
+// The same document not run: every row may be edited.
+class ListNotRunTest : public ListAndTabsTest
+{
+protected:
+    bool Runs() const override { return false; }
+    void Press(Qt::Key key) { QTest::keyClick(Grid(), key); }
+    QString Operand(int record) const { return Alg().GetOperandAt(record); }
+};
+
+// A pasted block is pasted where the focus was, the focus stays on its
+// first row, and F12 again pastes the same rows once more at that place.
+TEST_F(ListNotRunTest, SecondPasteGoesWhereTheFirstWent)
+{
+    const int count = Alg().GetNumRecords();
+    const QString fourth = Operand(4), fifth = Operand(5), eighth = Operand(8);
+    ClickRow(4);
+    Press(Qt::Key_F6);
+    ClickRow(5);
+    Press(Qt::Key_F8);
+    ClickRow(8);
+    Press(Qt::Key_F12);
+    ASSERT_EQ(Alg().GetNumRecords(), count + 2);
+    EXPECT_EQ(Operand(8), fourth);
+    EXPECT_EQ(Operand(9), fifth);
+    EXPECT_EQ(Operand(10), eighth);
+    EXPECT_EQ(Alg().GetCurRecord(), 8);
+    EXPECT_EQ(RowPane(), QStringLiteral("СТРОКА 9"));
+    EXPECT_TRUE(RowInSight(8));
+
+    Press(Qt::Key_F12);
+    ASSERT_EQ(Alg().GetNumRecords(), count + 4);
+    for (int r : {8, 10})
+        EXPECT_EQ(Operand(r), fourth) << r;
+    for (int r : {9, 11})
+        EXPECT_EQ(Operand(r), fifth) << r;
+    EXPECT_EQ(Operand(12), eighth);
+    EXPECT_EQ(Alg().GetCurRecord(), 8);
+}
+
+// The grid rebuilt after brackets around a block and after the settings'
+// OK keeps the focus on the row it was on.
+TEST_F(ListNotRunTest, RebuiltListKeepsTheFocusedRow)
+{
+    kv::opt::SetBit(m_params->m_dwOptions2, kv::opt::SHOW_BRACKET_LEVELS, 1);
+    m_app->UpdateAllDocumentViews();
+    const QString tenth = Operand(10);
+    ClickRow(4);
+    Press(Qt::Key_F6);
+    ClickRow(5);
+    Press(Qt::Key_F8);
+    m_steps->Menu(QStringLiteral("Вставить скобки до и после блока"));
+    RightClickRow(10);
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    EXPECT_EQ(Alg().GetOperatorIdAt(4), 1033);
+    EXPECT_EQ(Alg().GetOperatorIdAt(7), 1034);
+    EXPECT_EQ(Alg().GetCurRecord(), 12);
+    EXPECT_EQ(Operand(12), tenth);
+    EXPECT_EQ(RowPane(), QStringLiteral("СТРОКА 13"));
+
+    ClickRow(9);
+    m_app->UpdateAllDocumentViews();
+    EXPECT_EQ(Alg().GetCurRecord(), 9);
+    EXPECT_EQ(Grid()->GetFocusCell().row, 10);
+}
+
+// "Окно → Новое окно" on the operator list: the new list and the first
+// one stay on the row the first was on.
+TEST_F(ListNotRunTest, NewWindowOfTheListKeepsTheFocusedRow)
+{
+    ClickRow(9);
+    ASSERT_EQ(Alg().GetCurRecord(), 9);
+    m_app->MainFrame()->MenuCommand(57648)->trigger();
+    CChildFrame* opened = m_app->GetActiveFrame();
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(opened->OperatorView(), m_list);
+    EXPECT_EQ(Alg().GetCurRecord(), 9);
+    EXPECT_EQ(Grid()->GetFocusCell().row, 10);
+    EXPECT_EQ(opened->OperatorView()->GetGrid()->GetFocusCell().row, 10);
+}
+
+} // namespace
