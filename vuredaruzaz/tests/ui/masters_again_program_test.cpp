@@ -741,25 +741,47 @@ TEST_F(MastersAgainTest, RepeatedPairEndsOnlyAfterTheWholePair)
 
 // Objects in a group after an optional operand: an empty Enter writes the
 // row as the Enter of an optional operand does, instead of looking for an
-// object without a name.
+// object without a name; the row runs.
 TEST_F(MastersAgainTest, EmptyEnterEndsOptionalObjects)
 {
-    DrawTriangle({{1111, QStringLiteral("P - 1500 1500")}});
-    const int line = m_doc->m_algorithm.GetCurrentLine();
-    ModalSteps steps;
-    StartFromPalette(steps, Qt::Key_0, QStringLiteral("Удалить"));
-    ASSERT_NE(Master(), nullptr);
-    ASSERT_EQ(Master()->GetOperatorId(), 1021);
-    Pick(QStringLiteral("P"));
-    Answer(QString());
-    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
-    EXPECT_EQ(Master(), nullptr);
-    ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
-    EXPECT_EQ(m_doc->m_algorithm.GetOperatorIdAt(line), 1021);
-    // The empty answer is the row's last operand, which names nothing.
-    EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line), QStringLiteral("P "));
-    EXPECT_EQ(m_doc->m_draft.FindObject(QStringLiteral("P")), nullptr);
-    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    struct Case
+    {
+        const char* name;
+        int id;
+        QStringList answers;   // the last one empty
+        const char* row;
+        const char* gone;      // deleted by the row, when it deletes
+    };
+    const Case cases[] = {
+        {"Удалить", 1021, {"P", ""}, "P ", "P"},
+        // The alignment points each end their own master with an empty
+        // answer.
+        {"Приложить", 1162, {"M", "", "N", "", "0", "0", "Q", "R", ""}, "M N 0 0 Q R ", nullptr},
+    };
+    m_params->m_bSkipExtraTemplates = 0;
+    DrawTriangle({{1111, QStringLiteral("P - 1500 1500")}, {1111, QStringLiteral("Q - 1500 1200")},
+                  {1111, QStringLiteral("R - 1600 1200")}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        ModalSteps steps;
+        StartFromPalette(steps, Qt::Key_0, QString::fromUtf8(c.name));
+        ASSERT_NE(Master(), nullptr);
+        ASSERT_EQ(Master()->GetOperatorId(), c.id);
+        for (const QString& answer : c.answers) {
+            ASSERT_NE(Master(), nullptr) << Messages().toStdString();
+            Answer(answer);
+        }
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        EXPECT_EQ(Master(), nullptr);
+        ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
+        EXPECT_EQ(m_doc->m_algorithm.GetOperatorIdAt(line), c.id);
+        // The empty answer is the row's last operand, which names nothing.
+        EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line), QString::fromUtf8(c.row));
+        if (c.gone != nullptr)
+            EXPECT_EQ(m_doc->m_draft.FindObject(QString::fromUtf8(c.gone)), nullptr);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    }
 }
 
 } // namespace
