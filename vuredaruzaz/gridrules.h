@@ -5,6 +5,7 @@
 // of the locate box is the settings' grid dialogs' too). The dialogs in ui/
 // call these.
 
+#include "geometry/environment.h"
 #include "settings/gridlocate.h"
 #include "tabulon/datasetfilter.h"
 
@@ -59,6 +60,9 @@ public:
     static CICDataSet* Store(CICDataSet* source, int first, int last);
     static CICDataSet* Get();
     static void Release();
+    // That copy as the grid views copy blocks into it, where no document's
+    // environment stands in between (the dialogs of the application).
+    static CICEnvironment& Service();
 };
 
 // The row commands of a grid dialog on its data set. Refusals of the data
