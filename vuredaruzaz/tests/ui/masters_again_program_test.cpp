@@ -135,6 +135,16 @@ protected:
         QTest::keyClick(Input(), digit, Qt::AltModifier);
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
     }
+    // The operator of that name from the palette of all operators, the
+    // main window in front again.
+    void StartOperator(ModalSteps& steps, const char* name, int id)
+    {
+        StartFromPalette(steps, Qt::Key_0, QString::fromUtf8(name));
+        ASSERT_NE(Master(), nullptr);
+        ASSERT_EQ(Master()->GetOperatorId(), id);
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    }
 
     std::unique_ptr<InstalledDialogs> m_dialogs;
     CVuredaruzazDoc* m_doc = nullptr;
@@ -583,25 +593,18 @@ TEST_F(MastersAgainTest, RepeatedObjectsAfterMandatoryOperandsEndWithF10OrEmptyE
         {"Вращение", 1024, {"A", "90"}, 2, {"M"}, true, "A 90 M"},
         {"Отразить", 1157, {"лбс", "0"}, 2, {"M"}, false, "лбс 0 M"},
         {"ДолевыеУ", 1118, {"90"}, 1, {"Т"}, true, "90 Т"},
-        {"Вращение2", 1044, {"A", "90", "ж"}, 3, {"M"}, false, "A 90 ж M"},
+        {"Вращение2", 1044, {"A", "45", "ж"}, 3, {"M"}, false, "A 45 ж M"},
         // Directions from their own masters.
         {"Повернуть", 1156, {"A", "[+]", "90", "0"}, 4, {"M"}, true, "A [+] 90 0 M"},
         {"Сдвинуть по линии", 1160, {"л1", "A", "[+]", "50", "0"}, 5, {"M"}, false, "л1 A [+] 50 0 M"},
     };
     m_params->m_bSkipExtraTemplates = 0;
     DrawTriangle();
-    // The copy Mж lies under M after the turns: the click asks which.
-    ListChoices lists([](const QStringList&) { return QStringLiteral("M"); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int line = m_doc->m_algorithm.GetCurrentLine();
         ModalSteps steps;
-        StartFromPalette(steps, Qt::Key_0, QString::fromUtf8(c.name));
-        ASSERT_NE(Master(), nullptr);
-        ASSERT_EQ(Master()->GetOperatorId(), c.id);
-        // F10 through the window's keys: the window in front again.
-        QApplication::setActiveWindow(m_app->MainFrame());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+        ASSERT_NO_FATAL_FAILURE(StartOperator(steps, c.name, c.id));
         QString groupPrompt;
         for (int i = 0; i <= int(c.head.size()); ++i) {
             if (i == c.group)
@@ -662,10 +665,7 @@ TEST_F(MastersAgainTest, RepeatedMoveStepsBackOverItsObjects)
     DrawTriangle();
     const int line = m_doc->m_algorithm.GetCurrentLine();
     ModalSteps steps;
-    StartFromPalette(steps, Qt::Key_0, QStringLiteral("Сдвинуть"));
-    ASSERT_NE(Master(), nullptr);
-    QApplication::setActiveWindow(m_app->MainFrame());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    ASSERT_NO_FATAL_FAILURE(StartOperator(steps, "Сдвинуть", 1158));
     QTest::mouseClick(m_app->MainFrame()->Pane(1), Qt::LeftButton);
     ASSERT_EQ(Master()->GetCyclic(), 1);
     const QString firstPrompt = m_app->GetInputPrompt();
@@ -717,11 +717,7 @@ TEST_F(MastersAgainTest, RepeatedPairEndsOnlyAfterTheWholePair)
     for (int use = 0; use < 2; ++use) {
         SCOPED_TRACE(use);
         ModalSteps steps;
-        StartFromPalette(steps, Qt::Key_0, QStringLiteral("Вращение1"));
-        ASSERT_NE(Master(), nullptr);
-        ASSERT_EQ(Master()->GetOperatorId(), 1049);
-        QApplication::setActiveWindow(m_app->MainFrame());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+        ASSERT_NO_FATAL_FAILURE(StartOperator(steps, "Вращение1", 1049));
         Answer(QStringLiteral("A"));
         Answer(QStringLiteral("90"));
         Pick(QStringLiteral("M"));
@@ -765,9 +761,7 @@ TEST_F(MastersAgainTest, EmptyEnterEndsOptionalObjects)
         SCOPED_TRACE(c.name);
         const int line = m_doc->m_algorithm.GetCurrentLine();
         ModalSteps steps;
-        StartFromPalette(steps, Qt::Key_0, QString::fromUtf8(c.name));
-        ASSERT_NE(Master(), nullptr);
-        ASSERT_EQ(Master()->GetOperatorId(), c.id);
+        ASSERT_NO_FATAL_FAILURE(StartOperator(steps, c.name, c.id));
         for (const QString& answer : c.answers) {
             ASSERT_NE(Master(), nullptr) << Messages().toStdString();
             Answer(answer);
