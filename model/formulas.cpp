@@ -13,6 +13,7 @@
 #include "settings/paramscommon.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/tablecolumns.h"
+#include "tabulon/dataindex.h"
 #include "tabulon/field.h"
 #include "tabulon/fieldchar.h"
 #include "tabulon/fielddouble.h"
@@ -369,6 +370,10 @@ bool CICFormulas::RecalculateAll()
         }
     }
     m_nCurRecord = current;
+    // A designation given to two rows and then taken from one of them left
+    // the other out of the index: it is built afresh from the rows.
+    if (CICDataIndex* index = GetIndex())
+        index->RefreshData();
 
     // Designations must be unique and differ from the trio parameters. The
     // rows' designations are read once, not once for every pair (a model

@@ -99,6 +99,13 @@ void CICParamsCommon::NameDrawParams()
     }
 }
 
+void CICParamsCommon::SetMaxStraightStep(double step)
+{
+    m_dMaxStepStraightLength = step;
+    for (const auto& set : m_arDrawParams)
+        set->m_dMaxStraightStep = step;
+}
+
 void CICParamsCommon::LoadDrawParamsFonts()
 {
     m_fontList.SetFontsFolder(m_strProgramPath.isEmpty() ? QString()

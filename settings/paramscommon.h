@@ -77,6 +77,10 @@ public:
     // Start-up values of the registry and the profile (after
     // LoadFromRegistry, before LoadConfig).
     virtual void LoadModuleSettings();
+    // The maximum straight step of drawing ("Максимальный шаг прямой"),
+    // 0.1 mm: one value of the common settings ("MaxStepStraightLength"),
+    // since the sets' archive holds none; every draw-parameter set takes it.
+    void SetMaxStraightStep(double step);
     // Drops every change made in memory since the settings were last
     // stored: the registry settings, the values the archive writes to the
     // registry and the profile (those not stored at their defaults), then

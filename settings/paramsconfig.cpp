@@ -421,6 +421,8 @@ CICConfigResult CICParamsCommon::LoadConfig()
     }
     LoadExtraFiles();
     LoadDrawParamsFonts();
+    // The sets' archive has no maximum straight step: the registry's.
+    SetMaxStraightStep(m_dMaxStepStraightLength);
     return result;
 }
 

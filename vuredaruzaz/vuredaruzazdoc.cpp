@@ -201,6 +201,17 @@ void CVuredaruzazDoc::ApplyUnits()
     }
 }
 
+void CVuredaruzazDoc::ChangeUnits(int unitIndex)
+{
+    m_nUnitIndex = unitIndex;
+    m_draft.SetDenomination(m_nUnitIndex + 1);
+    m_interpreter.UpdateCalculatorUnits();
+    // The document reopened would show the size signs in the new units;
+    // so does the document open.
+    RecalculateAtBaseTrio();
+    ApplyUnits();
+}
+
 void CVuredaruzazDoc::LoadTranslation()
 {
     if (!Settings().askTranslationFile)
@@ -1280,6 +1291,8 @@ void CVuredaruzazDoc::SaveStateSnapshot(CICDocSnapshot& snapshot)
     snapshot.description = m_strDescription;
     snapshot.algorithm = SnapshotStream(m_algorithm);
     snapshot.formulas = SnapshotStream(m_formulas);
+    for (int row = 0; row < CICDraft::STANDARD_VARIABLE_COUNT && row < m_draft.GetNumRecords(); ++row)
+        snapshot.standardValues.push_back(m_draft.GetStandardValue(row));
     for (int i = 0; i < m_model.GetDocumentCount(); ++i)
         snapshot.documents.push_back(SnapshotStream(*m_model.GetDocument(i)));
     for (const auto& called : m_arCalled)
@@ -1303,7 +1316,7 @@ bool CVuredaruzazDoc::IsStateUnchanged(const CICDocSnapshot& snapshot, bool igno
     if (!ignoreNames && now.description != snapshot.description)
         return false;
     if (now.algorithm != snapshot.algorithm || now.formulas != snapshot.formulas
-        || now.documents != snapshot.documents)
+        || now.standardValues != snapshot.standardValues || now.documents != snapshot.documents)
         return false;
     if (!Settings().compareCalledAlgorithms)
         return true;

@@ -215,8 +215,11 @@ CICPropPageGraphic::CICPropPageGraphic(CICParamsCommon& params, QWidget* parent)
     connect(more, &QAbstractButton::clicked, this, [this] {
         CICDrawParams* set = Set();
         if (set != nullptr && kv::CurrentSettingsPickers().drawParams
-            && kv::CurrentSettingsPickers().drawParams(*set, m_params.m_dMaxZoom, m_params.m_dZoomStep))
+            && kv::CurrentSettingsPickers().drawParams(*set, m_params.m_dMaxZoom, m_params.m_dZoomStep)) {
+            // Kept in the registry at OK, read back by a Cancel.
+            m_params.SetMaxStraightStep(set->m_dMaxStraightStep);
             SetModified();
+        }
         // The slanted notch's size is typed only while its length is fixed.
         if (set != nullptr)
             SetReadOnly(IDC_SIZE + 8, set->m_cleave.m_bFixedSlantLength == 0);

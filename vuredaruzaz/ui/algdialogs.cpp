@@ -1,6 +1,7 @@
 #include "vuredaruzaz/ui/algdialogs.h"
 
 #include "platform/strings.h"
+#include "platform/ui/helpwindow.h"
 #include "settings/ui/dialogparts.h"
 #include "views/ui/previewfiledlg.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
@@ -206,6 +207,7 @@ const unsigned CICDlgMacros::kCaptionIds[CICDlgMacros::MACRO_COUNT] = {3159, 190
 CICDlgMacros::CICDlgMacros(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Макрооперации"));
+    kv::SetHelpContext(this, HELP_CONTEXT);
     auto* grid = new QGridLayout(this);
     for (int i = 0; i < MACRO_COUNT; ++i) {
         m_buttons[i] = new QPushButton(this);
@@ -237,6 +239,7 @@ void CICDlgMacros::SetPictureFolder(const QString& folder)
 CDlgInsertString::CDlgInsertString(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Вставка текста в алгоритм"));
+    kv::SetHelpContext(this, HELP_CONTEXT);
     auto* layout = new QVBoxLayout(this);
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("1095"));

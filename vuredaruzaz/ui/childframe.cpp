@@ -116,6 +116,9 @@ CChildFrame::CChildFrame(CICDocViews* views, Kind kind, QWidget* parent)
         CVuredaruzazDoc* doc = views->Document();
         m_pFormulas = new CICFormulaView(this);
         m_pFormulas->SetFormulas(&doc->m_formulas);
+        // Blocks of formulas go through the document's row copy, as the
+        // operator list's do.
+        m_pFormulas->SetBlockCopyService(doc->GetEnvironment());
         if (CVuredaruzazApp* app = CVuredaruzazApp::Instance(); app != nullptr && app->MainFrame() != nullptr)
             m_pFormulas->SetStatusPanes(app->MainFrame()->StatusPanes());
         // A click on a value recalculates as F4 does.

@@ -3,6 +3,7 @@
 #include "geometry/exception.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
+#include "platform/ui/helpwindow.h"
 #include "settings/auxtables.h"
 #include "settings/paramscommon.h"
 #include "settings/ui/dlggrid.h"
@@ -199,6 +200,9 @@ void CDlgGrid::Initialise()
     if (m_bInitialised)
         return;
     m_bInitialised = true;
+    // F1 and the context help find the topic the variant gave.
+    if (m_nHelpContext != 0)
+        kv::SetHelpContext(this, m_nHelpContext);
     m_commands.SetDataSet(m_pDataSet);
     // Clicks and double clicks reach the variants (and close on Enter's
     // terms).

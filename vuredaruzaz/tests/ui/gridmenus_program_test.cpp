@@ -16,25 +16,18 @@ namespace {
 
 using namespace kvtest;
 
-QPoint CellCentre(CGridCtrl* grid, int row, int col)
-{
-    QRect rect;
-    EXPECT_TRUE(grid->GetCellRect(row, col, &rect));
-    return rect.center();
-}
-
 // A right click as the window system gives it, through the main window.
 void RightClick(CGridCtrl* grid, int row, int col)
 {
     QWidget* top = grid->window();
     ASSERT_NE(top->windowHandle(), nullptr);
     QTest::mouseClick(top->windowHandle(), Qt::RightButton, Qt::NoModifier,
-                      grid->viewport()->mapTo(top, CellCentre(grid, row, col)));
+                      grid->viewport()->mapTo(top, GridCellCentre(grid, row, col)));
 }
 
 void LeftClick(CGridCtrl* grid, int row, int col)
 {
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(grid, row, col));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, GridCellCentre(grid, row, col));
 }
 
 class OperatorListMenuTest : public NewDocumentShellTest

@@ -24,7 +24,9 @@
 #include "settings/userdata.h"
 #include "settings/usersfile.h"
 #include "tabulon/field.h"
+#include "tabulon/grid/gridctrl.h"
 
+#include "model/formulas.h"
 #include "model/ui/formulaview.h"
 #include "model/ui/modeluicommon.h"
 #include "settings/standardlinestyles.h"
@@ -141,6 +143,23 @@ inline QWidget* ToolButtonOf(CMainFrame* frame, int id)
     return nullptr;
 }
 
+// The centre of a grid cell, in the grid's viewport.
+inline QPoint GridCellCentre(CGridCtrl* grid, int row, int col)
+{
+    QRect rect;
+    EXPECT_TRUE(grid->GetCellRect(row, col, &rect));
+    return rect.center();
+}
+
+// The record of the formula with that designation; -1 when none has it.
+inline int FormulaRowOf(const CICFormulas& formulas, const QString& designation)
+{
+    for (int row = 0; row < formulas.GetNumRecords(); ++row)
+        if (formulas.GetText(row, CICFormulas::fldDef) == designation)
+            return row;
+    return -1;
+}
+
 inline QStringList Shown()
 {
     QStringList texts;
@@ -207,6 +226,11 @@ protected:
     }
     void TearDown() override
     {
+        // No key stays held for the next test: the keys a click was given
+        // with stay in the application's keyboard state until let go.
+        if (m_app != nullptr && m_app->MainFrame() != nullptr)
+            for (Qt::Key key : {Qt::Key_Control, Qt::Key_Shift, Qt::Key_Alt})
+                QTest::keyRelease(m_app->MainFrame(), key);
         m_app.reset();
         m_params.reset();
         kv::SetLaunchTokenFolder(QString());
