@@ -701,6 +701,42 @@ TEST_F(OperatorListProgramTest, CtrlSpaceAndCtrlBInTheOperandCellTypeTheChosenNa
         m_doc->m_interpreter.CancelMaster();
 }
 
+// Shift+F7 forces the run to the cursor backward, also to a row below the
+// current one (it then goes back to the start); F7 alone goes the short way.
+// The menu entry chosen with Shift held does the same.
+TEST_F(OperatorListProgramTest, ShiftF7StepsBackwardWhereverTheCursorIs)
+{
+    const auto has = [this](const char* name) { return m_doc->m_draft.FindObject(QString::fromUtf8(name)) != nullptr; };
+    ClickRow(3);
+    Press(Qt::Key_F7);
+    ASSERT_EQ(Alg().GetCurrentLine(), 3);
+    ASSERT_TRUE(has("M1"));
+    ClickRow(5);
+    Press(Qt::Key_F7, Qt::ShiftModifier);
+    EXPECT_EQ(Alg().GetCurrentLine(), 0);
+    EXPECT_FALSE(has("A"));
+    EXPECT_FALSE(has("B"));
+    EXPECT_EQ(Alg().GetCurRecord(), 5);
+    // Again: F7 goes forward, Shift+F7 to a row above steps back to it.
+    Press(Qt::Key_F7);
+    EXPECT_EQ(Alg().GetCurrentLine(), 5);
+    EXPECT_TRUE(has("B"));
+    ClickRow(2);
+    Press(Qt::Key_F7, Qt::ShiftModifier);
+    EXPECT_EQ(Alg().GetCurrentLine(), 2);
+    EXPECT_TRUE(has("A"));
+    EXPECT_FALSE(has("M1"));
+    // Выполнение → Выполнить алгоритм до курсора with Shift held.
+    ClickRow(4);
+    QAction* entry = m_app->MainFrame()->MenuCommand(32804);
+    ASSERT_NE(entry, nullptr);
+    QTest::keyPress(Grid(), Qt::Key_Shift, Qt::ShiftModifier);
+    entry->trigger();
+    QTest::keyRelease(Grid(), Qt::Key_Shift, Qt::NoModifier);
+    EXPECT_EQ(Alg().GetCurrentLine(), 0);
+    EXPECT_FALSE(has("A"));
+}
+
 // "Показать точки" of the Вид menu opens the draft's point list once; a
 // step of the algorithm, which builds the draft's objects anew, closes it.
 TEST_F(OperatorListProgramTest, DraftObjectListClosesWhenTheAlgorithmSteps)
