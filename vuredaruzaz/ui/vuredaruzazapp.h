@@ -192,6 +192,10 @@ public:
     // Closes the active document's frames after the save question; false
     // when it stays open.
     bool CloseActiveDocument();
+    // Open an algorithm through the file dialog, the active one closed
+    // first when asked; with run, the algorithm active then runs, also
+    // when nothing was opened.
+    void OpenAlgorithm(bool closeFirst, bool run);
     // The ten recent algorithm files (profile "Recent File List",
     // "File%d"), newest first; the commands 57616 on open them.
     void AddToRecentFileList(const QString& path);
