@@ -223,6 +223,9 @@ public:
     void AddLine(const QString& text);
     void AddOutputLine(const QString& text) { AddLine(text); }
     void ShowPrompt(const QString& text);
+    // The question a master showed on the draft views while the output
+    // window is hidden goes with the input line's prompt.
+    void ClearDraftHints();
     QString GetInputPrompt() const;
     QString GetInputText() const;
     void AppendToInputLine(const QString& text);
