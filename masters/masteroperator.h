@@ -95,6 +95,7 @@ public:
 
     void SetEditMode(int on) { m_bEditMode = on; }
     const QString& GetPendingText() const { return m_strPending; }
+    QString GetAskedObject() const override { return m_strPending; }
     void SetAlternativePick(int on) { m_bAlternativePick = on; }
     const QString& GetOperatorName() const { return m_strOperatorName; }
 
@@ -104,8 +105,13 @@ public:
     // are quoted, replaced or dropped by type; unclosed "(" are closed.
     static bool NormalizeOperandText(int type, QString& text, int operatorId, int index);
 
+    void OperandChildLeft() override;
+
 protected:
     void CheckOperand(QString& text, int single);
+    // The preview as the inputs taken make it, the temporary objects of
+    // anything else gone.
+    void RebuildPreview();
     void WriteRow();
     // The operator body's would-be result as the temporary objects.
     virtual void ShowPreview();
@@ -144,6 +150,8 @@ protected:
     // answer to one is folded into text.
     bool AskSubQuestion(QString& text, bool ctrl);
     void RestoreSubQuestion();
+    // A step back out of a sub-question: the operand asked for again.
+    void LeaveSubQuestion();
     // Rules of single operators before the operand check; true when the
     // input was handed elsewhere.
     bool PrepareOperatorInput(QString& text, bool alternative);

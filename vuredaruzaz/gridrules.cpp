@@ -45,6 +45,21 @@ void CICRowClipboard::Release()
     ClipStore().reset();
 }
 
+CICEnvironment& CICRowClipboard::Service()
+{
+    class Service : public CICEnvironment
+    {
+    public:
+        CICDataSet* GetClipDataSet() const override { return CICRowClipboard::Get(); }
+        CICDataSet* SetClipDataSet(CICDataSet* set, int first, int last) override
+        {
+            return CICRowClipboard::Store(set, first, last);
+        }
+    };
+    static Service service;
+    return service;
+}
+
 // ------------------------------------------------------------ commands
 
 bool CICGridCommands::IsBlockValid() const
@@ -275,7 +290,9 @@ bool CICGridCommands::Run(unsigned id)
             return false;
         const int first = std::max(0, ds->GetCopyRowStart());
         const int rows = ds->GetCopyRowEnd() - first + 1;
-        CICRowClipboard::Store(ds, first, ds->GetCopyRowEnd());
+        // Rows that could not be copied are not deleted.
+        if (CICRowClipboard::Store(ds, first, ds->GetCopyRowEnd()) == nullptr)
+            return false;
         ds->GotoRecord(first);
         for (int i = 0; i < rows && ds->GetCurRecord() >= 0; ++i)
             ds->Delete();

@@ -4,6 +4,7 @@
 // locate box, the sizing of the dialog, the sort of the history lists and
 // the history itself. The dialogs in ui/ call these.
 
+#include "geometry/environment.h"
 #include "tabulon/datasetfilter.h"
 
 #include <QString>
@@ -57,6 +58,9 @@ public:
     static CICDataSet* Store(CICDataSet* source, int first, int last);
     static CICDataSet* Get();
     static void Release();
+    // That copy as the grid views copy blocks into it, where no document's
+    // environment stands in between (the dialogs of the application).
+    static CICEnvironment& Service();
 };
 
 // The row commands of a grid dialog on its data set. Refusals of the data

@@ -95,6 +95,8 @@ public:
 
 protected:
     void OnInsertKey();
+    // The focus on the first editable cell of the row just added.
+    void FocusNewRow();
     // Whether the row commands can act on the table as it stands.
     bool CanInsert() const;
     bool CanAppend() const;

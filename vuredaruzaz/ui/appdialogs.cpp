@@ -14,6 +14,7 @@
 #include "views/ui/operatorlistview.h"
 #include "views/ui/scrollview.h"
 #include "views/ui/tabview.h"
+#include "vuredaruzaz/gridrules.h"
 #include "vuredaruzaz/ui/apphelp.h"
 #include "vuredaruzaz/ui/childframe.h"
 #include "vuredaruzaz/ui/docpropdlgs.h"
@@ -173,7 +174,7 @@ bool OnAppCommand(CVuredaruzazApp& app, unsigned id)
         return true;
     }
     case ID_STANDARD_FORMULAS: {
-        CICDlgStandartFormulas dialog(app.MainFrame());
+        CICDlgStandartFormulas dialog(CICRowClipboard::Service(), app.MainFrame());
         if (dialog.OnInitDialog())
             dialog.exec();
         return true;

@@ -136,7 +136,7 @@ TEST_F(SampleJourney, FormulaTableShowsTheBaseFigureAndF4RedrawsAChangedMeasurem
         }
     }
     // The formula window lists them.
-    CICFormulaView view;
+    CICFormulaView view(*doc->GetEnvironment());
     view.SetFormulas(&formulas);
     view.OnInitialUpdate();
     QStringList cells;

@@ -226,6 +226,11 @@ protected:
     }
     void TearDown() override
     {
+        // No key stays held for the next test: the keys a click was given
+        // with stay in the application's keyboard state until let go.
+        if (m_app != nullptr && m_app->MainFrame() != nullptr)
+            for (Qt::Key key : {Qt::Key_Control, Qt::Key_Shift, Qt::Key_Alt})
+                QTest::keyRelease(m_app->MainFrame(), key);
         m_app.reset();
         m_params.reset();
         kv::SetLaunchTokenFolder(QString());
