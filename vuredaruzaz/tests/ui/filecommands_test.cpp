@@ -12,6 +12,7 @@
 
 #include <QMdiArea>
 #include <QMenu>
+#include <QPushButton>
 
 namespace {
 

@@ -707,25 +707,31 @@ TEST_F(OperatorListProgramTest, CtrlSpaceAndCtrlBInTheOperandCellTypeTheChosenNa
 TEST_F(OperatorListProgramTest, ShiftF7StepsBackwardWhereverTheCursorIs)
 {
     const auto has = [this](const char* name) { return m_doc->m_draft.FindObject(QString::fromUtf8(name)) != nullptr; };
-    ClickRow(3);
-    Press(Qt::Key_F7);
-    ASSERT_EQ(Alg().GetCurrentLine(), 3);
-    ASSERT_TRUE(has("M1"));
-    ClickRow(5);
-    Press(Qt::Key_F7, Qt::ShiftModifier);
-    EXPECT_EQ(Alg().GetCurrentLine(), 0);
-    EXPECT_FALSE(has("A"));
-    EXPECT_FALSE(has("B"));
-    EXPECT_EQ(Alg().GetCurRecord(), 5);
-    // Again: F7 goes forward, Shift+F7 to a row above steps back to it.
-    Press(Qt::Key_F7);
-    EXPECT_EQ(Alg().GetCurrentLine(), 5);
-    EXPECT_TRUE(has("B"));
-    ClickRow(2);
-    Press(Qt::Key_F7, Qt::ShiftModifier);
-    EXPECT_EQ(Alg().GetCurrentLine(), 2);
-    EXPECT_TRUE(has("A"));
-    EXPECT_FALSE(has("M1"));
+    // The row clicked, Shift held, the row the draft stands at then, an
+    // object built and one not built.
+    struct Case
+    {
+        int row;
+        bool shift;
+        int line;
+        const char* built;
+        const char* notBuilt;
+    } cases[] = {
+        {3, false, 3, "M1", "M2"},
+        {5, true, 0, nullptr, "A"},    // below the cursor: back to the start
+        {5, false, 5, "B", nullptr},   // again, forward
+        {2, true, 2, "A", "M1"},       // above the cursor: back to it
+    };
+    for (const Case& c : cases) {
+        ClickRow(c.row);
+        Press(Qt::Key_F7, c.shift ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(Alg().GetCurrentLine(), c.line) << c.row << c.shift;
+        EXPECT_EQ(Alg().GetCurRecord(), c.row) << c.row << c.shift;
+        if (c.built != nullptr)
+            EXPECT_TRUE(has(c.built)) << c.built;
+        if (c.notBuilt != nullptr)
+            EXPECT_FALSE(has(c.notBuilt)) << c.notBuilt;
+    }
     // Выполнение → Выполнить алгоритм до курсора with Shift held.
     ClickRow(4);
     QAction* entry = m_app->MainFrame()->MenuCommand(32804);
