@@ -1024,8 +1024,10 @@ void CVuredaruzazApp::RunActive()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        // The rest from where the run stands: a cancelled open leaves the
+        // active algorithm's steps as they were.
         CICRunControl run(doc->m_interpreter);
-        run.RunToLine(-1);
+        run.RunAll();
     } catch (const CUserException&) {
     } catch (const CException& e) {
         QApplication::restoreOverrideCursor();

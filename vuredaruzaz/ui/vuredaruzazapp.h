@@ -120,8 +120,8 @@ public:
     // The draft at the left and the operator list at the right, one row
     // per document, minimised documents below the others.
     void ArrangeWindows();
-    // Runs the whole algorithm of the active document (an error is shown
-    // with 3124) and brings its windows up to date.
+    // Runs the active document's algorithm on from its current line to the
+    // end (an error is shown with 3124) and brings its windows up to date.
     void RunActive();
 
     // Commands. ExecuteCommand is what a menu, a tool bar or a key does: a
