@@ -910,6 +910,8 @@ void CVuredaruzazApp::UpdateAllDocumentViews()
                 algorithm->ReloadParams();
                 if (algorithm->GetNumVisibleFields() != shown)
                     algorithm->FullUpdateControls();
+                else
+                    algorithm->UpdateControls();
             }
             entry->doc->m_formulas.ReloadParams();
             entry->doc->m_formulas.FullUpdateControls();

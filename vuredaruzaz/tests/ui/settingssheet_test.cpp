@@ -418,6 +418,37 @@ TEST_F(SettingsSheetTest, RowNumbersFollowTheSettingInAModulesList)
     ExpectColumnNFollowsTheSetting(frame->OperatorView()->GetGrid());
 }
 
+// "Показывать вложенность скобок" ticked shows the bracket levels of the
+// open operator list at OK, each row inside "(" ... ")" led by the indent
+// character; unticked, the operators show without it.
+TEST_F(SettingsSheetTest, BracketLevelsFollowTheSettingInTheOpenOperatorList)
+{
+    m_params->m_dwOptions2 &= ~kv::opt::SHOW_BRACKET_LEVELS;
+    m_params->m_chBracketLevelSymbol = QLatin1Char('.');
+    SetRows(m_doc->m_algorithm, {{1033, QString()}, {1167, QStringLiteral("A 1")}, {1033, QString()},
+                                 {1167, QStringLiteral("B 1")}, {1034, QString()}, {1034, QString()}, {0, QString()}});
+    CVuredaruzazView* list = m_app->ShowFrame(m_doc, CChildFrame::OperatorList)->OperatorView();
+    m_app->ViewsOf(m_doc)->RefreshAll();
+    CICDbGrid* grid = list->GetGrid();
+    const auto dots = [grid] {
+        std::vector<int> levels;
+        for (int row = 0; row < 6; ++row) {
+            const QString text = grid->GetItemText(row + grid->GetFixedRowCount(), 2);
+            levels.push_back(int(text.size() - QString(text).remove(QLatin1Char('.')).size()));
+        }
+        return levels;
+    };
+    ASSERT_EQ(dots(), (std::vector<int>{0, 0, 0, 0, 0, 0}));
+    for (const bool on : {true, false}) {
+        RunSheet([&](Sheet* sheet) {
+            ClickItem(ShowPage(sheet, Sheet::PageGrid), 1513);
+            ClickButton(sheet, QDialogButtonBox::Ok);
+        });
+        ASSERT_EQ((m_params->m_dwOptions2 & kv::opt::SHOW_BRACKET_LEVELS) != 0, on);
+        EXPECT_EQ(dots(), on ? (std::vector<int>{0, 1, 1, 2, 1, 0}) : (std::vector<int>{0, 0, 0, 0, 0, 0})) << on;
+    }
+}
+
 // "Блокировать стили линий" ticked draws the marking line of the open draft
 // solid at OK, and unticked dashed again, without a new run.
 TEST_F(SettingsSheetTest, BlockingLineStylesShowsAtOnce)
