@@ -150,10 +150,13 @@ void CVuredaruzazApp::OpenAlgorithm(bool closeFirst, bool run)
     if (closeFirst && !CloseActiveDocument())
         return;
     const QString path = PromptFileName(true, QString());
+    const size_t before = m_docs.size();
     if (!path.isEmpty())
         OpenDocument(path);
+    // A new document runs from its start; otherwise (Cancel, or one open
+    // already) the active algorithm runs on from where it stands.
     if (run)
-        RunActive();
+        RunActive(m_docs.size() > before);
 }
 
 bool CVuredaruzazApp::OnFileCommand(int id, bool shift)

@@ -1019,17 +1019,18 @@ bool CVuredaruzazApp::SaveActiveAs(const QString& path, int version)
     return saved;
 }
 
-void CVuredaruzazApp::RunActive()
+void CVuredaruzazApp::RunActive(bool fromStart)
 {
     CVuredaruzazDoc* doc = GetActiveDoc();
     if (doc == nullptr)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        // The rest from where the run stands: a cancelled open leaves the
-        // active algorithm's steps as they were.
         CICRunControl run(doc->m_interpreter);
-        run.RunAll();
+        if (fromStart)
+            run.RunToLine(-1);
+        else
+            run.RunAll();
     } catch (const CUserException&) {
     } catch (const CException& e) {
         QApplication::restoreOverrideCursor();

@@ -120,9 +120,10 @@ public:
     // The draft at the left and the operator list at the right, one row
     // per document, minimised documents below the others.
     void ArrangeWindows();
-    // Runs the active document's algorithm on from its current line to the
-    // end (an error is shown with 3124) and brings its windows up to date.
-    void RunActive();
+    // Runs the active document's algorithm to the end, rebuilt from its
+    // start or on from its current line (an error is shown with 3124), and
+    // brings its windows up to date.
+    void RunActive(bool fromStart = true);
 
     // Commands. ExecuteCommand is what a menu, a tool bar or a key does: a
     // command its update rule disables does nothing, and whatever the
