@@ -13,27 +13,10 @@ namespace {
 
 using namespace kvtest;
 
-class OperandsProgramTest : public NewDocumentShellTest
+class OperandsProgramTest : public RunKeysShellTest
 {
 protected:
-    void SetUp() override
-    {
-        NewDocumentShellTest::SetUp();
-        m_app->MainFrame()->show();
-        QApplication::setActiveWindow(m_app->MainFrame());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
-    }
-    void RunAgain()
-    {
-        QApplication::setActiveWindow(m_app->MainFrame());
-        QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus != nullptr ? focus : m_app->MainFrame(), Qt::Key_F5, Qt::ControlModifier);
-    }
-    double Value(const QString& name) const
-    {
-        const auto* variable = dynamic_cast<const CICDraftVariable*>(m_doc->m_draft.FindObject(name));
-        return variable != nullptr ? variable->GetValue() : -1000.0;
-    }
+    void RunAgain() { Press(Qt::Key_F5, Qt::ControlModifier); }
 };
 
 // One "Переменная" row per case after a segment S from P (1, 2) to Q (1, 12)

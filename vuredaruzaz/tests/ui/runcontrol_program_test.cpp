@@ -17,23 +17,8 @@ namespace {
 
 using namespace kvtest;
 
-class RunKeysTest : public NewDocumentShellTest
+class RunKeysTest : public RunKeysShellTest
 {
-protected:
-    void SetUp() override
-    {
-        NewDocumentShellTest::SetUp();
-        m_app->MainFrame()->show();
-        QApplication::setActiveWindow(m_app->MainFrame());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
-    }
-    void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QApplication::setActiveWindow(m_app->MainFrame());
-        QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus != nullptr ? focus : m_app->MainFrame(), Qt::Key(key), modifiers);
-    }
-    int Line() const { return m_doc->m_algorithm.GetCurrentLine(); }
 };
 
 // "Продлить" on a circle keeps its problem and goes on. Row by row with F10
