@@ -1294,13 +1294,14 @@ QString CICDraftView::PickWithoutMaster(CICDraft* draft, const Hit& hit, QPoint 
     }
     if (!m_pDocument->IsInsertionMode())
         return QString();
-    // In front of a grading sheet view the pick shows that step's objects
-    // of the grading draft.
+    // In front of a grading sheet view the pick shows that object's copies
+    // in the grading draft, which keep the row of the trio draft they were
+    // copied from; a trio's draft has the rows of this one.
     if (!m_bGrading) {
         if (CICDraft* grading = m_pDocument->ActivateGradingView()) {
             const int row = RowOf(draft, object);
             if (row >= 0)
-                grading->UncommentRecordsOfStep(draft->GetNopAt(row));
+                grading->UncommentRecordsOfStep(row);
             m_pDocument->InvalidateDraftViews();
             return QString();
         }

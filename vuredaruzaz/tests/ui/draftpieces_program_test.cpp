@@ -8,11 +8,15 @@
 #include "draft/detaldraft.h"
 #include "draft/draft.h"
 #include "geometry/drawparams.h"
+#include "model/ui/dlgtrio.h"
 #include "output/devicehpgl.h"
 #include "output/devicekit.h"
+#include "views/ui/draftgradatebar.h"
 #include "views/ui/draftview.h"
+#include "views/ui/tabview.h"
 #include "vuredaruzaz/ui/outputcommands.h"
 
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolBar>
@@ -103,6 +107,73 @@ TEST_F(DraftPiecesProgramTest, PlottedDraftCutsWideNotchesAndNamesThePieceInItsR
     }
     EXPECT_TRUE(QFileInfo::exists(QDir(out.path()).filePath(QStringLiteral("Юбка.plt"))));
     *plotter = saved;
+}
+
+// "Размножение чертежа" of sizes 84 to 92, then "Очистить" in the grading
+// window: in insertion mode (Alt+D) a point picked in the draft shows its
+// own copies in the grading draft, one pick after the other, and
+// "Показать все" shows every copy again.
+TEST_F(DraftPiecesProgramTest, PickInTheDraftShowsThatObjectsCopiesInTheGradingWindow)
+{
+    CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
+    using I = CICModelLadderon::Index;
+    for (const auto& [index, value] : {std::pair {I::minSize, 0}, {I::maxSize, 2}, {I::minHeight, 2}, {I::maxHeight, 2},
+                                       {I::minFullness, 1}, {I::maxFullness, 1}})
+        set.SetIndex(index, value);
+    m_steps->Answer<CICDlgChoiseTrio>([](CICDlgChoiseTrio* dialog) {
+        dialog->OnPageChanged(1);
+        dialog->OnGridClick(3, 0, false, false);
+        dialog->OnGridClick(3, 0, false, false);
+        dialog->accept();
+    });
+    ASSERT_TRUE(m_app->ExecuteCommand(32966));
+    ASSERT_EQ(m_doc->GetDraftTrioCount(), 3) << Shown().join(QLatin1Char('\n')).toStdString();
+    CChildFrame* frame = m_app->FindFrame(m_doc, CChildFrame::Grading);
+    ASSERT_NE(frame, nullptr);
+    auto* grading = dynamic_cast<CICTabViewGradate*>(frame->TabView());
+    ASSERT_NE(grading, nullptr);
+    CICDraft* nest = m_doc->GetGradationDraft();
+    auto shown = [nest] {
+        QStringList names;
+        for (int row = 0; row < nest->GetNumRecords(); ++row)
+            if (!nest->GetIsComment(row))
+                names << nest->GetNameAt(row);
+        names.sort();
+        return names;
+    };
+    auto copies = [](const QString& name) {
+        return QStringList{name + QStringLiteral("_84_164_2"), name + QStringLiteral("_88_164_2"),
+                           name + QStringLiteral("_92_164_2")};
+    };
+    QPushButton* clear = grading->GetBar()->GetCommandButton(ID_GRADATE_CLEAR);
+    QPushButton* all = grading->GetBar()->GetCommandButton(ID_GRADATE_SHOW_ALL);
+    ASSERT_NE(clear, nullptr);
+    ASSERT_NE(all, nullptr);
+    CICDraftView* view = FittedDraftView(m_doc);
+    ASSERT_NE(view, nullptr);
+    Press(Qt::Key_D, Qt::AltModifier);
+    ASSERT_TRUE(m_app->ViewsOf(m_doc)->IsInsertionMode());
+    CICDraft& draft = m_doc->m_draft;
+    auto pick = [&](const QString& name) {
+        const auto* p = dynamic_cast<const CICGeomPoint*>(draft.FindObject(name)->GetGeom());
+        ASSERT_NE(p, nullptr);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->WorldToClient(p->x, p->y).toPoint());
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QTest::mouseClick(clear, Qt::LeftButton);
+        EXPECT_TRUE(shown().isEmpty()) << shown().join(QLatin1Char(' ')).toStdString();
+        pick(QStringLiteral("Тп"));
+        EXPECT_EQ(shown(), copies(QStringLiteral("Тп")));
+        pick(QStringLiteral("Бс"));
+        QStringList both = copies(QStringLiteral("Тп")) + copies(QStringLiteral("Бс"));
+        both.sort();
+        EXPECT_EQ(shown(), both);
+        QTest::mouseClick(all, Qt::LeftButton);
+        EXPECT_EQ(shown().size(), nest->GetNumRecords());
+    }
+    Press(Qt::Key_D, Qt::AltModifier);
+    EXPECT_FALSE(m_app->ViewsOf(m_doc)->IsInsertionMode());
 }
 
 } // namespace
