@@ -53,6 +53,37 @@ protected:
         kit.Save(m_params->m_strCfgPath, nullptr);
     }
     QWidget* ToolButton(int id) const { return ToolButtonOf(m_app->MainFrame(), id); }
+    // "Размножение чертежа" of sizes 84, 88 and 92 (height 164, fullness
+    // 2): the grading window, null when it did not open.
+    CICTabViewGradate* OpenGrading()
+    {
+        CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
+        using I = CICModelLadderon::Index;
+        for (const auto& [index, value] : {std::pair {I::minSize, 0}, {I::maxSize, 2}, {I::minHeight, 2},
+                                           {I::maxHeight, 2}, {I::minFullness, 1}, {I::maxFullness, 1}})
+            set.SetIndex(index, value);
+        m_steps->Answer<CICDlgChoiseTrio>([](CICDlgChoiseTrio* dialog) {
+            dialog->OnPageChanged(1);
+            dialog->OnGridClick(3, 0, false, false);
+            dialog->OnGridClick(3, 0, false, false);
+            dialog->accept();
+        });
+        if (!m_app->ExecuteCommand(32966) || m_doc->GetDraftTrioCount() != 3)
+            return nullptr;
+        CChildFrame* frame = m_app->FindFrame(m_doc, CChildFrame::Grading);
+        return frame != nullptr ? dynamic_cast<CICTabViewGradate*>(frame->TabView()) : nullptr;
+    }
+    // A point of the draft, of the grading draft or of another, clicked in
+    // the view.
+    static void ClickPoint(CICDraftView* view, CICDraft& draft, const QString& name,
+                           Qt::KeyboardModifiers keys = Qt::NoModifier)
+    {
+        CICDraftObject* object = draft.FindObject(name);
+        ASSERT_NE(object, nullptr) << name.toStdString();
+        const auto* p = dynamic_cast<const CICGeomPoint*>(object->GetGeom());
+        ASSERT_NE(p, nullptr);
+        QTest::mouseClick(view, Qt::LeftButton, keys, view->WorldToClient(p->x, p->y).toPoint());
+    }
     void Press(int key, Qt::KeyboardModifiers keys = Qt::NoModifier)
     {
         m_app->MainFrame()->activateWindow();
@@ -115,22 +146,7 @@ TEST_F(DraftPiecesProgramTest, PlottedDraftCutsWideNotchesAndNamesThePieceInItsR
 // "Показать все" shows every copy again.
 TEST_F(DraftPiecesProgramTest, PickInTheDraftShowsThatObjectsCopiesInTheGradingWindow)
 {
-    CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
-    using I = CICModelLadderon::Index;
-    for (const auto& [index, value] : {std::pair {I::minSize, 0}, {I::maxSize, 2}, {I::minHeight, 2}, {I::maxHeight, 2},
-                                       {I::minFullness, 1}, {I::maxFullness, 1}})
-        set.SetIndex(index, value);
-    m_steps->Answer<CICDlgChoiseTrio>([](CICDlgChoiseTrio* dialog) {
-        dialog->OnPageChanged(1);
-        dialog->OnGridClick(3, 0, false, false);
-        dialog->OnGridClick(3, 0, false, false);
-        dialog->accept();
-    });
-    ASSERT_TRUE(m_app->ExecuteCommand(32966));
-    ASSERT_EQ(m_doc->GetDraftTrioCount(), 3) << Shown().join(QLatin1Char('\n')).toStdString();
-    CChildFrame* frame = m_app->FindFrame(m_doc, CChildFrame::Grading);
-    ASSERT_NE(frame, nullptr);
-    auto* grading = dynamic_cast<CICTabViewGradate*>(frame->TabView());
+    CICTabViewGradate* grading = OpenGrading();
     ASSERT_NE(grading, nullptr);
     CICDraft* nest = m_doc->GetGradationDraft();
     auto shown = [nest] {
@@ -153,12 +169,7 @@ TEST_F(DraftPiecesProgramTest, PickInTheDraftShowsThatObjectsCopiesInTheGradingW
     ASSERT_NE(view, nullptr);
     Press(Qt::Key_D, Qt::AltModifier);
     ASSERT_TRUE(m_app->ViewsOf(m_doc)->IsInsertionMode());
-    CICDraft& draft = m_doc->m_draft;
-    auto pick = [&](const QString& name) {
-        const auto* p = dynamic_cast<const CICGeomPoint*>(draft.FindObject(name)->GetGeom());
-        ASSERT_NE(p, nullptr);
-        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->WorldToClient(p->x, p->y).toPoint());
-    };
+    auto pick = [&](const QString& name) { ClickPoint(view, m_doc->m_draft, name); };
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         QTest::mouseClick(clear, Qt::LeftButton);
@@ -174,6 +185,32 @@ TEST_F(DraftPiecesProgramTest, PickInTheDraftShowsThatObjectsCopiesInTheGradingW
     }
     Press(Qt::Key_D, Qt::AltModifier);
     EXPECT_FALSE(m_app->ViewsOf(m_doc)->IsInsertionMode());
+}
+
+// In the grading window with identification on (Alt+B), Shift and a click
+// on a size's copy of a point show the algorithm row that built the point.
+TEST_F(DraftPiecesProgramTest, ShiftClickOnAGradingCopyShowsTheRowThatBuiltIt)
+{
+    CICTabViewGradate* grading = OpenGrading();
+    ASSERT_NE(grading, nullptr);
+    CICDraftView* view = grading->GetChild();
+    view->resize(800, 800);
+    view->Fit();
+    CICDraft& draft = m_doc->m_draft;
+    CICDraft* nest = m_doc->GetGradationDraft();
+    auto builtAt = [&](const QString& name) {
+        return draft.GetNopAt(draft.GetRecordRowNum(draft.FindObject(name)->GetRecord()));
+    };
+    Press(Qt::Key_B, Qt::AltModifier);
+    ASSERT_TRUE(m_app->ViewsOf(m_doc)->IsIdentificationMode());
+    for (const char* copy : {"Тп_88_164_2", "Бс_84_164_2", "Тп_92_164_2"}) {
+        SCOPED_TRACE(copy);
+        const QString name = QString::fromUtf8(copy).section(QLatin1Char('_'), 0, 0);
+        ClickPoint(view, *nest, QString::fromUtf8(copy), Qt::ShiftModifier);
+        EXPECT_EQ(m_doc->m_algorithm.GetCurRecord(), builtAt(name));
+    }
+    Press(Qt::Key_B, Qt::AltModifier);
+    EXPECT_FALSE(m_app->ViewsOf(m_doc)->IsIdentificationMode());
 }
 
 } // namespace
