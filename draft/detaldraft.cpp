@@ -92,6 +92,9 @@ void CICDetalDraft::Draw(QPainter* dc, CICDrawVector* dv)
         ~Lent() { detal.SetReportFiller(nullptr); }
     } lent{m_detal};
     m_detal.SetReportFiller([this](const QString& text) { return ExpandReport(text); });
+    // The name is written along the grain line or annotation as it lies
+    // now: later rows may have moved their points since the last post.
+    m_detal.UpdateBaseSegment();
     m_detal.Draw(dc, dv);
     DrawGrainAngles(dc, dv);
 }
@@ -139,6 +142,9 @@ void CICDetalDraft::AfterPostInDraft()
     // An operator that changed the piece's information (its deviation) or
     // its notches is followed by the grain lines and the notch directions.
     m_detal.UpdateNotchesAndBaseLines();
+    // The piece is written under its record's name.
+    m_detal.m_strText = GetName();
+    m_detal.UpdateBaseSegment();
 }
 
 bool CICDetalDraft::GetNearestBorderPoint(const CICGeomPoint& p, CICGeomPoint* out) const

@@ -8,6 +8,7 @@
 #include "draft/detaldraft.h"
 #include "draft/draft.h"
 #include "geometry/drawparams.h"
+#include "geometry/geompoint.h"
 #include "model/ui/dlgtrio.h"
 #include "output/devicehpgl.h"
 #include "output/devicekit.h"
@@ -16,10 +17,15 @@
 #include "views/ui/tabview.h"
 #include "vuredaruzaz/ui/outputcommands.h"
 
+#include <QImage>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolBar>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -211,6 +217,78 @@ TEST_F(DraftPiecesProgramTest, ShiftClickOnAGradingCopyShowsTheRowThatBuiltIt)
     }
     Press(Qt::Key_B, Qt::AltModifier);
     EXPECT_FALSE(m_app->ViewsOf(m_doc)->IsIdentificationMode());
+}
+
+// The pixels that the pieces' names add to the draft view: those that
+// change when the names (draw-object kind 10) are switched off.
+std::vector<QPoint> NamePixels(CICDraftView* view)
+{
+    CICDrawParams* screen = view->GetScreenDrawParams();
+    const QImage named = view->grab().toImage();
+    screen->SetKindDrawn(10, false);
+    const QImage bare = view->grab().toImage();
+    screen->SetKindDrawn(10, true);
+    std::vector<QPoint> pixels;
+    for (int y = 0; y < named.height(); ++y)
+        for (int x = 0; x < named.width(); ++x)
+            if (named.pixel(x, y) != bare.pixel(x, y))
+                pixels.emplace_back(x, y);
+    return pixels;
+}
+
+// The distance in the view from a pixel to the segment between two points.
+double PixelsFrom(CICDraftView* view, QPoint pixel, const CICGeomPoint& a, const CICGeomPoint& b)
+{
+    const QPointF p = view->WorldToClient(a.x, a.y), q = view->WorldToClient(b.x, b.y);
+    const QPointF d = q - p;
+    const double t = std::clamp(QPointF::dotProduct(QPointF(pixel) - p, d) / QPointF::dotProduct(d, d), 0.0, 1.0);
+    const QPointF foot = p + t * d;
+    return std::hypot(pixel.x() - foot.x(), pixel.y() - foot.y());
+}
+
+// After F5 each piece of the sample is written under its name along its
+// grain line; a later row that moves the back's grain line takes the name
+// with it, and a step back brings it back.
+TEST_F(DraftPiecesProgramTest, DraftWritesEachPieceUnderItsNameAlongItsGrainLine)
+{
+    CICDraftView* view = FittedDraftView(m_doc);
+    ASSERT_NE(view, nullptr);
+    CICDraft& draft = m_doc->m_draft;
+    auto point = [&](const char* name) {
+        const auto* p = dynamic_cast<const CICGeomPoint*>(draft.FindObject(QString::fromUtf8(name))->GetGeom());
+        return p != nullptr ? *p : CICGeomPoint();
+    };
+    // Each changed pixel lies by one grain line, and each grain line has some.
+    auto check = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const CICGeomPoint back[2] = {point("Гс1"), point("Гс2")}, front[2] = {point("Гп1"), point("Гп2")};
+        int byBack = 0, byFront = 0, elsewhere = 0;
+        for (const QPoint& pixel : NamePixels(view)) {
+            if (PixelsFrom(view, pixel, back[0], back[1]) < 20)
+                ++byBack;
+            else if (PixelsFrom(view, pixel, front[0], front[1]) < 20)
+                ++byFront;
+            else
+                ++elsewhere;
+        }
+        EXPECT_GT(byBack, 10);
+        EXPECT_GT(byFront, 10);
+        EXPECT_EQ(elsewhere, 0);
+    };
+    check("run");
+    const CICGeomPoint before = point("Гс1");
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    alg.GotoRecord(alg.GetNumRecords() - 1);
+    alg.Insert();
+    alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(1022);
+    alg.SetOperand(QStringLiteral("10 0 Гс1 Гс2"));
+    alg.Post();
+    Press(Qt::Key_F10);
+    ASSERT_NEAR(point("Гс1").x, before.x + 1000, 1e-6) << Shown().join(QLatin1Char('|')).toStdString();
+    check("moved");
+    Press(Qt::Key_F9);
+    ASSERT_NEAR(point("Гс1").x, before.x, 1e-6);
+    check("stepped back");
 }
 
 } // namespace
