@@ -3,6 +3,7 @@
 // pieces and objects through steps, errors and a second run.
 
 #include "shelltestkit.h"
+#include "folderdevice.h"
 
 #include "draft/detalcontour.h"
 #include "draft/detaldraft.h"
@@ -10,7 +11,6 @@
 #include "geometry/drawparams.h"
 #include "geometry/geompoint.h"
 #include "model/ui/dlgtrio.h"
-#include "output/devicehpgl.h"
 #include "output/devicekit.h"
 #include "views/ui/draftgradatebar.h"
 #include "views/ui/draftview.h"
@@ -47,17 +47,6 @@ protected:
         m_devices.reset();
         SampleProgramTest::TearDown();
     }
-    // The device list of one device: a DesignJet writing into the folder.
-    void UseFolderDevice(const QString& folder) const
-    {
-        CICDeviceKit kit;
-        auto device = std::make_unique<CICDeviceHPGL430>();
-        device->m_strName = QStringLiteral("В папку");
-        device->m_nOutputTarget = CICDevice::TargetFolder;
-        device->m_strFolder = folder;
-        kit.m_devices.push_back(std::move(device));
-        kit.Save(m_params->m_strCfgPath, nullptr);
-    }
     QWidget* ToolButton(int id) const { return ToolButtonOf(m_app->MainFrame(), id); }
     // "Размножение чертежа" of sizes 84, 88 and 92 (height 164, fullness
     // 2): the grading window, null when it did not open.
@@ -90,14 +79,7 @@ protected:
         ASSERT_NE(p, nullptr);
         QTest::mouseClick(view, Qt::LeftButton, keys, view->WorldToClient(p->x, p->y).toPoint());
     }
-    void Press(int key, Qt::KeyboardModifiers keys = Qt::NoModifier)
-    {
-        m_app->MainFrame()->activateWindow();
-        QApplication::processEvents();
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        QTest::keyClick(focus, Qt::Key(key), keys);
-    }
+    void Press(int key, Qt::KeyboardModifiers keys = Qt::NoModifier) { PressInFront(m_app->MainFrame(), key, keys); }
 
     std::unique_ptr<KeptConfigFile> m_devices;
 };
@@ -109,7 +91,7 @@ protected:
 TEST_F(DraftPiecesProgramTest, PlottedDraftCutsWideNotchesAndNamesThePieceInItsReport)
 {
     QTemporaryDir out;
-    UseFolderDevice(out.path());
+    UseFolderDevice(m_params->m_strCfgPath, out.path());
     m_app->ShowDraftWindow(m_doc);
     CICDraftView* view = DraftViewOf(m_doc);
     ASSERT_NE(view, nullptr);
