@@ -218,6 +218,7 @@ public:
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
     }
     ModalSteps& Dialogs() { return *m_steps; }
+    CICParamsVuredaruzaz& Params() { return *m_params; }
     // Rows run before the master starts, after the sample's own.
     void AddRows(const std::vector<std::pair<int, QString>>& rows)
     {
@@ -553,6 +554,23 @@ const MasterCase kOperators[] = {
     // points, then the line with them goes on.
     {"SmoothPart", [](MasterStepsTest& t) { t.Operator(1004); },
      {T("плw"), T("Нс"), A(T("")), P("срс1", Qt::ControlModifier), T("Нс"), A(T("Бс"), 3), K(Qt::Key_F10)}},
+    // A text with a blank, quoted, at the optional last operand.
+    {"QuotedText", [](MasterStepsTest& t) { t.Operator(1011); }, {T("Vq"), T("5"), T("два слова")}},
+    // A seam allowance, then the optional end names.
+    {"Allowance", [](MasterStepsTest& t) { t.Operator(1014); }, {T("пq"), T("бс2"), T("1.5"), T("Пq1"), T("Пq2")}},
+    // The template of copies' names, then a new point and a division.
+    {"CopiesTemplate",
+     [](MasterStepsTest& t) {
+         t.Params().m_bSkipExtraTemplates = 0;
+         t.Operator(1181);
+     },
+     {T("Дq"), T("Дq1"), T("бс2"), T("Бсб"), T("Нсб"), T("3")}},
+    // The template of new points' names.
+    {"PointsTemplate", [](MasterStepsTest& t) { t.Operator(1062); }, {T("Кq"), T("бс2"), T("Бсб"), T("Нсб"), T("4")}},
+    // Objects to delete: a piece asks whether its points and lines go too.
+    {"Delete", [](MasterStepsTest& t) { t.Operator(1021); }, {T("гтс"), T("Спинка"), A(T("+")), K(Qt::Key_F10)}},
+    // A line to bend by a depth and degrees, its optional points left out.
+    {"Bend", [](MasterStepsTest& t) { t.Operator(1066); }, {T("бс2"), T("2"), T("0.5"), T("0.5"), T("")}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Operators, MasterStepsTest, ::testing::ValuesIn(kOperators),
