@@ -16,9 +16,13 @@
 #include "settings/ui/dlgdictionary.h"
 #include "vuredaruzaz/ui/algdialogs.h"
 #include "vuredaruzaz/ui/namelists.h"
+#include "vuredaruzaz/ui/operatorpalette.h"
 #include "vuredaruzaz/ui/outputbar.h"
 #include "vuredaruzaz/ui/settingsdlgs.h"
 
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QImage>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -28,6 +32,8 @@
 namespace {
 
 using namespace kvtest;
+
+class MasterStepsTest;
 
 // One input of a master as a person gives it.
 struct Act
@@ -58,6 +64,8 @@ struct Act
     // How many inputs a step back over an answer goes back: to the one
     // that opened its question.
     int back = 2;
+    // The answer to the dialog that the input opens, made ready before it.
+    std::function<void(MasterStepsTest&)> dialog;
 };
 
 Act T(const char* text, int flags = 0)
@@ -125,6 +133,13 @@ Act A(Act a, int back = 2)
     return a;
 }
 
+// An input that opens a dialog, answered as given.
+Act D(Act a, std::function<void(MasterStepsTest&)> dialog)
+{
+    a.dialog = std::move(dialog);
+    return a;
+}
+
 Act K(int key, int flags = 0)
 {
     Act a;
@@ -158,8 +173,6 @@ std::ostream& operator<<(std::ostream& out, const State& s)
                << s.marks.toStdString() << "} picks {" << s.highlights.toStdString() << "} typed ["
                << s.typed.toStdString() << "]";
 }
-
-class MasterStepsTest;
 
 struct MasterCase
 {
@@ -210,6 +223,43 @@ public:
         WaitNoDialog();
     }
     void Operator(int id) { m_app->StartOperatorMaster(id); }
+    // The operator chosen by its name from the palette of that digit
+    // (Alt+digit).
+    void FromPalette(Qt::Key digit, const QString& name)
+    {
+        m_steps->Answer<vuredaruzaz::CDlgOperators>([name](vuredaruzaz::CDlgOperators* dialog) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            Type(dialog->LocateEdit(), name);
+            dialog->Grid()->setFocus();
+            QTest::keyClick(dialog->Grid(), Qt::Key_Return);
+        });
+        QTest::keyClick(Input(), digit, Qt::AltModifier);
+        ReleaseCtrl();
+        WaitNoDialog();
+    }
+    // A module of two parameters in the algorithms folder, written once;
+    // its path.
+    QString Module()
+    {
+        const QString path = AlgPath(QStringLiteral("Модуль q.cnstr"));
+        if (QFileInfo::exists(path))
+            return path;
+        CVuredaruzazDoc* module = m_app->NewDocument();
+        EXPECT_NE(module, nullptr);
+        if (module == nullptr)
+            return path;
+        SetRows(module->m_algorithm, {{1029, QStringLiteral("Ш В")},
+                                      {1104, QStringLiteral("\"Ширина\" \"Высота\"")},
+                                      {1111, QStringLiteral("Мq - Ш В")},
+                                      {1030, QString()},
+                                      {0, QString()}});
+        EXPECT_TRUE(module->SaveAs(path));
+        EXPECT_TRUE(m_app->CloseActiveDocument());
+        EXPECT_EQ(m_app->GetActiveDoc(), m_doc);
+        QApplication::setActiveWindow(m_app->MainFrame());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+        return path;
+    }
     // The dialog answered and gone, the main window in front again.
     void WaitNoDialog()
     {
@@ -219,6 +269,34 @@ public:
     }
     ModalSteps& Dialogs() { return *m_steps; }
     CICParamsVuredaruzaz& Params() { return *m_params; }
+    // The file dialog answered with the file's path.
+    void ChooseFile(const QString& path)
+    {
+        m_steps->Answer<QFileDialog>([path](QFileDialog* d) {
+            auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(path);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+    }
+    void ChooseColour(const QColor& colour)
+    {
+        m_steps->Answer<QColorDialog>([colour](QColorDialog* d) {
+            d->setCurrentColor(colour);
+            QTest::keyClick(d, Qt::Key_Return);
+        });
+    }
+    // A small picture of that name in the pictures folder; its path.
+    QString Picture(const QString& name)
+    {
+        const QDir folder(QDir::fromNativeSeparators(m_params->m_strPicturePath));
+        folder.mkpath(QStringLiteral("."));
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString path = folder.filePath(name);
+        EXPECT_TRUE(image.save(path, "BMP")) << path.toStdString();
+        return path;
+    }
     // Rows run before the master starts, after the sample's own.
     void AddRows(const std::vector<std::pair<int, QString>>& rows)
     {
@@ -255,6 +333,18 @@ public:
     }
     void Do(const Act& a)
     {
+        if (a.dialog)
+            a.dialog(*this);
+        struct Answered
+        {
+            MasterStepsTest& t;
+            bool dialog;
+            ~Answered()
+            {
+                if (dialog)
+                    t.WaitNoDialog();
+            }
+        } answered{*this, bool(a.dialog)};
         switch (a.kind) {
         case Act::Text:
             for (int guard = 0; guard < 200 && !m_app->GetInputText().isEmpty(); ++guard)
@@ -417,6 +507,8 @@ TEST_P(MasterStepsTest, StepsBackAndGoesOnAsStraight)
     ASSERT_EQ(Master(), nullptr) << Now() << " " << Shown().join('|').toStdString();
     ASSERT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
     const QString straight = Result();
+    if (trace)
+        std::cout << straight.toStdString() << std::endl;
 
     for (int k = 0; k + 1 < n; ++k) {
         SCOPED_TRACE(::testing::Message() << "back after input " << k);
@@ -556,6 +648,39 @@ const MasterCase kOperators[] = {
      {T("плw"), T("Нс"), A(T("")), P("срс1", Qt::ControlModifier), T("Нс"), A(T("Бс"), 3), K(Qt::Key_F10)}},
     // A text with a blank, quoted, at the optional last operand.
     {"QuotedText", [](MasterStepsTest& t) { t.Operator(1011); }, {T("Vq"), T("5"), T("два слова")}},
+    // A picture's file from its dialog, its name made from the file's.
+    {"PictureFile",
+     [](MasterStepsTest& t) {
+         t.ChooseFile(t.Picture(QStringLiteral("рис q.bmp")));
+         t.Operator(1105);
+     },
+     {T("1"), T("100"), T("50"), T("Тс"), T("")}},
+    // A picture fitted to two points, by positions on it typed and clicked;
+    // the colour of its corners from the colour dialog.
+    {"PictureColour",
+     [](MasterStepsTest& t) {
+         t.Picture(QStringLiteral("рис.bmp"));
+         t.AddRows({{1105, QStringLiteral("рис.bmp рис 1 100 50 Тс")}});
+         t.Operator(1145);
+     },
+     {T("рис"), T("Тс"), T("Бс"), T("0.2:0.3"),
+      D(T("0.8:0.7"), [](MasterStepsTest& t) { t.ChooseColour(QColor(10, 20, 30)); })}},
+    // A module call from the palette of the algorithm's structure: the
+    // module from its dialog, then its parameters one by one.
+    {"Module",
+     [](MasterStepsTest& t) {
+         t.ChooseFile(t.Module());
+         t.FromPalette(Qt::Key_6, QStringLiteral("Модуль"));
+     },
+     {T("10"), T("20")}},
+    // The module's dialog cancelled, its name typed as the row writes it.
+    {"ModuleTyped",
+     [](MasterStepsTest& t) {
+         t.Module();
+         t.Dialogs().Answer<QFileDialog>([](QFileDialog*) {});
+         t.FromPalette(Qt::Key_6, QStringLiteral("Модуль"));
+     },
+     {T("\"\\Модуль q\""), T("10"), T("20")}},
     // A seam allowance, then the optional end names.
     {"Allowance", [](MasterStepsTest& t) { t.Operator(1014); }, {T("пq"), T("бс2"), T("1.5"), T("Пq1"), T("Пq2")}},
     // The template of copies' names, then a new point and a division.
