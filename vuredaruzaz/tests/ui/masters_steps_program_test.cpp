@@ -696,6 +696,29 @@ const MasterCase kOperators[] = {
     {"Delete", [](MasterStepsTest& t) { t.Operator(1021); }, {T("гтс"), T("Спинка"), A(T("+")), K(Qt::Key_F10)}},
     // A line to bend by a depth and degrees, its optional points left out.
     {"Bend", [](MasterStepsTest& t) { t.Operator(1066); }, {T("бс2"), T("2"), T("0.5"), T("0.5"), T("")}},
+    // A seam: its template and type, then the points of a piece and the
+    // allowances between them; a corner picked with Ctrl gets its type in
+    // the dialog of corner types and a value asked for it.
+    {"Seam",
+     [](MasterStepsTest& t) {
+         t.Params().m_bSkipExtraTemplates = 0;
+         t.AddRows({{1026, QStringLiteral("Кусок Бс лбс Бсб бс2 Нсб нс Нс срс1")}});
+         t.Operator(1063);
+     },
+     {T("шq"), T("0"), T("Бс"), T("1"), T("Бсб"), T("2"),
+      D(P("Нсб", Qt::ControlModifier),
+        [](MasterStepsTest& t) {
+            t.Dialogs().Answer<CDlgSeamAngles>(
+                [](CDlgSeamAngles* d) { QTest::mouseClick(d->Button(1148 + 6), Qt::LeftButton); });
+        }),
+      A(T("0.5")), T("1"), T("Нс"), T("1"), T("Бс")}},
+    // Slanting notches: the first point brings its piece with it.
+    {"SlantNotches",
+     [](MasterStepsTest& t) {
+         t.AddRows({{1026, QStringLiteral("Кусок Бс лбс Бсб бс2 Нсб нс Нс срс1")}});
+         t.Operator(1039);
+     },
+     {T("Бсб"), T("Нсб"), K(Qt::Key_F10)}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Operators, MasterStepsTest, ::testing::ValuesIn(kOperators),
