@@ -53,6 +53,9 @@ struct Act
         kEnter = 8,
         // Refused with a message: no step of its own (see back).
         kRefused = 16,
+        // Writes the row and starts the master again: a step back after it
+        // has nothing to take back.
+        kWrites = 32,
     };
     Kind kind = Text;
     QString text;
@@ -511,6 +514,8 @@ TEST_P(MasterStepsTest, StepsBackAndGoesOnAsStraight)
         std::cout << straight.toStdString() << std::endl;
 
     for (int k = 0; k + 1 < n; ++k) {
+        if (c.inputs[k].flags & Act::kWrites)
+            continue;
         SCOPED_TRACE(::testing::Message() << "back after input " << k);
         Restore();
         c.start(*this);
@@ -719,6 +724,9 @@ const MasterCase kOperators[] = {
          t.Operator(1039);
      },
      {T("Бсб"), T("Нсб"), K(Qt::Key_F10)}},
+    // A grain line: its first point brings its piece with it; the row is
+    // written at its second point and the master asks for the next line.
+    {"Grain", [](MasterStepsTest& t) { t.Operator(1037); }, {T("Вск"), T("Нкс", Act::kWrites), K(Qt::Key_Escape)}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Operators, MasterStepsTest, ::testing::ValuesIn(kOperators),
