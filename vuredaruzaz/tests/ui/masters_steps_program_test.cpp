@@ -727,6 +727,19 @@ const MasterCase kOperators[] = {
     // A grain line: its first point brings its piece with it; the row is
     // written at its second point and the master asks for the next line.
     {"Grain", [](MasterStepsTest& t) { t.Operator(1037); }, {T("Вск"), T("Нкс", Act::kWrites), K(Qt::Key_Escape)}},
+    // A surface between two lines of a scene.
+    {"Surface",
+     [](MasterStepsTest& t) {
+         t.AddRows({{1088, QStringLiteral("Сцq 1000")},
+                    {1089, QStringLiteral("Аq 0 0 0")},
+                    {1089, QStringLiteral("Бq 100 0 0")},
+                    {1089, QStringLiteral("Вq 0 100 0")},
+                    {1089, QStringLiteral("Гq 100 100 50")},
+                    {1090, QStringLiteral("аq Аq Бq")},
+                    {1090, QStringLiteral("бq Вq Гq")}});
+         t.Operator(1127);
+     },
+     {T("Пq"), T("аq"), T("Гq"), T("3"), T("4")}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Operators, MasterStepsTest, ::testing::ValuesIn(kOperators),
