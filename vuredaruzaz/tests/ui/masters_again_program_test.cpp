@@ -13,6 +13,7 @@
 #include "model/measurereport.h"
 #include "model/ui/dlgmeasure.h"
 #include "settings/optionflags.h"
+#include "vuredaruzaz/ui/valuedialogs.h"
 #include "tabulon/grid/dbgrid.h"
 #include "views/ui/draftview.h"
 #include "vuredaruzaz/ui/docviews.h"
@@ -553,5 +554,49 @@ TEST_F(MastersAgainTest, SeamRefusesAFirstPointOffTheBorders)
     EXPECT_EQ(Master(), nullptr);
 }
 
-} // namespace
+// With "Задавать имя новой точки или линии отдельным окном" the name of a
+// new point is asked in its own window, which offers the name the master
+// suggests: OK takes the name typed there, Cancel leaves the suggestion on
+// the input line for Enter. Each time the master starts.
+TEST_F(MastersAgainTest, NewPointNameIsAskedInItsOwnWindow)
+{
+    m_params->m_bSkipNameInMaster = 0;
+    kv::opt::SetBit(m_params->m_dwOptions2, kv::opt::NEW_OBJECT_NAME_IN_WINDOW, 1);
+    DrawTriangle();
+    for (const char* name : {"Р1", "", "Р3"}) {
+        SCOPED_TRACE(name);
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        const QString suggested = m_doc->m_draft.NewPointName(1);
+        QString offered, caption;
+        ModalSteps steps;
+        steps.Answer<CICDlgStrValue>([&offered, &caption, name](CICDlgStrValue* d) {
+            offered = d->Edit()->text();
+            caption = d->windowTitle();
+            if (*name == 0) {
+                QTest::keyClick(d, Qt::Key_Escape);
+                return;
+            }
+            d->Edit()->selectAll();
+            Type(d->Edit(), QString::fromUtf8(name));
+            QTest::keyClick(d->Edit(), Qt::Key_Return);
+        });
+        StartFromPalette(steps, Qt::Key_2, QStringLiteral("Точка"));
+        ASSERT_NE(Master(), nullptr);
+        ASSERT_EQ(Master()->GetOperatorId(), 1111);
+        EXPECT_EQ(offered, suggested);
+        EXPECT_TRUE(caption.startsWith(QStringLiteral("Введите имя новой точки"))) << caption.toStdString();
+        if (*name == 0) {
+            EXPECT_EQ(m_app->GetInputText(), suggested);
+            QTest::keyClick(Input(), Qt::Key_Return);
+        }
+        for (const char* answer : {"A", "10", "20"})
+            Answer(QString::fromUtf8(answer));
+        ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
+        EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line),
+                  (*name == 0 ? suggested : QString::fromUtf8(name)) + QStringLiteral(" A 10 20"));
+    }
+    kv::opt::SetBit(m_params->m_dwOptions2, kv::opt::NEW_OBJECT_NAME_IN_WINDOW, 0);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+}
 
+} // namespace

@@ -14,6 +14,7 @@
 #include "views/ui/draftview.h"
 #include "settings/nametemplet.h"
 #include "settings/ui/dlgdictionary.h"
+#include "tabulon/grid/dbgrid.h"
 #include "vuredaruzaz/ui/algdialogs.h"
 #include "vuredaruzaz/ui/namelists.h"
 #include "vuredaruzaz/ui/operatorpalette.h"
