@@ -612,6 +612,13 @@ const MasterCase kMenuMasters[] = {
      {T("бс1"), T("|бс1|"), P("Тсб", Qt::ShiftModifier), T("гтс"), T("Сс1"), A(T("Сс2"), 4), T("Бсб"), T("")}},
 };
 
+// A scene with two lines of points in space.
+const std::vector<std::pair<int, QString>> kSceneRows = {
+    {1088, QStringLiteral("Сцq 1000")},      {1089, QStringLiteral("Аq 0 0 0")},
+    {1089, QStringLiteral("Бq 100 0 0")},    {1089, QStringLiteral("Вq 0 100 0")},
+    {1089, QStringLiteral("Гq 100 100 50")}, {1090, QStringLiteral("аq Аq Бq")},
+    {1090, QStringLiteral("бq Вq Гq")}};
+
 // The operator master with each kind of operand.
 const MasterCase kOperators[] = {
     // A new name, a point or "-", numbers.
@@ -731,17 +738,79 @@ const MasterCase kOperators[] = {
     // A surface between two lines of a scene.
     {"Surface",
      [](MasterStepsTest& t) {
-         t.AddRows({{1088, QStringLiteral("Сцq 1000")},
-                    {1089, QStringLiteral("Аq 0 0 0")},
-                    {1089, QStringLiteral("Бq 100 0 0")},
-                    {1089, QStringLiteral("Вq 0 100 0")},
-                    {1089, QStringLiteral("Гq 100 100 50")},
-                    {1090, QStringLiteral("аq Аq Бq")},
-                    {1090, QStringLiteral("бq Вq Гq")}});
+         t.AddRows(kSceneRows);
          t.Operator(1127);
      },
      {T("Пq"), T("аq"), T("Гq"), T("3"), T("4")}},
 };
+
+// Repeated objects after mandatory operands: F10 or an empty Enter after
+// the first round writes the row.
+const MasterCase kGroups[] = {
+    {"Move", [](MasterStepsTest& t) { t.Operator(1022); }, {T("100"), T("0"), P("Нкс"), T("Гс1"), T("")}},
+    {"MoveAtAngle", [](MasterStepsTest& t) { t.Operator(1023); }, {T("45"), T("10"), T("Нкс"), K(Qt::Key_F10)}},
+    {"MoveAlong", [](MasterStepsTest& t) { t.Operator(1110); },
+     {T("срс1"), T("Нс"), T("5"), P("Нкс"), K(Qt::Key_F10)}},
+    {"MoveCopies", [](MasterStepsTest& t) { t.Operator(1158); },
+     {T("100"), T("0"), T("0"), T("Нкс"), P("Гс1"), K(Qt::Key_F10)}},
+    {"MoveByTemplate",
+     [](MasterStepsTest& t) {
+         t.Params().m_bSkipExtraTemplates = 0;
+         t.Operator(1074);
+     },
+     {T("10"), T("10"), T("кq"), T("Нкс"), K(Qt::Key_F10)}},
+    {"MoveAlongLine", [](MasterStepsTest& t) { t.Operator(1160); },
+     {T("срс1"), T("Нс"), T("[+]", Act::kHelper), T("50"), T("0"), T("Нкс"), K(Qt::Key_F10)}},
+    {"Rotate", [](MasterStepsTest& t) { t.Operator(1024); }, {T("Тс"), T("90"), P("Нкс"), K(Qt::Key_F10)}},
+    {"RotateByTemplate",
+     [](MasterStepsTest& t) {
+         t.Params().m_bSkipExtraTemplates = 0;
+         t.Operator(1044);
+     },
+     {T("Тс"), T("45"), T("вq"), T("Нкс"), T("")}},
+    {"TurnEnded", [](MasterStepsTest& t) { t.Operator(1156); },
+     {T("Бс"), T("[+]", Act::kHelper), T("10"), T("0"), T("Нс"), K(Qt::Key_F10)}},
+    {"Mirror", [](MasterStepsTest& t) { t.Operator(1025); }, {T("срс1"), T("Нкс"), T("")}},
+    {"MirrorByTemplate",
+     [](MasterStepsTest& t) {
+         t.Params().m_bSkipExtraTemplates = 0;
+         t.Operator(1006);
+     },
+     {T("срс1"), T("оq"), P("Нкс"), K(Qt::Key_F10)}},
+    {"MirrorCopies", [](MasterStepsTest& t) { t.Operator(1157); }, {T("срс1"), T("0"), T("Нкс"), T("")}},
+    {"RenameByTemplate",
+     [](MasterStepsTest& t) {
+         t.Params().m_bSkipExtraTemplates = 0;
+         t.Operator(1055);
+     },
+     {T("рq"), T("Нкс"), K(Qt::Key_F10)}},
+    // The colour from its dialog, then the objects.
+    {"Colour",
+     [](MasterStepsTest& t) {
+         t.ChooseColour(QColor(200, 10, 10));
+         t.Operator(1087);
+         t.WaitNoDialog();
+     },
+     {T("Нкс"), P("Гс1"), K(Qt::Key_F10)}},
+    // Signs: a name typed with its offset, then one picked.
+    {"Signs", [](MasterStepsTest& t) { t.Operator(1114); }, {T("Тс(1.5:2.0)"), P("Бс"), K(Qt::Key_F10)}},
+    {"RotateInSpace",
+     [](MasterStepsTest& t) {
+         t.AddRows(kSceneRows);
+         t.Operator(1095);
+     },
+     {T("аq"), T("30"), T("Гq"), K(Qt::Key_F10)}},
+    {"RotateInSpaceByTemplate",
+     [](MasterStepsTest& t) {
+         t.Params().m_bSkipExtraTemplates = 0;
+         t.AddRows(kSceneRows);
+         t.Operator(1097);
+     },
+     {T("аq"), T("30"), T("тq"), T("Гq"), K(Qt::Key_F10)}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Groups, MasterStepsTest, ::testing::ValuesIn(kGroups),
+                         [](const ::testing::TestParamInfo<MasterCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Operators, MasterStepsTest, ::testing::ValuesIn(kOperators),
                          [](const ::testing::TestParamInfo<MasterCase>& info) { return info.param.name; });
