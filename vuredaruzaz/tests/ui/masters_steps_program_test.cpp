@@ -732,6 +732,9 @@ const MasterCase kOperators[] = {
          t.Operator(1039);
      },
      {T("Бсб"), T("Нсб"), K(Qt::Key_F10)}},
+    // A basting line: its style, then its first point brings the piece.
+    {"Basting", [](MasterStepsTest& t) { t.Operator(1064); },
+     {T("1"), T("Вс1"), T("всл"), T("Вск"), K(Qt::Key_F10)}},
     // A grain line: its first point brings its piece with it; the row is
     // written at its second point and the master asks for the next line.
     {"Grain", [](MasterStepsTest& t) { t.Operator(1037); }, {T("Вск"), T("Нкс", Act::kWrites), K(Qt::Key_Escape)}},
