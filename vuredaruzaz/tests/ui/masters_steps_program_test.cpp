@@ -781,6 +781,12 @@ const MasterCase kGroups[] = {
      },
      {T("срс1"), T("оq"), P("Нкс"), K(Qt::Key_F10)}},
     {"MirrorCopies", [](MasterStepsTest& t) { t.Operator(1157); }, {T("срс1"), T("0"), T("Нкс"), T("")}},
+    // Each object with its own new name: a step back inside the pair stays
+    // in the repeated group.
+    {"MirrorNamed", [](MasterStepsTest& t) { t.Operator(1048); },
+     {T("срс1"), T("Нкс"), T("Нксq"), P("Гс1"), T("Гс1q"), K(Qt::Key_F10)}},
+    {"RotateNamed", [](MasterStepsTest& t) { t.Operator(1049); },
+     {T("Тс"), T("30"), P("Нкс"), T("Нксq"), T("Гс1"), T("Гс1q"), T("")}},
     {"RenameByTemplate",
      [](MasterStepsTest& t) {
          t.Params().m_bSkipExtraTemplates = 0;
