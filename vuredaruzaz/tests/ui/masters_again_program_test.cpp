@@ -17,6 +17,7 @@
 #include "tabulon/grid/dbgrid.h"
 #include "views/ui/draftview.h"
 #include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/namelists.h"
 #include "vuredaruzaz/ui/operatorpalette.h"
 #include "vuredaruzaz/ui/outputbar.h"
 
@@ -821,6 +822,67 @@ TEST_F(MastersAgainTest, EmptyEnterEndsOptionalObjects)
             EXPECT_EQ(m_doc->m_draft.FindObject(QString::fromUtf8(c.gone)), nullptr);
         EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace kvtest;
+
+class SampleMastersAgainTest : public SampleProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        SampleProgramTest::SetUp();
+        ASSERT_NE(m_doc, nullptr);
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    }
+    QLineEdit* Input() const { return m_app->MainFrame()->OutputBar()->Input(); }
+};
+
+// Ctrl+Space on the input line completes the name typed last: the list
+// opens on it, the chosen designation takes its place and what was typed
+// before it stays; Отмена takes only that name away.
+TEST_F(SampleMastersAgainTest, DesignationReplacesOnlyTheNameTypedLast)
+{
+    m_params->m_bSkipNameInMaster = 1;
+    m_app->StartOperatorMaster(1111);
+    ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    const struct
+    {
+        const char* typed;
+        bool choose;
+        const char* kept;
+    } cases[] = {{"Тсб 1+Д", true, "Тсб 1+"}, {"Тсб 1+Д", false, "Тсб 1+"}, {"Д", true, ""}, {"2*(Д", false, "2*("}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.typed << " " << c.choose);
+        for (int guard = 0; guard < 100 && !m_app->GetInputText().isEmpty(); ++guard)
+            QTest::keyClick(Input(), Qt::Key_Backspace);
+        Type(Input(), QString::fromUtf8(c.typed));
+        QString searched, chosen;
+        m_steps->Answer<CDlgAllVars>([&, c](CDlgAllVars* list) {
+            searched = list->LocateEdit()->text();
+            if (!c.choose) {
+                list->reject();
+                return;
+            }
+            QTest::keyClick(list->Grid(), Qt::Key_Return);
+            chosen = list->GetSelectedName();
+        });
+        QTest::keyPress(Input(), Qt::Key_Space, Qt::ControlModifier);
+        QTest::simulateEvent(Input(), false, Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "), false);
+        QTest::keyRelease(Input(), Qt::Key_Control);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+        EXPECT_EQ(searched, QStringLiteral("Д"));
+        EXPECT_EQ(chosen.isEmpty(), !c.choose);
+        EXPECT_EQ(m_app->GetInputText(), QString::fromUtf8(c.kept) + chosen);
+        ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster()->GetClassName(), QStringLiteral("CICMasterOperator"));
+    }
+    QTest::keyClick(Input(), Qt::Key_Escape);
 }
 
 } // namespace
