@@ -150,4 +150,47 @@ TEST_F(CorrectionProgramTest, BezierCorrectionDrawsItsLineAndHandlesInTheMasters
     EXPECT_EQ(count(m_params->m_crFixedHandleColour), 0);
 }
 
+// A stretch left without nodes between its ends, all taken away or its two
+// ends at one node, is written without node or handle items and runs: the
+// stretch straightened, or the line as it was.
+TEST_F(CorrectionProgramTest, StretchWithoutNodesIsWrittenAndRuns)
+{
+    SetRows(m_doc->m_algorithm, SmoothLineRows());
+    m_app->RunActive();
+    const std::vector<CICGeomPoint> before = Nodes(*m_doc);
+    ASSERT_GE(before.size(), 4u);
+    // More "-" than the stretch has nodes.
+    const std::string all(before.size() + 10, '-');
+    const struct
+    {
+        int command;
+        std::vector<const char*> inputs;
+        int operatorId;
+        const char* row;
+        size_t nodes;
+    } cases[] = {{32978, {"sm", "A", "B", all.c_str()}, 1045, "sm A B", 2},
+                 {32978, {"sm", "B", "B", "+"}, 1045, "sm B B", before.size()},
+                 {32979, {"sm", "B", "B"}, 1121, "sm  -1  B B 0", before.size()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        SetRows(m_doc->m_algorithm, SmoothLineRows());
+        m_app->RunActive();
+        m_app->OnCommand(c.command);
+        ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        for (const char* text : c.inputs)
+            Answer(QString::fromUtf8(text));
+        Answer(QString());
+        ASSERT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+        kv::CurrentRecordingService()->Clear();
+        const CICAlgorithm& alg = m_doc->m_algorithm;
+        const int row = alg.GetNumRecords() - 2;
+        EXPECT_EQ(alg.GetOperatorIdAt(row), c.operatorId);
+        EXPECT_EQ(alg.GetOperandAt(row), QString::fromUtf8(c.row));
+        // The row ran: the cursor is past it.
+        EXPECT_EQ(alg.GetCurrentLine(), row + 1);
+        EXPECT_EQ(Nodes(*m_doc).size(), c.nodes);
+    }
+}
+
 } // namespace
