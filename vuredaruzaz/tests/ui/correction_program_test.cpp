@@ -12,6 +12,7 @@
 #include "views/ui/tabview.h"
 #include "vuredaruzaz/ui/dialoghooks.h"
 #include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/outputbar.h"
 
 #include <QImage>
 
@@ -191,6 +192,43 @@ TEST_F(CorrectionProgramTest, StretchWithoutNodesIsWrittenAndRuns)
         EXPECT_EQ(alg.GetCurrentLine(), row + 1);
         EXPECT_EQ(Nodes(*m_doc).size(), c.nodes);
     }
+}
+
+// "C сохранением длины": a length of nothing or of no size is refused and
+// asked again; one typed with blanks is written as one operand, so the row
+// runs.
+TEST_F(CorrectionProgramTest, KeptLengthIsOneOperandAndNotNothing)
+{
+    SetRows(m_doc->m_algorithm, SmoothLineRows());
+    m_app->RunActive();
+    QLineEdit* input = m_app->MainFrame()->OutputBar()->Input();
+    m_app->OnCommand(32980);
+    CICMaster* master = m_doc->m_interpreter.GetActiveMaster();
+    ASSERT_NE(master, nullptr);
+    Answer(QStringLiteral("sm"));
+    const QString asked = m_app->GetInputPrompt();
+    for (const char* length : {"", "0", "|sm| - |sm|"}) {
+        SCOPED_TRACE(length);
+        while (!m_app->GetInputText().isEmpty())
+            Key(input, Qt::Key_Backspace);
+        Answer(QString::fromUtf8(length));
+        EXPECT_EQ(Shown().size(), 1);
+        kv::CurrentRecordingService()->Clear();
+        EXPECT_EQ(m_app->GetInputPrompt(), asked);
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), master);
+    }
+    while (!m_app->GetInputText().isEmpty())
+        Key(input, Qt::Key_Backspace);
+    for (const char* text : {"|sm| * 1", "A", "B"})
+        Answer(QString::fromUtf8(text));
+    Answer(QString());
+    ASSERT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    const CICAlgorithm& alg = m_doc->m_algorithm;
+    const int row = alg.GetNumRecords() - 2;
+    EXPECT_EQ(alg.GetOperatorIdAt(row), 1121);
+    EXPECT_TRUE(alg.GetOperandAt(row).startsWith(QStringLiteral("sm |sm|*1  A B "))) << alg.GetOperandAt(row).toStdString();
+    EXPECT_EQ(alg.GetCurrentLine(), row + 1);
 }
 
 } // namespace
