@@ -204,8 +204,10 @@ void CICPropSheetVuredaruzaz::AfterStore()
 
 void CICPropSheetVuredaruzaz::AfterReload()
 {
-    if (m_pattern->DefaultValuesEdited())
+    if (m_pattern->DefaultValuesEdited()) {
         m_vParams.LoadDefaultValues();
+        m_vParams.ApplyDefaultOperandTables();
+    }
     // The operator lists as stored again, in the palettes too (the colours
     // come back with the settings file).
     m_vParams.MarkOperatorLists();

@@ -13,7 +13,12 @@
 #include "model/ui/formulaview.h"
 #include "platform/paths.h"
 #include "platform/regstore.h"
+#include "settings/defaultoperands.h"
 #include "settings/optionflags.h"
+#include "settings/ui/dlggrid.h"
+#include "interpreter/interpreter.h"
+#include "masters/masterbase.h"
+#include "vuredaruzaz/ui/dlggridbase.h"
 #include "settings/ui/dlgoperators.h"
 #include "settings/ui/proppagedrawparams.h"
 #include "settings/ui/proppageenv.h"
@@ -64,7 +69,7 @@ protected:
         NewDocumentShellTest::SetUp();
         for (const QString& path : {kv::RegStore::HiveFile(kv::RegHive::CurrentUser),
                                     kv::RegStore::HiveFile(kv::RegHive::LocalMachine), m_params->GetConfigFilePath(),
-                                    m_params->GetDefaultBehaviourPath()}) {
+                                    m_params->GetDefaultBehaviourPath(), m_params->GetDefaultValuesPath()}) {
             QFile file(kv::LocalPath(path));
             m_saved.push_back({file.fileName(), file.open(QIODevice::ReadOnly), {}});
             m_saved.back().bytes = file.readAll();
@@ -699,6 +704,73 @@ TEST_F(SettingsSheetTest, MaximumStraightStepIsKeptAtOkAndTakenBackAtCancel)
         ClickItem(page, CICPropPageGraphic::IDC_MORE);
     });
     EXPECT_TRUE(shown);
+}
+
+// A possible value added on the masters page is offered at once: after the
+// sheet's OK, Ctrl+W at that operand opens its list with the value, and
+// the chosen one goes to the input line; without a value the operand has
+// no list.
+TEST_F(SettingsSheetTest, PossibleValuesAddedInTheSheetAreOfferedAtOnce)
+{
+    QLineEdit* input = m_app->MainFrame()->OutputBar()->Input();
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {0, QString()}});
+    m_app->RunActive();
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    // "Отрезок" at its first point.
+    const auto atFirstPoint = [&] {
+        m_app->StartOperatorMaster(1002);
+        CICMaster* master = m_doc->m_interpreter.GetActiveMaster();
+        EXPECT_NE(master, nullptr);
+        while (!m_app->GetInputText().isEmpty())
+            QTest::keyClick(input, Qt::Key_Backspace);
+        Type(input, QStringLiteral("лq"));
+        QTest::keyClick(input, Qt::Key_Return);
+        while (!m_app->GetInputText().isEmpty())
+            QTest::keyClick(input, Qt::Key_Backspace);
+        m_app->MainFrame()->UpdateCommandStates();
+        return m_app->MainFrame()->Action(33009)->isEnabled();
+    };
+    ASSERT_FALSE(atFirstPoint());
+    QTest::keyClick(input, Qt::Key_Escape);
+
+    RunSheet([&](Sheet* sheet) {
+        CICPropPage* page = ShowPage(sheet, Sheet::PagePattern);
+        bool met = false;
+        AnswerNextDialog<CDlgGrid>(&met, [](CDlgGrid* grid) {
+            auto* values = dynamic_cast<CICDataSetDefaultOperandValues*>(grid->GetDataSet());
+            ASSERT_NE(values, nullptr);
+            using V = CICDataSetDefaultOperandValues;
+            values->Append();
+            values->GetField(V::colOperatorId)->SetAsInteger(1002);
+            values->GetField(V::colOperandNumber)->SetAsInteger(2);
+            values->GetField(V::colValue)->SetAsString(QStringLiteral("Aq начало"));
+            values->Post();
+            QTest::mouseClick(grid->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        QTest::mouseClick(page->Item(CICPropPagePattern::IDC_POSSIBLE_VALUES), Qt::LeftButton);
+        EXPECT_TRUE(met);
+        ClickButton(sheet, QDialogButtonBox::Ok);
+    });
+    QApplication::setActiveWindow(m_app->MainFrame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+
+    ASSERT_TRUE(atFirstPoint());
+    QStringList offered;
+    bool met = false;
+    AnswerNextDialog<CICDlgGridOneString>(&met, [&offered](CICDlgGridOneString* list) {
+        CICDataSet* rows = list->GetDataSet();
+        for (int row = 0; row < rows->GetNumRecords(); ++row)
+            offered << rows->GetField(0)->GetAsString(rows->GetRecordPtr(row));
+        list->accept();
+    });
+    QTest::keyClick(input, Qt::Key_W, Qt::ControlModifier);
+    QTest::keyRelease(input, Qt::Key_Control);
+    EXPECT_TRUE(met);
+    EXPECT_EQ(offered, QStringList{QStringLiteral("Aq начало")});
+    EXPECT_EQ(m_app->GetInputText(), QStringLiteral("Aq"));
+    QTest::keyClick(input, Qt::Key_Escape);
 }
 
 } // namespace
