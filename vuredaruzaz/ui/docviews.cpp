@@ -212,11 +212,8 @@ void CICDocViews::RefreshAll()
         }
         tabs->GetChild()->update();
     }
-    const int cursor = GetAlgorithmCursor();
-    for (CVuredaruzazView* list : OperatorViews()) {
-        list->OnAlgorithmChanged();
-        list->OnCursorMoved(0, cursor);
-    }
+    for (CVuredaruzazView* list : OperatorViews())
+        list->FollowAlgorithm();
     for (CChildFrame* frame : m_frames) {
         // The values follow the run, the rows the filter.
         if (CICFormulaView* formulas = frame->FormulaView(); formulas != nullptr && formulas->GetGrid() != nullptr)
