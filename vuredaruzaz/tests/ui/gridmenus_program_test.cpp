@@ -8,8 +8,10 @@
 #include "model/ui/formulaview.h"
 #include "tabulon/grid/dbgrid.h"
 #include "views/ui/operatorlistview.h"
+#include "views/ui/viewaction.h"
 
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -136,6 +138,37 @@ TEST_F(FormulaWindowTest, MenuActsOnTheRowClicked)
     }
     for (int row = 1; row < grid->GetRowCount(); ++row)
         EXPECT_EQ(formulas.GetIsSelected(formulas.GetRecordRealNumber(row - 1)), row == 5 || row == 3) << row;
+}
+
+// The status bar names the formula a right click chose, while its menu is
+// open and after it closed, the second time too; a click elsewhere leaves
+// the word alone.
+TEST_F(FormulaWindowTest, RowPaneFollowsARightClick)
+{
+    CICFormulaView* view = OpenFormulaWindow();
+    ASSERT_NE(view, nullptr);
+    CICDbGrid* grid = view->GetGrid();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    const auto pane = [this] { return m_app->MainFrame()->StatusPanes()->GetPaneText(2); };
+    LeftClick(grid, 2, 2);
+    EXPECT_EQ(pane(), QStringLiteral("СТРОКА 2"));
+    for (const int row : {5, 3}) {
+        QString whileOpen;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (QApplication::activePopupWidget() != nullptr && whileOpen.isEmpty())
+                whileOpen = pane();
+        });
+        look.start(5);
+        bool enabled = false;
+        m_steps->MenuState(QStringLiteral("Выделить строку"), &enabled);
+        RightClick(grid, row, 2);
+        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+        EXPECT_EQ(whileOpen, QStringLiteral("СТРОКА %1").arg(row));
+        EXPECT_EQ(pane(), QStringLiteral("СТРОКА %1").arg(row));
+    }
+    m_app->MainFrame()->OutputBar()->Input()->setFocus();
+    EXPECT_EQ(pane(), QStringLiteral("СТРОКА"));
 }
 
 // Ctrl+G makes a folder of the focused row's place, with an empty row in it
