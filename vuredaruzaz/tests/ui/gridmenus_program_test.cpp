@@ -163,7 +163,7 @@ TEST_F(FormulaWindowTest, RowPaneFollowsARightClick)
         bool enabled = false;
         m_steps->MenuState(QStringLiteral("Выделить строку"), &enabled);
         RightClick(grid, row, 2);
-        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
         EXPECT_EQ(whileOpen, QStringLiteral("СТРОКА %1").arg(row));
         EXPECT_EQ(pane(), QStringLiteral("СТРОКА %1").arg(row));
     }

@@ -201,10 +201,11 @@ TEST_F(ListAndTabsTest, NewWindowOfTheListShowsWhereTheAlgorithmStands)
         EXPECT_EQ(fresh->GetMarkerColour(stands), marker) << step;
         EXPECT_NE(fresh->GetMarkerColour(0), marker) << step;
         EXPECT_FALSE(grid->IsCellEditable(5 + grid->GetFixedRowCount(), 2)) << step;
-        QTRY_VERIFY(grid->IsCellFullVisible(10 + grid->GetFixedRowCount(), 1));
+        EXPECT_TRUE(QTest::qWaitFor([grid] { return grid->IsCellFullVisible(10 + grid->GetFixedRowCount(), 1); }))
+            << step;
         // A step back (F9) in the new list: both lists follow.
         QTest::keyClick(grid, Qt::Key_F9);
-        QTRY_COMPARE(Alg().GetCurrentLine(), stands - 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Alg().GetCurrentLine() == stands - 1; })) << step;
         for (CVuredaruzazView* list : {m_list, fresh}) {
             EXPECT_EQ(list->GetMarkerColour(stands - 1), marker) << step;
             EXPECT_NE(list->GetMarkerColour(stands), marker) << step;

@@ -1,0 +1,85 @@
+// The views and their dialogs used a second time: the open dialog's
+// preview switched off and on again.
+
+#include "shelltestkit.h"
+
+#include "views/dib.h"
+#include "views/ui/dibstatic.h"
+#include "views/ui/previewfiledlg.h"
+
+#include <QCheckBox>
+#include <QAbstractItemView>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QImage>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+using namespace kvtest;
+
+class ViewsAgainTest : public SampleProgramTest
+{
+};
+
+// Файл → Открыть with a picture beside the sample: the picture shows when
+// the file is chosen, goes when the preview is switched off and comes back
+// when it is switched on again, twice.
+TEST_F(ViewsAgainTest, OpenDialogsPreviewComesBackWhenSwitchedOnAgain)
+{
+    const QString sample = AlgPath(CVuredaruzazApp::SampleFileName());
+    const QString picture = QFileInfo(sample).path() + QLatin1Char('/') + QFileInfo(sample).completeBaseName()
+                          + QStringLiteral(".bmp");
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(picture));
+    const auto shownColour = [](CPreviewFileDlg* dialog) -> QRgb {
+        CDIBStatic* control = dialog->GetPictureControl();
+        return control->IsValidDib() ? control->GetDib().CreateBitmap().pixel(0, 0) & 0xFFFFFF : 0x1000000;
+    };
+    bool met = false;
+    m_steps->Answer<CPreviewFileDlg>([&](CPreviewFileDlg* dialog) {
+        met = true;
+        dialog->setDirectory(QFileInfo(sample).path());
+        // A click on the file in the dialog's list.
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        QAbstractItemView* list = nullptr;
+        for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>())
+            if (view->isVisible() && view->model() != nullptr && (view->objectName() == QStringLiteral("listView")
+                                                                  || view->objectName() == QStringLiteral("treeView")))
+                list = view;
+        ASSERT_NE(model, nullptr);
+        ASSERT_NE(list, nullptr);
+        QRect cell;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const QModelIndex index = model->index(sample);
+            cell = index.isValid() ? list->visualRect(list->model() == model ? index : QModelIndex()) : QRect();
+            if (!cell.isValid() && index.isValid()) {
+                // The view shows the model through the dialog's sort proxy.
+                for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+                    const QModelIndex shown = list->model()->index(row, 0, list->rootIndex());
+                    if (shown.data().toString() == QFileInfo(sample).fileName())
+                        cell = list->visualRect(shown);
+                }
+            }
+            return cell.isValid();
+        }));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownColour(dialog) == 0xFF0000; }));
+        QCheckBox* preview = dialog->GetPreviewCheck();
+        for (int round = 0; round < 2; ++round) {
+            QTest::mouseClick(preview, Qt::LeftButton, Qt::NoModifier, QPoint(6, preview->height() / 2));
+            EXPECT_FALSE(preview->isChecked());
+            EXPECT_FALSE(dialog->GetPictureControl()->IsValidDib()) << round;
+            QTest::mouseClick(preview, Qt::LeftButton, Qt::NoModifier, QPoint(6, preview->height() / 2));
+            EXPECT_TRUE(preview->isChecked());
+            EXPECT_EQ(shownColour(dialog), QRgb(0xFF0000)) << round;
+        }
+        dialog->reject();
+    });
+    m_app->ExecuteCommand(57601);
+    EXPECT_TRUE(met);
+}
+
+} // namespace
