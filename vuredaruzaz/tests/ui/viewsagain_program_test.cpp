@@ -1,10 +1,11 @@
 // The views and their dialogs used a second time: the open dialog's
-// preview switched off and on again.
+// preview switched off and on again, the tablet frame of the sheets.
 
 #include "shelltestkit.h"
 
 #include "views/dib.h"
 #include "views/ui/dibstatic.h"
+#include "views/ui/draftview.h"
 #include "views/ui/previewfiledlg.h"
 
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QImage>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 
@@ -80,6 +82,49 @@ TEST_F(ViewsAgainTest, OpenDialogsPreviewComesBackWhenSwitchedOnAgain)
     });
     m_app->ExecuteCommand(57601);
     EXPECT_TRUE(met);
+}
+
+// "Ввод с планшета" over the sheets: the sheet's window fills the work
+// area at the same scale and the bars go; Esc brings the bars back while the
+// frame stays; a click on a fragment starts the tablet input, whose Esc
+// ends it. The same again from a window of its normal size.
+TEST_F(ViewsAgainTest, TabletFrameFillsTheWorkAreaEachTime)
+{
+    CICDraftView* draft = DraftViewOf(m_doc);
+    ASSERT_NE(draft, nullptr);
+    CChildFrame* frame = nullptr;
+    for (CChildFrame* f : m_app->ViewsOf(m_doc)->Frames())
+        if (f->GetKind() == CChildFrame::Tabs)
+            frame = f;
+    ASSERT_NE(frame, nullptr);
+    QMenuBar* menu = m_app->MainFrame()->menuBar();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_FALSE(frame->isMaximized()) << round;
+        const QPoint centre(draft->ClientWidth() / 2, draft->ClientHeight() / 2);
+        QTest::mouseClick(draft, Qt::LeftButton, Qt::NoModifier, centre);
+        ASSERT_EQ(m_app->GetActiveFrame(), frame);
+        const double scale = draft->GetScale();
+        m_app->MainFrame()->MenuCommand(33021)->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(frame->isMaximized()) << round;
+        EXPECT_FALSE(menu->isVisible()) << round;
+        EXPECT_DOUBLE_EQ(draft->GetScale(), scale) << round;
+        ASSERT_NE(draft->GetViewAction(), nullptr);
+        // Esc: the bars again, the frame still there.
+        QTest::keyClick(draft, Qt::Key_Escape);
+        EXPECT_TRUE(menu->isVisible()) << round;
+        ASSERT_NE(draft->GetViewAction(), nullptr);
+        QTest::mouseMove(draft, centre);
+        QTest::mouseClick(draft, Qt::LeftButton, Qt::NoModifier, centre);
+        EXPECT_EQ(draft->GetViewAction(), nullptr) << round;
+        EXPECT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr) << round;
+        EXPECT_EQ(draft->m_bTabletMode, 1) << round;
+        QTest::keyClick(draft, Qt::Key_Escape);
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr) << round;
+        EXPECT_EQ(draft->m_bTabletMode, 0) << round;
+        EXPECT_TRUE(menu->isVisible()) << round;
+        frame->showNormal();
+    }
 }
 
 } // namespace
