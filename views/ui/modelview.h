@@ -156,6 +156,8 @@ public:
     // The draw parameters and the inscription template as the settings say
     // now (the settings sheet's OK).
     void ApplyViewSettings();
+    // "Показать наметочные" as the set "Окно модели" draws them now.
+    void ShowBastingSetting();
     int GetCurrentPiece() const { return m_nCurrentPiece; }
     QString GetCurrentName() const;
     int IsFitted() const { return m_bFitted; }
