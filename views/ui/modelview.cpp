@@ -491,6 +491,8 @@ void CICModelView::ApplyViewSettings()
     if (m_names.isEmpty())
         return;
     m_pModel->AlignPieces(m_pTarget.get());
+    // The area in the output units as they stand now.
+    ComputeArea();
     update();
 }
 

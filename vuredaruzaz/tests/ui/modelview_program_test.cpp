@@ -673,6 +673,32 @@ TEST_F(ModelProgramTest, BastingBoxFollowsTheSetInEveryModelWindow)
     }
 }
 
+// The area on the model window's bar is in the settings' output units as
+// they stand: after the settings' OK with other units the open window shows
+// what a window opened then shows, and back again.
+TEST_F(ModelProgramTest, PieceAreaFollowsTheOutputUnits)
+{
+    CChildFrame* frame = ShowQuickModel(1);
+    ASSERT_NE(frame, nullptr);
+    CICModelView* view = frame->ModelView();
+    ASSERT_NE(view, nullptr);
+    const QString before = view->GetBar()->GetText(IDC_BAR_AREA);
+    const int units = m_params->m_nOutputUnits;
+    QAction* newWindow = MenuEntry(m_app->MainFrame(), QStringLiteral("Окно"), QStringLiteral("Новое окно"));
+    ASSERT_NE(newWindow, nullptr);
+    for (const int other : {units == 0 ? 1 : 0, units}) {
+        m_params->m_nOutputUnits = other;
+        m_app->UpdateAllDocumentViews();   // the settings sheet's OK
+        m_app->GetActiveFrame()->setFocus();
+        newWindow->trigger();
+        CICModelView* fresh = m_app->GetActiveFrame()->ModelView();
+        ASSERT_NE(fresh, nullptr);
+        ASSERT_NE(fresh, view);
+        EXPECT_EQ(view->GetBar()->GetText(IDC_BAR_AREA), fresh->GetBar()->GetText(IDC_BAR_AREA)) << other;
+        EXPECT_EQ(view->GetBar()->GetText(IDC_BAR_AREA) == before, other == units) << other;
+    }
+}
+
 // The model window's title names the trio its size-sign set is at, beside
 // the file's name: "Юбка.cnstr (88:164:2) Модель", and the "*" of the
 // model not saved.
