@@ -3,6 +3,9 @@
 
 #include "shelltestkit.h"
 
+#include "draft/draft.h"
+#include "draft/draftobject.h"
+#include "geometry/geompoint.h"
 #include "views/dib.h"
 #include "views/ui/dibstatic.h"
 #include "views/ui/draftview.h"
@@ -13,6 +16,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QImage>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
@@ -125,6 +129,77 @@ TEST_F(ViewsAgainTest, TabletFrameFillsTheWorkAreaEachTime)
         EXPECT_TRUE(menu->isVisible()) << round;
         frame->showNormal();
     }
+}
+
+// A new document of two points at the same place and one apart, run, its
+// sheets fitted in the main window shown.
+class CoincidentPointsTest : public NewDocumentShellTest
+{
+protected:
+    void SetUp() override
+    {
+        NewDocumentShellTest::SetUp();
+        SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 200 200")},
+                                     {1111, QStringLiteral("P1 - 100 100")},
+                                     {1111, QStringLiteral("P2 - 100 100")},
+                                     {1111, QStringLiteral("Q - 50 150")},
+                                     {0, QString()}});
+        m_app->MainFrame()->show();
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+        m_app->RunActive();
+        m_draft = FittedDraftView(m_doc);
+        ASSERT_NE(m_draft, nullptr);
+        m_steps = std::make_unique<ModalSteps>();
+    }
+    void TearDown() override
+    {
+        m_steps.reset();
+        NewDocumentShellTest::TearDown();
+    }
+    // A click on the place of a draft point.
+    void ClickOn(const QString& name)
+    {
+        const auto* p = dynamic_cast<const CICGeomPoint*>(m_doc->GetCurrentDraft()->FindObject(name)->GetGeom());
+        ASSERT_NE(p, nullptr);
+        QTest::mouseClick(m_draft, Qt::LeftButton, Qt::NoModifier, m_draft->WorldToClient(p->x, p->y).toPoint());
+    }
+
+    CICDraftView* m_draft = nullptr;
+    std::unique_ptr<ModalSteps> m_steps;
+};
+
+// Identification over two points at one place asks which of them is meant,
+// in "Совпадающие объекты", and names the one chosen; Cancel names none. A
+// point alone is named without the question. Each twice.
+TEST_F(CoincidentPointsTest, IdentificationAsksWhichOfTheCoincidentObjects)
+{
+    m_app->MainFrame()->SetIdentifyMode(true);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QStringList offered;
+        QString caption;
+        m_steps->Answer<CICDlgStrListValue>([&](CICDlgStrListValue* dialog) {
+            caption = dialog->windowTitle();
+            for (int i = 0; i < dialog->List()->count(); ++i)
+                offered << dialog->List()->item(i)->text();
+            dialog->List()->setCurrentRow(int(offered.indexOf(QStringLiteral("P2"))));
+            dialog->accept();
+        });
+        ClickOn(QStringLiteral("P1"));
+        EXPECT_EQ(caption, QStringLiteral("Совпадающие объекты"));
+        offered.sort();
+        EXPECT_EQ(offered, (QStringList{QStringLiteral("P1"), QStringLiteral("P2")}));
+        EXPECT_EQ(m_draft->GetIdentifiedName(), QStringLiteral("P2"));
+
+        ClickOn(QStringLiteral("Q"));
+        EXPECT_EQ(m_draft->GetIdentifiedName(), QStringLiteral("Q"));
+
+        m_steps->Answer<CICDlgStrListValue>([](CICDlgStrListValue* dialog) { dialog->reject(); });
+        ClickOn(QStringLiteral("P2"));
+        EXPECT_EQ(m_draft->GetIdentifiedName(), QStringLiteral("Q"));
+    }
+    m_app->MainFrame()->SetIdentifyMode(false);
 }
 
 } // namespace
