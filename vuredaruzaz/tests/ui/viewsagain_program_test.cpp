@@ -10,6 +10,9 @@
 #include "views/ui/dibstatic.h"
 #include "views/ui/draftview.h"
 #include "views/ui/previewfiledlg.h"
+#include "views/ui/tabview.h"
+#include "model/model.h"
+#include "model/ui/dlgtrio.h"
 
 #include <QCheckBox>
 #include <QAbstractItemView>
@@ -129,6 +132,65 @@ TEST_F(ViewsAgainTest, TabletFrameFillsTheWorkAreaEachTime)
         EXPECT_TRUE(menu->isVisible()) << round;
         frame->showNormal();
     }
+}
+
+// Модель → Размножение чертежа over sizes 84 to 92: "Очистить" hides every
+// object of the nest, and a click where a point was identifies nothing;
+// "Показать все" shows it again and the same click names it. Twice.
+TEST_F(ViewsAgainTest, GradingViewPicksOnlyWhatItShows)
+{
+    CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
+    using I = CICModelLadderon::Index;
+    for (const auto& [index, value] : {std::pair{I::minSize, 0}, {I::maxSize, 2}, {I::minHeight, 2},
+                                       {I::maxHeight, 2}, {I::minFullness, 1}, {I::maxFullness, 1}})
+        set.SetIndex(index, value);
+    m_steps->Answer<CICDlgChoiseTrio>([](CICDlgChoiseTrio* dialog) {
+        dialog->OnPageChanged(1);
+        dialog->OnGridClick(3, 0, false, false);
+        dialog->OnGridClick(3, 0, false, false);
+        dialog->accept();
+    });
+    ASSERT_TRUE(m_app->ExecuteCommand(32966));
+    CChildFrame* frame = m_app->FindFrame(m_doc, CChildFrame::Grading);
+    ASSERT_NE(frame, nullptr);
+    auto* grading = dynamic_cast<CICTabViewGradate*>(frame->TabView());
+    ASSERT_NE(grading, nullptr);
+    CICDraftView* view = grading->GetChild();
+    frame->resize(900, 700);
+    view->Fit();
+    // A point of the nest, apart from the others.
+    CICDraft* nest = m_doc->GetGradationDraft();
+    ASSERT_NE(nest, nullptr);
+    QString name;
+    QPoint at;
+    for (int row = nest->GetNumSerializableRecords(); row < nest->GetNumRecords() && name.isEmpty(); ++row) {
+        CICDraftObject* object = nest->GetObjectAt(row);
+        const auto* p = object != nullptr ? dynamic_cast<const CICGeomPoint*>(object->GetGeom()) : nullptr;
+        if (p == nullptr || !object->IsPoint())
+            continue;
+        const QPoint pixel = view->WorldToClient(p->x, p->y).toPoint();
+        if (!QRect(0, 0, view->ClientWidth(), view->ClientHeight()).contains(pixel))
+            continue;
+        std::vector<CICDraftObject*> near{object};
+        nest->CollectObjectsNear(*p, 30.0 / view->GetScale(), 0x41, view->GetShownSheet(), near);
+        if (near.size() == 1) {
+            name = object->GetName();
+            at = pixel;
+        }
+    }
+    ASSERT_FALSE(name.isEmpty());
+    m_app->MainFrame()->SetIdentifyMode(true);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QTest::mouseClick(grading->GetBar()->GetCommandButton(ID_GRADATE_CLEAR), Qt::LeftButton);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_EQ(view->GetIdentifiedName(), QString());
+        QTest::mouseClick(grading->GetBar()->GetCommandButton(ID_GRADATE_SHOW_ALL), Qt::LeftButton);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_EQ(view->GetIdentifiedName(), name);
+        view->OnCommand(32803);   // "Перерисовать" clears the name shown
+    }
+    m_app->MainFrame()->SetIdentifyMode(false);
 }
 
 // A new document of two points at the same place and one apart, run, its
