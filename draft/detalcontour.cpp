@@ -183,7 +183,7 @@ void CICDetalContour::CopyFrom(const CICDetalObject* other)
     auto* contour = dynamic_cast<const CICDetalContour*>(other);
     if (!contour)
         return;
-    m_pDashStyle = contour->m_pDashStyle;
+    TakeDashStyleOf(*contour);
     ClearDashPieces();
     if (m_pDashStyle) {
         for (const auto& piece : contour->m_dashPieces) {
@@ -191,7 +191,11 @@ void CICDetalContour::CopyFrom(const CICDetalObject* other)
             copy->CopyFrom(piece.get());
             m_dashPieces.push_back(std::move(copy));
         }
+        m_dashPatternBuilt = contour->m_dashPatternBuilt;
     }
+    // The copy's chain may lie elsewhere (a model piece, a moved copy): its
+    // first drawing compares it afresh.
+    m_chain = ChainStamp();
     m_nStartLine = contour->m_nStartLine;
     m_nEndLine = contour->m_nEndLine;
 }
@@ -475,10 +479,7 @@ bool CICDetalContour::MakeNotchSegment(double x, double y, double length, CICGeo
         SetSegmentPoints(out, sx, sy, sx + dx * length, sy + dy * length);
     };
     if (n > 1) {
-        double factor = 0.5;
-        if (const CICParamsCommon* params = GetAppParams())
-            factor = params->m_dCleavesNearLineInContourFactor;
-        const double tolerance = GetNearDistance() * factor;
+        const double tolerance = GetNotchTolerance();
         const int count = GetPointCount();
         for (int i = 0; i < count; ++i) {
             const CICGeomPoint* p = GetPointGeom(i);
@@ -538,6 +539,7 @@ bool CICDetalContour::MakeNotchSegment(double x, double y, double length, CICGeo
 void CICDetalContour::RebuildNotchSegments()
 {
     ClearSegments();
+    m_dNotchToleranceBuilt = GetNotchTolerance();
     const int count = GetNotchPointCount();
     for (int i = 0; i < count; ++i) {
         const CICGeomPoint* p = GetNotchPoint(i);
@@ -735,27 +737,52 @@ void CICDetalContour::Approximate(int& count, QVector<QPoint>& points) const
 
 // ---- marking-line styles and dashes ----
 
+const CICLineStyleNamed* CICDetalContour::FindTableStyle() const
+{
+    const CICParamsCommon* params = GetAppParams();
+    if (!params || params->GetBlockLineStyles() || !HasKind(KV_RUNTIME_CLASS(CICDetalKindMark)))
+        return nullptr;
+    const int16_t style = GetMarkStyle();
+    const CICLineStyleNamed* found = nullptr;
+    // The last matching record holds.
+    for (const CICLineStyleNamed& record : params->m_standardLineStyles.m_styles)
+        if (int16_t(record.GetId()) == style)
+            found = &record;
+    return found;
+}
+
 void CICDetalContour::ApplyMarkStyle()
 {
-    m_pDashStyle = nullptr;
-    ClearDashPieces();
-    CICParamsCommon* params = GetAppParams();
-    if (!params || params->GetBlockLineStyles())
+    SetDashStyle(FindTableStyle());
+    m_bStyleFromTable = true;
+    BuildDashPieces();
+}
+
+void CICDetalContour::SetDashStyle(const CICLineStyleNamed* style)
+{
+    m_bStyleFromTable = false;
+    if (!style) {
+        m_pDashStyle.reset();
         return;
-    if (!HasKind(KV_RUNTIME_CLASS(CICDetalKindMark)))
-        return;
-    const int16_t style = GetMarkStyle();
-    for (const CICLineStyleNamed& record : params->m_standardLineStyles.m_styles) {
-        if (int16_t(record.GetId()) != style)
-            continue;
-        m_pDashStyle = &record;
-        BuildDashPieces();
     }
+    // A copy: the settings' table may be replaced while the piece lives.
+    if (!m_pDashStyle)
+        m_pDashStyle = std::make_unique<CICLineStyleNamed>();
+    m_pDashStyle->CopyFrom(*style);
+}
+
+void CICDetalContour::TakeDashStyleOf(const CICDetalContour& other)
+{
+    if (&other == this)
+        return;
+    SetDashStyle(other.m_pDashStyle.get());
+    m_bStyleFromTable = other.m_bStyleFromTable;
 }
 
 void CICDetalContour::BuildDashPieces()
 {
     ClearDashPieces();
+    m_dashPatternBuilt = m_pDashStyle ? m_pDashStyle->GetLengths() : std::vector<int32_t>();
     const int n = GetLineCount();
     if (n <= 0 || !m_pDashStyle || m_pDashStyle->GetCount() < 2)
         return;
@@ -811,4 +838,94 @@ void CICDetalContour::BuildDashPieces()
             entry = (entry + 1) % pattern.size();
         }
     }
+}
+
+// ---- derived geometry that follows the chain ----
+
+std::vector<double> CICDetalContour::ChainNumbers(const CICDetalContour& contour)
+{
+    std::vector<double> numbers;
+    const int n = contour.GetLineCount();
+    numbers.push_back(n);
+    for (int i = 0; i < n; ++i) {
+        numbers.push_back(contour.GetLineStartParam(i));
+        numbers.push_back(contour.GetLineEndParam(i));
+    }
+    auto add = [&numbers](const CICGeomPoint* p) {
+        numbers.push_back(p ? 1.0 : 0.0);
+        if (p) {
+            numbers.push_back(p->x);
+            numbers.push_back(p->y);
+        }
+    };
+    const int points = contour.GetPointCount();
+    for (int i = 0; i < points; ++i)
+        add(contour.GetPointGeom(i));
+    const int notches = contour.GetNotchPointCount();
+    numbers.push_back(notches);
+    for (int i = 0; i < notches; ++i)
+        add(contour.GetNotchPoint(i));
+    return numbers;
+}
+
+bool CICDetalContour::ChainMatches() const
+{
+    if (!m_chain.taken || int(m_chain.lines.size()) != GetLineCount())
+        return false;
+    for (size_t i = 0; i < m_chain.lines.size(); ++i) {
+        const CICGeomLine* now = GetLine(int(i));
+        const CICGeomLine* then = m_chain.lines[i].get();
+        if ((now == nullptr) != (then == nullptr) || (now && !then->IsEqual(now)))
+            return false;
+    }
+    return m_chain.numbers == ChainNumbers(*this);
+}
+
+void CICDetalContour::TakeChainStamp()
+{
+    ChainStamp stamp;
+    const int n = GetLineCount();
+    for (int i = 0; i < n; ++i)
+        stamp.lines.push_back(CopyGeomLine(GetLine(i)));
+    stamp.numbers = ChainNumbers(*this);
+    stamp.taken = true;
+    m_chain = std::move(stamp);
+}
+
+double CICDetalContour::GetNotchTolerance() const
+{
+    double factor = 0.5;
+    if (const CICParamsCommon* params = GetAppParams())
+        factor = params->m_dCleavesNearLineInContourFactor;
+    return GetNearDistance() * factor;
+}
+
+void CICDetalContour::RefreshDerivedGeometry()
+{
+    if (m_bStyleFromTable) {
+        const CICLineStyleNamed* now = FindTableStyle();
+        if (!now)
+            m_pDashStyle.reset();
+        else if (!m_pDashStyle || m_pDashStyle->GetLengths() != now->GetLengths())
+            SetDashStyle(now);
+        m_bStyleFromTable = true;
+    }
+    const int notches = GetNotchPointCount();
+    if (!m_pDashStyle && notches == 0) {
+        // Nothing derived to keep: no copy of the chain either.
+        ClearDashPieces();
+        m_dashPatternBuilt.clear();
+        ClearSegments();
+        m_chain = ChainStamp();
+        return;
+    }
+    const std::vector<int32_t> pattern = m_pDashStyle ? m_pDashStyle->GetLengths() : std::vector<int32_t>();
+    const bool moved = !ChainMatches();
+    if (moved || pattern != m_dashPatternBuilt)
+        BuildDashPieces();
+    if (moved || GetNotchSegmentCount() != notches
+        || (notches > 0 && GetNotchTolerance() != m_dNotchToleranceBuilt))
+        RebuildNotchSegments();
+    if (moved)
+        TakeChainStamp();
 }

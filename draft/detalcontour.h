@@ -17,6 +17,8 @@
 
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class CICLineStyleNamed;
 
@@ -129,11 +131,21 @@ public:
     // Positive for a contour running clockwise (y up).
     double GetArea() const;
 
-    // Marking-line styles and dashes.
+    // Marking-line styles and dashes. ApplyMarkStyle takes the style of
+    // the settings' table by the Mark kind's number and keeps following
+    // that table (an edited table or the blocking option show at the next
+    // drawing); SetDashStyle keeps a copy of the given style (null: none).
     void ApplyMarkStyle();
-    void SetDashStyle(const CICLineStyleNamed* style) { m_pDashStyle = style; }
-    const CICLineStyleNamed* GetDashStyle() const { return m_pDashStyle; }
+    void SetDashStyle(const CICLineStyleNamed* style);
+    const CICLineStyleNamed* GetDashStyle() const { return m_pDashStyle.get(); }
+    // The style choice of another contour, as a copy takes it.
+    void TakeDashStyleOf(const CICDetalContour& other);
     void BuildDashPieces();
+    // The dash pieces and notch segments are made from the chain as it was
+    // then; drawing and device output call this first, so that both follow
+    // whatever moved, turned or rebuilt the chain since (draft rows, model
+    // grading, transforms), and a changed style or notch tolerance.
+    void RefreshDerivedGeometry();
     int GetDashPieceCount() const { return int(m_dashPieces.size()); }
     const CICGeomSplain* GetDashPiece(int i) const;
     void ClearSegments();
@@ -178,11 +190,32 @@ protected:
     std::vector<ICCleaveInfo> m_notchRecords;
     std::vector<std::unique_ptr<CICGeomSegment>> m_notchSegments;
     std::vector<std::unique_ptr<CICGeomSplain>> m_dashPieces;
-    const CICLineStyleNamed* m_pDashStyle = nullptr;
+    std::unique_ptr<CICLineStyleNamed> m_pDashStyle;
+    bool m_bStyleFromTable = false;
     int32_t m_nStartLine = -1;
     int32_t m_nEndLine = -1;
 
 private:
+    // The chain the derived geometry was made from: copies of the lines,
+    // their used ranges, the points and the straight notch points.
+    struct ChainStamp
+    {
+        bool taken = false;
+        std::vector<std::unique_ptr<CICGeomLine>> lines;
+        std::vector<double> numbers;
+    };
+    static std::vector<double> ChainNumbers(const CICDetalContour& contour);
+    bool ChainMatches() const;
+    void TakeChainStamp();
+    // The table's style for the Mark kind's number, null when blocked or
+    // when none matches.
+    const CICLineStyleNamed* FindTableStyle() const;
+    double GetNotchTolerance() const;
+
+    ChainStamp m_chain;
+    std::vector<int32_t> m_dashPatternBuilt;   // the pattern of the dash pieces
+    double m_dNotchToleranceBuilt = -1.0;      // the tolerance of the notch segments
+
     // Whether line i runs against its own direction on the contour.
     bool RunsBackwards(int i) const;
     void MakeNotchRecord(CICDrawVector* dv, const CICGeomSegment& s, int line, double param, bool wide,

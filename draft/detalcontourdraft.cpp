@@ -573,6 +573,9 @@ void CICDetalContourDraft::FillModelContour(CICDetalContourModel& model) const
     work.UpdateLineParamsChecked(1);
     model.Clear();
     model.SetKind(GetKind());
+    // The graded piece dashes its marking lines as the draft does; the
+    // dashes are laid on its own lines when it is drawn.
+    model.TakeDashStyleOf(*this);
     const int points = int(work.m_points.size());
     const int m = work.IsClosed() ? points : points - 1;
     for (int a = 0; a < m; ++a) {

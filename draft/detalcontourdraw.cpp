@@ -181,6 +181,7 @@ void CICDetalContour::DrawNotchStroke(QPainter* dc, CICDrawVector* dv, const CIC
 
 void CICDetalContour::DrawContour(QPainter* dc, CICDrawVector* dv)
 {
+    RefreshDerivedGeometry();
     const bool border = IsBorderLike();
     const bool mark = HasKind(KV_RUNTIME_CLASS(CICDetalKindMark));
     const int pen = border ? 3 : (mark ? 5 : -1);
@@ -230,8 +231,6 @@ void CICDetalContour::DrawContour(QPainter* dc, CICDrawVector* dv)
         }
         const int notchCount = GetNotchPointCount();
         if (dv->IsKindDrawn(7) && notchCount > 0) {
-            if (GetNotchSegmentCount() != notchCount)
-                RebuildNotchSegments();
             CICSelectedPen selected(dv, 7, GetColour(), dc);
             for (int i = 0; i < notchCount; ++i) {
                 const CICGeomPoint* q = GetNotchPoint(i);
@@ -408,6 +407,7 @@ void CICDetalContour::WriteLines(QPainter* dc, CICDrawVector* dv, int from, int 
 void CICDetalContour::WriteToDevice(QPainter* dc, CICDrawVector* dv, int, std::vector<CICDeviceSegment>& changed,
                                     int reverse)
 {
+    RefreshDerivedGeometry();
     CICDetalDeviceJob* job = DeviceJobOf(dv);
     if (job)
         job->AddContourBegin();

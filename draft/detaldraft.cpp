@@ -549,11 +549,15 @@ void CICDetalDraft::RotateInternalVectors(double angle, double cx, double cy)
     }
 }
 
-void CICDetalDraft::MirrorInternalVectors(const CICGeomSegment* segment)
+void CICDetalDraft::TransformInternalVectors(const std::function<void(CICGeomPoint&)>& map)
 {
     for (int i = 0; i < m_detal.GetObjectCount(); ++i) {
-        if (auto* v = dynamic_cast<CICDetalVectorInternalDraft*>(m_detal.GetObjectAt(i)))
-            v->Mirror(segment);
+        auto* v = dynamic_cast<CICDetalVectorInternalDraft*>(m_detal.GetObjectAt(i));
+        if (v == nullptr)
+            continue;
+        for (CICGeomPoint* p : {v->GetStart(), v->GetEnd()})
+            if (p != nullptr)
+                map(*p);
     }
 }
 

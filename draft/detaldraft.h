@@ -11,6 +11,7 @@
 
 class CICDetalContourDraft;
 class CICDetalModel;
+class CICGeomPoint;
 
 class CICDetalDraft : public CICDraftGeomObject
 {
@@ -98,7 +99,9 @@ public:
     void DrawGrainAngles(QPainter* dc, CICDrawVector* dv);
     void MoveInternalVectors(double dx, double dy);
     void RotateInternalVectors(double angle, double cx, double cy);
-    void MirrorInternalVectors(const CICGeomSegment* segment);
+    // The points the internal vectors own, mapped as the piece's draft
+    // objects are by a row that moves, turns or stretches the piece.
+    void TransformInternalVectors(const std::function<void(CICGeomPoint&)>& map);
     int HasInternalVectors() const;
 
     // What the measurements of the calculator read.

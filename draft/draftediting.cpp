@@ -476,10 +476,15 @@ void CICDraft::ScaleSheet(CICSheet* sheet, double kx, double ky)
         auto* piece = dynamic_cast<CICDetalDraft*>(GetObjectAt(row));
         if (piece == nullptr)
             continue;
+        const bool onSheet = GetSheetOfRow(row) == sheet;
         GotoRecord(row);
         Edit();
-        if (auto* edited = dynamic_cast<CICDetalDraft*>(GetCurrentObject()))
+        if (auto* edited = dynamic_cast<CICDetalDraft*>(GetCurrentObject())) {
+            // Its own label is stretched with the sheet's objects.
+            if (onSheet)
+                edited->TransformInternalVectors([kx, ky](CICGeomPoint& p) { p.Scale(kx, ky, 0.0, 0.0); });
             edited->GetDetal().UpdateContourLineParams(1);
+        }
         Post();
     }
 }

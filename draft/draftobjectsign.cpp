@@ -187,6 +187,8 @@ void CICDraftObjectSign::UpdateText()
     CICDraftCalculator* calculator = link != nullptr ? link->GetCalculator() : nullptr;
     int start = 0, close = 0;
     QString expression;
+    // The names of every item, for the edit from the drawing.
+    m_arVariableNames.clear();
     while (NextVarPart(m_strShown, start, close, expression)) {
         QString replacement;
         if (!expression.isEmpty() && !expression.endsWith(QLatin1Char('-'))) {
@@ -200,7 +202,6 @@ void CICDraftObjectSign::UpdateText()
             }
             replacement = kv::Sprintf(QStringLiteral("%d"), value);
         }
-        m_arVariableNames.clear();
         AddNamesOf(expression, false);
         m_strShown.replace(start, close - start + 1, replacement);
     }

@@ -3,6 +3,7 @@
 #include "geometry/black.h"
 #include "geometry/exception.h"
 #include "platform/archive.h"
+#include "platform/filestatus.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/storedcounts.h"
@@ -274,8 +275,9 @@ bool CICAlgorithm::LoadModuleFile(const QString& path, CICModuleCache* cache)
     const bool exists = status.exists() && status.isFile();
     if (exists) {
         m_tModified = status.lastModified().toSecsSinceEpoch();
-        const QDateTime born = status.birthTime();
-        m_tCreated = born.isValid() ? born.toSecsSinceEpoch() : m_tModified;
+        // The creation time the file keeps across its saves.
+        const int64_t born = kv::CreatedSecs(local);
+        m_tCreated = born > 0 ? born : m_tModified;
     }
 
     // An entry holds the table only: a caller that wants what follows it in
@@ -356,7 +358,7 @@ bool CICAlgorithm::LoadModuleFile(const QString& path, CICModuleCache* cache)
     }
     fresh.Serialize(ar);
     if (m_pAttached != nullptr)
-        m_pAttached->SerializeAfterAlgorithm(ar, header.version > 17);
+        m_pAttached->SerializeAfterAlgorithm(ar, header.version);
     if (header.version <= 4)
         fresh.ConvertOperatorsOfVersion4();
     if (header.version <= 20)

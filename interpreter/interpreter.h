@@ -535,6 +535,9 @@ public:
     // ---- row editing and size signs (rowediting.cpp)
     void AppendTextToOperand(int mode);
     int RemoveMissingOperands();
+    // Whether the current row's list of objects names one the draft lacks
+    // (the rule of "Удалить несуществующие операнды").
+    int CanDeleteMissingOperands();
     QString GetLastPieceOperand();
     int IsHeightUnused(int heightIndex);
     void SelectModelTrios(const QString& modelFile, const QString& accordance, int value);
@@ -566,6 +569,9 @@ public:
     double GetSizeSignValue(const QString& designation) const override;
 
 private:
+    // The operand text of a row of objects without the names the draft
+    // lacks (and their partners); whether any was left out.
+    bool WithoutMissingOperands(int line, int pairs, int start, QString* rewritten) const;
     // The record the marks of an object go to: the given one, else the
     // draft's current object's; null when there is none.
     BYTE* MarkRecord(BYTE* record) const;

@@ -30,18 +30,9 @@ void CICInterpretator::AppendTextToOperand(int mode)
     m_pAlgorithm->Post();
 }
 
-int CICInterpretator::RemoveMissingOperands()
+bool CICInterpretator::WithoutMissingOperands(int line, int pairs, int start, QString* rewritten) const
 {
-    int line = -1;
-    int pairs = 0;
-    int start = 0;
-    if (m_pDraft == nullptr || !GetObjectListPosition(&line, &pairs, &start))
-        return 0;
-    CloseDraftShowDialog();
-    m_pAlgorithm->GotoRecord(line);
-    QString text = m_pAlgorithm->GetOperand().trimmed();
-
-    QStringList items;
+    const QString text = m_pAlgorithm->GetOperandAt(line).trimmed();
     qsizetype pos = 0;
     auto nextItem = [&]() -> QString {
         const qsizetype blank = text.indexOf(QLatin1Char(' '), pos);
@@ -74,10 +65,34 @@ int CICInterpretator::RemoveMissingOperands()
         if (!item.isEmpty())
             result.append(item);
     }
-    if (!changed)
+    if (rewritten != nullptr)
+        *rewritten = result.join(QLatin1Char(' '));
+    return changed;
+}
+
+int CICInterpretator::CanDeleteMissingOperands()
+{
+    int line = -1, pairs = 0, start = 0;
+    return m_pDraft != nullptr && GetObjectListPosition(&line, &pairs, &start)
+                   && WithoutMissingOperands(line, pairs, start, nullptr)
+               ? 1
+               : 0;
+}
+
+int CICInterpretator::RemoveMissingOperands()
+{
+    int line = -1;
+    int pairs = 0;
+    int start = 0;
+    if (m_pDraft == nullptr || !GetObjectListPosition(&line, &pairs, &start))
+        return 0;
+    CloseDraftShowDialog();
+    m_pAlgorithm->GotoRecord(line);
+    QString rewritten;
+    if (!WithoutMissingOperands(line, pairs, start, &rewritten))
         return 0;
     m_pAlgorithm->Edit();
-    m_pAlgorithm->SetOperand(result.join(QLatin1Char(' ')));
+    m_pAlgorithm->SetOperand(rewritten);
     m_pAlgorithm->Post();
     return 1;
 }

@@ -95,9 +95,11 @@ public:
     virtual int ChooseSeamCorner(const QString& pictureFolder) = 0;
     // The two values behind a sign, each with its label and a mouse button:
     // 0 Cancel, 1 OK, 2 or 3 the mouse button of the first or the second
-    // value. The values are edited in place.
+    // value. The values are edited in place; every change is tried at once
+    // through apply, also as the dialog opens when applyOnOpening is set.
     enum { kValuesCancel = 0, kValuesOk = 1, kValuesMouse1 = 2, kValuesMouse2 = 3 };
-    virtual int EditSignValues(const QString& caption, const QStringList& labels, QStringList& values) = 0;
+    virtual int EditSignValues(const QString& caption, const QStringList& labels, QStringList& values,
+                               const std::function<void(const QStringList&)>& apply, bool applyOnOpening) = 0;
     // One value behind a sign; every change is tried at once through apply.
     // True after OK.
     virtual bool EditSignValue(const QString& caption, const QString& prompt, QString* value,

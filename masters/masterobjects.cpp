@@ -158,6 +158,7 @@ int CICMasterEditBindVar::Reset()
     CICMasterHost* host = m_pHost;
     const QString signName = m_strSign;
     QStringList values;
+    bool clickGiven = false;
     if (variables.size() <= 2) {
         values << (m_strFirst.isEmpty() ? variables[0].editable : m_strFirst);
         if (variables.size() == 2)
@@ -165,8 +166,10 @@ int CICMasterEditBindVar::Reset()
         QString clicked;
         if (ClickValue(draft, sign, m_strClick, m_interp.Calculator().GetSeparator(), units, &clicked)) {
             const int index = m_strClick[0] == QLatin1Char('1') ? 0 : 1;
-            if (index < values.size())
+            if (index < values.size()) {
                 values[index] = clicked;
+                clickGiven = true;
+            }
         }
     }
     Finish();
@@ -177,7 +180,31 @@ int CICMasterEditBindVar::Reset()
         QStringList labels;
         for (const BoundVariable& variable : variables)
             labels << variable.label;
-        const int answer = host->EditSignValues(kv::LoadStr(IDS_CHANGE_VALUE), labels, values);
+        // Each value tried while the dialog is open: written, the formulas
+        // and the draft again; the texts as they were come back unless OK
+        // keeps the values.
+        const int line = editing.CurrentLine();
+        bool tried = false;
+        const auto write = [editing, variables, line](const QStringList& texts) {
+            editing.RunToLine(0);
+            for (int i = 0; i < int(variables.size()); ++i)
+                if (!texts.value(i).isEmpty())
+                    editing.Write(variables[size_t(i)], texts[i]);
+            editing.Recalculate();
+            editing.RunToLine(line);
+        };
+        const int answer = host->EditSignValues(kv::LoadStr(IDS_CHANGE_VALUE), labels, values,
+                                                [&write, &tried](const QStringList& texts) {
+                                                    tried = true;
+                                                    write(texts);
+                                                },
+                                                clickGiven);
+        if (tried && answer != CICMasterHost::kValuesOk) {
+            QStringList before;
+            for (const BoundVariable& variable : variables)
+                before << variable.editable;
+            write(before);
+        }
         if (answer == CICMasterHost::kValuesOk) {
             for (int i = 0; i < int(variables.size()); ++i)
                 if (!values.value(i).isEmpty())

@@ -134,6 +134,8 @@ public:
     void InitOperands() override;
 
     const std::vector<int>& GetSelection() const { return m_arSelected; }
+    // The pieces ChooseDrawKind offers (none before the source sheet).
+    int GetChoiceCount() const { return int(m_arRows.size()); }
     double GetTallestHeight() const { return m_dTallest; }
 
 private:

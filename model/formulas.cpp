@@ -13,6 +13,7 @@
 #include "settings/paramscommon.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/tablecolumns.h"
+#include "tabulon/dataindex.h"
 #include "tabulon/field.h"
 #include "tabulon/fieldchar.h"
 #include "tabulon/fielddouble.h"
@@ -307,8 +308,11 @@ void CICFormulas::Serialize(CArchive& ar)
         return;
     }
     CICFormulasOld old;
+    old.m_bStoreUnicode = m_bStoreUnicode;
+    old.m_bLoadUnicode = m_bLoadUnicode;
     if (ar.IsStoring()) {
-        old.AppendCopiedRows(this, 0, GetNumRecords() - 1);
+        // As many rows as the full layout would store.
+        old.AppendCopiedRows(this, 0, qMin(GetNumSerializableRecords(), GetNumRecords()) - 1);
         old.Serialize(ar);
         return;
     }
@@ -369,6 +373,10 @@ bool CICFormulas::RecalculateAll()
         }
     }
     m_nCurRecord = current;
+    // A designation given to two rows and then taken from one of them left
+    // the other out of the index: it is built afresh from the rows.
+    if (CICDataIndex* index = GetIndex())
+        index->RefreshData();
 
     // Designations must be unique and differ from the trio parameters. The
     // rows' designations are read once, not once for every pair (a model

@@ -13,6 +13,7 @@
 #include "settings/paramscommon.h"
 #include "platform/archive.h"
 #include "platform/exceptions.h"
+#include "platform/filestatus.h"
 #include "platform/strings.h"
 
 #include <QBuffer>
@@ -158,7 +159,8 @@ int ImportModelFile(CICModel& model, const QString& path, CICEnvironment* enviro
     if (source.isEmpty() || !info.isFile())
         throw CICException(IDS_MODELFILE_MISSING, path);
     model.m_nModifyTime = info.lastModified().toSecsSinceEpoch();
-    model.m_nCreateTime = info.birthTime().isValid() ? info.birthTime().toSecsSinceEpoch() : 0;
+    // The creation time the file keeps across its saves, as an open reads it.
+    model.m_nCreateTime = kv::CreatedSecs(source);
 
     QString inner;
     try {

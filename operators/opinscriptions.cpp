@@ -346,6 +346,10 @@ int BuildDraftSign(CICInterpretator& in, CICPreviewList* preview)
     sign.SetSourceText(Text(in, 5));
     sign.SetRecord(draft, Rec(in, 1));
     sign.UpdateText();
+    // The row's "%VAR" items were worked out before the operands were read;
+    // the row as written names the formulas an edit from the drawing offers.
+    if (QString row; preview == nullptr && in.GetOperandText(in.GetCurrentLine(), row))
+        sign.CollectVariableNames(row);
     if (preview != nullptr) {
         CopyToPreview(in, 1, preview);
         sign.AddCopyTo(preview);

@@ -203,7 +203,11 @@ int BuildStretchDetals(CICInterpretator& in, CICPreviewList* preview)
     for (int k = 2; k < Count(in); ++k) {
         draft->SetDetalRefresh(0);
         try {
-            EditPiece(in, k, [&](CICDetalDraft& stored) { stored.GetDetal().UpdateContourLineParams(0); });
+            EditPiece(in, k, [&](CICDetalDraft& stored) {
+                // Its own label is stretched with the objects.
+                stored.TransformInternalVectors([kx, ky](CICGeomPoint& p) { p.Scale(kx, ky, 0.0, 0.0); });
+                stored.GetDetal().UpdateContourLineParams(0);
+            });
         } catch (...) {
             draft->SetDetalRefresh(1);
             throw;

@@ -522,16 +522,16 @@ void TransformPieces(CICDraft& draft, int mode, const Placement& p, const std::v
             auto* detal = dynamic_cast<CICDetalDraft*>(&object);
             if (detal == nullptr)
                 return;
-            if (rotate && p.centre) {
+            if (rotate && p.centre)
                 detal->RotateGrainAngles(p.angle);
-                detal->RotateInternalVectors(p.angle, p.c.x, p.c.y);
-            }
             if (mirror && p.mirror) {
                 detal->MirrorGrainAngles(p.mirror.get());
-                detal->MirrorInternalVectors(p.mirror.get());
                 if (auto* border = dynamic_cast<CICDetalContourDraft*>(detal->GetDetal().GetBorder()))
                     border->Reverse(0);
             }
+            // A label the piece owns (no draft object of its own) goes
+            // where the piece's objects went, shifted too.
+            detal->TransformInternalVectors([&p](CICGeomPoint& point) { p.Apply(point); });
             detal->GetDetal().UpdateContourLineParams(1);
         });
     }

@@ -3,8 +3,10 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace kv {
@@ -14,6 +16,24 @@ namespace {
 int64_t MillisecondsOf(int64_t seconds, int64_t nanoseconds)
 {
     return seconds * 1000 + nanoseconds / 1000000;
+}
+
+constexpr const char* kCreatedName = "user.kroveta.created";
+
+// The creation time noted as text of n characters, 0 when none is.
+int64_t NotedSecs(const char* text, ssize_t n)
+{
+    if (n <= 0)
+        return 0;
+    char* end = nullptr;
+    const long long secs = std::strtoll(text, &end, 10);
+    return end == text + n && secs > 0 ? int64_t(secs) : 0;
+}
+
+int64_t NotedCreatedSecs(int fd)
+{
+    char text[32] = {};
+    return NotedSecs(text, ::fgetxattr(fd, kCreatedName, text, sizeof text - 1));
 }
 
 } // namespace
@@ -51,7 +71,9 @@ bool ReadOnlyFile::Open(const QString& path)
     m_size = int64_t(st.stx_size);
     m_ownerWritable = (st.stx_mode & S_IWUSR) != 0;
     m_modifiedSecs = MillisecondsOf(st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec) / 1000;
-    m_bornSecs = (st.stx_mask & STATX_BTIME) ? MillisecondsOf(st.stx_btime.tv_sec, st.stx_btime.tv_nsec) / 1000 : 0;
+    m_bornSecs = NotedCreatedSecs(fd);
+    if (m_bornSecs == 0 && (st.stx_mask & STATX_BTIME))
+        m_bornSecs = MillisecondsOf(st.stx_btime.tv_sec, st.stx_btime.tv_nsec) / 1000;
     return true;
 }
 
@@ -97,6 +119,28 @@ bool ModifiedNanoseconds(const QString& path, int64_t& nanoseconds)
         return false;
     nanoseconds = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return true;
+}
+
+int64_t CreatedSecs(const QString& path)
+{
+    if (path.isEmpty())
+        return 0;
+    const QByteArray native = QFile::encodeName(path);
+    char text[32] = {};
+    if (const int64_t noted = NotedSecs(text, ::getxattr(native.constData(), kCreatedName, text, sizeof text - 1)))
+        return noted;
+    struct statx st {};
+    if (::statx(AT_FDCWD, native.constData(), 0, STATX_BTIME, &st) != 0 || !(st.stx_mask & STATX_BTIME))
+        return 0;
+    return MillisecondsOf(st.stx_btime.tv_sec, st.stx_btime.tv_nsec) / 1000;
+}
+
+bool KeepCreatedSecs(int fd, int64_t secs)
+{
+    if (fd < 0 || secs <= 0)
+        return false;
+    const QByteArray text = QByteArray::number(qlonglong(secs));
+    return ::fsetxattr(fd, kCreatedName, text.constData(), size_t(text.size()), 0) == 0;
 }
 
 } // namespace kv

@@ -28,7 +28,8 @@ public:
     // The owner's write permission (the read-only attribute when clear).
     bool OwnerWritable() const { return m_ownerWritable; }
     // Seconds since the epoch, as the milliseconds a file time carries
-    // divided by 1000; the birth time 0 where the file system keeps none.
+    // divided by 1000. The birth time is the creation time the file keeps
+    // (KeepCreatedSecs), else the file system's; 0 where neither is known.
     int64_t ModifiedSecs() const { return m_modifiedSecs; }
     int64_t BornSecs() const { return m_bornSecs; }
 
@@ -48,5 +49,16 @@ private:
 // The modification time of a file or folder in nanoseconds since the epoch;
 // false when it cannot be looked at.
 bool ModifiedNanoseconds(const QString& path, int64_t& nanoseconds);
+
+// A save writes a new file and renames it over the old one, so the file
+// system's birth time of a file is its last save. The creation time is
+// noted with the file instead (an extended attribute) and carried from the
+// file replaced to the one that replaces it.
+// The creation time of a file: the one noted, else the file system's birth
+// time; 0 when neither is known or the file cannot be looked at.
+int64_t CreatedSecs(const QString& path);
+// Notes the creation time on an open file; false where the file system
+// keeps no such notes.
+bool KeepCreatedSecs(int fd, int64_t secs);
 
 } // namespace kv

@@ -1,6 +1,9 @@
 #include "platform/textfiles.h"
 
 #include "platform/exceptions.h"
+#include "platform/filestatus.h"
+
+#include <QDateTime>
 
 namespace kv {
 
@@ -22,6 +25,12 @@ bool CheckedSaveFile::CommitChecked()
         cancelWriting();
         return false;
     }
+    // The file replaced keeps its creation time in the one that replaces
+    // it; a new file is created now.
+    int64_t created = CreatedSecs(fileName());
+    if (created == 0)
+        created = QDateTime::currentSecsSinceEpoch();
+    KeepCreatedSecs(handle(), created);
     return commit();
 }
 

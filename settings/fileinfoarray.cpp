@@ -1,5 +1,7 @@
 #include "settings/fileinfoarray.h"
 
+#include "platform/filestatus.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
@@ -69,9 +71,10 @@ void CFileInfo::Create(const QFileInfo& entry, const QString& folder, uint32_t u
         attr |= attrHidden;
     m_dwAttributes = attr;
     m_nSize = entry.isDir() ? 0 : static_cast<uint64_t>(entry.size());
-    // Not every file system keeps a birth time: the status change time
-    // stands in for it there.
-    QDateTime created = entry.birthTime();
+    // The creation time a file keeps across its saves; not every file
+    // system keeps one: the status change time stands in for it there.
+    const int64_t born = entry.isDir() ? 0 : kv::CreatedSecs(entry.absoluteFilePath());
+    QDateTime created = born > 0 ? QDateTime::fromSecsSinceEpoch(born) : entry.birthTime();
     if (!created.isValid())
         created = entry.metadataChangeTime();
     m_timeCreation = TimeValue(created);

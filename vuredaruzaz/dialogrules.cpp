@@ -77,10 +77,9 @@ bool Apply(CVuredaruzazDoc& doc, const CICDocAddProperties& before, const CICDoc
 {
     bool clearModel = false;
     if (after.units != before.units && after.units >= 0) {
-        // The draft's "$Denomination", the calculator's scale, the formulas
-        // and the draft again.
-        doc.m_nUnitIndex = after.units;
-        doc.ApplyUnits();
+        // The draft's "$Denomination", the calculator's scale, the size
+        // signs and formulas in the new units, and the draft again.
+        doc.ChangeUnits(after.units);
         doc.SetModifiedFlag();
     }
     if (after.grainDirection != before.grainDirection && after.grainDirection >= 0) {

@@ -19,6 +19,9 @@
 
 bool CICDocCommandHost::IsModelUpToDate(CVuredaruzazDoc& doc)
 {
+    // Compared with the algorithm as it stands, not as it was at the last
+    // look.
+    doc.CheckModelUpToDate();
     return doc.m_model.m_bOutdated == 0;
 }
 
@@ -29,53 +32,33 @@ void ReportCommandFailed()
     kv::MessageBoxId(IDS_COMMAND_FAILED, kv::MsgOk | kv::MsgIconError);
 }
 
-namespace {
-
-bool CurrentRowCallsModule(CVuredaruzazDoc& doc)
-{
-    CICAlgorithm* algorithm = doc.m_interpreter.GetAlgorithm();
-    if (algorithm == nullptr || algorithm->GetCurRecord() < 0)
-        return false;
-    const int id = algorithm->GetOperatorIdAt(algorithm->GetCurRecord());
-    return id == OP_MODULE || id == OP_CALL_BLOCK;
-}
-
-} // namespace
-
 void StepForward(CVuredaruzazDoc& doc, bool shift)
 {
     CICInterpretator& interp = doc.m_interpreter;
-    if (interp.GetActiveMaster() != nullptr) {
+    if (interp.GetActiveMaster() != nullptr)
         interp.FinishMaster();
-        return;
-    }
-    if (shift || !CurrentRowCallsModule(doc)) {
+    else if (shift)
         interp.StepForward();
-        return;
-    }
-    // A call is run through: step until the interpreter is back at the
-    // depth it started from.
-    const int depth = interp.GetModuleDepth();
-    if (!interp.StepForward())
-        return;
-    while (interp.GetModuleDepth() > depth && interp.GetActiveMaster() == nullptr)
-        if (!interp.StepForward())
-            break;
+    else
+        CICRunControl(interp).StepOver();
 }
 
 void StepBack(CVuredaruzazDoc& doc, bool shift)
 {
     CICInterpretator& interp = doc.m_interpreter;
-    if (interp.GetActiveMaster() != nullptr) {
+    if (interp.GetActiveMaster() != nullptr)
         interp.CancelMaster();
-        return;
-    }
-    const int depth = interp.GetModuleDepth();
-    if (!interp.StepBack() || shift)
-        return;
-    while (interp.GetModuleDepth() > depth)
-        if (!interp.StepBack())
-            break;
+    else if (shift)
+        interp.StepBack();
+    else
+        CICRunControl(interp).StepBackOver();
+}
+
+bool IsRunCommand(unsigned id)
+{
+    static constexpr unsigned kRunCommands[] = {32771, 32772, 32819, 32987, 32805, 32816,
+                                                32908, 32817, 32818, 32793, 32897};
+    return std::find(std::begin(kRunCommands), std::end(kRunCommands), id) != std::end(kRunCommands);
 }
 
 bool RunCommand(CVuredaruzazDoc& doc, unsigned id, bool shift, bool alt)
@@ -94,10 +77,6 @@ bool RunCommand(CVuredaruzazDoc& doc, unsigned id, bool shift, bool alt)
         StepForward(doc, shift);
         return true;
     case 32772:
-        if (master == nullptr && !shift) {
-            run.StepBackOver();
-            return true;
-        }
         StepBack(doc, shift);
         return true;
     case 32819:
@@ -136,9 +115,13 @@ bool RunCommand(CVuredaruzazDoc& doc, unsigned id, bool shift, bool alt)
         }
         return true;
     case 32793:
-        // F4: the formulas again, then the draft up to the current row.
-        interp.RecalculateFormulas(&doc.m_formulas, 1);
-        run.RunToLine(doc.m_algorithm.GetCurrentLine());
+        // F4: the formula table by its own rules (brackets closed, table
+        // lookups, duplicate designations), then the draft up to the
+        // current row. A stop (its message shown) or a calculation error
+        // leaves the draft as it is: run on values not computed, every
+        // row would report one.
+        if (doc.m_formulas.RecalculateAll())
+            run.RunToLine(doc.m_algorithm.GetCurrentLine());
         return true;
     case 32897: {
         // Ctrl+F9: the names made by the previous row are free again, and

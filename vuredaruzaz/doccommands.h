@@ -64,15 +64,15 @@ enum : unsigned {
 };
 // The word for a command that is offered but cannot act now.
 void ReportCommandFailed();
-// Operators whose row is run through by a plain step forward.
-enum : int { OP_MODULE = 1028, OP_CALL_BLOCK = 1171 };
-
-// 32771: the active master is finished; else with Shift one plain step;
-// else a module or block call row is run through to the next row.
+// 32771: the active master is finished; else with Shift one plain step
+// (a module or block call is entered); else the run control's step over,
+// which runs a module or block call row through to the next row.
 void StepForward(CVuredaruzazDoc& doc, bool shift);
-// 32772: the active master is cancelled; else one step back (with Shift a
-// plain one).
+// 32772: the active master is cancelled; else with Shift one plain step
+// back; else the run control's step back over a call.
 void StepBack(CVuredaruzazDoc& doc, bool shift);
+// Whether the command is one of those RunCommand runs.
+bool IsRunCommand(unsigned id);
 
 // The palette commands (33014, 32828-32837); false when they did nothing.
 bool PaletteCommand(CVuredaruzazDoc& doc, unsigned command, CICDocCommandHost& host);

@@ -201,6 +201,17 @@ void CVuredaruzazDoc::ApplyUnits()
     }
 }
 
+void CVuredaruzazDoc::ChangeUnits(int unitIndex)
+{
+    m_nUnitIndex = unitIndex;
+    m_draft.SetDenomination(m_nUnitIndex + 1);
+    m_interpreter.UpdateCalculatorUnits();
+    // The document reopened would show the size signs in the new units;
+    // so does the document open.
+    RecalculateAtBaseTrio();
+    ApplyUnits();
+}
+
 void CVuredaruzazDoc::LoadTranslation()
 {
     if (!Settings().askTranslationFile)
@@ -777,7 +788,7 @@ void CVuredaruzazDoc::Load(CArchive& ar)
         m_algorithm.ConvertOperatorsOfVersion4();
 
     SetUnicode(m_formulas, unicode);
-    m_formulas.Serialize(ar);
+    SerializeFormulas(ar, V);
     if (V <= 20)
         m_formulas.ReplaceCommasBySemicolons();
 
@@ -896,6 +907,20 @@ void CVuredaruzazDoc::WriteAlgorithm(CArchive& ar, int version)
     old.Serialize(ar);
 }
 
+void CVuredaruzazDoc::SerializeFormulas(CArchive& ar, int version)
+{
+    // Layouts up to 17 know the table's first seven fields only; the table
+    // keeps all of them otherwise (its snapshots compare every field).
+    m_formulas.m_bAllFields = version > 17 ? 1 : 0;
+    try {
+        m_formulas.Serialize(ar);
+    } catch (...) {
+        m_formulas.m_bAllFields = 1;
+        throw;
+    }
+    m_formulas.m_bAllFields = 1;
+}
+
 // The three option flags of the main set are mirrored in model flag bits
 // 1 to 3.
 void CVuredaruzazDoc::CopyMainSetOptionsToModel()
@@ -988,7 +1013,7 @@ void CVuredaruzazDoc::Store(CArchive& ar)
         SetUnicode(*m_pCopiedAlgorithm, unicode);
     WriteAlgorithm(ar, W);
     SetUnicode(m_formulas, unicode);
-    m_formulas.Serialize(ar);
+    SerializeFormulas(ar, W);
     SetUnicode(m_draft, unicode);
     m_draft.Serialize(ar);
     if (W < 16) {
@@ -1280,6 +1305,8 @@ void CVuredaruzazDoc::SaveStateSnapshot(CICDocSnapshot& snapshot)
     snapshot.description = m_strDescription;
     snapshot.algorithm = SnapshotStream(m_algorithm);
     snapshot.formulas = SnapshotStream(m_formulas);
+    for (int row = 0; row < CICDraft::STANDARD_VARIABLE_COUNT && row < m_draft.GetNumRecords(); ++row)
+        snapshot.standardValues.push_back(m_draft.GetStandardValue(row));
     for (int i = 0; i < m_model.GetDocumentCount(); ++i)
         snapshot.documents.push_back(SnapshotStream(*m_model.GetDocument(i)));
     for (const auto& called : m_arCalled)
@@ -1303,7 +1330,7 @@ bool CVuredaruzazDoc::IsStateUnchanged(const CICDocSnapshot& snapshot, bool igno
     if (!ignoreNames && now.description != snapshot.description)
         return false;
     if (now.algorithm != snapshot.algorithm || now.formulas != snapshot.formulas
-        || now.documents != snapshot.documents)
+        || now.standardValues != snapshot.standardValues || now.documents != snapshot.documents)
         return false;
     if (!Settings().compareCalledAlgorithms)
         return true;

@@ -69,6 +69,9 @@ struct CICDocSnapshot
     QString description;
     QByteArray algorithm;
     QByteArray formulas;
+    // The main draft's standard variables, which the file keeps ("$Denomination"
+    // holds the units).
+    std::vector<double> standardValues;
     std::vector<QByteArray> documents;
     std::vector<QByteArray> called;
     void Clear() { *this = CICDocSnapshot(); }
@@ -364,6 +367,9 @@ public:
     // from them, then the formulas and the draft to the cursor again
     // (commands 32793 and 32815).
     void ApplyUnits() override;
+    // Other units for the document: the size-sign rows are written in them
+    // as an open writes them, then ApplyUnits.
+    void ChangeUnits(int unitIndex);
     // The formula names translated by a table read from a chosen file.
     void LoadTranslation() override;
 
@@ -500,6 +506,8 @@ private:
     void CopyMainSetOptionsToModel();
     void CopyModelOptionsToMainSet();
     void WriteAlgorithm(CArchive& ar, int version);
+    // The formula table in the field layout of the file's version.
+    void SerializeFormulas(CArchive& ar, int version);
     bool InAlgorithmFolder(const QString& path) const;
     QString FileTitle() const;
 

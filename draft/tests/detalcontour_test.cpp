@@ -3,17 +3,67 @@
 // and contours made of bad input.
 
 #include "draft/tests/detaltestsupport.h"
+#include "draft/detalcontourmodel.h"
 #include "geometry/geomarch.h"
 #include "settings/paramscommon.h"
 #include "views/linestyle.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 bool Finite(double v)
 {
     return std::isfinite(v);
+}
+
+CICLineStyleNamed DashStyle(uint16_t id, std::vector<int32_t> lengths)
+{
+    CICLineStyleNamed style;
+    style.SetId(id);
+    style.SetLengths(std::move(lengths));
+    return style;
+}
+
+class CBlockableParams : public CICParamsCommon
+{
+public:
+    int GetBlockLineStyles() const override { return m_nBlock; }
+    int m_nBlock = 0;
+};
+
+// The farthest any dash end lies from the contour.
+double DashesOff(const CICDetalContour& contour)
+{
+    double worst = 0.0;
+    for (int i = 0; i < contour.GetDashPieceCount(); ++i) {
+        CICGeomPoint ends[2], on;
+        contour.GetDashPiece(i)->GetStartPoint(&ends[0]);
+        contour.GetDashPiece(i)->GetEndPoint(&ends[1]);
+        for (const CICGeomPoint& p : ends) {
+            contour.ProjectPointOf(p, on);
+            worst = std::max(worst, std::hypot(on.x - p.x, on.y - p.y));
+        }
+    }
+    return worst;
+}
+
+// The farthest a stored notch direction starts from a fresh one.
+double NotchesOff(const CICDetalContour& contour)
+{
+    double worst = 0.0;
+    for (int i = 0; i < contour.GetNotchPointCount(); ++i) {
+        CICGeomSegment stored, fresh;
+        int line = 0;
+        double param = 0.0;
+        contour.GetNotchSegment(i, 1.0, stored);
+        const CICGeomPoint* q = contour.GetNotchPoint(i);
+        if (q != nullptr && contour.MakeNotchSegment(q->x, q->y, 1.0, fresh, line, param))
+            worst = std::max(worst, std::hypot(stored.x1 - fresh.x1, stored.y1 - fresh.y1));
+    }
+    return worst;
 }
 
 } // namespace
@@ -427,10 +477,7 @@ TEST(DetalContourDraw, ObliqueNotchesAndOutlineMarks)
 TEST(DetalContour, MarkStylesFromTheSettings)
 {
     CICParamsCommon params;
-    CICLineStyleNamed dashed;
-    dashed.SetId(3);
-    dashed.SetLengths({100, 50});
-    params.m_standardLineStyles.m_styles.push_back(dashed);
+    params.m_standardLineStyles.m_styles.push_back(DashStyle(3, {100, 50}));
     CICParamsCommon* previous = SetAppParams(&params);
     struct Case
     {
@@ -470,4 +517,74 @@ TEST(DetalContour, OutlinePolygon)
     for (const QPoint& p : points) {
         EXPECT_TRUE(p.x() >= -1 && p.x() <= 1001 && p.y() >= -1 && p.y() <= 501) << p.x() << "," << p.y();
     }
+}
+
+// Dashes and notch directions are laid once and drawn many times: a model
+// contour moved, turned or mirrored after it got them, a copy of it, a
+// changed style table and the blocking option all show at the next drawing.
+TEST(DetalContour, DashesAndNotchDirectionsFollowTheChainAndTheTable)
+{
+    CBlockableParams params;
+    const CICLineStyleNamed dashed = DashStyle(1, {100, 50});
+    params.m_standardLineStyles.m_styles.push_back(dashed);
+    CICParamsCommon* previous = SetAppParams(&params);
+    CICDrawParams drawParams = MakeDetalParams();
+    CICRecordingDrawVector dv;
+    dv.m_pParams = &drawParams;
+    const CICGeomSegment axis(0, -100, 1000, 900);
+    struct Case
+    {
+        const char* what;
+        std::function<void(CICDetalContourModel&)> change;
+    };
+    const Case cases[] = {
+        {"moved", [](CICDetalContourModel& c) { c.Move(30, -700); }},
+        {"turned", [](CICDetalContourModel& c) { c.Rotate(0.7, 10, 20); }},
+        {"mirrored", [&axis](CICDetalContourModel& c) { c.Mirror(&axis); }},
+    };
+    for (const Case& c : cases) {
+        CTestContour source({{0, 0}, {400, 0}, {400, 300}}, false);
+        source.AddNotch(200, 0);
+        source.ApplyMarkStyle();
+        CICDetalContourModel model;
+        model.CopyFrom(&source);
+        model.DrawContour(nullptr, &dv);
+        ASSERT_EQ(model.GetDashPieceCount(), 5) << c.what;
+        c.change(model);
+        model.DrawContour(nullptr, &dv);
+        EXPECT_EQ(model.GetDashPieceCount(), 5) << c.what;
+        EXPECT_LT(DashesOff(model), 0.01) << c.what;
+        EXPECT_LT(NotchesOff(model), 0.01) << c.what;
+        // A copy drawn where it lies.
+        CICDetalContourModel copy;
+        copy.CopyFrom(&model);
+        copy.Move(0, 500);
+        copy.DrawContour(nullptr, &dv);
+        EXPECT_LT(DashesOff(copy), 0.01) << c.what;
+    }
+
+    CTestContour mark({{0, 0}, {400, 0}}, false);
+    mark.ApplyMarkStyle();
+    auto firstDash = [&mark, &dv] {
+        mark.DrawContour(nullptr, &dv);
+        if (mark.GetDashPieceCount() == 0)
+            return 0.0;
+        const CICGeomSplain* dash = mark.GetDashPiece(0);
+        return dash->GetLength(dash->GetStartParam(), dash->GetEndParam());
+    };
+    EXPECT_NEAR(firstDash(), 100.0, 1e-6);
+    // The table replaced, as the style dialog does.
+    params.m_standardLineStyles.m_styles = {DashStyle(1, {200, 100})};
+    EXPECT_NEAR(firstDash(), 200.0, 1e-6);
+    params.m_nBlock = 1;
+    EXPECT_EQ(firstDash(), 0.0);
+    params.m_nBlock = 0;
+    EXPECT_NEAR(firstDash(), 200.0, 1e-6);
+    params.m_standardLineStyles.m_styles.clear();
+    EXPECT_EQ(firstDash(), 0.0);
+    // A style given by the caller stays whatever the table says.
+    mark.SetDashStyle(&dashed);
+    mark.BuildDashPieces();
+    EXPECT_NEAR(firstDash(), 100.0, 1e-6);
+    SetAppParams(previous);
 }

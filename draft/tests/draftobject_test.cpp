@@ -309,10 +309,14 @@ TEST_F(DraftObjectTest, SignVariableNames)
     sign.SetRecord(&draft, nullptr);
     sign.CollectVariableNames(QStringLiteral("%VARОГ/2+v1% и %VAR ДТС*(ОГ-x)% %VARq%"));
     EXPECT_EQ(sign.GetVariableNames(), (QStringList{QStringLiteral("ОГ"), QStringLiteral("v1"), QStringLiteral("ДТС")}));
-    // UpdateText keeps the formulas of the last part only.
+    // UpdateText notes the formulas of every part, each once, in place of
+    // what was there.
     sign.SetSourceText(QStringLiteral("%VARОГ%"));
     sign.UpdateText();
     EXPECT_EQ(sign.GetVariableNames(), QStringList{QStringLiteral("ОГ")});
+    sign.SetSourceText(QStringLiteral("%VARДТС%_%VARОГ+ДТС%_%VARv1%"));
+    sign.UpdateText();
+    EXPECT_EQ(sign.GetVariableNames(), (QStringList{QStringLiteral("ДТС"), QStringLiteral("ОГ")}));
 }
 
 TEST_F(DraftObjectTest, SignDrawing)

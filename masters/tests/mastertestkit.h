@@ -138,7 +138,8 @@ public:
         seamFolder = folder;
         return seamButton;
     }
-    int EditSignValues(const QString&, const QStringList& labels, QStringList& values) override
+    int EditSignValues(const QString&, const QStringList& labels, QStringList& values,
+                       const std::function<void(const QStringList&)>&, bool) override
     {
         signLabels = labels;
         signValuesShown = values;

@@ -924,6 +924,36 @@ TEST_F(MarkingTest, CouponPointsAndLabels)
     EXPECT_NEAR(label->GetStart()->y, 200, 1e-9);
 }
 
+// The label "Метка на детали" puts in the middle of the piece stays in the
+// middle of the piece's points A, B, C whatever later row moves, turns,
+// mirrors or stretches the piece (its coordinates over A, B and C stay
+// 1/2, 1/2).
+TEST_F(MarkingTest, PieceLabelGoesWithThePiece)
+{
+    const Rows moves = {
+        {1022, "10 20 Т"},         {1023, "45 100 Т"},       {1024, "M 30 Т"},   {1025, "mk Т"},
+        {1156, "M - 90 ПРОСТО Т"}, {1158, "0 10 ПЕРЕНОС Т"}, {1077, "10 -20 Т"}, {1077, "10 -20"},
+    };
+    for (const auto& [id, text] : moves) {
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_EQ(RunOnPiece({{SEGMENT, "mk M K"}, {PIECE_LABEL, "метка 0 Т 0"}, {id, text}}), QString());
+        const CICDetalVectorInternalDraft* label = nullptr;
+        for (int i = 0; i < Detal().GetObjectCount() && label == nullptr; ++i)
+            label = dynamic_cast<const CICDetalVectorInternalDraft*>(Detal().GetObjectAt(i));
+        ASSERT_NE(label, nullptr);
+        auto at = [this](const char* name) {
+            return *static_cast<const CICGeomPoint*>(m_draft.FindObject(QString::fromUtf8(name))->GetGeom());
+        };
+        const CICGeomPoint a = at("A"), b = at("B"), c = at("C"), l = *label->GetStart();
+        // l = a + u (b - a) + v (c - a)
+        const double bx = b.x - a.x, by = b.y - a.y, cx = c.x - a.x, cy = c.y - a.y, lx = l.x - a.x, ly = l.y - a.y;
+        const double det = bx * cy - by * cx;
+        ASSERT_GT(std::fabs(det), 1.0);
+        EXPECT_NEAR((lx * cy - ly * cx) / det, 0.5, 1e-6);
+        EXPECT_NEAR((bx * ly - by * lx) / det, 0.5, 1e-6);
+    }
+}
+
 TEST_F(MarkingTest, DraftSignNeedsAnAttachedObject)
 {
     ASSERT_EQ(RunOnPiece({{DRAFT_SIGN, "Н M 5 5 0 текст"}}), QString());

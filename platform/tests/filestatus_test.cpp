@@ -1,4 +1,5 @@
 #include "platform/filestatus.h"
+#include "platform/textfiles.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -89,4 +90,33 @@ TEST(ReadOnlyFile, ModificationTimeOfAFolderToTheNanosecond)
     ASSERT_TRUE(kv::ModifiedNanoseconds(dir.path(), ns));
     EXPECT_EQ(ns, int64_t(1600000000) * 1000000000 + 123456789);
     EXPECT_FALSE(kv::ModifiedNanoseconds(dir.filePath(QStringLiteral("missing")), ns));
+}
+
+// A save replaces its file with a new one: the file keeps the creation time
+// of the file it replaced, each time; a new file is created now.
+TEST(ReadOnlyFile, ASavedFileKeepsItsCreationTime)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Юбка.cnstr"));
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    ASSERT_TRUE(kv::WriteFileAtomically(path, [](QIODevice& out) { out.write("one"); }));
+    const int64_t created = kv::CreatedSecs(path);
+    EXPECT_GE(created, before);
+    EXPECT_LE(created, QDateTime::currentSecsSinceEpoch());
+
+    // Created long ago, saved twice since.
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(kv::KeepCreatedSecs(file.handle(), 1200000000));
+    }
+    for (const char* bytes : {"two", "three"}) {
+        ASSERT_TRUE(kv::WriteFileAtomically(path, [bytes](QIODevice& out) { out.write(bytes); }));
+        EXPECT_EQ(kv::CreatedSecs(path), 1200000000) << bytes;
+        ReadOnlyFile file;
+        ASSERT_TRUE(file.Open(path));
+        EXPECT_EQ(file.BornSecs(), 1200000000) << bytes;
+    }
+    EXPECT_EQ(kv::CreatedSecs(dir.filePath(QStringLiteral("none"))), 0);
 }

@@ -34,9 +34,15 @@ public:
     unsigned GetLastChar() const { return m_nLastChar; }
     const QRect& GetRect() const { return m_Rect; }
 
+    // The owner grid's selection list for the text typed (as Ctrl+Space
+    // asks for it), the typing going on.
+    void RequestSelectList();
+
 public slots:
     // Reports the text and the last key (-176) and closes; once only.
     void EndEdit();
+    // Ends as Esc does.
+    void CancelEdit();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -92,6 +98,7 @@ public:
 
 public slots:
     void EndEdit();
+    void CancelEdit();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -326,12 +326,8 @@ bool CICDraftView::OnCommand(unsigned id)
         BezierCommand(id);
         return true;
     case 32803:
-        m_overlay.clear();
         m_pickRows.clear();
-        m_strIdentified.clear();
-        m_rowLabels.clear();
-        m_bArrow = false;
-        update();
+        DropDraftMarks();
         return true;
     default:
         return false;
@@ -605,7 +601,8 @@ QStringList CICDraftView::IdentifyRow(int row)
     CICDraft* draft = GetShownDraft();
     if (draft == nullptr || GetShownSheetObject() == nullptr)
         return names;
-    m_rowLabels.clear();
+    // The row identified before leaves the draft as it is.
+    DropIdentification();
     // The objects the row's operand names and those the row built.
     std::vector<CICDraftObject*> objects;
     draft->CollectRowObjects(objects, row);
@@ -635,7 +632,7 @@ QStringList CICDraftView::IdentifyRow(int row)
         } else {
             continue;
         }
-        m_overlay.emplace_back(r, 2);
+        m_identifiedRows.push_back(r);
         m_rowLabels.push_back(label);
         names << label.text;
     }
@@ -685,6 +682,7 @@ int CICDraftView::OnMessage(unsigned message, int wParam, int lParam)
         if (lParam < draft->GetNumRecords()) {
             // Drawn plainly, the object is no longer highlighted.
             std::erase_if(m_overlay, [lParam](const std::pair<int, int>& shown) { return shown.first == lParam; });
+            std::erase(m_identifiedRows, lParam);
             std::erase(m_pickRows, lParam);
             const CICSheet* sheet = draft->GetSheetOfRow(lParam);
             if (sheet != nullptr) {
@@ -962,8 +960,24 @@ int CICDraftView::RowOf(CICDraft* draft, const CICDraftObject* object)
 bool CICDraftView::IsRowHighlighted(int row) const
 {
     return std::find(m_pickRows.begin(), m_pickRows.end(), row) != m_pickRows.end()
+        || std::find(m_identifiedRows.begin(), m_identifiedRows.end(), row) != m_identifiedRows.end()
         || std::any_of(m_overlay.begin(), m_overlay.end(),
                        [row](const std::pair<int, int>& shown) { return shown.first == row; });
+}
+
+void CICDraftView::DropIdentification()
+{
+    m_identifiedRows.clear();
+    m_rowLabels.clear();
+    m_strIdentified.clear();
+    m_bArrow = false;
+}
+
+void CICDraftView::DropDraftMarks()
+{
+    DropIdentification();
+    m_overlay.clear();
+    update();
 }
 
 void CICDraftView::DropPickHighlights()
@@ -1007,11 +1021,21 @@ void CICDraftView::KeepPicksNamedIn(const QStringList& inputs)
 std::vector<int> CICDraftView::HighlightedRows() const
 {
     std::vector<int> rows = m_pickRows;
+    rows.insert(rows.end(), m_identifiedRows.begin(), m_identifiedRows.end());
     for (const auto& [row, mode] : m_overlay) {
         (void)mode;
         rows.push_back(row);
     }
     return rows;
+}
+
+void CICDraftView::Identify(CICDraft* draft, CICDraftObject* object)
+{
+    // One identification at a time: the one before leaves the draft.
+    DropIdentification();
+    const int row = RowOf(draft, object);
+    if (row >= 0)
+        m_identifiedRows.push_back(row);
 }
 
 void CICDraftView::HighlightRow(CICDraft* draft, CICDraftObject* object)
@@ -1125,7 +1149,7 @@ QString CICDraftView::OnPick(QPoint pixel, int mask, const QString& letterIn, in
         if (m_pDocument != nullptr && m_pDocument->IsIdentificationMode()) {
             if (m_pDocument->CopyIdentificationText())
                 QApplication::clipboard()->setText(name);
-            HighlightRow(draft, hit.object);
+            Identify(draft, hit.object);
             update();
             return name;
         }
@@ -1250,7 +1274,7 @@ QString CICDraftView::PickWithoutMaster(CICDraft* draft, const Hit& hit, QPoint 
             QApplication::clipboard()->setText(name);
         // Highlighted, a line with its direction at the pick, and named
         // beside the click unless it is a sign.
-        HighlightRow(draft, object);
+        Identify(draft, object);
         m_bArrow = object->IsLine() != 0;
         if (m_bArrow) {
             m_arrowX = hit.x;

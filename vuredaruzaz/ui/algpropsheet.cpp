@@ -1,6 +1,7 @@
 #include "vuredaruzaz/ui/algpropsheet.h"
 
 #include "platform/strings.h"
+#include "platform/ui/helpwindow.h"
 #include "settings/ui/proppageinitalg.h"
 
 #include <QDialogButtonBox>
@@ -11,7 +12,10 @@ CICAlgoritthmPropSheet::CICAlgoritthmPropSheet(QWidget* parent)
     : QDialog(parent), m_pPage(new CICPropPageInitAlg)
 {
     setWindowTitle(kv::LoadStr(IDS_CAPTION));
-    setProperty("helpContext", HELP_CONTEXT);
+    kv::SetHelpContext(this, HELP_CONTEXT);
+    // The page leaves its help to the sheet: F1 on it opens the sheet's
+    // page, not the settings page's own.
+    kv::SetHelpContext(m_pPage, 0);
     auto* layout = new QVBoxLayout(this);
     auto* tabs = new QTabWidget(this);
     tabs->addTab(m_pPage, QStringLiteral("Новый алгоритм"));

@@ -95,10 +95,9 @@ bool RunToCursor(CVuredaruzazApp& app, int id)
 
 CICCommandState MissingOperandsState(const CVuredaruzazApp& app, int)
 {
-    // The current row lists draft objects (the operands that may name none).
+    // The current row's list of objects names one the draft lacks.
     CVuredaruzazDoc* doc = app.GetActiveDoc();
-    int line = -1, pairs = 0, start = 0;
-    return {doc != nullptr && doc->m_interpreter.GetObjectListPosition(&line, &pairs, &start) != 0, false};
+    return {doc != nullptr && doc->m_interpreter.CanDeleteMissingOperands() != 0, false};
 }
 
 QString MasterClassOf(int id)

@@ -44,6 +44,7 @@
 #include <QMdiArea>
 #include <QPointer>
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <memory>
 #include <tuple>
@@ -51,8 +52,6 @@
 
 namespace {
 enum : unsigned { IDS_HOOKS_OPERATORS = 3081 };
-// The commands of the "В&ыполнение" menu that DocCommands::RunCommand runs.
-constexpr unsigned kHooksRunCommands[] = {32771, 32772, 32819, 32987, 32805, 32816, 32908, 32817, 32818, 32793, 32897};
 } // namespace
 
 // ------------------------------------------------------------ algorithm table
@@ -336,6 +335,12 @@ void AlgorithmSettings(CVuredaruzazDoc& doc, QWidget* parent)
     if (sheet.exec() != QDialog::Accepted || !sheet.IsModified())
         return;
     doc.m_draft.ImportStandardValues(&vars);
+    // "$Denomination" holds the document's units: the calculator, the
+    // formulas and the window titles follow at once, as after a change in
+    // the document's properties.
+    const int units = int(std::lround(doc.m_draft.GetDenomination())) - 1;
+    if (units != doc.m_nUnitIndex)
+        doc.ChangeUnits(units);
     CICRunControl(doc.m_interpreter).RunToLine(doc.m_algorithm.GetCurrentLine());
     doc.SetModifiedFlag();
 }
@@ -488,12 +493,6 @@ void Install(CVuredaruzazApp& app)
                 macros.exec();
                 CICDocViews::Report([&] { DocCommands::StartMacro(*doc, macros.m_nChoice); });
             }
-            handled = true;
-        } else if (std::find(std::begin(kHooksRunCommands), std::end(kHooksRunCommands), unsigned(id))
-                   != std::end(kHooksRunCommands)) {
-            CICDocViews::Report([&] {
-                DocCommands::RunCommand(*doc, unsigned(id), keys & Qt::ShiftModifier, keys & Qt::AltModifier);
-            });
             handled = true;
         } else {
             CICDocViews::Report([&] {

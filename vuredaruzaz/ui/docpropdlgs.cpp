@@ -1,5 +1,6 @@
 #include "vuredaruzaz/ui/docpropdlgs.h"
 
+#include "platform/filestatus.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
 #include "platform/ui/helpwindow.h"
@@ -124,15 +125,13 @@ CDlgDocPropertiesCreator::CDlgDocPropertiesCreator(CVuredaruzazDoc* document, QW
     m_strAuthor = document->m_strAuthor;
     m_strFolder = DocPropertyRules::PathFolder(path);
     m_strName = DocPropertyRules::PathTitle(path);
-    // Size and times are the file's own, as the file system keeps them.
-    const QFileInfo file(kv::LocalPath(path));
-    m_strSize = DocPropertyRules::SizeText(file.size());
-    const auto secs = [&file](QFileDevice::FileTime which) {
-        const QDateTime time = file.exists() ? file.fileTime(which) : QDateTime();
-        return time.isValid() ? time.toSecsSinceEpoch() : 0;
-    };
-    m_strCreated = DocPropertyRules::TimeText(secs(QFileDevice::FileBirthTime));
-    m_strSaved = DocPropertyRules::TimeText(secs(QFileDevice::FileModificationTime));
+    // Size and times are the file's own; its creation time is the one it
+    // keeps across the saves that replace it.
+    kv::ReadOnlyFile file;
+    const bool opened = !path.isEmpty() && file.Open(kv::LocalPath(path));
+    m_strSize = DocPropertyRules::SizeText(opened ? file.Size() : 0);
+    m_strCreated = DocPropertyRules::TimeText(opened ? file.BornSecs() : 0);
+    m_strSaved = DocPropertyRules::TimeText(opened ? file.ModifiedSecs() : 0);
     auto* form = new QFormLayout;
     const std::pair<const char*, QString> rows[] = {
         {"Папка", m_strFolder}, {"Имя", m_strName}, {"Размер", m_strSize},
@@ -248,6 +247,7 @@ void CICDlgStopModelCreation::reject()
 CDlgAlgPassword::CDlgAlgPassword(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Защита алгоритма паролем"));
+    kv::SetHelpContext(this, HELP_CONTEXT);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Укажите пароль:"), this));
     m_edit = new QLineEdit(this);

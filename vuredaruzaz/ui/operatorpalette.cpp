@@ -164,9 +164,17 @@ void CDlgOperators::ChooseCategory(unsigned command)
     for (QAction* action : m_toolBar->actions())
         action->setChecked(PaletteRules::CommandKind(action->data().toUInt()) == m_nKind);
     m_locateEdit->ClearLastText();
-    if (!m_locateEdit->Search() && m_pDataSet != nullptr)
-        m_pDataSet->First();
+    // The grid shows the category's rows before the record is chosen: its
+    // focus row, from the rows before, would become the current record.
+    if (m_pDataSet == nullptr)
+        return;
     m_pDataSet->FullUpdateControls();
+    // A search that finds nothing (an empty box finds nothing) goes to the
+    // first shown record.
+    if (!m_locateEdit->Search()) {
+        m_pDataSet->First();
+        m_pDataSet->ShowActiveRecord();
+    }
     FitNameColumn();
     UpdateDescription();
 }

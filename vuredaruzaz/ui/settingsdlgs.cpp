@@ -3,6 +3,7 @@
 #include "geometry/drawparams.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "platform/ui/helpwindow.h"
 #include "settings/fileinfoarray.h"
 #include "settings/ui/dialogparts.h"
 #include "vuredaruzaz/dialogrules.h"
@@ -344,6 +345,7 @@ void CDlgSeamAngles::SetPictureFolder(const QString& folder)
 CDlgChoiseStandart::CDlgChoiseStandart(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Типовые наборы размерных признаков"));
+    kv::SetHelpContext(this, HELP_CONTEXT);
     auto* layout = new QVBoxLayout(this);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("1048"));

@@ -6,6 +6,7 @@
 #include "vuredaruzaz/ui/shellmasterhost.h"
 
 #include "masters/masterbase.h"
+#include "masters/mastertransfer.h"
 #include "settings/operatordefinition.h"
 #include "settings/ui/dlgdictionary.h"
 #include "views/ui/draftview.h"
@@ -56,9 +57,11 @@ bool CICShellMasterHost::IsListValuesEnabled(CVuredaruzazDoc* doc)
     if (master == nullptr)
         return false;
     if (master->IsKindOf(QStringLiteral("CICMasterVector"))
-        || master->IsKindOf(QStringLiteral("CICMasterOperatorMultipleMousePaint"))
-        || master->IsKindOf(QStringLiteral("CICMasterOperatorMultipleAutoCopyDetal")))
+        || master->IsKindOf(QStringLiteral("CICMasterOperatorMultipleMousePaint")))
         return true;
+    // The pieces to choose among: more than one.
+    if (const auto* copy = dynamic_cast<const CICMasterOperatorMultipleAutoCopyDetal*>(master))
+        return copy->GetChoiceCount() > 1;
     // An operand's list of values comes from a master of its own.
     const CVuredaruzazApp* app = CVuredaruzazApp::Instance();
     if (app == nullptr || !app->CanMakeMaster(QStringLiteral("CICMasterDefaultValues")))

@@ -29,6 +29,18 @@ CICDocViews* ActiveViews(CVuredaruzazApp& app)
     return app.ViewsOf(app.GetActiveDoc());
 }
 
+// The step of the sign value dialogs' up-downs: the document's length unit
+// shows its values with 0, 1 or 2 decimals, a scale of 1, 10 or 100.
+int SignValueScale(const CVuredaruzazDoc* doc)
+{
+    int decimals = 0;
+    CICParamsCommon::GetUnitsInfo(doc != nullptr ? doc->m_nUnitIndex : 0, nullptr, nullptr, &decimals);
+    int scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    return scale;
+}
+
 } // namespace
 
 CICDraft* CICShellMasterHost::GetGradationDraft()
@@ -87,13 +99,30 @@ int CICShellMasterHost::ChooseSeamCorner(const QString& pictureFolder)
     return dialog.exec() == QDialog::Accepted ? dialog.GetType() : 0;
 }
 
-int CICShellMasterHost::EditSignValues(const QString& caption, const QStringList& labels, QStringList& values)
+int CICShellMasterHost::EditSignValues(const QString& caption, const QStringList& labels, QStringList& values,
+                                       const std::function<void(const QStringList&)>& apply, bool applyOnOpening)
 {
-    CICDlgStr2ValueDraftObjSign dialog(caption, labels, values, m_app.MainFrame());
-    dialog.exec();
-    if (dialog.GetResult() != CICDlgStr2ValueDraftObjSign::kCancel)
-        values = dialog.GetValues();
-    return dialog.GetResult();
+    CICDlgStr2ValueDraftObjSign dialog(m_app.MainFrame());
+    dialog.m_strCaption = caption;
+    for (int i = 0; i < 2; ++i) {
+        dialog.m_strPrompt[i] = labels.value(i);
+        dialog.m_strValue[i] = values.value(i);
+    }
+    dialog.m_bSecondRow = labels.size() >= 2;
+    dialog.m_nScale = SignValueScale(m_app.GetActiveDoc());
+    dialog.m_bApplyOnOpening = applyOnOpening;
+    dialog.m_apply = [apply](const QStringList& texts) {
+        if (apply)
+            CICDocViews::Report([&] { apply(texts); });
+    };
+    if (dialog.exec() != QDialog::Accepted)
+        return kValuesCancel;
+    values = dialog.GetValues();
+    switch (dialog.GetResult()) {
+    case 1: return kValuesMouse1;
+    case 2: return kValuesMouse2;
+    default: return kValuesOk;
+    }
 }
 
 bool CICShellMasterHost::EditSignValue(const QString& caption, const QString& prompt, QString* value,
@@ -103,6 +132,7 @@ bool CICShellMasterHost::EditSignValue(const QString& caption, const QString& pr
     dialog.SetCaption(caption);
     dialog.SetPrompt(prompt);
     dialog.SetInitialValue(*value);
+    dialog.m_nScale = SignValueScale(m_app.GetActiveDoc());
     dialog.m_apply = [apply](const QString& text) { CICDocViews::Report([&] { apply(text); }); };
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -71,7 +71,8 @@ public:
     bool ChooseFromGrid(const QString& caption, const QStringList& rows, QString* chosen) override;
     bool ChooseDesignation(const QString& initial, QString* designation, bool* macro) override;
     int ChooseSeamCorner(const QString& pictureFolder) override;
-    int EditSignValues(const QString& caption, const QStringList& labels, QStringList& values) override;
+    int EditSignValues(const QString& caption, const QStringList& labels, QStringList& values,
+                       const std::function<void(const QStringList&)>& apply, bool applyOnOpening) override;
     bool EditSignValue(const QString& caption, const QString& prompt, QString* value,
                        const std::function<void(const QString&)>& apply) override;
     bool EditModuleCall(CICDSModuleParamTable& table, const QString& caption, const QString& description,

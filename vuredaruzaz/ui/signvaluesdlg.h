@@ -1,32 +1,46 @@
 #pragma once
-// The values behind a sign of the draft: one or two, each with its label,
-// its text and a button to show the new position of its point with the
-// mouse instead.
+// The one or two values behind a sign of the draft: each with its label,
+// its text, an up-down that steps it by the length unit's scale and a
+// button to show the new position of its point with the mouse instead.
+// Every change is applied at once (through the hook the caller gives), so
+// that the draft follows.
 
-#include <QDialog>
+#include "vuredaruzaz/ui/valuedialogs.h"
+
 #include <QStringList>
+#include <functional>
 
-class QLineEdit;
-class QPushButton;
-
-class CICDlgStr2ValueDraftObjSign : public QDialog
+class CICDlgStr2ValueDraftObjSign : public CICDlgStr2Value
 {
     Q_OBJECT
 public:
-    // What closed the dialog.
-    enum Result { kCancel = 0, kOk = 1, kMouse1 = 2, kMouse2 = 3 };
+    explicit CICDlgStr2ValueDraftObjSign(QWidget* parent = nullptr);
 
-    CICDlgStr2ValueDraftObjSign(const QString& caption, const QStringList& labels, const QStringList& values,
-                                QWidget* parent = nullptr);
+    void Apply() override;
+    void PickFirst() override;
+    void PickSecond() override;
+    // Value +- 10 (100 with Shift) / scale, then applied.
+    void SpinFirst(int direction, bool shift) override;
+    void SpinSecond(int direction, bool shift) override;
+
+    // The texts of the rows shown.
     QStringList GetValues() const;
+    // What closed the dialog with OK: 0 the OK button, 1 or 2 the pick
+    // button of the first or the second value.
     int GetResult() const { return m_nResult; }
-    QLineEdit* Edit(int i) const { return m_edits.value(i); }
-    QPushButton* MouseButton(int i) const { return m_mouse.value(i); }
+
+    // The scale of the document's length unit: 1, 10 or 100.
+    int m_nScale = 1;
+    bool m_bApplyOnOpening = false;
+    // Writes the values of the rows shown and runs the algorithm again.
+    std::function<void(const QStringList&)> m_apply;
+
+protected:
+    void OnInitDialog() override;
 
 private:
-    void Close(int result);
+    void Spin(int row, int direction, bool shift);
+    void Pick(int result);
 
-    QList<QLineEdit*> m_edits;
-    QList<QPushButton*> m_mouse;
-    int m_nResult = kCancel;
+    int m_nResult = 0;
 };

@@ -1,6 +1,7 @@
 #include "vuredaruzaz/ui/valuedialogs.h"
 
 #include "platform/strings.h"
+#include "platform/ui/helpwindow.h"
 #include "vuredaruzaz/dialogrules.h"
 
 #include <QApplication>
@@ -148,6 +149,113 @@ void CICDlgStrValueDraftObjSign::Apply()
         m_apply(m_strValue);
 }
 
+// ------------------------------------------------------------ two values
+
+CICDlgStr2Value::CICDlgStr2Value(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Редактирование имени"));
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    const int labels[2] = {4808, 4805}, edits[2] = {4806, 4803}, upDowns[2] = {4807, 4804}, picks[2] = {4810, 4811};
+    for (int i = 0; i < 2; ++i) {
+        m_label[i] = new QLabel(this);
+        m_label[i]->setObjectName(QString::number(labels[i]));
+        m_edit[i] = new QLineEdit(this);
+        m_edit[i]->setObjectName(QString::number(edits[i]));
+        m_upDown[i] = new CICUpDown(this);
+        m_upDown[i]->setObjectName(QString::number(upDowns[i]));
+        m_pick[i] = new QPushButton(QStringLiteral("Указать"), this);
+        m_pick[i]->setObjectName(QString::number(picks[i]));
+        m_pick[i]->setAutoDefault(false);
+        grid->addWidget(m_label[i], 2 * i, 0, 1, 3);
+        grid->addWidget(m_edit[i], 2 * i + 1, 0);
+        grid->addWidget(m_upDown[i], 2 * i + 1, 1);
+        grid->addWidget(m_pick[i], 2 * i + 1, 2);
+        connect(m_upDown[i], &CICUpDown::spun, this, [this, i](int direction) {
+            if (i == 0)
+                SpinFirst(direction, ShiftHeld());
+            else
+                SpinSecond(direction, ShiftHeld());
+        });
+        connect(m_pick[i], &QPushButton::clicked, this, [this, i] {
+            if (i == 0)
+                PickFirst();
+            else
+                PickSecond();
+        });
+    }
+    layout->addLayout(grid);
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    QHBoxLayout* buttons = OkCancelRow(this, &ok, &cancel);
+    m_apply = new QPushButton(QStringLiteral("Применить"), this);
+    m_apply->setObjectName(QStringLiteral("4230"));
+    m_apply->setAutoDefault(false);
+    buttons->addWidget(m_apply);
+    layout->addLayout(buttons);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_apply, &QPushButton::clicked, this, [this] {
+        for (int i = 0; i < 2; ++i)
+            m_strValue[i] = m_edit[i]->text();
+        Apply();
+    });
+}
+
+void CICDlgStr2Value::Initialise()
+{
+    if (m_bInitialised)
+        return;
+    m_bInitialised = true;
+    const bool rows[2] = {m_bFirstRow, m_bSecondRow};
+    for (int i = 0; i < 2; ++i) {
+        if (!m_strPrompt[i].isEmpty())
+            m_label[i]->setText(m_strPrompt[i]);
+        if (!m_strValue[i].isEmpty())
+            m_edit[i]->setText(m_strValue[i]);
+        m_label[i]->setVisible(rows[i]);
+        m_edit[i]->setVisible(rows[i]);
+        m_upDown[i]->setVisible(rows[i] && m_bSpin);
+        m_pick[i]->setVisible(rows[i] && m_bPick);
+    }
+    if (!m_strCaption.isEmpty())
+        setWindowTitle(m_strCaption);
+    m_apply->setVisible(m_bApply);
+    (m_bFirstRow ? m_edit[0] : m_edit[1])->setFocus();
+    OnInitDialog();
+}
+
+int CICDlgStr2Value::exec()
+{
+    Initialise();
+    return QDialog::exec();
+}
+
+void CICDlgStr2Value::showEvent(QShowEvent* event)
+{
+    Initialise();
+    QDialog::showEvent(event);
+}
+
+void CICDlgStr2Value::accept()
+{
+    for (int i = 0; i < 2; ++i)
+        m_strValue[i] = m_edit[i]->text();
+    Apply();
+    QDialog::accept();
+}
+
+void CICDlgStr2Value::SpinFirst(int direction, bool)
+{
+    m_edit[0]->setText(ValueRules::IntegerSpin(m_edit[0]->text(), direction));
+}
+
+void CICDlgStr2Value::SpinSecond(int direction, bool)
+{
+    m_edit[1]->setText(ValueRules::IntegerSpin(m_edit[1]->text(), direction));
+}
+
 // ------------------------------------------------------------ three values
 
 CICDlgStr3Value::CICDlgStr3Value(QWidget* parent) : QDialog(parent)
@@ -276,6 +384,9 @@ void CICDlgStrListValue::Initialise()
         m_list->setCurrentRow(0);
     if (!m_strCaption.isEmpty())
         setWindowTitle(m_strCaption);
+    // F1 and the context help find the topic the caller gave.
+    if (m_nHelpContext > 0)
+        kv::SetHelpContext(this, unsigned(m_nHelpContext));
     if (m_nExtraWidth != 0 || m_nExtraHeight != 0) {
         adjustSize();
         resize(width() + m_nExtraWidth, height() + m_nExtraHeight);

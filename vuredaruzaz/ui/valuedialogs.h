@@ -82,6 +82,52 @@ public:
     std::function<void(const QString&)> m_apply;
 };
 
+// Two values, each row with its label, edit, up-down and pick button; OK
+// takes the texts and applies them.
+class CICDlgStr2Value : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CICDlgStr2Value(QWidget* parent = nullptr);
+
+    // The opening steps; run before the dialog is first shown.
+    void Initialise();
+    int exec() override;
+    void accept() override;
+
+    virtual void Apply() {}
+    virtual void PickFirst() {}
+    virtual void PickSecond() {}
+    // The up-downs: the value as an integer +- 1.
+    virtual void SpinFirst(int direction, bool shift);
+    virtual void SpinSecond(int direction, bool shift);
+
+    QLineEdit* Edit(int i) const { return m_edit[i]; }
+    CICUpDown* UpDown(int i) const { return m_upDown[i]; }
+    QPushButton* PickButton(int i) const { return m_pick[i]; }
+    QPushButton* ApplyButton() const { return m_apply; }
+
+    QString m_strValue[2];
+    QString m_strPrompt[2];
+    QString m_strCaption;
+    bool m_bApply = false;
+    bool m_bPick = false;
+    bool m_bSpin = false;
+    bool m_bFirstRow = true;
+    bool m_bSecondRow = true;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    virtual void OnInitDialog() {}
+
+    QLabel* m_label[2] = {};
+    QLineEdit* m_edit[2] = {};
+    CICUpDown* m_upDown[2] = {};
+    QPushButton* m_pick[2] = {};
+    QPushButton* m_apply = nullptr;
+    bool m_bInitialised = false;
+};
+
 // Up to three numbers; Enter and Esc do not close it.
 class CICDlgStr3Value : public QDialog
 {

@@ -33,6 +33,7 @@
 #include "views/ui/gridview.h"
 #include "views/ui/modelview.h"
 #include "views/ui/operatorlistview.h"
+#include "views/ui/draftview.h"
 #include "views/ui/tabview.h"
 #include "views/ui/viewsettings.h"
 #include "views/drawtargetsettings.h"
@@ -112,7 +113,6 @@ enum : int {
     ID_VIEW_MASTERS_3D = 33007,
     ID_VIEW_OUTPUT = 32820,
     ID_STANDARD_LAYOUT = 33023,
-    ID_ALGORITHM_STEP = 32771,
     ID_START_DIALOG = 32948,
     ID_FILE_SAVE = 57603,
 };
@@ -287,6 +287,11 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
     };
     output->repeatOperator = [this] { OnCommand(CICOutputBar::ID_REPEAT_OPERATOR); };
     output->SetLogFont(m_params.m_strOutputFontName, m_params.m_nOutputFontSize);
+    // Shown again, the output window asks the questions itself.
+    connect(output, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible && !m_bDestroying)
+            ClearDraftHints();
+    });
     // A click on "МАСТЕР" switches the running master's cycle.
     connect(m_pFrame.get(), &CMainFrame::masterPaneClicked, this, [this] {
         CVuredaruzazDoc* doc = GetActiveDoc();
@@ -1071,6 +1076,14 @@ bool CVuredaruzazApp::RouteCommand(int id)
         return true;
     if (id == CICOutputBar::ID_COPY || id == CICOutputBar::ID_CUT)
         ReleaseDataSetCopy();
+    // "Добавить в текст обозначение" in a cell being typed: the grid's list
+    // of designations for the cell, the typing going on; elsewhere its
+    // master.
+    if (id == ID_TEXT_DESIGNATION)
+        if (auto* cell = qobject_cast<CInPlaceEdit*>(QApplication::focusWidget())) {
+            cell->RequestSelectList();
+            return true;
+        }
     for (const CommandHandler& handler : m_handlers)
         if (handler(id))
             return true;
@@ -1079,13 +1092,12 @@ bool CVuredaruzazApp::RouteCommand(int id)
     CVuredaruzazDoc* doc = GetActiveDoc();
     if (doc == nullptr)
         return false;
-    if (id == ID_ALGORITHM_STEP) {
-        // A running master is completed; otherwise one row is executed.
+    if (DocCommands::IsRunCommand(unsigned(id))) {
+        // The keys held as the command came: Shift steps into a call, Alt
+        // runs to the pause.
+        const Qt::KeyboardModifiers keys = QApplication::keyboardModifiers();
         CICDocViews::Report([&] {
-            if (CICMaster* master = doc->m_interpreter.GetActiveMaster())
-                master->Complete();
-            else
-                CICRunControl(doc->m_interpreter).StepOver();
+            DocCommands::RunCommand(*doc, unsigned(id), keys & Qt::ShiftModifier, keys & Qt::AltModifier);
         });
         AfterMasterStep();
         return true;
@@ -1181,8 +1193,11 @@ CVuredaruzazApp::ViewRule CVuredaruzazApp::ActiveViewRule(int id) const
     QWidget* view = frame != nullptr ? frame->ActiveView() : nullptr;
     bool enabled = false;
     if (auto* tabs = qobject_cast<CICTabView*>(view))
+        // The draft view's rules hold also before it shows a sheet: with
+        // nothing drawn there is nothing to zoom or print, and undo follows
+        // the algorithm.
         enabled = Holds(kTabCommands, id) && tabs->IsCommandEnabled(unsigned(id))
-                  && (tabs->GetTabCount() == 0 || tabs->GetChild()->IsCommandEnabled(unsigned(id)));
+                  && tabs->GetChild()->IsCommandEnabled(unsigned(id));
     else if (auto* grid = qobject_cast<CICGridView*>(view))
         enabled = (Holds(kGridCommands, id) || (Holds(kFormulaCommands, id) && qobject_cast<CICFormulaView*>(view)))
                   && grid->IsCommandEnabled(unsigned(id));
@@ -1440,6 +1455,17 @@ void CVuredaruzazApp::AddLine(const QString& text)
 {
     if (m_pFrame)
         m_pFrame->OutputBar()->AddLine(text);
+    // A line written empties the prompt, also where it stood on the draft.
+    ClearDraftHints();
+}
+
+void CVuredaruzazApp::ClearDraftHints()
+{
+    for (const auto& entry : m_docs)
+        if (!entry->closing)
+            for (CICTabView* tabs : entry->views->TabViews())
+                if (!tabs->GetChild()->GetHint().isEmpty())
+                    tabs->GetChild()->ShowHint(QString());
 }
 
 void CVuredaruzazApp::ShowPrompt(const QString& text)

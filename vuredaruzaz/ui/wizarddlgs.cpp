@@ -6,6 +6,7 @@
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "platform/ui/helpwindow.h"
 #include "settings/nametemplet.h"
 #include "settings/paramscommon.h"
 #include "settings/registry.h"
@@ -70,6 +71,8 @@ double WizardNumber(const QLineEdit* edit)
 CICWizardPage::CICWizardPage(CICWizard* wizard, const QString& title, unsigned help)
     : QWidget(nullptr), m_pWizard(wizard), m_strTitle(title), m_nHelp(help)
 {
+    // F1 on the page opens the page's own topic.
+    kv::SetHelpContext(this, help);
 }
 
 void CICWizardPage::Refuse(const QString& message, QWidget* focus)

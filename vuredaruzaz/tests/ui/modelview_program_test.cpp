@@ -92,14 +92,7 @@ protected:
     }
 
     // The record of the formula with that designation; -1 when none has it.
-    int FormulaRow(const QString& def) const
-    {
-        const CICFormulas& formulas = m_doc->m_formulas;
-        for (int r = 0; r < formulas.GetNumRecords(); ++r)
-            if (formulas.GetText(r, CICFormulas::fldDef) == def)
-                return r;
-        return -1;
-    }
+    int FormulaRow(const QString& def) const { return FormulaRowOf(m_doc->m_formulas, def); }
 
     // A table of three rows along Пб with the given headers and cells
     // (none when empty), put on that record.
@@ -254,6 +247,40 @@ void ExpectWholeLabels(CICDlgChoiseTrio* dialog)
     for (int row = 1; row < grid->GetRowCount(); ++row)
         EXPECT_GE(grid->GetColumnWidth(0), grid->GetCellExtent(row, 0).width()) << grid->GetItemText(row, 0).toStdString();
     EXPECT_LE(grid->GetVirtualWidth(), grid->viewport()->width());
+}
+
+// "Создать модель заново" asks 3116 only when the algorithm is as it was
+// when the model was built: a row changed since goes straight to the
+// grading parameters, also the second time.
+TEST_F(ModelProgramTest, RecreatingAsksOnlyAboutAModelUpToDate)
+{
+    RebuildQuickModel(1);
+    ASSERT_GT(m_doc->m_model.GetTrioCount(), 0);
+    QAction* recreate = m_app->MainFrame()->MenuCommand(32920);
+    ASSERT_NE(recreate, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // Unchanged: the question first; "Нет" keeps the model.
+        kv::CurrentRecordingService()->Clear();
+        kv::CurrentRecordingService()->answers = {kv::AnsNo};
+        recreate->trigger();
+        EXPECT_EQ(Shown(), QStringList{kv::LoadStr(3116)});
+        // A row changed: the grading parameters at once.
+        CICAlgorithm& alg = m_doc->m_algorithm;
+        alg.GotoRecord(1);
+        alg.Edit();
+        alg.SetOperand(alg.GetOperand() + QStringLiteral(" "));
+        alg.Post();
+        kv::CurrentRecordingService()->Clear();
+        bool asked = false;
+        m_steps->Answer<CDlgStandart>([&asked](CDlgStandart* dialog) {
+            asked = true;
+            dialog->accept();
+        });
+        recreate->trigger();
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+        EXPECT_TRUE(asked);
+    }
 }
 
 // The size comparison's trio choice shows its sizes and heights whole and,

@@ -389,18 +389,24 @@ TEST_F(OperatorListProgramTest, BasicOperatorsBracketLevelsAndMissingOperands)
 
 // "Удалить несуществующие операнды" of the list's context menu follows the
 // rule of the same entry of the Мастера menu: enabled on a cursor row of
-// "Удалить", grey on "Отрезок" and "Деталь", whose operands it cannot change.
+// "Удалить" that names a missing object, grey when every object exists and
+// on "Отрезок" and "Деталь", whose operands it cannot change.
 TEST_F(OperatorListProgramTest, RemoveMissingOperandsFollowsTheMenuRule)
 {
     QAction* entry = m_app->MainFrame()->MenuCommand(32992);
     ASSERT_NE(entry, nullptr);
+    // The draft holds the rows' objects up to the cursor row.
+    ClickRow(6);
+    Press(Qt::Key_F7);
     const int line = Alg().GetCurrentLine();
+    ASSERT_EQ(line, 6);
     const struct
     {
         int id;
         const char* operand;
         bool enabled;
-    } rows[] = {{1021, "A X M1", true}, {1002, "s1 A X", false}, {1026, "Полочка A s1 X", false}};
+    } rows[] = {{1021, "A X M1", true}, {1021, "A M1", false}, {1002, "s1 A X", false},
+                {1026, "Полочка A s1 X", false}};
     for (const auto& row : rows) {
         SetRow(line, row.id, QString::fromUtf8(row.operand));
         m_app->MainFrame()->UpdateCommandStates();
@@ -633,41 +639,108 @@ TEST_F(OperatorListProgramTest, NameListsOpenWithTheSortOfTheLastCaptionClick)
     }
 }
 
-// Ctrl+Space in the operand cell being edited opens the variable list on
-// the word before the caret; the chosen name replaces that word, the row
-// is written and the cell stays in editing with the caret after the name.
-TEST_F(OperatorListProgramTest, CtrlSpaceInTheOperandCellTypesTheChosenName)
+// Ctrl+Space, and Ctrl+B ("Добавить в текст обозначение"), in the operand
+// cell being edited open the variable list on the word before the caret;
+// the chosen name replaces that word, the row is written and the cell
+// stays in editing with the caret after the name; no master starts.
+// Outside a cell Ctrl+B starts the designation master, with its own list.
+TEST_F(OperatorListProgramTest, CtrlSpaceAndCtrlBInTheOperandCellTypeTheChosenName)
 {
     m_doc->m_formulas.AppendFormula(QStringLiteral("Ширина"), QStringLiteral("Б"), QStringLiteral("1"));
     m_doc->m_formulas.AppendFormula(QStringLiteral("Длина"), QStringLiteral("Дл"), QStringLiteral("3"));
     const int operand = m_params->m_bShowLineNumbers ? 3 : 2;
-    ClickRow(2, operand);
-    Press(Qt::Key_Return);
-    auto* editor = qobject_cast<CInPlaceEdit*>(QApplication::focusWidget());
-    ASSERT_NE(editor, nullptr);
-    for (const QChar c : QStringLiteral("+Д"))
-        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    QString searched;
-    OnDialog<CDlgAllVars>([&searched](CDlgAllVars* list) {
-        searched = list->LocateEdit()->text();
-        QTest::keyClick(list->Grid(), Qt::Key_Return);
+    const QString before = Alg().GetOperandAt(2);
+    const std::function<void(CInPlaceEdit*)> asks[] = {
+        [this](CInPlaceEdit* editor) {
+            // Ctrl+Space as the keyboard gives it: the editor ends while the
+            // list is open, so Ctrl is let go over whatever has the focus
+            // then.
+            QTest::keyPress(editor, Qt::Key_Space, Qt::ControlModifier);
+            QTest::simulateEvent(editor, false, Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "), false);
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyRelease(focus != nullptr ? focus : Grid(), Qt::Key_Control);
+        },
+        [](CInPlaceEdit* editor) { QTest::keyClick(editor, Qt::Key_B, Qt::ControlModifier); },
+    };
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way);
+        SetRow(2, Alg().GetOperatorIdAt(2), before);
+        ClickRow(2, operand);
+        Press(Qt::Key_Return);
+        auto* editor = qobject_cast<CInPlaceEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        for (const QChar c : QStringLiteral("+Д"))
+            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QString searched;
+        OnDialog<CDlgAllVars>([&searched](CDlgAllVars* list) {
+            searched = list->LocateEdit()->text();
+            QTest::keyClick(list->Grid(), Qt::Key_Return);
+        });
+        asks[way](editor);
+        EXPECT_EQ(searched, QStringLiteral("Д"));
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        const QString written = before + QStringLiteral("+Дл");
+        EXPECT_EQ(Alg().GetOperandAt(2), written);
+        auto* again = qobject_cast<CInPlaceEdit*>(Grid()->GetInPlaceControl());
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->GetWindowText(), written);
+        EXPECT_EQ(again->textCursor().position(), written.size());
+        QTest::keyClicks(again, QStringLiteral("*2"));
+        QTest::keyClick(again, Qt::Key_Return);
+        EXPECT_EQ(Alg().GetOperandAt(2), written + QStringLiteral("*2"));
+    }
+
+    bool masterList = false;
+    OnDialog<CDlgAllVars>([&masterList](CDlgAllVars* list) {
+        masterList = true;
+        list->reject();
     });
-    // Ctrl+Space as the keyboard gives it: the editor ends while the list
-    // is open, so Ctrl is let go over whatever has the focus then.
-    QTest::keyPress(editor, Qt::Key_Space, Qt::ControlModifier);
-    QTest::simulateEvent(editor, false, Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "), false);
-    QWidget* focus = QApplication::focusWidget();
-    QTest::keyRelease(focus != nullptr ? focus : Grid(), Qt::Key_Control);
-    EXPECT_EQ(searched, QStringLiteral("Д"));
-    const QString written = QStringLiteral("M1 - 500 400+Дл");
-    EXPECT_EQ(Alg().GetOperandAt(2), written);
-    auto* again = qobject_cast<CInPlaceEdit*>(Grid()->GetInPlaceControl());
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->GetWindowText(), written);
-    EXPECT_EQ(again->textCursor().position(), written.size());
-    QTest::keyClicks(again, QStringLiteral("*2"));
-    QTest::keyClick(again, Qt::Key_Return);
-    EXPECT_EQ(Alg().GetOperandAt(2), written + QStringLiteral("*2"));
+    Press(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&masterList] { return masterList; }, 10000));
+    if (m_doc->m_interpreter.GetActiveMaster() != nullptr)
+        m_doc->m_interpreter.CancelMaster();
+}
+
+// Shift+F7 forces the run to the cursor backward, also to a row below the
+// current one (it then goes back to the start); F7 alone goes the short way.
+// The menu entry chosen with Shift held does the same.
+TEST_F(OperatorListProgramTest, ShiftF7StepsBackwardWhereverTheCursorIs)
+{
+    const auto has = [this](const char* name) { return m_doc->m_draft.FindObject(QString::fromUtf8(name)) != nullptr; };
+    // The row clicked, Shift held, the row the draft stands at then, an
+    // object built and one not built.
+    struct Case
+    {
+        int row;
+        bool shift;
+        int line;
+        const char* built;
+        const char* notBuilt;
+    } cases[] = {
+        {3, false, 3, "M1", "M2"},
+        {5, true, 0, nullptr, "A"},    // below the cursor: back to the start
+        {5, false, 5, "B", nullptr},   // again, forward
+        {2, true, 2, "A", "M1"},       // above the cursor: back to it
+    };
+    for (const Case& c : cases) {
+        ClickRow(c.row);
+        Press(Qt::Key_F7, c.shift ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(Alg().GetCurrentLine(), c.line) << c.row << c.shift;
+        EXPECT_EQ(Alg().GetCurRecord(), c.row) << c.row << c.shift;
+        if (c.built != nullptr)
+            EXPECT_TRUE(has(c.built)) << c.built;
+        if (c.notBuilt != nullptr)
+            EXPECT_FALSE(has(c.notBuilt)) << c.notBuilt;
+    }
+    // Выполнение → Выполнить алгоритм до курсора with Shift held.
+    ClickRow(4);
+    QAction* entry = m_app->MainFrame()->MenuCommand(32804);
+    ASSERT_NE(entry, nullptr);
+    QTest::keyPress(Grid(), Qt::Key_Shift, Qt::ShiftModifier);
+    entry->trigger();
+    QTest::keyRelease(Grid(), Qt::Key_Shift, Qt::NoModifier);
+    EXPECT_EQ(Alg().GetCurrentLine(), 0);
+    EXPECT_FALSE(has("A"));
 }
 
 // "Показать точки" of the Вид menu opens the draft's point list once; a

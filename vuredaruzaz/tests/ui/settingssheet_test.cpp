@@ -4,6 +4,11 @@
 
 #include "shelltestkit.h"
 
+#include "draft/detalcontour.h"
+#include "draft/detaldraft.h"
+#include "draft/detalkind.h"
+#include "draft/draft.h"
+
 #include "model/measurereport.h"
 #include "model/ui/formulaview.h"
 #include "platform/paths.h"
@@ -381,6 +386,48 @@ TEST_F(SettingsSheetTest, RowNumbersFollowTheSettingInTheOpenOperatorList)
             list = frame->OperatorView();
     ASSERT_NE(list, nullptr);
     ExpectColumnNFollowsTheSetting(list->GetGrid());
+}
+
+// "Блокировать стили линий" ticked draws the marking line of the open draft
+// solid at OK, and unticked dashed again, without a new run.
+TEST_F(SettingsSheetTest, BlockingLineStylesShowsAtOnce)
+{
+    CICLineStyleNamed dashed;
+    dashed.SetId(1);
+    dashed.SetLengths({100, 50});
+    m_params->m_standardLineStyles.m_styles = {dashed};
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 0 0")},
+                                 {1111, QStringLiteral("B - 1000 0")},  {1111, QStringLiteral("C - 1000 1000")},
+                                 {1002, QStringLiteral("ab A B")},      {1002, QStringLiteral("bc B C")},
+                                 {1002, QStringLiteral("ca C A")},      {1026, QStringLiteral("Т A ab B bc C ca")},
+                                 {1111, QStringLiteral("M - 500 100")}, {1111, QStringLiteral("N - 900 500")},
+                                 {1002, QStringLiteral("mn M N")},      {1064, QStringLiteral("Т 0 M mn N")},
+                                 {0, QString()}});
+    m_doc->m_algorithm.SetCurrentLine(0);
+    m_app->RunActive();
+    ASSERT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    const auto dashes = [this] {
+        CICDraftView* view = FittedDraftView(m_doc);
+        const auto* piece = dynamic_cast<CICDetalDraft*>(m_doc->m_draft.FindObject(QStringLiteral("Т")));
+        if (view == nullptr || piece == nullptr)
+            return -1;
+        view->grab();
+        for (int i = 0; i < piece->GetDetal().GetObjectCount(); ++i)
+            if (const auto* mark = dynamic_cast<const CICDetalContour*>(piece->GetDetal().GetObjectAt(i));
+                mark != nullptr && mark->HasKind(KV_RUNTIME_CLASS(CICDetalKindMark)))
+                return mark->GetDashPieceCount();
+        return -1;
+    };
+    ASSERT_GT(dashes(), 3);
+    ASSERT_EQ(m_params->GetBlockLineStyles(), 0);
+    for (const bool blocked : {true, false}) {
+        RunSheet([&](Sheet* sheet) {
+            ClickItem(ShowPage(sheet, Sheet::PageMode), 1403);
+            ClickButton(sheet, QDialogButtonBox::Ok);
+        });
+        EXPECT_EQ(m_params->GetBlockLineStyles() != 0, blocked);
+        EXPECT_EQ(dashes() == 0, blocked) << blocked;
+    }
 }
 
 // After "Дополнительно" fixes the length of slanted notches, their size

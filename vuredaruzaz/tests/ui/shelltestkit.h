@@ -26,6 +26,7 @@
 #include "tabulon/field.h"
 #include "tabulon/grid/gridctrl.h"
 
+#include "model/formulas.h"
 #include "model/ui/formulaview.h"
 #include "model/ui/modeluicommon.h"
 #include "settings/standardlinestyles.h"
@@ -150,6 +151,15 @@ inline QPoint GridCellCentre(CGridCtrl* grid, int row, int col)
     return rect.center();
 }
 
+// The record of the formula with that designation; -1 when none has it.
+inline int FormulaRowOf(const CICFormulas& formulas, const QString& designation)
+{
+    for (int row = 0; row < formulas.GetNumRecords(); ++row)
+        if (formulas.GetText(row, CICFormulas::fldDef) == designation)
+            return row;
+    return -1;
+}
+
 inline QStringList Shown()
 {
     QStringList texts;
@@ -216,6 +226,11 @@ protected:
     }
     void TearDown() override
     {
+        // No key stays held for the next test: the keys a click was given
+        // with stay in the application's keyboard state until let go.
+        if (m_app != nullptr && m_app->MainFrame() != nullptr)
+            for (Qt::Key key : {Qt::Key_Control, Qt::Key_Shift, Qt::Key_Alt})
+                QTest::keyRelease(m_app->MainFrame(), key);
         m_app.reset();
         m_params.reset();
         kv::SetLaunchTokenFolder(QString());

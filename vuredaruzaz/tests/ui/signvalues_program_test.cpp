@@ -1,0 +1,139 @@
+// The values behind a sign of the draft, edited from the drawing in the
+// running program on the sample (centimetres): the up-downs step by the
+// document's unit and apply at once, Отмена gives the values back, OK keeps
+// them.
+
+#include "shelltestkit.h"
+
+#include "draft/draft.h"
+#include "geometry/geompoint.h"
+#include "interpreter/algorithm.h"
+#include "model/formulas.h"
+#include "views/ui/draftview.h"
+#include "vuredaruzaz/ui/signvaluesdlg.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using namespace kvtest;
+
+class SignValuesProgramTest : public SampleProgramTest
+{
+protected:
+    // The sample's empty last row becomes a sign at Тс showing the text,
+    // the algorithm runs, the draft is fitted into its view.
+    void AddSign(const QString& text)
+    {
+        CICAlgorithm& alg = m_doc->m_algorithm;
+        const int row = alg.GetNumRecords() - 1;
+        alg.GotoRecord(row);
+        alg.Edit();
+        alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(1138);
+        // Quoted, the text keeps its "%VAR" items for the sign.
+        alg.SetOperand(QStringLiteral("Н Тс 0 0 0 \"") + text + QStringLiteral("\" тс1"));
+        alg.Post();
+        alg.Append();
+        alg.Post();
+        m_app->RunActive();
+        ASSERT_NE(m_doc->m_draft.FindObject(QStringLiteral("Н")), nullptr);
+        m_view = FittedDraftView(m_doc);
+        ASSERT_NE(m_view, nullptr);
+        m_app->MainFrame()->SetIdentifyMode(true);
+    }
+    int FormulaRow(const QString& designation) const { return FormulaRowOf(m_doc->m_formulas, designation); }
+    QString Formula(const QString& designation) const
+    {
+        return m_doc->m_formulas.GetText(FormulaRow(designation), CICFormulas::fldFormula);
+    }
+    void SetFormula(const QString& designation, const QString& text)
+    {
+        CICFormulas& formulas = m_doc->m_formulas;
+        formulas.GotoRecord(FormulaRow(designation));
+        formulas.Edit();
+        formulas.GetField(CICFormulas::fldFormula)->SetAsString(text);
+        formulas.Post();
+        formulas.RecalculateAll();
+    }
+    // Shift+Alt and the right button on the sign's anchor: its values.
+    void EditSign()
+    {
+        const auto* anchor = dynamic_cast<const CICGeomPoint*>(m_doc->m_draft.FindObject(QStringLiteral("Тс"))->GetGeom());
+        ASSERT_NE(anchor, nullptr);
+        const QPoint at = m_view->WorldToClient(anchor->x, anchor->y).toPoint();
+        QTest::mouseClick(m_view, Qt::RightButton, Qt::ShiftModifier | Qt::AltModifier, at);
+    }
+    static void Up(CICUpDown* upDown)
+    {
+        const QList<QToolButton*> arrows = upDown->findChildren<QToolButton*>();
+        ASSERT_EQ(arrows.size(), 2);
+        QTest::mouseClick(arrows.front(), Qt::LeftButton);
+    }
+
+    CICDraftView* m_view = nullptr;
+};
+
+// One value: the two-value dialog with its second row hidden, "Применить",
+// the up-down and "Указать"; the up arrow steps 12.5 cm to 13.5 and applies
+// it at once; Отмена gives 12.5 back; the second time OK keeps 13.5.
+TEST_F(SignValuesProgramTest, TheTwoValueDialogStepsAndAppliesInTheDocumentsUnit)
+{
+    SetFormula(QStringLiteral("Пт"), QStringLiteral("12.5"));
+    AddSign(QStringLiteral("%VARПт%"));
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        QString shown, stepped, applied;
+        bool controls = false;
+        m_steps->Answer<CICDlgStr2ValueDraftObjSign>([&, ok](CICDlgStr2ValueDraftObjSign* dialog) {
+            controls = dialog->Edit(1)->isHidden() && !dialog->ApplyButton()->isHidden()
+                       && dialog->ApplyButton()->objectName() == QStringLiteral("4230")
+                       && !dialog->UpDown(0)->isHidden() && !dialog->PickButton(0)->isHidden()
+                       && dialog->PickButton(0)->text() == QStringLiteral("Указать");
+            shown = dialog->Edit(0)->text();
+            Up(dialog->UpDown(0));
+            stepped = dialog->Edit(0)->text();
+            applied = Formula(QStringLiteral("Пт"));
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromLatin1(ok ? "1" : "2")), Qt::LeftButton);
+        });
+        EditSign();
+        EXPECT_TRUE(controls);
+        EXPECT_EQ(shown, QStringLiteral("12.5"));
+        EXPECT_EQ(stepped, QStringLiteral("13.5"));
+        EXPECT_EQ(applied, QStringLiteral("13.5"));
+        EXPECT_EQ(Formula(QStringLiteral("Пт")), QString::fromLatin1(ok ? "13.5" : "12.5"));
+        const int row = FormulaRow(QStringLiteral("Пт"));
+        EXPECT_EQ(m_doc->m_formulas.GetField(CICFormulas::fldValue)->GetAsDouble(m_doc->m_formulas.GetRecordPtr(row)),
+                  ok ? 13.5 : 12.5);
+    }
+}
+
+// Three values: one chosen from the list opens the one-value dialog, whose
+// up arrow steps in the document's unit too.
+TEST_F(SignValuesProgramTest, TheOneValueDialogStepsInTheDocumentsUnit)
+{
+    SetFormula(QStringLiteral("Пт"), QStringLiteral("12.5"));
+    AddSign(QStringLiteral("%VARПб+Пт+Шт%"));
+    m_steps->Answer<CICDlgStrListValue>([](CICDlgStrListValue* list) {
+        QListWidget* entries = list->List();
+        for (int row = 0; row < entries->count(); ++row)
+            if (entries->item(row)->text().startsWith(QStringLiteral("Пт,")))
+                QTest::mouseClick(entries->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  entries->visualItemRect(entries->item(row)).center());
+        ASSERT_TRUE(entries->currentItem()->text().startsWith(QStringLiteral("Пт,")));
+        QTest::mouseClick(list->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+    });
+    QString stepped;
+    m_steps->Answer<CICDlgStrValueDraftObjSign>([&stepped](CICDlgStrValueDraftObjSign* dialog) {
+        Up(dialog->UpDown());
+        stepped = dialog->Edit()->text();
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+    });
+    EditSign();
+    EXPECT_EQ(stepped, QStringLiteral("13.5"));
+    EXPECT_EQ(Formula(QStringLiteral("Пт")), QStringLiteral("13.5"));
+}
+
+} // namespace
