@@ -157,8 +157,6 @@ void CICModelView::OnInitialUpdate()
     m_pBar->SetText(IDC_BAR_FILE, m_pModel->GetFileName());
     m_pModel->AlignPieces(m_pTarget.get());
     FillTrioFields();
-    const bool exportDxf = CICViewSettings::Current().exportDxf != 0;
-    m_pBar->findChild<QLabel*>(QString::number(IDC_BAR_FILE))->setEnabled(exportDxf);
     ComputeArea();
     ShowBastingSetting();
     m_pBar->UpdateControls();
@@ -482,12 +480,15 @@ void CICModelView::ShowBastingSetting()
         const QSignalBlocker block(m_pBar->GetBastingBox());
         m_pBar->GetBastingBox()->setChecked(params->IsKindDrawn(5));
     }
+    // The model's file name goes with the export the settings allow.
+    m_pBar->findChild<QLabel*>(QString::number(IDC_BAR_FILE))->setEnabled(CICViewSettings::Current().exportDxf != 0);
 }
 
 void CICModelView::ApplyViewSettings()
 {
     m_pTarget->m_pParams = GetScreenDrawParams();
     ShowBastingSetting();
+    m_pBar->UpdateControls();
     if (m_names.isEmpty())
         return;
     m_pModel->AlignPieces(m_pTarget.get());
