@@ -218,4 +218,51 @@ TEST_F(FormulaWindowTest, NewFolderFollowsTheEmptyRowSettingAndUndoKeepsTheValue
     }
 }
 
+// F4 that stops on a formula error makes the faulty row current and scrolls
+// the formula window to it, again after the user went back to the top; a
+// step of the run afterwards leaves the user's row current and in view.
+TEST_F(FormulaWindowTest, FormulaErrorRowIsScrolledIntoView)
+{
+    CICFormulas& formulas = m_doc->m_formulas;
+    const int first = formulas.GetNumRecords();
+    for (int i = 0; i < 60; ++i) {
+        formulas.Append();
+        formulas.GetField(CICFormulas::fldDef)->SetAsString(QStringLiteral("Ф%1").arg(i));
+        formulas.GetField(CICFormulas::fldFormula)->SetAsString(i == 55 ? QStringLiteral("Нет_такой+1") : QStringLiteral("1"));
+        formulas.Post();
+    }
+    const int faulty = first + 55;
+    CICFormulaView* view = OpenFormulaWindow();
+    ASSERT_NE(view, nullptr);
+    CICDbGrid* grid = view->GetGrid();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    // Whole, below the caption row and above the bottom edge.
+    const auto inView = [grid](int row) {
+        QRect cell;
+        return grid->GetCellRect(row, 1, &cell) && cell.top() >= grid->GetRowHeight(0)
+               && cell.bottom() < grid->viewport()->height();
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+        LeftClick(grid, 1, 2);
+        ASSERT_TRUE(inView(1));
+        ASSERT_FALSE(inView(formulas.GetRecordShowNumber(faulty) + 1));
+        kv::CurrentRecordingService()->Clear();
+        QTest::keyClick(grid, Qt::Key_F4);
+        EXPECT_TRUE(Shown().join(QString()).contains(QStringLiteral("Ф55"))) << Shown().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(formulas.GetCurRecord(), faulty);
+        const int row = formulas.GetRecordShowNumber(faulty) + 1;
+        EXPECT_EQ(grid->GetFocusCell().row, row);
+        EXPECT_TRUE(inView(row));
+    }
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    LeftClick(grid, 3, 2);
+    const int chosen = formulas.GetCurRecord();
+    QTest::keyClick(grid, Qt::Key_F10);
+    EXPECT_EQ(formulas.GetCurRecord(), chosen);
+    EXPECT_EQ(grid->GetFocusCell().row, 3);
+    EXPECT_TRUE(inView(3));
+}
+
 } // namespace
