@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -323,8 +324,19 @@ bool CDlgGrid::OnCommand(unsigned id)
         break;
     }
     const bool done = m_commands.Run(id);
-    if (done)
+    if (done) {
+        // The rebuild leaves the last row current and the grid at its top:
+        // the row the command left current stays so, where it was shown.
+        const int current = m_pDataSet->GetCurRecord();
+        const QPoint scroll(m_grid->horizontalScrollBar()->value(), m_grid->verticalScrollBar()->value());
         m_pDataSet->FullUpdateControls();
+        m_grid->horizontalScrollBar()->setValue(scroll.x());
+        m_grid->verticalScrollBar()->setValue(scroll.y());
+        if (current >= 0 && current < m_pDataSet->GetNumRecords() && m_pDataSet->GetRecordShowNumber(current) >= 0) {
+            m_pDataSet->GotoRecord(current);
+            m_pDataSet->ShowActiveRecord();
+        }
+    }
     return done;
 }
 
