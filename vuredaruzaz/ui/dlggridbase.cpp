@@ -19,7 +19,6 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -324,19 +323,8 @@ bool CDlgGrid::OnCommand(unsigned id)
         break;
     }
     const bool done = m_commands.Run(id);
-    if (done) {
-        // The rebuild leaves the last row current and the grid at its top:
-        // the row the command left current stays so, where it was shown.
-        const int current = m_pDataSet->GetCurRecord();
-        const QPoint scroll(m_grid->horizontalScrollBar()->value(), m_grid->verticalScrollBar()->value());
-        m_pDataSet->FullUpdateControls();
-        m_grid->horizontalScrollBar()->setValue(scroll.x());
-        m_grid->verticalScrollBar()->setValue(scroll.y());
-        if (current >= 0 && current < m_pDataSet->GetNumRecords() && m_pDataSet->GetRecordShowNumber(current) >= 0) {
-            m_pDataSet->GotoRecord(current);
-            m_pDataSet->ShowActiveRecord();
-        }
-    }
+    if (done)
+        m_grid->KeepPlaceOver([this] { m_pDataSet->FullUpdateControls(); }, true);
     return done;
 }
 

@@ -37,7 +37,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QMdiArea>
-#include <QScrollBar>
 
 #include <cmath>
 #include <cstdlib>
@@ -219,18 +218,10 @@ void CICDocViews::RefreshAll()
     for (CChildFrame* frame : m_frames) {
         // The values follow the run, the rows the filter.
         if (CICFormulaView* formulas = frame->FormulaView(); formulas != nullptr && formulas->GetGrid() != nullptr) {
-            // The rebuild leaves the last row current and the grid at its
-            // top: the row the user (or a formula error) stood on stays
-            // current, the grid where it was.
+            // The row the user (or a formula error) stood on stays current,
+            // the grid where it was.
             CICDbGrid* grid = formulas->GetGrid();
-            CICDataSet* table = grid->GetDataSet();
-            const int current = table != nullptr ? table->GetCurRecord() : -1;
-            const QPoint scroll(grid->horizontalScrollBar()->value(), grid->verticalScrollBar()->value());
-            grid->UpdateDataSetInfo();
-            if (current >= 0 && current < table->GetNumRecords() && table->GetRecordShowNumber(current) >= 0)
-                table->GotoRecord(current);
-            grid->horizontalScrollBar()->setValue(scroll.x());
-            grid->verticalScrollBar()->setValue(scroll.y());
+            grid->KeepPlaceOver([grid] { grid->UpdateDataSetInfo(); }, false);
         }
         frame->UpdateTitle();
     }
