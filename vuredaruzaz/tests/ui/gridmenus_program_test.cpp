@@ -219,8 +219,9 @@ TEST_F(FormulaWindowTest, NewFolderFollowsTheEmptyRowSettingAndUndoKeepsTheValue
 }
 
 // F4 that stops on a formula error makes the faulty row current and scrolls
-// the formula window to it, again after the user went back to the top; a
-// step of the run afterwards leaves the user's row current and in view.
+// the formula window to it, again after the user went back to the top; the
+// settings' OK and a step of the run afterwards leave the user's row current
+// and in view.
 TEST_F(FormulaWindowTest, FormulaErrorRowIsScrolledIntoView)
 {
     CICFormulas& formulas = m_doc->m_formulas;
@@ -256,6 +257,10 @@ TEST_F(FormulaWindowTest, FormulaErrorRowIsScrolledIntoView)
         EXPECT_EQ(grid->GetFocusCell().row, row);
         EXPECT_TRUE(inView(row));
     }
+    // The settings' OK rebuilds the rows: the current one stays in view.
+    m_app->UpdateAllDocumentViews();
+    EXPECT_EQ(formulas.GetCurRecord(), faulty);
+    EXPECT_TRUE(inView(formulas.GetRecordShowNumber(faulty) + 1));
     QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
     LeftClick(grid, 3, 2);
     const int chosen = formulas.GetCurRecord();
