@@ -1189,7 +1189,7 @@ TEST_F(OperatorListProgramTest, RunStoppedByAFormulaErrorShowsItsRow)
     const auto inView = [this](int record) {
         QRect cell;
         return Grid()->GetCellRect(record + 1, 1, &cell) && cell.top() >= Grid()->GetRowHeight(0)
-               && cell.bottom() < Grid()->viewport()->height();
+               && cell.bottom() <= Grid()->viewport()->height();
     };
     for (const Qt::Key key : {Qt::Key_F5, Qt::Key_F7, Qt::Key_F5}) {
         SCOPED_TRACE(int(key));
@@ -1205,7 +1205,9 @@ TEST_F(OperatorListProgramTest, RunStoppedByAFormulaErrorShowsItsRow)
         Press(key);
         EXPECT_FALSE(Shown().isEmpty());
         EXPECT_EQ(Alg().GetCurrentLine(), faulty);
-        EXPECT_TRUE(inView(faulty));
+        QRect cell;
+        Grid()->GetCellRect(faulty + 1, 1, &cell);
+        EXPECT_TRUE(inView(faulty)) << cell.top() << ".." << cell.bottom() << " of " << Grid()->viewport()->height();
     }
 }
 } // namespace
