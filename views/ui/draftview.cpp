@@ -157,7 +157,6 @@ void CICDraftView::SaveSheetState()
     info.totalDevice = m_totalDev;
     info.page = GetPageSize();
     info.line = GetLineSize();
-    info.pendingFit = m_nPendingFit;
     const auto from = CameraFields(), to = InfoCameraFields(info);
     for (size_t i = 0; i < from.size(); ++i)
         *to[i] = *from[i];
@@ -189,9 +188,6 @@ void CICDraftView::SelectSheet(int index)
         SaveSheetState();
         info.scroll = QPoint(0, 0);
     } else {
-        // A sheet the user zoomed keeps its scale when the window changes
-        // its size; a fitted one is fitted again.
-        m_nPendingFit = info.pendingFit;
         m_pTarget->SetScale(info.scale);
         const auto from = InfoCameraFields(info), to = CameraFields();
         for (size_t i = 0; i < from.size(); ++i)
@@ -199,9 +195,6 @@ void CICDraftView::SelectSheet(int index)
         const double ySign = m_pTarget->m_dYFactor < 0 ? -1.0 : 1.0;
         SetScrollSizes(QSize(RoundToInt((r.right - r.left) * info.scale), -RoundToInt(ySign * (r.bottom - r.top) * info.scale)));
         ScrollToDevicePosition(info.scroll);
-        // Fitted to the window as it is now.
-        if (m_nPendingFit == 3)
-            ApplyPendingFit(false);
     }
     SetPrintTitle(draft->GetSheetAt(index)->GetName());
     update();
