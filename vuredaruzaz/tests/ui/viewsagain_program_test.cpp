@@ -2,6 +2,7 @@
 // preview switched off and on again, the tablet frame of the sheets.
 
 #include "shelltestkit.h"
+#include "gradingsizes.h"
 
 #include "draft/draft.h"
 #include "draft/draftobject.h"
@@ -140,17 +141,7 @@ TEST_F(ViewsAgainTest, TabletFrameFillsTheWorkAreaEachTime)
 // "Показать все" shows it again and the same click names it. Twice.
 TEST_F(ViewsAgainTest, GradingViewPicksOnlyWhatItShows)
 {
-    CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
-    using I = CICModelLadderon::Index;
-    for (const auto& [index, value] : {std::pair{I::minSize, 0}, {I::maxSize, 2}, {I::minHeight, 2},
-                                       {I::maxHeight, 2}, {I::minFullness, 1}, {I::maxFullness, 1}})
-        set.SetIndex(index, value);
-    m_steps->Answer<CICDlgChoiseTrio>([](CICDlgChoiseTrio* dialog) {
-        dialog->OnPageChanged(1);
-        dialog->OnGridClick(3, 0, false, false);
-        dialog->OnGridClick(3, 0, false, false);
-        dialog->accept();
-    });
+    ChooseGradingOf84To92(*m_doc, *m_steps);
     ASSERT_TRUE(m_app->ExecuteCommand(32966));
     CChildFrame* frame = m_app->FindFrame(m_doc, CChildFrame::Grading);
     ASSERT_NE(frame, nullptr);
