@@ -951,8 +951,18 @@ void CVuredaruzazApp::UpdateAllDocumentViews()
                 else
                     algorithm->UpdateControls();
             }
-            entry->doc->m_formulas.ReloadParams();
-            entry->doc->m_formulas.FullUpdateControls();
+            CICFormulas& formulas = entry->doc->m_formulas;
+            formulas.ReloadParams();
+            // A formula window keeps its current row and its scroll.
+            CICDbGrid* window = nullptr;
+            if (m_pFrame)
+                for (CICGridView* grid : m_pFrame->findChildren<CICGridView*>())
+                    if (grid->GetGrid() != nullptr && grid->GetGrid()->GetDataSet() == &formulas)
+                        window = grid->GetGrid();
+            if (window != nullptr)
+                window->KeepPlaceOver([&formulas] { formulas.FullUpdateControls(); }, false);
+            else
+                formulas.FullUpdateControls();
         }
     if (m_pFrame) {
         for (CICGridView* grid : m_pFrame->findChildren<CICGridView*>())

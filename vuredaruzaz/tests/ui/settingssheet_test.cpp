@@ -387,6 +387,58 @@ TEST_F(SettingsSheetTest, TextPageFontAndCommentColourReachTheWindows)
     EXPECT_EQ(list->GetGrid()->GetCommentColour(), 0x123456u);
 }
 
+// The "Оператор" colour chosen on the text page repaints the marker of the
+// open operator list at OK, and a run (F5) leaves it in that colour; Apply
+// shows a colour, Cancel after it gives the marker back its old one.
+TEST_F(SettingsSheetTest, OperatorColourRepaintsTheMarkerOfTheOpenList)
+{
+    CVuredaruzazView* list = nullptr;
+    for (CChildFrame* frame : m_app->ViewsOf(m_doc)->Frames())
+        if (frame->OperatorView() != nullptr)
+            list = frame->OperatorView();
+    ASSERT_NE(list, nullptr);
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 100 100")}, {0, QString()}});
+    m_app->ViewsOf(m_doc)->RefreshAll();
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    const int cursor = list->GetCursorRow();
+    ASSERT_EQ(cursor, 0);
+    ASSERT_EQ(list->GetMarkerColour(cursor), m_params->m_crOperatorColour);
+    const QColor chosen[] = {QColor(0x12, 0x34, 0x56), QColor(0x65, 0x43, 0x21)};
+    for (int round = 0; round < 2; ++round) {
+        RunSheet([&](Sheet* sheet) {
+            CICPropPage* page = ShowPage(sheet, Sheet::PageGrid);
+            bool shown = false;
+            AnswerNextDialog<QColorDialog>(&shown, [&](QColorDialog* dialog) {
+                dialog->setCurrentColor(chosen[round]);
+                dialog->accept();
+            });
+            ClickItem(page, 1110);   // "Оператор"
+            EXPECT_TRUE(shown);
+            // The second time: Apply, then Cancel.
+            ClickButton(sheet, round == 0 ? QDialogButtonBox::Ok : QDialogButtonBox::Apply);
+            if (round == 1)
+                ClickButton(sheet, QDialogButtonBox::Cancel);
+        });
+        const QColor c = chosen[0];
+        const uint32_t colour = uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
+        EXPECT_EQ(m_params->m_crOperatorColour, colour) << round;
+        EXPECT_EQ(list->GetMarkerColour(cursor), colour) << round;
+        // Run and stepped back to the start again.
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+        QTest::mouseClick(list->GetGrid()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          GridCellCentre(list->GetGrid(), 1, 2));
+        QTest::keyClick(list->GetGrid(), Qt::Key_F5);
+        ASSERT_EQ(list->GetCursorRow(), 1) << round;
+        EXPECT_EQ(list->GetMarkerColour(1), colour) << round;
+        QTest::keyClick(list->GetGrid(), Qt::Key_F4, Qt::ControlModifier);
+        ASSERT_EQ(list->GetCursorRow(), 0) << round;
+        EXPECT_EQ(list->GetMarkerColour(0), colour) << round;
+    }
+}
+
 // "Показывать номера строк" turned off hides column "N" of the open
 // operator list at OK, and turned on shows it again.
 TEST_F(SettingsSheetTest, RowNumbersFollowTheSettingInTheOpenOperatorList)
