@@ -13,7 +13,6 @@
 #include "tabulon/fieldpclass.h"
 #include "tabulon/fieldvarchar.h"
 
-#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 
@@ -85,7 +84,9 @@ QString CICMeasureReport::GetTextExportPath(const QString& documentFolder, bool 
 
 QString CICMeasureReport::GetModelFileTitle() const
 {
-    return m_pModel ? QFileInfo(kv::MapStoredPath(m_pModel->m_strFileName)).completeBaseName() : QString();
+    // The model's own name (the algorithm's file title), not the file it
+    // was last exported to, which most models never are.
+    return m_pModel ? m_pModel->GetName() : QString();
 }
 
 QString CICMeasureReport::GetReportFileName(bool oneDimensional, bool addType) const

@@ -1457,6 +1457,9 @@ bool CVuredaruzazDoc::OnOpenDocument(const QString& path)
     m_strPathName = path;
     if (!ReadStream(bytes))
         return false;
+    // The model names the algorithm in its reports and inscriptions.
+    m_model.m_strDescription = m_strDescription;
+    m_model.m_strAuthor = m_strAuthor;
     m_algorithm.m_strName = path;
     m_algorithm.m_strFolder = FolderOf(path);
     m_model.SetName(info.completeBaseName());

@@ -1,0 +1,126 @@
+// The model and its grading as the construction program's user meets them
+// a second time: the measurement sheet's report after the algorithm has
+// changed.
+
+#include "shelltestkit.h"
+
+#include "model/measurereport.h"
+#include "model/model.h"
+#include "model/ui/dlgmeasure.h"
+#include "model/ui/dlgstandart.h"
+#include "tabulon/grid/dbgrid.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+
+using namespace kvtest;
+
+// The files the desktop was asked to open.
+class OpenedReports : public QObject
+{
+    Q_OBJECT
+public:
+    OpenedReports() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedReports() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QStringList paths;
+public slots:
+    void open(const QUrl& url) { paths.append(url.toLocalFile()); }
+};
+
+class GradingProgramTest : public SampleProgramTest
+{
+protected:
+    // Sizes 84 up to the given index, height 164 and fullness 2.
+    void SetQuickRanges(int maxSize)
+    {
+        CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
+        using I = CICModelLadderon::Index;
+        for (const auto& [index, value] : {std::pair{I::minSize, 0}, {I::maxSize, maxSize}, {I::minHeight, 2},
+                                           {I::maxHeight, 2}, {I::minFullness, 1}, {I::maxFullness, 1}})
+            set.SetIndex(index, value);
+    }
+    // Модель → Создать модель заново over those ranges, the grading
+    // parameters taken as they are.
+    void BuildQuickModel(int maxSize)
+    {
+        SetQuickRanges(maxSize);
+        m_steps->Answer<CDlgStandart>([](CDlgStandart* dialog) { dialog->accept(); });
+        QAction* build = m_app->MainFrame()->MenuCommand(32920);
+        ASSERT_NE(build, nullptr);
+        build->trigger();
+    }
+};
+
+// The text of a UTF-16 report file with its byte-order mark.
+QString ReadReport(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = file.readAll().mid(2);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+}
+
+// The grid column titled so, -1 when there is none.
+int SheetColumn(CGridCtrl* grid, const QString& title)
+{
+    for (int c = grid->GetFixedColumnCount(); c < grid->GetColumnCount(); ++c)
+        if (grid->GetItemText(0, c) == title)
+            return c;
+    return -1;
+}
+
+// Формулы → Табель мер, the last measurement's formula typed anew, then
+// "Показать": the report of the first start's measurement sheet is written
+// under the algorithm's name and names its description and author, and it
+// shows the model as the algorithm now is: a changed measurement builds
+// the model again, also the second time.
+TEST_F(GradingProgramTest, MeasureSheetShowsTheReportOfTheModelAsItIsNow)
+{
+    BuildQuickModel(1);
+    ASSERT_EQ(m_doc->m_model.GetTrioCount(), 2);
+    CICMeasureReportWithRealValues* table = m_doc->m_model.GetDocument(0);
+    const int last = table->GetNumRecords() - 1;
+    OpenedReports opened;
+    QAction* sheetCommand = m_app->MainFrame()->MenuCommand(32957);
+    ASSERT_NE(sheetCommand, nullptr);
+    for (const QString& formula : {QStringLiteral("1+1"), QStringLiteral("3*4")}) {
+        SCOPED_TRACE(formula.toStdString());
+        m_steps->Answer<CDlgMeasureReport>([&](CDlgMeasureReport* sheet) {
+            CGridCtrl* grid = sheet->Grid();
+            QRect cell;
+            ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount() + last, SheetColumn(grid, QStringLiteral("Формула")),
+                                          &cell));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+            QTest::keyClick(grid, Qt::Key_1);
+            QWidget* typing = QApplication::focusWidget();
+            ASSERT_NE(typing, nullptr);
+            QTest::keyClick(typing, Qt::Key_Home);
+            QTest::keyClick(typing, Qt::Key_End, Qt::ShiftModifier);
+            QTest::keyClicks(typing, formula);
+            QTest::keyClick(typing, Qt::Key_Return);
+            QTest::mouseClick(sheet->Button(208), Qt::LeftButton);   // "Показать"
+            sheet->reject();
+        });
+        opened.paths.clear();
+        sheetCommand->trigger();
+        ASSERT_EQ(opened.paths.size(), 1) << Shown().join('|').toStdString();
+        EXPECT_EQ(QFileInfo(opened.paths[0]).fileName(), QStringLiteral("Юбка.txt"));
+        const QString report = ReadReport(opened.paths[0]);
+        EXPECT_TRUE(report.startsWith(QStringLiteral("Табель мер модели Юбка\nЮбка прямая"))) << report.toStdString();
+        EXPECT_TRUE(report.contains(QStringLiteral("Автор: Иванова,"))) << report.toStdString();
+        // Both sizes of the model show the new value, in centimetres.
+        const QString value = formula == QStringLiteral("1+1") ? QStringLiteral("2.0") : QStringLiteral("12.0");
+        EXPECT_TRUE(report.contains(QStringLiteral("%1 %1|").arg(value, -7))) << report.toStdString();
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+    }
+}
+
+#include "grading_program_test.moc"
+
+} // namespace
