@@ -682,6 +682,34 @@ void CICFormulas::InsertSizeSigns()
     UnLockControls(1);
 }
 
+void CICFormulas::LoadIndividualMeasurements(const std::vector<CICClientMeasurement>& measurements)
+{
+    double factor = 1.0;
+    QString caption;
+    int decimals = 0;
+    CICParamsCommon::GetUnitsInfo(GetUnitsIndex(), &factor, &caption, &decimals);
+    if (factor <= 0.0)
+        factor = 1.0;
+    DisableRollback();
+    LockControls();
+    DeleteSizeSignRows();
+    int at = 0;
+    for (const CICClientMeasurement& m : measurements)
+        InsertTypedRow(at++, m.designation, m.name, QString::asprintf("%.*f", decimals, m.centimetres * 100.0 / factor),
+                       false);
+    if (GetNumRecords() > 0)
+        GotoRecord(0);
+    try {
+        RecalculateAll();
+    } catch (...) {
+        EnableRollback(0);
+        UnLockControls(1);
+        throw;
+    }
+    EnableRollback(0);
+    UnLockControls(1);
+}
+
 namespace {
 int TrioFindFlags(const CICModelLadderon& ref)
 {

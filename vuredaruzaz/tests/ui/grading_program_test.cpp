@@ -1,13 +1,15 @@
 // The model and its grading as the construction program's user meets them
 // a second time: the measurement sheet's report after the algorithm has
-// changed.
+// changed, a client's measurements loaded again.
 
 #include "shelltestkit.h"
 
+#include "model/formulas.h"
 #include "model/measurereport.h"
 #include "model/model.h"
 #include "model/ui/dlgmeasure.h"
 #include "model/ui/dlgstandart.h"
+#include "settings/usersizesign.h"
 #include "tabulon/grid/dbgrid.h"
 
 #include <QDesktopServices>
@@ -15,6 +17,8 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QUrl>
+
+#include <tuple>
 
 namespace {
 
@@ -119,6 +123,56 @@ TEST_F(GradingProgramTest, MeasureSheetShowsTheReportOfTheModelAsItIsNow)
         EXPECT_TRUE(report.contains(QStringLiteral("%1 %1|").arg(value, -7))) << report.toStdString();
         EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
     }
+}
+
+// Формулы → Индивидуальные обмеры, a client chosen (the clients database
+// answers with his measurements in centimetres): they take the size-sign
+// rows' place at the top, in the document's units, and the formulas are
+// computed with them. Ctrl+Z in the formula window then takes none of them
+// back; the same the second time.
+TEST_F(GradingProgramTest, IndividualMeasurementsReplaceTheSizeSignsForGood)
+{
+    CICFormulas& formulas = m_doc->m_formulas;
+    QAction* command = m_app->MainFrame()->MenuCommand(32864);
+    ASSERT_NE(command, nullptr);
+    for (const double chest : {92.5, 96.0}) {
+        m_steps->Answer<CDlgLoadUser>([chest](CDlgLoadUser* dialog) {
+            // What the clients database gives for the chosen client.
+            CICDataSetUserSizeSign& signs = dialog->m_SizeSigns;
+            for (const auto& [name, def, value] :
+                 {std::tuple{"Рост", "Р", 170.0}, {"Обхват груди", "Ог", chest}, {"Обхват талии", "От", 74.0},
+                  {"Обхват бедер", "Об", 100.0}, {"Длина талия-бедра", "Дтб", 19.0}, {"Высота талии", "Вт", 104.0},
+                  {"Длина юбки", "Дю", 60.0}}) {
+                signs.Append();
+                signs.GetField(CICDataSetUserSizeSign::colName)->SetAsString(QString::fromUtf8(name));
+                signs.GetField(CICDataSetUserSizeSign::colDef)->SetAsString(QString::fromUtf8(def));
+                signs.GetField(CICDataSetUserSizeSign::colValue)->SetAsDouble(value);
+                signs.Post();
+            }
+            dialog->QDialog::accept();
+        });
+        command->trigger();
+        const QStringList expected = {QStringLiteral("Р=170.0"), QStringLiteral("Ог=") + QString::number(chest, 'f', 1),
+                                      QStringLiteral("От=74.0"),  QStringLiteral("Об=100.0"),
+                                      QStringLiteral("Дтб=19.0"), QStringLiteral("Вт=104.0"),
+                                      QStringLiteral("Дю=60.0"),  QStringLiteral("Пт=1")};
+        auto top = [&formulas] {
+            QStringList rows;
+            for (int row = 0; row < 8; ++row)
+                rows << formulas.GetText(row, CICFormulas::fldDef) + QLatin1Char('=')
+                            + formulas.GetText(row, CICFormulas::fldFormula);
+            return rows;
+        };
+        EXPECT_EQ(top(), expected);
+        EXPECT_EQ(formulas.GetText(FormulaRowOf(formulas, QStringLiteral("Шю")), CICFormulas::fldValue),
+                  QStringLiteral("52."));
+        CICFormulaView* view = OpenFormulaWindow();
+        ASSERT_NE(view, nullptr);
+        QApplication::setActiveWindow(m_app->MainFrame());
+        QTest::keyClick(view->GetGrid(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(top(), expected);
+    }
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
 }
 
 #include "grading_program_test.moc"
