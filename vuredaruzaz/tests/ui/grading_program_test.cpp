@@ -1,20 +1,26 @@
 // The model and its grading as the construction program's user meets them
 // a second time: the measurement sheet's report after the algorithm has
-// changed, a client's measurements loaded again.
+// changed, a client's measurements loaded again, an alternative set's
+// correspondence table chosen.
 
 #include "shelltestkit.h"
 
 #include "model/formulas.h"
 #include "model/measurereport.h"
 #include "model/model.h"
+#include "model/ui/dlgaccordance.h"
+#include "model/ui/dlgaltladderon.h"
 #include "model/ui/dlgmeasure.h"
 #include "model/ui/dlgstandart.h"
 #include "settings/usersizesign.h"
 #include "tabulon/grid/dbgrid.h"
+#include "vuredaruzaz/ui/settingsdlgs.h"
+#include "vuredaruzaz/ui/valuedialogs.h"
 
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QPushButton>
 #include <QUrl>
 
@@ -172,6 +178,96 @@ TEST_F(GradingProgramTest, IndividualMeasurementsReplaceTheSizeSignsForGood)
         QTest::keyClick(view->GetGrid(), Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(top(), expected);
     }
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+}
+
+QPushButton* ButtonOf(QWidget* dialog, const QString& text, int nth = 0)
+{
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == text && nth-- == 0)
+            return button;
+    return nullptr;
+}
+
+// Сервис → Таблицы соответствий: a new table "T1" filled from the shipped
+// set and saved.
+void SaveCorrespondenceTable(ModalSteps& steps, CMainFrame* frame)
+{
+    steps.Answer<CICDlgChoiseAccordance>([](CICDlgChoiseAccordance* choice) {
+        choice->List()->setCurrentRow(0);   // "Новая таблица"
+        QTest::keyClick(choice->List(), Qt::Key_Return);
+    });
+    steps.Answer<CICDlgStrValue>([](CICDlgStrValue* ask) {
+        QTest::keyClicks(ask->Edit(), QStringLiteral("T1"));
+        QTest::keyClick(ask->Edit(), Qt::Key_Return);
+    });
+    steps.Answer<CICDlgAccordance>([&steps](CICDlgAccordance* dialog) {
+        steps.Answer<CDlgChoiseStandart>([](CDlgChoiseStandart* set) {
+            set->List()->setCurrentRow(0);
+            set->accept();
+        });
+        QTest::mouseClick(ButtonOf(dialog, QStringLiteral("Загрузить")), Qt::LeftButton);
+        QTest::mouseClick(ButtonOf(dialog, QStringLiteral("Сохранить")), Qt::LeftButton);
+        dialog->reject();
+    });
+    frame->MenuCommand(32960)->trigger();
+}
+
+// Формулы → Параметры размножения, "..." of the alternative set: "Добавить"
+// names the set and, by the correspondence tables' own choice, its table;
+// the choice's "Новая таблица" names none. "Изменить" of the same set
+// offers the same choice again and keeps the table when none is named.
+TEST_F(GradingProgramTest, AlternativeSetTakesItsTableFromTheTablesChoice)
+{
+    SaveCorrespondenceTable(*m_steps, m_app->MainFrame());
+    QStringList offered;
+    auto chooseTable = [&](int row) {
+        m_steps->Answer<CICDlgChoiseAccordance>([&offered, row](CICDlgChoiseAccordance* choice) {
+            offered.clear();
+            for (int i = 0; i < choice->List()->count(); ++i)
+                offered << choice->List()->item(i)->text();
+            choice->List()->setCurrentRow(row);
+            QTest::keyClick(choice->List(), Qt::Key_Return);
+        });
+    };
+    QStringList entries;
+    auto listEntries = [&entries](CICDlgAltModelLadderonList* list) {
+        entries.clear();
+        auto* box = list->findChild<QListWidget*>();
+        for (int i = 0; i < box->count(); ++i)
+            entries << box->item(i)->text();
+    };
+    m_steps->Answer<CDlgStandart>([&](CDlgStandart* dialog) {
+        m_steps->Answer<CICDlgAltModelLadderonList>([&](CICDlgAltModelLadderonList* list) {
+            m_steps->Answer<CICDlgAltModelLadderon>([&](CICDlgAltModelLadderon* alt) {
+                m_steps->Answer<CDlgChoiseStandart>([](CDlgChoiseStandart* set) {
+                    set->List()->setCurrentRow(0);
+                    set->accept();
+                });
+                QTest::mouseClick(ButtonOf(alt, QStringLiteral("..."), 0), Qt::LeftButton);
+                chooseTable(1);   // T1
+                QTest::mouseClick(ButtonOf(alt, QStringLiteral("..."), 1), Qt::LeftButton);
+                alt->accept();
+            });
+            QTest::mouseClick(ButtonOf(list, QStringLiteral("Добавить")), Qt::LeftButton);
+            EXPECT_EQ(offered, (QStringList{QStringLiteral("Новая таблица"), QStringLiteral("T1")}));
+            m_steps->Answer<CICDlgAltModelLadderon>([&](CICDlgAltModelLadderon* alt) {
+                chooseTable(0);   // "Новая таблица"
+                QTest::mouseClick(ButtonOf(alt, QStringLiteral("..."), 1), Qt::LeftButton);
+                alt->accept();
+            });
+            QTest::mouseClick(ButtonOf(list, QStringLiteral("Изменить")), Qt::LeftButton);
+            listEntries(list);
+            list->accept();
+        });
+        QTest::mouseClick(ButtonOf(dialog, QStringLiteral("..."), 1), Qt::LeftButton);
+        dialog->reject();
+    });
+    m_app->MainFrame()->MenuCommand(32812)->trigger();
+    EXPECT_EQ(entries, QStringList{QStringLiteral("Женские типовые фигуры    T1")});
+    const auto& sets = m_doc->m_model.GetAdditionalSets();
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0]->m_strAccordanceName, QStringLiteral("T1"));
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
 }
 
