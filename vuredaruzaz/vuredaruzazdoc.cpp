@@ -977,12 +977,13 @@ void CVuredaruzazDoc::Store(CArchive& ar)
     }
     if (W >= 17)
         ar << m_tCreated << m_tChanged << m_nKeptValue2;
-    // The file carries neither trios nor flags: running the algorithm
-    // rebuilds the model. Its windows close first, having nothing left to
-    // show.
+    // The file carries no trios: running the algorithm rebuilds the model.
+    // Its windows close first, having nothing left to show. The grading
+    // options are the user's: they go into the stored flags, which reading
+    // copies back into the set.
     CloseViewFrames(QStringLiteral("CICModelView"));
-    CopyMainSetOptionsToModel();
     m_model.Clear();
+    CopyMainSetOptionsToModel();
     if (W <= 14) {
         CICModel empty;
         empty.m_pEnvironment = m_model.m_pEnvironment;

@@ -17,6 +17,7 @@
 #include "vuredaruzaz/ui/settingsdlgs.h"
 #include "vuredaruzaz/ui/valuedialogs.h"
 
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
@@ -268,6 +269,40 @@ TEST_F(GradingProgramTest, AlternativeSetTakesItsTableFromTheTablesChoice)
     const auto& sets = m_doc->m_model.GetAdditionalSets();
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(sets[0]->m_strAccordanceName, QStringLiteral("T1"));
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+}
+
+// Параметры размножения: the two allow boxes checked and OK; saved, the
+// document closed and opened again: the dialog still shows them checked,
+// and the grading honours them.
+TEST_F(GradingProgramTest, AllowBoxesOutliveSavingAndReopening)
+{
+    auto setBoxes = [this](bool click) {
+        std::pair<bool, bool> shown;
+        m_steps->Answer<CDlgStandart>([&shown, click](CDlgStandart* dialog) {
+            shown = {dialog->InvalidBox()->isChecked(), dialog->BeyondBox()->isChecked()};
+            if (!click) {
+                dialog->reject();
+                return;
+            }
+            for (QCheckBox* box : {dialog->InvalidBox(), dialog->BeyondBox()})
+                QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(4, box->height() / 2));
+            QTest::keyClick(dialog, Qt::Key_Return);
+        });
+        m_app->MainFrame()->MenuCommand(32812)->trigger();
+        return shown;
+    };
+    EXPECT_EQ(setBoxes(true), std::make_pair(false, false));
+    const QString path = m_doc->GetPathName();
+    m_app->MainFrame()->MenuCommand(57603)->trigger();   // Файл → Сохранить
+    EXPECT_FALSE(m_doc->IsModified());
+    m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+    ASSERT_TRUE(m_app->Documents().isEmpty());
+    m_doc = m_app->OpenDocument(path);
+    ASSERT_NE(m_doc, nullptr);
+    EXPECT_EQ(setBoxes(false), std::make_pair(true, true));
+    const CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
+    EXPECT_TRUE(set.GetAllowInvalidCombinations() && set.GetAllowBeyondFigureBounds());
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
 }
 
