@@ -306,6 +306,28 @@ TEST_F(GradingProgramTest, AllowBoxesOutliveSavingAndReopening)
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
 }
 
+// "Табель мер" looked at twice, the second time with "Пересчитать": the
+// values it computes are no change, so closing asks nothing.
+TEST_F(GradingProgramTest, LookingAtTheMeasureSheetChangesNothing)
+{
+    ASSERT_FALSE(m_doc->IsModified());
+    for (bool recalculate : {false, true}) {
+        int rows = 0;
+        m_steps->Answer<CDlgMeasureReport>([&rows, recalculate](CDlgMeasureReport* sheet) {
+            rows = sheet->m_pTable->GetNumRecords();
+            if (recalculate)
+                QTest::mouseClick(sheet->Button(206), Qt::LeftButton);
+            QTest::keyClick(sheet, Qt::Key_Escape);
+        });
+        m_app->MainFrame()->MenuCommand(32957)->trigger();
+        EXPECT_GT(rows, 0);
+        EXPECT_FALSE(m_doc->IsModified()) << recalculate;
+    }
+    m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+    EXPECT_TRUE(m_app->Documents().isEmpty());
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+}
+
 #include "grading_program_test.moc"
 
 } // namespace
