@@ -426,13 +426,18 @@ bool CICFormulas::RecalculateAll()
             CICCalculator& calc = GetCalculator();
             double value = 0.0;
             calc.SetFormulaMode(1);
+            // The size signs read the alternative set's values, which stand
+            // in comment rows above them; formulas pass over comment rows.
+            const int lookup = calc.SetLookupOption(formulaStage ? 1 : 0);
             try {
                 value = calc.Calculate(expression);
             } catch (const CICCalcException& e) {
                 calc.SetFormulaMode(0);
+                calc.SetLookupOption(lookup);
                 CICCalculator::ThrowFormulaError(def, e.GetErrorMessage());
             }
             calc.SetFormulaMode(0);
+            calc.SetLookupOption(lookup);
             const int keep = m_nCurRecord;
             if (changed) {
                 GotoRecord(row);

@@ -328,6 +328,59 @@ TEST_F(GradingProgramTest, LookingAtTheMeasureSheetChangesNothing)
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
 }
 
+// Параметры размножения with the alternative set on: the shipped set added
+// as the alternative without a correspondence table, its base at 96. The
+// size signs then take the alternative's values, the formulas compute, and
+// the model builds, the second time too.
+TEST_F(GradingProgramTest, AlternativeSetGivesTheSizeSignsTheirValues)
+{
+    SetQuickRanges(1);
+    m_steps->Answer<CDlgStandart>([this](CDlgStandart* dialog) {
+        m_steps->Answer<CICDlgAltModelLadderonList>([this](CICDlgAltModelLadderonList* list) {
+            m_steps->Answer<CICDlgAltModelLadderon>([this](CICDlgAltModelLadderon* alt) {
+                m_steps->Answer<CDlgChoiseStandart>([](CDlgChoiseStandart* set) {
+                    set->List()->setCurrentRow(0);
+                    set->accept();
+                });
+                QTest::mouseClick(ButtonOf(alt, QStringLiteral("..."), 0), Qt::LeftButton);
+                alt->accept();
+            });
+            QTest::mouseClick(ButtonOf(list, QStringLiteral("Добавить")), Qt::LeftButton);
+            list->accept();
+        });
+        QTest::mouseClick(ButtonOf(dialog, QStringLiteral("..."), 1), Qt::LeftButton);
+        QTest::mouseClick(dialog->AltBox(), Qt::LeftButton, Qt::NoModifier, QPoint(4, dialog->AltBox()->height() / 2));
+        // Its base size 96, its ranges narrow.
+        dialog->Combo(9)->setCurrentIndex(dialog->Combo(9)->findText(QStringLiteral("96")));
+        dialog->Combo(11)->setCurrentIndex(5);
+        for (int combo : {12, 13, 14, 15, 16, 17})
+            dialog->Combo(combo)->setCurrentIndex(dialog->Combo(combo)->count() - 1);
+        for (const auto& [combo, index] : {std::pair{12, 2}, {13, 0}, {15, 1}, {16, 0}})
+            dialog->Combo(combo)->setCurrentIndex(index);
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    m_app->MainFrame()->MenuCommand(32812)->trigger();
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+    ASSERT_EQ(m_doc->m_model.m_nCurrentLadderon, 0);
+    const CICFormulas& formulas = m_doc->m_formulas;
+    QString alternative, own;
+    for (int row = 0; row < formulas.GetNumRecords(); ++row)
+        if (formulas.GetText(row, CICFormulas::fldDef) == QStringLiteral("Ог"))
+            (formulas.GetIsComment(row) ? alternative : own) = formulas.GetText(row, CICFormulas::fldValue);
+    EXPECT_EQ(alternative, QStringLiteral("96."));
+    EXPECT_EQ(own, alternative);
+    for (int build = 0; build < 2; ++build) {
+        // The second time the program asks whether to build an unchanged
+        // model again: yes.
+        kv::CurrentRecordingService()->Clear();
+        kv::CurrentRecordingService()->answers = {kv::AnsYes};
+        m_steps->Answer<CDlgStandart>([](CDlgStandart* dialog) { QTest::keyClick(dialog, Qt::Key_Return); });
+        m_app->MainFrame()->MenuCommand(32920)->trigger();
+        EXPECT_GT(m_doc->m_model.GetTrioCount(), 0) << build;
+        EXPECT_EQ(Shown().size(), build) << Shown().join('|').toStdString();
+    }
+}
+
 #include "grading_program_test.moc"
 
 } // namespace
