@@ -192,6 +192,21 @@ bool CICMasterOperator::IsOptionalTail(const CICOperandDefinition* node) const
     return owner != nullptr && owner->GetNext() == nullptr && owner->GetAlternative() == node;
 }
 
+bool CICMasterOperator::IsRoundGiven() const
+{
+    if (m_pCurrent == nullptr || m_pCurrent->IsLoopStart() == nullptr)
+        return false;
+    // The node was reached before the last input: the inputs since then
+    // went round the group once at least.
+    const CICOperandDefinition* node = GetFirstOperand();
+    for (int i = 0; i < m_nInputCount && node != nullptr; ++i) {
+        if (node == m_pCurrent)
+            return true;
+        node = node->GetNext() != nullptr ? node->GetNext() : node->GetAlternative();
+    }
+    return false;
+}
+
 int CICMasterOperator::IsComplete() const
 {
     if (m_nOperatorId == 1004 || m_nOperatorId == 1079) {
@@ -208,7 +223,7 @@ int CICMasterOperator::IsComplete() const
     }
     if (m_pCurrent == nullptr)
         return 1;
-    if (IsOptionalTail(m_pCurrent))
+    if (IsOptionalTail(m_pCurrent) || IsRoundGiven())
         return 1;
     return m_pCurrent == GetFirstOperand() && m_pCurrent->IsLoopStart() != nullptr ? 1 : 0;
 }
@@ -420,14 +435,23 @@ void CICMasterOperator::AcceptInput(const QString& input)
         return;
 
     const bool answering = m_nInputState != 0;
-    if (type >= 45) {
+    // An empty line where the row may end ends it, with no object to ask
+    // about; after a round of a repeated group it adds no operand, as F10.
+    const bool roundEnd = text.isEmpty() && !answering && IsRoundGiven();
+    const bool emptyEnd = text.isEmpty() && !answering
+        && (IsOptionalTail(m_pCurrent) || (m_nOperatorId == 1081 && m_nInputCount == 0));
+    if (roundEnd && !emptyEnd) {
+        WriteOperator();
+        return;
+    }
+    if (type >= 45 && !emptyEnd) {
         const bool ctrl = alternative || (m_pDocument != nullptr && m_pDocument->IsCtrlDown());
         if (AskSubQuestion(text, ctrl))
             return;
     }
     try {
         bool complete = false;
-        if (text.isEmpty() && (IsOptionalTail(m_pCurrent) || (m_nOperatorId == 1081 && m_nInputCount == 0))) {
+        if (emptyEnd) {
             complete = true;
         } else {
             // An empty angle or number means 0, also to the resolver.

@@ -145,6 +145,9 @@ protected:
     // of the picture's width and height; true when it did.
     bool PictureFraction(QString& text) const;
     bool IsOptionalTail(const CICOperandDefinition* node) const;
+    // The walk is back at the start of the group that repeats, with one
+    // round of it given: the row may end here.
+    bool IsRoundGiven() const;
     // Step 4 of the walk for object operands with a qualifier (types 45 and
     // above): true when a sub-question was opened and the input ends; an
     // answer to one is folded into text.

@@ -13,6 +13,7 @@
 #include "tabulon/fieldpclass.h"
 #include "tabulon/fieldvarchar.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 
@@ -84,9 +85,14 @@ QString CICMeasureReport::GetTextExportPath(const QString& documentFolder, bool 
 
 QString CICMeasureReport::GetModelFileTitle() const
 {
-    // The model's own name (the algorithm's file title), not the file it
-    // was last exported to, which most models never are.
-    return m_pModel ? m_pModel->GetName() : QString();
+    // The model's name is its algorithm's file title (set when the algorithm
+    // is opened or its model built); a model read alone keeps only the file
+    // name it was stored with.
+    if (m_pModel == nullptr)
+        return QString();
+    if (!m_pModel->GetName().isEmpty())
+        return m_pModel->GetName();
+    return QFileInfo(kv::MapStoredPath(m_pModel->m_strFileName)).completeBaseName();
 }
 
 QString CICMeasureReport::GetReportFileName(bool oneDimensional, bool addType) const

@@ -2,6 +2,7 @@
 
 #include "geometry/exception.h"
 #include "settings/auxtables.h"
+#include "settings/ui/locateedit.h"
 #include "tabulon/dataset.h"
 #include "tabulon/grid/dbgrid.h"
 #include "tabulon/grid/inplaceedit.h"
@@ -64,9 +65,40 @@ bool CGridEditorKeys::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-CDlgGrid::CDlgGrid(QWidget* parent) : QDialog(parent), m_grid(new CICDbGrid(this))
+namespace {
+
+// Enter in the search box neither chooses nor closes: the dialog ends by
+// its buttons.
+class CLocateEnterKeys : public QObject
+{
+public:
+    explicit CLocateEnterKeys(QObject* parent) : QObject(parent) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+CDlgGrid::CDlgGrid(QWidget* parent)
+    : QDialog(parent), m_grid(new CICDbGrid(this)), m_locateEdit(new CICLocateEdit(this))
 {
     auto* layout = new QVBoxLayout(this);
+    m_locateEdit->m_bIgnoreCase = true;
+    m_locateEdit->hide();
+    m_locateEdit->installEventFilter(new CLocateEnterKeys(m_locateEdit));
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_locateEdit);
+    top->addStretch();
+    layout->addLayout(top);
     layout->addWidget(m_grid);
     auto* row = new QHBoxLayout;
     for (int i = 0; i < 3; ++i) {
@@ -154,6 +186,16 @@ void CDlgGrid::SetUpGrid()
     const int columns = m_grid->GetVirtualWidth() + 2 * m_grid->frameWidth()
         + m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid);
     m_grid->setMinimumWidth(std::max(m_nGridWidth, std::min(columns, screenWidth - 40)));
+    if (m_pLocateField != nullptr && m_pDataSet != nullptr) {
+        // The search starts afresh at the first record, the box taking
+        // what is typed.
+        m_locateEdit->Bind(m_grid, m_pDataSet, m_pLocateField);
+        m_locateEdit->ClearLastText();
+        m_locateEdit->show();
+        m_pDataSet->First();
+        m_pDataSet->ShowActiveRecord();
+        m_locateEdit->setFocus();
+    }
     if (m_bFitScreenHeight) {
         adjustSize();
         const QScreen* shown = screen();

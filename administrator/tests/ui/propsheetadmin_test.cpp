@@ -1,6 +1,7 @@
 // The administration sheet: remembered page, OK and Cancel, users page.
 
 #include "administrator/adminsheetstate.h"
+#include "administrator/adminusers.h"
 #include "administrator/ui/dlgadminlogin.h"
 #include "administrator/ui/propsheetadmin.h"
 #include "settings/ui/proppagefolder.h"
@@ -18,6 +19,7 @@
 #include "settings/ui/dlgcommongraphic.h"
 #include "settings/ui/loginflow.h"
 #include "settings/userdata.h"
+#include "settings/usersfile.h"
 #include "settings/userswriter.h"
 #include "tabulon/field.h"
 #include "vuredaruzaz/ui/valuedialogs.h"
@@ -589,6 +591,26 @@ void AnswerModal(std::function<void(T*)> act, QStringList* wrong, int tries = 30
         box->reject();
 }
 
+// "Копирование данных и настроек из другой Кроветы" on the shown users
+// page: 018 chosen in the list, the message boxes answered in turn. The
+// classes of other dialogs that opened.
+QStringList CopyFrom018(CICPropSheetAdmin& sheet, const QList<int>& answers)
+{
+    QStringList wrong;
+    std::function<void(CICDlgStrListValue*)> choose = [](CICDlgStrListValue* dialog) {
+        auto items = dialog->List()->findItems(QStringLiteral("018"), Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        QTest::mouseClick(dialog->List()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          dialog->List()->visualItemRect(items[0]).center());
+        QTest::keyClick(dialog->List(), Qt::Key_Return);
+    };
+    kv::CurrentRecordingService()->Clear();
+    kv::CurrentRecordingService()->answers = answers;
+    QTimer::singleShot(0, [&] { AnswerModal(choose, &wrong); });
+    QTest::mouseClick(sheet.UsersPage()->Button(CICPropPageUsers::IDC_COPY_OTHER), Qt::LeftButton);
+    return wrong;
+}
+
 // An environment value and the string table of the administration program
 // for one test.
 struct ProgramScope
@@ -804,18 +826,7 @@ TEST_F(PropSheetAdminTest, SecondCopyFromAnotherInstallationKeepsTheSafetyCopy)
     // Each run: 018 chosen in the list and confirmed, then the answer to the
     // question about the safety copy's files, if one comes.
     auto copy = [&](int answer) {
-        QStringList wrong;
-        std::function<void(CICDlgStrListValue*)> choose = [](CICDlgStrListValue* dialog) {
-            auto items = dialog->List()->findItems(QStringLiteral("018"), Qt::MatchExactly);
-            ASSERT_EQ(items.size(), 1);
-            QTest::mouseClick(dialog->List()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                              dialog->List()->visualItemRect(items[0]).center());
-            QTest::keyClick(dialog->List(), Qt::Key_Return);
-        };
-        kv::CurrentRecordingService()->Clear();
-        kv::CurrentRecordingService()->answers = {kv::AnsOk, answer};
-        QTimer::singleShot(0, [&] { AnswerModal(choose, &wrong); });
-        QTest::mouseClick(sheet.UsersPage()->Button(CICPropPageUsers::IDC_COPY_OTHER), Qt::LeftButton);
+        const QStringList wrong = CopyFrom018(sheet, {kv::AnsOk, answer});
         EXPECT_TRUE(wrong.isEmpty()) << wrong.join(' ').toStdString();
         QStringList texts;
         for (const auto& shown : kv::CurrentRecordingService()->shown)
@@ -847,6 +858,143 @@ TEST_F(PropSheetAdminTest, SecondCopyFromAnotherInstallationKeepsTheSafetyCopy)
     EXPECT_EQ(shown.value(2), done);
     EXPECT_EQ(read(safety), "edited since");
     EXPECT_EQ(sheet.result(), 0);
+}
+
+namespace {
+
+// The administration program's texts while a test runs.
+struct AdminStrings
+{
+    AdminStrings() { kv::SetStringTableProgram(QStringLiteral("rezoridudarar")); }
+    ~AdminStrings() { kv::SetStringTableProgram(QStringLiteral("devirevorav")); }
+};
+
+QString FirstUserName(const CICUserData& users)
+{
+    return users.GetField(CICUserData::colName)->GetAsString(users.GetRecordPtr(0));
+}
+
+// A users file in the folder whose first user has the name.
+bool WriteUsersFile(const QString& folder, const QString& name)
+{
+    CICParamsCommon params;
+    params.m_strPasswordPath = folder;
+    QDir().mkpath(folder);
+    params.m_users.GotoRecord(0);
+    params.m_users.Edit();
+    params.m_users.GetField(CICUserData::colName)->SetAsString(name);
+    params.m_users.GetField(CICUserData::colPassword)->SetAsString(QString());
+    params.m_users.Post();
+    return kv::SaveUsersFile(params);
+}
+
+// The first user of the folder's users file; empty when it is not read.
+QString FirstUserNameIn(const QString& folder)
+{
+    CICParamsCommon params;
+    params.m_strPasswordPath = folder;
+    return params.LoadUsersFile() == CICUsersFileStatus::Loaded ? FirstUserName(params.m_users) : QString();
+}
+
+} // namespace
+
+// The users that a copy from another installation brings are the ones
+// the users page shows and OK keeps: OK writes the page's users over the
+// users file, so the page takes the copied file's users first. Cancel
+// leaves the copied file as it is.
+TEST_F(PropSheetAdminTest, UsersCopiedFromAnotherInstallationAreTheOnesOkKeeps)
+{
+    AdminStrings strings;
+    const QString data = m_dir.filePath(QStringLiteral("data"));
+    m_params.m_strAlgorithmPath = data + QStringLiteral("/algorithms");
+    m_params.m_strCfgPath = data + QStringLiteral("/config");
+    m_params.m_strPasswordPath = m_params.m_strCfgPath;
+    ASSERT_TRUE(WriteUsersFile(m_params.m_strPasswordPath, QStringLiteral("Главный")));
+    ASSERT_EQ(m_params.LoadUsersFile(), CICUsersFileStatus::Loaded);
+    const QString old = m_dir.filePath(QStringLiteral("old"));
+    ASSERT_TRUE(WriteUsersFile(old + QStringLiteral("/config"), QStringLiteral("Другой")));
+    const CRegistry registry(kv::RegHive::LocalMachine);
+    const QString global = QStringLiteral("Software\\Kroveta\\018\\Global");
+    registry.WriteString(global, QStringLiteral("ProgramPath"), old);
+    registry.WriteString(global, QStringLiteral("PasswordPath"), old + QStringLiteral("\\config"));
+
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        ASSERT_TRUE(WriteUsersFile(m_params.m_strPasswordPath, QStringLiteral("Главный")));
+        CICPropSheetAdmin sheet(nullptr, &m_params);
+        sheet.show();
+        QApplication::setActiveWindow(&sheet);
+        sheet.Pages()->setCurrentWidget(sheet.UsersPage());
+        CICUsersGrid* grid = sheet.UsersPage()->Grid();
+        ASSERT_EQ(grid->GetItemText(1, 1), QStringLiteral("Главный"));
+        // The confirmation, and Yes to replace the safety copy of a run before.
+        const QStringList wrong = CopyFrom018(sheet, {kv::AnsOk, kv::AnsYes});
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join(' ').toStdString();
+        EXPECT_EQ(kv::CurrentRecordingService()->shown.last().text,
+                  kv::FormatStr(4407, QStringLiteral("018"), m_params.GetVersionText()));
+        // The page shows the copied users.
+        EXPECT_EQ(grid->GetItemText(1, 1), QStringLiteral("Другой"));
+        QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
+                          Qt::LeftButton);
+        EXPECT_FALSE(sheet.isVisible());
+        // What the program then writes on OK, and what the next start reads.
+        if (ok)
+            ASSERT_TRUE(kv::SaveUsersFile(m_params));
+        EXPECT_EQ(FirstUserNameIn(m_params.m_strPasswordPath), QStringLiteral("Другой"));
+        EXPECT_EQ(FirstUserName(m_params.m_users), ok ? QStringLiteral("Другой") : QStringLiteral("Главный"));
+    }
+}
+
+// OK writes the users page into the users file of the folder the sheet
+// names. A users file that a folder chosen on "Папки 1" already holds (the
+// one the suite's programs may share) is replaced only on Yes; No keeps it.
+// The folder the program started with is written without a question.
+TEST_F(PropSheetAdminTest, OkAsksBeforeReplacingTheUsersFileOfAnotherFolder)
+{
+    AdminStrings strings;
+    const QString own = m_dir.filePath(QStringLiteral("config"));
+    const QString shared = m_dir.filePath(QStringLiteral("shared"));
+    m_params.m_strPasswordPath = own;
+    ASSERT_TRUE(WriteUsersFile(own, QStringLiteral("Главный")));
+    ASSERT_EQ(m_params.LoadUsersFile(), CICUsersFileStatus::Loaded);
+    const QString start = kv::UsersFileFolder(m_params);
+
+    const struct
+    {
+        const char* name;
+        QString folder;
+        int answer;
+        bool asked;
+        const char* kept;
+    } cases[] = {
+        {"other folder, No", shared, kv::AnsNo, true, "Другой"},
+        {"other folder, Yes", shared, kv::AnsYes, true, "Главный"},
+        {"own folder", own, kv::AnsNo, false, "Главный"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_params.m_strPasswordPath = own;
+        ASSERT_TRUE(WriteUsersFile(shared, QStringLiteral("Другой")));
+        ASSERT_TRUE(WriteUsersFile(own, QStringLiteral("Свой")));
+        CICPropSheetAdmin sheet(nullptr, &m_params);
+        sheet.show();
+        QApplication::setActiveWindow(&sheet);
+        QLineEdit* edit = sheet.FolderPage(0)->Edit("PasswordPath");
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, c.folder);
+        QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        ASSERT_FALSE(sheet.isVisible());
+        kv::CurrentRecordingService()->Clear();
+        kv::CurrentRecordingService()->answers = {c.answer};
+        kv::SaveUsersOnOk(m_params, start);
+        const auto& shown = kv::CurrentRecordingService()->shown;
+        ASSERT_EQ(shown.size(), c.asked ? 1 : 0);
+        if (c.asked)
+            EXPECT_EQ(shown[0].text, kv::FormatStr(62904, shared));
+        EXPECT_EQ(FirstUserNameIn(c.folder), QString::fromUtf8(c.kept));
+    }
 }
 
 void SendKey(QWidget* w, int key, const QString& text = QString())

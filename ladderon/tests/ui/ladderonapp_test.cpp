@@ -7,6 +7,7 @@
 #include "settings/tests/ui/modalanswer.h"
 #include "ladderon/tests/ladderontestkit.h"
 #include "ladderon/ui/dlgchoise.h"
+#include "ladderon/ui/dlgdosimport.h"
 #include "ladderon/ui/ladderonapp.h"
 #include "ladderon/ui/ladderonhelp.h"
 #include "ladderon/ui/ladderonview.h"
@@ -32,6 +33,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QLabel>
@@ -52,6 +54,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <cstring>
 
 namespace {
 
@@ -1001,6 +1005,99 @@ TEST_F(LadderonAppTest, HelpRequestsFollowTheHelpMap)
     EXPECT_EQ(m_topics.value(2), 10010u);
     RequestHelp(0x5E801);
     EXPECT_EQ(m_topics.size(), 3);
+}
+
+
+// The total width of the grid's columns.
+int ColumnsWidth(const CICDbGrid& grid)
+{
+    int total = 0;
+    for (int col = 0; col < grid.GetColumnCount(); ++col)
+        total += grid.GetColumnWidth(col);
+    return total;
+}
+
+// A DOS set file: one record of set "Б1" with the signs Ог and От.
+QString WriteDosSetOfTwoSigns(const QString& path)
+{
+    QByteArray record(5230, '\0');
+    record.replace(0, 2, QByteArray("\x81\x31", 2));   // "Б1" in code page 866
+    const auto word = [&record](int at, int value) {
+        record[at] = char(value & 0xFF);
+        record[at + 1] = char((value >> 8) & 0xFF);
+    };
+    word(4, 1);
+    record.replace(6, 6, "88-96");
+    record.replace(14, 7, "164-170");
+    word(22, 92);
+    word(24, 170);
+    word(26, 4);
+    word(28, 6);
+    const char* signs[2][2] = {{"\x8e\xa1\xe5\xa2\xa0\xe2 \xa3\xe0\xe3\xa4\xa8", "\x8e\xa3"},
+                               {"\x8e\xa1\xe5\xa2\xa0\xe2 \xe2\xa0\xab\xa8\xa8", "\x8e\xe2"}};
+    for (int k = 0; k < 2; ++k) {
+        record.replace(30 + 48 * k, int(strlen(signs[k][0])), signs[k][0]);
+        record.replace(30 + 48 * k + 39, 2, signs[k][1]);
+        word(30 + 48 * k + 46, 9450 - 1500 * k);
+        word(4830 + 2 * k, 200);
+        word(5030 + 2 * k, 50);
+    }
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QByteArray("     1") + record);
+    return path;
+}
+
+// Файл → Импорт DOS-набора..., a set chosen through "...": the imported set
+// fills the grid's width as any set shown does, also on the second import.
+// The save question that ends the import is cancelled.
+TEST_F(LadderonAppTest, ImportedDosSetFillsTheGrid)
+{
+    const QString dos = WriteDosSetOfTwoSigns(m_tmp.filePath(QStringLiteral("TIPFIG")));
+    ASSERT_EQ(StartOnSetA(QStringLiteral("Cutter")), 0);
+    CICDbGrid* grid = ActiveGrid();
+    CMainFrame* frame = m_app->MainFrame();
+    // The first import chooses the file through "..."; the second starts
+    // on the file remembered from the first.
+    bool browse = true;
+    m_answer = [&dos, &browse](QDialog& dialog) {
+        if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+            if (files->acceptMode() == QFileDialog::AcceptSave)
+                return;   // the save question: Cancel
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            QTest::keyClicks(name, dos);
+            QTest::keyClick(name, Qt::Key_Return);
+            return;
+        }
+        auto* import = qobject_cast<CDlgDosImport*>(&dialog);
+        ASSERT_NE(import, nullptr) << dialog.objectName().toStdString();
+        if (browse)
+            QTest::mouseClick(import->findChild<QPushButton*>(QString::number(CDlgDosImport::IDC_BROWSE)), Qt::LeftButton);
+        else
+            EXPECT_EQ(import->PathEdit()->text(), dos);
+        QListWidget* list = import->List();
+        ASSERT_EQ(list->count(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
+        QTest::mouseClick(import->findChild<QPushButton*>(QString::number(CDlgDosImport::IDC_OK)), Qt::LeftButton);
+    };
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Messages().answers = {kv::AnsNo};   // the imported set of the first run is not kept
+        QMenuBar* bar = frame->menuBar();
+        QMenu* file = frame->Menu(MenuFile);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(file->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitFor([file] { return file->isVisible(); }));
+        QTest::mouseClick(file, Qt::LeftButton, Qt::NoModifier, file->actionGeometry(frame->Action(ID_IMPORT_DOS)).center());
+        browse = false;
+        ASSERT_EQ(m_app->Document().GetSet().GetSizeSigns().GetNumRecords(), 2);
+        EXPECT_EQ(grid->GetItemText(1, 3), QStringLiteral("Ог"));
+        EXPECT_EQ(m_app->View()->NameEdit()->text(), QStringLiteral("Б1 1 88-96 164-170 92 170 4 6"));
+        // The columns fill the grid, once its layout has settled.
+        (void)QTest::qWaitFor([grid] { return ColumnsWidth(*grid) == grid->viewport()->width(); }, 1000);
+        EXPECT_EQ(ColumnsWidth(*grid), grid->viewport()->width());
+        EXPECT_GE(grid->GetColumnWidth(2), grid->GetTextExtent(grid->GetItemText(1, 2)).width());
+    }
 }
 
 } // namespace
