@@ -18,6 +18,7 @@
 #include "vuredaruzaz/ui/valuedialogs.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
