@@ -676,6 +676,11 @@ void CICFormulas::InsertSizeSigns()
                       m_pOwnLadderon->GetIndex(CICModelLadderon::baseFullness));
     else
         SetTrioParams(0, 0, 0);
+    RecalculateUnlocking();
+}
+
+void CICFormulas::RecalculateUnlocking()
+{
     try {
         RecalculateAll();
     } catch (...) {
@@ -704,15 +709,7 @@ void CICFormulas::LoadIndividualMeasurements(const std::vector<CICClientMeasurem
                        false);
     if (GetNumRecords() > 0)
         GotoRecord(0);
-    try {
-        RecalculateAll();
-    } catch (...) {
-        EnableRollback(0);
-        UnLockControls(1);
-        throw;
-    }
-    EnableRollback(0);
-    UnLockControls(1);
+    RecalculateUnlocking();
 }
 
 namespace {

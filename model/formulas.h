@@ -204,6 +204,9 @@ public:
 private:
     void DeleteSizeSignRows();
     void InsertSizeSignRows();
+    // RecalculateAll, then undo recording on and the bound windows unlocked,
+    // also when it fails.
+    void RecalculateUnlocking();
     void InsertTypedRow(int at, const QString& def, const QString& name, const QString& formula, bool comment);
     double EvaluateRow(int row, const QString& def);
 

@@ -124,7 +124,7 @@ TEST_F(GradingProgramTest, MeasureSheetShowsTheReportOfTheModelAsItIsNow)
         ASSERT_EQ(opened.paths.size(), 1) << Shown().join('|').toStdString();
         EXPECT_EQ(QFileInfo(opened.paths[0]).fileName(), QStringLiteral("Юбка.txt"));
         const QString report = ReadReport(opened.paths[0]);
-        EXPECT_TRUE(report.startsWith(QStringLiteral("Табель мер модели Юбка\nЮбка прямая"))) << report.toStdString();
+        EXPECT_TRUE(report.startsWith(QStringLiteral("ТАБЕЛЬ МЕР\nМодель: Юбка\nЮбка прямая"))) << report.toStdString();
         EXPECT_TRUE(report.contains(QStringLiteral("Автор: Иванова,"))) << report.toStdString();
         // Both sizes of the model show the new value, in centimetres.
         const QString value = formula == QStringLiteral("1+1") ? QStringLiteral("2.0") : QStringLiteral("12.0");
