@@ -359,4 +359,102 @@ TEST_F(PieceMastersTest, DartTransferDuringAnotherMasterRunsItsBlock)
     EXPECT_EQ(m_doc->m_draft.FindObject(QStringLiteral("УголO1")), nullptr);
 }
 
+// "Разрезание детали" of П along the line from N1 on its bottom line to N3
+// on its top one: the names offered after the piece, the refused names, and
+// the two borders with the cut spliced in backwards and forwards.
+TEST_F(PieceMastersTest, PieceCutOffersNamesAndSplicesTheCut)
+{
+    DrawSquares({{1002, QStringLiteral("cut N1 N3")}});
+    const int line = m_doc->m_algorithm.GetCurrentLine();
+    StartMacro(3);
+    ASSERT_NE(Master(), nullptr);
+    Answer(QStringLiteral("П"));
+    EXPECT_EQ(m_app->GetInputText(), QStringLiteral("П01"));
+    Answer(QStringLiteral("Q"));
+    EXPECT_TRUE(Messages().startsWith(kv::FormatStr(5023, QStringLiteral("Q")))) << Messages().toStdString();
+    kv::CurrentRecordingService()->Clear();
+    Answer(QStringLiteral("П01"));
+    EXPECT_EQ(m_app->GetInputText(), QStringLiteral("П02"));
+    Answer(QStringLiteral("П01"));
+    EXPECT_EQ(Messages(), kv::LoadStr(16691)) << Messages().toStdString();
+    kv::CurrentRecordingService()->Clear();
+    for (const char* text : {"П02", "B", "D", "N1", "cut", "N3"})
+        Answer(QString::fromUtf8(text));
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    Answer(QString());
+    ASSERT_TRUE(BlockRanFrom(line, 4)) << Messages().toStdString();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    const QString title = kv::LoadStr(3162);
+    EXPECT_EQ(RowsFrom(line), (QStringList{QStringLiteral("# ") + title + QLatin1Char(' ') + kv::LoadStr(3160),
+                                           QStringLiteral("1026 П01 B bc C cd N3 cut N1 ab"),
+                                           QStringLiteral("1026 П02 D da A ab N1 cut N3 cd"),
+                                           QStringLiteral("# ") + title + QLatin1Char(' ') + kv::LoadStr(3161)}));
+    EXPECT_NE(dynamic_cast<CICDetalDraft*>(m_doc->m_draft.FindObject(QStringLiteral("П02"))), nullptr);
+}
+
+// "Автоматический перенос деталей": the new sheet's name and the source
+// sheet offered, a height equal to the tallest piece refused, moving needs
+// no template; the block makes the sheet and moves both pieces, and runs.
+TEST_F(PieceMastersTest, AutomaticTransferRefusesALowSheetAndMovesThePieces)
+{
+    DrawSquares();
+    const int line = m_doc->m_algorithm.GetCurrentLine();
+    StartMacro(5);
+    ASSERT_NE(Master(), nullptr);
+    EXPECT_EQ(m_app->GetInputText(), QStringLiteral("п1"));
+    QTest::keyClick(Input(), Qt::Key_Return);
+    EXPECT_EQ(m_app->GetInputText(), QStringLiteral("Л"));
+    QTest::keyClick(Input(), Qt::Key_Return);
+    // The pieces are 1000 high (10 cm).
+    Answer(QStringLiteral("1000"));
+    EXPECT_TRUE(Messages().contains(QStringLiteral("\"П\", равная 1000.0 см"))) << Messages().toStdString();
+    kv::CurrentRecordingService()->Clear();
+    EXPECT_EQ(Base()->GetInputCount(), 2);
+    Answer(QStringLiteral("1000.1"));
+    Answer(QStringLiteral("10"));
+    Answer(QStringLiteral("0"));
+    ASSERT_TRUE(BlockRanFrom(line, 5)) << Messages().toStdString();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    const QString title = kv::LoadStr(16901);
+    EXPECT_EQ(RowsFrom(line), (QStringList{QStringLiteral("# ") + title + QLatin1Char(' ') + kv::LoadStr(3160),
+                                           QStringLiteral("1000 п1 2030.0 1020.1"),
+                                           QStringLiteral("1051 П П а 510.0:0 510.0:0"),
+                                           QStringLiteral("1051 Q Q б 1520.0:0 510.0:0"),
+                                           QStringLiteral("# ") + title + QLatin1Char(' ') + kv::LoadStr(3161)}));
+}
+
+// The operator masters that work out an operand from the picks: the
+// intersection's number when the lines cross once, and the mark's place on
+// its piece, relative to the piece's box; each twice in a row.
+TEST_F(PieceMastersTest, CrossingAndPieceMarkWorkOutTheirOperands)
+{
+    DrawSquares();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        int line = m_doc->m_algorithm.GetCurrentLine();
+        m_app->StartOperatorMaster(1008);
+        ASSERT_NE(Master(), nullptr);
+        Pick(QStringLiteral("mn"));
+        // Clear of N1, which lies on both lines.
+        ClickAt(25000, 0, Qt::RightButton);
+        ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
+        EXPECT_TRUE(m_doc->m_algorithm.GetOperandAt(line).endsWith(QStringLiteral(" mn ab 1")))
+            << m_doc->m_algorithm.GetOperandAt(line).toStdString();
+        EXPECT_EQ(Master(), nullptr);
+
+        line = m_doc->m_algorithm.GetCurrentLine();
+        m_app->StartOperatorMaster(1147);
+        ASSERT_NE(Master(), nullptr);
+        Answer(QStringLiteral("7"));
+        Answer(QStringLiteral("0"));
+        Answer(QStringLiteral("П"));
+        ClickAt(use == 0 ? 50000 : 100000, use == 0 ? 50000 : 100000, Qt::LeftButton);
+        QTest::keyClick(Input(), Qt::Key_F10);
+        ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
+        EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line),
+                  use == 0 ? QStringLiteral("7 0 П 0.00:0.00") : QStringLiteral("7 0 П 1.00:1.00"));
+    }
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+}
+
 } // namespace
