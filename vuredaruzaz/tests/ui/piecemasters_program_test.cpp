@@ -457,4 +457,28 @@ TEST_F(PieceMastersTest, CrossingAndPieceMarkWorkOutTheirOperands)
     EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
 }
 
+
+// "Сгиб детали" from a point on П's bottom line that is no point of its
+// border: the point is refused, and the piece found for it goes back out
+// with it, so a point of Q may be picked next.
+TEST_F(PieceMastersTest, ARefusedBendPointTakesItsPieceBack)
+{
+    DrawSquares();
+    m_app->StartOperatorMaster(1073);
+    ASSERT_NE(Master(), nullptr);
+    const QString prompt = m_app->GetInputPrompt();
+    const int pickMode = Master()->GetPickMode();
+    Pick(QStringLiteral("N1"));
+    EXPECT_FALSE(Messages().isEmpty());
+    kv::CurrentRecordingService()->Clear();
+    ASSERT_NE(Master(), nullptr);
+    EXPECT_EQ(Base()->GetInputCount(), 0);
+    EXPECT_EQ(m_app->GetInputPrompt(), prompt);
+    EXPECT_EQ(m_app->GetInputText(), QString());
+    EXPECT_EQ(Master()->GetPickMode(), pickMode);
+    Pick(QStringLiteral("F"));
+    EXPECT_FALSE(Messages().contains(QStringLiteral("\"П\""))) << Messages().toStdString();
+    QTest::keyClick(Input(), Qt::Key_Escape);
+}
+
 } // namespace
