@@ -481,4 +481,24 @@ TEST_F(PieceMastersTest, ARefusedBendPointTakesItsPieceBack)
     QTest::keyClick(Input(), Qt::Key_Escape);
 }
 
+
+// "Поворот деталей по долевой" offers the angle of the document's default
+// grain direction as it stands each time it starts.
+TEST_F(PieceMastersTest, GrainRotationOffersTheDocumentsGrainDirection)
+{
+    DrawSquares();
+    const int was = m_doc->GetDefaultGrainDirection();
+    const char* offers[] = {"90", "180", "270", "0"};
+    for (int direction : {3, 1, 0, 2}) {
+        SCOPED_TRACE(direction);
+        m_doc->SetDefaultGrainDirection(direction);
+        StartMacro(7);
+        ASSERT_NE(Master(), nullptr);
+        EXPECT_EQ(m_app->GetInputText(), QString::fromUtf8(offers[direction]));
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        EXPECT_EQ(Master(), nullptr);
+    }
+    m_doc->SetDefaultGrainDirection(was);
+}
+
 } // namespace
