@@ -236,6 +236,12 @@ void CICShellMasterHost::PostCommand(unsigned id)
 
 void CICShellMasterHost::RunPostedStep()
 {
+    // A row's message box turns the event loop while its row still runs:
+    // the next row waits until that row is over.
+    if (m_bStepRunning) {
+        QTimer::singleShot(50, &m_app, [this] { RunPostedStep(); });
+        return;
+    }
     --m_nPostedSteps;
     CVuredaruzazDoc* doc = m_app.GetActiveDoc();
     if (!m_bStepsStopped && doc != nullptr) {
@@ -249,7 +255,9 @@ void CICShellMasterHost::RunPostedStep()
                 interp.CancelMaster();
         }
         const int line = doc->m_algorithm.GetCurrentLine();
+        m_bStepRunning = true;
         m_app.OnCommand(int(kStepForwardCommand));
+        m_bStepRunning = false;
         // A row that failed has told its error; the rows after it would
         // each tell it again.
         if (doc->m_algorithm.GetCurrentLine() != line + 1)

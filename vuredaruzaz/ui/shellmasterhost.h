@@ -100,5 +100,6 @@ private:
     // them are dropped.
     int m_nPostedSteps = 0;
     bool m_bStepsStopped = false;
+    bool m_bStepRunning = false;
     ReportToReopen m_reopen;
 };

@@ -15,8 +15,13 @@
 #include "vuredaruzaz/ui/algdialogs.h"
 #include "vuredaruzaz/ui/outputbar.h"
 
+#include <QEventLoop>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -312,25 +317,54 @@ TEST_F(PieceMastersTest, GrainRotationBlockLandsAtTheCursorAndRuns)
     EXPECT_EQ(m_doc->m_draft.FindObject(QStringLiteral("Z")), nullptr);
 }
 
+// A message box turns the event loop while it is shown.
+class LoopingMessageService : public kv::RecordingMessageService
+{
+public:
+    int Show(const QString& text, const QString& caption, unsigned style) override
+    {
+        const int answer = RecordingMessageService::Show(text, caption, style);
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+        return answer;
+    }
+};
+
 // "Перенос деталей с припуском" naming the copy of П after the piece Q:
 // the copy's row fails as the block runs; its error is told once and the
-// run stops at it.
+// run stops at it, also when the rows still to run could come while its
+// message is shown.
 TEST_F(PieceMastersTest, ABlockRowThatFailsIsToldOnce)
 {
     DrawSquares();
     const int line = m_doc->m_algorithm.GetCurrentLine();
-    StartMacro(6);
-    ASSERT_NE(Master(), nullptr);
-    for (const char* text : {"0", "П", "Q", "Л", "0:-1500"})
-        Answer(QString::fromUtf8(text));
-    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
-    Answer(QString());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Messages().isEmpty(); }));
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
-    EXPECT_EQ(Shown().size(), 1) << Messages().toStdString();
-    EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), line + 1);
-    EXPECT_EQ(Master(), nullptr);
+    for (const bool looping : {false, true}) {
+        SCOPED_TRACE(looping);
+        std::unique_ptr<kv::MessageService> previous;
+        if (looping)
+            previous = kv::InstallMessageService(std::make_unique<LoopingMessageService>());
+        StartMacro(6);
+        ASSERT_NE(Master(), nullptr);
+        for (const char* text : {"0", "П", "Q", "Л", "0:-1500"})
+            Answer(QString::fromUtf8(text));
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        Answer(QString());
+        ASSERT_TRUE(QTest::qWaitFor([] { return !Shown().isEmpty(); }));
+        QTest::qWait(300);
+        EXPECT_EQ(Shown().size(), 1) << Messages().toStdString();
+        EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), line + 1);
+        EXPECT_EQ(Master(), nullptr);
+        if (previous)
+            kv::InstallMessageService(std::move(previous));
+        kv::CurrentRecordingService()->Clear();
+        // The failed block goes; the next one lands where it stood.
+        for (int row = 0; row < 4; ++row) {
+            m_doc->m_algorithm.GotoRecord(line);
+            m_doc->m_algorithm.Delete();
+        }
+        m_doc->m_algorithm.SetCurrentLine(line);
+    }
 }
 
 // The dart transfer's tool bar button while "Отрезок" waits for its
