@@ -16,6 +16,7 @@
 #include "vuredaruzaz/ui/outputbar.h"
 
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -43,6 +44,11 @@ protected:
         m_app->MainFrame()->show();
         QApplication::setActiveWindow(m_app->MainFrame());
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+        // A key a test before left held (its modifier state kept) would
+        // start the plain operator master or a repeat.
+        for (Qt::Key key : {Qt::Key_Control, Qt::Key_Shift, Qt::Key_Alt})
+            QTest::keyRelease(m_app->MainFrame(), key);
+        ASSERT_EQ(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier);
     }
     void TearDown() override
     {
