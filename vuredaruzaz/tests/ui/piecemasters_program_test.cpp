@@ -2,12 +2,11 @@
 // the macro operations, as a person drives them in the running program: a
 // second time, after stepping back, and on two pieces in a row.
 
+#include "inputkit.h"
 #include "shelltestkit.h"
 
 #include "draft/detaldraft.h"
 #include "draft/draft.h"
-#include "geometry/geomline.h"
-#include "geometry/geompoint.h"
 #include "interpreter/interpreter.h"
 #include "masters/masterbase.h"
 #include "settings/optionflags.h"
@@ -17,7 +16,6 @@
 
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -93,33 +91,16 @@ protected:
     {
         return QTest::qWaitFor([this, line] { return m_doc->m_algorithm.GetCurrentLine() == line + 1; });
     }
-    QLineEdit* Input() const { return m_app->MainFrame()->OutputBar()->Input(); }
-    void Answer(const QString& text)
-    {
-        for (int guard = 0; guard < 100 && !m_app->GetInputText().isEmpty(); ++guard)
-            QTest::keyClick(Input(), Qt::Key_Backspace);
-        Type(Input(), text);
-        QTest::keyClick(Input(), Qt::Key_Return);
-    }
-    void StepBack() { QTest::keyClick(Input(), Qt::Key_Backspace, Qt::ControlModifier); }
+    QLineEdit* Input() const { return InputLine(*m_app); }
+    void Answer(const QString& text) { AnswerOnInputLine(*m_app, text); }
+    void StepBack() { StepBackOnInputLine(*m_app); }
     void ClickAt(double x, double y, Qt::MouseButton button, Qt::KeyboardModifiers keys = Qt::NoModifier)
     {
-        const QPoint at = m_view->WorldToClient(x, y).toPoint();
-        QTest::mouseClick(m_view, button, keys, at);
+        ClickInView(m_view, x, y, button, keys);
     }
     void Pick(const QString& name, Qt::KeyboardModifiers keys = Qt::NoModifier)
     {
-        CICDraftObject* object = m_doc->m_draft.FindObject(name);
-        ASSERT_NE(object, nullptr) << name.toStdString();
-        if (const auto* p = dynamic_cast<const CICGeomPoint*>(object->GetGeom())) {
-            ClickAt(p->x, p->y, Qt::LeftButton, keys);
-        } else if (const auto* line = dynamic_cast<const CICGeomLine*>(object->GetGeom())) {
-            double x = 0.0, y = 0.0;
-            line->GetPointAt((line->GetStartParam() + line->GetEndParam()) / 2.0, &x, &y);
-            ClickAt(x, y, Qt::RightButton, keys);
-        } else {
-            FAIL() << name.toStdString();
-        }
+        PickInView(m_view, m_doc->m_draft, name, keys);
     }
     CICMaster* Master() const { return m_doc->m_interpreter.GetActiveMaster(); }
     const CICMasterBase* Base() const { return dynamic_cast<const CICMasterBase*>(Master()); }
