@@ -1,0 +1,837 @@
+// The construction operators as the program runs them: rows of a new
+// algorithm run with F5, what they build read back from the draft, and the
+// same draft again after Ctrl+F5, after two steps back and forward, and
+// after the algorithm was saved, closed and opened. Refused rows are
+// reported with their texts at every run and stop the run on their row.
+
+#include "shelltestkit.h"
+
+#include "draft/draft.h"
+#include "draft/sheet.h"
+#include "geometry/geomarch.h"
+#include "geometry/geomline.h"
+#include "geometry/geompoint.h"
+#include "geometry/geompoint3d.h"
+#include "geometry/geomsegment.h"
+#include "geometry/geomsplain.h"
+#include "geometry/geomsplain3d.h"
+#include "interpreter/algorithm.h"
+
+#include <QImage>
+#include <QMdiArea>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+using namespace kvtest;
+
+using Rows = std::vector<std::pair<int, QString>>;
+
+// One worked example: the rows, then what the draft holds after them, one
+// check a line:
+//   P name x y          a point
+//   P3 name x y z       a 3D point
+//   L name x1 y1 x2 y2  a line's start and end
+//   U name / B name     an unbounded / a bounded straight line
+//   R name r            an arc's radius
+//   T name a b          an arc's start and end angle (radians)
+//   S name              a smooth line
+//   K name n            a smooth line of n nodes
+//   K3 name n           a 3D smooth line of n nodes
+//   G name len [tol]    a line's length
+//   I name scale x y    a picture's scale and origin
+//   O name x y [tol]    a line passing through (x, y)
+//   V name value        a variable's value
+//   N name / X name     no object / an object of that name
+//   E id row            the run stops on the row (from 0) with the message
+//   M id                the run ends with the message shown
+struct Example
+{
+    const char* title;
+    Rows rows;
+    QStringList checks;
+};
+
+// What the draft holds: every object's name and description, lines also by
+// nine points along them; numbers rounded to hundredths.
+QStringList DraftPrint(CICDraft& draft)
+{
+    QStringList lines;
+    for (int row = 0; row < draft.GetNumRecords(); ++row) {
+        CICDraftObject* object = draft.GetObjectAt(row);
+        if (object == nullptr)
+            continue;
+        QString line = draft.GetNameAt(row) + QStringLiteral(": ") + object->GetInfoText();
+        if (const auto* l = dynamic_cast<const CICGeomLine*>(object->GetGeom())) {
+            const double a = l->GetStartParam(), b = l->GetEndParam();
+            for (int i = 0; i <= 8; ++i) {
+                double x = 0, y = 0;
+                l->GetPointAt(a + (b - a) * i / 8.0, &x, &y);
+                line += QStringLiteral(" (%1 %2)").arg(x, 0, 'f', 2).arg(y, 0, 'f', 2);
+            }
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+class OperatorRowsTest : public NewDocumentShellTest
+{
+protected:
+    void SetUp() override
+    {
+        NewDocumentShellTest::SetUp();
+        // Lengths in the kernel's own unit, as the worked examples give them.
+        m_doc->m_nUnitIndex = 0;
+        m_doc->ApplyUnits();
+        m_app->MainFrame()->show();
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    }
+    void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        m_app->MainFrame()->activateWindow();
+        QApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key(key), modifiers);
+    }
+    static QString Messages() { return Shown().join(QLatin1Char('\n')); }
+    CICDraft& Draft() const { return m_doc->m_draft; }
+
+    template <class G>
+    const G* Geom(const QString& name) const
+    {
+        CICDraftObject* object = Draft().FindObject(name);
+        return object != nullptr ? dynamic_cast<const G*>(object->GetGeom()) : nullptr;
+    }
+
+    // The checks that fail, each with what was found.
+    QStringList Failures(const QStringList& checks, int rowCount) const
+    {
+        QStringList failed;
+        const auto near = [](double a, double b) { return std::fabs(a - b) < 0.01; };
+        for (const QString& check : checks) {
+            const QStringList w = check.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const QString& kind = w[0];
+            const QString name = w.value(1);
+            const auto num = [&w](int i) { return w.value(i).toDouble(); };
+            QString found;
+            bool ok = false;
+            if (kind == QLatin1String("P")) {
+                const auto* p = Geom<CICGeomPoint>(name);
+                ok = p != nullptr && near(p->x, num(2)) && near(p->y, num(3));
+                found = p != nullptr ? QStringLiteral("%1 %2").arg(p->x).arg(p->y) : QStringLiteral("none");
+            } else if (kind == QLatin1String("P3")) {
+                const auto* p = Geom<CICGeomPoint3d>(name);
+                ok = p != nullptr && near(p->x, num(2)) && near(p->y, num(3)) && near(p->z, num(4));
+                found = p != nullptr ? QStringLiteral("%1 %2 %3").arg(p->x).arg(p->y).arg(p->z)
+                                     : QStringLiteral("none");
+            } else if (kind == QLatin1String("L")) {
+                const auto* l = Geom<CICGeomLine>(name);
+                CICGeomPoint a, b;
+                if (l != nullptr) {
+                    l->GetStartPoint(&a);
+                    l->GetEndPoint(&b);
+                }
+                ok = l != nullptr && near(a.x, num(2)) && near(a.y, num(3)) && near(b.x, num(4)) && near(b.y, num(5));
+                found = l != nullptr ? QStringLiteral("%1 %2 %3 %4").arg(a.x).arg(a.y).arg(b.x).arg(b.y)
+                                     : QStringLiteral("none");
+            } else if (kind == QLatin1String("U") || kind == QLatin1String("B")) {
+                const auto* s = Geom<CICGeomSegment>(name);
+                ok = s != nullptr && s->IsBounded() == (kind == QLatin1String("B"));
+                found = s != nullptr ? QString::number(s->IsBounded()) : QStringLiteral("none");
+            } else if (kind == QLatin1String("R")) {
+                const auto* a = Geom<CICGeomArch>(name);
+                ok = a != nullptr && near(a->GetRadius(), num(2));
+                found = a != nullptr ? QString::number(a->GetRadius()) : QStringLiteral("none");
+            } else if (kind == QLatin1String("T")) {
+                const auto* a = Geom<CICGeomArch>(name);
+                ok = a != nullptr && near(a->GetStartParam(), num(2)) && near(a->GetEndParam(), num(3));
+                found = a != nullptr ? QStringLiteral("%1 %2").arg(a->GetStartParam()).arg(a->GetEndParam())
+                                     : QStringLiteral("none");
+            } else if (kind == QLatin1String("K")) {
+                const auto* s = Geom<CICGeomSplain>(name);
+                ok = s != nullptr && s->GetNodeCount() == w.value(2).toInt();
+                found = s != nullptr ? QString::number(s->GetNodeCount()) : QStringLiteral("none");
+            } else if (kind == QLatin1String("O")) {
+                const auto* l = Geom<CICGeomLine>(name);
+                double distance = 1e9;
+                if (l != nullptr) {
+                    const CICGeomPoint p(num(2), num(3));
+                    CICGeomPoint foot;
+                    double t = 0;
+                    l->Project(&p, &foot, &t);
+                    distance = p.DistanceTo(foot);
+                }
+                ok = distance < (w.size() > 4 ? num(4) : 0.01);
+                found = QString::number(distance);
+            } else if (kind == QLatin1String("S")) {
+                ok = Geom<CICGeomSplain>(name) != nullptr;
+            } else if (kind == QLatin1String("K3")) {
+                const auto* s = Geom<CICGeomSplain3d>(name);
+                ok = s != nullptr && s->GetNodeCount() == w.value(2).toInt();
+                found = s != nullptr ? QString::number(s->GetNodeCount()) : QStringLiteral("none");
+            } else if (kind == QLatin1String("I")) {
+                auto* picture = dynamic_cast<CICDraftObjectBMP*>(Draft().FindObject(name));
+                ok = picture != nullptr && near(picture->GetScale(), num(2)) && near(picture->GetOrigin().x, num(3)) &&
+                     near(picture->GetOrigin().y, num(4));
+                found = picture != nullptr ? QStringLiteral("%1 %2 %3")
+                                                 .arg(picture->GetScale())
+                                                 .arg(picture->GetOrigin().x)
+                                                 .arg(picture->GetOrigin().y)
+                                           : QStringLiteral("none");
+            } else if (kind == QLatin1String("G")) {
+                const auto* l = Geom<CICGeomLine>(name);
+                const double length = l != nullptr ? l->GetLength(l->GetStartParam(), l->GetEndParam()) : -1;
+                ok = std::fabs(length - num(2)) < (w.size() > 3 ? num(3) : 0.01);
+                found = QString::number(length);
+            } else if (kind == QLatin1String("V")) {
+                auto* v = dynamic_cast<CICDraftVariable*>(Draft().FindObject(name));
+                ok = v != nullptr && near(v->GetValue(), num(2));
+                found = v != nullptr ? QString::number(v->GetValue()) : QStringLiteral("none");
+            } else if (kind == QLatin1String("N") || kind == QLatin1String("X")) {
+                ok = (Draft().FindObject(name) == nullptr) == (kind == QLatin1String("N"));
+            } else if (kind == QLatin1String("E")) {
+                const QString text = kv::LoadStr(name.toUInt()).section(QLatin1Char('%'), 0, 0);
+                ok = Messages().contains(text) && m_doc->m_algorithm.GetCurrentLine() == w.value(2).toInt();
+                found = QStringLiteral("line %1: ").arg(m_doc->m_algorithm.GetCurrentLine()) + Messages();
+            } else if (kind == QLatin1String("M")) {
+                const QString text = kv::LoadStr(name.toUInt()).section(QLatin1Char('%'), 0, 0);
+                ok = Messages().contains(text) && m_doc->m_algorithm.GetCurrentLine() == rowCount;
+                found = QStringLiteral("line %1: ").arg(m_doc->m_algorithm.GetCurrentLine()) + Messages();
+            }
+            if (!ok)
+                failed << check + QStringLiteral(" -- found: ") + found;
+        }
+        return failed;
+    }
+    static bool Refused(const QStringList& checks)
+    {
+        for (const QString& check : checks)
+            if (check.startsWith(QLatin1String("E ")))
+                return true;
+        return false;
+    }
+
+    // Each example run from its start (Ctrl+F5) and checked; then the same
+    // draft and the same messages after Ctrl+F5 again, after two steps back and two forward,
+    // and from the algorithm saved, closed, opened and run.
+    void RunExamples(const std::vector<Example>& examples)
+    {
+        int file = 0;
+        for (const Example& example : examples) {
+            SCOPED_TRACE(example.title);
+            Rows rows = example.rows;
+            rows.push_back({0, QString()});
+            SetRows(m_doc->m_algorithm, rows);
+            const int count = int(example.rows.size());
+            kv::CurrentRecordingService()->Clear();
+            Press(Qt::Key_F5, Qt::ControlModifier);
+            const QStringList failed = Failures(example.checks, count);
+            EXPECT_TRUE(failed.isEmpty()) << failed.join(QLatin1Char('\n')).toStdString() << "\nshown: "
+                                          << Messages().toStdString();
+            const QStringList first = DraftPrint(Draft());
+            const QString said = Messages();
+            if (!Refused(example.checks) && said.isEmpty()) {
+                EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), count);
+            }
+
+            kv::CurrentRecordingService()->Clear();
+            Press(Qt::Key_F5, Qt::ControlModifier);
+            EXPECT_EQ(DraftPrint(Draft()), first) << "run again";
+            EXPECT_EQ(Messages(), said) << "run again";
+
+            if (!Refused(example.checks) && count >= 3) {
+                Press(Qt::Key_F9);
+                Press(Qt::Key_F9);
+                EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), count - 2);
+                kv::CurrentRecordingService()->Clear();
+                Press(Qt::Key_F10);
+                Press(Qt::Key_F10);
+                EXPECT_EQ(DraftPrint(Draft()), first) << "two steps back and forward";
+            }
+
+            const QString path = m_tmp.filePath(QStringLiteral("ex%1.cnstr").arg(++file));
+            ASSERT_TRUE(m_doc->SaveAs(path));
+            m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+            ASSERT_TRUE(m_app->Documents().isEmpty());
+            m_doc = m_app->OpenDocument(path);
+            ASSERT_NE(m_doc, nullptr);
+            kv::CurrentRecordingService()->Clear();
+            Press(Qt::Key_F5);
+            EXPECT_EQ(DraftPrint(Draft()), first) << "saved and opened";
+            EXPECT_EQ(Messages(), said) << "saved and opened";
+        }
+    }
+};
+
+const QString kSheet = QStringLiteral("Л 2000 2000");
+
+// The body protocol: no sheet, a name repeated with another qualifier, a
+// row that fails after it made objects.
+TEST_F(OperatorRowsTest, BodyProtocol)
+{
+    RunExamples({
+        {"no sheet", {{1111, "A - 0 0"}}, {"E 5003 0", "N A"}},
+        {"repeat with qualifier",
+         {{1000, kSheet}, {1111, "A - 0 0"}, {1111, "B - 10 0"}, {1021, "A B A(1)"}},
+         {"E 5207 3", "X A", "X B"}},
+        {"fails after some",
+         {{1000, kSheet}, {1111, "A - 0 0"}, {1111, "B - 100 0"}, {1111, "т2 - 5 5"}, {1062, "т - A B 4"}},
+         {"E 5008 4", "N т1", "N т3", "P т2 5 5"}},
+    });
+}
+
+// Sheets, variables, messages and name templates.
+TEST_F(OperatorRowsTest, SheetsAndVariables)
+{
+    RunExamples({
+        {"sheet too small", {{1000, "Л 0.9 100"}}, {"E 5002 0"}},
+        {"sheet of one unit", {{1000, "Л 1 100"}, {1111, "A - 0 0"}}, {"P A 0 0"}},
+        {"variables",
+         {{1000, kSheet}, {1011, "X 2+3 пять"}, {1167, "X X+1"}, {1139, "X X*2 шесть"}, {1167, "Y 7"}},
+         {"V X 12", "V Y 7"}},
+        {"change a missing variable", {{1000, kSheet}, {1139, "Z 1"}}, {"E 16834 1"}},
+        {"variable on a point", {{1000, kSheet}, {1111, "A - 0 0"}, {1167, "A 1"}}, {"E 16834 2"}},
+    });
+}
+
+// Segments, arcs and circles.
+TEST_F(OperatorRowsTest, SegmentsArcsAndCircles)
+{
+    const Rows points = {{1000, kSheet}, {1111, "A - 0 0"}, {1111, "A2 - 0 0"}, {1111, "B - 100 0"},
+                         {1111, "C - 12 0"}, {1111, "D - 11.9 0"}, {1111, "M - 50 50"}, {1111, "W - 50 -50"}};
+    auto with = [&points](Rows more) {
+        Rows all = points;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    RunExamples({
+        {"zero segment", with({{1002, "s A A2"}}), {"L s 0 0 0 0"}},
+        {"same point twice", with({{1002, "s A A"}}), {"E 5207 8"}},
+        {"radius too small", with({{1003, "c A 0.0001"}}), {"E 5019 8"}},
+        {"radius just enough", with({{1003, "c A 0.00011"}}), {"R c 0.00011"}},
+        {"points at the near distance", with({{1058, "c A C 90"}}), {"R c 6"}},
+        {"points nearer", with({{1058, "c A D 90"}}), {"E 5202 8"}},
+        {"tangent along the chord", with({{1060, "d A B 0 +"}}), {"E 5203 8"}},
+        {"arcs both ways",
+         with({{1060, "d1 A B 90 +"}, {1060, "d2 A B 90 -"}, {1060, "d3 A B 90 +5"}}),
+         {"R d1 50", "T d1 3.14159 0", "T d2 0 3.14159", "T d3 0 3.14159"}},
+        {"arc through three points",
+         with({{1061, "d1 A M B"}, {1061, "d2 A W B"}, {1059, "c A M B"}}),
+         {"R d1 50", "T d1 0 3.14159", "T d2 3.14159 0", "R c 50", "T c 0 6.28319"}},
+    });
+}
+
+// Point operators.
+TEST_F(OperatorRowsTest, Points)
+{
+    RunExamples({
+        {"points",
+         {{1000, kSheet},
+          {1111, "A - 30 -20"},
+          {1111, "O - 100 100"},
+          {1111, "B O 30 -20"},
+          {1112, "C - 90 10 5"},
+          {1001, "D 10 20 O"},
+          {1001, "E 10 0 O 90"}},
+         {"P A 30 -20", "P B 130 80", "P C -5 10", "P D 110 120", "P E 100 110"}},
+        {"projections",
+         {{1000, kSheet},
+          {1111, "S1 - 0 0"},
+          {1111, "S2 - 10 0"},
+          {1002, "s S1 S2"},
+          {1111, "Q - 20 5"},
+          {1005, "F Q s"},
+          {1111, "R - 5 7"},
+          {1005, "- R s"}},
+         {"P F 20 0", "P R 5 0"}},
+        {"on a line",
+         {{1000, kSheet},
+          {1111, "S1 - 0 0"},
+          {1111, "S2 - 100 0"},
+          {1002, "s S1 S2"},
+          {1111, "Q - 50 12"},
+          {1007, "N1 s Q 20"},
+          {1007, "N2 s Q -20"},
+          {1111, "Z - 40 13"}},
+         {"P N1 70 0", "P N2 30 0"}},
+        {"base off the line", {{1000, kSheet}, {1111, "S1 - 0 0"}, {1111, "S2 - 100 0"}, {1002, "s S1 S2"},
+                                {1111, "Q - 50 13"}, {1007, "N1 s Q 20"}},
+         {"E 5201 5"}},
+        {"lay off",
+         {{1000, kSheet},
+          {1111, "C - 100 0"},
+          {1003, "k C 50"},
+          {1111, "B - 0 0"},
+          {1150, "B 0 k N1"},
+          {1111, "B2 - 100 0"},
+          {1150, "B2 0 k N2"},
+          {1111, "Q - 30 40"},
+          {1150, "B 0 Q N3 l3"},
+          {1111, "G - 5 5"},
+          {1150, "G 90 10 - lg"},
+          {1111, "S1 - 0 0"},
+          {1111, "S2 - 100 0"},
+          {1002, "s S1 S2"},
+          {1155, "S1 s [-] 50 N4"},
+          {1155, "S1 s [+] -50 N5"}},
+         {"P N1 50 0", "P N2 50 0", "P N3 30 0", "L l3 0 0 30 0", "P G 5 15", "L lg 5 5 5 15", "P N4 -50 0",
+          "P N5 -50 0"}},
+        {"lay off to itself", {{1000, kSheet}, {1111, "B - 0 0"}, {1150, "B 0 B N"}}, {"E 5232 2"}},
+    });
+}
+
+// Division operators.
+TEST_F(OperatorRowsTest, Division)
+{
+    const Rows base = {{1000, kSheet}, {1111, "A - 0 0"}, {1111, "B - 100 0"}, {1002, "s B A"}};
+    auto with = [&base](Rows more) {
+        Rows all = base;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    RunExamples({
+        {"ratios", with({{1019, "D1 - A B 1 3"}, {1019, "D2 - A B 3 1"}, {1019, "D3 s A B 1 3"}}),
+         {"P D1 25 0", "P D2 75 0", "P D3 25 0"}},
+        {"external", with({{1019, "D1 - A B 1 -2"}}), {"P D1 -100 0"}},
+        {"too small", with({{1019, "D1 - A B 0 1"}}), {"E 5041 4"}},
+        {"equal parts", with({{1062, "т - A B 1"}, {1062, "р s A B 4"}}),
+         {"N т1", "P р1 25 0", "P р2 50 0", "P р3 75 0", "N р4"}},
+        {"into parts", with({{1181, "_ А - A B 3"}}), {"P А 33.3333 0", "P А_2 66.6667 0", "N А_3"}},
+        {"coincident", with({{1062, "т s A A 2"}}), {"P т1 0 0"}},
+    });
+}
+
+// Smooth lines, envelope lines and points of a smooth line.
+TEST_F(OperatorRowsTest, SmoothLines)
+{
+    const Rows base = {{1000, kSheet}, {1111, "A - 0 0"}, {1111, "B - 100 0"}, {1111, "M - 50 50"},
+                       {1002, "s A B"}};
+    auto with = [&base](Rows more) {
+        Rows all = base;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    RunExamples({
+        {"copy of a line", with({{1004, "sm s"}}), {"L sm 0 0 100 0", "K sm 4"}},
+        {"one point", with({{1004, "sm A"}}), {"E 5078 5"}},
+        {"tangents", with({{1004, "s1 A(0) B"}, {1004, "s2 A B(90)"}, {1004, "s3 A M(0) B"}}),
+         {"K s1 3", "K s2 3", "K s3 5", "L s1 0 0 100 0"}},
+        {"envelope",
+         {{1000, kSheet}, {1111, "P1 - 0 0"}, {1111, "P2 - 1000 0"}, {1111, "P3 - 1000 1000"},
+          {1148, "ог P1 P2 100 P3"}, {1148, "ог2 P1 P2 12 P3"}},
+         {"L ог 0 0 1000 1000", "O ог 900 0", "O ог 1000 100", "X ог2"}},
+        {"envelope setback too small",
+         {{1000, kSheet}, {1111, "P1 - 0 0"}, {1111, "P2 - 1000 0"}, {1111, "P3 - 1000 1000"},
+          {1148, "ог P1 P2 11 P3"}},
+         {"E 16916 4"}},
+        {"point of a smooth line", with({{1004, "sm A M B"}, {1146, "тп sm 1 a1 a2"}}),
+         {"P тп 50 50", "L a1 0 0 50 50", "L a2 50 50 100 0", "X sm"}},
+        {"node number outside", with({{1004, "sm A M B"}, {1146, "тп sm 0"}}), {"E 5228 6"}},
+        {"last node number", with({{1004, "sm A M B"}, {1146, "тп sm 2"}}), {"E 5228 6"}},
+    });
+}
+
+// Parallels and the bisector.
+TEST_F(OperatorRowsTest, ParallelsAndBisector)
+{
+    const Rows base = {{1000, kSheet}, {1111, "A - 0 0"}, {1111, "B - 100 0"}, {1002, "s A B"},
+                       {1111, "C - 500 0"}, {1003, "k C 50"}, {1111, "Q - 500 80"}};
+    auto with = [&base](Rows more) {
+        Rows all = base;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    RunExamples({
+        {"parallels",
+         with({{1014, "p1 s 10 e1 e2"}, {1014, "p2 s 10:20"}, {1014, "p3 k 10"}, {1014, "p4 k -10"},
+               {1014, "p5 s 10"}}),
+         {"U p1", "O p1 0 10", "O p1 100 10", "O p1 -500 10", "P e1 0 10", "P e2 100 10", "O p2 0 10",
+          "O p2 100 20", "R p3 60", "R p4 40", "X p5", "N e5"}},
+        // The end name is required after a start name: the resolver refuses
+        // the row.
+        {"start name alone", with({{1014, "p5 s 10 e5"}}), {"E 5001 7"}},
+        {"parallel through a point to a segment", with({{1057, "p s Q e1 e2"}}),
+         {"M 5219", "U p", "O p 0 80", "N e1", "N e2"}},
+        {"parallel through a point to an arc", with({{1057, "p k Q e1 e2"}}), {"R p 80", "X e1", "X e2"}},
+        {"bisector",
+         {{1000, kSheet}, {1111, "A - 100 0"}, {1111, "V - 0 0"}, {1111, "C - 0 100"}, {1015, "b A V C"}},
+         {"U b", "O b 50 50", "O b -50 -50"}},
+        {"bisector arm too short",
+         {{1000, kSheet}, {1111, "A - 11 0"}, {1111, "V - 0 0"}, {1111, "C - 0 100"}, {1015, "b A V C"}},
+         {"E 5202 4"}},
+    });
+}
+
+// Editing and deleting lines.
+TEST_F(OperatorRowsTest, LineEditing)
+{
+    const Rows base = {{1000, kSheet},     {1111, "A - 0 0"},   {1111, "B - 100 0"},  {1111, "P - 30 5"},
+                       {1111, "Q - 70 -5"}, {1111, "R - 40 10"}, {1111, "S - 20 0"},   {1111, "T - 80 0"}};
+    auto with = [&base](Rows more) {
+        Rows all = base;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    RunExamples({
+        {"limit",
+         with({{1002, "s1 A B"}, {1010, "s1 P Q"}, {1002, "s2 A B"}, {1010, "s2 Q P"}}),
+         {"L s1 30 0 70 0", "L s2 70 0 30 0"}},
+        {"orient",
+         with({{1002, "s1 A B"}, {1177, "s1 T S"}, {1002, "s2 A B"}, {1177, "s2 S T"}}),
+         {"L s1 100 0 0 0", "L s2 0 0 100 0"}},
+        {"orient an arc", with({{1003, "k A 50"}, {1177, "k S T"}}), {"E 5083 9"}},
+        {"split", with({{1002, "s A B"}, {1020, "s n1 n2 R"}}), {"L n1 0 0 40 0", "L n2 40 0 100 0", "N s"}},
+        {"replace", with({{1149, "A P"}, {1002, "x A B"}}), {"P A 30 5", "N P", "L x 30 5 100 0"}},
+        {"replace by itself", with({{1149, "A A"}}), {"E 17058 8"}},
+        {"replace a point by a line", with({{1002, "s A B"}, {1149, "P s"}}), {"E 16927 9"}},
+        {"delete a labelled point", with({{1114, "A"}, {1021, "A"}}), {"E 16824 9", "X ___A"}},
+        {"delete the label first", with({{1114, "A"}, {1021, "___A"}, {1021, "A"}}), {"N A", "N ___A"}},
+        {"delete a standard variable", with({{1021, "$NearDistance"}}), {"X $NearDistance"}},
+    });
+}
+
+// Pieces, sheets and clearing in deletion.
+TEST_F(OperatorRowsTest, DeletingPiecesAndClearing)
+{
+    const Rows base = {{1000, kSheet},     {1111, "A - 0 0"},     {1111, "B - 100 0"},   {1111, "C - 0 100"},
+                       {1002, "ab A B"},   {1002, "bc B C"},      {1002, "ca C A"},      {1111, "F - 500 500"},
+                       {1111, "G - 20 20"}};
+    auto with = [&base](Rows more) {
+        Rows all = base;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    RunExamples({
+        {"delete a piece", with({{1026, "D A ab B bc C ca"}, {1021, "D"}}), {"N D", "X A", "X ab"}},
+        {"delete a piece with its objects", with({{1026, "D A ab B bc C ca"}, {1021, "D(1)"}}),
+         {"N D", "N A", "N ab", "N ca", "X F"}},
+        {"delete what a piece uses", with({{1026, "D A ab B bc C ca"}, {1021, "ab"}}), {"E 5021 10"}},
+        {"clear the sheet", with({{1026, "D A ab B bc C ca"}, {1166, "Л"}}), {"X D", "X A", "X ab", "N F", "N G"}},
+        {"clear around a piece", with({{1026, "D A ab B bc C ca"}, {1166, "D 10"}}), {"X F", "N G", "X ab"}},
+        {"clear a point", with({{1166, "A"}}), {"E 5038 9"}},
+    });
+}
+
+// Intersection points.
+TEST_F(OperatorRowsTest, Intersections)
+{
+    const Rows base = {{1000, kSheet},      {1111, "A - 0 0"},      {1111, "B - 100 0"},  {1002, "s A B"},
+                       {1111, "V1 - 150 -50"}, {1111, "V2 - 150 50"}, {1002, "v V1 V2"},  {1111, "W1 - 60 -50"},
+                       {1111, "W2 - 60 50"},   {1002, "w W1 W2"},     {1111, "C - 200 0"}, {1003, "k C 50"}};
+    auto with = [&base](Rows more) {
+        Rows all = base;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    RunExamples({
+        {"lines", with({{1008, "X1 s v"}, {1008, "X2 s k 1"}, {1008, "X3 s k 2"}, {1008, "X4 s k 5"},
+                        {1008, "X5 s k 0"}}),
+         {"P X1 150 0", "P X2 150 0", "P X3 250 0", "P X4 250 0", "P X5 150 0"}},
+        {"parallel lines", with({{1002, "t V1 W1"}, {1111, "U1 - 150 -40"}, {1111, "U2 - 60 -40"},
+                                 {1002, "u U1 U2"}, {1008, "X t u"}}),
+         {"E 5200 16"}},
+        {"circles",
+         {{1000, kSheet}, {1111, "O1 - 0 0"}, {1111, "O2 - 100 0"}, {1009, "X1 O1 130 O2 130 1"},
+          {1009, "X2 O1 130 O2 130 2"}, {1009, "X3 O2 130 O1 130 1"}},
+         {"P X1 50 120", "P X2 50 -120", "P X3 50 -120"}},
+        {"circles apart", {{1000, kSheet}, {1111, "O1 - 0 0"}, {1111, "O2 - 100 0"}, {1009, "X1 O1 10 O2 10"}},
+         {"E 5200 3"}},
+        {"lengthened to the crossing", with({{1141, "X s B v 1"}}), {"P X 150 0", "L s 0 0 150 0"}},
+        {"crossing without lengthening", with({{1141, "X s B v 0"}, {1141, "Y s B v да"}}),
+         {"P X 150 0", "P Y 150 0", "L s 0 0 100 0"}},
+        {"cut back to the crossing", with({{1141, "X s B w 1"}}), {"P X 60 0", "L s 0 0 60 0"}},
+    });
+}
+
+// Construction by a direction.
+TEST_F(OperatorRowsTest, Directions)
+{
+    const Rows base = {{1000, kSheet},        {1111, "A - 0 0"},      {1111, "B - 100 0"},   {1002, "s A B"},
+                       {1111, "P - 50 0"},     {1111, "H1 - -500 30"}, {1111, "H2 - 500 30"}, {1002, "h H1 H2"},
+                       {1111, "W1 - 20 -500"}, {1111, "W2 - 20 500"},  {1002, "w1 W1 W2"},    {1111, "W3 - 80 -500"},
+                       {1111, "W4 - 80 500"},  {1002, "w2 W3 W4"}};
+    auto with = [&base](Rows more) {
+        Rows all = base;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    RunExamples({
+        {"perpendiculars",
+         with({{1153, "P s [+] 100 Q1"}, {1153, "P s [-] 100 Q2"}, {1153, "P s [+] -100 Q3 l3"},
+               {1153, "P s [+] h Q4"}}),
+         {"P Q1 50 100", "P Q2 50 -100", "P Q3 50 -100", "L l3 50 0 50 -100", "P Q4 50 30"}},
+        {"perpendicular moving its base", with({{1153, "P s [+] 100 - l"}}), {"P P 50 100", "L l 50 100 50 100"}},
+        {"perpendicular to its own base", with({{1153, "P s [+] P Q"}}), {"E 5232 14"}},
+        {"bisector",
+         {{1000, kSheet}, {1111, "A - 100 0"}, {1111, "V - 0 0"}, {1111, "C - 0 100"}, {1151, "A V C [+] 100 Q l"},
+          {1151, "A V C [-] 100 Q2"}},
+         {"P Q 70.7107 70.7107", "L l 0 0 70.7107 70.7107", "P Q2 -70.7107 -70.7107"}},
+        {"bisector arms at the near distance",
+         {{1000, kSheet}, {1111, "A - 12 0"}, {1111, "V - 0 0"}, {1111, "C - 0 100"}, {1151, "A V C [+] 100 Q"},
+          {1111, "A2 - 11 0"}, {1151, "A2 V C [+] 100 Q2"}},
+         {"X Q", "E 5202 6"}},
+        {"parallels to a line",
+         with({{1183, "s [-] 10:20 pk"}, {1154, "s [-] 10:20 pu"}, {1183, "s [+] 10 pk2 E1 E2"},
+               {1183, "s [+] 10 pk3 E3 E4 w1 w2"}}),
+         {"U pk", "O pk 0 -10", "O pk 100 -20", "O pu 0 -10", "O pu 100 20", "U pk2", "P E1 0 10", "P E2 100 10",
+          "B pk3", "L pk3 20 10 80 10", "P E3 20 10", "P E4 80 10"}},
+        {"lengthen in a direction",
+         {{1000, kSheet},          {1111, "A - 0 0"},         {1111, "B - 100 0"},      {1002, "s2 A B"},
+          {1002, "s3 A B"},        {1002, "s4 A B"},          {1002, "s5 A B"},         {1111, "I - 60 10"},
+          {1159, "s2 [+] 0 Z"},    {1159, "s3 [+] -30"},      {1159, "s4 [-] 20 Z4"},   {1159, "s5 [+] I"}},
+         {"P Z 100 0", "L s2 0 0 100 0", "L s3 0 0 70 0", "L s4 -20 0 100 0", "P Z4 -20 0", "L s5 0 0 60 0"}},
+        {"lengthen to an arc that misses",
+         {{1000, kSheet}, {1111, "A - 0 -10"}, {1111, "B - 100 -10"}, {1002, "s A B"}, {1111, "D1 - 250 0"},
+          {1111, "D2 - 200 50"}, {1111, "D3 - 150 0"}, {1061, "d D1 D2 D3"}, {1159, "s [+] d"}},
+         {"E 5200 8", "L s 0 -10 100 -10"}},
+    });
+}
+
+// Extensions.
+TEST_F(OperatorRowsTest, Extensions)
+{
+    const Rows base = {{1000, kSheet},      {1111, "A - 0 0"},    {1111, "B - 100 0"}, {1111, "M - 50 0"},
+                       {1002, "s A B"},     {1111, "C - 300 0"},  {1003, "k C 50"},    {1111, "S1 - 0 300"},
+                       {1111, "S2 - 50 350"}, {1111, "S3 - 100 300"}, {1004, "sp S1 S2 S3"}};
+    auto with = [&base](Rows more) {
+        Rows all = base;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    RunExamples({
+        {"made unbounded", with({{1012, "s"}}), {"U s", "O s 500 0"}},
+        {"unbounded again", with({{1012, "s"}, {1012, "s"}}), {"E 5048 12"}},
+        {"at the start", with({{1012, "s -50 E"}}), {"L s -50 0 100 0", "P E -50 0"}},
+        {"by nothing", with({{1012, "s 0 E"}}), {"L s 0 0 100 0", "P E 100 0"}},
+        {"an arc without distance", with({{1012, "k"}}), {"M 5049", "R k 50", "T k 0 6.28319"}},
+        {"a smooth line by a little", with({{1012, "sp 5 E"}}), {"L sp 0 300 100 300", "X E"}},
+        {"at the end nearer a point", with({{1050, "s A 30"}}), {"L s -30 0 100 0"}},
+        {"shortened at the nearer end", with({{1050, "s A -30 E"}}), {"L s 30 0 100 0", "P E 30 0"}},
+        {"midway", with({{1050, "s M 30"}}), {"L s 0 0 130 0"}},
+    });
+}
+
+// Derived lines.
+TEST_F(OperatorRowsTest, DerivedLines)
+{
+    const Rows base = {{1000, kSheet},      {1111, "A - 0 0"},    {1111, "B - 100 0"},  {1002, "s A B"},
+                       {1111, "C - 200 0"},  {1003, "k C 50"},     {1111, "P - 300 0"},  {1111, "N1 - 0 200"},
+                       {1111, "N2 - 0 400"}, {1111, "F - 50 5"}};
+    auto with = [&base](Rows more) {
+        Rows all = base;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    RunExamples({
+        {"vertical, horizontal and inclined",
+         with({{1016, "v s -20"}, {1017, "h A 30"}, {1018, "n1 A 90"}, {1018, "n2 A 0"}}),
+         {"U v", "O v -20 0", "O v -20 500", "U h", "O h 500 30", "O n1 0 500", "O n2 500 0"}},
+        {"old perpendicular", with({{1013, "p s F"}}), {"U p", "O p 50 300"}},
+        {"tangents from outside a circle", with({{1053, "t1 P k + q1"}, {1053, "t2 P k - q2"}}),
+         {"P q1 225 -43.3013", "P q2 225 43.3013", "O t1 300 0", "O t2 300 0"}},
+        {"tangent near a line", with({{1053, "t F s + q"}}), {"O t 0 0", "O t 100 0"}},
+        {"similar line", with({{1047, "pd s N1 N2"}, {1047, "pd3 s N1 N1"}}), {"L pd 0 200 0 400", "L pd3 0 0 100 0"}},
+        // The start of the old part wants its end: the resolver refuses.
+        {"similar line with half a part", with({{1047, "pd2 s N1 N2 A"}}), {"E 5001 10"}},
+        {"copy of a line",
+         with({{1076, "kl s N1 N2 A B"}, {1076, "kl2 s N1 N2 A B о"}, {1076, "kk k N1 N2 A B"}}),
+         {"L kl 0 200 0 300", "L kl2 0 200 0 400", "R kk 50"}},
+    });
+}
+
+// Bending and smoothness.
+TEST_F(OperatorRowsTest, Bending)
+{
+    const Rows base = {{1000, kSheet}, {1111, "A - 0 0"}, {1111, "B - 1000 0"}, {1002, "s1 A B"},
+                       {1002, "s2 A B"}, {1002, "s3 A B"}, {1002, "s4 A B"}, {1002, "s5 A B"}, {1111, "Q - 250 0"}};
+    auto with = [&base](Rows more) {
+        Rows all = base;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    RunExamples({
+        {"bends",
+         with({{1066, "s1 100"}, {1161, "s2 [-] 50"}, {1161, "s3 [+] 50"}, {1071, "s4 A B 100"}}),
+         {"O s1 500 -100", "L s1 0 0 1000 0", "O s2 500 50", "O s3 500 -50", "O s4 500 -100", "O s4 250 -100 1"}},
+        {"bend to a length", with({{1066, "s1(Д) 30"}}), {"G s1 1030 0.5", "L s1 0 0 1000 0"}},
+        {"degree just above one", with({{1066, "s1 100 1.00005 0"}}), {"O s1 500 -100"}},
+        {"degree above one", with({{1066, "s1 100 1.01 0"}}), {"E 5030 9"}},
+        // A section start wants its end: the resolver refuses.
+        {"start without end", with({{1066, "s1 100 0 0 Q"}}), {"E 5001 9"}},
+        {"start without end in a direction", with({{1161, "s2 [+] 100 Q"}}), {"E 5001 9"}},
+        {"point off the line", with({{1111, "Z - 500 20"}, {1071, "s1 A Z 10"}}), {"E 5031 10"}},
+        {"smoothness", with({{1067, "s1 5 s2 0"}}), {"K s1 7", "K s2 2", "L s1 0 0 1000 0"}},
+        {"negative count", with({{1067, "s1 -1"}}), {"E 5046 9"}},
+    });
+}
+
+// Smooth completion, the polyline and the recorded corrections.
+TEST_F(OperatorRowsTest, CompletionPolylineAndCorrections)
+{
+    const Rows base = {{1000, kSheet},    {1111, "A - 0 0"},    {1111, "M - 50 50"}, {1111, "B - 100 0"},
+                       {1004, "sm A M B"}, {1111, "P - 300 0"}, {1111, "Q - -200 0"}};
+    auto with = [&base](Rows more) {
+        Rows all = base;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    RunExamples({
+        {"continued at the end", with({{1079, "sm B P"}}), {"L sm 0 0 300 0", "O sm 50 50"}},
+        {"continued at the start", with({{1079, "sm A Q"}}), {"L sm -200 0 100 0", "O sm 50 50"}},
+        {"polyline",
+         {{1000, kSheet}, {1111, "A - 10 10"}, {1182, "A V(100;0) l1 P1 V(0;50) l2 P2 - l3 A"},
+          {1182, "- V(100;0) - - V(0;50) m2 Q2 P(5;5) m3(-) Q3"}},
+         {"P P1 110 10", "P P2 110 60", "L l1 10 10 110 10", "L l3 110 60 10 10", "N m1", "L m2 100 0 100 50",
+          "L m3 5 5 100 50"}},
+        {"polyline reusing a vertex", {{1000, kSheet}, {1111, "A - 10 10"}, {1182, "A V(100;0) l1 A"}},
+         {"E 5008 2"}},
+        {"correction",
+         with({{1045, "sm A B K(0.5;0)"}}),
+         {"O sm 50 0", "L sm 0 0 100 0"}},
+        {"correction to the left", with({{1045, "sm A B K(0.5;0.1)"}}), {"O sm 50 10"}},
+        // The recorded nodes are required: the resolver refuses a row without.
+        {"correction without nodes", with({{1045, "sm A B"}}), {"E 5001 7"}},
+    });
+}
+
+// The transform operators.
+TEST_F(OperatorRowsTest, Transforms)
+{
+    const Rows base = {{1000, kSheet},         {1111, "O - 0 0"},      {1111, "A - 0 0"},     {1111, "B - 100 0"},
+                       {1002, "s A B"},        {1111, "X1 - 50 -100"}, {1111, "X2 - 50 100"}, {1002, "ax X1 X2"},
+                       {1111, "R - 100 0"},    {1111, "P - 20 0"},     {1111, "Q - 60 0"},    {1111, "C - 0 100"},
+                       {1002, "ca C A"},       {1002, "bc B C"}};
+    auto with = [&base](Rows more) {
+        Rows all = base;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    RunExamples({
+        {"copies named from the template",
+         with({{1074, "10 0 *к A s"}, {1074, "10 0 ^м A s"}, {1074, "10 0 _2 A s"}, {1074, "10 0 +x A s"}}),
+         {"P тк1 10 0", "L лк2 10 0 110 0", "P тм1 10 0", "L лм1 10 0 110 0", "P A_2 10 0", "L s_2 10 0 110 0",
+          "P Ax 10 0", "L sx 10 0 110 0", "P A 0 0"}},
+        {"mirrored copy", with({{1006, "ax *з A"}}), {"P тз0 100 0", "P A 0 0"}},
+        {"turns", with({{1024, "O 90 R"}, {1111, "R2 - 100 0"}, {1156, "O - 90 ПРОСТО R2"}}),
+         {"P R 0 100", "P R2 0 -100"}},
+        {"turn by an arc length", with({{1024, "O *50 R"}}), {"P R 87.7583 47.9426"}},
+        {"turned copies in pairs", with({{1049, "O 90 R R2 B B2"}}), {"P R2 0 100", "P B2 0 100", "P R 100 0"}},
+        {"an old name twice", with({{1049, "O 90 R R2 R R3"}}), {"E 5207 14"}},
+        {"mirrored in pairs", with({{1048, "ax A A2"}}), {"P A2 100 0"}},
+        {"piece moved, copies asked without a template",
+         with({{1026, "D A s B bc C ca"}, {1158, "5 0 С_КОПИЕЙ D"}}),
+         {"P A 5 0", "P C 5 100", "L s 5 0 105 0"}},
+        {"piece copies", with({{1026, "D A s B bc C ca"}, {1158, "5 0 С_КОПИЕЙ(к) D"}}), {"E 16955 15"}},
+        {"section moved", with({{1022, "5 0 s(P;Q)"}}), {"L s 25 0 65 0"}},
+        {"laid on by points", with({{1164, "A R *к C"}, {1165, "A R *з C"}}), {"P тк1 100 100", "P тз1 100 100"}},
+        {"laid on mirrored", with({{1165, "A R *з P"}}), {"P тз1 80 0"}},
+        {"moved along a line", with({{1160, "s P - 30 1(к) Q"}}), {"P Qк 30 0", "P Q 60 0"}},
+        {"mirrored in place and copied", with({{1157, "ax ПРОСТО P"}, {1157, "ax С_КОПИЕЙ(*м) Q"}}),
+         {"P P 80 0", "P Q 60 0", "P тм0 40 0"}},
+        {"applied with directions",
+         with({{1111, "Z - 300 300"}, {1111, "Z2 - 300 400"}, {1002, "z Z Z2"},
+               {1162, "A(s;B) Z(z;Z2) ПЕРЕНОС ПРЯМО P"}}),
+         {"P P 300 320"}},
+        {"applied downwards both", with({{1162, "A(-;10) R(-;10) ПЕРЕНОС ПРЯМО P"}}), {"P P 120 0"}},
+    });
+}
+
+// Renaming, colour and designation.
+TEST_F(OperatorRowsTest, RenamingAndDesignation)
+{
+    const Rows base = {{1000, kSheet}, {1111, "A - 0 0"},  {1111, "C - 100 0"}, {1111, "т1 - 10 0"},
+                       {1111, "т2 - 20 0"}, {1111, "т12 - 30 0"}, {1002, "L A C"}, {1000, "Л2 500 500"},
+                       {1111, "F - 5 5"}, {1046, "Л"}};
+    auto with = [&base](Rows more) {
+        Rows all = base;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    RunExamples({
+        {"pairs", with({{1054, "A B C D"}}), {"N A", "P B 0 0", "P D 100 0"}},
+        {"new name in use", with({{1054, "A C"}}), {"E 5008 10", "P A 0 0"}},
+        {"template", with({{1055, "*к A L"}}), {"P тк1 0 0", "L лк2 0 0 100 0"}},
+        {"appended template", with({{1055, "_x A L"}}), {"P A_x 0 0", "L L_x 0 0 100 0"}},
+        {"mask", with({{1056, "т Б"}}), {"P Б1 10 0", "P Б2 20 0", "P Б12 30 0", "N т1"}},
+        // The new mask is required: the resolver refuses the row.
+        {"mask without its new part", with({{1056, "т"}}), {"E 5001 10", "P т1 10 0"}},
+        {"labels", with({{1114, "A(5:10) L"}, {1114, "A(7)"}}), {"X ___A", "X ___L", "N ___C"}},
+        {"labels of the sheet", with({{1115, "5 5"}, {1115, "1 1"}}), {"X ___A", "X ___т12", "X ___L", "N ___F"}},
+    });
+}
+
+// Equalizing lengths.
+TEST_F(OperatorRowsTest, Equalizing)
+{
+    const Rows base = {{1000, kSheet},       {1111, "Q - 0 0"},     {1111, "P - 100 0"},   {1002, "s Q P"},
+                       {1111, "P2 - 0 50"},  {1111, "Q2 - 100 50"}, {1002, "s2 P2 Q2"},    {1111, "Q3 - 50 100"},
+                       {1111, "S3 - 0 100"}, {1111, "P3 - 100 100"}, {1002, "s3 S3 P3"},  {1111, "D2 - 150 50"},
+                       {1111, "D3 - 100 100"}, {1061, "d P D2 D3"}, {1111, "Z - 50 20"}};
+    auto with = [&base](Rows more) {
+        Rows all = base;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    RunExamples({
+        {"shorter", with({{1168, "P Q s 60"}}), {"P P 60 0", "L s 0 0 60 0"}},
+        {"longer", with({{1168, "P Q s 150"}}), {"P P 150 0", "L s 0 0 150 0"}},
+        {"at the first end", with({{1168, "P2 Q2 s2 60"}}), {"P P2 40 50", "L s2 40 50 100 50"}},
+        {"distance inside", with({{1140, "P3 Q3 s3 30"}}), {"P P3 80 100", "L s3 0 100 100 100"}},
+        {"a following arc", with({{1168, "P Q s 50 d"}}), {"P P 50 0", "S d", "L d 50 0 100 100"}},
+        {"off the line", with({{1168, "Z Q s 50"}}), {"E 5201 15"}},
+    });
+}
+
+// Fitting a picture onto two points.
+TEST_F(OperatorRowsTest, PictureFitting)
+{
+    const QString picture = m_tmp.filePath(QStringLiteral("pic.bmp"));
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    ASSERT_TRUE(image.save(picture, "BMP"));
+    RunExamples({
+        {"fitted",
+         {{1000, kSheet}, {1111, "O - 0 0"}, {1105, picture + " pic 1 0 0 O 200"}, {1111, "P1 - 10 10"},
+          {1111, "P2 - 10 110"}, {1145, "pic P1 P2 0:0 1:0 255:255:255"}},
+         {"I pic 0.5 -40 10"}},
+        {"already there",
+         {{1000, kSheet}, {1111, "O - 0 0"}, {1105, picture + " pic 1 0 0 O 200"}, {1111, "P1 - 0 0"},
+          {1111, "P2 - 200 0"}, {1145, "pic P1 P2 0:0 1:0 0:0:0"}},
+         {"I pic 1 0 0"}},
+    });
+}
+
+// Scenes, 3D points and lines, 3D transforms.
+TEST_F(OperatorRowsTest, Scenes)
+{
+    const Rows base = {{1000, kSheet},          {1088, "С 1000"},          {1089, "o 0 0 0"},
+                       {1089, "z 0 0 100"},      {1090, "ax o z"},           {1090, "xa z o"},
+                       {1089, "p 100 0 0"},      {1089, "q 0 0 700"},        {1090, "s o p"}};
+    auto with = [&base](Rows more) {
+        Rows all = base;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    RunExamples({
+        {"no diameter", {{1000, kSheet}, {1088, "С 0"}}, {"E 5061 1"}},
+        {"points", with({{1089, "b 10 20 30 p"}, {1092, "n s o 0"}, {1093, "pr z s"}}),
+         {"P3 b 110 20 30", "P3 n 0 0 0", "P3 pr 0 0 0"}},
+        {"not on a scene", {{1000, kSheet}, {1089, "b 10 20 30"}}, {"E 5060 1"}},
+        {"segment of one point", with({{1090, "w o o"}}), {"E 5207 9"}},
+        {"smooth lines", with({{1091, "sm o q"}, {1091, "sm2 o(1:0:0) q"}, {1091, "sm3 o(0:0:0) q"}}),
+         {"K3 sm 4", "K3 sm2 5", "K3 sm3 4"}},
+        {"turns", with({{1095, "ax 90 p"}, {1089, "p2 100 0 0"}, {1095, "xa 90 p2"}}),
+         {"P3 p 0 100 0", "P3 p2 0 -100 0"}},
+        {"shift", with({{1111, "Pl - 5 5"}, {1096, "10 0 0 s Pl"}}), {"P3 o 0 0 0", "P Pl 5 5"}},
+        {"copies", with({{1126, "0 0 10 *W o p z"}, {1097, "ax 0 +k p"}}),
+         {"P3 W1 0 0 10", "P3 W2 100 0 10", "P3 W3 0 0 110", "P3 o 0 0 0", "P3 pk 100 0 0"}},
+        {"an object twice", with({{1096, "10 0 0 p p"}}), {"E 5207 9"}},
+    });
+}
+
+} // namespace
