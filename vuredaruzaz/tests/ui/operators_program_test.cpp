@@ -834,4 +834,107 @@ TEST_F(OperatorRowsTest, Scenes)
     });
 }
 
+// Conditions, brackets, jumps, blocks and stops.
+TEST_F(OperatorRowsTest, ControlFlow)
+{
+    RunExamples({
+        {"conditions and jumps",
+         {{1000, kSheet},       {1167, "X 0"},   {1035, "0.4"},        {1167, "X 1"},         {1035, "0.5"},
+          {1167, "Y 1"},        {1035, "-2"},    {1033, ""},           {1167, "Z 1"},         {1167, "Z 2"},
+          {1034, ""},           {1036, ""},      {1167, "W 5"},        {1035, "1"},           {1167, "U 1"},
+          {1036, ""},           {1167, "U 2"},   {1032, "L1"},         {1167, "S 9"},         {1031, "L1"},
+          {1031, "L1"},         {1167, "T 1"}},
+         {"V X 0", "V Y 1", "N Z", "V W 5", "V U 1", "N S", "V T 1"}},
+        {"blocks called twice",
+         {{1000, kSheet},          {1167, "SS 0"},                 {1171, "Б 5"},          {1171, "Б 7"},
+          {1032, "Конец"},         {1170, "Б P"},                  {1167, "SS SS+PRM[P]"}, {1172, "Б"},
+          {1031, "Конец"},         {1172, "Б"},                    {1167, "E 1"}},
+         {"V SS 12", "V E 1"}},
+        {"label missing", {{1000, kSheet}, {1032, "Нет"}}, {"E 5012 1"}},
+        {"bracket missing", {{1000, kSheet}, {1035, "0"}, {1033, ""}, {1167, "Z 1"}}, {"E 5013 1"}},
+        {"stop", {{1000, kSheet}, {1167, "X 1"}, {1081, ""}, {1167, "Y 1"}}, {"E 3087 2", "V X 1", "N Y"}},
+    });
+    // The stop names its row, from 1, and nothing more without a message.
+    EXPECT_EQ(Messages().trimmed(), kv::FormatStr(3087, 3));
+}
+
+class ModuleRowsTest : public OperatorRowsTest
+{
+protected:
+    // A module of two parameters beside the algorithm, and the algorithm
+    // saved there; the path of the algorithm.
+    QString PrepareModule(const Rows& calling)
+    {
+        SetRows(m_doc->m_algorithm, {{1029, "A B"}, {1167, "M A*B"}, {1167, "MX A"}, {1030, ""}, {0, ""}});
+        EXPECT_TRUE(m_doc->SaveAs(m_tmp.filePath(QStringLiteral("mod.cnstr"))));
+        Rows rows = calling;
+        rows.push_back({0, QString()});
+        SetRows(m_doc->m_algorithm, rows);
+        const QString path = m_tmp.filePath(QStringLiteral("main.cnstr"));
+        EXPECT_TRUE(m_doc->SaveAs(path));
+        return path;
+    }
+    int Depth() const { return m_doc->m_interpreter.GetModuleDepth(); }
+    int Line() const { return m_doc->m_interpreter.GetAlgorithm()->GetCurrentLine(); }
+};
+
+// A module called with its parameters by position and by name; refused
+// with too few and when missing; stepped back into and out of again.
+TEST_F(ModuleRowsTest, ModuleCallsStepBackIntoTheModuleAndOut)
+{
+    PrepareModule({{1000, kSheet}, {1028, "mod 10 20"}, {1111, "P - M 0"}, {1028, "mod 20[B] 3[A]"}});
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F5, Qt::ControlModifier);
+        ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        EXPECT_EQ(Failures({"V M 60", "V MX 3", "P P 200 0"}, 4), QStringList());
+        EXPECT_EQ(Depth(), 0);
+        const QStringList first = DraftPrint(Draft());
+
+        // F9 steps back over the whole call.
+        Press(Qt::Key_F9);
+        EXPECT_EQ(Depth(), 0);
+        EXPECT_EQ(Line(), 3);
+        EXPECT_EQ(Failures({"V M 200", "V MX 10"}, 0), QStringList());
+        Press(Qt::Key_F10);
+        EXPECT_EQ(Line(), 4);
+        EXPECT_EQ(DraftPrint(Draft()), first);
+        // Shift+F9 steps back into it, onto its "Возврат".
+        Press(Qt::Key_F9, Qt::ShiftModifier);
+        EXPECT_EQ(Depth(), 1);
+        EXPECT_EQ(Line(), 3);
+        EXPECT_EQ(Failures({"V M 60", "V MX 3"}, 0), QStringList());
+        Press(Qt::Key_F9, Qt::ShiftModifier);
+        Press(Qt::Key_F9, Qt::ShiftModifier);
+        EXPECT_EQ(Failures({"V M 200", "V MX 10"}, 0), QStringList());
+        // Back over "Параметры": out of the module onto the calling row.
+        Press(Qt::Key_F9, Qt::ShiftModifier);
+        EXPECT_EQ(Depth(), 0);
+        EXPECT_EQ(Line(), 3);
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F5);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        EXPECT_EQ(DraftPrint(Draft()), first);
+    }
+
+    for (const auto& [row, message] : {std::pair{QStringLiteral("mod 10"), 5011u}, {QStringLiteral("nomod 1 2"), 5010u}}) {
+        SetRows(m_doc->m_algorithm, {{1000, kSheet}, {1028, row}, {0, QString()}});
+        for (int run = 0; run < 2; ++run) {
+            kv::CurrentRecordingService()->Clear();
+            Press(Qt::Key_F5, Qt::ControlModifier);
+            EXPECT_EQ(Failures({QStringLiteral("E %1 1").arg(message)}, 2), QStringList()) << row.toStdString();
+            EXPECT_EQ(Depth(), 0);
+        }
+    }
+    // With a replacement text set the missing parameter takes it, at the
+    // next run.
+    m_params->m_strMissingModuleParamText = QStringLiteral("0");
+    SetRows(m_doc->m_algorithm, {{1000, kSheet}, {1028, "mod 10"}, {0, QString()}});
+    kv::CurrentRecordingService()->Clear();
+    Press(Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    EXPECT_EQ(Failures({"V M 0", "V MX 10"}, 2), QStringList());
+}
+
 } // namespace
