@@ -42,6 +42,7 @@ using Rows = std::vector<std::pair<int, QString>>;
 //   K3 name n           a 3D smooth line of n nodes
 //   G name len [tol]    a line's length
 //   I name scale x y    a picture's scale and origin
+//   F name dx dy        a label's offsets
 //   O name x y [tol]    a line passing through (x, y)
 //   V name value        a variable's value
 //   N name / X name     no object / an object of that name
@@ -183,6 +184,11 @@ protected:
                                                  .arg(picture->GetOrigin().x)
                                                  .arg(picture->GetOrigin().y)
                                            : QStringLiteral("none");
+            } else if (kind == QLatin1String("F")) {
+                auto* sign = dynamic_cast<CICDraftObjectSign*>(Draft().FindObject(name));
+                ok = sign != nullptr && near(sign->m_dOffsetX, num(2)) && near(sign->m_dOffsetY, num(3));
+                found = sign != nullptr ? QStringLiteral("%1 %2").arg(sign->m_dOffsetX).arg(sign->m_dOffsetY)
+                                        : QStringLiteral("none");
             } else if (kind == QLatin1String("G")) {
                 const auto* l = Geom<CICGeomLine>(name);
                 const double length = l != nullptr ? l->GetLength(l->GetStartParam(), l->GetEndParam()) : -1;
@@ -935,6 +941,54 @@ TEST_F(ModuleRowsTest, ModuleCallsStepBackIntoTheModuleAndOut)
     Press(Qt::Key_F5, Qt::ControlModifier);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
     EXPECT_EQ(Failures({"V M 0", "V MX 10"}, 2), QStringList());
+}
+
+// The same operators in centimetres, as a new algorithm has them: lengths
+// typed, and lengths in qualifiers and vectors, are scaled to the draft's
+// units; ratios, counts and angles are not.
+class OperatorRowsInCentimetresTest : public OperatorRowsTest
+{
+protected:
+    void SetUp() override
+    {
+        OperatorRowsTest::SetUp();
+        m_doc->m_nUnitIndex = 2;
+        m_doc->ApplyUnits();
+    }
+};
+
+TEST_F(OperatorRowsInCentimetresTest, LengthsAreScaled)
+{
+    const QString sheet = QStringLiteral("Л 20 20");
+    const Rows base = {{1000, sheet}, {1111, "O - 0 0"}, {1111, "A - 3 -2"}, {1111, "R - 1 0"},
+                       {1111, "B - 1 0"}, {1002, "s O B"}};
+    auto with = [&base](Rows more) {
+        Rows all = base;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    RunExamples({
+        {"points and labels",
+         with({{1112, "C - 90 0.1 0.05"}, {1114, "A(0.05:0.1) s(0.2)"}, {1115, "0.01 0.02"}}),
+         {"P A 300 -200", "P C -5 10", "F ___A 1 2", "F ___s 1 2", "F ___O 1 2"}},
+        {"labels of one row", with({{1114, "A(0.05:0.1) s(0.2)"}}), {"F ___A 5 10", "F ___s 20 20"}},
+        {"turn by an arc length", with({{1024, "O *0.5 R"}}), {"P R 87.7583 47.9426"}},
+        {"applied downwards", with({{1162, "A(-;0.1) R(-;0.1) ПЕРЕНОС ПРЯМО B"}}), {"P B -100 200"}},
+        {"sheet too small", {{1000, "Л 0.009 1"}}, {"E 5002 0"}},
+        {"sheet of one unit", {{1000, "Л 0.01 1"}, {1111, "A - 0 0"}}, {"P A 0 0"}},
+        {"radius too small", with({{1003, "c O 0.000001"}}), {"E 5019 6"}},
+        {"circles", with({{1009, "X1 O 1.3 B 1.3 1"}}), {"P X1 50 120"}},
+        {"polyline", with({{1182, "O V(1;0) l1 P1(0.2;N) V(0;1) l2 P2"}}),
+         {"P P1 100 0", "P P2 100 100", "P N 100 20", "L l2 100 20 100 100"}},
+        {"division ratio", with({{1019, "D - O B 1 3"}, {1062, "т s O B 4"}}), {"P D 25 0", "P т1 25 0"}},
+        {"parallel", with({{1014, "p s 0.1:0.2"}}), {"O p 0 10", "O p 100 20"}},
+        {"equalized", with({{1168, "B O s 0.6"}}), {"P B 60 0", "L s 0 0 60 0"}},
+        {"smooth line of a length", with({{1111, "M - 5 5"}, {1111, "E - 10 0"}, {1004, "sm(15) O M E"}}),
+         {"G sm 1500 0.5", "L sm 0 0 1000 0"}},
+        {"scene", {{1000, sheet}, {1088, "С 10"}, {1089, "b 0.1 0.2 0.3"}, {1096, "0.1 0 0 b"}},
+         {"P3 b 20 20 30"}},
+        {"scene too small", {{1000, sheet}, {1088, "С 0.000001"}}, {"E 5061 1"}},
+    });
 }
 
 } // namespace
