@@ -16,6 +16,10 @@
 #include "geometry/geomsplain.h"
 #include "geometry/geomsplain3d.h"
 #include "interpreter/algorithm.h"
+#include "interpreter/interpreter.h"
+#include "masters/mastercorrection.h"
+#include "tabulon/grid/dbgrid.h"
+#include "views/ui/operatorlistview.h"
 
 #include <QImage>
 #include <QMdiArea>
@@ -989,6 +993,86 @@ TEST_F(OperatorRowsInCentimetresTest, LengthsAreScaled)
          {"P3 b 20 20 30"}},
         {"scene too small", {{1000, sheet}, {1088, "С 0.000001"}}, {"E 5061 1"}},
     });
+}
+
+// A "Коррекция Безье" row written by its master from the menu opens again
+// in the master with Ctrl+Enter on the row in the operator list; finished
+// unchanged, it writes the same row and the line comes out the same, the
+// second time too and after the algorithm was saved and opened.
+TEST_F(OperatorRowsTest, BezierCorrectionRowReopensInItsMaster)
+{
+    SetRows(m_doc->m_algorithm, {{1000, kSheet},       {1111, "A - 100 100"},    {1111, "M1 - 500 400"},
+                                 {1111, "M2 - 900 400"}, {1111, "B - 1300 100"},  {1004, "sm A M1 M2 B"},
+                                 {1111, "Z - 0 0"},      {0, QString()}});
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    auto answer = [this](const QString& text) {
+        QWidget* input = m_app->MainFrame()->OutputBar()->Input();
+        Type(input, text);
+        Key(input, Qt::Key_Return);
+    };
+    // "По принципу Безье" from the menu, a handle turned, the row written.
+    m_app->MainFrame()->MenuCommand(32979)->trigger();
+    for (const char* text : {"sm", "A", "B"})
+        answer(QString::fromUtf8(text));
+    auto* master = dynamic_cast<CICMasterLineCorrection2*>(m_doc->m_interpreter.GetActiveMaster());
+    ASSERT_NE(master, nullptr);
+    ASSERT_GT(master->GetModel().GetArmCount(), 2);
+    const CICCorrectionArm arm = master->GetModel().Arm(1);
+    answer(kv::Sprintf(QStringLiteral("L(%lf;%lf)"), arm.x2 + 200, arm.y2 + 300));
+    std::vector<CICCorrectionArm> arms;
+    for (int h = 0; h < master->GetModel().GetArmCount(); ++h)
+        arms.push_back(master->GetModel().Arm(h));
+    answer(QString());
+    ASSERT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    int row = -1;
+    for (int r = 0; r < m_doc->m_algorithm.GetNumRecords(); ++r)
+        if (m_doc->m_algorithm.GetOperatorIdAt(r) == 1121)
+            row = r;
+    ASSERT_GE(row, 0);
+    // A turn of nothing may come out as "-0.000000".
+    const auto operand = [this](int r) {
+        return m_doc->m_algorithm.GetOperandAt(r).replace(QStringLiteral("-0.000000"), QStringLiteral("0.000000"));
+    };
+    const QString written = operand(row);
+    const int rows = m_doc->m_algorithm.GetNumRecords();
+    Press(Qt::Key_F5);
+    const QStringList corrected = DraftPrint(Draft());
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 2) {
+            const QString path = m_tmp.filePath(QStringLiteral("bezier.cnstr"));
+            ASSERT_TRUE(m_doc->SaveAs(path));
+            m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+            m_doc = m_app->OpenDocument(path);
+            ASSERT_NE(m_doc, nullptr);
+            Press(Qt::Key_F5);
+            ASSERT_EQ(DraftPrint(Draft()), corrected);
+        }
+        CChildFrame* frame = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+        ASSERT_NE(frame, nullptr);
+        CICDbGrid* grid = frame->OperatorView()->GetGrid();
+        QRect cell;
+        ASSERT_TRUE(grid->GetCellRect(row + grid->GetFixedRowCount(), 1, &cell));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
+        auto* again = dynamic_cast<CICMasterLineCorrection2*>(m_doc->m_interpreter.GetActiveMaster());
+        ASSERT_NE(again, nullptr) << Messages().toStdString();
+        ASSERT_EQ(again->GetModel().GetArmCount(), int(arms.size()));
+        for (size_t h = 0; h < arms.size(); ++h) {
+            EXPECT_NEAR(again->GetModel().Arm(int(h)).x2, arms[h].x2, 1e-3) << h;
+            EXPECT_NEAR(again->GetModel().Arm(int(h)).y2, arms[h].y2, 1e-3) << h;
+        }
+        answer(QString());
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
+        EXPECT_EQ(operand(row), written);
+        Press(Qt::Key_F5);
+        EXPECT_EQ(DraftPrint(Draft()), corrected);
+    }
 }
 
 } // namespace
