@@ -461,6 +461,9 @@ public:
     void BeginRun();
     void EndRun();
     int IsRunning() const { return m_bRunning; }
+    // Shows once what the rows kept as non-fatal problems (the end of a
+    // run, a step taken on its own).
+    void ShowOperatorMessage();
     QString GetRunCaption() const;
     void CancelMaster();
     void CancelChildMasters();

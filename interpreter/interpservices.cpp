@@ -97,7 +97,11 @@ void CICInterpretator::EndRun()
     for (CICAlgorithm* a : m_arModules)
         a->UnLockControls(1);
     m_bRunning = 0;
-    // What the rows kept as non-fatal problems is shown once, at the end.
+    ShowOperatorMessage();
+}
+
+void CICInterpretator::ShowOperatorMessage()
+{
     if (!m_strMessage.isEmpty() && m_pDocument != nullptr && !m_pDocument->IsQuiet())
         kv::MessageBox(std::exchange(m_strMessage, QString()), kv::MsgOk | kv::MsgIconWarning);
 }

@@ -1075,4 +1075,31 @@ TEST_F(OperatorRowsTest, BezierCorrectionRowReopensInItsMaster)
     }
 }
 
+// What a row keeps for the end of the run ("Продлить" of an arc without a
+// distance) is shown after F10 over that row too, once; the next run
+// shows its own.
+TEST_F(OperatorRowsTest, AStepShowsWhatItsRowKept)
+{
+    SetRows(m_doc->m_algorithm,
+            {{1000, kSheet}, {1111, "C - 300 0"}, {1003, "k C 50"}, {1012, "k"}, {1111, "Z - 1 1"}, {0, QString()}});
+    const QString kept = kv::FormatStr(5049, QStringLiteral("k"), QStringLiteral("k"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Press(Qt::Key_F4, Qt::ControlModifier);   // "Вернуться к началу алгоритма"
+        ASSERT_EQ(m_doc->m_algorithm.GetCurrentLine(), 0);
+        kv::CurrentRecordingService()->Clear();
+        for (int step = 0; step < 3; ++step)
+            Press(Qt::Key_F10);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        Press(Qt::Key_F10);
+        ASSERT_EQ(m_doc->m_algorithm.GetCurrentLine(), 4);
+        EXPECT_TRUE(Messages().contains(kept)) << Messages().toStdString();
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F10);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        Press(Qt::Key_F5, Qt::ControlModifier);
+        EXPECT_EQ(Messages().count(kept), 1) << Messages().toStdString();
+    }
+}
+
 } // namespace
