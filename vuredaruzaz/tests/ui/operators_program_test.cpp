@@ -1102,4 +1102,35 @@ TEST_F(OperatorRowsTest, AStepShowsWhatItsRowKept)
     }
 }
 
+// The draft's near distance and node step as a row of the algorithm sets
+// them: the rows after it follow the new values.
+TEST_F(OperatorRowsTest, StandardVariablesSetByARow)
+{
+    const struct
+    {
+        Rows rows;
+        QStringList checks;
+    } examples[] = {
+        {{{1000, kSheet}, {1111, "A - 0 0"}, {1111, "C - 12 0"}, {1058, "c1 A C 90"}, {1139, "$NearDistance 20"},
+          {1058, "c A C 90"}},
+         {"X c1", "E 5202 5"}},
+        {{{1000, kSheet}, {1111, "A - 0 0"}, {1111, "B - 100 0"}, {1004, "s1 A B"}, {1139, "$SplainAddStep 25"},
+          {1004, "s2 A B"}, {1004, "s3 A(0;1) B"}},
+         {"K s1 2", "K s2 6", "K s3 4"}},
+    };
+    for (const auto& example : examples) {
+        // Each in a new algorithm, the draft's values as it starts them.
+        m_doc = m_app->NewDocument();
+        ASSERT_NE(m_doc, nullptr);
+        m_doc->m_nUnitIndex = 0;
+        m_doc->ApplyUnits();
+        Rows rows = example.rows;
+        rows.push_back({0, QString()});
+        SetRows(m_doc->m_algorithm, rows);
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F5);
+        EXPECT_EQ(Failures(example.checks, int(example.rows.size())), QStringList()) << Messages().toStdString();
+    }
+}
+
 } // namespace
