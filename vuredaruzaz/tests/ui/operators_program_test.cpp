@@ -18,6 +18,9 @@
 #include "interpreter/algorithm.h"
 #include "interpreter/interpreter.h"
 #include "masters/mastercorrection.h"
+#include "model/model.h"
+#include "model/standardset.h"
+#include "model/ui/dlgstandart.h"
 #include "tabulon/grid/dbgrid.h"
 #include "views/ui/operatorlistview.h"
 
@@ -1131,6 +1134,58 @@ TEST_F(OperatorRowsTest, StandardVariablesSetByARow)
         Press(Qt::Key_F5);
         EXPECT_EQ(Failures(example.checks, int(example.rows.size())), QStringList()) << Messages().toStdString();
     }
+}
+
+// The operators on the sample skirt, whose lines follow the measures: the
+// same draft after a model of three sizes was built through them, and
+// after the algorithm runs again.
+class OperatorsOnTheSampleTest : public SampleProgramTest
+{
+};
+
+TEST_F(OperatorsOnTheSampleTest, TheDraftComesBackAfterAModelOfOtherSizes)
+{
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    std::vector<std::pair<int, QString>> rows;
+    for (int row = 0; row < alg.GetNumRecords(); ++row)
+        rows.emplace_back(alg.GetOperatorIdAt(row), alg.GetOperandAt(row));
+    while (!rows.empty() && rows.back().first == 0)
+        rows.pop_back();
+    const std::vector<std::pair<int, QString>> more = {
+        {1151, "Нс Бс Бсб [+] 5 бБ бл"},   {1153, "Бс срс1 [+] 3 пП пл"},      {1183, "лбс [+] 2 плб Пб1 Пб2"},
+        {1019, "дН срс1 Нс Бс 1 2"},        {1062, "дн - Нс Нсб 4"},            {1008, "пЛ лбс срс1"},
+        {1074, "1 0 *к Нс нс"},             {1156, "Нс - 15 С_КОПИЕЙ(п) Бс"},    {1114, "Бс(1:1)"},
+        {1146, "тпл бс1 1"},                {1004, "гл Нс Бс(90) Тс"},          {1148, "ог Нс Бсб 5 Тс"},
+        {1047, "под бс1 Нс Нсб"},           {1076, "кл срс1 Нс Бс Нс Бс"},      {1002, "ул Бс Бсб"},
+        {1019, "уР ул Бс Бсб 1 1"},         {1168, "уР Бс ул Шс/4"},            {1004, "пр Нс Нсб"},
+        {1066, "пр 2"},                     {1012, "ул 3 уК"},                  {1159, "плб [-] срс1"},
+        {1160, "срс1 Нс + Дтб/10 1(щ) Нсб"}, {1181, "_ Нч - Нс Нсб 3"},         {1141, "Пк нс Нс срс1 0"},
+    };
+    rows.insert(rows.end(), more.begin(), more.end());
+    rows.emplace_back(0, QString());
+    SetRows(alg, rows);
+    kv::CurrentRecordingService()->Clear();
+    QTest::keyClick(m_app->MainFrame(), Qt::Key_F5, Qt::ControlModifier);
+    ASSERT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(alg.GetCurrentLine(), int(rows.size()) - 1);
+    const QStringList first = DraftPrint(m_doc->m_draft);
+
+    // Sizes 84, 88 and 92, height 164, fullness 2.
+    CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
+    using I = CICModelLadderon::Index;
+    for (const auto& [index, value] : {std::pair{I::minSize, 0}, {I::maxSize, 2}, {I::minHeight, 2}, {I::maxHeight, 2},
+                                       {I::minFullness, 1}, {I::maxFullness, 1}})
+        set.SetIndex(index, value);
+    m_steps->Answer<CDlgStandart>([](CDlgStandart* dialog) { dialog->accept(); });
+    kv::CurrentRecordingService()->answers = {kv::AnsYes};
+    m_app->OnCommand(32920);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(m_doc->m_model.GetTrioCount(), 3);
+    EXPECT_EQ(DraftPrint(m_doc->m_draft), first) << "after the model";
+    kv::CurrentRecordingService()->Clear();
+    QTest::keyClick(m_app->MainFrame(), Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(DraftPrint(m_doc->m_draft), first) << "run again";
 }
 
 } // namespace
