@@ -22,6 +22,7 @@
 #include "model/standardset.h"
 #include "model/ui/dlgstandart.h"
 #include "tabulon/grid/dbgrid.h"
+#include "views/ui/draftview.h"
 #include "views/ui/operatorlistview.h"
 
 #include <QImage>
@@ -1186,6 +1187,41 @@ TEST_F(OperatorsOnTheSampleTest, TheDraftComesBackAfterAModelOfOtherSizes)
     QTest::keyClick(m_app->MainFrame(), Qt::Key_F5, Qt::ControlModifier);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(DraftPrint(m_doc->m_draft), first) << "run again";
+}
+
+// What "Приложить" lays draws in the colour the settings give laid
+// objects, and in the colour set later as soon as the view is drawn again.
+TEST_F(OperatorRowsTest, LaidObjectsDrawInTheSettingsColour)
+{
+    SetRows(m_doc->m_algorithm, {{1000, kSheet},         {1111, "A - 0 0"},        {1111, "B - 1000 0"},
+                                 {1111, "C - 0 1000"},    {1002, "l A C"},          {1111, "D - 1000 1000"},
+                                 {1002, "m C D"},         {1162, "A B ПЕРЕНОС ПРЯМО l"}, {0, QString()}});
+    CICDraftView* view = FittedDraftView(m_doc);
+    ASSERT_NE(view, nullptr);
+    const auto count = [view](uint32_t colour) {
+        const QImage image = view->grab().toImage();
+        const QRgb want = qRgb(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += (image.pixel(x, y) & 0xFFFFFF) == (want & 0xFFFFFF) ? 1 : 0;
+        return n;
+    };
+    const uint32_t green = 0x00C000, blue = 0xC00000;
+    m_params->m_crColorForAttached = green;
+    Press(Qt::Key_F5, Qt::ControlModifier);
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    view->Fit();
+    EXPECT_GT(count(green), 100);
+    m_params->m_crColorForAttached = blue;
+    m_app->UpdateAllDocumentViews();
+    EXPECT_EQ(count(green), 0);
+    EXPECT_GT(count(blue), 100);
+    // Without a colour the laid line keeps its own pen.
+    m_params->m_crColorForAttached = 0;
+    Press(Qt::Key_F5, Qt::ControlModifier);
+    view->Fit();
+    EXPECT_EQ(count(green) + count(blue), 0);
 }
 
 } // namespace
