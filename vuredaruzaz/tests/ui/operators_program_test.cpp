@@ -22,6 +22,7 @@
 #include "model/standardset.h"
 #include "model/ui/dlgstandart.h"
 #include "tabulon/grid/dbgrid.h"
+#include "tabulon/grid/inplaceedit.h"
 #include "views/ui/draftview.h"
 #include "views/ui/operatorlistview.h"
 
@@ -1222,6 +1223,61 @@ TEST_F(OperatorRowsTest, LaidObjectsDrawInTheSettingsColour)
     Press(Qt::Key_F5, Qt::ControlModifier);
     view->Fit();
     EXPECT_EQ(count(green) + count(blue), 0);
+}
+
+// A row's operand changed in the operator list (F7 on it first: rows that
+// ran are not edited) and F5: the draft follows the new text. Back on the
+// row, Ctrl+Z gives the old text back, Alt+Shift+Backspace ("Вернуть") the
+// new again, and F5 after each the draft of that text.
+TEST_F(OperatorRowsTest, ARowChangedUndoneAndRedoneInTheList)
+{
+    SetRows(m_doc->m_algorithm, {{1000, kSheet}, {1111, "A - 0 0"}, {1111, "B - 100 0"}, {1111, "A2 - 0 100"},
+                                 {1151, "B A A2 [+] 10 Q"}, {1111, "Z - 1 1"}, {0, QString()}});
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    ASSERT_EQ(Failures({"P Q 7.07107 7.07107"}, 0), QStringList());
+    const QStringList before = DraftPrint(Draft());
+
+    CChildFrame* frame = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+    ASSERT_NE(frame, nullptr);
+    m_app->MainFrame()->MdiArea()->setActiveSubWindow(frame);
+    CICDbGrid* grid = frame->OperatorView()->GetGrid();
+    grid->setFocus();
+    const int operand = m_params->m_bShowLineNumbers ? 3 : 2;
+    const auto onRow = [grid, operand](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QRect cell;
+        ASSERT_TRUE(grid->GetCellRect(2 + grid->GetFixedRowCount(), operand, &cell));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::keyClick(grid, Qt::Key(key), modifiers);
+    };
+    onRow(Qt::Key_F7);
+    ASSERT_EQ(m_doc->m_algorithm.GetCurrentLine(), 2);
+    onRow(Qt::Key_Return);
+    auto* editor = qobject_cast<CInPlaceEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("B - 100 100"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_EQ(m_doc->m_algorithm.GetOperandAt(2), QStringLiteral("B - 100 100"));
+    Press(Qt::Key_F5);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    EXPECT_EQ(Failures({"P B 100 100", "P Q 3.82683 9.2388"}, 0), QStringList()) << "the changed row";
+    const QStringList changed = DraftPrint(Draft());
+
+    onRow(Qt::Key_F7);
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(2), QStringLiteral("B - 100 0"));
+    QTest::keyClick(grid, Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(2), QStringLiteral("B - 100 100"));
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+    Press(Qt::Key_F5);
+    EXPECT_EQ(DraftPrint(Draft()), before) << "undone";
+    onRow(Qt::Key_F7);
+    QTest::keyClick(grid, Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(2), QStringLiteral("B - 100 100"));
+    Press(Qt::Key_F5);
+    EXPECT_EQ(DraftPrint(Draft()), changed) << "redone";
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
 }
 
 } // namespace
