@@ -6,6 +6,11 @@
 
 #include "shelltestkit.h"
 
+#include "draft/detal.h"
+#include "draft/detalcontourdraft.h"
+#include "draft/detaldraft.h"
+#include "draft/detalkind.h"
+#include "draft/detalpoint.h"
 #include "draft/draft.h"
 #include "draft/sheet.h"
 #include "geometry/geomarch.h"
@@ -57,12 +62,16 @@ using Rows = std::vector<std::pair<int, QString>>;
 //   N name / X name     no object / an object of that name
 //   E id row            the run stops on the row (from 0) with the message
 //   M id                the run ends with the message shown
+//   D name text...      a piece whose print (PiecePrint) holds the text
+//   DN name text...     a piece whose print does not hold the text
 struct Example
 {
     const char* title;
     Rows rows;
     QStringList checks;
 };
+
+QString PiecePrint(CICDraft& draft, CICDetalDraft* piece);
 
 // What the draft holds: every object's name and description, lines also by
 // nine points along them; numbers rounded to hundredths.
@@ -74,6 +83,8 @@ QStringList DraftPrint(CICDraft& draft)
         if (object == nullptr)
             continue;
         QString line = draft.GetNameAt(row) + QStringLiteral(": ") + object->GetInfoText();
+        if (auto* piece = dynamic_cast<CICDetalDraft*>(object))
+            line += QLatin1Char(' ') + PiecePrint(draft, piece);
         if (const auto* l = dynamic_cast<const CICGeomLine*>(object->GetGeom())) {
             const double a = l->GetStartParam(), b = l->GetEndParam();
             for (int i = 0; i <= 8; ++i) {
@@ -85,6 +96,63 @@ QStringList DraftPrint(CICDraft& draft)
         lines << line;
     }
     return lines;
+}
+
+
+// A piece as a line: its order number and cutting information, then each
+// element as element class/kind class[names of its records], with a
+// contour's notches and slant notches (length in brackets) after "|".
+QString PiecePrint(CICDraft& draft, CICDetalDraft* piece)
+{
+    const auto shortName = [](const CObject* o) {
+        return o != nullptr ? o->GetRuntimeClass()->ClassName().remove(QStringLiteral("CICDetal")) : QStringLiteral("-");
+    };
+    const auto nameOf = [&draft](const BYTE* record) {
+        CICDraftObject* o = record != nullptr ? draft.GetObjectOf(record) : nullptr;
+        return o != nullptr ? o->GetName() : QStringLiteral("?");
+    };
+    const CICDetalInfo& info = piece->GetDetal().GetInfo();
+    QString text = QStringLiteral("order=%1 class=%2 count=%3/%4 dev=%5 rap=%6/%7/%8/%9/%10 grain=%11")
+                       .arg(piece->GetDetalOrderNumber())
+                       .arg(info.m_strClass)
+                       .arg(info.m_nMainCount)
+                       .arg(info.m_nMirroredCount)
+                       .arg(info.m_dDeviation)
+                       .arg(info.m_dWarp)
+                       .arg(info.m_dWeft)
+                       .arg(info.m_dMirroredWarp)
+                       .arg(info.m_dMirroredWeft)
+                       .arg(info.m_dAlignment)
+                       .arg(piece->GetGrainAngleCount());
+    const CICDetal& detal = piece->GetDetal();
+    for (int i = 0; i < detal.GetObjectCount(); ++i) {
+        CICDetalObject* element = detal.GetObjectAt(i);
+        text += QStringLiteral(" ; ") + shortName(element) + QLatin1Char('/') + shortName(element->GetKind());
+        if (const auto* mark = dynamic_cast<const CICDetalKindMark*>(element->GetKind()))
+            text += QString::number(mark->GetStyle());
+        QStringList names;
+        if (const auto* contour = dynamic_cast<const CICDetalContourDraft*>(element)) {
+            for (int k = 0; k < contour->GetPointRecordCount(); ++k) {
+                names << nameOf(contour->GetPointRecord(k));
+                if (k < contour->GetLineCount())
+                    names << nameOf(contour->GetLineRecord(k));
+            }
+            names << QStringLiteral("|");
+            for (int k = 0; k < contour->GetNotchPointCount(); ++k)
+                names << nameOf(contour->GetNotchPointRecord(k));
+            for (int k = 0; k < contour->GetObliqueNotchCount(); ++k)
+                names << nameOf(contour->GetObliqueNotchRecord(k)) + QLatin1Char('>')
+                             + nameOf(contour->GetObliqueNotchEndRecord(k))
+                             + QStringLiteral("(%1)").arg(contour->GetObliqueNotchLength(k));
+        } else {
+            CICDraftRecordArray records;
+            element->CollectRecords(records);
+            for (const BYTE* record : records)
+                names << nameOf(record);
+        }
+        text += QLatin1Char('[') + names.join(QLatin1Char(' ')) + QLatin1Char(']');
+    }
+    return text;
 }
 
 class OperatorRowsTest : public NewDocumentShellTest
@@ -207,6 +275,11 @@ protected:
                 auto* v = dynamic_cast<CICDraftVariable*>(Draft().FindObject(name));
                 ok = v != nullptr && near(v->GetValue(), num(2));
                 found = v != nullptr ? QString::number(v->GetValue()) : QStringLiteral("none");
+            } else if (kind == QLatin1String("D") || kind == QLatin1String("DN")) {
+                auto* piece = dynamic_cast<CICDetalDraft*>(Draft().FindObject(name));
+                found = piece != nullptr ? PiecePrint(Draft(), piece) : QStringLiteral("none");
+                ok = piece != nullptr
+                     && found.contains(w.mid(2).join(QLatin1Char(' '))) == (kind == QLatin1String("D"));
             } else if (kind == QLatin1String("N") || kind == QLatin1String("X")) {
                 ok = (Draft().FindObject(name) == nullptr) == (kind == QLatin1String("N"));
             } else if (kind == QLatin1String("E")) {
@@ -1278,6 +1351,232 @@ TEST_F(OperatorRowsTest, ARowChangedUndoneAndRedoneInTheList)
     Press(Qt::Key_F5);
     EXPECT_EQ(DraftPrint(Draft()), changed) << "redone";
     EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+}
+
+// "Сообщение" and "Стоп" on the sample show the trio's size signs and
+// calculated values in their texts; "Нет" stops the run on the row, "Да"
+// goes on.
+TEST_F(OperatorsOnTheSampleTest, MessagesShowTheTrioAndValues)
+{
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    const int row = alg.GetNumRecords() - 1;
+    alg.GotoRecord(row);
+    alg.Insert();
+    alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(1143);
+    alg.SetOperand(QStringLiteral("\"%PARM1%-%PARM2%-%PARM3% %VAR1Пт*2%\""));
+    alg.Post();
+    const QString text = QStringLiteral("88-164-2 2.0\n") + kv::LoadStr(16855);
+    for (const int answer : {kv::AnsNo, kv::AnsYes}) {
+        kv::CurrentRecordingService()->Clear();
+        kv::CurrentRecordingService()->answers = {answer};
+        QTest::keyClick(m_app->MainFrame(), Qt::Key_F5, Qt::ControlModifier);
+        const QStringList shown = Shown();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.first(), text);
+        if (answer == kv::AnsNo) {
+            ASSERT_EQ(shown.size(), 2);
+            EXPECT_TRUE(shown[1].startsWith(kv::FormatStr(3087, row + 1))) << shown[1].toStdString();
+            EXPECT_EQ(alg.GetCurrentLine(), row);
+        } else {
+            EXPECT_EQ(shown.size(), 1);
+            EXPECT_EQ(alg.GetCurrentLine(), row + 1);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A triangle A B C of sides ab, bc, ca, and points around it.
+const Rows kTriangle = {{1000, kSheet},          {1111, "A - 0 0"},          {1111, "B - 100 0"},
+                        {1111, "C - 0 100"},     {1002, "ab A B"},           {1002, "bc B C"},
+                        {1002, "ca C A"},        {1111, "F - 500 500"},      {1111, "G - -100 0"},
+                        {1111, "M - 50 0"},      {1111, "N - 50 12"},        {1111, "N2 - 50 12.01"}};
+
+Rows WithTriangle(const Rows& more, bool piece = true)
+{
+    Rows all = kTriangle;
+    if (piece)
+        all.push_back({1026, "D A ab B bc C ca"});
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+}
+
+// Making a piece from a chain of points and lines.
+TEST_F(OperatorRowsTest, PieceCreation)
+{
+    RunExamples({
+        {"a triangle", WithTriangle({}),
+         {"D D order=2147483647 class= count=1/0", "D D ; ContourDraft/KindBorder[A ab B bc C ca |] ; PointDraft/KindFixedPoint[A]"}},
+        {"another point again", WithTriangle({{1026, "E A ab B bc B ca"}}, false), {"E 5211 12", "N E"}},
+        {"doubling back", WithTriangle({{1026, "E A ab B ab"}}, false), {"E 5033 12", "N E"}},
+        {"the last line misses the first point",
+         WithTriangle({{1111, "X - 50 200"}, {1002, "cx C X"}, {1026, "E A ab B bc C cx"}}, false),
+         {"M 5208", "M 5031", "D E [A ab B bc C cx |]"}},
+        {"at the near distance",
+         WithTriangle({{1111, "Q - 12 0"}, {1002, "s1 A Q"}, {1002, "s2 Q C"}, {1026, "E A s1 Q s2 C ca"}}, false),
+         {"D E [A s1 Q s2 C ca |]"}},
+        {"nearer than the near distance",
+         WithTriangle({{1111, "Q - 11.99 0"}, {1002, "s1 A Q"}, {1002, "s2 Q C"}, {1026, "E A s1 Q s2 C ca"}}, false),
+         {"E 5211 15", "N E"}},
+    });
+}
+
+// Pieces copied and moved by a shift, a turn or two points.
+TEST_F(OperatorRowsTest, PieceCopies)
+{
+    RunExamples({
+        {"moved by a shift", WithTriangle({{1174, "D +к 100 50"}}),
+         {"D D [Aк abк Bк bcк Cк caк |]", "P Aк 100 50", "P Cк 100 150", "P A 0 0", "N E"}},
+        {"copied by a shift", WithTriangle({{1174, "D +к 100 50 E"}}),
+         {"D D [A ab B bc C ca |]", "D E [Aк abк Bк bcк Cк caк |]", "P Bк 200 50"}},
+        {"copied under its own name", WithTriangle({{1051, "D D +к 10 0"}}), {"D D [Aк abк", "P Aк 10 0"}},
+        {"the box centre placed", WithTriangle({{1051, "E D +к 1000: 500:"}}), {"P Aк 950 450", "P Bк 1050 450"}},
+        {"one colon only", WithTriangle({{1051, "E D +к 1000: 500"}}), {"P Aк 1000 500"}},
+        {"a quarter turn", WithTriangle({{1051, "E D +к 100 0 90"}}),
+         {"P Aк 0 100", "P Bк 0 200", "P Cк -100 100", "D D [A ab"}},
+        {"laid by one point", WithTriangle({{1175, "D +к A - F -"}}), {"P Aк 500 500", "P Bк 600 500", "D D [Aк"}},
+        {"laid by two points", WithTriangle({{1175, "D +к A B A G E"}}), {"P Aк 0 0", "P Bк -100 0", "P Cк 0 -100"}},
+        {"copied by two points", WithTriangle({{1052, "E D +к A B A G"}}), {"P Bк -100 0", "P Cк 0 -100", "X D"}},
+        {"a taken name", WithTriangle({{1174, "D +к 100 50 A"}}), {"E 5008 13", "N Aк"}},
+    });
+}
+
+// Grain lines, notches and the cutting information of a piece.
+TEST_F(OperatorRowsTest, PieceAttributes)
+{
+    RunExamples({
+        {"two grain lines", WithTriangle({{1037, "D A B"}, {1037, "D C A"}}),
+         {"D D ; VectorDraft/KindBaseLine[A B] ; VectorDraft/KindBaseLine[C A]"}},
+        {"a short grain line", WithTriangle({{1111, "Q - 5 5"}, {1037, "D A Q"}}), {"E 5211 14"}},
+        {"notches", WithTriangle({{1038, "D M N"}}), {"D D [A ab B bc C ca | M N]"}},
+        {"a notch off the outline", WithTriangle({{1038, "D M N2"}}), {"E 5205 13"}},
+        {"slant notches", WithTriangle({{1038, "D M(C) B(F;5)"}}), {"D D [A ab B bc C ca | M>C(-1) B>F(5)]"}},
+        {"a slant notch to no point", WithTriangle({{1038, "D M(ab)"}}), {"E 5005 13"}},
+        {"slant notch pairs", WithTriangle({{1039, "D M C(5) B F"}}), {"D D | M>C(5) B>F(-1)]"}},
+        {"deviation", WithTriangle({{1040, "D 5"}}), {"D D dev=0.05"}},
+        {"free deviation", WithTriangle({{1040, "D -1000"}}), {"D D dev=-1000"}},
+        {"deviation at the bound", WithTriangle({{1040, "D -999"}}), {"D D dev=-9.99"}},
+        {"repeat", WithTriangle({{1041, "D 10 20 30 40 15"}}), {"D D rap=0.1/0.2/0.3/0.4/15"}},
+        {"counts", WithTriangle({{1042, "D 2 1"}}), {"D D count=2/1"}},
+        {"counts by their leading integer", WithTriangle({{1042, "D 1+1 0"}}), {"D D count=1/0"}},
+        {"the later class", WithTriangle({{1043, "верх D"}, {1043, "подкл D"}}), {"D D class=подкл "}},
+        {"a class alone", WithTriangle({{1043, "верх"}}), {"D D class= "}},
+        {"order", WithTriangle({{1174, "D +к 100 0 E"}, {1137, "E D"}}), {"D E order=0", "D D order=1"}},
+        {"order again", WithTriangle({{1174, "D +к 100 0 E"}, {1137, "E D"}, {1137, "D E"}}),
+         {"D E order=1", "D D order=0"}},
+        {"a piece twice in order", WithTriangle({{1137, "D D"}}), {"E 5207 13"}},
+    });
+}
+
+
+// Rectangles and ellipses with their outlines and pieces.
+TEST_F(OperatorRowsTest, RectangleAndEllipsePieces)
+{
+    const Rows sheet = {{1000, kSheet}, {1111, "B - 100 0"}};
+    auto with = [&sheet](Rows more) {
+        Rows all = sheet;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    RunExamples({
+        {"a rectangle", with({{1179, "т P L - 0 0 100 50 R"}}),
+         {"P P 0 0", "P Pт3 0 50", "L L 0 0 0 50", "D R ContourDraft/KindBorder[P L Pт3 Lт4 Pт5 Lт6 Pт7 Lт8 |]"}},
+        {"rounded corners", with({{1179, "т P L - 0 0 100 50 R 20 20 20 20"}}), {"P P 20 0", "L L 20 0 0 20", "P Pт2 0 20"}},
+        {"radii of the near distance", with({{1179, "т P L - 0 0 100 50 R 10 10 10 10"}}), {"P P 0 0", "L L 0 0 0 50"}},
+        {"a negative width", with({{1179, "т P L - 0 0 -100 50"}}), {"P P -100 0", "P Pт5 0 50"}},
+        {"from a base point", with({{1179, "т P L B 10 10 100 50"}}), {"P P 110 10", "N R"}},
+        {"radii that just fit", with({{1179, "т P L - 0 0 100 50 R 30 20"}}), {"P P 30 0", "X R"}},
+        {"a radius too large", with({{1179, "т P L - 0 0 100 50 R 30 21"}}), {"E 17036 2", "N P"}},
+        {"a sharp small radius", with({{1179, "т P L - 0 0 100 50 R 12"}}), {"P P 0 0"}},
+        {"a side too short", with({{1179, "т P L - 0 0 100 11"}}), {"E 17035 2"}},
+        {"a circle", with({{1180, "т P L - 0 0 100"}}),
+         {"P P 0 0", "P Pт1 50 0", "P Pт2 0 -50", "P Pт4 0 50", "O L 0 50", "O Lт1 0 -50", "N E"}},
+        {"a circle by a dash", with({{1180, "т P L - 0 0 100 - E"}}), {"P Pт2 0 -50", "D E [P]"}},
+        {"an ellipse piece", with({{1180, "т P L B 0 0 100 60 E"}}),
+         {"P Pт2 100 -30", "D E ContourDraft/KindBorder[Pт1 Lт1 Pт2 Lт1 Pт3 L Pт4 L |] ; PointDraft/KindFixedPoint[P]"}},
+        {"an ellipse too small", with({{1180, "т P L - 0 0 23"}}), {"E 17048 2"}},
+        {"a negative height", with({{1180, "т P L - 0 0 100 -30"}}), {"E 17048 2"}},
+    });
+}
+
+// A rectangle of two halves, M1 M2 the fold between them.
+const Rows kHalves = {{1000, kSheet},       {1111, "A - 0 0"},     {1111, "M1 - 50 0"},  {1111, "B - 100 0"},
+                      {1111, "C - 100 100"}, {1111, "M2 - 50 100"}, {1111, "E - 0 100"},  {1002, "a1 A M1"},
+                      {1002, "a2 M1 B"},     {1002, "b B C"},       {1002, "c1 C M2"},    {1002, "c2 M2 E"},
+                      {1002, "e E A"},       {1111, "M3 - 50.5 0"},
+                      {1026, "Q A e E c2 M2 c1 C b B a2 M1 a1"}};
+
+// Pieces opened along folds.
+TEST_F(OperatorRowsTest, PieceOpenings)
+{
+    auto with = [](Rows more) {
+        Rows all = kHalves;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    RunExamples({
+        {"parallel", with({{1082, "Q M1 10 0 M2 10 0 о"}}),
+         {"P B 105 0", "P A -5 0", "P C 105 100", "D Q [A e E c2 M2 c1 C b B a2 M1 a1 |]"}},
+        {"conic", with({{1082, "Q M1 0 0 M2 20 0 о"}}),
+         {"P M1 50 0", "D Q [A e E c2 M2о2 c2о4 M2о3 c1 C", "O c2о4 40.02 99.5", "O c2о4 59.98 99.5", "B c2о4"}},
+        {"by an angle", with({{1082, "Q M1 *30 0 M2 0 0 о"}}),
+         {"P M2 50 100", "D Q B a2 M1о2 a2о4 M1о3 a1 |]", "O a2о4 78.47 4.14", "O a2о4 21.53 4.14"}},
+        {"an angle against an amount", with({{1082, "Q M1 *30 0 M2 0.001 0 о"}}), {"E 5050 15"}},
+        {"an angle against a hair", with({{1082, "Q M1 *30 0 M2 0.00005 0 о"}}), {"D Q M1о2 a2о4 M1о3"}},
+        {"opposite signs", with({{1082, "Q M1 5 0 M2 -5 0 о"}}), {"E 5051 15"}},
+        {"negative", with({{1082, "Q M1 0 0 M2 -5 0 о"}}), {"D Q [A e E c2 M2 c1 C b B a2 M1 a1 |]", "P M1 50 0"}},
+        {"too short", with({{1082, "Q M1 10 0 M3 10 0 о"}}), {"E 5040 15"}},
+        {"a template twice", with({{1082, "Q M1 10 0 M2 10 0 о M1 10 0 M2 10 0 о"}}), {"E 5207 15"}},
+        {"the fold line kept", with({{1142, "Q 1 M1 10 0 M2 10 0 о"}}), {"D Q ; ContourDraft/KindMark1[M1 M1о2 M2 |]", "L M1о2 50 0 50 100"}},
+        {"all lines kept", with({{1142, "Q 3 M1 10 0 M2 10 0 о"}}),
+         {"D Q ; ContourDraft/KindMark1[M1 M1о2 M2 |] ; ContourDraft/KindMark1[M1 M1о3 M2 |] ; ContourDraft/KindMark1[M1 M1о4 M2 |]"}},
+        {"smooth ends", with({{1082, "Q M1 100 1 M2 100 1 о"}}),
+         {"D Q [A e E c2 M2о5 c2о7 M2о6 c1 C b B a2 M1о2 a2о4 M1о3 a1 |]", "K a2о4 4", "K c2о7 4", "P B 150 0"}},
+    });
+}
+
+
+// Marking lines and punctures on a piece.
+TEST_F(OperatorRowsTest, MarkingLinesAndPunctures)
+{
+    const Rows lines = {{1111, "H1 - 0 12"},   {1111, "H2 - 100 12"},   {1002, "h H1 H2"},
+                        {1111, "J1 - 0 12.01"}, {1111, "J2 - 100 12.01"}, {1002, "j J1 J2"}};
+    auto with = [&lines](Rows more) {
+        Rows all = lines;
+        all.insert(all.end(), more.begin(), more.end());
+        return WithTriangle(all);
+    };
+    RunExamples({
+        {"a marking line", with({{1064, "D -1 A ab B bc C"}}), {"D D ; ContourDraft/KindMark-2[A ab B bc C |]"}},
+        {"style -4", with({{1064, "D -4 A ab B"}}), {"D D KindMark-5[A ab B |]"}},
+        {"style -5", with({{1064, "D -5 A ab B"}}), {"D D KindMark1[A ab B |]"}},
+        {"style 0", with({{1064, "D 0 A ab B"}}), {"D D KindMark1[A ab B |]"}},
+        {"style 7", with({{1064, "D 7 A ab B"}}), {"D D KindMark7[A ab B |]"}},
+        {"a line at the near distance", with({{1064, "D 0 A h H2"}}), {"D D KindMark1[A h H2 |]"}},
+        {"a line farther", with({{1064, "D 0 A j J2"}}), {"E 5044 19", "DN D KindMark"}},
+        {"a point off its line", with({{1064, "D 0 A ab C"}}), {"E 5031 19"}},
+        {"doubling back", with({{1064, "D 0 A ab B ab A"}}), {"E 5033 19"}},
+        {"punctures", with({{1065, "D M F"}, {1117, "D B"}}),
+         {"D D ; PointDraft/KindCross[M] ; PointDraft/KindCross[F] ; PointDraft/KindMarkCross[B]"}},
+        {"a puncture twice", with({{1065, "D M F M"}}), {"E 5207 19", "DN D KindCross"}},
+    });
+}
+
+// Seam allowances walked along the outline.
+TEST_F(OperatorRowsTest, SeamAllowance)
+{
+    RunExamples({
+        {"the border replaced", WithTriangle({{1063, "D ш 0 A 10 B 10 C 10 A"}}), {"D D ; ContourDraft/KindBorder[Aш abш"}},
+        {"the old border kept", WithTriangle({{1063, "D ш 1 A 10 B 10 C 10 A"}}),
+         {"D D ; ContourDraft/KindBorder[Aш abш", "D D ContourDraft/KindMark-1[A ab B bc C ca A |]"}},
+        {"the allowance as a line", WithTriangle({{1063, "D ш -1 A 10 B 10 C 10 A"}}),
+         {"D D ; ContourDraft/KindBorder[A ab B bc C ca |]", "D D ContourDraft/KindMark-1[Aш abш"}},
+        {"a point off the outline", WithTriangle({{1063, "D ш 0 F 10 B 10 C 10 A"}}), {"E 5205 13"}},
+        {"a covered point", WithTriangle({{1063, "D ш 0 A 10 C 10 B 10 A"}}), {"E 5024 13"}},
+        {"a cut without its direction", WithTriangle({{1063, "D ш 0 A 10 B(c;23) 10 C 10 A"}}), {"E 5079 13"}},
+    });
 }
 
 } // namespace
