@@ -128,8 +128,21 @@ QString PiecePrint(CICDraft& draft, CICDetalDraft* piece)
     for (int i = 0; i < detal.GetObjectCount(); ++i) {
         CICDetalObject* element = detal.GetObjectAt(i);
         text += QStringLiteral(" ; ") + shortName(element) + QLatin1Char('/') + shortName(element->GetKind());
-        if (const auto* mark = dynamic_cast<const CICDetalKindMark*>(element->GetKind()))
+        const CICDetalKindObject* k = element->GetKind();
+        if (const auto* mark = dynamic_cast<const CICDetalKindMark*>(k))
             text += QString::number(mark->GetStyle());
+        else if (const auto* inscription = dynamic_cast<const CICDetalKindInscription*>(k))
+            text += QStringLiteral("(%1 %2)").arg(inscription->GetText()).arg(inscription->GetFlag());
+        else if (const auto* matching = dynamic_cast<const CICDetalKindMatching*>(k))
+            text += QStringLiteral("(%1)").arg(matching->m_nNumber);
+        else if (const auto* coupon = dynamic_cast<const CICDetalKindCoupon*>(k))
+            text += QStringLiteral("(%1 %2)").arg(coupon->GetText()).arg(coupon->m_nNumber);
+        if (const auto* own = dynamic_cast<const CICDetalVectorInternalDraft*>(element))
+            text += QStringLiteral("(%1 %2 %3 %4)")
+                        .arg(own->GetStart()->x, 0, 'f', 2)
+                        .arg(own->GetStart()->y, 0, 'f', 2)
+                        .arg(own->GetEnd()->x, 0, 'f', 2)
+                        .arg(own->GetEnd()->y, 0, 'f', 2);
         QStringList names;
         if (const auto* contour = dynamic_cast<const CICDetalContourDraft*>(element)) {
             for (int k = 0; k < contour->GetPointRecordCount(); ++k) {
@@ -1561,6 +1574,41 @@ TEST_F(OperatorRowsTest, MarkingLinesAndPunctures)
         {"punctures", with({{1065, "D M F"}, {1117, "D B"}}),
          {"D D ; PointDraft/KindCross[M] ; PointDraft/KindCross[F] ; PointDraft/KindMarkCross[B]"}},
         {"a puncture twice", with({{1065, "D M F M"}}), {"E 5207 19", "DN D KindCross"}},
+    });
+}
+
+
+// Inscriptions, annotations, matchings, coupons and labels on pieces; signs
+// on the draft.
+TEST_F(OperatorRowsTest, InscriptionsAndMatchings)
+{
+    const Rows second = {{1174, "D +к 0 200 D2"}};
+    auto with = [&second](Rows more) {
+        Rows all = second;
+        all.insert(all.end(), more.begin(), more.end());
+        return WithTriangle(all);
+    };
+    RunExamples({
+        {"inscriptions", with({{1068, "D 0 A B верх 1 C A низ 00 A C x нет B C y"}}),
+         {"D D VectorDraft/KindInscription(верх 0)[A B] ; VectorDraft/KindInscription(низ 1)[C A] ; "
+          "VectorDraft/KindInscription(x 1)[A C] ; VectorDraft/KindInscription(y 1)[B C]"}},
+        {"a short inscription line", with({{1111, "Q - 5 5"}, {1068, "D 0 A Q t"}}), {"E 5211 15"}},
+        {"the later annotation", with({{1069, "D A B"}, {1069, "D A C"}}),
+         {"D D VectorDraft/KindAnnotation[A C]", "DN D KindAnnotation[A B]"}},
+        {"matchings", with({{1070, "D 1 A B 2 A C"}}), {"D D VectorDraft/KindMatching(1)[A B] ; VectorDraft/KindMatching(2)[A C]"}},
+        {"a matching number again", with({{1070, "D 1 A B 1.0 A C"}}), {"E 5063 14", "DN D KindMatching"}},
+        {"a matching number of an earlier row", with({{1070, "D 1 A B"}, {1070, "D 1 A C"}}), {"E 5063 15", "D D KindMatching(1)[A B]"}},
+        {"a matching number twice", with({{1070, "D 1 A B 1 A C"}}), {"E 5063 14"}},
+        {"coupons", with({{1136, "5 1 D A D2 Aк"}, {1136, "5 2 D B"}}),
+         {"D D VectorDraft/KindCoupon(5 1)[A] ; VectorDraft/KindCoupon(5 2)[B]", "D D2 KindCoupon(5 1)[Aк]"}},
+        {"a coupon point again", with({{1136, "5 1 D A"}, {1136, "5 1 D B"}}), {"E 5077 15"}},
+        {"a coupon piece twice", with({{1136, "5 1 D A D B"}}), {"E 5207 14"}},
+        {"labels", with({{1147, "метка 90 D 0 D2 1:-1"}}),
+         {"D D VectorInternalDraft/KindInscription(метка 0)(50.00 50.00 50.00 1050.00)",
+          "D D2 VectorInternalDraft/KindInscription(метка 0)(100.00 200.00 100.00 1200.00)"}},
+        {"a label piece twice", with({{1147, "м 0 D 0 D 1"}}), {"E 5207 14"}},
+        {"a sign", with({{1138, "n A(x;y) 10 20 0 текст B C"}}), {"X n", "F n 10 20"}},
+        {"a sign without attached objects", with({{1138, "n A 10 20 0 текст"}}), {"N n"}},
     });
 }
 
