@@ -1612,6 +1612,50 @@ TEST_F(OperatorRowsTest, InscriptionsAndMatchings)
     });
 }
 
+
+// Fixed points, symmetric cuts, bend points, unfolding and stretching.
+TEST_F(OperatorRowsTest, PiecePointsFoldsAndStretching)
+{
+    const Rows lines = {{1111, "L1 - -50 0"}, {1111, "L2 - 150 0"}, {1002, "lx L1 L2"},
+                        {1111, "Z - 600 500"}, {1002, "lz F Z"}};
+    auto with = [&lines](Rows more) {
+        Rows all = lines;
+        all.insert(all.end(), more.begin(), more.end());
+        return WithTriangle(all);
+    };
+    // The left half of a rectangle run clockwise, its fold f the last line.
+    const Rows half = {{1000, kSheet},    {1111, "A - 0 0"},    {1111, "M1 - 50 0"}, {1111, "M2 - 50 100"},
+                       {1111, "E - 0 100"}, {1002, "a1 A M1"},  {1002, "f M1 M2"},   {1002, "c2 M2 E"},
+                       {1002, "e E A"},    {1026, "H M1 a1 A e E c2 M2 f"}};
+    auto unfold = [&half](Rows more) {
+        Rows all = half;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    RunExamples({
+        {"the later fixed point", with({{1072, "D B"}, {1072, "D C"}}),
+         {"D D PointDraft/KindFixedPoint[C]", "DN D KindFixedPoint[A]", "DN D KindFixedPoint[B]"}},
+        {"a cut after bends", with({{1073, "D A"}, {1131, "D B C"}}),
+         {"D D PointDraft/KindStartCutPoint[B] ; PointDraft/KindStartCutPoint[C]", "DN D KindBendPoint"}},
+        {"bends after a cut", with({{1131, "D B C"}, {1073, "D A"}}),
+         {"D D PointDraft/KindStartCutPoint[B] ; PointDraft/KindStartCutPoint[C] ; PointDraft/KindBendPoint[A]"}},
+        {"bends by a line", with({{1073, "D lx"}}), {"D D PointDraft/KindBendPoint[A] ; PointDraft/KindBendPoint[B]"}},
+        {"a line off the outline", with({{1073, "D lz"}}), {"E 16971 18"}},
+        {"the same cut point twice", with({{1131, "D B B"}}), {"E 5070 18"}},
+        {"a cut point off the outline", with({{1131, "D M"}}), {"E 5206 18"}},
+        {"unfolded at a point", unfold({{1085, "H M1 +р"}}),
+         {"D H ContourDraft/KindBorder[M1 a1 A e E c2 M2 c2р Eр eр Aр a1р |]", "P Aр 100 0", "P Eр 100 100",
+          "D H PointDraft/KindStartCutPoint[M1]"}},
+        {"unfolded by a line", unfold({{1085, "H f +р"}}),
+         {"P Aр 100 0", "D H ContourDraft/KindBorder[M1 a1 A e E c2 M2 c2р Eр eр Aр a1р |]", "D H KindStartCutPoint[M1]"}},
+        {"the sheet stretched", with({{1077, "10 0"}}), {"P B 110 0", "P C 0 100", "P F 550 500"}},
+        {"pieces sharing points", with({{1026, "D3 A ab B bc C ca"}, {1077, "10 0 D D3"}}),
+         {"P B 110 0", "P F 500 500"}},
+        {"collapsed", with({{1077, "-100 0 D"}}), {"P B 0 0", "P C 0 100"}},
+        {"a piece twice", with({{1077, "10 0 D D"}}), {"E 5207 18"}},
+    });
+}
+
 // Seam allowances walked along the outline.
 TEST_F(OperatorRowsTest, SeamAllowance)
 {
