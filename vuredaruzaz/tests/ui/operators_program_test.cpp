@@ -1656,6 +1656,45 @@ TEST_F(OperatorRowsTest, PiecePointsFoldsAndStretching)
     });
 }
 
+
+// Contours changed, points put into them, parallels to them and pieces of a
+// rectangle.
+TEST_F(OperatorRowsTest, ContourEditing)
+{
+    const Rows more = {{1111, "W - 50 -50"}, {1002, "aw A W"},       {1002, "wb W B"},     {1111, "V - -50 -50"},
+                       {1002, "cv C V"},     {1002, "vb V B"},       {1111, "N3 - 0 50"},  {1111, "N4 - 50 6"},
+                       {1111, "L1 - -50 0"}, {1111, "L2 - 150 0"},   {1002, "lx L1 L2"}};
+    auto with = [&more](Rows rows) {
+        Rows all = more;
+        all.insert(all.end(), rows.begin(), rows.end());
+        return WithTriangle(all);
+    };
+    RunExamples({
+        {"a stretch replaced", with({{1080, "D A aw W wb B"}}),
+         {"D D ContourDraft/KindBorder[A aw W wb B bc C ca |] ; PointDraft/KindFixedPoint[A]"}},
+        {"the fixed point moved to the start", with({{1080, "D C cv V vb B"}}),
+         {"D D ContourDraft/KindBorder[C cv V vb B bc |] ; PointDraft/KindFixedPoint[C]"}},
+        {"a start off the contours", with({{1080, "D M aw W"}}), {"E 5212 24"}},
+        {"a line missing its point", with({{1080, "D A wb B"}}), {"E 5044 24"}},
+        {"an end off the contours", with({{1080, "D A aw W"}}), {"E 5212 24", "D D [A ab B bc C ca |]"}},
+        {"a point put in", with({{1078, "D A M"}}), {"D D ContourDraft/KindBorder[A ab M ab B bc C ca |]"}},
+        {"after the last point", with({{1078, "D C N3"}}), {"D D ContourDraft/KindBorder[A ab B bc C ca N3 ca |]"}},
+        {"half the near distance off", with({{1078, "D A N4"}}), {"D D [A ab N4 ab B"}},
+        {"a point of the contour", with({{1078, "D A B"}}), {"E 5217 24"}},
+        {"a point off the line", with({{1078, "D A N2"}}), {"E 5031 24"}},
+        {"after the end of a marking line", with({{1064, "D 0 L1 lx L2"}, {1078, "D L2 M"}}), {"E 5218 25"}},
+        {"a parallel", with({{1108, "D п 10 A B"}}), {"L abп 0 10 100 10", "P Aп 0 10", "D D [A ab B bc C ca |]"}},
+        {"a growing parallel", with({{1108, "D п 10:20 A B"}}), {"O abп 0 10", "O abп 100 20"}},
+        {"a parallel all round", with({{1108, "D п 10 A A"}}),
+         {"L abп 0 10 75.86 10", "L bcп 75.86 10 10 75.86", "L caп 10 75.86 10 0"}},
+        {"a parallel off the outline", with({{1108, "D п 10 M B"}}), {"E 5205 24"}},
+        {"a rectangle", with({{1109, "0 0 100 50 P1 P2 P3 P4 R1 R2 R3 R4"}}),
+         {"P P1 0 0", "P P2 100 0", "P P3 100 50", "P P4 0 50", "L R1 0 0 100 0", "L R4 0 50 0 0"}},
+        {"a rectangle piece", with({{1109, "0 0 100 50 P1 P2 P3 P4 R1 R2 R3 R4 Р"}}),
+         {"D Р ContourDraft/KindBorder[P1 R4 P4 R3 P3 R2 P2 R1 |]"}},
+    });
+}
+
 // Seam allowances walked along the outline.
 TEST_F(OperatorRowsTest, SeamAllowance)
 {
