@@ -124,6 +124,10 @@ QString PiecePrint(CICDraft& draft, CICDetalDraft* piece)
                        .arg(info.m_dMirroredWeft)
                        .arg(info.m_dAlignment)
                        .arg(piece->GetGrainAngleCount());
+    for (int i = 0; i < piece->GetGrainAngleCount(); ++i)
+        text += (i == 0 ? QStringLiteral("(") : QStringLiteral(" "))
+                + QString::number(std::round(piece->GetGrainAngleAt(i) * 180 / M_PI * 100) / 100)
+                + (i + 1 == piece->GetGrainAngleCount() ? QStringLiteral(")") : QString());
     const CICDetal& detal = piece->GetDetal();
     for (int i = 0; i < detal.GetObjectCount(); ++i) {
         CICDetalObject* element = detal.GetObjectAt(i);
@@ -1695,6 +1699,31 @@ TEST_F(OperatorRowsTest, ContourEditing)
     });
 }
 
+
+// Grain directions by angle and height notches.
+TEST_F(OperatorRowsTest, GrainDirectionsAndHeightNotches)
+{
+    const Rows second = {{1174, "D +к 0 200 D2"}};
+    auto with = [&second](Rows more) {
+        Rows all = second;
+        all.insert(all.end(), more.begin(), more.end());
+        return WithTriangle(all);
+    };
+    RunExamples({
+        {"one angle", with({{1169, "D 90"}}), {"D D grain=1(90) "}},
+        {"two angles", with({{1169, "D 90:270"}}), {"D D grain=2(90 270) "}},
+        {"a right turn", with({{1169, "D 0:[+]"}}), {"D D grain=2(0 90) "}},
+        {"a left turn", with({{1169, "D 0:-"}}), {"D D grain=2(0 -90) "}},
+        {"the same angle twice", with({{1169, "D 90:90"}}), {"D D grain=1(90) "}},
+        {"a deviation", with({{1169, "D 90 5"}}), {"D D dev=0.05 ", "D D grain=1(90) "}},
+        {"a free deviation", with({{1169, "D 90:270 *"}}), {"D D dev=-1000 ", "D D grain=1(90) "}},
+        {"the deviation kept", with({{1169, "D 90 5"}, {1169, "D 45"}}), {"D D dev=0.05 ", "D D grain=1(45) "}},
+        {"pieces by one angle", with({{1040, "D 5"}, {1118, "30 D D2"}}),
+         {"D D dev=0.05 ", "D D grain=1(30) ", "D D2 dev=0 ", "D D2 grain=1(30) "}},
+        {"a piece twice", with({{1118, "30 D D"}}), {"E 5207 14"}},
+    });
+}
+
 // Seam allowances walked along the outline.
 TEST_F(OperatorRowsTest, SeamAllowance)
 {
@@ -1708,6 +1737,54 @@ TEST_F(OperatorRowsTest, SeamAllowance)
         {"a covered point", WithTriangle({{1063, "D ш 0 A 10 C 10 B 10 A"}}), {"E 5024 13"}},
         {"a cut without its direction", WithTriangle({{1063, "D ш 0 A 10 B(c;23) 10 C 10 A"}}), {"E 5079 13"}},
     });
+}
+
+} // namespace
+namespace {
+
+// Height notches on the sample's pieces, one per smaller height of the
+// size-sign range, labelled with the heights; none when the current height
+// is the lowest, whose label is still made.
+TEST_F(OperatorsOnTheSampleTest, HeightNotchesFollowTheHeightRange)
+{
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    std::vector<std::pair<int, QString>> rows;
+    for (int row = 0; row < alg.GetNumRecords(); ++row)
+        rows.emplace_back(alg.GetOperatorIdAt(row), alg.GetOperandAt(row));
+    while (!rows.empty() && rows.back().first == 0)
+        rows.pop_back();
+    rows.push_back({1119, "Спинка Тс 10 р"});
+    rows.push_back({1119, "Перед Тп 10 н + 20"});
+    rows.emplace_back(0, QString());
+    SetRows(alg, rows);
+    CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
+    const int lowest = set.GetIndex(CICModelLadderon::minHeight);
+    const struct
+    {
+        int minHeight;
+        QString back, front;
+    } cases[] = {
+        {0, "| Вс1ш Вс2ш Бсбш Бсш Тср1 Тср2]",
+         "KindInscription(158 0)[Тпн2 Тпн1] ; VectorDraft/KindInscription(152 0)[Тпн4 Тпн3] ; "
+         "VectorDraft/KindInscription(164 0)[Тпн5 Тп]"},
+        {2, "| Вс1ш Вс2ш Бсбш Бсш]", "KindFixedPoint[Бп] ; VectorDraft/KindInscription(164 0)[Тпн1 Тп]"},
+    };
+    for (const auto& c : cases) {
+        set.SetIndex(CICModelLadderon::minHeight, c.minHeight);
+        for (int run = 0; run < 2; ++run) {
+            kv::CurrentRecordingService()->Clear();
+            QTest::keyClick(m_app->MainFrame(), Qt::Key_F5, Qt::ControlModifier);
+            EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+            ASSERT_EQ(alg.GetCurrentLine(), int(rows.size()) - 1);
+            auto* back = dynamic_cast<CICDetalDraft*>(m_doc->m_draft.FindObject(QStringLiteral("Спинка")));
+            auto* front = dynamic_cast<CICDetalDraft*>(m_doc->m_draft.FindObject(QStringLiteral("Перед")));
+            ASSERT_TRUE(back != nullptr && front != nullptr);
+            const QString b = PiecePrint(m_doc->m_draft, back), f = PiecePrint(m_doc->m_draft, front);
+            EXPECT_TRUE(b.contains(c.back)) << c.minHeight << " " << b.toStdString();
+            EXPECT_TRUE(f.endsWith(c.front)) << c.minHeight << " " << f.toStdString();
+        }
+    }
+    set.SetIndex(CICModelLadderon::minHeight, lowest);
 }
 
 } // namespace
