@@ -1724,6 +1724,42 @@ TEST_F(OperatorRowsTest, GrainDirectionsAndHeightNotches)
     });
 }
 
+
+// Elements taken off a piece, all of a family or those at the points named.
+TEST_F(OperatorRowsTest, RemovingPieceElements)
+{
+    const Rows elements = {{1065, "D M"},         {1065, "D M G"},     {1117, "D F"},      {1038, "D M N B(F)"},
+                           {1064, "D 0 A ab B"},  {1064, "D 0 B bc C"}, {1037, "D A C"},   {1069, "D A B"},
+                           {1068, "D 0 A C t"},   {1070, "D 1 C B"},   {1147, "м 0 D 0"}, {1136, "5 1 D A"}};
+    auto with = [&elements](Rows more) {
+        Rows all = elements;
+        all.insert(all.end(), more.begin(), more.end());
+        return WithTriangle(all);
+    };
+    const int at = int(kTriangle.size() + 1 + elements.size());
+    const auto refused = [at](int id) { return QStringLiteral("E %1 %2").arg(id).arg(at); };
+    RunExamples({
+        {"all punctures", with({{1086, "D"}}), {"DN D KindCross", "DN D KindMarkCross", "D D | M N B>F(-1)]"}},
+        {"punctures at a point", with({{1086, "D M"}}), {"DN D KindCross[M]", "D D KindCross[G]", "D D KindMarkCross[F]"}},
+        {"no puncture there", with({{1086, "D A"}}), {refused(5055)}},
+        {"a point of two marking lines", with({{1106, "D B"}}), {"DN D KindMark1"}},
+        {"a slant notch by its direction", with({{1107, "D F"}}), {"D D | M N]"}},
+        {"all notches", with({{1107, "D"}}), {"D D [A ab B bc C ca |]"}},
+        {"no notch there", with({{1107, "D C"}}), {refused(5065)}},
+        {"a grain line", with({{1130, "D A"}}), {"DN D KindBaseLine"}},
+        {"no grain line there", with({{1130, "D B"}}), {refused(5071)}},
+        {"service lines at a point", with({{1135, "D A"}}),
+         {"DN D KindAnnotation", "DN D KindInscription(t", "D D KindMatching(1)[C B]"}},
+        {"no service line there", with({{1135, "D M"}}), {refused(5076)}},
+        {"all punctures only", with({{1163, "D НАКОЛЫ"}}), {"DN D KindCross", "D D KindBaseLine", "D D KindMark1"}},
+        {"everything", with({{1163, "D ВСЕ"}}),
+         {"D D grain=0 ; ContourDraft/KindBorder[A ab B bc C ca |] ; VectorDraft/KindCoupon(5 1)[A]"}},
+        {"everything at a puncture", with({{1163, "D ВСЕ G"}}), {refused(5065)}},
+        {"an unknown family", with({{1163, "D 9 M"}}), {"D D KindCross[M]", "D D | M N B>F(-1)]"}},
+        {"a point twice", with({{1163, "D НАКОЛЫ M M"}}), {refused(5207)}},
+    });
+}
+
 // Seam allowances walked along the outline.
 TEST_F(OperatorRowsTest, SeamAllowance)
 {
