@@ -15,6 +15,7 @@
 #include "draft/sheet.h"
 #include "geometry/geomarch.h"
 #include "geometry/geomline.h"
+#include "geometry/geomplane.h"
 #include "geometry/geompoint.h"
 #include "geometry/geompoint3d.h"
 #include "geometry/geomsegment.h"
@@ -64,6 +65,9 @@ using Rows = std::vector<std::pair<int, QString>>;
 //   M id                the run ends with the message shown
 //   D name text...      a piece whose print (PiecePrint) holds the text
 //   DN name text...     a piece whose print does not hold the text
+//   PL name x y z ux uy uz  a plane's origin and the end of its unit u axis
+//   SF name surface     an object lying on the surface ("-" on none)
+//   AS surface          the draft's active surface ("-" none)
 struct Example
 {
     const char* title;
@@ -292,6 +296,32 @@ protected:
                 auto* v = dynamic_cast<CICDraftVariable*>(Draft().FindObject(name));
                 ok = v != nullptr && near(v->GetValue(), num(2));
                 found = v != nullptr ? QString::number(v->GetValue()) : QStringLiteral("none");
+            } else if (kind == QLatin1String("PL")) {
+                const auto* pl = Geom<CICGeomSurfacePlane>(name);
+                ok = pl != nullptr && near(pl->m_origin.x, num(2)) && near(pl->m_origin.y, num(3))
+                     && near(pl->m_origin.z, num(4)) && near(pl->m_uPoint.x, num(5)) && near(pl->m_uPoint.y, num(6))
+                     && near(pl->m_uPoint.z, num(7));
+                found = pl != nullptr ? QStringLiteral("%1 %2 %3 %4 %5 %6")
+                                            .arg(pl->m_origin.x)
+                                            .arg(pl->m_origin.y)
+                                            .arg(pl->m_origin.z)
+                                            .arg(pl->m_uPoint.x)
+                                            .arg(pl->m_uPoint.y)
+                                            .arg(pl->m_uPoint.z)
+                                      : QStringLiteral("none");
+            } else if (kind == QLatin1String("SF")) {
+                CICDraftObject* object = Draft().FindObject(name);
+                CICDraftObject* surface = w.value(2) == QLatin1String("-") ? nullptr : Draft().FindObject(w.value(2));
+                const CICGeomSurface* on = object != nullptr ? object->GetSurfaceGeom() : nullptr;
+                ok = object != nullptr && on == (surface != nullptr ? surface->GetGeom() : nullptr);
+                found = on != nullptr ? QStringLiteral("a surface") : QStringLiteral("none");
+            } else if (kind == QLatin1String("AS")) {
+                CICDraftObject* surface = name == QLatin1String("-") ? nullptr : Draft().FindObject(name);
+                const BYTE* active = Draft().GetSurfaceRecord();
+                ok = active == (surface != nullptr ? surface->GetRecord() : nullptr);
+                found = active != nullptr && Draft().GetObjectOf(active) != nullptr
+                            ? Draft().GetObjectOf(active)->GetName()
+                            : QStringLiteral("none");
             } else if (kind == QLatin1String("D") || kind == QLatin1String("DN")) {
                 auto* piece = dynamic_cast<CICDetalDraft*>(Draft().FindObject(name));
                 found = piece != nullptr ? PiecePrint(Draft(), piece) : QStringLiteral("none");
@@ -1758,6 +1788,67 @@ TEST_F(OperatorRowsTest, RemovingPieceElements)
         {"an unknown family", with({{1163, "D 9 M"}}), {"D D KindCross[M]", "D D | M N B>F(-1)]"}},
         {"a point twice", with({{1163, "D НАКОЛЫ M M"}}), {refused(5207)}},
     });
+}
+
+
+// Planes and surfaces in a scene, the active surface, and where lines and
+// surfaces meet.
+TEST_F(OperatorRowsTest, PlanesAndSurfaces)
+{
+    const Rows base = {{1000, kSheet},     {1088, "С 1000"},  {1089, "o 0 0 0"},  {1089, "z 0 0 100"},
+                       {1090, "ax o z"},    {1089, "p 100 0 0"}, {1090, "s o p"},  {1089, "b 10 20 30"},
+                       {1089, "q 0 100 0"}, {1090, "sq o q"}};
+    auto with = [&base](Rows more) {
+        Rows all = base;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    RunExamples({
+        {"a plane parallel to XY", with({{1101, "pl b 100"}}), {"PL pl 10 20 30 11 20 30", "AS pl"}},
+        {"a plane parallel to YZ", with({{1103, "pl b 100"}}), {"PL pl 10 20 30 10 21 30"}},
+        {"a plane parallel to XZ", with({{1102, "pl b 100"}}), {"PL pl 10 20 30 11 20 30"}},
+        {"a plane by three points", with({{1098, "pl o z p 100"}}), {"PL pl 0 0 0 0 0 1", "AS pl"}},
+        {"points on the active plane", with({{1101, "pl b 100"}, {1103, "pl2 b 100"}, {1111, "T - 5 5"}}),
+         {"SF T pl2", "AS pl2"}},
+        {"activated", with({{1101, "pl b 100"}, {1103, "pl2 b 100"}, {1099, "pl"}, {1111, "T - 5 5"}}),
+         {"SF T pl", "AS pl"}},
+        {"not on a scene", with({{1101, "pl b 100"}, {1000, "Л2 2000 2000"}, {1101, "pl2 b 100"}}),
+         {"E 5060 12", "N pl2"}},
+        {"a line through a plane", with({{1101, "pl b 100"}, {1132, "ip ax pl 0"}}), {"P3 ip 0 0 30"}},
+        {"a line along a plane", with({{1101, "pl b 100"}, {1132, "ip s pl"}}), {"E 5200 11"}},
+        {"projected", with({{1101, "pl0 o 100"}, {1101, "pl b 100"}, {1133, "pr b pl0"}}),
+         {"P pr 10 20", "SF pr pl0", "AS pl"}},
+        {"two planes meeting", with({{1101, "pl b 100"}, {1102, "plx b 100"}, {1134, "il pl plx is1 is2"}}),
+         {"X il", "X is1", "X is2"}},
+        {"a blend", with({{1127, "sf s sq 5 5"}}), {"X sf", "AS sf"}},
+        {"a blend cut by a plane point", with({{1111, "T - 5 5"}, {1127, "sf s(o;T) sq 5 5"}}), {"E 5005 11"}},
+    });
+}
+
+// A step back over a plane's row gives back the surface that was active
+// before it.
+TEST_F(OperatorRowsTest, SteppingBackOverAPlane)
+{
+    SetRows(m_doc->m_algorithm, {{1000, kSheet},
+                                 {1088, "С 1000"},
+                                 {1089, "b 10 20 30"},
+                                 {1101, "pl b 100"},
+                                 {1103, "pl2 b 100"},
+                                 {1111, "T - 5 5"},
+                                 {0, QString()}});
+    Press(Qt::Key_F5, Qt::ControlModifier);
+    ASSERT_EQ(m_doc->m_algorithm.GetCurrentLine(), 6) << Messages().toStdString();
+    const BYTE* second = Draft().FindObject(QStringLiteral("pl2"))->GetRecord();
+    const BYTE* first = Draft().FindObject(QStringLiteral("pl"))->GetRecord();
+    EXPECT_EQ(Draft().GetSurfaceRecord(), second);
+    Press(Qt::Key_F9);
+    Press(Qt::Key_F9);
+    EXPECT_EQ(Draft().GetSurfaceRecord(), first);
+    Press(Qt::Key_F9);
+    EXPECT_EQ(Draft().GetSurfaceRecord(), nullptr);
+    Press(Qt::Key_F10);
+    Press(Qt::Key_F10);
+    EXPECT_EQ(Draft().GetSurfaceRecord(), Draft().FindObject(QStringLiteral("pl2"))->GetRecord());
 }
 
 // Seam allowances walked along the outline.
