@@ -31,8 +31,11 @@
 #include "tabulon/grid/inplaceedit.h"
 #include "views/ui/draftview.h"
 #include "views/ui/operatorlistview.h"
+#include "vuredaruzaz/ui/docpropdlgs.h"
 
+#include <QCheckBox>
 #include <QImage>
+#include <QPushButton>
 #include <QMdiArea>
 #include <QTest>
 
@@ -1849,6 +1852,47 @@ TEST_F(OperatorRowsTest, SteppingBackOverAPlane)
     Press(Qt::Key_F10);
     Press(Qt::Key_F10);
     EXPECT_EQ(Draft().GetSurfaceRecord(), Draft().FindObject(QStringLiteral("pl2"))->GetRecord());
+}
+
+
+// "Делать первую точку контура базовой" of the document's additional
+// properties: switched off, the next run makes pieces without the fixed
+// point, also after a save and reopening; switched on again, with it.
+TEST_F(OperatorRowsTest, FirstPointBaseFollowsTheDocumentOption)
+{
+    SetRows(m_doc->m_algorithm, WithTriangle({{0, QString()}}));
+    auto pieceAfterARun = [this] {
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F5, Qt::ControlModifier);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        auto* piece = dynamic_cast<CICDetalDraft*>(Draft().FindObject(QStringLiteral("D")));
+        return piece != nullptr ? PiecePrint(Draft(), piece) : QStringLiteral("none");
+    };
+    auto setOption = [this](bool on) {
+        ModalSteps steps;
+        steps.Answer<CDlgDocPropertiesCreator>([](CDlgDocPropertiesCreator* properties) {
+            QTest::mouseClick(properties->findChild<QPushButton*>(QStringLiteral("4654")), Qt::LeftButton);
+            QTest::mouseClick(properties->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+        });
+        steps.Answer<CICDlgDocPropertiesCreatorAdd>([on](CICDlgDocPropertiesCreatorAdd* more) {
+            for (QCheckBox* box : more->findChildren<QCheckBox*>())
+                if (box->text() == QStringLiteral("Делать первую точку контура базовой") && box->isChecked() != on)
+                    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
+            QTest::mouseClick(more->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+        });
+        m_app->MainFrame()->MenuCommand(32921)->trigger();
+    };
+    EXPECT_TRUE(pieceAfterARun().contains(QStringLiteral("KindFixedPoint[A]")));
+    setOption(false);
+    EXPECT_FALSE(pieceAfterARun().contains(QStringLiteral("KindFixedPoint")));
+    const QString path = m_tmp.filePath(QStringLiteral("option.cnstr"));
+    ASSERT_TRUE(m_doc->SaveAs(path));
+    m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+    m_doc = m_app->OpenDocument(path);
+    ASSERT_NE(m_doc, nullptr);
+    EXPECT_FALSE(pieceAfterARun().contains(QStringLiteral("KindFixedPoint")));
+    setOption(true);
+    EXPECT_TRUE(pieceAfterARun().contains(QStringLiteral("KindFixedPoint[A]")));
 }
 
 // Seam allowances walked along the outline.
