@@ -1490,6 +1490,7 @@ TEST_F(OperatorRowsTest, PieceCopies)
         {"laid by two points", WithTriangle({{1175, "D +к A B A G E"}}), {"P Aк 0 0", "P Bк -100 0", "P Cк 0 -100"}},
         {"copied by two points", WithTriangle({{1052, "E D +к A B A G"}}), {"P Bк -100 0", "P Cк 0 -100", "X D"}},
         {"a taken name", WithTriangle({{1174, "D +к 100 50 A"}}), {"E 5008 13", "N Aк"}},
+        {"numbered names", WithTriangle({{1174, "D *к 100 0 E"}}), {"D E ContourDraft/KindBorder[тк4 лк1 тк5 лк2 тк6 лк3 |]", "P тк5 200 0"}},
     });
 }
 
