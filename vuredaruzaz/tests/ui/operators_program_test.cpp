@@ -1791,6 +1791,12 @@ TEST_F(OperatorRowsTest, RemovingPieceElements)
         {"everything at a puncture", with({{1163, "D ВСЕ G"}}), {refused(5065)}},
         {"an unknown family", with({{1163, "D 9 M"}}), {"D D KindCross[M]", "D D | M N B>F(-1)]"}},
         {"a point twice", with({{1163, "D НАКОЛЫ M M"}}), {refused(5207)}},
+        {"a grain line by its end", with({{1130, "D C"}}), {"DN D KindBaseLine"}},
+        {"service lines by their ends", with({{1135, "D B"}}),
+         {"DN D KindAnnotation", "DN D KindMatching", "D D KindInscription(t 0)[A C]"}},
+        {"a marking line by its last point", with({{1106, "D C"}}), {"D D KindMark1[A ab B |]", "DN D [B bc C |]"}},
+        {"the fixed point", with({{1163, "D БАЗОВУЮ_ТОЧКУ A"}}), {"DN D KindFixedPoint"}},
+        {"no fixed point there", with({{1163, "D БАЗОВУЮ_ТОЧКУ B"}}), {refused(16967)}},
     });
 }
 
