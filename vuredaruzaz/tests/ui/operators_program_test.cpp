@@ -32,8 +32,10 @@
 #include "views/ui/draftview.h"
 #include "views/ui/operatorlistview.h"
 #include "vuredaruzaz/ui/docpropdlgs.h"
+#include "vuredaruzaz/ui/mainframe.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QPushButton>
 #include <QMdiArea>
@@ -1900,6 +1902,46 @@ TEST_F(OperatorRowsTest, FirstPointBaseFollowsTheDocumentOption)
     EXPECT_FALSE(pieceAfterARun().contains(QStringLiteral("KindFixedPoint")));
     setOption(true);
     EXPECT_TRUE(pieceAfterARun().contains(QStringLiteral("KindFixedPoint[A]")));
+}
+
+
+// "Шаблон имен" shows its prefixes in the main window's name boxes, which
+// then cannot be edited; a step back shows the earlier ones again; "-"
+// clears both and gives the boxes back. "Перейти на лист"
+// makes the other sheet current, and a step back the first again.
+TEST_F(OperatorRowsTest, NameTemplatesAndSheetChangesShowAndStepBack)
+{
+    SetRows(m_doc->m_algorithm, {{1000, kSheet},
+                                 {1144, "тк лк"},
+                                 {1000, "Л2 500 500"},
+                                 {1046, "Л"},
+                                 {1144, "- -"},
+                                 {0, QString()}});
+    Press(Qt::Key_F5, Qt::ControlModifier);
+    ASSERT_EQ(m_doc->m_algorithm.GetCurrentLine(), 5) << Messages().toStdString();
+    QComboBox* points = m_app->MainFrame()->MaskBox(CMainFrame::PointMask);
+    QComboBox* lines = m_app->MainFrame()->MaskBox(CMainFrame::LineMask);
+    ASSERT_TRUE(points != nullptr && lines != nullptr);
+    EXPECT_EQ(Draft().GetPointNamePrefix(), QString());
+    EXPECT_EQ(Draft().GetLineNamePrefix(), QString());
+    // Without a prefix of the draft the boxes offer the masks again.
+    EXPECT_TRUE(points->isEnabled());
+    EXPECT_TRUE(lines->isEnabled());
+    EXPECT_NE(points->currentText(), QStringLiteral("тк"));
+    EXPECT_EQ(static_cast<CICDraftObject*>(Draft().GetCurrentSheet()), Draft().FindObject(QStringLiteral("Л")));
+    Press(Qt::Key_F9);
+    EXPECT_EQ(Draft().GetPointNamePrefix(), QStringLiteral("тк"));
+    EXPECT_EQ(points->currentText(), QStringLiteral("тк"));
+    EXPECT_EQ(lines->currentText(), QStringLiteral("лк"));
+    EXPECT_FALSE(points->isEnabled());
+    Press(Qt::Key_F9);
+    EXPECT_EQ(static_cast<CICDraftObject*>(Draft().GetCurrentSheet()), Draft().FindObject(QStringLiteral("Л2")));
+    Press(Qt::Key_F9);
+    Press(Qt::Key_F9);
+    EXPECT_EQ(static_cast<CICDraftObject*>(Draft().GetCurrentSheet()), Draft().FindObject(QStringLiteral("Л")));
+    EXPECT_EQ(Draft().GetPointNamePrefix(), QString());
+    EXPECT_TRUE(points->isEnabled());
+    EXPECT_NE(points->currentText(), QStringLiteral("тк"));
 }
 
 // Seam allowances walked along the outline.
