@@ -1944,6 +1944,28 @@ TEST_F(OperatorRowsTest, NameTemplatesAndSheetChangesShowAndStepBack)
     EXPECT_NE(points->currentText(), QStringLiteral("тк"));
 }
 
+
+// Lengths that the piece operators read, in centimetres.
+TEST_F(OperatorRowsInCentimetresTest, PieceLengthsAreScaled)
+{
+    const Rows base = {{1000, "Л 20 20"},  {1111, "A - 0 0"},   {1111, "B - 1 0"},  {1111, "C - 0 1"},
+                       {1002, "ab A B"},    {1002, "bc B C"},    {1002, "ca C A"},   {1111, "M - 0.5 0"},
+                       {1026, "D A ab B bc C ca"}};
+    auto with = [&base](Rows more) {
+        Rows all = base;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    RunExamples({
+        {"a slant notch's length", with({{1038, "D M(C;0.05)"}}), {"D D | M>C(5)]"}},
+        {"a slant notch pair's length", with({{1039, "D M C(0.05)"}}), {"D D | M>C(5)]"}},
+        {"the repeat's alignment", with({{1041, "D 10 20 30 40 0.15"}}), {"D D rap=0.1/0.2/0.3/0.4/15"}},
+        {"a seam allowance", with({{1063, "D ш 0 A 0.1 B 0.1 C 0.1 A"}}), {"P Aш 10 10"}},
+        {"a rectangle's radius", with({{1179, "т P L - 0 0 1 0.5 R 0.2"}}), {"P P 20 0", "P Pт5 100 50"}},
+        {"a parallel to a piece", with({{1108, "D п 0.1 A B"}}), {"L abп 0 10 100 10"}},
+    });
+}
+
 // Seam allowances walked along the outline.
 TEST_F(OperatorRowsTest, SeamAllowance)
 {
