@@ -1966,6 +1966,33 @@ TEST_F(OperatorRowsInCentimetresTest, PieceLengthsAreScaled)
     });
 }
 
+
+// A negative opening closes its ends at the crossing of their lines unless
+// the setting "UseBadNegativePleat" lets a kept opening line shape them by
+// their types; the setting is read at the next run.
+TEST_F(OperatorRowsTest, NegativeOpeningsFollowTheSetting)
+{
+    Rows rows = kHalves;
+    rows.push_back({1142, "Q 1 M1 0 0 M2 -30 0 о"});
+    rows.push_back({0, QString()});
+    SetRows(m_doc->m_algorithm, rows);
+    const int before = m_params->m_bUseBadNegativePleat;
+    QStringList prints;
+    for (const int bad : {0, 1, 0}) {
+        m_params->m_bUseBadNegativePleat = bad;
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F5, Qt::ControlModifier);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        auto* piece = dynamic_cast<CICDetalDraft*>(Draft().FindObject(QStringLiteral("Q")));
+        ASSERT_NE(piece, nullptr);
+        prints << PiecePrint(Draft(), piece);
+    }
+    m_params->m_bUseBadNegativePleat = before;
+    EXPECT_TRUE(prints[0].contains(QStringLiteral("c2 M2о2 c1"))) << prints[0].toStdString();
+    EXPECT_TRUE(prints[1].contains(QStringLiteral("c2 M2о2 c2о4 M2о3 c1"))) << prints[1].toStdString();
+    EXPECT_EQ(prints[2], prints[0]);
+}
+
 // Seam allowances walked along the outline.
 TEST_F(OperatorRowsTest, SeamAllowance)
 {
