@@ -23,4 +23,10 @@ bool AdminLoginRequired(const CICParams& params);
 // the settings.
 bool CheckAdminLogin(CICParams& params, const QString& name, const QString& password);
 
+// Writes the users file when the sheet closes with OK. The users file of
+// another folder than the one the program started with may be the one the
+// suite's programs share: it is replaced only when the administrator says
+// so. False when nothing was written.
+bool SaveUsersOnOk(CICParams& params, const QString& startFolder);
+
 } // namespace kv

@@ -1,3 +1,4 @@
+#include "administrator/adminusers.h"
 #include "administrator/ui/dlgadminlogin.h"
 #include "administrator/ui/propsheetadmin.h"
 #include "platform/app.h"
@@ -8,7 +9,7 @@
 #include "platform/strings.h"
 #include "platform/ui/helpwindow.h"
 #include "settings/paramscommon.h"
-#include "settings/userswriter.h"
+#include "settings/usersfile.h"
 #include "tabulon/ui/clipboard.h"
 
 #include <QApplication>
@@ -30,11 +31,13 @@ int main(int argc, char** argv)
     CICParamsCommon params;
     SetAppParams(&params);
     std::unique_ptr<CICPropSheetAdmin> sheet;
+    QString usersFolder;
     // The start runs inside the event loop so that a test's exit also ends
     // the messages and dialogs of the start.
     QTimer::singleShot(0, &app, [&] {
         params.LoadFromRegistry();
         params.LoadUsersFile();
+        usersFolder = kv::UsersFileFolder(params);
         if (!kv::AdminLogIn(params)) {
             QCoreApplication::quit();
             return;
@@ -43,7 +46,7 @@ int main(int argc, char** argv)
         QObject::connect(sheet.get(), &QDialog::finished, &app, [&](int result) {
             if (result == QDialog::Accepted) {
                 params.SaveToRegistry();
-                kv::SaveUsersFile(params);   // a file that cannot be written is not reported
+                kv::SaveUsersOnOk(params, usersFolder);
             }
             QCoreApplication::quit();
         });

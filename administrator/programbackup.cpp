@@ -40,9 +40,16 @@ QString DataRoot(const QString& cfgPath)
     const qsizetype service = cfgPath.indexOf(QStringLiteral("Service"));
     if (service >= 0)
         return WithoutTrailingSeparators(cfgPath.left(service));
-    const QString folder = WithoutTrailingSeparators(cfgPath);
-    const qsizetype cut = std::max(folder.lastIndexOf(u'/'), folder.lastIndexOf(u'\\'));
-    return cut > 0 ? folder.left(cut) : QString();
+    // Without "Service" only the suite's own data folder (where a first
+    // start puts the configuration) is taken: any other folder that holds
+    // the configuration (the home folder, say) is not the suite's to copy.
+    const QString folder = WithoutTrailingSeparators(LocalPath(cfgPath));
+    const qsizetype cut = folder.lastIndexOf(u'/');
+    if (cut <= 0)
+        return QString();
+    const QString parent = folder.left(cut);
+    const QString suite = QFileInfo(UserFolderPath(UserFolder::Data)).canonicalFilePath();
+    return !suite.isEmpty() && QFileInfo(parent).canonicalFilePath() == suite ? parent : QString();
 }
 
 QString InstallationVersionText(int number)

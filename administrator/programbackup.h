@@ -36,8 +36,9 @@ enum : unsigned {
 namespace kv {
 
 // The data root: CfgPath up to its first "Service", trailing separators
-// removed; where it holds none (the folders of a first start lie side by
-// side in one folder), the folder that holds CfgPath.
+// removed; where it holds none, the folder that holds CfgPath when that is
+// the suite's data folder (the folders of a first start lie side by side
+// in it), else empty: nothing is copied as data.
 QString DataRoot(const QString& cfgPath);
 // The version text of a number: "01"-"09", "010"-"099", then "100"-"999".
 QString InstallationVersionText(int number);

@@ -23,12 +23,12 @@ class CICOperatorDefinition;
 using CICModuleCache = std::list<std::unique_ptr<CICAlgorithm>>;
 
 // An object read from a module file right after the table (the table does
-// not own it).
+// not own it). version: the file's layout, which decides the object's own.
 class CICAlgorithmAttached
 {
 public:
     virtual ~CICAlgorithmAttached() = default;
-    virtual void SerializeAfterAlgorithm(CArchive& ar, bool newerThan17) = 0;
+    virtual void SerializeAfterAlgorithm(CArchive& ar, int version) = 0;
 };
 
 // An operator id shown as the catalogue's name of the operator, indented by

@@ -358,7 +358,7 @@ bool CICAlgorithm::LoadModuleFile(const QString& path, CICModuleCache* cache)
     }
     fresh.Serialize(ar);
     if (m_pAttached != nullptr)
-        m_pAttached->SerializeAfterAlgorithm(ar, header.version > 17);
+        m_pAttached->SerializeAfterAlgorithm(ar, header.version);
     if (header.version <= 4)
         fresh.ConvertOperatorsOfVersion4();
     if (header.version <= 20)

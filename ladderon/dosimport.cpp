@@ -111,9 +111,15 @@ void CLadderonDoc::RebuildFromDosRecords(const std::vector<CICDosSizeSign>& reco
     signs.LockControls();
     struct Unlock
     {
-        CICSizeSign& signs;
-        ~Unlock() { signs.UnLockControls(1); }
-    } unlock{signs};
+        CICSizeSign* signs;
+        void Release()
+        {
+            if (signs != nullptr)
+                signs->UnLockControls(1);
+            signs = nullptr;
+        }
+        ~Unlock() { Release(); }
+    } unlock{&signs};
 
     m_set.Reset();
     m_set.SetSizeCount(0);
@@ -178,6 +184,9 @@ void CLadderonDoc::RebuildFromDosRecords(const std::vector<CICDosSizeSign>& reco
         ++t;
     }
     m_set.SelectTable(0);
+    // The views are refilled after the unlock's full refresh, which would
+    // put the grid's columns back to their fields' widths.
+    unlock.Release();
     UpdateAllViews();
 }
 

@@ -55,13 +55,37 @@ void CICMasterBase::ClearTempObjects()
     m_arTemp.clear();
 }
 
+CICMasterBase::Step CICMasterBase::CurrentStep() const
+{
+    Step step;
+    if (m_pHost != nullptr) {
+        step.prompt = m_pHost->GetPrompt();
+        step.typed = m_pHost->GetTypedText();
+    }
+    step.pickMode = m_nPickMode;
+    return step;
+}
+
 void CICMasterBase::SaveStep()
 {
+    m_savedStep = CurrentStep();
+    m_bStepSaved = true;
+}
+
+void CICMasterBase::UndoOnStepBack(std::function<void()> undo)
+{
+    if (!m_steps.empty() && undo)
+        m_steps.back().undo.push_back(std::move(undo));
+}
+
+void CICMasterBase::ShowStep(const Step& step)
+{
+    m_nPickMode = step.pickMode;
     if (m_pHost != nullptr) {
-        m_strStepPrompt = m_pHost->GetPrompt();
-        m_strStepTyped = m_pHost->GetTypedText();
+        m_pHost->ShowPrompt(step.prompt);
+        m_pHost->AppendToInputLine(step.typed);
+        m_pHost->FocusInputLine();
     }
-    m_nStepPickMode = m_nPickMode;
 }
 
 void CICMasterBase::SetPrompt(const QString& text)
@@ -91,6 +115,15 @@ void CICMasterBase::OfferForConfirmation(const QString& text)
 
 void CICMasterBase::AddInput(const QString& text)
 {
+    // An input made without a saved step (a start object, a placeholder)
+    // returns to the step as it stands.
+    Step step = m_bStepSaved ? std::move(m_savedStep) : CurrentStep();
+    m_bStepSaved = false;
+    if (m_steps.size() > size_t(m_nInputCount))
+        m_steps.resize(size_t(m_nInputCount));
+    while (m_steps.size() < size_t(m_nInputCount))
+        m_steps.push_back(CurrentStep());
+    m_steps.push_back(std::move(step));
     while (m_arInputs.size() <= m_nInputCount)
         m_arInputs.append(QString());
     m_arInputs[m_nInputCount] = text;
@@ -98,13 +131,21 @@ void CICMasterBase::AddInput(const QString& text)
     m_bMousePointValid = 0;
 }
 
-QString CICMasterBase::TakeLastInput()
+QString CICMasterBase::TakeLastInput(Step* step)
 {
     if (m_nInputCount <= 0)
         return QString();
     QString last = m_arInputs.value(m_nInputCount - 1);
     m_arInputs.removeAt(m_nInputCount - 1);
     --m_nInputCount;
+    Step taken = m_steps.size() > size_t(m_nInputCount) ? std::move(m_steps[size_t(m_nInputCount)]) : CurrentStep();
+    if (m_steps.size() > size_t(m_nInputCount))
+        m_steps.resize(size_t(m_nInputCount));
+    for (auto undo = taken.undo.rbegin(); undo != taken.undo.rend(); ++undo)
+        (*undo)();
+    taken.undo.clear();
+    if (step != nullptr)
+        *step = std::move(taken);
     return last;
 }
 
@@ -123,6 +164,8 @@ int CICMasterBase::Reset()
     }
     m_arInputs.clear();
     m_nInputCount = 0;
+    m_steps.clear();
+    m_bStepSaved = false;
     m_bMousePointValid = 0;
     return 1;
 }
@@ -158,18 +201,15 @@ void CICMasterBase::StepBack()
         m_interp.ReplaceActiveMaster(parent);
         if (operandChild)
             if (auto* p = dynamic_cast<CICMasterBase*>(parent))
-                p->SetInputState(0);
+                p->OperandChildLeft();
         return;
     }
     if (m_nInputCount > 0) {
-        TakeLastInput();
-        m_nPickMode = m_nStepPickMode;
-        if (m_pHost != nullptr) {
-            m_pHost->ShowPrompt(m_strStepPrompt);
-            m_pHost->AppendToInputLine(m_strStepTyped);
-            m_pHost->FocusInputLine();
-        }
+        Step step;
+        TakeLastInput(&step);
+        // The marks of the step first; the step's own texts over them.
         ShowPrompt();
+        ShowStep(step);
     }
     m_bMousePointValid = 0;
 }

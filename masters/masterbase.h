@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,12 @@ public:
     const QStringList& GetInputs() const { return m_arInputs; }
     int GetInputState() const { return m_nInputState; }
     void SetInputState(int state) { m_nInputState = state; }
+    // The child that supplied the operand asked for now stepped back past
+    // its first input: this master takes ordinary inputs again.
+    virtual void OperandChildLeft() { m_nInputState = 0; }
+    // The object a question or a child is asked about before it becomes
+    // an input (its pick stays shown); empty when none.
+    virtual QString GetAskedObject() const { return QString(); }
     QString GetResultText() const { return m_strResult; }
     void SetResultText(const QString& text) { m_strResult = text; }
     void SetRefreshOnFinish(int on) { m_bRefreshOnFinish = on; }
@@ -95,6 +102,19 @@ public:
     [[noreturn]] static void RaiseErrorText(const QString& text);
 
 protected:
+    // What the master showed and held before one input: the step a step
+    // back returns to. Changes an input makes beyond the inputs (ends put
+    // in order, a working copy made) are undone with it.
+    struct Step
+    {
+        QString prompt;
+        QString typed;
+        int pickMode = 0;
+        std::vector<std::function<void()>> undo;
+    };
+
+    // The step as it stands, kept for the input that comes next; a refused
+    // input keeps nothing.
     void SaveStep();
     void SetPrompt(const QString& text);
     void AppendInputText(const QString& text);
@@ -103,8 +123,14 @@ protected:
     void OfferForConfirmation(const QString& text);
     void AddInput(const QString& text);
     void SetPickMode(int mode) { m_nPickMode = mode; }
-    // Takes the last input off (the step back of a subclass).
-    QString TakeLastInput();
+    // The last input's step undoes this too when it is taken back (called
+    // after the input is added).
+    void UndoOnStepBack(std::function<void()> undo);
+    // Takes the last input off with its step: the step's undo actions run,
+    // last first; its prompt, typed text and pick mode go to step.
+    QString TakeLastInput(Step* step = nullptr);
+    // The step's prompt and typed text on the input line, its pick mode.
+    void ShowStep(const Step& step);
 
     CICInterpretator& m_interp;
     CICInterpreterDocument* m_pDocument;
@@ -122,7 +148,6 @@ protected:
     int m_nInputState = 0;
     int m_nPickMode = 1;
     int m_nHeldPickMode = 0;
-    int m_nStepPickMode = 0;
     int m_bRefreshOnFinish = 0;
     // A measurement kept on the screen keeps its picks highlighted after
     // the master finishes.
@@ -132,10 +157,14 @@ protected:
     QString m_strParentPrompt;
     QString m_strParentTyped;
     QString m_strResult;
-    QString m_strStepPrompt;
-    QString m_strStepTyped;
 
 private:
+    Step CurrentStep() const;
+
+    // One step a collected input: the step before input k at k.
+    std::vector<Step> m_steps;
+    Step m_savedStep;
+    bool m_bStepSaved = false;
     std::vector<std::unique_ptr<CICDraftObject>> m_arTemp;
     std::unique_ptr<CICDrawParams> m_pOwnDrawParams;
 };

@@ -138,6 +138,15 @@ void CICMasterLineCorrectionBase::WriteAndRun(int operatorId, const QString& ope
         host->SendCommand(ID_ALGORITHM_STEP);
 }
 
+void CICMasterLineCorrectionBase::DropWorkingCopy()
+{
+    Redraw(WM_ERASE_OBJECT);
+    ClearTempObjects();
+    m_pCopy = nullptr;
+    if (m_pHost != nullptr)
+        m_pHost->InvalidateDraftViews();
+}
+
 bool CICMasterLineCorrectionBase::TakeEndInput(int end, const QString& text)
 {
     AddInput(text);
@@ -178,6 +187,11 @@ void CICMasterLineCorrection::AcceptInput(const QString& input)
         AddTempObject(std::move(copy));
         Redraw(WM_DRAW_OBJECT);
         SetPickMode(19);
+        // Back over the line, its working copy goes.
+        UndoOnStepBack([this] {
+            DropWorkingCopy();
+            m_pLine = nullptr;
+        });
         return;
     }
     if (step == 1 || step == 2) {
@@ -219,10 +233,25 @@ void CICMasterLineCorrection::TakePoint(int end, const QString& text)
             throw CICMasterException(IDS_NOT_A_POINT, text);
         point = CICGeomPoint(p->x, p->y);
     }
+    // Back over a point, the ends are as they were before it, not
+    // exchanged.
+    const Ends before = {{m_pPointObject[0], m_pPointObject[1]}, {m_point[0], m_point[1]},
+                         {m_dParam[0], m_dParam[1]}, m_nFirstNode, m_nLastNode, m_bExchanged};
     m_pPointObject[end] = object;
     m_point[end] = point;
     m_dParam[end] = param;
-    if (!TakeEndInput(end, text))
+    const bool second = TakeEndInput(end, text);
+    UndoOnStepBack([this, before] {
+        for (int i = 0; i < 2; ++i) {
+            m_pPointObject[i] = before.object[i];
+            m_point[i] = before.point[i];
+            m_dParam[i] = before.param[i];
+        }
+        m_nFirstNode = before.firstNode;
+        m_nLastNode = before.lastNode;
+        m_bExchanged = before.exchanged;
+    });
+    if (!second)
         return;
     const CICGeomSplain* copy = GetWorkingCopy();
     m_nFirstNode = copy->FindNearestNodeToPoint(m_point[0]);
@@ -362,6 +391,7 @@ void CICMasterLineCorrection2::AcceptInput(const QString& input)
     case 0:
         m_pLine = TakeLine(text, false);
         AddInput(text);
+        UndoOnStepBack([this] { m_pLine = nullptr; });
         if (host != nullptr)
             host->AddOutputLine(kv::LoadStr(IDS_LINE) + text);
         SetPrompt(kv::LoadStr(IDS_KEEP_LENGTH));
@@ -434,12 +464,17 @@ void CICMasterLineCorrection2::StepBack()
         CICMasterLineCorrectionBase::StepBack();
         return;
     }
+    Step step;
     while (m_nInputCount > 0)
-        TakeLastInput();
-    m_pLine = nullptr;
+        TakeLastInput(&step);
     m_bMousePointValid = 0;
-    SetPrompt(kv::LoadStr(IDS_LINE));
-    SetPickMode(9);
+    ShowStep(step);
+}
+
+void CICMasterLineCorrection2::OperandChildLeft()
+{
+    CICMasterLineCorrectionBase::OperandChildLeft();
+    m_strFreeEnd.clear();
 }
 
 void CICMasterLineCorrection2::TakeEnd(int end, const QString& text)
@@ -481,13 +516,28 @@ void CICMasterLineCorrection2::TakeEnd(int end, const QString& text)
         throw CICMasterException(IDS_NOT_ON_DRAFT, name);
     if (!object->IsPoint() || PointGeomOf(object) == nullptr)
         throw CICMasterException(IDS_NOT_A_POINT, name);
-    m_pPointObject[end] = object;
     // Shift asks for the guide this end slides along; its answer comes
     // back here as NAME(LINE;START;END), which starts no second guide.
     if (guide.isEmpty() && m_bKeepLength && m_pDocument != nullptr && m_pDocument->IsShiftDown()) {
+        m_pPointObject[end] = object;
+        m_strFreeEnd = name;
         m_interp.StartMasterFreeEndOfSplain(object);
         return;
     }
+    m_strFreeEnd.clear();
+    // Back over an end, the ends are as they were before it, not
+    // exchanged, and the working copy and handles of the stretch go.
+    Ends before;
+    for (int i = 0; i < 2; ++i) {
+        before.object[i] = m_pPointObject[i];
+        for (int j = 0; j < 3; ++j)
+            before.guide[i][j] = m_pGuide[i][j];
+        before.slide[i] = m_model.m_pSlide[i];
+        before.from[i] = m_model.m_slideFrom[i];
+        before.to[i] = m_model.m_slideTo[i];
+        before.length[i] = m_model.m_slideLength[i];
+    }
+    m_pPointObject[end] = object;
     for (int i = 0; i < 3; ++i)
         m_pGuide[end][i] = guideObjects[i];
     m_model.m_pSlide[end] = guideObjects[0] != nullptr ? static_cast<const CICGeomLine*>(guideObjects[0]->GetGeom()) : nullptr;
@@ -496,7 +546,23 @@ void CICMasterLineCorrection2::TakeEnd(int end, const QString& text)
         m_model.m_slideTo[end] = *PointGeomOf(guideObjects[2]);
     }
     m_model.m_slideLength[end] = distance;
-    if (!TakeEndInput(end, text))
+    const bool second = TakeEndInput(end, text);
+    UndoOnStepBack([this, before, second] {
+        for (int i = 0; i < 2; ++i) {
+            m_pPointObject[i] = before.object[i];
+            for (int j = 0; j < 3; ++j)
+                m_pGuide[i][j] = before.guide[i][j];
+            m_model.m_pSlide[i] = before.slide[i];
+            m_model.m_slideFrom[i] = before.from[i];
+            m_model.m_slideTo[i] = before.to[i];
+            m_model.m_slideLength[i] = before.length[i];
+        }
+        if (second) {
+            DropWorkingCopy();
+            m_model.m_pLine = nullptr;
+        }
+    });
+    if (!second)
         return;
     BuildHandles();
 }

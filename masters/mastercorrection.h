@@ -53,6 +53,8 @@ protected:
     // An end of the stretch taken: true after the second, when the
     // corrections begin.
     bool TakeEndInput(int end, const QString& text);
+    // The working copy (and whatever else the master drew) erased and gone.
+    void DropWorkingCopy();
     // Message 1038 or 1037 with lParam -1 to the draft views.
     void Redraw(unsigned message);
     QChar Separator() const;
@@ -81,6 +83,16 @@ public:
     QString OperandText() const;
 
 private:
+    // The ends as one point input found them.
+    struct Ends
+    {
+        CICDraftObject* object[2];
+        CICGeomPoint point[2];
+        double param[2];
+        int firstNode;
+        int lastNode;
+        bool exchanged;
+    };
     void TakePoint(int step, const QString& text);
     void Correct(const QString& text);
 
@@ -120,6 +132,9 @@ public:
     // An existing "Коррекция Безье" row reopened: its operands fed as
     // inputs, its handle values applied; the row is replaced on completion.
     void SetText(const QString& operand) override;
+    // The end whose guide the free-end master asks for.
+    QString GetAskedObject() const override { return m_strFreeEnd; }
+    void OperandChildLeft() override;
 
     // The context menu of the draft view, at the world position of the
     // click: the handle nearest by its free end.
@@ -140,6 +155,16 @@ public:
     QString OperandText() const;
 
 private:
+    // The ends and their guides as one end input found them.
+    struct Ends
+    {
+        CICDraftObject* object[2];
+        CICDraftObject* guide[2][3];
+        const CICGeomLine* slide[2];
+        CICGeomPoint from[2];
+        CICGeomPoint to[2];
+        double length[2];
+    };
     // The end point and its guide part: NAME or NAME(LINE;START;END).
     void TakeEnd(int end, const QString& text);
     void BuildHandles();
@@ -165,6 +190,7 @@ private:
     // Per end: the guide line, its start and end point.
     CICDraftObject* m_pGuide[2][3] = {{nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr}};
     int m_nEditedRow = -1;
+    QString m_strFreeEnd;
     size_t m_nFirstHandleObject = 1;
     // The drag in progress: where it started and, once its first input
     // came, the handle it holds.

@@ -251,9 +251,11 @@ void CICMasterVector::ShowPrompt()
         m_nPickMode = 15;
         return;
     }
-    m_dAngle = CalculateOn(m_interp, m_pSearchDraft, m_strAngleText);
+    // The arrow of the direction chosen; the compass keeps its own base
+    // for a step back to it.
+    const double chosen = CalculateOn(m_interp, m_pSearchDraft, m_strAngleText);
     const double distance = ArrowDistance(m_interp);
-    const double a = m_dAngle * kGeomPi / 180.0;
+    const double a = chosen * kGeomPi / 180.0;
     CICPreviewList arrow;
     m_interp.AddAuxDirectionArrow(m_dBaseX + distance * std::cos(a), m_dBaseY + distance * std::sin(a), a, &arrow,
                                   nullptr, 1);

@@ -107,7 +107,7 @@ public:
 private:
     void Answer(const QString& result);
 
-    double m_dAngle = 0.0;   // degrees
+    double m_dAngle = 0.0;   // degrees: the base of the compass arrows
     double m_dBaseX;
     double m_dBaseY;
     QString m_strBaseName;

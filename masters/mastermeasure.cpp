@@ -163,6 +163,10 @@ void CICMasterDistance::ShowPrompt()
 {
     m_nPickMode = 2;
     if (m_nInputCount == 0) {
+        // Nothing picked, nothing marked: only a measuring line the
+        // settings keep on the screen stays, until the next pick.
+        if (!m_bKeepPicksShown)
+            Mark({});
         SetPrompt(kv::LoadStr(IDS_TITLE) + kv::LoadStr(IDS_FIRST));
         return;
     }
@@ -184,6 +188,7 @@ void CICMasterDistance::AcceptInput(const QString& input)
         if (object == nullptr || object->GetGeom() == nullptr)
             notOnDraft();
         m_pFirst = object;
+        m_bKeepPicksShown = 0;
         AddInput(text);
         ShowPrompt();
         return;

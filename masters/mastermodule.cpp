@@ -35,9 +35,12 @@ class ModuleFormulaReader : public CICAlgorithmAttached
 {
 public:
     explicit ModuleFormulaReader(CICFormulas& formulas) : m_formulas(formulas) {}
-    void SerializeAfterAlgorithm(CArchive& ar, bool newerThan17) override
+    void SerializeAfterAlgorithm(CArchive& ar, int version) override
     {
-        m_formulas.m_bLoadUnicode = newerThan17 ? 1 : 0;
+        // As the document wrote it: all fields after layout 17, wide texts
+        // from layout 19.
+        m_formulas.m_bAllFields = version > 17 ? 1 : 0;
+        m_formulas.m_bLoadUnicode = version >= 19 ? 1 : 0;
         try {
             m_formulas.Serialize(ar);
         } catch (const CException&) {

@@ -172,6 +172,15 @@ QString CICMasterOperatorMultipleMousePaint::TakePosition(const QString& text, b
     return PositionText(x, y);
 }
 
+QString CICMasterOperatorMultipleMousePaint::TypedPosition(const QString& held) const
+{
+    double x = 0.0, y = 0.0;
+    const double f = m_interp.Calculator().GetUnitFactor();
+    if (!ReadPositionText(held, &x, &y) || f == 0.0)
+        return held;
+    return PositionText(x / f, y / f);
+}
+
 bool CICMasterOperatorMultipleMousePaint::PositionOf(int index, double* x, double* y) const
 {
     return index >= 0 && index < m_nInputCount && ReadPositionText(m_arInputs[index], x, y);
@@ -263,7 +272,8 @@ void CICMasterOperatorMultipleMousePaint::StepBack()
         m_nKind = m_arKinds.back();
         m_arKinds.pop_back();
     }
-    const QString last = n > 0 ? m_arInputs.value(n - 1) : QString();
+    // A position goes back to the input line as it would be typed.
+    const QString last = n > 2 ? TypedPosition(m_arInputs.value(n - 1)) : m_arInputs.value(n - 1);
     CICMasterOperatorMultiple::StepBack();
     if (n > 0)
         ShowKindPrompt(last);
@@ -558,7 +568,8 @@ void CICMasterOperatorMultipleMousePaintDetal::StepBack()
         m_arDetalKinds.pop_back();
         m_arPieceNumbers.pop_back();
     }
-    const QString last = n > 0 ? m_arInputs.value(n - 1) : QString();
+    // A position goes back to the input line as it would be typed.
+    const QString last = n > 0 ? TypedPosition(m_arInputs.value(n - 1)) : QString();
     CICMasterOperatorMultiple::StepBack();
     ShowKindPrompt(last);
     RebuildTempObjects();

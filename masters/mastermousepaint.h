@@ -76,6 +76,9 @@ protected:
     // Typed or clicked: the held form of the position and whether it was a
     // left click; the text unchanged when it is neither.
     QString TakePosition(const QString& text, bool* left) const;
+    // A held position as a person types it: x and y in the document's
+    // unit; another text as it is.
+    QString TypedPosition(const QString& held) const;
     // Every temporary object drawn at once on the draft views.
     void ShowTempObjects();
     void AddTempGeometry(const CICGeomObject& geom);

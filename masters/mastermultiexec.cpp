@@ -406,6 +406,11 @@ void CICMasterOperatorMultiExecAddDetalInPoints::AcceptInput(const QString& inpu
         AcceptPin(text);
         return;
     }
+    // An empty line where the row may end is no point: the walk ends it.
+    if (text.isEmpty() && m_nInputState == 0 && IsRoundGiven()) {
+        CICMasterOperator::AcceptInput(text);
+        return;
+    }
     const int id = m_nOperatorId;
     const int n = m_nInputCount;
     QString piece;

@@ -5,6 +5,7 @@
 #include "interpreter/interpreter.h"
 #include "masters/masterexception.h"
 #include "masters/masterhost.h"
+#include "settings/nametemplet.h"
 #include "settings/operatorcatalogue.h"
 #include "settings/operatordefinition.h"
 #include "settings/optionflags.h"
@@ -191,6 +192,21 @@ bool CICMasterOperator::IsOptionalTail(const CICOperandDefinition* node) const
     return owner != nullptr && owner->GetNext() == nullptr && owner->GetAlternative() == node;
 }
 
+bool CICMasterOperator::IsRoundGiven() const
+{
+    if (m_pCurrent == nullptr || m_pCurrent->IsLoopStart() == nullptr)
+        return false;
+    // The node was reached before the last input: the inputs since then
+    // went round the group once at least.
+    const CICOperandDefinition* node = GetFirstOperand();
+    for (int i = 0; i < m_nInputCount && node != nullptr; ++i) {
+        if (node == m_pCurrent)
+            return true;
+        node = node->GetNext() != nullptr ? node->GetNext() : node->GetAlternative();
+    }
+    return false;
+}
+
 int CICMasterOperator::IsComplete() const
 {
     if (m_nOperatorId == 1004 || m_nOperatorId == 1079) {
@@ -207,7 +223,7 @@ int CICMasterOperator::IsComplete() const
     }
     if (m_pCurrent == nullptr)
         return 1;
-    if (IsOptionalTail(m_pCurrent))
+    if (IsOptionalTail(m_pCurrent) || IsRoundGiven())
         return 1;
     return m_pCurrent == GetFirstOperand() && m_pCurrent->IsLoopStart() != nullptr ? 1 : 0;
 }
@@ -401,6 +417,17 @@ void CICMasterOperator::AcceptInput(const QString& input)
     SaveStep();
     if (m_pCurrent == nullptr)
         return;
+    // The names this step suggests further on are free again when it is
+    // taken back: the same inputs get the same new names.
+    std::shared_ptr<const CICNameTemplet> names =
+        draft != nullptr ? std::make_shared<const CICNameTemplet>(draft->GetNameTemplet()) : nullptr;
+    const auto keepNames = [this, names] {
+        if (names != nullptr)
+            UndoOnStepBack([this, names] {
+                if (CICDraft* d = m_interp.GetDraft())
+                    d->GetNameTemplet() = *names;
+            });
+    };
     const int type = m_pCurrent->GetType();
     if (IsNewNameType(type) && m_nInputState == 0)
         CheckNewName(text);
@@ -408,14 +435,23 @@ void CICMasterOperator::AcceptInput(const QString& input)
         return;
 
     const bool answering = m_nInputState != 0;
-    if (type >= 45) {
+    // An empty line where the row may end ends it, with no object to ask
+    // about; after a round of a repeated group it adds no operand, as F10.
+    const bool roundEnd = text.isEmpty() && !answering && IsRoundGiven();
+    const bool emptyEnd = text.isEmpty() && !answering
+        && (IsOptionalTail(m_pCurrent) || (m_nOperatorId == 1081 && m_nInputCount == 0));
+    if (roundEnd && !emptyEnd) {
+        WriteOperator();
+        return;
+    }
+    if (type >= 45 && !emptyEnd) {
         const bool ctrl = alternative || (m_pDocument != nullptr && m_pDocument->IsCtrlDown());
         if (AskSubQuestion(text, ctrl))
             return;
     }
     try {
         bool complete = false;
-        if (text.isEmpty() && (IsOptionalTail(m_pCurrent) || (m_nOperatorId == 1081 && m_nInputCount == 0))) {
+        if (emptyEnd) {
             complete = true;
         } else {
             // An empty angle or number means 0, also to the resolver.
@@ -432,6 +468,7 @@ void CICMasterOperator::AcceptInput(const QString& input)
         }
         if (complete) {
             AddInput(text);
+            keepNames();
             WriteOperator();
             return;
         }
@@ -442,6 +479,9 @@ void CICMasterOperator::AcceptInput(const QString& input)
     }
 
     AddInput(text);
+    keepNames();
+    // An answered sub-question's object is in the input now.
+    m_strPending.clear();
     if (m_pHost != nullptr) {
         m_pHost->AddOutputLine(m_pCurrent->GetPrompt() + QStringLiteral(": ") + text);
         ShowCurrentRow();
@@ -577,34 +617,55 @@ void CICMasterOperator::ShowCurrentRow()
     m_pHost->AddOutputLine(operands.isEmpty() ? m_strOperatorName : m_strOperatorName + QLatin1Char(' ') + operands);
 }
 
+void CICMasterOperator::RebuildPreview()
+{
+    CICDraft* draft = m_interp.GetDraft();
+    if (draft != nullptr)
+        draft->RecreateBaseDraft();
+    // Nothing of an operand taken back stays, also when the inputs left
+    // make no preview.
+    ClearTempObjects();
+    if (m_pHost != nullptr)
+        m_pHost->InvalidateDraftViews();
+    QString recheck;
+    CheckOperand(recheck, 0);
+}
+
+void CICMasterOperator::OperandChildLeft()
+{
+    CICMasterBase::OperandChildLeft();
+    m_nPickMode = m_nHeldPickMode;
+    m_strPending.clear();
+    RebuildPreview();
+}
+
 void CICMasterOperator::StepBack()
 {
     if (m_nInputState != 0) {
         // Back out of a sub-question: the operand is asked for again.
-        m_nInputState = 0;
-        RestoreSubQuestion();
-        m_bMousePointValid = 0;
+        LeaveSubQuestion();
         return;
     }
-    CICDraft* draft = m_interp.GetDraft();
-    if (draft != nullptr)
-        draft->RecreateBaseDraft();
     if (m_nInputCount > 0) {
         QString last = TakeLastInput();
         // The operand the last input answered is asked again: in a group
         // that repeats, that is not always the one before the waiting one.
         m_pCurrent = OperandAfter(m_nInputCount);
-        QString recheck;
         ShowCurrentRow();
-        m_nPickMode = m_nStepPickMode;
-        CheckOperand(recheck, 0);
+        RebuildPreview();
         if (m_pCurrent != nullptr) {
             SetPickModeForType(m_pCurrent->GetType());
             SetPrompt(GetOperandPrompt() + QLatin1Char(':'));
         }
         AppendInputText(last);
+    } else {
+        CICDraft* draft = m_interp.GetDraft();
+        if (draft != nullptr)
+            draft->RecreateBaseDraft();
     }
     m_bMousePointValid = 0;
+    // The operand a helper chose is chosen again with it.
+    StartDirectionHelper();
 }
 
 void CICMasterOperator::Complete()

@@ -95,6 +95,7 @@ public:
 
     void SetEditMode(int on) { m_bEditMode = on; }
     const QString& GetPendingText() const { return m_strPending; }
+    QString GetAskedObject() const override { return m_strPending; }
     void SetAlternativePick(int on) { m_bAlternativePick = on; }
     const QString& GetOperatorName() const { return m_strOperatorName; }
 
@@ -104,8 +105,13 @@ public:
     // are quoted, replaced or dropped by type; unclosed "(" are closed.
     static bool NormalizeOperandText(int type, QString& text, int operatorId, int index);
 
+    void OperandChildLeft() override;
+
 protected:
     void CheckOperand(QString& text, int single);
+    // The preview as the inputs taken make it, the temporary objects of
+    // anything else gone.
+    void RebuildPreview();
     void WriteRow();
     // The operator body's would-be result as the temporary objects.
     virtual void ShowPreview();
@@ -139,11 +145,16 @@ protected:
     // of the picture's width and height; true when it did.
     bool PictureFraction(QString& text) const;
     bool IsOptionalTail(const CICOperandDefinition* node) const;
+    // The walk is back at the start of the group that repeats, with one
+    // round of it given: the row may end here.
+    bool IsRoundGiven() const;
     // Step 4 of the walk for object operands with a qualifier (types 45 and
     // above): true when a sub-question was opened and the input ends; an
     // answer to one is folded into text.
     bool AskSubQuestion(QString& text, bool ctrl);
     void RestoreSubQuestion();
+    // A step back out of a sub-question: the operand asked for again.
+    void LeaveSubQuestion();
     // Rules of single operators before the operand check; true when the
     // input was handed elsewhere.
     bool PrepareOperatorInput(QString& text, bool alternative);

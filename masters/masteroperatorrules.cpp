@@ -132,6 +132,9 @@ bool CICMasterOperator::AskSubQuestion(QString& text, bool ctrl)
         m_strPending = text;
         m_nInputState = state;
         m_nPickMode = state == 4 ? 9 : 8;
+        // The object alone on the input line, also when it was typed there.
+        if (m_pHost != nullptr)
+            m_pHost->ShowPrompt(m_pHost->GetPrompt());
         AppendInputText(text);
         m_interp.StartMasterTwoPointsOnLine(object, alignment, whole);
         return true;
@@ -173,6 +176,17 @@ void CICMasterOperator::RestoreSubQuestion()
     SetPrompt(m_strHeldPrompt);
     AppendInputText(m_strPending);
     m_nPickMode = m_nHeldPickMode;
+}
+
+void CICMasterOperator::LeaveSubQuestion()
+{
+    m_nInputState = 0;
+    RestoreSubQuestion();
+    // The object asked about is an input no longer: the line holds its
+    // name, the draft no pick of it.
+    m_strPending.clear();
+    RebuildPreview();
+    m_bMousePointValid = 0;
 }
 
 void CICMasterOperator::NameCopies(QString& text) const

@@ -137,15 +137,36 @@ void CICMasterOperatorDetalBendPoint::AcceptInput(const QString& input)
             const QString piece = PieceOf(text);
             if (piece.isEmpty())
                 return;
+            CICInterpretator& interpreter = m_interp;
+            const CICMaster* self = this;
             CICMasterOperator::AcceptInput(piece);
-            if (m_nInputCount == 1)
+            if (interpreter.GetActiveMaster() == self && m_nInputCount == 1)
                 CICMasterOperator::AcceptInput(text);
+            // The row may be written and this master gone.
+            if (interpreter.GetActiveMaster() == self)
+                m_bPieceFromObject = m_nInputCount == 2;
             return;
         }
     }
     if (m_nInputCount == (unfold ? 3 : 2) && (m_nOperatorId == OP_BEND || unfold) && !TryBend(text))
         return;
     CICMasterOperator::AcceptInput(text);
+}
+
+void CICMasterOperatorDetalBendPoint::StepBack()
+{
+    if (m_nInputState != 0 || m_nInputCount != 2 || !m_bPieceFromObject) {
+        CICMasterOperator::StepBack();
+        return;
+    }
+    // The piece was never asked: the line or point is asked for again,
+    // with nothing taken.
+    m_bPieceFromObject = false;
+    const QString object = m_arInputs.value(1);
+    CICMasterOperator::StepBack();
+    CICMasterOperator::StepBack();
+    SetPrompt(GetOperandPrompt() + QLatin1Char(':'));
+    AppendInputText(object);
 }
 
 // ================================================================ mark

@@ -28,9 +28,13 @@ public:
     }
 
     void AcceptInput(const QString& text) override;
+    // The piece that came with the bend line or point goes back with it.
+    void StepBack() override;
     QString GetOperandPrompt() const override;
 
 private:
+    // The piece was taken from the first bend line or point.
+    bool m_bPieceFromObject = false;
     // The piece the bend line or point belongs to; empty when none was
     // chosen.
     QString PieceOf(const QString& text);

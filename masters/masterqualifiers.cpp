@@ -103,6 +103,7 @@ void CICMasterTwoPointsOnLine::AcceptInput(const QString& input)
             return;
         }
         CICDraftObject* first = nullptr;
+        size_t arrowsFrom = GetTempObjects().size();
         if (!(m_bAlignment && text == QStringLiteral("-"))) {
             first = draft->FindObject(text);
             if (first == nullptr)
@@ -120,6 +121,7 @@ void CICMasterTwoPointsOnLine::AcceptInput(const QString& input)
                     CICPreviewList arrows;
                     m_interp.AddAuxDirectionArrow(start->x, start->y, line->GetTangentAngle(t), &arrows,
                                                   first->GetRecord(), 0);
+                    arrowsFrom = GetTempObjects().size();
                     for (auto& arrow : arrows)
                         AddTempObject(std::move(arrow));
                     if (m_pHost != nullptr)
@@ -135,6 +137,12 @@ void CICMasterTwoPointsOnLine::AcceptInput(const QString& input)
         }
         m_strFirstName = first != nullptr ? text : QStringLiteral("-");
         AddInput(text);
+        // Back over the alignment line, its arrows go with it.
+        UndoOnStepBack([this, arrowsFrom] {
+            RemoveTempObjectsFrom(arrowsFrom);
+            if (m_pHost != nullptr)
+                m_pHost->InvalidateDraftViews();
+        });
         if (m_pHost != nullptr)
             m_pHost->AddOutputLine(kv::LoadStr(m_nFirstPrompt) + text);
         SetPrompt(kv::LoadStr(m_nSecondPrompt));

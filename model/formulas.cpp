@@ -308,8 +308,11 @@ void CICFormulas::Serialize(CArchive& ar)
         return;
     }
     CICFormulasOld old;
+    old.m_bStoreUnicode = m_bStoreUnicode;
+    old.m_bLoadUnicode = m_bLoadUnicode;
     if (ar.IsStoring()) {
-        old.AppendCopiedRows(this, 0, GetNumRecords() - 1);
+        // As many rows as the full layout would store.
+        old.AppendCopiedRows(this, 0, qMin(GetNumSerializableRecords(), GetNumRecords()) - 1);
         old.Serialize(ar);
         return;
     }

@@ -85,7 +85,14 @@ QString CICMeasureReport::GetTextExportPath(const QString& documentFolder, bool 
 
 QString CICMeasureReport::GetModelFileTitle() const
 {
-    return m_pModel ? QFileInfo(kv::MapStoredPath(m_pModel->m_strFileName)).completeBaseName() : QString();
+    // The model's name is its algorithm's file title (set when the algorithm
+    // is opened or its model built); a model read alone keeps only the file
+    // name it was stored with.
+    if (m_pModel == nullptr)
+        return QString();
+    if (!m_pModel->GetName().isEmpty())
+        return m_pModel->GetName();
+    return QFileInfo(kv::MapStoredPath(m_pModel->m_strFileName)).completeBaseName();
 }
 
 QString CICMeasureReport::GetReportFileName(bool oneDimensional, bool addType) const

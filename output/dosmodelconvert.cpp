@@ -8,6 +8,7 @@
 #include "draft/detalkind.h"
 #include "draft/detalmodel.h"
 #include "draft/detalpoint.h"
+#include "geometry/exception.h"
 #include "geometry/geomsplain.h"
 #include "geometry/planarmath.h"
 #include "model/model.h"
@@ -380,7 +381,13 @@ namespace kv {
 int ImportDosModel(CICModel& model, const QString& file, double kx, double ky, const QString& name)
 {
     CICDosModel dos;
-    dos.Read(file, name);
+    try {
+        dos.Read(file, name);
+    } catch (const CICException& e) {
+        // A file the reader refuses: its own report, and no model.
+        e.ReportError(kv::MsgOk | kv::MsgIconError);
+        return -1;
+    }
     if (kx > 0 && ky > 0)
         dos.ScalePieces(kx, ky);
     model.DeleteAdditionalSets();

@@ -3,7 +3,9 @@
 #include "geometry/exception.h"
 #include "geometry/pathfunctions.h"
 #include "platform/exceptions.h"
+#include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/strings.h"
 #include "platform/textfiles.h"
 
 #include <QDir>
@@ -18,6 +20,9 @@ namespace {
 constexpr int kMaxSourceList = kv::kMaxCopySourceList;
 constexpr unsigned kCopyFailed = kv::IDS_COPY_FAILED;
 constexpr unsigned kFolderNotMade = kv::IDS_FOLDER_NOT_MADE;
+constexpr unsigned kCopyCancelled = kv::IDS_COPY_CANCELLED;
+// The shell flag that answers every question of the operation with yes.
+constexpr unsigned kNoConfirmation = 0x10;
 
 QString WithoutTrailingSeparators(QString path)
 {
@@ -50,10 +55,37 @@ bool CopyFileWhole(const QFileInfo& from, const QString& target)
     return written && QFile::setPermissions(target, source.permissions());
 }
 
+// Whether copying from onto target would replace a file that stays apart
+// from it (a file copied onto itself replaces nothing).
+bool Replaces(const QFileInfo& from, const QString& target)
+{
+    const QFileInfo to(target);
+    return to.exists() && !to.isDir() && to.canonicalFilePath() != from.canonicalFilePath();
+}
+
+// The files of a copy of from to target that are already there.
+void CollectReplaced(const QFileInfo& from, const QString& target, const QString& destination, QStringList& replaced)
+{
+    if (from.isDir()) {
+        if (from.canonicalFilePath() == QFileInfo(destination).canonicalFilePath() || !QFileInfo(target).isDir())
+            return;
+        QDirIterator it(from.absoluteFilePath(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        while (it.hasNext()) {
+            it.next();
+            CollectReplaced(it.fileInfo(), kv::MatchPathCase(QDir(target).filePath(it.fileName())), destination,
+                            replaced);
+        }
+        return;
+    }
+    if (Replaces(from, target))
+        replaced << target;
+}
+
 // Copies a file or a whole folder to target; false at the first failure.
 // The destination of the whole copy is passed over when it lies inside a
-// folder being copied (a backup made inside the data it backs up).
-bool CopyEntry(const QFileInfo& from, const QString& target, const QString& destination)
+// folder being copied (a backup made inside the data it backs up). Without
+// replace, a file already there stays as it is.
+bool CopyEntry(const QFileInfo& from, const QString& target, const QString& destination, bool replace)
 {
     if (from.isDir()) {
         if (from.canonicalFilePath() == QFileInfo(destination).canonicalFilePath())
@@ -63,7 +95,7 @@ bool CopyEntry(const QFileInfo& from, const QString& target, const QString& dest
         QDirIterator it(from.absoluteFilePath(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         while (it.hasNext()) {
             it.next();
-            if (!CopyEntry(it.fileInfo(), QDir(target).filePath(it.fileName()), destination))
+            if (!CopyEntry(it.fileInfo(), kv::MatchPathCase(QDir(target).filePath(it.fileName())), destination, replace))
                 return false;
         }
         return true;
@@ -71,6 +103,8 @@ bool CopyEntry(const QFileInfo& from, const QString& target, const QString& dest
     // A file copied onto itself (the same folder on both sides) stays.
     const QString canonical = QFileInfo(target).canonicalFilePath();
     if (!canonical.isEmpty() && canonical == from.canonicalFilePath())
+        return true;
+    if (!replace && Replaces(from, target))
         return true;
     return CopyFileWhole(from, target);
 }
@@ -86,7 +120,6 @@ namespace kv {
 
 void CopyFilesToFolder(bool move, const QStringList& sources, const QString& destination, unsigned flags)
 {
-    (void)flags;   // nothing is ever asked: the copies overwrite
     // The sources in the shell operation's one zero-separated list.
     struct Source
     {
@@ -115,7 +148,7 @@ void CopyFilesToFolder(bool move, const QStringList& sources, const QString& des
         throw CICException(kFolderNotMade, destination);
     if (target.size() > kMaxSourceList - 2)
         throw CICException(QStringLiteral("max = %d uPos = %u length = %d"), kMaxSourceList, 0u, int(target.size()));
-    for (const Source& source : list) {
+    const auto entriesOf = [](const Source& source) {
         QFileInfoList entries;
         if (source.pattern.isEmpty())
             entries.append(QFileInfo(source.path));
@@ -123,12 +156,42 @@ void CopyFilesToFolder(bool move, const QStringList& sources, const QString& des
             entries = QDir(source.folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         else
             entries = QDir(source.folder).entryInfoList({source.pattern}, QDir::Files | QDir::Hidden);
-        for (const QFileInfo& entry : entries) {
-            // An entry whose name differs only in case is the same file to
-            // the programs of the older system: it is replaced.
-            const QString to = kv::MatchPathCase(QDir(target).filePath(entry.fileName()));
-            bool ok = CopyEntry(entry, to, target);
-            if (ok && move)
+        return entries;
+    };
+    // An entry whose name differs only in case is the same file to the
+    // programs of the older system: it is replaced.
+    const auto targetOf = [&target](const QFileInfo& entry) {
+        return kv::MatchPathCase(QDir(target).filePath(entry.fileName()));
+    };
+    // Unless the caller says that nothing is asked, files already in the
+    // folder are replaced only when the user agrees: No keeps them and
+    // copies the rest.
+    bool replace = true;
+    if ((flags & kNoConfirmation) == 0) {
+        QStringList replaced;
+        for (const Source& source : list)
+            for (const QFileInfo& entry : entriesOf(source))
+                CollectReplaced(entry, targetOf(entry), target, replaced);
+        if (!replaced.isEmpty()) {
+            const int answer = kv::MessageBox(
+                kv::FormatStr(IDS_REPLACE_FILES, QDir::toNativeSeparators(target), int(replaced.size()),
+                              QDir::toNativeSeparators(replaced.first())),
+                kv::MsgYesNoCancel | kv::MsgIconQuestion | kv::MsgDefButton2);
+            if (answer == kv::AnsCancel)
+                throw CICException(kCopyCancelled, QDir::toNativeSeparators(sources.join(QStringLiteral(", "))),
+                                   destination);
+            replace = answer == kv::AnsYes;
+        }
+    }
+    for (const Source& source : list) {
+        for (const QFileInfo& entry : entriesOf(source)) {
+            const QString to = targetOf(entry);
+            // A move leaves what it did not copy where it was.
+            QStringList kept;
+            if (!replace && move)
+                CollectReplaced(entry, to, target, kept);
+            bool ok = CopyEntry(entry, to, target, replace);
+            if (ok && move && kept.isEmpty())
                 ok = RemoveEntry(entry);
             if (!ok)
                 throw CICException(kCopyFailed, QDir::toNativeSeparators(source.path), destination);

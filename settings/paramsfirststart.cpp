@@ -48,6 +48,10 @@ bool CICParams::CopyMissingFiles(const QString& source, const QString& target)
             ok = kv::MakeFolder(to) && ok;
             continue;
         }
+        if (it.fileName() == QLatin1String(".keep")) {
+            ok = kv::MakeFolder(QFileInfo(to).path()) && ok;
+            continue;
+        }
         if (QFileInfo::exists(to))
             continue;
         if (!kv::MakeFolder(QFileInfo(to).path()) || !QFile::copy(from, to)) {

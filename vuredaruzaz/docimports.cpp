@@ -164,9 +164,11 @@ bool ImportDosAlgorithm(CVuredaruzazDoc& doc, CICDocImportHost& host, const CICP
     if (!dos.Parse(file.readAll(), info.fileName()))
         return false;
 
-    // Decimillimetres, unless the user chooses other units.
+    // Decimillimetres, unless the user chooses other units: the drawing and
+    // the formulas too, and so the file it is saved in.
     int units = 0;
     doc.m_nUnitIndex = 0;
+    doc.m_draft.SetDenomination(doc.m_nUnitIndex + 1);
     if (host.AskUnits(&units)) {
         doc.m_nUnitIndex = units;
         doc.ApplyUnits();

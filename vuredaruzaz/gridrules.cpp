@@ -1,7 +1,6 @@
 #include "vuredaruzaz/gridrules.h"
 
 #include "platform/profile.h"
-#include "settings/auxfilters.h"
 #include "settings/params.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/registry.h"
@@ -43,6 +42,21 @@ CICDataSet* CICRowClipboard::Get()
 void CICRowClipboard::Release()
 {
     ClipStore().reset();
+}
+
+CICEnvironment& CICRowClipboard::Service()
+{
+    class Service : public CICEnvironment
+    {
+    public:
+        CICDataSet* GetClipDataSet() const override { return CICRowClipboard::Get(); }
+        CICDataSet* SetClipDataSet(CICDataSet* set, int first, int last) override
+        {
+            return CICRowClipboard::Store(set, first, last);
+        }
+    };
+    static Service service;
+    return service;
 }
 
 // ------------------------------------------------------------ commands
@@ -275,7 +289,9 @@ bool CICGridCommands::Run(unsigned id)
             return false;
         const int first = std::max(0, ds->GetCopyRowStart());
         const int rows = ds->GetCopyRowEnd() - first + 1;
-        CICRowClipboard::Store(ds, first, ds->GetCopyRowEnd());
+        // Rows that could not be copied are not deleted.
+        if (CICRowClipboard::Store(ds, first, ds->GetCopyRowEnd()) == nullptr)
+            return false;
         ds->GotoRecord(first);
         for (int i = 0; i < rows && ds->GetCurRecord() >= 0; ++i)
             ds->Delete();
@@ -299,49 +315,6 @@ bool CICGridCommands::Run(unsigned id)
     default:
         return false;
     }
-}
-
-// ------------------------------------------------------------ locate
-
-bool LocateInDataSet(CICDataSet* dataSet, CICField* field, const QString& text, bool ignoreCase, QString& lastText)
-{
-    if (dataSet == nullptr || field == nullptr || text == lastText || dataSet->GetNumShowRecords() == 0)
-        return false;
-    lastText = text;
-    if (BYTE* current = dataSet->GetCurRecordPtr()) {
-        if (field->GetAsString(current).startsWith(text))
-            return true;
-    }
-    const auto cs = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    const int n = int(text.size());
-    int found = -1;
-    dataSet->LockControls();
-    for (int position = 0; position < dataSet->GetNumShowRecords(); ++position) {
-        const int row = dataSet->GetRecordRealNumber(position);
-        if (QString::compare(field->GetAsString(dataSet->GetRecordPtr(row)).left(n), text, cs) == 0) {
-            found = row;
-            break;
-        }
-    }
-    if (found >= 0)
-        dataSet->GotoRecord(found);
-    dataSet->UnLockControls(0);
-    dataSet->ShowActiveRecord();
-    return found >= 0;
-}
-
-bool ApplyLocateFilter(CICDataSet* dataSet, const QString& text)
-{
-    if (dataSet == nullptr)
-        return false;
-    auto* filter = dynamic_cast<CICDataSetFieldSortFilterFixStr*>(dataSet->GetActiveFilter());
-    if (filter == nullptr)
-        return false;
-    filter->m_strPrefix = text.toUpper();
-    dataSet->SetFilter(filter);
-    dataSet->First();
-    dataSet->FullUpdateControls();
-    return true;
 }
 
 // ------------------------------------------------------------ sizing

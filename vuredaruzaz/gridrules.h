@@ -1,9 +1,12 @@
 #pragma once
 // What the grid dialogs do to their data set, apart from the window: the
-// row commands with their enabling rules, blocks of rows, the search of the
-// locate box, the sizing of the dialog, the sort of the history lists and
-// the history itself. The dialogs in ui/ call these.
+// row commands with their enabling rules, blocks of rows, the sizing of the
+// dialog, the sort of the history lists and the history itself (the search
+// of the locate box is the settings' grid dialogs' too). The dialogs in ui/
+// call these.
 
+#include "geometry/environment.h"
+#include "settings/gridlocate.h"
 #include "tabulon/datasetfilter.h"
 
 #include <QString>
@@ -57,6 +60,9 @@ public:
     static CICDataSet* Store(CICDataSet* source, int first, int last);
     static CICDataSet* Get();
     static void Release();
+    // That copy as the grid views copy blocks into it, where no document's
+    // environment stands in between (the dialogs of the application).
+    static CICEnvironment& Service();
 };
 
 // The row commands of a grid dialog on its data set. Refusals of the data
@@ -92,19 +98,6 @@ private:
 
     CICDataSet* m_pDataSet = nullptr;
 };
-
-// The search of the locate box: moves the data set to the first shown
-// record whose field text begins with the text (without case when
-// ignoreCase). Runs only when the text differs from lastText (which it
-// updates) and some record is shown; no match leaves the current record.
-// True when a record was found (or the current one already matched).
-bool LocateInDataSet(CICDataSet* dataSet, CICField* field, const QString& text, bool ignoreCase,
-                     QString& lastText);
-
-// Filter mode of the locate box: the text in capitals becomes the prefix of
-// the active fixed-string filter, which is applied again; the data set goes
-// to its first record. False when the active filter is not such a filter.
-bool ApplyLocateFilter(CICDataSet* dataSet, const QString& text);
 
 // The change of the dialog's height when it opens: with fitRows the grid
 // takes the height of all its rows (4 + rowsHeight) but the dialog stays

@@ -788,7 +788,7 @@ void CVuredaruzazDoc::Load(CArchive& ar)
         m_algorithm.ConvertOperatorsOfVersion4();
 
     SetUnicode(m_formulas, unicode);
-    m_formulas.Serialize(ar);
+    SerializeFormulas(ar, V);
     if (V <= 20)
         m_formulas.ReplaceCommasBySemicolons();
 
@@ -907,6 +907,20 @@ void CVuredaruzazDoc::WriteAlgorithm(CArchive& ar, int version)
     old.Serialize(ar);
 }
 
+void CVuredaruzazDoc::SerializeFormulas(CArchive& ar, int version)
+{
+    // Layouts up to 17 know the table's first seven fields only; the table
+    // keeps all of them otherwise (its snapshots compare every field).
+    m_formulas.m_bAllFields = version > 17 ? 1 : 0;
+    try {
+        m_formulas.Serialize(ar);
+    } catch (...) {
+        m_formulas.m_bAllFields = 1;
+        throw;
+    }
+    m_formulas.m_bAllFields = 1;
+}
+
 // The three option flags of the main set are mirrored in model flag bits
 // 1 to 3.
 void CVuredaruzazDoc::CopyMainSetOptionsToModel()
@@ -999,7 +1013,7 @@ void CVuredaruzazDoc::Store(CArchive& ar)
         SetUnicode(*m_pCopiedAlgorithm, unicode);
     WriteAlgorithm(ar, W);
     SetUnicode(m_formulas, unicode);
-    m_formulas.Serialize(ar);
+    SerializeFormulas(ar, W);
     SetUnicode(m_draft, unicode);
     m_draft.Serialize(ar);
     if (W < 16) {

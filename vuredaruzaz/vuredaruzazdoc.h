@@ -506,6 +506,8 @@ private:
     void CopyMainSetOptionsToModel();
     void CopyModelOptionsToMainSet();
     void WriteAlgorithm(CArchive& ar, int version);
+    // The formula table in the field layout of the file's version.
+    void SerializeFormulas(CArchive& ar, int version);
     bool InAlgorithmFolder(const QString& path) const;
     QString FileTitle() const;
 

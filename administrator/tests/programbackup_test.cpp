@@ -107,9 +107,9 @@ TEST(ProgramBackupRules, DataRootVersionTextsAndKeys)
 {
     EXPECT_EQ(kv::DataRoot(QStringLiteral("D:\\Suite\\Data\\Service\\Cfg")), QStringLiteral("D:\\Suite\\Data"));
     EXPECT_EQ(kv::DataRoot(QStringLiteral("D:\\Suite\\Data\\Service\\")), QStringLiteral("D:\\Suite\\Data"));
-    // The folders of a first start lie side by side in one root.
-    EXPECT_EQ(kv::DataRoot(QStringLiteral("/home/u/.local/share/kroveta/config/")),
-              QStringLiteral("/home/u/.local/share/kroveta"));
+    // Without "Service" the folder above is no data root unless it is the
+    // suite's data folder.
+    EXPECT_EQ(kv::DataRoot(QStringLiteral("/home/u/Настройки")), QString());
     EXPECT_EQ(kv::InstallationVersionText(1), QStringLiteral("01"));
     EXPECT_EQ(kv::InstallationVersionText(9), QStringLiteral("09"));
     EXPECT_EQ(kv::InstallationVersionText(10), QStringLiteral("010"));

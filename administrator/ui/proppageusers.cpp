@@ -7,11 +7,13 @@
 #include "settings/params.h"
 #include "settings/paramscommon.h"
 #include "settings/passwordhash.h"
+#include "settings/usersfile.h"
 #include "tabulon/field.h"
 #include "views/ui/previewfiledlg.h"
 #include "vuredaruzaz/ui/valuedialogs.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeySequence>
@@ -52,6 +54,13 @@ void CopyUsers(CICUserData& to, CICUserData& from)
     to.RecreateData(0);
     for (int row = 0; row < from.GetNumRecords(); ++row)
         AppendUser(to, from, row);
+}
+
+// The bytes of a file; empty when it cannot be read.
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The dialogs of the backup buttons: the suite's own one-value, list and
@@ -329,7 +338,19 @@ void CICPropPageUsers::RunBackup(const std::function<void(const CICParams&, CICP
 
 void CICPropPageUsers::OnCopyFromOtherInstallation()
 {
+    const CICParams* params = m_pParams != nullptr ? m_pParams : GetAppParams();
+    const QString folder = params != nullptr ? kv::UsersFileFolder(*params) : QString();
+    const QByteArray before = FileBytes(kv::UsersFilePath(folder));
     RunBackup([](const CICParams& params, CICProgramBackupHost& host) { kv::CopyFromOtherInstallation(params, host); });
+    // OK writes the page's users over the users file: a users file the copy
+    // brought is shown here, so that OK keeps it rather than undoing it.
+    if (params == nullptr || FileBytes(kv::UsersFilePath(folder)) == before)
+        return;
+    CICUserData copied;
+    if (kv::LoadUsersFile(copied, folder) != CICUsersFileStatus::Loaded)
+        return;
+    CopyUsers(m_rows, copied);
+    m_grid->MaskPasswords();
 }
 
 void CICPropPageUsers::OnBackupAllData()

@@ -327,7 +327,12 @@ TEST_F(ModuleFileTest, ObjectAfterTheTableIsReadAlsoForACachedModule)
     struct Counter : CICAlgorithmAttached
     {
         int reads = 0;
-        void SerializeAfterAlgorithm(CArchive&, bool) override { ++reads; }
+        int version = 0;
+        void SerializeAfterAlgorithm(CArchive&, int layout) override
+        {
+            ++reads;
+            version = layout;
+        }
     } counter;
     auto load = [&] {
         auto alg = NewTable();
@@ -340,6 +345,7 @@ TEST_F(ModuleFileTest, ObjectAfterTheTableIsReadAlsoForACachedModule)
     for (int use = 1; use <= 2; ++use) {
         ASSERT_TRUE(load());
         EXPECT_EQ(counter.reads, use);
+        EXPECT_EQ(counter.version, 23);   // the file's layout decides the object's
     }
     EXPECT_EQ(cache.size(), 1u);
     EXPECT_EQ(m_document.modifiedCalls, 1);

@@ -12,6 +12,7 @@
 #include "settings/registry.h"
 
 #include <QSet>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -135,6 +136,22 @@ TEST(GradationChoiceTest, CombinationsInSizeHeightFullnessOrder)
 
 TEST(LadderonSettingsTest, MissingSizeSignPathEndsTheStart)
 {
+    // The registry of the test lies in its own folder.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Hives
+    {
+        explicit Hives(const QTemporaryDir& dir)
+        {
+            kv::RegStore::SetHiveFile(kv::RegHive::CurrentUser, dir.filePath(QStringLiteral("HKEY_CURRENT_USER.reg")));
+            kv::RegStore::SetHiveFile(kv::RegHive::LocalMachine, dir.filePath(QStringLiteral("HKEY_LOCAL_MACHINE.reg")));
+        }
+        ~Hives()
+        {
+            kv::RegStore::SetHiveFile(kv::RegHive::CurrentUser, QString());
+            kv::RegStore::SetHiveFile(kv::RegHive::LocalMachine, QString());
+        }
+    } hives(dir);
     CICParams params;
     const CRegistry machine(kv::RegHive::LocalMachine);
     const QString key = params.GetCommonKey();

@@ -48,17 +48,24 @@ TEST_F(MasterBaseTest, ResetStopAndSteps)
     EXPECT_THROW(m->AcceptInput(QStringLiteral("bad")), CICMasterException);
     EXPECT_EQ(m->GetInputCount(), 2);
 
-    // Only one step is saved: two steps back restore the same texts.
+    // Each step back shows the step of the input it takes back, however
+    // many come in a row; the refused input left no step of its own.
     host.AppendToInputLine(QStringLiteral("typed"));
     m->AcceptInput(QStringLiteral("z"));
-    for (int i = 0; i < 2; ++i) {
+    const struct
+    {
+        const char* prompt;
+        const char* typed;
+        int pickMode;
+    } steps[] = {{"step 2", "typed", 5}, {"step 1", "", 5}, {"first", "x", 18}};
+    for (const auto& step : steps) {
         m->StepBack();
-        EXPECT_EQ(host.prompt, QStringLiteral("step 2"));
-        EXPECT_EQ(host.typed, QStringLiteral("typed"));
-        EXPECT_EQ(m->GetPickMode(), 5);
+        EXPECT_EQ(host.prompt, QString::fromUtf8(step.prompt));
+        EXPECT_EQ(host.typed, QString::fromUtf8(step.typed));
+        EXPECT_EQ(m->GetPickMode(), step.pickMode);
     }
-    EXPECT_EQ(m->GetInputs(), (QStringList{"x"}));
-    EXPECT_EQ(m->shown, 2);
+    EXPECT_TRUE(m->GetInputs().isEmpty());
+    EXPECT_EQ(m->shown, 3);
 
     m->Stop();
     EXPECT_EQ(host.GetLastOutputLine(), QStringLiteral("Отмена"));

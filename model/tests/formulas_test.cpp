@@ -47,6 +47,11 @@ TEST_F(FormulasTest, NewTableHasTenRowsAndStoresItsFields)
         LoadBytes(read, StoreBytes(fresh));
         EXPECT_EQ(read.GetNumRecords(), 11) << all;
         EXPECT_EQ(read.GetText(10, CICFormulas::fldDef), QStringLiteral("L"));
+        // A count of rows to store holds for either layout.
+        fresh.SetNumSerializableRecords(4);
+        LoadBytes(read, StoreBytes(fresh));
+        EXPECT_EQ(read.GetNumRecords(), 4) << all;
+        fresh.SetNumSerializableRecords(-1);
     }
 }
 

@@ -134,6 +134,9 @@ TEST_F(MeasureReportTest, RowsAndRealValueColumns)
     doc.SetName(QStringLiteral("Табель"));
     EXPECT_EQ(doc.GetTextExportPath(QStringLiteral("/d"), false, false), QStringLiteral("/d/Table/Табель/Юбка.txt"));
     EXPECT_EQ(doc.GetTextExportPath(QStringLiteral("/d"), true, true), QStringLiteral("/d/Table/Табель_/Табель_ Юбка.txt"));
+    // The model of an opened algorithm is named after its file.
+    model.SetName(QStringLiteral("Брюки"));
+    EXPECT_EQ(doc.GetTextExportPath(QStringLiteral("/d"), false, false), QStringLiteral("/d/Table/Табель/Брюки.txt"));
     doc.m_pModel = nullptr;
 
     // Archive: name, trio columns and real values come back.

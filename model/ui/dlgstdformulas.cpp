@@ -32,6 +32,21 @@ enum : unsigned { IDS_NO_BASE_IN_TABLES = 3074, IDS_SET_NOT_LOADED = 3173, IDS_T
                   IDS_NO_TABLES = 16755 };
 constexpr int kEmptyRows = 23;
 
+// The set's grid: the formula window's commands; a table formula is edited
+// in the input units of the settings, as they are now.
+class CICStdFormulasView : public CICFormulaView
+{
+public:
+    using CICFormulaView::CICFormulaView;
+
+protected:
+    int TableEditorUnits() const override
+    {
+        const CICParamsCommon* params = GetAppParams();
+        return params != nullptr ? params->m_nInputUnits : CICFormulaView::TableEditorUnits();
+    }
+};
+
 // The caption of a units index ("мм", "см", ...).
 QString StdFormulasUnitsCaption(int units)
 {
@@ -54,8 +69,16 @@ CICDlgChoiseStandartFormulas::CICDlgChoiseStandartFormulas(QWidget* parent, bool
 
 // ---------------------------------------------------------------- the sets
 
-CICDlgStandartFormulas::CICDlgStandartFormulas(QWidget* parent) : QDialog(parent)
+CICDlgStandartFormulas::CICDlgStandartFormulas(CICEnvironment& blockCopy, QWidget* parent)
+    : QDialog(parent), m_interpreter(&m_noOperators)
 {
+    m_draft.CreateFields();
+    m_draft.AppendStandardVariables();
+    m_interpreter.SetDraft(&m_draft);
+    m_interpreter.SetFormulas(&m_formulas, m_formulas.GetCalcTrioVariables());
+    m_formulas.SetCalculator(&m_interpreter.Calculator());
+    m_formulas.SetDraft(&m_draft);
+
     setWindowTitle(QStringLiteral("Типовые формулы"));
     auto* layout = new QGridLayout(this);
     m_name = new QLineEdit(this);
@@ -76,7 +99,7 @@ CICDlgStandartFormulas::CICDlgStandartFormulas(QWidget* parent) : QDialog(parent
     layout->addWidget(m_units, 4, 0);
     m_showSigns = new QCheckBox(QStringLiteral("Показывать размерные признаки"), this);
     layout->addWidget(m_showSigns, 4, 1, 1, 2);
-    m_view = new CICFormulaView(this);
+    m_view = new CICStdFormulasView(blockCopy, this);
     m_view->setMinimumSize(650, 300);
     m_view->m_recalculate = [this] { OnRecalculate(); };
     layout->addWidget(m_view, 5, 0, 1, 3);

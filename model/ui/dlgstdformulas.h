@@ -4,13 +4,17 @@
 // opens, edits, renames, saves and deletes a set with its own size-sign
 // set, trio and units.
 
+#include "draft/draft.h"
+#include "interpreter/interpreter.h"
 #include "model/formulas.h"
 #include "model/model.h"
 #include "model/ui/modeluicommon.h"
+#include "settings/operatorcatalogue.h"
 
 #include <QDialog>
 
 class CICDbGrid;
+class CICEnvironment;
 class CICFormulaView;
 class QCheckBox;
 class QLabel;
@@ -33,7 +37,8 @@ class CICDlgStandartFormulas : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CICDlgStandartFormulas(QWidget* parent = nullptr);
+    // blockCopy: the application-wide copy of blocks of rows.
+    explicit CICDlgStandartFormulas(CICEnvironment& blockCopy, QWidget* parent = nullptr);
     ~CICDlgStandartFormulas() override;
 
     // Opening runs Open; false when it was cancelled (the dialog closes).
@@ -84,6 +89,11 @@ private:
 
     CICFormulas m_formulas;
     CICModelLadderon m_set;
+    // The set's own draft with the standard variables ("$Denomination"
+    // holds the units) and the interpreter that evaluates with it.
+    CICDraft m_draft;
+    CICOperatorDefinitions m_noOperators;   // the set runs no algorithm
+    CICInterpretator m_interpreter;
     QString m_strName;
     // The grid with the formula window's row commands and table formulas.
     CICFormulaView* m_view = nullptr;

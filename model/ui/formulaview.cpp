@@ -64,7 +64,7 @@ public:
 } // namespace
 
 
-CICFormulaView::CICFormulaView(QWidget* parent) : CICGridView(parent)
+CICFormulaView::CICFormulaView(CICEnvironment& blockCopy, QWidget* parent) : CICGridView(blockCopy, parent)
 {
     kv::SetHelpContext(this, kHelpContext);
 }
@@ -280,12 +280,17 @@ void CICFormulaView::OnEditTableFormula()
     }
     m_pFormulas->GotoRecord(row);
     CDlgTableVarEdit editor(this);
-    editor.m_nUnits = m_pFormulas->GetUnitsIndex();
+    editor.m_nUnits = TableEditorUnits();
     editor.m_bNewTable = newTable ? 1 : 0;
     editor.m_pFormulas = m_pFormulas;
     editor.m_pTableVar = copy;
     const bool ok = editor.exec() == QDialog::Accepted;
     ApplyTableEdit(*m_pFormulas, row, copy, ok, editor.m_bDelete != 0);
+}
+
+int CICFormulaView::TableEditorUnits() const
+{
+    return m_pFormulas->GetUnitsIndex();
 }
 
 void CICFormulaView::OnOpenExplanation()

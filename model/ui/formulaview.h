@@ -21,7 +21,8 @@ class CICFormulaView : public CICGridView
     Q_OBJECT
 public:
     enum { kHelpContext = 10003 };
-    explicit CICFormulaView(QWidget* parent = nullptr);
+    // blockCopy: the application-wide copy of blocks of rows.
+    explicit CICFormulaView(CICEnvironment& blockCopy, QWidget* parent = nullptr);
     ~CICFormulaView() override;
 
     void SetFormulas(CICFormulas* formulas);
@@ -52,6 +53,9 @@ public:
     void OnOpenExplanation();
 
 protected:
+    // The units the table-formula editor shows its values in: the
+    // document's.
+    virtual int TableEditorUnits() const;
     std::vector<unsigned> ContextMenuCommands() const override;
     QString CommandText(unsigned id) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;

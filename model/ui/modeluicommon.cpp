@@ -61,7 +61,9 @@ QStringList FileTitles(const QString& folder, const QString& mask)
     QStringList titles;
     if (folder.isEmpty())
         return titles;
-    const QFileInfoList files = QDir(folder).entryInfoList({mask}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    // Hidden too: a set saved without a name is the file ".stdfrm".
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({mask}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& file : files)
         titles << file.completeBaseName();
     return titles;

@@ -297,12 +297,15 @@ TEST_F(ModelFileImportTest, ScaleFactorsAndTheDosModelFolder)
     EXPECT_EQ(Error(missing, QStringLiteral("\\\\..\\flag0.mod")), kv::FormatStr(2016, QStringLiteral("\\\\..\\flag0.mod")));
 }
 
-TEST_F(ModelFileImportTest, RefusedDosFileIsWrappedAndLeavesTheModelEmpty)
+TEST_F(ModelFileImportTest, RefusedDosFileIsReportedByItsReaderAndLeavesTheModelEmpty)
 {
-    // An untagged file that does not begin with its own name.
+    // An untagged file that does not begin with its own name: the reader's
+    // own message, and an empty model read (no exception).
     const QString path = Copy("KURTKA.MOD", m_dir.filePath(QStringLiteral("OTHER.MOD")));
     CICModel model;
-    EXPECT_EQ(Error(model, path), kv::FormatStr(2267, path, kv::FormatStr(2239, QStringLiteral("OTHER.MOD"))));
+    EXPECT_EQ(Error(model, path), QString());
+    ASSERT_EQ(kv::CurrentRecordingService()->shown.size(), 1);
+    EXPECT_EQ(kv::CurrentRecordingService()->shown.front().text, kv::FormatStr(2239, QStringLiteral("OTHER.MOD")));
     EXPECT_EQ(model.GetTrioCount(), 0);
     // A missing name is tried without its extension.
     Copy("flag0.mod", m_dir.filePath(QStringLiteral("flag0")));

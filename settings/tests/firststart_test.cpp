@@ -25,6 +25,7 @@ protected:
         qputenv("XDG_DATA_HOME", m_data.path().toLocal8Bit());
         Put(QStringLiteral("sizesigns/DefaultValues.dff"), QByteArray("kvdvl"));
         Put(QStringLiteral("documents/Spec/Брюки.head"), QByteArray("head"));
+        Put(QStringLiteral("documents/Spec/Брюки/.keep"), QByteArray());
         Put(QStringLiteral("config/flowout.cfg"), QByteArray("devices"));
     }
 
@@ -80,6 +81,9 @@ TEST_F(FirstStartTest, FillsTheMissingFoldersAndCopiesTheDefaults)
 
     EXPECT_EQ(ReadFileBytes(base + QStringLiteral("/sizesigns/DefaultValues.dff")), QByteArray("kvdvl"));
     EXPECT_EQ(ReadFileBytes(base + QStringLiteral("/documents/Spec/Брюки.head")), QByteArray("head"));
+    // A report's output folder comes empty.
+    EXPECT_TRUE(QFileInfo(base + QStringLiteral("/documents/Spec/Брюки")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral("/documents/Spec/Брюки/.keep")));
     EXPECT_EQ(ReadFileBytes(base + QStringLiteral("/config/flowout.cfg")), QByteArray("devices"));
 
     // The program reads what was filled in.

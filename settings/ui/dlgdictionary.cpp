@@ -325,6 +325,12 @@ CICDlgGridDetalInfo::CICDlgGridDetalInfo(QWidget* parent) : CDlgGrid(parent)
     SetExtraButton(1, kv::LoadStr(16843));
 }
 
+void CICDlgGridDetalInfo::OnInitDialog()
+{
+    if (m_pLocateField == nullptr && m_pDataSet != nullptr)
+        SetLocateField(m_pDataSet->GetFieldByName(QStringLiteral("Name")));
+}
+
 void CICDlgGridDetalInfo::OnExtraButton(int index)
 {
     if (m_pDataSet == nullptr)

@@ -85,6 +85,8 @@ public:
 
     QStringList m_arClassOrder;
 
+    // Rows are found by the piece's name unless another field is named.
+    void OnInitDialog() override;
     void OnExtraButton(int index) override;
     // Stable reorderings of the records by their "Name" and "Class" texts,
     // each move an undoable step.

@@ -2,6 +2,7 @@
 
 #include "geometry/exception.h"
 #include "settings/auxtables.h"
+#include "settings/ui/locateedit.h"
 #include "tabulon/dataset.h"
 #include "tabulon/grid/dbgrid.h"
 #include "tabulon/grid/inplaceedit.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -63,9 +65,40 @@ bool CGridEditorKeys::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-CDlgGrid::CDlgGrid(QWidget* parent) : QDialog(parent), m_grid(new CICDbGrid(this))
+namespace {
+
+// Enter in the search box neither chooses nor closes: the dialog ends by
+// its buttons.
+class CLocateEnterKeys : public QObject
+{
+public:
+    explicit CLocateEnterKeys(QObject* parent) : QObject(parent) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+CDlgGrid::CDlgGrid(QWidget* parent)
+    : QDialog(parent), m_grid(new CICDbGrid(this)), m_locateEdit(new CICLocateEdit(this))
 {
     auto* layout = new QVBoxLayout(this);
+    m_locateEdit->m_bIgnoreCase = true;
+    m_locateEdit->hide();
+    m_locateEdit->installEventFilter(new CLocateEnterKeys(m_locateEdit));
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_locateEdit);
+    top->addStretch();
+    layout->addLayout(top);
     layout->addWidget(m_grid);
     auto* row = new QHBoxLayout;
     for (int i = 0; i < 3; ++i) {
@@ -145,7 +178,24 @@ void CDlgGrid::SetUpGrid()
     m_grid->InitTipsAndDrop();
     m_grid->SetMultiLine(m_bMultiLine);
     m_grid->SetDataSet(m_pDataSet);
-    m_grid->setMinimumWidth(m_nGridWidth);
+    // At least the width asked for, and wide enough for every column (with
+    // the scroll bar beside them) while the screen has room: a grid that
+    // would scroll sideways hides the row numbers and the first columns.
+    const QScreen* shown = screen();
+    const int screenWidth = (shown != nullptr ? shown->availableGeometry().width() : 1024) * 96 / 100;
+    const int columns = m_grid->GetVirtualWidth() + 2 * m_grid->frameWidth()
+        + m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid);
+    m_grid->setMinimumWidth(std::max(m_nGridWidth, std::min(columns, screenWidth - 40)));
+    if (m_pLocateField != nullptr && m_pDataSet != nullptr) {
+        // The search starts afresh at the first record, the box taking
+        // what is typed.
+        m_locateEdit->Bind(m_grid, m_pDataSet, m_pLocateField);
+        m_locateEdit->ClearLastText();
+        m_locateEdit->show();
+        m_pDataSet->First();
+        m_pDataSet->ShowActiveRecord();
+        m_locateEdit->setFocus();
+    }
     if (m_bFitScreenHeight) {
         adjustSize();
         const QScreen* shown = screen();
@@ -166,6 +216,30 @@ void CDlgGrid::FitColumns()
     // without a width of their own share the rest.
     m_grid->AutoSizeColumn(0);
     m_grid->ExpandFloatColumnsToFit();
+    // Columns wider than the grid (a narrow screen) give up what they have
+    // beyond their captions, the widest first, so that the grid need not
+    // scroll sideways and hide the first columns.
+    int excess = m_grid->GetVirtualWidth() - m_grid->viewport()->width();
+    while (excess > 0) {
+        int widest = -1;
+        int room = 0;
+        for (int col = m_grid->GetFixedColumnCount(); col < m_grid->GetColumnCount(); ++col) {
+            const int spare =
+                m_grid->GetColumnWidth(col) - m_grid->GetTextExtent(m_grid->GetItemText(0, col)).width();
+            if (spare > room) {
+                room = spare;
+                widest = col;
+            }
+        }
+        if (widest < 0)
+            break;
+        const int taken = std::min(room, excess);
+        m_grid->SetColumnWidth(widest, m_grid->GetColumnWidth(widest) - taken);
+        excess -= taken;
+    }
+    // Sizes the row numbers again (they keep their width) and with them the
+    // scroll bars to the columns' new widths.
+    m_grid->AutoSizeColumn(0);
 }
 
 bool CDlgGrid::EndCellEdit()
@@ -214,6 +288,7 @@ void CDlgGrid::InsertRecord()
 {
     m_pDataSet->Insert();
     m_pDataSet->Post();
+    FocusNewRow();
 }
 
 void CDlgGrid::AppendRecord()
@@ -224,6 +299,20 @@ void CDlgGrid::AppendRecord()
     m_pDataSet->Post();
     m_pDataSet->Last();
     m_pDataSet->ShowActiveRecord();
+    FocusNewRow();
+}
+
+void CDlgGrid::FocusNewRow()
+{
+    // A new row is typed from its first cell that takes text, whatever
+    // column the focus was in.
+    const int row = m_grid->GetFocusCell().row;
+    for (int col = m_grid->GetFixedColumnCount(); col < m_grid->GetColumnCount(); ++col)
+        if (m_grid->IsCellEditable(row, col)) {
+            m_grid->SetFocusCell(row, col);
+            m_grid->EnsureVisible(row, col);
+            return;
+        }
 }
 
 void CDlgGrid::DeleteRecord()

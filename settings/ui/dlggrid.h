@@ -1,6 +1,7 @@
 #pragma once
 // The grid dialog of the settings: one data set in a bound grid with OK,
-// Cancel and up to three extra buttons. Ending a cell edit (and OK) runs
+// Cancel and up to three extra buttons, and a search box above the grid
+// when the caller names the field it searches. Ending a cell edit (and OK) runs
 // the table's record check; its message keeps the dialog open. In choose
 // mode a double click on a data cell runs OK. Ctrl+I inserts a row at the
 // current one, Ctrl+A appends one (also to an empty table), Ctrl+Y deletes
@@ -16,6 +17,8 @@
 class CGridCtrl;
 class CICDataSet;
 class CICDbGrid;
+class CICField;
+class CICLocateEdit;
 class QPushButton;
 
 // Esc and Enter pressed on a dialog's grid. The grid takes every key it
@@ -69,6 +72,9 @@ public:
     void SetFitScreenHeight(bool on) { m_bFitScreenHeight = on; }
     void SetHelpTopic(unsigned topic) { m_nHelpTopic = topic; }
     void SetExtraButton(int index, const QString& text);
+    // The field the search box above the grid looks for what is typed; the
+    // box shows only with one.
+    void SetLocateField(CICField* field) { m_pLocateField = field; }
 
     CICDbGrid* Grid() const { return m_grid; }
     QPushButton* ExtraButton(int index) const { return index >= 0 && index < 3 ? m_extra[index] : nullptr; }
@@ -95,6 +101,8 @@ public:
 
 protected:
     void OnInsertKey();
+    // The focus on the first editable cell of the row just added.
+    void FocusNewRow();
     // Whether the row commands can act on the table as it stands.
     bool CanInsert() const;
     bool CanAppend() const;
@@ -103,7 +111,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
     CICDataSet* m_pDataSet = nullptr;
+    CICField* m_pLocateField = nullptr;
     CICDbGrid* m_grid = nullptr;
+    CICLocateEdit* m_locateEdit = nullptr;
     QPushButton* m_extra[3] = {};
     int m_nGridWidth = 600;
     bool m_bChoose = false;

@@ -189,6 +189,9 @@ CICPropSheetVuredaruzaz::CICPropSheetVuredaruzaz(CICParamsVuredaruzaz& params, Q
     AddPage(new CICPropPageGrid(params), QStringLiteral("Текст"));
     AddPage(new CICPropPageDocument(params), QStringLiteral("Документы"));
     AddPage(new CICPropPageSound(params), QStringLiteral("Звук"));
+    m_documentNames[0] = params.m_arTableNames;
+    m_documentNames[1] = params.m_arSpecNames;
+    m_documentNames[2] = params.m_arNormNames;
 }
 
 void CICPropSheetVuredaruzaz::AfterStore()
@@ -203,4 +206,7 @@ void CICPropSheetVuredaruzaz::AfterReload()
 {
     if (m_pattern->DefaultValuesEdited())
         m_vParams.LoadDefaultValues();
+    m_vParams.m_arTableNames = m_documentNames[0];
+    m_vParams.m_arSpecNames = m_documentNames[1];
+    m_vParams.m_arNormNames = m_documentNames[2];
 }

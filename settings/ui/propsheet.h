@@ -12,6 +12,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -92,4 +93,7 @@ protected:
 private:
     CICParamsVuredaruzaz& m_vParams;
     CICPropPagePattern* m_pattern;
+    // The documents page's name lists as the sheet found them: they live in
+    // memory only, so reading the settings back does not restore them.
+    QStringList m_documentNames[3];
 };

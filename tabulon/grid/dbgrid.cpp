@@ -499,12 +499,20 @@ void CICDbGrid::OnDataSetChangeRow(int position)
 
 void CICDbGrid::OnDataSetInsertRow(int position)
 {
-    const int col = m_idCurrentCell.col;
+    int col = m_idCurrentCell.col;
     if (m_idCurrentCell.row != position + 1)
         SetFocusCell(position + 1, col, true);
     InsertRowWithRedraw(QString(), position + 1);
     UpdateRecordInfo(m_pDataSet->GetRecordRealNumber(position));
     UpdateShowFields();
+    // What is typed next goes into the new row: into a cell that takes it,
+    // not into the row number.
+    if (!IsCellEditable(position + 1, col))
+        for (int c = m_nFixedCols; c < m_nCols; ++c)
+            if (IsCellEditable(position + 1, c)) {
+                col = c;
+                break;
+            }
     SetFocusCell(position + 1, col, true);
     SelectFocusRow();
 }

@@ -430,6 +430,14 @@ protected:
     void dropEvent(QDropEvent* event) override;
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    // A dialog's Cancel (the button with id 2 or the reject button of a
+    // button box, Esc on the grid, the window's close button) drops the
+    // cell being edited: a click on its Cancel leaves the editor the focus,
+    // and an edit that ends as the dialog closes rejected ends as Esc ends
+    // it, without the end-of-edit notices; the cell and its record keep
+    // what they held.
+    void KeepFocusFromCancel();
+    bool ClosedByCancel() const;
 
     // ---- members
     unsigned m_nPopupMenuId = 0;
@@ -482,6 +490,9 @@ protected:
     int m_nPrintCharWidth = 0, m_nPrintCharHeight = 0, m_nPageHeight = 0, m_nPageWidth = 0,
         m_nPageLogHeight = 0, m_nDevWidth = 0, m_nDevHeight = 0;
     QFont m_PrintFont;
+    // Between the begin and the end of printing: cells are drawn as on
+    // paper, whatever device the painter draws on.
+    bool m_bPrinting = false;
     QString m_strHeader;
     bool m_bAscending = true;
     int m_SortColumn = -1;

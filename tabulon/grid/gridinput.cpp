@@ -6,9 +6,12 @@
 #include "tabulon/grid/inplaceedit.h"
 #include "tabulon/grid/titletip.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -133,6 +136,32 @@ void CGridCtrl::EndInPlaceEdit()
 {
     if (m_pInPlace)
         QMetaObject::invokeMethod(m_pInPlace.data(), "EndEdit", Qt::DirectConnection);
+}
+
+void CGridCtrl::KeepFocusFromCancel()
+{
+    auto* dialog = qobject_cast<QDialog*>(window());
+    if (dialog == nullptr)
+        return;
+    // A click that moved the focus to Cancel would end the edit into the
+    // record before Cancel is known: Cancel takes the focus from the
+    // keyboard only.
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        const auto* box = qobject_cast<QDialogButtonBox*>(button->parentWidget());
+        const bool cancel = button->objectName() == QLatin1String("2")
+            || (box != nullptr && box->buttonRole(button) == QDialogButtonBox::RejectRole);
+        if (cancel && (button->focusPolicy() & Qt::ClickFocus))
+            button->setFocusPolicy(Qt::TabFocus);
+    }
+}
+
+bool CGridCtrl::ClosedByCancel() const
+{
+    // The result is set before the dialog hides, and the editor loses the
+    // focus only while or after it hides; a dialog merely left for another
+    // window is not hidden.
+    const auto* dialog = qobject_cast<const QDialog*>(window());
+    return dialog != nullptr && dialog->isHidden() && dialog->result() == QDialog::Rejected;
 }
 
 void CGridCtrl::TakeFocus()
@@ -319,6 +348,8 @@ void CGridCtrl::OnEditCell(int row, int col, unsigned firstChar)
         CreateInPlaceEditControl(rect, style | (m_bMultiLine ? unsigned(ES_MULTILINE) : 0u), IDC_INPLACE_CONTROL, row, col,
                                  text, int(firstChar));
     }
+    if (m_pInPlace)
+        KeepFocusFromCancel();
 }
 
 void CGridCtrl::CreateInPlaceEditControl(const QRect& rect, unsigned style, unsigned id, int row, int col,
@@ -347,10 +378,18 @@ int CGridCtrl::OnInPlaceNotify(int code, const _GV_ITEM& item)
     switch (code) {
     case GVN_ENDLABELEDIT: {
         m_pInPlace = nullptr;
-        OnEndEditCell(item.row, item.col, item.szText);
-        InvalidateCellRect(CCellID(item.row, item.col));
-        SendMessageToParent(item.row, item.col, GVN_ENDLABELEDIT);
         const unsigned key = unsigned(item.lParam);
+        // Esc leaves the cell as it was (an editor opened by typing over a
+        // selected text never held the old text), and so does Cancel.
+        const bool cancelled = ClosedByCancel();
+        if (key != VK_ESCAPE && !cancelled)
+            OnEndEditCell(item.row, item.col, item.szText);
+        InvalidateCellRect(CCellID(item.row, item.col));
+        if (cancelled) {
+            OnEndEdit(item.row, item.col);
+            return 0;
+        }
+        SendMessageToParent(item.row, item.col, GVN_ENDLABELEDIT);
         if (key == VK_TAB || (key >= VK_PRIOR && key <= VK_DOWN)) {
             const int oldCol = m_idCurrentCell.col;
             // The Ctrl that made the editor let go does not scroll the grid.

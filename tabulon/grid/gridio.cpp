@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTransform>
 #include <ctime>
 
 namespace {
@@ -389,6 +390,7 @@ void CGridCtrl::OnBeginPrinting(QPainter* dc, CPrintInfo* info)
 {
     if (dc == nullptr || info == nullptr)
         return;
+    m_bPrinting = true;
     m_PrintFont = QFont(QStringLiteral("Times New Roman"));
     m_PrintFont.setPixelSize(9);
     m_PrintFont.setWeight(QFont::Normal);
@@ -471,16 +473,18 @@ void CGridCtrl::OnPrint(QPainter* dc, CPrintInfo* info)
         }
         y += h;
     }
-    dc->resetTransform();
-    dc->translate(0, m_nPageLogHeight - 2 * ch);
+    // The footer at the bottom of the page, in the page's own units (the
+    // window and viewport stay as they are).
+    dc->setWorldTransform(QTransform::fromTranslate(0, m_nPageLogHeight - 2 * ch));
     info->m_rectDraw = QRect(QPoint(0, 0), QPoint(m_nPageWidth - 8 * cw, 2 * ch));
     PrintFooter(dc, info);
-    dc->resetTransform();
+    dc->setWorldTransform(QTransform());
 }
 
 void CGridCtrl::OnEndPrinting(QPainter*, CPrintInfo*)
 {
     m_PrintFont = QFont();
+    m_bPrinting = false;
 }
 
 void CGridCtrl::PrintColumnHeadings(QPainter* dc, CPrintInfo*)

@@ -7,6 +7,7 @@
 #include "tabulon/grid/titletip.h"
 
 #include <QColor>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -58,6 +59,15 @@ QRect Enlarged(const QRect& r)
 bool IsPrinting(QPainter* dc)
 {
     return dc->device() != nullptr && dc->device()->devType() == QInternal::Printer;
+}
+
+// A page maps the grid's pixels onto the paper: a cell's font keeps the
+// size it has on the screen in those pixels, not its points at the
+// printer's resolution (which the page's scale would then grow again).
+QFont PrintedFont(QFont font)
+{
+    font.setPixelSize(QFontInfo(font).pixelSize());
+    return font;
 }
 
 } // namespace
@@ -201,14 +211,15 @@ bool CGridCtrl::DrawFixedCell(QPainter* dc, int row, int col, QRect rect, bool)
     if (cell == nullptr)
         return false;
     dc->save();
-    const bool printing = IsPrinting(dc);
+    const bool printing = m_bPrinting || IsPrinting(dc);
     if (!printing)
         dc->fillRect(rect, ToQColor(cell->crBkClr != CLR_NONE_SET ? cell->crBkClr : m_crFixedBkColour));
     dc->setPen(ToQColor(cell->crFgClr != CLR_NONE_SET ? cell->crFgClr : m_crFixedTextColour));
     const CCellID focus = m_idCurrentCell;
     const bool inFocusRow = focus.row == row && row >= m_nFixedRows;
     const bool inFocusCol = focus.col == col && col >= m_nFixedCols;
-    dc->setFont(CellFont(cell, inFocusRow || inFocusCol));
+    dc->setFont(printing ? PrintedFont(CellFont(cell, inFocusRow || inFocusCol))
+                         : CellFont(cell, inFocusRow || inFocusCol));
     const QColor textPen = dc->pen().color();
     if (!printing) {
         if ((focus.IsValid() && inFocusRow) || (inFocusCol && m_bFixedBorderRaised)) {
@@ -252,7 +263,7 @@ bool CGridCtrl::DrawCell(QPainter* dc, int row, int col, QRect rect, bool)
     if (cell->crFgClr == CLR_NONE_SET && cell->crBkClr != CLR_NONE_SET && qGray(back.rgb()) < 96 &&
         qGray(text.rgb()) < 96)
         text = Qt::white;
-    const bool printing = IsPrinting(dc);
+    const bool printing = m_bPrinting || IsPrinting(dc);
     if (!printing && (cell->state & GVIS_FOCUSED)) {
         dc->fillRect(Enlarged(rect), back);
         dc->setPen(Qt::black);
@@ -274,7 +285,7 @@ bool CGridCtrl::DrawCell(QPainter* dc, int row, int col, QRect rect, bool)
         dc->drawRect(rect.adjusted(0, 0, -1, -1));
     }
     dc->setPen(text);
-    dc->setFont(cell->lfFont);
+    dc->setFont(printing ? PrintedFont(cell->lfFont) : cell->lfFont);
     DrawCellImage(dc, rect, m_pImageList, cell->iImage, m_nMargin);
     uint32_t format = cell->nFormat;
     if (m_bMultiLine)

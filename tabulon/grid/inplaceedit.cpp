@@ -193,15 +193,21 @@ bool CInPlaceEdit::event(QEvent* event)
     return QPlainTextEdit::event(event);
 }
 
+void CInPlaceEdit::CancelEdit()
+{
+    if (m_bEnded)
+        return;
+    setPlainText(m_sInitText);
+    m_nLastChar = VK_ESCAPE;
+    EndEdit();
+}
+
 void CInPlaceEdit::keyPressEvent(QKeyEvent* event)
 {
     const unsigned key = KeyOf(event);
     if (key == VK_ESCAPE) {
-        if (isEnabled()) {
-            setPlainText(m_sInitText);
-            m_nLastChar = VK_ESCAPE;
-            EndEdit();
-        }
+        if (isEnabled())
+            CancelEdit();
         return;
     }
     if (key == VK_TAB || key == VK_RETURN) {
@@ -348,12 +354,7 @@ void CInPlaceList::HandleKey(QKeyEvent* event)
         m_nLastChar = key;
         EndEdit();
     } else if (key == VK_ESCAPE) {
-        if (m_edit != nullptr)
-            m_edit->setText(m_sInitText);
-        else
-            setCurrentIndex(findText(m_sInitText, Qt::MatchExactly));
-        m_nLastChar = VK_ESCAPE;
-        EndEdit();
+        CancelEdit();
     } else if (IsNavigationKey(key) && key != VK_HOME && key != VK_END && (event->modifiers() & Qt::ControlModifier)) {
         m_nLastChar = key;
         EndEdit();
@@ -374,6 +375,18 @@ void CInPlaceList::focusOutEvent(QFocusEvent* event)
     QComboBox::focusOutEvent(event);
     if (!FocusInOwnList(this, event))
         EndEdit();
+}
+
+void CInPlaceList::CancelEdit()
+{
+    if (m_bEnded)
+        return;
+    if (m_edit != nullptr)
+        m_edit->setText(m_sInitText);
+    else
+        setCurrentIndex(findText(m_sInitText, Qt::MatchExactly));
+    m_nLastChar = VK_ESCAPE;
+    EndEdit();
 }
 
 void CInPlaceList::EndEdit()

@@ -41,6 +41,8 @@ public:
 public slots:
     // Reports the text and the last key (-176) and closes; once only.
     void EndEdit();
+    // Ends as Esc does.
+    void CancelEdit();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -96,6 +98,7 @@ public:
 
 public slots:
     void EndEdit();
+    void CancelEdit();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

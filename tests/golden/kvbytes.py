@@ -82,3 +82,18 @@ def text_table(rows, columns, name1, name2, row_headers, column_headers, cells, 
 def write(path, data):
     with open(path, 'wb') as f:
         f.write(data)
+
+
+# The nine standard variables of a fresh draft as stored: name, comment and
+# value, in row order.
+DRAFT_STANDARD = [
+    ('$CalculatorStep', '', 1e-9),
+    ('$SplainParamStep', '', 1.0),
+    ('$ArchStep', 'Step in arch', 1.0),
+    ('$SegmentStep', 'Step in segment', 1.0),
+    ('$DistanceStep', 'Step in distance', 1.0),
+    ('$NearDistance', 'Near distance', 12.0),
+    ('$SplainAddStep', 'Step in splain', 300.0),
+    ('$Denomination', 'Denomination', 1.0),
+    ('$SplainAngleDist', 'Angle dist in splain', 15.0),
+]

@@ -85,6 +85,20 @@ CICDraft* CICDraftView::GetShownDraft() const
     return m_bGrading ? m_pDocument->GetGradingDraft() : m_pDocument->GetCurrentDraft();
 }
 
+int CICDraftView::BuildingRow(CICDraft* draft, int row) const
+{
+    if (draft == nullptr || row < 0 || row >= draft->GetNumRecords())
+        return -1;
+    const int nop = draft->GetNopAt(row);
+    // A copy in the grading draft keeps the row of the trio draft it came
+    // from; a trio's draft has the rows of the current one, whose row
+    // holds the algorithm row.
+    CICDraft* current = m_pDocument != nullptr ? m_pDocument->GetCurrentDraft() : nullptr;
+    if (!m_bGrading || current == nullptr || current == draft)
+        return nop;
+    return nop >= 0 && nop < current->GetNumRecords() ? current->GetNopAt(nop) : -1;
+}
+
 CICSheet* CICDraftView::GetShownSheetObject() const
 {
     CICDraft* draft = GetShownDraft();
@@ -325,12 +339,8 @@ bool CICDraftView::OnCommand(unsigned id)
         BezierCommand(id);
         return true;
     case 32803:
-        m_overlay.clear();
         m_pickRows.clear();
-        m_strIdentified.clear();
-        m_rowLabels.clear();
-        m_bArrow = false;
-        update();
+        DropDraftMarks();
         return true;
     default:
         return false;
@@ -596,7 +606,8 @@ QStringList CICDraftView::IdentifyRow(int row)
     CICDraft* draft = GetShownDraft();
     if (draft == nullptr || GetShownSheetObject() == nullptr)
         return names;
-    m_rowLabels.clear();
+    // The row identified before leaves the draft as it is.
+    DropIdentification();
     // The objects the row's operand names and those the row built.
     std::vector<CICDraftObject*> objects;
     draft->CollectRowObjects(objects, row);
@@ -626,7 +637,7 @@ QStringList CICDraftView::IdentifyRow(int row)
         } else {
             continue;
         }
-        m_overlay.emplace_back(r, 2);
+        m_identifiedRows.push_back(r);
         m_rowLabels.push_back(label);
         names << label.text;
     }
@@ -676,6 +687,7 @@ int CICDraftView::OnMessage(unsigned message, int wParam, int lParam)
         if (lParam < draft->GetNumRecords()) {
             // Drawn plainly, the object is no longer highlighted.
             std::erase_if(m_overlay, [lParam](const std::pair<int, int>& shown) { return shown.first == lParam; });
+            std::erase(m_identifiedRows, lParam);
             std::erase(m_pickRows, lParam);
             const CICSheet* sheet = draft->GetSheetOfRow(lParam);
             if (sheet != nullptr) {
@@ -953,8 +965,24 @@ int CICDraftView::RowOf(CICDraft* draft, const CICDraftObject* object)
 bool CICDraftView::IsRowHighlighted(int row) const
 {
     return std::find(m_pickRows.begin(), m_pickRows.end(), row) != m_pickRows.end()
+        || std::find(m_identifiedRows.begin(), m_identifiedRows.end(), row) != m_identifiedRows.end()
         || std::any_of(m_overlay.begin(), m_overlay.end(),
                        [row](const std::pair<int, int>& shown) { return shown.first == row; });
+}
+
+void CICDraftView::DropIdentification()
+{
+    m_identifiedRows.clear();
+    m_rowLabels.clear();
+    m_strIdentified.clear();
+    m_bArrow = false;
+}
+
+void CICDraftView::DropDraftMarks()
+{
+    DropIdentification();
+    m_overlay.clear();
+    update();
 }
 
 void CICDraftView::DropPickHighlights()
@@ -998,11 +1026,21 @@ void CICDraftView::KeepPicksNamedIn(const QStringList& inputs)
 std::vector<int> CICDraftView::HighlightedRows() const
 {
     std::vector<int> rows = m_pickRows;
+    rows.insert(rows.end(), m_identifiedRows.begin(), m_identifiedRows.end());
     for (const auto& [row, mode] : m_overlay) {
         (void)mode;
         rows.push_back(row);
     }
     return rows;
+}
+
+void CICDraftView::Identify(CICDraft* draft, CICDraftObject* object)
+{
+    // One identification at a time: the one before leaves the draft.
+    DropIdentification();
+    const int row = RowOf(draft, object);
+    if (row >= 0)
+        m_identifiedRows.push_back(row);
 }
 
 void CICDraftView::HighlightRow(CICDraft* draft, CICDraftObject* object)
@@ -1116,7 +1154,7 @@ QString CICDraftView::OnPick(QPoint pixel, int mask, const QString& letterIn, in
         if (m_pDocument != nullptr && m_pDocument->IsIdentificationMode()) {
             if (m_pDocument->CopyIdentificationText())
                 QApplication::clipboard()->setText(name);
-            HighlightRow(draft, hit.object);
+            Identify(draft, hit.object);
             update();
             return name;
         }
@@ -1241,7 +1279,7 @@ QString CICDraftView::PickWithoutMaster(CICDraft* draft, const Hit& hit, QPoint 
             QApplication::clipboard()->setText(name);
         // Highlighted, a line with its direction at the pick, and named
         // beside the click unless it is a sign.
-        HighlightRow(draft, object);
+        Identify(draft, object);
         m_bArrow = object->IsLine() != 0;
         if (m_bArrow) {
             m_arrowX = hit.x;
@@ -1258,8 +1296,7 @@ QString CICDraftView::PickWithoutMaster(CICDraft* draft, const Hit& hit, QPoint 
         if (!m_pDocument->IsInsertionMode() && (keys & Qt::ShiftModifier)) {
             if (object->IsSign() && EditSignAtPick(object))
                 return name;
-            const int row = RowOf(draft, object);
-            const int nop = row >= 0 ? draft->GetNopAt(row) : -1;
+            const int nop = BuildingRow(draft, RowOf(draft, object));
             if (!object->IsSign() && nop >= 0) {
                 m_pDocument->GoToAlgorithmRow(nop);
                 if (keys & Qt::ControlModifier)
@@ -1270,13 +1307,14 @@ QString CICDraftView::PickWithoutMaster(CICDraft* draft, const Hit& hit, QPoint 
     }
     if (!m_pDocument->IsInsertionMode())
         return QString();
-    // In front of a grading sheet view the pick shows that step's objects
-    // of the grading draft.
+    // In front of a grading sheet view the pick shows that object's copies
+    // in the grading draft, which keep the row of the trio draft they were
+    // copied from; a trio's draft has the rows of this one.
     if (!m_bGrading) {
         if (CICDraft* grading = m_pDocument->ActivateGradingView()) {
             const int row = RowOf(draft, object);
             if (row >= 0)
-                grading->UncommentRecordsOfStep(draft->GetNopAt(row));
+                grading->UncommentRecordsOfStep(row);
             m_pDocument->InvalidateDraftViews();
             return QString();
         }

@@ -207,6 +207,9 @@ public:
     ~CICDraftView() override;
 
     CICDraft* GetShownDraft() const;
+    // The algorithm row that built the object in that row of the shown
+    // draft; -1 when none did.
+    int BuildingRow(CICDraft* draft, int row) const;
     void SetExplicitDraft(CICDraft* draft) { m_pExplicitDraft = draft; }
     CICDraft* GetExplicitDraft() const { return m_pExplicitDraft; }
     void SetGrading(int grading) { m_bGrading = grading; }
@@ -273,11 +276,22 @@ public:
     // Shows the objects one algorithm row named and built that lie on the
     // shown sheet, highlighted and labelled with their names; the names.
     QStringList IdentifyRow(int row);
+    // The names an identified row labels the draft with.
+    QStringList GetRowLabels() const
+    {
+        QStringList texts;
+        for (const RowLabel& label : m_rowLabels)
+            texts << label.text;
+        return texts;
+    }
     // Whether the object of the draft row is shown highlighted.
     bool IsRowHighlighted(int row) const;
     // The highlights of the picks handed to masters go (their master has
     // ended).
     void DropPickHighlights();
+    // The draft ran, stepped or was reset: what identification and the
+    // object messages marked on it goes (a master's picks stay with it).
+    void DropDraftMarks();
     // A pick the master refused is no pick: the highlight it got goes; an
     // earlier pick of the same object keeps its own.
     void ForgetRefusedPick(const CICDraftObject* object);
@@ -332,6 +346,10 @@ private:
     bool IsVisible(CICDraftObject* object, CICDrawVector* target) const;
     void SaveSheetState();
     void HighlightRow(CICDraft* draft, CICDraftObject* object);
+    // The identified object highlighted in place of the one before.
+    void Identify(CICDraft* draft, CICDraftObject* object);
+    // The identified row's or object's highlight, labels, name and arrow go.
+    void DropIdentification();
     // The rows drawn highlighted: the picks', then the messages' and the
     // identification's.
     std::vector<int> HighlightedRows() const;
@@ -369,6 +387,8 @@ private:
         bool endsAt = false;
     };
     std::vector<RowLabel> m_rowLabels;
+    // Rows of the objects identification shows, until the next one.
+    std::vector<int> m_identifiedRows;
     QString m_strHint;
     // Objects drawn on the overlay by the object messages since the last
     // full paint, with their colour mode.

@@ -31,7 +31,7 @@ void CICGridView::SetSearchDialogFactory(CICGridSearchDialogFactory factory)
     SearchDialogFactory() = std::move(factory);
 }
 
-CICGridView::CICGridView(QWidget* parent) : QWidget(parent)
+CICGridView::CICGridView(CICEnvironment& blockCopy, QWidget* parent) : QWidget(parent), m_pEnvironment(&blockCopy)
 {
     if (SearchDialogFactory()) {
         m_pFindDlg = SearchDialogFactory()(IDD_GRID_FIND);
@@ -199,17 +199,16 @@ void CICGridView::ClearBlock()
     RecolourRows();
 }
 
-void CICGridView::CopyBlock()
+bool CICGridView::CopyBlock()
 {
     CICDataSet* set = GetDataSet();
-    if (m_pEnvironment != nullptr && IsBlockMarked())
-        m_pEnvironment->SetClipDataSet(set, set->GetCopyRowStart(), set->GetCopyRowEnd());
+    return IsBlockMarked() && m_pEnvironment->SetClipDataSet(set, set->GetCopyRowStart(), set->GetCopyRowEnd()) != nullptr;
 }
 
 void CICGridView::PasteBlock()
 {
     CICDataSet* set = GetDataSet();
-    CICDataSet* copy = m_pEnvironment != nullptr ? m_pEnvironment->GetClipDataSet() : nullptr;
+    CICDataSet* copy = m_pEnvironment->GetClipDataSet();
     if (set == nullptr || copy == nullptr)
         return;
     const int current = set->GetCurRecord();
@@ -273,11 +272,11 @@ void CICGridView::MoveRow(int step)
         set->MoveRecordDown();
     else
         set->MoveRecordUp();
-    if (set->IsFiltered()) {
-        m_pGrid->UpdateDataSetInfo();
-        set->GotoRecord(moved);
-    }
-    RecolourRows();
+    // The filter holds the shown order: it follows before the grid does.
+    if (set->GetActiveFilter() != nullptr)
+        RefreshFolders(moved);
+    else
+        RecolourRows();
 }
 
 bool CICGridView::IsCommandEnabled(unsigned id) const
@@ -298,7 +297,7 @@ bool CICGridView::IsCommandEnabled(unsigned id) const
     case ID_BLOCK_CUT:
         return IsBlockMarked();
     case ID_BLOCK_PASTE: {
-        CICDataSet* copy = m_pEnvironment != nullptr ? m_pEnvironment->GetClipDataSet() : nullptr;
+        CICDataSet* copy = m_pEnvironment->GetClipDataSet();
         return copy != nullptr && exists && set->CanInsertRecord(current) &&
                copy->IsKindOf(set->GetRuntimeClass());
     }
@@ -334,8 +333,7 @@ bool CICGridView::IsCommandEnabled(unsigned id) const
     case ID_EDIT_GRID_CUT:
         return IsBlockMarked() || m_pGrid->CanEditCut();
     case ID_EDIT_GRID_PASTE:
-        return (m_pEnvironment != nullptr && m_pEnvironment->GetClipDataSet() != nullptr) ||
-               m_pGrid->CanEditPaste();
+        return m_pEnvironment->GetClipDataSet() != nullptr || m_pGrid->CanEditPaste();
     case ID_GRID_COPY_ALL:
         return set->GetFirstRecord() >= 0;
     case ID_FOLDER_CREATE:
@@ -650,7 +648,9 @@ bool CICGridView::OnCommand(unsigned id)
         PasteBlock();
         break;
     case ID_BLOCK_CUT: {
-        CopyBlock();
+        // Rows that could not be copied are not deleted.
+        if (!CopyBlock())
+            return true;
         const int start = set->GetCopyRowStart(), end = set->GetCopyRowEnd();
         set->GotoRecord(start);
         set->SaveRollbackBegin();
@@ -719,7 +719,7 @@ bool CICGridView::OnCommand(unsigned id)
             QApplication::sendEvent(editor, &press);
             break;
         }
-        if (m_pEnvironment != nullptr && m_pEnvironment->GetClipDataSet() != nullptr)
+        if (m_pEnvironment->GetClipDataSet() != nullptr)
             return OnCommand(ID_BLOCK_PASTE);
         m_pGrid->OnEditPaste();
         OnCommand(ID_ROW_NORMALISE);

@@ -77,7 +77,9 @@ class CICGridView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CICGridView(QWidget* parent = nullptr);
+    // blockCopy: the application-wide copy of blocks of rows, which every
+    // view of the family copies into and pastes from.
+    explicit CICGridView(CICEnvironment& blockCopy, QWidget* parent = nullptr);
     ~CICGridView() override;
 
     // Creates the grid on the first call.
@@ -93,7 +95,6 @@ public:
     void ApplyViewSettings();
     CICDataSet* GetDataSet() const;
     CICDbGrid* GetGrid() const { return m_pGrid; }
-    void SetBlockCopyService(CICEnvironment* environment) { m_pEnvironment = environment; }
 
     void RecolourRows();
     void RecolourRow(int record);
@@ -133,15 +134,16 @@ protected:
     void SelectAll(bool select);
     void MoveRow(int step);
     int Current() const;
-    void CopyBlock();
+    // The block into the application's copy; false when nothing was copied.
+    bool CopyBlock();
     void PasteBlock();
     bool FoldersAllowed() const;
     // A new record at the current one, put into the folder (-1: none) and
     // posted; its row.
     int InsertInFolder(int folder);
-    // After a folder opened, closed or changed, or rows were pasted: the
-    // filter and the grid follow, and the record becomes current again
-    // (the grid's rebuild walks every record).
+    // After a folder opened, closed or changed, or rows were pasted or
+    // moved: the filter and the grid follow, and the record becomes current
+    // again (the grid's rebuild walks every record).
     void RefreshFolders(int record);
     // The folder of the shown record above the current one, the target of
     // 40967 and of the insert into a folder (-1: none).
@@ -151,7 +153,7 @@ protected:
     void OpenSearchDialog(unsigned id);
 
     CICDbGrid* m_pGrid = nullptr;
-    CICEnvironment* m_pEnvironment = nullptr;
+    CICEnvironment* m_pEnvironment;
     std::unique_ptr<CICGridSearchDialog> m_pFindDlg;
     std::unique_ptr<CICGridSearchDialog> m_pReplaceDlg;
 };

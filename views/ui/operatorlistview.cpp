@@ -34,13 +34,12 @@ void CICOperatorListDocument::InsertOperatorRow(int row, int operatorId)
 }
 
 CVuredaruzazView::CVuredaruzazView(CICOperatorListDocument* document, QWidget* parent)
-    : CICGridView(parent), m_pDocument(document)
+    : CICGridView(*document->GetEnvironment(), parent), m_pDocument(document)
 {
 }
 
 void CVuredaruzazView::OnInitialUpdate()
 {
-    SetBlockCopyService(m_pDocument->GetEnvironment());
     CICGridView::OnInitialUpdate();
     ApplyViewSettings();
     const CICViewSettings& s = CICViewSettings::Current();

@@ -305,6 +305,7 @@ TEST_F(DocTest, KvalgAboveFiveReadsAsFive)
             alg.m_bNewLayout = 0;
             alg.Serialize(ar);
             CICFormulas formulas;
+            formulas.m_bAllFields = 0;                        // the seven old fields
             formulas.Serialize(ar);
             // The draft as these layouts hold it: its rows alone, no
             // version word and no name template.

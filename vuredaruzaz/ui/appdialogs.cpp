@@ -14,6 +14,7 @@
 #include "views/ui/operatorlistview.h"
 #include "views/ui/scrollview.h"
 #include "views/ui/tabview.h"
+#include "vuredaruzaz/gridrules.h"
 #include "vuredaruzaz/ui/apphelp.h"
 #include "vuredaruzaz/ui/childframe.h"
 #include "vuredaruzaz/ui/docpropdlgs.h"
@@ -96,12 +97,8 @@ public:
         m_app.OnCommand(AppCommands::ID_FILE_NEW);
         p.m_bNewAlgorithmWizard = wizard;
     }
-    void OpenOther(bool run) override
-    {
-        m_app.OnCommand(AppCommands::ID_OPEN_OTHER);
-        if (run && m_app.GetActiveDoc() != nullptr)
-            m_app.RunActive();
-    }
+    // The choice says whether it runs, not the open command's option.
+    void OpenOther(bool run) override { m_app.OpenAlgorithm(true, run); }
     bool RunWizardFrom(QString* oldPath, QString* newPath) override
     {
         CICWizardAlgFrom wizard(m_app.Params().m_nInputUnits, m_app.MainFrame());
@@ -177,7 +174,7 @@ bool OnAppCommand(CVuredaruzazApp& app, unsigned id)
         return true;
     }
     case ID_STANDARD_FORMULAS: {
-        CICDlgStandartFormulas dialog(app.MainFrame());
+        CICDlgStandartFormulas dialog(CICRowClipboard::Service(), app.MainFrame());
         if (dialog.OnInitDialog())
             dialog.exec();
         return true;

@@ -114,11 +114,10 @@ CChildFrame::CChildFrame(CICDocViews* views, Kind kind, QWidget* parent)
     }
     case Formulas: {
         CVuredaruzazDoc* doc = views->Document();
-        m_pFormulas = new CICFormulaView(this);
-        m_pFormulas->SetFormulas(&doc->m_formulas);
+        m_pFormulas = new CICFormulaView(*doc->GetEnvironment(), this);
         // Blocks of formulas go through the document's row copy, as the
-        // operator list's do.
-        m_pFormulas->SetBlockCopyService(doc->GetEnvironment());
+        // operator list's do (given to the view as it is made).
+        m_pFormulas->SetFormulas(&doc->m_formulas);
         if (CVuredaruzazApp* app = CVuredaruzazApp::Instance(); app != nullptr && app->MainFrame() != nullptr)
             m_pFormulas->SetStatusPanes(app->MainFrame()->StatusPanes());
         // A click on a value recalculates as F4 does.

@@ -8,6 +8,7 @@
 #include "draft/detalmodel.h"
 #include "draft/draftobject.h"
 #include "geometry/geomobject.h"
+#include "interpreter/interpreter.h"
 #include "interpreter/runcontrol.h"
 #include "geometry/black.h"
 #include "masters/masterbase.h"
@@ -231,6 +232,11 @@ int CICDocViews::SendMessageToViews(unsigned message, int lParam, const QString&
 {
     int result = 0;
     if (viewClass == QLatin1String("CVuredaruzazView")) {
+        // The algorithm's cursor moved: the draft ran, stepped or was reset,
+        // and what was marked on it no longer holds.
+        if (message == CICInterpretator::MSG_CURRENT_LINE)
+            for (CICTabView* view : TabViews())
+                view->GetChild()->DropDraftMarks();
         for (CVuredaruzazView* view : OperatorViews())
             result = view->OnMessage(message, wParam, lParam);
     } else if (viewClass == QLatin1String("CICTabView") || viewClass == QLatin1String("CICTabViewGradate")) {
@@ -372,8 +378,7 @@ void CICDocViews::StepBackMaster()
     for (const CICMaster* master = ActiveMaster(); master != nullptr; master = master->GetParent())
         if (const auto* base = dynamic_cast<const CICMasterBase*>(master)) {
             inputs += base->GetInputs().mid(0, base->GetInputCount());
-            if (const auto* op = dynamic_cast<const CICMasterOperator*>(master))
-                inputs << op->GetPendingText();
+            inputs << base->GetAskedObject();
         }
     for (CICTabView* tabs : TabViews())
         tabs->GetChild()->KeepPicksNamedIn(inputs);
@@ -645,8 +650,9 @@ QString CICDocViews::GetCursorHint() const
 void CICDocViews::GoToLine(int row, int shift)
 {
     Report([&] {
+        // Shift forces the way back, wherever the row lies.
         CICRunControl run(m_pDoc->m_interpreter);
-        run.GoToLine(row, shift, row > GetAlgorithmCursor() ? 1 : 0);
+        run.GoToLine(row, shift, 0);
     });
     RefreshAll();
 }

@@ -13,6 +13,7 @@
 #include "platform/messages.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
+#include "settings/ui/dlggrid.h"
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
 #include "views/ui/tabview.h"
@@ -174,6 +175,9 @@ CDlgDraftShow::CDlgDraftShow(QWidget* parent) : QDialog(parent), m_grid(new CICD
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_locateEdit);
     layout->addWidget(m_grid, 1);
+    // Esc closes the list from its grid too (the grid keeps every key),
+    // and with it the mark of the object focused.
+    new CGridDialogKeys(this, m_grid);
     connect(m_grid, &CGridCtrl::gridNotify, this, [this](int code, int row, int col) {
         if (!m_bActive)
             return;

@@ -33,6 +33,7 @@
 #include "views/ui/gridview.h"
 #include "views/ui/modelview.h"
 #include "views/ui/operatorlistview.h"
+#include "views/ui/draftview.h"
 #include "views/ui/tabview.h"
 #include "views/ui/viewsettings.h"
 #include "views/drawtargetsettings.h"
@@ -286,6 +287,11 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
     };
     output->repeatOperator = [this] { OnCommand(CICOutputBar::ID_REPEAT_OPERATOR); };
     output->SetLogFont(m_params.m_strOutputFontName, m_params.m_nOutputFontSize);
+    // Shown again, the output window asks the questions itself.
+    connect(output, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible && !m_bDestroying)
+            ClearDraftHints();
+    });
     // A click on "МАСТЕР" switches the running master's cycle.
     connect(m_pFrame.get(), &CMainFrame::masterPaneClicked, this, [this] {
         CVuredaruzazDoc* doc = GetActiveDoc();
@@ -546,6 +552,43 @@ CVuredaruzazDoc* DocumentOfDraft(const CICDraft* draft)
     return nullptr;
 }
 
+// A device job's report line about a draft piece: the model of its
+// document and the size its draft was built for. A piece of the trio
+// comparison carries its size in its name ("name_size_height_fullness").
+QString ExpandDraftPieceReport(const CICDetalDraft& piece, const QString& text)
+{
+    CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    const CICDraft* draft = piece.GetDraft();
+    if (app == nullptr || draft == nullptr)
+        return text;
+    for (CVuredaruzazDoc* doc : app->Documents()) {
+        QStringList values;
+        if (draft == &doc->m_draft) {
+            QString size, height, fullness;
+            if (doc->m_sizeSigns.HasGradingTables())
+                doc->m_sizeSigns.GetBaseTrio(&size, &height, &fullness);
+            values = {size, height, fullness};
+        } else if (draft == doc->GetGradationDraft()) {
+            const QStringList parts = piece.GetName().split(QLatin1Char('_'));
+            if (parts.size() >= 4)
+                values = parts.mid(parts.size() - 3);
+        }
+        for (int i = 0; values.isEmpty() && i < doc->GetDraftTrioCount(); ++i)
+            if (draft == &doc->GetDraftTrio(i)->m_draft) {
+                const CICModelTrioDef& def = doc->GetDraftTrioDef(i);
+                values = {def.GetValue(0), def.GetValue(1), def.GetValue(2)};
+            }
+        if (values.size() != 3)
+            continue;
+        QString out = text;
+        out.replace(QStringLiteral("%MODEL%"), doc->m_model.GetName());
+        for (int i = 0; i < 3; ++i)
+            out.replace(QStringLiteral("%PARM%1%").arg(i + 1), values[i]);
+        return out;
+    }
+    return text;
+}
+
 } // namespace
 
 void CVuredaruzazApp::InstallHooks()
@@ -584,6 +627,7 @@ void CVuredaruzazApp::InstallHooks()
         const CVuredaruzazDoc* doc = DocumentOfDraft(draft);
         return doc != nullptr ? doc->GetDefaultGrainDirection() : 0;
     });
+    CICDetalDraft::SetReportSource(ExpandDraftPieceReport);
     CICDetalContour::SetStepLimitSource([] {
         CVuredaruzazApp* app = CVuredaruzazApp::Instance();
         CVuredaruzazDoc* doc = app != nullptr ? app->GetActiveDoc() : nullptr;
@@ -1449,6 +1493,17 @@ void CVuredaruzazApp::AddLine(const QString& text)
 {
     if (m_pFrame)
         m_pFrame->OutputBar()->AddLine(text);
+    // A line written empties the prompt, also where it stood on the draft.
+    ClearDraftHints();
+}
+
+void CVuredaruzazApp::ClearDraftHints()
+{
+    for (const auto& entry : m_docs)
+        if (!entry->closing)
+            for (CICTabView* tabs : entry->views->TabViews())
+                if (!tabs->GetChild()->GetHint().isEmpty())
+                    tabs->GetChild()->ShowHint(QString());
 }
 
 void CVuredaruzazApp::ShowPrompt(const QString& text)

@@ -1,6 +1,7 @@
 // The administration sheet: remembered page, OK and Cancel, users page.
 
 #include "administrator/adminsheetstate.h"
+#include "administrator/adminusers.h"
 #include "administrator/ui/dlgadminlogin.h"
 #include "administrator/ui/propsheetadmin.h"
 #include "settings/ui/proppagefolder.h"
@@ -8,14 +9,18 @@
 #include "platform/help.h"
 #include "platform/tests/recordinghelp.h"
 #include "platform/messages.h"
+#include "platform/regstore.h"
 #include "platform/strings.h"
 #include "settings/paramscommon.h"
 #include "settings/passwordhash.h"
 #include "settings/registry.h"
 #include "settings/tests/hivefixture.h"
+#include "settings/tests/ui/sheetcontrols.h"
 #include "settings/ui/dlgcommongraphic.h"
 #include "settings/ui/loginflow.h"
 #include "settings/userdata.h"
+#include "settings/usersfile.h"
+#include "settings/userswriter.h"
 #include "tabulon/field.h"
 #include "vuredaruzaz/ui/valuedialogs.h"
 
@@ -149,6 +154,92 @@ TEST_F(PropSheetAdminTest, OkCopiesFolderValuesCancelDropsThem)
 
 // "Графические данные" on the second folder page opens the common graphic
 // parameters; their OK marks the page, the sheet's OK stores the values.
+// Every page of the administration sheet changed in every control (the
+// common graphic data too, written at once), then Отмена: the sheet opened
+// again shows what it showed before, and the settings and the users file
+// hold what they held. Twice over.
+TEST_F(PropSheetAdminTest, CancelLeavesEverySettingAsItWas)
+{
+    const QString usersFile = m_dir.filePath(QStringLiteral("Viradari.cfg"));
+    m_params.m_strPasswordPath = m_dir.path();
+    CICUserData& users = m_params.m_users;
+    users.GotoRecord(0);
+    users.Edit();
+    users.GetField(CICUserData::colName)->SetAsString(QStringLiteral("Главный"));
+    users.Post();
+    ASSERT_TRUE(kv::SaveUsersFile(m_params));
+    // The sheet as the program opens it: the settings read from the registry.
+    m_params.SaveToRegistry();
+    m_params.ReloadSettings();
+    kv::SettingsPickers pickers = kv::CurrentSettingsPickers();
+    pickers.commonGraphic = [](CICParams& params) {
+        params.m_dScaleCorrection += 0.25;
+        params.m_bOpenGL = !params.m_bOpenGL;
+        return true;
+    };
+    pickers.folder = [](const QString&, QString& folder) {
+        folder += QStringLiteral("/elsewhere");
+        return true;
+    };
+    pickers.file = [](const QString&, const QString&, QString& file) {
+        file += QStringLiteral(".other");
+        return true;
+    };
+    const kv::SettingsPickers old = kv::InstallSettingsPickers(pickers);
+    auto readFile = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    {
+        // Opened and cancelled unchanged first: the sheet's own state (its
+        // page) is written then.
+        CICPropSheetAdmin sheet(nullptr, &m_params);
+        for (int index = 0; index < sheet.Pages()->count(); ++index)
+            sheet.Pages()->setCurrentIndex(index);
+        sheet.reject();
+    }
+    const QByteArray usersBefore = readFile(usersFile);
+    const QByteArray hiveBefore = readFile(kv::RegStore::HiveFile(kv::RegHive::LocalMachine));
+    const double scale = m_params.m_dScaleCorrection;
+    const int openGL = m_params.m_bOpenGL;
+    QStringList shown;
+    for (int run = 0; run < 2; ++run) {
+        CICPropSheetAdmin sheet(nullptr, &m_params);
+        sheet.show();
+        QApplication::setActiveWindow(&sheet);
+        QList<QWidget*> pages;
+        for (int index = 0; index < sheet.Pages()->count(); ++index) {
+            sheet.Pages()->setCurrentIndex(index);
+            pages << sheet.Pages()->widget(index);
+        }
+        const QStringList opened = ShownValues(pages);
+        if (shown.isEmpty())
+            shown = opened;
+        EXPECT_EQ(opened, shown) << run;
+        for (QWidget* page : pages) {
+            sheet.Pages()->setCurrentWidget(page);
+            // The shortcuts go to the desktop, the backups elsewhere: no
+            // settings of the sheet.
+            ChangeEveryControl(page, [](QWidget* w) {
+                const int id = w->objectName().toInt();
+                return id == CICPropPageFolder1::IDC_SHORTCUTS || id == CICPropPageUsers::IDC_COPY_OTHER
+                    || id == CICPropPageUsers::IDC_BACKUP_DATA || id == CICPropPageUsers::IDC_BACKUP_PROGRAM;
+            });
+        }
+        ASSERT_NE(ShownValues(pages), shown) << run;
+        EXPECT_NE(m_params.m_dScaleCorrection, scale) << run;
+        QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        EXPECT_EQ(sheet.result(), int(QDialog::Rejected));
+        EXPECT_EQ(m_params.m_dScaleCorrection, scale) << run;
+        EXPECT_EQ(m_params.m_bOpenGL, openGL) << run;
+        EXPECT_EQ(readFile(usersFile), usersBefore) << run;
+        EXPECT_EQ(m_params.m_users.GetField(CICUserData::colName)->GetAsString(m_params.m_users.GetRecordPtr(0)),
+                  QStringLiteral("Главный"));
+    }
+    EXPECT_EQ(readFile(kv::RegStore::HiveFile(kv::RegHive::LocalMachine)), hiveBefore);
+    kv::InstallSettingsPickers(old);
+}
+
 TEST_F(PropSheetAdminTest, GraphicDataButtonEditsTheCommonGraphicParameters)
 {
     m_params.m_bDosMarkerFaceDown = 0;
@@ -333,6 +424,66 @@ TEST_F(UsersClipboardTest, CopyTakesWholeRowsWithThePasswordMasked)
     EXPECT_FALSE(m_page->OnCommand(CICPropPageUsers::ID_EDIT_COPY));
 }
 
+// Each key of the page, pressed in its grid, does what its command does:
+// Ctrl+C and Ctrl+Insert copy with the password masked, Ctrl+V and
+// Shift+Insert paste, Ctrl+I inserts a user, Ctrl+Y deletes one. In a cell
+// being edited the keys are the cell's: the rows stay, and no hash is
+// copied.
+TEST_F(UsersClipboardTest, EveryKeyOfThePageActsInTheGrid)
+{
+    CICUsersGrid* grid = m_page->Grid();
+    CICUserData& rows = m_page->Rows();
+    const auto name = [&rows](int record) {
+        return rows.GetField(CICUserData::colName)->GetAsString(rows.GetRecordPtr(record));
+    };
+    for (const bool editing : {false, true}) {
+        const std::string where = editing ? " in a cell" : " in the grid";
+        const auto press = [&](int key, Qt::KeyboardModifiers modifiers, int row = 1) {
+            m_page->activateWindow();
+            grid->setFocus();
+            grid->SetSelectedRange(row, 1, row, 1);
+            grid->SetFocusCell(row, 1);
+            if (editing) {
+                QTest::keyClick(grid, Qt::Key_Return);
+                ASSERT_NE(grid->GetInPlaceControl(), nullptr);
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+            if (QWidget* open = grid->GetInPlaceControl())
+                QTest::keyClick(open, Qt::Key_Escape);
+        };
+        for (const auto& [key, modifiers] : {std::pair{Qt::Key_C, Qt::ControlModifier},
+                                             std::pair{Qt::Key_Insert, Qt::ControlModifier}}) {
+            QApplication::clipboard()->setText(QStringLiteral("-"));
+            grid->SetSelectedRange(1, 1, 1, CICUserData::numColumns);
+            m_page->activateWindow();
+            grid->setFocus();
+            if (editing) {
+                press(key, modifiers);
+                // In a cell the cell's own copy: its text, never a hash.
+                EXPECT_FALSE(QApplication::clipboard()->text().contains(QStringLiteral("pbkdf2"))) << where;
+                continue;
+            }
+            QTest::keyClick(grid, Qt::Key(key), modifiers);
+            EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("Admin\t") + CICPropPageUsers::Mask()))
+                << QApplication::clipboard()->text().toStdString() << where;
+        }
+        if (!editing) {
+            for (const auto& [key, modifiers] : {std::pair{Qt::Key_V, Qt::ControlModifier},
+                                                 std::pair{Qt::Key_Insert, Qt::ShiftModifier}}) {
+                QApplication::clipboard()->setText(QStringLiteral("Вера%1").arg(int(key)));
+                press(key, modifiers, 2);
+                EXPECT_EQ(name(1), QStringLiteral("Вера%1").arg(int(key))) << where;
+            }
+        }
+        const int count = rows.GetNumRecords();
+        press(Qt::Key_I, Qt::ControlModifier, 2);
+        EXPECT_EQ(rows.GetNumRecords(), count + (editing ? 0 : 1)) << where;
+        press(Qt::Key_Y, Qt::ControlModifier, 2);
+        EXPECT_EQ(rows.GetNumRecords(), count) << where;
+    }
+    EXPECT_TRUE(kv::CurrentRecordingService()->shown.isEmpty());
+}
+
 // Ctrl+Y deletes the current user; on the last one it says it cannot
 // (61705) and the user stays.
 TEST_F(UsersClipboardTest, CtrlYKeepsTheLastUserAndSaysSo)
@@ -440,73 +591,154 @@ void AnswerModal(std::function<void(T*)> act, QStringList* wrong, int tries = 30
         box->reject();
 }
 
+// "Копирование данных и настроек из другой Кроветы" on the shown users
+// page: 018 chosen in the list, the message boxes answered in turn. The
+// classes of other dialogs that opened.
+QStringList CopyFrom018(CICPropSheetAdmin& sheet, const QList<int>& answers)
+{
+    QStringList wrong;
+    std::function<void(CICDlgStrListValue*)> choose = [](CICDlgStrListValue* dialog) {
+        auto items = dialog->List()->findItems(QStringLiteral("018"), Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        QTest::mouseClick(dialog->List()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          dialog->List()->visualItemRect(items[0]).center());
+        QTest::keyClick(dialog->List(), Qt::Key_Return);
+    };
+    kv::CurrentRecordingService()->Clear();
+    kv::CurrentRecordingService()->answers = answers;
+    QTimer::singleShot(0, [&] { AnswerModal(choose, &wrong); });
+    QTest::mouseClick(sheet.UsersPage()->Button(CICPropPageUsers::IDC_COPY_OTHER), Qt::LeftButton);
+    return wrong;
+}
+
+// An environment value and the string table of the administration program
+// for one test.
+struct ProgramScope
+{
+    ProgramScope(const char* name, const QByteArray& value) : m_name(name), m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+        kv::SetStringTableProgram(QStringLiteral("rezoridudarar"));
+    }
+    ~ProgramScope()
+    {
+        qputenv(m_name, m_old);
+        kv::SetStringTableProgram(QStringLiteral("devirevorav"));
+    }
+    const char* m_name;
+    QByteArray m_old;
+};
+
+bool Touch(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly);
+}
+
+// "Резервное копирование программы" clicked on the sheet's users page: the
+// name typed over the offered one in the one-value dialog, the folder typed
+// into the folder browser.
+struct ProgramBackupRun
+{
+    QString nameCaption, namePrompt, offered, folderCaption;
+    QStringList wrong;   // dialogs that were not asked for
+};
+ProgramBackupRun RunProgramBackup(CICPropSheetAdmin& sheet, const QString& folder, const QString& name)
+{
+    ProgramBackupRun run;
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    sheet.Pages()->setCurrentWidget(sheet.UsersPage());
+    std::function<void(QFileDialog*)> browse = [&](QFileDialog* dialog) {
+        run.folderCaption = dialog->windowTitle();
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->clear();
+        QTest::keyClicks(edit, folder);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    std::function<void(CICDlgStrValue*)> ask = [&](CICDlgStrValue* dialog) {
+        run.nameCaption = dialog->windowTitle();
+        run.namePrompt = dialog->findChild<QLabel*>(QStringLiteral("4090"))->text();
+        run.offered = dialog->Edit()->text();
+        dialog->Edit()->setFocus();
+        QTest::keyClick(dialog->Edit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(dialog->Edit(), Qt::Key_Delete);
+        for (const QChar c : name)
+            QTest::sendKeyEvent(QTest::Click, dialog->Edit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTimer::singleShot(0, [&] { AnswerModal(browse, &run.wrong); });
+        QTest::keyClick(dialog->Edit(), Qt::Key_Return);
+    };
+    QTimer::singleShot(0, [&] { AnswerModal(ask, &run.wrong); });
+    QTest::mouseClick(sheet.UsersPage()->Button(CICPropPageUsers::IDC_BACKUP_PROGRAM), Qt::LeftButton);
+    return run;
+}
+
 // "Резервное копирование программы" from the users page: the computer name
 // in the suite's one-value dialog, the folder from its folder browser.
 TEST_F(PropSheetAdminTest, ProgramBackupAsksTheNameAndTheFolderInTheSuitesDialogs)
 {
-    kv::SetStringTableProgram(QStringLiteral("rezoridudarar"));
-    const QByteArray computer = qgetenv("COMPUTERNAME");
-    struct Restore
-    {
-        QByteArray computer;
-        ~Restore()
-        {
-            qputenv("COMPUTERNAME", computer);
-            kv::SetStringTableProgram(QStringLiteral("devirevorav"));
-        }
-    } restore{computer};
-    qputenv("COMPUTERNAME", "PC1");
-    auto touch = [](const QString& path) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly);
-    };
+    const ProgramScope scope("COMPUTERNAME", "PC1");
     m_params.m_strProgramPath = m_dir.filePath(QStringLiteral("prog"));
     m_params.m_strCfgPath = m_dir.filePath(QStringLiteral("Data/Service/Cfg"));
-    ASSERT_TRUE(touch(m_params.m_strProgramPath + QStringLiteral("/p.bin")));
-    ASSERT_TRUE(touch(m_dir.filePath(QStringLiteral("Data/d.txt"))));
+    ASSERT_TRUE(Touch(m_params.m_strProgramPath + QStringLiteral("/p.bin")));
+    ASSERT_TRUE(Touch(m_dir.filePath(QStringLiteral("Data/d.txt"))));
     const QString backup = m_dir.filePath(QStringLiteral("backup"));
     QDir().mkpath(backup);
     CICPropSheetAdmin sheet(nullptr, &m_params);
-    sheet.show();
-    QApplication::setActiveWindow(&sheet);
-    sheet.Pages()->setCurrentWidget(sheet.UsersPage());
+    const ProgramBackupRun run = RunProgramBackup(sheet, backup, QStringLiteral("Стол2"));
 
-    QStringList wrong;
-    QString nameCaption, namePrompt, offered, folderCaption;
-    std::function<void(QFileDialog*)> folder = [&](QFileDialog* dialog) {
-        folderCaption = dialog->windowTitle();
-        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(edit, nullptr);
-        edit->clear();
-        QTest::keyClicks(edit, backup);
-        QTest::keyClick(edit, Qt::Key_Return);
-    };
-    std::function<void(CICDlgStrValue*)> name = [&](CICDlgStrValue* dialog) {
-        nameCaption = dialog->windowTitle();
-        namePrompt = dialog->findChild<QLabel*>(QStringLiteral("4090"))->text();
-        offered = dialog->Edit()->text();
-        dialog->Edit()->setFocus();
-        QTest::keyClick(dialog->Edit(), Qt::Key_A, Qt::ControlModifier);
-        for (const QChar c : QStringLiteral("Стол2"))
-            QTest::sendKeyEvent(QTest::Click, dialog->Edit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTimer::singleShot(0, [&] { AnswerModal(folder, &wrong); });
-        QTest::keyClick(dialog->Edit(), Qt::Key_Return);
-    };
-    QTimer::singleShot(0, [&] { AnswerModal(name, &wrong); });
-    QTest::mouseClick(sheet.UsersPage()->Button(CICPropPageUsers::IDC_BACKUP_PROGRAM), Qt::LeftButton);
-
-    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(' ').toStdString();
-    EXPECT_EQ(nameCaption, QStringLiteral("Имя компьютера"));
-    EXPECT_EQ(namePrompt, QStringLiteral("Имя компьютера"));
-    EXPECT_EQ(offered, QStringLiteral("PC1"));
-    EXPECT_EQ(folderCaption, kv::LoadStr(4409));
+    EXPECT_TRUE(run.wrong.isEmpty()) << run.wrong.join(' ').toStdString();
+    EXPECT_EQ(run.nameCaption, QStringLiteral("Имя компьютера"));
+    EXPECT_EQ(run.namePrompt, QStringLiteral("Имя компьютера"));
+    EXPECT_EQ(run.offered, QStringLiteral("PC1"));
+    EXPECT_EQ(run.folderCaption, kv::LoadStr(4409));
     const QString target = backup + QStringLiteral("/Стол2");
     EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/Program/p.bin")));
     EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/Data/d.txt")));
     const auto& shown = kv::CurrentRecordingService()->shown;
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.back().text, kv::FormatStr(4411, m_params.GetVersionText(), target));
+}
+
+// The program backup copies the folder above the configuration folder as
+// its data only when that is the suite's data folder (a first start's
+// layout): a configuration folder right under the home folder does not make
+// the home folder the data.
+TEST_F(PropSheetAdminTest, ProgramBackupCopiesNoDataFolderThatIsNotTheSuites)
+{
+    const ProgramScope scope("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("home/.local/share")).toUtf8());
+    const QString home = m_dir.filePath(QStringLiteral("home"));
+    const QString suite = home + QStringLiteral("/.local/share/kroveta");
+    m_params.m_strProgramPath = m_dir.filePath(QStringLiteral("prog"));
+    ASSERT_TRUE(Touch(m_params.m_strProgramPath + QStringLiteral("/p.bin")));
+    ASSERT_TRUE(Touch(home + QStringLiteral("/private.txt")));
+    ASSERT_TRUE(Touch(home + QStringLiteral("/Настройки/kroveta325.reg")));
+    ASSERT_TRUE(Touch(suite + QStringLiteral("/config/kroveta325.reg")));
+    ASSERT_TRUE(Touch(suite + QStringLiteral("/algorithms/Юбка.cnstr")));
+    const struct
+    {
+        QString cfg;
+        QString copied;   // below "Data", empty for no data copy
+    } cases[] = {
+        {home + QStringLiteral("/Настройки"), QString()},
+        {suite + QStringLiteral("/config"), QStringLiteral("algorithms/Юбка.cnstr")},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        m_params.m_strCfgPath = c.cfg;
+        const QString backup = m_dir.filePath(QStringLiteral("backup%1").arg(++number));
+        QDir().mkpath(backup);
+        CICPropSheetAdmin sheet(nullptr, &m_params);
+        const ProgramBackupRun run = RunProgramBackup(sheet, backup, QString());
+        EXPECT_TRUE(run.wrong.isEmpty()) << run.wrong.join(' ').toStdString();
+        EXPECT_TRUE(QFileInfo::exists(backup + QStringLiteral("/Program/p.bin"))) << c.cfg.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(backup + QStringLiteral("/Data/private.txt"))) << c.cfg.toStdString();
+        EXPECT_EQ(QFileInfo::exists(backup + QStringLiteral("/Data")), !c.copied.isEmpty()) << c.cfg.toStdString();
+        if (!c.copied.isEmpty())
+            EXPECT_TRUE(QFileInfo::exists(backup + QStringLiteral("/Data/") + c.copied));
+    }
 }
 
 // "Копирование данных и настроек из другой Кроветы": the installations in
@@ -551,6 +783,218 @@ TEST_F(PropSheetAdminTest, CopyFromOtherInstallationOffersTheInstallationsInTheS
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].text, kv::FormatStr(4404, items.value(1), m_params.GetVersionText()));
     EXPECT_EQ(shown[1].text, kv::LoadStr(4405));
+}
+
+// The copy from another installation run twice from the users page: the
+// second run finds the safety copy made by the first and keeps it (No, the
+// question's default) or stops (Cancel); the original data stays in the
+// safety copy either way. Only Yes replaces it.
+TEST_F(PropSheetAdminTest, SecondCopyFromAnotherInstallationKeepsTheSafetyCopy)
+{
+    kv::SetStringTableProgram(QStringLiteral("rezoridudarar"));
+    struct Strings
+    {
+        ~Strings() { kv::SetStringTableProgram(QStringLiteral("devirevorav")); }
+    } restore;
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    };
+    const QString data = m_dir.filePath(QStringLiteral("data"));
+    m_params.m_strAlgorithmPath = data + QStringLiteral("/algorithms");
+    m_params.m_strCfgPath = data + QStringLiteral("/config");
+    m_params.m_strPasswordPath = m_params.m_strCfgPath;
+    const QString ours = m_params.m_strAlgorithmPath + QStringLiteral("/Юбка.cnstr");
+    ASSERT_TRUE(write(ours, "the original skirt"));
+    const QString old = m_dir.filePath(QStringLiteral("old"));
+    ASSERT_TRUE(write(old + QStringLiteral("/algorithms/Юбка.cnstr"), "018's skirt"));
+    const CRegistry registry(kv::RegHive::LocalMachine);
+    const QString global = QStringLiteral("Software\\Kroveta\\018\\Global");
+    registry.WriteString(global, QStringLiteral("ProgramPath"), old);
+    registry.WriteString(global, QStringLiteral("AlgorithmPath"), old + QStringLiteral("\\algorithms"));
+    const QString safety = data + QStringLiteral("/") + m_params.GetVersionText() + QStringLiteral("/algorithms/Юбка.cnstr");
+
+    CICPropSheetAdmin sheet(nullptr, &m_params);
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    sheet.Pages()->setCurrentWidget(sheet.UsersPage());
+    // Each run: 018 chosen in the list and confirmed, then the answer to the
+    // question about the safety copy's files, if one comes.
+    auto copy = [&](int answer) {
+        const QStringList wrong = CopyFrom018(sheet, {kv::AnsOk, answer});
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join(' ').toStdString();
+        QStringList texts;
+        for (const auto& shown : kv::CurrentRecordingService()->shown)
+            texts << shown.text;
+        return texts;
+    };
+    const QString done = kv::FormatStr(4407, QStringLiteral("018"), m_params.GetVersionText());
+    QStringList shown = copy(kv::AnsOk);
+    EXPECT_EQ(shown.size(), 2) << shown.join('\n').toStdString();   // the confirmation and the end
+    EXPECT_EQ(shown.value(1), done);
+    EXPECT_EQ(read(safety), "the original skirt");
+    EXPECT_EQ(read(ours), "018's skirt");
+
+    // Again: the question names the safety copy's folder; No keeps it.
+    shown = copy(kv::AnsNo);
+    ASSERT_EQ(shown.size(), 3) << shown.join('\n').toStdString();
+    EXPECT_EQ(shown[1], kv::FormatStr(64420, data + QStringLiteral("/") + m_params.GetVersionText(), 1, safety));
+    EXPECT_EQ(shown[2], done);
+    EXPECT_EQ(read(safety), "the original skirt");
+    // Cancel stops before anything is copied.
+    ASSERT_TRUE(write(ours, "edited since"));
+    shown = copy(kv::AnsCancel);
+    ASSERT_EQ(shown.size(), 3) << shown.join('\n').toStdString();
+    EXPECT_TRUE(shown[2].startsWith(QStringLiteral("Копирование папки или файла"))) << shown[2].toStdString();
+    EXPECT_EQ(read(safety), "the original skirt");
+    EXPECT_EQ(read(ours), "edited since");
+    // Yes is the user's consent.
+    shown = copy(kv::AnsYes);
+    EXPECT_EQ(shown.value(2), done);
+    EXPECT_EQ(read(safety), "edited since");
+    EXPECT_EQ(sheet.result(), 0);
+}
+
+namespace {
+
+// The administration program's texts while a test runs.
+struct AdminStrings
+{
+    AdminStrings() { kv::SetStringTableProgram(QStringLiteral("rezoridudarar")); }
+    ~AdminStrings() { kv::SetStringTableProgram(QStringLiteral("devirevorav")); }
+};
+
+QString FirstUserName(const CICUserData& users)
+{
+    return users.GetField(CICUserData::colName)->GetAsString(users.GetRecordPtr(0));
+}
+
+// A users file in the folder whose first user has the name.
+bool WriteUsersFile(const QString& folder, const QString& name)
+{
+    CICParamsCommon params;
+    params.m_strPasswordPath = folder;
+    QDir().mkpath(folder);
+    params.m_users.GotoRecord(0);
+    params.m_users.Edit();
+    params.m_users.GetField(CICUserData::colName)->SetAsString(name);
+    params.m_users.GetField(CICUserData::colPassword)->SetAsString(QString());
+    params.m_users.Post();
+    return kv::SaveUsersFile(params);
+}
+
+// The first user of the folder's users file; empty when it is not read.
+QString FirstUserNameIn(const QString& folder)
+{
+    CICParamsCommon params;
+    params.m_strPasswordPath = folder;
+    return params.LoadUsersFile() == CICUsersFileStatus::Loaded ? FirstUserName(params.m_users) : QString();
+}
+
+} // namespace
+
+// The users that a copy from another installation brings are the ones
+// the users page shows and OK keeps: OK writes the page's users over the
+// users file, so the page takes the copied file's users first. Cancel
+// leaves the copied file as it is.
+TEST_F(PropSheetAdminTest, UsersCopiedFromAnotherInstallationAreTheOnesOkKeeps)
+{
+    AdminStrings strings;
+    const QString data = m_dir.filePath(QStringLiteral("data"));
+    m_params.m_strAlgorithmPath = data + QStringLiteral("/algorithms");
+    m_params.m_strCfgPath = data + QStringLiteral("/config");
+    m_params.m_strPasswordPath = m_params.m_strCfgPath;
+    ASSERT_TRUE(WriteUsersFile(m_params.m_strPasswordPath, QStringLiteral("Главный")));
+    ASSERT_EQ(m_params.LoadUsersFile(), CICUsersFileStatus::Loaded);
+    const QString old = m_dir.filePath(QStringLiteral("old"));
+    ASSERT_TRUE(WriteUsersFile(old + QStringLiteral("/config"), QStringLiteral("Другой")));
+    const CRegistry registry(kv::RegHive::LocalMachine);
+    const QString global = QStringLiteral("Software\\Kroveta\\018\\Global");
+    registry.WriteString(global, QStringLiteral("ProgramPath"), old);
+    registry.WriteString(global, QStringLiteral("PasswordPath"), old + QStringLiteral("\\config"));
+
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        ASSERT_TRUE(WriteUsersFile(m_params.m_strPasswordPath, QStringLiteral("Главный")));
+        CICPropSheetAdmin sheet(nullptr, &m_params);
+        sheet.show();
+        QApplication::setActiveWindow(&sheet);
+        sheet.Pages()->setCurrentWidget(sheet.UsersPage());
+        CICUsersGrid* grid = sheet.UsersPage()->Grid();
+        ASSERT_EQ(grid->GetItemText(1, 1), QStringLiteral("Главный"));
+        // The confirmation, and Yes to replace the safety copy of a run before.
+        const QStringList wrong = CopyFrom018(sheet, {kv::AnsOk, kv::AnsYes});
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join(' ').toStdString();
+        EXPECT_EQ(kv::CurrentRecordingService()->shown.last().text,
+                  kv::FormatStr(4407, QStringLiteral("018"), m_params.GetVersionText()));
+        // The page shows the copied users.
+        EXPECT_EQ(grid->GetItemText(1, 1), QStringLiteral("Другой"));
+        QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
+                          Qt::LeftButton);
+        EXPECT_FALSE(sheet.isVisible());
+        // What the program then writes on OK, and what the next start reads.
+        if (ok)
+            ASSERT_TRUE(kv::SaveUsersFile(m_params));
+        EXPECT_EQ(FirstUserNameIn(m_params.m_strPasswordPath), QStringLiteral("Другой"));
+        EXPECT_EQ(FirstUserName(m_params.m_users), ok ? QStringLiteral("Другой") : QStringLiteral("Главный"));
+    }
+}
+
+// OK writes the users page into the users file of the folder the sheet
+// names. A users file that a folder chosen on "Папки 1" already holds (the
+// one the suite's programs may share) is replaced only on Yes; No keeps it.
+// The folder the program started with is written without a question.
+TEST_F(PropSheetAdminTest, OkAsksBeforeReplacingTheUsersFileOfAnotherFolder)
+{
+    AdminStrings strings;
+    const QString own = m_dir.filePath(QStringLiteral("config"));
+    const QString shared = m_dir.filePath(QStringLiteral("shared"));
+    m_params.m_strPasswordPath = own;
+    ASSERT_TRUE(WriteUsersFile(own, QStringLiteral("Главный")));
+    ASSERT_EQ(m_params.LoadUsersFile(), CICUsersFileStatus::Loaded);
+    const QString start = kv::UsersFileFolder(m_params);
+
+    const struct
+    {
+        const char* name;
+        QString folder;
+        int answer;
+        bool asked;
+        const char* kept;
+    } cases[] = {
+        {"other folder, No", shared, kv::AnsNo, true, "Другой"},
+        {"other folder, Yes", shared, kv::AnsYes, true, "Главный"},
+        {"own folder", own, kv::AnsNo, false, "Главный"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_params.m_strPasswordPath = own;
+        ASSERT_TRUE(WriteUsersFile(shared, QStringLiteral("Другой")));
+        ASSERT_TRUE(WriteUsersFile(own, QStringLiteral("Свой")));
+        CICPropSheetAdmin sheet(nullptr, &m_params);
+        sheet.show();
+        QApplication::setActiveWindow(&sheet);
+        QLineEdit* edit = sheet.FolderPage(0)->Edit("PasswordPath");
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, c.folder);
+        QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        ASSERT_FALSE(sheet.isVisible());
+        kv::CurrentRecordingService()->Clear();
+        kv::CurrentRecordingService()->answers = {c.answer};
+        kv::SaveUsersOnOk(m_params, start);
+        const auto& shown = kv::CurrentRecordingService()->shown;
+        ASSERT_EQ(shown.size(), c.asked ? 1 : 0);
+        if (c.asked)
+            EXPECT_EQ(shown[0].text, kv::FormatStr(62904, shared));
+        EXPECT_EQ(FirstUserNameIn(c.folder), QString::fromUtf8(c.kept));
+    }
 }
 
 void SendKey(QWidget* w, int key, const QString& text = QString())

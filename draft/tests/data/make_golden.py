@@ -20,19 +20,9 @@ Run it from this folder: python3 make_golden.py
 import os
 import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'golden'))
-from kvbytes import word, long32, double, text_w, new_class, known_class, write  # noqa: E402
+from kvbytes import DRAFT_STANDARD, word, long32, double, text_w, new_class, known_class, write  # noqa: E402
 
-STANDARD = [
-    ('$CalculatorStep', '', 1e-9),
-    ('$SplainParamStep', '', 1.0),
-    ('$ArchStep', 'Step in arch', 1.0),
-    ('$SegmentStep', 'Step in segment', 1.0),
-    ('$DistanceStep', 'Step in distance', 1.0),
-    ('$NearDistance', 'Near distance', 12.0),
-    ('$SplainAddStep', 'Step in splain', 300.0),
-    ('$Denomination', 'Denomination', 1.0),
-    ('$SplainAngleDist', 'Angle dist in splain', 15.0),
-]
+STANDARD = DRAFT_STANDARD
 
 
 def header(count):

@@ -7,6 +7,7 @@
 #include "settings/tests/ui/modalanswer.h"
 #include "ladderon/tests/ladderontestkit.h"
 #include "ladderon/ui/dlgchoise.h"
+#include "ladderon/ui/dlgdosimport.h"
 #include "ladderon/ui/ladderonapp.h"
 #include "ladderon/ui/ladderonhelp.h"
 #include "ladderon/ui/ladderonview.h"
@@ -32,6 +33,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QLabel>
@@ -40,6 +42,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QFontMetricsF>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -49,6 +54,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <cstring>
 
 namespace {
 
@@ -61,6 +68,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_tmp.isValid());
+        // The registry of the run lies in the test's own folder: the
+        // folders written below point into it and go with it.
+        kv::RegStore::SetHiveFile(kv::RegHive::CurrentUser, m_tmp.filePath(QStringLiteral("HKEY_CURRENT_USER.reg")));
+        kv::RegStore::SetHiveFile(kv::RegHive::LocalMachine, m_tmp.filePath(QStringLiteral("HKEY_LOCAL_MACHINE.reg")));
         Messages().Clear();
         kv::SetLaunchTokenFolder(m_tmp.filePath(QStringLiteral("tokens")));
         const CRegistry machine(kv::RegHive::LocalMachine);
@@ -152,6 +163,8 @@ protected:
         m_app.reset();
         SetHelpHandler(nullptr);
         kv::SetLaunchTokenFolder(QString());
+        kv::RegStore::SetHiveFile(kv::RegHive::CurrentUser, QString());
+        kv::RegStore::SetHiveFile(kv::RegHive::LocalMachine, QString());
     }
     void WriteUsers(const QList<QPair<QString, QString>>& users)
     {
@@ -181,6 +194,15 @@ protected:
         WriteSet(QStringLiteral("a.grd"));
         m_chooserRow = 1;
         return StartAs(user);
+    }
+    // The main window active, as the user has it; its grid.
+    CICDbGrid* ActiveGrid()
+    {
+        CMainFrame* frame = m_app->MainFrame();
+        frame->show();
+        QApplication::setActiveWindow(frame);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+        return m_app->View()->Grid();
     }
     // A start logged in through the launcher's token.
     int StartAs(const QString& user, QStringList extra = {})
@@ -592,10 +614,7 @@ TEST_F(LadderonAppTest, ViewEditsSurviveTheDialogsThatRefillTheView)
 TEST_F(LadderonAppTest, RowKeysInACellBeingEditedEndTheEditFirst)
 {
     ASSERT_EQ(StartOnSetA(QStringLiteral("Cutter")), 0);
-    CMainFrame* frame = m_app->MainFrame();
-    QApplication::setActiveWindow(frame);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-    CICDbGrid* grid = m_app->View()->Grid();
+    CICDbGrid* grid = ActiveGrid();
     CICLadderon& set = m_app->Document().GetSet();
     const struct
     {
@@ -619,6 +638,30 @@ TEST_F(LadderonAppTest, RowKeysInACellBeingEditedEndTheEditFirst)
         if (press.key == Qt::Key_A)
             EXPECT_EQ(grid->GetItemText(1, 4).toDouble(), typed) << grid->GetItemText(1, 4).toStdString();
     }
+}
+
+// Esc in a value being typed ends the edit with the old value: the grid
+// starts a typed cell over its selected text, and that is no reason to
+// empty the cell. The set stays unchanged, again on a second try.
+TEST_F(LadderonAppTest, EscInACellBeingTypedKeepsItsValue)
+{
+    ASSERT_EQ(StartOnSetA(QStringLiteral("Cutter")), 0);
+    CICDbGrid* grid = ActiveGrid();
+    const QString before = grid->GetItemText(1, 4);
+    ASSERT_FALSE(before.isEmpty());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        grid->setFocus();
+        grid->SetFocusCell(1, 4);
+        QTest::keyClick(grid, Qt::Key_9);
+        QWidget* editor = grid->GetInPlaceControl();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        EXPECT_EQ(grid->GetInPlaceControl(), nullptr);
+        EXPECT_EQ(grid->GetItemText(1, 4), before) << attempt;
+        EXPECT_FALSE(m_app->Document().IsModified()) << attempt;
+    }
+    EXPECT_TRUE(m_app->SaveModified());
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
 // The columns fill the grid at any window width, and no heading is cut:
@@ -756,6 +799,191 @@ TEST_F(LadderonAppTest, FirstStartSetIsSavedOverByItsUser)
         EXPECT_TRUE(saved.GetTable(t)->GetDescription().contains(QStringLiteral("164-88-96"))) << t;
 }
 
+// Every key of the command table, pressed on the shown main window with the
+// focus in the grid and again in a cell's editor, reaches its command while
+// the command is enabled (and nothing while it is not); copy, cut and paste
+// go to the editor or the grid themselves. Ctrl+S after an edit writes the
+// set.
+TEST_F(LadderonAppTest, EveryKeyOfTheCommandTableActs)
+{
+    const QString path = WriteSet(QStringLiteral("a.grd"));
+    m_chooserRow = 1;
+    ASSERT_EQ(StartAs(QStringLiteral("Стандарт")), 0);
+    RecordHelp();
+    CMainFrame* frame = m_app->MainFrame();
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    CICDbGrid* grid = m_app->View()->Grid();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray set = file.readAll();
+    file.close();
+    const QList<int> clipboard = {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE};
+    int keys = 0;
+    for (const bool editing : {false, true}) {
+        for (const int id : m_app->CommandIds()) {
+            QAction* action = frame->Action(id);
+            if (action == nullptr || id == ID_APP_EXIT)
+                continue;
+            for (const QKeySequence& key : action->shortcuts()) {
+                const std::string what = key.toString().toStdString() + (editing ? " in a cell" : " in the grid");
+                // The set as it was (an earlier key may have made a new one
+                // or deleted rows).
+                Messages().Clear();
+                Messages().answers = {kv::AnsNo, kv::AnsNo, kv::AnsNo};
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(set);
+                file.close();
+                m_app->OpenDocumentFile(path);
+                Messages().Clear();
+                Messages().answers = {kv::AnsNo, kv::AnsNo, kv::AnsNo};
+                QApplication::setActiveWindow(frame);
+                grid->setFocus();
+                grid->SetFocusCell(1, 2);
+                if (editing) {
+                    QTest::keyClick(grid, Qt::Key_Return);
+                    ASSERT_NE(grid->GetInPlaceControl(), nullptr) << what;
+                }
+                frame->UpdateCommands();
+                const bool enabled = action->isEnabled();
+                int triggered = 0;
+                const auto connection = QObject::connect(action, &QAction::triggered, [&triggered] { ++triggered; });
+                QWidget* focus = QApplication::focusWidget();
+                ASSERT_NE(focus, nullptr) << what;
+                QTest::keyClick(focus, key[0].key(), key[0].keyboardModifiers());
+                QObject::disconnect(connection);
+                ++keys;
+                if (!clipboard.contains(id))
+                    EXPECT_EQ(triggered, enabled ? 1 : 0) << what;
+                if (id == ID_CONTEXT_HELP)   // the help mode ends with Esc
+                    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : frame,
+                                    Qt::Key_Escape);
+                if (QWidget* open = grid->GetInPlaceControl())
+                    QTest::keyClick(open, Qt::Key_Escape);
+            }
+        }
+    }
+    EXPECT_GT(keys, 40);
+    // Ctrl+S after an edit, with the focus in the grid: the save asks what
+    // Файл → Сохранить asks of a set another user made.
+    Messages().Clear();
+    grid->setFocus();
+    grid->SetFocusCell(1, 4);
+    QTest::keyClick(grid, Qt::Key_7);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(Shown()[0].startsWith(QStringLiteral("Стандарт создан пользователем"))) << Shown()[0].toStdString();
+}
+
+// A sheet of paper at 300 dpi that keeps the texts drawn on it with their
+// place and height on the paper: it stands in for the printer.
+class PaperTexts : public QPaintDevice
+{
+public:
+    struct Text
+    {
+        QString text;
+        QRectF box;   // on the paper, in its dots
+    };
+    QList<Text> texts;
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return 2480;
+        case PdmHeight: return 3508;
+        case PdmWidthMM: return 210;
+        case PdmHeightMM: return 297;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 300;
+        case PdmDepth: return 32;
+        case PdmNumColors: return INT_MAX;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine
+    {
+    public:
+        explicit Engine(PaperTexts& paper) : m_paper(paper) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF& at, const QTextItem& item) override
+        {
+            const QFontMetricsF metrics(item.font(), &m_paper);
+            const QRectF local(at.x(), at.y() - metrics.ascent(), metrics.horizontalAdvance(item.text()),
+                               metrics.height());
+            m_paper.texts.append({item.text(), painter()->combinedTransform().mapRect(local)});
+        }
+        Type type() const override { return QPaintEngine::User; }
+
+    private:
+        PaperTexts& m_paper;
+    };
+    mutable Engine m_engine{*this};
+};
+
+// The table printed: every cell's text on the paper, each no higher than
+// its row, beside its neighbours rather than over them; the footer at the
+// bottom of the page. (What the print and the preview draw on their
+// printer; the paper stands in for it.) Printed twice, alike.
+TEST_F(LadderonAppTest, PrintedTableShowsItsTextsInTheirRowsAndTheFooterBelow)
+{
+    ASSERT_EQ(StartOnSetA(QStringLiteral("Cutter")), 0);
+    CICDbGrid* grid = m_app->View()->Grid();
+    QList<PaperTexts::Text> first;
+    for (int run = 0; run < 2; ++run) {
+        PaperTexts paper;
+        {
+            QPainter painter(&paper);
+            CPrintInfo info;
+            info.m_rectDraw = QRect(0, 0, paper.width(), paper.height());
+            grid->OnBeginPrinting(&painter, &info);
+            ASSERT_EQ(info.m_nMaxPage, 1);
+            info.m_nCurPage = 1;
+            grid->OnPrint(&painter, &info);
+            grid->OnEndPrinting(&painter, &info);
+        }
+        const auto find = [&paper](const QString& text) {
+            for (const auto& t : paper.texts)
+                if (t.text == text)
+                    return t.box;
+            return QRectF();
+        };
+        // The page is as wide as the grid and its margins: a row's height on
+        // the paper in the same scale.
+        const double scale = double(paper.width()) / grid->GetVirtualWidth();
+        const double row = grid->GetRowHeight(1) * scale;
+        const QRectF name = find(grid->GetItemText(1, 2));
+        const QRectF sign = find(grid->GetItemText(1, 3));
+        const QRectF next = find(grid->GetItemText(2, 2));
+        ASSERT_TRUE(name.isValid() && sign.isValid() && next.isValid()) << run;
+        EXPECT_LE(name.height(), row) << run;
+        EXPECT_GT(name.height(), row / 4) << run;
+        EXPECT_LE(name.right(), sign.left()) << run;             // beside its neighbour
+        EXPECT_GE(next.top(), name.bottom() - 1) << run;         // the next row below
+        EXPECT_GT(sign.left(), paper.width() / 4) << run;        // spread over the page
+        const QRectF footer = find(QStringLiteral("Page 1 of 1"));
+        ASSERT_TRUE(footer.isValid()) << run;
+        EXPECT_GT(footer.top(), paper.height() * 9 / 10) << run;
+        EXPECT_LT(footer.center().y(), paper.height()) << run;
+        EXPECT_GT(footer.height(), name.height() / 3) << run;
+        if (run == 0)
+            first = paper.texts;
+        else
+            EXPECT_EQ(paper.texts.size(), first.size());
+    }
+}
+
 TEST_F(LadderonAppTest, HelpRequestsFollowTheHelpMap)
 {
     ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
@@ -779,4 +1007,98 @@ TEST_F(LadderonAppTest, HelpRequestsFollowTheHelpMap)
     EXPECT_EQ(m_topics.size(), 3);
 }
 
+
+// The total width of the grid's columns.
+int ColumnsWidth(const CICDbGrid& grid)
+{
+    int total = 0;
+    for (int col = 0; col < grid.GetColumnCount(); ++col)
+        total += grid.GetColumnWidth(col);
+    return total;
+}
+
+// A DOS set file: one record of set "Б1" with the signs Ог and От.
+QString WriteDosSetOfTwoSigns(const QString& path)
+{
+    QByteArray record(5230, '\0');
+    record.replace(0, 2, QByteArray("\x81\x31", 2));   // "Б1" in code page 866
+    const auto word = [&record](int at, int value) {
+        record[at] = char(value & 0xFF);
+        record[at + 1] = char((value >> 8) & 0xFF);
+    };
+    word(4, 1);
+    record.replace(6, 6, "88-96");
+    record.replace(14, 7, "164-170");
+    word(22, 92);
+    word(24, 170);
+    word(26, 4);
+    word(28, 6);
+    const char* signs[2][2] = {{"\x8e\xa1\xe5\xa2\xa0\xe2 \xa3\xe0\xe3\xa4\xa8", "\x8e\xa3"},
+                               {"\x8e\xa1\xe5\xa2\xa0\xe2 \xe2\xa0\xab\xa8\xa8", "\x8e\xe2"}};
+    for (int k = 0; k < 2; ++k) {
+        record.replace(30 + 48 * k, int(strlen(signs[k][0])), signs[k][0]);
+        record.replace(30 + 48 * k + 39, 2, signs[k][1]);
+        word(30 + 48 * k + 46, 9450 - 1500 * k);
+        word(4830 + 2 * k, 200);
+        word(5030 + 2 * k, 50);
+    }
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QByteArray("     1") + record);
+    return path;
+}
+
+// Файл → Импорт DOS-набора..., a set chosen through "...": the imported set
+// fills the grid's width as any set shown does, also on the second import.
+// The save question that ends the import is cancelled.
+TEST_F(LadderonAppTest, ImportedDosSetFillsTheGrid)
+{
+    const QString dos = WriteDosSetOfTwoSigns(m_tmp.filePath(QStringLiteral("TIPFIG")));
+    ASSERT_EQ(StartOnSetA(QStringLiteral("Cutter")), 0);
+    CICDbGrid* grid = ActiveGrid();
+    CMainFrame* frame = m_app->MainFrame();
+    // The first import chooses the file through "..."; the second starts
+    // on the file remembered from the first.
+    bool browse = true;
+    m_answer = [&dos, &browse](QDialog& dialog) {
+        if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+            if (files->acceptMode() == QFileDialog::AcceptSave)
+                return;   // the save question: Cancel
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            QTest::keyClicks(name, dos);
+            QTest::keyClick(name, Qt::Key_Return);
+            return;
+        }
+        auto* import = qobject_cast<CDlgDosImport*>(&dialog);
+        ASSERT_NE(import, nullptr) << dialog.objectName().toStdString();
+        if (browse)
+            QTest::mouseClick(import->findChild<QPushButton*>(QString::number(CDlgDosImport::IDC_BROWSE)), Qt::LeftButton);
+        else
+            EXPECT_EQ(import->PathEdit()->text(), dos);
+        QListWidget* list = import->List();
+        ASSERT_EQ(list->count(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
+        QTest::mouseClick(import->findChild<QPushButton*>(QString::number(CDlgDosImport::IDC_OK)), Qt::LeftButton);
+    };
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Messages().answers = {kv::AnsNo};   // the imported set of the first run is not kept
+        QMenuBar* bar = frame->menuBar();
+        QMenu* file = frame->Menu(MenuFile);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(file->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitFor([file] { return file->isVisible(); }));
+        QTest::mouseClick(file, Qt::LeftButton, Qt::NoModifier, file->actionGeometry(frame->Action(ID_IMPORT_DOS)).center());
+        browse = false;
+        ASSERT_EQ(m_app->Document().GetSet().GetSizeSigns().GetNumRecords(), 2);
+        EXPECT_EQ(grid->GetItemText(1, 3), QStringLiteral("Ог"));
+        EXPECT_EQ(m_app->View()->NameEdit()->text(), QStringLiteral("Б1 1 88-96 164-170 92 170 4 6"));
+        // The columns fill the grid, once its layout has settled.
+        (void)QTest::qWaitFor([grid] { return ColumnsWidth(*grid) == grid->viewport()->width(); }, 1000);
+        EXPECT_EQ(ColumnsWidth(*grid), grid->viewport()->width());
+        EXPECT_GE(grid->GetColumnWidth(2), grid->GetTextExtent(grid->GetItemText(1, 2)).width());
+    }
+}
+
 } // namespace
+

@@ -3,6 +3,7 @@
 // lists the folder's files; "Загрузить" maps a set's values onto
 // themselves.
 
+#include "geometry/environment.h"
 #include "model/formulas.h"
 #include "model/model.h"
 #include "model/stdformulasfile.h"
@@ -32,6 +33,8 @@ namespace {
 class StdFormulasDialogTest : public ModelPiecesFixture
 {
 protected:
+    CICEnvironment m_blockCopy;   // copies no rows
+
     void TearDown() override
     {
         kvmodelui::TextInput() = nullptr;
@@ -87,7 +90,7 @@ TEST_F(StdFormulasDialogTest, SavedSetOpensIntoTheGrid)
     QStringList lines;
     int shown = 0;
     ChooseFile(QStringLiteral("Платья"), "OK", &lines, &shown);
-    CICDlgStandartFormulas dialog;
+    CICDlgStandartFormulas dialog(m_blockCopy);
     ASSERT_TRUE(dialog.OnInitDialog());
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(lines, (QStringList {"Новый набор", "Платья"}));
@@ -120,7 +123,7 @@ TEST_F(StdFormulasDialogTest, SavedSetOpensIntoTheGrid)
 TEST_F(StdFormulasDialogTest, NewSetStartsEmptyAndCancelledOpenCloses)
 {
     AnswerName(QStringLiteral("Юбки"));
-    CICDlgStandartFormulas dialog;
+    CICDlgStandartFormulas dialog(m_blockCopy);
     ChooseFile(QStringLiteral("Новый набор"));
     ASSERT_TRUE(dialog.OnInitDialog());
     EXPECT_EQ(dialog.GetSetName(), QStringLiteral("Юбки"));
@@ -155,7 +158,7 @@ TEST_F(StdFormulasDialogTest, NewSetStartsEmptyAndCancelledOpenCloses)
     dialog.reject();
 
     // Cancel in the first choice: the dialog does not open.
-    CICDlgStandartFormulas cancelled;
+    CICDlgStandartFormulas cancelled(m_blockCopy);
     ChooseFile(QStringLiteral("Юбки"), "Отмена", nullptr, &shown);
     EXPECT_FALSE(cancelled.OnInitDialog());
     EXPECT_EQ(shown, 3);
@@ -215,7 +218,7 @@ TEST_F(StdFormulasDialogTest, FileChoiceOpensOverTheProgramWindow)
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     const std::function<bool(QWidget*)> opens[] = {
-        [](QWidget* parent) { return CICDlgStandartFormulas(parent).OnInitDialog(); },
+        [this](QWidget* parent) { return CICDlgStandartFormulas(m_blockCopy, parent).OnInitDialog(); },
         [](QWidget* parent) { return CICDlgAccordance(parent).OnInitDialog(); },
     };
     for (const auto& open : opens) {

@@ -2,6 +2,7 @@
 // when N is hidden), the table editor of a row, a cancelled new table, and
 // the explanation reference of a formula.
 
+#include "geometry/environment.h"
 #include "model/formulas.h"
 #include "model/tablevar.h"
 #include "model/tests/modeltestsupport.h"
@@ -85,7 +86,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&m_view));
     }
     CICFormulas m_formulas;
-    CICFormulaView m_view;
+    CICEnvironment m_blockCopy;   // copies no rows
+    CICFormulaView m_view {m_blockCopy};
     int m_recalculated = 0;
     int m_edited = 0;
     int m_rules = 0;

@@ -4,6 +4,7 @@
 #include "geometry/linefont.h"
 #include "platform/messages.h"
 #include "platform/regexport.h"
+#include "platform/regstore.h"
 #include "platform/speech.h"
 #include "platform/strings.h"
 #include "settings/optionflags.h"
@@ -11,6 +12,7 @@
 #include "settings/registry.h"
 #include "settings/tests/paramsfixture.h"
 #include "settings/tests/ui/modalanswer.h"
+#include "settings/tests/ui/sheetcontrols.h"
 #include "settings/ui/dlgcommongraphic.h"
 #include "settings/ui/dlgdb.h"
 #include "settings/ui/dlgdictionary.h"
@@ -34,6 +36,9 @@
 #include <array>
 #include <functional>
 #include <QComboBox>
+#include <QTemporaryDir>
+#include <QRadioButton>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -400,6 +405,138 @@ TEST_F(PropSheetTest, CancelDropsEveryChangeAlsoAfterApply)
     Prepare(reread);
     ASSERT_EQ(reread.LoadConfig(), CICConfigResult::Loaded);
     EXPECT_EQ(reread.m_dwOptions1 & kv::opt::LIMIT_ROW_HEIGHT, m_params.m_dwOptions1 & kv::opt::LIMIT_ROW_HEIGHT);
+}
+
+// Every page changed in every control, applied, then cancelled: the sheet
+// opened again shows what it showed before, and the settings hold what
+// they held (their registry values and archive, written aside to compare).
+// The documents page's name lists, which live in memory only, are among
+// them.
+TEST_F(PropSheetTest, ApplyThenCancelLeavesEverySettingAsItWas)
+{
+    using S = CICPropSheetVuredaruzaz;
+    // Every dialog behind a button changes what it edits.
+    kv::SettingsPickers pickers = Pickers();
+    pickers.drawParams = [](CICDrawParams& set, double& maxZoom, double& zoomStep) {
+        set.m_dCommonLineWidth += 0.5;
+        maxZoom += 1.0;
+        zoomStep += 0.5;
+        return true;
+    };
+    pickers.digitizer = [](int& width, int& height, double& scale, double& y) {
+        width += 1;
+        height += 1;
+        scale += 0.5;
+        y += 0.5;
+        return true;
+    };
+    pickers.newAlgorithm = [](int& units, int& grain, int& faceDown, int& strict, int& firstBase) {
+        units = (units + 1) % 5;
+        grain = (grain + 1) % 2;
+        faceDown = !faceDown;
+        strict = !strict;
+        firstBase = !firstBase;
+        return true;
+    };
+    pickers.commonGraphic = [](CICParams& params) {
+        params.m_dScaleCorrection += 0.25;
+        params.m_bDosModelFaceDown = !params.m_bDosModelFaceDown;
+        return true;
+    };
+    pickers.folderColours = [](std::vector<uint32_t>& colours) {
+        for (uint32_t& colour : colours)
+            colour ^= 0x00FF00;
+        return !colours.empty();
+    };
+    kv::InstallSettingsPickers(pickers);
+    CICPropPageMode::SetDxfExportDialog([](std::array<int, 13>& values, QWidget*) {
+        values[0] = values[0] != 0 ? 0 : 1;
+        return true;
+    });
+    m_params.m_bAllowOldModelExport = 1;
+    m_params.m_arTableNames = {QStringLiteral("Контроль")};
+    m_params.m_arSpecNames = {QStringLiteral("Спец")};
+    m_params.m_arNormNames = {QStringLiteral("Нормы")};
+    const auto stored = [this] {
+        // The values as OK would write them, into files of their own.
+        QTemporaryDir aside;
+        const QString hives[2] = {kv::RegStore::HiveFile(kv::RegHive::CurrentUser),
+                                  kv::RegStore::HiveFile(kv::RegHive::LocalMachine)};
+        const kv::RegHive which[2] = {kv::RegHive::CurrentUser, kv::RegHive::LocalMachine};
+        QByteArray all;
+        for (int h = 0; h < 2; ++h) {
+            const QString copy = aside.filePath(QString::number(h));
+            QFile::copy(hives[h], copy);
+            kv::RegStore::SetHiveFile(which[h], copy);
+        }
+        m_params.SaveToRegistry();
+        const QString cfg = m_params.m_strCfgPath;
+        m_params.m_strCfgPath = aside.path();
+        m_params.SaveConfig();
+        m_params.m_strCfgPath = cfg;
+        for (int h = 0; h < 2; ++h) {
+            kv::RegStore::SetHiveFile(which[h], hives[h]);
+            all += ReadFile(aside.filePath(QString::number(h)));
+        }
+        all += ReadFile(aside.filePath(QFileInfo(m_params.GetConfigFilePath()).fileName()));
+        return all;
+    };
+    // A sheet opened on every page and cancelled first: the settings as the
+    // program reads them, and the sheet's own values (its last page).
+    {
+        S sheet(m_params);
+        sheet.show();
+        sheet.OnInitDialog();
+        for (int index = 0; index < sheet.GetPageCount(); ++index)
+            sheet.Tabs()->setCurrentIndex(index);
+        sheet.reject();
+    }
+    const QByteArray before = stored();
+    QStringList shown;
+    for (const bool apply : {true, false, true}) {
+        S sheet(m_params);
+        sheet.show();
+        sheet.OnInitDialog();
+        QTabBar* tabs = sheet.Tabs()->tabBar();
+        for (int index = 0; index < sheet.GetPageCount(); ++index) {
+            QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
+            ASSERT_EQ(sheet.Tabs()->currentIndex(), index);
+        }
+        QList<QWidget*> pages;
+        for (int index = 0; index < sheet.GetPageCount(); ++index)
+            pages << sheet.GetPage(index);
+        const QStringList opened = ShownValues(pages);
+        if (shown.isEmpty())
+            shown = opened;
+        for (qsizetype i = 0; i < std::min(opened.size(), shown.size()); ++i)
+            EXPECT_EQ(opened[i], shown[i]) << apply;
+        EXPECT_EQ(opened.size(), shown.size());
+        const double scale = m_params.m_dScaleCorrection;
+        for (int index = 0; index < sheet.GetPageCount(); ++index) {
+            QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
+            // The drawing parameter set chosen stays chosen, after Cancel
+            // too: it picks what the drawing pages show, it is no setting.
+            ChangeEveryControl(sheet.GetPage(index), [](QWidget* w) {
+                return w->objectName() == QString::number(CICPropPageDrawParams::IDC_SET_CHOOSER);
+            });
+        }
+        ASSERT_NE(ShownValues(pages), shown);
+        kv::CurrentRecordingService()->Clear();
+        if (apply) {
+            QTest::mouseClick(sheet.ApplyButton(), Qt::LeftButton);
+            EXPECT_FALSE(sheet.ApplyButton()->isEnabled()) << "Apply refused";
+            for (const auto& message : kv::CurrentRecordingService()->shown)
+                ADD_FAILURE() << message.text.toStdString();
+            EXPECT_FALSE(stored() == before);
+            EXPECT_NE(m_params.m_arSpecNames, QStringList{QStringLiteral("Спец")});
+        }
+        // "Графические данные" writes at once.
+        EXPECT_NE(m_params.m_dScaleCorrection, scale);
+        QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        EXPECT_TRUE(stored() == before) << apply;
+        EXPECT_EQ(m_params.m_arSpecNames, QStringList{QStringLiteral("Спец")}) << apply;
+    }
+    CICPropPageMode::SetDxfExportDialog(nullptr);
 }
 
 // "Экспорт в dxf" opens its dialog only while the program's exports are

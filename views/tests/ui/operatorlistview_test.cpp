@@ -57,12 +57,15 @@ public:
     CICDataSet* GetClipDataSet() const override { return m_copy.get(); }
     CICDataSet* SetClipDataSet(CICDataSet* set, int first, int last) override
     {
+        if (refuse)
+            return nullptr;   // as for a table whose class cannot be made
         auto copy = std::make_unique<TestAlgorithm>();
         copy->MakeCopyOf(set, first, last);
         m_copy = std::move(copy);
         return m_copy.get();
     }
     std::unique_ptr<CICDataSet> m_copy;
+    bool refuse = false;
 };
 
 class TestListDocument : public CICOperatorListDocument
@@ -243,6 +246,29 @@ TEST_F(OperatorListTest, BlockCopyPasteAndUndo)
     view->HandleKey(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_FALSE(view->IsBlockMarked());
     EXPECT_EQ(doc.algorithm.GetCopyRowStart(), -1);
+}
+
+// A block that could not be copied is not cut: neither from the menu nor
+// by Ctrl+X.
+TEST_F(OperatorListTest, CutThatCopiesNothingDeletesNothing)
+{
+    doc.environment.refuse = true;
+    Go(3);
+    view->HandleKey(Qt::Key_F6, Qt::NoModifier);
+    Go(5);
+    view->HandleKey(Qt::Key_F8, Qt::NoModifier);
+    ASSERT_TRUE(view->IsBlockMarked());
+    const int count = doc.algorithm.GetNumRecords();
+    view->OnCommand(ID_BLOCK_CUT);
+    view->HandleKey(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(doc.algorithm.GetNumRecords(), count);
+    EXPECT_EQ(doc.GetOperand(3), QStringLiteral("A3"));
+    // Copied, the block is cut.
+    doc.environment.refuse = false;
+    view->HandleKey(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(doc.algorithm.GetNumRecords(), count - 3);
+    ASSERT_NE(doc.environment.GetClipDataSet(), nullptr);
+    EXPECT_EQ(doc.environment.GetClipDataSet()->GetNumRecords(), 3);
 }
 
 TEST_F(OperatorListTest, DeletingAFolderAsksFirst)

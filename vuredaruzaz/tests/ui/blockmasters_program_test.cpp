@@ -20,6 +20,7 @@
 #include "settings/auxtables.h"
 #include "settings/defaultoperands.h"
 #include "settings/ui/dlgdictionary.h"
+#include "settings/ui/locateedit.h"
 #include "tabulon/grid/dbgrid.h"
 #include "vuredaruzaz/ui/docviews.h"
 
@@ -45,6 +46,26 @@ std::vector<std::pair<int, QString>> FrontPieceRows()
             {1002, QStringLiteral("l1 p1 p2")},
             {1002, QStringLiteral("l2 p2 p0")},
             {1026, QStringLiteral("Перед p0 l0 p1 l1 p2 l2")}};
+}
+
+// "Перед", then the triangles "Спинка" and "Рукав" beside it.
+std::vector<std::pair<int, QString>> ThreePieceRows()
+{
+    std::vector<std::pair<int, QString>> rows = FrontPieceRows();
+    for (const char* piece : {"Спинка", "Рукав"}) {
+        const QString name = QString::fromUtf8(piece);
+        const int x = name == QStringLiteral("Спинка") ? 600 : 1200;
+        const QString p = name.left(1);
+        rows.insert(rows.end(), {{1111, kv::Sprintf(QStringLiteral("%s0 - %d 0"), p, x)},
+                                 {1111, kv::Sprintf(QStringLiteral("%s1 - %d 200"), p, x)},
+                                 {1111, kv::Sprintf(QStringLiteral("%s2 - %d 200"), p, x + 300)},
+                                 {1002, kv::Sprintf(QStringLiteral("%sl0 %s0 %s1"), p, p, p)},
+                                 {1002, kv::Sprintf(QStringLiteral("%sl1 %s1 %s2"), p, p, p)},
+                                 {1002, kv::Sprintf(QStringLiteral("%sl2 %s2 %s0"), p, p, p)},
+                                 {1026, kv::Sprintf(QStringLiteral("%s %s0 %sl0 %s1 %sl1 %s2 %sl2"), name, p, p, p, p,
+                                                    p, p)}});
+    }
+    return rows;
 }
 
 class BlockMastersProgramTest : public ShellTest
@@ -442,20 +463,7 @@ void StartMacro(CVuredaruzazApp& app, ModalSteps& steps, int index)
 // known classes, not in the order their records come; OK writes that order.
 TEST_F(BlockMastersProgramTest, PiecesGroupedByClassFollowTheKnownClasses)
 {
-    std::vector<std::pair<int, QString>> rows = FrontPieceRows();
-    for (const char* piece : {"Спинка", "Рукав"}) {
-        const QString name = QString::fromUtf8(piece);
-        const int x = name == QStringLiteral("Спинка") ? 600 : 1200;
-        const QString p = name.left(1);
-        rows.insert(rows.end(), {{1111, kv::Sprintf(QStringLiteral("%s0 - %d 0"), p, x)},
-                                 {1111, kv::Sprintf(QStringLiteral("%s1 - %d 200"), p, x)},
-                                 {1111, kv::Sprintf(QStringLiteral("%s2 - %d 200"), p, x + 300)},
-                                 {1002, kv::Sprintf(QStringLiteral("%sl0 %s0 %s1"), p, p, p)},
-                                 {1002, kv::Sprintf(QStringLiteral("%sl1 %s1 %s2"), p, p, p)},
-                                 {1002, kv::Sprintf(QStringLiteral("%sl2 %s2 %s0"), p, p, p)},
-                                 {1026, kv::Sprintf(QStringLiteral("%s %s0 %sl0 %s1 %sl1 %s2 %sl2"), name, p, p, p, p,
-                                                    p, p)}});
-    }
+    std::vector<std::pair<int, QString>> rows = ThreePieceRows();
     rows.insert(rows.end(), {{1043, QStringLiteral("x Перед Рукав")}, {1043, QStringLiteral("y Спинка")}, {0, QString()}});
     SetRows(m_doc->m_algorithm, rows);
     m_app->RunActive();
@@ -508,6 +516,53 @@ TEST_F(BlockMastersProgramTest, PiecesGroupedByClassFollowTheKnownClasses)
         ASSERT_TRUE(QTest::qWaitFor([&alg] { return alg.GetCurrentLine() == alg.GetNumRecords() - 1; }));
         EXPECT_EQ(Master(), nullptr);
         EXPECT_EQ(RowsOf(1137), QStringList{QStringLiteral("Спинка Перед Рукав")});
+    }
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+// "Свойства деталей" finds a piece by the name typed into the box above
+// its grid: without case, from the first row each time it opens; Enter
+// there leaves the dialog open, the arrows move on from the row found.
+TEST_F(BlockMastersProgramTest, PiecePropertiesFindAPieceByItsName)
+{
+    std::vector<std::pair<int, QString>> rows = ThreePieceRows();
+    rows.push_back({0, QString()});
+    SetRows(m_doc->m_algorithm, rows);
+    m_app->RunActive();
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    const int count = m_doc->m_algorithm.GetNumRecords();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        QStringList seen;
+        ModalSteps steps;
+        steps.Answer<CICDlgGridDetalInfo>([&](CICDlgGridDetalInfo* d) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+            CICDataSet* table = d->GetDataSet();
+            CICField* name = table->GetFieldByName(QStringLiteral("Name"));
+            auto current = [&] { return name->GetAsString(table->GetRecordPtr(table->GetCurRecord())); };
+            auto* box = d->findChild<CICLocateEdit*>();
+            ASSERT_NE(box, nullptr);
+            ASSERT_TRUE(box->isVisible());
+            EXPECT_TRUE(box->text().isEmpty());
+            seen << current();
+            ASSERT_EQ(QApplication::focusWidget(), box);
+            Type(box, use == 0 ? QStringLiteral("Ру") : QStringLiteral("сп"));
+            seen << current();
+            QTest::keyClick(box, Qt::Key_Return);
+            EXPECT_TRUE(d->isVisible());
+            QTest::keyClick(box, Qt::Key_Up);
+            seen << current();
+            // The grid shows the row it is on.
+            EXPECT_EQ(d->Grid()->GetFocusCell().row, table->GetCurRecord() + d->Grid()->GetFixedRowCount());
+            QTest::mouseClick(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        });
+        StartMacro(*m_app, steps, 8);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+        EXPECT_EQ(seen, use == 0 ? (QStringList{QStringLiteral("Перед"), QStringLiteral("Рукав"), QStringLiteral("Спинка")})
+                                 : (QStringList{QStringLiteral("Перед"), QStringLiteral("Спинка"), QStringLiteral("Перед")}));
+        EXPECT_EQ(Master(), nullptr);
+        EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), count);
     }
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }

@@ -5,6 +5,7 @@
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -67,6 +68,56 @@ TEST(DlgGridBaseTest, EscapeAndEnterOnTheGrid)
         QTest::keyClick(dialog.Grid(), Qt::Key(c.key));
         EXPECT_EQ(!dialog.isVisible(), c.closes) << c.closeOnEnter << " " << c.key;
         EXPECT_EQ(dialog.result(), c.result) << c.closeOnEnter << " " << c.key;
+    }
+}
+
+// A cell being edited when the dialog is cancelled (Отмена clicked, the
+// window closed) keeps its text out of the record; Esc in the cell ends the
+// edit with the old text, also where typing starts over the selected text;
+// OK ends the edit into the record.
+TEST(DlgGridBaseTest, OnlyOkEndsTheCellBeingEditedIntoTheRecord)
+{
+    enum Close { CancelButton, WindowClose, EscInTheCell, Ok };
+    const struct
+    {
+        Close close;
+        bool startSelect;
+        const char* kept;
+    } cases[] = {
+        {CancelButton, false, "a"}, {WindowClose, false, "a"}, {EscInTheCell, true, "a"},
+        {EscInTheCell, false, "a"}, {CancelButton, true, "a"},  {Ok, false, "axy"},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(int(c.close)) + " " + std::to_string(int(c.startSelect));
+        Texts table({"a", "b"});
+        CICDlgGrid dialog;
+        dialog.SetDataSet(&table);
+        dialog.m_bGridStartSelect = c.startSelect;
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        CICDbGrid* grid = dialog.Grid();
+        grid->setFocus();
+        grid->SetFocusCell(1, 1);
+        QTest::keyClick(grid, Qt::Key_X, Qt::NoModifier);
+        QWidget* editor = grid->GetInPlaceControl();
+        ASSERT_NE(editor, nullptr) << what;
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, QStringLiteral("y"));
+        if (c.close == CancelButton)
+            QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton);
+        else if (c.close == WindowClose)
+            dialog.close();
+        else if (c.close == EscInTheCell)
+            QTest::keyClick(editor, Qt::Key_Escape);
+        else
+            QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(table.GetField(0)->GetAsString(table.GetRecordPtr(0)), QString::fromLatin1(c.kept)) << what;
+        EXPECT_EQ(grid->GetInPlaceControl(), nullptr) << what;
+        if (c.close == EscInTheCell) {
+            EXPECT_TRUE(dialog.isVisible()) << what;
+            EXPECT_EQ(grid->GetItemText(1, 1), QStringLiteral("a")) << what;
+        }
     }
 }
 

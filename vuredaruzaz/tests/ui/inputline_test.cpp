@@ -128,10 +128,10 @@ TEST_F(InputLineTest, BezierStepBackSkipsTheAnsweredLengthQuestion)
         QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::ControlModifier);
         QApplication::sendEvent(Input(), &back);
         EXPECT_EQ(m_app->GetInputPrompt(), linePrompt);
-        EXPECT_EQ(m_app->GetInputText(), QString());
+        // The line as it was typed, taken again by Enter; the ends follow.
+        EXPECT_EQ(m_app->GetInputText(), QStringLiteral("sm"));
         EXPECT_EQ(master->GetPickMode(), 9);
-        // The line taken again, the ends follow.
-        Answer(QStringLiteral("sm"));
+        Answer(QString());
         if (!start.lengthPrompt.isEmpty())
             Answer(QString());
         Answer(QStringLiteral("A"));

@@ -109,14 +109,7 @@ protected:
             alg.Post();
         }
     }
-    void Press(int key, Qt::KeyboardModifiers keys = Qt::NoModifier)
-    {
-        m_app->MainFrame()->activateWindow();
-        QApplication::processEvents();
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        QTest::keyClick(focus, Qt::Key(key), keys);
-    }
+    void Press(int key, Qt::KeyboardModifiers keys = Qt::NoModifier) { PressInFront(m_app->MainFrame(), key, keys); }
     CICDetalDraft* Piece(const QString& name) const
     {
         return dynamic_cast<CICDetalDraft*>(m_doc->m_draft.FindObject(name));
@@ -390,6 +383,9 @@ TEST_F(MarkStylesProgramTest, SignEditedFromTheDrawingOffersEveryItem)
         EXPECT_TRUE(shown.contains(QStringLiteral("Ди, ")) && shown.contains(QStringLiteral("Пт, ")))
             << shown.toStdString();
     }
+    // Identification is a stored setting: later tests start without it.
+    Press(Qt::Key_B, Qt::AltModifier);
+    EXPECT_FALSE(m_app->MainFrame()->IdentifyMode());
 }
 
 } // namespace

@@ -138,6 +138,16 @@ protected:
         QTest::keyClick(Input(), digit, Qt::AltModifier);
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
     }
+    // The operator of that name from the palette of all operators, the
+    // main window in front again.
+    void StartOperator(ModalSteps& steps, const char* name, int id)
+    {
+        StartFromPalette(steps, Qt::Key_0, QString::fromUtf8(name));
+        ASSERT_NE(Master(), nullptr);
+        ASSERT_EQ(Master()->GetOperatorId(), id);
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    }
 
     std::unique_ptr<InstalledDialogs> m_dialogs;
     CVuredaruzazDoc* m_doc = nullptr;
@@ -601,6 +611,216 @@ TEST_F(MastersAgainTest, PieceMadeThroughItsMasterTwice)
         auto* piece = dynamic_cast<CICDetalDraft*>(m_doc->m_draft.FindObject(QString::fromUtf8(name)));
         ASSERT_NE(piece, nullptr);
         EXPECT_EQ(piece->GetDetal().GetInfo().m_strClass, QStringLiteral("верх")) << name;
+    }
+}
+
+// Operators whose repeated group of objects follows mandatory operands,
+// started from the palette of all operators: after one object F10 or an
+// empty Enter writes the row as it would be typed, and it runs; before
+// the first object F10 refuses, also after stepping back over it.
+TEST_F(MastersAgainTest, RepeatedObjectsAfterMandatoryOperandsEndWithF10OrEmptyEnter)
+{
+    struct Case
+    {
+        const char* name;
+        int id;
+        QStringList head;       // typed before the objects
+        int group;              // the answer of head that the group starts with
+        QStringList objects;    // picked
+        bool byF10;             // else an empty Enter
+        const char* row;
+    };
+    const Case cases[] = {
+        // The piece is found from the first point of a round.
+        {"Совмещения", 1070, {"1"}, 0, {"M", "N"}, true, "Т 1 M N"},
+        {"Купон", 1136, {"1", "1"}, 2, {"M"}, false, "1 1 Т M"},
+        {"Сдвинуть", 1158, {"100", "0", "0"}, 3, {"M", "N"}, true, "100 0 0 M N"},
+        {"Сдвиг", 1022, {"100", "0"}, 2, {"M", "N"}, false, "100 0 M N"},
+        {"Вращение", 1024, {"A", "90"}, 2, {"M"}, true, "A 90 M"},
+        {"Отразить", 1157, {"лбс", "0"}, 2, {"M"}, false, "лбс 0 M"},
+        {"ДолевыеУ", 1118, {"90"}, 1, {"Т"}, true, "90 Т"},
+        {"Вращение2", 1044, {"A", "45", "ж"}, 3, {"M"}, false, "A 45 ж M"},
+        // Directions from their own masters.
+        {"Повернуть", 1156, {"A", "[+]", "90", "0"}, 4, {"M"}, true, "A [+] 90 0 M"},
+        {"Сдвинуть по линии", 1160, {"л1", "A", "[+]", "50", "0"}, 5, {"M"}, false, "л1 A [+] 50 0 M"},
+    };
+    m_params->m_bSkipExtraTemplates = 0;
+    DrawTriangle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        ModalSteps steps;
+        ASSERT_NO_FATAL_FAILURE(StartOperator(steps, c.name, c.id));
+        QString groupPrompt;
+        for (int i = 0; i <= int(c.head.size()); ++i) {
+            if (i == c.group)
+                groupPrompt = m_app->GetInputPrompt();
+            if (i < int(c.head.size()))
+                Answer(c.head[i]);
+        }
+        // No object yet: nothing to write.
+        QTest::keyClick(Input(), Qt::Key_F10);
+        EXPECT_EQ(Messages(), kv::LoadStr(5216));
+        kv::CurrentRecordingService()->Clear();
+        ASSERT_NE(Master(), nullptr);
+        for (const QString& object : c.objects) {
+            if (m_doc->m_draft.FindObject(object)->IsDetal())
+                Answer(object);
+            else
+                Pick(object);
+            ASSERT_NE(Master(), nullptr) << Messages().toStdString();
+        }
+        EXPECT_EQ(m_app->GetInputPrompt(), groupPrompt);
+        if (c.byF10) {
+            QTest::keyClick(Input(), Qt::Key_F10);
+        } else {
+            Answer(QString());
+        }
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        EXPECT_EQ(Master(), nullptr) << m_app->GetInputPrompt().toStdString();
+        EXPECT_EQ(m_doc->m_algorithm.GetOperatorIdAt(line), c.id);
+        EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line), QString::fromUtf8(c.row));
+        ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        kv::CurrentRecordingService()->Clear();
+    }
+    // The rows do what the same rows typed do.
+    const auto at = [this](const char* name) {
+        const auto* p = dynamic_cast<const CICGeomPoint*>(m_doc->m_draft.FindObject(QString::fromUtf8(name))->GetGeom());
+        return p != nullptr ? QPointF(p->x, p->y) : QPointF(-1e9, -1e9);
+    };
+    const QPointF m = at("M"), n = at("N");
+    EXPECT_NE(m, QPointF(50000, 20000));
+    std::vector<std::pair<int, QString>> typed;
+    for (const Case& c : cases)
+        typed.push_back({c.id, QString::fromUtf8(c.row)});
+    DrawTriangle(typed);
+    EXPECT_EQ(at("M"), m);
+    EXPECT_EQ(at("N"), n);
+}
+
+} // namespace
+
+namespace {
+
+// "Сдвинуть" with its repeat flag switched on at the status bar: stepping
+// back over the only object leaves nothing to write, over the second
+// writes the first; each row starts the master again, and Esc ends it.
+TEST_F(MastersAgainTest, RepeatedMoveStepsBackOverItsObjects)
+{
+    DrawTriangle();
+    const int line = m_doc->m_algorithm.GetCurrentLine();
+    ModalSteps steps;
+    ASSERT_NO_FATAL_FAILURE(StartOperator(steps, "Сдвинуть", 1158));
+    QTest::mouseClick(m_app->MainFrame()->Pane(1), Qt::LeftButton);
+    ASSERT_EQ(Master()->GetCyclic(), 1);
+    const QString firstPrompt = m_app->GetInputPrompt();
+    for (const char* answer : {"0", "-100", "0"})
+        Answer(QString::fromUtf8(answer));
+    const QString objectPrompt = m_app->GetInputPrompt();
+    Pick(QStringLiteral("M"));
+    StepBack();
+    EXPECT_EQ(m_app->GetInputPrompt(), objectPrompt);
+    EXPECT_EQ(m_app->GetInputText(), QStringLiteral("M"));
+    QTest::keyClick(Input(), Qt::Key_F10);
+    EXPECT_EQ(Messages(), kv::LoadStr(5216));
+    kv::CurrentRecordingService()->Clear();
+    // The object stepped back over, taken again from the input line.
+    QTest::keyClick(Input(), Qt::Key_Return);
+    Pick(QStringLiteral("N"));
+    StepBack();
+    EXPECT_EQ(m_app->GetInputPrompt(), objectPrompt);
+    EXPECT_EQ(m_app->GetInputText(), QStringLiteral("N"));
+    QTest::keyClick(Input(), Qt::Key_F10);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
+    EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line), QStringLiteral("0 -100 0 M"));
+
+    // Started again by the row.
+    ASSERT_NE(Master(), nullptr);
+    EXPECT_EQ(Master()->GetOperatorId(), 1158);
+    EXPECT_EQ(Master()->GetCyclic(), 1);
+    EXPECT_EQ(m_app->GetInputPrompt(), firstPrompt);
+    for (const char* answer : {"0", "-100", "0"})
+        Answer(QString::fromUtf8(answer));
+    Pick(QStringLiteral("N"));
+    Answer(QString());
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    ASSERT_TRUE(RanTo(line + 1)) << Messages().toStdString();
+    EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line + 1), QStringLiteral("0 -100 0 N"));
+    ASSERT_NE(Master(), nullptr);
+    QTest::keyClick(Input(), Qt::Key_Escape);
+    EXPECT_EQ(Master(), nullptr);
+    EXPECT_EQ(m_doc->m_algorithm.GetOperatorIdAt(line + 2), 0);
+}
+
+// A group of two operands repeated, "Вращение1" (an object and its new
+// name): F10 between the two is refused, after the pair it writes the row.
+TEST_F(MastersAgainTest, RepeatedPairEndsOnlyAfterTheWholePair)
+{
+    DrawTriangle();
+    const int line = m_doc->m_algorithm.GetCurrentLine();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        ModalSteps steps;
+        ASSERT_NO_FATAL_FAILURE(StartOperator(steps, "Вращение1", 1049));
+        Answer(QStringLiteral("A"));
+        Answer(QStringLiteral("90"));
+        Pick(QStringLiteral("M"));
+        QTest::keyClick(Input(), Qt::Key_F10);
+        EXPECT_EQ(Messages(), kv::LoadStr(5216));
+        kv::CurrentRecordingService()->Clear();
+        const QString name = use == 0 ? QStringLiteral("M2") : QStringLiteral("M3");
+        Answer(name);
+        QTest::keyClick(Input(), Qt::Key_F10);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        EXPECT_EQ(Master(), nullptr);
+        ASSERT_TRUE(RanTo(line + use)) << Messages().toStdString();
+        EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line + use), QStringLiteral("A 90 M ") + name);
+        EXPECT_NE(m_doc->m_draft.FindObject(name), nullptr);
+    }
+}
+
+// Objects in a group after an optional operand: an empty Enter writes the
+// row as the Enter of an optional operand does, instead of looking for an
+// object without a name; the row runs.
+TEST_F(MastersAgainTest, EmptyEnterEndsOptionalObjects)
+{
+    struct Case
+    {
+        const char* name;
+        int id;
+        QStringList answers;   // the last one empty
+        const char* row;
+        const char* gone;      // deleted by the row, when it deletes
+    };
+    const Case cases[] = {
+        {"Удалить", 1021, {"P", ""}, "P ", "P"},
+        // The alignment points each end their own master with an empty
+        // answer.
+        {"Приложить", 1162, {"M", "", "N", "", "0", "0", "Q", "R", ""}, "M N 0 0 Q R ", nullptr},
+    };
+    m_params->m_bSkipExtraTemplates = 0;
+    DrawTriangle({{1111, QStringLiteral("P - 1500 1500")}, {1111, QStringLiteral("Q - 1500 1200")},
+                  {1111, QStringLiteral("R - 1600 1200")}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        ModalSteps steps;
+        ASSERT_NO_FATAL_FAILURE(StartOperator(steps, c.name, c.id));
+        for (const QString& answer : c.answers) {
+            ASSERT_NE(Master(), nullptr) << Messages().toStdString();
+            Answer(answer);
+        }
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        EXPECT_EQ(Master(), nullptr);
+        ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
+        EXPECT_EQ(m_doc->m_algorithm.GetOperatorIdAt(line), c.id);
+        // The empty answer is the row's last operand, which names nothing.
+        EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line), QString::fromUtf8(c.row));
+        if (c.gone != nullptr)
+            EXPECT_EQ(m_doc->m_draft.FindObject(QString::fromUtf8(c.gone)), nullptr);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
     }
 }
 

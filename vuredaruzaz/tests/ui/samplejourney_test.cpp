@@ -22,6 +22,7 @@
 #include "settings/standardlinestyles.h"
 #include "settings/ui/proppage.h"
 #include "settings/ui/dlggrid.h"
+#include "settings/ui/locateedit.h"
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
 #include "model/measurereport.h"
@@ -39,6 +40,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -136,7 +138,7 @@ TEST_F(SampleJourney, FormulaTableShowsTheBaseFigureAndF4RedrawsAChangedMeasurem
         }
     }
     // The formula window lists them.
-    CICFormulaView view;
+    CICFormulaView view(*doc->GetEnvironment());
     view.SetFormulas(&formulas);
     view.OnInitialUpdate();
     QStringList cells;
@@ -582,8 +584,11 @@ TEST_F(SampleJourney, PieceListOfTheModelWindowChoosesThePiece)
             headers << table->GetField(field)->GetDisplayLabel();
         for (int row = 0; row < table->GetNumRecords(); ++row)
             listed << table->GetField(2)->GetAsString(table->GetRecordPtr(row));
-        table->GotoRecord(int(listed.indexOf(QStringLiteral("Спинка"))));
-        dialog->accept();
+        // The piece found by its name in the box above the list, then OK.
+        auto* box = dialog->findChild<CICLocateEdit*>();
+        ASSERT_NE(box, nullptr);
+        Type(box, QStringLiteral("Сп"));
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
     QPushButton* list = view->GetBar()->GetButton(1056);
     ASSERT_NE(list, nullptr);

@@ -133,6 +133,17 @@ inline void Click(QWidget* w)
     QApplication::sendEvent(w, &release);
 }
 
+// A key on the widget that has the focus once the main window is in front,
+// through the shortcut map as a person's key goes.
+inline void PressInFront(CMainFrame* frame, int key, Qt::KeyboardModifiers keys = Qt::NoModifier)
+{
+    frame->activateWindow();
+    QApplication::processEvents();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key(key), keys);
+}
+
 // The tool bar button of a command, null when no bar shows it.
 inline QWidget* ToolButtonOf(CMainFrame* frame, int id)
 {
@@ -226,6 +237,11 @@ protected:
     }
     void TearDown() override
     {
+        // No key stays held for the next test: the keys a click was given
+        // with stay in the application's keyboard state until let go.
+        if (m_app != nullptr && m_app->MainFrame() != nullptr)
+            for (Qt::Key key : {Qt::Key_Control, Qt::Key_Shift, Qt::Key_Alt})
+                QTest::keyRelease(m_app->MainFrame(), key);
         m_app.reset();
         m_params.reset();
         kv::SetLaunchTokenFolder(QString());

@@ -1,0 +1,95 @@
+// "Импорт алгоритма DOS..." of the "Сервис" menu as a person uses it: the
+// file chosen, the units dialog answered, the offer to save taken; the new
+// algorithm in the units it shows, after a save and a reopen too.
+
+#include "vuredaruzaz/tests/ui/shelltestkit.h"
+
+#include "settings/ui/dlgunits.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace {
+
+using namespace kvtest;
+
+class DosImportProgramTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_TRUE(StartWithDialogs());
+        m_params->m_bAutoStartMaster = 0;
+        m_app->MainFrame()->show();
+        QApplication::setActiveWindow(m_app->MainFrame());
+    }
+    static void ChooseInDialog(QFileDialog* dialog, const QString& path)
+    {
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+    }
+    // The import of the file from the menu; the units dialog gets Отмена
+    // (or OK on the units at that index) and the file is saved as target.
+    CVuredaruzazDoc* Import(const QString& path, int units, const QString& target)
+    {
+        ModalSteps steps;
+        steps.Answer<QFileDialog>([path](QFileDialog* dialog) { ChooseInDialog(dialog, path); });
+        steps.Answer<CICDlgUnits>([units](CICDlgUnits* dialog) {
+            if (units < 0) {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                return;
+            }
+            const QList<QRadioButton*> choices = dialog->findChildren<QRadioButton*>();
+            EXPECT_GT(choices.size(), units);
+            if (units < choices.size())
+                QTest::mouseClick(choices[units], Qt::LeftButton);
+            dialog->accept();
+        });
+        steps.Answer<QFileDialog>([target](QFileDialog* dialog) { ChooseInDialog(dialog, target); });
+        QAction* command = m_app->MainFrame()->MenuCommand(32844);
+        EXPECT_NE(command, nullptr);
+        if (command != nullptr)
+            command->trigger();
+        return m_app->GetActiveDoc();
+    }
+    static QString Data(const char* name)
+    {
+        return QStringLiteral(KV_TEST_DATA_DIR "/../../../output/tests/data/dosalg/") + QString::fromLatin1(name);
+    }
+};
+
+// Отмена in the units dialog leaves the algorithm in decimillimetres: its
+// drawing, its formulas and the file it is saved in agree.
+TEST_F(DosImportProgramTest, UnitsDialogCancelledLeavesTheAlgorithmInDecimillimetres)
+{
+    const struct
+    {
+        int answer;     // -1: Отмена
+        int expected;
+    } cases[] = {{-1, 0}, {1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const QString target = AlgPath(QStringLiteral("из DOS %1.cnstr").arg(c.answer));
+        QFile::remove(target);
+        CVuredaruzazDoc* doc = Import(Data("full.alg"), c.answer, target);
+        ASSERT_NE(doc, nullptr);
+        ASSERT_GT(doc->m_algorithm.GetNumRecords(), 40);
+        EXPECT_EQ(doc->m_nUnitIndex, c.expected);
+        EXPECT_EQ(doc->m_draft.GetDenomination(), c.expected + 1);
+        EXPECT_EQ(doc->m_formulas.GetUnitsIndex(), c.expected);
+        ASSERT_TRUE(QFileInfo::exists(target));
+
+        // Closed and opened again: the same units.
+        ASSERT_TRUE(m_app->CloseActiveDocument());
+        CVuredaruzazDoc* reopened = m_app->OpenDocument(target);
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(reopened->m_nUnitIndex, c.expected);
+        ASSERT_TRUE(m_app->CloseActiveDocument());
+    }
+}
+
+} // namespace

@@ -1,0 +1,607 @@
+// Every master stepped back, in the running program on the sample: after
+// any input, one, two and three steps back show the prompts, pick modes,
+// marks and highlights of those steps, and the inputs entered again give
+// the row a straight run gives.
+
+#include "shelltestkit.h"
+
+#include "draft/draft.h"
+#include "geometry/geomline.h"
+#include "geometry/geomobject.h"
+#include "geometry/geompoint.h"
+#include "interpreter/interpreter.h"
+#include "masters/masterbase.h"
+#include "views/ui/draftview.h"
+#include "settings/nametemplet.h"
+#include "settings/ui/dlgdictionary.h"
+#include "vuredaruzaz/ui/algdialogs.h"
+#include "vuredaruzaz/ui/namelists.h"
+#include "vuredaruzaz/ui/outputbar.h"
+#include "vuredaruzaz/ui/settingsdlgs.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <cmath>
+#include <iostream>
+
+namespace {
+
+using namespace kvtest;
+
+// One input of a master as a person gives it.
+struct Act
+{
+    enum Kind { Text, Pick, Click, Near, Key, Choose };
+    enum Flags {
+        // Answered in a helper that the master starts for it: a step back
+        // over it starts the helper again, one more asks the master itself.
+        kHelper = 1,
+        // Answers the question its previous input opened: a step back over
+        // it asks for that previous input again (see back).
+        kAnswer = 2,
+        // Its effect stays when it is stepped back over; it is not given
+        // again.
+        kStays = 4,
+        // Given again by Enter on what the step back put on the input line.
+        kEnter = 8,
+        // Refused with a message: no step of its own (see back).
+        kRefused = 16,
+    };
+    Kind kind = Text;
+    QString text;
+    double x = 0.0, y = 0.0;
+    Qt::MouseButton button = Qt::LeftButton;
+    Qt::KeyboardModifiers keys;
+    int key = 0;
+    int flags = 0;
+    // How many inputs a step back over an answer goes back: to the one
+    // that opened its question.
+    int back = 2;
+};
+
+Act T(const char* text, int flags = 0)
+{
+    Act a;
+    a.text = QString::fromUtf8(text);
+    a.flags = flags;
+    return a;
+}
+
+Act P(const char* name, Qt::KeyboardModifiers keys = Qt::NoModifier)
+{
+    Act a = T(name);
+    a.kind = Act::Pick;
+    a.keys = keys;
+    return a;
+}
+
+Act C(double x, double y, int flags = 0, Qt::MouseButton button = Qt::LeftButton,
+      Qt::KeyboardModifiers keys = Qt::NoModifier)
+{
+    Act a;
+    a.flags = flags;
+    a.kind = Act::Click;
+    a.x = x;
+    a.y = y;
+    a.button = button;
+    a.keys = keys;
+    return a;
+}
+
+// A click beside a point: world offsets from it.
+Act N(const char* name, double dx, double dy, Qt::MouseButton button = Qt::LeftButton, int flags = 0)
+{
+    Act a = T(name, flags);
+    a.kind = Act::Near;
+    a.x = dx;
+    a.y = dy;
+    a.button = button;
+    return a;
+}
+
+// Ctrl+W and the entry of the master's own list: no input, so a step back
+// after it goes back over the input before it.
+Act W(const char* entry)
+{
+    Act a = T(entry, Act::kAnswer);
+    a.kind = Act::Choose;
+    return a;
+}
+
+// A text the master refuses: a step back after it goes back over the
+// input before it.
+Act R(const char* text)
+{
+    Act a = T(text, Act::kRefused | Act::kAnswer);
+    return a;
+}
+
+// An answer to the question the input that many before it opened.
+Act A(Act a, int back = 2)
+{
+    a.flags |= Act::kAnswer;
+    a.back = back;
+    return a;
+}
+
+Act K(int key, int flags = 0)
+{
+    Act a;
+    a.flags = flags;
+    a.kind = Act::Key;
+    a.key = key;
+    return a;
+}
+
+// What a step shows: the master asking, its prompt and pick mode, its marks
+// and the picks highlighted.
+struct State
+{
+    QString master;
+    QString prompt;
+    int pickMode = 0;
+    QString marks;
+    QString highlights;
+    // Shown, not compared: each kind of step back has its own rule for it.
+    QString typed;
+    bool operator==(const State& o) const
+    {
+        return master == o.master && prompt == o.prompt && pickMode == o.pickMode && marks == o.marks
+            && highlights == o.highlights;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const State& s)
+{
+    return out << s.master.toStdString() << " [" << s.prompt.toStdString() << "] mode " << s.pickMode << " marks {"
+               << s.marks.toStdString() << "} picks {" << s.highlights.toStdString() << "} typed ["
+               << s.typed.toStdString() << "]";
+}
+
+class MasterStepsTest;
+
+struct MasterCase
+{
+    const char* name;
+    std::function<void(MasterStepsTest&)> start;
+    std::vector<Act> inputs;
+};
+
+void PrintTo(const MasterCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MasterStepsTest : public SampleProgramTest, public ::testing::WithParamInterface<MasterCase>
+{
+public:
+    void SetUp() override
+    {
+        SampleProgramTest::SetUp();
+        ASSERT_NE(m_doc, nullptr);
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+        // Names are typed, as every other input.
+        m_params->m_bSkipNameInMaster = 0;
+        m_view = FittedDraftView(m_doc);
+        ASSERT_NE(m_view, nullptr);
+        const CICAlgorithm& alg = m_doc->m_algorithm;
+        for (int row = 0; row < alg.GetNumRecords(); ++row)
+            m_rows.emplace_back(alg.GetOperatorIdAt(row), alg.GetOperandAt(row));
+    }
+
+    // The menu command as its menu entry gives it.
+    void Command(int id)
+    {
+        m_app->MainFrame()->UpdateCommandStates();
+        QAction* action = m_app->MainFrame()->Action(id);
+        ASSERT_NE(action, nullptr) << id;
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
+    }
+    // "Макрооперации" and the button of the macro.
+    void Macro(int index)
+    {
+        m_steps->Answer<CICDlgMacros>([index](CICDlgMacros* d) {
+            QTest::mouseClick(d->findChild<QPushButton*>(QString::number(1148 + index)), Qt::LeftButton);
+        });
+        Command(32945);
+        WaitNoDialog();
+    }
+    void Operator(int id) { m_app->StartOperatorMaster(id); }
+    // The dialog answered and gone, the main window in front again.
+    void WaitNoDialog()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    }
+    ModalSteps& Dialogs() { return *m_steps; }
+    // Rows run before the master starts, after the sample's own.
+    void AddRows(const std::vector<std::pair<int, QString>>& rows)
+    {
+        std::vector<std::pair<int, QString>> all = m_rows;
+        all.insert(all.end() - 1, rows.begin(), rows.end());
+        m_doc->m_draft.GetNameTemplet().Reset();
+        SetRows(m_doc->m_algorithm, all);
+        m_doc->m_algorithm.SetCurrentLine(0);
+        m_app->RunActive();
+    }
+
+    QLineEdit* Input() const { return m_app->MainFrame()->OutputBar()->Input(); }
+    CICMaster* Master() const { return m_doc->m_interpreter.GetActiveMaster(); }
+    double Factor() const { return m_doc->m_interpreter.Calculator().GetUnitFactor(); }
+
+    void ClickAt(double x, double y, Qt::MouseButton button, Qt::KeyboardModifiers keys = Qt::NoModifier)
+    {
+        QTest::mouseClick(m_view, button, keys, m_view->WorldToClient(x, y).toPoint());
+    }
+    // A point by the left button, a line by the right one in its middle.
+    void PickObject(const QString& name, Qt::KeyboardModifiers keys = Qt::NoModifier)
+    {
+        CICDraftObject* object = m_doc->m_draft.FindObject(name);
+        ASSERT_NE(object, nullptr) << name.toStdString();
+        if (const auto* p = dynamic_cast<const CICGeomPoint*>(object->GetGeom())) {
+            ClickAt(p->x, p->y, Qt::LeftButton, keys);
+        } else if (const auto* line = dynamic_cast<const CICGeomLine*>(object->GetGeom())) {
+            double x = 0.0, y = 0.0;
+            line->GetPointAt((line->GetStartParam() + line->GetEndParam()) / 2.0, &x, &y);
+            ClickAt(x, y, Qt::RightButton, keys);
+        } else {
+            FAIL() << name.toStdString();
+        }
+    }
+    void Do(const Act& a)
+    {
+        switch (a.kind) {
+        case Act::Text:
+            for (int guard = 0; guard < 200 && !m_app->GetInputText().isEmpty(); ++guard)
+                QTest::keyClick(Input(), Qt::Key_Backspace);
+            Type(Input(), a.text);
+            QTest::keyClick(Input(), Qt::Key_Return);
+            break;
+        case Act::Pick:
+            PickObject(a.text, a.keys);
+            ReleaseCtrl();
+            break;
+        case Act::Click:
+            ClickAt(a.x, a.y, a.button, a.keys);
+            break;
+        case Act::Near: {
+            const auto* p = dynamic_cast<const CICGeomPoint*>(m_doc->m_draft.FindObject(a.text)->GetGeom());
+            ASSERT_NE(p, nullptr) << a.text.toStdString();
+            ClickAt(p->x + a.x, p->y + a.y, a.button, a.keys);
+            break;
+        }
+        case Act::Choose: {
+            const QString entry = a.text;
+            m_steps->Answer<CICDlgStrListValue>([entry](CICDlgStrListValue* d) {
+                QListWidget* list = d->List();
+                for (int row = 0; row < list->count(); ++row)
+                    if (list->item(row)->text() == entry)
+                        list->setCurrentRow(row);
+                d->accept();
+            });
+            m_app->MainFrame()->UpdateCommandStates();
+            QTest::keyClick(Input(), Qt::Key_W, Qt::ControlModifier);
+            ReleaseCtrl();
+            WaitNoDialog();
+            break;
+        }
+        case Act::Key:
+            // The shortcut's command as the idle time between two keys
+            // leaves it enabled.
+            m_app->MainFrame()->UpdateCommandStates();
+            QTest::keyClick(Input(), Qt::Key(a.key), a.keys);
+            break;
+        }
+    }
+    // An input as the table gives it: a refused one shows its message.
+    void Give(const Act& a)
+    {
+        Do(a);
+        if (a.flags & Act::kRefused) {
+            EXPECT_FALSE(Shown().isEmpty()) << a.text.toStdString() << " was taken";
+            kv::CurrentRecordingService()->Clear();
+        }
+    }
+    void StepBack()
+    {
+        QTest::keyClick(Input(), Qt::Key_Backspace, Qt::ControlModifier);
+        ReleaseCtrl();
+    }
+    // Ctrl and Shift let go, as a person's hand does after a shortcut.
+    void ReleaseCtrl()
+    {
+        QTest::keyRelease(Input(), Qt::Key_Control);
+        QTest::keyRelease(Input(), Qt::Key_Shift);
+    }
+
+    State Now() const
+    {
+        State s;
+        const CICMaster* master = Master();
+        if (master == nullptr)
+            return s;
+        s.master = master->GetClassName();
+        s.prompt = m_app->GetInputPrompt();
+        s.typed = m_app->GetInputText();
+        s.pickMode = master->GetPickMode();
+        QStringList marks;
+        for (const CICMaster* m = master; m != nullptr; m = m->GetParent())
+            if (const auto* base = dynamic_cast<const CICMasterBase*>(m))
+                for (const auto& object : base->GetTempObjects()) {
+                    const CICGeomObject* geom = object->GetGeom();
+                    if (geom == nullptr) {
+                        marks << QStringLiteral("-");
+                        continue;
+                    }
+                    double x0 = 0, x1 = 0, y1 = 0, y0 = 0;
+                    geom->GetExtent(&x0, &x1, &y1, &y0, 0);
+                    marks << QStringLiteral("%1(%2 %3 %4 %5)")
+                                 .arg(geom->GetRuntimeClass()->ClassName())
+                                 .arg(std::round(x0 * 10) / 10)
+                                 .arg(std::round(x1 * 10) / 10)
+                                 .arg(std::round(y0 * 10) / 10)
+                                 .arg(std::round(y1 * 10) / 10);
+                }
+        s.marks = QString::number(marks.size()) + QStringLiteral(" #")
+            + QString::number(qHash(marks.join(QLatin1Char(' '))) % 100000);
+        QStringList picks;
+        for (int row = 0; row < m_doc->m_draft.GetNumRecords(); ++row)
+            if (m_view->IsRowHighlighted(row))
+                picks << m_doc->m_draft.GetNameAt(row);
+        s.highlights = picks.join(QLatin1Char(' '));
+        return s;
+    }
+    // The rows written at the end of the algorithm and the last value
+    // reported in the output window.
+    QString Result() const
+    {
+        QStringList lines;
+        const CICAlgorithm& alg = m_doc->m_algorithm;
+        for (int row = int(m_rows.size()) - 2; row < alg.GetNumRecords(); ++row)
+            lines << QString::number(alg.GetOperatorIdAt(row)) + QLatin1Char(' ') + alg.GetOperandAt(row);
+        const QStringList output = m_app->MainFrame()->OutputBar()->GetLines();
+        for (auto line = output.rbegin(); line != output.rend(); ++line)
+            if ((line->startsWith(QLatin1Char('|')) || line->startsWith(QLatin1Char('\\'))) && line->contains(QStringLiteral(" = "))) {
+                lines << QStringLiteral("> ") + *line;
+                break;
+            }
+        return lines.join(QLatin1Char('\n'));
+    }
+    // The sample as it was, run, with nothing marked.
+    void Restore()
+    {
+        while (Master() != nullptr)
+            QTest::keyClick(Input(), Qt::Key_Escape);
+        CICAlgorithm& alg = m_doc->m_algorithm;
+        bool same = alg.GetNumRecords() == int(m_rows.size());
+        for (int row = 0; same && row < alg.GetNumRecords(); ++row)
+            same = alg.GetOperatorIdAt(row) == m_rows[row].first && alg.GetOperandAt(row) == m_rows[row].second;
+        if (!same) {
+            // As loaded: the names of the rows gone are free again.
+            m_doc->m_draft.GetNameTemplet().Reset();
+            SetRows(alg, m_rows);
+            alg.SetCurrentLine(0);
+            m_app->RunActive();
+        }
+        QTest::keyClick(m_view, Qt::Key_R, Qt::ControlModifier);
+        ReleaseCtrl();
+        kv::CurrentRecordingService()->Clear();
+    }
+
+    CICDraftView* m_view = nullptr;
+    std::vector<std::pair<int, QString>> m_rows;
+};
+
+TEST_P(MasterStepsTest, StepsBackAndGoesOnAsStraight)
+{
+    const MasterCase& c = GetParam();
+    const int n = int(c.inputs.size());
+
+    // Straight: the state before each input, and what the master leaves.
+    std::vector<State> before;
+    Restore();
+    c.start(*this);
+    const bool trace = qEnvironmentVariableIsSet("KV_STEPS_TRACE");
+    for (int k = 0; k < n; ++k) {
+        before.push_back(Now());
+        if (trace)
+            std::cout << k << ": " << before.back() << " " << Shown().join('|').toStdString() << std::endl;
+        ASSERT_NE(Master(), nullptr) << "ended before input " << k << "; " << Shown().join('|').toStdString();
+        Give(c.inputs[k]);
+    }
+    ASSERT_EQ(Master(), nullptr) << Now() << " " << Shown().join('|').toStdString();
+    ASSERT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+    const QString straight = Result();
+
+    for (int k = 0; k + 1 < n; ++k) {
+        SCOPED_TRACE(::testing::Message() << "back after input " << k);
+        Restore();
+        c.start(*this);
+        for (int i = 0; i <= k; ++i)
+            Give(c.inputs[i]);
+        ASSERT_NE(Master(), nullptr);
+        // Up to three steps back, each showing its step. "at" is the input
+        // asked for; a helper's input is asked by the helper, then, one
+        // step further back, by the master itself.
+        int at = k + 1;
+        enum { Plain, Helper, Own } where = (c.inputs[at].flags & Act::kHelper) ? Helper : Plain;
+        const auto stepOver = [&](int j) {
+            const Act& last = c.inputs[at - 1];
+            StepBack();
+            at -= (last.flags & Act::kAnswer) ? last.back : 1;
+            EXPECT_EQ(Now(), before[at]) << "step back " << j;
+            where = (c.inputs[at].flags & Act::kHelper) ? Helper : Plain;
+            if (j == 1 && where == Plain && last.kind == Act::Text && !(last.flags & Act::kAnswer))
+                EXPECT_EQ(m_app->GetInputText(), last.text);
+        };
+        for (int j = 1; j <= 3 && at > 0; ++j) {
+            if (where == Helper) {
+                // The master asks for the helper's answer itself.
+                StepBack();
+                ASSERT_NE(Master(), nullptr);
+                EXPECT_NE(Now().master, before[at].master) << "step back " << j;
+                where = Own;
+                continue;
+            }
+            stepOver(j);
+        }
+        // Given again from a step the helper asks.
+        if (where == Own)
+            stepOver(4);
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+        kv::CurrentRecordingService()->Clear();
+        // Given again from there on.
+        for (int i = at; i < n; ++i) {
+            if ((c.inputs[i].flags & Act::kStays) && i <= k)
+                continue;
+            ASSERT_NE(Master(), nullptr) << "ended before input " << i;
+            if (i == at && (c.inputs[i].flags & Act::kEnter))
+                QTest::keyClick(Input(), Qt::Key_Return);
+            else
+                Give(c.inputs[i]);
+        }
+        EXPECT_EQ(Master(), nullptr) << Now();
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+        EXPECT_EQ(Result(), straight);
+    }
+}
+
+const MasterCase kMenuMasters[] = {
+    // The list of designations is the master's only step.
+    {"Designation",
+     [](MasterStepsTest& t) {
+         t.Dialogs().Answer<CDlgAllVars>([](CDlgAllVars*) {});
+         t.Command(32899);
+         t.WaitNoDialog();
+     },
+     {}},
+    // A corner type asking two values.
+    {"SeamCornerTypes",
+     [](MasterStepsTest& t) {
+         t.Dialogs().Answer<CDlgSeamAngles>(
+             [](CDlgSeamAngles* d) { QTest::mouseClick(d->Button(1148 + 21), Qt::LeftButton); });
+         t.Command(33051);
+         t.WaitNoDialog();
+     },
+     {T("1"), T("2")}},
+    // The operator given last once more.
+    {"RepeatOperator",
+     [](MasterStepsTest& t) {
+         t.Operator(1002);
+         t.Do(K(Qt::Key_Escape));
+         t.Command(32969);
+     },
+     {T("лw"), P("Тсб"), P("Нс")}},
+    {"Distance", [](MasterStepsTest& t) { t.Command(32821); }, {T("Тсш"), R("нет"), T("Бсш")}},
+    {"DistancePicked", [](MasterStepsTest& t) { t.Command(32821); }, {P("Тсш"), P("Бсш")}},
+    {"DistanceCurve", [](MasterStepsTest& t) { t.Command(32822); }, {T("Тсб"), T("Бсб"), T("бс1")}},
+    {"AngleLines", [](MasterStepsTest& t) { t.Command(32840); }, {T("бс1"), T("бс2"), T("Бсб"), T("о")}},
+    {"Angle3P", [](MasterStepsTest& t) { t.Command(32898); }, {T("Тсб"), T("Бсб"), T("Нсб"), T("о")}},
+    {"Direction", [](MasterStepsTest& t) { t.Command(32878); }, {T("бс1"), T("Бсб"), N("Бсб", 0, 60)}},
+    {"CorrectionByPoints", [](MasterStepsTest& t) { t.Command(32978); },
+     {T("бс1"), R("Нет"), T("Бсб"), R("бс2"), T("Тсб"), T("+", Act::kStays), T("")}},
+    {"CorrectionBezier", [](MasterStepsTest& t) { t.Command(32979); }, {T("бс1"), T("Бсб"), T("Тсб"), T("")}},
+    {"CorrectionKeepLength", [](MasterStepsTest& t) { t.Command(32980); },
+     {T("бс1"), T("|бс1|"), T("Тсб"), T("Бсб"), T("")}},
+    // An end that slides along a guide, given in the guide's own master
+    // (Shift on the end).
+    {"CorrectionFreeEnd", [](MasterStepsTest& t) { t.Command(32980); },
+     {T("бс1"), T("|бс1|"), P("Тсб", Qt::ShiftModifier), T("гтс"), T("Сс1"), A(T("Сс2"), 4), T("Бсб"), T("")}},
+};
+
+// The operator master with each kind of operand.
+const MasterCase kOperators[] = {
+    // A new name, a point or "-", numbers.
+    {"Point", [](MasterStepsTest& t) { t.Operator(1111); }, {T("Xq"), T("Тсб"), R("нет"), T("5"), T("-3")}},
+    // Points picked, the second one a pick.
+    {"Segment", [](MasterStepsTest& t) { t.Operator(1002); }, {T("лq"), T("Тсб"), P("Нс")}},
+    // Points with the line's angle asked after each.
+    {"Smooth", [](MasterStepsTest& t) { t.Operator(1004); },
+     {T("плq"), T("Тс"), A(T("0")), T("Бс"), A(T("")), T("Нс"), A(T("")), K(Qt::Key_F10)}},
+    // A direction by its helper; the new point's name as suggested.
+    {"Postpone", [](MasterStepsTest& t) { t.Operator(1150); },
+     {T("Тсб"), T("90", Act::kHelper), T("5"), K(Qt::Key_Return), K(Qt::Key_F10)}},
+    // A repeated group: a line and its count of points.
+    {"Smoothness", [](MasterStepsTest& t) { t.Operator(1067); }, {T("бс1"), T("6"), T("тс1"), T("4"), K(Qt::Key_F10)}},
+    // A piece, then its notches.
+    {"Notches", [](MasterStepsTest& t) { t.Operator(1038); }, {T("Тсбш"), T("Нсбш"), K(Qt::Key_F10)}},
+    // A class and its pieces.
+    {"Class", [](MasterStepsTest& t) { t.Operator(1043); }, {T("низ"), T("Спинка"), K(Qt::Key_F10)}},
+    // A turn by its helper's sense.
+    {"Turn", [](MasterStepsTest& t) { t.Operator(1156); },
+     {T("Бс"), T("[+]", Act::kHelper), T("10"), T("0"), T("Нс"), K(Qt::Key_Escape)}},
+    // A broken line: each vector by its helper, two answers each.
+    {"Polyline", [](MasterStepsTest& t) { t.Operator(1182); },
+     {T("Тсб"), N("Тсб", 0, 100, Qt::LeftButton, Act::kHelper), A(T("5")), T("ллq"), T("Уq"), A(K(Qt::Key_F10, Act::kHelper)), K(Qt::Key_F10)}},
+    // Alignment points, each with its line and a point on it asked by
+    // their own master.
+    {"Attach", [](MasterStepsTest& t) { t.Operator(1162); },
+     {T("Тс"), T("срс2"), A(T("Бс"), 3), T("Тп"), T("сп"), A(T("Нп"), 3), T("С_КОПИЕЙ(к)"), T("ПРЯМО"), T("Гс1"),
+      K(Qt::Key_F10)}},
+    // A fold: its first point brings its piece with it.
+    {"Fold", [](MasterStepsTest& t) { t.Operator(1073); }, {T("Нпш"), T("Тпш")}},
+    // Extending a line: the sense along it by its helper.
+    {"Extend", [](MasterStepsTest& t) { t.Operator(1159); }, {T("бс2"), T("[+]", Act::kHelper), T("5")}},
+    // A text placed on pieces: a position clicked on each.
+    {"PieceTexts", [](MasterStepsTest& t) { t.Operator(1147); },
+     {T("Тексq"), T("0"), T("Спинка"), N("Гс1", 0, 0), K(Qt::Key_F10)}},
+    // A part of a line picked with Ctrl: the line section's own two
+    // points, then the line with them goes on.
+    {"SmoothPart", [](MasterStepsTest& t) { t.Operator(1004); },
+     {T("плw"), T("Нс"), A(T("")), P("срс1", Qt::ControlModifier), T("Нс"), A(T("Бс"), 3), K(Qt::Key_F10)}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Operators, MasterStepsTest, ::testing::ValuesIn(kOperators),
+                         [](const ::testing::TestParamInfo<MasterCase>& info) { return info.param.name; });
+
+// The block masters of "Макрооперации".
+const MasterCase kMacros[] = {
+    {"Dart", [](MasterStepsTest& t) { t.Macro(0); },
+     {T("Вск"), T("Вс1"), T("Вс2"), T("Тсб"), T("0"), T("1"), T("50"), T("0"), T("тс2"), T("Тсб"), T("")}},
+    {"AttachBack",
+     [](MasterStepsTest& t) {
+         t.AddRows({{1162, QStringLiteral("Тс(-;10) Тп(-;10) С_КОПИЕЙ(к) ПРЯМО Гс1")}, {1111, QStringLiteral("Dq - 10 10")}});
+         t.Macro(1);
+     },
+     {T("Гс1к"), T("Dq"), T("")}},
+    {"Facing", [](MasterStepsTest& t) { t.Macro(2); }, {T("Спинка"), T("Обтq"), T("Тсш"), T("Тсбш"), T("3")}},
+    {"Cut",
+     [](MasterStepsTest& t) {
+         t.AddRows({{1002, QStringLiteral("лрq Бсш Бсбш")}});
+         t.Macro(3);
+     },
+     {T("Спинка"), T("СпВq"), T("СпНq"), T("Тсш"), T("Нсш"), T("Бсш"), T("лрq"), T("Бсбш"), T("")}},
+    {"Transfer", [](MasterStepsTest& t) { t.Macro(4); }, {T("Спинка"), A(T("10:0"), 2), T("")}},
+    {"TransferAllowance", [](MasterStepsTest& t) { t.Macro(6); },
+     {T("1"), T("Сп"), T("Рп"), T("Спинка"), A(T("10:0"), 2), T("")}},
+    // The piece grid is the master's only step: cancelled, nothing written.
+    {"PieceProperties",
+     [](MasterStepsTest& t) {
+         t.Dialogs().Answer<CICDlgGridDetalInfo>([](CICDlgGridDetalInfo*) {});
+         t.Macro(8);
+     },
+     {}},
+    {"AutoTransfer", [](MasterStepsTest& t) { t.Macro(5); }, {T("Лq"), T("Юбка"), T("70"), T("2"), T("0")}},
+    {"GrainTurn", [](MasterStepsTest& t) { t.Macro(7); }, {T("90"), T("Спинка"), K(Qt::Key_F10)}},
+    {"Drawing", [](MasterStepsTest& t) { t.Macro(9); },
+     {T("-"), T("-"), C(1500, 2000, Act::kEnter), C(2000, 2000, Act::kEnter), C(2000, 2500, Act::kEnter),
+      K(Qt::Key_F10)}},
+    // Segments: each position steps back to the kind it was clicked in.
+    {"DrawingSegments", [](MasterStepsTest& t) { t.Macro(9); },
+     {T("-"), T("-"), W("Отрезок"), C(1500, 2000), C(2000, 2000), C(2000, 2500), C(1500, 2500), K(Qt::Key_F10)}},
+    {"PieceDrawing", [](MasterStepsTest& t) { t.Macro(10); },
+     {C(1500, 2000, Act::kEnter), C(2000, 2000, Act::kEnter), C(2000, 2500, Act::kEnter), C(1500, 2000, Act::kEnter),
+      K(Qt::Key_F10)}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Macros, MasterStepsTest, ::testing::ValuesIn(kMacros),
+                         [](const ::testing::TestParamInfo<MasterCase>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(Menu, MasterStepsTest, ::testing::ValuesIn(kMenuMasters),
+                         [](const ::testing::TestParamInfo<MasterCase>& info) { return info.param.name; });
+
+} // namespace

@@ -1,0 +1,162 @@
+// The text reports of the construction program on a fresh installation:
+// "Создать спецификацию", "Экспорт норм" and the measurement sheet's
+// "Показать" write into the report folders a first start fills, and each
+// opens what it wrote, the second time too.
+
+#include "vuredaruzaz/tests/ui/shelltestkit.h"
+
+#include "model/measuredialogrules.h"
+#include "model/ui/dlgmeasure.h"
+#include "model/ui/dlgtrio.h"
+#include "output/ui/dlgprint.h"
+#include "model/model.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/profile.h"
+#include "settings/registry.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QMenuBar>
+#include <QPushButton>
+
+namespace {
+
+using namespace kvtest;
+
+// The report text as written: UTF-16 after its byte-order mark.
+QString ReportText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = file.readAll();
+    if (!bytes.startsWith("\xff\xfe"))
+        return QString();
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+}
+
+class ReportsProgramTest : public SampleProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        // The documents folder as a first start makes it.
+        CRegistry(kv::RegHive::LocalMachine)
+            .WriteString(CICParams::CommonKeyFor(kv::VersionText()), QStringLiteral("DocumentPath"), QString());
+        m_documents = QDir(kv::JoinPath(kv::UserFolderPath(kv::UserFolder::Data), QStringLiteral("documents")));
+        m_documents.removeRecursively();
+        m_opener = kv::InstallDocumentOpener([this](const QString& path) {
+            m_opened << path;
+            return true;
+        });
+        SampleProgramTest::SetUp();
+        // One trio, quick to build: the set's base, size 88, height 164,
+        // fullness 2.
+        CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
+        using I = CICModelLadderon::Index;
+        for (const auto& [index, value] : {std::pair{I::minSize, 1}, {I::maxSize, 1}, {I::minHeight, 2},
+                                           {I::maxHeight, 2}, {I::minFullness, 1}, {I::maxFullness, 1}})
+            set.SetIndex(index, value);
+    }
+    void TearDown() override
+    {
+        SampleProgramTest::TearDown();
+        kv::InstallDocumentOpener(m_opener);
+    }
+    // The entry of a menu of the menu bar chosen with the mouse; returns
+    // once the command has shown its report (or the time is up).
+    void Choose(const QString& menu, const QString& entry)
+    {
+        const qsizetype shown = m_opened.size();
+        QMenuBar* bar = m_app->MainFrame()->menuBar();
+        QAction* top = nullptr;
+        for (QAction* action : bar->actions())
+            if (action->text().remove(QLatin1Char('&')) == menu)
+                top = action;
+        ASSERT_NE(top, nullptr) << menu.toStdString();
+        m_steps->Menu(entry);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(top).center());
+        QElapsedTimer clock;
+        clock.start();
+        while (m_opened.size() == shown && clock.elapsed() < 60000)
+            QTest::qWait(20);
+        EXPECT_GT(m_opened.size(), shown) << entry.toStdString() << " showed nothing";
+    }
+    // The one report file in the type's output folder.
+    QString Written(const QString& folder) const
+    {
+        QStringList files;
+        QDirIterator it(m_documents.filePath(folder), {QStringLiteral("*.txt")}, QDir::Files);
+        while (it.hasNext())
+            files << it.next();
+        return files.size() == 1 ? files.front() : QString();
+    }
+
+    QDir m_documents;
+    QStringList m_opened;
+    kv::DocumentOpener m_opener;
+};
+
+TEST_F(ReportsProgramTest, FreshInstallationWritesAndShowsTheThreeReports)
+{
+    ASSERT_TRUE(m_app->OnCommand(32813));
+    ASSERT_EQ(m_doc->m_model.GetTrioCount(), 1) << Shown().join(QLatin1Char('\n')).toStdString();
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        m_opened.clear();
+        // "Создать спецификацию": the first start's type, the base trio.
+        QStringList types;
+        m_steps->Answer<CICDlgStrListValue>([&types](CICDlgStrListValue* dialog) {
+            for (int i = 0; i < dialog->List()->count(); ++i)
+                types << dialog->List()->item(i)->text();
+            dialog->List()->setCurrentRow(0);
+            dialog->accept();
+        });
+        m_steps->Answer<CICDlgChoiseTrio>([](CICDlgChoiseTrio* dialog) { dialog->accept(); });
+        Choose(QStringLiteral("Модель"), QStringLiteral("Создать спецификацию"));
+        EXPECT_EQ(types, QStringList{QStringLiteral("Спецификация")});
+        const QString spec = Written(QStringLiteral("Spec/Спецификация"));
+        ASSERT_FALSE(spec.isEmpty());
+        const QString specText = ReportText(spec);
+        EXPECT_TRUE(specText.startsWith(QStringLiteral("СПЕЦИФИКАЦИЯ ДЕТАЛЕЙ МОДЕЛИ\nМодель: Юбка"))) << specText.toStdString();
+        for (const char* piece : {"Перед", "Спинка", "Класс: верх"})
+            EXPECT_TRUE(specText.contains(QString::fromUtf8(piece))) << piece;
+        EXPECT_EQ(m_opened, QStringList{spec});
+
+        // "Экспорт норм": every piece, the trio marked; the rule table.
+        m_steps->Answer<CICGroupPrintDlg>([](CICGroupPrintDlg* dialog) {
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("4644")), Qt::LeftButton);
+            dialog->accept();
+        });
+        m_steps->Answer<CICDlgChoiseTrio>([](CICDlgChoiseTrio* dialog) {
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("Базовый"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            dialog->accept();
+        });
+        Choose(QStringLiteral("Модель"), QStringLiteral("Экспорт норм"));
+        const QString norms = Written(QStringLiteral("Norms/Нормы"));
+        ASSERT_FALSE(norms.isEmpty());
+        const QString normsText = ReportText(norms);
+        for (const char* line : {"NUMBER OF SIZES: 1\n", "SIZE LIST: 88-164\n", "SAMPLE SIZE: 88-164\n",
+                                 "\nRULE: DELTA 1\n", "\nRULE: DELTA 1001\n", "\nEND\n"})
+            EXPECT_TRUE(normsText.contains(QString::fromUtf8(line))) << line << "\n" << normsText.toStdString();
+        EXPECT_EQ(m_opened, (QStringList{spec, norms}));
+
+        // The measurement sheet's "Показать".
+        m_steps->Answer<CDlgMeasureReport>([](CDlgMeasureReport* dialog) {
+            QTest::mouseClick(dialog->Button(IDC_SHEET_SHOW), Qt::LeftButton);
+        });
+        Choose(QStringLiteral("Формулы"), QStringLiteral("Табель мер"));
+        const QString table = Written(QStringLiteral("Table/Табель мер"));
+        ASSERT_FALSE(table.isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(ReportText(table).startsWith(QStringLiteral("ТАБЕЛЬ МЕР\nМодель: Юбка")))
+            << ReportText(table).toStdString();
+        EXPECT_EQ(m_opened, (QStringList{spec, norms, table}));
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+} // namespace
