@@ -4,6 +4,7 @@
 // after the algorithm was saved, closed and opened. Refused rows are
 // reported with their texts at every run and stop the run on their row.
 
+#include "draftprint.h"
 #include "shelltestkit.h"
 
 #include "draft/detal.h"
@@ -49,6 +50,12 @@ using namespace kvtest;
 
 using Rows = std::vector<std::pair<int, QString>>;
 
+Rows Joined(Rows first, const Rows& then)
+{
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
 // One worked example: the rows, then what the draft holds after them, one
 // check a line:
 //   P name x y          a point
@@ -82,29 +89,13 @@ struct Example
 
 QString PiecePrint(CICDraft& draft, CICDetalDraft* piece);
 
-// What the draft holds: every object's name and description, lines also by
-// nine points along them; numbers rounded to hundredths.
-QStringList DraftPrint(CICDraft& draft)
+// What the draft holds, pieces with their elements.
+QStringList DraftWithPieces(CICDraft& draft)
 {
-    QStringList lines;
-    for (int row = 0; row < draft.GetNumRecords(); ++row) {
-        CICDraftObject* object = draft.GetObjectAt(row);
-        if (object == nullptr)
-            continue;
-        QString line = draft.GetNameAt(row) + QStringLiteral(": ") + object->GetInfoText();
-        if (auto* piece = dynamic_cast<CICDetalDraft*>(object))
-            line += QLatin1Char(' ') + PiecePrint(draft, piece);
-        if (const auto* l = dynamic_cast<const CICGeomLine*>(object->GetGeom())) {
-            const double a = l->GetStartParam(), b = l->GetEndParam();
-            for (int i = 0; i <= 8; ++i) {
-                double x = 0, y = 0;
-                l->GetPointAt(a + (b - a) * i / 8.0, &x, &y);
-                line += QStringLiteral(" (%1 %2)").arg(x, 0, 'f', 2).arg(y, 0, 'f', 2);
-            }
-        }
-        lines << line;
-    }
-    return lines;
+    return kvtest::DraftPrint(draft, [&draft](CICDraftObject* object) {
+        auto* piece = dynamic_cast<CICDetalDraft*>(object);
+        return piece != nullptr ? QLatin1Char(' ') + PiecePrint(draft, piece) : QString();
+    });
 }
 
 
@@ -373,7 +364,7 @@ protected:
             const QStringList failed = Failures(example.checks, count);
             EXPECT_TRUE(failed.isEmpty()) << failed.join(QLatin1Char('\n')).toStdString() << "\nshown: "
                                           << Messages().toStdString();
-            const QStringList first = DraftPrint(Draft());
+            const QStringList first = DraftWithPieces(Draft());
             const QString said = Messages();
             if (!Refused(example.checks) && said.isEmpty()) {
                 EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), count);
@@ -381,7 +372,7 @@ protected:
 
             kv::CurrentRecordingService()->Clear();
             Press(Qt::Key_F5, Qt::ControlModifier);
-            EXPECT_EQ(DraftPrint(Draft()), first) << "run again";
+            EXPECT_EQ(DraftWithPieces(Draft()), first) << "run again";
             EXPECT_EQ(Messages(), said) << "run again";
 
             if (!Refused(example.checks) && count >= 3) {
@@ -391,7 +382,7 @@ protected:
                 kv::CurrentRecordingService()->Clear();
                 Press(Qt::Key_F10);
                 Press(Qt::Key_F10);
-                EXPECT_EQ(DraftPrint(Draft()), first) << "two steps back and forward";
+                EXPECT_EQ(DraftWithPieces(Draft()), first) << "two steps back and forward";
             }
 
             const QString path = m_tmp.filePath(QStringLiteral("ex%1.cnstr").arg(++file));
@@ -402,7 +393,7 @@ protected:
             ASSERT_NE(m_doc, nullptr);
             kv::CurrentRecordingService()->Clear();
             Press(Qt::Key_F5);
-            EXPECT_EQ(DraftPrint(Draft()), first) << "saved and opened";
+            EXPECT_EQ(DraftWithPieces(Draft()), first) << "saved and opened";
             EXPECT_EQ(Messages(), said) << "saved and opened";
         }
     }
@@ -444,11 +435,7 @@ TEST_F(OperatorRowsTest, SegmentsArcsAndCircles)
 {
     const Rows points = {{1000, kSheet}, {1111, "A - 0 0"}, {1111, "A2 - 0 0"}, {1111, "B - 100 0"},
                          {1111, "C - 12 0"}, {1111, "D - 11.9 0"}, {1111, "M - 50 50"}, {1111, "W - 50 -50"}};
-    auto with = [&points](Rows more) {
-        Rows all = points;
-        all.insert(all.end(), more.begin(), more.end());
-        return all;
-    };
+    const auto with = [&points](const Rows& more) { return Joined(points, more); };
     RunExamples({
         {"zero segment", with({{1002, "s A A2"}}), {"L s 0 0 0 0"}},
         {"same point twice", with({{1002, "s A A"}}), {"E 5207 8"}},
@@ -529,11 +516,7 @@ TEST_F(OperatorRowsTest, Points)
 TEST_F(OperatorRowsTest, Division)
 {
     const Rows base = {{1000, kSheet}, {1111, "A - 0 0"}, {1111, "B - 100 0"}, {1002, "s B A"}};
-    auto with = [&base](Rows more) {
-        Rows all = base;
-        all.insert(all.end(), more.begin(), more.end());
-        return all;
-    };
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
     RunExamples({
         {"ratios", with({{1019, "D1 - A B 1 3"}, {1019, "D2 - A B 3 1"}, {1019, "D3 s A B 1 3"}}),
          {"P D1 25 0", "P D2 75 0", "P D3 25 0"}},
@@ -551,11 +534,7 @@ TEST_F(OperatorRowsTest, SmoothLines)
 {
     const Rows base = {{1000, kSheet}, {1111, "A - 0 0"}, {1111, "B - 100 0"}, {1111, "M - 50 50"},
                        {1002, "s A B"}};
-    auto with = [&base](Rows more) {
-        Rows all = base;
-        all.insert(all.end(), more.begin(), more.end());
-        return all;
-    };
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
     RunExamples({
         {"copy of a line", with({{1004, "sm s"}}), {"L sm 0 0 100 0", "K sm 4"}},
         {"one point", with({{1004, "sm A"}}), {"E 5078 5"}},
@@ -581,11 +560,7 @@ TEST_F(OperatorRowsTest, ParallelsAndBisector)
 {
     const Rows base = {{1000, kSheet}, {1111, "A - 0 0"}, {1111, "B - 100 0"}, {1002, "s A B"},
                        {1111, "C - 500 0"}, {1003, "k C 50"}, {1111, "Q - 500 80"}};
-    auto with = [&base](Rows more) {
-        Rows all = base;
-        all.insert(all.end(), more.begin(), more.end());
-        return all;
-    };
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
     RunExamples({
         {"parallels",
          with({{1014, "p1 s 10 e1 e2"}, {1014, "p2 s 10:20"}, {1014, "p3 k 10"}, {1014, "p4 k -10"},
@@ -612,11 +587,7 @@ TEST_F(OperatorRowsTest, LineEditing)
 {
     const Rows base = {{1000, kSheet},     {1111, "A - 0 0"},   {1111, "B - 100 0"},  {1111, "P - 30 5"},
                        {1111, "Q - 70 -5"}, {1111, "R - 40 10"}, {1111, "S - 20 0"},   {1111, "T - 80 0"}};
-    auto with = [&base](Rows more) {
-        Rows all = base;
-        all.insert(all.end(), more.begin(), more.end());
-        return all;
-    };
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
     RunExamples({
         {"limit",
          with({{1002, "s1 A B"}, {1010, "s1 P Q"}, {1002, "s2 A B"}, {1010, "s2 Q P"}}),
@@ -641,11 +612,7 @@ TEST_F(OperatorRowsTest, DeletingPiecesAndClearing)
     const Rows base = {{1000, kSheet},     {1111, "A - 0 0"},     {1111, "B - 100 0"},   {1111, "C - 0 100"},
                        {1002, "ab A B"},   {1002, "bc B C"},      {1002, "ca C A"},      {1111, "F - 500 500"},
                        {1111, "G - 20 20"}};
-    auto with = [&base](Rows more) {
-        Rows all = base;
-        all.insert(all.end(), more.begin(), more.end());
-        return all;
-    };
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
     RunExamples({
         {"delete a piece", with({{1026, "D A ab B bc C ca"}, {1021, "D"}}), {"N D", "X A", "X ab"}},
         {"delete a piece with its objects", with({{1026, "D A ab B bc C ca"}, {1021, "D(1)"}}),
@@ -663,11 +630,7 @@ TEST_F(OperatorRowsTest, Intersections)
     const Rows base = {{1000, kSheet},      {1111, "A - 0 0"},      {1111, "B - 100 0"},  {1002, "s A B"},
                        {1111, "V1 - 150 -50"}, {1111, "V2 - 150 50"}, {1002, "v V1 V2"},  {1111, "W1 - 60 -50"},
                        {1111, "W2 - 60 50"},   {1002, "w W1 W2"},     {1111, "C - 200 0"}, {1003, "k C 50"}};
-    auto with = [&base](Rows more) {
-        Rows all = base;
-        all.insert(all.end(), more.begin(), more.end());
-        return all;
-    };
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
     RunExamples({
         {"lines", with({{1008, "X1 s v"}, {1008, "X2 s k 1"}, {1008, "X3 s k 2"}, {1008, "X4 s k 5"},
                         {1008, "X5 s k 0"}}),
@@ -695,11 +658,7 @@ TEST_F(OperatorRowsTest, Directions)
                        {1111, "P - 50 0"},     {1111, "H1 - -500 30"}, {1111, "H2 - 500 30"}, {1002, "h H1 H2"},
                        {1111, "W1 - 20 -500"}, {1111, "W2 - 20 500"},  {1002, "w1 W1 W2"},    {1111, "W3 - 80 -500"},
                        {1111, "W4 - 80 500"},  {1002, "w2 W3 W4"}};
-    auto with = [&base](Rows more) {
-        Rows all = base;
-        all.insert(all.end(), more.begin(), more.end());
-        return all;
-    };
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
     RunExamples({
         {"perpendiculars",
          with({{1153, "P s [+] 100 Q1"}, {1153, "P s [-] 100 Q2"}, {1153, "P s [+] -100 Q3 l3"},
@@ -738,11 +697,7 @@ TEST_F(OperatorRowsTest, Extensions)
     const Rows base = {{1000, kSheet},      {1111, "A - 0 0"},    {1111, "B - 100 0"}, {1111, "M - 50 0"},
                        {1002, "s A B"},     {1111, "C - 300 0"},  {1003, "k C 50"},    {1111, "S1 - 0 300"},
                        {1111, "S2 - 50 350"}, {1111, "S3 - 100 300"}, {1004, "sp S1 S2 S3"}};
-    auto with = [&base](Rows more) {
-        Rows all = base;
-        all.insert(all.end(), more.begin(), more.end());
-        return all;
-    };
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
     RunExamples({
         {"made unbounded", with({{1012, "s"}}), {"U s", "O s 500 0"}},
         {"unbounded again", with({{1012, "s"}, {1012, "s"}}), {"E 5048 12"}},
@@ -762,11 +717,7 @@ TEST_F(OperatorRowsTest, DerivedLines)
     const Rows base = {{1000, kSheet},      {1111, "A - 0 0"},    {1111, "B - 100 0"},  {1002, "s A B"},
                        {1111, "C - 200 0"},  {1003, "k C 50"},     {1111, "P - 300 0"},  {1111, "N1 - 0 200"},
                        {1111, "N2 - 0 400"}, {1111, "F - 50 5"}};
-    auto with = [&base](Rows more) {
-        Rows all = base;
-        all.insert(all.end(), more.begin(), more.end());
-        return all;
-    };
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
     RunExamples({
         {"vertical, horizontal and inclined",
          with({{1016, "v s -20"}, {1017, "h A 30"}, {1018, "n1 A 90"}, {1018, "n2 A 0"}}),
@@ -789,11 +740,7 @@ TEST_F(OperatorRowsTest, Bending)
 {
     const Rows base = {{1000, kSheet}, {1111, "A - 0 0"}, {1111, "B - 1000 0"}, {1002, "s1 A B"},
                        {1002, "s2 A B"}, {1002, "s3 A B"}, {1002, "s4 A B"}, {1002, "s5 A B"}, {1111, "Q - 250 0"}};
-    auto with = [&base](Rows more) {
-        Rows all = base;
-        all.insert(all.end(), more.begin(), more.end());
-        return all;
-    };
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
     RunExamples({
         {"bends",
          with({{1066, "s1 100"}, {1161, "s2 [-] 50"}, {1161, "s3 [+] 50"}, {1071, "s4 A B 100"}}),
@@ -815,11 +762,7 @@ TEST_F(OperatorRowsTest, CompletionPolylineAndCorrections)
 {
     const Rows base = {{1000, kSheet},    {1111, "A - 0 0"},    {1111, "M - 50 50"}, {1111, "B - 100 0"},
                        {1004, "sm A M B"}, {1111, "P - 300 0"}, {1111, "Q - -200 0"}};
-    auto with = [&base](Rows more) {
-        Rows all = base;
-        all.insert(all.end(), more.begin(), more.end());
-        return all;
-    };
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
     RunExamples({
         {"continued at the end", with({{1079, "sm B P"}}), {"L sm 0 0 300 0", "O sm 50 50"}},
         {"continued at the start", with({{1079, "sm A Q"}}), {"L sm -200 0 100 0", "O sm 50 50"}},
@@ -846,11 +789,7 @@ TEST_F(OperatorRowsTest, Transforms)
                        {1002, "s A B"},        {1111, "X1 - 50 -100"}, {1111, "X2 - 50 100"}, {1002, "ax X1 X2"},
                        {1111, "R - 100 0"},    {1111, "P - 20 0"},     {1111, "Q - 60 0"},    {1111, "C - 0 100"},
                        {1002, "ca C A"},       {1002, "bc B C"}};
-    auto with = [&base](Rows more) {
-        Rows all = base;
-        all.insert(all.end(), more.begin(), more.end());
-        return all;
-    };
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
     RunExamples({
         {"copies named from the template",
          with({{1074, "10 0 *к A s"}, {1074, "10 0 ^м A s"}, {1074, "10 0 _2 A s"}, {1074, "10 0 +x A s"}}),
@@ -887,11 +826,7 @@ TEST_F(OperatorRowsTest, RenamingAndDesignation)
     const Rows base = {{1000, kSheet}, {1111, "A - 0 0"},  {1111, "C - 100 0"}, {1111, "т1 - 10 0"},
                        {1111, "т2 - 20 0"}, {1111, "т12 - 30 0"}, {1002, "L A C"}, {1000, "Л2 500 500"},
                        {1111, "F - 5 5"}, {1046, "Л"}};
-    auto with = [&base](Rows more) {
-        Rows all = base;
-        all.insert(all.end(), more.begin(), more.end());
-        return all;
-    };
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
     RunExamples({
         {"pairs", with({{1054, "A B C D"}}), {"N A", "P B 0 0", "P D 100 0"}},
         {"new name in use", with({{1054, "A C"}}), {"E 5008 10", "P A 0 0"}},
@@ -912,11 +847,7 @@ TEST_F(OperatorRowsTest, Equalizing)
                        {1111, "P2 - 0 50"},  {1111, "Q2 - 100 50"}, {1002, "s2 P2 Q2"},    {1111, "Q3 - 50 100"},
                        {1111, "S3 - 0 100"}, {1111, "P3 - 100 100"}, {1002, "s3 S3 P3"},  {1111, "D2 - 150 50"},
                        {1111, "D3 - 100 100"}, {1061, "d P D2 D3"}, {1111, "Z - 50 20"}};
-    auto with = [&base](Rows more) {
-        Rows all = base;
-        all.insert(all.end(), more.begin(), more.end());
-        return all;
-    };
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
     RunExamples({
         {"shorter", with({{1168, "P Q s 60"}}), {"P P 60 0", "L s 0 0 60 0"}},
         {"longer", with({{1168, "P Q s 150"}}), {"P P 150 0", "L s 0 0 150 0"}},
@@ -952,11 +883,7 @@ TEST_F(OperatorRowsTest, Scenes)
     const Rows base = {{1000, kSheet},          {1088, "С 1000"},          {1089, "o 0 0 0"},
                        {1089, "z 0 0 100"},      {1090, "ax o z"},           {1090, "xa z o"},
                        {1089, "p 100 0 0"},      {1089, "q 0 0 700"},        {1090, "s o p"}};
-    auto with = [&base](Rows more) {
-        Rows all = base;
-        all.insert(all.end(), more.begin(), more.end());
-        return all;
-    };
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
     RunExamples({
         {"no diameter", {{1000, kSheet}, {1088, "С 0"}}, {"E 5061 1"}},
         {"points", with({{1089, "b 10 20 30 p"}, {1092, "n s o 0"}, {1093, "pr z s"}}),
@@ -1030,7 +957,7 @@ TEST_F(ModuleRowsTest, ModuleCallsStepBackIntoTheModuleAndOut)
         ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
         EXPECT_EQ(Failures({"V M 60", "V MX 3", "P P 200 0"}, 4), QStringList());
         EXPECT_EQ(Depth(), 0);
-        const QStringList first = DraftPrint(Draft());
+        const QStringList first = DraftWithPieces(Draft());
 
         // F9 steps back over the whole call.
         Press(Qt::Key_F9);
@@ -1039,7 +966,7 @@ TEST_F(ModuleRowsTest, ModuleCallsStepBackIntoTheModuleAndOut)
         EXPECT_EQ(Failures({"V M 200", "V MX 10"}, 0), QStringList());
         Press(Qt::Key_F10);
         EXPECT_EQ(Line(), 4);
-        EXPECT_EQ(DraftPrint(Draft()), first);
+        EXPECT_EQ(DraftWithPieces(Draft()), first);
         // Shift+F9 steps back into it, onto its "Возврат".
         Press(Qt::Key_F9, Qt::ShiftModifier);
         EXPECT_EQ(Depth(), 1);
@@ -1055,7 +982,7 @@ TEST_F(ModuleRowsTest, ModuleCallsStepBackIntoTheModuleAndOut)
         kv::CurrentRecordingService()->Clear();
         Press(Qt::Key_F5);
         EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
-        EXPECT_EQ(DraftPrint(Draft()), first);
+        EXPECT_EQ(DraftWithPieces(Draft()), first);
     }
 
     for (const auto& [row, message] : {std::pair{QStringLiteral("mod 10"), 5011u}, {QStringLiteral("nomod 1 2"), 5010u}}) {
@@ -1096,11 +1023,7 @@ TEST_F(OperatorRowsInCentimetresTest, LengthsAreScaled)
     const QString sheet = QStringLiteral("Л 20 20");
     const Rows base = {{1000, sheet}, {1111, "O - 0 0"}, {1111, "A - 3 -2"}, {1111, "R - 1 0"},
                        {1111, "B - 1 0"}, {1002, "s O B"}};
-    auto with = [&base](Rows more) {
-        Rows all = base;
-        all.insert(all.end(), more.begin(), more.end());
-        return all;
-    };
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
     RunExamples({
         {"points and labels",
          with({{1112, "C - 90 0.1 0.05"}, {1114, "A(0.05:0.1) s(0.2)"}, {1115, "0.01 0.02"}}),
@@ -1168,7 +1091,7 @@ TEST_F(OperatorRowsTest, BezierCorrectionRowReopensInItsMaster)
     const QString written = operand(row);
     const int rows = m_doc->m_algorithm.GetNumRecords();
     Press(Qt::Key_F5);
-    const QStringList corrected = DraftPrint(Draft());
+    const QStringList corrected = DraftWithPieces(Draft());
 
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
@@ -1179,7 +1102,7 @@ TEST_F(OperatorRowsTest, BezierCorrectionRowReopensInItsMaster)
             m_doc = m_app->OpenDocument(path);
             ASSERT_NE(m_doc, nullptr);
             Press(Qt::Key_F5);
-            ASSERT_EQ(DraftPrint(Draft()), corrected);
+            ASSERT_EQ(DraftWithPieces(Draft()), corrected);
         }
         CChildFrame* frame = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
         ASSERT_NE(frame, nullptr);
@@ -1201,7 +1124,7 @@ TEST_F(OperatorRowsTest, BezierCorrectionRowReopensInItsMaster)
         EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
         EXPECT_EQ(operand(row), written);
         Press(Qt::Key_F5);
-        EXPECT_EQ(DraftPrint(Draft()), corrected);
+        EXPECT_EQ(DraftWithPieces(Draft()), corrected);
     }
 }
 
@@ -1273,11 +1196,7 @@ class OperatorsOnTheSampleTest : public SampleProgramTest
 TEST_F(OperatorsOnTheSampleTest, TheDraftComesBackAfterAModelOfOtherSizes)
 {
     CICAlgorithm& alg = m_doc->m_algorithm;
-    std::vector<std::pair<int, QString>> rows;
-    for (int row = 0; row < alg.GetNumRecords(); ++row)
-        rows.emplace_back(alg.GetOperatorIdAt(row), alg.GetOperandAt(row));
-    while (!rows.empty() && rows.back().first == 0)
-        rows.pop_back();
+    Rows rows = GetRows(alg);
     const std::vector<std::pair<int, QString>> more = {
         {1151, "Нс Бс Бсб [+] 5 бБ бл"},   {1153, "Бс срс1 [+] 3 пП пл"},      {1183, "лбс [+] 2 плб Пб1 Пб2"},
         {1019, "дН срс1 Нс Бс 1 2"},        {1062, "дн - Нс Нсб 4"},            {1008, "пЛ лбс срс1"},
@@ -1295,7 +1214,7 @@ TEST_F(OperatorsOnTheSampleTest, TheDraftComesBackAfterAModelOfOtherSizes)
     QTest::keyClick(m_app->MainFrame(), Qt::Key_F5, Qt::ControlModifier);
     ASSERT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
     ASSERT_EQ(alg.GetCurrentLine(), int(rows.size()) - 1);
-    const QStringList first = DraftPrint(m_doc->m_draft);
+    const QStringList first = DraftWithPieces(m_doc->m_draft);
 
     // Sizes 84, 88 and 92, height 164, fullness 2.
     CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
@@ -1308,11 +1227,11 @@ TEST_F(OperatorsOnTheSampleTest, TheDraftComesBackAfterAModelOfOtherSizes)
     m_app->OnCommand(32920);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(m_doc->m_model.GetTrioCount(), 3);
-    EXPECT_EQ(DraftPrint(m_doc->m_draft), first) << "after the model";
+    EXPECT_EQ(DraftWithPieces(m_doc->m_draft), first) << "after the model";
     kv::CurrentRecordingService()->Clear();
     QTest::keyClick(m_app->MainFrame(), Qt::Key_F5, Qt::ControlModifier);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(DraftPrint(m_doc->m_draft), first) << "run again";
+    EXPECT_EQ(DraftWithPieces(m_doc->m_draft), first) << "run again";
 }
 
 // What "Приложить" lays draws in the colour the settings give laid
@@ -1324,15 +1243,7 @@ TEST_F(OperatorRowsTest, LaidObjectsDrawInTheSettingsColour)
                                  {1002, "m C D"},         {1162, "A B ПЕРЕНОС ПРЯМО l"}, {0, QString()}});
     CICDraftView* view = FittedDraftView(m_doc);
     ASSERT_NE(view, nullptr);
-    const auto count = [view](uint32_t colour) {
-        const QImage image = view->grab().toImage();
-        const QRgb want = qRgb(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
-        int n = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                n += (image.pixel(x, y) & 0xFFFFFF) == (want & 0xFFFFFF) ? 1 : 0;
-        return n;
-    };
+    const auto count = [view](uint32_t colour) { return PixelsOfColour(view, colour); };
     const uint32_t green = 0x00C000, blue = 0xC00000;
     m_params->m_crColorForAttached = green;
     Press(Qt::Key_F5, Qt::ControlModifier);
@@ -1361,7 +1272,7 @@ TEST_F(OperatorRowsTest, ARowChangedUndoneAndRedoneInTheList)
     Press(Qt::Key_F5);
     ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
     ASSERT_EQ(Failures({"P Q 7.07107 7.07107"}, 0), QStringList());
-    const QStringList before = DraftPrint(Draft());
+    const QStringList before = DraftWithPieces(Draft());
 
     CChildFrame* frame = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
     ASSERT_NE(frame, nullptr);
@@ -1387,7 +1298,7 @@ TEST_F(OperatorRowsTest, ARowChangedUndoneAndRedoneInTheList)
     Press(Qt::Key_F5);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
     EXPECT_EQ(Failures({"P B 100 100", "P Q 3.82683 9.2388"}, 0), QStringList()) << "the changed row";
-    const QStringList changed = DraftPrint(Draft());
+    const QStringList changed = DraftWithPieces(Draft());
 
     onRow(Qt::Key_F7);
     QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
@@ -1396,12 +1307,12 @@ TEST_F(OperatorRowsTest, ARowChangedUndoneAndRedoneInTheList)
     EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(2), QStringLiteral("B - 100 100"));
     QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
     Press(Qt::Key_F5);
-    EXPECT_EQ(DraftPrint(Draft()), before) << "undone";
+    EXPECT_EQ(DraftWithPieces(Draft()), before) << "undone";
     onRow(Qt::Key_F7);
     QTest::keyClick(grid, Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier);
     EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(2), QStringLiteral("B - 100 100"));
     Press(Qt::Key_F5);
-    EXPECT_EQ(DraftPrint(Draft()), changed) << "redone";
+    EXPECT_EQ(DraftWithPieces(Draft()), changed) << "redone";
     EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
 }
 
@@ -1448,11 +1359,7 @@ const Rows kTriangle = {{1000, kSheet},          {1111, "A - 0 0"},          {11
 
 Rows WithTriangle(const Rows& more, bool piece = true)
 {
-    Rows all = kTriangle;
-    if (piece)
-        all.push_back({1026, "D A ab B bc C ca"});
-    all.insert(all.end(), more.begin(), more.end());
-    return all;
+    return Joined(piece ? Joined(kTriangle, {{1026, "D A ab B bc C ca"}}) : kTriangle, more);
 }
 
 // Making a piece from a chain of points and lines.
@@ -1528,11 +1435,7 @@ TEST_F(OperatorRowsTest, PieceAttributes)
 TEST_F(OperatorRowsTest, RectangleAndEllipsePieces)
 {
     const Rows sheet = {{1000, kSheet}, {1111, "B - 100 0"}};
-    auto with = [&sheet](Rows more) {
-        Rows all = sheet;
-        all.insert(all.end(), more.begin(), more.end());
-        return all;
-    };
+    const auto with = [&sheet](const Rows& more) { return Joined(sheet, more); };
     RunExamples({
         {"a rectangle", with({{1179, "т P L - 0 0 100 50 R"}}),
          {"P P 0 0", "P Pт3 0 50", "L L 0 0 0 50", "D R ContourDraft/KindBorder[P L Pт3 Lт4 Pт5 Lт6 Pт7 Lт8 |]"}},
@@ -1564,11 +1467,7 @@ const Rows kHalves = {{1000, kSheet},       {1111, "A - 0 0"},     {1111, "M1 - 
 // Pieces opened along folds.
 TEST_F(OperatorRowsTest, PieceOpenings)
 {
-    auto with = [](Rows more) {
-        Rows all = kHalves;
-        all.insert(all.end(), more.begin(), more.end());
-        return all;
-    };
+    const auto with = [](const Rows& more) { return Joined(kHalves, more); };
     RunExamples({
         {"parallel", with({{1082, "Q M1 10 0 M2 10 0 о"}}),
          {"P B 105 0", "P A -5 0", "P C 105 100", "D Q [A e E c2 M2 c1 C b B a2 M1 a1 |]"}},
@@ -1596,11 +1495,7 @@ TEST_F(OperatorRowsTest, MarkingLinesAndPunctures)
 {
     const Rows lines = {{1111, "H1 - 0 12"},   {1111, "H2 - 100 12"},   {1002, "h H1 H2"},
                         {1111, "J1 - 0 12.01"}, {1111, "J2 - 100 12.01"}, {1002, "j J1 J2"}};
-    auto with = [&lines](Rows more) {
-        Rows all = lines;
-        all.insert(all.end(), more.begin(), more.end());
-        return WithTriangle(all);
-    };
+    const auto with = [&lines](const Rows& more) { return WithTriangle(Joined(lines, more)); };
     RunExamples({
         {"a marking line", with({{1064, "D -1 A ab B bc C"}}), {"D D ; ContourDraft/KindMark-2[A ab B bc C |]"}},
         {"style -4", with({{1064, "D -4 A ab B"}}), {"D D KindMark-5[A ab B |]"}},
@@ -1623,11 +1518,7 @@ TEST_F(OperatorRowsTest, MarkingLinesAndPunctures)
 TEST_F(OperatorRowsTest, InscriptionsAndMatchings)
 {
     const Rows second = {{1174, "D +к 0 200 D2"}};
-    auto with = [&second](Rows more) {
-        Rows all = second;
-        all.insert(all.end(), more.begin(), more.end());
-        return WithTriangle(all);
-    };
+    const auto with = [&second](const Rows& more) { return WithTriangle(Joined(second, more)); };
     RunExamples({
         {"inscriptions", with({{1068, "D 0 A B верх 1 C A низ 00 A C x нет B C y"}}),
          {"D D VectorDraft/KindInscription(верх 0)[A B] ; VectorDraft/KindInscription(низ 1)[C A] ; "
@@ -1658,20 +1549,12 @@ TEST_F(OperatorRowsTest, PiecePointsFoldsAndStretching)
 {
     const Rows lines = {{1111, "L1 - -50 0"}, {1111, "L2 - 150 0"}, {1002, "lx L1 L2"},
                         {1111, "Z - 600 500"}, {1002, "lz F Z"}};
-    auto with = [&lines](Rows more) {
-        Rows all = lines;
-        all.insert(all.end(), more.begin(), more.end());
-        return WithTriangle(all);
-    };
+    const auto with = [&lines](const Rows& more) { return WithTriangle(Joined(lines, more)); };
     // The left half of a rectangle run clockwise, its fold f the last line.
     const Rows half = {{1000, kSheet},    {1111, "A - 0 0"},    {1111, "M1 - 50 0"}, {1111, "M2 - 50 100"},
                        {1111, "E - 0 100"}, {1002, "a1 A M1"},  {1002, "f M1 M2"},   {1002, "c2 M2 E"},
                        {1002, "e E A"},    {1026, "H M1 a1 A e E c2 M2 f"}};
-    auto unfold = [&half](Rows more) {
-        Rows all = half;
-        all.insert(all.end(), more.begin(), more.end());
-        return all;
-    };
+    const auto unfold = [&half](const Rows& more) { return Joined(half, more); };
     RunExamples({
         {"the later fixed point", with({{1072, "D B"}, {1072, "D C"}}),
          {"D D PointDraft/KindFixedPoint[C]", "DN D KindFixedPoint[A]", "DN D KindFixedPoint[B]"}},
@@ -1704,11 +1587,7 @@ TEST_F(OperatorRowsTest, ContourEditing)
     const Rows more = {{1111, "W - 50 -50"}, {1002, "aw A W"},       {1002, "wb W B"},     {1111, "V - -50 -50"},
                        {1002, "cv C V"},     {1002, "vb V B"},       {1111, "N3 - 0 50"},  {1111, "N4 - 50 6"},
                        {1111, "L1 - -50 0"}, {1111, "L2 - 150 0"},   {1002, "lx L1 L2"}};
-    auto with = [&more](Rows rows) {
-        Rows all = more;
-        all.insert(all.end(), rows.begin(), rows.end());
-        return WithTriangle(all);
-    };
+    const auto with = [&more](const Rows& rows) { return WithTriangle(Joined(more, rows)); };
     RunExamples({
         {"a stretch replaced", with({{1080, "D A aw W wb B"}}),
          {"D D ContourDraft/KindBorder[A aw W wb B bc C ca |] ; PointDraft/KindFixedPoint[A]"}},
@@ -1740,11 +1619,7 @@ TEST_F(OperatorRowsTest, ContourEditing)
 TEST_F(OperatorRowsTest, GrainDirectionsAndHeightNotches)
 {
     const Rows second = {{1174, "D +к 0 200 D2"}};
-    auto with = [&second](Rows more) {
-        Rows all = second;
-        all.insert(all.end(), more.begin(), more.end());
-        return WithTriangle(all);
-    };
+    const auto with = [&second](const Rows& more) { return WithTriangle(Joined(second, more)); };
     RunExamples({
         {"one angle", with({{1169, "D 90"}}), {"D D grain=1(90) "}},
         {"two angles", with({{1169, "D 90:270"}}), {"D D grain=2(90 270) "}},
@@ -1767,11 +1642,7 @@ TEST_F(OperatorRowsTest, RemovingPieceElements)
     const Rows elements = {{1065, "D M"},         {1065, "D M G"},     {1117, "D F"},      {1038, "D M N B(F)"},
                            {1064, "D 0 A ab B"},  {1064, "D 0 B bc C"}, {1037, "D A C"},   {1069, "D A B"},
                            {1068, "D 0 A C t"},   {1070, "D 1 C B"},   {1147, "м 0 D 0"}, {1136, "5 1 D A"}};
-    auto with = [&elements](Rows more) {
-        Rows all = elements;
-        all.insert(all.end(), more.begin(), more.end());
-        return WithTriangle(all);
-    };
+    const auto with = [&elements](const Rows& more) { return WithTriangle(Joined(elements, more)); };
     const int at = int(kTriangle.size() + 1 + elements.size());
     const auto refused = [at](int id) { return QStringLiteral("E %1 %2").arg(id).arg(at); };
     RunExamples({
@@ -1810,11 +1681,7 @@ TEST_F(OperatorRowsTest, PlanesAndSurfaces)
     const Rows base = {{1000, kSheet},     {1088, "С 1000"},  {1089, "o 0 0 0"},  {1089, "z 0 0 100"},
                        {1090, "ax o z"},    {1089, "p 100 0 0"}, {1090, "s o p"},  {1089, "b 10 20 30"},
                        {1089, "q 0 100 0"}, {1090, "sq o q"}};
-    auto with = [&base](Rows more) {
-        Rows all = base;
-        all.insert(all.end(), more.begin(), more.end());
-        return all;
-    };
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
     RunExamples({
         {"a plane parallel to XY", with({{1101, "pl b 100"}}), {"PL pl 10 20 30 11 20 30", "AS pl"}},
         {"a plane parallel to YZ", with({{1103, "pl b 100"}}), {"PL pl 10 20 30 10 21 30"}},
@@ -1951,11 +1818,7 @@ TEST_F(OperatorRowsInCentimetresTest, PieceLengthsAreScaled)
     const Rows base = {{1000, "Л 20 20"},  {1111, "A - 0 0"},   {1111, "B - 1 0"},  {1111, "C - 0 1"},
                        {1002, "ab A B"},    {1002, "bc B C"},    {1002, "ca C A"},   {1111, "M - 0.5 0"},
                        {1026, "D A ab B bc C ca"}};
-    auto with = [&base](Rows more) {
-        Rows all = base;
-        all.insert(all.end(), more.begin(), more.end());
-        return all;
-    };
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
     RunExamples({
         {"a slant notch's length", with({{1038, "D M(C;0.05)"}}), {"D D | M>C(5)]"}},
         {"a slant notch pair's length", with({{1039, "D M C(0.05)"}}), {"D D | M>C(5)]"}},
@@ -2017,11 +1880,7 @@ namespace {
 TEST_F(OperatorsOnTheSampleTest, HeightNotchesFollowTheHeightRange)
 {
     CICAlgorithm& alg = m_doc->m_algorithm;
-    std::vector<std::pair<int, QString>> rows;
-    for (int row = 0; row < alg.GetNumRecords(); ++row)
-        rows.emplace_back(alg.GetOperatorIdAt(row), alg.GetOperandAt(row));
-    while (!rows.empty() && rows.back().first == 0)
-        rows.pop_back();
+    Rows rows = GetRows(alg);
     rows.push_back({1119, "Спинка Тс 10 р"});
     rows.push_back({1119, "Перед Тп 10 н + 20"});
     rows.emplace_back(0, QString());
