@@ -133,27 +133,9 @@ void CloseShownList()
             QTest::keyClick(list, Qt::Key_Escape);
 }
 
-class DraftGeometryTest : public NewDocumentShellTest
+class DraftGeometryTest : public KernelUnitsShellTest
 {
 protected:
-    void SetUp() override
-    {
-        NewDocumentShellTest::SetUp();
-        // Lengths in the kernel's own unit.
-        m_doc->m_nUnitIndex = 0;
-        m_doc->ApplyUnits();
-        m_app->MainFrame()->show();
-        QApplication::setActiveWindow(m_app->MainFrame());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
-    }
-    void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        m_app->MainFrame()->activateWindow();
-        QApplication::processEvents();
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        QTest::keyClick(focus, Qt::Key(key), modifiers);
-    }
     // The tool bar's button of the command, clicked.
     void ClickTool(unsigned id)
     {

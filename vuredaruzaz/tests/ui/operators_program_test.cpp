@@ -172,27 +172,9 @@ QString PiecePrint(CICDraft& draft, CICDetalDraft* piece)
     return text;
 }
 
-class OperatorRowsTest : public NewDocumentShellTest
+class OperatorRowsTest : public KernelUnitsShellTest
 {
 protected:
-    void SetUp() override
-    {
-        NewDocumentShellTest::SetUp();
-        // Lengths in the kernel's own unit, as the worked examples give them.
-        m_doc->m_nUnitIndex = 0;
-        m_doc->ApplyUnits();
-        m_app->MainFrame()->show();
-        QApplication::setActiveWindow(m_app->MainFrame());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
-    }
-    void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        m_app->MainFrame()->activateWindow();
-        QApplication::processEvents();
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        QTest::keyClick(focus, Qt::Key(key), modifiers);
-    }
     static QString Messages() { return Shown().join(QLatin1Char('\n')); }
     CICDraft& Draft() const { return m_doc->m_draft; }
 

@@ -596,4 +596,28 @@ protected:
     CVuredaruzazDoc* m_doc = nullptr;
 };
 
+// A new document in the kernel's own length unit, its window shown and
+// active, keys given to whatever has the focus.
+class KernelUnitsShellTest : public NewDocumentShellTest
+{
+protected:
+    void SetUp() override
+    {
+        NewDocumentShellTest::SetUp();
+        m_doc->m_nUnitIndex = 0;
+        m_doc->ApplyUnits();
+        m_app->MainFrame()->show();
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    }
+    void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        m_app->MainFrame()->activateWindow();
+        QApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key(key), modifiers);
+    }
+};
+
 } // namespace kvtest
