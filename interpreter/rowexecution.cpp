@@ -154,10 +154,6 @@ int CICInterpretator::StepForward()
         now->GotoRecord(now->GetCurrentLine());
     m_pDraft->ClearTemporaryObjects();
     m_pDraft->RecreateBaseDraft();
-    // A step taken on its own is a run of one row: what the row kept is
-    // shown now; a next run would begin by dropping it.
-    if (!m_bRunning)
-        ShowOperatorMessage();
     return 1;
 }
 

@@ -170,9 +170,11 @@ QList<CICTabView*> CICDocViews::TabViews() const
 
 QList<CICModelView*> CICDocViews::ModelViews() const
 {
+    // A window being closed no longer shows the model: a window opened in
+    // its place after a rebuild chooses its own trios.
     QList<CICModelView*> views;
     for (CChildFrame* frame : m_frames)
-        if (frame->ModelView() != nullptr)
+        if (frame->ModelView() != nullptr && !frame->IsClosing())
             views.append(frame->ModelView());
     return views;
 }
