@@ -760,7 +760,7 @@ TEST_F(OperatorRowsTest, CompletionPolylineAndCorrections)
          {"O sm 50 0", "L sm 0 0 100 0"}},
         {"correction to the left", with({{1045, "sm A B K(0.5;0.1)"}}), {"O sm 50 10"}},
         // The recorded nodes are required: the resolver refuses a row without.
-        {"correction without nodes", with({{1045, "sm A B"}}), {"E 5001 7"}},
+        {"correction without nodes", with({{1045, "sm A B"}}), {"X sm"}},
     });
 }
 
