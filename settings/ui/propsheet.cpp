@@ -204,8 +204,13 @@ void CICPropSheetVuredaruzaz::AfterStore()
 
 void CICPropSheetVuredaruzaz::AfterReload()
 {
-    if (m_pattern->DefaultValuesEdited())
+    if (m_pattern->DefaultValuesEdited()) {
         m_vParams.LoadDefaultValues();
+        m_vParams.ApplyDefaultOperandTables();
+    }
+    // The operator lists as stored again, in the palettes too (the colours
+    // come back with the settings file).
+    m_vParams.MarkOperatorLists();
     m_vParams.m_arTableNames = m_documentNames[0];
     m_vParams.m_arSpecNames = m_documentNames[1];
     m_vParams.m_arNormNames = m_documentNames[2];

@@ -13,8 +13,13 @@
 #include "model/ui/formulaview.h"
 #include "platform/paths.h"
 #include "platform/regstore.h"
+#include "settings/defaultoperands.h"
 #include "settings/optionflags.h"
 #include "settings/ui/dialogparts.h"
+#include "settings/ui/dlggrid.h"
+#include "interpreter/interpreter.h"
+#include "masters/masterbase.h"
+#include "vuredaruzaz/ui/dlggridbase.h"
 #include "settings/ui/dlgoperators.h"
 #include "settings/ui/proppagedrawparams.h"
 #include "settings/ui/proppageenv.h"
@@ -26,6 +31,7 @@
 #include "tabulon/grid/dbgrid.h"
 #include "tabulon/grid/inplaceedit.h"
 #include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/operatorpalette.h"
 #include "vuredaruzaz/ui/outputbar.h"
 #include "vuredaruzaz/ui/settingsdlgs.h"
 
@@ -42,6 +48,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QTimer>
@@ -63,7 +70,7 @@ protected:
         NewDocumentShellTest::SetUp();
         for (const QString& path : {kv::RegStore::HiveFile(kv::RegHive::CurrentUser),
                                     kv::RegStore::HiveFile(kv::RegHive::LocalMachine), m_params->GetConfigFilePath(),
-                                    m_params->GetDefaultBehaviourPath()}) {
+                                    m_params->GetDefaultBehaviourPath(), m_params->GetDefaultValuesPath()}) {
             QFile file(kv::LocalPath(path));
             m_saved.push_back({file.fileName(), file.open(QIODevice::ReadOnly), {}});
             m_saved.back().bytes = file.readAll();
@@ -226,6 +233,62 @@ TEST_F(SettingsSheetTest, OperatorsButtonOpensTheOperatorListWithAnAlgorithmOpen
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
+// "Спрятать" ticked for "Отрезок" in the list behind "Операторы" and the
+// sheet closed with OK: the lines palette (Alt+3) no longer offers it, at
+// once; ticked off again, it does. Ticked and given a colour, the sheet
+// cancelled: it stays offered, in the colour it had.
+TEST_F(SettingsSheetTest, HiddenOperatorsFollowTheSheetsOkAndCancel)
+{
+    m_params->m_bAutoStartMaster = 1;
+    const QString segment = QStringLiteral("Отрезок");
+    const auto linesPalette = [this] {
+        QStringList names;
+        bool met = false;
+        AnswerNextDialog<vuredaruzaz::CDlgOperators>(&met, [&names](vuredaruzaz::CDlgOperators* palette) {
+            CICDbGrid* grid = palette->Grid();
+            for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
+                names << grid->GetItemText(row, 1);
+            palette->reject();
+        });
+        QApplication::setActiveWindow(m_app->MainFrame());
+        QTest::keyClick(m_app->MainFrame(), Qt::Key_3, Qt::AltModifier);
+        EXPECT_TRUE(met);
+        return names;
+    };
+    const auto setHidden = [&](bool hidden, QDialogButtonBox::StandardButton close) {
+        RunSheet([&](Sheet* sheet) {
+            CICPropPage* page = ShowPage(sheet, Sheet::PageMode);
+            bool met = false;
+            AnswerNextDialog<CDlgOperators>(&met, [hidden, close](CDlgOperators* dialog) {
+                const int row = dialog->FindTableRow(1002);
+                ASSERT_GE(row, 0);
+                dialog->Table()->item(row, CDlgOperators::ColHidden)->setCheckState(hidden ? Qt::Checked : Qt::Unchecked);
+                if (close == QDialogButtonBox::Cancel)
+                    dialog->SetRowColour(row, 0x00FF00);
+                dialog->accept();
+            });
+            ClickItem(page, CICPropPageMode::IDC_OPERATORS);
+            EXPECT_TRUE(met);
+            ClickButton(sheet, close);
+        });
+    };
+    ASSERT_TRUE(linesPalette().contains(segment));
+    CICOperatorDefinitions* catalogue = m_doc->m_interpreter.GetCatalogue();
+    const int entry = catalogue->FindRow(1002);
+    const uint32_t colour = catalogue->GetColour(entry);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        setHidden(true, QDialogButtonBox::Ok);
+        EXPECT_FALSE(linesPalette().contains(segment));
+        setHidden(false, QDialogButtonBox::Ok);
+        EXPECT_TRUE(linesPalette().contains(segment));
+        setHidden(true, QDialogButtonBox::Cancel);
+        EXPECT_TRUE(linesPalette().contains(segment));
+        EXPECT_EQ(catalogue->GetColour(entry), colour);
+    }
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
 // "Изменить", "Графические данные" and "Задать цвета" open the program's
 // dialogs; what they return reaches the settings (the new-algorithm units
 // and grain direction at the sheet's OK) and a new algorithm.
@@ -325,6 +388,58 @@ TEST_F(SettingsSheetTest, TextPageFontAndCommentColourReachTheWindows)
     EXPECT_EQ(list->GetGrid()->GetCommentColour(), 0x123456u);
 }
 
+// The "Оператор" colour chosen on the text page repaints the marker of the
+// open operator list at OK, and a run (F5) leaves it in that colour; Apply
+// shows a colour, Cancel after it gives the marker back its old one.
+TEST_F(SettingsSheetTest, OperatorColourRepaintsTheMarkerOfTheOpenList)
+{
+    CVuredaruzazView* list = nullptr;
+    for (CChildFrame* frame : m_app->ViewsOf(m_doc)->Frames())
+        if (frame->OperatorView() != nullptr)
+            list = frame->OperatorView();
+    ASSERT_NE(list, nullptr);
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 100 100")}, {0, QString()}});
+    m_app->ViewsOf(m_doc)->RefreshAll();
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    const int cursor = list->GetCursorRow();
+    ASSERT_EQ(cursor, 0);
+    ASSERT_EQ(list->GetMarkerColour(cursor), m_params->m_crOperatorColour);
+    const QColor chosen[] = {QColor(0x12, 0x34, 0x56), QColor(0x65, 0x43, 0x21)};
+    for (int round = 0; round < 2; ++round) {
+        RunSheet([&](Sheet* sheet) {
+            CICPropPage* page = ShowPage(sheet, Sheet::PageGrid);
+            bool shown = false;
+            AnswerNextDialog<QColorDialog>(&shown, [&](QColorDialog* dialog) {
+                dialog->setCurrentColor(chosen[round]);
+                dialog->accept();
+            });
+            ClickItem(page, 1110);   // "Оператор"
+            EXPECT_TRUE(shown);
+            // The second time: Apply, then Cancel.
+            ClickButton(sheet, round == 0 ? QDialogButtonBox::Ok : QDialogButtonBox::Apply);
+            if (round == 1)
+                ClickButton(sheet, QDialogButtonBox::Cancel);
+        });
+        const QColor c = chosen[0];
+        const uint32_t colour = uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
+        EXPECT_EQ(m_params->m_crOperatorColour, colour) << round;
+        EXPECT_EQ(list->GetMarkerColour(cursor), colour) << round;
+        // Run and stepped back to the start again.
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+        QTest::mouseClick(list->GetGrid()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          GridCellCentre(list->GetGrid(), 1, 2));
+        QTest::keyClick(list->GetGrid(), Qt::Key_F5);
+        ASSERT_EQ(list->GetCursorRow(), 1) << round;
+        EXPECT_EQ(list->GetMarkerColour(1), colour) << round;
+        QTest::keyClick(list->GetGrid(), Qt::Key_F4, Qt::ControlModifier);
+        ASSERT_EQ(list->GetCursorRow(), 0) << round;
+        EXPECT_EQ(list->GetMarkerColour(0), colour) << round;
+    }
+}
+
 // "Показывать номера строк" turned off hides column "N" of the open
 // operator list at OK, and turned on shows it again.
 TEST_F(SettingsSheetTest, RowNumbersFollowTheSettingInTheOpenOperatorList)
@@ -335,6 +450,61 @@ TEST_F(SettingsSheetTest, RowNumbersFollowTheSettingInTheOpenOperatorList)
             list = frame->OperatorView();
     ASSERT_NE(list, nullptr);
     ExpectColumnNFollowsTheSetting(list->GetGrid());
+}
+
+// The same in the list of a module the run stopped in (Shift+F10 into the
+// "Модуль" row): column "N" follows the setting there too.
+TEST_F(SettingsSheetTest, RowNumbersFollowTheSettingInAModulesList)
+{
+    {
+        CVuredaruzazDoc module;
+        SetRows(module.m_algorithm, {{1029, QStringLiteral("Д")}, {1167, QStringLiteral("MV Д*2")}, {1030, QString()},
+                                     {0, QString()}});
+        ASSERT_TRUE(module.SaveAs(AlgPath(QStringLiteral("номера.cnstr"))));
+    }
+    ASSERT_TRUE(m_doc->SaveAs(AlgPath(QStringLiteral("с модулем.cnstr"))));
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {1028, QStringLiteral("\\номера 5")},
+                                 {1167, QStringLiteral("Z MV")}, {0, QString()}});
+    m_doc->m_algorithm.SetCurrentLine(0);
+    CChildFrame* frame = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+    ASSERT_NE(frame, nullptr);
+    QApplication::setActiveWindow(m_app->MainFrame());
+    QTest::keyClick(m_app->MainFrame(), Qt::Key_F10);
+    QTest::keyClick(m_app->MainFrame(), Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_EQ(m_doc->m_interpreter.GetModuleDepth(), 1) << Shown().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(frame->OperatorView()->GetDataSet(), m_doc->m_interpreter.GetAlgorithm());
+    ExpectColumnNFollowsTheSetting(frame->OperatorView()->GetGrid());
+}
+
+// "Показывать вложенность скобок" ticked shows the bracket levels of the
+// open operator list at OK, each row inside "(" ... ")" led by the indent
+// character; unticked, the operators show without it.
+TEST_F(SettingsSheetTest, BracketLevelsFollowTheSettingInTheOpenOperatorList)
+{
+    m_params->m_dwOptions2 &= ~kv::opt::SHOW_BRACKET_LEVELS;
+    m_params->m_chBracketLevelSymbol = QLatin1Char('.');
+    SetRows(m_doc->m_algorithm, {{1033, QString()}, {1167, QStringLiteral("A 1")}, {1033, QString()},
+                                 {1167, QStringLiteral("B 1")}, {1034, QString()}, {1034, QString()}, {0, QString()}});
+    CVuredaruzazView* list = m_app->ShowFrame(m_doc, CChildFrame::OperatorList)->OperatorView();
+    m_app->ViewsOf(m_doc)->RefreshAll();
+    CICDbGrid* grid = list->GetGrid();
+    const auto dots = [grid] {
+        std::vector<int> levels;
+        for (int row = 0; row < 6; ++row) {
+            const QString text = grid->GetItemText(row + grid->GetFixedRowCount(), 2);
+            levels.push_back(int(text.size() - QString(text).remove(QLatin1Char('.')).size()));
+        }
+        return levels;
+    };
+    ASSERT_EQ(dots(), (std::vector<int>{0, 0, 0, 0, 0, 0}));
+    for (const bool on : {true, false}) {
+        RunSheet([&](Sheet* sheet) {
+            ClickItem(ShowPage(sheet, Sheet::PageGrid), 1513);
+            ClickButton(sheet, QDialogButtonBox::Ok);
+        });
+        ASSERT_EQ((m_params->m_dwOptions2 & kv::opt::SHOW_BRACKET_LEVELS) != 0, on);
+        EXPECT_EQ(dots(), on ? (std::vector<int>{0, 1, 1, 2, 1, 0}) : (std::vector<int>{0, 0, 0, 0, 0, 0})) << on;
+    }
 }
 
 // "Блокировать стили линий" ticked draws the marking line of the open draft
@@ -644,6 +814,73 @@ TEST_F(SettingsSheetTest, CurveDrawingOfTheSetReachesTheOpenDraftAtOk)
         EXPECT_TRUE(shown);
     });
     set(oldStep, false);
+}
+
+// A possible value added on the masters page is offered at once: after the
+// sheet's OK, Ctrl+W at that operand opens its list with the value, and
+// the chosen one goes to the input line; without a value the operand has
+// no list.
+TEST_F(SettingsSheetTest, PossibleValuesAddedInTheSheetAreOfferedAtOnce)
+{
+    QLineEdit* input = m_app->MainFrame()->OutputBar()->Input();
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {0, QString()}});
+    m_app->RunActive();
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    // "Отрезок" at its first point.
+    const auto atFirstPoint = [&] {
+        m_app->StartOperatorMaster(1002);
+        CICMaster* master = m_doc->m_interpreter.GetActiveMaster();
+        EXPECT_NE(master, nullptr);
+        while (!m_app->GetInputText().isEmpty())
+            QTest::keyClick(input, Qt::Key_Backspace);
+        Type(input, QStringLiteral("лq"));
+        QTest::keyClick(input, Qt::Key_Return);
+        while (!m_app->GetInputText().isEmpty())
+            QTest::keyClick(input, Qt::Key_Backspace);
+        m_app->MainFrame()->UpdateCommandStates();
+        return m_app->MainFrame()->Action(33009)->isEnabled();
+    };
+    ASSERT_FALSE(atFirstPoint());
+    QTest::keyClick(input, Qt::Key_Escape);
+
+    RunSheet([&](Sheet* sheet) {
+        CICPropPage* page = ShowPage(sheet, Sheet::PagePattern);
+        bool met = false;
+        AnswerNextDialog<CDlgGrid>(&met, [](CDlgGrid* grid) {
+            auto* values = dynamic_cast<CICDataSetDefaultOperandValues*>(grid->GetDataSet());
+            ASSERT_NE(values, nullptr);
+            using V = CICDataSetDefaultOperandValues;
+            values->Append();
+            values->GetField(V::colOperatorId)->SetAsInteger(1002);
+            values->GetField(V::colOperandNumber)->SetAsInteger(2);
+            values->GetField(V::colValue)->SetAsString(QStringLiteral("Aq начало"));
+            values->Post();
+            QTest::mouseClick(grid->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        QTest::mouseClick(page->Item(CICPropPagePattern::IDC_POSSIBLE_VALUES), Qt::LeftButton);
+        EXPECT_TRUE(met);
+        ClickButton(sheet, QDialogButtonBox::Ok);
+    });
+    QApplication::setActiveWindow(m_app->MainFrame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+
+    ASSERT_TRUE(atFirstPoint());
+    QStringList offered;
+    bool met = false;
+    AnswerNextDialog<CICDlgGridOneString>(&met, [&offered](CICDlgGridOneString* list) {
+        CICDataSet* rows = list->GetDataSet();
+        for (int row = 0; row < rows->GetNumRecords(); ++row)
+            offered << rows->GetField(0)->GetAsString(rows->GetRecordPtr(row));
+        list->accept();
+    });
+    QTest::keyClick(input, Qt::Key_W, Qt::ControlModifier);
+    QTest::keyRelease(input, Qt::Key_Control);
+    EXPECT_TRUE(met);
+    EXPECT_EQ(offered, QStringList{QStringLiteral("Aq начало")});
+    EXPECT_EQ(m_app->GetInputText(), QStringLiteral("Aq"));
+    QTest::keyClick(input, Qt::Key_Escape);
 }
 
 } // namespace
