@@ -53,6 +53,7 @@ CICPropSheetDrawParams::CICPropSheetDrawParams(CICParamsCommon& params, int fixe
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
     layout->addWidget(buttons);
+    m_opened = m_params.ConfigSnapshot();
 }
 
 CICPropSheetDrawParams::~CICPropSheetDrawParams() = default;
@@ -170,7 +171,7 @@ void CICPropSheetDrawParams::done(int result)
         m_params.SaveConfig();
         AfterStore();
     } else {
-        m_params.ReloadSettings();
+        m_params.ReloadSettings(m_opened);
         AfterReload();
     }
     m_nActivePage = m_nLastActive >= 0 ? m_nLastActive : 0;

@@ -10,6 +10,7 @@
 // windows show them, and writes nothing: Cancel reads the settings back,
 // dropping every change made while the sheet was open, applied or not.
 
+#include <QByteArray>
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -76,6 +77,9 @@ private:
     int m_nShown = -1;
     int m_nLastActive = -1;
     bool m_bInitialised = false;
+    // The archive's members as the sheet found them, for a Cancel before
+    // any settings file exists.
+    QByteArray m_opened;
 };
 
 class CICPropSheetVuredaruzaz : public CICPropSheetDrawParams

@@ -481,60 +481,70 @@ TEST_F(PropSheetTest, ApplyThenCancelLeavesEverySettingAsItWas)
         all += ReadFile(aside.filePath(QFileInfo(m_params.GetConfigFilePath()).fileName()));
         return all;
     };
-    // A sheet opened on every page and cancelled first: the settings as the
-    // program reads them, and the sheet's own values (its last page).
-    {
-        S sheet(m_params);
-        sheet.show();
-        sheet.OnInitDialog();
-        for (int index = 0; index < sheet.GetPageCount(); ++index)
-            sheet.Tabs()->setCurrentIndex(index);
-        sheet.reject();
-    }
-    const QByteArray before = stored();
-    QStringList shown;
-    for (const bool apply : {true, false, true}) {
-        S sheet(m_params);
-        sheet.show();
-        sheet.OnInitDialog();
-        QTabBar* tabs = sheet.Tabs()->tabBar();
-        for (int index = 0; index < sheet.GetPageCount(); ++index) {
-            QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
-            ASSERT_EQ(sheet.Tabs()->currentIndex(), index);
+    // With the settings file there, and as on a first start, before any
+    // settings file was written: Cancel has nothing to read back then.
+    for (const bool withFiles : {true, false}) {
+        SCOPED_TRACE(withFiles ? "settings files there" : "no settings files yet");
+        if (!withFiles) {
+            QFile::remove(m_params.GetConfigFilePath());
+            QFile::remove(m_params.GetDefaultBehaviourPath());
         }
-        QList<QWidget*> pages;
-        for (int index = 0; index < sheet.GetPageCount(); ++index)
-            pages << sheet.GetPage(index);
-        const QStringList opened = ShownValues(pages);
-        if (shown.isEmpty())
-            shown = opened;
-        for (qsizetype i = 0; i < std::min(opened.size(), shown.size()); ++i)
-            EXPECT_EQ(opened[i], shown[i]) << apply;
-        EXPECT_EQ(opened.size(), shown.size());
-        const double scale = m_params.m_dScaleCorrection;
-        for (int index = 0; index < sheet.GetPageCount(); ++index) {
-            QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
-            // The drawing parameter set chosen stays chosen, after Cancel
-            // too: it picks what the drawing pages show, it is no setting.
-            ChangeEveryControl(sheet.GetPage(index), [](QWidget* w) {
-                return w->objectName() == QString::number(CICPropPageDrawParams::IDC_SET_CHOOSER);
-            });
+        // A sheet opened on every page and cancelled first: the settings as the
+        // program reads them, and the sheet's own values (its last page).
+        {
+            S sheet(m_params);
+            sheet.show();
+            sheet.OnInitDialog();
+            for (int index = 0; index < sheet.GetPageCount(); ++index)
+                sheet.Tabs()->setCurrentIndex(index);
+            sheet.reject();
         }
-        ASSERT_NE(ShownValues(pages), shown);
-        kv::CurrentRecordingService()->Clear();
-        if (apply) {
-            QTest::mouseClick(sheet.ApplyButton(), Qt::LeftButton);
-            EXPECT_FALSE(sheet.ApplyButton()->isEnabled()) << "Apply refused";
-            for (const auto& message : kv::CurrentRecordingService()->shown)
-                ADD_FAILURE() << message.text.toStdString();
-            EXPECT_FALSE(stored() == before);
-            EXPECT_NE(m_params.m_arSpecNames, QStringList{QStringLiteral("Спец")});
+        const QByteArray before = stored();
+        QStringList shown;
+        for (const bool apply : {true, false, true}) {
+            S sheet(m_params);
+            sheet.show();
+            sheet.OnInitDialog();
+            QTabBar* tabs = sheet.Tabs()->tabBar();
+            for (int index = 0; index < sheet.GetPageCount(); ++index) {
+                QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
+                ASSERT_EQ(sheet.Tabs()->currentIndex(), index);
+            }
+            QList<QWidget*> pages;
+            for (int index = 0; index < sheet.GetPageCount(); ++index)
+                pages << sheet.GetPage(index);
+            const QStringList opened = ShownValues(pages);
+            if (shown.isEmpty())
+                shown = opened;
+            for (qsizetype i = 0; i < std::min(opened.size(), shown.size()); ++i)
+                EXPECT_EQ(opened[i], shown[i]) << apply;
+            EXPECT_EQ(opened.size(), shown.size());
+            const double scale = m_params.m_dScaleCorrection;
+            for (int index = 0; index < sheet.GetPageCount(); ++index) {
+                QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
+                // The drawing parameter set chosen stays chosen, after Cancel
+                // too: it picks what the drawing pages show, it is no setting.
+                ChangeEveryControl(sheet.GetPage(index), [](QWidget* w) {
+                    return w->objectName() == QString::number(CICPropPageDrawParams::IDC_SET_CHOOSER);
+                });
+            }
+            ASSERT_NE(ShownValues(pages), shown);
+            kv::CurrentRecordingService()->Clear();
+            if (apply) {
+                QTest::mouseClick(sheet.ApplyButton(), Qt::LeftButton);
+                EXPECT_FALSE(sheet.ApplyButton()->isEnabled()) << "Apply refused";
+                for (const auto& message : kv::CurrentRecordingService()->shown)
+                    ADD_FAILURE() << message.text.toStdString();
+                EXPECT_FALSE(stored() == before);
+                EXPECT_NE(m_params.m_arSpecNames, QStringList{QStringLiteral("Спец")});
+            }
+            // "Графические данные" writes at once.
+            EXPECT_NE(m_params.m_dScaleCorrection, scale);
+            QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+            EXPECT_TRUE(stored() == before) << apply;
+            EXPECT_EQ(m_params.m_arSpecNames, QStringList{QStringLiteral("Спец")}) << apply;
+            EXPECT_FALSE(QFileInfo::exists(m_params.GetConfigFilePath()) && !withFiles) << "Cancel wrote the settings";
         }
-        // "Графические данные" writes at once.
-        EXPECT_NE(m_params.m_dScaleCorrection, scale);
-        QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
-        EXPECT_TRUE(stored() == before) << apply;
-        EXPECT_EQ(m_params.m_arSpecNames, QStringList{QStringLiteral("Спец")}) << apply;
     }
     CICPropPageMode::SetDxfExportDialog(nullptr);
 }
