@@ -1,5 +1,6 @@
 #include "settings/ui/propsheet.h"
 
+#include "platform/readaside.h"
 #include "platform/strings.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/registry.h"
@@ -190,6 +191,7 @@ CICPropSheetVuredaruzaz::CICPropSheetVuredaruzaz(CICParamsVuredaruzaz& params, Q
     AddPage(new CICPropPageGrid(params), QStringLiteral("Текст"));
     AddPage(new CICPropPageDocument(params), QStringLiteral("Документы"));
     AddPage(new CICPropPageSound(params), QStringLiteral("Звук"));
+    m_valuesOpened = kv::StoreSnapshot(params.m_defaultValues);
     m_documentNames[0] = params.m_arTableNames;
     m_documentNames[1] = params.m_arSpecNames;
     m_documentNames[2] = params.m_arNormNames;
@@ -206,7 +208,7 @@ void CICPropSheetVuredaruzaz::AfterStore()
 void CICPropSheetVuredaruzaz::AfterReload()
 {
     if (m_pattern->DefaultValuesEdited())
-        m_vParams.LoadDefaultValues();
+        m_pattern->ReadDefaultValuesBack(m_valuesOpened);
     m_vParams.m_arTableNames = m_documentNames[0];
     m_vParams.m_arSpecNames = m_documentNames[1];
     m_vParams.m_arNormNames = m_documentNames[2];

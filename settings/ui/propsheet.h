@@ -100,4 +100,6 @@ private:
     // The documents page's name lists as the sheet found them: they live in
     // memory only, so reading the settings back does not restore them.
     QStringList m_documentNames[3];
+    // The possible values as the sheet found them.
+    QByteArray m_valuesOpened;
 };
