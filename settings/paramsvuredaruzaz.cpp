@@ -302,6 +302,12 @@ void CICParamsVuredaruzaz::ApplyDefaultOperandTables()
     m_operators.ApplyDefaultTables(m_defaultValues, m_defaultBehaviour);
 }
 
+void CICParamsVuredaruzaz::ApplyOperatorSettings()
+{
+    MarkOperatorLists();
+    ApplyDefaultOperandTables();
+}
+
 void CICParamsVuredaruzaz::LoadDetalNames()
 {
     m_detalNames.RecreateData(0);

@@ -158,6 +158,7 @@ bool CICPropSheetDrawParams::OnApply()
     for (CICPropPage* page : m_pages)
         page->SetModified(false);
     m_apply->setEnabled(false);
+    AfterApply();
     emit applied();
     return true;
 }
@@ -203,6 +204,12 @@ void CICPropSheetVuredaruzaz::AfterStore()
     // grid or not (the program adds piece names to it meanwhile).
     if (m_pattern->IsCreated())
         m_vParams.SaveDefaultValues();
+    m_vParams.ApplyOperatorSettings();
+}
+
+void CICPropSheetVuredaruzaz::AfterApply()
+{
+    m_vParams.ApplyOperatorSettings();
 }
 
 void CICPropSheetVuredaruzaz::AfterReload()
@@ -212,4 +219,7 @@ void CICPropSheetVuredaruzaz::AfterReload()
     m_vParams.m_arTableNames = m_documentNames[0];
     m_vParams.m_arSpecNames = m_documentNames[1];
     m_vParams.m_arNormNames = m_documentNames[2];
+    // The operators drop what the lists and tables held while the sheet
+    // was open.
+    m_vParams.ApplyOperatorSettings();
 }

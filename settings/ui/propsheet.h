@@ -60,6 +60,7 @@ protected:
     virtual bool StorePages();
     virtual void AfterStore() {}
     virtual void AfterReload() {}
+    virtual void AfterApply() {}
 
     CICParamsCommon& m_params;
     QString m_strRegistryName;
@@ -93,6 +94,7 @@ public:
 protected:
     void AfterStore() override;
     void AfterReload() override;
+    void AfterApply() override;
 
 private:
     CICParamsVuredaruzaz& m_vParams;

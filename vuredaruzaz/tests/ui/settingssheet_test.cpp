@@ -3,6 +3,7 @@
 // its buttons open, and what the program's windows show afterwards.
 
 #include "shelltestkit.h"
+#include "settings/tests/ui/gridkeys.h"
 
 #include "draft/detalcontour.h"
 #include "draft/detaldraft.h"
@@ -14,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/regstore.h"
 #include "settings/optionflags.h"
+#include "settings/ui/dlggrid.h"
 #include "settings/ui/dlgoperators.h"
 #include "settings/ui/proppagedrawparams.h"
 #include "settings/ui/proppageenv.h"
@@ -22,6 +24,8 @@
 #include "views/ui/tabview.h"
 #include "vuredaruzaz/ui/docpropdlgs.h"
 #include "views/ui/operatorlistview.h"
+#include "vuredaruzaz/ui/operatorpalette.h"
+#include "settings/operatorcatalogue.h"
 #include "tabulon/grid/dbgrid.h"
 #include "tabulon/grid/inplaceedit.h"
 #include "vuredaruzaz/ui/docviews.h"
@@ -41,6 +45,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QTimer>
@@ -223,6 +228,105 @@ TEST_F(SettingsSheetTest, OperatorsButtonOpensTheOperatorListWithAnAlgorithmOpen
     });
     EXPECT_TRUE(met);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+// "Спрятать" ticked for an operator under "Операторы": the points palette
+// (Alt+2) leaves it out as soon as the sheet is confirmed, and shows it
+// again as soon as a sheet that unticked it is cancelled.
+TEST_F(SettingsSheetTest, HiddenOperatorsFollowTheSheetAtOnceAlsoAtCancel)
+{
+    m_params->m_bAutoStartMaster = 1;
+    const auto pointsPalette = [this] {
+        QStringList names;
+        bool met = false;
+        AnswerNextDialog<vuredaruzaz::CDlgOperators>(&met, [&names](vuredaruzaz::CDlgOperators* palette) {
+            CICDbGrid* grid = palette->Grid();
+            for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
+                names << grid->GetItemText(row, 1);
+            palette->reject();
+        });
+        QApplication::setActiveWindow(m_app->MainFrame());
+        QTest::keyClick(m_app->MainFrame(), Qt::Key_2, Qt::AltModifier);
+        EXPECT_TRUE(met);
+        return names;
+    };
+    const QStringList shown = pointsPalette();
+    ASSERT_FALSE(shown.isEmpty());
+    const QString name = shown.front();
+    CICOperatorDefinitions& catalogue = m_params->m_operators;
+    uint32_t id = 0;
+    for (int row = 0; row < catalogue.GetNumRecords(); ++row)
+        if (catalogue.GetField(CICOperatorDefinitions::colName)->GetAsString(catalogue.GetRecordPtr(row)) == name)
+            id = catalogue.GetId(row);
+    ASSERT_NE(id, 0u);
+    // Ticks (or unticks) the operator's "Спрятать", then presses the sheet's
+    // buttons, the last of which ends it.
+    const auto tickHidden = [&](std::initializer_list<QDialogButtonBox::StandardButton> ends) {
+        bool met = false;
+        RunSheet([&](Sheet* sheet) {
+            CICPropPage* page = ShowPage(sheet, Sheet::PageMode);
+            AnswerNextDialog<CDlgOperators>(&met, [id](CDlgOperators* dialog) {
+                QTableWidget* table = dialog->Table();
+                QTableWidgetItem* item = table->item(dialog->FindTableRow(id), CDlgOperators::ColHidden);
+                table->scrollToItem(item);
+                QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  table->visualItemRect(item).center());
+                QTest::keyClick(table, Qt::Key_Space);
+                QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            });
+            ClickItem(page, CICPropPageMode::IDC_OPERATORS);
+            for (QDialogButtonBox::StandardButton end : ends) {
+                EXPECT_TRUE(sheet->findChild<QDialogButtonBox*>()->button(end)->isEnabled());
+                ClickButton(sheet, end);
+            }
+        });
+        EXPECT_TRUE(met);
+    };
+    using B = QDialogButtonBox;
+    tickHidden({B::Ok});
+    EXPECT_FALSE(pointsPalette().contains(name));
+    tickHidden({B::Cancel});
+    EXPECT_FALSE(pointsPalette().contains(name)) << "the cancelled untick";
+    tickHidden({B::Apply, B::Cancel});
+    EXPECT_FALSE(pointsPalette().contains(name)) << "the untick applied, then cancelled";
+    tickHidden({B::Apply, B::Ok});
+    EXPECT_EQ(pointsPalette(), shown);
+    tickHidden({B::Ok});
+    tickHidden({B::Cancel});
+    EXPECT_FALSE(pointsPalette().contains(name)) << "the cancelled untick";
+}
+
+// A possible value of the first operand of "Точка", typed into the masters
+// page's grid and confirmed: the open algorithm's master offers its list
+// (Ctrl+W) at once, not only in the next algorithm opened.
+TEST_F(SettingsSheetTest, PossibleValuesConfirmedInTheSheetReachTheOpenAlgorithmAtOnce)
+{
+    using V = CICDataSetDefaultOperandValues;
+    bool met = false;
+    RunSheet([&](Sheet* sheet) {
+        CICPropPage* page = ShowPage(sheet, Sheet::PagePattern);
+        AnswerNextDialog<CDlgGrid>(&met, [](CDlgGrid* dialog) {
+            CICDbGrid* grid = dialog->Grid();
+            ShowActive(*dialog, grid);
+            ClickCell(grid, 0, V::colOperatorId);
+            Type(grid, QStringLiteral("Точка"));
+            Press(grid, Qt::Key_Tab);
+            Type(grid, QStringLiteral("1"));
+            Press(grid, Qt::Key_Tab);
+            Type(grid, QStringLiteral("тА"));
+            Press(grid, Qt::Key_Return);
+            QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        ClickItem(page, CICPropPagePattern::IDC_POSSIBLE_VALUES);
+        ClickButton(sheet, QDialogButtonBox::Ok);
+    });
+    ASSERT_TRUE(met);
+    V& values = m_params->m_defaultValues;
+    ASSERT_EQ(values.GetField(V::colOperatorId)->GetAsInteger(values.GetRecordPtr(0)), 1111);
+    ASSERT_EQ(values.GetField(V::colValue)->GetAsString(values.GetRecordPtr(0)), QStringLiteral("тА"));
+    m_app->StartOperatorMaster(1111);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return m_app->MainFrame()->Action(33009)->isEnabled(); }));
+    m_doc->m_interpreter.CancelMaster();
 }
 
 // "Изменить", "Графические данные" and "Задать цвета" open the program's
