@@ -304,6 +304,9 @@ void CICParamsVuredaruzaz::ApplyDefaultOperandTables()
 
 void CICParamsVuredaruzaz::ApplyOperatorSettings()
 {
+    // Not built yet: building it takes them.
+    if (m_nOperatorRows == 0)
+        return;
     MarkOperatorLists();
     ApplyDefaultOperandTables();
 }
