@@ -326,7 +326,6 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
     if (CChildFrame* frame = FrameOfKind(GetActiveDoc(), CChildFrame::OperatorList))
         m_pFrame->MdiArea()->setActiveSubWindow(frame);
     StartAutosaveTimer(m_params.m_bAutosaveEnabled ? m_params.m_nAutosavePeriod : 0);
-    StartVoice();
     ApplyVoiceSettings();
     // The start dialog once the window runs, when asked for and nothing
     // was opened.
