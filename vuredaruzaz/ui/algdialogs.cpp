@@ -35,7 +35,7 @@ CICDlgStrListValueModules::CICDlgStrListValueModules(CVuredaruzazDoc* document, 
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     auto* row = new QHBoxLayout;
     const std::pair<int, const char*> buttons[] = {
-        {1085, "Удалить"}, {4644, "Выделить все"}, {1364, "Отменить"}, {1363, "Экспорт"}, {2, "Выход"}};
+        {1085, "Удалить"}, {4644, "Выделить все"}, {1364, "Отменить"}, {1363, "Экспорт"}};
     for (const auto& [id, text] : buttons) {
         auto* button = new QPushButton(QString::fromUtf8(text), this);
         button->setObjectName(QString::number(id));
@@ -48,7 +48,12 @@ CICDlgStrListValueModules::CICDlgStrListValueModules(CVuredaruzazDoc* document, 
     connect(m_buttons[1], &QPushButton::clicked, this, [this] { SelectAll(); });
     connect(m_buttons[2], &QPushButton::clicked, this, [this] { ClearSelection(); });
     connect(m_buttons[3], &QPushButton::clicked, this, [this] { ExportSelected(); });
-    connect(m_buttons[4], &QPushButton::clicked, this, &QDialog::reject);
+    // The list's own Cancel is "Выход" here, and hidden: what the buttons
+    // did is done, so nothing may look as if it could be taken back.
+    if (auto* exit = findChild<QPushButton*>(QStringLiteral("2"))) {
+        exit->setText(QStringLiteral("Выход"));
+        m_buttons << exit;
+    }
 }
 
 QPushButton* CICDlgStrListValueModules::Button(int id) const
@@ -76,7 +81,8 @@ QStringList CICDlgStrListValueModules::ModuleTexts(const CVuredaruzazDoc& docume
 
 void CICDlgStrListValueModules::OnInitDialog()
 {
-    m_buttons[4]->hide();
+    if (m_buttons.size() > 4)
+        m_buttons[4]->hide();
 }
 
 void CICDlgStrListValueModules::RemoveSelected()

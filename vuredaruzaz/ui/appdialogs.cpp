@@ -98,12 +98,8 @@ public:
         m_app.OnCommand(AppCommands::ID_FILE_NEW);
         p.m_bNewAlgorithmWizard = wizard;
     }
-    void OpenOther(bool run) override
-    {
-        m_app.OnCommand(AppCommands::ID_OPEN_OTHER);
-        if (run && m_app.GetActiveDoc() != nullptr)
-            m_app.RunActive();
-    }
+    // The choice says whether it runs, not the open command's option.
+    void OpenOther(bool run) override { m_app.OpenAlgorithm(true, run); }
     bool RunWizardFrom(QString* oldPath, QString* newPath) override
     {
         CICWizardAlgFrom wizard(m_app.Params().m_nInputUnits, m_app.MainFrame());

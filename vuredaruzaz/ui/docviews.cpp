@@ -650,8 +650,9 @@ QString CICDocViews::GetCursorHint() const
 void CICDocViews::GoToLine(int row, int shift)
 {
     Report([&] {
+        // Shift forces the way back, wherever the row lies.
         CICRunControl run(m_pDoc->m_interpreter);
-        run.GoToLine(row, shift, row > GetAlgorithmCursor() ? 1 : 0);
+        run.GoToLine(row, shift, 0);
     });
     RefreshAll();
 }

@@ -145,6 +145,17 @@ bool CVuredaruzazApp::CloseActiveDocument()
     return ViewsOf(doc) == nullptr;
 }
 
+void CVuredaruzazApp::OpenAlgorithm(bool closeFirst, bool run)
+{
+    if (closeFirst && !CloseActiveDocument())
+        return;
+    const QString path = PromptFileName(true, QString());
+    if (!path.isEmpty())
+        OpenDocument(path);
+    if (run)
+        RunActive();
+}
+
 bool CVuredaruzazApp::OnFileCommand(int id, bool shift)
 {
     switch (id) {
@@ -158,14 +169,9 @@ bool CVuredaruzazApp::OnFileCommand(int id, bool shift)
         return true;
     }
     case kFileOpen:
-    case kFileOpenOther: {
-        if (id == kFileOpenOther && !CloseActiveDocument())
-            return true;
-        const QString path = PromptFileName(true, QString());
-        if (!path.isEmpty() && OpenDocument(path) != nullptr && m_params.m_bRunAfterOpen)
-            RunActive();
+    case kFileOpenOther:
+        OpenAlgorithm(id == kFileOpenOther, m_params.m_bRunAfterOpen != 0);
         return true;
-    }
     case kFileSave:
     case kFileSaveAs: {
         CVuredaruzazDoc* doc = GetActiveDoc();

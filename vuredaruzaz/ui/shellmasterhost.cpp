@@ -143,6 +143,8 @@ void CICShellMasterHost::ShowMasterIndicator(int on, int cyclic)
     if (frame == nullptr)
         return;
     frame->ShowMasterIndicator(on != 0, cyclic != 0);
+    if (on == 0)
+        m_app.ClearDraftHints();
     // The input line takes the master colour while a master runs.
     CICOutputEdit* input = frame->OutputBar()->Input();
     QPalette palette = input->style() != nullptr ? input->style()->standardPalette() : input->palette();

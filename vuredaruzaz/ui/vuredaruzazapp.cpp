@@ -33,6 +33,7 @@
 #include "views/ui/gridview.h"
 #include "views/ui/modelview.h"
 #include "views/ui/operatorlistview.h"
+#include "views/ui/draftview.h"
 #include "views/ui/tabview.h"
 #include "views/ui/viewsettings.h"
 #include "views/drawtargetsettings.h"
@@ -286,6 +287,11 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
     };
     output->repeatOperator = [this] { OnCommand(CICOutputBar::ID_REPEAT_OPERATOR); };
     output->SetLogFont(m_params.m_strOutputFontName, m_params.m_nOutputFontSize);
+    // Shown again, the output window asks the questions itself.
+    connect(output, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible && !m_bDestroying)
+            ClearDraftHints();
+    });
     // A click on "МАСТЕР" switches the running master's cycle.
     connect(m_pFrame.get(), &CMainFrame::masterPaneClicked, this, [this] {
         CVuredaruzazDoc* doc = GetActiveDoc();
@@ -1471,6 +1477,17 @@ void CVuredaruzazApp::AddLine(const QString& text)
 {
     if (m_pFrame)
         m_pFrame->OutputBar()->AddLine(text);
+    // A line written empties the prompt, also where it stood on the draft.
+    ClearDraftHints();
+}
+
+void CVuredaruzazApp::ClearDraftHints()
+{
+    for (const auto& entry : m_docs)
+        if (!entry->closing)
+            for (CICTabView* tabs : entry->views->TabViews())
+                if (!tabs->GetChild()->GetHint().isEmpty())
+                    tabs->GetChild()->ShowHint(QString());
 }
 
 void CVuredaruzazApp::ShowPrompt(const QString& text)

@@ -192,6 +192,10 @@ public:
     // Closes the active document's frames after the save question; false
     // when it stays open.
     bool CloseActiveDocument();
+    // Open an algorithm through the file dialog, the active one closed
+    // first when asked; with run, the algorithm active then runs, also
+    // when nothing was opened.
+    void OpenAlgorithm(bool closeFirst, bool run);
     // The ten recent algorithm files (profile "Recent File List",
     // "File%d"), newest first; the commands 57616 on open them.
     void AddToRecentFileList(const QString& path);
@@ -219,6 +223,9 @@ public:
     void AddLine(const QString& text);
     void AddOutputLine(const QString& text) { AddLine(text); }
     void ShowPrompt(const QString& text);
+    // The question a master showed on the draft views while the output
+    // window is hidden goes with the input line's prompt.
+    void ClearDraftHints();
     QString GetInputPrompt() const;
     QString GetInputText() const;
     void AppendToInputLine(const QString& text);

@@ -239,6 +239,40 @@ namespace {
 
 using namespace kvtest;
 
+// With the output window hidden a master's question stands on the draft;
+// it goes when the master ends (Esc in the draft, or the cancel), and when
+// the output window shows again.
+TEST_F(CommandStateTest, QuestionOnTheDraftGoesWithTheMaster)
+{
+    CICDraftView* draft = DraftViewOf(m_doc);
+    ASSERT_NE(draft, nullptr);
+    QAction* output = m_app->MainFrame()->MenuCommand(32820);
+    ASSERT_NE(output, nullptr);
+    output->trigger();
+    ASSERT_FALSE(m_app->MainFrame()->OutputBar()->isVisible());
+    QAction* distance = m_app->MainFrame()->MenuCommand(32821);
+    ASSERT_NE(distance, nullptr);
+    distance->trigger();
+    ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_FALSE(draft->GetHint().isEmpty());
+    QApplication::setActiveWindow(m_app->MainFrame());
+    draft->setFocus();
+    QTest::keyClick(draft, Qt::Key_Escape);
+    ASSERT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_TRUE(draft->GetHint().isEmpty()) << draft->GetHint().toStdString();
+    // Again, and the output window shown while the master waits.
+    distance->trigger();
+    ASSERT_FALSE(draft->GetHint().isEmpty());
+    m_doc->m_interpreter.CancelMaster();
+    EXPECT_TRUE(draft->GetHint().isEmpty());
+    distance->trigger();
+    ASSERT_FALSE(draft->GetHint().isEmpty());
+    m_app->MainFrame()->RestoreStandardLayout();
+    EXPECT_TRUE(m_app->MainFrame()->OutputBar()->isVisible());
+    EXPECT_TRUE(draft->GetHint().isEmpty());
+    m_doc->m_interpreter.CancelMaster();
+}
+
 class PaletteProgramTest : public NewDocumentShellTest
 {
 protected:

@@ -8,9 +8,11 @@
 #include "platform/profile.h"
 #include "platform/regstore.h"
 #include "settings/registry.h"
+#include "vuredaruzaz/ui/docpropdlgs.h"
 
 #include <QMdiArea>
 #include <QMenu>
+#include <QPushButton>
 
 namespace {
 
@@ -179,6 +181,47 @@ TEST_F(FileCommandsTest, RecentFiles)
     EXPECT_TRUE(m_app->OnFileCommand(57617, true));
     ASSERT_EQ(m_app->Documents().size(), 2);
     EXPECT_EQ(m_app->Documents().back()->GetPathName(), AlgPath(QStringLiteral("a.cnstr")));
+}
+
+// The start dialog opens an algorithm with or without running it, as its
+// choice says, whatever the option of the open command; the open command
+// runs the active algorithm by that option, also after Cancel.
+TEST_F(FileCommandsTest, StartChoicesRunAsTheyNameAndOpenRunsByTheOption)
+{
+    CVuredaruzazDoc* doc = m_app->NewDocument();
+    SetRows(doc->m_algorithm,
+            {{1000, QStringLiteral("Л 100 100")}, {1111, QStringLiteral("A - 10 10")}, {0, QString()}});
+    ASSERT_TRUE(doc->SaveAs(AlgPath(QStringLiteral("r.cnstr"))));
+    m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    const auto built = [this] {
+        CVuredaruzazDoc* active = m_app->GetActiveDoc();
+        return active != nullptr && active->m_draft.FindObject(QStringLiteral("A")) != nullptr;
+    };
+    InstalledDialogs dialogs(*m_app);
+    ModalSteps steps;
+    const auto start = [&](int action) {
+        steps.Answer<CICDlgCreatorLaunch>([action](CICDlgCreatorLaunch* d) { d->ActionButton(action)->click(); });
+        m_answers = {{AlgPath(QStringLiteral("r.cnstr")), 1}};
+        m_app->MainFrame()->MenuCommand(32948)->trigger();
+    };
+    for (int option : {1, 0}) {
+        m_params->m_bRunAfterOpen = option;
+        start(3);   // "Внести изменения в готовый алгоритм"
+        ASSERT_EQ(m_app->Documents().size(), 1);
+        EXPECT_FALSE(built()) << option;
+        start(2);   // "Продолжить работу с алгоритмом": closed, opened again, run
+        ASSERT_EQ(m_app->Documents().size(), 1);
+        EXPECT_TRUE(built()) << option;
+        m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+    }
+    m_params->m_bRunAfterOpen = 1;
+    ASSERT_NE(m_app->OpenDocument(AlgPath(QStringLiteral("r.cnstr"))), nullptr);
+    ASSERT_FALSE(built());
+    m_answers.clear();
+    m_app->MainFrame()->MenuCommand(57601)->trigger();
+    EXPECT_TRUE(built());
 }
 
 } // namespace

@@ -701,6 +701,48 @@ TEST_F(OperatorListProgramTest, CtrlSpaceAndCtrlBInTheOperandCellTypeTheChosenNa
         m_doc->m_interpreter.CancelMaster();
 }
 
+// Shift+F7 forces the run to the cursor backward, also to a row below the
+// current one (it then goes back to the start); F7 alone goes the short way.
+// The menu entry chosen with Shift held does the same.
+TEST_F(OperatorListProgramTest, ShiftF7StepsBackwardWhereverTheCursorIs)
+{
+    const auto has = [this](const char* name) { return m_doc->m_draft.FindObject(QString::fromUtf8(name)) != nullptr; };
+    // The row clicked, Shift held, the row the draft stands at then, an
+    // object built and one not built.
+    struct Case
+    {
+        int row;
+        bool shift;
+        int line;
+        const char* built;
+        const char* notBuilt;
+    } cases[] = {
+        {3, false, 3, "M1", "M2"},
+        {5, true, 0, nullptr, "A"},    // below the cursor: back to the start
+        {5, false, 5, "B", nullptr},   // again, forward
+        {2, true, 2, "A", "M1"},       // above the cursor: back to it
+    };
+    for (const Case& c : cases) {
+        ClickRow(c.row);
+        Press(Qt::Key_F7, c.shift ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(Alg().GetCurrentLine(), c.line) << c.row << c.shift;
+        EXPECT_EQ(Alg().GetCurRecord(), c.row) << c.row << c.shift;
+        if (c.built != nullptr)
+            EXPECT_TRUE(has(c.built)) << c.built;
+        if (c.notBuilt != nullptr)
+            EXPECT_FALSE(has(c.notBuilt)) << c.notBuilt;
+    }
+    // Выполнение → Выполнить алгоритм до курсора with Shift held.
+    ClickRow(4);
+    QAction* entry = m_app->MainFrame()->MenuCommand(32804);
+    ASSERT_NE(entry, nullptr);
+    QTest::keyPress(Grid(), Qt::Key_Shift, Qt::ShiftModifier);
+    entry->trigger();
+    QTest::keyRelease(Grid(), Qt::Key_Shift, Qt::NoModifier);
+    EXPECT_EQ(Alg().GetCurrentLine(), 0);
+    EXPECT_FALSE(has("A"));
+}
+
 // "Показать точки" of the Вид menu opens the draft's point list once; a
 // step of the algorithm, which builds the draft's objects anew, closes it.
 TEST_F(OperatorListProgramTest, DraftObjectListClosesWhenTheAlgorithmSteps)

@@ -768,6 +768,13 @@ TEST_F(NewDocumentShellTest, CalledModulesListExportsAndRemovesTheCalledAlgorith
     steps.Answer<CICDlgStrListValueModules>([&](CICDlgStrListValueModules* dialog) {
         for (int i = 0; i < dialog->List()->count(); ++i)
             listed << dialog->List()->item(i)->text();
+        // Its buttons act at once: no Cancel offers to take them back.
+        QStringList buttons;
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->isVisible())
+                buttons << button->text();
+        EXPECT_EQ(buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Удалить"), QStringLiteral("Выделить все"),
+                                        QStringLiteral("Отменить"), QStringLiteral("Экспорт")}));
         QTest::mouseClick(dialog->Button(4644), Qt::LeftButton);   // "Выделить все"
         QTest::mouseClick(dialog->Button(1363), Qt::LeftButton);   // "Экспорт"
         QTest::mouseClick(dialog->Button(1364), Qt::LeftButton);   // "Отменить"
