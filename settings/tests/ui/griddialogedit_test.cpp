@@ -66,13 +66,7 @@ TEST_F(GridDialogEditTest, CatalogueChecksAndSavesTheEditJustEnded)
         CICDbGrid* grid = dialog.Grid();
         ShowActive(dialog, grid);
         Press(grid, Qt::Key_A, Qt::ControlModifier);
-        ClickCell(grid, 0, T::colKind);
-        Type(grid, QStringLiteral("Pug"));
-        Press(grid, Qt::Key_Tab);
-        Type(grid, QStringLiteral("A1"));
-        Press(grid, Qt::Key_Tab);
-        Type(grid, QStringLiteral("Button"));
-        Press(grid, Qt::Key_Return);
+        TypeRow(grid, 0, T::colKind, {QStringLiteral("Pug"), QStringLiteral("A1"), QStringLiteral("Button")});
         EXPECT_EQ(Saved(), QStringList{"Pug/A1/Button"});
         EXPECT_EQ(Messages(), QStringList());
 

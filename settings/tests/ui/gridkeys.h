@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <initializer_list>
 
 namespace kvtest {
 
@@ -48,6 +49,21 @@ inline void Retype(CICDbGrid* grid, int record, int field, const QString& text)
     Press(grid, Qt::Key_Home);
     Press(grid, Qt::Key_End, Qt::ShiftModifier);
     Type(grid, text);
+}
+
+// A row typed as a user does: a click on its first cell, the texts one
+// cell after another with Tab between them, Enter at the end.
+inline void TypeRow(CICDbGrid* grid, int record, int field, std::initializer_list<QString> texts)
+{
+    ClickCell(grid, record, field);
+    bool first = true;
+    for (const QString& text : texts) {
+        if (!first)
+            Press(grid, Qt::Key_Tab);
+        Type(grid, text);
+        first = false;
+    }
+    Press(grid, Qt::Key_Return);
 }
 
 inline void ShowActive(QDialog& dialog, CICDbGrid* grid)

@@ -360,13 +360,7 @@ TEST_F(SettingsSheetTest, PossibleValuesConfirmedInTheSheetReachTheOpenAlgorithm
         AnswerNextDialog<CDlgGrid>(&met, [](CDlgGrid* dialog) {
             CICDbGrid* grid = dialog->Grid();
             ShowActive(*dialog, grid);
-            ClickCell(grid, 0, V::colOperatorId);
-            Type(grid, QStringLiteral("Точка"));
-            Press(grid, Qt::Key_Tab);
-            Type(grid, QStringLiteral("1"));
-            Press(grid, Qt::Key_Tab);
-            Type(grid, QStringLiteral("тА"));
-            Press(grid, Qt::Key_Return);
+            TypeRow(grid, 0, V::colOperatorId, {QStringLiteral("Точка"), QStringLiteral("1"), QStringLiteral("тА")});
             QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
         });
         ClickItem(page, CICPropPagePattern::IDC_POSSIBLE_VALUES);
