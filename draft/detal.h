@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class CICDetalContour;
 class CICDetalModel;
 class CICEnvironment;
@@ -76,8 +78,15 @@ public:
     // the notches the device distorted to the job (AddReport).
     virtual void Draw(QPainter* dc, CICDrawVector* dv);
     // A report text with the piece's own values put in for its
-    // placeholders; the base has none and leaves the text.
-    virtual QString ExpandReport(const QString& text) const { return text; }
+    // placeholders; the base has none and asks the owner that lent it a
+    // filler while it draws the piece, else leaves the text.
+    virtual QString ExpandReport(const QString& text) const
+    {
+        return m_reportFiller ? m_reportFiller(text) : text;
+    }
+    // Lent by the draft object that holds the piece for the time it draws
+    // (null takes it back); not copied.
+    void SetReportFiller(std::function<QString(const QString&)> filler) { m_reportFiller = std::move(filler); }
     virtual void DrawName(QPainter* dc, CICDrawVector* dv);
     virtual QString GetName() const { return QString(); }
     // On a throwing element copy the elements copied so far stay.
@@ -185,4 +194,5 @@ private:
     void Adopt(CICDetalObject& element) const;
 
     const CICEnvironment* m_pEnvironment = nullptr;
+    std::function<QString(const QString&)> m_reportFiller;
 };

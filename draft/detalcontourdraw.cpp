@@ -36,7 +36,11 @@ void DrawWorldSegment(QPainter* dc, CICDrawVector* dv, const CICDPoint& a, const
     double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
     dv->WorldToDeviceExact(a.x, a.y, X1, Y1);
     dv->WorldToDeviceExact(b.x, b.y, X2, Y2);
-    if (clip && !dv->ClipSegment(X1, Y1, X2, Y2))
+    // A device job records the whole drawing: a target without a clip
+    // area keeps every stroke.
+    const CICDRect& area = dv->m_rectClip;
+    const bool hasArea = area.left != area.right || area.top != area.bottom;
+    if (clip && hasArea && !dv->ClipSegment(X1, Y1, X2, Y2))
         return;
     dv->DrawSegment(X1, Y1, X2, Y2, dc);
 }

@@ -16,10 +16,15 @@ KV_IMPLEMENT_SERIAL(CICDetalDraft, CICDraftGeomObject, 1)
 
 namespace {
 
-
 std::function<int(const CICDraft*)>& GrainSource()
 {
     static std::function<int(const CICDraft*)> source;
+    return source;
+}
+
+std::function<QString(const CICDetalDraft&, const QString&)>& ReportSource()
+{
+    static std::function<QString(const CICDetalDraft&, const QString&)> source;
     return source;
 }
 
@@ -80,8 +85,31 @@ void CICDetalDraft::CopyData(CICDataObject* source)
 
 void CICDetalDraft::Draw(QPainter* dc, CICDrawVector* dv)
 {
+    // The piece's lines in a device job's report are about this piece.
+    struct Lent
+    {
+        CICDetal& detal;
+        ~Lent() { detal.SetReportFiller(nullptr); }
+    } lent{m_detal};
+    m_detal.SetReportFiller([this](const QString& text) { return ExpandReport(text); });
+    // The name is written along the grain line or annotation as it lies
+    // now: later rows may have moved their points since the last post.
+    m_detal.UpdateBaseSegment();
     m_detal.Draw(dc, dv);
     DrawGrainAngles(dc, dv);
+}
+
+QString CICDetalDraft::ExpandReport(const QString& text) const
+{
+    QString out = text;
+    out.replace(QStringLiteral("%DETAL%"), GetName());
+    const auto& source = ReportSource();
+    return source ? source(*this, out) : out;
+}
+
+void CICDetalDraft::SetReportSource(std::function<QString(const CICDetalDraft&, const QString&)> source)
+{
+    ReportSource() = std::move(source);
 }
 
 QString CICDetalDraft::GetInfoText()
@@ -114,6 +142,9 @@ void CICDetalDraft::AfterPostInDraft()
     // An operator that changed the piece's information (its deviation) or
     // its notches is followed by the grain lines and the notch directions.
     m_detal.UpdateNotchesAndBaseLines();
+    // The piece is written under its record's name.
+    m_detal.m_strText = GetName();
+    m_detal.UpdateBaseSegment();
 }
 
 bool CICDetalDraft::GetNearestBorderPoint(const CICGeomPoint& p, CICGeomPoint* out) const

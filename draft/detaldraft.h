@@ -112,6 +112,12 @@ public:
     // the record, with the document's default direction.
     std::unique_ptr<CICDetalModel> CreateModel(int moveToOrigin) const;
 
+    // A line of a device job's report about this piece: its name for
+    // "%DETAL%", and the model and size of its draft for "%MODEL%" and
+    // "%PARM1%" to "%PARM3%" from the source the program installs.
+    QString ExpandReport(const QString& text) const;
+    static void SetReportSource(std::function<QString(const CICDetalDraft&, const QString&)> source);
+
     // The document's default grain direction for a draft (0 up, 1 right,
     // 2 down, 3 left); the program installs the source (0 without one).
     static void SetDefaultGrainSource(std::function<int(const CICDraft*)> source);

@@ -85,6 +85,20 @@ CICDraft* CICDraftView::GetShownDraft() const
     return m_bGrading ? m_pDocument->GetGradingDraft() : m_pDocument->GetCurrentDraft();
 }
 
+int CICDraftView::BuildingRow(CICDraft* draft, int row) const
+{
+    if (draft == nullptr || row < 0 || row >= draft->GetNumRecords())
+        return -1;
+    const int nop = draft->GetNopAt(row);
+    // A copy in the grading draft keeps the row of the trio draft it came
+    // from; a trio's draft has the rows of the current one, whose row
+    // holds the algorithm row.
+    CICDraft* current = m_pDocument != nullptr ? m_pDocument->GetCurrentDraft() : nullptr;
+    if (!m_bGrading || current == nullptr || current == draft)
+        return nop;
+    return nop >= 0 && nop < current->GetNumRecords() ? current->GetNopAt(nop) : -1;
+}
+
 CICSheet* CICDraftView::GetShownSheetObject() const
 {
     CICDraft* draft = GetShownDraft();
@@ -1282,8 +1296,7 @@ QString CICDraftView::PickWithoutMaster(CICDraft* draft, const Hit& hit, QPoint 
         if (!m_pDocument->IsInsertionMode() && (keys & Qt::ShiftModifier)) {
             if (object->IsSign() && EditSignAtPick(object))
                 return name;
-            const int row = RowOf(draft, object);
-            const int nop = row >= 0 ? draft->GetNopAt(row) : -1;
+            const int nop = BuildingRow(draft, RowOf(draft, object));
             if (!object->IsSign() && nop >= 0) {
                 m_pDocument->GoToAlgorithmRow(nop);
                 if (keys & Qt::ControlModifier)
@@ -1294,13 +1307,14 @@ QString CICDraftView::PickWithoutMaster(CICDraft* draft, const Hit& hit, QPoint 
     }
     if (!m_pDocument->IsInsertionMode())
         return QString();
-    // In front of a grading sheet view the pick shows that step's objects
-    // of the grading draft.
+    // In front of a grading sheet view the pick shows that object's copies
+    // in the grading draft, which keep the row of the trio draft they were
+    // copied from; a trio's draft has the rows of this one.
     if (!m_bGrading) {
         if (CICDraft* grading = m_pDocument->ActivateGradingView()) {
             const int row = RowOf(draft, object);
             if (row >= 0)
-                grading->UncommentRecordsOfStep(draft->GetNopAt(row));
+                grading->UncommentRecordsOfStep(row);
             m_pDocument->InvalidateDraftViews();
             return QString();
         }

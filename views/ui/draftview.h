@@ -207,6 +207,9 @@ public:
     ~CICDraftView() override;
 
     CICDraft* GetShownDraft() const;
+    // The algorithm row that built the object in that row of the shown
+    // draft; -1 when none did.
+    int BuildingRow(CICDraft* draft, int row) const;
     void SetExplicitDraft(CICDraft* draft) { m_pExplicitDraft = draft; }
     CICDraft* GetExplicitDraft() const { return m_pExplicitDraft; }
     void SetGrading(int grading) { m_bGrading = grading; }

@@ -79,7 +79,7 @@ void CICTabView::GoToSheetRow(int index)
         return;
     for (int row = 0; row < draft->GetNumRecords(); ++row)
         if (draft->GetObjectAt(row) == sheet) {
-            m_pDocument->GoToAlgorithmRow(draft->GetNopAt(row));
+            m_pDocument->GoToAlgorithmRow(m_pChild->BuildingRow(draft, row));
             return;
         }
 }

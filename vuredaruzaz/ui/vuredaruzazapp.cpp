@@ -574,6 +574,43 @@ CVuredaruzazDoc* DocumentOfDraft(const CICDraft* draft)
     return nullptr;
 }
 
+// A device job's report line about a draft piece: the model of its
+// document and the size its draft was built for. A piece of the trio
+// comparison carries its size in its name ("name_size_height_fullness").
+QString ExpandDraftPieceReport(const CICDetalDraft& piece, const QString& text)
+{
+    CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    const CICDraft* draft = piece.GetDraft();
+    if (app == nullptr || draft == nullptr)
+        return text;
+    for (CVuredaruzazDoc* doc : app->Documents()) {
+        QStringList values;
+        if (draft == &doc->m_draft) {
+            QString size, height, fullness;
+            if (doc->m_sizeSigns.HasGradingTables())
+                doc->m_sizeSigns.GetBaseTrio(&size, &height, &fullness);
+            values = {size, height, fullness};
+        } else if (draft == doc->GetGradationDraft()) {
+            const QStringList parts = piece.GetName().split(QLatin1Char('_'));
+            if (parts.size() >= 4)
+                values = parts.mid(parts.size() - 3);
+        }
+        for (int i = 0; values.isEmpty() && i < doc->GetDraftTrioCount(); ++i)
+            if (draft == &doc->GetDraftTrio(i)->m_draft) {
+                const CICModelTrioDef& def = doc->GetDraftTrioDef(i);
+                values = {def.GetValue(0), def.GetValue(1), def.GetValue(2)};
+            }
+        if (values.size() != 3)
+            continue;
+        QString out = text;
+        out.replace(QStringLiteral("%MODEL%"), doc->m_model.GetName());
+        for (int i = 0; i < 3; ++i)
+            out.replace(QStringLiteral("%PARM%1%").arg(i + 1), values[i]);
+        return out;
+    }
+    return text;
+}
+
 } // namespace
 
 void CVuredaruzazApp::InstallHooks()
@@ -612,6 +649,7 @@ void CVuredaruzazApp::InstallHooks()
         const CVuredaruzazDoc* doc = DocumentOfDraft(draft);
         return doc != nullptr ? doc->GetDefaultGrainDirection() : 0;
     });
+    CICDetalDraft::SetReportSource(ExpandDraftPieceReport);
     CICDetalContour::SetStepLimitSource([] {
         CVuredaruzazApp* app = CVuredaruzazApp::Instance();
         CVuredaruzazDoc* doc = app != nullptr ? app->GetActiveDoc() : nullptr;

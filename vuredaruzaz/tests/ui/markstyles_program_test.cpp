@@ -109,14 +109,7 @@ protected:
             alg.Post();
         }
     }
-    void Press(int key, Qt::KeyboardModifiers keys = Qt::NoModifier)
-    {
-        m_app->MainFrame()->activateWindow();
-        QApplication::processEvents();
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        QTest::keyClick(focus, Qt::Key(key), keys);
-    }
+    void Press(int key, Qt::KeyboardModifiers keys = Qt::NoModifier) { PressInFront(m_app->MainFrame(), key, keys); }
     CICDetalDraft* Piece(const QString& name) const
     {
         return dynamic_cast<CICDetalDraft*>(m_doc->m_draft.FindObject(name));

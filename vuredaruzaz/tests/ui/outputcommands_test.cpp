@@ -4,6 +4,7 @@
 // the File menu, and the shell's dialogs behind the output dialogs.
 
 #include "vuredaruzaz/tests/ui/shelltestkit.h"
+#include "vuredaruzaz/tests/ui/folderdevice.h"
 
 #include "model/tests/skirtscene.h"
 #include "output/devicehpgl.h"
@@ -36,6 +37,7 @@
 namespace {
 
 using kvtest::Shown;
+using kvtest::UseFolderDevice;
 
 // Acts on the modal dialog of that class once it shows.
 template <class Dialog>
@@ -80,17 +82,6 @@ protected:
         CICViewSettings::Current().print = {};
     }
     QString CfgPath() const { return m_params->m_strCfgPath; }
-    // The device list of one device: the DesignJet writing into the folder.
-    void UseFolderDevice(const QString& folder) const
-    {
-        CICDeviceKit kit;
-        auto device = std::make_unique<CICDeviceHPGL430>();
-        device->m_strName = QStringLiteral("В папку");
-        device->m_nOutputTarget = CICDevice::TargetFolder;
-        device->m_strFolder = folder;
-        kit.m_devices.push_back(std::move(device));
-        kit.Save(CfgPath(), nullptr);
-    }
     // A file's bytes, none when it is absent; and the file put back so.
     static std::optional<QByteArray> Keep(const QString& path)
     {
@@ -135,7 +126,7 @@ TEST_F(OutputCommandsTest, GradedSkirtGoesToAnHpglFileThatHp2xxDrawsOnTheOutline
     // the head and tail files a first start puts in the program folder.
     EXPECT_TRUE(QFileInfo::exists(QDir(m_params->m_strProgramPath).filePath(QStringLiteral("hp.head"))));
     QTemporaryDir out;
-    UseFolderDevice(out.path());
+    UseFolderDevice(CfgPath(), out.path());
 
     kv::CurrentRecordingService()->Clear();
     ASSERT_TRUE(m_app->OnCommand(OutputCommands::ID_PLOTTER_OUTPUT));
@@ -209,7 +200,7 @@ TEST_F(OutputCommandsTest, PlottedModelReportsTheNotchesItRemoved)
     CICModelView* model = m_app->ViewsOf(doc)->ModelViews().value(0);
     ASSERT_NE(model, nullptr);
     QTemporaryDir out;
-    UseFolderDevice(out.path());
+    UseFolderDevice(CfgPath(), out.path());
 
     // Notches cut into the outline, and those nearer than 3 m removed.
     CICDrawParams* plotter = model->GetPlotterDrawParams();

@@ -133,6 +133,17 @@ inline void Click(QWidget* w)
     QApplication::sendEvent(w, &release);
 }
 
+// A key on the widget that has the focus once the main window is in front,
+// through the shortcut map as a person's key goes.
+inline void PressInFront(CMainFrame* frame, int key, Qt::KeyboardModifiers keys = Qt::NoModifier)
+{
+    frame->activateWindow();
+    QApplication::processEvents();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key(key), keys);
+}
+
 // The tool bar button of a command, null when no bar shows it.
 inline QWidget* ToolButtonOf(CMainFrame* frame, int id)
 {
