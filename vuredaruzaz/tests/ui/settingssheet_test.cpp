@@ -60,15 +60,15 @@ using Sheet = CICPropSheetVuredaruzaz;
 class SettingsSheetTest : public NewDocumentShellTest
 {
 protected:
-    // What OK and Apply write (the hives, the settings archive and the
-    // behaviour file) goes back as it was: later tests start the program
-    // on the same folders.
+    // What OK and Apply write (the hives, the settings archive, the
+    // behaviour and possible-values files) goes back as it was: later tests
+    // start the program on the same folders.
     void SetUp() override
     {
         NewDocumentShellTest::SetUp();
         for (const QString& path : {kv::RegStore::HiveFile(kv::RegHive::CurrentUser),
                                     kv::RegStore::HiveFile(kv::RegHive::LocalMachine), m_params->GetConfigFilePath(),
-                                    m_params->GetDefaultBehaviourPath()}) {
+                                    m_params->GetDefaultBehaviourPath(), m_params->GetDefaultValuesPath()}) {
             QFile file(kv::LocalPath(path));
             m_saved.push_back({file.fileName(), file.open(QIODevice::ReadOnly), {}});
             m_saved.back().bytes = file.readAll();
