@@ -158,7 +158,9 @@ void SearchNearest(CICDraft& draft, const CICGeomPoint& point, int flags, const 
     const bool noPoints = both && pickMode >= 9 && pickMode <= 11;
     for (int row = 0; row < draft.GetNumRecords(); ++row) {
         CICDraftObject* object = draft.GetObjectAt(row);
-        if (object == nullptr)
+        // A comment row is not shown (the grading draft hides a step so):
+        // nothing picks it.
+        if (object == nullptr || draft.GetIsComment(row))
             continue;
         if (sheet != nullptr) {
             const CICSheet* on = draft.GetSheetOfRow(row);
@@ -193,7 +195,7 @@ CICDraftObject* NearestOnSheet(CICDraft& draft, int sheetIndex, CICGeomPoint* ou
     CNearest best;
     for (int row = 0; row < draft.GetNumRecords(); ++row) {
         CICDraftObject* object = draft.GetObjectAt(row);
-        if (object == nullptr || draft.GetSheetOfRow(row) != sheet)
+        if (object == nullptr || draft.GetIsComment(row) || draft.GetSheetOfRow(row) != sheet)
             continue;
         double value = 0.0;
         CICGeomPoint at;
@@ -683,7 +685,7 @@ void CICDraft::CollectObjectsNear(const CICGeomPoint& point, double radius, int 
     const bool both = PointsAndLinesOption() && (flags & FIND_POINTS);
     for (int row = 0; row < GetNumRecords(); ++row) {
         CICDraftObject* object = GetObjectAt(row);
-        if (object == nullptr || object == reference || GetSheetOfRow(row) != sheet)
+        if (object == nullptr || object == reference || GetIsComment(row) || GetSheetOfRow(row) != sheet)
             continue;
         const Kind kind = KindOf(object);
         bool take = false;

@@ -80,7 +80,7 @@ CICFieldOperatorId::CICFieldOperatorId(const QString& name)
 QString CICFieldOperatorId::GetMasterString(BYTE* record)
 {
     QString text = CICFieldInt::GetMasterString(record);
-    if (m_pLevelField == nullptr)
+    if (m_pLevelField == nullptr || !kv::ReadAlgorithmSettings().showBracketLevels)
         return text;
     const int level = m_pLevelField->GetAsInteger(Rec(record));
     if (level > 0)
@@ -351,6 +351,8 @@ void CICAlgorithm::ReloadParams()
 {
     if (GetNumFields() > colN)
         GetField(colN)->SetVisible(kv::ReadAlgorithmSettings().showLineNumbers ? 1 : 0);
+    // Levels switched on are shown at once, not from the next edit.
+    UpdateBracketLevels();
 }
 
 uint32_t CICAlgorithm::GetRecColor(int row, int column)

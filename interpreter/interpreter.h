@@ -379,6 +379,9 @@ public:
     // The operator master empties it before each preview: what a preview
     // keeps there stops the master from writing its row.
     void ClearOperatorMessage() { m_strMessage.clear(); }
+    // What the rows kept, shown once and emptied (not for a quiet
+    // document): at the end of a run and after a row stepped on its own.
+    void ShowOperatorMessage();
 
     // ---- module paths: the local path of a stored module name; 5010 when
     // must-exist and nothing is found, or when the name leaves its folder.
@@ -458,9 +461,13 @@ public:
     void ExpandTextMacros(QString& text);
 
     // ---- services (interpservices.cpp)
+    // Runs nest: a call stepped over inside a run to the pause begins and
+    // ends a run of its own, which belongs to the outer one. Only the
+    // outermost end unlocks the windows and shows what the rows kept.
     void BeginRun();
     void EndRun();
     int IsRunning() const { return m_bRunning; }
+    int GetRunDepth() const { return m_nRunDepth; }
     QString GetRunCaption() const;
     void CancelMaster();
     void CancelChildMasters();
@@ -624,7 +631,7 @@ private:
     CICPreviewList m_arPreviewObjects;
     int m_nCurrentOperatorRow = -1;   // in the catalogue below
     const void* m_pCurrentOperatorCatalogue = nullptr;
-    int m_nMessageLine = -1;   // the row whose operator message is kept
     int m_bRunning = 0;
+    int m_nRunDepth = 0;
     bool m_bSharedCatalogue = false;
 };

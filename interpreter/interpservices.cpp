@@ -82,6 +82,8 @@ QString FileNameOf(const CICAlgorithm* algorithm)
 void CICInterpretator::BeginRun()
 {
     m_bRunning = 1;
+    if (m_nRunDepth++ > 0)
+        return;
     // A run shows only what its own rows kept.
     m_strMessage.clear();
     if (m_pFormulas != nullptr)
@@ -92,12 +94,22 @@ void CICInterpretator::BeginRun()
 
 void CICInterpretator::EndRun()
 {
+    if (m_nRunDepth > 1) {
+        --m_nRunDepth;
+        return;
+    }
+    m_nRunDepth = 0;
     if (m_pFormulas != nullptr)
         m_pFormulas->UnLockControls(1);
     for (CICAlgorithm* a : m_arModules)
         a->UnLockControls(1);
     m_bRunning = 0;
     // What the rows kept as non-fatal problems is shown once, at the end.
+    ShowOperatorMessage();
+}
+
+void CICInterpretator::ShowOperatorMessage()
+{
     if (!m_strMessage.isEmpty() && m_pDocument != nullptr && !m_pDocument->IsQuiet())
         kv::MessageBox(std::exchange(m_strMessage, QString()), kv::MsgOk | kv::MsgIconWarning);
 }

@@ -126,10 +126,11 @@ void CICInterpretator::ExpandCycles(QString& text)
         const QString& placeholder = fields[1];
         QString expansion;
         try {
-            // Bounds and step are counts, not lengths: no unit factor.
-            const long long start = Bound(m_calculator.Calculate(fields[2]));
-            const long long end = Bound(m_calculator.Calculate(fields[3]));
-            const long long step = Bound(m_calculator.Calculate(fields.mid(4).join(QLatin1Char(';'))));
+            // Bounds and step are taken in the draft's units, as stored
+            // algorithms were written for.
+            const long long start = Bound(m_calculator.CalculateScaled(fields[2]));
+            const long long end = Bound(m_calculator.CalculateScaled(fields[3]));
+            const long long step = Bound(m_calculator.CalculateScaled(fields.mid(4).join(QLatin1Char(';'))));
             if ((end > start && step <= 0) || (end < start && step >= 0)) {
                 text = before + after;
                 continue;
@@ -142,12 +143,11 @@ void CICInterpretator::ExpandCycles(QString& text)
                 if (before.size() + expansion.size() + after.size() > kMaxMacroText)
                     ThrowRunaway(*this, text);
             };
-            if (start == end)
-                add(start);
-            else if (start < end)
+            // A range of one value gives nothing.
+            if (start < end)
                 for (long long v = start; v <= end; v += step)
                     add(v);
-            else
+            else if (start > end)
                 for (long long v = start; v >= end; v += step)
                     add(v);
         } catch (const CICParseException&) {

@@ -478,9 +478,10 @@ const std::unordered_map<int, Builder>& Grammars()
         {1162, [](G& g) { g.f(50, kMatchMoved).n(50, kMatchTarget).n(26, u"Приложить с копией или без?").n(26, u"Приложить прямо или зеркально?")
                              .n(46, kCopiedFirst).a(46, kCopiedNext).loop(0); }},
 
-        // ---- line corrections
-        {1045, [](G& g) { g.f(1, u"Line").n(6, u"Point1").n(6, u"Point2").n(13, u"PointCorrect").loop(0); }},
-        {1121, [](G& g) { g.f(1, u"Line").n(21, u"Lenght").n(6, u"Point1").n(6, u"Point2").n(23, u"PointsAmount").n(13, u"Arm").loop(0); }},
+        // ---- line corrections (their node and handle items may be none: a
+        // stretch without nodes between its ends)
+        {1045, [](G& g) { g.f(1, u"Line").n(6, u"Point1").n(6, u"Point2").a(13, u"PointCorrect").loop(0); }},
+        {1121, [](G& g) { g.f(1, u"Line").n(21, u"Lenght").n(6, u"Point1").n(6, u"Point2").n(23, u"PointsAmount").a(13, u"Arm").loop(0); }},
 
         // ---- pattern pieces
         {1026, [](G& g) { g.f(15, u"Введите имя новой детали").n(6, u"Укажите первую точку новой детали").n(1, u"Укажите первую линию новой детали")

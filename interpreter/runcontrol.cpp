@@ -51,7 +51,8 @@ void CICRunControl::LeaveProtectedModules()
 
 void CICRunControl::FinishRun()
 {
-    if (m_in.IsRunning())
+    // A run inside another ends where the outer one goes on.
+    if (m_in.GetRunDepth() == 1)
         LeaveProtectedModules();
     m_in.EndRun();
     CICDraft* draft = m_in.GetDraft();
@@ -193,7 +194,7 @@ int CICRunControl::StepOver()
     const int id = RowAt(line);
     if (id == OP_MODULE || id == OP_CALL_BLOCK)
         return GoToLine(line + 1, 0, 0);
-    return m_in.StepForward();
+    return StepForward();
 }
 
 int CICRunControl::StepBackOver()
@@ -205,7 +206,29 @@ int CICRunControl::StepBackOver()
     const int id = RowAt(line - 1);
     if (id == OP_MODULE || id == OP_CALL_BLOCK)
         return GoToLine(line - 1, 0, 0);
-    return m_in.StepBack();
+    return StepBack();
+}
+
+template <class Step>
+int CICRunControl::Single(Step step)
+{
+    if (m_in.IsRunning())
+        return step();
+    // A row stepped on its own shows what it kept, as a run's end does.
+    m_in.ClearOperatorMessage();
+    const int moved = step();
+    m_in.ShowOperatorMessage();
+    return moved;
+}
+
+int CICRunControl::StepForward()
+{
+    return Single([this] { return m_in.StepForward(); });
+}
+
+int CICRunControl::StepBack()
+{
+    return Single([this] { return m_in.StepBack(); });
 }
 
 void CICRunControl::RunAll()

@@ -24,6 +24,10 @@ public:
     int StepOver();
     // F9: back over a whole module or block call; 0 at line 0.
     int StepBackOver();
+    // One row forward or back, as Shift+F10 and Shift+F9 take it; outside
+    // a run the row's non-fatal problems are shown after it.
+    int StepForward();
+    int StepBack();
     // F5: step forward until a step returns 0.
     void RunAll();
     // Shift+F5: stops after executing a "Пауза" row.
@@ -56,6 +60,8 @@ private:
     // The same inside a run already begun.
     template <class Step>
     void Steps(Step step);
+    template <class Step>
+    int Single(Step step);
     void Rebuild();
     void FinishRun();
     void LeaveProtectedModules();

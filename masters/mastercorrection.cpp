@@ -415,15 +415,23 @@ void CICMasterLineCorrection2::AcceptInput(const QString& input)
         }
         return;
     }
-    case 2:
-        m_model.m_dTarget = m_interp.Calculator().CalculateScaled(text);
-        m_strLengthText = text;
-        AddInput(text);
+    case 2: {
+        // One operand of the row, and a length to keep: nothing, or no
+        // size, leaves no line to fit.
+        QString length = text;
+        length.remove(QLatin1Char(' '));
+        const double target = m_interp.Calculator().CalculateScaled(length);
+        if (!(target >= 0.0001))
+            throw CICMasterException(IDS_TOO_SMALL, length);
+        m_model.m_dTarget = target;
+        m_strLengthText = length;
+        AddInput(length);
         if (host != nullptr)
-            host->AddOutputLine(kv::LoadStr(IDS_NEW_LENGTH) + text);
+            host->AddOutputLine(kv::LoadStr(IDS_NEW_LENGTH) + length);
         SetPrompt(kv::LoadStr(IDS_FIRST_POINT));
         SetPickMode(19);
         return;
+    }
     case 3:
     case 4:
         TakeEnd(step - 3, text);

@@ -114,6 +114,7 @@ public:
         IDS_KEEP_LENGTH = 16773,
         IDS_CANNOT_DRAW = 16774,
         IDS_POINTS_TOO_CLOSE = 5211,
+        IDS_TOO_SMALL = 5084,
         IDS_BASE_POINTS_CHANGED = 5225,
         OP_BEZIER_CORRECTION = 1121,
     };

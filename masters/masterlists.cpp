@@ -1,5 +1,6 @@
 #include "masters/masterlists.h"
 
+#include "interpreter/algorithmhost.h"
 #include "interpreter/interpreter.h"
 #include "masters/masterexception.h"
 #include "masters/masterhost.h"
@@ -90,9 +91,12 @@ int CICMasterAddDesignation::Reset()
     bool macro = false;
     const bool chosen = host != nullptr && host->ChooseDesignation(m_strInitial, &designation, &macro)
         && !designation.isEmpty();
-    // The designation takes the place of the letters typed for it.
-    if (!m_strInitial.isEmpty())
-        m_strParentTyped.chop(std::min(m_strInitial.size(), m_strParentTyped.size()));
+    // The designation takes the place of the name typed last, which the
+    // list opened on; what was typed before that name stays.
+    if (!m_strInitial.isEmpty()) {
+        const qsizetype name = m_strInitial.size() - kv::ReplaceLastWord(m_strInitial, QString()).size();
+        m_strParentTyped.chop(std::min(name, m_strParentTyped.size()));
+    }
     QString report;
     QString error;
     if (chosen) {

@@ -192,7 +192,12 @@ void CICMasterOperatorModule::AcceptInput(const QString& input)
             return;
         }
         if (!m_bEditMode || m_table.GetNumRecords() == 0) {
-            m_table.CreateFields();
+            // Given again after a step back: the table of the module read
+            // now, in the columns it has.
+            if (m_table.GetNumFields() > 0)
+                m_table.RecreateData(0);
+            else
+                m_table.CreateFields();
             m_table.Fill(m_arDescriptors, m_arNames, nullptr);
         }
         if (m_bTableEntry) {

@@ -471,8 +471,8 @@ void CICMasterOperatorMultiExecAddDetalInPoints::StepBack()
         m_nFirstPointInput = -1;
         m_strPiece.clear();
         m_pCurrent = OperandAfter(m_nInputCount);
-        QString recheck;
-        CheckOperand(recheck, 0);
+        // The piece's preview goes with the point.
+        RebuildPreview();
         ShowCurrentRow();
         ShowOperandPrompt();
         AppendInputText(point);

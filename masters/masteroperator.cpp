@@ -281,30 +281,35 @@ int CICMasterOperator::Reset()
             return 1;
         }
         AppendInputText(suggestion);
-    } else if (m_pCurrent->GetType() == 34 && m_pHost != nullptr) {
-        // A file chosen in the dialog; Cancel leaves the path to be typed.
-        const QString path = ChooseFileOperand();
-        if (!path.isEmpty()) {
-            AcceptInput(path);
-            return 1;
-        }
-    } else if (m_pCurrent->GetType() == 33 && m_pHost != nullptr && !m_bEditMode) {
-        const QString module = ChooseModuleOperand();
-        if (!module.isEmpty())
-            AcceptInput(module);
-        return 1;
-    } else if (m_pCurrent->GetType() == 35 && m_pHost != nullptr) {
-        const QString colour = m_pHost->ChooseColour();
-        if (!colour.isEmpty()) {
-            AcceptInput(colour);
-            return 1;
-        }
-    } else if (IsNewNameType(m_pCurrent->GetType()) && m_pHost != nullptr
-               && Option2(kv::opt::NEW_OBJECT_NAME_IN_WINDOW) && m_pCurrent->GetType() <= 18) {
-        QString name;
+    }
+    if (IsNewNameType(firstType) && firstType <= 18 && m_pHost != nullptr
+        && Option2(kv::opt::NEW_OBJECT_NAME_IN_WINDOW)) {
+        // The name in its own window, the suggested one offered there;
+        // Cancel leaves the suggestion on the input line.
+        QString name = suggestion;
         if (m_pHost->AskValue(m_pCurrent->GetPrompt(), &name)) {
             AcceptInput(name);
             return 1;
+        }
+    } else if (suggestion.isEmpty() && m_pHost != nullptr) {
+        if (firstType == 34) {
+            // A file chosen in the dialog; Cancel leaves the path to be typed.
+            const QString path = ChooseFileOperand();
+            if (!path.isEmpty()) {
+                AcceptInput(path);
+                return 1;
+            }
+        } else if (firstType == 33 && !m_bEditMode) {
+            const QString module = ChooseModuleOperand();
+            if (!module.isEmpty())
+                AcceptInput(module);
+            return 1;
+        } else if (firstType == 35) {
+            const QString colour = m_pHost->ChooseColour();
+            if (!colour.isEmpty()) {
+                AcceptInput(colour);
+                return 1;
+            }
         }
     }
     if (m_nOperatorId == 1026 && firstType == 15 && m_nInputCount == 0 && Option2(kv::opt::NEW_DETAL_NAME_IN_WINDOW))

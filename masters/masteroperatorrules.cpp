@@ -275,7 +275,10 @@ bool CICMasterOperator::PrepareOperatorInput(QString& text, bool alternative)
     NameCopies(text);
     PictureFraction(text);
     if (m_nOperatorId == 1063 && m_nPickMode == 8 && alternative) {
-        // The corner of the seam is qualified by its own master.
+        // The corner of the seam is qualified by its own master; a step
+        // back out of it asks for the point again as now.
+        m_strHeldPrompt = m_pHost != nullptr ? m_pHost->GetPrompt() : QString();
+        m_nHeldPickMode = m_nPickMode;
         AppendInputText(text);
         m_interp.StartMasterSeamAngle(text);
         return true;

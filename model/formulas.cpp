@@ -447,8 +447,11 @@ bool CICFormulas::RecalculateAll()
     } catch (...) {
         if (!modified)
             ClearModified();
-        if (row < n)
-            OpenAllFoldersOfRecord(row), GotoRecord(row);
+        if (row < n) {
+            OpenAllFoldersOfRecord(row);
+            GotoRecord(row);
+            ShowActiveRecord();
+        }
         throw;
     }
     if (!modified)

@@ -299,6 +299,10 @@ bool CICParamsVuredaruzaz::EditBaseOperators()
 
 void CICParamsVuredaruzaz::ApplyDefaultOperandTables()
 {
+    // Before the catalogue is built there is nothing to mark: building it
+    // applies the tables.
+    if (m_operators.GetNumRecords() == 0)
+        return;
     m_operators.ApplyDefaultTables(m_defaultValues, m_defaultBehaviour);
 }
 

@@ -38,7 +38,7 @@ void StepForward(CVuredaruzazDoc& doc, bool shift)
     if (interp.GetActiveMaster() != nullptr)
         interp.FinishMaster();
     else if (shift)
-        interp.StepForward();
+        CICRunControl(interp).StepForward();
     else
         CICRunControl(interp).StepOver();
 }
@@ -49,7 +49,7 @@ void StepBack(CVuredaruzazDoc& doc, bool shift)
     if (interp.GetActiveMaster() != nullptr)
         interp.CancelMaster();
     else if (shift)
-        interp.StepBack();
+        CICRunControl(interp).StepBack();
     else
         CICRunControl(interp).StepBackOver();
 }
@@ -111,7 +111,7 @@ bool RunCommand(CVuredaruzazDoc& doc, unsigned id, bool shift, bool alt)
             run.ResetRun();
         return true;
     case 32817:
-        while (interp.StepForward() && onComment()) {
+        while (run.StepForward() && onComment()) {
         }
         return true;
     case 32793:
@@ -141,7 +141,7 @@ bool RunCommand(CVuredaruzazDoc& doc, unsigned id, bool shift, bool alt)
         return true;
     }
     case 32818:
-        while (interp.StepBack() && onComment()) {
+        while (run.StepBack() && onComment()) {
         }
         return true;
     default:
@@ -499,18 +499,19 @@ bool CreateModule(CVuredaruzazDoc& doc, const std::function<void(const QString& 
         ReportCommandFailed();
         return false;
     }
-    // The block is the span of the selected rows.
+    // The block marked in the operator list (F6, F8).
     CICAlgorithm& alg = doc.m_algorithm;
-    int first = -1, last = -1;
-    for (int row = 0; row < alg.GetNumRecords(); ++row)
-        if (alg.GetIsSelected(row)) {
-            if (first < 0)
-                first = row;
-            last = row;
-        }
+    int first = alg.GetCopyRowStart(), last = alg.GetCopyRowEnd();
+    if (first < 0 || last < first)
+        first = last = -1;
     ModuleDocHost host(doc, saveAs);
     CICRunControl run(doc.m_interpreter);
-    return kv::CreateModuleFromBlock(doc.m_interpreter, run, first, last, host);
+    if (!kv::CreateModuleFromBlock(doc.m_interpreter, run, first, last, host))
+        return false;
+    // The rows it marked have moved: the block is done.
+    alg.SetCopyRowStart(-1);
+    alg.SetCopyRowEnd(-1);
+    return true;
 }
 
 bool IsCommandEnabled(const CVuredaruzazDoc* doc, unsigned id, bool* handled)

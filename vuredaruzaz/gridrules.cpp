@@ -167,6 +167,8 @@ bool CICGridCommands::PasteBlock()
         ClearBlock();
         return inserted > 0;
     }
+    // The first pasted row is current, where F12 again pastes.
+    ds->GotoRecord(current);
     ds->SetCopyRowStart(current);
     ds->SetCopyRowEnd(current + inserted - 1);
     AfterBlockChange(true);

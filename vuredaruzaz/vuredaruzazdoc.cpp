@@ -182,6 +182,11 @@ void CVuredaruzazDoc::RunAll()
     run.RunToLine(-1);
 }
 
+void CVuredaruzazDoc::StepForward()
+{
+    CICRunControl(m_interpreter).StepForward();
+}
+
 CVuredaruzazDoc::~CVuredaruzazDoc()
 {
     // The interpreter outlives the trios' drafts: give it the main one back.

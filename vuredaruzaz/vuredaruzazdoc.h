@@ -280,7 +280,7 @@ public:
         return m_interpreter.ResolveModulePath(name, flag);
     }
     // The row at the cursor executed (the operand editor's "Выполнить").
-    void StepForward() override { m_interpreter.StepForward(); }
+    void StepForward() override;
 
     // CICInterpreterDocument: the windows take these.
     bool PixelsToDraft(double px, double py, double* dx, double* dy) override;

@@ -603,7 +603,7 @@ TEST_F(InterpreterTest, OperandMacros)
         {"%CYCLE T# ;#;1;3;1%", "T1 T2 T3 "},
         {"%CYCLE T#;#;3;1;-1%", "T3T2T1"},
         {"%CYCLE T#;#;1;3;0%", ""},
-        {"%CYCLE T#;#;2;2;1%", "T2"},
+        {"%CYCLE T#;#;2;2;1%", ""},
         {"x %CYCLE T#;#;1;3", "x %CYCLE T#;#;1;3"},
         {"%VAR2+3%", "5"},
         {"a%VAR5-%b", "ab"},
@@ -614,9 +614,9 @@ TEST_F(InterpreterTest, OperandMacros)
     for (const Case& c : cases)
         EXPECT_EQ(Expand(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 
-    // Cycle bounds are counts: a centimetre draft does not scale them.
+    // Cycle bounds are in the draft's units: a centimetre draft scales them.
     m_interp.Calculator().SetUnitFactor(100.0);
-    EXPECT_EQ(Expand(QStringLiteral("%CYCLE T#;#;1;3;1%")), QStringLiteral("T1T2T3"));
+    EXPECT_EQ(Expand(QStringLiteral("%CYCLE T#;#;1;3;1%")), QStringLiteral("T100T200T300"));
     // A condition is scaled before rounding.
     EXPECT_EQ(Expand(QStringLiteral("?(0.4;A;B)")), QStringLiteral("A"));
     m_interp.Calculator().SetUnitFactor(1.0);

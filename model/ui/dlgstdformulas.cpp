@@ -182,7 +182,11 @@ void CICDlgStandartFormulas::OnRecalculate()
     } catch (const CException& e) {
         kv::MessageBox(e.GetErrorMessage(), kv::MsgOk | kv::MsgIconError);
     }
-    m_formulas.FullUpdateControls();
+    // The values are shown afresh; a formula in error stays current, in view.
+    if (CICDbGrid* grid = Grid())
+        grid->KeepPlaceOver([this] { m_formulas.FullUpdateControls(); }, true);
+    else
+        m_formulas.FullUpdateControls();
 }
 
 CICDlgStandartFormulas::~CICDlgStandartFormulas()

@@ -195,10 +195,13 @@ bool CICFormulaView::eventFilter(QObject* watched, QEvent* event)
 {
     // Ctrl+Т is this view's own: a Latin layout's Ctrl+N of the main
     // window must not take it.
-    // Not when the whole window goes (also as the program ends).
-    if (watched == m_pGrid && event->type() == QEvent::FocusOut && m_pStatus != nullptr
-        && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
-        m_pStatus->SetPaneText(kRowPane, kv::LoadStr(IDS_ROW));
+    // Not when the whole window goes (also as the program ends), nor for
+    // the grid's own menu, which leaves the row it was opened on named.
+    if (watched == m_pGrid && event->type() == QEvent::FocusOut && m_pStatus != nullptr) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            m_pStatus->SetPaneText(kRowPane, kv::LoadStr(IDS_ROW));
+    }
     if (watched == m_pGrid && event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (IsExplanationKey(key->key(), key->modifiers())) {

@@ -286,7 +286,10 @@ void CICDlgDictionary::OnCommand(int id)
             QStringList names;
             for (int r = 1; r < rows; ++r)
                 names << m_grid->GetItemText(r, focus.col);
-            params->m_defaultValues.AddPieceNames(names);
+            // The piece name operand may get its first values: the
+            // masters offer them at once.
+            if (params->m_defaultValues.AddPieceNames(names) > 0)
+                params->ApplyDefaultOperandTables();
         }
         break;
     default: break;

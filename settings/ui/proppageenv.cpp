@@ -404,6 +404,9 @@ bool CICPropPagePattern::OnOK()
         const int min = i == CICParamsVuredaruzaz::MarkerStarRays ? 3 : 1;
         m_params.m_arMarkerSizes[i] = std::max(m_sizes[i], min);
     }
+    // The masters read which operands have a list of values, and how they
+    // take it, from the operator catalogue: it follows the tables now.
+    m_params.ApplyDefaultOperandTables();
     return true;
 }
 

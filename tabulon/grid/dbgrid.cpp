@@ -9,6 +9,7 @@
 
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -116,6 +117,21 @@ void CICDbGrid::UpdateDataSetInfo()
     AutoSizeColumn(0);
     SetRedraw(redraw, true);
     ds->AddControl(this);
+}
+
+void CICDbGrid::KeepPlaceOver(const std::function<void()>& rebuild, bool show)
+{
+    const int current = m_pDataSet != nullptr ? m_pDataSet->GetCurRecord() : -1;
+    const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    rebuild();
+    horizontalScrollBar()->setValue(scroll.x());
+    verticalScrollBar()->setValue(scroll.y());
+    if (m_pDataSet != nullptr && current >= 0 && current < m_pDataSet->GetNumRecords()
+        && m_pDataSet->GetRecordShowNumber(current) >= 0) {
+        m_pDataSet->GotoRecord(current);
+        if (show)
+            m_pDataSet->ShowActiveRecord();
+    }
 }
 
 void CICDbGrid::UpdateRecordInfo(int record)

@@ -8,6 +8,7 @@
 #include "tabulon/grid/gridctrl.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CICDataSet;
@@ -26,6 +27,11 @@ public:
     CICDataSet* GetDataSet() const { return m_pDataSet; }
     void DeleteDataSet();
     void UpdateDataSetInfo();
+    // Runs a rebuild of the grid (which leaves the last row current and the
+    // grid at its top) and then puts back the row that was current and the
+    // scroll position, so that the user stays where he was; show scrolls
+    // the current row into view as well.
+    void KeepPlaceOver(const std::function<void()>& rebuild, bool show);
     void UpdateRecordInfo(int record);
     void UpdateComment(int position);
     void UpdateSelection(int position);

@@ -24,6 +24,7 @@
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPageLayout>
 #include <QPrinter>
@@ -371,6 +372,14 @@ void CICDraftView::StartTabletFragment()
     QPoint half(RoundToInt(GetScale() * s.tabletWidth * 10 * s.tabletFactor / 2),
                 RoundToInt(ySign * GetScale() * s.tabletHeight * 10 * s.tabletFactor / 2));
     LogicalToDevice(half);
+    // The sheet's window takes the whole work area at the same scale: the
+    // frame is the tablet's area at this scale.
+    SetPendingFit(0);
+    for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget())
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
+            frame->showMaximized();
+            break;
+        }
     if (m_pDocument != nullptr)
         m_pDocument->HideControlBars();
     SetViewAction(new CICActionFrameMoveRectDigitizer(this, m_pStatus, 0, std::abs(half.x()), std::abs(half.y())));

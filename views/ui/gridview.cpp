@@ -127,6 +127,7 @@ void CICGridView::SetDataSet(CICDataSet* set)
             const int row = shown + m_pGrid->GetFixedRowCount();
             m_pGrid->SetFocusCell(row, std::max(1, m_pGrid->GetFocusCell().col));
             m_pGrid->EnsureVisible(row, 1);
+            m_bShowCurrentWhenShown = !m_pGrid->isVisible();
         }
     }
     m_pGrid->ExpandFloatColumnsToFit();
@@ -829,8 +830,17 @@ void CICGridView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // Once the grid has its shown size: rows measured while it was hidden
-    // were cut to the height of a default-sized viewport.
-    QTimer::singleShot(0, this, [this] { FitGrid(); });
+    // were cut to the height of a default-sized viewport, and a current row
+    // brought into sight then was so in a viewport that was not the window's.
+    QTimer::singleShot(0, this, [this] {
+        FitGrid();
+        if (m_pGrid == nullptr || !m_pGrid->isVisible() || !m_bShowCurrentWhenShown)
+            return;
+        m_bShowCurrentWhenShown = false;
+        const CCellID focus = m_pGrid->GetFocusCell();
+        if (focus.row >= m_pGrid->GetFixedRowCount() && focus.row < m_pGrid->GetRowCount())
+            m_pGrid->EnsureVisible(focus.row, std::max(1, focus.col));
+    });
 }
 
 void CICGridView::FitGrid()

@@ -154,6 +154,9 @@ protected:
 
     CICDbGrid* m_pGrid = nullptr;
     CICEnvironment* m_pEnvironment;
+    // The current row was brought into sight while the grid was hidden:
+    // again once it is shown with its size.
+    bool m_bShowCurrentWhenShown = false;
     std::unique_ptr<CICGridSearchDialog> m_pFindDlg;
     std::unique_ptr<CICGridSearchDialog> m_pReplaceDlg;
 };

@@ -11,6 +11,7 @@
 #include "views/ui/viewaction.h"
 #include "views/ui/viewsettings.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -156,13 +157,8 @@ void CICModelView::OnInitialUpdate()
     m_pBar->SetText(IDC_BAR_FILE, m_pModel->GetFileName());
     m_pModel->AlignPieces(m_pTarget.get());
     FillTrioFields();
-    const bool exportDxf = CICViewSettings::Current().exportDxf != 0;
-    m_pBar->findChild<QLabel*>(QString::number(IDC_BAR_FILE))->setEnabled(exportDxf);
     ComputeArea();
-    if (const CICDrawParams* params = GetScreenDrawParams()) {
-        const QSignalBlocker block(m_pBar->GetBastingBox());
-        m_pBar->GetBastingBox()->setChecked(params->IsKindDrawn(5));
-    }
+    ShowBastingSetting();
     m_pBar->UpdateControls();
     Fit(true);
 }
@@ -465,6 +461,12 @@ bool CICModelView::OnCommand(unsigned id)
     case ID_MODEL_BASTING:
         if (CICDrawParams* params = GetScreenDrawParams())
             params->SetKindDrawn(5, m_pBar->GetBastingBox()->isChecked());
+        // The set is every model window's: all of them show the change.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (CICModelView* view : top->findChildren<CICModelView*>()) {
+                view->ShowBastingSetting();
+                view->update();
+            }
         update();
         return true;
     default:
@@ -472,12 +474,26 @@ bool CICModelView::OnCommand(unsigned id)
     }
 }
 
+void CICModelView::ShowBastingSetting()
+{
+    if (const CICDrawParams* params = GetScreenDrawParams()) {
+        const QSignalBlocker block(m_pBar->GetBastingBox());
+        m_pBar->GetBastingBox()->setChecked(params->IsKindDrawn(5));
+    }
+    // The model's file name goes with the export the settings allow.
+    m_pBar->findChild<QLabel*>(QString::number(IDC_BAR_FILE))->setEnabled(CICViewSettings::Current().exportDxf != 0);
+}
+
 void CICModelView::ApplyViewSettings()
 {
     m_pTarget->m_pParams = GetScreenDrawParams();
+    ShowBastingSetting();
+    m_pBar->UpdateControls();
     if (m_names.isEmpty())
         return;
     m_pModel->AlignPieces(m_pTarget.get());
+    // The area in the output units as they stand now.
+    ComputeArea();
     update();
 }
 
@@ -548,18 +564,22 @@ void CICModelView::PrintGroup()
         for (int i = 0; i < m_names.size(); ++i) {
             if (!chosen.contains(m_names[i]))
                 continue;
+            // The bar names the printed piece with its own area.
             m_nCurrentPiece = i;
             Fit(false);
             ShowPieceName();
+            ComputeArea();
             printer->setDocName(GetCurrentName());
             if (!PrintTo(*printer))
                 break;
         }
     } catch (...) {
         Fit(false);
+        m_pBar->UpdateControls();
         throw;
     }
     Fit(false);
+    m_pBar->UpdateControls();
 }
 
 void CICModelView::resizeEvent(QResizeEvent* event)

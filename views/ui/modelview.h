@@ -156,6 +156,9 @@ public:
     // The draw parameters and the inscription template as the settings say
     // now (the settings sheet's OK).
     void ApplyViewSettings();
+    // "Показать наметочные" as the set "Окно модели" draws them now, and
+    // the file name as the export setting allows it.
+    void ShowBastingSetting();
     int GetCurrentPiece() const { return m_nCurrentPiece; }
     QString GetCurrentName() const;
     int IsFitted() const { return m_bFitted; }

@@ -52,6 +52,16 @@ void CVuredaruzazView::OnInitialUpdate()
         m_bNotifyConnected = true;
     }
     SetDataSet(m_pDocument->GetAlgorithm());
+    // A list opened while the algorithm stands further on shows where it
+    // stands: the marker on the cursor row, the rows above it executed.
+    CICDataSet* set = GetDataSet();
+    const int count = set != nullptr ? set->GetNumRecords() : 0;
+    m_nCursorRow = std::clamp(m_pDocument->GetAlgorithmCursor(), 0, std::max(0, count - 1));
+    const int current = set != nullptr ? set->GetCurRecord() : -1;
+    for (int row = 0; row < m_nCursorRow; ++row)
+        m_pGrid->SetReadOnlyRow(row, true);
+    if (current >= 0 && current < count)
+        set->GotoRecord(current);
     PaintMarker(m_nCursorRow, s.operatorColour);
 }
 
@@ -157,7 +167,21 @@ void CVuredaruzazView::ApplyViewSettings()
     m_pGrid->SetMaxRowHeight(std::max(0, s.maxRowHeight));
     m_pGrid->ExpandFloatColumnsToFit();
     m_pGrid->AutoSizeRows();
+    // The marker takes the "Оператор" colour as it stands now.
+    if (GetDataSet() != nullptr && m_nCursorRow < GetDataSet()->GetNumRecords()
+        && GetMarkerColour(m_nCursorRow) != CLR_NONE_SET)
+        PaintMarker(m_nCursorRow, s.operatorColour);
     m_pGrid->update();
+}
+
+void CVuredaruzazView::FollowAlgorithm()
+{
+    CICDataSet* algorithm = m_pDocument->GetAlgorithm();
+    if (GetDataSet() != algorithm)
+        SetDataSet(algorithm);
+    OnCursorMoved(0, m_pDocument->GetAlgorithmCursor());
+    // The marker in the "Оператор" colour, also where it stood already.
+    PaintMarker(m_nCursorRow, CICViewSettings::Current().operatorColour);
 }
 
 void CVuredaruzazView::OnAlgorithmChanged()

@@ -142,6 +142,9 @@ public:
     int OnMessage(unsigned message, int wParam, int lParam);
     void OnCursorMoved(int wParam, int row);
     void OnAlgorithmChanged();
+    // After a whole run or a refresh: bound to the interpreter's algorithm,
+    // the marker on its cursor in the "Оператор" colour.
+    void FollowAlgorithm();
     int GetCursorRow() const { return m_nCursorRow; }
     // The colour of the marker cell of a record row.
     uint32_t GetMarkerColour(int row) const;

@@ -150,13 +150,21 @@ void CPreviewFileDlg::OnFileNameChange(const QString& selected)
         m_pDescription->clear();
         return;
     }
-    if (m_bPreview) {
-        const QString picture = FindPicture(selected, m_strPicturePath);
-        // A picture that does not read leaves the control empty (its cross).
-        m_pPicture->SetPicture(picture.isEmpty() ? QImage() : QImage(picture));
-    }
+    if (m_bPreview)
+        ShowPictureOf(selected);
     if (m_bShowDescription && m_describe)
         m_pDescription->setPlainText(m_describe(selected));
+}
+
+void CPreviewFileDlg::ShowPictureOf(const QString& selected)
+{
+    const QString picture = FindPicture(selected, m_strPicturePath);
+    // A bitmap file is read by the control itself; the other formats, and
+    // a bitmap it cannot read, through the image readers. A picture that
+    // does not read leaves the control empty (its cross).
+    if (picture.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive) && m_pPicture->LoadDib(picture))
+        return;
+    m_pPicture->SetPicture(picture.isEmpty() ? QImage() : QImage(picture));
 }
 
 void CPreviewFileDlg::OnFolderChange()
@@ -167,10 +175,12 @@ void CPreviewFileDlg::OnFolderChange()
 void CPreviewFileDlg::OnPreviewToggle(bool on)
 {
     m_bPreview = on ? 1 : 0;
+    // Switched on again, the selected file shows the picture its choice
+    // showed (the file itself is no picture).
     if (!on)
         m_pPicture->SetPicture(QImage());
     else if (!m_strSelected.isEmpty())
-        m_pPicture->LoadDib(m_strSelected);
+        ShowPictureOf(m_strSelected);
 }
 
 void CPreviewFileDlg::SetFilter(const QString& filter)

@@ -83,6 +83,9 @@ public:
     static void SetDescriptionReader(std::function<QString(const QString&)> reader);
 
 private:
+    // The picture found for a selected file, or the control's cross.
+    void ShowPictureOf(const QString& selected);
+
     QString m_strExtension;
     QString m_strSelected;
     QCheckBox* m_pCheck = nullptr;

@@ -324,7 +324,7 @@ bool CDlgGrid::OnCommand(unsigned id)
     }
     const bool done = m_commands.Run(id);
     if (done)
-        m_pDataSet->FullUpdateControls();
+        m_grid->KeepPlaceOver([this] { m_pDataSet->FullUpdateControls(); }, true);
     return done;
 }
 

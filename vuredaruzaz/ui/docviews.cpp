@@ -170,9 +170,11 @@ QList<CICTabView*> CICDocViews::TabViews() const
 
 QList<CICModelView*> CICDocViews::ModelViews() const
 {
+    // A window being closed no longer shows the model: a window opened in
+    // its place after a rebuild chooses its own trios.
     QList<CICModelView*> views;
     for (CChildFrame* frame : m_frames)
-        if (frame->ModelView() != nullptr)
+        if (frame->ModelView() != nullptr && !frame->IsClosing())
             views.append(frame->ModelView());
     return views;
 }
@@ -213,15 +215,16 @@ void CICDocViews::RefreshAll()
         }
         tabs->GetChild()->update();
     }
-    const int cursor = GetAlgorithmCursor();
-    for (CVuredaruzazView* list : OperatorViews()) {
-        list->OnAlgorithmChanged();
-        list->OnCursorMoved(0, cursor);
-    }
+    for (CVuredaruzazView* list : OperatorViews())
+        list->FollowAlgorithm();
     for (CChildFrame* frame : m_frames) {
         // The values follow the run, the rows the filter.
-        if (CICFormulaView* formulas = frame->FormulaView(); formulas != nullptr && formulas->GetGrid() != nullptr)
-            formulas->GetGrid()->UpdateDataSetInfo();
+        if (CICFormulaView* formulas = frame->FormulaView(); formulas != nullptr && formulas->GetGrid() != nullptr) {
+            // The row the user (or a formula error) stood on stays current,
+            // the grid where it was.
+            CICDbGrid* grid = formulas->GetGrid();
+            grid->KeepPlaceOver([grid] { grid->UpdateDataSetInfo(); }, false);
+        }
         frame->UpdateTitle();
     }
 }

@@ -83,19 +83,19 @@ private:
 
 } // namespace
 
-QString CVuredaruzazApp::PromptFileName(bool open, const QString& fileName, int* version)
+QString CVuredaruzazApp::PromptFileName(bool open, const QString& fileName, int* version, const QString& title)
 {
     const CRegistry registry(kv::RegHive::CurrentUser);
     QString last;
     registry.ReadString(m_params.GetModuleKey(), QString::fromLatin1(kLastFolderValue), last);
     const QString folder = kv::AlgorithmDialogFolder(fileName, last, m_params.m_strAlgorithmPath,
                                                      m_params.m_bSaveLastFolderFromAnotherPath == 1);
-    const QString title = open ? QString() : kv::LoadStr(kv::IDS_SAVE_AS_TITLE);
+    const QString caption = open ? QString() : !title.isEmpty() ? title : kv::LoadStr(kv::IDS_SAVE_AS_TITLE);
     // A save offers the document's own name in that folder.
     const QString name = QFileInfo(QDir::fromNativeSeparators(fileName)).fileName();
     const QString start = open || name.isEmpty() ? folder : QDir(folder).filePath(name);
     FileChoice choice;
-    if (!m_fileAsk || !m_fileAsk(open, title, start, kv::AlgorithmFileFilters(!open), &choice) || choice.path.isEmpty())
+    if (!m_fileAsk || !m_fileAsk(open, caption, start, kv::AlgorithmFileFilters(!open), &choice) || choice.path.isEmpty())
         return QString();
     const QString path = open ? choice.path : kv::WithAlgorithmExtension(choice.path);
     registry.WriteString(m_params.GetModuleKey(), QString::fromLatin1(kLastFolderValue), QFileInfo(path).path());
@@ -150,10 +150,13 @@ void CVuredaruzazApp::OpenAlgorithm(bool closeFirst, bool run)
     if (closeFirst && !CloseActiveDocument())
         return;
     const QString path = PromptFileName(true, QString());
+    const size_t before = m_docs.size();
     if (!path.isEmpty())
         OpenDocument(path);
+    // A new document runs from its start; otherwise (Cancel, or one open
+    // already) the active algorithm runs on from where it stands.
     if (run)
-        RunActive();
+        RunActive(m_docs.size() > before);
 }
 
 bool CVuredaruzazApp::OnFileCommand(int id, bool shift)

@@ -126,9 +126,9 @@ CVuredaruzazApp::CVuredaruzazApp(CICParamsVuredaruzaz& params)
 {
     g_app = this;
     m_loginAsk = kv::DefaultLoginAsk();
-    m_savePathAsk = [this](const QString& folder) {
+    m_savePathAsk = [this](const QString& folder, const QString& title) {
         (void)folder;
-        return PromptFileName(false, QString());
+        return PromptFileName(false, QString(), nullptr, title);
     };
     m_fileAsk = [this](bool open, const QString& title, const QString& folder, const QStringList& filters,
                        FileChoice* choice) {
@@ -960,13 +960,31 @@ void CVuredaruzazApp::UpdateAllDocumentViews()
     // show, and the views below lay those columns out again.
     for (const auto& entry : m_docs)
         if (!entry->closing) {
-            CICAlgorithm& algorithm = entry->doc->m_algorithm;
-            const int shown = algorithm.GetNumVisibleFields();
-            algorithm.ReloadParams();
-            if (algorithm.GetNumVisibleFields() != shown)
-                algorithm.FullUpdateControls();
-            entry->doc->m_formulas.ReloadParams();
-            entry->doc->m_formulas.FullUpdateControls();
+            // The modules a run stopped in are shown in the lists too.
+            CICInterpretator& interpreter = entry->doc->m_interpreter;
+            for (int level = 0; level <= interpreter.GetModuleDepth(); ++level) {
+                CICAlgorithm* algorithm = level == 0 ? &entry->doc->m_algorithm : interpreter.GetModule(level);
+                if (algorithm == nullptr)
+                    continue;
+                const int shown = algorithm->GetNumVisibleFields();
+                algorithm->ReloadParams();
+                if (algorithm->GetNumVisibleFields() != shown)
+                    algorithm->FullUpdateControls();
+                else
+                    algorithm->UpdateControls();
+            }
+            CICFormulas& formulas = entry->doc->m_formulas;
+            formulas.ReloadParams();
+            // A formula window keeps its current row and its scroll.
+            CICDbGrid* window = nullptr;
+            if (m_pFrame)
+                for (CICGridView* grid : m_pFrame->findChildren<CICGridView*>())
+                    if (grid->GetGrid() != nullptr && grid->GetGrid()->GetDataSet() == &formulas)
+                        window = grid->GetGrid();
+            if (window != nullptr)
+                window->KeepPlaceOver([&formulas] { formulas.FullUpdateControls(); }, false);
+            else
+                formulas.FullUpdateControls();
         }
     if (m_pFrame) {
         for (CICGridView* grid : m_pFrame->findChildren<CICGridView*>())
@@ -1000,7 +1018,7 @@ bool CVuredaruzazApp::SaveModified(CVuredaruzazDoc* doc)
         return true;
     if (!path.isEmpty())
         return doc->DoSave(QString());
-    const QString chosen = m_savePathAsk(QDir::fromNativeSeparators(m_params.m_strAlgorithmPath));
+    const QString chosen = m_savePathAsk(QDir::fromNativeSeparators(m_params.m_strAlgorithmPath), QString());
     if (chosen.isEmpty() || !doc->SaveAs(chosen))
         return false;
     AddToRecentFileList(chosen);
@@ -1071,7 +1089,7 @@ bool CVuredaruzazApp::SaveActiveAs(const QString& path, int version)
     return saved;
 }
 
-void CVuredaruzazApp::RunActive()
+void CVuredaruzazApp::RunActive(bool fromStart)
 {
     CVuredaruzazDoc* doc = GetActiveDoc();
     if (doc == nullptr)
@@ -1079,7 +1097,10 @@ void CVuredaruzazApp::RunActive()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         CICRunControl run(doc->m_interpreter);
-        run.RunToLine(-1);
+        if (fromStart)
+            run.RunToLine(-1);
+        else
+            run.RunAll();
     } catch (const CUserException&) {
     } catch (const CException& e) {
         QApplication::restoreOverrideCursor();
@@ -1169,9 +1190,10 @@ bool CVuredaruzazApp::RouteCommand(int id)
     }
     if (id == DocCommands::ID_CREATE_MODULE) {
         CICDocViews::Report([&] {
-            DocCommands::CreateModule(*doc, [&](const QString&) {
+            DocCommands::CreateModule(*doc, [&](const QString& title) {
                 const QString chosen =
-                    m_savePathAsk ? m_savePathAsk(QDir::fromNativeSeparators(m_params.m_strAlgorithmPath)) : QString();
+                    m_savePathAsk ? m_savePathAsk(QDir::fromNativeSeparators(m_params.m_strAlgorithmPath), title)
+                                  : QString();
                 if (!chosen.isEmpty() && doc->SaveAs(chosen))
                     AddToRecentFileList(chosen);
             });

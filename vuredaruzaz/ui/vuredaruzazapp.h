@@ -120,9 +120,10 @@ public:
     // The draft at the left and the operator list at the right, one row
     // per document, minimised documents below the others.
     void ArrangeWindows();
-    // Runs the whole algorithm of the active document (an error is shown
-    // with 3124) and brings its windows up to date.
-    void RunActive();
+    // Runs the active document's algorithm to the end, rebuilt from its
+    // start or on from its current line (an error is shown with 3124), and
+    // brings its windows up to date.
+    void RunActive(bool fromStart = true);
 
     // Commands. ExecuteCommand is what a menu, a tool bar or a key does: a
     // command its update rule disables does nothing, and whatever the
@@ -183,7 +184,9 @@ public:
     {
         return m_fileAsk && m_fileAsk(open, title, folder, filters, choice);
     }
-    QString PromptFileName(bool open, const QString& fileName, int* version = nullptr);
+    // A save dialog is titled "Сохранить как" unless a title is given.
+    QString PromptFileName(bool open, const QString& fileName, int* version = nullptr,
+                           const QString& title = QString());
     // The file commands: New (57600, the open documents closed in turn
     // first unless Shift is held; with the wizard when the settings ask),
     // Open (57601), Open another (32843, the active one closed first), Save
@@ -206,8 +209,9 @@ public:
     bool SaveModified(CVuredaruzazDoc* doc);
     bool CanCloseAll();
     // The file name a never-saved document is saved under; empty when the
-    // dialog was cancelled. Tests replace the dialog.
-    using SavePathAsk = std::function<QString(const QString& folder)>;
+    // dialog was cancelled. The title is the dialog's, empty for the
+    // ordinary one. Tests replace the dialog.
+    using SavePathAsk = std::function<QString(const QString& folder, const QString& title)>;
     void SetSavePathAsk(SavePathAsk ask) { m_savePathAsk = std::move(ask); }
     // While the main window closes every frame after CanCloseAll.
     void SetClosingAll(bool on) { m_bClosingAll = on; }

@@ -4,6 +4,8 @@
 #include "settings/defaultoperands.h"
 #include "settings/dictionary.h"
 #include "settings/paramscommon.h"
+#include "settings/operatorcatalogue.h"
+#include "settings/operatordefinition.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/ui/dlgdictionary.h"
 #include "settings/tests/ui/modalanswer.h"
@@ -113,8 +115,21 @@ TEST(DlgDictionary, LastPhraseRowStaysAndNormalizeJoinsWords)
     values.Post();
     values.CommentRecord(0);
     const int before = values.GetNumRecords();
+    // "Деталь" with its name operand, which has no list of values yet: the
+    // name added gives it one at once.
+    params.BuildOperatorCatalogue();
+    CICOperatorDefinitions& catalogue = params.m_operators;
+    auto* piece = new CICOperatorDefinition(0x10008);
+    CICOperandDefinition* name = piece->FirstOperandLiteral(15, QStringLiteral("n0"));
+    catalogue.SetStateFlat();
+    catalogue.GotoRecord(catalogue.FindRow(1026));
+    catalogue.GetField(CICOperatorDefinitions::colDefinition)->SetAsPointer(piece);
+    catalogue.SetStateBrowse();
+    params.ApplyDefaultOperandTables();
+    ASSERT_EQ(name->m_bHasValues, 0);
     for (int i = 0; i < 2; ++i)
         dialog.OnCommand(CICDlgDictionary::ID_ADD_TO_NAMES);
+    EXPECT_EQ(name->m_bHasValues, 1);
     SetAppParams(previous);
     ASSERT_EQ(values.GetNumRecords(), before + 1);
     EXPECT_EQ(values.GetField(CICDataSetDefaultOperandValues::colValue)->GetAsString(values.GetRecordPtr(before)),

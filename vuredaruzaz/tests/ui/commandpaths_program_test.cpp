@@ -95,28 +95,8 @@ namespace {
 
 using namespace kvtest;
 
-class StepKeysTest : public NewDocumentShellTest
+class StepKeysTest : public RunKeysShellTest
 {
-protected:
-    void SetUp() override
-    {
-        NewDocumentShellTest::SetUp();
-        m_app->MainFrame()->show();
-        QApplication::setActiveWindow(m_app->MainFrame());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
-    }
-    void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QApplication::setActiveWindow(m_app->MainFrame());
-        QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus != nullptr ? focus : m_app->MainFrame(), Qt::Key(key), modifiers);
-    }
-    double Value(const QString& name) const
-    {
-        const auto* variable = dynamic_cast<const CICDraftVariable*>(m_doc->m_draft.FindObject(name));
-        return variable != nullptr ? variable->GetValue() : -1000.0;
-    }
-    int Line() const { return m_doc->m_algorithm.GetCurrentLine(); }
 };
 
 // F10 on a block call runs the whole call: the next row is the one after

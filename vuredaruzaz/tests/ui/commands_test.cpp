@@ -145,7 +145,7 @@ protected:
             ++m_fileAsks;
             return false;
         });
-        m_app->SetSavePathAsk([this](const QString&) {
+        m_app->SetSavePathAsk([this](const QString&, const QString&) {
             ++m_fileAsks;
             return QString();
         });

@@ -12,6 +12,7 @@
 #include "views/ui/tabview.h"
 #include "vuredaruzaz/ui/dialoghooks.h"
 #include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/outputbar.h"
 
 #include <QImage>
 
@@ -148,6 +149,86 @@ TEST_F(CorrectionProgramTest, BezierCorrectionDrawsItsLineAndHandlesInTheMasters
     EXPECT_GT(count(m_params->m_crMasterLineColour), 100);
     EXPECT_GT(count(m_params->m_crFreeHandleColour), 10);
     EXPECT_EQ(count(m_params->m_crFixedHandleColour), 0);
+}
+
+// A stretch left without nodes between its ends, all taken away or its two
+// ends at one node, is written without node or handle items and runs: the
+// stretch straightened, or the line as it was.
+TEST_F(CorrectionProgramTest, StretchWithoutNodesIsWrittenAndRuns)
+{
+    SetRows(m_doc->m_algorithm, SmoothLineRows());
+    m_app->RunActive();
+    const std::vector<CICGeomPoint> before = Nodes(*m_doc);
+    ASSERT_GE(before.size(), 4u);
+    // More "-" than the stretch has nodes.
+    const std::string all(before.size() + 10, '-');
+    const struct
+    {
+        int command;
+        std::vector<const char*> inputs;
+        int operatorId;
+        const char* row;
+        size_t nodes;
+    } cases[] = {{32978, {"sm", "A", "B", all.c_str()}, 1045, "sm A B", 2},
+                 {32978, {"sm", "B", "B", "+"}, 1045, "sm B B", before.size()},
+                 {32979, {"sm", "B", "B"}, 1121, "sm  -1  B B 0", before.size()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        SetRows(m_doc->m_algorithm, SmoothLineRows());
+        m_app->RunActive();
+        m_app->OnCommand(c.command);
+        ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        for (const char* text : c.inputs)
+            Answer(QString::fromUtf8(text));
+        Answer(QString());
+        ASSERT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+        kv::CurrentRecordingService()->Clear();
+        const CICAlgorithm& alg = m_doc->m_algorithm;
+        const int row = alg.GetNumRecords() - 2;
+        EXPECT_EQ(alg.GetOperatorIdAt(row), c.operatorId);
+        EXPECT_EQ(alg.GetOperandAt(row), QString::fromUtf8(c.row));
+        // The row ran: the cursor is past it.
+        EXPECT_EQ(alg.GetCurrentLine(), row + 1);
+        EXPECT_EQ(Nodes(*m_doc).size(), c.nodes);
+    }
+}
+
+// "C сохранением длины": a length of nothing or of no size is refused and
+// asked again; one typed with blanks is written as one operand, so the row
+// runs.
+TEST_F(CorrectionProgramTest, KeptLengthIsOneOperandAndNotNothing)
+{
+    SetRows(m_doc->m_algorithm, SmoothLineRows());
+    m_app->RunActive();
+    QLineEdit* input = m_app->MainFrame()->OutputBar()->Input();
+    m_app->OnCommand(32980);
+    CICMaster* master = m_doc->m_interpreter.GetActiveMaster();
+    ASSERT_NE(master, nullptr);
+    Answer(QStringLiteral("sm"));
+    const QString asked = m_app->GetInputPrompt();
+    for (const char* length : {"", "0", "|sm| - |sm|"}) {
+        SCOPED_TRACE(length);
+        while (!m_app->GetInputText().isEmpty())
+            Key(input, Qt::Key_Backspace);
+        Answer(QString::fromUtf8(length));
+        EXPECT_EQ(Shown().size(), 1);
+        kv::CurrentRecordingService()->Clear();
+        EXPECT_EQ(m_app->GetInputPrompt(), asked);
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), master);
+    }
+    while (!m_app->GetInputText().isEmpty())
+        Key(input, Qt::Key_Backspace);
+    for (const char* text : {"|sm| * 1", "A", "B"})
+        Answer(QString::fromUtf8(text));
+    Answer(QString());
+    ASSERT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    const CICAlgorithm& alg = m_doc->m_algorithm;
+    const int row = alg.GetNumRecords() - 2;
+    EXPECT_EQ(alg.GetOperatorIdAt(row), 1121);
+    EXPECT_TRUE(alg.GetOperandAt(row).startsWith(QStringLiteral("sm |sm|*1  A B "))) << alg.GetOperandAt(row).toStdString();
+    EXPECT_EQ(alg.GetCurrentLine(), row + 1);
 }
 
 } // namespace

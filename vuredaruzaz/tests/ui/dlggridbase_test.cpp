@@ -180,4 +180,50 @@ TEST(DlgGridBaseTest, OneStringStartsWithTheFirstRecord)
     EXPECT_EQ(dialog.m_strResult, QStringLiteral("typed"));
 }
 
+// Marking a block (F6, F8) leaves the focus where it is; F12 pastes the
+// copied block at the current row and the focus stays on the first pasted
+// row, in view, so that F12 again pastes there.
+TEST(DlgGridBaseTest, PastedBlockKeepsTheFocusOnItsFirstRow)
+{
+    QStringList texts;
+    for (int i = 0; i < 40; ++i)
+        texts << QStringLiteral("r%1").arg(i);
+    Texts table(texts);
+    vuredaruzaz::CDlgGrid dialog;
+    dialog.SetDataSet(&table);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    CICDbGrid* grid = dialog.Grid();
+    grid->setFocus();
+    const auto key = [grid](int k) { QTest::keyClick(grid, Qt::Key(k)); };
+    const auto down = [&](int rows) {
+        for (int i = 0; i < rows; ++i)
+            key(Qt::Key_Down);
+    };
+    QRect first;
+    ASSERT_TRUE(grid->GetCellRect(1, 1, &first));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
+    key(Qt::Key_Down);
+    key(Qt::Key_F6);
+    key(Qt::Key_Down);
+    key(Qt::Key_F8);
+    EXPECT_EQ(table.GetCurRecord(), 2);   // marking keeps the row
+    EXPECT_EQ(grid->GetFocusCell().row, 3);
+    key(Qt::Key_F11);   // rows r1 and r2 copied
+    down(28);
+    const int at = table.GetCurRecord();
+    ASSERT_EQ(table.GetField(0)->GetAsString(table.GetRecordPtr(at)), QStringLiteral("r30"));
+    for (int paste = 1; paste <= 2; ++paste) {
+        SCOPED_TRACE(paste);
+        key(Qt::Key_F12);
+        ASSERT_EQ(table.GetNumRecords(), 40 + 2 * paste);
+        EXPECT_EQ(table.GetField(0)->GetAsString(table.GetRecordPtr(at)), QStringLiteral("r1"));
+        EXPECT_EQ(table.GetField(0)->GetAsString(table.GetRecordPtr(at + 2 * paste)), QStringLiteral("r30"));
+        EXPECT_EQ(table.GetCurRecord(), at);
+        EXPECT_EQ(grid->GetFocusCell().row, at + 1);
+        QRect cell;
+        EXPECT_TRUE(grid->GetCellRect(at + 1, 1, &cell) && cell.bottom() < grid->viewport()->height());
+    }
+}
+
 } // namespace

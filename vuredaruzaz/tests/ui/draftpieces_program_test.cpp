@@ -4,6 +4,7 @@
 
 #include "shelltestkit.h"
 #include "folderdevice.h"
+#include "gradingsizes.h"
 
 #include "draft/detalcontour.h"
 #include "draft/detaldraft.h"
@@ -52,17 +53,7 @@ protected:
     // 2): the grading window, null when it did not open.
     CICTabViewGradate* OpenGrading()
     {
-        CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
-        using I = CICModelLadderon::Index;
-        for (const auto& [index, value] : {std::pair {I::minSize, 0}, {I::maxSize, 2}, {I::minHeight, 2},
-                                           {I::maxHeight, 2}, {I::minFullness, 1}, {I::maxFullness, 1}})
-            set.SetIndex(index, value);
-        m_steps->Answer<CICDlgChoiseTrio>([](CICDlgChoiseTrio* dialog) {
-            dialog->OnPageChanged(1);
-            dialog->OnGridClick(3, 0, false, false);
-            dialog->OnGridClick(3, 0, false, false);
-            dialog->accept();
-        });
+        ChooseGradingOf84To92(*m_doc, *m_steps);
         if (!m_app->ExecuteCommand(32966) || m_doc->GetDraftTrioCount() != 3)
             return nullptr;
         CChildFrame* frame = m_app->FindFrame(m_doc, CChildFrame::Grading);

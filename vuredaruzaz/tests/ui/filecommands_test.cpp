@@ -5,6 +5,8 @@
 
 #include "shelltestkit.h"
 
+#include "draft/draftobject.h"
+#include "interpreter/algorithm.h"
 #include "platform/profile.h"
 #include "platform/regstore.h"
 #include "settings/registry.h"
@@ -13,6 +15,9 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -222,6 +227,58 @@ TEST_F(FileCommandsTest, StartChoicesRunAsTheyNameAndOpenRunsByTheOption)
     m_answers.clear();
     m_app->MainFrame()->MenuCommand(57601)->trigger();
     EXPECT_TRUE(built());
+}
+
+// Cancel in the file dialog of "Продолжить работу с алгоритмом" or of Open
+// runs the rest of the active algorithm from where it stands: a row already
+// stepped over and edited since is not run again.
+TEST_F(FileCommandsTest, CancelledOpenRunsTheRestOfTheActiveAlgorithm)
+{
+    m_params->m_bRunAfterOpen = 1;
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    InstalledDialogs dialogs(*m_app);
+    ModalSteps steps;
+    const auto value = [](CVuredaruzazDoc* doc, const QString& name) {
+        const auto* variable = dynamic_cast<const CICDraftVariable*>(doc->m_draft.FindObject(name));
+        return variable != nullptr ? variable->GetValue() : -1.0;
+    };
+    const std::function<void()> commands[] = {
+        [&] { m_app->MainFrame()->MenuCommand(57601)->trigger(); },
+        [&] {
+            // closed by the choice, leaving the stepped one active
+            m_app->ShowFrame(m_app->NewDocument(), CChildFrame::OperatorList);
+            ASSERT_EQ(m_app->Documents().size(), 2);
+            steps.Answer<CICDlgCreatorLaunch>([](CICDlgCreatorLaunch* d) { d->ActionButton(2)->click(); });
+            m_app->MainFrame()->MenuCommand(32948)->trigger();
+        },
+    };
+    for (const auto& command : commands) {
+        m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+        ASSERT_TRUE(m_app->Documents().empty());
+        CVuredaruzazDoc* doc = m_app->NewDocument();
+        SetRows(doc->m_algorithm, {{1000, QStringLiteral("Л 100 100")}, {1167, QStringLiteral("X 1")},
+                                   {1167, QStringLiteral("Y X+1")}, {0, QString()}});
+        doc->m_algorithm.SetCurrentLine(0);
+        m_app->ShowFrame(doc, CChildFrame::OperatorList);
+        QApplication::setActiveWindow(m_app->MainFrame());
+        QTest::keyClick(m_app->MainFrame(), Qt::Key_F10);
+        QTest::keyClick(m_app->MainFrame(), Qt::Key_F10);
+        ASSERT_EQ(doc->m_algorithm.GetCurrentLine(), 2);
+        doc->m_algorithm.GotoRecord(1);
+        doc->m_algorithm.Edit();
+        doc->m_algorithm.SetOperand(QStringLiteral("X 5"));
+        doc->m_algorithm.Post();
+        doc->m_algorithm.SetCurrentLine(2);
+        m_answers.clear();
+        command();
+        ASSERT_EQ(m_app->Documents().size(), 1);
+        ASSERT_EQ(m_app->GetActiveDoc(), doc);
+        EXPECT_EQ(value(doc, QStringLiteral("X")), 1.0);
+        EXPECT_EQ(value(doc, QStringLiteral("Y")), 2.0);
+        kv::CurrentRecordingService()->answers = {kv::AnsNo};   // the save question
+    }
 }
 
 } // namespace

@@ -502,4 +502,36 @@ TEST_F(FormulasProgramTest, RefusedDosModelIsReportedByItsReader)
     }
 }
 
+// F4 in the standard formula set stops on a formula that cannot be computed:
+// its row is current and in view, the second time too.
+TEST_F(FormulasProgramTest, StandardFormulaErrorRowIsCurrentAndShown)
+{
+    QList<int> current, focus;
+    QList<bool> inView;
+    NewStandardSet([&](CICDlgStandartFormulas* dialog) {
+        CICDbGrid* grid = dialog->Grid();
+        CICFormulas& formulas = dialog->Formulas();
+        for (int row = 0; row < formulas.GetNumRecords(); ++row) {
+            formulas.GotoRecord(row);
+            formulas.Edit();
+            formulas.GetField(CICFormulas::fldDef)->SetAsString(QStringLiteral("F%1").arg(row));
+            formulas.GetField(CICFormulas::fldFormula)->SetAsString(row == 20 ? QStringLiteral("Nothing+1") : QStringLiteral("1"));
+            formulas.Post();
+        }
+        formulas.FullUpdateControls();
+        for (int time = 0; time < 2; ++time) {
+            QApplication::setActiveWindow(dialog);
+            ClickCell(grid, grid->GetFixedRowCount(), 1);
+            QTest::keyClick(grid, Qt::Key_F4);
+            current << formulas.GetCurRecord();
+            focus << grid->GetFocusCell().row;
+            QRect cell;
+            inView << (grid->GetCellRect(21, 1, &cell) && cell.bottom() < grid->viewport()->height());
+        }
+    });
+    EXPECT_EQ(current, (QList<int>{20, 20}));
+    EXPECT_EQ(focus, (QList<int>{21, 21}));
+    EXPECT_EQ(inView, (QList<bool>{true, true}));
+}
+
 } // namespace

@@ -8,8 +8,10 @@
 #include "model/ui/formulaview.h"
 #include "tabulon/grid/dbgrid.h"
 #include "views/ui/operatorlistview.h"
+#include "views/ui/viewaction.h"
 
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -138,6 +140,37 @@ TEST_F(FormulaWindowTest, MenuActsOnTheRowClicked)
         EXPECT_EQ(formulas.GetIsSelected(formulas.GetRecordRealNumber(row - 1)), row == 5 || row == 3) << row;
 }
 
+// The status bar names the formula a right click chose, while its menu is
+// open and after it closed, the second time too; a click elsewhere leaves
+// the word alone.
+TEST_F(FormulaWindowTest, RowPaneFollowsARightClick)
+{
+    CICFormulaView* view = OpenFormulaWindow();
+    ASSERT_NE(view, nullptr);
+    CICDbGrid* grid = view->GetGrid();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    const auto pane = [this] { return m_app->MainFrame()->StatusPanes()->GetPaneText(2); };
+    LeftClick(grid, 2, 2);
+    EXPECT_EQ(pane(), QStringLiteral("СТРОКА 2"));
+    for (const int row : {5, 3}) {
+        QString whileOpen;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (QApplication::activePopupWidget() != nullptr && whileOpen.isEmpty())
+                whileOpen = pane();
+        });
+        look.start(5);
+        bool enabled = false;
+        m_steps->MenuState(QStringLiteral("Выделить строку"), &enabled);
+        RightClick(grid, row, 2);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+        EXPECT_EQ(whileOpen, QStringLiteral("СТРОКА %1").arg(row));
+        EXPECT_EQ(pane(), QStringLiteral("СТРОКА %1").arg(row));
+    }
+    m_app->MainFrame()->OutputBar()->Input()->setFocus();
+    EXPECT_EQ(pane(), QStringLiteral("СТРОКА"));
+}
+
 // Ctrl+G makes a folder of the focused row's place, with an empty row in it
 // only while the setting is on (turned on while the window is open); Ctrl+Z
 // takes either away, redo brings it back, and the values stay beside their
@@ -183,6 +216,59 @@ TEST_F(FormulaWindowTest, NewFolderFollowsTheEmptyRowSettingAndUndoKeepsTheValue
         ASSERT_EQ(formulas.GetNumRecords(), count) << empty;
         EXPECT_EQ(ValuesOutOfStep(grid), QStringList()) << empty;
     }
+}
+
+// F4 that stops on a formula error makes the faulty row current and scrolls
+// the formula window to it, again after the user went back to the top; the
+// settings' OK and a step of the run afterwards leave the user's row current
+// and in view.
+TEST_F(FormulaWindowTest, FormulaErrorRowIsScrolledIntoView)
+{
+    CICFormulas& formulas = m_doc->m_formulas;
+    const int first = formulas.GetNumRecords();
+    for (int i = 0; i < 60; ++i) {
+        formulas.Append();
+        formulas.GetField(CICFormulas::fldDef)->SetAsString(QStringLiteral("Ф%1").arg(i));
+        formulas.GetField(CICFormulas::fldFormula)->SetAsString(i == 55 ? QStringLiteral("Нет_такой+1") : QStringLiteral("1"));
+        formulas.Post();
+    }
+    const int faulty = first + 55;
+    CICFormulaView* view = OpenFormulaWindow();
+    ASSERT_NE(view, nullptr);
+    CICDbGrid* grid = view->GetGrid();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    // Below the caption row and above the bottom edge, but for the one
+    // pixel that scrolling a row into view may leave cut.
+    const auto inView = [grid](int row) {
+        QRect cell;
+        return grid->GetCellRect(row, 1, &cell) && cell.top() >= grid->GetRowHeight(0)
+               && cell.bottom() <= grid->viewport()->height();
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+        LeftClick(grid, 1, 2);
+        ASSERT_TRUE(inView(1));
+        ASSERT_FALSE(inView(formulas.GetRecordShowNumber(faulty) + 1));
+        kv::CurrentRecordingService()->Clear();
+        QTest::keyClick(grid, Qt::Key_F4);
+        EXPECT_TRUE(Shown().join(QString()).contains(QStringLiteral("Ф55"))) << Shown().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(formulas.GetCurRecord(), faulty);
+        const int row = formulas.GetRecordShowNumber(faulty) + 1;
+        EXPECT_EQ(grid->GetFocusCell().row, row);
+        EXPECT_TRUE(inView(row));
+    }
+    // The settings' OK rebuilds the rows: the current one stays in view.
+    m_app->UpdateAllDocumentViews();
+    EXPECT_EQ(formulas.GetCurRecord(), faulty);
+    EXPECT_TRUE(inView(formulas.GetRecordShowNumber(faulty) + 1));
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    LeftClick(grid, 3, 2);
+    const int chosen = formulas.GetCurRecord();
+    QTest::keyClick(grid, Qt::Key_F10);
+    EXPECT_EQ(formulas.GetCurRecord(), chosen);
+    EXPECT_EQ(grid->GetFocusCell().row, 3);
+    EXPECT_TRUE(inView(3));
 }
 
 } // namespace

@@ -13,9 +13,11 @@
 #include "model/measurereport.h"
 #include "model/ui/dlgmeasure.h"
 #include "settings/optionflags.h"
+#include "vuredaruzaz/ui/valuedialogs.h"
 #include "tabulon/grid/dbgrid.h"
 #include "views/ui/draftview.h"
 #include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/namelists.h"
 #include "vuredaruzaz/ui/operatorpalette.h"
 #include "vuredaruzaz/ui/outputbar.h"
 
@@ -563,8 +565,52 @@ TEST_F(MastersAgainTest, SeamRefusesAFirstPointOffTheBorders)
     EXPECT_EQ(Master(), nullptr);
 }
 
-} // namespace
+// With "Задавать имя новой точки или линии отдельным окном" the name of a
+// new point is asked in its own window, which offers the name the master
+// suggests: OK takes the name typed there, Cancel leaves the suggestion on
+// the input line for Enter. Each time the master starts.
+TEST_F(MastersAgainTest, NewPointNameIsAskedInItsOwnWindow)
+{
+    m_params->m_bSkipNameInMaster = 0;
+    kv::opt::SetBit(m_params->m_dwOptions2, kv::opt::NEW_OBJECT_NAME_IN_WINDOW, 1);
+    DrawTriangle();
+    for (const char* name : {"Р1", "", "Р3"}) {
+        SCOPED_TRACE(name);
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        const QString suggested = m_doc->m_draft.NewPointName(1);
+        QString offered, caption;
+        ModalSteps steps;
+        steps.Answer<CICDlgStrValue>([&offered, &caption, name](CICDlgStrValue* d) {
+            offered = d->Edit()->text();
+            caption = d->windowTitle();
+            if (*name == 0) {
+                QTest::keyClick(d, Qt::Key_Escape);
+                return;
+            }
+            d->Edit()->selectAll();
+            Type(d->Edit(), QString::fromUtf8(name));
+            QTest::keyClick(d->Edit(), Qt::Key_Return);
+        });
+        StartFromPalette(steps, Qt::Key_2, QStringLiteral("Точка"));
+        ASSERT_NE(Master(), nullptr);
+        ASSERT_EQ(Master()->GetOperatorId(), 1111);
+        EXPECT_EQ(offered, suggested);
+        EXPECT_TRUE(caption.startsWith(QStringLiteral("Введите имя новой точки"))) << caption.toStdString();
+        if (*name == 0) {
+            EXPECT_EQ(m_app->GetInputText(), suggested);
+            QTest::keyClick(Input(), Qt::Key_Return);
+        }
+        for (const char* answer : {"A", "10", "20"})
+            Answer(QString::fromUtf8(answer));
+        ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
+        EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line),
+                  (*name == 0 ? suggested : QString::fromUtf8(name)) + QStringLiteral(" A 10 20"));
+    }
+    kv::opt::SetBit(m_params->m_dwOptions2, kv::opt::NEW_OBJECT_NAME_IN_WINDOW, 0);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+}
 
+} // namespace
 
 namespace {
 
@@ -776,6 +822,67 @@ TEST_F(MastersAgainTest, EmptyEnterEndsOptionalObjects)
             EXPECT_EQ(m_doc->m_draft.FindObject(QString::fromUtf8(c.gone)), nullptr);
         EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace kvtest;
+
+class SampleMastersAgainTest : public SampleProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        SampleProgramTest::SetUp();
+        ASSERT_NE(m_doc, nullptr);
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    }
+    QLineEdit* Input() const { return m_app->MainFrame()->OutputBar()->Input(); }
+};
+
+// Ctrl+Space on the input line completes the name typed last: the list
+// opens on it, the chosen designation takes its place and what was typed
+// before it stays; Отмена takes only that name away.
+TEST_F(SampleMastersAgainTest, DesignationReplacesOnlyTheNameTypedLast)
+{
+    m_params->m_bSkipNameInMaster = 1;
+    m_app->StartOperatorMaster(1111);
+    ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    const struct
+    {
+        const char* typed;
+        bool choose;
+        const char* kept;
+    } cases[] = {{"Тсб 1+Д", true, "Тсб 1+"}, {"Тсб 1+Д", false, "Тсб 1+"}, {"Д", true, ""}, {"2*(Д", false, "2*("}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.typed << " " << c.choose);
+        for (int guard = 0; guard < 100 && !m_app->GetInputText().isEmpty(); ++guard)
+            QTest::keyClick(Input(), Qt::Key_Backspace);
+        Type(Input(), QString::fromUtf8(c.typed));
+        QString searched, chosen;
+        m_steps->Answer<CDlgAllVars>([&, c](CDlgAllVars* list) {
+            searched = list->LocateEdit()->text();
+            if (!c.choose) {
+                list->reject();
+                return;
+            }
+            QTest::keyClick(list->Grid(), Qt::Key_Return);
+            chosen = list->GetSelectedName();
+        });
+        QTest::keyPress(Input(), Qt::Key_Space, Qt::ControlModifier);
+        QTest::simulateEvent(Input(), false, Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "), false);
+        QTest::keyRelease(Input(), Qt::Key_Control);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+        EXPECT_EQ(searched, QStringLiteral("Д"));
+        EXPECT_EQ(chosen.isEmpty(), !c.choose);
+        EXPECT_EQ(m_app->GetInputText(), QString::fromUtf8(c.kept) + chosen);
+        ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster()->GetClassName(), QStringLiteral("CICMasterOperator"));
+    }
+    QTest::keyClick(Input(), Qt::Key_Escape);
 }
 
 } // namespace

@@ -504,18 +504,18 @@ TEST_F(MastersProgramTest, RepeatOperatorStartsTheLastOperatorsMasterAgain)
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
-// "Создать модуль": the selected rows become a module between "Параметры",
+// "Создать модуль": the marked block becomes a module between "Параметры",
 // "ОписательП" and "Возврат", and the module is saved under the name asked.
 TEST_F(MastersProgramTest, CreateModuleWrapsTheSelectedRowsAndSavesThem)
 {
     EXPECT_TRUE(m_app->IsCommandEnabled(32981));
     CICAlgorithm& alg = m_doc->m_algorithm;
-    alg.SelectRecord(2);
-    alg.SelectRecord(3);
+    alg.SetCopyRowStart(2);
+    alg.SetCopyRowEnd(3);
     const QString path = AlgPath(QStringLiteral("module.cnstr"));
     QFile::remove(path);
     int asked = 0;
-    m_app->SetSavePathAsk([&](const QString&) {
+    m_app->SetSavePathAsk([&](const QString&, const QString&) {
         ++asked;
         return path;
     });
@@ -789,10 +789,11 @@ TEST_F(MastersProgramTest, CreateModuleCleansUpTheCommentedAndUnusedFormulas)
                   {0, QString()}});
     alg.SetCurrentLine(0);
     m_app->RunActive();
-    alg.SelectRecord(2);
+    alg.SetCopyRowStart(2);
+    alg.SetCopyRowEnd(2);
     const QString path = AlgPath(QStringLiteral("cleaned.cnstr"));
     QFile::remove(path);
-    m_app->SetSavePathAsk([&](const QString&) { return path; });
+    m_app->SetSavePathAsk([&](const QString&, const QString&) { return path; });
     kv::CurrentRecordingService()->answers = {kv::AnsYes};
     EXPECT_TRUE(m_app->OnCommand(32981));
     EXPECT_NE(rowOf("Ш"), -1);

@@ -14,11 +14,16 @@
 #include "views/ui/draftview.h"
 #include "settings/nametemplet.h"
 #include "settings/ui/dlgdictionary.h"
+#include "tabulon/grid/dbgrid.h"
 #include "vuredaruzaz/ui/algdialogs.h"
 #include "vuredaruzaz/ui/namelists.h"
+#include "vuredaruzaz/ui/operatorpalette.h"
 #include "vuredaruzaz/ui/outputbar.h"
 #include "vuredaruzaz/ui/settingsdlgs.h"
 
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QImage>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -28,6 +33,8 @@
 namespace {
 
 using namespace kvtest;
+
+class MasterStepsTest;
 
 // One input of a master as a person gives it.
 struct Act
@@ -47,6 +54,9 @@ struct Act
         kEnter = 8,
         // Refused with a message: no step of its own (see back).
         kRefused = 16,
+        // Writes the row and starts the master again: a step back after it
+        // has nothing to take back.
+        kWrites = 32,
     };
     Kind kind = Text;
     QString text;
@@ -58,6 +68,8 @@ struct Act
     // How many inputs a step back over an answer goes back: to the one
     // that opened its question.
     int back = 2;
+    // The answer to the dialog that the input opens, made ready before it.
+    std::function<void(MasterStepsTest&)> dialog;
 };
 
 Act T(const char* text, int flags = 0)
@@ -125,6 +137,13 @@ Act A(Act a, int back = 2)
     return a;
 }
 
+// An input that opens a dialog, answered as given.
+Act D(Act a, std::function<void(MasterStepsTest&)> dialog)
+{
+    a.dialog = std::move(dialog);
+    return a;
+}
+
 Act K(int key, int flags = 0)
 {
     Act a;
@@ -158,8 +177,6 @@ std::ostream& operator<<(std::ostream& out, const State& s)
                << s.marks.toStdString() << "} picks {" << s.highlights.toStdString() << "} typed ["
                << s.typed.toStdString() << "]";
 }
-
-class MasterStepsTest;
 
 struct MasterCase
 {
@@ -210,6 +227,43 @@ public:
         WaitNoDialog();
     }
     void Operator(int id) { m_app->StartOperatorMaster(id); }
+    // The operator chosen by its name from the palette of that digit
+    // (Alt+digit).
+    void FromPalette(Qt::Key digit, const QString& name)
+    {
+        m_steps->Answer<vuredaruzaz::CDlgOperators>([name](vuredaruzaz::CDlgOperators* dialog) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            Type(dialog->LocateEdit(), name);
+            dialog->Grid()->setFocus();
+            QTest::keyClick(dialog->Grid(), Qt::Key_Return);
+        });
+        QTest::keyClick(Input(), digit, Qt::AltModifier);
+        ReleaseCtrl();
+        WaitNoDialog();
+    }
+    // A module of two parameters in the algorithms folder, written once;
+    // its path.
+    QString Module()
+    {
+        const QString path = AlgPath(QStringLiteral("Модуль q.cnstr"));
+        if (QFileInfo::exists(path))
+            return path;
+        CVuredaruzazDoc* module = m_app->NewDocument();
+        EXPECT_NE(module, nullptr);
+        if (module == nullptr)
+            return path;
+        SetRows(module->m_algorithm, {{1029, QStringLiteral("Ш В")},
+                                      {1104, QStringLiteral("\"Ширина\" \"Высота\"")},
+                                      {1111, QStringLiteral("Мq - Ш В")},
+                                      {1030, QString()},
+                                      {0, QString()}});
+        EXPECT_TRUE(module->SaveAs(path));
+        EXPECT_TRUE(m_app->CloseActiveDocument());
+        EXPECT_EQ(m_app->GetActiveDoc(), m_doc);
+        QApplication::setActiveWindow(m_app->MainFrame());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+        return path;
+    }
     // The dialog answered and gone, the main window in front again.
     void WaitNoDialog()
     {
@@ -218,6 +272,35 @@ public:
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
     }
     ModalSteps& Dialogs() { return *m_steps; }
+    CICParamsVuredaruzaz& Params() { return *m_params; }
+    // The file dialog answered with the file's path.
+    void ChooseFile(const QString& path)
+    {
+        m_steps->Answer<QFileDialog>([path](QFileDialog* d) {
+            auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(path);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+    }
+    void ChooseColour(const QColor& colour)
+    {
+        m_steps->Answer<QColorDialog>([colour](QColorDialog* d) {
+            d->setCurrentColor(colour);
+            QTest::keyClick(d, Qt::Key_Return);
+        });
+    }
+    // A small picture of that name in the pictures folder; its path.
+    QString Picture(const QString& name)
+    {
+        const QDir folder(QDir::fromNativeSeparators(m_params->m_strPicturePath));
+        folder.mkpath(QStringLiteral("."));
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString path = folder.filePath(name);
+        EXPECT_TRUE(image.save(path, "BMP")) << path.toStdString();
+        return path;
+    }
     // Rows run before the master starts, after the sample's own.
     void AddRows(const std::vector<std::pair<int, QString>>& rows)
     {
@@ -254,6 +337,18 @@ public:
     }
     void Do(const Act& a)
     {
+        if (a.dialog)
+            a.dialog(*this);
+        struct Answered
+        {
+            MasterStepsTest& t;
+            bool dialog;
+            ~Answered()
+            {
+                if (dialog)
+                    t.WaitNoDialog();
+            }
+        } answered{*this, bool(a.dialog)};
         switch (a.kind) {
         case Act::Text:
             for (int guard = 0; guard < 200 && !m_app->GetInputText().isEmpty(); ++guard)
@@ -416,8 +511,12 @@ TEST_P(MasterStepsTest, StepsBackAndGoesOnAsStraight)
     ASSERT_EQ(Master(), nullptr) << Now() << " " << Shown().join('|').toStdString();
     ASSERT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
     const QString straight = Result();
+    if (trace)
+        std::cout << straight.toStdString() << std::endl;
 
     for (int k = 0; k + 1 < n; ++k) {
+        if (c.inputs[k].flags & Act::kWrites)
+            continue;
         SCOPED_TRACE(::testing::Message() << "back after input " << k);
         Restore();
         c.start(*this);
@@ -513,6 +612,13 @@ const MasterCase kMenuMasters[] = {
      {T("бс1"), T("|бс1|"), P("Тсб", Qt::ShiftModifier), T("гтс"), T("Сс1"), A(T("Сс2"), 4), T("Бсб"), T("")}},
 };
 
+// A scene with two lines of points in space.
+const std::vector<std::pair<int, QString>> kSceneRows = {
+    {1088, QStringLiteral("Сцq 1000")},      {1089, QStringLiteral("Аq 0 0 0")},
+    {1089, QStringLiteral("Бq 100 0 0")},    {1089, QStringLiteral("Вq 0 100 0")},
+    {1089, QStringLiteral("Гq 100 100 50")}, {1090, QStringLiteral("аq Аq Бq")},
+    {1090, QStringLiteral("бq Вq Гq")}};
+
 // The operator master with each kind of operand.
 const MasterCase kOperators[] = {
     // A new name, a point or "-", numbers.
@@ -553,7 +659,167 @@ const MasterCase kOperators[] = {
     // points, then the line with them goes on.
     {"SmoothPart", [](MasterStepsTest& t) { t.Operator(1004); },
      {T("плw"), T("Нс"), A(T("")), P("срс1", Qt::ControlModifier), T("Нс"), A(T("Бс"), 3), K(Qt::Key_F10)}},
+    // A text with a blank, quoted, at the optional last operand.
+    {"QuotedText", [](MasterStepsTest& t) { t.Operator(1011); }, {T("Vq"), T("5"), T("два слова")}},
+    // A picture's file from its dialog, its name made from the file's.
+    {"PictureFile",
+     [](MasterStepsTest& t) {
+         t.ChooseFile(t.Picture(QStringLiteral("рис q.bmp")));
+         t.Operator(1105);
+     },
+     {T("1"), T("100"), T("50"), T("Тс"), T("")}},
+    // A picture fitted to two points, by positions on it typed and clicked;
+    // the colour of its corners from the colour dialog.
+    {"PictureColour",
+     [](MasterStepsTest& t) {
+         t.Picture(QStringLiteral("рис.bmp"));
+         t.AddRows({{1105, QStringLiteral("рис.bmp рис 1 100 50 Тс")}});
+         t.Operator(1145);
+     },
+     {T("рис"), T("Тс"), T("Бс"), T("0.2:0.3"),
+      D(T("0.8:0.7"), [](MasterStepsTest& t) { t.ChooseColour(QColor(10, 20, 30)); })}},
+    // A module call from the palette of the algorithm's structure: the
+    // module from its dialog, then its parameters one by one.
+    {"Module",
+     [](MasterStepsTest& t) {
+         t.ChooseFile(t.Module());
+         t.FromPalette(Qt::Key_6, QStringLiteral("Модуль"));
+     },
+     {T("10"), T("20")}},
+    // The module's dialog cancelled, its name typed as the row writes it.
+    {"ModuleTyped",
+     [](MasterStepsTest& t) {
+         t.Module();
+         t.Dialogs().Answer<QFileDialog>([](QFileDialog*) {});
+         t.FromPalette(Qt::Key_6, QStringLiteral("Модуль"));
+     },
+     {T("\"\\Модуль q\""), T("10"), T("20")}},
+    // A seam allowance, then the optional end names.
+    {"Allowance", [](MasterStepsTest& t) { t.Operator(1014); }, {T("пq"), T("бс2"), T("1.5"), T("Пq1"), T("Пq2")}},
+    // The template of copies' names, then a new point and a division.
+    {"CopiesTemplate",
+     [](MasterStepsTest& t) {
+         t.Params().m_bSkipExtraTemplates = 0;
+         t.Operator(1181);
+     },
+     {T("Дq"), T("Дq1"), T("бс2"), T("Бсб"), T("Нсб"), T("3")}},
+    // The template of new points' names.
+    {"PointsTemplate", [](MasterStepsTest& t) { t.Operator(1062); }, {T("Кq"), T("бс2"), T("Бсб"), T("Нсб"), T("4")}},
+    // Objects to delete: a piece asks whether its points and lines go too.
+    {"Delete", [](MasterStepsTest& t) { t.Operator(1021); }, {T("гтс"), T("Спинка"), A(T("+")), K(Qt::Key_F10)}},
+    // A line to bend by a depth and degrees, its optional points left out.
+    {"Bend", [](MasterStepsTest& t) { t.Operator(1066); }, {T("бс2"), T("2"), T("0.5"), T("0.5"), T("")}},
+    // A seam: its template and type, then the points of a piece and the
+    // allowances between them; a corner picked with Ctrl gets its type in
+    // the dialog of corner types and a value asked for it.
+    {"Seam",
+     [](MasterStepsTest& t) {
+         t.Params().m_bSkipExtraTemplates = 0;
+         t.AddRows({{1026, QStringLiteral("Кусок Бс лбс Бсб бс2 Нсб нс Нс срс1")}});
+         t.Operator(1063);
+     },
+     {T("шq"), T("0"), T("Бс"), T("1"), T("Бсб"), T("2"),
+      D(P("Нсб", Qt::ControlModifier),
+        [](MasterStepsTest& t) {
+            t.Dialogs().Answer<CDlgSeamAngles>(
+                [](CDlgSeamAngles* d) { QTest::mouseClick(d->Button(1148 + 6), Qt::LeftButton); });
+        }),
+      A(T("0.5")), T("1"), T("Нс"), T("1"), T("Бс")}},
+    // Slanting notches: the first point brings its piece with it.
+    {"SlantNotches",
+     [](MasterStepsTest& t) {
+         t.AddRows({{1026, QStringLiteral("Кусок Бс лбс Бсб бс2 Нсб нс Нс срс1")}});
+         t.Operator(1039);
+     },
+     {T("Бсб"), T("Нсб"), K(Qt::Key_F10)}},
+    // A basting line: its style, then its first point brings the piece.
+    {"Basting", [](MasterStepsTest& t) { t.Operator(1064); },
+     {T("1"), T("Вс1"), T("всл"), T("Вск"), K(Qt::Key_F10)}},
+    // A grain line: its first point brings its piece with it; the row is
+    // written at its second point and the master asks for the next line.
+    {"Grain", [](MasterStepsTest& t) { t.Operator(1037); }, {T("Вск"), T("Нкс", Act::kWrites), K(Qt::Key_Escape)}},
+    // A surface between two lines of a scene.
+    {"Surface",
+     [](MasterStepsTest& t) {
+         t.AddRows(kSceneRows);
+         t.Operator(1127);
+     },
+     {T("Пq"), T("аq"), T("Гq"), T("3"), T("4")}},
 };
+
+// Repeated objects after mandatory operands: F10 or an empty Enter after
+// the first round writes the row.
+const MasterCase kGroups[] = {
+    {"Move", [](MasterStepsTest& t) { t.Operator(1022); }, {T("100"), T("0"), P("Нкс"), T("Гс1"), T("")}},
+    {"MoveAtAngle", [](MasterStepsTest& t) { t.Operator(1023); }, {T("45"), T("10"), T("Нкс"), K(Qt::Key_F10)}},
+    {"MoveAlong", [](MasterStepsTest& t) { t.Operator(1110); },
+     {T("срс1"), T("Нс"), T("5"), P("Нкс"), K(Qt::Key_F10)}},
+    {"MoveCopies", [](MasterStepsTest& t) { t.Operator(1158); },
+     {T("100"), T("0"), T("0"), T("Нкс"), P("Гс1"), K(Qt::Key_F10)}},
+    {"MoveByTemplate",
+     [](MasterStepsTest& t) {
+         t.Params().m_bSkipExtraTemplates = 0;
+         t.Operator(1074);
+     },
+     {T("10"), T("10"), T("кq"), T("Нкс"), K(Qt::Key_F10)}},
+    {"MoveAlongLine", [](MasterStepsTest& t) { t.Operator(1160); },
+     {T("срс1"), T("Нс"), T("[+]", Act::kHelper), T("50"), T("0"), T("Нкс"), K(Qt::Key_F10)}},
+    {"Rotate", [](MasterStepsTest& t) { t.Operator(1024); }, {T("Тс"), T("90"), P("Нкс"), K(Qt::Key_F10)}},
+    {"RotateByTemplate",
+     [](MasterStepsTest& t) {
+         t.Params().m_bSkipExtraTemplates = 0;
+         t.Operator(1044);
+     },
+     {T("Тс"), T("45"), T("вq"), T("Нкс"), T("")}},
+    {"TurnEnded", [](MasterStepsTest& t) { t.Operator(1156); },
+     {T("Бс"), T("[+]", Act::kHelper), T("10"), T("0"), T("Нс"), K(Qt::Key_F10)}},
+    {"Mirror", [](MasterStepsTest& t) { t.Operator(1025); }, {T("срс1"), T("Нкс"), T("")}},
+    {"MirrorByTemplate",
+     [](MasterStepsTest& t) {
+         t.Params().m_bSkipExtraTemplates = 0;
+         t.Operator(1006);
+     },
+     {T("срс1"), T("оq"), P("Нкс"), K(Qt::Key_F10)}},
+    {"MirrorCopies", [](MasterStepsTest& t) { t.Operator(1157); }, {T("срс1"), T("0"), T("Нкс"), T("")}},
+    // Each object with its own new name: a step back inside the pair stays
+    // in the repeated group.
+    {"MirrorNamed", [](MasterStepsTest& t) { t.Operator(1048); },
+     {T("срс1"), T("Нкс"), T("Нксq"), P("Гс1"), T("Гс1q"), K(Qt::Key_F10)}},
+    {"RotateNamed", [](MasterStepsTest& t) { t.Operator(1049); },
+     {T("Тс"), T("30"), P("Нкс"), T("Нксq"), T("Гс1"), T("Гс1q"), T("")}},
+    {"RenameByTemplate",
+     [](MasterStepsTest& t) {
+         t.Params().m_bSkipExtraTemplates = 0;
+         t.Operator(1055);
+     },
+     {T("рq"), T("Нкс"), K(Qt::Key_F10)}},
+    // The colour from its dialog, then the objects.
+    {"Colour",
+     [](MasterStepsTest& t) {
+         t.ChooseColour(QColor(200, 10, 10));
+         t.Operator(1087);
+         t.WaitNoDialog();
+     },
+     {T("Нкс"), P("Гс1"), K(Qt::Key_F10)}},
+    // Signs: a name typed with its offset, then one picked.
+    {"Signs", [](MasterStepsTest& t) { t.Operator(1114); }, {T("Тс(1.5:2.0)"), P("Бс"), K(Qt::Key_F10)}},
+    {"RotateInSpace",
+     [](MasterStepsTest& t) {
+         t.AddRows(kSceneRows);
+         t.Operator(1095);
+     },
+     {T("аq"), T("30"), T("Гq"), K(Qt::Key_F10)}},
+    {"RotateInSpaceByTemplate",
+     [](MasterStepsTest& t) {
+         t.Params().m_bSkipExtraTemplates = 0;
+         t.AddRows(kSceneRows);
+         t.Operator(1097);
+     },
+     {T("аq"), T("30"), T("тq"), T("Гq"), K(Qt::Key_F10)}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Groups, MasterStepsTest, ::testing::ValuesIn(kGroups),
+                         [](const ::testing::TestParamInfo<MasterCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Operators, MasterStepsTest, ::testing::ValuesIn(kOperators),
                          [](const ::testing::TestParamInfo<MasterCase>& info) { return info.param.name; });

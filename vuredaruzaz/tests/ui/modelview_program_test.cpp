@@ -10,6 +10,7 @@
 #include "draft/detalmodel.h"
 #include "draft/draft.h"
 #include "output/flow.h"
+#include "output/ui/dlgprint.h"
 #include "geometry/drawparams.h"
 #include "geometry/drawparamparts.h"
 #include "interpreter/algorithm.h"
@@ -51,9 +52,11 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QButtonGroup>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QFontMetrics>
 #include <QLabel>
@@ -619,6 +622,107 @@ TEST_F(ModelProgramTest, NewWindowOfAModelKeepsItsTriosAndIsFitted)
         view->OnCommand(32787);
         EXPECT_DOUBLE_EQ(view->GetScale(), scale);
         previous = view;
+    }
+}
+
+// "Печать гр&уппы лекал" prints the chosen pieces one after the other and
+// leaves the window on the last of them: its bar then names that piece with
+// that piece's own area, and the buttons fit it. The same the second time.
+TEST_F(ModelProgramTest, PrintedGroupLeavesTheBarOnTheShownPiece)
+{
+    CChildFrame* frame = ShowQuickModel(1);
+    ASSERT_NE(frame, nullptr);
+    CICModelView* view = frame->ModelView();
+    ASSERT_NE(view, nullptr);
+    CICModelViewBar1* bar = view->GetBar();
+    // The second piece's area as the next-piece button shows it.
+    QTest::mouseClick(bar->GetButton(ID_MODEL_NEXT_PIECE), Qt::LeftButton);
+    const QString last = view->GetCurrentName(), lastArea = bar->GetText(IDC_BAR_AREA);
+    QTest::mouseClick(bar->GetButton(ID_MODEL_PREV_PIECE), Qt::LeftButton);
+    ASSERT_NE(bar->GetText(IDC_BAR_AREA), lastArea);
+    QTemporaryDir out;
+    // The printer stands in for the device: a file, without the print dialog.
+    view->m_bDirectPrint = 1;
+    QAction* group = MenuEntry(m_app->MainFrame(), QStringLiteral("Файл"), QStringLiteral("Печать группы лекал"));
+    ASSERT_NE(group, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_NE(view->GetCurrentName(), last);
+        const QString pdf = out.filePath(QStringLiteral("group%1.pdf").arg(round));
+        QPrinter& printer = CICScrollView::ProgramPrinter();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        m_steps->Answer<CICGroupPrintDlg>([](CICGroupPrintDlg* dialog) {
+            dialog->SelectAll(true);
+            dialog->accept();
+        });
+        // Enabled on idle, as the menus show it.
+        ASSERT_TRUE(QTest::qWaitFor([group] { return group->isEnabled(); }));
+        group->trigger();
+        EXPECT_TRUE(QFileInfo(pdf).size() > 0);
+        EXPECT_EQ(view->GetCurrentName(), last);
+        EXPECT_EQ(bar->GetText(IDC_BAR_PIECE_NAME), last);
+        EXPECT_EQ(bar->GetText(IDC_BAR_AREA), lastArea);
+        EXPECT_FALSE(bar->GetButton(ID_MODEL_NEXT_PIECE)->isEnabled());
+        EXPECT_TRUE(bar->GetButton(ID_MODEL_PREV_PIECE)->isEnabled());
+        QTest::mouseClick(bar->GetButton(ID_MODEL_PREV_PIECE), Qt::LeftButton);
+    }
+    CICScrollView::ProgramPrinter().setOutputFormat(QPrinter::NativeFormat);
+}
+
+// "Показать наметочные" says in every model window whether the basting
+// lines are drawn: switched off in one window, the other's box follows;
+// the settings' "Окно модели" switching them on again checks both boxes.
+TEST_F(ModelProgramTest, BastingBoxFollowsTheSetInEveryModelWindow)
+{
+    CChildFrame* frame = ShowQuickModel(1);
+    ASSERT_NE(frame, nullptr);
+    CICModelView* first = frame->ModelView();
+    ASSERT_NE(first, nullptr);
+    QAction* newWindow = MenuEntry(m_app->MainFrame(), QStringLiteral("Окно"), QStringLiteral("Новое окно"));
+    ASSERT_NE(newWindow, nullptr);
+    newWindow->trigger();
+    CICModelView* second = m_app->GetActiveFrame()->ModelView();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    CICDrawParams* window = m_params->GetDrawParams(1);
+    for (CICModelView* clicked : {second, first}) {
+        QCheckBox* box = clicked->GetBar()->GetBastingBox();
+        ASSERT_TRUE(box->isChecked());
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
+        EXPECT_FALSE(window->IsKindDrawn(5));
+        for (CICModelView* view : {first, second})
+            EXPECT_FALSE(view->GetBar()->GetBastingBox()->isChecked()) << (view == clicked);
+        window->SetKindDrawn(5, true);
+        m_app->UpdateAllDocumentViews();   // the settings sheet's OK
+        for (CICModelView* view : {first, second})
+            EXPECT_TRUE(view->GetBar()->GetBastingBox()->isChecked()) << (view == clicked);
+    }
+}
+
+// The area on the model window's bar is in the settings' output units as
+// they stand: after the settings' OK with other units the open window shows
+// what a window opened then shows, and back again.
+TEST_F(ModelProgramTest, PieceAreaFollowsTheOutputUnits)
+{
+    CChildFrame* frame = ShowQuickModel(1);
+    ASSERT_NE(frame, nullptr);
+    CICModelView* view = frame->ModelView();
+    ASSERT_NE(view, nullptr);
+    const QString before = view->GetBar()->GetText(IDC_BAR_AREA);
+    const int units = m_params->m_nOutputUnits;
+    QAction* newWindow = MenuEntry(m_app->MainFrame(), QStringLiteral("Окно"), QStringLiteral("Новое окно"));
+    ASSERT_NE(newWindow, nullptr);
+    for (const int other : {units == 0 ? 1 : 0, units}) {
+        m_params->m_nOutputUnits = other;
+        m_app->UpdateAllDocumentViews();   // the settings sheet's OK
+        m_app->GetActiveFrame()->setFocus();
+        newWindow->trigger();
+        CICModelView* fresh = m_app->GetActiveFrame()->ModelView();
+        ASSERT_NE(fresh, nullptr);
+        ASSERT_NE(fresh, view);
+        EXPECT_EQ(view->GetBar()->GetText(IDC_BAR_AREA), fresh->GetBar()->GetText(IDC_BAR_AREA)) << other;
+        EXPECT_EQ(view->GetBar()->GetText(IDC_BAR_AREA) == before, other == units) << other;
     }
 }
 

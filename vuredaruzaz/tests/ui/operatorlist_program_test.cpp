@@ -1172,3 +1172,42 @@ TEST_F(OperatorListProgramTest, AlgorithmSettingsKeepTheValuesTypedIntoTheirGrid
 }
 
 } // namespace
+
+namespace {
+// A run (F5, and F7 to a later row) that stops on a row whose formula
+// cannot be computed leaves the algorithm's cursor there, its marker
+// scrolled into view.
+TEST_F(OperatorListProgramTest, RunStoppedByAFormulaErrorShowsItsRow)
+{
+    std::vector<std::pair<int, QString>> rows {{1000, QStringLiteral("Л 200 200")}};
+    for (int i = 0; i < 150; ++i)
+        rows.push_back({1111, i == 50 ? QStringLiteral("E - Нет_такой 10") : QStringLiteral("P%1 - %1 10").arg(i)});
+    rows.push_back({0, QString()});
+    SetRows(Alg(), rows);
+    m_app->ViewsOf(m_doc)->RefreshAll();
+    const int faulty = 51;
+    const auto inView = [this](int record) {
+        QRect cell;
+        return Grid()->GetCellRect(record + 1, 1, &cell) && cell.top() >= Grid()->GetRowHeight(0)
+               && cell.bottom() <= Grid()->viewport()->height();
+    };
+    for (const Qt::Key key : {Qt::Key_F5, Qt::Key_F7, Qt::Key_F5}) {
+        SCOPED_TRACE(int(key));
+        Press(Qt::Key_F4, Qt::ControlModifier);
+        Press(Qt::Key_Home, Qt::ControlModifier);
+        ClickRow(0);
+        if (key == Qt::Key_F7) {
+            Press(Qt::Key_End, Qt::ControlModifier);
+            ClickRow(Alg().GetCurRecord());
+        }
+        ASSERT_FALSE(inView(faulty));
+        kv::CurrentRecordingService()->Clear();
+        Press(key);
+        EXPECT_FALSE(Shown().isEmpty());
+        EXPECT_EQ(Alg().GetCurrentLine(), faulty);
+        QRect cell;
+        Grid()->GetCellRect(faulty + 1, 1, &cell);
+        EXPECT_TRUE(inView(faulty)) << cell.top() << ".." << cell.bottom() << " of " << Grid()->viewport()->height();
+    }
+}
+} // namespace

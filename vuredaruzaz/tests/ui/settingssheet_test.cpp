@@ -3,7 +3,6 @@
 // its buttons open, and what the program's windows show afterwards.
 
 #include "shelltestkit.h"
-#include "settings/tests/ui/gridkeys.h"
 
 #include "draft/detalcontour.h"
 #include "draft/detaldraft.h"
@@ -15,8 +14,12 @@
 #include "platform/paths.h"
 #include "platform/regstore.h"
 #include "platform/speech.h"
+#include "settings/defaultoperands.h"
 #include "settings/optionflags.h"
 #include "settings/ui/dlggrid.h"
+#include "interpreter/interpreter.h"
+#include "masters/masterbase.h"
+#include "vuredaruzaz/ui/dlggridbase.h"
 #include "settings/ui/dlgoperators.h"
 #include "settings/ui/proppagedrawparams.h"
 #include "settings/ui/proppageenv.h"
@@ -25,11 +28,10 @@
 #include "views/ui/tabview.h"
 #include "vuredaruzaz/ui/docpropdlgs.h"
 #include "views/ui/operatorlistview.h"
-#include "vuredaruzaz/ui/operatorpalette.h"
-#include "settings/operatorcatalogue.h"
 #include "tabulon/grid/dbgrid.h"
 #include "tabulon/grid/inplaceedit.h"
 #include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/operatorpalette.h"
 #include "vuredaruzaz/ui/outputbar.h"
 #include "vuredaruzaz/ui/settingsdlgs.h"
 
@@ -60,9 +62,9 @@ using Sheet = CICPropSheetVuredaruzaz;
 class SettingsSheetTest : public NewDocumentShellTest
 {
 protected:
-    // What OK and Apply write (the hives, the settings archive, the
-    // behaviour and possible-values files) goes back as it was: later tests
-    // start the program on the same folders.
+    // What OK and Apply write (the hives, the settings archive and the
+    // behaviour file) goes back as it was: later tests start the program
+    // on the same folders.
     void SetUp() override
     {
         NewDocumentShellTest::SetUp();
@@ -231,13 +233,15 @@ TEST_F(SettingsSheetTest, OperatorsButtonOpensTheOperatorListWithAnAlgorithmOpen
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
-// "Спрятать" ticked for an operator under "Операторы": the points palette
-// (Alt+2) leaves it out as soon as the sheet is confirmed, and shows it
-// again as soon as a sheet that unticked it is cancelled.
-TEST_F(SettingsSheetTest, HiddenOperatorsFollowTheSheetAtOnceAlsoAtCancel)
+// "Спрятать" ticked for "Отрезок" in the list behind "Операторы" and the
+// sheet closed with OK: the lines palette (Alt+3) no longer offers it, at
+// once; ticked off again, it does. Ticked and given a colour, the sheet
+// cancelled: it stays offered, in the colour it had.
+TEST_F(SettingsSheetTest, HiddenOperatorsFollowTheSheetsOkAndCancel)
 {
     m_params->m_bAutoStartMaster = 1;
-    const auto pointsPalette = [this] {
+    const QString segment = QStringLiteral("Отрезок");
+    const auto linesPalette = [this] {
         QStringList names;
         bool met = false;
         AnswerNextDialog<vuredaruzaz::CDlgOperators>(&met, [&names](vuredaruzaz::CDlgOperators* palette) {
@@ -247,54 +251,42 @@ TEST_F(SettingsSheetTest, HiddenOperatorsFollowTheSheetAtOnceAlsoAtCancel)
             palette->reject();
         });
         QApplication::setActiveWindow(m_app->MainFrame());
-        QTest::keyClick(m_app->MainFrame(), Qt::Key_2, Qt::AltModifier);
+        QTest::keyClick(m_app->MainFrame(), Qt::Key_3, Qt::AltModifier);
         EXPECT_TRUE(met);
         return names;
     };
-    const QStringList shown = pointsPalette();
-    ASSERT_FALSE(shown.isEmpty());
-    const QString name = shown.front();
-    CICOperatorDefinitions& catalogue = m_params->m_operators;
-    uint32_t id = 0;
-    for (int row = 0; row < catalogue.GetNumRecords(); ++row)
-        if (catalogue.GetField(CICOperatorDefinitions::colName)->GetAsString(catalogue.GetRecordPtr(row)) == name)
-            id = catalogue.GetId(row);
-    ASSERT_NE(id, 0u);
-    // Ticks (or unticks) the operator's "Спрятать", then presses the sheet's
-    // buttons, the last of which ends it.
-    const auto tickHidden = [&](std::initializer_list<QDialogButtonBox::StandardButton> ends) {
-        bool met = false;
+    const auto setHidden = [&](bool hidden, QDialogButtonBox::StandardButton close) {
         RunSheet([&](Sheet* sheet) {
             CICPropPage* page = ShowPage(sheet, Sheet::PageMode);
-            AnswerNextDialog<CDlgOperators>(&met, [id](CDlgOperators* dialog) {
-                QTableWidget* table = dialog->Table();
-                QTableWidgetItem* item = table->item(dialog->FindTableRow(id), CDlgOperators::ColHidden);
-                table->scrollToItem(item);
-                QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
-                                  table->visualItemRect(item).center());
-                QTest::keyClick(table, Qt::Key_Space);
-                QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            bool met = false;
+            AnswerNextDialog<CDlgOperators>(&met, [hidden, close](CDlgOperators* dialog) {
+                const int row = dialog->FindTableRow(1002);
+                ASSERT_GE(row, 0);
+                dialog->Table()->item(row, CDlgOperators::ColHidden)->setCheckState(hidden ? Qt::Checked : Qt::Unchecked);
+                if (close == QDialogButtonBox::Cancel)
+                    dialog->SetRowColour(row, 0x00FF00);
+                dialog->accept();
             });
             ClickItem(page, CICPropPageMode::IDC_OPERATORS);
-            for (QDialogButtonBox::StandardButton end : ends) {
-                EXPECT_TRUE(sheet->findChild<QDialogButtonBox*>()->button(end)->isEnabled());
-                ClickButton(sheet, end);
-            }
+            EXPECT_TRUE(met);
+            ClickButton(sheet, close);
         });
-        EXPECT_TRUE(met);
     };
-    using B = QDialogButtonBox;
-    tickHidden({B::Ok});
-    EXPECT_FALSE(pointsPalette().contains(name));
-    tickHidden({B::Cancel});
-    EXPECT_FALSE(pointsPalette().contains(name)) << "the cancelled untick";
-    tickHidden({B::Apply, B::Cancel});
-    EXPECT_FALSE(pointsPalette().contains(name)) << "the untick applied, then cancelled";
-    tickHidden({B::Apply, B::Ok});
-    EXPECT_EQ(pointsPalette(), shown);
-    tickHidden({B::Ok});
-    tickHidden({B::Cancel});
-    EXPECT_FALSE(pointsPalette().contains(name)) << "the cancelled untick";
+    ASSERT_TRUE(linesPalette().contains(segment));
+    CICOperatorDefinitions* catalogue = m_doc->m_interpreter.GetCatalogue();
+    const int entry = catalogue->FindRow(1002);
+    const uint32_t colour = catalogue->GetColour(entry);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        setHidden(true, QDialogButtonBox::Ok);
+        EXPECT_FALSE(linesPalette().contains(segment));
+        setHidden(false, QDialogButtonBox::Ok);
+        EXPECT_TRUE(linesPalette().contains(segment));
+        setHidden(true, QDialogButtonBox::Cancel);
+        EXPECT_TRUE(linesPalette().contains(segment));
+        EXPECT_EQ(catalogue->GetColour(entry), colour);
+    }
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
 // "Проговаривать сообщения" on the sound page: the program speaks its
@@ -346,33 +338,6 @@ TEST_F(SettingsSheetTest, SpeakingFollowsTheSoundPageWithoutARestart)
     m_app->StopVoice();
     m_params->m_bSpeakMessages = 0;
     kv::InstallSpeechEngine(std::move(previous));
-}
-
-// A possible value of the first operand of "Точка", typed into the masters
-// page's grid and confirmed: the open algorithm's master offers its list
-// (Ctrl+W) at once, not only in the next algorithm opened.
-TEST_F(SettingsSheetTest, PossibleValuesConfirmedInTheSheetReachTheOpenAlgorithmAtOnce)
-{
-    using V = CICDataSetDefaultOperandValues;
-    bool met = false;
-    RunSheet([&](Sheet* sheet) {
-        CICPropPage* page = ShowPage(sheet, Sheet::PagePattern);
-        AnswerNextDialog<CDlgGrid>(&met, [](CDlgGrid* dialog) {
-            CICDbGrid* grid = dialog->Grid();
-            ShowActive(*dialog, grid);
-            TypeRow(grid, 0, V::colOperatorId, {QStringLiteral("Точка"), QStringLiteral("1"), QStringLiteral("тА")});
-            QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
-        });
-        ClickItem(page, CICPropPagePattern::IDC_POSSIBLE_VALUES);
-        ClickButton(sheet, QDialogButtonBox::Ok);
-    });
-    ASSERT_TRUE(met);
-    V& values = m_params->m_defaultValues;
-    ASSERT_EQ(values.GetField(V::colOperatorId)->GetAsInteger(values.GetRecordPtr(0)), 1111);
-    ASSERT_EQ(values.GetField(V::colValue)->GetAsString(values.GetRecordPtr(0)), QStringLiteral("тА"));
-    m_app->StartOperatorMaster(1111);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return m_app->MainFrame()->Action(33009)->isEnabled(); }));
-    m_doc->m_interpreter.CancelMaster();
 }
 
 // "Изменить", "Графические данные" and "Задать цвета" open the program's
@@ -474,6 +439,58 @@ TEST_F(SettingsSheetTest, TextPageFontAndCommentColourReachTheWindows)
     EXPECT_EQ(list->GetGrid()->GetCommentColour(), 0x123456u);
 }
 
+// The "Оператор" colour chosen on the text page repaints the marker of the
+// open operator list at OK, and a run (F5) leaves it in that colour; Apply
+// shows a colour, Cancel after it gives the marker back its old one.
+TEST_F(SettingsSheetTest, OperatorColourRepaintsTheMarkerOfTheOpenList)
+{
+    CVuredaruzazView* list = nullptr;
+    for (CChildFrame* frame : m_app->ViewsOf(m_doc)->Frames())
+        if (frame->OperatorView() != nullptr)
+            list = frame->OperatorView();
+    ASSERT_NE(list, nullptr);
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 100 100")}, {0, QString()}});
+    m_app->ViewsOf(m_doc)->RefreshAll();
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    const int cursor = list->GetCursorRow();
+    ASSERT_EQ(cursor, 0);
+    ASSERT_EQ(list->GetMarkerColour(cursor), m_params->m_crOperatorColour);
+    const QColor chosen[] = {QColor(0x12, 0x34, 0x56), QColor(0x65, 0x43, 0x21)};
+    for (int round = 0; round < 2; ++round) {
+        RunSheet([&](Sheet* sheet) {
+            CICPropPage* page = ShowPage(sheet, Sheet::PageGrid);
+            bool shown = false;
+            AnswerNextDialog<QColorDialog>(&shown, [&](QColorDialog* dialog) {
+                dialog->setCurrentColor(chosen[round]);
+                dialog->accept();
+            });
+            ClickItem(page, 1110);   // "Оператор"
+            EXPECT_TRUE(shown);
+            // The second time: Apply, then Cancel.
+            ClickButton(sheet, round == 0 ? QDialogButtonBox::Ok : QDialogButtonBox::Apply);
+            if (round == 1)
+                ClickButton(sheet, QDialogButtonBox::Cancel);
+        });
+        const QColor c = chosen[0];
+        const uint32_t colour = uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
+        EXPECT_EQ(m_params->m_crOperatorColour, colour) << round;
+        EXPECT_EQ(list->GetMarkerColour(cursor), colour) << round;
+        // Run and stepped back to the start again.
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+        QTest::mouseClick(list->GetGrid()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          GridCellCentre(list->GetGrid(), 1, 2));
+        QTest::keyClick(list->GetGrid(), Qt::Key_F5);
+        ASSERT_EQ(list->GetCursorRow(), 1) << round;
+        EXPECT_EQ(list->GetMarkerColour(1), colour) << round;
+        QTest::keyClick(list->GetGrid(), Qt::Key_F4, Qt::ControlModifier);
+        ASSERT_EQ(list->GetCursorRow(), 0) << round;
+        EXPECT_EQ(list->GetMarkerColour(0), colour) << round;
+    }
+}
+
 // "Показывать номера строк" turned off hides column "N" of the open
 // operator list at OK, and turned on shows it again.
 TEST_F(SettingsSheetTest, RowNumbersFollowTheSettingInTheOpenOperatorList)
@@ -484,6 +501,61 @@ TEST_F(SettingsSheetTest, RowNumbersFollowTheSettingInTheOpenOperatorList)
             list = frame->OperatorView();
     ASSERT_NE(list, nullptr);
     ExpectColumnNFollowsTheSetting(list->GetGrid());
+}
+
+// The same in the list of a module the run stopped in (Shift+F10 into the
+// "Модуль" row): column "N" follows the setting there too.
+TEST_F(SettingsSheetTest, RowNumbersFollowTheSettingInAModulesList)
+{
+    {
+        CVuredaruzazDoc module;
+        SetRows(module.m_algorithm, {{1029, QStringLiteral("Д")}, {1167, QStringLiteral("MV Д*2")}, {1030, QString()},
+                                     {0, QString()}});
+        ASSERT_TRUE(module.SaveAs(AlgPath(QStringLiteral("номера.cnstr"))));
+    }
+    ASSERT_TRUE(m_doc->SaveAs(AlgPath(QStringLiteral("с модулем.cnstr"))));
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {1028, QStringLiteral("\\номера 5")},
+                                 {1167, QStringLiteral("Z MV")}, {0, QString()}});
+    m_doc->m_algorithm.SetCurrentLine(0);
+    CChildFrame* frame = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+    ASSERT_NE(frame, nullptr);
+    QApplication::setActiveWindow(m_app->MainFrame());
+    QTest::keyClick(m_app->MainFrame(), Qt::Key_F10);
+    QTest::keyClick(m_app->MainFrame(), Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_EQ(m_doc->m_interpreter.GetModuleDepth(), 1) << Shown().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(frame->OperatorView()->GetDataSet(), m_doc->m_interpreter.GetAlgorithm());
+    ExpectColumnNFollowsTheSetting(frame->OperatorView()->GetGrid());
+}
+
+// "Показывать вложенность скобок" ticked shows the bracket levels of the
+// open operator list at OK, each row inside "(" ... ")" led by the indent
+// character; unticked, the operators show without it.
+TEST_F(SettingsSheetTest, BracketLevelsFollowTheSettingInTheOpenOperatorList)
+{
+    m_params->m_dwOptions2 &= ~kv::opt::SHOW_BRACKET_LEVELS;
+    m_params->m_chBracketLevelSymbol = QLatin1Char('.');
+    SetRows(m_doc->m_algorithm, {{1033, QString()}, {1167, QStringLiteral("A 1")}, {1033, QString()},
+                                 {1167, QStringLiteral("B 1")}, {1034, QString()}, {1034, QString()}, {0, QString()}});
+    CVuredaruzazView* list = m_app->ShowFrame(m_doc, CChildFrame::OperatorList)->OperatorView();
+    m_app->ViewsOf(m_doc)->RefreshAll();
+    CICDbGrid* grid = list->GetGrid();
+    const auto dots = [grid] {
+        std::vector<int> levels;
+        for (int row = 0; row < 6; ++row) {
+            const QString text = grid->GetItemText(row + grid->GetFixedRowCount(), 2);
+            levels.push_back(int(text.size() - QString(text).remove(QLatin1Char('.')).size()));
+        }
+        return levels;
+    };
+    ASSERT_EQ(dots(), (std::vector<int>{0, 0, 0, 0, 0, 0}));
+    for (const bool on : {true, false}) {
+        RunSheet([&](Sheet* sheet) {
+            ClickItem(ShowPage(sheet, Sheet::PageGrid), 1513);
+            ClickButton(sheet, QDialogButtonBox::Ok);
+        });
+        ASSERT_EQ((m_params->m_dwOptions2 & kv::opt::SHOW_BRACKET_LEVELS) != 0, on);
+        EXPECT_EQ(dots(), on ? (std::vector<int>{0, 1, 1, 2, 1, 0}) : (std::vector<int>{0, 0, 0, 0, 0, 0})) << on;
+    }
 }
 
 // "Блокировать стили линий" ticked draws the marking line of the open draft
@@ -736,6 +808,73 @@ TEST_F(SettingsSheetTest, MaximumStraightStepIsKeptAtOkAndTakenBackAtCancel)
         ClickItem(page, CICPropPageGraphic::IDC_MORE);
     });
     EXPECT_TRUE(shown);
+}
+
+// A possible value added on the masters page is offered at once: after the
+// sheet's OK, Ctrl+W at that operand opens its list with the value, and
+// the chosen one goes to the input line; without a value the operand has
+// no list.
+TEST_F(SettingsSheetTest, PossibleValuesAddedInTheSheetAreOfferedAtOnce)
+{
+    QLineEdit* input = m_app->MainFrame()->OutputBar()->Input();
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {0, QString()}});
+    m_app->RunActive();
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    // "Отрезок" at its first point.
+    const auto atFirstPoint = [&] {
+        m_app->StartOperatorMaster(1002);
+        CICMaster* master = m_doc->m_interpreter.GetActiveMaster();
+        EXPECT_NE(master, nullptr);
+        while (!m_app->GetInputText().isEmpty())
+            QTest::keyClick(input, Qt::Key_Backspace);
+        Type(input, QStringLiteral("лq"));
+        QTest::keyClick(input, Qt::Key_Return);
+        while (!m_app->GetInputText().isEmpty())
+            QTest::keyClick(input, Qt::Key_Backspace);
+        m_app->MainFrame()->UpdateCommandStates();
+        return m_app->MainFrame()->Action(33009)->isEnabled();
+    };
+    ASSERT_FALSE(atFirstPoint());
+    QTest::keyClick(input, Qt::Key_Escape);
+
+    RunSheet([&](Sheet* sheet) {
+        CICPropPage* page = ShowPage(sheet, Sheet::PagePattern);
+        bool met = false;
+        AnswerNextDialog<CDlgGrid>(&met, [](CDlgGrid* grid) {
+            auto* values = dynamic_cast<CICDataSetDefaultOperandValues*>(grid->GetDataSet());
+            ASSERT_NE(values, nullptr);
+            using V = CICDataSetDefaultOperandValues;
+            values->Append();
+            values->GetField(V::colOperatorId)->SetAsInteger(1002);
+            values->GetField(V::colOperandNumber)->SetAsInteger(2);
+            values->GetField(V::colValue)->SetAsString(QStringLiteral("Aq начало"));
+            values->Post();
+            QTest::mouseClick(grid->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        QTest::mouseClick(page->Item(CICPropPagePattern::IDC_POSSIBLE_VALUES), Qt::LeftButton);
+        EXPECT_TRUE(met);
+        ClickButton(sheet, QDialogButtonBox::Ok);
+    });
+    QApplication::setActiveWindow(m_app->MainFrame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+
+    ASSERT_TRUE(atFirstPoint());
+    QStringList offered;
+    bool met = false;
+    AnswerNextDialog<CICDlgGridOneString>(&met, [&offered](CICDlgGridOneString* list) {
+        CICDataSet* rows = list->GetDataSet();
+        for (int row = 0; row < rows->GetNumRecords(); ++row)
+            offered << rows->GetField(0)->GetAsString(rows->GetRecordPtr(row));
+        list->accept();
+    });
+    QTest::keyClick(input, Qt::Key_W, Qt::ControlModifier);
+    QTest::keyRelease(input, Qt::Key_Control);
+    EXPECT_TRUE(met);
+    EXPECT_EQ(offered, QStringList{QStringLiteral("Aq начало")});
+    EXPECT_EQ(m_app->GetInputText(), QStringLiteral("Aq"));
+    QTest::keyClick(input, Qt::Key_Escape);
 }
 
 } // namespace

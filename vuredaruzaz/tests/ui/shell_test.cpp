@@ -887,7 +887,7 @@ TEST_F(ShellTest, ClosingAChangedAlgorithmOffersToSave)
     m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
     ASSERT_EQ(m_app->InitInstance({}), 0);
     QString offered;
-    m_app->SetSavePathAsk([&](const QString& folder) {
+    m_app->SetSavePathAsk([&](const QString& folder, const QString&) {
         offered = folder;
         return AlgPath(QStringLiteral("new.cnstr"));
     });

@@ -11,6 +11,7 @@
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
+#include "draft/draftobject.h"
 #include "geometry/geompoint.h"
 #include "interpreter/interptables.h"
 #include "operators/bodyprotocol.h"
@@ -571,6 +572,33 @@ protected:
     }
 
     CVuredaruzazDoc* m_doc = nullptr;
+};
+
+// A new document in the shown, active main window; keys go where a user's
+// go, to the widget that has the focus.
+class RunKeysShellTest : public NewDocumentShellTest
+{
+protected:
+    void SetUp() override
+    {
+        NewDocumentShellTest::SetUp();
+        m_app->MainFrame()->show();
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    }
+    void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QApplication::setActiveWindow(m_app->MainFrame());
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : m_app->MainFrame(), Qt::Key(key), modifiers);
+    }
+    // A draft variable's value; -1000 when there is none.
+    double Value(const QString& name) const
+    {
+        const auto* variable = dynamic_cast<const CICDraftVariable*>(m_doc->m_draft.FindObject(name));
+        return variable != nullptr ? variable->GetValue() : -1000.0;
+    }
+    int Line() const { return m_doc->m_algorithm.GetCurrentLine(); }
 };
 
 } // namespace kvtest

@@ -41,6 +41,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -1013,6 +1014,10 @@ TEST_F(ViewHooksTest, ModelWindowOffersItsExportsWhenTheSettingsAllowThem)
         m_app->UpdateAllDocumentViews();
         EXPECT_EQ(model->ModelView()->IsCommandEnabled(ID_MODEL_EXPORT), allowed != 0);
         EXPECT_EQ(model->ModelView()->IsCommandEnabled(ID_MODEL_EXPORT_AAMA), allowed != 0);
+        // The bar shows it at once: its button and the model's file name.
+        CICModelViewBar1* bar = model->ModelView()->GetBar();
+        EXPECT_EQ(bar->GetButton(ID_MODEL_EXPORT)->isEnabled(), allowed != 0);
+        EXPECT_EQ(bar->findChild<QLabel*>(QString::number(IDC_BAR_FILE))->isEnabled(), allowed != 0);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "views/ui/draftview.h"
 #include "views/ui/operatorlistview.h"
 #include "views/ui/viewaction.h"
+#include "views/ui/viewsettings.h"
 #include "views/ui/tabview.h"
 
 #include <QTabBar>
@@ -173,6 +174,44 @@ TEST_F(ListAndTabsTest, RowPaneFollowsARightClick)
     // Another window takes the focus: the word alone.
     m_app->MainFrame()->OutputBar()->Input()->setFocus();
     EXPECT_EQ(RowPane(), QStringLiteral("СТРОКА"));
+}
+
+// A window of the list opened while the algorithm stands at its end shows
+// where it stands: the marker on the cursor row, the rows above it not
+// editable, and the row the first list was on in sight; a step back moves
+// the markers of both lists, and a third window shows that step.
+TEST_F(ListAndTabsTest, NewWindowOfTheListShowsWhereTheAlgorithmStands)
+{
+    const int cursor = Alg().GetCurrentLine();
+    ASSERT_EQ(cursor, Alg().GetNumRecords() - 1);
+    const uint32_t marker = CICViewSettings::Current().operatorColour;
+    for (int step = 0; step < 2; ++step) {
+        const int stands = Alg().GetCurrentLine();
+        Alg().GotoRecord(10);
+        Alg().ShowActiveRecord();
+        ClickRow(10);
+        m_app->MainFrame()->MenuCommand(57648)->trigger();
+        CChildFrame* opened = m_app->GetActiveFrame();
+        ASSERT_NE(opened, nullptr);
+        CVuredaruzazView* fresh = opened->OperatorView();
+        ASSERT_NE(fresh, nullptr);
+        ASSERT_NE(fresh, m_list);
+        CICDbGrid* grid = fresh->GetGrid();
+        EXPECT_EQ(fresh->GetCursorRow(), stands) << step;
+        EXPECT_EQ(fresh->GetMarkerColour(stands), marker) << step;
+        EXPECT_NE(fresh->GetMarkerColour(0), marker) << step;
+        EXPECT_FALSE(grid->IsCellEditable(5 + grid->GetFixedRowCount(), 2)) << step;
+        EXPECT_TRUE(QTest::qWaitFor([grid] { return grid->IsCellFullVisible(10 + grid->GetFixedRowCount(), 1); }))
+            << step;
+        // A step back (F9) in the new list: both lists follow.
+        QTest::keyClick(grid, Qt::Key_F9);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Alg().GetCurrentLine() == stands - 1; })) << step;
+        for (CVuredaruzazView* list : {m_list, fresh}) {
+            EXPECT_EQ(list->GetMarkerColour(stands - 1), marker) << step;
+            EXPECT_NE(list->GetMarkerColour(stands), marker) << step;
+        }
+        EXPECT_TRUE(grid->IsCellEditable(stands - 1 + grid->GetFixedRowCount(), 2)) << step;
+    }
 }
 
 // The same document not run: every row may be edited.

@@ -1,0 +1,102 @@
+// Modules as their user makes and calls them: "Создать модуль" on the block
+// marked in the operator list.
+
+#include "shelltestkit.h"
+
+#include "interpreter/algorithm.h"
+#include "interpreter/interpreter.h"
+#include "tabulon/grid/dbgrid.h"
+#include "views/ui/operatorlistview.h"
+
+#include <QAction>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+using namespace kvtest;
+
+class ModuleProgramTest : public NewDocumentShellTest
+{
+protected:
+    void SetUp() override
+    {
+        NewDocumentShellTest::SetUp();
+        CChildFrame* frame = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+        ASSERT_NE(frame, nullptr);
+        m_list = frame->OperatorView();
+        m_app->MainFrame()->show();
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+        m_app->SetFileAsk([this](bool open, const QString& title, const QString&, const QStringList&,
+                                 CVuredaruzazApp::FileChoice* choice) {
+            m_titles << title;
+            choice->path = open ? QString() : m_savePath;
+            return !choice->path.isEmpty();
+        });
+    }
+    CICDbGrid* Grid() const { return m_list->GetGrid(); }
+    void ClickRow(int record)
+    {
+        QRect rect;
+        ASSERT_TRUE(Grid()->GetCellRect(record + Grid()->GetFixedRowCount(), 1, &rect));
+        QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    }
+    void Key(int key) { QTest::keyClick(Grid(), Qt::Key(key)); }
+    void Menu(int command)
+    {
+        QAction* action = m_app->MainFrame()->MenuCommand(command);
+        ASSERT_NE(action, nullptr) << command;
+        action->trigger();
+    }
+    QStringList Rows() const
+    {
+        QStringList rows;
+        const CICAlgorithm& alg = m_doc->m_algorithm;
+        for (int r = 0; r < alg.GetNumRecords(); ++r)
+            rows << QString::number(alg.GetOperatorIdAt(r)) + QLatin1Char(':') + alg.GetOperandAt(r);
+        return rows;
+    }
+
+    CVuredaruzazView* m_list = nullptr;
+    QString m_savePath;
+    QStringList m_titles;
+};
+
+// Rows 3 and 4 marked with F6 and F8: "Создать модуль" puts "Параметры" with
+// the points they read and "ОписательП" before them and "Возврат" after
+// them, and saves the module from the dialog "Создать новый модуль"; the
+// block is done. Asked again, the module rows are there: 16779, nothing
+// changes.
+TEST_F(ModuleProgramTest, CreateModuleWrapsTheMarkedBlock)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 0 0")},
+                                 {1111, QStringLiteral("B - 1000 0")}, {1002, QStringLiteral("ab A B")},
+                                 {1111, QStringLiteral("C - 500 500")}, {0, QString()}});
+    m_app->ViewsOf(m_doc)->RefreshAll();
+    m_savePath = AlgPath(QStringLiteral("блок.cnstr"));
+    QFile::remove(m_savePath);
+    ClickRow(3);
+    Key(Qt::Key_F6);
+    ClickRow(4);
+    Key(Qt::Key_F8);
+    kv::CurrentRecordingService()->Clear();
+    Menu(32981);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(m_titles, QStringList{kv::LoadStr(16931)});
+    const QStringList made = Rows();
+    ASSERT_GE(made.size(), 8) << made.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(made.mid(3, 5), (QStringList{QStringLiteral("1029: A B"), made[4], QStringLiteral("1002:ab A B"),
+                                           QStringLiteral("1111:C - 500 500"), QStringLiteral("1030:")}));
+    EXPECT_TRUE(made[4].startsWith(QStringLiteral("1104: \""))) << made[4].toStdString();
+    EXPECT_TRUE(QFile::exists(m_savePath));
+    EXPECT_EQ(m_doc->m_algorithm.GetCopyRowStart(), -1);
+
+    kv::CurrentRecordingService()->Clear();
+    Menu(32981);
+    EXPECT_EQ(Shown(), QStringList{kv::LoadStr(16779)});
+    EXPECT_EQ(Rows(), made);
+    EXPECT_EQ(m_titles.size(), 1);
+}
+
+} // namespace

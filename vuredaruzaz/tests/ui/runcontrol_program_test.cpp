@@ -1,0 +1,127 @@
+// The run keys as a user gives them: what the rows keep as problems that
+// do not stop a run is shown after a row stepped on its own and at the end
+// of every run, also of a run that steps over a call on its way; the model
+// window that a rebuild opens again shows its trio.
+
+#include "shelltestkit.h"
+
+#include "interpreter/algorithm.h"
+#include "interpreter/interpreter.h"
+#include "model/ui/dlgstandart.h"
+#include "views/ui/modelview.h"
+
+#include <QAction>
+#include <QTest>
+
+namespace {
+
+using namespace kvtest;
+
+class RunKeysTest : public RunKeysShellTest
+{
+};
+
+// "Продлить" on a circle keeps its problem and goes on. Row by row with F10
+// the problem shows after its row, once; a run to the pause that steps over
+// the block call after it shows it at its end, and so does a run again. The
+// same the second time round.
+TEST_F(RunKeysTest, KeptProblemsShowAfterAStepAndAtTheEndOfEachRun)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 100 100")},
+                                 {1003, QStringLiteral("O A 50")},       {1012, QStringLiteral("O")},
+                                 {1171, QStringLiteral("Б 5")},          {1027, QString()},
+                                 {1032, QStringLiteral("Конец")},        {1170, QStringLiteral("Б P")},
+                                 {1167, QStringLiteral("SS 1")},         {1172, QStringLiteral("Б")},
+                                 {1031, QStringLiteral("Конец")},        {0, QString()}});
+    const QStringList kept = {kv::FormatStr(5209, QStringLiteral("Продлить")) + QLatin1Char('\n')
+                              + kv::FormatStr(5049, QStringLiteral("O"), QStringLiteral("O"))};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Press(Qt::Key_F4, Qt::ControlModifier);
+        kv::CurrentRecordingService()->Clear();
+        for (int row = 0; row < 3; ++row)
+            Press(Qt::Key_F10);
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
+        Press(Qt::Key_F10);
+        EXPECT_EQ(Line(), 4);
+        EXPECT_EQ(Shown(), kept);
+        Press(Qt::Key_F10);
+        EXPECT_EQ(Line(), 5);
+        EXPECT_EQ(Shown(), kept);
+
+        Press(Qt::Key_F4, Qt::ControlModifier);
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F5, Qt::ShiftModifier);
+        EXPECT_EQ(Line(), 6);
+        EXPECT_EQ(Shown(), kept);
+        EXPECT_FALSE(m_doc->m_interpreter.IsRunning());
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F5);
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
+        Press(Qt::Key_F5, Qt::ControlModifier);
+        EXPECT_EQ(Shown(), kept);
+        EXPECT_EQ(Line(), 11);
+    }
+}
+
+class ModelWindowTest : public SampleProgramTest
+{
+protected:
+    void Menu(int command)
+    {
+        QAction* action = m_app->MainFrame()->MenuCommand(command);
+        ASSERT_NE(action, nullptr) << command;
+        action->trigger();
+        // The closed windows go.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The pieces the open model window draws; -1 without one.
+    int Drawn()
+    {
+        int drawn = -1;
+        for (CChildFrame* frame : m_app->Frames())
+            if (frame->GetKind() == CChildFrame::Model) {
+                EXPECT_EQ(drawn, -1) << "two model windows";
+                frame->ModelView()->resize(400, 300);
+                QImage image(frame->ModelView()->size(), QImage::Format_RGB32);
+                frame->ModelView()->render(&image);
+                drawn = frame->ModelView()->GetDrawnCount();
+            }
+        return drawn;
+    }
+};
+
+// "Создать модель заново" and "Индивидуальная модель" with the model window
+// open close it and open it again: the new window shows the base trio's
+// piece, not nothing. Twice each.
+TEST_F(ModelWindowTest, WindowOpenedAgainAfterARebuildShowsItsTrio)
+{
+    CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
+    using I = CICModelLadderon::Index;
+    for (const auto& [index, value] : {std::pair{I::minSize, 0}, {I::maxSize, 2}, {I::minHeight, 2}, {I::maxHeight, 2},
+                                       {I::minFullness, 1}, {I::maxFullness, 1}})
+        set.SetIndex(index, value);
+    const auto grading = [this] { m_steps->Answer<CDlgStandart>([](CDlgStandart* dialog) { dialog->accept(); }); };
+    grading();
+    Menu(32814);
+    ASSERT_EQ(m_doc->m_model.GetTrioCount(), 3);
+    EXPECT_EQ(Drawn(), 1);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        grading();
+        kv::CurrentRecordingService()->answers = {kv::AnsYes};
+        Menu(32920);
+        EXPECT_EQ(m_doc->m_model.GetTrioCount(), 3);
+        EXPECT_EQ(Drawn(), 1);
+    }
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        kv::CurrentRecordingService()->answers = {kv::AnsYes};
+        Menu(32865);
+        ASSERT_EQ(m_doc->m_model.GetTrioCount(), 1);
+        EXPECT_TRUE(m_doc->m_model.m_bIndividual);
+        EXPECT_EQ(Drawn(), 1);
+    }
+}
+
+} // namespace
