@@ -255,7 +255,8 @@ TEST_F(SettingsSheetTest, HiddenOperatorsFollowTheSheetsOkAndCancel)
         EXPECT_TRUE(met);
         return names;
     };
-    const auto setHidden = [&](bool hidden, QDialogButtonBox::StandardButton close) {
+    // With apply, Apply is pressed first: the catalogue takes the tick then.
+    const auto setHidden = [&](bool hidden, QDialogButtonBox::StandardButton close, bool apply = false) {
         RunSheet([&](Sheet* sheet) {
             CICPropPage* page = ShowPage(sheet, Sheet::PageMode);
             bool met = false;
@@ -269,6 +270,12 @@ TEST_F(SettingsSheetTest, HiddenOperatorsFollowTheSheetsOkAndCancel)
             });
             ClickItem(page, CICPropPageMode::IDC_OPERATORS);
             EXPECT_TRUE(met);
+            if (apply) {
+                ClickButton(sheet, QDialogButtonBox::Apply);
+                CICOperatorDefinitions* operators = m_doc->m_interpreter.GetCatalogue();
+                const uint32_t flags = operators->GetDefinition(operators->FindRow(1002))->GetFlags();
+                EXPECT_EQ((flags & CICOperatorDefinition::KIND_HIDDEN) != 0, hidden) << "at Apply";
+            }
             ClickButton(sheet, close);
         });
     };
@@ -285,6 +292,8 @@ TEST_F(SettingsSheetTest, HiddenOperatorsFollowTheSheetsOkAndCancel)
         setHidden(true, QDialogButtonBox::Cancel);
         EXPECT_TRUE(linesPalette().contains(segment));
         EXPECT_EQ(catalogue->GetColour(entry), colour);
+        setHidden(true, QDialogButtonBox::Cancel, true);
+        EXPECT_TRUE(linesPalette().contains(segment)) << "applied, then cancelled";
     }
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
