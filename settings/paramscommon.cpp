@@ -5,6 +5,7 @@
 #include "geometry/units.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/readaside.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
 #include "settings/filedialog.h"
@@ -132,11 +133,27 @@ void CICParamsCommon::LoadModuleSettings()
     ReadDictionaryRegistryValues();
 }
 
-void CICParamsCommon::ReloadSettings()
+CICConfigResult CICParamsCommon::ReloadSettings(const QByteArray& opened)
 {
     LoadFromRegistry();
     ReadSideValues();
-    LoadConfig();
+    const CICConfigResult result = LoadConfig();
+    // No file to read back (nothing was stored yet): the members go back to
+    // what they were, not kept as the pages left them.
+    if (result == CICConfigResult::Missing && !opened.isEmpty() && kv::RestoreSnapshot(*this, opened)) {
+        LoadDrawParamsFonts();
+        SetMaxStraightStep(m_dMaxStepStraightLength);
+    }
+    return result;
+}
+
+QByteArray CICParamsCommon::ConfigSnapshot()
+{
+    const bool sideValues = m_bWriteSideValues;
+    m_bWriteSideValues = false;
+    const QByteArray snapshot = kv::StoreSnapshot(*this);
+    m_bWriteSideValues = sideValues;
+    return snapshot;
 }
 
 void CICParamsCommon::ReadSideValues()

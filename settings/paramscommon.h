@@ -14,6 +14,7 @@
 #include "geometry/drawparams.h"
 #include "geometry/linefontlist.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <cstdint>
@@ -84,8 +85,13 @@ public:
     // Drops every change made in memory since the settings were last
     // stored: the registry settings, the values the archive writes to the
     // registry and the profile (those not stored at their defaults), then
-    // the archive. A cancelled settings sheet ends with it.
-    void ReloadSettings();
+    // the archive. A cancelled settings sheet ends with it; while no
+    // settings file has been written yet, the archive's members go back to
+    // `opened` (ConfigSnapshot taken when the sheet opened).
+    CICConfigResult ReloadSettings(const QByteArray& opened = QByteArray());
+    // The archive's members kept in memory, written without the registry
+    // and profile values that storing the archive also writes.
+    QByteArray ConfigSnapshot();
 
     // Both levels of the archive. Storing also writes the database, printer,
     // language and colour values to the registry and the profile.

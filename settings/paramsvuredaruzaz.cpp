@@ -306,6 +306,15 @@ void CICParamsVuredaruzaz::ApplyDefaultOperandTables()
     m_operators.ApplyDefaultTables(m_defaultValues, m_defaultBehaviour);
 }
 
+void CICParamsVuredaruzaz::ApplyOperatorSettings()
+{
+    // Not built yet: building it takes them.
+    if (m_nOperatorRows == 0)
+        return;
+    MarkOperatorLists();
+    ApplyDefaultOperandTables();
+}
+
 void CICParamsVuredaruzaz::LoadDetalNames()
 {
     m_detalNames.RecreateData(0);

@@ -218,6 +218,9 @@ public:
     // Gives the operand definitions their possible-value marks, default
     // values and behaviour switches from the two default tables.
     void ApplyDefaultOperandTables();
+    // Both of the above: the operators in use take the lists and the
+    // default tables as the settings hold them now.
+    void ApplyOperatorSettings();
     // The four operator lists in one.
     CICOperatorLists GetOperatorLists() const;
     void SetOperatorLists(const CICOperatorLists& lists);

@@ -1,6 +1,7 @@
 #include "settings/ui/proppageenv.h"
 
 #include "platform/messages.h"
+#include "platform/readaside.h"
 #include "platform/speech.h"
 #include "platform/strings.h"
 #include "settings/auxtables.h"
@@ -349,6 +350,7 @@ CICPropPagePattern::CICPropPagePattern(CICParamsVuredaruzaz& p, QWidget* parent)
         AddBit(grid, row++, bit.id, QString::fromUtf8(bit.label), bit.word, bit.mask, bit.marks, bit.inverted);
     connect(AddButton(grid, row++, IDC_POSSIBLE_VALUES, kv::LoadStr(16835)), &QAbstractButton::clicked, this, [this] {
         m_params.m_defaultValues.ClearOperandFilter();
+        const QByteArray before = kv::StoreSnapshot(m_params.m_defaultValues);
         CDlgGrid dialog(this);
         dialog.setWindowTitle(kv::LoadStr(16835));
         dialog.SetDataSet(&m_params.m_defaultValues);
@@ -358,10 +360,12 @@ CICPropPagePattern::CICPropPagePattern(CICParamsVuredaruzaz& p, QWidget* parent)
             m_bDefaultValuesEdited = true;
             SetModified();
         } else {
-            m_params.LoadDefaultValues();
+            ReadDefaultValuesBack(before);
         }
     });
     connect(AddButton(grid, row++, IDC_AUTO_SUBSTITUTION, kv::LoadStr(16836)), &QAbstractButton::clicked, this, [this] {
+        // The grid edits the table itself: Cancel puts it back.
+        const QByteArray before = kv::StoreSnapshot(m_params.m_defaultBehaviour);
         CDlgGrid dialog(this);
         dialog.setWindowTitle(kv::LoadStr(16836));
         dialog.SetDataSet(&m_params.m_defaultBehaviour);
@@ -369,7 +373,16 @@ CICPropPagePattern::CICPropPagePattern(CICParamsVuredaruzaz& p, QWidget* parent)
         dialog.SetHelpTopic(10016);
         if (dialog.exec() == QDialog::Accepted)
             SetModified();
+        else
+            kv::RestoreSnapshot(m_params.m_defaultBehaviour, before);
     });
+}
+
+void CICPropPagePattern::ReadDefaultValuesBack(const QByteArray& before)
+{
+    // Without a file to read (none saved yet) the table goes back as it was.
+    if (!m_params.LoadDefaultValues())
+        kv::RestoreSnapshot(m_params.m_defaultValues, before);
 }
 
 void CICPropPagePattern::OnInitDialog()

@@ -8,6 +8,7 @@
 
 #include "settings/ui/proppage.h"
 
+#include <QByteArray>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -78,6 +79,9 @@ public:
     // The possible-values table was confirmed in its grid: the sheet's
     // Cancel reads it back from its file.
     bool DefaultValuesEdited() const { return m_bDefaultValuesEdited; }
+    // The possible values as their file holds them; `before` (the table's
+    // snapshot) when there is no file to read.
+    void ReadDefaultValuesBack(const QByteArray& before);
 
 protected:
     void OnInitDialog() override;

@@ -1,5 +1,6 @@
 #include "settings/ui/propsheet.h"
 
+#include "platform/readaside.h"
 #include "platform/strings.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/registry.h"
@@ -53,6 +54,7 @@ CICPropSheetDrawParams::CICPropSheetDrawParams(CICParamsCommon& params, int fixe
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
     layout->addWidget(buttons);
+    m_opened = m_params.ConfigSnapshot();
 }
 
 CICPropSheetDrawParams::~CICPropSheetDrawParams() = default;
@@ -156,6 +158,7 @@ bool CICPropSheetDrawParams::OnApply()
     for (CICPropPage* page : m_pages)
         page->SetModified(false);
     m_apply->setEnabled(false);
+    AfterApply();
     emit applied();
     return true;
 }
@@ -170,7 +173,7 @@ void CICPropSheetDrawParams::done(int result)
         m_params.SaveConfig();
         AfterStore();
     } else {
-        m_params.ReloadSettings();
+        m_params.ReloadSettings(m_opened);
         AfterReload();
     }
     m_nActivePage = m_nLastActive >= 0 ? m_nLastActive : 0;
@@ -189,6 +192,7 @@ CICPropSheetVuredaruzaz::CICPropSheetVuredaruzaz(CICParamsVuredaruzaz& params, Q
     AddPage(new CICPropPageGrid(params), QStringLiteral("Текст"));
     AddPage(new CICPropPageDocument(params), QStringLiteral("Документы"));
     AddPage(new CICPropPageSound(params), QStringLiteral("Звук"));
+    m_valuesOpened = kv::StoreSnapshot(params.m_defaultValues);
     m_documentNames[0] = params.m_arTableNames;
     m_documentNames[1] = params.m_arSpecNames;
     m_documentNames[2] = params.m_arNormNames;
@@ -200,18 +204,22 @@ void CICPropSheetVuredaruzaz::AfterStore()
     // grid or not (the program adds piece names to it meanwhile).
     if (m_pattern->IsCreated())
         m_vParams.SaveDefaultValues();
+    m_vParams.ApplyOperatorSettings();
+}
+
+void CICPropSheetVuredaruzaz::AfterApply()
+{
+    m_vParams.ApplyOperatorSettings();
 }
 
 void CICPropSheetVuredaruzaz::AfterReload()
 {
-    if (m_pattern->DefaultValuesEdited()) {
-        m_vParams.LoadDefaultValues();
-        m_vParams.ApplyDefaultOperandTables();
-    }
-    // The operator lists as stored again, in the palettes too (the colours
-    // come back with the settings file).
-    m_vParams.MarkOperatorLists();
+    if (m_pattern->DefaultValuesEdited())
+        m_pattern->ReadDefaultValuesBack(m_valuesOpened);
     m_vParams.m_arTableNames = m_documentNames[0];
     m_vParams.m_arSpecNames = m_documentNames[1];
     m_vParams.m_arNormNames = m_documentNames[2];
+    // The operators drop what the lists and tables held while the sheet
+    // was open.
+    m_vParams.ApplyOperatorSettings();
 }

@@ -10,6 +10,7 @@
 // windows show them, and writes nothing: Cancel reads the settings back,
 // dropping every change made while the sheet was open, applied or not.
 
+#include <QByteArray>
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -59,6 +60,7 @@ protected:
     virtual bool StorePages();
     virtual void AfterStore() {}
     virtual void AfterReload() {}
+    virtual void AfterApply() {}
 
     CICParamsCommon& m_params;
     QString m_strRegistryName;
@@ -76,6 +78,9 @@ private:
     int m_nShown = -1;
     int m_nLastActive = -1;
     bool m_bInitialised = false;
+    // The archive's members as the sheet found them, for a Cancel before
+    // any settings file exists.
+    QByteArray m_opened;
 };
 
 class CICPropSheetVuredaruzaz : public CICPropSheetDrawParams
@@ -89,6 +94,7 @@ public:
 protected:
     void AfterStore() override;
     void AfterReload() override;
+    void AfterApply() override;
 
 private:
     CICParamsVuredaruzaz& m_vParams;
@@ -96,4 +102,6 @@ private:
     // The documents page's name lists as the sheet found them: they live in
     // memory only, so reading the settings back does not restore them.
     QStringList m_documentNames[3];
+    // The possible values as the sheet found them.
+    QByteArray m_valuesOpened;
 };

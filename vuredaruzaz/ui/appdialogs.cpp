@@ -52,6 +52,7 @@ public:
         // Apply shows what was stored at once, as the end of the command
         // does after OK.
         QObject::connect(&sheet, &CICPropSheetDrawParams::applied, &sheet, [this] {
+            m_app.ApplyVoiceSettings();
             m_app.UpdateAllDocumentViews();
             ShowStoredSettings();
         });

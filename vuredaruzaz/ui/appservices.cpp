@@ -22,7 +22,14 @@ void CVuredaruzazApp::StartVoice()
 
 void CVuredaruzazApp::ApplyVoiceSettings()
 {
-    if (!m_bVoice || !m_params.m_bSpeakMessages || m_params.m_nSpeechVoice < 0)
+    // The voice follows the setting as the settings sheet leaves it: on
+    // and off without a restart.
+    if (!m_params.m_bSpeakMessages) {
+        StopVoice();
+        return;
+    }
+    StartVoice();
+    if (!m_bVoice || m_params.m_nSpeechVoice < 0)
         return;
     kv::SpeechEngine* engine = kv::CurrentSpeechEngine();
     engine->SelectVoice(m_params.m_nSpeechVoice + 1);

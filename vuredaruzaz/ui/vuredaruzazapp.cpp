@@ -332,7 +332,6 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
     if (CChildFrame* frame = FrameOfKind(GetActiveDoc(), CChildFrame::OperatorList))
         m_pFrame->MdiArea()->setActiveSubWindow(frame);
     StartAutosaveTimer(m_params.m_bAutosaveEnabled ? m_params.m_nAutosavePeriod : 0);
-    StartVoice();
     ApplyVoiceSettings();
     // The start dialog once the window runs, when asked for and nothing
     // was opened.
@@ -396,11 +395,34 @@ void CVuredaruzazApp::ApplyDocumentSettings()
                                             m_params.m_bNewAlgorithmFirstPointBase);
 }
 
+namespace {
+
+// The open-file entries whose copy is not in the folder: what a run that
+// ended before writing a copy left behind. Kept, they pile up over starts.
+void DropEntriesWithoutCopy(const QString& folder)
+{
+    const QString key = CVuredaruzazDoc::Settings().openFileListKey;
+    QStringList names;
+    if (kv::RegStore::ValueNames(kv::RegHive::CurrentUser, key, names) != kv::RegStatus::Ok)
+        return;
+    const QDir dir(folder);
+    for (const QString& name : names)
+        if (!dir.exists(name + QStringLiteral(".asalg")))
+            kv::RegStore::DeleteValue(kv::RegHive::CurrentUser, key, name);
+}
+
+} // namespace
+
 void CVuredaruzazApp::RecoverAutosaved()
 {
     const QString folder = QDir::fromNativeSeparators(m_params.m_strTmpPath);
     if (folder.isEmpty())
         return;
+    struct Drop
+    {
+        const QString& folder;
+        ~Drop() { DropEntriesWithoutCopy(folder); }
+    } drop{folder};
     CFileInfoArray copies;
     copies.AddDir(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'), QStringLiteral("*.asalg"),
                   false, CFileInfoArray::orderPathAsc, false);

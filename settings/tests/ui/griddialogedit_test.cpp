@@ -5,6 +5,7 @@
 #include "geometry/pathfunctions.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "settings/tests/ui/gridkeys.h"
 #include "settings/gear.h"
 #include "settings/gearkit.h"
 #include "settings/ui/dlggear.h"
@@ -21,53 +22,7 @@
 
 namespace {
 
-QWidget* FocusOr(QWidget* fallback)
-{
-    return QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : fallback;
-}
-
-// Types the text to whatever has the focus (the grid, then its cell editor).
-void Type(CICDbGrid* grid, const QString& text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, FocusOr(grid), Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-void Press(CICDbGrid* grid, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QTest::keyClick(FocusOr(grid), key, modifiers);
-}
-
-// A click on the cell of the record's field.
-void ClickCell(CICDbGrid* grid, int record, int field)
-{
-    int column = 0;
-    while (column < grid->GetColumnCount() && int(grid->GetColumnField(column)) != field)
-        ++column;
-    QRect cell;
-    ASSERT_TRUE(grid->GetCellRect(record + grid->GetFixedRowCount(), column, &cell));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-}
-
-// The cell's text typed anew: the editor opened by a first key, its text
-// selected from the start and typed over.
-void Retype(CICDbGrid* grid, int record, int field, const QString& text)
-{
-    ClickCell(grid, record, field);
-    Type(grid, QStringLiteral("x"));
-    ASSERT_NE(grid->GetInPlaceControl(), nullptr);
-    Press(grid, Qt::Key_Home);
-    Press(grid, Qt::Key_End, Qt::ShiftModifier);
-    Type(grid, text);
-}
-
-void ShowActive(QDialog& dialog, CICDbGrid* grid)
-{
-    dialog.show();
-    QApplication::setActiveWindow(&dialog);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    grid->setFocus();
-}
+using namespace kvtest;
 
 class GridDialogEditTest : public ::testing::Test
 {
@@ -111,13 +66,7 @@ TEST_F(GridDialogEditTest, CatalogueChecksAndSavesTheEditJustEnded)
         CICDbGrid* grid = dialog.Grid();
         ShowActive(dialog, grid);
         Press(grid, Qt::Key_A, Qt::ControlModifier);
-        ClickCell(grid, 0, T::colKind);
-        Type(grid, QStringLiteral("Pug"));
-        Press(grid, Qt::Key_Tab);
-        Type(grid, QStringLiteral("A1"));
-        Press(grid, Qt::Key_Tab);
-        Type(grid, QStringLiteral("Button"));
-        Press(grid, Qt::Key_Return);
+        TypeRow(grid, 0, T::colKind, {QStringLiteral("Pug"), QStringLiteral("A1"), QStringLiteral("Button")});
         EXPECT_EQ(Saved(), QStringList{"Pug/A1/Button"});
         EXPECT_EQ(Messages(), QStringList());
 

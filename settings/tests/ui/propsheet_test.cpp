@@ -3,14 +3,17 @@
 #include "geometry/drawparams.h"
 #include "geometry/linefont.h"
 #include "platform/messages.h"
+#include "platform/readaside.h"
 #include "platform/regexport.h"
 #include "platform/regstore.h"
 #include "platform/speech.h"
 #include "platform/strings.h"
+#include "settings/defaultoperands.h"
 #include "settings/optionflags.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/registry.h"
 #include "settings/tests/paramsfixture.h"
+#include "settings/tests/ui/gridkeys.h"
 #include "settings/tests/ui/modalanswer.h"
 #include "settings/tests/ui/sheetcontrols.h"
 #include "settings/ui/dlgcommongraphic.h"
@@ -481,60 +484,70 @@ TEST_F(PropSheetTest, ApplyThenCancelLeavesEverySettingAsItWas)
         all += ReadFile(aside.filePath(QFileInfo(m_params.GetConfigFilePath()).fileName()));
         return all;
     };
-    // A sheet opened on every page and cancelled first: the settings as the
-    // program reads them, and the sheet's own values (its last page).
-    {
-        S sheet(m_params);
-        sheet.show();
-        sheet.OnInitDialog();
-        for (int index = 0; index < sheet.GetPageCount(); ++index)
-            sheet.Tabs()->setCurrentIndex(index);
-        sheet.reject();
-    }
-    const QByteArray before = stored();
-    QStringList shown;
-    for (const bool apply : {true, false, true}) {
-        S sheet(m_params);
-        sheet.show();
-        sheet.OnInitDialog();
-        QTabBar* tabs = sheet.Tabs()->tabBar();
-        for (int index = 0; index < sheet.GetPageCount(); ++index) {
-            QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
-            ASSERT_EQ(sheet.Tabs()->currentIndex(), index);
+    // With the settings file there, and as on a first start, before any
+    // settings file was written: Cancel has nothing to read back then.
+    for (const bool withFiles : {true, false}) {
+        SCOPED_TRACE(withFiles ? "settings files there" : "no settings files yet");
+        if (!withFiles) {
+            QFile::remove(m_params.GetConfigFilePath());
+            QFile::remove(m_params.GetDefaultBehaviourPath());
         }
-        QList<QWidget*> pages;
-        for (int index = 0; index < sheet.GetPageCount(); ++index)
-            pages << sheet.GetPage(index);
-        const QStringList opened = ShownValues(pages);
-        if (shown.isEmpty())
-            shown = opened;
-        for (qsizetype i = 0; i < std::min(opened.size(), shown.size()); ++i)
-            EXPECT_EQ(opened[i], shown[i]) << apply;
-        EXPECT_EQ(opened.size(), shown.size());
-        const double scale = m_params.m_dScaleCorrection;
-        for (int index = 0; index < sheet.GetPageCount(); ++index) {
-            QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
-            // The drawing parameter set chosen stays chosen, after Cancel
-            // too: it picks what the drawing pages show, it is no setting.
-            ChangeEveryControl(sheet.GetPage(index), [](QWidget* w) {
-                return w->objectName() == QString::number(CICPropPageDrawParams::IDC_SET_CHOOSER);
-            });
+        // A sheet opened on every page and cancelled first: the settings as the
+        // program reads them, and the sheet's own values (its last page).
+        {
+            S sheet(m_params);
+            sheet.show();
+            sheet.OnInitDialog();
+            for (int index = 0; index < sheet.GetPageCount(); ++index)
+                sheet.Tabs()->setCurrentIndex(index);
+            sheet.reject();
         }
-        ASSERT_NE(ShownValues(pages), shown);
-        kv::CurrentRecordingService()->Clear();
-        if (apply) {
-            QTest::mouseClick(sheet.ApplyButton(), Qt::LeftButton);
-            EXPECT_FALSE(sheet.ApplyButton()->isEnabled()) << "Apply refused";
-            for (const auto& message : kv::CurrentRecordingService()->shown)
-                ADD_FAILURE() << message.text.toStdString();
-            EXPECT_FALSE(stored() == before);
-            EXPECT_NE(m_params.m_arSpecNames, QStringList{QStringLiteral("Спец")});
+        const QByteArray before = stored();
+        QStringList shown;
+        for (const bool apply : {true, false, true}) {
+            S sheet(m_params);
+            sheet.show();
+            sheet.OnInitDialog();
+            QTabBar* tabs = sheet.Tabs()->tabBar();
+            for (int index = 0; index < sheet.GetPageCount(); ++index) {
+                QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
+                ASSERT_EQ(sheet.Tabs()->currentIndex(), index);
+            }
+            QList<QWidget*> pages;
+            for (int index = 0; index < sheet.GetPageCount(); ++index)
+                pages << sheet.GetPage(index);
+            const QStringList opened = ShownValues(pages);
+            if (shown.isEmpty())
+                shown = opened;
+            for (qsizetype i = 0; i < std::min(opened.size(), shown.size()); ++i)
+                EXPECT_EQ(opened[i], shown[i]) << apply;
+            EXPECT_EQ(opened.size(), shown.size());
+            const double scale = m_params.m_dScaleCorrection;
+            for (int index = 0; index < sheet.GetPageCount(); ++index) {
+                QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
+                // The drawing parameter set chosen stays chosen, after Cancel
+                // too: it picks what the drawing pages show, it is no setting.
+                ChangeEveryControl(sheet.GetPage(index), [](QWidget* w) {
+                    return w->objectName() == QString::number(CICPropPageDrawParams::IDC_SET_CHOOSER);
+                });
+            }
+            ASSERT_NE(ShownValues(pages), shown);
+            kv::CurrentRecordingService()->Clear();
+            if (apply) {
+                QTest::mouseClick(sheet.ApplyButton(), Qt::LeftButton);
+                EXPECT_FALSE(sheet.ApplyButton()->isEnabled()) << "Apply refused";
+                for (const auto& message : kv::CurrentRecordingService()->shown)
+                    ADD_FAILURE() << message.text.toStdString();
+                EXPECT_FALSE(stored() == before);
+                EXPECT_NE(m_params.m_arSpecNames, QStringList{QStringLiteral("Спец")});
+            }
+            // "Графические данные" writes at once.
+            EXPECT_NE(m_params.m_dScaleCorrection, scale);
+            QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+            EXPECT_TRUE(stored() == before) << apply;
+            EXPECT_EQ(m_params.m_arSpecNames, QStringList{QStringLiteral("Спец")}) << apply;
+            EXPECT_FALSE(QFileInfo::exists(m_params.GetConfigFilePath()) && !withFiles) << "Cancel wrote the settings";
         }
-        // "Графические данные" writes at once.
-        EXPECT_NE(m_params.m_dScaleCorrection, scale);
-        QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
-        EXPECT_TRUE(stored() == before) << apply;
-        EXPECT_EQ(m_params.m_arSpecNames, QStringList{QStringLiteral("Спец")}) << apply;
     }
     CICPropPageMode::SetDxfExportDialog(nullptr);
 }
@@ -748,6 +761,56 @@ TEST_F(PropSheetTest, CancellingThePossibleValuesGridReadsTheTableBack)
     EXPECT_EQ(m_params.m_defaultValues.GetNumRecords(), rows);
     EXPECT_FALSE(page.IsModified());
     EXPECT_FALSE(page.DefaultValuesEdited());
+}
+
+// A cell typed into a grid of the masters page and ended with Enter goes
+// when the grid is cancelled, or kept by its OK until the sheet is
+// cancelled: the possible values are read back from their file (before the
+// first save there is none: they go back as they were), the
+// auto-substitution table goes back as it was.
+TEST_F(PropSheetTest, MastersPageGridsDropWhatTheirCancelEnds)
+{
+    using P = CICPropPagePattern;
+    const struct { int button; bool file; bool gridOk; } cases[] = {
+        {P::IDC_POSSIBLE_VALUES, true, false},   {P::IDC_POSSIBLE_VALUES, false, false},
+        {P::IDC_POSSIBLE_VALUES, false, true},   {P::IDC_AUTO_SUBSTITUTION, true, false},
+        {P::IDC_AUTO_SUBSTITUTION, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("button %1, file %2, grid OK %3").arg(c.button).arg(c.file).arg(c.gridOk).toStdString());
+        const bool values = c.button == P::IDC_POSSIBLE_VALUES;
+        CICDataSet& table = values ? static_cast<CICDataSet&>(m_params.m_defaultValues) : m_params.m_defaultBehaviour;
+        const int column = values ? int(CICDataSetDefaultOperandValues::colValue)
+                                  : int(CICDataSetDefaultOperandBehavior::colDefValue);
+        if (c.file)
+            ASSERT_TRUE(m_params.SaveDefaultValues());
+        else
+            QFile::remove(m_params.GetDefaultValuesPath());
+        const QByteArray before = kv::StoreSnapshot(table);
+        CICPropSheetVuredaruzaz sheet(m_params);
+        sheet.show();
+        sheet.OnInitDialog();
+        QTabBar* tabs = sheet.Tabs()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(CICPropSheetVuredaruzaz::PagePattern).center());
+        int shown = 0;
+        AnswerNextDialog<CDlgGrid>(
+            [&](CDlgGrid& dialog) {
+                CICDbGrid* grid = dialog.Grid();
+                kvtest::ShowActive(dialog, grid);
+                kvtest::Retype(grid, 0, column, QStringLiteral("Кокетка"));
+                kvtest::Press(grid, Qt::Key_Return);
+                EXPECT_EQ(table.GetField(column)->GetAsString(table.GetRecordPtr(0)), QStringLiteral("Кокетка"));
+                const auto button = c.gridOk ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel;
+                QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(button), Qt::LeftButton);
+            },
+            &shown);
+        Click(sheet.GetPage(CICPropSheetVuredaruzaz::PagePattern), c.button);
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(kv::StoreSnapshot(table) == before, !c.gridOk);
+        EXPECT_EQ(sheet.GetPage(CICPropSheetVuredaruzaz::PagePattern)->IsModified(), c.gridOk);
+        QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        EXPECT_TRUE(kv::StoreSnapshot(table) == before);
+    }
 }
 
 TEST_F(PropSheetTest, DocumentsPageWritesBackAllThreeLists)

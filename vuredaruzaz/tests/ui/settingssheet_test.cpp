@@ -13,6 +13,7 @@
 #include "model/ui/formulaview.h"
 #include "platform/paths.h"
 #include "platform/regstore.h"
+#include "platform/speech.h"
 #include "settings/defaultoperands.h"
 #include "settings/optionflags.h"
 #include "settings/ui/dialogparts.h"
@@ -255,7 +256,8 @@ TEST_F(SettingsSheetTest, HiddenOperatorsFollowTheSheetsOkAndCancel)
         EXPECT_TRUE(met);
         return names;
     };
-    const auto setHidden = [&](bool hidden, QDialogButtonBox::StandardButton close) {
+    // With apply, Apply is pressed first: the catalogue takes the tick then.
+    const auto setHidden = [&](bool hidden, QDialogButtonBox::StandardButton close, bool apply = false) {
         RunSheet([&](Sheet* sheet) {
             CICPropPage* page = ShowPage(sheet, Sheet::PageMode);
             bool met = false;
@@ -269,6 +271,12 @@ TEST_F(SettingsSheetTest, HiddenOperatorsFollowTheSheetsOkAndCancel)
             });
             ClickItem(page, CICPropPageMode::IDC_OPERATORS);
             EXPECT_TRUE(met);
+            if (apply) {
+                ClickButton(sheet, QDialogButtonBox::Apply);
+                CICOperatorDefinitions* operators = m_doc->m_interpreter.GetCatalogue();
+                const uint32_t flags = operators->GetDefinition(operators->FindRow(1002))->GetFlags();
+                EXPECT_EQ((flags & CICOperatorDefinition::KIND_HIDDEN) != 0, hidden) << "at Apply";
+            }
             ClickButton(sheet, close);
         });
     };
@@ -285,8 +293,61 @@ TEST_F(SettingsSheetTest, HiddenOperatorsFollowTheSheetsOkAndCancel)
         setHidden(true, QDialogButtonBox::Cancel);
         EXPECT_TRUE(linesPalette().contains(segment));
         EXPECT_EQ(catalogue->GetColour(entry), colour);
+        setHidden(true, QDialogButtonBox::Cancel, true);
+        EXPECT_TRUE(linesPalette().contains(segment)) << "applied, then cancelled";
     }
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+// "Проговаривать сообщения" on the sound page: the program speaks its
+// prompts from the sheet's OK or Apply on, goes on speaking after a Cancel
+// that put the tick back, and falls silent at the OK that unticks it.
+TEST_F(SettingsSheetTest, SpeakingFollowsTheSoundPageWithoutARestart)
+{
+    class Speech : public kv::SpeechEngine
+    {
+    public:
+        QStringList spoken;
+        bool IsAvailable() const override { return true; }
+        QString VoiceName(int n) const override { return n == 1 ? QStringLiteral("a") : QString(); }
+        void SelectVoice(int) override {}
+        int PitchMin() const override { return 0; }
+        int PitchMax() const override { return 100; }
+        int SpeedMin() const override { return 0; }
+        int SpeedMax() const override { return 100; }
+        void SetPitch(int) override {}
+        void SetSpeed(int) override {}
+        bool Speak(const QString& text) override
+        {
+            spoken << text;
+            return true;
+        }
+    };
+    auto owned = std::make_unique<Speech>();
+    Speech* speech = owned.get();
+    auto previous = kv::InstallSpeechEngine(std::move(owned));
+    ASSERT_EQ(m_params->m_bSpeakMessages, 0);
+    using B = QDialogButtonBox;
+    const struct
+    {
+        std::vector<B::StandardButton> ends;
+        bool speaks;
+    } steps[] = {{{B::Ok}, true}, {{B::Apply, B::Cancel}, true}, {{B::Ok}, false}, {{B::Apply, B::Ok}, true}};
+    int step = 0;
+    for (const auto& s : steps) {
+        RunSheet([&](Sheet* sheet) {
+            ClickItem(ShowPage(sheet, Sheet::PageSound), CICPropPageSound::IDC_VOICE_ON);
+            for (B::StandardButton end : s.ends)
+                ClickButton(sheet, end);
+        });
+        speech->spoken.clear();
+        m_app->ShowPrompt(QStringLiteral("Укажите точку"));
+        EXPECT_EQ(!speech->spoken.isEmpty(), s.speaks) << step;
+        ++step;
+    }
+    m_app->StopVoice();
+    m_params->m_bSpeakMessages = 0;
+    kv::InstallSpeechEngine(std::move(previous));
 }
 
 // "Изменить", "Графические данные" and "Задать цвета" open the program's

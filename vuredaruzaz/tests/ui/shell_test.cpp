@@ -334,8 +334,11 @@ TEST_F(ShellTest, RecoveryAsks31117)
     EXPECT_FALSE(QFile::exists(copy));
     EXPECT_TRUE(m_app->Documents().isEmpty());
 
-    // Yes reopens each under its recorded path, modified.
+    // Yes reopens each under its recorded path, modified (No dropped the
+    // entry with the copy: the crash is staged again).
     QFile::copy(tmp + QStringLiteral("/keep.bak"), copy);
+    kv::RegStore::WriteString(kv::RegHive::CurrentUser, CVuredaruzazDoc::Settings().openFileListKey,
+                              QString::number(number), AlgPath(QStringLiteral("crash.cnstr")));
     kv::CurrentRecordingService()->Clear();
     kv::CurrentRecordingService()->answers = {kv::AnsYes};
     m_app->RecoverAutosaved();
@@ -345,6 +348,41 @@ TEST_F(ShellTest, RecoveryAsks31117)
     EXPECT_EQ(restored->GetPathName(), AlgPath(QStringLiteral("crash.cnstr")));
     EXPECT_TRUE(restored->IsModified());
     EXPECT_EQ(restored->m_algorithm.GetOperandAt(0), QStringLiteral("Л 200 200"));
+}
+
+// A run that ended before it wrote a copy leaves its open-file entry behind
+// (the program was killed with the sample open): the next start drops it,
+// whatever the recovery question is answered, and keeps the entry of a copy
+// it reopens.
+TEST_F(ShellTest, AStartDropsTheOpenFileEntriesThatHaveNoCopy)
+{
+    const QString key = CVuredaruzazDoc::Settings().openFileListKey;
+    const QString tmp = QDir::fromNativeSeparators(m_params->m_strTmpPath);
+    for (const kv::MsgAnswer answer : {kv::AnsNo, kv::AnsYes}) {
+        for (const char* number : {"1", "2", "5"})
+            kv::RegStore::WriteString(kv::RegHive::CurrentUser, key, QString::fromLatin1(number),
+                                      AlgPath(QStringLiteral("left%1.cnstr").arg(QLatin1String(number))));
+        // Entry 2 has its copy: the algorithm as a crashed run kept it.
+        CVuredaruzazDoc kept;
+        SetRows(kept.m_algorithm, {{1000, QStringLiteral("Л 100 100")}});
+        ASSERT_TRUE(kept.OnSaveDocument(tmp + QStringLiteral("/2.asalg")));
+        kv::CurrentRecordingService()->Clear();
+        kv::CurrentRecordingService()->answers = {answer};
+        ASSERT_TRUE(StartLoggedIn());
+        EXPECT_EQ(Shown(), QStringList{kv::LoadStr(31117)});
+        QStringList names;
+        kv::RegStore::ValueNames(kv::RegHive::CurrentUser, key, names);
+        EXPECT_EQ(names, answer == kv::AnsYes ? QStringList{QStringLiteral("2")} : QStringList{}) << int(answer);
+        if (answer == kv::AnsNo) {
+            // The next start of the same kind.
+            m_app = std::make_unique<CVuredaruzazApp>(*m_params);
+            m_app->SetLoginAsk([this](QString* name, QString* password) {
+                *name = m_logins.front().first;
+                *password = m_logins.takeFirst().second;
+                return true;
+            });
+        }
+    }
 }
 
 TEST_F(ShellTest, BadFilesAreRefusedAndTheProgramGoesOn)
