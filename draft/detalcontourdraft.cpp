@@ -154,8 +154,9 @@ int CICDetalContourDraft::RemoveNotchRecord(const BYTE* record)
             removed = 1;
         }
     }
+    // A slant notch goes with its direction point as well as its own.
     for (size_t i = m_obliquePoints.size(); i-- > 0;) {
-        if (m_obliquePoints[i].Refers(record)) {
+        if (m_obliquePoints[i].Refers(record) || (i < m_obliqueEnds.size() && m_obliqueEnds[i].Refers(record))) {
             RemoveObliqueNotchAt(i);
             removed = 1;
         }

@@ -50,7 +50,7 @@ public:
     void RemoveLineRecord(int i);
     void SetPointRecord(int i, BYTE* record);
     // Removes straight notches at the record and oblique notches whose notch
-    // point it is; 1 when anything was removed.
+    // point or direction point it is; 1 when anything was removed.
     int RemoveNotchRecord(const BYTE* record);
     void ClearNotches();
 

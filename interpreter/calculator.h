@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CICDataSet;
@@ -158,6 +159,9 @@ public:
     void SetTrioVariables(const std::vector<CICTrioVariable>* list) { m_pTrioVars = list; }
     const std::vector<CICTrioVariable>* GetTrioVariables() const { return m_pTrioVars; }
     void SetFormulaMode(int on) { m_bFormulaMode = on ? 1 : 0; }
+    // The lookup flag of names in the data sets: 1 passes over comment
+    // rows, 0 finds them too. Returns the flag it replaces.
+    int SetLookupOption(int option) { return std::exchange(m_nLookupOption, option); }
     int GetFormulaMode() const { return m_bFormulaMode; }
     void SetUnitFactor(double factor) { m_dUnitFactor = factor; }
     // The factor of the units whose code is the draft's "$Denomination"

@@ -349,6 +349,8 @@ void CICInterpretator::RecalculateFormulas(CICDataSet* formulas, int showErrors)
         return;
     const int current = formulas->GetCurRecord();
     const int wasModified = formulas->GetModified();
+    // Values computed into an unchanged table change nothing of its owner.
+    const bool wasQuiet = formulas->SetModifiedQuiet(!wasModified);
     m_calculator.AddNameSource(formulas, 2, 4);
     const bool recalcComments = [] {
         auto* params = dynamic_cast<CICParams*>(GetAppParams());
@@ -360,6 +362,7 @@ void CICInterpretator::RecalculateFormulas(CICDataSet* formulas, int showErrors)
             formulas->Cancel();
         if (!wasModified)
             formulas->ClearModified();
+        formulas->SetModifiedQuiet(wasQuiet);
         m_calculator.RemoveNameSource(m_calculator.GetNameSourceCount() - 1);
         if (current >= 0 && current < formulas->GetNumRecords())
             formulas->GotoRecord(current);

@@ -427,7 +427,6 @@ void CICMasterOperatorMultiExecAddDetalInPoints::AcceptInput(const QString& inpu
     }
     if ((id == 1080 && n == 0) || (id == 1136 && n > 1 && n % 2 == 0)) {
         CICDraftObject* point = LookUpPoint(text);
-        const CICMaster* self = this;
         CICInterpretator& interp = m_interp;
         if (!SearchPiece(point, id == 1080 ? kBorderOnly : kInside, &piece))
             return;
@@ -441,10 +440,7 @@ void CICMasterOperatorMultiExecAddDetalInPoints::AcceptInput(const QString& inpu
             }
         if (piece.isEmpty())
             interp.RaiseInterpreterError(n, IDS_NOT_IN_ANY_PIECE, text);
-        CICMasterOperator::AcceptInput(piece);
-        if (interp.GetActiveMaster() != self)
-            return;
-        CICMasterOperator::AcceptInput(text);
+        AcceptPieceAndObject(piece, text);
         return;
     }
     const CICMaster* self = this;

@@ -644,6 +644,30 @@ void CICMasterOperator::OperandChildLeft()
     RebuildPreview();
 }
 
+void CICMasterOperator::AcceptPieceAndObject(const QString& piece, const QString& object)
+{
+    const CICMaster* self = this;
+    CICInterpretator& interp = m_interp;
+    const int count = m_nInputCount;
+    const CICOperandDefinition* current = m_pCurrent;
+    CICMasterOperator::AcceptInput(piece);
+    // The walk may have written the row and ended this master.
+    if (interp.GetActiveMaster() != self || m_nInputCount != count + 1)
+        return;
+    try {
+        CICMasterOperator::AcceptInput(object);
+    } catch (...) {
+        if (interp.GetActiveMaster() == self && m_nInputCount == count + 1) {
+            Step step;
+            TakeLastInput(&step);
+            m_pCurrent = current;
+            RebuildPreview();
+            ShowStep(step);
+        }
+        throw;
+    }
+}
+
 void CICMasterOperator::StepBack()
 {
     if (m_nInputState != 0) {

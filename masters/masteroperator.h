@@ -109,6 +109,9 @@ public:
 
 protected:
     void CheckOperand(QString& text, int single);
+    // A piece found for a picked object, then the object: when the object
+    // is refused the piece goes back out with it, as if nothing was picked.
+    void AcceptPieceAndObject(const QString& piece, const QString& object);
     // The preview as the inputs taken make it, the temporary objects of
     // anything else gone.
     void RebuildPreview();

@@ -139,9 +139,7 @@ void CICMasterOperatorDetalBendPoint::AcceptInput(const QString& input)
                 return;
             CICInterpretator& interpreter = m_interp;
             const CICMaster* self = this;
-            CICMasterOperator::AcceptInput(piece);
-            if (interpreter.GetActiveMaster() == self && m_nInputCount == 1)
-                CICMasterOperator::AcceptInput(text);
+            AcceptPieceAndObject(piece, text);
             // The row may be written and this master gone.
             if (interpreter.GetActiveMaster() == self)
                 m_bPieceFromObject = m_nInputCount == 2;

@@ -426,13 +426,18 @@ bool CICFormulas::RecalculateAll()
             CICCalculator& calc = GetCalculator();
             double value = 0.0;
             calc.SetFormulaMode(1);
+            // The size signs read the alternative set's values, which stand
+            // in comment rows above them; formulas pass over comment rows.
+            const int lookup = calc.SetLookupOption(formulaStage ? 1 : 0);
             try {
                 value = calc.Calculate(expression);
             } catch (const CICCalcException& e) {
                 calc.SetFormulaMode(0);
+                calc.SetLookupOption(lookup);
                 CICCalculator::ThrowFormulaError(def, e.GetErrorMessage());
             }
             calc.SetFormulaMode(0);
+            calc.SetLookupOption(lookup);
             const int keep = m_nCurRecord;
             if (changed) {
                 GotoRecord(row);
@@ -674,6 +679,11 @@ void CICFormulas::InsertSizeSigns()
                       m_pOwnLadderon->GetIndex(CICModelLadderon::baseFullness));
     else
         SetTrioParams(0, 0, 0);
+    RecalculateUnlocking();
+}
+
+void CICFormulas::RecalculateUnlocking()
+{
     try {
         RecalculateAll();
     } catch (...) {
@@ -683,6 +693,26 @@ void CICFormulas::InsertSizeSigns()
     }
     EnableRollback(0);
     UnLockControls(1);
+}
+
+void CICFormulas::LoadIndividualMeasurements(const std::vector<CICClientMeasurement>& measurements)
+{
+    double factor = 1.0;
+    QString caption;
+    int decimals = 0;
+    CICParamsCommon::GetUnitsInfo(GetUnitsIndex(), &factor, &caption, &decimals);
+    if (factor <= 0.0)
+        factor = 1.0;
+    DisableRollback();
+    LockControls();
+    DeleteSizeSignRows();
+    int at = 0;
+    for (const CICClientMeasurement& m : measurements)
+        InsertTypedRow(at++, m.designation, m.name, QString::asprintf("%.*f", decimals, m.centimetres * 100.0 / factor),
+                       false);
+    if (GetNumRecords() > 0)
+        GotoRecord(0);
+    RecalculateUnlocking();
 }
 
 namespace {

@@ -23,6 +23,14 @@ class CICTableVar;
 class QWidget;
 struct TranslateEntry;
 
+// A client's measurement: its name, designation and value in centimetres.
+struct CICClientMeasurement
+{
+    QString name;
+    QString designation;
+    double centimetres = 0.0;
+};
+
 // A grading parameter with its current value.
 struct CICStringVar
 {
@@ -141,6 +149,10 @@ public:
     bool RecalculateAll();
     void InsertSizeSigns();
     int InsertSizeSignsForTrio(int size, int height, int fullness);
+    // A client's measurements in place of the size-sign rows, in the
+    // table's units, then everything recalculated; the change is no step
+    // of the table's undo.
+    void LoadIndividualMeasurements(const std::vector<CICClientMeasurement>& measurements);
     // Whether the set gives values for the trio (what InsertSizeSignsForTrio
     // checks first), without touching the table.
     bool HasValuesForTrio(int size, int height, int fullness) const;
@@ -192,6 +204,9 @@ public:
 private:
     void DeleteSizeSignRows();
     void InsertSizeSignRows();
+    // RecalculateAll, then undo recording on and the bound windows unlocked,
+    // also when it fails.
+    void RecalculateUnlocking();
     void InsertTypedRow(int at, const QString& def, const QString& name, const QString& formula, bool comment);
     double EvaluateRow(int row, const QString& def);
 

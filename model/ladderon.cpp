@@ -851,4 +851,11 @@ void CICLadderon::ImportRuleSizes(const QStringList& sizes, const QString& sampl
     m_strBase[0] = sampleSize;
     m_strBase[1] = none;
     m_strBase[2] = none;
+    // The rules grade every listed size from the sample size, so the one
+    // table spans the whole list and every combination exists: the set
+    // grades without leaning on the model's option flags, which a saved
+    // document does not keep.
+    m_bAllCombinations = 1;
+    const int sample = int(sizes.indexOf(sampleSize));
+    GetTable(0)->SetRange(CICGradTableInfo::paramSize, 0, std::max(int(sizes.size()) - 1, 0), std::max(sample, 0));
 }

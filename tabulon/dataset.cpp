@@ -555,7 +555,8 @@ void CICDataSet::GetData(int row, int column, CICVariant* value)
 void CICDataSet::SetModified()
 {
     m_bModified = 1;
-    OnSetModified();
+    if (!m_bQuietModified)
+        OnSetModified();
 }
 
 void CICDataSet::ClearModified()

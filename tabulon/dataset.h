@@ -20,6 +20,7 @@
 #include <QString>
 #include <cassert>
 #include <functional>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -140,6 +141,9 @@ public:
     int GetModified() const { return m_bModified; }
     void SetModified();
     void ClearModified();
+    // While quiet, the modified mark is set without its notification:
+    // values derived from the table are written back, nothing the user made.
+    bool SetModifiedQuiet(bool quiet) { return std::exchange(m_bQuietModified, quiet); }
     eDSState GetState() const { return m_eState; }
     void SetStateBrowse() { m_eState = dsBrowse; }
     void SetStateFlat() { m_eState = dsFlat; }
@@ -471,6 +475,7 @@ protected:
     int m_nRollbackDepth = 0;
     int m_posRollback = -1;
     int m_bModified = 0;
+    bool m_bQuietModified = false;
     int m_nNumSerializableRecords = -1;
     int m_nCopyRowStart = -1;
     int m_nCopyRowEnd = -1;

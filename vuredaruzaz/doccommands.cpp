@@ -408,37 +408,7 @@ void IndividualMeasurements(CVuredaruzazDoc& doc, CICDocCommandHost& host)
     doc.CloseViewFrames(QStringLiteral("CICFormulaView"));
     std::vector<CICClientMeasurement> measurements;
     if (host.ChooseClientMeasurements(measurements)) {
-        CICFormulas& formulas = doc.m_formulas;
-        for (int row = formulas.GetNumRecords() - 1; row >= 0; --row)
-            if (formulas.GetText(row, CICFormulas::fldType) == QStringLiteral("s")) {
-                formulas.GotoRecord(row);
-                formulas.Delete();
-            }
-        double factor = 1.0;
-        QString caption;
-        int decimals = 0;
-        CICParamsCommon::GetUnitsInfo(formulas.GetUnitsIndex(), &factor, &caption, &decimals);
-        if (factor <= 0.0)
-            factor = 1.0;
-        int row = 0;
-        for (const CICClientMeasurement& m : measurements) {
-            if (row < formulas.GetNumRecords()) {
-                formulas.GotoRecord(row);
-                formulas.Insert();
-            } else {
-                formulas.Append();
-            }
-            formulas.GetField(CICFormulas::fldName)->SetAsString(m.name);
-            formulas.GetField(CICFormulas::fldDef)->SetAsString(m.designation);
-            formulas.GetField(CICFormulas::fldFormula)
-                ->SetAsString(QString::asprintf("%.*f", decimals, m.centimetres * 100.0 / factor));
-            formulas.GetField(CICFormulas::fldType)->SetAsString(QStringLiteral("s"));
-            formulas.Post();
-            ++row;
-        }
-        if (formulas.GetNumRecords() > 0)
-            formulas.GotoRecord(0);
-        formulas.RecalculateAll();
+        doc.m_formulas.LoadIndividualMeasurements(measurements);
         doc.SetModifiedFlag();
     }
     CICRunControl(doc.m_interpreter).RunToLine(doc.m_algorithm.GetCurrentLine());

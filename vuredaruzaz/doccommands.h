@@ -4,6 +4,8 @@
 // before a model is built again. The windows they need come through a host
 // that the shell installs (tests give their own).
 
+#include "model/formulas.h"
+
 #include <cstdint>
 #include <functional>
 
@@ -12,14 +14,6 @@
 
 class CICOperatorDefinitions;
 class CVuredaruzazDoc;
-
-// A client's measurement: its name, designation and value in centimetres.
-struct CICClientMeasurement
-{
-    QString name;
-    QString designation;
-    double centimetres = 0.0;
-};
 
 // What the commands ask of the windows.
 class CICDocCommandHost

@@ -926,14 +926,13 @@ void CVuredaruzazDoc::SerializeFormulas(CArchive& ar, int version)
     m_formulas.m_bAllFields = 1;
 }
 
-// The three option flags of the main set are mirrored in model flag bits
-// 1 to 3.
+// The option flags of the main set are mirrored in model flag bits 1 to 3.
+// Grading by given sizes is not stored: the chosen trios it needs are not.
 void CVuredaruzazDoc::CopyMainSetOptionsToModel()
 {
     const CICModelLadderon& set = m_model.GetMainLadderon();
     m_model.SetAllowInvalidCombinations(set.GetAllowInvalidCombinations());
     m_model.SetAllowBeyondFigureBounds(set.GetAllowBeyondFigureBounds());
-    m_model.SetGradeByGivenSizes(set.GetGradeByGivenSizes());
 }
 
 void CVuredaruzazDoc::CopyModelOptionsToMainSet()
@@ -982,12 +981,13 @@ void CVuredaruzazDoc::Store(CArchive& ar)
     }
     if (W >= 17)
         ar << m_tCreated << m_tChanged << m_nKeptValue2;
-    // The file carries neither trios nor flags: running the algorithm
-    // rebuilds the model. Its windows close first, having nothing left to
-    // show.
+    // The file carries no trios: running the algorithm rebuilds the model.
+    // Its windows close first, having nothing left to show. The allow
+    // options are the user's: they go into the stored flags, which reading
+    // copies back into the set.
     CloseViewFrames(QStringLiteral("CICModelView"));
-    CopyMainSetOptionsToModel();
     m_model.Clear();
+    CopyMainSetOptionsToModel();
     if (W <= 14) {
         CICModel empty;
         empty.m_pEnvironment = m_model.m_pEnvironment;
@@ -1462,6 +1462,9 @@ bool CVuredaruzazDoc::OnOpenDocument(const QString& path)
     m_strPathName = path;
     if (!ReadStream(bytes))
         return false;
+    // The model names the algorithm in its reports and inscriptions.
+    m_model.m_strDescription = m_strDescription;
+    m_model.m_strAuthor = m_strAuthor;
     m_algorithm.m_strName = path;
     m_algorithm.m_strFolder = FolderOf(path);
     m_model.SetName(info.completeBaseName());

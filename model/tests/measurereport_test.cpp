@@ -129,7 +129,8 @@ TEST_F(MeasureReportTest, RowsAndRealValueColumns)
     EXPECT_EQ(doc.GetDisplayName(true), QStringLiteral("_"));
 
     CICModel model;
-    model.m_strFileName = QStringLiteral("C:\\Алгоритмы\\Юбка.cnstr");
+    model.SetName(QStringLiteral("Юбка"));
+    model.m_strFileName = QStringLiteral("C:\\Модели\\Другая.mod");
     doc.m_pModel = &model;
     doc.SetName(QStringLiteral("Табель"));
     EXPECT_EQ(doc.GetTextExportPath(QStringLiteral("/d"), false, false), QStringLiteral("/d/Table/Табель/Юбка.txt"));

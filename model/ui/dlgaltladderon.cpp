@@ -1,11 +1,12 @@
 #include "model/ui/dlgaltladderon.h"
 
 #include "model/model.h"
+#include "model/ui/dlgaccordance.h"
 #include "model/ui/modeluicommon.h"
 #include "platform/ui/helpwindow.h"
-#include "settings/paramaccordance.h"
 
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,10 +57,14 @@ void CICDlgAltModelLadderon::OnChooseSet()
 
 void CICDlgAltModelLadderon::OnChooseAccordance()
 {
-    QString name;
-    const QStringList tables = kvmodelui::FileTitles(CICParamAccordance::GetFolder(), QStringLiteral("*.accord"));
-    if (kvmodelui::AskItem(this, QStringLiteral("Таблицы соответствий"), tables, name) && !name.isEmpty())
-        m_strAccordanceName = name;
+    // The choice of the tables' own dialog; its new-table entry names none.
+    CICDlgChoiseAccordance choice(this);
+    QString path;
+    if (kvmodelui::RunFileChoice(choice, path)) {
+        const QString name = QFileInfo(path).completeBaseName();
+        if (!name.isEmpty())
+            m_strAccordanceName = name;
+    }
     UpdateData();
 }
 

@@ -45,7 +45,7 @@ protected:
         ref.SetIndex(CICModelLadderon::maxSize, 1);
         ref.SetIndex(CICModelLadderon::maxHeight, 1);
         ref.SetIndex(CICModelLadderon::maxFullness, 1);
-        m_model.m_strFileName = QStringLiteral("Юбка.cnstr");
+        m_model.SetName(QStringLiteral("Юбка"));
         m_model.m_strAuthor = QStringLiteral("Иванова");
         m_doc = m_model.AddDocument(nullptr);
         m_doc->SetName(QStringLiteral("Табель мер"));

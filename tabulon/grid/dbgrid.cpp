@@ -71,6 +71,9 @@ void CICDbGrid::UpdateDataSetInfo()
     if (m_pDataSet == nullptr)
         return;
     CICDataSet* ds = m_pDataSet;
+    // The walk over the rows below moves the cursor; the record that was
+    // current stays current, and stays the grid's row.
+    const int remembered = ds->GetCurRecord();
     const bool redraw = m_bAllowDraw;
     SetRedraw(false);
     const int visible = ds->GetNumVisibleFields();
@@ -114,9 +117,14 @@ void CICDbGrid::UpdateDataSetInfo()
             UpdateRecordInfo(ds->GetCurRecord());
         }
     }
+    if (remembered >= 0 && remembered < ds->GetNumRecords() && remembered != ds->GetCurRecord())
+        ds->GotoRecord(remembered);
     AutoSizeColumn(0);
     SetRedraw(redraw, true);
     ds->AddControl(this);
+    const int shown = ds->GetCurRecord() >= 0 ? ds->GetRecordShowNumber(ds->GetCurRecord()) : -1;
+    if (shown >= 0 && shown + 1 < m_nRows && m_idCurrentCell.row != shown + 1)
+        SetFocusCell(shown + 1, std::max(m_idCurrentCell.col, 1), true);
 }
 
 void CICDbGrid::KeepPlaceOver(const std::function<void()>& rebuild, bool show)

@@ -5,6 +5,7 @@
 #include "masters/masterbase.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "views/ui/tabview.h"
+#include "vuredaruzaz/vuredaruzazdoc.h"
 #include "vuredaruzaz/ui/childframe.h"
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/mainframe.h"
@@ -18,6 +19,8 @@
 #include <QTimer>
 
 namespace {
+
+constexpr unsigned kStepForwardCommand = 32771; // "Шаг алгоритма вперед", F10
 
 enum : int {
     MASTER_CMD_STEP_FORWARD = 32879,   // "Шаг мастера вперед"
@@ -223,7 +226,45 @@ void CICShellMasterHost::SendCommand(unsigned id)
 
 void CICShellMasterHost::PostCommand(unsigned id)
 {
-    QTimer::singleShot(0, &m_app, [this, id] { m_app.OnCommand(int(id)); });
+    if (id != kStepForwardCommand) {
+        QTimer::singleShot(0, &m_app, [this, id] { m_app.OnCommand(int(id)); });
+        return;
+    }
+    ++m_nPostedSteps;
+    QTimer::singleShot(0, &m_app, [this] { RunPostedStep(); });
+}
+
+void CICShellMasterHost::RunPostedStep()
+{
+    // A row's message box turns the event loop while its row still runs:
+    // the next row waits until that row is over.
+    if (m_bStepRunning) {
+        QTimer::singleShot(50, &m_app, [this] { RunPostedStep(); });
+        return;
+    }
+    --m_nPostedSteps;
+    CVuredaruzazDoc* doc = m_app.GetActiveDoc();
+    if (!m_bStepsStopped && doc != nullptr) {
+        CICInterpretator& interp = doc->m_interpreter;
+        // The master the block master was started from takes no step: it
+        // ends first, as when another operator is chosen.
+        if (CICMaster* master = interp.GetActiveMaster()) {
+            if (master->IsComplete())
+                CICDocViews::Report([&] { interp.FinishMaster(); });
+            if (interp.GetActiveMaster() != nullptr)
+                interp.CancelMaster();
+        }
+        const int line = doc->m_algorithm.GetCurrentLine();
+        m_bStepRunning = true;
+        m_app.OnCommand(int(kStepForwardCommand));
+        m_bStepRunning = false;
+        // A row that failed has told its error; the rows after it would
+        // each tell it again.
+        if (doc->m_algorithm.GetCurrentLine() != line + 1)
+            m_bStepsStopped = true;
+    }
+    if (m_nPostedSteps == 0)
+        m_bStepsStopped = false;
 }
 
 QString CICShellMasterHost::ChooseFile(const QString& caption, const QString& filter, const QString& folder)

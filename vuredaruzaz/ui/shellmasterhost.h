@@ -92,6 +92,14 @@ public:
     ReportToReopen TakeReportToReopen() { return std::exchange(m_reopen, ReportToReopen()); }
 
 private:
+    // One row of a written block (a posted step forward).
+    void RunPostedStep();
+
     CVuredaruzazApp& m_app;
+    // Steps posted and not yet run; after a row that failed the rest of
+    // them are dropped.
+    int m_nPostedSteps = 0;
+    bool m_bStepsStopped = false;
+    bool m_bStepRunning = false;
     ReportToReopen m_reopen;
 };

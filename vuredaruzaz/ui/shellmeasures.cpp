@@ -37,10 +37,12 @@ QWidget* MeasuresParent()
     return app != nullptr ? app->MainFrame() : nullptr;
 }
 
-// The model is built first when it is out of date or has no trios.
+// The model is built first when it is out of date or has no trios; its
+// state is checked now, not as the last check left it.
 void EnsureMeasuredModelBuilt(CVuredaruzazDoc& doc)
 {
     CVuredaruzazApp* app = CVuredaruzazApp::Instance();
+    doc.CheckModelUpToDate();
     if (app != nullptr && (doc.m_model.m_bOutdated || doc.m_model.GetTrioCount() == 0))
         app->OnCommand(kMeasuresBuildModel);
 }

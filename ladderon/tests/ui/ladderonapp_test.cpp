@@ -799,6 +799,45 @@ TEST_F(LadderonAppTest, FirstStartSetIsSavedOverByItsUser)
         EXPECT_TRUE(saved.GetTable(t)->GetDescription().contains(QStringLiteral("164-88-96"))) << t;
 }
 
+// A set saved on its second table keeps that table's edits; reopened, it
+// starts on the first table (the file holds no current table) and the
+// second shows the edit again, the first time and after a second round.
+TEST_F(LadderonAppTest, ReopenedSetStartsOnTheFirstTableWithTheEditsOfTheOthers)
+{
+    {
+        CICLadderon own;
+        own.Reset();
+        FillSampleSet(own);
+        own.SetAuthor(QStringLiteral("Cutter"));
+        own.SaveToFile(QDir(m_sets).filePath(QStringLiteral("a.grd")));
+    }
+    m_chooserRow = 1;
+    ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
+    const QString path = m_app->Document().GetPathName();
+    CMainFrame* frame = m_app->MainFrame();
+    CICDbGrid* grid = ActiveGrid();
+    QAction* next = frame->Action(ID_TABLE_NEXT);
+    ASSERT_NE(next, nullptr);
+    for (const Qt::Key digit : {Qt::Key_5, Qt::Key_6}) {
+        QTRY_VERIFY(next->isEnabled());   // the idle update after the reopen
+        next->trigger();
+        EXPECT_EQ(m_app->View()->NumberLabel()->text(), QStringLiteral("Таблица 02:"));
+        grid->setFocus();
+        grid->SetFocusCell(1, 4);
+        QTest::keyClick(grid, digit);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+        const double typed = digit == Qt::Key_5 ? 5.0 : 6.0;
+        m_app->OpenDocumentFile(path);
+        const CICLadderon& set = m_app->Document().GetSet();
+        EXPECT_EQ(set.GetCurrentTableIndex(), 0);
+        EXPECT_EQ(m_app->View()->NumberLabel()->text(), QStringLiteral("Таблица 01:"));
+        EXPECT_DOUBLE_EQ(set.GetTable(1)->GetEntry(0).m_dValue, typed);
+        EXPECT_NE(set.GetTable(0)->GetEntry(0).m_dValue, typed);
+    }
+}
+
 // Every key of the command table, pressed on the shown main window with the
 // focus in the grid and again in a cell's editor, reaches its command while
 // the command is enabled (and nothing while it is not); copy, cut and paste

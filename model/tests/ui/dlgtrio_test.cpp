@@ -5,6 +5,7 @@
 #include "model/model.h"
 #include "model/tests/ladderonsample.h"
 #include "model/tests/modeltestsupport.h"
+#include "model/ui/dlgaccordance.h"
 #include "model/ui/dlgaltladderon.h"
 #include "model/ui/dlgtrio.h"
 #include "model/ui/dlgdoublevalue.h"
@@ -157,11 +158,20 @@ QPushButton* TrioTestButton(QWidget* dialog, const QString& text, int n = 0)
 
 // The naming dialog answered through its "..." buttons and OK; the name
 // it showed on opening is kept.
-void AnswerAltSetNaming(QString* shownName)
+// The set named by the set list's choice, its table by the tables' own
+// choice, whose entries are noted and whose last entry is taken.
+void AnswerAltSetNaming(QString* shownName, QStringList* offered)
 {
-    AnswerNextDialog<CICDlgAltModelLadderon>([shownName](CICDlgAltModelLadderon& naming) {
+    AnswerNextDialog<CICDlgAltModelLadderon>([shownName, offered](CICDlgAltModelLadderon& naming) {
         *shownName = naming.findChildren<QLineEdit*>().value(0)->text();
         QTest::mouseClick(TrioTestButton(&naming, QStringLiteral("...")), Qt::LeftButton);
+        AnswerNextDialog<CICDlgChoiseAccordance>([offered](CICDlgChoiseAccordance& choice) {
+            offered->clear();
+            for (int i = 0; i < choice.List()->count(); ++i)
+                *offered << choice.List()->item(i)->text();
+            choice.List()->setCurrentRow(choice.List()->count() - 1);
+            QTest::keyClick(choice.List(), Qt::Key_Return);
+        });
         QTest::mouseClick(TrioTestButton(&naming, QStringLiteral("..."), 1), Qt::LeftButton);
         QTest::mouseClick(TrioTestButton(&naming, QStringLiteral("OK")), Qt::LeftButton);
     });
@@ -182,25 +192,20 @@ TEST_F(TrioDialogTest, CancelledAlternativeListKeepsTheAddedSet)
         name = names.takeFirst();
         return true;
     };
-    kvmodelui::ItemInput() = [&offered](QWidget*, const QString&, const QStringList& items, QString& chosen) {
-        offered = items;
-        chosen = items.value(0);
-        return true;
-    };
     CICDlgAltModelLadderonList dialog;
     dialog.m_pList = &m_model.GetAdditionalSets();
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     QString shownName = QStringLiteral("-");
-    AnswerAltSetNaming(&shownName);
+    AnswerAltSetNaming(&shownName, &offered);
     QTest::mouseClick(TrioTestButton(&dialog, QStringLiteral("Добавить")), Qt::LeftButton);
     EXPECT_EQ(shownName, QString());
-    EXPECT_EQ(offered, QStringList{QStringLiteral("Т2")});
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Новая таблица"), QStringLiteral("Т2")}));
     ASSERT_EQ(dialog.List()->count(), 1);
     EXPECT_EQ(dialog.List()->currentRow(), 0);
     EXPECT_EQ(dialog.List()->item(0)->text(), QStringLiteral("Мужской    Т2"));
     // Changed, the set's naming opens with its name.
-    AnswerAltSetNaming(&shownName);
+    AnswerAltSetNaming(&shownName, &offered);
     QTest::mouseClick(TrioTestButton(&dialog, QStringLiteral("Изменить")), Qt::LeftButton);
     EXPECT_EQ(shownName, QStringLiteral("Мужской"));
     EXPECT_EQ(dialog.List()->item(0)->text(), QStringLiteral("Женский    Т2"));

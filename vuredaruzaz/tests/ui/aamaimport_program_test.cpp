@@ -8,6 +8,7 @@
 #include "interpreter/interpreter.h"
 #include "masters/masterbase.h"
 #include "model/modeltriodef.h"
+#include "model/ui/dlgstandart.h"
 #include "tabulon/grid/dbgrid.h"
 #include "views/ui/operatorlistview.h"
 #include "vuredaruzaz/ui/operatorpalette.h"
@@ -248,6 +249,38 @@ TEST_F(AamaImportProgramTest, RuleTableWithoutSizeStillImportsThePieces)
         Press(Qt::Key_F5);
         EXPECT_NE(doc->m_draft.FindObject(QStringLiteral("FRONT")), nullptr) << run;
         EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// "Создать модель заново" on an imported jacket builds its five sizes, and
+// again after the algorithm was saved, closed and opened: the file does not
+// keep the model's option flags, so the rule table's set grades alone.
+TEST_F(AamaImportProgramTest, ImportedModelBuildsAgainAfterReopening)
+{
+    Place(QStringLiteral("jacket.rul"), OutputData("aama_jacket.rul"));
+    CVuredaruzazDoc* doc = Import(Place(QStringLiteral("jacket.dxf"), OutputData("aama_jacket.dxf")));
+    ASSERT_NE(doc, nullptr);
+    const QString path = m_import.filePath(QStringLiteral("jacket.cnstr"));
+    for (int pass = 0; pass < 2; ++pass) {
+        kv::CurrentRecordingService()->Clear();
+        m_app->RunActive();
+        ModalSteps steps;
+        steps.Answer<CDlgStandart>([](CDlgStandart* dialog) {
+            QTest::keyClick(dialog, Qt::Key_Return);
+        });
+        m_app->MainFrame()->MenuCommand(32920)->trigger();
+        EXPECT_TRUE(Shown().isEmpty()) << pass << Shown().join(QLatin1Char('\n')).toStdString();
+        QStringList sizes;
+        for (int i = 0; i < doc->m_model.GetTrioCount(); ++i)
+            sizes << doc->m_model.GetTrio(i)->m_TrioDef.GetValue(0);
+        EXPECT_EQ(sizes.join(QLatin1Char(' ')), QStringLiteral("44 46 48 50 52")) << pass;
+        if (pass == 0) {
+            ASSERT_TRUE(doc->DoSave(path));
+            m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+            ASSERT_TRUE(m_app->Documents().isEmpty());
+            doc = m_app->OpenDocument(path);
+            ASSERT_NE(doc, nullptr);
+        }
     }
 }
 

@@ -130,15 +130,7 @@ TEST_F(CorrectionProgramTest, BezierCorrectionDrawsItsLineAndHandlesInTheMasters
     m_params->m_crMasterLineColour = 0x123456;
     m_params->m_crFreeHandleColour = 0x0A8A0A;
     m_params->m_crFixedHandleColour = 0x8A0A8A;
-    const auto count = [view](uint32_t colour) {
-        const QImage image = view->grab().toImage();
-        const QRgb want = qRgb(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
-        int n = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                n += (image.pixel(x, y) & 0xFFFFFF) == (want & 0xFFFFFF) ? 1 : 0;
-        return n;
-    };
+    const auto count = [view](uint32_t colour) { return PixelsOfColour(view, colour); };
     ASSERT_EQ(count(m_params->m_crMasterLineColour), 0);
 
     ASSERT_TRUE(m_app->IsCommandEnabled(32979));

@@ -7,6 +7,7 @@
 #include "shelltestkit.h"
 
 #include "model/formulas.h"
+#include "model/stdformulasfile.h"
 #include "model/tablevar.h"
 #include "model/ui/dlgstdformulas.h"
 #include "model/ui/dlgtablevaredit.h"
@@ -18,6 +19,7 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -532,6 +534,49 @@ TEST_F(FormulasProgramTest, StandardFormulaErrorRowIsCurrentAndShown)
     EXPECT_EQ(current, (QList<int>{20, 20}));
     EXPECT_EQ(focus, (QList<int>{21, 21}));
     EXPECT_EQ(inView, (QList<bool>{true, true}));
+}
+
+// "Загрузить типовые формулы" twice with a set that redefines "Пт": the
+// rows go in after the size signs, and the second load replaces them where
+// they stand. A refresh of the window between the two leaves its row where
+// the load put it, so the formulas below still find "Пт" computed.
+TEST_F(FormulasProgramTest, StandardFormulasLoadedTwiceStayAboveTheirUsers)
+{
+    CICModelLadderon set;
+    set.Clear();
+    CICFormulas standard;
+    standard.SetOwnLadderon(&set);
+    for (const auto& [def, formula] : {std::pair{"Zz", "5"}, std::pair{"Пт", "7"}}) {
+        standard.Append();
+        standard.GetField(CICFormulas::fldDef)->SetAsString(QString::fromUtf8(def));
+        standard.GetField(CICFormulas::fldFormula)->SetAsString(QString::fromUtf8(formula));
+        standard.Post();
+    }
+    const QString path = QDir(CICModelLadderon::GetFolder()).filePath(QStringLiteral("Прибавки.stdfrm"));
+    SaveStandardFormulas(standard, set, path);
+    ASSERT_NE(FormulaGrid(), nullptr);
+    CICFormulas& formulas = m_doc->m_formulas;
+    for (int load = 0; load < 2; ++load) {
+        m_steps->Answer<CICDlgChoiseStandartFormulas>([](CICDlgChoiseStandartFormulas* choice) {
+            auto* list = choice->findChild<QListWidget*>();
+            const auto found = list->findItems(QStringLiteral("Прибавки"), Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            list->setCurrentItem(found[0]);
+            QTest::keyClick(list, Qt::Key_Return);
+        });
+        kv::CurrentRecordingService()->answers = {kv::AnsYes, kv::AnsYes};
+        m_app->MainFrame()->MenuCommand(32962)->trigger();
+        // Only the replace questions: no formula met "Пт" uncomputed.
+        EXPECT_EQ(Shown().size(), load == 0 ? 1 : 2) << Shown().join('|').toStdString();
+        kv::CurrentRecordingService()->Clear();
+        int first = 0;
+        while (first < formulas.GetNumRecords() && formulas.GetText(first, CICFormulas::fldType) == QStringLiteral("s"))
+            ++first;
+        EXPECT_EQ(formulas.GetText(first, CICFormulas::fldDef), QStringLiteral("Zz")) << load;
+        EXPECT_EQ(formulas.GetText(first + 1, CICFormulas::fldDef), QStringLiteral("Пт")) << load;
+        EXPECT_EQ(formulas.GetText(first + 1, CICFormulas::fldValue), QStringLiteral("7.")) << load;
+    }
+    QFile::remove(path);
 }
 
 } // namespace

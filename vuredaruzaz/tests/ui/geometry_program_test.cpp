@@ -2,6 +2,7 @@
 // run with the program's keys, what they build measured in the draft, and
 // the services the document's construction environment gives its windows.
 
+#include "draftprint.h"
 #include "shelltestkit.h"
 
 #include "draft/draft.h"
@@ -132,50 +133,9 @@ void CloseShownList()
             QTest::keyClick(list, Qt::Key_Escape);
 }
 
-// What the draft holds: every object's name and description, lines also
-// by nine points along them; numbers rounded to hundredths.
-QStringList DraftPrint(CICDraft& draft)
-{
-    QStringList lines;
-    for (int row = 0; row < draft.GetNumRecords(); ++row) {
-        CICDraftObject* object = draft.GetObjectAt(row);
-        if (object == nullptr)
-            continue;
-        QString line = draft.GetNameAt(row) + QStringLiteral(": ") + object->GetInfoText();
-        if (const auto* l = dynamic_cast<const CICGeomLine*>(object->GetGeom())) {
-            const double a = l->GetStartParam(), b = l->GetEndParam();
-            for (int i = 0; i <= 8; ++i) {
-                double x = 0, y = 0;
-                l->GetPointAt(a + (b - a) * i / 8.0, &x, &y);
-                line += QStringLiteral(" (%1 %2)").arg(x, 0, 'f', 2).arg(y, 0, 'f', 2);
-            }
-        }
-        lines << line;
-    }
-    return lines;
-}
-
-class DraftGeometryTest : public NewDocumentShellTest
+class DraftGeometryTest : public KernelUnitsShellTest
 {
 protected:
-    void SetUp() override
-    {
-        NewDocumentShellTest::SetUp();
-        // Lengths in the kernel's own unit.
-        m_doc->m_nUnitIndex = 0;
-        m_doc->ApplyUnits();
-        m_app->MainFrame()->show();
-        QApplication::setActiveWindow(m_app->MainFrame());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
-    }
-    void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        m_app->MainFrame()->activateWindow();
-        QApplication::processEvents();
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        QTest::keyClick(focus, Qt::Key(key), modifiers);
-    }
     // The tool bar's button of the command, clicked.
     void ClickTool(unsigned id)
     {

@@ -4,6 +4,9 @@
 
 #include "shelltestkit.h"
 
+#include "draft/detal.h"
+#include "draft/detalcontourdraft.h"
+#include "draft/detaldraft.h"
 #include "draft/draft.h"
 #include "geometry/geomline.h"
 #include "geometry/geompoint.h"
@@ -613,6 +616,49 @@ TEST_F(MastersAgainTest, NewPointNameIsAskedInItsOwnWindow)
 } // namespace
 
 namespace {
+
+// "Деталь" through its master, twice: the chain picked in the view, Enter
+// after the last line writes the row, which runs and stores the piece over
+// the picked records; "Класс" typed after it gives both pieces the class.
+TEST_F(MastersAgainTest, PieceMadeThroughItsMasterTwice)
+{
+    m_params->m_bSkipNameInMaster = 0;
+    DrawTriangle();
+    for (const char* name : {"Д2", "Д3"}) {
+        SCOPED_TRACE(name);
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        m_app->StartOperatorMaster(1026);
+        ASSERT_NE(Master(), nullptr);
+        Answer(QString::fromUtf8(name));
+        for (const char* pick : {"A", "л1", "B", "лбс", "C", "ca"})
+            Pick(QString::fromUtf8(pick));
+        ASSERT_NE(Master(), nullptr) << Messages().toStdString();
+        QTest::keyClick(Input(), Qt::Key_Return);
+        EXPECT_EQ(Master(), nullptr) << m_app->GetInputPrompt().toStdString();
+        ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line).trimmed(), QString::fromUtf8(name) + QStringLiteral(" A л1 B лбс C ca"));
+        auto* piece = dynamic_cast<CICDetalDraft*>(m_doc->m_draft.FindObject(QString::fromUtf8(name)));
+        ASSERT_NE(piece, nullptr);
+        const auto* border = dynamic_cast<const CICDetalContourDraft*>(piece->GetDetal().GetBorder());
+        ASSERT_NE(border, nullptr);
+        EXPECT_EQ(border->GetPointRecordCount(), 3);
+        EXPECT_EQ(border->GetLineCount(), 3);
+    }
+    const int line = m_doc->m_algorithm.GetCurrentLine();
+    m_app->StartOperatorMaster(1043);
+    ASSERT_NE(Master(), nullptr);
+    Answer(QStringLiteral("верх"));
+    Answer(QStringLiteral("Д2"));
+    Answer(QStringLiteral("Д3"));
+    QTest::keyClick(Input(), Qt::Key_Return);
+    ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
+    for (const char* name : {"Д2", "Д3"}) {
+        auto* piece = dynamic_cast<CICDetalDraft*>(m_doc->m_draft.FindObject(QString::fromUtf8(name)));
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(piece->GetDetal().GetInfo().m_strClass, QStringLiteral("верх")) << name;
+    }
+}
 
 // Operators whose repeated group of objects follows mandatory operands,
 // started from the palette of all operators: after one object F10 or an

@@ -232,11 +232,7 @@ protected:
     void AppendRows(const std::vector<std::pair<int, QString>>& extra)
     {
         CICAlgorithm& alg = m_doc->m_algorithm;
-        std::vector<std::pair<int, QString>> rows;
-        for (int row = 0; row < alg.GetNumRecords(); ++row)
-            rows.emplace_back(alg.GetOperatorIdAt(row), alg.GetOperandAt(row));
-        while (!rows.empty() && rows.back().first == 0)
-            rows.pop_back();
+        std::vector<std::pair<int, QString>> rows = GetRows(alg);
         rows.insert(rows.end(), extra.begin(), extra.end());
         rows.emplace_back(0, QString());
         SetRows(alg, rows);

@@ -15,6 +15,7 @@
 #include "platform/regstore.h"
 #include "settings/defaultoperands.h"
 #include "settings/optionflags.h"
+#include "settings/ui/dialogparts.h"
 #include "settings/ui/dlggrid.h"
 #include "interpreter/interpreter.h"
 #include "masters/masterbase.h"
@@ -756,6 +757,63 @@ TEST_F(SettingsSheetTest, MaximumStraightStepIsKeptAtOkAndTakenBackAtCancel)
         ClickItem(page, CICPropPageGraphic::IDC_MORE);
     });
     EXPECT_TRUE(shown);
+}
+
+// The Bezier switch and the curve step of "Дополнительно" reach the open
+// draft at the sheet's OK: the smooth line is drawn whole as Bezier curves,
+// and with the switch off again (and a new step) the draft looks as before,
+// the step kept for the next opening.
+TEST_F(SettingsSheetTest, CurveDrawingOfTheSetReachesTheOpenDraftAtOk)
+{
+    SetRows(m_doc->m_algorithm, SmoothLineRows());
+    m_app->RunActive();
+    CICDraftView* view = DraftView();
+    ASSERT_NE(view, nullptr);
+    view->resize(800, 800);
+    view->Fit();
+    const auto picture = [view] {
+        QApplication::processEvents();
+        return view->grab().toImage();
+    };
+    const QImage before = picture();
+    const auto set = [&](const QString& stepMm, bool bezier) {
+        bool shown = false;
+        RunSheet([&](Sheet* sheet) {
+            CICPropPage* page = ShowPage(sheet, Sheet::PageGraphic);
+            AnswerNextDialog<CDlgAddGraphicParams>(&shown, [&](CDlgAddGraphicParams* dialog) {
+                Retype(dialog->Edit(4372), stepMm);
+                QCheckBox* box = dialog->Box(4508);
+                if (box->isChecked() != bezier)
+                    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
+                dialog->accept();
+            });
+            ClickItem(page, CICPropPageGraphic::IDC_MORE);
+            ClickButton(sheet, QDialogButtonBox::Ok);
+        });
+        EXPECT_TRUE(shown);
+    };
+    const CICDrawParams& params = *m_params->GetDrawParams(m_params->m_nDrawParamsType);
+    const QString oldStep = kv::NumberBoxText(params.m_dCurveStep / 10.0);
+    set(oldStep, true);
+    EXPECT_EQ(params.m_bBezier, 1);
+    EXPECT_NE(picture(), before);
+    // At this zoom a span of the line takes one chord at any step.
+    set(QStringLiteral("20"), false);
+    EXPECT_EQ(params.m_bBezier, 0);
+    EXPECT_DOUBLE_EQ(params.m_dCurveStep, 200.0);
+    EXPECT_EQ(picture(), before);
+    RunSheet([&](Sheet* sheet) {
+        CICPropPage* page = ShowPage(sheet, Sheet::PageGraphic);
+        bool shown = false;
+        AnswerNextDialog<CDlgAddGraphicParams>(&shown, [](CDlgAddGraphicParams* dialog) {
+            EXPECT_EQ(dialog->Edit(4372)->text(), QStringLiteral("20"));
+            EXPECT_FALSE(dialog->Box(4508)->isChecked());
+            dialog->reject();
+        });
+        ClickItem(page, CICPropPageGraphic::IDC_MORE);
+        EXPECT_TRUE(shown);
+    });
+    set(oldStep, false);
 }
 
 // A possible value added on the masters page is offered at once: after the

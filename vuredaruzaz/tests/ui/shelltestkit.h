@@ -49,6 +49,7 @@
 #include <QTemporaryDir>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSet>
@@ -122,6 +123,18 @@ inline void Type(QWidget* w, const QString& text)
 {
     for (QChar c : text)
         Key(w, 0, QString(c));
+}
+
+// How many pixels of the widget as drawn now have the colour (0x00BBGGRR).
+inline int PixelsOfColour(QWidget* w, uint32_t colour)
+{
+    const QImage image = w->grab().toImage();
+    const QRgb want = qRgb(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (want & 0xFFFFFF) ? 1 : 0;
+    return n;
 }
 
 inline void Click(QWidget* w)
@@ -324,6 +337,16 @@ protected:
         alg.SetOperand(QStringLiteral("D - ") + QStringLiteral("Пл+Ди-Дтб ").repeated(40) + QStringLiteral("0"));
         alg.Post();
         return row;
+    }
+    // The algorithm's rows without the empty ones at its end.
+    static std::vector<std::pair<int, QString>> GetRows(CICAlgorithm& alg)
+    {
+        std::vector<std::pair<int, QString>> rows;
+        for (int row = 0; row < alg.GetNumRecords(); ++row)
+            rows.emplace_back(alg.GetOperatorIdAt(row), alg.GetOperandAt(row));
+        while (!rows.empty() && rows.back().first == 0)
+            rows.pop_back();
+        return rows;
     }
     static void SetRows(CICAlgorithm& alg, const std::vector<std::pair<int, QString>>& rows)
     {
@@ -599,6 +622,18 @@ protected:
         return variable != nullptr ? variable->GetValue() : -1000.0;
     }
     int Line() const { return m_doc->m_algorithm.GetCurrentLine(); }
+};
+
+// The same in the kernel's own length unit.
+class KernelUnitsShellTest : public RunKeysShellTest
+{
+protected:
+    void SetUp() override
+    {
+        RunKeysShellTest::SetUp();
+        m_doc->m_nUnitIndex = 0;
+        m_doc->ApplyUnits();
+    }
 };
 
 } // namespace kvtest

@@ -1,0 +1,1900 @@
+// The construction operators as the program runs them: rows of a new
+// algorithm run with F5, what they build read back from the draft, and the
+// same draft again after Ctrl+F5, after two steps back and forward, and
+// after the algorithm was saved, closed and opened. Refused rows are
+// reported with their texts at every run and stop the run on their row.
+
+#include "draftprint.h"
+#include "shelltestkit.h"
+
+#include "draft/detal.h"
+#include "draft/detalcontourdraft.h"
+#include "draft/detaldraft.h"
+#include "draft/detalkind.h"
+#include "draft/detalpoint.h"
+#include "draft/draft.h"
+#include "draft/sheet.h"
+#include "geometry/geomarch.h"
+#include "geometry/geomline.h"
+#include "geometry/geomplane.h"
+#include "geometry/geompoint.h"
+#include "geometry/geompoint3d.h"
+#include "geometry/geomsegment.h"
+#include "geometry/geomsplain.h"
+#include "geometry/geomsplain3d.h"
+#include "interpreter/algorithm.h"
+#include "interpreter/interpreter.h"
+#include "masters/mastercorrection.h"
+#include "model/model.h"
+#include "model/standardset.h"
+#include "model/ui/dlgstandart.h"
+#include "tabulon/grid/dbgrid.h"
+#include "tabulon/grid/inplaceedit.h"
+#include "views/ui/draftview.h"
+#include "views/ui/operatorlistview.h"
+#include "vuredaruzaz/ui/docpropdlgs.h"
+#include "vuredaruzaz/ui/mainframe.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QPushButton>
+#include <QMdiArea>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+using namespace kvtest;
+
+using Rows = std::vector<std::pair<int, QString>>;
+
+Rows Joined(Rows first, const Rows& then)
+{
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+// One worked example: the rows, then what the draft holds after them, one
+// check a line:
+//   P name x y          a point
+//   P3 name x y z       a 3D point
+//   L name x1 y1 x2 y2  a line's start and end
+//   U name / B name     an unbounded / a bounded straight line
+//   R name r            an arc's radius
+//   T name a b          an arc's start and end angle (radians)
+//   S name              a smooth line
+//   K name n            a smooth line of n nodes
+//   K3 name n           a 3D smooth line of n nodes
+//   G name len [tol]    a line's length
+//   I name scale x y    a picture's scale and origin
+//   F name dx dy        a label's offsets
+//   O name x y [tol]    a line passing through (x, y)
+//   V name value        a variable's value
+//   N name / X name     no object / an object of that name
+//   E id row            the run stops on the row (from 0) with the message
+//   M id                the run ends with the message shown
+//   D name text...      a piece whose print (PiecePrint) holds the text
+//   DN name text...     a piece whose print does not hold the text
+//   PL name x y z ux uy uz  a plane's origin and the end of its unit u axis
+//   SF name surface     an object lying on the surface ("-" on none)
+//   AS surface          the draft's active surface ("-" none)
+struct Example
+{
+    const char* title;
+    Rows rows;
+    QStringList checks;
+};
+
+QString PiecePrint(CICDraft& draft, CICDetalDraft* piece);
+
+// What the draft holds, pieces with their elements.
+QStringList DraftWithPieces(CICDraft& draft)
+{
+    return kvtest::DraftPrint(draft, [&draft](CICDraftObject* object) {
+        auto* piece = dynamic_cast<CICDetalDraft*>(object);
+        return piece != nullptr ? QLatin1Char(' ') + PiecePrint(draft, piece) : QString();
+    });
+}
+
+
+// A piece as a line: its order number and cutting information, then each
+// element as element class/kind class[names of its records], with a
+// contour's notches and slant notches (length in brackets) after "|".
+QString PiecePrint(CICDraft& draft, CICDetalDraft* piece)
+{
+    const auto shortName = [](const CObject* o) {
+        return o != nullptr ? o->GetRuntimeClass()->ClassName().remove(QStringLiteral("CICDetal")) : QStringLiteral("-");
+    };
+    const auto nameOf = [&draft](const BYTE* record) {
+        CICDraftObject* o = record != nullptr ? draft.GetObjectOf(record) : nullptr;
+        return o != nullptr ? o->GetName() : QStringLiteral("?");
+    };
+    const CICDetalInfo& info = piece->GetDetal().GetInfo();
+    QString text = QStringLiteral("order=%1 class=%2 count=%3/%4 dev=%5 rap=%6/%7/%8/%9/%10 grain=%11")
+                       .arg(piece->GetDetalOrderNumber())
+                       .arg(info.m_strClass)
+                       .arg(info.m_nMainCount)
+                       .arg(info.m_nMirroredCount)
+                       .arg(info.m_dDeviation)
+                       .arg(info.m_dWarp)
+                       .arg(info.m_dWeft)
+                       .arg(info.m_dMirroredWarp)
+                       .arg(info.m_dMirroredWeft)
+                       .arg(info.m_dAlignment)
+                       .arg(piece->GetGrainAngleCount());
+    for (int i = 0; i < piece->GetGrainAngleCount(); ++i)
+        text += (i == 0 ? QStringLiteral("(") : QStringLiteral(" "))
+                + QString::number(std::round(piece->GetGrainAngleAt(i) * 180 / M_PI * 100) / 100)
+                + (i + 1 == piece->GetGrainAngleCount() ? QStringLiteral(")") : QString());
+    const CICDetal& detal = piece->GetDetal();
+    for (int i = 0; i < detal.GetObjectCount(); ++i) {
+        CICDetalObject* element = detal.GetObjectAt(i);
+        text += QStringLiteral(" ; ") + shortName(element) + QLatin1Char('/') + shortName(element->GetKind());
+        const CICDetalKindObject* k = element->GetKind();
+        if (const auto* mark = dynamic_cast<const CICDetalKindMark*>(k))
+            text += QString::number(mark->GetStyle());
+        else if (const auto* inscription = dynamic_cast<const CICDetalKindInscription*>(k))
+            text += QStringLiteral("(%1 %2)").arg(inscription->GetText()).arg(inscription->GetFlag());
+        else if (const auto* matching = dynamic_cast<const CICDetalKindMatching*>(k))
+            text += QStringLiteral("(%1)").arg(matching->m_nNumber);
+        else if (const auto* coupon = dynamic_cast<const CICDetalKindCoupon*>(k))
+            text += QStringLiteral("(%1 %2)").arg(coupon->GetText()).arg(coupon->m_nNumber);
+        if (const auto* own = dynamic_cast<const CICDetalVectorInternalDraft*>(element))
+            text += QStringLiteral("(%1 %2 %3 %4)")
+                        .arg(own->GetStart()->x, 0, 'f', 2)
+                        .arg(own->GetStart()->y, 0, 'f', 2)
+                        .arg(own->GetEnd()->x, 0, 'f', 2)
+                        .arg(own->GetEnd()->y, 0, 'f', 2);
+        QStringList names;
+        if (const auto* contour = dynamic_cast<const CICDetalContourDraft*>(element)) {
+            for (int k = 0; k < contour->GetPointRecordCount(); ++k) {
+                names << nameOf(contour->GetPointRecord(k));
+                if (k < contour->GetLineCount())
+                    names << nameOf(contour->GetLineRecord(k));
+            }
+            names << QStringLiteral("|");
+            for (int k = 0; k < contour->GetNotchPointCount(); ++k)
+                names << nameOf(contour->GetNotchPointRecord(k));
+            for (int k = 0; k < contour->GetObliqueNotchCount(); ++k)
+                names << nameOf(contour->GetObliqueNotchRecord(k)) + QLatin1Char('>')
+                             + nameOf(contour->GetObliqueNotchEndRecord(k))
+                             + QStringLiteral("(%1)").arg(contour->GetObliqueNotchLength(k));
+        } else {
+            CICDraftRecordArray records;
+            element->CollectRecords(records);
+            for (const BYTE* record : records)
+                names << nameOf(record);
+        }
+        text += QLatin1Char('[') + names.join(QLatin1Char(' ')) + QLatin1Char(']');
+    }
+    return text;
+}
+
+class OperatorRowsTest : public KernelUnitsShellTest
+{
+protected:
+    static QString Messages() { return Shown().join(QLatin1Char('\n')); }
+    CICDraft& Draft() const { return m_doc->m_draft; }
+
+    template <class G>
+    const G* Geom(const QString& name) const
+    {
+        CICDraftObject* object = Draft().FindObject(name);
+        return object != nullptr ? dynamic_cast<const G*>(object->GetGeom()) : nullptr;
+    }
+
+    // The checks that fail, each with what was found.
+    QStringList Failures(const QStringList& checks, int rowCount) const
+    {
+        QStringList failed;
+        const auto near = [](double a, double b) { return std::fabs(a - b) < 0.01; };
+        for (const QString& check : checks) {
+            const QStringList w = check.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const QString& kind = w[0];
+            const QString name = w.value(1);
+            const auto num = [&w](int i) { return w.value(i).toDouble(); };
+            QString found;
+            bool ok = false;
+            if (kind == QLatin1String("P")) {
+                const auto* p = Geom<CICGeomPoint>(name);
+                ok = p != nullptr && near(p->x, num(2)) && near(p->y, num(3));
+                found = p != nullptr ? QStringLiteral("%1 %2").arg(p->x).arg(p->y) : QStringLiteral("none");
+            } else if (kind == QLatin1String("P3")) {
+                const auto* p = Geom<CICGeomPoint3d>(name);
+                ok = p != nullptr && near(p->x, num(2)) && near(p->y, num(3)) && near(p->z, num(4));
+                found = p != nullptr ? QStringLiteral("%1 %2 %3").arg(p->x).arg(p->y).arg(p->z)
+                                     : QStringLiteral("none");
+            } else if (kind == QLatin1String("L")) {
+                const auto* l = Geom<CICGeomLine>(name);
+                CICGeomPoint a, b;
+                if (l != nullptr) {
+                    l->GetStartPoint(&a);
+                    l->GetEndPoint(&b);
+                }
+                ok = l != nullptr && near(a.x, num(2)) && near(a.y, num(3)) && near(b.x, num(4)) && near(b.y, num(5));
+                found = l != nullptr ? QStringLiteral("%1 %2 %3 %4").arg(a.x).arg(a.y).arg(b.x).arg(b.y)
+                                     : QStringLiteral("none");
+            } else if (kind == QLatin1String("U") || kind == QLatin1String("B")) {
+                const auto* s = Geom<CICGeomSegment>(name);
+                ok = s != nullptr && s->IsBounded() == (kind == QLatin1String("B"));
+                found = s != nullptr ? QString::number(s->IsBounded()) : QStringLiteral("none");
+            } else if (kind == QLatin1String("R")) {
+                const auto* a = Geom<CICGeomArch>(name);
+                ok = a != nullptr && near(a->GetRadius(), num(2));
+                found = a != nullptr ? QString::number(a->GetRadius()) : QStringLiteral("none");
+            } else if (kind == QLatin1String("T")) {
+                const auto* a = Geom<CICGeomArch>(name);
+                ok = a != nullptr && near(a->GetStartParam(), num(2)) && near(a->GetEndParam(), num(3));
+                found = a != nullptr ? QStringLiteral("%1 %2").arg(a->GetStartParam()).arg(a->GetEndParam())
+                                     : QStringLiteral("none");
+            } else if (kind == QLatin1String("K")) {
+                const auto* s = Geom<CICGeomSplain>(name);
+                ok = s != nullptr && s->GetNodeCount() == w.value(2).toInt();
+                found = s != nullptr ? QString::number(s->GetNodeCount()) : QStringLiteral("none");
+            } else if (kind == QLatin1String("O")) {
+                const auto* l = Geom<CICGeomLine>(name);
+                double distance = 1e9;
+                if (l != nullptr) {
+                    const CICGeomPoint p(num(2), num(3));
+                    CICGeomPoint foot;
+                    double t = 0;
+                    l->Project(&p, &foot, &t);
+                    distance = p.DistanceTo(foot);
+                }
+                ok = distance < (w.size() > 4 ? num(4) : 0.01);
+                found = QString::number(distance);
+            } else if (kind == QLatin1String("S")) {
+                ok = Geom<CICGeomSplain>(name) != nullptr;
+            } else if (kind == QLatin1String("K3")) {
+                const auto* s = Geom<CICGeomSplain3d>(name);
+                ok = s != nullptr && s->GetNodeCount() == w.value(2).toInt();
+                found = s != nullptr ? QString::number(s->GetNodeCount()) : QStringLiteral("none");
+            } else if (kind == QLatin1String("I")) {
+                auto* picture = dynamic_cast<CICDraftObjectBMP*>(Draft().FindObject(name));
+                ok = picture != nullptr && near(picture->GetScale(), num(2)) && near(picture->GetOrigin().x, num(3)) &&
+                     near(picture->GetOrigin().y, num(4));
+                found = picture != nullptr ? QStringLiteral("%1 %2 %3")
+                                                 .arg(picture->GetScale())
+                                                 .arg(picture->GetOrigin().x)
+                                                 .arg(picture->GetOrigin().y)
+                                           : QStringLiteral("none");
+            } else if (kind == QLatin1String("F")) {
+                auto* sign = dynamic_cast<CICDraftObjectSign*>(Draft().FindObject(name));
+                ok = sign != nullptr && near(sign->m_dOffsetX, num(2)) && near(sign->m_dOffsetY, num(3));
+                found = sign != nullptr ? QStringLiteral("%1 %2").arg(sign->m_dOffsetX).arg(sign->m_dOffsetY)
+                                        : QStringLiteral("none");
+            } else if (kind == QLatin1String("G")) {
+                const auto* l = Geom<CICGeomLine>(name);
+                const double length = l != nullptr ? l->GetLength(l->GetStartParam(), l->GetEndParam()) : -1;
+                ok = std::fabs(length - num(2)) < (w.size() > 3 ? num(3) : 0.01);
+                found = QString::number(length);
+            } else if (kind == QLatin1String("V")) {
+                auto* v = dynamic_cast<CICDraftVariable*>(Draft().FindObject(name));
+                ok = v != nullptr && near(v->GetValue(), num(2));
+                found = v != nullptr ? QString::number(v->GetValue()) : QStringLiteral("none");
+            } else if (kind == QLatin1String("PL")) {
+                const auto* pl = Geom<CICGeomSurfacePlane>(name);
+                ok = pl != nullptr && near(pl->m_origin.x, num(2)) && near(pl->m_origin.y, num(3))
+                     && near(pl->m_origin.z, num(4)) && near(pl->m_uPoint.x, num(5)) && near(pl->m_uPoint.y, num(6))
+                     && near(pl->m_uPoint.z, num(7));
+                found = pl != nullptr ? QStringLiteral("%1 %2 %3 %4 %5 %6")
+                                            .arg(pl->m_origin.x)
+                                            .arg(pl->m_origin.y)
+                                            .arg(pl->m_origin.z)
+                                            .arg(pl->m_uPoint.x)
+                                            .arg(pl->m_uPoint.y)
+                                            .arg(pl->m_uPoint.z)
+                                      : QStringLiteral("none");
+            } else if (kind == QLatin1String("SF")) {
+                CICDraftObject* object = Draft().FindObject(name);
+                CICDraftObject* surface = w.value(2) == QLatin1String("-") ? nullptr : Draft().FindObject(w.value(2));
+                const CICGeomSurface* on = object != nullptr ? object->GetSurfaceGeom() : nullptr;
+                ok = object != nullptr && on == (surface != nullptr ? surface->GetGeom() : nullptr);
+                found = on != nullptr ? QStringLiteral("a surface") : QStringLiteral("none");
+            } else if (kind == QLatin1String("AS")) {
+                CICDraftObject* surface = name == QLatin1String("-") ? nullptr : Draft().FindObject(name);
+                const BYTE* active = Draft().GetSurfaceRecord();
+                ok = active == (surface != nullptr ? surface->GetRecord() : nullptr);
+                found = active != nullptr && Draft().GetObjectOf(active) != nullptr
+                            ? Draft().GetObjectOf(active)->GetName()
+                            : QStringLiteral("none");
+            } else if (kind == QLatin1String("D") || kind == QLatin1String("DN")) {
+                auto* piece = dynamic_cast<CICDetalDraft*>(Draft().FindObject(name));
+                found = piece != nullptr ? PiecePrint(Draft(), piece) : QStringLiteral("none");
+                ok = piece != nullptr
+                     && found.contains(w.mid(2).join(QLatin1Char(' '))) == (kind == QLatin1String("D"));
+            } else if (kind == QLatin1String("N") || kind == QLatin1String("X")) {
+                ok = (Draft().FindObject(name) == nullptr) == (kind == QLatin1String("N"));
+            } else if (kind == QLatin1String("E")) {
+                const QString text = kv::LoadStr(name.toUInt()).section(QLatin1Char('%'), 0, 0);
+                ok = Messages().contains(text) && m_doc->m_algorithm.GetCurrentLine() == w.value(2).toInt();
+                found = QStringLiteral("line %1: ").arg(m_doc->m_algorithm.GetCurrentLine()) + Messages();
+            } else if (kind == QLatin1String("M")) {
+                const QString text = kv::LoadStr(name.toUInt()).section(QLatin1Char('%'), 0, 0);
+                ok = Messages().contains(text) && m_doc->m_algorithm.GetCurrentLine() == rowCount;
+                found = QStringLiteral("line %1: ").arg(m_doc->m_algorithm.GetCurrentLine()) + Messages();
+            }
+            if (!ok)
+                failed << check + QStringLiteral(" -- found: ") + found;
+        }
+        return failed;
+    }
+    static bool Refused(const QStringList& checks)
+    {
+        for (const QString& check : checks)
+            if (check.startsWith(QLatin1String("E ")))
+                return true;
+        return false;
+    }
+
+    // Each example run from its start (Ctrl+F5) and checked; then the same
+    // draft and the same messages after Ctrl+F5 again, after two steps back and two forward,
+    // and from the algorithm saved, closed, opened and run.
+    void RunExamples(const std::vector<Example>& examples)
+    {
+        int file = 0;
+        for (const Example& example : examples) {
+            SCOPED_TRACE(example.title);
+            Rows rows = example.rows;
+            rows.push_back({0, QString()});
+            SetRows(m_doc->m_algorithm, rows);
+            const int count = int(example.rows.size());
+            kv::CurrentRecordingService()->Clear();
+            Press(Qt::Key_F5, Qt::ControlModifier);
+            const QStringList failed = Failures(example.checks, count);
+            EXPECT_TRUE(failed.isEmpty()) << failed.join(QLatin1Char('\n')).toStdString() << "\nshown: "
+                                          << Messages().toStdString();
+            const QStringList first = DraftWithPieces(Draft());
+            const QString said = Messages();
+            if (!Refused(example.checks) && said.isEmpty()) {
+                EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), count);
+            }
+
+            kv::CurrentRecordingService()->Clear();
+            Press(Qt::Key_F5, Qt::ControlModifier);
+            EXPECT_EQ(DraftWithPieces(Draft()), first) << "run again";
+            EXPECT_EQ(Messages(), said) << "run again";
+
+            if (!Refused(example.checks) && count >= 3) {
+                Press(Qt::Key_F9);
+                Press(Qt::Key_F9);
+                EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), count - 2);
+                kv::CurrentRecordingService()->Clear();
+                Press(Qt::Key_F10);
+                Press(Qt::Key_F10);
+                EXPECT_EQ(DraftWithPieces(Draft()), first) << "two steps back and forward";
+            }
+
+            const QString path = m_tmp.filePath(QStringLiteral("ex%1.cnstr").arg(++file));
+            ASSERT_TRUE(m_doc->SaveAs(path));
+            m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+            ASSERT_TRUE(m_app->Documents().isEmpty());
+            m_doc = m_app->OpenDocument(path);
+            ASSERT_NE(m_doc, nullptr);
+            kv::CurrentRecordingService()->Clear();
+            Press(Qt::Key_F5);
+            EXPECT_EQ(DraftWithPieces(Draft()), first) << "saved and opened";
+            EXPECT_EQ(Messages(), said) << "saved and opened";
+        }
+    }
+};
+
+const QString kSheet = QStringLiteral("Л 2000 2000");
+
+// The body protocol: no sheet, a name repeated with another qualifier, a
+// row that fails after it made objects.
+TEST_F(OperatorRowsTest, BodyProtocol)
+{
+    RunExamples({
+        {"no sheet", {{1111, "A - 0 0"}}, {"E 5003 0", "N A"}},
+        {"repeat with qualifier",
+         {{1000, kSheet}, {1111, "A - 0 0"}, {1111, "B - 10 0"}, {1021, "A B A(1)"}},
+         {"E 5207 3", "X A", "X B"}},
+        {"fails after some",
+         {{1000, kSheet}, {1111, "A - 0 0"}, {1111, "B - 100 0"}, {1111, "т2 - 5 5"}, {1062, "т - A B 4"}},
+         {"E 5008 4", "N т1", "N т3", "P т2 5 5"}},
+    });
+}
+
+// Sheets, variables, messages and name templates.
+TEST_F(OperatorRowsTest, SheetsAndVariables)
+{
+    RunExamples({
+        {"sheet too small", {{1000, "Л 0.9 100"}}, {"E 5002 0"}},
+        {"sheet of one unit", {{1000, "Л 1 100"}, {1111, "A - 0 0"}}, {"P A 0 0"}},
+        {"variables",
+         {{1000, kSheet}, {1011, "X 2+3 пять"}, {1167, "X X+1"}, {1139, "X X*2 шесть"}, {1167, "Y 7"}},
+         {"V X 12", "V Y 7"}},
+        {"change a missing variable", {{1000, kSheet}, {1139, "Z 1"}}, {"E 16834 1"}},
+        {"variable on a point", {{1000, kSheet}, {1111, "A - 0 0"}, {1167, "A 1"}}, {"E 16834 2"}},
+    });
+}
+
+// Segments, arcs and circles.
+TEST_F(OperatorRowsTest, SegmentsArcsAndCircles)
+{
+    const Rows points = {{1000, kSheet}, {1111, "A - 0 0"}, {1111, "A2 - 0 0"}, {1111, "B - 100 0"},
+                         {1111, "C - 12 0"}, {1111, "D - 11.9 0"}, {1111, "M - 50 50"}, {1111, "W - 50 -50"}};
+    const auto with = [&points](const Rows& more) { return Joined(points, more); };
+    RunExamples({
+        {"zero segment", with({{1002, "s A A2"}}), {"L s 0 0 0 0"}},
+        {"same point twice", with({{1002, "s A A"}}), {"E 5207 8"}},
+        {"radius too small", with({{1003, "c A 0.0001"}}), {"E 5019 8"}},
+        {"radius just enough", with({{1003, "c A 0.00011"}}), {"R c 0.00011"}},
+        {"points at the near distance", with({{1058, "c A C 90"}}), {"R c 6"}},
+        {"points nearer", with({{1058, "c A D 90"}}), {"E 5202 8"}},
+        {"tangent along the chord", with({{1060, "d A B 0 +"}}), {"E 5203 8"}},
+        {"arcs both ways",
+         with({{1060, "d1 A B 90 +"}, {1060, "d2 A B 90 -"}, {1060, "d3 A B 90 +5"}}),
+         {"R d1 50", "T d1 3.14159 0", "T d2 0 3.14159", "T d3 0 3.14159"}},
+        {"arc through three points",
+         with({{1061, "d1 A M B"}, {1061, "d2 A W B"}, {1059, "c A M B"}}),
+         {"R d1 50", "T d1 0 3.14159", "T d2 3.14159 0", "R c 50", "T c 0 6.28319"}},
+    });
+}
+
+// Point operators.
+TEST_F(OperatorRowsTest, Points)
+{
+    RunExamples({
+        {"points",
+         {{1000, kSheet},
+          {1111, "A - 30 -20"},
+          {1111, "O - 100 100"},
+          {1111, "B O 30 -20"},
+          {1112, "C - 90 10 5"},
+          {1001, "D 10 20 O"},
+          {1001, "E 10 0 O 90"}},
+         {"P A 30 -20", "P B 130 80", "P C -5 10", "P D 110 120", "P E 100 110"}},
+        {"projections",
+         {{1000, kSheet},
+          {1111, "S1 - 0 0"},
+          {1111, "S2 - 10 0"},
+          {1002, "s S1 S2"},
+          {1111, "Q - 20 5"},
+          {1005, "F Q s"},
+          {1111, "R - 5 7"},
+          {1005, "- R s"}},
+         {"P F 20 0", "P R 5 0"}},
+        {"on a line",
+         {{1000, kSheet},
+          {1111, "S1 - 0 0"},
+          {1111, "S2 - 100 0"},
+          {1002, "s S1 S2"},
+          {1111, "Q - 50 12"},
+          {1007, "N1 s Q 20"},
+          {1007, "N2 s Q -20"},
+          {1111, "Z - 40 13"}},
+         {"P N1 70 0", "P N2 30 0"}},
+        {"base off the line", {{1000, kSheet}, {1111, "S1 - 0 0"}, {1111, "S2 - 100 0"}, {1002, "s S1 S2"},
+                                {1111, "Q - 50 13"}, {1007, "N1 s Q 20"}},
+         {"E 5201 5"}},
+        {"lay off",
+         {{1000, kSheet},
+          {1111, "C - 100 0"},
+          {1003, "k C 50"},
+          {1111, "B - 0 0"},
+          {1150, "B 0 k N1"},
+          {1111, "B2 - 100 0"},
+          {1150, "B2 0 k N2"},
+          {1111, "Q - 30 40"},
+          {1150, "B 0 Q N3 l3"},
+          {1111, "G - 5 5"},
+          {1150, "G 90 10 - lg"},
+          {1111, "S1 - 0 0"},
+          {1111, "S2 - 100 0"},
+          {1002, "s S1 S2"},
+          {1155, "S1 s [-] 50 N4"},
+          {1155, "S1 s [+] -50 N5"}},
+         {"P N1 50 0", "P N2 50 0", "P N3 30 0", "L l3 0 0 30 0", "P G 5 15", "L lg 5 5 5 15", "P N4 -50 0",
+          "P N5 -50 0"}},
+        {"lay off to itself", {{1000, kSheet}, {1111, "B - 0 0"}, {1150, "B 0 B N"}}, {"E 5232 2"}},
+    });
+}
+
+// Division operators.
+TEST_F(OperatorRowsTest, Division)
+{
+    const Rows base = {{1000, kSheet}, {1111, "A - 0 0"}, {1111, "B - 100 0"}, {1002, "s B A"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    RunExamples({
+        {"ratios", with({{1019, "D1 - A B 1 3"}, {1019, "D2 - A B 3 1"}, {1019, "D3 s A B 1 3"}}),
+         {"P D1 25 0", "P D2 75 0", "P D3 25 0"}},
+        {"external", with({{1019, "D1 - A B 1 -2"}}), {"P D1 -100 0"}},
+        {"too small", with({{1019, "D1 - A B 0 1"}}), {"E 5041 4"}},
+        {"equal parts", with({{1062, "т - A B 1"}, {1062, "р s A B 4"}}),
+         {"N т1", "P р1 25 0", "P р2 50 0", "P р3 75 0", "N р4"}},
+        {"into parts", with({{1181, "_ А - A B 3"}}), {"P А 33.3333 0", "P А_2 66.6667 0", "N А_3"}},
+        {"coincident", with({{1062, "т s A A 2"}}), {"P т1 0 0"}},
+    });
+}
+
+// Smooth lines, envelope lines and points of a smooth line.
+TEST_F(OperatorRowsTest, SmoothLines)
+{
+    const Rows base = {{1000, kSheet}, {1111, "A - 0 0"}, {1111, "B - 100 0"}, {1111, "M - 50 50"},
+                       {1002, "s A B"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    RunExamples({
+        {"copy of a line", with({{1004, "sm s"}}), {"L sm 0 0 100 0", "K sm 4"}},
+        {"one point", with({{1004, "sm A"}}), {"E 5078 5"}},
+        {"tangents", with({{1004, "s1 A(0) B"}, {1004, "s2 A B(90)"}, {1004, "s3 A M(0) B"}}),
+         {"K s1 3", "K s2 3", "K s3 5", "L s1 0 0 100 0"}},
+        {"envelope",
+         {{1000, kSheet}, {1111, "P1 - 0 0"}, {1111, "P2 - 1000 0"}, {1111, "P3 - 1000 1000"},
+          {1148, "ог P1 P2 100 P3"}, {1148, "ог2 P1 P2 12 P3"}},
+         {"L ог 0 0 1000 1000", "O ог 900 0", "O ог 1000 100", "X ог2"}},
+        {"envelope setback too small",
+         {{1000, kSheet}, {1111, "P1 - 0 0"}, {1111, "P2 - 1000 0"}, {1111, "P3 - 1000 1000"},
+          {1148, "ог P1 P2 11 P3"}},
+         {"E 16916 4"}},
+        {"point of a smooth line", with({{1004, "sm A M B"}, {1146, "тп sm 1 a1 a2"}}),
+         {"P тп 50 50", "L a1 0 0 50 50", "L a2 50 50 100 0", "X sm"}},
+        {"node number outside", with({{1004, "sm A M B"}, {1146, "тп sm 0"}}), {"E 5228 6"}},
+        {"last node number", with({{1004, "sm A M B"}, {1146, "тп sm 2"}}), {"E 5228 6"}},
+    });
+}
+
+// Parallels and the bisector.
+TEST_F(OperatorRowsTest, ParallelsAndBisector)
+{
+    const Rows base = {{1000, kSheet}, {1111, "A - 0 0"}, {1111, "B - 100 0"}, {1002, "s A B"},
+                       {1111, "C - 500 0"}, {1003, "k C 50"}, {1111, "Q - 500 80"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    RunExamples({
+        {"parallels",
+         with({{1014, "p1 s 10 e1 e2"}, {1014, "p2 s 10:20"}, {1014, "p3 k 10"}, {1014, "p4 k -10"},
+               {1014, "p5 s 10"}}),
+         {"U p1", "O p1 0 10", "O p1 100 10", "O p1 -500 10", "P e1 0 10", "P e2 100 10", "O p2 0 10",
+          "O p2 100 20", "R p3 60", "R p4 40", "X p5", "N e5"}},
+        // The end name is required after a start name: the resolver refuses
+        // the row.
+        {"start name alone", with({{1014, "p5 s 10 e5"}}), {"E 5001 7"}},
+        {"parallel through a point to a segment", with({{1057, "p s Q e1 e2"}}),
+         {"M 5219", "U p", "O p 0 80", "N e1", "N e2"}},
+        {"parallel through a point to an arc", with({{1057, "p k Q e1 e2"}}), {"R p 80", "X e1", "X e2"}},
+        {"bisector",
+         {{1000, kSheet}, {1111, "A - 100 0"}, {1111, "V - 0 0"}, {1111, "C - 0 100"}, {1015, "b A V C"}},
+         {"U b", "O b 50 50", "O b -50 -50"}},
+        {"bisector arm too short",
+         {{1000, kSheet}, {1111, "A - 11 0"}, {1111, "V - 0 0"}, {1111, "C - 0 100"}, {1015, "b A V C"}},
+         {"E 5202 4"}},
+    });
+}
+
+// Editing and deleting lines.
+TEST_F(OperatorRowsTest, LineEditing)
+{
+    const Rows base = {{1000, kSheet},     {1111, "A - 0 0"},   {1111, "B - 100 0"},  {1111, "P - 30 5"},
+                       {1111, "Q - 70 -5"}, {1111, "R - 40 10"}, {1111, "S - 20 0"},   {1111, "T - 80 0"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    RunExamples({
+        {"limit",
+         with({{1002, "s1 A B"}, {1010, "s1 P Q"}, {1002, "s2 A B"}, {1010, "s2 Q P"}}),
+         {"L s1 30 0 70 0", "L s2 70 0 30 0"}},
+        {"orient",
+         with({{1002, "s1 A B"}, {1177, "s1 T S"}, {1002, "s2 A B"}, {1177, "s2 S T"}}),
+         {"L s1 100 0 0 0", "L s2 0 0 100 0"}},
+        {"orient an arc", with({{1003, "k A 50"}, {1177, "k S T"}}), {"E 5083 9"}},
+        {"split", with({{1002, "s A B"}, {1020, "s n1 n2 R"}}), {"L n1 0 0 40 0", "L n2 40 0 100 0", "N s"}},
+        {"replace", with({{1149, "A P"}, {1002, "x A B"}}), {"P A 30 5", "N P", "L x 30 5 100 0"}},
+        {"replace by itself", with({{1149, "A A"}}), {"E 17058 8"}},
+        {"replace a point by a line", with({{1002, "s A B"}, {1149, "P s"}}), {"E 16927 9"}},
+        {"delete a labelled point", with({{1114, "A"}, {1021, "A"}}), {"E 16824 9", "X ___A"}},
+        {"delete the label first", with({{1114, "A"}, {1021, "___A"}, {1021, "A"}}), {"N A", "N ___A"}},
+        {"delete a standard variable", with({{1021, "$NearDistance"}}), {"X $NearDistance"}},
+    });
+}
+
+// Pieces, sheets and clearing in deletion.
+TEST_F(OperatorRowsTest, DeletingPiecesAndClearing)
+{
+    const Rows base = {{1000, kSheet},     {1111, "A - 0 0"},     {1111, "B - 100 0"},   {1111, "C - 0 100"},
+                       {1002, "ab A B"},   {1002, "bc B C"},      {1002, "ca C A"},      {1111, "F - 500 500"},
+                       {1111, "G - 20 20"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    RunExamples({
+        {"delete a piece", with({{1026, "D A ab B bc C ca"}, {1021, "D"}}), {"N D", "X A", "X ab"}},
+        {"delete a piece with its objects", with({{1026, "D A ab B bc C ca"}, {1021, "D(1)"}}),
+         {"N D", "N A", "N ab", "N ca", "X F"}},
+        {"delete what a piece uses", with({{1026, "D A ab B bc C ca"}, {1021, "ab"}}), {"E 5021 10"}},
+        {"clear the sheet", with({{1026, "D A ab B bc C ca"}, {1166, "Л"}}), {"X D", "X A", "X ab", "N F", "N G"}},
+        {"clear around a piece", with({{1026, "D A ab B bc C ca"}, {1166, "D 10"}}), {"X F", "N G", "X ab"}},
+        {"clear a point", with({{1166, "A"}}), {"E 5038 9"}},
+    });
+}
+
+// Intersection points.
+TEST_F(OperatorRowsTest, Intersections)
+{
+    const Rows base = {{1000, kSheet},      {1111, "A - 0 0"},      {1111, "B - 100 0"},  {1002, "s A B"},
+                       {1111, "V1 - 150 -50"}, {1111, "V2 - 150 50"}, {1002, "v V1 V2"},  {1111, "W1 - 60 -50"},
+                       {1111, "W2 - 60 50"},   {1002, "w W1 W2"},     {1111, "C - 200 0"}, {1003, "k C 50"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    RunExamples({
+        {"lines", with({{1008, "X1 s v"}, {1008, "X2 s k 1"}, {1008, "X3 s k 2"}, {1008, "X4 s k 5"},
+                        {1008, "X5 s k 0"}}),
+         {"P X1 150 0", "P X2 150 0", "P X3 250 0", "P X4 250 0", "P X5 150 0"}},
+        {"parallel lines", with({{1002, "t V1 W1"}, {1111, "U1 - 150 -40"}, {1111, "U2 - 60 -40"},
+                                 {1002, "u U1 U2"}, {1008, "X t u"}}),
+         {"E 5200 16"}},
+        {"circles",
+         {{1000, kSheet}, {1111, "O1 - 0 0"}, {1111, "O2 - 100 0"}, {1009, "X1 O1 130 O2 130 1"},
+          {1009, "X2 O1 130 O2 130 2"}, {1009, "X3 O2 130 O1 130 1"}},
+         {"P X1 50 120", "P X2 50 -120", "P X3 50 -120"}},
+        {"circles apart", {{1000, kSheet}, {1111, "O1 - 0 0"}, {1111, "O2 - 100 0"}, {1009, "X1 O1 10 O2 10"}},
+         {"E 5200 3"}},
+        {"lengthened to the crossing", with({{1141, "X s B v 1"}}), {"P X 150 0", "L s 0 0 150 0"}},
+        {"crossing without lengthening", with({{1141, "X s B v 0"}, {1141, "Y s B v да"}}),
+         {"P X 150 0", "P Y 150 0", "L s 0 0 100 0"}},
+        {"cut back to the crossing", with({{1141, "X s B w 1"}}), {"P X 60 0", "L s 0 0 60 0"}},
+    });
+}
+
+// Construction by a direction.
+TEST_F(OperatorRowsTest, Directions)
+{
+    const Rows base = {{1000, kSheet},        {1111, "A - 0 0"},      {1111, "B - 100 0"},   {1002, "s A B"},
+                       {1111, "P - 50 0"},     {1111, "H1 - -500 30"}, {1111, "H2 - 500 30"}, {1002, "h H1 H2"},
+                       {1111, "W1 - 20 -500"}, {1111, "W2 - 20 500"},  {1002, "w1 W1 W2"},    {1111, "W3 - 80 -500"},
+                       {1111, "W4 - 80 500"},  {1002, "w2 W3 W4"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    RunExamples({
+        {"perpendiculars",
+         with({{1153, "P s [+] 100 Q1"}, {1153, "P s [-] 100 Q2"}, {1153, "P s [+] -100 Q3 l3"},
+               {1153, "P s [+] h Q4"}}),
+         {"P Q1 50 100", "P Q2 50 -100", "P Q3 50 -100", "L l3 50 0 50 -100", "P Q4 50 30"}},
+        {"perpendicular moving its base", with({{1153, "P s [+] 100 - l"}}), {"P P 50 100", "L l 50 100 50 100"}},
+        {"perpendicular to its own base", with({{1153, "P s [+] P Q"}}), {"E 5232 14"}},
+        {"bisector",
+         {{1000, kSheet}, {1111, "A - 100 0"}, {1111, "V - 0 0"}, {1111, "C - 0 100"}, {1151, "A V C [+] 100 Q l"},
+          {1151, "A V C [-] 100 Q2"}},
+         {"P Q 70.7107 70.7107", "L l 0 0 70.7107 70.7107", "P Q2 -70.7107 -70.7107"}},
+        {"bisector arms at the near distance",
+         {{1000, kSheet}, {1111, "A - 12 0"}, {1111, "V - 0 0"}, {1111, "C - 0 100"}, {1151, "A V C [+] 100 Q"},
+          {1111, "A2 - 11 0"}, {1151, "A2 V C [+] 100 Q2"}},
+         {"X Q", "E 5202 6"}},
+        {"parallels to a line",
+         with({{1183, "s [-] 10:20 pk"}, {1154, "s [-] 10:20 pu"}, {1183, "s [+] 10 pk2 E1 E2"},
+               {1183, "s [+] 10 pk3 E3 E4 w1 w2"}}),
+         {"U pk", "O pk 0 -10", "O pk 100 -20", "O pu 0 -10", "O pu 100 20", "U pk2", "P E1 0 10", "P E2 100 10",
+          "B pk3", "L pk3 20 10 80 10", "P E3 20 10", "P E4 80 10"}},
+        {"lengthen in a direction",
+         {{1000, kSheet},          {1111, "A - 0 0"},         {1111, "B - 100 0"},      {1002, "s2 A B"},
+          {1002, "s3 A B"},        {1002, "s4 A B"},          {1002, "s5 A B"},         {1111, "I - 60 10"},
+          {1159, "s2 [+] 0 Z"},    {1159, "s3 [+] -30"},      {1159, "s4 [-] 20 Z4"},   {1159, "s5 [+] I"}},
+         {"P Z 100 0", "L s2 0 0 100 0", "L s3 0 0 70 0", "L s4 -20 0 100 0", "P Z4 -20 0", "L s5 0 0 60 0"}},
+        {"lengthen to an arc that misses",
+         {{1000, kSheet}, {1111, "A - 0 -10"}, {1111, "B - 100 -10"}, {1002, "s A B"}, {1111, "D1 - 250 0"},
+          {1111, "D2 - 200 50"}, {1111, "D3 - 150 0"}, {1061, "d D1 D2 D3"}, {1159, "s [+] d"}},
+         {"E 5200 8", "L s 0 -10 100 -10"}},
+    });
+}
+
+// Extensions.
+TEST_F(OperatorRowsTest, Extensions)
+{
+    const Rows base = {{1000, kSheet},      {1111, "A - 0 0"},    {1111, "B - 100 0"}, {1111, "M - 50 0"},
+                       {1002, "s A B"},     {1111, "C - 300 0"},  {1003, "k C 50"},    {1111, "S1 - 0 300"},
+                       {1111, "S2 - 50 350"}, {1111, "S3 - 100 300"}, {1004, "sp S1 S2 S3"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    RunExamples({
+        {"made unbounded", with({{1012, "s"}}), {"U s", "O s 500 0"}},
+        {"unbounded again", with({{1012, "s"}, {1012, "s"}}), {"E 5048 12"}},
+        {"at the start", with({{1012, "s -50 E"}}), {"L s -50 0 100 0", "P E -50 0"}},
+        {"by nothing", with({{1012, "s 0 E"}}), {"L s 0 0 100 0", "P E 100 0"}},
+        {"an arc without distance", with({{1012, "k"}}), {"M 5049", "R k 50", "T k 0 6.28319"}},
+        {"a smooth line by a little", with({{1012, "sp 5 E"}}), {"L sp 0 300 100 300", "X E"}},
+        {"at the end nearer a point", with({{1050, "s A 30"}}), {"L s -30 0 100 0"}},
+        {"shortened at the nearer end", with({{1050, "s A -30 E"}}), {"L s 30 0 100 0", "P E 30 0"}},
+        {"midway", with({{1050, "s M 30"}}), {"L s 0 0 130 0"}},
+    });
+}
+
+// Derived lines.
+TEST_F(OperatorRowsTest, DerivedLines)
+{
+    const Rows base = {{1000, kSheet},      {1111, "A - 0 0"},    {1111, "B - 100 0"},  {1002, "s A B"},
+                       {1111, "C - 200 0"},  {1003, "k C 50"},     {1111, "P - 300 0"},  {1111, "N1 - 0 200"},
+                       {1111, "N2 - 0 400"}, {1111, "F - 50 5"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    RunExamples({
+        {"vertical, horizontal and inclined",
+         with({{1016, "v s -20"}, {1017, "h A 30"}, {1018, "n1 A 90"}, {1018, "n2 A 0"}}),
+         {"U v", "O v -20 0", "O v -20 500", "U h", "O h 500 30", "O n1 0 500", "O n2 500 0"}},
+        {"old perpendicular", with({{1013, "p s F"}}), {"U p", "O p 50 300"}},
+        {"tangents from outside a circle", with({{1053, "t1 P k + q1"}, {1053, "t2 P k - q2"}}),
+         {"P q1 225 -43.3013", "P q2 225 43.3013", "O t1 300 0", "O t2 300 0"}},
+        {"tangent near a line", with({{1053, "t F s + q"}}), {"O t 0 0", "O t 100 0"}},
+        {"similar line", with({{1047, "pd s N1 N2"}, {1047, "pd3 s N1 N1"}}), {"L pd 0 200 0 400", "L pd3 0 0 100 0"}},
+        // The start of the old part wants its end: the resolver refuses.
+        {"similar line with half a part", with({{1047, "pd2 s N1 N2 A"}}), {"E 5001 10"}},
+        {"copy of a line",
+         with({{1076, "kl s N1 N2 A B"}, {1076, "kl2 s N1 N2 A B о"}, {1076, "kk k N1 N2 A B"}}),
+         {"L kl 0 200 0 300", "L kl2 0 200 0 400", "R kk 50"}},
+    });
+}
+
+// Bending and smoothness.
+TEST_F(OperatorRowsTest, Bending)
+{
+    const Rows base = {{1000, kSheet}, {1111, "A - 0 0"}, {1111, "B - 1000 0"}, {1002, "s1 A B"},
+                       {1002, "s2 A B"}, {1002, "s3 A B"}, {1002, "s4 A B"}, {1002, "s5 A B"}, {1111, "Q - 250 0"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    RunExamples({
+        {"bends",
+         with({{1066, "s1 100"}, {1161, "s2 [-] 50"}, {1161, "s3 [+] 50"}, {1071, "s4 A B 100"}}),
+         {"O s1 500 -100", "L s1 0 0 1000 0", "O s2 500 50", "O s3 500 -50", "O s4 500 -100", "O s4 250 -100 1"}},
+        {"bend to a length", with({{1066, "s1(Д) 30"}}), {"G s1 1030 0.5", "L s1 0 0 1000 0"}},
+        {"degree just above one", with({{1066, "s1 100 1.00005 0"}}), {"O s1 500 -100"}},
+        {"degree above one", with({{1066, "s1 100 1.01 0"}}), {"E 5030 9"}},
+        // A section start wants its end: the resolver refuses.
+        {"start without end", with({{1066, "s1 100 0 0 Q"}}), {"E 5001 9"}},
+        {"start without end in a direction", with({{1161, "s2 [+] 100 Q"}}), {"E 5001 9"}},
+        {"point off the line", with({{1111, "Z - 500 20"}, {1071, "s1 A Z 10"}}), {"E 5031 10"}},
+        {"smoothness", with({{1067, "s1 5 s2 0"}}), {"K s1 7", "K s2 2", "L s1 0 0 1000 0"}},
+        {"negative count", with({{1067, "s1 -1"}}), {"E 5046 9"}},
+    });
+}
+
+// Smooth completion, the polyline and the recorded corrections.
+TEST_F(OperatorRowsTest, CompletionPolylineAndCorrections)
+{
+    const Rows base = {{1000, kSheet},    {1111, "A - 0 0"},    {1111, "M - 50 50"}, {1111, "B - 100 0"},
+                       {1004, "sm A M B"}, {1111, "P - 300 0"}, {1111, "Q - -200 0"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    RunExamples({
+        {"continued at the end", with({{1079, "sm B P"}}), {"L sm 0 0 300 0", "O sm 50 50"}},
+        {"continued at the start", with({{1079, "sm A Q"}}), {"L sm -200 0 100 0", "O sm 50 50"}},
+        {"polyline",
+         {{1000, kSheet}, {1111, "A - 10 10"}, {1182, "A V(100;0) l1 P1 V(0;50) l2 P2 - l3 A"},
+          {1182, "- V(100;0) - - V(0;50) m2 Q2 P(5;5) m3(-) Q3"}},
+         {"P P1 110 10", "P P2 110 60", "L l1 10 10 110 10", "L l3 110 60 10 10", "N m1", "L m2 100 0 100 50",
+          "L m3 5 5 100 50"}},
+        {"polyline reusing a vertex", {{1000, kSheet}, {1111, "A - 10 10"}, {1182, "A V(100;0) l1 A"}},
+         {"E 5008 2"}},
+        {"correction",
+         with({{1045, "sm A B K(0.5;0)"}}),
+         {"O sm 50 0", "L sm 0 0 100 0"}},
+        {"correction to the left", with({{1045, "sm A B K(0.5;0.1)"}}), {"O sm 50 10"}},
+        // The recorded nodes are required: the resolver refuses a row without.
+        {"correction without nodes", with({{1045, "sm A B"}}), {"X sm"}},
+    });
+}
+
+// The transform operators.
+TEST_F(OperatorRowsTest, Transforms)
+{
+    const Rows base = {{1000, kSheet},         {1111, "O - 0 0"},      {1111, "A - 0 0"},     {1111, "B - 100 0"},
+                       {1002, "s A B"},        {1111, "X1 - 50 -100"}, {1111, "X2 - 50 100"}, {1002, "ax X1 X2"},
+                       {1111, "R - 100 0"},    {1111, "P - 20 0"},     {1111, "Q - 60 0"},    {1111, "C - 0 100"},
+                       {1002, "ca C A"},       {1002, "bc B C"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    RunExamples({
+        {"copies named from the template",
+         with({{1074, "10 0 *к A s"}, {1074, "10 0 ^м A s"}, {1074, "10 0 _2 A s"}, {1074, "10 0 +x A s"}}),
+         {"P тк1 10 0", "L лк2 10 0 110 0", "P тм1 10 0", "L лм1 10 0 110 0", "P A_2 10 0", "L s_2 10 0 110 0",
+          "P Ax 10 0", "L sx 10 0 110 0", "P A 0 0"}},
+        {"mirrored copy", with({{1006, "ax *з A"}}), {"P тз0 100 0", "P A 0 0"}},
+        {"turns", with({{1024, "O 90 R"}, {1111, "R2 - 100 0"}, {1156, "O - 90 ПРОСТО R2"}}),
+         {"P R 0 100", "P R2 0 -100"}},
+        {"turn by an arc length", with({{1024, "O *50 R"}}), {"P R 87.7583 47.9426"}},
+        {"turned copies in pairs", with({{1049, "O 90 R R2 B B2"}}), {"P R2 0 100", "P B2 0 100", "P R 100 0"}},
+        {"an old name twice", with({{1049, "O 90 R R2 R R3"}}), {"E 5207 14"}},
+        {"mirrored in pairs", with({{1048, "ax A A2"}}), {"P A2 100 0"}},
+        {"piece moved, copies asked without a template",
+         with({{1026, "D A s B bc C ca"}, {1158, "5 0 С_КОПИЕЙ D"}}),
+         {"P A 5 0", "P C 5 100", "L s 5 0 105 0"}},
+        {"piece copies", with({{1026, "D A s B bc C ca"}, {1158, "5 0 С_КОПИЕЙ(к) D"}}), {"E 16955 15"}},
+        {"section moved", with({{1022, "5 0 s(P;Q)"}}), {"L s 25 0 65 0"}},
+        {"laid on by points", with({{1164, "A R *к C"}, {1165, "A R *з C"}}), {"P тк1 100 100", "P тз1 100 100"}},
+        {"laid on mirrored", with({{1165, "A R *з P"}}), {"P тз1 80 0"}},
+        {"moved along a line", with({{1160, "s P - 30 1(к) Q"}}), {"P Qк 30 0", "P Q 60 0"}},
+        {"mirrored in place and copied", with({{1157, "ax ПРОСТО P"}, {1157, "ax С_КОПИЕЙ(*м) Q"}}),
+         {"P P 80 0", "P Q 60 0", "P тм0 40 0"}},
+        {"applied with directions",
+         with({{1111, "Z - 300 300"}, {1111, "Z2 - 300 400"}, {1002, "z Z Z2"},
+               {1162, "A(s;B) Z(z;Z2) ПЕРЕНОС ПРЯМО P"}}),
+         {"P P 300 320"}},
+        {"applied downwards both", with({{1162, "A(-;10) R(-;10) ПЕРЕНОС ПРЯМО P"}}), {"P P 120 0"}},
+    });
+}
+
+// Renaming, colour and designation.
+TEST_F(OperatorRowsTest, RenamingAndDesignation)
+{
+    const Rows base = {{1000, kSheet}, {1111, "A - 0 0"},  {1111, "C - 100 0"}, {1111, "т1 - 10 0"},
+                       {1111, "т2 - 20 0"}, {1111, "т12 - 30 0"}, {1002, "L A C"}, {1000, "Л2 500 500"},
+                       {1111, "F - 5 5"}, {1046, "Л"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    RunExamples({
+        {"pairs", with({{1054, "A B C D"}}), {"N A", "P B 0 0", "P D 100 0"}},
+        {"new name in use", with({{1054, "A C"}}), {"E 5008 10", "P A 0 0"}},
+        {"template", with({{1055, "*к A L"}}), {"P тк1 0 0", "L лк2 0 0 100 0"}},
+        {"appended template", with({{1055, "_x A L"}}), {"P A_x 0 0", "L L_x 0 0 100 0"}},
+        {"mask", with({{1056, "т Б"}}), {"P Б1 10 0", "P Б2 20 0", "P Б12 30 0", "N т1"}},
+        // The new mask is required: the resolver refuses the row.
+        {"mask without its new part", with({{1056, "т"}}), {"E 5001 10", "P т1 10 0"}},
+        {"labels", with({{1114, "A(5:10) L"}, {1114, "A(7)"}}), {"X ___A", "X ___L", "N ___C"}},
+        {"labels of the sheet", with({{1115, "5 5"}, {1115, "1 1"}}), {"X ___A", "X ___т12", "X ___L", "N ___F"}},
+    });
+}
+
+// Equalizing lengths.
+TEST_F(OperatorRowsTest, Equalizing)
+{
+    const Rows base = {{1000, kSheet},       {1111, "Q - 0 0"},     {1111, "P - 100 0"},   {1002, "s Q P"},
+                       {1111, "P2 - 0 50"},  {1111, "Q2 - 100 50"}, {1002, "s2 P2 Q2"},    {1111, "Q3 - 50 100"},
+                       {1111, "S3 - 0 100"}, {1111, "P3 - 100 100"}, {1002, "s3 S3 P3"},  {1111, "D2 - 150 50"},
+                       {1111, "D3 - 100 100"}, {1061, "d P D2 D3"}, {1111, "Z - 50 20"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    RunExamples({
+        {"shorter", with({{1168, "P Q s 60"}}), {"P P 60 0", "L s 0 0 60 0"}},
+        {"longer", with({{1168, "P Q s 150"}}), {"P P 150 0", "L s 0 0 150 0"}},
+        {"at the first end", with({{1168, "P2 Q2 s2 60"}}), {"P P2 40 50", "L s2 40 50 100 50"}},
+        {"distance inside", with({{1140, "P3 Q3 s3 30"}}), {"P P3 80 100", "L s3 0 100 100 100"}},
+        {"a following arc", with({{1168, "P Q s 50 d"}}), {"P P 50 0", "S d", "L d 50 0 100 100"}},
+        {"off the line", with({{1168, "Z Q s 50"}}), {"E 5201 15"}},
+    });
+}
+
+// Fitting a picture onto two points.
+TEST_F(OperatorRowsTest, PictureFitting)
+{
+    const QString picture = m_tmp.filePath(QStringLiteral("pic.bmp"));
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    ASSERT_TRUE(image.save(picture, "BMP"));
+    RunExamples({
+        {"fitted",
+         {{1000, kSheet}, {1111, "O - 0 0"}, {1105, picture + " pic 1 0 0 O 200"}, {1111, "P1 - 10 10"},
+          {1111, "P2 - 10 110"}, {1145, "pic P1 P2 0:0 1:0 255:255:255"}},
+         {"I pic 0.5 -40 10"}},
+        {"already there",
+         {{1000, kSheet}, {1111, "O - 0 0"}, {1105, picture + " pic 1 0 0 O 200"}, {1111, "P1 - 0 0"},
+          {1111, "P2 - 200 0"}, {1145, "pic P1 P2 0:0 1:0 0:0:0"}},
+         {"I pic 1 0 0"}},
+    });
+}
+
+// Scenes, 3D points and lines, 3D transforms.
+TEST_F(OperatorRowsTest, Scenes)
+{
+    const Rows base = {{1000, kSheet},          {1088, "С 1000"},          {1089, "o 0 0 0"},
+                       {1089, "z 0 0 100"},      {1090, "ax o z"},           {1090, "xa z o"},
+                       {1089, "p 100 0 0"},      {1089, "q 0 0 700"},        {1090, "s o p"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    RunExamples({
+        {"no diameter", {{1000, kSheet}, {1088, "С 0"}}, {"E 5061 1"}},
+        {"points", with({{1089, "b 10 20 30 p"}, {1092, "n s o 0"}, {1093, "pr z s"}}),
+         {"P3 b 110 20 30", "P3 n 0 0 0", "P3 pr 0 0 0"}},
+        {"not on a scene", {{1000, kSheet}, {1089, "b 10 20 30"}}, {"E 5060 1"}},
+        {"segment of one point", with({{1090, "w o o"}}), {"E 5207 9"}},
+        {"smooth lines", with({{1091, "sm o q"}, {1091, "sm2 o(1:0:0) q"}, {1091, "sm3 o(0:0:0) q"}}),
+         {"K3 sm 4", "K3 sm2 5", "K3 sm3 4"}},
+        {"turns", with({{1095, "ax 90 p"}, {1089, "p2 100 0 0"}, {1095, "xa 90 p2"}}),
+         {"P3 p 0 100 0", "P3 p2 0 -100 0"}},
+        {"shift", with({{1111, "Pl - 5 5"}, {1096, "10 0 0 s Pl"}}), {"P3 o 0 0 0", "P Pl 5 5"}},
+        {"copies", with({{1126, "0 0 10 *W o p z"}, {1097, "ax 0 +k p"}}),
+         {"P3 W1 0 0 10", "P3 W2 100 0 10", "P3 W3 0 0 110", "P3 o 0 0 0", "P3 pk 100 0 0"}},
+        {"an object twice", with({{1096, "10 0 0 p p"}}), {"E 5207 9"}},
+    });
+}
+
+// Conditions, brackets, jumps, blocks and stops.
+TEST_F(OperatorRowsTest, ControlFlow)
+{
+    RunExamples({
+        {"conditions and jumps",
+         {{1000, kSheet},       {1167, "X 0"},   {1035, "0.4"},        {1167, "X 1"},         {1035, "0.5"},
+          {1167, "Y 1"},        {1035, "-2"},    {1033, ""},           {1167, "Z 1"},         {1167, "Z 2"},
+          {1034, ""},           {1036, ""},      {1167, "W 5"},        {1035, "1"},           {1167, "U 1"},
+          {1036, ""},           {1167, "U 2"},   {1032, "L1"},         {1167, "S 9"},         {1031, "L1"},
+          {1031, "L1"},         {1167, "T 1"}},
+         {"V X 0", "V Y 1", "N Z", "V W 5", "V U 1", "N S", "V T 1"}},
+        {"blocks called twice",
+         {{1000, kSheet},          {1167, "SS 0"},                 {1171, "Б 5"},          {1171, "Б 7"},
+          {1032, "Конец"},         {1170, "Б P"},                  {1167, "SS SS+PRM[P]"}, {1172, "Б"},
+          {1031, "Конец"},         {1172, "Б"},                    {1167, "E 1"}},
+         {"V SS 12", "V E 1"}},
+        {"label missing", {{1000, kSheet}, {1032, "Нет"}}, {"E 5012 1"}},
+        {"bracket missing", {{1000, kSheet}, {1035, "0"}, {1033, ""}, {1167, "Z 1"}}, {"E 5013 1"}},
+        {"stop", {{1000, kSheet}, {1167, "X 1"}, {1081, ""}, {1167, "Y 1"}}, {"E 3087 2", "V X 1", "N Y"}},
+    });
+    // The stop names its row, from 1, and nothing more without a message.
+    EXPECT_EQ(Messages().trimmed(), kv::FormatStr(3087, 3));
+}
+
+class ModuleRowsTest : public OperatorRowsTest
+{
+protected:
+    // A module of two parameters beside the algorithm, and the algorithm
+    // saved there; the path of the algorithm.
+    QString PrepareModule(const Rows& calling)
+    {
+        SetRows(m_doc->m_algorithm, {{1029, "A B"}, {1167, "M A*B"}, {1167, "MX A"}, {1030, ""}, {0, ""}});
+        EXPECT_TRUE(m_doc->SaveAs(m_tmp.filePath(QStringLiteral("mod.cnstr"))));
+        Rows rows = calling;
+        rows.push_back({0, QString()});
+        SetRows(m_doc->m_algorithm, rows);
+        const QString path = m_tmp.filePath(QStringLiteral("main.cnstr"));
+        EXPECT_TRUE(m_doc->SaveAs(path));
+        return path;
+    }
+    int Depth() const { return m_doc->m_interpreter.GetModuleDepth(); }
+    int Line() const { return m_doc->m_interpreter.GetAlgorithm()->GetCurrentLine(); }
+};
+
+// A module called with its parameters by position and by name; refused
+// with too few and when missing; stepped back into and out of again.
+TEST_F(ModuleRowsTest, ModuleCallsStepBackIntoTheModuleAndOut)
+{
+    PrepareModule({{1000, kSheet}, {1028, "mod 10 20"}, {1111, "P - M 0"}, {1028, "mod 20[B] 3[A]"}});
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F5, Qt::ControlModifier);
+        ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        EXPECT_EQ(Failures({"V M 60", "V MX 3", "P P 200 0"}, 4), QStringList());
+        EXPECT_EQ(Depth(), 0);
+        const QStringList first = DraftWithPieces(Draft());
+
+        // F9 steps back over the whole call.
+        Press(Qt::Key_F9);
+        EXPECT_EQ(Depth(), 0);
+        EXPECT_EQ(Line(), 3);
+        EXPECT_EQ(Failures({"V M 200", "V MX 10"}, 0), QStringList());
+        Press(Qt::Key_F10);
+        EXPECT_EQ(Line(), 4);
+        EXPECT_EQ(DraftWithPieces(Draft()), first);
+        // Shift+F9 steps back into it, onto its "Возврат".
+        Press(Qt::Key_F9, Qt::ShiftModifier);
+        EXPECT_EQ(Depth(), 1);
+        EXPECT_EQ(Line(), 3);
+        EXPECT_EQ(Failures({"V M 60", "V MX 3"}, 0), QStringList());
+        Press(Qt::Key_F9, Qt::ShiftModifier);
+        Press(Qt::Key_F9, Qt::ShiftModifier);
+        EXPECT_EQ(Failures({"V M 200", "V MX 10"}, 0), QStringList());
+        // Back over "Параметры": out of the module onto the calling row.
+        Press(Qt::Key_F9, Qt::ShiftModifier);
+        EXPECT_EQ(Depth(), 0);
+        EXPECT_EQ(Line(), 3);
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F5);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        EXPECT_EQ(DraftWithPieces(Draft()), first);
+    }
+
+    for (const auto& [row, message] : {std::pair{QStringLiteral("mod 10"), 5011u}, {QStringLiteral("nomod 1 2"), 5010u}}) {
+        SetRows(m_doc->m_algorithm, {{1000, kSheet}, {1028, row}, {0, QString()}});
+        for (int run = 0; run < 2; ++run) {
+            kv::CurrentRecordingService()->Clear();
+            Press(Qt::Key_F5, Qt::ControlModifier);
+            EXPECT_EQ(Failures({QStringLiteral("E %1 1").arg(message)}, 2), QStringList()) << row.toStdString();
+            EXPECT_EQ(Depth(), 0);
+        }
+    }
+    // With a replacement text set the missing parameter takes it, at the
+    // next run.
+    m_params->m_strMissingModuleParamText = QStringLiteral("0");
+    SetRows(m_doc->m_algorithm, {{1000, kSheet}, {1028, "mod 10"}, {0, QString()}});
+    kv::CurrentRecordingService()->Clear();
+    Press(Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    EXPECT_EQ(Failures({"V M 0", "V MX 10"}, 2), QStringList());
+}
+
+// The same operators in centimetres, as a new algorithm has them: lengths
+// typed, and lengths in qualifiers and vectors, are scaled to the draft's
+// units; ratios, counts and angles are not.
+class OperatorRowsInCentimetresTest : public OperatorRowsTest
+{
+protected:
+    void SetUp() override
+    {
+        OperatorRowsTest::SetUp();
+        m_doc->m_nUnitIndex = 2;
+        m_doc->ApplyUnits();
+    }
+};
+
+TEST_F(OperatorRowsInCentimetresTest, LengthsAreScaled)
+{
+    const QString sheet = QStringLiteral("Л 20 20");
+    const Rows base = {{1000, sheet}, {1111, "O - 0 0"}, {1111, "A - 3 -2"}, {1111, "R - 1 0"},
+                       {1111, "B - 1 0"}, {1002, "s O B"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    RunExamples({
+        {"points and labels",
+         with({{1112, "C - 90 0.1 0.05"}, {1114, "A(0.05:0.1) s(0.2)"}, {1115, "0.01 0.02"}}),
+         {"P A 300 -200", "P C -5 10", "F ___A 1 2", "F ___s 1 2", "F ___O 1 2"}},
+        {"labels of one row", with({{1114, "A(0.05:0.1) s(0.2)"}}), {"F ___A 5 10", "F ___s 20 20"}},
+        {"turn by an arc length", with({{1024, "O *0.5 R"}}), {"P R 87.7583 47.9426"}},
+        {"applied downwards", with({{1162, "A(-;0.1) R(-;0.1) ПЕРЕНОС ПРЯМО B"}}), {"P B -100 200"}},
+        {"sheet too small", {{1000, "Л 0.009 1"}}, {"E 5002 0"}},
+        {"sheet of one unit", {{1000, "Л 0.01 1"}, {1111, "A - 0 0"}}, {"P A 0 0"}},
+        {"radius too small", with({{1003, "c O 0.000001"}}), {"E 5019 6"}},
+        {"circles", with({{1009, "X1 O 1.3 B 1.3 1"}}), {"P X1 50 120"}},
+        {"polyline", with({{1182, "O V(1;0) l1 P1(0.2;N) V(0;1) l2 P2"}}),
+         {"P P1 100 0", "P P2 100 100", "P N 100 20", "L l2 100 20 100 100"}},
+        {"division ratio", with({{1019, "D - O B 1 3"}, {1062, "т s O B 4"}}), {"P D 25 0", "P т1 25 0"}},
+        {"parallel", with({{1014, "p s 0.1:0.2"}}), {"O p 0 10", "O p 100 20"}},
+        {"equalized", with({{1168, "B O s 0.6"}}), {"P B 60 0", "L s 0 0 60 0"}},
+        {"smooth line of a length", with({{1111, "M - 5 5"}, {1111, "E - 10 0"}, {1004, "sm(15) O M E"}}),
+         {"G sm 1500 0.5", "L sm 0 0 1000 0"}},
+        {"scene", {{1000, sheet}, {1088, "С 10"}, {1089, "b 0.1 0.2 0.3"}, {1096, "0.1 0 0 b"}},
+         {"P3 b 20 20 30"}},
+        {"scene too small", {{1000, sheet}, {1088, "С 0.000001"}}, {"E 5061 1"}},
+    });
+}
+
+// A "Коррекция Безье" row written by its master from the menu opens again
+// in the master with Ctrl+Enter on the row in the operator list; finished
+// unchanged, it writes the same row and the line comes out the same, the
+// second time too and after the algorithm was saved and opened.
+TEST_F(OperatorRowsTest, BezierCorrectionRowReopensInItsMaster)
+{
+    SetRows(m_doc->m_algorithm, {{1000, kSheet},       {1111, "A - 100 100"},    {1111, "M1 - 500 400"},
+                                 {1111, "M2 - 900 400"}, {1111, "B - 1300 100"},  {1004, "sm A M1 M2 B"},
+                                 {1111, "Z - 0 0"},      {0, QString()}});
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    auto answer = [this](const QString& text) {
+        QWidget* input = m_app->MainFrame()->OutputBar()->Input();
+        Type(input, text);
+        Key(input, Qt::Key_Return);
+    };
+    // "По принципу Безье" from the menu, a handle turned, the row written.
+    m_app->MainFrame()->MenuCommand(32979)->trigger();
+    for (const char* text : {"sm", "A", "B"})
+        answer(QString::fromUtf8(text));
+    auto* master = dynamic_cast<CICMasterLineCorrection2*>(m_doc->m_interpreter.GetActiveMaster());
+    ASSERT_NE(master, nullptr);
+    ASSERT_GT(master->GetModel().GetArmCount(), 2);
+    const CICCorrectionArm arm = master->GetModel().Arm(1);
+    answer(kv::Sprintf(QStringLiteral("L(%lf;%lf)"), arm.x2 + 200, arm.y2 + 300));
+    std::vector<CICCorrectionArm> arms;
+    for (int h = 0; h < master->GetModel().GetArmCount(); ++h)
+        arms.push_back(master->GetModel().Arm(h));
+    answer(QString());
+    ASSERT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    int row = -1;
+    for (int r = 0; r < m_doc->m_algorithm.GetNumRecords(); ++r)
+        if (m_doc->m_algorithm.GetOperatorIdAt(r) == 1121)
+            row = r;
+    ASSERT_GE(row, 0);
+    // A turn of nothing may come out as "-0.000000".
+    const auto operand = [this](int r) {
+        return m_doc->m_algorithm.GetOperandAt(r).replace(QStringLiteral("-0.000000"), QStringLiteral("0.000000"));
+    };
+    const QString written = operand(row);
+    const int rows = m_doc->m_algorithm.GetNumRecords();
+    Press(Qt::Key_F5);
+    const QStringList corrected = DraftWithPieces(Draft());
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 2) {
+            const QString path = m_tmp.filePath(QStringLiteral("bezier.cnstr"));
+            ASSERT_TRUE(m_doc->SaveAs(path));
+            m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+            m_doc = m_app->OpenDocument(path);
+            ASSERT_NE(m_doc, nullptr);
+            Press(Qt::Key_F5);
+            ASSERT_EQ(DraftWithPieces(Draft()), corrected);
+        }
+        CChildFrame* frame = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+        ASSERT_NE(frame, nullptr);
+        CICDbGrid* grid = frame->OperatorView()->GetGrid();
+        QRect cell;
+        ASSERT_TRUE(grid->GetCellRect(row + grid->GetFixedRowCount(), 1, &cell));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
+        auto* again = dynamic_cast<CICMasterLineCorrection2*>(m_doc->m_interpreter.GetActiveMaster());
+        ASSERT_NE(again, nullptr) << Messages().toStdString();
+        ASSERT_EQ(again->GetModel().GetArmCount(), int(arms.size()));
+        for (size_t h = 0; h < arms.size(); ++h) {
+            EXPECT_NEAR(again->GetModel().Arm(int(h)).x2, arms[h].x2, 1e-3) << h;
+            EXPECT_NEAR(again->GetModel().Arm(int(h)).y2, arms[h].y2, 1e-3) << h;
+        }
+        answer(QString());
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
+        EXPECT_EQ(operand(row), written);
+        Press(Qt::Key_F5);
+        EXPECT_EQ(DraftWithPieces(Draft()), corrected);
+    }
+}
+
+// What a row keeps for the end of the run ("Продлить" of an arc without a
+// distance) is shown after F10 over that row too, once; the next run
+// shows its own.
+TEST_F(OperatorRowsTest, AStepShowsWhatItsRowKept)
+{
+    SetRows(m_doc->m_algorithm,
+            {{1000, kSheet}, {1111, "C - 300 0"}, {1003, "k C 50"}, {1012, "k"}, {1111, "Z - 1 1"}, {0, QString()}});
+    const QString kept = kv::FormatStr(5049, QStringLiteral("k"), QStringLiteral("k"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Press(Qt::Key_F4, Qt::ControlModifier);   // "Вернуться к началу алгоритма"
+        ASSERT_EQ(m_doc->m_algorithm.GetCurrentLine(), 0);
+        kv::CurrentRecordingService()->Clear();
+        for (int step = 0; step < 3; ++step)
+            Press(Qt::Key_F10);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        Press(Qt::Key_F10);
+        ASSERT_EQ(m_doc->m_algorithm.GetCurrentLine(), 4);
+        EXPECT_TRUE(Messages().contains(kept)) << Messages().toStdString();
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F10);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        Press(Qt::Key_F5, Qt::ControlModifier);
+        EXPECT_EQ(Messages().count(kept), 1) << Messages().toStdString();
+    }
+}
+
+// The draft's near distance and node step as a row of the algorithm sets
+// them: the rows after it follow the new values.
+TEST_F(OperatorRowsTest, StandardVariablesSetByARow)
+{
+    const struct
+    {
+        Rows rows;
+        QStringList checks;
+    } examples[] = {
+        {{{1000, kSheet}, {1111, "A - 0 0"}, {1111, "C - 12 0"}, {1058, "c1 A C 90"}, {1139, "$NearDistance 20"},
+          {1058, "c A C 90"}},
+         {"X c1", "E 5202 5"}},
+        {{{1000, kSheet}, {1111, "A - 0 0"}, {1111, "B - 100 0"}, {1004, "s1 A B"}, {1139, "$SplainAddStep 25"},
+          {1004, "s2 A B"}, {1004, "s3 A(0;1) B"}},
+         {"K s1 2", "K s2 6", "K s3 4"}},
+    };
+    for (const auto& example : examples) {
+        // Each in a new algorithm, the draft's values as it starts them.
+        m_doc = m_app->NewDocument();
+        ASSERT_NE(m_doc, nullptr);
+        m_doc->m_nUnitIndex = 0;
+        m_doc->ApplyUnits();
+        Rows rows = example.rows;
+        rows.push_back({0, QString()});
+        SetRows(m_doc->m_algorithm, rows);
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F5);
+        EXPECT_EQ(Failures(example.checks, int(example.rows.size())), QStringList()) << Messages().toStdString();
+    }
+}
+
+// The operators on the sample skirt, whose lines follow the measures: the
+// same draft after a model of three sizes was built through them, and
+// after the algorithm runs again.
+class OperatorsOnTheSampleTest : public SampleProgramTest
+{
+};
+
+TEST_F(OperatorsOnTheSampleTest, TheDraftComesBackAfterAModelOfOtherSizes)
+{
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    Rows rows = GetRows(alg);
+    const std::vector<std::pair<int, QString>> more = {
+        {1151, "Нс Бс Бсб [+] 5 бБ бл"},   {1153, "Бс срс1 [+] 3 пП пл"},      {1183, "лбс [+] 2 плб Пб1 Пб2"},
+        {1019, "дН срс1 Нс Бс 1 2"},        {1062, "дн - Нс Нсб 4"},            {1008, "пЛ лбс срс1"},
+        {1074, "1 0 *к Нс нс"},             {1156, "Нс - 15 С_КОПИЕЙ(п) Бс"},    {1114, "Бс(1:1)"},
+        {1146, "тпл бс1 1"},                {1004, "гл Нс Бс(90) Тс"},          {1148, "ог Нс Бсб 5 Тс"},
+        {1047, "под бс1 Нс Нсб"},           {1076, "кл срс1 Нс Бс Нс Бс"},      {1002, "ул Бс Бсб"},
+        {1019, "уР ул Бс Бсб 1 1"},         {1168, "уР Бс ул Шс/4"},            {1004, "пр Нс Нсб"},
+        {1066, "пр 2"},                     {1012, "ул 3 уК"},                  {1159, "плб [-] срс1"},
+        {1160, "срс1 Нс + Дтб/10 1(щ) Нсб"}, {1181, "_ Нч - Нс Нсб 3"},         {1141, "Пк нс Нс срс1 0"},
+    };
+    rows.insert(rows.end(), more.begin(), more.end());
+    rows.emplace_back(0, QString());
+    SetRows(alg, rows);
+    kv::CurrentRecordingService()->Clear();
+    QTest::keyClick(m_app->MainFrame(), Qt::Key_F5, Qt::ControlModifier);
+    ASSERT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(alg.GetCurrentLine(), int(rows.size()) - 1);
+    const QStringList first = DraftWithPieces(m_doc->m_draft);
+
+    // Sizes 84, 88 and 92, height 164, fullness 2.
+    CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
+    using I = CICModelLadderon::Index;
+    for (const auto& [index, value] : {std::pair{I::minSize, 0}, {I::maxSize, 2}, {I::minHeight, 2}, {I::maxHeight, 2},
+                                       {I::minFullness, 1}, {I::maxFullness, 1}})
+        set.SetIndex(index, value);
+    m_steps->Answer<CDlgStandart>([](CDlgStandart* dialog) { dialog->accept(); });
+    kv::CurrentRecordingService()->answers = {kv::AnsYes};
+    m_app->OnCommand(32920);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(m_doc->m_model.GetTrioCount(), 3);
+    EXPECT_EQ(DraftWithPieces(m_doc->m_draft), first) << "after the model";
+    kv::CurrentRecordingService()->Clear();
+    QTest::keyClick(m_app->MainFrame(), Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(DraftWithPieces(m_doc->m_draft), first) << "run again";
+}
+
+// What "Приложить" lays draws in the colour the settings give laid
+// objects, and in the colour set later as soon as the view is drawn again.
+TEST_F(OperatorRowsTest, LaidObjectsDrawInTheSettingsColour)
+{
+    SetRows(m_doc->m_algorithm, {{1000, kSheet},         {1111, "A - 0 0"},        {1111, "B - 1000 0"},
+                                 {1111, "C - 0 1000"},    {1002, "l A C"},          {1111, "D - 1000 1000"},
+                                 {1002, "m C D"},         {1162, "A B ПЕРЕНОС ПРЯМО l"}, {0, QString()}});
+    CICDraftView* view = FittedDraftView(m_doc);
+    ASSERT_NE(view, nullptr);
+    const auto count = [view](uint32_t colour) { return PixelsOfColour(view, colour); };
+    const uint32_t green = 0x00C000, blue = 0xC00000;
+    m_params->m_crColorForAttached = green;
+    Press(Qt::Key_F5, Qt::ControlModifier);
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    view->Fit();
+    EXPECT_GT(count(green), 100);
+    m_params->m_crColorForAttached = blue;
+    m_app->UpdateAllDocumentViews();
+    EXPECT_EQ(count(green), 0);
+    EXPECT_GT(count(blue), 100);
+    // Without a colour the laid line keeps its own pen.
+    m_params->m_crColorForAttached = 0;
+    Press(Qt::Key_F5, Qt::ControlModifier);
+    view->Fit();
+    EXPECT_EQ(count(green) + count(blue), 0);
+}
+
+// A row's operand changed in the operator list (F7 on it first: rows that
+// ran are not edited) and F5: the draft follows the new text. Back on the
+// row, Ctrl+Z gives the old text back, Alt+Shift+Backspace ("Вернуть") the
+// new again, and F5 after each the draft of that text.
+TEST_F(OperatorRowsTest, ARowChangedUndoneAndRedoneInTheList)
+{
+    SetRows(m_doc->m_algorithm, {{1000, kSheet}, {1111, "A - 0 0"}, {1111, "B - 100 0"}, {1111, "A2 - 0 100"},
+                                 {1151, "B A A2 [+] 10 Q"}, {1111, "Z - 1 1"}, {0, QString()}});
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    ASSERT_EQ(Failures({"P Q 7.07107 7.07107"}, 0), QStringList());
+    const QStringList before = DraftWithPieces(Draft());
+
+    CChildFrame* frame = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+    ASSERT_NE(frame, nullptr);
+    m_app->MainFrame()->MdiArea()->setActiveSubWindow(frame);
+    CICDbGrid* grid = frame->OperatorView()->GetGrid();
+    grid->setFocus();
+    const int operand = m_params->m_bShowLineNumbers ? 3 : 2;
+    const auto onRow = [grid, operand](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QRect cell;
+        ASSERT_TRUE(grid->GetCellRect(2 + grid->GetFixedRowCount(), operand, &cell));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::keyClick(grid, Qt::Key(key), modifiers);
+    };
+    onRow(Qt::Key_F7);
+    ASSERT_EQ(m_doc->m_algorithm.GetCurrentLine(), 2);
+    onRow(Qt::Key_Return);
+    auto* editor = qobject_cast<CInPlaceEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("B - 100 100"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_EQ(m_doc->m_algorithm.GetOperandAt(2), QStringLiteral("B - 100 100"));
+    Press(Qt::Key_F5);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    EXPECT_EQ(Failures({"P B 100 100", "P Q 3.82683 9.2388"}, 0), QStringList()) << "the changed row";
+    const QStringList changed = DraftWithPieces(Draft());
+
+    onRow(Qt::Key_F7);
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(2), QStringLiteral("B - 100 0"));
+    QTest::keyClick(grid, Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(2), QStringLiteral("B - 100 100"));
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+    Press(Qt::Key_F5);
+    EXPECT_EQ(DraftWithPieces(Draft()), before) << "undone";
+    onRow(Qt::Key_F7);
+    QTest::keyClick(grid, Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(2), QStringLiteral("B - 100 100"));
+    Press(Qt::Key_F5);
+    EXPECT_EQ(DraftWithPieces(Draft()), changed) << "redone";
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+}
+
+// "Сообщение" and "Стоп" on the sample show the trio's size signs and
+// calculated values in their texts; "Нет" stops the run on the row, "Да"
+// goes on.
+TEST_F(OperatorsOnTheSampleTest, MessagesShowTheTrioAndValues)
+{
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    const int row = alg.GetNumRecords() - 1;
+    alg.GotoRecord(row);
+    alg.Insert();
+    alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(1143);
+    alg.SetOperand(QStringLiteral("\"%PARM1%-%PARM2%-%PARM3% %VAR1Пт*2%\""));
+    alg.Post();
+    const QString text = QStringLiteral("88-164-2 2.0\n") + kv::LoadStr(16855);
+    for (const int answer : {kv::AnsNo, kv::AnsYes}) {
+        kv::CurrentRecordingService()->Clear();
+        kv::CurrentRecordingService()->answers = {answer};
+        QTest::keyClick(m_app->MainFrame(), Qt::Key_F5, Qt::ControlModifier);
+        const QStringList shown = Shown();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.first(), text);
+        if (answer == kv::AnsNo) {
+            ASSERT_EQ(shown.size(), 2);
+            EXPECT_TRUE(shown[1].startsWith(kv::FormatStr(3087, row + 1))) << shown[1].toStdString();
+            EXPECT_EQ(alg.GetCurrentLine(), row);
+        } else {
+            EXPECT_EQ(shown.size(), 1);
+            EXPECT_EQ(alg.GetCurrentLine(), row + 1);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A triangle A B C of sides ab, bc, ca, and points around it.
+const Rows kTriangle = {{1000, kSheet},          {1111, "A - 0 0"},          {1111, "B - 100 0"},
+                        {1111, "C - 0 100"},     {1002, "ab A B"},           {1002, "bc B C"},
+                        {1002, "ca C A"},        {1111, "F - 500 500"},      {1111, "G - -100 0"},
+                        {1111, "M - 50 0"},      {1111, "N - 50 12"},        {1111, "N2 - 50 12.01"}};
+
+Rows WithTriangle(const Rows& more, bool piece = true)
+{
+    return Joined(piece ? Joined(kTriangle, {{1026, "D A ab B bc C ca"}}) : kTriangle, more);
+}
+
+// Making a piece from a chain of points and lines.
+TEST_F(OperatorRowsTest, PieceCreation)
+{
+    RunExamples({
+        {"a triangle", WithTriangle({}),
+         {"D D order=2147483647 class= count=1/0", "D D ; ContourDraft/KindBorder[A ab B bc C ca |] ; PointDraft/KindFixedPoint[A]"}},
+        {"another point again", WithTriangle({{1026, "E A ab B bc B ca"}}, false), {"E 5211 12", "N E"}},
+        {"doubling back", WithTriangle({{1026, "E A ab B ab"}}, false), {"E 5033 12", "N E"}},
+        {"the last line misses the first point",
+         WithTriangle({{1111, "X - 50 200"}, {1002, "cx C X"}, {1026, "E A ab B bc C cx"}}, false),
+         {"M 5208", "M 5031", "D E [A ab B bc C cx |]"}},
+        {"at the near distance",
+         WithTriangle({{1111, "Q - 12 0"}, {1002, "s1 A Q"}, {1002, "s2 Q C"}, {1026, "E A s1 Q s2 C ca"}}, false),
+         {"D E [A s1 Q s2 C ca |]"}},
+        {"nearer than the near distance",
+         WithTriangle({{1111, "Q - 11.99 0"}, {1002, "s1 A Q"}, {1002, "s2 Q C"}, {1026, "E A s1 Q s2 C ca"}}, false),
+         {"E 5211 15", "N E"}},
+    });
+}
+
+// Pieces copied and moved by a shift, a turn or two points.
+TEST_F(OperatorRowsTest, PieceCopies)
+{
+    RunExamples({
+        {"moved by a shift", WithTriangle({{1174, "D +к 100 50"}}),
+         {"D D [Aк abк Bк bcк Cк caк |]", "P Aк 100 50", "P Cк 100 150", "P A 0 0", "N E"}},
+        {"copied by a shift", WithTriangle({{1174, "D +к 100 50 E"}}),
+         {"D D [A ab B bc C ca |]", "D E [Aк abк Bк bcк Cк caк |]", "P Bк 200 50"}},
+        {"copied under its own name", WithTriangle({{1051, "D D +к 10 0"}}), {"D D [Aк abк", "P Aк 10 0"}},
+        {"the box centre placed", WithTriangle({{1051, "E D +к 1000: 500:"}}), {"P Aк 950 450", "P Bк 1050 450"}},
+        {"one colon only", WithTriangle({{1051, "E D +к 1000: 500"}}), {"P Aк 1000 500"}},
+        {"a quarter turn", WithTriangle({{1051, "E D +к 100 0 90"}}),
+         {"P Aк 0 100", "P Bк 0 200", "P Cк -100 100", "D D [A ab"}},
+        {"laid by one point", WithTriangle({{1175, "D +к A - F -"}}), {"P Aк 500 500", "P Bк 600 500", "D D [Aк"}},
+        {"laid by two points", WithTriangle({{1175, "D +к A B A G E"}}), {"P Aк 0 0", "P Bк -100 0", "P Cк 0 -100"}},
+        {"copied by two points", WithTriangle({{1052, "E D +к A B A G"}}), {"P Bк -100 0", "P Cк 0 -100", "X D"}},
+        {"a taken name", WithTriangle({{1174, "D +к 100 50 A"}}), {"E 5008 13", "N Aк"}},
+        {"numbered names", WithTriangle({{1174, "D *к 100 0 E"}}), {"D E ContourDraft/KindBorder[тк4 лк1 тк5 лк2 тк6 лк3 |]", "P тк5 200 0"}},
+    });
+}
+
+// Grain lines, notches and the cutting information of a piece.
+TEST_F(OperatorRowsTest, PieceAttributes)
+{
+    RunExamples({
+        {"two grain lines", WithTriangle({{1037, "D A B"}, {1037, "D C A"}}),
+         {"D D ; VectorDraft/KindBaseLine[A B] ; VectorDraft/KindBaseLine[C A]"}},
+        {"a short grain line", WithTriangle({{1111, "Q - 5 5"}, {1037, "D A Q"}}), {"E 5211 14"}},
+        {"notches", WithTriangle({{1038, "D M N"}}), {"D D [A ab B bc C ca | M N]"}},
+        {"a notch off the outline", WithTriangle({{1038, "D M N2"}}), {"E 5205 13"}},
+        {"slant notches", WithTriangle({{1038, "D M(C) B(F;5)"}}), {"D D [A ab B bc C ca | M>C(-1) B>F(5)]"}},
+        {"a slant notch to no point", WithTriangle({{1038, "D M(ab)"}}), {"E 5005 13"}},
+        {"slant notch pairs", WithTriangle({{1039, "D M C(5) B F"}}), {"D D | M>C(5) B>F(-1)]"}},
+        {"deviation", WithTriangle({{1040, "D 5"}}), {"D D dev=0.05"}},
+        {"free deviation", WithTriangle({{1040, "D -1000"}}), {"D D dev=-1000"}},
+        {"deviation at the bound", WithTriangle({{1040, "D -999"}}), {"D D dev=-9.99"}},
+        {"repeat", WithTriangle({{1041, "D 10 20 30 40 15"}}), {"D D rap=0.1/0.2/0.3/0.4/15"}},
+        {"counts", WithTriangle({{1042, "D 2 1"}}), {"D D count=2/1"}},
+        {"counts by their leading integer", WithTriangle({{1042, "D 1+1 0"}}), {"D D count=1/0"}},
+        {"the later class", WithTriangle({{1043, "верх D"}, {1043, "подкл D"}}), {"D D class=подкл "}},
+        {"a class alone", WithTriangle({{1043, "верх"}}), {"D D class= "}},
+        {"order", WithTriangle({{1174, "D +к 100 0 E"}, {1137, "E D"}}), {"D E order=0", "D D order=1"}},
+        {"order again", WithTriangle({{1174, "D +к 100 0 E"}, {1137, "E D"}, {1137, "D E"}}),
+         {"D E order=1", "D D order=0"}},
+        {"a piece twice in order", WithTriangle({{1137, "D D"}}), {"E 5207 13"}},
+    });
+}
+
+
+// Rectangles and ellipses with their outlines and pieces.
+TEST_F(OperatorRowsTest, RectangleAndEllipsePieces)
+{
+    const Rows sheet = {{1000, kSheet}, {1111, "B - 100 0"}};
+    const auto with = [&sheet](const Rows& more) { return Joined(sheet, more); };
+    RunExamples({
+        {"a rectangle", with({{1179, "т P L - 0 0 100 50 R"}}),
+         {"P P 0 0", "P Pт3 0 50", "L L 0 0 0 50", "D R ContourDraft/KindBorder[P L Pт3 Lт4 Pт5 Lт6 Pт7 Lт8 |]"}},
+        {"rounded corners", with({{1179, "т P L - 0 0 100 50 R 20 20 20 20"}}), {"P P 20 0", "L L 20 0 0 20", "P Pт2 0 20"}},
+        {"radii of the near distance", with({{1179, "т P L - 0 0 100 50 R 10 10 10 10"}}), {"P P 0 0", "L L 0 0 0 50"}},
+        {"a negative width", with({{1179, "т P L - 0 0 -100 50"}}), {"P P -100 0", "P Pт5 0 50"}},
+        {"from a base point", with({{1179, "т P L B 10 10 100 50"}}), {"P P 110 10", "N R"}},
+        {"radii that just fit", with({{1179, "т P L - 0 0 100 50 R 30 20"}}), {"P P 30 0", "X R"}},
+        {"a radius too large", with({{1179, "т P L - 0 0 100 50 R 30 21"}}), {"E 17036 2", "N P"}},
+        {"a sharp small radius", with({{1179, "т P L - 0 0 100 50 R 12"}}), {"P P 0 0"}},
+        {"a side too short", with({{1179, "т P L - 0 0 100 11"}}), {"E 17035 2"}},
+        {"a circle", with({{1180, "т P L - 0 0 100"}}),
+         {"P P 0 0", "P Pт1 50 0", "P Pт2 0 -50", "P Pт4 0 50", "O L 0 50", "O Lт1 0 -50", "N E"}},
+        {"a circle by a dash", with({{1180, "т P L - 0 0 100 - E"}}), {"P Pт2 0 -50", "D E [P]"}},
+        {"an ellipse piece", with({{1180, "т P L B 0 0 100 60 E"}}),
+         {"P Pт2 100 -30", "D E ContourDraft/KindBorder[Pт1 Lт1 Pт2 Lт1 Pт3 L Pт4 L |] ; PointDraft/KindFixedPoint[P]"}},
+        {"an ellipse too small", with({{1180, "т P L - 0 0 23"}}), {"E 17048 2"}},
+        {"a negative height", with({{1180, "т P L - 0 0 100 -30"}}), {"E 17048 2"}},
+    });
+}
+
+// A rectangle of two halves, M1 M2 the fold between them.
+const Rows kHalves = {{1000, kSheet},       {1111, "A - 0 0"},     {1111, "M1 - 50 0"},  {1111, "B - 100 0"},
+                      {1111, "C - 100 100"}, {1111, "M2 - 50 100"}, {1111, "E - 0 100"},  {1002, "a1 A M1"},
+                      {1002, "a2 M1 B"},     {1002, "b B C"},       {1002, "c1 C M2"},    {1002, "c2 M2 E"},
+                      {1002, "e E A"},       {1111, "M3 - 50.5 0"},
+                      {1026, "Q A e E c2 M2 c1 C b B a2 M1 a1"}};
+
+// Pieces opened along folds.
+TEST_F(OperatorRowsTest, PieceOpenings)
+{
+    const auto with = [](const Rows& more) { return Joined(kHalves, more); };
+    RunExamples({
+        {"parallel", with({{1082, "Q M1 10 0 M2 10 0 о"}}),
+         {"P B 105 0", "P A -5 0", "P C 105 100", "D Q [A e E c2 M2 c1 C b B a2 M1 a1 |]"}},
+        {"conic", with({{1082, "Q M1 0 0 M2 20 0 о"}}),
+         {"P M1 50 0", "D Q [A e E c2 M2о2 c2о4 M2о3 c1 C", "O c2о4 40.02 99.5", "O c2о4 59.98 99.5", "B c2о4"}},
+        {"by an angle", with({{1082, "Q M1 *30 0 M2 0 0 о"}}),
+         {"P M2 50 100", "D Q B a2 M1о2 a2о4 M1о3 a1 |]", "O a2о4 78.47 4.14", "O a2о4 21.53 4.14"}},
+        {"an angle against an amount", with({{1082, "Q M1 *30 0 M2 0.001 0 о"}}), {"E 5050 15"}},
+        {"an angle against a hair", with({{1082, "Q M1 *30 0 M2 0.00005 0 о"}}), {"D Q M1о2 a2о4 M1о3"}},
+        {"opposite signs", with({{1082, "Q M1 5 0 M2 -5 0 о"}}), {"E 5051 15"}},
+        {"negative", with({{1082, "Q M1 0 0 M2 -5 0 о"}}), {"D Q [A e E c2 M2 c1 C b B a2 M1 a1 |]", "P M1 50 0"}},
+        {"too short", with({{1082, "Q M1 10 0 M3 10 0 о"}}), {"E 5040 15"}},
+        {"a template twice", with({{1082, "Q M1 10 0 M2 10 0 о M1 10 0 M2 10 0 о"}}), {"E 5207 15"}},
+        {"the fold line kept", with({{1142, "Q 1 M1 10 0 M2 10 0 о"}}), {"D Q ; ContourDraft/KindMark1[M1 M1о2 M2 |]", "L M1о2 50 0 50 100"}},
+        {"all lines kept", with({{1142, "Q 3 M1 10 0 M2 10 0 о"}}),
+         {"D Q ; ContourDraft/KindMark1[M1 M1о2 M2 |] ; ContourDraft/KindMark1[M1 M1о3 M2 |] ; ContourDraft/KindMark1[M1 M1о4 M2 |]"}},
+        {"smooth ends", with({{1082, "Q M1 100 1 M2 100 1 о"}}),
+         {"D Q [A e E c2 M2о5 c2о7 M2о6 c1 C b B a2 M1о2 a2о4 M1о3 a1 |]", "K a2о4 4", "K c2о7 4", "P B 150 0"}},
+    });
+}
+
+
+// Marking lines and punctures on a piece.
+TEST_F(OperatorRowsTest, MarkingLinesAndPunctures)
+{
+    const Rows lines = {{1111, "H1 - 0 12"},   {1111, "H2 - 100 12"},   {1002, "h H1 H2"},
+                        {1111, "J1 - 0 12.01"}, {1111, "J2 - 100 12.01"}, {1002, "j J1 J2"}};
+    const auto with = [&lines](const Rows& more) { return WithTriangle(Joined(lines, more)); };
+    RunExamples({
+        {"a marking line", with({{1064, "D -1 A ab B bc C"}}), {"D D ; ContourDraft/KindMark-2[A ab B bc C |]"}},
+        {"style -4", with({{1064, "D -4 A ab B"}}), {"D D KindMark-5[A ab B |]"}},
+        {"style -5", with({{1064, "D -5 A ab B"}}), {"D D KindMark1[A ab B |]"}},
+        {"style 0", with({{1064, "D 0 A ab B"}}), {"D D KindMark1[A ab B |]"}},
+        {"style 7", with({{1064, "D 7 A ab B"}}), {"D D KindMark7[A ab B |]"}},
+        {"a line at the near distance", with({{1064, "D 0 A h H2"}}), {"D D KindMark1[A h H2 |]"}},
+        {"a line farther", with({{1064, "D 0 A j J2"}}), {"E 5044 19", "DN D KindMark"}},
+        {"a point off its line", with({{1064, "D 0 A ab C"}}), {"E 5031 19"}},
+        {"doubling back", with({{1064, "D 0 A ab B ab A"}}), {"E 5033 19"}},
+        {"punctures", with({{1065, "D M F"}, {1117, "D B"}}),
+         {"D D ; PointDraft/KindCross[M] ; PointDraft/KindCross[F] ; PointDraft/KindMarkCross[B]"}},
+        {"a puncture twice", with({{1065, "D M F M"}}), {"E 5207 19", "DN D KindCross"}},
+    });
+}
+
+
+// Inscriptions, annotations, matchings, coupons and labels on pieces; signs
+// on the draft.
+TEST_F(OperatorRowsTest, InscriptionsAndMatchings)
+{
+    const Rows second = {{1174, "D +к 0 200 D2"}};
+    const auto with = [&second](const Rows& more) { return WithTriangle(Joined(second, more)); };
+    RunExamples({
+        {"inscriptions", with({{1068, "D 0 A B верх 1 C A низ 00 A C x нет B C y"}}),
+         {"D D VectorDraft/KindInscription(верх 0)[A B] ; VectorDraft/KindInscription(низ 1)[C A] ; "
+          "VectorDraft/KindInscription(x 1)[A C] ; VectorDraft/KindInscription(y 1)[B C]"}},
+        {"a short inscription line", with({{1111, "Q - 5 5"}, {1068, "D 0 A Q t"}}), {"E 5211 15"}},
+        {"the later annotation", with({{1069, "D A B"}, {1069, "D A C"}}),
+         {"D D VectorDraft/KindAnnotation[A C]", "DN D KindAnnotation[A B]"}},
+        {"matchings", with({{1070, "D 1 A B 2 A C"}}), {"D D VectorDraft/KindMatching(1)[A B] ; VectorDraft/KindMatching(2)[A C]"}},
+        {"a matching number again", with({{1070, "D 1 A B 1.0 A C"}}), {"E 5063 14", "DN D KindMatching"}},
+        {"a matching number of an earlier row", with({{1070, "D 1 A B"}, {1070, "D 1 A C"}}), {"E 5063 15", "D D KindMatching(1)[A B]"}},
+        {"a matching number twice", with({{1070, "D 1 A B 1 A C"}}), {"E 5063 14"}},
+        {"coupons", with({{1136, "5 1 D A D2 Aк"}, {1136, "5 2 D B"}}),
+         {"D D VectorDraft/KindCoupon(5 1)[A] ; VectorDraft/KindCoupon(5 2)[B]", "D D2 KindCoupon(5 1)[Aк]"}},
+        {"a coupon point again", with({{1136, "5 1 D A"}, {1136, "5 1 D B"}}), {"E 5077 15"}},
+        {"a coupon piece twice", with({{1136, "5 1 D A D B"}}), {"E 5207 14"}},
+        {"labels", with({{1147, "метка 90 D 0 D2 1:-1"}}),
+         {"D D VectorInternalDraft/KindInscription(метка 0)(50.00 50.00 50.00 1050.00)",
+          "D D2 VectorInternalDraft/KindInscription(метка 0)(100.00 200.00 100.00 1200.00)"}},
+        {"a label piece twice", with({{1147, "м 0 D 0 D 1"}}), {"E 5207 14"}},
+        {"a sign", with({{1138, "n A(x;y) 10 20 0 текст B C"}}), {"X n", "F n 10 20"}},
+        {"a sign without attached objects", with({{1138, "n A 10 20 0 текст"}}), {"N n"}},
+    });
+}
+
+
+// Fixed points, symmetric cuts, bend points, unfolding and stretching.
+TEST_F(OperatorRowsTest, PiecePointsFoldsAndStretching)
+{
+    const Rows lines = {{1111, "L1 - -50 0"}, {1111, "L2 - 150 0"}, {1002, "lx L1 L2"},
+                        {1111, "Z - 600 500"}, {1002, "lz F Z"}};
+    const auto with = [&lines](const Rows& more) { return WithTriangle(Joined(lines, more)); };
+    // The left half of a rectangle run clockwise, its fold f the last line.
+    const Rows half = {{1000, kSheet},    {1111, "A - 0 0"},    {1111, "M1 - 50 0"}, {1111, "M2 - 50 100"},
+                       {1111, "E - 0 100"}, {1002, "a1 A M1"},  {1002, "f M1 M2"},   {1002, "c2 M2 E"},
+                       {1002, "e E A"},    {1026, "H M1 a1 A e E c2 M2 f"}};
+    const auto unfold = [&half](const Rows& more) { return Joined(half, more); };
+    RunExamples({
+        {"the later fixed point", with({{1072, "D B"}, {1072, "D C"}}),
+         {"D D PointDraft/KindFixedPoint[C]", "DN D KindFixedPoint[A]", "DN D KindFixedPoint[B]"}},
+        {"a cut after bends", with({{1073, "D A"}, {1131, "D B C"}}),
+         {"D D PointDraft/KindStartCutPoint[B] ; PointDraft/KindStartCutPoint[C]", "DN D KindBendPoint"}},
+        {"bends after a cut", with({{1131, "D B C"}, {1073, "D A"}}),
+         {"D D PointDraft/KindStartCutPoint[B] ; PointDraft/KindStartCutPoint[C] ; PointDraft/KindBendPoint[A]"}},
+        {"bends by a line", with({{1073, "D lx"}}), {"D D PointDraft/KindBendPoint[A] ; PointDraft/KindBendPoint[B]"}},
+        {"a line off the outline", with({{1073, "D lz"}}), {"E 16971 18"}},
+        {"the same cut point twice", with({{1131, "D B B"}}), {"E 5070 18"}},
+        {"a cut point off the outline", with({{1131, "D M"}}), {"E 5206 18"}},
+        {"unfolded at a point", unfold({{1085, "H M1 +р"}}),
+         {"D H ContourDraft/KindBorder[M1 a1 A e E c2 M2 c2р Eр eр Aр a1р |]", "P Aр 100 0", "P Eр 100 100",
+          "D H PointDraft/KindStartCutPoint[M1]"}},
+        {"unfolded by a line", unfold({{1085, "H f +р"}}),
+         {"P Aр 100 0", "D H ContourDraft/KindBorder[M1 a1 A e E c2 M2 c2р Eр eр Aр a1р |]", "D H KindStartCutPoint[M1]"}},
+        {"the sheet stretched", with({{1077, "10 0"}}), {"P B 110 0", "P C 0 100", "P F 550 500"}},
+        {"pieces sharing points", with({{1026, "D3 A ab B bc C ca"}, {1077, "10 0 D D3"}}),
+         {"P B 110 0", "P F 500 500"}},
+        {"collapsed", with({{1077, "-100 0 D"}}), {"P B 0 0", "P C 0 100"}},
+        {"a piece twice", with({{1077, "10 0 D D"}}), {"E 5207 18"}},
+    });
+}
+
+
+// Contours changed, points put into them, parallels to them and pieces of a
+// rectangle.
+TEST_F(OperatorRowsTest, ContourEditing)
+{
+    const Rows more = {{1111, "W - 50 -50"}, {1002, "aw A W"},       {1002, "wb W B"},     {1111, "V - -50 -50"},
+                       {1002, "cv C V"},     {1002, "vb V B"},       {1111, "N3 - 0 50"},  {1111, "N4 - 50 6"},
+                       {1111, "L1 - -50 0"}, {1111, "L2 - 150 0"},   {1002, "lx L1 L2"}};
+    const auto with = [&more](const Rows& rows) { return WithTriangle(Joined(more, rows)); };
+    RunExamples({
+        {"a stretch replaced", with({{1080, "D A aw W wb B"}}),
+         {"D D ContourDraft/KindBorder[A aw W wb B bc C ca |] ; PointDraft/KindFixedPoint[A]"}},
+        {"the fixed point moved to the start", with({{1080, "D C cv V vb B"}}),
+         {"D D ContourDraft/KindBorder[C cv V vb B bc |] ; PointDraft/KindFixedPoint[C]"}},
+        {"a start off the contours", with({{1080, "D M aw W"}}), {"E 5212 24"}},
+        {"a line missing its point", with({{1080, "D A wb B"}}), {"E 5044 24"}},
+        {"an end off the contours", with({{1080, "D A aw W"}}), {"E 5212 24", "D D [A ab B bc C ca |]"}},
+        {"a point put in", with({{1078, "D A M"}}), {"D D ContourDraft/KindBorder[A ab M ab B bc C ca |]"}},
+        {"after the last point", with({{1078, "D C N3"}}), {"D D ContourDraft/KindBorder[A ab B bc C ca N3 ca |]"}},
+        {"half the near distance off", with({{1078, "D A N4"}}), {"D D [A ab N4 ab B"}},
+        {"a point of the contour", with({{1078, "D A B"}}), {"E 5217 24"}},
+        {"a point off the line", with({{1078, "D A N2"}}), {"E 5031 24"}},
+        {"after the end of a marking line", with({{1064, "D 0 L1 lx L2"}, {1078, "D L2 M"}}), {"E 5218 25"}},
+        {"a parallel", with({{1108, "D п 10 A B"}}), {"L abп 0 10 100 10", "P Aп 0 10", "D D [A ab B bc C ca |]"}},
+        {"a growing parallel", with({{1108, "D п 10:20 A B"}}), {"O abп 0 10", "O abп 100 20"}},
+        {"a parallel all round", with({{1108, "D п 10 A A"}}),
+         {"L abп 0 10 75.86 10", "L bcп 75.86 10 10 75.86", "L caп 10 75.86 10 0"}},
+        {"a parallel off the outline", with({{1108, "D п 10 M B"}}), {"E 5205 24"}},
+        {"a rectangle", with({{1109, "0 0 100 50 P1 P2 P3 P4 R1 R2 R3 R4"}}),
+         {"P P1 0 0", "P P2 100 0", "P P3 100 50", "P P4 0 50", "L R1 0 0 100 0", "L R4 0 50 0 0"}},
+        {"a rectangle piece", with({{1109, "0 0 100 50 P1 P2 P3 P4 R1 R2 R3 R4 Р"}}),
+         {"D Р ContourDraft/KindBorder[P1 R4 P4 R3 P3 R2 P2 R1 |]"}},
+    });
+}
+
+
+// Grain directions by angle and height notches.
+TEST_F(OperatorRowsTest, GrainDirectionsAndHeightNotches)
+{
+    const Rows second = {{1174, "D +к 0 200 D2"}};
+    const auto with = [&second](const Rows& more) { return WithTriangle(Joined(second, more)); };
+    RunExamples({
+        {"one angle", with({{1169, "D 90"}}), {"D D grain=1(90) "}},
+        {"two angles", with({{1169, "D 90:270"}}), {"D D grain=2(90 270) "}},
+        {"a right turn", with({{1169, "D 0:[+]"}}), {"D D grain=2(0 90) "}},
+        {"a left turn", with({{1169, "D 0:-"}}), {"D D grain=2(0 -90) "}},
+        {"the same angle twice", with({{1169, "D 90:90"}}), {"D D grain=1(90) "}},
+        {"a deviation", with({{1169, "D 90 5"}}), {"D D dev=0.05 ", "D D grain=1(90) "}},
+        {"a free deviation", with({{1169, "D 90:270 *"}}), {"D D dev=-1000 ", "D D grain=1(90) "}},
+        {"the deviation kept", with({{1169, "D 90 5"}, {1169, "D 45"}}), {"D D dev=0.05 ", "D D grain=1(45) "}},
+        {"pieces by one angle", with({{1040, "D 5"}, {1118, "30 D D2"}}),
+         {"D D dev=0.05 ", "D D grain=1(30) ", "D D2 dev=0 ", "D D2 grain=1(30) "}},
+        {"a piece twice", with({{1118, "30 D D"}}), {"E 5207 14"}},
+    });
+}
+
+
+// Elements taken off a piece, all of a family or those at the points named.
+TEST_F(OperatorRowsTest, RemovingPieceElements)
+{
+    const Rows elements = {{1065, "D M"},         {1065, "D M G"},     {1117, "D F"},      {1038, "D M N B(F)"},
+                           {1064, "D 0 A ab B"},  {1064, "D 0 B bc C"}, {1037, "D A C"},   {1069, "D A B"},
+                           {1068, "D 0 A C t"},   {1070, "D 1 C B"},   {1147, "м 0 D 0"}, {1136, "5 1 D A"}};
+    const auto with = [&elements](const Rows& more) { return WithTriangle(Joined(elements, more)); };
+    const int at = int(kTriangle.size() + 1 + elements.size());
+    const auto refused = [at](int id) { return QStringLiteral("E %1 %2").arg(id).arg(at); };
+    RunExamples({
+        {"all punctures", with({{1086, "D"}}), {"DN D KindCross", "DN D KindMarkCross", "D D | M N B>F(-1)]"}},
+        {"punctures at a point", with({{1086, "D M"}}), {"DN D KindCross[M]", "D D KindCross[G]", "D D KindMarkCross[F]"}},
+        {"no puncture there", with({{1086, "D A"}}), {refused(5055)}},
+        {"a point of two marking lines", with({{1106, "D B"}}), {"DN D KindMark1"}},
+        {"a slant notch by its direction", with({{1107, "D F"}}), {"D D | M N]"}},
+        {"all notches", with({{1107, "D"}}), {"D D [A ab B bc C ca |]"}},
+        {"no notch there", with({{1107, "D C"}}), {refused(5065)}},
+        {"a grain line", with({{1130, "D A"}}), {"DN D KindBaseLine"}},
+        {"no grain line there", with({{1130, "D B"}}), {refused(5071)}},
+        {"service lines at a point", with({{1135, "D A"}}),
+         {"DN D KindAnnotation", "DN D KindInscription(t", "D D KindMatching(1)[C B]"}},
+        {"no service line there", with({{1135, "D M"}}), {refused(5076)}},
+        {"all punctures only", with({{1163, "D НАКОЛЫ"}}), {"DN D KindCross", "D D KindBaseLine", "D D KindMark1"}},
+        {"everything", with({{1163, "D ВСЕ"}}),
+         {"D D grain=0 ; ContourDraft/KindBorder[A ab B bc C ca |] ; VectorDraft/KindCoupon(5 1)[A]"}},
+        {"everything at a puncture", with({{1163, "D ВСЕ G"}}), {refused(5065)}},
+        {"an unknown family", with({{1163, "D 9 M"}}), {"D D KindCross[M]", "D D | M N B>F(-1)]"}},
+        {"a point twice", with({{1163, "D НАКОЛЫ M M"}}), {refused(5207)}},
+        {"a grain line by its end", with({{1130, "D C"}}), {"DN D KindBaseLine"}},
+        {"service lines by their ends", with({{1135, "D B"}}),
+         {"DN D KindAnnotation", "DN D KindMatching", "D D KindInscription(t 0)[A C]"}},
+        {"a marking line by its last point", with({{1106, "D C"}}), {"D D KindMark1[A ab B |]", "DN D [B bc C |]"}},
+        {"the fixed point", with({{1163, "D БАЗОВУЮ_ТОЧКУ A"}}), {"DN D KindFixedPoint"}},
+        {"no fixed point there", with({{1163, "D БАЗОВУЮ_ТОЧКУ B"}}), {refused(16967)}},
+    });
+}
+
+
+// Planes and surfaces in a scene, the active surface, and where lines and
+// surfaces meet.
+TEST_F(OperatorRowsTest, PlanesAndSurfaces)
+{
+    const Rows base = {{1000, kSheet},     {1088, "С 1000"},  {1089, "o 0 0 0"},  {1089, "z 0 0 100"},
+                       {1090, "ax o z"},    {1089, "p 100 0 0"}, {1090, "s o p"},  {1089, "b 10 20 30"},
+                       {1089, "q 0 100 0"}, {1090, "sq o q"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    RunExamples({
+        {"a plane parallel to XY", with({{1101, "pl b 100"}}), {"PL pl 10 20 30 11 20 30", "AS pl"}},
+        {"a plane parallel to YZ", with({{1103, "pl b 100"}}), {"PL pl 10 20 30 10 21 30"}},
+        {"a plane parallel to XZ", with({{1102, "pl b 100"}}), {"PL pl 10 20 30 11 20 30"}},
+        {"a plane by three points", with({{1098, "pl o z p 100"}}), {"PL pl 0 0 0 0 0 1", "AS pl"}},
+        {"points on the active plane", with({{1101, "pl b 100"}, {1103, "pl2 b 100"}, {1111, "T - 5 5"}}),
+         {"SF T pl2", "AS pl2"}},
+        {"activated", with({{1101, "pl b 100"}, {1103, "pl2 b 100"}, {1099, "pl"}, {1111, "T - 5 5"}}),
+         {"SF T pl", "AS pl"}},
+        {"not on a scene", with({{1101, "pl b 100"}, {1000, "Л2 2000 2000"}, {1101, "pl2 b 100"}}),
+         {"E 5060 12", "N pl2"}},
+        {"a line through a plane", with({{1101, "pl b 100"}, {1132, "ip ax pl 0"}}), {"P3 ip 0 0 30"}},
+        {"a line along a plane", with({{1101, "pl b 100"}, {1132, "ip s pl"}}), {"E 5200 11"}},
+        {"projected", with({{1101, "pl0 o 100"}, {1101, "pl b 100"}, {1133, "pr b pl0"}}),
+         {"P pr 10 20", "SF pr pl0", "AS pl"}},
+        {"two planes meeting", with({{1101, "pl b 100"}, {1102, "plx b 100"}, {1134, "il pl plx is1 is2"}}),
+         {"X il", "X is1", "X is2"}},
+        {"a blend", with({{1127, "sf s sq 5 5"}}), {"X sf", "AS sf"}},
+        {"a blend cut by a plane point", with({{1111, "T - 5 5"}, {1127, "sf s(o;T) sq 5 5"}}), {"E 5005 11"}},
+    });
+}
+
+// A step back over a plane's row gives back the surface that was active
+// before it.
+TEST_F(OperatorRowsTest, SteppingBackOverAPlane)
+{
+    SetRows(m_doc->m_algorithm, {{1000, kSheet},
+                                 {1088, "С 1000"},
+                                 {1089, "b 10 20 30"},
+                                 {1101, "pl b 100"},
+                                 {1103, "pl2 b 100"},
+                                 {1111, "T - 5 5"},
+                                 {0, QString()}});
+    Press(Qt::Key_F5, Qt::ControlModifier);
+    ASSERT_EQ(m_doc->m_algorithm.GetCurrentLine(), 6) << Messages().toStdString();
+    const BYTE* second = Draft().FindObject(QStringLiteral("pl2"))->GetRecord();
+    const BYTE* first = Draft().FindObject(QStringLiteral("pl"))->GetRecord();
+    EXPECT_EQ(Draft().GetSurfaceRecord(), second);
+    Press(Qt::Key_F9);
+    Press(Qt::Key_F9);
+    EXPECT_EQ(Draft().GetSurfaceRecord(), first);
+    Press(Qt::Key_F9);
+    EXPECT_EQ(Draft().GetSurfaceRecord(), nullptr);
+    Press(Qt::Key_F10);
+    Press(Qt::Key_F10);
+    EXPECT_EQ(Draft().GetSurfaceRecord(), Draft().FindObject(QStringLiteral("pl2"))->GetRecord());
+}
+
+
+// "Делать первую точку контура базовой" of the document's additional
+// properties: switched off, the next run makes pieces without the fixed
+// point, also after a save and reopening; switched on again, with it.
+TEST_F(OperatorRowsTest, FirstPointBaseFollowsTheDocumentOption)
+{
+    SetRows(m_doc->m_algorithm, WithTriangle({{0, QString()}}));
+    auto pieceAfterARun = [this] {
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F5, Qt::ControlModifier);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        auto* piece = dynamic_cast<CICDetalDraft*>(Draft().FindObject(QStringLiteral("D")));
+        return piece != nullptr ? PiecePrint(Draft(), piece) : QStringLiteral("none");
+    };
+    auto setOption = [this](bool on) {
+        ModalSteps steps;
+        steps.Answer<CDlgDocPropertiesCreator>([](CDlgDocPropertiesCreator* properties) {
+            QTest::mouseClick(properties->findChild<QPushButton*>(QStringLiteral("4654")), Qt::LeftButton);
+            QTest::mouseClick(properties->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+        });
+        steps.Answer<CICDlgDocPropertiesCreatorAdd>([on](CICDlgDocPropertiesCreatorAdd* more) {
+            for (QCheckBox* box : more->findChildren<QCheckBox*>())
+                if (box->text() == QStringLiteral("Делать первую точку контура базовой") && box->isChecked() != on)
+                    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
+            QTest::mouseClick(more->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+        });
+        m_app->MainFrame()->MenuCommand(32921)->trigger();
+    };
+    EXPECT_TRUE(pieceAfterARun().contains(QStringLiteral("KindFixedPoint[A]")));
+    setOption(false);
+    EXPECT_FALSE(pieceAfterARun().contains(QStringLiteral("KindFixedPoint")));
+    const QString path = m_tmp.filePath(QStringLiteral("option.cnstr"));
+    ASSERT_TRUE(m_doc->SaveAs(path));
+    m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+    m_doc = m_app->OpenDocument(path);
+    ASSERT_NE(m_doc, nullptr);
+    EXPECT_FALSE(pieceAfterARun().contains(QStringLiteral("KindFixedPoint")));
+    setOption(true);
+    EXPECT_TRUE(pieceAfterARun().contains(QStringLiteral("KindFixedPoint[A]")));
+}
+
+
+// "Шаблон имен" shows its prefixes in the main window's name boxes, which
+// then cannot be edited; a step back shows the earlier ones again; "-"
+// clears both and gives the boxes back. "Перейти на лист"
+// makes the other sheet current, and a step back the first again.
+TEST_F(OperatorRowsTest, NameTemplatesAndSheetChangesShowAndStepBack)
+{
+    SetRows(m_doc->m_algorithm, {{1000, kSheet},
+                                 {1144, "тк лк"},
+                                 {1000, "Л2 500 500"},
+                                 {1046, "Л"},
+                                 {1144, "- -"},
+                                 {0, QString()}});
+    Press(Qt::Key_F5, Qt::ControlModifier);
+    ASSERT_EQ(m_doc->m_algorithm.GetCurrentLine(), 5) << Messages().toStdString();
+    QComboBox* points = m_app->MainFrame()->MaskBox(CMainFrame::PointMask);
+    QComboBox* lines = m_app->MainFrame()->MaskBox(CMainFrame::LineMask);
+    ASSERT_TRUE(points != nullptr && lines != nullptr);
+    EXPECT_EQ(Draft().GetPointNamePrefix(), QString());
+    EXPECT_EQ(Draft().GetLineNamePrefix(), QString());
+    // Without a prefix of the draft the boxes offer the masks again.
+    EXPECT_TRUE(points->isEnabled());
+    EXPECT_TRUE(lines->isEnabled());
+    EXPECT_NE(points->currentText(), QStringLiteral("тк"));
+    EXPECT_EQ(static_cast<CICDraftObject*>(Draft().GetCurrentSheet()), Draft().FindObject(QStringLiteral("Л")));
+    Press(Qt::Key_F9);
+    EXPECT_EQ(Draft().GetPointNamePrefix(), QStringLiteral("тк"));
+    EXPECT_EQ(points->currentText(), QStringLiteral("тк"));
+    EXPECT_EQ(lines->currentText(), QStringLiteral("лк"));
+    EXPECT_FALSE(points->isEnabled());
+    Press(Qt::Key_F9);
+    EXPECT_EQ(static_cast<CICDraftObject*>(Draft().GetCurrentSheet()), Draft().FindObject(QStringLiteral("Л2")));
+    Press(Qt::Key_F9);
+    Press(Qt::Key_F9);
+    EXPECT_EQ(static_cast<CICDraftObject*>(Draft().GetCurrentSheet()), Draft().FindObject(QStringLiteral("Л")));
+    EXPECT_EQ(Draft().GetPointNamePrefix(), QString());
+    EXPECT_TRUE(points->isEnabled());
+    EXPECT_NE(points->currentText(), QStringLiteral("тк"));
+}
+
+
+// Lengths that the piece operators read, in centimetres.
+TEST_F(OperatorRowsInCentimetresTest, PieceLengthsAreScaled)
+{
+    const Rows base = {{1000, "Л 20 20"},  {1111, "A - 0 0"},   {1111, "B - 1 0"},  {1111, "C - 0 1"},
+                       {1002, "ab A B"},    {1002, "bc B C"},    {1002, "ca C A"},   {1111, "M - 0.5 0"},
+                       {1026, "D A ab B bc C ca"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    RunExamples({
+        {"a slant notch's length", with({{1038, "D M(C;0.05)"}}), {"D D | M>C(5)]"}},
+        {"a slant notch pair's length", with({{1039, "D M C(0.05)"}}), {"D D | M>C(5)]"}},
+        {"the repeat's alignment", with({{1041, "D 10 20 30 40 0.15"}}), {"D D rap=0.1/0.2/0.3/0.4/15"}},
+        {"a seam allowance", with({{1063, "D ш 0 A 0.1 B 0.1 C 0.1 A"}}), {"P Aш 10 10"}},
+        {"a rectangle's radius", with({{1179, "т P L - 0 0 1 0.5 R 0.2"}}), {"P P 20 0", "P Pт5 100 50"}},
+        {"a parallel to a piece", with({{1108, "D п 0.1 A B"}}), {"L abп 0 10 100 10"}},
+    });
+}
+
+
+// A negative opening closes its ends at the crossing of their lines unless
+// the setting "UseBadNegativePleat" lets a kept opening line shape them by
+// their types; the setting is read at the next run.
+TEST_F(OperatorRowsTest, NegativeOpeningsFollowTheSetting)
+{
+    Rows rows = kHalves;
+    rows.push_back({1142, "Q 1 M1 0 0 M2 -30 0 о"});
+    rows.push_back({0, QString()});
+    SetRows(m_doc->m_algorithm, rows);
+    const int before = m_params->m_bUseBadNegativePleat;
+    QStringList prints;
+    for (const int bad : {0, 1, 0}) {
+        m_params->m_bUseBadNegativePleat = bad;
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F5, Qt::ControlModifier);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        auto* piece = dynamic_cast<CICDetalDraft*>(Draft().FindObject(QStringLiteral("Q")));
+        ASSERT_NE(piece, nullptr);
+        prints << PiecePrint(Draft(), piece);
+    }
+    m_params->m_bUseBadNegativePleat = before;
+    EXPECT_TRUE(prints[0].contains(QStringLiteral("c2 M2о2 c1"))) << prints[0].toStdString();
+    EXPECT_TRUE(prints[1].contains(QStringLiteral("c2 M2о2 c2о4 M2о3 c1"))) << prints[1].toStdString();
+    EXPECT_EQ(prints[2], prints[0]);
+}
+
+// Seam allowances walked along the outline.
+TEST_F(OperatorRowsTest, SeamAllowance)
+{
+    RunExamples({
+        {"the border replaced", WithTriangle({{1063, "D ш 0 A 10 B 10 C 10 A"}}), {"D D ; ContourDraft/KindBorder[Aш abш"}},
+        {"the old border kept", WithTriangle({{1063, "D ш 1 A 10 B 10 C 10 A"}}),
+         {"D D ; ContourDraft/KindBorder[Aш abш", "D D ContourDraft/KindMark-1[A ab B bc C ca A |]"}},
+        {"the allowance as a line", WithTriangle({{1063, "D ш -1 A 10 B 10 C 10 A"}}),
+         {"D D ; ContourDraft/KindBorder[A ab B bc C ca |]", "D D ContourDraft/KindMark-1[Aш abш"}},
+        {"a point off the outline", WithTriangle({{1063, "D ш 0 F 10 B 10 C 10 A"}}), {"E 5205 13"}},
+        {"a covered point", WithTriangle({{1063, "D ш 0 A 10 C 10 B 10 A"}}), {"E 5024 13"}},
+        {"a cut without its direction", WithTriangle({{1063, "D ш 0 A 10 B(c;23) 10 C 10 A"}}), {"E 5079 13"}},
+    });
+}
+
+} // namespace
+namespace {
+
+// Height notches on the sample's pieces, one per smaller height of the
+// size-sign range, labelled with the heights; none when the current height
+// is the lowest, whose label is still made.
+TEST_F(OperatorsOnTheSampleTest, HeightNotchesFollowTheHeightRange)
+{
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    Rows rows = GetRows(alg);
+    rows.push_back({1119, "Спинка Тс 10 р"});
+    rows.push_back({1119, "Перед Тп 10 н + 20"});
+    rows.emplace_back(0, QString());
+    SetRows(alg, rows);
+    CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
+    const int lowest = set.GetIndex(CICModelLadderon::minHeight);
+    const struct
+    {
+        int minHeight;
+        QString back, front;
+    } cases[] = {
+        {0, "| Вс1ш Вс2ш Бсбш Бсш Тср1 Тср2]",
+         "KindInscription(158 0)[Тпн2 Тпн1] ; VectorDraft/KindInscription(152 0)[Тпн4 Тпн3] ; "
+         "VectorDraft/KindInscription(164 0)[Тпн5 Тп]"},
+        {2, "| Вс1ш Вс2ш Бсбш Бсш]", "KindFixedPoint[Бп] ; VectorDraft/KindInscription(164 0)[Тпн1 Тп]"},
+    };
+    for (const auto& c : cases) {
+        set.SetIndex(CICModelLadderon::minHeight, c.minHeight);
+        for (int run = 0; run < 2; ++run) {
+            kv::CurrentRecordingService()->Clear();
+            QTest::keyClick(m_app->MainFrame(), Qt::Key_F5, Qt::ControlModifier);
+            EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+            ASSERT_EQ(alg.GetCurrentLine(), int(rows.size()) - 1);
+            auto* back = dynamic_cast<CICDetalDraft*>(m_doc->m_draft.FindObject(QStringLiteral("Спинка")));
+            auto* front = dynamic_cast<CICDetalDraft*>(m_doc->m_draft.FindObject(QStringLiteral("Перед")));
+            ASSERT_TRUE(back != nullptr && front != nullptr);
+            const QString b = PiecePrint(m_doc->m_draft, back), f = PiecePrint(m_doc->m_draft, front);
+            EXPECT_TRUE(b.contains(c.back)) << c.minHeight << " " << b.toStdString();
+            EXPECT_TRUE(f.endsWith(c.front)) << c.minHeight << " " << f.toStdString();
+        }
+    }
+    set.SetIndex(CICModelLadderon::minHeight, lowest);
+}
+
+} // namespace

@@ -1,0 +1,525 @@
+// The masters that put elements on pattern pieces and the block masters of
+// the macro operations, as a person drives them in the running program: a
+// second time, after stepping back, and on two pieces in a row.
+
+#include "inputkit.h"
+#include "shelltestkit.h"
+
+#include "draft/detaldraft.h"
+#include "draft/draft.h"
+#include "interpreter/interpreter.h"
+#include "masters/masterbase.h"
+#include "settings/optionflags.h"
+#include "views/ui/draftview.h"
+#include "vuredaruzaz/ui/algdialogs.h"
+#include "vuredaruzaz/ui/outputbar.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+using namespace kvtest;
+
+class PieceMastersTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_TRUE(StartLoggedIn());
+        m_params->m_bSkipNameInMaster = 1;
+        m_params->m_bSkipExtraTemplates = 0;
+        m_params->m_dwOptions2 &= ~uint32_t(kv::opt::SEAM_ALLOWANCES_IN_WINDOW | kv::opt::NEW_OBJECT_NAME_IN_WINDOW);
+        m_dialogs = std::make_unique<InstalledDialogs>(*m_app);
+        m_doc = m_app->NewDocument();
+        ASSERT_NE(m_doc, nullptr);
+        m_app->MainFrame()->show();
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+        // A key a test before left held (its modifier state kept) would
+        // start the plain operator master or a repeat.
+        for (Qt::Key key : {Qt::Key_Control, Qt::Key_Shift, Qt::Key_Alt})
+            QTest::keyRelease(m_app->MainFrame(), key);
+        ASSERT_EQ(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier);
+    }
+    void TearDown() override
+    {
+        m_dialogs.reset();
+        ShellTest::TearDown();
+    }
+    void Draw(const std::vector<std::pair<int, QString>>& rows)
+    {
+        SetRows(m_doc->m_algorithm, rows);
+        m_doc->m_algorithm.SetCurrentLine(0);
+        m_app->RunActive();
+        m_view = FittedDraftView(m_doc);
+        ASSERT_NE(m_view, nullptr);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        kv::CurrentRecordingService()->Clear();
+    }
+    // Two squares side by side: П on A B C D with the points N1 on its
+    // bottom line and N2 on its right one and M inside; Q on E F G H with
+    // K1 on its bottom line and K2 inside.
+    void DrawSquares(const std::vector<std::pair<int, QString>>& further = {})
+    {
+        std::vector<std::pair<int, QString>> rows = {
+            {1000, QStringLiteral("Л 4000 2000")},   {1111, QStringLiteral("A - 0 0")},
+            {1111, QStringLiteral("B - 1000 0")},    {1111, QStringLiteral("C - 1000 1000")},
+            {1111, QStringLiteral("D - 0 1000")},    {1111, QStringLiteral("N1 - 500 0")},
+            {1111, QStringLiteral("N2 - 1000 500")}, {1111, QStringLiteral("M - 500 500")},
+            {1111, QStringLiteral("M1 - 300 700")},  {1111, QStringLiteral("N3 - 500 1000")},
+            {1002, QStringLiteral("mn M N1")},       {1002, QStringLiteral("ab A B")},
+            {1002, QStringLiteral("bc B C")},        {1002, QStringLiteral("cd C D")},
+            {1002, QStringLiteral("da D A")},        {1026, QStringLiteral("П A ab B bc C cd D da")},
+            {1111, QStringLiteral("E - 1500 0")},    {1111, QStringLiteral("F - 2500 0")},
+            {1111, QStringLiteral("G - 2500 1000")}, {1111, QStringLiteral("H - 1500 1000")},
+            {1111, QStringLiteral("K1 - 2000 0")},   {1111, QStringLiteral("K2 - 2000 500")},
+            {1002, QStringLiteral("ef E F")},        {1002, QStringLiteral("fg F G")},
+            {1002, QStringLiteral("gh G H")},        {1002, QStringLiteral("he H E")},
+            {1026, QStringLiteral("Q E ef F fg G gh H he")}};
+        rows.insert(rows.end(), further.begin(), further.end());
+        rows.push_back({0, QString()});
+        Draw(rows);
+    }
+    bool RanTo(int line) const
+    {
+        return QTest::qWaitFor([this, line] { return m_doc->m_algorithm.GetCurrentLine() == line + 1; });
+    }
+    QLineEdit* Input() const { return InputLine(*m_app); }
+    void Answer(const QString& text) { AnswerOnInputLine(*m_app, text); }
+    void StepBack() { StepBackOnInputLine(*m_app); }
+    void ClickAt(double x, double y, Qt::MouseButton button, Qt::KeyboardModifiers keys = Qt::NoModifier)
+    {
+        ClickInView(m_view, x, y, button, keys);
+    }
+    void Pick(const QString& name, Qt::KeyboardModifiers keys = Qt::NoModifier)
+    {
+        PickInView(m_view, m_doc->m_draft, name, keys);
+    }
+    CICMaster* Master() const { return m_doc->m_interpreter.GetActiveMaster(); }
+    const CICMasterBase* Base() const { return dynamic_cast<const CICMasterBase*>(Master()); }
+    QString Messages() const { return Shown().join(QLatin1Char('\n')); }
+    QStringList RowsFrom(int line) const
+    {
+        QStringList rows;
+        const CICAlgorithm& alg = m_doc->m_algorithm;
+        for (int i = line; i < alg.GetNumRecords(); ++i)
+            if (alg.GetOperatorIdAt(i) != 0 || alg.GetIsComment(i))
+                rows << (alg.GetIsComment(i) ? QStringLiteral("# ") : QString::number(alg.GetOperatorIdAt(i)) + QLatin1Char(' '))
+                        + alg.GetOperandAt(i);
+        return rows;
+    }
+    QString LastOutputLine() const
+    {
+        const QStringList lines = m_app->MainFrame()->OutputBar()->GetLines();
+        return lines.value(lines.size() - 1);
+    }
+    // A macro operation from the tool bar button and its dialog.
+    void StartMacro(int index)
+    {
+        ModalSteps steps;
+        steps.Answer<CICDlgMacros>([index](CICDlgMacros* d) { QTest::mouseClick(d->Button(index), Qt::LeftButton); });
+        QWidget* button = ToolButtonOf(m_app->MainFrame(), 32945);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }));
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    }
+    // The block written at line has run to its end.
+    bool BlockRanFrom(int line, int rows) const { return RanTo(line + rows - 1) && Master() == nullptr; }
+
+    std::unique_ptr<InstalledDialogs> m_dialogs;
+    CVuredaruzazDoc* m_doc = nullptr;
+    CICDraftView* m_view = nullptr;
+};
+
+// "Надсечки" on two pieces in a row: the row of the first is written and
+// runs when a point of the second is picked, and the next master goes on
+// with that piece and point; Shift makes the next pick a slant end.
+TEST_F(PieceMastersTest, NotchesHandOverToTheNextPiece)
+{
+    DrawSquares();
+    const int line = m_doc->m_algorithm.GetCurrentLine();
+    m_app->StartOperatorMaster(1038);
+    ASSERT_NE(Master(), nullptr);
+    Pick(QStringLiteral("N1"), Qt::ShiftModifier);
+    EXPECT_EQ(m_app->GetInputPrompt(), kv::LoadStr(16481) + QLatin1Char(':'));
+    Pick(QStringLiteral("N2"));
+    EXPECT_EQ(m_app->GetInputPrompt(), kv::LoadStr(16479) + QLatin1Char(':'));
+    EXPECT_EQ(Base()->GetInputs().mid(0, 1), QStringList{QStringLiteral("N1(N2)")});
+    Pick(QStringLiteral("N2"));
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    Pick(QStringLiteral("N2"));
+    EXPECT_EQ(Messages(), kv::FormatStr(5233, QStringLiteral("N2"), QStringLiteral("П")));
+    kv::CurrentRecordingService()->Clear();
+    Pick(QStringLiteral("K1"));
+    ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
+    EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line), QStringLiteral("П N1(N2) N2"));
+    ASSERT_NE(Master(), nullptr);
+    EXPECT_EQ(Base()->GetInputs().mid(0, 1), QStringList{QStringLiteral("K1")});
+    // Back over the only point: the piece goes with it.
+    StepBack();
+    EXPECT_EQ(m_app->GetInputText(), QStringLiteral("K1"));
+    Pick(QStringLiteral("N1"));
+    EXPECT_EQ(Messages(), kv::FormatStr(5233, QStringLiteral("N1"), QStringLiteral("П")));
+    kv::CurrentRecordingService()->Clear();
+    Pick(QStringLiteral("N3"));
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    Answer(QString());
+    ASSERT_TRUE(RanTo(line + 1)) << Messages().toStdString();
+    EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line + 1), QStringLiteral("П N3"));
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+}
+
+// The pin masters: "Неподвижная точка" writes at once and asks again;
+// "Наколы" hands over to the next piece and refuses a pin twice.
+TEST_F(PieceMastersTest, PinsAndFixedPoints)
+{
+    DrawSquares();
+    int line = m_doc->m_algorithm.GetCurrentLine();
+    m_app->StartOperatorMaster(1072);
+    Pick(QStringLiteral("M"));
+    ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
+    EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line), QStringLiteral("П M"));
+    ASSERT_NE(Master(), nullptr);
+    EXPECT_EQ(Master()->GetOperatorId(), 1072);
+    Pick(QStringLiteral("K2"));
+    ASSERT_TRUE(RanTo(line + 1)) << Messages().toStdString();
+    EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line + 1), QStringLiteral("Q K2"));
+    QTest::keyClick(Input(), Qt::Key_Escape);
+    ASSERT_EQ(Master(), nullptr);
+
+    line = m_doc->m_algorithm.GetCurrentLine();
+    m_app->StartOperatorMaster(1065);
+    Pick(QStringLiteral("M"));
+    Pick(QStringLiteral("M"));
+    EXPECT_EQ(Messages(), kv::FormatStr(5234, QStringLiteral("M"), QStringLiteral("П")));
+    kv::CurrentRecordingService()->Clear();
+    Pick(QStringLiteral("M1"));
+    Pick(QStringLiteral("K2"));
+    ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
+    EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line), QStringLiteral("П M M1"));
+    ASSERT_NE(Master(), nullptr);
+    EXPECT_EQ(Base()->GetInputs().mid(0, 1), QStringList{QStringLiteral("K2")});
+    Answer(QString());
+    ASSERT_TRUE(RanTo(line + 1)) << Messages().toStdString();
+    EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line + 1), QStringLiteral("Q K2"));
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    ASSERT_NE(Master(), nullptr);
+    Pick(QStringLiteral("M"));
+    EXPECT_EQ(Messages(), kv::FormatStr(5234, QStringLiteral("M"), QStringLiteral("П")));
+}
+
+// "Наметочная линия": the style first; the first point puts the piece in
+// front of it; back over that point the style stays the only input.
+TEST_F(PieceMastersTest, BastingLineTakesItsPieceFromTheFirstPoint)
+{
+    DrawSquares();
+    const int line = m_doc->m_algorithm.GetCurrentLine();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        m_app->StartOperatorMaster(1064);
+        ASSERT_NE(Master(), nullptr);
+        Answer(QStringLiteral("0"));
+        const QString pointPrompt = m_app->GetInputPrompt();
+        Pick(QStringLiteral("M"));
+        EXPECT_EQ(Base()->GetInputs().mid(0, 3),
+                  (QStringList{QStringLiteral("П"), QStringLiteral("0"), QStringLiteral("M")}));
+        StepBack();
+        EXPECT_EQ(m_app->GetInputPrompt(), pointPrompt);
+        EXPECT_EQ(Base()->GetInputs().mid(0, Base()->GetInputCount()), QStringList{QStringLiteral("0")});
+        Pick(QStringLiteral("M"));
+        Pick(QStringLiteral("mn"));
+        Pick(QStringLiteral("N1"));
+        QTest::keyClick(Input(), Qt::Key_F10);
+        ASSERT_TRUE(RanTo(line + use)) << Messages().toStdString();
+        EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line + use),
+                  QStringLiteral("П 0 M mn N1"));
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    }
+}
+
+// "Поворот деталей по долевой": the angle offered, pieces and a sheet
+// picked, refusals, a step back over the sheet; the block lands at the
+// cursor, before the rows not yet run, and runs; Esc writes nothing.
+TEST_F(PieceMastersTest, GrainRotationBlockLandsAtTheCursorAndRuns)
+{
+    DrawSquares({{1037, QStringLiteral("П M M1")}, {1037, QStringLiteral("Q K2 K1")}, {1111, QStringLiteral("Z - 3000 1500")}});
+    // Two rows back: the point Z is not yet made.
+    QTest::keyClick(m_view, Qt::Key_F9);
+    QTest::keyClick(m_view, Qt::Key_F9);
+    const int line = m_doc->m_algorithm.GetCurrentLine();
+    const int count = m_doc->m_algorithm.GetNumRecords();
+    ASSERT_EQ(m_doc->m_algorithm.GetOperatorIdAt(line), 1037);
+    QApplication::setActiveWindow(m_app->MainFrame());
+
+    // Esc after some picks writes nothing.
+    StartMacro(7);
+    ASSERT_NE(Master(), nullptr);
+    EXPECT_EQ(m_app->GetInputPrompt(), kv::LoadStr(16794) + QLatin1Char(':'));
+    EXPECT_EQ(m_app->GetInputText(), QStringLiteral("90"));
+    QTest::keyClick(Input(), Qt::Key_Return);
+    Answer(QStringLiteral("П"));
+    QTest::keyClick(Input(), Qt::Key_Escape);
+    EXPECT_EQ(Master(), nullptr);
+    EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), count);
+    EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), line);
+
+    StartMacro(7);
+    ASSERT_NE(Master(), nullptr);
+    Answer(QStringLiteral("180"));
+    Answer(QStringLiteral("П"));
+    Answer(QStringLiteral("П"));
+    EXPECT_EQ(Messages(), kv::FormatStr(5075, QStringLiteral("П")));
+    kv::CurrentRecordingService()->Clear();
+    Answer(QStringLiteral("Л"));
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    Answer(QStringLiteral("Л"));
+    EXPECT_EQ(Messages(), kv::FormatStr(5074, QStringLiteral("Л")));
+    kv::CurrentRecordingService()->Clear();
+    Answer(QStringLiteral("M"));
+    EXPECT_EQ(Messages(), kv::FormatStr(5014, QStringLiteral("M")));
+    kv::CurrentRecordingService()->Clear();
+    StepBack();
+    Answer(QStringLiteral("Q"));
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    Answer(QString());
+    ASSERT_TRUE(BlockRanFrom(line, 4)) << Messages().toStdString();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    const QString title = kv::LoadStr(3188);
+    EXPECT_EQ(RowsFrom(line).mid(0, 5),
+              (QStringList{QStringLiteral("# ") + title + QStringLiteral("  ") + kv::LoadStr(3160),
+                           QStringLiteral("1024 M  180-\\П\\  П"), QStringLiteral("1024 E  180-\\Q\\  Q"),
+                           QStringLiteral("# ") + title + QStringLiteral("  ") + kv::LoadStr(3161),
+                           QStringLiteral("1037 Q K2 K1")}));
+    EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), count + 4);
+    EXPECT_EQ(m_doc->m_draft.FindObject(QStringLiteral("Z")), nullptr);
+}
+
+// A message box turns the event loop while it is shown.
+class LoopingMessageService : public kv::RecordingMessageService
+{
+public:
+    int Show(const QString& text, const QString& caption, unsigned style) override
+    {
+        const int answer = RecordingMessageService::Show(text, caption, style);
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+        return answer;
+    }
+};
+
+// "Перенос деталей с припуском" naming the copy of П after the piece Q:
+// the copy's row fails as the block runs; its error is told once and the
+// run stops at it, also when the rows still to run could come while its
+// message is shown.
+TEST_F(PieceMastersTest, ABlockRowThatFailsIsToldOnce)
+{
+    DrawSquares();
+    const int line = m_doc->m_algorithm.GetCurrentLine();
+    for (const bool looping : {false, true}) {
+        SCOPED_TRACE(looping);
+        std::unique_ptr<kv::MessageService> previous;
+        if (looping)
+            previous = kv::InstallMessageService(std::make_unique<LoopingMessageService>());
+        StartMacro(6);
+        ASSERT_NE(Master(), nullptr);
+        for (const char* text : {"0", "П", "Q", "Л", "0:-1500"})
+            Answer(QString::fromUtf8(text));
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        Answer(QString());
+        ASSERT_TRUE(QTest::qWaitFor([] { return !Shown().isEmpty(); }));
+        QTest::qWait(300);
+        EXPECT_EQ(Shown().size(), 1) << Messages().toStdString();
+        EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), line + 1);
+        EXPECT_EQ(Master(), nullptr);
+        if (previous)
+            kv::InstallMessageService(std::move(previous));
+        kv::CurrentRecordingService()->Clear();
+        // The failed block goes; the next one lands where it stood.
+        for (int row = 0; row < 4; ++row) {
+            m_doc->m_algorithm.GotoRecord(line);
+            m_doc->m_algorithm.Delete();
+        }
+        m_doc->m_algorithm.SetCurrentLine(line);
+    }
+}
+
+// The dart transfer's tool bar button while "Отрезок" waits for its
+// points: the dart's block is written and runs row by row, the first step
+// ending the segment's master as every step does.
+TEST_F(PieceMastersTest, DartTransferDuringAnotherMasterRunsItsBlock)
+{
+    DrawSquares({{1111, QStringLiteral("O1 - 500 1500")}, {1111, QStringLiteral("E1 - 400 1200")},
+                 {1111, QStringLiteral("E2 - 600 1200")}, {1111, QStringLiteral("R - 800 1300")}});
+    const int line = m_doc->m_algorithm.GetCurrentLine();
+    m_app->StartOperatorMaster(1002);
+    ASSERT_NE(Master(), nullptr);
+    QWidget* dart = ToolButtonOf(m_app->MainFrame(), 32944);
+    ASSERT_NE(dart, nullptr);
+    ASSERT_TRUE(dart->isEnabled());
+    QTest::mouseClick(dart, Qt::LeftButton);
+    ASSERT_NE(Master(), nullptr);
+    ASSERT_TRUE(Master()->IsKindOf(QStringLiteral("CICMasterOperatorMultipleDart")));
+    for (const char* text : {"O1", "E1", "E2", "R", "1", "0", "M"})
+        Answer(QString::fromUtf8(text));
+    Answer(QString());
+    ASSERT_TRUE(RanTo(line + 7)) << Messages().toStdString();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    EXPECT_EQ(Master(), nullptr);
+    EXPECT_EQ(m_doc->m_algorithm.GetOperatorIdAt(line + 3), 1024);
+    EXPECT_EQ(m_doc->m_draft.FindObject(QStringLiteral("УголO1")), nullptr);
+}
+
+// "Разрезание детали" of П along the line from N1 on its bottom line to N3
+// on its top one: the names offered after the piece, the refused names, and
+// the two borders with the cut spliced in backwards and forwards.
+TEST_F(PieceMastersTest, PieceCutOffersNamesAndSplicesTheCut)
+{
+    DrawSquares({{1002, QStringLiteral("cut N1 N3")}});
+    const int line = m_doc->m_algorithm.GetCurrentLine();
+    StartMacro(3);
+    ASSERT_NE(Master(), nullptr);
+    Answer(QStringLiteral("П"));
+    EXPECT_EQ(m_app->GetInputText(), QStringLiteral("П01"));
+    Answer(QStringLiteral("Q"));
+    EXPECT_TRUE(Messages().startsWith(kv::FormatStr(5023, QStringLiteral("Q")))) << Messages().toStdString();
+    kv::CurrentRecordingService()->Clear();
+    Answer(QStringLiteral("П01"));
+    EXPECT_EQ(m_app->GetInputText(), QStringLiteral("П02"));
+    Answer(QStringLiteral("П01"));
+    EXPECT_EQ(Messages(), kv::LoadStr(16691)) << Messages().toStdString();
+    kv::CurrentRecordingService()->Clear();
+    for (const char* text : {"П02", "B", "D", "N1", "cut", "N3"})
+        Answer(QString::fromUtf8(text));
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    Answer(QString());
+    ASSERT_TRUE(BlockRanFrom(line, 4)) << Messages().toStdString();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    const QString title = kv::LoadStr(3162);
+    EXPECT_EQ(RowsFrom(line), (QStringList{QStringLiteral("# ") + title + QLatin1Char(' ') + kv::LoadStr(3160),
+                                           QStringLiteral("1026 П01 B bc C cd N3 cut N1 ab"),
+                                           QStringLiteral("1026 П02 D da A ab N1 cut N3 cd"),
+                                           QStringLiteral("# ") + title + QLatin1Char(' ') + kv::LoadStr(3161)}));
+    EXPECT_NE(dynamic_cast<CICDetalDraft*>(m_doc->m_draft.FindObject(QStringLiteral("П02"))), nullptr);
+}
+
+// "Автоматический перенос деталей": the new sheet's name and the source
+// sheet offered, a height equal to the tallest piece refused, moving needs
+// no template; the block makes the sheet and moves both pieces, and runs.
+TEST_F(PieceMastersTest, AutomaticTransferRefusesALowSheetAndMovesThePieces)
+{
+    DrawSquares();
+    const int line = m_doc->m_algorithm.GetCurrentLine();
+    StartMacro(5);
+    ASSERT_NE(Master(), nullptr);
+    EXPECT_EQ(m_app->GetInputText(), QStringLiteral("п1"));
+    QTest::keyClick(Input(), Qt::Key_Return);
+    EXPECT_EQ(m_app->GetInputText(), QStringLiteral("Л"));
+    QTest::keyClick(Input(), Qt::Key_Return);
+    // The pieces are 1000 high (10 cm).
+    Answer(QStringLiteral("1000"));
+    EXPECT_TRUE(Messages().contains(QStringLiteral("\"П\", равная 1000.0 см"))) << Messages().toStdString();
+    kv::CurrentRecordingService()->Clear();
+    EXPECT_EQ(Base()->GetInputCount(), 2);
+    Answer(QStringLiteral("1000.1"));
+    Answer(QStringLiteral("10"));
+    Answer(QStringLiteral("0"));
+    ASSERT_TRUE(BlockRanFrom(line, 5)) << Messages().toStdString();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    const QString title = kv::LoadStr(16901);
+    EXPECT_EQ(RowsFrom(line), (QStringList{QStringLiteral("# ") + title + QLatin1Char(' ') + kv::LoadStr(3160),
+                                           QStringLiteral("1000 п1 2030.0 1020.1"),
+                                           QStringLiteral("1051 П П а 510.0:0 510.0:0"),
+                                           QStringLiteral("1051 Q Q б 1520.0:0 510.0:0"),
+                                           QStringLiteral("# ") + title + QLatin1Char(' ') + kv::LoadStr(3161)}));
+}
+
+// The operator masters that work out an operand from the picks: the
+// intersection's number when the lines cross once, and the mark's place on
+// its piece, relative to the piece's box; each twice in a row.
+TEST_F(PieceMastersTest, CrossingAndPieceMarkWorkOutTheirOperands)
+{
+    DrawSquares();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        int line = m_doc->m_algorithm.GetCurrentLine();
+        m_app->StartOperatorMaster(1008);
+        ASSERT_NE(Master(), nullptr);
+        Pick(QStringLiteral("mn"));
+        // Clear of N1, which lies on both lines.
+        ClickAt(25000, 0, Qt::RightButton);
+        ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
+        EXPECT_TRUE(m_doc->m_algorithm.GetOperandAt(line).endsWith(QStringLiteral(" mn ab 1")))
+            << m_doc->m_algorithm.GetOperandAt(line).toStdString();
+        EXPECT_EQ(Master(), nullptr);
+
+        line = m_doc->m_algorithm.GetCurrentLine();
+        m_app->StartOperatorMaster(1147);
+        ASSERT_NE(Master(), nullptr);
+        Answer(QStringLiteral("7"));
+        Answer(QStringLiteral("0"));
+        Answer(QStringLiteral("П"));
+        ClickAt(use == 0 ? 50000 : 100000, use == 0 ? 50000 : 100000, Qt::LeftButton);
+        QTest::keyClick(Input(), Qt::Key_F10);
+        ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
+        EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line),
+                  use == 0 ? QStringLiteral("7 0 П 0.00:0.00") : QStringLiteral("7 0 П 1.00:1.00"));
+    }
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+}
+
+
+// "Сгиб детали" from a point on П's bottom line that is no point of its
+// border: the point is refused, and the piece found for it goes back out
+// with it, so a point of Q may be picked next.
+TEST_F(PieceMastersTest, ARefusedBendPointTakesItsPieceBack)
+{
+    DrawSquares();
+    m_app->StartOperatorMaster(1073);
+    ASSERT_NE(Master(), nullptr);
+    const QString prompt = m_app->GetInputPrompt();
+    const int pickMode = Master()->GetPickMode();
+    Pick(QStringLiteral("N1"));
+    EXPECT_FALSE(Messages().isEmpty());
+    kv::CurrentRecordingService()->Clear();
+    ASSERT_NE(Master(), nullptr);
+    EXPECT_EQ(Base()->GetInputCount(), 0);
+    EXPECT_EQ(m_app->GetInputPrompt(), prompt);
+    EXPECT_EQ(m_app->GetInputText(), QString());
+    EXPECT_EQ(Master()->GetPickMode(), pickMode);
+    Pick(QStringLiteral("F"));
+    EXPECT_FALSE(Messages().contains(QStringLiteral("\"П\""))) << Messages().toStdString();
+    QTest::keyClick(Input(), Qt::Key_Escape);
+}
+
+
+// "Поворот деталей по долевой" offers the angle of the document's default
+// grain direction as it stands each time it starts.
+TEST_F(PieceMastersTest, GrainRotationOffersTheDocumentsGrainDirection)
+{
+    DrawSquares();
+    const int was = m_doc->GetDefaultGrainDirection();
+    const char* offers[] = {"90", "180", "270", "0"};
+    for (int direction : {3, 1, 0, 2}) {
+        SCOPED_TRACE(direction);
+        m_doc->SetDefaultGrainDirection(direction);
+        StartMacro(7);
+        ASSERT_NE(Master(), nullptr);
+        EXPECT_EQ(m_app->GetInputText(), QString::fromUtf8(offers[direction]));
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        EXPECT_EQ(Master(), nullptr);
+    }
+    m_doc->SetDefaultGrainDirection(was);
+}
+
+} // namespace
