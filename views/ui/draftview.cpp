@@ -157,6 +157,7 @@ void CICDraftView::SaveSheetState()
     info.totalDevice = m_totalDev;
     info.page = GetPageSize();
     info.line = GetLineSize();
+    info.pendingFit = m_nPendingFit;
     const auto from = CameraFields(), to = InfoCameraFields(info);
     for (size_t i = 0; i < from.size(); ++i)
         *to[i] = *from[i];
@@ -188,6 +189,9 @@ void CICDraftView::SelectSheet(int index)
         SaveSheetState();
         info.scroll = QPoint(0, 0);
     } else {
+        // A sheet the user zoomed keeps its scale when the window changes
+        // its size; one still fitted follows the window's size again.
+        m_nPendingFit = info.pendingFit;
         m_pTarget->SetScale(info.scale);
         const auto from = InfoCameraFields(info), to = CameraFields();
         for (size_t i = 0; i < from.size(); ++i)

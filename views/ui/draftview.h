@@ -63,6 +63,8 @@ struct CSheetViewInfo
     QSize line;
     double rotX = 0, rotY = 0, rotZ = 0, transX = 0, transY = 0, camera = 0;
     double scaleX = 0, scaleY = 0, scaleZ = 0;
+    // The sheet follows the window's size (fitted and not zoomed since).
+    int pendingFit = 0;
 };
 
 // What the draft view needs of its document, its interpreter and the

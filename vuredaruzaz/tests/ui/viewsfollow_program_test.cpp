@@ -13,6 +13,7 @@
 #include "views/ui/viewsettings.h"
 #include "views/ui/tabview.h"
 
+#include <QMdiSubWindow>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -277,6 +278,45 @@ TEST_F(ListNotRunTest, RebuiltListKeepsTheFocusedRow)
     m_app->UpdateAllDocumentViews();
     EXPECT_EQ(Alg().GetCurRecord(), 9);
     EXPECT_EQ(Grid()->GetFocusCell().row, 10);
+}
+
+// A sheet zoomed in keeps its scale when its window changes size, also
+// after a new sheet was shown and the user came back to it (F10 over the
+// second sheet's row); the new sheet, fitted and not zoomed, still follows
+// the window's size after the user came back to it.
+TEST_F(ListNotRunTest, ZoomedSheetKeepsItsScaleWhenTheWindowGrows)
+{
+    ClickRow(0);
+    Press(Qt::Key_F10);
+    ASSERT_EQ(m_tabs->GetTabCount(), 1);
+    CICDraftView* draft = m_tabs->GetChild();
+    QTest::mouseClick(draft, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QAction* zoomIn = m_app->MainFrame()->MenuCommand(int(ID_ZOOM_IN));
+    ASSERT_TRUE(QTest::qWaitFor([zoomIn] { return zoomIn->isEnabled(); }));
+    zoomIn->trigger();
+    const double zoomed = draft->GetScale();
+    ClickRow(kSecondSheet - 1);
+    for (int step = 1; step <= kSecondSheet && m_tabs->GetTabCount() < 2; ++step)
+        Press(Qt::Key_F10);
+    ASSERT_EQ(m_tabs->GetTabCount(), 2);
+    ASSERT_EQ(m_tabs->GetSelectedTab(), 1);
+    QWidget* frame = m_tabs->window() == m_tabs ? m_tabs : m_tabs->parentWidget();
+    for (QWidget* w = m_tabs; w != nullptr; w = w->parentWidget())
+        if (qobject_cast<QMdiSubWindow*>(w) != nullptr)
+            frame = w;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QTest::mouseClick(Tabs(), Qt::LeftButton, Qt::NoModifier, Tabs()->tabRect(0).center());
+        EXPECT_DOUBLE_EQ(draft->GetScale(), zoomed);
+        frame->resize(frame->width() + 100, frame->height() + 80);
+        EXPECT_DOUBLE_EQ(draft->GetScale(), zoomed);
+        QTest::mouseClick(Tabs(), Qt::LeftButton, Qt::NoModifier, Tabs()->tabRect(1).center());
+        // Shown again at its stored scale; a size it was never fitted to
+        // fits it anew.
+        const double fitted = draft->GetScale();
+        frame->resize(frame->width() - 150, frame->height() - 120);
+        EXPECT_NE(draft->GetScale(), fitted);
+    }
 }
 
 // "Окно → Новое окно" on the operator list: the new list and the first
