@@ -16,6 +16,7 @@
 #include "model/ui/dlgtrio.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QAbstractItemView>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -62,22 +63,43 @@ TEST_F(ViewsAgainTest, OpenDialogsPreviewComesBackWhenSwitchedOnAgain)
                 list = view;
         ASSERT_NE(model, nullptr);
         ASSERT_NE(list, nullptr);
-        QRect cell;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
+        // The file as the list shows it, scrolled into view as a user would
+        // (the folder holds more files than the list has room for).
+        const auto fileCell = [&] {
             const QModelIndex index = model->index(sample);
-            cell = index.isValid() ? list->visualRect(list->model() == model ? index : QModelIndex()) : QRect();
-            if (!cell.isValid() && index.isValid()) {
+            QModelIndex shown = index.isValid() && list->model() == model ? index : QModelIndex();
+            if (!shown.isValid() && index.isValid()) {
                 // The view shows the model through the dialog's sort proxy.
                 for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
-                    const QModelIndex shown = list->model()->index(row, 0, list->rootIndex());
-                    if (shown.data().toString() == QFileInfo(sample).fileName())
-                        cell = list->visualRect(shown);
+                    const QModelIndex item = list->model()->index(row, 0, list->rootIndex());
+                    if (item.data().toString() == QFileInfo(sample).fileName())
+                        shown = item;
                 }
             }
-            return cell.isValid();
-        }));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shownColour(dialog) == 0xFF0000; }));
+            if (!shown.isValid())
+                return QRect();
+            list->scrollTo(shown);
+            const QRect cell = list->visualRect(shown);
+            return list->viewport()->rect().contains(cell.center()) ? cell : QRect();
+        };
+        // While the folder is still being read the rows move under a click,
+        // so the file is clicked again where it stands now, never so soon
+        // that two clicks make a double-click.
+        QElapsedTimer sinceClick;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (shownColour(dialog) == 0xFF0000)
+                    return true;
+                if (sinceClick.isValid() && sinceClick.elapsed() < 1500)
+                    return false;
+                const QRect cell = fileCell();
+                if (cell.isValid()) {
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+                    sinceClick.start();
+                }
+                return false;
+            },
+            30000));
         QCheckBox* preview = dialog->GetPreviewCheck();
         for (int round = 0; round < 2; ++round) {
             QTest::mouseClick(preview, Qt::LeftButton, Qt::NoModifier, QPoint(6, preview->height() / 2));
