@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
@@ -760,14 +761,61 @@ int CICDraftView::OnMessage(unsigned message, int wParam, int lParam)
 
 QString CICDraftView::GetStatusText(QPoint pixel) const
 {
-    const CICViewSettings& s = CICViewSettings::Current();
     double x = 0, y = 0;
     ClientToWorld(pixel, x, y);
+    return GetStatusText(x, y);
+}
+
+QString CICDraftView::GetStatusText(double x, double y) const
+{
+    const CICViewSettings& s = CICViewSettings::Current();
     const int decimals = s.outputUnitDecimals + 1;
     const QString coordinates = kv::Format(QStringLiteral("   x = %.*lf %s   y = %.*lf %s  "),
                                            {decimals, x / s.outputUnitFactor, s.outputUnitName, decimals,
                                             y / s.outputUnitFactor, s.outputUnitName});
     return QStringLiteral(" ") + kv::FormatStr(IDS_SCALE_TEXT, GetScale()) + coordinates;
+}
+
+void CICDraftView::ShowStatus(QPoint pixel)
+{
+    if (GetScale() <= 0.0001 || m_pStatus == nullptr)
+        return;
+    double x = 0, y = 0;
+    ClientToWorld(pixel, x, y);
+    m_statusWorld = QPointF(x, y);
+    m_dStatusScale = GetScale();
+    m_statusScroll = m_scroll;
+    m_strStatusShown = GetStatusText(x, y);
+    m_pStatus->SetPaneText(0, m_strStatusShown);
+}
+
+// A zoom or scroll by the menu, the tool bar, a key or the wheel moves no
+// mouse: the pane would keep the old scale. The point under a pointer that
+// stays over the view is taken again; elsewhere the pane keeps its point
+// with the new scale, as long as it still shows this view's text.
+void CICDraftView::RefreshStatusAfterZoom()
+{
+    if (m_pStatus == nullptr || GetViewAction() != nullptr || GetScale() <= 0.0001)
+        return;
+    if (GetScale() == m_dStatusScale && m_scroll == m_statusScroll)
+        return;
+    const QPoint cursor = mapFromGlobal(QCursor::pos());
+    if (rect().contains(cursor) && isVisible()) {
+        ShowStatus(cursor);
+        return;
+    }
+    if (m_strStatusShown.isEmpty() || m_pStatus->GetPaneText(0) != m_strStatusShown)
+        return;
+    m_dStatusScale = GetScale();
+    m_statusScroll = m_scroll;
+    m_strStatusShown = GetStatusText(m_statusWorld.x(), m_statusWorld.y());
+    m_pStatus->SetPaneText(0, m_strStatusShown);
+}
+
+void CICDraftView::paintEvent(QPaintEvent* event)
+{
+    RefreshStatusAfterZoom();
+    CICScrollView::paintEvent(event);
 }
 
 void CICDraftView::OnMouseMove(QMouseEvent* event)
@@ -778,8 +826,7 @@ void CICDraftView::OnMouseMove(QMouseEvent* event)
         setCursor(Qt::CrossCursor);
     else
         unsetCursor();
-    if (GetScale() > 0.0001 && m_pStatus != nullptr)
-        m_pStatus->SetPaneText(0, GetStatusText(p));
+    ShowStatus(p);
     const int mode = m_pDocument != nullptr && m_pDocument->HasMaster() ? m_pDocument->GetPickMode() : 0;
     if (mode == 16 || mode == 17) {
         // Positions while the mouse moves: with a button held as that

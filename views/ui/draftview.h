@@ -234,6 +234,8 @@ public:
 
     // Status-bar text for the pointer at a client pixel.
     QString GetStatusText(QPoint pixel) const;
+    // The scale and world point after a zoom or scroll that moved no mouse.
+    QString GetStatusText(double x, double y) const;
 
     // Picking: the nearest object of the mask kinds to a world point on the
     // shown sheet within the distance, and what lies as near as it.
@@ -325,6 +327,7 @@ public:
     void ExportToFlow(CICFlow* flow, CICDrawParams* params, QString& name) override;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void OnMouseMove(QMouseEvent* event) override;
     void OnButtonDown(QMouseEvent* event) override;
     void OnButtonUp(QMouseEvent* event) override;
@@ -370,6 +373,14 @@ private:
     int m_bRButton = 0;
     int m_bLButton = 0;
     QPoint m_buttonPoint;
+    // What this view last wrote into status pane 0, for the world point and
+    // the mapping it was written with.
+    QString m_strStatusShown;
+    QPointF m_statusWorld;
+    double m_dStatusScale = 0;
+    QPoint m_statusScroll;
+    void ShowStatus(QPoint pixel);
+    void RefreshStatusAfterZoom();
     int m_bGrading = 0;
     CICDraft* m_pExplicitDraft = nullptr;
     std::vector<CSheetViewInfo> m_ownInfos;

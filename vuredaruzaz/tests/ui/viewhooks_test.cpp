@@ -37,6 +37,7 @@
 #include "vuredaruzaz/ui/outputbar.h"
 
 #include <QClipboard>
+#include <QCursor>
 #include <QWheelEvent>
 #include <QCheckBox>
 #include <QDialog>
@@ -912,6 +913,51 @@ TEST_F(ViewHooksTest, ZoomKeepsThePointUnderTheCentre)
         ASSERT_NE(m_view->GetScale(), scale) << i;
         const QPointF moved = m_view->WorldToClient(x, y) - centre();
         EXPECT_LE(std::hypot(moved.x(), moved.y()), 1.0) << "step " << i << " at scale " << m_view->GetScale();
+    }
+}
+
+// A zoom by the wheel or the menu moves no mouse: the scale pane follows it
+// at once, with the point under a pointer that stays over the drawing, or
+// with the last shown point while the pointer is on the menu; each time.
+TEST_F(ViewHooksTest, ScalePaneFollowsAZoomThatMovesNoMouse)
+{
+    CMainFrame* frame = m_app->MainFrame();
+    for (CChildFrame* child : m_views->Frames())
+        if (child->GetKind() == CChildFrame::Tabs)
+            frame->MdiArea()->setActiveSubWindow(child);
+    CICStatusPanes* panes = frame->StatusPanes();
+    QMenuBar* bar = frame->menuBar();
+    QAction* zoomMenu = nullptr;
+    for (QAction* action : bar->actions())
+        if (action->text().remove(QLatin1Char('&')) == QStringLiteral("Масштаб"))
+            zoomMenu = action;
+    ASSERT_NE(zoomMenu, nullptr);
+    const QPoint at(m_view->ClientWidth() / 3, m_view->ClientHeight() / 3);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QCursor::setPos(m_view->mapToGlobal(at));
+        QTest::mouseMove(m_view, at);
+        ASSERT_EQ(panes->GetPaneText(0), m_view->GetStatusText(at));
+        double scale = m_view->GetScale();
+        QWheelEvent wheel(at, m_view->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(m_view, &wheel);
+        ASSERT_NE(m_view->GetScale(), scale);
+        QTest::qWaitFor([&] { return panes->GetPaneText(0) == m_view->GetStatusText(at); });
+        EXPECT_EQ(panes->GetPaneText(0), m_view->GetStatusText(at)) << "wheel";
+
+        double x = 0, y = 0;
+        m_view->ClientToWorld(QPointF(at), x, y);
+        QCursor::setPos(bar->mapToGlobal(bar->actionGeometry(zoomMenu).center()));
+        for (const QString& entry : {QStringLiteral("Уменьшить"), QStringLiteral("Увеличить")}) {
+            scale = m_view->GetScale();
+            ModalSteps steps;
+            steps.Menu(entry);
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(zoomMenu).center());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->GetScale() != scale; })) << entry.toStdString();
+            QTest::qWaitFor([&] { return panes->GetPaneText(0) == m_view->GetStatusText(x, y); });
+            EXPECT_EQ(panes->GetPaneText(0), m_view->GetStatusText(x, y)) << entry.toStdString();
+        }
     }
 }
 
