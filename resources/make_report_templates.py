@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 # Writes the report templates that a first start copies into the documents
-# folder (resources/defaults/documents): per report type its parts as
-# UTF-16LE text with a byte-order mark, and the empty folder the report is
-# written into. Parts whose last line carries a width placeholder end
-# without a line end: the report's own empty line ends them.
+# folder (resources/reports/<set>, mapped to their report folders and names
+# by reports/reports.cmake): per report its parts as UTF-16LE text with a
+# byte-order mark, and ".keep" for the empty folder the report is written
+# into. Parts whose last line carries a width placeholder end without a line
+# end: the report's own empty line ends them.
 import os
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "defaults", "documents")
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reports")
 
 
 def columns(*cells):
@@ -16,8 +17,9 @@ def columns(*cells):
 SPEC_TITLES = columns(("N", 5, True), ("Деталь", 22, True), ("Кол", 4, True), ("Площадь", 10, False),
                       ("Периметр", 11, False), ("Пл. всех", 11, False), ("Пер. всех", 11, False))
 
+# Keyed by the set names of reports/reports.cmake.
 TEMPLATES = {
-    "Spec/Спецификация": {
+    "pieces": {
         ".head": "СПЕЦИФИКАЦИЯ ДЕТАЛЕЙ МОДЕЛИ\n"
                  "Модель: $name$ $typename$\n"
                  "$def$\n"
@@ -30,7 +32,7 @@ TEMPLATES = {
                      "Площадь $allleksquare$, периметр $alllekperimeter$\n"
                      "Всех: площадь $alldetsquare$, периметр $alldetperimeter$\n\n",
     },
-    "Norms/Нормы": {
+    "norms": {
         ".head": "ANSI/AAMA VERSION: 1.0.0\n"
                  "AUTHOR: $author$\n"
                  "PRODUCT: $name$\n"
@@ -43,7 +45,7 @@ TEMPLATES = {
                  "SAMPLE SIZE: $STRBASESIZE$",
         ".tail": "END",
     },
-    "Table/Табель мер": {
+    "measures": {
         ".head": "ТАБЕЛЬ МЕР\n"
                  "Модель: $name$\n"
                  "$def$\n"
@@ -53,13 +55,13 @@ TEMPLATES = {
 
 
 def main():
-    for base, parts in TEMPLATES.items():
-        folder = os.path.join(ROOT, base)
+    for key, parts in TEMPLATES.items():
+        folder = os.path.join(ROOT, key)
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, ".keep"), "wb"):
             pass
         for extension, text in parts.items():
-            with open(folder + extension, "wb") as f:
+            with open(os.path.join(folder, extension.lstrip(".")), "wb") as f:
                 f.write(b"\xff\xfe" + text.encode("utf-16-le"))
 
 
