@@ -4,6 +4,7 @@
 // correspondence table chosen.
 
 #include "shelltestkit.h"
+#include "openedfiles.h"
 
 #include "model/formulas.h"
 #include "model/measurereport.h"
@@ -32,17 +33,6 @@ namespace {
 
 using namespace kvtest;
 
-// The files the desktop was asked to open.
-class OpenedReports : public QObject
-{
-    Q_OBJECT
-public:
-    OpenedReports() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~OpenedReports() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QStringList paths;
-public slots:
-    void open(const QUrl& url) { paths.append(url.toLocalFile()); }
-};
 
 class GradingProgramTest : public SampleProgramTest
 {
@@ -98,7 +88,7 @@ TEST_F(GradingProgramTest, MeasureSheetShowsTheReportOfTheModelAsItIsNow)
     ASSERT_EQ(m_doc->m_model.GetTrioCount(), 2);
     CICMeasureReportWithRealValues* table = m_doc->m_model.GetDocument(0);
     const int last = table->GetNumRecords() - 1;
-    OpenedReports opened;
+    OpenedFiles opened;
     QAction* sheetCommand = m_app->MainFrame()->MenuCommand(32957);
     ASSERT_NE(sheetCommand, nullptr);
     for (const QString& formula : {QStringLiteral("1+1"), QStringLiteral("3*4")}) {
@@ -382,6 +372,5 @@ TEST_F(GradingProgramTest, AlternativeSetGivesTheSizeSignsTheirValues)
     }
 }
 
-#include "grading_program_test.moc"
 
 } // namespace

@@ -4,6 +4,7 @@
 // reaches them.
 
 #include "shelltestkit.h"
+#include "openedfiles.h"
 
 #include "draft/detaldraft.h"
 #include "draft/detalkind.h"
@@ -213,17 +214,6 @@ int FormulaColumn(CGridCtrl* grid)
     return -1;
 }
 
-// The files the desktop was asked to open.
-class OpenedFiles : public QObject
-{
-    Q_OBJECT
-public:
-    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QStringList paths;
-public slots:
-    void open(const QUrl& url) { paths.append(url.toLocalFile()); }
-};
 
 // The entry of a menu of the main window's menu bar; null when it has none.
 QAction* MenuEntry(CMainFrame* frame, const QString& menu, const QString& entry)
@@ -1469,6 +1459,5 @@ TEST_F(ModelProgramTest, SingleWindowEditsTheFormulasInAModalGrid)
         EXPECT_NE(frame->GetKind(), CChildFrame::Formulas);
 }
 
-#include "modelview_program_test.moc"
 
 } // namespace
