@@ -5,6 +5,7 @@
 
 #include "shelltestkit.h"
 #include "openedfiles.h"
+#include "gradingsizes.h"
 
 #include "model/formulas.h"
 #include "model/measurereport.h"
@@ -38,14 +39,7 @@ class GradingProgramTest : public SampleProgramTest
 {
 protected:
     // Sizes 84 up to the given index, height 164 and fullness 2.
-    void SetQuickRanges(int maxSize)
-    {
-        CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
-        using I = CICModelLadderon::Index;
-        for (const auto& [index, value] : {std::pair{I::minSize, 0}, {I::maxSize, maxSize}, {I::minHeight, 2},
-                                           {I::maxHeight, 2}, {I::minFullness, 1}, {I::maxFullness, 1}})
-            set.SetIndex(index, value);
-    }
+    void SetQuickRanges(int maxSize) { kvtest::SetQuickRanges(*m_doc, maxSize); }
     // Модель → Создать модель заново over those ranges, the grading
     // parameters taken as they are.
     void BuildQuickModel(int maxSize)

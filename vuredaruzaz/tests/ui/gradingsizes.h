@@ -10,13 +10,20 @@
 
 namespace kvtest {
 
-inline void ChooseGradingOf84To92(CVuredaruzazDoc& doc, ModalSteps& steps)
+// The main set's ranges: sizes 84 up to the given index, height 164 and
+// fullness 2.
+inline void SetQuickRanges(CVuredaruzazDoc& doc, int maxSize)
 {
     CICModelLadderon& set = doc.m_model.GetMainLadderon();
     using I = CICModelLadderon::Index;
-    for (const auto& [index, value] : {std::pair {I::minSize, 0}, {I::maxSize, 2}, {I::minHeight, 2},
+    for (const auto& [index, value] : {std::pair {I::minSize, 0}, {I::maxSize, maxSize}, {I::minHeight, 2},
                                        {I::maxHeight, 2}, {I::minFullness, 1}, {I::maxFullness, 1}})
         set.SetIndex(index, value);
+}
+
+inline void ChooseGradingOf84To92(CVuredaruzazDoc& doc, ModalSteps& steps)
+{
+    SetQuickRanges(doc, 2);
     steps.Answer<CICDlgChoiseTrio>([](CICDlgChoiseTrio* dialog) {
         dialog->OnPageChanged(1);
         dialog->OnGridClick(3, 0, false, false);

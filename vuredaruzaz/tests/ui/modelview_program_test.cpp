@@ -5,6 +5,7 @@
 
 #include "shelltestkit.h"
 #include "openedfiles.h"
+#include "gradingsizes.h"
 
 #include "draft/detaldraft.h"
 #include "draft/detalkind.h"
@@ -83,14 +84,7 @@ protected:
     }
 
     // Sizes 84 up to the given index, height 164 and fullness 2.
-    void SetQuickRanges(int maxSize)
-    {
-        CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
-        using I = CICModelLadderon::Index;
-        for (const auto& [index, value] : {std::pair{I::minSize, 0}, {I::maxSize, maxSize}, {I::minHeight, 2},
-                                           {I::maxHeight, 2}, {I::minFullness, 1}, {I::maxFullness, 1}})
-            set.SetIndex(index, value);
-    }
+    void SetQuickRanges(int maxSize) { kvtest::SetQuickRanges(*m_doc, maxSize); }
 
     // The record of the formula with that designation; -1 when none has it.
     int FormulaRow(const QString& def) const { return FormulaRowOf(m_doc->m_formulas, def); }
