@@ -22,6 +22,7 @@
 #include "settings/registry.h"
 #include "settings/userdata.h"
 #include "settings/usersfile.h"
+#include "settings/ui/passworddlg.h"
 #include "settings/userswriter.h"
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
@@ -312,7 +313,7 @@ TEST_F(LadderonAppTest, FirstUserWithoutAPasswordEntersWithoutTheDialog)
     EXPECT_TRUE(Shown().isEmpty());
 }
 
-TEST_F(LadderonAppTest, StartEndsQuietlyOnCancelAndAnEmptyPasswordIsAskedAgain)
+TEST_F(LadderonAppTest, StartEndsQuietlyOnCancelAndOnAnEmptyPassword)
 {
     WriteUsers({{QStringLiteral("Иванова"), QStringLiteral("секрет")}});
     m_chooserRow = -1;
@@ -321,12 +322,33 @@ TEST_F(LadderonAppTest, StartEndsQuietlyOnCancelAndAnEmptyPasswordIsAskedAgain)
     m_chooserRow = 0;
     EXPECT_EQ(m_app->InitInstance({}), CLadderonApp::END_QUIETLY);   // Cancel in the login
     EXPECT_TRUE(Shown().isEmpty());
-    // An empty password gets the suite's word and the dialog again.
-    m_asked = 0;
-    m_logins = {{QStringLiteral("Иванова"), QString()}};
+    // Enter in the suite's login dialog with the password field empty ends
+    // the start as Cancel does, without a word; the dialog is not shown
+    // again. A wrong password still gets its word and the dialog again.
+    m_app->loginAsk.login = kv::DefaultLoginAsk().login;
+    int passwordDialogs = 0;
+    m_answer = [&passwordDialogs](QDialog& dialog) {
+        auto* login = qobject_cast<CPasswordDlg*>(&dialog);
+        ASSERT_NE(login, nullptr);
+        QApplication::setActiveWindow(login);
+        EXPECT_EQ(login->NameEdit()->text(), QStringLiteral("Иванова"));
+        QTest::keyClick(login->PasswordEdit(), ++passwordDialogs == 1 ? Qt::Key_Return : Qt::Key_Escape);
+    };
     EXPECT_EQ(m_app->InitInstance({}), CLadderonApp::END_QUIETLY);
-    EXPECT_EQ(m_asked, 2);
-    EXPECT_EQ(Shown(), QStringList{kv::LoadStr(64413)});
+    EXPECT_EQ(passwordDialogs, 1);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    passwordDialogs = 0;
+    m_answer = [&passwordDialogs](QDialog& dialog) {
+        auto* login = qobject_cast<CPasswordDlg*>(&dialog);
+        ASSERT_NE(login, nullptr);
+        QApplication::setActiveWindow(login);
+        if (++passwordDialogs == 1)
+            QTest::keyClicks(login->PasswordEdit(), QStringLiteral("xyz"));
+        QTest::keyClick(login->PasswordEdit(), passwordDialogs == 1 ? Qt::Key_Return : Qt::Key_Escape);
+    };
+    EXPECT_EQ(m_app->InitInstance({}), CLadderonApp::END_QUIETLY);
+    EXPECT_EQ(passwordDialogs, 2);
+    EXPECT_EQ(Shown(), QStringList{kv::LoadStr(10014)});
     EXPECT_EQ(m_firstAsked, 0);
     // The flag in upper case is no user: the name is a file to open.
     CICCommandLineInfo info;
