@@ -15,6 +15,7 @@
 
 #include "model/standardset.h"
 #include "model/tests/ladderonsample.h"
+#include "platform/help.h"
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/regstore.h"
@@ -1066,6 +1067,35 @@ TEST_F(LadderonAppTest, HelpRequestsFollowTheHelpMap)
     EXPECT_EQ(m_topics.value(2), 10010u);
     RequestHelp(0x5E801);
     EXPECT_EQ(m_topics.size(), 3);
+}
+
+// F1 in each dialog opened from its command opens the dialog's own page,
+// also where the dialog's context is the number of that command (the
+// properties, 65536 + 32771), whose menu's page is "Файл".
+TEST_F(LadderonAppTest, F1InTheDialogsOpensTheirOwnPages)
+{
+    ASSERT_EQ(StartOnSetA(QStringLiteral("Стандарт")), 0);
+    RecordHelp();
+    CMainFrame* frame = m_app->MainFrame();
+    m_answer = [](QDialog& dialog) {
+        QApplication::setActiveWindow(&dialog);
+        QTest::keyClick(&dialog, Qt::Key_F1);
+    };
+    const struct
+    {
+        int command;
+        unsigned topic;
+    } cases[] = {{ID_SET_PROPERTIES, 98307}, {ID_ALLOWED_COMBINATIONS, 98308}, {ID_IMPORT_DOS, 98317},
+                 {ID_TABLE_AVERAGE, 131208}, {ID_SHOW_GRADING, 131209}, {ID_TABLE_ALL, 10010}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        m_topics.clear();
+        m_dialogs.clear();
+        frame->OnCommand(c.command);
+        EXPECT_EQ(m_dialogs.size(), 1);
+        EXPECT_EQ(m_topics, QList<unsigned>{c.topic});
+        EXPECT_TRUE(QFileInfo(kv::HelpPagePath(kv::HelpFolder(QStringLiteral("ladderon")), c.topic)).isFile());
+    }
 }
 
 
