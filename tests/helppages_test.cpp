@@ -22,6 +22,7 @@
 #include "vuredaruzaz/ui/commandtable.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -176,6 +177,131 @@ TEST(HelpPages, LauncherAndAdministrationOpenOnlyPagesThatExist)
     }
     ExpectPages("kroveta", {CLauncherDlg::kHelpContext});
     ExpectPages("rezoridudarar", {CICPropPageUsers::HELP_CONTEXT, 10015u});
+}
+
+namespace {
+
+// A help context the sources hand to a window or a dialog.
+struct SourceContext
+{
+    QString program;
+    unsigned context = 0;
+    // Written as a command's context (0x10000 + id): the command's page.
+    bool command = false;
+    QString where;
+};
+
+unsigned SourceNumber(const QString& text)
+{
+    return text.startsWith(QLatin1String("0x")) ? text.mid(2).toUInt(nullptr, 16) : text.toUInt();
+}
+
+// Help contexts are 10000 and above; the constants named for help below that
+// are dialog and button ids.
+constexpr unsigned kFirstHelpContext = 10000;
+
+// Reads the sources of the programs (tests left out) for their help
+// contexts: constants whose names speak of help ("HELP_CONTEXT",
+// "kHelpContext", "m_nHelpContext = ..."), and numbers written straight into
+// the calls that give a window its context (SetHelpContext, SetHelpTopic,
+// the settings pages and the wizard pages).
+QList<SourceContext> HelpContextsInTheSources()
+{
+    static const QRegularExpression constant(QStringLiteral(
+        R"(\b([A-Za-z_]\w*)\s*=\s*(0x[0-9A-Fa-f]+|\d+)(?:\s*\+\s*(0x[0-9A-Fa-f]+|\d+|IDD)\b)?)"));
+    static const QRegularExpression idd(QStringLiteral(R"(\bIDD\s*=\s*(\d+))"));
+    static const QRegularExpression call(
+        QStringLiteral(R"(\b(?:SetHelpContext|SetHelpTopic|CICPropPage\w*|CICWizardPage)\s*\(([^;{}]*))"));
+    static const QRegularExpression quoted(QStringLiteral(R"("[^"]*")"));
+    static const QRegularExpression number(QStringLiteral(R"((?<![\w.])(0x[0-9A-Fa-f]+|\d+)(?![\w.]))"));
+    const QString program[][2] = {{QStringLiteral("ladderon"), QStringLiteral("ladderon")},
+                                  {QStringLiteral("launcher"), QStringLiteral("kroveta")},
+                                  {QStringLiteral("administrator"), QStringLiteral("rezoridudarar")}};
+    QList<SourceContext> found;
+    const QDir root(QStringLiteral(KV_SOURCE_DIR));
+    for (const char* folder : {"platform", "settings", "tabulon", "geometry", "draft", "interpreter", "operators",
+                               "model", "views", "masters", "output", "vuredaruzaz", "ladderon", "launcher",
+                               "administrator"}) {
+        QString owner = QStringLiteral("devirevorav");
+        for (const auto& [name, helpProgram] : program)
+            if (name == QLatin1String(folder))
+                owner = helpProgram;
+        QDirIterator it(root.filePath(QLatin1String(folder)), {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString relative = root.relativeFilePath(path);
+            if (relative.contains(QLatin1String("/tests/")))
+                continue;
+            const QString text = ReadPage(path);
+            const auto add = [&](unsigned context, bool command) {
+                if (context >= kFirstHelpContext)
+                    found.append({owner, context, command, relative});
+            };
+            for (auto m = constant.globalMatch(text); m.hasNext();) {
+                const auto match = m.next();
+                const QString name = match.captured(1);
+                if (!name.contains(QLatin1String("help"), Qt::CaseInsensitive) || name.startsWith(QLatin1String("ID"))
+                    || name.endsWith(QLatin1String("_BASE")))
+                    continue;
+                unsigned value = SourceNumber(match.captured(2));
+                const QString plus = match.captured(3);
+                const bool command = !plus.isEmpty() && value == 0x10000;
+                if (plus == QLatin1String("IDD")) {
+                    // The dialog's id given before it in the same file.
+                    QRegularExpressionMatch last;
+                    for (auto i = idd.globalMatch(text.left(int(match.capturedStart()))); i.hasNext();)
+                        last = i.next();
+                    value += last.captured(1).toUInt();
+                } else if (!plus.isEmpty()) {
+                    value += SourceNumber(plus);
+                }
+                add(value, command);
+            }
+            for (auto m = call.globalMatch(text); m.hasNext();) {
+                QString arguments = m.next().captured(1);
+                arguments.remove(quoted);
+                for (auto n = number.globalMatch(arguments); n.hasNext();)
+                    add(SourceNumber(n.next().captured(1)), false);
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// Every help context that the sources hand to a window or a dialog opens a
+// page of its own program: F1 never says that a page is missing. A context
+// written as a command's (0x10000 + id) opens that command's page; any other
+// opens the page of its own number, also when the number is a command's too.
+TEST(HelpPages, EveryHelpContextInTheSourcesOpensItsPage)
+{
+    const QList<SourceContext> contexts = HelpContextsInTheSources();
+    // The reading finds the contexts of every kind of source.
+    std::set<std::pair<QString, unsigned>> seen;
+    for (const SourceContext& c : contexts)
+        seen.insert({c.program, c.context});
+    for (const auto& known : std::set<std::pair<QString, unsigned>>{
+             {QStringLiteral("devirevorav"), 10000u},  {QStringLiteral("devirevorav"), 10014u},
+             {QStringLiteral("devirevorav"), 10023u},  {QStringLiteral("devirevorav"), 10031u},
+             {QStringLiteral("devirevorav"), 98389u},  {QStringLiteral("devirevorav"), 134261u},
+             {QStringLiteral("devirevorav"), 135472u}, {QStringLiteral("ladderon"), 98307u},
+             {QStringLiteral("kroveta"), 131174u},     {QStringLiteral("rezoridudarar"), 131179u}})
+        EXPECT_TRUE(seen.count(known) != 0) << known.first.toStdString() << " " << known.second;
+
+    for (const SourceContext& c : contexts) {
+        unsigned topic = c.context;
+        if (c.program == QLatin1String("devirevorav"))
+            topic = AppHelp::WindowTopic(c.context);
+        else if (c.program == QLatin1String("ladderon"))
+            topic = ladderon::DialogTopic(c.context);
+        const std::string where = c.where.toStdString() + ": " + std::to_string(c.context);
+        if (!c.command)
+            EXPECT_EQ(topic, c.context) << where;
+        EXPECT_TRUE(QFileInfo(kv::HelpPagePath(Folder(c.program.toLatin1().constData()), topic)).isFile())
+            << c.program.toStdString() << " " << where << " -> " << topic;
+    }
 }
 
 // Contents pages reach every page of their program through links, and no

@@ -47,7 +47,7 @@ QString CICDlgAdminLogin::Password() const
 
 namespace kv {
 
-bool AdminLogIn(CICParamsCommon& params)
+bool AdminLogIn(CICParamsCommon& params, QString* user)
 {
     if (!AdminLoginRequired(params))
         return true;
@@ -58,6 +58,8 @@ bool AdminLogIn(CICParamsCommon& params)
             return false;
         if (CheckAdminLogin(params, dlg.Name(), dlg.Password())) {
             RememberLastLogin(dlg.Name());
+            if (user != nullptr)
+                *user = dlg.Name();
             return true;
         }
         MessageBoxId(IDS_LOGIN_REFUSED, MsgOk | MsgIconError);

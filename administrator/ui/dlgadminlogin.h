@@ -27,7 +27,8 @@ namespace kv {
 // When the users file names an administrator with a password, only an
 // administrator may change the settings and the users: the dialog, offering
 // the suite's last user, until an administrator's name and password match
-// (62903 after each refusal). False on Cancel.
-bool AdminLogIn(CICParamsCommon& params);
+// (62903 after each refusal). False on Cancel. user: who logged in (left
+// as it is when no login was needed).
+bool AdminLogIn(CICParamsCommon& params, QString* user = nullptr);
 
 } // namespace kv

@@ -157,7 +157,11 @@ bool CLadderonApp::LoginAndOpen(const CICCommandLineInfo& info, const QString& c
 {
     if (!m_pFrame)
         CreateFrame();
-    m_strUser = kv::LogIn(m_params, info, loginAsk, QStringLiteral("ladderon"));
+    // OK with an empty password that opens no account ends the start, as
+    // Cancel does.
+    kv::LoginRight rules;
+    rules.emptyPasswordEnds = true;
+    m_strUser = kv::LogIn(m_params, info, loginAsk, QStringLiteral("ladderon"), rules);
     if (m_strUser.isEmpty())
         return false;
     // A set chosen at start wins over the command line's file.

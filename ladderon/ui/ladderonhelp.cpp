@@ -55,11 +55,20 @@ void RequestHelp(unsigned helpId)
         Handler()(topic);
 }
 
+unsigned DialogTopic(unsigned context)
+{
+    return HelpTopic(context);
+}
+
 void AddHelpKey(QWidget* dialog, unsigned context)
 {
     auto* key = new QShortcut(QKeySequence(Qt::Key_F1), dialog);
     key->setContext(Qt::WindowShortcut);
-    QObject::connect(key, &QShortcut::activated, dialog, [context] { RequestHelp(context); });
+    QObject::connect(key, &QShortcut::activated, dialog, [context] {
+        const unsigned topic = DialogTopic(context);
+        if (topic != 0 && Handler())
+            Handler()(topic);
+    });
 }
 
 } // namespace ladderon

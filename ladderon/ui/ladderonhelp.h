@@ -19,7 +19,11 @@ void RequestHelp(unsigned helpId);
 // command of that menu or of a menu before it), the recent files that of
 // "Файл", a command in no menu the help commands' page; 0: no help.
 unsigned PageTopic(unsigned helpId);
-// F1 in a dialog asks for its help context.
+// The page F1 in a dialog opens: the dialog's own context passes the help
+// map unchanged, also when it is the number of the command that opens the
+// dialog (whose menu's page would not tell of it); 0: no help.
+unsigned DialogTopic(unsigned context);
+// F1 in a dialog asks for the page of its help context (DialogTopic).
 void AddHelpKey(QWidget* dialog, unsigned context);
 
 } // namespace ladderon

@@ -28,7 +28,7 @@ enum : unsigned {
     IDS_FIRST_USER_CAPTION = 64410,
     IDS_FIRST_USER_TEXT = 64411,
     IDS_REPEAT_PASSWORD = 64412,
-    IDS_EMPTY_PASSWORD = 64413,     // also at the login dialog
+    IDS_EMPTY_PASSWORD = 64413,
     IDS_PASSWORDS_DIFFER = 64414,
     IDS_EMPTY_NAME = 64415,
     IDS_CANNOT_WRITE_USERS = 64416,
@@ -259,11 +259,13 @@ QString LogIn(CICParams& params, const QString& givenName, const LoginAsk& ask, 
         QString password;
         if (!ask.login || !ask.login(&name, &password))
             return QString();
-        // An empty password is looked up as any other: the first user may
+        // An empty password is looked up as any other: the user named may
         // have none.
         const QString user = params.FindUserByNameAndPassword(name, password);
         if (user.isEmpty()) {
-            MessageBoxId(password.isEmpty() ? IDS_EMPTY_PASSWORD : IDS_WRONG_PASSWORD, MsgOk | MsgIconWarning);
+            if (password.isEmpty() && right.emptyPasswordEnds)
+                return QString();
+            MessageBoxId(IDS_WRONG_PASSWORD, MsgOk | MsgIconWarning);
             continue;
         }
         if (MayUse(params, right)) {

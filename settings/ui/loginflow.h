@@ -3,8 +3,9 @@
 // token for the command line's user; else, on a machine without a users
 // file, the first user created (name, password twice) and logged in; else,
 // without a user given, the first user when his password is empty; else
-// the login dialog until name and password match a user. A refused empty
-// password is asked for with a word; Cancel ends the login.
+// the login dialog until name and password match a user. Cancel ends the
+// login; so does an empty password that matches no user, where the program
+// says so (else it is refused as any wrong password).
 
 #include <QDialog>
 #include <QString>
@@ -81,13 +82,16 @@ QString LastLoginName(const CICParams& params);
 // Kept for every program of the suite after a successful login.
 void RememberLastLogin(const QString& user);
 
-// A program that only users with a right for it may use: the right column
-// of the users table and the program's name for the refusal. Without a
-// column every user may log in.
+// A program's rules for its login. Only users with a right for it may use
+// it: the right column of the users table and the program's name for the
+// refusal (without a column every user may log in). OK with an empty
+// password that matches no user ends the login as Cancel does when
+// emptyPasswordEnds is set; else it is refused as any wrong password.
 struct LoginRight
 {
     int column = -1;
     QString programName;
+    bool emptyPasswordEnds = false;
 };
 
 // The whole login: the first user on a machine without users, else (no
@@ -95,7 +99,7 @@ struct LoginRight
 // the login dialog (showing the given name) until name and password match a
 // user (10014 after a refusal) whose right for the program is not 0 (the
 // launcher's not-allowed message, then the dialog again). The logged-in
-// user's name; empty when cancelled.
+// user's name; empty when cancelled (or ended by an empty password).
 QString LogIn(CICParams& params, const QString& givenName, const LoginAsk& ask, const LoginRight& right = {});
 // The login of a program the launcher may start: a valid token for the
 // command line's user logs that user in without asking (once) when his

@@ -27,6 +27,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -149,7 +150,7 @@ private:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget == nullptr || OwnsF1(widget))
             return false;
-        Show(ContextOf(m_app, widget));
+        ShowWindowHelp(ContextOf(m_app, widget));
         return true;
     }
 
@@ -179,7 +180,10 @@ private:
         int id = 0;
         if (auto* button = qobject_cast<QToolButton*>(widget))
             id = CommandOf(button->defaultAction());
-        Show(id != 0 ? CICApp::HELP_COMMAND_BASE + unsigned(id) : ContextOf(m_app, widget));
+        if (id != 0)
+            Show(CICApp::HELP_COMMAND_BASE + unsigned(id));
+        else
+            ShowWindowHelp(ContextOf(m_app, widget));
         return true;
     }
 
@@ -208,9 +212,21 @@ unsigned TopicOf(unsigned context)
     return topic;
 }
 
+unsigned WindowTopic(unsigned context)
+{
+    if (IsCommandContext(context) && QFileInfo(kv::HelpPagePath(Folder(), context)).isFile())
+        return context;
+    return TopicOf(context);
+}
+
 void Show(unsigned context)
 {
     kv::ShowHelpTopic(Folder(), TopicOf(context));
+}
+
+void ShowWindowHelp(unsigned context)
+{
+    kv::ShowHelpTopic(Folder(), WindowTopic(context));
 }
 
 unsigned ContextOf(CVuredaruzazApp& app, QWidget* widget)

@@ -21,8 +21,14 @@ QString Folder();
 // out gets the topic of its menu (the master bars count as "Мастера"),
 // one in no menu the contents.
 unsigned TopicOf(unsigned context);
+// The topic a window's own context opens: the page of that very number when
+// the program ships one (a dialog's context may carry a command's number: the
+// group print's is that of "Перевести"); else as TopicOf.
+unsigned WindowTopic(unsigned context);
 // Opens the page of a context's topic.
 void Show(unsigned context);
+// Opens the page of a window's context (WindowTopic).
+void ShowWindowHelp(unsigned context);
 // The context of a widget: for the input line under an operator master the
 // operator's page (its id + 1); its own or its parents', else in the main
 // window that of the active view (the operator list: its current row's

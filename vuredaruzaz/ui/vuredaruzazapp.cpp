@@ -351,8 +351,9 @@ bool CVuredaruzazApp::Login(const CICCommandLineInfo& info)
 {
     // The launcher's tokens name the program file they were made for. A
     // user whose right here is "Запрещено" is refused as the launcher
-    // refuses him, however he starts the program.
-    const kv::LoginRight right{CICUserData::colDevirevorav, QStringLiteral("Конструктор")};
+    // refuses him, however he starts the program. OK with an empty
+    // password that opens no account ends the start, as Cancel does.
+    const kv::LoginRight right{CICUserData::colDevirevorav, QStringLiteral("Конструктор"), true};
     m_strUser = kv::LogIn(m_params, info, m_loginAsk, QStringLiteral("devirevorav"), right);
     if (m_strUser.isEmpty())
         return false;

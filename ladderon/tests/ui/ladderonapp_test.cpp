@@ -15,6 +15,7 @@
 
 #include "model/standardset.h"
 #include "model/tests/ladderonsample.h"
+#include "platform/help.h"
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/regstore.h"
@@ -22,6 +23,7 @@
 #include "settings/registry.h"
 #include "settings/userdata.h"
 #include "settings/usersfile.h"
+#include "settings/ui/passworddlg.h"
 #include "settings/userswriter.h"
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
@@ -312,7 +314,7 @@ TEST_F(LadderonAppTest, FirstUserWithoutAPasswordEntersWithoutTheDialog)
     EXPECT_TRUE(Shown().isEmpty());
 }
 
-TEST_F(LadderonAppTest, StartEndsQuietlyOnCancelAndAnEmptyPasswordIsAskedAgain)
+TEST_F(LadderonAppTest, StartEndsQuietlyOnCancelAndOnAnEmptyPassword)
 {
     WriteUsers({{QStringLiteral("Иванова"), QStringLiteral("секрет")}});
     m_chooserRow = -1;
@@ -321,12 +323,33 @@ TEST_F(LadderonAppTest, StartEndsQuietlyOnCancelAndAnEmptyPasswordIsAskedAgain)
     m_chooserRow = 0;
     EXPECT_EQ(m_app->InitInstance({}), CLadderonApp::END_QUIETLY);   // Cancel in the login
     EXPECT_TRUE(Shown().isEmpty());
-    // An empty password gets the suite's word and the dialog again.
-    m_asked = 0;
-    m_logins = {{QStringLiteral("Иванова"), QString()}};
+    // Enter in the suite's login dialog with the password field empty ends
+    // the start as Cancel does, without a word; the dialog is not shown
+    // again. A wrong password still gets its word and the dialog again.
+    m_app->loginAsk.login = kv::DefaultLoginAsk().login;
+    int passwordDialogs = 0;
+    m_answer = [&passwordDialogs](QDialog& dialog) {
+        auto* login = qobject_cast<CPasswordDlg*>(&dialog);
+        ASSERT_NE(login, nullptr);
+        QApplication::setActiveWindow(login);
+        EXPECT_EQ(login->NameEdit()->text(), QStringLiteral("Иванова"));
+        QTest::keyClick(login->PasswordEdit(), ++passwordDialogs == 1 ? Qt::Key_Return : Qt::Key_Escape);
+    };
     EXPECT_EQ(m_app->InitInstance({}), CLadderonApp::END_QUIETLY);
-    EXPECT_EQ(m_asked, 2);
-    EXPECT_EQ(Shown(), QStringList{kv::LoadStr(64413)});
+    EXPECT_EQ(passwordDialogs, 1);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    passwordDialogs = 0;
+    m_answer = [&passwordDialogs](QDialog& dialog) {
+        auto* login = qobject_cast<CPasswordDlg*>(&dialog);
+        ASSERT_NE(login, nullptr);
+        QApplication::setActiveWindow(login);
+        if (++passwordDialogs == 1)
+            QTest::keyClicks(login->PasswordEdit(), QStringLiteral("xyz"));
+        QTest::keyClick(login->PasswordEdit(), passwordDialogs == 1 ? Qt::Key_Return : Qt::Key_Escape);
+    };
+    EXPECT_EQ(m_app->InitInstance({}), CLadderonApp::END_QUIETLY);
+    EXPECT_EQ(passwordDialogs, 2);
+    EXPECT_EQ(Shown(), QStringList{kv::LoadStr(10014)});
     EXPECT_EQ(m_firstAsked, 0);
     // The flag in upper case is no user: the name is a file to open.
     CICCommandLineInfo info;
@@ -1044,6 +1067,35 @@ TEST_F(LadderonAppTest, HelpRequestsFollowTheHelpMap)
     EXPECT_EQ(m_topics.value(2), 10010u);
     RequestHelp(0x5E801);
     EXPECT_EQ(m_topics.size(), 3);
+}
+
+// F1 in each dialog opened from its command opens the dialog's own page,
+// also where the dialog's context is the number of that command (the
+// properties, 65536 + 32771), whose menu's page is "Файл".
+TEST_F(LadderonAppTest, F1InTheDialogsOpensTheirOwnPages)
+{
+    ASSERT_EQ(StartOnSetA(QStringLiteral("Стандарт")), 0);
+    RecordHelp();
+    CMainFrame* frame = m_app->MainFrame();
+    m_answer = [](QDialog& dialog) {
+        QApplication::setActiveWindow(&dialog);
+        QTest::keyClick(&dialog, Qt::Key_F1);
+    };
+    const struct
+    {
+        int command;
+        unsigned topic;
+    } cases[] = {{ID_SET_PROPERTIES, 98307}, {ID_ALLOWED_COMBINATIONS, 98308}, {ID_IMPORT_DOS, 98317},
+                 {ID_TABLE_AVERAGE, 131208}, {ID_SHOW_GRADING, 131209}, {ID_TABLE_ALL, 10010}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        m_topics.clear();
+        m_dialogs.clear();
+        frame->OnCommand(c.command);
+        EXPECT_EQ(m_dialogs.size(), 1);
+        EXPECT_EQ(m_topics, QList<unsigned>{c.topic});
+        EXPECT_TRUE(QFileInfo(kv::HelpPagePath(kv::HelpFolder(QStringLiteral("ladderon")), c.topic)).isFile());
+    }
 }
 
 

@@ -193,13 +193,16 @@ TEST_F(LauncherWindowTest, LoginChecksNameAndPassword)
     m_params.m_users.GotoRecord(0);
     const QString password = CICUserData::DefaultAdminPassword();
 
+    // A wrong name, a wrong password and an empty one: each the same word
+    // and the dialog again.
     ScriptedApp wrong;
-    wrong.logins = {{QStringLiteral("Other"), password}, {QStringLiteral("Admin"), QStringLiteral("x")}};
+    wrong.logins = {{QStringLiteral("Other"), password}, {QStringLiteral("Admin"), QStringLiteral("x")},
+                    {QStringLiteral("Admin"), QString()}};
     EXPECT_FALSE(wrong.Login(m_params));   // then Cancel
-    EXPECT_EQ(wrong.asked, 3);
-    ASSERT_EQ(kv::CurrentRecordingService()->shown.size(), 2);
-    EXPECT_EQ(kv::CurrentRecordingService()->shown[0].text,
-              QStringLiteral("Пароль задан неправильно .\nПроверьте язык и клавишу Caps Lock."));
+    EXPECT_EQ(wrong.asked, 4);
+    ASSERT_EQ(kv::CurrentRecordingService()->shown.size(), 3);
+    for (const auto& shown : kv::CurrentRecordingService()->shown)
+        EXPECT_EQ(shown.text, QStringLiteral("Пароль задан неправильно .\nПроверьте язык и клавишу Caps Lock."));
     EXPECT_TRUE(wrong.UserName().isEmpty());
 
     m_params.m_users.GetField(CICUserData::colUsers)->SetAsInteger(0);

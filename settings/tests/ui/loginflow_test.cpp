@@ -162,7 +162,9 @@ TEST_F(LoginFlowTest, AnExistingUsersFileIsNeverReplaced)
     EXPECT_EQ(file.readAll(), QByteArray("damaged"));
 }
 
-TEST_F(LoginFlowTest, EmptyPasswordIsRefusedWithAWordAndCancelEndsQuietly)
+// An empty password that opens no account is a wrong password, or, for a
+// program whose rules say so, the end of the login as Cancel is.
+TEST_F(LoginFlowTest, EmptyPasswordIsRefusedOrEndsTheLoginAndCancelEndsQuietly)
 {
     // The first user declined: the login dialog; the fresh table's default
     // administrator password logs nobody in.
@@ -170,7 +172,16 @@ TEST_F(LoginFlowTest, EmptyPasswordIsRefusedWithAWordAndCancelEndsQuietly)
     EXPECT_TRUE(kv::LogIn(m_params, QStringLiteral("Admin"), m_ask).isEmpty());
     EXPECT_EQ(m_firstUsers, 1);
     EXPECT_EQ(m_logins, 3);   // empty, wrong, then Cancel
-    EXPECT_EQ(Shown(), (QStringList{kv::LoadStr(64413), kv::LoadStr(10014)}));
+    EXPECT_EQ(Shown(), (QStringList{kv::LoadStr(10014), kv::LoadStr(10014)}));
+
+    kv::CurrentRecordingService()->Clear();
+    m_logins = 0;
+    m_typed = {{QStringLiteral("Admin"), QString()}, {QStringLiteral("Admin"), CICUserData::DefaultAdminPassword()}};
+    kv::LoginRight rules;
+    rules.emptyPasswordEnds = true;
+    EXPECT_TRUE(kv::LogIn(m_params, QStringLiteral("Admin"), m_ask, rules).isEmpty());
+    EXPECT_EQ(m_logins, 1);
+    EXPECT_TRUE(Shown().isEmpty());
 }
 
 TEST_F(LoginFlowTest, TheNextLoginOffersTheLastUsersName)

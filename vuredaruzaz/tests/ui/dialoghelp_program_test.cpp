@@ -12,6 +12,7 @@
 #include "vuredaruzaz/ui/settingsdlgs.h"
 #include "vuredaruzaz/ui/wizarddlgs.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -45,8 +46,16 @@ protected:
     std::unique_ptr<ModalSteps> m_steps;
 };
 
+// The page of a topic is shipped with the program: F1 never says that it
+// is missing.
+bool HasPage(unsigned topic)
+{
+    return QFileInfo(kv::HelpPagePath(AppHelp::Folder(), topic)).isFile();
+}
+
 // Each dialog, opened from its command, F1 twice on the widget with the
-// focus: its own topic each time.
+// focus: its own page each time, also where its context is the number of a
+// command ("Справочник стилей наметочных линий" for the line styles).
 TEST_F(DialogHelpTest, F1InTheSmallDialogsOpensTheirOwnTopic)
 {
     const struct
@@ -55,9 +64,10 @@ TEST_F(DialogHelpTest, F1InTheSmallDialogsOpensTheirOwnTopic)
         const char* dialogClass;
         unsigned context;
     } cases[] = {
-        {32939, "CICDlgStrListValueModules", CICDlgStrListValueModules::HELP_CONTEXT},
-        {33012, "CICDlgLineStyles", CICDlgLineStyles::HELP_CONTEXT},
-        {32945, "CICDlgMacros", CICDlgMacros::HELP_CONTEXT},
+        {32939, "CICDlgStrListValueModules", 10023},
+        {33012, "CICDlgLineStyles", 98548},
+        {32945, "CICDlgMacros", 10024},
+        {32851, "CDlgMeasureReports", 98385},
         {57600, "CICWizardAlgNew", 10031},
     };
     m_params->m_bNewAlgorithmWizard = 1;
@@ -79,8 +89,8 @@ TEST_F(DialogHelpTest, F1InTheSmallDialogsOpensTheirOwnTopic)
         ASSERT_NE(action, nullptr);
         action->trigger();
         EXPECT_EQ(opened, QString::fromLatin1(c.dialogClass));
-        const unsigned topic = AppHelp::TopicOf(c.context);
-        EXPECT_EQ(m_help->topics, (QList<unsigned>{topic, topic}));
+        EXPECT_EQ(m_help->topics, (QList<unsigned>{c.context, c.context}));
+        EXPECT_TRUE(HasPage(c.context));
     }
 }
 
@@ -103,7 +113,8 @@ TEST_F(DialogHelpTest, F1InDialogsOverOtherWindowsOpensTheirOwnTopic)
     m_app->MainFrame()->SetInsertMode(true);
     QTest::keyClick(draft, Qt::Key_C);
     m_app->MainFrame()->SetInsertMode(false);
-    EXPECT_EQ(m_help->topics, QList<unsigned>{AppHelp::TopicOf(CDlgInsertString::HELP_CONTEXT)});
+    EXPECT_EQ(m_help->topics, QList<unsigned>{10011u});
+    EXPECT_TRUE(HasPage(10011));
 
     // The password of the export for older versions.
     m_help->topics.clear();
@@ -114,7 +125,8 @@ TEST_F(DialogHelpTest, F1InDialogsOverOtherWindowsOpensTheirOwnTopic)
     QAction* export212 = m_app->MainFrame()->Action(33060);
     ASSERT_NE(export212, nullptr);
     export212->trigger();
-    EXPECT_EQ(m_help->topics, QList<unsigned>{AppHelp::TopicOf(CDlgAlgPassword::HELP_CONTEXT)});
+    EXPECT_EQ(m_help->topics, QList<unsigned>{98441u});
+    EXPECT_TRUE(HasPage(98441));
 
     m_help->topics.clear();
     m_params->m_bNewAlgorithmWizard = 1;
@@ -127,7 +139,8 @@ TEST_F(DialogHelpTest, F1InDialogsOverOtherWindowsOpensTheirOwnTopic)
     m_steps->Answer<CDlgChoiseStandart>(pressF1);
     kv::CurrentRecordingService()->answers = {kv::AnsNo};
     m_app->MainFrame()->MenuCommand(57600)->trigger();
-    EXPECT_EQ(m_help->topics, QList<unsigned>{AppHelp::TopicOf(CDlgChoiseStandart::HELP_CONTEXT)});
+    EXPECT_EQ(m_help->topics, QList<unsigned>{10036u});
+    EXPECT_TRUE(HasPage(10036));
 }
 
 } // namespace

@@ -1454,4 +1454,92 @@ TEST_F(ModelProgramTest, SingleWindowEditsTheFormulasInAModalGrid)
 }
 
 
+// The help page of each view tells what its mouse does: a page speaks of a
+// context menu only where a right click opens one (the operator and formula
+// windows), and says that there is none where it opens nothing (the draft
+// and the model windows); the wheel scrolls the draft and zooms it with
+// Ctrl, and the identification mode has the key the page names.
+TEST_F(ModelProgramTest, HelpPagesOfTheViewsTellWhatTheMouseAndKeysDo)
+{
+    CChildFrame* model = ShowQuickModel(1);
+    ASSERT_NE(model, nullptr);
+    CICFormulaView* formulas = OpenFormulaWindow();
+    ASSERT_NE(formulas, nullptr);
+    CICDraftView* draft = DraftViewOf(m_doc);
+    ASSERT_NE(draft, nullptr);
+    CVuredaruzazView* operators = nullptr;
+    for (CChildFrame* frame : m_app->Frames())
+        if (frame->OperatorView() != nullptr)
+            operators = frame->OperatorView();
+    ASSERT_NE(operators, nullptr);
+    const auto page = [](unsigned topic) {
+        QFile file(kv::HelpPagePath(AppHelp::Folder(), topic));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const struct
+    {
+        QWidget* view;
+        unsigned topic;
+    } views[] = {{draft, 10000}, {model->ModelView(), 10002}, {operators, 20004}, {formulas, 10003}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.topic);
+        ASSERT_NE(v.view, nullptr);
+        // Shown and active in its frame, as a user clicks it.
+        for (QWidget* w = v.view; w != nullptr; w = w->parentWidget())
+            if (auto* frame = qobject_cast<CChildFrame*>(w))
+                m_app->MainFrame()->MdiArea()->setActiveSubWindow(frame);
+        QApplication::processEvents();
+        const QPoint centre = v.view->rect().center();
+        QWidget* target = v.view->childAt(centre);
+        while (target != nullptr && target->childAt(target->mapFrom(v.view, centre)) != nullptr)
+            target = target->childAt(target->mapFrom(v.view, centre));
+        if (target == nullptr)
+            target = v.view;
+        bool menu = false;
+        QTimer::singleShot(0, [&menu] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                menu = true;
+                popup->close();
+            }
+        });
+        QTest::mouseClick(target, Qt::RightButton, Qt::NoModifier, target->mapFrom(v.view, centre));
+        QApplication::processEvents();
+        const QString text = page(v.topic);
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_EQ(text.contains(QStringLiteral("онтекстное меню")), menu);
+        EXPECT_EQ(text.contains(QStringLiteral("Контекстного меню у окна")), !menu);
+    }
+
+    // The wheel: Ctrl zooms, without it the draft scrolls at its scale.
+    const double scale = draft->GetScale();
+    const auto wheel = [draft](Qt::KeyboardModifiers keys) {
+        const QPointF at = draft->rect().center();
+        QWheelEvent event(at, draft->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, keys, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(draft, &event);
+    };
+    wheel(Qt::NoModifier);
+    EXPECT_EQ(draft->GetScale(), scale);
+    wheel(Qt::ControlModifier);
+    EXPECT_GT(draft->GetScale(), scale);
+    for (unsigned topic : {10000u, 10002u, 20003u}) {
+        const QString text = page(topic);
+        EXPECT_TRUE(text.contains(QStringLiteral("<kbd>Ctrl</kbd>+колесо"))) << topic;
+        EXPECT_FALSE(text.contains(QStringLiteral("Колесо мыши тоже меняет масштаб"))) << topic;
+    }
+
+    // The identification mode's key, pressed on the draft, and the page.
+    QAction* identification = m_app->MainFrame()->Action(32801);
+    ASSERT_NE(identification, nullptr);
+    const bool was = identification->isChecked();
+    for (QWidget* w = draft; w != nullptr; w = w->parentWidget())
+        if (auto* frame = qobject_cast<CChildFrame*>(w))
+            m_app->MainFrame()->MdiArea()->setActiveSubWindow(frame);
+    draft->setFocus();
+    PressInFront(m_app->MainFrame(), Qt::Key_B, Qt::AltModifier);
+    EXPECT_NE(identification->isChecked(), was);
+    EXPECT_TRUE(page(10000).contains(
+        QStringLiteral("<b>Сервис → Идентификация</b>, клавиши <kbd>Alt</kbd>+<kbd>B</kbd>")));
+}
+
 } // namespace

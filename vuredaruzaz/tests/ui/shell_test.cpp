@@ -75,7 +75,8 @@ TEST_F(ShellTest, LoginNeedsNameAndPassword)
 // A first user without a password, as the users file and the
 // administration program allow, comes in without the dialog; given a name
 // on the command line the dialog asks, and his empty password is taken
-// there too, while another user's empty password is asked for again.
+// there too, while another user's empty password ends the login without a
+// word, as Cancel does.
 TEST_F(ShellTest, FirstUserWithoutAPasswordEntersWithoutTheDialog)
 {
     WriteUsersFile(kv::UsersFilePath(kv::UsersFileFolder(*m_params)),
@@ -86,22 +87,33 @@ TEST_F(ShellTest, FirstUserWithoutAPasswordEntersWithoutTheDialog)
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 
     CICCommandLineInfo info;
-    info.Parse({QStringLiteral("/u"), QStringLiteral("Петров")});
+    info.Parse({QStringLiteral("/u"), QStringLiteral("Иванова")});
+    m_asked = 0;
+    m_logins = {{QStringLiteral("Иванова"), QString()}};
+    EXPECT_TRUE(m_app->Login(info));
+    EXPECT_EQ(m_asked, 1);
+    EXPECT_EQ(m_app->UserName(), QStringLiteral("Иванова"));
+
+    CICCommandLineInfo other;
+    other.Parse({QStringLiteral("/u"), QStringLiteral("Петров")});
     m_asked = 0;
     m_logins = {{QStringLiteral("Петров"), QString()}, {QStringLiteral("Иванова"), QString()}};
-    EXPECT_TRUE(m_app->Login(info));
-    EXPECT_EQ(m_asked, 2);
-    EXPECT_EQ(Shown(), QStringList{kv::LoadStr(64413)});
-    EXPECT_EQ(m_app->UserName(), QStringLiteral("Иванова"));
+    EXPECT_FALSE(m_app->Login(other));
+    EXPECT_EQ(m_asked, 1);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ShellTest, LoginRefusals)
 {
     CICCommandLineInfo info;
-    // Cancel, and an empty password, end the login.
+    // Cancel, and an empty password, end the login without a word.
     EXPECT_FALSE(m_app->Login(info));
-    m_logins = {{QStringLiteral("Иванова"), QString()}};
+    m_asked = 0;
+    m_logins = {{QStringLiteral("Иванова"), QString()}, {QStringLiteral("Иванова"), QStringLiteral("секрет")}};
     EXPECT_FALSE(m_app->Login(info));
+    EXPECT_EQ(m_asked, 1);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    m_logins.clear();
     // "/u" without a token does not skip the password.
     info.Parse({QStringLiteral("/u"), QStringLiteral("Петров")});
     EXPECT_EQ(info.userName, QStringLiteral("Петров"));
