@@ -76,6 +76,13 @@ void CICDetalInfo::Reset()
 
 void CICDetalInfo::CopyFrom(const CICDetalInfo& other)
 {
+    CopyKept(other);
+    m_dMirroredWeft = other.m_dMirroredWarp;
+    m_dMirroredWarp = other.m_dMirroredWeft;
+}
+
+void CICDetalInfo::CopyKept(const CICDetalInfo& other)
+{
     m_strClass = other.m_strClass;
     m_nMirroredCount = other.m_nMirroredCount;
     m_nMainCount = other.m_nMainCount;
@@ -93,8 +100,8 @@ int CICDetalInfo::IsEqual(const CICDetalInfo& other) const
     return m_strClass == other.m_strClass && m_nMirroredCount == other.m_nMirroredCount
                    && m_nMainCount == other.m_nMainCount && near(m_dAlignment, other.m_dAlignment)
                    && near(m_dWeft, other.m_dWeft) && near(m_dWarp, other.m_dWarp)
-                   && near(m_dDeviation, other.m_dDeviation) && near(m_dMirroredWeft, other.m_dMirroredWeft)
-                   && near(m_dMirroredWarp, other.m_dMirroredWarp)
+                   && near(m_dDeviation, other.m_dDeviation) && near(m_dMirroredWeft, other.m_dMirroredWarp)
+                   && near(m_dMirroredWarp, other.m_dMirroredWeft)
                ? 1
                : 0;
 }

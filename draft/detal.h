@@ -33,9 +33,14 @@ public:
     // Class emptied, mirrored 0, main 1, the six values 0; the Unicode
     // flag stays.
     void Reset();
-    // Every stored field, each repeat into its own place.
+    // Every stored field; the two mirrored repeats change places, so a copy
+    // of a copy has the first piece's values again.
     void CopyFrom(const CICDetalInfo& other);
-    // Equal classes and counts, the six values within 0.0001.
+    // Every stored field as it stands: a record's own copy of its piece
+    // (kept for undo, or read twice from a file) is the same piece.
+    void CopyKept(const CICDetalInfo& other);
+    // Equal classes and counts, the six values within 0.0001, the mirrored
+    // repeats crossed as the copy crosses them.
     int IsEqual(const CICDetalInfo& other) const;
 
     // Below this the grain direction is free.

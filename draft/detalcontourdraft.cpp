@@ -337,6 +337,17 @@ void CICDetalContourDraft::UpdateLineParamsAt(int i)
     m_end[size_t(i)] = ProjectParam(line, q);
 }
 
+void CICDetalContourDraft::SetLineParams(int i, double start, double end)
+{
+    CheckPos(size_t(i), m_lines.size());
+    if (m_start.size() < m_lines.size()) {
+        m_start.resize(m_lines.size(), 0.0);
+        m_end.resize(m_lines.size(), 0.0);
+    }
+    m_start[size_t(i)] = start;
+    m_end[size_t(i)] = end;
+}
+
 int CICDetalContourDraft::UpdateLineParamsFor(const CICGeomLine* line)
 {
     int found = 0;

@@ -88,6 +88,8 @@ public:
     int UpdateLineParamsChecked(int check);
     int UpdateLineParamsFor(const CICGeomLine* line) override;
     void UpdateLineParamsAt(int i);
+    // Sets the parameters of line i as they were kept.
+    void SetLineParams(int i, double start, double end);
     // Raises 5033 through the draft's interpreter where the chain turns
     // back on a line; 1 otherwise.
     int CheckLoops();

@@ -83,6 +83,12 @@ void CICDetalDraft::CopyData(CICDataObject* source)
         m_grainAngles[i] = other->m_grainAngles[i];
 }
 
+void CICDetalDraft::CopyKept(CICDataObject* source)
+{
+    if (auto* other = dynamic_cast<CICDetalDraft*>(source); other != nullptr && other != this)
+        m_detal.GetInfo().CopyKept(other->m_detal.GetInfo());
+}
+
 void CICDetalDraft::Draw(QPainter* dc, CICDrawVector* dv)
 {
     // The piece's lines in a device job's report are about this piece.
@@ -133,6 +139,50 @@ int CICDetalDraft::UsesRecord(const BYTE* record) const
 int CICDetalDraft::UpdateContourLineParamsFor(const CICGeomLine* line)
 {
     return m_detal.UpdateContourLineParamsFor(line);
+}
+
+std::vector<double> CICDetalDraft::GetContourLineParams(const CICGeomLine* line) const
+{
+    std::vector<double> params;
+    bool uses = false;
+    for (int i = 0; i < m_detal.GetObjectCount(); ++i) {
+        const auto* contour = dynamic_cast<const CICDetalContourDraft*>(m_detal.GetObjectAt(i));
+        if (contour == nullptr)
+            continue;
+        const int n = contour->GetLineCount();
+        params.push_back(n);
+        for (int k = 0; k < n; ++k) {
+            uses = uses || contour->GetLine(k) == line;
+            params.push_back(contour->GetLineStartParam(k));
+            params.push_back(contour->GetLineEndParam(k));
+        }
+    }
+    return uses ? params : std::vector<double>();
+}
+
+void CICDetalDraft::SetContourLineParams(const std::vector<double>& params)
+{
+    std::vector<CICDetalContourDraft*> contours;
+    size_t at = 0;
+    for (int i = 0; i < m_detal.GetObjectCount(); ++i) {
+        auto* contour = dynamic_cast<CICDetalContourDraft*>(m_detal.GetObjectAt(i));
+        if (contour == nullptr)
+            continue;
+        const size_t n = size_t(contour->GetLineCount());
+        if (at >= params.size() || params[at] != double(n) || params.size() - at - 1 < 2 * n)
+            return;
+        contours.push_back(contour);
+        at += 1 + 2 * n;
+    }
+    if (at != params.size())
+        return;
+    at = 0;
+    for (CICDetalContourDraft* contour : contours) {
+        const int n = contour->GetLineCount();
+        ++at;
+        for (int k = 0; k < n; ++k, at += 2)
+            contour->SetLineParams(k, params[at], params[at + 1]);
+    }
 }
 
 void CICDetalDraft::AfterPostInDraft()

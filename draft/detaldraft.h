@@ -33,6 +33,10 @@ public:
     int GetDetalOrderNumber() const override { return m_nOrder; }
     int UsesRecord(const BYTE* record) const override;
     int UpdateContourLineParamsFor(const CICGeomLine* line) override;
+    // Per draft contour: its line count, then each line's start and end.
+    // Put back only while every contour has as many lines.
+    std::vector<double> GetContourLineParams(const CICGeomLine* line) const override;
+    void SetContourLineParams(const std::vector<double>& params) override;
     // Drops references to records that have left the draft and recomputes
     // the contours' parameters.
     void AfterPostInDraft() override;
@@ -122,6 +126,10 @@ public:
     // 2 down, 3 left); the program installs the source (0 without one).
     static void SetDefaultGrainSource(std::function<int(const CICDraft*)> source);
     int GetDefaultGrainDirection() const;
+
+protected:
+    // A record's own copy keeps the cutting information as it stands.
+    void CopyKept(CICDataObject* source) override;
 
 private:
     // The first draft contour whose point list holds the object's record

@@ -24,11 +24,13 @@
 #include "tabulon/fieldvarchar.h"
 #include "tabulon/variant.h"
 
+#include <QByteArray>
 #include <QGuiApplication>
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <typeinfo>
 
 KV_IMPLEMENT_SERIAL(CICDraft, CICDataSet, 1)
@@ -1258,6 +1260,8 @@ void CICDraft::BeforePost(eDSState pending)
     }
     if (pending != dsEdit)
         return;
+    if (m_bDetalRefresh && object->IsLine())
+        KeepPieceLineParams(static_cast<const CICGeomLine*>(object->GetGeom()));
     bool mark = object->IsVariable() != 0;
     if (object->IsDetal() && Option2(kv::opt::BACK_TO_DETAL_CHANGE))
         mark = true;
@@ -1269,6 +1273,59 @@ void CICDraft::BeforePost(eDSState pending)
     }
     if (mark)
         nop->SetAsInteger(m_pInterpreter->GetCurrentLine());
+}
+
+void CICDraft::KeepPieceLineParams(const CICGeomLine* line)
+{
+    if (!IsRollbackEnabled() || line == nullptr)
+        return;
+    // Each piece: its record, the count of values, the values.
+    QByteArray data;
+    int32_t pieces = 0;
+    data.append(reinterpret_cast<const char*>(&pieces), sizeof pieces);
+    for (int row = 0; row < GetNumRecords(); ++row) {
+        CICDraftObject* piece = GetObjectAt(row);
+        if (piece == nullptr || !piece->IsDetal())
+            continue;
+        const std::vector<double> params = piece->GetContourLineParams(line);
+        if (params.empty())
+            continue;
+        BYTE* record = GetRecordPtr(row);
+        const int32_t count = int32_t(params.size());
+        data.append(reinterpret_cast<const char*>(&record), sizeof record);
+        data.append(reinterpret_cast<const char*>(&count), sizeof count);
+        data.append(reinterpret_cast<const char*>(params.data()), qsizetype(params.size() * sizeof(double)));
+        ++pieces;
+    }
+    if (pieces == 0)
+        return;
+    std::memcpy(data.data(), &pieces, sizeof pieces);
+    SaveRollbackFunction(this, reinterpret_cast<const BYTE*>(data.constData()), int(data.size()),
+                         &CICDraft::RestorePieceLineParams);
+}
+
+void CICDraft::RestorePieceLineParams(int, BYTE* data)
+{
+    int32_t pieces = 0;
+    std::memcpy(&pieces, data, sizeof pieces);
+    const BYTE* at = data + sizeof pieces;
+    for (int32_t i = 0; i < pieces; ++i) {
+        BYTE* record = nullptr;
+        int32_t count = 0;
+        std::memcpy(&record, at, sizeof record);
+        at += sizeof record;
+        std::memcpy(&count, at, sizeof count);
+        at += sizeof count;
+        std::vector<double> params(size_t(std::max(count, 0)));
+        std::memcpy(params.data(), at, params.size() * sizeof(double));
+        at += params.size() * sizeof(double);
+        int row = -1;
+        CICDraftObject* piece = HoldsRecord(record, row) ? GetObjectOf(record) : nullptr;
+        if (piece == nullptr || !piece->IsDetal())
+            continue;
+        piece->SetContourLineParams(params);
+        SendToDraftViews(WM_DRAFT_POSTED, row);
+    }
 }
 
 void CICDraft::ApplyRecordColour()
@@ -1311,7 +1368,10 @@ void CICDraft::AfterPost(eDSState posted)
     SendToDraftViews(WM_DRAFT_POSTED, row);
     if (object == nullptr)
         return;
-    if (m_bDetalRefresh && posted == dsEdit && object->IsLine()) {
+    // Undone, the pieces get their parameters back from the step kept
+    // before the edit: refreshed here, they would follow a line whose ends
+    // are still where later steps put them.
+    if (m_bDetalRefresh && posted == dsEdit && object->IsLine() && !IsUndoing()) {
         const auto* line = static_cast<const CICGeomLine*>(object->GetGeom());
         for (int r = 0; r < GetNumRecords(); ++r) {
             CICDraftObject* piece = GetObjectAt(r);

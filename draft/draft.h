@@ -312,6 +312,11 @@ private:
                     const CRuntimeClass* cls, bool numbered);
     void SetPrefixComment(int row, const QString& text, int& result);
     void ApplyRecordColour();
+    // Before a line's edit is posted: the line parameters of the pieces that
+    // run along it, as an undo step of their own, for the post refreshes
+    // them in place; undone, they are put back.
+    void KeepPieceLineParams(const CICGeomLine* line);
+    void RestorePieceLineParams(int hint, BYTE* data);
     void SendToDraftViews(unsigned message, int lParam);
     void SendToTabViews(unsigned message, int lParam);
     // Drops the tags of records no longer in the draft (called when the

@@ -262,13 +262,14 @@ void CICDraft::CopyDetal(CICDetalDraft* source, const QString& name, const QStri
         }
         Post();
     }
-    CICDetalDraft piece;
-    piece.CopyData(source);
-    piece.RemapRecords(records, firstNew);
-    piece.GetDetal().UpdateContourLineParams(0);
-    piece.RotateGrainAngles(angle);
-    piece.MoveInternalVectors(dx, dy);
-    piece.RotateInternalVectors(angle, cx, cy);
+    // The one copy of the piece is the one stored.
+    auto piece = std::make_unique<CICDetalDraft>();
+    piece->CopyData(source);
+    piece->RemapRecords(records, firstNew);
+    piece->GetDetal().UpdateContourLineParams(0);
+    piece->RotateGrainAngles(angle);
+    piece->MoveInternalVectors(dx, dy);
+    piece->RotateInternalVectors(angle, cx, cy);
     if (deleteRecord != nullptr) {
         const int row = GetRecordRowNum(deleteRecord);
         if (row >= 0) {
@@ -281,7 +282,7 @@ void CICDraft::CopyDetal(CICDetalDraft* source, const QString& name, const QStri
             m_pInterpreter->RaiseInterpreterError(IDS_DRAFT_OBJECT_EXISTS, name);
         throw CICException(IDS_DRAFT_OBJECT_EXISTS);
     }
-    AddDetal(&piece, name);
+    StoreNewRecord(piece.release(), name, nullptr, false, -1);
 }
 
 void CICDraft::UnfoldDetal(CICDetalDraft* source, int foldEnd, const QString& pattern, int foldStart)

@@ -119,6 +119,14 @@ public:
     virtual int UsesRecord(const BYTE* record) const { (void)record; return 0; }
     // A line of the draft was edited: 1 when a contour uses it.
     virtual int UpdateContourLineParamsFor(const CICGeomLine* line) { (void)line; return 0; }
+    // The line parameters of every contour, kept before such an edit so that
+    // a step back puts them back; empty when no contour uses the line.
+    virtual std::vector<double> GetContourLineParams(const CICGeomLine* line) const
+    {
+        (void)line;
+        return {};
+    }
+    virtual void SetContourLineParams(const std::vector<double>& params) { (void)params; }
     // After a post: a piece takes its record's name and rebuilds itself.
     virtual void AfterPostInDraft() {}
     // Gives the record's colour (0x00BBGGRR) to the object's drawing; the

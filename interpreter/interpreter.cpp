@@ -534,11 +534,9 @@ void CICInterpretator::ThrowParseErrorId(unsigned id, const QString& operand)
     ThrowParseErrorId(id, nullptr, operand, 0);
 }
 
-void CICInterpretator::AddOperatorMessage(const QString& message)
+void CICInterpretator::SetOperatorMessage(const QString& message)
 {
-    const QString block = kv::FormatStr(IDS_OPERATOR_ERROR, GetCurrentOperatorName()) + QLatin1Char('\n') + message;
-    // A later problem of the run adds to what is kept, so none is lost.
-    m_strMessage = m_strMessage.isEmpty() ? block : m_strMessage + QLatin1Char('\n') + block;
+    m_strMessage = kv::FormatStr(IDS_OPERATOR_ERROR, GetCurrentOperatorName()) + QLatin1Char('\n') + message;
 }
 
 // ---------------------------------------------------------------- module paths

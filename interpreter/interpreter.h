@@ -367,14 +367,14 @@ public:
         ThrowParseError(kv::FormatStr(id, args...), nullptr, QString(), operandIndex);
     }
     // Keeps a problem that must not stop the run: string 5209 with the
-    // current operator, a line break and the message. A second call in the
-    // same row adds its text on a new line.
+    // current operator, a line break and the message. Only one is kept: a
+    // later call replaces the text.
     template <class... A>
     void SetOperatorError(unsigned id, const A&... args)
     {
-        AddOperatorMessage(kv::FormatStr(id, args...));
+        SetOperatorMessage(kv::FormatStr(id, args...));
     }
-    void AddOperatorMessage(const QString& message);
+    void SetOperatorMessage(const QString& message);
     const QString& GetOperatorMessage() const { return m_strMessage; }
     // The operator master empties it before each preview: what a preview
     // keeps there stops the master from writing its row.

@@ -37,9 +37,9 @@ void CICCalculator::CalculateVector(const QString& text, double* dx, double* dy,
     const QChar form = text[0].toUpper();
     if (form != u'V' && form != u'W' && form != u'P')
         return;
-    // Both the opening and the closing bracket are required: an unclosed
-    // operand is not read as if it were closed.
-    if (text.size() < 3 || text[1] != u'(' || !text.endsWith(u')'))
+    // Either bracket will do: stored algorithms hold "V(10;20" and read it
+    // as if its last character were the closing bracket.
+    if (!text.endsWith(u')') && (text.size() < 2 || text[1] != u'('))
         ThrowCalcErrorText(text, kv::FormatStr(IDS_NOT_CALCULATED, text), IDS_NOT_CALCULATED);
 
     const int last = int(text.size()) - 1;
@@ -53,9 +53,6 @@ void CICCalculator::CalculateVector(const QString& text, double* dx, double* dy,
     auto find = [&](const QString& name) -> CICDraftObject* {
         return m_pDraft != nullptr && !name.isEmpty() ? m_pDraft->FindObject(name) : nullptr;
     };
-    auto missing = [&](const QString& name) {
-        ThrowCalcErrorText(text, kv::FormatStr(IDS_NO_SUCH_OBJECT, name), IDS_NO_SUCH_OBJECT);
-    };
 
     if (form == u'P') {
         CICGeomPoint reference;
@@ -68,10 +65,8 @@ void CICCalculator::CalculateVector(const QString& text, double* dx, double* dy,
             hasReference = true;
         }
         if (hasReference) {
-            CICDraftObject* target = find(second);
-            if (target == nullptr)
-                missing(second);
-            if (const CICGeomLine* line = LineOf(target)) {
+            // A missing target or one that is not a line gives the origin.
+            if (const CICGeomLine* line = LineOf(find(second))) {
                 CICGeomPoint out;
                 if (three)
                     line->PointAtDistanceFrom(&reference, CalculateScaled(third), &out);
@@ -93,14 +88,12 @@ void CICCalculator::CalculateVector(const QString& text, double* dx, double* dy,
     }
 
     if (form == u'V') {
-        // Two points, unless the first part is a number or a variable.
-        CICDraftObject* a = find(first);
-        if (a != nullptr && !a->IsVariable()) {
-            CICDraftObject* b = find(second);
-            if (b == nullptr)
-                missing(second);
+        // A first part that names a draft object (a variable too) wants two
+        // points; any other pair, a missing second object included, gives
+        // a zero vector.
+        if (CICDraftObject* a = find(first)) {
             const CICGeomPoint* pa = PointOf(a);
-            const CICGeomPoint* pb = PointOf(b);
+            const CICGeomPoint* pb = PointOf(find(second));
             if (pa != nullptr && pb != nullptr) {
                 *dx = pb->x - pa->x;
                 *dy = pb->y - pa->y;

@@ -105,15 +105,25 @@ int BuildDetal(CICInterpretator& in, CICPreviewList* preview)
             lastLine = in.GetOperand(i).m_strText;
         }
     }
-    if (preview != nullptr)
+    // The last line's verdict replaces the kept message or empties it: the
+    // run shows it at its end, and the master refuses an open outline.
+    auto verdict = [&] {
+        if (lastLine.isEmpty())
+            return;
+        if (missesFirst)
+            in.SetOperatorError(IDS_LAST_LINE_MISSES_FIRST, lastLine, pointNames[0]);
+        else
+            in.ClearOperatorMessage();
+    };
+    if (preview != nullptr) {
+        verdict();
         return 1;
+    }
     const auto& base = FirstPointBaseSource();
     const bool fixed = base && base(in) && outline.GetPointRecordCount() > 0;
     StorePiece(in, outline, in.GetOperand(0).m_strText, fixed ? outline.GetPointRecord(0) : nullptr);
-    // Added to what earlier rows left, which the run shows at its end; only
-    // once the piece is stored, so a failed row leaves nothing.
-    if (missesFirst)
-        in.SetOperatorError(IDS_LAST_LINE_MISSES_FIRST, lastLine, pointNames[0]);
+    // Only once the piece is stored, so a failed row leaves nothing.
+    verdict();
     return 1;
 }
 

@@ -28,5 +28,10 @@ CICDataObject* CICDataObject::Duplicate()
         return nullptr;
     }
     copy->CopyData(this);
+    copy->CopyKept(this);
     return copy;
+}
+
+void CICDataObject::CopyKept(CICDataObject*)
+{
 }

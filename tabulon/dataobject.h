@@ -19,6 +19,13 @@ public:
     void Serialize(CArchive& ar) override;
 
     // A new object of this object's class filled by CopyData (null when the
-    // class cannot be created by name).
+    // class cannot be created by name). It is a record's own copy of its
+    // value (the old value an edit keeps for undo, a value read twice from
+    // a file, a record copied to another table), so CopyKept follows.
     CICDataObject* Duplicate();
+
+protected:
+    // After CopyData in Duplicate: what a copy changes on purpose is put
+    // back as the source holds it. Nothing by default.
+    virtual void CopyKept(CICDataObject* source);
 };

@@ -244,6 +244,9 @@ public:
     void Redo();
     void UndoToFixPoint();
     void RedoToFixPoint();
+    // Whether an undo step is being taken back: the hooks it calls again
+    // (AfterPost) find everything else as the step left it.
+    bool IsUndoing() const { return m_bUndoing; }
     // History length and the position of the step undo would take back
     // (-1: none).
     int GetRollbackCount() const { return int(m_listRollback.size()); }
@@ -474,6 +477,7 @@ protected:
     CICRollbackList m_listRollback;
     int m_nRollbackDepth = 0;
     int m_posRollback = -1;
+    bool m_bUndoing = false;
     int m_bModified = 0;
     bool m_bQuietModified = false;
     int m_nNumSerializableRecords = -1;

@@ -218,6 +218,13 @@ void CICDataSet::UndoOneStep()
 {
     if (!CanUndo())
         return;
+    struct Undoing
+    {
+        bool& flag;
+        bool was;
+        explicit Undoing(bool& f) : flag(f), was(f) { flag = true; }
+        ~Undoing() { flag = was; }
+    } undoing(m_bUndoing);
     CICRollbackInfo* step = &m_listRollback[size_t(m_posRollback)];
     switch (step->m_eType) {
     case rbDelete:

@@ -134,7 +134,8 @@ void CICFieldChar::GetAsVariant(CICVariant* value, BYTE* record) const
 {
     BYTE* rec = Rec(record);
     value->m_nType = ftVarChar;
-    value->m_nLength = 0;
+    // A loaded text may fill its field without a terminating zero.
+    value->m_nLength = qMax(0, m_nSize / 2 * 2);
     value->m_bNull = GetIsNull(rec);
     value->m_value.p = value->m_bNull ? nullptr : GetPData(rec);
 }

@@ -279,10 +279,13 @@ void* CICFieldVarChar::GetAsPointer(BYTE* record) const
 
 void CICFieldVarChar::SetAsVariant(const CICVariant* value)
 {
-    // A variable text points at its units: they are taken as they stand.
-    if (value != nullptr && value->m_nType == ftVarChar && value->m_value.p != nullptr) {
+    // A variable text points at its units: they are taken as they stand,
+    // within the length a fixed field gives them; units at an odd address
+    // (inside a record) are copied out first.
+    if (value != nullptr && value->m_nType == ftVarChar && value->m_value.p != nullptr
+        && reinterpret_cast<uintptr_t>(value->m_value.p) % alignof(char16_t) == 0) {
         const auto* units = static_cast<const char16_t*>(value->m_value.p);
-        SetText(QStringView(units, tabulon::TextLength(units)));
+        SetText(QStringView(units, tabulon::TextLength(units, value->GetMaxChars())));
         return;
     }
     SetAsString(value != nullptr ? value->GetText() : QString());

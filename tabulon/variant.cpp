@@ -32,6 +32,7 @@ CICVariant& CICVariant::operator=(const double& value)
 CICVariant& CICVariant::operator=(const char16_t* text)
 {
     m_nType = ftVarChar;
+    m_nLength = 0;
     m_value.p = text;
     // A fixed text's characters may lie at an odd address inside a record.
     m_bNull = (text == nullptr || tabulon::Peek<char16_t>(reinterpret_cast<const BYTE*>(text)) == 0) ? 1 : 0;
@@ -54,6 +55,7 @@ void CICVariant::SetTextRef(const QString& text)
 void CICVariant::SetPointer(int type, const void* pointer)
 {
     m_nType = type;
+    m_nLength = 0;
     m_value.p = pointer;
     m_bNull = pointer == nullptr ? 1 : 0;
 }
@@ -71,11 +73,17 @@ CICDataObject* CICVariant::GetObject() const
     return static_cast<CICDataObject*>(const_cast<void*>(m_value.p));
 }
 
+qsizetype CICVariant::GetMaxChars() const
+{
+    // An odd byte read from an archive is followed by zeros: it counts.
+    return m_nLength > 0 ? qsizetype((m_nLength + 1) / 2) : -1;
+}
+
 QString CICVariant::GetText() const
 {
     if (!IsTextType(m_nType) || m_value.p == nullptr)
         return QString();
-    return tabulon::ReadText(m_value.p);
+    return tabulon::ReadText(m_value.p, GetMaxChars());
 }
 
 QStringView CICVariant::GetTextView(QString& spare) const
@@ -83,11 +91,11 @@ QStringView CICVariant::GetTextView(QString& spare) const
     if (!IsTextType(m_nType) || m_value.p == nullptr)
         return QStringView();
     if (reinterpret_cast<uintptr_t>(m_value.p) % alignof(char16_t) != 0) {
-        spare = tabulon::ReadText(m_value.p);
+        spare = tabulon::ReadText(m_value.p, GetMaxChars());
         return spare;
     }
     const auto* text = static_cast<const char16_t*>(m_value.p);
-    return QStringView(text, tabulon::TextLength(text));
+    return QStringView(text, tabulon::TextLength(text, GetMaxChars()));
 }
 
 int CICVariant::ToInt() const

@@ -57,14 +57,20 @@ public:
     double ToDouble() const;
     const void* GetPointer() const { return m_value.p; }
     CICDataObject* GetObject() const;
-    // The text of a text type (3, 4, 8); empty for other types or no pointer.
+    // The text of a text type (3, 4, 8), never read past the length when
+    // one is given; empty for other types or no pointer.
     QString GetText() const;
+    // Characters the text may hold: -1 when it ends at its zero.
+    qsizetype GetMaxChars() const;
     // The same text without a copy; characters a text read from bytes left
     // unaligned are copied into spare.
     QStringView GetTextView(QString& spare) const;
 
     int m_nType = 0;       // 0 empty, otherwise an eICFieldType value
-    int m_nLength = 0;     // byte length of a text read from an archive
+    // Byte length a text may take: read from an archive, or the size of the
+    // fixed field it lies in (which need not hold a terminating zero); 0
+    // when the text ends at its zero.
+    int m_nLength = 0;
     int m_bNull = 0;
     union Value {
         int32_t i;

@@ -1,6 +1,7 @@
 // Pattern pieces: kinds, elements, the piece with its cutting information,
 // their stored layouts, copies, searches and the label macro.
 
+#include "draft/detaldraft.h"
 #include "draft/detalmodel.h"
 #include "draft/tests/detaltestsupport.h"
 #include "settings/tests/archivebytes.h"
@@ -233,29 +234,42 @@ TEST(DetalArchive, SharedElementsAreCopiedNotOwnedTwice)
     EXPECT_EQ(piece.GetInfo().m_strClass, QStringLiteral("Общий"));
 }
 
-TEST(DetalInfo, CopyKeepsMirroredRepeatsInPlace)
+TEST(DetalInfo, CopyExchangesTheMirroredRepeats)
 {
     CICDetal source;
     CICDetalInfo& info = source.GetInfo();
     info.m_dMirroredWeft = 1;
     info.m_dMirroredWarp = 2;
+    info.m_dWeft = 3;
+    info.m_dWarp = 4;
     info.m_strClass = QStringLiteral("К");
     info.m_nMainCount = 3;
     source.m_strText = QStringLiteral("Спинка");
     CICDetal copy;
     copy.CopyFrom(&source);
-    EXPECT_EQ(copy.GetInfo().m_dMirroredWeft, 1.0);
-    EXPECT_EQ(copy.GetInfo().m_dMirroredWarp, 2.0);
+    EXPECT_EQ(copy.GetInfo().m_dMirroredWeft, 2.0);
+    EXPECT_EQ(copy.GetInfo().m_dMirroredWarp, 1.0);
+    EXPECT_EQ(copy.GetInfo().m_dWeft, 3.0);
+    EXPECT_EQ(copy.GetInfo().m_dWarp, 4.0);
     EXPECT_EQ(copy.IsEqual(&source), 1);
     CICDetal second;
     second.CopyFrom(&copy);
     EXPECT_EQ(second.GetInfo().m_dMirroredWeft, 1.0);
     EXPECT_EQ(second.GetInfo().m_dMirroredWarp, 2.0);
     EXPECT_EQ(second.m_strText, QStringLiteral("Спинка"));
-    // A swapped pair is a different piece.
-    second.GetInfo().m_dMirroredWeft = 2;
-    second.GetInfo().m_dMirroredWarp = 1;
+    EXPECT_EQ(second.IsEqual(&copy), 1);
+    // The comparison crosses them as the copy does.
     EXPECT_EQ(second.IsEqual(&source), 0);
+    // A record's own copy of a draft piece (kept for undo, read twice)
+    // is the same piece.
+    CICDetalDraft piece;
+    piece.GetDetal().GetInfo().CopyKept(info);
+    std::unique_ptr<CICDataObject> kept(piece.Duplicate());
+    auto* same = dynamic_cast<CICDetalDraft*>(kept.get());
+    ASSERT_NE(same, nullptr);
+    EXPECT_EQ(same->GetDetal().GetInfo().m_dMirroredWeft, 1.0);
+    EXPECT_EQ(same->GetDetal().GetInfo().m_dMirroredWarp, 2.0);
+    EXPECT_EQ(same->GetDetal().GetInfo().m_strClass, QStringLiteral("К"));
     // Reset keeps the Unicode flag.
     info.m_bUnicode = 1;
     info.Reset();

@@ -492,7 +492,15 @@ TEST_F(CalculatorTest, VectorOperandsGiveOffsetsAndKinds)
     const VectorCase cases[] = {
         {u"", 10, 0, 0, -1}, {u"-", 10, 0, 0, -1}, {u"X(1;2)", 10, 0, 0, -1},
         {u"V(10;0)", 10, 100, 0, 1}, {u"V(10;0;90)", 10, 0, 100, 1}, {u"v(1;2)", 1, 1, 2, 1},
-        {u"V(A;D)", 10, 30, 40, 1}, {u"V(A;D;90)", 10, 30, 40, 1}, {u"V(a;a/2)", 1, 4, 2, 1},
+        {u"V(A;D)", 10, 30, 40, 1}, {u"V(A;D;90)", 10, 30, 40, 1}, {u"V(2*a;a/2)", 1, 8, 2, 1},
+        // Missing objects are no error; a first part naming a draft object,
+        // a variable included, gives a zero vector unless both are points.
+        {u"V(A;Q)", 1, 0, 0, 1}, {u"V(A;Q;90)", 1, 0, 0, 1}, {u"V(a;a/2)", 1, 0, 0, 1}, {u"V(a;0)", 1, 0, 0, 1},
+        {u"V(A;B)", 1, 10, 0, 1}, {u"V(A;H)", 1, 0, 0, 1}, {u"P(A;Q)", 1, 0, 0, 4}, {u"P(-;Q;5)", 1, 0, 0, 4},
+        {u"P(A;B)", 1, 0, 0, 4},
+        // Without its closing bracket the text reads as if the last
+        // character were one.
+        {u"V(10;20", 1, 10, 2, 1}, {u"P(10;20", 1, 10, 2, 4},
         {u"W(90;5)", 10, 0, 50, 2}, {u"W(45;A;B)", 10, 5, 5, 3}, {u"W(0;A;L70)", 1, 70, 0, 3},
         {u"W(0;A;Lm70)", 1, -70, 0, 3}, {u"W(0;A;a)", 1, 0, 0, -1},
         {u"P(10;20)", 10, 100, 200, 4}, {u"P(10;20;30)", 10, 0, 0, 4}, {u"P(-;H)", 1, 0, 20, 4},
@@ -521,9 +529,8 @@ TEST_F(CalculatorTest, BadVectorOperandsRaiseTheirErrors)
 {
     const ErrorCase cases[] = {
         {QStringLiteral("V(5)"), 5100}, {QStringLiteral("W(5)"), 5100}, {QStringLiteral("P(5)"), 5100},
-        {QStringLiteral("V10;20"), 5105}, {QStringLiteral("V(10;20"), 5105}, {QStringLiteral("V()"), 5100},
-        {QStringLiteral("V(A;Q)"), 5004}, {QStringLiteral("P(A;Q)"), 5004}, {QStringLiteral("P(-;Q;5)"), 5004},
-        {QStringLiteral("W(0;A;H)"), 5200}, {QStringLiteral("V(1;zz)"), 5104},
+        {QStringLiteral("V10;20"), 5105}, {QStringLiteral("V"), 5105}, {QStringLiteral("V()"), 5100},
+        {QStringLiteral("W(0;A;H)"), 5200}, {QStringLiteral("V(1;zz)"), 5104}, {QStringLiteral("V(A;Q;zz)"), 5104},
     };
     for (const ErrorCase& c : cases)
         EXPECT_EQ(VectorErrorOf(c.text), c.id) << c.text.toStdString();

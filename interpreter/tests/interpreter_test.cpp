@@ -653,16 +653,15 @@ TEST_F(InterpreterTest, TextMacrosWithDecimals)
 
 // ---------------------------------------------------------------- services
 
-TEST_F(InterpreterTest, OperatorErrorsAreKeptAndAdded)
+TEST_F(InterpreterTest, OnlyTheLastOperatorErrorIsKept)
 {
     m_interp.SetCurrentOperator(OP_POINT);
     const QString name = m_interp.GetCurrentOperatorName();
     ASSERT_FALSE(name.isEmpty());
     m_interp.SetOperatorError(CICInterpretator::IDS_NOT_A_POINT, QStringLiteral("A"));
     m_interp.SetOperatorError(CICInterpretator::IDS_NOT_A_LINE, QStringLiteral("B"));
-    const QString expected = QStringLiteral("Ошибка при создании оператора \"%1\".\nОбъект \"A\" не является точкой.\n"
-                                            "Ошибка при создании оператора \"%1\".\nОбъект \"B\" не является линией.")
-                                 .arg(name);
+    const QString expected =
+        QStringLiteral("Ошибка при создании оператора \"%1\".\nОбъект \"B\" не является линией.").arg(name);
     EXPECT_EQ(m_interp.GetOperatorMessage(), expected);
     // A lookup elsewhere does not change the operator the errors name.
     m_interp.FindOperatorDefinition(OP_SEGMENT);

@@ -86,7 +86,7 @@ TEST_F(MousePaintTest, EscapeAndAPendingErrorWriteNothing)
 
     ASSERT_NE(StartPaint(), nullptr);
     Click(10, 10);
-    interp.AddOperatorMessage(QStringLiteral("ошибка"));
+    interp.SetOperatorMessage(QStringLiteral("ошибка"));
     const QString kept = interp.GetOperatorMessage();
     try {
         interp.FinishMaster();

@@ -370,7 +370,7 @@ TEST_F(OperatorMasterTest, PendingMasterErrorStopsTheRow)
     ASSERT_NE(m, nullptr);
     Enter(QStringLiteral("s"));
     // As a preview's non-fatal problem is kept.
-    interp.AddOperatorMessage(QStringLiteral("the line cannot grow here"));
+    interp.SetOperatorMessage(QStringLiteral("the line cannot grow here"));
     const QString kept = interp.GetOperatorMessage();
     try {
         m->Complete();

@@ -80,6 +80,16 @@ TEST_F(LineShapeTest, ChainOfSegments)
     ExpectLine("l1", 110, 10, 10, 10);
 }
 
+TEST_F(LineShapeTest, VectorsOfMissingOrNonPointObjectsStayPut)
+{
+    // A vector to a missing point, or from a variable, is a zero step; an
+    // unclosed vector reads as if closed.
+    ASSERT_EQ(Run({{VARIABLE, "z6 90"}, {POLYLINE, "A V(A;Qx) - P1 V(z6;0) - P2 V(10;20 l3 P3"}}), QString());
+    ExpectPoint("P1", 10, 10);
+    ExpectPoint("P2", 10, 10);
+    ExpectLine("l3", 10, 10, 20, 12);
+}
+
 TEST_F(LineShapeTest, VerticesUsedAgain)
 {
     // "-" jumps back to a vertex of the row, or to a point of the draft.

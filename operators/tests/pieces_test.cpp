@@ -41,7 +41,7 @@ enum : int {
     GRAIN = 1037, NOTCHES = 1038, SLANT_NOTCHES = 1039,
     DEVIATION = 1040, REPEAT = 1041, MULTIPLICITY = 1042, CLASS = 1043, ORDER = 1137,
     SEAM = 1063, REMOVE_NOTCHES = 1107, GRAIN_ANGLE = 1169, GRAIN_ANGLES = 1118,
-    REMOVE_GRAIN = 1130, EXCLUDE = 1163,
+    REMOVE_GRAIN = 1130, EXCLUDE = 1163, COPY = 1051,
 };
 
 // Shoelace area of a polygon.
@@ -325,6 +325,36 @@ TEST_F(PiecesTest, CuttingInformationIsStoredAsGiven)
     EXPECT_EQ(info.m_nMirroredCount, 3);
     EXPECT_EQ(info.m_strClass, QStringLiteral("верх"));
     EXPECT_TRUE(Starts(RunTriangle({piece[0], {MULTIPLICITY, "Т 1 1 Т 2 2"}}), kv::ops::IDS_REPEATED_OBJECT));
+}
+
+// Every copy of a piece exchanges its two mirrored repeats, so a copy of a
+// copy has the first values again; a step back over a later row of the
+// piece leaves them as the piece had them.
+TEST_F(PiecesTest, CopiesExchangeTheMirroredRepeats)
+{
+    ASSERT_EQ(RunTriangle({{PIECE, "Т A ab B bc C ca"}, {REPEAT, "Т 10 20 30 40 15"}, {COPY, "К Т +к 500 0"},
+                           {COPY, "КК К +кк 0 500"}, {CLASS, "верх Т"}, {CLASS, "низ Т"}}),
+              QString());
+    const auto repeats = [this](const char* name) {
+        const CICDetalDraft* piece = Piece(QString::fromUtf8(name));
+        if (piece == nullptr)
+            return QStringLiteral("none");
+        const CICDetalInfo& info = piece->GetDetal().GetInfo();
+        return QStringLiteral("%1 %2 %3 %4 %5 %6")
+            .arg(info.m_dWarp)
+            .arg(info.m_dWeft)
+            .arg(info.m_dMirroredWarp)
+            .arg(info.m_dMirroredWeft)
+            .arg(info.m_dAlignment)
+            .arg(info.m_strClass);
+    };
+    EXPECT_EQ(repeats("Т"), QStringLiteral("0.1 0.2 0.3 0.4 15 низ"));
+    EXPECT_EQ(repeats("К"), QStringLiteral("0.1 0.2 0.4 0.3 15 "));
+    EXPECT_EQ(repeats("КК"), QStringLiteral("0.1 0.2 0.3 0.4 15 "));
+    for (const char* expected : {"0.1 0.2 0.3 0.4 15 верх", "0.1 0.2 0.3 0.4 15 ", "0.1 0.2 0.3 0.4 15 "}) {
+        m_run.StepBack();
+        EXPECT_EQ(repeats("Т"), QString::fromUtf8(expected));
+    }
 }
 
 TEST_F(PiecesTest, NotchesLieOnTheOutline)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -241,6 +242,64 @@ TEST(RecordCopyTest, CopyOfACopyIsTheRowByRowCopy)
     CCopySet emptyCopy;
     emptyCopy.MakeCopyOfCopy(none);
     EXPECT_EQ(emptyCopy.GetNumRecords(), 0);
+}
+
+// Two fixed texts of five characters side by side, or a variable text and
+// a fixed one.
+class CTextsSet : public CICDataSet
+{
+public:
+    explicit CTextsSet(bool variableFirst)
+    {
+        if (variableFirst) {
+            AddField(new CICFieldVarChar(this, QStringLiteral("First")));
+        } else {
+            auto* first = new CICFieldChar(this, QStringLiteral("First"));
+            first->SetSize(10);
+            AddField(first);
+        }
+        auto* second = new CICFieldChar(this, QStringLiteral("Second"));
+        second->SetSize(10);
+        AddField(second);
+        CreateData(0);
+    }
+    QString Text(int field, int row) { return GetField(field)->GetAsString(GetRecordPtr(row)); }
+    using CICDataSet::AppendCopiedRows;
+};
+
+// A fixed text that fills its field without a terminating zero, as a
+// damaged file leaves it, is read within its field by every copy into
+// another table: a variable text, a fixed one, and by a variant.
+TEST(RecordCopyTest, FixedTextsAreReadWithinTheirField)
+{
+    CTextsSet source(false);
+    source.Append();
+    source.GetField(0)->SetAsString(QStringLiteral("a"));
+    source.GetField(1)->SetAsString(QStringLiteral("yyyy"));
+    source.Post();
+    BYTE* record = source.GetRecordPtr(0);
+    std::memcpy(source.GetField(0)->GetPData(record), u"xxxxx", 10);
+    EXPECT_EQ(source.Text(0, 0), QStringLiteral("xxxxx"));
+
+    CICVariant value;
+    source.GetData(0, 0, &value);
+    EXPECT_EQ(value.GetText(), QStringLiteral("xxxxx"));
+    QString spare;
+    EXPECT_EQ(value.GetTextView(spare), QStringLiteral("xxxxx"));
+
+    for (const bool variable : {true, false}) {
+        SCOPED_TRACE(variable);
+        CTextsSet target(variable);
+        target.AppendCopiedRows(&source, 0, 0);
+        ASSERT_EQ(target.GetNumRecords(), 1);
+        // A fixed field keeps what it has room for.
+        EXPECT_EQ(target.Text(0, 0), variable ? QStringLiteral("xxxxx") : QStringLiteral("xxxx"));
+        EXPECT_EQ(target.Text(1, 0), QStringLiteral("yyyy"));
+        target.Append();
+        target.GetField(0)->SetAsVariant(&value);
+        target.Post();
+        EXPECT_EQ(target.Text(0, 1), target.Text(0, 0));
+    }
 }
 
 } // namespace

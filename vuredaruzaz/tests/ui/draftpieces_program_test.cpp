@@ -3,6 +3,7 @@
 // pieces and objects through steps, errors and a second run.
 
 #include "shelltestkit.h"
+#include "draftprint.h"
 #include "folderdevice.h"
 #include "gradingsizes.h"
 
@@ -31,6 +32,30 @@
 namespace {
 
 using namespace kvtest;
+
+
+// Each piece's contours with the parameters of their lines, as the piece
+// draws them.
+QStringList ContourParams(CICDraft& draft)
+{
+    QStringList out;
+    for (int row = 0; row < draft.GetNumRecords(); ++row) {
+        auto* piece = dynamic_cast<CICDetalDraft*>(draft.GetObjectAt(row));
+        if (piece == nullptr)
+            continue;
+        const CICDetal& detal = piece->GetDetal();
+        for (int i = 0; i < detal.GetObjectCount(); ++i) {
+            const auto* contour = dynamic_cast<const CICDetalContour*>(detal.GetObjectAt(i));
+            if (contour == nullptr)
+                continue;
+            QString line = piece->GetName() + QLatin1Char(' ') + QString::number(i);
+            for (int k = 0; k < contour->GetLineCount(); ++k)
+                line += QStringLiteral(" %1..%2").arg(contour->GetLineStartParam(k), 0, 'f', 2).arg(contour->GetLineEndParam(k), 0, 'f', 2);
+            out << line;
+        }
+    }
+    return out;
+}
 
 class DraftPiecesProgramTest : public SampleProgramTest
 {
@@ -262,6 +287,72 @@ TEST_F(DraftPiecesProgramTest, DraftWritesEachPieceUnderItsNameAlongItsGrainLine
     Press(Qt::Key_F9);
     ASSERT_NEAR(point("Гс1").x, before.x, 1e-6);
     check("stepped back");
+}
+
+// A step back leaves the draft as a run to that row leaves it: after F10
+// over rows that move, open or lengthen the lines of the back and F9 (one,
+// two and three times), the view redrawn (Ctrl+R) shows the pieces, their
+// marking lines among them, as "Выполнить алгоритм заново до курсора" to
+// the same row shows them; the same a second time.
+TEST_F(DraftPiecesProgramTest, StepsBackDrawAsARunToThatRow)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, QString>> rows;
+        int back;
+    };
+    const Case cases[] = {
+        {"Раскрыть деталь", {{1142, QStringLiteral("Спинка 0 Бсш 2 0 Бсбш 2 0 a")}}, 1},
+        {"Раскрытие", {{1082, QStringLiteral("Спинка Бс 2 0 Бсб 0 0 р")}}, 1},
+        {"Продлить", {{1012, QStringLiteral("бс2 100 П1")}}, 1},
+        {"three rows",
+         {{1022, QStringLiteral("0 -20 Спинка Перед")},
+          {1142, QStringLiteral("Спинка 3 Бсш 2 0 Бсбш 2 0 a")},
+          {1012, QStringLiteral("бс2 100 П1")}},
+         2},
+        {"three rows", {}, 3},
+    };
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    const std::vector<std::pair<int, QString>> sample = GetRows(alg);
+    m_app->ShowDraftWindow(m_doc);
+    const auto drawn = [this] {
+        CICDraftView* view = FittedDraftView(m_doc);
+        return view != nullptr ? view->grab().toImage() : QImage();
+    };
+    std::vector<std::pair<int, QString>> rows;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.back);
+        if (!c.rows.empty()) {
+            rows = sample;
+            rows.insert(rows.end() - 1, c.rows.begin(), c.rows.end());
+            SetRows(alg, rows);
+            alg.SetCurrentLine(0);
+            m_app->RunActive();
+        }
+        const int end = int(rows.size()) - 1;
+        for (int time = 0; time < 2; ++time) {
+            SCOPED_TRACE(time);
+            while (alg.GetCurrentLine() < end)
+                Press(Qt::Key_F10);
+            ASSERT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
+            for (int i = 0; i < c.back; ++i)
+                Press(Qt::Key_F9);
+            ASSERT_EQ(alg.GetCurrentLine(), end - c.back);
+            Press(Qt::Key_R, Qt::ControlModifier);
+            const QImage stepped = drawn();
+            const QStringList print = DraftPrint(m_doc->m_draft);
+            const QStringList params = ContourParams(m_doc->m_draft);
+            ASSERT_TRUE(m_app->ExecuteCommand(32815));
+            ASSERT_EQ(alg.GetCurrentLine(), end - c.back);
+            const QImage fresh = drawn();
+            ASSERT_FALSE(fresh.isNull());
+            EXPECT_EQ(DraftPrint(m_doc->m_draft), print);
+            EXPECT_EQ(ContourParams(m_doc->m_draft), params);
+            EXPECT_TRUE(stepped == fresh);
+            EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
+        }
+    }
 }
 
 } // namespace

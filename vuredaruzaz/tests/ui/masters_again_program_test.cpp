@@ -660,6 +660,77 @@ TEST_F(MastersAgainTest, PieceMadeThroughItsMasterTwice)
     }
 }
 
+// An outline whose last line misses its first point is refused by the
+// "Деталь" master with the message a run would keep; closing it writes the
+// row, which runs without that message.
+TEST_F(MastersAgainTest, PieceMasterRefusesAnOpenOutline)
+{
+    m_params->m_bSkipNameInMaster = 0;
+    DrawTriangle();
+    const QString open = kv::FormatStr(5208, QStringLiteral("лбс"), QStringLiteral("A"));
+    for (const char* name : {"Д2", "Д3"}) {
+        SCOPED_TRACE(name);
+        kv::CurrentRecordingService()->Clear();
+        const int rows = m_doc->m_algorithm.GetNumRecords();
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        m_app->StartOperatorMaster(1026);
+        ASSERT_NE(Master(), nullptr);
+        Answer(QString::fromUtf8(name));
+        for (const char* pick : {"A", "л1", "B", "лбс"})
+            Pick(QString::fromUtf8(pick));
+        QTest::keyClick(Input(), Qt::Key_F10);
+        EXPECT_NE(Master(), nullptr);
+        EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
+        EXPECT_TRUE(Messages().contains(open)) << Messages().toStdString();
+        kv::CurrentRecordingService()->Clear();
+        for (const char* pick : {"C", "ca"})
+            Pick(QString::fromUtf8(pick));
+        QTest::keyClick(Input(), Qt::Key_F10);
+        EXPECT_EQ(Master(), nullptr);
+        ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        EXPECT_NE(m_doc->m_draft.FindObject(QString::fromUtf8(name)), nullptr);
+    }
+}
+
+// The run keeps one non-fatal message: a closed piece after an open one
+// empties it, a second open piece replaces it; the same on a second run.
+TEST_F(MastersAgainTest, RunKeepsOnlyTheLastPiecesVerdict)
+{
+    const std::vector<std::pair<int, QString>> open = {{1111, QStringLiteral("X - 500 1500")},
+                                                       {1002, QStringLiteral("cx C X")},
+                                                       {1026, QStringLiteral("О1 A л1 B лбс C cx")}};
+    const QString missed = kv::FormatStr(5208, QStringLiteral("cx"), QStringLiteral("A"));
+    const QString missed2 = kv::FormatStr(5208, QStringLiteral("лбс"), QStringLiteral("A"));
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, QString>> rows;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"open then closed", {{1026, QStringLiteral("З A л1 B лбс C ca")}}, {}},
+        {"open twice", {{1026, QStringLiteral("О2 A л1 B лбс")}}, {missed2}},
+        {"open alone", {}, {missed}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<int, QString>> rows = open;
+        rows.insert(rows.end(), c.rows.begin(), c.rows.end());
+        DrawTriangle(rows);
+        for (int run = 0; run < 2; ++run) {
+            kv::CurrentRecordingService()->Clear();
+            QTest::keyClick(m_app->MainFrame(), Qt::Key_F5, Qt::ControlModifier);
+            ASSERT_TRUE(QTest::qWaitFor([this] { return !m_doc->m_interpreter.IsRunning(); }));
+            ASSERT_NE(m_doc->m_draft.FindObject(QStringLiteral("О1")), nullptr) << Messages().toStdString();
+            QStringList verdicts;
+            for (const QString& text : Shown())
+                if (text.contains(kv::LoadStr(5208).section(QLatin1Char('%'), 0, 0)))
+                    verdicts.append(text.section(QLatin1Char('\n'), 1));
+            EXPECT_EQ(verdicts, c.shown) << Messages().toStdString();
+        }
+    }
+}
+
 // Operators whose repeated group of objects follows mandatory operands,
 // started from the palette of all operators: after one object F10 or an
 // empty Enter writes the row as it would be typed, and it runs; before

@@ -1,0 +1,75 @@
+// Damaged algorithm documents opened as the program opens a file: each is
+// refused with the reader's message, and the document already open keeps
+// its rows and its unsaved change. The tree's own samples are opened, and
+// every one the shared samples folder holds when it lies beside the tree,
+// so that a new sample is covered as soon as it is put there.
+
+#include "shelltestkit.h"
+
+#include "interpreter/algorithm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+using namespace kvtest;
+
+QStringList DamagedFiles()
+{
+    QStringList files;
+    for (const QString& folder : {QStringLiteral(KV_TEST_DATA_DIR "/damaged"), QStringLiteral(KV_SHARED_DAMAGED_DIR)}) {
+        const QDir dir(folder);
+        if (!dir.exists())
+            continue;
+        for (const QFileInfo& info : dir.entryInfoList({QStringLiteral("*.cnstr"), QStringLiteral("*.asalg")},
+                                                       QDir::Files, QDir::Name))
+            files << info.absoluteFilePath();
+    }
+    return files;
+}
+
+class DamagedFilesTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_TRUE(StartLoggedIn());
+        m_doc = m_app->NewDocument();
+        ASSERT_NE(m_doc, nullptr);
+        SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")},
+                                     {1111, QStringLiteral("A - 10 20")},
+                                     {0, QString()}});
+        m_doc->SetModifiedFlag(1);
+    }
+
+    CVuredaruzazDoc* m_doc = nullptr;
+};
+
+TEST_F(DamagedFilesTest, EveryDamagedDocumentIsRefusedWithItsMessage)
+{
+    const QStringList files = DamagedFiles();
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        // Where the program opens algorithms, writable as a user's file is.
+        const QString path = AlgPath(QFileInfo(file).fileName());
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(file, path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        for (int time = 0; time < 2; ++time) {
+            kv::CurrentRecordingService()->Clear();
+            EXPECT_EQ(m_app->OpenDocument(path), nullptr);
+            const QStringList shown = Shown();
+            ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+            EXPECT_FALSE(shown.front().isEmpty());
+            EXPECT_EQ(m_app->Documents(), QList<CVuredaruzazDoc*>{m_doc});
+            EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(1), QStringLiteral("A - 10 20"));
+            EXPECT_TRUE(m_doc->IsModified());
+        }
+    }
+}
+
+} // namespace
