@@ -87,16 +87,29 @@ function(kv_add_library name)
   kv_use_pch(${name})
 endfunction()
 
-# kv_add_test(<name> [GUI] SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
+# One CTest test of a test executable, with a throw-away configuration and
+# data folder of its own so that no test touches the developer's registry
+# hives and tests running side by side do not meet.
+function(kv_register_test test exe leaks timeout labels extra)
+  set(home ${CMAKE_BINARY_DIR}/testhome/${test})
+  add_test(NAME ${test} COMMAND ${exe})
+  set(env "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_RUNTIME_DIR=${home}/run;KROVETA_MACHINE_DIR=${home}/machine;ASAN_OPTIONS=detect_leaks=${leaks};UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  if(extra)
+    list(APPEND env ${extra})
+  endif()
+  set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}" LABELS "${labels}" TIMEOUT ${timeout})
+endfunction()
+
+# kv_add_test(<name> [GUI] SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [SHARDS n])
 # GUI: the test main makes a QApplication (windows, offscreen).
-# One GoogleTest executable per folder, run by CTest. Every test runs
-# offscreen with its own throw-away configuration and data folders so that
-# no test touches the developer's registry hives.
+# SHARDS: CTest runs the executable as n tests <name>_0 ... that each take
+# every n-th GoogleTest case, so that a long window test runs side by side.
+# One GoogleTest executable per folder, run by CTest, offscreen.
 function(kv_add_test name)
   if(NOT KV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "GUI" "TIMEOUT;SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   if(A_GUI)
     target_link_libraries(${name} PRIVATE ${A_LIBS} kv_testmain_gui GTest::gtest)
@@ -109,8 +122,9 @@ function(kv_add_test name)
   else()
     target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/platform/testmain/gtest_qt.h)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  set(home ${CMAKE_BINARY_DIR}/testhome/${name})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 600)
+  endif()
   # Leaks are errors in headless tests. Window, OpenGL and database tests
   # leave the check off: Qt's window system, Mesa and the embedded database
   # engine (whose threads outlive the tests) keep memory to the end.
@@ -119,23 +133,24 @@ function(kv_add_test name)
   else()
     set(leaks 1)
   endif()
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_RUNTIME_DIR=${home}/run;KROVETA_MACHINE_DIR=${home}/machine;ASAN_OPTIONS=detect_leaks=${leaks};UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-    LABELS "${A_LABELS}")
-  if(A_TIMEOUT)
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
+  if(A_SHARDS AND A_SHARDS GREATER 1)
+    math(EXPR last "${A_SHARDS} - 1")
+    foreach(i RANGE ${last})
+      kv_register_test(${name}_${i} ${name} ${leaks} ${A_TIMEOUT} "${A_LABELS}"
+        "GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${i}")
+    endforeach()
   else()
-    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+    kv_register_test(${name} ${name} ${leaks} ${A_TIMEOUT} "${A_LABELS}" "")
   endif()
 endfunction()
 
-# kv_subsystem(<folder> [SHARED <target>] [LIBS ...] [UI_LIBS ...] [TEST_LIBS ...])
+# kv_subsystem(<folder> [SHARED <target>] [LIBS ...] [UI_LIBS ...] [TEST_LIBS ...] [UI_SHARDS n])
 # The library of a subsystem folder from its sources: <folder>/*.cpp gives
 # kv_<folder> (or the SHARED target name; main.cpp, a program's entry, is left out), <folder>/ui/*.cpp gives
 # kv_<folder>_ui (Qt Widgets), tests/*_test.cpp the headless test
 # <folder>_tests and tests/ui/*_test.cpp the window test <folder>_ui_tests.
 function(kv_subsystem folder)
-  cmake_parse_arguments(A "" "SHARED" "LIBS;UI_LIBS;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "SHARED;UI_SHARDS" "LIBS;UI_LIBS;TEST_LIBS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   file(GLOB core CONFIGURE_DEPENDS ${dir}/*.cpp)
   list(FILTER core EXCLUDE REGEX "/main\\.cpp$")   # a program's entry point
@@ -165,7 +180,8 @@ function(kv_subsystem folder)
     kv_add_test(${folder}_tests SOURCES ${tests} LIBS ${lib} ${A_TEST_LIBS})
   endif()
   if(uitests)
-    kv_add_test(${folder}_ui_tests GUI SOURCES ${uitests} LIBS ${uilib} ${A_TEST_LIBS} LABELS gui)
+    kv_add_test(${folder}_ui_tests GUI SOURCES ${uitests} LIBS ${uilib} ${A_TEST_LIBS} LABELS gui
+      SHARDS ${A_UI_SHARDS})
   endif()
 endfunction()
 
