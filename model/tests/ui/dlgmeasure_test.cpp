@@ -96,17 +96,20 @@ TEST_F(MeasureDialogTest, CtrlOverwritesTheCurrentRowAndClosingDropsEmptyRows)
     {
         CDlgMeasureReport sheet;
         sheet.m_pTable = &m_table;
-        sheet.m_chooseVariable = [](QString& name, QString& def, QString&) {
+        bool ctrlAtOk = true;
+        sheet.m_chooseVariable = [&ctrlAtOk](QString& name, QString& def, QString&, bool& ctrl) {
             name = QStringLiteral("Рост");
             def = QStringLiteral("Р");
+            ctrl = ctrlAtOk;
             return true;
         };
         sheet.SetUpGrid();
         m_table.GotoRecord(0);
-        sheet.OnAddFromList(true);
+        sheet.OnAddFromList();
         EXPECT_EQ(m_table.GetNumRecords(), 2);
         EXPECT_EQ(m_table.GetText(0, CICMeasureReport::fldName), QStringLiteral("Рост"));
-        sheet.OnAddFromList(false);
+        ctrlAtOk = false;
+        sheet.OnAddFromList();
         EXPECT_EQ(m_table.GetNumRecords(), 3);
         m_table.AppendRow(QString(), QString(), QString());
     }
