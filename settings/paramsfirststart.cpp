@@ -26,6 +26,9 @@ const FirstStartFolder kFolders[] = {
     {"DocumentPath", "documents"}, {"TmpPath", "temp"},       {"ProblemPath", "backups"},
     // Files of other systems are imported from here only.
     {"ImportPath", "import"},
+    // Models in the older program's form: written by its export, read by
+    // "Импорт модели"; their file dialogs start here.
+    {"DosModelPath", "models"},
     // "Техническое задание" keeps a model's task here; without a folder the
     // tool bar's button could only report the file missing.
     {"ModelTaskPath", "tasks"},
