@@ -92,4 +92,36 @@ TEST_F(DosImportProgramTest, UnitsDialogCancelledLeavesTheAlgorithmInDecimillime
     }
 }
 
+// The import calculates nothing beyond what its size-sign set gives: no
+// calculation message before the offer to save, the formulas shown waiting
+// for "Пересчитать формулы"; F4 calculates them when the user asks (here,
+// with the file's set missing, to its message).
+TEST_F(DosImportProgramTest, ImportAsksNoRecalculationOfItsOwn)
+{
+    const QString calculation = QStringLiteral("Ошибка вычисления формулы");
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        kv::CurrentRecordingService()->Clear();
+        const QString target = AlgPath(QStringLiteral("из DOS пересчет %1.cnstr").arg(time));
+        QFile::remove(target);
+        CVuredaruzazDoc* doc = Import(Data("full.alg"), -1, target);
+        ASSERT_NE(doc, nullptr);
+        ASSERT_TRUE(QFileInfo::exists(target));
+        for (const QString& text : Shown())
+            EXPECT_FALSE(text.startsWith(calculation)) << text.toStdString();
+        int waiting = 0;
+        CICFormulas& formulas = doc->m_formulas;
+        for (int row = 0; row < formulas.GetNumRecords(); ++row)
+            if (formulas.GetField(CICFormulas::fldShowValue)->GetAsString(formulas.GetRecordPtr(row))
+                == kv::LoadStr(16978))
+                ++waiting;
+        EXPECT_GT(waiting, 0);
+        kv::CurrentRecordingService()->Clear();
+        PressInFront(m_app->MainFrame(), Qt::Key_F4);
+        ASSERT_EQ(Shown().size(), 1);
+        EXPECT_TRUE(Shown()[0].startsWith(calculation)) << Shown()[0].toStdString();
+        ASSERT_TRUE(m_app->CloseActiveDocument());
+    }
+}
+
 } // namespace
