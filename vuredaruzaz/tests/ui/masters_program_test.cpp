@@ -16,6 +16,7 @@
 #include "platform/profile.h"
 #include "model/formulas.h"
 #include "settings/optionflags.h"
+#include "settings/registry.h"
 #include "vuredaruzaz/gridrules.h"
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
@@ -737,6 +738,10 @@ TEST_F(MastersProgramTest, ModelImportTakesTheFileChosenInItsDialog)
 // again, not where the last file dialog was.
 TEST_F(MastersProgramTest, ModelImportDialogsOpenInTheirFoldersEachTime)
 {
+    // The folders as a first start on a fresh home leaves them.
+    CRegistry(kv::RegHive::LocalMachine).Delete(CICParams::CommonKeyFor(kv::VersionText()), QStringLiteral("DosModelPath"));
+    ASSERT_TRUE(CICParams::EnsureFirstStartFolders());
+    m_params->LoadFromRegistry();
     const QString models = QDir::fromNativeSeparators(m_params->m_strDosModelPath);
     ASSERT_FALSE(models.isEmpty());
     ASSERT_TRUE(QFileInfo(models).isDir());
@@ -791,6 +796,18 @@ TEST_F(MastersProgramTest, ModelImportDialogsOpenInTheirFoldersEachTime)
     const QString model = QDir(models).absolutePath() + QStringLiteral(" | *");
     const QString table = tables + QStringLiteral(" | *.accord");
     EXPECT_EQ(opened, (QStringList {model, table, model, table}));
+
+    // With no model folder set, among the algorithms.
+    m_params->m_strDosModelPath.clear();
+    opened.clear();
+    {
+        ModalSteps steps;
+        steps.Answer<QFileDialog>(look);
+        m_app->StartOperatorMaster(1116);
+        Key(m_view, Qt::Key_Escape);
+    }
+    EXPECT_EQ(opened, QStringList {QDir(QDir::fromNativeSeparators(m_params->m_strAlgorithmPath)).absolutePath()
+                                   + QStringLiteral(" | *")});
 }
 
 // "Модуль": a module chosen in the dialog outside the algorithm folder is
