@@ -331,6 +331,9 @@ CICDlgGridMeasureReportRealValues::CICDlgGridMeasureReportRealValues(QWidget* pa
     m_values.CreateFields();
     SetMultiLine(true);
     SetGridWidth(650);
+    // As tall as the screen allows: a value typed into the last row keeps
+    // its cell in sight.
+    SetFitScreenHeight(true);
     SetDataSet(&m_values);
 }
 

@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -207,6 +208,45 @@ TEST_F(MeasureDialogTest, CancelledValuesOfANewTrioColumnStayZero)
     QTest::mouseClick(MeasureTestButton(&dialog, QStringLiteral("Удалить")), Qt::LeftButton);
     EXPECT_EQ(m_table.GetTrioColumnCount(), 0);
     EXPECT_EQ(Shown().size(), 0);   // no question asked
+}
+
+// The real-value grid of a document with a row added after its trio
+// column: as tall as the screen, so that the cell typed into stays in
+// sight; Enter ends a value typed, not the grid, which OK ends; the added
+// row shows no value until one is typed, and keeps it.
+TEST_F(MeasureDialogTest, TallGridWhereEnterEndsOnlyTheValue)
+{
+    m_table.AddTrioColumn(CICModelTrioDef(QStringLiteral("92"), QStringLiteral("170"), QStringLiteral("2")));
+    m_table.AppendRow(QStringLiteral("Рост"), QStringLiteral("Р"), QStringLiteral("Р"));
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        CICDlgGridMeasureReportRealValues grid;
+        grid.LoadColumn(m_table, 0);
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+        ASSERT_NE(grid.screen(), nullptr);
+        EXPECT_GE(grid.height(), grid.screen()->availableGeometry().height() * 9 / 10);
+        const int value = CICDataSetForMeasureRealValues::colMeasureValue;
+        int column = 0;
+        while (column < grid.Grid()->GetColumnCount() && int(grid.Grid()->GetColumnField(column)) != value)
+            ++column;
+        EXPECT_EQ(grid.Grid()->GetItemText(grid.Grid()->GetFixedRowCount() + 2, column),
+                  time == 0 ? QString() : QStringLiteral("55."));
+        MeasureTestTypeCell(grid.Grid(), grid.Grid()->GetFixedRowCount() + 2, value, QStringLiteral("55"));
+        EXPECT_TRUE(grid.isVisible());
+        // Enter again, on the grid: the dialog stays.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(grid.isVisible());
+        if (QWidget* editor = grid.Grid()->GetInPlaceControl())
+            QTest::keyClick(editor, Qt::Key_Escape);
+        MeasureTestClose(grid, QDialogButtonBox::Ok);
+        EXPECT_FALSE(grid.isVisible());
+        EXPECT_EQ(grid.result(), int(QDialog::Accepted));
+        grid.StoreColumn(m_table, 0);
+        double real = 0.0;
+        ASSERT_EQ(m_table.GetRealValue(m_table.m_arTrios[0], &real, 2), 1);
+        EXPECT_DOUBLE_EQ(real, 55.0);
+    }
 }
 
 TEST(ShowParamsDialog, FirstOpeningChecksOnlyCalculatedValues)
