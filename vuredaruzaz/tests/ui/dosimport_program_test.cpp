@@ -4,6 +4,7 @@
 
 #include "vuredaruzaz/tests/ui/shelltestkit.h"
 
+#include "settings/registry.h"
 #include "settings/ui/dlgunits.h"
 
 #include <QFileDialog>
@@ -34,10 +35,14 @@ protected:
     }
     // The import of the file from the menu; the units dialog gets Отмена
     // (or OK on the units at that index) and the file is saved as target.
-    CVuredaruzazDoc* Import(const QString& path, int units, const QString& target)
+    CVuredaruzazDoc* Import(const QString& path, int units, const QString& target, QString* openedIn = nullptr)
     {
         ModalSteps steps;
-        steps.Answer<QFileDialog>([path](QFileDialog* dialog) { ChooseInDialog(dialog, path); });
+        steps.Answer<QFileDialog>([path, openedIn](QFileDialog* dialog) {
+            if (openedIn != nullptr)
+                *openedIn = dialog->directory().absolutePath();
+            ChooseInDialog(dialog, path);
+        });
         steps.Answer<CICDlgUnits>([units](CICDlgUnits* dialog) {
             if (units < 0) {
                 QTest::keyClick(dialog, Qt::Key_Escape);
@@ -88,6 +93,28 @@ TEST_F(DosImportProgramTest, UnitsDialogCancelledLeavesTheAlgorithmInDecimillime
         CVuredaruzazDoc* reopened = m_app->OpenDocument(target);
         ASSERT_NE(reopened, nullptr);
         EXPECT_EQ(reopened->m_nUnitIndex, c.expected);
+        ASSERT_TRUE(m_app->CloseActiveDocument());
+    }
+}
+
+// On the folders of a first start the file dialog opens in the import
+// folder; the next time where the last file was chosen.
+TEST_F(DosImportProgramTest, OpenDialogStartsInTheImportFolderThenInTheLastOne)
+{
+    CRegistry(kv::RegHive::LocalMachine)
+        .Delete(CICParams::CommonKeyFor(kv::VersionText()), QStringLiteral("DosAlgoritmPath"));
+    CRegistry(kv::RegHive::CurrentUser).Delete(m_params->GetModuleKey(), QStringLiteral("LastImportFolder"));
+    ASSERT_TRUE(CICParams::EnsureFirstStartFolders());
+    m_params->LoadFromRegistry();
+    const QString import = QDir(QDir::fromNativeSeparators(m_params->m_strImportPath)).absolutePath();
+    const QString expected[] = {import, QFileInfo(Data("full.alg")).absolutePath()};
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        const QString target = AlgPath(QStringLiteral("из DOS папка %1.cnstr").arg(time));
+        QFile::remove(target);
+        QString opened;
+        ASSERT_NE(Import(Data("full.alg"), -1, target, &opened), nullptr);
+        EXPECT_EQ(opened, expected[time]);
         ASSERT_TRUE(m_app->CloseActiveDocument());
     }
 }
