@@ -7,6 +7,7 @@
 #include "model/measurereport.h"
 #include "model/model.h"
 #include "model/tests/modeltestsupport.h"
+#include "model/tests/ui/gridcelltyping.h"
 #include "model/ui/dlgaltladderon.h"
 #include "model/ui/dlgmeasure.h"
 #include "model/ui/dlgtablevaredit.h"
@@ -135,28 +136,6 @@ void MeasureTestClose(QDialog& dialog, QDialogButtonBox::StandardButton which)
     QTest::mouseClick(box->button(which), Qt::LeftButton);
 }
 
-// A click on the cell of a grid row in the column of a field, the text
-// typed over its text to the grid, then to its cell editor, and Enter.
-void MeasureTestTypeCell(CICDbGrid* grid, int row, int field, const QString& text)
-{
-    int column = 0;
-    while (column < grid->GetColumnCount() && int(grid->GetColumnField(column)) != field)
-        ++column;
-    QRect cell;
-    ASSERT_TRUE(grid->GetCellRect(row, column, &cell));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-    auto focus = [grid]() -> QWidget* {
-        QWidget* focused = QApplication::focusWidget();
-        return focused != nullptr && grid->isAncestorOf(focused) ? focused : grid;
-    };
-    // The caret goes where the click was: the old text is erased first.
-    for (qsizetype n = grid->GetItemText(row, column).size(); n > 0; --n)
-        QTest::keyClick(focus(), Qt::Key_Backspace);
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, focus(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-    QTest::keyClick(focus(), Qt::Key_Return);
-}
-
 TEST_F(MeasureDialogTest, CancelledValuesOfANewTrioColumnStayZero)
 {
     bool modified = false;
@@ -195,7 +174,7 @@ TEST_F(MeasureDialogTest, CancelledValuesOfANewTrioColumnStayZero)
     AnswerNextDialog<CICDlgGridMeasureReportRealValues>(
         [](CICDlgGridMeasureReportRealValues& grid) {
             EXPECT_TRUE(QTest::qWaitForWindowActive(&grid));
-            MeasureTestTypeCell(grid.Grid(), 2, CICDataSetForMeasureRealValues::colMeasureValue,
+            kvtest::TypeIntoGridCell(grid.Grid(), 2, CICDataSetForMeasureRealValues::colMeasureValue,
                                 QStringLiteral("42.5"));
             MeasureTestClose(grid, QDialogButtonBox::Ok);
         },
@@ -227,12 +206,10 @@ TEST_F(MeasureDialogTest, TallGridWhereEnterEndsOnlyTheValue)
         ASSERT_NE(grid.screen(), nullptr);
         EXPECT_GE(grid.height(), grid.screen()->availableGeometry().height() * 9 / 10);
         const int value = CICDataSetForMeasureRealValues::colMeasureValue;
-        int column = 0;
-        while (column < grid.Grid()->GetColumnCount() && int(grid.Grid()->GetColumnField(column)) != value)
-            ++column;
-        EXPECT_EQ(grid.Grid()->GetItemText(grid.Grid()->GetFixedRowCount() + 2, column),
+        const int row = grid.Grid()->GetFixedRowCount() + 2;
+        EXPECT_EQ(grid.Grid()->GetItemText(row, kvtest::GridColumnOfField(grid.Grid(), value)),
                   time == 0 ? QString() : QStringLiteral("55."));
-        MeasureTestTypeCell(grid.Grid(), grid.Grid()->GetFixedRowCount() + 2, value, QStringLiteral("55"));
+        kvtest::TypeIntoGridCell(grid.Grid(), row, value, QStringLiteral("55"));
         EXPECT_TRUE(grid.isVisible());
         // Enter again, on the grid: the dialog stays.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

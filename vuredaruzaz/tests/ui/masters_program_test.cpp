@@ -739,7 +739,8 @@ TEST_F(MastersProgramTest, ModelImportTakesTheFileChosenInItsDialog)
 TEST_F(MastersProgramTest, ModelImportDialogsOpenInTheirFoldersEachTime)
 {
     // The folders as a first start on a fresh home leaves them.
-    CRegistry(kv::RegHive::LocalMachine).Delete(CICParams::CommonKeyFor(kv::VersionText()), QStringLiteral("DosModelPath"));
+    CRegistry(kv::RegHive::LocalMachine)
+        .Delete(CICParams::CommonKeyFor(kv::VersionText()), QStringLiteral("DosModelPath"));
     ASSERT_TRUE(CICParams::EnsureFirstStartFolders());
     m_params->LoadFromRegistry();
     const QString models = QDir::fromNativeSeparators(m_params->m_strDosModelPath);

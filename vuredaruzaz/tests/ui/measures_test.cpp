@@ -7,6 +7,7 @@
 #include "model/measuredialogrules.h"
 #include "model/measurereport.h"
 #include "model/ui/dlgmeasure.h"
+#include "model/tests/ui/gridcelltyping.h"
 #include "model/ui/dlgtrio.h"
 #include "platform/profile.h"
 #include "settings/registry.h"
@@ -136,6 +137,8 @@ TEST_F(MeasuresTest, ChangeInTheListOpensTheSheetAndComesBackToTheList)
     EXPECT_EQ(m_doc->m_nCurrentMeasureReport, 1);
 }
 
+constexpr int kValueField = CICDataSetForMeasureRealValues::colMeasureValue;
+
 // The sample's measurement sheet as a user works it, with real values on.
 class SheetProgramTest : public SampleProgramTest
 {
@@ -179,10 +182,10 @@ protected:
                 EXPECT_TRUE(QTest::qWaitForWindowActive(grid));
                 CICDbGrid* cells = grid->Grid();
                 for (int row = cells->GetFixedRowCount(); row < cells->GetRowCount(); ++row)
-                    shown << cells->GetItemText(row, ValueColumn(cells));
+                    shown << cells->GetItemText(row, GridColumnOfField(cells, kValueField));
                 auto* box = grid->findChild<QDialogButtonBox*>();
                 if (typedRow >= 0) {
-                    TypeCell(cells, typedRow, typed);
+                    TypeIntoGridCell(cells, cells->GetFixedRowCount() + typedRow, kValueField, typed);
                     QTest::mouseClick(box->button(QDialogButtonBox::Ok), Qt::LeftButton);
                 } else {
                     QTest::mouseClick(box->button(QDialogButtonBox::Cancel), Qt::LeftButton);
@@ -194,30 +197,6 @@ protected:
         });
         QTest::mouseClick(sheet->Button(IDC_SHEET_REAL_VALUES), Qt::LeftButton);
         return shown;
-    }
-    static int ValueColumn(CICDbGrid* grid)
-    {
-        for (int column = 0; column < grid->GetColumnCount(); ++column)
-            if (int(grid->GetColumnField(column)) == CICDataSetForMeasureRealValues::colMeasureValue)
-                return column;
-        return -1;
-    }
-    // A click on the value cell of a record, the old text erased, the text
-    // typed into its editor and Enter.
-    static void TypeCell(CICDbGrid* grid, int record, const QString& text)
-    {
-        const int row = grid->GetFixedRowCount() + record, column = ValueColumn(grid);
-        grid->EnsureVisible(row, column);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, GridCellCentre(grid, row, column));
-        auto focus = [grid]() -> QWidget* {
-            QWidget* focused = QApplication::focusWidget();
-            return focused != nullptr && grid->isAncestorOf(focused) ? focused : grid;
-        };
-        for (qsizetype n = grid->GetItemText(row, column).size(); n > 0; --n)
-            QTest::keyClick(focus(), Qt::Key_Backspace);
-        for (const QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, focus(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::keyClick(focus(), Qt::Key_Return);
     }
 };
 
