@@ -625,7 +625,10 @@ QString CICMasterOperator::ChooseFileOperand()
         // The model folder's own files are written as the row names them
         // there ("\\NAME"); any other file by its path, read where it lies.
         const QString models = params != nullptr ? kv::LocalPath(params->m_strDosModelPath) : QString();
-        const QString path = m_pHost->ChooseFile(kv::LoadStr(IDS_MODEL_OR_ALGORITHM), QStringLiteral("*"), models);
+        // Without a model folder the dialog starts among the algorithms, not
+        // wherever the last file dialog was.
+        const QString start = !models.isEmpty() || params == nullptr ? models : kv::LocalPath(params->m_strAlgorithmPath);
+        const QString path = m_pHost->ChooseFile(kv::LoadStr(IDS_MODEL_OR_ALGORITHM), QStringLiteral("*"), start);
         const QString name = InsideFolder(path, models);
         return Quoted(name != path && kv::IsPlainName(name) ? QStringLiteral("\\\\") + name : path);
     }

@@ -257,6 +257,24 @@ void CICMeasureReportWithRealValues::SetRealValue(int row, int k, double value)
     SetModified();
 }
 
+void CICMeasureReportWithRealValues::EnsureRealValues(int row)
+{
+    if (row < 0 || row >= GetNumRecords())
+        throw CInvalidArgException();
+    if (HasRealValues(row))
+        return;
+    const int current = m_nCurRecord;
+    m_nCurRecord = row;
+    GetField(fldRealValues)->SetAsPointer(new CICDataObjectDoubleValuesArray(std::vector<double>(m_arTrios.size(), 0.0)));
+    m_nCurRecord = current;
+}
+
+bool CICMeasureReportWithRealValues::HasRealValues(int row) const
+{
+    return row >= 0 && row < GetNumRecords()
+        && GetField(fldRealValues)->GetAsPointer(GetRecordPtr(row)) != nullptr;
+}
+
 int CICMeasureReportWithRealValues::GetRealValue(const CICModelTrioDef& trio, double* value, int row) const
 {
     for (size_t k = 0; k < m_arTrios.size(); ++k) {
@@ -264,8 +282,9 @@ int CICMeasureReportWithRealValues::GetRealValue(const CICModelTrioDef& trio, do
             continue;
         auto* values =
             static_cast<CICDataObjectDoubleValuesArray*>(GetField(fldRealValues)->GetAsPointer(GetRecordPtr(row)));
+        // A row added after the trio columns has no real values.
         if (values == nullptr)
-            throw CInvalidArgException();
+            return 0;
         *value = values->GetAt(int(k));
         return 1;
     }

@@ -68,6 +68,10 @@ public:
     void AddTrioColumn(const CICModelTrioDef& trio);
     void RemoveTrioColumn(int k);
     void SetRealValue(int row, int k, double value);
+    // A row added after the trio columns, which has no real values, gets
+    // 0.0 for each column.
+    void EnsureRealValues(int row);
+    bool HasRealValues(int row) const;
     int GetTrioColumnCount() const { return int(m_arTrios.size()); }
 
     std::vector<CICModelTrioDef> m_arTrios;

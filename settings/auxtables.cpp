@@ -40,21 +40,28 @@ enum : unsigned {
 // comes as the next piece.
 constexpr qsizetype kMaxLinePiece = 998;
 
+CICDataObjectDoubleValuesArray* ArrayOf(CICDataSet& report, BYTE* record)
+{
+    return dynamic_cast<CICDataObjectDoubleValuesArray*>(
+        static_cast<CICDataObject*>(report.GetField(CICDataSetForMeasureRealValues::repRealValues)->GetAsPointer(record)));
+}
+
 CICDataObjectDoubleValuesArray* ValuesOf(CICDataSet& report, BYTE* record)
 {
-    auto* values = dynamic_cast<CICDataObjectDoubleValuesArray*>(
-        static_cast<CICDataObject*>(report.GetField(CICDataSetForMeasureRealValues::repRealValues)->GetAsPointer(record)));
+    CICDataObjectDoubleValuesArray* values = ArrayOf(report, record);
     if (values == nullptr)
         throw CInvalidArgException();
     return values;
 }
 
-// Every report record has element index in its array.
-void CheckReportIndex(CICDataSet& report, int index)
+// Every report record has element index in its array; with withoutArrays,
+// every record that has an array.
+void CheckReportIndex(CICDataSet& report, int index, bool withoutArrays)
 {
     const int count = report.GetNumRecords();
     for (int row = 0; row < count; ++row)
-        ValuesOf(report, report.GetRecordPtr(row))->GetAt(index);
+        if (!withoutArrays || ArrayOf(report, report.GetRecordPtr(row)) != nullptr)
+            ValuesOf(report, report.GetRecordPtr(row))->GetAt(index);
 }
 
 QString TextOf(const CICField* field, BYTE* record)
@@ -177,9 +184,9 @@ int CICDataSetForMeasureRealValues::CanAppendRecord()
     return 0;
 }
 
-int CICDataSetForMeasureRealValues::FillFromReport(CICDataSet& report, int index)
+int CICDataSetForMeasureRealValues::FillFromReport(CICDataSet& report, int index, bool withoutArrays)
 {
-    CheckReportIndex(report, index);
+    CheckReportIndex(report, index, withoutArrays);
     RecreateData(0);
     const CICField* name = report.GetField(repMeasureName);
     const CICField* def = report.GetField(repMeasureDef);
@@ -189,22 +196,27 @@ int CICDataSetForMeasureRealValues::FillFromReport(CICDataSet& report, int index
         Append();
         GetField(colMeasureName)->SetAsString(TextOf(name, record));
         GetField(colMeasureDef)->SetAsString(TextOf(def, record));
-        GetField(colMeasureValue)->SetAsDouble(ValuesOf(report, record)->GetAt(index));
+        if (const CICDataObjectDoubleValuesArray* values = ArrayOf(report, record))
+            GetField(colMeasureValue)->SetAsDouble(values->GetAt(index));
         Post();
     }
     return GetNumRecords();
 }
 
-int CICDataSetForMeasureRealValues::StoreToReport(CICDataSet& report, int index)
+int CICDataSetForMeasureRealValues::StoreToReport(CICDataSet& report, int index, bool withoutArrays)
 {
     const int count = report.GetNumRecords();
     if (count != GetNumRecords())
         throw CInvalidArgException();
-    CheckReportIndex(report, index);
     const CICField* value = GetField(colMeasureValue);
+    for (int row = 0; row < count; ++row)
+        if (ArrayOf(report, report.GetRecordPtr(row)) == nullptr && (!withoutArrays || !value->GetIsNull(GetRecordPtr(row))))
+            throw CInvalidArgException();
+    CheckReportIndex(report, index, withoutArrays);
     for (int row = 0; row < count; ++row) {
         BYTE* own = GetRecordPtr(row);
-        ValuesOf(report, report.GetRecordPtr(row))->SetAt(index, value->GetIsNull(own) ? 0.0 : value->GetAsDouble(own));
+        if (CICDataObjectDoubleValuesArray* values = ArrayOf(report, report.GetRecordPtr(row)))
+            values->SetAt(index, value->GetIsNull(own) ? 0.0 : value->GetAsDouble(own));
     }
     return count;
 }

@@ -74,12 +74,15 @@ public:
 
     // One record per report record with value index of its array; the
     // number of records. An index outside an array is an invalid argument
-    // (checked before the table changes).
-    int FillFromReport(CICDataSet& report, int index);
+    // (checked before the table changes). With withoutArrays, a record that
+    // has no array at all shows no value instead.
+    int FillFromReport(CICDataSet& report, int index, bool withoutArrays = false);
     // Writes the values back into element index of the report's arrays; the
     // number of report records. Both tables must have as many records, and
-    // every array the element (checked before anything is written).
-    int StoreToReport(CICDataSet& report, int index);
+    // every array the element (checked before anything is written). With
+    // withoutArrays, a report record without an array whose value is empty
+    // is left without one.
+    int StoreToReport(CICDataSet& report, int index, bool withoutArrays = false);
 };
 
 // Properties of the pattern pieces that the masters set.

@@ -24,8 +24,12 @@ const FirstStartFolder kFolders[] = {
     {"CfgPath", "config"},       {"PasswordPath", "config"},  {"SizeSignPath", "sizesigns"},
     {"AlgorithmPath", "algorithms"}, {"ProgramPath", "modules"}, {"PicturePath", "pictures"},
     {"DocumentPath", "documents"}, {"TmpPath", "temp"},       {"ProblemPath", "backups"},
-    // Files of other systems are imported from here only.
-    {"ImportPath", "import"},
+    // Files of other systems are imported from here only; the older
+    // program's algorithms too.
+    {"ImportPath", "import"},     {"DosAlgoritmPath", "import"},
+    // Models in the older program's form: written by its export, read by
+    // "Импорт модели"; their file dialogs start here.
+    {"DosModelPath", "models"},
     // "Техническое задание" keeps a model's task here; without a folder the
     // tool bar's button could only report the file missing.
     {"ModelTaskPath", "tasks"},

@@ -193,8 +193,8 @@ bool ImportDosAlgorithm(CVuredaruzazDoc& doc, CICDocImportHost& host, const CICP
     kv::ApplyDosAlgorithm(dos, target);
     doc.SetDesignation(target.designation);
     doc.SetPiecesFaceDown(params.m_bDosModelFaceDown);
-    // Its formulas computed as when a document is opened, so that it runs.
-    doc.RecalculateAtBaseTrio();
+    // No recalculation of its own: the size-sign set above computed the
+    // formulas it could, quietly; the rest wait for "Пересчитать формулы".
     doc.m_interpreter.UpdateCalculatorUnits();
 
     auto entry = std::make_unique<CICBlack>(&doc);

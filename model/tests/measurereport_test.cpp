@@ -64,6 +64,14 @@ TEST_F(MeasureReportTest, TableShowsMissingTriosNullValuesAndRealValues)
     EXPECT_EQ(row.cells[0], QStringList({"25.0   26.0", "*"}));
     EXPECT_EQ(row.cells[1], QStringList({"0.0", "***"}));
 
+    // A row added after the trio column has no real values: it is shown
+    // with its calculated ones only.
+    doc->AppendRow(QStringLiteral("Новая"), QStringLiteral("Н"), QStringLiteral("x"));
+    ASSERT_EQ(BuildMeasureTable(m_model, 0, options, bands), 1);
+    ASSERT_EQ(bands[0].rows.size(), 2u);
+    EXPECT_EQ(bands[0].rows[1].cells[0], QStringList({"0.0", "0.0"}));
+    EXPECT_EQ(bands[0].rows[0].cells[0], QStringList({"25.0   26.0", "*"}));
+
     options.realValues = false;
     BuildMeasureTable(m_model, 0, options, bands);
     EXPECT_EQ(bands[0].rows[0].cells[0], QStringList({"25.0", "*"}));

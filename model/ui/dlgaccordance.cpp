@@ -196,7 +196,11 @@ void CICDlgAccordance::OnLoadFromSet(const QString& setName, bool alt)
     try {
         if (!set.LoadFromFile(1))
             return;
-    } catch (const CException&) {
+    } catch (const CException& e) {
+        // A damaged set file: said (unless the reader has said it), and the
+        // tables stay.
+        if (!e.GetErrorMessage().isEmpty())
+            kv::MessageBox(e.GetErrorMessage(), kv::MsgOk | kv::MsgIconError);
         return;
     }
     FillAccordanceFromSet(m_accordance, set.GetLadderon(), alt);

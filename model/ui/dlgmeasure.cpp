@@ -12,6 +12,7 @@
 #include "platform/strings.h"
 #include "platform/ui/helpwindow.h"
 #include "settings/paramscommon.h"
+#include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
 
 #include <QApplication>
@@ -219,9 +220,7 @@ void CDlgMeasureReport::OnInitDialog()
         connect(button, &QPushButton::clicked, this, [this, id] {
             switch (id) {
             case IDC_SHEET_REAL_VALUES: OnRealValues(); break;
-            case IDC_SHEET_FROM_LIST:
-                OnAddFromList(QApplication::keyboardModifiers() & Qt::ControlModifier);
-                break;
+            case IDC_SHEET_FROM_LIST: OnAddFromList(); break;
             case IDC_SHEET_ADD_NEW: OnAddNew(); break;
             case IDC_SHEET_RECALC: OnRecalculate(); break;
             case IDC_SHEET_SHOW:
@@ -268,10 +267,11 @@ void CDlgMeasureReport::LayOutButtons()
     m_buttonRow->setMinimumHeight(54);
 }
 
-void CDlgMeasureReport::OnAddFromList(bool ctrl)
+void CDlgMeasureReport::OnAddFromList()
 {
     QString name, def, formula;
-    if (!m_chooseVariable || !m_chooseVariable(name, def, formula) || m_pTable == nullptr)
+    bool ctrl = false;
+    if (!m_chooseVariable || !m_chooseVariable(name, def, formula, ctrl) || m_pTable == nullptr)
         return;
     WriteChosenMeasure(*m_pTable, name, def, formula, ctrl);
     m_pTable->FullUpdateControls();
@@ -331,30 +331,29 @@ CICDlgGridMeasureReportRealValues::CICDlgGridMeasureReportRealValues(QWidget* pa
     m_values.CreateFields();
     SetMultiLine(true);
     SetGridWidth(650);
+    // As tall as the screen allows: a value typed into the last row keeps
+    // its cell in sight.
+    SetFitScreenHeight(true);
     SetDataSet(&m_values);
 }
 
-bool CICDlgGridMeasureReportRealValues::LoadColumn(CICMeasureReportWithRealValues& table, int k)
+void CICDlgGridMeasureReportRealValues::LoadColumn(CICMeasureReportWithRealValues& table, int k)
 {
-    // Rows added after the column was defined have no value for it; the
-    // grid then cannot show the column.
-    try {
-        m_values.FillFromReport(table, k);
-    } catch (const CException&) {
-        return false;
-    }
-    return true;
+    // Rows added after the trio columns have no real values: they show
+    // none, and get them only when a value is typed for them.
+    m_values.FillFromReport(table, k, true);
 }
 
-bool CICDlgGridMeasureReportRealValues::StoreColumn(CICMeasureReportWithRealValues& table, int k)
+void CICDlgGridMeasureReportRealValues::StoreColumn(CICMeasureReportWithRealValues& table, int k)
 {
-    try {
-        m_values.StoreToReport(table, k);
-    } catch (const CException&) {
-        return false;
-    }
+    if (m_values.GetNumRecords() != table.GetNumRecords())
+        throw CInvalidArgException();
+    const CICField* value = m_values.GetField(CICDataSetForMeasureRealValues::colMeasureValue);
+    for (int row = 0; row < table.GetNumRecords(); ++row)
+        if (!value->GetIsNull(m_values.GetRecordPtr(row)))
+            table.EnsureRealValues(row);
+    m_values.StoreToReport(table, k, true);
     table.SetModified();
-    return true;
 }
 
 CICDlgMeasureRealValuesDefinitions::CICDlgMeasureRealValuesDefinitions(QWidget* parent) : QDialog(parent)
@@ -393,11 +392,15 @@ bool CICDlgMeasureRealValuesDefinitions::EditColumn(int k, const QString& title)
 {
     CICDlgGridMeasureReportRealValues grid(this);
     grid.setWindowTitle(title);
-    if (!grid.LoadColumn(*m_pTable, k))
+    try {
+        grid.LoadColumn(*m_pTable, k);
+        if (grid.exec() != QDialog::Accepted)
+            return false;
+        grid.StoreColumn(*m_pTable, k);
+    } catch (const CException& e) {
+        kv::MessageBox(e.GetErrorMessage(), kv::MsgOk | kv::MsgIconError);
         return false;
-    if (grid.exec() != QDialog::Accepted)
-        return false;
-    grid.StoreColumn(*m_pTable, k);
+    }
     if (m_setModified)
         m_setModified();
     return true;

@@ -79,14 +79,14 @@ public:
     const CICModelLadderon* m_pLadderon = nullptr;
 
     // What lies above the model: the variable list (name, designation,
-    // formula; false for Cancel), recalculating the formulas, showing the
-    // report.
-    std::function<bool(QString& name, QString& def, QString& formula)> m_chooseVariable;
+    // formula, whether Ctrl was held at its OK; false for Cancel),
+    // recalculating the formulas, showing the report.
+    std::function<bool(QString& name, QString& def, QString& formula, bool& ctrl)> m_chooseVariable;
     std::function<void()> m_recalculate;
     std::function<void()> m_show;
 
     void OnInitDialog() override;
-    void OnAddFromList(bool ctrl);
+    void OnAddFromList();
     void OnAddNew();
     void OnRecalculate();
     void OnRealValues();
@@ -109,9 +109,11 @@ class CICDlgGridMeasureReportRealValues : public CDlgGrid
     Q_OBJECT
 public:
     explicit CICDlgGridMeasureReportRealValues(QWidget* parent = nullptr);
-    // One row per document row; false when a row has no value k.
-    bool LoadColumn(CICMeasureReportWithRealValues& table, int k);
-    bool StoreColumn(CICMeasureReportWithRealValues& table, int k);
+    // One row per document row, empty for a row without real values; an
+    // array without value k is an invalid argument.
+    void LoadColumn(CICMeasureReportWithRealValues& table, int k);
+    // A row without real values gets them when a value was typed for it.
+    void StoreColumn(CICMeasureReportWithRealValues& table, int k);
     CICDataSetForMeasureRealValues& Values() { return m_values; }
 
 private:

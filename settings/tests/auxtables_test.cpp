@@ -225,6 +225,13 @@ public:
         GetField(6)->SetAsPointer(new CICDataObjectDoubleValuesArray(std::move(values)));
         Post();
     }
+    // A record without a value array.
+    void AddBare(const QString& name)
+    {
+        Append();
+        GetField(1)->SetAsString(name);
+        Post();
+    }
     std::vector<double> Values(int row)
     {
         return static_cast<CICDataObjectDoubleValuesArray*>(GetField(6)->GetAsPointer(GetRecordPtr(row)))->Values();
@@ -262,6 +269,39 @@ TEST(MeasureRealValuesTest, OneTriosValuesAreEditedInPlace)
     ASSERT_EQ(table.FillFromReport(report, 0), 3);
     EXPECT_THROW(table.StoreToReport(report, 1), CInvalidArgException);
     EXPECT_EQ(report.Values(0), (std::vector<double> {164.0, 170.0, 176.0}));
+}
+
+// A record without an array shows no value when asked to, and is left
+// without one while its value stays empty; with a value it is refused.
+TEST(MeasureRealValuesTest, RecordsWithoutArraysShowAndKeepNoValue)
+{
+    TestReport report;
+    report.Add(QStringLiteral("Рост"), QStringLiteral("Р"), {164.0, 170.0});
+    report.AddBare(QStringLiteral("Новая"));
+    CICDataSetForMeasureRealValues table;
+    table.CreateFields();
+    EXPECT_THROW(table.FillFromReport(report, 1), CInvalidArgException);
+    ASSERT_EQ(table.FillFromReport(report, 1, true), 2);
+    const CICField* value = table.GetField(CICDataSetForMeasureRealValues::colMeasureValue);
+    EXPECT_DOUBLE_EQ(value->GetAsDouble(table.GetRecordPtr(0)), 170.0);
+    EXPECT_TRUE(value->GetIsNull(table.GetRecordPtr(1)));
+    EXPECT_THROW(table.FillFromReport(report, 2, true), CInvalidArgException);
+
+    table.GotoRecord(0);
+    table.Edit();
+    table.GetField(CICDataSetForMeasureRealValues::colMeasureValue)->SetAsDouble(171.0);
+    table.Post();
+    EXPECT_THROW(table.StoreToReport(report, 1), CInvalidArgException);
+    EXPECT_EQ(table.StoreToReport(report, 1, true), 2);
+    EXPECT_EQ(report.Values(0), (std::vector<double> {164.0, 171.0}));
+    EXPECT_EQ(report.GetField(6)->GetAsPointer(report.GetRecordPtr(1)), nullptr);
+
+    table.GotoRecord(1);
+    table.Edit();
+    table.GetField(CICDataSetForMeasureRealValues::colMeasureValue)->SetAsDouble(5.0);
+    table.Post();
+    EXPECT_THROW(table.StoreToReport(report, 1, true), CInvalidArgException);
+    EXPECT_EQ(report.Values(0), (std::vector<double> {164.0, 171.0}));
 }
 
 TEST(MasterSetDetalInfoTest, ElevenColumnsAndNoNewRows)

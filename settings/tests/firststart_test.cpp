@@ -67,7 +67,7 @@ TEST_F(FirstStartTest, FillsTheMissingFoldersAndCopiesTheDefaults)
         {"CfgPath", "config"},       {"PasswordPath", "config"}, {"SizeSignPath", "sizesigns"},
         {"ProgramPath", "modules"},  {"PicturePath", "pictures"}, {"DocumentPath", "documents"},
         {"TmpPath", "temp"},         {"ProblemPath", "backups"},  {"ImportPath", "import"},
-        {"ModelTaskPath", "tasks"},
+        {"ModelTaskPath", "tasks"},  {"DosModelPath", "models"}, {"DosAlgoritmPath", "import"},
     };
     for (const auto& e : expected) {
         SCOPED_TRACE(e.value);

@@ -4,6 +4,7 @@
 
 #include "vuredaruzaz/docimports.h"
 
+#include "vuredaruzaz/doccommands.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include "settings/operatorcatalogue.h"
@@ -259,12 +260,16 @@ TEST_F(DocImportsTest, DosAlgorithmFillsTheDocumentInDecimillimetres)
     EXPECT_EQ(m_host.proposed, m_dir.filePath(QStringLiteral("full.alg.cnstr")));
 }
 
-TEST_F(DocImportsTest, ImportedDosAlgorithmRunsAtOnce)
+// The import computes no formulas of its own (a size-sign set that loads
+// gives what it can): "Пересчитать формулы" computes them, and the rows
+// run.
+TEST_F(DocImportsTest, ImportedDosAlgorithmRunsOnceItsFormulasAreComputed)
 {
     ASSERT_TRUE(kv::RegisterOperators(m_catalogue));
     m_host.open = OutputData("dosalg/runs.alg");
     ASSERT_TRUE(DocImports::ImportDosAlgorithm(*m_doc, m_host, m_params));
-    // Its formulas are computed: the run needs no recalculation first.
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(DocCommands::RunCommand(*m_doc, 32793, false, false));
     CICRunControl(m_doc->m_interpreter).RunToLine(-1);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
     for (const char* name : {"т1", "т2", "т3", "л1", "л2"})

@@ -124,6 +124,7 @@ void CDlgAllVars::accept()
     m_strResultName.clear();
     m_strResultDesignation.clear();
     m_strResultFormula.clear();
+    m_bCtrlAtOk = (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) != 0;
     if (BYTE* record = m_list.GetNumShowRecords() > 0 ? m_list.GetCurRecordPtr() : nullptr) {
         m_strResultName = m_list.GetField(CICDataSetAllVars::colFormulaName)->GetAsString(record);
         m_strResultDesignation = m_list.GetField(CICDataSetAllVars::colFormulaDef)->GetAsString(record);

@@ -42,6 +42,8 @@ public:
     QString m_strResultFormula;
     QString m_strResultName;
     QString m_strResultDesignation;
+    // Ctrl was held as the list was closed with OK.
+    bool m_bCtrlAtOk = false;
     bool m_bBoxesActive = true;
     int m_nFormulaLimit = -1;
 

@@ -269,8 +269,16 @@ void CICShellMasterHost::RunPostedStep()
 
 QString CICShellMasterHost::ChooseFile(const QString& caption, const QString& filter, const QString& folder)
 {
-    const QString pattern = filter == QLatin1String("*") ? QStringLiteral("*") : QStringLiteral("*") + filter;
-    return QFileDialog::getOpenFileName(m_app.MainFrame(), caption, folder, pattern);
+    // "*" lists every file; an extension lists its files and completes a
+    // name typed without one.
+    const bool every = filter == QLatin1String("*");
+    QFileDialog dialog(m_app.MainFrame(), caption, folder, every ? filter : QStringLiteral("*.") + filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!every)
+        dialog.setDefaultSuffix(filter);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().front();
 }
 
 QString CICShellMasterHost::ChooseColour()

@@ -63,7 +63,7 @@ bool RunMeasureSheet(CVuredaruzazDoc& doc, int index, bool offerAddNew, bool* ad
     auto* factory = dynamic_cast<CICMastersFactory*>(kv::MasterFactory());
     dialog.m_bOfferAddNew = offerAddNew && factory != nullptr && factory->Has(QStringLiteral("CICMasterOperatorVariable"));
     dialog.m_pLadderon = &model.GetMainLadderon();
-    dialog.m_chooseVariable = [&doc, &dialog](QString& name, QString& def, QString& formula) {
+    dialog.m_chooseVariable = [&doc, &dialog](QString& name, QString& def, QString& formula, bool& ctrl) {
         CDlgAllVars vars(&dialog);
         vars.SetDocument(&doc);
         if (vars.exec() != QDialog::Accepted)
@@ -71,6 +71,7 @@ bool RunMeasureSheet(CVuredaruzazDoc& doc, int index, bool offerAddNew, bool* ad
         name = vars.m_strResultName;
         def = vars.m_strResultDesignation;
         formula = vars.m_strResultFormula;
+        ctrl = vars.m_bCtrlAtOk;
         return true;
     };
     dialog.m_recalculate = [&doc, table] { doc.m_interpreter.RecalculateFormulas(table, 1); };

@@ -7,6 +7,7 @@
 #include "model/measurereport.h"
 #include "model/model.h"
 #include "model/tests/modeltestsupport.h"
+#include "model/tests/ui/gridcelltyping.h"
 #include "model/ui/dlgaltladderon.h"
 #include "model/ui/dlgmeasure.h"
 #include "model/ui/dlgtablevaredit.h"
@@ -27,6 +28,7 @@
 #include <QTest>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -96,17 +98,20 @@ TEST_F(MeasureDialogTest, CtrlOverwritesTheCurrentRowAndClosingDropsEmptyRows)
     {
         CDlgMeasureReport sheet;
         sheet.m_pTable = &m_table;
-        sheet.m_chooseVariable = [](QString& name, QString& def, QString&) {
+        bool ctrlAtOk = true;
+        sheet.m_chooseVariable = [&ctrlAtOk](QString& name, QString& def, QString&, bool& ctrl) {
             name = QStringLiteral("Рост");
             def = QStringLiteral("Р");
+            ctrl = ctrlAtOk;
             return true;
         };
         sheet.SetUpGrid();
         m_table.GotoRecord(0);
-        sheet.OnAddFromList(true);
+        sheet.OnAddFromList();
         EXPECT_EQ(m_table.GetNumRecords(), 2);
         EXPECT_EQ(m_table.GetText(0, CICMeasureReport::fldName), QStringLiteral("Рост"));
-        sheet.OnAddFromList(false);
+        ctrlAtOk = false;
+        sheet.OnAddFromList();
         EXPECT_EQ(m_table.GetNumRecords(), 3);
         m_table.AppendRow(QString(), QString(), QString());
     }
@@ -129,28 +134,6 @@ void MeasureTestClose(QDialog& dialog, QDialogButtonBox::StandardButton which)
     auto* box = dialog.findChild<QDialogButtonBox*>();
     ASSERT_NE(box, nullptr);
     QTest::mouseClick(box->button(which), Qt::LeftButton);
-}
-
-// A click on the cell of a grid row in the column of a field, the text
-// typed over its text to the grid, then to its cell editor, and Enter.
-void MeasureTestTypeCell(CICDbGrid* grid, int row, int field, const QString& text)
-{
-    int column = 0;
-    while (column < grid->GetColumnCount() && int(grid->GetColumnField(column)) != field)
-        ++column;
-    QRect cell;
-    ASSERT_TRUE(grid->GetCellRect(row, column, &cell));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-    auto focus = [grid]() -> QWidget* {
-        QWidget* focused = QApplication::focusWidget();
-        return focused != nullptr && grid->isAncestorOf(focused) ? focused : grid;
-    };
-    // The caret goes where the click was: the old text is erased first.
-    for (qsizetype n = grid->GetItemText(row, column).size(); n > 0; --n)
-        QTest::keyClick(focus(), Qt::Key_Backspace);
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, focus(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-    QTest::keyClick(focus(), Qt::Key_Return);
 }
 
 TEST_F(MeasureDialogTest, CancelledValuesOfANewTrioColumnStayZero)
@@ -191,7 +174,7 @@ TEST_F(MeasureDialogTest, CancelledValuesOfANewTrioColumnStayZero)
     AnswerNextDialog<CICDlgGridMeasureReportRealValues>(
         [](CICDlgGridMeasureReportRealValues& grid) {
             EXPECT_TRUE(QTest::qWaitForWindowActive(&grid));
-            MeasureTestTypeCell(grid.Grid(), 2, CICDataSetForMeasureRealValues::colMeasureValue,
+            kvtest::TypeIntoGridCell(grid.Grid(), 2, CICDataSetForMeasureRealValues::colMeasureValue,
                                 QStringLiteral("42.5"));
             MeasureTestClose(grid, QDialogButtonBox::Ok);
         },
@@ -204,6 +187,43 @@ TEST_F(MeasureDialogTest, CancelledValuesOfANewTrioColumnStayZero)
     QTest::mouseClick(MeasureTestButton(&dialog, QStringLiteral("Удалить")), Qt::LeftButton);
     EXPECT_EQ(m_table.GetTrioColumnCount(), 0);
     EXPECT_EQ(Shown().size(), 0);   // no question asked
+}
+
+// The real-value grid of a document with a row added after its trio
+// column: as tall as the screen, so that the cell typed into stays in
+// sight; Enter ends a value typed, not the grid, which OK ends; the added
+// row shows no value until one is typed, and keeps it.
+TEST_F(MeasureDialogTest, TallGridWhereEnterEndsOnlyTheValue)
+{
+    m_table.AddTrioColumn(CICModelTrioDef(QStringLiteral("92"), QStringLiteral("170"), QStringLiteral("2")));
+    m_table.AppendRow(QStringLiteral("Рост"), QStringLiteral("Р"), QStringLiteral("Р"));
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        CICDlgGridMeasureReportRealValues grid;
+        grid.LoadColumn(m_table, 0);
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+        ASSERT_NE(grid.screen(), nullptr);
+        EXPECT_GE(grid.height(), grid.screen()->availableGeometry().height() * 9 / 10);
+        const int value = CICDataSetForMeasureRealValues::colMeasureValue;
+        const int row = grid.Grid()->GetFixedRowCount() + 2;
+        EXPECT_EQ(grid.Grid()->GetItemText(row, kvtest::GridColumnOfField(grid.Grid(), value)),
+                  time == 0 ? QString() : QStringLiteral("55."));
+        kvtest::TypeIntoGridCell(grid.Grid(), row, value, QStringLiteral("55"));
+        EXPECT_TRUE(grid.isVisible());
+        // Enter again, on the grid: the dialog stays.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(grid.isVisible());
+        if (QWidget* editor = grid.Grid()->GetInPlaceControl())
+            QTest::keyClick(editor, Qt::Key_Escape);
+        MeasureTestClose(grid, QDialogButtonBox::Ok);
+        EXPECT_FALSE(grid.isVisible());
+        EXPECT_EQ(grid.result(), int(QDialog::Accepted));
+        grid.StoreColumn(m_table, 0);
+        double real = 0.0;
+        ASSERT_EQ(m_table.GetRealValue(m_table.m_arTrios[0], &real, 2), 1);
+        EXPECT_DOUBLE_EQ(real, 55.0);
+    }
 }
 
 TEST(ShowParamsDialog, FirstOpeningChecksOnlyCalculatedValues)

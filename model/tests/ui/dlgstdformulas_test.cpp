@@ -183,8 +183,20 @@ TEST_F(StdFormulasDialogTest, LoadFromASetMapsValuesOntoThemselves)
     EXPECT_EQ(Column(*dialog.Accordance().GetSizes(), 0), (QStringList {"88", "92", "96"}));
     EXPECT_EQ(Column(*dialog.Accordance().GetSizes(), 1), (QStringList {"88", "92", "96"}));
     EXPECT_EQ(Column(*dialog.Accordance().GetFullnesses(), 1), (QStringList {"1", "2"}));
-    // A set that does not load leaves the tables.
+    // A set that does not load leaves the tables; a damaged one says why.
     dialog.OnLoadFromSet(QStringLiteral("Нет"), false);
+    EXPECT_EQ(dialog.Accordance().GetSizes()->GetNumRecords(), 3);
+    {
+        QFile whole(m_dir.FilePath(QStringLiteral("Женский.grd")));
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        QFile damaged(m_dir.FilePath(QStringLiteral("Битый.grd")));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(whole.readAll().left(int(whole.size() / 2)));
+    }
+    kv::CurrentRecordingService()->Clear();
+    dialog.OnLoadFromSet(QStringLiteral("Битый"), false);
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_FALSE(Shown()[0].text.isEmpty());
     EXPECT_EQ(dialog.Accordance().GetSizes()->GetNumRecords(), 3);
     dialog.OnSave();
     EXPECT_TRUE(QFile::exists(m_dir.FilePath(QStringLiteral("Т1.accord"))));

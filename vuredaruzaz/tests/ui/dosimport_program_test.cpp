@@ -4,6 +4,7 @@
 
 #include "vuredaruzaz/tests/ui/shelltestkit.h"
 
+#include "settings/registry.h"
 #include "settings/ui/dlgunits.h"
 
 #include <QFileDialog>
@@ -34,10 +35,14 @@ protected:
     }
     // The import of the file from the menu; the units dialog gets Отмена
     // (or OK on the units at that index) and the file is saved as target.
-    CVuredaruzazDoc* Import(const QString& path, int units, const QString& target)
+    CVuredaruzazDoc* Import(const QString& path, int units, const QString& target, QString* openedIn = nullptr)
     {
         ModalSteps steps;
-        steps.Answer<QFileDialog>([path](QFileDialog* dialog) { ChooseInDialog(dialog, path); });
+        steps.Answer<QFileDialog>([path, openedIn](QFileDialog* dialog) {
+            if (openedIn != nullptr)
+                *openedIn = dialog->directory().absolutePath();
+            ChooseInDialog(dialog, path);
+        });
         steps.Answer<CICDlgUnits>([units](CICDlgUnits* dialog) {
             if (units < 0) {
                 QTest::keyClick(dialog, Qt::Key_Escape);
@@ -88,6 +93,60 @@ TEST_F(DosImportProgramTest, UnitsDialogCancelledLeavesTheAlgorithmInDecimillime
         CVuredaruzazDoc* reopened = m_app->OpenDocument(target);
         ASSERT_NE(reopened, nullptr);
         EXPECT_EQ(reopened->m_nUnitIndex, c.expected);
+        ASSERT_TRUE(m_app->CloseActiveDocument());
+    }
+}
+
+// On the folders of a first start the file dialog opens in the import
+// folder; the next time where the last file was chosen.
+TEST_F(DosImportProgramTest, OpenDialogStartsInTheImportFolderThenInTheLastOne)
+{
+    CRegistry(kv::RegHive::LocalMachine)
+        .Delete(CICParams::CommonKeyFor(kv::VersionText()), QStringLiteral("DosAlgoritmPath"));
+    CRegistry(kv::RegHive::CurrentUser).Delete(m_params->GetModuleKey(), QStringLiteral("LastImportFolder"));
+    ASSERT_TRUE(CICParams::EnsureFirstStartFolders());
+    m_params->LoadFromRegistry();
+    const QString import = QDir(QDir::fromNativeSeparators(m_params->m_strImportPath)).absolutePath();
+    const QString expected[] = {import, QFileInfo(Data("full.alg")).absolutePath()};
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        const QString target = AlgPath(QStringLiteral("из DOS папка %1.cnstr").arg(time));
+        QFile::remove(target);
+        QString opened;
+        ASSERT_NE(Import(Data("full.alg"), -1, target, &opened), nullptr);
+        EXPECT_EQ(opened, expected[time]);
+        ASSERT_TRUE(m_app->CloseActiveDocument());
+    }
+}
+
+// The import calculates nothing beyond what its size-sign set gives: no
+// calculation message before the offer to save, the formulas shown waiting
+// for "Пересчитать формулы"; F4 calculates them when the user asks (here,
+// with the file's set missing, to its message).
+TEST_F(DosImportProgramTest, ImportAsksNoRecalculationOfItsOwn)
+{
+    const QString calculation = QStringLiteral("Ошибка вычисления формулы");
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        kv::CurrentRecordingService()->Clear();
+        const QString target = AlgPath(QStringLiteral("из DOS пересчет %1.cnstr").arg(time));
+        QFile::remove(target);
+        CVuredaruzazDoc* doc = Import(Data("full.alg"), -1, target);
+        ASSERT_NE(doc, nullptr);
+        ASSERT_TRUE(QFileInfo::exists(target));
+        for (const QString& text : Shown())
+            EXPECT_FALSE(text.startsWith(calculation)) << text.toStdString();
+        int waiting = 0;
+        CICFormulas& formulas = doc->m_formulas;
+        for (int row = 0; row < formulas.GetNumRecords(); ++row)
+            if (formulas.GetField(CICFormulas::fldShowValue)->GetAsString(formulas.GetRecordPtr(row))
+                == kv::LoadStr(16978))
+                ++waiting;
+        EXPECT_GT(waiting, 0);
+        kv::CurrentRecordingService()->Clear();
+        PressInFront(m_app->MainFrame(), Qt::Key_F4);
+        ASSERT_EQ(Shown().size(), 1);
+        EXPECT_TRUE(Shown()[0].startsWith(calculation)) << Shown()[0].toStdString();
         ASSERT_TRUE(m_app->CloseActiveDocument());
     }
 }

@@ -16,6 +16,7 @@
 #include "platform/profile.h"
 #include "model/formulas.h"
 #include "settings/optionflags.h"
+#include "settings/registry.h"
 #include "vuredaruzaz/gridrules.h"
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
@@ -729,6 +730,85 @@ TEST_F(MastersProgramTest, ModelImportTakesTheFileChosenInItsDialog)
         m_doc->m_algorithm.SetCurrentLine(0);
         m_app->RunActive();
     }
+}
+
+// "Импорт модели" on the folders of a first start: the file dialog opens in
+// the model folder listing every file, the table's in the size-sign folder
+// listing the tables; repeated with "Повторить оператор", both open there
+// again, not where the last file dialog was.
+TEST_F(MastersProgramTest, ModelImportDialogsOpenInTheirFoldersEachTime)
+{
+    // The folders as a first start on a fresh home leaves them.
+    CRegistry(kv::RegHive::LocalMachine)
+        .Delete(CICParams::CommonKeyFor(kv::VersionText()), QStringLiteral("DosModelPath"));
+    ASSERT_TRUE(CICParams::EnsureFirstStartFolders());
+    m_params->LoadFromRegistry();
+    const QString models = QDir::fromNativeSeparators(m_params->m_strDosModelPath);
+    ASSERT_FALSE(models.isEmpty());
+    ASSERT_TRUE(QFileInfo(models).isDir());
+    const QString tables = QDir(QDir::fromNativeSeparators(m_params->m_strSizeSignPath)).absolutePath();
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    QStringList opened;
+    const auto look = [&opened](QFileDialog* dialog) {
+        opened << dialog->directory().absolutePath() + QStringLiteral(" | ") + dialog->nameFilters().join(u';');
+    };
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        {
+            // Another piece each time: the names stay free.
+            std::vector<std::unique_ptr<CICDetalModel>> pieces;
+            pieces.push_back(kv::test::RectBorderPiece(time == 0 ? "Перед" : "Спинка", 0, 0, 100, 50));
+            QFile file(models + QStringLiteral("/куртка.cnstr"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(StoredModelFile("kvdem", 23, std::move(pieces)));
+        }
+        ModalSteps steps;
+        steps.Answer<QFileDialog>([&](QFileDialog* dialog) {
+            look(dialog);
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(QStringLiteral("куртка.cnstr"));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        // The table's dialog cancelled; the row goes without a table.
+        steps.Answer<QFileDialog>(look);
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        if (time == 0) {
+            m_app->StartOperatorMaster(1116);
+        } else {
+            // The command states as the idle time leaves them.
+            m_app->MainFrame()->UpdateCommandStates();
+            QAction* repeat = m_app->MainFrame()->MenuCommand(32969);
+            ASSERT_NE(repeat, nullptr);
+            ASSERT_TRUE(repeat->isEnabled());
+            repeat->trigger();
+        }
+        Answer(QStringLiteral("10"));
+        Answer(QStringLiteral("0"));
+        m_app->OnCommand(32881);
+        Key(m_view, Qt::Key_Escape);
+        EXPECT_EQ(m_doc->m_algorithm.GetOperatorIdAt(line), 1116);
+        EXPECT_TRUE(m_doc->m_algorithm.GetOperandAt(line).startsWith(QStringLiteral("\\\\куртка.cnstr 10 ")))
+            << m_doc->m_algorithm.GetOperandAt(line).toStdString();
+        EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), line + 1) << Shown().join(QLatin1Char('\n')).toStdString();
+    }
+    const QString model = QDir(models).absolutePath() + QStringLiteral(" | *");
+    const QString table = tables + QStringLiteral(" | *.accord");
+    EXPECT_EQ(opened, (QStringList {model, table, model, table}));
+
+    // With no model folder set, among the algorithms.
+    m_params->m_strDosModelPath.clear();
+    opened.clear();
+    {
+        ModalSteps steps;
+        steps.Answer<QFileDialog>(look);
+        m_app->StartOperatorMaster(1116);
+        Key(m_view, Qt::Key_Escape);
+    }
+    EXPECT_EQ(opened, QStringList {QDir(QDir::fromNativeSeparators(m_params->m_strAlgorithmPath)).absolutePath()
+                                   + QStringLiteral(" | *")});
 }
 
 // "Модуль": a module chosen in the dialog outside the algorithm folder is

@@ -4,11 +4,19 @@
 
 #include "shelltestkit.h"
 
+#include "model/measuredialogrules.h"
 #include "model/measurereport.h"
 #include "model/ui/dlgmeasure.h"
+#include "model/tests/ui/gridcelltyping.h"
+#include "model/ui/dlgtrio.h"
 #include "platform/profile.h"
+#include "settings/registry.h"
+#include "settings/tests/ui/modalanswer.h"
+#include "tabulon/grid/dbgrid.h"
+#include "vuredaruzaz/ui/namelists.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QListWidget>
 #include <QPointer>
 #include <QTimer>
@@ -127,6 +135,136 @@ TEST_F(MeasuresTest, ChangeInTheListOpensTheSheetAndComesBackToTheList)
     Command(33029);
     EXPECT_EQ(m_seen.size(), 1);
     EXPECT_EQ(m_doc->m_nCurrentMeasureReport, 1);
+}
+
+constexpr int kValueField = CICDataSetForMeasureRealValues::colMeasureValue;
+
+// The sample's measurement sheet as a user works it, with real values on.
+class SheetProgramTest : public SampleProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        SampleProgramTest::SetUp();
+        ASSERT_TRUE(CRegistry(kv::RegHive::LocalMachine)
+                        .WriteDword(m_params->GetModuleKey(), QStringLiteral("EnableRealValues"), 1));
+    }
+    void TearDown() override
+    {
+        CRegistry(kv::RegHive::LocalMachine).Delete(m_params->GetModuleKey(), QStringLiteral("EnableRealValues"));
+        SampleProgramTest::TearDown();
+    }
+    // "Добавить из списка" clicked with the keys given; in the list, the
+    // row downs below the first chosen and OK clicked with the keys given.
+    // The designation chosen.
+    QString AddFromList(CDlgMeasureReport* sheet, Qt::KeyboardModifiers atButton, int downs,
+                        Qt::KeyboardModifiers atOk)
+    {
+        QString chosen;
+        m_steps->Answer<CDlgAllVars>([&](CDlgAllVars* list) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(list));
+            for (int i = 0; i < downs; ++i)
+                QTest::keyClick(list->Grid(), Qt::Key_Down);
+            QTest::mouseClick(list->OkButton(), Qt::LeftButton, atOk);
+            chosen = list->GetSelectedName();
+        });
+        QTest::mouseClick(sheet->Button(IDC_SHEET_FROM_LIST), Qt::LeftButton, atButton);
+        return chosen;
+    }
+    // The real-value grid of the trio list's first line by "Изменить"; the
+    // texts it shows in the value column, and, when given, a value typed
+    // into a row before OK (Cancel without one).
+    QStringList ChangeRealValues(CDlgMeasureReport* sheet, int typedRow = -1, const QString& typed = QString())
+    {
+        QStringList shown;
+        m_steps->Answer<CICDlgMeasureRealValuesDefinitions>([&](CICDlgMeasureRealValuesDefinitions* trios) {
+            m_steps->Answer<CICDlgGridMeasureReportRealValues>([&](CICDlgGridMeasureReportRealValues* grid) {
+                EXPECT_TRUE(QTest::qWaitForWindowActive(grid));
+                CICDbGrid* cells = grid->Grid();
+                for (int row = cells->GetFixedRowCount(); row < cells->GetRowCount(); ++row)
+                    shown << cells->GetItemText(row, GridColumnOfField(cells, kValueField));
+                auto* box = grid->findChild<QDialogButtonBox*>();
+                if (typedRow >= 0) {
+                    TypeIntoGridCell(cells, cells->GetFixedRowCount() + typedRow, kValueField, typed);
+                    QTest::mouseClick(box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                } else {
+                    QTest::mouseClick(box->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+                }
+            });
+            trios->List()->setCurrentRow(0);
+            ClickDialogButton(*trios, QStringLiteral("Изменить"));
+            ClickDialogButton(*trios, QStringLiteral("Закрыть"));
+        });
+        QTest::mouseClick(sheet->Button(IDC_SHEET_REAL_VALUES), Qt::LeftButton);
+        return shown;
+    }
+};
+
+// Ctrl counts where the list is closed: held at the list's OK it writes
+// the choice over the current row, held only at the sheet's button it
+// does not. A row added after the trio column shows no real value, takes
+// one typed for it, and shows it the next time.
+TEST_F(SheetProgramTest, CtrlAtTheListsOkAndRealValuesOfAnAddedRow)
+{
+    CICMeasureReportWithRealValues* table = nullptr;
+    QStringList first, second, third;
+    QString appended, overwritten;
+    int afterPlain = -1, afterCtrlButton = -1, afterCtrlOk = -1, columns = -1;
+    m_steps->Answer<CDlgMeasureReport>([&](CDlgMeasureReport* sheet) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+        ASSERT_NE(sheet->Button(IDC_SHEET_REAL_VALUES), nullptr);
+        table = sheet->m_pTable;
+        // A trio column, its values cancelled.
+        m_steps->Answer<CICDlgMeasureRealValuesDefinitions>([&](CICDlgMeasureRealValuesDefinitions* trios) {
+            m_steps->Answer<CICDlgChangeTrioDef>(
+                [](CICDlgChangeTrioDef* trio) { ClickDialogButton(*trio, QStringLiteral("OK")); });
+            m_steps->Answer<CICDlgGridMeasureReportRealValues>([](CICDlgGridMeasureReportRealValues* grid) {
+                QTest::mouseClick(grid->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
+                                  Qt::LeftButton);
+            });
+            ClickDialogButton(*trios, QStringLiteral("Добавить"));
+            columns = trios->List()->count();
+            ClickDialogButton(*trios, QStringLiteral("Закрыть"));
+        });
+        QTest::mouseClick(sheet->Button(IDC_SHEET_REAL_VALUES), Qt::LeftButton);
+
+        const int rows = table->GetNumRecords();
+        AddFromList(sheet, Qt::NoModifier, 1, Qt::NoModifier);
+        afterPlain = table->GetNumRecords() - rows;
+        appended = AddFromList(sheet, Qt::ControlModifier, 2, Qt::NoModifier);
+        afterCtrlButton = table->GetNumRecords() - rows;
+        const int current = table->GetCurRecord();
+        overwritten = AddFromList(sheet, Qt::NoModifier, 3, Qt::ControlModifier);
+        afterCtrlOk = table->GetNumRecords() - rows;
+        EXPECT_EQ(table->GetCurRecord(), current);
+        EXPECT_EQ(table->GetText(current, CICMeasureReport::fldDef), overwritten);
+
+        first = ChangeRealValues(sheet, table->GetNumRecords() - 1, QStringLiteral("42.5"));
+        second = ChangeRealValues(sheet);
+        third = ChangeRealValues(sheet);
+    });
+    m_app->OnCommand(32957);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(columns, 1);
+    EXPECT_EQ(afterPlain, 1);
+    EXPECT_EQ(afterCtrlButton, 2);
+    EXPECT_EQ(afterCtrlOk, 2);
+    EXPECT_FALSE(appended.isEmpty());
+    EXPECT_NE(appended, overwritten);
+    // The rows added after the column: no value shown, none kept unless
+    // typed.
+    const int last = table->GetNumRecords() - 1;
+    ASSERT_EQ(first.size(), table->GetNumRecords());
+    EXPECT_EQ(first.mid(last - 1), (QStringList {QString(), QString()}));
+    ASSERT_EQ(second.size(), first.size());
+    EXPECT_EQ(second[last].toDouble(), 42.5);
+    EXPECT_EQ(second[last - 1], QString());
+    EXPECT_EQ(third, second);
+    double value = 0.0;
+    ASSERT_EQ(table->GetRealValue(table->m_arTrios[0], &value, last), 1);
+    EXPECT_DOUBLE_EQ(value, 42.5);
+    EXPECT_FALSE(table->HasRealValues(last - 1));
+    EXPECT_EQ(Shown(), QStringList {});
 }
 
 } // namespace

@@ -147,26 +147,43 @@ TEST_F(PaletteTest, OperatorNamesAreShownWhole)
     m_catalogue.SetFilter(nullptr);
 }
 
-// The line under the grid describes the operator clicked in the sorted
-// catalogue, whatever its place in the catalogue's own order.
-TEST_F(PaletteTest, DescriptionLineFollowsTheClickedOperator)
+// Every operator of the catalogue is described: in the palette's
+// "Описание" column and, for the operator clicked or walked to in the
+// sorted catalogue, whatever its place in the catalogue's own order, in the
+// line under the grid.
+TEST_F(PaletteTest, EveryOperatorIsDescribedInTheColumnAndTheLine)
 {
+    m_catalogue.SetFilter(nullptr);
+    ASSERT_EQ(m_catalogue.GetNumRecords(), 183);
+    QStringList bare;
+    for (int row = 0; row < m_catalogue.GetNumRecords(); ++row)
+        if (m_catalogue.GetField(CICOperatorDefinitions::colDescription)
+                ->GetAsString(m_catalogue.GetRecordPtr(row)).trimmed().isEmpty())
+            bare << Name(row);
+    EXPECT_EQ(bare, QStringList {});
+
     vuredaruzaz::CDlgOperators dialog;
     ASSERT_TRUE(ShowAll(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     CICDbGrid* grid = dialog.Grid();
-    // A row that has a description and one that has none, below the first.
-    int described = -1, plain = -1;
-    for (int row = 2; row < grid->GetRowCount() && (described < 0 || plain < 0); ++row)
-        (grid->GetItemText(row, 2).isEmpty() ? plain : described) = row;
-    ASSERT_GT(described, 0);
-    ASSERT_GT(plain, 0);
-    for (const int row : {described, plain}) {
-        grid->EnsureVisible(row, 1);
-        QRect cell;
-        ASSERT_TRUE(grid->GetCellRect(row, 1, &cell));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-        EXPECT_EQ(dialog.DescriptionText(), grid->GetItemText(row, 2)) << grid->GetItemText(row, 1).toStdString();
+    ASSERT_GT(grid->GetRowCount() - grid->GetFixedRowCount(), 180);
+    const int first = grid->GetFixedRowCount() + 1;
+    grid->EnsureVisible(first, 1);
+    QRect cell;
+    ASSERT_TRUE(grid->GetCellRect(first, 1, &cell));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    // Down through the rest, as a user reads them one by one.
+    QStringList shownBare, lineWrong;
+    for (int row = first; row < grid->GetRowCount(); ++row) {
+        const QString name = grid->GetItemText(row, 1);
+        if (grid->GetItemText(row, 2).trimmed().isEmpty())
+            shownBare << name;
+        if (dialog.DescriptionText() != grid->GetItemText(row, 2))
+            lineWrong << name;
+        QTest::keyClick(grid, Qt::Key_Down);
     }
+    EXPECT_EQ(shownBare, QStringList {});
+    EXPECT_EQ(lineWrong, QStringList {});
     dialog.close();
     m_catalogue.SetFilter(nullptr);
 }
