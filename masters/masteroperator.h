@@ -93,7 +93,7 @@ public:
     // without a draft.
     CICNameTemplet* GetNameTemplates() const;
 
-    void SetEditMode(int on) { m_bEditMode = on; }
+    void SetEditMode(int on) override { m_bEditMode = on; }
     const QString& GetPendingText() const { return m_strPending; }
     QString GetAskedObject() const override { return m_strPending; }
     void SetAlternativePick(int on) { m_bAlternativePick = on; }

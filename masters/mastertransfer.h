@@ -21,6 +21,7 @@ public:
         IDS_NOT_A_PIECE = 5014,
         IDS_PIECE_DONE = 5072,
         IDS_SHEET_DONE = 5073,
+        IDS_PIECE_EXISTS = 5023,
         OP_COPY_PIECE = 1051,
         WM_DRAW_OBJECT = 1037,
         WM_ERASE_OBJECT = 1038,
@@ -57,6 +58,9 @@ protected:
 
 private:
     void TakePick(const QString& text);
+    // The name the piece's row gives it: its own when moved, the replaced
+    // one for a copy with allowance.
+    QString CopyName(const QString& piece) const;
     // The last pick's outlines, pieces and offsets leave.
     void DropLastPick();
     // The offset that puts the centre of the pick's extent at (x, y).
@@ -113,6 +117,7 @@ public:
         IDS_COPY_OR_MOVE = 16907,
         IDS_TEMPLATE = 16908,
         IDS_CHOOSE_PIECE = 2027,
+        IDS_PIECE_EXISTS = 5023,
         OP_SHEET = 1000,
         OP_COPY_PIECE = 1051,
     };
