@@ -21,7 +21,6 @@ public:
         IDS_NOT_A_PIECE = 5014,
         IDS_PIECE_DONE = 5072,
         IDS_SHEET_DONE = 5073,
-        IDS_PIECE_EXISTS = 5023,
         OP_COPY_PIECE = 1051,
         WM_DRAW_OBJECT = 1037,
         WM_ERASE_OBJECT = 1038,
@@ -117,7 +116,6 @@ public:
         IDS_COPY_OR_MOVE = 16907,
         IDS_TEMPLATE = 16908,
         IDS_CHOOSE_PIECE = 2027,
-        IDS_PIECE_EXISTS = 5023,
         OP_SHEET = 1000,
         OP_COPY_PIECE = 1051,
     };

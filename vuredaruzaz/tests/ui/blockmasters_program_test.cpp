@@ -636,6 +636,7 @@ protected:
         m_params->m_bAutoStartMaster = 0;
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
         kv::CurrentRecordingService()->Clear();
+        m_sample = GetRows(m_doc->m_algorithm);
     }
     QWidget* Input() const { return m_app->MainFrame()->OutputBar()->Input(); }
     void Answer(const QString& text)
@@ -658,10 +659,10 @@ protected:
             Key(Input(), Qt::Key_Backspace);
         Answer(text);
     }
-    // The rows after the sample's, run.
+    // The sample's rows and these after them, run.
     void AddRows(const std::vector<std::pair<int, QString>>& more)
     {
-        std::vector<std::pair<int, QString>> rows = GetRows(m_doc->m_algorithm);
+        std::vector<std::pair<int, QString>> rows = m_sample;
         rows.insert(rows.end(), more.begin(), more.end());
         rows.push_back({0, QString()});
         SetRows(m_doc->m_algorithm, rows);
@@ -669,6 +670,7 @@ protected:
         m_app->RunActive();
         ASSERT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
     }
+    std::vector<std::pair<int, QString>> m_sample;
     QStringList CopyRows() const
     {
         QStringList rows;
@@ -776,14 +778,14 @@ TEST_F(SampleBlockMastersTest, CopyWithAllowanceRefusesAPieceWhoseNewNameIsTaken
 // Every block master ended early, by an empty Enter or F10 after its first
 // inputs: it either refuses with its message and keeps asking, writing
 // nothing, or writes rows that all run. "Приложить назад" ended after the
-// copy Гс2к deletes what its row made and writes no "Цвет" without objects.
+// copy Гс2к deletes what its row made and writes no "Цвет" without objects;
+// the same again for a second "Приложить".
 TEST_F(SampleBlockMastersTest, BlockMastersEndedEarlyWriteOnlyRowsThatRun)
 {
-    AddRows({{1162, QStringLiteral("Тс(-;10) Тп(-;10) С_КОПИЕЙ(к) ПРЯМО Гс2")}});
-    ASSERT_NE(m_doc->m_draft.FindObject(QStringLiteral("Гс2к")), nullptr);
     struct Case
     {
         const char* name;
+        const char* attach;   // the copy a "Приложить" row added first makes
         int macro;
         std::vector<const char*> inputs;   // each typed over the line, then Enter
         bool f10;                          // F10 after them
@@ -791,25 +793,31 @@ TEST_F(SampleBlockMastersTest, BlockMastersEndedEarlyWriteOnlyRowsThatRun)
         const char* gone;                  // an object the block takes away
     };
     const Case cases[] = {
-        {"attach back, Enter", 1, {"Гс2к", ""}, false, true, "Гс2к"},
-        {"attach back, F10", 1, {"Гс2к"}, true, false, nullptr},
-        {"dart, Enter", 0, {"Вск", ""}, false, false, nullptr},
-        {"dart, F10", 0, {"Вск", "Вс1"}, true, false, nullptr},
-        {"facing, F10", 2, {"Спинка"}, true, false, nullptr},
-        {"cut, F10", 3, {"Спинка"}, true, false, nullptr},
-        {"transfer, Enter", 4, {"Спинка", "", ""}, false, true, nullptr},
-        {"transfer, F10", 4, {"Спинка"}, true, false, nullptr},
-        {"auto transfer, F10", 5, {"Лq"}, true, false, nullptr},
-        {"transfer with allowance, Enter", 6, {"1", "_", "_", "Спинка", "", ""}, false, true, nullptr},
-        {"grain turn, Enter", 7, {"90", ""}, false, false, nullptr},
-        {"grain turn, F10", 7, {"90"}, true, false, nullptr},
-        {"drawing, no position", 9, {"-", "-", ""}, false, false, nullptr},
-        {"drawing, one position", 9, {"-", "-", "100:100", ""}, false, true, nullptr},
-        {"piece drawing, one position", 10, {"100:100", ""}, false, true, nullptr},
-        {"piece drawing, two positions", 10, {"100:100", "150:100"}, true, true, nullptr},
+        {"attach back, Enter", "Гс2к", 1, {"Гс2к", ""}, false, true, "Гс2к"},
+        {"attach back, Enter again", "Гс2м", 1, {"Гс2м", ""}, false, true, "Гс2м"},
+        {"attach back, F10", "Гс2н", 1, {"Гс2н"}, true, false, nullptr},
+        {"dart, Enter", nullptr, 0, {"Вск", ""}, false, false, nullptr},
+        {"dart, F10", nullptr, 0, {"Вск", "Вс1"}, true, false, nullptr},
+        {"facing, F10", nullptr, 2, {"Спинка"}, true, false, nullptr},
+        {"cut, F10", nullptr, 3, {"Спинка"}, true, false, nullptr},
+        {"transfer, Enter", nullptr, 4, {"Спинка", "", ""}, false, true, nullptr},
+        {"transfer, F10", nullptr, 4, {"Спинка"}, true, false, nullptr},
+        {"auto transfer, F10", nullptr, 5, {"Лq"}, true, false, nullptr},
+        {"transfer with allowance, Enter", nullptr, 6, {"1", "_", "_", "Спинка", "", ""}, false, true, nullptr},
+        {"grain turn, Enter", nullptr, 7, {"90", ""}, false, false, nullptr},
+        {"grain turn, F10", nullptr, 7, {"90"}, true, false, nullptr},
+        {"drawing, no position", nullptr, 9, {"-", "-", ""}, false, false, nullptr},
+        {"drawing, one position", nullptr, 9, {"-", "-", "100:100", ""}, false, true, nullptr},
+        {"piece drawing, one position", nullptr, 10, {"100:100", ""}, false, true, nullptr},
+        {"piece drawing, two positions", nullptr, 10, {"100:100", "150:100"}, true, true, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.attach != nullptr) {
+            const QString copy = QString::fromUtf8(c.attach);
+            AddRows({{1162, QStringLiteral("Тс(-;10) Тп(-;10) С_КОПИЕЙ(%1) ПРЯМО Гс2").arg(copy.right(1))}});
+            ASSERT_NE(m_doc->m_draft.FindObject(copy), nullptr);
+        }
         StartMacro(*m_app, *m_steps, c.macro);
         ASSERT_NE(Master(), nullptr);
         // The window in front again after the macros' dialog closed.
