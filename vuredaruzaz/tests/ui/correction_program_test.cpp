@@ -50,15 +50,9 @@ protected:
         return nodes;
     }
 
-    // "По точкам" from the menu on the shown draft view: the line sm, its
-    // two ends, two more nodes, the stretch dragged down, the row written.
-    void CorrectByDragging(CICDraftView* view)
+    // The stretch dragged down with the left button held.
+    static void DragDown(CICDraftView* view)
     {
-        ASSERT_TRUE(m_app->IsCommandEnabled(32978));
-        m_app->OnCommand(32978);
-        ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
-        for (const char* text : {"sm", "A", "B", "++"})
-            Answer(QString::fromUtf8(text));
         const QPointF from = view->WorldToClient(700, 400);
         const QPointF to = view->WorldToClient(700, 600);
         QMouseEvent press(QEvent::MouseButtonPress, from, view->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
@@ -69,6 +63,18 @@ protected:
         QMouseEvent release(QEvent::MouseButtonRelease, to, view->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
                             Qt::NoModifier);
         QApplication::sendEvent(view, &release);
+    }
+
+    // "По точкам" from the menu on the shown draft view: the line sm, its
+    // two ends, two more nodes, the stretch dragged down, the row written.
+    void CorrectByDragging(CICDraftView* view)
+    {
+        ASSERT_TRUE(m_app->IsCommandEnabled(32978));
+        m_app->OnCommand(32978);
+        ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        for (const char* text : {"sm", "A", "B", "++"})
+            Answer(QString::fromUtf8(text));
+        DragDown(view);
         Answer(QString());
         for (int i = 0; i < 50; ++i)
             QApplication::processEvents();
@@ -135,16 +141,7 @@ TEST_F(CorrectionProgramTest, DraggedCurveSavedReopenedAndRunAgain)
     for (const char* text : {"sm", "A", "B", "++"})
         Answer(QString::fromUtf8(text));
     ASSERT_EQ(master->GetPickMode(), 17);
-    const QPointF from = view->WorldToClient(700, 400);
-    const QPointF to = view->WorldToClient(700, 600);
-    QMouseEvent press(QEvent::MouseButtonPress, from, view->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(view, &press);
-    QMouseEvent move(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, to, view->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(view, &release);
+    DragDown(view);
     // The draft is untouched until the row is written.
     EXPECT_EQ(Nodes(*m_doc).size(), before.size());
     Answer(QString());

@@ -441,17 +441,7 @@ TEST_F(MastersAgainTest, ModuleCallBringsItsFormulasEveryTime)
     Draw({{1000, QStringLiteral("Л 2000 2000")}, {0, QString()}});
 
     CICFormulas& formulas = m_doc->m_formulas;
-    auto rows = [&formulas] {
-        QStringList out;
-        for (int row = 0; row < formulas.GetNumRecords(); ++row) {
-            const QString name = formulas.GetText(row, CICFormulas::fldName);
-            const QString def = formulas.GetText(row, CICFormulas::fldDef);
-            if (!name.isEmpty() || !def.isEmpty())
-                out << (formulas.GetIsComment(row) ? QStringLiteral("$") : QString()) + (def.isEmpty() ? name : def)
-                        + (formulas.GetIsSelected(row) ? QStringLiteral("*") : QString());
-        }
-        return out;
-    };
+    auto rows = [&formulas] { return FormulaRows(formulas); };
     for (int use = 0; use < 2; ++use) {
         SCOPED_TRACE(use);
         const int line = m_doc->m_algorithm.GetCurrentLine();

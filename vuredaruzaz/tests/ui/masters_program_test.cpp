@@ -671,6 +671,15 @@ TEST_F(MastersProgramTest, TheReleaseOfADragThatChoseACrossingPicksNothingMore)
     Key(m_view, Qt::Key_Escape);
 }
 
+// A model file of one piece, Перед.
+bool WriteOnePieceModel(const QString& path)
+{
+    std::vector<std::unique_ptr<CICDetalModel>> pieces;
+    pieces.push_back(kv::test::RectBorderPiece("Перед", 0, 0, 100, 50));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(StoredModelFile("kvdem", 23, std::move(pieces))) > 0;
+}
+
 // "Импорт модели": the file dialog opens in the settings' model folder, and
 // the file chosen there or anywhere else is the row's file, read and laid
 // out on the new sheet.
@@ -681,13 +690,8 @@ TEST_F(MastersProgramTest, ModelImportTakesTheFileChosenInItsDialog)
     QDir().mkpath(models);
     QDir().mkpath(elsewhere);
     m_params->m_strDosModelPath = models;
-    for (const QString& path : {models + QStringLiteral("/куртка.cnstr"), elsewhere + QStringLiteral("/my model.cnstr")}) {
-        std::vector<std::unique_ptr<CICDetalModel>> pieces;
-        pieces.push_back(kv::test::RectBorderPiece("Перед", 0, 0, 100, 50));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(StoredModelFile("kvdem", 23, std::move(pieces)));
-    }
+    for (const QString& path : {models + QStringLiteral("/куртка.cnstr"), elsewhere + QStringLiteral("/my model.cnstr")})
+        ASSERT_TRUE(WriteOnePieceModel(path));
     struct Case
     {
         QString chosen, written;
@@ -744,13 +748,7 @@ TEST_F(MastersProgramTest, ModelImportNamesTheChosenTableAsItIsNamed)
     QDir().mkpath(tables);
     m_params->m_strDosModelPath = models;
     m_params->m_strSizeSignPath = tables;
-    {
-        std::vector<std::unique_ptr<CICDetalModel>> pieces;
-        pieces.push_back(kv::test::RectBorderPiece("Перед", 0, 0, 100, 50));
-        QFile file(models + QStringLiteral("/куртка.cnstr"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(StoredModelFile("kvdem", 23, std::move(pieces)));
-    }
+    ASSERT_TRUE(WriteOnePieceModel(models + QStringLiteral("/куртка.cnstr")));
     const QString name = QStringLiteral("Женские типовые фигуры");
     const QString table = tables + QLatin1Char('/') + name + QStringLiteral(".accord");
     m_app->MainFrame()->show();

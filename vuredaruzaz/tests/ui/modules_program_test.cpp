@@ -140,17 +140,7 @@ TEST_F(ModuleProgramTest, ModuleMadeByTheProgramBringsItsFormulasEachTimeItIsCal
     QApplication::setActiveWindow(m_app->MainFrame());
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
     CICFormulas& formulas = doc->m_formulas;
-    auto rows = [&formulas] {
-        QStringList out;
-        for (int row = 0; row < formulas.GetNumRecords(); ++row) {
-            const QString name = formulas.GetText(row, CICFormulas::fldName);
-            const QString def = formulas.GetText(row, CICFormulas::fldDef);
-            if (!name.isEmpty() || !def.isEmpty())
-                out << (formulas.GetIsComment(row) ? QStringLiteral("$") : QString()) + (def.isEmpty() ? name : def)
-                        + (formulas.GetIsSelected(row) ? QStringLiteral("*") : QString());
-        }
-        return out;
-    };
+    auto rows = [&formulas] { return FormulaRows(formulas); };
     const QString module = QStringLiteral("\"\\Отрезок Ш\"");
     for (int use = 0; use < 2; ++use) {
         SCOPED_TRACE(use);

@@ -112,6 +112,22 @@ protected:
             QApplication::setActiveWindow(m_app->MainFrame());
         QTest::keyClick(Grid(), Qt::Key(key), modifiers);
     }
+    // The operator chosen by its name typed into the row's operator cell,
+    // the cell ended by Enter.
+    void TypeOperator(int record, int column, const QString& name)
+    {
+        ClickRow(record, column);
+        Press(Qt::Key_Return);
+        auto* list = qobject_cast<QComboBox*>(Grid()->GetInPlaceControl());
+        ASSERT_NE(list, nullptr);
+        QWidget* typed = list->lineEdit();
+        ASSERT_NE(typed, nullptr);
+        QTest::keyClick(typed, Qt::Key_Home);
+        QTest::keyClick(typed, Qt::Key_End, Qt::ShiftModifier);
+        for (const QChar c : name)
+            QTest::sendKeyEvent(QTest::Click, typed, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::keyClick(typed, Qt::Key_Return);
+    }
     // A right click on a row: the list's context menu.
     void RightClick(int record)
     {
@@ -1063,18 +1079,7 @@ TEST_F(OperatorListProgramTest, AnOperatorTypedIntoTheLastRowRuns)
     const int operandColumn = ColumnOf(Grid(), Alg().GetField(CICAlgorithm::colOperand)->GetFieldName());
     // The operator chosen by its name, the operand typed, each cell ended by Enter.
     auto typeRow = [&](int row, const QString& operand) {
-        ClickRow(row, operatorColumn);
-        Press(Qt::Key_Return);
-        ASSERT_NE(Grid()->GetInPlaceControl(), nullptr);
-        auto* list = qobject_cast<QComboBox*>(Grid()->GetInPlaceControl());
-        ASSERT_NE(list, nullptr);
-        QWidget* typed = list->lineEdit();
-        ASSERT_NE(typed, nullptr);
-        QTest::keyClick(typed, Qt::Key_Home);
-        QTest::keyClick(typed, Qt::Key_End, Qt::ShiftModifier);
-        for (const QChar c : QStringLiteral("Точка"))
-            QTest::sendKeyEvent(QTest::Click, typed, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::keyClick(typed, Qt::Key_Return);
+        TypeOperator(row, operatorColumn, QStringLiteral("Точка"));
         QWidget* editor = nullptr;
         ClickRow(row, operandColumn);
         Press(Qt::Key_Return);
@@ -1141,17 +1146,7 @@ TEST_F(OperatorListProgramTest, AnOperatorTypedIntoTheCursorRowTakesItsOperandsF
     QLineEdit* input = m_app->MainFrame()->OutputBar()->Input();
     // The operator chosen by its name in the cell, the cell ended by Enter.
     const auto typeOperator = [&](int row) {
-        ClickRow(row, operatorColumn);
-        Press(Qt::Key_Return);
-        auto* list = qobject_cast<QComboBox*>(Grid()->GetInPlaceControl());
-        ASSERT_NE(list, nullptr);
-        QWidget* typed = list->lineEdit();
-        ASSERT_NE(typed, nullptr);
-        QTest::keyClick(typed, Qt::Key_Home);
-        QTest::keyClick(typed, Qt::Key_End, Qt::ShiftModifier);
-        for (const QChar c : QStringLiteral("Наколы"))
-            QTest::sendKeyEvent(QTest::Click, typed, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::keyClick(typed, Qt::Key_Return);
+        TypeOperator(row, operatorColumn, QStringLiteral("Наколы"));
         ASSERT_EQ(Alg().GetOperatorIdAt(row), 1065);
         ASSERT_EQ(Alg().GetOperandAt(row), QString());
     };
